@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds every libFuzzer target with clang and runs each for SECONDS
+# (default 60). Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+bash "$root/scripts/setup.sh"
+seconds=${1:-60}
+shift || true
+
+CC=clang CXX=clang++ build_tree fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_FUZZ=ON -DZR_WERROR=OFF
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  mapfile -t targets < <(grep -v '^$' "$root/build/fuzz/fuzzers.txt" || true)
+fi
+for t in "${targets[@]}"; do
+  name=${t#fuzz_}
+  work="$root/build/fuzz/corpus/$name"
+  mkdir -p "$work"
+  seeds=()
+  [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
+  echo "-- $t for ${seconds}s"
+  "$root/build/fuzz/bin/$t" -max_total_time="$seconds" -print_final_stats=0 "$work" "${seeds[@]}" \
+    >"$root/build/fuzz/$t.log" 2>&1 || { tail -n 60 "$root/build/fuzz/$t.log"; exit 1; }
+done
+echo "fuzz: ${#targets[@]} targets ran clean"

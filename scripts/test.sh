@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds and runs every test:
+#   1. the suite built with warnings as errors;
+#   2. the suite again under AddressSanitizer + UndefinedBehaviorSanitizer;
+#   3. the concurrency tests under ThreadSanitizer;
+#   4. every fuzz target for a short, bounded time.
+# --quick runs step 1 only.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+bash "$root/scripts/setup.sh"
+
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+
+run_suite() {
+  ctest --test-dir "$root/build/$1" --output-on-failure -j "$jobs" --timeout 600 "${@:2}"
+}
+
+echo "== tests (warnings as errors)"
+build_tree ci -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite ci
+[ $quick -eq 1 ] && exit 0
+
+echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+build_tree asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_SANITIZE=ON -DZR_BUILD_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite asan
+
+echo "== concurrency tests under ThreadSanitizer"
+bash "$root/scripts/tsan.sh"
+
+echo "== fuzz targets (short run)"
+bash "$root/scripts/fuzz.sh" "${ZR_FUZZ_SECONDS:-10}"
