@@ -1,0 +1,15 @@
+#pragma once
+
+#include "zra/core/plugin_descriptor.h"
+#include "zra/core/processor.h"
+
+namespace zra {
+
+// What a host or shell needs to create one plug-in: its static description
+// and its processor factory.
+struct PluginEntry {
+    const PluginDescriptor& (*descriptor)() = nullptr;
+    Processor* (*createProcessor)() = nullptr;
+};
+
+} // namespace zra
