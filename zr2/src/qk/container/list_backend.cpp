@@ -1,7 +1,8 @@
 #include "qk/container/list_backend.h"
 
+#include "qk/core/memory.h"
+
 #include <cstdlib>
-#include <cstring>
 
 namespace qk {
 
@@ -54,7 +55,7 @@ bool ListBackend::add(void* item, int32_t index) {
     if (!growIfNeeded()) return false;
     Header* h = header();
     if (index < h->count) {
-        std::memmove(h->items + index + 1, h->items + index, static_cast<size_t>(h->count - index) * sizeof(void*));
+        qk::memMove(h->items + index + 1, h->items + index, static_cast<size_t>(h->count - index) * sizeof(void*));
     }
     h->items[index] = item;
     ++h->count;
@@ -65,7 +66,7 @@ void* ListBackend::remove(int32_t index) {
     Header* h = header();
     void* item = h->items[index];
     const int32_t after = h->count - index - 1;
-    if (after > 0) std::memmove(h->items + index, h->items + index + 1, static_cast<size_t>(after) * sizeof(void*));
+    if (after > 0) qk::memMove(h->items + index, h->items + index + 1, static_cast<size_t>(after) * sizeof(void*));
     --h->count;
     return item;
 }
