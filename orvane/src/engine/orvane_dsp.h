@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "zra/core/processor.h"
+
+namespace orvane {
+
+// The instrument's audio processor: turns each block's note events and
+// parameter values into the mono voice, rendered at 1, 2 or 4 times the host
+// rate and written to both output channels. Construction, prepare and reset
+// run on the owner's thread while no block runs; process on the audio
+// thread, allocation-free while blocks stay within the prepared maximum.
+class OrvaneDSP final : public zra::Processor {
+public:
+    struct Impl;
+
+    OrvaneDSP();
+    ~OrvaneDSP() override;
+
+    void prepare(const zra::ProcessSetup& setup) override;
+    void reset() override;
+    void process(zra::ProcessContext& context) override;
+    unsigned latencySamples() const override { return 0; }
+    float tailSeconds() const override { return 12.0f; }
+
+    // Development diagnostics: plain, unsynchronised reads and writes, to be
+    // used while no block runs.
+    void profileReport() const;
+    int64_t nonconverged() const;
+    int64_t rescued() const;
+    uint64_t frozenBlocks() const;
+    bool frozenNow() const;
+    void setFreezeEnabled(bool enabled);
+    void coreRestVolts(double& a, double& b) const;
+
+    Impl& impl() { return *impl_; }
+    const Impl& impl() const { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace orvane

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zr::dsp::synth {
+
+// Coefficients of the half-band all-pass decimator stages: row 0 is the
+// steep 9-coefficient stage that runs last, at the lowest rate.
+extern const double kHalfbandIirCoefs[4][9];
+extern const int kHalfbandIirNumCoefs[4];
+
+// Brings groups of 2, 4, 8 or 16 oversampled samples back to one sample
+// through a cascade of polyphase half-band IIR decimators (two chains of
+// first-order all-pass sections each). Minimum delay, non-linear phase.
+// One thread at a time; allocation-free.
+template <typename T>
+class OversamplerIir {
+public:
+    struct Section {
+        T c = 0;
+        T x1 = 0;
+        T y1 = 0;
+    };
+
+    struct Stage {
+        Section branchA[9];
+        Section branchB[9];
+        int32_t countA = 0;
+        int32_t countB = 0;
+        T delay = 0;  // held odd sample of branch B
+    };
+
+    // Selects 2^s with s = 0 for factor < 2, 1 for < 4, 2 for < 8, 3 for
+    // < 16, else 4. Stages that come back into use start from silence.
+    void setFactor(int32_t factor);
+
+    int32_t factor() const { return 1 << activeStages; }
+
+    // Consumes factor() consecutive samples and returns one.
+    T down(const T* in);
+
+    // Silences every loaded stage (coefficients stay).
+    void clear();
+
+    Stage stages[4];
+    int32_t activeStages = 0;
+    int32_t loadedStages = 0;
+    T work[2][16] = {};
+
+private:
+    void loadStage(int32_t stage);
+    static void clearStage(Stage& stage);
+    static T runChain(Section* sections, int32_t count, T x);
+};
+
+extern template class OversamplerIir<double>;
+extern template class OversamplerIir<float>;
+
+} // namespace zr::dsp::synth
