@@ -7,29 +7,29 @@ namespace zr {
 // What is at a path. Every file system starts its answer from an all-zero
 // record; types 0, 1, 2 and 5 all mean absence to the virtual file system.
 struct FileInfo {
-  enum Type : uint8_t {
-    None = 0,       // nobody answered
-    Error = 1,      // the query failed for another reason than absence
-    NotFound = 2,   // the native layer said nothing exists there
-    File = 3,
-    Directory = 4,
-    Other = 5,      // neither file nor directory; also "not held here"
-  };
+    enum Type : uint8_t {
+        None = 0,     // nobody answered
+        Error = 1,    // the query failed for another reason than absence
+        NotFound = 2, // the native layer said nothing exists there
+        File = 3,
+        Directory = 4,
+        Other = 5, // neither file nor directory; also "not held here"
+    };
 
-  // The type and three flags share the first 32-bit word.
-  uint32_t type : 8 = None;
-  uint32_t reserved : 8 = 0;
-  uint32_t isSymlink : 1 = 0;
-  uint32_t isHidden : 1 = 0;
-  uint32_t skipInBrowser : 1 = 0;  // set by no file system here; the file browser honours it
-  uint32_t spare : 13 = 0;
-  uint64_t size = 0;
-  int64_t modified = 0;  // whole seconds since 1970-01-01 UTC
-  int64_t created = 0;
+    // The type and three flags share the first 32-bit word.
+    uint32_t type : 8 = None;
+    uint32_t reserved : 8 = 0;
+    uint32_t isSymlink : 1 = 0;
+    uint32_t isHidden : 1 = 0;
+    uint32_t skipInBrowser : 1 = 0; // set by no file system here; the file browser honours it
+    uint32_t spare : 13 = 0;
+    uint64_t size = 0;
+    int64_t modified = 0; // whole seconds since 1970-01-01 UTC
+    int64_t created = 0;
 
-  bool exists() const { return type == File || type == Directory || type > Other; }
-  // The virtual file system's test for "this file system holds the path".
-  bool isPresent() const { return type > NotFound && type != Other; }
+    bool exists() const { return type == File || type == Directory || type > Other; }
+    // The virtual file system's test for "this file system holds the path".
+    bool isPresent() const { return type > NotFound && type != Other; }
 };
 
 enum class FileMode : uint8_t { None = 0, Read = 1, Write = 2, ReadWrite = 3 };
@@ -37,4 +37,4 @@ enum class FileMode : uint8_t { None = 0, Read = 1, Write = 2, ReadWrite = 3 };
 // Kind of an open file, as answered by getVirtualFileType.
 enum VirtualFileType : int { Native = 0, ZipEntry = 1, Memory = 2, Mapped = 3 };
 
-}  // namespace zr
+} // namespace zr

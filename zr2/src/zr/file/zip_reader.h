@@ -15,45 +15,45 @@ namespace zr {
 // After open() the reader is immutable: stat and extractTo may run on several
 // threads at once.
 class ZipReader {
- public:
-  struct EntryStat {
-    std::string_view name;  // points into the archive's bytes
-    uint64_t compressedSize = 0;
-    uint64_t uncompressedSize = 0;
-    uint64_t localHeaderOffset = 0;
-    uint32_t crc32 = 0;
-    uint16_t method = 0;
-    uint16_t flags = 0;
-    bool isDirectory = false;
-    bool isEncrypted = false;
-  };
+public:
+    struct EntryStat {
+        std::string_view name; // points into the archive's bytes
+        uint64_t compressedSize = 0;
+        uint64_t uncompressedSize = 0;
+        uint64_t localHeaderOffset = 0;
+        uint32_t crc32 = 0;
+        uint16_t method = 0;
+        uint16_t flags = 0;
+        bool isDirectory = false;
+        bool isEncrypted = false;
+    };
 
-  // False when the bytes are not a readable single-disk archive; the reader is
-  // then empty.
-  bool open(uint8_t const* data, uint64_t size);
-  void close();
-  bool isOpen() const { return data_ != nullptr; }
+    // False when the bytes are not a readable single-disk archive; the reader is
+    // then empty.
+    bool open(uint8_t const* data, uint64_t size);
+    void close();
+    bool isOpen() const { return data_ != nullptr; }
 
-  uint32_t entryCount() const { return static_cast<uint32_t>(centralHeaders_.size()); }
-  bool stat(uint32_t index, EntryStat& out) const;
-  // Whether the claimed uncompressed size could come out of the stored bytes;
-  // lets callers refuse absurd sizes before allocating for them.
-  bool sizeIsPlausible(uint32_t index) const;
-  // Extracts the entry into a caller buffer of at least its uncompressed size.
-  // Fails on a size or CRC-32 mismatch, an unknown method, encryption or
-  // damaged data; the buffer's content is then unspecified.
-  bool extractTo(uint32_t index, void* buffer, uint64_t bufferSize) const;
+    uint32_t entryCount() const { return static_cast<uint32_t>(centralHeaders_.size()); }
+    bool stat(uint32_t index, EntryStat& out) const;
+    // Whether the claimed uncompressed size could come out of the stored bytes;
+    // lets callers refuse absurd sizes before allocating for them.
+    bool sizeIsPlausible(uint32_t index) const;
+    // Extracts the entry into a caller buffer of at least its uncompressed size.
+    // Fails on a size or CRC-32 mismatch, an unknown method, encryption or
+    // damaged data; the buffer's content is then unspecified.
+    bool extractTo(uint32_t index, void* buffer, uint64_t bufferSize) const;
 
- private:
-  bool findEndOfCentralDirectory(uint64_t& cdOffset, uint64_t& cdSize, uint64_t& count) const;
-  bool readZip64End(uint64_t locatorPos, uint64_t& cdOffset, uint64_t& cdSize, uint64_t& count) const;
-  bool indexCentralDirectory(uint64_t cdOffset, uint64_t cdSize, uint64_t count);
-  bool parseCentralHeader(uint64_t pos, EntryStat& out, uint64_t& next) const;
-  bool entryData(EntryStat const& stat, uint8_t const*& begin) const;
+private:
+    bool findEndOfCentralDirectory(uint64_t& cdOffset, uint64_t& cdSize, uint64_t& count) const;
+    bool readZip64End(uint64_t locatorPos, uint64_t& cdOffset, uint64_t& cdSize, uint64_t& count) const;
+    bool indexCentralDirectory(uint64_t cdOffset, uint64_t cdSize, uint64_t count);
+    bool parseCentralHeader(uint64_t pos, EntryStat& out, uint64_t& next) const;
+    bool entryData(EntryStat const& stat, uint8_t const*& begin) const;
 
-  uint8_t const* data_ = nullptr;
-  uint64_t size_ = 0;
-  std::vector<uint64_t> centralHeaders_;
+    uint8_t const* data_ = nullptr;
+    uint64_t size_ = 0;
+    std::vector<uint64_t> centralHeaders_;
 };
 
-}  // namespace zr
+} // namespace zr

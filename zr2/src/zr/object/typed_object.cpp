@@ -2,20 +2,36 @@
 
 namespace zr {
 
-void const* TypedObject::typeId() const { return staticTypeId(); }
+void const* TypedObject::typeId() const {
+    return staticTypeId();
+}
 
-bool TypedObject::isOfTypeId(void const* id) const { return id == staticTypeId(); }
+bool TypedObject::isOfTypeId(void const* id) const {
+    return id == staticTypeId();
+}
 
-char const* TypedObject::className() const { return staticClassName(); }
+char const* TypedObject::className() const {
+    return staticClassName();
+}
 
-int TypedObject::typeLevel() const { return kTypeLevel; }
+int TypedObject::typeLevel() const {
+    return kTypeLevel;
+}
 
-void TypedObject::classNameList(char const** out) const { out[0] = staticClassName(); }
+void TypedObject::classNameList(char const** out) const {
+    out[0] = staticClassName();
+}
 
-void TypedObject::typeIdList(void const** out) const { out[0] = staticTypeId(); }
+void TypedObject::typeIdList(void const** out) const {
+    out[0] = staticTypeId();
+}
 
-bool TypedObject::implementsInterface(void const* id) const { return isOfTypeId(id); }
+bool TypedObject::implementsInterface(void const* id) const {
+    return isOfTypeId(id);
+}
 
-void* TypedObject::_castToInterface(TypedObject const*, void const*) const { return nullptr; }
+void* TypedObject::_castToInterface(TypedObject const*, void const*) const {
+    return nullptr;
+}
 
-}  // namespace zr
+} // namespace zr

@@ -1,0 +1,9 @@
+#include "zr/file/file_system_file_system_i.h"
+
+namespace zr {
+
+bool FileSystemFileSystemI::rename(std::string_view, std::string_view) {
+    return false;
+}
+
+} // namespace zr

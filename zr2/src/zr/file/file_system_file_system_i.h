@@ -1,0 +1,39 @@
+#pragma once
+
+#include "qk/string/immutable_string.h"
+#include "zr/file/file_info.h"
+#include "zr/file/file_path.h"
+#include "zr/file/file_system_file_i.h"
+#include "zr/object/typed_object.h"
+
+#include <string_view>
+
+namespace zr {
+
+// One file system of the virtual file system. Paths arrive as views that may
+// be relative or not normalised; each file system says how it reads them.
+// Listing handles are opaque to callers, start as null and are closed by the
+// file system when a listing ends.
+class FileSystemFileSystemI : public TypedObject {
+    ZR_TYPED_OBJECT(FileSystemFileSystemI, TypedObject)
+
+public:
+    // Open files are owned by the caller; null when this file system cannot serve the path.
+    virtual FileSystemFileI* openRead(std::string_view path) = 0;
+    virtual FileSystemFileI* openWrite(std::string_view path) = 0;
+    virtual FileSystemFileI* openReadWrite(std::string_view path) = 0;
+    virtual bool deleteFile(std::string_view path) = 0;
+    virtual bool deleteDir(std::string_view path) = 0;
+    virtual bool makeDir(std::string_view path) = 0;
+    virtual bool rename(std::string_view from, std::string_view to);
+    virtual FileInfo getFileInfo(std::string_view path) const = 0;
+    virtual FilePath getSpecialDirectory(SpecialDirectory which) const = 0;
+    virtual bool iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const = 0;
+    virtual bool iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const = 0;
+    virtual bool iteratorCloseHandle(void** handle) const = 0;
+    virtual bool iteratorGetFileInfo(FileInfo& info, void* handle, FilePath const& entry) const = 0;
+    // False tells the caller to show the entry's file name.
+    virtual bool iteratorGetDisplayName(qk::ImmutableString& name, void* handle) const = 0;
+};
+
+} // namespace zr

@@ -1,0 +1,133 @@
+#include "zr/file/mapped_file_system.h"
+
+#include "zr/file/memory_cursor.h"
+#include "zr/file/native_stat.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zr {
+
+namespace {
+
+bool isDotOrDotDot(char const* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+FilePath withoutTrailingSlash(std::string_view text) {
+    FilePath path(text);
+    path.removeTrailingSlash();
+    return path;
+}
+
+} // namespace
+
+MappedFile* MappedFile::open(FilePath const& realPath) {
+    int fd = ::open(realPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (st.st_size == 0) {
+        ::close(fd);
+        return new MappedFile(nullptr, 0);
+    }
+    void* map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) return nullptr;
+    return new MappedFile(static_cast<uint8_t const*>(map), st.st_size);
+}
+
+MappedFile::~MappedFile() {
+    if (data_ && size_ > 0) munmap(const_cast<uint8_t*>(data_), static_cast<size_t>(size_));
+}
+
+size_t MappedFile::read(void* buffer, size_t itemSize, size_t count) {
+    return readWholeItems(data_, size_, position_, buffer, itemSize, count);
+}
+
+bool MappedFile::seek(int64_t offset, SeekOrigin origin) {
+    return seekWithin(size_, position_, offset, origin);
+}
+
+MappedFileSystem::MappedFileSystem(std::string_view mountPoint, std::string_view realDirectory)
+    : mountPoint_(mountPoint.empty() ? FilePath("/") : withoutTrailingSlash(mountPoint)),
+      realDirectory_(withoutTrailingSlash(realDirectory)) {}
+
+bool MappedFileSystem::toRealPath(std::string_view path, FilePath& out) const {
+    std::string_view rest = path;
+    std::string_view const mount = mountPoint_.view();
+    if (mount != "/") {
+        if (path.size() < mount.size() || path.substr(0, mount.size()) != mount) return false;
+        if (path.size() > mount.size() && path[mount.size()] != '/') return false;
+        rest = path.substr(mount.size());
+    }
+    while (!rest.empty() && (rest[0] == '/' || rest[0] == '\\'))
+        rest.remove_prefix(1);
+    if (rest.empty()) {
+        out = realDirectory_;
+        return true;
+    }
+    FilePath real = realDirectory_;
+    real.append(rest);
+    // ".." in the rest must not reach outside the mapped folder.
+    if (!realDirectory_.containsPath(real)) return false;
+    out = real;
+    return true;
+}
+
+FileSystemFileI* MappedFileSystem::openRead(std::string_view path) {
+    FilePath real;
+    return toRealPath(path, real) ? MappedFile::open(real) : nullptr;
+}
+
+FileInfo MappedFileSystem::getFileInfo(std::string_view path) const {
+    FilePath real;
+    if (!toRealPath(path, real)) {
+        FileInfo info;
+        info.type = FileInfo::NotFound;
+        return info;
+    }
+    return nativeFileInfo(real.c_str(), false);
+}
+
+bool MappedFileSystem::iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const {
+    *handle = nullptr;
+    FilePath real;
+    if (!toRealPath(dir.view(), real)) return false;
+    DIR* stream = opendir(real.c_str());
+    if (stream == nullptr) return false;
+    *handle = stream;
+    return iteratorNext(handle, dir, entry);
+}
+
+bool MappedFileSystem::iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const {
+    if (*handle == nullptr) return false;
+    while (dirent* next = readdir(static_cast<DIR*>(*handle))) {
+        if (isDotOrDotDot(next->d_name)) continue;
+        entry = dir;
+        entry.append(next->d_name);
+        return true;
+    }
+    iteratorCloseHandle(handle);
+    return false;
+}
+
+bool MappedFileSystem::iteratorCloseHandle(void** handle) const {
+    if (*handle == nullptr) return false;
+    closedir(static_cast<DIR*>(*handle));
+    *handle = nullptr;
+    return true;
+}
+
+bool MappedFileSystem::iteratorGetFileInfo(FileInfo& info, void*, FilePath const& entry) const {
+    info = getFileInfo(entry.view());
+    return true;
+}
+
+} // namespace zr

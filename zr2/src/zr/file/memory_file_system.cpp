@@ -1,0 +1,155 @@
+#include "zr/file/memory_file_system.h"
+
+#include "zr/file/memory_cursor.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace zr {
+
+namespace {
+
+uintptr_t handleValue(void* handle) {
+    return reinterpret_cast<uintptr_t>(handle);
+}
+void* handleOf(size_t position) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(position + 1));
+}
+
+} // namespace
+
+bool pathTextLess(std::string_view a, std::string_view b) {
+    size_t common = std::min(a.size(), b.size());
+    int order = common ? std::memcmp(a.data(), b.data(), common) : 0;
+    return order != 0 ? order < 0 : a.size() < b.size();
+}
+
+FilePath firstLevelBelow(FilePath const& dir, FilePath const& path) {
+    std::vector<qk::ImmutableString> components = path.burst();
+    size_t keep = dir.burst().size() + 1;
+    if (components.size() > keep) components.resize(keep);
+    FilePath out;
+    out.setFromComponents(components);
+    return out;
+}
+
+qk::ImmutableString rootedLookupKey(std::string_view path) {
+    if (FilePath::isNormalizedAbsolute(path)) return qk::ImmutableString(path);
+    FilePath key("/");
+    key.append(path);
+    return key.text();
+}
+
+MemoryFile::MemoryFile(FilePath path, uint8_t const* data, uint64_t size)
+    : path_(std::move(path)), data_(data), size_(static_cast<int64_t>(size)) {}
+
+size_t MemoryFile::read(void* buffer, size_t itemSize, size_t count) {
+    return readWholeItems(data_, size_, position_, buffer, itemSize, count);
+}
+
+bool MemoryFile::seek(int64_t offset, SeekOrigin origin) {
+    return seekWithin(size_, position_, offset, origin);
+}
+
+MemoryFileSystem::~MemoryFileSystem() {
+    for (FileEntry* entry : sorted_)
+        std::free(entry->ownedData);
+    sorted_.clear();
+    byHash_.deleteAll();
+}
+
+uint32_t MemoryFileSystem::hashPath(std::string_view text) {
+    if (text.empty()) return 0;
+    uint32_t hash = 0x811c9dc5u;
+    for (char c : text) {
+        hash ^= static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c)));
+        hash *= 0x01000193u;
+    }
+    return hash;
+}
+
+void MemoryFileSystem::addFile(std::string_view path, uint8_t const* data, uint64_t size) {
+    add(path, data, nullptr, size);
+}
+
+void MemoryFileSystem::addFile(std::string_view path, uint8_t* data, uint64_t size, bool takeOwnership) {
+    add(path, data, takeOwnership ? data : nullptr, size);
+}
+
+void MemoryFileSystem::add(std::string_view path, uint8_t const* data, uint8_t* owned, uint64_t size) {
+    auto* entry = new FileEntry{FilePath(path), data, owned, size, 0};
+    entry->hash = hashPath(entry->path.view());
+    byHash_.add(entry->hash, entry);
+    sorted_.insert(sorted_.begin() + static_cast<long>(binSearch(entry->path.view())), entry);
+}
+
+size_t MemoryFileSystem::binSearch(std::string_view text) const {
+    auto it =
+        std::lower_bound(sorted_.begin(), sorted_.end(), text, [](FileEntry const* e, std::string_view t) {
+            return pathTextLess(e->path.view(), t);
+        });
+    return static_cast<size_t>(it - sorted_.begin());
+}
+
+MemoryFileSystem::FileEntry const* MemoryFileSystem::find(qk::ImmutableString const& key) const {
+    // The text is not compared again: of two paths with one hash, the newer shadows the older.
+    return byHash_.get(hashPath(key.view()));
+}
+
+FileSystemFileI* MemoryFileSystem::openRead(std::string_view path) {
+    FileEntry const* entry = find(rootedLookupKey(path));
+    return entry ? new MemoryFile(entry->path, entry->data, entry->size) : nullptr;
+}
+
+FileInfo MemoryFileSystem::getFileInfo(std::string_view path) const {
+    FileInfo info;
+    qk::ImmutableString key = rootedLookupKey(path);
+    if (FileEntry const* entry = find(key)) {
+        info.type = FileInfo::File;
+        info.size = entry->size;
+        return info;
+    }
+    size_t p = binSearch(key.view());
+    FilePath const keyPath(key);
+    info.type =
+        p < sorted_.size() && keyPath.containsPath(sorted_[p]->path) ? FileInfo::Directory : FileInfo::Other;
+    return info;
+}
+
+bool MemoryFileSystem::iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const {
+    for (size_t i = 0; i < sorted_.size(); ++i) {
+        if (!dir.containsPath(sorted_[i]->path)) continue;
+        *handle = handleOf(i);
+        entry = firstLevelBelow(dir, sorted_[i]->path);
+        return true;
+    }
+    *handle = nullptr;
+    return false;
+}
+
+bool MemoryFileSystem::iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const {
+    if (handleValue(*handle) == 0) return false;
+    FilePath const previous = entry;
+    for (size_t i = handleValue(*handle); i < sorted_.size() && dir.containsPath(sorted_[i]->path); ++i) {
+        FilePath level = firstLevelBelow(dir, sorted_[i]->path);
+        *handle = handleOf(i);
+        if (level.containsPath(previous)) continue;
+        entry = level;
+        return true;
+    }
+    *handle = nullptr;
+    return false;
+}
+
+bool MemoryFileSystem::iteratorCloseHandle(void** handle) const {
+    *handle = nullptr;
+    return true;
+}
+
+bool MemoryFileSystem::iteratorGetFileInfo(FileInfo& info, void*, FilePath const& entry) const {
+    info = getFileInfo(entry.view());
+    return true;
+}
+
+} // namespace zr

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "qk/container/hash_table.h"
+#include "zr/file/file_path.h"
+#include "zr/file/file_system_file_i.h"
+#include "zr/file/file_system_file_system_i.h"
+
+#include <vector>
+
+namespace zr {
+
+// One open file over bytes registered with the memory file system; the bytes
+// are not owned and must outlive it.
+class MemoryFile : public FileSystemFileI {
+public:
+    MemoryFile(FilePath path, uint8_t const* data, uint64_t size);
+
+    uint64_t size() override { return static_cast<uint64_t>(size_); }
+    size_t read(void* buffer, size_t itemSize, size_t count) override;
+    size_t write(void const*, size_t, size_t) override { return 0; }
+    bool seek(int64_t offset, SeekOrigin origin) override;
+    int64_t tell() override { return position_; }
+    bool atEnd() override { return position_ >= size_; }
+    int getVirtualFileType() const override { return Memory; }
+    std::pair<uint8_t const*, uint64_t> getMemoryFileData() const override {
+        return {data_, static_cast<uint64_t>(size_)};
+    }
+
+private:
+    FilePath path_;
+    uint8_t const* data_;
+    int64_t size_;
+    int64_t position_ = 0;
+};
+
+// Read-only files whose bytes are already in memory: compiled-in resource
+// tables and fallback resources added at run time. Directories exist only as
+// prefixes of added paths. Adding a path again shadows the older entry.
+//
+// Threads: addFile must not overlap with lookups on other threads; once the
+// additions are done, lookups may come from any thread.
+class MemoryFileSystem : public FileSystemFileSystemI {
+    ZR_TYPED_OBJECT(MemoryFileSystem, FileSystemFileSystemI)
+
+public:
+    struct FileEntry {
+        FilePath path;
+        uint8_t const* data = nullptr;
+        uint8_t* ownedData = nullptr; // released with free()
+        uint64_t size = 0;
+        uint32_t hash = 0;
+    };
+
+    MemoryFileSystem() = default;
+    ~MemoryFileSystem() override;
+
+    // The bytes stay the caller's and must outlive the file system.
+    void addFile(std::string_view path, uint8_t const* data, uint64_t size);
+    // With takeOwnership the bytes (from malloc) are released with the file system.
+    void addFile(std::string_view path, uint8_t* data, uint64_t size, bool takeOwnership);
+
+    FileSystemFileI* openRead(std::string_view path) override;
+    FileSystemFileI* openWrite(std::string_view) override { return nullptr; }
+    FileSystemFileI* openReadWrite(std::string_view) override { return nullptr; }
+    bool deleteFile(std::string_view) override { return false; }
+    bool deleteDir(std::string_view) override { return false; }
+    bool makeDir(std::string_view) override { return false; }
+    FileInfo getFileInfo(std::string_view path) const override;
+    FilePath getSpecialDirectory(SpecialDirectory) const override { return FilePath(); }
+    bool iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const override;
+    bool iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const override;
+    bool iteratorCloseHandle(void** handle) const override;
+    bool iteratorGetFileInfo(FileInfo& info, void* handle, FilePath const& entry) const override;
+    bool iteratorGetDisplayName(qk::ImmutableString&, void*) const override { return false; }
+
+    size_t binSearch(std::string_view text) const;
+
+    // FNV-1a over the text's bytes taken as signed; the empty text hashes to 0.
+    static uint32_t hashPath(std::string_view text);
+
+private:
+    void add(std::string_view path, uint8_t const* data, uint8_t* owned, uint64_t size);
+    FileEntry const* find(qk::ImmutableString const& key) const;
+
+    qk::HashTableAutoDeleteOf<FileEntry> byHash_;
+    std::vector<FileEntry*> sorted_;
+};
+
+// Orders path texts by bytes over the shorter length, then shorter first.
+bool pathTextLess(std::string_view a, std::string_view b);
+
+// The first level below `dir` on the way to `path` (an absolute path).
+FilePath firstLevelBelow(FilePath const& dir, FilePath const& path);
+
+// The lookup key of a path: the text itself when already normal and
+// absolute, else "/" with the path appended.
+qk::ImmutableString rootedLookupKey(std::string_view path);
+
+} // namespace zr

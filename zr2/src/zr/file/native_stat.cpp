@@ -1,0 +1,49 @@
+#include "zr/file/native_stat.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace zr {
+
+namespace {
+
+uint8_t typeFromMode(uint32_t mode) {
+    if (S_ISREG(mode)) return FileInfo::File;
+    if (S_ISDIR(mode)) return FileInfo::Directory;
+    return FileInfo::Other;
+}
+
+bool nameIsHidden(char const* path) {
+    char const* slash = std::strrchr(path, '/');
+    char const* name = slash ? slash + 1 : path;
+    return name[0] == '.';
+}
+
+} // namespace
+
+FileInfo nativeFileInfo(char const* realPath, bool birthTimeAsCreated) {
+    FileInfo info;
+    struct statx sx;
+    unsigned mask = STATX_BASIC_STATS | (birthTimeAsCreated ? STATX_BTIME : 0);
+    if (statx(AT_FDCWD, realPath, 0, mask, &sx) != 0) {
+        info.type = errno == ENOENT ? FileInfo::NotFound : FileInfo::Error;
+        return info;
+    }
+    info.type = typeFromMode(sx.stx_mode);
+    info.isSymlink = S_ISLNK(sx.stx_mode) ? 1 : 0;
+    info.size = sx.stx_size;
+    info.modified = sx.stx_mtime.tv_sec;
+    if (!birthTimeAsCreated)
+        info.created = sx.stx_ctime.tv_sec;
+    else if (sx.stx_mask & STATX_BTIME)
+        info.created = sx.stx_btime.tv_sec;
+    // File systems without a birth time leave "created" at the last status change.
+    else
+        info.created = sx.stx_ctime.tv_sec;
+    info.isHidden = nameIsHidden(realPath) ? 1 : 0;
+    return info;
+}
+
+} // namespace zr

@@ -1,0 +1,184 @@
+#include "zr/file/platform_file_system.h"
+
+#include "zr/file/native_stat.h"
+#include "zr/file/terminated_path.h"
+#include "zr/file/xdg_directories.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zr {
+
+PosixFile::~PosixFile() {
+    if (stream_) std::fclose(stream_);
+}
+
+uint64_t PosixFile::size() {
+    long position = std::ftell(stream_);
+    std::fseek(stream_, 0, SEEK_END);
+    long end = std::ftell(stream_);
+    std::fseek(stream_, position, SEEK_SET);
+    return end < 0 ? 0 : static_cast<uint64_t>(end);
+}
+
+size_t PosixFile::read(void* buffer, size_t itemSize, size_t count) {
+    return std::fread(buffer, itemSize, count, stream_);
+}
+
+size_t PosixFile::write(void const* data, size_t itemSize, size_t count) {
+    return std::fwrite(data, itemSize, count, stream_);
+}
+
+bool PosixFile::seek(int64_t offset, SeekOrigin origin) {
+    int whence = origin == End ? SEEK_END : origin == Current ? SEEK_CUR : SEEK_SET;
+    return fseeko(stream_, static_cast<off_t>(offset), whence) == 0;
+}
+
+int64_t PosixFile::tell() {
+    return ftello(stream_);
+}
+
+bool PosixFile::atEnd() {
+    return std::feof(stream_) != 0;
+}
+
+namespace {
+
+FileSystemFileI* openStream(std::string_view path, char const* mode) {
+    FILE* stream = std::fopen(TerminatedPath(path).c_str(), mode);
+    return stream ? new PosixFile(stream) : nullptr;
+}
+
+bool isDotOrDotDot(char const* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+FilePath environmentPath(char const* name) {
+    char const* value = std::getenv(name);
+    return value && value[0] ? FilePath(value) : FilePath();
+}
+
+FilePath workingDirectory() {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) ? FilePath(buffer) : FilePath();
+}
+
+FilePath executablePath() {
+    char buffer[PATH_MAX + 1];
+    ssize_t length = readlink("/proc/self/exe", buffer, PATH_MAX);
+    if (length <= 0) return FilePath();
+    return FilePath(std::string_view(buffer, static_cast<size_t>(length)));
+}
+
+} // namespace
+
+PlatformFileSystem::PlatformFileSystem(std::string_view root) {
+    std::string text(root.empty() ? "/" : root);
+    if (text.back() != '/' && text.back() != '\\') text.push_back('/');
+    root_ = qk::ImmutableString(text);
+}
+
+FileSystemFileI* PlatformFileSystem::openRead(std::string_view path) {
+    return openStream(path, "rb");
+}
+FileSystemFileI* PlatformFileSystem::openWrite(std::string_view path) {
+    return openStream(path, "wb");
+}
+FileSystemFileI* PlatformFileSystem::openReadWrite(std::string_view path) {
+    return openStream(path, "r+b");
+}
+
+bool PlatformFileSystem::deleteFile(std::string_view path) {
+    return std::remove(TerminatedPath(path).c_str()) == 0;
+}
+bool PlatformFileSystem::deleteDir(std::string_view path) {
+    return rmdir(TerminatedPath(path).c_str()) == 0;
+}
+bool PlatformFileSystem::makeDir(std::string_view path) {
+    return mkdir(TerminatedPath(path).c_str(), 0777) == 0;
+}
+
+bool PlatformFileSystem::rename(std::string_view from, std::string_view to) {
+    return std::rename(TerminatedPath(from).c_str(), TerminatedPath(to).c_str()) == 0;
+}
+
+FileInfo PlatformFileSystem::getFileInfo(std::string_view path) const {
+    TerminatedPath native(path);
+    if (access(native.c_str(), F_OK) != 0) {
+        FileInfo info;
+        info.type = errno == ENOENT ? FileInfo::NotFound : FileInfo::Error;
+        return info;
+    }
+    FileInfo info = nativeFileInfo(native.c_str(), true);
+    if (info.exists() || info.type == FileInfo::Other)
+        info.isHidden = FilePath(path).getFileNameView().starts_with('.');
+    return info;
+}
+
+FilePath PlatformFileSystem::getSpecialDirectory(SpecialDirectory which) const {
+    switch (which) {
+    case SpecialDirectory::WorkingDirectory:
+        return workingDirectory();
+    case SpecialDirectory::Executable:
+        return executablePath();
+    case SpecialDirectory::Temporary:
+        return FilePath("/tmp/");
+    case SpecialDirectory::Home:
+        return environmentPath("HOME");
+    case SpecialDirectory::Desktop:
+        return xdgUserDirectory("DESKTOP", "Desktop");
+    case SpecialDirectory::ApplicationSupport:
+        return xdgDataHome();
+    default:
+        return FilePath();
+    }
+}
+
+bool PlatformFileSystem::iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const {
+    DIR* stream = opendir(dir.c_str());
+    *handle = stream;
+    if (stream == nullptr) return false;
+    dirent* first = readdir(stream);
+    if (first == nullptr) {
+        iteratorCloseHandle(handle);
+        return false;
+    }
+    if (isDotOrDotDot(first->d_name)) return iteratorNext(handle, dir, entry);
+    entry = dir;
+    entry.append(first->d_name);
+    return true;
+}
+
+bool PlatformFileSystem::iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const {
+    if (*handle == nullptr) return false;
+    while (dirent* next = readdir(static_cast<DIR*>(*handle))) {
+        if (isDotOrDotDot(next->d_name)) continue;
+        entry = dir;
+        entry.append(next->d_name);
+        return true;
+    }
+    iteratorCloseHandle(handle);
+    return false;
+}
+
+bool PlatformFileSystem::iteratorCloseHandle(void** handle) const {
+    if (*handle == nullptr) return false;
+    closedir(static_cast<DIR*>(*handle));
+    *handle = nullptr;
+    return true;
+}
+
+bool PlatformFileSystem::iteratorGetFileInfo(FileInfo& info, void*, FilePath const& entry) const {
+    info = getFileInfo(entry.view());
+    return true;
+}
+
+bool PlatformFileSystem::iteratorGetDisplayName(qk::ImmutableString&, void*) const {
+    return false;
+}
+
+} // namespace zr

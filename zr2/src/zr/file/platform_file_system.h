@@ -1,0 +1,64 @@
+#pragma once
+
+#include "qk/string/immutable_string.h"
+#include "zr/file/file_system_file_i.h"
+#include "zr/file/file_system_file_system_i.h"
+
+#include <cstdio>
+
+namespace zr {
+
+// One open native file over a stdio stream.
+class PosixFile : public FileSystemFileI {
+public:
+    explicit PosixFile(FILE* stream) : stream_(stream) {}
+    ~PosixFile() override;
+    PosixFile(PosixFile const&) = delete;
+    PosixFile& operator=(PosixFile const&) = delete;
+
+    uint64_t size() override;
+    size_t read(void* buffer, size_t itemSize, size_t count) override;
+    size_t write(void const* data, size_t itemSize, size_t count) override;
+    bool seek(int64_t offset, SeekOrigin origin) override;
+    int64_t tell() override;
+    // Set only after a read has come back short at the end.
+    bool atEnd() override;
+    int getVirtualFileType() const override { return Native; }
+    std::pair<uint8_t const*, uint64_t> getMemoryFileData() const override { return {nullptr, 0}; }
+
+private:
+    FILE* stream_;
+};
+
+// The real disk. Paths go to the native calls unchanged, so relative paths
+// are relative to the working directory; the root only tells native file
+// systems apart for directory listings. The only file system that knows the
+// special directories. No mutable state: usable from any thread.
+class PlatformFileSystem : public FileSystemFileSystemI {
+    ZR_TYPED_OBJECT(PlatformFileSystem, FileSystemFileSystemI)
+
+public:
+    explicit PlatformFileSystem(std::string_view root);
+
+    qk::ImmutableString const& root() const { return root_; }
+
+    FileSystemFileI* openRead(std::string_view path) override;
+    FileSystemFileI* openWrite(std::string_view path) override;
+    FileSystemFileI* openReadWrite(std::string_view path) override;
+    bool deleteFile(std::string_view path) override;
+    bool deleteDir(std::string_view path) override;
+    bool makeDir(std::string_view path) override;
+    bool rename(std::string_view from, std::string_view to) override;
+    FileInfo getFileInfo(std::string_view path) const override;
+    FilePath getSpecialDirectory(SpecialDirectory which) const override;
+    bool iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const override;
+    bool iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const override;
+    bool iteratorCloseHandle(void** handle) const override;
+    bool iteratorGetFileInfo(FileInfo& info, void* handle, FilePath const& entry) const override;
+    bool iteratorGetDisplayName(qk::ImmutableString& name, void* handle) const override;
+
+private:
+    qk::ImmutableString root_;
+};
+
+} // namespace zr

@@ -1,0 +1,18 @@
+#include "zr/file/terminated_path.h"
+
+#include <cstring>
+
+namespace zr {
+
+TerminatedPath::TerminatedPath(std::string_view text) {
+    if (text.size() < sizeof stack_) {
+        std::memcpy(stack_, text.data(), text.size());
+        stack_[text.size()] = '\0';
+        data_ = stack_;
+    } else {
+        heap_.assign(text);
+        data_ = heap_.c_str();
+    }
+}
+
+} // namespace zr

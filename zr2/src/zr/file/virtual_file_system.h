@@ -1,0 +1,98 @@
+#pragma once
+
+#include "zr/file/file_info.h"
+#include "zr/file/file_path.h"
+#include "zr/file/file_system_file_i.h"
+#include "zr/file/zr_id.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace zr {
+
+class DirectoryIterator;
+class FileSystemFileSystemI;
+class MemoryFileSystem;
+class PlatformFileSystem;
+class ZipFileSystem;
+struct VirtualFileSystemPrivate;
+
+// The one place through which the system reads and writes files. Every path
+// question goes to the registered file systems, the most recently registered
+// first. Owns every registered file system.
+//
+// Threads: registration happens during set-up and teardown; lookups may come
+// from any thread afterwards and read the list without a lock, so registration
+// must not overlap with lookups on other threads.
+class VirtualFileSystem {
+public:
+    struct FileSystemEntry {
+        FileSystemFileSystemI* fileSystem;
+        ZRID id;
+    };
+
+    static constexpr ZRID kPlatformId = 0x2a4a32b2; // "platform"
+    static constexpr ZRID kMemoryId = 0x84e9f1ae;   // "memory"
+    static constexpr ZRID kZipId = 0xab8273b4;      // "zip"
+    static constexpr ZRID kMappedId = 0xb0690593;   // "modres"
+
+    explicit VirtualFileSystem(VirtualFileSystemPrivate& state);
+    ~VirtualFileSystem();
+    VirtualFileSystem(VirtualFileSystem const&) = delete;
+    VirtualFileSystem& operator=(VirtualFileSystem const&) = delete;
+
+    // The process-wide instance.
+    static VirtualFileSystem& instance();
+
+    // Registers the native, memory and zip file systems, then the module's
+    // resource folders; returns the number of resource folders mounted.
+    uint32_t initialize();
+    void shutdown();
+
+    void registerFileSystem(FileSystemFileSystemI* fileSystem, ZRID id);
+    void unregisterFileSystem(FileSystemFileSystemI* fileSystem);
+    void unregisterAllFileSystems();
+    void deleteAllFileSystems();
+    std::vector<FileSystemEntry> const& getFileSystems() const;
+
+    FileSystemFileI* openRead(std::string_view path);
+    FileSystemFileI* openWrite(std::string_view path);
+    FileSystemFileI* openReadWrite(std::string_view path);
+    FileInfo getFileInfo(std::string_view path) const;
+    bool fileExists(std::string_view path) const;
+    bool deleteFile(std::string_view path);
+    bool deleteDir(std::string_view path);
+    bool makeDir(std::string_view path);
+    bool rename(std::string_view from, std::string_view to, bool overwrite);
+    bool copyFile(std::string_view from, std::string_view to, bool overwrite);
+    DirectoryIterator dirIterator(std::string_view path) const;
+    FilePath getSpecialDirectory(SpecialDirectory which) const;
+
+    // Forwarders to the built-in zip and memory file systems; a usage error
+    // after shutdown.
+    bool addZipArchiveFile(std::string_view path, std::string_view mountPath);
+    bool addZipArchiveMem(std::string_view mountPath, uint8_t const* data, uint64_t size);
+    bool addZipArchiveMem(std::string_view mountPath, uint8_t* data, uint64_t size, bool takeOwnership);
+    void addMemoryFile(std::string_view path, uint8_t const* data, uint64_t size);
+    void addMemoryFile(std::string_view path, uint8_t* data, uint64_t size, bool takeOwnership);
+
+    PlatformFileSystem* platformFileSystem() const;
+    MemoryFileSystem* memoryFileSystem() const;
+    ZipFileSystem* zipFileSystem() const;
+
+private:
+    FileSystemFileSystemI* findPresent(std::string_view path) const;
+
+    VirtualFileSystemPrivate& state_;
+};
+
+struct VirtualFileSystemPrivate {
+    std::vector<VirtualFileSystem::FileSystemEntry> fileSystems; // oldest first
+    PlatformFileSystem* platform = nullptr;
+    MemoryFileSystem* memory = nullptr;
+    ZipFileSystem* zip = nullptr;
+};
+
+} // namespace zr

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "qk/string/immutable_string.h"
+#include "zr/file/file_path.h"
+#include "zr/file/file_system_file_i.h"
+#include "zr/file/file_system_file_system_i.h"
+#include "zr/file/zip_reader.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zr {
+
+class ZipFileSystem;
+
+// One open zip entry over bytes extracted once and shared by every open file
+// of that entry; closing the last one releases them.
+class ZipItemFile : public FileSystemFileI {
+public:
+    ZipItemFile(qk::ImmutableString path, uint8_t const* data, int64_t size, qk::ImmutableString cacheKey,
+                ZipFileSystem* owner);
+    ~ZipItemFile() override;
+    ZipItemFile(ZipItemFile const&) = delete;
+    ZipItemFile& operator=(ZipItemFile const&) = delete;
+
+    uint64_t size() override { return static_cast<uint64_t>(size_); }
+    // Counts whole items; a trailing part of an item is copied and consumed.
+    size_t read(void* buffer, size_t itemSize, size_t count) override;
+    size_t write(void const*, size_t, size_t) override { return 0; }
+    bool seek(int64_t offset, SeekOrigin origin) override;
+    int64_t tell() override { return position_; }
+    bool atEnd() override { return position_ >= size_; }
+    int getVirtualFileType() const override { return ZipEntry; }
+    std::pair<uint8_t const*, uint64_t> getMemoryFileData() const override {
+        return {data_, static_cast<uint64_t>(size_)};
+    }
+
+private:
+    qk::ImmutableString path_;
+    int64_t size_;
+    int64_t position_ = 0;
+    uint8_t const* data_;
+    qk::ImmutableString cacheKey_;
+    ZipFileSystem* owner_;
+};
+
+// Entries of zip archives held in memory, readable under absolute mount
+// paths. An entry whose name leads outside its mount path is never mounted.
+//
+// Threads: openRead and closing files take the lock and may run on several
+// threads; adding archives must not overlap with any other use; file info and
+// listings read the tables without the lock.
+class ZipFileSystem : public FileSystemFileSystemI {
+public:
+    struct FileEntry {
+        FilePath path; // a directory entry keeps its trailing '/'
+        uint64_t size = 0;
+        uint32_t fileIndex = 0;
+        int32_t archiveIndex = -1;
+        bool isDirectory = false;
+    };
+
+    struct ArchiveEntry {
+        FilePath mountPoint;
+        uint8_t const* data = nullptr;
+        uint8_t* ownedData = nullptr; // released with free()
+        uint64_t size = 0;
+        std::unique_ptr<ZipReader> reader;
+    };
+
+    struct CachedFileData {
+        uint8_t* data = nullptr; // from malloc
+        uint64_t size = 0;
+        int32_t useCount = 0;
+    };
+
+    // Entries above this size are refused rather than extracted.
+    static constexpr uint64_t kMaxEntrySize = 0x80000000u;
+
+    ZipFileSystem() = default;
+    ~ZipFileSystem() override;
+
+    bool addZipArchiveFile(std::string_view path, std::string_view mountPath);
+    // The bytes stay the caller's and must outlive the file system.
+    bool addZipArchiveMem(std::string_view mountPath, uint8_t const* data, uint64_t size);
+    // With takeOwnership the malloc'd bytes belong to the file system from
+    // now on, also when mounting fails.
+    bool addZipArchiveMem(std::string_view mountPath, uint8_t* data, uint64_t size, bool takeOwnership);
+
+    FileSystemFileI* openRead(std::string_view path) override;
+    FileSystemFileI* openWrite(std::string_view) override { return nullptr; }
+    FileSystemFileI* openReadWrite(std::string_view) override { return nullptr; }
+    bool deleteFile(std::string_view) override { return false; }
+    bool deleteDir(std::string_view) override { return false; }
+    bool makeDir(std::string_view) override { return false; }
+    FileInfo getFileInfo(std::string_view path) const override;
+    FilePath getSpecialDirectory(SpecialDirectory) const override { return FilePath(); }
+    bool iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const override;
+    bool iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const override;
+    bool iteratorCloseHandle(void** handle) const override;
+    bool iteratorGetFileInfo(FileInfo& info, void* handle, FilePath const& entry) const override;
+    bool iteratorGetDisplayName(qk::ImmutableString&, void*) const override { return false; }
+
+    void releaseCachedFileData(qk::ImmutableString const& cacheKey);
+    size_t binSearch(std::string_view text) const;
+    size_t archiveCount() const { return archives_.size(); }
+
+private:
+    bool mount(std::string_view mountPath, uint8_t const* data, uint8_t* owned, uint64_t size);
+    void addEntries(size_t archiveIndex);
+    uint8_t* extract(FileEntry const& entry);
+
+    std::mutex lock_;
+    std::unordered_map<std::string, CachedFileData> cache_;
+    // Keys view the entries' own path texts.
+    std::unordered_map<std::string_view, std::unique_ptr<FileEntry>> entries_;
+    std::vector<FileEntry*> sorted_;
+    std::vector<ArchiveEntry> archives_;
+};
+
+} // namespace zr
