@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace qk {
+
+// Carries pointers from exactly one producer thread to exactly one consumer
+// thread without a lock. The consumer can block, wait with a time-out or
+// poll on a counting semaphore. Several producers must serialise their
+// pushes themselves. Values belong to the pusher until they are popped.
+class SpScBlockingUnboundedQueue {
+public:
+    SpScBlockingUnboundedQueue();
+    SpScBlockingUnboundedQueue(const SpScBlockingUnboundedQueue&) = delete;
+    SpScBlockingUnboundedQueue& operator=(const SpScBlockingUnboundedQueue&) = delete;
+    // Frees the nodes; values still queued are not touched.
+    ~SpScBlockingUnboundedQueue();
+
+    // Producer side. Also frees the nodes the consumer has passed.
+    void push(void* value);
+
+    // Consumer side. timeoutMs < 0 blocks until an item arrives, 0 polls once,
+    // > 0 waits up to that long. Null when nothing could be taken.
+    void* pop(int32_t timeoutMs);
+
+private:
+    struct Node {
+        void* value;
+        std::atomic<Node*> next;
+    };
+
+    bool tryAcquire();
+    bool acquire(int32_t timeoutMs);
+
+    std::atomic<int64_t> available{0};
+    Node* first;                 // producer only
+    std::atomic<Node*> head;     // written by the consumer
+    std::atomic<Node*> tail;     // written by the producer
+};
+
+} // namespace qk
