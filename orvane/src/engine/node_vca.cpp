@@ -2,11 +2,11 @@
 
 namespace orvane {
 
-// Amplifier: works in place on mixBuf under ampEnvBuf; passes its input
-// through unchanged until the amplifier circuit processes it.
+// Amplifier: the circuit runs in place on mixBuf, its control voltage the
+// amplifier envelope of the same samples.
 void OrvaneDSP::Impl::nodeVca(uint32_t start, uint32_t count) {
-    (void)start;
-    (void)count;
+    const double* streams[1] = {ampEnvBuf.data() + start};
+    circuits.vcaCore.process(mixBuf.data() + start, static_cast<int>(count), streams);
 }
 
 } // namespace orvane

@@ -4,7 +4,8 @@ namespace orvane {
 
 namespace {
 
-void setCoreRate(CircuitCore& core, double workRateHz) {
+template <class Core>
+void setCoreRate(Core& core, double workRateHz) {
     core.sampleRate = workRateHz;
     core.rateRatio = workRateHz / 44100.0;
 }
@@ -12,11 +13,9 @@ void setCoreRate(CircuitCore& core, double workRateHz) {
 } // namespace
 
 void VoiceCircuits::reset(double workRateHz) {
-    envCore = CircuitCore{};
-    vcfCore = CircuitCore{};
-    vcaCore = CircuitCore{};
-    vcfCore.param[kVcfInputConductanceSlot] = 4e-4;
-    setRate(workRateHz);
+    envCore.reset(workRateHz);
+    vcfCore.reset(workRateHz);
+    vcaCore.reset(workRateHz);
 }
 
 void VoiceCircuits::setRate(double workRateHz) {

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/param_table.h"
+#include "zra/core/factory_preset.h"
+
+namespace orvane {
+
+// A factory program as a player writes it on a card: switch positions as
+// integers, knob positions on a 0 to 10 scale.
+struct Card {
+    struct Voice {
+        int32_t reg;
+        int32_t wave;
+        int32_t on;
+        float level;
+    };
+
+    const char* name;
+    Voice voice[3];
+    int32_t vibrato1;
+    int32_t keyTrack1;
+    int32_t keyTrack2;
+    int32_t tremolo;
+    float filterRange;
+    float sharpness;
+    float filterDepth;
+    float filterAttack;
+    float filterDecay;
+    float filterLevel;
+    float ampAttack;
+    float ampDecay;
+    float ampLevel;
+    int32_t lfoWave;
+    int32_t unison;
+    int32_t strings;
+    float lfoRate;
+    float vibratoDepth;
+    float tremoloDepth;
+    float tune1;
+    float tune2;
+    float tune3;
+};
+
+constexpr int kNumCards = 15;
+constexpr int kNumFactoryPresets = kNumCards + 1;
+
+extern const Card kCards[kNumCards];
+
+// The factory bank: "Init" (every parameter at its default) and one program
+// per card. Built once on first use; read-only afterwards.
+struct Bank {
+    Bank();
+
+    float values[kNumFactoryPresets][kNumParams];
+    zra::FactoryPreset presets[kNumFactoryPresets];
+};
+
+int numFactoryPresets();
+
+// The first of the 16 preset records; builds the bank on the first call
+// (thread-safe).
+const zra::FactoryPreset* factoryPresets();
+
+} // namespace orvane
