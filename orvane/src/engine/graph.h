@@ -44,6 +44,9 @@ public:
     // std::bad_function_call.
     void run(uint32_t count);
 
+    // One past the last entry of component c in members.
+    int32_t memberEnd(int32_t c) const;
+
     std::vector<Node> nodes;
     std::vector<Edge> edges;  // appended by the owner, who then sets dirty
     bool dirty = false;
@@ -70,7 +73,6 @@ public:
 private:
     void strongConnect(int32_t v);
     void visit(int32_t v);
-    int32_t memberEnd(int32_t c) const;
     void sortMembers();
     void schedule();
 };
