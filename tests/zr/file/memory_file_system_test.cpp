@@ -1,0 +1,161 @@
+#include "zr/file/memory_file_system.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zr::FileInfo;
+using zr::FilePath;
+using zr::MemoryFileSystem;
+
+std::vector<std::string> listing(zr::FileSystemFileSystemI const& fs, char const* dir) {
+    std::vector<std::string> names;
+    void* handle = nullptr;
+    FilePath entry;
+    for (bool ok = fs.iteratorOpenHandle(&handle, FilePath(dir), entry); ok;
+         ok = fs.iteratorNext(&handle, FilePath(dir), entry))
+        names.emplace_back(entry.view());
+    EXPECT_EQ(handle, nullptr);
+    return names;
+}
+
+std::string readAll(zr::FileSystemFileI& file) {
+    std::string out(file.size(), '\0');
+    out.resize(file.read(out.data(), 1, out.size()));
+    return out;
+}
+
+class MemoryFileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs.addFile("/r/a/y.svg", reinterpret_cast<uint8_t const*>("yy"), 2);
+        fs.addFile("/r/b.txt", reinterpret_cast<uint8_t const*>("bee"), 3);
+        fs.addFile("/r/a/x.svg", reinterpret_cast<uint8_t const*>("x"), 1);
+        fs.addFile("/other/file", reinterpret_cast<uint8_t const*>("o"), 1);
+    }
+    MemoryFileSystem fs;
+};
+
+TEST_F(MemoryFileSystemTest, ListsEachFirstLevelNameOnceInByteOrder) {
+    EXPECT_EQ(listing(fs, "/r"), (std::vector<std::string>{"/r/a", "/r/b.txt"}));
+    EXPECT_EQ(listing(fs, "/r/a"), (std::vector<std::string>{"/r/a/x.svg", "/r/a/y.svg"}));
+    EXPECT_EQ(listing(fs, "/"), (std::vector<std::string>{"/other", "/r"}));
+    EXPECT_TRUE(listing(fs, "/missing").empty());
+    EXPECT_TRUE(listing(fs, "/r/b.txt/x").empty());
+}
+
+TEST_F(MemoryFileSystemTest, FileInfoAnswersFileDirectoryOrOther) {
+    struct Case {
+        char const* path;
+        uint8_t type;
+        uint64_t size;
+    };
+    Case const cases[] = {
+        {"/r/a", FileInfo::Directory, 0}, {"/r", FileInfo::Directory, 0},
+        {"/r/b.txt", FileInfo::File, 3},  {"r/b.txt", FileInfo::File, 3},
+        {"/r//b.txt", FileInfo::File, 3}, {"/r/./a/../b.txt", FileInfo::File, 3},
+        {"/r/ab", FileInfo::Other, 0},    {"/nobody", FileInfo::Other, 0},
+        {"/r/b", FileInfo::Other, 0},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path);
+        FileInfo info = fs.getFileInfo(c.path);
+        EXPECT_EQ(info.type, c.type);
+        EXPECT_EQ(info.size, c.size);
+        EXPECT_EQ(info.modified, 0);
+    }
+}
+
+TEST_F(MemoryFileSystemTest, OpensRelativeAndUnnormalisedPaths) {
+    for (char const* path : {"/r/b.txt", "r/b.txt", "/r//b.txt", "\\r\\b.txt"}) {
+        SCOPED_TRACE(path);
+        std::unique_ptr<zr::FileSystemFileI> file(fs.openRead(path));
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(readAll(*file), "bee");
+        EXPECT_EQ(file->getVirtualFileType(), zr::Memory);
+    }
+    EXPECT_EQ(fs.openRead("/r/a"), nullptr);
+    EXPECT_EQ(fs.openWrite("/r/b.txt"), nullptr);
+    EXPECT_FALSE(fs.makeDir("/r/new"));
+    EXPECT_FALSE(fs.deleteFile("/r/b.txt"));
+}
+
+TEST(MemoryFileSystem, LaterAdditionShadowsAndIsListedOnce) {
+    MemoryFileSystem fs;
+    fs.addFile("/f", reinterpret_cast<uint8_t const*>("first"), 5);
+    fs.addFile("/f", reinterpret_cast<uint8_t const*>("second"), 6);
+    std::unique_ptr<zr::FileSystemFileI> file(fs.openRead("/f"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(readAll(*file), "second");
+    EXPECT_EQ(listing(fs, "/"), (std::vector<std::string>{"/f"}));
+}
+
+TEST(MemoryFileSystem, OwnedBytesAreReleasedWithTheFileSystem) {
+    // Runs under the sanitizers: a leak or a double release fails the suite.
+    auto fs = std::make_unique<MemoryFileSystem>();
+    for (int i = 0; i < 3; ++i) {
+        auto* bytes = static_cast<uint8_t*>(std::malloc(16));
+        std::memset(bytes, 'a' + i, 16);
+        fs->addFile("/owned/" + std::to_string(i), bytes, 16, true);
+    }
+    std::unique_ptr<zr::FileSystemFileI> file(fs->openRead("/owned/2"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(readAll(*file), std::string(16, 'c'));
+    file.reset();
+    fs.reset();
+}
+
+TEST(MemoryFileSystem, ReadsWholeItemsAndSeeksWithinBounds) {
+    MemoryFileSystem fs;
+    fs.addFile("/ten", reinterpret_cast<uint8_t const*>("0123456789"), 10);
+    std::unique_ptr<zr::FileSystemFileI> file(fs.openRead("/ten"));
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file->seek(4, zr::FileSystemFileI::Begin));
+    char items[8] = {};
+    EXPECT_EQ(file->read(items, 4, 2), 1u);
+    EXPECT_EQ(std::string(items, 4), "4567");
+    EXPECT_EQ(file->tell(), 8);
+    EXPECT_EQ(file->read(items, 0, 5), 0u);
+
+    struct Case {
+        int64_t offset;
+        zr::FileSystemFileI::SeekOrigin origin;
+        bool ok;
+        int64_t position;
+    };
+    Case const cases[] = {
+        {0, zr::FileSystemFileI::End, true, 10},
+        {1, zr::FileSystemFileI::End, false, 10},
+        {-10, zr::FileSystemFileI::Current, true, 0},
+        {-1, zr::FileSystemFileI::Current, false, 0},
+        {10, zr::FileSystemFileI::Begin, true, 10},
+        {11, zr::FileSystemFileI::Begin, false, 10},
+        {INT64_MAX, zr::FileSystemFileI::End, false, 10},
+        {3, static_cast<zr::FileSystemFileI::SeekOrigin>(7), true, 10},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.offset);
+        EXPECT_EQ(file->seek(c.offset, c.origin), c.ok);
+        EXPECT_EQ(file->tell(), c.position);
+    }
+    EXPECT_TRUE(file->atEnd());
+    EXPECT_EQ(file->read(items, 1, 1), 0u);
+    auto [data, size] = file->getMemoryFileData();
+    EXPECT_EQ(size, 10u);
+    EXPECT_EQ(std::memcmp(data, "0123456789", 10), 0);
+}
+
+TEST(MemoryFileSystem, PathHashTreatsBytesAsSigned) {
+    EXPECT_EQ(MemoryFileSystem::hashPath(""), 0u);
+    EXPECT_EQ(MemoryFileSystem::hashPath("a"), 0xe40c292cu);
+    // A byte above 0x7F is sign-extended before the exclusive-or.
+    uint32_t expected = (0x811c9dc5u ^ 0xFFFFFFE9u) * 0x01000193u;
+    EXPECT_EQ(MemoryFileSystem::hashPath("\xE9"), expected);
+}
+
+} // namespace

@@ -1,0 +1,333 @@
+#include "temp_dir.h"
+#include "zr/file/directory_iterator.h"
+#include "zr/file/file.h"
+#include "zr/file/memory_file_system.h"
+#include "zr/file/platform_file_system.h"
+#include "zr/file/virtual_file_system.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zr::FileInfo;
+using zr::FilePath;
+using zr::VirtualFileSystem;
+
+// An open file that serves a fixed text, optionally failing before its end.
+class ScriptedFile : public zr::FileSystemFileI {
+public:
+    ScriptedFile(std::string content, size_t failAfter)
+        : content_(std::move(content)), failAfter_(failAfter) {}
+    uint64_t size() override { return content_.size(); }
+    size_t read(void* buffer, size_t itemSize, size_t count) override {
+        size_t end = std::min(content_.size(), failAfter_);
+        size_t n = std::min(itemSize * count, end - std::min(end, position_));
+        std::memcpy(buffer, content_.data() + position_, n);
+        position_ += n;
+        return itemSize ? n / itemSize : 0;
+    }
+    size_t write(void const*, size_t, size_t) override { return 0; }
+    bool seek(int64_t, SeekOrigin) override { return false; }
+    int64_t tell() override { return static_cast<int64_t>(position_); }
+    bool atEnd() override { return position_ >= content_.size(); }
+    int getVirtualFileType() const override { return zr::Memory; }
+    std::pair<uint8_t const*, uint64_t> getMemoryFileData() const override { return {nullptr, 0}; }
+
+private:
+    std::string content_;
+    size_t failAfter_;
+    size_t position_ = 0;
+};
+
+// A file system with a fixed table of answers that records what it is asked.
+class FakeFileSystem : public zr::FileSystemFileSystemI {
+public:
+    std::map<std::string, uint8_t> types;
+    std::map<std::string, std::string> contents;
+    size_t failReadAfter = SIZE_MAX;
+    std::vector<std::string> calls;
+    bool acceptMakeDir = false;
+    FilePath special;
+
+    zr::FileSystemFileI* openRead(std::string_view path) override {
+        calls.push_back("openRead " + std::string(path));
+        auto it = contents.find(std::string(path));
+        return it == contents.end() ? nullptr : new ScriptedFile(it->second, failReadAfter);
+    }
+    zr::FileSystemFileI* openWrite(std::string_view) override { return nullptr; }
+    zr::FileSystemFileI* openReadWrite(std::string_view) override { return nullptr; }
+    bool deleteFile(std::string_view path) override { return record("deleteFile", path); }
+    bool deleteDir(std::string_view path) override { return record("deleteDir", path); }
+    bool makeDir(std::string_view path) override {
+        record("makeDir", path);
+        return acceptMakeDir;
+    }
+    bool rename(std::string_view from, std::string_view) override { return record("rename", from); }
+    FileInfo getFileInfo(std::string_view path) const override {
+        FileInfo info;
+        auto it = types.find(std::string(path));
+        info.type = it == types.end() ? uint8_t{FileInfo::Other} : it->second;
+        return info;
+    }
+    FilePath getSpecialDirectory(zr::SpecialDirectory) const override {
+        const_cast<FakeFileSystem*>(this)->calls.push_back("special");
+        return special;
+    }
+    bool iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const override {
+        return step(handle, dir, entry);
+    }
+    bool iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const override {
+        *handle = nullptr;
+        return step(handle, dir, entry);
+    }
+    bool iteratorCloseHandle(void** handle) const override {
+        *handle = nullptr;
+        return true;
+    }
+    bool iteratorGetFileInfo(FileInfo& info, void*, FilePath const& entry) const override {
+        info = getFileInfo(entry.view());
+        return true;
+    }
+    bool iteratorGetDisplayName(qk::ImmutableString&, void*) const override { return false; }
+
+private:
+    bool record(char const* what, std::string_view path) {
+        calls.push_back(std::string(what) + " " + std::string(path));
+        return true;
+    }
+    // Lists the table's direct children of `dir` in key order; the handle counts entries given.
+    bool step(void** handle, FilePath const& dir, FilePath& entry) const {
+        auto given = reinterpret_cast<uintptr_t>(*handle);
+        uintptr_t index = 0;
+        for (auto const& [path, type] : types) {
+            if (!dir.containsChild(FilePath(path))) continue;
+            if (index++ < given) continue;
+            *handle = reinterpret_cast<void*>(index);
+            entry = FilePath(path);
+            return true;
+        }
+        *handle = nullptr;
+        return false;
+    }
+};
+
+class VirtualFileSystemTest : public ::testing::Test {
+protected:
+    void TearDown() override { vfs.shutdown(); }
+
+    FakeFileSystem* addFake(zr::ZRID id = 1) {
+        auto* fake = new FakeFileSystem();
+        vfs.registerFileSystem(fake, id);
+        return fake;
+    }
+    static std::string readAll(zr::FileSystemFileI* raw) {
+        std::unique_ptr<zr::FileSystemFileI> file(raw);
+        if (!file) return "<null>";
+        std::string out(file->size(), '\0');
+        out.resize(file->read(out.data(), 1, out.size()));
+        return out;
+    }
+    static std::vector<std::string> list(char const* dir) {
+        std::vector<std::string> names;
+        for (zr::DirectoryIterator it{FilePath(dir)}; it; ++it)
+            names.emplace_back(it->view());
+        return names;
+    }
+
+    VirtualFileSystem& vfs = VirtualFileSystem::instance();
+};
+
+TEST_F(VirtualFileSystemTest, EmptyListGivesTheDocumentedAnswers) {
+    EXPECT_EQ(vfs.openRead("/a"), nullptr);
+    EXPECT_FALSE(vfs.fileExists("/a"));
+    EXPECT_TRUE(vfs.deleteFile("/a"));
+    EXPECT_TRUE(vfs.deleteDir("/a"));
+    EXPECT_FALSE(vfs.makeDir("/a"));
+    EXPECT_FALSE(vfs.rename("/a", "/b", true));
+    EXPECT_FALSE(vfs.copyFile("/a", "/b", true));
+    EXPECT_EQ(vfs.getFileInfo("/a").type, FileInfo::None);
+    EXPECT_EQ(vfs.getSpecialDirectory(zr::SpecialDirectory::Home).view(), ".");
+    EXPECT_FALSE(zr::DirectoryIterator(FilePath("/")));
+}
+
+TEST_F(VirtualFileSystemTest, NewestRegisteredFileSystemAnswersFirst) {
+    auto* older = new zr::MemoryFileSystem();
+    auto* newer = new zr::MemoryFileSystem();
+    older->addFile("/res/a.css", reinterpret_cast<uint8_t const*>("older"), 5);
+    older->addFile("/res/only-old", reinterpret_cast<uint8_t const*>("old"), 3);
+    newer->addFile("/res/a.css", reinterpret_cast<uint8_t const*>("newer"), 5);
+    vfs.registerFileSystem(older, VirtualFileSystem::kMemoryId);
+    vfs.registerFileSystem(newer, VirtualFileSystem::kMemoryId);
+    EXPECT_EQ(readAll(vfs.openRead("/res/a.css")), "newer");
+    EXPECT_EQ(readAll(vfs.openRead("/res/only-old")), "old");
+
+    auto* newest = new zr::MemoryFileSystem();
+    newest->addFile("/res/a.css", reinterpret_cast<uint8_t const*>("newest"), 6);
+    vfs.registerFileSystem(newest, VirtualFileSystem::kMemoryId);
+    EXPECT_EQ(readAll(vfs.openRead("/res/a.css")), "newest");
+
+    vfs.unregisterFileSystem(newest);
+    delete newest;
+    EXPECT_EQ(readAll(vfs.openRead("/res/a.css")), "newer");
+    EXPECT_EQ(vfs.getFileSystems().size(), 2u);
+    EXPECT_EQ(vfs.getFileSystems()[0].fileSystem, older);
+}
+
+TEST_F(VirtualFileSystemTest, FileInfoSkipsAnswersThatMeanAbsence) {
+    FakeFileSystem* old = addFake();
+    FakeFileSystem* fresh = addFake();
+    old->types["/p"] = FileInfo::File;
+    for (uint8_t absent : {FileInfo::Other, FileInfo::NotFound, FileInfo::Error}) {
+        fresh->types["/p"] = absent;
+        EXPECT_EQ(vfs.getFileInfo("/p").type, FileInfo::File) << int(absent);
+    }
+    fresh->types["/p"] = FileInfo::Directory;
+    EXPECT_EQ(vfs.getFileInfo("/p").type, FileInfo::Directory);
+}
+
+TEST_F(VirtualFileSystemTest, MakeDirOnExistingDirectorySucceedsWithoutCreating) {
+    FakeFileSystem* old = addFake();
+    FakeFileSystem* fresh = addFake();
+    old->types["/d"] = FileInfo::Directory;
+    EXPECT_TRUE(vfs.makeDir("/d"));
+    EXPECT_EQ(fresh->calls, std::vector<std::string>{"makeDir /d"});
+    EXPECT_TRUE(old->calls.empty());
+
+    fresh->calls.clear();
+    old->acceptMakeDir = true;
+    EXPECT_TRUE(vfs.makeDir("/new"));
+    EXPECT_EQ(old->calls, std::vector<std::string>{"makeDir /new"});
+}
+
+TEST_F(VirtualFileSystemTest, DeleteAndRenameGoToTheFileSystemThatHasThePath) {
+    FakeFileSystem* old = addFake();
+    FakeFileSystem* fresh = addFake();
+    old->types["/f"] = FileInfo::File;
+    old->types["/dir"] = FileInfo::Directory;
+    fresh->types["/taken"] = FileInfo::File;
+    EXPECT_TRUE(vfs.deleteFile("/f"));
+    EXPECT_TRUE(vfs.deleteDir("/dir"));
+    EXPECT_FALSE(vfs.rename("/f", "/taken", false));
+    EXPECT_TRUE(vfs.rename("/f", "/taken", true));
+    EXPECT_EQ(old->calls, (std::vector<std::string>{"deleteFile /f", "deleteDir /dir", "rename /f"}));
+    EXPECT_TRUE(fresh->calls.empty());
+}
+
+TEST_F(VirtualFileSystemTest, CopyFileCrossesFileSystemsAndReportsReadErrors) {
+    zr::test::TempDir dir;
+    vfs.registerFileSystem(new zr::PlatformFileSystem("./"), VirtualFileSystem::kPlatformId);
+    FakeFileSystem* fake = addFake();
+    std::string const big(40000, 'q');
+    fake->contents["/res/big"] = big;
+    fake->types["/res/big"] = FileInfo::File;
+
+    std::string const target = dir / "copy";
+    EXPECT_TRUE(vfs.copyFile("/res/big", target, false));
+    EXPECT_EQ(dir.read("copy"), big);
+    EXPECT_FALSE(vfs.copyFile("/res/big", target, false));
+    EXPECT_TRUE(vfs.copyFile(target, target, false));
+    EXPECT_EQ(dir.read("copy"), big);
+
+    fake->failReadAfter = 20000;
+    EXPECT_FALSE(vfs.copyFile("/res/big", target, true));
+    EXPECT_EQ(dir.read("copy").size(), 20000u);
+    EXPECT_FALSE(vfs.copyFile("/res/missing", dir / "other", true));
+}
+
+TEST_F(VirtualFileSystemTest, SpecialDirectoryNoneAsksNobody) {
+    FakeFileSystem* fake = addFake();
+    fake->special = FilePath("/special");
+    EXPECT_EQ(vfs.getSpecialDirectory(zr::SpecialDirectory::None).view(), ".");
+    EXPECT_TRUE(fake->calls.empty());
+    EXPECT_EQ(vfs.getSpecialDirectory(zr::SpecialDirectory::Home).view(), "/special");
+    EXPECT_EQ(FilePath(zr::SpecialDirectory::Desktop).view(), "/special");
+}
+
+TEST_F(VirtualFileSystemTest, ListingWalksFileSystemsOldestFirstWithDuplicates) {
+    FakeFileSystem* old = addFake();
+    FakeFileSystem* fresh = addFake();
+    old->types["/d/a"] = FileInfo::File;
+    old->types["/d/both"] = FileInfo::File;
+    fresh->types["/d/both"] = FileInfo::File;
+    fresh->types["/d/z"] = FileInfo::Directory;
+    fresh->types["/e/x"] = FileInfo::File;
+    EXPECT_EQ(list("/d"), (std::vector<std::string>{"/d/a", "/d/both", "/d/both", "/d/z"}));
+
+    zr::DirectoryIterator it{FilePath("/d")};
+    ASSERT_TRUE(it);
+    EXPECT_EQ(it.getFS(), old);
+    qk::ImmutableString name;
+    EXPECT_TRUE(it.getDisplayName(name));
+    EXPECT_EQ(name.view(), "a");
+    EXPECT_EQ(it.getFileInfo().type, FileInfo::File);
+    it = FilePath("/e");
+    ASSERT_TRUE(it);
+    EXPECT_EQ(it->view(), "/e/x");
+    EXPECT_EQ(it.getFS(), fresh);
+    zr::DirectoryIterator moved = std::move(it);
+    EXPECT_FALSE(it);
+    EXPECT_TRUE(moved);
+    ++moved;
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(moved.getFS(), nullptr);
+    EXPECT_FALSE(moved.getDisplayName(name));
+    EXPECT_TRUE(name.empty());
+}
+
+TEST_F(VirtualFileSystemTest, NativeFileSystemsWithOneRootAreListedOnce) {
+    zr::test::TempDir dir;
+    dir.write("one", "1");
+    vfs.registerFileSystem(new zr::PlatformFileSystem("./"), VirtualFileSystem::kPlatformId);
+    vfs.registerFileSystem(new zr::PlatformFileSystem("."), VirtualFileSystem::kPlatformId);
+    EXPECT_EQ(list(dir.path().c_str()), std::vector<std::string>{dir / "one"});
+    vfs.registerFileSystem(new zr::PlatformFileSystem("/"), VirtualFileSystem::kPlatformId);
+    EXPECT_EQ(list(dir.path().c_str()).size(), 2u);
+}
+
+TEST_F(VirtualFileSystemTest, MakeDirTreeCreatesEachParentInOrder) {
+    FakeFileSystem* fake = addFake();
+    EXPECT_FALSE(zr::makeDirTree(FilePath("/a/b/c")));
+    EXPECT_EQ(fake->calls, (std::vector<std::string>{"makeDir /a", "makeDir /a/b", "makeDir /a/b/c"}));
+
+    zr::test::TempDir dir;
+    vfs.registerFileSystem(new zr::PlatformFileSystem("./"), VirtualFileSystem::kPlatformId);
+    EXPECT_TRUE(zr::makeDirTree(FilePath(dir / "x/y/z")));
+    EXPECT_EQ(vfs.getFileInfo(dir / "x/y/z").type, FileInfo::Directory);
+}
+
+TEST_F(VirtualFileSystemTest, FileHandleOpensClosesAndMoves) {
+    auto* memory = new zr::MemoryFileSystem();
+    memory->addFile("/m/one", reinterpret_cast<uint8_t const*>("one"), 3);
+    vfs.registerFileSystem(memory, VirtualFileSystem::kMemoryId);
+
+    zr::File file;
+    EXPECT_EQ(file.tell(), -1);
+    EXPECT_TRUE(file.atEnd());
+    EXPECT_EQ(file.size(), 0u);
+    EXPECT_EQ(file.getMemoryFileData().first, nullptr);
+
+    ASSERT_TRUE(file.openRead(FilePath("/m/one")));
+    EXPECT_EQ(file.mode(), zr::FileMode::Read);
+    EXPECT_FALSE(file.open(FilePath("/m/one"), zr::FileMode::None));
+    EXPECT_TRUE(file.opened());
+
+    zr::File moved = std::move(file);
+    EXPECT_FALSE(file.opened());
+    EXPECT_EQ(file.mode(), zr::FileMode::None);
+    char text[4] = {};
+    EXPECT_EQ(moved.read(text, 1, 3), 3u);
+    EXPECT_STREQ(text, "one");
+
+    // A failing open still closes what was open.
+    EXPECT_FALSE(moved.openRead(FilePath("/m/missing")));
+    EXPECT_FALSE(moved.opened());
+    EXPECT_EQ(moved.mode(), zr::FileMode::None);
+    EXPECT_FALSE(moved.openWrite(FilePath("/m/one")));
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "qk/string/immutable_string.h"
+#include "zr/file/file_system_watcher.h"
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace zr {
+
+// Watches directories with inotify: one watch per directory, a recursive
+// entry watches its whole tree and follows subdirectories created later. One
+// reader thread polls the inotify descriptor and an eventfd (for stopping);
+// the first change after a quiet spell is reported at once, later ones are
+// gathered for 75 ms. A queue overflow reports every watched directory, so
+// listeners re-read everything.
+//
+// Threads: start, stop, addDir, removeDir and clearDirs run on the caller's
+// (UI) thread; reports come from the reader thread. `lock_` guards the
+// entries and watch tables; it is released before the owner hears of a change.
+class InotifyWatcherBackend : public FileSystemWatcherBackend {
+public:
+    static constexpr std::chrono::milliseconds kBatchInterval{75};
+
+    explicit InotifyWatcherBackend(FileSystemWatcher* owner);
+    ~InotifyWatcherBackend() override;
+
+    bool start(std::string_view root) override;
+    void stop() override;
+    void addDir(std::string_view dir, bool recursive) override;
+    void removeDir(std::string_view dir) override;
+    void clearDirs() override;
+
+    // Number of directories with a live watch.
+    size_t watchCount() const;
+    // Takes a buffer of raw inotify events as read from the descriptor and
+    // queues the changes they describe; returns whether any were queued.
+    bool processEvents(char const* buffer, size_t length);
+    // Reports what processEvents queued.
+    void flushChanges();
+
+private:
+    struct Entry {
+        qk::ImmutableString path; // as registered, without a trailing '/'
+        std::string realPath;     // resolved, without a trailing '/'
+        bool recursive;
+    };
+
+    void readerLoop();
+    void syncWatchesLocked();
+    void addWatchLocked(std::string const& dir);
+    void watchTreeLocked(std::string const& dir);
+    bool coveredByRecursiveLocked(std::string const& dir) const;
+    struct Reports {
+        std::vector<qk::ImmutableString> paths;
+        std::vector<qk::ImmutableString> dirs;
+    };
+    void collectReportsLocked(std::string const& path, Reports& out) const;
+
+    FileSystemWatcher* owner_;
+    mutable std::mutex lock_;
+    std::vector<Entry> entries_;
+    std::unordered_map<int, std::string> watchPaths_; // watch descriptor -> real directory
+    std::unordered_map<std::string, int> watchIds_;
+    std::vector<std::string> changedPaths_;
+    bool overflowed_ = false;
+    int inotifyFd_ = -1;
+    int wakeFd_ = -1;
+    std::thread reader_;
+};
+
+} // namespace zr

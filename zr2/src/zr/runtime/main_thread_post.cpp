@@ -1,0 +1,25 @@
+#include "zr/runtime/main_thread_post.h"
+
+#include <atomic>
+
+namespace zr {
+
+namespace {
+
+std::atomic<MainThreadPoster> g_poster{nullptr};
+
+} // namespace
+
+void setMainThreadPoster(MainThreadPoster poster) {
+    g_poster.store(poster, std::memory_order_release);
+}
+
+void postToMainThread(MainThreadTask task) {
+    MainThreadPoster poster = g_poster.load(std::memory_order_acquire);
+    if (poster)
+        poster(std::move(task));
+    else
+        task();
+}
+
+} // namespace zr
