@@ -1,6 +1,7 @@
 #include "qk/string/base64.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -19,7 +20,7 @@ constexpr std::array<uint16_t, 4096> makePairTable() {
     for (unsigned i = 0; i < 4096; ++i) {
         auto const first = static_cast<uint8_t>(kAlphabet[i >> 6]);
         auto const second = static_cast<uint8_t>(kAlphabet[i & 63]);
-        // Stored in memory order: first character at the lower address.
+        // The first character in the low byte.
         table[i] = static_cast<uint16_t>(first | second << 8);
     }
     return table;
@@ -39,20 +40,31 @@ size_t encodedSize(unsigned long length) { return (length / 3 + (length % 3 != 0
 
 bool isWhitespace(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
-void storePair(char* out, unsigned bits12) {
-    uint16_t const pair = kPairs[bits12];
-    out[0] = static_cast<char>(pair & 0xFF);
-    out[1] = static_cast<char>(pair >> 8);
+// Four output characters of one 3-byte group, in memory order.
+inline uint32_t encodeGroup(uint32_t bits) {
+    uint32_t const first = kPairs[bits >> 12];
+    uint32_t const second = kPairs[bits & 0xFFF];
+    if constexpr (std::endian::native == std::endian::little) return first | second << 16;
+    return (first & 0xFF) << 24 | (first >> 8) << 16 | (second & 0xFF) << 8 | second >> 8;
 }
 
-// Writes exactly encodedSize(length) characters.
+// Writes exactly encodedSize(length) characters. Each group is read fully
+// before it is stored with one store, so the character stores (which may
+// alias anything) do not force the input to be read again.
 void encodeInto(char* out, const unsigned char* data, unsigned long length) {
     size_t i = 0;
-    for (; i + 3 <= length; i += 3) {
-        uint32_t const bits = uint32_t(data[i]) << 16 | uint32_t(data[i + 1]) << 8 | data[i + 2];
-        storePair(out, bits >> 12);
-        storePair(out + 2, bits & 0xFFF);
+    for (; i + 6 <= length; i += 6) {
+        uint32_t const a = uint32_t(data[i]) << 16 | uint32_t(data[i + 1]) << 8 | data[i + 2];
+        uint32_t const b = uint32_t(data[i + 3]) << 16 | uint32_t(data[i + 4]) << 8 | data[i + 5];
+        uint32_t const words[2] = {encodeGroup(a), encodeGroup(b)};
+        std::memcpy(out, words, 8);
+        out += 8;
+    }
+    if (i + 3 <= length) {
+        uint32_t const word = encodeGroup(uint32_t(data[i]) << 16 | uint32_t(data[i + 1]) << 8 | data[i + 2]);
+        std::memcpy(out, &word, 4);
         out += 4;
+        i += 3;
     }
     size_t const rest = length - i;
     if (rest == 0) return;
