@@ -34,6 +34,25 @@ public:
 
     StableDynamicArray() = default;
     StableDynamicArray(const StableDynamicArray& other) { *this = other; }
+    // Takes the other's blocks; the other is left empty without storage.
+    StableDynamicArray(StableDynamicArray&& other) noexcept { swap(other); }
+    StableDynamicArray& operator=(StableDynamicArray&& other) noexcept {
+        if (this != &other) {
+            StableDynamicArray gone(static_cast<StableDynamicArray&&>(other));
+            swap(gone);
+        }
+        return *this;
+    }
+    void swap(StableDynamicArray& other) noexcept {
+        const uint64_t n = count;
+        count = other.count;
+        other.count = n;
+        for (uint32_t b = 0; b < kBlockCount; ++b) {
+            T* block = blocks[b];
+            blocks[b] = other.blocks[b];
+            other.blocks[b] = block;
+        }
+    }
     ~StableDynamicArray() {
         if constexpr (Mode == InitMode::Constructed) destroyElements();
         for (T*& block : blocks) {
