@@ -1,0 +1,229 @@
+#include "test_plugin.h"
+
+#include "zra/core/audio_workgroup.h"
+#include "zra/core/param_group.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zra::test {
+namespace {
+
+TEST(PluginInstance, InitRefusesDescriptorsOutsideTheLimits) {
+    static const MainLayoutPair badLayout[] = {{layout::Stereo, layout::Stereo}};
+    static const ParamGroup selfParent[] = {{1, 0, "Loop"}};
+    struct Case {
+        const char* name;
+        void (*change)(PluginDescriptor&);
+    };
+    const Case cases[] = {
+        {"17 main outputs", [](PluginDescriptor& d) { d.mainOutputs = 17; }},
+        {"17 main inputs", [](PluginDescriptor& d) { d.mainInputs = 17; }},
+        {"17 aux output buses", [](PluginDescriptor& d) { d.auxOutputBuses = 17; }},
+        {"17 sidechain channels", [](PluginDescriptor& d) { d.sidechainChannels = 17; }},
+        {"5 aux input buses", [](PluginDescriptor& d) { d.auxInputBuses = 5; }},
+        {"layout disagreeing with the inputs", [](PluginDescriptor& d) {
+             d.numMainLayouts = 1;
+             d.mainLayouts = badLayout;
+         }},
+        {"group that is its own parent", [](PluginDescriptor& d) {
+             d.numGroups = 1;
+             d.groups = selfParent;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPlugin plugin;
+        c.change(plugin.descriptor);
+        PluginInstance instance;
+        EXPECT_FALSE(instance.init(plugin.entry()));
+        EXPECT_EQ(instance.processor, nullptr);
+        instance.shutdown();
+        EXPECT_EQ(instance.descriptor, nullptr);
+    }
+    TestPlugin plugin;
+    plugin.descriptor.mainOutputs = 16;
+    plugin.descriptor.auxInputBuses = 4;
+    PluginInstance instance;
+    EXPECT_TRUE(instance.init(plugin.entry()));
+}
+
+TEST(PluginInstance, InitFailsWithoutAProcessorAndShutdownReleasesThePartialInstance) {
+    TestPlugin plugin;
+    plugin.descriptor.rawMidi = 1;
+    plugin.descriptor.emitsNoteEvents = 1;
+    plugin.descriptor.tapSource = 2;
+    plugin.factoryFails = true;
+    PluginInstance instance;
+    const PluginEntry entry = plugin.entry();
+    EXPECT_FALSE(instance.init(entry));
+    EXPECT_NE(instance.midiIn, nullptr);
+    instance.shutdown();
+    EXPECT_EQ(instance.midiIn, nullptr);
+    EXPECT_EQ(instance.midiOut, nullptr);
+    EXPECT_EQ(instance.tap, nullptr);
+    EXPECT_EQ(instance.prepared, 0);
+    instance.shutdown(); // harmless twice
+}
+
+TEST(PluginInstance, InitialPresetSelection) {
+    struct Case {
+        const char* name;
+        int32_t initialPreset;
+        int16_t defaultPreset;
+        const char* row2Name;
+        float expected; // value of parameter 0 afterwards
+        int32_t presetRow;
+    };
+    const Case cases[] = {
+        {"preset named init in capitals", -2, -1, "INIT", 0.3f, 2},
+        {"init spelled longer is not init", -2, -1, "Initial", 0.5f, -1},
+        {"no init preset keeps the defaults", -2, -1, "Soft", 0.5f, -1},
+        {"descriptor's default row", -2, 1, "INIT", 0.2f, 1},
+        {"explicit row", 3, -1, "INIT", 0.4f, 3},
+        {"none requested", -1, 1, "INIT", 0.5f, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPlugin plugin;
+        plugin.descriptor.defaultPreset = c.defaultPreset;
+        plugin.presets[2].name = c.row2Name;
+        PluginInstance instance;
+        instance.initialPreset = c.initialPreset;
+        ASSERT_TRUE(instance.init(plugin.entry()));
+        EXPECT_FLOAT_EQ(instance.params.plainValue(0), c.expected);
+        EXPECT_EQ(instance.presetRow, c.presetRow);
+        // Initialisation applies values only: no patch-load notification.
+        EXPECT_EQ(instance.patchLoadCount, 0);
+        EXPECT_EQ(plugin.probe(instance)->patchLoadedCount, 0);
+        EXPECT_EQ(plugin.probe(instance)->attachedCount, 1);
+    }
+}
+
+TEST(PluginInstance, InitBuildsTheContextFromTheDescriptor) {
+    TestPlugin plugin;
+    plugin.params[1].flags |= ParamDef::kBypass;
+    plugin.params[3].flags |= ParamDef::kBypass;
+    plugin.descriptor.numCvInputs = 200;
+    plugin.descriptor.numCvOutputs = 3;
+    plugin.descriptor.sidechainChannels = 2;
+    plugin.descriptor.auxInputBuses = 1;
+    plugin.descriptor.rawMidi = 1;
+    auto instance = plugin.makeInstance(false);
+    ASSERT_TRUE(instance);
+    const ProcessContext& c = instance->context;
+    EXPECT_EQ(instance->bypassParam, 3);
+    EXPECT_EQ(c.bypassParam, 3);
+    EXPECT_EQ(c.numParams, 4u);
+    EXPECT_EQ(c.numCvIn, 128);
+    EXPECT_EQ(c.numCvOut, 3);
+    EXPECT_EQ(c.numSidechain, 2);
+    EXPECT_EQ(c.numAuxIn, 1);
+    EXPECT_EQ(c.params, &instance->params);
+    EXPECT_EQ(c.outEvents, nullptr); // no note output declared
+    EXPECT_NE(instance->midiIn, nullptr);
+    EXPECT_EQ(instance->midiOut, nullptr);
+    EXPECT_EQ(instance->tap, nullptr);
+    // Bindings are never null while a descriptor is set, even before prepare.
+    EXPECT_NE(instance->sidechain[0], nullptr);
+    EXPECT_NE(instance->auxIn[1], nullptr);
+    EXPECT_NE(instance->cvIn[127], nullptr);
+    EXPECT_NE(instance->cvOut[2], nullptr);
+    EXPECT_EQ(instance->ccForParam(0), -1);
+}
+
+TEST(PluginInstance, PrepareComputesSmoothingAndReportsEveryParameter) {
+    TestPlugin plugin;
+    plugin.params[0].smoothMs = 20.0f;
+    plugin.params[2].minValue = -4.0f;
+    plugin.params[2].maxValue = 4.0f;
+    plugin.params[2].defaultValue = 1.0f;
+    auto instance = plugin.makeInstance(false);
+    ASSERT_TRUE(instance);
+    instance->setParamFromHost(1, 0.75f);
+    ProcessSetup s = plugin.setup;
+    s.maxBlockFrames = 32;
+    instance->prepare(s);
+    ProbeProcessor* probe = plugin.probe(*instance);
+    EXPECT_NEAR(instance->smoothing[0].rate, 1.0 / (20.0 * 0.001 * 48000.0), 1e-9);
+    EXPECT_EQ(instance->smoothing[1].rate, 0.0f);
+    EXPECT_FLOAT_EQ(instance->smoothing[2].epsilon, 8e-6f);
+    using Changes = std::vector<std::pair<unsigned, float>>;
+    EXPECT_EQ(probe->changes(), (Changes{{0, 0.5f}, {1, 0.75f}, {2, 1.0f}, {3, 0.5f}}));
+    EXPECT_EQ(instance->smoothing[1].current, 0.75f);
+    EXPECT_EQ(instance->prepared, 1);
+    EXPECT_EQ(instance->setup.outputLayout, layout::Stereo);
+
+    s.maxBlockFrames = 512;
+    instance->prepare(s);
+    EXPECT_EQ(probe->prepareCount, 2);
+    EXPECT_EQ(probe->lastSetup.maxBlockFrames, 512u);
+    EXPECT_EQ(probe->changes().size(), 4u);
+}
+
+TEST(PluginInstance, SecondPrepareReplacesTheBlockBuffers) {
+    TestPlugin plugin;
+    plugin.descriptor.sidechainChannels = 1;
+    plugin.descriptor.numCvInputs = 1;
+    plugin.descriptor.numCvOutputs = 2;
+    auto instance = plugin.makeInstance(true, 16);
+    EXPECT_EQ(instance->silence.size(), 16u);
+    EXPECT_EQ(instance->cvOutBuffer.size(), 32u);
+    ProcessSetup s = plugin.setup;
+    s.maxBlockFrames = 1024;
+    instance->prepare(s);
+    EXPECT_EQ(instance->silence.size(), 1024u);
+    EXPECT_EQ(instance->silentCv.size(), 1024u);
+    EXPECT_EQ(instance->cvOutBuffer.size(), 2048u);
+    EXPECT_EQ(instance->sidechain[0], instance->silence.data());
+    EXPECT_EQ(instance->cvOut[1], instance->cvOutBuffer.data() + 1024);
+}
+
+TEST(PluginInstance, ResetRestartsSmoothingWithoutReportingAgain) {
+    TestPlugin plugin;
+    plugin.params[0].smoothMs = 10.0f;
+    auto instance = plugin.makeInstance();
+    ProbeProcessor* probe = plugin.probe(*instance);
+    const unsigned reported = probe->paramChangeCount;
+    instance->setParamFromHost(0, 0.9f);
+    instance->smoothing[0].current = 0.1f;
+    instance->reset();
+    EXPECT_EQ(instance->smoothing[0].current, 0.9f);
+    EXPECT_EQ(instance->smoothing[0].target, 0.9f);
+    EXPECT_EQ(instance->lastSeen[0], 0.9f);
+    EXPECT_EQ(probe->paramChangeCount, reported);
+    EXPECT_EQ(probe->resetCount, 1);
+}
+
+TEST(PluginInstance, WorkgroupIsRetainedAndAnnouncedOnTheNextBlock) {
+    TestPlugin plugin;
+    auto instance = plugin.makeInstance(true, 8);
+    void* wg = audioWorkgroupCreate(0, 2);
+    instance->setAudioWorkgroup(wg);
+    instance->setAudioWorkgroup(wg);
+    EXPECT_EQ(static_cast<AudioWorkgroup*>(wg)->refCount.load(), 2);
+    float left[8], right[8];
+    float* out[2] = {left, right};
+    instance->process(nullptr, out, 8, TransportInfo{}, nullptr, 0, nullptr, 0);
+    instance->process(nullptr, out, 8, TransportInfo{}, nullptr, 0, nullptr, 0);
+    EXPECT_EQ(plugin.probe(*instance)->workgroupCalls, 1);
+    EXPECT_EQ(plugin.probe(*instance)->lastWorkgroup, wg);
+    instance->shutdown();
+    EXPECT_EQ(static_cast<AudioWorkgroup*>(wg)->refCount.load(), 1);
+    audioWorkgroupRelease(wg);
+}
+
+TEST(PluginInstance, StandaloneEditorFormsReportTheDescriptorSize) {
+    TestPlugin plugin;
+    plugin.descriptor.editorWidth = 1400;
+    plugin.descriptor.editorHeight = 449;
+    auto instance = plugin.makeInstance(false);
+    int w = 0, h = 0;
+    EXPECT_FALSE(instance->openEditor(nullptr, w, h));
+    EXPECT_EQ(w, 1400);
+    EXPECT_EQ(h, 449);
+}
+
+} // namespace
+} // namespace zra::test
