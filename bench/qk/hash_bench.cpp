@@ -107,6 +107,8 @@ BENCHMARK(Base64DecodeOpenSsl)->Arg(1 << 10)->Arg(1 << 20);
 // Keeps each run's throughput so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(std::vector<Run> const& runs) override {
         for (auto const& run : runs) {
             auto const it = run.counters.find("bytes_per_second");
