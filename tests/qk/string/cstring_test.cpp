@@ -47,6 +47,8 @@ TEST(CString, StrnStrFindsOnlyMatchesInsideTheFirstNBytes) {
         {"needle longer than n", "abcdef", "cd", 1, -1},
         {"empty needle", "abcdef", "", 0, 0},
         {"unbounded n", "abcdef", "ef", npos, 4},
+        {"unbounded n stops at the haystack's end", "abcdef", "xy", npos, -1},
+        {"unbounded n with empty needle", "abcdef", "", npos, 0},
         {"nul does not end the search", std::string("ab\0cd", 5), "cd", 5, 3},
         {"nul fails a match", std::string("ab\0cd", 5), "b", 5, 1},
         {"not found", "abcdef", "xy", 6, -1},

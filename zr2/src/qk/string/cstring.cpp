@@ -32,8 +32,11 @@ size_t strnLen(char const* text, size_t maxLength) { return ::strnlen(text, maxL
 char const* strStr(char const* haystack, char const* needle) { return std::strstr(haystack, needle); }
 
 char const* strnStr(char const* haystack, char const* needle, size_t n) {
+    // Without a bound the haystack is a C string: searching past its NUL
+    // would read memory that is not its own.
+    if (n == kNpos) return std::strstr(haystack, needle);
     // Counting the needle up to n + 1 bytes is enough to know it cannot fit.
-    size_t const needleLength = n == kNpos ? std::strlen(needle) : ::strnlen(needle, n + 1);
+    size_t const needleLength = ::strnlen(needle, n + 1);
     if (needleLength == 0) return haystack;
     if (needleLength > n) return nullptr;
     for (size_t start = 0; start + needleLength <= n; ++start)

@@ -23,7 +23,8 @@ char const* strStr(char const* haystack, char const* needle);
 // First occurrence of needle lying entirely within the first n bytes of the
 // haystack. A NUL in the haystack fails the match at that position but does
 // not end the search, so the first n bytes must be readable. An empty needle
-// gives the haystack; n = npos leaves the needle's length unbounded.
+// gives the haystack. With n = npos the haystack is read as a C string
+// (the search ends at its NUL), like strStr.
 char const* strnStr(char const* haystack, char const* needle, size_t n);
 
 // Like strStr with ASCII letters compared without case; a null or empty
