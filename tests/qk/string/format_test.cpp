@@ -383,15 +383,19 @@ TEST(SPrintf, CharBufTargetReportsWhatLandedInTheBuffer) {
     EXPECT_STREQ(buffer, "123");
 }
 
+// Truncation is the behaviour under test here.
+#pragma GCC diagnostic push
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wformat-truncation"
+#endif
 TEST(SnPrintf, BehavesExactlyLikeVsnprintf) {
     char ours[6];
     char theirs[16];
-    const std::string word = "abcdef";
-    EXPECT_EQ(qk::snPrintf(ours, sizeof ours, "%d-%s", 42, word.c_str()),
-              snprintf(theirs, sizeof ours, "%d-%s", 42, word.c_str()));
+    EXPECT_EQ(qk::snPrintf(ours, sizeof ours, "%d-%s", 42, "abcdef"), snprintf(theirs, sizeof ours, "%d-%s", 42, "abcdef"));
     EXPECT_STREQ(ours, theirs);
     EXPECT_EQ(qk::snPrintf(nullptr, 0, "%05d", 3), 5);
 }
+#pragma GCC diagnostic pop
 
 // Number and joining helpers.
 
