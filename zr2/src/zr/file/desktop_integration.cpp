@@ -72,6 +72,14 @@ bool makePrivateDir(FilePath const& dir) {
     return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// Creates the folder and any missing parents, as the base directory rules ask, with mode 0700.
+bool makePrivateDirTree(FilePath const& dir) {
+    std::string_view text = dir.view();
+    for (size_t i = 1; i < text.size(); ++i)
+        if (text[i] == '/') mkdir(std::string(text.substr(0, i)).c_str(), 0700);
+    return makePrivateDir(dir);
+}
+
 bool ensureTrashDirs(FilePath const& trash) {
     FilePath files = trash, info = trash;
     files.append("files");
@@ -98,7 +106,7 @@ FilePath mountTopOf(FilePath const& path, dev_t device) {
 // `relativeTo` is set for a top-directory trash, whose entries name paths relative to the mount.
 bool chooseTrash(FilePath const& item, dev_t device, FilePath& trash, FilePath& relativeTo) {
     FilePath dataHome = xdgDataHome();
-    if (!dataHome.empty()) {
+    if (!dataHome.empty() && makePrivateDirTree(dataHome)) {
         FilePath home = dataHome;
         home.append("Trash");
         struct stat st;

@@ -19,6 +19,12 @@ void* handleOf(size_t position) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(position + 1));
 }
 
+bool isSameDirectory(std::string_view entry, std::string_view dir) {
+    if (entry.size() > 1 && entry.back() == '/') entry.remove_suffix(1);
+    if (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+    return entry == dir;
+}
+
 qk::ImmutableString zipLookupKey(std::string_view path) {
     FilePath key("/");
     key.append(path);
@@ -187,7 +193,9 @@ size_t ZipFileSystem::binSearch(std::string_view text) const {
 
 bool ZipFileSystem::iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const {
     size_t p = binSearch(dir.view());
-    if (p < sorted_.size() && sorted_[p]->path.view() == dir.view()) ++p;
+    // Step over the directory's own entry, stored with or without its trailing '/'.
+    while (p < sorted_.size() && isSameDirectory(sorted_[p]->path.view(), dir.view()))
+        ++p;
     if (p < sorted_.size() && dir.containsPath(sorted_[p]->path)) {
         *handle = handleOf(p);
         entry = firstLevelBelow(dir, sorted_[p]->path);

@@ -1,0 +1,260 @@
+#include "temp_dir.h"
+#include "zr/file/desktop_integration.h"
+#include "zr/file/file.h"
+#include "zr/file/platform_file_system.h"
+#include "zr/file/virtual_file_system.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using zr::FileInfo;
+using zr::FilePath;
+using zr::PlatformFileSystem;
+using zr::test::TempDir;
+
+// Sets an environment variable for the scope of a test.
+class ScopedEnv {
+public:
+    ScopedEnv(char const* name, std::string const& value) : name_(name) {
+        if (char const* old = std::getenv(name)) old_ = old, hadOld_ = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (hadOld_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    char const* name_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+std::vector<std::string> listing(PlatformFileSystem const& fs, std::string const& dir,
+                                 void** lastHandle = nullptr) {
+    std::vector<std::string> names;
+    void* handle = reinterpret_cast<void*>(1);
+    FilePath entry;
+    FilePath const d(dir);
+    for (bool ok = fs.iteratorOpenHandle(&handle, d, entry); ok; ok = fs.iteratorNext(&handle, d, entry))
+        names.emplace_back(entry.view());
+    if (lastHandle) *lastHandle = handle;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(PlatformFileSystem, FileInfoTypesAndFlags) {
+    TempDir dir;
+    dir.write("plain.txt", "12345");
+    dir.write(".hidden", "");
+    dir.write("with.dot", "");
+    dir.mkdir("sub");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir / "plain.txt", dir / "link");
+    PlatformFileSystem fs("./");
+
+    struct Case {
+        char const* name;
+        uint8_t type;
+        bool hidden;
+        uint64_t size;
+    };
+    Case const cases[] = {
+        {"plain.txt", FileInfo::File, false, 5},   {".hidden", FileInfo::File, true, 0},
+        {"with.dot", FileInfo::File, false, 0},    {"sub", FileInfo::Directory, false, 0},
+        {"fifo", FileInfo::Other, false, 0},       {"link", FileInfo::File, false, 5},
+        {"missing", FileInfo::NotFound, false, 0},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileInfo info = fs.getFileInfo(dir / c.name);
+        EXPECT_EQ(info.type, c.type);
+        EXPECT_EQ(bool(info.isHidden), c.hidden);
+        if (c.type == FileInfo::File) {
+            EXPECT_EQ(info.size, c.size);
+        }
+    }
+    FileInfo plain = fs.getFileInfo(dir / "plain.txt");
+    EXPECT_GT(plain.modified, 0);
+    EXPECT_LE(plain.modified, std::time(nullptr) + 1);
+    EXPECT_GT(plain.created, 0);
+
+    if (geteuid() != 0) {
+        dir.mkdir("locked/inner");
+        chmod((dir / "locked").c_str(), 0);
+        EXPECT_EQ(fs.getFileInfo(dir / "locked/inner").type, FileInfo::Error);
+        chmod((dir / "locked").c_str(), 0700);
+    }
+}
+
+TEST(PlatformFileSystem, OpenModesCreateTruncateAndRequireExistence) {
+    TempDir dir;
+    PlatformFileSystem fs("");
+    EXPECT_EQ(fs.root().view(), "/");
+    EXPECT_EQ(fs.openReadWrite(dir / "new"), nullptr);
+    EXPECT_EQ(fs.openRead(dir / "new"), nullptr);
+    {
+        std::unique_ptr<zr::FileSystemFileI> out(fs.openWrite(dir / "new"));
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->write("abcdef", 1, 6), 6u);
+        EXPECT_EQ(out->getVirtualFileType(), zr::Native);
+        EXPECT_EQ(out->getMemoryFileData().first, nullptr);
+    }
+    {
+        std::unique_ptr<zr::FileSystemFileI> rw(fs.openReadWrite(dir / "new"));
+        ASSERT_NE(rw, nullptr);
+        EXPECT_TRUE(rw->seek(2, zr::FileSystemFileI::Begin));
+        EXPECT_EQ(rw->write("XY", 1, 2), 2u);
+    }
+    EXPECT_EQ(dir.read("new"), "abXYef");
+    std::unique_ptr<zr::FileSystemFileI> in(fs.openRead(dir / "new"));
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->size(), 6u);
+    char buffer[8];
+    EXPECT_EQ(in->read(buffer, 1, 6), 6u);
+    // The end indicator is set only once a read comes back short.
+    EXPECT_FALSE(in->atEnd());
+    EXPECT_EQ(in->read(buffer, 1, 1), 0u);
+    EXPECT_TRUE(in->atEnd());
+    EXPECT_TRUE(in->seek(-1, zr::FileSystemFileI::End));
+    EXPECT_EQ(in->tell(), 5);
+}
+
+TEST(PlatformFileSystem, RenameReplacesAndDirectoryOperations) {
+    TempDir dir;
+    dir.write("a", "A");
+    dir.write("b", "B");
+    PlatformFileSystem fs("./");
+    EXPECT_TRUE(fs.rename(dir / "a", dir / "b"));
+    EXPECT_EQ(dir.read("b"), "A");
+    EXPECT_TRUE(fs.makeDir(dir / "d"));
+    EXPECT_FALSE(fs.makeDir(dir / "d"));
+    EXPECT_TRUE(fs.deleteDir(dir / "d"));
+    EXPECT_TRUE(fs.deleteFile(dir / "b"));
+    EXPECT_FALSE(fs.deleteFile(dir / "b"));
+}
+
+TEST(PlatformFileSystem, ListingSkipsDotEntriesAndClosesAtEnd) {
+    TempDir dir;
+    dir.mkdir("empty");
+    dir.write("full/x", "");
+    dir.write("full/.y", "");
+    dir.mkdir("full/z");
+    PlatformFileSystem fs("./");
+    void* handle = nullptr;
+    EXPECT_TRUE(listing(fs, dir / "empty", &handle).empty());
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(listing(fs, dir / "full", &handle),
+              (std::vector<std::string>{dir / "full/.y", dir / "full/x", dir / "full/z"}));
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_TRUE(listing(fs, dir / "missing").empty());
+    FileInfo info;
+    EXPECT_TRUE(fs.iteratorGetFileInfo(info, nullptr, FilePath(dir / "full/z")));
+    EXPECT_EQ(info.type, FileInfo::Directory);
+}
+
+TEST(PlatformFileSystem, SpecialDirectoriesFollowEnvironmentAndXdgRules) {
+    TempDir dir;
+    dir.write("config/user-dirs.dirs",
+              "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_MUSIC_DIR=\"/abs/music\"\n");
+    ScopedEnv home("HOME", dir / "home");
+    ScopedEnv config("XDG_CONFIG_HOME", dir / "config");
+    ScopedEnv data("XDG_DATA_HOME", dir / "data");
+    PlatformFileSystem fs("./");
+    using zr::SpecialDirectory;
+    EXPECT_EQ(fs.getSpecialDirectory(SpecialDirectory::Temporary).view(), "/tmp/");
+    EXPECT_EQ(fs.getSpecialDirectory(SpecialDirectory::Home).view(), dir / "home");
+    EXPECT_EQ(fs.getSpecialDirectory(SpecialDirectory::Desktop).view(), dir / "home/Schreibtisch");
+    EXPECT_EQ(fs.getSpecialDirectory(SpecialDirectory::ApplicationSupport).view(), dir / "data");
+    EXPECT_EQ(fs.getSpecialDirectory(SpecialDirectory::None).view(), ".");
+    EXPECT_EQ(fs.getSpecialDirectory(static_cast<SpecialDirectory>(99)).view(), ".");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(fs.getSpecialDirectory(SpecialDirectory::WorkingDirectory).view(), FilePath(cwd).view());
+    FilePath exe = fs.getSpecialDirectory(SpecialDirectory::Executable);
+    EXPECT_EQ(exe.getFileNameView(), "zr_file_tests");
+    EXPECT_EQ(fs.getFileInfo(exe.view()).type, FileInfo::File);
+
+    // Without the variables the documented defaults under HOME apply; relative values are ignored.
+    ScopedEnv relative("XDG_DATA_HOME", "relative/data");
+    ScopedEnv noConfig("XDG_CONFIG_HOME", dir / "nothing-here");
+    EXPECT_EQ(fs.getSpecialDirectory(SpecialDirectory::ApplicationSupport).view(), dir / "home/.local/share");
+    EXPECT_EQ(fs.getSpecialDirectory(SpecialDirectory::Desktop).view(), dir / "home/Desktop");
+}
+
+TEST(DesktopIntegration, FileUriEscapesEverythingThatCouldSplitAnArgument) {
+    struct Case {
+        char const* path;
+        char const* uri;
+    };
+    Case const cases[] = {
+        {"/a/b.txt", "file:///a/b.txt"},  {"/it's \"q\"", "file:///it%27s%20%22q%22"},
+        {"/a,b\nc", "file:///a%2Cb%0Ac"}, {"/\xC3\xA9", "file:///%C3%A9"},
+        {"/100%", "file:///100%25"},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(zr::fileUriOf(c.path), c.uri) << c.path;
+}
+
+TEST(DesktopIntegration, RevealPassesTheItemAsOneArgumentWithoutAShell) {
+    TempDir dir;
+    // Stand-ins for the tools, found first on PATH, that record their arguments.
+    std::string const script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                               dir.path() + "/${0##*/}.args\"\nexit ${FAKE_STATUS:-0}\n";
+    dir.write("bin/dbus-send", script);
+    dir.write("bin/xdg-open", script);
+    chmod((dir / "bin/dbus-send").c_str(), 0755);
+    chmod((dir / "bin/xdg-open").c_str(), 0755);
+    ScopedEnv path("PATH", dir / "bin");
+    std::string const awkward = dir / "it's \"a\"; $(touch pwned)\nname";
+    dir.write("it's \"a\"; $(touch pwned)\nname", "x");
+
+    EXPECT_TRUE(zr::File::revealInFileManager(FilePath(awkward)));
+    std::string args = dir.read("dbus-send.args");
+    EXPECT_NE(args.find("array:string:" + zr::fileUriOf(awkward) + "\n"), std::string::npos) << args;
+    EXPECT_NE(args.find("org.freedesktop.FileManager1.ShowItems\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+
+    ScopedEnv failing("FAKE_STATUS", "1");
+    EXPECT_FALSE(zr::File::revealInFileManager(FilePath(awkward)));
+    EXPECT_EQ(dir.read("xdg-open.args"), dir.path() + "/\n");
+    EXPECT_FALSE(zr::File::revealInFileManager(FilePath()));
+}
+
+TEST(DesktopIntegration, MoveToTrashFollowsTheTrashLayout) {
+    TempDir dir;
+    ScopedEnv data("XDG_DATA_HOME", dir / "data");
+    dir.write("work/take 1.wav", "first");
+    dir.write("work/other/take 1.wav", "second");
+
+    ASSERT_TRUE(zr::File::moveToTrash(FilePath(dir / "work/take 1.wav")));
+    ASSERT_TRUE(zr::File::moveToTrash(FilePath(dir / "work/other/take 1.wav")));
+    EXPECT_FALSE(std::filesystem::exists(dir / "work/take 1.wav"));
+    EXPECT_EQ(dir.read("data/Trash/files/take 1.wav"), "first");
+    EXPECT_EQ(dir.read("data/Trash/files/take 1.wav.2"), "second");
+
+    std::string info = dir.read("data/Trash/info/take 1.wav.trashinfo");
+    std::string const expectedPath = "Path=" + zr::fileUriOf(dir / "work/take 1.wav").substr(7) + "\n";
+    EXPECT_EQ(info.rfind("[Trash Info]\n", 0), 0u) << info;
+    EXPECT_NE(info.find(expectedPath), std::string::npos) << info;
+    EXPECT_NE(info.find("DeletionDate="), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(dir / "data/Trash").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+
+    EXPECT_FALSE(zr::File::moveToTrash(FilePath(dir / "work/missing")));
+    EXPECT_FALSE(zr::File::moveToTrash(FilePath()));
+}
+
+} // namespace
