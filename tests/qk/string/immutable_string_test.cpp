@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -516,6 +517,25 @@ TEST(ImmutableStringConcurrent, CopiesOnManyThreadsKeepTheCountExact) {
     }
     for (auto& t : threads) t.join();
     EXPECT_EQ(countOf(shared), 1);
+}
+
+TEST(ImmutableStringConcurrent, SoleOwnerWritesOnlyAfterOtherThreadsCopyIsGone) {
+    for (int round = 0; round < 50; ++round) {
+        ImmutableString s(std::string(256, 'a'));
+        std::atomic<size_t> seen{0};
+        std::thread reader([copy = s, &seen]() mutable {
+            size_t count = 0;
+            for (char c : copy.view()) count += c == 'a';
+            copy = ImmutableString();
+            seen.store(count, std::memory_order_relaxed);
+        });
+        // Whether the reader has dropped its copy yet or not, the change must
+        // not disturb what it reads: in place only once it is gone.
+        s.toUpperInPlace();
+        EXPECT_EQ(s, std::string(256, 'A'));
+        reader.join();
+        EXPECT_EQ(seen.load(), 256u);
+    }
 }
 
 TEST(ImmutableStringConcurrent, LastReleaseOnAnotherThreadFreesTheBuffer) {

@@ -35,8 +35,10 @@ struct StringBuffer {
     void release();
 
     // Meaningful only to the sole owner; another thread may copy the string
-    // the moment after this read unless the owner prevents it.
-    bool isSoleOwner() const { return refCount.load(std::memory_order_relaxed) == 1; }
+    // the moment after this read unless the owner prevents it. Acquire pairs
+    // with the release of the last other copy, so that copy's reads of the
+    // characters happen before the owner writes them in place.
+    bool isSoleOwner() const { return refCount.load(std::memory_order_acquire) == 1; }
 };
 
 static_assert(sizeof(StringBuffer) == 16, "the characters start 16 bytes into the block");
