@@ -45,9 +45,11 @@ void ProbeProcessor::processDouble(ProcessContext& c) {
 
 size_t ProbeProcessor::saveExtraState(uint8_t* buffer, size_t capacity) {
     if (extraOverwrite) return extraOverwrite;
-    if (extra.size() > capacity) return extra.size();
+    const size_t n = extra.size() + extraGrow;
+    if (n > capacity) return n;
     std::copy(extra.begin(), extra.end(), buffer);
-    return extra.size();
+    std::fill(buffer + extra.size(), buffer + n, uint8_t(0x5A));
+    return n;
 }
 
 namespace {

@@ -66,6 +66,7 @@ public:
     uint64_t lockedMask = 0;
     std::vector<uint8_t> extra;
     size_t extraOverwrite = 0; // when set, saveExtraState claims this many bytes
+    size_t extraGrow = 0;      // bytes saveExtraState writes beyond what extraStateSize announced
     bool loadResult = true;
 
     // Records.

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "qk/string/immutable_string.h"
+
+namespace zra {
+
+// Per-user folders of a plug-in, after the XDG rules: state and settings in
+// the data folder ($XDG_DATA_HOME/<name>), user presets in its "presets"
+// subfolder, recordings and exports in the user's music folder
+// (XDG_MUSIC_DIR/<name>).
+qk::ImmutableString pluginDataDir(const char* pluginName);
+qk::ImmutableString pluginPresetDir(const char* pluginName);
+qk::ImmutableString pluginRecordingDir(const char* pluginName);
+
+} // namespace zra

@@ -1,0 +1,72 @@
+#include "zra/core/patch_file.h"
+
+#include "zra/core/state_blob.h"
+#include "zr/file/directory_iterator.h"
+#include "zr/file/file.h"
+#include "zr/file/file_path.h"
+#include "zr/file/virtual_file_system.h"
+
+#include <algorithm>
+
+namespace zra {
+
+bool saveBlobFile(std::string_view path, const void* data, unsigned long size) {
+    if (data == nullptr || size == 0) return false;
+    const zr::FilePath file(path);
+    const std::string_view parent = file.getDirectory();
+    if (!parent.empty()) zr::makeDirTree(zr::FilePath(parent));
+    zr::File f;
+    if (!f.openWrite(file)) return false;
+    const size_t written = f.write(data, 1, size);
+    f.close();
+    return written == size;
+}
+
+bool loadBlobFile(std::string_view path, std::vector<unsigned char>& out) {
+    out.clear();
+    zr::File f;
+    if (!f.openRead(zr::FilePath(path))) return false;
+    const uint64_t size = f.size();
+    if (size == 0 || size > out.max_size()) return false;
+    out.resize(size);
+    if (f.read(out.data(), 1, size) != size) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool savePatchFile(PluginInstance& instance, std::string_view path) {
+    const unsigned long size = stateSize(instance);
+    if (size == 0) return false;
+    std::vector<unsigned char> blob(size);
+    const unsigned long written = saveState(instance, blob.data(), size);
+    return written > 0 && saveBlobFile(path, blob.data(), written);
+}
+
+bool loadPatchFile(PluginInstance& instance, std::string_view path) {
+    std::vector<unsigned char> blob;
+    if (!loadBlobFile(path, blob)) return false;
+    return loadState(instance, blob.data(), blob.size());
+}
+
+unsigned listPatchFiles(std::string_view folder, std::string_view extension,
+                        std::vector<qk::ImmutableString>& out) {
+    const size_t first = out.size();
+    for (zr::DirectoryIterator it{zr::FilePath(folder)}; it; ++it) {
+        const std::string_view name = it->getFileNameView();
+        if (name.size() >= extension.size() && name.substr(name.size() - extension.size()) == extension)
+            out.push_back(it->text());
+    }
+    std::sort(out.begin() + first, out.end(),
+              [](const qk::ImmutableString& a, const qk::ImmutableString& b) { return a.view() < b.view(); });
+    return unsigned(out.size() - first);
+}
+
+bool deletePatchFile(std::string_view path) {
+    return zr::VirtualFileSystem::instance().deleteFile(path);
+}
+
+void flushUserData() {}
+
+} // namespace zra

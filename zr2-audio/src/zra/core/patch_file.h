@@ -1,0 +1,30 @@
+#pragma once
+
+#include "qk/string/immutable_string.h"
+
+#include <string_view>
+#include <vector>
+
+namespace zra {
+
+class PluginInstance;
+
+// State blobs as files through the virtual file system: preset files
+// (".orvanepreset") and the standalone program's state file. Paths are
+// virtual-file-system paths. Failure is reported by false; a failed save may
+// leave a partly written file.
+
+bool savePatchFile(PluginInstance& instance, std::string_view path);
+bool loadPatchFile(PluginInstance& instance, std::string_view path);
+// Creates the parent folders first.
+bool saveBlobFile(std::string_view path, const void* data, unsigned long size);
+// Reads the whole file; out is empty unless the read was complete.
+bool loadBlobFile(std::string_view path, std::vector<unsigned char>& out);
+// Appends, sorted by bytes, the paths of the folder's entries whose names end
+// with extension (case-sensitive); returns how many were appended.
+unsigned listPatchFiles(std::string_view folder, std::string_view extension, std::vector<qk::ImmutableString>& out);
+bool deletePatchFile(std::string_view path);
+// Called after every write of user data; nothing needs syncing here.
+void flushUserData();
+
+} // namespace zra
