@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "qk/math/edge_inset.h"
+#include "qk/math/rect.h"
+#include "qk/math/vec2.h"
+
+namespace zr {
+class ZRValue;
+}
+
+namespace qk {
+
+// Scales lengths between device-independent design units (srcDpi) and
+// pixels (dstDpi). Two kinds of value are never scaled: 0, and anything at or
+// below -5555, which the framework uses as markers such as "not set". A text
+// that ends in "px" is already in pixels. A plain value filled by its user;
+// source in the low half of the 32-bit pair, destination in the high half.
+struct DimensionConverter {
+    uint16_t srcDpi = 0;
+    uint16_t dstDpi = 0;
+
+    Vec2T<int> dipToPx(Vec2T<int> v) const;
+    RectT<int> dipToPx(const RectT<int>& r) const;
+    EdgeInset dipToPx(const EdgeInset& e) const;
+    Vec2T<int> pxToDip(Vec2T<int> v) const;
+    RectT<int> pxToDip(const RectT<int>& r) const;
+    EdgeInset pxToDip(const EdgeInset& e) const;
+
+    // A dimension text such as "12", "-3.5" or "10px"; defaultValue when the
+    // text does not start like a number. The int form reads the number with
+    // atoi, so it ignores a fraction and an exponent.
+    int getPxFromString(std::string_view text, int defaultValue) const;
+    float getPxFromStringF(std::string_view text, float defaultValue) const;
+    double getPxFromStringD(std::string_view text, double defaultValue) const;
+
+    // Double and Int values are design units, a String a dimension text;
+    // null and other kinds give defaultValue. The int form rounds a double
+    // half away from zero.
+    int getPxFromValue(const zr::ZRValue* value, int defaultValue) const;
+    float getPxFromValueF(const zr::ZRValue* value, float defaultValue) const;
+    double getPxFromValueD(const zr::ZRValue* value, double defaultValue) const;
+
+    // The single-value rules behind the operations above.
+    int scaleInt(int v) const;
+    int unscaleInt(int v) const;
+    float scaleFloat(float v) const;
+    double scaleDouble(double v) const;
+};
+
+} // namespace qk
