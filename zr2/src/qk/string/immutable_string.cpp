@@ -285,13 +285,4 @@ size_t ImmutableString::findUtf8(unsigned int codePoint, size_t from) const {
 size_t ImmutableString::utf8ToByteIndex(size_t n) const { return textops::utf8ToByteIndex(view(), n); }
 size_t ImmutableString::byteToUtf8Index(size_t offset) const { return textops::byteToUtf8Index(view(), offset); }
 
-bool operator==(ImmutableString const& a, char const* b) {
-    if (!b) return a.empty();
-    return a.view() == std::string_view(b);
-}
-
-bool operator==(ImmutableString const& a, std::string_view b) { return a.view() == b; }
-bool operator==(ImmutableString const& a, ImmutableString const& b) { return a.view() == b.view(); }
-bool operator<(ImmutableString const& a, ImmutableString const& b) { return a.compare(b.view()) < 0; }
-
 } // namespace qk

@@ -134,6 +134,16 @@ public:
     // title case or plain lower/upper).
     static ImmutableString makeAsciiTransformed(std::string_view text, bool utf8, bool title, bool upper);
 
+    // Hidden friends: found only when a string of this type takes part, so
+    // the implicit conversions never make comparisons of plain views and
+    // literals ambiguous. A null C string equals only the empty string.
+    friend bool operator==(ImmutableString const& a, char const* b) {
+        return b ? a.view() == std::string_view(b) : a.empty();
+    }
+    friend bool operator==(ImmutableString const& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(ImmutableString const& a, ImmutableString const& b) { return a.view() == b.view(); }
+    friend bool operator<(ImmutableString const& a, ImmutableString const& b) { return a.compare(b.view()) < 0; }
+
 private:
     void reset() noexcept;
     void releaseBuffer() noexcept;
@@ -147,10 +157,6 @@ private:
     uint64_t length_;
 };
 
-bool operator==(ImmutableString const& a, char const* b);
-bool operator==(ImmutableString const& a, std::string_view b);
-bool operator==(ImmutableString const& a, ImmutableString const& b);
-bool operator<(ImmutableString const& a, ImmutableString const& b);
 
 inline namespace literals {
 // A borrowed string for a literal: no allocation, no counting.

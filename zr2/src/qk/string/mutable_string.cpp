@@ -407,8 +407,4 @@ MutableString& MutableString::trimEndInPlace() {
     return *this;
 }
 
-bool operator==(MutableString const& a, std::string_view b) { return a.view() == b; }
-bool operator==(MutableString const& a, char const* b) { return a.view() == viewOf(b); }
-bool operator==(MutableString const& a, MutableString const& b) { return a.view() == b.view(); }
-
 } // namespace qk

@@ -179,6 +179,14 @@ public:
     MutableString& trimStartInPlace();
     MutableString& trimEndInPlace();
 
+    // Hidden friends, as for ImmutableString; a null C string compares as
+    // empty text.
+    friend bool operator==(MutableString const& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(MutableString const& a, char const* b) {
+        return a.view() == (b ? std::string_view(b) : std::string_view());
+    }
+    friend bool operator==(MutableString const& a, MutableString const& b) { return a.view() == b.view(); }
+
 private:
     static constexpr char const* kEmpty = "";
 
@@ -195,8 +203,5 @@ private:
     uint64_t capacity_ = 0;
 };
 
-bool operator==(MutableString const& a, std::string_view b);
-bool operator==(MutableString const& a, char const* b);
-bool operator==(MutableString const& a, MutableString const& b);
 
 } // namespace qk
