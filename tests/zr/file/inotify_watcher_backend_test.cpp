@@ -1,0 +1,219 @@
+#include "temp_dir.h"
+#include "zr/file/inotify_watcher_backend.h"
+#include "zr/runtime/main_thread_post.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <set>
+#include <string>
+#include <sys/inotify.h>
+#include <vector>
+
+namespace {
+
+using zr::FileSystemWatcher;
+using zr::InotifyWatcherBackend;
+using zr::test::TempDir;
+namespace fs = std::filesystem;
+
+// The test thread plays the UI thread: deliveries posted from the reader
+// thread wait here until the test runs them.
+struct MainQueue {
+    std::mutex lock;
+    std::condition_variable posted;
+    std::deque<zr::MainThreadTask> tasks;
+};
+MainQueue* g_queue = nullptr;
+
+void postToQueue(zr::MainThreadTask task) {
+    std::lock_guard<std::mutex> guard(g_queue->lock);
+    g_queue->tasks.push_back(std::move(task));
+    g_queue->posted.notify_one();
+}
+
+InotifyWatcherBackend* g_backend = nullptr;
+zr::FileSystemWatcherBackend* makeBackend(FileSystemWatcher* owner) {
+    g_backend = new InotifyWatcherBackend(owner);
+    return g_backend;
+}
+
+class InotifyWatcherConcurrent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_queue = &queue;
+        zr::setMainThreadPoster(&postToQueue);
+        watcher = std::make_unique<FileSystemWatcher>(&makeBackend);
+        watcher->addListener(&InotifyWatcherConcurrent::onDirs, this);
+        watcher->addPathListener(&InotifyWatcherConcurrent::onPaths, this);
+    }
+    void TearDown() override {
+        watcher.reset();
+        zr::setMainThreadPoster(nullptr);
+        g_queue = nullptr;
+        g_backend = nullptr;
+    }
+
+    static void onDirs(void* self, std::span<qk::ImmutableString const> dirs) {
+        for (auto const& d : dirs)
+            static_cast<InotifyWatcherConcurrent*>(self)->dirs.insert(std::string(d.view()));
+    }
+    static void onPaths(void* self, std::span<qk::ImmutableString const> paths) {
+        for (auto const& p : paths)
+            static_cast<InotifyWatcherConcurrent*>(self)->paths.insert(std::string(p.view()));
+    }
+
+    // Runs deliveries as they arrive until `done` holds; the timeout is only a
+    // guard against a hang, never a wait for the result.
+    template <class Predicate> bool deliverUntil(Predicate done) {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            std::deque<zr::MainThreadTask> ready;
+            {
+                std::unique_lock<std::mutex> guard(queue.lock);
+                if (!queue.posted.wait_until(guard, deadline, [&] { return !queue.tasks.empty(); }))
+                    return false;
+                ready.swap(queue.tasks);
+            }
+            for (auto& task : ready)
+                task();
+        }
+        return true;
+    }
+    bool reported(std::string const& dir) {
+        return deliverUntil([&] { return dirs.count(dir) > 0; });
+    }
+    void clear() {
+        dirs.clear();
+        paths.clear();
+    }
+    // Writes into a sentinel folder and waits for it: every earlier event has then been delivered.
+    void settle(TempDir const& dir) {
+        dir.mkdir("sentinel");
+        watcher->addDir(dir / "sentinel", false);
+        dir.write("sentinel/touch", "x");
+        ASSERT_TRUE(reported(dir / "sentinel"));
+    }
+
+    MainQueue queue;
+    std::unique_ptr<FileSystemWatcher> watcher;
+    std::set<std::string> dirs;
+    std::set<std::string> paths;
+};
+
+TEST_F(InotifyWatcherConcurrent, ReportsCreateModifyRenameAndDelete) {
+    TempDir dir;
+    dir.mkdir("w");
+    watcher->addDir(dir / "w/", false);
+    ASSERT_EQ(g_backend->watchCount(), 1u);
+
+    struct Step {
+        char const* what;
+        std::function<void()> act;
+        std::string changedPath;
+    };
+    std::vector<Step> const steps = {
+        {"create", [&] { dir.write("w/f", "1"); }, dir / "w/f"},
+        {"modify", [&] { std::ofstream(dir / "w/f", std::ios::app) << "2"; }, dir / "w/f"},
+        {"rename", [&] { fs::rename(dir / "w/f", dir / "w/g"); }, dir / "w/g"},
+        {"delete", [&] { fs::remove(dir / "w/g"); }, dir / "w/g"},
+        {"new folder", [&] { dir.mkdir("w/sub"); }, dir / "w/sub"},
+    };
+    for (auto const& step : steps) {
+        SCOPED_TRACE(step.what);
+        clear();
+        step.act();
+        EXPECT_TRUE(deliverUntil([&] { return dirs.count(dir / "w") && paths.count(step.changedPath); }));
+        EXPECT_EQ(dirs, std::set<std::string>{dir / "w"});
+    }
+}
+
+TEST_F(InotifyWatcherConcurrent, PlainWatchIgnoresDeeperChangesRecursiveFollowsNewFolders) {
+    TempDir dir;
+    dir.mkdir("plain/sub");
+    dir.mkdir("deep/sub");
+    watcher->addDir(dir / "plain", false);
+    watcher->addDir(dir / "deep", true);
+    EXPECT_EQ(g_backend->watchCount(), 3u);
+
+    dir.write("plain/sub/f", "x");
+    dir.write("deep/sub/f", "x");
+    ASSERT_TRUE(reported(dir / "deep"));
+    settle(dir);
+    EXPECT_EQ(dirs.count(dir / "plain"), 0u);
+    EXPECT_EQ(paths.count(dir / "plain/sub/f"), 0u);
+
+    // A folder made after the watch began is followed, also one level further down.
+    clear();
+    dir.mkdir("deep/new");
+    ASSERT_TRUE(reported(dir / "deep"));
+    dir.mkdir("deep/new/inner");
+    ASSERT_TRUE(deliverUntil([&] { return paths.count(dir / "deep/new/inner"); }));
+    clear();
+    dir.write("deep/new/inner/file", "x");
+    EXPECT_TRUE(deliverUntil([&] { return paths.count(dir / "deep/new/inner/file"); }));
+    EXPECT_TRUE(dirs.count(dir / "deep"));
+
+    // Dropping the recursive use drops the watches below.
+    watcher->removeDir(dir / "deep", false);
+    EXPECT_EQ(g_backend->watchCount(), 2u); // plain and the sentinel
+}
+
+TEST_F(InotifyWatcherConcurrent, WatchedFolderItselfChangingIsReported) {
+    TempDir dir;
+    dir.mkdir("gone");
+    watcher->addDir(dir / "gone", false);
+    fs::remove(dir / "gone");
+    EXPECT_TRUE(reported(dir / "gone"));
+}
+
+TEST_F(InotifyWatcherConcurrent, ReportsUnderTheRegisteredTextOfALink) {
+    TempDir dir;
+    dir.mkdir("real");
+    fs::create_directory_symlink(dir / "real", dir / "link");
+    watcher->addDir(dir / "link", false);
+    dir.write("real/f", "x");
+    EXPECT_TRUE(reported(dir / "link"));
+    EXPECT_EQ(dirs.count(dir / "real"), 0u);
+}
+
+TEST_F(InotifyWatcherConcurrent, QueueOverflowReportsEveryWatchedFolder) {
+    TempDir dir;
+    dir.mkdir("a");
+    dir.mkdir("b/c");
+    watcher->addDir(dir / "a", false);
+    watcher->addDir(dir / "b", true);
+    watcher->addDir(dir / "b/c", false);
+    // The kernel reports a lost queue as one event with no watch.
+    alignas(inotify_event) char buffer[sizeof(inotify_event)];
+    inotify_event overflow{};
+    overflow.wd = -1;
+    overflow.mask = IN_Q_OVERFLOW;
+    std::memcpy(buffer, &overflow, sizeof overflow);
+    ASSERT_TRUE(g_backend->processEvents(buffer, sizeof buffer));
+    g_backend->flushChanges();
+    EXPECT_TRUE(deliverUntil([&] { return dirs.size() == 3; }));
+    EXPECT_EQ(dirs, (std::set<std::string>{dir / "a", dir / "b", dir / "b/c"}));
+}
+
+TEST_F(InotifyWatcherConcurrent, ABurstArrivesInFewBatches) {
+    TempDir dir;
+    dir.mkdir("w");
+    int deliveries = 0;
+    struct Counter {
+        static void count(void* n, std::span<qk::ImmutableString const>) { ++*static_cast<int*>(n); }
+    };
+    watcher->addListener(&Counter::count, &deliveries);
+    watcher->addDir(dir / "w", false);
+    for (int i = 0; i < 200; ++i)
+        dir.write("w/f" + std::to_string(i), "x");
+    ASSERT_TRUE(deliverUntil([&] { return paths.count(dir / "w/f199"); }));
+    // Each delivery carries everything gathered so far: far fewer calls than changes.
+    EXPECT_LT(deliveries, 50);
+}
+
+} // namespace
