@@ -410,6 +410,7 @@ TEST(BlockProcessingAllocation, ProcessNeverAllocatesWithTheInstrument) {
     }
     float peak = 0.0f;
     for (PluginInstance* p : {probeInstance.get(), &orvaneInstance}) {
+        SCOPED_TRACE(p == &orvaneInstance ? "instrument" : "probe");
         for (int block = 0; block < 50; ++block) {
             p->postNoteFromUi(note(NoteEvent::NoteOn, 67, 0));
             p->setParamFromUi(unsigned(block % 3), float(block % 7) / 7.0f);
