@@ -8,6 +8,7 @@ namespace qk {
 SpScBlockingUnboundedQueue::SpScBlockingUnboundedQueue() {
     Node* dummy = new Node{nullptr, {nullptr}};
     first = dummy;
+    cachedHead = dummy;
     head.store(dummy, std::memory_order_relaxed);
     tail.store(dummy, std::memory_order_relaxed);
 }
@@ -22,18 +23,27 @@ SpScBlockingUnboundedQueue::~SpScBlockingUnboundedQueue() {
 }
 
 void SpScBlockingUnboundedQueue::push(void* value) {
-    Node* node = new Node{value, {nullptr}};
+    Node* node = takePassedNode();
+    if (node == nullptr) node = new Node;
+    node->value = value;
+    node->next.store(nullptr, std::memory_order_relaxed);
     tail.load(std::memory_order_relaxed)->next.store(node, std::memory_order_release);
     tail.store(node, std::memory_order_release);
 
-    Node* consumed = head.load(std::memory_order_acquire);
-    while (first != consumed) {
-        Node* passed = first;
-        first = passed->next.load(std::memory_order_relaxed);
-        delete passed;
-    }
-
     if (available.fetch_add(1, std::memory_order_release) == 0) available.notify_all();
+}
+
+// Nodes the consumer has passed are reused by later pushes instead of going
+// back to the system allocator, which kept malloc and free off the hot path;
+// the queue holds at most its largest backlog and frees it all at the end.
+SpScBlockingUnboundedQueue::Node* SpScBlockingUnboundedQueue::takePassedNode() {
+    if (first == cachedHead) {
+        cachedHead = head.load(std::memory_order_acquire);
+        if (first == cachedHead) return nullptr;
+    }
+    Node* node = first;
+    first = node->next.load(std::memory_order_relaxed);
+    return node;
 }
 
 bool SpScBlockingUnboundedQueue::tryAcquire() {
@@ -69,9 +79,12 @@ bool SpScBlockingUnboundedQueue::acquire(int32_t timeoutMs) {
 
 void* SpScBlockingUnboundedQueue::pop(int32_t timeoutMs) {
     if (!acquire(timeoutMs)) return nullptr;
+    // An empty list (head is the newest node) gives null; the consumer reads
+    // the link rather than the producer's tail, which keeps it off the
+    // producer's cache line.
     Node* current = head.load(std::memory_order_relaxed);
-    if (current == tail.load(std::memory_order_acquire)) return nullptr;
     Node* next = current->next.load(std::memory_order_acquire);
+    if (next == nullptr) return nullptr;
     void* value = next->value;
     head.store(next, std::memory_order_release);
     return value;

@@ -17,7 +17,7 @@ public:
     // Frees the nodes; values still queued are not touched.
     ~SpScBlockingUnboundedQueue();
 
-    // Producer side. Also frees the nodes the consumer has passed.
+    // Producer side. Reuses a node the consumer has passed when there is one.
     void push(void* value);
 
     // Consumer side. timeoutMs < 0 blocks until an item arrives, 0 polls once,
@@ -30,13 +30,17 @@ private:
         std::atomic<Node*> next;
     };
 
+    Node* takePassedNode();
     bool tryAcquire();
     bool acquire(int32_t timeoutMs);
 
-    std::atomic<int64_t> available{0};
-    Node* first;                 // producer only
-    std::atomic<Node*> head;     // written by the consumer
-    std::atomic<Node*> tail;     // written by the producer
+    // Each side's fields sit on their own cache line so the two threads do
+    // not invalidate each other's lines on every operation.
+    alignas(64) std::atomic<int64_t> available{0};
+    alignas(64) Node* first;          // producer only: oldest node not yet reused
+    Node* cachedHead;                 // producer only: last head it read
+    std::atomic<Node*> tail;          // written by the producer
+    alignas(64) std::atomic<Node*> head;  // written by the consumer
 };
 
 } // namespace qk
