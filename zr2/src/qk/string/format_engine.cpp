@@ -319,6 +319,11 @@ private:
 
     FormatError formatText(const FormatSpec& spec, const char* text, size_t length, char quote) {
         const bool debug = spec.type == '?';
+        if (!debug && spec.width == 0 && spec.precision == FormatSpec::kNoValue) {
+            // Nothing to measure: the common "{}" of a text.
+            sink_.write(text, length);
+            return FormatError::None;
+        }
         const size_t limit = spec.precision == FormatSpec::kNoValue ? SIZE_MAX : spec.precision;
         size_t width = 0;
         size_t keptBytes = 0; // only meaningful for plain text

@@ -22,9 +22,33 @@ const char* skipSpace(const char* p, const char* end) {
     return p;
 }
 
+// Bytes that stop the fast scans: 1 inside strings (quote, backslash), 2
+// between values (brackets and quotes).
+constexpr uint8_t kStringStop = 1;
+constexpr uint8_t kNestingStop = 2;
+
+struct ScanTable {
+    uint8_t stops[256] = {};
+    constexpr ScanTable() {
+        stops[static_cast<uint8_t>('"')] = kStringStop | kNestingStop;
+        stops[static_cast<uint8_t>('\\')] = kStringStop;
+        stops[static_cast<uint8_t>('[')] = kNestingStop;
+        stops[static_cast<uint8_t>(']')] = kNestingStop;
+        stops[static_cast<uint8_t>('{')] = kNestingStop;
+        stops[static_cast<uint8_t>('}')] = kNestingStop;
+    }
+};
+constexpr ScanTable kScan;
+
+bool stopsScan(char c, uint8_t kind) { return (kScan.stops[static_cast<uint8_t>(c)] & kind) != 0; }
+
 // The closing quote of a string whose content starts at p, or end.
 const char* findStringEnd(const char* p, const char* end) {
     while (p < end) {
+        if (!stopsScan(*p, kStringStop)) {
+            ++p;
+            continue;
+        }
         if (*p == '\\') {
             // The escaped character may be the last one of the text.
             p += (end - p >= 2) ? 2 : 1;
@@ -192,6 +216,10 @@ const char* skipValue(const char* p, const char* end) {
     // brackets inside them do not count.
     int depth = 0;
     while (p < end) {
+        if (!stopsScan(*p, kNestingStop)) {
+            ++p;
+            continue;
+        }
         const char c = *p;
         if (c == '"') {
             const char* close = findStringEnd(p + 1, end);
