@@ -306,7 +306,8 @@ TEST(ZRValue, MovingLeavesTheSourceNull) {
     EXPECT_TRUE(moved.isOwned());
     moved.setNull();
     EXPECT_EQ(deletions, 1);
-    b = std::move(b);
+    ZRValue& alias = b;
+    b = std::move(alias);
     EXPECT_EQ(str(b.stringValue()), "text");
 }
 
