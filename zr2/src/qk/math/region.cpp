@@ -1,6 +1,6 @@
 #include "qk/math/region.h"
 
-#include <cstring>
+#include "qk/core/memory.h"
 
 namespace qk {
 
@@ -32,7 +32,7 @@ void Region::removeAll(bool freeMemory) {
 }
 
 void Region::removeRect(int32_t i) {
-    std::memmove(m_rects + i, m_rects + i + 1, sizeof(RectT<int>) * size_t(m_count - i - 1));
+    qk::memMove(m_rects + i, m_rects + i + 1, sizeof(RectT<int>) * size_t(m_count - i - 1));
     --m_count;
 }
 
@@ -49,7 +49,7 @@ bool Region::growIfNeeded() {
     // RectT value-initialises to zero, so the new tail starts zero-filled.
     auto* grown = new RectT<int>[size_t(newCapacity)];
     if (m_rects) {
-        std::memcpy(grown, m_rects, sizeof(RectT<int>) * size_t(m_capacity));
+        qk::memMove(grown, m_rects, sizeof(RectT<int>) * size_t(m_capacity));
     }
     delete[] m_rects;
     m_rects = grown;
