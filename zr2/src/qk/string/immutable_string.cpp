@@ -86,7 +86,8 @@ ImmutableString ImmutableString::borrowStatic(std::string_view staticText) noexc
 ImmutableString ImmutableString::adopt(StringBuffer* buffer, char const* data, size_t length) noexcept {
     ImmutableString result;
     result.buffer_ = buffer;
-    result.data_ = data;
+    // data is never null, so readers need no check.
+    if (data) result.data_ = data;
     result.length_ = length;
     return result;
 }
