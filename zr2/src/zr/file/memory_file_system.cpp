@@ -34,11 +34,12 @@ FilePath firstLevelBelow(FilePath const& dir, FilePath const& path) {
     return out;
 }
 
-qk::ImmutableString rootedLookupKey(std::string_view path) {
-    if (FilePath::isNormalizedAbsolute(path)) return qk::ImmutableString(path);
+std::string_view rootedLookupKey(std::string_view path, qk::ImmutableString& storage) {
+    if (FilePath::isNormalizedAbsolute(path)) return path;
     FilePath key("/");
     key.append(path);
-    return key.text();
+    storage = key.text();
+    return storage.view();
 }
 
 MemoryFile::MemoryFile(FilePath path, uint8_t const* data, uint64_t size)
@@ -92,25 +93,27 @@ size_t MemoryFileSystem::binSearch(std::string_view text) const {
     return static_cast<size_t>(it - sorted_.begin());
 }
 
-MemoryFileSystem::FileEntry const* MemoryFileSystem::find(qk::ImmutableString const& key) const {
+MemoryFileSystem::FileEntry const* MemoryFileSystem::find(std::string_view key) const {
     // The text is not compared again: of two paths with one hash, the newer shadows the older.
-    return byHash_.get(hashPath(key.view()));
+    return byHash_.get(hashPath(key));
 }
 
 FileSystemFileI* MemoryFileSystem::openRead(std::string_view path) {
-    FileEntry const* entry = find(rootedLookupKey(path));
+    qk::ImmutableString storage;
+    FileEntry const* entry = find(rootedLookupKey(path, storage));
     return entry ? new MemoryFile(entry->path, entry->data, entry->size) : nullptr;
 }
 
 FileInfo MemoryFileSystem::getFileInfo(std::string_view path) const {
     FileInfo info;
-    qk::ImmutableString key = rootedLookupKey(path);
+    qk::ImmutableString storage;
+    std::string_view const key = rootedLookupKey(path, storage);
     if (FileEntry const* entry = find(key)) {
         info.type = FileInfo::File;
         info.size = entry->size;
         return info;
     }
-    size_t p = binSearch(key.view());
+    size_t p = binSearch(key);
     FilePath const keyPath(key);
     info.type =
         p < sorted_.size() && keyPath.containsPath(sorted_[p]->path) ? FileInfo::Directory : FileInfo::Other;

@@ -80,7 +80,7 @@ public:
 
 private:
     void add(std::string_view path, uint8_t const* data, uint8_t* owned, uint64_t size);
-    FileEntry const* find(qk::ImmutableString const& key) const;
+    FileEntry const* find(std::string_view key) const;
 
     qk::HashTableAutoDeleteOf<FileEntry> byHash_;
     std::vector<FileEntry*> sorted_;
@@ -93,7 +93,7 @@ bool pathTextLess(std::string_view a, std::string_view b);
 FilePath firstLevelBelow(FilePath const& dir, FilePath const& path);
 
 // The lookup key of a path: the text itself when already normal and
-// absolute, else "/" with the path appended.
-qk::ImmutableString rootedLookupKey(std::string_view path);
+// absolute (nothing is built), else "/" with the path appended, kept in `storage`.
+std::string_view rootedLookupKey(std::string_view path, qk::ImmutableString& storage);
 
 } // namespace zr

@@ -25,12 +25,6 @@ bool isSameDirectory(std::string_view entry, std::string_view dir) {
     return entry == dir;
 }
 
-qk::ImmutableString zipLookupKey(std::string_view path) {
-    FilePath key("/");
-    key.append(path);
-    return key.text();
-}
-
 } // namespace
 
 ZipItemFile::ZipItemFile(qk::ImmutableString path, uint8_t const* data, int64_t size,
@@ -145,26 +139,30 @@ uint8_t* ZipFileSystem::extract(FileEntry const& entry) {
 }
 
 FileSystemFileI* ZipFileSystem::openRead(std::string_view path) {
+    // Nothing mounted (the common case for native paths): no key, no lock.
+    if (entries_.empty()) return nullptr;
+    qk::ImmutableString storage;
+    std::string_view const key = rootedLookupKey(path, storage);
     std::lock_guard<std::mutex> guard(lock_);
-    qk::ImmutableString key = zipLookupKey(path);
-    auto cached = cache_.find(std::string(key.view()));
+    auto cached = cache_.find(key);
     if (cached != cache_.end()) {
         ++cached->second.useCount;
         return new ZipItemFile(qk::ImmutableString(path), cached->second.data,
-                               static_cast<int64_t>(cached->second.size), key, this);
+                               static_cast<int64_t>(cached->second.size), qk::ImmutableString(key), this);
     }
-    auto found = entries_.find(key.view());
+    auto found = entries_.find(key);
     if (found == entries_.end()) return nullptr;
     FileEntry const& entry = *found->second;
     uint8_t* data = extract(entry);
     if (data == nullptr) return nullptr;
-    cache_.emplace(std::string(key.view()), CachedFileData{data, entry.size, 1});
-    return new ZipItemFile(qk::ImmutableString(path), data, static_cast<int64_t>(entry.size), key, this);
+    cache_.emplace(std::string(key), CachedFileData{data, entry.size, 1});
+    return new ZipItemFile(qk::ImmutableString(path), data, static_cast<int64_t>(entry.size),
+                           qk::ImmutableString(key), this);
 }
 
 void ZipFileSystem::releaseCachedFileData(qk::ImmutableString const& cacheKey) {
     std::lock_guard<std::mutex> guard(lock_);
-    auto it = cache_.find(std::string(cacheKey.view()));
+    auto it = cache_.find(cacheKey.view());
     if (it == cache_.end()) return;
     if (--it->second.useCount > 0) return;
     std::free(it->second.data);
@@ -173,7 +171,12 @@ void ZipFileSystem::releaseCachedFileData(qk::ImmutableString const& cacheKey) {
 
 FileInfo ZipFileSystem::getFileInfo(std::string_view path) const {
     FileInfo info;
-    auto found = entries_.find(zipLookupKey(path).view());
+    if (entries_.empty()) {
+        info.type = FileInfo::Other;
+        return info;
+    }
+    qk::ImmutableString storage;
+    auto found = entries_.find(rootedLookupKey(path, storage));
     if (found == entries_.end()) {
         info.type = FileInfo::Other;
         return info;

@@ -114,8 +114,14 @@ private:
     void addEntries(size_t archiveIndex);
     uint8_t* extract(FileEntry const& entry);
 
+    // Looked up by view, without building a key string.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+
     std::mutex lock_;
-    std::unordered_map<std::string, CachedFileData> cache_;
+    std::unordered_map<std::string, CachedFileData, TextHash, std::equal_to<>> cache_;
     // Keys view the entries' own path texts.
     std::unordered_map<std::string_view, std::unique_ptr<FileEntry>> entries_;
     std::vector<FileEntry*> sorted_;
