@@ -2,6 +2,7 @@
 // needs zr::File, and the base library must not depend on the file library.
 
 #include "qk/memory/temp_buffer.h"
+
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
 
