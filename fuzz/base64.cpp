@@ -1,15 +1,16 @@
 // Feeds arbitrary text to the Base64 decoder: accepted text must re-encode to
 // bytes that decode the same way, and the size query must agree with it.
 
+#include "qk/string/base64.h"
+
+#include "qk/string/mutable_string.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
-
-#include "qk/string/base64.h"
-#include "qk/string/mutable_string.h"
 
 namespace {
 

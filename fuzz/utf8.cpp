@@ -1,15 +1,16 @@
 // Feeds arbitrary bytes to the UTF-8 stepping functions and the string types'
 // code-point operations, checking the invariants callers rely on.
 
+#include "qk/string/utf8.h"
+
+#include "qk/string/immutable_string.h"
+#include "qk/string/mutable_string.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-
-#include "qk/string/immutable_string.h"
-#include "qk/string/mutable_string.h"
-#include "qk/string/utf8.h"
 
 namespace {
 

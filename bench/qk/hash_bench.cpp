@@ -2,18 +2,17 @@
 // EVP_EncodeBlock/EVP_DecodeBlock. Prints one "ratio NAME = X.XX" line per
 // comparison (our throughput over the peer's).
 
-#include <benchmark/benchmark.h>
-#include <openssl/evp.h>
-
-#include <cstdint>
-#include <cstdio>
-#include <map>
-#include <string>
-#include <vector>
-
 #include "qk/hash/sha256.h"
 #include "qk/string/base64.h"
 #include "qk/string/mutable_string.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <openssl/evp.h>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,9 +1,8 @@
 #include "qk/core/memory.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,9 +1,8 @@
 #include "qk/core/random.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -28,7 +27,8 @@ TEST(Random, DegenerateRangesReturnWithoutDrawing) {
 TEST(Random, ValuesFollowTheModuloMappingOfTheCLibraryDraw) {
     qk::seedRand(3);
     std::vector<int> raw;
-    for (int i = 0; i < 200; ++i) raw.push_back(std::rand());
+    for (int i = 0; i < 200; ++i)
+        raw.push_back(std::rand());
 
     qk::seedRand(3);
     for (int i = 0; i < 100; ++i) {
@@ -56,7 +56,8 @@ TEST(Random, SameSeedGivesSameSequence) {
     auto run = [] {
         qk::seedRand(7);
         std::vector<int> values;
-        for (int i = 0; i < 32; ++i) values.push_back(qk::randRange(-100, 100));
+        for (int i = 0; i < 32; ++i)
+            values.push_back(qk::randRange(-100, 100));
         return values;
     };
     EXPECT_EQ(run(), run());

@@ -1,13 +1,11 @@
 #include "qk/hash/sha256.h"
-
-#include <gtest/gtest.h>
+#include "qk/hash/sha256_blocks.h"
 
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "qk/hash/sha256_blocks.h"
 
 namespace {
 
@@ -40,7 +38,8 @@ TEST(Sha256, MatchesThePublishedTestVectors) {
         {"448-bit message", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
         {"896-bit message",
-         "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrst"
+         "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmno"
+         "pqrst"
          "nopqrstu",
          "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
         {"one million a", std::string(1000000, 'a'),

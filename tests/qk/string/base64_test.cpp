@@ -1,14 +1,15 @@
 #include "qk/string/base64.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<unsigned char> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<unsigned char> bytesOf(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 std::string encode(std::string_view bytes) {
     qk::MutableString out;
@@ -21,9 +22,16 @@ TEST(Base64, EncodesTheRfcExamples) {
         char const* in;
         char const* out;
     } const cases[] = {
-        {"", ""},         {"f", "Zg=="},       {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"abc", "YWJj"},
-        {"ab", "YWI="},   {"a", "YQ=="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"abc", "YWJj"},
+        {"ab", "YWI="},
+        {"a", "YQ=="},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.in);

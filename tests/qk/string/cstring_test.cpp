@@ -1,8 +1,7 @@
 #include "qk/string/cstring.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -80,7 +79,8 @@ TEST(CString, StriStrIgnoresAsciiCaseOnly) {
     EXPECT_EQ(qk::striStr(hay, "worlds"), nullptr);
     EXPECT_EQ(qk::striStr("\xC3\x84pfel", "\xC3\xA4"), nullptr) << "Ä and ä are not ASCII";
     char const* overlapping = "aaAB";
-    EXPECT_EQ(qk::striStr(overlapping, "aab"), overlapping + 1) << "a failed partial match restarts one byte on";
+    EXPECT_EQ(qk::striStr(overlapping, "aab"), overlapping + 1)
+        << "a failed partial match restarts one byte on";
 }
 
 struct EqualsCase {
@@ -91,12 +91,9 @@ struct EqualsCase {
 
 TEST(CString, StrEqualsIgnoreCaseOnCStringsAndViews) {
     std::vector<EqualsCase> const cases = {
-        {"Hello", "hELLO", true},
-        {"\xC3\x84", "\xC3\xA4", false},
-        {"", "", true},
-        {"abc", "ab", false},
-        {"ab", "abc", false},
-        {"[", "{", false}, // neighbours of the letter ranges are not letters
+        {"Hello", "hELLO", true}, {"\xC3\x84", "\xC3\xA4", false},
+        {"", "", true},           {"abc", "ab", false},
+        {"ab", "abc", false},     {"[", "{", false}, // neighbours of the letter ranges are not letters
         {"@", "`", false},
     };
     for (auto const& c : cases) {
@@ -104,7 +101,8 @@ TEST(CString, StrEqualsIgnoreCaseOnCStringsAndViews) {
         EXPECT_EQ(qk::strEqualsIgnoreCase(c.a, c.b), c.equal);
         EXPECT_EQ(qk::strEqualsIgnoreCase(std::string_view(c.a), std::string_view(c.b)), c.equal);
     }
-    EXPECT_TRUE(qk::strEqualsIgnoreCase(static_cast<char const*>(nullptr), static_cast<char const*>(nullptr)));
+    EXPECT_TRUE(
+        qk::strEqualsIgnoreCase(static_cast<char const*>(nullptr), static_cast<char const*>(nullptr)));
     EXPECT_FALSE(qk::strEqualsIgnoreCase(nullptr, ""));
     EXPECT_FALSE(qk::strEqualsIgnoreCase("", nullptr));
     EXPECT_FALSE(qk::strEquals(std::string_view("ab"), std::string_view("abc")));

@@ -1,8 +1,7 @@
 #include "qk/string/immutable_string.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -14,7 +13,9 @@ using qk::ImmutableString;
 using namespace qk::literals;
 constexpr size_t npos = ImmutableString::npos;
 
-int32_t countOf(ImmutableString const& s) { return s.buffer() ? s.buffer()->refCount.load() : 0; }
+int32_t countOf(ImmutableString const& s) {
+    return s.buffer() ? s.buffer()->refCount.load() : 0;
+}
 
 TEST(ImmutableString, DefaultAndEmptyConstructionsAllocateNothing) {
     ImmutableString const cases[] = {ImmutableString(), ImmutableString(std::string_view()),
@@ -361,7 +362,8 @@ TEST(ImmutableString, SubstrCopyClampsAndCopies) {
     struct Case {
         size_t pos, n;
         char const* expected;
-    } const cases[] = {{0, npos, "abcdef"}, {2, 3, "cde"}, {4, 100, "ef"}, {6, 1, ""}, {9, 1, ""}, {1, 0, ""}};
+    } const cases[] = {{0, npos, "abcdef"}, {2, 3, "cde"}, {4, 100, "ef"},
+                       {6, 1, ""},          {9, 1, ""},    {1, 0, ""}};
     for (auto const& c : cases) {
         SCOPED_TRACE(c.expected);
         ImmutableString const sub = s.substrCopy(c.pos, c.n);
@@ -386,7 +388,8 @@ TEST(ImmutableString, CaseTransformsFollowAsciiAndTableRules) {
         {"ascii upper", &ImmutableString::toUpper, "élan vital", "éLAN VITAL"},
         {"ascii title", &ImmutableString::toTitleCase, "hello  wORLD\tagain", "Hello  World\tAgain"},
         {"ascii title skips high bytes", &ImmutableString::toTitleCase, "élan vital", "élan Vital"},
-        {"title keeps digit-led words lower", &ImmutableString::toTitleCase, "1ABC hello-world", "1abc Hello-world"},
+        {"title keeps digit-led words lower", &ImmutableString::toTitleCase, "1ABC hello-world",
+         "1abc Hello-world"},
         {"utf8 upper", &ImmutableString::toUpperUtf8, "élan", "ÉLAN"},
         {"utf8 upper leaves sharp s", &ImmutableString::toUpperUtf8, "straße", "STRAßE"},
         {"utf8 lower y diaeresis", &ImmutableString::toLowerUtf8, "Ÿ", "ÿ"},
@@ -481,7 +484,11 @@ TEST(ImmutableString, SubstrUtf8CountsCodePoints) {
         size_t start, count;
         char const* expected;
     } const cases[] = {
-        {"a\xC3\xA9" "b c", 1, 2, "\xC3\xA9" "b"},
+        {"a\xC3\xA9"
+         "b c",
+         1, 2,
+         "\xC3\xA9"
+         "b"},
         {"abc", 5, npos, ""},
         {"abc", 3, npos, ""},
         {"abc", 1, npos, "bc"},
@@ -515,7 +522,8 @@ TEST(ImmutableStringConcurrent, CopiesOnManyThreadsKeepTheCountExact) {
             }
         });
     }
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_EQ(countOf(shared), 1);
 }
 
@@ -525,7 +533,8 @@ TEST(ImmutableStringConcurrent, SoleOwnerWritesOnlyAfterOtherThreadsCopyIsGone) 
         std::atomic<size_t> seen{0};
         std::thread reader([copy = s, &seen]() mutable {
             size_t count = 0;
-            for (char c : copy.view()) count += c == 'a';
+            for (char c : copy.view())
+                count += c == 'a';
             copy = ImmutableString();
             seen.store(count, std::memory_order_relaxed);
         });

@@ -1,7 +1,6 @@
 #include "qk/string/mutable_string.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -288,8 +287,8 @@ TEST(MutableString, ReplaceShorterLongerAndClamped) {
         char const* text;
         char const* expected;
     } const cases[] = {
-        {1, 3, "XY", "aXYef"},  {1, 3, "WXYZ", "aWXYZef"}, {4, npos, "!", "abcd!"},
-        {6, 5, "+", "abcdef+"}, {0, 6, "", ""},            {2, 0, "--", "ab--cdef"},
+        {1, 3, "XY", "aXYef"}, {1, 3, "WXYZ", "aWXYZef"}, {4, npos, "!", "abcd!"}, {6, 5, "+", "abcdef+"},
+        {0, 6, "", ""},        {2, 0, "--", "ab--cdef"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -315,7 +314,8 @@ TEST(MutableString, ReplaceShorterLongerAndClamped) {
 
 TEST(MutableString, FreezeHandsOverTheBlockWithoutCopying) {
     MutableString s;
-    for (int i = 0; i < 20; ++i) s.push_back(static_cast<char>('a' + i));
+    for (int i = 0; i < 20; ++i)
+        s.push_back(static_cast<char>('a' + i));
     EXPECT_EQ(s.capacity(), 24u);
     auto const* block = s.buffer();
     ImmutableString const frozen = s.freeze();
@@ -373,13 +373,16 @@ TEST(MutableString, CopyOutClampsAndRefusesNull) {
 }
 
 TEST(MutableString, SubstrAndSubstrUtf8AreExactCopies) {
-    MutableString const s("a\xC3\xA9" "b c");
+    MutableString const s("a\xC3\xA9"
+                          "b c");
     MutableString const sub = s.substr(1, 3);
-    EXPECT_EQ(sub, "\xC3\xA9" "b");
+    EXPECT_EQ(sub, "\xC3\xA9"
+                   "b");
     EXPECT_EQ(sub.capacity(), 3u);
     EXPECT_EQ(s.substr(9).buffer(), nullptr);
     EXPECT_EQ(s.substr(2, 0).buffer(), nullptr);
-    EXPECT_EQ(s.substrUtf8(1, 2), "\xC3\xA9" "b");
+    EXPECT_EQ(s.substrUtf8(1, 2), "\xC3\xA9"
+                                  "b");
     EXPECT_EQ(s.substrUtf8(10), "");
 }
 

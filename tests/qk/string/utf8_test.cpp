@@ -1,7 +1,6 @@
 #include "qk/string/utf8.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -127,7 +126,8 @@ TEST(Utf8, DecodeNextSkipsAnInvalidByteAndThenReadsTheNext) {
 TEST(Utf8, DecodeNextLoopsContinuePastNul) {
     std::string const text("a\0b", 3);
     std::vector<unsigned int> seen;
-    for (int pos = 0; pos < 3;) seen.push_back(qk::utf8::decodeNext(text.data(), &pos, 3));
+    for (int pos = 0; pos < 3;)
+        seen.push_back(qk::utf8::decodeNext(text.data(), &pos, 3));
     EXPECT_EQ(seen, (std::vector<unsigned int>{'a', 0, 'b'}));
 }
 
@@ -199,7 +199,8 @@ TEST(Utf8, CaseTablesMapTheListedPairsBothWaysAndNothingElse) {
     struct Pair {
         unsigned int upper, lower;
     };
-    Pair const pairs[] = {{0xC0, 0xE0}, {0xC9, 0xE9}, {0xD8, 0xF8}, {0xDC, 0xFC}, {0x152, 0x153}, {0x178, 0xFF}};
+    Pair const pairs[] = {{0xC0, 0xE0}, {0xC9, 0xE9},   {0xD8, 0xF8},
+                          {0xDC, 0xFC}, {0x152, 0x153}, {0x178, 0xFF}};
     for (auto const& p : pairs) {
         SCOPED_TRACE(p.upper);
         EXPECT_EQ(qk::utf8::mapLowerCase(p.upper), p.lower);
@@ -207,7 +208,7 @@ TEST(Utf8, CaseTablesMapTheListedPairsBothWaysAndNothingElse) {
         EXPECT_EQ(qk::utf8::mapLowerCase(p.lower), p.lower);
         EXPECT_EQ(qk::utf8::mapUpperCase(p.upper), p.upper);
     }
-    unsigned int const unmapped[] = {'A', 'a', 0xC3, 0xE3, 0xCC, 0xEC, 0xD0, 0xF0, 0xD2, 0xF2,
+    unsigned int const unmapped[] = {'A',  'a',  0xC3, 0xE3, 0xCC, 0xEC, 0xD0, 0xF0,  0xD2,  0xF2,
                                      0xD5, 0xF5, 0xDD, 0xFD, 0xDE, 0xFE, 0xDF, 0x100, 0x101, kInvalid};
     for (unsigned int cp : unmapped) {
         SCOPED_TRACE(cp);

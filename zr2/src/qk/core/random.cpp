@@ -6,9 +6,13 @@
 
 namespace qk {
 
-void seedRand(unsigned int seed) { std::srand(seed); }
+void seedRand(unsigned int seed) {
+    std::srand(seed);
+}
 
-void seedRandAuto() { std::srand(static_cast<unsigned int>(std::time(nullptr))); }
+void seedRandAuto() {
+    std::srand(static_cast<unsigned int>(std::time(nullptr)));
+}
 
 int rand(int max) {
     if (max <= 0) return 0;

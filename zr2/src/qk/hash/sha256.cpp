@@ -1,9 +1,9 @@
 #include "qk/hash/sha256.h"
 
+#include "qk/hash/sha256_blocks.h"
+
 #include <cstdint>
 #include <cstring>
-
-#include "qk/hash/sha256_blocks.h"
 
 namespace qk {
 

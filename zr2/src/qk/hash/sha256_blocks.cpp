@@ -20,7 +20,9 @@ constexpr uint32_t kRound[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
-inline uint32_t rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+inline uint32_t rotr(uint32_t x, int n) {
+    return (x >> n) | (x << (32 - n));
+}
 
 inline uint32_t loadBigEndian32(unsigned char const* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
@@ -28,7 +30,8 @@ inline uint32_t loadBigEndian32(unsigned char const* p) {
 
 void compressOnePortable(uint32_t state[8], unsigned char const* block) {
     uint32_t w[64];
-    for (int i = 0; i < 16; ++i) w[i] = loadBigEndian32(block + 4 * i);
+    for (int i = 0; i < 16; ++i)
+        w[i] = loadBigEndian32(block + 4 * i);
     for (int i = 16; i < 64; ++i) {
         uint32_t const s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
         uint32_t const s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
@@ -65,7 +68,8 @@ void compressOnePortable(uint32_t state[8], unsigned char const* block) {
 } // namespace
 
 void compressPortable(uint32_t state[8], unsigned char const* blocks, size_t count) {
-    for (size_t i = 0; i < count; ++i) compressOnePortable(state, blocks + 64 * i);
+    for (size_t i = 0; i < count; ++i)
+        compressOnePortable(state, blocks + 64 * i);
 }
 
 #if defined(__x86_64__)
@@ -90,7 +94,8 @@ namespace {
 #define QK_SHA_TARGET __attribute__((target("sha,sse4.1,ssse3")))
 
 QK_SHA_TARGET inline void fourRounds(__m128i& abef, __m128i& cdgh, __m128i words, int constIndex) {
-    __m128i msg = _mm_add_epi32(words, _mm_loadu_si128(reinterpret_cast<__m128i const*>(kRound + constIndex)));
+    __m128i msg =
+        _mm_add_epi32(words, _mm_loadu_si128(reinterpret_cast<__m128i const*>(kRound + constIndex)));
     cdgh = _mm_sha256rnds2_epu32(cdgh, abef, msg);
     msg = _mm_shuffle_epi32(msg, 0x0E);
     abef = _mm_sha256rnds2_epu32(abef, cdgh, msg);
@@ -109,7 +114,7 @@ QK_SHA_TARGET void compressHardware(uint32_t state[8], unsigned char const* bloc
     __m128i const byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
 
     // The instructions keep the state as ABEF and CDGH.
-    __m128i t = _mm_loadu_si128(reinterpret_cast<__m128i const*>(state));      // DCBA
+    __m128i t = _mm_loadu_si128(reinterpret_cast<__m128i const*>(state));        // DCBA
     __m128i cdgh = _mm_loadu_si128(reinterpret_cast<__m128i const*>(state + 4)); // HGFE
     t = _mm_shuffle_epi32(t, 0xB1);                                              // CDAB
     cdgh = _mm_shuffle_epi32(cdgh, 0x1B);                                        // EFGH
@@ -122,8 +127,10 @@ QK_SHA_TARGET void compressHardware(uint32_t state[8], unsigned char const* bloc
         __m128i const cdghSaved = cdgh;
         __m128i w[4];
         for (int i = 0; i < 4; ++i)
-            w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(block + 16 * i)), byteSwap);
-        for (int i = 0; i < 4; ++i) fourRounds(abef, cdgh, w[i], 4 * i);
+            w[i] =
+                _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(block + 16 * i)), byteSwap);
+        for (int i = 0; i < 4; ++i)
+            fourRounds(abef, cdgh, w[i], 4 * i);
         for (int i = 4; i < 16; ++i) {
             __m128i const next = nextWords(w[i % 4], w[(i + 1) % 4], w[(i + 2) % 4], w[(i + 3) % 4]);
             w[i % 4] = next;
@@ -133,8 +140,8 @@ QK_SHA_TARGET void compressHardware(uint32_t state[8], unsigned char const* bloc
         cdgh = _mm_add_epi32(cdgh, cdghSaved);
     }
 
-    t = _mm_shuffle_epi32(abef, 0x1B);    // FEBA
-    cdgh = _mm_shuffle_epi32(cdgh, 0xB1); // DCHG
+    t = _mm_shuffle_epi32(abef, 0x1B);     // FEBA
+    cdgh = _mm_shuffle_epi32(cdgh, 0xB1);  // DCHG
     abef = _mm_blend_epi16(t, cdgh, 0xF0); // DCBA
     cdgh = _mm_alignr_epi8(cdgh, t, 8);    // HGFE
     _mm_storeu_si128(reinterpret_cast<__m128i*>(state), abef);
@@ -145,7 +152,9 @@ QK_SHA_TARGET void compressHardware(uint32_t state[8], unsigned char const* bloc
 
 #else
 
-bool hasHardware() { return false; }
+bool hasHardware() {
+    return false;
+}
 
 void compressHardware(uint32_t state[8], unsigned char const* blocks, size_t count) {
     compressPortable(state, blocks, count);

@@ -28,17 +28,23 @@ constexpr std::array<uint16_t, 4096> makePairTable() {
 
 constexpr std::array<uint8_t, 256> makeDecodeTable() {
     std::array<uint8_t, 256> table{};
-    for (auto& entry : table) entry = kNotAlphabet;
-    for (unsigned i = 0; i < 64; ++i) table[static_cast<uint8_t>(kAlphabet[i])] = static_cast<uint8_t>(i);
+    for (auto& entry : table)
+        entry = kNotAlphabet;
+    for (unsigned i = 0; i < 64; ++i)
+        table[static_cast<uint8_t>(kAlphabet[i])] = static_cast<uint8_t>(i);
     return table;
 }
 
 constexpr auto kPairs = makePairTable();
 constexpr auto kDecode = makeDecodeTable();
 
-size_t encodedSize(unsigned long length) { return (length / 3 + (length % 3 != 0)) * 4; }
+size_t encodedSize(unsigned long length) {
+    return (length / 3 + (length % 3 != 0)) * 4;
+}
 
-bool isWhitespace(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
+bool isWhitespace(unsigned char c) {
+    return c == ' ' || (c >= 9 && c <= 13);
+}
 
 // Four output characters of one 3-byte group, in memory order.
 inline uint32_t encodeGroup(uint32_t bits) {
@@ -100,7 +106,9 @@ Scan scan(std::string_view text) {
     return {true, count, pads};
 }
 
-size_t decodedSizeOf(Scan const& s) { return s.count / 4 * 3 - s.pads; }
+size_t decodedSizeOf(Scan const& s) {
+    return s.count / 4 * 3 - s.pads;
+}
 
 // Writes the bytes of one group of four 6-bit values; pads count as zero.
 void storeGroup(unsigned char* out, uint32_t bits, size_t bytes) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "qk/string/mutable_string.h"
+
 #include <string_view>
 #include <vector>
-
-#include "qk/string/mutable_string.h"
 
 // Base64 with the standard alphabet and "=" padding (RFC 4648, section 4),
 // without line breaks. Keeps no state; any thread may call these.

@@ -22,14 +22,30 @@ bool bytesEqualIgnoreCase(char const* a, char const* b, size_t n) {
 
 } // namespace
 
-int strCmp(char const* a, char const* b) { return std::strcmp(a, b); }
-int strnCmp(char const* a, char const* b, size_t n) { return std::strncmp(a, b, n); }
-char* strnCopy(char* dst, char const* src, size_t n) { return std::strncpy(dst, src, n); }
-char const* strChr(char const* text, int ch) { return std::strchr(text, ch); }
-char const* strRchr(char const* text, int ch) { return std::strrchr(text, ch); }
-size_t strLen(char const* text) { return std::strlen(text); }
-size_t strnLen(char const* text, size_t maxLength) { return ::strnlen(text, maxLength); }
-char const* strStr(char const* haystack, char const* needle) { return std::strstr(haystack, needle); }
+int strCmp(char const* a, char const* b) {
+    return std::strcmp(a, b);
+}
+int strnCmp(char const* a, char const* b, size_t n) {
+    return std::strncmp(a, b, n);
+}
+char* strnCopy(char* dst, char const* src, size_t n) {
+    return std::strncpy(dst, src, n);
+}
+char const* strChr(char const* text, int ch) {
+    return std::strchr(text, ch);
+}
+char const* strRchr(char const* text, int ch) {
+    return std::strrchr(text, ch);
+}
+size_t strLen(char const* text) {
+    return std::strlen(text);
+}
+size_t strnLen(char const* text, size_t maxLength) {
+    return ::strnlen(text, maxLength);
+}
+char const* strStr(char const* haystack, char const* needle) {
+    return std::strstr(haystack, needle);
+}
 
 char const* strnStr(char const* haystack, char const* needle, size_t n) {
     // Without a bound the haystack is a C string: searching past its NUL
@@ -53,16 +69,21 @@ char const* striStr(char const* haystack, char const* needle) {
         // needle byte, so it never reads past the haystack.
         size_t i = 0;
         while (i < needleLength && p[i] != '\0' &&
-               lowerAscii(static_cast<unsigned char>(p[i])) == lowerAscii(static_cast<unsigned char>(needle[i])))
+               lowerAscii(static_cast<unsigned char>(p[i])) ==
+                   lowerAscii(static_cast<unsigned char>(needle[i])))
             ++i;
         if (i == needleLength) return p;
     }
     return nullptr;
 }
 
-bool strEquals(char const* a, char const* b) { return std::strcmp(a, b) == 0; }
+bool strEquals(char const* a, char const* b) {
+    return std::strcmp(a, b) == 0;
+}
 
-bool strEquals(std::string_view a, std::string_view b) { return a == b; }
+bool strEquals(std::string_view a, std::string_view b) {
+    return a == b;
+}
 
 bool strEqualsIgnoreCase(char const* a, char const* b) {
     if (!a || !b) return !a && !b;
@@ -82,7 +103,9 @@ bool strEndsWith(std::string_view text, char const* suffix) {
     return text.ends_with(std::string_view(suffix));
 }
 
-bool strEndsWith(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
+bool strEndsWith(std::string_view text, std::string_view suffix) {
+    return text.ends_with(suffix);
+}
 
 bool strEndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
     if (suffix.size() > text.size()) return false;

@@ -1,10 +1,10 @@
 #include "qk/string/immutable_string.h"
 
+#include "qk/string/text_ops.h"
+
 #include <cstring>
 #include <string>
 #include <utility>
-
-#include "qk/string/text_ops.h"
 
 namespace qk {
 
@@ -73,7 +73,9 @@ ImmutableString& ImmutableString::operator=(ImmutableString&& other) noexcept {
     return *this;
 }
 
-ImmutableString::~ImmutableString() { releaseBuffer(); }
+ImmutableString::~ImmutableString() {
+    releaseBuffer();
+}
 
 ImmutableString ImmutableString::borrowStatic(std::string_view staticText) noexcept {
     ImmutableString result;
@@ -171,15 +173,29 @@ ImmutableString& ImmutableString::appendView(std::string_view text) {
     return *this;
 }
 
-int ImmutableString::compare(std::string_view other) const { return textops::compareBytes(view(), other); }
+int ImmutableString::compare(std::string_view other) const {
+    return textops::compareBytes(view(), other);
+}
 
-bool ImmutableString::starts_with(std::string_view prefix) const { return view().starts_with(prefix); }
-bool ImmutableString::ends_with(std::string_view suffix) const { return view().ends_with(suffix); }
+bool ImmutableString::starts_with(std::string_view prefix) const {
+    return view().starts_with(prefix);
+}
+bool ImmutableString::ends_with(std::string_view suffix) const {
+    return view().ends_with(suffix);
+}
 
-size_t ImmutableString::find(std::string_view needle, size_t pos) const { return view().find(needle, pos); }
-size_t ImmutableString::find(char ch, size_t pos) const { return view().find(ch, pos); }
-size_t ImmutableString::rfind(std::string_view needle, size_t pos) const { return view().rfind(needle, pos); }
-size_t ImmutableString::rfind(char ch, size_t pos) const { return view().rfind(ch, pos); }
+size_t ImmutableString::find(std::string_view needle, size_t pos) const {
+    return view().find(needle, pos);
+}
+size_t ImmutableString::find(char ch, size_t pos) const {
+    return view().find(ch, pos);
+}
+size_t ImmutableString::rfind(std::string_view needle, size_t pos) const {
+    return view().rfind(needle, pos);
+}
+size_t ImmutableString::rfind(char ch, size_t pos) const {
+    return view().rfind(ch, pos);
+}
 size_t ImmutableString::find_first_of(std::string_view set, size_t pos) const {
     return view().find_first_of(set, pos);
 }
@@ -192,8 +208,12 @@ size_t ImmutableString::find_last_of(std::string_view set, size_t pos) const {
 size_t ImmutableString::find_last_not_of(std::string_view set, size_t pos) const {
     return view().find_last_not_of(set, pos);
 }
-bool ImmutableString::contains(std::string_view needle) const { return view().find(needle) != npos; }
-bool ImmutableString::contains(char ch) const { return view().find(ch) != npos; }
+bool ImmutableString::contains(std::string_view needle) const {
+    return view().find(needle) != npos;
+}
+bool ImmutableString::contains(char ch) const {
+    return view().find(ch) != npos;
+}
 
 ImmutableString ImmutableString::substrCopy(size_t pos, size_t n) const {
     if (pos >= length_) return {};
@@ -233,7 +253,8 @@ ImmutableString ImmutableString::trimEndCopy() const {
     return ImmutableString(view().substr(b.start, b.end - b.start));
 }
 
-ImmutableString ImmutableString::makeAsciiTransformed(std::string_view text, bool utf8, bool title, bool upper) {
+ImmutableString ImmutableString::makeAsciiTransformed(std::string_view text, bool utf8, bool title,
+                                                      bool upper) {
     if (text.empty()) return {};
     ImmutableString result;
     char* out = result.allocate(text.size());
@@ -242,11 +263,21 @@ ImmutableString ImmutableString::makeAsciiTransformed(std::string_view text, boo
     return result;
 }
 
-ImmutableString ImmutableString::toLower() const { return makeAsciiTransformed(view(), false, false, false); }
-ImmutableString ImmutableString::toUpper() const { return makeAsciiTransformed(view(), false, false, true); }
-ImmutableString ImmutableString::toTitleCase() const { return makeAsciiTransformed(view(), false, true, false); }
-ImmutableString ImmutableString::toLowerUtf8() const { return makeAsciiTransformed(view(), true, false, false); }
-ImmutableString ImmutableString::toUpperUtf8() const { return makeAsciiTransformed(view(), true, false, true); }
+ImmutableString ImmutableString::toLower() const {
+    return makeAsciiTransformed(view(), false, false, false);
+}
+ImmutableString ImmutableString::toUpper() const {
+    return makeAsciiTransformed(view(), false, false, true);
+}
+ImmutableString ImmutableString::toTitleCase() const {
+    return makeAsciiTransformed(view(), false, true, false);
+}
+ImmutableString ImmutableString::toLowerUtf8() const {
+    return makeAsciiTransformed(view(), true, false, false);
+}
+ImmutableString ImmutableString::toUpperUtf8() const {
+    return makeAsciiTransformed(view(), true, false, true);
+}
 ImmutableString ImmutableString::toTitleCaseUtf8() const {
     return makeAsciiTransformed(view(), true, true, false);
 }
@@ -267,23 +298,49 @@ ImmutableString& ImmutableString::transformInPlace(bool utf8, bool title, bool u
     return *this;
 }
 
-ImmutableString& ImmutableString::toLowerInPlace() { return transformInPlace(false, false, false); }
-ImmutableString& ImmutableString::toUpperInPlace() { return transformInPlace(false, false, true); }
-ImmutableString& ImmutableString::toTitleCaseInPlace() { return transformInPlace(false, true, false); }
-ImmutableString& ImmutableString::toLowerUtf8InPlace() { return transformInPlace(true, false, false); }
-ImmutableString& ImmutableString::toUpperUtf8InPlace() { return transformInPlace(true, false, true); }
-ImmutableString& ImmutableString::toTitleCaseUtf8InPlace() { return transformInPlace(true, true, false); }
+ImmutableString& ImmutableString::toLowerInPlace() {
+    return transformInPlace(false, false, false);
+}
+ImmutableString& ImmutableString::toUpperInPlace() {
+    return transformInPlace(false, false, true);
+}
+ImmutableString& ImmutableString::toTitleCaseInPlace() {
+    return transformInPlace(false, true, false);
+}
+ImmutableString& ImmutableString::toLowerUtf8InPlace() {
+    return transformInPlace(true, false, false);
+}
+ImmutableString& ImmutableString::toUpperUtf8InPlace() {
+    return transformInPlace(true, false, true);
+}
+ImmutableString& ImmutableString::toTitleCaseUtf8InPlace() {
+    return transformInPlace(true, true, false);
+}
 
-ImmutableString& ImmutableString::trimInPlace() { return *this = trim(); }
-ImmutableString& ImmutableString::trimStartInPlace() { return *this = trimStart(); }
-ImmutableString& ImmutableString::trimEndInPlace() { return *this = trimEnd(); }
+ImmutableString& ImmutableString::trimInPlace() {
+    return *this = trim();
+}
+ImmutableString& ImmutableString::trimStartInPlace() {
+    return *this = trimStart();
+}
+ImmutableString& ImmutableString::trimEndInPlace() {
+    return *this = trimEnd();
+}
 
-size_t ImmutableString::lengthUtf8() const { return textops::lengthUtf8(view()); }
-unsigned int ImmutableString::atUtf8(size_t n) const { return textops::atUtf8(view(), n); }
+size_t ImmutableString::lengthUtf8() const {
+    return textops::lengthUtf8(view());
+}
+unsigned int ImmutableString::atUtf8(size_t n) const {
+    return textops::atUtf8(view(), n);
+}
 size_t ImmutableString::findUtf8(unsigned int codePoint, size_t from) const {
     return textops::findUtf8(view(), codePoint, from);
 }
-size_t ImmutableString::utf8ToByteIndex(size_t n) const { return textops::utf8ToByteIndex(view(), n); }
-size_t ImmutableString::byteToUtf8Index(size_t offset) const { return textops::byteToUtf8Index(view(), offset); }
+size_t ImmutableString::utf8ToByteIndex(size_t n) const {
+    return textops::utf8ToByteIndex(view(), n);
+}
+size_t ImmutableString::byteToUtf8Index(size_t offset) const {
+    return textops::byteToUtf8Index(view(), offset);
+}
 
 } // namespace qk

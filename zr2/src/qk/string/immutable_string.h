@@ -1,11 +1,11 @@
 #pragma once
 
+#include "qk/string/string_buffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "qk/string/string_buffer.h"
 
 namespace qk {
 
@@ -43,10 +43,10 @@ public:
     static ImmutableString borrowStatic(std::string_view staticText) noexcept;
 
     // Copies a fixed character array up to its first NUL, at most N bytes.
-    template <size_t N>
-    static ImmutableString copyFromArray(char const (&array)[N]) {
+    template <size_t N> static ImmutableString copyFromArray(char const (&array)[N]) {
         size_t length = 0;
-        while (length < N && array[length] != '\0') ++length;
+        while (length < N && array[length] != '\0')
+            ++length;
         return ImmutableString(array, length);
     }
 
@@ -141,8 +141,12 @@ public:
         return b ? a.view() == std::string_view(b) : a.empty();
     }
     friend bool operator==(ImmutableString const& a, std::string_view b) { return a.view() == b; }
-    friend bool operator==(ImmutableString const& a, ImmutableString const& b) { return a.view() == b.view(); }
-    friend bool operator<(ImmutableString const& a, ImmutableString const& b) { return a.compare(b.view()) < 0; }
+    friend bool operator==(ImmutableString const& a, ImmutableString const& b) {
+        return a.view() == b.view();
+    }
+    friend bool operator<(ImmutableString const& a, ImmutableString const& b) {
+        return a.compare(b.view()) < 0;
+    }
 
 private:
     void reset() noexcept;
@@ -156,7 +160,6 @@ private:
     char const* data_;
     uint64_t length_;
 };
-
 
 inline namespace literals {
 // A borrowed string for a literal: no allocation, no counting.

@@ -1,10 +1,10 @@
 #include "qk/string/mutable_string.h"
 
+#include "qk/string/text_ops.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
-
-#include "qk/string/text_ops.h"
 
 namespace qk {
 
@@ -14,9 +14,13 @@ using textops::CaseMode;
 
 constexpr size_t kMinGrowth = 16;
 
-std::string_view viewOf(char const* text) { return text ? std::string_view(text) : std::string_view(); }
+std::string_view viewOf(char const* text) {
+    return text ? std::string_view(text) : std::string_view();
+}
 
-std::string_view viewOf(std::initializer_list<char> chars) { return {chars.begin(), chars.size()}; }
+std::string_view viewOf(std::initializer_list<char> chars) {
+    return {chars.begin(), chars.size()};
+}
 
 } // namespace
 
@@ -26,13 +30,27 @@ MutableString::MutableString(size_t n) {
     std::memset(buffer_->chars(), 0, n);
 }
 
-MutableString::MutableString(size_t n, char ch) { assign(n, ch); }
-MutableString::MutableString(std::string_view text) { assign(text); }
-MutableString::MutableString(ImmutableString const& text) { assign(text.view()); }
-MutableString::MutableString(char const* text) { assign(text); }
-MutableString::MutableString(char const* text, size_t n) { assign(text, n); }
-MutableString::MutableString(std::initializer_list<char> chars) { assign(chars); }
-MutableString::MutableString(MutableString const& other) { assign(other.view()); }
+MutableString::MutableString(size_t n, char ch) {
+    assign(n, ch);
+}
+MutableString::MutableString(std::string_view text) {
+    assign(text);
+}
+MutableString::MutableString(ImmutableString const& text) {
+    assign(text.view());
+}
+MutableString::MutableString(char const* text) {
+    assign(text);
+}
+MutableString::MutableString(char const* text, size_t n) {
+    assign(text, n);
+}
+MutableString::MutableString(std::initializer_list<char> chars) {
+    assign(chars);
+}
+MutableString::MutableString(MutableString const& other) {
+    assign(other.view());
+}
 
 MutableString::MutableString(MutableString&& other) noexcept
     : buffer_(other.buffer_), length_(other.length_), capacity_(other.capacity_) {
@@ -41,7 +59,9 @@ MutableString::MutableString(MutableString&& other) noexcept
     other.capacity_ = 0;
 }
 
-MutableString::~MutableString() { release(); }
+MutableString::~MutableString() {
+    release();
+}
 
 MutableString& MutableString::operator=(MutableString const& other) {
     if (this != &other) assign(other.view());
@@ -55,7 +75,9 @@ MutableString& MutableString::operator=(MutableString&& other) noexcept {
     return *this;
 }
 
-MutableString& MutableString::operator=(char ch) { return assign(std::string_view(&ch, 1)); }
+MutableString& MutableString::operator=(char ch) {
+    return assign(std::string_view(&ch, 1));
+}
 
 MutableString& MutableString::assign(std::string_view text) {
     // The new block is filled before the old one is freed, so assigning a
@@ -72,13 +94,17 @@ MutableString& MutableString::assign(std::string_view text) {
     return *this;
 }
 
-MutableString& MutableString::assign(char const* text) { return assign(viewOf(text)); }
+MutableString& MutableString::assign(char const* text) {
+    return assign(viewOf(text));
+}
 
 MutableString& MutableString::assign(char const* text, size_t n) {
     return assign(text ? std::string_view(text, n) : std::string_view());
 }
 
-MutableString& MutableString::assign(std::initializer_list<char> chars) { return assign(viewOf(chars)); }
+MutableString& MutableString::assign(std::initializer_list<char> chars) {
+    return assign(viewOf(chars));
+}
 
 MutableString& MutableString::assign(size_t n, char ch) {
     release();
@@ -142,7 +168,9 @@ void MutableString::growTo(size_t n) {
     moveToBlock(std::max({n, static_cast<size_t>(capacity_ + capacity_ / 2), kMinGrowth}));
 }
 
-void MutableString::growForExtra(size_t extra) { growTo(length_ + extra); }
+void MutableString::growForExtra(size_t extra) {
+    growTo(length_ + extra);
+}
 
 void MutableString::shrink_to_fit() {
     if (!buffer_ || length_ == capacity_) return;
@@ -190,7 +218,9 @@ MutableString& MutableString::append(std::string_view text) {
     return *this;
 }
 
-MutableString& MutableString::append(char const* text) { return append(viewOf(text)); }
+MutableString& MutableString::append(char const* text) {
+    return append(viewOf(text));
+}
 
 MutableString& MutableString::append(char const* text, size_t n) {
     if (!text) return *this;
@@ -202,7 +232,9 @@ MutableString& MutableString::append(ImmutableString const& text, size_t pos, si
     return append(text.view().substr(pos, n));
 }
 
-MutableString& MutableString::append(std::initializer_list<char> chars) { return append(viewOf(chars)); }
+MutableString& MutableString::append(std::initializer_list<char> chars) {
+    return append(viewOf(chars));
+}
 
 MutableString& MutableString::append(size_t n, char ch) {
     insertFill(length_, n, ch);
@@ -264,7 +296,9 @@ MutableString& MutableString::insert(size_t pos, std::initializer_list<char> cha
     return insert(pos, viewOf(chars));
 }
 
-MutableString& MutableString::insert(size_t pos, char const* text) { return insert(pos, viewOf(text)); }
+MutableString& MutableString::insert(size_t pos, char const* text) {
+    return insert(pos, viewOf(text));
+}
 
 MutableString& MutableString::insert(size_t pos, char const* text, size_t n) {
     if (text) insertBytes(pos, text, n);
@@ -276,7 +310,9 @@ MutableString& MutableString::insert(size_t pos, size_t n, char ch) {
     return *this;
 }
 
-MutableString::iterator MutableString::insert(iterator where, char ch) { return insert(where, 1, ch); }
+MutableString::iterator MutableString::insert(iterator where, char ch) {
+    return insert(where, 1, ch);
+}
 
 MutableString::iterator MutableString::insert(iterator where, size_t n, char ch) {
     size_t const pos = static_cast<size_t>(where - data());
@@ -364,15 +400,25 @@ MutableString MutableString::substr(size_t pos, size_t n) const {
     return MutableString(view().substr(pos, n));
 }
 
-int MutableString::compare(std::string_view other) const { return textops::compareBytes(view(), other); }
+int MutableString::compare(std::string_view other) const {
+    return textops::compareBytes(view(), other);
+}
 
-size_t MutableString::lengthUtf8() const { return textops::lengthUtf8(view()); }
-unsigned int MutableString::atUtf8(size_t n) const { return textops::atUtf8(view(), n); }
+size_t MutableString::lengthUtf8() const {
+    return textops::lengthUtf8(view());
+}
+unsigned int MutableString::atUtf8(size_t n) const {
+    return textops::atUtf8(view(), n);
+}
 size_t MutableString::findUtf8(unsigned int codePoint, size_t from) const {
     return textops::findUtf8(view(), codePoint, from);
 }
-size_t MutableString::utf8ToByteIndex(size_t n) const { return textops::utf8ToByteIndex(view(), n); }
-size_t MutableString::byteToUtf8Index(size_t offset) const { return textops::byteToUtf8Index(view(), offset); }
+size_t MutableString::utf8ToByteIndex(size_t n) const {
+    return textops::utf8ToByteIndex(view(), n);
+}
+size_t MutableString::byteToUtf8Index(size_t offset) const {
+    return textops::byteToUtf8Index(view(), offset);
+}
 MutableString MutableString::substrUtf8(size_t start, size_t count) const {
     return MutableString(textops::substrUtf8(view(), start, count));
 }
@@ -386,14 +432,28 @@ MutableString& transformCase(MutableString& s, bool utf8, CaseMode mode) {
 
 } // namespace
 
-MutableString& MutableString::toLowerInPlace() { return transformCase(*this, false, CaseMode::Lower); }
-MutableString& MutableString::toUpperInPlace() { return transformCase(*this, false, CaseMode::Upper); }
-MutableString& MutableString::toTitleCaseInPlace() { return transformCase(*this, false, CaseMode::Title); }
-MutableString& MutableString::toLowerUtf8InPlace() { return transformCase(*this, true, CaseMode::Lower); }
-MutableString& MutableString::toUpperUtf8InPlace() { return transformCase(*this, true, CaseMode::Upper); }
-MutableString& MutableString::toTitleCaseUtf8InPlace() { return transformCase(*this, true, CaseMode::Title); }
+MutableString& MutableString::toLowerInPlace() {
+    return transformCase(*this, false, CaseMode::Lower);
+}
+MutableString& MutableString::toUpperInPlace() {
+    return transformCase(*this, false, CaseMode::Upper);
+}
+MutableString& MutableString::toTitleCaseInPlace() {
+    return transformCase(*this, false, CaseMode::Title);
+}
+MutableString& MutableString::toLowerUtf8InPlace() {
+    return transformCase(*this, true, CaseMode::Lower);
+}
+MutableString& MutableString::toUpperUtf8InPlace() {
+    return transformCase(*this, true, CaseMode::Upper);
+}
+MutableString& MutableString::toTitleCaseUtf8InPlace() {
+    return transformCase(*this, true, CaseMode::Title);
+}
 
-MutableString& MutableString::trimInPlace() { return trimEndInPlace().trimStartInPlace(); }
+MutableString& MutableString::trimInPlace() {
+    return trimEndInPlace().trimStartInPlace();
+}
 
 MutableString& MutableString::trimStartInPlace() {
     auto const bounds = textops::trimBounds(view(), true, false);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "qk/string/immutable_string.h"
+#include "qk/string/string_buffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
-
-#include "qk/string/immutable_string.h"
-#include "qk/string/string_buffer.h"
 
 namespace qk {
 
@@ -146,7 +146,9 @@ public:
     size_t find(char ch, size_t pos = 0) const { return view().find(ch, pos); }
     size_t rfind(std::string_view needle, size_t pos = npos) const { return view().rfind(needle, pos); }
     size_t rfind(char ch, size_t pos = npos) const { return view().rfind(ch, pos); }
-    size_t find_first_of(std::string_view set, size_t pos = 0) const { return view().find_first_of(set, pos); }
+    size_t find_first_of(std::string_view set, size_t pos = 0) const {
+        return view().find_first_of(set, pos);
+    }
     size_t find_first_not_of(std::string_view set, size_t pos = 0) const {
         return view().find_first_not_of(set, pos);
     }
@@ -202,6 +204,5 @@ private:
     uint64_t length_ = 0;
     uint64_t capacity_ = 0;
 };
-
 
 } // namespace qk

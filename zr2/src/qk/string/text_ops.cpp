@@ -1,8 +1,8 @@
 #include "qk/string/text_ops.h"
 
-#include <cstring>
-
 #include "qk/string/utf8.h"
+
+#include <cstring>
 
 namespace qk::textops {
 
@@ -17,8 +17,12 @@ size_t stepUtf8(std::string_view text, size_t pos, unsigned int* codePoint) {
     return next > pos ? next : pos + 1;
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+}
 
 // One byte below 0x80 under the case mode; updates the word-start flag.
 char mapAsciiByte(char c, CaseMode mode, bool& wordStart) {
@@ -56,7 +60,8 @@ void transformUtf8(char* text, size_t length, CaseMode mode) {
             text[pos] = mapAsciiByte(text[pos], mode, wordStart);
         } else {
             bool const toUpper = mode == CaseMode::Upper || (mode == CaseMode::Title && wordStart);
-            unsigned int const mapped = toUpper ? utf8::mapUpperCase(codePoint) : utf8::mapLowerCase(codePoint);
+            unsigned int const mapped =
+                toUpper ? utf8::mapUpperCase(codePoint) : utf8::mapLowerCase(codePoint);
             wordStart = false;
             char encoded[4];
             if (mapped != codePoint && static_cast<size_t>(utf8::encode(mapped, encoded)) == next - pos)
@@ -72,9 +77,11 @@ Bounds trimBounds(std::string_view text, bool atStart, bool atEnd) {
     size_t start = 0;
     size_t end = text.size();
     if (atStart)
-        while (start < end && isTrimSpace(static_cast<unsigned char>(text[start]))) ++start;
+        while (start < end && isTrimSpace(static_cast<unsigned char>(text[start])))
+            ++start;
     if (atEnd)
-        while (end > start && isTrimSpace(static_cast<unsigned char>(text[end - 1]))) --end;
+        while (end > start && isTrimSpace(static_cast<unsigned char>(text[end - 1])))
+            --end;
     return {start, end};
 }
 
@@ -96,7 +103,8 @@ int compareBytes(std::string_view a, std::string_view b) {
 size_t lengthUtf8(std::string_view text) {
     size_t count = 0;
     unsigned int codePoint = 0;
-    for (size_t pos = 0; pos < text.size() && text[pos] != '\0'; ++count) pos = stepUtf8(text, pos, &codePoint);
+    for (size_t pos = 0; pos < text.size() && text[pos] != '\0'; ++count)
+        pos = stepUtf8(text, pos, &codePoint);
     return count;
 }
 
@@ -134,7 +142,8 @@ size_t byteToUtf8Index(std::string_view text, size_t offset) {
     if (offset > text.size()) return npos;
     size_t count = 0;
     unsigned int codePoint = 0;
-    for (size_t pos = 0; pos < offset; ++count) pos = stepUtf8(text, pos, &codePoint);
+    for (size_t pos = 0; pos < offset; ++count)
+        pos = stepUtf8(text, pos, &codePoint);
     return count;
 }
 
@@ -144,9 +153,9 @@ std::string_view substrUtf8(std::string_view text, size_t start, size_t count) {
     if (first == npos) return {};
     size_t last = first;
     unsigned int codePoint = 0;
-    for (size_t taken = 0; taken < count && last < text.size(); ++taken) last = stepUtf8(text, last, &codePoint);
+    for (size_t taken = 0; taken < count && last < text.size(); ++taken)
+        last = stepUtf8(text, last, &codePoint);
     return text.substr(first, last - first);
 }
 
 } // namespace qk::textops
-

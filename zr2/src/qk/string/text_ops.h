@@ -11,7 +11,9 @@ namespace qk::textops {
 inline constexpr size_t npos = static_cast<size_t>(-1);
 
 // Tab, line feed, vertical tab, form feed, carriage return and space.
-inline bool isTrimSpace(unsigned char byte) { return byte == ' ' || (byte >= 9 && byte <= 13); }
+inline bool isTrimSpace(unsigned char byte) {
+    return byte == ' ' || (byte >= 9 && byte <= 13);
+}
 
 struct Bounds {
     size_t start;

@@ -7,7 +7,9 @@ namespace qk::utf8 {
 
 namespace {
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 unsigned int fail(char const*& p, char const* lead) {
     p = lead;
