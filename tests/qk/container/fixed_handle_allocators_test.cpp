@@ -50,6 +50,7 @@ TEST(HandleAllocatorT, GivesEveryHandleInOrderThenNone) {
 TEST(FixedTreeHandleAllocatorT, FreedRecordsAreUnlinkedBeforeReuse) {
     qk::FixedTreeHandleAllocatorT<65> store;
     const H a = store.alloc();
+    ASSERT_LT(a, 65);
     store[a].parent = 3;
     store[a].childCount = 2;
     store[a].stale = 1;

@@ -8,7 +8,7 @@
 
 using zr::ZRSystem;
 
-TEST(TempAllocator, EachThreadHasItsOwnArena) {
+TEST(TempAllocatorConcurrent, EachThreadHasItsOwnArena) {
     qk::ArenaAllocator* here = &ZRSystem::getTempAllocator();
     EXPECT_EQ(here, &ZRSystem::getTempAllocator());
     qk::ArenaAllocator* there = nullptr;
@@ -23,7 +23,7 @@ TEST(TempAllocator, EachThreadHasItsOwnArena) {
     ZRSystem::releaseTempAllocator();
 }
 
-TEST(TempAllocator, ThreadExitDestroysItsArena) {
+TEST(TempAllocatorConcurrent, ThreadExitDestroysItsArena) {
     ZRSystem::releaseTempAllocator();
     const int64_t before = ZRSystem::getLiveTempAllocatorCount();
     std::thread other([before] {

@@ -32,7 +32,7 @@ public:
         list[position] = moved;
     }
 
-    bool isValid(uint16_t h) const { return h < capacity && positions[h] < size && list[positions[h]] == h; }
+    bool isValid(uint16_t h) const { return h < N && positions[h] < size && list[positions[h]] == h; }
 
     uint16_t getSize() const { return size; }
     uint16_t getCapacity() const { return capacity; }
