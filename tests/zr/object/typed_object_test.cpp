@@ -1,3 +1,4 @@
+#include "zr/object/message_data.h"
 #include "zr/object/typed_object.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,35 @@ TEST(TypedObject, ImplementsInterfaceFallsBackToTypeChain) {
     EXPECT_FALSE(meter.implementsInterface(Other::staticTypeId()));
     EXPECT_FALSE(leaf.implementsInterface(Visualizer::staticTypeId()));
     EXPECT_TRUE(leaf.implementsInterface(Leaf::staticTypeId()));
+}
+
+// Counts its own destructions so that a double delete or a leak shows.
+class Payload : public zr::TypedObject {
+    ZR_TYPED_OBJECT(Payload, zr::TypedObject)
+
+public:
+    explicit Payload(int* deletions) : deletions_(deletions) {}
+    ~Payload() override { ++*deletions_; }
+
+private:
+    int* deletions_;
+};
+
+TEST(MessageData, StartsNullAndDeletesOwnedObjectsOnce) {
+    int deletions = 0;
+    auto* data = new zr::MessageData();
+    EXPECT_TRUE(data->firstValue.isNull());
+    EXPECT_TRUE(data->secondValue.isNull());
+    EXPECT_EQ(data->typeLevel(), 1);
+    EXPECT_STREQ(data->className(), "MessageData");
+    EXPECT_TRUE(data->isOfTypeId(zr::TypedObject::staticTypeId()));
+
+    data->firstValue.setObject(new Payload(&deletions));
+    data->secondValue.setInt(7);
+    zr::TypedObject* asObject = data;
+    EXPECT_EQ(zr::typedCast<zr::MessageData>(asObject), data);
+    delete asObject;
+    EXPECT_EQ(deletions, 1);
 }
 
 } // namespace

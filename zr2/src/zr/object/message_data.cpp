@@ -1,0 +1,10 @@
+#include "zr/object/message_data.h"
+
+namespace zr {
+
+MessageData::~MessageData() {
+    firstValue.setNull();
+    secondValue.setNull();
+}
+
+} // namespace zr
