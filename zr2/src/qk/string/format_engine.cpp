@@ -147,10 +147,16 @@ public:
     void onText(const char* data, size_t length) { sink_.write(data, length); }
 
     FormatError onField(uint32_t argIndex, const FormatSpec& parsed) {
+        if (parsed.widthArg == FormatSpec::kNoValue && parsed.precisionArg == FormatSpec::kNoValue)
+            return formatArg(args_[argIndex], parsed);
         FormatSpec spec = parsed;
         if (!resolveDynamic(spec.widthArg, spec.width) || !resolveDynamic(spec.precisionArg, spec.precision))
             return FormatError::ValueOutOfRange;
-        const FormatArg& arg = args_[argIndex];
+        return formatArg(args_[argIndex], spec);
+    }
+
+private:
+    FormatError formatArg(const FormatArg& arg, const FormatSpec& spec) {
         switch (arg.kind) {
         case FormatArgKind::Int:
         case FormatArgKind::LongLong: return formatSigned(spec, arg.signedValue);
@@ -166,7 +172,6 @@ public:
         return FormatError::SpecNotForType;
     }
 
-private:
     // The value of a nested width or precision field; it must be an
     // integer between 0 and the literal limit.
     bool resolveDynamic(uint32_t argIndex, uint32_t& out) const {
@@ -198,7 +203,9 @@ private:
         return padding;
     }
 
-    void pad(const FormatSpec& spec, size_t n) { sink_.fill(spec.fill, spec.fillLength, n); }
+    void pad(const FormatSpec& spec, size_t n) {
+        if (n != 0) sink_.fill(spec.fill, spec.fillLength, n);
+    }
 
     // Writes a number made of a sign-and-prefix part and a body; zero
     // padding goes between the two when no alignment was asked for.
@@ -258,23 +265,25 @@ private:
         char digits[64];
         char* end = digits + sizeof digits;
         char* begin = end;
-        unsigned base = 10;
+        unsigned bitsPerDigit = 0; // 0 for decimal
         const char* prefixText = "";
         switch (spec.type) {
-        case 'b': base = 2, prefixText = "0b"; break;
-        case 'B': base = 2, prefixText = "0B"; break;
-        case 'o': base = 8, prefixText = magnitude != 0 ? "0" : ""; break;
-        case 'x': base = 16, prefixText = "0x"; break;
-        case 'X': base = 16, prefixText = "0X"; break;
+        case 'b': bitsPerDigit = 1, prefixText = "0b"; break;
+        case 'B': bitsPerDigit = 1, prefixText = "0B"; break;
+        case 'o': bitsPerDigit = 3, prefixText = magnitude != 0 ? "0" : ""; break;
+        case 'x': bitsPerDigit = 4, prefixText = "0x"; break;
+        case 'X': bitsPerDigit = 4, prefixText = "0X"; break;
         default: break;
         }
-        const char* digitSet = spec.type == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-        if (base == 10) {
+        if (bitsPerDigit == 0) {
             begin = writeDecimal(end, magnitude);
         } else {
+            // Power-of-two bases: shifts instead of divisions.
+            const char* digitSet = spec.type == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+            const uint64_t mask = (uint64_t(1) << bitsPerDigit) - 1;
             do {
-                *--begin = digitSet[magnitude % base];
-                magnitude /= base;
+                *--begin = digitSet[magnitude & mask];
+                magnitude >>= bitsPerDigit;
             } while (magnitude != 0);
         }
         char prefix[4];

@@ -71,6 +71,14 @@ constexpr bool isFloatPresentation(char t) {
     return t == 0 || t == 'a' || t == 'A' || t == 'e' || t == 'E' || t == 'f' || t == 'F' || t == 'g' || t == 'G';
 }
 
+constexpr bool isPresentationType(char t) {
+    switch (t) {
+    case 'a': case 'A': case 'b': case 'B': case 'c': case 'd': case 'e': case 'E': case 'f': case 'F':
+    case 'g': case 'G': case 'o': case 's': case 'x': case 'X': case '?': return true;
+    default: return false;
+    }
+}
+
 constexpr uint32_t utf8LeadLength(unsigned char c) {
     if (c < 0x80) return 1;
     if ((c & 0xE0) == 0xC0) return 2;
@@ -206,8 +214,7 @@ constexpr FormatError parseSpecText(std::string_view text, size_t& pos, ArgNumbe
         ++pos;
     }
     if (pos < text.size() && text[pos] != '}') {
-        constexpr std::string_view types = "aAbBcdeEfFgGosxX?";
-        if (types.find(text[pos]) == std::string_view::npos) return FormatError::BadSpec;
+        if (!isPresentationType(text[pos])) return FormatError::BadSpec;
         spec.type = text[pos];
         ++pos;
     }
