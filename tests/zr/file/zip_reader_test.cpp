@@ -1,6 +1,9 @@
+#include "temp_dir.h"
 #include "zip_writer.h"
 #include "zr/file/zip_reader.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -147,6 +150,52 @@ TEST(ZipReader, DamagedLocalHeaderFailsOnlyThatEntry) {
     ASSERT_TRUE(reader.open(bytes.data(), bytes.size()));
     EXPECT_EQ(extract(reader, 0), "<failed>");
     EXPECT_EQ(extract(reader, 1), "second");
+}
+
+} // namespace
+
+namespace {
+
+// Archives made by the `zip` tool: real-world layouts such as Zip64 records,
+// data descriptors after streamed entries and stored entries.
+TEST(ZipReader, ReadsArchivesMadeByTheZipTool) {
+    if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "zip tool not installed";
+    zr::test::TempDir dir;
+    dir.write("src/a.txt", repeated(20000));
+    dir.write("src/sub/b.bin", "bee");
+    struct Case {
+        char const* what;
+        std::string command;
+    };
+    std::string const cd = "cd '" + dir.path() + "/src' && ";
+    Case const cases[] = {
+        {"deflated", cd + "zip -q -r ../out.zip ."},
+        {"stored", cd + "zip -q -0 -r ../out.zip ."},
+        {"zip64", cd + "zip -q -fz -r ../out.zip ."},
+        {"streamed", cd + "cat a.txt | zip -q ../out.zip -"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove((dir / "out.zip").c_str());
+        ASSERT_EQ(std::system(c.command.c_str()), 0);
+        std::string bytes = dir.read("out.zip");
+        ZipReader reader;
+        ASSERT_TRUE(reader.open(reinterpret_cast<uint8_t const*>(bytes.data()), bytes.size()));
+        bool sawText = false;
+        for (uint32_t i = 0; i < reader.entryCount(); ++i) {
+            ZipReader::EntryStat stat;
+            ASSERT_TRUE(reader.stat(i, stat));
+            if (stat.isDirectory) continue;
+            std::string content = extract(reader, i);
+            if (stat.name == "a.txt" || stat.name == "-") {
+                EXPECT_EQ(content, repeated(20000));
+                sawText = true;
+            } else {
+                EXPECT_EQ(content, "bee") << stat.name;
+            }
+        }
+        EXPECT_TRUE(sawText);
+    }
 }
 
 } // namespace
