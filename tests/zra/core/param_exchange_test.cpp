@@ -368,6 +368,10 @@ TEST(ParamExchangeConcurrent, UiEditsReachTheHostInOrderWhileBlocksRun) {
     host.join();
     stopAudio.store(true, std::memory_order_release);
     audio.join();
+    // The audio thread may have stopped before a block after the last edit.
+    float left[64], right[64];
+    float* out[2] = {left, right};
+    instance->process(nullptr, out, 64, TransportInfo{}, nullptr, 0, nullptr, 0);
 
     // Per gesture: begin, values rising (some may have coalesced), end at 1.
     int begins = 0, ends = 0;

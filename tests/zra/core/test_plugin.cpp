@@ -1,11 +1,31 @@
 #include "test_plugin.h"
 
+#include "zr/file/virtual_file_system.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace zra::test {
 
 TestPlugin* gCurrentPlugin = nullptr;
+
+namespace {
+
+// Instances register the real disk when no file system exists; the process
+// owns it until here.
+class FileSystemCleanup : public testing::Environment {
+public:
+    void TearDown() override { zr::VirtualFileSystem::instance().deleteAllFileSystems(); }
+};
+
+const bool gCleanupRegistered = [] {
+    testing::AddGlobalTestEnvironment(new FileSystemCleanup);
+    return true;
+}();
+
+} // namespace
 
 void ProbeProcessor::record(ProcessContext& c) {
     lastContext = c;
