@@ -6,7 +6,9 @@
 namespace qk {
 
 SpScBlockingUnboundedQueue::SpScBlockingUnboundedQueue() {
-    Node* dummy = new Node{nullptr, {nullptr}};
+    Node* dummy = newNode();
+    dummy->value = nullptr;
+    dummy->next.store(nullptr, std::memory_order_relaxed);
     first = dummy;
     cachedHead = dummy;
     head.store(dummy, std::memory_order_relaxed);
@@ -14,17 +16,28 @@ SpScBlockingUnboundedQueue::SpScBlockingUnboundedQueue() {
 }
 
 SpScBlockingUnboundedQueue::~SpScBlockingUnboundedQueue() {
-    Node* node = first;
-    while (node != nullptr) {
-        Node* following = node->next.load(std::memory_order_relaxed);
-        delete node;
-        node = following;
+    while (chunks != nullptr) {
+        NodeChunk* following = chunks->next;
+        delete chunks;
+        chunks = following;
     }
+}
+
+// Nodes come from chunks so that a growing backlog costs one allocation per
+// chunk rather than one per item.
+SpScBlockingUnboundedQueue::Node* SpScBlockingUnboundedQueue::newNode() {
+    if (chunks == nullptr || chunkUsed == kChunkNodes) {
+        auto* chunk = new NodeChunk;
+        chunk->next = chunks;
+        chunks = chunk;
+        chunkUsed = 0;
+    }
+    return &chunks->nodes[chunkUsed++];
 }
 
 void SpScBlockingUnboundedQueue::push(void* value) {
     Node* node = takePassedNode();
-    if (node == nullptr) node = new Node;
+    if (node == nullptr) node = newNode();
     node->value = value;
     node->next.store(nullptr, std::memory_order_relaxed);
     tail.load(std::memory_order_relaxed)->next.store(node, std::memory_order_release);
@@ -34,7 +47,7 @@ void SpScBlockingUnboundedQueue::push(void* value) {
 }
 
 // Nodes the consumer has passed are reused by later pushes instead of going
-// back to the system allocator, which kept malloc and free off the hot path;
+// back to the system allocator, which keeps malloc and free off the hot path;
 // the queue holds at most its largest backlog and frees it all at the end.
 SpScBlockingUnboundedQueue::Node* SpScBlockingUnboundedQueue::takePassedNode() {
     if (first == cachedHead) {

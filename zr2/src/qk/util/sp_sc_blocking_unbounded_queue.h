@@ -14,7 +14,7 @@ public:
     SpScBlockingUnboundedQueue();
     SpScBlockingUnboundedQueue(const SpScBlockingUnboundedQueue&) = delete;
     SpScBlockingUnboundedQueue& operator=(const SpScBlockingUnboundedQueue&) = delete;
-    // Frees the nodes; values still queued are not touched.
+    // Frees the node storage; values still queued are not touched.
     ~SpScBlockingUnboundedQueue();
 
     // Producer side. Reuses a node the consumer has passed when there is one.
@@ -30,6 +30,13 @@ private:
         std::atomic<Node*> next;
     };
 
+    static constexpr int kChunkNodes = 255;
+    struct NodeChunk {
+        NodeChunk* next;
+        Node nodes[kChunkNodes];
+    };
+
+    Node* newNode();
     Node* takePassedNode();
     bool tryAcquire();
     bool acquire(int32_t timeoutMs);
@@ -39,6 +46,8 @@ private:
     alignas(64) std::atomic<int64_t> available{0};
     alignas(64) Node* first;          // producer only: oldest node not yet reused
     Node* cachedHead;                 // producer only: last head it read
+    NodeChunk* chunks = nullptr;      // producer only: node storage, newest first
+    int chunkUsed = 0;
     std::atomic<Node*> tail;          // written by the producer
     alignas(64) std::atomic<Node*> head;  // written by the consumer
 };
