@@ -394,5 +394,80 @@ TEST(ParamExchangeConcurrent, UiEditsReachTheHostInOrderWhileBlocksRun) {
     for (unsigned i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(instance->lastSeen[i], 1.0f);
 }
 
+// The editor's keyboard posts notes while the audio thread runs blocks:
+// every note that was accepted arrives once, in order, at offset 0.
+TEST(ParamExchangeConcurrent, UiNotesReachTheAudioThreadInOrder) {
+    TestPlugin plugin;
+    auto instance = plugin.makeInstance(true, 16);
+    constexpr unsigned kNotes = 20000;
+    std::atomic<bool> uiDone{false};
+    std::vector<unsigned> numbers;
+    numbers.reserve(kNotes);
+    std::thread audio([&] {
+        float left[16], right[16];
+        float* out[2] = {left, right};
+        ProbeProcessor& probe = *plugin.probe(*instance);
+        for (;;) {
+            const bool done = uiDone.load(std::memory_order_acquire);
+            instance->process(nullptr, out, 16, TransportInfo{}, nullptr, 0, nullptr, 0);
+            for (unsigned k = 0; k < probe.seenEventCount; ++k) {
+                EXPECT_EQ(probe.seenEvents[k].sampleOffset, 0u);
+                numbers.push_back(unsigned(probe.seenEvents[k].channel) << 7 | probe.seenEvents[k].number);
+            }
+            probe.seenEventCount = 0;
+            if (done && instance->uiNotes.readCount.load() == instance->uiNotes.writeCount.load()) break;
+        }
+    });
+    std::vector<unsigned> accepted;
+    accepted.reserve(kNotes);
+    for (unsigned k = 0; k < kNotes; ++k) {
+        NoteEvent e;
+        e.kind = NoteEvent::NoteOn;
+        e.number = uint8_t(k & 0x7F);
+        e.channel = uint8_t((k >> 7) & 0x0F);
+        e.sampleOffset = 5;
+        const uint64_t before = instance->uiNotes.writeCount.load();
+        instance->postNoteFromUi(e);
+        if (instance->uiNotes.writeCount.load() != before) accepted.push_back(k & 0x7FF);
+        if ((k & 63) == 0) std::this_thread::yield();
+    }
+    uiDone.store(true, std::memory_order_release);
+    audio.join();
+    // Accepted notes arrive once each, in posting order (tagged by channel and number).
+    EXPECT_EQ(numbers, accepted);
+    EXPECT_GT(accepted.size(), 128u);
+}
+
+// Host automation and editor gestures on one parameter at the same time:
+// the gesture state and history are shared without locks.
+TEST(ParamExchangeConcurrent, HostAutomationDuringUiGesturesStaysConsistent) {
+    TestPlugin plugin;
+    auto instance = plugin.makeInstance(false);
+    std::atomic<bool> stop{false};
+    std::thread host([&] {
+        float v = 0.0f;
+        while (!stop.load(std::memory_order_acquire)) {
+            instance->setParamFromHost(0, v);
+            instance->setParamNormalizedFromHost(1, 1.0f - v);
+            v = v >= 1.0f ? 0.0f : v + 0.01f;
+        }
+    });
+    for (int g = 0; g < 2000; ++g) {
+        instance->beginGestureFromUi(0);
+        instance->setParamFromUi(0, float(g % 10) / 10.0f);
+        instance->endGestureFromUi(0);
+        instance->setParamFromUi(1, 0.5f);
+        EditEvent e;
+        while (instance->popEdit(e)) {
+        }
+    }
+    stop.store(true, std::memory_order_release);
+    host.join();
+    const float v = instance->params.plainValue(0);
+    EXPECT_GE(v, 0.0f);
+    EXPECT_LE(v, 1.0f);
+    EXPECT_FLOAT_EQ(instance->params.normalizedValue(0), v);
+}
+
 } // namespace
 } // namespace zra::test
