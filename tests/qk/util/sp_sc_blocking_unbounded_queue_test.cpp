@@ -107,3 +107,12 @@ TEST(SpScBlockingUnboundedQueueConcurrent, PayloadWrittenBeforePushIsVisibleAfte
     producer.join();
     EXPECT_EQ(bad, 0);
 }
+
+TEST(SpScBlockingUnboundedQueue, LargeBacklogsDrainInOrderRepeatedly) {
+    SpScBlockingUnboundedQueue queue;
+    for (uintptr_t round = 0; round < 3; ++round) {
+        for (uintptr_t i = 1; i <= 1000; ++i) queue.push(token(round * 10000 + i));
+        for (uintptr_t i = 1; i <= 1000; ++i) ASSERT_EQ(queue.pop(0), token(round * 10000 + i)) << round;
+        EXPECT_EQ(queue.pop(0), nullptr);
+    }
+}
