@@ -91,6 +91,8 @@ TEST(FormatImmutable, CharAndBoolPresentations) {
         {"{}", argsOf(true), "true"},
         {"{:>6}", argsOf(false), " false"},
         {"{:d}", argsOf(true), "1"},
+        {"{:#x}", argsOf(true), "0x1"},
+        {"{:c}", argsOf(true), "\x01"},
     });
 }
 

@@ -82,6 +82,7 @@ ImmutableString vformatImmutable(std::string_view format, const FormatArg* args,
 
 template <class... Args>
 ImmutableString formatImmutable(FormatString<std::type_identity_t<Args>...> format, const Args&... args) {
+    static_assert(sizeof...(Args) <= kMaxFormatArgs, "too many arguments for one format");
     const FormatArg array[sizeof...(Args) + 1] = {makeFormatArg(args)..., FormatArg()};
     return vformatImmutable(format.view(), array, sizeof...(Args));
 }

@@ -323,6 +323,7 @@ private:
 
     FormatError formatBool(const FormatSpec& spec, bool value) {
         if (format_detail::isIntegerPresentation(spec.type)) return formatUnsigned(spec, value ? 1 : 0, false);
+        if (spec.type == 'c') return formatChar(spec, value ? '\1' : '\0');
         return value ? formatText(spec, "true", 4, '"') : formatText(spec, "false", 5, '"');
     }
 
@@ -462,8 +463,8 @@ private:
 } // namespace
 
 FormatError vformatTo(FormatSink& sink, std::string_view format, const FormatArg* args, size_t count) {
-    FormatArgKind kinds[32];
-    if (count > sizeof kinds / sizeof kinds[0]) return FormatError::BadArgIndex;
+    FormatArgKind kinds[kMaxFormatArgs];
+    if (count > kMaxFormatArgs) return FormatError::BadArgIndex;
     for (size_t i = 0; i < count; ++i) kinds[i] = args[i].kind;
     Formatter formatter(sink, args);
     return parseFormat(format, kinds, count, formatter);

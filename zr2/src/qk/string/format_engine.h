@@ -65,6 +65,9 @@ private:
     size_t count_ = 0;
 };
 
+// The most arguments one format call takes.
+inline constexpr size_t kMaxFormatArgs = 32;
+
 // Formats with a brace format into the sink. Returns the first error; the
 // sink then holds whatever was produced before it.
 FormatError vformatTo(FormatSink& sink, std::string_view format, const FormatArg* args, size_t count);

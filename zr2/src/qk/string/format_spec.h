@@ -241,7 +241,8 @@ constexpr FormatError checkSpecForKind(const FormatSpec& spec, FormatArgKind kin
         return FormatError::None;
     case FormatArgKind::Char:
     case FormatArgKind::Bool: {
-        const bool textual = t == 0 || (kind == FormatArgKind::Char ? (t == 'c' || t == '?') : t == 's');
+        const bool textual =
+            t == 0 || t == 'c' || (kind == FormatArgKind::Char ? t == '?' : t == 's');
         if (hasPrecision(spec)) return FormatError::SpecNotForType;
         if (textual) return hasNumericFlags(spec) ? FormatError::SpecNotForType : FormatError::None;
         return isIntegerPresentation(t) ? FormatError::None : FormatError::SpecNotForType;
