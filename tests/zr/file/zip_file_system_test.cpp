@@ -178,9 +178,11 @@ TEST(ZipFileSystem, ReadConsumesPartialItemsAndSeeksWithinBounds) {
     EXPECT_TRUE(file->atEnd());
     EXPECT_EQ(std::string(items, 6), "456789");
     EXPECT_FALSE(file->seek(1, zr::FileSystemFileI::End));
-    EXPECT_TRUE(file->seek(-10, zr::FileSystemFileI::End));
+    // An item count whose byte total overflows reads what is left, no more.
+    EXPECT_TRUE(file->seek(-2, zr::FileSystemFileI::End));
     EXPECT_EQ(file->read(items, SIZE_MAX, SIZE_MAX), 0u);
     EXPECT_EQ(file->tell(), 10);
+    EXPECT_EQ(std::string(items, 2), "89");
 }
 
 TEST(ZipFileSystem, ListingShowsFirstLevelThenStoredChildren) {
