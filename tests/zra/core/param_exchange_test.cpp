@@ -394,8 +394,9 @@ TEST(ParamExchangeConcurrent, UiEditsReachTheHostInOrderWhileBlocksRun) {
     for (unsigned i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(instance->lastSeen[i], 1.0f);
 }
 
-// The editor's keyboard posts notes while the audio thread runs blocks:
-// every note that was accepted arrives once, in order, at offset 0.
+// The editor's keyboard posts notes while the audio thread runs blocks,
+// far more than the ring holds: every note arrives once, in order, at
+// offset 0.
 TEST(ParamExchangeConcurrent, UiNotesReachTheAudioThreadInOrder) {
     TestPlugin plugin;
     auto instance = plugin.makeInstance(true, 16);
@@ -426,16 +427,19 @@ TEST(ParamExchangeConcurrent, UiNotesReachTheAudioThreadInOrder) {
         e.number = uint8_t(k & 0x7F);
         e.channel = uint8_t((k >> 7) & 0x0F);
         e.sampleOffset = 5;
-        const uint64_t before = instance->uiNotes.writeCount.load();
-        instance->postNoteFromUi(e);
-        if (instance->uiNotes.writeCount.load() != before) accepted.push_back(k & 0x7FF);
-        if ((k & 63) == 0) std::this_thread::yield();
+        // A full ring drops the note; post again once the audio thread made room.
+        for (;;) {
+            const uint64_t before = instance->uiNotes.writeCount.load();
+            instance->postNoteFromUi(e);
+            if (instance->uiNotes.writeCount.load() != before) break;
+            std::this_thread::yield();
+        }
+        accepted.push_back(k & 0x7FF);
     }
     uiDone.store(true, std::memory_order_release);
     audio.join();
     // Accepted notes arrive once each, in posting order (tagged by channel and number).
     EXPECT_EQ(numbers, accepted);
-    EXPECT_GT(accepted.size(), 128u);
 }
 
 // Host automation and editor gestures on one parameter at the same time:
