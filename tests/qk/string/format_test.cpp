@@ -325,6 +325,33 @@ TEST(SPrintf, ProducesExactlySizedTextAroundTheStackBufferLimit) {
     }
 }
 
+TEST(SPrintf, ConversionsGiveExactlySizedTexts) {
+    struct Case {
+        ImmutableString text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {qk::sPrintf("%d|%5d|%-5d|%05d", -12, 34, 56, -7), "-12|   34|56   |-0007"},
+        {qk::sPrintf("%u %lld %llu", 4000000000u, LLONG_MIN, ULLONG_MAX),
+         "4000000000 -9223372036854775808 18446744073709551615"},
+        {qk::sPrintf("%x %X %#o %#x", 255u, 255u, 8u, 0u), "ff FF 010 0"},
+        {qk::sPrintf("%c%c%%", 'o', 'k'), "ok%"},
+        {qk::sPrintf("[%s] [%6s] [%-6s] [%.2s]", "abc", "abc", "abc", "abc"), "[abc] [   abc] [abc   ] [ab]"},
+        {qk::sPrintf("%f %.2f %8.3f %-8.1f|", 1.5, 2.345, -3.14159, 0.25), "1.500000 2.35   -3.142 0.2     |"},
+        {qk::sPrintf("%e %.2E", 12345.678, 0.000123), "1.234568e+04 1.23E-04"},
+        {qk::sPrintf("%g %g %g %G", 100000.0, 1000000.0, 0.0001, 1e-10), "100000 1e+06 0.0001 1E-10"},
+        {qk::sPrintf("%a", 1.0), "0x1p+0"},
+        {qk::sPrintf("%*d|%-*d|%.*f", 4, 1, 3, 2, 1, 2.25), "   1|2  |2.2"},
+        {qk::sPrintf("%s", "caf\xc3\xa9"), "caf\xc3\xa9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(c.text.view(), c.expected);
+        ASSERT_NE(c.text.buffer(), nullptr);
+        EXPECT_EQ(c.text.buffer()->capacity, strlen(c.expected));
+    }
+}
+
 TEST(SPrintf, FormatsTextThatPointsIntoTheTarget) {
     ImmutableString out = qk::sPrintf("%0300d", 7);
     const std::string before = out.toString();
