@@ -159,7 +159,7 @@ void ArenaAllocator::free(void* ptr, bool zero) {
     AllocationHeader* header = getHeader(ptr);
     header->freed = true;
     --live;
-    if (zero) qk::memSet(ptr, 0, header->size);
+    if (zero) memSet(ptr, 0, header->size);
     if (header == top) reclaim();
 }
 
@@ -167,13 +167,17 @@ void ArenaAllocator::tryRewind() {
     reclaim();
 }
 
+// Called on every free of the newest allocation, so the common case (no
+// block empties) stays a short loop without further calls.
 void ArenaAllocator::reclaim() {
-    while (top != nullptr && top->freed) {
-        Block* block = top->block;
-        block->used = static_cast<uint64_t>(reinterpret_cast<uint8_t*>(top) - block->data);
-        top = top->previous;
+    AllocationHeader* h = top;
+    while (h != nullptr && h->freed) {
+        Block* block = h->block;
+        block->used = static_cast<uint64_t>(reinterpret_cast<uint8_t*>(h) - block->data);
+        h = h->previous;
     }
-    releaseEmptyBlocks();
+    top = h;
+    if (current != first && current->used == 0) releaseEmptyBlocks();
 }
 
 void ArenaAllocator::releaseBlock(Block* block) {
