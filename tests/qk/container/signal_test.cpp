@@ -219,7 +219,8 @@ TEST(Function, CallsCopiesAndReassigns) {
     copy = [](int x) { return x * 3; };
     EXPECT_EQ(copy(2), 6);
     EXPECT_EQ(add(2), 12);  // the copy was independent
-    copy = copy;            // self-assignment keeps the callable
+    qk::Function<int(int)>& alias = copy;
+    copy = alias;           // self-assignment keeps the callable
     EXPECT_EQ(copy(3), 9);
     qk::Function<int(int)> empty;
     copy = empty;

@@ -104,7 +104,8 @@ TEST(StableDynamicArray, AssignmentCopiesAcrossBlocks) {
         EXPECT_EQ(plainCopy[i], static_cast<int>(i) * 3);
         EXPECT_EQ(textCopy[i], std::to_string(i));
     }
-    textCopy = textCopy;
+    auto& alias = textCopy;
+    textCopy = alias;  // self-assignment keeps the elements
     EXPECT_EQ(textCopy[49], "49");
 
     // Assigning an empty array empties the target but keeps its blocks.
