@@ -1,8 +1,9 @@
 // Loads arbitrary bytes as a state blob into a plug-in instance, then saves
 // and reloads the result, which must round-trip exactly.
+#include "zra/core/state_blob.h"
+
 #include "zra/core/plugin_instance.h"
 #include "zra/core/processor.h"
-#include "zra/core/state_blob.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +19,8 @@ public:
     size_t extraStateSize() const override { return extra.size(); }
     size_t saveExtraState(uint8_t* buffer, size_t capacity) override {
         if (extra.size() > capacity) return extra.size();
-        for (size_t k = 0; k < extra.size(); ++k) buffer[k] = extra[k];
+        for (size_t k = 0; k < extra.size(); ++k)
+            buffer[k] = extra[k];
         return extra.size();
     }
     bool loadExtraState(const uint8_t* data, size_t size, unsigned) override {

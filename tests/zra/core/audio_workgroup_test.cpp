@@ -1,7 +1,6 @@
 #include "zra/core/audio_workgroup.h"
 
 #include <gtest/gtest.h>
-
 #include <pthread.h>
 #include <sched.h>
 

@@ -1,11 +1,9 @@
+#include "engine/orvane_dsp.h"
+#include "support/alloc_counter.h"
 #include "test_plugin.h"
 
-#include "support/alloc_counter.h"
-#include "engine/orvane_dsp.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace zra::test {
@@ -38,8 +36,9 @@ class BlockProcessing : public testing::Test {
 public:
     void start(bool prepare = true) { instance = plugin.makeInstance(prepare, kBlock); }
     ProbeProcessor& probe() { return *plugin.probe(*instance); }
-    void run(unsigned frames = kBlock, const TransportInfo& t = TransportInfo{}, const NoteEvent* notes = nullptr,
-             unsigned noteCount = 0, const MidiMessage* midi = nullptr, unsigned midiCount = 0) {
+    void run(unsigned frames = kBlock, const TransportInfo& t = TransportInfo{},
+             const NoteEvent* notes = nullptr, unsigned noteCount = 0, const MidiMessage* midi = nullptr,
+             unsigned midiCount = 0) {
         b.poison();
         instance->process(b.in, b.out, frames, t, notes, noteCount, midi, midiCount);
     }
@@ -77,23 +76,19 @@ TEST_F(BlockProcessing, IdleInstrumentIsSkippedUntilSomethingCanChangeItsOutput)
         void (*cause)(BlockProcessing&, TransportInfo&, std::vector<NoteEvent>&);
     };
     const Case cases[] = {
-        {"a note", [](BlockProcessing&, TransportInfo&, std::vector<NoteEvent>& n) {
-             n.push_back(note(NoteEvent::NoteOn, 60, 3));
-         }},
-        {"a parameter change", [](BlockProcessing& f, TransportInfo&, std::vector<NoteEvent>&) {
-             f.instance->setParamFromHost(2, 0.9f);
-         }},
-        {"a wake request", [](BlockProcessing& f, TransportInfo&, std::vector<NoteEvent>&) {
-             f.instance->wake.store(1);
-         }},
-        {"transport starts", [](BlockProcessing&, TransportInfo& t, std::vector<NoteEvent>&) {
-             t.playing = 1;
-         }},
+        {"a note", [](BlockProcessing&, TransportInfo&,
+                      std::vector<NoteEvent>& n) { n.push_back(note(NoteEvent::NoteOn, 60, 3)); }},
+        {"a parameter change", [](BlockProcessing& f, TransportInfo&,
+                                  std::vector<NoteEvent>&) { f.instance->setParamFromHost(2, 0.9f); }},
+        {"a wake request",
+         [](BlockProcessing& f, TransportInfo&, std::vector<NoteEvent>&) { f.instance->wake.store(1); }},
+        {"transport starts",
+         [](BlockProcessing&, TransportInfo& t, std::vector<NoteEvent>&) { t.playing = 1; }},
         {"tempo change", [](BlockProcessing&, TransportInfo& t, std::vector<NoteEvent>&) { t.tempo = 99.0; }},
-        {"loop end moves", [](BlockProcessing&, TransportInfo& t, std::vector<NoteEvent>&) { t.loopEndPpq = 8.0; }},
-        {"input signal", [](BlockProcessing& f, TransportInfo&, std::vector<NoteEvent>&) {
-             f.b.inRight[40] = 1e-3f;
-         }},
+        {"loop end moves",
+         [](BlockProcessing&, TransportInfo& t, std::vector<NoteEvent>&) { t.loopEndPpq = 8.0; }},
+        {"input signal",
+         [](BlockProcessing& f, TransportInfo&, std::vector<NoteEvent>&) { f.b.inRight[40] = 1e-3f; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,9 +142,10 @@ TEST_F(BlockProcessing, EventsAreMergedAndSortedWithHostNotesFirstAtEqualOffsets
     run(kBlock, TransportInfo{}, host, 4, midi, 3);
     const std::vector<NoteEvent> seen = probe().events();
     std::vector<std::pair<unsigned, unsigned>> order; // (offset, number)
-    for (const NoteEvent& e : seen) order.push_back({e.sampleOffset, e.number});
-    const std::vector<std::pair<unsigned, unsigned>> expected = {
-        {0, 81}, {0, 90}, {5, 71}, {20, 70}, {20, 72}, {20, 80}, {63, 73}, {63, 82}};
+    for (const NoteEvent& e : seen)
+        order.push_back({e.sampleOffset, e.number});
+    const std::vector<std::pair<unsigned, unsigned>> expected = {{0, 81},  {0, 90},  {5, 71},  {20, 70},
+                                                                 {20, 72}, {20, 80}, {63, 73}, {63, 82}};
     EXPECT_EQ(order, expected);
     EXPECT_EQ(seen[5].channel, 1);
 }
@@ -174,7 +170,8 @@ TEST_F(BlockProcessing, RawMidiCarriesSysexAndEveryNoteButNoSysexNoteEvent) {
     EXPECT_EQ(bytes[2][0], 0x90);
     EXPECT_EQ(bytes[2][1], 60);
     ASSERT_EQ(m[3].size, 5u);
-    EXPECT_EQ(std::vector<uint8_t>(bytes[3].begin(), bytes[3].begin() + 5), std::vector<uint8_t>(sysex, sysex + 5));
+    EXPECT_EQ(std::vector<uint8_t>(bytes[3].begin(), bytes[3].begin() + 5),
+              std::vector<uint8_t>(sysex, sysex + 5));
 }
 
 TEST_F(BlockProcessing, MoreThan2048HostNotesFillTheBlockAndUiNotesWait) {
@@ -360,7 +357,8 @@ TEST_F(BlockProcessing, TapCarriesInputsUnlessPlaybackPlayed) {
     plugin.descriptor.mainInputs = 1;
     plugin.descriptor.tapSource = 1;
     start();
-    for (unsigned k = 0; k < kBlock; ++k) b.inLeft[k] = float(k);
+    for (unsigned k = 0; k < kBlock; ++k)
+        b.inLeft[k] = float(k);
     run();
     EXPECT_EQ(instance->tap->putIndex(), 0u); // no reader: nothing fed
     instance->tap->addReader();
@@ -417,7 +415,8 @@ TEST(BlockProcessingAllocation, ProcessNeverAllocatesWithTheInstrument) {
             zr::test::AllocCounter counter;
             p->process(b.in, b.out, kBlock, TransportInfo{}, notes, 2, midi, 2);
             EXPECT_EQ(counter.count(), 0u);
-            for (float x : b.left) peak = std::max(peak, std::fabs(x));
+            for (float x : b.left)
+                peak = std::max(peak, std::fabs(x));
         }
     }
     EXPECT_GT(peak, 0.0f);
@@ -442,7 +441,8 @@ TEST(BlockProcessingInstrument, TheInstrumentPlaysANoteInsideAnInstance) {
     for (int block = 0; block < 40; ++block) {
         instance.process(nullptr, out, 256, TransportInfo{}, block == 0 ? &on : nullptr, block == 0 ? 1 : 0,
                          nullptr, 0);
-        for (float x : l) energy += double(x) * x;
+        for (float x : l)
+            energy += double(x) * x;
     }
     EXPECT_GT(energy, 0.0);
 }

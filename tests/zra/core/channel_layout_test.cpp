@@ -2,9 +2,8 @@
 #include "zra/core/param_group.h"
 #include "zra/core/plugin_descriptor.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace zra {
 namespace {
@@ -43,8 +42,10 @@ TEST(ChannelLayout, FindersReturnFirstMatchingTableEntry) {
 
 TEST(ChannelLayout, ValidationCases) {
     static const MainLayoutPair stereoStereo[] = {{layout::Stereo, layout::Stereo}};
-    static const MainLayoutPair inputWithoutInputs[] = {{layout::None, layout::Stereo}, {layout::Mono, layout::Stereo}};
-    static const MainLayoutPair tooWide[] = {{layout::Stereo, layout::Stereo}, {layout::Stereo, layout::Discrete}};
+    static const MainLayoutPair inputWithoutInputs[] = {{layout::None, layout::Stereo},
+                                                        {layout::Mono, layout::Stereo}};
+    static const MainLayoutPair tooWide[] = {{layout::Stereo, layout::Stereo},
+                                             {layout::Stereo, layout::Discrete}};
     struct Case {
         const char* name;
         uint16_t inputs, outputs, count;

@@ -1,9 +1,8 @@
 #include "zra/core/midi_conversion.h"
 #include "zra/core/midi_stream_parser.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace zra {
@@ -99,7 +98,8 @@ TEST(MidiConversion, EveryChannelMessageSurvivesTheRoundTrip) {
         ASSERT_EQ(noteEventToMidiMessage(e, back), length);
         EXPECT_EQ(back[0], bytes[0]);
         if (status == 0x80) continue; // release velocity is not kept
-        for (unsigned k = 1; k < length; ++k) EXPECT_EQ(back[k], bytes[k]);
+        for (unsigned k = 1; k < length; ++k)
+            EXPECT_EQ(back[k], bytes[k]);
     }
 }
 
@@ -118,7 +118,8 @@ TEST(MidiConversion, MessageLengthByStatus) {
 }
 
 // Feeds a stream and collects each completed message as bytes.
-std::vector<std::vector<unsigned char>> parseAll(MidiStreamParser& p, const std::vector<unsigned char>& stream) {
+std::vector<std::vector<unsigned char>> parseAll(MidiStreamParser& p,
+                                                 const std::vector<unsigned char>& stream) {
     std::vector<std::vector<unsigned char>> out;
     for (unsigned char b : stream) {
         const unsigned long n = p.feed(b);
@@ -145,13 +146,17 @@ TEST(MidiStreamParser, StreamsToMessages) {
         {"two-byte running status", {0xC2, 0x01, 0x02, 0x03}, {{0xC2, 0x01}, {0xC2, 0x02}, {0xC2, 0x03}}},
         {"sysex", {0xF0, 0x01, 0x02, 0xF7}, {{0xF0, 0x01, 0x02, 0xF7}}},
         {"sysex abandoned by a status", {0xF0, 0x01, 0x90, 0x3C, 0x40}, {{0x90, 0x3C, 0x40}}},
-        {"sysex clears running status", {0x90, 0x3C, 0x40, 0xF0, 0xF7, 0x3C, 0x40}, {{0x90, 0x3C, 0x40}, {0xF0, 0xF7}}},
+        {"sysex clears running status",
+         {0x90, 0x3C, 0x40, 0xF0, 0xF7, 0x3C, 0x40},
+         {{0x90, 0x3C, 0x40}, {0xF0, 0xF7}}},
         {"data without status dropped", {0x3C, 0x40, 0x80, 0x3C, 0x00}, {{0x80, 0x3C, 0x00}}},
         {"song position", {0xF2, 0x01, 0x02}, {{0xF2, 0x01, 0x02}}},
         {"time code then stray data", {0xF1, 0x11, 0x22}, {{0xF1, 0x11}}},
         {"tune request complete at once", {0xF6}, {{0xF6}}},
         {"undefined system bytes ignored", {0xF4, 0x01, 0xF5, 0xF7, 0x02}, {}},
-        {"system common ends running status", {0x90, 0x3C, 0x40, 0xF6, 0x3E, 0x40}, {{0x90, 0x3C, 0x40}, {0xF6}}},
+        {"system common ends running status",
+         {0x90, 0x3C, 0x40, 0xF6, 0x3E, 0x40},
+         {{0x90, 0x3C, 0x40}, {0xF6}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

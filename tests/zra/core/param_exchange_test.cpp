@@ -1,10 +1,8 @@
 #include "test_plugin.h"
-
 #include "zra/core/param_loader.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -14,7 +12,8 @@ namespace {
 std::vector<EditEvent> drain(PluginInstance& p) {
     std::vector<EditEvent> out;
     EditEvent e;
-    while (p.popEdit(e)) out.push_back(e);
+    while (p.popEdit(e))
+        out.push_back(e);
     return out;
 }
 
@@ -26,7 +25,8 @@ int64_t fakeClock() {
 TEST(ParamExchange, UiEditsWhileNobodyDrainsCollapseIntoOnePendingEntry) {
     TestPlugin plugin;
     auto instance = plugin.makeInstance(false);
-    for (int k = 1; k <= 1500; ++k) instance->setParamFromUi(0, float(k) / 1500.0f);
+    for (int k = 1; k <= 1500; ++k)
+        instance->setParamFromUi(0, float(k) / 1500.0f);
     EXPECT_EQ(instance->edits.writeCountAcquire(), 1024u);
     ASSERT_EQ(instance->edits.pendingSize(), 1u);
     EXPECT_FLOAT_EQ(instance->edits.pending.back().value, 1.0f);
@@ -83,7 +83,8 @@ protected:
     // A drag through 0.2, 0.4, 0.6 released at 0.6.
     void drag() {
         instance->beginGestureFromUi(0);
-        for (float v : {0.2f, 0.4f, 0.6f}) instance->setParamFromUi(0, v);
+        for (float v : {0.2f, 0.4f, 0.6f})
+            instance->setParamFromUi(0, v);
         instance->endGestureFromUi(0);
     }
     TestPlugin plugin;
@@ -347,7 +348,8 @@ TEST(ParamExchangeConcurrent, UiEditsReachTheHostInOrderWhileBlocksRun) {
         EditEvent e;
         for (;;) {
             const bool done = uiDone.load(std::memory_order_acquire);
-            while (instance->popEdit(e)) received.push_back(e);
+            while (instance->popEdit(e))
+                received.push_back(e);
             if (done) break;
             std::this_thread::yield();
         }
@@ -355,7 +357,8 @@ TEST(ParamExchangeConcurrent, UiEditsReachTheHostInOrderWhileBlocksRun) {
     for (int g = 0; g < kGestures; ++g) {
         const unsigned index = unsigned(g % 3);
         instance->beginGestureFromUi(index);
-        for (int s = 1; s <= kStepsPerGesture; ++s) instance->setParamFromUi(index, float(s) / kStepsPerGesture);
+        for (int s = 1; s <= kStepsPerGesture; ++s)
+            instance->setParamFromUi(index, float(s) / kStepsPerGesture);
         instance->endGestureFromUi(index);
         instance->flushPendingEdits();
     }
@@ -391,7 +394,8 @@ TEST(ParamExchangeConcurrent, UiEditsReachTheHostInOrderWhileBlocksRun) {
     }
     EXPECT_EQ(begins, kGestures);
     EXPECT_EQ(ends, kGestures);
-    for (unsigned i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(instance->lastSeen[i], 1.0f);
+    for (unsigned i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(instance->lastSeen[i], 1.0f);
 }
 
 // The editor's keyboard posts notes while the audio thread runs blocks,

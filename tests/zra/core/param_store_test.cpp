@@ -2,10 +2,9 @@
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/value_text.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace zra {
@@ -42,7 +41,8 @@ struct StoreFixture {
     ParamStore store;
     explicit StoreFixture(std::initializer_list<ParamDef> list) {
         int n = 0;
-        for (const ParamDef& p : list) defs[n++] = p;
+        for (const ParamDef& p : list)
+            defs[n++] = p;
         d.numParams = uint16_t(n);
         d.params = defs;
         store.init(d);
@@ -69,7 +69,8 @@ TEST(ParamStore, IndexOfIdFindsEveryIdOfAShuffledTable) {
         SCOPED_TRACE(f.defs[i].id);
         EXPECT_EQ(f.store.indexOfId(f.defs[i].id), int(i));
     }
-    for (unsigned missing : {0u, 3u, 41u, 100u}) EXPECT_EQ(f.store.indexOfId(missing), -1);
+    for (unsigned missing : {0u, 3u, 41u, 100u})
+        EXPECT_EQ(f.store.indexOfId(missing), -1);
 }
 
 TEST(ParamStore, ClampAndSteps) {
@@ -79,14 +80,14 @@ TEST(ParamStore, ClampAndSteps) {
         unsigned index;
         float in, clamped;
     };
-    const Case clamps[] = {{0, NAN, 1}, {0, 2.6f, 3}, {0, 2.5f, 3}, {0, -5, 0}, {0, 9, 4},
-                           {2, 0.3f, 0.3f}, {2, -2, -1}, {2, NAN, 0.25f}};
+    const Case clamps[] = {{0, NAN, 1}, {0, 2.6f, 3},    {0, 2.5f, 3}, {0, -5, 0},
+                           {0, 9, 4},   {2, 0.3f, 0.3f}, {2, -2, -1},  {2, NAN, 0.25f}};
     for (const Case& c : clamps) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(f.store.clamp(c.index, c.in), c.clamped);
     }
     const Case plains[] = {{0, 0.19f, 0}, {0, 0.2f, 1}, {0, 1.0f, 4}, {0, 0.99f, 4}, {1, 0.19f, 1},
-                           {1, 0.1f, 0}, {1, 1.0f, 4}, {0, -3, 0}, {0, NAN, 1}};
+                           {1, 0.1f, 0},  {1, 1.0f, 4}, {0, -3, 0},   {0, NAN, 1}};
     for (const Case& c : plains) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(f.store.toPlain(c.index, c.in), c.clamped);
@@ -109,9 +110,11 @@ TEST(ParamStore, ScaleKindsRoundTrip) {
         {"power with no exponent is linear", makeDef(1, 0, 8, 0, ParamDef::kPower), 2, 0.25f},
         {"log-linear below 1", makeDef(1, 0.25f, 7, 1, ParamDef::kLogLinear), 0.5f, 1.0f / 8},
         {"log-linear above 1", makeDef(1, 0.25f, 7, 1, ParamDef::kLogLinear), 3, 0.5f},
-        {"log offset", makeDef(1, 0, 90, 0, ParamDef::kLogOffset, 0, 0, 10), 30, float(std::log(4.0) / std::log(10.0))},
+        {"log offset", makeDef(1, 0, 90, 0, ParamDef::kLogOffset, 0, 0, 10), 30,
+         float(std::log(4.0) / std::log(10.0))},
         {"symmetric power", makeDef(1, -1, 1, 0, ParamDef::kSymmetricPower, 0, 0, 2), 0.25f, 0.75f},
-        {"symmetric power below the middle", makeDef(1, -1, 1, 0, ParamDef::kSymmetricPower, 0, 0, 2), -0.25f, 0.25f},
+        {"symmetric power below the middle", makeDef(1, -1, 1, 0, ParamDef::kSymmetricPower, 0, 0, 2), -0.25f,
+         0.25f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +128,8 @@ TEST(ParamStore, ScaleKindsRoundTrip) {
 }
 
 TEST(ParamStore, DegenerateRangesNeverProduceNan) {
-    StoreFixture f({makeDef(1, 5, 5, 5), makeDef(2, 3, 3, 3, ParamDef::kLog), makeDef(3, 2, 2, 2, ParamDef::kPower, 0, 4)});
+    StoreFixture f({makeDef(1, 5, 5, 5), makeDef(2, 3, 3, 3, ParamDef::kLog),
+                    makeDef(3, 2, 2, 2, ParamDef::kPower, 0, 4)});
     for (unsigned i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(f.store.toNormalized(i, 5), 0.0f);
@@ -147,8 +151,8 @@ TEST(ParamStore, FormatRules) {
         float value;
         const char* text;
     };
-    const Case cases[] = {{0, 0.5f, "On"}, {0, 0.49f, "Off"}, {1, 1, "On"}, {2, 12.345f, "12.35 ms"},
-                          {3, 3, "3.00"}, {4, 1500, "1.50 kHz"}};
+    const Case cases[] = {{0, 0.5f, "On"},          {0, 0.49f, "Off"}, {1, 1, "On"},
+                          {2, 12.345f, "12.35 ms"}, {3, 3, "3.00"},    {4, 1500, "1.50 kHz"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         char buffer[64];
@@ -207,13 +211,20 @@ TEST(ValueText, Formatters) {
         const char* text;
     };
     const Case cases[] = {
-        {formatFrequencyHz, 999.9f, "1000 Hz"}, {formatFrequencyHz, 1000, "1.00 kHz"},
-        {formatFrequencyHz, 0.5f, "0.500 Hz"},  {formatFrequencyHz, 12.34f, "12.3 Hz"},
-        {formatPercent, 0.5f, "50 %"},          {formatPercent, 0.125f, "12.5 %"},
-        {formatDecibels, -96, "-inf dB"},       {formatDecibels, -3.25f, "-3.2 dB"},
-        {formatMilliseconds, 12500, "12.5 s"},  {formatMilliseconds, 1500, "1.50 s"},
-        {formatMilliseconds, 5, "5.0 ms"},      {formatMilliseconds, 250, "250 ms"},
-        {formatPan, 0.004f, "C"},               {formatPan, -0.5f, "L50"},
+        {formatFrequencyHz, 999.9f, "1000 Hz"},
+        {formatFrequencyHz, 1000, "1.00 kHz"},
+        {formatFrequencyHz, 0.5f, "0.500 Hz"},
+        {formatFrequencyHz, 12.34f, "12.3 Hz"},
+        {formatPercent, 0.5f, "50 %"},
+        {formatPercent, 0.125f, "12.5 %"},
+        {formatDecibels, -96, "-inf dB"},
+        {formatDecibels, -3.25f, "-3.2 dB"},
+        {formatMilliseconds, 12500, "12.5 s"},
+        {formatMilliseconds, 1500, "1.50 s"},
+        {formatMilliseconds, 5, "5.0 ms"},
+        {formatMilliseconds, 250, "250 ms"},
+        {formatPan, 0.004f, "C"},
+        {formatPan, -0.5f, "L50"},
         {formatPan, 1, "R100"},
     };
     for (const Case& c : cases) {
@@ -232,15 +243,24 @@ TEST(ValueText, Parsers) {
         float value;
     };
     const Case cases[] = {
-        {parseFrequencyHz, "1.5 kHz", true, 1500}, {parseFrequencyHz, "440Hz", true, 440},
-        {parseFrequencyHz, "Hz", false, -1},       {parsePercent, "50 %", true, 0.5f},
-        {parsePercent, "%", false, -1},            {parseDecibels, "  -INF", true, -96},
-        {parseDecibels, "-inf DB", true, -96},     {parseDecibels, "-3 dB", true, -3},
-        {parseDecibels, "dB", false, -1},          {parseMilliseconds, "2 sec", true, 2},
-        {parseMilliseconds, "1.5 s", true, 1500},  {parseMilliseconds, "20 ms", true, 20},
-        {parseMilliseconds, "x", false, -1},       {parsePan, "30 L", true, -0.3f},
-        {parsePan, "R150", true, 1},               {parsePan, "-20", true, -0.2f},
-        {parsePan, " c", true, 0},                 {parsePan, "l25", true, -0.25f},
+        {parseFrequencyHz, "1.5 kHz", true, 1500},
+        {parseFrequencyHz, "440Hz", true, 440},
+        {parseFrequencyHz, "Hz", false, -1},
+        {parsePercent, "50 %", true, 0.5f},
+        {parsePercent, "%", false, -1},
+        {parseDecibels, "  -INF", true, -96},
+        {parseDecibels, "-inf DB", true, -96},
+        {parseDecibels, "-3 dB", true, -3},
+        {parseDecibels, "dB", false, -1},
+        {parseMilliseconds, "2 sec", true, 2},
+        {parseMilliseconds, "1.5 s", true, 1500},
+        {parseMilliseconds, "20 ms", true, 20},
+        {parseMilliseconds, "x", false, -1},
+        {parsePan, "30 L", true, -0.3f},
+        {parsePan, "R150", true, 1},
+        {parsePan, "-20", true, -0.2f},
+        {parsePan, " c", true, 0},
+        {parsePan, "l25", true, -0.25f},
         {parsePan, "L", false, -1},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,9 @@
 #include "test_plugin.h"
-
 #include "zra/core/audio_workgroup.h"
 #include "zra/core/param_group.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace zra::test {
 namespace {
@@ -23,11 +21,13 @@ TEST(PluginInstance, InitRefusesDescriptorsOutsideTheLimits) {
         {"17 aux output buses", [](PluginDescriptor& d) { d.auxOutputBuses = 17; }},
         {"17 sidechain channels", [](PluginDescriptor& d) { d.sidechainChannels = 17; }},
         {"5 aux input buses", [](PluginDescriptor& d) { d.auxInputBuses = 5; }},
-        {"layout disagreeing with the inputs", [](PluginDescriptor& d) {
+        {"layout disagreeing with the inputs",
+         [](PluginDescriptor& d) {
              d.numMainLayouts = 1;
              d.mainLayouts = badLayout;
          }},
-        {"group that is its own parent", [](PluginDescriptor& d) {
+        {"group that is its own parent",
+         [](PluginDescriptor& d) {
              d.numGroups = 1;
              d.groups = selfParent;
          }},

@@ -1,15 +1,13 @@
 #include "test_plugin.h"
-
+#include "zr/file/file_path.h"
 #include "zra/core/data_folders.h"
 #include "zra/core/patch_file.h"
 #include "zra/core/state_blob.h"
-#include "zr/file/file_path.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
 
@@ -21,8 +19,9 @@ TEST(Presets, IsInitName) {
         const char* name;
         bool init;
     };
-    const Case cases[] = {{"init", true}, {"INIT", true}, {"Init", true}, {"inIT", true},
-                          {"init ", false}, {"Initial", false}, {"ini", false}, {"", false}, {nullptr, false}};
+    const Case cases[] = {{"init", true}, {"INIT", true},   {"Init", true},
+                          {"inIT", true}, {"init ", false}, {"Initial", false},
+                          {"ini", false}, {"", false},      {nullptr, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "null");
         EXPECT_EQ(isInitName(c.name), c.init);
@@ -50,7 +49,8 @@ TEST(Presets, LoadPresetFromUiTellsTheHostAndTheProcessor) {
     EXPECT_EQ(probe.loadedVersion, 3u);
     EditEvent e;
     int edits = 0;
-    while (instance->popEdit(e)) edits += 1;
+    while (instance->popEdit(e))
+        edits += 1;
     EXPECT_EQ(edits, 2);
 
     EXPECT_FALSE(instance->loadPreset(4)); // no such row: nothing changes
@@ -199,7 +199,8 @@ TEST_F(UserFolders, BadPresetFilesAreRefused) {
 TEST_F(UserFolders, ListingFindsPresetsSortedAndKeepsEarlierEntries) {
     const std::string folder = root + "/list";
     std::filesystem::create_directories(folder + "/sub.orvanepreset.d");
-    for (const char* name : {"b.orvanepreset", "a.orvanepreset", "a.txt", "ab.orvanepreset", "c.ORVANEPRESET"})
+    for (const char* name :
+         {"b.orvanepreset", "a.orvanepreset", "a.txt", "ab.orvanepreset", "c.ORVANEPRESET"})
         std::ofstream(folder + "/" + name) << "x";
     std::vector<qk::ImmutableString> out;
     out.push_back(qk::ImmutableString("keep"));

@@ -1,11 +1,9 @@
-#include "test_plugin.h"
-
 #include "engine/orvane_dsp.h"
+#include "test_plugin.h"
 #include "zra/core/state_blob.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace zra::test {
@@ -21,12 +19,14 @@ Blob save(PluginInstance& p) {
 
 uint32_t wordAt(const Blob& b, size_t offset) {
     uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v |= uint32_t(b[offset + k]) << (8 * k);
+    for (int k = 0; k < 4; ++k)
+        v |= uint32_t(b[offset + k]) << (8 * k);
     return v;
 }
 
 void putWord(Blob& b, size_t offset, uint32_t v) {
-    for (int k = 0; k < 4; ++k) b[offset + k] = (unsigned char)(v >> (8 * k));
+    for (int k = 0; k < 4; ++k)
+        b[offset + k] = (unsigned char)(v >> (8 * k));
 }
 
 // An instance with every part of the state set to something other than its

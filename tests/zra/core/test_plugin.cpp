@@ -2,10 +2,9 @@
 
 #include "zr/file/virtual_file_system.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace zra::test {
 
@@ -43,7 +42,8 @@ void ProbeProcessor::record(ProcessContext& c) {
         c.numOutEvents = n;
     }
     if (c.midiOut) {
-        for (const MidiMessage& m : emitMidi) c.midiOut->append(m.sampleOffset, m.data, m.size);
+        for (const MidiMessage& m : emitMidi)
+            c.midiOut->append(m.sampleOffset, m.data, m.size);
     }
 }
 
@@ -96,7 +96,8 @@ TestPlugin::TestPlugin() {
     for (unsigned r = 0; r < 4; ++r) {
         presets[r].name = r == 0 ? "Bright" : r == 1 ? "Dark" : r == 2 ? "Soft" : "Wide";
         presets[r].values = presetValues[r];
-        for (unsigned k = 0; k < kMaxParams; ++k) presetValues[r][k] = 0.1f * float(r + 1);
+        for (unsigned k = 0; k < kMaxParams; ++k)
+            presetValues[r][k] = 0.1f * float(r + 1);
     }
     descriptor.name = "Probe";
     descriptor.mainInputs = 0;

@@ -56,13 +56,15 @@ public:
     std::vector<std::pair<unsigned, float>> changes() const {
         return {paramChanges.begin(), paramChanges.begin() + paramChangeCount};
     }
-    std::vector<NoteEvent> events() const { return {seenEvents.begin(), seenEvents.begin() + seenEventCount}; }
+    std::vector<NoteEvent> events() const {
+        return {seenEvents.begin(), seenEvents.begin() + seenEventCount};
+    }
 
     // Behaviour.
     uint8_t reportSilent = 0;
     float outputValue = 0.25f;
-    std::vector<NoteEvent> emit;           // copied into outEvents each call
-    std::vector<MidiMessage> emitMidi;     // appended to midiOut each call
+    std::vector<NoteEvent> emit;       // copied into outEvents each call
+    std::vector<MidiMessage> emitMidi; // appended to midiOut each call
     uint64_t lockedMask = 0;
     std::vector<uint8_t> extra;
     size_t extraOverwrite = 0; // when set, saveExtraState claims this many bytes

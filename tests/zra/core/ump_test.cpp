@@ -3,7 +3,6 @@
 #include "zra/core/ump.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace zra::ump {
@@ -27,9 +26,9 @@ TEST(Ump, ScaleUpKeepsMinimumCenterAndMaximum) {
         uint32_t result;
     };
     const Case cases[] = {
-        {0x7F, 7, 16, 0xFFFF},         {0x40, 7, 16, 0x8000},     {0x00, 7, 16, 0},
-        {0x3FFF, 14, 32, 0xFFFFFFFF},  {0x2000, 14, 32, 0x80000000}, {0x7F, 7, 32, 0xFFFFFFFF},
-        {0x41, 7, 16, 0x8208},         {0x7F, 7, 7, 0x7F},
+        {0x7F, 7, 16, 0xFFFF},        {0x40, 7, 16, 0x8000},        {0x00, 7, 16, 0},
+        {0x3FFF, 14, 32, 0xFFFFFFFF}, {0x2000, 14, 32, 0x80000000}, {0x7F, 7, 32, 0xFFFFFFFF},
+        {0x41, 7, 16, 0x8208},        {0x7F, 7, 7, 0x7F},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -51,11 +50,17 @@ TEST(Ump, FromMidi1Cases) {
         {"system common", {0xF2, 0x01, 0x02}, 4, 0, {0x10F20102}},
         {"real-time", {0xF8}, 4, 17, {0x11F80000}},
         {"data bytes masked", {0xB0, 0xFF, 0xFF}, 1, 0, {0x20B07F7F}},
-        {"sysex of 7 payload bytes", {0xF0, 1, 2, 3, 4, 5, 6, 7, 0xF7}, 4, 0,
+        {"sysex of 7 payload bytes",
+         {0xF0, 1, 2, 3, 4, 5, 6, 7, 0xF7},
+         4,
+         0,
          {0x30160102, 0x03040506, 0x30310700, 0x00000000}},
         {"empty sysex", {0xF0, 0xF7}, 2, 0, {0x30000000, 0}},
         {"sysex without end byte", {0xF0, 0x7E, 0x01}, 2, 3, {0x33027E01, 0}},
-        {"three sysex packets", {0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0xF7}, 6, 0,
+        {"three sysex packets",
+         {0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0xF7},
+         6,
+         0,
          {0x30160102, 0x03040506, 0x30260708, 0x090A0B0C, 0x30310D00, 0}},
         {"sysex larger than the capacity", {0xF0, 1, 2, 3, 4, 5, 6, 7, 0xF7}, 3, 0, {}},
         {"no capacity", {0x90, 0x3C, 0x40}, 0, 0, {}},
@@ -80,7 +85,8 @@ TEST(Ump, ToMidi1Cases) {
     const Case cases[] = {
         {"midi 1.0 protocol note", {0x20933C40, 0}, {0x93, 0x3C, 0x40}},
         {"system real-time", {0x10F80000, 0}, {0xF8}},
-        {"registered controller", {0x40224105, 0xFE000000 | (0x55u << 18)},
+        {"registered controller",
+         {0x40224105, 0xFE000000 | (0x55u << 18)},
          {0xB2, 101, 0x41, 0xB2, 100, 0x05, 0xB2, 6, 0x7F, 0xB2, 38, 0x55}},
         {"assignable controller", {0x40300102, 0}, {0xB0, 99, 1, 0xB0, 98, 2, 0xB0, 6, 0, 0xB0, 38, 0}},
         {"note off", {0x40813C00, 0x80000000}, {0x81, 0x3C, 0x40}},
@@ -170,7 +176,8 @@ TEST(Ump, SysexReaderIgnoresStrayPacketsAndSwallowsOverflow) {
     const uint32_t middle[2] = {0x30260102, 0x03040506};
     const uint32_t end[2] = {0x30310700, 0};
     EXPECT_FALSE(reader.feed(start));
-    for (int k = 0; k < 700; ++k) EXPECT_FALSE(reader.feed(middle)); // 4207 payload bytes
+    for (int k = 0; k < 700; ++k)
+        EXPECT_FALSE(reader.feed(middle)); // 4207 payload bytes
     EXPECT_FALSE(reader.feed(end));
     EXPECT_EQ(reader.overflow, 1);
     // A new message starts clean after the overflow.
@@ -194,8 +201,11 @@ TEST(Ump, PacketsToNoteEvents) {
         {"midi 1.0 protocol note", {0x20953C7F, 0}, {{NoteEvent::NoteOn, 60, 1.0f}}},
         {"midi 1.0 protocol velocity 0", {0x20953C00, 0}, {{NoteEvent::NoteOff, 60, 0.0f}}},
         {"note on", {0x40953C00, 0x80000000}, {{NoteEvent::NoteOn, 60, 32768.0f / 65535}}},
-        {"note on with velocity 0 stays on", {0x40953C00, 0x00000000}, {{NoteEvent::NoteOn, 60, 1.0f / 65535}}},
-        {"note on with pitch attribute", {0x40953C03, 0xFFFF7A00},
+        {"note on with velocity 0 stays on",
+         {0x40953C00, 0x00000000},
+         {{NoteEvent::NoteOn, 60, 1.0f / 65535}}},
+        {"note on with pitch attribute",
+         {0x40953C03, 0xFFFF7A00},
          {{NoteEvent::NoteOn, 60, 1.0f}, {NoteEvent::NotePitch, 60, 0x7A00 / 512.0f - 60}}},
         {"note off", {0x40853C00, 0xFFFF0000}, {{NoteEvent::NoteOff, 60, 1.0f}}},
         {"per-note pitch", {0x40053C03, 62u << 25}, {{NoteEvent::NotePitch, 60, 2.0f}}},
@@ -208,18 +218,23 @@ TEST(Ump, PacketsToNoteEvents) {
         {"control change", {0x40B54A00, 0}, {{NoteEvent::ControlChange, 74, 0.0f}}},
         {"channel pressure", {0x40D50000, 0xFFFFFFFF}, {{NoteEvent::ChannelPressure, 0, 1.0f}}},
         {"pitch bend down", {0x40E50000, 0}, {{NoteEvent::PitchBend, 0, -1.0f}}},
-        {"registered controller", {0x40250102, 0xFE000000},
+        {"registered controller",
+         {0x40250102, 0xFE000000},
          {{NoteEvent::ControlChange, 101, 1.0f / 127},
           {NoteEvent::ControlChange, 100, 2.0f / 127},
           {NoteEvent::ControlChange, 6, 1.0f},
           {NoteEvent::ControlChange, 38, 0.0f}}},
-        {"assignable controller", {0x40357F00, 0},
+        {"assignable controller",
+         {0x40357F00, 0},
          {{NoteEvent::ControlChange, 99, 1.0f},
           {NoteEvent::ControlChange, 98, 0.0f},
           {NoteEvent::ControlChange, 6, 0.0f},
           {NoteEvent::ControlChange, 38, 0.0f}}},
-        {"program with bank", {0x40C50001, 0x077F0000 | 0x7F},
-         {{NoteEvent::ControlChange, 0, 0.0f}, {NoteEvent::ControlChange, 32, 1.0f}, {NoteEvent::ProgramChange, 7, 0.0f}}},
+        {"program with bank",
+         {0x40C50001, 0x077F0000 | 0x7F},
+         {{NoteEvent::ControlChange, 0, 0.0f},
+          {NoteEvent::ControlChange, 32, 1.0f},
+          {NoteEvent::ProgramChange, 7, 0.0f}}},
         {"program without bank", {0x40C50000, 0x07000000}, {{NoteEvent::ProgramChange, 7, 0.0f}}},
         {"relative registered controller", {0x40453C00, 0}, {}},
         {"per-note management", {0x40F53C00, 0}, {}},

@@ -22,7 +22,8 @@ namespace {
 
 void writeRing(float* ring, std::atomic<uint64_t>& put, const float* samples, unsigned frames) {
     const uint64_t start = put.load(std::memory_order_relaxed);
-    for (unsigned k = 0; k < frames; ++k) ring[(start + k) % AudioTap::kRingFrames] = samples[k];
+    for (unsigned k = 0; k < frames; ++k)
+        ring[(start + k) % AudioTap::kRingFrames] = samples[k];
     put.store(start + frames, std::memory_order_release);
 }
 

@@ -10,7 +10,7 @@ namespace zra {
 // reference-counted handle (void*); null is the normal case (no workgroup).
 struct AudioWorkgroup {
     std::atomic<int32_t> refCount{1};
-    int priority = 0;            // SCHED_FIFO priority of the driver's thread; 0: not realtime
+    int priority = 0; // SCHED_FIFO priority of the driver's thread; 0: not realtime
     unsigned maxParallelThreads = 1;
 };
 

@@ -31,10 +31,14 @@ const ChannelLayoutInfo& channelLayoutInfo(ChannelLayout l) {
 
 ChannelLayout layoutForChannels(unsigned short channels) {
     switch (channels) {
-    case 0: return layout::None;
-    case 1: return layout::Mono;
-    case 2: return layout::Stereo;
-    default: return layout::Discrete;
+    case 0:
+        return layout::None;
+    case 1:
+        return layout::Mono;
+    case 2:
+        return layout::Stereo;
+    default:
+        return layout::Discrete;
     }
 }
 
@@ -80,10 +84,12 @@ int findMainLayout(const PluginDescriptor& d, ChannelLayout in, ChannelLayout ou
     return -1;
 }
 
-int findMainLayoutByChannels(const PluginDescriptor& d, unsigned short inChannels, unsigned short outChannels) {
+int findMainLayoutByChannels(const PluginDescriptor& d, unsigned short inChannels,
+                             unsigned short outChannels) {
     for (int i = 0; i < layoutCount(d); ++i) {
         MainLayoutPair p = effectiveMainLayout(d, i);
-        if (inputChannelsOf(d, p.input) == inChannels && outputChannelsOf(d, p.output) == outChannels) return i;
+        if (inputChannelsOf(d, p.input) == inChannels && outputChannelsOf(d, p.output) == outChannels)
+            return i;
     }
     return -1;
 }
@@ -91,8 +97,10 @@ int findMainLayoutByChannels(const PluginDescriptor& d, unsigned short inChannel
 bool mainLayoutsValid(const PluginDescriptor& d) {
     if (d.numMainLayouts > 0 && d.mainLayouts == nullptr) return false;
     MainLayoutPair first = effectiveMainLayout(d, 0);
-    if (first.input != layout::Discrete && channelLayoutInfo(first.input).channels != d.mainInputs) return false;
-    if (first.output != layout::Discrete && channelLayoutInfo(first.output).channels != d.mainOutputs) return false;
+    if (first.input != layout::Discrete && channelLayoutInfo(first.input).channels != d.mainInputs)
+        return false;
+    if (first.output != layout::Discrete && channelLayoutInfo(first.output).channels != d.mainOutputs)
+        return false;
     for (int i = 0; i < layoutCount(d); ++i) {
         MainLayoutPair p = effectiveMainLayout(d, i);
         if (inputChannelsOf(d, p.input) > 16 || outputChannelsOf(d, p.output) > 16) return false;

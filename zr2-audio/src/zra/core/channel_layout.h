@@ -35,9 +35,9 @@ using SpeakerRole = uint8_t;
 
 namespace speaker {
 constexpr SpeakerRole Mono = 0, Left = 1, Right = 2, Center = 3, Lfe = 4, LeftSurround = 5, RightSurround = 6,
-                      LeftSide = 7, RightSide = 8, LeftRear = 9, RightRear = 10, LeftWide = 11, RightWide = 12,
-                      TopFrontLeft = 13, TopFrontRight = 14, TopMiddleLeft = 15, TopMiddleRight = 16,
-                      TopRearLeft = 17, TopRearRight = 18, Ambisonic = 19;
+                      LeftSide = 7, RightSide = 8, LeftRear = 9, RightRear = 10, LeftWide = 11,
+                      RightWide = 12, TopFrontLeft = 13, TopFrontRight = 14, TopMiddleLeft = 15,
+                      TopMiddleRight = 16, TopRearLeft = 17, TopRearRight = 18, Ambisonic = 19;
 } // namespace speaker
 
 struct ChannelLayoutInfo {
@@ -65,7 +65,8 @@ unsigned short inputChannelsOf(const PluginDescriptor& d, ChannelLayout layout);
 unsigned short outputChannelsOf(const PluginDescriptor& d, ChannelLayout layout);
 
 int findMainLayout(const PluginDescriptor& d, ChannelLayout in, ChannelLayout out);
-int findMainLayoutByChannels(const PluginDescriptor& d, unsigned short inChannels, unsigned short outChannels);
+int findMainLayoutByChannels(const PluginDescriptor& d, unsigned short inChannels,
+                             unsigned short outChannels);
 bool mainLayoutsValid(const PluginDescriptor& d);
 
 } // namespace zra

@@ -11,7 +11,7 @@ struct EditEvent {
     uint16_t paramIndex = 0;
     uint8_t kind = Value;
     uint8_t reserved = 0;
-    float value = 0.0f;  // plain value
+    float value = 0.0f; // plain value
 };
 
 static_assert(sizeof(EditEvent) == 8, "an edit travels as one 64-bit ring slot");

@@ -15,7 +15,8 @@ bool EditRing::tryPush(const EditEvent& e) {
 }
 
 void EditRing::flushPending() {
-    while (pendingFlushed < pending.size() && tryPush(pending[pendingFlushed])) pendingFlushed += 1;
+    while (pendingFlushed < pending.size() && tryPush(pending[pendingFlushed]))
+        pendingFlushed += 1;
     if (pendingFlushed == pending.size()) {
         pending.clear();
         pendingFlushed = 0;

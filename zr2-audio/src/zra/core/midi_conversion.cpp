@@ -73,10 +73,14 @@ unsigned noteEventToMidiMessage(const NoteEvent& e, unsigned char* out) {
         return 3u;
     };
     switch (e.kind) {
-    case NoteEvent::NoteOn: return three(0x90, n, vel);
-    case NoteEvent::NoteOff: return three(0x80, n, vel);
-    case NoteEvent::ControlChange: return three(0xB0, n, vel);
-    case NoteEvent::PolyPressure: return three(0xA0, n, vel);
+    case NoteEvent::NoteOn:
+        return three(0x90, n, vel);
+    case NoteEvent::NoteOff:
+        return three(0x80, n, vel);
+    case NoteEvent::ControlChange:
+        return three(0xB0, n, vel);
+    case NoteEvent::PolyPressure:
+        return three(0xA0, n, vel);
     case NoteEvent::PitchBend: {
         int b = bend14(e.value) + 8192;
         return three(0xE0, b & 0x7F, (b >> 7) & 0x7F);
@@ -89,7 +93,8 @@ unsigned noteEventToMidiMessage(const NoteEvent& e, unsigned char* out) {
         out[0] = 0xC0 | ch;
         out[1] = n;
         return 2;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

@@ -80,8 +80,12 @@ unsigned long MidiStreamParser::feedStatus(unsigned char byte) {
     runningStatus = 0;
     switch (byte) {
     case 0xF1:
-    case 0xF3: expected = 2; return 0;
-    case 0xF2: expected = 3; return 0;
+    case 0xF3:
+        expected = 2;
+        return 0;
+    case 0xF2:
+        expected = 3;
+        return 0;
     case 0xF6:
         pos = 0;
         expected = 1;

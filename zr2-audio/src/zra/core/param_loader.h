@@ -7,11 +7,11 @@ namespace zra {
 // A stepped parameter that, when moved to another step, sets a row of other
 // parameters (a "loader"). Pointed to by the descriptor.
 struct ParamLoader {
-    uint32_t stepParam = 0;  // index of the loader parameter
-    int32_t lockParam = -1;  // index of a parameter that blocks loading at >= 0.5; -1 none
-    uint32_t count = 0;      // number of target parameters
+    uint32_t stepParam = 0; // index of the loader parameter
+    int32_t lockParam = -1; // index of a parameter that blocks loading at >= 0.5; -1 none
+    uint32_t count = 0;     // number of target parameters
     const uint32_t* targets = nullptr;
-    const float* rows = nullptr;  // (steps + 1) x count plain values, one row per step
+    const float* rows = nullptr; // (steps + 1) x count plain values, one row per step
 };
 
 } // namespace zra

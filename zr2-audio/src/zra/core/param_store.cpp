@@ -80,11 +80,15 @@ float powerExponent(const ParamDef& p) {
 bool ownFormulaHolds(const ParamDef& p) {
     const float lo = p.minValue, hi = p.maxValue, e = p.exponent;
     switch (p.scale) {
-    case ParamDef::kLog: return lo > 0.0f && hi > 0.0f;
-    case ParamDef::kLogLinear: return lo > 0.0f && lo < 1.0f && hi > 1.0f;
+    case ParamDef::kLog:
+        return lo > 0.0f && hi > 0.0f;
+    case ParamDef::kLogLinear:
+        return lo > 0.0f && lo < 1.0f && hi > 1.0f;
     case ParamDef::kLogOffset:
-    case ParamDef::kSymmetricPower: return e > 0.0f && lo < hi;
-    default: return false;
+    case ParamDef::kSymmetricPower:
+        return e > 0.0f && lo < hi;
+    default:
+        return false;
     }
 }
 
@@ -92,12 +96,14 @@ float curvedToNormalized(const ParamDef& p, float x) {
     const double lo = p.minValue, hi = p.maxValue, e = p.exponent;
     x = clampTo(x, p.minValue, p.maxValue);
     switch (p.scale) {
-    case ParamDef::kLog: return lo == hi ? 0.0f : float(std::log(x / lo) / std::log(hi / lo));
+    case ParamDef::kLog:
+        return lo == hi ? 0.0f : float(std::log(x / lo) / std::log(hi / lo));
     case ParamDef::kLogLinear: {
         const double r = x <= 1.0f ? (std::log2(double(x)) - std::log2(lo)) / (hi + 1) : (x + 1.0) / (hi + 1);
         return clamp01(float(r));
     }
-    case ParamDef::kLogOffset: return clamp01(float(std::log((x - lo) / e + 1) / std::log((hi - lo) / e + 1)));
+    case ParamDef::kLogOffset:
+        return clamp01(float(std::log((x - lo) / e + 1) / std::log((hi - lo) / e + 1)));
     default: { // symmetric power
         const double mid = (lo + hi) / 2, half = (hi - lo) / 2;
         const float t = clampTo(float((x - mid) / half), -1.0f, 1.0f);
@@ -109,12 +115,14 @@ float curvedToNormalized(const ParamDef& p, float x) {
 float curvedToPlain(const ParamDef& p, float n) {
     const double lo = p.minValue, hi = p.maxValue, e = p.exponent;
     switch (p.scale) {
-    case ParamDef::kLog: return float(lo * std::pow(hi / lo, double(n)));
+    case ParamDef::kLog:
+        return float(lo * std::pow(hi / lo, double(n)));
     case ParamDef::kLogLinear: {
         const double f = std::exp2((hi + 1) * n + std::log2(lo));
         return float(f <= 1.0 ? f : (hi + 1) * n - 1);
     }
-    case ParamDef::kLogOffset: return float(lo + e * (std::pow((hi - lo) / e + 1, double(n)) - 1));
+    case ParamDef::kLogOffset:
+        return float(lo + e * (std::pow((hi - lo) / e + 1, double(n)) - 1));
     default: {
         const double f = 2.0 * n - 1, mid = (lo + hi) / 2, half = (hi - lo) / 2;
         return float(mid + half * signOf(float(f)) * std::pow(std::fabs(f), e));
@@ -146,10 +154,14 @@ float ParamStore::toNormalized(unsigned index, float x) const {
     if (p.maxValue == p.minValue) return 0.0f;
     const float t = clamp01((x - p.minValue) / (p.maxValue - p.minValue));
     switch (p.scale) {
-    case ParamDef::kSquared: return std::sqrt(t);
-    case ParamDef::kSquareRoot: return t * t;
-    case ParamDef::kPower: return std::pow(t, 1.0f / powerExponent(p));
-    default: return t;
+    case ParamDef::kSquared:
+        return std::sqrt(t);
+    case ParamDef::kSquareRoot:
+        return t * t;
+    case ParamDef::kPower:
+        return std::pow(t, 1.0f / powerExponent(p));
+    default:
+        return t;
     }
 }
 
@@ -165,14 +177,22 @@ float ParamStore::toPlain(unsigned index, float n) const {
         return snapToSteps(p, r);
     }
     switch (p.scale) {
-    case ParamDef::kSquared: n = n * n; break;
-    case ParamDef::kSquareRoot: n = std::sqrt(n); break;
-    case ParamDef::kPower: n = std::pow(n, powerExponent(p)); break;
-    default: break;
+    case ParamDef::kSquared:
+        n = n * n;
+        break;
+    case ParamDef::kSquareRoot:
+        n = std::sqrt(n);
+        break;
+    case ParamDef::kPower:
+        n = std::pow(n, powerExponent(p));
+        break;
+    default:
+        break;
     }
     if (p.steps > 0) {
         // Equal bins by default, so that n = 1 still lands on the top value.
-        float k = (p.flags & ParamDef::kRoundSteps) ? std::floor(n * p.steps + 0.5f) : std::floor(n * (p.steps + 1));
+        float k = (p.flags & ParamDef::kRoundSteps) ? std::floor(n * p.steps + 0.5f)
+                                                    : std::floor(n * (p.steps + 1));
         k = clampTo(k, 0.0f, float(p.steps));
         return p.minValue + k * (p.maxValue - p.minValue) / p.steps;
     }
@@ -203,7 +223,8 @@ int ParamStore::formatValue(unsigned index, float x, char* buffer, unsigned long
     const ParamDef& p = def(index);
     if (p.formatInStore) return p.formatInStore(*this, x, buffer, size);
     if (p.format) return p.format(x, buffer, size);
-    if (isToggle(p)) return std::snprintf(buffer, size, "%s", x >= (p.minValue + p.maxValue) * 0.5f ? "On" : "Off");
+    if (isToggle(p))
+        return std::snprintf(buffer, size, "%s", x >= (p.minValue + p.maxValue) * 0.5f ? "On" : "Off");
     if (p.unit && p.unit[0]) return std::snprintf(buffer, size, "%.2f %s", double(x), p.unit);
     return std::snprintf(buffer, size, "%.2f", double(x));
 }
@@ -234,7 +255,8 @@ bool ParamStore::parseValue(unsigned index, const char* text, float& out) const 
     if (p.parse) return p.parse(text, out);
     if (text == nullptr) return false;
     const bool hasFormatter = p.format || p.formatInStore;
-    if (hasFormatter && (p.flags & ParamDef::kStepped) && p.steps > 0 && parseChoice(index, text, out)) return true;
+    if (hasFormatter && (p.flags & ParamDef::kStepped) && p.steps > 0 && parseChoice(index, text, out))
+        return true;
     if (isToggle(p)) {
         if (equalsIgnoringCase(text, "true") || equalsIgnoringCase(text, "on")) {
             out = p.maxValue;

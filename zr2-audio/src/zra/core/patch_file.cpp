@@ -1,10 +1,10 @@
 #include "zra/core/patch_file.h"
 
-#include "zra/core/state_blob.h"
 #include "zr/file/directory_iterator.h"
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
 #include "zr/file/virtual_file_system.h"
+#include "zra/core/state_blob.h"
 
 #include <algorithm>
 

@@ -22,7 +22,8 @@ bool saveBlobFile(std::string_view path, const void* data, unsigned long size);
 bool loadBlobFile(std::string_view path, std::vector<unsigned char>& out);
 // Appends, sorted by bytes, the paths of the folder's entries whose names end
 // with extension (case-sensitive); returns how many were appended.
-unsigned listPatchFiles(std::string_view folder, std::string_view extension, std::vector<qk::ImmutableString>& out);
+unsigned listPatchFiles(std::string_view folder, std::string_view extension,
+                        std::vector<qk::ImmutableString>& out);
 bool deletePatchFile(std::string_view path);
 // Called after every write of user data; nothing needs syncing here.
 void flushUserData();

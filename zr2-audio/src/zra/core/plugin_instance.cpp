@@ -16,7 +16,8 @@ PluginInstance::~PluginInstance() {
 
 bool PluginInstance::descriptorWithinLimits() const {
     const PluginDescriptor& d = *descriptor;
-    if (d.mainInputs > 16 || d.mainOutputs > 16 || d.auxOutputBuses > 16 || d.sidechainChannels > 16) return false;
+    if (d.mainInputs > 16 || d.mainOutputs > 16 || d.auxOutputBuses > 16 || d.sidechainChannels > 16)
+        return false;
     if (d.auxInputBuses > kMaxAuxIn) return false;
     return mainLayoutsValid(d) && paramGroupsValid(d);
 }
@@ -44,7 +45,8 @@ void PluginInstance::initParamArrays() {
         ccOfParam[i] = 255;
         locked[i] = 0;
     }
-    for (std::atomic<int16_t>& p : paramOfCc) p.store(-1, std::memory_order_relaxed);
+    for (std::atomic<int16_t>& p : paramOfCc)
+        p.store(-1, std::memory_order_relaxed);
     lockedCount = 0;
 }
 
@@ -118,7 +120,8 @@ void PluginInstance::prepareSmoothing() {
     for (unsigned i = 0; i < numParams(); ++i) {
         const ParamDef& p = descriptor->params[i];
         const double ms = p.smoothMs;
-        smoothing[i].rate = ms > 0.0 && setup.sampleRate > 0.0 ? float(1.0 / (ms * 0.001 * setup.sampleRate)) : 0.0f;
+        smoothing[i].rate =
+            ms > 0.0 && setup.sampleRate > 0.0 ? float(1.0 / (ms * 0.001 * setup.sampleRate)) : 0.0f;
         smoothing[i].epsilon = std::abs(p.maxValue - p.minValue) * 1e-6f;
         smoothing[i].cachedFrames = 0;
     }

@@ -103,11 +103,13 @@ public:
     void processSidechain64(const double* const* channels, unsigned short count);
     void processAuxInput(unsigned short bus, const float* const* pair);
     void processAuxInput64(unsigned short bus, const double* const* pair);
-    void processCv(const float* const* in, unsigned short inCount, float* const* out, unsigned short outCount);
+    void processCv(const float* const* in, unsigned short inCount, float* const* out,
+                   unsigned short outCount);
     void processCv(const float* const* in, unsigned short inCount, float* const* out, unsigned short outCount,
                    const CvMask& outConnected, const CvMask& inConstant);
-    void process(const float* const* inputs, float* const* outputs, unsigned frames, const TransportInfo& transport,
-                 const NoteEvent* notes, unsigned noteCount, const MidiMessage* midi, unsigned midiCount);
+    void process(const float* const* inputs, float* const* outputs, unsigned frames,
+                 const TransportInfo& transport, const NoteEvent* notes, unsigned noteCount,
+                 const MidiMessage* midi, unsigned midiCount);
     void process64(const double* const* inputs, double* const* outputs, unsigned frames,
                    const TransportInfo& transport, const NoteEvent* notes, unsigned noteCount,
                    const MidiMessage* midi, unsigned midiCount);
@@ -246,8 +248,8 @@ private:
     template <typename Sample> friend struct BlockRunner;
     void unbindInputs(unsigned frames);
     void bindInputsToSilence();
-    unsigned gatherEvents(unsigned frames, const NoteEvent* notes, unsigned noteCount, const MidiMessage* midi,
-                          unsigned midiCount);
+    unsigned gatherEvents(unsigned frames, const NoteEvent* notes, unsigned noteCount,
+                          const MidiMessage* midi, unsigned midiCount);
     bool updateParams();
     bool mainInputsAudible(const float* const* inputs, unsigned frames) const;
     bool mainInputsAudible(const double* const* inputs, unsigned frames) const;

@@ -1,6 +1,5 @@
-#include "zra/core/plugin_instance.h"
-
 #include "zra/core/param_loader.h"
+#include "zra/core/plugin_instance.h"
 #include "zra/core/processor.h"
 
 #include <chrono>
@@ -79,7 +78,8 @@ bool PluginInstance::hostValueDropped(unsigned i, float n) {
         holdClockNs() < holdUntilNs[i].load(std::memory_order_relaxed)) {
         const uint32_t held = count < kUiHistory ? count : kUiHistory;
         for (uint32_t k = 0; k < held; ++k) {
-            if (std::fabs(n - uiHistory[i * kUiHistory + k].load(std::memory_order_relaxed)) <= 1e-6f) return true;
+            if (std::fabs(n - uiHistory[i * kUiHistory + k].load(std::memory_order_relaxed)) <= 1e-6f)
+                return true;
         }
     }
     gestureState[i].compare_exchange_strong(state, 0, std::memory_order_acq_rel);
@@ -97,7 +97,10 @@ bool PluginInstance::setParamFromHost(unsigned i, float x) {
 
 bool PluginInstance::setParamNormalizedFromHost(unsigned i, float n) {
     if (i >= numParams()) return false;
-    n = std::isnan(n) ? params.toNormalized(i, descriptor->params[i].defaultValue) : n < 0 ? 0 : n > 1 ? 1 : n;
+    n = std::isnan(n) ? params.toNormalized(i, descriptor->params[i].defaultValue)
+        : n < 0       ? 0
+        : n > 1       ? 1
+                      : n;
     if (hostValueDropped(i, n)) return false;
     const float old = params.plainValue(i);
     params.setValue(i, params.clamp(i, params.toPlain(i, n)), n);

@@ -1,5 +1,4 @@
 #include "zra/core/plugin_instance.h"
-
 #include "zra/core/processor.h"
 
 #include <algorithm>
@@ -18,7 +17,8 @@ bool isInitName(const char* name) {
 }
 
 bool PluginInstance::applyPresetValues(unsigned short row, bool fromUi) {
-    if (descriptor == nullptr || row >= descriptor->numPresets || descriptor->presets == nullptr) return false;
+    if (descriptor == nullptr || row >= descriptor->numPresets || descriptor->presets == nullptr)
+        return false;
     const FactoryPreset& preset = descriptor->presets[row];
     for (unsigned i = 0; preset.values && i < numParams(); ++i) {
         if (descriptor->params[i].flags & ParamDef::kNotSaved) continue;

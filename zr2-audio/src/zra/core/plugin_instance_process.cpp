@@ -1,6 +1,5 @@
-#include "zra/core/plugin_instance.h"
-
 #include "zra/core/midi_conversion.h"
+#include "zra/core/plugin_instance.h"
 #include "zra/core/processor.h"
 #include "zra/core/scoped_flush_denormals.h"
 
@@ -167,7 +166,8 @@ void PluginInstance::processAuxInput64(unsigned short bus, const double* const* 
 }
 
 void PluginInstance::processCv(const float* const* in, unsigned short inCount, float* const* out,
-                               unsigned short outCount, const CvMask& outConnected, const CvMask& inConstant) {
+                               unsigned short outCount, const CvMask& outConnected,
+                               const CvMask& inConstant) {
     CvMask connected;
     const size_t block = std::max<size_t>(setup.maxBlockFrames, 1);
     for (unsigned i = 0; i < context.numCvIn; ++i) {
@@ -280,7 +280,8 @@ bool PluginInstance::sideInputsAudible(unsigned frames, bool wide) const {
     const unsigned sideCount = descriptor->sidechainChannels;
     const unsigned auxCount = 2u * descriptor->auxInputBuses;
     if (sidechainActive) {
-        if (wide ? anyNonZero(sidechain64, sideCount, frames) : anyNonZero(sidechain, sideCount, frames)) return true;
+        if (wide ? anyNonZero(sidechain64, sideCount, frames) : anyNonZero(sidechain, sideCount, frames))
+            return true;
     }
     if (auxActiveMask != 0) {
         if (wide ? anyNonZero(auxIn64, auxCount, frames) : anyNonZero(auxIn, auxCount, frames)) return true;
@@ -333,7 +334,8 @@ template <typename Sample> struct BlockRunner {
         if (p.transportWakes(t)) return true;
         if (frames > 0 && anyNonZero(in, p.descriptor->mainInputs, frames)) return true;
         if (p.sideInputsAudible(frames, kWide)) return true;
-        if ((!maskEmpty(p.cvInConnected) || !maskEmpty(p.cvInConstant)) && p.cvInputsMoved(frames)) return true;
+        if ((!maskEmpty(p.cvInConnected) || !maskEmpty(p.cvInConstant)) && p.cvInputsMoved(frames))
+            return true;
         return p.lastOutputSilent == 0;
     }
 
@@ -345,7 +347,8 @@ template <typename Sample> struct BlockRunner {
             return tap->play(out, channels, frames);
         } else {
             float* floats[16];
-            for (unsigned c = 0; c < channels; ++c) floats[c] = p.tapConversion.data() + c * p.setup.maxBlockFrames;
+            for (unsigned c = 0; c < channels; ++c)
+                floats[c] = p.tapConversion.data() + c * p.setup.maxBlockFrames;
             if (!tap->play(floats, channels, frames)) return false;
             for (unsigned c = 0; c < channels; ++c) {
                 if (out[c]) std::copy(floats[c], floats[c] + frames, out[c]);
@@ -356,7 +359,8 @@ template <typename Sample> struct BlockRunner {
 
     static void gainAndMeter(PluginInstance& p, Sample* const* out, unsigned frames) {
         if (p.outputGainDb == 0.0f && !p.meterEnabled) return;
-        const Sample gain = p.outputGainDb == 0.0f ? Sample(1) : Sample(std::pow(10.0, p.outputGainDb * 0.05));
+        const Sample gain =
+            p.outputGainDb == 0.0f ? Sample(1) : Sample(std::pow(10.0, p.outputGainDb * 0.05));
         double peak = 0.0, squares = 0.0;
         uint64_t samples = 0;
         for (unsigned c = 0; out && frames > 0 && c < p.descriptor->mainOutputs; ++c) {
@@ -393,11 +397,13 @@ template <typename Sample> struct BlockRunner {
         if constexpr (kWide) {
             for (unsigned c = 0; c < used; ++c) {
                 float* f = p.tapConversion.data() + c * p.setup.maxBlockFrames;
-                for (unsigned k = 0; k < frames; ++k) f[k] = float(source[c][k]);
+                for (unsigned k = 0; k < frames; ++k)
+                    f[k] = float(source[c][k]);
                 channels[c] = f;
             }
         } else {
-            for (unsigned c = 0; c < used; ++c) channels[c] = source[c];
+            for (unsigned c = 0; c < used; ++c)
+                channels[c] = source[c];
         }
         tap->write(channels, used, frames);
         if (tap->hasRecorder()) tap->record(channels, used, frames);
@@ -425,7 +431,8 @@ template <typename Sample> struct BlockRunner {
         if (p.midiOut) p.midiOut->clear();
         sortEventsByOffset(p.events, eventCount);
         for (unsigned k = 0; k < eventCount; ++k) {
-            if (p.events[k].kind == NoteEvent::ControlChange) p.applyMidiCc(p.events[k].number, p.events[k].value);
+            if (p.events[k].kind == NoteEvent::ControlChange)
+                p.applyMidiCc(p.events[k].number, p.events[k].value);
         }
         const bool paramsChanged = p.updateParams();
 
@@ -496,7 +503,8 @@ void forEachMidiOut(const PluginInstance& p,
     const unsigned messageCount = midi ? midi->count : 0;
     unsigned e = 0, m = 0;
     while (e < eventCount || m < messageCount) {
-        if (e < eventCount && (m >= messageCount || midi->messages[m].sampleOffset >= events[e].sampleOffset)) {
+        if (e < eventCount &&
+            (m >= messageCount || midi->messages[m].sampleOffset >= events[e].sampleOffset)) {
             unsigned char bytes[3];
             const unsigned length = noteEventToMidiMessage(events[e], bytes);
             if (length > 0) fn(user, events[e].sampleOffset, bytes, length);

@@ -18,7 +18,8 @@ class Writer {
 public:
     explicit Writer(unsigned char* data) : data_(data) {}
     void u32(uint32_t v) {
-        for (int k = 0; k < 4; ++k) data_[pos_++] = (unsigned char)(v >> (8 * k));
+        for (int k = 0; k < 4; ++k)
+            data_[pos_++] = (unsigned char)(v >> (8 * k));
     }
     void f32(float v) {
         uint32_t bits;
@@ -55,13 +56,15 @@ bool saved(const ParamDef& p) {
 
 unsigned long savedParamCount(const PluginInstance& inst) {
     unsigned long n = 0;
-    for (unsigned i = 0; i < inst.numParams(); ++i) n += saved(inst.descriptor->params[i]);
+    for (unsigned i = 0; i < inst.numParams(); ++i)
+        n += saved(inst.descriptor->params[i]);
     return n;
 }
 
 unsigned long mappingCount(const PluginInstance& inst) {
     unsigned long n = 0;
-    for (unsigned i = 0; i < inst.numParams(); ++i) n += inst.ccForParam(i) >= 0;
+    for (unsigned i = 0; i < inst.numParams(); ++i)
+        n += inst.ccForParam(i) >= 0;
     return n;
 }
 
@@ -70,8 +73,8 @@ unsigned long mappingCount(const PluginInstance& inst) {
 unsigned long stateSize(const PluginInstance& inst) {
     if (inst.descriptor == nullptr || inst.processor == nullptr) return 0;
     inst.processor->prepareToSaveState();
-    return kFixedBytes + 8 * savedParamCount(inst) + 8 * mappingCount(inst) + inst.processor->extraStateSize() +
-           inst.editorStateSize();
+    return kFixedBytes + 8 * savedParamCount(inst) + 8 * mappingCount(inst) +
+           inst.processor->extraStateSize() + inst.editorStateSize();
 }
 
 unsigned long saveState(PluginInstance& inst, unsigned char* buffer, unsigned long capacity) {
@@ -141,7 +144,8 @@ void applyTail(PluginInstance& inst, const unsigned char* data, uint64_t pos, ui
     if (has(4)) {
         const uint64_t m = readU32(data + pos);
         pos += 4;
-        for (unsigned i = 0; i < inst.numParams(); ++i) inst.setCcForParam(i, -1);
+        for (unsigned i = 0; i < inst.numParams(); ++i)
+            inst.setCcForParam(i, -1);
         const uint64_t end = pos + 8 * m;
         for (; pos + 8 <= end && has(8); pos += 8) {
             const int index = inst.params.indexOfId(readU32(data + pos));
@@ -171,7 +175,8 @@ void applyTail(PluginInstance& inst, const unsigned char* data, uint64_t pos, ui
 
 bool loadState(PluginInstance& inst, const unsigned char* data, unsigned long size) {
     if (inst.descriptor == nullptr || inst.processor == nullptr || data == nullptr) return false;
-    if (size < 16 || readU32(data) != kStateMagic || readU32(data + 4) != kStateFormatVersion || size < 20) return false;
+    if (size < 16 || readU32(data) != kStateMagic || readU32(data + 4) != kStateFormatVersion || size < 20)
+        return false;
     const uint32_t version = readU32(data + 8);
     const uint64_t n = readU32(data + 12);
     if (n > (size - 20) / 8) return false;

@@ -29,7 +29,8 @@ namespace {
 
 constexpr unsigned kSysexPayloadPerPacket = 6;
 
-unsigned sysexFromMidi1(const unsigned char* bytes, unsigned size, uint32_t* out, unsigned capacity, uint32_t g) {
+unsigned sysexFromMidi1(const unsigned char* bytes, unsigned size, uint32_t* out, unsigned capacity,
+                        uint32_t g) {
     const unsigned char* payload = bytes + 1;
     unsigned length = size - 1;
     if (length > 0 && payload[length - 1] == 0xF7) length -= 1;
@@ -42,7 +43,8 @@ unsigned sysexFromMidi1(const unsigned char* bytes, unsigned size, uint32_t* out
         if (length == 0) count = 0;
         const uint32_t status = packets == 1 ? 0 : p == 0 ? 1 : p + 1 == packets ? 3 : 2;
         unsigned char b[6] = {};
-        for (unsigned k = 0; k < count; ++k) b[k] = payload[start + k] & 0x7F;
+        for (unsigned k = 0; k < count; ++k)
+            b[k] = payload[start + k] & 0x7F;
         out[2 * p] = 0x30000000u | g | status << 20 | count << 16 | uint32_t(b[0]) << 8 | b[1];
         out[2 * p + 1] = uint32_t(b[2]) << 24 | uint32_t(b[3]) << 16 | uint32_t(b[4]) << 8 | b[5];
     }
@@ -88,10 +90,14 @@ unsigned channelVoiceToMidi1(uint32_t w0, uint32_t w1, unsigned char* out) {
         n += controllerTriple(out + n, cc, 38, (w1 >> 18) & 0x7F);
         return n;
     }
-    case 8: return controllerTriple(out, 0x80 | ch, note, top7);
-    case 9: return controllerTriple(out, 0x90 | ch, note, top7 == 0 ? 1 : top7); // never a note-off
-    case 10: return controllerTriple(out, 0xA0 | ch, note, top7);
-    case 11: return controllerTriple(out, cc, note, top7);
+    case 8:
+        return controllerTriple(out, 0x80 | ch, note, top7);
+    case 9:
+        return controllerTriple(out, 0x90 | ch, note, top7 == 0 ? 1 : top7); // never a note-off
+    case 10:
+        return controllerTriple(out, 0xA0 | ch, note, top7);
+    case 11:
+        return controllerTriple(out, cc, note, top7);
     case 12: {
         unsigned n = 0;
         if (w0 & 1) {
@@ -106,8 +112,10 @@ unsigned channelVoiceToMidi1(uint32_t w0, uint32_t w1, unsigned char* out) {
         out[0] = 0xD0 | ch;
         out[1] = top7;
         return 2;
-    case 14: return controllerTriple(out, 0xE0 | ch, (w1 >> 18) & 0x7F, top7);
-    default: return 0;
+    case 14:
+        return controllerTriple(out, 0xE0 | ch, (w1 >> 18) & 0x7F, top7);
+    default:
+        return 0;
     }
 }
 
@@ -138,12 +146,22 @@ unsigned midi1ToMidi2(const unsigned char* bytes, unsigned size, uint32_t* out, 
     out[0] = 0x40000000u | uint32_t(group & 0x0F) << 24 | uint32_t(status) << 16 | (hasIndex ? d1 << 8 : 0);
     switch (hi) {
     case 0x80:
-    case 0x90: out[1] = scaleUp(d2, 7, 16) << 16; break;
+    case 0x90:
+        out[1] = scaleUp(d2, 7, 16) << 16;
+        break;
     case 0xA0:
-    case 0xB0: out[1] = scaleUp(d2, 7, 32); break;
-    case 0xC0: out[1] = d1 << 24; break;
-    case 0xD0: out[1] = scaleUp(d1, 7, 32); break;
-    default: out[1] = scaleUp(d1 + 128 * d2, 14, 32); break;
+    case 0xB0:
+        out[1] = scaleUp(d2, 7, 32);
+        break;
+    case 0xC0:
+        out[1] = d1 << 24;
+        break;
+    case 0xD0:
+        out[1] = scaleUp(d1, 7, 32);
+        break;
+    default:
+        out[1] = scaleUp(d1 + 128 * d2, 14, 32);
+        break;
     }
     return 2;
 }
@@ -154,12 +172,13 @@ unsigned sysex7Bytes(const uint32_t* packet, unsigned char* out) {
     const unsigned status = (w0 >> 20) & 0x0F;
     unsigned count = (w0 >> 16) & 0x0F;
     if (count > 6) count = 6;
-    const unsigned char data[6] = {
-        (unsigned char)((w0 >> 8) & 0x7F),  (unsigned char)(w0 & 0x7F),         (unsigned char)((w1 >> 24) & 0x7F),
-        (unsigned char)((w1 >> 16) & 0x7F), (unsigned char)((w1 >> 8) & 0x7F), (unsigned char)(w1 & 0x7F)};
+    const unsigned char data[6] = {(unsigned char)((w0 >> 8) & 0x7F),  (unsigned char)(w0 & 0x7F),
+                                   (unsigned char)((w1 >> 24) & 0x7F), (unsigned char)((w1 >> 16) & 0x7F),
+                                   (unsigned char)((w1 >> 8) & 0x7F),  (unsigned char)(w1 & 0x7F)};
     unsigned n = 0;
     if (status == 0 || status == 1) out[n++] = 0xF0;
-    for (unsigned k = 0; k < count; ++k) out[n++] = data[k];
+    for (unsigned k = 0; k < count; ++k)
+        out[n++] = data[k];
     if (status == 0 || status == 3) out[n++] = 0xF7;
     return n;
 }
@@ -185,11 +204,20 @@ struct EventWriter {
 
 void perNoteController(EventWriter& w, uint32_t w0, uint32_t w1, unsigned char note, float unit) {
     switch (w0 & 0xFF) {
-    case 3: w.add(NoteEvent::NotePitch, note, float(double(w1) / 33554432.0 - note)); break;
-    case 7: w.add(NoteEvent::NoteVolume, note, 2.0f * unit); break;
-    case 10: w.add(NoteEvent::NotePan, note, 2.0f * unit - 1.0f); break;
-    case 74: w.add(NoteEvent::NoteTimbre, note, unit); break;
-    default: break;
+    case 3:
+        w.add(NoteEvent::NotePitch, note, float(double(w1) / 33554432.0 - note));
+        break;
+    case 7:
+        w.add(NoteEvent::NoteVolume, note, 2.0f * unit);
+        break;
+    case 10:
+        w.add(NoteEvent::NotePan, note, 2.0f * unit - 1.0f);
+        break;
+    case 74:
+        w.add(NoteEvent::NoteTimbre, note, unit);
+        break;
+    default:
+        break;
     }
 }
 
@@ -206,18 +234,32 @@ void channelVoiceToEvents(EventWriter& w, uint32_t w0, uint32_t w1) {
     const float bipolar = float((double(w1) - 2147483648.0) / 2147483648.0);
     const float velo16 = float(w1 >> 16) / 65535.0f;
     switch ((w0 >> 20) & 0x0F) {
-    case 0: perNoteController(w, w0, w1, note, unit); break;
-    case 2: controllerQuad(w, w0, w1, true); break;
-    case 3: controllerQuad(w, w0, w1, false); break;
-    case 6: w.add(NoteEvent::NotePitchBend, note, bipolar); break;
-    case 8: w.add(NoteEvent::NoteOff, note, velo16); break;
+    case 0:
+        perNoteController(w, w0, w1, note, unit);
+        break;
+    case 2:
+        controllerQuad(w, w0, w1, true);
+        break;
+    case 3:
+        controllerQuad(w, w0, w1, false);
+        break;
+    case 6:
+        w.add(NoteEvent::NotePitchBend, note, bipolar);
+        break;
+    case 8:
+        w.add(NoteEvent::NoteOff, note, velo16);
+        break;
     case 9:
         // A zero velocity field stays a note-on, unlike MIDI 1.0.
         w.add(NoteEvent::NoteOn, note, (w1 >> 16) == 0 ? 1.0f / 65535.0f : velo16);
         if ((w0 & 0xFF) == 3) w.add(NoteEvent::NotePitch, note, float((w1 & 0xFFFF) / 512.0 - note));
         break;
-    case 10: w.add(NoteEvent::PolyPressure, note, unit); break;
-    case 11: w.add(NoteEvent::ControlChange, note, unit); break;
+    case 10:
+        w.add(NoteEvent::PolyPressure, note, unit);
+        break;
+    case 11:
+        w.add(NoteEvent::ControlChange, note, unit);
+        break;
     case 12:
         if (w0 & 1) {
             w.add(NoteEvent::ControlChange, 0, float((w1 >> 8) & 0x7F) / 127.0f);
@@ -225,9 +267,14 @@ void channelVoiceToEvents(EventWriter& w, uint32_t w0, uint32_t w1) {
         }
         w.add(NoteEvent::ProgramChange, (w1 >> 24) & 0x7F, 0.0f);
         break;
-    case 13: w.add(NoteEvent::ChannelPressure, 0, unit); break;
-    case 14: w.add(NoteEvent::PitchBend, 0, bipolar); break;
-    default: break;
+    case 13:
+        w.add(NoteEvent::ChannelPressure, 0, unit);
+        break;
+    case 14:
+        w.add(NoteEvent::PitchBend, 0, bipolar);
+        break;
+    default:
+        break;
     }
 }
 

@@ -9,7 +9,8 @@ namespace zra {
 namespace {
 
 const char* skipBlanks(const char* s) {
-    while (*s == ' ' || *s == '\t') ++s;
+    while (*s == ' ' || *s == '\t')
+        ++s;
     return s;
 }
 
@@ -64,7 +65,8 @@ int formatDecibels(float value, char* buffer, size_t size) {
 
 bool parseDecibels(const char* text, float& value) {
     if (text == nullptr) return false;
-    while (*text == ' ') ++text;
+    while (*text == ' ')
+        ++text;
     if (equalsIgnoringCase(text, "-inf") || equalsIgnoringCase(text, "-inf db")) {
         value = -96.0f;
         return true;
@@ -88,7 +90,8 @@ bool parseMilliseconds(const char* text, float& value) {
     float v = std::strtof(text, &end);
     if (end == text) return false;
     const char* rest = end;
-    while (*rest == ' ') ++rest;
+    while (*rest == ' ')
+        ++rest;
     // Only a lone trailing s means seconds: "ms" and "sec" are left alone.
     if ((rest[0] == 's' || rest[0] == 'S') && rest[1] == 0) v *= 1000.0f;
     value = v;
