@@ -248,6 +248,44 @@ TEST_F(TreeFixture, EditsDuringAWalkUseTheSuccessorTakenBeforeTheEdit) {
     expectConsistent(root);
 }
 
+TEST_F(TreeFixture, ChildrenAddedDuringAPreOrderWalkAreVisitedNext) {
+    // Each visited node of depth below 2 gets two children while the walk
+    // stands on it; the walk reaches them before moving on.
+    const H top = add(root);
+    std::vector<H> visited;
+    std::vector<int> depth(70000, 0);
+    for (H h = top; h != kNone; h = tree.getNextPreOrder(h, root)) {
+        visited.push_back(h);
+        if (depth[h] < 2) {
+            for (int i = 0; i < 2; ++i) {
+                const H child = add(h);
+                depth[child] = depth[h] + 1;
+            }
+        }
+    }
+    EXPECT_EQ(visited.size(), 7u);  // 1 + 2 + 4
+    std::vector<H> walkedAgain;
+    for (H h = top; h != kNone; h = tree.getNextPreOrder(h, root)) walkedAgain.push_back(h);
+    EXPECT_EQ(walkedAgain, visited);
+}
+
+TEST_F(TreeFixture, UnlinkingTheCurrentNodeAfterTakingItsSuccessorKeepsTheWalkWhole) {
+    // root -> a(a1, a2), b(b1): remove every leaf as the walk passes it.
+    const H a = add(root), b = add(root);
+    const H a1 = add(a), a2 = add(a), b1 = add(b);
+    std::vector<H> visited;
+    for (H h = tree.firstChildOf(root); h != kNone;) {
+        const H next = tree.getNextPreOrder(h, root);
+        visited.push_back(h);
+        if (tree.childCountOf(h) == 0) tree.removeChild(kNone, h);
+        h = next;
+    }
+    EXPECT_EQ(visited, (std::vector<H>{a, a1, a2, b, b1}));
+    EXPECT_EQ(tree.childCountOf(a), 0);
+    EXPECT_EQ(tree.childCountOf(b), 0);
+    expectConsistent(root);
+}
+
 TEST_F(TreeFixture, AdoptionMovesAllChildrenUnderTheNewChild) {
     const H a = add(root), b = add(root), c = add(root);
     const H wrapper = tree.allocHandle();
