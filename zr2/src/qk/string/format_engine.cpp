@@ -371,58 +371,68 @@ private:
             writeNumber(spec, {prefix, prefixLength}, {text, 3}, 0, false);
             return FormatError::None;
         }
-        const Float magnitude = std::fabs(value);
+        char buffer[kFloatBufferSize];
+        const FloatText text = convertFloat(spec, std::fabs(value), buffer);
+        if (text.end == nullptr) return FormatError::ValueOutOfRange;
+        char* end = text.end;
+        size_t extraZeros = text.extraZeros;
+        if (upper)
+            for (char* p = buffer; p != end; ++p)
+                if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+        if (spec.alternate) end = applyAlternateForm(buffer, end, text.general, text.precision, extraZeros);
+        writeNumber(spec, {prefix, prefixLength}, {buffer, static_cast<size_t>(end - buffer)}, extraZeros);
+        return FormatError::None;
+    }
+
+    // Fixed, scientific and general texts of any double fit: 309 integer
+    // digits, the point, kMaxExactDigits decimals, an exponent, and one byte
+    // for the point the alternate form may insert.
+    static constexpr size_t kFloatBufferSize = 1536;
+
+    struct FloatText {
+        char* end = nullptr;   // none when the conversion failed
+        bool general = false;  // general notation, which drops trailing zeros
+        uint32_t precision = 6;
+        size_t extraZeros = 0; // zeros past the digits a double holds exactly
+    };
+
+    // The digits of a non-negative finite value by the presentation type.
+    template <class Float>
+    static FloatText convertFloat(const FormatSpec& spec, Float magnitude, char* buffer) {
+        FloatText text;
         const bool hasPrecision = spec.precision != FormatSpec::kNoValue;
         // Beyond this many digits every double's exact expansion has only
         // zeros left; they are written without asking the conversion.
         constexpr uint32_t kMaxExactDigits = 1100;
-        const uint32_t precision = hasPrecision ? spec.precision : 6;
-        const uint32_t converted = precision < kMaxExactDigits ? precision : kMaxExactDigits;
-        size_t extraZeros = precision - converted;
-
-        char buffer[1536];
+        text.precision = hasPrecision ? spec.precision : 6;
+        const int converted = static_cast<int>(text.precision < kMaxExactDigits ? text.precision : kMaxExactDigits);
+        text.extraZeros = text.precision - static_cast<uint32_t>(converted);
+        char* const last = buffer + kFloatBufferSize - 1;
         std::to_chars_result result{};
-        bool general = false;
         switch (spec.type) {
         case 'a':
         case 'A':
-            result = hasPrecision ? std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::hex,
-                                                  static_cast<int>(converted))
-                                  : std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::hex);
-            if (!hasPrecision) extraZeros = 0;
+            result = hasPrecision ? std::to_chars(buffer, last, magnitude, std::chars_format::hex, converted)
+                                  : std::to_chars(buffer, last, magnitude, std::chars_format::hex);
             break;
         case 'e':
-        case 'E':
-            result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
-                                   static_cast<int>(converted));
-            break;
+        case 'E': result = std::to_chars(buffer, last, magnitude, std::chars_format::scientific, converted); break;
         case 'f':
-        case 'F':
-            result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed,
-                                   static_cast<int>(converted));
-            break;
+        case 'F': result = std::to_chars(buffer, last, magnitude, std::chars_format::fixed, converted); break;
         case 'g':
         case 'G':
-            general = true;
-            result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::general,
-                                   static_cast<int>(converted));
+            text.general = true;
+            result = std::to_chars(buffer, last, magnitude, std::chars_format::general, converted);
             break;
         default:
-            general = hasPrecision;
-            result = hasPrecision ? std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                                  std::chars_format::general, static_cast<int>(converted))
-                                  : std::to_chars(buffer, buffer + sizeof buffer, magnitude);
+            text.general = hasPrecision;
+            result = hasPrecision ? std::to_chars(buffer, last, magnitude, std::chars_format::general, converted)
+                                  : std::to_chars(buffer, last, magnitude);
             break;
         }
-        if (general) extraZeros = 0; // general notation drops trailing zeros
-        if (result.ec != std::errc()) return FormatError::ValueOutOfRange;
-        char* end = result.ptr;
-        if (upper)
-            for (char* p = buffer; p != end; ++p)
-                if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-        if (spec.alternate) end = applyAlternateForm(buffer, end, general, precision, extraZeros);
-        writeNumber(spec, {prefix, prefixLength}, {buffer, static_cast<size_t>(end - buffer)}, extraZeros);
-        return FormatError::None;
+        if (text.general || !hasPrecision) text.extraZeros = 0;
+        if (result.ec == std::errc()) text.end = result.ptr;
+        return text;
     }
 
     // The alternate form always shows a decimal point, and general notation
