@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <printf.h>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,46 @@ TEST(SPrintf, ConversionsGiveExactlySizedTexts) {
         EXPECT_EQ(c.text.view(), c.expected);
         ASSERT_NE(c.text.buffer(), nullptr);
         EXPECT_EQ(c.text.buffer()->capacity, strlen(c.expected));
+    }
+}
+
+// A glibc conversion of our own, "%W", prints its int argument's count of
+// dashes and counts how often it runs: one run per formatting pass.
+int gFormattingPasses = 0;
+
+int printDashes(FILE* stream, const struct printf_info*, const void* const* args) {
+    ++gFormattingPasses;
+    const int count = *static_cast<const int*>(args[0]);
+    for (int i = 0; i < count; ++i) fputc('-', stream);
+    return count;
+}
+
+int dashesArgInfo(const struct printf_info*, size_t n, int* argTypes, int* sizes) {
+    if (n > 0) {
+        argTypes[0] = PA_INT;
+        sizes[0] = sizeof(int);
+    }
+    return 1;
+}
+
+TEST(SPrintf, FormatsOnceUpTo255CharactersAndTwiceBeyond) {
+    static const bool registered = register_printf_specifier('W', printDashes, dashesArgInfo) == 0;
+    ASSERT_TRUE(registered);
+    // Kept out of a literal so that the compiler does not check the unknown
+    // conversion against the arguments.
+    const std::string format = "%W";
+    struct Case {
+        int length;
+        int passes;
+    };
+    for (const Case& c : {Case{1, 1}, Case{255, 1}, Case{256, 2}, Case{4000, 2}}) {
+        SCOPED_TRACE(c.length);
+        gFormattingPasses = 0;
+        ImmutableString out;
+        EXPECT_TRUE(qk::sPrintf(out, format.c_str(), c.length));
+        EXPECT_EQ(gFormattingPasses, c.passes);
+        EXPECT_EQ(out.view(), std::string(static_cast<size_t>(c.length), '-'));
+        EXPECT_EQ(out.data()[c.length], '\0');
     }
 }
 
