@@ -28,6 +28,13 @@ void silencePanel(EngineHost& host) {
     host.dsp.reset();
 }
 
+// A tenth of a second of quiet freezes, so that tests of what happens around
+// the freeze need not render the full five seconds.
+constexpr double kShortQuietSeconds = 0.1;
+void shortFreeze(EngineHost& host) {
+    host.d.silenceLimit = static_cast<uint64_t>(kShortQuietSeconds * 48000);
+}
+
 TEST(OrvaneDSP, ProcessorAnswersTheDefaultsAndItsTail) {
     orvane::OrvaneDSP dsp;
     zra::Processor& p = dsp;
@@ -209,7 +216,8 @@ TEST(OrvaneDSP, FreezingCanBeDisabled) {
     EngineHost host;
     silencePanel(host);
     host.dsp.setFreezeEnabled(false);
-    host.render(6.0);
+    shortFreeze(host);
+    host.render(0.3);
     EXPECT_FALSE(host.dsp.frozenNow());
     EXPECT_EQ(host.dsp.frozenBlocks(), 0u);
 }
@@ -225,7 +233,8 @@ TEST(OrvaneDSP, MovingKnobOrChangedSwitchWakesTheFrozenEngine) {
         SCOPED_TRACE(c.name);
         EngineHost host;
         silencePanel(host);
-        host.render(5.1);
+        shortFreeze(host);
+        host.render(0.3);
         ASSERT_TRUE(host.dsp.frozenNow());
         host.set(c.index, c.value);
         host.block(256);
@@ -236,7 +245,8 @@ TEST(OrvaneDSP, MovingKnobOrChangedSwitchWakesTheFrozenEngine) {
 TEST(OrvaneDSP, FirstBlockAfterResetNeverFreezes) {
     EngineHost host;
     silencePanel(host);
-    host.render(5.1);
+    shortFreeze(host);
+    host.render(0.3);
     ASSERT_TRUE(host.dsp.frozenNow());
     host.d.frozen = true;  // as if reset came while frozen
     host.dsp.reset();
@@ -252,7 +262,8 @@ TEST(OrvaneDSP, HeldKeyKeepsTheEngineAwake) {
     EngineHost host;
     silencePanel(host);
     host.noteOn(60);
-    host.render(6.0);
+    shortFreeze(host);
+    host.render(0.5);
     EXPECT_FALSE(host.dsp.frozenNow());
     EXPECT_EQ(host.d.quietSamples, 0u);
 }
@@ -289,7 +300,8 @@ TEST(OrvaneDSP, SingleOutputChannelGetsTheSignalAndDrivesSilenceDetection) {
         EXPECT_GT(std::fabs(ch[100]), 1e-3f);
         EXPECT_EQ(host.d.quietSamples, 0u);
         silencePanel(host);
-        host.render(5.1);
+        shortFreeze(host);
+        host.render(0.3);
         EXPECT_TRUE(host.dsp.frozenNow());
     }
 }

@@ -101,20 +101,28 @@ TEST(Tone, DivisorAndOctaveFollowTheKeyBelowAndAboveTheTable) {
 }
 
 TEST(Tone, HighOctavesShortenTheEvenCounterStates) {
-    orv::Tone tone;
-    tone.rate = 48000.0;
-    orv::Tone::Panel panel;
-    double o[4];
-    const double pitch[3] = {0, 0, 0};
-    // Key 77: octave 6, divisor 512: even states last 256 / 512 = 0.5 of a
-    // period; key 78 (divisor 483): 0.53.
-    tone.phase[0] = 0.0;
-    tone.counter[0] = 0;
-    tone.tick(78, panel, pitch, o);
-    double inc = kClockHz / (483 * 48000.0);
-    ASSERT_LT(inc, 256.0 / 483);
-    EXPECT_EQ(tone.counter[0], 0u);
-    EXPECT_NEAR(tone.phase[0], inc, 1e-12);
+    // From octave 6 on (key 77 up) even states last 256 / d of a clock
+    // period; below, even and odd states split the period evenly.
+    struct Case {
+        int key;
+        double evenShare;
+    };
+    const Case cases[] = {{76, 0.5}, {77, 256.0 / 512}, {78, 256.0 / 483}, {88, 256.0 / 271}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        orv::Tone tone;
+        tone.rate = 48000.0 * 64;  // many samples per counter state
+        orv::Tone::Panel panel;
+        double o[4];
+        const double pitch[3] = {0, 0, 0};
+        int even = 0;
+        const int samples = 200000;
+        for (int i = 0; i < samples; ++i) {
+            tone.tick(c.key, panel, pitch, o);
+            even += (tone.counter[0] & 1) == 0;
+        }
+        EXPECT_NEAR(static_cast<double>(even) / samples, c.evenShare, 0.005);
+    }
 }
 
 TEST(Tone, IncrementIsCappedAtEightClockPeriodsPerSample) {
