@@ -140,8 +140,18 @@ def env_circuit():
     R("fOut", "gnd", 10e3)
 
     # Kirchhoff rows in amperes, except the nodes whose only elements are
-    # resistors and capacitors, whose rows are divided by 1e-4 S so that their
-    # acceptance reads in volts like the branch rows.
+    # resistors, capacitors and the panel conductances: those rows are divided
+    # by the node's total conductance (at the construction panel and a step
+    # ratio of 1), so that their acceptance reads in volts.
+    env = {"p": ENV_PARAMS, "s": [0.0] * 5, "vin": 0.0}
+    for h, farads, _ in c.caps:
+        env["G%d" % h] = 2.0 * farads * 44100.0
+    for rname in c.row_order:
+        row = c.rows[rname]
+        if not rname.startswith("kcl_") or row["nl"]:
+            continue
+        total = row["lin"][c.pivot[rname]].evaluate(env)
+        c.row_threshold[rname] = 1e-11 * total
     return c
 
 

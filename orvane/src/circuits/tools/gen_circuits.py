@@ -615,7 +615,7 @@ def gen_circuit(c, rest_x, rest_s, params, out_name, ns):
             em.line("d[%d] = (%s) * %s;" % (pc, expr, fmt(ivr)))
     em.line("return false;")
 
-    w("inline bool Equations::iterate(const double* x, double* d) const {")
+    w("ORVCIRC_HOT bool Equations::iterate(const double* x, double* d) const {")
     out.extend(em.lines)
     w("}")
     w("")
