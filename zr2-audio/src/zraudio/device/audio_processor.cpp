@@ -1,0 +1,13 @@
+#include "zraudio/device/audio_processor.h"
+
+#include "zraudio/device/audio_listener_registry.h"
+
+namespace zr {
+
+AudioProcessor::~AudioProcessor() { removeFromManager(); }
+
+void AudioProcessor::removeFromManager() {
+    if (registry != nullptr) registry->removeProcessor(this);
+}
+
+} // namespace zr
