@@ -163,10 +163,20 @@ TEST(ModuleResources, FindsTheResourceFolderNextToTheModule) {
     fs::path const beside = exe.string() + ".zr2res";
     fs::path const inFolder = exe.parent_path() / "zr2res";
     fs::path const bundle = exe.parent_path().parent_path() / "Resources" / "zr2res";
-    std::error_code ec;
-    // Leftovers of an interrupted run would change the answers.
-    for (fs::path const& p : {beside, inFolder, bundle})
-        fs::remove_all(p, ec);
+    if (exe.parent_path().parent_path() == exe.root_path())
+        GTEST_SKIP() << "no folder above the executable's";
+    // Removes what the test creates, also when an assertion ends it early;
+    // leftovers of an interrupted run would change the answers.
+    struct Cleanup {
+        std::vector<fs::path> paths;
+        void run() const {
+            std::error_code ec;
+            for (fs::path const& p : paths)
+                fs::remove_all(p, ec);
+        }
+        ~Cleanup() { run(); }
+    } const cleanup{{beside, inFolder, bundle.parent_path()}};
+    cleanup.run();
 
     FilePath found;
     EXPECT_FALSE(zr::findModuleResourceDir(found));
@@ -193,10 +203,6 @@ TEST(ModuleResources, FindsTheResourceFolderNextToTheModule) {
     EXPECT_EQ(vfs.initialize(), 1u);
     EXPECT_EQ(readAll(vfs.openRead("/resources/x.css")), "beside");
     vfs.shutdown();
-
-    for (fs::path const& p : {beside, inFolder})
-        fs::remove_all(p, ec);
-    fs::remove_all(bundle.parent_path(), ec);
 }
 
 } // namespace

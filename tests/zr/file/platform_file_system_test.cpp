@@ -3,6 +3,7 @@
 #include "zr/file/file.h"
 #include "zr/file/platform_file_system.h"
 #include "zr/file/virtual_file_system.h"
+#include "zr/file/xdg_directories.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -178,13 +179,15 @@ TEST(PlatformFileSystem, SpecialDirectoriesFollowEnvironmentAndXdgRules) {
     EXPECT_EQ(fs.getSpecialDirectory(SpecialDirectory::Home).view(), dir / "home");
     EXPECT_EQ(fs.getSpecialDirectory(SpecialDirectory::Desktop).view(), dir / "home/Schreibtisch");
     EXPECT_EQ(fs.getSpecialDirectory(SpecialDirectory::ApplicationSupport).view(), dir / "data");
+    EXPECT_EQ(zr::xdgUserDirectory("MUSIC", "Music").view(), "/abs/music");
+    EXPECT_EQ(zr::xdgUserDirectory("VIDEOS", "Videos").view(), dir / "home/Videos");
     EXPECT_EQ(fs.getSpecialDirectory(SpecialDirectory::None).view(), ".");
     EXPECT_EQ(fs.getSpecialDirectory(static_cast<SpecialDirectory>(99)).view(), ".");
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     EXPECT_EQ(fs.getSpecialDirectory(SpecialDirectory::WorkingDirectory).view(), FilePath(cwd).view());
     FilePath exe = fs.getSpecialDirectory(SpecialDirectory::Executable);
-    EXPECT_EQ(exe.getFileNameView(), "zr_file_tests");
+    EXPECT_EQ(exe.view(), std::filesystem::canonical("/proc/self/exe").string());
     EXPECT_EQ(fs.getFileInfo(exe.view()).type, FileInfo::File);
 
     // Without the variables the documented defaults under HOME apply; relative values are ignored.

@@ -4,6 +4,7 @@
 #include "zr/file/memory_file_system.h"
 #include "zr/file/platform_file_system.h"
 #include "zr/file/virtual_file_system.h"
+#include "zr/file/zip_file_system.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -328,6 +329,34 @@ TEST_F(VirtualFileSystemTest, FileHandleOpensClosesAndMoves) {
     EXPECT_FALSE(moved.opened());
     EXPECT_EQ(moved.mode(), zr::FileMode::None);
     EXPECT_FALSE(moved.openWrite(FilePath("/m/one")));
+}
+
+TEST(FileSystemTypes, AnswerTypeQueriesAsDeclared) {
+    zr::MemoryFileSystem memory;
+    zr::PlatformFileSystem native("./");
+    zr::ZipFileSystem zip;
+    struct Case {
+        zr::FileSystemFileSystemI const* fs;
+        char const* name;
+        int level;
+    };
+    Case const cases[] = {
+        {&memory, "MemoryFileSystem", 2},
+        {&native, "PlatformFileSystem", 2},
+        // The zip file system has no identity of its own.
+        {&zip, "FileSystemFileSystemI", 1},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(c.fs->className(), c.name);
+        EXPECT_EQ(c.fs->typeLevel(), c.level);
+        EXPECT_TRUE(c.fs->isOfTypeId(zr::FileSystemFileSystemI::staticTypeId()));
+    }
+    EXPECT_EQ(zr::typedCast<zr::PlatformFileSystem>(static_cast<zr::TypedObject*>(&memory)), nullptr);
+    EXPECT_EQ(VirtualFileSystem::kPlatformId, zr::makeZRID("platform"));
+    EXPECT_EQ(VirtualFileSystem::kMemoryId, zr::makeZRID("memory"));
+    EXPECT_EQ(VirtualFileSystem::kZipId, zr::makeZRID("zip"));
+    EXPECT_EQ(VirtualFileSystem::kMappedId, zr::makeZRID("modres"));
 }
 
 } // namespace
