@@ -119,8 +119,13 @@ void ZipFileSystem::addEntries(size_t archiveIndex) {
             FileEntry{path, stat.uncompressedSize, i, static_cast<int32_t>(archiveIndex), stat.isDirectory});
         FileEntry* raw = entry.get();
         entries_.emplace(raw->path.view(), std::move(entry));
-        sorted_.insert(sorted_.begin() + static_cast<long>(binSearch(raw->path.view())), raw);
+        sorted_.push_back(raw);
     }
+    // Paths are unique, so one sort gives the order that inserting each at its
+    // lower bound would, without the quadratic cost on large archives.
+    std::sort(sorted_.begin(), sorted_.end(), [](FileEntry const* a, FileEntry const* b) {
+        return pathTextLess(a->path.view(), b->path.view());
+    });
 }
 
 uint8_t* ZipFileSystem::extract(FileEntry const& entry) {
