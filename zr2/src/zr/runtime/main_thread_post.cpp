@@ -1,5 +1,7 @@
 #include "zr/runtime/main_thread_post.h"
 
+#include "zr/async/event_loop.h"
+
 #include <atomic>
 
 namespace zr {
@@ -19,7 +21,7 @@ void postToMainThread(MainThreadTask task) {
     if (poster)
         poster(std::move(task));
     else
-        task();
+        async::EventLoop::postToMainThread(std::move(task));
 }
 
 } // namespace zr

@@ -1,70 +1,302 @@
 #include "zr/runtime/zr_system.h"
 
 #include "qk/memory/arena_allocator.h"
+#include "qk/string/format.h"
+#include "zr/platform/backend_i.h"
+#include "zr/runtime/context.h"
+#include "zr/runtime/context_options.h"
+#include "zr/runtime/process_env.h"
 
 #include <pthread.h>
 
 #include <atomic>
-#include <cstdlib>
+#include <cstdarg>
 #include <mutex>
 
 namespace zr {
 
+ProcessEnv* const ZRSystem::ms_processEnv = &ProcessEnv::ms_processEnv;
+thread_local Context* ZRSystem::ms_currentContext = nullptr;
+thread_local ::vg::Context* ZRSystem::ms_currentVgContext = nullptr;
+
 namespace {
 
-std::atomic<int64_t> liveTempAllocators{0};
-thread_local uint64_t tempBlockSize = 0;
+thread_local qk::ArenaAllocator* ms_tempAllocator = nullptr;
+thread_local uint64_t ms_tempAllocatorBlockSize = 0;
+thread_local int32_t s_tempArenaWatchGen = 0;
 
-void destroyTempAllocator(void* arena) {
-    delete static_cast<qk::ArenaAllocator*>(arena);
-    liveTempAllocators.fetch_sub(1, std::memory_order_relaxed);
+std::mutex s_tempArenaKeyMutex;
+std::atomic<bool> tempArenaHookInstalled{false};
+std::atomic<int32_t> liveTempAllocatorCount{0};
+std::atomic<int32_t> tempArenaHookGeneration{0};
+pthread_key_t tempArenaKey;
+
+void tempArenaKeyDestructor(void* arena) { ZRSystem::tempArenaThreadExit(arena); }
+
+// The caller holds s_tempArenaKeyMutex.
+void registerArenaLocked(qk::ArenaAllocator* arena) {
+    if (tempArenaHookInstalled.load(std::memory_order_acquire)) pthread_setspecific(tempArenaKey, arena);
+    s_tempArenaWatchGen = tempArenaHookGeneration.load(std::memory_order_acquire);
 }
 
-// The key's destructor runs when a thread ends, so scratch arenas of
-// finished threads do not leak.
-pthread_key_t tempAllocatorKey() {
-    static pthread_key_t key;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (pthread_key_create(&key, destroyTempAllocator) != 0) std::abort();
-    });
-    return key;
+void installHookLocked() {
+    if (tempArenaHookInstalled.load(std::memory_order_acquire)) return;
+    const bool created = pthread_key_create(&tempArenaKey, &tempArenaKeyDestructor) == 0;
+    tempArenaHookInstalled.store(created, std::memory_order_release);
+    if (created) tempArenaHookGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
-qk::ArenaAllocator* currentTempAllocator() {
-    return static_cast<qk::ArenaAllocator*>(pthread_getspecific(tempAllocatorKey()));
-}
+int dpiScaled(int value, short dpi) { return value * dpi / 96; }
 
 } // namespace
 
-qk::ArenaAllocator& ZRSystem::getTempAllocator() {
-    if (qk::ArenaAllocator* arena = currentTempAllocator()) return *arena;
-    auto* arena = new qk::ArenaAllocator(tempBlockSize);
-    if (pthread_setspecific(tempAllocatorKey(), arena) != 0) std::abort();
-    liveTempAllocators.fetch_add(1, std::memory_order_relaxed);
-    return *arena;
+// ---- Contexts ------------------------------------------------------------
+
+Context* ZRSystem::createContext(void* instanceData) { return ms_processEnv->allocContext(instanceData); }
+
+void ZRSystem::destroyContext(Context* context) {
+    ms_processEnv->freeContext(context);
+    ms_currentContext = ms_processEnv->firstContext();
 }
+
+void ZRSystem::setCurrentContext(Context* context) { ms_currentContext = context; }
+
+Context* ZRSystem::getCurrentContext() { return ms_currentContext; }
+
+// ---- Temporary allocator ---------------------------------------------------
+
+qk::ArenaAllocator& ZRSystem::getTempAllocator() {
+    if (ms_tempAllocator != nullptr) {
+        if (s_tempArenaWatchGen == tempArenaHookGeneration.load(std::memory_order_acquire)) return *ms_tempAllocator;
+        std::lock_guard lock(s_tempArenaKeyMutex);
+        registerArenaLocked(ms_tempAllocator);
+        return *ms_tempAllocator;
+    }
+    ms_tempAllocator = new qk::ArenaAllocator(ms_tempAllocatorBlockSize);
+    liveTempAllocatorCount.fetch_add(1, std::memory_order_acq_rel);
+    std::lock_guard lock(s_tempArenaKeyMutex);
+    // A process that never ran the environment's set-up still frees the
+    // arenas of finished threads.
+    if (tempArenaHookGeneration.load(std::memory_order_acquire) == 0) installHookLocked();
+    registerArenaLocked(ms_tempAllocator);
+    return *ms_tempAllocator;
+}
+
+qk::ArenaAllocator* ZRSystem::getTempAllocatorIfExists() { return ms_tempAllocator; }
+
+bool ZRSystem::tempAllocatorIsEmpty() { return ms_tempAllocator == nullptr || ms_tempAllocator->getLiveCount() == 0; }
 
 void ZRSystem::setTempAllocatorBlockSize(uint64_t size) {
-    tempBlockSize = size;
-    if (qk::ArenaAllocator* arena = currentTempAllocator()) arena->setBlockSize(size);
-}
-
-bool ZRSystem::tempAllocatorIsEmpty() {
-    const qk::ArenaAllocator* arena = currentTempAllocator();
-    return arena == nullptr || arena->getLiveCount() == 0;
+    ms_tempAllocatorBlockSize = size;
+    if (ms_tempAllocator != nullptr) ms_tempAllocator->setBlockSize(size);
 }
 
 void ZRSystem::releaseTempAllocator() {
-    qk::ArenaAllocator* arena = currentTempAllocator();
+    qk::ArenaAllocator* arena = ms_tempAllocator;
     if (arena == nullptr || arena->getLiveCount() != 0) return;
-    // Unregister first so the thread-exit destructor cannot see it again.
-    pthread_setspecific(tempAllocatorKey(), nullptr);
-    destroyTempAllocator(arena);
+    {
+        std::lock_guard lock(s_tempArenaKeyMutex);
+        if (tempArenaHookInstalled.load(std::memory_order_acquire)) pthread_setspecific(tempArenaKey, nullptr);
+        s_tempArenaWatchGen = tempArenaHookGeneration.load(std::memory_order_acquire);
+    }
+    liveTempAllocatorCount.fetch_sub(1, std::memory_order_acq_rel);
+    delete arena;
+    ms_tempAllocator = nullptr;
 }
 
-int64_t ZRSystem::getLiveTempAllocatorCount() {
-    return liveTempAllocators.load(std::memory_order_relaxed);
+int64_t ZRSystem::getLiveTempAllocatorCount() { return liveTempAllocatorCount.load(std::memory_order_acquire); }
+
+void ZRSystem::initTempAllocatorHook() {
+    std::lock_guard lock(s_tempArenaKeyMutex);
+    installHookLocked();
+}
+
+void ZRSystem::shutdownTempAllocatorHook() {
+    std::lock_guard lock(s_tempArenaKeyMutex);
+    if (!tempArenaHookInstalled.load(std::memory_order_acquire)) return;
+    tempArenaHookInstalled.store(false, std::memory_order_release);
+    pthread_key_delete(tempArenaKey);
+}
+
+void ZRSystem::tempArenaThreadExit(void* arena) {
+    if (arena == nullptr || !tempArenaHookInstalled.load(std::memory_order_acquire)) return;
+    if (ms_tempAllocator == arena) ms_tempAllocator = nullptr;
+    liveTempAllocatorCount.fetch_sub(1, std::memory_order_acq_rel);
+    delete static_cast<qk::ArenaAllocator*>(arena);
+}
+
+// ---- Thread identity, time, frames ----------------------------------------
+
+bool ZRSystem::isUiThread() {
+    const uint32_t ui = ms_processEnv->uiThreadIndex;
+    return ui != 0 && ProcessEnv::ms_threadIndex == ui;
+}
+
+double ZRSystem::getTime() { return ms_processEnv->getTime(); }
+
+void ZRSystem::wakeMsgLoop() {
+    ProcessEnv* env = ms_processEnv;
+    env->wakeRequested.store(true, std::memory_order_release);
+    if (!env->eventLoopWaiting.exchange(false, std::memory_order_acq_rel)) return;
+    if (BackendI* backend = env->backend) backend->appWakeEventLoop();
+}
+
+void ZRSystem::requestImmediateFrames(int n) {
+    if (ms_currentContext != nullptr && ms_currentContext->immediateFrames < n) ms_currentContext->immediateFrames = n;
+    if (ms_processEnv->immediateFrames < n) ms_processEnv->immediateFrames = n;
+}
+
+bool ZRSystem::inFrame() { return ms_currentContext->inFrame; }
+
+uint64_t ZRSystem::getFrameId() { return ms_currentContext != nullptr ? ms_currentContext->frameId : 0; }
+
+double ZRSystem::getRenderTime() { return ms_currentContext->renderTime; }
+
+double ZRSystem::getRenderDeltaTime() { return ms_currentContext->renderDeltaTime; }
+
+// ---- Process environment ---------------------------------------------------
+
+PlatformIO& ZRSystem::getIO() { return ms_processEnv->io; }
+
+void ZRSystem::getCommandLine(int& argc, char**& argv) {
+    argc = ms_processEnv->argc;
+    argv = ms_processEnv->argv;
+}
+
+RendererI* ZRSystem::getRenderer() { return ms_processEnv->renderer; }
+
+Logger& ZRSystem::getNullLogger() { return ms_processEnv->nullLogger; }
+
+async::ThreadPool& ZRSystem::getThreadPool() { return ms_processEnv->threadPool; }
+
+async::ThreadPool& ZRSystem::getThreadPool(unsigned n) {
+    ms_processEnv->threadPool.ensureThreads(n);
+    return ms_processEnv->threadPool;
+}
+
+// ---- Current context ---------------------------------------------------------
+
+ContextOptions& ZRSystem::getOptions() { return ms_currentContext->options; }
+
+ContextOptions& ZRSystem::getOptions(Context* context) { return context->options; }
+
+Logger& ZRSystem::getLogger() { return ms_currentContext->logger; }
+
+LogSinkMemory& ZRSystem::getMemoryLogSink() { return *ms_currentContext->memorySink; }
+
+BaseApplication* ZRSystem::getApp() { return ms_currentContext->appBase; }
+
+void* ZRSystem::getInstanceData() { return ms_currentContext->instanceData; }
+
+void ZRSystem::quitAppInstance() {
+    ms_currentContext->quitRequested = true;
+    if (BackendI* backend = ms_processEnv->backend) backend->appWakeEventLoop();
+}
+
+int ZRSystem::getPixelsPerLine(short dpi) { return dpiScaled(getOptions().pixelsPerLine, dpi); }
+
+int ZRSystem::getPanThreshold(PanningSource source, short dpi) {
+    switch (source) {
+    case PanningSource::Mouse: return dpiScaled(getOptions().mousePanThreshold, dpi);
+    case PanningSource::Touch: return dpiScaled(getOptions().touchPanThreshold, dpi);
+    default: return 0;
+    }
+}
+
+int configuredTextPixelSnap() {
+    const Context* context = ZRSystem::ms_currentContext;
+    const int setting = context != nullptr ? context->options.textPixelSnap : 0;
+    return setting >= 1 && setting <= 3 ? setting - 1 : 2;
+}
+
+int viewportTextPixelSnap(unsigned short dpi) {
+    const Context* context = ZRSystem::ms_currentContext;
+    const int setting = context != nullptr ? context->options.textPixelSnap : 0;
+    if (setting >= 1 && setting <= 3) return setting - 1;
+    return dpi < 144 ? 2 : 1;
+}
+
+// ---- Clipboard -----------------------------------------------------------------
+
+void ZRSystem::setClipboardText(std::string_view text) {
+    PlatformIO& io = ms_processEnv->io;
+    if (io.setClipboardTextFn != nullptr) {
+        io.setClipboardTextFn(io.clipboardUser, text);
+        return;
+    }
+    std::lock_guard lock(ms_processEnv->clipboardMutex);
+    ms_processEnv->clipboardText = qk::ImmutableString(text);
+}
+
+qk::ImmutableString ZRSystem::getClipboardText() {
+    PlatformIO& io = ms_processEnv->io;
+    if (io.getClipboardTextFn != nullptr) return io.getClipboardTextFn(io.clipboardUser);
+    std::lock_guard lock(ms_processEnv->clipboardMutex);
+    return ms_processEnv->clipboardText;
+}
+
+bool ZRSystem::openFileExplorerAt(std::string_view) { return false; }
+
+bool ZRSystem::openWebBrowserAt(std::string_view) { return false; }
+
+// ---- Debug output and logging ------------------------------------------------------
+
+void ZRSystem::debugOut(const char* text) { ms_processEnv->debugOut(text); }
+
+void ZRSystem::debugOut(std::string_view text) { ms_processEnv->debugOut(text); }
+
+void ZRSystem::debugPrintf(const char* format, ...) {
+    qk::ImmutableString text;
+    va_list args;
+    va_start(args, format);
+    qk::vsPrintf(text, format, args);
+    va_end(args);
+    debugOut(text.data());
+}
+
+void ZRSystem::debugLog(const char* text) { getLogger().log(LogLevel::Debug, qk::ImmutableString(text ? text : "")); }
+
+void ZRSystem::debugLog(std::string_view text) { getLogger().log(LogLevel::Debug, qk::ImmutableString(text)); }
+
+void ZRSystem::debugLogPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    getLogger().logvPrintf(LogLevel::Debug, format, args);
+    va_end(args);
+}
+
+void ZRSystem::debugLogLinePrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    getLogger().logLinevPrintf(LogLevel::Debug, format, args);
+    va_end(args);
+}
+
+void zrDebugOut(const char* text) { ZRSystem::debugOut(text); }
+
+void zrDebugPrintf(const char* format, ...) {
+    qk::ImmutableString text;
+    va_list args;
+    va_start(args, format);
+    qk::vsPrintf(text, format, args);
+    va_end(args);
+    ZRSystem::debugOut(text.data());
+}
+
+void zrDebugLog(const char* text) { ZRSystem::debugLog(text); }
+
+void zrDebugLogPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ZRSystem::getLogger().logvPrintf(LogLevel::Debug, format, args);
+    va_end(args);
+}
+
+void zrDebugLogLinePrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ZRSystem::getLogger().logLinevPrintf(LogLevel::Debug, format, args);
+    va_end(args);
 }
 
 } // namespace zr

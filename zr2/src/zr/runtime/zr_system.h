@@ -1,26 +1,130 @@
 #pragma once
 
+#include "qk/string/immutable_string.h"
+
 #include <cstdint>
+#include <string_view>
 
 namespace qk {
 class ArenaAllocator;
 }
 
+namespace vg {
+struct Context;
+}
+
 namespace zr {
 
-// Process-wide services. For now only the per-thread scratch arenas: every
-// thread gets its own qk::ArenaAllocator on first use, destroyed when the
-// thread ends. All functions act on the calling thread's arena.
+class BaseApplication;
+class Context;
+class LogSinkMemory;
+class Logger;
+class PlatformIO;
+class ProcessEnv;
+class RendererI;
+struct ContextOptions;
+
+namespace async {
+class ThreadPool;
+}
+
+enum class PanningSource : int { Mouse = 0, Touch = 1, Touchpad = 2 };
+
+// Static facade through which framework code reaches the calling thread's
+// current context, the process environment and the thread's scratch arena.
+//
+// Threads: the temporary-allocator functions, wakeMsgLoop, getTime,
+// isUiThread and the debug output may be called from any thread; everything
+// that reads the current context is for that context's UI thread.
 class ZRSystem {
 public:
+    // Contexts.
+    static Context* createContext(void* instanceData);
+    static void destroyContext(Context* context);
+    static void setCurrentContext(Context* context);
+    static Context* getCurrentContext();
+
+    // The calling thread's scratch arena, created on first use; never null.
     static qk::ArenaAllocator& getTempAllocator();
+    static qk::ArenaAllocator* getTempAllocatorIfExists();
+    static bool tempAllocatorIsEmpty();
     // 0 means 4096; applies at once to later blocks of an existing arena.
     static void setTempAllocatorBlockSize(uint64_t size);
-    static bool tempAllocatorIsEmpty();
     // Destroys the calling thread's arena unless it holds live allocations.
     static void releaseTempAllocator();
     // Scratch arenas alive in the process, over all threads.
     static int64_t getLiveTempAllocatorCount();
+    // The thread-exit hook frees a finished thread's arena. The first
+    // getTempAllocator of the process installs it too, so no arena is left
+    // behind by threads that started before the process environment.
+    static void initTempAllocatorHook();
+    static void shutdownTempAllocatorHook();
+    static void tempArenaThreadExit(void* arena);
+
+    // Thread identity, time, frames.
+    static bool isUiThread();
+    static double getTime();
+    static void wakeMsgLoop();
+    static void requestImmediateFrames(int n);
+    static bool inFrame();
+    static uint64_t getFrameId();
+    static double getRenderTime();
+    static double getRenderDeltaTime();
+
+    // The process environment.
+    static ProcessEnv* getProcessEnv() { return ms_processEnv; }
+    static PlatformIO& getIO();
+    static void getCommandLine(int& argc, char**& argv);
+    static RendererI* getRenderer();
+    static Logger& getNullLogger();
+    static async::ThreadPool& getThreadPool();
+    // First makes sure that at least n pool threads run.
+    static async::ThreadPool& getThreadPool(unsigned n);
+
+    // The current context; not to be called without one.
+    static ContextOptions& getOptions();
+    static ContextOptions& getOptions(Context* context);
+    static Logger& getLogger();
+    static LogSinkMemory& getMemoryLogSink();
+    static BaseApplication* getApp();
+    static void* getInstanceData();
+
+    static void quitAppInstance();
+
+    // DPI conversions; a division by 96 truncates toward zero.
+    static int getPixelsPerLine(short dpi);
+    static int getPanThreshold(PanningSource source, short dpi);
+
+    // Clipboard: the platform's hooks when installed, else a process-local text.
+    static void setClipboardText(std::string_view text);
+    static qk::ImmutableString getClipboardText();
+
+    static bool openFileExplorerAt(std::string_view path);
+    static bool openWebBrowserAt(std::string_view path);
+
+    // Debug output; texts must be zero-terminated where they end.
+    static void debugOut(const char* text);
+    static void debugOut(std::string_view text);
+    static void debugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // Debug logging through the current context's logger.
+    static void debugLog(const char* text);
+    static void debugLog(std::string_view text);
+    static void debugLogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static void debugLogLinePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    static ProcessEnv* const ms_processEnv;
+    static thread_local Context* ms_currentContext;
+    static thread_local ::vg::Context* ms_currentVgContext;
 };
+
+// 0, 1 or 2: the configured mode when set, else by the viewport's DPI.
+int viewportTextPixelSnap(unsigned short dpi);
+int configuredTextPixelSnap();
+
+void zrDebugOut(const char* text);
+void zrDebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void zrDebugLog(const char* text);
+void zrDebugLogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void zrDebugLogLinePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace zr

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "qk/container/link_list.h"
+#include "zr/file/zr_id.h"
+
+#include <cstdint>
+
+namespace zr {
+
+class Context;
+class MessageData;
+class MessageHandler;
+class MessageHandlerPrivate;
+
+struct Message;
+
+// Lets a message sit in two lists at once: its handler's and its queue's.
+struct MessageLink : qk::Link {
+    explicit MessageLink(Message* message) : message(message) {}
+    Message* const message;
+};
+
+// A posted message. Owned by its context's queue; a handler sees it only
+// while it is delivered or through getMessageById.
+struct Message {
+    Message(ZRID id, MessageData* data, double fireTime, MessageHandler* handler);
+    ~Message();
+    Message(const Message&) = delete;
+    Message& operator=(const Message&) = delete;
+
+    MessageLink handlerLink{this};
+    MessageLink queueLink{this};
+    ZRID id;
+    MessageData* data;
+    double fireTime; // ZRSystem::getTime() seconds; 0 for the next frame
+    MessageHandler* handler;
+};
+
+// Base of every object that posts itself messages, delivered on the UI thread
+// of the context it was bound to when constructed. Posting, looking up and
+// deleting may happen on any thread; a handler must not be destroyed on
+// another thread while the UI thread may be delivering to it.
+class MessageHandler {
+public:
+    // Binds to the calling thread's current context; one must exist.
+    MessageHandler();
+    explicit MessageHandler(Context& context);
+    // Deletes every pending message, so a dead handler never receives one.
+    virtual ~MessageHandler();
+    MessageHandler(const MessageHandler&) = delete;
+    MessageHandler& operator=(const MessageHandler&) = delete;
+
+    // Posting hands data over to the message in every case.
+    bool postNewMessage(ZRID id, MessageData* data);
+    bool postNewMessageDelayed(ZRID id, MessageData* data, double delay);
+    bool postNewMessageOnTime(ZRID id, MessageData* data, double fireTime);
+
+    // The first pending message with id, in posting order. Only the UI thread
+    // may use the pointer safely.
+    Message* getMessageById(ZRID id);
+    const Message* getMessageById(ZRID id) const;
+    void deleteMessage(Message* message);
+    // The caller holds the queue's mutex.
+    void deleteMessageUnsafe(Message* message);
+    void deleteMessagesById(ZRID id);
+    void deleteAllMessages();
+
+    virtual void onMessageReceived(Message* message) = 0;
+
+    MessageHandlerPrivate* getQueue() const { return queue; }
+
+private:
+    friend class MessageHandlerPrivate;
+
+    qk::LinkList messages;
+    MessageHandlerPrivate* queue;
+};
+
+} // namespace zr
