@@ -1,0 +1,206 @@
+#include "zr/async/thread_pool.h"
+
+#include "zr/async/sub_pool.h"
+#include "zr/async/worker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using zr::async::EventLoop;
+using zr::async::MoveOnlyFunction;
+using zr::async::Promise;
+using zr::async::SubPool;
+using zr::async::ThreadPool;
+using zr::async::Worker;
+
+namespace {
+
+std::string messageOf(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
+EventLoop& uiLoop() {
+    EventLoop::init();
+    return EventLoop::current();
+}
+
+// Ticks the UI loop until the promise settles; work arrives from other
+// threads, so this waits on their progress, not on a clock.
+template <typename T> void tickUntilSettled(const Promise<T>& promise) {
+    while (!promise.getState()->isSettled()) uiLoop().tick();
+}
+
+} // namespace
+
+TEST(ThreadPoolConcurrent, StartsThreadsLazilyAndCapsThemAtTheHardwareCount) {
+    ThreadPool pool;
+    EXPECT_EQ(pool.getThreadCount(), 0u);
+    pool.ensureThreads(0);
+    EXPECT_EQ(pool.getThreadCount(), 0u);
+    std::promise<void> ran;
+    EXPECT_TRUE(pool.enqueue(MoveOnlyFunction<void()>([&] { ran.set_value(); })));
+    EXPECT_EQ(pool.getThreadCount(), 1u);
+    ran.get_future().wait();
+    pool.ensureThreads(1000);
+    EXPECT_EQ(pool.getThreadCount(), ThreadPool::hardwareThreadCap());
+}
+
+TEST(ThreadPoolConcurrent, ShutdownRunsEveryQueuedTaskThenRefusesWork) {
+    ThreadPool pool(2);
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 100; ++i) pool.enqueue(MoveOnlyFunction<void()>([&] { ran.fetch_add(1); }));
+    pool.shutdown();
+    EXPECT_EQ(ran.load(), 100);
+    EXPECT_EQ(pool.getThreadCount(), 0u);
+    EXPECT_FALSE(pool.enqueue(MoveOnlyFunction<void()>([&] { ran.fetch_add(1); })));
+    pool.ensureThreads(2);
+    EXPECT_EQ(pool.getThreadCount(), 0u);
+
+    uiLoop().tick();
+    Promise<int> refused = pool.submit([] { return 1; });
+    EXPECT_FALSE(refused.getState()->isSettled()); // the rejection travels through the UI thread
+    tickUntilSettled(refused);
+    EXPECT_EQ(messageOf(refused.getState()->error()), "ThreadPool is shut down");
+}
+
+TEST(ThreadPoolConcurrent, SubmitSettlesOnTheUiThread) {
+    ThreadPool pool;
+    const std::thread::id ui = std::this_thread::get_id();
+    std::thread::id workedOn;
+    std::thread::id continuedOn;
+    int value = 0;
+    Promise<int> result = pool.submit([&] {
+        workedOn = std::this_thread::get_id();
+        return 6 * 7;
+    });
+    Promise<void> done = result.then([&](int v) {
+        continuedOn = std::this_thread::get_id();
+        value = v;
+    });
+    tickUntilSettled(done);
+    EXPECT_NE(workedOn, ui);
+    EXPECT_EQ(continuedOn, ui);
+    EXPECT_EQ(value, 42);
+
+    Promise<void> failed = pool.submit([] { throw std::runtime_error("disk full"); });
+    tickUntilSettled(failed);
+    EXPECT_EQ(messageOf(failed.getState()->error()), "disk full");
+}
+
+TEST(SubPoolConcurrent, LimitsRunningTasksAndStartsWaitingOnesInOrder) {
+    ThreadPool pool(4);
+    SubPool sub(pool, 3);
+    constexpr int kTasks = 5;
+    std::vector<std::promise<void>> gates(kTasks);
+    std::mutex startedMutex;
+    std::vector<int> started;
+    std::vector<Promise<int>> results;
+    for (int i = 0; i < kTasks; ++i) {
+        std::shared_future<void> gate = gates[i].get_future().share();
+        results.push_back(sub.submit([&, i, gate] {
+            {
+                std::lock_guard lock(startedMutex);
+                started.push_back(i);
+            }
+            gate.wait();
+            return i;
+        }));
+    }
+    EXPECT_EQ(sub.getState().running, 3u);
+    EXPECT_EQ(sub.getState().waiting.size(), 2u);
+
+    for (int i = 0; i < kTasks; ++i) {
+        gates[i].set_value();
+        tickUntilSettled(results[i]);
+        // The completion handed at most one waiting task over.
+        EXPECT_EQ(sub.getState().waiting.size(), static_cast<size_t>(std::max(0, 1 - i)));
+        EXPECT_LE(sub.getState().running, 3u);
+    }
+    std::lock_guard lock(startedMutex);
+    ASSERT_EQ(started.size(), 5u);
+    EXPECT_EQ(started[3], 3);
+    EXPECT_EQ(started[4], 4);
+    EXPECT_EQ(sub.getState().running, 0u);
+}
+
+TEST(SubPoolConcurrent, ZeroLimitRunsOneTaskAtATime) {
+    ThreadPool pool(4);
+    SubPool sub(pool, 0);
+    std::atomic<int> inFlight{0};
+    std::atomic<int> maxInFlight{0};
+    std::vector<Promise<void>> results;
+    for (int i = 0; i < 6; ++i) {
+        results.push_back(sub.submit([&] {
+            const int now = inFlight.fetch_add(1) + 1;
+            int seen = maxInFlight.load();
+            while (now > seen && !maxInFlight.compare_exchange_weak(seen, now)) {
+            }
+            inFlight.fetch_sub(1);
+        }));
+        EXPECT_LE(sub.getState().running, 1u);
+    }
+    for (const Promise<void>& result : results) tickUntilSettled(result);
+    EXPECT_EQ(maxInFlight.load(), 1);
+}
+
+TEST(SubPoolConcurrent, TasksThatCannotStartAreRejected) {
+    ThreadPool pool(1);
+    auto sub = std::make_unique<SubPool>(pool, 1);
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    Promise<void> first = sub->submit([opened] { opened.wait(); });
+    Promise<void> second = sub->submit([] {});
+    Promise<void> third = sub->submit([] {});
+    EXPECT_EQ(sub->getState().waiting.size(), 2u);
+
+    // Shut down while the first runs: its completion hands the second over,
+    // which the pool refuses; the third is never handed over and goes with
+    // the sub-pool.
+    std::thread stopper([&] { pool.shutdown(); });
+    gate.set_value();
+    stopper.join();
+    tickUntilSettled(first);
+    EXPECT_TRUE(first.getState()->isFulfilled());
+    tickUntilSettled(second);
+    EXPECT_EQ(messageOf(second.getState()->error()), "SubPool task dropped: pool shut down");
+    EXPECT_EQ(sub->getState().running, 0u);
+    EXPECT_FALSE(third.getState()->isSettled());
+    sub.reset();
+    tickUntilSettled(third);
+    EXPECT_EQ(messageOf(third.getState()->error()), "SubPool task dropped: pool shut down");
+}
+
+TEST(WorkerConcurrent, ResultsReachTheHandlerOnTheUiThreadThroughTheTick) {
+    EventLoop& loop = uiLoop();
+    const std::thread::id ui = std::this_thread::get_id();
+    std::vector<int> received;
+    bool wrongThread = false;
+    {
+        Worker worker([](Worker& self) {
+            while (std::optional<std::any> message = self.waitForMessage()) {
+                self.postResult(std::any_cast<int>(*message) * 2);
+            }
+        });
+        worker.setResultHandler([&](std::any& result) {
+            if (std::this_thread::get_id() != ui) wrongThread = true;
+            const int value = std::any_cast<int>(result);
+            if (value == 2) throw std::runtime_error("handler failure is swallowed");
+            received.push_back(value);
+        });
+        for (int i = 1; i <= 4; ++i) worker.post(i);
+        while (received.size() < 3) loop.tick();
+    } // the destructor stops and joins the body
+    EXPECT_EQ(received, (std::vector<int>{4, 6, 8}));
+    EXPECT_FALSE(wrongThread);
+}
