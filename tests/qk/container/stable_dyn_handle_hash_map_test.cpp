@@ -85,6 +85,27 @@ TEST(StableDynHandleHashMap, FullTableAtMaximumRefusesInserts) {
     EXPECT_FALSE(map.find(100));  // a full circle finds nothing
 }
 
+TEST(StableDynHandleHashMap, RemovalFromAFullTableEndsAndKeepsTheOthersFindable) {
+    // A full table has no empty bucket to end the backward shift: the walk
+    // must stop when it comes back round to the hole.
+    for (uint32_t removed = 0; removed < 8; ++removed) {
+        SCOPED_TRACE(removed);
+        TinyMap map;
+        for (uint32_t k = 0; k < 8; ++k) ASSERT_TRUE(map.insert(k, k + 10));
+        ASSERT_EQ(map.getCount(), 8u);
+        map.removeIndex(*map.find(removed));
+        EXPECT_EQ(map.getCount(), 7u);
+        EXPECT_FALSE(map.find(removed));
+        for (uint32_t k = 0; k < 8; ++k) {
+            if (k == removed) continue;
+            auto at = map.find(k);
+            ASSERT_TRUE(at) << k;
+            EXPECT_EQ(map.valueAt(*at), k + 10);
+        }
+        EXPECT_TRUE(map.insert(100, 1)) << "the freed bucket takes a new key";
+    }
+}
+
 TEST(StableDynHandleHashMap, BackwardShiftKeepsCollidingKeysFindable) {
     Map64 map;
     const auto keys = keysWithHome<Map64, uint64_t>(map, 10, 3);

@@ -75,7 +75,9 @@ public:
     void removeIndex(uint64_t index) {
         --entryCount;
         uint64_t hole = index;
-        for (uint64_t j = nextBucket(index); keys[j] != kInvalidKey; j = nextBucket(j)) {
+        // The hole counts as empty: in a full table (possible at the maximum
+        // bucket count) the walk ends when it comes back round to it.
+        for (uint64_t j = nextBucket(index); j != hole && keys[j] != kInvalidKey; j = nextBucket(j)) {
             const uint64_t home = homeBucket(keys[j]);
             // The entry may fill the hole unless its home lies cyclically in (hole, j].
             const bool homeBetween = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
