@@ -137,6 +137,10 @@ TEST(Color, AlphaBlend) {
     EXPECT_EQ(Color(255, 255, 255, 255).alphaBlend(Color(0, 0, 0), 0.5f), Color(128, 128, 128, 255));
     // Half-transparent red over transparent: red at alpha 128.
     EXPECT_EQ(Color(255, 0, 0, 128).alphaBlend(Color(0, 0, 255, 0), 1.0f), Color(255, 0, 0, 128));
+    // Channels are scaled by 1/255 first and by 1/outA after, in single
+    // precision; folding the two factors into one rounds these differently.
+    EXPECT_EQ(Color(70, 70, 70, 2).alphaBlend(Color(230, 230, 230, 213), 1.0f).r(), 229);
+    EXPECT_EQ(Color(40, 40, 40, 4).alphaBlend(Color(225, 225, 225, 163), 1.0f).r(), 220);
 }
 
 TEST(Color, AlphaBlendPremultiplied) {

@@ -191,8 +191,10 @@ Color Color::alphaBlend(Color dst, float factor) const {
     if (!(outA > 0.0f)) {
         return dst;
     }
-    float scale = kByteToFloat * (1.0f / outA);
-    auto mix = [&](uint8_t d, uint8_t s) { return colorByteFromFloat((wd * float(d) + sa * float(s)) * scale); };
+    float invOutA = 1.0f / outA;
+    auto mix = [&](uint8_t d, uint8_t s) {
+        return colorByteFromFloat((wd * float(d) + sa * float(s)) * kByteToFloat * invOutA);
+    };
     return Color(mix(dst.r(), r()), mix(dst.g(), g()), mix(dst.b(), b()), colorByteFromFloat(outA));
 }
 
