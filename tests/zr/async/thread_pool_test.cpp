@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -104,15 +105,17 @@ TEST(SubPoolConcurrent, LimitsRunningTasksAndStartsWaitingOnesInOrder) {
     constexpr int kTasks = 5;
     std::vector<std::promise<void>> gates(kTasks);
     std::mutex startedMutex;
-    std::vector<int> started;
+    std::condition_variable startedChanged;
+    std::vector<bool> started(kTasks, false);
     std::vector<Promise<int>> results;
     for (int i = 0; i < kTasks; ++i) {
         std::shared_future<void> gate = gates[i].get_future().share();
         results.push_back(sub.submit([&, i, gate] {
             {
                 std::lock_guard lock(startedMutex);
-                started.push_back(i);
+                started[i] = true;
             }
+            startedChanged.notify_all();
             gate.wait();
             return i;
         }));
@@ -123,14 +126,18 @@ TEST(SubPoolConcurrent, LimitsRunningTasksAndStartsWaitingOnesInOrder) {
     for (int i = 0; i < kTasks; ++i) {
         gates[i].set_value();
         tickUntilSettled(results[i]);
-        // The completion handed at most one waiting task over.
+        EXPECT_EQ(results[i].getState()->state(), 1u);
+        // Each completion hands exactly the front waiting task over.
         EXPECT_EQ(sub.getState().waiting.size(), static_cast<size_t>(std::max(0, 1 - i)));
         EXPECT_LE(sub.getState().running, 3u);
+        if (i + 3 < kTasks) {
+            std::unique_lock lock(startedMutex);
+            startedChanged.wait(lock, [&] { return started[i + 3]; });
+            if (i + 4 < kTasks) {
+                EXPECT_FALSE(started[i + 4]);
+            }
+        }
     }
-    std::lock_guard lock(startedMutex);
-    ASSERT_EQ(started.size(), 5u);
-    EXPECT_EQ(started[3], 3);
-    EXPECT_EQ(started[4], 4);
     EXPECT_EQ(sub.getState().running, 0u);
 }
 
