@@ -2,6 +2,7 @@
 #include "zr/file/file_path.h"
 #include "zra/core/data_folders.h"
 #include "zra/core/patch_file.h"
+#include "zra/core/plugin_vfs.h"
 #include "zra/core/state_blob.h"
 
 #include <cstdlib>
@@ -133,6 +134,9 @@ protected:
         hadOld = old != nullptr;
         if (hadOld) oldValue = old;
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        // The file functions work through the virtual file system, which an
+        // instance's init would otherwise set up.
+        ensureFallbackFileSystem();
     }
     void TearDown() override {
         if (hadOld) {
