@@ -1,4 +1,5 @@
 #include "qk/container/stable_dyn_handle_data_allocator.h"
+#include "qk/string/immutable_string.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ struct Payload {
     std::shared_ptr<int> resource;
 };
 using PayloadPool = qk::StableDynHandleDataAllocator<Payload, uint16_t, qk::BlockConfig{8, 8}>;
+using StringPool = qk::StableDynHandleDataAllocator<qk::ImmutableString, uint16_t, qk::BlockConfig{256, 9}>;
 
 template <typename Pool>
 bool slotIsZero(Pool& pool, uint16_t h) {
@@ -172,4 +174,38 @@ TEST(StableDynHandleDataAllocator, LiveHandlesListExactlyTheLiveOnes) {
     for (uint16_t p = 0; p < pool.getSize(); ++p) live.insert(pool.getLiveHandle(p));
     EXPECT_EQ(live.size(), 26u);
     for (uint16_t h = 0; h < 30; ++h) EXPECT_EQ(live.count(h) == 1, pool.isValid(h)) << h;
+}
+
+TEST(StableDynHandleDataAllocator, StringPoolSharesOnCopyAndReleasesOnFreeAndDestruction) {
+    // The tooltip-text pool: slots start as zero bytes, so alloc must give a
+    // real empty string, and every way out of the pool must drop its count.
+    const qk::ImmutableString text("tooltip text");
+    ASSERT_NE(text.buffer(), nullptr);
+    auto count = [&] { return text.buffer()->refCount.load(); };
+    {
+        StringPool pool;
+        const uint16_t a = pool.alloc();
+        const uint16_t b = pool.alloc();
+        EXPECT_TRUE(pool[a].empty());
+        EXPECT_EQ(pool[a].data()[0], '\0') << "a constructed empty string, not zero bytes";
+        pool[a] = text;
+        pool[b] = text;
+        EXPECT_EQ(count(), 3);
+        pool.free(a);
+        EXPECT_EQ(count(), 2);
+        EXPECT_TRUE(slotIsZero(pool, a));
+        {
+            StringPool copy;
+            copy = pool;
+            EXPECT_EQ(count(), 3) << "the copy shares the buffer";
+            EXPECT_EQ(copy[b], text);
+        }
+        EXPECT_EQ(count(), 2);
+        pool.destroyAllData();
+        EXPECT_EQ(count(), 1);
+        EXPECT_TRUE(pool.isValid(b));
+        new (&pool[b]) qk::ImmutableString(text);
+        EXPECT_EQ(count(), 2);
+    }
+    EXPECT_EQ(count(), 1) << "destruction released the live string";
 }
