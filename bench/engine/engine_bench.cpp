@@ -3,7 +3,9 @@
 // (seconds of audio per second of one core), the circuit counters and the
 // share of time spent in each graph node.
 //
-// Usage: bench_engine [seconds-per-case]
+// Usage: bench_engine [seconds-per-case [output-file]]
+// With an output file every case's rendered samples are appended to it as
+// raw floats, for comparing builds (e.g. before and after an optimisation).
 
 #include <time.h>
 
@@ -57,6 +59,7 @@ void instrument(orvane::OrvaneDSP& dsp, NodeTimer& timer) {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
+    FILE* dump = argc > 2 ? std::fopen(argv[2], "wb") : nullptr;
     const auto phrase = benchPhrase(seconds);
     const double rates[2] = {44100.0, 48000.0};
     double slowest4x[2] = {1e30, 1e30};
@@ -77,6 +80,8 @@ int main(int argc, char** argv) {
                     *dsp, voicetest::programValues(program, choice), rates[r], phrase, seconds);
                 const double cpu = threadSeconds() - t0;
                 const double realtime = seconds / cpu;
+                if (dump)
+                    std::fwrite(out.left.data(), sizeof(float), out.left.size(), dump);
                 double nodeTotal = 0.0;
                 for (double s : timer.seconds)
                     nodeTotal += s;
@@ -95,5 +100,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < 2; ++r)
         std::printf("slowest program at 4x, %.0f Hz: %s, %.1fx realtime\n", rates[r], slowestName[r].c_str(),
                     slowest4x[r]);
+    if (dump)
+        std::fclose(dump);
     return 0;
 }
