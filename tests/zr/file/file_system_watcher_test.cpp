@@ -1,3 +1,4 @@
+#include "zr/async/event_loop.h"
 #include "zr/file/file_system_watcher.h"
 #include "zr/runtime/main_thread_post.h"
 
@@ -213,6 +214,16 @@ TEST(FileSystemWatcher, NormalizeDirDropsOneTrailingSlash) {
     EXPECT_EQ(FileSystemWatcher::normalizeDir("/"), "/");
     EXPECT_EQ(FileSystemWatcher::normalizeDir("/a//"), "/a/");
     EXPECT_TRUE(FileSystemWatcher::isSupported());
+}
+
+TEST(FileSystemWatcher, DeliversThroughTheEventLoopWithoutAPoster) {
+    FileSystemWatcher watcher(&makeRecordingBackend);
+    Received received;
+    watcher.addListener(&Received::record, &received);
+    watcher.reportChange(std::string_view("/w"));
+    EXPECT_TRUE(received.batches.empty());
+    zr::async::EventLoop::current().tick();
+    EXPECT_EQ(received.batches, (std::vector<std::vector<std::string>>{{"/w"}}));
 }
 
 } // namespace
