@@ -1,0 +1,164 @@
+#include "zr/runtime/log_sink_memory.h"
+
+#include "support/runtime_fixture.h"
+#include "zr/runtime/logger.h"
+
+#include <string>
+#include <thread>
+#include <vector>
+
+using zr::LogLevel;
+using zr::LogSinkMemory;
+using Update = zr::LogSinkMemory::Update;
+
+namespace {
+
+// Listens to the sink's update signal as the log view would.
+struct UpdateRecorder {
+    void onUpdate(Update update, int index) { seen.push_back({update, index}); }
+    std::vector<std::pair<Update, int>> seen;
+    qk::Slot<Update, int> slot;
+};
+
+class LogSinkMemoryTest : public zr::test::RuntimeFixture {
+protected:
+    void SetUp() override {
+        RuntimeFixture::SetUp();
+        sink = new LogSinkMemory(LogLevel::Trace);
+        logger = std::make_unique<zr::Logger>(qk::ImmutableString("Debug"), LogLevel::Trace, sink);
+        updates.slot.setCallback(&updates, &UpdateRecorder::onUpdate);
+        updates.slot.connect(sink->updateSignal);
+    }
+    void TearDown() override {
+        logger.reset();
+        RuntimeFixture::TearDown();
+    }
+    void frame() { context->messages.processMessages(); }
+    std::string entryText(uint64_t i) const { return sink->getEntry(i).text.toString(); }
+
+    LogSinkMemory* sink = nullptr; // owned by the logger
+    std::unique_ptr<zr::Logger> logger;
+    UpdateRecorder updates;
+};
+
+} // namespace
+
+TEST_F(LogSinkMemoryTest, EntriesAppearOnlyWhenTheUiThreadProcessesMessages) {
+    backend.wakeCount = 0;
+    zr::ProcessEnv::ms_processEnv.eventLoopWaiting = true;
+    logger->log(LogLevel::Info, "one");
+    logger->log(LogLevel::Error, "two");
+    EXPECT_EQ(sink->getEntryCount(), 0u);
+    EXPECT_EQ(backend.wakeCount.load(), 1); // the first staged message wakes the loop
+    frame();
+    ASSERT_EQ(sink->getEntryCount(), 2u);
+    EXPECT_EQ(entryText(0), "one");
+    EXPECT_EQ(sink->getEntry(1).level, LogLevel::Error);
+    EXPECT_EQ(updates.seen, (std::vector<std::pair<Update, int>>{{Update::EntriesAdded, -1}}));
+}
+
+TEST_F(LogSinkMemoryTest, LineBuiltWithinOneDrainIsOneNewEntry) {
+    logger->logLinePrintf(LogLevel::Info, "ab");
+    logger->logLinePrintf(LogLevel::Info, "cd");
+    logger->logLinePrintf(LogLevel::Info, "ef\n");
+    frame();
+    ASSERT_EQ(sink->getEntryCount(), 1u);
+    EXPECT_EQ(entryText(0), "abcdef");
+    EXPECT_EQ(updates.seen, (std::vector<std::pair<Update, int>>{{Update::EntriesAdded, -1}}));
+}
+
+TEST_F(LogSinkMemoryTest, LineFinishedInALaterDrainChangesItsEntry) {
+    logger->log(LogLevel::Info, "before");
+    logger->logLinePrintf(LogLevel::Warning, "part");
+    frame();
+    ASSERT_EQ(sink->getEntryCount(), 2u);
+    EXPECT_EQ(entryText(1), "part");
+    updates.seen.clear();
+    logger->logLinePrintf(LogLevel::Warning, "ial");
+    frame();
+    EXPECT_EQ(entryText(1), "partial");
+    logger->logLinePrintf(LogLevel::Info, " line\n");
+    frame();
+    EXPECT_EQ(entryText(1), "partial line");
+    EXPECT_EQ(sink->getEntry(1).level, LogLevel::Warning);
+    EXPECT_EQ(updates.seen,
+              (std::vector<std::pair<Update, int>>{{Update::EntryChanged, 1}, {Update::EntryChanged, 1}}));
+    EXPECT_EQ(sink->getEntryCount(), 2u);
+}
+
+TEST_F(LogSinkMemoryTest, ColorizeWrapsStoredTexts) {
+    sink->colorize = true;
+    logger->log(LogLevel::Error, "bad");
+    logger->log(LogLevel::Info, "plain");
+    frame();
+    EXPECT_EQ(entryText(0), "\x1b[31;1mbad\x1b[0m");
+    EXPECT_EQ(entryText(1), "plain");
+}
+
+TEST_F(LogSinkMemoryTest, ClearDropsEntriesStagedMessagesAndThePendingLine) {
+    logger->log(LogLevel::Info, "kept?");
+    frame();
+    logger->logLinePrintf(LogLevel::Info, "half");
+    logger->log(LogLevel::Info, "staged");
+    updates.seen.clear();
+    sink->clear();
+    EXPECT_EQ(updates.seen,
+              (std::vector<std::pair<Update, int>>{{Update::BeforeClear, -1}, {Update::AfterClear, -1}}));
+    EXPECT_EQ(sink->getEntryCount(), 0u);
+    frame(); // nothing left to drain
+    EXPECT_EQ(sink->getEntryCount(), 0u);
+    logger->log(LogLevel::Info, "fresh"); // a new drain message is posted
+    frame();
+    ASSERT_EQ(sink->getEntryCount(), 1u);
+    EXPECT_EQ(entryText(0), "fresh");
+}
+
+TEST_F(LogSinkMemoryTest, StoredEntriesNeverMove) {
+    logger->log(LogLevel::Info, "first");
+    frame();
+    const zr::LogMsg* first = &sink->getEntry(0);
+    for (int i = 0; i < 1000; ++i) logger->logPrintf(LogLevel::Info, "%d", i);
+    frame();
+    EXPECT_EQ(&sink->getEntry(0), first);
+    EXPECT_EQ(sink->getEntryCount(), 1001u);
+}
+
+TEST_F(LogSinkMemoryTest, MessagesStagedFromAnotherThreadArriveInOneDrainInOrder) {
+    std::thread producer([this] {
+        for (int i = 0; i < 500; ++i) logger->logPrintf(LogLevel::Info, "%d", i);
+    });
+    producer.join();
+    EXPECT_NE(sink->getMessageById(0), nullptr);
+    frame();
+    ASSERT_EQ(sink->getEntryCount(), 500u);
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(entryText(i), std::to_string(i));
+    EXPECT_EQ(updates.seen.size(), 1u);
+}
+
+// Producers log while the UI thread drains; the sink must not lose or reorder
+// messages of one producer.
+class LogSinkMemoryConcurrent : public LogSinkMemoryTest {};
+
+TEST_F(LogSinkMemoryConcurrent, ProducersAndTheDrainingUiThreadMeet) {
+    constexpr int kThreads = 3;
+    constexpr int kLines = 300;
+    std::atomic<int> finished{0};
+    std::vector<std::thread> producers;
+    for (int t = 0; t < kThreads; ++t) {
+        producers.emplace_back([this, t, &finished] {
+            for (int i = 0; i < kLines; ++i) logger->logPrintf(LogLevel::Info, "%d:%d", t, i);
+            finished.fetch_add(1);
+        });
+    }
+    while (finished.load() < kThreads) frame();
+    for (std::thread& producer : producers) producer.join();
+    frame();
+    ASSERT_EQ(sink->getEntryCount(), static_cast<uint64_t>(kThreads * kLines));
+    std::vector<int> next(kThreads, 0);
+    for (uint64_t i = 0; i < sink->getEntryCount(); ++i) {
+        const std::string text = entryText(i);
+        const int t = text[0] - '0';
+        EXPECT_EQ(text.substr(2), std::to_string(next[t]));
+        ++next[t];
+    }
+}
