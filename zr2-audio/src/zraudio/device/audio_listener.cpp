@@ -4,7 +4,10 @@
 
 namespace zr {
 
-AudioListener::~AudioListener() { removeFromManager(); }
+AudioListener::~AudioListener() {
+    beingDestroyed = true;
+    removeFromManager();
+}
 
 void AudioListener::onAudioData(BufferView<float const> const&, double, AudioStreamStatus) {}
 void AudioListener::onAudioStart(int, int) {}

@@ -24,8 +24,14 @@ public:
     virtual void onAudioError(AudioErrorType error);
 
     void removeFromManager();
+    // True while the destructor unregisters: the derived part is gone, so
+    // the registry must not call the stop callback any more.
+    bool isBeingDestroyed() const { return beingDestroyed; }
 
     AudioListenerRegistry* registry = nullptr;
+
+private:
+    bool beingDestroyed = false;
 };
 
 } // namespace zr

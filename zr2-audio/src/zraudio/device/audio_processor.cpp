@@ -4,7 +4,10 @@
 
 namespace zr {
 
-AudioProcessor::~AudioProcessor() { removeFromManager(); }
+AudioProcessor::~AudioProcessor() {
+    beingDestroyed = true;
+    removeFromManager();
+}
 
 void AudioProcessor::removeFromManager() {
     if (registry != nullptr) registry->removeProcessor(this);

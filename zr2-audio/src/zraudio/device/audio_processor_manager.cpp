@@ -56,7 +56,7 @@ void AudioProcessorManager::removeListener(AudioListener* listener) {
     if (list != &inputListeners && list != &outputListeners) return;
     list->remove(listener);
     listener->registry = nullptr;
-    if (started.load()) listener->onAudioStop();
+    if (started.load() && !listener->isBeingDestroyed()) listener->onAudioStop();
 }
 
 void AudioProcessorManager::removeProcessor(AudioProcessor* processor) {
@@ -64,7 +64,7 @@ void AudioProcessorManager::removeProcessor(AudioProcessor* processor) {
     if (processor == nullptr || processor->getList() != &processors) return;
     processors.remove(processor);
     processor->registry = nullptr;
-    if (started.load()) processor->onAudioStop();
+    if (started.load() && !processor->isBeingDestroyed()) processor->onAudioStop();
 }
 
 void AudioProcessorManager::onAudioStart(AudioStreamParameters const& streamParameters) {

@@ -1,0 +1,122 @@
+#include "zraudio/device/audio_processor_manager.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zr::AudioProcessorManager;
+using zr::AudioStreamParameters;
+using zr::BufferView;
+
+struct Journal {
+    std::vector<std::string> entries;
+};
+
+class RecordingListener : public zr::AudioListener {
+public:
+    RecordingListener(std::string name, Journal& journal) : name(std::move(name)), journal(journal) {}
+    void onAudioData(BufferView<float const> const& block, double, zr::AudioStreamStatus) override {
+        journal.entries.push_back(name + " data " + std::to_string(block.channels[0][0]));
+    }
+    void onAudioStart(int rate, int channels) override {
+        journal.entries.push_back(name + " start " + std::to_string(rate) + "/" + std::to_string(channels));
+    }
+    void onAudioStop() override { journal.entries.push_back(name + " stop"); }
+    void onAudioError(zr::AudioErrorType error) override {
+        journal.entries.push_back(name + " error " + std::to_string(int(error)));
+    }
+    std::string name;
+    Journal& journal;
+};
+
+class Doubler : public zr::AudioProcessor {
+public:
+    explicit Doubler(Journal& journal) : journal(journal) {}
+    void onAudioData(BufferView<float>& block, double, zr::AudioStreamStatus) override {
+        block.channels[0][0] *= 2;
+        journal.entries.push_back("doubler data");
+    }
+    void onAudioStart(int, int channels) override { journal.entries.push_back("doubler start " + std::to_string(channels)); }
+    void onAudioStop() override { journal.entries.push_back("doubler stop"); }
+    void onAudioError(zr::AudioErrorType) override { journal.entries.push_back("doubler error"); }
+    Journal& journal;
+};
+
+AudioStreamParameters stream(uint32_t inputs, uint32_t outputs) {
+    AudioStreamParameters parameters;
+    parameters.sampleRate = 48000;
+    parameters.inputChannels = inputs;
+    parameters.outputChannels = outputs;
+    return parameters;
+}
+
+TEST(AudioProcessorManager, BlocksFlowThroughInputsProcessorsAndOutputsInOrder) {
+    Journal journal;
+    AudioProcessorManager manager;
+    RecordingListener in("in", journal), out("out", journal);
+    Doubler first(journal), second(journal);
+    manager.addInputListener(&in);
+    manager.addProcessor(&first);
+    manager.addProcessor(&second);
+    manager.addOutputListener(&out);
+    manager.onAudioStart(stream(1, 2));
+    float inputSample = 0.5f, outputSample = 1.0f;
+    BufferView<float const> input;
+    input.channels[0] = &inputSample;
+    input.numChannels = 1;
+    input.numFrames = 1;
+    BufferView<float> output;
+    output.channels[0] = &outputSample;
+    output.numChannels = 1;
+    output.numFrames = 1;
+    manager.onAudioData(input, output, 0.0, 0);
+    manager.onError(zr::AudioErrorType::DeviceDisconnected, "gone");
+    manager.onStop();
+    manager.onStop(); // only once
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{
+                                   "in start 48000/1", "doubler start 2", "doubler start 2", "out start 48000/2",
+                                   "in data 0.500000", "doubler data", "doubler data", "out data 4.000000",
+                                   "in error 5", "doubler error", "doubler error", "out error 5", "in stop",
+                                   "doubler stop", "doubler stop", "out stop"}));
+    EXPECT_EQ(outputSample, 4.0f);
+}
+
+TEST(AudioProcessorManager, MembersJoiningOrLeavingARunningStreamAreStartedAndStopped) {
+    Journal journal;
+    AudioProcessorManager manager;
+    manager.onAudioStart(stream(0, 0));
+    RecordingListener in("in", journal), out("out", journal), stranger("stranger", journal);
+    Doubler processor(journal);
+    manager.addInputListener(&in);
+    manager.addOutputListener(&out);
+    manager.addProcessor(&processor);
+    EXPECT_EQ(&manager, in.registry);
+    manager.removeListener(&stranger); // never added: ignored
+    in.removeFromManager();
+    EXPECT_EQ(in.registry, nullptr);
+    {
+        Doubler shortLived(journal);
+        manager.addProcessor(&shortLived);
+    } // its destructor unregisters it, without a call into the destroyed part
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"in start 48000/0", "out start 48000/0", "doubler start 0",
+                                                         "in stop", "doubler start 0"}));
+}
+
+TEST(AudioProcessorManager, StreamWithoutChannelsStartsNoMemberOfThatSide) {
+    Journal journal;
+    AudioProcessorManager manager;
+    RecordingListener in("in", journal), out("out", journal);
+    Doubler processor(journal);
+    manager.addInputListener(&in);
+    manager.addProcessor(&processor);
+    manager.addOutputListener(&out);
+    manager.onAudioStart(stream(0, 0));
+    EXPECT_TRUE(journal.entries.empty());
+    EXPECT_TRUE(manager.isStarted());
+    EXPECT_TRUE(in.isOfTypeId(zr::AudioListener::staticTypeId()));
+    EXPECT_STREQ(manager.className(), "AudioProcessorManager");
+}
+
+} // namespace

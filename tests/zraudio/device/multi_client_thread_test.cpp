@@ -1,0 +1,172 @@
+#include "zraudio/device/multi_client_thread.h"
+#include "zraudio/device/waitable.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zr::MultiClientThread;
+using zr::ThreadClient;
+
+TEST(Waitable, KeptNotificationIsConsumedByTheNextWait) {
+    zr::Waitable waitable;
+    waitable.notify();
+    EXPECT_TRUE(waitable.wait(10.0)); // returns at once
+    EXPECT_FALSE(waitable.wait(0.01));
+    waitable.notify();
+    EXPECT_TRUE(waitable.wait(-1.0));
+}
+
+// Records its turns into a shared log; stops the test after `limit` turns.
+class LoggingClient : public ThreadClient {
+public:
+    LoggingClient(char name, double result, std::vector<char>& log, std::mutex& mutex, int limit)
+        : name(name), result(result), log(log), mutex(mutex), limit(limit) {}
+    double onProcess(std::atomic<bool>&) override {
+        std::lock_guard lock(mutex);
+        if (int(log.size()) < limit) log.push_back(name);
+        return result;
+    }
+    char name;
+    double result;
+    std::vector<char>& log;
+    std::mutex& mutex;
+    int limit;
+};
+
+std::vector<char> runUntil(MultiClientThread& thread, std::vector<char>& log, std::mutex& mutex, size_t turns) {
+    thread.start();
+    for (;;) {
+        {
+            std::lock_guard lock(mutex);
+            if (log.size() >= turns) break;
+        }
+        thread.sleepFor(0.001);
+    }
+    thread.stop();
+    std::lock_guard lock(mutex);
+    return log;
+}
+
+TEST(MultiClientThreadConcurrent, ClientsAreServedStrictlyInTurn) {
+    std::vector<char> log;
+    std::mutex mutex;
+    LoggingClient slow('a', 0.002, log, mutex, 8);
+    LoggingClient eager('b', 0.0, log, mutex, 8);
+    MultiClientThread thread;
+    thread.addClient(&slow);
+    thread.addClient(&eager);
+    std::vector<char> const turns = runUntil(thread, log, mutex, 8);
+    // The eager client is not served more often than the one that waits.
+    EXPECT_EQ(std::string(turns.begin(), turns.end()), "abababab");
+    thread.removeAllClients();
+    EXPECT_EQ(thread.getNumClients(), 0);
+}
+
+TEST(MultiClientThreadConcurrent, NegativeResultRemovesTheClientAndTheNextOneRuns) {
+    std::vector<char> log;
+    std::mutex mutex;
+    LoggingClient once('x', -1.0, log, mutex, 5);
+    LoggingClient stays('y', 0.0, log, mutex, 5);
+    MultiClientThread thread;
+    thread.addClient(&once);
+    thread.addClient(&stays);
+    std::vector<char> const turns = runUntil(thread, log, mutex, 5);
+    EXPECT_EQ(std::string(turns.begin(), turns.end()), "xyyyy");
+    EXPECT_FALSE(thread.isClientAdded(&once));
+    EXPECT_TRUE(thread.isClientAdded(&stays));
+    thread.removeClient(&stays);
+}
+
+// A client whose turn blocks until released, to remove it mid-turn.
+class GatedClient : public ThreadClient {
+public:
+    double onProcess(std::atomic<bool>&) override {
+        std::unique_lock lock(mutex);
+        ++turns;
+        inside = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+        inside = false;
+        return 0.0;
+    }
+    void waitUntilInside() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return inside; });
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inside = false;
+    bool released = false;
+    int turns = 0;
+};
+
+TEST(MultiClientThreadConcurrent, RemovalWaitsForTheRunningTurnAndTheClientNeverRunsAgain) {
+    GatedClient gated;
+    MultiClientThread thread;
+    thread.addClient(&gated);
+    thread.start();
+    gated.waitUntilInside();
+    std::atomic<bool> removed{false};
+    std::thread remover([&] {
+        thread.removeClient(&gated);
+        removed = true;
+    });
+    // The remover cannot finish while the turn runs.
+    thread.sleepFor(0.02);
+    EXPECT_FALSE(removed.load());
+    gated.release();
+    remover.join();
+    EXPECT_TRUE(removed.load());
+    int const turnsAtRemoval = gated.turns;
+    thread.sleepFor(0.02);
+    thread.stop();
+    EXPECT_EQ(gated.turns, turnsAtRemoval);
+    EXPECT_EQ(turnsAtRemoval, 1);
+    EXPECT_EQ(thread.getNumClients(), 0);
+}
+
+class IdleClient : public ThreadClient {
+public:
+    double onProcess(std::atomic<bool>&) override { return 0.0; }
+};
+
+TEST(MultiClientThread, ListQueriesWrapAroundAndStopWithoutStartIsHarmless) {
+    MultiClientThread thread;
+    thread.stop();
+    EXPECT_FALSE(thread.running());
+    IdleClient a, b, c;
+    EXPECT_EQ(thread.findNextClient(nullptr), nullptr);
+    thread.addClient(&a);
+    EXPECT_EQ(thread.findNextClient(&a), nullptr); // only itself
+    thread.addClient(&b);
+    thread.addClient(&c);
+    EXPECT_EQ(thread.getFirstClient(), &a);
+    EXPECT_EQ(thread.findNextClient(&c), &a);
+    EXPECT_EQ(thread.findPreviousClient(&a), &c);
+    EXPECT_EQ(thread.findNextClient(nullptr), &a);
+    EXPECT_EQ(thread.findPreviousClient(nullptr), &c);
+    EXPECT_EQ(thread.getNumClients(), 3);
+    thread.removeClient(&b);
+    EXPECT_EQ(thread.findNextClient(&a), &c);
+    EXPECT_FALSE(thread.isClientAdded(&b));
+    thread.start();
+    EXPECT_TRUE(thread.running());
+    thread.stop();
+    thread.start(); // a new worker after stop
+    EXPECT_TRUE(thread.running());
+    thread.stop();
+    thread.removeAllClients();
+}
+
+} // namespace
