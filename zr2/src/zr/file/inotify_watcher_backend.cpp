@@ -262,7 +262,8 @@ void InotifyWatcherBackend::readerLoop() {
         pollfd fds[2] = {{inotifyFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         int ready = poll(fds, 2, timeoutMs);
         if (ready < 0 && errno != EINTR) return;
-        if (fds[1].revents & POLLIN) return;
+        // A stop request, or a descriptor that can no longer be read (polling it would spin).
+        if ((fds[1].revents & POLLIN) || (fds[0].revents & (POLLERR | POLLNVAL))) return;
         if (fds[0].revents & POLLIN) {
             ssize_t got;
             while ((got = read(inotifyFd_, buffer, sizeof buffer)) > 0)
