@@ -47,7 +47,9 @@ void vgRunAsync(void*, void (*fn)(void*), void* arg) {
     if (!queued) fn(arg);
 }
 
-void destroyOwnedStyleContext(css::StyleContext* context) { ProcessEnv::ms_processEnv.destroyStyleContext(context); }
+void destroyOwnedStyleContext(void* owner, css::StyleContext* context) {
+    static_cast<ProcessEnv*>(owner)->destroyStyleContext(context);
+}
 
 } // namespace
 
@@ -62,12 +64,10 @@ ProcessEnv::ProcessEnv() : io(*this) {
 }
 
 ProcessEnv::~ProcessEnv() {
-    if (defaultStyleContext != nullptr) {
-        // Still listed contexts are not destroyed at process exit.
-        defaultStyleContext->destroyOwned = nullptr;
-        defaultStyleContext->release();
-        defaultStyleContext = nullptr;
-    }
+    // The last reference to the default context destroys it; contexts still
+    // referenced elsewhere stay alive for whoever holds them.
+    if (defaultStyleContext != nullptr) defaultStyleContext->release();
+    defaultStyleContext = nullptr;
     styleContexts.clear();
     delete sharedSheetCache;
 }
@@ -192,6 +192,7 @@ Context* ProcessEnv::firstContext() const { return contextTop > 0 ? contexts[con
 css::StyleContext* ProcessEnv::createStyleContext() {
     auto* context = new css::StyleContext;
     context->destroyOwned = &destroyOwnedStyleContext;
+    context->owner = this;
     styleContexts.push_back(context);
     return context;
 }

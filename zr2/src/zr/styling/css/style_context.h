@@ -9,18 +9,19 @@ namespace zr::css {
 // its owner when the last reference goes.
 class StyleContext {
 public:
-    using DestroyOwned = void (*)(StyleContext* context);
+    using DestroyOwned = void (*)(void* owner, StyleContext* context);
 
     void addRef() { ++refCount; }
     void release() {
         if (refCount > 0) --refCount;
-        if (refCount == 0 && destroyOwned != nullptr) destroyOwned(this);
+        if (refCount == 0 && destroyOwned != nullptr) destroyOwned(owner, this);
     }
     void reset() { ++resets; }
 
     uint32_t refCount = 0;
     // Set for contexts the process environment owns.
     DestroyOwned destroyOwned = nullptr;
+    void* owner = nullptr;
     int resets = 0;
 };
 
