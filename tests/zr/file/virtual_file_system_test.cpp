@@ -331,6 +331,24 @@ TEST_F(VirtualFileSystemTest, FileHandleOpensClosesAndMoves) {
     EXPECT_FALSE(moved.openWrite(FilePath("/m/one")));
 }
 
+TEST_F(VirtualFileSystemTest, InitializeRegistersBuiltInsAndShutdownDeletesEvenUnregisteredOnes) {
+    vfs.initialize();
+    ASSERT_GE(vfs.getFileSystems().size(), 3u);
+    EXPECT_EQ(vfs.getFileSystems()[0].id, VirtualFileSystem::kPlatformId);
+    EXPECT_EQ(vfs.getFileSystems()[1].id, VirtualFileSystem::kMemoryId);
+    EXPECT_EQ(vfs.getFileSystems()[2].id, VirtualFileSystem::kZipId);
+    EXPECT_EQ(vfs.getFileSystems()[0].fileSystem, vfs.platformFileSystem());
+    vfs.addMemoryFile("/mem/file", reinterpret_cast<uint8_t const*>("mem"), 3);
+    EXPECT_EQ(readAll(vfs.openRead("/mem/file")), "mem");
+    // An unregistered built-in is still deleted at shutdown (the sanitizers would see a leak).
+    vfs.unregisterFileSystem(vfs.memoryFileSystem());
+    EXPECT_EQ(vfs.openRead("/mem/file"), nullptr);
+    vfs.shutdown();
+    EXPECT_TRUE(vfs.getFileSystems().empty());
+    EXPECT_EQ(vfs.memoryFileSystem(), nullptr);
+    EXPECT_EQ(vfs.zipFileSystem(), nullptr);
+}
+
 TEST(FileSystemTypes, AnswerTypeQueriesAsDeclared) {
     zr::MemoryFileSystem memory;
     zr::PlatformFileSystem native("./");
