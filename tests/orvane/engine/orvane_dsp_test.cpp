@@ -77,6 +77,34 @@ TEST(OrvaneDSP, PrepareFallsBackToDefaultsForMissingRateAndBlockSize) {
     EXPECT_EQ(d.baseRate, 48000.0);
 }
 
+TEST(OrvaneDSP, ResetLeavesTheVoiceAtRestAfterPriming) {
+    EngineHost host;
+    auto& d = host.d;
+    host.noteOn(64);
+    host.render(0.1);
+    host.dsp.reset();
+    EXPECT_EQ(d.context, nullptr);
+    EXPECT_FALSE(d.smoother.primed);
+    EXPECT_EQ(d.heldCount, 0);
+    EXPECT_EQ(d.currentKey, 60);
+    EXPECT_FALSE(d.gate);
+    EXPECT_EQ(d.gateHold, d.gateHoldLimit);
+    EXPECT_EQ(d.lfoPhase, 0.0);
+    EXPECT_EQ(d.chorusPhase, 0.0);
+    EXPECT_EQ(d.tone.counter[0], 0u);
+    EXPECT_EQ(d.tone.counter[1], 37u);
+    EXPECT_EQ(d.tone.counter[2], 74u);
+    EXPECT_EQ(d.tone.phase[2], 0.0);
+    for (int i = 0; i < orvane::kNumParams; ++i) {
+        if (!orvane::isContinuousParam(i)) EXPECT_EQ(d.stepped[i], -1000) << i;
+    }
+    EXPECT_EQ(d.fadeGain, 1.0);
+    // Priming ran the voice for one second at the working rate: the keys
+    // node filled its buffer with the resting key.
+    EXPECT_EQ(d.keyBuf[0], 60);
+    EXPECT_EQ(d.gateBuf[0], 0.0);
+}
+
 TEST(OrvaneDSP, SingThresholdsFollowTheWorkingRate) {
     EXPECT_EQ(orvane::singThreshold(100.0), -0.077);
     EXPECT_EQ(orvane::singThreshold(30000.0), 1e9);
