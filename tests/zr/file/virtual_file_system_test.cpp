@@ -280,6 +280,20 @@ TEST_F(VirtualFileSystemTest, ListingWalksFileSystemsOldestFirstWithDuplicates) 
     EXPECT_TRUE(name.empty());
 }
 
+TEST_F(VirtualFileSystemTest, IteratorFileInfoFallsBackToOtherFileSystems) {
+    FakeFileSystem* old = addFake();
+    FakeFileSystem* fresh = addFake();
+    old->types["/d/x"] = FileInfo::Directory;
+    fresh->types["/d/y"] = FileInfo::Other; // listed here, known nowhere
+    fresh->types["/d/x"] = FileInfo::Other; // listed here, known to the older one
+    std::vector<std::pair<std::string, int>> seen;
+    for (zr::DirectoryIterator it{FilePath("/d")}; it; ++it)
+        seen.emplace_back(it->view(), it.getFileInfo().type);
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<std::string, int>>{
+                  {"/d/x", FileInfo::Directory}, {"/d/x", FileInfo::Directory}, {"/d/y", FileInfo::None}}));
+}
+
 TEST_F(VirtualFileSystemTest, NativeFileSystemsWithOneRootAreListedOnce) {
     zr::test::TempDir dir;
     dir.write("one", "1");
