@@ -1,0 +1,200 @@
+#include "zraudio/device/multi_client_thread.h"
+#include "zraudio/file/audio_file_source.h"
+#include "zraudio/file/audio_transport_source.h"
+#include "zraudio/file/buffering_audio_source.h"
+#include "zraudio/file/memory_audio_file_reader.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using zr::AudioFileSource;
+using zr::AudioTransportSource;
+using zr::BufferingAudioSource;
+using zr::BufferView;
+using zr::MultiClientThread;
+
+// Frame n of the source holds n + 1, so silence (0) is never a source frame.
+std::unique_ptr<AudioFileSource> rampSource(int frames) {
+    std::vector<float> samples(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) samples[size_t(i)] = float(i + 1);
+    auto* reader = new zr::MemoryAudioFileReader(nullptr);
+    reader->setDecoded(std::move(samples), 1, 48000, frames);
+    return std::make_unique<AudioFileSource>(reader, true);
+}
+
+struct StereoBlock {
+    std::vector<float> left, right;
+    BufferView<float> view;
+    explicit StereoBlock(uint32_t frames) : left(frames, -9.0f), right(frames, -9.0f) {
+        view.channels[0] = left.data();
+        view.channels[1] = right.data();
+        view.numChannels = 2;
+        view.numFrames = frames;
+        view.hasData = true;
+    }
+};
+
+// The worker's turns are run by hand: the thread is never started, so every
+// read-ahead step happens exactly when the test says.
+struct BufferedFixture {
+    MultiClientThread thread;
+    std::unique_ptr<AudioFileSource> source = rampSource(10000);
+    BufferingAudioSource buffered{source.get(), false, thread, 100, 2};
+    std::atomic<bool> stop{false};
+    void workerTurn() { buffered.onProcess(stop); }
+};
+
+TEST(BufferingAudioSource, StarvedSourcePlaysSilenceThenContinuesAtTheNextFrame) {
+    BufferedFixture f;
+    EXPECT_EQ(f.buffered.getBufferSize(), 1024u); // 100 is raised to the minimum
+    f.buffered.prepareToPlay(256, 48000);
+    EXPECT_TRUE(f.thread.isClientAdded(&f.buffered));
+    StereoBlock block(256);
+    for (int b = 0; b < 4; ++b) {
+        f.buffered.getNextAudioBlock(block.view);
+        ASSERT_EQ(block.left[0], float(b * 256 + 1));
+        ASSERT_EQ(block.right[255], float(b * 256 + 256));
+    }
+    f.buffered.getNextAudioBlock(block.view); // the worker has not run: underrun
+    EXPECT_EQ(block.left[0], 0.0f);
+    EXPECT_EQ(f.buffered.getNextReadPosition(), 1024);
+    f.workerTurn();
+    f.buffered.getNextAudioBlock(block.view);
+    EXPECT_EQ(block.left[0], 1025.0f);
+    EXPECT_TRUE(block.view.hasData);
+    f.buffered.releaseResources();
+    EXPECT_FALSE(f.thread.isClientAdded(&f.buffered));
+}
+
+TEST(BufferingAudioSource, SeekPlaysSilenceUntilTheWorkerRefilled) {
+    BufferedFixture f;
+    f.buffered.prepareToPlay(256, 48000);
+    StereoBlock block(256);
+    f.buffered.getNextAudioBlock(block.view);
+    f.buffered.setNextReadPosition(5000);
+    f.buffered.getNextAudioBlock(block.view);
+    EXPECT_EQ(block.left[100], 0.0f);
+    EXPECT_FALSE(block.view.hasData);
+    EXPECT_EQ(f.buffered.getNextReadPosition(), 5000); // nothing consumed
+    f.workerTurn();
+    f.buffered.getNextAudioBlock(block.view);
+    EXPECT_EQ(block.left[0], 5001.0f);
+    EXPECT_EQ(f.buffered.getNextReadPosition(), 5256);
+}
+
+TEST(BufferingAudioSource, BoundedSourceMovesPastItsEndByWholeBlocks) {
+    MultiClientThread thread;
+    auto source = rampSource(300);
+    BufferingAudioSource buffered(source.get(), false, thread, 1024, 1);
+    buffered.prepareToPlay(256, 48000);
+    StereoBlock block(256);
+    buffered.getNextAudioBlock(block.view);
+    buffered.getNextAudioBlock(block.view);
+    EXPECT_EQ(block.left[43], 300.0f);
+    EXPECT_EQ(block.left[44], 0.0f);
+    EXPECT_EQ(buffered.getNextReadPosition(), 512);
+    buffered.releaseResources();
+}
+
+TEST(AudioTransportSource, PositionsAndLengthsConvertBetweenRates) {
+    auto source = rampSource(96000);
+    AudioTransportSource transport;
+    transport.setSource(source.get(), 0, nullptr, 48000, 2);
+    transport.prepareToPlay(512, 44100);
+    EXPECT_EQ(transport.getTotalLength(), 88200);
+    EXPECT_DOUBLE_EQ(transport.getLengthInSeconds(), 2.0);
+    transport.setPosition(1.5);
+    EXPECT_EQ(source->getNextReadPosition(), 72000);
+    EXPECT_EQ(transport.getNextReadPosition(), 66150);
+    EXPECT_DOUBLE_EQ(transport.getCurrentPosition(), 1.5);
+    transport.setNextReadPosition(-10);
+    EXPECT_EQ(source->getNextReadPosition(), 0);
+}
+
+TEST(AudioTransportSource, GainRampsAcrossTheBlockAndStopFadesToSilence) {
+    auto source = rampSource(100000);
+    AudioTransportSource transport;
+    transport.setSource(source.get());
+    transport.prepareToPlay(256, 48000);
+    StereoBlock block(256);
+    transport.getNextAudioBlock(block.view);
+    EXPECT_EQ(block.left[0], 0.0f); // stopped: silent
+    transport.start();
+    transport.getNextAudioBlock(block.view);
+    EXPECT_EQ(block.left[0], 1.0f);
+    transport.setGain(0.5f);
+    transport.getNextAudioBlock(block.view);
+    // From gain 1 at frame 0 toward 0.5: frame 128 is at 0.75.
+    EXPECT_FLOAT_EQ(block.left[0], 257.0f);
+    EXPECT_FLOAT_EQ(block.left[128], (257.0f + 128.0f) * 0.75f);
+    transport.getNextAudioBlock(block.view);
+    EXPECT_FLOAT_EQ(block.left[0], 513.0f * 0.5f);
+
+    std::thread stopper([&] { transport.stop(); });
+    while (transport.isPlaying()) std::this_thread::yield();
+    transport.getNextAudioBlock(block.view); // the faded last block
+    EXPECT_FLOAT_EQ(block.left[0], 769.0f * 0.5f);
+    EXPECT_FLOAT_EQ(block.left[128], (769.0f + 128.0f) * 0.25f);
+    stopper.join(); // returns once that block was played
+    transport.getNextAudioBlock(block.view);
+    EXPECT_EQ(block.left[0], 0.0f);
+    EXPECT_FALSE(block.view.hasData);
+}
+
+TEST(AudioTransportSource, BoundedSourceEndsPlaybackByItself) {
+    auto source = rampSource(800);
+    AudioTransportSource transport;
+    transport.setSource(source.get());
+    transport.prepareToPlay(256, 48000);
+    transport.start();
+    StereoBlock block(256);
+    for (int b = 0; b < 3; ++b) transport.getNextAudioBlock(block.view);
+    EXPECT_TRUE(transport.isPlaying());
+    EXPECT_FALSE(transport.hasStreamFinished());
+    transport.getNextAudioBlock(block.view); // position 1024 > 801
+    EXPECT_TRUE(transport.hasStreamFinished());
+    EXPECT_FALSE(transport.isPlaying());
+    transport.stop(); // not playing: returns at once
+}
+
+// A source that must not be pulled on the audio thread.
+class StreamingSource : public AudioFileSource {
+public:
+    using AudioFileSource::AudioFileSource;
+    bool requiresBufferedReads() const override { return true; }
+};
+
+TEST(AudioTransportSource, StreamingSourceNeedsReadAheadToPlay) {
+    std::vector<float> samples(2000, 0.25f);
+    auto* reader = new zr::MemoryAudioFileReader(nullptr);
+    reader->setDecoded(std::move(samples), 1, 48000, 2000);
+    StreamingSource source(reader, true);
+    AudioTransportSource transport;
+    transport.setSource(&source);
+    transport.prepareToPlay(128, 48000);
+    transport.start();
+    EXPECT_FALSE(transport.isPlaying()); // no chain: silent transport
+
+    MultiClientThread thread;
+    thread.start();
+    transport.setSource(&source, 32768, &thread, 48000, 2);
+    EXPECT_EQ(thread.getNumClients(), 0); // the same source again changes nothing
+    transport.setSource(nullptr);
+    transport.setSource(&source, 32768, &thread, 48000, 2);
+    EXPECT_EQ(thread.getNumClients(), 1);
+    transport.start();
+    StereoBlock block(128);
+    transport.getNextAudioBlock(block.view);
+    EXPECT_FLOAT_EQ(block.left[5], 0.25f); // read ahead when prepared
+    EXPECT_FLOAT_EQ(block.right[5], 0.25f);
+    transport.setSource(nullptr);
+    EXPECT_EQ(thread.getNumClients(), 0);
+    thread.stop();
+}
+
+} // namespace
