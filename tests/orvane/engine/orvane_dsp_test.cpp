@@ -96,7 +96,9 @@ TEST(OrvaneDSP, ResetLeavesTheVoiceAtRestAfterPriming) {
     EXPECT_EQ(d.tone.counter[2], 74u);
     EXPECT_EQ(d.tone.phase[2], 0.0);
     for (int i = 0; i < orvane::kNumParams; ++i) {
-        if (!orvane::isContinuousParam(i)) EXPECT_EQ(d.stepped[i], -1000) << i;
+        if (!orvane::isContinuousParam(i)) {
+            EXPECT_EQ(d.stepped[i], -1000) << i;
+        }
     }
     EXPECT_EQ(d.fadeGain, 1.0);
     // Priming ran the voice for one second at the working rate: the keys
