@@ -123,7 +123,8 @@ TEST(ProcessEnv, InitializeAndFinalizeRunInOrder) {
         EXPECT_TRUE(zr::FontManager::instance().initialized);
         EXPECT_TRUE(zr::WidgetRegistry::instance().isRegistered("ZRWidget"));
         ASSERT_NE(env.vgContext, nullptr);
-        EXPECT_EQ(ZRSystem::ms_currentVgContext, env.vgContext);
+        const vg::Context* currentVg = ZRSystem::getCurrentVgContext();
+        EXPECT_EQ(currentVg, env.vgContext);
         EXPECT_EQ(env.vgContext->backend.user, &renderer);
         EXPECT_EQ(env.vgContext->layerAcquire, nullptr);
         EXPECT_TRUE(env.vgContext->flippedY);
@@ -149,7 +150,8 @@ TEST(ProcessEnv, InitializeAndFinalizeRunInOrder) {
         EXPECT_FALSE(env.threadPool.enqueue(zr::async::MoveOnlyFunction<void()>([] {})));
         EXPECT_EQ(renderer.destroyBuffersCalls, 1); // the bridge was removed
         EXPECT_EQ(env.vgContext, nullptr);
-        EXPECT_EQ(ZRSystem::ms_currentVgContext, nullptr);
+        currentVg = ZRSystem::getCurrentVgContext();
+        EXPECT_EQ(currentVg, nullptr);
         EXPECT_FALSE(zr::FontManager::instance().initialized);
         EXPECT_EQ(zr::Language::instance().finalizations, languageFinalizations + 1);
         EXPECT_TRUE(zr::VirtualFileSystem::instance().getFileSystems().empty());

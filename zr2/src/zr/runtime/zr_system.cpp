@@ -63,6 +63,8 @@ void ZRSystem::setCurrentContext(Context* context) { ms_currentContext = context
 
 Context* ZRSystem::getCurrentContext() { return ms_currentContext; }
 
+::vg::Context* ZRSystem::getCurrentVgContext() { return ms_currentVgContext; }
+
 // ---- Temporary allocator ---------------------------------------------------
 
 qk::ArenaAllocator& ZRSystem::getTempAllocator() {

@@ -43,6 +43,9 @@ public:
     static void destroyContext(Context* context);
     static void setCurrentContext(Context* context);
     static Context* getCurrentContext();
+    // The thread's vector-renderer context, set while the process environment
+    // has one.
+    static ::vg::Context* getCurrentVgContext();
 
     // The calling thread's scratch arena, created on first use; never null.
     static qk::ArenaAllocator& getTempAllocator();
