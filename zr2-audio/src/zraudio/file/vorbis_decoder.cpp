@@ -27,6 +27,10 @@ namespace zr {
 namespace {
 
 constexpr int64_t kMaxValues = int64_t(1) << 27;
+// The decoder works inside one arena of ours: its own allocations leak on
+// some failure paths of damaged streams, an arena cannot. Grown on demand.
+constexpr size_t kFirstArenaBytes = size_t(256) << 10;
+constexpr size_t kMaxArenaBytes = size_t(64) << 20;
 // Vorbis cannot expand one compressed byte into more than this many values
 // in any real stream; a header claiming more is not believed.
 constexpr int64_t kMaxValuesPerByte = 256;
@@ -39,8 +43,15 @@ int64_t decodeVorbis(uint8_t const* data, size_t size, std::vector<float>& out, 
     numChannels = 0;
     sampleRate = 0.0;
     if (data == nullptr || size == 0 || size > size_t(INT_MAX)) return 0;
-    int error = 0;
-    stb_vorbis* vorbis = stb_vorbis_open_memory(data, int(size), &error, nullptr);
+    std::vector<char> arena;
+    stb_vorbis* vorbis = nullptr;
+    for (size_t bytes = kFirstArenaBytes; vorbis == nullptr && bytes <= kMaxArenaBytes; bytes *= 2) {
+        arena.assign(bytes, 0);
+        stb_vorbis_alloc alloc{arena.data(), int(arena.size())};
+        int error = 0;
+        vorbis = stb_vorbis_open_memory(data, int(size), &error, &alloc);
+        if (vorbis == nullptr && error != VORBIS_outofmem) return 0;
+    }
     if (vorbis == nullptr) return 0;
     stb_vorbis_info const info = stb_vorbis_get_info(vorbis);
     int64_t const length = stb_vorbis_stream_length_in_samples(vorbis);
