@@ -33,6 +33,7 @@ public:
     void destroyTexture(void*) override {}
     void updateTexture(const vg::Image&, int, int, int, int, int, const unsigned char*) override {}
     int getMaxTextureSize() override { return 4096; }
+    bool supportsTextureFormat(uint32_t format) const override { return format != 4 || bc7; }
     void render(vg::Context*) override {}
     void destroyBuffers(vg::Context*) override { ++destroyBuffersCalls; }
     void* createMesh(vg::MeshData&) override { return nullptr; }
@@ -40,6 +41,7 @@ public:
 
     uint32_t caps = 7;
     bool flipped = false;
+    bool bc7 = false;
     int destroyBuffersCalls = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // The vector renderer's context as the runtime creates and binds it. The
 // meaning of each configuration value belongs to the renderer; drawing,
@@ -21,10 +22,16 @@ namespace vg {
 
 struct Context;
 
+constexpr uint16_t kInvalidImage = 0xFFFF;
+
+// One image of the context as the backend sees it.
 struct Image {
     uint16_t width = 0;
     uint16_t height = 0;
     uint32_t flags = 0;
+    uint32_t format = 0;
+    void* texture = nullptr; // the backend's texture
+    bool used = false;
 };
 
 struct MeshData {};
@@ -68,6 +75,8 @@ struct Context {
     bool flippedY = false;
     uint64_t frameCount = 0;
     FonsAtlas atlas;
+    std::vector<Image> images; // indexed by image handle
+    uint16_t maxImages = 4096;
 };
 
 inline uint32_t kAlignedCommandHeaderSize = 8;
@@ -88,8 +97,22 @@ inline void frame(Context* context) { ++context->frameCount; }
 
 inline void setBackend(Context* context, const Backend* backend) { context->backend = *backend; }
 
+// Images: 16-bit handles, kInvalidImage on failure. The backend creates and
+// destroys the texture behind each one.
+uint16_t createImage(Context* context, uint16_t width, uint16_t height, uint32_t flags, uint32_t format,
+                     const unsigned char* pixels);
+void updateImage(Context* context, uint16_t image, int x, int y, int width, int height, const unsigned char* pixels,
+                 int stride = 0);
+bool destroyImage(Context* context, uint16_t image);
+bool isImageValid(Context* context, uint16_t image);
+bool getImageSize(Context* context, uint16_t image, uint16_t* width, uint16_t* height);
+inline uint16_t maxImages(Context* context) { return context->maxImages; }
+
 // Releases what the backend holds for this context, then unbinds it.
 inline void removeBackend(Context* context) {
+    for (uint16_t i = 0; i < context->images.size(); ++i) {
+        if (context->images[i].used) destroyImage(context, i);
+    }
     if (context->backend.destroyBuffers != nullptr) context->backend.destroyBuffers(context->backend.user, context);
     context->backend = Backend{};
 }

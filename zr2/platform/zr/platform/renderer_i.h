@@ -26,6 +26,8 @@ public:
     virtual void updateTexture(const vg::Image& image, int x, int y, int width, int height, int stride,
                                const unsigned char* pixels) = 0;
     virtual int getMaxTextureSize() = 0;
+    // Whether the renderer can sample the format (4 is BC7).
+    virtual bool supportsTextureFormat(uint32_t format) const = 0;
     virtual void render(vg::Context* context) = 0;
     virtual void destroyBuffers(vg::Context* context) = 0;
     virtual void* createMesh(vg::MeshData& mesh) = 0;

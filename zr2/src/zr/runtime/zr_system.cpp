@@ -3,6 +3,7 @@
 #include "qk/memory/arena_allocator.h"
 #include "qk/string/format.h"
 #include "zr/platform/backend_i.h"
+#include "zr/platform/renderer_i.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/process_env.h"
@@ -236,6 +237,72 @@ qk::ImmutableString ZRSystem::getClipboardText() {
     std::lock_guard lock(ms_processEnv->clipboardMutex);
     return ms_processEnv->clipboardText;
 }
+
+// ---- Textures ------------------------------------------------------------------
+
+TextureHandle ZRSystem::createTexture(unsigned short width, unsigned short height, const unsigned char* pixels,
+                                      TextureFormat format, TextureFlags flags) {
+    if (format == kTextureFormatBC7) {
+        const bool blockAligned = width % 4 == 0 && height % 4 == 0;
+        if (pixels == nullptr || !blockAligned || !isTextureFormatSupported(format)) return kInvalidTexture;
+    }
+    ::vg::Context* context = ms_currentVgContext;
+    if (context == nullptr) return kInvalidTexture;
+    return ::vg::createImage(context, width, height, flags, format, pixels);
+}
+
+TextureHandle ZRSystem::createTexture(qk::Vec2T<int> size, const unsigned char* pixels, TextureFormat format,
+                                      TextureFlags flags) {
+    return createTexture(static_cast<unsigned short>(size.x), static_cast<unsigned short>(size.y), pixels, format,
+                         flags);
+}
+
+void ZRSystem::updateTexture(TextureHandle handle, int x, int y, int width, int height, const unsigned char* pixels) {
+    if (::vg::Context* context = ms_currentVgContext) ::vg::updateImage(context, handle, x, y, width, height, pixels);
+}
+
+void ZRSystem::updateTexture(TextureHandle handle, int x, int y, int width, int height, const unsigned char* pixels,
+                             unsigned stride) {
+    if (::vg::Context* context = ms_currentVgContext) {
+        ::vg::updateImage(context, handle, x, y, width, height, pixels, static_cast<int>(stride));
+    }
+}
+
+bool ZRSystem::destroyTexture(TextureHandle handle) {
+    ::vg::Context* context = ms_currentVgContext;
+    return context == nullptr || ::vg::destroyImage(context, handle);
+}
+
+bool ZRSystem::isTextureValid(TextureHandle handle) {
+    ::vg::Context* context = ms_currentVgContext;
+    return context != nullptr && ::vg::isImageValid(context, handle);
+}
+
+qk::Vec2T<int> ZRSystem::getTextureSize(TextureHandle handle) {
+    ::vg::Context* context = ms_currentVgContext;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    if (handle == kInvalidTexture || context == nullptr || !::vg::getImageSize(context, handle, &width, &height)) {
+        return {0, 0};
+    }
+    return {width, height};
+}
+
+int ZRSystem::maxTextures() {
+    ::vg::Context* context = ms_currentVgContext;
+    return context != nullptr ? ::vg::maxImages(context) : 0;
+}
+
+bool ZRSystem::isTextureFormatSupported(TextureFormat format) {
+    const RendererI* renderer = ms_processEnv->renderer;
+    return renderer != nullptr && renderer->supportsTextureFormat(format);
+}
+
+::vg::FonsAtlas* ZRSystem::getTextureAtlas() { return ms_processEnv->textureAtlas; }
+
+ImageManager& ZRSystem::getImageManager() { return ms_processEnv->imageManager; }
+
+SharedImageStore& ZRSystem::getSharedImages() { return ms_processEnv->sharedImages; }
 
 bool ZRSystem::openFileExplorerAt(std::string_view) { return false; }
 

@@ -2,6 +2,8 @@
 
 #include "qk/string/immutable_string.h"
 
+#include "qk/math/vec2.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -11,12 +13,15 @@ class ArenaAllocator;
 
 namespace vg {
 struct Context;
+struct FonsAtlas;
 }
 
 namespace zr {
 
 class BaseApplication;
 class Context;
+class ImageManager;
+class SharedImageStore;
 class LogSinkMemory;
 class Logger;
 class PlatformIO;
@@ -29,6 +34,14 @@ class ThreadPool;
 }
 
 enum class PanningSource : int { Mouse = 0, Touch = 1, Touchpad = 2 };
+
+// Textures are the vector renderer's images: 16-bit handles, formats and
+// flags as the renderer defines them.
+using TextureHandle = uint16_t;
+using TextureFormat = uint32_t;
+using TextureFlags = uint32_t;
+inline constexpr TextureHandle kInvalidTexture = 0xFFFF;
+inline constexpr TextureFormat kTextureFormatBC7 = 4;
 
 // Static facade through which framework code reaches the calling thread's
 // current context, the process environment and the thread's scratch arena.
@@ -101,6 +114,28 @@ public:
     // Clipboard: the platform's hooks when installed, else a process-local text.
     static void setClipboardText(std::string_view text);
     static qk::ImmutableString getClipboardText();
+
+    // Textures, through the thread's vector-renderer context. BC7 textures
+    // need pixels, sides that are multiples of 4 and a renderer that samples
+    // them.
+    static TextureHandle createTexture(unsigned short width, unsigned short height, const unsigned char* pixels,
+                                       TextureFormat format, TextureFlags flags);
+    static TextureHandle createTexture(qk::Vec2T<int> size, const unsigned char* pixels, TextureFormat format,
+                                       TextureFlags flags);
+    static void updateTexture(TextureHandle handle, int x, int y, int width, int height,
+                              const unsigned char* pixels);
+    static void updateTexture(TextureHandle handle, int x, int y, int width, int height, const unsigned char* pixels,
+                              unsigned stride);
+    // True without a vector-renderer context.
+    static bool destroyTexture(TextureHandle handle);
+    static bool isTextureValid(TextureHandle handle);
+    // (0, 0) for the invalid handle or one the renderer does not know.
+    static qk::Vec2T<int> getTextureSize(TextureHandle handle);
+    static int maxTextures();
+    static bool isTextureFormatSupported(TextureFormat format);
+    static ::vg::FonsAtlas* getTextureAtlas();
+    static ImageManager& getImageManager();
+    static SharedImageStore& getSharedImages();
 
     static bool openFileExplorerAt(std::string_view path);
     static bool openWebBrowserAt(std::string_view path);
