@@ -159,3 +159,16 @@ TEST_F(MessageHandlerTest, HandlersBindToTheCurrentOrTheGivenContext) {
     zr::ZRSystem::destroyContext(other);
     zr::ZRSystem::setCurrentContext(context);
 }
+
+TEST(MessageHandler, BoundWithoutAContextPostsNothingAndFreesTheData) {
+    zr::ZRSystem::setCurrentContext(nullptr);
+    Log log;
+    Recorder orphan("orphan", log);
+    EXPECT_EQ(orphan.getQueue(), nullptr);
+    int deaths = 0;
+    EXPECT_FALSE(orphan.postNewMessage(1, new CountedData(deaths)));
+    EXPECT_FALSE(orphan.postNewMessageOnTime(2, new CountedData(deaths), 1.0));
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(orphan.getMessageById(1), nullptr);
+    orphan.deleteMessagesById(1);
+}

@@ -18,6 +18,7 @@ MessageHandler::MessageHandler(Context& context) : queue(MessageHandlerPrivate::
 MessageHandler::~MessageHandler() { deleteAllMessages(); }
 
 bool MessageHandler::postNewMessage(ZRID id, MessageData* data) {
+    if (queue == nullptr) return dropUnqueued(data);
     queue->insertImmediate(new Message(id, data, 0.0, this));
     return true;
 }
@@ -27,11 +28,19 @@ bool MessageHandler::postNewMessageDelayed(ZRID id, MessageData* data, double de
 }
 
 bool MessageHandler::postNewMessageOnTime(ZRID id, MessageData* data, double fireTime) {
+    if (queue == nullptr) return dropUnqueued(data);
     queue->insertTimed(new Message(id, data, fireTime, this));
     return true;
 }
 
+bool MessageHandler::dropUnqueued(MessageData* data) {
+    // Bound while no context existed: nothing could ever deliver the message.
+    delete data;
+    return false;
+}
+
 Message* MessageHandler::getMessageById(ZRID id) {
+    if (queue == nullptr) return nullptr;
     std::lock_guard lock(queue->getMutex());
     for (qk::Link* link = messages.getHead(); link != nullptr; link = link->getNext()) {
         Message* message = static_cast<MessageLink*>(link)->message;
@@ -45,7 +54,7 @@ const Message* MessageHandler::getMessageById(ZRID id) const {
 }
 
 void MessageHandler::deleteMessage(Message* message) {
-    if (message == nullptr) return;
+    if (message == nullptr || queue == nullptr) return;
     std::lock_guard lock(queue->getMutex());
     deleteMessageUnsafe(message);
 }
@@ -57,6 +66,7 @@ void MessageHandler::deleteMessageUnsafe(Message* message) {
 }
 
 void MessageHandler::deleteMessagesById(ZRID id) {
+    if (queue == nullptr) return;
     std::lock_guard lock(queue->getMutex());
     for (qk::Link* link = messages.getHead(); link != nullptr;) {
         Message* message = static_cast<MessageLink*>(link)->message;

@@ -50,7 +50,8 @@ public:
     MessageHandler(const MessageHandler&) = delete;
     MessageHandler& operator=(const MessageHandler&) = delete;
 
-    // Posting hands data over to the message in every case.
+    // Posting hands data over to the message in every case. A handler bound
+    // without a context posts nothing: it frees the data and returns false.
     bool postNewMessage(ZRID id, MessageData* data);
     bool postNewMessageDelayed(ZRID id, MessageData* data, double delay);
     bool postNewMessageOnTime(ZRID id, MessageData* data, double fireTime);
@@ -71,6 +72,8 @@ public:
 
 private:
     friend class MessageHandlerPrivate;
+
+    static bool dropUnqueued(MessageData* data);
 
     qk::LinkList messages;
     MessageHandlerPrivate* queue;
