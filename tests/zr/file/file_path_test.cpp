@@ -68,6 +68,13 @@ TEST(FilePath, EmptyAndClear) {
     FilePath path("/a/b");
     path.clear();
     EXPECT_EQ(path.view(), ".");
+    // The empty text of a path rebuilt from no components is empty as well,
+    // so clearing leaves it as it is.
+    FilePath none("/x");
+    none.setFromComponents({});
+    EXPECT_TRUE(none.empty());
+    none.clear();
+    EXPECT_EQ(none.view(), "");
 }
 
 TEST(FilePath, AppendJoinsAsRelativeAndNormalises) {

@@ -142,7 +142,7 @@ void FilePath::set(qk::ImmutableString const& text) {
 }
 
 void FilePath::clear() {
-    if (view() != ".") text_ = "."_is;
+    if (!empty()) text_ = "."_is;
 }
 
 void FilePath::setFromComponents(std::span<qk::ImmutableString const> components) {
