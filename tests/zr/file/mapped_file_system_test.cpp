@@ -155,54 +155,50 @@ TEST(ModuleResources, EmbeddedTablesGoToTheMemoryFileSystem) {
     vfs.shutdown();
 }
 
-// Discovery looks beside this very executable, so all its cases share one test
-// (they create and remove folders in the executable's directory).
+// The search runs over a module placed in a temporary bundle layout, so the
+// test never creates folders beside the real executable, where other test
+// processes of the same build look for their resources at the same time.
 TEST(ModuleResources, FindsTheResourceFolderNextToTheModule) {
-    namespace fs = std::filesystem;
-    fs::path const exe = fs::canonical("/proc/self/exe");
-    fs::path const beside = exe.string() + ".zr2res";
-    fs::path const inFolder = exe.parent_path() / "zr2res";
-    fs::path const bundle = exe.parent_path().parent_path() / "Resources" / "zr2res";
-    if (exe.parent_path().parent_path() == exe.root_path())
-        GTEST_SKIP() << "no folder above the executable's";
-    // Removes what the test creates, also when an assertion ends it early;
-    // leftovers of an interrupted run would change the answers.
-    struct Cleanup {
-        std::vector<fs::path> paths;
-        void run() const {
-            std::error_code ec;
-            for (fs::path const& p : paths)
-                fs::remove_all(p, ec);
-        }
-        ~Cleanup() { run(); }
-    } const cleanup{{beside, inFolder, bundle.parent_path()}};
-    cleanup.run();
+    TempDir dir;
+    std::string const module = dir / "Bundle/Contents/MacOS/module";
+    std::string const beside = module + ".zr2res";
+    std::string const inFolder = dir / "Bundle/Contents/MacOS/zr2res";
+    std::string const bundle = dir / "Bundle/Contents/Resources/zr2res";
+    dir.write("Bundle/Contents/MacOS/module", "binary");
 
-    FilePath found;
-    EXPECT_FALSE(zr::findModuleResourceDir(found));
+    FilePath found("/unchanged");
+    EXPECT_FALSE(zr::findResourceDirForModule(module, found));
+    EXPECT_EQ(found.view(), "/unchanged");
 
-    fs::create_directories(bundle);
-    ASSERT_TRUE(zr::findModuleResourceDir(found));
-    EXPECT_EQ(found.view(), bundle.string());
+    dir.mkdir("Bundle/Contents/Resources/zr2res");
+    ASSERT_TRUE(zr::findResourceDirForModule(module, found));
+    EXPECT_EQ(found.view(), bundle);
 
     // A plain file at a candidate place is passed over.
-    { std::ofstream(inFolder) << "plain"; }
-    ASSERT_TRUE(zr::findModuleResourceDir(found));
-    EXPECT_EQ(found.view(), bundle.string());
-    fs::remove(inFolder);
-    fs::create_directories(inFolder / "resources");
-    ASSERT_TRUE(zr::findModuleResourceDir(found));
-    EXPECT_EQ(found.view(), inFolder.string());
+    dir.write("Bundle/Contents/MacOS/zr2res", "plain");
+    ASSERT_TRUE(zr::findResourceDirForModule(module, found));
+    EXPECT_EQ(found.view(), bundle);
+    std::filesystem::remove(inFolder);
+    dir.mkdir("Bundle/Contents/MacOS/zr2res/resources");
+    ASSERT_TRUE(zr::findResourceDirForModule(module, found));
+    EXPECT_EQ(found.view(), inFolder);
 
-    fs::create_directories(beside / "resources");
-    { std::ofstream(beside / "resources" / "x.css") << "beside"; }
-    ASSERT_TRUE(zr::findModuleResourceDir(found));
-    EXPECT_EQ(found.view(), beside.string());
+    dir.write("Bundle/Contents/MacOS/module.zr2res/resources/x.css", "beside");
+    ASSERT_TRUE(zr::findResourceDirForModule(module, found));
+    EXPECT_EQ(found.view(), beside);
 
-    zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
-    EXPECT_EQ(vfs.initialize(), 1u);
-    EXPECT_EQ(readAll(vfs.openRead("/resources/x.css")), "beside");
-    vfs.shutdown();
+    // Candidates climb no further than the text allows: a module directly
+    // below the root has no bundle folder above it.
+    EXPECT_FALSE(zr::findResourceDirForModule("/module-without-resources", found));
+    EXPECT_FALSE(zr::findResourceDirForModule("module-without-slash", found));
+
+    // The running module searches from its own resolved file name.
+    FilePath fromModule, fromExecutable;
+    bool const viaModule = zr::findModuleResourceDir(fromModule);
+    bool const viaExecutable =
+        zr::findResourceDirForModule(std::filesystem::canonical("/proc/self/exe").string(), fromExecutable);
+    EXPECT_EQ(viaModule, viaExecutable);
+    EXPECT_EQ(fromModule.view(), fromExecutable.view());
 }
 
 } // namespace

@@ -39,8 +39,11 @@ bool findModuleResourceDir(FilePath& out) {
         return false;
     char resolved[PATH_MAX];
     if (realpath(info.dli_fname, resolved) == nullptr) return false;
-    std::string module(resolved);
+    return findResourceDirForModule(resolved, out);
+}
 
+bool findResourceDirForModule(std::string_view modulePath, FilePath& out) {
+    std::string module(modulePath);
     std::string candidate = module + "." + kResourceFolderName;
     if (isDirectory(candidate)) {
         out = FilePath(candidate);

@@ -25,6 +25,8 @@ struct EmbeddedResourceTable {
 // the module's file as "<module>.zr2res", in its folder, or in the bundle's
 // "Resources" folder one level up.
 bool findModuleResourceDir(FilePath& out);
+// The same search for a module at `modulePath`, an already resolved file name.
+bool findResourceDirForModule(std::string_view modulePath, FilePath& out);
 // Mounts every subfolder of `dir` (names not beginning with '.') at "/" plus
 // its name; returns how many were registered.
 uint32_t mountResourceDir(VirtualFileSystem& vfs, std::string_view dir);
