@@ -95,6 +95,26 @@ TEST(MemoryFileSystem, LaterAdditionShadowsAndIsListedOnce) {
     EXPECT_EQ(listing(fs, "/"), (std::vector<std::string>{"/f"}));
 }
 
+TEST(MemoryFileSystem, PathsSharingAHashAreToldApartByText) {
+    // "/c/63a" and "/c/7eab1" have the same 32-bit path hash.
+    ASSERT_EQ(MemoryFileSystem::hashPath("/c/63a"), MemoryFileSystem::hashPath("/c/7eab1"));
+    MemoryFileSystem fs;
+    fs.addFile("/c/63a", reinterpret_cast<uint8_t const*>("first"), 5);
+    // Only one of the two exists: the other is not served in its place.
+    EXPECT_EQ(fs.openRead("/c/7eab1"), nullptr);
+    EXPECT_EQ(fs.getFileInfo("/c/7eab1").type, FileInfo::Other);
+
+    fs.addFile("/c/7eab1", reinterpret_cast<uint8_t const*>("second"), 6);
+    fs.addFile("/c/63a", reinterpret_cast<uint8_t const*>("newer first"), 11);
+    for (auto [path, content] : {std::pair{"/c/63a", "newer first"}, std::pair{"c/7eab1", "second"}}) {
+        SCOPED_TRACE(path);
+        std::unique_ptr<zr::FileSystemFileI> file(fs.openRead(path));
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(readAll(*file), content);
+        EXPECT_EQ(fs.getFileInfo(path).size, std::strlen(content));
+    }
+}
+
 TEST(MemoryFileSystem, OwnedBytesAreReleasedWithTheFileSystem) {
     // Runs under the sanitizers: a leak or a double release fails the suite.
     auto fs = std::make_unique<MemoryFileSystem>();

@@ -94,8 +94,12 @@ size_t MemoryFileSystem::binSearch(std::string_view text) const {
 }
 
 MemoryFileSystem::FileEntry const* MemoryFileSystem::find(std::string_view key) const {
-    // The text is not compared again: of two paths with one hash, the newer shadows the older.
-    return byHash_.get(hashPath(key));
+    FileEntry const* entry = byHash_.get(hashPath(key));
+    if (entry == nullptr || entry->path.view() == key) return entry;
+    // Another path with the same 32-bit hash: it must not answer for this
+    // one. The sorted table holds the newest entry of a text first.
+    size_t const p = binSearch(key);
+    return p < sorted_.size() && sorted_[p]->path.view() == key ? sorted_[p] : nullptr;
 }
 
 FileSystemFileI* MemoryFileSystem::openRead(std::string_view path) {

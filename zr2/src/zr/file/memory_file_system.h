@@ -35,7 +35,8 @@ private:
 
 // Read-only files whose bytes are already in memory: compiled-in resource
 // tables and fallback resources added at run time. Directories exist only as
-// prefixes of added paths. Adding a path again shadows the older entry.
+// prefixes of added paths. Adding a path again shadows the older entry; two
+// paths that share a hash are still told apart by their text.
 //
 // Threads: addFile must not overlap with lookups on other threads; once the
 // additions are done, lookups may come from any thread.
