@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -270,4 +271,31 @@ TEST(ProcessEnv, ContextsTakeOverThePreparedApplication) {
     env.freeContext(first);
     factory.unregisterFactory();
     ZRSystem::setCurrentContext(nullptr);
+}
+
+TEST(ProcessEnv, RendererJobsRunOnThePoolAndInlineOnceItStopped) {
+    std::thread ui([] {
+        ProcessEnv env;
+        env.initialize(nullptr, nullptr, zr::InitConfig{});
+        ASSERT_NE(env.vgContext, nullptr);
+        EXPECT_EQ(env.vgContext->layerAcquire, nullptr); // no renderer: no off-screen layers
+        EXPECT_FALSE(env.vgContext->flippedY);
+        auto runAsync = env.vgContext->backend.runAsync;
+        ASSERT_NE(runAsync, nullptr);
+
+        struct Job {
+            std::promise<std::thread::id> ranOn;
+        };
+        auto record = [](void* arg) { static_cast<Job*>(arg)->ranOn.set_value(std::this_thread::get_id()); };
+        Job pooled;
+        runAsync(nullptr, record, &pooled);
+        EXPECT_NE(pooled.ranOn.get_future().get(), std::this_thread::get_id());
+
+        env.threadPool.shutdown();
+        Job inlined;
+        runAsync(nullptr, record, &inlined);
+        EXPECT_EQ(inlined.ranOn.get_future().get(), std::this_thread::get_id());
+        env.finalize();
+    });
+    ui.join();
 }

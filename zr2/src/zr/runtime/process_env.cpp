@@ -12,6 +12,8 @@
 #include "zr/runtime/context.h"
 #include "zr/runtime/zr_system.h"
 
+#include <atomic>
+
 namespace zr {
 
 ProcessEnv ProcessEnv::ms_processEnv;
@@ -41,9 +43,14 @@ void vgDestroyBuffers(void* user, vg::Context* ctx) { static_cast<RendererI*>(us
 void* vgCreateMesh(void* user, vg::MeshData& mesh) { return static_cast<RendererI*>(user)->createMesh(mesh); }
 void vgDestroyMesh(void* user, void* mesh) { static_cast<RendererI*>(user)->destroyMesh(mesh); }
 
+// The environment whose renderer context the bridge serves: the process's
+// own, unless a test builds one of its own.
+std::atomic<ProcessEnv*> s_bridgeEnv{&ProcessEnv::ms_processEnv};
+
 // Never loses a job: after the pool has shut down it runs inline.
 void vgRunAsync(void*, void (*fn)(void*), void* arg) {
-    const bool queued = ProcessEnv::ms_processEnv.threadPool.enqueue(async::MoveOnlyFunction<void()>([fn, arg] { fn(arg); }));
+    ProcessEnv* env = s_bridgeEnv.load(std::memory_order_acquire);
+    const bool queued = env->threadPool.enqueue(async::MoveOnlyFunction<void()>([fn, arg] { fn(arg); }));
     if (!queued) fn(arg);
 }
 
@@ -117,6 +124,7 @@ void ProcessEnv::installRendererBridge() {
     bridge.createMesh = vgCreateMesh;
     bridge.destroyMesh = vgDestroyMesh;
     bridge.runAsync = vgRunAsync;
+    s_bridgeEnv.store(this, std::memory_order_release);
     vg::setBackend(vgContext, &bridge);
 }
 
@@ -132,6 +140,7 @@ void ProcessEnv::finalize() {
     resourcesLoaded = false;
     imageManager.destroyTextures();
     sharedImages.clear();
+    s_bridgeEnv.store(&ms_processEnv, std::memory_order_release);
     if (vgContext != nullptr) {
         // Without a renderer the bridge would forward to nothing.
         if (renderer != nullptr) vg::removeBackend(vgContext);
