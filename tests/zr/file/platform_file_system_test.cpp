@@ -122,9 +122,13 @@ TEST(PlatformFileSystem, OpenModesCreateTruncateAndRequireExistence) {
     EXPECT_EQ(dir.read("new"), "abXYef");
     std::unique_ptr<zr::FileSystemFileI> in(fs.openRead(dir / "new"));
     ASSERT_NE(in, nullptr);
-    EXPECT_EQ(in->size(), 6u);
     char buffer[8];
-    EXPECT_EQ(in->read(buffer, 1, 6), 6u);
+    EXPECT_EQ(in->read(buffer, 1, 2), 2u);
+    // Measuring the size leaves the position where it was.
+    EXPECT_EQ(in->size(), 6u);
+    EXPECT_EQ(in->tell(), 2);
+    EXPECT_EQ(in->read(buffer + 2, 1, 4), 4u);
+    EXPECT_EQ(std::string(buffer, 6), "abXYef");
     // The end indicator is set only once a read comes back short.
     EXPECT_FALSE(in->atEnd());
     EXPECT_EQ(in->read(buffer, 1, 1), 0u);

@@ -7,6 +7,7 @@
 #include "zr/file/zip_file_system.h"
 
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -54,6 +55,7 @@ public:
     std::vector<std::string> calls;
     bool acceptMakeDir = false;
     FilePath special;
+    mutable int closedHandles = 0; // listings closed before their end
 
     zr::FileSystemFileI* openRead(std::string_view path) override {
         calls.push_back("openRead " + std::string(path));
@@ -87,6 +89,7 @@ public:
         return step(handle, dir, entry);
     }
     bool iteratorCloseHandle(void** handle) const override {
+        if (*handle != nullptr) ++closedHandles;
         *handle = nullptr;
         return true;
     }
@@ -238,6 +241,10 @@ TEST_F(VirtualFileSystemTest, CopyFileCrossesFileSystemsAndReportsReadErrors) {
     EXPECT_FALSE(vfs.copyFile("/res/big", target, true));
     EXPECT_EQ(dir.read("copy").size(), 20000u);
     EXPECT_FALSE(vfs.copyFile("/res/missing", dir / "other", true));
+    // Nobody can create the target: nothing is copied.
+    fake->failReadAfter = SIZE_MAX;
+    EXPECT_FALSE(vfs.copyFile("/res/big", dir / "no-such-folder/copy", true));
+    EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
 }
 
 TEST_F(VirtualFileSystemTest, SpecialDirectoryNoneAsksNobody) {
@@ -273,6 +280,14 @@ TEST_F(VirtualFileSystemTest, ListingWalksFileSystemsOldestFirstWithDuplicates) 
     zr::DirectoryIterator moved = std::move(it);
     EXPECT_FALSE(it);
     EXPECT_TRUE(moved);
+    // Moving onto an iterator with an open listing closes that listing first.
+    zr::DirectoryIterator target{FilePath("/d")};
+    ASSERT_TRUE(target);
+    int const closedBefore = old->closedHandles;
+    target = std::move(moved);
+    EXPECT_EQ(old->closedHandles, closedBefore + 1);
+    EXPECT_EQ(target->view(), "/e/x");
+    moved = std::move(target);
     ++moved;
     EXPECT_FALSE(moved);
     EXPECT_EQ(moved.getFS(), nullptr);
