@@ -201,6 +201,51 @@ TEST_F(FileSystemWatcherTest, PathReportsNeedAPathListener) {
     EXPECT_FALSE(watcher.hasPathListeners());
 }
 
+struct OrderLog {
+    std::vector<std::string> names;
+    struct Tag {
+        OrderLog* log;
+        char const* name;
+    };
+    static void record(void* tag, std::span<qk::ImmutableString const>) {
+        auto* t = static_cast<Tag*>(tag);
+        t->log->names.emplace_back(t->name);
+    }
+};
+
+TEST_F(FileSystemWatcherTest, OneDeliveryCallsPathListenersThenTheCallbackThenListeners) {
+    FileSystemWatcher watcher(&makeRecordingBackend);
+    OrderLog order;
+    OrderLog::Tag path{&order, "path"}, callback{&order, "callback"}, first{&order, "first"},
+        second{&order, "second"};
+    uint32_t const firstId = watcher.addListener(&OrderLog::record, &first);
+    watcher.addListener(nullptr, nullptr); // a listener without a function is skipped
+    uint32_t const pathId = watcher.addPathListener(&OrderLog::record, &path);
+    uint32_t const secondId = watcher.addListener(&OrderLog::record, &second);
+    // Both kinds of listener draw their ids from one counter.
+    EXPECT_LT(firstId, pathId);
+    EXPECT_LT(pathId, secondId);
+    watcher.setCallback(&OrderLog::record, &callback);
+    watcher.reportChange(std::string_view("/w"));
+    watcher.reportPath(qk::ImmutableString("/w/f"));
+    EXPECT_EQ(posted.size(), 1u);
+    runPosted();
+    EXPECT_EQ(order.names, (std::vector<std::string>{"path", "callback", "first", "second"}));
+}
+
+TEST_F(FileSystemWatcherTest, ClearDirsForgetsEveryDirectory) {
+    FileSystemWatcher watcher(&makeRecordingBackend);
+    watcher.addDir("/a", true);
+    watcher.addDir("/b", false);
+    watcher.clearDirs();
+    watcher.removeDir("/a", true); // no longer known: nothing reaches the backend
+    EXPECT_EQ(calls, (std::vector<std::string>{"start", "add /a r", "add /b", "clear"}));
+    watcher.stop();
+    calls.clear();
+    watcher.addDir("/c", false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"start", "add /c"}));
+}
+
 TEST_F(FileSystemWatcherTest, DeliveryOutlivesTheWatcher) {
     auto watcher = std::make_unique<FileSystemWatcher>(&makeRecordingBackend);
     watcher->reportChange(std::string_view("/w"));
