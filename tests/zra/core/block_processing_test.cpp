@@ -304,6 +304,115 @@ TEST_F(BlockProcessing, BindingsLastOneBlock) {
     EXPECT_EQ(instance->cvOut[0], instance->cvOutBuffer.data());
 }
 
+TEST_F(BlockProcessing, ReleasingOneKindOfBindingLeavesTheOthers) {
+    plugin.descriptor.sidechainChannels = 1;
+    plugin.descriptor.auxInputBuses = 1;
+    plugin.descriptor.numCvInputs = 1;
+    plugin.descriptor.numCvOutputs = 1;
+    start();
+    std::vector<float> side(kBlock), aux(kBlock), cv(kBlock), cvOutBuf(kBlock);
+    const float* sideIn[1] = {side.data()};
+    const float* pair[2] = {aux.data(), aux.data()};
+    const float* cvIn[1] = {cv.data()};
+    float* cvOut[1] = {cvOutBuf.data()};
+    PluginInstance& p = *instance;
+    auto sideBound = [&] { return p.sidechain[0] == side.data() && p.sidechainActive == 1; };
+    auto auxBound = [&] { return p.auxIn[0] == aux.data() && p.auxActiveMask == 1; };
+    auto cvBound = [&] {
+        return p.cvIn[0] == cv.data() && p.cvOut[0] == cvOutBuf.data() && p.cvInConnected.bits[0] == 1 &&
+               p.cvOutConnected.bits[0] == 1;
+    };
+    struct Case {
+        const char* name;
+        void (PluginInstance::*release)();
+        bool side, aux, cv; // still bound afterwards
+    };
+    const Case cases[] = {
+        {"sidechain", &PluginInstance::releaseSidechain, false, true, true},
+        {"auxiliary inputs", &PluginInstance::releaseAuxInputs, true, false, true},
+        {"control voltages", &PluginInstance::releaseCv, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.processSidechain(sideIn, 1);
+        p.processAuxInput(0, pair);
+        p.processCv(cvIn, 1, cvOut, 1);
+        ASSERT_TRUE(sideBound() && auxBound() && cvBound());
+        (p.*c.release)();
+        EXPECT_EQ(sideBound(), c.side);
+        EXPECT_EQ(auxBound(), c.aux);
+        EXPECT_EQ(cvBound(), c.cv);
+        if (!c.side) {
+            EXPECT_EQ(p.sidechain[0], p.silence.data());
+        }
+        if (!c.aux) {
+            EXPECT_EQ(p.auxIn[1], p.silence.data());
+        }
+        if (!c.cv) {
+            EXPECT_EQ(p.cvIn[0], p.silentCv.data());
+            EXPECT_EQ(p.cvOut[0], p.cvOutBuffer.data());
+            EXPECT_EQ(p.cvOutConnected.bits[0], 0u);
+        }
+        run(); // the block returns everything to silence
+    }
+}
+
+TEST_F(BlockProcessing, WideInputBindingsFallBackToWideSilence) {
+    plugin.descriptor.sidechainChannels = 2;
+    plugin.descriptor.auxInputBuses = 1;
+    plugin.setup.doublePrecision = 1;
+    start();
+    probe().reportSilent = 1;
+    std::vector<double> l(kBlock, 9.0), r(kBlock, 9.0);
+    double* out[2] = {l.data(), r.data()};
+    auto run64 = [&] { instance->process64(nullptr, out, kBlock, TransportInfo{}, nullptr, 0, nullptr, 0); };
+    run64();
+    run64();
+    EXPECT_EQ(probe().doubleCount, 1);
+    ASSERT_EQ(instance->silence64.size(), size_t(kBlock));
+
+    std::vector<double> signal(kBlock, 0.0);
+    signal[5] = 0.25;
+    const double* sideIn[2] = {signal.data(), nullptr};
+    instance->processSidechain64(sideIn, 2);
+    EXPECT_EQ(instance->sidechainActive, 1);
+    EXPECT_EQ(instance->sidechain64[1], instance->silence64.data());
+    run64();
+    EXPECT_EQ(probe().doubleCount, 2); // the sidechain signal woke it
+    EXPECT_EQ(instance->sidechain64[0], instance->silence64.data());
+
+    const double* pair[2] = {nullptr, signal.data()};
+    instance->processAuxInput64(0, pair);
+    EXPECT_EQ(instance->auxActiveMask, 1u);
+    EXPECT_EQ(instance->auxIn64[0], instance->silence64.data());
+    run64();
+    EXPECT_EQ(probe().doubleCount, 3);
+    EXPECT_EQ(instance->auxActiveMask, 0u);
+    EXPECT_EQ(instance->auxIn64[1], instance->silence64.data());
+    run64();
+    EXPECT_EQ(probe().doubleCount, 3);
+    EXPECT_EQ(l[0], 0.0);
+}
+
+TEST_F(BlockProcessing, LoadIsMeasuredOnlyWhenAskedAndForBlocksWithFrames) {
+    start();
+    run();
+    EXPECT_EQ(instance->averageLoad, 0.0f);
+    EXPECT_EQ(instance->loadPeak, 0.0f);
+    instance->measureLoad = 1;
+    run(0);
+    EXPECT_EQ(instance->averageLoad, 0.0f);
+    EXPECT_EQ(instance->loadPeak, 0.0f);
+    run();
+    // The first measured block moves the average by a twentieth of its load.
+    EXPECT_GE(instance->loadPeak, 0.0f);
+    EXPECT_EQ(instance->averageLoad, instance->loadPeak * 0.05f);
+    const float peak = instance->loadPeak;
+    run();
+    EXPECT_GE(instance->loadPeak, peak);
+    EXPECT_LE(instance->averageLoad, instance->loadPeak);
+}
+
 struct MidiOutRecord {
     std::vector<std::pair<unsigned, std::vector<unsigned char>>> calls;
     static void collect(void* user, unsigned offset, const unsigned char* bytes, unsigned size) {
@@ -420,6 +529,111 @@ TEST(BlockProcessingAllocation, ProcessNeverAllocatesWithTheInstrument) {
         }
     }
     EXPECT_GT(peak, 0.0f);
+}
+
+void ignoreMidiOut(void*, unsigned, const unsigned char*, unsigned) {}
+
+TEST(BlockProcessingAllocation, BindingsAndBothSampleWidthsNeverAllocate) {
+    TestPlugin plugin;
+    plugin.descriptor.mainInputs = 2;
+    plugin.descriptor.rawMidi = 1;
+    plugin.descriptor.emitsNoteEvents = 1;
+    plugin.descriptor.tapSource = 1;
+    plugin.descriptor.sidechainChannels = 2;
+    plugin.descriptor.auxInputBuses = 1;
+    plugin.descriptor.numCvInputs = 2;
+    plugin.descriptor.numCvOutputs = 1;
+    plugin.setup.doublePrecision = 1;
+    auto instance = plugin.makeInstance(true, kBlock);
+    ASSERT_TRUE(instance);
+    instance->tap->addReader();
+    instance->measureLoad = 1;
+    instance->meterEnabled = 1;
+    instance->outputGainDb = -3.0f;
+    static const unsigned char cc[3] = {0xB0, 1, 2};
+    plugin.probe(*instance)->emit = {note(NoteEvent::NoteOn, 60, 3)};
+    plugin.probe(*instance)->emitMidi = {{1, 3, cc}};
+
+    Buffers b;
+    std::vector<double> wideIn(kBlock, 0.5), wideOutL(kBlock), wideOutR(kBlock);
+    const double* wideInputs[2] = {wideIn.data(), wideIn.data()};
+    double* wideOutputs[2] = {wideOutL.data(), wideOutR.data()};
+    std::vector<float> cv(kBlock, 0.1f), cvOutBuf(kBlock);
+    const float* cvIn[2] = {cv.data(), nullptr};
+    float* cvOut[1] = {cvOutBuf.data()};
+    const unsigned char on[3] = {0x90, 60, 100};
+    const MidiMessage midi[] = {{3, 3, on}};
+    for (int block = 0; block < 20; ++block) {
+        const bool wide = block % 2 == 1;
+        SCOPED_TRACE(block);
+        instance->postNoteFromUi(note(NoteEvent::NoteOn, 67, 0));
+        instance->setParamFromUi(unsigned(block % 3), float(block % 7) / 7.0f);
+        zr::test::AllocCounter counter;
+        if (wide) {
+            instance->processSidechain64(wideInputs, 2);
+            instance->processAuxInput64(0, wideInputs);
+        } else {
+            instance->processSidechain(b.in, 2);
+            instance->processAuxInput(0, b.in);
+        }
+        instance->processCv(cvIn, 2, cvOut, 1);
+        if (wide) {
+            instance->process64(wideInputs, wideOutputs, kBlock, TransportInfo{}, nullptr, 0, midi, 1);
+        } else {
+            instance->process(b.in, b.out, kBlock, TransportInfo{}, nullptr, 0, midi, 1);
+        }
+        forEachMidiOut(*instance, &ignoreMidiOut, nullptr);
+        EXPECT_EQ(counter.count(), 0u);
+    }
+    EXPECT_EQ(plugin.probe(*instance)->doubleCount, 10);
+}
+
+// Processors see denormals as zero during a block; the caller's mode is back
+// afterwards.
+bool denormalsFlushed() {
+    volatile float tiny = 1e-40f;
+    volatile float two = 2.0f;
+    return tiny * two == 0.0f;
+}
+
+class DenormalProbe : public ProbeProcessor {
+public:
+    void process(ProcessContext& c) override {
+        flushedInside = denormalsFlushed();
+        ProbeProcessor::process(c);
+    }
+    void processDouble(ProcessContext& c) override {
+        flushedInside = denormalsFlushed();
+        ProbeProcessor::processDouble(c);
+    }
+    bool flushedInside = false;
+};
+
+TEST(BlockProcessingDenormals, FlushedForTheBlockOnly) {
+    ASSERT_FALSE(denormalsFlushed());
+    for (uint8_t wide : {0, 1}) {
+        SCOPED_TRACE(int(wide));
+        TestPlugin plugin;
+        static PluginEntry entry;
+        entry = plugin.entry();
+        entry.createProcessor = []() -> Processor* { return new DenormalProbe; };
+        PluginInstance instance;
+        ASSERT_TRUE(instance.init(entry));
+        ProcessSetup s = plugin.setup;
+        s.maxBlockFrames = kBlock;
+        s.doublePrecision = wide;
+        instance.prepare(s);
+        Buffers b;
+        std::vector<double> l(kBlock), r(kBlock);
+        double* out64[2] = {l.data(), r.data()};
+        if (wide) {
+            instance.process64(nullptr, out64, kBlock, TransportInfo{}, nullptr, 0, nullptr, 0);
+        } else {
+            instance.process(b.in, b.out, kBlock, TransportInfo{}, nullptr, 0, nullptr, 0);
+        }
+        EXPECT_TRUE(static_cast<DenormalProbe*>(instance.processor)->flushedInside);
+        EXPECT_FALSE(denormalsFlushed());
+    }
 }
 
 TEST(BlockProcessingInstrument, TheInstrumentPlaysANoteInsideAnInstance) {

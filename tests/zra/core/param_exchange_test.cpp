@@ -200,6 +200,54 @@ TEST(ParamExchange, MidiLearnAssignsTheControllerWithoutApplyingTheFirstValue) {
     EXPECT_TRUE(drain(*instance).empty());
 }
 
+TEST(ParamExchange, MappedControllersSetTheNormalizedPositionAndItsPlainValue) {
+    TestPlugin plugin;
+    plugin.params[2].maxValue = 8.0f;
+    plugin.params[2].steps = 8;
+    plugin.params[2].defaultValue = 4.0f;
+    auto instance = plugin.makeInstance(false);
+    instance->setCcForParam(2, 10);
+    struct Case {
+        int cc;
+        float value;
+        float plain, normalized;
+    };
+    // Out-of-range values clamp; a position inside the range stays as sent
+    // while the plain value is stepped; unknown or unmapped controllers
+    // change nothing.
+    const Case cases[] = {
+        {10, 1.5f, 8, 1},     {10, -0.5f, 0, 0},   {10, 0.3f, 2, 0.3f},
+        {128, 1.0f, 2, 0.3f}, {-1, 1.0f, 2, 0.3f}, {11, 1.0f, 2, 0.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cc " << c.cc << " value " << c.value);
+        instance->applyMidiCc(c.cc, c.value);
+        EXPECT_FLOAT_EQ(instance->params.plainValue(2), c.plain);
+        EXPECT_FLOAT_EQ(instance->params.normalizedValue(2), c.normalized);
+    }
+    // Learning for a parameter that does not exist learns nothing.
+    instance->ccLearnParam.store(99);
+    instance->applyMidiCc(10, 1.0f);
+    EXPECT_FLOAT_EQ(instance->params.plainValue(2), 8.0f);
+    EXPECT_EQ(instance->ccLearnParam.load(), 99);
+    EXPECT_EQ(instance->paramOfCc[10].load(), 2);
+    EXPECT_TRUE(drain(*instance).empty());
+}
+
+TEST(ParamExchange, NormalizedHostValuesKeepTheHostsPosition) {
+    TestPlugin plugin;
+    plugin.params[1].maxValue = 4.0f;
+    plugin.params[1].steps = 4;
+    auto instance = plugin.makeInstance(false);
+    EXPECT_FALSE(instance->setParamNormalizedFromHost(1, 0.3f));
+    EXPECT_FLOAT_EQ(instance->params.normalizedValue(1), 0.3f);
+    EXPECT_FLOAT_EQ(instance->params.plainValue(1), 1.0f); // bin 1 of 5
+    EXPECT_FALSE(instance->setParamNormalizedFromHost(1, -2.0f));
+    EXPECT_FLOAT_EQ(instance->params.normalizedValue(1), 0.0f);
+    EXPECT_FLOAT_EQ(instance->params.plainValue(1), 0.0f);
+    EXPECT_TRUE(drain(*instance).empty());
+}
+
 TEST(ParamExchange, UiNotesArriveAtOffsetZeroAndAFullRingDropsTheRest) {
     TestPlugin plugin;
     auto instance = plugin.makeInstance(true, 32);

@@ -127,6 +127,30 @@ TEST(ParamStore, ScaleKindsRoundTrip) {
     }
 }
 
+TEST(ParamStore, CurvedScalesSnapTheirPlainValuesToSteps) {
+    struct Case {
+        const char* name;
+        ParamDef def;
+        float normalized, plain;
+    };
+    const Case cases[] = {
+        // 1000^0.9 = 501 lies nearest the step at 667.
+        {"log", makeDef(1, 1, 1000, 1, ParamDef::kLog, 0, 3), 0.9f, 667},
+        {"log near the bottom", makeDef(1, 1, 1000, 1, ParamDef::kLog, 0, 3), 0.5f, 1},
+        // 10 x (sqrt(10) - 1) = 21.6 snaps to 20.
+        {"log offset", makeDef(1, 0, 90, 0, ParamDef::kLogOffset, 0, 9, 10), 0.5f, 20},
+        // 0.6 squared is 0.36, nearest step 0.5.
+        {"symmetric power", makeDef(1, -1, 1, 0, ParamDef::kSymmetricPower, 0, 4, 2), 0.8f, 0.5f},
+        // The squared position 0.25 falls into the second of five equal bins.
+        {"squared uses the bins after its curve", makeDef(1, 0, 4, 0, ParamDef::kSquared, 0, 4), 0.5f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFixture f({c.def});
+        EXPECT_FLOAT_EQ(f.store.toPlain(0, c.normalized), c.plain);
+    }
+}
+
 TEST(ParamStore, DegenerateRangesNeverProduceNan) {
     StoreFixture f({makeDef(1, 5, 5, 5), makeDef(2, 3, 3, 3, ParamDef::kLog),
                     makeDef(3, 2, 2, 2, ParamDef::kPower, 0, 4)});
@@ -202,6 +226,34 @@ TEST(ParamStore, ParseRules) {
     }
     float v = -7;
     EXPECT_FALSE(f.store.parseValue(3, nullptr, v));
+}
+
+// Names the value by the mode that parameter 0 selects.
+int formatByMode(const ParamStore& store, float value, char* buffer, size_t size) {
+    const char* prefix = store.plainValue(0) >= 0.5f ? "Ratio" : "Note";
+    return std::snprintf(buffer, size, "%s %d", prefix, int(value));
+}
+
+TEST(ParamStore, TextFunctionThatReadsTheStoreComesFirst) {
+    ParamDef mode = makeDef(1, 0, 1, 0);
+    ParamDef choice = makeDef(2, 0, 2, 0, 0, ParamDef::kStepped, 2);
+    choice.formatInStore = formatByMode;
+    choice.format = formatWave; // never used while formatInStore is set
+    StoreFixture f({mode, choice});
+    char buffer[32];
+    EXPECT_EQ(f.store.formatValue(1, 2, buffer, sizeof buffer), 6);
+    EXPECT_STREQ(buffer, "Note 2");
+    float v = -1;
+    EXPECT_TRUE(f.store.parseValue(1, "note 1", v));
+    EXPECT_EQ(v, 1.0f);
+    f.store.setPlain(0, 1.0f);
+    f.store.formatValue(1, 2, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "Ratio 2");
+    // The texts follow the store: the old word is no choice any more, so the
+    // number after it is not read either.
+    EXPECT_FALSE(f.store.parseValue(1, "Note 1", v));
+    EXPECT_TRUE(f.store.parseValue(1, "Ratio 2", v));
+    EXPECT_EQ(v, 2.0f);
 }
 
 TEST(ValueText, Formatters) {

@@ -180,6 +180,38 @@ TEST(PluginInstance, SecondPrepareReplacesTheBlockBuffers) {
     EXPECT_EQ(instance->cvOut[1], instance->cvOutBuffer.data() + 1024);
 }
 
+TEST(PluginInstance, WideBuffersExistOnlyForAHostThatCallsTheWidePath) {
+    TestPlugin plugin;
+    plugin.descriptor.mainInputs = 1;
+    plugin.descriptor.sidechainChannels = 1;
+    plugin.descriptor.auxInputBuses = 1;
+    plugin.descriptor.tapSource = 2;
+    auto instance = plugin.makeInstance(true, 32);
+    EXPECT_TRUE(instance->silence64.empty());
+    EXPECT_TRUE(instance->tapConversion.empty());
+
+    ProcessSetup s = plugin.setup;
+    s.maxBlockFrames = 32;
+    s.doublePrecision = 1;
+    instance->prepare(s);
+    EXPECT_EQ(instance->silence64.size(), 32u);
+    EXPECT_EQ(instance->tapConversion.size(), 64u); // one block per channel of the wider side
+    EXPECT_EQ(instance->sidechain64[0], instance->silence64.data());
+    EXPECT_EQ(instance->auxIn64[1], instance->silence64.data());
+
+    s.doublePrecision = 0;
+    instance->prepare(s);
+    EXPECT_TRUE(instance->silence64.empty());
+    EXPECT_TRUE(instance->tapConversion.empty());
+
+    // Without side inputs or a tap the wide path needs no buffers of its own.
+    TestPlugin bare;
+    bare.setup.doublePrecision = 1;
+    auto plain = bare.makeInstance(true, 32);
+    EXPECT_TRUE(plain->silence64.empty());
+    EXPECT_TRUE(plain->tapConversion.empty());
+}
+
 TEST(PluginInstance, ResetRestartsSmoothingWithoutReportingAgain) {
     TestPlugin plugin;
     plugin.params[0].smoothMs = 10.0f;
@@ -212,6 +244,18 @@ TEST(PluginInstance, WorkgroupIsRetainedAndAnnouncedOnTheNextBlock) {
     instance->shutdown();
     EXPECT_EQ(static_cast<AudioWorkgroup*>(wg)->refCount.load(), 1);
     audioWorkgroupRelease(wg);
+}
+
+TEST(PluginInstance, ControlTickReachesTheProcessorWhileOneExists) {
+    TestPlugin plugin;
+    auto instance = plugin.makeInstance(false);
+    ProbeProcessor* probe = plugin.probe(*instance);
+    instance->controlTick();
+    instance->controlTick();
+    EXPECT_EQ(probe->controlTicks, 2);
+    EXPECT_EQ(probe->tickedInstance, instance.get());
+    instance->shutdown();
+    instance->controlTick(); // nothing left to tick
 }
 
 TEST(PluginInstance, StandaloneEditorFormsReportTheDescriptorSize) {

@@ -52,6 +52,10 @@ public:
         return loadResult;
     }
     void patchLoaded() override { patchLoadedCount += 1; }
+    void controlTick(PluginInstance& p) override {
+        controlTicks += 1;
+        tickedInstance = &p;
+    }
 
     std::vector<std::pair<unsigned, float>> changes() const {
         return {paramChanges.begin(), paramChanges.begin() + paramChangeCount};
@@ -73,7 +77,8 @@ public:
 
     // Records.
     int attachedCount = 0, prepareCount = 0, resetCount = 0, processCount = 0, doubleCount = 0;
-    int workgroupCalls = 0, patchLoadedCount = 0, loadCalls = 0;
+    int workgroupCalls = 0, patchLoadedCount = 0, loadCalls = 0, controlTicks = 0;
+    PluginInstance* tickedInstance = nullptr;
     void* lastWorkgroup = nullptr;
     ProcessSetup lastSetup;
     std::array<std::pair<unsigned, float>, kMaxRecorded> paramChanges{};
