@@ -1,5 +1,10 @@
 #include "zr/file/file_path.h"
 
+#include "temp_dir.h"
+#include "zr/file/platform_file_system.h"
+#include "zr/file/virtual_file_system.h"
+
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -260,6 +265,31 @@ TEST(FilePath, AbsoluteAgainstBase) {
     FilePath absolute("/z");
     absolute.makeAbsolute(base);
     EXPECT_EQ(absolute.view(), "/z");
+}
+
+TEST(FilePath, WorkingDirectoryAndExistenceComeFromTheVirtualFileSystem) {
+    zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
+    vfs.registerFileSystem(new zr::PlatformFileSystem("./"), zr::VirtualFileSystem::kPlatformId);
+    std::string const cwd = std::filesystem::current_path().string();
+    FilePath out;
+    FilePath("rel/f").getAbsolute(out);
+    EXPECT_EQ(out.view(), cwd + "/rel/f");
+    FilePath relative("x");
+    relative.makeAbsolute();
+    EXPECT_EQ(relative.view(), cwd + "/x");
+    EXPECT_EQ(zr::pathGetAbsolutePath(FilePath("~")).view(), cwd + "/");
+    EXPECT_EQ(zr::pathGetAbsolutePath(FilePath("/abs")).view(), "/abs");
+    EXPECT_EQ(FilePath(zr::SpecialDirectory::WorkingDirectory).view(), cwd);
+
+    zr::test::TempDir dir;
+    dir.write("present", "");
+    EXPECT_TRUE(FilePath(dir / "present").fileExists());
+    EXPECT_FALSE(FilePath(dir / "absent").fileExists());
+    // The empty path names nothing, although "." exists on disk.
+    EXPECT_FALSE(FilePath().fileExists());
+    vfs.shutdown();
+    // Without any file system nobody knows the working directory.
+    EXPECT_EQ(FilePath(zr::SpecialDirectory::WorkingDirectory).view(), ".");
 }
 
 TEST(FilePath, CopiesShareTheText) {
