@@ -123,13 +123,17 @@ TEST_F(LogSinkMemoryTest, StoredEntriesNeverMove) {
     EXPECT_EQ(sink->getEntryCount(), 1001u);
 }
 
-TEST_F(LogSinkMemoryTest, MessagesStagedFromAnotherThreadArriveInOneDrainInOrder) {
+TEST_F(LogSinkMemoryTest, MessagesStagedFromAnotherThreadWaitForOneDrainInOrder) {
     std::thread producer([this] {
         for (int i = 0; i < 500; ++i) logger->logPrintf(LogLevel::Info, "%d", i);
     });
     producer.join();
-    EXPECT_NE(sink->getMessageById(0), nullptr);
-    frame();
+    // At most one drain message is outstanding however much was staged.
+    zr::Message* drain = sink->getMessageById(0);
+    ASSERT_NE(drain, nullptr);
+    sink->deleteMessage(drain);
+    EXPECT_EQ(sink->getMessageById(0), nullptr);
+    sink->drainStaged();
     ASSERT_EQ(sink->getEntryCount(), 500u);
     for (int i = 0; i < 500; ++i) EXPECT_EQ(entryText(i), std::to_string(i));
     EXPECT_EQ(updates.seen.size(), 1u);
