@@ -1,6 +1,8 @@
 #pragma once
 
 #include "zraudio/file/audio_file_format.h"
+#include "zraudio/file/audio_file_reader.h"
+#include "zraudio/file/audio_file_writer.h"
 
 namespace zr {
 

@@ -32,12 +32,13 @@ double integerMax(uint32_t bytes) {
     return bytes == 1 ? 127.0 : bytes == 2 ? 32767.0 : bytes == 3 ? 8388607.0 : 2147483647.0;
 }
 
+// NaN gives 0, values beyond +-1 the extreme codes; the nearest code is
+// found by adding +-0.5 and truncating toward zero. Written without branches
+// so the per-sample loops vectorise.
 int64_t quantize(float value, uint32_t bytes) {
-    if (std::isnan(value)) return 0;
-    double const top = integerMax(bytes);
-    if (value > 1.0f) return int64_t(top);
-    double const scaled = double(std::max(value, -1.0f)) * top;
-    return int64_t(scaled >= 0 ? scaled + 0.5 : scaled - 0.5);
+    float const clamped = value != value ? 0.0f : std::min(std::max(value, -1.0f), 1.0f);
+    double const scaled = double(clamped) * integerMax(bytes);
+    return int64_t(scaled + std::copysign(0.5, scaled));
 }
 
 void writeInt(uint8_t* p, int64_t code, uint32_t bytes) {
@@ -58,6 +59,68 @@ bool isIntegerSize(uint32_t bits) { return bits == 8 || bits == 16 || bits == 24
 
 } // namespace
 
+namespace {
+
+enum class Stored { U8, S16, S24, S32, F32, F64 };
+
+template <Stored kind> float decodeOne(uint8_t const* in, float scale) {
+    if constexpr (kind == Stored::F64) {
+        double value;
+        std::memcpy(&value, in, 8);
+        return float(value);
+    } else if constexpr (kind == Stored::F32) {
+        float value;
+        std::memcpy(&value, in, 4);
+        return value;
+    } else {
+        constexpr uint32_t bytes = kind == Stored::U8 ? 1 : kind == Stored::S16 ? 2 : kind == Stored::S24 ? 3 : 4;
+        return float(readInt(in, bytes)) * scale;
+    }
+}
+
+// One loop per stored form, so the per-sample work has no format branches.
+template <Stored kind>
+void decodeChannel(float* out, uint8_t const* in, uint32_t frames, size_t frameBytes, float scale) {
+    for (uint32_t i = 0; i < frames; ++i, in += frameBytes) out[i] = decodeOne<kind>(in, scale);
+}
+
+// Stereo files into stereo views, the common case, in one pass.
+template <Stored kind>
+void decodeStereo(float* left, float* right, uint8_t const* in, uint32_t frames, size_t sampleBytes, float scale) {
+    for (uint32_t i = 0; i < frames; ++i, in += 2 * sampleBytes) {
+        left[i] = decodeOne<kind>(in, scale);
+        right[i] = decodeOne<kind>(in + sampleBytes, scale);
+    }
+}
+
+using ChannelDecoder = void (*)(float*, uint8_t const*, uint32_t, size_t, float);
+using StereoDecoder = void (*)(float*, float*, uint8_t const*, uint32_t, size_t, float);
+
+Stored storedForm(uint32_t sampleBytes, bool isFloat) {
+    if (isFloat) return sampleBytes == 8 ? Stored::F64 : Stored::F32;
+    return sampleBytes == 1 ? Stored::U8 : sampleBytes == 2 ? Stored::S16 : sampleBytes == 3 ? Stored::S24 : Stored::S32;
+}
+
+template <template <Stored> class Pick> auto pickFor(Stored form) {
+    switch (form) {
+    case Stored::U8: return Pick<Stored::U8>::get();
+    case Stored::S16: return Pick<Stored::S16>::get();
+    case Stored::S24: return Pick<Stored::S24>::get();
+    case Stored::S32: return Pick<Stored::S32>::get();
+    case Stored::F32: return Pick<Stored::F32>::get();
+    default: return Pick<Stored::F64>::get();
+    }
+}
+
+template <Stored kind> struct PickChannel {
+    static ChannelDecoder get() { return decodeChannel<kind>; }
+};
+template <Stored kind> struct PickStereo {
+    static StereoDecoder get() { return decodeStereo<kind>; }
+};
+
+} // namespace
+
 void SampleDecoder::deinterleaveDecode(BufferView<float>& dest, uint8_t const* data, uint32_t numChannels,
                                        uint32_t bitsPerSample, bool isFloat) {
     if (numChannels == 0 || dest.numChannels == 0) return;
@@ -68,44 +131,58 @@ void SampleDecoder::deinterleaveDecode(BufferView<float>& dest, uint8_t const* d
     uint32_t const sampleBytes = isFloat ? (bitsPerSample == 64 ? 8 : 4) : bitsPerSample / 8;
     size_t const frameBytes = size_t(sampleBytes) * numChannels;
     float const scale = integerScale(sampleBytes);
+    Stored const form = storedForm(sampleBytes, isFloat);
+    if (numChannels == 2 && dest.numChannels == 2 && dest.channels[0] && dest.channels[1]) {
+        pickFor<PickStereo>(form)(dest.channels[0], dest.channels[1], data, dest.numFrames, sampleBytes, scale);
+        return;
+    }
+    ChannelDecoder const decode = pickFor<PickChannel>(form);
     for (uint32_t c = 0; c < dest.numChannels && c < 2; ++c) {
-        float* out = dest.channels[c];
-        if (out == nullptr) continue;
+        if (dest.channels[c] == nullptr) continue;
         uint8_t const* in = data + size_t(std::min(c, numChannels - 1)) * sampleBytes;
-        for (uint32_t i = 0; i < dest.numFrames; ++i, in += frameBytes) {
-            if (isFloat && sampleBytes == 8) {
-                double value;
-                std::memcpy(&value, in, 8);
-                out[i] = float(value);
-            } else if (isFloat) {
-                std::memcpy(&out[i], in, 4);
-            } else {
-                out[i] = float(readInt(in, sampleBytes)) * scale;
-            }
-        }
+        decode(dest.channels[c], in, dest.numFrames, frameBytes, scale);
     }
 }
+
+namespace {
+
+template <Stored kind> void encodeOne(uint8_t* out, float value) {
+    if constexpr (kind == Stored::F64) {
+        double const stored = double(sanitize(value));
+        std::memcpy(out, &stored, 8);
+    } else if constexpr (kind == Stored::F32) {
+        float const stored = sanitize(value);
+        std::memcpy(out, &stored, 4);
+    } else {
+        constexpr uint32_t bytes = kind == Stored::U8 ? 1 : kind == Stored::S16 ? 2 : kind == Stored::S24 ? 3 : 4;
+        writeInt(out, quantize(value, bytes), bytes);
+    }
+}
+
+// One output channel, strided through the interleaved frames; a missing
+// source channel is written as silence.
+template <Stored kind>
+void encodeChannel(uint8_t* out, float const* in, uint32_t frames, size_t frameBytes) {
+    for (uint32_t i = 0; i < frames; ++i, out += frameBytes) encodeOne<kind>(out, in ? in[i] : 0.0f);
+}
+
+template <Stored kind> struct PickEncoder {
+    static void (*get())(uint8_t*, float const*, uint32_t, size_t) { return encodeChannel<kind>; }
+};
+
+} // namespace
 
 template <typename T>
 void SampleEncoder::interleaveEncode(BufferView<T const> const& src, uint8_t* dest, uint32_t numChannels,
                                      uint32_t bitsPerSample, bool isFloat) {
     if (!isFloat && !isIntegerSize(bitsPerSample)) return;
     uint32_t const sampleBytes = isFloat ? (bitsPerSample == 64 ? 8 : 4) : bitsPerSample / 8;
-    uint32_t const channels = std::min(numChannels, src.numChannels);
-    for (uint32_t i = 0; i < src.numFrames; ++i) {
-        for (uint32_t c = 0; c < numChannels; ++c, dest += sampleBytes) {
-            // A view with fewer channels than the writer leaves the rest silent.
-            float const value = c < channels && src.channels[c] ? float(src.channels[c][i]) : 0.0f;
-            if (isFloat && sampleBytes == 8) {
-                double const stored = double(sanitize(value));
-                std::memcpy(dest, &stored, 8);
-            } else if (isFloat) {
-                float const stored = sanitize(value);
-                std::memcpy(dest, &stored, 4);
-            } else {
-                writeInt(dest, quantize(value, sampleBytes), sampleBytes);
-            }
-        }
+    size_t const frameBytes = size_t(sampleBytes) * numChannels;
+    auto const encode = pickFor<PickEncoder>(storedForm(sampleBytes, isFloat));
+    // A view with fewer channels than the file leaves the rest silent.
+    for (uint32_t c = 0; c < numChannels; ++c) {
+        float const* in = c < src.numChannels && c < 2 ? src.channels[c] : nullptr;
+        encode(dest + size_t(c) * sampleBytes, in, src.numFrames, frameBytes);
     }
 }
 

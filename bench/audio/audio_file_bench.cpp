@@ -1,0 +1,254 @@
+// WAV reading and writing against libsndfile on the same files, and the
+// linear resampler against libsamplerate's medium and best sinc converters
+// (speed, and the signal-to-noise ratio of a resampled sine for quality).
+// Prints one "ratio NAME = X.XX" line per comparison (ours over the peer's).
+
+#include "zr/file/file.h"
+#include "zr/file/file_path.h"
+#include "zr/file/platform_file_system.h"
+#include "zr/file/virtual_file_system.h"
+#include "zraudio/file/audio_file_formats.h"
+#include "zraudio/file/audio_file_source.h"
+#include "zraudio/file/memory_audio_file_reader.h"
+#include "zraudio/file/resampling_audio_source.h"
+#include "zraudio/file/wav_file_reader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <samplerate.h>
+#include <sndfile.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRate = 48000;
+constexpr int kFrames = kRate * 20; // 20 s of stereo
+constexpr uint32_t kBlock = 4096;
+
+double bestOf(int runs, std::function<void()> const& body) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        body();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+void printRatio(char const* name, double ourSeconds, double peerSeconds) {
+    std::printf("%-34s ours %9.3f ms   peer %9.3f ms\n", name, ourSeconds * 1e3, peerSeconds * 1e3);
+    std::printf("ratio %s = %.2f\n", name, peerSeconds / ourSeconds);
+}
+
+std::vector<float> stereoSignal(int frames) {
+    std::vector<float> samples(size_t(frames) * 2);
+    for (int i = 0; i < frames; ++i) {
+        samples[2 * size_t(i)] = float(0.5 * std::sin(2 * M_PI * 441.0 * i / kRate));
+        samples[2 * size_t(i) + 1] = float(0.4 * std::sin(2 * M_PI * 882.0 * i / kRate));
+    }
+    return samples;
+}
+
+struct Planar {
+    std::vector<float> left, right;
+    zr::BufferView<float> view;
+    explicit Planar(uint32_t frames) : left(frames), right(frames) {
+        view.channels[0] = left.data();
+        view.channels[1] = right.data();
+        view.numChannels = 2;
+        view.numFrames = frames;
+    }
+};
+
+double sink = 0; // keeps results alive
+
+void ourRead(std::string const& path) {
+    zr::File file;
+    file.openRead(zr::FilePath(path));
+    zr::WavFileReader reader(&file);
+    Planar block(kBlock);
+    for (int64_t start = 0; start < reader.lengthInSamples; start += kBlock) {
+        reader.read(block.view, start);
+        sink += block.left[0];
+    }
+}
+
+void peerRead(std::string const& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    std::vector<float> interleaved(size_t(kBlock) * 2);
+    while (sf_readf_float(file, interleaved.data(), kBlock) > 0) sink += interleaved[0];
+    sf_close(file);
+}
+
+void ourWrite(std::string const& path, std::vector<float> const& signal, uint32_t bits) {
+    zr::File file;
+    file.openWrite(zr::FilePath(path));
+    std::unique_ptr<zr::AudioFileWriter> writer(zr::WavFileFormat().createWriter(&file, kRate, 2, bits));
+    Planar block(kBlock);
+    for (int start = 0; start < kFrames; start += int(kBlock)) {
+        // The planar copy is the caller's work in both cases: libsndfile
+        // takes interleaved frames, our writer planar views.
+        for (uint32_t i = 0; i < kBlock; ++i) {
+            block.left[i] = signal[2 * (size_t(start) + i)];
+            block.right[i] = signal[2 * (size_t(start) + i) + 1];
+        }
+        writer->write(block.view.asConst());
+    }
+}
+
+void peerWrite(std::string const& path, std::vector<float> const& signal, int format) {
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = kRate;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    for (int start = 0; start < kFrames; start += int(kBlock))
+        sf_writef_float(file, signal.data() + size_t(start) * 2, kBlock);
+    sf_close(file);
+}
+
+void benchWav(std::string const& dir) {
+    std::vector<float> const signal = stereoSignal(kFrames);
+    struct Case {
+        char const* read;
+        char const* write;
+        int format;
+        uint32_t bits;
+    };
+    Case const cases[] = {
+        {"wav_read_16bit_vs_sndfile", "wav_write_16bit_vs_sndfile", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16},
+        {"wav_read_24bit_vs_sndfile", "wav_write_24bit_vs_sndfile", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 24},
+        {"wav_read_float_vs_sndfile", "wav_write_float_vs_sndfile", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 32},
+    };
+    for (auto const& c : cases) {
+        std::string const path = dir + "/bench.wav";
+        peerWrite(path, signal, c.format);
+        // Warm the page cache for both sides.
+        peerRead(path);
+        double const ours = bestOf(5, [&] { ourRead(path); });
+        double const peer = bestOf(5, [&] { peerRead(path); });
+        printRatio(c.read, ours, peer);
+        std::string const ourPath = dir + "/ours.wav", peerPath = dir + "/peer.wav";
+        double const oursWrite = bestOf(5, [&] { ourWrite(ourPath, signal, c.bits); });
+        double const peerWriteTime = bestOf(5, [&] { peerWrite(peerPath, signal, c.format); });
+        printRatio(c.write, oursWrite, peerWriteTime);
+    }
+}
+
+// Resamples a mono sine from 44100 to 48000 Hz; returns the output.
+std::vector<float> ourResample(std::vector<float> const& input, double inRate, double outRate, int outFrames) {
+    auto* reader = new zr::MemoryAudioFileReader(nullptr);
+    reader->setDecoded(std::vector<float>(input), 1, inRate, int64_t(input.size()));
+    zr::AudioFileSource source(reader, true);
+    zr::ResamplingAudioSource resampler(&source, false, 1);
+    resampler.setResamplingRatio(inRate / outRate);
+    resampler.prepareToPlay(int(kBlock), outRate);
+    std::vector<float> out(static_cast<size_t>(outFrames));
+    zr::BufferView<float> view;
+    view.numChannels = 1;
+    for (int start = 0; start < outFrames; start += int(kBlock)) {
+        view.channels[0] = out.data() + start;
+        view.numFrames = uint32_t(std::min<int>(int(kBlock), outFrames - start));
+        resampler.getNextAudioBlock(view);
+    }
+    return out;
+}
+
+std::vector<float> peerResample(std::vector<float> const& input, double inRate, double outRate, int outFrames,
+                                int converter) {
+    int error = 0;
+    SRC_STATE* state = src_new(converter, 1, &error);
+    std::vector<float> out(static_cast<size_t>(outFrames));
+    SRC_DATA data{};
+    data.src_ratio = outRate / inRate;
+    long consumed = 0, produced = 0;
+    while (produced < outFrames) {
+        long const inLeft = long(input.size()) - consumed;
+        data.data_in = input.data() + consumed;
+        data.input_frames = std::min<long>(inLeft, kBlock);
+        data.data_out = out.data() + produced;
+        data.output_frames = std::min<long>(outFrames - produced, kBlock);
+        data.end_of_input = inLeft <= long(kBlock);
+        if (src_process(state, &data) != 0) break;
+        consumed += data.input_frames_used;
+        produced += data.output_frames_gen;
+        if (data.input_frames_used == 0 && data.output_frames_gen == 0) break;
+    }
+    src_delete(state);
+    return out;
+}
+
+// SNR in dB of a resampled sine against the ideal one, skipping the
+// converter's start-up (its delay is found by aligning the first peak).
+double snrDb(std::vector<float> const& out, double toneHz, double outRate) {
+    double best = 0;
+    int bestLag = 0;
+    for (int lag = 0; lag < 200; ++lag) {
+        double dot = 0;
+        for (int k = 2000; k < 4000; ++k) dot += out[size_t(k + lag)] * std::sin(2 * M_PI * toneHz * k / outRate);
+        if (dot > best) best = dot, bestLag = lag;
+    }
+    double signal = 0, noise = 0;
+    for (size_t k = 4000; k + 4000 < out.size() - size_t(bestLag); ++k) {
+        double const ideal = std::sin(2 * M_PI * toneHz * double(k) / outRate);
+        double const error = out[k + size_t(bestLag)] - ideal;
+        signal += ideal * ideal;
+        noise += error * error;
+    }
+    return 10 * std::log10(signal / noise);
+}
+
+void benchResampler() {
+    double const inRate = 44100, outRate = 48000, toneHz = 1000;
+    int const inFrames = int(inRate) * 10;
+    int const outFrames = int(double(inFrames) * outRate / inRate) - 256;
+    std::vector<float> input(static_cast<size_t>(inFrames));
+    for (int i = 0; i < inFrames; ++i) input[size_t(i)] = float(std::sin(2 * M_PI * toneHz * i / inRate));
+    std::vector<float> oursOut;
+    double const ours = bestOf(5, [&] { oursOut = ourResample(input, inRate, outRate, outFrames); });
+    double const oursSnr = snrDb(oursOut, toneHz, outRate);
+    struct Peer {
+        char const* speed;
+        char const* quality;
+        int converter;
+    };
+    Peer const peers[] = {
+        {"resample_speed_vs_src_medium", "resample_snr_vs_src_medium", SRC_SINC_MEDIUM_QUALITY},
+        {"resample_speed_vs_src_best", "resample_snr_vs_src_best", SRC_SINC_BEST_QUALITY},
+    };
+    for (auto const& peer : peers) {
+        std::vector<float> peerOut;
+        double const peerSeconds =
+            bestOf(3, [&] { peerOut = peerResample(input, inRate, outRate, outFrames, peer.converter); });
+        printRatio(peer.speed, ours, peerSeconds);
+        double const peerSnr = snrDb(peerOut, toneHz, outRate);
+        std::printf("%-34s ours %6.1f dB   peer %6.1f dB (1 kHz sine, 44.1 -> 48 kHz)\n", peer.quality, oursSnr,
+                    peerSnr);
+        std::printf("ratio %s = %.2f\n", peer.quality, oursSnr / peerSnr);
+    }
+}
+
+} // namespace
+
+int main() {
+    zr::VirtualFileSystem::instance().registerFileSystem(new zr::PlatformFileSystem("./"),
+                                                         zr::VirtualFileSystem::kPlatformId);
+    std::string pattern = (std::filesystem::temp_directory_path() / "zraudio-bench-XXXXXX").string();
+    std::string const dir = mkdtemp(pattern.data()) ? pattern : ".";
+    benchWav(dir);
+    benchResampler();
+    std::filesystem::remove_all(dir);
+    zr::VirtualFileSystem::instance().deleteAllFileSystems();
+    std::printf("(checksum %.3f)\n", sink);
+    return 0;
+}
