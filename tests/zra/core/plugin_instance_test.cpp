@@ -1,4 +1,7 @@
 #include "test_plugin.h"
+#include "zr/file/memory_file_system.h"
+#include "zr/file/platform_file_system.h"
+#include "zr/file/virtual_file_system.h"
 #include "zra/core/audio_workgroup.h"
 #include "zra/core/param_group.h"
 
@@ -65,6 +68,33 @@ TEST(PluginInstance, InitFailsWithoutAProcessorAndShutdownReleasesThePartialInst
     EXPECT_EQ(instance.tap, nullptr);
     EXPECT_EQ(instance.prepared, 0);
     instance.shutdown(); // harmless twice
+}
+
+TEST(PluginInstance, InitProvidesAFileSystemOnlyWhenNoneIsRegistered) {
+    zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
+    vfs.deleteAllFileSystems();
+    TestPlugin plugin;
+    {
+        PluginInstance first;
+        ASSERT_TRUE(first.init(plugin.entry()));
+        PluginInstance second;
+        ASSERT_TRUE(second.init(plugin.entry()));
+    }
+    // One platform file system over the working directory, kept after the
+    // instances are gone.
+    ASSERT_EQ(vfs.getFileSystems().size(), 1u);
+    const zr::VirtualFileSystem::FileSystemEntry entry = vfs.getFileSystems()[0];
+    EXPECT_EQ(entry.id, zr::VirtualFileSystem::kPlatformId);
+    EXPECT_EQ(static_cast<zr::PlatformFileSystem*>(entry.fileSystem)->root().view(), "./");
+
+    vfs.deleteAllFileSystems();
+    auto* memory = new zr::MemoryFileSystem;
+    vfs.registerFileSystem(memory, zr::VirtualFileSystem::kMemoryId);
+    PluginInstance instance;
+    ASSERT_TRUE(instance.init(plugin.entry()));
+    ASSERT_EQ(vfs.getFileSystems().size(), 1u);
+    EXPECT_EQ(vfs.getFileSystems()[0].fileSystem, memory);
+    vfs.deleteAllFileSystems();
 }
 
 TEST(PluginInstance, InitialPresetSelection) {
@@ -226,6 +256,50 @@ TEST(PluginInstance, ResetRestartsSmoothingWithoutReportingAgain) {
     EXPECT_EQ(instance->lastSeen[0], 0.9f);
     EXPECT_EQ(probe->paramChangeCount, reported);
     EXPECT_EQ(probe->resetCount, 1);
+}
+
+TEST(PluginInstance, PrepareAndResetWakeAnIdleInstrument) {
+    TestPlugin plugin;
+    auto instance = plugin.makeInstance(true, 8);
+    ProbeProcessor* probe = plugin.probe(*instance);
+    probe->reportSilent = 1;
+    float left[8], right[8];
+    float* out[2] = {left, right};
+    TransportInfo playing;
+    playing.playing = 1;
+    auto block = [&] { instance->process(nullptr, out, 8, playing, nullptr, 0, nullptr, 0); };
+    block();
+    block();
+    EXPECT_EQ(probe->processCount, 1);
+    EXPECT_EQ(instance->sleptBlocks.load(), 1u);
+
+    // reset: the processor runs again on the next block, the transport
+    // memory is kept.
+    instance->reset();
+    block();
+    EXPECT_EQ(probe->processCount, 2);
+    block();
+    EXPECT_EQ(probe->processCount, 2);
+
+    // prepare: the sleep count and the transport memory start over and the
+    // processor runs on the next block.
+    void* wg = audioWorkgroupCreate(0, 1);
+    instance->setAudioWorkgroup(wg);
+    block(); // announces the workgroup and wakes nothing else
+    const int announced = probe->workgroupCalls;
+    ProcessSetup s = plugin.setup;
+    s.maxBlockFrames = 8;
+    instance->prepare(s);
+    EXPECT_EQ(instance->sleptBlocks.load(), 0u);
+    EXPECT_EQ(instance->lastTransport.playing, 0);
+    EXPECT_EQ(instance->lastFrames, 0u);
+    EXPECT_EQ(instance->workgroupChanged, 1); // a kept workgroup is announced again
+    const int before = probe->processCount;
+    block();
+    EXPECT_EQ(probe->processCount, before + 1);
+    EXPECT_EQ(probe->workgroupCalls, announced + 1);
+    instance->shutdown();
+    audioWorkgroupRelease(wg);
 }
 
 TEST(PluginInstance, WorkgroupIsRetainedAndAnnouncedOnTheNextBlock) {
