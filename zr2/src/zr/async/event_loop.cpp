@@ -141,6 +141,7 @@ void EventLoop::clearTimeout(uint32_t id) {
 void EventLoop::clearInterval(uint32_t id) { clearTimeout(id); }
 
 void EventLoop::processTimers() {
+    if (timers.empty()) return; // nothing to pass over: spare the clock read
     const int64_t t = now();
     dueCallbacks.clear();
     firedIntervalIds.clear();

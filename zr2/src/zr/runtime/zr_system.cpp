@@ -140,6 +140,8 @@ double ZRSystem::getTime() { return ms_processEnv->getTime(); }
 void ZRSystem::wakeMsgLoop() {
     ProcessEnv* env = ms_processEnv;
     env->wakeRequested.store(true, std::memory_order_release);
+    // A read-modify-write, not a plain read: it orders against the frame
+    // loop's "about to wait" store, so a wake-up is never lost.
     if (!env->eventLoopWaiting.exchange(false, std::memory_order_acq_rel)) return;
     if (BackendI* backend = env->backend) backend->appWakeEventLoop();
 }
