@@ -1,5 +1,12 @@
 #include "zra/core/audio_tap.h"
 
+#include "zradevice/buffer_view.h"
+#include "zraudio/device/audio_block_sink.h"
+#include "zraudio/file/audio_source.h"
+
+#include <cstring>
+#include <sched.h>
+
 namespace zr {
 
 void AudioTap::read(unsigned channel, float* dest, uint64_t startFrame, uint64_t count) const {
@@ -12,11 +19,59 @@ void AudioTap::read(unsigned channel, float* dest, uint64_t startFrame, uint64_t
     }
 }
 
-bool AudioTap::play(float* const*, unsigned, unsigned) {
-    return false;
+bool AudioTap::play(float* const* channels, unsigned count, unsigned frames) {
+    playing.store(1, std::memory_order_seq_cst);
+    AudioSource* source = playback.load(std::memory_order_seq_cst);
+    if (source != nullptr) {
+        BufferView<float> view;
+        view.numChannels = count < 2 ? count : 2;
+        for (unsigned c = 0; c < view.numChannels; ++c) view.channels[c] = channels[c];
+        view.numFrames = frames;
+        view.hasData = true;
+        source->getNextAudioBlock(view);
+        for (unsigned c = 2; c < count; ++c) std::memset(channels[c], 0, frames * sizeof(float));
+    }
+    playing.store(0, std::memory_order_release);
+    return source != nullptr;
 }
 
-void AudioTap::record(const float* const*, unsigned, unsigned) {}
+void AudioTap::record(const float* const* channels, unsigned count, unsigned frames) {
+    recording.store(1, std::memory_order_seq_cst);
+    AudioBlockSink* sink = recorder.load(std::memory_order_seq_cst);
+    if (sink != nullptr && count > 0) {
+        BufferView<float const> view;
+        view.channels[0] = channels[0];
+        view.channels[1] = channels[count < 2 ? 0 : 1];
+        view.numChannels = sink->sinkChannels() < 2 ? 1 : 2;
+        view.numFrames = frames;
+        view.hasData = true;
+        sink->sinkBlock(view);
+    }
+    recording.store(0, std::memory_order_release);
+}
+
+namespace {
+
+// The flag is raised before the pointer is read on the audio thread, and the
+// pointer cleared before the flag is read here (both sequentially
+// consistent), so once the flag reads 0 the old object is no longer in use.
+void waitUntilLeft(std::atomic<uint8_t> const& busy) {
+    while (busy.load(std::memory_order_seq_cst) != 0) sched_yield();
+}
+
+} // namespace
+
+bool AudioTap::setRecorder(AudioBlockSink* sink) {
+    recorder.store(sink, std::memory_order_seq_cst);
+    if (sink == nullptr) waitUntilLeft(recording);
+    return true;
+}
+
+bool AudioTap::setPlayback(AudioSource* source) {
+    playback.store(source, std::memory_order_seq_cst);
+    if (source == nullptr) waitUntilLeft(playing);
+    return true;
+}
 
 namespace {
 
