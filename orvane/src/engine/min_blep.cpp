@@ -141,7 +141,12 @@ void BlepChannelT::insertStep(double height, double position) {
     for (int t = 0; t < kSize; ++t) {
         double q = t - 3 - position;
         double v = table.stepAt((q + 4.0) * 64.0);
-        residual[(writeIndex + 61 + t) % kSize] += height * (v - (q >= 0 ? 1.0 : 0.0));
+        // The correction cancels the naive jump where the ring actually
+        // shows it, kDelay samples late. Testing q >= 0 instead would agree
+        // for every position but 0, an edge at the very start of the sample,
+        // and there put a spike of -height one sample early.
+        double naive = t >= kDelay ? 1.0 : 0.0;
+        residual[(writeIndex + 61 + t) % kSize] += height * (v - naive);
     }
 }
 

@@ -43,6 +43,7 @@ using MinBlepTable = MinBlepTableT<32, 4375, 64>;
 class BlepChannelT {
 public:
     static constexpr int kSize = 65;
+    static constexpr int kDelay = 4;  // samples between a naive level and its output
 
     void reset(double level);
 

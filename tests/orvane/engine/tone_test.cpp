@@ -48,6 +48,24 @@ double measuredFrequency(const std::vector<double>& x, double rate, double mid) 
     return rate * (crossings - 1) / (last - first);
 }
 
+TEST(BlepChannel, StepAtAnyPositionFollowsTheBandLimitedStepFourSamplesLate) {
+    // Position 0 happens when an edge is already due as the sample starts,
+    // e.g. after legato from a high key shortened the even counter states.
+    const double positions[] = {0.0, 1e-9, 0.25, 0.5, 1.0};
+    const kvdsp::MinBlepTable& table = kvdsp::MinBlepTable::instance();
+    const double height = 0.6;
+    for (double position : positions) {
+        SCOPED_TRACE(position);
+        kvdsp::BlepChannelT channel;
+        channel.reset(0.0);
+        channel.insertStep(height, position);
+        for (int t = 0; t < 70; ++t) {
+            double expected = height * table.stepAt((t + 1 - position) * 64.0);
+            ASSERT_NEAR(channel.output(height), expected, 1e-12) << t;
+        }
+    }
+}
+
 TEST(Tone, EveryRegisterSoundsAtItsCounterBitForEveryKey) {
     const double rate = 48000.0;
     int measured = 0;
