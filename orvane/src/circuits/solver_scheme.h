@@ -12,6 +12,7 @@
 // and the solver record supplies the fields named below (solution,
 // capHistory, restSolution, rateRatio, failStreak and the two counters).
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -61,6 +62,61 @@ inline double fastExp(double t) {
     bits += static_cast<uint64_t>(k) << 52;
     std::memcpy(&p, &bits, sizeof p);
     return p;
+}
+
+// Constants of the junction exponentials of a circuit, one lane per
+// junction (and per recombination exponential of a base-emitter junction),
+// padded with idle lanes to a multiple of four.
+template <int L>
+struct JunctionLanes {
+    double inv[L];      // 1 / (n Vt)
+    double vcrit[L];    // from here up: the tangent continued in a straight line
+    double ecrit[L];    // exp(vcrit * inv)
+    double acrit[L];    // vcrit * inv
+    double vfloor[L];   // below here: exp(-40)
+    double isat[L];     // current scale
+    double isatInv[L];  // isat * inv, conductance scale
+    double gmin[L];     // parallel conductance (0 for recombination lanes)
+    double offsetForm[L];  // 1: tangent written as 1 + (v - vcrit) * inv
+};
+
+// Currents f and conductances g of every lane at the voltages v. The loop
+// has no branches so that it can run four lanes at a time; every lane
+// computes exactly what the limited exponential with fastExp in its middle
+// range gives (the fast exponential's outer guards are not needed there:
+// the limits keep its argument between about -41 and 29).
+template <int L>
+[[gnu::always_inline]] inline void evaluateJunctions(const JunctionLanes<L>& c, const double* __restrict v,
+                                                     double* __restrict f, double* __restrict g) {
+    static_assert(L % 4 == 0);
+    for (int k = 0; k < L; ++k) {
+        const double vk = v[k];
+        const double y = vk * c.inv[k] * 1.4426950408889634;
+        const double fl = std::floor(y);
+        const double fr = y - fl;
+        double p = 1.8751971559402026e-06;
+        p = std::fma(fr, p, 1.4159959063044145e-05);
+        p = std::fma(fr, p, 0.0001551512513777938);
+        p = std::fma(fr, p, 0.001332710794729864);
+        p = std::fma(fr, p, 0.009618340748125816);
+        p = std::fma(fr, p, 0.05550407167452827);
+        p = std::fma(fr, p, 0.24022650988318256);
+        p = std::fma(fr, p, 0.6931471804918367);
+        p = std::fma(fr, p, 1.0);
+        // fl << 52 taken from the low bits of fl + 1.5 * 2^52 (exact here).
+        const uint64_t kBits = std::bit_cast<uint64_t>(fl + 6755399441055744.0);
+        const double mid = std::bit_cast<double>(std::bit_cast<uint64_t>(p) + (kBits << 52));
+        const double tangentA = 1.0 + vk * c.inv[k] - c.acrit[k];
+        const double tangentB = 1.0 + (vk - c.vcrit[k]) * c.inv[k];
+        const double tangent = c.offsetForm[k] != 0.0 ? tangentB : tangentA;
+        const double lowOrMid = vk < c.vfloor[k] ? 4.248354255291589e-18 : mid;
+        double e = vk >= c.vcrit[k] ? c.ecrit[k] : lowOrMid;
+        double ei = vk >= c.vcrit[k] ? c.ecrit[k] * tangent : lowOrMid;
+        e = vk != vk ? vk : e;  // a NaN voltage stays NaN
+        ei = vk != vk ? vk : ei;
+        f[k] = c.isat[k] * (ei - 1.0) + c.gmin[k] * vk;
+        g[k] = c.isatInv[k] * e + c.gmin[k];
+    }
 }
 
 // Newton step test: every |d_k| < rel*|x_k| + abs; a NaN step never passes.

@@ -290,6 +290,25 @@ def junction_code(em, j, x_expr):
         em.line("const double gne_%s = %r * en_%s;" % (n, ise * inv_ne, n))
 
 
+def junction_lanes(c):
+    """One lane per junction exponential and per recombination exponential,
+    padded to a multiple of four with idle lanes."""
+    lanes = []
+    for j in c.junctions:
+        lanes.append(dict(name=j.name, ne=False, volt=j.volt, inv=j.inv, vcrit=j.vcrit, ecrit=j.ecrit,
+                          acrit=j.acrit, floor=j.floor, isat=j.isat, isat_inv=j.isat * j.inv, gmin=GMIN, form=0.0))
+    for j in c.junctions:
+        if j.ne:
+            ise, inv_ne, floor = j.ne
+            lanes.append(dict(name=j.name, ne=True, volt=j.volt, inv=inv_ne, vcrit=j.vcrit,
+                              ecrit=math.exp(j.vcrit * inv_ne), acrit=j.vcrit * inv_ne, floor=floor, isat=ise,
+                              isat_inv=ise * inv_ne, gmin=0.0, form=1.0))
+    while len(lanes) % 4:
+        lanes.append(dict(name=None, ne=False, volt=None, inv=1.0, vcrit=1.0, ecrit=1.0, acrit=1.0, floor=-1.0,
+                          isat=0.0, isat_inv=0.0, gmin=0.0, form=0.0))
+    return lanes
+
+
 def lin_cxx(lin, xname="x"):
     parts = []
     for k, c in sorted(lin.v.items()):
@@ -457,6 +476,14 @@ def gen_circuit(c, rest_x, rest_s, params, out_name, ns):
     # Symbols used per substep.
     sym_entries = {k: v for k, v in entry_lin.items() if not v.is_const()}
     lin_slots = {k: i for i, k in enumerate(sorted(sym_entries))}
+    lanes = junction_lanes(c)
+    w("// Junction exponentials, one lane each: %s." % ", ".join(
+        (lane["name"] or "idle") + ("/recombination" if lane["ne"] else "") for lane in lanes))
+    w("constexpr orvcirc::JunctionLanes<%d> kJunctionLanes = {" % len(lanes))
+    for field in ("inv", "vcrit", "ecrit", "acrit", "floor", "isat", "isat_inv", "gmin", "form"):
+        w("    {" + ", ".join(repr(lane[field]) for lane in lanes) + "},")
+    w("};")
+    w("")
     w("struct Equations {")
     w("    // Sample values, held over all substeps.")
     w("    const double* p = nullptr;")
@@ -496,8 +523,21 @@ def gen_circuit(c, rest_x, rest_s, params, out_name, ns):
     w("")
 
     em = Emitter()
-    for j in c.junctions:
-        junction_code(em, j, lin_cxx(j.volt))
+    lanes = junction_lanes(c)
+    em.line("double jv[%d], jf[%d], jg[%d];" % (len(lanes), len(lanes), len(lanes)))
+    for k, lane in enumerate(lanes):
+        em.line("jv[%d] = %s;" % (k, lin_cxx(lane["volt"]) if lane["volt"] is not None else "0.0"))
+    em.line("orvcirc::evaluateJunctions(kJunctionLanes, jv, jf, jg);")
+    for k, lane in enumerate(lanes):
+        if lane["name"] is None:
+            continue
+        if lane["ne"]:
+            em.line("const double fne_%s = jf[%d];" % (lane["name"], k))
+            em.line("const double gne_%s = jg[%d];" % (lane["name"], k))
+        else:
+            em.line("[[maybe_unused]] const double v_%s = jv[%d];" % (lane["name"], k))
+            em.line("const double f_%s = jf[%d];" % (lane["name"], k))
+            em.line("const double g_%s = jg[%d];" % (lane["name"], k))
     device_code(em, c)
     # Residual rows.
     for rname in c.row_order:
