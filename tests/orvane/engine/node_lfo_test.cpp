@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -94,6 +95,39 @@ TEST_F(LfoNode, RampDownMirrorsRampUp) {
     EXPECT_NEAR(upMean / up.size(), downMean / down.size(), 0.05);
     EXPECT_GT(down[100], down[0]);
     EXPECT_LT(down[1000], down[600]);
+}
+
+TEST_F(LfoNode, WavesRiseAndFallOverTheirTimesBetweenTheirLimits) {
+    struct Case {
+        const char* name;
+        int wave;
+        double amplitude;
+        double riseHalves;  // in half periods T; 0 means the 5.9 ms reset
+        double fallHalves;
+    };
+    const Case cases[] = {
+        {"triangle", 0, 0.499, 1.0, 1.0},
+        {"ramp up", 2, 0.857, 1.09, 0.0},
+        {"ramp down", 3, 0.857, 0.0, 1.09},
+    };
+    const double x = 0.8;
+    const double rate = 48000.0;
+    const double half = orvane::lfoHalfPeriodSeconds(x);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.dsp.reset();
+        double rise = c.riseHalves > 0 ? c.riseHalves * half : 0.0059;
+        double fall = c.fallHalves > 0 ? c.fallHalves * half : 0.0059;
+        auto out = run(static_cast<uint32_t>(1.5 * (rise + fall) * rate), x, c.wave);
+        size_t cycle = static_cast<size_t>((rise + fall) * rate);
+        size_t top = std::max_element(out.begin(), out.begin() + cycle) - out.begin();
+        size_t bottom = std::min_element(out.begin() + top, out.end()) - out.begin();
+        EXPECT_NEAR(out.front(), -c.amplitude, 0.01);
+        EXPECT_NEAR(top / rate, rise, 2.0 / rate);
+        EXPECT_NEAR(bottom / rate, rise + fall, 2.0 / rate);
+        EXPECT_NEAR(out[top], c.amplitude, 0.01);
+        EXPECT_NEAR(out[bottom], -c.amplitude, 0.01);
+    }
 }
 
 TEST_F(LfoNode, TriangleIsSmallerThanTheRamps) {

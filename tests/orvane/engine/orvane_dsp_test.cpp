@@ -193,6 +193,45 @@ TEST(OrvaneDSP, OversampleTwoQuadruplesTheWorkingRateAndTheGateHold) {
     EXPECT_EQ(host.d.oversampler.factor(), 1);
 }
 
+TEST(OrvaneDSP, FactorChangeRetunesTheSmootherAndClearsTheDecimator) {
+    EngineHost host;
+    auto& d = host.d;
+    host.set(orvane::kOversample, 2.0f);
+    host.block(16);
+    const double tau = 0.020 / 3.0;
+    EXPECT_NEAR(d.smoother.coef[orvane::kTune], 1.0 - std::exp(-1.0 / (192000.0 * tau)), 1e-15);
+    // The same factor again changes nothing, not even the decimator state.
+    d.oversampler.stages[0].delay = 0.25;
+    d.oversampler.stages[1].branchA[0].y1 = 0.5;
+    d.setFactor(4);
+    EXPECT_EQ(d.oversampler.stages[0].delay, 0.25);
+    EXPECT_EQ(d.oversampler.stages[1].branchA[0].y1, 0.5);
+    d.setFactor(2);
+    EXPECT_EQ(d.workRate, 96000.0);
+    EXPECT_EQ(d.oversampler.factor(), 2);
+    EXPECT_EQ(d.oversampler.stages[0].delay, 0.0);
+    EXPECT_EQ(d.oversampler.stages[1].branchA[0].y1, 0.0);
+    EXPECT_NEAR(d.smoother.coef[orvane::kVolume], 1.0 - std::exp(-1.0 / (96000.0 * tau)), 1e-15);
+    EXPECT_EQ(d.circuits.envCore.sampleRate, 96000.0);
+    EXPECT_EQ(d.gateHoldLimit, 288u);
+}
+
+TEST(OrvaneDSP, PoweredDownBlockLandsMovingKnobsOnTheirLine) {
+    EngineHost host;
+    auto& d = host.d;
+    host.set(orvane::kPower, 0.0f);
+    host.render(0.02);
+    ASSERT_EQ(d.fadeGain, 0.0);
+    host.set(orvane::kTune, 0.9f);
+    std::vector<double> out;
+    host.block(256, &out);
+    EXPECT_EQ(peak(out), 0.0);
+    EXPECT_EQ(d.smoother.rampCount, 0);
+    EXPECT_FALSE(d.smoother.ramping[orvane::kTune]);
+    EXPECT_EQ(d.smoother.current[orvane::kTune], static_cast<double>(host.records[orvane::kTune].current));
+    EXPECT_GT(d.smoother.current[orvane::kTune], 0.5);
+}
+
 TEST(OrvaneDSP, PowerOffDropsKeysFadesOutInFiveMillisecondsThenStopsRendering) {
     EngineHost host;
     host.noteOn(69);
