@@ -57,6 +57,25 @@ TEST_F(BlockProcessing, BeforePrepareOutputsAreLeftAlone) {
     EXPECT_EQ(b.left[0], 9.0f);
 }
 
+TEST_F(BlockProcessing, BlocksBeforePrepareOnlyReleaseTheBindingsAndLeaveUiNotesQueued) {
+    plugin.descriptor.sidechainChannels = 1;
+    start(false);
+    std::vector<float> side(kBlock, 1.0f);
+    const float* sideIn[1] = {side.data()};
+    instance->processSidechain(sideIn, 1);
+    instance->postNoteFromUi(note(NoteEvent::NoteOn, 64, 0));
+    run();
+    EXPECT_EQ(instance->sidechainActive, 0);
+    EXPECT_EQ(instance->sidechain[0], instance->silence.data());
+    EXPECT_EQ(probe().processCount, 0);
+    ProcessSetup s = plugin.setup;
+    s.maxBlockFrames = kBlock;
+    instance->prepare(s);
+    run();
+    ASSERT_EQ(probe().seenEventCount, 1u);
+    EXPECT_EQ(probe().seenEvents[0].number, 64);
+}
+
 TEST_F(BlockProcessing, IdleInstrumentIsSkippedUntilSomethingCanChangeItsOutput) {
     plugin.descriptor.mainInputs = 2;
     start();
