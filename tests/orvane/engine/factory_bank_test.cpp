@@ -77,7 +77,9 @@ const Column kColumns[] = {
     {kLfoRate, {7.5f, 7.5f, 7.5f, 7.5f, 7.5f, 7.5f, 7.5f, 7.5f, 5, 7.5f, 7.5f, 7.5f, 7.5f, 7.5f, 7.5f}, true},
     {kVibratoDepth, {2, 2, 2, 2, 2, 2, 2, 2, 0, 2, 2, 2, 2, 2, 2}, true},
     {kTremoloDepth, {0, 0, 0, 0, 0, 0, 0, 0, 10, 10, 0, 0, 0, 0, 0}, true},
+    {kTune1, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 0.8333333f}, true},
     {kTune2, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}, true},
+    {kTune3, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 9.1666667f}, true},
 };
 
 TEST(FactoryBank, PresetsMatchTheCardTable) {
