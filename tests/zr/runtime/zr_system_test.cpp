@@ -83,11 +83,14 @@ TEST_F(ZRSystemTest, ImmediateFramesTakeTheLarger) {
     EXPECT_EQ(env.immediateFrames, 3);
 }
 
-TEST_F(ZRSystemTest, QuitSetsTheFlagAndWakesTheBackend) {
-    backend.wakeCount = 0;
-    ZRSystem::quitAppInstance();
-    EXPECT_TRUE(context->quitRequested);
-    EXPECT_EQ(backend.wakeCount.load(), 1);
+TEST_F(ZRSystemTest, QuitAndCloseWithoutAMainWindowSetTheFlagAndWakeTheBackend) {
+    for (void (*request)() : {&ZRSystem::quitAppInstance, &ZRSystem::closeAppInstance}) {
+        context->quitRequested = false;
+        backend.wakeCount = 0;
+        request();
+        EXPECT_TRUE(context->quitRequested);
+        EXPECT_EQ(backend.wakeCount.load(), 1);
+    }
 }
 
 TEST_F(ZRSystemTest, ClipboardFallsBackToAProcessLocalText) {

@@ -193,6 +193,11 @@ BaseApplication* ZRSystem::getApp() { return ms_currentContext->appBase; }
 
 void* ZRSystem::getInstanceData() { return ms_currentContext->instanceData; }
 
+void ZRSystem::closeAppInstance() {
+    // Contexts hold no viewports yet, so there is no main window to close.
+    quitAppInstance();
+}
+
 void ZRSystem::quitAppInstance() {
     ms_currentContext->quitRequested = true;
     if (BackendI* backend = ms_processEnv->backend) backend->appWakeEventLoop();

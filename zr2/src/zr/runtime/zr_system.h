@@ -105,6 +105,8 @@ public:
     static BaseApplication* getApp();
     static void* getInstanceData();
 
+    // Closes the main window as its close button would; without one, quits.
+    static void closeAppInstance();
     static void quitAppInstance();
 
     // DPI conversions; a division by 96 truncates toward zero.
