@@ -101,6 +101,24 @@ TEST_F(EventLoopTest, ThrowingPostedFunctionKeepsTheRestForLaterTicks) {
     EXPECT_EQ(runs, 11);
 }
 
+TEST_F(EventLoopTest, ZeroTimeoutRunsInTheSameTickWhenNoMacrotaskIsAhead) {
+    loop.setTimeout(record("timer"), 0);
+    loop.tick();
+    EXPECT_EQ(order, (std::vector<std::string>{"timer"}));
+}
+
+TEST_F(EventLoopTest, LoopsOfOtherThreadsAreSeparateAndNeverTickedHere) {
+    int ran = 0;
+    std::thread([&] {
+        EventLoop& own = EventLoop::current();
+        EXPECT_NE(&own, &loop);
+        own.queueMicrotask([&] { ++ran; });
+        EXPECT_TRUE(own.hasPendingMicrotasks());
+    }).join();
+    loop.tick();
+    EXPECT_EQ(ran, 0);
+}
+
 TEST_F(EventLoopTest, TimersDueTogetherRunInConsecutiveTicks) {
     for (const char* name : {"a", "b", "c"}) loop.setTimeout(record(name), 5);
     loop.tick();
