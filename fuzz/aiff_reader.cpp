@@ -5,7 +5,8 @@
 #include "zraudio/file/audio_file_formats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    fuzz_audio::withInputFile(data, size, [](zr::File* file) { return zr::AiffFileFormat().createReader(file); });
+    fuzz_audio::withInputFile(data, size,
+                              [](zr::File* file) { return zr::AiffFileFormat().createReader(file); });
     std::vector<float> out;
     uint32_t channels = 0;
     double rate = 0;

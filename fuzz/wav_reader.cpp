@@ -5,6 +5,7 @@
 #include "zraudio/file/audio_file_formats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    fuzz_audio::withInputFile(data, size, [](zr::File* file) { return zr::WavFileFormat().createReader(file); });
+    fuzz_audio::withInputFile(data, size,
+                              [](zr::File* file) { return zr::WavFileFormat().createReader(file); });
     return 0;
 }

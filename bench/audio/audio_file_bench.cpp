@@ -86,7 +86,8 @@ void peerRead(std::string const& path) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     std::vector<float> interleaved(size_t(kBlock) * 2);
-    while (sf_readf_float(file, interleaved.data(), kBlock) > 0) sink += interleaved[0];
+    while (sf_readf_float(file, interleaved.data(), kBlock) > 0)
+        sink += interleaved[0];
     sf_close(file);
 }
 
@@ -146,7 +147,8 @@ void benchWav(std::string const& dir) {
 }
 
 // Resamples a mono sine from 44100 to 48000 Hz; returns the output.
-std::vector<float> ourResample(std::vector<float> const& input, double inRate, double outRate, int outFrames) {
+std::vector<float> ourResample(std::vector<float> const& input, double inRate, double outRate,
+                               int outFrames) {
     auto* reader = new zr::MemoryAudioFileReader(nullptr);
     reader->setDecoded(std::vector<float>(input), 1, inRate, int64_t(input.size()));
     zr::AudioFileSource source(reader, true);
@@ -195,7 +197,8 @@ double snrDb(std::vector<float> const& out, double toneHz, double outRate) {
     int bestLag = 0;
     for (int lag = 0; lag < 200; ++lag) {
         double dot = 0;
-        for (int k = 2000; k < 4000; ++k) dot += out[size_t(k + lag)] * std::sin(2 * M_PI * toneHz * k / outRate);
+        for (int k = 2000; k < 4000; ++k)
+            dot += out[size_t(k + lag)] * std::sin(2 * M_PI * toneHz * k / outRate);
         if (dot > best) best = dot, bestLag = lag;
     }
     double signal = 0, noise = 0;
@@ -213,7 +216,8 @@ void benchResampler() {
     int const inFrames = int(inRate) * 10;
     int const outFrames = int(double(inFrames) * outRate / inRate) - 256;
     std::vector<float> input(static_cast<size_t>(inFrames));
-    for (int i = 0; i < inFrames; ++i) input[size_t(i)] = float(std::sin(2 * M_PI * toneHz * i / inRate));
+    for (int i = 0; i < inFrames; ++i)
+        input[size_t(i)] = float(std::sin(2 * M_PI * toneHz * i / inRate));
     std::vector<float> oursOut;
     double const ours = bestOf(5, [&] { oursOut = ourResample(input, inRate, outRate, outFrames); });
     double const oursSnr = snrDb(oursOut, toneHz, outRate);
@@ -232,8 +236,8 @@ void benchResampler() {
             bestOf(3, [&] { peerOut = peerResample(input, inRate, outRate, outFrames, peer.converter); });
         printRatio(peer.speed, ours, peerSeconds);
         double const peerSnr = snrDb(peerOut, toneHz, outRate);
-        std::printf("%-34s ours %6.1f dB   peer %6.1f dB (1 kHz sine, 44.1 -> 48 kHz)\n", peer.quality, oursSnr,
-                    peerSnr);
+        std::printf("%-34s ours %6.1f dB   peer %6.1f dB (1 kHz sine, 44.1 -> 48 kHz)\n", peer.quality,
+                    oursSnr, peerSnr);
         std::printf("ratio %s = %.2f\n", peer.quality, oursSnr / peerSnr);
     }
 }

@@ -18,14 +18,13 @@
 #include "zra/core/transport_info.h"
 #include "zraudio/file/audio_file_formats.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -63,7 +62,8 @@ std::vector<TimedNote> phraseEvents() {
             events.push_back({uint64_t((start + note.offSeconds) * kSampleRate), off});
         }
     }
-    std::stable_sort(events.begin(), events.end(), [](auto const& a, auto const& b) { return a.frame < b.frame; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](auto const& a, auto const& b) { return a.frame < b.frame; });
     return events;
 }
 
@@ -83,10 +83,13 @@ std::string fileNameFor(int row, char const* name) {
     for (char const* p = name; *p && *p != '('; ++p) {
         char const c = *p;
         bool const plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (plain) out += c;
-        else if (out.back() != '_' && out.back() != '-') out += '_';
+        if (plain)
+            out += c;
+        else if (out.back() != '_' && out.back() != '-')
+            out += '_';
     }
-    while (out.back() == '_') out.pop_back();
+    while (out.back() == '_')
+        out.pop_back();
     return out + ".wav";
 }
 
@@ -98,7 +101,9 @@ struct Result {
     bool written = false;
 };
 
-zra::Processor* createOrvane() { return new orvane::OrvaneDSP; }
+zra::Processor* createOrvane() {
+    return new orvane::OrvaneDSP;
+}
 
 Result renderProgram(int row, std::vector<TimedNote> const& events, std::string const& path) {
     Result result;
@@ -157,7 +162,9 @@ Result renderProgram(int row, std::vector<TimedNote> const& events, std::string 
     return result;
 }
 
-double toDb(double value) { return value > 0 ? 20.0 * std::log10(value) : -999.0; }
+double toDb(double value) {
+    return value > 0 ? 20.0 * std::log10(value) : -999.0;
+}
 
 } // namespace
 
@@ -170,8 +177,8 @@ int main(int argc, char** argv) {
     zra::PluginDescriptor const& descriptor = orvane::descriptor();
     std::vector<TimedNote> const events = phraseEvents();
     double const seconds = kPhraseSeconds + kTailSeconds;
-    std::printf("Rendering %u programs, %.0f s each at %.0f Hz into %s\n", descriptor.numPresets, seconds, kSampleRate,
-                absolute.c_str());
+    std::printf("Rendering %u programs, %.0f s each at %.0f Hz into %s\n", descriptor.numPresets, seconds,
+                kSampleRate, absolute.c_str());
     std::printf("%-4s %-28s %9s %9s %9s\n", "row", "program", "peak dB", "rms dB", "realtime");
     int failures = 0;
     for (int row = 0; row < descriptor.numPresets; ++row) {

@@ -18,7 +18,8 @@ TEST(SampleBuffer, AllocDataGrowsInStepsAndPointsChannelsFramesApart) {
     EXPECT_FALSE(buffer.hasData);
     EXPECT_EQ(buffer.capacityBytes(), 512u);
     EXPECT_EQ(buffer.channels[1], nullptr);
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(buffer.channels[0][i], 0.0f);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(buffer.channels[0][i], 0.0f);
 
     float* const before = buffer.data();
     buffer.allocData(2, 8, false); // smaller: the storage stays

@@ -41,7 +41,8 @@ TEST(AudioTap, ReadsOutsideTheRingAreZero) {
     tap->read(0, out.data(), 0, 100);
     EXPECT_EQ(out[49], 49.0f);
     EXPECT_EQ(out[50], 0.0f);
-    for (uint64_t f = 50; f < 40000; f += 1000) writeFrames(*tap, f, unsigned(std::min<uint64_t>(1000, 40000 - f)), 2);
+    for (uint64_t f = 50; f < 40000; f += 1000)
+        writeFrames(*tap, f, unsigned(std::min<uint64_t>(1000, 40000 - f)), 2);
     EXPECT_EQ(tap->putIndex(), 40000u);
     std::vector<float> old(7300, -1.0f);
     tap->read(1, old.data(), 0, 7300);
@@ -81,7 +82,8 @@ public:
     void releaseResources() override {}
     void getNextAudioBlock(BufferView<float>& block) override {
         for (uint32_t c = 0; c < block.numChannels; ++c)
-            for (uint32_t k = 0; k < block.numFrames; ++k) block.channels[c][k] = 0.25f * float(c + 1);
+            for (uint32_t k = 0; k < block.numFrames; ++k)
+                block.channels[c][k] = 0.25f * float(c + 1);
         pulls += 1;
     }
     int pulls = 0;
@@ -183,7 +185,8 @@ TEST(AudioTap, RecorderBehindTheTapWritesAFloatTake) {
         zr::FilePath take(path);
         ASSERT_TRUE(recorder.startRecording(take));
         tap->setRecorder(&recorder);
-        for (uint64_t f = 0; f < 4800; f += 480) writeFrames(*tap, f, 480, 2);
+        for (uint64_t f = 0; f < 4800; f += 480)
+            writeFrames(*tap, f, 480, 2);
         tap->setRecorder(nullptr);
         recorder.stopRecording();
         EXPECT_EQ(recorder.currentFrames(), 4800u);

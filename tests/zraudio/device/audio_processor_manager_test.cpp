@@ -38,7 +38,9 @@ public:
         block.channels[0][0] *= 2;
         journal.entries.push_back("doubler data");
     }
-    void onAudioStart(int, int channels) override { journal.entries.push_back("doubler start " + std::to_string(channels)); }
+    void onAudioStart(int, int channels) override {
+        journal.entries.push_back("doubler start " + std::to_string(channels));
+    }
     void onAudioStop() override { journal.entries.push_back("doubler stop"); }
     void onAudioError(zr::AudioErrorType) override { journal.entries.push_back("doubler error"); }
     Journal& journal;
@@ -76,10 +78,10 @@ TEST(AudioProcessorManager, BlocksFlowThroughInputsProcessorsAndOutputsInOrder) 
     manager.onStop();
     manager.onStop(); // only once
     EXPECT_EQ(journal.entries, (std::vector<std::string>{
-                                   "in start 48000/1", "doubler start 2", "doubler start 2", "out start 48000/2",
-                                   "in data 0.500000", "doubler data", "doubler data", "out data 4.000000",
-                                   "in error 5", "doubler error", "doubler error", "out error 5", "in stop",
-                                   "doubler stop", "doubler stop", "out stop"}));
+                                   "in start 48000/1", "doubler start 2", "doubler start 2",
+                                   "out start 48000/2", "in data 0.500000", "doubler data", "doubler data",
+                                   "out data 4.000000", "in error 5", "doubler error", "doubler error",
+                                   "out error 5", "in stop", "doubler stop", "doubler stop", "out stop"}));
     EXPECT_EQ(outputSample, 4.0f);
 }
 
@@ -100,8 +102,8 @@ TEST(AudioProcessorManager, MembersJoiningOrLeavingARunningStreamAreStartedAndSt
         Doubler shortLived(journal);
         manager.addProcessor(&shortLived);
     } // its destructor unregisters it, without a call into the destroyed part
-    EXPECT_EQ(journal.entries, (std::vector<std::string>{"in start 48000/0", "out start 48000/0", "doubler start 0",
-                                                         "in stop", "doubler start 0"}));
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"in start 48000/0", "out start 48000/0",
+                                                         "doubler start 0", "in stop", "doubler start 0"}));
 }
 
 TEST(AudioProcessorManager, StreamWithoutChannelsStartsNoMemberOfThatSide) {

@@ -39,7 +39,8 @@ public:
     int limit;
 };
 
-std::vector<char> runUntil(MultiClientThread& thread, std::vector<char>& log, std::mutex& mutex, size_t turns) {
+std::vector<char> runUntil(MultiClientThread& thread, std::vector<char>& log, std::mutex& mutex,
+                           size_t turns) {
     thread.start();
     for (;;) {
         {

@@ -54,8 +54,9 @@ TEST(AdpcmDecoder, FramesPerBlockFollowTheBlockLayouts) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> const data(c.bytes, 0x11);
         std::vector<float> out = {42.0f};
-        int64_t const frames = c.ms ? zr::decodeMsAdpcm(data.data(), data.size(), c.format, c.maxFrames, out)
-                                    : zr::decodeImaAdpcm(data.data(), data.size(), c.format, c.maxFrames, out);
+        int64_t const frames = c.ms
+                                   ? zr::decodeMsAdpcm(data.data(), data.size(), c.format, c.maxFrames, out)
+                                   : zr::decodeImaAdpcm(data.data(), data.size(), c.format, c.maxFrames, out);
         EXPECT_EQ(frames, c.frames);
         if (c.frames == 0) {
             EXPECT_EQ(out, std::vector<float>{42.0f}); // unusable parameters leave out alone

@@ -24,12 +24,12 @@ TEST(AudioBrowse, FileNameSuffixesIgnoreAsciiCaseOnly) {
         bool image;
     };
     Case const cases[] = {
-        {"take.wav", true, false},   {"TAKE.WAV", true, false},   {".wav", true, false},
-        {"a.AiFf", true, false},     {"a.aif", true, false},      {"a.aifc", false, false},
-        {"a.oga", false, false},     {"song.mp3", true, false},   {"x.ogg", true, false},
-        {"x.flac", true, false},     {"wav", false, false},       {"", false, false},
-        {"pic.PNG", false, true},    {"pic.jpeg", false, true},   {"p.psd", false, true},
-        {"p.tga", false, true},      {"pic.wav.txt", false, false}, {"\xC3\x80.WAV", true, false},
+        {"take.wav", true, false},      {"TAKE.WAV", true, false},     {".wav", true, false},
+        {"a.AiFf", true, false},        {"a.aif", true, false},        {"a.aifc", false, false},
+        {"a.oga", false, false},        {"song.mp3", true, false},     {"x.ogg", true, false},
+        {"x.flac", true, false},        {"wav", false, false},         {"", false, false},
+        {"pic.PNG", false, true},       {"pic.jpeg", false, true},     {"p.psd", false, true},
+        {"p.tga", false, true},         {"pic.wav.txt", false, false}, {"\xC3\x80.WAV", true, false},
         {"x.w\xC3\x81v", false, false},
     };
     for (auto const& c : cases) {
@@ -93,7 +93,8 @@ TEST(AudioBrowse, ListAudioFolderAppendsSortedPerCall) {
     zr::listAudioFolder(dir.root().c_str(), folders, files, zr::list_audio_folder::kAudioFiles);
     auto names = [](std::vector<qk::ImmutableString> const& list) {
         std::vector<std::string> out;
-        for (auto const& item : list) out.emplace_back(item.view());
+        for (auto const& item : list)
+            out.emplace_back(item.view());
         return out;
     };
     std::string const r = dir.root() + "/";

@@ -15,7 +15,8 @@ struct Block {
     std::vector<float> left, right;
     BufferView<float const> view;
     Block(uint32_t frames, float first) : left(frames), right(frames) {
-        for (uint32_t i = 0; i < frames; ++i) left[i] = (first + float(i)) / 65536.0f, right[i] = -left[i];
+        for (uint32_t i = 0; i < frames; ++i)
+            left[i] = (first + float(i)) / 65536.0f, right[i] = -left[i];
         view.channels[0] = left.data();
         view.channels[1] = right.data();
         view.numChannels = 2;
@@ -78,7 +79,8 @@ TEST(AudioRecorder, CurrentTimeFollowsTheStreamRate) {
     zr::FilePath path(dir.path("mono.wav"));
     ASSERT_TRUE(recorder.startRecording(path));
     Block const block(4000, 0);
-    for (int b = 0; b < 4; ++b) recorder.sinkBlock(block.view); // fits in the ring
+    for (int b = 0; b < 4; ++b)
+        recorder.sinkBlock(block.view); // fits in the ring
     EXPECT_EQ(recorder.currentFrames(), 16000u);
     EXPECT_EQ(recorder.droppedFrames(), 0u);
     EXPECT_DOUBLE_EQ(recorder.currentTime(), 2.0);

@@ -14,7 +14,8 @@ using zr::BufferView;
 using zr::ResamplingAudioSource;
 
 // A reader over frames given in memory (mono unless told otherwise).
-zr::MemoryAudioFileReader* memoryReader(std::vector<float> samples, uint32_t channels = 1, double rate = 48000) {
+zr::MemoryAudioFileReader* memoryReader(std::vector<float> samples, uint32_t channels = 1,
+                                        double rate = 48000) {
     auto* reader = new zr::MemoryAudioFileReader(nullptr);
     int64_t const frames = int64_t(samples.size() / channels);
     reader->setDecoded(std::move(samples), channels, rate, frames);
@@ -23,7 +24,8 @@ zr::MemoryAudioFileReader* memoryReader(std::vector<float> samples, uint32_t cha
 
 std::vector<float> ramp(int frames, float offset = 1.0f) {
     std::vector<float> samples(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i) samples[size_t(i)] = offset + float(i);
+    for (int i = 0; i < frames; ++i)
+        samples[size_t(i)] = offset + float(i);
     return samples;
 }
 
@@ -44,7 +46,8 @@ TEST(AudioFileSource, BoundedSourcePlaysToItsEndThenSilence) {
     EXPECT_FALSE(source.requiresBufferedReads());
     EXPECT_EQ(source.getTotalLength(), 1000);
     StereoBlock block(256);
-    for (int b = 0; b < 3; ++b) source.getNextAudioBlock(block.view);
+    for (int b = 0; b < 3; ++b)
+        source.getNextAudioBlock(block.view);
     EXPECT_EQ(block.left[255], 768.0f);
     source.getNextAudioBlock(block.view);
     EXPECT_EQ(block.left[231], 1000.0f); // 232 frames of data
@@ -92,7 +95,8 @@ TEST(ResamplingAudioSource, RatioIsClampedAndUnityIsExact) {
     StereoBlock block(256);
     for (int b = 0; b < 3; ++b) {
         resampler.getNextAudioBlock(block.view);
-        for (int k = 0; k < 256; ++k) ASSERT_EQ(block.left[size_t(k)], float(b * 256 + k + 1));
+        for (int k = 0; k < 256; ++k)
+            ASSERT_EQ(block.left[size_t(k)], float(b * 256 + k + 1));
     }
 }
 
@@ -118,7 +122,8 @@ TEST(ResamplingAudioSource, RatioTwoConsumesTwiceTheFrames) {
 double resampledSnrDb(double inRate, double outRate, double toneHz) {
     int const inputFrames = int(inRate);
     std::vector<float> sine(static_cast<size_t>(inputFrames));
-    for (int i = 0; i < inputFrames; ++i) sine[size_t(i)] = float(std::sin(2 * M_PI * toneHz * i / inRate));
+    for (int i = 0; i < inputFrames; ++i)
+        sine[size_t(i)] = float(std::sin(2 * M_PI * toneHz * i / inRate));
     AudioFileSource input(memoryReader(sine, 1, inRate), true);
     ResamplingAudioSource resampler(&input, false, 1);
     resampler.setResamplingRatio(inRate / outRate);

@@ -21,12 +21,14 @@ namespace {
 class PlatformFiles : public testing::Environment {
 public:
     void SetUp() override {
-        VirtualFileSystem::instance().registerFileSystem(new PlatformFileSystem("./"), VirtualFileSystem::kPlatformId);
+        VirtualFileSystem::instance().registerFileSystem(new PlatformFileSystem("./"),
+                                                         VirtualFileSystem::kPlatformId);
     }
     void TearDown() override { VirtualFileSystem::instance().deleteAllFileSystems(); }
 };
 
-[[maybe_unused]] testing::Environment* const kPlatformFiles = testing::AddGlobalTestEnvironment(new PlatformFiles);
+[[maybe_unused]] testing::Environment* const kPlatformFiles =
+    testing::AddGlobalTestEnvironment(new PlatformFiles);
 
 } // namespace
 
@@ -43,7 +45,8 @@ AudioTempDir::~AudioTempDir() {
 
 std::string AudioTempDir::writeBytes(std::string const& name, std::vector<uint8_t> const& bytes) const {
     std::string const full = path(name);
-    std::ofstream(full, std::ios::binary).write(reinterpret_cast<char const*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(full, std::ios::binary)
+        .write(reinterpret_cast<char const*>(bytes.data()), std::streamsize(bytes.size()));
     return full;
 }
 
@@ -72,11 +75,13 @@ ByteWriter& ByteWriter::u16(uint16_t v) {
     return *this;
 }
 ByteWriter& ByteWriter::u32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(uint8_t(v >> (8 * i)));
     return *this;
 }
 ByteWriter& ByteWriter::u64(uint64_t v) {
-    for (int i = 0; i < 8; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+        bytes.push_back(uint8_t(v >> (8 * i)));
     return *this;
 }
 ByteWriter& ByteWriter::be16(uint16_t v) {
@@ -85,7 +90,8 @@ ByteWriter& ByteWriter::be16(uint16_t v) {
     return *this;
 }
 ByteWriter& ByteWriter::be32(uint32_t v) {
-    for (int i = 3; i >= 0; --i) bytes.push_back(uint8_t(v >> (8 * i)));
+    for (int i = 3; i >= 0; --i)
+        bytes.push_back(uint8_t(v >> (8 * i)));
     return *this;
 }
 ByteWriter& ByteWriter::raw(std::vector<uint8_t> const& more) {
@@ -98,7 +104,8 @@ ByteWriter& ByteWriter::f32(float v) {
     return u32(bits);
 }
 void ByteWriter::patchU32(size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = uint8_t(v >> (8 * i));
 }
 
 std::vector<uint8_t> makeRiff(std::vector<WavChunk> const& chunks, char const* riffTag) {
@@ -112,14 +119,17 @@ std::vector<uint8_t> makeRiff(std::vector<WavChunk> const& chunks, char const* r
     return w.bytes;
 }
 
-std::vector<uint8_t> pcmFormat(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t blockAlign) {
+std::vector<uint8_t> pcmFormat(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits,
+                               uint16_t blockAlign) {
     uint16_t const align = blockAlign ? blockAlign : uint16_t(channels * bits / 8);
     ByteWriter w;
     w.u16(tag).u16(channels).u32(rate).u32(rate * align).u16(align).u16(bits);
     return w.bytes;
 }
 
-bool runCommand(std::string const& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool runCommand(std::string const& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 SndfileData readWithSndfile(std::string const& path) {
     SndfileData data;

@@ -89,7 +89,8 @@ TEST(CompressedFileReaders, FilesOfOtherToolsDecodeLikeLibsndfileDecodesThem) {
         EXPECT_GE(open.reader->lengthInSamples, frames);
         EXPECT_LE(open.reader->lengthInSamples, frames + 4096);
         double energy = 0;
-        for (float v : got) energy += double(v) * v;
+        for (float v : got)
+            energy += double(v) * v;
         EXPECT_NEAR(energy / double(frames * c.channels), 0.125, 0.015);
     }
 }
@@ -108,7 +109,8 @@ TEST(CompressedFileReaders, MonoFileFillsBothChannelsAndOutsideReadsAreSilent) {
     view.numChannels = 2;
     view.numFrames = 8;
     EXPECT_TRUE(open.reader->read(view, 96));
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(left[i], right[i]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(left[i], right[i]);
     EXPECT_NE(left[0], 0.0f);
     EXPECT_EQ(left[4], 0.0f);
     EXPECT_TRUE(open.reader->read(view, -5));
@@ -117,8 +119,9 @@ TEST(CompressedFileReaders, MonoFileFillsBothChannelsAndOutsideReadsAreSilent) {
 }
 
 // AIFF / AIFF-C files made by hand: 16-bit samples in the given byte order.
-std::vector<uint8_t> makeAiff(char const* formType, char const* compression, std::vector<int16_t> const& samples,
-                              int channels, uint32_t commFrames, bool littleEndian) {
+std::vector<uint8_t> makeAiff(char const* formType, char const* compression,
+                              std::vector<int16_t> const& samples, int channels, uint32_t commFrames,
+                              bool littleEndian) {
     ByteWriter w;
     w.tag("FORM").be32(0).tag(formType);
     bool const aifc = std::string(formType) == "AIFC";
@@ -128,18 +131,21 @@ std::vector<uint8_t> makeAiff(char const* formType, char const* compression, std
     if (aifc) w.tag(compression).be16(0);
     w.tag("SSND").be32(uint32_t(8 + samples.size() * 2)).be32(0).be32(0);
     for (int16_t s : samples) {
-        if (littleEndian) w.u16(uint16_t(s));
-        else w.be16(uint16_t(s));
+        if (littleEndian)
+            w.u16(uint16_t(s));
+        else
+            w.be16(uint16_t(s));
     }
     uint32_t const formSize = uint32_t(w.size() - 8);
-    for (int i = 0; i < 4; ++i) w.bytes[4 + i] = uint8_t(formSize >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        w.bytes[4 + i] = uint8_t(formSize >> (24 - 8 * i));
     return w.bytes;
 }
 
 TEST(AiffDecoder, ByteOrderCompressionAndFrameCount) {
     std::vector<int16_t> const samples = {int16_t(0x8000), 0x4000, 0x1234, -2, 100, 7};
-    std::vector<float> const expected = {-1.0f, 0.5f, float(0x1234) / 32768.0f, -2.0f / 32768.0f, 100.0f / 32768.0f,
-                                         7.0f / 32768.0f};
+    std::vector<float> const expected = {
+        -1.0f, 0.5f, float(0x1234) / 32768.0f, -2.0f / 32768.0f, 100.0f / 32768.0f, 7.0f / 32768.0f};
     struct Case {
         char const* what;
         std::vector<uint8_t> bytes;
@@ -194,16 +200,19 @@ TEST(CompressedFileReaders, TruncatedAndDamagedFilesGiveWhatIsValidOrNothing) {
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         std::string const path = dir.path(c.name);
-        ASSERT_TRUE(zr::test::writeWithSndfile(path, c.format, zr::test::testSignal(20000, 2, 44100), 2, 44100));
+        ASSERT_TRUE(
+            zr::test::writeWithSndfile(path, c.format, zr::test::testSignal(20000, 2, 44100), 2, 44100));
         std::vector<uint8_t> const full = dir.readBytes(c.name);
         int64_t fullLength = 0;
         {
             OpenReader open(path);
             fullLength = open.reader->lengthInSamples;
         }
-        for (size_t cut : {size_t(4), size_t(12), size_t(60), full.size() / 3, full.size() / 2, full.size() - 1}) {
+        for (size_t cut :
+             {size_t(4), size_t(12), size_t(60), full.size() / 3, full.size() / 2, full.size() - 1}) {
             SCOPED_TRACE(cut);
-            OpenReader open(dir.writeBytes(std::string("cut-") + c.name, {full.begin(), full.begin() + long(cut)}));
+            OpenReader open(
+                dir.writeBytes(std::string("cut-") + c.name, {full.begin(), full.begin() + long(cut)}));
             if (!open.reader) continue;
             EXPECT_LE(open.reader->lengthInSamples, fullLength + 1152);
             readInterleaved(*open.reader);

@@ -22,7 +22,8 @@ class MemoryWriter : public zr::AudioFileWriter {
 public:
     explicit MemoryWriter(uint32_t channels) : AudioFileWriter(nullptr, 48000, channels, 32) {}
     bool write(BufferView<float const> const& block) override {
-        for (uint32_t i = 0; i < block.numFrames; ++i) left.push_back(block.channels[0][i]);
+        for (uint32_t i = 0; i < block.numFrames; ++i)
+            left.push_back(block.channels[0][i]);
         return true;
     }
     bool flush() override {
@@ -41,7 +42,8 @@ struct Block {
     explicit Block(uint32_t frames, float first = 0) : left(frames), right(frames) {
         // Frame n holds n / 32768: exact in a float and within the float
         // writer's range.
-        for (uint32_t i = 0; i < frames; ++i) left[i] = (first + float(i)) / 32768.0f, right[i] = -left[i];
+        for (uint32_t i = 0; i < frames; ++i)
+            left[i] = (first + float(i)) / 32768.0f, right[i] = -left[i];
         view.channels[0] = left.data();
         view.channels[1] = right.data();
         view.numChannels = 2;
@@ -55,7 +57,8 @@ TEST(ThreadedAudioFileWriter, BlocksAreTakenWholeOrNotAtAll) {
     MemoryWriter* memory = writer.get();
     ThreadedAudioFileWriter::Buffer buffer(thread, std::move(writer), 32768);
     Block const big(8192), rest(8191), small(100);
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(buffer.write(big.view));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(buffer.write(big.view));
     EXPECT_FALSE(buffer.write(big.view)); // 8192 more would exceed 32767
     EXPECT_TRUE(buffer.write(rest.view)); // exactly 32767 pending
     EXPECT_FALSE(buffer.write(small.view));
@@ -126,7 +129,8 @@ TEST(ThreadedAudioFileWriterConcurrent, AudioRateProducerLosesNoFrame) {
     EXPECT_EQ(back.format & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT);
     size_t wrong = 0;
     for (int64_t i = 0; i < back.frames; ++i)
-        if (back.samples[size_t(2 * i)] != float(i) / 32768.0f || back.samples[size_t(2 * i + 1)] != -float(i) / 32768.0f)
+        if (back.samples[size_t(2 * i)] != float(i) / 32768.0f ||
+            back.samples[size_t(2 * i + 1)] != -float(i) / 32768.0f)
             ++wrong;
     EXPECT_EQ(wrong, 0u);
 }

@@ -21,7 +21,8 @@ using zr::MultiClientThread;
 // Frame n of the source holds n + 1, so silence (0) is never a source frame.
 std::unique_ptr<AudioFileSource> rampSource(int frames) {
     std::vector<float> samples(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i) samples[size_t(i)] = float(i + 1);
+    for (int i = 0; i < frames; ++i)
+        samples[size_t(i)] = float(i + 1);
     auto* reader = new zr::MemoryAudioFileReader(nullptr);
     reader->setDecoded(std::move(samples), 1, 48000, frames);
     return std::make_unique<AudioFileSource>(reader, true);
@@ -136,7 +137,8 @@ TEST(AudioTransportSource, GainRampsAcrossTheBlockAndStopFadesToSilence) {
     EXPECT_FLOAT_EQ(block.left[0], 513.0f * 0.5f);
 
     std::thread stopper([&] { transport.stop(); });
-    while (transport.isPlaying()) std::this_thread::yield();
+    while (transport.isPlaying())
+        std::this_thread::yield();
     transport.getNextAudioBlock(block.view); // the faded last block
     EXPECT_FLOAT_EQ(block.left[0], 769.0f * 0.5f);
     EXPECT_FLOAT_EQ(block.left[128], (769.0f + 128.0f) * 0.25f);
@@ -153,7 +155,8 @@ TEST(AudioTransportSource, BoundedSourceEndsPlaybackByItself) {
     transport.prepareToPlay(256, 48000);
     transport.start();
     StereoBlock block(256);
-    for (int b = 0; b < 3; ++b) transport.getNextAudioBlock(block.view);
+    for (int b = 0; b < 3; ++b)
+        transport.getNextAudioBlock(block.view);
     EXPECT_TRUE(transport.isPlaying());
     EXPECT_FALSE(transport.hasStreamFinished());
     transport.getNextAudioBlock(block.view); // position 1024 > 801

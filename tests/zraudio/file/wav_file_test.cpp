@@ -81,8 +81,8 @@ TEST(WavFileReader, EveryEncodingReadsWhatLibsndfileReads) {
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         std::string const path = dir.path("enc.wav");
-        ASSERT_TRUE(zr::test::writeWithSndfile(path, c.format, zr::test::testSignal(frames, c.channels, 44100),
-                                               c.channels, 44100));
+        ASSERT_TRUE(zr::test::writeWithSndfile(
+            path, c.format, zr::test::testSignal(frames, c.channels, 44100), c.channels, 44100));
         zr::test::SndfileData const expected = zr::test::readWithSndfile(path);
         ASSERT_FALSE(expected.samples.empty());
         OpenReader open(path);
@@ -101,7 +101,8 @@ TEST(WavFileReader, EveryEncodingReadsWhatLibsndfileReads) {
         ASSERT_GE(expected.frames, open.reader->lengthInSamples);
         std::vector<float> const got = readAll(*open.reader);
         double const rescale =
-            c.integerBits ? std::ldexp(1.0, c.integerBits - 1) / (std::ldexp(1.0, c.integerBits - 1) - 1) : 1.0;
+            c.integerBits ? std::ldexp(1.0, c.integerBits - 1) / (std::ldexp(1.0, c.integerBits - 1) - 1)
+                          : 1.0;
         size_t mismatches = 0;
         for (size_t i = 0; i < got.size(); ++i)
             if (std::fabs(got[i] - float(expected.samples[i] * rescale)) > c.tolerance) ++mismatches;
@@ -124,7 +125,8 @@ TEST(WavFileReader, CompressedPayloadTagsDecodeMpegAndVorbis) {
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         std::string const inner = dir.path("inner.bin");
-        ASSERT_TRUE(zr::test::writeWithSndfile(inner, c.format, zr::test::testSignal(44100, 2, 44100), 2, 44100));
+        ASSERT_TRUE(
+            zr::test::writeWithSndfile(inner, c.format, zr::test::testSignal(44100, 2, 44100), 2, 44100));
         std::vector<uint8_t> const payload = dir.readBytes("inner.bin");
         auto const bytes = makeRiff({{"fmt ", pcmFormat(c.tag, 2, 44100, 0, 1)}, {"data", payload}});
         OpenReader open(dir.writeBytes("wrapped.wav", bytes));
@@ -138,7 +140,8 @@ TEST(WavFileReader, CompressedPayloadTagsDecodeMpegAndVorbis) {
         EXPECT_LE(open.reader->lengthInSamples, 44100 + 4096);
         std::vector<float> const got = readAll(*open.reader);
         double energy = 0;
-        for (float v : got) energy += double(v) * v;
+        for (float v : got)
+            energy += double(v) * v;
         EXPECT_NEAR(energy / double(got.size()), 0.125, 0.02);
     }
 }
@@ -146,7 +149,8 @@ TEST(WavFileReader, CompressedPayloadTagsDecodeMpegAndVorbis) {
 // Hand-made 16-bit stereo payload: frame i is (i, -i).
 std::vector<uint8_t> rampPayload(int frames) {
     ByteWriter w;
-    for (int i = 0; i < frames; ++i) w.i16(int16_t(i)).i16(int16_t(-i));
+    for (int i = 0; i < frames; ++i)
+        w.i16(int16_t(i)).i16(int16_t(-i));
     return w.bytes;
 }
 
@@ -197,7 +201,8 @@ TEST(WavFileReader, IntegerExtremesAndChannelMapping) {
     AudioTempDir dir;
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
-        OpenReader open(dir.writeBytes("x.wav", makeRiff({{"fmt ", pcmFormat(1, 1, 8000, c.bits)}, {"data", c.sample}})));
+        OpenReader open(
+            dir.writeBytes("x.wav", makeRiff({{"fmt ", pcmFormat(1, 1, 8000, c.bits)}, {"data", c.sample}})));
         ASSERT_EQ(open.reader->lengthInSamples, 1);
         float left = 7, right = 7;
         BufferView<float> view;
@@ -253,8 +258,10 @@ std::vector<uint8_t> extensibleFormat(uint16_t bits, uint32_t data1, std::vector
 }
 
 TEST(WavFileReader, UnsupportedFormatsGiveAnEmptyReader) {
-    std::vector<uint8_t> const standard = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-    std::vector<uint8_t> const ambisonic = {0x21, 0x07, 0xD3, 0x11, 0x86, 0x44, 0xC8, 0xC1, 0xCA, 0x00, 0x00, 0x00};
+    std::vector<uint8_t> const standard = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
+                                           0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    std::vector<uint8_t> const ambisonic = {0x21, 0x07, 0xD3, 0x11, 0x86, 0x44,
+                                            0xC8, 0xC1, 0xCA, 0x00, 0x00, 0x00};
     std::vector<uint8_t> unknown = standard;
     unknown[11] = 0x72;
     std::vector<uint8_t> const floatSample = ByteWriter().f32(2.5f).bytes;
@@ -348,8 +355,8 @@ struct WrittenFile {
     std::string path = dir.path("out.wav");
 };
 
-std::vector<float> planarTestBlock(std::vector<float> const& interleaved, int channels, std::vector<float>& left,
-                                   std::vector<float>& right) {
+std::vector<float> planarTestBlock(std::vector<float> const& interleaved, int channels,
+                                   std::vector<float>& left, std::vector<float>& right) {
     size_t const frames = interleaved.size() / size_t(channels);
     left.resize(frames);
     right.resize(frames);
@@ -399,7 +406,8 @@ TEST(WavFileWriter, WrittenFilesReadBackInOtherTools) {
         EXPECT_EQ(back.sampleRate, 48000);
         ASSERT_EQ(back.frames, 3001);
         float worst = 0;
-        for (size_t i = 0; i < signal.size(); ++i) worst = std::max(worst, std::fabs(back.samples[i] - signal[i]));
+        for (size_t i = 0; i < signal.size(); ++i)
+            worst = std::max(worst, std::fabs(back.samples[i] - signal[i]));
         EXPECT_LE(worst, c.tolerance);
         EXPECT_TRUE(zr::test::runCommand("sox " + out.path + " -n stat"));
     }
@@ -424,7 +432,9 @@ TEST(WavFileWriter, HeaderIsPatchedAtItsOwnPositionWithPadByte) {
     }
     std::vector<uint8_t> const bytes = out.dir.readBytes("out.wav");
     ASSERT_EQ(bytes.size(), 100u + 44 + 3 + 1);
-    auto u32 = [&](size_t at) { return uint32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24); };
+    auto u32 = [&](size_t at) {
+        return uint32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+    };
     EXPECT_EQ(bytes[99], 0xEE);
     EXPECT_EQ(std::string(bytes.begin() + 100, bytes.begin() + 104), "RIFF");
     EXPECT_EQ(u32(104), 40u);

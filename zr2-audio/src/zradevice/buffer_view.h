@@ -41,9 +41,7 @@ template <typename T> struct BufferView {
     }
 
     // Zeroes frames [from, numFrames) of every channel.
-    void zeroFrom(uint32_t from)
-        requires(!std::is_const_v<T>)
-    {
+    void zeroFrom(uint32_t from) requires(!std::is_const_v<T>) {
         if (from >= numFrames) return;
         for (uint32_t c = 0; c < numChannels && c < kMaxChannels; ++c)
             if (channels[c]) std::memset(channels[c] + from, 0, (numFrames - from) * sizeof(T));
@@ -51,9 +49,7 @@ template <typename T> struct BufferView {
 
     // Outputs silence the cheap way: only samples that may be non-zero are
     // touched.
-    void clearIfHasData()
-        requires(!std::is_const_v<T>)
-    {
+    void clearIfHasData() requires(!std::is_const_v<T>) {
         if (!hasData) return;
         zeroFrom(0);
         hasData = false;

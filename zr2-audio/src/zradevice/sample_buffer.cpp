@@ -9,7 +9,9 @@ namespace {
 constexpr size_t kCapacityStep = 256;
 } // namespace
 
-template <typename T> SampleBuffer<T>::~SampleBuffer() { freeData(); }
+template <typename T> SampleBuffer<T>::~SampleBuffer() {
+    freeData();
+}
 
 template <typename T> void SampleBuffer<T>::freeData() {
     std::free(data_);

@@ -25,11 +25,13 @@ bool AudioTap::play(float* const* channels, unsigned count, unsigned frames) {
     if (source != nullptr) {
         BufferView<float> view;
         view.numChannels = count < 2 ? count : 2;
-        for (unsigned c = 0; c < view.numChannels; ++c) view.channels[c] = channels[c];
+        for (unsigned c = 0; c < view.numChannels; ++c)
+            view.channels[c] = channels[c];
         view.numFrames = frames;
         view.hasData = true;
         source->getNextAudioBlock(view);
-        for (unsigned c = 2; c < count; ++c) std::memset(channels[c], 0, frames * sizeof(float));
+        for (unsigned c = 2; c < count; ++c)
+            std::memset(channels[c], 0, frames * sizeof(float));
     }
     playing.store(0, std::memory_order_release);
     return source != nullptr;
@@ -56,7 +58,8 @@ namespace {
 // pointer cleared before the flag is read here (both sequentially
 // consistent), so once the flag reads 0 the old object is no longer in use.
 void waitUntilLeft(std::atomic<uint8_t> const& busy) {
-    while (busy.load(std::memory_order_seq_cst) != 0) sched_yield();
+    while (busy.load(std::memory_order_seq_cst) != 0)
+        sched_yield();
 }
 
 } // namespace

@@ -18,7 +18,8 @@ public:
     AudioListener() = default;
     ~AudioListener() override;
 
-    virtual void onAudioData(BufferView<float const> const& block, double streamTime, AudioStreamStatus status);
+    virtual void onAudioData(BufferView<float const> const& block, double streamTime,
+                             AudioStreamStatus status);
     virtual void onAudioStart(int sampleRate, int numChannels);
     virtual void onAudioStop();
     virtual void onAudioError(AudioErrorType error);

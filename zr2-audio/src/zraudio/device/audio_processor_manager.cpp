@@ -5,7 +5,8 @@ namespace zr {
 namespace {
 
 template <typename T, typename F> void forEach(qk::LinkList const& list, F&& function) {
-    for (qk::Link* link = list.getHead(); link != nullptr; link = link->getNext()) function(static_cast<T*>(link));
+    for (qk::Link* link = list.getHead(); link != nullptr; link = link->getNext())
+        function(static_cast<T*>(link));
 }
 
 template <typename T> void detachAll(qk::LinkList& list) {
@@ -73,8 +74,8 @@ void AudioProcessorManager::onAudioStart(AudioStreamParameters const& streamPara
     started.store(true);
     int const rate = int(parameters.sampleRate);
     if (parameters.inputChannels > 0)
-        forEach<AudioListener>(inputListeners,
-                               [&](AudioListener* l) { l->onAudioStart(rate, int(parameters.inputChannels)); });
+        forEach<AudioListener>(
+            inputListeners, [&](AudioListener* l) { l->onAudioStart(rate, int(parameters.inputChannels)); });
     if (parameters.outputChannels == 0) return;
     int const outputs = int(parameters.outputChannels);
     forEach<AudioProcessor>(processors, [&](AudioProcessor* p) { p->onAudioStart(rate, outputs); });
@@ -86,9 +87,11 @@ void AudioProcessorManager::onAudioData(BufferView<float const> const& input, Bu
     std::unique_lock lock(mutex, std::try_to_lock);
     if (!lock.owns_lock()) return;
     if (input.numChannels > 0)
-        forEach<AudioListener>(inputListeners, [&](AudioListener* l) { l->onAudioData(input, streamTime, status); });
+        forEach<AudioListener>(inputListeners,
+                               [&](AudioListener* l) { l->onAudioData(input, streamTime, status); });
     if (output.numChannels == 0) return;
-    forEach<AudioProcessor>(processors, [&](AudioProcessor* p) { p->onAudioData(output, streamTime, status); });
+    forEach<AudioProcessor>(processors,
+                            [&](AudioProcessor* p) { p->onAudioData(output, streamTime, status); });
     BufferView<float const> const finished = output.asConst();
     forEach<AudioListener>(outputListeners,
                            [&](AudioListener* l) { l->onAudioData(finished, streamTime, status); });

@@ -127,7 +127,8 @@ void MultiClientThread::removeClient(ThreadClient* client) {
 }
 
 void MultiClientThread::removeAllClients() {
-    while (ThreadClient* client = getFirstClient()) removeClient(client);
+    while (ThreadClient* client = getFirstClient())
+        removeClient(client);
 }
 
 ThreadClient* MultiClientThread::getFirstClient() const {

@@ -12,18 +12,22 @@ constexpr int32_t kMsAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614,
                                        768, 614, 512, 409, 307, 230, 230, 230};
 
 constexpr int32_t kImaSteps[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
 constexpr int32_t kImaIndex[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
-int16_t readI16(uint8_t const* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
+int16_t readI16(uint8_t const* p) {
+    return int16_t(uint16_t(p[0] | (p[1] << 8)));
+}
 
-int64_t ceilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
+int64_t ceilDiv(int64_t a, int64_t b) {
+    return (a + b - 1) / b;
+}
 
 // Frames of all blocks: whole blocks plus a trailing partial block that holds
 // at least its header, capped by maxFrames.
@@ -79,8 +83,8 @@ int64_t decodeMsAdpcm(uint8_t const* data, size_t size, AdpcmFormat const& forma
     if (format.coef1.empty() || format.coef1.size() != format.coef2.size()) return 0;
     size_t const header = 7 * channels;
     if (blockAlign < header || data == nullptr) return 0;
-    int64_t const framesPerBlock = std::min<int64_t>(
-        2 + ceilDiv(2 * int64_t(blockAlign - header), channels), format.samplesPerBlock);
+    int64_t const framesPerBlock =
+        std::min<int64_t>(2 + ceilDiv(2 * int64_t(blockAlign - header), channels), format.samplesPerBlock);
     int64_t const total = totalFrames(size, blockAlign, framesPerBlock, header, maxFrames);
     if (total <= 0) return 0;
     out.assign(size_t(total) * channels, 0.0f);

@@ -9,8 +9,12 @@ namespace {
 
 constexpr size_t kMinimumFileBytes = 54;
 
-uint16_t be16(uint8_t const* p) { return uint16_t(p[0] << 8 | p[1]); }
-uint32_t be32(uint8_t const* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint16_t be16(uint8_t const* p) {
+    return uint16_t(p[0] << 8 | p[1]);
+}
+uint32_t be32(uint8_t const* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 // 80-bit IEEE extended: 15-bit exponent, 64-bit mantissa; the sign is ignored.
 double extendedToDouble(uint8_t const* p) {
@@ -39,8 +43,10 @@ void parseComm(uint8_t const* p, uint32_t size, bool isAifc, AiffLayout& layout)
     layout.supportedCompression = true;
     if (!isAifc || size < 22) return;
     auto const is = [&](char const* tag) { return std::memcmp(p + 18, tag, 4) == 0; };
-    if (is("sowt") || is("SOWT")) layout.littleEndian = true;
-    else if (!(is("NONE") || is("twos") || is("raw "))) layout.supportedCompression = false;
+    if (is("sowt") || is("SOWT"))
+        layout.littleEndian = true;
+    else if (!(is("NONE") || is("twos") || is("raw ")))
+        layout.supportedCompression = false;
 }
 
 void parseSsnd(uint8_t const* p, uint32_t size, AiffLayout& layout) {
@@ -73,7 +79,8 @@ bool walkChunks(uint8_t const* data, size_t size, bool isAifc, AiffLayout& layou
 
 float decodeSample(uint8_t const* p, int bytes, bool littleEndian) {
     uint32_t bits = 0;
-    for (int b = 0; b < bytes; ++b) bits = bits << 8 | p[littleEndian ? bytes - 1 - b : b];
+    for (int b = 0; b < bytes; ++b)
+        bits = bits << 8 | p[littleEndian ? bytes - 1 - b : b];
     int32_t const value = int32_t(bits << (32 - 8 * bytes));
     return float(double(value) / 2147483648.0);
 }
@@ -93,8 +100,8 @@ int64_t decodeAiff(uint8_t const* data, size_t size, std::vector<float>& out, ui
     if (!walkChunks(data, size, isAifc, layout) || !layout.supportedCompression) return 0;
     int const bits = layout.sampleBits;
     bool const validBits = bits == 8 || bits == 16 || bits == 24 || bits == 32;
-    if (layout.samples == nullptr || (layout.channels != 1 && layout.channels != 2) || !(layout.rate >= 1.0) || !std::isfinite(layout.rate) ||
-        !validBits)
+    if (layout.samples == nullptr || (layout.channels != 1 && layout.channels != 2) ||
+        !(layout.rate >= 1.0) || !std::isfinite(layout.rate) || !validBits)
         return 0;
     int const bytes = bits / 8;
     size_t const frameBytes = size_t(layout.channels) * bytes;

@@ -10,7 +10,9 @@ namespace zr {
 
 namespace {
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char foldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 bool endsWithCI(std::string_view name, std::string_view suffix) {
     if (name.size() < suffix.size()) return false;
@@ -37,7 +39,8 @@ bool byteLess(qk::ImmutableString const& a, qk::ImmutableString const& b) {
 // Stable insertion sort of the elements from `first` on.
 void sortAppended(std::vector<qk::ImmutableString>& list, size_t first) {
     for (size_t i = first + 1; i < list.size(); ++i)
-        for (size_t j = i; j > first && byteLess(list[j], list[j - 1]); --j) std::swap(list[j], list[j - 1]);
+        for (size_t j = i; j > first && byteLess(list[j], list[j - 1]); --j)
+            std::swap(list[j], list[j - 1]);
 }
 
 } // namespace
@@ -83,7 +86,8 @@ void copyInterleavedFloat(BufferView<float>& dest, float const* samples, uint32_
         uint32_t const source = std::min(c, numChannels ? numChannels - 1 : 0);
         if (n > 0) {
             float const* in = samples + startFrame * numChannels + source;
-            for (int64_t i = 0; i < n; ++i) out[i] = in[i * numChannels];
+            for (int64_t i = 0; i < n; ++i)
+                out[i] = in[i * numChannels];
         }
     }
     dest.zeroFrom(uint32_t(n));

@@ -6,22 +6,28 @@
 
 namespace zr {
 
-AudioFileSource::AudioFileSource(AudioFileReader* reader, bool ownsReader) : reader(reader), ownsReader(ownsReader) {}
+AudioFileSource::AudioFileSource(AudioFileReader* reader, bool ownsReader)
+    : reader(reader), ownsReader(ownsReader) {}
 
 AudioFileSource::~AudioFileSource() {
     if (ownsReader) delete reader;
 }
 
-int64_t AudioFileSource::getTotalLength() const { return reader ? reader->lengthInSamples : 0; }
+int64_t AudioFileSource::getTotalLength() const {
+    return reader ? reader->lengthInSamples : 0;
+}
 
 int64_t AudioFileSource::getNextReadPosition() const {
     int64_t const length = getTotalLength();
     return (looping && length > 0) ? nextReadPosition % length : nextReadPosition;
 }
 
-bool AudioFileSource::requiresBufferedReads() const { return reader != nullptr && reader->isStreaming(); }
+bool AudioFileSource::requiresBufferedReads() const {
+    return reader != nullptr && reader->isStreaming();
+}
 
-void AudioFileSource::readPiece(BufferView<float>& block, uint32_t offset, uint32_t frames, int64_t position) {
+void AudioFileSource::readPiece(BufferView<float>& block, uint32_t offset, uint32_t frames,
+                                int64_t position) {
     BufferView<float> piece = block.subView(offset, frames);
     block.hasData = true;
     if (!reader->read(piece, position)) piece.zeroFrom(0);

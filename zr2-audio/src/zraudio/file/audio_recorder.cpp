@@ -13,7 +13,9 @@ namespace {
 constexpr uint32_t kTakeBitsPerSample = 32;
 } // namespace
 
-AudioRecorder::AudioRecorder() { writerThread.start(); }
+AudioRecorder::AudioRecorder() {
+    writerThread.start();
+}
 
 AudioRecorder::~AudioRecorder() {
     endTake();
@@ -56,7 +58,9 @@ bool AudioRecorder::startRecording(FilePath& path) {
     return true;
 }
 
-void AudioRecorder::stopRecording() { endTake(); }
+void AudioRecorder::stopRecording() {
+    endTake();
+}
 
 double AudioRecorder::currentTime() const {
     int const rate = streamSampleRate.load();
@@ -85,6 +89,8 @@ void AudioRecorder::onAudioStop() {
     streamSampleRate.store(0);
 }
 
-void AudioRecorder::onAudioError(AudioErrorType) { onAudioStop(); }
+void AudioRecorder::onAudioError(AudioErrorType) {
+    onAudioStop();
+}
 
 } // namespace zr

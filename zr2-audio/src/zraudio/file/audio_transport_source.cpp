@@ -15,7 +15,8 @@ constexpr int kStopPolls = 150;
 constexpr auto kStopPollInterval = std::chrono::milliseconds(2);
 
 double clampedRatio(double sourceRate, double outputRate) {
-    return std::clamp(sourceRate / outputRate, ResamplingAudioSource::kMinRatio, ResamplingAudioSource::kMaxRatio);
+    return std::clamp(sourceRate / outputRate, ResamplingAudioSource::kMinRatio,
+                      ResamplingAudioSource::kMaxRatio);
 }
 
 } // namespace
@@ -28,7 +29,8 @@ AudioTransportSource::~AudioTransportSource() {
 }
 
 void AudioTransportSource::setSource(PositionableAudioSource* newSource, int newReadAheadSize,
-                                     MultiClientThread* readAheadThread, double newSourceRate, int maxNumChannels) {
+                                     MultiClientThread* readAheadThread, double newSourceRate,
+                                     int maxNumChannels) {
     if (newSource == source) return;
     uint32_t const channels = uint32_t(std::max(maxNumChannels, 0));
     BufferingAudioSource* newBuffering = nullptr;
@@ -37,7 +39,8 @@ void AudioTransportSource::setSource(PositionableAudioSource* newSource, int new
     AudioSource* newMaster = nullptr;
     if (newSource != nullptr) {
         if (newReadAheadSize > 0 && readAheadThread != nullptr) {
-            newBuffering = new BufferingAudioSource(newSource, false, *readAheadThread, newReadAheadSize, channels);
+            newBuffering =
+                new BufferingAudioSource(newSource, false, *readAheadThread, newReadAheadSize, channels);
             newPositionable = newBuffering;
         } else if (!newSource->requiresBufferedReads()) {
             newPositionable = newSource;
@@ -105,7 +108,8 @@ void AudioTransportSource::start() {
 void AudioTransportSource::stop() {
     if (!playing.load()) return;
     playing.store(false);
-    for (int poll = 0; poll < kStopPolls && !stopped.load(); ++poll) std::this_thread::sleep_for(kStopPollInterval);
+    for (int poll = 0; poll < kStopPolls && !stopped.load(); ++poll)
+        std::this_thread::sleep_for(kStopPollInterval);
 }
 
 void AudioTransportSource::applyGain(BufferView<float>& block, float from, float to) const {
@@ -114,11 +118,13 @@ void AudioTransportSource::applyGain(BufferView<float>& block, float from, float
         float* samples = block.channels[c];
         if (samples == nullptr) continue;
         if (from == to) {
-            for (uint32_t k = 0; k < n; ++k) samples[k] *= from;
+            for (uint32_t k = 0; k < n; ++k)
+                samples[k] *= from;
             continue;
         }
         float const step = (to - from) / float(n);
-        for (uint32_t k = 0; k < n; ++k) samples[k] *= from + float(k) * step;
+        for (uint32_t k = 0; k < n; ++k)
+            samples[k] *= from + float(k) * step;
     }
 }
 
@@ -156,7 +162,8 @@ void AudioTransportSource::setNextReadPosition(int64_t frame) {
     std::lock_guard lock(mutex);
     if (positionableSource == nullptr) return;
     int64_t position = std::max<int64_t>(frame, 0);
-    if (sampleRate > 0 && sourceSampleRate > 0) position = int64_t(sourceSampleRate * double(position) / sampleRate);
+    if (sampleRate > 0 && sourceSampleRate > 0)
+        position = int64_t(sourceSampleRate * double(position) / sampleRate);
     positionableSource->setNextReadPosition(position);
     if (resampler) resampler->flushBuffers();
 }

@@ -26,8 +26,9 @@ public:
 
     // A streaming source without a read-ahead leaves the transport silent.
     // Always leaves the transport not playing.
-    void setSource(PositionableAudioSource* source, int readAheadSize = 0, MultiClientThread* readAheadThread = nullptr,
-                   double sourceSampleRate = 0.0, int maxNumChannels = 2);
+    void setSource(PositionableAudioSource* source, int readAheadSize = 0,
+                   MultiClientThread* readAheadThread = nullptr, double sourceSampleRate = 0.0,
+                   int maxNumChannels = 2);
     void start();
     // Returns once the audio thread has played the faded last block, or after
     // about 300 ms when none runs.

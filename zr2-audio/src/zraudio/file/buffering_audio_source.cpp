@@ -11,8 +11,8 @@ namespace {
 constexpr double kStarvedRetrySeconds = 0.005;
 } // namespace
 
-BufferingAudioSource::BufferingAudioSource(PositionableAudioSource* source, bool ownsSource, MultiClientThread& thread,
-                                           int bufferSize, uint32_t maxNumChannels)
+BufferingAudioSource::BufferingAudioSource(PositionableAudioSource* source, bool ownsSource,
+                                           MultiClientThread& thread, int bufferSize, uint32_t maxNumChannels)
     : source(source), ownsSource(ownsSource), thread(thread),
       numChannels(maxNumChannels == 0 ? 1 : std::min(maxNumChannels, 2u)),
       bufferSize(uint32_t(std::max(bufferSize, kMinBufferFrames))) {
@@ -50,8 +50,12 @@ void BufferingAudioSource::setNextReadPosition(int64_t frame) {
     seekRequests.fetch_add(1);
 }
 
-int64_t BufferingAudioSource::getTotalLength() const { return source ? source->getTotalLength() : 0; }
-bool BufferingAudioSource::isLooping() const { return source && source->isLooping(); }
+int64_t BufferingAudioSource::getTotalLength() const {
+    return source ? source->getTotalLength() : 0;
+}
+bool BufferingAudioSource::isLooping() const {
+    return source && source->isLooping();
+}
 void BufferingAudioSource::setLooping(bool shouldLoop) {
     if (source) source->setLooping(shouldLoop);
 }

@@ -7,9 +7,15 @@
 
 namespace zr {
 
-AiffFileReader::AiffFileReader(File* file) : MemoryAudioFileReader(file) { decodeWholeFileInto(*this, decodeAiff); }
-FlacFileReader::FlacFileReader(File* file) : MemoryAudioFileReader(file) { decodeWholeFileInto(*this, decodeFlac); }
-Mp3FileReader::Mp3FileReader(File* file) : MemoryAudioFileReader(file) { decodeWholeFileInto(*this, decodeMp3); }
+AiffFileReader::AiffFileReader(File* file) : MemoryAudioFileReader(file) {
+    decodeWholeFileInto(*this, decodeAiff);
+}
+FlacFileReader::FlacFileReader(File* file) : MemoryAudioFileReader(file) {
+    decodeWholeFileInto(*this, decodeFlac);
+}
+Mp3FileReader::Mp3FileReader(File* file) : MemoryAudioFileReader(file) {
+    decodeWholeFileInto(*this, decodeMp3);
+}
 VorbisFileReader::VorbisFileReader(File* file) : MemoryAudioFileReader(file) {
     decodeWholeFileInto(*this, decodeVorbis);
 }

@@ -1,7 +1,6 @@
 #include "zraudio/file/flac_decoder.h"
 
 #include <FLAC/stream_decoder.h>
-
 #include <cstring>
 
 namespace zr {
@@ -22,7 +21,8 @@ struct FlacMemory {
     bool failed = false;
 };
 
-FLAC__StreamDecoderReadStatus onRead(FLAC__StreamDecoder const*, FLAC__byte buffer[], size_t* bytes, void* user) {
+FLAC__StreamDecoderReadStatus onRead(FLAC__StreamDecoder const*, FLAC__byte buffer[], size_t* bytes,
+                                     void* user) {
     auto& memory = *static_cast<FlacMemory*>(user);
     size_t const left = memory.size - memory.position;
     if (left == 0) {
@@ -60,7 +60,8 @@ FLAC__StreamDecoderWriteStatus onWrite(FLAC__StreamDecoder const*, FLAC__Frame c
     size_t const start = out.size();
     out.resize(start + blocksize * channels);
     for (uint32_t c = 0; c < channels; ++c)
-        for (size_t i = 0; i < blocksize; ++i) out[start + i * channels + c] = float(buffer[c][i]) * scale;
+        for (size_t i = 0; i < blocksize; ++i)
+            out[start + i * channels + c] = float(buffer[c][i]) * scale;
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
 
@@ -78,8 +79,9 @@ int64_t decodeFlac(uint8_t const* data, size_t size, std::vector<float>& out, ui
     if (decoder == nullptr) return 0;
     std::vector<float> decoded;
     FlacMemory memory{data, size, 0, &decoded, 0, 0, false};
-    bool ok = FLAC__stream_decoder_init_stream(decoder, onRead, nullptr, nullptr, nullptr, nullptr, onWrite, nullptr,
-                                               onError, &memory) == FLAC__STREAM_DECODER_INIT_STATUS_OK;
+    bool ok =
+        FLAC__stream_decoder_init_stream(decoder, onRead, nullptr, nullptr, nullptr, nullptr, onWrite,
+                                         nullptr, onError, &memory) == FLAC__STREAM_DECODER_INIT_STATUS_OK;
     if (ok) ok = FLAC__stream_decoder_process_until_end_of_stream(decoder);
     FLAC__stream_decoder_delete(decoder);
     // A stream cut short keeps the frames decoded before the damage.

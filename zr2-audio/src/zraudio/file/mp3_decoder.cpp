@@ -1,10 +1,9 @@
 #include "zraudio/file/mp3_decoder.h"
 
-#include <mpg123.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mpg123.h>
 #include <mutex>
 
 namespace zr {

@@ -14,7 +14,8 @@ constexpr int kBufferExtraFrames = 4;
 
 ResamplingAudioSource::ResamplingAudioSource(PositionableAudioSource* source, bool ownsSource,
                                              uint32_t maxNumChannels)
-    : source(source), ownsSource(ownsSource), numChannels(maxNumChannels == 0 ? 1 : std::min(maxNumChannels, 2u)) {}
+    : source(source), ownsSource(ownsSource),
+      numChannels(maxNumChannels == 0 ? 1 : std::min(maxNumChannels, 2u)) {}
 
 ResamplingAudioSource::~ResamplingAudioSource() {
     if (ownsSource) delete source;
@@ -45,9 +46,15 @@ void ResamplingAudioSource::setNextReadPosition(int64_t frame) {
     flushBuffers();
 }
 
-int64_t ResamplingAudioSource::getNextReadPosition() const { return source ? source->getNextReadPosition() : 0; }
-int64_t ResamplingAudioSource::getTotalLength() const { return source ? source->getTotalLength() : 0; }
-bool ResamplingAudioSource::isLooping() const { return source && source->isLooping(); }
+int64_t ResamplingAudioSource::getNextReadPosition() const {
+    return source ? source->getNextReadPosition() : 0;
+}
+int64_t ResamplingAudioSource::getTotalLength() const {
+    return source ? source->getTotalLength() : 0;
+}
+bool ResamplingAudioSource::isLooping() const {
+    return source && source->isLooping();
+}
 void ResamplingAudioSource::setLooping(bool shouldLoop) {
     if (source) source->setLooping(shouldLoop);
 }
@@ -85,7 +92,8 @@ void ResamplingAudioSource::getNextAudioBlock(BufferView<float>& block) {
     int32_t const remaining = bufferedFrames - consumed;
     if (remaining > 0 && consumed > 0)
         for (uint32_t c = 0; c < numChannels; ++c)
-            std::memmove(buffer.channels[c], buffer.channels[c] + consumed, size_t(remaining) * sizeof(float));
+            std::memmove(buffer.channels[c], buffer.channels[c] + consumed,
+                         size_t(remaining) * sizeof(float));
     bufferedFrames = remaining;
     subSamplePosition = end - consumed;
 }

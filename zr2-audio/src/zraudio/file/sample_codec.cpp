@@ -12,19 +12,27 @@ constexpr float kFloatLimit = 1000.0f;
 
 int32_t readInt(uint8_t const* p, uint32_t bytes) {
     switch (bytes) {
-    case 1: return int32_t(p[0]) - 128;
-    case 2: return int16_t(uint16_t(p[0] | (p[1] << 8)));
-    case 3: return int32_t(uint32_t(p[0] << 8 | p[1] << 16 | uint32_t(p[2]) << 24)) >> 8;
-    default: return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    case 1:
+        return int32_t(p[0]) - 128;
+    case 2:
+        return int16_t(uint16_t(p[0] | (p[1] << 8)));
+    case 3:
+        return int32_t(uint32_t(p[0] << 8 | p[1] << 16 | uint32_t(p[2]) << 24)) >> 8;
+    default:
+        return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
     }
 }
 
 float integerScale(uint32_t bytes) {
     switch (bytes) {
-    case 1: return 1.0f / 127.0f;
-    case 2: return 1.0f / 32767.0f;
-    case 3: return 1.0f / 8388607.0f;
-    default: return float(1.0 / 2147483647.0);
+    case 1:
+        return 1.0f / 127.0f;
+    case 2:
+        return 1.0f / 32767.0f;
+    case 3:
+        return 1.0f / 8388607.0f;
+    default:
+        return float(1.0 / 2147483647.0);
     }
 }
 
@@ -47,7 +55,8 @@ void writeInt(uint8_t* p, int64_t code, uint32_t bytes) {
         p[0] = uint8_t(bits ^ 0x80u);
         return;
     }
-    for (uint32_t b = 0; b < bytes; ++b) p[b] = uint8_t(bits >> (8 * b));
+    for (uint32_t b = 0; b < bytes; ++b)
+        p[b] = uint8_t(bits >> (8 * b));
 }
 
 float sanitize(double value) {
@@ -55,7 +64,9 @@ float sanitize(double value) {
     return float(std::clamp(value, double(-kFloatLimit), double(kFloatLimit)));
 }
 
-bool isIntegerSize(uint32_t bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
+bool isIntegerSize(uint32_t bits) {
+    return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
 
 } // namespace
 
@@ -73,7 +84,10 @@ template <Stored kind> float decodeOne(uint8_t const* in, float scale) {
         std::memcpy(&value, in, 4);
         return value;
     } else {
-        constexpr uint32_t bytes = kind == Stored::U8 ? 1 : kind == Stored::S16 ? 2 : kind == Stored::S24 ? 3 : 4;
+        constexpr uint32_t bytes = kind == Stored::U8    ? 1
+                                   : kind == Stored::S16 ? 2
+                                   : kind == Stored::S24 ? 3
+                                                         : 4;
         return float(readInt(in, bytes)) * scale;
     }
 }
@@ -81,12 +95,14 @@ template <Stored kind> float decodeOne(uint8_t const* in, float scale) {
 // One loop per stored form, so the per-sample work has no format branches.
 template <Stored kind>
 void decodeChannel(float* out, uint8_t const* in, uint32_t frames, size_t frameBytes, float scale) {
-    for (uint32_t i = 0; i < frames; ++i, in += frameBytes) out[i] = decodeOne<kind>(in, scale);
+    for (uint32_t i = 0; i < frames; ++i, in += frameBytes)
+        out[i] = decodeOne<kind>(in, scale);
 }
 
 // Stereo files into stereo views, the common case, in one pass.
 template <Stored kind>
-void decodeStereo(float* left, float* right, uint8_t const* in, uint32_t frames, size_t sampleBytes, float scale) {
+void decodeStereo(float* left, float* right, uint8_t const* in, uint32_t frames, size_t sampleBytes,
+                  float scale) {
     for (uint32_t i = 0; i < frames; ++i, in += 2 * sampleBytes) {
         left[i] = decodeOne<kind>(in, scale);
         right[i] = decodeOne<kind>(in + sampleBytes, scale);
@@ -98,17 +114,26 @@ using StereoDecoder = void (*)(float*, float*, uint8_t const*, uint32_t, size_t,
 
 Stored storedForm(uint32_t sampleBytes, bool isFloat) {
     if (isFloat) return sampleBytes == 8 ? Stored::F64 : Stored::F32;
-    return sampleBytes == 1 ? Stored::U8 : sampleBytes == 2 ? Stored::S16 : sampleBytes == 3 ? Stored::S24 : Stored::S32;
+    return sampleBytes == 1   ? Stored::U8
+           : sampleBytes == 2 ? Stored::S16
+           : sampleBytes == 3 ? Stored::S24
+                              : Stored::S32;
 }
 
 template <template <Stored> class Pick> auto pickFor(Stored form) {
     switch (form) {
-    case Stored::U8: return Pick<Stored::U8>::get();
-    case Stored::S16: return Pick<Stored::S16>::get();
-    case Stored::S24: return Pick<Stored::S24>::get();
-    case Stored::S32: return Pick<Stored::S32>::get();
-    case Stored::F32: return Pick<Stored::F32>::get();
-    default: return Pick<Stored::F64>::get();
+    case Stored::U8:
+        return Pick<Stored::U8>::get();
+    case Stored::S16:
+        return Pick<Stored::S16>::get();
+    case Stored::S24:
+        return Pick<Stored::S24>::get();
+    case Stored::S32:
+        return Pick<Stored::S32>::get();
+    case Stored::F32:
+        return Pick<Stored::F32>::get();
+    default:
+        return Pick<Stored::F64>::get();
     }
 }
 
@@ -133,7 +158,8 @@ void SampleDecoder::deinterleaveDecode(BufferView<float>& dest, uint8_t const* d
     float const scale = integerScale(sampleBytes);
     Stored const form = storedForm(sampleBytes, isFloat);
     if (numChannels == 2 && dest.numChannels == 2 && dest.channels[0] && dest.channels[1]) {
-        pickFor<PickStereo>(form)(dest.channels[0], dest.channels[1], data, dest.numFrames, sampleBytes, scale);
+        pickFor<PickStereo>(form)(dest.channels[0], dest.channels[1], data, dest.numFrames, sampleBytes,
+                                  scale);
         return;
     }
     ChannelDecoder const decode = pickFor<PickChannel>(form);
@@ -154,16 +180,19 @@ template <Stored kind> void encodeOne(uint8_t* out, float value) {
         float const stored = sanitize(value);
         std::memcpy(out, &stored, 4);
     } else {
-        constexpr uint32_t bytes = kind == Stored::U8 ? 1 : kind == Stored::S16 ? 2 : kind == Stored::S24 ? 3 : 4;
+        constexpr uint32_t bytes = kind == Stored::U8    ? 1
+                                   : kind == Stored::S16 ? 2
+                                   : kind == Stored::S24 ? 3
+                                                         : 4;
         writeInt(out, quantize(value, bytes), bytes);
     }
 }
 
 // One output channel, strided through the interleaved frames; a missing
 // source channel is written as silence.
-template <Stored kind>
-void encodeChannel(uint8_t* out, float const* in, uint32_t frames, size_t frameBytes) {
-    for (uint32_t i = 0; i < frames; ++i, out += frameBytes) encodeOne<kind>(out, in ? in[i] : 0.0f);
+template <Stored kind> void encodeChannel(uint8_t* out, float const* in, uint32_t frames, size_t frameBytes) {
+    for (uint32_t i = 0; i < frames; ++i, out += frameBytes)
+        encodeOne<kind>(out, in ? in[i] : 0.0f);
 }
 
 template <Stored kind> struct PickEncoder {
@@ -186,7 +215,7 @@ void SampleEncoder::interleaveEncode(BufferView<T const> const& src, uint8_t* de
     }
 }
 
-template void SampleEncoder::interleaveEncode<float>(BufferView<float const> const&, uint8_t*, uint32_t, uint32_t,
-                                                     bool);
+template void SampleEncoder::interleaveEncode<float>(BufferView<float const> const&, uint8_t*, uint32_t,
+                                                     uint32_t, bool);
 
 } // namespace zr

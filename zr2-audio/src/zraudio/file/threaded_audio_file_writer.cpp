@@ -10,8 +10,8 @@ namespace {
 constexpr double kIdleTurnSeconds = 0.01;
 } // namespace
 
-ThreadedAudioFileWriter::Buffer::Buffer(MultiClientThread& thread, std::unique_ptr<AudioFileWriter> fileWriter,
-                                        uint32_t bufferFrames)
+ThreadedAudioFileWriter::Buffer::Buffer(MultiClientThread& thread,
+                                        std::unique_ptr<AudioFileWriter> fileWriter, uint32_t bufferFrames)
     : thread(thread), writer(std::move(fileWriter)), access(int32_t(bufferFrames)) {
     numChannels = writer ? writer->numChannels() : 0;
     ring.allocData(numChannels, bufferFrames + 1, true);
@@ -20,7 +20,8 @@ ThreadedAudioFileWriter::Buffer::Buffer(MultiClientThread& thread, std::unique_p
 
 ThreadedAudioFileWriter::Buffer::~Buffer() {
     thread.removeClient(this);
-    while (access.numReady() > 0) writeToFile();
+    while (access.numReady() > 0)
+        writeToFile();
     ring.freeData();
     writer.reset();
 }
@@ -34,7 +35,8 @@ bool ThreadedAudioFileWriter::Buffer::write(BufferView<float const> const& block
         float const* source = block.channels[c < block.numChannels ? c : 0];
         if (source == nullptr || ring.channels[c] == nullptr) continue;
         std::memcpy(ring.channels[c] + room.start1, source, size_t(room.count1) * sizeof(float));
-        std::memcpy(ring.channels[c] + room.start2, source + room.count1, size_t(room.count2) * sizeof(float));
+        std::memcpy(ring.channels[c] + room.start2, source + room.count1,
+                    size_t(room.count2) * sizeof(float));
     }
     ring.hasData = true;
     access.endWrite(room.total());
@@ -46,7 +48,8 @@ double ThreadedAudioFileWriter::Buffer::writeToFile() {
     access.beginRead(access.size() / 4, ready);
     if (ready.total() == 0) return kIdleTurnSeconds;
     if (writer) {
-        for (auto [start, count] : {std::pair{ready.start1, ready.count1}, std::pair{ready.start2, ready.count2}}) {
+        for (auto [start, count] :
+             {std::pair{ready.start1, ready.count1}, std::pair{ready.start2, ready.count2}}) {
             if (count <= 0) continue;
             BufferView<float> region = ring.subView(uint32_t(start), uint32_t(count));
             ring.hasData = true;
@@ -56,14 +59,17 @@ double ThreadedAudioFileWriter::Buffer::writeToFile() {
     access.endRead(ready.total());
     totalFrames += uint32_t(ready.total());
     framesSinceFlush += uint32_t(ready.total());
-    if (writer && flushInterval > 0 && framesSinceFlush >= flushInterval && writer->flush()) framesSinceFlush = 0;
+    if (writer && flushInterval > 0 && framesSinceFlush >= flushInterval && writer->flush())
+        framesSinceFlush = 0;
     return 0.0;
 }
 
-double ThreadedAudioFileWriter::Buffer::onProcess(std::atomic<bool>&) { return writeToFile(); }
+double ThreadedAudioFileWriter::Buffer::onProcess(std::atomic<bool>&) {
+    return writeToFile();
+}
 
-ThreadedAudioFileWriter::ThreadedAudioFileWriter(std::unique_ptr<AudioFileWriter> writer, MultiClientThread& thread,
-                                                 uint32_t bufferFrames)
+ThreadedAudioFileWriter::ThreadedAudioFileWriter(std::unique_ptr<AudioFileWriter> writer,
+                                                 MultiClientThread& thread, uint32_t bufferFrames)
     : buffer(std::make_unique<Buffer>(thread, std::move(writer), bufferFrames)) {}
 
 ThreadedAudioFileWriter::~ThreadedAudioFileWriter() = default;

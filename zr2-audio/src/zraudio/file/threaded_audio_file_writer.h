@@ -47,7 +47,8 @@ public:
         uint32_t totalFrames = 0;
     };
 
-    ThreadedAudioFileWriter(std::unique_ptr<AudioFileWriter> writer, MultiClientThread& thread, uint32_t bufferFrames);
+    ThreadedAudioFileWriter(std::unique_ptr<AudioFileWriter> writer, MultiClientThread& thread,
+                            uint32_t bufferFrames);
     ~ThreadedAudioFileWriter();
     ThreadedAudioFileWriter(ThreadedAudioFileWriter const&) = delete;
     ThreadedAudioFileWriter& operator=(ThreadedAudioFileWriter const&) = delete;

@@ -65,8 +65,8 @@ int64_t decodeVorbis(uint8_t const* data, size_t size, std::vector<float>& out, 
     int64_t filled = 0;
     while (filled < int64_t(decoded.size())) {
         int64_t const room = std::min<int64_t>(int64_t(decoded.size()) - filled, INT_MAX);
-        int const got = stb_vorbis_get_samples_float_interleaved(vorbis, int(channels), decoded.data() + filled,
-                                                                 int(room));
+        int const got = stb_vorbis_get_samples_float_interleaved(vorbis, int(channels),
+                                                                 decoded.data() + filled, int(room));
         if (got <= 0) break;
         filled += int64_t(got) * channels;
     }

@@ -20,14 +20,24 @@ constexpr uint32_t kMaxFormatBytes = 1024;
 // Sub-format identifiers after their data-1 value, as stored: the standard
 // xxxxxxxx-0000-0010-8000-00AA00389B71 and the ambisonic B-format
 // xxxxxxxx-0721-11D3-8644-C8C1CA000000.
-constexpr uint8_t kStandardGuid[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-constexpr uint8_t kAmbisonicGuid[12] = {0x21, 0x07, 0xD3, 0x11, 0x86, 0x44, 0xC8, 0xC1, 0xCA, 0x00, 0x00, 0x00};
+constexpr uint8_t kStandardGuid[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
+                                       0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+constexpr uint8_t kAmbisonicGuid[12] = {0x21, 0x07, 0xD3, 0x11, 0x86, 0x44,
+                                        0xC8, 0xC1, 0xCA, 0x00, 0x00, 0x00};
 
-uint16_t u16(uint8_t const* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t u32(uint8_t const* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint64_t u64(uint8_t const* p) { return uint64_t(u32(p)) | uint64_t(u32(p + 4)) << 32; }
+uint16_t u16(uint8_t const* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t u32(uint8_t const* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint64_t u64(uint8_t const* p) {
+    return uint64_t(u32(p)) | uint64_t(u32(p + 4)) << 32;
+}
 
-bool readExact(File& file, void* out, size_t bytes) { return file.read(out, 1, bytes) == bytes; }
+bool readExact(File& file, void* out, size_t bytes) {
+    return file.read(out, 1, bytes) == bytes;
+}
 
 } // namespace
 
@@ -132,7 +142,8 @@ void WavFileReader::parseFormat(uint32_t payloadSize) {
             if (data1 == 3 && standard) tag = 3;
         }
     }
-    bool const pcmBits = bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32;
+    bool const pcmBits =
+        bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32;
     bool const floatBits = bitsPerSample == 32 || bitsPerSample == 64;
     switch (tag) {
     case 1:
@@ -156,9 +167,14 @@ void WavFileReader::parseFormat(uint32_t payloadSize) {
         parseAdpcmExtension(payload, size, false);
         encoding = ImaAdpcm;
         break;
-    case 0x55: encoding = Mpeg; break;
-    case 0x674F: encoding = Vorbis; break;
-    default: break;
+    case 0x55:
+        encoding = Mpeg;
+        break;
+    case 0x674F:
+        encoding = Vorbis;
+        break;
+    default:
+        break;
     }
     if (encoding == Unsupported) bytesPerFrame = 0;
 }

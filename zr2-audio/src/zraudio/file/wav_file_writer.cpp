@@ -18,7 +18,8 @@ void putU16(uint8_t* p, uint32_t v) {
 }
 
 void putU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
 }
 
 } // namespace
@@ -67,7 +68,8 @@ bool WavFileWriter::write(BufferView<float const> const& block) {
     if (failed || file == nullptr) return false;
     size_t const bytes = size_t(block.numFrames) * channels * (bitsPerSample / 8);
     if (scratch.size() < bytes) scratch.resize(bytes, 0);
-    SampleEncoder::interleaveEncode<float>(block, scratch.data(), channels, bitsPerSample, bitsPerSample == 32);
+    SampleEncoder::interleaveEncode<float>(block, scratch.data(), channels, bitsPerSample,
+                                           bitsPerSample == 32);
     if (file->write(scratch.data(), 1, bytes) == bytes) {
         bytesWritten += bytes;
         framesWritten += block.numFrames;
