@@ -272,6 +272,48 @@ TEST_F(BlockProcessing, LongerBlocksThanPreparedAreSilencedNotProcessed) {
     EXPECT_EQ(big[kBlock * 2 - 1], 0.0f);
 }
 
+TEST_F(BlockProcessing, BlocksThatAreOnlySilencedStillRememberTheControlVoltages) {
+    plugin.descriptor.numCvInputs = 1;
+    start();
+    probe().reportSilent = 1;
+    run();
+    std::vector<float> cv(2 * kBlock, 0.7f);
+    const float* cvIn[1] = {cv.data()};
+    CvMask constant;
+    constant.bits[0] = 1;
+    struct Case {
+        const char* name;
+        void (*block)(PluginInstance&);
+    };
+    const Case cases[] = {
+        {"wide block for a 32-bit setup",
+         [](PluginInstance& p) {
+             std::vector<double> l(kBlock), r(kBlock);
+             double* out[2] = {l.data(), r.data()};
+             p.process64(nullptr, out, kBlock, TransportInfo{}, nullptr, 0, nullptr, 0);
+         }},
+        {"block longer than prepared",
+         [](PluginInstance& p) {
+             std::vector<float> l(2 * kBlock), r(2 * kBlock);
+             float* out[2] = {l.data(), r.data()};
+             p.process(nullptr, out, 2 * kBlock, TransportInfo{}, nullptr, 0, nullptr, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        instance->lastCv[0] = 0.0f;
+        instance->processCv(cvIn, 1, nullptr, 0, CvMask{}, constant);
+        c.block(*instance);
+        EXPECT_EQ(instance->lastCv[0], 0.7f);
+        EXPECT_EQ(instance->cvIn[0], instance->silentCv.data());
+        // The same constant voltage in the next block is no movement.
+        const int before = probe().processCount;
+        instance->processCv(cvIn, 1, nullptr, 0, CvMask{}, constant);
+        run();
+        EXPECT_EQ(probe().processCount, before);
+    }
+}
+
 TEST_F(BlockProcessing, BindingsLastOneBlock) {
     plugin.descriptor.sidechainChannels = 2;
     plugin.descriptor.auxInputBuses = 2;

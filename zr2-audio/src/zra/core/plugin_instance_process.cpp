@@ -414,13 +414,13 @@ template <typename Sample> struct BlockRunner {
                     const MidiMessage* midi, unsigned midiCount) {
         ScopedFlushDenormals flush;
         if (!p.prepared || p.processor == nullptr) {
-            p.bindInputsToSilence();
+            p.unbindInputs(frames);
             return;
         }
         if (frames > p.setup.maxBlockFrames) {
             // Longer than prepared: no buffer of ours or the processor's is that long.
             zeroChannels(out, outputChannels(p), frames);
-            p.bindInputsToSilence();
+            p.unbindInputs(frames);
             return;
         }
         if (p.workgroupChanged) {
@@ -488,7 +488,7 @@ void PluginInstance::process64(const double* const* inputs, double* const* outpu
                                const MidiMessage* midi, unsigned midiCount) {
     if (setup.doublePrecision != 1) {
         if (descriptor) zeroChannels(outputs, BlockRunner<double>::outputChannels(*this), frames);
-        bindInputsToSilence();
+        unbindInputs(frames);
         return;
     }
     BlockRunner<double>::run(*this, inputs, outputs, frames, transport, notes, noteCount, midi, midiCount);
