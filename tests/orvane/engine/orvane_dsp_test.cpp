@@ -281,6 +281,16 @@ TEST(OrvaneDSP, QuietInstrumentFreezesAfterFiveSecondsAndWakesOnANote) {
     EXPECT_NE(host.d.lfoPhase, phase);
 }
 
+TEST(OrvaneDSP, InitPanelWithNoKeyStaysBelowTheThresholdAndFreezes) {
+    // The dividers keep running with the gate closed; what leaks through the
+    // closed amplifier must stay below -96 dB.
+    EngineHost host;
+    auto out = host.render(5.2);
+    EXPECT_LT(peak(out, 4800), host.d.silenceThreshold);
+    EXPECT_TRUE(host.dsp.frozenNow());
+    EXPECT_GT(host.dsp.frozenBlocks(), 0u);
+}
+
 TEST(OrvaneDSP, FreezingCanBeDisabled) {
     EngineHost host;
     silencePanel(host);
