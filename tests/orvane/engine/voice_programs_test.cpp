@@ -42,11 +42,12 @@ TEST_P(VoicePrograms, PhraseRendersFiniteConvergedAndAudibleAtEveryOversampling)
         const voicetest::Render r = renderPhrase(*dsp, programValues(program, choice), 48000.0, oneSecondPhrase(), 1.0);
         const Level l = measure(r.left);
         EXPECT_TRUE(l.finite);
-        // Init has attack and decay at 0 and both levels full: at 4x the
-        // comparator trip at the end of an attack can defeat every attempt
-        // of the retry ladder for a sample (the Newton iterates walk down a
-        // turning-off junction one thermal voltage at a time); the previous
-        // output is held there. Every other case converges throughout.
+        // Init has attack and decay at 0 and both levels full. There the
+        // comparator latch that ends an attack trips at an instant inside a
+        // sample: the solution branch that Newton follows ends there, every
+        // rung of the retry ladder fails at that same instant whatever its
+        // substep, and the previous output is held for the sample. Every
+        // other case converges throughout.
         const int64_t allowed = (program == 0 && choice == 2) ? 4 : 0;
         EXPECT_LE(r.nonconverged, allowed);
         EXPECT_GT(l.rms, 1e-3);
