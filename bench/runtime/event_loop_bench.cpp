@@ -22,13 +22,16 @@ constexpr int kRuns = 7;
 
 // The producer posts kPosts increments while this thread drains; returns the
 // seconds until every one has run.
-template <typename Post, typename Drain> double timeCrossThread(Post post, Drain drain, std::atomic<int>& done) {
+template <typename Post, typename Drain>
+double timeCrossThread(Post post, Drain drain, std::atomic<int>& done) {
     done = 0;
     const auto start = Clock::now();
     std::thread producer([&] {
-        for (int i = 0; i < kPosts; ++i) post([&done] { done.fetch_add(1, std::memory_order_relaxed); });
+        for (int i = 0; i < kPosts; ++i)
+            post([&done] { done.fetch_add(1, std::memory_order_relaxed); });
     });
-    while (done.load(std::memory_order_relaxed) < kPosts) drain();
+    while (done.load(std::memory_order_relaxed) < kPosts)
+        drain();
     producer.join();
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -39,9 +42,10 @@ double bestOurs() {
     std::atomic<int> done{0};
     double best = 1e9;
     for (int run = 0; run < kRuns; ++run) {
-        best = std::min(best, timeCrossThread([](std::function<void()> fn) {
-            zr::async::EventLoop::postToMainThread(std::move(fn));
-        }, [&] { loop.tick(); }, done));
+        best = std::min(
+            best, timeCrossThread(
+                      [](std::function<void()> fn) { zr::async::EventLoop::postToMainThread(std::move(fn)); },
+                      [&] { loop.tick(); }, done));
     }
     return best;
 }
@@ -67,7 +71,8 @@ double bestPeer() {
         }
     };
     double best = 1e9;
-    for (int run = 0; run < kRuns; ++run) best = std::min(best, timeCrossThread(post, drain, done));
+    for (int run = 0; run < kRuns; ++run)
+        best = std::min(best, timeCrossThread(post, drain, done));
     return best;
 }
 

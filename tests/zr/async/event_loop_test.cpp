@@ -1,10 +1,8 @@
-#include "zr/async/event_loop.h"
-
 #include "support/fake_backend.h"
+#include "zr/async/event_loop.h"
 #include "zr/runtime/process_env.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +13,9 @@ namespace {
 
 constexpr int64_t kMs = 1000000;
 
-int64_t fakeClock(void* user) { return *static_cast<int64_t*>(user); }
+int64_t fakeClock(void* user) {
+    return *static_cast<int64_t*>(user);
+}
 
 // The UI thread's loop with a clock that moves only when the test says so.
 class EventLoopTest : public ::testing::Test {
@@ -59,7 +59,8 @@ TEST_F(EventLoopTest, TickRunsSourcesInFixedOrder) {
     });
 
     loop.tick();
-    EXPECT_EQ(order, (std::vector<std::string>{"posted", "micro", "micro-from-posted", "macro1", "micro-from-macro"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"posted", "micro", "micro-from-posted", "macro1",
+                                               "micro-from-macro"}));
     order.clear();
     loop.tick();
     EXPECT_EQ(order, (std::vector<std::string>{"macro2"}));
@@ -120,7 +121,8 @@ TEST_F(EventLoopTest, LoopsOfOtherThreadsAreSeparateAndNeverTickedHere) {
 }
 
 TEST_F(EventLoopTest, TimersDueTogetherRunInConsecutiveTicks) {
-    for (const char* name : {"a", "b", "c"}) loop.setTimeout(record(name), 5);
+    for (const char* name : {"a", "b", "c"})
+        loop.setTimeout(record(name), 5);
     loop.tick();
     EXPECT_TRUE(order.empty());
     advanceMs(5);
@@ -176,7 +178,8 @@ TEST_F(EventLoopTest, CancellationRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int runs = 0;
-        const uint32_t id = c.interval ? loop.setInterval([&] { ++runs; }, 1) : loop.setTimeout([&] { ++runs; }, 1);
+        const uint32_t id =
+            c.interval ? loop.setInterval([&] { ++runs; }, 1) : loop.setTimeout([&] { ++runs; }, 1);
         if (c.cancelBeforeDue) loop.clearTimeout(id);
         for (int i = 0; i < 3; ++i) {
             advanceMs(1);
@@ -207,7 +210,8 @@ TEST_F(EventLoopTest, IntervalClearedFromItsOwnCallbackStops) {
             loop.clearInterval(id);
         },
         0);
-    for (int i = 0; i < 4; ++i) loop.tick();
+    for (int i = 0; i < 4; ++i)
+        loop.tick();
     EXPECT_EQ(runs, 1);
 }
 
@@ -287,12 +291,15 @@ TEST(EventLoopConcurrent, WorkPostedFromManyThreadsRunsOnTheTickingThreadInPostO
         });
     }
     // Tick while the posters run, then once more for what came last.
-    while (done.load() < kThreads) loop.tick();
-    for (std::thread& poster : posters) poster.join();
+    while (done.load() < kThreads)
+        loop.tick();
+    for (std::thread& poster : posters)
+        poster.join();
     loop.tick();
     EXPECT_EQ(wrongThread.load(), 0);
     for (int t = 0; t < kThreads; ++t) {
         ASSERT_EQ(seen[t].size(), static_cast<size_t>(kPosts));
-        for (int i = 0; i < kPosts; ++i) EXPECT_EQ(seen[t][i], i);
+        for (int i = 0; i < kPosts; ++i)
+            EXPECT_EQ(seen[t][i], i);
     }
 }

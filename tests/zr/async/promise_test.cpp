@@ -1,9 +1,7 @@
+#include "zr/async/abort_signal.h"
 #include "zr/async/promise.h"
 
-#include "zr/async/abort_signal.h"
-
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -83,21 +81,23 @@ TEST_F(PromiseTest, ThrowsBecomeRejectionsThatSkipThenAndReachCatch) {
         std::string expected;
     };
     const Case cases[] = {
-        {"executor throws", [] { return Promise<void>([](auto, auto) { throw std::runtime_error("executor"); }); },
-         "executor"},
+        {"executor throws",
+         [] { return Promise<void>([](auto, auto) { throw std::runtime_error("executor"); }); }, "executor"},
         {"empty executor", [] { return Promise<void>(Promise<void>::Executor{}); }, "bad_function_call"},
         {"then throws",
          [] { return Promise<void>::resolve().then([] { throw std::runtime_error("then"); }); }, "then"},
         {"static reject",
-         [] { return Promise<void>::reject(std::make_exception_ptr(std::runtime_error("reject"))); }, "reject"},
+         [] { return Promise<void>::reject(std::make_exception_ptr(std::runtime_error("reject"))); },
+         "reject"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool thenRan = false;
         std::string caught;
-        Promise<void> recovered = c.make().then([&] { thenRan = true; }).catchError([&](std::exception_ptr e) {
-            caught = messageOf(e);
-        });
+        Promise<void> recovered =
+            c.make().then([&] { thenRan = true; }).catchError([&](std::exception_ptr e) {
+                caught = messageOf(e);
+            });
         loop.tick();
         EXPECT_FALSE(thenRan);
         EXPECT_NE(caught.find(c.expected), std::string::npos) << caught;

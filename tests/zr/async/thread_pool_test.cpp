@@ -1,13 +1,11 @@
-#include "zr/async/thread_pool.h"
-
 #include "zr/async/sub_pool.h"
+#include "zr/async/thread_pool.h"
 #include "zr/async/worker.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <future>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -39,7 +37,8 @@ EventLoop& uiLoop() {
 // Ticks the UI loop until the promise settles; work arrives from other
 // threads, so this waits on their progress, not on a clock.
 template <typename T> void tickUntilSettled(const Promise<T>& promise) {
-    while (!promise.getState()->isSettled()) uiLoop().tick();
+    while (!promise.getState()->isSettled())
+        uiLoop().tick();
 }
 
 } // namespace
@@ -60,7 +59,8 @@ TEST(ThreadPoolConcurrent, StartsThreadsLazilyAndCapsThemAtTheHardwareCount) {
 TEST(ThreadPoolConcurrent, ShutdownRunsEveryQueuedTaskThenRefusesWork) {
     ThreadPool pool(2);
     std::atomic<int> ran{0};
-    for (int i = 0; i < 100; ++i) pool.enqueue(MoveOnlyFunction<void()>([&] { ran.fetch_add(1); }));
+    for (int i = 0; i < 100; ++i)
+        pool.enqueue(MoveOnlyFunction<void()>([&] { ran.fetch_add(1); }));
     pool.shutdown();
     EXPECT_EQ(ran.load(), 100);
     EXPECT_EQ(pool.getThreadCount(), 0u);
@@ -157,7 +157,8 @@ TEST(SubPoolConcurrent, ZeroLimitRunsOneTaskAtATime) {
         }));
         EXPECT_LE(sub.getState().running, 1u);
     }
-    for (const Promise<void>& result : results) tickUntilSettled(result);
+    for (const Promise<void>& result : results)
+        tickUntilSettled(result);
     EXPECT_EQ(maxInFlight.load(), 1);
 }
 
@@ -205,8 +206,10 @@ TEST(WorkerConcurrent, ResultsReachTheHandlerOnTheUiThreadThroughTheTick) {
             if (value == 2) throw std::runtime_error("handler failure is swallowed");
             received.push_back(value);
         });
-        for (int i = 1; i <= 4; ++i) worker.post(i);
-        while (received.size() < 3) loop.tick();
+        for (int i = 1; i <= 4; ++i)
+            worker.post(i);
+        while (received.size() < 3)
+            loop.tick();
     } // the destructor stops and joins the body
     EXPECT_EQ(received, (std::vector<int>{4, 6, 8}));
     EXPECT_FALSE(wrongThread);

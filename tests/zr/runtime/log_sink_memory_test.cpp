@@ -1,6 +1,5 @@
-#include "zr/runtime/log_sink_memory.h"
-
 #include "support/runtime_fixture.h"
+#include "zr/runtime/log_sink_memory.h"
 #include "zr/runtime/logger.h"
 
 #include <string>
@@ -117,7 +116,8 @@ TEST_F(LogSinkMemoryTest, StoredEntriesNeverMove) {
     logger->log(LogLevel::Info, "first");
     frame();
     const zr::LogMsg* first = &sink->getEntry(0);
-    for (int i = 0; i < 1000; ++i) logger->logPrintf(LogLevel::Info, "%d", i);
+    for (int i = 0; i < 1000; ++i)
+        logger->logPrintf(LogLevel::Info, "%d", i);
     frame();
     EXPECT_EQ(&sink->getEntry(0), first);
     EXPECT_EQ(sink->getEntryCount(), 1001u);
@@ -125,7 +125,8 @@ TEST_F(LogSinkMemoryTest, StoredEntriesNeverMove) {
 
 TEST_F(LogSinkMemoryTest, MessagesStagedFromAnotherThreadWaitForOneDrainInOrder) {
     std::thread producer([this] {
-        for (int i = 0; i < 500; ++i) logger->logPrintf(LogLevel::Info, "%d", i);
+        for (int i = 0; i < 500; ++i)
+            logger->logPrintf(LogLevel::Info, "%d", i);
     });
     producer.join();
     // At most one drain message is outstanding however much was staged.
@@ -135,7 +136,8 @@ TEST_F(LogSinkMemoryTest, MessagesStagedFromAnotherThreadWaitForOneDrainInOrder)
     EXPECT_EQ(sink->getMessageById(0), nullptr);
     sink->drainStaged();
     ASSERT_EQ(sink->getEntryCount(), 500u);
-    for (int i = 0; i < 500; ++i) EXPECT_EQ(entryText(i), std::to_string(i));
+    for (int i = 0; i < 500; ++i)
+        EXPECT_EQ(entryText(i), std::to_string(i));
     EXPECT_EQ(updates.seen.size(), 1u);
 }
 
@@ -150,12 +152,15 @@ TEST_F(LogSinkMemoryConcurrent, ProducersAndTheDrainingUiThreadMeet) {
     std::vector<std::thread> producers;
     for (int t = 0; t < kThreads; ++t) {
         producers.emplace_back([this, t, &finished] {
-            for (int i = 0; i < kLines; ++i) logger->logPrintf(LogLevel::Info, "%d:%d", t, i);
+            for (int i = 0; i < kLines; ++i)
+                logger->logPrintf(LogLevel::Info, "%d:%d", t, i);
             finished.fetch_add(1);
         });
     }
-    while (finished.load() < kThreads) frame();
-    for (std::thread& producer : producers) producer.join();
+    while (finished.load() < kThreads)
+        frame();
+    for (std::thread& producer : producers)
+        producer.join();
     frame();
     ASSERT_EQ(sink->getEntryCount(), static_cast<uint64_t>(kThreads * kLines));
     std::vector<int> next(kThreads, 0);

@@ -1,17 +1,15 @@
-#include "zr/runtime/logger.h"
-
 #include "support/fake_backend.h"
 #include "zr/runtime/log_sink_debug_out.h"
+#include "zr/runtime/logger.h"
 #include "zr/runtime/process_env.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+using zr::Logger;
 using zr::LogLevel;
 using zr::LogMsg;
-using zr::Logger;
 using zr::LogSink;
 
 namespace {
@@ -48,7 +46,8 @@ using Calls = std::vector<std::string>;
 
 TEST(Logger, LevelNamesAndAdmission) {
     const char* names[] = {"Never", "Trace", "Debug", "Info", "Warning", "Error"};
-    for (uint32_t i = 0; i < 6; ++i) EXPECT_STREQ(Logger::levelToString(static_cast<LogLevel>(i)), names[i]);
+    for (uint32_t i = 0; i < 6; ++i)
+        EXPECT_STREQ(Logger::levelToString(static_cast<LogLevel>(i)), names[i]);
     EXPECT_STREQ(Logger::levelToString(static_cast<LogLevel>(6)), "Unknown");
 
     struct Case {
@@ -63,8 +62,8 @@ TEST(Logger, LevelNamesAndAdmission) {
         {LogLevel::Error, LogLevel::Warning, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << Logger::levelToString(c.threshold) << " vs "
-                                        << Logger::levelToString(c.message));
+        SCOPED_TRACE(testing::Message()
+                     << Logger::levelToString(c.threshold) << " vs " << Logger::levelToString(c.message));
         EXPECT_EQ(zr::logLevelAdmits(c.threshold, c.message), c.admitted);
     }
 }
@@ -78,7 +77,8 @@ TEST(Logger, EveryLevelReachesOnlyAdmittingSinksInAttachmentOrder) {
     logger.addSink(all, true);
     logger.addSink(&never, false);
     logger.addSink(warnings, true);
-    for (uint32_t level = 0; level <= 5; ++level) logger.log(static_cast<LogLevel>(level), "line");
+    for (uint32_t level = 0; level <= 5; ++level)
+        logger.log(static_cast<LogLevel>(level), "line");
     EXPECT_EQ(calls, (Calls{"log:Debug:line", "log:Info:line", "log:Warning:line", "log:Warning:line",
                             "log:Error:line", "log:Error:line"}));
 }
@@ -126,7 +126,10 @@ TEST(Logger, LineLogging) {
          {{LogLevel::Info, "a\nb\nc"}},
          {"log:Info:a\nb", "new:Info:c", "commit:Info:c"},
          {"a\nb", "c"}},
-        {"a lone newline without a pending line is an empty message", {{LogLevel::Info, "\n"}}, {"log:Info:"}, {""}},
+        {"a lone newline without a pending line is an empty message",
+         {{LogLevel::Info, "\n"}},
+         {"log:Info:"},
+         {""}},
         {"an empty text does nothing", {{LogLevel::Info, ""}}, {}, {}},
         {"continued fragments",
          {{LogLevel::Warning, "x"}, {LogLevel::Info, "y"}, {LogLevel::Info, "z\n"}},
@@ -141,7 +144,8 @@ TEST(Logger, LineLogging) {
             Logger logger(qk::ImmutableString("L"), LogLevel::Trace);
             logger.addSink(new RecordingSink(LogLevel::Trace, &aware), true);
             logger.addSink(new LogOnlySink(&plain), true);
-            for (const Step& step : c.steps) logger.logLinePrintf(step.level, "%s", step.text);
+            for (const Step& step : c.steps)
+                logger.logLinePrintf(step.level, "%s", step.text);
         }
         EXPECT_EQ(aware, c.pendingAware);
         EXPECT_EQ(plain, c.logOnly);
@@ -196,10 +200,12 @@ TEST(LogSinkDebugOut, WritesPlainTextWithANewline) {
         {"end\x1b", "end\x1b\n"},
     };
     Logger logger(qk::ImmutableString("Debug"), LogLevel::Trace, new zr::LogSinkDebugOut(LogLevel::Trace));
-    for (const Case& c : cases) logger.log(LogLevel::Info, c.text);
+    for (const Case& c : cases)
+        logger.log(LogLevel::Info, c.text);
     zr::ProcessEnv::ms_processEnv.backend = nullptr;
     ASSERT_EQ(backend.debugLines.size(), std::size(cases));
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(backend.debugLines[i], cases[i].written) << i;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(backend.debugLines[i], cases[i].written) << i;
 }
 
 TEST(LogMsg, AnsiWrappingByLevel) {
@@ -208,11 +214,15 @@ TEST(LogMsg, AnsiWrappingByLevel) {
         const char* expected;
     };
     const Case cases[] = {
-        {LogLevel::Trace, "\x1b[90mhi\x1b[0m"}, {LogLevel::Debug, "\x1b[37mhi\x1b[0m"},
-        {LogLevel::Info, "hi"},                 {LogLevel::Warning, "\x1b[33mhi\x1b[0m"},
-        {LogLevel::Error, "\x1b[31;1mhi\x1b[0m"}, {LogLevel::Never, "hi"},
+        {LogLevel::Trace, "\x1b[90mhi\x1b[0m"},
+        {LogLevel::Debug, "\x1b[37mhi\x1b[0m"},
+        {LogLevel::Info, "hi"},
+        {LogLevel::Warning, "\x1b[33mhi\x1b[0m"},
+        {LogLevel::Error, "\x1b[31;1mhi\x1b[0m"},
+        {LogLevel::Never, "hi"},
     };
-    for (const Case& c : cases) EXPECT_EQ(zr::wrapWithAnsiLevelColor("hi", c.level).view(), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(zr::wrapWithAnsiLevelColor("hi", c.level).view(), c.expected);
     EXPECT_TRUE(zr::wrapWithAnsiLevelColor("", LogLevel::Info).empty());
 }
 
@@ -222,9 +232,11 @@ TEST(LoggerConcurrent, ThreadsLoggingToOneLoggerAreSerialised) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&logger] {
-            for (int i = 0; i < 200; ++i) logger.logPrintf(LogLevel::Info, "%d", i);
+            for (int i = 0; i < 200; ++i)
+                logger.logPrintf(LogLevel::Info, "%d", i);
         });
     }
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+        thread.join();
     EXPECT_EQ(calls.size(), 800u);
 }

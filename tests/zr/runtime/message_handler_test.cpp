@@ -1,7 +1,6 @@
-#include "zr/runtime/message_handler.h"
-
 #include "support/runtime_fixture.h"
 #include "zr/object/message_data.h"
+#include "zr/runtime/message_handler.h"
 #include "zr/runtime/message_handler_private.h"
 
 #include <functional>

@@ -1,5 +1,4 @@
-#include "zr/runtime/process_env.h"
-
+#include "qk/memory/arena_allocator.h"
 #include "support/fake_backend.h"
 #include "zr/async/event_loop.h"
 #include "zr/file/virtual_file_system.h"
@@ -10,13 +9,11 @@
 #include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/base_application.h"
 #include "zr/runtime/context.h"
+#include "zr/runtime/process_env.h"
 #include "zr/runtime/zr_system.h"
 
-#include "qk/memory/arena_allocator.h"
-
-#include <gtest/gtest.h>
-
 #include <future>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -206,7 +203,8 @@ TEST(ProcessEnv, SixteenContextsAtMostAndHandlesAreReused) {
     EXPECT_EQ(again->handle, freed);
     EXPECT_EQ(env.contexts[freed], again);
     contexts[5] = again;
-    for (zr::Context* context : contexts) env.freeContext(context);
+    for (zr::Context* context : contexts)
+        env.freeContext(context);
     EXPECT_EQ(env.firstContext(), nullptr);
     ZRSystem::setCurrentContext(nullptr);
 }

@@ -1,8 +1,7 @@
-#include "zr/runtime/zr_system.h"
-
 #include "vg/vg_context.h"
 #include "zr/platform/renderer_i.h"
 #include "zr/runtime/process_env.h"
+#include "zr/runtime/zr_system.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,9 @@ public:
     uint32_t getCapabilities() const override { return 7; }
     void* createTexture(const vg::Image&, const unsigned char*) override { return this; }
     void destroyTexture(void*) override { ++destroyed; }
-    void updateTexture(const vg::Image&, int, int, int, int, int, const unsigned char*) override { ++updates; }
+    void updateTexture(const vg::Image&, int, int, int, int, int, const unsigned char*) override {
+        ++updates;
+    }
     int getMaxTextureSize() override { return 4096; }
     bool supportsTextureFormat(uint32_t format) const override { return format != 4 || bc7; }
     void render(vg::Context*) override {}
@@ -74,10 +75,8 @@ TEST_F(TextureTest, Bc7NeedsPixelsBlockSidesAndRendererSupport) {
         bool created;
     };
     const Case cases[] = {
-        {"aligned", 8, 4, blocks, true, true},
-        {"width 6", 6, 4, blocks, true, false},
-        {"height 2", 4, 2, blocks, true, false},
-        {"no pixels", 4, 4, nullptr, true, false},
+        {"aligned", 8, 4, blocks, true, true},       {"width 6", 6, 4, blocks, true, false},
+        {"height 2", 4, 2, blocks, true, false},     {"no pixels", 4, 4, nullptr, true, false},
         {"unsupported", 4, 4, blocks, false, false},
     };
     for (const Case& c : cases) {

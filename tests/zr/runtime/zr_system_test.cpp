@@ -1,12 +1,9 @@
-#include "zr/runtime/zr_system.h"
-
+#include "qk/memory/arena_allocator.h"
 #include "support/runtime_fixture.h"
 #include "zr/runtime/context_options.h"
-
-#include "qk/memory/arena_allocator.h"
+#include "zr/runtime/zr_system.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <thread>
 #include <vector>

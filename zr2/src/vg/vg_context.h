@@ -91,29 +91,38 @@ inline Context* createContext(vgu::AllocatorI* allocator, const ContextConfig* c
     return context;
 }
 
-inline void destroyContext(Context* context) { delete context; }
+inline void destroyContext(Context* context) {
+    delete context;
+}
 
-inline void frame(Context* context) { ++context->frameCount; }
+inline void frame(Context* context) {
+    ++context->frameCount;
+}
 
-inline void setBackend(Context* context, const Backend* backend) { context->backend = *backend; }
+inline void setBackend(Context* context, const Backend* backend) {
+    context->backend = *backend;
+}
 
 // Images: 16-bit handles, kInvalidImage on failure. The backend creates and
 // destroys the texture behind each one.
 uint16_t createImage(Context* context, uint16_t width, uint16_t height, uint32_t flags, uint32_t format,
                      const unsigned char* pixels);
-void updateImage(Context* context, uint16_t image, int x, int y, int width, int height, const unsigned char* pixels,
-                 int stride = 0);
+void updateImage(Context* context, uint16_t image, int x, int y, int width, int height,
+                 const unsigned char* pixels, int stride = 0);
 bool destroyImage(Context* context, uint16_t image);
 bool isImageValid(Context* context, uint16_t image);
 bool getImageSize(Context* context, uint16_t image, uint16_t* width, uint16_t* height);
-inline uint16_t maxImages(Context* context) { return context->maxImages; }
+inline uint16_t maxImages(Context* context) {
+    return context->maxImages;
+}
 
 // Releases what the backend holds for this context, then unbinds it.
 inline void removeBackend(Context* context) {
     for (uint16_t i = 0; i < context->images.size(); ++i) {
         if (context->images[i].used) destroyImage(context, i);
     }
-    if (context->backend.destroyBuffers != nullptr) context->backend.destroyBuffers(context->backend.user, context);
+    if (context->backend.destroyBuffers != nullptr)
+        context->backend.destroyBuffers(context->backend.user, context);
     context->backend = Backend{};
 }
 

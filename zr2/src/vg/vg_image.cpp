@@ -14,7 +14,8 @@ Image* findImage(Context* context, uint16_t image) {
 uint16_t createImage(Context* context, uint16_t width, uint16_t height, uint32_t flags, uint32_t format,
                      const unsigned char* pixels) {
     uint16_t handle = 0;
-    while (handle < context->images.size() && context->images[handle].used) ++handle;
+    while (handle < context->images.size() && context->images[handle].used)
+        ++handle;
     if (handle >= context->maxImages) return kInvalidImage;
     if (handle == context->images.size()) context->images.emplace_back();
     Image& image = context->images[handle];
@@ -29,8 +30,8 @@ uint16_t createImage(Context* context, uint16_t width, uint16_t height, uint32_t
     return handle;
 }
 
-void updateImage(Context* context, uint16_t image, int x, int y, int width, int height, const unsigned char* pixels,
-                 int stride) {
+void updateImage(Context* context, uint16_t image, int x, int y, int width, int height,
+                 const unsigned char* pixels, int stride) {
     Image* found = findImage(context, image);
     if (found == nullptr || context->backend.updateTexture == nullptr) return;
     context->backend.updateTexture(context->backend.user, *found, x, y, width, height, stride, pixels);
@@ -46,7 +47,9 @@ bool destroyImage(Context* context, uint16_t image) {
     return true;
 }
 
-bool isImageValid(Context* context, uint16_t image) { return findImage(context, image) != nullptr; }
+bool isImageValid(Context* context, uint16_t image) {
+    return findImage(context, image) != nullptr;
+}
 
 bool getImageSize(Context* context, uint16_t image, uint16_t* width, uint16_t* height) {
     const Image* found = findImage(context, image);

@@ -11,7 +11,8 @@ void scheduleAbortCallback(std::function<void()> fn) {
         EventLoop::current().queueMicrotask(std::move(fn));
         return;
     }
-    EventLoop::postToMainThread([fn = std::move(fn)]() mutable { EventLoop::current().queueMicrotask(std::move(fn)); });
+    EventLoop::postToMainThread(
+        [fn = std::move(fn)]() mutable { EventLoop::current().queueMicrotask(std::move(fn)); });
 }
 
 } // namespace
@@ -30,7 +31,8 @@ void AbortSignal::abort(std::exception_ptr why) {
     if (aborted.load(std::memory_order_acquire)) return;
     aborted.store(true, std::memory_order_release);
     reason = why ? why : std::make_exception_ptr(AbortError(kAbortMessage));
-    for (std::function<void()>& fn : callbacks) scheduleAbortCallback(std::move(fn));
+    for (std::function<void()>& fn : callbacks)
+        scheduleAbortCallback(std::move(fn));
     callbacks.clear();
 }
 

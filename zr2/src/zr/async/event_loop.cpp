@@ -29,7 +29,8 @@ PostedWork& postedWork() {
 }
 
 int64_t steadyNowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -44,7 +45,9 @@ void EventLoop::init() {
     if (ms_threadIndex == 0) ms_threadIndex = kUiThreadMark;
 }
 
-bool EventLoop::isMainThread() { return ms_threadIndex == kUiThreadMark; }
+bool EventLoop::isMainThread() {
+    return ms_threadIndex == kUiThreadMark;
+}
 
 void EventLoop::postToMainThread(std::function<void()> fn) {
     PostedWork& work = postedWork();
@@ -113,17 +116,25 @@ void EventLoop::drainMicrotasks() {
     }
 }
 
-void EventLoop::queueMicrotask(std::function<void()> fn) { microtasks.push_back({std::move(fn), {}, {}, false}); }
+void EventLoop::queueMicrotask(std::function<void()> fn) {
+    microtasks.push_back({std::move(fn), {}, {}, false});
+}
 
 void EventLoop::queueErrorMicrotask(std::function<void(std::exception_ptr)> fn, std::exception_ptr error) {
     microtasks.push_back({{}, std::move(fn), std::move(error), true});
 }
 
-void EventLoop::queueMacrotask(std::function<void()> fn) { macrotasks.push_back(std::move(fn)); }
+void EventLoop::queueMacrotask(std::function<void()> fn) {
+    macrotasks.push_back(std::move(fn));
+}
 
-uint32_t EventLoop::setTimeout(std::function<void()> fn, uint32_t ms) { return addTimer(std::move(fn), ms, false); }
+uint32_t EventLoop::setTimeout(std::function<void()> fn, uint32_t ms) {
+    return addTimer(std::move(fn), ms, false);
+}
 
-uint32_t EventLoop::setInterval(std::function<void()> fn, uint32_t ms) { return addTimer(std::move(fn), ms, true); }
+uint32_t EventLoop::setInterval(std::function<void()> fn, uint32_t ms) {
+    return addTimer(std::move(fn), ms, true);
+}
 
 uint32_t EventLoop::addTimer(std::function<void()> fn, uint32_t ms, bool repeat) {
     const uint32_t id = nextTimerId++;
@@ -138,7 +149,9 @@ void EventLoop::clearTimeout(uint32_t id) {
     if (activeTimerIds.count(id) != 0) cancelledTimerIds.insert(id);
 }
 
-void EventLoop::clearInterval(uint32_t id) { clearTimeout(id); }
+void EventLoop::clearInterval(uint32_t id) {
+    clearTimeout(id);
+}
 
 void EventLoop::processTimers() {
     if (timers.empty()) return; // nothing to pass over: spare the clock read
@@ -172,11 +185,14 @@ void EventLoop::processTimers() {
         timers.push_back(std::move(task));
         std::push_heap(timers.begin(), timers.end(), std::greater<>());
     }
-    for (std::function<void()>& fn : dueCallbacks) macrotasks.push_back(std::move(fn));
+    for (std::function<void()>& fn : dueCallbacks)
+        macrotasks.push_back(std::move(fn));
     dueCallbacks.clear();
 }
 
-bool EventLoop::hasPendingWork() const { return hasPendingMicrotasks() || hasPendingMacrotasks() || hasPendingTimers(); }
+bool EventLoop::hasPendingWork() const {
+    return hasPendingMicrotasks() || hasPendingMacrotasks() || hasPendingTimers();
+}
 
 uint32_t EventLoop::getNextTimerDelayMs() const {
     if (timers.empty()) return kNoTimer;
@@ -185,7 +201,9 @@ uint32_t EventLoop::getNextTimerDelayMs() const {
     return clamped < 0 ? 0 : static_cast<uint32_t>(clamped);
 }
 
-int64_t EventLoop::now() const { return timeSource != nullptr ? timeSource(timeSourceUser) : steadyNowNs(); }
+int64_t EventLoop::now() const {
+    return timeSource != nullptr ? timeSource(timeSourceUser) : steadyNowNs();
+}
 
 void EventLoop::setTimeSource(TimeSource source, void* user) {
     timeSource = source;
@@ -202,7 +220,9 @@ void EventLoop::clear() {
 
 namespace detail {
 
-void releaseThreadScratch() { ZRSystem::releaseTempAllocator(); }
+void releaseThreadScratch() {
+    ZRSystem::releaseTempAllocator();
+}
 
 } // namespace detail
 

@@ -19,19 +19,11 @@ namespace detail {
 // then()'s default result type: whatever the function returns.
 struct DeduceReturnType {};
 
-template <typename T> struct FulfilledCallback {
-    using type = std::function<void(T)>;
-};
-template <> struct FulfilledCallback<void> {
-    using type = std::function<void()>;
-};
+template <typename T> struct FulfilledCallback { using type = std::function<void(T)>; };
+template <> struct FulfilledCallback<void> { using type = std::function<void()>; };
 
-template <typename F, typename T> struct CallResult {
-    using type = std::invoke_result_t<F, T>;
-};
-template <typename F> struct CallResult<F, void> {
-    using type = std::invoke_result_t<F>;
-};
+template <typename F, typename T> struct CallResult { using type = std::invoke_result_t<F, T>; };
+template <typename F> struct CallResult<F, void> { using type = std::invoke_result_t<F>; };
 
 } // namespace detail
 
@@ -48,16 +40,8 @@ public:
     using FulfilledFn = typename detail::FulfilledCallback<T>::type;
     using RejectedFn = std::function<void(std::exception_ptr)>;
 
-    void resolve()
-        requires std::is_void_v<T>
-    {
-        settle(Value{});
-    }
-    void resolve(Value value)
-        requires(!std::is_void_v<T>)
-    {
-        settle(std::move(value));
-    }
+    void resolve() requires std::is_void_v<T> { settle(Value{}); }
+    void resolve(Value value) requires(!std::is_void_v<T>) { settle(std::move(value)); }
 
     void reject(std::exception_ptr e) {
         if (!EventLoop::isMainThread()) {
@@ -70,7 +54,8 @@ public:
         status = PromiseStatus::Rejected;
         error_ = e;
         EventLoop& loop = EventLoop::current();
-        for (RejectedFn& callback : onRejected) loop.queueErrorMicrotask(std::move(callback), e);
+        for (RejectedFn& callback : onRejected)
+            loop.queueErrorMicrotask(std::move(callback), e);
         onFulfilled.clear();
         onRejected.clear();
     }
@@ -113,7 +98,8 @@ private:
         status = PromiseStatus::Fulfilled;
         value_ = std::move(value);
         EventLoop& loop = EventLoop::current();
-        for (FulfilledFn& callback : onFulfilled) loop.queueMicrotask(bindValue(std::move(callback)));
+        for (FulfilledFn& callback : onFulfilled)
+            loop.queueMicrotask(bindValue(std::move(callback)));
         onFulfilled.clear();
         onRejected.clear();
     }
@@ -167,9 +153,7 @@ public:
         }
     }
 
-    static Promise resolve()
-        requires std::is_void_v<T>
-    {
+    static Promise resolve() requires std::is_void_v<T> {
         return Promise([](ResolveFn resolveFn, RejectFn) { resolveFn(); });
     }
     static Promise reject(std::exception_ptr e) {

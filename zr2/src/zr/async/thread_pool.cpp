@@ -8,7 +8,9 @@ ThreadPool::ThreadPool(unsigned n) {
     startThreads(n);
 }
 
-ThreadPool::~ThreadPool() { shutdown(); }
+ThreadPool::~ThreadPool() {
+    shutdown();
+}
 
 unsigned ThreadPool::hardwareThreadCap() {
     static const unsigned cap = [] {
@@ -34,7 +36,8 @@ void ThreadPool::ensureThreads(unsigned n) {
 void ThreadPool::startThreads(unsigned n) {
     if (threads.size() < n) {
         threads.reserve(n);
-        while (threads.size() < n) threads.emplace_back([this] { workerLoop(); });
+        while (threads.size() < n)
+            threads.emplace_back([this] { workerLoop(); });
     }
     numThreads.store(static_cast<unsigned>(threads.size()), std::memory_order_release);
 }

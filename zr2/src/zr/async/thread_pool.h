@@ -80,7 +80,8 @@ template <typename T, typename F> void settleFromPool(const std::shared_ptr<Prom
     }
 }
 
-template <typename T> void rejectOnUiThread(const std::shared_ptr<PromiseState<T>>& state, const char* message) {
+template <typename T>
+void rejectOnUiThread(const std::shared_ptr<PromiseState<T>>& state, const char* message) {
     EventLoop::postToMainThread(
         [state, e = std::make_exception_ptr(std::runtime_error(message))] { state->reject(e); });
 }
@@ -88,10 +89,11 @@ template <typename T> void rejectOnUiThread(const std::shared_ptr<PromiseState<T
 // A promise that follows state: fulfilled with its value, rejected with its
 // exception.
 template <typename T> Promise<T> follow(std::shared_ptr<PromiseState<T>> state) {
-    return Promise<T>([state](typename Promise<T>::ResolveFn resolveFn, typename Promise<T>::RejectFn rejectFn) {
-        state->addCallbacks([resolveFn](auto... value) { resolveFn(value...); },
-                            [rejectFn](std::exception_ptr e) { rejectFn(e); });
-    });
+    return Promise<T>(
+        [state](typename Promise<T>::ResolveFn resolveFn, typename Promise<T>::RejectFn rejectFn) {
+            state->addCallbacks([resolveFn](auto... value) { resolveFn(value...); },
+                                [rejectFn](std::exception_ptr e) { rejectFn(e); });
+        });
 }
 
 } // namespace detail
@@ -100,7 +102,8 @@ template <typename F> auto ThreadPool::submit(F fn) -> Promise<std::invoke_resul
     using T = std::invoke_result_t<F>;
     if (numThreads.load(std::memory_order_acquire) == 0) ensureThreads(1);
     auto state = std::make_shared<PromiseState<T>>();
-    MoveOnlyFunction<void()> task([state, fn = std::move(fn)]() mutable { detail::settleFromPool(state, fn); });
+    MoveOnlyFunction<void()> task(
+        [state, fn = std::move(fn)]() mutable { detail::settleFromPool(state, fn); });
     bool refused = false;
     {
         std::lock_guard lock(taskQueue.queueMutex);

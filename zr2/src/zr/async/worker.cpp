@@ -101,7 +101,8 @@ void Worker::processResults() {
     {
         std::lock_guard lock(resultsMutex);
         resultScratch.clear();
-        for (std::any& result : results) resultScratch.push_back(std::move(result));
+        for (std::any& result : results)
+            resultScratch.push_back(std::move(result));
         results.clear();
         resultsScheduled.store(false, std::memory_order_release);
     }

@@ -6,11 +6,16 @@ namespace zr {
 
 std::string_view ansiLevelPrefix(LogLevel level) {
     switch (level) {
-    case LogLevel::Trace: return "\x1b[90m";
-    case LogLevel::Debug: return "\x1b[37m";
-    case LogLevel::Warning: return "\x1b[33m";
-    case LogLevel::Error: return "\x1b[31;1m";
-    default: return {};
+    case LogLevel::Trace:
+        return "\x1b[90m";
+    case LogLevel::Debug:
+        return "\x1b[37m";
+    case LogLevel::Warning:
+        return "\x1b[33m";
+    case LogLevel::Error:
+        return "\x1b[31;1m";
+    default:
+        return {};
     }
 }
 

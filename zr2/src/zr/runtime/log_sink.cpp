@@ -13,6 +13,8 @@ LogSink::~LogSink() {
 
 void LogSink::logPending(const LogMsg&, bool) {}
 
-void LogSink::commitPending(const LogMsg& message) { log(message); }
+void LogSink::commitPending(const LogMsg& message) {
+    log(message);
+}
 
 } // namespace zr

@@ -21,13 +21,17 @@ LogSinkMemory::~LogSinkMemory() {
     deleteAllMessages();
 }
 
-void LogSinkMemory::log(const LogMsg& message) { stage(message, StagedOp::Log); }
+void LogSinkMemory::log(const LogMsg& message) {
+    stage(message, StagedOp::Log);
+}
 
 void LogSinkMemory::logPending(const LogMsg& message, bool isNewLine) {
     stage(message, isNewLine ? StagedOp::PendingNewLine : StagedOp::PendingContinue);
 }
 
-void LogSinkMemory::commitPending(const LogMsg& message) { stage(message, StagedOp::Commit); }
+void LogSinkMemory::commitPending(const LogMsg& message) {
+    stage(message, StagedOp::Commit);
+}
 
 void LogSinkMemory::stage(const LogMsg& message, StagedOp op) {
     {
@@ -57,7 +61,9 @@ void LogSinkMemory::drainStaged() {
     uint64_t createdPending = kNoEntry;
     for (StagedMsg& item : draining) {
         switch (item.op) {
-        case StagedOp::Log: added |= appendEntry(std::move(item.message)) != kNoEntry; break;
+        case StagedOp::Log:
+            added |= appendEntry(std::move(item.message)) != kNoEntry;
+            break;
         case StagedOp::PendingNewLine:
         case StagedOp::PendingContinue:
             pendingText.append(item.message.text.view());
@@ -87,7 +93,8 @@ void LogSinkMemory::drainStaged() {
     }
     draining.clear();
     if (added) updateSignal.emit(Update::EntriesAdded, -1);
-    if (changed != kNoEntry && changed != createdPending) updateSignal.emit(Update::EntryChanged, static_cast<int>(changed));
+    if (changed != kNoEntry && changed != createdPending)
+        updateSignal.emit(Update::EntryChanged, static_cast<int>(changed));
 }
 
 uint64_t LogSinkMemory::appendEntry(LogMsg&& message) {

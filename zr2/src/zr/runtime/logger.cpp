@@ -8,7 +8,9 @@ constexpr const char* s_loglevelStrings[] = {"Never", "Trace", "Debug", "Info", 
 
 } // namespace
 
-Logger::Logger(LogSink* sink) : level(LogLevel::Trace) { addSink(sink, true); }
+Logger::Logger(LogSink* sink) : level(LogLevel::Trace) {
+    addSink(sink, true);
+}
 
 Logger::Logger(const qk::ImmutableString& name, LogLevel level) : name(name), level(level) {}
 
@@ -68,7 +70,9 @@ LogMsg Logger::makeMessage(LogLevel messageLevel, const qk::ImmutableString& tex
     return message;
 }
 
-void Logger::log(LogLevel messageLevel, const qk::ImmutableString& text) { log(messageLevel, LogTextPos{}, text); }
+void Logger::log(LogLevel messageLevel, const qk::ImmutableString& text) {
+    log(messageLevel, LogTextPos{}, text);
+}
 
 void Logger::log(LogLevel messageLevel, LogTextPos pos, const qk::ImmutableString& text) {
     if (!logLevelAdmits(level, messageLevel)) return;

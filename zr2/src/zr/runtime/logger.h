@@ -48,7 +48,8 @@ public:
     void logvPrintf(LogLevel level, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
 
     void logLinePrintf(LogLevel level, const char* format, ...) __attribute__((format(printf, 3, 4)));
-    void logLinevPrintf(LogLevel level, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
+    void logLinevPrintf(LogLevel level, const char* format, va_list args)
+        __attribute__((format(printf, 3, 0)));
     void flushPendingLine();
 
     void sinkMsg(LogMsg& message);
@@ -72,7 +73,8 @@ private:
     };
 
     // Arguments travel by value, as printf expects them.
-    template <typename... Args> static void formatInto(qk::ImmutableString& out, const char* format, Args... args) {
+    template <typename... Args>
+    static void formatInto(qk::ImmutableString& out, const char* format, Args... args) {
         formatVarargs(out, format, args...);
     }
     static void formatVarargs(qk::ImmutableString& out, const char* format, ...);

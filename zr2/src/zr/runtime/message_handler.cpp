@@ -9,13 +9,17 @@ namespace zr {
 Message::Message(ZRID id, MessageData* data, double fireTime, MessageHandler* handler)
     : id(id), data(data), fireTime(fireTime), handler(handler) {}
 
-Message::~Message() { delete data; }
+Message::~Message() {
+    delete data;
+}
 
 MessageHandler::MessageHandler() : queue(MessageHandlerPrivate::current()) {}
 
 MessageHandler::MessageHandler(Context& context) : queue(MessageHandlerPrivate::instance(&context)) {}
 
-MessageHandler::~MessageHandler() { deleteAllMessages(); }
+MessageHandler::~MessageHandler() {
+    deleteAllMessages();
+}
 
 bool MessageHandler::postNewMessage(ZRID id, MessageData* data) {
     if (queue == nullptr) return dropUnqueued(data);
@@ -78,7 +82,8 @@ void MessageHandler::deleteMessagesById(ZRID id) {
 void MessageHandler::deleteAllMessages() {
     if (queue == nullptr || messages.isEmpty()) return;
     std::lock_guard lock(queue->getMutex());
-    while (qk::Link* link = messages.getHead()) deleteMessageUnsafe(static_cast<MessageLink*>(link)->message);
+    while (qk::Link* link = messages.getHead())
+        deleteMessageUnsafe(static_cast<MessageLink*>(link)->message);
 }
 
 } // namespace zr

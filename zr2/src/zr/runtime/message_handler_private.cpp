@@ -18,7 +18,9 @@ MessageHandlerPrivate::~MessageHandlerPrivate() {
     }
 }
 
-MessageHandlerPrivate* MessageHandlerPrivate::current() { return instance(ZRSystem::getCurrentContext()); }
+MessageHandlerPrivate* MessageHandlerPrivate::current() {
+    return instance(ZRSystem::getCurrentContext());
+}
 
 MessageHandlerPrivate* MessageHandlerPrivate::instance(Context* context) {
     return context != nullptr ? &context->messages : nullptr;
@@ -68,8 +70,10 @@ void MessageHandlerPrivate::deliver(Message* message) {
 
 void MessageHandlerPrivate::processMessages() {
     const double now = ZRSystem::getTime();
-    while (Message* message = takeDue(timedMessages, now)) deliver(message);
-    while (Message* message = takeDue(immediateMessages, now)) deliver(message);
+    while (Message* message = takeDue(timedMessages, now))
+        deliver(message);
+    while (Message* message = takeDue(immediateMessages, now))
+        deliver(message);
 }
 
 double MessageHandlerPrivate::getNextMessageFireTime() {

@@ -24,7 +24,13 @@ namespace {
 constexpr uint16_t kFreeSlot = 0xFFFF;
 
 vg::ContextConfig vgDefaultConfig = {
-    {256, 2048, 8, 256, 8192, 256, 256, 0}, {32768, 166, 64, 1}, 1.1f, 1, &LayerPool::acquireCallback, nullptr, 16,
+    {256, 2048, 8, 256, 8192, 256, 256, 0},
+    {32768, 166, 64, 1},
+    1.1f,
+    1,
+    &LayerPool::acquireCallback,
+    nullptr,
+    16,
 };
 
 // The vector renderer's backend: each call receives the renderer as user
@@ -32,16 +38,28 @@ vg::ContextConfig vgDefaultConfig = {
 void* vgCreateTexture(void* user, const vg::Image& image, const unsigned char* pixels) {
     return static_cast<RendererI*>(user)->createTexture(image, pixels);
 }
-void vgDestroyTexture(void* user, void* texture) { static_cast<RendererI*>(user)->destroyTexture(texture); }
+void vgDestroyTexture(void* user, void* texture) {
+    static_cast<RendererI*>(user)->destroyTexture(texture);
+}
 void vgUpdateTexture(void* user, const vg::Image& image, int x, int y, int w, int h, int stride,
                      const unsigned char* pixels) {
     static_cast<RendererI*>(user)->updateTexture(image, x, y, w, h, stride, pixels);
 }
-int vgGetMaxTextureSize(void* user) { return static_cast<RendererI*>(user)->getMaxTextureSize(); }
-void vgRender(void* user, vg::Context* ctx) { static_cast<RendererI*>(user)->render(ctx); }
-void vgDestroyBuffers(void* user, vg::Context* ctx) { static_cast<RendererI*>(user)->destroyBuffers(ctx); }
-void* vgCreateMesh(void* user, vg::MeshData& mesh) { return static_cast<RendererI*>(user)->createMesh(mesh); }
-void vgDestroyMesh(void* user, void* mesh) { static_cast<RendererI*>(user)->destroyMesh(mesh); }
+int vgGetMaxTextureSize(void* user) {
+    return static_cast<RendererI*>(user)->getMaxTextureSize();
+}
+void vgRender(void* user, vg::Context* ctx) {
+    static_cast<RendererI*>(user)->render(ctx);
+}
+void vgDestroyBuffers(void* user, vg::Context* ctx) {
+    static_cast<RendererI*>(user)->destroyBuffers(ctx);
+}
+void* vgCreateMesh(void* user, vg::MeshData& mesh) {
+    return static_cast<RendererI*>(user)->createMesh(mesh);
+}
+void vgDestroyMesh(void* user, void* mesh) {
+    static_cast<RendererI*>(user)->destroyMesh(mesh);
+}
 
 // The environment whose renderer context the bridge serves: the process's
 // own, unless a test builds one of its own.
@@ -88,7 +106,8 @@ void ProcessEnv::initialize(BackendI* newBackend, RendererI* newRenderer, const 
     renderer = newRenderer;
     config = newConfig;
     io.applyRendererCaps(renderer, backend != nullptr ? backend->appRequiredRendererViewportCap() : 0);
-    viewportsInterface = io.platformWindowsAllowed && backend != nullptr ? backend->appGetViewportsInterface() : nullptr;
+    viewportsInterface =
+        io.platformWindowsAllowed && backend != nullptr ? backend->appGetViewportsInterface() : nullptr;
     if (ApplicationFactory* factory = ApplicationFactory::getFirst()) {
         app = factory->createApp(nullptr);
         appBase = typedCast<BaseApplication>(app);
@@ -98,7 +117,8 @@ void ProcessEnv::initialize(BackendI* newBackend, RendererI* newRenderer, const 
     async::EventLoop::init();
     VirtualFileSystem::instance().initialize();
     FontManager::instance().initialize();
-    vgContext = vg::createContext(&allocator, config.vgConfig != nullptr ? config.vgConfig : &vgDefaultConfig);
+    vgContext =
+        vg::createContext(&allocator, config.vgConfig != nullptr ? config.vgConfig : &vgDefaultConfig);
     textureAtlas = &vgContext->atlas;
     installRendererBridge();
     if (renderer == nullptr || (renderer->getCapabilities() & RendererI::kCapOffscreenLayers) == 0) {
@@ -196,7 +216,9 @@ void ProcessEnv::releaseContextHandle(uint16_t handle) {
     --contextTop;
 }
 
-Context* ProcessEnv::firstContext() const { return contextTop > 0 ? contexts[contextDense[0]] : nullptr; }
+Context* ProcessEnv::firstContext() const {
+    return contextTop > 0 ? contexts[contextDense[0]] : nullptr;
+}
 
 css::StyleContext* ProcessEnv::createStyleContext() {
     auto* context = new css::StyleContext;
@@ -228,7 +250,9 @@ void ProcessEnv::updateTime() {
     frameRate.frame(deltaTime);
 }
 
-double ProcessEnv::getTime() const { return backend != nullptr ? backend->appGetTime() : 0.0; }
+double ProcessEnv::getTime() const {
+    return backend != nullptr ? backend->appGetTime() : 0.0;
+}
 
 void ProcessEnv::dispatchOpenFiles(int count, const char* const* paths) {
     if (paths != nullptr && count > 0 && appBase != nullptr) appBase->onOpenFiles(count, paths);
@@ -238,7 +262,9 @@ void ProcessEnv::debugOut(const char* text) {
     if (backend != nullptr && text != nullptr) backend->appDebugOut(text);
 }
 
-void ProcessEnv::debugOut(std::string_view text) { debugOut(text.data()); }
+void ProcessEnv::debugOut(std::string_view text) {
+    debugOut(text.data());
+}
 
 void ProcessEnv::setCommandLineArgs(int newArgc, char** newArgv) {
     argc = newArgc;

@@ -8,11 +8,10 @@
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/process_env.h"
 
-#include <pthread.h>
-
 #include <atomic>
 #include <cstdarg>
 #include <mutex>
+#include <pthread.h>
 
 namespace zr {
 
@@ -32,7 +31,9 @@ std::atomic<int32_t> liveTempAllocatorCount{0};
 std::atomic<int32_t> tempArenaHookGeneration{0};
 pthread_key_t tempArenaKey;
 
-void tempArenaKeyDestructor(void* arena) { ZRSystem::tempArenaThreadExit(arena); }
+void tempArenaKeyDestructor(void* arena) {
+    ZRSystem::tempArenaThreadExit(arena);
+}
 
 // The caller holds s_tempArenaKeyMutex.
 void registerArenaLocked(qk::ArenaAllocator* arena) {
@@ -47,30 +48,41 @@ void installHookLocked() {
     if (created) tempArenaHookGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
-int dpiScaled(int value, short dpi) { return value * dpi / 96; }
+int dpiScaled(int value, short dpi) {
+    return value * dpi / 96;
+}
 
 } // namespace
 
 // ---- Contexts ------------------------------------------------------------
 
-Context* ZRSystem::createContext(void* instanceData) { return ms_processEnv->allocContext(instanceData); }
+Context* ZRSystem::createContext(void* instanceData) {
+    return ms_processEnv->allocContext(instanceData);
+}
 
 void ZRSystem::destroyContext(Context* context) {
     ms_processEnv->freeContext(context);
     ms_currentContext = ms_processEnv->firstContext();
 }
 
-void ZRSystem::setCurrentContext(Context* context) { ms_currentContext = context; }
+void ZRSystem::setCurrentContext(Context* context) {
+    ms_currentContext = context;
+}
 
-Context* ZRSystem::getCurrentContext() { return ms_currentContext; }
+Context* ZRSystem::getCurrentContext() {
+    return ms_currentContext;
+}
 
-::vg::Context* ZRSystem::getCurrentVgContext() { return ms_currentVgContext; }
+::vg::Context* ZRSystem::getCurrentVgContext() {
+    return ms_currentVgContext;
+}
 
 // ---- Temporary allocator ---------------------------------------------------
 
 qk::ArenaAllocator& ZRSystem::getTempAllocator() {
     if (ms_tempAllocator != nullptr) {
-        if (s_tempArenaWatchGen == tempArenaHookGeneration.load(std::memory_order_acquire)) return *ms_tempAllocator;
+        if (s_tempArenaWatchGen == tempArenaHookGeneration.load(std::memory_order_acquire))
+            return *ms_tempAllocator;
         std::lock_guard lock(s_tempArenaKeyMutex);
         registerArenaLocked(ms_tempAllocator);
         return *ms_tempAllocator;
@@ -85,9 +97,13 @@ qk::ArenaAllocator& ZRSystem::getTempAllocator() {
     return *ms_tempAllocator;
 }
 
-qk::ArenaAllocator* ZRSystem::getTempAllocatorIfExists() { return ms_tempAllocator; }
+qk::ArenaAllocator* ZRSystem::getTempAllocatorIfExists() {
+    return ms_tempAllocator;
+}
 
-bool ZRSystem::tempAllocatorIsEmpty() { return ms_tempAllocator == nullptr || ms_tempAllocator->getLiveCount() == 0; }
+bool ZRSystem::tempAllocatorIsEmpty() {
+    return ms_tempAllocator == nullptr || ms_tempAllocator->getLiveCount() == 0;
+}
 
 void ZRSystem::setTempAllocatorBlockSize(uint64_t size) {
     ms_tempAllocatorBlockSize = size;
@@ -99,7 +115,8 @@ void ZRSystem::releaseTempAllocator() {
     if (arena == nullptr || arena->getLiveCount() != 0) return;
     {
         std::lock_guard lock(s_tempArenaKeyMutex);
-        if (tempArenaHookInstalled.load(std::memory_order_acquire)) pthread_setspecific(tempArenaKey, nullptr);
+        if (tempArenaHookInstalled.load(std::memory_order_acquire))
+            pthread_setspecific(tempArenaKey, nullptr);
         s_tempArenaWatchGen = tempArenaHookGeneration.load(std::memory_order_acquire);
     }
     liveTempAllocatorCount.fetch_sub(1, std::memory_order_acq_rel);
@@ -107,7 +124,9 @@ void ZRSystem::releaseTempAllocator() {
     ms_tempAllocator = nullptr;
 }
 
-int64_t ZRSystem::getLiveTempAllocatorCount() { return liveTempAllocatorCount.load(std::memory_order_acquire); }
+int64_t ZRSystem::getLiveTempAllocatorCount() {
+    return liveTempAllocatorCount.load(std::memory_order_acquire);
+}
 
 void ZRSystem::initTempAllocatorHook() {
     std::lock_guard lock(s_tempArenaKeyMutex);
@@ -135,7 +154,9 @@ bool ZRSystem::isUiThread() {
     return ui != 0 && ProcessEnv::ms_threadIndex == ui;
 }
 
-double ZRSystem::getTime() { return ms_processEnv->getTime(); }
+double ZRSystem::getTime() {
+    return ms_processEnv->getTime();
+}
 
 void ZRSystem::wakeMsgLoop() {
     ProcessEnv* env = ms_processEnv;
@@ -147,32 +168,49 @@ void ZRSystem::wakeMsgLoop() {
 }
 
 void ZRSystem::requestImmediateFrames(int n) {
-    if (ms_currentContext != nullptr && ms_currentContext->immediateFrames < n) ms_currentContext->immediateFrames = n;
+    if (ms_currentContext != nullptr && ms_currentContext->immediateFrames < n)
+        ms_currentContext->immediateFrames = n;
     if (ms_processEnv->immediateFrames < n) ms_processEnv->immediateFrames = n;
 }
 
-bool ZRSystem::inFrame() { return ms_currentContext->inFrame; }
+bool ZRSystem::inFrame() {
+    return ms_currentContext->inFrame;
+}
 
-uint64_t ZRSystem::getFrameId() { return ms_currentContext != nullptr ? ms_currentContext->frameId : 0; }
+uint64_t ZRSystem::getFrameId() {
+    return ms_currentContext != nullptr ? ms_currentContext->frameId : 0;
+}
 
-double ZRSystem::getRenderTime() { return ms_currentContext->renderTime; }
+double ZRSystem::getRenderTime() {
+    return ms_currentContext->renderTime;
+}
 
-double ZRSystem::getRenderDeltaTime() { return ms_currentContext->renderDeltaTime; }
+double ZRSystem::getRenderDeltaTime() {
+    return ms_currentContext->renderDeltaTime;
+}
 
 // ---- Process environment ---------------------------------------------------
 
-PlatformIO& ZRSystem::getIO() { return ms_processEnv->io; }
+PlatformIO& ZRSystem::getIO() {
+    return ms_processEnv->io;
+}
 
 void ZRSystem::getCommandLine(int& argc, char**& argv) {
     argc = ms_processEnv->argc;
     argv = ms_processEnv->argv;
 }
 
-RendererI* ZRSystem::getRenderer() { return ms_processEnv->renderer; }
+RendererI* ZRSystem::getRenderer() {
+    return ms_processEnv->renderer;
+}
 
-Logger& ZRSystem::getNullLogger() { return ms_processEnv->nullLogger; }
+Logger& ZRSystem::getNullLogger() {
+    return ms_processEnv->nullLogger;
+}
 
-async::ThreadPool& ZRSystem::getThreadPool() { return ms_processEnv->threadPool; }
+async::ThreadPool& ZRSystem::getThreadPool() {
+    return ms_processEnv->threadPool;
+}
 
 async::ThreadPool& ZRSystem::getThreadPool(unsigned n) {
     ms_processEnv->threadPool.ensureThreads(n);
@@ -181,17 +219,29 @@ async::ThreadPool& ZRSystem::getThreadPool(unsigned n) {
 
 // ---- Current context ---------------------------------------------------------
 
-ContextOptions& ZRSystem::getOptions() { return ms_currentContext->options; }
+ContextOptions& ZRSystem::getOptions() {
+    return ms_currentContext->options;
+}
 
-ContextOptions& ZRSystem::getOptions(Context* context) { return context->options; }
+ContextOptions& ZRSystem::getOptions(Context* context) {
+    return context->options;
+}
 
-Logger& ZRSystem::getLogger() { return ms_currentContext->logger; }
+Logger& ZRSystem::getLogger() {
+    return ms_currentContext->logger;
+}
 
-LogSinkMemory& ZRSystem::getMemoryLogSink() { return *ms_currentContext->memorySink; }
+LogSinkMemory& ZRSystem::getMemoryLogSink() {
+    return *ms_currentContext->memorySink;
+}
 
-BaseApplication* ZRSystem::getApp() { return ms_currentContext->appBase; }
+BaseApplication* ZRSystem::getApp() {
+    return ms_currentContext->appBase;
+}
 
-void* ZRSystem::getInstanceData() { return ms_currentContext->instanceData; }
+void* ZRSystem::getInstanceData() {
+    return ms_currentContext->instanceData;
+}
 
 void ZRSystem::closeAppInstance() {
     // Contexts hold no viewports yet, so there is no main window to close.
@@ -203,13 +253,18 @@ void ZRSystem::quitAppInstance() {
     if (BackendI* backend = ms_processEnv->backend) backend->appWakeEventLoop();
 }
 
-int ZRSystem::getPixelsPerLine(short dpi) { return dpiScaled(getOptions().pixelsPerLine, dpi); }
+int ZRSystem::getPixelsPerLine(short dpi) {
+    return dpiScaled(getOptions().pixelsPerLine, dpi);
+}
 
 int ZRSystem::getPanThreshold(PanningSource source, short dpi) {
     switch (source) {
-    case PanningSource::Mouse: return dpiScaled(getOptions().mousePanThreshold, dpi);
-    case PanningSource::Touch: return dpiScaled(getOptions().touchPanThreshold, dpi);
-    default: return 0;
+    case PanningSource::Mouse:
+        return dpiScaled(getOptions().mousePanThreshold, dpi);
+    case PanningSource::Touch:
+        return dpiScaled(getOptions().touchPanThreshold, dpi);
+    default:
+        return 0;
     }
 }
 
@@ -247,8 +302,8 @@ qk::ImmutableString ZRSystem::getClipboardText() {
 
 // ---- Textures ------------------------------------------------------------------
 
-TextureHandle ZRSystem::createTexture(unsigned short width, unsigned short height, const unsigned char* pixels,
-                                      TextureFormat format, TextureFlags flags) {
+TextureHandle ZRSystem::createTexture(unsigned short width, unsigned short height,
+                                      const unsigned char* pixels, TextureFormat format, TextureFlags flags) {
     if (format == kTextureFormatBC7) {
         const bool blockAligned = width % 4 == 0 && height % 4 == 0;
         if (pixels == nullptr || !blockAligned || !isTextureFormatSupported(format)) return kInvalidTexture;
@@ -260,16 +315,18 @@ TextureHandle ZRSystem::createTexture(unsigned short width, unsigned short heigh
 
 TextureHandle ZRSystem::createTexture(qk::Vec2T<int> size, const unsigned char* pixels, TextureFormat format,
                                       TextureFlags flags) {
-    return createTexture(static_cast<unsigned short>(size.x), static_cast<unsigned short>(size.y), pixels, format,
-                         flags);
+    return createTexture(static_cast<unsigned short>(size.x), static_cast<unsigned short>(size.y), pixels,
+                         format, flags);
 }
 
-void ZRSystem::updateTexture(TextureHandle handle, int x, int y, int width, int height, const unsigned char* pixels) {
-    if (::vg::Context* context = ms_currentVgContext) ::vg::updateImage(context, handle, x, y, width, height, pixels);
+void ZRSystem::updateTexture(TextureHandle handle, int x, int y, int width, int height,
+                             const unsigned char* pixels) {
+    if (::vg::Context* context = ms_currentVgContext)
+        ::vg::updateImage(context, handle, x, y, width, height, pixels);
 }
 
-void ZRSystem::updateTexture(TextureHandle handle, int x, int y, int width, int height, const unsigned char* pixels,
-                             unsigned stride) {
+void ZRSystem::updateTexture(TextureHandle handle, int x, int y, int width, int height,
+                             const unsigned char* pixels, unsigned stride) {
     if (::vg::Context* context = ms_currentVgContext) {
         ::vg::updateImage(context, handle, x, y, width, height, pixels, static_cast<int>(stride));
     }
@@ -289,7 +346,8 @@ qk::Vec2T<int> ZRSystem::getTextureSize(TextureHandle handle) {
     ::vg::Context* context = ms_currentVgContext;
     uint16_t width = 0;
     uint16_t height = 0;
-    if (handle == kInvalidTexture || context == nullptr || !::vg::getImageSize(context, handle, &width, &height)) {
+    if (handle == kInvalidTexture || context == nullptr ||
+        !::vg::getImageSize(context, handle, &width, &height)) {
         return {0, 0};
     }
     return {width, height};
@@ -305,21 +363,35 @@ bool ZRSystem::isTextureFormatSupported(TextureFormat format) {
     return renderer != nullptr && renderer->supportsTextureFormat(format);
 }
 
-::vg::FonsAtlas* ZRSystem::getTextureAtlas() { return ms_processEnv->textureAtlas; }
+::vg::FonsAtlas* ZRSystem::getTextureAtlas() {
+    return ms_processEnv->textureAtlas;
+}
 
-ImageManager& ZRSystem::getImageManager() { return ms_processEnv->imageManager; }
+ImageManager& ZRSystem::getImageManager() {
+    return ms_processEnv->imageManager;
+}
 
-SharedImageStore& ZRSystem::getSharedImages() { return ms_processEnv->sharedImages; }
+SharedImageStore& ZRSystem::getSharedImages() {
+    return ms_processEnv->sharedImages;
+}
 
-bool ZRSystem::openFileExplorerAt(std::string_view) { return false; }
+bool ZRSystem::openFileExplorerAt(std::string_view) {
+    return false;
+}
 
-bool ZRSystem::openWebBrowserAt(std::string_view) { return false; }
+bool ZRSystem::openWebBrowserAt(std::string_view) {
+    return false;
+}
 
 // ---- Debug output and logging ------------------------------------------------------
 
-void ZRSystem::debugOut(const char* text) { ms_processEnv->debugOut(text); }
+void ZRSystem::debugOut(const char* text) {
+    ms_processEnv->debugOut(text);
+}
 
-void ZRSystem::debugOut(std::string_view text) { ms_processEnv->debugOut(text); }
+void ZRSystem::debugOut(std::string_view text) {
+    ms_processEnv->debugOut(text);
+}
 
 void ZRSystem::debugPrintf(const char* format, ...) {
     qk::ImmutableString text;
@@ -330,9 +402,13 @@ void ZRSystem::debugPrintf(const char* format, ...) {
     debugOut(text.data());
 }
 
-void ZRSystem::debugLog(const char* text) { getLogger().log(LogLevel::Debug, qk::ImmutableString(text ? text : "")); }
+void ZRSystem::debugLog(const char* text) {
+    getLogger().log(LogLevel::Debug, qk::ImmutableString(text ? text : ""));
+}
 
-void ZRSystem::debugLog(std::string_view text) { getLogger().log(LogLevel::Debug, qk::ImmutableString(text)); }
+void ZRSystem::debugLog(std::string_view text) {
+    getLogger().log(LogLevel::Debug, qk::ImmutableString(text));
+}
 
 void ZRSystem::debugLogPrintf(const char* format, ...) {
     va_list args;
@@ -348,7 +424,9 @@ void ZRSystem::debugLogLinePrintf(const char* format, ...) {
     va_end(args);
 }
 
-void zrDebugOut(const char* text) { ZRSystem::debugOut(text); }
+void zrDebugOut(const char* text) {
+    ZRSystem::debugOut(text);
+}
 
 void zrDebugPrintf(const char* format, ...) {
     qk::ImmutableString text;
@@ -359,7 +437,9 @@ void zrDebugPrintf(const char* format, ...) {
     ZRSystem::debugOut(text.data());
 }
 
-void zrDebugLog(const char* text) { ZRSystem::debugLog(text); }
+void zrDebugLog(const char* text) {
+    ZRSystem::debugLog(text);
+}
 
 void zrDebugLogPrintf(const char* format, ...) {
     va_list args;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "qk/string/immutable_string.h"
-
 #include "qk/math/vec2.h"
+#include "qk/string/immutable_string.h"
 
 #include <cstdint>
 #include <string_view>
@@ -14,7 +13,7 @@ class ArenaAllocator;
 namespace vg {
 struct Context;
 struct FonsAtlas;
-}
+} // namespace vg
 
 namespace zr {
 
@@ -120,14 +119,14 @@ public:
     // Textures, through the thread's vector-renderer context. BC7 textures
     // need pixels, sides that are multiples of 4 and a renderer that samples
     // them.
-    static TextureHandle createTexture(unsigned short width, unsigned short height, const unsigned char* pixels,
-                                       TextureFormat format, TextureFlags flags);
+    static TextureHandle createTexture(unsigned short width, unsigned short height,
+                                       const unsigned char* pixels, TextureFormat format, TextureFlags flags);
     static TextureHandle createTexture(qk::Vec2T<int> size, const unsigned char* pixels, TextureFormat format,
                                        TextureFlags flags);
     static void updateTexture(TextureHandle handle, int x, int y, int width, int height,
                               const unsigned char* pixels);
-    static void updateTexture(TextureHandle handle, int x, int y, int width, int height, const unsigned char* pixels,
-                              unsigned stride);
+    static void updateTexture(TextureHandle handle, int x, int y, int width, int height,
+                              const unsigned char* pixels, unsigned stride);
     // True without a vector-renderer context.
     static bool destroyTexture(TextureHandle handle);
     static bool isTextureValid(TextureHandle handle);

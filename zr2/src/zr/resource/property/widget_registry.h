@@ -31,6 +31,8 @@ public:
 
 // Registers the framework's built-in widget classes; more join as the widget
 // classes are written.
-inline void registerDefaultWidgets() { WidgetRegistry::instance().registerClass("ZRWidget"); }
+inline void registerDefaultWidgets() {
+    WidgetRegistry::instance().registerClass("ZRWidget");
+}
 
 } // namespace zr
