@@ -135,6 +135,14 @@ TEST_F(ZRSystemTest, DebugOutputAndDebugLogging) {
     context->finalize();
 }
 
+TEST(ZRSystem, DebugLoggingWithoutACurrentContextIsDropped) {
+    std::thread([] {
+        ZRSystem::debugLog("nobody listens");
+        ZRSystem::debugLogPrintf("%d", 1);
+        zr::zrDebugLogLinePrintf("line\n");
+    }).join();
+}
+
 TEST(ZRSystem, NullLoggerDeliversNothing) {
     zr::Logger& null = ZRSystem::getNullLogger();
     EXPECT_EQ(null.getName().view(), "Null");

@@ -117,8 +117,7 @@ void Worker::processResults() {
 
 void Worker::drainAllResults() {
     WorkerRegistry& reg = registry();
-    if (!reg.workerResultsPending.load(std::memory_order_acquire)) return;
-    reg.workerResultsPending.store(false, std::memory_order_release);
+    if (!reg.workerResultsPending.exchange(false, std::memory_order_acq_rel)) return;
     std::vector<Worker*> listed;
     {
         std::lock_guard lock(reg.mutex);

@@ -48,6 +48,13 @@ void installHookLocked() {
     if (created) tempArenaHookGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
+// Debug logging on a thread without a current context (a pool thread, say)
+// goes to the logger that admits nothing instead of dereferencing null.
+Logger& debugLogger() {
+    Context* context = ZRSystem::ms_currentContext;
+    return context != nullptr ? context->logger : ZRSystem::ms_processEnv->nullLogger;
+}
+
 int dpiScaled(int value, short dpi) {
     return value * dpi / 96;
 }
@@ -403,24 +410,24 @@ void ZRSystem::debugPrintf(const char* format, ...) {
 }
 
 void ZRSystem::debugLog(const char* text) {
-    getLogger().log(LogLevel::Debug, qk::ImmutableString(text ? text : ""));
+    debugLogger().log(LogLevel::Debug, qk::ImmutableString(text ? text : ""));
 }
 
 void ZRSystem::debugLog(std::string_view text) {
-    getLogger().log(LogLevel::Debug, qk::ImmutableString(text));
+    debugLogger().log(LogLevel::Debug, qk::ImmutableString(text));
 }
 
 void ZRSystem::debugLogPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    getLogger().logvPrintf(LogLevel::Debug, format, args);
+    debugLogger().logvPrintf(LogLevel::Debug, format, args);
     va_end(args);
 }
 
 void ZRSystem::debugLogLinePrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    getLogger().logLinevPrintf(LogLevel::Debug, format, args);
+    debugLogger().logLinevPrintf(LogLevel::Debug, format, args);
     va_end(args);
 }
 
@@ -444,14 +451,14 @@ void zrDebugLog(const char* text) {
 void zrDebugLogPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    ZRSystem::getLogger().logvPrintf(LogLevel::Debug, format, args);
+    debugLogger().logvPrintf(LogLevel::Debug, format, args);
     va_end(args);
 }
 
 void zrDebugLogLinePrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    ZRSystem::getLogger().logLinevPrintf(LogLevel::Debug, format, args);
+    debugLogger().logLinevPrintf(LogLevel::Debug, format, args);
     va_end(args);
 }
 
