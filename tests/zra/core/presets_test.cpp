@@ -104,6 +104,8 @@ TEST(Presets, EditorSizeConstraints) {
         {"no aspect: inside the limits untouched", 0, 0, 0.0f, 1.0f, 1000, 400, 1000, 400},
         {"scaled limits", 0, 0, 0.0f, 2.0f, 1000, 400, 1800, 578},
         {"scale 0 counts as 1", 0, 0, 0.0f, 0.0f, 10, 10, 900, 289},
+        {"fixed parts scale with the limits", 100, 50, 2.0f, 2.0f, 1000, 1, 1800, 900},
+        {"width implied by the minimum height rounds half away", 0, 0, 3.5f, 1.0f, 500, 1, 1012, 289},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
