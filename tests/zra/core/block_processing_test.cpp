@@ -149,6 +149,54 @@ TEST_F(BlockProcessing, SteadyTransportDoesNotWakeButAJumpDoes) {
     EXPECT_EQ(probe().processCount, 2);
 }
 
+TEST_F(BlockProcessing, TransportFieldsThatCountAsAChange) {
+    start();
+    TransportInfo base;
+    base.playing = 1;
+    base.timeValid = 1;
+    base.ppqPosition = 4.0;
+    run(kBlock, base);
+    const double step = 120.0 * kBlock / (48000.0 * 60.0);
+    struct Case {
+        const char* name;
+        void (*change)(TransportInfo&, double step);
+        bool wakes;
+    };
+    const Case cases[] = {
+        {"steady advance", [](TransportInfo& t, double s) { t.ppqPosition += s; }, false},
+        {"jump", [](TransportInfo& t, double s) { t.ppqPosition += s + 1e-6; }, true},
+        {"playing", [](TransportInfo& t, double) { t.playing = 0; }, true},
+        {"time validity", [](TransportInfo& t, double) { t.timeValid = 0; }, true},
+        {"tempo", [](TransportInfo& t, double) { t.tempo = 121.0; }, true},
+        {"time signature numerator", [](TransportInfo& t, double) { t.timeSigNumerator = 3; }, true},
+        {"time signature denominator", [](TransportInfo& t, double) { t.timeSigDenominator = 8; }, true},
+        {"looping", [](TransportInfo& t, double) { t.looping = 1; }, true},
+        {"loop start", [](TransportInfo& t, double) { t.loopStartPpq = 2.0; }, true},
+        {"loop end", [](TransportInfo& t, double) { t.loopEndPpq = 2.0; }, true},
+        {"bar start, sample position and recording are not watched",
+         [](TransportInfo& t, double s) {
+             t.ppqPosition += s;
+             t.barStartPpq = 3.0;
+             t.samplePosition = 99;
+             t.recording = 1;
+             t.barValid = 1;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransportInfo t = base;
+        c.change(t, step);
+        EXPECT_EQ(instance->transportWakes(t), c.wakes);
+    }
+    // Without a playing, valid timeline the position is not followed.
+    TransportInfo stopped = base;
+    stopped.playing = 0;
+    run(kBlock, stopped);
+    stopped.ppqPosition = 100.0;
+    EXPECT_FALSE(instance->transportWakes(stopped));
+}
+
 TEST_F(BlockProcessing, EventsAreMergedAndSortedWithHostNotesFirstAtEqualOffsets) {
     start();
     const NoteEvent host[] = {note(NoteEvent::NoteOn, 70, 20), note(NoteEvent::NoteOn, 71, 5),
