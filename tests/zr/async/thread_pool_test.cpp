@@ -214,3 +214,22 @@ TEST(WorkerConcurrent, ResultsReachTheHandlerOnTheUiThreadThroughTheTick) {
     EXPECT_EQ(received, (std::vector<int>{4, 6, 8}));
     EXPECT_FALSE(wrongThread);
 }
+
+TEST(WorkerConcurrent, ThrowingBodyIsSwallowedAndGoneWorkersAreSkipped) {
+    EventLoop& loop = uiLoop();
+    int handled = 0;
+    {
+        std::promise<void> posted;
+        Worker worker([&posted](Worker& self) {
+            self.postResult(1);
+            posted.set_value();
+            throw std::runtime_error("body failure");
+        });
+        worker.setResultHandler([&](std::any&) { ++handled; });
+        posted.get_future().wait();
+        worker.join();
+        EXPECT_TRUE(worker.hasPendingResults());
+    } // destroyed with a result still waiting
+    loop.tick();
+    EXPECT_EQ(handled, 0);
+}
