@@ -48,7 +48,12 @@ std::string parentOf(std::string const& path) {
 }
 
 std::string childPath(std::string const& dir, char const* name) {
-    return dir == "/" ? "/" + std::string(name) : dir + "/" + name;
+    // Appending in place rather than through operator+ keeps GCC 12's -O3
+    // restrict analysis from raising a false overlap warning.
+    std::string path = dir;
+    if (path != "/") path += '/';
+    path += name;
+    return path;
 }
 
 } // namespace
