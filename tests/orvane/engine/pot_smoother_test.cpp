@@ -129,6 +129,51 @@ TEST_F(PotSmootherTest, SettledParameterLeavesTheRampListAndReadsCurrent) {
     EXPECT_EQ(smoother.read(2, 5), 0.5);
 }
 
+TEST_F(PotSmootherTest, RecordLandsOnTheTargetWhenCloseOrStalled) {
+    struct Case {
+        const char* name;
+        float target;
+        float rate;
+        bool landsOnTarget;
+    };
+    const Case cases[] = {
+        {"far away", 0.75f, 1.0f / 960.0f, false},
+        {"within epsilon", 0.2500005f, 1.0f / 960.0f, true},
+        // exp(-64 * rate) rounds to 1 in single precision: without landing,
+        // the record would never move.
+        {"too slow to move", 0.75f, 1e-12f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records[2].current = 0.25f;
+        records[2].target = c.target;
+        records[2].rate = c.rate;
+        records[2].cachedFrames = 0;
+        block(64);
+        if (c.landsOnTarget) {
+            EXPECT_EQ(records[2].current, c.target);
+        } else {
+            EXPECT_LT(records[2].current, c.target);
+            EXPECT_GT(records[2].current, 0.25f);
+        }
+        EXPECT_NEAR(smoother.rampStep[2], (records[2].current - 0.25f) / 64.0f, 1e-9);
+        records[2].current = records[2].target = 0.25f;
+        block(64);
+    }
+}
+
+TEST_F(PotSmootherTest, DecayFactorIsComputedOnlyWhenTheFrameCountChanges) {
+    block(64);
+    records[2].target = 0.75f;
+    records[2].cachedFrames = 64;
+    records[2].cachedFactor = 0.5f;  // stands for a factor already computed for 64 frames
+    smoother.beginBlock(ctx, 64);
+    EXPECT_EQ(records[2].current, 0.5f);
+    smoother.beginBlock(ctx, 32);
+    EXPECT_EQ(records[2].cachedFrames, 32u);
+    EXPECT_FLOAT_EQ(records[2].cachedFactor, static_cast<float>(std::exp(-32.0 * records[2].rate)));
+}
+
 TEST_F(PotSmootherTest, EmptyBlockHasNoSlope) {
     block(64);
     records[2].target = 0.9f;
