@@ -260,36 +260,6 @@ def emit_mul(em, a, b):
     return "%s * %s" % (a, b)
 
 
-def junction_code(em, j, x_expr):
-    n = j.name
-    em.line("const double v_%s = %s;" % (n, x_expr))
-    em.line("double e_%s, ei_%s;" % (n, n))
-    em.line("if (v_%s >= %r) {" % (n, j.vcrit))
-    em.line("    e_%s = %r;" % (n, j.ecrit))
-    em.line("    ei_%s = %r * (1.0 + v_%s * %r - %r);" % (n, j.ecrit, n, j.inv, j.acrit))
-    em.line("} else if (v_%s < %r) {" % (n, j.floor))
-    em.line("    e_%s = ei_%s = %r;" % (n, n, EXP_M40))
-    em.line("} else {")
-    em.line("    e_%s = ei_%s = fastExp(v_%s * %r);" % (n, n, n, j.inv))
-    em.line("}")
-    em.line("const double f_%s = %r * (ei_%s - 1.0) + %r * v_%s;" % (n, j.isat, n, GMIN, n))
-    em.line("const double g_%s = %r * e_%s + %r;" % (n, j.isat * j.inv, n, GMIN))
-    if j.ne:
-        ise, inv_ne, floor = j.ne
-        ecrit_ne = math.exp(j.vcrit * inv_ne)
-        em.line("double en_%s, eni_%s;" % (n, n))
-        em.line("if (v_%s >= %r) {" % (n, j.vcrit))
-        em.line("    en_%s = %r;" % (n, ecrit_ne))
-        em.line("    eni_%s = %r * (1.0 + (v_%s - %r) * %r);" % (n, ecrit_ne, n, j.vcrit, inv_ne))
-        em.line("} else if (v_%s < %r) {" % (n, floor))
-        em.line("    en_%s = eni_%s = %r;" % (n, n, EXP_M40))
-        em.line("} else {")
-        em.line("    en_%s = eni_%s = fastExp(v_%s * %r);" % (n, n, n, inv_ne))
-        em.line("}")
-        em.line("const double fne_%s = %r * (eni_%s - 1.0);" % (n, ise, n))
-        em.line("const double gne_%s = %r * en_%s;" % (n, ise * inv_ne, n))
-
-
 def junction_lanes(c):
     """One lane per junction exponential and per recombination exponential,
     padded to a multiple of four with idle lanes."""
