@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graph.h"
 #include "engine/orvane_dsp.h"
 #include "engine/orvane_dsp_impl.h"
+#include "support/alloc_counter.h"
 
 namespace {
 
@@ -105,6 +107,29 @@ TEST(Graph, LongChainCompilesWithoutRecursion) {
     EXPECT_EQ(r.graph.componentCount, 1);
     EXPECT_EQ(r.calls.size(), static_cast<size_t>(n));
     EXPECT_EQ(r.calls.front().node, 0);
+}
+
+TEST(Graph, NodeAddedAfterCompilingTakesPartInTheNextCompile) {
+    Recorder r(2);
+    r.edge(1, 0);
+    r.run(1);
+    r.graph.addNode("late", [&r](uint32_t s, uint32_t c) { r.calls.push_back({2, s, c}); });
+    r.edge(2, 1);
+    r.run(5);
+    const std::vector<Call> expected = {{2, 0, 5}, {1, 0, 5}, {0, 0, 5}};
+    EXPECT_EQ(r.calls, expected);
+    EXPECT_EQ(r.graph.index.size(), 3u);
+}
+
+TEST(Graph, CompileAfterReserveAllocatesNothing) {
+    Recorder r(6);
+    for (auto [from, to] : {std::pair{5, 4}, {4, 3}, {3, 5}, {2, 1}, {1, 1}, {0, 2}}) r.edge(from, to);
+    r.graph.reserve();
+    zr::test::AllocCounter counter;
+    r.graph.compile();
+    r.graph.compile();
+    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_EQ(r.graph.componentCount, 4);
 }
 
 TEST(Graph, EmptyNodeFunctionRaisesBadFunctionCall) {
