@@ -69,6 +69,27 @@ TEST(OversamplerIir, FactorOneReturnsTheFirstInput) {
     EXPECT_EQ(os.down(in), 0.375);
 }
 
+TEST(OversamplerIir, EvenSamplesPassBranchAAndOddSamplesReachBranchBOneOutputLater) {
+    // From rest each all-pass section answers an impulse with c times it, so
+    // the first answer of a branch is the product of its coefficients.
+    const double* c = zr::dsp::synth::kHalfbandIirCoefs[0];
+    const double evenProduct = c[0] * c[2] * c[4] * c[6] * c[8];
+    const double oddProduct = c[1] * c[3] * c[5] * c[7];
+    const double zeros[2] = {0.0, 0.0};
+
+    Oversampler even;
+    even.setFactor(2);
+    const double evenImpulse[2] = {1.0, 0.0};
+    EXPECT_DOUBLE_EQ(even.down(evenImpulse), 0.5 * evenProduct);
+
+    Oversampler odd;
+    odd.setFactor(2);
+    const double oddImpulse[2] = {0.0, 1.0};
+    EXPECT_EQ(odd.down(oddImpulse), 0.0);
+    EXPECT_EQ(odd.stages[0].delay, 1.0);
+    EXPECT_DOUBLE_EQ(odd.down(zeros), 0.5 * oddProduct);
+}
+
 TEST(OversamplerIir, ConstantInputSettlesToUnitGain) {
     for (int factor : {2, 4, 8, 16}) {
         SCOPED_TRACE(factor);
