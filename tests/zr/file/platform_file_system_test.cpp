@@ -264,4 +264,33 @@ TEST(DesktopIntegration, MoveToTrashFollowsTheTrashLayout) {
     EXPECT_FALSE(zr::File::moveToTrash(FilePath()));
 }
 
+// Changes the working directory for the scope of a test.
+class ScopedWorkingDirectory {
+public:
+    explicit ScopedWorkingDirectory(std::string const& dir) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~ScopedWorkingDirectory() { std::filesystem::current_path(old_); }
+
+private:
+    std::filesystem::path old_;
+};
+
+TEST(DesktopIntegration, RelativeItemsAreTakenFromTheWorkingDirectoryNameAndAll) {
+    TempDir dir;
+    ScopedEnv data("XDG_DATA_HOME", dir / "data");
+    dir.write("work/~take.wav", "tilde");
+    dir.write("work/take.wav", "plain");
+    ScopedWorkingDirectory cwd(dir / "work");
+
+    // No file system is registered: the working directory comes from the system.
+    ASSERT_TRUE(zr::VirtualFileSystem::instance().getFileSystems().empty());
+    ASSERT_TRUE(zr::File::moveToTrash(FilePath("~take.wav")));
+    EXPECT_EQ(dir.read("data/Trash/files/~take.wav"), "tilde");
+    EXPECT_EQ(dir.read("work/take.wav"), "plain");
+    std::string const info = dir.read("data/Trash/info/~take.wav.trashinfo");
+    std::string const expectedPath = "Path=" + zr::fileUriOf(dir / "work/~take.wav").substr(7) + "\n";
+    EXPECT_NE(info.find(expectedPath), std::string::npos) << info;
+}
+
 } // namespace

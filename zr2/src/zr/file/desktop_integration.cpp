@@ -3,6 +3,7 @@
 #include "zr/file/xdg_directories.h"
 
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
@@ -62,8 +63,13 @@ bool runTool(std::vector<std::string> const& args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Relative paths name items of the process's working directory, as the
+// native calls read them. A leading '~' is part of the name here: taking it
+// for a folder would hand another item to the file manager or the trash.
 FilePath absoluteWithoutTrailingSlash(FilePath const& path) {
-    FilePath absolute = pathGetAbsolutePath(path);
+    FilePath absolute = path;
+    char cwd[PATH_MAX];
+    if (!path.isAbsolute() && getcwd(cwd, sizeof cwd) != nullptr) path.getAbsolute(absolute, FilePath(cwd));
     absolute.removeTrailingSlash();
     return absolute;
 }
