@@ -147,8 +147,17 @@ TEST(ModuleResources, EmbeddedTablesGoToTheMemoryFileSystem) {
     static uint8_t const bytes[] = {'i', 'c', 'o', 'n'};
     static zr::EmbeddedResourceTable::Entry const entries[] = {{"/resources/icons/a.svg", bytes, 4}};
     static zr::EmbeddedResourceTable table{entries, 1, nullptr};
+    static zr::EmbeddedResourceTable later{entries, 1, nullptr};
     zr::registerEmbeddedResources(table);
-    EXPECT_EQ(zr::embeddedResourceTables(), &table);
+    zr::registerEmbeddedResources(later);
+    EXPECT_EQ(zr::embeddedResourceTables(), &later);
+    EXPECT_EQ(later.next, &table);
+    // Registering a table again leaves the list as it is instead of looping it.
+    zr::registerEmbeddedResources(table);
+    zr::registerEmbeddedResources(later);
+    EXPECT_EQ(zr::embeddedResourceTables(), &later);
+    EXPECT_EQ(later.next, &table);
+    EXPECT_NE(table.next, &table);
     zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
     vfs.initialize();
     EXPECT_EQ(readAll(vfs.openRead("/resources/icons/a.svg")), "icon");

@@ -92,6 +92,10 @@ uint32_t mountModuleResources(VirtualFileSystem& vfs) {
 }
 
 void registerEmbeddedResources(EmbeddedResourceTable& table) {
+    // A table registered twice would point at itself and the walk over the
+    // list would never end.
+    for (EmbeddedResourceTable* known = g_embeddedTables; known; known = known->next)
+        if (known == &table) return;
     table.next = g_embeddedTables;
     g_embeddedTables = &table;
 }

@@ -34,6 +34,7 @@ uint32_t mountResourceDir(VirtualFileSystem& vfs, std::string_view dir);
 // resource folder when one is found.
 uint32_t mountModuleResources(VirtualFileSystem& vfs);
 // The table and its bytes must stay valid while the file systems are in use.
+// A table already in the list stays where it is.
 void registerEmbeddedResources(EmbeddedResourceTable& table);
 EmbeddedResourceTable* embeddedResourceTables();
 
