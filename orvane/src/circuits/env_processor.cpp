@@ -11,12 +11,6 @@ double fastExpOutOfRange(double x) {
     return std::exp(x);
 }
 
-namespace {
-inline double fastExp(double t) {
-    return orvcirc::fastExp<fastExpOutOfRange>(t);
-}
-} // namespace
-
 } // namespace orvenv
 
 #include "circuits/env_equations.inc"

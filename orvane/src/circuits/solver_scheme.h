@@ -36,8 +36,9 @@ inline constexpr int kMaxIterations = 100;
 inline constexpr int kDampedFrom = 8;
 inline constexpr double kRestartStreak = 64.0;
 
-// 2^t by a degree-8 polynomial on the fractional part and an exponent add;
-// the solvers call it for every junction of every Newton iteration.
+// exp(t) as 2^(t log2 e): a degree-8 polynomial on the fractional part of
+// the power and an add to its binary exponent. The junction lanes below
+// compute exactly this in their middle range.
 template <double (*OutOfRange)(double)>
 inline double fastExp(double t) {
     if (t < -708.0)
