@@ -105,11 +105,13 @@ TEST(ThreadedAudioFileWriterConcurrent, AudioRateProducerLosesNoFrame) {
     MultiClientThread thread;
     thread.start();
     constexpr uint32_t kBlock = 256;
-    constexpr uint32_t kBlocks = 96; // half a second at 48 kHz
+    // 1.5 s at 48 kHz through a ring of a third of a second: the worker must
+    // keep draining for the producer never to be refused.
+    constexpr uint32_t kBlocks = 288;
     int refused = 0;
     {
         std::unique_ptr<zr::AudioFileWriter> wav(zr::WavFileFormat().createWriter(&file, 48000, 2, 32));
-        ThreadedAudioFileWriter writer(std::move(wav), thread, 4096);
+        ThreadedAudioFileWriter writer(std::move(wav), thread, 16384);
         std::thread audio([&] {
             auto next = std::chrono::steady_clock::now();
             for (uint32_t b = 0; b < kBlocks; ++b) {

@@ -4,10 +4,26 @@
 #include "zraudio/device/audio_block_sink.h"
 #include "zraudio/file/audio_source.h"
 
+#include <atomic>
 #include <cstring>
 #include <sched.h>
 
 namespace zr {
+
+namespace {
+
+// Ring samples are stored and loaded as relaxed atomics: a reader that lags
+// too far may see a newer frame in a slot, but never a torn or undefined
+// value (plain moves on the usual targets).
+float loadSample(const float& slot) {
+    return std::atomic_ref<float>(const_cast<float&>(slot)).load(std::memory_order_relaxed);
+}
+
+void storeSample(float& slot, float value) {
+    std::atomic_ref<float>(slot).store(value, std::memory_order_relaxed);
+}
+
+} // namespace
 
 void AudioTap::read(unsigned channel, float* dest, uint64_t startFrame, uint64_t count) const {
     const float* ring = (channel & 1) ? ring1 : ring0;
@@ -15,7 +31,7 @@ void AudioTap::read(unsigned channel, float* dest, uint64_t startFrame, uint64_t
     const uint64_t oldest = end >= kRingFrames ? end - kRingFrames : 0;
     for (uint64_t k = 0; k < count; ++k) {
         const uint64_t frame = startFrame + k;
-        dest[k] = (frame < oldest || frame >= end) ? 0.0f : ring[frame % kRingFrames];
+        dest[k] = (frame < oldest || frame >= end) ? 0.0f : loadSample(ring[frame % kRingFrames]);
     }
 }
 
@@ -81,7 +97,7 @@ namespace {
 void writeRing(float* ring, std::atomic<uint64_t>& put, const float* samples, unsigned frames) {
     const uint64_t start = put.load(std::memory_order_relaxed);
     for (unsigned k = 0; k < frames; ++k)
-        ring[(start + k) % AudioTap::kRingFrames] = samples[k];
+        storeSample(ring[(start + k) % AudioTap::kRingFrames], samples[k]);
     put.store(start + frames, std::memory_order_release);
 }
 

@@ -15,6 +15,10 @@ ThreadedAudioFileWriter::Buffer::Buffer(MultiClientThread& thread,
     : thread(thread), writer(std::move(fileWriter)), access(int32_t(bufferFrames)) {
     numChannels = writer ? writer->numChannels() : 0;
     ring.allocData(numChannels, bufferFrames + 1, true);
+    // The ring's flag is set once here rather than by each side as it goes:
+    // both threads would otherwise write it, and the views cut from the ring
+    // for the file writer must say that they hold samples.
+    ring.hasData = true;
     thread.addClient(this);
 }
 
@@ -38,7 +42,6 @@ bool ThreadedAudioFileWriter::Buffer::write(BufferView<float const> const& block
         std::memcpy(ring.channels[c] + room.start2, source + room.count1,
                     size_t(room.count2) * sizeof(float));
     }
-    ring.hasData = true;
     access.endWrite(room.total());
     return true;
 }
@@ -52,7 +55,6 @@ double ThreadedAudioFileWriter::Buffer::writeToFile() {
              {std::pair{ready.start1, ready.count1}, std::pair{ready.start2, ready.count2}}) {
             if (count <= 0) continue;
             BufferView<float> region = ring.subView(uint32_t(start), uint32_t(count));
-            ring.hasData = true;
             writer->write(region.asConst());
         }
     }
