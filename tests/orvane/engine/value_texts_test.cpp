@@ -404,6 +404,22 @@ TEST(ValueTexts, ParsersPreferWordsThenReadNumbersUnchanged) {
     EXPECT_EQ(untouched, -7.0f);
 }
 
+TEST(ValueTexts, ValuesThatRoundToZeroNeverShowMinusZero) {
+    const TextCase cases[] = {
+        {orvane::kTune, 0.4999f, "+0.0 ct"},
+        {orvane::kVolume, 0.99999f, "+0.0 dB"},
+        {orvane::kVoice1Level, 0.999999f, "+0.0 dB"},
+        {orvane::kTremoloDepth, -1e-6f, "+0.00 oct"},
+        {orvane::kFilterDepth, -1e-6f, "+0.00 oct"},
+        {orvane::kFilterSharpness, -1e-4f, "0.0 %"},
+        {orvane::kAmpLevel, -1e-4f, "0.00 V"},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(kParams[c.index].name);
+        EXPECT_EQ(format(c.index, c.value), c.text);
+    }
+}
+
 TEST(ValueTexts, NotANumberShowsDashes) {
     const float nan = std::nanf("");
     EXPECT_EQ(format(orvane::kLfoRate, nan), "-- Hz");
