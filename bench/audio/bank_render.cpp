@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -166,6 +167,15 @@ double toDb(double value) {
     return value > 0 ? 20.0 * std::log10(value) : -999.0;
 }
 
+// The program's name up to its bracketed translation, so the table's
+// columns line up in a terminal.
+std::string shownName(char const* name) {
+    std::string shown(name, std::strcspn(name, "("));
+    while (!shown.empty() && shown.back() == ' ')
+        shown.pop_back();
+    return shown;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -183,16 +193,17 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (int row = 0; row < descriptor.numPresets; ++row) {
         char const* name = descriptor.presets[row].name;
+        std::string const shown = shownName(name);
         std::string const path = absolute + "/" + fileNameFor(row, name);
         Result const r = renderProgram(row, events, path);
         if (!r.written) {
-            std::printf("%-4d %-28s could not be rendered to %s\n", row, name, path.c_str());
+            std::printf("%-4d %-28s could not be rendered to %s\n", row, shown.c_str(), path.c_str());
             ++failures;
             continue;
         }
         double const rms = std::sqrt(r.sumSquares / double(std::max<uint64_t>(r.samples, 1)));
         double const realtime = r.cpuSeconds > 0 ? seconds / r.cpuSeconds : 0.0;
-        std::printf("%-4d %-28s %9.2f %9.2f %8.1fx\n", row, name, toDb(r.peak), toDb(rms), realtime);
+        std::printf("%-4d %-28s %9.2f %9.2f %8.1fx\n", row, shown.c_str(), toDb(r.peak), toDb(rms), realtime);
     }
     return failures == 0 ? 0 : 1;
 }
