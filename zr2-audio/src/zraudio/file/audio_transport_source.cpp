@@ -99,8 +99,9 @@ void AudioTransportSource::releaseResources() {
 }
 
 void AudioTransportSource::start() {
-    if (playing.load() || masterSource == nullptr) return;
+    if (playing.load()) return;
     std::lock_guard lock(mutex);
+    if (masterSource == nullptr) return;
     playing.store(true);
     stopped.store(false);
 }
