@@ -151,6 +151,26 @@ TEST(PlatformFileSystem, RenameReplacesAndDirectoryOperations) {
     EXPECT_FALSE(fs.deleteFile(dir / "b"));
 }
 
+TEST(PlatformFileSystem, PathWithAnInnerNulNamesNothing) {
+    TempDir dir;
+    dir.write("a", "kept");
+    dir.write("a.txt", "kept too");
+    PlatformFileSystem fs("./");
+    // Cut at the NUL these would name the file "a" or the folder itself.
+    for (std::string const& path : {dir / std::string("a\0.txt", 6), dir.path() + std::string("\0/a", 3)}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(fs.getFileInfo(path).type, FileInfo::NotFound);
+        EXPECT_EQ(fs.openRead(path), nullptr);
+        EXPECT_EQ(fs.openWrite(path), nullptr);
+        EXPECT_FALSE(fs.deleteFile(path));
+        EXPECT_FALSE(fs.deleteDir(path));
+        EXPECT_FALSE(fs.rename(path, dir / "moved"));
+        EXPECT_FALSE(fs.rename(dir / "a.txt", path));
+    }
+    EXPECT_EQ(dir.read("a"), "kept");
+    EXPECT_EQ(dir.read("a.txt"), "kept too");
+}
+
 TEST(PlatformFileSystem, ListingSkipsDotEntriesAndClosesAtEnd) {
     TempDir dir;
     dir.mkdir("empty");

@@ -5,6 +5,9 @@
 namespace zr {
 
 TerminatedPath::TerminatedPath(std::string_view text) {
+    // The native calls would stop at an inner NUL and act on a shorter path,
+    // another item than the one named. The empty text makes them fail instead.
+    if (text.find('\0') != std::string_view::npos) text = {};
     if (text.size() < sizeof stack_) {
         std::memcpy(stack_, text.data(), text.size());
         stack_[text.size()] = '\0';

@@ -7,6 +7,7 @@ namespace zr {
 
 // NUL-terminated copy of a path view for the native calls: on the stack for
 // ordinary lengths, on the heap beyond. Lives for the duration of one call.
+// A view with a NUL inside becomes the empty text, which names nothing.
 class TerminatedPath {
 public:
     explicit TerminatedPath(std::string_view text);
