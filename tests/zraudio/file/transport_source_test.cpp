@@ -5,6 +5,7 @@
 #include "zraudio/file/memory_audio_file_reader.h"
 
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -100,6 +101,41 @@ TEST(BufferingAudioSource, BoundedSourceMovesPastItsEndByWholeBlocks) {
     EXPECT_EQ(block.left[44], 0.0f);
     EXPECT_EQ(buffered.getNextReadPosition(), 512);
     buffered.releaseResources();
+}
+
+TEST(BufferingAudioSourceConcurrent, WorkerKeepsAPacedAudioThreadFedInOrder) {
+    MultiClientThread thread;
+    auto source = rampSource(200000);
+    BufferingAudioSource buffered(source.get(), false, thread, 4096, 2);
+    buffered.prepareToPlay(128, 48000);
+    thread.start();
+    // Frames must come in order; an underrun may insert silence but never
+    // skip a source frame.
+    StereoBlock block(128);
+    float expected = 1.0f;
+    size_t outOfOrder = 0, silentFrames = 0;
+    for (int b = 0; b < 1000; ++b) {
+        buffered.getNextAudioBlock(block.view);
+        for (float v : block.left) {
+            if (v == 0.0f) {
+                ++silentFrames;
+                continue;
+            }
+            if (v != expected) ++outOfOrder;
+            expected = v + 1.0f;
+        }
+        if (b == 500) {
+            // A seek: silence until the worker has refilled, then the new place.
+            buffered.setNextReadPosition(100000);
+            expected = 100001.0f;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    thread.stop();
+    buffered.releaseResources();
+    EXPECT_EQ(outOfOrder, 0u);
+    EXPECT_LT(silentFrames, 128u * 100);
+    EXPECT_GT(expected, 100001.0f);
 }
 
 TEST(AudioTransportSource, PositionsAndLengthsConvertBetweenRates) {
