@@ -295,6 +295,18 @@ TEST_F(VirtualFileSystemTest, ListingWalksFileSystemsOldestFirstWithDuplicates) 
     EXPECT_TRUE(name.empty());
 }
 
+TEST_F(VirtualFileSystemTest, IteratorDescendsIntoItsOwnCurrentEntry) {
+    FakeFileSystem* fake = addFake();
+    fake->types["/d/sub"] = FileInfo::Directory;
+    fake->types["/d/sub/inner"] = FileInfo::File;
+    zr::DirectoryIterator it{FilePath("/d")};
+    ASSERT_TRUE(it);
+    ASSERT_EQ(it->view(), "/d/sub");
+    it = *it;
+    ASSERT_TRUE(it);
+    EXPECT_EQ(it->view(), "/d/sub/inner");
+}
+
 TEST_F(VirtualFileSystemTest, IteratorFileInfoFallsBackToOtherFileSystems) {
     FakeFileSystem* old = addFake();
     FakeFileSystem* fresh = addFake();

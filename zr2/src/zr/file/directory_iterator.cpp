@@ -59,8 +59,10 @@ DirectoryIterator::~DirectoryIterator() {
 }
 
 DirectoryIterator& DirectoryIterator::operator=(FilePath const& directory) {
+    // The argument may be this iterator's own current entry, which closing clears.
+    FilePath const target = directory;
     closeHandle();
-    directory_ = directory;
+    directory_ = target;
     openHandle();
     return *this;
 }
