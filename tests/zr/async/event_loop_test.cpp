@@ -230,6 +230,58 @@ TEST_F(EventLoopTest, NextTimerDelay) {
     EXPECT_EQ(loop.getNextTimerDelayMs(), 0u); // overdue
 }
 
+TEST_F(EventLoopTest, TimerBeyondTheSignedRangeReportsTheLongestDelayNotZero) {
+    loop.setTimeout([] {}, 0xFFFFFFF0u); // about 49 days
+    EXPECT_EQ(loop.getNextTimerDelayMs(), 0x7FFFFFFFu);
+    advanceMs(0xFFFFFFF0u - 1000);
+    EXPECT_EQ(loop.getNextTimerDelayMs(), 1000u);
+}
+
+TEST_F(EventLoopTest, ThrowingWorkLeavesTheTickAndTheRestStaysQueued) {
+    struct Case {
+        const char* name;
+        std::function<void()> queueThrowingThenNext;
+    };
+    const Case cases[] = {
+        {"microtask",
+         [this] {
+             loop.queueMicrotask([] { throw 1; });
+             loop.queueMicrotask(record("next"));
+         }},
+        {"macrotask",
+         [this] {
+             loop.queueMacrotask([] { throw 1; });
+             loop.queueMacrotask(record("next"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        order.clear();
+        c.queueThrowingThenNext();
+        EXPECT_THROW(loop.tick(), int);
+        EXPECT_TRUE(order.empty());
+        loop.tick(); // the thrower was removed before it ran
+        EXPECT_EQ(order, (std::vector<std::string>{"next"}));
+        EXPECT_FALSE(loop.hasPendingWork());
+    }
+}
+
+TEST_F(EventLoopTest, EmptyFunctionsAreSkippedAndPostedWorkCountsAsNoPendingWork) {
+    loop.queueMicrotask({});
+    loop.queueErrorMicrotask({}, std::make_exception_ptr(1));
+    loop.queueMacrotask({});
+    loop.setTimeout({}, 0);
+    EventLoop::postToMainThread({});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NO_THROW(loop.tick());
+    EXPECT_FALSE(loop.hasPendingWork());
+
+    EventLoop::postToMainThread(record("posted"));
+    EXPECT_FALSE(loop.hasPendingWork());
+    loop.tick();
+    EXPECT_EQ(order, (std::vector<std::string>{"posted"}));
+}
+
 TEST_F(EventLoopTest, MicrotasksQueuedWhileDrainingRunInTheSameDrain) {
     loop.queueMicrotask([this] {
         order.push_back("first");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 
 namespace zr::async {
@@ -197,8 +198,10 @@ bool EventLoop::hasPendingWork() const {
 uint32_t EventLoop::getNextTimerDelayMs() const {
     if (timers.empty()) return kNoTimer;
     const int64_t delayMs = (timers.front().due - now()) / kNsPerMs;
-    const auto clamped = static_cast<int32_t>(delayMs);
-    return clamped < 0 ? 0 : static_cast<uint32_t>(clamped);
+    // Saturated, not wrapped: a timer weeks away must not read as overdue and
+    // keep the native loop from sleeping.
+    const auto clamped = static_cast<int32_t>(std::clamp<int64_t>(delayMs, 0, INT32_MAX));
+    return static_cast<uint32_t>(clamped);
 }
 
 int64_t EventLoop::now() const {
