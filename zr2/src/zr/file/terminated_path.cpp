@@ -9,7 +9,7 @@ TerminatedPath::TerminatedPath(std::string_view text) {
     // another item than the one named. The empty text makes them fail instead.
     if (text.find('\0') != std::string_view::npos) text = {};
     if (text.size() < sizeof stack_) {
-        std::memcpy(stack_, text.data(), text.size());
+        if (!text.empty()) std::memcpy(stack_, text.data(), text.size());
         stack_[text.size()] = '\0';
         data_ = stack_;
     } else {
