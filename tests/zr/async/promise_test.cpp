@@ -230,3 +230,49 @@ TEST(PromiseConcurrent, AbortFromAnotherThreadRunsListenersOnTheUiThread) {
     loop.tick();
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
+
+TEST(PromiseConcurrent, EitherSettlementFromAnotherThreadWaitsForTheTickAndNeedsNoHandle) {
+    EventLoop::init();
+    EventLoop& loop = EventLoop::current();
+    loop.tick();
+    struct Case {
+        const char* name;
+        bool reject;
+        const char* expected;
+    };
+    const Case cases[] = {{"resolve", false, "value 3"}, {"reject", true, "error late"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::function<void(int)> resolveLater;
+        std::function<void(std::exception_ptr)> rejectLater;
+        std::string outcome;
+        std::thread::id ranOn;
+        {
+            // Every handle goes out of scope: the chain lives on through the
+            // settle functions and the posted settlement.
+            Promise<int>([&](auto resolve, auto reject) {
+                resolveLater = resolve;
+                rejectLater = reject;
+            })
+                .then([&](int v) { outcome = "value " + std::to_string(v); })
+                .catchError([&](std::exception_ptr e) {
+                    ranOn = std::this_thread::get_id();
+                    outcome = "error " + messageOf(e);
+                })
+                .finally([&] { ranOn = std::this_thread::get_id(); });
+        }
+        std::thread([&] {
+            if (c.reject) {
+                rejectLater(std::make_exception_ptr(std::runtime_error("late")));
+            } else {
+                resolveLater(3);
+            }
+        }).join();
+        resolveLater = nullptr;
+        rejectLater = nullptr;
+        EXPECT_TRUE(outcome.empty()); // nothing before the UI thread's tick
+        loop.tick();
+        EXPECT_EQ(outcome, c.expected);
+        EXPECT_EQ(ranOn, std::this_thread::get_id());
+    }
+}

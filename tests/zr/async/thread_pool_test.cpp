@@ -54,6 +54,32 @@ TEST(ThreadPoolConcurrent, StartsThreadsLazilyAndCapsThemAtTheHardwareCount) {
     ran.get_future().wait();
     pool.ensureThreads(1000);
     EXPECT_EQ(pool.getThreadCount(), ThreadPool::hardwareThreadCap());
+
+    ThreadPool eager(0); // an explicit count of 0 starts the hardware count at once
+    EXPECT_EQ(eager.getThreadCount(), ThreadPool::hardwareThreadCap());
+}
+
+TEST(ThreadPoolConcurrent, TasksEnqueuedFromManyThreadsWhileThreadsStartRunOnceEach) {
+    ThreadPool pool;
+    constexpr int kPosters = 4;
+    constexpr int kTasks = 250;
+    std::vector<std::atomic<int>> runs(kPosters * kTasks);
+    std::vector<std::thread> posters;
+    for (int p = 0; p < kPosters; ++p) {
+        posters.emplace_back([&, p] {
+            for (int i = 0; i < kTasks; ++i) {
+                if (i % 50 == 0) pool.ensureThreads(static_cast<unsigned>(p + 2));
+                EXPECT_TRUE(pool.enqueue(
+                    MoveOnlyFunction<void()>([&runs, slot = p * kTasks + i] { runs[slot].fetch_add(1); })));
+            }
+        });
+    }
+    for (std::thread& poster : posters)
+        poster.join();
+    pool.shutdown();
+    for (size_t slot = 0; slot < runs.size(); ++slot)
+        EXPECT_EQ(runs[slot].load(), 1) << slot;
+    EXPECT_LE(pool.getThreadCount(), ThreadPool::hardwareThreadCap());
 }
 
 TEST(ThreadPoolConcurrent, ShutdownRunsEveryQueuedTaskThenRefusesWork) {
