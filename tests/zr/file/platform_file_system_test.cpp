@@ -193,7 +193,8 @@ TEST(PlatformFileSystem, ListingSkipsDotEntriesAndClosesAtEnd) {
 TEST(PlatformFileSystem, SpecialDirectoriesFollowEnvironmentAndXdgRules) {
     TempDir dir;
     dir.write("config/user-dirs.dirs",
-              "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_MUSIC_DIR=\"/abs/music\"\n");
+              "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_MUSIC_DIR=\"/abs/music\"\n"
+              "XDG_TEMPLATES_DIR=\"$HOMEX/t\"\nXDG_PUBLICSHARE_DIR=\"$HOME\"\nXDG_VIDEOS_DIR=\"relative\"\n");
     ScopedEnv home("HOME", dir / "home");
     ScopedEnv config("XDG_CONFIG_HOME", dir / "config");
     ScopedEnv data("XDG_DATA_HOME", dir / "data");
@@ -205,6 +206,8 @@ TEST(PlatformFileSystem, SpecialDirectoriesFollowEnvironmentAndXdgRules) {
     EXPECT_EQ(fs.getSpecialDirectory(SpecialDirectory::ApplicationSupport).view(), dir / "data");
     EXPECT_EQ(zr::xdgUserDirectory("MUSIC", "Music").view(), "/abs/music");
     EXPECT_EQ(zr::xdgUserDirectory("VIDEOS", "Videos").view(), dir / "home/Videos");
+    EXPECT_EQ(zr::xdgUserDirectory("TEMPLATES", "Templates").view(), dir / "home/Templates");
+    EXPECT_EQ(zr::xdgUserDirectory("PUBLICSHARE", "Public").view(), dir / "home");
     EXPECT_EQ(fs.getSpecialDirectory(SpecialDirectory::None).view(), ".");
     EXPECT_EQ(fs.getSpecialDirectory(static_cast<SpecialDirectory>(99)).view(), ".");
     char cwd[4096];

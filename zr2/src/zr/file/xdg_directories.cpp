@@ -35,10 +35,11 @@ bool parseUserDirLine(std::string const& line, std::string const& wantedKey, Fil
     size_t close = open == std::string::npos ? open : line.find('"', open + 1);
     if (close == std::string::npos) return false;
     std::string value = line.substr(open + 1, close - open - 1);
-    if (value.rfind("$HOME", 0) == 0) {
+    // "$HOME" counts only as a whole component: "$HOMEX/y" is no path under it.
+    if (value == "$HOME" || value.rfind("$HOME/", 0) == 0) {
         if (homeDir.empty()) return false;
         out = homeDir;
-        out.append(std::string_view(value).substr(5));
+        if (value.size() > 6) out.append(std::string_view(value).substr(6));
         return true;
     }
     if (value.empty() || value[0] != '/') return false;
