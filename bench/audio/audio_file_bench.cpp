@@ -3,6 +3,7 @@
 // (speed, and the signal-to-noise ratio of a resampled sine for quality).
 // Prints one "ratio NAME = X.XX" line per comparison (ours over the peer's).
 
+#include "common/ratio.h"
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
 #include "zr/file/platform_file_system.h"
@@ -14,11 +15,9 @@
 #include "zraudio/file/wav_file_reader.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <samplerate.h>
 #include <sndfile.h>
@@ -28,26 +27,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kRate = 48000;
 constexpr int kFrames = kRate * 20; // 20 s of stereo
 constexpr uint32_t kBlock = 4096;
-
-double bestOf(int runs, std::function<void()> const& body) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        body();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
-void printRatio(char const* name, double ourSeconds, double peerSeconds) {
-    std::printf("%-34s ours %9.3f ms   peer %9.3f ms\n", name, ourSeconds * 1e3, peerSeconds * 1e3);
-    std::printf("ratio %s = %.2f\n", name, peerSeconds / ourSeconds);
-}
+constexpr int kNameWidth = 34; // the widest comparison name, so the times line up
 
 std::vector<float> stereoSignal(int frames) {
     std::vector<float> samples(size_t(frames) * 2);
@@ -136,13 +119,13 @@ void benchWav(std::string const& dir) {
         peerWrite(path, signal, c.format);
         // Warm the page cache for both sides.
         peerRead(path);
-        double const ours = bestOf(5, [&] { ourRead(path); });
-        double const peer = bestOf(5, [&] { peerRead(path); });
-        printRatio(c.read, ours, peer);
+        double const ours = bench::bestOf(5, [&] { ourRead(path); });
+        double const peer = bench::bestOf(5, [&] { peerRead(path); });
+        bench::printTimeRatio(c.read, ours, peer, kNameWidth);
         std::string const ourPath = dir + "/ours.wav", peerPath = dir + "/peer.wav";
-        double const oursWrite = bestOf(5, [&] { ourWrite(ourPath, signal, c.bits); });
-        double const peerWriteTime = bestOf(5, [&] { peerWrite(peerPath, signal, c.format); });
-        printRatio(c.write, oursWrite, peerWriteTime);
+        double const oursWrite = bench::bestOf(5, [&] { ourWrite(ourPath, signal, c.bits); });
+        double const peerWriteTime = bench::bestOf(5, [&] { peerWrite(peerPath, signal, c.format); });
+        bench::printTimeRatio(c.write, oursWrite, peerWriteTime, kNameWidth);
     }
 }
 
@@ -219,7 +202,7 @@ void benchResampler() {
     for (int i = 0; i < inFrames; ++i)
         input[size_t(i)] = float(std::sin(2 * M_PI * toneHz * i / inRate));
     std::vector<float> oursOut;
-    double const ours = bestOf(5, [&] { oursOut = ourResample(input, inRate, outRate, outFrames); });
+    double const ours = bench::bestOf(5, [&] { oursOut = ourResample(input, inRate, outRate, outFrames); });
     double const oursSnr = snrDb(oursOut, toneHz, outRate);
     struct Peer {
         char const* speed;
@@ -233,12 +216,12 @@ void benchResampler() {
     for (auto const& peer : peers) {
         std::vector<float> peerOut;
         double const peerSeconds =
-            bestOf(3, [&] { peerOut = peerResample(input, inRate, outRate, outFrames, peer.converter); });
-        printRatio(peer.speed, ours, peerSeconds);
+            bench::bestOf(3, [&] { peerOut = peerResample(input, inRate, outRate, outFrames, peer.converter); });
+        bench::printTimeRatio(peer.speed, ours, peerSeconds, kNameWidth);
         double const peerSnr = snrDb(peerOut, toneHz, outRate);
         std::printf("%-34s ours %6.1f dB   peer %6.1f dB (1 kHz sine, 44.1 -> 48 kHz)\n", peer.quality,
                     oursSnr, peerSnr);
-        std::printf("ratio %s = %.2f\n", peer.quality, oursSnr / peerSnr);
+        bench::printRatio(peer.quality, oursSnr / peerSnr);
     }
 }
 

@@ -3,6 +3,7 @@
 // against `unzip -p` on the same archive (the process is timed whole).
 // Prints one "ratio NAME = X.XX" line per comparison (our throughput over the peer's).
 
+#include "common/ratio.h"
 #include "zip_writer.h"
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
@@ -10,13 +11,11 @@
 #include "zr/file/zip_file_system.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -29,23 +28,7 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Best of several runs, in seconds: the least disturbed by the shared machine.
-double bestOf(int runs, std::function<void()> const& body) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        body();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
-void printRatio(char const* name, double ourSeconds, double peerSeconds) {
-    std::printf("%-28s ours %9.3f ms   peer %9.3f ms\n", name, ourSeconds * 1e3, peerSeconds * 1e3);
-    std::printf("ratio %s = %.2f\n", name, peerSeconds / ourSeconds);
-}
+constexpr int kNameWidth = 28; // the widest comparison name, so the times line up
 
 std::string textBlock(size_t size, unsigned seed) {
     static char const* const words[] = {"filter ",     "cutoff ", "resonance ", "envelope ",
@@ -98,10 +81,10 @@ void benchSmallFiles(std::string const& dir) {
     }
     std::vector<char> buffer(64 * 1024);
     size_t ours = 0, peer = 0;
-    double oursSeconds = bestOf(15, [&] { ours = readThroughVfs(paths, buffer); });
-    double peerSeconds = bestOf(15, [&] { peer = readThroughPosix(paths, buffer); });
+    double oursSeconds = bench::bestOf(15, [&] { ours = readThroughVfs(paths, buffer); });
+    double peerSeconds = bench::bestOf(15, [&] { peer = readThroughPosix(paths, buffer); });
     if (ours != peer) std::abort();
-    printRatio("vfs_small_files_vs_posix", oursSeconds, peerSeconds);
+    bench::printTimeRatio("vfs_small_files_vs_posix", oursSeconds, peerSeconds, kNameWidth);
 }
 
 size_t extractAllThroughZipFs(std::vector<uint8_t> const& archive, std::vector<std::string> const& names) {
@@ -144,10 +127,10 @@ void benchZipExtraction(std::string const& dir) {
         .write(reinterpret_cast<char const*>(archive.data()), archive.size());
 
     size_t extracted = 0;
-    double oursSeconds = bestOf(7, [&] { extracted = extractAllThroughZipFs(archive, names); });
+    double oursSeconds = bench::bestOf(7, [&] { extracted = extractAllThroughZipFs(archive, names); });
     if (extracted != kEntries * kEntryBytes) std::abort();
-    double peerSeconds = bestOf(7, [&] { runUnzip(archivePath); });
-    printRatio("zip_extract_vs_unzip_p", oursSeconds, peerSeconds);
+    double peerSeconds = bench::bestOf(7, [&] { runUnzip(archivePath); });
+    bench::printTimeRatio("zip_extract_vs_unzip_p", oursSeconds, peerSeconds, kNameWidth);
 }
 
 } // namespace

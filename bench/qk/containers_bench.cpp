@@ -1,6 +1,7 @@
 // Containers, arena and queue against their usual peers. Each comparison
 // ends with a line "ratio NAME = X.XX": our throughput over the peer's.
 
+#include "common/ratio_reporter.h"
 #include "qk/container/hash_table.h"
 #include "qk/memory/arena_allocator.h"
 #include "qk/util/sp_sc_blocking_unbounded_queue.h"
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <random>
 #include <string>
@@ -207,31 +207,11 @@ void BM_MutexQueue(benchmark::State& state) {
 BENCHMARK(BM_SpScQueue)->Name("queue_two_threads/spsc")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MutexQueue)->Name("queue_two_threads/mutex_deque")->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Collects items per second by benchmark name for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end()) rates[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatio(const char* name, const std::string& ours, const std::string& peer) const {
-        auto a = rates.find(ours), b = rates.find(peer);
-        if (a == rates.end() || b == rates.end() || b->second <= 0) return;
-        std::printf("ratio %s = %.2f\n", name, a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> rates;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter("items_per_second", benchmark::ConsoleReporter::OO_Defaults);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::fflush(stdout);

@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
+#include "common/ratio_reporter.h"
 #include "qk/string/format.h"
 
 namespace {
@@ -144,35 +144,11 @@ BENCHMARK(ToStringDoubleSnprintf);
 BENCHMARK(ToStringIntOurs);
 BENCHMARK(ToStringIntFmt);
 
-// Keeps each run's rate so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(std::vector<Run> const& runs) override {
-        for (auto const& run : runs) {
-            auto const it = run.counters.find("items_per_second");
-            if (it != run.counters.end()) itemsPerSecond[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(char const* name, std::string const& ours, std::string const& peer) const {
-        auto const a = itemsPerSecond.find(ours);
-        auto const b = itemsPerSecond.find(peer);
-        if (a == itemsPerSecond.end() || b == itemsPerSecond.end() || b->second <= 0) return;
-        std::printf("ratio %s = %.2f\n", name, a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> itemsPerSecond;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("brace_mixed_vs_fmt", "BraceMixedOurs", "BraceMixedFmt");
     reporter.printRatio("brace_mixed_vs_snprintf", "BraceMixedOurs", "BraceMixedSnprintf");

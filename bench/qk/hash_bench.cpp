@@ -2,6 +2,7 @@
 // EVP_EncodeBlock/EVP_DecodeBlock. Prints one "ratio NAME = X.XX" line per
 // comparison (our throughput over the peer's).
 
+#include "common/ratio_reporter.h"
 #include "qk/hash/sha256.h"
 #include "qk/string/base64.h"
 #include "qk/string/mutable_string.h"
@@ -9,7 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <openssl/evp.h>
 #include <string>
 #include <vector>
@@ -103,35 +103,11 @@ BENCHMARK(Base64EncodeOpenSsl)->Arg(1 << 10)->Arg(1 << 20);
 BENCHMARK(Base64DecodeOurs)->Arg(1 << 10)->Arg(1 << 20);
 BENCHMARK(Base64DecodeOpenSsl)->Arg(1 << 10)->Arg(1 << 20);
 
-// Keeps each run's throughput so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(std::vector<Run> const& runs) override {
-        for (auto const& run : runs) {
-            auto const it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end()) bytesPerSecond[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(char const* name, std::string const& ours, std::string const& peer) const {
-        auto const a = bytesPerSecond.find(ours);
-        auto const b = bytesPerSecond.find(peer);
-        if (a == bytesPerSecond.end() || b == bytesPerSecond.end() || b->second <= 0) return;
-        std::printf("ratio %s = %.2f\n", name, a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> bytesPerSecond;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter("bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("sha256_64B", "Sha256Ours/64", "Sha256OpenSsl/64");
     reporter.printRatio("sha256_1MiB", "Sha256Ours/1048576", "Sha256OpenSsl/1048576");

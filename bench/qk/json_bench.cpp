@@ -6,10 +6,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "common/ratio_reporter.h"
 #include "qk/string/json.h"
 
 namespace {
@@ -83,6 +83,21 @@ double walkRapid(const rapidjson::Value& root) {
     return sum;
 }
 
+// In-situ parsing rewrites its input, so each pass parses a fresh copy;
+// `buffer` holds the text and its terminator.
+void parseRapidInsitu(rapidjson::Document& doc, std::vector<char>& buffer, const std::string& text) {
+    memcpy(buffer.data(), text.c_str(), text.size() + 1);
+    doc.ParseInsitu(buffer.data());
+}
+
+// 4096 numbers in one flat array, as a stored curve would be.
+std::string floatArrayText() {
+    std::string text = "[";
+    for (int i = 0; i < 4096; ++i) text += (i ? ", " : "") + std::to_string(i * 0.37);
+    text += "]";
+    return text;
+}
+
 void WalkAllOurs(benchmark::State& state) {
     const std::string& text = document();
     char scratch[256];
@@ -95,12 +110,10 @@ void WalkAllOurs(benchmark::State& state) {
 
 void WalkAllRapid(benchmark::State& state) {
     const std::string& text = document();
-    // In-situ parsing rewrites its input, so each pass needs a fresh copy.
     std::vector<char> buffer(text.size() + 1);
     for (auto _ : state) {
-        memcpy(buffer.data(), text.c_str(), text.size() + 1);
         rapidjson::Document doc;
-        doc.ParseInsitu(buffer.data());
+        parseRapidInsitu(doc, buffer, text);
         benchmark::DoNotOptimize(walkRapid(doc));
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
@@ -120,9 +133,8 @@ void LookupRapid(benchmark::State& state) {
     const std::string& text = document();
     std::vector<char> buffer(text.size() + 1);
     for (auto _ : state) {
-        memcpy(buffer.data(), text.c_str(), text.size() + 1);
         rapidjson::Document doc;
-        doc.ParseInsitu(buffer.data());
+        parseRapidInsitu(doc, buffer, text);
         benchmark::DoNotOptimize(doc["version"].GetInt());
         benchmark::DoNotOptimize(strcmp(doc["last"].GetString(), "end"));
     }
@@ -130,9 +142,7 @@ void LookupRapid(benchmark::State& state) {
 }
 
 void ReadFloatsOurs(benchmark::State& state) {
-    std::string text = "[";
-    for (int i = 0; i < 4096; ++i) text += (i ? ", " : "") + std::to_string(i * 0.37);
-    text += "]";
+    const std::string text = floatArrayText();
     std::vector<float> out(4096);
     for (auto _ : state) {
         const qk::JsonValue root = qk::Json::parse(text.data(), text.size());
@@ -142,15 +152,12 @@ void ReadFloatsOurs(benchmark::State& state) {
 }
 
 void ReadFloatsRapid(benchmark::State& state) {
-    std::string text = "[";
-    for (int i = 0; i < 4096; ++i) text += (i ? ", " : "") + std::to_string(i * 0.37);
-    text += "]";
+    const std::string text = floatArrayText();
     std::vector<char> buffer(text.size() + 1);
     std::vector<float> out(4096);
     for (auto _ : state) {
-        memcpy(buffer.data(), text.c_str(), text.size() + 1);
         rapidjson::Document doc;
-        doc.ParseInsitu(buffer.data());
+        parseRapidInsitu(doc, buffer, text);
         size_t n = 0;
         for (const auto& e : doc.GetArray()) out[n++] = e.GetFloat();
         benchmark::DoNotOptimize(out.data());
@@ -165,34 +172,11 @@ BENCHMARK(LookupRapid);
 BENCHMARK(ReadFloatsOurs);
 BENCHMARK(ReadFloatsRapid);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(std::vector<Run> const& runs) override {
-        for (auto const& run : runs) {
-            auto const it = run.counters.find("items_per_second");
-            if (it != run.counters.end()) itemsPerSecond[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(char const* name, std::string const& ours, std::string const& peer) const {
-        auto const a = itemsPerSecond.find(ours);
-        auto const b = itemsPerSecond.find(peer);
-        if (a == itemsPerSecond.end() || b == itemsPerSecond.end() || b->second <= 0) return;
-        std::printf("ratio %s = %.2f\n", name, a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> itemsPerSecond;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("json_walk_all", "WalkAllOurs", "WalkAllRapid");
     reporter.printRatio("json_lookup_two_members", "LookupOurs", "LookupRapid");

@@ -3,6 +3,7 @@
 // the consumer pops one element at a time. Prints one "ratio NAME = X.XX"
 // line (our throughput over the peer's).
 
+#include "common/ratio.h"
 #include "zr/async/event_loop.h"
 
 #include <algorithm>
@@ -83,6 +84,6 @@ int main() {
     const double peer = bestPeer();
     std::printf("event loop: %.1f ns per cross-thread post; mutex deque: %.1f ns\n", ours * 1e9 / kPosts,
                 peer * 1e9 / kPosts);
-    std::printf("ratio event_loop_cross_thread_post = %.2f\n", peer / ours);
+    bench::printRatio("event_loop_cross_thread_post", peer / ours);
     return 0;
 }
