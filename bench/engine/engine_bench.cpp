@@ -4,11 +4,17 @@
 // share of time spent in each graph node.
 //
 // Usage: bench_engine [seconds-per-case [output-file]]
-// With an output file every case's rendered samples are appended to it as
-// raw floats, for comparing builds (e.g. before and after an optimisation).
+//        bench_engine compare FILE-A FILE-B
+// With an output file every case's circuit outputs are appended to it as raw
+// doubles (both envelopes after the envelope node, the signal after the
+// filter and after the amplifier), for comparing builds, e.g. before and
+// after an optimisation; `compare` prints the largest differences between
+// two such files relative to each signal's peak.
 
 #include <time.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -41,23 +47,103 @@ struct NodeTimer {
     std::vector<double> seconds;
 };
 
-// Wraps every graph node so that its CPU time is summed per node.
-void instrument(orvane::OrvaneDSP& dsp, NodeTimer& timer) {
-    kvgraph::Graph& g = dsp.impl().graph;
+// The circuit outputs of one case at the working rate, in the order the
+// graph produced them.
+struct CircuitTrace {
+    bool enabled = false;
+    std::vector<double> ampEnv;
+    std::vector<double> filterEnv;
+    std::vector<double> afterVcf;
+    std::vector<double> afterVca;
+};
+
+void append(std::vector<double>& to, const std::vector<double>& from, uint32_t start, uint32_t count) {
+    to.insert(to.end(), from.begin() + start, from.begin() + start + count);
+}
+
+// Wraps every graph node so that its CPU time is summed per node and, when
+// tracing, the circuit nodes' outputs are recorded.
+void instrument(orvane::OrvaneDSP& dsp, NodeTimer& timer, CircuitTrace& trace) {
+    orvane::OrvaneDSP::Impl& impl = dsp.impl();
+    kvgraph::Graph& g = impl.graph;
     timer.seconds.assign(g.nodes.size(), 0.0);
     for (size_t i = 0; i < g.nodes.size(); ++i) {
         auto inner = std::move(g.nodes[i].fn);
-        g.nodes[i].fn = [inner = std::move(inner), &timer, i](uint32_t start, uint32_t count) {
+        const std::string name = g.nodes[i].name;
+        g.nodes[i].fn = [inner = std::move(inner), &timer, &trace, &impl, i, name](uint32_t start, uint32_t count) {
             const double t0 = threadSeconds();
             inner(start, count);
             timer.seconds[i] += threadSeconds() - t0;
+            if (!trace.enabled)
+                return;
+            if (name == "env") {
+                append(trace.ampEnv, impl.ampEnvBuf, start, count);
+                append(trace.filterEnv, impl.filterEnvBuf, start, count);
+            } else if (name == "vcf") {
+                append(trace.afterVcf, impl.mixBuf, start, count);
+            } else if (name == "vca") {
+                append(trace.afterVca, impl.mixBuf, start, count);
+            }
         };
     }
+}
+
+void writeSignal(FILE* f, const std::vector<double>& v) {
+    const uint64_t n = v.size();
+    std::fwrite(&n, sizeof n, 1, f);
+    std::fwrite(v.data(), sizeof(double), v.size(), f);
+}
+
+bool readSignal(FILE* f, std::vector<double>& v) {
+    uint64_t n = 0;
+    if (std::fread(&n, sizeof n, 1, f) != 1 || n > (uint64_t{1} << 32))
+        return false;
+    v.resize(n);
+    return std::fread(v.data(), sizeof(double), n, f) == n;
+}
+
+// Largest difference between the signals of two dumps, relative to the
+// peak of each signal in the first; returns 1 when they cannot be compared.
+int compareDumps(const char* pathA, const char* pathB) {
+    FILE* a = std::fopen(pathA, "rb");
+    FILE* b = std::fopen(pathB, "rb");
+    if (!a || !b) {
+        std::fprintf(stderr, "cannot open the dumps\n");
+        return 1;
+    }
+    const char* names[4] = {"amp env", "filter env", "after vcf", "after vca"};
+    double worst = 0.0;
+    long signals = 0;
+    std::vector<double> x, y;
+    for (;;) {
+        const bool gotA = readSignal(a, x);
+        const bool gotB = readSignal(b, y);
+        if (!gotA && !gotB)
+            break;
+        if (gotA != gotB || x.size() != y.size()) {
+            std::fprintf(stderr, "signal %ld differs in length\n", signals);
+            return 1;
+        }
+        double peak = 0.0, diff = 0.0;
+        for (size_t k = 0; k < x.size(); ++k) {
+            peak = std::max(peak, std::fabs(x[k]));
+            diff = std::max(diff, std::fabs(x[k] - y[k]));
+        }
+        const double rel = peak > 0.0 ? diff / peak : diff;
+        if (rel > 1e-9)
+            std::printf("case %ld, %s: difference %.3g of the peak %.4g\n", signals / 4, names[signals % 4], rel, peak);
+        worst = std::max(worst, rel);
+        ++signals;
+    }
+    std::printf("%ld signals compared, largest difference %.3g of the peak\n", signals, worst);
+    return worst <= 1e-9 ? 0 : 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "compare")
+        return compareDumps(argv[2], argv[3]);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
     FILE* dump = argc > 2 ? std::fopen(argv[2], "wb") : nullptr;
     const auto phrase = benchPhrase(seconds);
@@ -74,14 +160,20 @@ int main(int argc, char** argv) {
                 auto dsp = std::make_unique<orvane::OrvaneDSP>();
                 voicetest::prepareEngine(*dsp, rates[r], 256);
                 NodeTimer timer;
-                instrument(*dsp, timer);
+                CircuitTrace trace;
+                trace.enabled = dump != nullptr;
+                instrument(*dsp, timer, trace);
                 const double t0 = threadSeconds();
                 const voicetest::Render out = voicetest::renderPrepared(
                     *dsp, voicetest::programValues(program, choice), rates[r], phrase, seconds);
                 const double cpu = threadSeconds() - t0;
                 const double realtime = seconds / cpu;
-                if (dump)
-                    std::fwrite(out.left.data(), sizeof(float), out.left.size(), dump);
+                if (dump) {
+                    writeSignal(dump, trace.ampEnv);
+                    writeSignal(dump, trace.filterEnv);
+                    writeSignal(dump, trace.afterVcf);
+                    writeSignal(dump, trace.afterVca);
+                }
                 double nodeTotal = 0.0;
                 for (double s : timer.seconds)
                     nodeTotal += s;

@@ -135,7 +135,7 @@ inline bool stepWithin(const double* x, const double* d, double rel, double abs)
 // amplifier also accept a looser step on the first iteration, because their
 // first guess is already a linear prediction.
 template <int N, class Eq>
-inline bool newtonSubstep(const Eq& eq, double* x, bool looseFirst) {
+inline bool newtonSubstep(Eq& eq, double* x, bool looseFirst) {
     double d[N];
     for (int j = 0; j < kMaxIterations; ++j) {
         if (eq.iterate(x, d))

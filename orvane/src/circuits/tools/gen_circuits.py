@@ -260,6 +260,96 @@ def emit_mul(em, a, b):
     return "%s * %s" % (a, b)
 
 
+class Sym:
+    """A value in the generated code: a name or an inline expression, with
+    its level (1: fixed while the step ratio and the controls are, 2: new
+    every iteration)."""
+
+    def __init__(self, name, lvl):
+        self.name = name
+        self.lvl = lvl
+
+
+def level(v):
+    return 0 if val_is_const(v) else v.lvl
+
+
+class Hoist:
+    """Emits the matrix elimination split in two. Level-1 work goes to the
+    cached matrix part, which runs again only when the step ratio or a
+    control changes; its results reach the iteration through the array c.
+    Every value is computed by the same operations in the same order as
+    when it was all done per iteration, so the Newton steps are unchanged
+    to the bit."""
+
+    def __init__(self, em):
+        self.em = em
+        self.lines = []
+        self.n = 0
+        self.exported = {}
+        self.iteration_ops = 0
+
+    def ref(self, v, ctx=2):
+        if val_is_const(v):
+            return repr(v)
+        if v.lvl == 1 and ctx == 2:
+            if v.name not in self.exported:
+                self.exported[v.name] = len(self.exported)
+            return "c[%d]" % self.exported[v.name]
+        return v.name
+
+    def define(self, expr, lvl, prefix, mutable=False):
+        self.n += 1
+        name = "%s%d" % (prefix, self.n) if not prefix.startswith("m") else prefix
+        if lvl <= 1:
+            self.lines.append("const double %s = %s;" % (name, expr))
+            return Sym(name, 1)
+        self.em.line("%s %s = %s;" % ("double" if mutable else "const double", name, expr))
+        self.iteration_ops += 1
+        return Sym(name, 2)
+
+    def product_text(self, a, b, ctx):
+        if val_is_const(a):
+            a, b = b, a
+        if val_is_const(b):
+            if b == 1.0:
+                return self.ref(a, ctx)
+            if b == -1.0:
+                return "(-%s)" % self.ref(a, ctx)
+            return "%s * %r" % (self.ref(a, ctx), b)
+        return "%s * %s" % (self.ref(a, ctx), self.ref(b, ctx))
+
+    def mul(self, a, b, name_products=True):
+        if val_is_const(a) and val_is_const(b):
+            return a * b
+        if (val_is_const(a) and a == 0.0) or (val_is_const(b) and b == 0.0):
+            return 0.0
+        lvl = max(level(a), level(b))
+        text = self.product_text(a, b, lvl)
+        if name_products and "*" in text:
+            return self.define(text, lvl, "l")
+        if lvl == 1 and text.startswith("(-"):
+            return self.define(text, 1, "h")
+        return Sym(text, lvl)
+
+    def subtract(self, cur, prod, mname):
+        lvl = max(level(cur) if cur is not None else 0, level(prod))
+        if cur is None:
+            if val_is_const(prod):
+                return -prod
+            return self.define("-(%s)" % self.ref(prod, lvl), lvl, "h" if lvl == 1 else mname, mutable=True)
+        if val_is_const(cur):
+            if val_is_const(prod):
+                return cur - prod
+            return self.define("%r - %s" % (cur, self.ref(prod, lvl)), lvl, "h" if lvl == 1 else mname, mutable=True)
+        if cur.lvl == 2:
+            self.em.line("%s -= %s;" % (cur.name, self.ref(prod, 2)))
+            self.iteration_ops += 1
+            return cur
+        return self.define("%s - %s" % (self.ref(cur, lvl), self.ref(prod, lvl)), lvl, "h" if lvl == 1 else mname,
+                           mutable=True)
+
+
 def junction_lanes(c):
     """One lane per junction exponential and per recombination exponential,
     padded to a multiple of four with idle lanes."""
@@ -463,7 +553,15 @@ def gen_circuit(c, rest_x, rest_s, params, out_name, ns):
     w("    double k[kUnknowns];")
     w("    double lin[%d];" % max(1, len(lin_slots)))
     w("")
+    w("    // Matrix entries and elimination steps that depend only on the step")
+    w("    // ratio and the controls, kept while those stay the same.")
+    w("    double c[@CACHED@];")
+    w("    double keyRatio = -1.0;")
+    w("    double keyParams[kParams] = {};")
+    w("    double stepRatio = 1.0;")
+    w("")
     w("    void prepare(double a, const double* s) {")
+    w("        stepRatio = a;")
     for hist, farads, _ in sorted(c.caps):
         w("        const double G%d = %r * a;" % (hist, 2.0 * farads * 44100.0))
     used_g = set("G%d" % h for h, _, _ in c.caps)
@@ -488,7 +586,18 @@ def gen_circuit(c, rest_x, rest_s, params, out_name, ns):
     w("")
     w("    // Evaluates the residual at x. Returns true when every row passes the")
     w("    // acceptance test; otherwise writes the Newton step J^-1 F into d.")
-    w("    bool iterate(const double* x, double* d) const;")
+    w("    bool iterate(const double* x, double* d);")
+    w("")
+    w("    bool matrixCurrent() const {")
+    w("        if (keyRatio != stepRatio)")
+    w("            return false;")
+    w("        for (int i = 0; i < kParams; ++i) {")
+    w("            if (keyParams[i] != p[i])")
+    w("                return false;")
+    w("        }")
+    w("        return true;")
+    w("    }")
+    w("    void refreshMatrix();")
     w("};")
     w("")
 
@@ -526,8 +635,16 @@ def gen_circuit(c, rest_x, rest_s, params, out_name, ns):
         em.line("double b%d = %s;" % (r, " + ".join(terms).replace("+ -", "- ")))
     tests = " &&\n        ".join("std::fabs(b%d) < %r" % (rowidx[rn], c.row_threshold[rn]) for rn in c.row_order)
     em.line("if (%s)\n        return true;" % tests)
+    em.line("if (!matrixCurrent())")
+    em.line("    refreshMatrix();")
     device_deriv_code(em, c)
-    # Matrix entries.
+    # Matrix entries and their elimination. Entries and elimination steps
+    # that depend only on the step ratio and the controls are split off into
+    # the cached matrix part (see Hoist); the rest runs per iteration.
+    hoist = Hoist(em)
+    lin_val = {}
+    for key, slot in lin_slots.items():
+        lin_val[key] = hoist.define(sym_entries[key].cxx(), 1, "h")
     M = {}
     for rname in c.row_order:
         r = rowidx[rname]
@@ -536,24 +653,26 @@ def gen_circuit(c, rest_x, rest_s, params, out_name, ns):
             key = (r, var)
             terms = []
             const = 0.0
+            lin_term = None
             if key in entry_lin:
                 coef = entry_lin[key]
                 if coef.is_const():
                     const = coef.const()
                 else:
-                    terms.append("lin[%d]" % lin_slots[key])
+                    lin_term = lin_val[key]
+            nl_terms = []
             for cc, dname in entry_nl.get(key, []):
-                terms.append("%s * %r" % (dname, cc) if cc not in (1.0, -1.0) else ("%s%s" % ("" if cc == 1.0 else "-", dname)))
-            if not terms:
+                nl_terms.append("%s * %r" % (dname, cc) if cc not in (1.0, -1.0) else ("%s%s" % ("" if cc == 1.0 else "-", dname)))
+            if not nl_terms and lin_term is None:
                 M[r][var] = const
+            elif not nl_terms:
+                M[r][var] = lin_term
             else:
-                if const != 0.0:
-                    terms.insert(0, repr(const))
+                terms = ([repr(const)] if const != 0.0 else []) + ([hoist.ref(lin_term)] if lin_term else []) + nl_terms
                 name = "m%d_%d" % (r, var)
                 em.line("double %s = %s;" % (name, " + ".join(terms).replace("+ -", "- ")))
-                M[r][var] = name
+                M[r][var] = Sym(name, 2)
     # Elimination in the fixed order.
-    declared = {name for row in M.values() for name in row.values() if isinstance(name, str)}
     done = []
     inv = {}
     for rname in order:
@@ -563,44 +682,24 @@ def gen_circuit(c, rest_x, rest_s, params, out_name, ns):
         if val_is_const(piv):
             iv = 1.0 / piv
         else:
-            iv = em.new("1.0 / %s" % piv, "iv")
+            iv = hoist.define("1.0 / %s" % hoist.ref(piv, level(piv)), level(piv), "iv")
         inv[r] = iv
         for i in list(M.keys()):
             if i == r or i in done or pc not in M[i]:
                 continue
             lij = M[i][pc]
-            l = emit_mul(em, lij, iv)
-            if not val_is_const(l) and "*" in l:
-                l = em.new(l, "l")
+            l = hoist.mul(lij, iv)
             if val_is_const(l) and l == 0.0:
                 del M[i][pc]
                 continue
             for col, v in M[r].items():
                 if col == pc:
                     continue
-                prod = emit_mul(em, l, v)
+                prod = hoist.mul(v, l, name_products=False)
                 if val_is_const(prod) and prod == 0.0:
                     continue
-                cur = M[i].get(col)
-                if cur is None:
-                    name = "m%d_%d" % (i, col)
-                    if val_is_const(prod):
-                        M[i][col] = -prod
-                    else:
-                        em.line("double %s = -(%s);" % (name, prod) if name not in declared else "%s = -(%s);" % (name, prod))
-                        declared.add(name)
-                        M[i][col] = name
-                elif val_is_const(cur):
-                    if val_is_const(prod):
-                        M[i][col] = cur - prod
-                    else:
-                        name = "m%d_%d" % (i, col)
-                        em.line(("double %s = %r - %s;" if name not in declared else "%s = %r - %s;") % (name, cur, prod))
-                        declared.add(name)
-                        M[i][col] = name
-                else:
-                    em.line("%s -= %s;" % (cur, prod))
-            em.line("b%d -= %s;" % (i, emit_mul(em, l, "b%d" % r)))
+                M[i][col] = hoist.subtract(M[i].get(col), prod, "m%d_%d" % (i, col))
+            em.line("b%d -= %s;" % (i, hoist.product_text(l, Sym("b%d" % r, 2), 2)))
             del M[i][pc]
         done.append(r)
     # Back substitution.
@@ -611,10 +710,9 @@ def gen_circuit(c, rest_x, rest_s, params, out_name, ns):
         for col, v in sorted(M[r].items()):
             if col == pc:
                 continue
-            prod = emit_mul(em, v, "d[%d]" % col)
-            if val_is_const(prod) and prod == 0.0:
+            if val_is_const(v) and v == 0.0:
                 continue
-            terms.append("- %s" % fmt(prod))
+            terms.append("- %s" % hoist.product_text(v, Sym("d[%d]" % col, 2), 2))
         expr = " ".join(terms)
         ivr = inv[r]
         if val_is_const(ivr) and ivr == 1.0:
@@ -622,20 +720,39 @@ def gen_circuit(c, rest_x, rest_s, params, out_name, ns):
         elif val_is_const(ivr) and ivr == -1.0:
             em.line("d[%d] = -(%s);" % (pc, expr))
         else:
-            em.line("d[%d] = (%s) * %s;" % (pc, expr, fmt(ivr)))
+            em.line("d[%d] = (%s) * %s;" % (pc, expr, hoist.ref(ivr, 2)))
+    hoist_stats.append((c.name, len(hoist.lines), len(hoist.exported), hoist.iteration_ops))
     em.line("return false;")
 
-    w("ORVCIRC_HOT bool Equations::iterate(const double* x, double* d) const {")
+    w("void Equations::refreshMatrix() {")
+    w("    const double a = stepRatio;")
+    for hist, farads, _ in sorted(c.caps):
+        w("    [[maybe_unused]] const double G%d = %r * a;" % (hist, 2.0 * farads * 44100.0))
+    for line in hoist.lines:
+        w("    " + line)
+    for name, slot in sorted(hoist.exported.items(), key=lambda t: t[1]):
+        w("    c[%d] = %s;" % (slot, name))
+    w("    keyRatio = a;")
+    w("    for (int i = 0; i < kParams; ++i)")
+    w("        keyParams[i] = p[i];")
+    w("}")
+    w("")
+    w("ORVCIRC_HOT bool Equations::iterate(const double* x, double* d) {")
     out.extend(em.lines)
     w("}")
     w("")
     w("} // namespace %s" % ns)
     w("// clang-format on")
+    text = "\n".join(out) + "\n"
+    text = text.replace("@CACHED@", str(max(1, len(hoist.exported))))
     path = os.path.join(OUT_DIR, out_name)
     with open(path, "w") as fh:
-        fh.write("\n".join(out) + "\n")
+        fh.write(text)
     nops = sum(1 for line in em.lines if "-=" in line or "=" in line)
     print("%s: wrote %s (%d statements)" % (c.name, out_name, nops))
+
+
+hoist_stats = []
 
 
 def main():
@@ -648,6 +765,9 @@ def main():
     gen_circuit(cenv, xenv, senv, cd.ENV_PARAMS, "env_equations.inc", "orvenv::eq")
     gen_circuit(cd.vcf_circuit(), cd.VCF_REST, cd.VCF_REST_HIST, cd.VCF_PARAMS, "vcf_equations.inc", "orvvcf::eq")
     gen_circuit(cd.vca_circuit(), cd.VCA_REST, cd.VCA_REST_HIST, cd.VCA_PARAMS, "vca_equations.inc", "orvvca::eq")
+    for name, cached, exported, per_iteration in hoist_stats:
+        print("%s: %d cached matrix operations (%d values kept), %d matrix operations per iteration" % (
+            name, cached, exported, per_iteration))
 
 
 if __name__ == "__main__":
