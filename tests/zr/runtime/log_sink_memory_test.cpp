@@ -1,6 +1,7 @@
 #include "support/runtime_fixture.h"
 #include "zr/runtime/log_sink_memory.h"
 #include "zr/runtime/logger.h"
+#include "zr/runtime/message_handler_private.h"
 
 #include <string>
 #include <thread>
@@ -139,6 +140,32 @@ TEST_F(LogSinkMemoryTest, MessagesStagedFromAnotherThreadWaitForOneDrainInOrder)
     for (int i = 0; i < 500; ++i)
         EXPECT_EQ(entryText(i), std::to_string(i));
     EXPECT_EQ(updates.seen.size(), 1u);
+}
+
+TEST_F(LogSinkMemoryTest, ASinkDestroyedWithADrainOutstandingIsNeverDrained) {
+    logger->log(LogLevel::Info, "staged");
+    ASSERT_NE(sink->getMessageById(0), nullptr);
+    logger.reset(); // deletes the owned sink and with it its drain message
+    sink = nullptr;
+    EXPECT_EQ(context->messages.getNextMessageFireTime(), zr::MessageHandlerPrivate::kNothingPending);
+    frame();
+}
+
+TEST_F(LogSinkMemoryTest, LinesAndMessagesInterleavedInOneDrainKeepTheirOrder) {
+    logger->logLinePrintf(LogLevel::Info, "a");
+    logger->log(LogLevel::Error, "direct");
+    logger->logLinePrintf(LogLevel::Info, "b\nc");
+    frame();
+    ASSERT_EQ(sink->getEntryCount(), 3u);
+    EXPECT_EQ(entryText(0), "ab"); // the line's entry was made by its first fragment
+    EXPECT_EQ(entryText(1), "direct");
+    EXPECT_EQ(entryText(2), "c"); // the next line, still pending
+    EXPECT_EQ(updates.seen, (std::vector<std::pair<Update, int>>{{Update::EntriesAdded, -1}}));
+    updates.seen.clear();
+    logger->logLinePrintf(LogLevel::Info, "d\n");
+    frame();
+    EXPECT_EQ(entryText(2), "cd");
+    EXPECT_EQ(updates.seen, (std::vector<std::pair<Update, int>>{{Update::EntryChanged, 2}}));
 }
 
 // Producers log while the UI thread drains; the sink must not lose or reorder

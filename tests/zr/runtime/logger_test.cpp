@@ -1,9 +1,11 @@
 #include "support/fake_backend.h"
+#include "zr/runtime/log_sink_console.h"
 #include "zr/runtime/log_sink_debug_out.h"
 #include "zr/runtime/logger.h"
 #include "zr/runtime/process_env.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,63 @@ TEST(Logger, LineLogging) {
         EXPECT_EQ(aware, c.pendingAware);
         EXPECT_EQ(plain, c.logOnly);
     }
+}
+
+TEST(Logger, LinePiecesReachOnlySinksAdmittingTheLevelOfTheLine) {
+    struct Case {
+        const char* name;
+        LogLevel first;
+        const char* firstText;
+        LogLevel second;
+        const char* secondText;
+        Calls warningSink;
+    };
+    const Case cases[] = {
+        {"a line started below the sink's level stays below it",
+         LogLevel::Info, "low", LogLevel::Error, " end\n", {}},
+        {"a line started at the sink's level keeps it",
+         LogLevel::Error, "high", LogLevel::Info, " end\n", {"new:Error:high", "commit:Error:high end"}},
+        {"the tail after the newline takes the level of its call",
+         LogLevel::Info, "low", LogLevel::Error, "\ntail", {"new:Error:tail", "commit:Error:tail"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Calls calls;
+        {
+            Logger logger(qk::ImmutableString("L"), LogLevel::Trace);
+            logger.addSink(new RecordingSink(LogLevel::Warning, &calls), true);
+            logger.logLinePrintf(c.first, "%s", c.firstText);
+            logger.logLinePrintf(c.second, "%s", c.secondText);
+        } // flushes what is still pending
+        EXPECT_EQ(calls, c.warningSink);
+    }
+}
+
+TEST(Logger, ASinkThatThrowsStopsTheMessageButLeavesTheLoggerUsable) {
+    struct ThrowingSink : LogSink {
+        ThrowingSink() : LogSink(LogLevel::Error) {}
+        void log(const LogMsg&) override { throw std::runtime_error("sink failed"); }
+    };
+    Calls calls;
+    Logger logger(qk::ImmutableString("L"), LogLevel::Trace);
+    logger.addSink(new ThrowingSink, true);
+    logger.addSink(new LogOnlySink(&calls), true);
+    EXPECT_THROW(logger.log(LogLevel::Error, "lost"), std::runtime_error);
+    logger.log(LogLevel::Info, "after"); // the mutex was released
+    EXPECT_EQ(calls, (Calls{"after"}));
+}
+
+TEST(LogSinkConsole, WritesEachMessageAsALineToStandardError) {
+    testing::internal::CaptureStderr();
+    {
+        // Standard error is a file now, so no colours.
+        Logger logger(qk::ImmutableString("C"), LogLevel::Trace, new zr::LogSinkConsole(LogLevel::Debug));
+        logger.log(LogLevel::Error, "broken");
+        logger.log(LogLevel::Trace, "hidden");
+        logger.logLinePrintf(LogLevel::Info, "%s", "par");
+        logger.logLinePrintf(LogLevel::Info, "%s", "tial\n");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "broken\npartial\n");
 }
 
 TEST(Logger, DirectMessagesPassWhileALineIsPending) {

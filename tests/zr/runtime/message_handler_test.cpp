@@ -3,8 +3,11 @@
 #include "zr/runtime/message_handler.h"
 #include "zr/runtime/message_handler_private.h"
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using zr::Message;
@@ -170,4 +173,76 @@ TEST(MessageHandler, BoundWithoutAContextPostsNothingAndFreesTheData) {
     EXPECT_EQ(deaths, 2);
     EXPECT_EQ(orphan.getMessageById(1), nullptr);
     orphan.deleteMessagesById(1);
+}
+
+TEST_F(MessageHandlerTest, HandlerOutlivingItsContextLosesItsMessagesSafely) {
+    int deaths = 0;
+    zr::Context* other = zr::ZRSystem::createContext(nullptr);
+    ASSERT_NE(other, nullptr);
+    {
+        struct OnOther : MessageHandler {
+            explicit OnOther(zr::Context& c) : MessageHandler(c) {}
+            void onMessageReceived(Message*) override { ADD_FAILURE() << "delivered after its context"; }
+        } handler(*other);
+        handler.postNewMessage(1, new CountedData(deaths));
+        handler.postNewMessageDelayed(2, new CountedData(deaths), 1.0);
+        zr::ZRSystem::destroyContext(other); // its queue frees what was pending
+        EXPECT_EQ(deaths, 2);
+    } // the handler's own clean-up finds nothing left and leaves the queue alone
+    zr::ZRSystem::setCurrentContext(context);
+    queue().processMessages();
+    EXPECT_TRUE(log.empty());
+}
+
+// Other threads post while the UI thread delivers: nothing is lost, nothing
+// arrives twice, each poster's messages arrive in posting order and every
+// delivery happens on the UI thread.
+class MessageHandlerConcurrent : public MessageHandlerTest {};
+
+TEST_F(MessageHandlerConcurrent, MessagesPostedFromOtherThreadsArriveOnTheUiThreadInOrder) {
+    constexpr int kPosters = 3;
+    constexpr int kPosts = 300;
+    struct Collector : MessageHandler {
+        void onMessageReceived(Message* message) override {
+            if (std::this_thread::get_id() != ui) ++wrongThread;
+            ids.push_back(message->id);
+        }
+        std::thread::id ui = std::this_thread::get_id();
+        int wrongThread = 0;
+        std::vector<zr::ZRID> ids;
+    } collector;
+    std::atomic<int> finished{0};
+    std::vector<std::thread> posters;
+    for (int p = 0; p < kPosters; ++p) {
+        posters.emplace_back([&, p] {
+            for (int i = 0; i < kPosts; ++i) {
+                const auto id = static_cast<zr::ZRID>(p * 1000 + i);
+                if (i % 2 == 0) {
+                    collector.postNewMessage(id, nullptr);
+                } else {
+                    collector.postNewMessageOnTime(id, nullptr, 0.5); // already due
+                }
+            }
+            finished.fetch_add(1);
+        });
+    }
+    while (finished.load() < kPosters)
+        queue().processMessages();
+    for (std::thread& poster : posters)
+        poster.join();
+    queue().processMessages();
+    EXPECT_EQ(collector.wrongThread, 0);
+    ASSERT_EQ(collector.ids.size(), static_cast<size_t>(kPosters * kPosts));
+    // Timed and immediate messages are separate lists, so order holds within
+    // each kind of one poster.
+    std::vector<std::vector<int>> seen(kPosters * 2);
+    for (zr::ZRID id : collector.ids) {
+        const int p = static_cast<int>(id / 1000);
+        const int i = static_cast<int>(id % 1000);
+        seen[p * 2 + i % 2].push_back(i);
+    }
+    for (const std::vector<int>& list : seen) {
+        EXPECT_EQ(list.size(), static_cast<size_t>(kPosts / 2));
+        EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
+    }
 }
