@@ -163,6 +163,30 @@ TEST(TempAllocator, TheArenaOfAThreadIsReleasedOnlyWhenEmpty) {
     EXPECT_EQ(ZRSystem::getLiveTempAllocatorCount(), before);
 }
 
+TEST(TempAllocator, BlockSizeIsPerThreadAndReachesAnExistingArena) {
+    std::thread([] {
+        EXPECT_TRUE(ZRSystem::tempAllocatorIsEmpty()); // no arena yet
+        EXPECT_EQ(ZRSystem::getTempAllocator().getBlockSize(), 4096u);
+        ZRSystem::setTempAllocatorBlockSize(0x80000);
+        qk::ArenaAllocator& arena = ZRSystem::getTempAllocator();
+        EXPECT_EQ(arena.getBlockSize(), 0x80000u);
+        void* p = arena.alloc(16);
+        EXPECT_FALSE(ZRSystem::tempAllocatorIsEmpty());
+        arena.free(p);
+        EXPECT_TRUE(ZRSystem::tempAllocatorIsEmpty());
+        ZRSystem::setTempAllocatorBlockSize(0);
+        EXPECT_EQ(arena.getBlockSize(), 4096u);
+        ZRSystem::releaseTempAllocator();
+        ZRSystem::setTempAllocatorBlockSize(1 << 16);
+        EXPECT_EQ(ZRSystem::getTempAllocator().getBlockSize(), 1u << 16); // a new arena takes it too
+        ZRSystem::releaseTempAllocator();
+    }).join();
+    std::thread([] {
+        EXPECT_EQ(ZRSystem::getTempAllocator().getBlockSize(), 4096u); // other threads keep the default
+        ZRSystem::releaseTempAllocator();
+    }).join();
+}
+
 TEST(TempAllocatorConcurrent, ArenasCreatedBeforeTheHookAreFreedAtThreadExitOnceReinstalled) {
     ZRSystem::initTempAllocatorHook();
     const int64_t before = ZRSystem::getLiveTempAllocatorCount();
