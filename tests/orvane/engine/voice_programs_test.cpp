@@ -43,10 +43,13 @@ TEST_P(VoicePrograms, PhraseRendersFiniteConvergedAndAudibleAtEveryOversampling)
         const Level l = measure(r.left);
         EXPECT_TRUE(l.finite);
         // Init has attack and decay at 0 and both levels full. There the
-        // comparator latch that ends an attack trips at an instant inside a
-        // sample: the solution branch that Newton follows ends there, every
-        // rung of the retry ladder fails at that same instant whatever its
-        // substep, and the previous output is held for the sample. Every
+        // filter generator's comparator, saturating as it ends the attack,
+        // reaches an instant inside a sample where the branch of solutions
+        // that Newton follows ends: the first attempt wanders for its 100
+        // iterations; the finer attempts carry on from that wandering
+        // iterate, not from the sample's start, and fail at their first
+        // substeps; the restarts from rest begin far from the attack state
+        // and fail too. The previous output is held for the sample. Every
         // other case converges throughout.
         const int64_t allowed = (program == 0 && choice == 2) ? 4 : 0;
         EXPECT_LE(r.nonconverged, allowed);
