@@ -121,8 +121,13 @@ TEST_F(ZRSystemTest, DebugOutputAndDebugLogging) {
     ZRSystem::debugLogPrintf("%d", 5);
     zr::zrDebugLogLinePrintf("li");
     zr::zrDebugLogLinePrintf("ne\n");
-    EXPECT_EQ(backend.debugLines, (std::vector<std::string>{"raw\n", "3 apples\n", "pears"}));
-    EXPECT_EQ(sink.texts, (std::vector<std::string>{"logged", "", "5", "line"}));
+    using namespace std::string_view_literals;
+    ZRSystem::debugPrintf("%s view\n"sv, "format");
+    ZRSystem::debugLogPrintf("%d%s"sv, 6, "!");
+    ZRSystem::debugLogLinePrintf("%s\n"sv, "viewed line");
+    EXPECT_EQ(backend.debugLines,
+              (std::vector<std::string>{"raw\n", "3 apples\n", "pears", "format view\n"}));
+    EXPECT_EQ(sink.texts, (std::vector<std::string>{"logged", "", "5", "line", "6!", "viewed line"}));
     ZRSystem::getLogger().removeSink(&sink);
 
     // Once initialised, the context's logger writes through its debug-out
@@ -131,7 +136,7 @@ TEST_F(ZRSystemTest, DebugOutputAndDebugLogging) {
     ZRSystem::debugLog("below Info");
     ZRSystem::getLogger().log(zr::LogLevel::Warning, "shown");
     EXPECT_EQ(backend.debugLines.back(), "shown\n");
-    EXPECT_EQ(backend.debugLines.size(), 4u);
+    EXPECT_EQ(backend.debugLines.size(), 5u);
     context->finalize();
 }
 

@@ -409,6 +409,17 @@ void ZRSystem::debugPrintf(const char* format, ...) {
     debugOut(text.data());
 }
 
+// The view's text must be zero-terminated where it ends: only its start is
+// handed to the formatter.
+void ZRSystem::debugPrintf(std::string_view format, ...) {
+    qk::ImmutableString text;
+    va_list args;
+    va_start(args, format);
+    qk::vsPrintf(text, format.data(), args);
+    va_end(args);
+    debugOut(text.data());
+}
+
 void ZRSystem::debugLog(const char* text) {
     debugLogger().log(LogLevel::Debug, qk::ImmutableString(text ? text : ""));
 }
@@ -428,6 +439,20 @@ void ZRSystem::debugLogLinePrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
     debugLogger().logLinevPrintf(LogLevel::Debug, format, args);
+    va_end(args);
+}
+
+void ZRSystem::debugLogPrintf(std::string_view format, ...) {
+    va_list args;
+    va_start(args, format);
+    debugLogger().logvPrintf(LogLevel::Debug, format.data(), args);
+    va_end(args);
+}
+
+void ZRSystem::debugLogLinePrintf(std::string_view format, ...) {
+    va_list args;
+    va_start(args, format);
+    debugLogger().logLinevPrintf(LogLevel::Debug, format.data(), args);
     va_end(args);
 }
 

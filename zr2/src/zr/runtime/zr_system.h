@@ -145,11 +145,14 @@ public:
     static void debugOut(const char* text);
     static void debugOut(std::string_view text);
     static void debugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static void debugPrintf(std::string_view format, ...);
     // Debug logging through the current context's logger.
     static void debugLog(const char* text);
     static void debugLog(std::string_view text);
     static void debugLogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static void debugLogPrintf(std::string_view format, ...);
     static void debugLogLinePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static void debugLogLinePrintf(std::string_view format, ...);
 
     static ProcessEnv* const ms_processEnv;
     static thread_local Context* ms_currentContext;
