@@ -259,3 +259,20 @@ TEST(WorkerConcurrent, ThrowingBodyIsSwallowedAndGoneWorkersAreSkipped) {
     loop.tick();
     EXPECT_EQ(handled, 0);
 }
+
+TEST(WorkerConcurrent, ResultsRunAfterPostedWorkAndBeforeMicrotasksOfTheSameTick) {
+    EventLoop& loop = uiLoop();
+    loop.tick();
+    std::vector<std::string> order;
+    Worker worker([](Worker& self) { self.postResult(std::string("result")); });
+    worker.setResultHandler([&](std::any& result) {
+        order.push_back(std::any_cast<std::string>(result));
+        loop.queueMicrotask([&] { order.push_back("micro-from-result"); });
+    });
+    worker.join(); // the result is waiting
+    loop.queueMacrotask([&] { order.push_back("macro"); });
+    loop.queueMicrotask([&] { order.push_back("micro"); });
+    EventLoop::postToMainThread([&] { order.push_back("posted"); });
+    loop.tick();
+    EXPECT_EQ(order, (std::vector<std::string>{"posted", "result", "micro", "micro-from-result", "macro"}));
+}
