@@ -13,7 +13,7 @@ quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 
 run_suite() {
-  ctest --test-dir "$root/build/$1" --output-on-failure -j "$jobs" --timeout 600 "${@:2}"
+  ctest --test-dir "$root/build/$1" --output-on-failure -j "$jobs" --timeout 300 "${@:2}"
 }
 
 echo "== tests (warnings as errors)"
