@@ -168,6 +168,19 @@ TEST_F(LogSinkMemoryTest, LinesAndMessagesInterleavedInOneDrainKeepTheirOrder) {
     EXPECT_EQ(updates.seen, (std::vector<std::pair<Update, int>>{{Update::EntryChanged, 2}}));
 }
 
+TEST_F(LogSinkMemoryTest, LineFinishedInALaterDrainIsReportedEvenWhenANewLineStartsThere) {
+    logger->logLinePrintf(LogLevel::Info, "x");
+    frame();
+    updates.seen.clear();
+    logger->logLinePrintf(LogLevel::Info, "y\nz"); // finishes entry 0, starts entry 1
+    frame();
+    ASSERT_EQ(sink->getEntryCount(), 2u);
+    EXPECT_EQ(entryText(0), "xy");
+    EXPECT_EQ(entryText(1), "z");
+    EXPECT_EQ(updates.seen,
+              (std::vector<std::pair<Update, int>>{{Update::EntriesAdded, -1}, {Update::EntryChanged, 0}}));
+}
+
 // Producers log while the UI thread drains; the sink must not lose or reorder
 // messages of one producer.
 class LogSinkMemoryConcurrent : public LogSinkMemoryTest {};

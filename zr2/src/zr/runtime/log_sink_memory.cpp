@@ -55,6 +55,10 @@ void LogSinkMemory::drainStaged() {
         staged.swap(draining);
     }
     if (draining.empty()) return;
+    // A line begun in an earlier drain: the one entry whose change the
+    // EntriesAdded signal of this drain does not cover.
+    const uint64_t carried = pendingEntry;
+    bool carriedCommitted = false;
     bool added = false;
     bool pendingTouched = false;
     uint64_t changed = kNoEntry;
@@ -78,6 +82,7 @@ void LogSinkMemory::drainStaged() {
             if (pendingEntry != kNoEntry) {
                 setEntryText(pendingEntry, item.message.text.view(), item.message.level);
                 changed = pendingEntry;
+                carriedCommitted |= pendingEntry == carried;
             } else {
                 added |= appendEntry(std::move(item.message)) != kNoEntry;
             }
@@ -95,6 +100,10 @@ void LogSinkMemory::drainStaged() {
     if (added) updateSignal.emit(Update::EntriesAdded, -1);
     if (changed != kNoEntry && changed != createdPending)
         updateSignal.emit(Update::EntryChanged, static_cast<int>(changed));
+    // Committed and then displaced by a new line of this drain: the view
+    // would otherwise keep showing the unfinished text.
+    if (carriedCommitted && changed != carried)
+        updateSignal.emit(Update::EntryChanged, static_cast<int>(carried));
 }
 
 uint64_t LogSinkMemory::appendEntry(LogMsg&& message) {
