@@ -59,6 +59,15 @@ TEST_F(ZRSystemTest, CreatingAContextKeepsTheCurrentOneAndDestroyingFallsBackToT
     EXPECT_EQ(ZRSystem::getCurrentContext(), context);
 }
 
+TEST_F(ZRSystemTest, ContextCreatedWithNoneCurrentStaysCurrent) {
+    ZRSystem::setCurrentContext(nullptr);
+    zr::Context* created = ZRSystem::createContext(nullptr);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(ZRSystem::getCurrentContext(), created);
+    ZRSystem::destroyContext(created);
+    EXPECT_EQ(ZRSystem::getCurrentContext(), context); // the first one still allocated
+}
+
 TEST_F(ZRSystemTest, WakeCallsTheBackendOnlyWhileTheLoopWaits) {
     zr::ProcessEnv& env = zr::ProcessEnv::ms_processEnv;
     env.eventLoopWaiting = true;
