@@ -240,6 +240,28 @@ TEST(ProcessEnv, StyleContextsBelongToTheEnvironment) {
     EXPECT_EQ(env.sharedSheets(), env.sharedSheets());
 }
 
+TEST(BaseApplication, TypeInformationAndTheDefaultCloseWithASource) {
+    struct Closing : zr::BaseApplication {
+        Closing() : BaseApplication(nullptr) {}
+        void onInitialize() override {}
+        void onShutdown() override {}
+        void onClose(bool& cancel) override { cancel = true; }
+    } app;
+    const zr::TypedObject& object = app;
+    EXPECT_STREQ(object.className(), "BaseApplication");
+    EXPECT_EQ(object.typeLevel(), 1);
+    const char* names[2] = {};
+    object.classNameList(names);
+    EXPECT_STREQ(names[0], "TypedObject");
+    EXPECT_STREQ(names[1], "BaseApplication");
+    EXPECT_EQ(zr::typedCast<zr::BaseApplication>(const_cast<zr::TypedObject*>(&object)), &app);
+
+    bool cancel = false;
+    zr::BaseApplication& base = app;
+    base.onClose(zr::AppCloseSource::Quit, cancel); // the source is ignored
+    EXPECT_TRUE(cancel);
+}
+
 TEST(ApplicationFactory, TheMostRecentFactoryComesFirst) {
     TestFactory first;
     TestFactory second;
