@@ -215,6 +215,23 @@ TEST_F(EventLoopTest, IntervalClearedFromItsOwnCallbackStops) {
     EXPECT_EQ(runs, 1);
 }
 
+TEST_F(EventLoopTest, FiringsQueuedBeforeAnIntervalClearsItselfStillRun) {
+    int runs = 0;
+    uint32_t id = 0;
+    loop.queueMacrotask([] {});
+    loop.queueMacrotask([] {}); // two ticks of backlog: three firings pile up
+    id = loop.setInterval(
+        [&] {
+            ++runs;
+            loop.clearInterval(id);
+        },
+        0);
+    for (int i = 0; i < 6; ++i)
+        loop.tick();
+    EXPECT_EQ(runs, 3);
+    EXPECT_FALSE(loop.hasPendingWork());
+}
+
 TEST_F(EventLoopTest, NextTimerDelay) {
     EXPECT_EQ(loop.getNextTimerDelayMs(), EventLoop::kNoTimer);
     const uint32_t id = loop.setTimeout([] {}, 250);

@@ -214,6 +214,8 @@ TEST(LogSinkConsole, WritesEachMessageAsALineToStandardError) {
 TEST(Logger, DirectMessagesPassWhileALineIsPending) {
     Calls calls;
     Logger logger(new RecordingSink(LogLevel::Trace, &calls));
+    EXPECT_TRUE(logger.getName().empty());
+    EXPECT_EQ(logger.getLevel(), LogLevel::Trace);
     logger.logLinePrintf(LogLevel::Info, "part");
     logger.log(LogLevel::Error, "direct");
     logger.flushPendingLine();
