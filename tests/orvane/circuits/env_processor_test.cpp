@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -231,6 +233,45 @@ TEST(EnvelopeCircuit, ParameterStreamsReplaceSlotsPerSample) {
     EXPECT_EQ(streamed.param[P::kAmpAttack], 1.0);
     EXPECT_EQ(streamed.param[P::kAmpLevelV], 5.0);
     EXPECT_GT(a2[n - 1], 4.0);
+}
+
+// The solver keeps the matrix work that depends on the controls between
+// samples; a control that changes on every sample must still be seen by the
+// Newton steps of that very sample, exactly as a fresh call would see it.
+TEST(EnvelopeCircuit, ControlsMovingEverySampleSolveAsOneCallPerSample) {
+    using P = orvenv::Processor;
+    const int n = 2000;
+    std::vector<double> gate(n, 0.0), attack(n), decay(n), level(n);
+    for (int i = 0; i < n; ++i) {
+        gate[i] = (i >= 50 && i < 1500) ? kGateVolts : 0.0;
+        attack[i] = (i % 2) ? 1.0 : 1e-3;
+        decay[i] = (i % 3) ? 2e-4 : 1.0;
+        level[i] = (i % 5) ? 1.0 / 4700.0 : 1.0 / 5875.0;
+    }
+    const double* streams[P::kParamCount] = {};
+    streams[P::kAmpAttack] = streams[P::kFilterAttack] = attack.data();
+    streams[P::kAmpDecay] = streams[P::kFilterDecay] = decay.data();
+    streams[P::kAmpLevelG] = streams[P::kFilterLevelG] = level.data();
+
+    P block;
+    std::vector<double> a1(n), f1(n);
+    const double* in1[1] = {gate.data()};
+    double* out1[2] = {a1.data(), f1.data()};
+    block.process(in1, out1, n, streams);
+
+    P single;
+    std::vector<double> a2(n), f2(n);
+    for (int i = 0; i < n; ++i) {
+        const double* in[1] = {gate.data() + i};
+        double* out[2] = {a2.data() + i, f2.data() + i};
+        const double* one[P::kParamCount] = {};
+        for (int k = 0; k < P::kParamCount; ++k)
+            one[k] = streams[k] ? streams[k] + i : nullptr;
+        single.process(in, out, 1, one);
+    }
+    EXPECT_EQ(a1, a2);
+    EXPECT_EQ(f1, f2);
+    EXPECT_GT(*std::max_element(a1.begin(), a1.end()), 1.0);
 }
 
 TEST(EnvelopeCircuit, FailedSamplesHoldOutputAndRestartAfterSixtyFour) {

@@ -96,6 +96,43 @@ TEST(FilterCircuit, ControlStreamsReplaceSlotsPerSample) {
     EXPECT_EQ(a.param[orvvcf::Processor::kResonance], 1.0 / 47500.0);
 }
 
+// The conductances of the resonance, control and input sources enter the
+// Jacobian; the solver keeps the matrix work that depends on them between
+// samples, so a block whose streams change them on every sample must give
+// the samples of one call per sample.
+TEST(FilterCircuit, ConductancesMovingEverySampleSolveAsOneCallPerSample) {
+    using P = orvvcf::Processor;
+    const int n = 1500;
+    std::vector<double> input(n), resonance(n), controlG(n), inputG(n), controlV(n);
+    for (int i = 0; i < n; ++i) {
+        input[i] = 0.4 * std::sin(0.05 * i);
+        resonance[i] = (i % 2) ? 1.0 / 47500.0 : 1.0 / 2000.0;
+        controlG[i] = (i % 3) ? 0.0005813265333227083 : 0.0008;
+        inputG[i] = (i % 4) ? 4e-4 : 2e-4;
+        controlV[i] = 0.02 * std::sin(0.01 * i);
+    }
+    const double* streams[P::kParamCount] = {};
+    streams[P::kResonance] = resonance.data();
+    streams[P::kControlG] = controlG.data();
+    streams[P::kInputG] = inputG.data();
+    streams[P::kControlVolts] = controlV.data();
+
+    P block = restFilter(176400.0);
+    std::vector<double> v1 = input;
+    block.process(v1.data(), n, streams);
+
+    P single = restFilter(176400.0);
+    std::vector<double> v2 = input;
+    for (int i = 0; i < n; ++i) {
+        const double* one[P::kParamCount] = {};
+        for (int k = 0; k < P::kParamCount; ++k)
+            one[k] = streams[k] ? streams[k] + i : nullptr;
+        single.process(v2.data() + i, 1, one);
+    }
+    EXPECT_EQ(v1, v2);
+    EXPECT_EQ(block.nonconvergedCount, 0u);
+}
+
 TEST(FilterCircuit, FailedSamplesHoldOutputAndStreakZeroesTheState) {
     orvvcf::Processor p = restFilter();
     double v = 0.3;
