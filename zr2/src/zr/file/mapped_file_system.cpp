@@ -1,9 +1,8 @@
 #include "zr/file/mapped_file_system.h"
 
-#include "zr/file/memory_cursor.h"
+#include "zr/file/native_listing.h"
 #include "zr/file/native_stat.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -12,10 +11,6 @@
 namespace zr {
 
 namespace {
-
-bool isDotOrDotDot(char const* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
 
 FilePath withoutTrailingSlash(std::string_view text) {
     FilePath path(text);
@@ -45,14 +40,6 @@ MappedFile* MappedFile::open(FilePath const& realPath) {
 
 MappedFile::~MappedFile() {
     if (data_ && size_ > 0) munmap(const_cast<uint8_t*>(data_), static_cast<size_t>(size_));
-}
-
-size_t MappedFile::read(void* buffer, size_t itemSize, size_t count) {
-    return readWholeItems(data_, size_, position_, buffer, itemSize, count);
-}
-
-bool MappedFile::seek(int64_t offset, SeekOrigin origin) {
-    return seekWithin(size_, position_, offset, origin);
 }
 
 MappedFileSystem::MappedFileSystem(std::string_view mountPoint, std::string_view realDirectory)
@@ -100,29 +87,15 @@ bool MappedFileSystem::iteratorOpenHandle(void** handle, FilePath const& dir, Fi
     *handle = nullptr;
     FilePath real;
     if (!toRealPath(dir.view(), real)) return false;
-    DIR* stream = opendir(real.c_str());
-    if (stream == nullptr) return false;
-    *handle = stream;
-    return iteratorNext(handle, dir, entry);
+    return openNativeListing(real.c_str(), handle, dir, entry);
 }
 
 bool MappedFileSystem::iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const {
-    if (*handle == nullptr) return false;
-    while (dirent* next = readdir(static_cast<DIR*>(*handle))) {
-        if (isDotOrDotDot(next->d_name)) continue;
-        entry = dir;
-        entry.append(next->d_name);
-        return true;
-    }
-    iteratorCloseHandle(handle);
-    return false;
+    return nextNativeListingEntry(handle, dir, entry);
 }
 
 bool MappedFileSystem::iteratorCloseHandle(void** handle) const {
-    if (*handle == nullptr) return false;
-    closedir(static_cast<DIR*>(*handle));
-    *handle = nullptr;
-    return true;
+    return closeNativeListing(handle);
 }
 
 bool MappedFileSystem::iteratorGetFileInfo(FileInfo& info, void*, FilePath const& entry) const {

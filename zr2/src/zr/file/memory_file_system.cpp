@@ -1,23 +1,18 @@
 #include "zr/file/memory_file_system.h"
 
-#include "zr/file/memory_cursor.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace zr {
 
-namespace {
-
-uintptr_t handleValue(void* handle) {
+uintptr_t listingHandleValue(void* handle) {
     return reinterpret_cast<uintptr_t>(handle);
 }
-void* handleOf(size_t position) {
+
+void* listingHandleAt(size_t position) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(position + 1));
 }
-
-} // namespace
 
 bool pathTextLess(std::string_view a, std::string_view b) {
     size_t common = std::min(a.size(), b.size());
@@ -43,15 +38,7 @@ std::string_view rootedLookupKey(std::string_view path, qk::ImmutableString& sto
 }
 
 MemoryFile::MemoryFile(FilePath path, uint8_t const* data, uint64_t size)
-    : path_(std::move(path)), data_(data), size_(static_cast<int64_t>(size)) {}
-
-size_t MemoryFile::read(void* buffer, size_t itemSize, size_t count) {
-    return readWholeItems(data_, size_, position_, buffer, itemSize, count);
-}
-
-bool MemoryFile::seek(int64_t offset, SeekOrigin origin) {
-    return seekWithin(size_, position_, offset, origin);
-}
+    : MemoryBlockFile(data, static_cast<int64_t>(size)), path_(std::move(path)) {}
 
 MemoryFileSystem::~MemoryFileSystem() {
     for (FileEntry* entry : sorted_)
@@ -127,7 +114,7 @@ FileInfo MemoryFileSystem::getFileInfo(std::string_view path) const {
 bool MemoryFileSystem::iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const {
     for (size_t i = 0; i < sorted_.size(); ++i) {
         if (!dir.containsPath(sorted_[i]->path)) continue;
-        *handle = handleOf(i);
+        *handle = listingHandleAt(i);
         entry = firstLevelBelow(dir, sorted_[i]->path);
         return true;
     }
@@ -136,11 +123,11 @@ bool MemoryFileSystem::iteratorOpenHandle(void** handle, FilePath const& dir, Fi
 }
 
 bool MemoryFileSystem::iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const {
-    if (handleValue(*handle) == 0) return false;
+    if (listingHandleValue(*handle) == 0) return false;
     FilePath const previous = entry;
-    for (size_t i = handleValue(*handle); i < sorted_.size() && dir.containsPath(sorted_[i]->path); ++i) {
+    for (size_t i = listingHandleValue(*handle); i < sorted_.size() && dir.containsPath(sorted_[i]->path); ++i) {
         FilePath level = firstLevelBelow(dir, sorted_[i]->path);
-        *handle = handleOf(i);
+        *handle = listingHandleAt(i);
         if (level.containsPath(previous)) continue;
         entry = level;
         return true;

@@ -2,35 +2,24 @@
 
 #include "qk/container/hash_table.h"
 #include "zr/file/file_path.h"
-#include "zr/file/file_system_file_i.h"
-#include "zr/file/file_system_file_system_i.h"
+#include "zr/file/memory_block_file.h"
+#include "zr/file/read_only_file_system.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace zr {
 
 // One open file over bytes registered with the memory file system; the bytes
 // are not owned and must outlive it.
-class MemoryFile : public FileSystemFileI {
+class MemoryFile : public MemoryBlockFile {
 public:
     MemoryFile(FilePath path, uint8_t const* data, uint64_t size);
 
-    uint64_t size() override { return static_cast<uint64_t>(size_); }
-    size_t read(void* buffer, size_t itemSize, size_t count) override;
-    size_t write(void const*, size_t, size_t) override { return 0; }
-    bool seek(int64_t offset, SeekOrigin origin) override;
-    int64_t tell() override { return position_; }
-    bool atEnd() override { return position_ >= size_; }
     int getVirtualFileType() const override { return Memory; }
-    std::pair<uint8_t const*, uint64_t> getMemoryFileData() const override {
-        return {data_, static_cast<uint64_t>(size_)};
-    }
 
 private:
     FilePath path_;
-    uint8_t const* data_;
-    int64_t size_;
-    int64_t position_ = 0;
 };
 
 // Read-only files whose bytes are already in memory: compiled-in resource
@@ -40,7 +29,7 @@ private:
 //
 // Threads: addFile must not overlap with lookups on other threads; once the
 // additions are done, lookups may come from any thread.
-class MemoryFileSystem : public FileSystemFileSystemI {
+class MemoryFileSystem : public ReadOnlyFileSystem {
     ZR_TYPED_OBJECT(MemoryFileSystem, FileSystemFileSystemI)
 
 public:
@@ -61,18 +50,11 @@ public:
     void addFile(std::string_view path, uint8_t* data, uint64_t size, bool takeOwnership);
 
     FileSystemFileI* openRead(std::string_view path) override;
-    FileSystemFileI* openWrite(std::string_view) override { return nullptr; }
-    FileSystemFileI* openReadWrite(std::string_view) override { return nullptr; }
-    bool deleteFile(std::string_view) override { return false; }
-    bool deleteDir(std::string_view) override { return false; }
-    bool makeDir(std::string_view) override { return false; }
     FileInfo getFileInfo(std::string_view path) const override;
-    FilePath getSpecialDirectory(SpecialDirectory) const override { return FilePath(); }
     bool iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const override;
     bool iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const override;
     bool iteratorCloseHandle(void** handle) const override;
     bool iteratorGetFileInfo(FileInfo& info, void* handle, FilePath const& entry) const override;
-    bool iteratorGetDisplayName(qk::ImmutableString&, void*) const override { return false; }
 
     size_t binSearch(std::string_view text) const;
 
@@ -86,6 +68,11 @@ private:
     qk::HashTableAutoDeleteOf<FileEntry> byHash_;
     std::vector<FileEntry*> sorted_;
 };
+
+// A listing handle over a sorted table of entries: position + 1, so that a
+// null handle means no listing. listingHandleValue gives that number back.
+void* listingHandleAt(size_t position);
+uintptr_t listingHandleValue(void* handle);
 
 // Orders path texts by bytes over the shorter length, then shorter first.
 bool pathTextLess(std::string_view a, std::string_view b);

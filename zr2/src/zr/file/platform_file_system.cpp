@@ -1,5 +1,6 @@
 #include "zr/file/platform_file_system.h"
 
+#include "zr/file/native_listing.h"
 #include "zr/file/native_stat.h"
 #include "zr/file/terminated_path.h"
 #include "zr/file/xdg_directories.h"
@@ -7,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,10 +51,6 @@ namespace {
 FileSystemFileI* openStream(std::string_view path, char const* mode) {
     FILE* stream = std::fopen(TerminatedPath(path).c_str(), mode);
     return stream ? new PosixFile(stream) : nullptr;
-}
-
-bool isDotOrDotDot(char const* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 FilePath environmentPath(char const* name) {
@@ -139,37 +135,15 @@ FilePath PlatformFileSystem::getSpecialDirectory(SpecialDirectory which) const {
 }
 
 bool PlatformFileSystem::iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const {
-    DIR* stream = opendir(dir.c_str());
-    *handle = stream;
-    if (stream == nullptr) return false;
-    dirent* first = readdir(stream);
-    if (first == nullptr) {
-        iteratorCloseHandle(handle);
-        return false;
-    }
-    if (isDotOrDotDot(first->d_name)) return iteratorNext(handle, dir, entry);
-    entry = dir;
-    entry.append(first->d_name);
-    return true;
+    return openNativeListing(dir.c_str(), handle, dir, entry);
 }
 
 bool PlatformFileSystem::iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const {
-    if (*handle == nullptr) return false;
-    while (dirent* next = readdir(static_cast<DIR*>(*handle))) {
-        if (isDotOrDotDot(next->d_name)) continue;
-        entry = dir;
-        entry.append(next->d_name);
-        return true;
-    }
-    iteratorCloseHandle(handle);
-    return false;
+    return nextNativeListingEntry(handle, dir, entry);
 }
 
 bool PlatformFileSystem::iteratorCloseHandle(void** handle) const {
-    if (*handle == nullptr) return false;
-    closedir(static_cast<DIR*>(*handle));
-    *handle = nullptr;
-    return true;
+    return closeNativeListing(handle);
 }
 
 bool PlatformFileSystem::iteratorGetFileInfo(FileInfo& info, void*, FilePath const& entry) const {

@@ -1,6 +1,5 @@
 #include "zr/file/zip_file_system.h"
 
-#include "zr/file/memory_cursor.h"
 #include "zr/file/memory_file_system.h"
 #include "zr/file/virtual_file_system.h"
 
@@ -12,13 +11,6 @@ namespace zr {
 
 namespace {
 
-uintptr_t handleValue(void* handle) {
-    return reinterpret_cast<uintptr_t>(handle);
-}
-void* handleOf(size_t position) {
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(position + 1));
-}
-
 bool isSameDirectory(std::string_view entry, std::string_view dir) {
     if (entry.size() > 1 && entry.back() == '/') entry.remove_suffix(1);
     if (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
@@ -29,7 +21,7 @@ bool isSameDirectory(std::string_view entry, std::string_view dir) {
 
 ZipItemFile::ZipItemFile(qk::ImmutableString path, uint8_t const* data, int64_t size,
                          qk::ImmutableString cacheKey, ZipFileSystem* owner)
-    : path_(std::move(path)), size_(size), data_(data), cacheKey_(std::move(cacheKey)), owner_(owner) {}
+    : MemoryBlockFile(data, size), path_(std::move(path)), cacheKey_(std::move(cacheKey)), owner_(owner) {}
 
 ZipItemFile::~ZipItemFile() {
     if (owner_) owner_->releaseCachedFileData(cacheKey_);
@@ -48,7 +40,7 @@ size_t ZipItemFile::read(void* buffer, size_t itemSize, size_t count) {
 }
 
 bool ZipItemFile::seek(int64_t offset, SeekOrigin origin) {
-    return data_ != nullptr && seekWithin(size_, position_, offset, origin);
+    return data_ != nullptr && MemoryBlockFile::seek(offset, origin);
 }
 
 ZipFileSystem::~ZipFileSystem() {
@@ -205,7 +197,7 @@ bool ZipFileSystem::iteratorOpenHandle(void** handle, FilePath const& dir, FileP
     while (p < sorted_.size() && isSameDirectory(sorted_[p]->path.view(), dir.view()))
         ++p;
     if (p < sorted_.size() && dir.containsPath(sorted_[p]->path)) {
-        *handle = handleOf(p);
+        *handle = listingHandleAt(p);
         entry = firstLevelBelow(dir, sorted_[p]->path);
         return true;
     }
@@ -214,10 +206,10 @@ bool ZipFileSystem::iteratorOpenHandle(void** handle, FilePath const& dir, FileP
 }
 
 bool ZipFileSystem::iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const {
-    if (handleValue(*handle) == 0) return false;
-    for (size_t i = handleValue(*handle); i < sorted_.size() && dir.containsPath(sorted_[i]->path); ++i) {
+    if (listingHandleValue(*handle) == 0) return false;
+    for (size_t i = listingHandleValue(*handle); i < sorted_.size() && dir.containsPath(sorted_[i]->path); ++i) {
         if (!dir.containsChild(sorted_[i]->path)) continue;
-        *handle = handleOf(i);
+        *handle = listingHandleAt(i);
         entry = sorted_[i]->path;
         return true;
     }

@@ -2,8 +2,8 @@
 
 #include "qk/string/immutable_string.h"
 #include "zr/file/file_path.h"
-#include "zr/file/file_system_file_i.h"
-#include "zr/file/file_system_file_system_i.h"
+#include "zr/file/memory_block_file.h"
+#include "zr/file/read_only_file_system.h"
 #include "zr/file/zip_reader.h"
 
 #include <memory>
@@ -19,7 +19,7 @@ class ZipFileSystem;
 
 // One open zip entry over bytes extracted once and shared by every open file
 // of that entry; closing the last one releases them.
-class ZipItemFile : public FileSystemFileI {
+class ZipItemFile : public MemoryBlockFile {
 public:
     ZipItemFile(qk::ImmutableString path, uint8_t const* data, int64_t size, qk::ImmutableString cacheKey,
                 ZipFileSystem* owner);
@@ -27,23 +27,13 @@ public:
     ZipItemFile(ZipItemFile const&) = delete;
     ZipItemFile& operator=(ZipItemFile const&) = delete;
 
-    uint64_t size() override { return static_cast<uint64_t>(size_); }
     // Counts whole items; a trailing part of an item is copied and consumed.
     size_t read(void* buffer, size_t itemSize, size_t count) override;
-    size_t write(void const*, size_t, size_t) override { return 0; }
     bool seek(int64_t offset, SeekOrigin origin) override;
-    int64_t tell() override { return position_; }
-    bool atEnd() override { return position_ >= size_; }
     int getVirtualFileType() const override { return ZipEntry; }
-    std::pair<uint8_t const*, uint64_t> getMemoryFileData() const override {
-        return {data_, static_cast<uint64_t>(size_)};
-    }
 
 private:
     qk::ImmutableString path_;
-    int64_t size_;
-    int64_t position_ = 0;
-    uint8_t const* data_;
     qk::ImmutableString cacheKey_;
     ZipFileSystem* owner_;
 };
@@ -54,7 +44,7 @@ private:
 // Threads: openRead and closing files take the lock and may run on several
 // threads; adding archives must not overlap with any other use; file info and
 // listings read the tables without the lock.
-class ZipFileSystem : public FileSystemFileSystemI {
+class ZipFileSystem : public ReadOnlyFileSystem {
 public:
     struct FileEntry {
         FilePath path; // a directory entry keeps its trailing '/'
@@ -92,18 +82,11 @@ public:
     bool addZipArchiveMem(std::string_view mountPath, uint8_t* data, uint64_t size, bool takeOwnership);
 
     FileSystemFileI* openRead(std::string_view path) override;
-    FileSystemFileI* openWrite(std::string_view) override { return nullptr; }
-    FileSystemFileI* openReadWrite(std::string_view) override { return nullptr; }
-    bool deleteFile(std::string_view) override { return false; }
-    bool deleteDir(std::string_view) override { return false; }
-    bool makeDir(std::string_view) override { return false; }
     FileInfo getFileInfo(std::string_view path) const override;
-    FilePath getSpecialDirectory(SpecialDirectory) const override { return FilePath(); }
     bool iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const override;
     bool iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const override;
     bool iteratorCloseHandle(void** handle) const override;
     bool iteratorGetFileInfo(FileInfo& info, void* handle, FilePath const& entry) const override;
-    bool iteratorGetDisplayName(qk::ImmutableString&, void*) const override { return false; }
 
     void releaseCachedFileData(qk::ImmutableString const& cacheKey);
     size_t binSearch(std::string_view text) const;
