@@ -1,3 +1,4 @@
+#include "file_system_reads.h"
 #include "temp_dir.h"
 #include "zr/file/directory_iterator.h"
 #include "zr/file/mapped_file_system.h"
@@ -18,14 +19,7 @@ using zr::FileInfo;
 using zr::FilePath;
 using zr::MappedFileSystem;
 using zr::test::TempDir;
-
-std::string readAll(zr::FileSystemFileI* raw) {
-    std::unique_ptr<zr::FileSystemFileI> file(raw);
-    if (!file) return "<null>";
-    std::string out(file->size(), '\0');
-    out.resize(file->read(out.data(), 1, out.size()));
-    return out;
-}
+using zr::test::readAll;
 
 TEST(MappedFileSystem, MapsVirtualPathsOntoTheRealFolderOnly) {
     MappedFileSystem fs("/resources/", "/real/res/");

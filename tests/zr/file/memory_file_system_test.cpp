@@ -1,3 +1,4 @@
+#include "file_system_reads.h"
 #include "zr/file/memory_file_system.h"
 
 #include <cstdlib>
@@ -12,23 +13,8 @@ namespace {
 using zr::FileInfo;
 using zr::FilePath;
 using zr::MemoryFileSystem;
-
-std::vector<std::string> listing(zr::FileSystemFileSystemI const& fs, char const* dir) {
-    std::vector<std::string> names;
-    void* handle = nullptr;
-    FilePath entry;
-    for (bool ok = fs.iteratorOpenHandle(&handle, FilePath(dir), entry); ok;
-         ok = fs.iteratorNext(&handle, FilePath(dir), entry))
-        names.emplace_back(entry.view());
-    EXPECT_EQ(handle, nullptr);
-    return names;
-}
-
-std::string readAll(zr::FileSystemFileI& file) {
-    std::string out(file.size(), '\0');
-    out.resize(file.read(out.data(), 1, out.size()));
-    return out;
-}
+using zr::test::listing;
+using zr::test::readAll;
 
 class MemoryFileSystemTest : public ::testing::Test {
 protected:

@@ -1,3 +1,4 @@
+#include "file_system_reads.h"
 #include "temp_dir.h"
 #include "zip_writer.h"
 #include "zr/file/platform_file_system.h"
@@ -17,24 +18,8 @@ using zr::FileInfo;
 using zr::FilePath;
 using zr::ZipFileSystem;
 using zr::test::ZipWriter;
-
-std::string readAll(zr::FileSystemFileI* raw) {
-    std::unique_ptr<zr::FileSystemFileI> file(raw);
-    if (!file) return "<null>";
-    std::string out(file->size(), '\0');
-    out.resize(file->read(out.data(), 1, out.size()));
-    return out;
-}
-
-std::vector<std::string> listing(ZipFileSystem const& fs, char const* dir) {
-    std::vector<std::string> names;
-    void* handle = nullptr;
-    FilePath entry;
-    for (bool ok = fs.iteratorOpenHandle(&handle, FilePath(dir), entry); ok;
-         ok = fs.iteratorNext(&handle, FilePath(dir), entry))
-        names.emplace_back(entry.view());
-    return names;
-}
+using zr::test::listing;
+using zr::test::readAll;
 
 // Keeps archive bytes alive for the file system, which does not own them.
 struct Archive {
