@@ -1,5 +1,6 @@
 #include "zra/core/param_store.h"
 
+#include "qk/string/cstring.h"
 #include "zra/core/plugin_descriptor.h"
 
 #include <algorithm>
@@ -207,16 +208,6 @@ bool isToggle(const ParamDef& p) {
     return (p.flags & ParamDef::kToggle) || ((p.flags & ParamDef::kStepped) && p.steps == 1);
 }
 
-bool equalsIgnoringCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        char ca = *a, cb = *b;
-        if (ca >= 'A' && ca <= 'Z') ca = char(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z') cb = char(cb - 'A' + 'a');
-        if (ca != cb) return false;
-    }
-    return *a == *b;
-}
-
 } // namespace
 
 int ParamStore::formatValue(unsigned index, float x, char* buffer, unsigned long size) const {
@@ -241,7 +232,7 @@ bool ParamStore::parseChoice(unsigned index, const char* text, float& out) const
             out = v;
             return true;
         }
-        if (!haveLoose && equalsIgnoringCase(choice, text)) {
+        if (!haveLoose && qk::strEqualsIgnoreCase(choice, text)) {
             haveLoose = true;
             loose = v;
         }
@@ -258,11 +249,11 @@ bool ParamStore::parseValue(unsigned index, const char* text, float& out) const 
     if (hasFormatter && (p.flags & ParamDef::kStepped) && p.steps > 0 && parseChoice(index, text, out))
         return true;
     if (isToggle(p)) {
-        if (equalsIgnoringCase(text, "true") || equalsIgnoringCase(text, "on")) {
+        if (qk::strEqualsIgnoreCase(text, "true") || qk::strEqualsIgnoreCase(text, "on")) {
             out = p.maxValue;
             return true;
         }
-        if (equalsIgnoringCase(text, "false") || equalsIgnoringCase(text, "off")) {
+        if (qk::strEqualsIgnoreCase(text, "false") || qk::strEqualsIgnoreCase(text, "off")) {
             out = p.minValue;
             return true;
         }

@@ -1,5 +1,7 @@
 #include "zra/core/value_text.h"
 
+#include "qk/string/cstring.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,16 +14,6 @@ const char* skipBlanks(const char* s) {
     while (*s == ' ' || *s == '\t')
         ++s;
     return s;
-}
-
-bool equalsIgnoringCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        char ca = *a, cb = *b;
-        if (ca >= 'A' && ca <= 'Z') ca = char(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z') cb = char(cb - 'A' + 'a');
-        if (ca != cb) return false;
-    }
-    return *a == *b;
 }
 
 } // namespace
@@ -67,7 +59,7 @@ bool parseDecibels(const char* text, float& value) {
     if (text == nullptr) return false;
     while (*text == ' ')
         ++text;
-    if (equalsIgnoringCase(text, "-inf") || equalsIgnoringCase(text, "-inf db")) {
+    if (qk::strEqualsIgnoreCase(text, "-inf") || qk::strEqualsIgnoreCase(text, "-inf db")) {
         value = -96.0f;
         return true;
     }
