@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "qk/math/saturate.h"
 #include "zr/object/zr_value.h"
 
 namespace qk {
@@ -46,17 +47,7 @@ int16_t convertEdge(int16_t v, uint16_t from, uint16_t to) {
 
 // Rounds half away from zero into the int range.
 int roundToInt(double d) {
-    d = d < 0.0 ? d - 0.5 : d + 0.5;
-    if (!(d == d)) {
-        return 0;
-    }
-    if (d >= 2147483647.0) {
-        return std::numeric_limits<int>::max();
-    }
-    if (d <= -2147483648.0) {
-        return std::numeric_limits<int>::min();
-    }
-    return int(d);
+    return saturateToInt(d < 0.0 ? d - 0.5 : d + 0.5);
 }
 
 bool isNumberChar(char c) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "qk/math/saturate.h"
 #include "qk/string/format.h"
 #include "zr/object/typed_object.h"
 
@@ -67,21 +68,6 @@ bool equalsIgnoreCase(std::string_view text, std::string_view word) {
         }
     }
     return true;
-}
-
-// Doubles outside the integer range have no defined conversion; they
-// saturate, and NaN reads as 0.
-int doubleToInt(double d) {
-    if (!(d == d)) {
-        return 0;
-    }
-    if (d >= 2147483647.0) {
-        return std::numeric_limits<int>::max();
-    }
-    if (d <= -2147483648.0) {
-        return std::numeric_limits<int>::min();
-    }
-    return int(d);
 }
 
 uint64_t doubleToUint64(double d) {
@@ -390,7 +376,7 @@ ZRValue& ZRValue::setFromStringAuto(const qk::ImmutableString& text) {
 int ZRValue::getInt() const {
     switch (m_type) {
     case String: return textToInt(m_payload.text.view());
-    case Double: return doubleToInt(m_payload.d);
+    case Double: return qk::saturateToInt(m_payload.d);
     case Bool:
     case Int: return m_payload.i;
     case Color:
