@@ -1,5 +1,5 @@
+#include "test_sources.h"
 #include "zraudio/file/audio_file_source.h"
-#include "zraudio/file/memory_audio_file_reader.h"
 #include "zraudio/file/resampling_audio_source.h"
 
 #include <cmath>
@@ -12,34 +12,9 @@ namespace {
 using zr::AudioFileSource;
 using zr::BufferView;
 using zr::ResamplingAudioSource;
-
-// A reader over frames given in memory (mono unless told otherwise).
-zr::MemoryAudioFileReader* memoryReader(std::vector<float> samples, uint32_t channels = 1,
-                                        double rate = 48000) {
-    auto* reader = new zr::MemoryAudioFileReader(nullptr);
-    int64_t const frames = int64_t(samples.size() / channels);
-    reader->setDecoded(std::move(samples), channels, rate, frames);
-    return reader;
-}
-
-std::vector<float> ramp(int frames, float offset = 1.0f) {
-    std::vector<float> samples(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i)
-        samples[size_t(i)] = offset + float(i);
-    return samples;
-}
-
-struct StereoBlock {
-    std::vector<float> left, right;
-    BufferView<float> view;
-    explicit StereoBlock(uint32_t frames) : left(frames, -9.0f), right(frames, -9.0f) {
-        view.channels[0] = left.data();
-        view.channels[1] = right.data();
-        view.numChannels = 2;
-        view.numFrames = frames;
-        view.hasData = true;
-    }
-};
+using zr::test::memoryReader;
+using zr::test::ramp;
+using zr::test::StereoBlock;
 
 TEST(AudioFileSource, BoundedSourcePlaysToItsEndThenSilence) {
     AudioFileSource source(memoryReader(ramp(1000)), true);

@@ -1,8 +1,8 @@
+#include "test_sources.h"
 #include "zraudio/device/multi_client_thread.h"
 #include "zraudio/file/audio_file_source.h"
 #include "zraudio/file/audio_transport_source.h"
 #include "zraudio/file/buffering_audio_source.h"
-#include "zraudio/file/memory_audio_file_reader.h"
 
 #include <atomic>
 #include <chrono>
@@ -18,28 +18,12 @@ using zr::AudioTransportSource;
 using zr::BufferingAudioSource;
 using zr::BufferView;
 using zr::MultiClientThread;
+using zr::test::StereoBlock;
 
 // Frame n of the source holds n + 1, so silence (0) is never a source frame.
 std::unique_ptr<AudioFileSource> rampSource(int frames) {
-    std::vector<float> samples(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i)
-        samples[size_t(i)] = float(i + 1);
-    auto* reader = new zr::MemoryAudioFileReader(nullptr);
-    reader->setDecoded(std::move(samples), 1, 48000, frames);
-    return std::make_unique<AudioFileSource>(reader, true);
+    return std::make_unique<AudioFileSource>(zr::test::memoryReader(zr::test::ramp(frames)), true);
 }
-
-struct StereoBlock {
-    std::vector<float> left, right;
-    BufferView<float> view;
-    explicit StereoBlock(uint32_t frames) : left(frames, -9.0f), right(frames, -9.0f) {
-        view.channels[0] = left.data();
-        view.channels[1] = right.data();
-        view.numChannels = 2;
-        view.numFrames = frames;
-        view.hasData = true;
-    }
-};
 
 // The worker's turns are run by hand: the thread is never started, so every
 // read-ahead step happens exactly when the test says.
