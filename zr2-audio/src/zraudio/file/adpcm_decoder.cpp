@@ -39,6 +39,28 @@ int64_t totalFrames(size_t size, uint32_t blockAlign, int64_t framesPerBlock, si
     return total;
 }
 
+// Decodes every block that holds at least its header into `out` (frames
+// interleaved), capped by maxFrames. decodeBlock(block, blockBytes, frame,
+// total) writes one block's frames from `frame` on, none at or past `total`,
+// and returns how many frames the block spans. Returns the frames decoded.
+template <class DecodeBlock>
+int64_t decodeBlocks(uint8_t const* data, size_t size, uint32_t blockAlign, size_t header, int64_t framesPerBlock,
+                     int64_t maxFrames, uint32_t channels, std::vector<float>& out, DecodeBlock decodeBlock) {
+    int64_t const total = totalFrames(size, blockAlign, framesPerBlock, header, maxFrames);
+    if (total <= 0) return 0;
+    out.assign(size_t(total) * channels, 0.0f);
+
+    int64_t frame = 0;
+    int64_t decoded = 0;
+    for (size_t block = 0; block + header <= size && frame < total; block += blockAlign) {
+        size_t const blockBytes = std::min<size_t>(blockAlign, size - block);
+        frame += decodeBlock(data + block, blockBytes, frame, total);
+        decoded = std::min(frame, total);
+    }
+    out.resize(size_t(decoded) * channels);
+    return decoded;
+}
+
 struct MsChannel {
     int32_t sample1 = 0;
     int32_t sample2 = 0;
@@ -85,15 +107,7 @@ int64_t decodeMsAdpcm(uint8_t const* data, size_t size, AdpcmFormat const& forma
     if (blockAlign < header || data == nullptr) return 0;
     int64_t const framesPerBlock =
         std::min<int64_t>(2 + ceilDiv(2 * int64_t(blockAlign - header), channels), format.samplesPerBlock);
-    int64_t const total = totalFrames(size, blockAlign, framesPerBlock, header, maxFrames);
-    if (total <= 0) return 0;
-    out.assign(size_t(total) * channels, 0.0f);
-
-    int64_t frame = 0;
-    int64_t decoded = 0;
-    for (size_t block = 0; block + header <= size && frame < total; block += blockAlign) {
-        uint8_t const* p = data + block;
-        size_t const blockBytes = std::min<size_t>(blockAlign, size - block);
+    auto decodeBlock = [&](uint8_t const* p, size_t blockBytes, int64_t frame, int64_t total) -> int64_t {
         MsChannel state[2];
         size_t const lastPair = format.coef1.size() - 1;
         for (uint32_t c = 0; c < channels; ++c) {
@@ -119,11 +133,9 @@ int64_t decodeMsAdpcm(uint8_t const* data, size_t size, AdpcmFormat const& forma
             int64_t const target = frame + 2 + j / channels;
             if (target < total) out[size_t(target) * channels + c] = float(sample) * kScale;
         }
-        frame += 2 + ceilDiv(nibbles, channels);
-        decoded = std::min(frame, total);
-    }
-    out.resize(size_t(decoded) * channels);
-    return decoded;
+        return 2 + ceilDiv(nibbles, channels);
+    };
+    return decodeBlocks(data, size, blockAlign, header, framesPerBlock, maxFrames, channels, out, decodeBlock);
 }
 
 int64_t decodeImaAdpcm(uint8_t const* data, size_t size, AdpcmFormat const& format, int64_t maxFrames,
@@ -138,15 +150,7 @@ int64_t decodeImaAdpcm(uint8_t const* data, size_t size, AdpcmFormat const& form
     int64_t const declared =
         format.samplesPerBlock ? int64_t(format.samplesPerBlock) : 2 * payload / channels + 1;
     int64_t const framesPerBlock = std::min(declared, byLayout);
-    int64_t const total = totalFrames(size, blockAlign, framesPerBlock, header, maxFrames);
-    if (total <= 0) return 0;
-    out.assign(size_t(total) * channels, 0.0f);
-
-    int64_t frame = 0;
-    int64_t decoded = 0;
-    for (size_t block = 0; block + header <= size && frame < total; block += blockAlign) {
-        uint8_t const* p = data + block;
-        size_t const blockBytes = std::min<size_t>(blockAlign, size - block);
+    auto decodeBlock = [&](uint8_t const* p, size_t blockBytes, int64_t frame, int64_t total) -> int64_t {
         ImaChannel state[2];
         for (uint32_t c = 0; c < channels; ++c) {
             state[c].predictor = readI16(p + 4 * c);
@@ -169,11 +173,9 @@ int64_t decodeImaAdpcm(uint8_t const* data, size_t size, AdpcmFormat const& form
                     out[size_t(target) * channels + c] = float(sample) * kScale;
             }
         }
-        frame += std::min(1 + 8 * ceilDiv(words, channels), framesPerBlock);
-        decoded = std::min(frame, total);
-    }
-    out.resize(size_t(decoded) * channels);
-    return decoded;
+        return std::min(1 + 8 * ceilDiv(words, channels), framesPerBlock);
+    };
+    return decodeBlocks(data, size, blockAlign, header, framesPerBlock, maxFrames, channels, out, decodeBlock);
 }
 
 } // namespace zr
