@@ -1,5 +1,7 @@
 #include "qk/container/hash_table.h"
 
+#include "tracked.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,12 +10,7 @@
 
 namespace {
 
-struct Tracked {
-    Tracked(int v, std::vector<int>* log) : value(v), deleted(log) {}
-    ~Tracked() { deleted->push_back(value); }
-    int value;
-    std::vector<int>* deleted;
-};
+using qk::test::Tracked;
 
 std::vector<int*> drain(const qk::HashTable& table) {
     std::vector<int*> out;

@@ -1,17 +1,14 @@
 #include "qk/container/list_backend.h"
 
+#include "tracked.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
 
-struct Tracked {
-    Tracked(int v, std::vector<int>* log) : value(v), deleted(log) {}
-    ~Tracked() { deleted->push_back(value); }
-    int value;
-    std::vector<int>* deleted;
-};
+using qk::test::Tracked;
 
 std::vector<int*> contents(const qk::ListOf<int>& list) {
     std::vector<int*> out;
