@@ -121,6 +121,8 @@ TEST(AudioTapConcurrent, ReaderFollowsWhileTheAudioThreadWrites) {
     auto tap = std::make_unique<AudioTap>();
     tap->addReader();
     constexpr uint64_t kTotal = 1 << 18;
+    constexpr size_t kWantedReads = 16;
+    std::atomic<size_t> checkedReads{0};
     std::atomic<bool> done{false};
     std::thread audio([&] {
         // Paced like a device: one block of 128 frames at a time, with a
@@ -129,24 +131,31 @@ TEST(AudioTapConcurrent, ReaderFollowsWhileTheAudioThreadWrites) {
             writeFrames(*tap, f, 128, 2);
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
+        // However the two threads were scheduled, the reader gets to check
+        // some windows before the end.
+        while (checkedReads.load() < kWantedReads)
+            std::this_thread::yield();
         done = true;
     });
     // The reader stays 8192 frames behind the put index, as visualizers do,
-    // and every frame it sees must be the one written there.
-    size_t reads = 0, wrong = 0;
+    // and every frame it sees must be the one written there. A window that
+    // the writer overtook while it was copied (a reader descheduled for a
+    // whole ring) is outside the tap's promise and is not judged.
+    size_t wrong = 0;
     std::vector<float> window(1024);
     while (!done.load()) {
         uint64_t const put = tap->putIndex();
         if (put < 8192 + 1024) continue;
         uint64_t const start = put - 8192;
         tap->read(1, window.data(), start, window.size());
+        if (tap->putIndex() - start > AudioTap::kRingFrames) continue;
         for (size_t k = 0; k < window.size(); ++k)
             if (window[k] != float(start + k) + 0.5f) ++wrong;
-        ++reads;
+        checkedReads.fetch_add(1);
     }
     audio.join();
     tap->removeReader();
-    EXPECT_GT(reads, 0u);
+    EXPECT_GE(checkedReads.load(), kWantedReads);
     EXPECT_EQ(wrong, 0u);
 }
 
