@@ -1,7 +1,10 @@
 #include "zraudio/device/audio_processor_manager.h"
 
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -119,6 +122,91 @@ TEST(AudioProcessorManager, StreamWithoutChannelsStartsNoMemberOfThatSide) {
     EXPECT_TRUE(manager.isStarted());
     EXPECT_TRUE(in.isOfTypeId(zr::AudioListener::staticTypeId()));
     EXPECT_STREQ(manager.className(), "AudioProcessorManager");
+}
+
+TEST(AudioProcessorManager, DestroyedManagerLeavesItsMembersUnregisteredWithoutCalls) {
+    Journal journal;
+    RecordingListener in("in", journal), out("out", journal);
+    Doubler processor(journal);
+    {
+        AudioProcessorManager manager;
+        manager.addInputListener(&in);
+        manager.addProcessor(&processor);
+        manager.addOutputListener(&out);
+        manager.onAudioStart(stream(1, 1));
+        journal.entries.clear();
+    }
+    EXPECT_EQ(in.registry, nullptr);
+    EXPECT_EQ(processor.registry, nullptr);
+    EXPECT_EQ(out.registry, nullptr);
+    EXPECT_EQ(in.getList(), nullptr);
+    // Leaving a manager that is gone must not reach it.
+    in.removeFromManager();
+    processor.removeFromManager();
+    EXPECT_TRUE(journal.entries.empty());
+}
+
+// Blocks inside its start call, which the manager makes while holding its
+// lock, until the test lets it go.
+class GateListener : public zr::AudioListener {
+public:
+    void onAudioStart(int, int) override {
+        std::unique_lock lock(mutex);
+        inside = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+    }
+    void waitUntilInside() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return inside; });
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inside = false;
+    bool released = false;
+};
+
+TEST(AudioProcessorManagerConcurrent, AudioThreadSkipsTheBlockWhileRegistrationHoldsTheLock) {
+    Journal journal;
+    AudioProcessorManager manager;
+    RecordingListener in("in", journal), out("out", journal);
+    Doubler processor(journal);
+    manager.addInputListener(&in);
+    manager.addProcessor(&processor);
+    manager.addOutputListener(&out);
+    manager.onAudioStart(stream(1, 1));
+    journal.entries.clear();
+
+    GateListener gate;
+    std::thread registrar([&] { manager.addOutputListener(&gate); });
+    gate.waitUntilInside();
+
+    float inputSample = 0.5f, outputSample = 1.0f;
+    BufferView<float const> input;
+    input.channels[0] = &inputSample;
+    input.numChannels = 1;
+    input.numFrames = 1;
+    BufferView<float> output;
+    output.channels[0] = &outputSample;
+    output.numChannels = 1;
+    output.numFrames = 1;
+    // Returns at once (a waiting audio thread would never get here) and
+    // nobody sees the block; the device's output stays as it was.
+    manager.onAudioData(input, output, 0.0, 0);
+    EXPECT_TRUE(journal.entries.empty());
+    EXPECT_EQ(outputSample, 1.0f);
+
+    gate.release();
+    registrar.join();
+    manager.onAudioData(input, output, 0.0, 0);
+    EXPECT_EQ(journal.entries,
+              (std::vector<std::string>{"in data 0.500000", "doubler data", "out data 2.000000"}));
+    manager.removeListener(&gate);
 }
 
 } // namespace
