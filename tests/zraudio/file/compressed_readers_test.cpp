@@ -3,6 +3,7 @@
 #include "zraudio/file/audio_file_formats.h"
 #include "zraudio/file/memory_audio_file_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -227,6 +228,50 @@ TEST(CompressedFileReaders, TruncatedAndDamagedFilesGiveWhatIsValidOrNothing) {
             OpenReader open(dir.writeBytes(std::string("noisy-") + c.name, noisy));
             if (open.reader) readInterleaved(*open.reader);
         }
+    }
+}
+
+TEST(CompressedFileReaders, VorbisCommentHeaderWithLyingLengthsGivesAnEmptyReader) {
+    AudioTempDir dir;
+    std::string const path = dir.path("c.ogg");
+    ASSERT_TRUE(zr::test::writeWithSndfile(path, SF_FORMAT_OGG | SF_FORMAT_VORBIS,
+                                           zr::test::testSignal(4410, 1, 44100), 1, 44100));
+    std::vector<uint8_t> const full = dir.readBytes("c.ogg");
+    // The comment header: packet type 3 and "vorbis", then the vendor's
+    // length and text, then the number of comments.
+    uint8_t const magic[7] = {3, 'v', 'o', 'r', 'b', 'i', 's'};
+    auto const found = std::search(full.begin(), full.end(), std::begin(magic), std::end(magic));
+    ASSERT_NE(found, full.end());
+    size_t const vendorAt = size_t(found - full.begin()) + 7;
+    uint32_t const vendorLength = uint32_t(full[vendorAt]) | uint32_t(full[vendorAt + 1]) << 8 |
+                                  uint32_t(full[vendorAt + 2]) << 16 | uint32_t(full[vendorAt + 3]) << 24;
+    size_t const countAt = vendorAt + 4 + vendorLength;
+    ASSERT_LT(countAt + 4, full.size());
+    {
+        OpenReader intact(path);
+        ASSERT_NE(intact.reader, nullptr);
+        EXPECT_EQ(intact.reader->lengthInSamples, 4410);
+    }
+    struct Case {
+        char const* name;
+        size_t at;
+        uint32_t value;
+    };
+    Case const cases[] = {
+        {"vendor length wraps below the buffer", vendorAt, 0xFFFFFFF8u},
+        {"vendor beyond the packet", vendorAt, 0x00100000u},
+        {"comment list too large to hold", countAt, 0x10000000u},
+        {"more comments than the packet holds", countAt, 1000u},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> lying = full;
+        for (int b = 0; b < 4; ++b)
+            lying[c.at + size_t(b)] = uint8_t(c.value >> (8 * b));
+        OpenReader open(dir.writeBytes("lying.ogg", lying));
+        ASSERT_NE(open.reader, nullptr);
+        EXPECT_EQ(open.reader->lengthInSamples, 0);
+        EXPECT_TRUE(readInterleaved(*open.reader).empty());
     }
 }
 
