@@ -91,4 +91,30 @@ TEST(AudioRecorder, CurrentTimeFollowsTheStreamRate) {
     EXPECT_EQ(take.frames, 16000);
 }
 
+TEST(AudioRecorder, NewTakeFinishesTheRunningOneAndAnUnwritablePathStartsNone) {
+    zr::test::AudioTempDir dir;
+    AudioRecorder recorder;
+    recorder.onAudioStart(8000, 2);
+    zr::FilePath first(dir.path("first.wav"));
+    ASSERT_TRUE(recorder.startRecording(first));
+    recorder.sinkBlock(Block(3000, 0).view); // fits in the ring
+    zr::FilePath second(dir.path("second.wav"));
+    ASSERT_TRUE(recorder.startRecording(second));
+    EXPECT_EQ(recorder.currentFrames(), 0u); // counted per take
+    // The first take is complete once the second has started.
+    zr::test::SndfileData const done = zr::test::readWithSndfile(first.c_str());
+    EXPECT_EQ(done.frames, 3000);
+    EXPECT_EQ(done.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+
+    // A folder cannot be made below a plain file: no take, and the running
+    // one has ended all the same.
+    dir.writeBytes("plain", {1, 2, 3});
+    zr::FilePath blocked(dir.path("plain/take.wav"));
+    EXPECT_FALSE(recorder.startRecording(blocked));
+    EXPECT_FALSE(recorder.recording());
+    recorder.sinkBlock(Block(100, 0).view); // nowhere to go, and harmless
+    EXPECT_EQ(recorder.currentFrames(), 0u);
+    EXPECT_EQ(zr::test::readWithSndfile(second.c_str()).frames, 0);
+}
+
 } // namespace
