@@ -94,34 +94,33 @@ TEST(BufferingAudioSourceConcurrent, WorkerKeepsAPacedAudioThreadFedInOrder) {
     buffered.prepareToPlay(128, 48000);
     thread.start();
     // Frames must come in order; an underrun may insert silence but never
-    // skip a source frame.
+    // skip a source frame. How long an underrun lasts is up to the
+    // scheduler, so blocks are pulled until the source has come far enough;
+    // the limit only ends a run whose worker never delivers.
     StereoBlock block(128);
     float expected = 1.0f;
-    size_t outOfOrder = 0, silentFrames = 0;
-    for (int b = 0; b < 1000; ++b) {
-        buffered.getNextAudioBlock(block.view);
-        for (float v : block.left) {
-            if (v == 0.0f) {
-                ++silentFrames;
-                continue;
+    size_t outOfOrder = 0;
+    auto const giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto const playUntil = [&](float reached) {
+        while (expected < reached && std::chrono::steady_clock::now() < giveUp) {
+            buffered.getNextAudioBlock(block.view);
+            for (float v : block.left) {
+                if (v == 0.0f) continue;
+                if (v != expected) ++outOfOrder;
+                expected = v + 1.0f;
             }
-            if (v != expected) ++outOfOrder;
-            expected = v + 1.0f;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
-        if (b == 500) {
-            // A seek: silence until the worker has refilled, then the new place.
-            buffered.setNextReadPosition(100000);
-            expected = 100001.0f;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+    };
+    playUntil(64001.0f);
+    // A seek: silence until the worker has refilled, then the new place.
+    buffered.setNextReadPosition(100000);
+    expected = 100001.0f;
+    playUntil(164001.0f);
     thread.stop();
     buffered.releaseResources();
     EXPECT_EQ(outOfOrder, 0u);
-    // How much silence an underrun costs depends on how the machine schedules
-    // the two threads; the worker must still have fed most of the blocks.
-    EXPECT_LT(silentFrames, 128u * 1000 / 2);
-    EXPECT_GT(expected, 100001.0f);
+    EXPECT_GE(expected, 164001.0f);
 }
 
 TEST(AudioTransportSource, PositionsAndLengthsConvertBetweenRates) {
