@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -219,6 +221,55 @@ TEST(AudioTransportSource, StreamingSourceNeedsReadAheadToPlay) {
     transport.setSource(nullptr);
     EXPECT_EQ(thread.getNumClients(), 0);
     thread.stop();
+}
+
+// A file source whose preparation waits, inside the transport's lock, until
+// the test lets it go.
+class GatedSource : public AudioFileSource {
+public:
+    GatedSource() : AudioFileSource(zr::test::memoryReader(zr::test::ramp(10000)), true) {}
+    void prepareToPlay(int, double) override {
+        std::unique_lock lock(mutex);
+        inside = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+    }
+    void waitUntilInside() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return inside; });
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inside = false;
+    bool released = false;
+};
+
+TEST(AudioTransportSourceConcurrent, AudioThreadPlaysSilenceWhileTheOwnerHoldsTheTransport) {
+    GatedSource source;
+    AudioTransportSource transport;
+    transport.setSource(&source);
+    transport.start();
+    std::thread owner([&] { transport.prepareToPlay(256, 48000); });
+    source.waitUntilInside();
+    // Returns at once (a waiting audio thread would never get here) with a
+    // silent block, and pulls nothing from the source.
+    StereoBlock busy(256);
+    transport.getNextAudioBlock(busy.view);
+    EXPECT_FALSE(busy.view.hasData);
+    EXPECT_EQ(busy.left[0], 0.0f);
+    EXPECT_EQ(busy.right[255], 0.0f);
+    EXPECT_EQ(source.getNextReadPosition(), 0);
+    source.release();
+    owner.join();
+    StereoBlock after(256);
+    transport.getNextAudioBlock(after.view);
+    EXPECT_EQ(after.left[0], 1.0f); // playback starts at the first frame
+    EXPECT_EQ(after.left[255], 256.0f);
 }
 
 } // namespace
