@@ -110,6 +110,49 @@ TEST(WavFileReader, EveryEncodingReadsWhatLibsndfileReads) {
     }
 }
 
+TEST(WavFileReader, FilesWithMoreThanTwoChannelsGiveTheirFirstTwo) {
+    struct Case {
+        char const* what;
+        int format;
+        int channels;
+        int integerBits; // 0 for float data
+    };
+    Case const cases[] = {
+        {"u8 x3", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 3, 8},
+        {"s16 x3", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 16},
+        {"s24 x6", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 6, 24},
+        {"s32 x4", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 4, 32},
+        {"float x6", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 6, 0},
+        {"double x3", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 3, 0},
+    };
+    AudioTempDir dir;
+    int const frames = 3000;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string const path = dir.path("multi.wav");
+        ASSERT_TRUE(zr::test::writeWithSndfile(
+            path, c.format, zr::test::testSignal(frames, c.channels, 44100), c.channels, 44100));
+        zr::test::SndfileData const expected = zr::test::readWithSndfile(path);
+        ASSERT_EQ(expected.frames, frames);
+        OpenReader open(path);
+        ASSERT_NE(open.reader, nullptr);
+        EXPECT_EQ(open.reader->numChannels, uint32_t(c.channels));
+        ASSERT_EQ(open.reader->lengthInSamples, frames);
+        std::vector<float> const got = readAll(*open.reader, 700); // pieces across frame boundaries
+        ASSERT_EQ(got.size(), size_t(2 * frames));
+        double const rescale =
+            c.integerBits ? std::ldexp(1.0, c.integerBits - 1) / (std::ldexp(1.0, c.integerBits - 1) - 1)
+                          : 1.0;
+        size_t mismatches = 0;
+        for (int i = 0; i < frames; ++i)
+            for (int k = 0; k < 2; ++k)
+                if (std::fabs(got[size_t(2 * i + k)] -
+                              float(expected.samples[size_t(i * c.channels + k)] * rescale)) > 1e-6f)
+                    ++mismatches;
+        EXPECT_EQ(mismatches, 0u);
+    }
+}
+
 TEST(WavFileReader, CompressedPayloadTagsDecodeMpegAndVorbis) {
     struct Case {
         char const* what;
