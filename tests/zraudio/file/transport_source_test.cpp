@@ -89,6 +89,31 @@ TEST(BufferingAudioSource, BoundedSourceMovesPastItsEndByWholeBlocks) {
     buffered.releaseResources();
 }
 
+TEST(BufferingAudioSource, LoopingSourceIsReadAheadAcrossItsEnd) {
+    MultiClientThread thread; // never started: the turns are run by hand
+    auto source = rampSource(3000);
+    source->setLooping(true);
+    BufferingAudioSource buffered(source.get(), false, thread, 1024, 1);
+    buffered.prepareToPlay(256, 48000);
+    EXPECT_TRUE(buffered.isLooping());
+    std::atomic<bool> stop{false};
+    StereoBlock block(256);
+    float expected = 1.0f;
+    size_t wrong = 0;
+    // 10240 frames: the ring and the source wrap at different places, more
+    // than three times over.
+    for (int b = 0; b < 40; ++b) {
+        buffered.getNextAudioBlock(block.view);
+        for (uint32_t k = 0; k < 256; ++k) {
+            if (block.left[k] != expected || block.right[k] != expected) ++wrong;
+            expected = expected == 3000.0f ? 1.0f : expected + 1.0f;
+        }
+        buffered.onProcess(stop);
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(buffered.getNextReadPosition(), 10240); // positions count on past the loop
+}
+
 TEST(BufferingAudioSourceConcurrent, WorkerKeepsAPacedAudioThreadFedInOrder) {
     MultiClientThread thread;
     auto source = rampSource(200000);
