@@ -20,7 +20,7 @@ enum class FormatError : uint8_t {
     UnmatchedBrace,      // a lone "}" or a field without its closing "}"
     BadArgIndex,         // malformed index, or no argument with that index
     MixedIndexing,       // automatic and manual numbering in one format
-    BadSpec,             // the specification does not follow the grammar
+    BadSpec,             // the format specification breaks the grammar
     SpecNotForType,      // a valid specification that the argument's type refuses
     BadDynamicArg,       // a width or precision argument that is not an integer
     ValueOutOfRange,     // run time: a negative or huge width, a "c" value outside char
@@ -173,7 +173,7 @@ constexpr void parseFillAndAlign(std::string_view text, size_t& pos, FormatSpec&
     }
 }
 
-// Parses the specification after ":" up to (not including) the closing "}".
+// Parses the format specification after ":" up to (not including) the closing "}".
 constexpr FormatError parseSpecText(std::string_view text, size_t& pos, ArgNumbering& numbering,
                                     const FormatArgKind* kinds, FormatSpec& spec) {
     if (pos >= text.size()) return FormatError::UnmatchedBrace;
@@ -230,7 +230,7 @@ constexpr bool hasPrecision(const FormatSpec& spec) {
     return spec.precision != FormatSpec::kNoValue || spec.precisionArg != FormatSpec::kNoValue;
 }
 
-// Whether the argument's type accepts the specification, by the rules of the
+// Whether the argument's type accepts the format specification, by the rules of the
 // standard format specification.
 constexpr FormatError checkSpecForKind(const FormatSpec& spec, FormatArgKind kind) {
     const char t = spec.type;
