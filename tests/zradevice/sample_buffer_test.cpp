@@ -51,4 +51,27 @@ TEST(SampleBuffer, CopyFromFillsFurtherChannelsFromTheSources) {
     EXPECT_EQ(buffer.channels[1][0], 1.0f); // left alone without fill
 }
 
+
+TEST(SampleBuffer, ShapeTooLargeToAddressLeavesAnEmptyBufferAndKeepsTheStorage) {
+    // 0xFFFFFFFF x 0xFFFFFFFF floats wrap size_t; the old code allocated the
+    // wrapped (small) size and then pointed channels and cleared past it.
+    SampleBuffer<float> buffer;
+    buffer.allocData(2, 64, true);
+    float* const before = buffer.data();
+    size_t const capacity = buffer.capacityBytes();
+    buffer.allocData(0xFFFFFFFFu, 0xFFFFFFFFu, true);
+    EXPECT_EQ(buffer.numChannels, 0u);
+    EXPECT_EQ(buffer.numFrames, 0u);
+    EXPECT_EQ(buffer.channels[0], nullptr);
+    EXPECT_EQ(buffer.channels[1], nullptr);
+    EXPECT_FALSE(buffer.hasData);
+    EXPECT_EQ(buffer.data(), before);
+    EXPECT_EQ(buffer.capacityBytes(), capacity);
+
+    buffer.allocData(2, 64, false); // usable again at a sane shape
+    ASSERT_NE(buffer.channels[1], nullptr);
+    buffer.channels[1][63] = 1.0f;
+    EXPECT_EQ(buffer.numFrames, 64u);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "zradevice/sample_buffer.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,6 +41,26 @@ template <typename T> bool SampleBuffer<T>::reserveBytes(size_t bytes, bool clea
     return clear;
 }
 
+template <typename T> bool SampleBuffer<T>::shapeBytes(uint32_t numChannels, uint32_t numFrames, size_t& bytes) {
+    // Refuses shapes whose size does not fit size_t, instead of allocating a
+    // wrapped-around (tiny) block and writing past it.
+    // (Two 32-bit counts always multiply within 64 bits.)
+    size_t const samples = size_t(numChannels) * numFrames;
+    if (samples > SIZE_MAX / sizeof(T)) {
+        dropShape();
+        return false;
+    }
+    bytes = samples * sizeof(T);
+    return true;
+}
+
+template <typename T> void SampleBuffer<T>::dropShape() {
+    this->numChannels = 0;
+    this->numFrames = 0;
+    this->hasData = false;
+    pointChannels();
+}
+
 template <typename T> void SampleBuffer<T>::pointChannels() {
     uint32_t const shown = this->numChannels < 2 ? this->numChannels : 2;
     for (uint32_t c = 0; c < 2; ++c)
@@ -49,9 +70,17 @@ template <typename T> void SampleBuffer<T>::pointChannels() {
 template <typename T> void SampleBuffer<T>::allocData(uint32_t numChannels, uint32_t numFrames, bool clear) {
     bool freshlyZeroed = false;
     if (numChannels != this->numChannels || numFrames != this->numFrames) {
+        size_t bytes = 0;
+        if (!shapeBytes(numChannels, numFrames, bytes)) return;
+        freshlyZeroed = reserveBytes(bytes, clear);
+        if (capacity_ < bytes) {
+            // The storage could not grow: keep the shape it can hold rather
+            // than channel pointers that run past the block.
+            dropShape();
+            return;
+        }
         this->numChannels = numChannels;
         this->numFrames = numFrames;
-        freshlyZeroed = reserveBytes(size_t(numChannels) * numFrames * sizeof(T), clear);
         pointChannels();
     }
     if (clear && !freshlyZeroed) {
@@ -66,8 +95,14 @@ template <typename T>
 void SampleBuffer<T>::copyFrom(T const* const* sources, uint32_t sourceChannels, uint32_t frames, bool fill) {
     this->hasData = true;
     if (frames != this->numFrames) {
+        size_t bytes = 0;
+        if (!shapeBytes(this->numChannels, frames, bytes)) return;
+        reserveBytes(bytes, false);
+        if (capacity_ < bytes) {
+            dropShape();
+            return;
+        }
         this->numFrames = frames;
-        reserveBytes(size_t(this->numChannels) * frames * sizeof(T), false);
         pointChannels();
     }
     if (sourceChannels == 0) return;

@@ -31,6 +31,10 @@ public:
 private:
     // Returns whether a freshly zeroed block was taken.
     bool reserveBytes(size_t bytes, bool clear);
+    // Byte size of a shape, or false (and an empty shape) when it overflows.
+    bool shapeBytes(uint32_t numChannels, uint32_t numFrames, size_t& bytes);
+    // Leaves no channels and no frames, keeping the storage.
+    void dropShape();
     void pointChannels();
 
     T* data_ = nullptr;
