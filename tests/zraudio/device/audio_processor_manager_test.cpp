@@ -1,8 +1,7 @@
 #include "zraudio/device/audio_processor_manager.h"
+#include "support/thread_gate.h"
 
-#include <condition_variable>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,27 +147,9 @@ TEST(AudioProcessorManager, DestroyedManagerLeavesItsMembersUnregisteredWithoutC
 
 // Blocks inside its start call, which the manager makes while holding its
 // lock, until the test lets it go.
-class GateListener : public zr::AudioListener {
+class GateListener : public zr::AudioListener, public zr::test::ThreadGate {
 public:
-    void onAudioStart(int, int) override {
-        std::unique_lock lock(mutex);
-        inside = true;
-        changed.notify_all();
-        changed.wait(lock, [this] { return released; });
-    }
-    void waitUntilInside() {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return inside; });
-    }
-    void release() {
-        std::lock_guard lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool inside = false;
-    bool released = false;
+    void onAudioStart(int, int) override { holdHere(); }
 };
 
 TEST(AudioProcessorManagerConcurrent, AudioThreadSkipsTheBlockWhileRegistrationHoldsTheLock) {

@@ -1,8 +1,8 @@
 #include "zraudio/device/multi_client_thread.h"
 #include "zraudio/device/waitable.h"
+#include "support/thread_gate.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -85,31 +85,14 @@ TEST(MultiClientThreadConcurrent, NegativeResultRemovesTheClientAndTheNextOneRun
 }
 
 // A client whose turn blocks until released, to remove it mid-turn.
-class GatedClient : public ThreadClient {
+class GatedClient : public ThreadClient, public zr::test::ThreadGate {
 public:
     double onProcess(std::atomic<bool>&) override {
-        std::unique_lock lock(mutex);
         ++turns;
-        inside = true;
-        changed.notify_all();
-        changed.wait(lock, [this] { return released; });
-        inside = false;
+        holdHere();
         return 0.0;
     }
-    void waitUntilInside() {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return inside; });
-    }
-    void release() {
-        std::lock_guard lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool inside = false;
-    bool released = false;
-    int turns = 0;
+    std::atomic<int> turns{0};
 };
 
 TEST(MultiClientThreadConcurrent, RemovalWaitsForTheRunningTurnAndTheClientNeverRunsAgain) {

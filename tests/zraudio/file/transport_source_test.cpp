@@ -3,13 +3,12 @@
 #include "zraudio/file/audio_file_source.h"
 #include "zraudio/file/audio_transport_source.h"
 #include "zraudio/file/buffering_audio_source.h"
+#include "support/thread_gate.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -250,28 +249,10 @@ TEST(AudioTransportSource, StreamingSourceNeedsReadAheadToPlay) {
 
 // A file source whose preparation waits, inside the transport's lock, until
 // the test lets it go.
-class GatedSource : public AudioFileSource {
+class GatedSource : public AudioFileSource, public zr::test::ThreadGate {
 public:
     GatedSource() : AudioFileSource(zr::test::memoryReader(zr::test::ramp(10000)), true) {}
-    void prepareToPlay(int, double) override {
-        std::unique_lock lock(mutex);
-        inside = true;
-        changed.notify_all();
-        changed.wait(lock, [this] { return released; });
-    }
-    void waitUntilInside() {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return inside; });
-    }
-    void release() {
-        std::lock_guard lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool inside = false;
-    bool released = false;
+    void prepareToPlay(int, double) override { holdHere(); }
 };
 
 TEST(AudioTransportSourceConcurrent, AudioThreadPlaysSilenceWhileTheOwnerHoldsTheTransport) {
