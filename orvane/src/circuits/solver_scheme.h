@@ -37,6 +37,19 @@ inline constexpr int kMaxIterations = 100;
 inline constexpr int kDampedFrom = 8;
 inline constexpr double kRestartStreak = 64.0;
 
+// 2^f for f in [0, 1): the degree-8 polynomial both exponentials share.
+[[gnu::always_inline]] inline double exp2OfFraction(double f) {
+    double p = 1.8751971559402026e-06;
+    p = std::fma(f, p, 1.4159959063044145e-05);
+    p = std::fma(f, p, 0.0001551512513777938);
+    p = std::fma(f, p, 0.001332710794729864);
+    p = std::fma(f, p, 0.009618340748125816);
+    p = std::fma(f, p, 0.05550407167452827);
+    p = std::fma(f, p, 0.24022650988318256);
+    p = std::fma(f, p, 0.6931471804918367);
+    return std::fma(f, p, 1.0);
+}
+
 // exp(t) as 2^(t log2 e): a degree-8 polynomial on the fractional part of
 // the power and an add to its binary exponent. The junction lanes below
 // compute exactly this in their middle range.
@@ -50,15 +63,7 @@ inline double fastExp(double t) {
     const double fl = std::floor(y);
     const int64_t k = static_cast<int64_t>(fl);
     const double f = y - fl;
-    double p = 1.8751971559402026e-06;
-    p = std::fma(f, p, 1.4159959063044145e-05);
-    p = std::fma(f, p, 0.0001551512513777938);
-    p = std::fma(f, p, 0.001332710794729864);
-    p = std::fma(f, p, 0.009618340748125816);
-    p = std::fma(f, p, 0.05550407167452827);
-    p = std::fma(f, p, 0.24022650988318256);
-    p = std::fma(f, p, 0.6931471804918367);
-    p = std::fma(f, p, 1.0);
+    double p = exp2OfFraction(f);
     uint64_t bits;
     std::memcpy(&bits, &p, sizeof bits);
     bits += static_cast<uint64_t>(k) << 52;
@@ -96,15 +101,7 @@ template <int L>
         const double y = vk * c.inv[k] * 1.4426950408889634;
         const double fl = std::floor(y);
         const double fr = y - fl;
-        double p = 1.8751971559402026e-06;
-        p = std::fma(fr, p, 1.4159959063044145e-05);
-        p = std::fma(fr, p, 0.0001551512513777938);
-        p = std::fma(fr, p, 0.001332710794729864);
-        p = std::fma(fr, p, 0.009618340748125816);
-        p = std::fma(fr, p, 0.05550407167452827);
-        p = std::fma(fr, p, 0.24022650988318256);
-        p = std::fma(fr, p, 0.6931471804918367);
-        p = std::fma(fr, p, 1.0);
+        double p = exp2OfFraction(fr);
         // fl << 52 taken from the low bits of fl + 1.5 * 2^52 (exact here).
         const uint64_t kBits = std::bit_cast<uint64_t>(fl + 6755399441055744.0);
         const double mid = std::bit_cast<double>(std::bit_cast<uint64_t>(p) + (kBits << 52));
