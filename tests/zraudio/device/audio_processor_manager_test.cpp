@@ -12,6 +12,15 @@ using zr::AudioProcessorManager;
 using zr::AudioStreamParameters;
 using zr::BufferView;
 
+// A one-channel, one-frame view of `sample`.
+template <typename T> BufferView<T> oneSample(T* sample) {
+    BufferView<T> view;
+    view.channels[0] = sample;
+    view.numChannels = 1;
+    view.numFrames = 1;
+    return view;
+}
+
 struct Journal {
     std::vector<std::string> entries;
 };
@@ -67,14 +76,8 @@ TEST(AudioProcessorManager, BlocksFlowThroughInputsProcessorsAndOutputsInOrder) 
     manager.addOutputListener(&out);
     manager.onAudioStart(stream(1, 2));
     float inputSample = 0.5f, outputSample = 1.0f;
-    BufferView<float const> input;
-    input.channels[0] = &inputSample;
-    input.numChannels = 1;
-    input.numFrames = 1;
-    BufferView<float> output;
-    output.channels[0] = &outputSample;
-    output.numChannels = 1;
-    output.numFrames = 1;
+    BufferView<float const> input = oneSample<float const>(&inputSample);
+    BufferView<float> output = oneSample<float>(&outputSample);
     manager.onAudioData(input, output, 0.0, 0);
     manager.onError(zr::AudioErrorType::DeviceDisconnected, "gone");
     manager.onStop();
@@ -168,14 +171,8 @@ TEST(AudioProcessorManagerConcurrent, AudioThreadSkipsTheBlockWhileRegistrationH
     gate.waitUntilInside();
 
     float inputSample = 0.5f, outputSample = 1.0f;
-    BufferView<float const> input;
-    input.channels[0] = &inputSample;
-    input.numChannels = 1;
-    input.numFrames = 1;
-    BufferView<float> output;
-    output.channels[0] = &outputSample;
-    output.numChannels = 1;
-    output.numFrames = 1;
+    BufferView<float const> input = oneSample<float const>(&inputSample);
+    BufferView<float> output = oneSample<float>(&outputSample);
     // Returns at once (a waiting audio thread would never get here) and
     // nobody sees the block; the device's output stays as it was.
     manager.onAudioData(input, output, 0.0, 0);
