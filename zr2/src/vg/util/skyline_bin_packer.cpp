@@ -198,7 +198,8 @@ bool SkylineBinPacker::addExistingRects(const ExistingRect* rects, int n) {
         int edge = 0x7FFFFFFF;
         if (nextLeft < total) edge = rects[left[nextLeft]].x;
         if (nextRight < total) edge = std::min(edge, rects[right[nextRight]].x + rects[right[nextRight]].w);
-        // Removals at an x come before additions at the same x.
+        // Where one rectangle ends at the x another starts, drop the ending
+        // one first: edges that only touch must not count as overlapping.
         for (; nextRight < total && rects[right[nextRight]].x + rects[right[nextRight]].w == edge; ++nextRight) {
             auto found = std::find(active.begin(), active.end(), right[nextRight]);
             if (found == active.end()) continue;

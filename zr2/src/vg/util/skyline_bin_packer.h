@@ -4,11 +4,10 @@
 
 namespace vg {
 
-// Places rectangles in a fixed-size bin by keeping only its skyline: for each
-// run of columns, the first row from which everything down to the bottom is
-// free. Rows count downward from 0. Freed rectangles are not tracked; the
-// owner reclaims space by rebuilding the skyline from what it still holds.
-// One thread at a time.
+// Hands out room in a bin of fixed size. Only the outline of the filled
+// area is kept (per column run, the top free row; y grows downward), so
+// released rectangles are forgotten until the owner rebuilds the outline
+// from the rectangles it still uses. Not thread-safe.
 struct SkylineBinPacker {
     struct Node {
         int16_t x;
