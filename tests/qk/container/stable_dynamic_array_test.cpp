@@ -108,7 +108,7 @@ TEST(StableDynamicArray, AssignmentCopiesAcrossBlocks) {
     textCopy = alias;  // self-assignment keeps the elements
     EXPECT_EQ(textCopy[49], "49");
 
-    // Assigning an empty array empties the target but keeps its blocks.
+    // Copy-assigning from an empty array clears the count; blocks stay allocated.
     qk::StableDynamicArray<std::string, qk::BlockConfig{4, 8}> empty;
     textCopy = empty;
     EXPECT_EQ(textCopy.size(), 0u);

@@ -7,8 +7,8 @@
 
 namespace qk {
 
-// Exactly N elements held inside the object, with no heap storage and no size
-// field; built from N values in one expression.
+// N elements stored inline (no allocation, no count member), initialised
+// from N constructor arguments.
 template <class T, size_t N>
 class FixedArray {
     static_assert(N > 0, "a fixed array holds at least one element");

@@ -6,10 +6,12 @@
 
 namespace qk {
 
-// Hands out handles 0 .. N-1 from storage inside the owner, with no heap:
-// the owner keeps its own array of N records indexed by handle. A freed
-// handle is the next one given out; a new allocator gives them in
-// increasing order. free does not check its handle. One owner thread.
+// Allocates uint16_t handles below N with two inline arrays (a dense list of
+// handles, live ones first, and each handle's slot in it), so callers can
+// index their own N-record table by handle. Freeing swaps the handle to the
+// end of the live part, which makes it the next alloc() result; a fresh or
+// reset allocator returns 0, 1, 2, ... free() trusts its argument. Not
+// thread-safe.
 template <uint16_t N>
 class HandleAllocatorT {
 public:

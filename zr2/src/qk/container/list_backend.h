@@ -4,10 +4,10 @@
 
 namespace qk {
 
-// Growable array of untyped pointers whose whole state is one pointer to a
-// heap block (header and item slots together), so an empty list costs one
-// null pointer. Growth failure is reported as false and leaves the list as
-// it was. Index arguments are the caller's responsibility. One thread only.
+// Vector of void* kept behind a single pointer: count, capacity and slots
+// share one heap block, and an empty list holds nullptr. When the block
+// cannot grow, the call returns false and the list is unchanged. Indices are
+// not range-checked. Single-threaded.
 class ListBackend {
 public:
     ListBackend() = default;
@@ -66,7 +66,7 @@ public:
     }
 };
 
-// A ListOf that owns its elements and deletes them when it is destroyed.
+// ListOf whose destructor deletes every element it still holds.
 template <typename T>
 class ListAutoDeleteOf : public ListOf<T> {
 public:

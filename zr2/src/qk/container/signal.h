@@ -19,9 +19,9 @@ public:
     Signal& operator=(const Signal&) = delete;
     ~Signal() { detachAll(); }
 
-    // Calls every connected slot in connection order. A slot connected while
-    // the current last slot runs is not reached in this emission; a slot
-    // disconnected or destroyed before its turn is skipped.
+    // Invokes slots oldest first. The loop ends after the slot that was last
+    // at the moment it was called, so slots that slot connects wait for the
+    // next emit; slots removed before their turn are not called.
     void emit(Args... args) {
         Emission record;
         record.signal = this;

@@ -14,9 +14,8 @@
 
 namespace qk {
 
-// Ends the process without printing anything: abort when genCrashDiag is
-// true, otherwise exit with status 1. The message is for the reader of a core
-// dump's stack, not for the user.
+// Silent process exit: abort() if genCrashDiag, else exit(1). `message` is
+// never printed; it only shows up in a debugger or core dump.
 [[noreturn]] void report_fatal_error(const char* message, bool genCrashDiag = true);
 
 // The header shared by every small vector. SizeT is 32-bit except for element
@@ -158,8 +157,8 @@ public:
     const_reference back() const { return end()[-1]; }
 };
 
-// Non-trivial element types: elements are constructed, moved and destroyed
-// one by one.
+// Element types that are not trivially copyable: each element gets its own
+// constructor, move and destructor call.
 template <typename T, bool = std::is_trivially_copyable_v<T>>
 class SmallVectorTemplateBase : public SmallVectorTemplateCommon<T> {
     friend class SmallVectorTemplateCommon<T>;
@@ -213,9 +212,9 @@ protected:
         return const_cast<T*>(this->reserveForParamAndGetAddressImpl(this, elt, this->size() + n));
     }
 
-    // The path of emplace_back when the vector is full. The new element is
-    // built in the new storage before the old elements move, so arguments
-    // that refer into this vector stay valid.
+    // emplace_back with no spare capacity. Constructing the new element in
+    // the new allocation before moving the old ones keeps arguments that
+    // alias our own elements valid.
     template <typename... ArgTypes>
     T& growAndEmplaceBack(ArgTypes&&... args) {
         size_t newCapacity;
@@ -328,8 +327,8 @@ public:
     void pop_back() { this->set_size(this->size() - 1); }
 };
 
-// The interface that does not depend on the inline count: functions that
-// only read or modify a small vector take it as SmallVectorImpl<T>&.
+// Everything independent of the inline capacity. Take SmallVectorImpl<T>&
+// as a parameter to accept a small vector of any inline size.
 template <typename T>
 class SmallVectorImpl : public SmallVectorTemplateBase<T> {
     using SuperClass = SmallVectorTemplateBase<T>;

@@ -10,11 +10,12 @@
 
 namespace qk {
 
-// Open-addressing map from 32- or 64-bit integer keys to small integer
-// values (usually handles), with linear probing and backward-shift deletion,
-// stored in two stable block arrays so it never needs one large allocation
-// and never keeps tombstones. The all-ones key cannot be stored. Buckets
-// only grow, doubling up to the configuration's capacity. One owner thread.
+// Hash map from uint32_t/uint64_t keys to unsigned values, typically
+// handles. Linear probing; erase shifts later entries back, so there are no
+// tombstones. Keys and values sit in two StableDynamicArrays, which avoids one
+// big reallocation on growth. ~0 is reserved as the empty key. The bucket
+// count doubles when needed, up to Config's capacity, and never shrinks.
+// Single-threaded.
 template <typename K, typename V, BlockConfig Config>
 class StableDynHandleHashMap {
     static_assert(std::is_same_v<K, uint32_t> || std::is_same_v<K, uint64_t>, "keys are 32 or 64-bit");

@@ -11,8 +11,8 @@
 
 namespace qk {
 
-// Growable array whose elements never move: storage is a fixed number of
-// separately allocated blocks whose sizes double, allocated on first use and
+// Growable array whose elements never move: storage is Config.blockCount
+// separate blocks, each twice the size of the one before, allocated on first use and
 // kept until destruction. References stay valid until the element is
 // removed. No bounds checks: owners keep indices below count and growth
 // within the configuration's capacity. One thread at a time.
@@ -123,7 +123,7 @@ public:
         }
     }
 
-    // Sets every byte of elements 0 .. count-1 to zero; count unchanged.
+    // Zero-fills the bytes of the live elements; the count stays.
     void memsetZero() {
         forEachRange([](T* first, uint64_t n) { memSet(first, 0, static_cast<size_t>(n) * sizeof(T)); });
     }

@@ -163,9 +163,9 @@ public:
         return false;
     }
 
-    // Returns the lowest common ancestor of a and b (kNone when there is
-    // none) and leaves in a and b the nodes just below it on each path, or
-    // the starting node when no step was taken on that side.
+    // Deepest node that is an ancestor of both (kNone if they share none).
+    // On return a and b hold the child of that node on their own side's
+    // path; a side that did not climb at all keeps its input.
     Handle lowestCommonAncestorOut(Handle& a, Handle& b) const {
         if (a == b) return a;
         if (!isLive(a) || !isLive(b)) return kNone;

@@ -55,13 +55,13 @@ struct te_variable {
     void* context;
 };
 
-// Evaluates text. On success stores 0 in *error; on a parse error returns NaN
-// and stores the error position (the count of characters consumed, at least
-// 1). error may be null. Arithmetic faults (1/0, sqrt(-1)) are not errors.
+// Parse and evaluate in one go. *error (if error is non-null) is 0 when the
+// text parsed; otherwise it is how far the parser got (at least 1) and the
+// result is NaN. 1/0 or sqrt(-1) parse fine and just yield inf/NaN.
 double te_interp(const char* text, int* error);
 
-// Parses with an extra variable table searched before the built-ins; returns
-// the folded tree, or null with the error position.
+// Builds a constant-folded tree; `variables` shadow the built-in names.
+// Null on failure, with *error set as te_interp does. Free with te_free.
 te_expr* te_compile(const char* text, const te_variable* variables, int count, int* error);
 
 // NaN for a null tree.
@@ -69,7 +69,7 @@ double te_eval(const te_expr* expr);
 
 void te_free(te_expr* expr);
 
-// Writes an indented dump of a tree to standard output.
+// Debug aid: prints the tree to stdout, one node a line, indented by depth.
 void te_print(const te_expr* expr);
 
 } // namespace tinyexpr

@@ -6,8 +6,8 @@ namespace qk {
 
 inline constexpr unsigned long kSha256DigestSize = 32;
 
-// Writes the 32-byte digest of length bytes at data to out: the eight hash
-// words big-endian, in order.
+// SHA-256 of data[0, length) into out[0, 32), in the usual big-endian byte
+// order.
 void sha256(const unsigned char* data, unsigned long length, unsigned char* out);
 
 } // namespace qk

@@ -11,11 +11,11 @@ struct ColorHSVA;
 struct ColorHSLA;
 struct ColorCMYK;
 
-// The system's colour value: one 32-bit word, red in bits 0-7, green 8-15,
-// blue 16-23, alpha 24-31 (255 opaque). Channels are straight unless an
-// operation says otherwise. The word 0 (transparent black) is what a failed
-// parse yields. A plain value; the luminance table behind relativeLuminance
-// is built once, thread-safely, on first use.
+// RGBA packed in a uint32_t, least significant byte first: R, G, B, then A
+// (255 = opaque). Not premultiplied unless a function says so. Failed parses
+// leave 0, i.e. fully transparent black. Trivially copyable; the only shared
+// state is relativeLuminance's lookup table, filled once on first call (a
+// function-local static, so thread-safe).
 struct Color {
     uint32_t value = 0;
 
@@ -45,10 +45,10 @@ struct Color {
     static Color fromFloat(float red, float green, float blue, float alpha);
     void toFloat4(float* out) const;
 
-    // Accepts exactly "#" with 3, 4, 6 or 8 hexadecimal digits (one-digit
-    // channels are multiplied by 17, missing alpha is 255). On failure the
-    // colour becomes 0 and the result is false. The text need not be
-    // terminated.
+    // Parses "#rgb", "#rgba", "#rrggbb" or "#rrggbbaa" and nothing else; a
+    // single hex digit d means dd, alpha defaults to 255. Returns false and
+    // sets the colour to 0 when the text does not match. Uses the view's
+    // length, no NUL needed.
     bool setFromString(std::string_view text);
     static Color fromString(std::string_view text);
     // "#RRGGBB" when opaque, otherwise "#RRGGBBAA", upper-case digits.
@@ -62,7 +62,8 @@ struct Color {
     Color inverse() const;
     Color transparent(float factor) const;
     Color withAlphaF(float alpha) const;
-    // This colour, its alpha scaled by factor, composited over dst.
+    // Source-over of this colour onto dst, with our alpha multiplied by
+    // factor first.
     Color alphaBlend(Color dst, float factor) const;
     // The same with this colour's channels taken as premultiplied.
     Color alphaBlendPremultiplied(Color dst, float factor) const;

@@ -55,7 +55,7 @@ struct ColorRGBf {
     ColorRGBf() = default;
     ColorRGBf(float r, float g, float b, float a) : red(r), green(g), blue(b), alpha(a) {}
     explicit ColorRGBf(Color color);
-    // Through Color, so the result is quantised to steps of 1/255.
+    // Converted via an 8-bit Color, so channels come out in 1/255 steps.
     explicit ColorRGBf(const ColorHSLA& hsla);
     explicit ColorRGBf(const ColorHSVA& hsva);
 };

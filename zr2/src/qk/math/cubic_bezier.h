@@ -19,9 +19,9 @@ struct CubicBezier {
     double sampleCurveY(double t) const { return ((ay * t + by) * t + cy) * t; }
     double sampleCurveDerivativeX(double t) const { return (3.0 * ax * t + 2.0 * bx) * t + cx; }
 
-    // The parameter t at which x(t) equals x within epsilon: Newton steps
-    // first, bisection when they stall. x is not clamped; callers clamp and
-    // evaluate y themselves.
+    // Inverts x(t): finds t with |x(t) - x| < epsilon by Newton iteration,
+    // falling back to bisection if that does not converge. Does not clamp x
+    // and does not compute y; both are up to the caller.
     double solveCurveX(double x, double epsilon) const;
 };
 

@@ -13,11 +13,11 @@ class ZRValue;
 
 namespace qk {
 
-// Scales lengths between device-independent design units (srcDpi) and
-// pixels (dstDpi). Two kinds of value are never scaled: 0, and anything at or
-// below -5555, which the framework uses as markers such as "not set". A text
-// that ends in "px" is already in pixels. A plain value filled by its user;
-// source in the low half of the 32-bit pair, destination in the high half.
+// Converts between design units at srcDpi and pixels at dstDpi. Zero and
+// values <= -5555 pass through unchanged because they are sentinels (e.g.
+// "not set"), not lengths. Text with a "px" suffix is taken as pixels
+// already. Plain aggregate; set the two fields directly (srcDpi is the low
+// 16 bits of the pair, dstDpi the high).
 struct DimensionConverter {
     uint16_t srcDpi = 0;
     uint16_t dstDpi = 0;

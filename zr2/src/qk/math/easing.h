@@ -87,8 +87,9 @@ double easeInSine(double x);
 double easeOutSine(double x);
 double easeInOutSine(double x);
 double easeOutInSine(double x);
-// The Expo forms are offset by 2^-10 so that In starts at exactly 0 and Out
-// ends at exactly 1; In therefore ends at 1 - 2^-10 and Out starts at 2^-10.
+// Expo curves are shifted by 2^-10 to hit 0 exactly at the start of In and
+// 1 exactly at the end of Out. The price: In reaches only 1 - 2^-10 at x = 1
+// and Out begins at 2^-10.
 double easeInExpo(double x);
 double easeOutExpo(double x);
 double easeInOutExpo(double x);

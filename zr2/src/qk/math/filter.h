@@ -6,9 +6,9 @@
 
 namespace qk {
 
-// Trapezoidal integration of one one-pole stage: the input is taken as
-// varying linearly across a sub-step, so the step mixes the previous input
-// (weighted by the previous coefficient) with the new one.
+// One-pole update with trapezoidal integration. Assuming the input ramps
+// linearly within the sub-step, it blends the last input (with last step's
+// coefficient) and the current one.
 template <typename T>
 struct FilterLerp {
     static T step(T y, T lastInput, T input, T gPrev, T g, T a) { return (y + gPrev * (lastInput - y) + g * input) * a; }

@@ -12,9 +12,9 @@ enum class GradientType : uint8_t {
     Radial = 1,
 };
 
-// One colour stop. midpoint is the fraction of the way to the next stop at
-// which the colour is halfway between the two (0.5 blends evenly); the last
-// stop's midpoint has no effect.
+// A stop of the ramp. midpoint (0..1 of the distance to the next stop) is
+// where the 50/50 mix of the two colours lands; 0.5 gives a linear blend.
+// Unused on the final stop.
 struct GradientStop {
     Color color;
     float position = 0;

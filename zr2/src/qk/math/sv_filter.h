@@ -6,11 +6,11 @@
 
 namespace qk {
 
-// Two-pole state-variable low-pass (damping 1) that makes a value follow a
-// moving target from frame to frame with a varying time step, run in
-// Substeps sub-steps per call. origin is subtracted from the input and added
-// to the output; the owner sets it when a new movement starts and may shift
-// it to move the whole motion.
+// Critically damped (damping 1) two-pole state-variable low-pass, split into
+// Substeps sub-steps per call; smooths a value chasing a target when the
+// frame interval varies. The filter runs relative to `origin` (input minus
+// origin in, plus origin out): owners reset it at the start of a movement
+// and can move it to translate the whole motion.
 template <int Substeps, typename T>
 struct SVFilter {
     T origin = 0;

@@ -9,10 +9,10 @@ namespace qk {
 // cannot supply a block or a size cannot be represented.
 [[noreturn]] void arena_allocation_failed();
 
-// Short-lived memory from large blocks. Allocations are expected to be freed
-// roughly in reverse order: freeing the newest gives its bytes back at once,
-// freeing an older one only marks it until everything after it is gone.
-// Emptied blocks are kept for reuse. Belongs to one thread; nothing locks.
+// Bump allocator over big blocks for temporary data, best used stack-like.
+// free() of the most recent allocation rewinds immediately; freeing an
+// earlier one just flags it, and its space returns when the allocations
+// above it are freed too. Empty blocks stay cached. Single-threaded, no locks.
 class ArenaAllocator {
 public:
     struct Block {

@@ -5,12 +5,11 @@
 
 namespace qk {
 
-// Growable byte buffer with an append position, for assembling text or raw
-// bytes piece by piece and for loading whole files. Text appends keep the
-// content NUL-terminated while the position stays before the terminator, so
-// successive appends concatenate into one C string. Content never exceeds
-// 0x7FFFFFFF bytes. Every append reports failure as false and leaves content
-// and position unchanged. One thread only.
+// Byte buffer plus write cursor, used to build text or binary data in parts
+// and to hold whole files. Text appends write a trailing NUL but leave the
+// cursor on it, so the next append overwrites it and the result reads as a
+// single C string. Size is capped at 0x7FFFFFFF. A failed append returns
+// false and changes nothing. Single-threaded.
 class TempBuffer {
 public:
     TempBuffer() = default;

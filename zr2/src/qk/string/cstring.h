@@ -20,15 +20,14 @@ size_t strLen(char const* text);
 size_t strnLen(char const* text, size_t maxLength);
 char const* strStr(char const* haystack, char const* needle);
 
-// First occurrence of needle lying entirely within the first n bytes of the
-// haystack. A NUL in the haystack fails the match at that position but does
-// not end the search, so the first n bytes must be readable. An empty needle
-// gives the haystack. With n = npos the haystack is read as a C string
-// (the search ends at its NUL), like strStr.
+// Bounded search: the needle must fit wholly inside haystack[0, n). The
+// haystack's bytes are compared as raw memory, NULs included, so all n of
+// them must be readable. Empty needle: returns the haystack. n == npos falls
+// back to strStr on a NUL-terminated haystack.
 char const* strnStr(char const* haystack, char const* needle, size_t n);
 
-// Like strStr with ASCII letters compared without case; a null or empty
-// needle gives the haystack, a null haystack gives null.
+// strStr ignoring the case of ASCII letters. Null haystack: null. Null or
+// empty needle: the haystack itself.
 char const* striStr(char const* haystack, char const* needle);
 
 bool strEquals(char const* a, char const* b);

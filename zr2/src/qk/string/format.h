@@ -25,8 +25,9 @@ struct CharBufTarget {
     char* buffer = nullptr;
 };
 
-// printf-style into a string: true with `out` holding the text; false on a
-// formatting error with `out` empty. Text under 256 bytes is formatted once.
+// printf-style into a string. On success returns true and sets `out`; when
+// vsnprintf reports an error returns false and clears `out`. Short results
+// (below 256 bytes) need a single formatting pass.
 bool vsPrintf(ImmutableString& out, char const* format, va_list args) __attribute__((format(printf, 2, 0)));
 bool sPrintf(ImmutableString& out, char const* format, ...) __attribute__((format(printf, 2, 3)));
 // A new string; the empty string on a formatting error.

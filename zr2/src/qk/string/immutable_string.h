@@ -9,18 +9,15 @@
 
 namespace qk {
 
-// The system's string type: a byte string (UTF-8 by convention) that is
-// cheap to copy. The text lives in a shared, reference-counted StringBuffer,
-// or, for text that lives as long as the program, in no buffer at all
-// (borrowed). Copies share the buffer; an operation that changes the text
-// writes into the buffer only when this string is its sole owner and
-// otherwise builds a new buffer (copy-on-write). Trims narrow the view onto
-// the same buffer, so the text is always read as (data(), size()) and is
-// not necessarily followed by a NUL.
+// Our everyday string: bytes (normally UTF-8) behind a pointer and a length,
+// cheap to copy. Text is either held in a reference-counted StringBuffer or,
+// for static text, borrowed with no buffer. Copying bumps the count. A
+// mutating call edits the buffer in place when the count is one and
+// otherwise copies first. Trimming only moves the (data(), size()) window, so
+// never assume a NUL follows size().
 //
-// Threads: one object belongs to one thread, but copies of it may live on
-// several threads; a string that another thread may copy at the same moment
-// must not be changed in place.
+// Threads: each object is used by one thread; copies may be handed to others.
+// Do not mutate a string in place while another thread might be copying it.
 class ImmutableString {
 public:
     static constexpr size_t npos = static_cast<size_t>(-1);
@@ -42,7 +39,7 @@ public:
     // tables): nothing is allocated or counted. Use "text"_is for literals.
     static ImmutableString borrowStatic(std::string_view staticText) noexcept;
 
-    // Copies a fixed character array up to its first NUL, at most N bytes.
+    // Text of a char[N] field: stops at the first NUL or after N bytes.
     template <size_t N> static ImmutableString copyFromArray(char const (&array)[N]) {
         size_t length = 0;
         while (length < N && array[length] != '\0')

@@ -2,15 +2,13 @@
 
 #include <cstdint>
 
-// A read-only JSON reader that builds no tree and copies nothing: a value is
-// its kind and the span of source text it occupies, and members, elements,
-// numbers and strings are found or converted on demand by scanning that
-// span. The caller keeps the text alive and unchanged while it uses values
-// taken from it. Malformed input yields values of kind none or ends a walk
-// early; nothing reads at or beyond the end of the text.
+// JSON access without a parse tree. A JsonValue is a kind plus a pointer
+// range into the caller's text; lookups and conversions rescan that range
+// each time they are asked. Keep the text alive and untouched for as long as
+// values point into it. Bad input gives kNone values or stops iteration;
+// every scan is bounded by the text's end pointer.
 //
-// Threads: every function only reads the text and the values passed in, so
-// all may be called from any thread.
+// Threads: read-only throughout, safe from any thread.
 
 namespace qk {
 
@@ -37,15 +35,15 @@ public:
     // The first member whose raw key equals name; kind none otherwise.
     static JsonValue member(const JsonValue& object, const char* name);
 
-    // Iterate over an array; each returns true when it stored a value of a
-    // kind other than none.
+    // Array iteration: false once there is no further element (or it did
+    // not parse); true means `out`/`current` now holds a real value.
     static bool firstElement(const JsonValue& array, JsonValue& out);
     static bool nextElement(const JsonValue& array, JsonValue& current);
 
     // Kind none past the end; a negative index gives the first element.
     static JsonValue element(const JsonValue& array, int index);
 
-    // Members of an object or elements of an array; 0 for other kinds.
+    // Entry count of an object or array, 0 for scalars and kNone.
     static int count(const JsonValue& value);
 
     static double toNumber(const JsonValue& value, double fallback);
@@ -54,12 +52,13 @@ public:
     // Compares the raw content, without unescaping.
     static bool stringEquals(const JsonValue& value, const char* text);
 
-    // Decodes a string into buffer as UTF-8 with a terminating zero; returns
-    // the bytes written before the terminator, or -1 when size is 0 or less,
-    // the value is not a string or the text does not fit.
+    // Unescapes a string value into `buffer` (UTF-8, NUL-terminated).
+    // Result: length without the NUL, or -1 for a non-string, size <= 0 or
+    // a buffer too small.
     static int toString(const JsonValue& value, char* buffer, int size);
 
-    // Read up to max numbers from a flat array; return how many were stored.
+    // Fill `out` from an array of plain numbers, stopping after max entries;
+    // the result is the count written.
     static unsigned long readFloats(const JsonValue& array, float* out, unsigned long max);
     static unsigned long readInts(const JsonValue& array, int* out, unsigned long max);
 };

@@ -12,9 +12,8 @@ namespace qk {
 
 // Growable text for building strings piece by piece; freeze() hands the
 // block to an ImmutableString without copying. Owns at most one
-// StringBuffer and never shares it. The interface mirrors std::string
-// (byte positions, npos), plus the UTF-8, case and trim operations of
-// ImmutableString.
+// StringBuffer and never shares it. Member names follow std::string (byte
+// positions, npos); the UTF-8, case and trim helpers match ImmutableString's.
 //
 // Growth: every lengthening operation grows to max(needed, capacity * 1.5),
 // at least 16; constructors, assignments and reserve() size exactly. The
@@ -88,8 +87,9 @@ public:
     size_t copy(char* dst, size_t n, size_t pos = 0) const;
     void swap(MutableString& other) noexcept;
 
-    // Installs a new block of the given capacity whose header records length,
-    // with a NUL there; the caller copies the text in and frees the old block.
+    // Swaps in a fresh block (room for `capacity`, header length `length`,
+    // NUL at that length). The old block is not freed and no text is
+    // copied: both are the caller's job.
     void allocate(size_t capacity, size_t length);
     void reserve(size_t n);
     void growTo(size_t n);

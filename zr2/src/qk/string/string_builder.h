@@ -10,8 +10,8 @@
 
 namespace qk {
 
-// Collects pieces of text without copying them where it can, and joins them
-// once into one exactly sized string. Views point at the caller's text,
+// Gathers text segments and concatenates them in one pass into a string
+// allocated at the final size. Views point at the caller's text,
 // which must stay alive and unchanged until the last build; standard
 // strings are copied or taken over; shared strings are shared.
 //

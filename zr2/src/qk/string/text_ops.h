@@ -10,7 +10,7 @@ namespace qk::textops {
 
 inline constexpr size_t npos = static_cast<size_t>(-1);
 
-// Tab, line feed, vertical tab, form feed, carriage return and space.
+// ASCII whitespace: ' ' and the control bytes 9..13.
 inline bool isTrimSpace(unsigned char byte) {
     return byte == ' ' || (byte >= 9 && byte <= 13);
 }
@@ -44,8 +44,8 @@ unsigned int atUtf8(std::string_view text, size_t index);
 size_t findUtf8(std::string_view text, unsigned int codePoint, size_t from);
 size_t utf8ToByteIndex(std::string_view text, size_t index);
 size_t byteToUtf8Index(std::string_view text, size_t offset);
-// The bytes of code points [start, start + count); empty when start is at or
-// past the last code point or count is 0.
+// Byte slice covering `count` code points from code point `start`; empty if
+// count is 0 or the text has no code point at `start`.
 std::string_view substrUtf8(std::string_view text, size_t start, size_t count);
 
 } // namespace qk::textops

@@ -9,18 +9,18 @@ namespace qk::utf8 {
 
 inline constexpr unsigned int kInvalid = 0xFFFF;
 
-// Decodes one code point at p and advances p past it. At the end (p == end)
-// returns 0 and leaves p. Invalid, truncated, overlong, surrogate and
+// Reads the sequence at p; on success p moves past it. At p == end: 0, p
+// unchanged. Invalid, truncated, overlong, surrogate and
 // out-of-range sequences return kInvalid and leave p on the lead byte.
 unsigned int decode(char const*& p, char const* end);
 
-// Writes 1 to 4 bytes (no terminator) and returns their number. Code points
-// above 0x10FFFF are written as the encoding of kInvalid.
+// UTF-8 bytes of codePoint into out (1..4, not NUL-terminated); returns the
+// count. Anything past 0x10FFFF is encoded as kInvalid instead.
 int encode(unsigned int codePoint, char* out);
 
-// Decodes the code point at byte *pos of a text of length bytes and advances
-// *pos by the bytes consumed, at least 1, so a loop `while (pos < length)`
-// skips invalid bytes one at a time. Returns 0 when *pos == length.
+// Index-based decode: returns the character at text[*pos] and always moves
+// *pos forward (by one byte for an invalid sequence), so a
+// `while (pos < length)` loop terminates. Returns 0 when *pos == length.
 unsigned int decodeNext(char const* text, int* pos, int length);
 
 // Caret movement: one code point forwards or backwards by the shape of the
@@ -28,8 +28,8 @@ unsigned int decodeNext(char const* text, int* pos, int length);
 void moveInc(char const* text, int* pos, int length);
 void moveDec(char const* text, int* pos);
 
-// Number of code points in the first length bytes; stops at a NUL byte; each
-// invalid byte counts as one.
+// Character count of text[0, length), ending early at a NUL; a byte that
+// starts no valid sequence is counted as one character.
 int countCharacters(char const* text, int length);
 
 // Case tables for letters beyond ASCII (Latin-1 accented letters and the

@@ -5,10 +5,10 @@
 
 namespace qk {
 
-// Carries pointers from exactly one producer thread to exactly one consumer
-// thread without a lock. The consumer can block, wait with a time-out or
-// poll on a counting semaphore. Several producers must serialise their
-// pushes themselves. Values belong to the pusher until they are popped.
+// Lock-free linked queue of void* for a single producer and a single
+// consumer. A counter of available items lets pop() block, time out or
+// poll. With more than one producer, the callers must serialise push()
+// themselves. The queue never owns the pointed-to values.
 class SpScBlockingUnboundedQueue {
 public:
     SpScBlockingUnboundedQueue();

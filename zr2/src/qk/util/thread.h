@@ -7,10 +7,10 @@
 
 namespace qk {
 
-// Runs one entry function on a named system thread and remembers whether it
-// still runs and what it returned. init, shutdown and the destructor are
-// called by the owning thread; isRunning and getExitCode may be read from
-// any thread (a cleared running flag makes the exit code visible).
+// A pthread with a name, running `entry` once and recording its return value.
+// The owning thread calls init, shutdown and the destructor. Any thread may
+// poll isRunning and getExitCode; once isRunning reads false (acquire), the
+// exit code is published.
 class Thread {
 public:
     using EntryFunction = int32_t (*)(Thread* thread, void* userData);
