@@ -17,7 +17,7 @@ namespace {
 
 constexpr int64_t kNsPerMs = 1000000;
 
-// Posted work belongs to the process, not to a loop.
+// One queue of posted functions for the whole process, shared by all loops.
 struct PostedWork {
     std::mutex mutex;
     std::vector<std::function<void()>> functions;
@@ -169,7 +169,8 @@ void EventLoop::processTimers() {
             continue;
         }
         if (top.due > t) break;
-        // An interval fires at most once per pass, even with a period of 0.
+        // Stop at a repeating timer already run in this pass, or a 0 ms
+        // interval would keep this loop busy forever.
         if (top.repeat && firedIntervalIds.count(top.id) != 0) break;
         std::pop_heap(timers.begin(), timers.end(), std::greater<>());
         TimedTask task = std::move(timers.back());

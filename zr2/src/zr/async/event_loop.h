@@ -48,8 +48,8 @@ public:
     static EventLoop& current();
     static void init();
     static bool isMainThread();
-    // Queues fn for the next tick and wakes the native loop; never runs fn
-    // itself, not even on the UI thread.
+    // Always deferred: fn goes on the queue for a later tick (the native loop
+    // is woken) even when the caller is the UI thread.
     static void postToMainThread(std::function<void()> fn);
 
     void tick();

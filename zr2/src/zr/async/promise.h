@@ -29,11 +29,11 @@ template <typename F> struct CallResult<F, void> { using type = std::invoke_resu
 
 enum class PromiseStatus : uint32_t { Pending = 0, Fulfilled = 1, Rejected = 2 };
 
-// The shared state behind a promise: settles once, fulfilled with a value
-// (none for void) or rejected with an exception. Any thread may settle it;
-// settling off the UI thread posts the settlement to the UI thread, which is
-// the only thread that changes the status. Callbacks run as microtasks of the
-// UI thread's event loop, never inside resolve or reject.
+// State shared by a promise and its continuations. It settles at most once,
+// either with a value (std::monostate for void) or an exception_ptr. resolve
+// and reject may be called from any thread; from a worker they post to the UI
+// thread, so only the UI thread ever writes the status. Callbacks are queued
+// as UI-thread microtasks rather than run synchronously by resolve/reject.
 template <typename T> class PromiseState : public std::enable_shared_from_this<PromiseState<T>> {
 public:
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;

@@ -8,10 +8,11 @@
 
 namespace zr::async {
 
-// Bounds how many tasks of one client run on a thread pool at once; the rest
-// wait in submission order. submit and the two transitions run on the UI
-// thread, so the state needs no lock. A task's completion reaches the UI
-// thread as posted work, so the next waiting task starts one tick later.
+// Caps the number of one client's tasks running concurrently on a
+// ThreadPool; extra tasks queue FIFO. Everything that touches the state
+// (submit, task start, task end) happens on the UI thread, hence no lock.
+// Completion is posted back to the UI thread, so a queued task starts on the
+// tick after its predecessor ends.
 class SubPool {
 public:
     static constexpr const char* kDroppedMessage = "SubPool task dropped: pool shut down";

@@ -45,7 +45,7 @@ public:
     static unsigned hardwareThreadCap();
 
     void ensureThreads(unsigned n);
-    // False after shutdown; the task then stays with the caller.
+    // Returns false once shut down, without consuming `task`.
     bool enqueue(MoveOnlyFunction<void()>&& task);
     // Lets queued tasks finish, joins every thread; refuses work from then on.
     void shutdown();

@@ -4,8 +4,10 @@
 
 namespace zr {
 
-// What is at a path. Every file system starts its answer from an all-zero
-// record; types 0, 1, 2 and 5 all mean absence to the virtual file system.
+// Answer to "what is at this path?". File systems fill in a
+// default-constructed (all zero) record. The virtual file system treats
+// None, Error, NotFound and Other as "not here" (see isPresent) and moves on
+// to the next file system.
 struct FileInfo {
     enum Type : uint8_t {
         None = 0,     // nobody answered

@@ -18,11 +18,11 @@ enum class SpecialDirectory : int {
     ApplicationSupport = 6,
 };
 
-// A path value, normalised whenever it is built from text so that two ways of
-// writing one path compare equal byte for byte. The separator is '/'; '\' is
-// read as one. Copies share the text. The text is always NUL-terminated.
+// Immutable path. Every constructor that takes text runs normalize(), so
+// spellings of the same path end up as identical bytes and == is a plain
+// byte comparison. Copies share one buffer; c_str() is always terminated.
 //
-// Threads: a value; distinct values may be used on any threads at once.
+// Threads: value type; separate objects need no synchronisation.
 class FilePath {
 public:
     FilePath();

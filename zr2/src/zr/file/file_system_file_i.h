@@ -22,8 +22,8 @@ public:
     virtual int64_t tell() = 0;
     virtual bool atEnd() = 0;
     virtual int getVirtualFileType() const = 0;
-    // The whole content when the file is held in memory; (null, 0) for native
-    // files. The bytes stay valid while the open file exists.
+    // Direct view of an in-memory file's bytes, valid until this object is
+    // destroyed; native files answer {nullptr, 0}.
     virtual std::pair<uint8_t const*, uint64_t> getMemoryFileData() const = 0;
 };
 

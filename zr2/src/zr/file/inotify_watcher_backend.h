@@ -19,9 +19,10 @@ namespace zr {
 // gathered for 75 ms. A queue overflow reports every watched directory, so
 // listeners re-read everything.
 //
-// Threads: start, stop, addDir, removeDir and clearDirs run on the caller's
-// (UI) thread; reports come from the reader thread. `lock_` guards the
-// entries and watch tables; it is released before the owner hears of a change.
+// Threads: the public calls (start, stop, addDir, removeDir, clearDirs)
+// come from the owner's UI thread and change notifications from the reader
+// thread. `lock_` protects the entry and watch tables and is never held
+// while the owner is being notified.
 class InotifyWatcherBackend : public FileSystemWatcherBackend {
 public:
     static constexpr std::chrono::milliseconds kBatchInterval{75};

@@ -10,7 +10,8 @@ namespace zr {
 // object is destroyed, also when the file systems are shut down in between.
 class MappedFile : public MemoryBlockFile {
 public:
-    // Null for anything that is not a regular file or cannot be mapped.
+    // Maps a regular file read-only (an empty file gives an empty block).
+    // Null if open, fstat or mmap fails, or the path is not a regular file.
     static MappedFile* open(FilePath const& realPath);
     ~MappedFile() override;
     MappedFile(MappedFile const&) = delete;

@@ -23,7 +23,8 @@ bool isDirectory(std::string const& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Cuts the text at its last '/'; false when there is none or it is the first character.
+// Drops the last '/' and what follows it. Returns false, leaving the text
+// alone, when there is no '/' or the only one is the root.
 bool cutAtLastSlash(std::string& text) {
     size_t slash = text.rfind('/');
     if (slash == std::string::npos || slash == 0) return false;

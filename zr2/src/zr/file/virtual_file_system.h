@@ -19,13 +19,13 @@ class PlatformFileSystem;
 class ZipFileSystem;
 struct VirtualFileSystemPrivate;
 
-// The one place through which the system reads and writes files. Every path
-// question goes to the registered file systems, the most recently registered
-// first. Owns every registered file system.
+// Front door for all file access. Each call tries the registered file
+// systems newest first and uses the first that holds the path. Registered
+// file systems are owned (deleted) by this object.
 //
-// Threads: registration happens during set-up and teardown; lookups may come
-// from any thread afterwards and read the list without a lock, so registration
-// must not overlap with lookups on other threads.
+// Threads: the list is read without locking. Register and unregister only
+// while no other thread can be using the VFS (start-up, shutdown); in
+// between, any thread may query it.
 class VirtualFileSystem {
 public:
     struct FileSystemEntry {

@@ -27,7 +27,8 @@ public:
     ZipItemFile(ZipItemFile const&) = delete;
     ZipItemFile& operator=(ZipItemFile const&) = delete;
 
-    // Counts whole items; a trailing part of an item is copied and consumed.
+    // Returns complete items read; if fewer than itemSize bytes remain for the
+    // last item, they are still copied and the position moves past them.
     size_t read(void* buffer, size_t itemSize, size_t count) override;
     bool seek(int64_t offset, SeekOrigin origin) override;
     int getVirtualFileType() const override { return ZipEntry; }

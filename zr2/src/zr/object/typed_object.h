@@ -1,9 +1,9 @@
 #pragma once
 
-// Run-time type queries of the framework's classes, used instead of the
-// language's built-in type information. A class's type id is the address of a
-// one-byte static object that exists once per class; ids are compared by
-// address only, never stored and never stable between runs.
+// Our own isA/cast machinery, so the framework does not depend on RTTI.
+// Each class is identified by the address of its TypeIdHelper<T>::typeId
+// byte. Only compare ids within one run; never persist them, since the
+// addresses change from build to build and run to run.
 //
 // A participating class puts ZR_TYPED_OBJECT(Class, Base) in its body. A class
 // that leaves it out answers every type query as its base does. A class that

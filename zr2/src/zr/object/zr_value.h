@@ -12,9 +12,9 @@ namespace zr {
 class TypedObject;
 class ZRValueArray;
 
-// The system's variant: one value of one of eleven kinds. Resource nodes,
-// reflected properties, widget values and item-model cells carry it. UI
-// thread only, like everything that holds one.
+// Tagged union over the Type enum below, used wherever the framework passes
+// untyped data around (resources, properties, widget and model values).
+// Not thread-safe; use it on the UI thread.
 //
 // Ownership: an Object value deletes its object when released; an
 // ObjectReference never does; an Array value deletes its array only when it
@@ -37,9 +37,9 @@ public:
     };
 
     enum SetPolicy : int32_t {
-        Copy = 0,          // the value builds and owns a deep copy
-        TakeOwnership = 1, // the value keeps the array and deletes it later
-        Reference = 2,     // the value points to the array and never deletes it
+        Copy = 0,          // store a deep copy, owned by the value
+        TakeOwnership = 1, // store the given array; the value deletes it
+        Reference = 2,     // borrow the array; the caller keeps ownership
     };
 
     ZRValue() {}

@@ -19,7 +19,7 @@ class BaseApplication : public TypedObject {
 public:
     explicit BaseApplication(Context* context) : context(context) {}
 
-    // May change the configuration before the process environment uses it.
+    // Last chance to edit the InitConfig; called before ProcessEnv reads it.
     virtual void onConfigureProcessInit(InitConfig&) {}
     virtual void onInitialize() = 0;
     virtual void onShutdown() = 0;

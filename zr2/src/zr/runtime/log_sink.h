@@ -6,10 +6,10 @@ namespace zr {
 
 class Logger;
 
-// Receiver of log messages. Sinks run on the logging thread with their
-// logger's mutex held, so a sink must not log to, attach to, detach from or
-// destroy the logger that calls it. A sink destroyed before its logger
-// detaches itself.
+// Output end of a Logger. Callbacks run on whichever thread logged, while
+// the logger's mutex is locked: calling back into that logger (logging,
+// attaching, detaching, deleting it) from a callback would deadlock. The
+// destructor unhooks the sink from its logger if the logger still exists.
 class LogSink {
 public:
     explicit LogSink(LogLevel level) : level(level) {}

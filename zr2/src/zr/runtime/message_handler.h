@@ -36,10 +36,10 @@ struct Message {
     MessageHandler* handler;
 };
 
-// Base of every object that posts itself messages, delivered on the UI thread
-// of the context it was bound to when constructed. Posting, looking up and
-// deleting may happen on any thread; a handler must not be destroyed on
-// another thread while the UI thread may be delivering to it.
+// Mixin for objects that send messages to themselves. Messages are delivered
+// on the UI thread of the Context the handler was created under. post, find
+// and delete are safe from any thread, but destroying the handler off the UI
+// thread races with delivery and must only happen when none can be running.
 class MessageHandler {
 public:
     // Binds to the calling thread's current context; one must exist.

@@ -29,14 +29,13 @@ struct InitConfig {
     bool stencil = true;
 };
 
-// Everything the UI contexts of a process share: platform input state, the
-// frame clock, the registries, the worker pool, the vector-renderer context
-// and its bridge to the native renderer, the context table, the shared style
-// contexts and the application object. One static instance exists for the
-// whole process.
+// Process-wide state behind all UI contexts (input, frame timing,
+// registries, thread pool, vg context and renderer glue, context slots, style
+// contexts, the app object). There is exactly one: ms_processEnv.
 //
-// Threads: initialize, finalize and context and style-context management run
-// on the UI thread; getTime, debugOut and the wake flags serve any thread.
+// Threads: lifetime calls and creating/freeing contexts or style contexts
+// belong to the UI thread. getTime, debugOut and the wake flags may be used
+// from anywhere.
 class ProcessEnv {
 public:
     static constexpr uint32_t kUiThreadMark = 0x78666762;

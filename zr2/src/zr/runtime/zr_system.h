@@ -59,7 +59,7 @@ public:
     // has one.
     static ::vg::Context* getCurrentVgContext();
 
-    // The calling thread's scratch arena, created on first use; never null.
+    // Per-thread temporary arena, lazily created, so always valid.
     static qk::ArenaAllocator& getTempAllocator();
     static qk::ArenaAllocator* getTempAllocatorIfExists();
     static bool tempAllocatorIsEmpty();
