@@ -2,10 +2,11 @@
 
 namespace orvane {
 
-// Knob values on the 0-10 scale; V = reg/wave/on/level.
+// Columns follow Card's members: name; three voices as {reg, wave, on,
+// level}; vibrato1, keyTrack1, keyTrack2, tremolo; filter range, sharpness,
+// depth; filter A/D/L; amp A/D/L; lfoWave, unison, strings; lfoRate,
+// vibratoDepth, tremoloDepth; tune1-3. Knobs use the 0-10 panel scale.
 const Card kCards[kNumCards] = {
-    // name, V1, V2, V3, vib1, kt1, kt2, trem, range, sharp, depth, fAtt, fDec, fLev, aAtt, aDec, aLev, lfoW, unis, str,
-    // lfoRate, vibDepth, tremDepth, tune1, tune2, tune3
     {"01 Clarinet (Кларнет)", {{3, 0, 1, 9}, {2, 0, 0, 0}, {2, 0, 0, 0}}, 0, 1, 0, 0, 9, 5, 3, 2, 3, 6, 3, 1, 6, 0, 0, 0, 7.5f, 2, 0, 5, 5, 5},
     {"02 Horn (Рожок)", {{4, 1, 1, 9}, {2, 0, 0, 0}, {2, 0, 0, 0}}, 1, 0, 0, 0, 6, 5, 3, 0, 3, 5, 1, 1, 6, 0, 0, 0, 7.5f, 2, 0, 5, 5, 5},
     {"03 Bassoon (Фагот)", {{2, 1, 1, 9}, {2, 0, 0, 0}, {2, 0, 0, 0}}, 1, 1, 0, 0, 6, 3, 3, 1, 0, 0, 1, 1, 8, 0, 0, 0, 7.5f, 2, 0, 5, 5, 5},

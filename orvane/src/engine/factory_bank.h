@@ -7,8 +7,8 @@
 
 namespace orvane {
 
-// A factory program as a player writes it on a card: switch positions as
-// integers, knob positions on a 0 to 10 scale.
+// One factory sound in panel terms, as it would be noted down by hand:
+// switches as whole positions, knobs as dial readings from 0 to 10.
 struct Card {
     struct Voice {
         int32_t reg;
@@ -59,8 +59,8 @@ struct Bank {
 
 int numFactoryPresets();
 
-// The first of the 16 preset records; builds the bank on the first call
-// (thread-safe).
+// Pointer to kNumFactoryPresets records. The bank is a function-local
+// static, so the first call builds it and concurrent first calls are safe.
 const zra::FactoryPreset* factoryPresets();
 
 } // namespace orvane

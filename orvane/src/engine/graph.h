@@ -6,11 +6,11 @@
 
 namespace kvgraph {
 
-// Orders and runs processing nodes over blocks of samples. Producers run
-// before their consumers; the nodes of a cycle (or a node with a self-edge)
-// run interleaved one sample at a time so that feedback sees the previous
-// sample. Built and compiled on the owner's thread; run on the audio thread,
-// where it neither allocates nor locks.
+// Block scheduler for the engine's processing nodes. compile() sorts nodes
+// so each runs after the nodes feeding it. Nodes inside a feedback loop
+// (including a node feeding itself) are stepped together sample by sample,
+// so every loop sees a one-sample delay. Build and compile on the owner's
+// thread; run() is allocation- and lock-free for the audio thread.
 class Graph {
 public:
     using Fn = std::function<void(uint32_t start, uint32_t count)>;

@@ -48,8 +48,9 @@ void OrvaneDSP::Impl::applyKeyEvent(const zra::NoteEvent& event) {
     updateCurrentKey();
 }
 
-// One working-rate sample of the gate: a new attack needs the gate to have
-// been low for gateHoldLimit samples (3 ms).
+// Advances the gate by one working-rate sample. With a key held, the gate
+// only opens again once it has been closed for gateHoldLimit samples
+// (about 3 ms), so a fast retrigger still gives a short gap.
 double OrvaneDSP::Impl::stepGate() {
     if (releasePending) {
         releasePending = false;

@@ -162,8 +162,9 @@ void OrvaneDSP::Impl::reset() {
     fadeGain = 1.0;
 }
 
-// Lets the circuits settle to their rest voltages under the default panel
-// before any block is heard: one second at the working rate, output unused.
+// Runs one second of working-rate audio with default settings and throws it
+// away, so the circuit solvers start from their steady state instead of
+// producing a start-up transient in the first real block.
 void OrvaneDSP::Impl::primeRest() {
     const float* defaults = defaultValues();
     for (int i = 0; i < kNumParams; ++i) {

@@ -8,13 +8,13 @@
 
 namespace kvsmooth {
 
-// Turns block-rate parameter values into per-sample control signals at the
-// working rate: a straight line between the host record's values at the
-// start and end of each block, rounded by a one-pole low-pass with a
-// per-parameter time constant, like a real potentiometer being turned.
-// Parameters at rest are read as one current value; only moving ones are
-// filled into buffers. Audio thread only, except registration and sizing,
-// which the owner does while no block runs.
+// Smooths host parameter values into working-rate control signals. Within a
+// block each value ramps linearly from its start to its end value, and that
+// ramp is passed through a one-pole low-pass (own time constant per
+// parameter) so knob moves sound like turning a pot. Only parameters still
+// in motion get a per-sample buffer; settled ones are read from `current`.
+// add, setRate and reserve happen on the owner's thread between blocks; the
+// rest runs on the audio thread.
 template <int N>
 class PotSmoother {
 public:
@@ -36,9 +36,9 @@ public:
     // the same priming and ramp-list logic as beginBlock.
     void beginFixed(const float* values);
 
-    // Fills the buffers of the moving parameters for frames host samples of
-    // factor working-rate samples each; the line advances once per host
-    // sample while the low-pass runs at the working rate.
+    // Writes frames * factor working-rate samples for every moving parameter.
+    // The linear target steps once every `factor` samples (once per host
+    // sample); the low-pass updates on every working-rate sample.
     void fillRamps(uint32_t frames, uint32_t factor);
 
     // Skipped block: every value lands on its line at once.
@@ -144,7 +144,8 @@ inline void PotSmoother<N>::finishBegin() {
     rampCount = 0;
     for (int k = 0; k < count; ++k) {
         int i = ids[k];
-        // The relative tolerance lets the low-pass end instead of creeping on.
+        // Treat a value within a relative 1e-9 of its target as settled;
+        // otherwise the exponential approach would keep it "moving" forever.
         bool moving = coef[i] < 1.0 &&
                       (rampStep[i] != 0.0 || std::fabs(rampValue[i] - current[i]) > (std::fabs(rampValue[i]) + 1.0) * 1e-9);
         ramping[i] = moving;

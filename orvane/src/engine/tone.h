@@ -9,10 +9,10 @@ namespace orv {
 // Top-octave divisor of each note within the octave.
 extern const int32_t kDivisor[12];
 
-// The three divider-organ tone generators: a master clock divided per note
-// gives a top-octave frequency, and a 7-bit counter per voice divides it
-// further. Every counter transition is rendered as a band-limited step.
-// Audio thread only.
+// Oscillator section for the three voices, built like an organ divider:
+// the master clock is divided by kDivisor for the played note, then each
+// voice's 7-bit counter divides that down to the chosen footage. Counter
+// edges are drawn with band-limited steps (minBLEP). Audio thread only.
 class Tone {
 public:
     struct Panel {

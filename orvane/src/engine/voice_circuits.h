@@ -6,8 +6,8 @@
 
 namespace orvane {
 
-// The voice's three circuit solvers (envelopes, filter, amplifier), owned by
-// the engine and advanced only by their graph nodes.
+// Circuit solvers of the single voice: envelope generator, VCF and VCA. The
+// engine owns them; only their graph nodes step them.
 struct VoiceCircuits {
     orvenv::Processor envCore;
     orvvcf::Processor vcfCore;

@@ -28,8 +28,8 @@ private:
     std::string root_;
 };
 
-// Opens a file for reading through the virtual file system; the File must
-// outlive any reader made on it.
+// Read handle from the VFS. Readers built on it borrow it, so keep it alive
+// longer than they are.
 std::unique_ptr<File> openForRead(std::string const& path);
 
 // Little-endian byte building for hand-made files.

@@ -12,7 +12,7 @@ namespace audio_stream_status {
 constexpr AudioStreamStatus kNormal = 0;
 // The input FIFO between two devices skipped old frames to bound latency.
 constexpr AudioStreamStatus kInputSkipped = 1;
-// The input FIFO ran dry and the input was padded with silence.
+// Not enough input frames were buffered, so zeros filled the gap.
 constexpr AudioStreamStatus kInputPadded = 2;
 } // namespace audio_stream_status
 

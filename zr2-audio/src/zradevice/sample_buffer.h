@@ -7,9 +7,9 @@
 
 namespace zr {
 
-// A planar buffer that owns one allocation holding all its channels back to
-// back (channel i starts at sample i x numFrames). The storage only grows, in
-// steps of 256 bytes, so reshaping to a smaller size never allocates.
+// Planar sample storage in a single heap block: channel i occupies samples
+// [i * numFrames, (i + 1) * numFrames). Capacity is rounded up to 256-byte
+// multiples and never given back, so shrinking the shape is free.
 template <typename T> class SampleBuffer : public BufferView<T> {
 public:
     SampleBuffer() = default;
@@ -17,8 +17,9 @@ public:
     SampleBuffer& operator=(SampleBuffer const&) = delete;
     ~SampleBuffer();
 
-    // Reshapes to numChannels x numFrames. With `clear` the samples end up
-    // zero and hasData false; a first allocation without it sets hasData.
+    // Sets the shape to numChannels x numFrames. clear = true zeroes the
+    // samples and resets hasData; without it, the very first allocation marks
+    // hasData. If the block cannot grow, the buffer is left 0 x 0.
     void allocData(uint32_t numChannels, uint32_t numFrames, bool clear);
     // Copies min(numChannels, sourceChannels) channels of `frames` samples and
     // sets hasData; with `fill`, further channels repeat the sources from 0.

@@ -10,7 +10,7 @@ struct PluginDescriptor;
 // come earlier in the descriptor's table, so a path walk terminates.
 struct ParamGroup {
     int32_t id;     // at least 1, unique
-    int16_t parent; // index of the parent group, -1 for the top level
+    int16_t parent; // position of the enclosing group in the table; -1 = none
     const char* name;
 };
 

@@ -11,7 +11,7 @@ struct ParamLoader {
     int32_t lockParam = -1; // index of a parameter that blocks loading at >= 0.5; -1 none
     uint32_t count = 0;     // number of target parameters
     const uint32_t* targets = nullptr;
-    const float* rows = nullptr; // (steps + 1) x count plain values, one row per step
+    const float* rows = nullptr; // row-major, steps + 1 rows of `count` plain values
 };
 
 } // namespace zra

@@ -10,10 +10,11 @@ class ParamStore;
 struct ProcessSetup;
 struct ProcessContext;
 
-// A plug-in's audio processor, owned by the plug-in instance. prepare, reset
-// and the life cycle run on the owner's thread while no block runs; process,
-// processDouble, paramChanged and audioWorkgroupChanged run on the audio
-// thread and must not allocate, lock or wait.
+// DSP side of a plug-in; the PluginInstance owns it. attached, prepare,
+// reset and the other non-real-time hooks come from the owner's thread and
+// never overlap a block. process, processDouble, paramChanged and
+// audioWorkgroupChanged are real-time callbacks: no allocation, locking or
+// waiting in them.
 class Processor {
 public:
     virtual ~Processor();

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-// MIDI 2.0 Universal MIDI Packets: one to four 32-bit words; bits 31..28 of
-// the first word give the message type, bits 27..24 the group. Pure
-// functions; any thread; no allocation.
+// Helpers for MIDI 2.0 UMP packets (1-4 words of 32 bits). In word 0 the
+// top nibble is the message type and the next nibble the group. Stateless
+// and allocation-free, so callable from any thread.
 namespace zra::ump {
 
 unsigned wordCount(uint32_t firstWord);

@@ -5,10 +5,11 @@
 
 namespace zr {
 
-// Index arithmetic of a single-producer, single-consumer FIFO over `size`
-// slots. One slot always stays free, so at most size - 1 entries are held.
-// The producer alone calls beginWrite/endWrite, the consumer alone
-// beginRead/endRead; each index is stored by its owner with release order.
+// Read/write positions for a lock-free ring of `size` slots shared by one
+// writer thread and one reader thread; the caller owns the slot storage.
+// Capacity is size - 1 because a full ring must look different from an
+// empty one. beginWrite/endWrite belong to the writer, beginRead/endRead to
+// the reader; each side publishes its own position with a release store.
 class BufferAccessControl {
 public:
     // A reservation: up to two regions, the second always starting at 0.

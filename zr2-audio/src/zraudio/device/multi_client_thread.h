@@ -11,10 +11,12 @@
 
 namespace zr {
 
-// One worker thread that serves its clients strictly in list order, one turn
-// each; a client that is not yet due makes the thread sleep until it is.
-// Clients are added and removed from any thread; removal waits for a running
-// turn of that client to end. Lock order: runMutex before listMutex.
+// A background thread shared by several ThreadClients. It visits them
+// round-robin in the order they were added, giving each one onProcess call;
+// when the next client's nextDueTime lies ahead, it sleeps until then.
+// addClient/removeClient may be called from any thread, and removeClient
+// blocks while that client's turn is in progress. Locks are taken runMutex
+// first, then listMutex.
 class MultiClientThread {
 public:
     MultiClientThread() = default;
@@ -23,7 +25,9 @@ public:
     ~MultiClientThread();
 
     void start();
-    // Joins the worker; it ends at its next check, at most 0.1 s when idle.
+    // Sets the stop flag and joins. The flag is checked between turns and
+    // sleeps, and a worker without clients sleeps at most 0.1 s; a sleep
+    // towards a client's due time is not cut short.
     void stop();
     void cancel() { stopRequested.store(true); }
     bool running() const { return isRunning.load(); }

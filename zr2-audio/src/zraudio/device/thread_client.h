@@ -12,13 +12,13 @@ class ThreadClient : public qk::Link {
 public:
     virtual ~ThreadClient() = default;
 
-    // One turn of work on the worker thread. Returns the seconds until the
-    // next turn (0 for as soon as possible); a negative result removes the
-    // client. A long turn may poll `stop`.
+    // Called on the worker thread. Return how many seconds to wait before
+    // the next call (0 = call again right away) or a negative number to be
+    // dropped from the thread. Lengthy work should check `stop` now and then.
     virtual double onProcess(std::atomic<bool>& stop) = 0;
 
-    // Steady-clock seconds before which the client is not run; read and
-    // written under the thread's list mutex.
+    // Earliest steady-clock time (seconds) for the next onProcess; guarded by
+    // the owning MultiClientThread's list mutex.
     double nextDueTime = 0.0;
 };
 

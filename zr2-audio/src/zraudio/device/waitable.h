@@ -6,12 +6,12 @@
 
 namespace zr {
 
-// Sleep-until-notified. A notification given while nobody waits is kept and
-// consumed by the next wait, which then returns at once.
+// One-shot wake-up flag with a condition variable. notify() with no waiter
+// is remembered, so the following wait() returns immediately and clears it.
 class Waitable {
 public:
-    // True when woken by a notification, false on time-out; a negative time
-    // waits without limit.
+    // Returns true if notified, false if `seconds` elapsed first. seconds < 0
+    // means wait indefinitely.
     bool wait(double seconds) const;
     void notify() const;
 

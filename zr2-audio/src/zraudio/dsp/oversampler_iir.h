@@ -9,10 +9,10 @@ namespace zr::dsp::synth {
 extern const double kHalfbandIirCoefs[4][9];
 extern const int kHalfbandIirNumCoefs[4];
 
-// Brings groups of 2, 4, 8 or 16 oversampled samples back to one sample
-// through a cascade of polyphase half-band IIR decimators (two chains of
-// first-order all-pass sections each). Minimum delay, non-linear phase.
-// One thread at a time; allocation-free.
+// Decimator from 2x/4x/8x/16x oversampled audio to the base rate: up to four
+// halving stages in series, each a polyphase half-band IIR built from two
+// branches of first-order all-passes. Low latency at the cost of non-linear
+// phase. No allocation; not thread-safe.
 template <typename T>
 class OversamplerIir {
 public:
@@ -30,8 +30,8 @@ public:
         T delay = 0;  // held odd sample of branch B
     };
 
-    // Selects 2^s with s = 0 for factor < 2, 1 for < 4, 2 for < 8, 3 for
-    // < 16, else 4. Stages that come back into use start from silence.
+    // Rounds factor down to a power of two, from 1 up to 16, and activates
+    // that many halving stages. Stages newly switched on are cleared first.
     void setFactor(int32_t factor);
 
     int32_t factor() const { return 1 << activeStages; }

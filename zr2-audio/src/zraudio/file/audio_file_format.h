@@ -11,8 +11,8 @@ class AudioFileReader;
 class AudioFileWriter;
 class File;
 
-// The stateless factory of one audio file format; code creates one on the
-// stack whenever it needs a reader or writer.
+// Creates readers and writers for one file type. Has no state, so callers
+// just construct one locally when they need it.
 class AudioFileFormat {
 public:
     // One static record per format class.
@@ -27,11 +27,11 @@ public:
 
     virtual ~AudioFileFormat() = default;
     virtual Capabilities const& getCapabilities() const = 0;
-    // Owned by the caller; null when `file` is null or not open. A reader is
-    // made whatever the file holds; one that cannot parse it has length 0.
+    // New reader, deleted by the caller. Null only for a null or closed
+    // `file`; content this format cannot parse gives a reader of length 0.
     virtual AudioFileReader* createReader(File* file) = 0;
-    // Owned by the caller; null when the format cannot write or `file` is
-    // null or not open.
+    // New writer, deleted by the caller. Null for a read-only format or a
+    // null or closed `file`.
     virtual AudioFileWriter* createWriter(File* file, double sampleRate, uint32_t numChannels,
                                           uint32_t bitsPerSample) = 0;
 };

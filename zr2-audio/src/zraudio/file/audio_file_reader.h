@@ -22,7 +22,8 @@ public:
     // Fills every channel of `dest` with its numFrames frames from
     // `startFrame` on.
     virtual bool read(BufferView<float>& dest, int64_t startFrame) = 0;
-    // True when read goes to the file each time and may therefore block.
+    // Whether read() does file I/O (and so can block) rather than copying
+    // from memory.
     virtual bool isStreaming() const { return true; }
 
     File* file = nullptr;

@@ -21,7 +21,8 @@ public:
     // Appends the block's frames of the writer's channel count; the block
     // carries at least that many channels.
     virtual bool write(BufferView<float const> const& block) = 0;
-    // Makes what was written so far a complete, readable file.
+    // Brings the file's header up to date so the data written so far can be
+    // opened as a complete file.
     virtual bool flush() = 0;
     virtual uint32_t numChannels() const = 0;
 

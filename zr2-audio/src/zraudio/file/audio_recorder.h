@@ -17,11 +17,12 @@ class File;
 class FilePath;
 class ThreadedAudioFileWriter;
 
-// Writes takes to 32-bit float WAV files through a threaded writer on its own
-// worker thread. The audio thread only try-locks the mutex and never waits:
-// blocks the file thread cannot take in time are counted as dropped, and a
-// block arriving while a take starts or stops is skipped. The counters are
-// readable from any thread.
+// Records the incoming stream to a 32-bit float WAV, one file per take. Disk
+// I/O happens on writerThread via a ThreadedAudioFileWriter. On the audio
+// side the mutex is only try-locked: if the writer's ring is full the block
+// is added to droppedFrames; if start/stop holds the lock the block is
+// ignored without counting. The frame counters are atomics, safe to read
+// anywhere.
 class AudioRecorder : public AudioListener, public AudioBlockSink {
     ZR_TYPED_OBJECT(AudioRecorder, AudioListener)
 

@@ -12,11 +12,11 @@ class BufferingAudioSource;
 class MultiClientThread;
 class ResamplingAudioSource;
 
-// Chains a source, an optional read-ahead and an optional resampler, and adds
-// start and stop with a gain ramp, seeking in frames and seconds, and end
-// detection. The audio thread calls only getNextAudioBlock, which try-locks
-// the mutex and plays one silent block when it is busy; every other
-// operation locks it normally. Positions are in output frames.
+// Player front end: source -> optional BufferingAudioSource -> optional
+// ResamplingAudioSource, plus play/stop with gain ramps, seeking (frames or
+// seconds) and detecting the end. getNextAudioBlock is the one real-time
+// entry: it try-locks and outputs silence for that block if the lock is
+// taken. All other calls block on the mutex. Positions count output frames.
 class AudioTransportSource : public PositionableAudioSource {
 public:
     AudioTransportSource() = default;

@@ -11,11 +11,11 @@ namespace zr {
 
 class MultiClientThread;
 
-// Reads another source ahead on a worker thread into a ring indexed by
-// source frame modulo its size, so that the audio thread only copies from
-// memory. The audio side uses atomics only: an underrun plays silence for the
-// missing frames without skipping source frames, and a seek plays silence
-// until the worker has refilled from the new position.
+// Prefetches a (possibly slow) source on a MultiClientThread into a ring
+// addressed by source frame % ring size; the audio thread just copies out.
+// Audio-side state is atomics only. Frames not yet loaded come out as
+// silence and are not skipped over, so playback resumes where it stalled; right
+// after a seek, output is silent until the worker has read the new region.
 class BufferingAudioSource : public PositionableAudioSource, public ThreadClient {
 public:
     static constexpr int kMinBufferFrames = 1024;

@@ -8,10 +8,11 @@
 
 namespace zr {
 
-// Converts another source's sample rate by linear interpolation. The ratio
-// (input frames per output frame, within [1/16, 8]) may be set from any
-// thread; everything else belongs to the pulling thread. Positions are in
-// source frames. Once prepared it does not allocate.
+// Linear-interpolation rate converter wrapped around another source.
+// setResamplingRatio (source frames consumed per output frame, clamped to
+// kMinRatio..kMaxRatio) is safe from any thread; all other calls come from
+// the thread pulling audio. Positions count source frames. No allocation
+// after prepareToPlay.
 class ResamplingAudioSource : public PositionableAudioSource {
 public:
     static constexpr double kMinRatio = 0.0625;

@@ -10,8 +10,8 @@ namespace zr {
 // are scaled by 1 / (2^(bits-1) - 1), so the most negative code reads
 // slightly below -1.
 struct SampleDecoder {
-    // Decodes dest.numFrames frames; destination channel c takes stored
-    // channel min(c, numChannels - 1). Unknown integer sizes give zeros.
+    // Fills all dest.numFrames frames. Extra destination channels repeat the
+    // file's last channel. Integer sample sizes it does not know give zeros.
     static void deinterleaveDecode(BufferView<float>& dest, uint8_t const* data, uint32_t numChannels,
                                    uint32_t bitsPerSample, bool isFloat);
 };

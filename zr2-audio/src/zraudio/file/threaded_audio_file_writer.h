@@ -14,12 +14,11 @@ namespace zr {
 
 class MultiClientThread;
 
-// Lets the audio thread record into a file without touching the file system:
-// `write` copies each block into a lock-free ring, and a client of a
-// MultiClientThread drains the ring into the file writer and re-patches the
-// header every `flushInterval` frames, so that a take cut short is still a
-// valid file. Destruction drains what is left and finishes the file; it must
-// happen when no `write` can run any more.
+// Real-time-safe recording: `write` on the audio thread only copies into a
+// lock-free ring. A ThreadClient on a MultiClientThread empties the ring into
+// the AudioFileWriter and flushes the header every `flushInterval` frames,
+// so an interrupted recording still opens. The destructor writes out the
+// remaining frames and closes the file; no `write` may be in flight by then.
 class ThreadedAudioFileWriter {
 public:
     class Buffer : public ThreadClient {

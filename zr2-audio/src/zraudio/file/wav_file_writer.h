@@ -7,11 +7,12 @@
 
 namespace zr {
 
-// Canonical 44-byte-header WAVE files of 8, 16 or 24-bit integer PCM or
-// 32-bit float. The header is written at once and patched by flush and on
-// destruction, so a growing recording stays a valid file. Sizes saturate
-// above 4 GiB (no RF64). A short write refuses every later block and leaves
-// a header describing the data before it.
+// Plain RIFF/WAVE writer with the classic 44-byte header; 8/16/24-bit PCM or
+// 32-bit float. The header goes out immediately and is rewritten by flush()
+// and the destructor, so a file still being recorded can be opened. Chunk
+// sizes clamp at the 32-bit limit (RF64 is not written). After a failed
+// write every further write fails, and the header covers only the data
+// written before the failure.
 class WavFileWriter : public AudioFileWriter {
 public:
     WavFileWriter(File* file, double sampleRate, uint32_t numChannels, uint32_t bitsPerSample);
