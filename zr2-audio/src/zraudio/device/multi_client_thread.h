@@ -34,8 +34,9 @@ public:
     void notify() { waitable.notify(); }
 
     void addClient(ThreadClient* client);
-    // Must not be called by a client's own turn for itself: it returns a
-    // negative result instead.
+    // Waits for the client's running turn, so a client calling this on itself
+    // from onProcess would deadlock; to leave, onProcess returns a negative
+    // value instead.
     void removeClient(ThreadClient* client);
     void removeAllClients();
 
