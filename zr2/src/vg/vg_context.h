@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vg/vg_allocator.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -7,16 +9,6 @@
 // meaning of each configuration value belongs to the renderer; drawing,
 // pools and the tessellator come with the renderer itself.
 
-namespace vgu {
-
-class AllocatorI {
-public:
-    virtual ~AllocatorI() = default;
-};
-
-class DefaultAllocator : public AllocatorI {};
-
-} // namespace vgu
 
 namespace vg {
 
