@@ -38,13 +38,16 @@ TEST(FilePath, NormalisesAwkwardInputs) {
         {"///", "/"},
         {"a//", "a/"},
         {"/a///b////", "/a/b/"},
-        {"C:\\dir\\..\\f", "C:/f"},
+        {"C:/dir/../f", "C:/f"},
         {"C:foo", "C:/foo"},
         {"C:", "C:"},
-        {"C:\\a", "C:/a"},
         {"c:/x/../..", "c:/"},
-        {"\\a\\b", "\\a/b"},
-        {"a\\b\\c", "a/b/c"},
+        // A backslash is a name character on disk, never a separator.
+        {"\\a\\b", "\\a\\b"},
+        {"a\\b\\c", "a\\b\\c"},
+        {"dir/a\\b/", "dir/a\\b/"},
+        {"a\\..\\b", "a\\..\\b"},
+        {"x/..\\/y", "x/..\\/y"},
         {".hidden/..x/...", ".hidden/..x/..."},
         {"a/.b/./c.", "a/.b/c."},
         {"\xC3\xA9t\xC3\xA9//\xE6\x97\xA5\xE6\x9C\xAC/../f", "\xC3\xA9t\xC3\xA9/f"},
@@ -91,7 +94,7 @@ TEST(FilePath, AppendJoinsAsRelativeAndNormalises) {
     Case const cases[] = {
         {"a", "", "a/"},         {"a", "/x", "a/x"},        {"/a/b", "../c", "/a/c"},
         {"/a", "../../..", "/"}, {"a", "../..", ".."},      {".", "b", "b"},
-        {"/", "x/", "/x/"},      {"/a/", "b\\c", "/a/b/c"}, {"/m", "\xC3\xA9/./n", "/m/\xC3\xA9/n"},
+        {"/", "x/", "/x/"},      {"/a/", "b\\c", "/a/b\\c"}, {"/m", "\xC3\xA9/./n", "/m/\xC3\xA9/n"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(std::string(c.base) + " + " + c.appended);

@@ -316,4 +316,137 @@ TEST(DesktopIntegration, RelativeItemsAreTakenFromTheWorkingDirectoryNameAndAll)
     EXPECT_NE(info.find(expectedPath), std::string::npos) << info;
 }
 
+TEST(DesktopIntegration, BackslashIsPartOfTheNameOfTheItemTrashed) {
+    TempDir dir;
+    ScopedEnv data("XDG_DATA_HOME", dir / "data");
+    dir.write("work/a/b", "unrelated");
+    PlatformFileSystem fs("/");
+    std::unique_ptr<zr::FileSystemFileI> created(fs.openWrite(FilePath(dir / "work/a\\b").view()));
+    ASSERT_NE(created, nullptr);
+    created.reset();
+    ASSERT_TRUE(std::filesystem::exists(dir / "work/a\\b"));
+
+    ASSERT_TRUE(zr::File::moveToTrash(FilePath(dir / "work/a\\b")));
+    EXPECT_FALSE(std::filesystem::exists(dir / "work/a\\b"));
+    EXPECT_EQ(dir.read("work/a/b"), "unrelated");
+    EXPECT_TRUE(std::filesystem::exists(dir / "data/Trash/files/a\\b"));
+}
+
+// The shape a top directory's trash folders are given before trashing into it.
+struct TopTrashCase {
+    char const* label;
+    void (*prepare)(TempDir const& top, std::string const& uid);
+    char const* expectedIn; // where the item lands, relative to the top; null: refused
+};
+
+void makeDirWithMode(std::string const& path, mode_t mode) {
+    std::filesystem::create_directories(path);
+    chmod(path.c_str(), mode);
+}
+
+TEST(DesktopIntegration, TopDirectoryTrashIsUsedOnlyWhenItPassesItsChecks) {
+    std::string const uid = std::to_string(getuid());
+    TopTrashCase const cases[] = {
+        {"absent trash is created", [](TempDir const&, std::string const&) {}, ".Trash-$uid"},
+        {"private trash is used",
+         [](TempDir const& top, std::string const& uid) { makeDirWithMode(top / (".Trash-" + uid), 0700); },
+         ".Trash-$uid"},
+        {"world-writable trash",
+         [](TempDir const& top, std::string const& uid) { makeDirWithMode(top / (".Trash-" + uid), 0777); },
+         nullptr},
+        {"trash readable by others",
+         [](TempDir const& top, std::string const& uid) { makeDirWithMode(top / (".Trash-" + uid), 0755); },
+         nullptr},
+        {"trash is a link to another folder",
+         [](TempDir const& top, std::string const& uid) {
+             makeDirWithMode(top / "elsewhere", 0700);
+             symlink((top / "elsewhere").c_str(), (top / (".Trash-" + uid)).c_str());
+         },
+         nullptr},
+        {"files is a link to another folder",
+         [](TempDir const& top, std::string const& uid) {
+             makeDirWithMode(top / (".Trash-" + uid), 0700);
+             makeDirWithMode(top / "elsewhere", 0700);
+             symlink((top / "elsewhere").c_str(), (top / (".Trash-" + uid + "/files")).c_str());
+         },
+         nullptr},
+        {"info open to others",
+         [](TempDir const& top, std::string const& uid) {
+             makeDirWithMode(top / (".Trash-" + uid + "/info"), 0777);
+             chmod((top / (".Trash-" + uid)).c_str(), 0700);
+         },
+         nullptr},
+        {"sticky shared trash is used",
+         [](TempDir const& top, std::string const&) { makeDirWithMode(top / ".Trash", 01777); }, ".Trash/$uid"},
+        {"shared trash without the sticky bit is skipped",
+         [](TempDir const& top, std::string const&) { makeDirWithMode(top / ".Trash", 0777); }, ".Trash-$uid"},
+        {"shared trash that is a link is skipped",
+         [](TempDir const& top, std::string const&) {
+             makeDirWithMode(top / "shared", 01777);
+             symlink((top / "shared").c_str(), (top / ".Trash").c_str());
+         },
+         ".Trash-$uid"},
+        {"user folder in the shared trash open to others is skipped",
+         [](TempDir const& top, std::string const& uid) {
+             makeDirWithMode(top / ".Trash", 01777);
+             makeDirWithMode(top / (".Trash/" + uid), 0777);
+         },
+         ".Trash-$uid"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir top;
+        top.write("item.wav", "take");
+        c.prepare(top, uid);
+        bool const moved = zr::movePathToTopDirTrash(FilePath(top / "item.wav"), FilePath(top.path()));
+        if (c.expectedIn == nullptr) {
+            EXPECT_FALSE(moved);
+            EXPECT_EQ(top.read("item.wav"), "take");
+            EXPECT_FALSE(std::filesystem::exists(top / "elsewhere/item.wav"));
+            continue;
+        }
+        ASSERT_TRUE(moved);
+        std::string trash = c.expectedIn;
+        trash.replace(trash.find("$uid"), 4, uid);
+        EXPECT_EQ(top.read(trash + "/files/item.wav"), "take");
+        EXPECT_NE(top.read(trash + "/info/item.wav.trashinfo").find("\nPath=item.wav\n"), std::string::npos);
+        struct stat st;
+        ASSERT_EQ(lstat((top / trash).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+}
+
+TEST(DesktopIntegration, TopDirectoryTrashOwnedByAnotherUserIsRefused) {
+    if (getuid() != 0) GTEST_SKIP() << "needs to hand a folder to another user";
+    TempDir top;
+    top.write("item.wav", "take");
+    makeDirWithMode(top / ".Trash-0", 0700);
+    ASSERT_EQ(chown((top / ".Trash-0").c_str(), 4242, 4242), 0);
+    EXPECT_FALSE(zr::movePathToTopDirTrash(FilePath(top / "item.wav"), FilePath(top.path())));
+    EXPECT_EQ(top.read("item.wav"), "take");
+}
+
+TEST(DesktopIntegration, RelativePathIsRefusedWhenTheWorkingDirectoryIsGone) {
+    TempDir dir;
+    std::string const script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                               dir.path() + "/${0##*/}.args\"\n";
+    dir.write("bin/dbus-send", script);
+    dir.write("bin/xdg-open", script);
+    chmod((dir / "bin/dbus-send").c_str(), 0755);
+    chmod((dir / "bin/xdg-open").c_str(), 0755);
+    ScopedEnv path("PATH", dir / "bin");
+    ScopedEnv data("XDG_DATA_HOME", dir / "data");
+    dir.mkdir("gone");
+    ScopedWorkingDirectory cwd(dir / "gone");
+    ASSERT_EQ(rmdir((dir / "gone").c_str()), 0);
+
+    for (char const* name : {"--help", "-rf", "take.wav"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(zr::File::revealInFileManager(FilePath(name)));
+        EXPECT_FALSE(zr::File::moveToTrash(FilePath(name)));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "dbus-send.args"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "xdg-open.args"));
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -66,31 +67,82 @@ bool runTool(std::vector<std::string> const& args) {
 // Relative paths name items of the process's working directory, as the
 // native calls read them. A leading '~' is part of the name here: taking it
 // for a folder would hand another item to the file manager or the trash.
-FilePath absoluteWithoutTrailingSlash(FilePath const& path) {
-    FilePath absolute = path;
-    char cwd[PATH_MAX];
-    if (!path.isAbsolute() && getcwd(cwd, sizeof cwd) != nullptr) path.getAbsolute(absolute, FilePath(cwd));
+// False when the working directory is gone: a relative name handed on as it
+// stands could be read as an option ("--help") by the tools it reaches.
+bool absoluteWithoutTrailingSlash(FilePath const& path, FilePath& absolute) {
+    absolute = path;
+    if (!path.isAbsolute()) {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd) == nullptr || cwd[0] != '/') return false;
+        path.getAbsolute(absolute, FilePath(cwd));
+    }
     absolute.removeTrailingSlash();
-    return absolute;
-}
-
-bool makePrivateDir(FilePath const& dir) {
-    return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+    return absolute.isAbsolute();
 }
 
 // Creates the folder and any missing parents, as the base directory rules ask, with mode 0700.
-bool makePrivateDirTree(FilePath const& dir) {
+void makePrivateDirTree(FilePath const& dir) {
     std::string_view text = dir.view();
     for (size_t i = 1; i < text.size(); ++i)
         if (text[i] == '/') mkdir(std::string(text.substr(0, i)).c_str(), 0700);
-    return makePrivateDir(dir);
+    mkdir(dir.c_str(), 0700);
 }
 
-bool ensureTrashDirs(FilePath const& trash) {
-    FilePath files = trash, info = trash;
-    files.append("files");
-    info.append("info");
-    return makePrivateDir(trash) && makePrivateDir(files) && makePrivateDir(info);
+// An open folder, closed when the object goes.
+class DirFd {
+public:
+    DirFd() = default;
+    explicit DirFd(int fd) : fd_(fd) {}
+    DirFd(DirFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    DirFd& operator=(DirFd&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    DirFd(DirFd const&) = delete;
+    DirFd& operator=(DirFd const&) = delete;
+    ~DirFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+enum class DirRule {
+    Private,     // a folder of this user alone: owned by the user, mode 0700
+    OwnedByUser, // owned by the user, whatever the mode (the home trash)
+    Sticky,      // a shared folder with the sticky bit ($topdir/.Trash)
+};
+
+// Opens `name` below `parent` as a folder that must not be a symbolic link,
+// creating it with mode 0700 first when `create` is set, and checks it after
+// the rule on the open descriptor, so that the folder checked is the folder used.
+DirFd openCheckedDir(int parent, char const* name, bool create, DirRule rule) {
+    if (create) mkdirat(parent, name, 0700);
+    DirFd dir(openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!dir.valid() || fstat(dir.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return DirFd();
+    bool const ok = rule == DirRule::Sticky ? (st.st_mode & S_ISVTX) != 0
+                                            : st.st_uid == getuid() &&
+                                                  (rule == DirRule::OwnedByUser || (st.st_mode & 07777) == 0700);
+    return ok ? std::move(dir) : DirFd();
+}
+
+// A trash folder whose files/ and info/ are open and checked.
+struct TrashDirs {
+    DirFd files;
+    DirFd info;
+    bool valid() const { return files.valid() && info.valid(); }
+};
+
+TrashDirs openTrashDirs(DirFd const& trash, DirRule rule) {
+    TrashDirs dirs;
+    if (!trash.valid()) return dirs;
+    dirs.files = openCheckedDir(trash.get(), "files", true, rule);
+    dirs.info = openCheckedDir(trash.get(), "info", true, rule);
+    return dirs;
 }
 
 // The top directory of the mount that holds `path`: the highest ancestor on the same device.
@@ -108,25 +160,34 @@ FilePath mountTopOf(FilePath const& path, dev_t device) {
     }
 }
 
-// Picks the trash folder for an item on `device`, creating it when needed.
-// `relativeTo` is set for a top-directory trash, whose entries name paths relative to the mount.
-bool chooseTrash(FilePath const& item, dev_t device, FilePath& trash, FilePath& relativeTo) {
-    FilePath dataHome = xdgDataHome();
-    if (!dataHome.empty() && makePrivateDirTree(dataHome)) {
-        FilePath home = dataHome;
-        home.append("Trash");
-        struct stat st;
-        if (ensureTrashDirs(home) && stat(home.c_str(), &st) == 0 && st.st_dev == device) {
-            trash = home;
-            relativeTo = FilePath();
-            return true;
-        }
+// The trash of a top directory: $topdir/.Trash/$uid when $topdir/.Trash is a
+// real sticky folder and the user's folder in it passes, else $topdir/.Trash-$uid.
+// A folder that fails its checks is never used: another user could reach
+// whatever is put there.
+TrashDirs openTopDirTrash(FilePath const& topDir) {
+    DirFd top(open(topDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!top.valid()) return {};
+    std::string const uid = std::to_string(getuid());
+    DirFd shared = openCheckedDir(top.get(), ".Trash", false, DirRule::Sticky);
+    if (shared.valid()) {
+        TrashDirs dirs = openTrashDirs(openCheckedDir(shared.get(), uid.c_str(), true, DirRule::Private),
+                                       DirRule::Private);
+        if (dirs.valid()) return dirs;
     }
-    FilePath top = mountTopOf(item, device);
-    trash = top;
-    trash.append(".Trash-" + std::to_string(getuid()));
-    relativeTo = top;
-    return ensureTrashDirs(trash);
+    return openTrashDirs(openCheckedDir(top.get(), (".Trash-" + uid).c_str(), true, DirRule::Private),
+                         DirRule::Private);
+}
+
+TrashDirs openHomeTrash(dev_t device) {
+    FilePath dataHome = xdgDataHome();
+    if (dataHome.empty() || !dataHome.isAbsolute()) return {};
+    makePrivateDirTree(dataHome);
+    DirFd data(open(dataHome.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!data.valid()) return {};
+    DirFd trash = openCheckedDir(data.get(), "Trash", true, DirRule::OwnedByUser);
+    struct stat st;
+    if (!trash.valid() || fstat(trash.get(), &st) != 0 || st.st_dev != device) return {};
+    return openTrashDirs(trash, DirRule::OwnedByUser);
 }
 
 std::string deletionDateNow() {
@@ -139,25 +200,54 @@ std::string deletionDateNow() {
 }
 
 // Writes the .trashinfo first with O_EXCL, which claims the name atomically.
-bool claimTrashName(FilePath const& trash, std::string const& name, std::string const& pathValue) {
-    FilePath infoPath = trash;
-    infoPath.append("info");
-    infoPath.append(name + ".trashinfo");
-    int fd = open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+bool claimTrashName(TrashDirs const& trash, std::string const& name, std::string const& pathValue) {
+    std::string const infoName = name + ".trashinfo";
+    int fd = openat(trash.info.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
     if (fd < 0) return false;
     std::string content =
         "[Trash Info]\nPath=" + percentEncode(pathValue) + "\nDeletionDate=" + deletionDateNow() + "\n";
     bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
     ::close(fd);
-    if (!written) unlink(infoPath.c_str());
+    if (!written) unlinkat(trash.info.get(), infoName.c_str(), 0);
     return written;
 }
 
-void releaseTrashName(FilePath const& trash, std::string const& name) {
-    FilePath infoPath = trash;
-    infoPath.append("info");
-    infoPath.append(name + ".trashinfo");
-    unlink(infoPath.c_str());
+void releaseTrashName(TrashDirs const& trash, std::string const& name) {
+    unlinkat(trash.info.get(), (name + ".trashinfo").c_str(), 0);
+}
+
+// Moves the item into an open trash; `pathValue` is what its info records.
+bool moveIntoTrash(FilePath const& item, TrashDirs const& trash, std::string const& pathValue) {
+    std::string const baseName(item.getFileNameView());
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        std::string name = attempt == 0 ? baseName : baseName + "." + std::to_string(attempt + 1);
+        if (!claimTrashName(trash, name, pathValue)) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        struct stat existing;
+        // rename() would replace a leftover file of that name: pick another.
+        if (fstatat(trash.files.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+            releaseTrashName(trash, name);
+            continue;
+        }
+        if (renameat(AT_FDCWD, item.c_str(), trash.files.get(), name.c_str()) == 0) return true;
+        releaseTrashName(trash, name);
+        return false;
+    }
+    return false;
+}
+
+// The item's path relative to the top directory, as a top-directory trash records it.
+std::string pathBelow(FilePath const& topDir, FilePath const& item) {
+    std::string_view value = item.view();
+    if (topDir.containsPath(item)) {
+        value.remove_prefix(topDir.size());
+        while (!value.empty() && value[0] == '/')
+            value.remove_prefix(1);
+    }
+    return std::string(value);
 }
 
 } // namespace
@@ -167,7 +257,8 @@ std::string fileUriOf(std::string_view absolutePath) {
 }
 
 bool revealPathInFileManager(FilePath const& path) {
-    FilePath absolute = absoluteWithoutTrailingSlash(path);
+    FilePath absolute;
+    if (!absoluteWithoutTrailingSlash(path, absolute)) return false;
     std::vector<std::string> const showItems = {"dbus-send",
                                                 "--session",
                                                 "--print-reply",
@@ -184,38 +275,19 @@ bool revealPathInFileManager(FilePath const& path) {
 }
 
 bool movePathToTrash(FilePath const& path) {
-    FilePath item = absoluteWithoutTrailingSlash(path);
+    FilePath item;
     struct stat st;
-    if (item.isRoot() || lstat(item.c_str(), &st) != 0) return false;
-    FilePath trash, relativeTo;
-    if (!chooseTrash(item, st.st_dev, trash, relativeTo)) return false;
-    std::string_view pathValue = item.view();
-    if (!relativeTo.empty() && relativeTo.containsPath(item)) {
-        pathValue.remove_prefix(relativeTo.size());
-        while (!pathValue.empty() && pathValue[0] == '/')
-            pathValue.remove_prefix(1);
-    }
-    std::string const baseName(item.getFileNameView());
-    for (int attempt = 0; attempt < 10000; ++attempt) {
-        std::string name = attempt == 0 ? baseName : baseName + "." + std::to_string(attempt + 1);
-        if (!claimTrashName(trash, name, std::string(pathValue))) {
-            if (errno == EEXIST) continue;
-            return false;
-        }
-        FilePath target = trash;
-        target.append("files");
-        target.append(name);
-        struct stat existing;
-        // rename() would replace a leftover file of that name: pick another.
-        if (lstat(target.c_str(), &existing) == 0) {
-            releaseTrashName(trash, name);
-            continue;
-        }
-        if (::rename(item.c_str(), target.c_str()) == 0) return true;
-        releaseTrashName(trash, name);
+    if (!absoluteWithoutTrailingSlash(path, item) || item.isRoot() || lstat(item.c_str(), &st) != 0)
         return false;
-    }
-    return false;
+    TrashDirs home = openHomeTrash(st.st_dev);
+    if (home.valid()) return moveIntoTrash(item, home, std::string(item.view()));
+    return movePathToTopDirTrash(item, mountTopOf(item, st.st_dev));
+}
+
+bool movePathToTopDirTrash(FilePath const& item, FilePath const& topDir) {
+    if (!item.isAbsolute() || item.isRoot()) return false;
+    TrashDirs trash = openTopDirTrash(topDir);
+    return trash.valid() && moveIntoTrash(item, trash, pathBelow(topDir, item));
 }
 
 } // namespace zr

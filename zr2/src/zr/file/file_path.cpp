@@ -11,8 +11,10 @@ namespace {
 
 using namespace qk::literals;
 
+// On this platform '\' is an ordinary character of a file name: reading it
+// as a separator would make the path name another file on disk.
 bool isSeparator(char c) {
-    return c == '/' || c == '\\';
+    return c == '/';
 }
 bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -80,7 +82,7 @@ qk::ImmutableString FilePath::normalize(std::string_view t) {
     bool const rooted = i < n && isSeparator(t[i]);
     size_t rootLength = 0;
     if (rooted) {
-        out.push(t[i]); // a backslash root stays a backslash here
+        out.push(t[i]);
         ++i;
         rootLength = out.size();
     }
@@ -119,8 +121,14 @@ qk::ImmutableString FilePath::normalize(std::string_view t) {
     }
     if (out.empty()) out.push('.');
     if (trailing && out.back() != '/') out.push('/');
-    if (out.size() >= 3 && hasDrivePrefix(out.view()) && out[2] == '\\') out[2] = '/';
     return qk::ImmutableString(out.view());
+}
+
+FilePath FilePath::fromVirtual(std::string_view text) {
+    std::string slashed(text);
+    for (char& c : slashed)
+        if (c == '\\') c = '/';
+    return FilePath(std::string_view(slashed));
 }
 
 FilePath::FilePath() : text_("."_is) {}

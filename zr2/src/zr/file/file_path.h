@@ -85,6 +85,9 @@ public:
     size_t size() const { return text_.size(); }
 
     static qk::ImmutableString normalize(std::string_view text);
+    // A path inside the memory and archive file systems, whose names may have
+    // been written on other platforms: there '\' separates as '/' does.
+    static FilePath fromVirtual(std::string_view text);
 
     friend bool operator==(FilePath const& a, FilePath const& b) { return a.view() == b.view(); }
     friend bool operator==(FilePath const& a, std::string_view b) { return a.view() == b; }

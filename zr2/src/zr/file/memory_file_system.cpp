@@ -32,7 +32,7 @@ FilePath firstLevelBelow(FilePath const& dir, FilePath const& path) {
 std::string_view rootedLookupKey(std::string_view path, qk::ImmutableString& storage) {
     if (FilePath::isNormalizedAbsolute(path)) return path;
     FilePath key("/");
-    key.append(path);
+    key.append(FilePath::fromVirtual(path));
     storage = key.text();
     return storage.view();
 }
@@ -66,7 +66,7 @@ void MemoryFileSystem::addFile(std::string_view path, uint8_t* data, uint64_t si
 }
 
 void MemoryFileSystem::add(std::string_view path, uint8_t const* data, uint8_t* owned, uint64_t size) {
-    auto* entry = new FileEntry{FilePath(path), data, owned, size, 0};
+    auto* entry = new FileEntry{FilePath::fromVirtual(path), data, owned, size, 0};
     entry->hash = hashPath(entry->path.view());
     byHash_.add(entry->hash, entry);
     sorted_.insert(sorted_.begin() + static_cast<long>(binSearch(entry->path.view())), entry);

@@ -102,7 +102,7 @@ void ZipFileSystem::addEntries(size_t archiveIndex) {
         ZipReader::EntryStat stat;
         if (!archive.reader->stat(i, stat)) continue;
         FilePath path = archive.mountPoint;
-        path.append(stat.name);
+        path.append(FilePath::fromVirtual(stat.name));
         // A name whose ".." components climb out of the mount point (or the
         // mount point's own entry) is not served.
         if (!archive.mountPoint.containsPath(path) || path.view() == archive.mountPoint.view()) continue;
