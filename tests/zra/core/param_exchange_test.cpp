@@ -2,6 +2,7 @@
 #include "zra/core/param_loader.h"
 
 #include <atomic>
+#include <barrier>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -523,6 +524,57 @@ TEST(ParamExchangeConcurrent, HostAutomationDuringUiGesturesStaysConsistent) {
     EXPECT_GE(v, 0.0f);
     EXPECT_LE(v, 1.0f);
     EXPECT_FLOAT_EQ(instance->params.normalizedValue(0), v);
+}
+
+// Host and editor threads writing one parameter at once: whenever the writers
+// pause, the stored plain and normalized values come from one and the same
+// write. Each round all writers run flat out until they are told to stop,
+// so several are in the middle of a write at that moment.
+TEST(ParamExchangeConcurrent, ConcurrentWritersNeverLeaveAMixedPair) {
+    TestPlugin plugin;
+    auto instance = plugin.makeInstance(false);
+    constexpr int kWriters = 6;
+    constexpr int kRounds = 300;
+    int mixedRounds = 0;
+    auto check = [&]() noexcept {
+        // Every writer waits here, so two reads see one state.
+        const float plain = instance->params.plainValue(0);
+        if (instance->params.normalizedValue(0) != instance->params.toNormalized(0, plain)) mixedRounds += 1;
+    };
+    std::barrier start(kWriters + 1);
+    std::barrier done(kWriters + 1, check);
+    std::atomic<bool> stop{false};
+    std::atomic<int> writes{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            const float mine = 0.05f + 0.15f * float(w);
+            for (int round = 0; round < kRounds; ++round) {
+                start.arrive_and_wait();
+                while (!stop.load(std::memory_order_relaxed)) {
+                    if (w % 2 == 0) {
+                        instance->setParamFromHost(0, mine);
+                    } else {
+                        instance->setParamNormalizedFromHost(0, mine);
+                    }
+                    writes.fetch_add(1, std::memory_order_relaxed);
+                }
+                done.arrive_and_wait();
+            }
+        });
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        stop.store(false);
+        writes.store(0);
+        start.arrive_and_wait();
+        while (writes.load(std::memory_order_relaxed) < 200 * kWriters)
+            std::this_thread::yield();
+        stop.store(true);
+        done.arrive_and_wait();
+    }
+    for (std::thread& t : writers)
+        t.join();
+    EXPECT_EQ(mixedRounds, 0);
 }
 
 } // namespace

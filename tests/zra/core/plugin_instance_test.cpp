@@ -1,12 +1,15 @@
+#include "engine/orvane_dsp.h"
 #include "test_plugin.h"
 #include "zr/file/memory_file_system.h"
 #include "zr/file/platform_file_system.h"
 #include "zr/file/virtual_file_system.h"
 #include "zra/core/audio_workgroup.h"
 #include "zra/core/param_group.h"
+#include "zra/core/plugin_vfs.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace zra::test {
 namespace {
@@ -87,7 +90,16 @@ TEST(PluginInstance, InitProvidesAFileSystemOnlyWhenNoneIsRegistered) {
     EXPECT_EQ(entry.id, zr::VirtualFileSystem::kPlatformId);
     EXPECT_EQ(static_cast<zr::PlatformFileSystem*>(entry.fileSystem)->root().view(), "./");
 
+    // Released on request (as at unload or exit), and only while it is still registered.
+    releaseFallbackFileSystem();
+    EXPECT_TRUE(vfs.getFileSystems().empty());
+    {
+        PluginInstance again;
+        ASSERT_TRUE(again.init(plugin.entry()));
+    }
+    ASSERT_EQ(vfs.getFileSystems().size(), 1u);
     vfs.deleteAllFileSystems();
+    releaseFallbackFileSystem(); // already deleted by its owner: nothing left to free
     auto* memory = new zr::MemoryFileSystem;
     vfs.registerFileSystem(memory, zr::VirtualFileSystem::kMemoryId);
     PluginInstance instance;
@@ -240,6 +252,44 @@ TEST(PluginInstance, WideBuffersExistOnlyForAHostThatCallsTheWidePath) {
     auto plain = bare.makeInstance(true, 32);
     EXPECT_TRUE(plain->silence64.empty());
     EXPECT_TRUE(plain->tapConversion.empty());
+}
+
+// A processor without a 64-bit path would only ever render silence for a host
+// that calls the wide path: such a setup is refused and changes nothing.
+TEST(PluginInstance, WideSetupIsRefusedForAProcessorWithoutAWidePath) {
+    static PluginEntry entry;
+    entry.descriptor = &pluginDescriptor;
+    entry.createProcessor = []() -> Processor* { return new orvane::OrvaneDSP; };
+    PluginInstance instance;
+    ASSERT_TRUE(instance.init(entry));
+    ASSERT_FALSE(instance.processor->supportsDoublePrecision());
+    ProcessSetup s;
+    s.sampleRate = 48000.0;
+    s.maxBlockFrames = 64;
+    s.mainOutputs = 2;
+    s.doublePrecision = 1;
+    EXPECT_FALSE(instance.prepare(s));
+    EXPECT_EQ(instance.prepared, 0);
+
+    s.doublePrecision = 0;
+    ASSERT_TRUE(instance.prepare(s));
+    s.doublePrecision = 1;
+    s.maxBlockFrames = 128;
+    EXPECT_FALSE(instance.prepare(s));
+    EXPECT_EQ(instance.prepared, 1);
+    EXPECT_EQ(instance.setup.doublePrecision, 0);
+    EXPECT_EQ(instance.setup.maxBlockFrames, 64u);
+    // The wide path of the instance as it stands answers with silence.
+    std::vector<double> l(64, 7.0), r(64, 7.0);
+    double* out[2] = {l.data(), r.data()};
+    instance.process64(nullptr, out, 64, TransportInfo{}, nullptr, 0, nullptr, 0);
+    EXPECT_EQ(l, std::vector<double>(64, 0.0));
+
+    TestPlugin wide; // the probe renders both widths
+    wide.setup.doublePrecision = 1;
+    auto probeInstance = wide.makeInstance(false);
+    EXPECT_TRUE(probeInstance->prepare(wide.setup));
+    EXPECT_EQ(probeInstance->prepared, 1);
 }
 
 TEST(PluginInstance, ResetRestartsSmoothingWithoutReportingAgain) {

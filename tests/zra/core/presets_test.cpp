@@ -1,10 +1,13 @@
 #include "test_plugin.h"
 #include "zr/file/file_path.h"
+#include "zr/file/platform_file_system.h"
+#include "zr/file/virtual_file_system.h"
 #include "zra/core/data_folders.h"
 #include "zra/core/patch_file.h"
 #include "zra/core/plugin_vfs.h"
 #include "zra/core/state_blob.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -200,6 +203,51 @@ TEST_F(UserFolders, BadPresetFilesAreRefused) {
     EXPECT_EQ(instance->params.plainValue(0), 0.75f);
     EXPECT_FALSE(saveBlobFile(folder + "/x", nullptr, 4));
     EXPECT_FALSE(saveBlobFile(folder + "/x", "abc", 0));
+}
+
+// The real disk, except that every file opened for writing takes only half
+// of what it is given: a full disk, or a save cut short by a crash.
+class HalfWritingFileSystem : public zr::PlatformFileSystem {
+public:
+    HalfWritingFileSystem() : PlatformFileSystem("/") {}
+    zr::FileSystemFileI* openWrite(std::string_view path) override {
+        FILE* stream = std::fopen(std::string(path).c_str(), "wb");
+        return stream ? new HalfWriter(stream) : nullptr;
+    }
+
+private:
+    struct HalfWriter : zr::PosixFile {
+        using PosixFile::PosixFile;
+        size_t write(const void* data, size_t itemSize, size_t count) override {
+            return PosixFile::write(data, itemSize, count / 2);
+        }
+    };
+};
+
+TEST_F(UserFolders, AFailedSaveLeavesThePresetItWouldReplaceWhole) {
+    const std::string folder = root + "/atomic";
+    const std::string path = folder + "/Keep.orvanepreset";
+    const std::string original(200, 'k');
+    ASSERT_TRUE(saveBlobFile(path, original.data(), original.size()));
+
+    auto* failing = new HalfWritingFileSystem;
+    zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
+    vfs.registerFileSystem(failing, zr::VirtualFileSystem::kPlatformId);
+    const std::string replacement(300, 'r');
+    EXPECT_FALSE(saveBlobFile(path, replacement.data(), replacement.size()));
+    vfs.unregisterFileSystem(failing);
+    delete failing;
+
+    std::vector<unsigned char> blob;
+    ASSERT_TRUE(loadBlobFile(path, blob));
+    EXPECT_EQ(std::string(blob.begin(), blob.end()), original);
+    // Nothing else is left behind in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+
+    ASSERT_TRUE(saveBlobFile(path, replacement.data(), replacement.size()));
+    ASSERT_TRUE(loadBlobFile(path, blob));
+    EXPECT_EQ(std::string(blob.begin(), blob.end()), replacement);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
 TEST_F(UserFolders, ListingFindsPresetsSortedAndKeepsEarlierEntries) {

@@ -2,7 +2,9 @@
 #include "test_plugin.h"
 #include "zra/core/state_blob.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -125,6 +127,24 @@ TEST(StateBlob, BadBlobsAreRefusedWithoutTouchingTheState) {
         {"wrong version", [](Blob& b) { putWord(b, 4, 2); }},
         {"entry count larger than the blob", [](Blob& b) { putWord(b, 12, 0x10000000); }},
         {"extra-state size larger than the blob", [](Blob& b) { putWord(b, 40, 0xFFFFFFF0); }},
+        {"cut right after the extra state", [](Blob& b) { b.resize(47); }},
+        {"cut inside the mappings", [](Blob& b) { b.resize(63); }},
+        {"cut before the preset row", [](Blob& b) { b.resize(71); }},
+        {"cut inside the editor state", [](Blob& b) { b.pop_back(); }},
+        {"a byte past the editor state", [](Blob& b) { b.push_back(0); }},
+        {"one parameter entry fewer", [](Blob& b) { putWord(b, 12, 2); }},
+        {"one mapping more", [](Blob& b) { putWord(b, 51, 3); }},
+        {"one mapping fewer", [](Blob& b) { putWord(b, 51, 1); }},
+        {"editor state one byte longer", [](Blob& b) { putWord(b, 75, 6); }},
+        {"parameter value not a number", [](Blob& b) { putWord(b, 20, 0x7FC00000); }},
+        {"parameter value infinite", [](Blob& b) { putWord(b, 28, 0xFF800000); }},
+        {"gain not a number", [](Blob& b) { putWord(b, 47, 0x7FC00000); }},
+        {"gain infinite", [](Blob& b) { putWord(b, 47, 0x7F800000); }},
+        {"gain of 1e30 dB", [](Blob& b) { putWord(b, 47, 0x7149F2CA); }},
+        {"gain far below silence", [](Blob& b) { putWord(b, 47, 0xC3480000); }}, // -200 dB
+        {"controller above 127", [](Blob& b) { putWord(b, 59, 128); }},
+        {"preset row past the table", [](Blob& b) { putWord(b, 71, 4); }},
+        {"preset row below none", [](Blob& b) { putWord(b, 71, 0xFFFFFFFE); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,37 +162,6 @@ TEST(StateBlob, BadBlobsAreRefusedWithoutTouchingTheState) {
     EXPECT_FALSE(loadState(*target.instance, nullptr, 100));
 }
 
-TEST(StateBlob, BlobEndingAfterTheExtraStateKeepsGainAndMappings) {
-    StateFixture source;
-    Blob blob = save(*source.instance);
-    blob.resize(47); // magic .. extra state
-    StateFixture target(false);
-    target.instance->outputGainDb = 2.0f;
-    target.instance->setCcForParam(1, 20);
-    target.instance->presetRow = 3;
-    const unsigned char editor[] = {7};
-    target.instance->setEditorState(editor, 1);
-    ASSERT_TRUE(loadState(*target.instance, blob.data(), blob.size()));
-    EXPECT_EQ(target.instance->outputGainDb, 2.0f);
-    EXPECT_EQ(target.instance->ccForParam(1), 20);
-    EXPECT_EQ(target.instance->presetRow, -1);
-    EXPECT_EQ(target.instance->editorStateSize(), 0u);
-    EXPECT_EQ(target.instance->params.plainValue(1), 0.875f);
-}
-
-TEST(StateBlob, MappingEntriesBeyondTheEndAreIgnored) {
-    StateFixture source;
-    Blob blob = save(*source.instance);
-    blob.resize(63); // the first mapping whole, the second cut
-    StateFixture target(false);
-    target.instance->setCcForParam(1, 20);
-    ASSERT_TRUE(loadState(*target.instance, blob.data(), blob.size()));
-    EXPECT_EQ(target.instance->ccForParam(0), 1);
-    EXPECT_EQ(target.instance->ccForParam(1), -1); // mappings were replaced
-    EXPECT_EQ(target.instance->ccForParam(3), -1);
-    EXPECT_EQ(target.instance->presetRow, -1);
-}
-
 TEST(StateBlob, UnknownIdsAndLockedParametersAreSkipped) {
     StateFixture source;
     Blob blob = save(*source.instance);
@@ -185,14 +174,146 @@ TEST(StateBlob, UnknownIdsAndLockedParametersAreSkipped) {
     EXPECT_EQ(target.instance->ccForParam(3), 74);
 }
 
-TEST(StateBlob, ProcessorAnswerBecomesTheResult) {
+TEST(StateBlob, ProcessorRefusalLeavesEverythingAsItWas) {
     StateFixture source;
     const Blob blob = save(*source.instance);
     StateFixture target(false);
+    target.instance->setParamNormalizedFromHost(1, 0.3f);
+    const Blob before = save(*target.instance);
+    const float normalizedBefore = target.instance->params.normalizedValue(1);
     target.probe().loadResult = false;
     EXPECT_FALSE(loadState(*target.instance, blob.data(), blob.size()));
-    EXPECT_EQ(target.instance->params.plainValue(0), 0.125f); // what could be read stays applied
-    EXPECT_EQ(target.instance->presetRow, 2);
+    EXPECT_EQ(target.probe().loadCalls, 1);
+    EXPECT_EQ(save(*target.instance), before);
+    EXPECT_EQ(target.instance->params.normalizedValue(1), normalizedBefore);
+    EXPECT_EQ(target.instance->patchLoadCount, 0);
+    EXPECT_EQ(target.probe().patchLoadedCount, 0);
+}
+
+TEST(StateBlob, GainAndPresetRowAtTheEdgesOfTheirRangesLoad) {
+    StateFixture source;
+    for (float gain : {kMinOutputGainDb, kMaxOutputGainDb, 0.0f}) {
+        for (int32_t row : {-1, 0, 3}) {
+            source.instance->outputGainDb = gain;
+            source.instance->presetRow = row;
+            const Blob blob = save(*source.instance);
+            StateFixture target(false);
+            ASSERT_TRUE(loadState(*target.instance, blob.data(), blob.size())) << gain << " " << row;
+            EXPECT_EQ(target.instance->outputGainDb, gain);
+            EXPECT_EQ(target.instance->presetRow, row);
+        }
+    }
+}
+
+// The sections of a blob, read one after another as the format lays them
+// out; false when they do not end exactly at the end of the blob.
+struct BlobFields {
+    float gain = 0.0f;
+    int32_t presetRow = 0;
+    std::vector<uint8_t> extra;
+    std::vector<std::pair<uint32_t, uint32_t>> mappings;
+    std::vector<unsigned char> editor;
+};
+
+bool readFields(const Blob& b, BlobFields& f) {
+    uint64_t pos = 16 + 8 * uint64_t(wordAt(b, 12));
+    auto take = [&](uint64_t bytes) {
+        const bool fits = pos + bytes <= b.size();
+        pos += bytes;
+        return fits;
+    };
+    const uint64_t extraAt = pos + 4;
+    if (!take(4) || !take(wordAt(b, extraAt - 4))) return false;
+    f.extra.assign(b.begin() + long(extraAt), b.begin() + long(pos));
+    if (!take(8)) return false;
+    uint32_t gainBits = wordAt(b, pos - 8);
+    std::memcpy(&f.gain, &gainBits, 4);
+    const uint64_t count = wordAt(b, pos - 4);
+    for (uint64_t k = 0; k < count; ++k, pos += 8) {
+        if (pos + 8 > b.size()) return false;
+        f.mappings.emplace_back(wordAt(b, pos), wordAt(b, pos + 4));
+    }
+    if (!take(8)) return false;
+    f.presetRow = int32_t(wordAt(b, pos - 8));
+    const uint64_t editorAt = pos;
+    if (!take(wordAt(b, pos - 4)) || pos != b.size()) return false;
+    f.editor.assign(b.begin() + long(editorAt), b.end());
+    return true;
+}
+
+// Every cut length, every single-byte value and every single-bit change of a
+// saved blob: a load either restores a valid state, whole, or fails and
+// changes nothing at all.
+TEST(StateBlob, EveryCutAndEverySingleByteOrBitChangeLoadsWholeOrChangesNothing) {
+    StateFixture source;
+    const Blob blob = save(*source.instance);
+    ASSERT_EQ(blob.size(), 84u);
+    StateFixture target(false);
+    target.instance->setParamFromHost(1, 0.3f);
+    target.instance->setCcForParam(2, 9);
+    target.instance->outputGainDb = 1.5f;
+    const Blob before = save(*target.instance);
+    int loads = 0, refusals = 0;
+
+    auto tryLoad = [&](const Blob& candidate, unsigned long size, const std::string& what) {
+        SCOPED_TRACE(what);
+        const int callsBefore = target.probe().loadCalls;
+        if (!loadState(*target.instance, candidate.data(), size)) {
+            refusals += 1;
+            EXPECT_EQ(target.probe().loadCalls, callsBefore);
+            EXPECT_EQ(target.instance->patchLoadCount, loads);
+            EXPECT_EQ(save(*target.instance), before);
+            return;
+        }
+        loads += 1;
+        PluginInstance& inst = *target.instance;
+        for (unsigned i = 0; i < inst.numParams(); ++i) {
+            const float v = inst.params.plainValue(i);
+            EXPECT_TRUE(v >= 0.0f && v <= 1.0f) << "parameter " << i << " = " << v;
+            EXPECT_EQ(inst.params.normalizedValue(i), inst.params.toNormalized(i, v));
+            EXPECT_LE(inst.ccForParam(i), 127);
+        }
+        // Every section of the blob arrived whole.
+        BlobFields fields;
+        ASSERT_TRUE(readFields(Blob(candidate.begin(), candidate.begin() + long(size)), fields));
+        EXPECT_EQ(inst.outputGainDb, fields.gain);
+        EXPECT_TRUE(inst.outputGainDb >= kMinOutputGainDb && inst.outputGainDb <= kMaxOutputGainDb);
+        EXPECT_EQ(inst.presetRow, fields.presetRow);
+        EXPECT_EQ(target.probe().loadedExtra, fields.extra);
+        std::vector<unsigned char> editor;
+        inst.editorState(editor);
+        EXPECT_EQ(editor, fields.editor);
+        for (unsigned i = 0; i < inst.numParams(); ++i) {
+            if (inst.ccForParam(i) < 0) continue;
+            const std::pair<uint32_t, uint32_t> mapping(inst.descriptor->params[i].id, inst.ccForParam(i));
+            EXPECT_NE(std::find(fields.mappings.begin(), fields.mappings.end(), mapping), fields.mappings.end());
+        }
+        // Back to the starting state for the next candidate.
+        ASSERT_TRUE(loadState(inst, before.data(), before.size()));
+        loads += 1;
+        EXPECT_EQ(save(inst), before);
+    };
+
+    for (unsigned long cut = 0; cut < blob.size(); ++cut)
+        tryLoad(blob, cut, "cut at " + std::to_string(cut));
+    for (size_t pos = 0; pos < blob.size(); ++pos) {
+        for (unsigned value = 0; value < 256; ++value) {
+            if (value == blob[pos]) continue;
+            Blob changed = blob;
+            changed[pos] = (unsigned char)value;
+            tryLoad(changed, changed.size(), "byte " + std::to_string(pos) + " = " + std::to_string(value));
+        }
+        for (int bit = 0; bit < 8; ++bit) {
+            Blob flipped = blob;
+            flipped[pos] ^= (unsigned char)(1u << bit);
+            tryLoad(flipped, flipped.size(), "bit " + std::to_string(bit) + " of byte " + std::to_string(pos));
+        }
+    }
+    // The untouched blob restores the saved state exactly.
+    ASSERT_TRUE(loadState(*target.instance, blob.data(), blob.size()));
+    target.probe().extra = target.probe().loadedExtra;
+    EXPECT_EQ(save(*target.instance), blob);
+    EXPECT_GT(refusals, 0);
 }
 
 TEST(StateBlob, SaveFailsWhenTheBufferOrTheProcessorOverflows) {

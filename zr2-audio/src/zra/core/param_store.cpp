@@ -11,17 +11,17 @@
 
 namespace zra {
 
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "the audio thread reads parameter values");
+
 bool ParamStore::init(const PluginDescriptor& d) {
     shutdown();
     descriptor = &d;
     const unsigned n = d.numParams;
-    plain = new std::atomic<float>[n > 0 ? n : 1];
-    normalized = new std::atomic<float>[n > 0 ? n : 1];
+    values = new std::atomic<uint64_t>[n > 0 ? n : 1];
     idIndex = new IdEntry[n > 0 ? n : 1];
     for (unsigned i = 0; i < n; ++i) {
         const float v = d.params[i].defaultValue;
-        plain[i].store(v, std::memory_order_relaxed);
-        normalized[i].store(toNormalized(i, v), std::memory_order_relaxed);
+        setValue(i, v, toNormalized(i, v));
         idIndex[i] = {d.params[i].id, i};
     }
     std::stable_sort(idIndex, idIndex + n, [](const IdEntry& a, const IdEntry& b) { return a.id < b.id; });
@@ -29,11 +29,9 @@ bool ParamStore::init(const PluginDescriptor& d) {
 }
 
 void ParamStore::shutdown() {
-    delete[] plain;
-    delete[] normalized;
+    delete[] values;
     delete[] idIndex;
-    plain = nullptr;
-    normalized = nullptr;
+    values = nullptr;
     idIndex = nullptr;
     descriptor = nullptr;
 }
@@ -46,9 +44,20 @@ const ParamDef& ParamStore::def(unsigned index) const {
     return descriptor->params[index];
 }
 
+ParamStore::Value ParamStore::value(unsigned index) const {
+    const uint64_t word = values[index].load(std::memory_order_relaxed);
+    const uint32_t plainBits = uint32_t(word), normalizedBits = uint32_t(word >> 32);
+    Value v;
+    std::memcpy(&v.plain, &plainBits, 4);
+    std::memcpy(&v.normalized, &normalizedBits, 4);
+    return v;
+}
+
 void ParamStore::setValue(unsigned index, float plainValue, float normalizedValue) {
-    plain[index].store(plainValue, std::memory_order_relaxed);
-    normalized[index].store(normalizedValue, std::memory_order_relaxed);
+    uint32_t plainBits, normalizedBits;
+    std::memcpy(&plainBits, &plainValue, 4);
+    std::memcpy(&normalizedBits, &normalizedValue, 4);
+    values[index].store(uint64_t(normalizedBits) << 32 | plainBits, std::memory_order_relaxed);
 }
 
 void ParamStore::setPlain(unsigned index, float plainValue) {

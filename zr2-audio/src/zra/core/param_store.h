@@ -10,11 +10,11 @@ namespace zra {
 struct PluginDescriptor;
 
 // Live values of a plug-in's parameters, each kept as a plain value in the
-// parameter's unit and as a normalized value in 0..1. No lock: every value
-// is one float read and written whole with relaxed atomics by the UI, host
-// and audio threads; writers go through the instance's setters, which keep
-// both arrays in step. Conversions and texts are pure and run on any
-// thread. Callers pass indices below numParams.
+// parameter's unit and as a normalized value in 0..1. No lock: the two forms
+// of one parameter share one 64-bit atomic word, written whole, so writers
+// on the UI, host and audio threads at once can never leave a plain value
+// of one with the normalized value of another. Conversions and texts are
+// pure and run on any thread. Callers pass indices below numParams.
 class ParamStore {
 public:
     ParamStore() = default;
@@ -28,8 +28,14 @@ public:
     unsigned count() const;
     const ParamDef& def(unsigned index) const;
 
-    float plainValue(unsigned index) const { return plain[index].load(std::memory_order_relaxed); }
-    float normalizedValue(unsigned index) const { return normalized[index].load(std::memory_order_relaxed); }
+    struct Value {
+        float plain;
+        float normalized;
+    };
+    // Both forms as one writer stored them.
+    Value value(unsigned index) const;
+    float plainValue(unsigned index) const { return value(index).plain; }
+    float normalizedValue(unsigned index) const { return value(index).normalized; }
     // Stores both forms; plainValue must already be clamped.
     void setValue(unsigned index, float plainValue, float normalizedValue);
     // Stores a clamped plain value and its normalized form.
@@ -49,8 +55,7 @@ public:
     };
 
     const PluginDescriptor* descriptor = nullptr;
-    std::atomic<float>* plain = nullptr;
-    std::atomic<float>* normalized = nullptr;
+    std::atomic<uint64_t>* values = nullptr; // plain bits low, normalized bits high
     IdEntry* idIndex = nullptr;
 
 private:

@@ -7,19 +7,39 @@
 #include "zra/core/state_blob.h"
 
 #include <algorithm>
+#include <atomic>
+#include <string>
+#include <unistd.h>
 
 namespace zra {
+
+namespace {
+
+// A name beside the target that no other save uses at the same time.
+std::string temporarySiblingOf(std::string_view path) {
+    static std::atomic<unsigned> counter{0};
+    return std::string(path) + "." + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1)) +
+           ".saving";
+}
+
+} // namespace
 
 bool saveBlobFile(std::string_view path, const void* data, unsigned long size) {
     if (data == nullptr || size == 0) return false;
     const zr::FilePath file(path);
     const std::string_view parent = file.getDirectory();
     if (!parent.empty()) zr::makeDirTree(zr::FilePath(parent));
+    // Written beside the target and renamed over it only once complete, so an
+    // interrupted save leaves the old file as it was, never a cut-off one.
+    const std::string temporary = temporarySiblingOf(file.view());
     zr::File f;
-    if (!f.openWrite(file)) return false;
+    if (!f.openWrite(zr::FilePath(temporary))) return false;
     const size_t written = f.write(data, 1, size);
     f.close();
-    return written == size;
+    auto& vfs = zr::VirtualFileSystem::instance();
+    if (written == size && vfs.rename(temporary, file.view(), true)) return true;
+    vfs.deleteFile(temporary);
+    return false;
 }
 
 bool loadBlobFile(std::string_view path, std::vector<unsigned char>& out) {

@@ -11,12 +11,13 @@ class PluginInstance;
 
 // State blobs as files through the virtual file system: preset files
 // (".orvanepreset") and the standalone program's state file. Paths are
-// virtual-file-system paths. Failure is reported by false; a failed save may
-// leave a partly written file.
+// virtual-file-system paths. Failure is reported by false; a failed save
+// leaves the file it would have replaced untouched.
 
 bool savePatchFile(PluginInstance& instance, std::string_view path);
 bool loadPatchFile(PluginInstance& instance, std::string_view path);
-// Creates the parent folders first.
+// Creates the parent folders first, writes a file beside the target and
+// renames it over the target once every byte is written.
 bool saveBlobFile(std::string_view path, const void* data, unsigned long size);
 // Reads the whole file; out is empty unless the read was complete.
 bool loadBlobFile(std::string_view path, std::vector<unsigned char>& out);

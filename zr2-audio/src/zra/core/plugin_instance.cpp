@@ -169,8 +169,9 @@ void PluginInstance::reportAllParams() {
     }
 }
 
-void PluginInstance::prepare(const ProcessSetup& s) {
-    if (descriptor == nullptr || processor == nullptr) return;
+bool PluginInstance::prepare(const ProcessSetup& s) {
+    if (descriptor == nullptr || processor == nullptr) return false;
+    if (s.doublePrecision == 1 && !processor->supportsDoublePrecision()) return false;
     setup = s;
     if (setup.inputLayout == layout::None && setup.mainInputs != 0)
         setup.inputLayout = layoutForChannels(setup.mainInputs);
@@ -189,6 +190,7 @@ void PluginInstance::prepare(const ProcessSetup& s) {
     sleptBlocks.store(0, std::memory_order_relaxed);
     workgroupChanged = workgroup != nullptr;
     prepared = 1;
+    return true;
 }
 
 void PluginInstance::reset() {

@@ -52,7 +52,9 @@ public:
 
     // Life cycle (owner's thread).
     bool init(const PluginEntry& entry);
-    void prepare(const ProcessSetup& setup);
+    // False, with the instance left as it was, before init, after shutdown and
+    // for a 64-bit setup the processor cannot render (it would only give silence).
+    bool prepare(const ProcessSetup& setup);
     void reset();
     void shutdown();
     void setAudioWorkgroup(void* workgroup);

@@ -3,6 +3,7 @@
 #include "zra/core/plugin_instance.h"
 #include "zra/core/processor.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -124,8 +125,53 @@ unsigned long saveState(PluginInstance& inst, unsigned char* buffer, unsigned lo
 
 namespace {
 
-void applyParamEntries(PluginInstance& inst, const unsigned char* entries, uint32_t count) {
-    for (uint32_t k = 0; k < count; ++k) {
+// Where each section of a blob lies. Every length is checked against the
+// bytes present before anything is applied.
+struct BlobLayout {
+    uint32_t version = 0;
+    uint64_t paramCount = 0; // entries at 16
+    uint64_t extraPos = 0, extraSize = 0;
+    uint64_t gainPos = 0;
+    uint64_t mappingCount = 0, mappingPos = 0;
+    uint64_t presetPos = 0;
+    uint64_t editorPos = 0, editorSize = 0;
+};
+
+// True when the sections, read one after another, end exactly at the end of
+// the blob: a cut-off blob or a changed count cannot be read shifted.
+bool readLayout(const unsigned char* data, uint64_t size, BlobLayout& out) {
+    if (size < 20 || readU32(data) != kStateMagic || readU32(data + 4) != kStateFormatVersion) return false;
+    out.version = readU32(data + 8);
+    out.paramCount = readU32(data + 12);
+    uint64_t pos = 16 + 8 * out.paramCount;
+    if (pos + 4 > size) return false;
+    out.extraSize = readU32(data + pos);
+    out.extraPos = pos + 4;
+    out.gainPos = out.extraPos + out.extraSize;
+    if (out.gainPos + 8 > size) return false;
+    out.mappingCount = readU32(data + out.gainPos + 4);
+    out.mappingPos = out.gainPos + 8;
+    out.presetPos = out.mappingPos + 8 * out.mappingCount;
+    if (out.presetPos + 8 > size) return false;
+    out.editorSize = readU32(data + out.presetPos + 4);
+    out.editorPos = out.presetPos + 8;
+    return out.editorPos + out.editorSize == size;
+}
+
+// Values the instance could not hold make the whole blob bad.
+bool valuesInRange(const PluginInstance& inst, const unsigned char* data, const BlobLayout& layout) {
+    for (uint64_t k = 0; k < layout.paramCount; ++k)
+        if (!std::isfinite(readF32(data + 16 + 8 * k + 4))) return false;
+    const float gain = readF32(data + layout.gainPos);
+    if (!(gain >= kMinOutputGainDb && gain <= kMaxOutputGainDb)) return false;
+    for (uint64_t k = 0; k < layout.mappingCount; ++k)
+        if (readU32(data + layout.mappingPos + 8 * k + 4) > 127) return false;
+    const int32_t row = int32_t(readU32(data + layout.presetPos));
+    return row == -1 || (row >= 0 && row < int32_t(inst.descriptor->numPresets));
+}
+
+void applyParamEntries(PluginInstance& inst, const unsigned char* entries, uint64_t count) {
+    for (uint64_t k = 0; k < count; ++k) {
         const int index = inst.params.indexOfId(readU32(entries + 8 * k));
         if (index < 0) continue;
         if (!saved(inst.descriptor->params[index])) continue;
@@ -134,62 +180,40 @@ void applyParamEntries(PluginInstance& inst, const unsigned char* entries, uint3
     }
 }
 
-// Fields that earlier writers left out: each is read only when present.
-void applyTail(PluginInstance& inst, const unsigned char* data, uint64_t pos, uint64_t size) {
-    auto has = [&](uint64_t bytes) { return size - pos >= bytes; };
-    if (has(4)) {
-        inst.outputGainDb = readF32(data + pos);
-        pos += 4;
+void applyTail(PluginInstance& inst, const unsigned char* data, const BlobLayout& layout) {
+    inst.outputGainDb = readF32(data + layout.gainPos);
+    for (unsigned i = 0; i < inst.numParams(); ++i)
+        inst.setCcForParam(i, -1);
+    for (uint64_t k = 0; k < layout.mappingCount; ++k) {
+        const unsigned char* entry = data + layout.mappingPos + 8 * k;
+        const int index = inst.params.indexOfId(readU32(entry));
+        if (index >= 0) inst.setCcForParam(unsigned(index), int32_t(readU32(entry + 4)));
     }
-    if (has(4)) {
-        const uint64_t m = readU32(data + pos);
-        pos += 4;
-        for (unsigned i = 0; i < inst.numParams(); ++i)
-            inst.setCcForParam(i, -1);
-        const uint64_t end = pos + 8 * m;
-        for (; pos + 8 <= end && has(8); pos += 8) {
-            const int index = inst.params.indexOfId(readU32(data + pos));
-            if (index >= 0) inst.setCcForParam(unsigned(index), int32_t(readU32(data + pos + 4)));
-        }
-        pos = end < size ? end : size;
-    }
-    inst.presetRow = -1;
-    if (has(4)) {
-        inst.presetRow = int32_t(readU32(data + pos));
-        pos += 4;
-    }
-    if (!has(4)) {
-        inst.loadEditorState(nullptr, 0);
-        return;
-    }
-    const uint64_t e = readU32(data + pos);
-    pos += 4;
-    if (has(e)) {
-        inst.loadEditorState(data + pos, (unsigned long)e);
-    } else {
-        inst.loadEditorState(nullptr, 0);
-    }
+    inst.presetRow = int32_t(readU32(data + layout.presetPos));
+    inst.loadEditorState(data + layout.editorPos, (unsigned long)layout.editorSize);
 }
 
 } // namespace
 
 bool loadState(PluginInstance& inst, const unsigned char* data, unsigned long size) {
     if (inst.descriptor == nullptr || inst.processor == nullptr || data == nullptr) return false;
-    if (size < 16 || readU32(data) != kStateMagic || readU32(data + 4) != kStateFormatVersion || size < 20)
+    BlobLayout layout;
+    if (!readLayout(data, size, layout) || !valuesInRange(inst, data, layout)) return false;
+    // The processor may still refuse its part: the parameters then go back to
+    // what they were, so that a failed load leaves everything as it found it.
+    std::vector<ParamStore::Value> before(inst.numParams());
+    for (unsigned i = 0; i < inst.numParams(); ++i)
+        before[i] = inst.params.value(i);
+    applyParamEntries(inst, data + 16, layout.paramCount);
+    if (!inst.processor->loadExtraState(data + layout.extraPos, layout.extraSize, layout.version)) {
+        for (unsigned i = 0; i < inst.numParams(); ++i)
+            inst.params.setValue(i, before[i].plain, before[i].normalized);
         return false;
-    const uint32_t version = readU32(data + 8);
-    const uint64_t n = readU32(data + 12);
-    if (n > (size - 20) / 8) return false;
-    const uint64_t sPos = 16 + 8 * n;
-    const uint64_t s = readU32(data + sPos);
-    // Checked before anything is applied, so that a cut-off blob changes nothing.
-    if (s > size - sPos - 4) return false;
-    applyParamEntries(inst, data + 16, uint32_t(n));
-    const bool result = inst.processor->loadExtraState(data + sPos + 4, s, version);
+    }
     inst.patchLoadCount += 1;
     inst.processor->patchLoaded();
-    applyTail(inst, data, sPos + 4 + s, size);
-    return result;
+    applyTail(inst, data, layout);
+    return true;
 }
 
 } // namespace zra

@@ -7,22 +7,26 @@ class PluginInstance;
 // Save and restore everything an instance persists, as one little-endian
 // blob tagged "ZRAS" / format 1. Layout: header, (param id, plain value)
 // pairs, the processor's own chunk, then output gain, CC mappings, factory
-// preset row and editor state; a reader accepts blobs that stop after the
-// processor chunk. Call from the host's or UI's state thread, never during
+// preset row and editor state. Call from the host's or UI's state thread, never during
 // prepare or shutdown.
 
 constexpr unsigned kStateMagic = 0x5A524153; // "ZRAS"
 constexpr unsigned kStateFormatVersion = 1;
+// The output gains a blob may carry.
+constexpr float kMinOutputGainDb = -120.0f;
+constexpr float kMaxOutputGainDb = 24.0f;
 
 unsigned long stateSize(const PluginInstance& instance);
 // Returns the blob length, or 0 if capacity < stateSize() or the processor
 // claims to have written more than the room it was given.
 unsigned long saveState(PluginInstance& instance, unsigned char* buffer, unsigned long capacity);
-// The whole blob is validated before anything is applied: a truncated
-// header, unknown magic or format, a parameter count or processor chunk size
-// that runs past `size` all return false and leave the instance untouched.
-// Otherwise everything is applied and the result is what the processor's
-// loadExtraState returned.
+// Restores everything the blob holds, or returns false with nothing changed:
+// for a wrong magic or version, for sections whose lengths do not add up to
+// exactly `size` (a cut-off blob, a changed count), for a value out of its
+// range (a non-finite parameter value, an output gain outside
+// kMinOutputGainDb..kMaxOutputGainDb, a controller above 127, a preset row
+// the descriptor does not have) and when the processor's loadExtraState
+// refuses its chunk. Finite parameter values are clamped to their range.
 bool loadState(PluginInstance& instance, const unsigned char* data, unsigned long size);
 
 } // namespace zra
