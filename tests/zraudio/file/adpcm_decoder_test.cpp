@@ -108,4 +108,31 @@ TEST(AdpcmDecoder, TruncatedLastBlockDecodesAsFarAsItsBytes) {
     EXPECT_EQ(out.size(), size_t(frames));
 }
 
+// The block size is only a claim of the header: a huge one must not size the
+// output beyond what the bytes present can decode to.
+TEST(AdpcmDecoder, DeclaredBlockSizeBeyondTheDataSizesNothing) {
+    struct Case {
+        char const* what;
+        bool ms;
+        AdpcmFormat format;
+        int64_t frames;
+    };
+    Case const cases[] = {
+        {"ima mono, block of 4 GiB", false, imaFormat(1, 0xFFFFFFFF), 1 + 8 * 63},
+        {"ima stereo, block of 2 GiB", false, imaFormat(2, 0x7FFFFFFF), 1 + 8 * 31},
+        {"ms mono, block of 4 GiB", true, msFormat(1, 0xFFFFFFFF, 0xFFFFFFFF), 2 + 2 * 249},
+        {"ms stereo, block of 4 GiB", true, msFormat(2, 0xFFFFFFFF, 0xFFFFFFFF), 2 + 242},
+    };
+    std::vector<uint8_t> const data(256, 0x35);
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> out;
+        int64_t const frames = c.ms ? zr::decodeMsAdpcm(data.data(), data.size(), c.format, 0, out)
+                                    : zr::decodeImaAdpcm(data.data(), data.size(), c.format, 0, out);
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(out.size(), size_t(frames) * c.format.numChannels);
+        EXPECT_LE(out.capacity(), 4 * data.size());
+    }
+}
+
 } // namespace

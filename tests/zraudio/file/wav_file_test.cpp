@@ -1,9 +1,12 @@
 #include "audio_test_files.h"
 #include "zr/file/file_path.h"
+#include "zr/file/memory_file_system.h"
+#include "zr/file/virtual_file_system.h"
 #include "zraudio/file/audio_file_formats.h"
 #include "zraudio/file/wav_file_reader.h"
 #include "zraudio/file/wav_file_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -281,17 +284,88 @@ TEST(WavFileReader, ReadsOutsideTheDataGiveSilence) {
     view.numFrames = 0;
     EXPECT_FALSE(open.reader->read(view, 0));
 
-    // A data chunk that claims more than the file holds reads zeros at the end.
+    // A data chunk that claims more than the file holds is as long as its bytes.
     ByteWriter lying;
     lying.tag("RIFF").u32(0).tag("WAVE").tag("fmt ").u32(16).raw(pcmFormat(1, 2, 44100, 16));
     lying.tag("data").u32(400).raw(rampPayload(10));
     lying.patchU32(4, uint32_t(lying.size() - 8));
     OpenReader truncated(dir.writeBytes("lying.wav", lying.bytes));
-    ASSERT_EQ(truncated.reader->lengthInSamples, 100);
+    ASSERT_EQ(truncated.reader->lengthInSamples, 10);
     view.numFrames = 8;
     EXPECT_TRUE(truncated.reader->read(view, 6));
     EXPECT_FLOAT_EQ(left[3], 9.0f / 32767.0f);
     EXPECT_EQ(left[4], 0.0f);
+}
+
+// Serves bytes as a file of the virtual file system held in memory, whose
+// seeks past the end fail (a disk file would let them pass).
+class MemoryWav {
+public:
+    explicit MemoryWav(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {
+        memory_->addFile("/mem/in.wav", bytes_.data(), bytes_.size());
+        zr::VirtualFileSystem::instance().registerFileSystem(memory_, zr::VirtualFileSystem::kMemoryId);
+        EXPECT_TRUE(file_.openRead(zr::FilePath("/mem/in.wav")));
+        reader_ = std::make_unique<WavFileReader>(&file_);
+    }
+    ~MemoryWav() {
+        reader_.reset();
+        file_.close();
+        zr::VirtualFileSystem::instance().unregisterFileSystem(memory_);
+        delete memory_;
+    }
+    MemoryWav(MemoryWav const&) = delete;
+    MemoryWav& operator=(MemoryWav const&) = delete;
+    WavFileReader& reader() { return *reader_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+    zr::MemoryFileSystem* memory_ = new zr::MemoryFileSystem;
+    zr::File file_;
+    std::unique_ptr<WavFileReader> reader_;
+};
+
+// Sizes in a header are only claims: lengths come from the bytes present, so
+// no offset overflows and no read lands on bytes that are not its frames.
+TEST(WavFileReader, HeaderSizesBeyondTheFileAreCutToIt) {
+    struct Case {
+        char const* what;
+        bool rf64;
+        uint64_t riffSize;
+        uint32_t dataChunkSize;
+        uint64_t ds64DataSize;
+    };
+    Case const cases[] = {
+        {"recorder placeholder", false, 0xFFFFFFFF, 0xFFFFFFFF, 0},
+        {"data one byte long", false, 0xFFFFFFFF, 4001, 0},
+        {"rf64 data size near 2^63", true, 0xFFFFFFFFFFFFFFFFull, 0xFFFFFFFF, 0x7FFFFFFFFFFFFFF0ull},
+        {"rf64 data size of 2^64 - 1", true, 0x7FFFFFFFFFFFFFFFull, 0xFFFFFFFF, 0xFFFFFFFFFFFFFFFFull},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ByteWriter w;
+        w.tag(c.rf64 ? "RF64" : "RIFF").u32(c.rf64 ? 0xFFFFFFFF : uint32_t(c.riffSize)).tag("WAVE");
+        if (c.rf64) w.tag("ds64").u32(28).u64(c.riffSize).u64(c.ds64DataSize).u64(0).u32(0);
+        w.tag("fmt ").u32(16).raw(pcmFormat(1, 2, 44100, 16));
+        w.tag("data").u32(c.dataChunkSize).raw(rampPayload(1000));
+        MemoryWav wav(w.bytes);
+        ASSERT_EQ(wav.reader().lengthInSamples, 1000);
+
+        std::vector<float> left(4, 5.0f), right(4, 5.0f);
+        BufferView<float> view;
+        view.channels[0] = left.data();
+        view.channels[1] = right.data();
+        view.numChannels = 2;
+        view.numFrames = 4;
+        EXPECT_TRUE(wav.reader().read(view, 998));
+        EXPECT_FLOAT_EQ(left[0], 998.0f / 32767.0f);
+        EXPECT_FLOAT_EQ(right[1], -999.0f / 32767.0f);
+        EXPECT_EQ(left[2], 0.0f);
+        for (int64_t start : {int64_t(1000), int64_t(1) << 40, int64_t(1) << 61}) {
+            std::fill(left.begin(), left.end(), 5.0f);
+            wav.reader().read(view, start);
+            EXPECT_EQ(left, std::vector<float>(4, 0.0f)) << start;
+        }
+    }
 }
 
 std::vector<uint8_t> extensibleFormat(uint16_t bits, uint32_t data1, std::vector<uint8_t> const& guidRest) {

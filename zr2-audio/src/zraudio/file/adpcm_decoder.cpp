@@ -30,11 +30,13 @@ int64_t ceilDiv(int64_t a, int64_t b) {
 }
 
 // Frames of all blocks: whole blocks plus a trailing partial block that holds
-// at least its header, capped by maxFrames.
-int64_t totalFrames(size_t size, uint32_t blockAlign, int64_t framesPerBlock, size_t headerBytes,
-                    int64_t maxFrames) {
-    int64_t total = int64_t(size / blockAlign) * framesPerBlock;
-    if (size % blockAlign >= headerBytes) total += framesPerBlock;
+// at least its header, capped by maxFrames. framesIn(bytes) gives the frames
+// a block of that many bytes spans, so a declared block size far beyond the
+// data cannot make the total (and the output) larger than the bytes hold.
+template <class FramesIn>
+int64_t totalFrames(size_t size, uint32_t blockAlign, size_t headerBytes, int64_t maxFrames, FramesIn framesIn) {
+    int64_t total = int64_t(size / blockAlign) * (size >= blockAlign ? framesIn(blockAlign) : 0);
+    if (size % blockAlign >= headerBytes) total += framesIn(size % blockAlign);
     if (maxFrames > 0 && maxFrames < total) total = maxFrames;
     return total;
 }
@@ -43,10 +45,10 @@ int64_t totalFrames(size_t size, uint32_t blockAlign, int64_t framesPerBlock, si
 // interleaved), capped by maxFrames. decodeBlock(block, blockBytes, frame,
 // total) writes one block's frames from `frame` on, none at or past `total`,
 // and returns how many frames the block spans. Returns the frames decoded.
-template <class DecodeBlock>
-int64_t decodeBlocks(uint8_t const* data, size_t size, uint32_t blockAlign, size_t header, int64_t framesPerBlock,
+template <class FramesIn, class DecodeBlock>
+int64_t decodeBlocks(uint8_t const* data, size_t size, uint32_t blockAlign, size_t header, FramesIn framesIn,
                      int64_t maxFrames, uint32_t channels, std::vector<float>& out, DecodeBlock decodeBlock) {
-    int64_t const total = totalFrames(size, blockAlign, framesPerBlock, header, maxFrames);
+    int64_t const total = totalFrames(size, blockAlign, header, maxFrames, framesIn);
     if (total <= 0) return 0;
     out.assign(size_t(total) * channels, 0.0f);
 
@@ -135,7 +137,10 @@ int64_t decodeMsAdpcm(uint8_t const* data, size_t size, AdpcmFormat const& forma
         }
         return 2 + ceilDiv(nibbles, channels);
     };
-    return decodeBlocks(data, size, blockAlign, header, framesPerBlock, maxFrames, channels, out, decodeBlock);
+    auto framesIn = [&](size_t blockBytes) {
+        return std::min<int64_t>(2 + ceilDiv(2 * int64_t(blockBytes - header), channels), framesPerBlock);
+    };
+    return decodeBlocks(data, size, blockAlign, header, framesIn, maxFrames, channels, out, decodeBlock);
 }
 
 int64_t decodeImaAdpcm(uint8_t const* data, size_t size, AdpcmFormat const& format, int64_t maxFrames,
@@ -175,7 +180,10 @@ int64_t decodeImaAdpcm(uint8_t const* data, size_t size, AdpcmFormat const& form
         }
         return std::min(1 + 8 * ceilDiv(words, channels), framesPerBlock);
     };
-    return decodeBlocks(data, size, blockAlign, header, framesPerBlock, maxFrames, channels, out, decodeBlock);
+    auto framesIn = [&](size_t blockBytes) {
+        return std::min(1 + 8 * ceilDiv(int64_t(blockBytes - header) / 4, channels), framesPerBlock);
+    };
+    return decodeBlocks(data, size, blockAlign, header, framesIn, maxFrames, channels, out, decodeBlock);
 }
 
 } // namespace zr

@@ -75,8 +75,11 @@ bool WavFileReader::readHeader(int64_t& riffEnd) {
     uint32_t const size = u32(chunk + 4);
     uint8_t sizes[16];
     if (size < 28 || !readExact(*file, sizes, 16)) return false;
-    riffEnd = 8 + int64_t(u64(sizes) & 0x7FFFFFFFFFFFFFFFull);
-    dataSize = int64_t(u64(sizes + 8) & 0x7FFFFFFFFFFFFFFFull);
+    // Sizes beyond the file are cut to it here, so that no offset computed
+    // from them can overflow.
+    int64_t const fileSize = int64_t(file->size());
+    riffEnd = 8 + int64_t(std::min<uint64_t>(u64(sizes), uint64_t(fileSize)));
+    dataSize = int64_t(std::min<uint64_t>(u64(sizes + 8), uint64_t(fileSize)));
     return file->seek(afterWave + 8 + size + (size & 1), File::SeekOrigin::Begin);
 }
 
@@ -98,13 +101,17 @@ bool WavFileReader::parseChunks() {
             if (size >= 4 && readExact(*file, count, 4)) factSampleCount = u32(count);
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             dataOffset = payload;
-            dataSize = (isRF64 && ds64DataSize > 0) ? ds64DataSize : int64_t(size);
+            // A recorder that never finished leaves a placeholder size: only
+            // the bytes the file holds are audio.
+            dataSize = std::min((isRF64 && ds64DataSize > 0) ? ds64DataSize : int64_t(size),
+                                std::max<int64_t>(fileSize - payload, 0));
         } else if (std::memcmp(chunk, "fmt ", 4) == 0) {
             parseFormat(size);
         }
         if (!file->seek(next, File::SeekOrigin::Begin)) break;
         position = next;
     }
+    if (dataOffset <= 0) dataSize = 0; // no data chunk: the ds64 size names nothing
     if (encoding == Unsupported) {
         lengthInSamples = 0;
     } else if (encoding == Pcm) {
@@ -242,7 +249,12 @@ bool WavFileReader::read(BufferView<float>& dest, int64_t startFrame) {
         head.zeroFrom(0);
         return false;
     }
-    file->seek(dataOffset + startFrame * bytesPerFrame, File::SeekOrigin::Begin);
+    // Frames that cannot be reached are silence, never the bytes at wherever
+    // the file happens to stand.
+    if (!file->seek(dataOffset + startFrame * bytesPerFrame, File::SeekOrigin::Begin)) {
+        dest.subView(0, n).zeroFrom(0);
+        return false;
+    }
     uint8_t buffer[kReadBufferBytes];
     uint32_t const framesPerPiece = uint32_t(kReadBufferBytes / bytesPerFrame);
     for (uint32_t done = 0; done < n;) {
