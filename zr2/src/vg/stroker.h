@@ -2,15 +2,15 @@
 
 #include <cstdint>
 
-// The stroker turns flattened, device-space geometry (polylines, convex and
-// concave polygons, waveform columns) into 16-bit indexed triangle meshes.
-// Every operation appends into the stroker's own reusable arrays and hands the
-// result out one mesh at a time through a FlushCallback; no mesh outlives the
-// call that produced it. Anti-aliasing is geometric: a fringe band whose outer
-// vertices carry the colour with alpha 0.
+// Mesh generator for lines and fills: flattened polylines, convex and concave
+// polygons and waveform columns, already in device units, become triangle
+// lists with 16-bit indices. Operations append into the stroker's reusable
+// arrays and pass each finished mesh to a FlushCallback; nothing is kept once
+// the operation returns. Edges are smoothed with geometry: a fringe band whose
+// outer vertices repeat the colour with zero alpha.
 //
-// A stroker is used by one thread at a time (each tessellator owns one); the
-// callback runs on that thread, inside the operation.
+// Threads: one thread at a time per stroker (every tessellator has its own);
+// callbacks run synchronously on it.
 
 namespace vgu {
 class AllocatorI;
