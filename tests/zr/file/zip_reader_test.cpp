@@ -140,6 +140,110 @@ TEST(ZipReader, RefusesDamagedTruncatedAndMultiDiskArchives) {
     EXPECT_FALSE(reader.open(nullptr, 0));
 }
 
+uint32_t le32At(std::vector<uint8_t> const& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+void putLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k)
+        b[at + k] = uint8_t(v >> (8 * k));
+}
+
+// The archive with its central directory entry `index` repeated `times` more
+// times under other names, all pointing at that entry's one compressed stream
+// (an archive of one classic central directory and no comment).
+std::vector<uint8_t> withEntryRepeated(std::vector<uint8_t> bytes, size_t index, int times) {
+    size_t const end = bytes.size() - 22;
+    size_t const cdOffset = le32At(bytes, end + 16);
+    size_t pos = cdOffset;
+    for (size_t k = 0; k < index; ++k)
+        pos += 46 + (bytes[pos + 28] | bytes[pos + 29] << 8) + (bytes[pos + 30] | bytes[pos + 31] << 8) +
+               (bytes[pos + 32] | bytes[pos + 33] << 8);
+    size_t const length = 46 + (bytes[pos + 28] | bytes[pos + 29] << 8);
+    std::vector<uint8_t> const header(bytes.begin() + long(pos), bytes.begin() + long(pos + length));
+    std::vector<uint8_t> record(bytes.begin() + long(end), bytes.end());
+    bytes.resize(end);
+    for (int t = 0; t < times; ++t) {
+        std::vector<uint8_t> copy = header;
+        copy[46] = uint8_t('A' + t % 26); // a name of its own
+        bytes.insert(bytes.end(), copy.begin(), copy.end());
+    }
+    uint16_t const count = uint16_t(record[10] | record[11] << 8) + uint16_t(times);
+    record[8] = record[10] = uint8_t(count);
+    record[9] = record[11] = uint8_t(count >> 8);
+    putLe32(record, 12, uint32_t(bytes.size() - cdOffset));
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    return bytes;
+}
+
+// One compressed stream served under many names, or sizes claimed beyond
+// what an archive may expand to, is a bomb: the archive is refused whole.
+TEST(ZipReader, RefusesOverlappingEntriesAndOversizedTotals) {
+    ZipWriter writer;
+    writer.add("a.bin", std::string(200000, 'z'));
+    writer.add("b.txt", "bee", ZipWriter::Method::Stored);
+    std::vector<uint8_t> const good = writer.build();
+    ZipReader reader;
+    ASSERT_TRUE(reader.open(good.data(), good.size()));
+
+    // Streams that do not compress, so that expanding about 1000 times over is
+    // a claim deflate could honour.
+    auto noise = [](size_t n) {
+        std::string s(n, '\0');
+        uint32_t state = 7;
+        for (char& c : s)
+            c = char((state = state * 1664525u + 1013904223u) >> 24);
+        return s;
+    };
+    ZipWriter big;
+    big.add(ZipWriter::Entry{"one.bin", noise(200 << 10), ZipWriter::Method::Deflated, false, 200u << 20, 0});
+    std::vector<uint8_t> const oneLargeClaim = big.build();
+    big.add(ZipWriter::Entry{"two.bin", noise(100 << 10), ZipWriter::Method::Deflated, false, 100u << 20, 0});
+    std::vector<uint8_t> const twoLargeClaims = big.build();
+    ZipWriter single;
+    single.add(ZipWriter::Entry{"gig.bin", noise(1 << 20), ZipWriter::Method::Deflated, false, 1u << 30, 0});
+
+    struct Case {
+        char const* what;
+        std::vector<uint8_t> bytes;
+        bool opens;
+    };
+    std::vector<uint8_t> reaching = good;
+    // a.bin's compressed size grown to cover b.txt's local header.
+    size_t const cd = le32At(good, good.size() - 22 + 16);
+    putLe32(reaching, cd + 20, le32At(good, cd + 20) + 10);
+    Case const cases[] = {
+        {"one stream under a second name", withEntryRepeated(good, 0, 1), false},
+        {"one stream under 500 names", withEntryRepeated(good, 0, 500), false},
+        {"a stored entry repeated", withEntryRepeated(good, 1, 3), false},
+        {"data reaching into the next entry", reaching, false},
+        {"one claim within the bound", oneLargeClaim, true},
+        {"implausible claims are not counted", [] {
+             ZipWriter w;
+             w.add(ZipWriter::Entry{"lie.bin", "tiny", ZipWriter::Method::Deflated, false, 0x7FFFFFF0u, 0});
+             return w.build();
+         }(), true},
+        {"claims adding up past the bound", twoLargeClaims, false},
+        {"one claim past the bound", single.build(), false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(reader.open(c.bytes.data(), c.bytes.size()), c.opens);
+        if (!c.opens) {
+            EXPECT_EQ(reader.entryCount(), 0u);
+        }
+    }
+}
+
+TEST(ZipReader, RefusesNamesHoldingANul) {
+    ZipWriter writer;
+    writer.add(std::string_view("good.txt\0../../nul.txt", 23), "hidden", ZipWriter::Method::Stored);
+    std::vector<uint8_t> const bytes = writer.build();
+    ZipReader reader;
+    EXPECT_FALSE(reader.open(bytes.data(), bytes.size()));
+    EXPECT_EQ(reader.entryCount(), 0u);
+}
+
 TEST(ZipReader, DamagedLocalHeaderFailsOnlyThatEntry) {
     ZipWriter writer;
     writer.add("a.txt", "first", ZipWriter::Method::Stored);

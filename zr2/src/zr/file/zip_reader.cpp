@@ -1,6 +1,8 @@
 #include "zr/file/zip_reader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <zlib.h>
 
 namespace zr {
@@ -124,7 +126,7 @@ bool ZipReader::open(uint8_t const* data, uint64_t size) {
     size_ = size;
     uint64_t cdOffset = 0, cdSize = 0, count = 0;
     if (!findEndOfCentralDirectory(cdOffset, cdSize, count) ||
-        !indexCentralDirectory(cdOffset, cdSize, count)) {
+        !indexCentralDirectory(cdOffset, cdSize, count) || !entriesDisjointAndBounded()) {
         close();
         return false;
     }
@@ -192,6 +194,31 @@ bool ZipReader::indexCentralDirectory(uint64_t cdOffset, uint64_t cdSize, uint64
     return true;
 }
 
+// Entries whose headers and data share bytes would let a small archive expand
+// many times over. The sizes of the entries that could be extracted (claims
+// their stored bytes cannot produce never are) bound what it expands to.
+bool ZipReader::entriesDisjointAndBounded() const {
+    std::vector<std::pair<uint64_t, uint64_t>> spans;
+    spans.reserve(centralHeaders_.size());
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < entryCount(); ++i) {
+        EntryStat stat;
+        if (!this->stat(i, stat)) return false;
+        if (sizeIsPlausible(i)) {
+            if (stat.uncompressedSize > kMaxTotalUncompressed - total) return false;
+            total += stat.uncompressedSize;
+        }
+        // An entry whose local header cannot be read yields nothing to overlap with.
+        uint8_t const* begin = nullptr;
+        if (entryData(stat, begin))
+            spans.emplace_back(stat.localHeaderOffset, uint64_t(begin - data_) + stat.compressedSize);
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t k = 1; k < spans.size(); ++k)
+        if (spans[k].first < spans[k - 1].second) return false;
+    return true;
+}
+
 bool ZipReader::parseCentralHeader(uint64_t pos, EntryStat& out, uint64_t& next) const {
     if (!fits(pos, kCentralSize, size_)) return false;
     uint8_t const* p = data_ + pos;
@@ -207,6 +234,8 @@ bool ZipReader::parseCentralHeader(uint64_t pos, EntryStat& out, uint64_t& next)
     out.uncompressedSize = le32(p + 24);
     out.localHeaderOffset = le32(p + 42);
     out.name = std::string_view(reinterpret_cast<char const*>(p + kCentralSize), nameLength);
+    // A NUL would end the name early wherever it is used as a C string.
+    if (out.name.find('\0') != std::string_view::npos) return false;
     bool needUncompressed = out.uncompressedSize == 0xFFFFFFFF;
     bool needCompressed = out.compressedSize == 0xFFFFFFFF;
     bool needOffset = out.localHeaderOffset == 0xFFFFFFFF;

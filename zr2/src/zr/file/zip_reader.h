@@ -28,7 +28,13 @@ public:
         bool isEncrypted = false;
     };
 
-    // False when the bytes are not a readable single-disk archive; the reader is
+    // What the extractable entries of one archive may claim to expand to together.
+    static constexpr uint64_t kMaxTotalUncompressed = uint64_t(256) << 20;
+
+    // False when the bytes are not a readable single-disk archive, when an
+    // entry name holds a NUL, when the bytes of two entries overlap (one
+    // compressed stream served many times) or when the entries that could be
+    // extracted claim more than kMaxTotalUncompressed in all; the reader is
     // then empty.
     bool open(uint8_t const* data, uint64_t size);
     void close();
@@ -48,6 +54,7 @@ private:
     bool findEndOfCentralDirectory(uint64_t& cdOffset, uint64_t& cdSize, uint64_t& count) const;
     bool readZip64End(uint64_t locatorPos, uint64_t& cdOffset, uint64_t& cdSize, uint64_t& count) const;
     bool indexCentralDirectory(uint64_t cdOffset, uint64_t cdSize, uint64_t count);
+    bool entriesDisjointAndBounded() const;
     bool parseCentralHeader(uint64_t pos, EntryStat& out, uint64_t& next) const;
     bool entryData(EntryStat const& stat, uint8_t const*& begin) const;
 
