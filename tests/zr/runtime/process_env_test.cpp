@@ -125,12 +125,12 @@ TEST(ProcessEnv, InitializeAndFinalizeRunInOrder) {
         ASSERT_NE(env.vgContext, nullptr);
         const vg::Context* currentVg = ZRSystem::getCurrentVgContext();
         EXPECT_EQ(currentVg, env.vgContext);
-        EXPECT_EQ(env.vgContext->backend.user, &renderer);
-        EXPECT_EQ(env.vgContext->layerAcquire, nullptr);
-        EXPECT_TRUE(env.vgContext->flippedY);
-        EXPECT_EQ(env.vgContext->frameCount, 1u);
-        EXPECT_EQ(env.vgContext->config.sizes16[1], 2048);
-        EXPECT_EQ(env.textureAtlas, &env.vgContext->atlas);
+        EXPECT_EQ(env.vgContext->backend.userData, &renderer);
+        EXPECT_EQ(env.vgContext->config.layerAcquire, nullptr);
+        EXPECT_TRUE(env.vgContext->config.renderTargetFlippedY);
+        EXPECT_EQ(env.vgContext->frameIndex, 1u);
+        EXPECT_EQ(env.vgContext->config.maxImagePatterns, 2048);
+        EXPECT_EQ(env.textureAtlas, env.vgContext->atlas);
         EXPECT_EQ(vg::kAlignedCommandHeaderSize, 16u);
         EXPECT_EQ(ZRSystem::getTime(), backend.time);
 
@@ -298,8 +298,8 @@ TEST(ProcessEnv, RendererJobsRunOnThePoolAndInlineOnceItStopped) {
         ProcessEnv env;
         env.initialize(nullptr, nullptr, zr::InitConfig{});
         ASSERT_NE(env.vgContext, nullptr);
-        EXPECT_EQ(env.vgContext->layerAcquire, nullptr); // no renderer: no off-screen layers
-        EXPECT_FALSE(env.vgContext->flippedY);
+        EXPECT_EQ(env.vgContext->config.layerAcquire, nullptr); // no renderer: no off-screen layers
+        EXPECT_FALSE(env.vgContext->config.renderTargetFlippedY);
         auto runAsync = env.vgContext->backend.runAsync;
         ASSERT_NE(runAsync, nullptr);
 

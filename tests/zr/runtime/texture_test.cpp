@@ -36,7 +36,7 @@ protected:
         vg::ContextConfig config{};
         context = vg::createContext(&allocator, &config);
         vg::Backend backend;
-        backend.user = &renderer;
+        backend.userData = &renderer;
         backend.createTexture = [](void* user, const vg::Image& image, const unsigned char* pixels) {
             return static_cast<zr::RendererI*>(user)->createTexture(image, pixels);
         };
@@ -46,7 +46,12 @@ protected:
         backend.updateTexture = [](void* user, const vg::Image& image, int x, int y, int w, int h, int stride,
                                    const unsigned char* pixels) {
             static_cast<zr::RendererI*>(user)->updateTexture(image, x, y, w, h, stride, pixels);
+            return true;
         };
+        backend.getMaxTextureSize = [](void* user) {
+            return static_cast<uint32_t>(static_cast<zr::RendererI*>(user)->getMaxTextureSize());
+        };
+        backend.render = [](void* user, vg::Context* ctx) { static_cast<zr::RendererI*>(user)->render(ctx); };
         vg::setBackend(context, &backend);
         ZRSystem::ms_currentVgContext = context;
         zr::ProcessEnv::ms_processEnv.renderer = &renderer;
@@ -82,13 +87,13 @@ TEST_F(TextureTest, Bc7NeedsPixelsBlockSidesAndRendererSupport) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         renderer.bc7 = c.supported;
-        const size_t imagesBefore = context->images.size();
+        const uint16_t imagesBefore = context->imageHandles.count;
         const zr::TextureHandle handle = ZRSystem::createTexture(c.width, c.height, c.pixels, 4, 0);
         EXPECT_EQ(handle != zr::kInvalidTexture, c.created);
         if (c.created) {
             ZRSystem::destroyTexture(handle);
         } else {
-            EXPECT_EQ(context->images.size(), imagesBefore); // renderer untouched
+            EXPECT_EQ(context->imageHandles.count, imagesBefore); // renderer untouched
         }
     }
 }

@@ -23,15 +23,19 @@ namespace {
 
 constexpr uint16_t kFreeSlot = 0xFFFF;
 
-vg::ContextConfig vgDefaultConfig = {
-    {256, 2048, 8, 256, 8192, 256, 256, 0},
-    {32768, 166, 64, 1},
-    1.1f,
-    1,
-    &LayerPool::acquireCallback,
-    nullptr,
-    16,
-};
+vg::ContextConfig makeVgDefaultConfig() {
+    vg::ContextConfig c;
+    c.maxGradients = 256;
+    c.maxImagePatterns = 2048;
+    c.maxStateStackSize = 256;
+    c.maxImages = 8192;
+    c.maxVBVertices = 32768;
+    c.maxCommandListDepth = 64;
+    c.maxSyncCacheBuildsPerFrame = 1;
+    c.layerAcquire = &LayerPool::acquireCallback;
+    return c;
+}
+vg::ContextConfig vgDefaultConfig = makeVgDefaultConfig();
 
 // The vector renderer's backend: each call receives the renderer as user
 // pointer and forwards to it.
@@ -41,12 +45,13 @@ void* vgCreateTexture(void* user, const vg::Image& image, const unsigned char* p
 void vgDestroyTexture(void* user, void* texture) {
     static_cast<RendererI*>(user)->destroyTexture(texture);
 }
-void vgUpdateTexture(void* user, const vg::Image& image, int x, int y, int w, int h, int stride,
+bool vgUpdateTexture(void* user, const vg::Image& image, int x, int y, int w, int h, int stride,
                      const unsigned char* pixels) {
     static_cast<RendererI*>(user)->updateTexture(image, x, y, w, h, stride, pixels);
+    return true;
 }
-int vgGetMaxTextureSize(void* user) {
-    return static_cast<RendererI*>(user)->getMaxTextureSize();
+uint32_t vgGetMaxTextureSize(void* user) {
+    return static_cast<uint32_t>(static_cast<RendererI*>(user)->getMaxTextureSize());
 }
 void vgRender(void* user, vg::Context* ctx) {
     static_cast<RendererI*>(user)->render(ctx);
@@ -119,13 +124,13 @@ void ProcessEnv::initialize(BackendI* newBackend, RendererI* newRenderer, const 
     FontManager::instance().initialize();
     vgContext =
         vg::createContext(&allocator, config.vgConfig != nullptr ? config.vgConfig : &vgDefaultConfig);
-    textureAtlas = &vgContext->atlas;
+    textureAtlas = vgContext->atlas;
     installRendererBridge();
     if (renderer == nullptr || (renderer->getCapabilities() & RendererI::kCapOffscreenLayers) == 0) {
-        vgContext->layerAcquire = nullptr;
-        vgContext->layerAcquireUser = nullptr;
+        vgContext->config.layerAcquire = nullptr;
+        vgContext->config.layerAcquireUser = nullptr;
     }
-    vgContext->flippedY = renderer != nullptr && renderer->renderTargetTextureFlippedY();
+    vgContext->config.renderTargetFlippedY = renderer != nullptr && renderer->renderTargetTextureFlippedY();
     ZRSystem::ms_currentVgContext = vgContext;
     vg::frame(vgContext);
     registerDefaultWidgets();
@@ -134,15 +139,18 @@ void ProcessEnv::initialize(BackendI* newBackend, RendererI* newRenderer, const 
 
 void ProcessEnv::installRendererBridge() {
     vg::Backend bridge;
-    bridge.user = renderer;
-    bridge.createTexture = vgCreateTexture;
-    bridge.destroyTexture = vgDestroyTexture;
-    bridge.updateTexture = vgUpdateTexture;
-    bridge.getMaxTextureSize = vgGetMaxTextureSize;
-    bridge.render = vgRender;
-    bridge.destroyBuffers = vgDestroyBuffers;
-    bridge.createMesh = vgCreateMesh;
-    bridge.destroyMesh = vgDestroyMesh;
+    bridge.userData = renderer;
+    // Without a renderer only background work is forwarded.
+    if (renderer != nullptr) {
+        bridge.createTexture = vgCreateTexture;
+        bridge.destroyTexture = vgDestroyTexture;
+        bridge.updateTexture = vgUpdateTexture;
+        bridge.getMaxTextureSize = vgGetMaxTextureSize;
+        bridge.render = vgRender;
+        bridge.destroyBuffers = vgDestroyBuffers;
+        bridge.createMesh = vgCreateMesh;
+        bridge.destroyMesh = vgDestroyMesh;
+    }
     bridge.runAsync = vgRunAsync;
     s_bridgeEnv.store(this, std::memory_order_release);
     vg::setBackend(vgContext, &bridge);

@@ -100,7 +100,7 @@ public:
     RendererI* renderer = nullptr;
     void* viewportsInterface = nullptr;
     vg::Context* vgContext = nullptr;
-    vg::FonsAtlas* textureAtlas = nullptr;
+    ::FonsAtlas* textureAtlas = nullptr;
     uint32_t uiThreadIndex = 0;
     bool initialized = false;
     InitConfig config;

@@ -317,7 +317,7 @@ TextureHandle ZRSystem::createTexture(unsigned short width, unsigned short heigh
     }
     ::vg::Context* context = ms_currentVgContext;
     if (context == nullptr) return kInvalidTexture;
-    return ::vg::createImage(context, width, height, flags, format, pixels);
+    return ::vg::createImage(context, width, height, flags, static_cast<::vg::ImageFormat>(format), pixels);
 }
 
 TextureHandle ZRSystem::createTexture(qk::Vec2T<int> size, const unsigned char* pixels, TextureFormat format,
@@ -346,7 +346,7 @@ bool ZRSystem::destroyTexture(TextureHandle handle) {
 
 bool ZRSystem::isTextureValid(TextureHandle handle) {
     ::vg::Context* context = ms_currentVgContext;
-    return context != nullptr && ::vg::isImageValid(context, handle);
+    return context != nullptr && ::vg::isImageLive(context, handle);
 }
 
 qk::Vec2T<int> ZRSystem::getTextureSize(TextureHandle handle) {
@@ -370,7 +370,7 @@ bool ZRSystem::isTextureFormatSupported(TextureFormat format) {
     return renderer != nullptr && renderer->supportsTextureFormat(format);
 }
 
-::vg::FonsAtlas* ZRSystem::getTextureAtlas() {
+::FonsAtlas* ZRSystem::getTextureAtlas() {
     return ms_processEnv->textureAtlas;
 }
 

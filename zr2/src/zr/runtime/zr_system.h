@@ -10,9 +10,10 @@ namespace qk {
 class ArenaAllocator;
 }
 
+struct FonsAtlas;
+
 namespace vg {
 struct Context;
-struct FonsAtlas;
 } // namespace vg
 
 namespace zr {
@@ -134,7 +135,7 @@ public:
     static qk::Vec2T<int> getTextureSize(TextureHandle handle);
     static int maxTextures();
     static bool isTextureFormatSupported(TextureFormat format);
-    static ::vg::FonsAtlas* getTextureAtlas();
+    static ::FonsAtlas* getTextureAtlas();
     static ImageManager& getImageManager();
     static SharedImageStore& getSharedImages();
 
