@@ -103,12 +103,12 @@ private:
     std::vector<float> cover_;
 };
 
-// Exact-enough coverage of each pixel of an analytic shape, by 16 x 16
+// Exact-enough coverage of each pixel of an analytic shape, by 8 x 8
 // supersampling of inside(x, y).
 template <typename Inside>
 std::vector<float> analyticCoverage(const Raster& r, Inside inside) {
     std::vector<float> out(size_t(r.width()) * size_t(r.height()));
-    constexpr int kSub = 16;
+    constexpr int kSub = 8;
     for (int y = 0; y < r.height(); ++y) {
         for (int x = 0; x < r.width(); ++x) {
             int hits = 0;

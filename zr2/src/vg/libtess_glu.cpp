@@ -393,8 +393,8 @@ void tessAddContour(TESStesselator* t, int size, const void* pointer, int stride
 int tessTesselate(TESStesselator* t, int windingRule, int elementType, int polySize, int vertexSize,
                   const TESSreal* normal) {
     clearResults(t);
-    const bool usable = !t->failed && t->contours != nullptr && polySize >= 3 && vertexSize >= 2 &&
-                        vertexSize <= 3 && (elementType == TESS_POLYGONS || elementType == TESS_BOUNDARY_CONTOURS);
+    const bool shape = elementType == TESS_BOUNDARY_CONTOURS || (elementType == TESS_POLYGONS && polySize >= 3);
+    const bool usable = !t->failed && t->contours != nullptr && shape && vertexSize >= 2 && vertexSize <= 3;
     t->boundary = elementType == TESS_BOUNDARY_CONTOURS;
     t->passFailed = false;
     t->emitted = {};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "zr/resource/parser/parser_target.h"
+
+#include <string_view>
+#include <vector>
+
+namespace zr {
+
+class Logger;
+class ZRNode;
+
+// Builds a node tree from parser events. "@include" copies the children of a
+// node named by path (or by a reference into a registered tree) into the
+// current node; "@file" reads another file, relative to this one, into it.
+class ZRNodeParserTarget : public ParserTarget {
+public:
+    // Included files nest at most this deep; deeper ones are refused.
+    static constexpr int kMaxFileNesting = 16;
+    // Copies made by "@include" and "@file" stop adding nodes past this many
+    // per read, so that includes of includes cannot grow without bound.
+    static constexpr int kMaxIncludedNodes = 1 << 17;
+
+    ZRNodeParserTarget(ZRNode* root, std::string_view baseFile);
+    ZRNodeParserTarget(ZRNode* root, std::string_view baseFile, Logger& logger);
+    ZRNodeParserTarget(ZRNode* root, std::vector<int>* commentLines, std::string_view baseFile);
+    ZRNodeParserTarget(ZRNode* root, std::vector<int>* commentLines, std::string_view baseFile, Logger& logger);
+
+    void onError(const ParserPosition& position, std::string_view message) override;
+    void onComment(const ParserPosition& position, std::string_view text) override;
+    void onToken(const ParserPosition& position, std::string_view name, ZRValue& value) override;
+    void enter() override;
+    void leave() override;
+
+    void includeFile(int line, std::string_view name);
+    void includeRef(int line, std::string_view name);
+
+private:
+    // False, with a message, when copying a subtree of that depth and size
+    // under the current node would break a bound.
+    bool admitsCopy(int line, std::string_view name, int depth, int count);
+
+    Logger& logger;
+    std::vector<int>* commentLines;
+    ZRNode* root;
+    ZRNode* current;
+    std::string_view baseFile;
+    int includedNodes = 0;
+};
+
+} // namespace zr
