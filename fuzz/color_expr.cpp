@@ -7,7 +7,7 @@
 
 #include "zr/resource/parser/color_expr.h"
 #include "zr/resource/parser/zr_node.h"
-#include "zr/runtime/zr_system.h"
+#include "zr/runtime/logger.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ void evalAll(zr::ZRNode* node, zr::Logger& logger) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    zr::Logger& logger = zr::ZRSystem::getNullLogger();
+    // No sinks: every message is dropped.
+    static zr::Logger logger(qk::ImmutableString("fuzz"), zr::LogLevel::Never);
     zr::ZRNode tree;
     if (!tree.readStringData(std::string_view(reinterpret_cast<const char*>(data), size), zr::NodeReadFlags::None,
                              logger))

@@ -10,7 +10,7 @@
 #include "zr/resource/parser/parser.h"
 #include "zr/resource/parser/zr_node.h"
 #include "zr/resource/parser/zr_node_ref_tree.h"
-#include "zr/runtime/zr_system.h"
+#include "zr/runtime/logger.h"
 
 namespace {
 
@@ -85,7 +85,8 @@ void compare(const ZRNode& expected, const ZRNode& read) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    zr::Logger& logger = zr::ZRSystem::getNullLogger();
+    // No sinks: every message is dropped.
+    static zr::Logger logger(qk::ImmutableString("fuzz"), zr::LogLevel::Never);
     std::string_view text(reinterpret_cast<const char*>(data), size);
     ZRNode tree;
     if (!tree.readStringData(text, zr::NodeReadFlags::None, logger)) return 0;

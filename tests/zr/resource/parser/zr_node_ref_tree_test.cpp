@@ -106,7 +106,7 @@ TEST_F(ResourceRefTree, SetValueCreatesAndNotifies) {
     ZRValue value;
     value.setInt(7);
     tree.setValue("a>b", value);
-    EXPECT_EQ(tree.getValue("a>b").getInt(), 7);
+    EXPECT_EQ(tree.getValue("a>b", log.logger).getInt(), 7);
     EXPECT_EQ(first.calls, std::vector<std::string>{"t:a>b"});
     EXPECT_TRUE(second.calls.empty());
 }

@@ -109,16 +109,16 @@ TEST_F(ResourceNode, TypedGettersConvertAndFallBack) {
 
 TEST_F(ResourceNode, StringGetterLooksUpLanguageKeys) {
     Language::instance().clear();
-    ASSERT_TRUE(Language::instance().loadFromString("greeting Hello\n"));
+    ASSERT_TRUE(Language::instance().loadFromString("greeting Hello\n", log.logger));
     ASSERT_TRUE(read("a: '@greeting'\nb: '@unknown'\nc: '@tree>x'\nd 5\n"));
-    EXPECT_EQ(root.getValueString("a").toString(), "Hello");
-    EXPECT_EQ(root.getValueStringRaw("a").toString(), "@greeting");
-    EXPECT_EQ(root.getValueString("b").toString(), "<TRANSLATE!>");
-    EXPECT_EQ(root.getValueString("d").toString(), "5");
+    EXPECT_EQ(root.getValueString("a", "", log.logger).toString(), "Hello");
+    EXPECT_EQ(root.getValueStringRaw("a", "", log.logger).toString(), "@greeting");
+    EXPECT_EQ(root.getValueString("b", "", log.logger).toString(), "<TRANSLATE!>");
+    EXPECT_EQ(root.getValueString("d", "", log.logger).toString(), "5");
     EXPECT_EQ(root.getValueString("c", "", log.logger).toString(), "@tree>x"); // a path, not a key
     EXPECT_EQ(log.texts().size(), 1u); // the tree is not registered
-    EXPECT_EQ(root.getValueString("missing", "fallback").toString(), "fallback");
-    EXPECT_EQ(root.getNode("d")->getValueString("").toString(), "5");
+    EXPECT_EQ(root.getValueString("missing", "fallback", log.logger).toString(), "fallback");
+    EXPECT_EQ(root.getNode("d")->getValueString("", "", log.logger).toString(), "5");
     Language::instance().clear();
 }
 

@@ -8,6 +8,7 @@
 
 namespace zr {
 
+class Logger;
 class ZRNode;
 
 // The process's table of translated texts, keyed by the id of their key.
@@ -27,7 +28,9 @@ public:
 
     // Adds the entries of a file; false and no change when it cannot be read.
     bool load(std::string_view path);
+    bool load(std::string_view path, Logger& logger);
     bool loadFromString(std::string_view text);
+    bool loadFromString(std::string_view text, Logger& logger);
     void addStringsFromNode(ZRNode& node);
 
     // The text for id, or "<TRANSLATE!>".
