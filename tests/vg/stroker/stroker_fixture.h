@@ -24,9 +24,11 @@ public:
             return nullptr;
         }
         if (ptr == nullptr) ++live;
+        ++calls;
         return std::realloc(ptr, size);
     }
     int live = 0;
+    int calls = 0; // allocations and resizes
 };
 
 struct CopiedMesh {

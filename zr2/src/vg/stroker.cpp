@@ -118,7 +118,7 @@ bool usableValue(float v) {
 }
 
 bool usablePoints(const float* xy, uint32_t numPoints) {
-    for (uint32_t i = 0; i < numPoints * 2; ++i) {
+    for (size_t i = 0; i < size_t(numPoints) * 2; ++i) {
         if (!usableValue(xy[i])) return false;
     }
     return true;

@@ -179,7 +179,7 @@ private:
         const float reached = distance_ + length;
         auto projected = [&](Vec2 v) {
             if (length < 1e-6f || len0Sq < 1e-12f) return distance_;
-            return distance_ + dot(v - q, p - q) * length / len0Sq;
+            return distance_ + dot(v - q, p - q) / length;
         };
         auto pairOf = [left](uint32_t inner, uint32_t outer) {
             return left ? Pair{inner, outer} : Pair{outer, inner};

@@ -152,7 +152,7 @@ private:
         const float reached = distance_ + length;
         auto projected = [&](Vec2 v) {
             if (length < 1e-6f || inLenSq < 1e-12f) return distance_;
-            return distance_ + dot(v - q, p - q) * length / inLenSq;
+            return distance_ + dot(v - q, p - q) / length;
         };
         auto ordered = [side](uint32_t inner, uint32_t centre, uint32_t outer) {
             return side > 0.0f ? Triple{inner, centre, outer} : Triple{outer, centre, inner};
