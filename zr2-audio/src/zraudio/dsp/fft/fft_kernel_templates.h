@@ -1,0 +1,477 @@
+// The FFT kernels, written once over a lane type V: `float` (one value per
+// step) or the back end's four-lane type V4. Each back end includes this file
+// inside its own namespace, after defining V4 and kIsaName, so every back end
+// (and on x86_64 each instruction-set build) owns a separate copy and no
+// instance of one build can stand in for another's at link time.
+//
+// Rounding: every +, − and · rounds by itself (the library is built without
+// contraction); mulAdd/mulSub are single-rounding fused operations. All
+// instances of a kernel do the same operations in the same order, which is
+// what makes the back ends agree bit for bit.
+//
+// Needs <bit>, <cstdint> and fft_isa.h included before the namespace opens.
+
+inline float mulAdd(float acc, float a, float b) { return __builtin_fmaf(a, b, acc); }
+inline float mulSub(float acc, float a, float b) { return __builtin_fmaf(-a, b, acc); }
+
+template <class V>
+struct Lanes;
+
+template <>
+struct Lanes<float> {
+    static constexpr uint64_t width = 1;
+    static float load(float const* p) { return *p; }
+    static void store(float* p, float v) { *p = v; }
+    static float loadReversed(float const* p) { return *p; }
+    static void storeReversed(float* p, float v) { *p = v; }
+    static void loadPairs(float const* p, float& re, float& im) {
+        re = p[0];
+        im = p[1];
+    }
+    static void storePairs(float* p, float re, float im) {
+        p[0] = re;
+        p[1] = im;
+    }
+    static float broadcast(float x) { return x; }
+};
+
+template <>
+struct Lanes<V4> {
+    static constexpr uint64_t width = 4;
+    static V4 load(float const* p) { return V4::load(p); }
+    static void store(float* p, V4 v) { V4::store(p, v); }
+    static V4 loadReversed(float const* p) { return V4::reverse(V4::load(p)); }
+    static void storeReversed(float* p, V4 v) { V4::store(p, V4::reverse(v)); }
+    static void loadPairs(float const* p, V4& re, V4& im) { V4::loadPairs(p, re, im); }
+    static void storePairs(float* p, V4 re, V4 im) { V4::storePairs(p, re, im); }
+    static V4 broadcast(float x) { return V4::broadcast(x); }
+};
+
+template <class V>
+struct Cx {
+    V re, im;
+};
+
+template <class V>
+inline Cx<V> operator+(Cx<V> a, Cx<V> b) {
+    return {a.re + b.re, a.im + b.im};
+}
+template <class V>
+inline Cx<V> operator-(Cx<V> a, Cx<V> b) {
+    return {a.re - b.re, a.im - b.im};
+}
+
+template <class V, bool Interleaved>
+inline Cx<V> loadAt(float const* re, float const* im, uint64_t element) {
+    Cx<V> x;
+    if constexpr (Interleaved) {
+        Lanes<V>::loadPairs(re + 2 * element, x.re, x.im);
+    } else {
+        x.re = Lanes<V>::load(re + element);
+        x.im = Lanes<V>::load(im + element);
+    }
+    return x;
+}
+
+template <class V, bool Interleaved>
+inline void storeAt(float* re, float* im, uint64_t element, Cx<V> x) {
+    if constexpr (Interleaved) {
+        Lanes<V>::storePairs(re + 2 * element, x.re, x.im);
+    } else {
+        Lanes<V>::store(re + element, x.re);
+        Lanes<V>::store(im + element, x.im);
+    }
+}
+
+// y·w forward, y·conj(w) inverse; the first product rounds alone.
+template <bool Inverse, class V>
+inline Cx<V> rotate(Cx<V> y, V wr, V wi) {
+    if constexpr (!Inverse) return {mulSub(y.re * wr, y.im, wi), mulAdd(y.re * wi, y.im, wr)};
+    else return {mulAdd(y.re * wr, y.im, wi), mulSub(y.im * wr, y.re, wi)};
+}
+
+// Constants as exact bit patterns, so they cannot depend on how a decimal
+// literal is rounded.
+constexpr float kHalf = 0.5f;
+constexpr float kSin60 = std::bit_cast<float>(0x3F5DB3D7u);
+constexpr float kCos72 = std::bit_cast<float>(0x3E9E377Au);
+constexpr float kCos144 = std::bit_cast<float>(0xBF4F1BBDu);
+constexpr float kSin72 = std::bit_cast<float>(0x3F737871u);
+constexpr float kSin144 = std::bit_cast<float>(0x3F167918u);
+constexpr float kSqrtHalf = std::bit_cast<float>(0x3F3504F3u);
+
+template <bool Inverse, class V>
+inline void butterfly2(Cx<V> const* x, Cx<V>* y) {
+    y[0] = x[0] + x[1];
+    y[1] = x[0] - x[1];
+}
+
+template <bool Inverse, class V>
+inline void butterfly3(Cx<V> const* x, Cx<V>* y) {
+    V const half = Lanes<V>::broadcast(kHalf);
+    V const c = Lanes<V>::broadcast(kSin60);
+    V const sR = x[1].re + x[2].re, sI = x[1].im + x[2].im;
+    V const dR = x[1].re - x[2].re, dI = x[1].im - x[2].im;
+    y[0] = {sR + x[0].re, sI + x[0].im};
+    V const mR = mulSub(x[0].re, half, sR), mI = mulSub(x[0].im, half, sI);
+    V p, q;
+    if constexpr (!Inverse) {
+        p = dI * c;
+        q = dR * -c;
+    } else {
+        p = dI * -c;
+        q = dR * c;
+    }
+    y[1] = {mR + p, mI + q};
+    y[2] = {mR - p, mI - q};
+}
+
+template <bool Inverse, class V>
+inline void butterfly4(Cx<V> const* x, Cx<V>* y) {
+    Cx<V> const a = x[0] + x[2], b = x[0] - x[2], c = x[1] + x[3], d = x[1] - x[3];
+    y[0] = a + c;
+    y[2] = a - c;
+    Cx<V> const minusI = {b.re + d.im, b.im - d.re}; // b − i·d
+    Cx<V> const plusI = {b.re - d.im, b.im + d.re};  // b + i·d
+    y[1] = Inverse ? plusI : minusI;
+    y[3] = Inverse ? minusI : plusI;
+}
+
+template <bool Inverse, class V>
+inline void butterfly5(Cx<V> const* x, Cx<V>* y) {
+    V const c1 = Lanes<V>::broadcast(kCos72), c2 = Lanes<V>::broadcast(kCos144);
+    V const s1 = Lanes<V>::broadcast(kSin72), s2 = Lanes<V>::broadcast(kSin144);
+    V const negS1 = Lanes<V>::broadcast(-kSin72);
+    V const tr = x[1].re + x[4].re, ti = x[1].im + x[4].im;
+    V const ur = x[2].re + x[3].re, ui = x[2].im + x[3].im;
+    V const dr = x[1].re - x[4].re, di = x[1].im - x[4].im;
+    V const er = x[2].re - x[3].re, ei = x[2].im - x[3].im;
+    y[0] = {x[0].re + (tr + ur), x[0].im + (ti + ui)};
+    V const pr = mulAdd(mulAdd(x[0].re, c1, tr), c2, ur), pi = mulAdd(mulAdd(x[0].im, c1, ti), c2, ui);
+    V const qr = mulAdd(mulAdd(x[0].re, c2, tr), c1, ur), qi = mulAdd(mulAdd(x[0].im, c2, ti), c1, ui);
+    V const sr = mulAdd(s1 * dr, s2, er), si = mulAdd(s1 * di, s2, ei);
+    V const vr = mulAdd(s2 * dr, negS1, er), vi = mulAdd(s2 * di, negS1, ei);
+    Cx<V> const a = {pr + si, pi - sr}, b = {pr - si, pi + sr};
+    Cx<V> const c = {qr + vi, qi - vr}, d = {qr - vi, qi + vr};
+    y[1] = Inverse ? b : a;
+    y[4] = Inverse ? a : b;
+    y[2] = Inverse ? d : c;
+    y[3] = Inverse ? c : d;
+}
+
+template <bool Inverse, class V>
+inline void butterfly8(Cx<V> const* x, Cx<V>* y) {
+    V const c = Lanes<V>::broadcast(kSqrtHalf);
+    Cx<V> a[4], b[4];
+#pragma GCC unroll 4
+    for (int m = 0; m < 4; ++m) {
+        a[m] = x[m] + x[m + 4];
+        b[m] = x[m] - x[m + 4];
+    }
+    Cx<V> const s02 = a[0] + a[2], s13 = a[1] + a[3];
+    y[0] = s02 + s13;
+    y[4] = s02 - s13;
+    Cx<V> const d02 = a[0] - a[2], d13 = a[1] - a[3];
+    Cx<V> const evenMinusI = {d02.re + d13.im, d02.im - d13.re};
+    Cx<V> const evenPlusI = {d02.re - d13.im, d02.im + d13.re};
+    y[2] = Inverse ? evenPlusI : evenMinusI;
+    y[6] = Inverse ? evenMinusI : evenPlusI;
+
+    V const pr = b[1].re + b[3].im, pi = b[1].im - b[3].re; // b1 − i·b3
+    V const qr = b[1].re - b[3].im, qi = b[1].im + b[3].re; // b1 + i·b3
+    Cx<V> u0, u1, t0, t1;
+    if constexpr (!Inverse) {
+        u0 = {b[0].re + b[2].im, b[0].im - b[2].re};
+        u1 = {b[0].re - b[2].im, b[0].im + b[2].re};
+        t0 = {(pi + pr) * c, (pi - pr) * c};
+        t1 = {(qi - qr) * c, (qi + qr) * -c};
+    } else {
+        u0 = {b[0].re - b[2].im, b[0].im + b[2].re};
+        u1 = {b[0].re + b[2].im, b[0].im - b[2].re};
+        t0 = {(qr - qi) * c, (qi + qr) * c};
+        t1 = {(pi + pr) * -c, (pr - pi) * c};
+    }
+    y[1] = u0 + t0;
+    y[5] = u0 - t0;
+    y[3] = u1 + t1;
+    y[7] = u1 - t1;
+}
+
+template <int Radix, bool Inverse, class V>
+inline void butterfly(Cx<V> const* x, Cx<V>* y) {
+    if constexpr (Radix == 2) butterfly2<Inverse>(x, y);
+    else if constexpr (Radix == 3) butterfly3<Inverse>(x, y);
+    else if constexpr (Radix == 4) butterfly4<Inverse>(x, y);
+    else if constexpr (Radix == 5) butterfly5<Inverse>(x, y);
+    else butterfly8<Inverse>(x, y);
+}
+
+// One Stockham pass: butterfly (g, k) reads legs j·stride·groups + g·stride + k
+// and writes output j to (g·Radix + j)·stride + k, rotated by the group's
+// factors from group 1 on. Lanes run along k.
+template <class V, int Radix, bool Inverse, bool InterleavedIn, bool InterleavedOut>
+void passQ(PassArgs const& args) {
+    uint64_t const s = args.stride;
+    if (s == 0) return;
+    uint64_t const groups = args.groups;
+    uint64_t const quarter = s * groups; // distance between legs
+    constexpr uint64_t width = Lanes<V>::width;
+    Cx<V> x[Radix], y[Radix];
+    for (uint64_t k = 0; k < s; k += width) {
+#pragma GCC unroll 8
+        for (int j = 0; j < Radix; ++j) x[j] = loadAt<V, InterleavedIn>(args.inRe, args.inIm, j * quarter + k);
+        butterfly<Radix, Inverse>(x, y);
+#pragma GCC unroll 8
+        for (int j = 0; j < Radix; ++j) storeAt<V, InterleavedOut>(args.outRe, args.outIm, j * s + k, y[j]);
+    }
+    for (uint64_t g = 1; g < groups; ++g) {
+        V wr[Radix], wi[Radix];
+#pragma GCC unroll 8
+        for (int j = 1; j < Radix; ++j) {
+            wr[j] = Lanes<V>::broadcast(args.twRe[(j - 1) * groups + g]);
+            wi[j] = Lanes<V>::broadcast(args.twIm[(j - 1) * groups + g]);
+        }
+        uint64_t const in = g * s, out = g * Radix * s;
+        for (uint64_t k = 0; k < s; k += width) {
+#pragma GCC unroll 8
+            for (int j = 0; j < Radix; ++j)
+                x[j] = loadAt<V, InterleavedIn>(args.inRe, args.inIm, j * quarter + in + k);
+            butterfly<Radix, Inverse>(x, y);
+            storeAt<V, InterleavedOut>(args.outRe, args.outIm, out + k, y[0]);
+#pragma GCC unroll 8
+            for (int j = 1; j < Radix; ++j)
+                storeAt<V, InterleavedOut>(args.outRe, args.outIm, out + j * s + k, rotate<Inverse>(y[j], wr[j], wi[j]));
+        }
+    }
+}
+
+// Writes one output part of the first pass: group g + l owns the Radix values
+// from Radix·(g + l). For four lanes the values are transposed on the way out.
+template <int Radix>
+inline void storeGroups(float* out, uint64_t g, float const* y) {
+    for (int j = 0; j < Radix; ++j) out[Radix * g + j] = y[j];
+}
+
+template <int Radix>
+inline void storeGroups(float* out, uint64_t g, V4 const* y) {
+    if constexpr (Radix == 4) {
+        V4::storeQuads(out + 4 * g, y[0], y[1], y[2], y[3]);
+    } else {
+        V4 lo[4] = {y[0], y[1], y[2], y[3]}, hi[4] = {y[4], y[5], y[6], y[7]};
+        V4::transpose4(lo[0], lo[1], lo[2], lo[3]);
+        V4::transpose4(hi[0], hi[1], hi[2], hi[3]);
+        for (int l = 0; l < 4; ++l) {
+            V4::store(out + 8 * (g + l), lo[l]);
+            V4::store(out + 8 * (g + l) + 4, hi[l]);
+        }
+    }
+}
+
+// The first pass (stride 1) across groups: lane l handles group g + l with its
+// own factors, group 0 included.
+template <int Radix, class V, bool Inverse, bool InterleavedIn>
+inline void firstPassGroups(PassArgs const& args, uint64_t g) {
+    uint64_t const groups = args.groups;
+    Cx<V> x[Radix], y[Radix];
+#pragma GCC unroll 8
+    for (int m = 0; m < Radix; ++m) x[m] = loadAt<V, InterleavedIn>(args.inRe, args.inIm, m * groups + g);
+    butterfly<Radix, Inverse>(x, y);
+    V re[Radix], im[Radix];
+    re[0] = y[0].re;
+    im[0] = y[0].im;
+#pragma GCC unroll 8
+    for (int j = 1; j < Radix; ++j) {
+        V const wr = Lanes<V>::load(args.twRe + (j - 1) * groups + g);
+        V const wi = Lanes<V>::load(args.twIm + (j - 1) * groups + g);
+        Cx<V> const z = rotate<Inverse>(y[j], wr, wi);
+        re[j] = z.re;
+        im[j] = z.im;
+    }
+    storeGroups<Radix>(args.outRe, g, re);
+    storeGroups<Radix>(args.outIm, g, im);
+}
+
+template <int Radix, class V, bool Inverse, bool InterleavedIn>
+inline void passFirst(PassArgs const& args) {
+    uint64_t const groups = args.groups;
+    uint64_t const blocks = groups & ~uint64_t(3);
+    for (uint64_t g = blocks; g < groups; ++g) firstPassGroups<Radix, float, Inverse, InterleavedIn>(args, g);
+    for (uint64_t g = 0; g < blocks; g += 4) firstPassGroups<Radix, V, Inverse, InterleavedIn>(args, g);
+}
+
+template <class V, bool Inverse, bool InterleavedIn>
+void passFirst8(PassArgs const& args) {
+    passFirst<8, V, Inverse, InterleavedIn>(args);
+}
+
+template <class V, bool Inverse, bool InterleavedIn>
+void passFirst4(PassArgs const& args) {
+    passFirst<4, V, Inverse, InterleavedIn>(args);
+}
+
+// One pair (or four pairs) k of the real split: bins k and h − k of the packed
+// spectrum from Z[k] and Z[h − k]. The partners of four lanes are the four
+// floats ending at h − k, taken in reverse.
+template <class V>
+inline void splitPairs(RealArgs const& args, uint64_t k) {
+    using L = Lanes<V>;
+    uint64_t const m = args.bins - k - (L::width - 1);
+    V const half = L::broadcast(kHalf);
+    V const zrk = L::load(args.inRe + k), zik = L::load(args.inIm + k);
+    V const zrm = L::loadReversed(args.inRe + m), zim = L::loadReversed(args.inIm + m);
+    V const wr = L::load(args.twRe + k), wi = L::load(args.twIm + k);
+    V const er = (zrk + zrm) * half, ei = (zik - zim) * half;
+    V const ar = (zrk - zrm) * half, ai = (zik + zim) * half;
+    V const p = mulSub(wr * ar, wi, ai), q = mulAdd(wi * ar, wr, ai);
+    L::store(args.outRe + k, er + q);
+    L::store(args.outIm + k, ei - p);
+    L::storeReversed(args.outRe + m, er - q);
+    L::storeReversed(args.outIm + m, -(ei + p));
+}
+
+template <class V>
+inline void mergePairs(RealArgs const& args, uint64_t k) {
+    using L = Lanes<V>;
+    uint64_t const m = args.bins - k - (L::width - 1);
+    V const s = L::broadcast(args.scale);
+    V const xrk = L::load(args.inRe + k), xik = L::load(args.inIm + k);
+    V const xrm = L::loadReversed(args.inRe + m), xim = L::loadReversed(args.inIm + m);
+    V const wr = L::load(args.twRe + k), wi = L::load(args.twIm + k);
+    V const sr = s * (xrk + xrm), di = s * (xik - xim);
+    V const dr = s * (xrk - xrm), si = s * (xik + xim);
+    V const u = mulAdd(wr * dr, wi, si), v = mulSub(wr * si, wi, dr);
+    L::store(args.outRe + k, sr - v);
+    L::store(args.outIm + k, di + u);
+    L::storeReversed(args.outRe + m, sr + v);
+    L::storeReversed(args.outIm + m, -(di - u));
+}
+
+// Pairs 1 … ⌈h/2⌉ − 1: the odd few one at a time, the rest four per step.
+template <void (*Single)(RealArgs const&, uint64_t), void (*Quad)(RealArgs const&, uint64_t)>
+inline void forEachPair(RealArgs const& args) {
+    uint64_t const pairs = (args.bins + 1) / 2 - 1;
+    uint64_t k = 1;
+    for (; k <= pairs % 4; ++k) Single(args, k);
+    for (; k <= pairs; k += 4) Quad(args, k);
+}
+
+template <class V>
+void realForwardSplit(RealArgs const& args) {
+    uint64_t const h = args.bins;
+    float const zr0 = args.inRe[0], zi0 = args.inIm[0];
+    args.outRe[0] = zr0 + zi0;
+    args.outIm[0] = zr0 - zi0;
+    if (h < 2) return;
+    forEachPair<splitPairs<float>, splitPairs<V>>(args);
+    if (h % 2 == 0) {
+        args.outRe[h / 2] = args.inRe[h / 2];
+        args.outIm[h / 2] = -args.inIm[h / 2];
+    }
+}
+
+template <class V>
+void realInverseMerge(RealArgs const& args) {
+    uint64_t const h = args.bins;
+    float const s = args.scale;
+    float const xr0 = args.inRe[0], xi0 = args.inIm[0];
+    args.outRe[0] = s * (xr0 + xi0);
+    args.outIm[0] = s * (xr0 - xi0);
+    if (h < 2) return;
+    forEachPair<mergePairs<float>, mergePairs<V>>(args);
+    if (h % 2 == 0) {
+        args.outRe[h / 2] = (s + s) * args.inRe[h / 2];
+        args.outIm[h / 2] = (s * -2.0f) * args.inIm[h / 2];
+    }
+}
+
+// out (+)= a·b over packed spectra; bin 0 holds two real values (DC and
+// Nyquist) and is redone at the end from the values read first.
+template <bool Accumulate>
+void spectrumProduct(float const* aRe, float const* aIm, float const* bRe, float const* bIm, float* outRe,
+                     float* outIm, uint64_t n) {
+    if (n == 0) return;
+    float const dcA = aRe[0], nyA = aIm[0], dcB = bRe[0], nyB = bIm[0];
+    float const dcOut = Accumulate ? outRe[0] : 0.0f, nyOut = Accumulate ? outIm[0] : 0.0f;
+    uint64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        V4 const ar = V4::load(aRe + i), ai = V4::load(aIm + i), br = V4::load(bRe + i), bi = V4::load(bIm + i);
+        V4 tr = mulSub(ar * br, ai, bi), ti = mulAdd(ar * bi, br, ai);
+        if constexpr (Accumulate) {
+            tr = tr + V4::load(outRe + i);
+            ti = ti + V4::load(outIm + i);
+        }
+        V4::store(outRe + i, tr);
+        V4::store(outIm + i, ti);
+    }
+    for (; i < n; ++i) {
+        float tr = mulAdd(-(aIm[i] * bIm[i]), aRe[i], bRe[i]);
+        float ti = mulAdd(bRe[i] * aIm[i], aRe[i], bIm[i]);
+        if constexpr (Accumulate) {
+            tr = tr + outRe[i];
+            ti = ti + outIm[i];
+        }
+        outRe[i] = tr;
+        outIm[i] = ti;
+    }
+    outRe[0] = mulAdd(dcOut, dcA, dcB);
+    outIm[0] = mulAdd(nyOut, nyA, nyB);
+}
+
+template <class V, int Radix>
+PassFn passForSlot(unsigned slot) {
+    switch (slot) {
+    case 0: return &passQ<V, Radix, false, false, false>;
+    case 1: return &passQ<V, Radix, false, false, true>;
+    case 2: return &passQ<V, Radix, false, true, false>;
+    case 3: return &passQ<V, Radix, false, true, true>;
+    case 4: return &passQ<V, Radix, true, false, false>;
+    case 5: return &passQ<V, Radix, true, false, true>;
+    case 6: return &passQ<V, Radix, true, true, false>;
+    default: return &passQ<V, Radix, true, true, true>;
+    }
+}
+
+template <class V>
+PassFn passForRadix(int32_t radix, unsigned slot) {
+    switch (radix) {
+    case 2: return passForSlot<V, 2>(slot);
+    case 3: return passForSlot<V, 3>(slot);
+    case 4: return passForSlot<V, 4>(slot);
+    case 5: return passForSlot<V, 5>(slot);
+    case 8: return passForSlot<V, 8>(slot);
+    default: return nullptr;
+    }
+}
+
+inline PassFn firstPassKernel(int32_t radix, bool inverse, bool interleavedIn) {
+    unsigned const slot = (inverse ? 2u : 0u) + (interleavedIn ? 1u : 0u);
+    if (radix == 8) {
+        PassFn const kernels[4] = {&passFirst8<V4, false, false>, &passFirst8<V4, false, true>,
+                                   &passFirst8<V4, true, false>, &passFirst8<V4, true, true>};
+        return kernels[slot];
+    }
+    PassFn const kernels[4] = {&passFirst4<V4, false, false>, &passFirst4<V4, false, true>,
+                               &passFirst4<V4, true, false>, &passFirst4<V4, true, true>};
+    return kernels[slot];
+}
+
+PassFn selectPass(int32_t radix, uint64_t stride, bool first, bool inverse, bool interleavedIn, bool interleavedOut) {
+    if (first) return firstPassKernel(radix, inverse, interleavedIn);
+    unsigned const slot = (inverse ? 4u : 0u) + (interleavedIn ? 2u : 0u) + (interleavedOut ? 1u : 0u);
+    if (stride % 4 != 0) return passForRadix<float>(radix, slot);
+    return passForRadix<V4>(radix, slot);
+}
+
+RealFn selectRealSplit() { return &realForwardSplit<V4>; }
+RealFn selectRealMerge() { return &realInverseMerge<V4>; }
+
+IsaTable const& isa() {
+    static IsaTable const table{&selectPass,
+                                &selectRealSplit,
+                                &selectRealMerge,
+                                &spectrumProduct<true>,
+                                &spectrumProduct<false>,
+                                4,
+                                kIsaName};
+    return table;
+}

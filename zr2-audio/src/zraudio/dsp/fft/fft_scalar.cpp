@@ -1,0 +1,23 @@
+// The scalar back end: the kernels over four plain floats. It gives the same
+// bits as the native back end and serves as its reference.
+
+#include <bit>
+#include <cstdint>
+
+#include "zraudio/dsp/fft/fft_isa.h"
+#include "zraudio/dsp/fft/simd_scalar.h"
+
+namespace zr::dsp::fftk::scalar {
+
+using V4 = zr::simd::scalar::f32x4;
+constexpr char const* kIsaName = "scalar";
+
+#include "zraudio/dsp/fft/fft_kernel_templates.h"
+
+} // namespace zr::dsp::fftk::scalar
+
+namespace zr::dsp::fftk {
+
+IsaTable const& isaScalar() { return scalar::isa(); }
+
+} // namespace zr::dsp::fftk
