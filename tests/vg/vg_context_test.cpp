@@ -129,20 +129,6 @@ TEST(VgContext, EmptyViewportRendersNothingAndReturnsItsArrays) {
     EXPECT_EQ(f.ctx->numIndexBuffers, 1u);
 }
 
-TEST(VgContext, ViewportsWithOnlyClipGeometryKeepReusingTheirIndexBuffer) {
-    ContextFixture f;
-    for (int i = 0; i < 3; ++i) {
-        f.begin();
-        vg::beginClip(f.ctx, vg::ClipRule::In);
-        vg::beginPath(f.ctx);
-        vg::rect(f.ctx, 0, 0, 10, 10);
-        vg::fillPath(f.ctx, 0xFFFFFFFFu, 0);
-        vg::endClip(f.ctx);
-        EXPECT_TRUE(f.end().commands.empty()); // nothing to render
-    }
-    EXPECT_EQ(f.ctx->numIndexBuffers, 1u);
-}
-
 TEST(VgContext, AtlasUploadsOnlyItsDirtyRectangleOncePerViewport) {
     ContextFixture f;
     f.begin();

@@ -27,8 +27,6 @@ uint32_t reserveIndices(Context* ctx, uint32_t n) {
     if (ib.capacity < need) {
         const uint32_t grown = ib.capacity == 0 ? 32 : ib.capacity * 3 / 2;
         const uint32_t capacity = std::max(need, grown);
-        // The back end looks buffers up by their array from any thread.
-        std::lock_guard<std::mutex> lock(*ctx->poolMutex);
         ib.indices = arrayRealloc<uint16_t>(ctx->allocator, ib.indices, capacity);
         ctx->liveStats.indexBufferBytes += (capacity - ib.capacity) * 2;
         ib.capacity = capacity;

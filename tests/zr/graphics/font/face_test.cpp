@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(FaceTest, MissingCodepointsShareTheMissingGlyphAndItsAdvance) {
-    EXPECT_EQ(face->createCacheGlyphFromCodepoint(0x4E00), 0);
+    EXPECT_EQ(face->createCacheGlyphFromCodepoint(0x3042), 0);
     EXPECT_EQ(face->createCacheGlyphFromCodepoint(0x1F600), 0);
     EXPECT_EQ(face->glyphCache.glyphs[0].advance, 500u);
     EXPECT_EQ(renderer->metricCalls, 1);

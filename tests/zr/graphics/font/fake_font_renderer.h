@@ -3,6 +3,7 @@
 #include "zr/graphics/font/font.h"
 #include "zr/graphics/font/font_renderer.h"
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -18,6 +19,8 @@ public:
     int metricCalls = 0;
     int familyLoads = 0;
     bool kerning = true;
+    int uniformAdvance = 0; // when set, every glyph advances this many units
+    std::map<uint32_t, int> advances; // per glyph id, overriding the rest
 
     Face* loadFaceFromFile(std::string_view, int, const FaceSpec&) override { return nullptr; }
     Face* loadFaceFromFamily(std::string_view name, const FaceSpec& spec) override {
@@ -52,11 +55,18 @@ public:
     }
     GlyphIndex getGlyphIndex(Face*, uint32_t cp) override {
         if (cp == 0xA0) return ' ';
-        return (cp >= 'A' && cp <= 'z') || cp == ' ' ? cp : 0;
+        if (cp >= 0x4E00 && cp < 0x4F00) return cp;
+        return (cp >= 'A' && cp <= 'z') || cp == ' ' || (cp >= 9 && cp <= 13) ? cp : 0;
     }
     bool getGlyphMetrics(Face*, FaceGlyph* glyph) override {
         ++metricCalls;
-        glyph->advance = glyph->glyphIndex == 0 ? 500 : 100 * (glyph->glyphIndex & 0xFF) / 10;
+        const auto it = advances.find(glyph->glyphIndex);
+        if (it != advances.end())
+            glyph->advance = uint32_t(it->second);
+        else if (uniformAdvance != 0)
+            glyph->advance = uint32_t(uniformAdvance);
+        else
+            glyph->advance = glyph->glyphIndex == 0 ? 500 : 100 * (glyph->glyphIndex & 0xFF) / 10;
         return true;
     }
     int getGlyphKernAdvance(Face*, FaceGlyph* l, FaceGlyph* r) override {

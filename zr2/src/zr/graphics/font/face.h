@@ -20,7 +20,7 @@ class Font;
 using GlyphHandle = uint16_t;
 inline constexpr GlyphHandle kInvalidGlyph = 0xFFFF;
 
-// A half-open byte range of a text to be shaped as one run.
+// Bytes [start, end) of a text that the shaper takes as one run.
 struct LigatureRange {
     int32_t start = 0;
     int32_t end = 0;

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "qk/math/color.h"
+#include "qk/math/rect.h"
+#include "qk/math/vec2.h"
+#include "zr/graphics/font/glyph_row.h"
+#include "zr/graphics/font/text_paint_config.h"
+
+#include <span>
+#include <string_view>
+
+namespace zr {
+
+class DrawList;
+
+// Lays out, measures, breaks and draws single-font UTF-8 text. Stateless;
+// UI thread only (glyph rows live in the thread's temporary arena).
+class FontStash {
+public:
+    struct ByteIndexRange {
+        int32_t first = -1;
+        int32_t last = -1;
+    };
+
+    // One row found by textBreakLines; start and end are null for an empty row.
+    struct TextBreakRow {
+        const char* start = nullptr;
+        const char* end = nullptr; // after the last character that is not white space
+        const char* next = nullptr;
+        float width = 0.0f;
+        float minX = 0.0f;
+        float maxX = 0.0f;
+    };
+
+    static TextPaintConfig makeTextConfig(const FaceSpec& spec, float size, qk::Color color, uint32_t flags);
+    static TextPaintConfig makeTextConfig(const FacePtr& face, float size, qk::Color color, uint32_t flags);
+    static TextPaintConfig makeTextConfig(FontPtr font, qk::Color color, uint32_t flags);
+    static TextPaintConfig makeTextConfig(const FaceSpec& spec, float size, uint32_t flags);
+    static TextPaintConfig makeTextConfig(const FacePtr& face, float size, uint32_t flags);
+    static TextPaintConfig makeTextConfig(FontPtr font, uint32_t flags);
+
+    // Offset from the y given to a draw to the baseline.
+    static float getVertAlign(const TextPaintConfig& config);
+    static float getVertAlign(uint32_t flags, const Font* font, float lineHeight);
+    static float effectiveLineHeight(const Font* font, float lineHeight);
+    static float effectiveLineHeight(const TextPaintConfig& config);
+    static void vertLineBounds(const TextPaintConfig& config, float y, float& top, float& bottom);
+
+    static float textWidth(const TextPaintConfig& config, std::string_view text);
+    static float textBounds(const TextPaintConfig& config, qk::Vec2T<float> pos, std::string_view text,
+                            qk::RectT<float>& out);
+    static int textBounds(const TextPaintConfig& config, qk::Vec2T<float> pos, std::string_view text,
+                          qk::RectT<int>& out);
+    static int textBounds(const TextPaintConfig& config, std::string_view text, qk::RectT<int>& out);
+    static float textBounds(const TextPaintConfig& config, std::string_view text, qk::RectT<float>& out);
+    static float textWidthUnscaled(const TextPaintConfig& config, std::string_view text, int* glyphCount);
+
+    static void makeGlyphRow(GlyphRow& row, const TextPaintConfig& config, float x, std::string_view text,
+                             std::span<int> byteToGlyph, ByteIndexRange& range);
+    static void makeGlyphRow(GlyphRow& row, const TextPaintConfig& config, float x, std::string_view text);
+
+    // Drawing, line breaking and decorations.
+    static void drawText(DrawList* drawList, const TextPaintConfig& config, qk::Vec2T<float> pos,
+                         std::string_view text);
+    static void drawGlyphRow(DrawList* drawList, qk::Vec2T<float> pos, const TextPaintConfig& config,
+                             std::span<const PositionedGlyph> glyphs);
+    static void drawGlyphRow(DrawList* drawList, qk::Vec2T<float> pos, Font* font, qk::Color color,
+                             std::span<const PositionedGlyph> glyphs);
+    static void drawTextDecoration(DrawList* drawList, qk::Vec2T<float> pos, const TextPaintConfig& config,
+                                   std::span<const PositionedGlyph> glyphs);
+    static void drawDecorationLine(DrawList* drawList, float x, float y, float width, float thickness,
+                                   qk::Color color, TextDecoration::Style style);
+    static int textBreakLines(const TextPaintConfig& config, std::string_view text, float breakRowWidth,
+                              TextBreakRow* rows, int maxRows);
+    static float textCharPositions(const TextPaintConfig& config, std::string_view text, std::span<float> positions);
+    static void drawTextBox(DrawList* drawList, const TextPaintConfig& config, qk::Vec2T<float> pos,
+                            float breakRowWidth, std::string_view text);
+    static void textBoxBounds(const TextPaintConfig& config, qk::Vec2T<float> pos, float breakRowWidth,
+                              std::string_view text, qk::RectT<float>& out);
+
+    // Rows with font ligatures and emoji clusters shaped by the platform
+    // shaper; a plain row when there is nothing to shape.
+    static void makeGlyphRowLigated(GlyphRow& row, const TextPaintConfig& config, float x, std::string_view text,
+                                    std::span<int> byteToGlyph, std::span<const int> keepApart);
+};
+
+} // namespace zr
