@@ -103,6 +103,23 @@ TEST(VgContext, UpdatePitchFollowsTheFormatAndBc7IsRefused) {
     EXPECT_EQ(f.backend.updates, updates);
 }
 
+TEST(VgContext, ViewportBeforeTheFirstFrameDraws) {
+    vgu::DefaultAllocator allocator;
+    vg::Context* ctx = vg::createContext(&allocator, nullptr);
+    vgtest::TestBackend backend;
+    const vg::Backend table = backend.table();
+    vg::setBackend(ctx, &table);
+    vg::beginViewport(ctx, 50, 50, 1.0f);
+    vg::beginPath(ctx);
+    vg::rect(ctx, 0, 0, 10, 10);
+    vg::fillPath(ctx, 0xFFFFFFFFu, 0);
+    vg::endViewport(ctx);
+    ASSERT_EQ(backend.frames.size(), 1u);
+    EXPECT_EQ(backend.frames[0].commands.size(), 1u);
+    vg::removeBackend(ctx);
+    vg::destroyContext(ctx);
+}
+
 TEST(VgContext, ViewportSetsToleranceAndFringeFromTheRatio) {
     ContextFixture f;
     f.begin(100, 50, 2.0f);
@@ -126,6 +143,20 @@ TEST(VgContext, EmptyViewportRendersNothingAndReturnsItsArrays) {
     // One vertex buffer's three arrays in use; nothing leaked per viewport.
     EXPECT_EQ(f.ctx->pools[0].inUse, 2u);
     EXPECT_EQ(f.ctx->pools[1].inUse, 1u);
+    EXPECT_EQ(f.ctx->numIndexBuffers, 1u);
+}
+
+TEST(VgContext, ViewportsWithOnlyClipGeometryKeepReusingTheirIndexBuffer) {
+    ContextFixture f;
+    for (int i = 0; i < 3; ++i) {
+        f.begin();
+        vg::beginClip(f.ctx, vg::ClipRule::In);
+        vg::beginPath(f.ctx);
+        vg::rect(f.ctx, 0, 0, 10, 10);
+        vg::fillPath(f.ctx, 0xFFFFFFFFu, 0);
+        vg::endClip(f.ctx);
+        EXPECT_TRUE(f.end().commands.empty()); // nothing to render
+    }
     EXPECT_EQ(f.ctx->numIndexBuffers, 1u);
 }
 

@@ -205,6 +205,8 @@ void beginViewport(Context* ctx, uint16_t width, uint16_t height, float devicePi
     ctx->numRoundedRectClips = 0;
     ctx->clip = ClipState{};
     forceNewCommands(ctx);
+    // A viewport begun before the first frame still needs somewhere to draw.
+    if (ctx->numVertexBuffers == 0) allocVertexBuffer(ctx);
     ctx->currentIndexBuffer = allocIndexBuffer(ctx);
 }
 
