@@ -36,6 +36,11 @@ void appendIndices(Context* ctx, DrawCommand* cmd, const uint16_t* indices, uint
 // global alpha.
 void writeVertexColors(Context* ctx, uint32_t* dst, const uint32_t* colors, uint32_t v, uint32_t c);
 
+// Positions, the atlas's white texel as UV and colours for v vertices at
+// the command's next vertex; the counts are left to appendIndices.
+void writeAtlasVertices(Context* ctx, DrawCommand* cmd, const float* positions, uint32_t v, const uint32_t* colors,
+                        uint32_t c);
+
 // Device-space scratch positions for count points, grown on demand.
 float* fillScratch(Context* ctx, uint32_t count);
 

@@ -27,6 +27,8 @@ uint32_t reserveIndices(Context* ctx, uint32_t n) {
     if (ib.capacity < need) {
         const uint32_t grown = ib.capacity == 0 ? 32 : ib.capacity * 3 / 2;
         const uint32_t capacity = std::max(need, grown);
+        // The back end looks buffers up by their array from any thread.
+        std::lock_guard<std::mutex> lock(*ctx->poolMutex);
         ib.indices = arrayRealloc<uint16_t>(ctx->allocator, ib.indices, capacity);
         ctx->liveStats.indexBufferBytes += (capacity - ib.capacity) * 2;
         ib.capacity = capacity;
@@ -155,12 +157,17 @@ void createDrawCommand_Clip(Context* ctx, const float* positions, uint32_t v, co
 void createDrawCommand_VertexColor(Context* ctx, const float* positions, uint32_t v, const uint32_t* colors,
                                    uint32_t c, const uint16_t* indices, uint32_t n) {
     DrawCommand* cmd = allocDrawCommand(ctx, v, n, DrawCommand::Type::Textured, getAtlasImage(ctx));
+    writeAtlasVertices(ctx, cmd, positions, v, colors, c);
+    appendIndices(ctx, cmd, indices, v, n);
+}
+
+void writeAtlasVertices(Context* ctx, DrawCommand* cmd, const float* positions, uint32_t v, const uint32_t* colors,
+                        uint32_t c) {
     VertexBuffer* vb = commandVertexBuffer(ctx, cmd);
     const uint32_t at = cmd->firstVertex + cmd->numVertices;
     std::memcpy(vb->positions + size_t(at) * 2, positions, size_t(v) * 8);
     vgutil::memset64(vb->uvs + size_t(at) * 2, v, ctx->atlasHalfTexel);
     writeVertexColors(ctx, vb->colors + at, colors, v, c);
-    appendIndices(ctx, cmd, indices, v, n);
 }
 
 void createDrawCommand_ColorGradient(Context* ctx, GradientHandle gradient, const float* positions, uint32_t v,

@@ -97,11 +97,9 @@ void emitDashed(Context* ctx, const DashParameters& dash, const float* positions
     }
     DrawCommand* cmd = allocDrawCommand(ctx, v, n, DrawCommand::Type::TexturedDashed, getAtlasImage(ctx));
     cmd->dash = dash;
+    writeAtlasVertices(ctx, cmd, positions, v, colors, c);
     VertexBuffer* vb = commandVertexBuffer(ctx, cmd);
     const uint32_t at = cmd->firstVertex + cmd->numVertices;
-    std::memcpy(vb->positions + size_t(at) * 2, positions, size_t(v) * 8);
-    vgutil::memset64(vb->uvs + size_t(at) * 2, v, ctx->atlasHalfTexel);
-    writeVertexColors(ctx, vb->colors + at, colors, v, c);
     if (vb->floats == nullptr) vb->floats = static_cast<float*>(allocVertexBufferData(ctx, PoolKind::Float));
     if (distances != nullptr) {
         std::memcpy(vb->floats + at, distances, size_t(v) * 4);
