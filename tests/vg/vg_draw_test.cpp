@@ -262,6 +262,22 @@ TEST(VgDraw, TriangleListsTransformAndScaleAlpha) {
     EXPECT_FLOAT_EQ(vb.uvs[6 + 2], 1);
 }
 
+TEST(VgDraw, TriangleListsThatCannotBeAddressedAreRefused) {
+    vg::ContextConfig config;
+    config.maxVBVertices = 4;
+    ContextFixture f(&config);
+    f.begin();
+    const float positions[10] = {};
+    const uint16_t indices[3] = {0, 1, 2};
+    const uint32_t color = 0xFFFFFFFFu;
+    vg::indexedTriList(f.ctx, positions, nullptr, 5, &color, 1, indices, 3, vg::kInvalidImage); // beyond one buffer
+    vg::indexedTriList(f.ctx, positions, nullptr, 3, nullptr, 0, indices, 3, vg::kInvalidImage); // no colour
+    EXPECT_EQ(f.ctx->numDrawCommands, 0u);
+    vg::indexedTriList(f.ctx, positions, nullptr, 4, &color, 1, indices, 3, vg::kInvalidImage);
+    EXPECT_EQ(f.ctx->numDrawCommands, 1u);
+    f.end();
+}
+
 TEST(VgDraw, BoxShadowIsOneQuadWithItsRecord) {
     ContextFixture f;
     f.begin();

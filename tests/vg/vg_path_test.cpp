@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -241,6 +242,17 @@ TEST_F(PathTest, RoundedRectVaryingRadiiShapesEachCorner) {
     }
     EXPECT_TRUE(sharpBottomLeft);
     EXPECT_TRUE(sharpTopRight);
+}
+
+TEST_F(PathTest, SegmentCountsStayBoundedForHugeOrBrokenRadii) {
+    for (float r : {1e12f, std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(r);
+        reset(1000.0f);
+        vg::pathCircle(path, 0, 0, r);
+        vg::pathArc(path, 0, 0, r, 0, 3, vg::Winding::CW);
+        vg::pathRoundedRect(path, 0, 0, 1e12f, 1e12f, r);
+        EXPECT_LE(vg::pathGetNumVertices(path), 4u * 8192);
+    }
 }
 
 TEST_F(PathTest, ArraysGrowAndSurviveReset) {

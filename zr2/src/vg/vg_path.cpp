@@ -82,19 +82,25 @@ uint32_t cornerPoints(const Path* path, float k) {
     return std::max(quarter / 2, 1u);
 }
 
-// n points around centre at radius k, starting from unit vector (vx, vy)
-// and turning a quarter turn towards falling angles.
-void corner(Path* path, float cx, float cy, float k, float vx, float vy, uint32_t n) {
-    const float sigma = -(kPi / 2) / float(n);
-    const float cs = std::cos(sigma);
-    const float sn = std::sin(sigma);
+// Turns the unit vector (vx, vy) n times by step radians and appends
+// (cx + rx * vx, cy + ry * vy) after each turn: two trigonometric calls for
+// a whole arc.
+void appendTurns(Path* path, float cx, float cy, float rx, float ry, float vx, float vy, float step, uint32_t n) {
+    const float cs = std::cos(step);
+    const float sn = std::sin(step);
     if (!reserveVertices(path, n)) return;
     for (uint32_t i = 0; i < n; ++i) {
         const float nx = vx * cs - vy * sn;
         vy = vx * sn + vy * cs;
         vx = nx;
-        append(path, cx + k * vx, cy + k * vy);
+        append(path, cx + rx * vx, cy + ry * vy);
     }
+}
+
+// n points around centre at radius k, starting from unit vector (vx, vy)
+// and turning a quarter turn towards falling angles.
+void corner(Path* path, float cx, float cy, float k, float vx, float vy, uint32_t n) {
+    appendTurns(path, cx, cy, k, k, vx, vy, -(kPi / 2) / float(n), n);
 }
 
 struct Box {
@@ -227,8 +233,8 @@ void pathArc(Path* path, float cx, float cy, float r, float a0, float a1, Windin
     }
     const float sweep = end - start;
     const uint32_t n = std::max(boundedCeil(std::fabs(sweep) / (2.0f * segmentAngle(path, r))), 2u);
-    float vx = std::cos(start);
-    float vy = std::sin(start);
+    const float vx = std::cos(start);
+    const float vy = std::sin(start);
     const float sx = cx + r * vx;
     const float sy = cy + r * vy;
     const SubPath* sub = current(path);
@@ -237,16 +243,7 @@ void pathArc(Path* path, float cx, float cy, float r, float a0, float a1, Windin
     } else {
         pathMoveTo(path, sx, sy);
     }
-    const float delta = sweep / float(n);
-    const float cd = std::cos(delta);
-    const float sd = std::sin(delta);
-    if (!reserveVertices(path, n)) return;
-    for (uint32_t i = 0; i < n; ++i) {
-        const float nx = vx * cd - vy * sd;
-        vy = vy * cd + vx * sd;
-        vx = nx;
-        append(path, cx + r * vx, cy + r * vy);
-    }
+    appendTurns(path, cx, cy, r, r, vx, vy, sweep / float(n), n);
 }
 
 void pathArcTo(Path* path, float x1, float y1, float x2, float y2, float radius) {
@@ -362,17 +359,7 @@ void pathEllipse(Path* path, float cx, float cy, float rx, float ry) {
     const float r = std::max(std::fabs(rx), std::fabs(ry));
     const uint32_t n = 2 * std::max(boundedCeil((kPi / 2) / segmentAngle(path, r)), 2u);
     pathMoveTo(path, cx + rx, cy);
-    const float step = -kTwoPi / float(n);
-    const float cs = std::cos(step);
-    const float sn = std::sin(step);
-    float vx = 1.0f, vy = 0.0f;
-    if (!reserveVertices(path, n)) return;
-    for (uint32_t i = 1; i < n; ++i) {
-        const float nx = vx * cs - vy * sn;
-        vy = vx * sn + vy * cs;
-        vx = nx;
-        append(path, cx + rx * vx, cy + ry * vy);
-    }
+    appendTurns(path, cx, cy, rx, ry, 1.0f, 0.0f, -kTwoPi / float(n), n - 1);
     pathClose(path);
 }
 

@@ -150,7 +150,10 @@ float* fillScratch(Context* ctx, uint32_t count) {
     return ctx->fillScratch;
 }
 
+// The back end may be returning arrays meanwhile: the counts are read
+// under the lock as well.
 bool poolsOversized(Context* ctx) {
+    std::lock_guard<std::mutex> lock(*ctx->poolMutex);
     for (const VertexPool& p : ctx->pools) {
         if (liveEntries(p) > poolLimit(p)) return true;
     }
@@ -190,6 +193,7 @@ void shrinkPools(Context* ctx) {
 }
 
 void rememberPoolUse(Context* ctx) {
+    std::lock_guard<std::mutex> lock(*ctx->poolMutex);
     for (VertexPool& p : ctx->pools)
         p.keep = p.inUse;
     for (uint32_t i = 0; i < ctx->numIndexBuffers; ++i)
