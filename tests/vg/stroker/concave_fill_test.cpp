@@ -61,16 +61,7 @@ Contour star(int points, float cx, float cy, float outer, float inner) {
 // Distance from (x, y) to the nearest edge of the contours.
 float edgeDistance(const std::vector<Contour>& contours, float x, float y) {
     float best = 1e30f;
-    for (const Contour& c : contours) {
-        const size_t n = c.size() / 2;
-        for (size_t i = 0; i < n; ++i) {
-            const float ax = c[2 * i], ay = c[2 * i + 1], bx = c[2 * ((i + 1) % n)], by = c[2 * ((i + 1) % n) + 1];
-            const float t = std::clamp(((x - ax) * (bx - ax) + (y - ay) * (by - ay)) /
-                                           std::max((bx - ax) * (bx - ax) + (by - ay) * (by - ay), 1e-12f),
-                                       0.0f, 1.0f);
-            best = std::min(best, std::hypot(x - ax - t * (bx - ax), y - ay - t * (by - ay)));
-        }
-    }
+    for (const Contour& c : contours) best = std::min(best, distanceToPolyline(c, true, x, y));
     return best;
 }
 

@@ -264,21 +264,6 @@ TEST_F(PolylineStrokeAA, DegenerateInputNeverBreaksTheMesh) {
     }
 }
 
-// Distance from (x, y) to a polyline.
-float distanceToPolyline(const std::vector<float>& xy, bool closed, float x, float y) {
-    float best = 1e30f;
-    const size_t n = xy.size() / 2;
-    for (size_t i = 0; i + (closed ? 0 : 1) < n; ++i) {
-        const size_t j = (i + 1) % n;
-        const float ax = xy[2 * i], ay = xy[2 * i + 1], bx = xy[2 * j], by = xy[2 * j + 1];
-        const float t = std::clamp(((x - ax) * (bx - ax) + (y - ay) * (by - ay)) /
-                                       std::max((bx - ax) * (bx - ax) + (by - ay) * (by - ay), 1e-12f),
-                                   0.0f, 1.0f);
-        best = std::min(best, std::hypot(x - ax - t * (bx - ax), y - ay - t * (by - ay)));
-    }
-    return best;
-}
-
 TEST_F(PolylineStrokeAA, CoverageMatchesTheRoundedStrokeWithinTolerance) {
     // Round caps and joins make the stroke every point within half the width
     // of the line. Arcs are made fine through the scale, so what remains is

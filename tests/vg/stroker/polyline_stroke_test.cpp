@@ -239,16 +239,7 @@ TEST_F(PolylineStroke, RoundStrokeCoversTheDiscSweptAlongThePath) {
     stroke(xy, false, 2 * h, LineCap::Round, LineJoin::Round);
     Raster r(70, 64);
     r.drawAll(log.meshes);
-    auto inside = [&](float x, float y) {
-        for (size_t i = 0; i + 3 < xy.size(); i += 2) {
-            const float ax = xy[i], ay = xy[i + 1], bx = xy[i + 2], by = xy[i + 3];
-            const float t = std::clamp(((x - ax) * (bx - ax) + (y - ay) * (by - ay)) /
-                                           ((bx - ax) * (bx - ax) + (by - ay) * (by - ay)),
-                                       0.0f, 1.0f);
-            if (std::hypot(x - ax - t * (bx - ax), y - ay - t * (by - ay)) <= h) return true;
-        }
-        return false;
-    };
+    auto inside = [&](float x, float y) { return distanceToPolyline(xy, false, x, y) <= h; };
     const CoverageError e = compareCoverage(r, analyticCoverage(r, inside));
     // Sampled without anti-aliasing: only the total is close.
     EXPECT_LT(std::fabs(e.totalDifference), 0.02f * e.analyticTotal);

@@ -47,6 +47,21 @@ void expectWellFormed(const std::vector<CopiedMesh>& meshes, uint32_t vertexCap)
     }
 }
 
+// Distance from (x, y) to a polyline.
+float distanceToPolyline(const std::vector<float>& xy, bool closed, float x, float y) {
+    float best = 1e30f;
+    const size_t n = xy.size() / 2;
+    for (size_t i = 0; i + (closed ? 0 : 1) < n; ++i) {
+        const size_t j = (i + 1) % n;
+        const float ax = xy[2 * i], ay = xy[2 * i + 1], bx = xy[2 * j], by = xy[2 * j + 1];
+        const float t = std::clamp(((x - ax) * (bx - ax) + (y - ay) * (by - ay)) /
+                                       std::max((bx - ax) * (bx - ax) + (by - ay) * (by - ay), 1e-12f),
+                                   0.0f, 1.0f);
+        best = std::min(best, std::hypot(x - ax - t * (bx - ax), y - ay - t * (by - ay)));
+    }
+    return best;
+}
+
 bool near(vg::Vec2 a, vg::Vec2 b, float tolerance) {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
 }

@@ -80,6 +80,9 @@ protected:
 
 bool near(vg::Vec2 a, vg::Vec2 b, float tolerance = 1e-4f);
 
+// Distance from (x, y) to a polyline of x, y pairs.
+float distanceToPolyline(const std::vector<float>& xy, bool closed, float x, float y);
+
 // Coverage of a unit-pixel grid, width x height, from meshes: each triangle
 // is sampled at pixel centres, alpha interpolated from the vertex colours
 // (meshes without colours are opaque) and composited over what is there.

@@ -56,19 +56,7 @@ public:
     void contour(const Vec2* p, uint32_t n) {
         if (n == 0) return;
         split_ = false;
-        float closingLenSq;
-        const Vec2 closing = direction(p[n - 1], p[0], closingLenSq);
-        Vec2 a = closing;
-        float inLenSq = closingLenSq;
-        for (uint32_t i = 0; i < n; ++i) {
-            float outLenSq = closingLenSq;
-            const Vec2 b = i + 1 < n ? direction(p[i], p[i + 1], outLenSq) : closing;
-            if (s_->numVertices + kFringeReserve > cap_) flush(i == 0);
-            ensureRoom(s_, kFringeReserve, 12, false);
-            point(p[i], a, inLenSq, b, outLenSq, i == 0);
-            a = b;
-            inLenSq = outLenSq;
-        }
+        walkClosed(*this, p, n);
         // The edge back to point 0 ends on its pair; after a flush that pair
         // is in an earlier mesh and is appended again.
         ensureRoom(s_, 2, 6, false);
@@ -86,6 +74,9 @@ private:
         uint32_t outer;
     };
 
+    template <typename S>
+    friend float strk::walkClosed(S&, const Vec2*, uint32_t);
+
     void flush(bool firstOfContour) {
         const Vec2 inner = s_->positions[start_.inner];
         const Vec2 outer = s_->positions[start_.outer];
@@ -101,7 +92,11 @@ private:
         addTriangle(s_, start_.inner, end.outer, end.inner);
     }
 
-    void point(Vec2 p, Vec2 a, float inLenSq, Vec2 b, float outLenSq, bool first) {
+    // The fringe at p between the edge from the previous point (direction
+    // a) and the next one (b). Returns the pair the incoming edge ends on.
+    Pair join(Vec2, Vec2 p, Vec2 a, float inLenSq, Vec2 b, float outLenSq, bool first) {
+        if (s_->numVertices + kFringeReserve > cap_) flush(first);
+        ensureRoom(s_, kFringeReserve, 12, false);
         const Vec2 ra{a.y, -a.x}, rb{b.y, -b.x};
         float meanSq;
         const Vec2 n = miterVector(ra, rb, meanSq);
@@ -134,14 +129,15 @@ private:
                 start = {c, o1};
             }
         }
-        if (first) {
-            first_ = end;
-            firstPositions_[0] = s_->positions[end.inner];
-            firstPositions_[1] = s_->positions[end.outer];
-        } else {
-            quadTo(end);
-        }
+        if (!first) quadTo(end);
         start_ = start;
+        return end;
+    }
+
+    void firstJoined(Pair end) {
+        first_ = end;
+        firstPositions_[0] = s_->positions[end.inner];
+        firstPositions_[1] = s_->positions[end.outer];
     }
 
     Stroker* s_;

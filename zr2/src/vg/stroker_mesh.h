@@ -161,3 +161,65 @@ inline JoinArc joinArc(Vec2 d0, Vec2 d1, bool leftTurn, float stepFactor, uint32
 }
 
 } // namespace vg::strk
+
+namespace vg::strk {
+
+// Distance along the line of a vertex v near corner p, projected onto the
+// segment from q (of length `length`, squared `lengthSq`), where `reachedQ`
+// is the distance at q.
+inline float projectedDistance(float reachedQ, Vec2 v, Vec2 q, Vec2 p, float length, float lengthSq) {
+    if (length < 1e-6f || lengthSq < 1e-12f) return reachedQ;
+    return reachedQ + dot(v - q, p - q) / length;
+}
+
+// The order every polyline stroke takes through its points. A stroke S
+// provides startCap(p, d), endCap(p, d, lastLength), join(q, p, d0, len0Sq,
+// d1, len1Sq, firstOfClosed) returning where the incoming segment ends, and,
+// for closed lines, firstJoined(end) called right after point 0's join.
+
+// Open polylines of at least two points: start cap, a join at every inner
+// point, end cap.
+template <typename S>
+void walkOpen(S& stroke, const Vec2* p, uint32_t n) {
+    float lenSq;
+    Vec2 d = direction(p[0], p[1], lenSq);
+    stroke.startCap(p[0], d);
+    for (uint32_t i = 1; i + 1 < n; ++i) {
+        float nextLenSq;
+        const Vec2 next = direction(p[i], p[i + 1], nextLenSq);
+        stroke.join(p[i - 1], p[i], d, lenSq, next, nextLenSq, false);
+        d = next;
+        lenSq = nextLenSq;
+    }
+    stroke.endCap(p[n - 1], d, std::sqrt(lenSq));
+}
+
+// Closed polylines: a join at every point, point 0 first, whose incoming
+// segment is the closing one from the last point. Returns the closing
+// segment's length; the closing segment itself is left to the stroke.
+template <typename S>
+float walkClosed(S& stroke, const Vec2* p, uint32_t n) {
+    float closingLenSq;
+    const Vec2 closing = direction(p[n - 1], p[0], closingLenSq);
+    Vec2 d = closing;
+    float lenSq = closingLenSq;
+    for (uint32_t i = 0; i < n; ++i) {
+        float nextLenSq = closingLenSq;
+        const Vec2 next = i + 1 < n ? direction(p[i], p[i + 1], nextLenSq) : closing;
+        const auto incoming = stroke.join(p[i == 0 ? n - 1 : i - 1], p[i], d, lenSq, next, nextLenSq, i == 0);
+        if (i == 0) stroke.firstJoined(incoming);
+        d = next;
+        lenSq = nextLenSq;
+    }
+    return std::sqrt(closingLenSq);
+}
+
+// A single point becomes a short horizontal segment whose caps draw it;
+// segment receives the two points.
+inline const Vec2* dotSegment(const Vec2* point, float length, Vec2 (&segment)[2]) {
+    segment[0] = point[0];
+    segment[1] = {point[0].x + (length > 1e-4f ? length : 1e-4f), point[0].y};
+    return segment;
+}
+
+} // namespace vg::strk

@@ -37,12 +37,17 @@ public:
         if constexpr (Closed) {
             runClosed(p, n);
         } else {
-            runOpen(p, n);
+            walkOpen(*this, p, n);
         }
         deliver(s_, cb_, false, Dashed);
     }
 
 private:
+    template <typename S>
+    friend void strk::walkOpen(S&, const Vec2*, uint32_t);
+    template <typename S>
+    friend float strk::walkClosed(S&, const Vec2*, uint32_t);
+
     uint32_t add(Vec2 v, float distance) {
         const uint32_t i = addVertex(s_, v);
         if constexpr (Dashed) s_->distances[i] = distance;
@@ -53,50 +58,26 @@ private:
         ensureRoom(s_, vertices, indices, Dashed);
     }
 
-    void runOpen(const Vec2* p, uint32_t n) {
-        float lenSq;
-        Vec2 d = direction(p[0], p[1], lenSq);
-        startCap(p[0], d);
-        for (uint32_t i = 1; i + 1 < n; ++i) {
-            float nextLenSq;
-            const Vec2 next = direction(p[i], p[i + 1], nextLenSq);
-            join(p[i - 1], p[i], d, lenSq, next, nextLenSq, false);
-            d = next;
-            lenSq = nextLenSq;
-        }
-        endCap(p[n - 1], d, std::sqrt(lenSq));
-    }
-
     void runClosed(const Vec2* p, uint32_t n) {
-        float closingLenSq;
-        const Vec2 closing = direction(p[n - 1], p[0], closingLenSq);
-        Vec2 d = closing;
-        float lenSq = closingLenSq;
-        Pair first{};
-        Vec2 firstLeft{}, firstRight{};
-        for (uint32_t i = 0; i < n; ++i) {
-            float nextLenSq = closingLenSq;
-            const Vec2 next = i + 1 < n ? direction(p[i], p[i + 1], nextLenSq) : closing;
-            const Pair incoming = join(p[i == 0 ? n - 1 : i - 1], p[i], d, lenSq, next, nextLenSq, i == 0);
-            if (i == 0) {
-                first = incoming;
-                firstLeft = s_->positions[first.left];
-                firstRight = s_->positions[first.right];
-                flushed_ = false;
-            }
-            d = next;
-            lenSq = nextLenSq;
-        }
+        const float closingLength = walkClosed(*this, p, n);
         // A flush since point 0, or a closing pair with distances of its own,
         // needs the remembered pair appended again.
+        Pair first = first_;
         if (flushed_ || Dashed) {
             room(2, 6);
-            first.left = add(firstLeft, distance_ + std::sqrt(closingLenSq));
-            first.right = add(firstRight, distance_ + std::sqrt(closingLenSq));
+            first.left = add(firstPositions_[0], distance_ + closingLength);
+            first.right = add(firstPositions_[1], distance_ + closingLength);
         } else {
             room(0, 6);
         }
         addQuad(s_, pending_.left, pending_.right, first.left, first.right);
+    }
+
+    void firstJoined(Pair incoming) {
+        first_ = incoming;
+        firstPositions_[0] = s_->positions[incoming.left];
+        firstPositions_[1] = s_->positions[incoming.right];
+        flushed_ = false;
     }
 
     void startCap(Vec2 p, Vec2 d) {
@@ -177,10 +158,7 @@ private:
 
         const float length = std::sqrt(len0Sq);
         const float reached = distance_ + length;
-        auto projected = [&](Vec2 v) {
-            if (length < 1e-6f || len0Sq < 1e-12f) return distance_;
-            return distance_ + dot(v - q, p - q) / length;
-        };
+        auto projected = [&](Vec2 v) { return projectedDistance(distance_, v, q, p, length, len0Sq); };
         auto pairOf = [left](uint32_t inner, uint32_t outer) {
             return left ? Pair{inner, outer} : Pair{outer, inner};
         };
@@ -273,6 +251,8 @@ private:
     uint32_t cap_ = 0;
     float distance_ = 0.0f;
     Pair pending_{};
+    Pair first_{};
+    Vec2 firstPositions_[2] = {};
     bool flushed_ = false;
     JoinArc arc_{};
 };
@@ -318,10 +298,7 @@ void strokerPolylineStroke(Stroker* s, const float* vertices, uint32_t numPoints
     // A single point becomes a tiny horizontal segment whose caps draw it.
     Vec2 segment[2];
     if (numPoints == 1) {
-        const float step = width * 0.001f > 1e-4f ? width * 0.001f : 1e-4f;
-        segment[0] = points[0];
-        segment[1] = {points[0].x + step, points[0].y};
-        points = segment;
+        points = dotSegment(points, width * 0.001f, segment);
         numPoints = 2;
         closed = false;
     }

@@ -43,10 +43,7 @@ void strokerPolylineStrokeAA(Stroker* s, const float* xy, uint32_t numPoints, bo
     // A single point becomes a tiny horizontal segment whose caps draw it.
     Vec2 segment[2];
     if (numPoints == 1) {
-        const float step = width * 0.001f > 1e-4f ? width * 0.001f : 1e-4f;
-        segment[0] = points[0];
-        segment[1] = {points[0].x + step, points[0].y};
-        points = segment;
+        points = dotSegment(points, width * 0.001f, segment);
         numPoints = 2;
         closed = false;
     }

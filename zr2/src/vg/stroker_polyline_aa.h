@@ -49,12 +49,17 @@ public:
         if constexpr (Closed) {
             runClosed(p, n);
         } else {
-            runOpen(p, n);
+            walkOpen(*this, p, n);
         }
         deliver(s_, cb_, true, Dashed);
     }
 
 private:
+    template <typename S>
+    friend void strk::walkOpen(S&, const Vec2*, uint32_t);
+    template <typename S>
+    friend float strk::walkClosed(S&, const Vec2*, uint32_t);
+
     uint32_t add(Vec2 v, uint32_t color, float distance) {
         const uint32_t i = addVertex(s_, v, color);
         if constexpr (Dashed) s_->distances[i] = distance;
@@ -65,51 +70,28 @@ private:
         ensureRoom(s_, vertices, indices, Dashed);
     }
 
-    void runOpen(const Vec2* p, uint32_t n) {
-        float lenSq;
-        Vec2 d = direction(p[0], p[1], lenSq);
-        startCap(p[0], d);
-        for (uint32_t i = 1; i + 1 < n; ++i) {
-            float nextLenSq;
-            const Vec2 next = direction(p[i], p[i + 1], nextLenSq);
-            join(p[i - 1], p[i], d, lenSq, next, nextLenSq, false);
-            d = next;
-            lenSq = nextLenSq;
-        }
-        endCap(p[n - 1], d, std::sqrt(lenSq));
-    }
-
     void runClosed(const Vec2* p, uint32_t n) {
-        float closingLenSq;
-        const Vec2 closing = direction(p[n - 1], p[0], closingLenSq);
-        Vec2 d = closing;
-        float lenSq = closingLenSq;
-        Section first{};
-        Vec2 firstPositions[4] = {};
-        for (uint32_t i = 0; i < n; ++i) {
-            float nextLenSq = closingLenSq;
-            const Vec2 next = i + 1 < n ? direction(p[i], p[i + 1], nextLenSq) : closing;
-            const Section incoming = join(p[i == 0 ? n - 1 : i - 1], p[i], d, lenSq, next, nextLenSq, i == 0);
-            if (i == 0) {
-                first = incoming;
-                for (int k = 0; k < 4; ++k) firstPositions[k] = s_->positions[first.v[k]];
-                flushed_ = false;
-            }
-            d = next;
-            lenSq = nextLenSq;
-        }
+        const float closingLength = walkClosed(*this, p, n);
         // The closing body always takes the plain form, ending on point 0's
         // section; after a flush, or to carry its own distances, that section
         // is appended again.
+        Section first = first_;
         first.split = false;
         if (flushed_ || Dashed) {
             room(4, 18);
-            const float distance = distance_ + std::sqrt(closingLenSq);
-            for (int k = 0; k < 4; ++k) first.v[k] = add(firstPositions[k], k == 1 || k == 2 ? solid_ : clear_, distance);
+            const float distance = distance_ + closingLength;
+            for (int k = 0; k < 4; ++k)
+                first.v[k] = add(firstPositions_[k], k == 1 || k == 2 ? solid_ : clear_, distance);
         } else {
             room(0, 18);
         }
         body(first, true);
+    }
+
+    void firstJoined(const Section& incoming) {
+        first_ = incoming;
+        for (int k = 0; k < 4; ++k) firstPositions_[k] = s_->positions[incoming.v[k]];
+        flushed_ = false;
     }
 
     void startCap(Vec2 p, Vec2 d) {
@@ -262,10 +244,7 @@ private:
 
         const float length = std::sqrt(len0Sq);
         const float reached = distance_ + length;
-        auto projected = [&](Vec2 v) {
-            if (length < 1e-6f || len0Sq < 1e-12f) return distance_;
-            return distance_ + dot(v - q, p - q) / length;
-        };
+        auto projected = [&](Vec2 v) { return projectedDistance(distance_, v, q, p, length, len0Sq); };
 
         Section incoming, outgoing;
         if (innerOk && !Dashed) {
@@ -373,6 +352,8 @@ private:
     uint32_t cap_ = 0;
     float distance_ = 0.0f;
     Section pending_{};
+    Section first_{};
+    Vec2 firstPositions_[4] = {};
     bool flushed_ = false;
 };
 

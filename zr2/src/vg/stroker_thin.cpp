@@ -40,12 +40,17 @@ public:
         if (closed) {
             runClosed(p, n);
         } else {
-            runOpen(p, n);
+            walkOpen(*this, p, n);
         }
         deliver(s_, cb_, true, Dashed);
     }
 
 private:
+    template <typename S>
+    friend void strk::walkOpen(S&, const Vec2*, uint32_t);
+    template <typename S>
+    friend float strk::walkClosed(S&, const Vec2*, uint32_t);
+
     uint32_t add(Vec2 v, uint32_t color, float distance) {
         const uint32_t i = addVertex(s_, v, color);
         if constexpr (Dashed) s_->distances[i] = distance;
@@ -65,56 +70,36 @@ private:
         addTriangle(s_, from.centre, to.right, to.centre);
     }
 
-    void runOpen(const Vec2* p, uint32_t n) {
-        float lenSq;
-        Vec2 d = direction(p[0], p[1], lenSq);
+    void startCap(Vec2 p, Vec2 d) {
         const Vec2 normal = leftNormal(d) * f_;
         const Vec2 back = Cap == LineCap::Square ? d * f_ : Vec2{0.0f, 0.0f};
-        previous_ = addTriple(p[0] - back + normal, p[0], p[0] - back - normal, 0.0f);
-        for (uint32_t i = 1; i + 1 < n; ++i) {
-            float nextLenSq;
-            const Vec2 next = direction(p[i], p[i + 1], nextLenSq);
-            join(p[i - 1], p[i], d, lenSq, next, nextLenSq, false);
-            d = next;
-            lenSq = nextLenSq;
-        }
-        const Vec2 endNormal = leftNormal(d) * f_;
+        previous_ = addTriple(p - back + normal, p, p - back - normal, 0.0f);
+    }
+
+    void endCap(Vec2 p, Vec2 d, float lastLength) {
+        const Vec2 normal = leftNormal(d) * f_;
         const Vec2 ahead = Cap == LineCap::Square ? d * f_ : Vec2{0.0f, 0.0f};
-        const Vec2 last = p[n - 1];
-        const Triple end = addTriple(last + ahead + endNormal, last, last + ahead - endNormal,
-                                     distance_ + std::sqrt(lenSq));
-        quad(previous_, end);
+        quad(previous_, addTriple(p + ahead + normal, p, p + ahead - normal, distance_ + lastLength));
     }
 
     void runClosed(const Vec2* p, uint32_t n) {
-        float closingLenSq;
-        const Vec2 closing = direction(p[n - 1], p[0], closingLenSq);
-        Vec2 d = closing;
-        float lenSq = closingLenSq;
-        Triple first{};
-        Vec2 firstPositions[3] = {};
-        for (uint32_t i = 0; i < n; ++i) {
-            float nextLenSq = closingLenSq;
-            const Vec2 next = i + 1 < n ? direction(p[i], p[i + 1], nextLenSq) : closing;
-            const Triple incoming = join(p[i == 0 ? n - 1 : i - 1], p[i], d, lenSq, next, nextLenSq, i == 0);
-            if (i == 0) {
-                first = incoming;
-                firstPositions[0] = s_->positions[first.left];
-                firstPositions[1] = s_->positions[first.centre];
-                firstPositions[2] = s_->positions[first.right];
-            }
-            d = next;
-            lenSq = nextLenSq;
-        }
+        const float closingLength = walkClosed(*this, p, n);
         // After a flush point 0's vertices are gone; dashed lines need the
         // closing triple to carry a distance of its own.
+        Triple first = first_;
         if (flushed_ || Dashed) {
-            first = addTriple(firstPositions[0], firstPositions[1], firstPositions[2],
-                              distance_ + std::sqrt(closingLenSq));
+            first = addTriple(firstPositions_[0], firstPositions_[1], firstPositions_[2], distance_ + closingLength);
         } else {
             ensureRoom(s_, 0, 12, Dashed);
         }
         quad(previous_, first);
+    }
+
+    void firstJoined(Triple incoming) {
+        first_ = incoming;
+        firstPositions_[0] = s_->positions[incoming.left];
+        firstPositions_[1] = s_->positions[incoming.centre];
+        firstPositions_[2] = s_->positions[incoming.right];
     }
 
     void flush() {
@@ -150,10 +135,7 @@ private:
 
         const float length = std::sqrt(inLenSq);
         const float reached = distance_ + length;
-        auto projected = [&](Vec2 v) {
-            if (length < 1e-6f || inLenSq < 1e-12f) return distance_;
-            return distance_ + dot(v - q, p - q) / length;
-        };
+        auto projected = [&](Vec2 v) { return projectedDistance(distance_, v, q, p, length, inLenSq); };
         auto ordered = [side](uint32_t inner, uint32_t centre, uint32_t outer) {
             return side > 0.0f ? Triple{inner, centre, outer} : Triple{outer, centre, inner};
         };
@@ -220,6 +202,8 @@ private:
     uint32_t cap_ = 0;
     float distance_ = 0.0f;
     Triple previous_{};
+    Triple first_{};
+    Vec2 firstPositions_[3] = {};
     bool flushed_ = false;
 };
 
@@ -255,10 +239,7 @@ void strokerPolylineStrokeAAThin(Stroker* s, const float* xy, uint32_t numPoints
     // draw a dot.
     Vec2 segment[2];
     if (numPoints == 1) {
-        const float step = s->fringeWidth * 0.001f > 1e-4f ? s->fringeWidth * 0.001f : 1e-4f;
-        segment[0] = points[0];
-        segment[1] = {points[0].x + step, points[0].y};
-        points = segment;
+        points = dotSegment(points, s->fringeWidth * 0.001f, segment);
         numPoints = 2;
         closed = false;
     }
