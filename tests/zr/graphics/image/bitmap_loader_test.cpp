@@ -258,6 +258,12 @@ TEST(BitmapLoader, HostileSizesAndBadDataGiveTheDecodeFailure) {
     EXPECT_EQ(decode(pngHeaderOnly(20000, 20000), bitmap), 2);
     EXPECT_EQ(decode(pngHeaderOnly(4, 4), bitmap), 2); // no image data
     EXPECT_EQ(decode(Bytes{1, 2, 3}, bitmap), 2);
+    // A Huffman table claiming more than 256 codes, before the frame header.
+    Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x13, 0x00};
+    jpeg.insert(jpeg.end(), 16, 0xFF);
+    jpeg.insert(jpeg.end(), 256, 0x01);
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    EXPECT_EQ(decode(jpeg, bitmap), 2);
     EXPECT_EQ(BitmapLoader::loadFromMemory(nullptr, 0, 96, "x.png", bitmap, {0, 0}, false), 2);
 }
 

@@ -48,23 +48,50 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kUndecodable = 2;
 
-// Reads the header only; false for unknown data or a picture above the limit.
-bool headerWithinLimit(const unsigned char* data, int size, int* components) {
-    int w = 0;
-    int h = 0;
-    if (data == nullptr || size < 1 || !stbi_info_from_memory(data, size, &w, &h, components)) return false;
-    // Top-down BMP files report a negative height here.
-    const int64_t pixels = std::llabs(static_cast<int64_t>(w)) * std::llabs(static_cast<int64_t>(h));
-    return pixels > 0 && pixels <= BitmapLoaderSTBI::kMaxPixels;
-}
-
 bool isJpeg(const unsigned char* data, int size) {
-    return size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
+    // The decoder skips fill bytes before the start marker.
+    int pos = 0;
+    while (pos < size && data[pos] == 0xFF)
+        ++pos;
+    return pos > 0 && pos < size && data[pos] == 0xD8;
 }
 
 bool isPng(const unsigned char* data, int size) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     return size >= 8 && std::memcmp(data, kSignature, 8) == 0;
+}
+
+// The packaged JPEG decoder trusts the code counts of a Huffman table and
+// writes past its 256-entry arrays when they add up to more. Every table
+// segment is checked first, wherever it starts (progressive files have some
+// between scans), reading as the decoder does: zeros past the end.
+bool jpegHuffmanTablesFit(const unsigned char* data, int size) {
+    auto byteAt = [data, size](int64_t pos) { return pos < size ? data[pos] : 0; };
+    for (int pos = 0; pos + 1 < size; ++pos) {
+        if (data[pos] != 0xFF || data[pos + 1] != 0xC4) continue;
+        int64_t remaining = (byteAt(pos + 2) << 8 | byteAt(pos + 3)) - 2;
+        int64_t table = pos + 4;
+        while (remaining > 0) {
+            int count = 0;
+            for (int i = 1; i <= 16; ++i)
+                count += byteAt(table + i);
+            if (count > 256) return false;
+            table += 17 + count;
+            remaining -= 17 + count;
+        }
+    }
+    return true;
+}
+
+// Reads the header only; false for unknown data or a picture above the limit.
+bool headerWithinLimit(const unsigned char* data, int size, int* components) {
+    if (data == nullptr || size < 1 || (isJpeg(data, size) && !jpegHuffmanTablesFit(data, size))) return false;
+    int w = 0;
+    int h = 0;
+    if (!stbi_info_from_memory(data, size, &w, &h, components)) return false;
+    // Top-down BMP files report a negative height here.
+    const int64_t pixels = std::llabs(static_cast<int64_t>(w)) * std::llabs(static_cast<int64_t>(h));
+    return pixels > 0 && pixels <= BitmapLoaderSTBI::kMaxPixels;
 }
 
 struct StbFree {
