@@ -104,6 +104,22 @@ const Shape kShapes[] = {
          cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
          cairo_stroke(cr);
      }},
+    {"rotated square, mitred border",
+     [](vg::Context* c) {
+         vg::transformTranslate(c, 60, 60);
+         vg::transformRotate(c, 0.4f);
+         vg::beginPath(c);
+         vg::rect(c, -30, -30, 60, 60);
+         vg::strokePath(c, 0xFF000000u, 6, vg::StrokeFlags::make(0, 0, kAA));
+     },
+     [](cairo_t* cr) {
+         cairo_translate(cr, 60, 60);
+         cairo_rotate(cr, 0.4);
+         cairo_rectangle(cr, -30, -30, 60, 60);
+         cairo_set_line_width(cr, 6);
+         cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+         cairo_stroke(cr);
+     }},
     {"scaled ellipse",
      [](vg::Context* c) {
          vg::transformTranslate(c, 60, 60);
