@@ -171,6 +171,53 @@ TEST_F(InotifyWatcherConcurrent, WatchedFolderItselfChangingIsReported) {
     EXPECT_TRUE(reported(dir / "gone"));
 }
 
+// A registered folder that is deleted and created again is watched again:
+// changes inside the new folder are reported like those in the old one.
+TEST_F(InotifyWatcherConcurrent, FolderThatComesBackIsWatchedAgain) {
+    struct Shape {
+        char const* what;
+        bool recursive;
+        bool parentWatched; // the parent is registered too and stays
+    };
+    for (Shape const shape : {Shape{"plain", false, false}, Shape{"recursive", true, false},
+                              Shape{"inside a watched parent", false, true}}) {
+        SCOPED_TRACE(shape.what);
+        bool const recursive = shape.recursive;
+        TempDir dir;
+        dir.mkdir("deep/w");
+        if (shape.parentWatched) watcher->addDir(dir / "deep", false);
+        watcher->addDir(dir / "deep/w", recursive);
+        fs::remove_all(dir / (shape.parentWatched ? "deep/w" : "deep"));
+        ASSERT_TRUE(reported(dir / "deep/w"));
+        settle(dir); // the deletion has been taken in
+
+        clear();
+        dir.mkdir("deep/w/sub");
+        settle(dir); // and so has the folder's return
+        EXPECT_TRUE(dirs.count(dir / "deep/w")) << "the folder's return is a change of it";
+        // A write may arrive in more than one batch: wait for the path itself.
+        auto reportedPath = [&](std::string const& path) {
+            return deliverUntil([&] { return paths.count(path) > 0; });
+        };
+        clear();
+        dir.write("deep/w/f", "1");
+        ASSERT_TRUE(reportedPath(dir / "deep/w/f"));
+        EXPECT_TRUE(reported(dir / "deep/w"));
+        if (recursive) {
+            clear();
+            dir.write("deep/w/sub/g", "2");
+            ASSERT_TRUE(reportedPath(dir / "deep/w/sub/g"));
+            EXPECT_TRUE(reported(dir / "deep/w"));
+        }
+        // Nothing beside the folder is reported while it was gone or since.
+        EXPECT_FALSE(paths.count(dir / "deep"));
+        if (shape.parentWatched) watcher->removeDir(dir / "deep", false);
+        watcher->removeDir(dir / "deep/w", recursive);
+        watcher->removeDir(dir / "sentinel", false);
+        watcher->removeDir(dir / "sentinel", false);
+    }
+}
+
 TEST_F(InotifyWatcherConcurrent, ReportsUnderTheRegisteredTextOfALink) {
     TempDir dir;
     dir.mkdir("real");

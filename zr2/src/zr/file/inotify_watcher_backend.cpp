@@ -47,6 +47,14 @@ std::string parentOf(std::string const& path) {
     return path.substr(0, slash);
 }
 
+// The path itself or the closest folder above it that exists.
+std::string existingAncestorOf(std::string path) {
+    struct stat st;
+    while (!path.empty() && (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+        path = parentOf(path);
+    return path.empty() ? "/" : path;
+}
+
 std::string childPath(std::string const& dir, char const* name) {
     // Appending in place rather than through operator+ keeps GCC 12's -O3
     // restrict analysis from raising a false overlap warning.
@@ -168,13 +176,54 @@ void InotifyWatcherBackend::syncWatchesLocked() {
     // Re-adding an existing watch returns its descriptor, so watches that are
     // still needed survive; the rest are removed below.
     for (Entry const& e : entries_) {
-        if (e.recursive)
+        // Gone for now: its nearest existing ancestor tells when it comes back.
+        // A folder made below that ancestor before its watch was in place
+        // sends no event, so look again once the watch is there.
+        std::string ancestor = existingAncestorOf(e.realPath);
+        while (ancestor != e.realPath) {
+            addWatchLocked(ancestor);
+            std::string const now = existingAncestorOf(e.realPath);
+            if (now == ancestor) break;
+            ancestor = now;
+        }
+        if (ancestor != e.realPath) {
+            continue;
+        } else if (e.recursive) {
             watchTreeLocked(e.realPath);
-        else
+        } else {
             addWatchLocked(e.realPath);
+        }
     }
     for (auto const& [dir, wd] : before)
         if (!watchPaths_.count(wd)) inotify_rm_watch(inotifyFd_, wd);
+}
+
+bool InotifyWatcherBackend::resyncLocked() {
+    std::vector<bool> watched;
+    for (Entry const& e : entries_)
+        watched.push_back(watchIds_.count(e.realPath) != 0);
+    syncWatchesLocked();
+    bool back = false;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        std::string const& real = entries_[i].realPath;
+        if (watched[i] || !watchIds_.count(real)) continue;
+        if (std::find(changedPaths_.begin(), changedPaths_.end(), real) == changedPaths_.end())
+            changedPaths_.push_back(real);
+        back = true;
+    }
+    return back;
+}
+
+bool InotifyWatcherBackend::watchedForItselfLocked(std::string const& dir) const {
+    return std::any_of(entries_.begin(), entries_.end(), [&](Entry const& e) {
+        return e.realPath == dir || (e.recursive && covers(e.realPath, dir));
+    });
+}
+
+bool InotifyWatcherBackend::bringsBackAnEntryLocked(std::string const& path) const {
+    return std::any_of(entries_.begin(), entries_.end(), [&](Entry const& e) {
+        return covers(path, e.realPath) && !watchIds_.count(e.realPath);
+    });
 }
 
 bool InotifyWatcherBackend::coveredByRecursiveLocked(std::string const& dir) const {
@@ -203,9 +252,16 @@ bool InotifyWatcherBackend::processEvents(char const* buffer, size_t length) {
         if (event.mask & IN_IGNORED) {
             watchIds_.erase(dir);
             watchPaths_.erase(found);
+            // A registered folder that went away is watched for through its ancestor.
+            queued = resyncLocked() || queued;
             continue;
         }
         std::string path = name && name[0] ? childPath(dir, name) : dir;
+        if ((event.mask & (IN_CREATE | IN_MOVED_TO)) && bringsBackAnEntryLocked(path))
+            queued = resyncLocked() || queued;
+        // A watch kept only on an ancestor of a registered folder that is
+        // gone reports nothing of its own.
+        if (!watchedForItselfLocked(dir)) continue;
         if ((event.mask & IN_ISDIR) && (event.mask & (IN_CREATE | IN_MOVED_TO)) &&
             coveredByRecursiveLocked(path))
             watchTreeLocked(path);

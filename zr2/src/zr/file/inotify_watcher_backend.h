@@ -17,7 +17,9 @@ namespace zr {
 // reader thread polls the inotify descriptor and an eventfd (for stopping);
 // the first change after a quiet spell is reported at once, later ones are
 // gathered for 75 ms. A queue overflow reports every watched directory, so
-// listeners re-read everything.
+// listeners re-read everything. A registered folder that is deleted is
+// watched for on its nearest existing ancestor and watched again, and
+// reported, once it is created anew.
 //
 // Threads: the public calls (start, stop, addDir, removeDir, clearDirs)
 // come from the owner's UI thread and change notifications from the reader
@@ -56,6 +58,13 @@ private:
     void addWatchLocked(std::string const& dir);
     void watchTreeLocked(std::string const& dir);
     bool coveredByRecursiveLocked(std::string const& dir) const;
+    // Whether the watch of `dir` serves a registered folder rather than only
+    // waiting, on an ancestor, for a deleted one to come back.
+    bool watchedForItselfLocked(std::string const& dir) const;
+    bool bringsBackAnEntryLocked(std::string const& path) const;
+    // Watches again what is needed now; registered folders that came back
+    // are queued as changed. Returns whether any came back.
+    bool resyncLocked();
     struct Reports {
         std::vector<qk::ImmutableString> paths;
         std::vector<qk::ImmutableString> dirs;
