@@ -19,6 +19,21 @@ TEST(ZRSystem, AnswersWithoutACurrentContext) {
     EXPECT_EQ(zr::viewportTextPixelSnap(144), 1);
     EXPECT_FALSE(ZRSystem::openFileExplorerAt("/tmp"));
     EXPECT_FALSE(ZRSystem::openWebBrowserAt("https://example.invalid"));
+    // Every getter of the current context answers with a default.
+    EXPECT_EQ(ZRSystem::getPanThreshold(PanningSource::Mouse, 192), 12);
+    EXPECT_EQ(ZRSystem::getPanThreshold(PanningSource::Touch, 96), 20);
+    EXPECT_EQ(ZRSystem::getPixelsPerLine(144), 60);
+    ZRSystem::getOptions().pixelsPerLine = 7; // lands nowhere anyone reads
+    EXPECT_EQ(ZRSystem::getOptions().pixelsPerLine, 40);
+    EXPECT_FALSE(ZRSystem::inFrame());
+    EXPECT_EQ(ZRSystem::getRenderTime(), 0.0);
+    EXPECT_EQ(ZRSystem::getRenderDeltaTime(), 0.0);
+    EXPECT_EQ(&ZRSystem::getLogger(), &ZRSystem::getNullLogger());
+    EXPECT_EQ(ZRSystem::getMemoryLogSink(), nullptr);
+    EXPECT_EQ(ZRSystem::getApp(), nullptr);
+    EXPECT_EQ(ZRSystem::getInstanceData(), nullptr);
+    ZRSystem::quitAppInstance();
+    ZRSystem::closeAppInstance();
 }
 
 class ZRSystemTest : public zr::test::RuntimeFixture {};

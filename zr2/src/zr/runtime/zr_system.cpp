@@ -181,7 +181,7 @@ void ZRSystem::requestImmediateFrames(int n) {
 }
 
 bool ZRSystem::inFrame() {
-    return ms_currentContext->inFrame;
+    return ms_currentContext != nullptr && ms_currentContext->inFrame;
 }
 
 uint64_t ZRSystem::getFrameId() {
@@ -189,11 +189,11 @@ uint64_t ZRSystem::getFrameId() {
 }
 
 double ZRSystem::getRenderTime() {
-    return ms_currentContext->renderTime;
+    return ms_currentContext != nullptr ? ms_currentContext->renderTime : 0.0;
 }
 
 double ZRSystem::getRenderDeltaTime() {
-    return ms_currentContext->renderDeltaTime;
+    return ms_currentContext != nullptr ? ms_currentContext->renderDeltaTime : 0.0;
 }
 
 // ---- Process environment ---------------------------------------------------
@@ -227,7 +227,12 @@ async::ThreadPool& ZRSystem::getThreadPool(unsigned n) {
 // ---- Current context ---------------------------------------------------------
 
 ContextOptions& ZRSystem::getOptions() {
-    return ms_currentContext->options;
+    if (ms_currentContext != nullptr) return ms_currentContext->options;
+    // Without a context: the default options, fresh on every call, so that a
+    // caller that writes to them changes nothing anyone else reads.
+    thread_local ContextOptions defaults;
+    defaults = ContextOptions{};
+    return defaults;
 }
 
 ContextOptions& ZRSystem::getOptions(Context* context) {
@@ -235,19 +240,19 @@ ContextOptions& ZRSystem::getOptions(Context* context) {
 }
 
 Logger& ZRSystem::getLogger() {
-    return ms_currentContext->logger;
+    return debugLogger();
 }
 
-LogSinkMemory& ZRSystem::getMemoryLogSink() {
-    return *ms_currentContext->memorySink;
+LogSinkMemory* ZRSystem::getMemoryLogSink() {
+    return ms_currentContext != nullptr ? ms_currentContext->memorySink.get() : nullptr;
 }
 
 BaseApplication* ZRSystem::getApp() {
-    return ms_currentContext->appBase;
+    return ms_currentContext != nullptr ? ms_currentContext->appBase : nullptr;
 }
 
 void* ZRSystem::getInstanceData() {
-    return ms_currentContext->instanceData;
+    return ms_currentContext != nullptr ? ms_currentContext->instanceData : nullptr;
 }
 
 void ZRSystem::closeAppInstance() {
@@ -256,6 +261,7 @@ void ZRSystem::closeAppInstance() {
 }
 
 void ZRSystem::quitAppInstance() {
+    if (ms_currentContext == nullptr) return; // no instance to quit
     ms_currentContext->quitRequested = true;
     if (BackendI* backend = ms_processEnv->backend) backend->appWakeEventLoop();
 }

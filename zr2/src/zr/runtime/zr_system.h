@@ -82,6 +82,7 @@ public:
     static double getTime();
     static void wakeMsgLoop();
     static void requestImmediateFrames(int n);
+    // Without a current context: not in a frame, frame 0, times 0.
     static bool inFrame();
     static uint64_t getFrameId();
     static double getRenderTime();
@@ -97,11 +98,12 @@ public:
     // First makes sure that at least n pool threads run.
     static async::ThreadPool& getThreadPool(unsigned n);
 
-    // The current context; not to be called without one.
+    // The current context. Without one: the default options, the logger that
+    // admits nothing, and null for the sink, the application and the data.
     static ContextOptions& getOptions();
     static ContextOptions& getOptions(Context* context);
     static Logger& getLogger();
-    static LogSinkMemory& getMemoryLogSink();
+    static LogSinkMemory* getMemoryLogSink();
     static BaseApplication* getApp();
     static void* getInstanceData();
 
