@@ -1,7 +1,6 @@
 // Loads arbitrary bytes as a state blob into a plug-in instance, then saves
 // and reloads the result, which must round-trip exactly.
 #include "zra/core/state_blob.h"
-#include "zr/file/virtual_file_system.h"
 
 #include "zra/core/plugin_instance.h"
 #include "zra/core/processor.h"
@@ -64,11 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static zra::PluginEntry entry{&descriptor, &create};
     zra::PluginInstance instance;
     if (!instance.init(entry)) std::abort();
-    // The first init registered the real disk for the process; release it at
-    // exit, before the file system's own statics go (hence after that init).
-    static const bool cleanup =
-        std::atexit([] { zr::VirtualFileSystem::instance().deleteAllFileSystems(); }) == 0;
-    (void)cleanup;
     if (!zra::loadState(instance, data, size)) return 0;
     std::vector<unsigned char> first(zra::stateSize(instance));
     first.resize(zra::saveState(instance, first.data(), first.size()));

@@ -8,6 +8,8 @@ seconds=${1:-60}
 shift || true
 
 CC=clang CXX=clang++ build_tree fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_FUZZ=ON -DZR_WERROR=OFF
+# Seeds made fresh from sox and the project's own writer, beside the committed ones.
+bash "$root/fuzz/make_seeds.sh" "$root/build/fuzz/seeds" "$root/build/fuzz/bin/fuzz_seed_writer"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(grep -v '^$' "$root/build/fuzz/fuzzers.txt" || true)
@@ -18,6 +20,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$work"
   seeds=()
   [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
+  [ -d "$root/build/fuzz/seeds/$name" ] && seeds+=("$root/build/fuzz/seeds/$name")
   echo "-- $t for ${seconds}s"
   "$root/build/fuzz/bin/$t" -max_total_time="$seconds" -print_final_stats=0 "$work" "${seeds[@]}" \
     >"$root/build/fuzz/$t.log" 2>&1 || { tail -n 60 "$root/build/fuzz/$t.log"; exit 1; }
