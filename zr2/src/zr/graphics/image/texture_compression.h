@@ -30,6 +30,8 @@ TextureCompression activeMode();
 // The preset from a value of the environment variable; false when the value
 // is unset or not one of the four names.
 bool parseCompressionOverride(const char* value, TextureCompression& preset);
+// The preset the runtime options ask for; Off until set.
+void setConfiguredMode(TextureCompression preset);
 
 // Encodes on the calling thread plus pool workers for tall pictures. False
 // only for refused arguments (Off, no pixels, sides outside 1..65532, a
