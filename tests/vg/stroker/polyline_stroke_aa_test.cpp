@@ -181,6 +181,16 @@ TEST_F(PolylineStrokeAA, RoundJoinStepsAndSinglePointSquare) {
     EXPECT_TRUE(contains(withAlpha(m, 0), {3 + 5.51f, 4 + 5.5f}));
 }
 
+TEST_F(PolylineStrokeAA, ArcsAreBoundedWhenTheToleranceVanishesAgainstTheRadius) {
+    // The arc angle comes out 0: caps and every turning round join take the
+    // largest number of points, and the mesh still fits its reserve.
+    vg::strokerReset(s, 1e9f, 1e-6f, 1.0f);
+    stroke({0, 0, 10, 0, 10, 10}, false, 10, LineCap::Round, LineJoin::Round);
+    // Two caps of 1024 core and fringe pairs, the inner pair and 1025 arc
+    // pairs at the corner.
+    EXPECT_EQ(only().positions.size(), 2u * 2048 + 2 + 2 * 1025);
+}
+
 TEST_F(PolylineStrokeAA, DashedDistancesRunAlongOpenAndClosedLines) {
     stroke({0, 0, 30, 0, 30, 40}, false, 4, LineCap::Butt, LineJoin::Bevel, 4, true);
     const CopiedMesh& open = only();
