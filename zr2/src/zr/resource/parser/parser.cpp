@@ -225,7 +225,8 @@ void Parser::onLine(char* text) {
         --position.nameLength;
         position.valueOffset = offsetOf(valueText);
         char first = *valueText;
-        bool startsValue = first == '"' || first == '\'' || first == '[' || is_start_of_number(valueText) ||
+        bool startsValue = first == '"' || first == '\'' || first == '[' ||
+                           is_start_of_number(std::string_view(valueText, strnlen(valueText, 3))) ||
                            isStartOfColor(valueText) || isStartOfReference(valueText);
         if (!startsValue) {
             target->onToken(position, nameView, value);

@@ -86,7 +86,8 @@ bool ZRNode::readFile(std::string_view path, NodeReadFlags flags, Logger& logger
     ZRNodeParserTarget builder(this, path, logger);
     FileParserStream stream;
     if (!stream.read(path, &builder)) return false;
-    ZRNodeRefTree::resolveConditions(this, logger);
+    if (flags == NodeReadFlags::Append || builder.mayHoldConditions())
+        ZRNodeRefTree::resolveConditions(this, logger);
     return true;
 }
 
@@ -100,7 +101,8 @@ bool ZRNode::readStringData(std::string_view text, NodeReadFlags flags, Logger& 
     DataParserStream stream(text);
     Parser parser;
     if (parser.read(&stream, &builder) != 0) return false;
-    ZRNodeRefTree::resolveConditions(this, logger);
+    if (flags == NodeReadFlags::Append || builder.mayHoldConditions())
+        ZRNodeRefTree::resolveConditions(this, logger);
     return true;
 }
 

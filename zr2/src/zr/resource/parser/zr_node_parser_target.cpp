@@ -65,6 +65,7 @@ void ZRNodeParserTarget::onToken(const ParserPosition& position, std::string_vie
         includeFile(position.line, value.getString().view());
         return;
     }
+    if (name == "@if" || name == "@else") conditionsSeen = true;
     ZRNode* node = ZRNode::create(name);
     node->setPosition(position);
     node->getValue().takeOver(value);
@@ -136,6 +137,7 @@ void ZRNodeParserTarget::includeRef(int line, std::string_view name) {
     int count = 0;
     measureChildren(found, 0, kMaxIncludedNodes + 1, depth, count);
     if (!admitsCopy(line, name, depth, count)) return;
+    conditionsSeen = true;
     current->cloneChildren(found, logger, false);
 }
 

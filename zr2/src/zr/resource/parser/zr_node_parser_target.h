@@ -34,6 +34,9 @@ public:
 
     void includeFile(int line, std::string_view name);
     void includeRef(int line, std::string_view name);
+    // Whether the text (or a copy it made) may hold "@if" / "@else" blocks,
+    // so that a read without any skips the walk that resolves them.
+    bool mayHoldConditions() const { return conditionsSeen; }
 
 private:
     // False, with a message, when copying a subtree of that depth and size
@@ -46,6 +49,7 @@ private:
     ZRNode* current;
     std::string_view baseFile;
     int includedNodes = 0;
+    bool conditionsSeen = false;
 };
 
 } // namespace zr
