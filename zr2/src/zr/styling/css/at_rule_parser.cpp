@@ -31,11 +31,11 @@ void CSSParser::parseAtRule() {
     const Token keyword = next();
     std::string_view name = keyword.view();
     if (equalsIgnoreCase(name, "media")) {
-        if (!parseMediaAtRule()) skipAtRuleBlock();
+        if (!parseMediaAtRule()) recoverRule();
     } else if (equalsIgnoreCase(name, "import")) {
         parseImportAtRule();
     } else if (equalsIgnoreCase(name, "keyframes")) {
-        if (!parseKeyframesAtRule()) skipAtRuleBlock();
+        if (!parseKeyframesAtRule()) recoverRule();
     } else if (equalsIgnoreCase(name, "define-color")) {
         parseDefineColorAtRule();
     } else {
@@ -46,17 +46,6 @@ void CSSParser::parseAtRule() {
                 skipToEndOfBlock();
                 return;
             }
-        }
-    }
-}
-
-void CSSParser::skipAtRuleBlock() {
-    for (;;) {
-        Token t = next();
-        if (t.kind == TokenType::Eof || t.kind == TokenType::RightBrace) return;
-        if (t.kind == TokenType::LeftBrace) {
-            skipToEndOfBlock();
-            return;
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "zr/styling/css/css_parser.h"
+#include "zr/styling/css/parse_helpers.h"
 
 // Four-side and corner shorthands, gap, the background layers and shorthand,
 // background-position-x/-y and border-image.
@@ -27,10 +28,6 @@ CSSValue combineRadius(const CSSValue& h, const CSSValue& v) {
     if (isLengthNumber(h) && isLengthNumber(v) && h.unit == v.unit && h.numeric() != 0 && v.numeric() < h.numeric())
         return v;
     return h;
-}
-
-bool waitsForVariable(const CSSValue& raw, const CSSValue& resolved) {
-    return raw.isDeferred() || resolved.isDeferred() || (raw.kind == ValueKind::VarRef && !resolved.valid());
 }
 
 constexpr const char* kBlendModes[16] = {"normal",     "multiply",    "screen",     "overlay",

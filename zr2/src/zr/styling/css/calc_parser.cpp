@@ -2,6 +2,7 @@
 
 #include "qk/math/saturate.h"
 #include "zr/styling/css/css_parser.h"
+#include "zr/styling/css/parse_helpers.h"
 
 // calc(), min(), max() and clamp() compiled into postfix programs that the
 // sheet stores and the cascade evaluates later.
@@ -97,11 +98,7 @@ bool CSSParser::parseCalcExpr(qk::SmallVector<CalcNode, 16>& out) {
         error("calc() nesting too deep");
         return false;
     }
-    struct Level {
-        int& depth;
-        explicit Level(int& d) : depth(d) { ++depth; }
-        ~Level() { --depth; }
-    } level(calcDepth_);
+    DepthGuard level(calcDepth_);
     if (!parseCalcTerm(out)) return false;
     for (;;) {
         const TokenType kind = peek().kind;

@@ -3,6 +3,7 @@
 #include "qk/math/color.h"
 #include "qk/math/color_spaces.h"
 #include "zr/styling/css/css_parser.h"
+#include "zr/styling/css/parse_helpers.h"
 
 // Colour syntax to one colour word at parse time: hex, the function forms,
 // relative colours ("from" an origin) and the colour operations.
@@ -380,11 +381,7 @@ float CSSParser::parseRelativeFactor(const RelChannels& ch, bool* percentage) {
         error("relative color nesting too deep");
         return 0;
     }
-    struct Level {
-        int& depth;
-        explicit Level(int& d) : depth(d) { ++depth; }
-        ~Level() { --depth; }
-    } level(relativeDepth_);
+    DepthGuard level(relativeDepth_);
     const Token t = peek();
     switch (t.kind) {
     case TokenType::LeftParen:
@@ -432,11 +429,7 @@ CSSValue CSSParser::parseColorMix() {
         skipToCloseParen();
         return CSSValue::color(0);
     }
-    struct Level {
-        int& depth;
-        explicit Level(int& d) : depth(d) { ++depth; }
-        ~Level() { --depth; }
-    } level(mixDepth_);
+    DepthGuard level(mixDepth_);
     // The interpolation method is accepted and ignored: mixing is on sRGB bytes.
     while (!peekIs(TokenType::Comma) && !peekIs(TokenType::RightParen) && !peekIs(TokenType::Eof))
         next();

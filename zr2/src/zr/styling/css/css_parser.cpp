@@ -1,4 +1,5 @@
 #include "zr/styling/css/css_parser.h"
+#include "zr/styling/css/parse_helpers.h"
 
 #include <cmath>
 #include <string>
@@ -285,11 +286,7 @@ CSSValue CSSParser::parseFunctionValue(std::string_view name) {
         skipFunctionBody();
         return CSSValue::invalid();
     }
-    struct DepthGuard {
-        int& depth;
-        explicit DepthGuard(int& d) : depth(d) { ++depth; }
-        ~DepthGuard() { --depth; }
-    } guard(valueDepth_);
+    DepthGuard guard(valueDepth_);
 
     auto is = [name](std::string_view n) { return equalsIgnoreCase(name, n); };
     if (is("calc") || is("min") || is("max") || is("clamp")) return parseCalcFunction(name);

@@ -93,7 +93,6 @@ private:
     uint8_t parseMediaCondition();
     bool pushMediaCondition(const MediaBranches& branches);
     void skipToEndOfBlock();
-    void skipAtRuleBlock();
     bool extractStopEasing(uint16_t first, uint16_t count, KeyframeStop& easing);
 
     // Declarations.
@@ -152,7 +151,6 @@ private:
     CSSValue parseColorMixLegacy();
     CSSValue parseColorShade(float factor);
     CSSValue parseColorAlphaOp();
-    bool parseRelativeOrigin(uint32_t& origin, bool& deferred);
     int parseColorArgument(uint32_t& color);
     CSSValue parseRelativeColor(int space);
     float parseRelativeChannel(const RelChannels& ch, float defaultValue, bool* percentage);

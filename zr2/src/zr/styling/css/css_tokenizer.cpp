@@ -294,14 +294,7 @@ Token CSSTokenizer::readUrl(const char* /*start*/) {
         t = make(TokenType::Url, start, cursor_);
         if (closed) {
             ++cursor_;
-            while (cursor_ < end_ && isWhitespace(*cursor_))
-                ++cursor_;
-            if (cursor_ < end_) {
-                if (*cursor_ == ')')
-                    ++cursor_;
-                else
-                    bad = true;
-            }
+            bad = !closeUrl();
         }
     } else {
         const char* start = cursor_;
@@ -324,18 +317,7 @@ Token CSSTokenizer::readUrl(const char* /*start*/) {
             ++cursor_;
         }
         t = make(TokenType::Url, start, cursor_);
-        if (stoppedBad) {
-            bad = true;
-        } else {
-            while (cursor_ < end_ && isWhitespace(*cursor_))
-                ++cursor_;
-            if (cursor_ < end_) {
-                if (*cursor_ == ')')
-                    ++cursor_;
-                else
-                    bad = true;
-            }
-        }
+        bad = stoppedBad || !closeUrl();
     }
     if (bad) {
         t.bad = 1;
@@ -344,6 +326,15 @@ Token CSSTokenizer::readUrl(const char* /*start*/) {
         }
     }
     return t;
+}
+
+bool CSSTokenizer::closeUrl() {
+    while (cursor_ < end_ && isWhitespace(*cursor_))
+        ++cursor_;
+    if (cursor_ >= end_) return true;
+    if (*cursor_ != ')') return false;
+    ++cursor_;
+    return true;
 }
 
 Token CSSTokenizer::readNumber(const char* start) {

@@ -71,6 +71,9 @@ private:
     Token single(TokenType kind);
     Token readIdent(const char* start);
     Token readUrl(const char* start);
+    // After a url's address: whitespace, then ")" or the end of input; false
+    // for anything else.
+    bool closeUrl();
     Token readNumber(const char* start);
     Token readString(char quote);
     Token readHash(const char* start);

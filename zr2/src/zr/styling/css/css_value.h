@@ -4,21 +4,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "zr/resource/parser/resource_id.h"
 #include "zr/styling/css/css_vocabulary.h"
 
 namespace zr::css {
 
-// Id of a name as CSS stores it: 32-bit FNV-1a over the raw bytes, each byte
-// sign-extended before the exclusive-or; the empty name is 0.
-constexpr uint32_t cssId(std::string_view text) {
-    if (text.empty()) return 0;
-    uint32_t hash = 0x811c9dc5u;
-    for (char c : text) {
-        hash ^= static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
-        hash *= 16777619u;
-    }
-    return hash;
-}
+// Id of a name as CSS stores it: the same hash as resource names, over the
+// raw bytes as written (no case folding, escapes kept).
+constexpr uint32_t cssId(std::string_view text) { return resourceId(text); }
 
 enum class ValueKind : uint8_t {
     Invalid = 0, Keyword, Integer, Number, Color, Name, Inherit, VarRef, Calc,

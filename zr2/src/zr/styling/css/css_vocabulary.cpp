@@ -128,6 +128,22 @@ int compareFolded(std::string_view input, std::string_view name) {
     return input.size() < name.size() ? -1 : 1;
 }
 
+// Binary search of a table sorted by name; nameAt(i) gives the name of row i.
+// The index of the row whose name equals the input (A-Z folded), or -1.
+template <class NameAt> long bisectFolded(size_t count, std::string_view input, NameAt nameAt) {
+    size_t low = 0, high = count;
+    while (low < high) {
+        const size_t mid = (low + high) / 2;
+        const int c = compareFolded(input, nameAt(mid));
+        if (c == 0) return long(mid);
+        if (c > 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return -1;
+}
+
 struct PropertyOrder {
     std::array<uint16_t, 107> order{};
     PropertyOrder() {
@@ -238,18 +254,11 @@ std::string_view cssUnitSuffix(CSSUnit unit) {
 
 PropertyID lookupPropertyName(std::string_view name) {
     static const PropertyOrder sorted;
-    size_t low = 0, high = 107;
-    while (low < high) {
-        size_t mid = (low + high) / 2;
-        const NameRow& r = kPropertyTable[sorted.order[mid]];
-        int c = compareFolded(name, {r.name, r.length});
-        if (c == 0) return PropertyID(r.id);
-        if (c > 0)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return kPropertyCount;
+    const long hit = bisectFolded(107, name, [](size_t i) {
+        const NameRow& r = kPropertyTable[sorted.order[i]];
+        return std::string_view(r.name, r.length);
+    });
+    return hit < 0 ? kPropertyCount : PropertyID(kPropertyTable[sorted.order[size_t(hit)]].id);
 }
 
 uint32_t lookupPseudoClass(std::string_view name) {
@@ -260,39 +269,19 @@ uint32_t lookupPseudoClass(std::string_view name) {
 
 bool lookupValueWord(std::string_view name, ValueWord& out) {
     static const ValueWordTable table;
-    size_t low = 0, high = table.rows.size();
-    while (low < high) {
-        size_t mid = (low + high) / 2;
-        int c = compareFolded(name, table.rows[mid].name);
-        if (c == 0) {
-            out = {table.rows[mid].kind, table.rows[mid].argument};
-            return true;
-        }
-        if (c > 0)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return false;
+    const long hit = bisectFolded(table.rows.size(), name, [](size_t i) { return std::string_view(table.rows[i].name); });
+    if (hit < 0) return false;
+    out = {table.rows[size_t(hit)].kind, table.rows[size_t(hit)].argument};
+    return true;
 }
 
 bool lookupNamedColor(std::string_view name, uint32_t& colorWord) {
     if (name.empty() || name.size() > 23) return false;
-    size_t low = 0, high = 148;
-    while (low < high) {
-        size_t mid = (low + high) / 2;
-        int c = compareFolded(name, kNamedColors[mid].name);
-        if (c == 0) {
-            uint32_t rgb = kNamedColors[mid].rgb;
-            colorWord = (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16 | 0xFF000000u;
-            return true;
-        }
-        if (c > 0)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return false;
+    const long hit = bisectFolded(148, name, [](size_t i) { return std::string_view(kNamedColors[i].name); });
+    if (hit < 0) return false;
+    const uint32_t rgb = kNamedColors[size_t(hit)].rgb;
+    colorWord = (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16 | 0xFF000000u;
+    return true;
 }
 
 } // namespace zr::css

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "qk/math/saturate.h"
+#include "zr/styling/css/parse_helpers.h"
 
 namespace zr::css {
 
@@ -52,8 +53,6 @@ template <class Spec> void applyKeyword(Spec& spec, std::string_view name) {
     }
 }
 
-bool isNumberToken(const Token& t) { return t.kind == TokenType::Number || t.kind == TokenType::Dimension; }
-
 float clampUnit(float v) {
     if (!(v >= 0)) return 0; // NaN too
     return v > 1 ? 1 : v;
@@ -62,7 +61,7 @@ float clampUnit(float v) {
 template <class Spec> bool cubicBezier(CSSTokenizer& tok, Spec& spec) {
     float points[4];
     for (float& p : points) {
-        if (!isNumberToken(tok.peek())) return false;
+        if (!isNumberLike(tok.peek())) return false;
         p = tok.next().number;
         if (tok.peek().kind == TokenType::Comma) tok.next();
     }
@@ -76,7 +75,7 @@ template <class Spec> bool cubicBezier(CSSTokenizer& tok, Spec& spec) {
 }
 
 template <class Spec> bool steps(CSSTokenizer& tok, Spec& spec) {
-    if (!isNumberToken(tok.peek())) return false;
+    if (!isNumberLike(tok.peek())) return false;
     int count = qk::saturateToInt(tok.next().number);
     if (count < 2) count = 1;
     if (count > 65535) count = 65535;

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "zr/styling/css/css_parser.h"
+#include "zr/styling/css/parse_helpers.h"
 
 // Box and text shadows, background-position and background-size: grammars
 // that read the whole declaration value and finish it themselves.
@@ -9,21 +10,10 @@ namespace zr::css {
 
 namespace {
 
-int16_t roundAwayClamped(float v) {
-    const float r = std::round(v);
-    if (!(r > -32768.0f)) return -32768; // NaN too
-    return r > 32767.0f ? int16_t(32767) : int16_t(r);
-}
-
 int16_t blurRadius(float v) {
     if (!(v > 0)) return 0;
     const float r = std::floor(v + 0.5f);
     return r > 32767.0f ? int16_t(32767) : int16_t(r);
-}
-
-// True when a raw value, resolved or not, waits for a variable unknown now.
-bool waitsForVariable(const CSSValue& raw, const CSSValue& resolved) {
-    return raw.isDeferred() || resolved.isDeferred() || (raw.kind == ValueKind::VarRef && !resolved.valid());
 }
 
 } // namespace
@@ -82,10 +72,10 @@ bool CSSParser::parseShadowList(bool box) {
             }
         }
         if (count >= 2) {
-            layer.offsetX = roundAwayClamped(lengths[0]);
-            layer.offsetY = roundAwayClamped(lengths[1]);
+            layer.offsetX = roundToInt16(lengths[0]);
+            layer.offsetY = roundToInt16(lengths[1]);
             layer.blur = blurRadius(lengths[2]);
-            layer.spread = box ? roundAwayClamped(lengths[3]) : int16_t(0);
+            layer.spread = box ? roundToInt16(lengths[3]) : int16_t(0);
             if (!box) layer.inset = 0;
             layers.push_back(layer);
         }

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "zr/styling/css/css_parser.h"
+#include "zr/styling/css/parse_helpers.h"
 
 // transform with its seven component slots, transform-origin, filter,
 // backdrop-filter and will-change.
@@ -15,14 +16,6 @@ constexpr float kRadToDeg = 57.295776f;
 // Slots of the transform value, in the order they are stored.
 enum TransformSlot { kRotation, kTx, kTy, kSx, kSy, kKx, kKy };
 constexpr PropertyID kTransformIds[7] = {kTransform, kTranslateX, kTranslateY, kScaleX, kScaleY, kSkewX, kSkewY};
-
-int16_t roundAwayClamped(float v) {
-    const float r = std::round(v);
-    if (!(r > -32768.0f)) return -32768;
-    return r > 32767.0f ? int16_t(32767) : int16_t(r);
-}
-
-bool isNumberLike(const Token& t) { return t.kind == TokenType::Number || t.kind == TokenType::Dimension; }
 
 } // namespace
 
@@ -218,14 +211,14 @@ bool CSSParser::parseFilter() {
                     const uint32_t before = tok_.consumedCount();
                     const CSSValue raw = parseValue();
                     const CSSValue v = resolveVarEager(raw);
-                    if (raw.isDeferred() || v.isDeferred() || (raw.kind == ValueKind::VarRef && !v.valid()))
+                    if (waitsForVariable(raw, v))
                         return deferDeclaration({kFilter, kFilterFunctions, kFilterDropShadow});
                     if (v.kind == ValueKind::Color) shadow.color = v.payload;
                     if (tok_.consumedCount() == before) next();
                 }
-                shadow.offsetX = roundAwayClamped(lengths[0]);
-                shadow.offsetY = roundAwayClamped(lengths[1]);
-                shadow.blur = lengths[2] > 0 ? roundAwayClamped(lengths[2]) : int16_t(0);
+                shadow.offsetX = roundToInt16(lengths[0]);
+                shadow.offsetY = roundToInt16(lengths[1]);
+                shadow.blur = lengths[2] > 0 ? roundToInt16(lengths[2]) : int16_t(0);
                 if (shadows.size() < kMaxFilterEntries) shadows.push_back(shadow);
             } else {
                 for (const auto& f : kAmountFunctions) {

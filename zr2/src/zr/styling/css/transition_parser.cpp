@@ -3,6 +3,7 @@
 #include "qk/math/saturate.h"
 #include "zr/styling/css/css_parser.h"
 #include "zr/styling/css/easing_keywords.h"
+#include "zr/styling/css/parse_helpers.h"
 
 // transition and animation, their longhands, into lists of specs stored in
 // the sheet; every longhand a declaration sets refers to the list.
@@ -36,7 +37,6 @@ uint32_t iterationCount(float n) {
     return uint32_t(fixed);
 }
 
-bool isNumberLike(const Token& t) { return t.kind == TokenType::Number || t.kind == TokenType::Dimension; }
 bool isSecondsOrMs(const Token& t) {
     const std::string_view unit = trailingLetters(t.view());
     return equalsIgnoreCase(unit, "s") || equalsIgnoreCase(unit, "ms");
