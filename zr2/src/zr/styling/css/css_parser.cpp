@@ -1,6 +1,7 @@
 #include "zr/styling/css/css_parser.h"
 #include "zr/styling/css/parse_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -378,10 +379,10 @@ void CSSParser::runImagePass(bool deferImages) {
             if (p.isKeyToken() && !p.negated()) ids.push_back(p.payload);
         return ids;
     };
+    // b is sorted, so that large sheets do not compare every pair.
     auto shares = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
         for (uint32_t x : a)
-            for (uint32_t y : b)
-                if (x == y) return true;
+            if (std::binary_search(b.begin(), b.end(), x)) return true;
         return false;
     };
     auto repeatOf = [&](const CSSRule& rule, bool& has) {
@@ -413,6 +414,10 @@ void CSSParser::runImagePass(bool deferImages) {
                 if (p.kind() != kPartNone) universal = false;
             if (universal) universalPlain = true;
         }
+    }
+    for (std::vector<uint32_t>* list : {&repeatingTokens, &plainTokens}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
     }
     for (const CSSRule& rule : sheet_.rules()) {
         if (rule.declarationCount == 0) continue;
