@@ -114,10 +114,20 @@ TEST_F(ConvexFill, FringeIsCentredOnTheOutlineWhicheverTheOrientation) {
             EXPECT_NEAR(std::hypot(m.positions[i + 1].x, m.positions[i + 1].y), 10 + 0.70710678f, 1e-4f);
         }
     }
-    // Collinear first points count as counter-clockwise.
-    log.clear();
-    fill({0, 0, 5, 0, 10, 0, 10, 10, 0, 10}, true);
-    EXPECT_NEAR(log.meshes[0].positions[0].y, 0.5f, 1e-5f);
+    // A clockwise polygon that starts with three collinear points still gets
+    // its fringe outside (its first corner alone cannot tell the way round).
+    for (bool clockwise : {false, true}) {
+        log.clear();
+        std::vector<float> xy = {0, 0, 5, 0, 10, 0, 10, 10, 0, 10};
+        if (clockwise) xy = {0, 10, 5, 10, 10, 10, 10, 0, 0, 0};
+        fill(xy, true);
+        const CopiedMesh& m = log.meshes.at(0);
+        for (size_t i = 0; i < m.positions.size(); i += 2) {
+            EXPECT_LT(std::hypot(m.positions[i].x - 5, m.positions[i].y - 5),
+                      std::hypot(m.positions[i + 1].x - 5, m.positions[i + 1].y - 5))
+                << clockwise << " " << i;
+        }
+    }
 }
 
 TEST_F(ConvexFill, SharpCornerOffsetStaysWithinTenHalfFringes) {

@@ -35,6 +35,14 @@ void addFringePair(Stroker* s, Vec2 p, Vec2 in, Vec2 out, float halfFringe, uint
     addVertex(s, p - offset, transparent(color));
 }
 
+// Twice the signed area (positive counter-clockwise with y up), relative to
+// the first point to keep far-away polygons precise.
+float signedArea(const Vec2* p, uint32_t count) {
+    double sum = 0.0;
+    for (uint32_t i = 1; i + 1 < count; ++i) sum += double(cross(p[i] - p[0], p[i + 1] - p[0]));
+    return float(sum);
+}
+
 // The interior fan over the inner vertices of the current mesh.
 void addInteriorFan(Stroker* s) {
     const uint32_t pairs = s->numVertices / 2;
@@ -66,8 +74,10 @@ void strokerConvexFillAA(Stroker* s, const float* xy, uint32_t count, uint32_t c
     const auto* p = reinterpret_cast<const Vec2*>(xy);
     // A restarted mesh holds two carried pairs before its first new one.
     const uint32_t cap = s->vertexCap > 6 ? s->vertexCap : 6;
-    // The first three points decide the orientation, and so which side is out.
-    const float halfFringe = cross(p[1] - p[0], p[2] - p[0]) < 0.0f ? -0.5f * s->fringeWidth : 0.5f * s->fringeWidth;
+    // The orientation decides which side is out. It is taken from the whole
+    // outline's signed area, not from the first corner alone: a polygon that
+    // starts with three collinear points has no first corner to tell.
+    const float halfFringe = signedArea(p, count) < 0.0f ? -0.5f * s->fringeWidth : 0.5f * s->fringeWidth;
     resetCounts(s);
 
     float lenSq;
