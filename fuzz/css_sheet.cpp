@@ -1,13 +1,13 @@
 // Feeds arbitrary text to the CSS parser as a whole style sheet, with a
 // style context and an import resolver that hands back slices of the same
 // input, then reads back everything the compiled sheet indexes.
+#include "zr/styling/css/css_parser.h"
+#include "zr/styling/css/style_context.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-
-#include "zr/styling/css/css_parser.h"
-#include "zr/styling/css/style_context.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ void readBack(const zr::css::StyleSheet& sheet) {
             sheet.getFilterList(index);
             sheet.getFontFeatureList(index);
             sheet.getBackgroundLayerList(index);
-            if (const GradientSpec* g = sheet.getGradient(index)) sheet.getGradientStops(g->firstStop, g->stopCount);
+            if (const GradientSpec* g = sheet.getGradient(index))
+                sheet.getGradientStops(g->firstStop, g->stopCount);
         }
     }
     for (size_t i = 0; i < sheet.keyframeRules().size(); ++i)

@@ -1,20 +1,44 @@
 // Parses arbitrary text as the value of one declaration. The first byte
 // picks the property (every name the parser dispatches on, shorthands
 // included), the rest is the value.
+#include "zr/styling/css/css_parser.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "zr/styling/css/css_parser.h"
-
 namespace {
 
-constexpr std::string_view kShorthands[] = {
-    "gap", "padding", "margin", "border-width", "border-color", "border-style", "border-radius", "background",
-    "border-image", "border", "border-top", "outline", "column-rule", "gap-rule", "scroll-fade", "text-decoration",
-    "font", "transform-origin", "transition", "transition-property", "transition-timing-function", "animation",
-    "animation-name", "animation-duration", "animation-timing-function", "animation-iteration-count",
-    "animation-direction", "animation-fill-mode", "animation-play-state", "--custom"};
+constexpr std::string_view kShorthands[] = {"gap",
+                                            "padding",
+                                            "margin",
+                                            "border-width",
+                                            "border-color",
+                                            "border-style",
+                                            "border-radius",
+                                            "background",
+                                            "border-image",
+                                            "border",
+                                            "border-top",
+                                            "outline",
+                                            "column-rule",
+                                            "gap-rule",
+                                            "scroll-fade",
+                                            "text-decoration",
+                                            "font",
+                                            "transform-origin",
+                                            "transition",
+                                            "transition-property",
+                                            "transition-timing-function",
+                                            "animation",
+                                            "animation-name",
+                                            "animation-duration",
+                                            "animation-timing-function",
+                                            "animation-iteration-count",
+                                            "animation-direction",
+                                            "animation-fill-mode",
+                                            "animation-play-state",
+                                            "--custom"};
 
 } // namespace
 

@@ -7,14 +7,13 @@
 // functions), used for the comparison, and one with custom properties and
 // var() in place of the named colours, which only our parser reads.
 
-#include <gtk/gtk.h>
-
-#include <cstdio>
-#include <string>
-
 #include "common/ratio.h"
 #include "common/ratio_reporter.h"
 #include "zr/styling/css/css_parser.h"
+
+#include <cstdio>
+#include <gtk/gtk.h>
+#include <string>
 
 namespace {
 
@@ -36,14 +35,15 @@ std::string generateSheet(bool useVar) {
     if (useVar) css += " }\n";
     for (int i = 0; css.size() < 500 * 1024; ++i) {
         const std::string c1 = colorRef(i, useVar), c2 = colorRef(i * 7 + 3, useVar);
-        std::snprintf(buffer, sizeof buffer, ".panel-%d > .row-%d .cell-%d:hover, #item-%d ~ label.tag-%d", i % 97,
-                      i % 31, i, i % 503, i % 13);
+        std::snprintf(buffer, sizeof buffer, ".panel-%d > .row-%d .cell-%d:hover, #item-%d ~ label.tag-%d",
+                      i % 97, i % 31, i, i % 503, i % 13);
         css += buffer;
         css += " {\n  margin: " + std::to_string(i % 9) + "px " + std::to_string(i % 5) + "px;\n";
         css += "  padding: 1px 2px 3px 4px;\n";
         css += "  border: 1px solid " + c1 + ";\n";
         css += "  border-radius: " + std::to_string(i % 6) + "px;\n";
-        css += "  background-image: linear-gradient(to right, " + c1 + ", alpha(" + c2 + ", 0.5) 50%, #ffffff);\n";
+        css += "  background-image: linear-gradient(to right, " + c1 + ", alpha(" + c2 +
+               ", 0.5) 50%, #ffffff);\n";
         css += "  box-shadow: inset 0 1px 2px rgba(0, 0, 0, 0.5), 0 0 3px " + c2 + ";\n";
         css += "  color: shade(" + c1 + ", 1.2);\n";
         css += "  transition: opacity 200ms ease-in, color 1s linear;\n";
@@ -70,7 +70,9 @@ void parseOurs(const std::string& text) {
 
 int gGtkErrors = 0;
 
-void onGtkError(GtkCssProvider*, GtkCssSection*, GError*, gpointer) { ++gGtkErrors; }
+void onGtkError(GtkCssProvider*, GtkCssSection*, GError*, gpointer) {
+    ++gGtkErrors;
+}
 
 void parseGtk(const std::string& text) {
     GtkCssProvider* provider = gtk_css_provider_new();

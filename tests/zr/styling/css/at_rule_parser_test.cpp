@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
+#include "css_test_util.h"
 
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "css_test_util.h"
 
 namespace zr::css {
 namespace {
@@ -42,7 +41,8 @@ TEST(MediaQueries, FeaturesBecomeConditionWords) {
         {"(prefers-color-scheme: dark) and (prefers-contrast: more) and (prefers-contrast: less)", {}},
     };
     for (const Case& c : cases) {
-        auto sheet = test::parseSheet(std::string("@media ") + c.query + " { a { width: 1px } } b { width: 2px }");
+        auto sheet =
+            test::parseSheet(std::string("@media ") + c.query + " { a { width: 1px } } b { width: 2px }");
         std::vector<uint16_t> expected = c.media;
         expected.push_back(0);
         EXPECT_EQ(mediaOf(*sheet), expected) << c.query;
@@ -50,7 +50,8 @@ TEST(MediaQueries, FeaturesBecomeConditionWords) {
 }
 
 TEST(MediaQueries, OrListsNegationAndNesting) {
-    auto negated = test::parseSheet("@media not (prefers-color-scheme: dark) and (prefers-contrast: more) { a { width: 1px } }");
+    auto negated = test::parseSheet(
+        "@media not (prefers-color-scheme: dark) and (prefers-contrast: more) { a { width: 1px } }");
     ASSERT_EQ(negated->rules().size(), 1u);
     const uint16_t media = negated->rules()[0].media;
     ASSERT_TRUE(media & 0x8000);
@@ -58,7 +59,8 @@ TEST(MediaQueries, OrListsNegationAndNesting) {
                                     negated->getMediaOrList(media & 0x7FFF).end()),
               (std::vector<uint16_t>{0x42, 0x43}));
 
-    auto orList = test::parseSheet("@media (prefers-contrast: more), (prefers-reduced-motion: reduce) { a { width: 1px } }");
+    auto orList = test::parseSheet(
+        "@media (prefers-contrast: more), (prefers-reduced-motion: reduce) { a { width: 1px } }");
     auto list = orList->getMediaOrList(orList->rules()[0].media & 0x7FFF);
     EXPECT_EQ(std::vector<uint16_t>(list.begin(), list.end()), (std::vector<uint16_t>{3, 5}));
 
@@ -66,8 +68,9 @@ TEST(MediaQueries, OrListsNegationAndNesting) {
                                    " a { width: 1px } } b { width: 2px } } c { width: 3px }");
     EXPECT_EQ(mediaOf(*nested), (std::vector<uint16_t>{0x0402, 0x02, 0}));
 
-    auto cannot = test::parseSheet("@media (prefers-contrast: more), (prefers-contrast: less) {"
-                                   " @media (prefers-color-scheme: dark) { a { width: 1px } } b { width: 2px } }");
+    auto cannot =
+        test::parseSheet("@media (prefers-contrast: more), (prefers-contrast: less) {"
+                         " @media (prefers-color-scheme: dark) { a { width: 1px } } b { width: 2px } }");
     ASSERT_EQ(cannot->rules().size(), 1u);
     EXPECT_EQ(test::valueOf(*cannot, kWidth), test::px(2));
 
@@ -99,8 +102,9 @@ TEST(Imports, ImportedRulesTakeTheirPlaceInSourceOrder) {
     Files files;
     files.texts["a.css"] = ".imported { width: 1px }";
     CSSParseInfo info;
-    auto sheet = test::parseSheet(".first { width: 0px } @import url(a.css); @import \"a.css\"; .last { width: 2px }",
-                                  nullptr, &Files::resolve, &files, &info);
+    auto sheet =
+        test::parseSheet(".first { width: 0px } @import url(a.css); @import \"a.css\"; .last { width: 2px }",
+                         nullptr, &Files::resolve, &files, &info);
     EXPECT_EQ(files.asked, (std::vector<std::string>{"a.css"}));
     ASSERT_EQ(sheet->rules().size(), 3u);
     EXPECT_EQ(sheet->findByClass(cssId("imported"))[0].rule, 1);
@@ -112,8 +116,8 @@ TEST(Imports, CyclesMissingFilesAndMedia) {
     Files files;
     files.texts["self.css"] = "@import 'self.css'; .s { width: 1px }";
     for (int i = 0; i < 20; ++i)
-        files.texts["c" + std::to_string(i) + ".css"] = "@import 'c" + std::to_string(i + 1) + ".css'; .c" +
-                                                        std::to_string(i) + " { width: 1px }";
+        files.texts["c" + std::to_string(i) + ".css"] =
+            "@import 'c" + std::to_string(i + 1) + ".css'; .c" + std::to_string(i) + " { width: 1px }";
     auto self = test::parseSheet("@import 'self.css';", nullptr, &Files::resolve, &files);
     EXPECT_EQ(self->rules().size(), 1u);
     EXPECT_TRUE(self->errors().empty());
@@ -123,15 +127,17 @@ TEST(Imports, CyclesMissingFilesAndMedia) {
     EXPECT_EQ(chain->rules().size(), 16u);
 
     files.asked.clear();
-    auto missing = test::parseSheet("@import 'gone.css'; @import 'never.css' print; @import; @import url(a b);",
-                                    nullptr, &Files::resolve, &files);
+    auto missing =
+        test::parseSheet("@import 'gone.css'; @import 'never.css' print; @import; @import url(a b);", nullptr,
+                         &Files::resolve, &files);
     EXPECT_EQ(files.asked, (std::vector<std::string>{"gone.css"}));
     EXPECT_TRUE(test::hasError(*missing, "@import target could not be resolved"));
     EXPECT_TRUE(test::hasError(*missing, "Expected url() or string after @import"));
     EXPECT_TRUE(test::hasError(*missing, "Bad string/url token in @import"));
 
     files.texts["dark.css"] = "a { width: 1px }";
-    auto dark = test::parseSheet("@import 'dark.css' (prefers-color-scheme: dark);", nullptr, &Files::resolve, &files);
+    auto dark = test::parseSheet("@import 'dark.css' (prefers-color-scheme: dark);", nullptr, &Files::resolve,
+                                 &files);
     ASSERT_EQ(dark->rules().size(), 1u);
     EXPECT_EQ(dark->rules()[0].media, 2);
 
@@ -141,8 +147,9 @@ TEST(Imports, CyclesMissingFilesAndMedia) {
 }
 
 TEST(Keyframes, StopsAreSortedAndClamped) {
-    auto sheet = test::parseSheet("@keyframes spin { to { opacity: 1 } 50%, { opacity: 0.5 } from { opacity: 0 }"
-                                  " 120% { opacity: 2 } 0 { width: 1px } bad { x: 1 } }");
+    auto sheet =
+        test::parseSheet("@keyframes spin { to { opacity: 1 } 50%, { opacity: 0.5 } from { opacity: 0 }"
+                         " 120% { opacity: 2 } 0 { width: 1px } bad { x: 1 } }");
     const KeyframeRule* rule = sheet->getKeyframesByName(cssId("spin"));
     ASSERT_NE(rule, nullptr);
     auto stops = sheet->getKeyframeStops(uint16_t(rule - sheet->keyframeRules().data()));

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "css_test_util.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "css_test_util.h"
 
 namespace zr::css {
 namespace {
@@ -21,7 +20,8 @@ std::vector<CSSValue> values(const StyleSheet& sheet, std::initializer_list<Prop
 
 TEST(BoxShorthands, FourSidesExpand) {
     const auto margins = {kMarginTop, kMarginRight, kMarginBottom, kMarginLeft};
-    const auto radii = {kBorderTopLeftRadius, kBorderTopRightRadius, kBorderBottomRightRadius, kBorderBottomLeftRadius};
+    const auto radii = {kBorderTopLeftRadius, kBorderTopRightRadius, kBorderBottomRightRadius,
+                        kBorderBottomLeftRadius};
     struct Case {
         const char* body;
         std::initializer_list<PropertyID> ids;
@@ -35,11 +35,15 @@ TEST(BoxShorthands, FourSidesExpand) {
         {"border-width: thin medium thick",
          {kBorderTopWidth, kBorderRightWidth, kBorderBottomWidth, kBorderLeftWidth},
          {px(1), px(3), px(5), px(3)}},
-        {"padding: var(--p)", {kPaddingTop, kPaddingLeft}, {CSSValue::varRef(cssId("--p"), 0), CSSValue::varRef(cssId("--p"), 0)}},
+        {"padding: var(--p)",
+         {kPaddingTop, kPaddingLeft},
+         {CSSValue::varRef(cssId("--p"), 0), CSSValue::varRef(cssId("--p"), 0)}},
         {"padding: rgb(from var(--c) r g b)", {kPaddingTop, kPaddingLeft}, {kw(kKwUnset), kw(kKwUnset)}},
         {"border-radius: 10px / 5px", radii, {px(5), px(5), px(5), px(5)}},
         {"border-radius: 10px / 20px", radii, {px(10), px(10), px(10), px(10)}},
-        {"border-radius: 10px / 0", radii, {CSSValue::integer(0), CSSValue::integer(0), CSSValue::integer(0), CSSValue::integer(0)}},
+        {"border-radius: 10px / 0",
+         radii,
+         {CSSValue::integer(0), CSSValue::integer(0), CSSValue::integer(0), CSSValue::integer(0)}},
         {"border-radius: 10px / 5%", radii, {px(10), px(10), px(10), px(10)}},
         {"border-radius: 10px 20px / 5px", radii, {px(5), px(5), px(5), px(5)}},
         {"gap: 4px", {kRowGap, kColumnGap}, {px(4), px(4)}},
@@ -58,14 +62,15 @@ TEST(BoxShorthands, Errors) {
     struct Case {
         const char* body;
         const char* message;
-    } cases[] = {{"margin: thin", "Expected 1-4 values"},
-                 {"margin: ;", "Expected 1-4 values"},
-                 {"border-radius: 4px /", "Expected 1-4 values"},
-                 {"border-radius: 4px / red", "Expected 1-4 values"},
-                 {"gap: )", "Expected 1-2 values for gap"},
-                 {"background-position-x: red", "background-position expects a length, percentage or keyword"},
-                 {"border-image: url(b.png) 30 / 1em", "border-image-width needs an absolute length unit"},
-                 {"border-image: url(b.png) 30 / 1 / 2em", "border-image-outset needs an absolute length unit"}};
+    } cases[] = {
+        {"margin: thin", "Expected 1-4 values"},
+        {"margin: ;", "Expected 1-4 values"},
+        {"border-radius: 4px /", "Expected 1-4 values"},
+        {"border-radius: 4px / red", "Expected 1-4 values"},
+        {"gap: )", "Expected 1-2 values for gap"},
+        {"background-position-x: red", "background-position expects a length, percentage or keyword"},
+        {"border-image: url(b.png) 30 / 1em", "border-image-width needs an absolute length unit"},
+        {"border-image: url(b.png) 30 / 1 / 2em", "border-image-outset needs an absolute length unit"}};
     for (const Case& c : cases) {
         auto sheet = test::parseBlock(c.body);
         EXPECT_TRUE(test::hasError(*sheet, c.message)) << c.body;
@@ -76,7 +81,8 @@ TEST(BoxShorthands, Errors) {
 TEST(BackgroundLayers, ImagesGradientsAndBlendModes) {
     auto urls = test::parseBlock("background-image: url(a.png), url(b.png), url(c.png)");
     EXPECT_EQ(test::valueOf(*urls, kBackgroundImage), CSSValue::name(cssId("a.png")));
-    auto layers = urls->getBackgroundLayerList(uint16_t(test::valueOf(*urls, kBackgroundExtraLayers).payload));
+    auto layers =
+        urls->getBackgroundLayerList(uint16_t(test::valueOf(*urls, kBackgroundExtraLayers).payload));
     ASSERT_EQ(layers.size(), 2u);
     EXPECT_EQ(layers[1].image, cssId("c.png"));
     EXPECT_EQ(test::valueOf(*urls, kBackgroundGradient), kw(kKwNone));
@@ -85,7 +91,8 @@ TEST(BackgroundLayers, ImagesGradientsAndBlendModes) {
     for (int i = 1; i < 300; ++i)
         many += ", url(" + std::to_string(i) + ")";
     auto capped = test::parseBlock(many);
-    EXPECT_EQ(capped->getBackgroundLayerList(uint16_t(test::valueOf(*capped, kBackgroundExtraLayers).payload)).size(),
+    EXPECT_EQ(capped->getBackgroundLayerList(uint16_t(test::valueOf(*capped, kBackgroundExtraLayers).payload))
+                  .size(),
               255u);
 
     auto none = test::parseBlock("background-image: none");
@@ -93,10 +100,12 @@ TEST(BackgroundLayers, ImagesGradientsAndBlendModes) {
     EXPECT_EQ(test::valueOf(*none, kBackgroundGradient), kw(kKwNone));
     EXPECT_EQ(test::valueOf(*none, kBackgroundExtraLayers), CSSValue::integer(kNoIndex));
 
-    EXPECT_EQ(test::declValue("background-blend-mode", "multiply, screen", kBackgroundBlendMode), CSSValue::integer(0x21));
+    EXPECT_EQ(test::declValue("background-blend-mode", "multiply, screen", kBackgroundBlendMode),
+              CSSValue::integer(0x21));
     EXPECT_EQ(test::declValue("background-blend-mode", "a b c d e f g h luminosity", kBackgroundBlendMode),
               CSSValue::integer(0));
-    EXPECT_EQ(test::declValue("background-blend-mode", "normal normal normal normal normal normal normal luminosity",
+    EXPECT_EQ(test::declValue("background-blend-mode",
+                              "normal normal normal normal normal normal normal luminosity",
                               kBackgroundBlendMode),
               CSSValue::integer(int32_t(0xF0000000u)));
     EXPECT_EQ(test::declValue("background-position-y", "20", kBackgroundPositionY), px(20));
@@ -104,9 +113,9 @@ TEST(BackgroundLayers, ImagesGradientsAndBlendModes) {
 }
 
 TEST(BackgroundShorthand, FillsEveryLonghand) {
-    const auto all = {kBackgroundColor, kBackgroundImage, kBackgroundRepeat, kBackgroundPositionX, kBackgroundPositionY,
-                      kBackgroundGradient, kBackgroundExtraLayers, kBackgroundSize, kBackgroundSizeY, kBackgroundClip,
-                      kBackgroundOrigin};
+    const auto all = {kBackgroundColor,     kBackgroundImage,    kBackgroundRepeat,      kBackgroundPositionX,
+                      kBackgroundPositionY, kBackgroundGradient, kBackgroundExtraLayers, kBackgroundSize,
+                      kBackgroundSizeY,     kBackgroundClip,     kBackgroundOrigin};
     auto red = test::parseBlock("background: red");
     EXPECT_EQ(values(*red, all),
               (std::vector<CSSValue>{CSSValue::color(test::rgba(255, 0, 0)), kw(kKwNone), kw(kKwRepeat),
@@ -137,7 +146,8 @@ TEST(BackgroundShorthand, FillsEveryLonghand) {
 
 TEST(BorderImage, SlicesWidthsAndOutsets) {
     auto sheet = test::parseBlock("border-image: url(b.png) 30 fill / 2 / 1px round");
-    const BorderImageSpec* spec = sheet->getBorderImage(uint16_t(test::valueOf(*sheet, kBorderImage).payload));
+    const BorderImageSpec* spec =
+        sheet->getBorderImage(uint16_t(test::valueOf(*sheet, kBorderImage).payload));
     ASSERT_NE(spec, nullptr);
     EXPECT_EQ(spec->image, cssId("b.png"));
     for (int i = 0; i < 4; ++i) {
@@ -152,7 +162,8 @@ TEST(BorderImage, SlicesWidthsAndOutsets) {
     EXPECT_EQ(spec->widthKinds, 0x55);
 
     auto bare = test::parseBlock("border-image: url(b.png)");
-    const BorderImageSpec* defaults = bare->getBorderImage(uint16_t(test::valueOf(*bare, kBorderImage).payload));
+    const BorderImageSpec* defaults =
+        bare->getBorderImage(uint16_t(test::valueOf(*bare, kBorderImage).payload));
     ASSERT_NE(defaults, nullptr);
     EXPECT_FLOAT_EQ(defaults->slice[2], 100);
     EXPECT_EQ(defaults->slicePercentMask, 0xF);

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
+#include "css_test_util.h"
 
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "css_test_util.h"
 
 namespace zr::css {
 namespace {
@@ -19,8 +18,12 @@ struct Node {
     float value;
 };
 
-Node v(uint8_t unit, uint8_t kind, float value) { return {kCalcValue, unit, kind, 0, value}; }
-Node op(CalcOp o, uint8_t count = 0) { return {o, 0, 0, count, 0}; }
+Node v(uint8_t unit, uint8_t kind, float value) {
+    return {kCalcValue, unit, kind, 0, value};
+}
+Node op(CalcOp o, uint8_t count = 0) {
+    return {o, 0, 0, count, 0};
+}
 
 std::vector<CalcNode> compile(const std::string& expr, std::unique_ptr<StyleSheet>& sheet) {
     sheet = test::parseBlock("width:" + expr);
@@ -41,7 +44,8 @@ TEST(CalcExpressions, CompileToPostfixPrograms) {
         const char* expr;
         std::vector<Node> nodes;
     } cases[] = {
-        {"calc(100% - 10px)", {v(kUnitPercent, kCalcPercentage, 100), v(kUnitPx, kCalcNumber, 10), op(kCalcSubtract)}},
+        {"calc(100% - 10px)",
+         {v(kUnitPercent, kCalcPercentage, 100), v(kUnitPx, kCalcNumber, 10), op(kCalcSubtract)}},
         {"calc(2 * 3.5em)", {v(0, kCalcInteger, 2), v(kUnitEm, kCalcNumber, 3.5f), op(kCalcMultiply)}},
         {"calc(1px + 2px * 3)",
          {v(kUnitPx, kCalcNumber, 1), v(kUnitPx, kCalcNumber, 2), v(0, kCalcInteger, 3), op(kCalcMultiply),
@@ -55,7 +59,8 @@ TEST(CalcExpressions, CompileToPostfixPrograms) {
         {"calc(1q)", {v(kUnitPx, kCalcNumber, 0.9448819f)}},
         {"calc(2REM)", {v(kUnitRem, kCalcNumber, 2)}},
         {"max(1px, 2px, 3px)",
-         {v(kUnitPx, kCalcNumber, 1), v(kUnitPx, kCalcNumber, 2), v(kUnitPx, kCalcNumber, 3), op(kCalcMax, 3)}},
+         {v(kUnitPx, kCalcNumber, 1), v(kUnitPx, kCalcNumber, 2), v(kUnitPx, kCalcNumber, 3),
+          op(kCalcMax, 3)}},
         {"min(5px)", {v(kUnitPx, kCalcNumber, 5), op(kCalcMin, 1)}},
         {"clamp(1px, 50%, 3px)",
          {v(kUnitPx, kCalcNumber, 1), v(kUnitPercent, kCalcPercentage, 50), v(kUnitPx, kCalcNumber, 3),
@@ -76,7 +81,8 @@ TEST(CalcExpressions, CompileToPostfixPrograms) {
             EXPECT_EQ(nodes[i].argCount, e.count) << c.expr << " node " << i;
             if (e.op != kCalcValue) continue;
             EXPECT_EQ(nodes[i].operandKind, e.kind) << c.expr << " node " << i;
-            const float got = e.kind == kCalcInteger ? float(int32_t(nodes[i].value)) : asFloat(nodes[i].value);
+            const float got =
+                e.kind == kCalcInteger ? float(int32_t(nodes[i].value)) : asFloat(nodes[i].value);
             EXPECT_FLOAT_EQ(got, e.value) << c.expr << " node " << i;
         }
     }

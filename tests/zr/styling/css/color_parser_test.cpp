@@ -1,13 +1,15 @@
-#include <gtest/gtest.h>
-
 #include "css_test_util.h"
+
+#include <gtest/gtest.h>
 
 namespace zr::css {
 namespace {
 
 using test::rgba;
 
-CSSValue colorOf(const std::string& value) { return test::declValue("color", value, kColor); }
+CSSValue colorOf(const std::string& value) {
+    return test::declValue("color", value, kColor);
+}
 
 struct ColorCase {
     const char* text;

@@ -1,11 +1,9 @@
+#include "css_test_util.h"
 #include "zr/styling/css/css_parser.h"
+#include "zr/styling/css/style_context.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
-
-#include "css_test_util.h"
-#include "zr/styling/css/style_context.h"
 
 namespace zr::css {
 namespace {
@@ -103,7 +101,8 @@ TEST(CSSParser, VariablesResolveThroughFallbacksAndStopAtCycles) {
         bool cycleError;
     } cases[] = {
         {"--a: red; color: rgb(from var(--a) r g b)", CSSValue::color(test::rgba(255, 0, 0)), false},
-        {"--a: var(--b); --b: blue; color: mix(var(--a), var(--a))", CSSValue::color(test::rgba(0, 0, 255)), false},
+        {"--a: var(--b); --b: blue; color: mix(var(--a), var(--a))", CSSValue::color(test::rgba(0, 0, 255)),
+         false},
         {"color: mix(var(--none, green), var(--none, green))", CSSValue::color(test::rgba(0, 128, 0)), false},
         {"--a: var(--b); --b: var(--a); color: mix(var(--a), red)", test::kw(kKwUnset), true},
         {"color: var(--x)", CSSValue::varRef(cssId("--x"), 0), false},
@@ -111,7 +110,8 @@ TEST(CSSParser, VariablesResolveThroughFallbacksAndStopAtCycles) {
     for (const Case& c : cases) {
         auto sheet = test::parseBlock(c.body);
         EXPECT_EQ(test::valueOf(*sheet, kColor), c.color) << c.body;
-        EXPECT_EQ(test::hasError(*sheet, "Cyclic or too deeply nested var() reference"), c.cycleError) << c.body;
+        EXPECT_EQ(test::hasError(*sheet, "Cyclic or too deeply nested var() reference"), c.cycleError)
+            << c.body;
     }
     auto fallback = test::parseBlock("color: var(--x, blue)");
     const CSSValue ref = test::valueOf(*fallback, kColor);
@@ -128,7 +128,8 @@ TEST(CSSParser, ContextVariablesResolveAndAreReported) {
     StyleContext context;
     context.variables.set(cssId("--accent"), CSSValue::color(test::rgba(1, 2, 3)), 0);
     CSSParseInfo info;
-    auto sheet = test::parseSheet("a { color: mix(var(--accent), var(--accent)) }", &context, nullptr, nullptr, &info);
+    auto sheet =
+        test::parseSheet("a { color: mix(var(--accent), var(--accent)) }", &context, nullptr, nullptr, &info);
     EXPECT_EQ(test::valueOf(*sheet, kColor), CSSValue::color(test::rgba(1, 2, 3)));
     EXPECT_EQ(info.usesContextVariables, 1);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "zr/styling/css/css_parser.h"
+#include "zr/styling/css/style_sheet.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "zr/styling/css/css_parser.h"
-#include "zr/styling/css/style_sheet.h"
 
 namespace zr::css::test {
 
@@ -59,9 +59,17 @@ constexpr uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
     return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
 }
 
-inline CSSValue px(int v) { return CSSValue::integer(v, kUnitPx); }
-inline CSSValue pxf(float v) { return CSSValue::number(v, kUnitPx); }
-inline CSSValue pct(float v) { return CSSValue::number(v, kUnitPercent); }
-inline CSSValue kw(CSSKeyword k) { return CSSValue::keyword(k); }
+inline CSSValue px(int v) {
+    return CSSValue::integer(v, kUnitPx);
+}
+inline CSSValue pxf(float v) {
+    return CSSValue::number(v, kUnitPx);
+}
+inline CSSValue pct(float v) {
+    return CSSValue::number(v, kUnitPercent);
+}
+inline CSSValue kw(CSSKeyword k) {
+    return CSSValue::keyword(k);
+}
 
 } // namespace zr::css::test

@@ -1,11 +1,9 @@
 #include "zr/styling/css/css_tokenizer.h"
+#include "zr/styling/css/token_transaction.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
-
-#include "zr/styling/css/token_transaction.h"
 
 namespace zr::css {
 namespace {
@@ -45,14 +43,15 @@ TEST(CSSTokenizer, CutsTextIntoTokens) {
         {"1e+", {{T::Dimension, "1e"}, {T::Plus, "+"}}},
         {"5-3", {{T::Number, "5"}, {T::Number, "-3"}}},
         {"5--x", {{T::Dimension, "5--x"}}},
-        {"#fff # @media @1", {{T::Hash, "fff"}, {T::Delim, "#"}, {T::AtKeyword, "media"}, {T::Delim, "@"},
-                              {T::Number, "1"}}},
+        {"#fff # @media @1",
+         {{T::Hash, "fff"}, {T::Delim, "#"}, {T::AtKeyword, "media"}, {T::Delim, "@"}, {T::Number, "1"}}},
         {"foo( \\66oo", {{T::Function, "foo"}, {T::Ident, "\\66oo"}}},
-        {"a>b+c~d*=!;:,{}[]()/", {{T::Ident, "a"},     {T::Greater, ">"},  {T::Ident, "b"},       {T::Plus, "+"},
-                                 {T::Ident, "c"},     {T::Tilde, "~"},    {T::Ident, "d"},       {T::Star, "*"},
-                                 {T::Equals, "="},    {T::Bang, "!"},     {T::Semicolon, ";"},   {T::Colon, ":"},
-                                 {T::Comma, ","},     {T::LeftBrace, "{"}, {T::RightBrace, "}"}, {T::LeftBracket, "["},
-                                 {T::RightBracket, "]"}, {T::LeftParen, "("}, {T::RightParen, ")"}, {T::Slash, "/"}}},
+        {"a>b+c~d*=!;:,{}[]()/",
+         {{T::Ident, "a"},        {T::Greater, ">"},   {T::Ident, "b"},      {T::Plus, "+"},
+          {T::Ident, "c"},        {T::Tilde, "~"},     {T::Ident, "d"},      {T::Star, "*"},
+          {T::Equals, "="},       {T::Bang, "!"},      {T::Semicolon, ";"},  {T::Colon, ":"},
+          {T::Comma, ","},        {T::LeftBrace, "{"}, {T::RightBrace, "}"}, {T::LeftBracket, "["},
+          {T::RightBracket, "]"}, {T::LeftParen, "("}, {T::RightParen, ")"}, {T::Slash, "/"}}},
         {"50% 'q' <", {{T::Percentage, "50%"}, {T::String, "q"}, {T::Delim, "<"}}},
     };
     for (const Case& c : cases)
@@ -66,9 +65,14 @@ TEST(CSSTokenizer, ReadsNumbersWithSignFractionAndExponent) {
         float number;
         bool isFloat;
     } cases[] = {
-        {"-5", T::Number, -5, false},        {"+.5", T::Number, 0.5f, true},   {"-.5e1", T::Number, -5, true},
-        {"1e3", T::Number, 1000, true},      {"1em", T::Dimension, 1, false}, {"1e400", T::Number, 3.4028235e38f, true},
-        {"1e-50", T::Number, 0, true},       {"50%", T::Percentage, 50, false},
+        {"-5", T::Number, -5, false},
+        {"+.5", T::Number, 0.5f, true},
+        {"-.5e1", T::Number, -5, true},
+        {"1e3", T::Number, 1000, true},
+        {"1em", T::Dimension, 1, false},
+        {"1e400", T::Number, 3.4028235e38f, true},
+        {"1e-50", T::Number, 0, true},
+        {"50%", T::Percentage, 50, false},
         {"123456789012345678901234567890", T::Number, 1.2345679e29f, false},
     };
     for (const Case& c : cases) {
@@ -88,14 +92,10 @@ TEST(CSSTokenizer, UrlsAndStringsMarkBadInput) {
         bool bad;
         std::string rest; // what the next token is
     } cases[] = {
-        {"URL(x)", T::Url, "x", false, ""},
-        {"url( \"a b\" )z", T::Url, "a b", false, "z"},
-        {"url(a b)z", T::Url, "a", true, "z"},
-        {"url(a", T::Url, "a", false, ""},
-        {"url(a(b)z", T::Url, "a", true, "z"},
-        {"\"abc\nz", T::String, "abc", true, "z"},
-        {"\"abc", T::String, "abc", false, ""},
-        {"'a\\'b'", T::String, "a\\'b", false, ""},
+        {"URL(x)", T::Url, "x", false, ""},     {"url( \"a b\" )z", T::Url, "a b", false, "z"},
+        {"url(a b)z", T::Url, "a", true, "z"},  {"url(a", T::Url, "a", false, ""},
+        {"url(a(b)z", T::Url, "a", true, "z"},  {"\"abc\nz", T::String, "abc", true, "z"},
+        {"\"abc", T::String, "abc", false, ""}, {"'a\\'b'", T::String, "a\\'b", false, ""},
     };
     for (const Case& c : cases) {
         CSSTokenizer tok(c.source);
@@ -122,7 +122,8 @@ TEST(CSSTokenizer, WhitespaceFlagIgnoresComments) {
 }
 
 TEST(CSSTokenizer, ByteOrderMarkIsSkippedButCountsInOffsets) {
-    CSSTokenizer tok("\xEF\xBB\xBF" "ab");
+    CSSTokenizer tok("\xEF\xBB\xBF"
+                     "ab");
     Token t = tok.next();
     EXPECT_EQ(t.view(), "ab");
     EXPECT_EQ(tok.offset(), 5u);

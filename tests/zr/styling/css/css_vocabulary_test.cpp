@@ -1,11 +1,9 @@
+#include "css_test_util.h"
 #include "zr/styling/css/css_vocabulary.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 #include <string>
-
-#include "css_test_util.h"
 
 namespace zr::css {
 namespace {
@@ -29,8 +27,8 @@ TEST(CSSVocabulary, PropertyNamesPreferTheFirstRowOfAnId) {
         PropertyID id;
         const char* name;
     } cases[] = {{kFontFeatureSettings, "font-feature-settings"}, {kPrefWidth, "pref-width"},
-                 {kBackgroundSizeY, "-zr-background-size-y"},   {kCaretColor, "caret-color"},
-                 {kAnimationPlayState, "animation-play-state"},  {kPaddingTop, "padding-top"}};
+                 {kBackgroundSizeY, "-zr-background-size-y"},     {kCaretColor, "caret-color"},
+                 {kAnimationPlayState, "animation-play-state"},   {kPaddingTop, "padding-top"}};
     for (const Case& c : cases)
         EXPECT_EQ(cssPropertyName(c.id), c.name);
     EXPECT_EQ(cssPropertyName(kPropertyCount).data(), nullptr);
@@ -40,9 +38,15 @@ TEST(CSSVocabulary, PropertyLookupFoldsCaseAndNeedsExactLength) {
     struct Case {
         const char* name;
         PropertyID id;
-    } cases[] = {{"Padding-Top", kPaddingTop}, {"COLOR", kColor},          {"padding-topx", kPropertyCount},
-                 {"font-variant-", kPropertyCount}, {"--icon-color", kIconColor}, {"font-variant-emoji", kFontFeatureSettings},
-                 {"transition-property", kPropertyCount}, {"", kPropertyCount}, {"z-index", kZIndex}};
+    } cases[] = {{"Padding-Top", kPaddingTop},
+                 {"COLOR", kColor},
+                 {"padding-topx", kPropertyCount},
+                 {"font-variant-", kPropertyCount},
+                 {"--icon-color", kIconColor},
+                 {"font-variant-emoji", kFontFeatureSettings},
+                 {"transition-property", kPropertyCount},
+                 {"", kPropertyCount},
+                 {"z-index", kZIndex}};
     for (const Case& c : cases)
         EXPECT_EQ(lookupPropertyName(c.name), c.id) << c.name;
 }

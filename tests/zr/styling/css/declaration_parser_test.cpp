@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "css_test_util.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zr::css {
 namespace {

@@ -1,8 +1,7 @@
+#include "css_test_util.h"
 #include "zr/styling/css/easing_keywords.h"
 
 #include <gtest/gtest.h>
-
-#include "css_test_util.h"
 
 namespace zr::css {
 namespace {
@@ -20,10 +19,14 @@ TEST(EasingKeywords, KeywordsSetTheEasingFields) {
         const char* name;
         uint8_t kind;
         float x1, y1, x2, y2;
-    } cases[] = {{"EASE-IN", kEasingCubicBezier, 0.42f, 0, 1, 1},  {"ease", kEasingCubicBezier, 0.25f, 0.1f, 0.25f, 1},
-                 {"ease-out", kEasingCubicBezier, 0, 0, 0.58f, 1}, {"ease-in-out", kEasingCubicBezier, 0.42f, 0, 0.58f, 1},
-                 {"step-start", kEasingStepStart, 9, 9, 9, 9},     {"step-end", kEasingStepEnd, 9, 9, 9, 9},
-                 {"linear", kEasingPreset, 9, 9, 9, 9},            {"bounce", kEasingPreset, 9, 9, 9, 9}};
+    } cases[] = {{"EASE-IN", kEasingCubicBezier, 0.42f, 0, 1, 1},
+                 {"ease", kEasingCubicBezier, 0.25f, 0.1f, 0.25f, 1},
+                 {"ease-out", kEasingCubicBezier, 0, 0, 0.58f, 1},
+                 {"ease-in-out", kEasingCubicBezier, 0.42f, 0, 0.58f, 1},
+                 {"step-start", kEasingStepStart, 9, 9, 9, 9},
+                 {"step-end", kEasingStepEnd, 9, 9, 9, 9},
+                 {"linear", kEasingPreset, 9, 9, 9, 9},
+                 {"bounce", kEasingPreset, 9, 9, 9, 9}};
     for (const Case& c : cases) {
         AnimationSpec spec;
         spec.x1 = spec.y1 = spec.x2 = spec.y2 = 9;
@@ -61,8 +64,8 @@ TEST(EasingKeywords, StepsCountsAndPositions) {
         const char* args;
         uint16_t steps;
         uint8_t position;
-    } cases[] = {{"0)", 1, kJumpEnd},           {"4, start)", 4, kJumpStart}, {"3, jump-both)", 3, kJumpBoth},
-                 {"100000)", 65535, kJumpEnd},  {"2, sideways)", 2, kJumpEnd}, {"5, jump-none)", 5, kJumpNone},
+    } cases[] = {{"0)", 1, kJumpEnd},          {"4, start)", 4, kJumpStart},  {"3, jump-both)", 3, kJumpBoth},
+                 {"100000)", 65535, kJumpEnd}, {"2, sideways)", 2, kJumpEnd}, {"5, jump-none)", 5, kJumpNone},
                  {"-3)", 1, kJumpEnd}};
     for (const Case& c : cases) {
         bool ok = false;
@@ -89,7 +92,8 @@ TEST(EasingKeywords, TransitionNamesAndShorthandGroups) {
 }
 
 TEST(EasingKeywords, ReservedAnimationNames) {
-    for (const char* reserved : {"NONE", "Paused", "infinite", "ease-in", "both", "alternate-reverse", "Revert"})
+    for (const char* reserved :
+         {"NONE", "Paused", "infinite", "ease-in", "both", "alternate-reverse", "Revert"})
         EXPECT_TRUE(isReservedAnimationName(reserved)) << reserved;
     for (const char* free : {"Both", "NORMAL", "spin", "Alternate"})
         EXPECT_FALSE(isReservedAnimationName(free)) << free;

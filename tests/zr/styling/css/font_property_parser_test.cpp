@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "css_test_util.h"
 #include "zr/styling/css/font_family_lookup.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zr::css {
 namespace {
@@ -45,9 +44,11 @@ TEST_F(FontProperties, WeightAndStretch) {
     struct Case {
         const char* value;
         int stretch;
-    } cases[] = {{"100%", 5}, {"106.25%", 5}, {"106.3%", 6}, {"50%", 1}, {"condensed", 3}, {"ULTRA-EXPANDED", 9}, {"200%", 9}};
+    } cases[] = {{"100%", 5},      {"106.25%", 5},        {"106.3%", 6}, {"50%", 1},
+                 {"condensed", 3}, {"ULTRA-EXPANDED", 9}, {"200%", 9}};
     for (const Case& c : cases)
-        EXPECT_EQ(test::declValue("font-stretch", c.value, kFontStretch), CSSValue::integer(c.stretch)) << c.value;
+        EXPECT_EQ(test::declValue("font-stretch", c.value, kFontStretch), CSSValue::integer(c.stretch))
+            << c.value;
     EXPECT_FALSE(test::declares(*test::parseBlock("font-stretch: wide"), kFontStretch));
 }
 
@@ -66,7 +67,8 @@ TEST_F(FontProperties, FeatureLists) {
     EXPECT_EQ(features("font-feature-settings: \"ligature\" off, \"smcp\" on"), (F{{liga, 0}, {smcp, 1}}));
     EXPECT_EQ(features("font-feature-settings: \"liga\" 99999999999"), (F{{liga, 0xFFFFFFFFu}}));
     EXPECT_EQ(features("font-variant-numeric: small-caps"), (F{{smcp, 1}}));
-    EXPECT_EQ(features("font-variant: all-small-caps normal tabular-nums"), (F{{smcp, 1}, {c2sc, 1}, {tnum, 1}}));
+    EXPECT_EQ(features("font-variant: all-small-caps normal tabular-nums"),
+              (F{{smcp, 1}, {c2sc, 1}, {tnum, 1}}));
     EXPECT_EQ(features("font-variant-caps: normal"), F{});
 }
 
@@ -96,9 +98,14 @@ TEST_F(FontProperties, Content) {
         const char* value;
         PropertyID id;
         int32_t stored;
-    } cases[] = {{"\"\\e900\"", kContent, 0xE900},   {"\"\"", kContent, 1},           {"\"é\"", kContent, 0xE9},
-                 {"\"\\d800\"", kContent, 0xFFFD},    {"none", kContent, 0},           {"normal", kContent, 0},
-                 {"inherit", kContent, 0},            {"url(x)", kContent, 1},
+    } cases[] = {{"\"\\e900\"", kContent, 0xE900},
+                 {"\"\"", kContent, 1},
+                 {"\"é\"", kContent, 0xE9},
+                 {"\"\\d800\"", kContent, 0xFFFD},
+                 {"none", kContent, 0},
+                 {"normal", kContent, 0},
+                 {"inherit", kContent, 0},
+                 {"url(x)", kContent, 1},
                  {"attr(data-label)", kContentAttr, int32_t(cssId("data-label"))}};
     for (const Case& c : cases)
         EXPECT_EQ(test::declValue("content", c.value, c.id), CSSValue::integer(c.stored)) << c.value;
@@ -114,8 +121,9 @@ TEST_F(FontProperties, TransformSlots) {
         return out;
     };
     const CSSValue zero = CSSValue::number(0), one = CSSValue::number(1);
-    EXPECT_EQ(slots("translateX(10px) scale(2)"),
-              (std::vector<CSSValue>{zero, px(10), pct(0), CSSValue::number(2), CSSValue::number(2), zero, zero}));
+    EXPECT_EQ(
+        slots("translateX(10px) scale(2)"),
+        (std::vector<CSSValue>{zero, px(10), pct(0), CSSValue::number(2), CSSValue::number(2), zero, zero}));
     EXPECT_EQ(slots("translate(5%) translate(1px, 2px)"),
               (std::vector<CSSValue>{zero, px(1), px(2), one, one, zero, zero}));
     EXPECT_EQ(slots("translate(5%)")[2], px(0));
@@ -150,8 +158,9 @@ TEST_F(FontProperties, TransformOrigin) {
 }
 
 TEST_F(FontProperties, FiltersAndHints) {
-    auto sheet = test::parseBlock("filter: blur(4px) grayscale(50%) hue-rotate(0.5turn) drop-shadow(-1.5px 0 2px red)"
-                                  " drop-shadow(1px 1px)");
+    auto sheet =
+        test::parseBlock("filter: blur(4px) grayscale(50%) hue-rotate(0.5turn) drop-shadow(-1.5px 0 2px red)"
+                         " drop-shadow(1px 1px)");
     EXPECT_EQ(test::valueOf(*sheet, kFilter), CSSValue::number(4));
     auto functions = sheet->getFilterList(uint16_t(test::valueOf(*sheet, kFilterFunctions).payload));
     ASSERT_EQ(functions.size(), 2u);
@@ -173,7 +182,8 @@ TEST_F(FontProperties, FiltersAndHints) {
     EXPECT_EQ(test::valueOf(*deferred, kFilterDropShadow), kw(kKwUnset));
 
     EXPECT_EQ(test::declValue("backdrop-filter", "blur(-3px)", kBackdropFilter), CSSValue::number(0));
-    EXPECT_EQ(test::declValue("backdrop-filter", "saturate(2) blur(6px)", kBackdropFilter), CSSValue::number(6));
+    EXPECT_EQ(test::declValue("backdrop-filter", "saturate(2) blur(6px)", kBackdropFilter),
+              CSSValue::number(6));
     EXPECT_EQ(test::declValue("will-change", "transform, scroll-position", kWillChange), CSSValue::number(1));
     EXPECT_EQ(test::declValue("will-change", "scroll-position", kWillChange), CSSValue::number(0));
 }

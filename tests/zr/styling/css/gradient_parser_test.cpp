@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "css_test_util.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "css_test_util.h"
 
 namespace zr::css {
 namespace {
@@ -112,7 +111,8 @@ TEST(Gradients, DeclarationsAndFailures) {
     ASSERT_NE(capped.spec, nullptr);
     EXPECT_EQ(capped.spec->stopCount, 255);
 
-    Parsed hints = gradient("linear-gradient(red, 10%, blue, 20%, red, 30%, blue, 40%, red, 50%, blue 90%, 95%, red)");
+    Parsed hints =
+        gradient("linear-gradient(red, 10%, blue, 20%, red, 30%, blue, 40%, red, 50%, blue 90%, 95%, red)");
     ASSERT_NE(hints.spec, nullptr);
     // Stops at 0, 18, 36, 54, 72, 90 and 100: hints 10 and 20 fall inside
     // their gaps; 30 and 40 do not, and 50 and 95 are past the fourth hint.

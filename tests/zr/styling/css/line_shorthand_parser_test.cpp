@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "css_test_util.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace zr::css {
 namespace {
@@ -32,22 +31,43 @@ TEST(LineShorthands, WidthStyleAndColour) {
         const char* body;
         std::vector<Decl> expected;
     } cases[] = {
-        {"border-top: 2px solid red", {{kBorderTopWidth, px(2)}, {kBorderTopStyle, kw(kKwSolid)}, {kBorderTopColor, kRed}}},
+        {"border-top: 2px solid red",
+         {{kBorderTopWidth, px(2)}, {kBorderTopStyle, kw(kKwSolid)}, {kBorderTopColor, kRed}}},
         {"border-top: 2px red", {{kBorderTopWidth, px(2)}, {kBorderTopColor, kRed}}},
         {"column-rule: 2px red",
          {{kColumnRuleWidth, px(2)}, {kColumnRuleStyle, kw(kKwNone)}, {kColumnRuleColor, kRed}}},
-        {"border-left: solid", {{kBorderLeftWidth, px(3)}, {kBorderLeftStyle, kw(kKwSolid)}, {kBorderLeftColor, kw(kKwCurrentColor)}}},
-        {"border-left: none", {{kBorderLeftWidth, px(0)}, {kBorderLeftStyle, kw(kKwNone)}, {kBorderLeftColor, kw(kKwCurrentColor)}}},
-        {"border-left: 5px hidden", {{kBorderLeftWidth, px(0)}, {kBorderLeftStyle, kw(kKwHidden)}, {kBorderLeftColor, kw(kKwCurrentColor)}}},
+        {"border-left: solid",
+         {{kBorderLeftWidth, px(3)},
+          {kBorderLeftStyle, kw(kKwSolid)},
+          {kBorderLeftColor, kw(kKwCurrentColor)}}},
+        {"border-left: none",
+         {{kBorderLeftWidth, px(0)},
+          {kBorderLeftStyle, kw(kKwNone)},
+          {kBorderLeftColor, kw(kKwCurrentColor)}}},
+        {"border-left: 5px hidden",
+         {{kBorderLeftWidth, px(0)},
+          {kBorderLeftStyle, kw(kKwHidden)},
+          {kBorderLeftColor, kw(kKwCurrentColor)}}},
         {"border-left: red", {{kBorderLeftWidth, px(0)}, {kBorderLeftColor, kRed}}},
-        {"border-left: thick dashed", {{kBorderLeftWidth, px(5)}, {kBorderLeftStyle, kw(kKwDashed)}, {kBorderLeftColor, kw(kKwCurrentColor)}}},
-        {"outline: 1px dotted", {{kOutlineWidth, px(1)}, {kOutlineStyle, kw(kKwDotted)}, {kOutlineColor, kw(kKwCurrentColor)}}},
+        {"border-left: thick dashed",
+         {{kBorderLeftWidth, px(5)},
+          {kBorderLeftStyle, kw(kKwDashed)},
+          {kBorderLeftColor, kw(kKwCurrentColor)}}},
+        {"outline: 1px dotted",
+         {{kOutlineWidth, px(1)}, {kOutlineStyle, kw(kKwDotted)}, {kOutlineColor, kw(kKwCurrentColor)}}},
         {"gap-rule: 1px solid blue",
-         {{kColumnRuleWidth, px(1)}, {kColumnRuleStyle, kw(kKwSolid)}, {kColumnRuleColor, kBlue},
-          {kRowRuleWidth, px(1)}, {kRowRuleStyle, kw(kKwSolid)}, {kRowRuleColor, kBlue}}},
+         {{kColumnRuleWidth, px(1)},
+          {kColumnRuleStyle, kw(kKwSolid)},
+          {kColumnRuleColor, kBlue},
+          {kRowRuleWidth, px(1)},
+          {kRowRuleStyle, kw(kKwSolid)},
+          {kRowRuleColor, kBlue}}},
         {"border-top: inherit",
-         {{kBorderTopWidth, CSSValue::inherit()}, {kBorderTopStyle, CSSValue::inherit()}, {kBorderTopColor, CSSValue::inherit()}}},
-        {"border-top: unset", {{kBorderTopWidth, px(3)}, {kBorderTopStyle, kw(kKwUnset)}, {kBorderTopColor, kw(kKwCurrentColor)}}},
+         {{kBorderTopWidth, CSSValue::inherit()},
+          {kBorderTopStyle, CSSValue::inherit()},
+          {kBorderTopColor, CSSValue::inherit()}}},
+        {"border-top: unset",
+         {{kBorderTopWidth, px(3)}, {kBorderTopStyle, kw(kKwUnset)}, {kBorderTopColor, kw(kKwCurrentColor)}}},
         {"row-rule: rgb(from var(--c) r g b) 1px",
          {{kRowRuleWidth, kw(kKwUnset)}, {kRowRuleStyle, kw(kKwUnset)}, {kRowRuleColor, kw(kKwUnset)}}},
     };
@@ -85,17 +105,25 @@ TEST(LineShorthands, ScrollFadeAndTextDecoration) {
         {"scroll-fade: 4px red", {{kScrollFadeSize, px(4)}, {kScrollFadeColor, kRed}}},
         {"scroll-fade: ", {}},
         {"text-decoration: underline",
-         {{kTextDecorationLine, kw(kKwUnderline)}, {kTextDecorationStyle, kw(kKwSolid)},
-          {kTextDecorationColor, kw(kKwCurrentColor)}, {kTextDecorationThickness, CSSValue::number(0)}}},
+         {{kTextDecorationLine, kw(kKwUnderline)},
+          {kTextDecorationStyle, kw(kKwSolid)},
+          {kTextDecorationColor, kw(kKwCurrentColor)},
+          {kTextDecorationThickness, CSSValue::number(0)}}},
         {"text-decoration: underline overline",
-         {{kTextDecorationLine, kw(kKwOverline)}, {kTextDecorationStyle, kw(kKwSolid)},
-          {kTextDecorationColor, kw(kKwCurrentColor)}, {kTextDecorationThickness, CSSValue::number(0)}}},
+         {{kTextDecorationLine, kw(kKwOverline)},
+          {kTextDecorationStyle, kw(kKwSolid)},
+          {kTextDecorationColor, kw(kKwCurrentColor)},
+          {kTextDecorationThickness, CSSValue::number(0)}}},
         {"text-decoration: wavy red",
-         {{kTextDecorationLine, kw(kKwNone)}, {kTextDecorationStyle, kw(kKwSolid)},
-          {kTextDecorationColor, kRed}, {kTextDecorationThickness, CSSValue::number(0)}}},
+         {{kTextDecorationLine, kw(kKwNone)},
+          {kTextDecorationStyle, kw(kKwSolid)},
+          {kTextDecorationColor, kRed},
+          {kTextDecorationThickness, CSSValue::number(0)}}},
         {"text-decoration: dashed line-through",
-         {{kTextDecorationLine, kw(kKwLineThrough)}, {kTextDecorationStyle, kw(kKwDashed)},
-          {kTextDecorationColor, kw(kKwCurrentColor)}, {kTextDecorationThickness, CSSValue::number(0)}}},
+         {{kTextDecorationLine, kw(kKwLineThrough)},
+          {kTextDecorationStyle, kw(kKwDashed)},
+          {kTextDecorationColor, kw(kKwCurrentColor)},
+          {kTextDecorationThickness, CSSValue::number(0)}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(declarations(c.body), c.expected) << c.body;

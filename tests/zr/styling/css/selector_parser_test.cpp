@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "css_test_util.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "css_test_util.h"
 
 namespace zr::css {
 namespace {
@@ -40,7 +39,9 @@ Compiled compile(const std::string& selector) {
     return c;
 }
 
-uint32_t spec(uint32_t ids, uint32_t classes, uint32_t types) { return ids << 16 | classes << 8 | types; }
+uint32_t spec(uint32_t ids, uint32_t classes, uint32_t types) {
+    return ids << 16 | classes << 8 | types;
+}
 
 TEST(Selectors, CompoundsAndCombinators) {
     Compiled star = compile("*");
@@ -63,8 +64,8 @@ TEST(Selectors, CompoundsAndCombinators) {
     EXPECT_EQ(equality.hasValue, 1u);
 
     Compiled chain = compile("a .b > c + d ~ e");
-    EXPECT_EQ(chain.combinators, (std::vector<uint16_t>{kCombNone, kCombDescendant, kCombChild, kCombAdjacent,
-                                                         kCombGeneral}));
+    EXPECT_EQ(chain.combinators,
+              (std::vector<uint16_t>{kCombNone, kCombDescendant, kCombChild, kCombAdjacent, kCombGeneral}));
     EXPECT_EQ(compile("a*").combinators, (std::vector<uint16_t>{kCombNone, kCombDescendant}));
 
     Compiled negated = compile(":not(.a):hover");
@@ -79,9 +80,12 @@ TEST(Selectors, Specificity) {
     struct Case {
         const char* selector;
         uint32_t specificity;
-    } cases[] = {{"#a .b:hover > c::before", spec(1, 2, 2)}, {"*", 0},
-                 {"a:not(.x)", spec(0, 1, 1)},              {"li:nth-child(odd)", spec(0, 1, 1)},
-                 {"[x]", spec(0, 1, 0)},                    {"::after", spec(0, 0, 1)}};
+    } cases[] = {{"#a .b:hover > c::before", spec(1, 2, 2)},
+                 {"*", 0},
+                 {"a:not(.x)", spec(0, 1, 1)},
+                 {"li:nth-child(odd)", spec(0, 1, 1)},
+                 {"[x]", spec(0, 1, 0)},
+                 {"::after", spec(0, 0, 1)}};
     for (const Case& c : cases) {
         Compiled compiled = compile(c.selector);
         ASSERT_NE(compiled.selector, nullptr) << c.selector;
@@ -93,9 +97,11 @@ TEST(Selectors, NthChildArguments) {
     struct Case {
         const char* selector;
         int a, b;
-    } cases[] = {{"li:nth-child(2n+1)", 2, 1}, {"li:nth-child( 2n + 1 )", 2, 1}, {"li:nth-child(odd)", 2, 1},
-                 {"li:nth-child(EVEN)", 2, 0}, {"li:nth-child(-n+3)", -1, 3},    {"li:nth-child(5)", 0, 5},
-                 {"li:nth-last-child(n)", 1, 0}, {"li:nth-child(3n-2)", 3, -2},  {"li:nth-child(99999999n)", 32767, 0}};
+    } cases[] = {{"li:nth-child(2n+1)", 2, 1},         {"li:nth-child( 2n + 1 )", 2, 1},
+                 {"li:nth-child(odd)", 2, 1},          {"li:nth-child(EVEN)", 2, 0},
+                 {"li:nth-child(-n+3)", -1, 3},        {"li:nth-child(5)", 0, 5},
+                 {"li:nth-last-child(n)", 1, 0},       {"li:nth-child(3n-2)", 3, -2},
+                 {"li:nth-child(99999999n)", 32767, 0}};
     for (const Case& c : cases) {
         Compiled compiled = compile(c.selector);
         ASSERT_EQ(compiled.segments.size(), 1u) << c.selector;
@@ -148,8 +154,9 @@ TEST(Selectors, ErrorsDropTheRuleOrMarkItUnsupported) {
     Compiled keyless = compile(":hover + b");
     ASSERT_NE(keyless.selector, nullptr);
     EXPECT_EQ(keyless.selector->unsupported, 1);
-    EXPECT_TRUE(test::hasError(*keyless.sheet,
-                               "Unsupported: state pseudo-class on a sibling source with no class/id/type token"));
+    const char* keylessMessage = "Unsupported: state pseudo-class on a sibling source "
+                                 "with no class/id/type token";
+    EXPECT_TRUE(test::hasError(*keyless.sheet, keylessMessage));
     EXPECT_TRUE(keyless.sheet->unkeyedRules().empty());
     EXPECT_TRUE(keyless.sheet->findByType(cssId("b")).empty());
 

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "css_test_util.h"
 #include "zr/styling/css/css_tokenizer.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zr::css {
 namespace {
@@ -72,13 +71,15 @@ TEST(Shadows, CalcLengthsAndUnknownVariables) {
     auto deferred = test::parseBlock("box-shadow: 2px 2px var(--c)");
     EXPECT_EQ(test::valueOf(*deferred, kBoxShadow), test::kw(kKwUnset));
     auto known = test::parseBlock("--c: red; box-shadow: 2px 2px var(--c)");
-    EXPECT_EQ(known->getShadowList(uint16_t(test::valueOf(*known, kBoxShadow).payload))[0].color, rgba(255, 0, 0));
+    EXPECT_EQ(known->getShadowList(uint16_t(test::valueOf(*known, kBoxShadow).payload))[0].color,
+              rgba(255, 0, 0));
 }
 
 TEST(Shadows, TextShadowHasNoSpreadOrInset) {
-    expectLayers(shadows("text-shadow", "1px 1px 2px 3px red", kTextShadow), {{1, 1, 2, 0, rgba(255, 0, 0), 0}},
-                 "four lengths");
-    expectLayers(shadows("text-shadow", "inset 1px 1px", kTextShadow), {{1, 1, 0, 0, rgba(0, 0, 0), 0}}, "inset");
+    expectLayers(shadows("text-shadow", "1px 1px 2px 3px red", kTextShadow),
+                 {{1, 1, 2, 0, rgba(255, 0, 0), 0}}, "four lengths");
+    expectLayers(shadows("text-shadow", "inset 1px 1px", kTextShadow), {{1, 1, 0, 0, rgba(0, 0, 0), 0}},
+                 "inset");
     std::unique_ptr<StyleSheet> sheet;
     shadows("text-shadow", "1px 1px calc(2px)", kTextShadow, &sheet);
     EXPECT_TRUE(test::hasError(*sheet, "calc() is not supported in a text-shadow length"));
@@ -89,9 +90,12 @@ TEST(BackgroundPosition, KeywordsAndLengths) {
         const char* value;
         CSSValue x, y;
     } cases[] = {
-        {"right bottom", test::pct(100), test::pct(100)}, {"bottom", test::pct(50), test::pct(100)},
-        {"top left", test::pct(0), test::pct(0)},         {"10 20px", test::pxf(10), test::pxf(20)},
-        {"center", test::pct(50), test::pct(50)},         {"2em", CSSValue::number(2, kUnitEm), test::pct(50)},
+        {"right bottom", test::pct(100), test::pct(100)},
+        {"bottom", test::pct(50), test::pct(100)},
+        {"top left", test::pct(0), test::pct(0)},
+        {"10 20px", test::pxf(10), test::pxf(20)},
+        {"center", test::pct(50), test::pct(50)},
+        {"2em", CSSValue::number(2, kUnitEm), test::pct(50)},
         {"left 30%", test::pct(0), test::pct(30)},
     };
     for (const Case& c : cases) {
@@ -134,7 +138,8 @@ TEST(AbsoluteLengths, ConvertToReferencePixels) {
         const char* text;
         bool ok;
         float px;
-    } cases[] = {{"1in", true, 96}, {"12pt", true, 16}, {"1Q", true, 0.9448819f}, {"2em", false, 0}, {"5", false, 0}};
+    } cases[] = {
+        {"1in", true, 96}, {"12pt", true, 16}, {"1Q", true, 0.9448819f}, {"2em", false, 0}, {"5", false, 0}};
     for (const Case& c : cases) {
         CSSTokenizer tok(c.text);
         float out = 0;

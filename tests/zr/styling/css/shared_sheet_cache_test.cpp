@@ -1,12 +1,10 @@
+#include "css_test_util.h"
 #include "zr/styling/css/shared_sheet_cache.h"
+#include "zr/styling/css/style_context.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
-
-#include "css_test_util.h"
-#include "zr/styling/css/style_context.h"
 
 namespace zr::css {
 namespace {

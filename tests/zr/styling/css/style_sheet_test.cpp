@@ -1,13 +1,13 @@
+#include "css_test_util.h"
 #include "zr/styling/css/style_sheet.h"
 
 #include <gtest/gtest.h>
 
-#include "css_test_util.h"
-
 namespace zr::css {
 namespace {
 
-std::vector<uint16_t> ruleOrders(const StyleSheet& sheet, std::span<const StyleSheet::RuleIndexEntry> entries) {
+std::vector<uint16_t> ruleOrders(const StyleSheet& sheet,
+                                 std::span<const StyleSheet::RuleIndexEntry> entries) {
     std::vector<uint16_t> out;
     for (const auto& e : entries)
         out.push_back(sheet.rules()[e.rule].sourceOrder);
@@ -15,7 +15,8 @@ std::vector<uint16_t> ruleOrders(const StyleSheet& sheet, std::span<const StyleS
 }
 
 TEST(StyleSheet, RulesSortBySpecificityThenSourceOrder) {
-    auto sheet = test::parseSheet("#i {width:1px} .c {width:1px} b {width:1px} .d {width:1px} * {width:1px} b.c {width:1px}");
+    auto sheet = test::parseSheet(
+        "#i {width:1px} .c {width:1px} b {width:1px} .d {width:1px} * {width:1px} b.c {width:1px}");
     std::vector<uint16_t> order;
     for (const CSSRule& r : sheet->rules())
         order.push_back(r.sourceOrder);
@@ -23,8 +24,8 @@ TEST(StyleSheet, RulesSortBySpecificityThenSourceOrder) {
 }
 
 TEST(StyleSheet, IndexesFileEachRuleUnderOneKey) {
-    auto sheet = test::parseSheet(
-        "#i.c {width:1px} .a.b {width:1px} .a {width:1px} p {width:1px} :hover {width:1px} p:not(#x) {width:1px} .empty {} .a .z {width:1px}");
+    auto sheet = test::parseSheet("#i.c {width:1px} .a.b {width:1px} .a {width:1px} p {width:1px} :hover "
+                                  "{width:1px} p:not(#x) {width:1px} .empty {} .a .z {width:1px}");
     EXPECT_EQ(ruleOrders(*sheet, sheet->findById(cssId("i"))), (std::vector<uint16_t>{0}));
     EXPECT_TRUE(sheet->findByClass(cssId("c")).empty());
     EXPECT_EQ(ruleOrders(*sheet, sheet->findByClass(cssId("a"))), (std::vector<uint16_t>{2, 1}));
@@ -38,9 +39,10 @@ TEST(StyleSheet, IndexesFileEachRuleUnderOneKey) {
 }
 
 TEST(StyleSheet, SummaryRecordsWhatRulesAskOfAncestorsAndSiblings) {
-    auto sheet = test::parseSheet(".menu:hover .item {width:1px} .row + .cell {width:1px} li:nth-child(2n) {width:1px} "
-                                  ".tab:checked ~ .panel {width:1px} a > b {width:1px} :root {width:1px} q::before {width:1px} "
-                                  ".x {color: inherit}");
+    auto sheet = test::parseSheet(
+        ".menu:hover .item {width:1px} .row + .cell {width:1px} li:nth-child(2n) {width:1px} "
+        ".tab:checked ~ .panel {width:1px} a > b {width:1px} :root {width:1px} q::before {width:1px} "
+        ".x {color: inherit}");
     const auto& s = sheet->summary();
     EXPECT_NE(s.ancestor.classes & (uint64_t(1) << (cssId("menu") & 63)), 0u);
     ASSERT_EQ(s.stateClassKeys.size(), 1u);

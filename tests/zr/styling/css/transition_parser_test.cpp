@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "css_test_util.h"
 #include "zr/styling/css/easing_keywords.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zr::css {
 namespace {
@@ -67,7 +66,8 @@ TEST(Transitions, ShorthandItems) {
 
     std::unique_ptr<StyleSheet> sheet;
     transitions("transition: none", kTransitionDelay, &sheet);
-    for (PropertyID id : {kTransitionProperty, kTransitionDuration, kTransitionTimingFunction, kTransitionDelay})
+    for (PropertyID id :
+         {kTransitionProperty, kTransitionDuration, kTransitionTimingFunction, kTransitionDelay})
         EXPECT_EQ(test::valueOf(*sheet, id), CSSValue::integer(kNoIndex));
     auto inherited = test::parseBlock("transition: inherit");
     EXPECT_EQ(test::valueOf(*inherited, kTransitionDelay), CSSValue::inherit());
@@ -88,7 +88,8 @@ TEST(Transitions, Longhands) {
     EXPECT_EQ(props[5].property, kColor);
 
     std::unique_ptr<StyleSheet> sheet;
-    EXPECT_TRUE(transitions("transition-timing-function: bogus, ease", kTransitionTimingFunction, &sheet).empty());
+    EXPECT_TRUE(
+        transitions("transition-timing-function: bogus, ease", kTransitionTimingFunction, &sheet).empty());
     EXPECT_FALSE(test::declares(*sheet, kTransitionTimingFunction));
     EXPECT_TRUE(test::hasError(*sheet, "Unknown transition-timing-function keyword"));
 
@@ -147,7 +148,9 @@ TEST(Animations, Longhands) {
     EXPECT_TRUE(test::hasError(*sheet, "Expected property name"));
 
     EXPECT_EQ(animations("animation-delay: -2s", kAnimationDelay)[0].delayMs, -2000);
-    EXPECT_EQ(animations("animation-iteration-count: infinite, 3", kAnimationIterationCount)[1].iterationCount, 768u);
+    EXPECT_EQ(
+        animations("animation-iteration-count: infinite, 3", kAnimationIterationCount)[1].iterationCount,
+        768u);
     EXPECT_EQ(animations("animation-direction: alternate-reverse", kAnimationDirection)[0].direction, 3);
     EXPECT_EQ(animations("animation-fill-mode: Forwards", kAnimationFillMode)[0].fillMode, 0);
     EXPECT_EQ(animations("animation-play-state: PAUSED", kAnimationPlayState)[0].playState, 1);

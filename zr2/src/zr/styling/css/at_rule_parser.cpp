@@ -1,6 +1,6 @@
-#include <algorithm>
-
 #include "zr/styling/css/css_parser.h"
+
+#include <algorithm>
 
 // At-rules: @media with the user-preference queries, @import through the
 // caller's resolver, @keyframes and @define-color. Others are skipped.
@@ -20,8 +20,8 @@ struct MediaFeature {
     uint8_t code;
 };
 constexpr MediaFeature kMediaFeatures[] = {
-    {"prefers-color-scheme", "light", 1}, {"prefers-color-scheme", "dark", 2},
-    {"prefers-contrast", "more", 3},      {"prefers-contrast", "less", 4},
+    {"prefers-color-scheme", "light", 1},    {"prefers-color-scheme", "dark", 2},
+    {"prefers-contrast", "more", 3},         {"prefers-contrast", "less", 4},
     {"prefers-reduced-motion", "reduce", 5},
 };
 
@@ -58,14 +58,15 @@ uint8_t CSSParser::parseMediaCondition() {
     const Token value = next();
     if (peekIs(TokenType::RightParen)) next();
     for (const MediaFeature& f : kMediaFeatures)
-        if (equalsIgnoreCase(feature.view(), f.feature) && equalsIgnoreCase(value.view(), f.value)) return f.code;
+        if (equalsIgnoreCase(feature.view(), f.feature) && equalsIgnoreCase(value.view(), f.value))
+            return f.code;
     return 0;
 }
 
 void CSSParser::parseMediaQueryList(MediaBranches& branches) {
     auto endsQuery = [](const Token& t) {
-        return t.kind == TokenType::Comma || t.kind == TokenType::Semicolon || t.kind == TokenType::LeftBrace ||
-               t.kind == TokenType::Eof;
+        return t.kind == TokenType::Comma || t.kind == TokenType::Semicolon ||
+               t.kind == TokenType::LeftBrace || t.kind == TokenType::Eof;
     };
     for (;;) {
         bool negated = false, typeGiven = false, typeMatches = false, never = false, hasCondition = false;
@@ -185,7 +186,8 @@ void CSSParser::parseImportAtRule() {
         error("Expected url() or string after @import");
     }
     MediaBranches branches;
-    const bool hasMedia = !peekIs(TokenType::Eof) && !peekIs(TokenType::Semicolon) && !peekIs(TokenType::LeftBrace);
+    const bool hasMedia =
+        !peekIs(TokenType::Eof) && !peekIs(TokenType::Semicolon) && !peekIs(TokenType::LeftBrace);
     if (hasMedia) parseMediaQueryList(branches);
     while (!peekIs(TokenType::Eof) && !peekIs(TokenType::LeftBrace)) {
         if (next().kind == TokenType::Semicolon) break;

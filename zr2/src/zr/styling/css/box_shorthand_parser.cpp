@@ -19,21 +19,24 @@ template <class T> void expandToFourSides(T (&v)[4], int count) {
     if (count == 3) v[3] = v[1];
 }
 
-bool isLengthNumber(const CSSValue& v) { return v.kind == ValueKind::Integer || v.kind == ValueKind::Number; }
+bool isLengthNumber(const CSSValue& v) {
+    return v.kind == ValueKind::Integer || v.kind == ValueKind::Number;
+}
 
 // The radius of a corner from its horizontal and vertical values: the
 // smaller when they compare, zero when either is zero.
 CSSValue combineRadius(const CSSValue& h, const CSSValue& v) {
     if (isLengthNumber(v) && v.numeric() == 0) return v;
-    if (isLengthNumber(h) && isLengthNumber(v) && h.unit == v.unit && h.numeric() != 0 && v.numeric() < h.numeric())
+    if (isLengthNumber(h) && isLengthNumber(v) && h.unit == v.unit && h.numeric() != 0 &&
+        v.numeric() < h.numeric())
         return v;
     return h;
 }
 
-constexpr const char* kBlendModes[16] = {"normal",     "multiply",    "screen",     "overlay",
-                                         "darken",     "lighten",     "color-dodge", "color-burn",
-                                         "hard-light", "soft-light",  "difference", "exclusion",
-                                         "hue",        "saturation",  "color",      "luminosity"};
+constexpr const char* kBlendModes[16] = {"normal",     "multiply",   "screen",      "overlay",
+                                         "darken",     "lighten",    "color-dodge", "color-burn",
+                                         "hard-light", "soft-light", "difference",  "exclusion",
+                                         "hue",        "saturation", "color",       "luminosity"};
 
 } // namespace
 
@@ -116,7 +119,9 @@ bool CSSParser::parseGap() {
     return finishDeclaration();
 }
 
-void CSSParser::clearBackgroundExtraLayers() { addDecl(kBackgroundExtraLayers, CSSValue::integer(kNoIndex)); }
+void CSSParser::clearBackgroundExtraLayers() {
+    addDecl(kBackgroundExtraLayers, CSSValue::integer(kNoIndex));
+}
 
 bool CSSParser::parseBackgroundImage() {
     if (peekIs(TokenType::Function)) {
@@ -201,9 +206,9 @@ bool CSSParser::parseBackgroundPositionAxis(PropertyID id) {
 
 bool CSSParser::parseBackgroundShorthand() {
     static constexpr PropertyID kAllLonghands[] = {
-        kBackgroundColor, kBackgroundImage, kBackgroundRepeat, kBackgroundPositionX, kBackgroundPositionY,
-        kBackgroundSize, kBackgroundSizeY, kBackgroundClip, kBackgroundOrigin, kBackgroundGradient,
-        kBackgroundExtraLayers};
+        kBackgroundColor,     kBackgroundImage,    kBackgroundRepeat,     kBackgroundPositionX,
+        kBackgroundPositionY, kBackgroundSize,     kBackgroundSizeY,      kBackgroundClip,
+        kBackgroundOrigin,    kBackgroundGradient, kBackgroundExtraLayers};
     if (consumeInherit()) {
         for (PropertyID id : kAllLonghands)
             addDecl(id, CSSValue::inherit());
@@ -215,7 +220,8 @@ bool CSSParser::parseBackgroundShorthand() {
             addDecl(id, CSSValue::keyword(kKwUnset));
         return finishDeclaration();
     };
-    CSSValue color = CSSValue::color(0), image = CSSValue::keyword(kKwNone), repeat = CSSValue::keyword(kKwRepeat);
+    CSSValue color = CSSValue::color(0), image = CSSValue::keyword(kKwNone),
+             repeat = CSSValue::keyword(kKwRepeat);
     CSSValue x, y;
     bool xGiven = false, yGiven = false, gradientStored = false;
     for (int item = 0; item < 6; ++item) {
@@ -263,8 +269,12 @@ bool CSSParser::parseBackgroundShorthand() {
             else if (v.payload == kKwNone)
                 image = v;
             break;
-        case ValueKind::Name: image = v; break;
-        case ValueKind::Color: color = v; break;
+        case ValueKind::Name:
+            image = v;
+            break;
+        case ValueKind::Color:
+            color = v;
+            break;
         case ValueKind::Integer:
         case ValueKind::Number: {
             CSSValue position = v;
@@ -273,7 +283,8 @@ bool CSSParser::parseBackgroundShorthand() {
             (xGiven ? yGiven : xGiven) = true;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     const CSSValue percent50 = CSSValue::number(50, kUnitPercent), zeroPx = CSSValue::number(0, kUnitPx);
@@ -320,7 +331,9 @@ bool CSSParser::parseBorderImage() {
             else if (t.isIdent("fill"))
                 spec.fill = 1;
             break;
-        case TokenType::Slash: ++slashes; break;
+        case TokenType::Slash:
+            ++slashes;
+            break;
         case TokenType::Number:
         case TokenType::Percentage:
         case TokenType::Dimension:
@@ -336,7 +349,9 @@ bool CSSParser::parseBorderImage() {
                     error("border-image-width needs an absolute length unit");
                     return false;
                 }
-                widthKind[widthCount] = t.kind == TokenType::Percentage ? 2 : t.kind == TokenType::Number ? 1 : 0;
+                widthKind[widthCount] = t.kind == TokenType::Percentage ? 2
+                                        : t.kind == TokenType::Number   ? 1
+                                                                        : 0;
                 widths[widthCount++] = px;
             } else {
                 if (outsetCount >= 4) break;
@@ -348,7 +363,8 @@ bool CSSParser::parseBorderImage() {
                 outsets[outsetCount++] = px;
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (sliceCount == 0) {

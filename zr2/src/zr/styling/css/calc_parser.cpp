@@ -1,8 +1,8 @@
-#include <cstring>
-
 #include "qk/math/saturate.h"
 #include "zr/styling/css/css_parser.h"
 #include "zr/styling/css/parse_helpers.h"
+
+#include <cstring>
 
 // calc(), min(), max() and clamp() compiled into postfix programs that the
 // sheet stores and the cascade evaluates later.
@@ -35,10 +35,17 @@ bool dimensionOperand(const Token& t, CalcNode& node) {
         const char* suffix;
         CSSUnit unit;
         float factor;
-    } kUnits[] = {{"px", kUnitPx, 1},     {"in", kUnitPx, kPxPerInch}, {"cm", kUnitPx, kPxPerCm},
-                  {"pc", kUnitPx, kPxPerPica}, {"q", kUnitPx, kPxPerQuarterMm}, {"pt", kUnitPt, 1},
-                  {"em", kUnitEm, 1},     {"rem", kUnitRem, 1},        {"mm", kUnitMm, 1},
-                  {"ex", kUnitEx, 1},     {"ch", kUnitCh, 1}};
+    } kUnits[] = {{"px", kUnitPx, 1},
+                  {"in", kUnitPx, kPxPerInch},
+                  {"cm", kUnitPx, kPxPerCm},
+                  {"pc", kUnitPx, kPxPerPica},
+                  {"q", kUnitPx, kPxPerQuarterMm},
+                  {"pt", kUnitPt, 1},
+                  {"em", kUnitEm, 1},
+                  {"rem", kUnitRem, 1},
+                  {"mm", kUnitMm, 1},
+                  {"ex", kUnitEx, 1},
+                  {"ch", kUnitCh, 1}};
     for (const auto& u : kUnits)
         if (equalsIgnoreCase(unit, u.suffix)) {
             node = operand(kCalcNumber, u.unit, u.factor == 1 ? t.number : t.number * u.factor);
@@ -62,7 +69,8 @@ CSSValue CSSParser::parseCalcFunction(std::string_view name) {
     return CSSValue::make(ValueKind::Calc, handle);
 }
 
-bool CSSParser::parseCalcArguments(std::string_view name, qk::SmallVector<CalcNode, 16>& out, bool /*topLevel*/) {
+bool CSSParser::parseCalcArguments(std::string_view name, qk::SmallVector<CalcNode, 16>& out,
+                                   bool /*topLevel*/) {
     if (equalsIgnoreCase(name, "min") || equalsIgnoreCase(name, "max")) {
         const CalcOp op = equalsIgnoreCase(name, "min") ? kCalcMin : kCalcMax;
         // The node counts its arguments in 8 bits.
@@ -165,8 +173,11 @@ bool CSSParser::parseCalcFactor(qk::SmallVector<CalcNode, 16>& out) {
         }
         next();
         return true;
-    case TokenType::Function: break;
-    default: error("expected number, dimension, percentage, var(), or '(' in calc()"); return false;
+    case TokenType::Function:
+        break;
+    default:
+        error("expected number, dimension, percentage, var(), or '(' in calc()");
+        return false;
     }
     next();
     const std::string_view name = t.view();
@@ -190,8 +201,8 @@ bool CSSParser::parseCalcFactor(qk::SmallVector<CalcNode, 16>& out) {
                 next();
                 return true;
             }
-            if (end.kind == TokenType::Eof || end.kind == TokenType::Semicolon || end.kind == TokenType::LeftBrace ||
-                end.kind == TokenType::RightBrace) {
+            if (end.kind == TokenType::Eof || end.kind == TokenType::Semicolon ||
+                end.kind == TokenType::LeftBrace || end.kind == TokenType::RightBrace) {
                 error("unterminated var() in calc(): expected ')'");
                 return false;
             }

@@ -1,9 +1,9 @@
-#include <cmath>
-
 #include "qk/math/color.h"
 #include "qk/math/color_spaces.h"
 #include "zr/styling/css/css_parser.h"
 #include "zr/styling/css/parse_helpers.h"
+
+#include <cmath>
 
 // Colour syntax to one colour word at parse time: hex, the function forms,
 // relative colours ("from" an origin) and the colour operations.
@@ -43,9 +43,13 @@ uint32_t packColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
 }
 
-float clamp01(float v) { return v > 1 ? 1 : (v > 0 ? v : 0); }
+float clamp01(float v) {
+    return v > 1 ? 1 : (v > 0 ? v : 0);
+}
 
-float srgbEncode(float v) { return v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 0.41666666f) - 0.055f; }
+float srgbEncode(float v) {
+    return v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 0.41666666f) - 0.055f;
+}
 float srgbDecode(float v) {
     return v <= 0.04045f ? v * 0.07739938f : std::pow(v * 0.94786733f + 0.052132703f, 2.4f);
 }
@@ -56,7 +60,9 @@ float wrapHueTurns(float degrees) {
     return h / 360.0f;
 }
 
-float percentOfHundred(float v) { return v > 100 ? 1.0f : (v > 0 ? v : 0) * 0.01f; }
+float percentOfHundred(float v) {
+    return v > 100 ? 1.0f : (v > 0 ? v : 0) * 0.01f;
+}
 
 } // namespace
 
@@ -102,7 +108,8 @@ RelChannels channelsFor(int space, uint32_t origin) {
     switch (space) {
     case kSpaceRGB:
         return {{"r", "g", "b", "alpha"},
-                {float(origin & 0xFF), float(origin >> 8 & 0xFF), float(origin >> 16 & 0xFF), float(origin >> 24) / 255.0f},
+                {float(origin & 0xFF), float(origin >> 8 & 0xFF), float(origin >> 16 & 0xFF),
+                 float(origin >> 24) / 255.0f},
                 {255, 255, 255, 1}};
     case kSpaceHSL: {
         qk::ColorHSLA hsla{qk::Color(origin)};
@@ -330,7 +337,8 @@ CSSValue CSSParser::parseRelativeColor(int space) {
         for (int i = 0; i < 3; ++i)
             if (pct[i]) c[i] *= 0.01f * ch.references[i];
         if (space == kSpaceOklab) return oklabToCSSValue(c[0], c[1], c[2], c[3]);
-        return oklabToCSSValue(c[0], c[1] * std::cos(c[2] * kDegToRad), c[1] * std::sin(c[2] * kDegToRad), c[3]);
+        return oklabToCSSValue(c[0], c[1] * std::cos(c[2] * kDegToRad), c[1] * std::sin(c[2] * kDegToRad),
+                               c[3]);
     }
 }
 
@@ -392,8 +400,12 @@ float CSSParser::parseRelativeFactor(const RelChannels& ch, bool* percentage) {
         if (peekIs(TokenType::RightParen)) next();
         return value;
     }
-    case TokenType::Minus: next(); return -parseRelativeFactor(ch, percentage);
-    case TokenType::Number: next(); return t.number;
+    case TokenType::Minus:
+        next();
+        return -parseRelativeFactor(ch, percentage);
+    case TokenType::Number:
+        next();
+        return t.number;
     case TokenType::Percentage:
         next();
         if (percentage != nullptr) *percentage = true;
@@ -405,7 +417,8 @@ float CSSParser::parseRelativeFactor(const RelChannels& ch, bool* percentage) {
                 return ch.values[i];
             }
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
     // var(): usable when it resolves to a number now.
     next();
@@ -465,7 +478,8 @@ CSSValue CSSParser::parseColorMix() {
     const CSSValue c1 = resolveVarEager(first), c2 = resolveVarEager(second);
     for (const auto& [raw, resolved] : {std::pair{first, c1}, std::pair{second, c2}})
         if (resolved.kind != ValueKind::Color)
-            return (raw.kind == ValueKind::VarRef || raw.isDeferred()) ? CSSValue::deferred() : CSSValue::invalid();
+            return (raw.kind == ValueKind::VarRef || raw.isDeferred()) ? CSSValue::deferred()
+                                                                       : CSSValue::invalid();
     const uint32_t a = c1.payload, b = c2.payload;
     const float a1 = float(a >> 24) / 255.0f, a2 = float(b >> 24) / 255.0f;
     const float mixedAlpha = w1 * a1 + w2 * a2;
@@ -529,7 +543,8 @@ CSSValue CSSParser::parseColorAlphaOp() {
     else if (peekIs(TokenType::Number))
         amount = next().number;
     skipFunctionBody();
-    return CSSValue::color((color & 0x00FFFFFFu) | uint32_t(byte01(amount * float(color >> 24) * 0.003921569f)) << 24);
+    return CSSValue::color((color & 0x00FFFFFFu) |
+                           uint32_t(byte01(amount * float(color >> 24) * 0.003921569f)) << 24);
 }
 
 } // namespace zr::css

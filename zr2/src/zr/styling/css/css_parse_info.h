@@ -1,10 +1,10 @@
 #pragma once
 
+#include "qk/string/immutable_string.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
-
-#include "qk/string/immutable_string.h"
 
 namespace zr::css {
 

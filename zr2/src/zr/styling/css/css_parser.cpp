@@ -1,12 +1,12 @@
 #include "zr/styling/css/css_parser.h"
+
+#include "qk/math/saturate.h"
 #include "zr/styling/css/parse_helpers.h"
+#include "zr/styling/css/style_context.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
-
-#include "qk/math/saturate.h"
-#include "zr/styling/css/style_context.h"
 
 namespace zr::css {
 
@@ -53,15 +53,17 @@ float angleToDegrees(const Token& t) {
     return t.number;
 }
 
-bool isVarFunction(const Token& t) { return t.isFunction("var"); }
+bool isVarFunction(const Token& t) {
+    return t.isFunction("var");
+}
 
 CSSParser::CSSParser(std::string_view text, StyleSheet& sheet, StyleContext* context, ImportResolver resolver,
                      void* userData, uint32_t importDepth)
     : tok_(text), sheet_(sheet), context_(context), resolver_(resolver), userData_(userData),
       importDepth_(importDepth), importedUrls_(&ownImportedUrls_) {}
 
-bool CSSParser::parse(std::string_view text, StyleSheet& sheet, StyleContext* context, ImportResolver resolver,
-                      void* userData, bool deferImages, CSSParseInfo* info) {
+bool CSSParser::parse(std::string_view text, StyleSheet& sheet, StyleContext* context,
+                      ImportResolver resolver, void* userData, bool deferImages, CSSParseInfo* info) {
     sheet.reserveForSource(text.size());
     CSSParser parser(text, sheet, context, resolver, userData, 0);
     parser.info_ = info;
@@ -84,20 +86,29 @@ void CSSParser::error(std::string_view message) {
     sheet_.addError(tok_.offset(), qk::ImmutableString(message));
 }
 
-void CSSParser::parseStylesheet() { parseRuleList(false); }
+void CSSParser::parseStylesheet() {
+    parseRuleList(false);
+}
 
 void CSSParser::parseRuleList(bool nested) {
     for (;;) {
         const Token& t = peek();
         switch (t.kind) {
-        case TokenType::Eof: return;
+        case TokenType::Eof:
+            return;
         case TokenType::RightBrace:
             next();
             if (nested) return;
             break;
-        case TokenType::Semicolon: next(); break;
-        case TokenType::AtKeyword: parseAtRule(); break;
-        default: parseRule(); break;
+        case TokenType::Semicolon:
+            next();
+            break;
+        case TokenType::AtKeyword:
+            parseAtRule();
+            break;
+        default:
+            parseRule();
+            break;
         }
     }
 }
@@ -246,9 +257,12 @@ CSSValue CSSParser::parseValue() {
         ValueWord word;
         if (lookupValueWord(t.view(), word)) {
             switch (word.kind) {
-            case ValueWordKind::Keyword: return CSSValue::keyword(CSSKeyword(word.argument));
-            case ValueWordKind::Inherit: return CSSValue::inherit();
-            case ValueWordKind::Transparent: return CSSValue::color(0);
+            case ValueWordKind::Keyword:
+                return CSSValue::keyword(CSSKeyword(word.argument));
+            case ValueWordKind::Inherit:
+                return CSSValue::inherit();
+            case ValueWordKind::Transparent:
+                return CSSValue::color(0);
             case ValueWordKind::LineWidth:
                 return lineWidthKeywords_ ? CSSValue::integer(word.argument, kUnitPx) : CSSValue::invalid();
             }
@@ -257,11 +271,15 @@ CSSValue CSSParser::parseValue() {
         if (lookupNamedColor(t.view(), color)) return CSSValue::color(color);
         return CSSValue::name(cssId(t.view()));
     }
-    case TokenType::Hash: next(); return parseColor(t.view());
+    case TokenType::Hash:
+        next();
+        return parseColor(t.view());
     case TokenType::Number:
         next();
         return t.isFloat ? CSSValue::number(t.number) : CSSValue::integer(qk::saturateToInt(t.number));
-    case TokenType::Percentage: next(); return CSSValue::number(t.number, kUnitPercent);
+    case TokenType::Percentage:
+        next();
+        return CSSValue::number(t.number, kUnitPercent);
     case TokenType::Dimension: {
         next();
         bool unknown = false;
@@ -269,15 +287,22 @@ CSSValue CSSParser::parseValue() {
         if (unknown) error("Unknown dimension unit");
         return v;
     }
-    case TokenType::String: next(); return CSSValue::name(cssId(t.view()));
-    case TokenType::AtKeyword: next(); return CSSValue::varRef(cssId(t.view()), 0);
-    case TokenType::Function: next(); return parseFunctionValue(t.view());
+    case TokenType::String:
+        next();
+        return CSSValue::name(cssId(t.view()));
+    case TokenType::AtKeyword:
+        next();
+        return CSSValue::varRef(cssId(t.view()), 0);
+    case TokenType::Function:
+        next();
+        return parseFunctionValue(t.view());
     case TokenType::Url:
         next();
         if (t.bad) return CSSValue::invalid();
         if (context_ != nullptr || info_ != nullptr) registerUrl(t.view());
         return CSSValue::name(cssId(t.view()));
-    default: return CSSValue::invalid();
+    default:
+        return CSSValue::invalid();
     }
 }
 
@@ -297,8 +322,8 @@ CSSValue CSSParser::parseFunctionValue(std::string_view name) {
         if (first.kind == TokenType::Ident) {
             id = cssId(first.view());
             next();
-        } else if (first.kind != TokenType::RightParen && first.kind != TokenType::Comma && !first.isValueEnd() &&
-                   first.kind != TokenType::LeftBrace) {
+        } else if (first.kind != TokenType::RightParen && first.kind != TokenType::Comma &&
+                   !first.isValueEnd() && first.kind != TokenType::LeftBrace) {
             next();
         }
         uint16_t fallback = 0;
@@ -313,8 +338,8 @@ CSSValue CSSParser::parseFunctionValue(std::string_view name) {
                 next();
                 return CSSValue::varRef(id, fallback);
             }
-            if (t.kind == TokenType::Eof || t.kind == TokenType::Semicolon || t.kind == TokenType::LeftBrace ||
-                t.kind == TokenType::RightBrace) {
+            if (t.kind == TokenType::Eof || t.kind == TokenType::Semicolon ||
+                t.kind == TokenType::LeftBrace || t.kind == TokenType::RightBrace) {
                 error("unterminated var(): expected ')'");
                 return CSSValue::invalid();
             }
@@ -425,14 +450,17 @@ void CSSParser::runImagePass(bool deferImages) {
         std::vector<uint32_t> layers;
         float largest = 0;
         bool sized = false;
-        for (size_t d = rule.firstDeclaration; d < size_t(rule.firstDeclaration) + rule.declarationCount; ++d) {
+        for (size_t d = rule.firstDeclaration; d < size_t(rule.firstDeclaration) + rule.declarationCount;
+             ++d) {
             const Declaration& decl = decls[d];
-            if (decl.property == kBackgroundImage && decl.value.kind == ValueKind::Name) image = decl.value.payload;
+            if (decl.property == kBackgroundImage && decl.value.kind == ValueKind::Name)
+                image = decl.value.payload;
             if (decl.property == kBackgroundExtraLayers && decl.value.kind == ValueKind::Integer)
                 for (const BackgroundLayer& l : sheet_.getBackgroundLayerList(uint16_t(decl.value.payload)))
                     if (l.image != 0) layers.push_back(l.image);
             if ((decl.property == kBackgroundSize || decl.property == kBackgroundSizeY) &&
-                decl.value.kind == ValueKind::Number && decl.value.unit == kUnitPx && decl.value.asFloat() > 0) {
+                decl.value.kind == ValueKind::Number && decl.value.unit == kUnitPx &&
+                decl.value.asFloat() > 0) {
                 largest = std::max(largest, decl.value.asFloat());
                 sized = true;
             }

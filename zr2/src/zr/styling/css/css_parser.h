@@ -1,14 +1,14 @@
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-
 #include "qk/container/small_vector.h"
 #include "qk/string/immutable_string.h"
 #include "zr/styling/css/css_parse_info.h"
 #include "zr/styling/css/css_tokenizer.h"
 #include "zr/styling/css/css_value.h"
 #include "zr/styling/css/style_sheet.h"
+
+#include <cstdint>
+#include <string_view>
 
 namespace zr::css {
 
@@ -25,8 +25,8 @@ struct RelChannels;
 class CSSParser {
 public:
     // True when no error was recorded.
-    static bool parse(std::string_view text, StyleSheet& sheet, StyleContext* context, ImportResolver resolver,
-                      void* userData, bool deferImages, CSSParseInfo* info);
+    static bool parse(std::string_view text, StyleSheet& sheet, StyleContext* context,
+                      ImportResolver resolver, void* userData, bool deferImages, CSSParseInfo* info);
     // Parses one declaration value as the value of the named property into
     // the sheet (for tools and fuzzing); true when the declaration was taken.
     static bool parseDeclarationText(std::string_view property, std::string_view value, StyleSheet& sheet);
@@ -172,7 +172,8 @@ private:
     bool parseConicGradient(bool repeating);
     bool parseGradientStopList(qk::SmallVector<GradientStop, 8>& stops,
                                qk::SmallVector<GradientColorHint, 4>& hints, bool conic);
-    void finishGradientStops(qk::SmallVector<GradientStop, 8>& stops, qk::SmallVector<GradientColorHint, 4>& hints);
+    void finishGradientStops(qk::SmallVector<GradientStop, 8>& stops,
+                             qk::SmallVector<GradientColorHint, 4>& hints);
     bool storeGradient(GradientSpec spec, bool conic);
     float parsePositionCoordinate(bool horizontal);
 

@@ -1,8 +1,8 @@
 #include "zr/styling/css/css_tokenizer.h"
 
-#include <cstring>
-
 #include "zr/styling/css/css_vocabulary.h"
+
+#include <cstring>
 
 namespace zr::css {
 
@@ -25,10 +25,16 @@ struct CharClassTable {
 };
 constexpr CharClassTable kCharClass;
 
-inline uint8_t charClass(char c) { return kCharClass.c[static_cast<unsigned char>(c)]; }
+inline uint8_t charClass(char c) {
+    return kCharClass.c[static_cast<unsigned char>(c)];
+}
 
-inline bool isWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-inline bool isLineBreak(char c) { return c == '\n' || c == '\f' || c == '\r'; }
+inline bool isWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+inline bool isLineBreak(char c) {
+    return c == '\n' || c == '\f' || c == '\r';
+}
 inline bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -48,25 +54,44 @@ double pow10Double(int n) {
 
 TokenType singleCharKind(char c) {
     switch (c) {
-    case '!': return TokenType::Bang;
-    case '(': return TokenType::LeftParen;
-    case ')': return TokenType::RightParen;
-    case '*': return TokenType::Star;
-    case '+': return TokenType::Plus;
-    case ',': return TokenType::Comma;
-    case '-': return TokenType::Minus;
-    case '.': return TokenType::Dot;
-    case '/': return TokenType::Slash;
-    case ':': return TokenType::Colon;
-    case ';': return TokenType::Semicolon;
-    case '=': return TokenType::Equals;
-    case '>': return TokenType::Greater;
-    case '[': return TokenType::LeftBracket;
-    case ']': return TokenType::RightBracket;
-    case '{': return TokenType::LeftBrace;
-    case '}': return TokenType::RightBrace;
-    case '~': return TokenType::Tilde;
-    default: return TokenType::Delim;
+    case '!':
+        return TokenType::Bang;
+    case '(':
+        return TokenType::LeftParen;
+    case ')':
+        return TokenType::RightParen;
+    case '*':
+        return TokenType::Star;
+    case '+':
+        return TokenType::Plus;
+    case ',':
+        return TokenType::Comma;
+    case '-':
+        return TokenType::Minus;
+    case '.':
+        return TokenType::Dot;
+    case '/':
+        return TokenType::Slash;
+    case ':':
+        return TokenType::Colon;
+    case ';':
+        return TokenType::Semicolon;
+    case '=':
+        return TokenType::Equals;
+    case '>':
+        return TokenType::Greater;
+    case '[':
+        return TokenType::LeftBracket;
+    case ']':
+        return TokenType::RightBracket;
+    case '{':
+        return TokenType::LeftBrace;
+    case '}':
+        return TokenType::RightBrace;
+    case '~':
+        return TokenType::Tilde;
+    default:
+        return TokenType::Delim;
     }
 }
 
@@ -85,8 +110,12 @@ CSSTokenizer::CSSTokenizer(std::string_view source)
     if (source.size() > 2 && std::memcmp(source.data(), "\xEF\xBB\xBF", 3) == 0) cursor_ += 3;
 }
 
-bool CSSTokenizer::isIdentStart(unsigned char c) { return (kCharClass.c[c] & kIdentStart) != 0; }
-bool CSSTokenizer::isIdentChar(unsigned char c) { return (kCharClass.c[c] & kIdentChar) != 0; }
+bool CSSTokenizer::isIdentStart(unsigned char c) {
+    return (kCharClass.c[c] & kIdentStart) != 0;
+}
+bool CSSTokenizer::isIdentChar(unsigned char c) {
+    return (kCharClass.c[c] & kIdentChar) != 0;
+}
 
 bool CSSTokenizer::wouldStartIdent(const char* p, const char* end) {
     if (p >= end) return false;

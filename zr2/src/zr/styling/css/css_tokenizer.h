@@ -6,9 +6,35 @@
 namespace zr::css {
 
 enum class TokenType : uint8_t {
-    Eof = 0, Ident, Hash, Number, Percentage, Dimension, String, Colon, Semicolon, Comma, Dot, Star,
-    Greater, LeftBrace, RightBrace, LeftParen, RightParen, LeftBracket, RightBracket, Slash, Minus, Plus,
-    Tilde, Equals, Bang, AtKeyword, Function, Url, Delim,
+    Eof = 0,
+    Ident,
+    Hash,
+    Number,
+    Percentage,
+    Dimension,
+    String,
+    Colon,
+    Semicolon,
+    Comma,
+    Dot,
+    Star,
+    Greater,
+    LeftBrace,
+    RightBrace,
+    LeftParen,
+    RightParen,
+    LeftBracket,
+    RightBracket,
+    Slash,
+    Minus,
+    Plus,
+    Tilde,
+    Equals,
+    Bang,
+    AtKeyword,
+    Function,
+    Url,
+    Delim,
 };
 
 // One token: a view into the source, which must outlive it.

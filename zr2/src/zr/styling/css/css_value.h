@@ -1,20 +1,30 @@
 #pragma once
 
+#include "zr/resource/parser/resource_id.h"
+#include "zr/styling/css/css_vocabulary.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-
-#include "zr/resource/parser/resource_id.h"
-#include "zr/styling/css/css_vocabulary.h"
 
 namespace zr::css {
 
 // Id of a name as CSS stores it: the same hash as resource names, over the
 // raw bytes as written (no case folding, escapes kept).
-constexpr uint32_t cssId(std::string_view text) { return resourceId(text); }
+constexpr uint32_t cssId(std::string_view text) {
+    return resourceId(text);
+}
 
 enum class ValueKind : uint8_t {
-    Invalid = 0, Keyword, Integer, Number, Color, Name, Inherit, VarRef, Calc,
+    Invalid = 0,
+    Keyword,
+    Integer,
+    Number,
+    Color,
+    Name,
+    Inherit,
+    VarRef,
+    Calc,
 };
 
 // One parsed component value in 64 bits: kind, unit, auxiliary, payload.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "zr/styling/css/css_value.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "zr/styling/css/css_value.h"
 
 namespace zr::css {
 

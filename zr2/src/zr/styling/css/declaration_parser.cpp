@@ -9,23 +9,28 @@ namespace {
 
 constexpr PropertyID kPadding[4] = {kPaddingTop, kPaddingRight, kPaddingBottom, kPaddingLeft};
 constexpr PropertyID kMargin[4] = {kMarginTop, kMarginRight, kMarginBottom, kMarginLeft};
-constexpr PropertyID kBorderWidths[4] = {kBorderTopWidth, kBorderRightWidth, kBorderBottomWidth, kBorderLeftWidth};
-constexpr PropertyID kBorderColors[4] = {kBorderTopColor, kBorderRightColor, kBorderBottomColor, kBorderLeftColor};
-constexpr PropertyID kBorderStyles[4] = {kBorderTopStyle, kBorderRightStyle, kBorderBottomStyle, kBorderLeftStyle};
+constexpr PropertyID kBorderWidths[4] = {kBorderTopWidth, kBorderRightWidth, kBorderBottomWidth,
+                                         kBorderLeftWidth};
+constexpr PropertyID kBorderColors[4] = {kBorderTopColor, kBorderRightColor, kBorderBottomColor,
+                                         kBorderLeftColor};
+constexpr PropertyID kBorderStyles[4] = {kBorderTopStyle, kBorderRightStyle, kBorderBottomStyle,
+                                         kBorderLeftStyle};
 constexpr PropertyID kBorderRadii[4] = {kBorderTopLeftRadius, kBorderTopRightRadius, kBorderBottomRightRadius,
                                         kBorderBottomLeftRadius};
 
 constexpr const char* kTransitionLonghands[4] = {"transition-property", "transition-duration",
                                                  "transition-timing-function", "transition-delay"};
 constexpr const char* kAnimationLonghands[8] = {
-    "animation-name",            "animation-duration",  "animation-timing-function", "animation-delay",
-    "animation-iteration-count", "animation-direction", "animation-fill-mode",       "animation-play-state"};
-constexpr const char* kLineShorthands[9] = {"border",  "border-top",  "border-right", "border-bottom", "border-left",
-                                            "outline", "column-rule", "row-rule",     "gap-rule"};
+    "animation-name",      "animation-duration",        "animation-timing-function",
+    "animation-delay",     "animation-iteration-count", "animation-direction",
+    "animation-fill-mode", "animation-play-state"};
+constexpr const char* kLineShorthands[9] = {"border",        "border-top",  "border-right",
+                                            "border-bottom", "border-left", "outline",
+                                            "column-rule",   "row-rule",    "gap-rule"};
 
 bool isLineWidthProperty(PropertyID id) {
-    return (id >= kBorderTopWidth && id <= kBorderLeftWidth) || id == kOutlineWidth || id == kColumnRuleWidth ||
-           id == kRowRuleWidth;
+    return (id >= kBorderTopWidth && id <= kBorderLeftWidth) || id == kOutlineWidth ||
+           id == kColumnRuleWidth || id == kRowRuleWidth;
 }
 
 } // namespace
@@ -39,7 +44,7 @@ bool fontWeightAlias(std::string_view name, int& weight) {
     static constexpr struct {
         const char* name;
         int weight;
-    } kAliases[] = {{"thin", 100},   {"light", 300},    {"lighter", 300},  {"medium", 500},
+    } kAliases[] = {{"thin", 100},     {"light", 300},  {"lighter", 300},  {"medium", 500},
                     {"semibold", 600}, {"bolder", 700}, {"extrabold", 800}};
     for (const auto& a : kAliases)
         if (equalsIgnoreCase(name, a.name)) {
@@ -54,8 +59,8 @@ bool absoluteLengthToReferencePx(const Token& token, float& out) {
     static constexpr struct {
         const char* unit;
         float factor;
-    } kUnits[] = {{"px", 1.0f},         {"pt", 1.3333334f}, {"mm", 3.7795277f},     {"in", kPxPerInch},
-                  {"cm", kPxPerCm},     {"pc", kPxPerPica}, {"q", kPxPerQuarterMm}};
+    } kUnits[] = {{"px", 1.0f},     {"pt", 1.3333334f}, {"mm", 3.7795277f},    {"in", kPxPerInch},
+                  {"cm", kPxPerCm}, {"pc", kPxPerPica}, {"q", kPxPerQuarterMm}};
     std::string_view unit = trailingLetters(token.view());
     for (const auto& u : kUnits)
         if (equalsIgnoreCase(unit, u.unit)) {
@@ -65,7 +70,9 @@ bool absoluteLengthToReferencePx(const Token& token, float& out) {
     return false;
 }
 
-void CSSParser::drainValue() { drainDeclarationValue(tok_); }
+void CSSParser::drainValue() {
+    drainDeclarationValue(tok_);
+}
 
 bool CSSParser::deferDeclaration(std::initializer_list<PropertyID> ids) {
     drainValue();
@@ -99,24 +106,41 @@ bool CSSParser::parseDeclarationBody() {
 
 bool CSSParser::parseDispatched(PropertyID id, std::string_view name) {
     switch (id) {
-    case kBackgroundImage: return parseBackgroundImage();
-    case kBackgroundSize: return parseBackgroundSize();
-    case kBackgroundBlendMode: return parseBackgroundBlendMode();
-    case kFontFamily: return parseFontFamily();
-    case kFontWeight: return parseFontWeight();
-    case kFontStretch: return parseFontStretch();
-    case kFontFeatureSettings: return parseFontFeatures(name);
-    case kTextShadow: return parseShadowList(false);
-    case kBackgroundPosition: return parseBackgroundPosition();
+    case kBackgroundImage:
+        return parseBackgroundImage();
+    case kBackgroundSize:
+        return parseBackgroundSize();
+    case kBackgroundBlendMode:
+        return parseBackgroundBlendMode();
+    case kFontFamily:
+        return parseFontFamily();
+    case kFontWeight:
+        return parseFontWeight();
+    case kFontStretch:
+        return parseFontStretch();
+    case kFontFeatureSettings:
+        return parseFontFeatures(name);
+    case kTextShadow:
+        return parseShadowList(false);
+    case kBackgroundPosition:
+        return parseBackgroundPosition();
     case kBackgroundPositionX:
-    case kBackgroundPositionY: return parseBackgroundPositionAxis(id);
-    case kContent: return parseContent();
-    case kTransform: return parseTransform();
-    case kFilter: return parseFilter();
-    case kBackdropFilter: return parseBackdropFilter();
-    case kWillChange: return parseWillChange();
-    case kBoxShadow: return parseShadowList(true);
-    default: return parseGenericValue(id);
+    case kBackgroundPositionY:
+        return parseBackgroundPositionAxis(id);
+    case kContent:
+        return parseContent();
+    case kTransform:
+        return parseTransform();
+    case kFilter:
+        return parseFilter();
+    case kBackdropFilter:
+        return parseBackdropFilter();
+    case kWillChange:
+        return parseWillChange();
+    case kBoxShadow:
+        return parseShadowList(true);
+    default:
+        return parseGenericValue(id);
     }
 }
 

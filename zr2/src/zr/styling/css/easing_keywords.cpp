@@ -1,18 +1,22 @@
 #include "zr/styling/css/easing_keywords.h"
 
-#include <cmath>
-
 #include "qk/math/saturate.h"
 #include "zr/styling/css/parse_helpers.h"
+
+#include <cmath>
 
 namespace zr::css {
 
 const TransitionShorthand kTransitionShorthands[9] = {
-    {"border-radius", 4, {kBorderTopLeftRadius, kBorderTopRightRadius, kBorderBottomRightRadius, kBorderBottomLeftRadius}},
+    {"border-radius",
+     4,
+     {kBorderTopLeftRadius, kBorderTopRightRadius, kBorderBottomRightRadius, kBorderBottomLeftRadius}},
     {"border-color", 4, {kBorderTopColor, kBorderRightColor, kBorderBottomColor, kBorderLeftColor}},
     {"border-width", 4, {kBorderTopWidth, kBorderRightWidth, kBorderBottomWidth, kBorderLeftWidth}},
-    {"border", 8, {kBorderTopColor, kBorderRightColor, kBorderBottomColor, kBorderLeftColor, kBorderTopWidth,
-                   kBorderRightWidth, kBorderBottomWidth, kBorderLeftWidth}},
+    {"border",
+     8,
+     {kBorderTopColor, kBorderRightColor, kBorderBottomColor, kBorderLeftColor, kBorderTopWidth,
+      kBorderRightWidth, kBorderBottomWidth, kBorderLeftWidth}},
     {"padding", 4, {kPaddingTop, kPaddingRight, kPaddingBottom, kPaddingLeft}},
     {"margin", 4, {kMarginTop, kMarginRight, kMarginBottom, kMarginLeft}},
     {"outline", 3, {kOutlineColor, kOutlineWidth, kOutlineOffset}},
@@ -99,12 +103,24 @@ bool isEasingKeyword(std::string_view name) {
     return false;
 }
 
-void applyEasingKeyword(TransitionSpec& spec, std::string_view name) { applyKeyword(spec, name); }
-void applyEasingKeyword(AnimationSpec& spec, std::string_view name) { applyKeyword(spec, name); }
-bool parseCubicBezierArgs(CSSTokenizer& tok, TransitionSpec& spec) { return cubicBezier(tok, spec); }
-bool parseCubicBezierArgs(CSSTokenizer& tok, AnimationSpec& spec) { return cubicBezier(tok, spec); }
-bool parseStepsArgs(CSSTokenizer& tok, TransitionSpec& spec) { return steps(tok, spec); }
-bool parseStepsArgs(CSSTokenizer& tok, AnimationSpec& spec) { return steps(tok, spec); }
+void applyEasingKeyword(TransitionSpec& spec, std::string_view name) {
+    applyKeyword(spec, name);
+}
+void applyEasingKeyword(AnimationSpec& spec, std::string_view name) {
+    applyKeyword(spec, name);
+}
+bool parseCubicBezierArgs(CSSTokenizer& tok, TransitionSpec& spec) {
+    return cubicBezier(tok, spec);
+}
+bool parseCubicBezierArgs(CSSTokenizer& tok, AnimationSpec& spec) {
+    return cubicBezier(tok, spec);
+}
+bool parseStepsArgs(CSSTokenizer& tok, TransitionSpec& spec) {
+    return steps(tok, spec);
+}
+bool parseStepsArgs(CSSTokenizer& tok, AnimationSpec& spec) {
+    return steps(tok, spec);
+}
 
 StepsPosition stepsPositionForKeyword(std::string_view name) {
     if (equalsIgnoreCase(name, "start") || equalsIgnoreCase(name, "jump-start")) return kJumpStart;
@@ -148,19 +164,22 @@ bool isReservedAnimationName(std::string_view name) {
         if (equalsIgnoreCase(name, w)) return true;
     if (isEasingKeyword(name) || equalsIgnoreCase(name, "paused") || equalsIgnoreCase(name, "running"))
         return true;
-    for (std::string_view w : {"both", "normal", "reverse", "forwards", "alternate", "backwards",
-                               "alternate-reverse"})
+    for (std::string_view w :
+         {"both", "normal", "reverse", "forwards", "alternate", "backwards", "alternate-reverse"})
         if (name == w) return true;
     return false;
 }
 
 bool isReservedAnimationNameValue(const CSSValue& value) {
-    return !matchIdentValue(value, kReservedAnimWords).empty() || !matchIdentValue(value, kEasingKeywords).empty() ||
+    return !matchIdentValue(value, kReservedAnimWords).empty() ||
+           !matchIdentValue(value, kEasingKeywords).empty() ||
            !matchIdentValue(value, kAnimDirectionKeywords).empty() ||
            !matchIdentValue(value, kAnimFillModeKeywords).empty() ||
            !matchIdentValue(value, kPlayStateKeywords).empty();
 }
 
-TransitionSpec defaultTransitionSpec() { return TransitionSpec{}; }
+TransitionSpec defaultTransitionSpec() {
+    return TransitionSpec{};
+}
 
 } // namespace zr::css

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <string_view>
-
 #include "zr/styling/css/css_tokenizer.h"
 #include "zr/styling/css/css_value.h"
 #include "zr/styling/css/style_sheet.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
 
 // Timing-function keywords and arguments shared by the transition and
 // animation grammars, and the words those grammars recognise.
@@ -14,7 +14,11 @@
 namespace zr::css {
 
 enum EasingKind : uint8_t {
-    kEasingPreset = 0, kEasingCubicBezier = 1, kEasingStepStart = 2, kEasingStepEnd = 3, kEasingSteps = 4,
+    kEasingPreset = 0,
+    kEasingCubicBezier = 1,
+    kEasingStepStart = 2,
+    kEasingStepEnd = 3,
+    kEasingSteps = 4,
 };
 enum StepsPosition : uint8_t { kJumpStart = 0, kJumpEnd = 1, kJumpNone = 2, kJumpBoth = 3 };
 // qk::Easing::Linear, the preset of "linear" and unknown words.
@@ -52,7 +56,8 @@ StepsPosition stepsPositionForKeyword(std::string_view name);
 // The first word the value stands for: a keyword value through its keyword
 // row, otherwise a name value by the hash of the word as listed.
 std::string_view matchIdentValue(const CSSValue& value, const std::string_view* words, size_t count);
-template <size_t N> std::string_view matchIdentValue(const CSSValue& value, const std::array<std::string_view, N>& words) {
+template <size_t N>
+std::string_view matchIdentValue(const CSSValue& value, const std::array<std::string_view, N>& words) {
     return matchIdentValue(value, words.data(), N);
 }
 

@@ -78,7 +78,7 @@ uint32_t contentCodePoint(std::string_view text) {
     if (!text.empty() && text[0] == '\\') {
         for (size_t i = 1; i < text.size() && i <= 6; ++i) {
             const char c = text[i];
-            int digit = (c >= '0' && c <= '9') ? c - '0'
+            int digit = (c >= '0' && c <= '9')   ? c - '0'
                         : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                         : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                                  : -1;
@@ -101,7 +101,8 @@ uint16_t CSSParser::resolveFamilyToken(const Token& token) {
         const CSSValue v = resolveVarEager(parseFunctionValue(token.view()));
         return v.kind == ValueKind::Name ? resolveFontFamilyHash(v.payload) : kUnknownFontFamily;
     }
-    if (token.kind == TokenType::String || token.kind == TokenType::Ident) return resolveFontFamilyName(token.view());
+    if (token.kind == TokenType::String || token.kind == TokenType::Ident)
+        return resolveFontFamilyName(token.view());
     return kUnknownFontFamily;
 }
 
@@ -203,7 +204,8 @@ bool CSSParser::parseFontShorthand() {
         if (peek().isValueEnd() || peekIs(TokenType::Slash)) break;
         CSSValue v;
         const int read = readShorthandValue(v);
-        if (read == 1) return deferDeclaration({kFontSize, kFontStyle, kFontWeight, kLineHeight, kFontFamily});
+        if (read == 1)
+            return deferDeclaration({kFontSize, kFontStyle, kFontWeight, kLineHeight, kFontFamily});
         if (read == 2) return dropDeclaration();
         if (read == 3) continue;
         if (v.isNumeric() && v.unit != kUnitNone) {

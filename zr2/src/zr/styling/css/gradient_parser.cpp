@@ -63,9 +63,9 @@ bool CSSParser::tryParseBackgroundGradient(bool& stored) {
         const char* name;
         int kind;
         bool repeating;
-    } kFunctions[] = {{"linear-gradient", 0, false},           {"repeating-linear-gradient", 0, true},
-                      {"radial-gradient", 1, false},           {"repeating-radial-gradient", 1, true},
-                      {"conic-gradient", 2, false},            {"repeating-conic-gradient", 2, true}};
+    } kFunctions[] = {{"linear-gradient", 0, false}, {"repeating-linear-gradient", 0, true},
+                      {"radial-gradient", 1, false}, {"repeating-radial-gradient", 1, true},
+                      {"conic-gradient", 2, false},  {"repeating-conic-gradient", 2, true}};
     for (const auto& f : kFunctions) {
         if (!t.isFunction(f.name)) continue;
         next();
@@ -104,7 +104,7 @@ bool CSSParser::parseLinearGradient(bool repeating) {
                 break;
             next();
         }
-        spec.angle = top && right     ? 45
+        spec.angle = top && right      ? 45
                      : right && bottom ? 135
                      : bottom && left  ? 225
                      : top && left     ? 315
@@ -159,7 +159,8 @@ bool CSSParser::parseConicGradient(bool repeating) {
         const Token t = peek();
         if (t.isIdent("from")) {
             next();
-            if (peekIs(TokenType::Number) || peekIs(TokenType::Dimension)) spec.angle = angleToDegrees(next());
+            if (peekIs(TokenType::Number) || peekIs(TokenType::Dimension))
+                spec.angle = angleToDegrees(next());
         } else if (t.isIdent("at")) {
             next();
             const float x = parsePositionCoordinate(true);

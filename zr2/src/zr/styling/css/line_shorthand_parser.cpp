@@ -42,8 +42,8 @@ constexpr LineShorthand kLineShorthands[] = {
 };
 
 bool isLineStyleKeyword(const CSSValue& v) {
-    return v.isKeyword(kKwSolid) || v.isKeyword(kKwDashed) || v.isKeyword(kKwDotted) || v.isKeyword(kKwDouble) ||
-           v.isKeyword(kKwZigzag);
+    return v.isKeyword(kKwSolid) || v.isKeyword(kKwDashed) || v.isKeyword(kKwDotted) ||
+           v.isKeyword(kKwDouble) || v.isKeyword(kKwZigzag);
 }
 
 } // namespace
@@ -98,9 +98,12 @@ bool CSSParser::parseLineShorthand(std::string_view name) {
             for (PropertyID id : order)
                 addDecl(id, CSSValue::keyword(kKwUnset));
             return finishDeclaration();
-        case 2: return dropDeclaration();
-        case 3: continue;
-        default: break;
+        case 2:
+            return dropDeclaration();
+        case 3:
+            continue;
+        default:
+            break;
         }
         if (v.kind == ValueKind::Color) {
             color = v;
@@ -148,10 +151,14 @@ bool CSSParser::parseScrollFade() {
     for (int slot = 0; slot < 2 && !peek().isValueEnd(); ++slot) {
         CSSValue v;
         switch (readShorthandValue(v)) {
-        case 1: return deferDeclaration({kScrollFadeSize, kScrollFadeColor});
-        case 2: return dropDeclaration();
-        case 3: continue;
-        default: break;
+        case 1:
+            return deferDeclaration({kScrollFadeSize, kScrollFadeColor});
+        case 2:
+            return dropDeclaration();
+        case 3:
+            continue;
+        default:
+            break;
         }
         if (v.kind == ValueKind::Color) {
             color = v;
@@ -185,11 +192,15 @@ bool CSSParser::parseTextDecoration() {
     for (int slot = 0; slot < 3 && !peek().isValueEnd(); ++slot) {
         CSSValue v;
         switch (readShorthandValue(v)) {
-        case 1: return deferDeclaration({kTextDecorationLine, kTextDecorationStyle, kTextDecorationColor,
-                                         kTextDecorationThickness});
-        case 2: return dropDeclaration();
-        case 3: continue;
-        default: break;
+        case 1:
+            return deferDeclaration(
+                {kTextDecorationLine, kTextDecorationStyle, kTextDecorationColor, kTextDecorationThickness});
+        case 2:
+            return dropDeclaration();
+        case 3:
+            continue;
+        default:
+            break;
         }
         if (v.kind == ValueKind::Color)
             color = v;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cmath>
-#include <cstdint>
-
 #include "zr/styling/css/css_tokenizer.h"
 #include "zr/styling/css/css_value.h"
+
+#include <cmath>
+#include <cstdint>
 
 // Small pieces the grammar files share.
 
@@ -22,7 +22,9 @@ private:
     int& depth_;
 };
 
-inline bool isNumberLike(const Token& t) { return t.kind == TokenType::Number || t.kind == TokenType::Dimension; }
+inline bool isNumberLike(const Token& t) {
+    return t.kind == TokenType::Number || t.kind == TokenType::Dimension;
+}
 
 // Rounded half away from zero into the 16-bit pixel range of shadow records.
 inline int16_t roundToInt16(float v) {

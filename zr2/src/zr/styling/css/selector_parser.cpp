@@ -1,6 +1,6 @@
-#include <string>
-
 #include "zr/styling/css/css_parser.h"
+
+#include <string>
 
 // Selectors: compounds of type, class, id, attribute and pseudo-class parts,
 // joined by the four combinators, with their specificity.
@@ -9,7 +9,9 @@ namespace zr::css {
 
 namespace {
 
-uint32_t kindWord(PartKind kind) { return uint32_t(kind) << kPartKindShift; }
+uint32_t kindWord(PartKind kind) {
+    return uint32_t(kind) << kPartKindShift;
+}
 
 int popcount(uint32_t v) {
     int n = 0;
@@ -64,7 +66,9 @@ bool parseNthFormula(std::string_view text, int& a, int& b) {
     return true;
 }
 
-int clamp16(int v) { return v < -32768 ? -32768 : v > 32767 ? 32767 : v; }
+int clamp16(int v) {
+    return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
+}
 
 } // namespace
 
@@ -122,13 +126,15 @@ void CSSParser::parsePseudoElement(bool& hasPart) {
     } else if (t.isIdent("after")) {
         selectorPseudoElement_ = 2;
     } else {
-        error(t.kind == TokenType::Ident ? "Unknown pseudo-element" : "Expected pseudo-element name after '::'");
+        error(t.kind == TokenType::Ident ? "Unknown pseudo-element"
+                                         : "Expected pseudo-element name after '::'");
         selectorAborted_ = true;
         return;
     }
     if (sheet_.parts().size() == segmentFirstPart_) appendPart(0, 0, hasPart);
     const Token& after = peek();
-    if (after.kind != TokenType::Eof && after.kind != TokenType::Comma && after.kind != TokenType::LeftBrace) {
+    if (after.kind != TokenType::Eof && after.kind != TokenType::Comma &&
+        after.kind != TokenType::LeftBrace) {
         error("Unsupported: selector continues after a pseudo-element");
         selectorAborted_ = true;
     }
@@ -178,7 +184,8 @@ bool CSSParser::parseNotArgument() {
         next();
         accepted = true;
         break;
-    default: break;
+    default:
+        break;
     }
     if (peekIs(TokenType::RightParen) || peekIs(TokenType::Eof)) {
         if (peekIs(TokenType::RightParen)) next();
@@ -264,7 +271,8 @@ bool CSSParser::parseSelectorSegment() {
                     parseNthArgument(kPseudoNthLastChild, hasPart);
                 } else if (equalsIgnoreCase(name, "drop")) {
                     bool active = false;
-                    for (Token a = next(); a.kind != TokenType::Eof && a.kind != TokenType::RightParen; a = next())
+                    for (Token a = next(); a.kind != TokenType::Eof && a.kind != TokenType::RightParen;
+                         a = next())
                         if (a.isIdent("active")) active = true;
                     if (active) {
                         attachPseudoToSegment(kPseudoDropActive, hasPart);
@@ -319,16 +327,26 @@ bool CSSParser::parseSelector(uint16_t& index) {
         const Token t = peek();
         uint16_t combinator;
         switch (t.kind) {
-        case TokenType::Greater: combinator = kCombChild; break;
-        case TokenType::Plus: combinator = kCombAdjacent; break;
-        case TokenType::Tilde: combinator = kCombGeneral; break;
+        case TokenType::Greater:
+            combinator = kCombChild;
+            break;
+        case TokenType::Plus:
+            combinator = kCombAdjacent;
+            break;
+        case TokenType::Tilde:
+            combinator = kCombGeneral;
+            break;
         case TokenType::Ident:
         case TokenType::Hash:
         case TokenType::Dot:
         case TokenType::Star:
         case TokenType::Colon:
-        case TokenType::LeftBracket: combinator = kCombDescendant; break;
-        default: combinator = kCombNone; break;
+        case TokenType::LeftBracket:
+            combinator = kCombDescendant;
+            break;
+        default:
+            combinator = kCombNone;
+            break;
         }
         if (combinator == kCombNone) break;
         const size_t n = states.size();

@@ -1,7 +1,7 @@
-#include <cmath>
-
 #include "zr/styling/css/css_parser.h"
 #include "zr/styling/css/parse_helpers.h"
+
+#include <cmath>
 
 // Box and text shadows, background-position and background-size: grammars
 // that read the whole declaration value and finish it themselves.
@@ -68,7 +68,9 @@ bool CSSParser::parseShadowList(bool box) {
                 }
                 break;
             }
-            default: next(); break;
+            default:
+                next();
+                break;
             }
         }
         if (count >= 2) {
@@ -97,8 +99,8 @@ bool CSSParser::parseBackgroundPosition() {
     auto read = [&]() {
         Component c;
         const Token t = peek();
-        if (t.kind == TokenType::Number || t.kind == TokenType::Percentage || t.kind == TokenType::Dimension ||
-            t.kind == TokenType::Function) {
+        if (t.kind == TokenType::Number || t.kind == TokenType::Percentage ||
+            t.kind == TokenType::Dimension || t.kind == TokenType::Function) {
             const CSSValue raw = parseValue();
             const CSSValue v = resolveVarEager(raw);
             if (waitsForVariable(raw, v)) {
@@ -114,8 +116,11 @@ bool CSSParser::parseBackgroundPosition() {
             const char* name;
             float percent;
             Axis axis;
-        } kWords[] = {{"left", 0, kHorizontal}, {"right", 100, kHorizontal}, {"top", 0, kVertical},
-                      {"bottom", 100, kVertical}, {"center", 50, kEither}};
+        } kWords[] = {{"left", 0, kHorizontal},
+                      {"right", 100, kHorizontal},
+                      {"top", 0, kVertical},
+                      {"bottom", 100, kVertical},
+                      {"center", 50, kEither}};
         for (const auto& w : kWords)
             if (t.isIdent(w.name)) {
                 next();
@@ -155,8 +160,8 @@ bool CSSParser::parseBackgroundSize() {
     const CSSValue autoValue = CSSValue::keyword(kKwAuto);
     auto read = [&]() {
         const Token t = peek();
-        if (t.kind == TokenType::Number || t.kind == TokenType::Percentage || t.kind == TokenType::Dimension ||
-            t.kind == TokenType::Function) {
+        if (t.kind == TokenType::Number || t.kind == TokenType::Percentage ||
+            t.kind == TokenType::Dimension || t.kind == TokenType::Function) {
             const CSSValue v = parseValue();
             return v.isNumeric() ? CSSValue::number(v.numeric(), v.unit) : autoValue;
         }

@@ -1,9 +1,9 @@
 #include "zr/styling/css/shared_sheet_cache.h"
 
-#include <algorithm>
-
 #include "zr/styling/css/css_parser.h"
 #include "zr/styling/css/style_context.h"
+
+#include <algorithm>
 
 namespace zr::css {
 
@@ -32,14 +32,15 @@ SharedSheetCache::Entry* SharedSheetCache::find(std::string_view key, std::strin
 void SharedSheetCache::attach(StyleContext* context, const Entry& entry) {
     for (const Image& image : entry.images) {
         context->registerImage(image.url.view(), image.url.view(), image.target, false, true);
-        if (image.rasterSize > 0) context->setBackgroundImageRasterSize(cssId(image.url.view()), image.rasterSize);
+        if (image.rasterSize > 0)
+            context->setBackgroundImageRasterSize(cssId(image.url.view()), image.rasterSize);
     }
     for (const Image& image : entry.images)
         context->loadRegisteredImage(cssId(image.url.view()));
 }
 
-bool SharedSheetCache::install(StyleContext* context, std::string_view key, std::string_view text, int priority,
-                               ImportResolver resolver, void* userData) {
+bool SharedSheetCache::install(StyleContext* context, std::string_view key, std::string_view text,
+                               int priority, ImportResolver resolver, void* userData) {
     if (context == nullptr || text.empty()) return false;
     if (Entry* hit = find(key, text, resolver, userData)) {
         if (context->hasSharedProvider(hit->sheet.get())) return true;

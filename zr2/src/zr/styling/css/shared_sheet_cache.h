@@ -1,12 +1,12 @@
 #pragma once
 
+#include "qk/string/immutable_string.h"
+#include "zr/styling/css/css_parse_info.h"
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
-
-#include "qk/string/immutable_string.h"
-#include "zr/styling/css/css_parse_info.h"
 
 namespace zr::css {
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "qk/string/immutable_string.h"
+#include "zr/styling/css/css_variables.h"
+#include "zr/styling/css/style_sheet.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
-
-#include "qk/string/immutable_string.h"
-#include "zr/styling/css/css_variables.h"
-#include "zr/styling/css/style_sheet.h"
 
 namespace zr::css {
 
@@ -93,7 +93,9 @@ public:
     }
 
     // Inserted after the providers of equal priority.
-    void addProvider(StyleSheet* sheet, int priority, bool owned) { insertProvider({sheet, priority, owned, nullptr}); }
+    void addProvider(StyleSheet* sheet, int priority, bool owned) {
+        insertProvider({sheet, priority, owned, nullptr});
+    }
     void addSharedProvider(StyleSheet* sheet, int priority, SharedSheetCache* cache) {
         insertProvider({sheet, priority, false, cache});
     }
@@ -152,7 +154,8 @@ inline void StyleContext::dropProvider(const Provider& provider) {
 }
 
 inline void StyleContext::removeProvider(const StyleSheet* sheet) {
-    auto it = std::find_if(providers.begin(), providers.end(), [sheet](const Provider& p) { return p.sheet == sheet; });
+    auto it = std::find_if(providers.begin(), providers.end(),
+                           [sheet](const Provider& p) { return p.sheet == sheet; });
     if (it == providers.end()) return;
     Provider provider = *it;
     providers.erase(it);

@@ -6,14 +6,23 @@ namespace zr::css {
 
 namespace {
 
-inline uint64_t bitOf(uint32_t id) { return uint64_t(1) << (id & 63); }
+inline uint64_t bitOf(uint32_t id) {
+    return uint64_t(1) << (id & 63);
+}
 
 void setKeyBit(TokenBits& bits, const SelectorPart& part) {
     switch (part.kind()) {
-    case kPartType: bits.types |= bitOf(part.payload); break;
-    case kPartClass: bits.classes |= bitOf(part.payload); break;
-    case kPartId: bits.ids |= bitOf(part.payload); break;
-    default: break;
+    case kPartType:
+        bits.types |= bitOf(part.payload);
+        break;
+    case kPartClass:
+        bits.classes |= bitOf(part.payload);
+        break;
+    case kPartId:
+        bits.ids |= bitOf(part.payload);
+        break;
+    default:
+        break;
     }
 }
 
@@ -102,8 +111,8 @@ void StyleSheet::addRule(const CSSRule& rule) {
     CSSRule stored = rule;
     size_t end = size_t(rule.firstDeclaration) + rule.declarationCount;
     if (end > declarations_.size())
-        stored.declarationCount =
-            uint16_t(rule.firstDeclaration < declarations_.size() ? declarations_.size() - rule.firstDeclaration : 0);
+        stored.declarationCount = uint16_t(
+            rule.firstDeclaration < declarations_.size() ? declarations_.size() - rule.firstDeclaration : 0);
     rules_.push_back(stored);
     needsSort_ = 1;
 }
@@ -202,7 +211,8 @@ std::span<const StyleSheet::RuleIndexEntry> StyleSheet::findIn(const std::vector
                                                                uint32_t id) {
     auto lo = std::lower_bound(index.begin(), index.end(), id,
                                [](const RuleIndexEntry& e, uint32_t v) { return e.id < v; });
-    auto hi = std::upper_bound(lo, index.end(), id, [](uint32_t v, const RuleIndexEntry& e) { return v < e.id; });
+    auto hi =
+        std::upper_bound(lo, index.end(), id, [](uint32_t v, const RuleIndexEntry& e) { return v < e.id; });
     return {index.data() + (lo - index.begin()), size_t(hi - lo)};
 }
 
@@ -342,7 +352,8 @@ void StyleSheet::summarizeRule(uint16_t ruleIndex) {
         uint32_t keyId = 0;
         bool ok = siblingCombinators == 1;
         for (const SelectorPart& p : source) {
-            if (p.negated() || p.kind() == kPartAttribute || (p.pseudos() & kStructuralPseudoMask)) ok = false;
+            if (p.negated() || p.kind() == kPartAttribute || (p.pseudos() & kStructuralPseudoMask))
+                ok = false;
             if (p.isKeyToken() && !p.negated()) {
                 ++keys;
                 keyId = p.payload;

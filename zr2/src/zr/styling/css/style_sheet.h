@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <span>
-#include <vector>
-
 #include "qk/string/immutable_string.h"
 #include "zr/styling/css/css_value.h"
 #include "zr/styling/css/css_variables.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
 
 namespace zr::css {
 
@@ -95,8 +95,14 @@ struct ShadowSpec {
 };
 
 enum FilterFunction : uint8_t {
-    kFilterBrightness = 0, kFilterContrast, kFilterGrayscale, kFilterInvert, kFilterOpacity,
-    kFilterSaturate, kFilterSepia, kFilterHueRotate,
+    kFilterBrightness = 0,
+    kFilterContrast,
+    kFilterGrayscale,
+    kFilterInvert,
+    kFilterOpacity,
+    kFilterSaturate,
+    kFilterSepia,
+    kFilterHueRotate,
 };
 
 struct FilterSpec {
@@ -180,7 +186,14 @@ struct KeyframeStop {
 };
 
 enum CalcOp : uint8_t {
-    kCalcValue = 0, kCalcAdd, kCalcSubtract, kCalcMultiply, kCalcDivide, kCalcMin, kCalcMax, kCalcClamp,
+    kCalcValue = 0,
+    kCalcAdd,
+    kCalcSubtract,
+    kCalcMultiply,
+    kCalcDivide,
+    kCalcMin,
+    kCalcMax,
+    kCalcClamp,
 };
 enum CalcOperand : uint8_t { kCalcInteger = 0, kCalcNumber = 1, kCalcPercentage = 2, kCalcVarRef = 3 };
 

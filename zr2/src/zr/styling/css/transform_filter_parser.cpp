@@ -1,7 +1,7 @@
-#include <cmath>
-
 #include "zr/styling/css/css_parser.h"
 #include "zr/styling/css/parse_helpers.h"
+
+#include <cmath>
 
 // transform with its seven component slots, transform-origin, filter,
 // backdrop-filter and will-change.
@@ -15,7 +15,8 @@ constexpr float kRadToDeg = 57.295776f;
 
 // Slots of the transform value, in the order they are stored.
 enum TransformSlot { kRotation, kTx, kTy, kSx, kSy, kKx, kKy };
-constexpr PropertyID kTransformIds[7] = {kTransform, kTranslateX, kTranslateY, kScaleX, kScaleY, kSkewX, kSkewY};
+constexpr PropertyID kTransformIds[7] = {kTransform, kTranslateX, kTranslateY, kScaleX,
+                                         kScaleY,    kSkewX,      kSkewY};
 
 } // namespace
 
@@ -57,8 +58,13 @@ void CSSParser::parseMatrix(CSSValue (&slots)[7]) {
 
 bool CSSParser::parseTransform() {
     if (peek().isIdent("none")) next();
-    CSSValue slots[7] = {CSSValue::number(0), CSSValue::number(0, kUnitPercent), CSSValue::number(0, kUnitPercent),
-                         CSSValue::number(1), CSSValue::number(1), CSSValue::number(0), CSSValue::number(0)};
+    CSSValue slots[7] = {CSSValue::number(0),
+                         CSSValue::number(0, kUnitPercent),
+                         CSSValue::number(0, kUnitPercent),
+                         CSSValue::number(1),
+                         CSSValue::number(1),
+                         CSSValue::number(0),
+                         CSSValue::number(0)};
     auto number = [this](float fallback) {
         float v = fallback;
         if (isNumberLike(peek())) v = next().number;
@@ -90,8 +96,9 @@ bool CSSParser::parseTransform() {
         if (t.isFunction("translate")) {
             next();
             setIfValid(kTx, value());
-            setIfValid(kTy, (peekIs(TokenType::RightParen) || peekIs(TokenType::Eof)) ? CSSValue::integer(0, kUnitPx)
-                                                                                      : value());
+            setIfValid(kTy, (peekIs(TokenType::RightParen) || peekIs(TokenType::Eof))
+                                ? CSSValue::integer(0, kUnitPx)
+                                : value());
         } else if (t.isFunction("translatex")) {
             next();
             setIfValid(kTx, value());
@@ -257,7 +264,8 @@ bool CSSParser::parseWillChange() {
     bool hinted = false;
     while (!peek().isValueEnd()) {
         const Token t = next();
-        hinted |= t.isIdent("opacity") || t.isIdent("transform") || t.isIdent("filter") || t.isIdent("backdrop-filter");
+        hinted |= t.isIdent("opacity") || t.isIdent("transform") || t.isIdent("filter") ||
+                  t.isIdent("backdrop-filter");
     }
     addDecl(kWillChange, CSSValue::number(hinted ? 1.0f : 0.0f));
     return finishDeclaration();

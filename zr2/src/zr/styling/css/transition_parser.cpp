@@ -1,9 +1,9 @@
-#include <cmath>
-
 #include "qk/math/saturate.h"
 #include "zr/styling/css/css_parser.h"
 #include "zr/styling/css/easing_keywords.h"
 #include "zr/styling/css/parse_helpers.h"
+
+#include <cmath>
 
 // transition and animation, their longhands, into lists of specs stored in
 // the sheet; every longhand a declaration sets refers to the list.
@@ -15,9 +15,9 @@ namespace {
 constexpr size_t kMaxTransitionEntries = 255;
 constexpr PropertyID kTransitionIds[4] = {kTransitionProperty, kTransitionDuration, kTransitionTimingFunction,
                                           kTransitionDelay};
-constexpr PropertyID kAnimationIds[8] = {kAnimationName,           kAnimationDuration,  kAnimationTimingFunction,
-                                         kAnimationDelay,          kAnimationIterationCount,
-                                         kAnimationDirection,      kAnimationFillMode,  kAnimationPlayState};
+constexpr PropertyID kAnimationIds[8] = {
+    kAnimationName,           kAnimationDuration,  kAnimationTimingFunction, kAnimationDelay,
+    kAnimationIterationCount, kAnimationDirection, kAnimationFillMode,       kAnimationPlayState};
 
 // Milliseconds: the unit "s" is seconds, any other unit (or none) is taken
 // as milliseconds.
@@ -87,7 +87,8 @@ template <class Next, class Peek> bool readSignedTime(Next next, Peek peek, int3
 
 } // namespace
 
-bool CSSParser::storeTransitions(std::span<const TransitionSpec> list, std::initializer_list<PropertyID> ids) {
+bool CSSParser::storeTransitions(std::span<const TransitionSpec> list,
+                                 std::initializer_list<PropertyID> ids) {
     const uint16_t index = sheet_.addTransitionList(list);
     for (PropertyID id : ids)
         addDecl(id, CSSValue::integer(index));
@@ -102,7 +103,8 @@ bool CSSParser::storeAnimations(std::span<const AnimationSpec> list, std::initia
 }
 
 bool CSSParser::parseTransitionShorthand() {
-    const auto allIds = {kTransitionProperty, kTransitionDuration, kTransitionTimingFunction, kTransitionDelay};
+    const auto allIds = {kTransitionProperty, kTransitionDuration, kTransitionTimingFunction,
+                         kTransitionDelay};
     if (consumeInherit()) {
         for (PropertyID id : kTransitionIds)
             addDecl(id, CSSValue::inherit());
@@ -150,7 +152,8 @@ bool CSSParser::parseTransitionShorthand() {
                 else if (!setProperty(word) && !propertyGiven)
                     invalid = true;
             } else if (t.isFunction("steps") || t.isFunction("cubic-bezier")) {
-                const bool ok = t.isFunction("steps") ? parseStepsArgs(tok_, entry) : parseCubicBezierArgs(tok_, entry);
+                const bool ok =
+                    t.isFunction("steps") ? parseStepsArgs(tok_, entry) : parseCubicBezierArgs(tok_, entry);
                 if (!ok) skipToCloseParen();
             } else if (isVarFunction(t)) {
                 const CSSValue v = resolveVarEager(parseFunctionValue(t.view()));
@@ -241,7 +244,8 @@ bool CSSParser::parseTransitionLonghand(PropertyID id) {
             break;
         case kTransitionDuration:
         case kTransitionDelay:
-            if (isNumberLike(t)) (id == kTransitionDuration ? entry().durationMs : entry().delayMs) = timeMs(t);
+            if (isNumberLike(t))
+                (id == kTransitionDuration ? entry().durationMs : entry().delayMs) = timeMs(t);
             break;
         default:
             if (t.kind == TokenType::Ident) {
@@ -266,8 +270,9 @@ bool CSSParser::parseTransitionLonghand(PropertyID id) {
 }
 
 bool CSSParser::parseAnimationShorthand() {
-    const auto allIds = {kAnimationName,           kAnimationDuration,  kAnimationTimingFunction, kAnimationDelay,
-                         kAnimationIterationCount, kAnimationDirection, kAnimationFillMode,       kAnimationPlayState};
+    const auto allIds = {kAnimationName,     kAnimationDuration,       kAnimationTimingFunction,
+                         kAnimationDelay,    kAnimationIterationCount, kAnimationDirection,
+                         kAnimationFillMode, kAnimationPlayState};
     if (consumeInherit()) {
         for (PropertyID id : kAnimationIds)
             addDecl(id, CSSValue::inherit());
@@ -291,7 +296,8 @@ bool CSSParser::parseAnimationShorthand() {
             const Token t = peek();
             if (t.kind == TokenType::Minus) {
                 int32_t ms = 0;
-                if (readSignedTime([this] { return next(); }, [this]() -> const Token& { return peek(); }, ms))
+                if (readSignedTime([this] { return next(); }, [this]() -> const Token& { return peek(); },
+                                   ms))
                     addTime(ms);
                 continue;
             }
@@ -330,7 +336,8 @@ bool CSSParser::parseAnimationShorthand() {
                 else
                     entry.iterationCount = iterationCount(t.number);
             } else if (t.isFunction("steps") || t.isFunction("cubic-bezier")) {
-                const bool ok = t.isFunction("steps") ? parseStepsArgs(tok_, entry) : parseCubicBezierArgs(tok_, entry);
+                const bool ok =
+                    t.isFunction("steps") ? parseStepsArgs(tok_, entry) : parseCubicBezierArgs(tok_, entry);
                 if (!ok) skipToCloseParen();
             } else if (isVarFunction(t)) {
                 const CSSValue v = resolveVarEager(parseFunctionValue(t.view()));
@@ -393,11 +400,15 @@ bool CSSParser::parseAnimationLonghand(PropertyID id) {
                 break;
             case kAnimationDirection:
                 ok = !matchIdentValue(v, kAnimDirectionKeywords).empty();
-                if (ok) entry.direction = uint8_t(indexOfExact(matchIdentValue(v, kAnimDirectionKeywords), kAnimDirectionKeywords));
+                if (ok)
+                    entry.direction = uint8_t(
+                        indexOfExact(matchIdentValue(v, kAnimDirectionKeywords), kAnimDirectionKeywords));
                 break;
             case kAnimationFillMode:
                 ok = !matchIdentValue(v, kAnimFillModeKeywords).empty();
-                if (ok) entry.fillMode = uint8_t(indexOfExact(matchIdentValue(v, kAnimFillModeKeywords), kAnimFillModeKeywords));
+                if (ok)
+                    entry.fillMode = uint8_t(
+                        indexOfExact(matchIdentValue(v, kAnimFillModeKeywords), kAnimFillModeKeywords));
                 break;
             default:
                 ok = !matchIdentValue(v, kPlayStateKeywords).empty();
