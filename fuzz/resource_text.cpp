@@ -17,8 +17,10 @@ namespace {
 using zr::ZRNode;
 using zr::ZRValue;
 
+// A byte-order mark is dropped when it opens a text, so a name may not start
+// with one either.
 bool writable(std::string_view name) {
-    if (name.empty() || name[0] == '#' || name.back() == ':') return false;
+    if (name.empty() || name[0] == '#' || name.back() == ':' || name.starts_with("\xEF\xBB\xBF")) return false;
     for (char c : name) {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0') return false;
     }

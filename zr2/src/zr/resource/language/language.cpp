@@ -2,7 +2,6 @@
 
 #include "zr/resource/parser/resource_id.h"
 #include "zr/resource/parser/zr_node.h"
-#include "zr/runtime/zr_system.h"
 
 namespace zr {
 
@@ -15,16 +14,12 @@ Language::~Language() { clear(); }
 
 void Language::Table::deleteContent(void* content) { delete static_cast<qk::ImmutableString*>(content); }
 
-bool Language::load(std::string_view path) { return load(path, ZRSystem::getLogger()); }
-
 bool Language::load(std::string_view path, Logger& logger) {
     ZRNode root;
     if (!root.readFile(path, NodeReadFlags::None, logger)) return false;
     addStringsFromNode(root);
     return true;
 }
-
-bool Language::loadFromString(std::string_view text) { return loadFromString(text, ZRSystem::getLogger()); }
 
 bool Language::loadFromString(std::string_view text, Logger& logger) {
     ZRNode root;

@@ -11,6 +11,8 @@ namespace zr {
 class Logger;
 class ZRNode;
 
+Logger& systemLogger();
+
 // The process's table of translated texts, keyed by the id of their key.
 // Language files are resource text: each top-level line is a key and its text
 // (a later line with the same key wins); deeper lines are ignored. UI thread
@@ -27,10 +29,8 @@ public:
     Language& operator=(const Language&) = delete;
 
     // Adds the entries of a file; false and no change when it cannot be read.
-    bool load(std::string_view path);
-    bool load(std::string_view path, Logger& logger);
-    bool loadFromString(std::string_view text);
-    bool loadFromString(std::string_view text, Logger& logger);
+    bool load(std::string_view path, Logger& logger = systemLogger());
+    bool loadFromString(std::string_view text, Logger& logger = systemLogger());
     void addStringsFromNode(ZRNode& node);
 
     // The text for id, or "<TRANSLATE!>".

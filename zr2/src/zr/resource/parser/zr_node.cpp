@@ -17,6 +17,8 @@
 
 namespace zr {
 
+Logger& systemLogger() { return ZRSystem::getLogger(); }
+
 ZRNode::~ZRNode() {
     deleteChildren();
     std::free(name);
@@ -77,10 +79,6 @@ void ZRNode::removeChild(ZRNode* child) {
 
 // Reading and writing.
 
-bool ZRNode::readFile(std::string_view path, NodeReadFlags flags) {
-    return readFile(path, flags, ZRSystem::getLogger());
-}
-
 bool ZRNode::readFile(std::string_view path, NodeReadFlags flags, Logger& logger) {
     if (flags != NodeReadFlags::Append) clear();
     ZRNodeParserTarget builder(this, path, logger);
@@ -89,10 +87,6 @@ bool ZRNode::readFile(std::string_view path, NodeReadFlags flags, Logger& logger
     if (flags == NodeReadFlags::Append || builder.mayHoldConditions())
         ZRNodeRefTree::resolveConditions(this, logger);
     return true;
-}
-
-bool ZRNode::readStringData(std::string_view text, NodeReadFlags flags) {
-    return readStringData(text, flags, ZRSystem::getLogger());
 }
 
 bool ZRNode::readStringData(std::string_view text, NodeReadFlags flags, Logger& logger) {
@@ -176,7 +170,7 @@ ZRNode* ZRNode::getNode(std::string_view path, MissPolicy policy) {
 }
 
 ZRNode* ZRNode::getNodeFollowRef(std::string_view path, MissPolicy policy) {
-    return getNodeFollowRef(path, ZRSystem::getLogger(), policy);
+    return getNodeFollowRef(path, systemLogger(), policy);
 }
 
 ZRNode* ZRNode::getNodeFollowRef(std::string_view path, Logger& logger, MissPolicy policy) {
@@ -191,86 +185,52 @@ ZRValue* ZRNode::findValue(std::string_view path, Logger& logger) {
     return node != nullptr ? &node->value : nullptr;
 }
 
-int ZRNode::getValueInt(std::string_view path, int fallback) {
-    return getValueInt(path, fallback, ZRSystem::getLogger());
+namespace {
+
+// The value read by `read`, or the fallback when there is no node.
+template <class T, class Read> T readOr(ZRValue* found, T fallback, Read read) {
+    return found != nullptr ? T(read(*found)) : fallback;
 }
+
+// The same for the optional getters, for which a node without value counts
+// as missing too.
+template <class T, class Read> std::optional<T> readOptional(ZRValue* found, std::optional<T> fallback, Read read) {
+    return found != nullptr && !found->isNull() ? std::optional<T>(read(*found)) : fallback;
+}
+
+} // namespace
 
 int ZRNode::getValueInt(std::string_view path, int fallback, Logger& logger) {
-    ZRValue* found = findValue(path, logger);
-    return found != nullptr ? found->getInt() : fallback;
-}
-
-std::optional<int> ZRNode::getOptValueInt(std::string_view path, std::optional<int> fallback) {
-    return getOptValueInt(path, fallback, ZRSystem::getLogger());
+    return readOr(findValue(path, logger), fallback, [](ZRValue& v) { return v.getInt(); });
 }
 
 std::optional<int> ZRNode::getOptValueInt(std::string_view path, std::optional<int> fallback, Logger& logger) {
-    ZRValue* found = findValue(path, logger);
-    return found != nullptr && !found->isNull() ? std::optional<int>(found->getInt()) : fallback;
-}
-
-bool ZRNode::getValueBool(std::string_view path, bool fallback) {
-    return getValueBool(path, fallback, ZRSystem::getLogger());
+    return readOptional(findValue(path, logger), fallback, [](ZRValue& v) { return v.getInt(); });
 }
 
 bool ZRNode::getValueBool(std::string_view path, bool fallback, Logger& logger) {
-    ZRValue* found = findValue(path, logger);
-    return found != nullptr ? found->getBool() : fallback;
-}
-
-float ZRNode::getValueFloat(std::string_view path, float fallback) {
-    return getValueFloat(path, fallback, ZRSystem::getLogger());
+    return readOr(findValue(path, logger), fallback, [](ZRValue& v) { return v.getBool(); });
 }
 
 float ZRNode::getValueFloat(std::string_view path, float fallback, Logger& logger) {
-    ZRValue* found = findValue(path, logger);
-    return found != nullptr ? found->getFloat() : fallback;
+    return readOr(findValue(path, logger), fallback, [](ZRValue& v) { return v.getFloat(); });
 }
 
-std::optional<float> ZRNode::getOptValueFloat(std::string_view path, std::optional<float> fallback) {
-    return getOptValueFloat(path, fallback, ZRSystem::getLogger());
-}
-
-std::optional<float> ZRNode::getOptValueFloat(std::string_view path, std::optional<float> fallback,
-                                              Logger& logger) {
-    ZRValue* found = findValue(path, logger);
-    return found != nullptr && !found->isNull() ? std::optional<float>(found->getFloat()) : fallback;
-}
-
-double ZRNode::getValueDouble(std::string_view path, double fallback) {
-    return getValueDouble(path, fallback, ZRSystem::getLogger());
+std::optional<float> ZRNode::getOptValueFloat(std::string_view path, std::optional<float> fallback, Logger& logger) {
+    return readOptional(findValue(path, logger), fallback, [](ZRValue& v) { return v.getFloat(); });
 }
 
 double ZRNode::getValueDouble(std::string_view path, double fallback, Logger& logger) {
-    ZRValue* found = findValue(path, logger);
-    return found != nullptr ? found->getDouble() : fallback;
-}
-
-std::optional<double> ZRNode::getOptValueDouble(std::string_view path, std::optional<double> fallback) {
-    return getOptValueDouble(path, fallback, ZRSystem::getLogger());
+    return readOr(findValue(path, logger), fallback, [](ZRValue& v) { return v.getDouble(); });
 }
 
 std::optional<double> ZRNode::getOptValueDouble(std::string_view path, std::optional<double> fallback,
                                                 Logger& logger) {
-    ZRValue* found = findValue(path, logger);
-    return found != nullptr && !found->isNull() ? std::optional<double>(found->getDouble()) : fallback;
-}
-
-ZRID ZRNode::getValueId(std::string_view path, ZRID fallback) {
-    return getValueId(path, fallback, ZRSystem::getLogger());
+    return readOptional(findValue(path, logger), fallback, [](ZRValue& v) { return v.getDouble(); });
 }
 
 ZRID ZRNode::getValueId(std::string_view path, ZRID fallback, Logger& logger) {
-    ZRValue* found = findValue(path, logger);
-    return found != nullptr ? resourceId(found->getString().view()) : fallback;
-}
-
-qk::ImmutableString ZRNode::getValueString(std::string_view path) {
-    return getValueString(path, qk::ImmutableString(), ZRSystem::getLogger());
-}
-
-qk::ImmutableString ZRNode::getValueString(std::string_view path, const qk::ImmutableString& fallback) {
-    return getValueString(path, fallback, ZRSystem::getLogger());
+    return readOr(findValue(path, logger), fallback, [](ZRValue& v) { return resourceId(v.getString().view()); });
 }
 
 qk::ImmutableString ZRNode::getValueString(std::string_view path, const qk::ImmutableString& fallback,
@@ -282,14 +242,6 @@ qk::ImmutableString ZRNode::getValueString(std::string_view path, const qk::Immu
     if (wasText && text.starts_with("@") && !text.contains('>'))
         return Language::instance().getString(resourceId(text.view().substr(1)));
     return text;
-}
-
-qk::ImmutableString ZRNode::getValueStringRaw(std::string_view path) {
-    return getValueStringRaw(path, qk::ImmutableString(), ZRSystem::getLogger());
-}
-
-qk::ImmutableString ZRNode::getValueStringRaw(std::string_view path, const qk::ImmutableString& fallback) {
-    return getValueStringRaw(path, fallback, ZRSystem::getLogger());
 }
 
 qk::ImmutableString ZRNode::getValueStringRaw(std::string_view path, const qk::ImmutableString& fallback,

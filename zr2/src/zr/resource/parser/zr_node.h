@@ -16,6 +16,9 @@ namespace zr {
 
 class Logger;
 
+// The system's logger: where resource problems go when a caller names none.
+Logger& systemLogger();
+
 enum class NodeReadFlags : int {
     None = 0,
     // Keep the node's children and add the new top-level nodes after them.
@@ -70,10 +73,8 @@ public:
 
     // Reading replaces the children unless flags has Append; conditions are
     // resolved after a successful read. False when the file cannot be opened.
-    bool readFile(std::string_view path, NodeReadFlags flags);
-    bool readFile(std::string_view path, NodeReadFlags flags, Logger& logger);
-    bool readStringData(std::string_view text, NodeReadFlags flags);
-    bool readStringData(std::string_view text, NodeReadFlags flags, Logger& logger);
+    bool readFile(std::string_view path, NodeReadFlags flags, Logger& logger = systemLogger());
+    bool readStringData(std::string_view text, NodeReadFlags flags, Logger& logger = systemLogger());
     // Writes the children (not this node) one per line; values other than
     // text and numbers are left out.
     bool writeFile(std::string_view path) const { return writeFile(path, "\n"); }
@@ -91,32 +92,25 @@ public:
     ZRValue& getValueFollowRef(Logger& logger);
 
     // Typed getters: the node at path, its reference followed, its value
-    // converted; the default when there is no node.
-    int getValueInt(std::string_view path, int fallback);
-    int getValueInt(std::string_view path, int fallback, Logger& logger);
-    std::optional<int> getOptValueInt(std::string_view path, std::optional<int> fallback);
-    std::optional<int> getOptValueInt(std::string_view path, std::optional<int> fallback, Logger& logger);
-    bool getValueBool(std::string_view path, bool fallback);
-    bool getValueBool(std::string_view path, bool fallback, Logger& logger);
-    float getValueFloat(std::string_view path, float fallback);
-    float getValueFloat(std::string_view path, float fallback, Logger& logger);
-    std::optional<float> getOptValueFloat(std::string_view path, std::optional<float> fallback);
-    std::optional<float> getOptValueFloat(std::string_view path, std::optional<float> fallback, Logger& logger);
-    double getValueDouble(std::string_view path, double fallback);
-    double getValueDouble(std::string_view path, double fallback, Logger& logger);
-    std::optional<double> getOptValueDouble(std::string_view path, std::optional<double> fallback);
-    std::optional<double> getOptValueDouble(std::string_view path, std::optional<double> fallback, Logger& logger);
-    ZRID getValueId(std::string_view path, ZRID fallback);
-    ZRID getValueId(std::string_view path, ZRID fallback, Logger& logger);
+    // converted; the default when there is no node. Without a logger the
+    // system's logger hears about failed references.
+    int getValueInt(std::string_view path, int fallback, Logger& logger = systemLogger());
+    std::optional<int> getOptValueInt(std::string_view path, std::optional<int> fallback,
+                                      Logger& logger = systemLogger());
+    bool getValueBool(std::string_view path, bool fallback, Logger& logger = systemLogger());
+    float getValueFloat(std::string_view path, float fallback, Logger& logger = systemLogger());
+    std::optional<float> getOptValueFloat(std::string_view path, std::optional<float> fallback,
+                                          Logger& logger = systemLogger());
+    double getValueDouble(std::string_view path, double fallback, Logger& logger = systemLogger());
+    std::optional<double> getOptValueDouble(std::string_view path, std::optional<double> fallback,
+                                            Logger& logger = systemLogger());
+    ZRID getValueId(std::string_view path, ZRID fallback, Logger& logger = systemLogger());
     // Text; a value "@key" without '>' is looked up in the language table.
-    qk::ImmutableString getValueString(std::string_view path);
-    qk::ImmutableString getValueString(std::string_view path, const qk::ImmutableString& fallback);
-    qk::ImmutableString getValueString(std::string_view path, const qk::ImmutableString& fallback, Logger& logger);
+    qk::ImmutableString getValueString(std::string_view path, const qk::ImmutableString& fallback = {},
+                                       Logger& logger = systemLogger());
     // Text without language look-up; the empty path gives the default.
-    qk::ImmutableString getValueStringRaw(std::string_view path);
-    qk::ImmutableString getValueStringRaw(std::string_view path, const qk::ImmutableString& fallback);
-    qk::ImmutableString getValueStringRaw(std::string_view path, const qk::ImmutableString& fallback,
-                                          Logger& logger);
+    qk::ImmutableString getValueStringRaw(std::string_view path, const qk::ImmutableString& fallback = {},
+                                          Logger& logger = systemLogger());
 
     void logNodeToken(Logger& logger, LogLevel level, const qk::ImmutableString& text) const;
     void logNodeValue(Logger& logger, LogLevel level, const qk::ImmutableString& text) const;

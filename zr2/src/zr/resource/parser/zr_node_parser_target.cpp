@@ -6,7 +6,6 @@
 #include "zr/resource/parser/zr_node.h"
 #include "zr/resource/parser/zr_node_ref_tree.h"
 #include "zr/runtime/logger.h"
-#include "zr/runtime/zr_system.h"
 
 namespace zr {
 
@@ -34,13 +33,13 @@ bool isSelfOrAncestor(const ZRNode* candidate, const ZRNode* node) {
 } // namespace
 
 ZRNodeParserTarget::ZRNodeParserTarget(ZRNode* root, std::string_view baseFile)
-    : ZRNodeParserTarget(root, nullptr, baseFile, ZRSystem::getLogger()) {}
+    : ZRNodeParserTarget(root, nullptr, baseFile, systemLogger()) {}
 
 ZRNodeParserTarget::ZRNodeParserTarget(ZRNode* root, std::string_view baseFile, Logger& logger)
     : ZRNodeParserTarget(root, nullptr, baseFile, logger) {}
 
 ZRNodeParserTarget::ZRNodeParserTarget(ZRNode* root, std::vector<int>* commentLines, std::string_view baseFile)
-    : ZRNodeParserTarget(root, commentLines, baseFile, ZRSystem::getLogger()) {}
+    : ZRNodeParserTarget(root, commentLines, baseFile, systemLogger()) {}
 
 ZRNodeParserTarget::ZRNodeParserTarget(ZRNode* root, std::vector<int>* commentLines, std::string_view baseFile,
                                        Logger& logger)

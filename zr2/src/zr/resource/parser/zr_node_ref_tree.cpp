@@ -3,7 +3,6 @@
 #include "qk/string/format.h"
 #include "zr/resource/parser/resource_id.h"
 #include "zr/runtime/logger.h"
-#include "zr/runtime/zr_system.h"
 
 namespace zr {
 
@@ -29,18 +28,12 @@ ZRNodeRefTree* ZRNodeRefTree::getRefTree(std::string_view treeName) {
     return nullptr;
 }
 
-ZRValue& ZRNodeRefTree::getValue(std::string_view path) { return getValue(path, ZRSystem::getLogger()); }
-
 ZRValue& ZRNodeRefTree::getValue(std::string_view path, Logger& logger) {
     ZRNode* node = root.getNodeFollowRef(path, logger, ZRNode::ReturnNull);
     if (node != nullptr) return node->getValue();
     root.logNodeValue(logger, LogLevel::Error,
                       qk::formatImmutable("ZRNodeRefTree::getValue - Request not found: '{}'", path));
     return procState().nullValue;
-}
-
-ZRValue& ZRNodeRefTree::getValueFromTree(std::string_view request) {
-    return getValueFromTree(request, ZRSystem::getLogger());
 }
 
 ZRValue& ZRNodeRefTree::getValueFromTree(std::string_view request, Logger& logger) {
@@ -119,8 +112,6 @@ void ZRNodeRefTree::invokeChangeListenersInternal(std::string_view path) {
     while (qk::Link* link = it.getAndStep())
         static_cast<RefTreeListener*>(link)->onRefTreeChanged(this, path);
 }
-
-void ZRNodeRefTree::resolveConditions(ZRNode* node) { resolveConditions(node, ZRSystem::getLogger()); }
 
 void ZRNodeRefTree::resolveConditions(ZRNode* node, Logger& logger) {
     bool taken = false;

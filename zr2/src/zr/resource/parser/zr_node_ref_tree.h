@@ -43,11 +43,9 @@ public:
 
     // The value at path, reference followed; the shared Null value (and an
     // error) when there is no node.
-    ZRValue& getValue(std::string_view path);
-    ZRValue& getValue(std::string_view path, Logger& logger);
+    ZRValue& getValue(std::string_view path, Logger& logger = systemLogger());
     // Resolves a reference text as if a node held it.
-    static ZRValue& getValueFromTree(std::string_view request);
-    static ZRValue& getValueFromTree(std::string_view request, Logger& logger);
+    static ZRValue& getValueFromTree(std::string_view request, Logger& logger = systemLogger());
     // Where a chain of references from node ends; node itself when its value
     // is no reference or a step cannot be resolved.
     static ZRNode* followNodeRef(ZRNode* node, Logger& logger);
@@ -58,8 +56,7 @@ public:
     void removeListener(RefTreeListener* listener) { listeners.remove(listener); }
 
     static ZRNodeRefTree* getRefTree(std::string_view name);
-    static void resolveConditions(ZRNode* node);
-    static void resolveConditions(ZRNode* node, Logger& logger);
+    static void resolveConditions(ZRNode* node, Logger& logger = systemLogger());
     static ProcState& procState();
 
 private:
