@@ -71,3 +71,27 @@ TEST(Declarations, AnglesAndWeightWords) {
 
 } // namespace
 } // namespace zr::css
+
+namespace zr::css {
+namespace {
+
+TEST(CSSVariablesTable, SortingKeepsTheLastEntryPerNameAndMedia) {
+    CSSVariables vars;
+    vars.set(7, test::px(1), 0);
+    vars.set(3, test::px(2), 0);
+    vars.set(7, test::px(3), 2);
+    vars.set(7, test::px(4), 0);
+    EXPECT_EQ(vars.find(7)->value, test::px(4));
+    vars.ensureSorted();
+    ASSERT_EQ(vars.entries().size(), 3u);
+    EXPECT_EQ(vars.entries()[0].name, 3u);
+    EXPECT_EQ(vars.entries()[1].value, test::px(3));
+    EXPECT_EQ(vars.entries()[2].value, test::px(4));
+    EXPECT_EQ(vars.find(7)->value, test::px(4));
+    EXPECT_EQ(vars.find(5), nullptr);
+    vars.set(3, test::px(9), 0);
+    EXPECT_EQ(vars.find(3)->value, test::px(9));
+}
+
+} // namespace
+} // namespace zr::css
