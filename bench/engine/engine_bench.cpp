@@ -5,11 +5,15 @@
 //
 // Usage: bench_engine [seconds-per-case [output-file]]
 //        bench_engine compare FILE-A FILE-B
+//        bench_engine hashes [seconds-per-case]
 // With an output file every case's circuit outputs are appended to it as raw
 // doubles (both envelopes after the envelope node, the signal after the
 // filter and after the amplifier), for comparing builds, e.g. before and
 // after an optimisation; `compare` prints the largest differences between
-// two such files relative to each signal's peak.
+// two such files relative to each signal's peak. `hashes` renders every case
+// without timing and prints one line per case with a 64-bit hash of the bits
+// of its circuit outputs and of its left output channel; check_renders.sh
+// compares those lines against render_hashes.txt.
 
 #include <time.h>
 
@@ -139,11 +143,48 @@ int compareDumps(const char* pathA, const char* pathB) {
     return worst <= 1e-9 ? 0 : 2;
 }
 
+// FNV-1a over the bytes of each value, so any change in any bit shows.
+template <typename T>
+uint64_t hashBits(uint64_t h, const std::vector<T>& v) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(v.data());
+    for (size_t i = 0; i < v.size() * sizeof(T); ++i)
+        h = (h ^ bytes[i]) * 0x100000001b3ull;
+    return h;
+}
+
+int printHashes(double seconds) {
+    const auto phrase = benchPhrase(seconds);
+    const double rates[2] = {44100.0, 48000.0};
+    for (int program = 0; program < orvane::kNumFactoryPresets; ++program) {
+        for (int r = 0; r < 2; ++r) {
+            for (int choice = 0; choice < 3; ++choice) {
+                auto dsp = std::make_unique<orvane::OrvaneDSP>();
+                voicetest::prepareEngine(*dsp, rates[r], 256);
+                NodeTimer timer;
+                CircuitTrace trace;
+                trace.enabled = true;
+                instrument(*dsp, timer, trace);
+                const voicetest::Render out = voicetest::renderPrepared(
+                    *dsp, voicetest::programValues(program, choice), rates[r], phrase, seconds);
+                uint64_t h = 0xcbf29ce484222325ull;
+                for (const auto* v : {&trace.ampEnv, &trace.filterEnv, &trace.afterVcf, &trace.afterVca})
+                    h = hashBits(h, *v);
+                h = hashBits(h, out.left);
+                std::printf("%s | %.0f | %dx | %016llx\n", orvane::factoryPresets()[program].name, rates[r],
+                            orvane::kFactors[choice], static_cast<unsigned long long>(h));
+            }
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "compare")
         return compareDumps(argv[2], argv[3]);
+    if (argc >= 2 && std::string(argv[1]) == "hashes")
+        return printHashes(argc > 2 ? std::atof(argv[2]) : 1.0);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
     FILE* dump = argc > 2 ? std::fopen(argv[2], "wb") : nullptr;
     const auto phrase = benchPhrase(seconds);
