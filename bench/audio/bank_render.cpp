@@ -34,6 +34,10 @@ constexpr double kSampleRate = 48000.0;
 constexpr unsigned kBlock = 256;
 constexpr double kPhraseSeconds = 4.0;
 constexpr double kTailSeconds = 1.0; // lets releases ring out
+// Silent blocks played after loading a program and before its phrase, not
+// written or timed: the smoothed controls and the circuits glide from the
+// previous values to the program's, and the first note should not hear that.
+constexpr double kSettleSeconds = 0.5;
 constexpr float kVelocity = 0.8f;
 
 double threadSeconds() {
@@ -127,6 +131,8 @@ Result renderProgram(int row, std::vector<TimedNote> const& events, std::string 
 
     std::vector<float> left(kBlock), right(kBlock);
     float* outputs[2] = {left.data(), right.data()};
+    for (uint64_t start = 0; start < uint64_t(kSettleSeconds * kSampleRate); start += kBlock)
+        instance.process(nullptr, outputs, kBlock, zra::TransportInfo{}, nullptr, 0, nullptr, 0);
     std::vector<zra::NoteEvent> blockEvents;
     uint64_t const totalFrames = uint64_t((kPhraseSeconds + kTailSeconds) * kSampleRate);
     size_t next = 0;

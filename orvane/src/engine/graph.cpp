@@ -12,9 +12,14 @@ int32_t Graph::addNode(const char* name, Fn fn) {
 
 void Graph::reserve() {
     size_t n = nodes.size();
-    size_t e = edges.size();
+    // Each node's list gets room for its own outgoing edges, enabled or not,
+    // so toggling an edge later never makes compile allocate.
+    std::vector<uint32_t> outDegree(n, 0);
+    for (const Edge& edge : edges) {
+        if (edge.from != edge.to) ++outDegree[edge.from];
+    }
     successors.resize(n);
-    for (auto& s : successors) s.reserve(e);
+    for (size_t i = 0; i < n; ++i) successors[i].reserve(outDegree[i]);
     index.assign(n, -1);
     lowLink.assign(n, 0);
     onStack.assign(n, 0);

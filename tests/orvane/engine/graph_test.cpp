@@ -132,6 +132,26 @@ TEST(Graph, CompileAfterReserveAllocatesNothing) {
     EXPECT_EQ(r.graph.componentCount, 4);
 }
 
+// Room for the successor lists grows with the edges, not with nodes times
+// edges: a long chain needs one slot per node.
+TEST(Graph, ReserveGivesEachNodeRoomForItsOwnEdgesOnly) {
+    const int n = 20000;
+    Recorder r(n);
+    for (int i = 0; i + 1 < n; ++i) r.edge(i, i + 1);
+    for (int to : {1, 2, 3}) r.edge(0, to, false);
+    r.edge(7, 7);
+    r.graph.reserve();
+    size_t slots = 0;
+    for (const auto& list : r.graph.successors) slots += list.capacity();
+    EXPECT_LE(slots, r.graph.edges.size());
+    EXPECT_GE(r.graph.successors[0].capacity(), 4u);
+    zr::test::AllocCounter counter;
+    for (auto& e : r.graph.edges) e.enabled = true;
+    r.graph.compile();
+    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_EQ(r.graph.componentCount, n);
+}
+
 TEST(Graph, EmptyNodeFunctionRaisesBadFunctionCall) {
     kvgraph::Graph g;
     g.addNode("empty", nullptr);
