@@ -68,6 +68,15 @@ struct DrawCommand {
     DashParameters dash;       // TexturedDashed
     float shadowParams[2] = {}; // BoxShadow: offset of the outer box
     uint32_t shadowZero = 0;
+    // Callback: called by the back end when it reaches this command.
+    void (*callback)(Context* ctx, void* first, void* second) = nullptr;
+    void* callbackUser[2] = {nullptr, nullptr};
+    // ResidentMesh: an index range of a back-end mesh drawn under a transform.
+    void* residentMesh = nullptr;
+    float transform[6] = {1, 0, 0, 1, 0, 0};
+    float globalAlpha = 1.0f;
+    uint32_t instanceOffset = 0;
+    uint32_t instanceCount = 0;
 };
 
 // Paint of one fill or stroke: type 0 colour, 1 gradient, 2 image pattern.

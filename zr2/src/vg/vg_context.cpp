@@ -1,5 +1,8 @@
 #include "vg/vg_context.h"
 
+#include "vg/command_list.h"
+#include "vg/command_list_cache.h"
+#include "vg/tess_job.h"
 #include "vg/vg_context_detail.h"
 #include "vg/vg_tessellator.h"
 
@@ -28,6 +31,23 @@ void deleteObject(vgu::AllocatorI* allocator, T* object) {
 void waitForJobs(Context* ctx) {
     while (ctx->pendingJobs->load(std::memory_order_acquire) != 0)
         std::this_thread::yield();
+}
+
+// Withdraws every background rebuild; their lists are about to change hands.
+void abandonJobs(Context* ctx) {
+    const HandleAllocator& handles = ctx->commandListHandles;
+    for (uint32_t i = 0; i < handles.count; ++i) {
+        CommandListCache* cache = ctx->commandLists[handles.dense[i]].cache;
+        if (cache == nullptr || cache->job == nullptr) continue;
+        TessJob* job = cache->job;
+        cache->job = nullptr;
+        tessJobAbandon(ctx, job);
+    }
+}
+
+void destroyCommandLists(Context* ctx) {
+    while (ctx->commandListHandles.count != 0)
+        destroyCommandList(ctx, ctx->commandListHandles.dense[0]);
 }
 
 void resetState(State& state, uint16_t width, uint16_t height) {
@@ -135,6 +155,10 @@ Context* createContext(vgu::AllocatorI* allocator, const ContextConfig* config) 
     ctx->tessellator = createTessellator(allocator, c.maxVBVertices);
     ctx->imageHandles.init(allocator, c.maxImages);
     ctx->commandListHandles.init(allocator, c.maxCommandLists);
+    ctx->commandLists = arrayRealloc<CommandList>(allocator, nullptr, std::max<uint16_t>(c.maxCommandLists, 1), 8);
+    std::memset(ctx->commandLists, 0, sizeof(CommandList) * std::max<uint16_t>(c.maxCommandLists, 1));
+    ctx->cacheStack =
+        arrayRealloc<CommandListCache*>(allocator, nullptr, std::max<uint32_t>(c.maxCommandListDepth, 1), 8);
     ctx->atlas = createAtlas(ctx);
     return ctx;
 }
@@ -149,6 +173,7 @@ void setBackend(Context* ctx, const Backend* table) {
 
 void removeBackend(Context* ctx) {
     waitForJobs(ctx);
+    abandonJobs(ctx);
     if (ctx->backend.destroyTexture != nullptr) destroyAllImages(ctx);
     dropResidentMeshes(ctx);
     destroyDeferredMeshes(ctx);
@@ -160,10 +185,14 @@ void destroyContext(Context* ctx) {
     if (ctx == nullptr) return;
     vgu::AllocatorI* allocator = ctx->allocator;
     waitForJobs(ctx);
+    abandonJobs(ctx);
     dropResidentMeshes(ctx);
     destroyDeferredMeshes(ctx);
     if (ctx->backend.destroyBuffers != nullptr) ctx->backend.destroyBuffers(ctx->backend.userData, ctx);
     freeBuffers(ctx);
+    destroyCommandLists(ctx);
+    memFree(allocator, ctx->commandLists, 8);
+    memFree(allocator, ctx->cacheStack, 8);
     deleteObject(allocator, ctx->atlas);
     destroyAllImages(ctx);
     memFree(allocator, ctx->images, 8);
@@ -172,6 +201,7 @@ void destroyContext(Context* ctx) {
     destroyTessellator(ctx->tessellator);
     memFree(allocator, ctx->fillScratch, 16);
     waitForJobs(ctx);
+    destroyJobTessellators(ctx);
     memFree(allocator, ctx->deferredMeshes, 8);
     memFree(allocator, ctx->gradients, 8);
     memFree(allocator, ctx->imagePatterns, 8);
@@ -189,7 +219,9 @@ void beginViewport(Context* ctx, uint16_t width, uint16_t height, float devicePi
     ctx->tessTolerance = 0.25f / devicePixelRatio;
     ctx->fringeWidth = 1.0f / devicePixelRatio;
     ctx->submitDepth = 0;
-    ctx->cacheRecording = false;
+    ctx->cacheStackDepth = 0;
+    ctx->numLayerScopes = 0;
+    ctx->directLayers = 0;
     resetFontImage(ctx);
 
     State& state = ctx->state();
@@ -274,6 +306,7 @@ void frame(Context* ctx) {
         ctx->poolShrinkFrames = 0;
     }
     rememberPoolUse(ctx);
+    ageJobTessellators(ctx);
     sampleScratch(ctx);
     dispatchDeferredMeshes(ctx);
     ctx->atlasRetries = 0;
@@ -282,6 +315,8 @@ void frame(Context* ctx) {
     ctx->stats = ctx->liveStats;
     zeroFrameCounters(ctx->liveStats);
     ctx->syncCacheBuilds = 0;
+    // Workers stamp returned tessellators with it under the same lock.
+    std::lock_guard<std::mutex> lock(*ctx->jobMutex);
     ++ctx->frameIndex;
 }
 
@@ -293,9 +328,36 @@ uint32_t getMaxVerticesPerDrawCall(Context* ctx) {
     return ctx->config.maxVBVertices;
 }
 
-void dropResidentMeshes(Context*) {
-    // Meshes become resident only through command-list caches, which this
-    // context does not keep yet: nothing to drop.
+void deferMeshDestruction(Context* ctx, void* mesh) {
+    if (ctx->numDeferredMeshes == ctx->deferredMeshCapacity) {
+        const uint32_t capacity = std::max<uint32_t>(ctx->deferredMeshCapacity * 2, 64);
+        ctx->deferredMeshes = arrayRealloc<void*>(ctx->allocator, ctx->deferredMeshes, capacity, 8);
+        ctx->deferredMeshCapacity = capacity;
+    }
+    ctx->deferredMeshes[ctx->numDeferredMeshes++] = mesh;
+}
+
+void giveUpResidentMesh(Context* ctx, CommandListCache* cache) {
+    if (cache->residentMesh == nullptr) return;
+    if (ctx->backend.destroyMesh != nullptr) {
+        if (ctx->backend.runAsync != nullptr) {
+            deferMeshDestruction(ctx, cache->residentMesh);
+        } else {
+            ctx->backend.destroyMesh(ctx->backend.userData, cache->residentMesh);
+        }
+    }
+    // Only meshes taken into account by residency were counted.
+    if (cache->residencyTried) ctx->liveStats.residentBytes -= cache->residentSize;
+    cache->residentMesh = nullptr;
+    cache->residentSize = 0;
+}
+
+void dropResidentMeshes(Context* ctx) {
+    const HandleAllocator& handles = ctx->commandListHandles;
+    for (uint32_t i = 0; i < handles.count; ++i) {
+        CommandListCache* cache = ctx->commandLists[handles.dense[i]].cache;
+        if (cache != nullptr) giveUpResidentMesh(ctx, cache);
+    }
 }
 
 } // namespace vg

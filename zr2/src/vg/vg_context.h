@@ -17,6 +17,18 @@
 namespace vg {
 
 struct Tessellator;
+struct CommandList;
+struct CommandListCache;
+
+// A layer opened by replay, closed by the matching EndLayer.
+struct LayerScope {
+    ClipState clip;
+    uint16_t roundedRectClip;
+    uint32_t roundedRectClipDepth;
+    uint8_t layer;
+    uint8_t direct; // 1: drawn straight into the parent, no target
+};
+constexpr uint32_t kMaxLayerScopes = 8;
 
 using LayerAcquireCallback = void* (*)(void* user, int width, int height);
 
@@ -153,10 +165,24 @@ struct Context {
     uint16_t numLayers = 0;
     uint16_t numLayerPasses = 0;
 
-    // Command-list replay: nesting depth and whether a cache is recording.
+    // Command lists and their replay: nesting depth, and one cache-recording
+    // entry per nesting level (null when that walk records no cache).
+    CommandList* commandLists = nullptr;
     uint32_t submitDepth = 0;
     uint32_t syncCacheBuilds = 0;
-    bool cacheRecording = false;
+    CommandListCache** cacheStack = nullptr;
+    uint32_t cacheStackDepth = 0;
+    LayerScope layerScopes[kMaxLayerScopes] = {};
+    uint32_t numLayerScopes = 0;
+    uint32_t directLayers = 0;
+
+    // Tessellators lent to background jobs, under jobMutex.
+    Tessellator** allJobTessellators = nullptr;
+    Tessellator** idleTessellators = nullptr;
+    uint32_t* idleStamps = nullptr;
+    uint32_t numJobTessellators = 0;
+    uint32_t numIdleTessellators = 0;
+    uint32_t jobTessellatorCapacity = 0;
 
     FonsAtlas* atlas = nullptr;
     ImageHandle atlasImages[4] = {kInvalidImage, kInvalidImage, kInvalidImage, kInvalidImage};
@@ -211,5 +237,8 @@ void submitDrawCommands(Context* ctx);
 void resetBuffers(Context* ctx, bool buffersInFlight);
 void resetFontImage(Context* ctx);
 void dropResidentMeshes(Context* ctx);
+// Hands a cache's resident mesh to the back end for destruction (deferred
+// to a worker when the back end runs async work) and forgets it.
+void giveUpResidentMesh(Context* ctx, CommandListCache* cache);
 
 } // namespace vg

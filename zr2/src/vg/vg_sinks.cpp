@@ -1,3 +1,4 @@
+#include "vg/command_list_cache.h"
 #include "vg/vg_context.h"
 #include "vg/vg_context_detail.h"
 #include "vg/vg_tessellator.h"
@@ -18,15 +19,23 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 struct FillSinkData {
     Context* ctx;
     const CtxFillParams* params;
+    CommandListCache* cache;
     bool clipping;
 };
 
 struct StrokeSinkData {
     Context* ctx;
     const CtxStrokeParams* params;
+    CommandListCache* cache;
     bool clipping;
     const DashParameters* dash;
 };
+
+void keepMesh(Context* ctx, CommandListCache* cache, const float* positions, uint32_t v, const uint32_t* colors,
+              uint32_t c, const uint16_t* indices, uint32_t n) {
+    if (cache == nullptr) return;
+    ctx->liveStats.cachedMeshBytes += cacheAddMesh(ctx->allocator, cache, positions, v, colors, c, indices, n);
+}
 
 GradientHandle gradientOf(uint32_t paint) {
     return {static_cast<uint16_t>(paint & 0xFFFF), static_cast<uint16_t>(paint >> 16)};
@@ -71,6 +80,7 @@ void fillPathSink(void* user, const float* positions, uint32_t v, const uint32_t
     const auto* data = static_cast<const FillSinkData*>(user);
     Context* ctx = data->ctx;
     const CtxFillParams& params = *data->params;
+    keepMesh(ctx, data->cache, positions, v, colors, c, indices, n);
     if (emitPainted(ctx, params.type, params.paint, positions, v, colors, c, indices, n)) return;
     if (params.numInstances == 0 || params.instances == nullptr) {
         emitColored(ctx, data->clipping, positions, v, colors, c, indices, n);
@@ -114,6 +124,7 @@ void strokePathSink(void* user, const float* positions, uint32_t v, const uint32
     const auto* data = static_cast<const StrokeSinkData*>(user);
     Context* ctx = data->ctx;
     const CtxStrokeParams& params = *data->params;
+    keepMesh(ctx, data->cache, positions, v, colors, c, indices, n);
     if (emitPainted(ctx, params.type, params.paint, positions, v, colors, c, indices, n)) return;
     if (data->clipping || data->dash == nullptr) {
         emitColored(ctx, data->clipping, positions, v, colors, c, indices, n);
@@ -148,7 +159,8 @@ void waveformToCommands(void* user, Mesh* mesh, bool gradient) {
 
 void ctxFillPath(Context* ctx, const CtxFillParams& params, uint32_t fillFlags) {
     const State& state = ctx->state();
-    const bool caching = ctx->cacheRecording;
+    CommandListCache* cache = activeCache(ctx);
+    const bool caching = cache != nullptr;
     const float alpha = caching ? 1.0f : state.globalAlpha;
     const bool clipping = ctx->clip.recordingClip;
     uint32_t color = kOpaqueBlack;
@@ -156,17 +168,20 @@ void ctxFillPath(Context* ctx, const CtxFillParams& params, uint32_t fillFlags) 
     if (params.type == kPaintPattern) color = params.patternColor;
     const bool droppable = (params.type == kPaintColor && !clipping) || params.type == kPaintPattern;
     if (!caching && droppable && dropsUnder(alpha, color)) return;
-    FillSinkData data{ctx, &params, clipping};
+    if (caching) cacheBeginDrawItem(ctx->allocator, cache, state.transform);
+    FillSinkData data{ctx, &params, cache, clipping};
     const MeshSink sink{&data, fillPathSink};
     const bool antiAliased = (fillFlags & FillFlags::AntiAliased) != 0 && !clipping;
     tessFillPath(ctx->tessellator, tessStateOf(state), fillFlags, antiAliased, color, sink);
+    if (caching) cacheEndDrawItem(ctx->allocator, cache, params.instances, params.numInstances);
 }
 
 void ctxStrokePath(Context* ctx, const CtxStrokeParams& params, float width, uint32_t strokeFlags,
                    const DashParameters* dash, bool mayCache) {
     const State& state = ctx->state();
     const TessState ts = tessStateOf(state);
-    const bool caching = mayCache && ctx->cacheRecording;
+    CommandListCache* cache = mayCache ? activeCache(ctx) : nullptr;
+    const bool caching = cache != nullptr;
     const float alpha = caching ? 1.0f : state.globalAlpha;
     const bool clipping = ctx->clip.recordingClip;
     uint32_t color = kOpaqueBlack;
@@ -183,10 +198,12 @@ void ctxStrokePath(Context* ctx, const CtxStrokeParams& params, float width, uin
         scaled.length *= state.avgScale;
         dash = &scaled;
     }
-    StrokeSinkData data{ctx, &params, clipping, dash};
+    if (caching) cacheBeginDrawItem(ctx->allocator, cache, state.transform);
+    StrokeSinkData data{ctx, &params, cache, clipping, dash};
     const MeshSink sink{&data, strokePathSink};
     const bool antiAliased = (strokeFlags & StrokeFlags::AntiAliased) != 0 && !clipping;
     tessStrokePath(ctx->tessellator, ts, width, strokeFlags, antiAliased, color, dash, sink);
+    if (caching) cacheEndDrawItem(ctx->allocator, cache, nullptr, 0);
 }
 
 void waveformFlushCallback(void* user, Mesh* mesh) {

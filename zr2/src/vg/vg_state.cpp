@@ -100,37 +100,23 @@ void transformIdentity(Context* ctx) {
 
 void transformScale(Context* ctx, float sx, float sy) {
     State& state = ctx->state();
-    float* m = state.transform;
-    m[0] *= sx, m[1] *= sx, m[2] *= sy, m[3] *= sy;
+    matrixScale(state.transform, sx, sy);
     linearChanged(state);
 }
 
 void transformTranslate(Context* ctx, float dx, float dy) {
-    float* m = ctx->state().transform;
-    m[4] += m[0] * dx + m[2] * dy;
-    m[5] += m[1] * dx + m[3] * dy;
+    matrixTranslate(ctx->state().transform, dx, dy);
 }
 
 void transformRotate(Context* ctx, float angle) {
     State& state = ctx->state();
-    float* m = state.transform;
-    const float c = std::cos(angle), s = std::sin(angle);
-    const float m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
-    m[0] = c * m0 + s * m2;
-    m[1] = c * m1 + s * m3;
-    m[2] = c * m2 - s * m0;
-    m[3] = c * m3 - s * m1;
+    matrixRotate(state.transform, angle);
     linearChanged(state);
 }
 
 void transformSkew(Context* ctx, float kx, float ky) {
     State& state = ctx->state();
-    float* m = state.transform;
-    const float m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
-    m[0] = m0 + ky * m2;
-    m[1] = m1 + ky * m3;
-    m[2] = m2 + kx * m0;
-    m[3] = m3 + kx * m1;
+    matrixSkew(state.transform, kx, ky);
     linearChanged(state);
 }
 
@@ -140,29 +126,61 @@ void transformMult(Context* ctx, const float* m, TransformOrder order) {
 
 void ctxTransformMult(Context* ctx, const float* m, TransformOrder order) {
     State& state = ctx->state();
-    float t[6];
-    std::memcpy(t, state.transform, sizeof(t));
-    const float* a = order == TransformOrder::Post ? t : m;
-    const float* b = order == TransformOrder::Post ? m : t;
-    float* r = state.transform;
-    r[0] = a[0] * b[0] + a[2] * b[1];
-    r[1] = a[1] * b[0] + a[3] * b[1];
-    r[2] = a[0] * b[2] + a[2] * b[3];
-    r[3] = a[1] * b[2] + a[3] * b[3];
-    r[4] = a[0] * b[4] + a[2] * b[5] + a[4];
-    r[5] = a[1] * b[4] + a[3] * b[5] + a[5];
+    matrixMult(state.transform, m, order);
     linearChanged(state);
 }
 
 void setViewBox(Context* ctx, float x, float y, float w, float h) {
-    if (std::fabs(w) < 1e-5f || std::fabs(h) < 1e-5f) return;
     State& state = ctx->state();
-    float* m = state.transform;
-    const float sx = ctx->canvasWidth / w, sy = ctx->canvasHeight / h;
+    if (matrixViewBox(state.transform, x, y, w, h, ctx->canvasWidth, ctx->canvasHeight)) linearChanged(state);
+}
+
+void matrixScale(float* m, float sx, float sy) {
+    m[0] *= sx, m[1] *= sx, m[2] *= sy, m[3] *= sy;
+}
+
+void matrixTranslate(float* m, float dx, float dy) {
+    m[4] += m[0] * dx + m[2] * dy;
+    m[5] += m[1] * dx + m[3] * dy;
+}
+
+void matrixRotate(float* m, float angle) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
+    m[0] = c * m0 + s * m2;
+    m[1] = c * m1 + s * m3;
+    m[2] = c * m2 - s * m0;
+    m[3] = c * m3 - s * m1;
+}
+
+void matrixSkew(float* m, float kx, float ky) {
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
+    m[0] = m0 + ky * m2;
+    m[1] = m1 + ky * m3;
+    m[2] = m2 + kx * m0;
+    m[3] = m3 + kx * m1;
+}
+
+void matrixMult(float* m, const float* other, TransformOrder order) {
+    float t[6];
+    std::memcpy(t, m, sizeof(t));
+    const float* a = order == TransformOrder::Post ? t : other;
+    const float* b = order == TransformOrder::Post ? other : t;
+    m[0] = a[0] * b[0] + a[2] * b[1];
+    m[1] = a[1] * b[0] + a[3] * b[1];
+    m[2] = a[0] * b[2] + a[2] * b[3];
+    m[3] = a[1] * b[2] + a[3] * b[3];
+    m[4] = a[0] * b[4] + a[2] * b[5] + a[4];
+    m[5] = a[1] * b[4] + a[3] * b[5] + a[5];
+}
+
+bool matrixViewBox(float* m, float x, float y, float w, float h, float canvasWidth, float canvasHeight) {
+    if (std::fabs(w) < 1e-5f || std::fabs(h) < 1e-5f) return false;
+    const float sx = canvasWidth / w, sy = canvasHeight / h;
     m[0] *= sx, m[1] *= sx, m[2] *= sy, m[3] *= sy;
     m[4] -= m[0] * x + m[2] * y;
     m[5] -= m[1] * x + m[3] * y;
-    linearChanged(state);
+    return true;
 }
 
 void setGlobalAlpha(Context* ctx, float alpha) {

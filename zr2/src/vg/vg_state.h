@@ -39,6 +39,15 @@ void getTransform(Context* ctx, float* out);
 void getScissor(Context* ctx, float* out);
 void getGlobalCompositeOperation(Context* ctx, CompositeOperationState* out);
 
+// The transform steps on a bare 2x3 matrix, for callers that keep their
+// own transform (background jobs). matrixViewBox refuses a box thinner than
+// 1e-5 and then answers false.
+void matrixScale(float* m, float sx, float sy);
+void matrixTranslate(float* m, float dx, float dy);
+void matrixRotate(float* m, float angle);
+void matrixSkew(float* m, float kx, float ky);
+void matrixMult(float* m, const float* other, TransformOrder order);
+bool matrixViewBox(float* m, float x, float y, float w, float h, float canvasWidth, float canvasHeight);
 // (sqrt(m0^2 + m2^2) + sqrt(m1^2 + m3^2)) / 2
 float averageScale(const float* m);
 
