@@ -4,6 +4,7 @@
 #include "zr/styling/css/style_context.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace zr::css {
 
@@ -62,10 +63,9 @@ bool SharedSheetCache::install(StyleContext* context, std::string_view key, std:
     entry->imports = std::move(info.imports);
     entry->sheet = std::move(sheet);
     entry->refs = 1;
+    std::unordered_set<std::string_view> listed;
     for (const qk::ImmutableString& url : info.urls) {
-        const bool listed = std::any_of(entry->images.begin(), entry->images.end(),
-                                        [&](const Image& image) { return image.url == url; });
-        if (listed) continue;
+        if (!listed.insert(url.view()).second) continue;
         const uint32_t id = cssId(url.view());
         entry->images.push_back({url, context->getImageTarget(id), context->getImageRasterSize(id)});
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zr::css {
@@ -65,6 +66,7 @@ public:
             if (existing->path == path) existing->target = target;
             return;
         }
+        imageIndex[id] = images.size();
         images.push_back({id, qk::ImmutableString(path), target, 0, false});
     }
     void promoteImageToTexture(uint32_t id, bool deferred, bool force) {
@@ -107,9 +109,8 @@ public:
     void removeProvider(const StyleSheet* sheet);
 
     const ImageRegistration* findImage(uint32_t id) const {
-        for (const ImageRegistration& image : images)
-            if (image.id == id) return &image;
-        return nullptr;
+        auto it = imageIndex.find(id);
+        return it == imageIndex.end() ? nullptr : &images[it->second];
     }
     ImageRegistration* findImage(uint32_t id) {
         return const_cast<ImageRegistration*>(static_cast<const StyleContext*>(this)->findImage(id));
@@ -123,6 +124,8 @@ public:
 
     CSSVariables variables;
     std::vector<ImageRegistration> images;
+    // Position of each registration in images, by id.
+    std::unordered_map<uint32_t, size_t> imageIndex;
     std::vector<Provider> providers;
 
 private:
