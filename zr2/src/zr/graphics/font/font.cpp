@@ -5,6 +5,7 @@
 #include "zr/async/event_loop.h"
 #include "zr/async/thread_pool.h"
 #include "zr/graphics/font/glyph_jobs.h"
+#include "zr/graphics/font/shaped_glyph_cache.h"
 #include "zr/runtime/zr_system.h"
 
 #include <cstdlib>
@@ -34,6 +35,8 @@ Font::Font(Face* f, float size) : face(f) {
 Font::~Font() {
     if (ZRSystem::ms_currentVgContext != nullptr) clearFragmentCache();
     glyph_jobs::forgetFont(this);
+    // A later font at this address must not be served this one's shaped runs.
+    ShapedGlyphCache::instance().forgetFont(this);
     face->releaseUse();
 }
 

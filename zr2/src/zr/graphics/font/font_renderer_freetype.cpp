@@ -8,6 +8,8 @@
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <hb.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -83,8 +85,26 @@ FaceFreeType::FaceFreeType(FontRendererI* r, const FaceSpec& s) : Face(r, s) {}
 
 FaceFreeType::~FaceFreeType() {
     fonts.clear(); // their sizes belong to the FreeType faces below
-    for (FreeTypeSlot& slot : slots)
+    for (FreeTypeSlot& slot : slots) {
+        if (slot.shaper != nullptr) hb_font_destroy(slot.shaper);
         if (slot.face != nullptr) FT_Done_Face(slot.face);
+    }
+}
+
+hb_font_t* FaceFreeType::shaperFont(uint32_t index) {
+    if (index > uint32_t(fallbackCount) || slots[index].face == nullptr) return nullptr;
+    FreeTypeSlot& slot = slots[index];
+    if (slot.shaper != nullptr) return slot.shaper;
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(slot.file.path.c_str());
+    if (blob == nullptr) return nullptr;
+    hb_face_t* face = hb_face_create(blob, unsigned(slot.file.index));
+    hb_blob_destroy(blob);
+    const unsigned upem = hb_face_get_upem(face);
+    slot.shaper = hb_font_create(face);
+    hb_face_destroy(face);
+    hb_font_set_scale(slot.shaper, int(upem), int(upem));
+    slot.shaperScale = double(unitsPerEm) / double(upem == 0 ? 1 : upem);
+    return slot.shaper;
 }
 
 const FreeTypeSlot* FaceFreeType::slot(uint32_t index) const {

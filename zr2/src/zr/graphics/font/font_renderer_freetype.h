@@ -16,6 +16,7 @@
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
 typedef struct FT_SizeRec_* FT_Size;
+typedef struct hb_font_t hb_font_t;
 
 namespace zr {
 
@@ -39,6 +40,8 @@ struct FreeTypeSlot {
     double scale = 1.0; // this face's advances to font units of the primary
     bool color = false; // has colour (BGRA) strikes
     std::shared_ptr<ColorGlyphSource> colorSource;
+    hb_font_t* shaper = nullptr; // HarfBuzz's view of the same file, made on first use
+    double shaperScale = 1.0;    // its units to font units of the primary
 };
 
 class FaceFreeType final : public Face {
@@ -51,6 +54,8 @@ public:
     // The slot of a fallback file, opening it when new; -1 when all slots are taken.
     int getFallbackFaceIndex(const FontFileRef& file);
     FT_Face slotFace(uint32_t slot) const;
+    // HarfBuzz font of a slot, scaled in that file's units; null when it cannot be made.
+    hb_font_t* shaperFont(uint32_t slot);
     const FreeTypeSlot* slot(uint32_t index) const;
 
     std::array<FreeTypeSlot, kMaxFallbacks + 1> slots; // 0 is the primary

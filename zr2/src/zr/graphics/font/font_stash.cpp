@@ -112,7 +112,6 @@ void FontStash::makeGlyphRow(GlyphRow& row, const TextPaintConfig& config, float
     if (text.empty()) return;
     const WalkSetup w(config, x);
     const bool mapping = byteToGlyph.size() > text.size();
-    const size_t rowStart = row.glyphs.size();
     const qk::RectT<float>& clip = config.clipRect;
     float pen = x;
     GlyphHandle previous = kInvalidGlyph;
@@ -147,7 +146,7 @@ void FontStash::makeGlyphRow(GlyphRow& row, const TextPaintConfig& config, float
             range.last = cursor.pos;
             if (range.first < 0) range.first = 0;
             if (mapping) {
-                const int index = int(row.glyphs.size() - rowStart - 1);
+                const int index = int(row.glyphs.size() - 1);
                 for (; mappedTo < cursor.pos; ++mappedTo) byteToGlyph[size_t(mappedTo)] = index;
             }
         }
@@ -155,7 +154,8 @@ void FontStash::makeGlyphRow(GlyphRow& row, const TextPaintConfig& config, float
     }
     row.endX = pen;
     if (mapping) {
-        const int count = int(row.glyphs.size() - rowStart);
+        // Indices count from the start of the row, also when this call appended to it.
+        const int count = int(row.glyphs.size());
         for (; mappedTo < int(text.size()); ++mappedTo) byteToGlyph[size_t(mappedTo)] = std::max(count - 1, 0);
         byteToGlyph[text.size()] = count;
     }

@@ -82,6 +82,13 @@ public:
     // shaper; a plain row when there is nothing to shape.
     static void makeGlyphRowLigated(GlyphRow& row, const TextPaintConfig& config, float x, std::string_view text,
                                     std::span<int> byteToGlyph, std::span<const int> keepApart);
+    // The whole text shaped as one run; glyph x values relative to x. The
+    // byte map is filled when it has one entry per byte plus one.
+    static void makeGlyphRowShaped(GlyphRow& row, const TextPaintConfig& config, float x, std::string_view text,
+                                   std::span<int> byteToGlyph);
+    static void drawTextShaped(DrawList* drawList, const TextPaintConfig& config, qk::Vec2T<float> pos,
+                               std::string_view text);
+    static void clearShapedGlyphCache();
 };
 
 } // namespace zr
