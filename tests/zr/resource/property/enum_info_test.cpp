@@ -89,7 +89,7 @@ TEST(ResourceEnumInfo, RunTimeInterface) {
     EXPECT_EQ(VirtualEnumInfoT<BlendTest>::instance().getIndexFromKeyword(""), -1);
 }
 
-struct Chooser : test::PropWidget {
+struct Chooser : ZRWidget {
     long long choice = -1;
 };
 

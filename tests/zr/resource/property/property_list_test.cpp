@@ -16,9 +16,9 @@ struct Node {
 };
 
 TEST(ResourcePropertyList, TopLevelAddsAndLookups) {
-    auto first = makeProperty("shared", &PropWidget::setValue, &PropWidget::getValue);
-    auto second = makeProperty("shared", &PropWidget::setRatio, &PropWidget::getRatio);
-    auto empty = makeProperty("", &PropWidget::setFlag, &PropWidget::getFlag);
+    auto first = makeProperty("shared", &PropWidget::writeValue, &PropWidget::readValue);
+    auto second = makeProperty("shared", &PropWidget::writeRatio, &PropWidget::readRatio);
+    auto empty = makeProperty("", &PropWidget::writeFlag, &PropWidget::readFlag);
     second.id = qk::ImmutableString("shared-double");
     PropertyList a;
     PropertyList b;
@@ -117,14 +117,14 @@ TEST(ResourcePropertyList, RecursiveCompositesFindTheirSubPropertiesAbove) {
 }
 
 TEST(ResourcePropertyList, ScaledDimensions) {
-    auto pad = makeProperty("padding", &PropWidget::setRect, &PropWidget::getRect);
+    auto pad = makeProperty("padding", &PropWidget::writeRect, &PropWidget::readRect);
     pad.hints |= HintScaledDimension;
     PropertyBase* x = pad.getSubProps()->getProp("x");
     ASSERT_NE(x, nullptr);
     // The rect members were attached to the widget's "rect" first; they keep
     // that parent, which carries no hint.
     EXPECT_FALSE(x->isScaledDimension());
-    auto tooltip = makeProperty("tooltip", &PropWidget::setText, &PropWidget::getText);
+    auto tooltip = makeProperty("tooltip", &PropWidget::writeText, &PropWidget::readText);
     EXPECT_FALSE(tooltip.isScaledDimension());
     tooltip.hints |= HintScaledDimension;
     EXPECT_TRUE(tooltip.isScaledDimension());
@@ -132,7 +132,7 @@ TEST(ResourcePropertyList, ScaledDimensions) {
 
 TEST(ResourcePropertyList, ClassPropertiesAndChildProperties) {
     PropWidgetProps& props = PropWidgetProps::get();
-    auto lent = makeProperty("lent", &PropWidget::setValue, &PropWidget::getValue);
+    auto lent = makeProperty("lent", &PropWidget::writeValue, &PropWidget::readValue);
     lent.isChild = true;
     WidgetTypeProperties base;
     base.valueKind = WidgetTypeProperties::Index;

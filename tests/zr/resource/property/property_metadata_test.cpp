@@ -21,12 +21,12 @@ struct MetadataProps {
         index.emptyValue = -1;
         ratio.range.clampMin = 0.5;
     }
-    decltype(makeProperty("index", &PropWidget::setValue, &PropWidget::getValue)) index =
-        makeProperty("index", &PropWidget::setValue, &PropWidget::getValue);
-    decltype(makeProperty("ratio", &PropWidget::setRatio, &PropWidget::getRatio)) ratio =
-        makeProperty("ratio", &PropWidget::setRatio, &PropWidget::getRatio);
-    decltype(makeProperty("child", &PropWidget::setValue, &PropWidget::getValue)) child =
-        makeProperty("child", &PropWidget::setValue, &PropWidget::getValue);
+    decltype(makeProperty("index", &PropWidget::writeValue, &PropWidget::readValue)) index =
+        makeProperty("index", &PropWidget::writeValue, &PropWidget::readValue);
+    decltype(makeProperty("ratio", &PropWidget::writeRatio, &PropWidget::readRatio)) ratio =
+        makeProperty("ratio", &PropWidget::writeRatio, &PropWidget::readRatio);
+    decltype(makeProperty("child", &PropWidget::writeValue, &PropWidget::readValue)) child =
+        makeProperty("child", &PropWidget::writeValue, &PropWidget::readValue);
 };
 
 TEST(ResourcePropertyMetadata, TypedDefaults) {
@@ -96,7 +96,7 @@ TEST(ResourcePropertyMetadata, BuilderStoresNumbersByKind) {
 }
 
 TEST(ResourcePropertyMetadata, ContextPicksTheClassOverride) {
-    struct Widget : PropWidget {
+    struct Widget : ZRWidget {
         static WidgetTypeProperties& props() {
             static WidgetTypeProperties type = [] {
                 WidgetTypeProperties t;
@@ -118,7 +118,8 @@ TEST(ResourcePropertyMetadata, ContextPicksTheClassOverride) {
     // Lent properties and untyped targets get the typed defaults.
     EXPECT_EQ(PropertyContext(&widget, &p.child, 0).getMetadata().getClampMax<int>(PropertyContext()),
               std::nullopt);
-    EXPECT_EQ(PropertyContext(static_cast<void*>(&widget), &p.index, 0).getMetadata().getClampMax<int>(
+    PropWidget plain;
+    EXPECT_EQ(PropertyContext(&plain, &p.index, 0).getMetadata().getClampMax<int>(
                   PropertyContext()),
               std::nullopt);
 }

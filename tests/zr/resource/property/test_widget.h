@@ -10,45 +10,46 @@
 
 namespace zr::test {
 
-// A widget with one member of every property kind, and a class list that
-// publishes them the way widget classes do.
-class PropWidget : public ZRWidget {
+// An object with one member of every property kind, and the properties over
+// them built the way classes register theirs. A typed object rather than a
+// widget, so that only the tests about widgets depend on the widget class.
+class PropWidget : public TypedObject {
 public:
-    void setValue(int v) { value = v; }
-    int getValue() const { return value; }
-    void setRatio(double v) { ratio = v; }
-    double getRatio() const { return ratio; }
-    void setOpacity(float v) { opacity = v; }
-    float getOpacity() const { return opacity; }
-    void setSmall(short v) { small = v; }
-    short getSmall() const { return small; }
-    void setByte(unsigned char v) { byte = v; }
-    unsigned char getByte() const { return byte; }
-    void setFlag(bool v) { flag = v; }
-    bool getFlag() const { return flag; }
-    void setId(ZRID v) { id = v; }
-    ZRID getId() const { return id; }
-    void setText(const qk::ImmutableString& v) { text = v; }
-    const qk::ImmutableString& getText() const { return text; }
-    void setColor(qk::Color v) { color = v; }
-    qk::Color getColor() const { return color; }
-    void setGravity(Gravity v) { gravity = v; }
-    Gravity getGravity() const { return gravity; }
-    void setTextAlign(TextAlign v) { align = v; }
-    TextAlign getTextAlign() const { return align; }
-    void setState(WidgetState v) { state = v; }
-    WidgetState getState() const { return state; }
-    void setLayoutParams(const LayoutParams& v) {
+    void writeValue(int v) { value = v; }
+    int readValue() const { return value; }
+    void writeRatio(double v) { ratio = v; }
+    double readRatio() const { return ratio; }
+    void writeOpacity(float v) { opacity = v; }
+    float readOpacity() const { return opacity; }
+    void writeSmall(short v) { small = v; }
+    short readSmall() const { return small; }
+    void writeByte(unsigned char v) { byte = v; }
+    unsigned char readByte() const { return byte; }
+    void writeFlag(bool v) { flag = v; }
+    bool readFlag() const { return flag; }
+    void writeId(ZRID v) { id = v; }
+    ZRID readId() const { return id; }
+    void writeText(const qk::ImmutableString& v) { text = v; }
+    const qk::ImmutableString& readText() const { return text; }
+    void writeColor(qk::Color v) { color = v; }
+    qk::Color readColor() const { return color; }
+    void writeGravity(Gravity v) { gravity = v; }
+    Gravity readGravity() const { return gravity; }
+    void writeTextAlign(TextAlign v) { align = v; }
+    TextAlign readTextAlign() const { return align; }
+    void writeState(WidgetState v) { state = v; }
+    WidgetState readState() const { return state; }
+    void writeLayoutParams(const LayoutParams& v) {
         lp = std::make_unique<LayoutParams>(v);
         ++layoutWrites;
     }
-    const LayoutParams* getLayoutParams() const { return lp.get(); }
-    void setConnectionInfo(const WidgetConnectionInfo& v) { connection = v; }
-    WidgetConnectionInfo getConnectionInfo() const { return connection; }
-    void setRect(const qk::RectT<int>& v) { rect = v; }
-    const qk::RectT<int>& getRect() const { return rect; }
-    void setRenderTransform(const RenderTransform& v) { transform = std::make_unique<RenderTransform>(v); }
-    const RenderTransform* getRenderTransform() const { return transform.get(); }
+    const LayoutParams* readLayoutParams() const { return lp.get(); }
+    void writeConnectionInfo(const WidgetConnectionInfo& v) { connection = v; }
+    WidgetConnectionInfo readConnectionInfo() const { return connection; }
+    void writeRect(const qk::RectT<int>& v) { rect = v; }
+    const qk::RectT<int>& readRect() const { return rect; }
+    void writeRenderTransform(const RenderTransform& v) { transform = std::make_unique<RenderTransform>(v); }
+    const RenderTransform* readRenderTransform() const { return transform.get(); }
 
     int value = 0;
     double ratio = 0;
@@ -76,39 +77,39 @@ struct PropWidgetProps {
         return props;
     }
 
-    decltype(makeProperty("value", &PropWidget::setValue, &PropWidget::getValue)) value =
-        makeProperty("value", &PropWidget::setValue, &PropWidget::getValue);
-    decltype(makeProperty("ratio", &PropWidget::setRatio, &PropWidget::getRatio)) ratio =
-        makeProperty("ratio", &PropWidget::setRatio, &PropWidget::getRatio);
-    decltype(makeProperty("opacity", &PropWidget::setOpacity, &PropWidget::getOpacity)) opacity =
-        makeProperty("opacity", &PropWidget::setOpacity, &PropWidget::getOpacity);
-    decltype(makeProperty("small", &PropWidget::setSmall, &PropWidget::getSmall)) small =
-        makeProperty("small", &PropWidget::setSmall, &PropWidget::getSmall);
-    decltype(makeProperty("byte", &PropWidget::setByte, &PropWidget::getByte)) byte =
-        makeProperty("byte", &PropWidget::setByte, &PropWidget::getByte);
-    decltype(makeProperty("flag", &PropWidget::setFlag, &PropWidget::getFlag)) flag =
-        makeProperty("flag", &PropWidget::setFlag, &PropWidget::getFlag);
-    decltype(makeProperty("id", &PropWidget::setId, &PropWidget::getId)) id =
-        makeProperty("id", &PropWidget::setId, &PropWidget::getId);
-    decltype(makeProperty("text", &PropWidget::setText, &PropWidget::getText)) text =
-        makeProperty("text", &PropWidget::setText, &PropWidget::getText);
-    decltype(makeProperty("color", &PropWidget::setColor, &PropWidget::getColor)) color =
-        makeProperty("color", &PropWidget::setColor, &PropWidget::getColor);
-    decltype(makeProperty("gravity", &PropWidget::setGravity, &PropWidget::getGravity)) gravity =
-        makeProperty("gravity", &PropWidget::setGravity, &PropWidget::getGravity);
-    decltype(makeProperty("text-align", &PropWidget::setTextAlign, &PropWidget::getTextAlign)) align =
-        makeProperty("text-align", &PropWidget::setTextAlign, &PropWidget::getTextAlign);
-    decltype(makeProperty("state", &PropWidget::setState, &PropWidget::getState)) state =
-        makeProperty("state", &PropWidget::setState, &PropWidget::getState);
-    decltype(makeProperty("lp", &PropWidget::setLayoutParams, &PropWidget::getLayoutParams)) lp =
-        makeProperty("lp", &PropWidget::setLayoutParams, &PropWidget::getLayoutParams);
-    decltype(makeProperty("connection", &PropWidget::setConnectionInfo, &PropWidget::getConnectionInfo)) connection =
-        makeProperty("connection", &PropWidget::setConnectionInfo, &PropWidget::getConnectionInfo);
-    decltype(makeProperty("rect", &PropWidget::setRect, &PropWidget::getRect)) rect =
-        makeProperty("rect", &PropWidget::setRect, &PropWidget::getRect);
-    decltype(makeProperty("render-transform", &PropWidget::setRenderTransform,
-                          &PropWidget::getRenderTransform)) transform =
-        makeProperty("render-transform", &PropWidget::setRenderTransform, &PropWidget::getRenderTransform);
+    decltype(makeProperty("value", &PropWidget::writeValue, &PropWidget::readValue)) value =
+        makeProperty("value", &PropWidget::writeValue, &PropWidget::readValue);
+    decltype(makeProperty("ratio", &PropWidget::writeRatio, &PropWidget::readRatio)) ratio =
+        makeProperty("ratio", &PropWidget::writeRatio, &PropWidget::readRatio);
+    decltype(makeProperty("opacity", &PropWidget::writeOpacity, &PropWidget::readOpacity)) opacity =
+        makeProperty("opacity", &PropWidget::writeOpacity, &PropWidget::readOpacity);
+    decltype(makeProperty("small", &PropWidget::writeSmall, &PropWidget::readSmall)) small =
+        makeProperty("small", &PropWidget::writeSmall, &PropWidget::readSmall);
+    decltype(makeProperty("byte", &PropWidget::writeByte, &PropWidget::readByte)) byte =
+        makeProperty("byte", &PropWidget::writeByte, &PropWidget::readByte);
+    decltype(makeProperty("flag", &PropWidget::writeFlag, &PropWidget::readFlag)) flag =
+        makeProperty("flag", &PropWidget::writeFlag, &PropWidget::readFlag);
+    decltype(makeProperty("id", &PropWidget::writeId, &PropWidget::readId)) id =
+        makeProperty("id", &PropWidget::writeId, &PropWidget::readId);
+    decltype(makeProperty("text", &PropWidget::writeText, &PropWidget::readText)) text =
+        makeProperty("text", &PropWidget::writeText, &PropWidget::readText);
+    decltype(makeProperty("color", &PropWidget::writeColor, &PropWidget::readColor)) color =
+        makeProperty("color", &PropWidget::writeColor, &PropWidget::readColor);
+    decltype(makeProperty("gravity", &PropWidget::writeGravity, &PropWidget::readGravity)) gravity =
+        makeProperty("gravity", &PropWidget::writeGravity, &PropWidget::readGravity);
+    decltype(makeProperty("text-align", &PropWidget::writeTextAlign, &PropWidget::readTextAlign)) align =
+        makeProperty("text-align", &PropWidget::writeTextAlign, &PropWidget::readTextAlign);
+    decltype(makeProperty("state", &PropWidget::writeState, &PropWidget::readState)) state =
+        makeProperty("state", &PropWidget::writeState, &PropWidget::readState);
+    decltype(makeProperty("lp", &PropWidget::writeLayoutParams, &PropWidget::readLayoutParams)) lp =
+        makeProperty("lp", &PropWidget::writeLayoutParams, &PropWidget::readLayoutParams);
+    decltype(makeProperty("connection", &PropWidget::writeConnectionInfo, &PropWidget::readConnectionInfo)) connection =
+        makeProperty("connection", &PropWidget::writeConnectionInfo, &PropWidget::readConnectionInfo);
+    decltype(makeProperty("rect", &PropWidget::writeRect, &PropWidget::readRect)) rect =
+        makeProperty("rect", &PropWidget::writeRect, &PropWidget::readRect);
+    decltype(makeProperty("render-transform", &PropWidget::writeRenderTransform,
+                          &PropWidget::readRenderTransform)) transform =
+        makeProperty("render-transform", &PropWidget::writeRenderTransform, &PropWidget::readRenderTransform);
 };
 
 } // namespace zr::test

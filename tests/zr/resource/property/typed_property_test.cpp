@@ -157,7 +157,7 @@ TEST_F(TypedProperty, RawBuffers) {
     // A pointer getter gives the stored value's address in place, or nothing.
     const LayoutParams* place = nullptr;
     EXPECT_FALSE(props.lp.getValueToBuffer(ctx(props.lp), &place, false, true));
-    widget.setLayoutParams(LayoutParams{});
+    widget.writeLayoutParams(LayoutParams{});
     ASSERT_TRUE(props.lp.getValueToBuffer(ctx(props.lp), &place, false, true));
     EXPECT_EQ(place, widget.lp.get());
     const qk::RectT<int>* rectPlace = nullptr;
@@ -255,7 +255,7 @@ TEST_F(TypedProperty, ConnectionFromText) {
 }
 
 TEST_F(TypedProperty, TreeWalks) {
-    widget.setRenderTransform(RenderTransform{});
+    widget.writeRenderTransform(RenderTransform{});
     PropertyList* subs = props.transform.getSubProps();
     auto* translate = static_cast<MultiPropertyBase*>(subs->getProp("translate"));
     PropertyBase* y = translate->getSubProps()->getProp("y");
