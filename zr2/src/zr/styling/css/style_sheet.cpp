@@ -1,6 +1,7 @@
 #include "zr/styling/css/style_sheet.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace zr::css {
 
@@ -51,13 +52,17 @@ bool chooseSubjectKeys(std::span<const SelectorPart> parts, TokenBits& out) {
     return false;
 }
 
-void addStateKey(std::vector<TokenStateKey>& keys, uint32_t id, uint32_t pseudos) {
-    for (TokenStateKey& k : keys)
-        if (k.id == id) {
-            k.pseudos |= pseudos;
-            return;
-        }
-    keys.push_back({id, pseudos});
+// Adds a token's state bits to its entry of a key table (first occurrence
+// appends). positions remembers where each (table, id) went, so large sheets
+// do not search the tables.
+void addStateKey(std::vector<TokenStateKey>& keys, uint32_t table, uint32_t id, uint32_t pseudos,
+                 std::unordered_map<uint64_t, uint32_t>& positions) {
+    const uint64_t key = uint64_t(table) << 32 | id;
+    auto [it, added] = positions.try_emplace(key, uint32_t(keys.size()));
+    if (added)
+        keys.push_back({id, pseudos});
+    else
+        keys[it->second].pseudos |= pseudos;
 }
 
 uint32_t segmentStateBits(std::span<const SelectorPart> parts) {
@@ -225,6 +230,7 @@ void StyleSheet::sortRules() {
         return a.sourceOrder < b.sourceOrder;
     });
     summary_ = Summary{};
+    stateKeyPositions_.clear();
     for (Selector& s : selectors_)
         s.ancestorBloom = 0;
     typeIndex_.clear();
@@ -279,7 +285,8 @@ void StyleSheet::summarizeRule(uint16_t ruleIndex) {
             auto& keys = p.kind() == kPartClass ? (siblingSource ? s.siblingStateClassKeys : s.stateClassKeys)
                          : p.kind() == kPartId  ? (siblingSource ? s.siblingStateIdKeys : s.stateIdKeys)
                                                 : (siblingSource ? s.siblingStateTypeKeys : s.stateTypeKeys);
-            addStateKey(keys, p.payload, stateBits);
+            const uint32_t table = p.kind() + (siblingSource ? 4u : 0u);
+            addStateKey(keys, table, p.payload, stateBits, stateKeyPositions_);
             if (siblingSource && subjectComb == kCombGeneral) s.generalSiblingStateBits |= bitOf(p.payload);
         }
         if (nextComb == kCombChild) s.usesChildCombinator = 1;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace zr::css {
@@ -366,6 +367,8 @@ private:
     std::vector<CSSValue> varFallbacks_;
 
     Summary summary_;
+    // Used while sorting: where each state token went in the summary's tables.
+    std::unordered_map<uint64_t, uint32_t> stateKeyPositions_;
     std::vector<RuleIndexEntry> typeIndex_, classIndex_, idIndex_;
     std::vector<uint16_t> unkeyedRules_;
 };
