@@ -5,8 +5,14 @@
 // work (we stop at the meshes a GPU would draw, cairo rasterises every
 // pixel), which is the choice a renderer has on the CPU side; the ratio is
 // frames per second, ours over cairo's.
+//
+// A second figure compares command-list replay with and without its cache:
+// 2,000 commands recorded and replayed each frame, against the same list
+// drawn from its kept meshes.
 
 #include "common/ratio.h"
+#include "vg/command_list.h"
+#include "vg/command_list_replay.h"
 #include "vg/vg.h"
 
 #include <cairo.h>
@@ -174,6 +180,50 @@ void drawCairo(cairo_t* cr, const Scene& scene) {
     cairo_surface_flush(cairo_get_target(cr));
 }
 
+// 500 bordered boxes as one command list: 2,000 commands.
+void recordBoxes(vg::Context* ctx, vg::CommandListHandle list, const Scene& scene) {
+    for (size_t i = 0; i < 500; ++i) {
+        const RoundedBox& b = scene.boxes[i];
+        vg::clBeginPath(ctx, list);
+        vg::clRoundedRect(ctx, list, b.x, b.y, b.w, b.h, b.r);
+        vg::clFillPath(ctx, list, b.fill, vg::FillFlags::AntiAliased);
+        vg::clStrokePath(ctx, list, b.border, 1.0f, vg::StrokeFlags::AntiAliased);
+    }
+}
+
+void replayFrame(vg::Context* ctx, vg::CommandListHandle list) {
+    vg::beginViewport(ctx, kWidth, kHeight, 1.0f);
+    vg::submitCommandList(ctx, list);
+    vg::endViewport(ctx);
+    vg::frame(ctx);
+}
+
+// Recording and replaying the list every frame, against replaying it from
+// its cache: the cached frames map stored meshes instead of flattening and
+// tessellating.
+void benchCommandLists(vg::Context* ctx, const Scene& scene) {
+    const vg::CommandListHandle fresh = vg::createCommandList(ctx, 0);
+    const double uncached = bench::bestOf(kRuns, [&] {
+        for (int i = 0; i < kFrames; ++i) {
+            vg::resetCommandList(ctx, fresh);
+            recordBoxes(ctx, fresh, scene);
+            replayFrame(ctx, fresh);
+        }
+    });
+    const vg::CommandListHandle cached = vg::createCommandList(ctx, vg::CommandListFlags::Cacheable);
+    recordBoxes(ctx, cached, scene);
+    replayFrame(ctx, cached); // builds the cache
+    const double fromCache = bench::bestOf(kRuns, [&] {
+        for (int i = 0; i < kFrames; ++i)
+            replayFrame(ctx, cached);
+    });
+    std::printf("2,000-command list: record + replay %.3f ms, cached replay %.3f ms per frame\n",
+                uncached / kFrames * 1e3, fromCache / kFrames * 1e3);
+    bench::printTimeRatio("cached_vs_uncached_replay", fromCache, uncached, 24);
+    vg::destroyCommandList(ctx, fresh);
+    vg::destroyCommandList(ctx, cached);
+}
+
 } // namespace
 
 int main() {
@@ -220,6 +270,7 @@ int main() {
                 double(meshesPerFrame) / frameSeconds / 1e6, double(verticesPerFrame) / frameSeconds / 1e6);
     std::printf("cairo: %.3f ms per frame\n", peer / kFrames * 1e3);
     bench::printTimeRatio("scene_meshes_vs_cairo", ours, peer, 24);
+    benchCommandLists(ctx, scene);
 
     vg::removeBackend(ctx);
     vg::destroyContext(ctx);

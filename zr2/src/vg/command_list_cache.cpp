@@ -177,7 +177,12 @@ void cacheEndDrawItem(vgu::AllocatorI* allocator, CommandListCache* cache, const
     item.meshCount = static_cast<uint16_t>(cache->numMeshes - item.firstMesh);
     if (instances == nullptr || numInstances == 0) return;
     const uint32_t before = cache->numInstances;
-    growArray(allocator, cache->instances, cache->instanceCapacity, before + numInstances, 0);
+    if (before + numInstances > cache->instanceCapacity) {
+        // Capacity counts (dx, dy) pairs.
+        const uint32_t grown = std::max(cache->instanceCapacity * 2, before + numInstances);
+        cache->instances = arrayRealloc<float>(allocator, cache->instances, size_t(grown) * 2, 8);
+        cache->instanceCapacity = grown;
+    }
     std::memcpy(cache->instances + size_t(before) * 2, instances, size_t(numInstances) * 8);
     cache->numInstances += numInstances;
     for (uint32_t i = item.firstMesh; i < cache->numMeshes; ++i) {
