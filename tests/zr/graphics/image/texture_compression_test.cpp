@@ -159,6 +159,26 @@ TEST(Bc7Encoder, EveryPresetDecodesAboveItsQualityByBothDecoders) {
     }
 }
 
+TEST(Bc7Encoder, SmoothPicturesKeepFineDetail) {
+    const int w = 32;
+    const int h = 32;
+    // Every channel follows x + y: within a block the colours lie on one
+    // line, which a single subset holds almost exactly.
+    Bytes source;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int t = (x + y) * 4;
+            source.insert(source.end(), {static_cast<unsigned char>(t), static_cast<unsigned char>(255 - t),
+                                         static_cast<unsigned char>(t / 2 + 60), static_cast<unsigned char>(255 - t / 3)});
+        }
+    }
+    for (const TextureCompression preset : {TextureCompression::Fast, TextureCompression::Balanced}) {
+        CompressedImage image;
+        ASSERT_TRUE(texcomp::encodeBC7(source.data(), w, h, w * 4, preset, image));
+        EXPECT_GT(test::psnr(decodeWith(image, false), source), 44.0) << static_cast<int>(preset);
+    }
+}
+
 TEST(Bc7Encoder, ModesOtherThanOneAndSixDecodeByTheFormat) {
     // Random blocks of the two written layouts agree between the decoders.
     std::mt19937 random(3);
