@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qk/string/immutable_string.h"
+#include "zr/styling/css/css_parse_error.h"
 #include "zr/styling/css/css_value.h"
 #include "zr/styling/css/css_variables.h"
 
@@ -68,11 +69,6 @@ struct CSSRule {
     uint16_t sourceOrder = 0;
     // 0 always; bit 15: media-or list index; else two condition bytes.
     uint16_t media = 0;
-};
-
-struct CSSParseError {
-    uint64_t offset = 0;
-    qk::ImmutableString message;
 };
 
 struct TransitionSpec {
