@@ -10,8 +10,8 @@ namespace zr::css {
 // collects these in the order found and the parser goes on from the next
 // safe point.
 struct CSSParseError {
-    // Bytes from the start of the source text (a byte-order mark included)
-    // to where the parser stood.
+    // Where the parser stood, counted in bytes from the first byte of the
+    // text it was given (so a leading byte-order mark counts).
     uint64_t offset = 0;
     qk::ImmutableString message;
 };
