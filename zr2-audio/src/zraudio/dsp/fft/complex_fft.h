@@ -3,14 +3,15 @@
 // Single-precision complex FFT for lengths 2^a·3^b·5^c in both directions,
 // without scaling; input and output may each be split or interleaved.
 //
-// init() plans the size once (radix passes 8, 4, 3, 5, 2 with their twiddle
-// tables and kernels) and allocates everything; transforms then run the
+// init() plans the size once into a chain of radix-8/4/3/5/2 passes, each
+// with its factors and kernel pointers, and allocates everything; transforms then run the
 // passes back and forth through the object's scratch buffer (Stockham order,
 // natural-order output) and never allocate. One object serves one thread at a
 // time because every transform writes its scratch; separate objects run in
 // parallel.
 //
-// Forward: X[k] = Σ x[t]·e^(−2πi·t·k/n); inverse the same with +2πi.
+// Forward bin k sums x[t]·exp(−2πi·tk/n) over t; the inverse flips the
+// exponent's sign.
 
 #include <cstdint>
 

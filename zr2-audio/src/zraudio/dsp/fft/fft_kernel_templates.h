@@ -11,8 +11,14 @@
 //
 // Needs <bit>, <cstdint> and fft_isa.h included before the namespace opens.
 
-inline float mulAdd(float acc, float a, float b) { return __builtin_fmaf(a, b, acc); }
-inline float mulSub(float acc, float a, float b) { return __builtin_fmaf(-a, b, acc); }
+// The butterflies and their helpers must melt into the pass loops: called
+// out of line they would pass every leg through memory.
+#ifndef ZR_FFT_INLINE
+#define ZR_FFT_INLINE inline __attribute__((always_inline))
+#endif
+
+ZR_FFT_INLINE float mulAdd(float acc, float a, float b) { return __builtin_fmaf(a, b, acc); }
+ZR_FFT_INLINE float mulSub(float acc, float a, float b) { return __builtin_fmaf(-a, b, acc); }
 
 template <class V>
 struct Lanes;
@@ -53,16 +59,16 @@ struct Cx {
 };
 
 template <class V>
-inline Cx<V> operator+(Cx<V> a, Cx<V> b) {
+ZR_FFT_INLINE Cx<V> operator+(Cx<V> a, Cx<V> b) {
     return {a.re + b.re, a.im + b.im};
 }
 template <class V>
-inline Cx<V> operator-(Cx<V> a, Cx<V> b) {
+ZR_FFT_INLINE Cx<V> operator-(Cx<V> a, Cx<V> b) {
     return {a.re - b.re, a.im - b.im};
 }
 
 template <class V, bool Interleaved>
-inline Cx<V> loadAt(float const* re, float const* im, uint64_t element) {
+ZR_FFT_INLINE Cx<V> loadAt(float const* re, float const* im, uint64_t element) {
     Cx<V> x;
     if constexpr (Interleaved) {
         Lanes<V>::loadPairs(re + 2 * element, x.re, x.im);
@@ -74,7 +80,7 @@ inline Cx<V> loadAt(float const* re, float const* im, uint64_t element) {
 }
 
 template <class V, bool Interleaved>
-inline void storeAt(float* re, float* im, uint64_t element, Cx<V> x) {
+ZR_FFT_INLINE void storeAt(float* re, float* im, uint64_t element, Cx<V> x) {
     if constexpr (Interleaved) {
         Lanes<V>::storePairs(re + 2 * element, x.re, x.im);
     } else {
@@ -85,7 +91,7 @@ inline void storeAt(float* re, float* im, uint64_t element, Cx<V> x) {
 
 // y·w forward, y·conj(w) inverse; the first product rounds alone.
 template <bool Inverse, class V>
-inline Cx<V> rotate(Cx<V> y, V wr, V wi) {
+ZR_FFT_INLINE Cx<V> rotate(Cx<V> y, V wr, V wi) {
     if constexpr (!Inverse) return {mulSub(y.re * wr, y.im, wi), mulAdd(y.re * wi, y.im, wr)};
     else return {mulAdd(y.re * wr, y.im, wi), mulSub(y.im * wr, y.re, wi)};
 }
@@ -101,13 +107,13 @@ constexpr float kSin144 = std::bit_cast<float>(0x3F167918u);
 constexpr float kSqrtHalf = std::bit_cast<float>(0x3F3504F3u);
 
 template <bool Inverse, class V>
-inline void butterfly2(Cx<V> const* x, Cx<V>* y) {
+ZR_FFT_INLINE void butterfly2(Cx<V> const* x, Cx<V>* y) {
     y[0] = x[0] + x[1];
     y[1] = x[0] - x[1];
 }
 
 template <bool Inverse, class V>
-inline void butterfly3(Cx<V> const* x, Cx<V>* y) {
+ZR_FFT_INLINE void butterfly3(Cx<V> const* x, Cx<V>* y) {
     V const half = Lanes<V>::broadcast(kHalf);
     V const c = Lanes<V>::broadcast(kSin60);
     V const sR = x[1].re + x[2].re, sI = x[1].im + x[2].im;
@@ -127,7 +133,7 @@ inline void butterfly3(Cx<V> const* x, Cx<V>* y) {
 }
 
 template <bool Inverse, class V>
-inline void butterfly4(Cx<V> const* x, Cx<V>* y) {
+ZR_FFT_INLINE void butterfly4(Cx<V> const* x, Cx<V>* y) {
     Cx<V> const a = x[0] + x[2], b = x[0] - x[2], c = x[1] + x[3], d = x[1] - x[3];
     y[0] = a + c;
     y[2] = a - c;
@@ -138,7 +144,7 @@ inline void butterfly4(Cx<V> const* x, Cx<V>* y) {
 }
 
 template <bool Inverse, class V>
-inline void butterfly5(Cx<V> const* x, Cx<V>* y) {
+ZR_FFT_INLINE void butterfly5(Cx<V> const* x, Cx<V>* y) {
     V const c1 = Lanes<V>::broadcast(kCos72), c2 = Lanes<V>::broadcast(kCos144);
     V const s1 = Lanes<V>::broadcast(kSin72), s2 = Lanes<V>::broadcast(kSin144);
     V const negS1 = Lanes<V>::broadcast(-kSin72);
@@ -160,7 +166,7 @@ inline void butterfly5(Cx<V> const* x, Cx<V>* y) {
 }
 
 template <bool Inverse, class V>
-inline void butterfly8(Cx<V> const* x, Cx<V>* y) {
+ZR_FFT_INLINE void butterfly8(Cx<V> const* x, Cx<V>* y) {
     V const c = Lanes<V>::broadcast(kSqrtHalf);
     Cx<V> a[4], b[4];
 #pragma GCC unroll 4
@@ -198,7 +204,7 @@ inline void butterfly8(Cx<V> const* x, Cx<V>* y) {
 }
 
 template <int Radix, bool Inverse, class V>
-inline void butterfly(Cx<V> const* x, Cx<V>* y) {
+ZR_FFT_INLINE void butterfly(Cx<V> const* x, Cx<V>* y) {
     if constexpr (Radix == 2) butterfly2<Inverse>(x, y);
     else if constexpr (Radix == 3) butterfly3<Inverse>(x, y);
     else if constexpr (Radix == 4) butterfly4<Inverse>(x, y);
@@ -213,16 +219,22 @@ template <class V, int Radix, bool Inverse, bool InterleavedIn, bool Interleaved
 void passQ(PassArgs const& args) {
     uint64_t const s = args.stride;
     if (s == 0) return;
+    // Local copies: the compiler cannot keep fields of the record in registers
+    // across the stores otherwise.
+    float const* const inRe = args.inRe;
+    float const* const inIm = args.inIm;
+    float* const outRe = args.outRe;
+    float* const outIm = args.outIm;
     uint64_t const groups = args.groups;
     uint64_t const quarter = s * groups; // distance between legs
     constexpr uint64_t width = Lanes<V>::width;
     Cx<V> x[Radix], y[Radix];
     for (uint64_t k = 0; k < s; k += width) {
 #pragma GCC unroll 8
-        for (int j = 0; j < Radix; ++j) x[j] = loadAt<V, InterleavedIn>(args.inRe, args.inIm, j * quarter + k);
+        for (int j = 0; j < Radix; ++j) x[j] = loadAt<V, InterleavedIn>(inRe, inIm, j * quarter + k);
         butterfly<Radix, Inverse>(x, y);
 #pragma GCC unroll 8
-        for (int j = 0; j < Radix; ++j) storeAt<V, InterleavedOut>(args.outRe, args.outIm, j * s + k, y[j]);
+        for (int j = 0; j < Radix; ++j) storeAt<V, InterleavedOut>(outRe, outIm, j * s + k, y[j]);
     }
     for (uint64_t g = 1; g < groups; ++g) {
         V wr[Radix], wi[Radix];
@@ -231,16 +243,17 @@ void passQ(PassArgs const& args) {
             wr[j] = Lanes<V>::broadcast(args.twRe[(j - 1) * groups + g]);
             wi[j] = Lanes<V>::broadcast(args.twIm[(j - 1) * groups + g]);
         }
-        uint64_t const in = g * s, out = g * Radix * s;
+        float const* const groupRe = InterleavedIn ? inRe + 2 * g * s : inRe + g * s;
+        float const* const groupIm = InterleavedIn ? inIm : inIm + g * s;
+        uint64_t const out = g * Radix * s;
         for (uint64_t k = 0; k < s; k += width) {
 #pragma GCC unroll 8
-            for (int j = 0; j < Radix; ++j)
-                x[j] = loadAt<V, InterleavedIn>(args.inRe, args.inIm, j * quarter + in + k);
+            for (int j = 0; j < Radix; ++j) x[j] = loadAt<V, InterleavedIn>(groupRe, groupIm, j * quarter + k);
             butterfly<Radix, Inverse>(x, y);
-            storeAt<V, InterleavedOut>(args.outRe, args.outIm, out + k, y[0]);
+            storeAt<V, InterleavedOut>(outRe, outIm, out + k, y[0]);
 #pragma GCC unroll 8
             for (int j = 1; j < Radix; ++j)
-                storeAt<V, InterleavedOut>(args.outRe, args.outIm, out + j * s + k, rotate<Inverse>(y[j], wr[j], wi[j]));
+                storeAt<V, InterleavedOut>(outRe, outIm, out + j * s + k, rotate<Inverse>(y[j], wr[j], wi[j]));
         }
     }
 }
@@ -248,12 +261,12 @@ void passQ(PassArgs const& args) {
 // Writes one output part of the first pass: group g + l owns the Radix values
 // from Radix·(g + l). For four lanes the values are transposed on the way out.
 template <int Radix>
-inline void storeGroups(float* out, uint64_t g, float const* y) {
+ZR_FFT_INLINE void storeGroups(float* out, uint64_t g, float const* y) {
     for (int j = 0; j < Radix; ++j) out[Radix * g + j] = y[j];
 }
 
 template <int Radix>
-inline void storeGroups(float* out, uint64_t g, V4 const* y) {
+ZR_FFT_INLINE void storeGroups(float* out, uint64_t g, V4 const* y) {
     if constexpr (Radix == 4) {
         V4::storeQuads(out + 4 * g, y[0], y[1], y[2], y[3]);
     } else {
@@ -270,7 +283,7 @@ inline void storeGroups(float* out, uint64_t g, V4 const* y) {
 // The first pass (stride 1) across groups: lane l handles group g + l with its
 // own factors, group 0 included.
 template <int Radix, class V, bool Inverse, bool InterleavedIn>
-inline void firstPassGroups(PassArgs const& args, uint64_t g) {
+ZR_FFT_INLINE void firstPassGroups(PassArgs const& args, uint64_t g) {
     uint64_t const groups = args.groups;
     Cx<V> x[Radix], y[Radix];
 #pragma GCC unroll 8
@@ -292,7 +305,7 @@ inline void firstPassGroups(PassArgs const& args, uint64_t g) {
 }
 
 template <int Radix, class V, bool Inverse, bool InterleavedIn>
-inline void passFirst(PassArgs const& args) {
+ZR_FFT_INLINE void passFirst(PassArgs const& args) {
     uint64_t const groups = args.groups;
     uint64_t const blocks = groups & ~uint64_t(3);
     for (uint64_t g = blocks; g < groups; ++g) firstPassGroups<Radix, float, Inverse, InterleavedIn>(args, g);
@@ -313,7 +326,7 @@ void passFirst4(PassArgs const& args) {
 // spectrum from Z[k] and Z[h − k]. The partners of four lanes are the four
 // floats ending at h − k, taken in reverse.
 template <class V>
-inline void splitPairs(RealArgs const& args, uint64_t k) {
+ZR_FFT_INLINE void splitPairs(RealArgs const& args, uint64_t k) {
     using L = Lanes<V>;
     uint64_t const m = args.bins - k - (L::width - 1);
     V const half = L::broadcast(kHalf);
@@ -330,7 +343,7 @@ inline void splitPairs(RealArgs const& args, uint64_t k) {
 }
 
 template <class V>
-inline void mergePairs(RealArgs const& args, uint64_t k) {
+ZR_FFT_INLINE void mergePairs(RealArgs const& args, uint64_t k) {
     using L = Lanes<V>;
     uint64_t const m = args.bins - k - (L::width - 1);
     V const s = L::broadcast(args.scale);
@@ -348,7 +361,7 @@ inline void mergePairs(RealArgs const& args, uint64_t k) {
 
 // Pairs 1 … ⌈h/2⌉ − 1: the odd few one at a time, the rest four per step.
 template <void (*Single)(RealArgs const&, uint64_t), void (*Quad)(RealArgs const&, uint64_t)>
-inline void forEachPair(RealArgs const& args) {
+ZR_FFT_INLINE void forEachPair(RealArgs const& args) {
     uint64_t const pairs = (args.bins + 1) / 2 - 1;
     uint64_t k = 1;
     for (; k <= pairs % 4; ++k) Single(args, k);

@@ -11,10 +11,16 @@ namespace zr::dsp::fftk::scalar {
 
 using V4 = zr::simd::scalar::f32x4;
 constexpr char const* kIsaName = "scalar";
+// The reference back end leaves inlining to the compiler: forcing it through
+// four-float lanes gives huge functions (and very long sanitizer builds) for
+// no gain that matters.
+#define ZR_FFT_INLINE inline
 
 #include "zraudio/dsp/fft/fft_kernel_templates.h"
 
 } // namespace zr::dsp::fftk::scalar
+
+#undef ZR_FFT_INLINE
 
 namespace zr::dsp::fftk {
 
