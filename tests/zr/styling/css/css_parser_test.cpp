@@ -119,6 +119,11 @@ TEST(CSSParser, VariablesResolveThroughFallbacksAndStopAtCycles) {
     ASSERT_EQ(ref.aux, 1);
     EXPECT_EQ(fallback->getVarFallback(0), CSSValue::color(test::rgba(0, 0, 255)));
 
+    // An empty var() ends at its own parenthesis instead of reading on.
+    auto empty = test::parseBlock("color: var(); width: 1px");
+    EXPECT_EQ(test::valueOf(*empty, kColor), CSSValue::varRef(0, 0));
+    EXPECT_EQ(test::valueOf(*empty, kWidth), px(1));
+
     auto open = test::parseBlock("color: var(--x");
     EXPECT_TRUE(test::hasError(*open, "unterminated var(): expected ')'"));
     EXPECT_TRUE(test::hasError(*open, "Expected value"));
