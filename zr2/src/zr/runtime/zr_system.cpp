@@ -2,6 +2,7 @@
 
 #include "qk/memory/arena_allocator.h"
 #include "qk/string/format.h"
+#include "zr/graphics/font/platform_font_list.h"
 #include "zr/platform/backend_i.h"
 #include "zr/platform/renderer_i.h"
 #include "zr/runtime/context.h"
@@ -374,6 +375,13 @@ int ZRSystem::maxTextures() {
 bool ZRSystem::isTextureFormatSupported(TextureFormat format) {
     const RendererI* renderer = ms_processEnv->renderer;
     return renderer != nullptr && renderer->supportsTextureFormat(format);
+}
+
+PlatformFontList& ZRSystem::getPlatformFontList() {
+    // Never destroyed: its watch timer lives on the UI thread's event loop,
+    // which may be gone when static objects are destroyed at exit.
+    static PlatformFontList* list = new PlatformFontList;
+    return *list;
 }
 
 ::FonsAtlas* ZRSystem::getTextureAtlas() {

@@ -21,6 +21,7 @@ namespace zr {
 class BaseApplication;
 class Context;
 class ImageManager;
+class PlatformFontList;
 class SharedImageStore;
 class LogSinkMemory;
 class Logger;
@@ -138,6 +139,8 @@ public:
     static int maxTextures();
     static bool isTextureFormatSupported(TextureFormat format);
     static ::FonsAtlas* getTextureAtlas();
+    // The process's catalogue of installed fonts.
+    static PlatformFontList& getPlatformFontList();
     static ImageManager& getImageManager();
     static SharedImageStore& getSharedImages();
 

@@ -3,6 +3,8 @@
 #include "zr/graphics/font/font_manager.h"
 #include "zr/graphics/font/font_renderer_freetype.h"
 #include "zr/graphics/font/fontconfig_matcher.h"
+#include "zr/graphics/font/platform_font_list.h"
+#include "zr/runtime/zr_system.h"
 
 namespace zr {
 
@@ -17,6 +19,8 @@ std::string platformGenericFamilyName(std::string_view generic) {
     return {};
 }
 
-bool platformFontListHasAllFaces() { return false; }
+bool platformFontListHasAllFaces() {
+    return ZRSystem::getPlatformFontList().state == PlatformFontList::FetchedWithFaces;
+}
 
 } // namespace zr

@@ -10,6 +10,7 @@ namespace zr {
 namespace {
 
 FcConfig* s_config = nullptr;
+bool s_systemConfig = false;
 
 int fcWeight(FontWeight w) {
     const int css = FontSpec::fontWeightToValue(w);
@@ -50,7 +51,10 @@ FcPattern* prepared(FcPattern* pattern) {
 } // namespace
 
 FcConfig* FontconfigMatcher::configuration() {
-    if (s_config == nullptr) s_config = FcInitLoadConfigAndFonts();
+    if (s_config == nullptr) {
+        s_config = FcInitLoadConfigAndFonts();
+        s_systemConfig = true;
+    }
     return s_config;
 }
 
@@ -58,6 +62,16 @@ void FontconfigMatcher::setConfiguration(FcConfig* config) {
     if (config != nullptr) FcConfigReference(config);
     if (s_config != nullptr) FcConfigDestroy(s_config);
     s_config = config;
+    s_systemConfig = false;
+}
+
+bool FontconfigMatcher::refreshIfChanged() {
+    if (s_config == nullptr || !s_systemConfig || FcConfigUptoDate(s_config)) return false;
+    FcConfig* fresh = FcInitLoadConfigAndFonts();
+    if (fresh == nullptr) return false;
+    FcConfigDestroy(s_config);
+    s_config = fresh;
+    return true;
 }
 
 FcConfig* FontconfigMatcher::createConfiguration(const std::vector<std::string>& files, std::string_view xml) {

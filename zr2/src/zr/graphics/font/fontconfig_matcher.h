@@ -40,6 +40,9 @@ public:
     // The first face in fontconfig's fallback order for family that covers cp;
     // family "emoji" asks for colour emoji first.
     static FontFileRef matchCodepoint(std::string_view family, uint32_t cp);
+    // When the system's configuration is in use and its font set changed on
+    // disk, loads it afresh and answers true.
+    static bool refreshIfChanged();
     // The family fontconfig gives a generic name, empty when none.
     static std::string genericFamily(std::string_view generic);
 };
