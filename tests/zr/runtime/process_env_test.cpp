@@ -67,7 +67,7 @@ public:
         seen.poolAcceptedAtDestruction = env.threadPool.enqueue(zr::async::MoveOnlyFunction<void()>([] {}));
         seen.rendererContextAtDestruction = env.vgContext != nullptr;
         seen.fontsReadyAtDestruction = zr::FontManager::instance().initialized;
-        seen.layersShutAtDestruction = zr::LayerPool::instance().isShutDown;
+        seen.layersShutAtDestruction = zr::LayerPool::instance().isShutDown();
     }
     void onConfigureProcessInit(zr::InitConfig& config) override {
         seen.configuredOnUiThread = ZRSystem::isUiThread();

@@ -30,7 +30,10 @@ struct LayerScope {
 };
 constexpr uint32_t kMaxLayerScopes = 8;
 
-using LayerAcquireCallback = void* (*)(void* user, int width, int height);
+// Finds an off-screen target for a layer: true with the target, its image
+// and whether it still holds the layer's content from an earlier frame.
+using LayerAcquireCallback = bool (*)(void* user, uint16_t width, uint16_t height, uint32_t flags, uint64_t key,
+                                      uint16_t* target, uint16_t* image, bool* reused);
 
 struct ContextConfig {
     uint16_t maxGradients = 64;

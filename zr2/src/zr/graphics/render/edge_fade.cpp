@@ -1,0 +1,48 @@
+#include "zr/graphics/render/edge_fade.h"
+
+#include <algorithm>
+
+namespace zr {
+
+namespace {
+
+struct Depths {
+    int start = 0;
+    int end = 0;
+};
+
+Depths depthsOn(const ScrollExtent& scroll, int axis, int n) {
+    if (scroll.minimum[axis] >= scroll.maximum[axis]) return {};
+    return {int(std::clamp<int64_t>(scroll.position[axis] - scroll.minimum[axis], 0, n)),
+            int(std::clamp<int64_t>(scroll.maximum[axis] - scroll.position[axis], 0, n))};
+}
+
+// Two bands that do not fit the extent share it: half each.
+Depths fitted(Depths d, int extent) {
+    if (extent < d.start + d.end) return {extent / 2, extent - extent / 2};
+    return d;
+}
+
+} // namespace
+
+int edgeFadeBands(const qk::RectT<int>& rect, const ScrollExtent& scroll, const EdgeFadeStyle& style,
+                  qk::RectT<int> out[4]) {
+    for (int i = 0; i < 4; ++i)
+        out[i] = qk::RectT<int>{};
+    if (rect.w <= 0 || rect.h <= 0 || style.size <= 0 || style.color.a() == 0) return 0;
+    const bool scrollsX = scroll.minimum[0] < scroll.maximum[0];
+    const bool scrollsY = scroll.minimum[1] < scroll.maximum[1];
+    if (!scrollsX && !scrollsY) return 0;
+    const Depths x = fitted(depthsOn(scroll, 0, style.size), rect.w);
+    int count = 0;
+    if (x.start > 0) out[0] = {rect.x, rect.y, x.start, rect.h}, ++count;
+    if (x.end > 0) out[1] = {rect.x + rect.w - x.end, rect.y, x.end, rect.h}, ++count;
+    const int innerWidth = rect.w - x.start - x.end;
+    if (innerWidth <= 0) return count;
+    const Depths y = fitted(depthsOn(scroll, 1, style.size), rect.h);
+    if (y.start > 0) out[2] = {rect.x + x.start, rect.y, innerWidth, y.start}, ++count;
+    if (y.end > 0) out[3] = {rect.x + x.start, rect.y + rect.h - y.end, innerWidth, y.end}, ++count;
+    return count;
+}
+
+} // namespace zr
