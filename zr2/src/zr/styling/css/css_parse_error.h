@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "qk/string/immutable_string.h"
+
+#include <cstdint>
 
 namespace zr::css {
 

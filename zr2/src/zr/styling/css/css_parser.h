@@ -102,7 +102,11 @@ private:
     bool parseShorthand(std::string_view name);
     bool parseDispatched(PropertyID id, std::string_view name);
     void drainValue();
-    bool deferDeclaration(std::initializer_list<PropertyID> ids);
+    // Drains the value and stores unset in every listed longhand.
+    bool deferDeclaration(std::span<const PropertyID> ids);
+    bool deferDeclaration(std::initializer_list<PropertyID> ids) {
+        return deferDeclaration({ids.begin(), ids.size()});
+    }
 
     // Box, background and border-image.
     int parseBoxShorthandValues(CSSValue (&values)[4], int& count, int max, bool slash);
@@ -120,9 +124,11 @@ private:
     bool parseLineShorthand(std::string_view name);
     bool parseScrollFade();
     bool parseTextDecoration();
-    // One value of a shorthand with references resolved: 0 a value, 1 the
-    // deferred rule, 2 drop the declaration, 3 nothing usable was consumed.
-    int readShorthandValue(CSSValue& value);
+    // One value of a shorthand with references resolved. Skip: nothing usable
+    // and nothing consumed. Done: the declaration was deferred (unset in
+    // deferIds) or dropped, and result is what the grammar returns.
+    enum class SlotRead { Value, Skip, Done };
+    SlotRead readShorthandSlot(CSSValue& value, std::span<const PropertyID> deferIds, bool& result);
 
     // Font, content, transform, filter.
     bool parseFontFamily();

@@ -74,7 +74,7 @@ void CSSParser::drainValue() {
     drainDeclarationValue(tok_);
 }
 
-bool CSSParser::deferDeclaration(std::initializer_list<PropertyID> ids) {
+bool CSSParser::deferDeclaration(std::span<const PropertyID> ids) {
     drainValue();
     for (PropertyID id : ids)
         addDecl(id, CSSValue::keyword(kKwUnset));

@@ -203,22 +203,19 @@ bool CSSParser::parseFontShorthand() {
         }
         if (peek().isValueEnd() || peekIs(TokenType::Slash)) break;
         CSSValue v;
-        const int read = readShorthandValue(v);
-        if (read == 1)
-            return deferDeclaration({kFontSize, kFontStyle, kFontWeight, kLineHeight, kFontFamily});
-        if (read == 2) return dropDeclaration();
-        if (read == 3) continue;
+        bool result = false;
+        const SlotRead read = readShorthandSlot(v, kOrder, result);
+        if (read == SlotRead::Done) return result;
+        if (read == SlotRead::Skip) continue;
         if (v.isNumeric() && v.unit != kUnitNone) {
             size = v;
             hasSize = true;
             if (peekIs(TokenType::Slash)) {
                 next();
                 CSSValue lh;
-                const int lhRead = readShorthandValue(lh);
-                if (lhRead == 1)
-                    return deferDeclaration({kFontSize, kFontStyle, kFontWeight, kLineHeight, kFontFamily});
-                if (lhRead == 2) return dropDeclaration();
-                if (lhRead == 0) lineHeight = lh;
+                const SlotRead lhRead = readShorthandSlot(lh, kOrder, result);
+                if (lhRead == SlotRead::Done) return result;
+                if (lhRead == SlotRead::Value) lineHeight = lh;
             }
             break;
         }

@@ -48,16 +48,22 @@ bool isLineStyleKeyword(const CSSValue& v) {
 
 } // namespace
 
-int CSSParser::readShorthandValue(CSSValue& value) {
+CSSParser::SlotRead CSSParser::readShorthandSlot(CSSValue& value, std::span<const PropertyID> deferIds,
+                                                 bool& result) {
     const uint32_t before = tok_.consumedCount();
     const CSSValue raw = parseValue();
     const CSSValue resolved = resolveVarEager(raw);
     if (resolved.valid()) {
         value = resolved;
-        return 0;
+        return SlotRead::Value;
     }
-    if (raw.isDeferred() || resolved.isDeferred() || raw.kind == ValueKind::VarRef) return 1;
-    return tok_.consumedCount() != before ? 2 : 3;
+    if (raw.isDeferred() || resolved.isDeferred() || raw.kind == ValueKind::VarRef) {
+        result = deferDeclaration(deferIds);
+        return SlotRead::Done;
+    }
+    if (tok_.consumedCount() == before) return SlotRead::Skip;
+    result = dropDeclaration();
+    return SlotRead::Done;
 }
 
 bool CSSParser::parseLineShorthand(std::string_view name) {
@@ -92,19 +98,10 @@ bool CSSParser::parseLineShorthand(std::string_view name) {
     bool hasWidth = false, hasStyle = false, hasColor = false;
     for (int slot = 0; slot < 3 && !peek().isValueEnd(); ++slot) {
         CSSValue v;
-        switch (readShorthandValue(v)) {
-        case 1:
-            drainValue();
-            for (PropertyID id : order)
-                addDecl(id, CSSValue::keyword(kKwUnset));
-            return finishDeclaration();
-        case 2:
-            return dropDeclaration();
-        case 3:
-            continue;
-        default:
-            break;
-        }
+        bool result = false;
+        const SlotRead read = readShorthandSlot(v, {order.data(), order.size()}, result);
+        if (read == SlotRead::Done) return result;
+        if (read == SlotRead::Skip) continue;
         if (v.kind == ValueKind::Color) {
             color = v;
             hasColor = true;
@@ -140,6 +137,7 @@ bool CSSParser::parseLineShorthand(std::string_view name) {
 }
 
 bool CSSParser::parseScrollFade() {
+    static constexpr PropertyID kScrollFadeIds[] = {kScrollFadeSize, kScrollFadeColor};
     if (consumeInherit()) {
         addDecl(kScrollFadeSize, CSSValue::inherit());
         addDecl(kScrollFadeColor, CSSValue::inherit());
@@ -150,16 +148,10 @@ bool CSSParser::parseScrollFade() {
     bool hasSize = false, hasColor = false, sizeWritten = false;
     for (int slot = 0; slot < 2 && !peek().isValueEnd(); ++slot) {
         CSSValue v;
-        switch (readShorthandValue(v)) {
-        case 1:
-            return deferDeclaration({kScrollFadeSize, kScrollFadeColor});
-        case 2:
-            return dropDeclaration();
-        case 3:
-            continue;
-        default:
-            break;
-        }
+        bool result = false;
+        const SlotRead read = readShorthandSlot(v, kScrollFadeIds, result);
+        if (read == SlotRead::Done) return result;
+        if (read == SlotRead::Skip) continue;
         if (v.kind == ValueKind::Color) {
             color = v;
             hasColor = true;
@@ -191,17 +183,10 @@ bool CSSParser::parseTextDecoration() {
              color = CSSValue::keyword(kKwCurrentColor);
     for (int slot = 0; slot < 3 && !peek().isValueEnd(); ++slot) {
         CSSValue v;
-        switch (readShorthandValue(v)) {
-        case 1:
-            return deferDeclaration(
-                {kTextDecorationLine, kTextDecorationStyle, kTextDecorationColor, kTextDecorationThickness});
-        case 2:
-            return dropDeclaration();
-        case 3:
-            continue;
-        default:
-            break;
-        }
+        bool result = false;
+        const SlotRead read = readShorthandSlot(v, kIds, result);
+        if (read == SlotRead::Done) return result;
+        if (read == SlotRead::Skip) continue;
         if (v.kind == ValueKind::Color)
             color = v;
         else if (isLineStyleKeyword(v))
