@@ -8,6 +8,7 @@
 #include <kiss_fft.h>
 #include <kiss_fftr.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -139,26 +140,36 @@ std::string name(char const* kind, char const* who, uint32_t n) {
 
 } // namespace
 
+// The machine is shared: each figure is the best of several short runs.
+constexpr char const* kBestSuffix = "/min_time:0.100/repeats:7_best";
+
+void best(benchmark::internal::Benchmark* b) {
+    b->MinTime(0.1)->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics(
+        "best", [](std::vector<double> const& v) { return *std::max_element(v.begin(), v.end()); });
+}
+
 int main(int argc, char** argv) {
     for (uint32_t const n : kSizes) {
-        benchmark::RegisterBenchmark(name("complex", "ours", n).c_str(), complexOurs, n, FFTEngine::Native);
-        benchmark::RegisterBenchmark(name("complex", "ours_split", n).c_str(), complexOursSplit, n);
-        benchmark::RegisterBenchmark(name("complex", "ours_scalar", n).c_str(), complexOurs, n, FFTEngine::Scalar);
-        benchmark::RegisterBenchmark(name("complex", "fftw", n).c_str(), complexFftw, n);
-        benchmark::RegisterBenchmark(name("complex", "kiss", n).c_str(), complexKiss, n);
-        benchmark::RegisterBenchmark(name("real", "ours", n).c_str(), realOurs, n);
-        benchmark::RegisterBenchmark(name("real", "fftw", n).c_str(), realFftw, n);
-        benchmark::RegisterBenchmark(name("real", "kiss", n).c_str(), realKiss, n);
+        best(benchmark::RegisterBenchmark(name("complex", "ours", n).c_str(), complexOurs, n, FFTEngine::Native));
+        best(benchmark::RegisterBenchmark(name("complex", "ours_split", n).c_str(), complexOursSplit, n));
+        best(benchmark::RegisterBenchmark(name("complex", "ours_scalar", n).c_str(), complexOurs, n,
+                                          FFTEngine::Scalar));
+        best(benchmark::RegisterBenchmark(name("complex", "fftw", n).c_str(), complexFftw, n));
+        best(benchmark::RegisterBenchmark(name("complex", "kiss", n).c_str(), complexKiss, n));
+        best(benchmark::RegisterBenchmark(name("real", "ours", n).c_str(), realOurs, n));
+        best(benchmark::RegisterBenchmark(name("real", "fftw", n).c_str(), realFftw, n));
+        best(benchmark::RegisterBenchmark(name("real", "kiss", n).c_str(), realKiss, n));
     }
     benchmark::Initialize(&argc, argv);
     std::printf("back end: %s\n", zr::dsp::fftBackendName());
     bench::RatioReporter reporter("items_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The "best" statistic of a rate is the fastest repetition.
     for (char const* kind : {"complex", "real"}) {
         for (uint32_t const n : kSizes) {
             for (char const* peer : {"fftw", "kiss"}) {
                 std::string const label = std::string(kind) + "_" + std::to_string(n) + "_vs_" + peer;
-                reporter.printRatio(label.c_str(), name(kind, "ours", n), name(kind, peer, n));
+                reporter.printRatio(label.c_str(), name(kind, "ours", n) + kBestSuffix, name(kind, peer, n) + kBestSuffix);
             }
         }
     }
