@@ -1,7 +1,8 @@
 #include "zr/graphics/image/svg_transform.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <system_error>
 
 namespace zr::svg {
 
@@ -67,13 +68,9 @@ size_t parseNumber(std::string_view text, float& value) {
             pos = exp;
         }
     }
-    // strtod needs a terminator: numbers are short, copy them.
-    char buffer[64];
-    const size_t length = pos < sizeof(buffer) - 1 ? pos : sizeof(buffer) - 1;
-    for (size_t i = 0; i < length; ++i)
-        buffer[i] = text[i];
-    buffer[length] = '\0';
-    value = static_cast<float>(std::strtod(buffer, nullptr));
+    // Read without the locale, which may want a decimal comma.
+    const size_t skipPlus = text[0] == '+' ? 1 : 0;
+    if (std::from_chars(text.data() + skipPlus, text.data() + pos, value).ec != std::errc()) value = 0.0f;
     if (!std::isfinite(value)) value = 0.0f;
     return pos;
 }
