@@ -276,6 +276,36 @@ TEST_F(TypedProperty, TreeWalks) {
     EXPECT_FALSE(props.value.treeWalkAccess(&widget, chain, 1, PropertyBase::GetValue, &request));
 }
 
+TEST_F(TypedProperty, EffectiveValues) {
+    // An owner-level effective getter answers effective reads, without the
+    // empty-value check; plain reads still see the stored value.
+    static auto lent = makeProperty("lent", &PropWidget::writeValue, &PropWidget::readValue);
+    lent.emptyValue = 0;
+    lent.effectiveGetter = [](PropWidget* w) { return w->value == 0 ? 0 : w->value * 10; };
+    widget.value = 0;
+    PropertyContext c = ctx(lent);
+    EXPECT_FALSE(lent.getValueT(c, false));
+    EXPECT_EQ(lent.getValueT(c, true), 0);
+    widget.value = 3;
+    EXPECT_EQ(lent.getString(c, true).view(), "30");
+    int buffer = 0;
+    ASSERT_TRUE(lent.getValueToBuffer(c, &buffer, true, false));
+    EXPECT_EQ(buffer, 30);
+
+    // A member's effective getter serves walks that ask for the effective value.
+    qk::RectT<int> rect(1, 2, 3, 4);
+    static auto area = makeSubProperty<const qk::RectT<int>&>("w", &qk::RectT<int>::w, "qk::Rect");
+    area.effectiveGetter = [](qk::RectT<int>* r) { return r->w * r->h; };
+    PropertyContext chain[1] = {PropertyContext(static_cast<void*>(&rect), &area, 0)};
+    int read = 0;
+    PropertyBase::GetValueData effective{&read, true};
+    ASSERT_TRUE(area.treeWalkAccess(&rect, chain, 1, PropertyBase::GetValue, &effective));
+    EXPECT_EQ(read, 12);
+    PropertyBase::GetValueData stored{&read, false};
+    ASSERT_TRUE(area.treeWalkAccess(&rect, chain, 1, PropertyBase::GetValue, &stored));
+    EXPECT_EQ(read, 3);
+}
+
 TEST_F(TypedProperty, FlagHelpers) {
     PropertyContext c = ctx(props.gravity);
     EXPECT_FALSE(props.gravity.getFlag(c, 4, false));

@@ -203,6 +203,14 @@ public:
             return false;
         } else {
             Owner& owner = *static_cast<Owner*>(target);
+            if constexpr (!kComposite) {
+                if (index == 1 && op == PropertyBase::GetValue && effectiveGetter != nullptr &&
+                    static_cast<PropertyBase::GetValueData*>(data)->effective) {
+                    using M = typename PropertyValueTraits<V>::Mapped;
+                    *static_cast<M*>(static_cast<PropertyBase::GetValueData*>(data)->value) = M(effectiveGetter(&owner));
+                    return true;
+                }
+            }
             V local{};
             V* value = &local;
             if constexpr (kDataMember) value = &(owner.*getter);
