@@ -177,6 +177,35 @@ TEST_F(TypedProperty, RawBuffers) {
     EXPECT_EQ(size, 1);
 }
 
+// Every kind through its mapped face: a write of the mapped value, then a
+// read into a variable of exactly the mapped width.
+template <class M> void roundTrip(const PropertyBase& property, PropertyContext ctx, M written) {
+    ASSERT_TRUE(property.directAccess(ctx, PropertyBase::SetValue, &written)) << property.keyword.view();
+    M read{};
+    PropertyBase::GetValueData request{&read, false};
+    ASSERT_TRUE(property.directAccess(ctx, PropertyBase::GetValue, &request)) << property.keyword.view();
+    EXPECT_TRUE(sameValue(read, written)) << property.keyword.view();
+}
+
+TEST_F(TypedProperty, MappedValuesOfEveryKind) {
+    roundTrip<int>(props.value, ctx(props.value), -12);
+    roundTrip<int>(props.small, ctx(props.small), -300);
+    roundTrip<double>(props.ratio, ctx(props.ratio), 2.25);
+    roundTrip<double>(props.opacity, ctx(props.opacity), 0.5);
+    roundTrip<bool>(props.flag, ctx(props.flag), true);
+    roundTrip<ZRID>(props.id, ctx(props.id), 0xDEADBEEFu);
+    roundTrip<qk::ImmutableString>(props.text, ctx(props.text), qk::ImmutableString("words"));
+    roundTrip<qk::Color>(props.color, ctx(props.color), qk::Color(1, 2, 3, 4));
+    roundTrip<long long>(props.align, ctx(props.align), 3);
+    roundTrip<long long>(props.state, ctx(props.state), 0x4001);
+    EXPECT_EQ(widget.state, WidgetState(0x4001));
+    EXPECT_EQ(text(props.state), "disabled hovered");
+    // The byte property keeps the low eight bits of what it is given.
+    int wide = 0x1FF;
+    ASSERT_TRUE(props.byte.directAccess(ctx(props.byte), PropertyBase::SetValue, &wide));
+    EXPECT_EQ(widget.byte, 0xFF);
+}
+
 TEST_F(TypedProperty, MembersOfComposites) {
     PropertyList* lpSubs = props.lp.getSubProps();
     PropertyBase* width = lpSubs->getProp("width");
