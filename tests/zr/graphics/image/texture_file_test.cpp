@@ -1,6 +1,7 @@
 #include "zr/graphics/image/bitmap_data.h"
 #include "zr/graphics/image/bitmap_loader.h"
 #include "zr/graphics/image/texture_compression.h"
+#include "zr/file/virtual_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,44 @@ TEST(TextureFile, LoadsDecodedWithPackedRowsOrAsBlocks) {
     EXPECT_EQ(BitmapLoader::loadFromMemory(broken.data(), static_cast<int>(broken.size()), 96, "a.png", bitmap,
                                            {0, 0}, false),
               2);
+}
+
+TEST(TextureFile, FilesHeldInMemoryLendTheirBlocksUntilTheBitmapLetsGo) {
+    Bytes payload;
+    for (int i = 0; i < 4; ++i) {
+        const Bytes block = solidBlock(static_cast<unsigned char>(40 * i), 80, 120, 254);
+        payload.insert(payload.end(), block.begin(), block.end());
+    }
+    const Bytes file = textureFile(8, 8, 64, payload);
+    VirtualFileSystem& vfs = VirtualFileSystem::instance();
+    vfs.initialize();
+    vfs.addMemoryFile("/mem/icon.zrtx", file.data(), file.size());
+    {
+        BitmapData lent;
+        ASSERT_EQ(BitmapLoader::loadFromFile("/mem/icon.zrtx", 96, lent, {0, 0}, true), 0);
+        EXPECT_EQ(lent.flags, BitmapData::Compressed);
+        EXPECT_EQ(lent.capacity, 0u); // borrowed, not copied
+        ASSERT_NE(lent.releaseFn, nullptr);
+        EXPECT_EQ(std::memcmp(lent.pixels, payload.data(), payload.size()), 0);
+        unsigned long capacity = 1;
+        EXPECT_EQ(lent.release(capacity), nullptr); // a borrowed buffer is never handed out
+
+        BitmapData copy(lent); // copying makes an owned buffer
+        EXPECT_NE(copy.pixels, lent.pixels);
+        EXPECT_EQ(copy.flags, BitmapData::Compressed);
+        EXPECT_NE(copy.capacity, 0u);
+
+        BitmapData decoded;
+        ASSERT_EQ(BitmapLoader::loadFromFile("/mem/icon.zrtx", 96, decoded, {0, 0}, false), 0);
+        EXPECT_EQ(decoded.flags, BitmapData::None);
+        unsigned value = 0;
+        ASSERT_TRUE(decoded.getPixelValue({5, 1}, value));
+        EXPECT_EQ(value & 0xFF, 40u);
+    } // the lent bitmap closes the file here; the sanitizers see any slip
+    BitmapData missing;
+    EXPECT_EQ(BitmapLoader::loadFromFile("/mem/none.zrtx", 96, missing, {0, 0}, true), 1);
+    EXPECT_EQ(BitmapLoader::loadFromFile("/mem/none.png", 96, missing, {0, 0}, false), 1);
+    vfs.shutdown();
 }
 
 TEST(Bc7Decoder, ReservedBlocksAreTransparentBlack) {
