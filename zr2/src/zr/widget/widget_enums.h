@@ -49,4 +49,37 @@ enum class WidgetState : uint32_t {
     KeyEdit = 0x40000,
 };
 
+inline constexpr WidgetState operator|(WidgetState a, WidgetState b) {
+    return WidgetState(uint32_t(a) | uint32_t(b));
+}
+inline constexpr uint32_t kWidgetStateMask = 0x7FFFF;
+
+// Where setZ puts a widget among its siblings.
+enum class WidgetZ : uint8_t { Front = 0, Back = 1 };
+
+// Insert before the reference (or at the end), or after it (or at the start).
+enum class WidgetZRel : uint8_t { Before = 0, After = 1 };
+
+// 1 marks an internal move that must not move the focus or report padding
+// changes.
+enum class InvokeInfo : uint8_t { Normal = 0, Internal = 1 };
+
+// 0 nothing, 1 relayout children, 2 own preferred size invalid, 3 preferred
+// sizes invalid up to the root.
+using LayoutInvalidation = int;
+
+// What a hit test found at a point.
+enum class HitStatus : uint8_t { None = 0, Hit = 1, HitNoChildren = 2, HitChildrenOnly = 3 };
+
+// Filters of the document-order walks.
+namespace find_deep {
+inline constexpr uint32_t kSkipRestoredWindows = 1;
+inline constexpr uint32_t kSkipHidden = 2;
+inline constexpr uint32_t kNoKeyFocusChildren = 8;
+} // namespace find_deep
+using FindDeepFlags = uint32_t;
+
+// Why the focus moves; passed through unchanged.
+using FocusReason = int;
+
 } // namespace zr

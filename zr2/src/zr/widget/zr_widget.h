@@ -1,38 +1,106 @@
 #pragma once
 
+#include "qk/container/function.h"
 #include "qk/container/link_list.h"
+#include "qk/math/dimension_converter.h"
+#include "qk/math/edge_inset.h"
+#include "qk/math/rect.h"
+#include "qk/math/vec2.h"
+#include "qk/string/immutable_string.h"
+#include "zr/file/zr_id.h"
+#include "zr/graphics/font/font.h"
+#include "zr/graphics/font/font_spec.h"
 #include "zr/object/typed_object.h"
+#include "zr/object/zr_value.h"
+#include "zr/resource/property/property_value_types.h"
 #include "zr/resource/property/widget_type_properties.h"
+#include "zr/styling/css/css_node.h"
+#include "zr/widget/item_index.h"
+#include "zr/widget/paint_props.h"
+#include "zr/widget/preferred_size.h"
+#include "zr/widget/widget_enums.h"
+#include "zr/widget/widget_event.h"
+#include "zr/widget/widget_listener.h"
+#include "zr/widget/zoom_info.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace zr {
 
-class ZRWidget;
+class DrawList;
+struct ProcessProps;
+struct InflateInfo;
+struct WidgetContextState;
+namespace css {
+struct ComputedStyle;
+} // namespace css
 
-// Told about the life of a widget it listens to.
-class WidgetListener : public qk::Link {
-public:
-    virtual ~WidgetListener() = default;
-    bool isListening() const { return getList() != nullptr; }
-    virtual void onWidgetDelete(ZRWidget* widget) = 0;
+// Bits of ZRWidget::flags.
+namespace wflag {
+inline constexpr int kGroupRoot = 0, kFocusable = 1, kClickByKey = 2, kKeyClickPress = 3, kIgnoreInput = 4,
+                     kIgnoreDirectInput = 5, kNoChildInput = 6, kDying = 7, kDeleting = 8, kHasTouches = 9,
+                     kPrefSizeValid = 10, kNoWindowActivate = 11, kHoverOnlyPressed = 12, kPanInProgress = 13,
+                     kWantLongClick = 14, kVisibility = 15, kClampHitX = 18, kClampHitY = 19,
+                     kEventsSuspended = 20, kFontSpecValid = 21, kNeedsPaint = 22, kChildNeedsPaint = 23,
+                     kChildFontInvalid = 24, kCssDirty = 25, kChildCssDirty = 26, kLayoutOnState = 27,
+                     kRestyleDescendants = 28, kHasTransition = 29, kHasAnimation = 30, kNoBackground = 31,
+                     kParentBackground = 32, kChildArray = 33, kInProcess = 34, kInitDone = 35,
+                     kTextSelectPress = 36, kNoInheritFont = 37, kAncestorInlineFont = 38, kNoKeyFocus = 39,
+                     kNoKeyFocusChildren = 40, kInheritCursor = 41, kChainMark = 42, kGroupOpacity = 43,
+                     kStyleRoot = 44, kFocusChain = 45, kHoverChain = 46, kCaptureChain = 47,
+                     kNoDefaultFocus = 48, kHasScroller = 49, kCacheDrawList = 50, kLayoutLevel = 51,
+                     kGravity = 56, kOverridePadding = 60, kHasTooltip = 61, kStyleChanged = 63;
+} // namespace wflag
+
+// Bits of ZRWidget::stateFlags.
+namespace sflag {
+inline constexpr int kOwnProcessRunning = 0, kState = 1, kCssRelevance3 = 30, kRecheckDescendants = 31,
+                     kTransitionState = 32, kTransitionStateValid = 54, kFixedCssType = 55,
+                     kCssRelevance0 = 56, kCssRelevance1 = 57, kCssRelevance2 = 58, kOutOfFlow = 59,
+                     kRelative = 60, kMarginOutside = 61, kBorderOutside = 62, kScrollSearchStop = 63;
+} // namespace sflag
+
+// Where a widget's rectangle lies against its parent's edges, per gravity.
+struct GravityRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const GravityRect&) const = default;
 };
 
-// The least of the widget base that the property system needs: a typed
-// object that publishes its class's reflected properties and tells its
-// listeners when it goes. The widget base proper grows from here.
+struct TooltipContent {
+    qk::ImmutableString text;
+};
+
+// All zero: not scrollable.
+struct ScrollInfo {
+    qk::Vec2T<int64_t> position;
+    qk::Vec2T<int64_t> contentSize;
+    qk::Vec2T<int64_t> viewSize;
+};
+
+// The base of every element of the user interface: a node of a retained tree
+// that owns its children, has a rectangle in its parent's coordinates, flags,
+// state, opacity, padding, a cached preferred size, a CSS node, listeners and
+// event handlers. UI thread of its context only; created and deleted with
+// that context current.
 class ZRWidget : public TypedObject {
     ZR_TYPED_OBJECT(ZRWidget, TypedObject)
 
 public:
-    ZRWidget() = default;
+    using EventHandler = qk::Function<bool(ZRWidget*, const WidgetEvent&)>;
+    struct EventHandlerEntry {
+        EventHandler handler;
+        uint64_t id = 0;
+        // Tells entries apart when removals move them.
+        uint64_t serial = 0;
+    };
+    static constexpr uint16_t kNoHandle = 0xFFFF;
+
+    ZRWidget();
     ZRWidget(const ZRWidget&) = delete;
     ZRWidget& operator=(const ZRWidget&) = delete;
-    ~ZRWidget() override {
-        qk::LinkListSafeIterator it(&listeners, listeners.getHead(), true);
-        while (qk::Link* link = it.getAndStep()) {
-            listeners.remove(link);
-            static_cast<WidgetListener*>(link)->onWidgetDelete(this);
-        }
-    }
+    ~ZRWidget() override;
 
     static WidgetTypeProperties& staticTypeProperties() {
         static WidgetTypeProperties properties;
@@ -40,15 +108,427 @@ public:
     }
     virtual WidgetTypeProperties& getTypeProperties() const { return staticTypeProperties(); }
 
-    void addListener(WidgetListener* listener) { listeners.addLast(listener); }
-    void removeListener(WidgetListener* listener) {
-        if (listener->getList() == &listeners) listeners.remove(listener);
-    }
-    // Marks the widget for repainting; nothing to repaint yet.
-    void invalidate() {}
+    // ---- Tree (virtual part) ------------------------------------------------
+    virtual void addChildRelative(ZRWidget* child, WidgetZRel rel, ZRWidget* reference,
+                                  InvokeInfo info = InvokeInfo::Normal);
+    virtual void addContentChildRelative(ZRWidget* child, WidgetZRel rel, ZRWidget* reference,
+                                         InvokeInfo info = InvokeInfo::Normal);
+    virtual void removeChild(ZRWidget* child, InvokeInfo info = InvokeInfo::Normal);
+    virtual void replaceChild(ZRWidget* newChild, ZRWidget* oldChild, InvokeInfo info = InvokeInfo::Normal);
+    virtual void deleteAllChildren();
+    virtual void removeAllChildren();
 
-private:
+    virtual ZRID cssTypeId() const { return makeZRID(cssTypeName()); }
+    virtual std::string_view cssTypeName() const { return "ZRWidget"; }
+    virtual float childUIScale() const { return uiScale; }
+    virtual void applyCSSEffectiveLetterSpacing(float) {}
+    virtual void applyCSSEffectiveWordSpacing(float) {}
+    virtual void applyCSSEffectiveLineHeight(float) {}
+    virtual void applyCSSEffectiveTextTransform(uint8_t, uint16_t) {}
+
+    // ---- Hooks ----------------------------------------------------------------
+    virtual bool onEvent(const WidgetEvent&) { return false; }
+    virtual void onProcess(const ProcessProps&) {}
+    virtual void onProcessAfterChildren() {}
+    virtual void onProcessStates() {}
+    virtual void onPaint(DrawList*, PaintProps&, const qk::RectT<int>&) {}
+    virtual void onPaddingRectChanged(const qk::RectT<int>& oldPaddingRect);
+    virtual void onFontChanged() {}
+    virtual void onFocusChanged(bool, FocusReason) {}
+    virtual void onVisibilityChanged() {}
+    virtual void onCaptureChanged(bool) {}
+    virtual ZRWidget* takePriorFocusHint() { return nullptr; }
+    virtual ZRWidget* resolveFocusRedirect(FocusReason) { return this; }
+    virtual void onHoverChanged(bool, bool) {}
+    virtual void onChildAdded(ZRWidget*, InvokeInfo) {}
+    virtual void onChildRemove(ZRWidget*, InvokeInfo) {}
+    virtual void onChildRemoved(ZRWidget*, InvokeInfo) {}
+    virtual void onChildVisibilityChanged(ZRWidget*, Visibility) {}
+    virtual void onInit() {}
+    virtual void onAdded(InvokeInfo) {}
+    virtual void onRemove(InvokeInfo) {}
+    virtual void onRemoved(ZRWidget*, InvokeInfo) {}
+    virtual void onDie() {}
+    virtual void onMoved(qk::Vec2T<int>) {}
+    virtual void onResized(qk::Vec2T<int> oldSize);
+    virtual LayoutInvalidation onInvalidateLayout(LayoutInvalidation level);
+    virtual void onUIScaleChanged(float) {}
+    virtual void onScroll(qk::Vec2T<int64_t>, qk::Vec2T<int64_t>) {}
+    // Places a child made from a resource inside the padding rectangle.
+    virtual void onInflateChild(ZRWidget* child, const InflateInfo& info);
+    virtual void onChildrenInflated(const InflateInfo&) {}
+    virtual void onInvalidateRoot() {}
+    virtual int onGetMouseCursor() { return 0; }
+    virtual ItemIndex onGetItemIndex() { return ItemIndex::kInvalidIndex; }
+    virtual HitStatus getHitStatus(qk::Vec2T<int> point, bool flag) const;
+    virtual ZRWidget* getContentRoot() { return this; }
+    virtual bool onScrollCorrection(ZRWidget*, qk::Vec2T<int>) { return false; }
+    virtual ZRWidget* getWidgetAt(qk::Vec2T<int> point, bool deep, const ZRWidget* exclude) const;
+    virtual ZRWidget* getEventDestination() const { return parent; }
+    virtual qk::Vec2T<int> getChildTranslation() const { return {}; }
+    virtual void scrollTo(qk::Vec2T<int64_t>, bool) {}
+    virtual ScrollInfo getScrollInfo() const { return {}; }
+    virtual ZoomInfo getZoomInfo() const { return {}; }
+    virtual void setZoom(const qk::Vec2T<double>&, qk::Vec2T<int>, bool) {}
+    virtual ZRWidget* getScrollRoot() { return this; }
+    virtual bool startAnimationsAdded() { return false; }
+    virtual bool startAnimationsDying() { return false; }
+    virtual void setAxis(LayoutAxis) {}
+    virtual LayoutAxis getAxis() const { return LayoutAxis::X; }
+    virtual void setValue(int) {}
+    virtual int getValue() const { return 0; }
+    virtual void setValueDouble(double value) { setValue(int(value)); }
+    virtual double getValueDouble() const { return double(getValue()); }
+    virtual void setText(const qk::ImmutableString&) {}
+    virtual qk::ImmutableString getText() const { return {}; }
+    virtual ZRValue::Type getSyncType() const { return ZRValue::Null; }
+    virtual void setTextAlign(TextAlign) {}
+    virtual TextAlign getTextAlign() const { return TextAlign::Undefined; }
+    virtual bool getTooltip(TooltipContent* content) const;
+    virtual bool wantsTextInput() const { return false; }
+    virtual bool wantsKeyInput() const { return wantsTextInput(); }
+    virtual qk::RectT<int> getTextInputCaretRectInRoot() const { return {}; }
+    virtual void applyMarkedText(std::string_view, std::string_view) {}
+    virtual qk::RectT<int> getPaddingRect() const;
+    virtual PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints);
+    virtual PreferredSize onCalculatePreferredSize(SizeConstraints constraints);
+    virtual FontSpec onCalculateFontSpec(FontSpec inherited, FontSpec inlineSpec);
+    virtual PreferredSize getPreferredSize(SizeConstraints constraints);
+    virtual bool applyCSSLayoutAffecting(const css::ComputedStyle*) { return false; }
+    virtual void invokeUIScaleUpdate(float scale, bool force);
+    virtual uint32_t getEditorHintsForChild(ZRWidget*) { return 0; }
+
+    // ---- Flags -----------------------------------------------------------------
+    bool getFlag(int bit) const { return (flags >> bit) & 1; }
+    void setFlag(int bit, bool on) {
+        flags = on ? flags | (uint64_t(1) << bit) : flags & ~(uint64_t(1) << bit);
+    }
+    bool getStateFlag(int bit) const { return (stateFlags >> bit) & 1; }
+    void setStateFlag(int bit, bool on) {
+        stateFlags = on ? stateFlags | (uint64_t(1) << bit) : stateFlags & ~(uint64_t(1) << bit);
+    }
+
+    bool isGroupRoot() const { return getFlag(wflag::kGroupRoot); }
+    bool isFocusable() const { return getFlag(wflag::kFocusable); }
+    void setIsFocusable(bool on) { setFlag(wflag::kFocusable, on); }
+    bool getClickByKey() const { return getFlag(wflag::kClickByKey); }
+    void setClickByKey(bool on) { setFlag(wflag::kClickByKey, on); }
+    bool getWantLongClick() const { return getFlag(wflag::kWantLongClick); }
+    void setWantLongClick(bool on) { setFlag(wflag::kWantLongClick, on); }
+    bool getIgnoreInput() const { return getFlag(wflag::kIgnoreInput); }
+    void setIgnoreInput(bool on) { setFlag(wflag::kIgnoreInput, on); }
+    bool getIgnoreDirectInput() const { return getFlag(wflag::kIgnoreDirectInput); }
+    void setIgnoreDirectInput(bool on) { setFlag(wflag::kIgnoreDirectInput, on); }
+    bool getNoInputToChildren() const { return getFlag(wflag::kNoChildInput); }
+    void setNoInputToChildren(bool on) { setFlag(wflag::kNoChildInput, on); }
+    bool getPaintNoBackground() const { return getFlag(wflag::kNoBackground); }
+    void setPaintNoBackground(bool on) { setFlag(wflag::kNoBackground, on); }
+    bool getPaintParentBackground() const { return getFlag(wflag::kParentBackground); }
+    void setPaintParentBackground(bool on) { setFlag(wflag::kParentBackground, on); }
+    bool getNoDrawDefaultFocus() const { return getFlag(wflag::kNoDefaultFocus); }
+    void setNoDrawDefaultFocus(bool on) { setFlag(wflag::kNoDefaultFocus, on); }
+    bool getNoKeyFocus() const { return getFlag(wflag::kNoKeyFocus); }
+    void setNoKeyFocus(bool on) { setFlag(wflag::kNoKeyFocus, on); }
+    bool getNoKeyFocusChildren() const { return getFlag(wflag::kNoKeyFocusChildren); }
+    void setNoKeyFocusChildren(bool on) { setFlag(wflag::kNoKeyFocusChildren, on); }
+    bool getInheritMouseCursor() const { return getFlag(wflag::kInheritCursor); }
+    void setInheritMouseCursor(bool on) { setFlag(wflag::kInheritCursor, on); }
+    bool getInheritFont() const { return !getFlag(wflag::kNoInheritFont); }
+    void setInheritFont(bool on);
+
+    Visibility getVisibility() const { return Visibility((flags >> wflag::kVisibility) & 3); }
+    Gravity getGravity() const { return Gravity((flags >> wflag::kGravity) & 15); }
+    float getOpacity() const { return opacity; }
+    const qk::RectT<int>& getRect() const { return rect; }
+    ZRID getID() const { return id; }
+    void setID(ZRID newId);
+    ZRID getGroupID() const { return groupId; }
+    void setGroupID(ZRID group) { groupId = group; }
+    WidgetState getStateRaw() const { return WidgetState((stateFlags >> sflag::kState) & kWidgetStateMask); }
+    bool hasState(WidgetState bits) const { return (uint32_t(getStateRaw()) & uint32_t(bits)) != 0; }
+    void setState(WidgetState bits, bool on);
+    void setStateRaw(WidgetState state);
+    // The state with the bits the context derives (focused, hovered, pressed).
+    WidgetState getAutoState(WidgetState extra = WidgetState::None) const;
+    bool isDying() const;
+    LayoutInvalidation getPendingLayoutLevel() const { return int((flags >> wflag::kLayoutLevel) & 3); }
+    void clearPendingLayoutLevel() { setPendingLayoutLevel(0); }
+
+    // ---- Tree queries ----------------------------------------------------------
+    ZRWidget* getParent() const { return parent; }
+    ZRWidget* getFirstChild() const { return asWidget(children.getHead()); }
+    ZRWidget* getLastChild() const { return asWidget(children.getTail()); }
+    ZRWidget* getNextSibling() const { return asWidget(siblingLink.getNext()); }
+    ZRWidget* getPrevSibling() const { return asWidget(siblingLink.getPrev()); }
+    int getChildCount() const { return children.getCount(); }
+    ZRWidget* getChild(int index) const;
+    int getIndexOfChild(const ZRWidget* child) const;
+    bool isAncestorOf(const ZRWidget* other) const;
+    ZRWidget* getParentRoot() const;
+    int getDepthToRoot() const;
+    bool hasNonDyingChildren() const;
+    bool hasNonDyingSiblings() const;
+    ZRWidget* getWidgetInternal(ZRID widgetId, const void* typeId = nullptr) const;
+    template <typename T> T* findWidget(ZRID widgetId) const {
+        return static_cast<T*>(getWidgetInternal(widgetId, T::staticTypeId()));
+    }
+
+    static ZRWidget* getFocusedWidget();
+    static ZRWidget* getHoveredWidget();
+    static ZRWidget* getCapturedWidget();
+    static ZRWidget* getCapturedOrHoveredWidget();
+    // Gives the focus to widget (null clears it); false when blocked or the
+    // widget cannot take the focus.
+    static bool setFocusedWidget(ZRWidget* widget, FocusReason reason, InvokeInfo info = InvokeInfo::Normal);
+    static bool isAddRemoveBlocked();
+    static void invalidateFocusChain();
+    static void invalidateHoverChain();
+    static void invalidateCaptureChain();
+    static void invalidateStates();
+
+    // ---- Tooltip and cursor ----------------------------------------------------
+    void setTooltipText(const qk::ImmutableString& text);
+    qk::ImmutableString getTooltipText() const;
+    int getMouseCursor() const;
+
+    ZRValue& getData() { return data; }
+    const ZRValue& getData() const { return data; }
+    ZRValue& getLayoutData() { return layoutData; }
+
+    // ---- Life cycle ------------------------------------------------------------
+    void setZ(WidgetZ z);
+    void die();
+    void reset();
+    bool addListener(WidgetListener& listener) { return addListener(&listener); }
+    bool addListener(WidgetListener* listener);
+    void removeListener(WidgetListener& listener) { removeListener(&listener); }
+    void removeListener(WidgetListener* listener);
+    bool hasListener(const WidgetListener& listener) const { return listener.getList() == &listeners; }
+    bool hasListener(const WidgetListener* listener) const { return listener && hasListener(*listener); }
+    void addEventHandler(const EventHandler& handler, uint64_t handlerId);
+    void removeEventHandler(uint64_t handlerId);
+    void removeAllEventHandlers();
+    bool invokeEventHandlers(const WidgetEvent& event);
+
+    // ---- Geometry --------------------------------------------------------------
+    void setRect(const qk::RectT<int>& newRect);
+    void setRect(int x, int y, int w, int h) { setRect(qk::RectT<int>(x, y, w, h)); }
+    qk::RectT<int> getPaintExtentsRect() const { return rect; }
+    void setGravity(Gravity gravity);
+    GravityRect getGravityRect() const;
+    void setRectFromGravityRect(const GravityRect& g);
+    static void applyDefaultGravityResize(ZRWidget* w, int dx, int dy, int dw, int dh);
+    const qk::EdgeInset& getPadding() const { return padding; }
+    void setPadding(const qk::EdgeInset& inset, InvokeInfo info = InvokeInfo::Normal);
+    void setOverridePadding(bool on, InvokeInfo info = InvokeInfo::Normal);
+    void updatePadding();
+    void applyCSSPaddingFromStyle(const css::ComputedStyle* style);
+    qk::EdgeInset getMarginInset() const;
+    qk::EdgeInset getOuterInset() const;
+    qk::EdgeInset getBorderWidthInset() const;
+    qk::RectT<int> getOuterRect() const;
+    void setOuterRect(const qk::RectT<int>& outer);
+    qk::RectT<int> getBorderBoxRect() const;
+    void bakeOuterInsetIntoCachedPrefSize();
+    void setLayoutParams(const LayoutParams& params);
+    void clearLayoutParams();
+    const LayoutParams* getLayoutParams() const;
+    qk::DimensionConverter dimConv() const;
+    void invalidateLayout(LayoutInvalidation level, bool invalidatePaint = true);
+    const PreferredSize& getCachedPreferredSize() const { return cachedPreferredSize; }
+
+    // ---- Visibility, opacity, transform, draw-list cache -------------------
+    void invalidate();
+    void setVisibility(Visibility v);
+    void setOpacity(float value);
+    void setGroupOpacity(bool on);
+    bool isVisibleCombined() const;
+    bool isEnabledCombined() const;
+    bool isInteractableCombined() const;
+    void setRenderTransform(const RenderTransform& transform);
+    const RenderTransform* getRenderTransform() const;
+    // A point of the parent's (transformed) space into the widget's
+    // untransformed space, and back.
+    qk::Vec2T<int> applyRenderTransform(qk::Vec2T<int> point) const;
+    qk::Vec2T<int> removeRenderTransform(qk::Vec2T<int> point) const;
+    void setCacheDrawList(bool on);
+    DrawList* getCachedDrawList(bool create);
+    void releaseCachedDrawListsRecursive();
+
+    // ---- Focus, groups, walks, hit testing --------------------------------
+    static bool isFocusChangeBlocked();
+    static void setFocusVisible(bool visible);
+    static bool isFocusVisible();
+    bool setFocusRecursive(FocusReason reason);
+    bool setFocusClosestParent(FocusReason reason);
+    void setIsGroupRoot(bool on);
+    ZRWidget* getGroupRootWidget(bool anyRoot) const;
+    ZRWidget* getFirstInGroup(const ZRWidget* scope) const;
+    ZRWidget* getNextInGroup(bool wrap, const ZRWidget* scope) const;
+    ZRWidget* getPrevInGroup(bool wrap) const;
+    ZRWidget* getLastInGroup(const ZRWidget* scope) const;
+    bool isFromSameGroupAs(const ZRWidget* other) const;
+    static ZRWidget* getLowestCommonAncestor(ZRWidget*& a, ZRWidget*& b);
+    ZRWidget* findNextDeep(const ZRWidget* root, FindDeepFlags findFlags) const;
+    ZRWidget* findPrevDeep(FindDeepFlags findFlags) const;
+    ZRWidget* findLastLeaf() const;
+    ZRWidget* findLastLeaf(FindDeepFlags findFlags) const;
+    static bool findDeepAllow(const ZRWidget* w, FindDeepFlags findFlags);
+    static bool findDeepAllowChildren(const ZRWidget* w, FindDeepFlags findFlags);
+    ZRWidget* getParentWindow(bool activatableOnly) const;
+    bool isInFrontOf(const ZRWidget* other) const;
+    // The hit test that may cross viewports; with none, the own tree's.
+    ZRWidget* findWidgetAtPointInViewports(qk::Vec2T<int> point, const ZRWidget* exclude) const;
+    bool isEventDestinationFor(const ZRWidget* other) const;
+
+    // ---- Coordinates ---------------------------------------------------------
+    qk::Vec2T<int> convertToRoot(qk::Vec2T<int> point) const;
+    qk::Vec2T<int> convertFromRoot(qk::Vec2T<int> point) const;
+    qk::Vec2T<int> convertToAncestor(qk::Vec2T<int> point, const ZRWidget* ancestor) const;
+    qk::Vec2T<int> convertFromAncestor(qk::Vec2T<int> point, const ZRWidget* ancestor) const;
+    qk::Vec2T<int> convertToScreen(qk::Vec2T<int> point) const;
+    qk::Vec2T<int> convertFromScreen(qk::Vec2T<int> point) const;
+    qk::Vec2T<int> convertToWidget(qk::Vec2T<int> point, const ZRWidget* widget) const;
+    qk::RectT<int> convertToRoot(const qk::RectT<int>& r) const;
+    qk::RectT<int> convertFromRoot(const qk::RectT<int>& r) const;
+    qk::RectT<int> convertToAncestor(const qk::RectT<int>& r, const ZRWidget* ancestor) const;
+    qk::RectT<int> convertFromAncestor(const qk::RectT<int>& r, const ZRWidget* ancestor) const;
+    qk::RectT<int> getPaddingRectInRoot() const;
+    qk::RectT<int> getPaddingRectInAncestor(const ZRWidget* ancestor) const;
+    qk::RectT<int> getRectInRoot() const;
+    qk::RectT<int> getRectInAncestor(const qk::RectT<int>& r, const ZRWidget* ancestor, bool clipped) const;
+    qk::RectT<int> getRectInRoot(const qk::RectT<int>& r, bool clipped) const {
+        return getRectInAncestor(r, nullptr, clipped);
+    }
+    qk::RectT<int> getRectInRoot(bool clipped) const { return getRectInAncestor(ownBox(), nullptr, clipped); }
+    qk::RectT<int> getRectInAncestor(const ZRWidget* ancestor, bool clipped) const {
+        return getRectInAncestor(ownBox(), ancestor, clipped);
+    }
+    qk::RectT<int> getClippedRect(const qk::RectT<int>& r) const;
+    qk::RectT<int> getClippedRect() const { return getClippedRect({0, 0, rect.w, rect.h}); }
+    bool isInViewInAncestors(const ZRWidget* ancestor) const;
+    void setPositionDip(qk::Vec2T<int> position);
+    qk::Vec2T<int> getPositionDip() const;
+    void setSizeDip(qk::Vec2T<int> size);
+    qk::Vec2T<int> getSizeDip() const;
+    static qk::Vec2T<int> calculateScrollAmount(qk::Vec2T<float> delta, const ZRWidget* widget,
+                                                qk::Vec2T<int> viewSize, float pageScrollScale = 0.125f);
+
+    // ---- Fonts ------------------------------------------------------------------
+    void setFontSpec(FontSpec spec);
+    FontSpec getInlineFontSpec() const { return inlineFontSpec; }
+    // The resolved font spec, brought up to date first.
+    FontSpec getFontSpec();
+    void propagateAncestorInlineFont();
+    void invalidateCachedFontSpec();
+    void invokeFontUpdates();
+    // The sized font of the resolved font spec.
+    FontPtr getFont();
+    // The text pixel-snapping mode for the widget's pixel density.
+    int textPixelSnap() const;
+
+    // ---- CSS node, classes, style context --------------------------------
+    css::CSSNode& getCSSNode() { return cssNode; }
+    const css::CSSNode& getCSSNode() const { return cssNode; }
+    void setCSSClassString(const qk::ImmutableString& classes);
+    const qk::ImmutableString& getCSSClassString() const { return cssNode.classString; }
+    void addCSSClass(ZRID cls);
+    void removeCSSClass(ZRID cls);
+    bool setDataAttr(ZRID name, std::string_view value);
+    std::string_view getDataAttr(ZRID name) const { return cssNode.getAttr(name); }
+    void invalidateCSS();
+    void refreshCSSBloomBits();
+    void clearCSSTransitions();
+    void clearCSSAnimations();
+    void propagateStyleContextRecursive(css::StyleContext* context);
+    css::StyleContext* getStyleContext() const { return cssNode.styleContext; }
+    // Makes the widget a style root with its own context (null ends that).
+    void setOwnStyleContext(css::StyleContext* context);
+    const css::ComputedStyle* cssCurrentStyle() const;
+    const css::ComputedStyle* cssLayoutStyle(const css::StyleTable* table, bool stateDependent) const;
+    const css::ComputedStyle* effectiveBoxStyle() const { return cssCurrentStyle(); }
+    void setStyleTable(css::StyleTable* table) { cssNode.styleTable = table; }
+    void ensureCSSUpdated();
+
+    // ---- Values -------------------------------------------------------------------
+    void setConnection(ZRID name, bool global);
+    void setConnectionInfo(const WidgetConnectionInfo& info) { setConnection(info.name, info.global); }
+    WidgetConnectionInfo getConnection() const;
+    uint16_t getConnectorHandle() const { return connectorHandle; }
+    // Reports a change of the widget's own value to its connected value.
+    void syncValueFromWidget();
+
+    // ---- Context-wide counters -----------------------------------------------
+    static int64_t getLiveWidgetCount();
+
+protected:
+    friend class ZRWidgetArrayBased;
+    friend class WidgetListener;
+
+    static ZRWidget* asWidget(qk::Link* link) {
+        return link ? static_cast<SiblingLink*>(link)->owner : nullptr;
+    }
+    qk::RectT<int> ownBox() const;
+    void setPendingLayoutLevel(int level) {
+        flags =
+            (flags & ~(uint64_t(3) << wflag::kLayoutLevel)) | (uint64_t(level & 3) << wflag::kLayoutLevel);
+    }
+    void markCSSDirty();
+    void markDescendantFontInvalid();
+    void invalidateFollowingSiblingsAfterTokenChange();
+    void linkCSSNode(ZRWidget* child);
+    void unlinkCSSNode(ZRWidget* child);
+    void releaseSideRecords();
+
+    // The link in the parent's child list.
+    struct SiblingLink : qk::Link {
+        ZRWidget* owner = nullptr;
+    } siblingLink;
+    ZRWidget* parent = nullptr;
+    qk::LinkList children;
+    uint64_t flags = 0;
+    uint64_t stateFlags = 0;
+    float opacity = 1.0f;
+    qk::RectT<int> rect;
+    FontSpec inlineFontSpec;
+    FontSpec fontSpec;
+    FontSpec cssFontSpec;
+    PreferredSize cachedPreferredSize;
+    SizeConstraints cachedSizeConstraints;
+    qk::EdgeInset padding;
+    uint16_t layoutParamsHandle = kNoHandle;
+    uint16_t renderTransformHandle = kNoHandle;
+    float uiScale = 1.0f;
+    uint16_t drawListHandle = kNoHandle;
+    ZRID id = 0;
+    ZRID groupId = 0;
+    css::CSSNode cssNode;
+    uint16_t cssTransitionHandle = kNoHandle;
+    uint16_t cssAnimationHandle = kNoHandle;
+    uint16_t cssPaddingLeft = 0;
     qk::LinkList listeners;
+    std::vector<EventHandlerEntry> eventHandlers;
+    uint16_t connectorHandle = kNoHandle;
+    ZRValue data;
+    ZRValue layoutData;
 };
+
+template <typename T> void WidgetSafePtrT<T>::attach(T* widget) {
+    target = widget;
+    if (widget != nullptr && !static_cast<ZRWidget*>(widget)->addListener(this)) target = nullptr;
+}
+
+template <typename T> void WidgetSafePtrT<T>::detach() {
+    if (target != nullptr) static_cast<ZRWidget*>(target)->removeListener(this);
+    target = nullptr;
+    stopListening();
+}
+
+using WidgetSafePtr = WidgetSafePtrT<ZRWidget>;
+
+// Rounds halves away from zero, as every conversion to pixels does.
+inline int roundPx(double v) {
+    return v >= 0 ? int(v + 0.5) : int(v - 0.5);
+}
 
 } // namespace zr

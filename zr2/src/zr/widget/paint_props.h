@@ -1,0 +1,41 @@
+#pragma once
+
+#include "qk/math/rect.h"
+
+#include <cstdint>
+
+namespace zr {
+
+struct TextDecoration {
+    // Low four bits: the line kind, 1 meaning none.
+    uint32_t lines = 0;
+    uint32_t color = 0;
+    float thickness = 0;
+};
+
+// Paint state handed from a parent to its children while painting.
+struct PaintProps {
+    uint32_t colorA = 0;
+    uint32_t textColor = 0;
+    uint32_t colorB = 0;
+    uint32_t textAlign = 0;
+    TextDecoration decoration;
+    uint32_t pixelSnap = 2;
+    float opacity = 1.0f;
+    int16_t shadowOffsetX = 0, shadowOffsetY = 0;
+    uint32_t shadowColor = 0;
+    const void* moreShadows = nullptr;
+    uint8_t moreShadowCount = 0;
+    uint32_t extraState = 0;
+    uint32_t parentState = 0;
+    uint8_t paintChildrenUnclipped = 0;
+    uint8_t visualsApplied = 0;
+    uint8_t noDrawListCache = 0;
+    uint8_t forceRecord = 0;
+
+    // Key under which a cached draw list recorded with these props and clip
+    // stays valid.
+    uint32_t makeHash(const qk::RectT<int>& clip, bool flag) const;
+};
+
+} // namespace zr
