@@ -3,7 +3,6 @@
 // lines; our line breaker measures with cached advances and kerning and
 // shapes only the runs that need it.
 #include "common/ratio.h"
-
 #include "vg/util/fons_atlas.h"
 #include "zr/graphics/font/font_manager.h"
 #include "zr/graphics/font/font_renderer_freetype.h"
@@ -14,10 +13,9 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <pango/pangoft2.h>
-
 #include <cstdio>
 #include <memory>
+#include <pango/pangoft2.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,9 +26,10 @@ const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr float kSize = 14.0f;
 
 std::string paragraph(int words) {
-    static const char* const kWords[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dogs",
-                                         "synthesizer", "oscillator", "filter", "envelope", "resonance",
-                                         "modulation", "Wave", "AVATAR", "Typography", "cutoff", "glide", "a"};
+    static const char* const kWords[] = {"the",    "quick",      "brown",     "fox",         "jumps",
+                                         "over",   "lazy",       "dogs",      "synthesizer", "oscillator",
+                                         "filter", "envelope",   "resonance", "modulation",  "Wave",
+                                         "AVATAR", "Typography", "cutoff",    "glide",       "a"};
     std::mt19937 random(7);
     std::string text;
     for (int i = 0; i < words; ++i) {
@@ -42,7 +41,8 @@ std::string paragraph(int words) {
 
 std::vector<std::string> labels(int count) {
     std::vector<std::string> out;
-    for (int i = 0; i < count; ++i) out.push_back("Cutoff " + std::to_string(i * 37 % 9973) + " Hz");
+    for (int i = 0; i < count; ++i)
+        out.push_back("Cutoff " + std::to_string(i * 37 % 9973) + " Hz");
     return out;
 }
 
@@ -52,7 +52,8 @@ int ourLineCount(const zr::TextPaintConfig& config, const std::string& text, flo
     const char* const end = text.data() + text.size();
     zr::FontStash::TextBreakRow rows[8];
     while (from < end) {
-        const int n = zr::FontStash::textBreakLines(config, std::string_view(from, size_t(end - from)), width, rows, 8);
+        const int n =
+            zr::FontStash::textBreakLines(config, std::string_view(from, size_t(end - from)), width, rows, 8);
         if (n == 0) break;
         lines += n;
         from = rows[n - 1].next;
@@ -134,7 +135,8 @@ int main() {
         }
     });
     const double peerLabels = bench::bestOf(5, [&] {
-        for (const std::string& label : shortLabels) sink += float(pango.lineCount(label, -1));
+        for (const std::string& label : shortLabels)
+            sink += float(pango.lineCount(label, -1));
     });
     bench::printTimeRatio("labels_layout", plain, peerLabels, 24);
     bench::printTimeRatio("labels_shaped", shaped, peerLabels, 24);
@@ -142,18 +144,22 @@ int main() {
     // Baking: every printable Latin-1 glyph at 16 sizes into the atlas,
     // against FreeType rendering the same glyphs without an atlas.
     std::vector<uint32_t> codepoints;
-    for (uint32_t cp = 0x21; cp < 0x7F; ++cp) codepoints.push_back(cp);
-    for (uint32_t cp = 0xA1; cp <= 0xFF; ++cp) codepoints.push_back(cp);
+    for (uint32_t cp = 0x21; cp < 0x7F; ++cp)
+        codepoints.push_back(cp);
+    for (uint32_t cp = 0xA1; cp <= 0xFF; ++cp)
+        codepoints.push_back(cp);
     int baked = 0;
     const double bake = bench::bestOf(5, [&] {
         baked = 0;
         std::vector<FontPtr> fonts;
         for (int size = 10; size < 42; size += 2) {
             FontPtr font = manager.getFont(spec, float(size), FontMissCreate);
-            for (uint32_t cp : codepoints) baked += font->bakeGlyph(font->getGlyphFromCodepoint(cp), atlas->resetId);
+            for (uint32_t cp : codepoints)
+                baked += font->bakeGlyph(font->getGlyphFromCodepoint(cp), atlas->resetId);
             fonts.push_back(font);
         }
-        for (FontPtr& font : fonts) font->clearFragmentCache();
+        for (FontPtr& font : fonts)
+            font->clearFragmentCache();
         atlas->clear();
     });
     FT_Library library;
@@ -163,7 +169,8 @@ int main() {
     const double render = bench::bestOf(5, [&] {
         for (int size = 10; size < 42; size += 2) {
             FT_Set_Char_Size(face, 0, size * 64, 72, 72);
-            for (uint32_t cp : codepoints) FT_Load_Char(face, cp, FT_LOAD_RENDER);
+            for (uint32_t cp : codepoints)
+                FT_Load_Char(face, cp, FT_LOAD_RENDER);
         }
     });
     FT_Done_Face(face);

@@ -1,6 +1,5 @@
 #include "fake_font_renderer.h"
 #include "font_test_support.h"
-
 #include "zr/graphics/font/font_family.h"
 
 #include <cstdlib>
@@ -110,18 +109,23 @@ TEST(FontFamily, DistancesAndMatches) {
     using W = FontWeight;
     using S = FontStyle;
     using T = FontStretch;
-    EXPECT_EQ(FontFamily::getDistance(props(W::Normal, S::Normal, T::Normal), props(W::Bold, S::Normal, T::Normal)),
-              43u);
-    EXPECT_EQ(FontFamily::getDistance(props(W::Normal, S::Normal, T::Normal), props(W::Normal, S::Oblique, T::Normal)),
+    EXPECT_EQ(
+        FontFamily::getDistance(props(W::Normal, S::Normal, T::Normal), props(W::Bold, S::Normal, T::Normal)),
+        43u);
+    EXPECT_EQ(FontFamily::getDistance(props(W::Normal, S::Normal, T::Normal),
+                                      props(W::Normal, S::Oblique, T::Normal)),
               100u);
-    EXPECT_EQ(FontFamily::getDistance(props(W::Normal, S::Normal, T::Normal), props(W::Normal, S::Italic, T::Normal)),
+    EXPECT_EQ(FontFamily::getDistance(props(W::Normal, S::Normal, T::Normal),
+                                      props(W::Normal, S::Italic, T::Normal)),
               200u);
     EXPECT_EQ(FontFamily::getDistance(props(W::Normal, S::Normal, T::Normal),
                                       props(W::Normal, S::Normal, T::Condensed)),
               25u);
-    EXPECT_EQ(FontFamily::getDistance(props(W::Normal, S::Italic, T::Normal), props(W::Bold, S::Normal, T::Normal)),
-              243u);
-    EXPECT_EQ(FontFamily::getDistance(props(W::Undefined, S::Italic, T::Normal), props(W::Bold, S::Italic, T::Normal)),
+    EXPECT_EQ(
+        FontFamily::getDistance(props(W::Normal, S::Italic, T::Normal), props(W::Bold, S::Normal, T::Normal)),
+        243u);
+    EXPECT_EQ(FontFamily::getDistance(props(W::Undefined, S::Italic, T::Normal),
+                                      props(W::Bold, S::Italic, T::Normal)),
               0u);
 
     FontFamily family;

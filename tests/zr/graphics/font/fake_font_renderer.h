@@ -19,7 +19,7 @@ public:
     int metricCalls = 0;
     int familyLoads = 0;
     bool kerning = true;
-    int uniformAdvance = 0; // when set, every glyph advances this many units
+    int uniformAdvance = 0;           // when set, every glyph advances this many units
     std::map<uint32_t, int> advances; // per glyph id, overriding the rest
 
     Face* loadFaceFromFile(std::string_view, int, const FaceSpec&) override { return nullptr; }

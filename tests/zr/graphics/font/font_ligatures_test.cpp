@@ -1,5 +1,4 @@
 #include "platform_fonts.h"
-
 #include "zr/async/event_loop.h"
 #include "zr/graphics/font/emoji_clusters.h"
 #include "zr/graphics/font/font_ligatures.h"
@@ -7,9 +6,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
-#include <hb.h>
-
 #include <fstream>
+#include <hb.h>
 #include <thread>
 
 namespace zr::font {
@@ -35,8 +33,9 @@ protected:
     RangeList find(std::string_view text) {
         RangeList ranges;
         ligatures->findLigatureRanges(
-            text, [](void* f, char32_t cp) { return uint16_t(FT_Get_Char_Index(static_cast<FT_Face>(f), cp)); }, face,
-            ranges);
+            text,
+            [](void* f, char32_t cp) { return uint16_t(FT_Get_Char_Index(static_cast<FT_Face>(f), cp)); },
+            face, ranges);
         return ranges;
     }
     // Byte offsets whose glyph HarfBuzz's shaping (with its default features) changes.
@@ -53,7 +52,8 @@ protected:
         std::vector<int> changed;
         for (unsigned i = 0; i < count; ++i) {
             const auto c = uint8_t(text[info[i].cluster]);
-            if (c < 0x80 && info[i].codepoint != FT_Get_Char_Index(face, c)) changed.push_back(int(info[i].cluster));
+            if (c < 0x80 && info[i].codepoint != FT_Get_Char_Index(face, c))
+                changed.push_back(int(info[i].cluster));
         }
         hb_buffer_destroy(buffer);
         hb_font_destroy(font);
@@ -80,7 +80,8 @@ TEST_F(FiraCode, EveryGlyphTheShaperChangesLiesInAFoundRange) {
                                              [at](const auto& r) { return at >= r.first && at < r.second; });
             EXPECT_TRUE(covered) << text << " byte " << at;
         }
-        for (size_t i = 1; i < ranges.size(); ++i) EXPECT_LE(ranges[i - 1].second, ranges[i].first) << text;
+        for (size_t i = 1; i < ranges.size(); ++i)
+            EXPECT_LE(ranges[i - 1].second, ranges[i].first) << text;
     }
     EXPECT_TRUE(find("plain words").empty());
     EXPECT_TRUE(find("").empty());
@@ -121,7 +122,10 @@ TEST(EmojiClusters, SequencesStayWholeAndSingleCodepointsGiveNothing) {
         {"three indicators", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB", {{0, 8}}},
         {"lone letter", "a", {}},
         {"lone emoji", "\xF0\x9F\x98\x80", {}},
-        {"text around", "ab\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" "c", {{2, 10}}},
+        {"text around",
+         "ab\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"
+         "c",
+         {{2, 10}}},
         {"joiner before a letter", "\xF0\x9F\x91\xA8\xE2\x80\x8Dx", {{0, 7}}},
     };
     for (const auto& c : cases) {

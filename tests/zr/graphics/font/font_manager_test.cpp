@@ -1,6 +1,5 @@
 #include "fake_font_renderer.h"
 #include "font_test_support.h"
-
 #include "zr/runtime/log_sink_memory.h"
 
 namespace zr {

@@ -1,5 +1,4 @@
 #include "font_test_support.h"
-
 #include "zr/graphics/font/font.h"
 
 namespace zr {

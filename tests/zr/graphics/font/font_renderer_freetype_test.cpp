@@ -1,5 +1,4 @@
 #include "platform_fonts.h"
-
 #include "qk/string/utf8.h"
 #include "zr/graphics/font/color_bitmap.h"
 #include "zr/graphics/font/font_stash.h"
@@ -37,7 +36,8 @@ TEST_F(PlatformFontFixture, FamiliesResolveOnlyToThemselvesAndGenericsThroughFon
     EXPECT_EQ(renderer->loadFaceFromFamily("Helvetica", FaceSpec{}), nullptr);
     manager().resolveDefaultFontSpecs();
     EXPECT_EQ(manager().getFontFamilyName(manager().getDefaultFontSpec().family).view(), "Noto Sans");
-    EXPECT_EQ(manager().getFontFamilyName(manager().getDefaultMonospaceFontSpec().family).view(), "DejaVu Sans Mono");
+    EXPECT_EQ(manager().getFontFamilyName(manager().getDefaultMonospaceFontSpec().family).view(),
+              "DejaVu Sans Mono");
     EXPECT_EQ(manager().getDefaultFontSpec().getSize(), 13.0f);
 }
 
@@ -77,8 +77,13 @@ TEST_F(PlatformFontFixture, CodepointsFallBackToFacesThatCoverThem) {
         uint32_t cp;
         const char* family; // expected family of the serving face; null: any that covers it
     } cases[] = {
-        {'a', "Noto Sans"}, {0x0416, "Noto Sans"}, {0x03A9, "Noto Sans"}, {0x0628, nullptr},
-        {0x05D0, nullptr},  {0x0915, "Noto Sans Devanagari"},             {0x1F600, "Noto Color Emoji"},
+        {'a', "Noto Sans"},
+        {0x0416, "Noto Sans"},
+        {0x03A9, "Noto Sans"},
+        {0x0628, nullptr},
+        {0x05D0, nullptr},
+        {0x0915, "Noto Sans Devanagari"},
+        {0x1F600, "Noto Color Emoji"},
         {0x2614, "Noto Color Emoji"},
     };
     for (const auto& c : cases) {
@@ -116,7 +121,8 @@ TEST_F(PlatformFontFixture, BakedCoverageIsFreeTypesRendering) {
             for (unsigned x = 0; x < g.width; ++x) {
                 const bool inside = x >= 1 && y >= 1 && x <= b.width && y <= b.rows;
                 const int want = inside ? b.buffer[(y - 1) * unsigned(b.pitch) + x - 1] : 0;
-                ASSERT_EQ(*atlas->getRectPixel8(g.atlasRect, int(x), int(y)), want) << cp << " " << x << "," << y;
+                ASSERT_EQ(*atlas->getRectPixel8(g.atlasRect, int(x), int(y)), want)
+                    << cp << " " << x << "," << y;
             }
     }
     // A space has no bitmap.
@@ -139,7 +145,8 @@ TEST_F(PlatformFontFixture, ColourEmojiAreScaledUnpremultipliedAndBakedOffTheUiT
     EXPECT_LE(buffer.width, 32);
     int opaque = 0;
     for (int y = 0; y < buffer.height; ++y)
-        for (int x = 0; x < buffer.width; ++x) opaque += buffer.data[y * buffer.pitch + x * 4 + 3] == 255;
+        for (int x = 0; x < buffer.width; ++x)
+            opaque += buffer.data[y * buffer.pitch + x * 4 + 3] == 255;
     EXPECT_GT(opaque, buffer.width * buffer.height / 4);
     const std::vector<uint8_t> sync(buffer.data, buffer.data + buffer.pitch * buffer.height);
 
@@ -153,7 +160,8 @@ TEST_F(PlatformFontFixture, ColourEmojiAreScaledUnpremultipliedAndBakedOffTheUiT
     std::free(result.data);
     // Monochrome glyphs are never handed to workers.
     FontRendererI::AsyncGlyphJob none;
-    EXPECT_FALSE(renderer->createAsyncGlyphJob(none, f.get(), f->face->glyphCache.glyphs[f->getGlyphFromCodepoint('a')]));
+    EXPECT_FALSE(renderer->createAsyncGlyphJob(none, f.get(),
+                                               f->face->glyphCache.glyphs[f->getGlyphFromCodepoint('a')]));
 }
 
 TEST(ColorBitmap, ScalingAveragesPremultipliedPixelsAndOutputIsStraightAlpha) {
@@ -195,8 +203,8 @@ TEST_F(PlatformFontFixture, OutlinesAndTablesComeFromThePrimaryFace) {
 
 TEST(KernTable, ReadsTheFirstHorizontalPairListAndRefusesWhatDoesNotFit) {
     // Version 0: one format-0 horizontal subtable with two pairs.
-    std::vector<uint8_t> v0 = {0, 0, 0, 1,  0, 0, 0, 26, 0, 1, 0, 2, 0, 12, 0, 1, 0, 0,
-                               0, 5, 0, 7,  0xFF, 0xF6, 0, 6, 0, 1, 0, 20};
+    std::vector<uint8_t> v0 = {0, 0, 0, 1, 0, 0, 0, 26,   0,    1, 0, 2, 0, 12, 0,
+                               1, 0, 0, 0, 5, 0, 7, 0xFF, 0xF6, 0, 6, 0, 1, 0,  20};
     KernTable table;
     table.load(v0.data(), v0.size());
     ASSERT_EQ(table.size(), 2u);
@@ -209,8 +217,8 @@ TEST(KernTable, ReadsTheFirstHorizontalPairListAndRefusesWhatDoesNotFit) {
     table.load(v0.data(), v0.size());
     EXPECT_TRUE(table.empty());
     // Version 1: coverage byte 0 selects the subtable.
-    std::vector<uint8_t> v1 = {0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 22, 0, 0, 0, 0,
-                               0, 1, 0, 6, 0, 0, 0, 0, 0, 3, 0, 4, 0, 9};
+    std::vector<uint8_t> v1 = {0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 22, 0, 0, 0,
+                               0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 3, 0,  4, 0, 9};
     table.load(v1.data(), v1.size());
     EXPECT_EQ(table.lookup(3, 4), 9);
     table.load(nullptr, 0);

@@ -1,5 +1,4 @@
 #include "font_test_support.h"
-
 #include "zr/graphics/font/font_spec.h"
 
 #include <cmath>
@@ -14,11 +13,12 @@ TEST(FontSpec, WeightValuesMapToClassesAtTheirLimits) {
         int value;
         FontWeight weight;
     } cases[] = {
-        {-5, FontWeight::Undefined}, {0, FontWeight::Undefined}, {150, FontWeight::Thin},
-        {151, FontWeight::ExtraLight}, {350, FontWeight::SemiLight}, {400, FontWeight::Normal},
-        {925, FontWeight::Black}, {926, FontWeight::ExtraBlack},
+        {-5, FontWeight::Undefined},   {0, FontWeight::Undefined},    {150, FontWeight::Thin},
+        {151, FontWeight::ExtraLight}, {350, FontWeight::SemiLight},  {400, FontWeight::Normal},
+        {925, FontWeight::Black},      {926, FontWeight::ExtraBlack},
     };
-    for (const auto& c : cases) EXPECT_EQ(FontSpec::valueToFontWeight(c.value), c.weight) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(FontSpec::valueToFontWeight(c.value), c.weight) << c.value;
     EXPECT_EQ(FontSpec::fontWeightToValue(FontWeight::SemiLight), 350);
     EXPECT_EQ(FontSpec::fontWeightToValue(FontWeight(12)), 0);
     FaceSpec face;

@@ -1,8 +1,7 @@
 #include "text_fixture.h"
 
-#include <gmock/gmock.h>
-
 #include <cmath>
+#include <gmock/gmock.h>
 
 namespace zr {
 namespace {
@@ -18,12 +17,19 @@ TEST_F(TextFixture, VerticalOffsetsFollowTheFirstMatchingFlag) {
         uint32_t flags;
         float lineHeight, offset;
     } cases[] = {
-        {AlignTop, 1.0f, 18.0f},      {AlignTop, 2.0f, 30.0f},         {AlignAscender, 1.0f, 16.0f},
-        {AlignMiddle, 1.0f, 6.0f},    {AlignDescender, 1.0f, -4.0f},   {AlignBottom, 1.0f, -6.0f},
-        {AlignBaseline | AlignTop, 1.0f, 0.0f}, {0, 1.0f, 0.0f},       {AlignTop | AlignBottom, 1.0f, 18.0f},
+        {AlignTop, 1.0f, 18.0f},
+        {AlignTop, 2.0f, 30.0f},
+        {AlignAscender, 1.0f, 16.0f},
+        {AlignMiddle, 1.0f, 6.0f},
+        {AlignDescender, 1.0f, -4.0f},
+        {AlignBottom, 1.0f, -6.0f},
+        {AlignBaseline | AlignTop, 1.0f, 0.0f},
+        {0, 1.0f, 0.0f},
+        {AlignTop | AlignBottom, 1.0f, 18.0f},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FontStash::getVertAlign(c.flags, font, c.lineHeight), c.offset) << c.flags << " " << c.lineHeight;
+        EXPECT_EQ(FontStash::getVertAlign(c.flags, font, c.lineHeight), c.offset)
+            << c.flags << " " << c.lineHeight;
     EXPECT_EQ(FontStash::getVertAlign(AlignTop, nullptr, 1.0f), 0.0f);
     EXPECT_EQ(FontStash::effectiveLineHeight(font, 0.0f), 2.4f);
     EXPECT_EQ(FontStash::effectiveLineHeight(nullptr, 1.0f), 0.0f);
@@ -84,7 +90,8 @@ TEST_F(TextFixture, WalkStopsAtNulAndCullsOnlyLeftAlignedText) {
 TEST_F(TextFixture, ByteMapSendsSkippedAndMultiByteCharactersToTheirGlyph) {
     makeConfig();
     config.clipRect = {25.0f, 0.0f, 10.0f, 100.0f}; // the first glyph ends left of it
-    const std::string_view text = "a\xC3\xA9" "b";       // a, e-acute (missing glyph), b
+    const std::string_view text = "a\xC3\xA9"
+                                  "b"; // a, e-acute (missing glyph), b
     std::vector<int> map(text.size() + 1, -7);
     GlyphRow row;
     FontStash::ByteIndexRange range;
@@ -128,7 +135,8 @@ TEST_F(TextFixture, UnscaledWidthCountsGlyphsInFontUnits) {
 
 TEST_F(TextFixture, CharPositionsGiveEveryByteThePenBeforeItsCharacter) {
     makeConfig();
-    const std::string_view text = "a\xC3\xA9" "b";
+    const std::string_view text = "a\xC3\xA9"
+                                  "b";
     std::vector<float> positions(text.size() + 1);
     EXPECT_EQ(FontStash::textCharPositions(config, text, positions), 30.0f);
     EXPECT_THAT(positions, ElementsAre(0.0f, 10.0f, 10.0f, 20.0f, 30.0f));

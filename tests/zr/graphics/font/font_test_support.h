@@ -5,7 +5,6 @@
 #include "zr/runtime/process_env.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace zr::test {

@@ -1,10 +1,9 @@
 #include "zr/graphics/font/gsub_parser.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -56,22 +55,27 @@ std::vector<uint8_t> readGsub(const char* path) {
 std::string glyphList(const CoverageTable& c) {
     std::vector<unsigned> g(c.glyphs.begin(), c.glyphs.end());
     for (const CoverageRange& r : c.ranges)
-        for (unsigned x = r.start; x <= r.end; ++x) g.push_back(x);
+        for (unsigned x = r.start; x <= r.end; ++x)
+            g.push_back(x);
     std::sort(g.begin(), g.end());
     std::string out;
-    for (unsigned x : g) out += (out.empty() ? "" : " ") + std::to_string(x);
+    for (unsigned x : g)
+        out += (out.empty() ? "" : " ") + std::to_string(x);
     return out;
 }
 
 std::string joined(const std::vector<uint16_t>& v) {
     std::string out;
-    for (uint16_t x : v) out += (out.empty() ? "" : " ") + std::to_string(x);
+    for (uint16_t x : v)
+        out += (out.empty() ? "" : " ") + std::to_string(x);
     return out;
 }
 
 std::string records(const std::vector<SubstitutionLookupRecord>& rs) {
     std::string out;
-    for (const auto& r : rs) out += (out.empty() ? "" : " ") + std::to_string(r.sequenceIndex) + ":" + std::to_string(r.lookupListIndex);
+    for (const auto& r : rs)
+        out += (out.empty() ? "" : " ") + std::to_string(r.sequenceIndex) + ":" +
+               std::to_string(r.lookupListIndex);
     return out;
 }
 
@@ -85,7 +89,8 @@ std::string classes(const ClassDefTable& cd) {
 
 std::string coverages(const std::vector<CoverageTable>& list) {
     std::string out;
-    for (size_t i = 0; i < list.size(); ++i) out += (i ? " / " : "") + glyphList(list[i]);
+    for (size_t i = 0; i < list.size(); ++i)
+        out += (i ? " / " : "") + glyphList(list[i]);
     return out;
 }
 
@@ -104,7 +109,8 @@ void dumpRules(std::ostream& os, const std::vector<RuleSet>& sets) {
 std::string dump(const std::vector<Lookup>& lookups, const std::vector<uint16_t>& calt) {
     std::ostringstream os;
     os << "calt";
-    for (uint16_t i : calt) os << " " << i;
+    for (uint16_t i : calt)
+        os << " " << i;
     os << "\n";
     for (size_t i = 0; i < lookups.size(); ++i) {
         const Lookup& l = lookups[i];
@@ -114,13 +120,17 @@ std::string dump(const std::vector<Lookup>& lookups, const std::vector<uint16_t>
             unsigned index = 0;
             auto add = [&](unsigned g, unsigned coverageIndex) {
                 if (s.format == 1) mapping[g] = (g + unsigned(s.deltaGlyphId)) & 0xFFFF;
-                if (s.format == 2 && coverageIndex < s.substitutes.size()) mapping[g] = s.substitutes[coverageIndex];
+                if (s.format == 2 && coverageIndex < s.substitutes.size())
+                    mapping[g] = s.substitutes[coverageIndex];
             };
-            for (uint16_t g : s.coverage.glyphs) add(g, index++);
+            for (uint16_t g : s.coverage.glyphs)
+                add(g, index++);
             for (const CoverageRange& r : s.coverage.ranges)
-                for (unsigned g = r.start; g <= r.end; ++g) add(g, r.startCoverageIndex + g - r.start);
+                for (unsigned g = r.start; g <= r.end; ++g)
+                    add(g, r.startCoverageIndex + g - r.start);
             os << "  single";
-            for (auto [a, b] : mapping) os << " " << a << ">" << b;
+            for (auto [a, b] : mapping)
+                os << " " << a << ">" << b;
             os << "\n";
         }
         for (const auto& s : l.chainFormat1) {
@@ -151,7 +161,8 @@ std::string run(const std::string& command) {
     if (pipe == nullptr) return out;
     char buffer[65536];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        out.append(buffer, n);
     return pclose(pipe) == 0 ? out : std::string();
 }
 
@@ -197,15 +208,18 @@ Bytes gsubWith(const std::vector<std::vector<uint16_t>>& caltFeatures, const std
     for (size_t i = 0; i <= caltFeatures.size(); ++i) {
         t.set16(offsets[i], uint32_t(t.size() - features));
         t.u16(0);
-        const std::vector<uint16_t> ids = i < caltFeatures.size() ? caltFeatures[i] : std::vector<uint16_t>{9};
+        const std::vector<uint16_t> ids =
+            i < caltFeatures.size() ? caltFeatures[i] : std::vector<uint16_t>{9};
         t.u16(uint32_t(ids.size()));
-        for (uint16_t id : ids) t.u16(id);
+        for (uint16_t id : ids)
+            t.u16(id);
     }
     const size_t list = t.size();
     t.set16(lookupAt, uint32_t(list));
     t.u16(uint32_t(lookups.size()));
     std::vector<size_t> lookupOffsets;
-    for (size_t i = 0; i < lookups.size(); ++i) lookupOffsets.push_back(t.u16(0));
+    for (size_t i = 0; i < lookups.size(); ++i)
+        lookupOffsets.push_back(t.u16(0));
     for (size_t i = 0; i < lookups.size(); ++i) {
         t.set16(lookupOffsets[i], uint32_t(t.size() - list));
         t.b.insert(t.b.end(), lookups[i].b.begin(), lookups[i].b.end());
@@ -296,12 +310,12 @@ TEST(GsubParser, ChainFormat1KeepsReadableRulesAndAbsentSlots) {
     s.u16(1);
     s.u16(0); // coverage offset, patched
     s.u16(3);
-    s.u16(0);       // slot 0: offset 0, absent
-    s.u16(0xFFF0);  // slot 1: past the end
-    s.u16(12);      // slot 2 at 12
-    s.u16(2);       // two rules
+    s.u16(0);      // slot 0: offset 0, absent
+    s.u16(0xFFF0); // slot 1: past the end
+    s.u16(12);     // slot 2 at 12
+    s.u16(2);      // two rules
     s.u16(6);
-    s.u16(0xFF00);  // the second rule lies past the end
+    s.u16(0xFF00); // the second rule lies past the end
     // rule at 18: backtrack 1 [7], input 2 [8], lookahead 0, records 1 [0:3]
     s.u16(1);
     s.u16(7);
@@ -339,7 +353,8 @@ TEST(GsubParser, ClassDefinitionsBecomeCoalescedRanges) {
     c.u16(1);
     c.u16(10);
     c.u16(5);
-    for (uint16_t v : {1, 1, 0, 2, 2}) c.u16(v);
+    for (uint16_t v : {1, 1, 0, 2, 2})
+        c.u16(v);
     const ClassDefTable table = GsubParser::parseClassDefTable(c.b.data(), c.size(), 0);
     EXPECT_EQ(table.format, 2);
     ASSERT_EQ(table.ranges.size(), 2u);
@@ -352,7 +367,8 @@ TEST(GsubParser, ClassDefinitionsBecomeCoalescedRanges) {
     top.u16(1);
     top.u16(0xFFFE);
     top.u16(4);
-    for (uint16_t v : {1, 2, 3, 4}) top.u16(v);
+    for (uint16_t v : {1, 2, 3, 4})
+        top.u16(v);
     const ClassDefTable clipped = GsubParser::parseClassDefTable(top.b.data(), top.size(), 0);
     ASSERT_EQ(clipped.ranges.size(), 2u);
     EXPECT_EQ(clipped.ranges[1].end, 0xFFFF);

@@ -1,5 +1,4 @@
 #include "text_fixture.h"
-
 #include "zr/graphics/font/context_highlighter.h"
 #include "zr/graphics/font/syntax_style_highlighter.h"
 #include "zr/graphics/render/draw_list.h"
@@ -12,7 +11,8 @@ using test::TextFixture;
 
 std::vector<std::pair<int, int>> spans(const std::vector<TextRange>& ranges) {
     std::vector<std::pair<int, int>> out;
-    for (const TextRange& r : ranges) out.push_back({r.start(), r.end()});
+    for (const TextRange& r : ranges)
+        out.push_back({r.start(), r.end()});
     return out;
 }
 
@@ -105,7 +105,8 @@ TEST_F(TextFixture, BackgroundsFollowTheRowAndCarryARangeOverToTheNextRow) {
         std::vector<int> map(5);
         FontStash::ByteIndexRange range;
         FontStash::makeGlyphRow(row, config, 0.0f, text.substr(size_t(first), 4), map, range);
-        h.paintBackground(index, {first, first + 4}, {first, first + 4}, row, map, {100, first * 10}, 12, &list);
+        h.paintBackground(index, {first, first + 4}, {first, first + 4}, row, map, {100, first * 10}, 12,
+                          &list);
     }
     ASSERT_EQ(list.commands.size(), 2u);
     EXPECT_EQ(list.commands[0].path[0].x, 110.0f);

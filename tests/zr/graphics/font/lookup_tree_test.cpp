@@ -28,8 +28,10 @@ protected:
     }
     std::vector<Key> keys(uint32_t tree) {
         std::vector<Key> out;
-        for (const auto& [g, e] : pool.trees[tree].individual) out.push_back({g, 0});
-        for (const auto& r : pool.trees[tree].ranges) out.push_back({r.first, r.end});
+        for (const auto& [g, e] : pool.trees[tree].individual)
+            out.push_back({g, 0});
+        for (const auto& r : pool.trees[tree].ranges)
+            out.push_back({r.first, r.end});
         return out;
     }
     const LookupResult& resultAt(uint32_t tree, uint16_t g) {
@@ -248,7 +250,8 @@ TEST_F(LookupTreeTest, FlatSearchFindsARuleWithItsContext) {
     EXPECT_EQ(5 + r->rangeEnd, 8);
     std::vector<uint16_t> noContext = text;
     noContext[4] = 3;
-    EXPECT_EQ(walkTreeFlat(graph, graph.roots[0].edgeStart, graph.roots[0].edgeCount, noContext, 5, 5), nullptr);
+    EXPECT_EQ(walkTreeFlat(graph, graph.roots[0].edgeStart, graph.roots[0].edgeCount, noContext, 5, 5),
+              nullptr);
 }
 
 TEST(LigatureRanges, MergeJoinsOnlyAtTheEndOfTheList) {

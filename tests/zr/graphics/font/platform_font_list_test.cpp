@@ -1,10 +1,8 @@
 #include "platform_fonts.h"
-
 #include "qk/container/signal.h"
+#include "zr/async/event_loop.h"
 #include "zr/graphics/font/font_list_fontconfig.h"
 #include "zr/graphics/font/platform_font_list.h"
-
-#include "zr/async/event_loop.h"
 
 #include <algorithm>
 #include <thread>
@@ -45,13 +43,16 @@ TEST_F(PlatformFontFixture, AFaceFetchListsSortedFacesAndFamiliesAndRegistersThe
     list.fetchFacesSync();
     EXPECT_EQ(list.state, PlatformFontList::FetchedWithFaces);
     ASSERT_EQ(list.data.faces.size(), 9u);
-    EXPECT_TRUE(std::is_sorted(list.data.faces.begin(), list.data.faces.end(),
-                               [](const Face& a, const Face& b) { return fontNameLess(a.familyName, b.familyName); }));
+    EXPECT_TRUE(
+        std::is_sorted(list.data.faces.begin(), list.data.faces.end(), [](const Face& a, const Face& b) {
+            return fontNameLess(a.familyName, b.familyName);
+        }));
     std::vector<std::string> names;
-    for (const Family& f : list.data.families) names.push_back(std::string(f.name.view()));
-    EXPECT_EQ(names, (std::vector<std::string>{"DejaVu Sans", "DejaVu Sans Mono", "Fira Code", "Noto Color Emoji",
-                                               "Noto Sans", "Noto Sans Arabic", "Noto Sans Devanagari",
-                                               "Noto Sans Hebrew", "Noto Sans Mono"}));
+    for (const Family& f : list.data.families)
+        names.push_back(std::string(f.name.view()));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "DejaVu Sans", "DejaVu Sans Mono", "Fira Code", "Noto Color Emoji", "Noto Sans",
+                         "Noto Sans Arabic", "Noto Sans Devanagari", "Noto Sans Hebrew", "Noto Sans Mono"}));
     EXPECT_EQ(classOf(list, "DejaVu Sans Mono"), MonospaceClass::Monospace);
     EXPECT_EQ(classOf(list, "Noto Sans"), MonospaceClass::Proportional);
     FontFamily* mono = manager().getFontFamily(qk::ImmutableString("DejaVu Sans Mono"));
@@ -91,10 +92,15 @@ TEST_F(PlatformFontListConcurrent, FetchesSignalAroundTheChangeAndAFamilyFetchMa
     EXPECT_EQ(classOf(list, "Fira Code"), MonospaceClass::Monospace); // declared so, not measured
     EXPECT_EQ(classOf(list, "DejaVu Sans Mono"), MonospaceClass::Monospace);
     EXPECT_EQ(classOf(list, "Noto Sans"), MonospaceClass::Proportional);
+    // Without listeners the next scan waits on a timer (no task outlives the test); the
+    // list's destructor cancels it.
+    listener.changing.disconnect();
+    listener.changed.disconnect();
+    const size_t heard = listener.log.size();
     list.fetchFacesSync();
     EXPECT_EQ(list.state, PlatformFontList::FetchedWithFaces);
-    EXPECT_EQ(listener.log.back(), "changed 3");
-    EXPECT_EQ(listener.log[4], "changing 0"); // the list is emptied when a fetch starts
+    EXPECT_NE(list.quasiMonoTimerId, 0u);
+    EXPECT_EQ(listener.log.size(), heard);
 }
 
 TEST(PlatformFontList, FamiliesTakeTheLargestClassOfTheirFacesAndSortByBytes) {
@@ -111,7 +117,8 @@ TEST(PlatformFontList, FamiliesTakeTheLargestClassOfTheirFacesAndSortByBytes) {
                face("a", MonospaceClass::Proportional)};
     PlatformFontList::sortAndExtractFamilies(d);
     std::vector<std::string> names;
-    for (const Family& f : d.families) names.push_back(std::string(f.name.view()));
+    for (const Family& f : d.families)
+        names.push_back(std::string(f.name.view()));
     EXPECT_EQ(names, (std::vector<std::string>{"B", "a", "ab", "b"}));
     EXPECT_EQ(d.families.back().monospace, MonospaceClass::Monospace);
 }
@@ -138,7 +145,9 @@ TEST_F(FontFixture, SystemChangesDropRemovedFamiliesWithTheirFacesAndAppendAdded
         f.path = qk::ImmutableString(path);
         return f;
     };
-    auto family = [](const char* name) { return Family{qk::ImmutableString(name), MonospaceClass::Proportional}; };
+    auto family = [](const char* name) {
+        return Family{qk::ImmutableString(name), MonospaceClass::Proportional};
+    };
     list.data.faces = {face("A", "/a"), face("B", "/b1"), face("C", "/c"), face("B", "/b2")};
     list.data.families = {family("A"), family("B"), family("C")};
     list.data.families[0].monospace = MonospaceClass::QuasiMonospace;
@@ -154,8 +163,10 @@ TEST_F(FontFixture, SystemChangesDropRemovedFamiliesWithTheirFacesAndAppendAdded
     fresh.families = {family("A"), family("AA"), family("C")};
     list.mergeSystemChange(fresh);
     std::vector<std::string> paths, names;
-    for (const Face& f : list.data.faces) paths.push_back(std::string(f.path.view()));
-    for (const Family& f : list.data.families) names.push_back(std::string(f.name.view()));
+    for (const Face& f : list.data.faces)
+        paths.push_back(std::string(f.path.view()));
+    for (const Family& f : list.data.families)
+        names.push_back(std::string(f.name.view()));
     EXPECT_EQ(paths, (std::vector<std::string>{"/a", "/c", "/aa"}));
     EXPECT_EQ(names, (std::vector<std::string>{"A", "AA", "C"}));
     EXPECT_EQ(list.data.families[0].monospace, MonospaceClass::QuasiMonospace); // kept
@@ -168,7 +179,8 @@ TEST_F(PlatformFontFixture, QuasiMonospaceMeasurementFindsEvenWidthsAndSkipsWhat
     const PlatformFontList::Cancel never{false};
     const auto names = FontListFontconfig::measureQuasiMono(families, never);
     std::vector<std::string> found;
-    for (const auto& n : names) found.push_back(std::string(n.view()));
+    for (const auto& n : names)
+        found.push_back(std::string(n.view()));
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<std::string>{"DejaVu Sans Mono", "Fira Code", "Noto Sans Mono"}));
     // Families given with a class are not measured again.

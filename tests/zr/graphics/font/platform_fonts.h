@@ -1,12 +1,10 @@
 #pragma once
 
 #include "font_test_support.h"
-
 #include "zr/graphics/font/font_renderer_freetype.h"
 #include "zr/graphics/font/fontconfig_matcher.h"
 
 #include <fontconfig/fontconfig.h>
-
 #include <string>
 #include <vector>
 
@@ -38,10 +36,10 @@ class PlatformFontFixture : public FontFixture {
 protected:
     void SetUp() override {
         FontFixture::SetUp();
-        FcConfig* config = FontconfigMatcher::createConfiguration(
-            {kDejaVuSans, kDejaVuSansMono, kNotoSans, kNotoSansMono, kNotoArabic, kNotoHebrew, kNotoDevanagari,
-             kNotoEmoji, kFiraCode},
-            kAliases);
+        FcConfig* config = FontconfigMatcher::createConfiguration({kDejaVuSans, kDejaVuSansMono, kNotoSans,
+                                                                   kNotoSansMono, kNotoArabic, kNotoHebrew,
+                                                                   kNotoDevanagari, kNotoEmoji, kFiraCode},
+                                                                  kAliases);
         FontconfigMatcher::setConfiguration(config);
         FcConfigDestroy(config);
         renderer = new FontRendererFreeType;

@@ -1,12 +1,10 @@
 #include "platform_fonts.h"
-
 #include "zr/graphics/font/font_ligatures.h"
 #include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/font/shaped_glyph_cache.h"
 
-#include <hb.h>
-
 #include <cmath>
+#include <hb.h>
 
 namespace zr {
 namespace {
@@ -56,7 +54,8 @@ protected:
         const auto& glyphs = f->face->glyphCache.glyphs;
         for (const PositionedGlyph& g : row.glyphs) {
             // Plain rows mark white space with the invalid handle; here it is the space glyph.
-            const GlyphHandle h = g.glyph != kInvalidGlyph ? g.glyph : f->face->glyphCache.handleForCodepoint(' ');
+            const GlyphHandle h =
+                g.glyph != kInvalidGlyph ? g.glyph : f->face->glyphCache.handleForCodepoint(' ');
             out.push_back({glyphIdOf(glyphs[h].glyphIndex), g.x});
         }
         return out;
@@ -71,7 +70,8 @@ TEST_F(ShapedTextTest, RunsMatchHarfBuzzForEveryScript) {
         std::string_view text;
     } cases[] = {
         {"latin with kerning", "DejaVu Sans", &test::kDejaVuSans, "AVATAR Wo"},
-        {"arabic joining", "Noto Sans Arabic", &test::kNotoArabic, "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"},
+        {"arabic joining", "Noto Sans Arabic", &test::kNotoArabic,
+         "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"},
         {"devanagari", "Noto Sans Devanagari", &test::kNotoDevanagari,
          "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87"},
         {"combining marks", "DejaVu Sans", &test::kDejaVuSans, "e\xCC\x81o\xCC\x88"},
@@ -106,7 +106,8 @@ TEST_F(ShapedTextTest, ShortRunsAreCachedWithTheirByteMapAndSnapRelativeToTheSta
     FontStash::makeGlyphRowShaped(row, config, 10.3f, text, map);
     ASSERT_EQ(row.glyphs.size(), 2u);
     EXPECT_EQ(map, (std::vector<int>{0, 0, 0, 1, 2}));
-    for (const PositionedGlyph& g : row.glyphs) EXPECT_EQ(g.x + 10.3f, std::round(g.x + 10.3f));
+    for (const PositionedGlyph& g : row.glyphs)
+        EXPECT_EQ(g.x + 10.3f, std::round(g.x + 10.3f));
     EXPECT_NE(row.endX, std::round(row.endX));
     const ShapedGlyphCache::Entry* entry = ShapedGlyphCache::instance().find(f.get(), text);
     ASSERT_NE(entry, nullptr);
@@ -155,7 +156,8 @@ TEST_F(ShapedTextTest, LigatedRowsSpliceShapedRunsIntoPlainText) {
     FontStash::makeGlyphRowLigated(ligated, config, 3.0f, "a -> b", {}, {});
     FontStash::makeGlyphRow(plain, config, 3.0f, "a -> b");
     ASSERT_EQ(ligated.glyphs.size(), plain.glyphs.size());
-    for (size_t i = 0; i < plain.glyphs.size(); ++i) EXPECT_EQ(ligated.glyphs[i].glyph, plain.glyphs[i].glyph);
+    for (size_t i = 0; i < plain.glyphs.size(); ++i)
+        EXPECT_EQ(ligated.glyphs[i].glyph, plain.glyphs[i].glyph);
     EXPECT_EQ(ligated.endX, plain.endX);
 }
 
@@ -172,7 +174,8 @@ TEST_F(ShapedTextTest, KeptApartOffsetsInsideARunLeaveItPlain) {
     FontStash::makeGlyphRowLigated(atEdge, config, 0.0f, text, {}, edge);
     FontStash::makeGlyphRow(plain, config, 0.0f, text);
     ASSERT_EQ(apart.glyphs.size(), plain.glyphs.size());
-    for (size_t i = 0; i < plain.glyphs.size(); ++i) EXPECT_EQ(apart.glyphs[i].x, plain.glyphs[i].x);
+    for (size_t i = 0; i < plain.glyphs.size(); ++i)
+        EXPECT_EQ(apart.glyphs[i].x, plain.glyphs[i].x);
     // Shaped, the e and its mark become one glyph.
     EXPECT_EQ(plain.glyphs.size(), 4u);
     EXPECT_EQ(atEdge.glyphs.size(), 3u);

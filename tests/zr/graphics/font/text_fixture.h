@@ -2,7 +2,6 @@
 
 #include "fake_font_renderer.h"
 #include "font_test_support.h"
-
 #include "zr/graphics/font/font_stash.h"
 
 namespace zr::test {
@@ -26,7 +25,8 @@ protected:
     TextPaintConfig& makeConfig(float size = 10.0f, uint32_t flags = AlignLeft | AlignBaseline) {
         FaceSpec spec;
         spec.setFontFamily("Fake");
-        config = TextPaintConfig(manager().getFont(spec, size, FontMissCreate), qk::Color(0xFF000000u), flags);
+        config =
+            TextPaintConfig(manager().getFont(spec, size, FontMissCreate), qk::Color(0xFF000000u), flags);
         config.pixelSnap = PixelSnapOff;
         return config;
     }
@@ -34,7 +34,8 @@ protected:
         GlyphRow row;
         FontStash::makeGlyphRow(row, config, x, text);
         std::vector<float> xs;
-        for (const PositionedGlyph& g : row.glyphs) xs.push_back(g.x);
+        for (const PositionedGlyph& g : row.glyphs)
+            xs.push_back(g.x);
         if (endX != nullptr) *endX = row.endX;
         return xs;
     }

@@ -1,9 +1,7 @@
 #include "text_fixture.h"
-
 #include "zr/graphics/render/draw_list.h"
 
 #include <gmock/gmock.h>
-
 #include <string>
 
 namespace zr {
@@ -56,13 +54,20 @@ TEST_F(LineBreakTest, ParagraphsBreakAtTheirOpportunities) {
         {"trailing line feed", "abc\n", 100, {{"abc", 30, 4}, {"<none>", 0, 4}}},
         {"CR LF is one break", "a\r\nb", 100, {{"a", 10, 3}, {"b", 10, 4}}},
         {"lone CR breaks", "a\rb", 100, {{"a", 10, 2}, {"b", 10, 3}}},
-        {"no-break space breaks", "ab\xC2\xA0" "cd", 35, {{"ab", 20, 4}, {"cd", 20, 6}}},
-        {"each ideograph", "\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80", 25, {{"\xE4\xB8\x80\xE4\xB8\x80", 20, 6},
-                                                                  {"\xE4\xB8\x80", 10, 9}}},
+        {"no-break space breaks",
+         "ab\xC2\xA0"
+         "cd",
+         35,
+         {{"ab", 20, 4}, {"cd", 20, 6}}},
+        {"each ideograph",
+         "\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80",
+         25,
+         {{"\xE4\xB8\x80\xE4\xB8\x80", 20, 6}, {"\xE4\xB8\x80", 10, 9}}},
         {"leading spaces kept", "  ab", 100, {{"  ab", 40, 4}}},
         {"spaces end a row", "ab   cd", 45, {{"ab", 20, 5}, {"cd", 20, 7}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(breakAll(c.text, c.width), c.rows) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(breakAll(c.text, c.width), c.rows) << c.name;
 }
 
 TEST_F(LineBreakTest, OneCallHoldsBackTheOpenRowAndStopsAtMaxRows) {
@@ -104,11 +109,10 @@ TEST_F(TextFixture, DrawTextAlignsRowsAndCullsLinesOutsideTheClip) {
 TEST_F(TextFixture, DecorationsTakeTheirThicknessAndColourFromTheFontAndText) {
     makeConfig(10.0f, AlignLeft | AlignBaseline);
     config.color = qk::Color(0xFF123456u);
-    config.decoration.flags = TextDecoration::Underline | TextDecoration::Overline | TextDecoration::LineThrough;
+    config.decoration.flags =
+        TextDecoration::Underline | TextDecoration::Overline | TextDecoration::LineThrough;
     Font* font = config.font.get();
-    const struct {
-        float ascender, descender, thickness;
-    } cases[] = {{14, -4, 1}, {30, -6, 2}};
+    const struct { float ascender, descender, thickness; } cases[] = {{14, -4, 1}, {30, -6, 2}};
     for (const auto& c : cases) {
         font->ascender = c.ascender;
         font->descender = c.descender;
@@ -131,7 +135,8 @@ TEST_F(TextFixture, DecorationsTakeTheirThicknessAndColourFromTheFontAndText) {
 
 TEST(TextDecorationLine, ZigzagPeriodsShortenAtTheEnd) {
     DrawList list;
-    FontStash::drawDecorationLine(&list, 10.0f, 20.0f, 10.0f, 2.0f, qk::Color(0xFF000000u), TextDecoration::Zigzag);
+    FontStash::drawDecorationLine(&list, 10.0f, 20.0f, 10.0f, 2.0f, qk::Color(0xFF000000u),
+                                  TextDecoration::Zigzag);
     ASSERT_EQ(list.commands.size(), 1u);
     const auto& path = list.commands[0].path;
     const float xs[] = {10, 13, 16, 18, 20};

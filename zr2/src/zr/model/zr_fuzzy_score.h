@@ -29,8 +29,8 @@ inline void foldAsciiLower(std::string_view text, qk::ImmutableString& out) {
 // given, receives the byte offsets of the matched pattern characters.
 // This is the simple matcher the text highlighters need until the item
 // model's own lands.
-inline int fuzzyScoreUtf8(std::string_view pattern, std::string_view patternLower, std::string_view, std::string_view textLower,
-                   FuzzyScratch&, std::vector<uint16_t>* positions) {
+inline int fuzzyScoreUtf8(std::string_view pattern, std::string_view patternLower, std::string_view,
+                          std::string_view textLower, FuzzyScratch&, std::vector<uint16_t>* positions) {
     if (pattern.empty() || textLower.empty() || textLower.size() < patternLower.size()) return 0;
     std::vector<uint16_t> found;
     int score = 0;

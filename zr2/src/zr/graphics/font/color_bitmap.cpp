@@ -49,19 +49,23 @@ ColorBitmap ColorBitmap::scaled(int width, int height) const {
             double* acc = &columns[(size_t(y) * size_t(width) + size_t(x)) * 4];
             coverCell(x, sx, w, [&](int i, double weight) {
                 const uint8_t* p = pixel(i, y);
-                for (int c = 0; c < 4; ++c) acc[c] += p[c] * weight;
+                for (int c = 0; c < 4; ++c)
+                    acc[c] += p[c] * weight;
             });
-            for (int c = 0; c < 4; ++c) acc[c] /= sx;
+            for (int c = 0; c < 4; ++c)
+                acc[c] /= sx;
         }
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < height; ++y) {
             double acc[4] = {};
             coverCell(y, sy, h, [&](int j, double weight) {
                 const double* p = &columns[(size_t(j) * size_t(width) + size_t(x)) * 4];
-                for (int c = 0; c < 4; ++c) acc[c] += p[c] * weight;
+                for (int c = 0; c < 4; ++c)
+                    acc[c] += p[c] * weight;
             });
             uint8_t* q = out.pixel(x, y);
-            for (int c = 0; c < 4; ++c) q[c] = uint8_t(std::clamp(std::lround(acc[c] / sy), 0L, 255L));
+            for (int c = 0; c < 4; ++c)
+                q[c] = uint8_t(std::clamp(std::lround(acc[c] / sy), 0L, 255L));
         }
     return out;
 }
@@ -73,7 +77,8 @@ void ColorBitmap::writeStraightRgba(uint8_t* dst, int pitch) const {
             const uint8_t* p = pixel(x, y);
             const unsigned a = p[3];
             uint8_t* q = row + x * 4;
-            for (int c = 0; c < 3; ++c) q[c] = a == 0 ? 0 : uint8_t(std::min(255u, (p[c] * 255u + a / 2) / a));
+            for (int c = 0; c < 3; ++c)
+                q[c] = a == 0 ? 0 : uint8_t(std::min(255u, (p[c] * 255u + a / 2) / a));
             q[3] = uint8_t(a);
         }
     }

@@ -38,7 +38,8 @@ bool highlightAppendTerm(std::vector<TextRange>& ranges, std::string_view text, 
     bool found = false;
     for (size_t i = 0; i + term.size() <= text.size();) {
         size_t k = 0;
-        while (k < term.size() && foldByte(uint8_t(text[i + k])) == foldByte(uint8_t(term[k]))) ++k;
+        while (k < term.size() && foldByte(uint8_t(text[i + k])) == foldByte(uint8_t(term[k])))
+            ++k;
         if (k < term.size()) {
             ++i;
             continue;
@@ -76,16 +77,19 @@ void ContextHighlighter::highlight(std::string_view text, std::string_view query
     static std::vector<uint16_t> positions;
     size_t pos = 0;
     while (pos < query.size()) {
-        while (pos < query.size() && (query[pos] == ' ' || query[pos] == '\t')) ++pos;
+        while (pos < query.size() && (query[pos] == ' ' || query[pos] == '\t'))
+            ++pos;
         size_t end = pos;
-        while (end < query.size() && query[end] != ' ' && query[end] != '\t') ++end;
+        while (end < query.size() && query[end] != ' ' && query[end] != '\t')
+            ++end;
         const std::string_view word = query.substr(pos, end - pos);
         pos = end;
         if (word.empty() || highlightAppendTerm(ranges, text, word) || fuzzy != 1) continue;
         foldAsciiLower(word, wordLower);
         foldAsciiLower(text, textLower);
         positions.clear();
-        if (fuzzyScoreUtf8(word, wordLower.view(), text, textLower.view(), scratch, &positions) == 0) continue;
+        if (fuzzyScoreUtf8(word, wordLower.view(), text, textLower.view(), scratch, &positions) == 0)
+            continue;
         for (uint16_t d : positions) {
             if (d >= text.size()) continue;
             const int length = utf8Length(uint8_t(text[d]));
@@ -95,7 +99,8 @@ void ContextHighlighter::highlight(std::string_view text, std::string_view query
                 ranges.push_back(TextRange(d, int(d) + length));
         }
     }
-    std::stable_sort(ranges.begin(), ranges.end(), [](const TextRange& a, const TextRange& b) { return a.start() < b.start(); });
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [](const TextRange& a, const TextRange& b) { return a.start() < b.start(); });
     Highlighter::mergeOverlaps(ranges, 0);
 }
 

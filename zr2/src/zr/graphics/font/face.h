@@ -105,12 +105,22 @@ public:
 template <typename T> class UsePtr {
 public:
     UsePtr() = default;
-    UsePtr(T* object) : ptr(object) { if (ptr) ptr->addUse(); }
+    UsePtr(T* object) : ptr(object) {
+        if (ptr) ptr->addUse();
+    }
     UsePtr(const UsePtr& o) : UsePtr(o.ptr) {}
     UsePtr(UsePtr&& o) noexcept : ptr(o.ptr) { o.ptr = nullptr; }
-    UsePtr& operator=(const UsePtr& o) { UsePtr(o).swap(*this); return *this; }
-    UsePtr& operator=(UsePtr&& o) noexcept { UsePtr(std::move(o)).swap(*this); return *this; }
-    ~UsePtr() { if (ptr) ptr->releaseUse(); }
+    UsePtr& operator=(const UsePtr& o) {
+        UsePtr(o).swap(*this);
+        return *this;
+    }
+    UsePtr& operator=(UsePtr&& o) noexcept {
+        UsePtr(std::move(o)).swap(*this);
+        return *this;
+    }
+    ~UsePtr() {
+        if (ptr) ptr->releaseUse();
+    }
 
     void swap(UsePtr& o) noexcept { std::swap(ptr, o.ptr); }
     void reset() { UsePtr().swap(*this); }

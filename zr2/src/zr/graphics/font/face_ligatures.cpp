@@ -1,7 +1,6 @@
-#include "zr/graphics/font/face.h"
-
 #include "zr/async/event_loop.h"
 #include "zr/async/thread_pool.h"
+#include "zr/graphics/font/face.h"
 #include "zr/graphics/font/font_ligatures.h"
 #include "zr/graphics/font/glyph_jobs.h"
 #include "zr/runtime/zr_system.h"
@@ -56,7 +55,8 @@ void Face::findLigatureRanges(std::string_view utf8, std::vector<LigatureRange>&
         return glyphIdOf(self->renderer->getGlyphIndex(self, uint32_t(cp)));
     };
     ligatures->findLigatureRanges(utf8, glyphId, this, scratch);
-    for (const auto& [start, end] : scratch) out.push_back({start, end});
+    for (const auto& [start, end] : scratch)
+        out.push_back({start, end});
 }
 
 } // namespace zr

@@ -19,7 +19,8 @@ public:
         std::vector<std::pair<uint16_t, uint32_t>> pairs;
         pairs.reserve(64);
         const LookupTree source = pool.trees[tree];
-        for (const auto& [glyph, entry] : source.individual) pairs.push_back({glyph, convertEntry(entry)});
+        for (const auto& [glyph, entry] : source.individual)
+            pairs.push_back({glyph, convertEntry(entry)});
         for (const LookupTree::RangeEntry& r : source.ranges) {
             const uint32_t node = convertEntry(r.entry);
             for (uint32_t g = r.first; g < r.end; ++g) {
@@ -31,7 +32,8 @@ public:
             }
             if (overflow) break;
         }
-        std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(pairs.begin(), pairs.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         // Equal glyphs collapse to the last pair.
         std::vector<std::pair<uint16_t, uint32_t>> unique;
         for (const auto& p : pairs) {
@@ -42,7 +44,8 @@ public:
         }
         const auto start = uint32_t(graph.edges.size());
         const size_t count = std::min<size_t>(unique.size(), 0xFFFF);
-        for (size_t i = 0; i < count; ++i) graph.edges.push_back({unique[i].first, unique[i].second});
+        for (size_t i = 0; i < count; ++i)
+            graph.edges.push_back({unique[i].first, unique[i].second});
         return {start, uint16_t(count)};
     }
 
@@ -56,7 +59,8 @@ public:
         const LookupTreeEntry& e = pool.entries[entry];
         if (e.result) {
             const auto substitutionStart = uint32_t(graph.substitutions.size());
-            for (const auto& s : e.result->substitutions) graph.substitutions.push_back(s.value_or(0xFFFF));
+            for (const auto& s : e.result->substitutions)
+                graph.substitutions.push_back(s.value_or(0xFFFF));
             graph.results.push_back({e.result->inputLength, e.result->subtableIndex, e.result->ruleIndex,
                                      e.result->rangeStart, e.result->rangeEnd, substitutionStart,
                                      uint32_t(e.result->substitutions.size())});
@@ -96,7 +100,8 @@ const FlatEdge* findEdge(const FlatLigatureGraph& graph, uint32_t start, uint32_
         }
         return nullptr;
     }
-    const FlatEdge* e = std::lower_bound(first, last, glyph, [](const FlatEdge& a, uint16_t g) { return a.glyph < g; });
+    const FlatEdge* e =
+        std::lower_bound(first, last, glyph, [](const FlatEdge& a, uint16_t g) { return a.glyph < g; });
     return e != last && e->glyph == glyph ? e : nullptr;
 }
 
@@ -112,7 +117,8 @@ void FlatLigatureGraph::build(const std::vector<std::pair<uint32_t, bool>>& tree
     if (glyphRoots.empty()) return;
     std::vector<uint16_t> keys;
     keys.reserve(glyphRoots.size());
-    for (const auto& [glyph, list] : glyphRoots) keys.push_back(glyph);
+    for (const auto& [glyph, list] : glyphRoots)
+        keys.push_back(glyph);
     std::sort(keys.begin(), keys.end());
     denseFirst = keys.front();
     dense.assign(size_t(keys.back() - keys.front()) + 1, {});
@@ -141,14 +147,16 @@ const FlatResult* walkTreeFlat(const FlatLigatureGraph& graph, uint32_t edgeStar
         if (back != nullptr && (candidate == nullptr || wins(back, candidate))) candidate = back;
     }
     if (size_t(position) + 1 < glyphs.size() && node.forwardCount > 0) {
-        const FlatResult* deeper = walkTreeFlat(graph, node.forwardStart, node.forwardCount, glyphs, start, position + 1);
+        const FlatResult* deeper =
+            walkTreeFlat(graph, node.forwardStart, node.forwardCount, glyphs, start, position + 1);
         if (deeper != nullptr && (candidate == nullptr || wins(deeper, candidate))) candidate = deeper;
     }
     return candidate;
 }
 
 const FlatResult* detail_ligatures::walkReverseFlat(const FlatLigatureGraph& graph, uint32_t edgeStart,
-                                                    uint32_t edgeCount, std::span<const uint16_t> glyphs, int start) {
+                                                    uint32_t edgeCount, std::span<const uint16_t> glyphs,
+                                                    int start) {
     if (start <= 0 || size_t(start) > glyphs.size()) return nullptr;
     int position = start - 1;
     const FlatEdge* edge = findEdge(graph, edgeStart, edgeCount, glyphs[size_t(position)]);

@@ -121,9 +121,8 @@ bool Font::bakeGlyphAsync(GlyphHandle h, uint16_t generation) {
     Font* font = this;
     auto task = [job = std::move(job), font, h, codepoint]() mutable {
         const AsyncGlyphResult result = job ? job() : AsyncGlyphResult{};
-        async::EventLoop::postToMainThread([font, h, codepoint, result] {
-            applyAsyncGlyphResult(font, h, codepoint, result);
-        });
+        async::EventLoop::postToMainThread(
+            [font, h, codepoint, result] { applyAsyncGlyphResult(font, h, codepoint, result); });
         ZRSystem::wakeMsgLoop();
     };
     if (!ZRSystem::getThreadPool().enqueue(async::MoveOnlyFunction<void()>(std::move(task)))) return false;
@@ -132,7 +131,8 @@ bool Font::bakeGlyphAsync(GlyphHandle h, uint16_t generation) {
     return true;
 }
 
-void Font::applyAsyncGlyphResult(Font* font, GlyphHandle h, uint32_t codepoint, const AsyncGlyphResult& result) {
+void Font::applyAsyncGlyphResult(Font* font, GlyphHandle h, uint32_t codepoint,
+                                 const AsyncGlyphResult& result) {
     if (!glyph_jobs::takeFont(font)) {
         std::free(result.data);
         return;

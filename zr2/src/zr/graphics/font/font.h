@@ -29,7 +29,8 @@ public:
 
     static bool createGlyphFragment(FontGlyph* glyph, qk::Vec2T<int> size, int pitch, const uint8_t* data,
                                     GlyphRasterBufferFormat format);
-    static void applyAsyncGlyphResult(Font* font, GlyphHandle h, uint32_t codepoint, const AsyncGlyphResult& result);
+    static void applyAsyncGlyphResult(Font* font, GlyphHandle h, uint32_t codepoint,
+                                      const AsyncGlyphResult& result);
     void clearFragmentCache();
     TextLayout* createTextLayout(std::string_view text, qk::Vec2T<int> maxSize);
 

@@ -14,7 +14,9 @@ namespace {
 
 constexpr uint32_t kRangeBudget = 0x100000;
 
-bool cancelled(const std::atomic<bool>* cancel) { return cancel != nullptr && cancel->load(std::memory_order_acquire); }
+bool cancelled(const std::atomic<bool>* cancel) {
+    return cancel != nullptr && cancel->load(std::memory_order_acquire);
+}
 
 // The trees of one lookup's subtables, in the order their priorities assume.
 std::vector<uint32_t> lookupTrees(const gsub::Lookup& lookup, const std::vector<gsub::Lookup>& lookups,
@@ -115,7 +117,8 @@ void FontLigatures::findLigatureRanges(std::string_view text, GlyphIdFn glyphIdF
 void FontLigatures::findInternalTo(std::span<uint16_t> glyphs, RangeList& ranges) const {
     if (graph_.dense.empty()) return;
     activeRoots.clear();
-    for (size_t i = 0; i < glyphs.size(); ++i) recordGlyph(int(i), glyphs[i], 0);
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        recordGlyph(int(i), glyphs[i], 0);
     for (size_t k = 0; k < activeRoots.size(); ++k) {
         const int32_t r = activeRoots[k];
         const FlatRoot& root = graph_.roots[size_t(r)];
@@ -144,7 +147,8 @@ void FontLigatures::findInternalTo(std::span<uint16_t> glyphs, RangeList& ranges
             }
         }
     }
-    for (int32_t r : activeRoots) rootStates[size_t(r)] = {-1, -1};
+    for (int32_t r : activeRoots)
+        rootStates[size_t(r)] = {-1, -1};
     activeRoots.clear();
 }
 
@@ -163,8 +167,8 @@ void FontLigatures::recordGlyph(int position, uint16_t glyph, int minRoot) const
     }
 }
 
-void FontLigatures::applyResult(const FlatResult& result, int position, int rootIndex, std::span<uint16_t> glyphs,
-                                RangeList& ranges) const {
+void FontLigatures::applyResult(const FlatResult& result, int position, int rootIndex,
+                                std::span<uint16_t> glyphs, RangeList& ranges) const {
     for (uint32_t k = 0; k < result.substitutionCount; ++k) {
         const uint16_t substitute = graph_.substitutions[result.substitutionStart + k];
         const size_t at = size_t(position) + k;

@@ -21,7 +21,8 @@ class FontLigatures {
 public:
     FontLigatures(const uint8_t* data, size_t length, const std::atomic<bool>* cancel);
 
-    void findLigatureRanges(std::string_view text, GlyphIdFn glyphIdFn, void* context, RangeList& ranges) const;
+    void findLigatureRanges(std::string_view text, GlyphIdFn glyphIdFn, void* context,
+                            RangeList& ranges) const;
     // The steps of the search over glyph positions.
     void findInternalTo(std::span<uint16_t> glyphs, RangeList& ranges) const;
     void recordGlyph(int position, uint16_t glyph, int minRoot) const;

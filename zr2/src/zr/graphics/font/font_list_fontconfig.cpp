@@ -1,8 +1,8 @@
 #include "zr/graphics/font/font_list_fontconfig.h"
 
+#include "qk/string/utf8.h"
 #include "zr/async/event_loop.h"
 #include "zr/graphics/font/fontconfig_matcher.h"
-#include "qk/string/utf8.h"
 #include "zr/runtime/zr_system.h"
 
 #include <fontconfig/fontconfig.h>
@@ -41,8 +41,11 @@ MonospaceClass spacingClass(FcPattern* pattern) {
 FcFontSet* listFonts(std::initializer_list<const char*> objects) {
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* set = FcObjectSetCreate();
-    for (const char* o : objects) FcObjectSetAdd(set, o);
-    FcFontSet* fonts = FcFontList(FontconfigMatcher::configuration(), pattern, set);
+    for (const char* o : objects)
+        FcObjectSetAdd(set, o);
+    FcConfig* config = FontconfigMatcher::acquireConfiguration();
+    FcFontSet* fonts = FcFontList(config, pattern, set);
+    FcConfigDestroy(config);
     FcObjectSetDestroy(set);
     FcPatternDestroy(pattern);
     return fonts;
@@ -59,7 +62,8 @@ bool nameIsSkipped(std::string_view name) {
 bool measuresMonospaced(FT_Library library, const std::string& path, int index, std::string_view family) {
     FT_Face face = nullptr;
     if (FT_New_Face(library, path.c_str(), index, &face) != 0) return false;
-    bool result = face->family_name != nullptr && family == face->family_name && FT_Set_Char_Size(face, 0, 12 * 64, 72, 72) == 0;
+    bool result = face->family_name != nullptr && family == face->family_name &&
+                  FT_Set_Char_Size(face, 0, 12 * 64, 72, 72) == 0;
     double first = -1.0;
     for (char c : std::string_view("iMW0.m")) {
         if (!result) break;
@@ -82,9 +86,10 @@ FaceProperties FontListFontconfig::convertProperties(int weight, int slant, int 
     FaceProperties p;
     p.setWeight(FontSpec::valueToFontWeight(int(FcWeightToOpenTypeDouble(double(weight)))));
     p.setStyle(slant == FC_SLANT_ROMAN ? FontStyle::Normal : FontStyle::Italic);
-    static constexpr int kWidths[] = {FC_WIDTH_ULTRACONDENSED, FC_WIDTH_EXTRACONDENSED, FC_WIDTH_CONDENSED,
-                                      FC_WIDTH_SEMICONDENSED,  FC_WIDTH_NORMAL,         FC_WIDTH_SEMIEXPANDED,
-                                      FC_WIDTH_EXPANDED,       FC_WIDTH_EXTRAEXPANDED,  FC_WIDTH_ULTRAEXPANDED};
+    static constexpr int kWidths[] = {
+        FC_WIDTH_ULTRACONDENSED, FC_WIDTH_EXTRACONDENSED, FC_WIDTH_CONDENSED,
+        FC_WIDTH_SEMICONDENSED,  FC_WIDTH_NORMAL,         FC_WIDTH_SEMIEXPANDED,
+        FC_WIDTH_EXPANDED,       FC_WIDTH_EXTRAEXPANDED,  FC_WIDTH_ULTRAEXPANDED};
     int stretch = 1;
     for (int i = 0; i < 9; ++i)
         if (std::abs(width - kWidths[i]) < std::abs(width - kWidths[stretch - 1])) stretch = i + 1;
@@ -94,8 +99,8 @@ FaceProperties FontListFontconfig::convertProperties(int weight, int slant, int 
 
 PlatformFontList::Faces FontListFontconfig::getAvailableFaces(const PlatformFontList::Cancel& cancel) {
     PlatformFontList::Faces faces;
-    FcFontSet* fonts = listFonts({FC_FILE, FC_INDEX, FC_POSTSCRIPT_NAME, FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT,
-                                  FC_WIDTH, FC_SPACING});
+    FcFontSet* fonts = listFonts({FC_FILE, FC_INDEX, FC_POSTSCRIPT_NAME, FC_FAMILY, FC_STYLE, FC_WEIGHT,
+                                  FC_SLANT, FC_WIDTH, FC_SPACING});
     if (fonts == nullptr) return faces;
     std::unordered_set<std::string> seen;
     for (int i = 0; i < fonts->nfont; ++i) {
@@ -120,7 +125,8 @@ PlatformFontList::Faces FontListFontconfig::getAvailableFaces(const PlatformFont
     return faces;
 }
 
-PlatformFontList::Families FontListFontconfig::getAvailableFamilyNames(const PlatformFontList::Cancel& cancel) {
+PlatformFontList::Families
+FontListFontconfig::getAvailableFamilyNames(const PlatformFontList::Cancel& cancel) {
     PlatformFontList::Families families;
     FcFontSet* fonts = listFonts({FC_FAMILY, FC_SPACING});
     if (fonts == nullptr) return families;
@@ -135,12 +141,14 @@ PlatformFontList::Families FontListFontconfig::getAvailableFamilyNames(const Pla
         families.push_back({name, spacingClass(fonts->fonts[i])});
     }
     FcFontSetDestroy(fonts);
-    std::sort(families.begin(), families.end(), [](const auto& a, const auto& b) { return fontNameLess(a.name, b.name); });
+    std::sort(families.begin(), families.end(),
+              [](const auto& a, const auto& b) { return fontNameLess(a.name, b.name); });
     return families;
 }
 
-std::vector<qk::ImmutableString> FontListFontconfig::measureQuasiMono(const PlatformFontList::Families& families,
-                                                                     const PlatformFontList::Cancel& cancel) {
+std::vector<qk::ImmutableString>
+FontListFontconfig::measureQuasiMono(const PlatformFontList::Families& families,
+                                     const PlatformFontList::Cancel& cancel) {
     std::vector<qk::ImmutableString> names;
     std::unordered_set<std::string> skip, seen;
     for (const auto& f : families)
@@ -161,8 +169,8 @@ std::vector<qk::ImmutableString> FontListFontconfig::measureQuasiMono(const Plat
         if (skip.count(name) != 0 || nameIsSkipped(name)) continue;
         FcBool color = FcFalse;
         if (FcPatternGetBool(font, FC_COLOR, 0, &color) == FcResultMatch && color) continue;
-        if (measuresMonospaced(library, std::string(stringOf(font, FC_FILE).view()), intOf(font, FC_INDEX, 0) & 0xFFFF,
-                               name))
+        if (measuresMonospaced(library, std::string(stringOf(font, FC_FILE).view()),
+                               intOf(font, FC_INDEX, 0) & 0xFFFF, name))
             names.push_back(family);
     }
     if (library != nullptr) FT_Done_FreeType(library);
@@ -181,12 +189,12 @@ PlatformFontList::Families PlatformFontList::platformFetchFamilyDescriptors(cons
 }
 
 std::vector<qk::ImmutableString> PlatformFontList::platformMeasureQuasiMono(const Families& families,
-                                                                           const Cancel& cancel) {
+                                                                            const Cancel& cancel) {
     return FontListFontconfig::measureQuasiMono(families, cancel);
 }
 
 PlatformFontListData::FaceDescriptor PlatformFontList::platformSubstituteFace(std::string_view postScriptName,
-                                                                            std::string_view text) {
+                                                                              std::string_view text) {
     PlatformFontListData::FaceDescriptor d;
     int pos = 0;
     const std::string name(postScriptName);

@@ -13,7 +13,9 @@ namespace {
 bool s_dummyWarningGiven = false;
 
 // A cached spec counts as set once anything in it is defined.
-bool isSet(const FontSpec& spec) { return !spec.isFullyUndefined(); }
+bool isSet(const FontSpec& spec) {
+    return !spec.isFullyUndefined();
+}
 
 bool isUsableDefault(const FontSpec& d) {
     return d.family != kFamilyUndefined && d.sizeField() != 0 && d.weight() != FontWeight::Undefined &&
@@ -27,8 +29,10 @@ FaceSpec normalFaceSpec() {
 }
 
 std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -81,8 +85,12 @@ void FontManager::reset() {
     s_dummyWarningGiven = false;
 }
 
-void FontManager::addRenderer(FontRendererI* renderer) { priv.renderers.addLast(renderer); }
-void FontManager::removeRenderer(FontRendererI* renderer) { priv.renderers.remove(renderer); }
+void FontManager::addRenderer(FontRendererI* renderer) {
+    priv.renderers.addLast(renderer);
+}
+void FontManager::removeRenderer(FontRendererI* renderer) {
+    priv.renderers.remove(renderer);
+}
 
 // ---- Families ------------------------------------------------------------------
 
@@ -111,7 +119,9 @@ FontFamily* FontManager::getFontFamily(const qk::ImmutableString& name) {
     return validFamily(getFontFamilyHandle(name));
 }
 
-FontFamily* FontManager::getFontFamily(FontFamilyHandle handle) { return validFamily(handle); }
+FontFamily* FontManager::getFontFamily(FontFamilyHandle handle) {
+    return validFamily(handle);
+}
 
 qk::ImmutableString FontManager::getFontFamilyName(FontFamilyHandle handle) const {
     if (handle == kFamilyUnknown) return qk::ImmutableString("unknown");
@@ -134,8 +144,8 @@ FontFamilyHandle FontManager::ensureFontFamily(const qk::ImmutableString& name) 
     return handle;
 }
 
-void FontManager::addFaceInfo(const qk::ImmutableString& family, const FaceProperties& props, std::string_view path,
-                              int faceIndex) {
+void FontManager::addFaceInfo(const qk::ImmutableString& family, const FaceProperties& props,
+                              std::string_view path, int faceIndex) {
     const uint32_t before = familyGeneration;
     const FontFamilyHandle handle = ensureFontFamily(family);
     familyGeneration = before; // registering a face file is not a new family to text caches
@@ -172,7 +182,9 @@ void FontManager::setFontFamilyMonospace(FontFamilyHandle handle, MonospaceClass
     if (FontFamily* family = validFamily(handle)) family->monospace = monospace;
 }
 
-void FontManager::replaceFace(Face* face) { priv.faces[face->spec.bits].reset(face); }
+void FontManager::replaceFace(Face* face) {
+    priv.faces[face->spec.bits].reset(face);
+}
 
 FontFamilyHandle FontManager::probePlatformFont(std::string_view name) {
     for (auto* link = priv.renderers.getHead(); link != nullptr; link = link->getNext()) {
@@ -192,7 +204,8 @@ FontFamilyHandle FontManager::resolveGeneric(std::string_view name, bool& generi
     if (qk::strEqualsIgnoreCase(name, "system-ui")) return resolveSystemUIFont();
     if (qk::strEqualsIgnoreCase(name, "ui-monospace")) return resolveUIMonospaceFont();
     if (qk::strEqualsIgnoreCase(name, "monospace")) {
-        if (priv.defaultMonospaceFontSpec.family < kFamilyUnknown) return priv.defaultMonospaceFontSpec.family;
+        if (priv.defaultMonospaceFontSpec.family < kFamilyUnknown)
+            return priv.defaultMonospaceFontSpec.family;
         return resolveUIMonospaceFont();
     }
     for (const char* serifish : {"sans-serif", "serif", "cursive", "fantasy"}) {
@@ -208,7 +221,8 @@ FontFamilyHandle FontManager::resolveGeneric(std::string_view name, bool& generi
 FontFamilyHandle FontManager::resolveFontFamily(std::string_view list) {
     size_t pos = 0;
     while (pos < list.size()) {
-        while (pos < list.size() && (list[pos] == ' ' || list[pos] == '\t')) ++pos;
+        while (pos < list.size() && (list[pos] == ' ' || list[pos] == '\t'))
+            ++pos;
         if (pos >= list.size()) break;
         std::string_view item;
         const char quote = list[pos];
@@ -243,8 +257,9 @@ FontFamilyHandle FontManager::resolveFontFamilyByHash(uint32_t hash) {
         const char* name;
     };
     static constexpr Generic kGeneric[] = {
-        {0x21CABED1, "system-ui"}, {0x8DFF0CDE, "sans-serif"}, {0xFFEB8776, "serif"}, {0x4B3663D0, "cursive"},
-        {0xAEA63C35, "fantasy"}, {0xADC719A5, "ui-monospace"}, {0xBADC2464, "monospace"},
+        {0x21CABED1, "system-ui"}, {0x8DFF0CDE, "sans-serif"}, {0xFFEB8776, "serif"},
+        {0x4B3663D0, "cursive"},   {0xAEA63C35, "fantasy"},    {0xADC719A5, "ui-monospace"},
+        {0xBADC2464, "monospace"},
     };
     for (const Generic& g : kGeneric) {
         if (g.hash != hash) continue;
@@ -260,39 +275,47 @@ FontFamilyHandle FontManager::genericFamilyOr(const FontSpec& spec, bool monospa
     return monospace ? resolveUIMonospaceFont() : resolveSystemUIFont();
 }
 
-FontFamilyHandle FontManager::resolveSystemUIFont() { return getSystemUIFontSpec().family; }
-FontFamilyHandle FontManager::resolveUIMonospaceFont() { return getSystemUIMonospaceFontSpec().family; }
+FontFamilyHandle FontManager::resolveSystemUIFont() {
+    return getSystemUIFontSpec().family;
+}
+FontFamilyHandle FontManager::resolveUIMonospaceFont() {
+    return getSystemUIMonospaceFontSpec().family;
+}
 
 // ---- Default and system specs ------------------------------------------------------
 
-void FontManager::setDefaultFontSpec(FontSpec spec) {
+namespace {
+
+FontSpec withNormalProperties(FontSpec spec) {
     spec.bits = font_bits::fillNormal(spec.bits);
-    priv.defaultFontSpec = spec;
+    return spec;
 }
 
-void FontManager::setDefaultFontSpec(FontFamilyHandle family, float size) {
+FontSpec familyAndSize(FontFamilyHandle family, float size) {
     FontSpec spec;
     spec.family = family;
     spec.setSize(size);
-    setDefaultFontSpec(spec);
+    return spec;
 }
 
+} // namespace
+
+void FontManager::setDefaultFontSpec(FontSpec spec) {
+    priv.defaultFontSpec = withNormalProperties(spec);
+}
+void FontManager::setDefaultFontSpec(FontFamilyHandle family, float size) {
+    setDefaultFontSpec(familyAndSize(family, size));
+}
 void FontManager::setDefaultFontSpec(const qk::ImmutableString& name, float size) {
     setDefaultFontSpec(getFontFamilyHandle(name), size);
 }
 
 void FontManager::setDefaultMonospaceFontSpec(FontSpec spec) {
-    spec.bits = font_bits::fillNormal(spec.bits);
-    priv.defaultMonospaceFontSpec = spec;
+    priv.defaultMonospaceFontSpec = withNormalProperties(spec);
 }
-
 void FontManager::setDefaultMonospaceFontSpec(FontFamilyHandle family, float size) {
-    FontSpec spec;
-    spec.family = family;
-    spec.setSize(size);
-    setDefaultMonospaceFontSpec(spec);
+    setDefaultMonospaceFontSpec(familyAndSize(family, size));
 }
-
 void FontManager::setDefaultMonospaceFontSpec(const qk::ImmutableString& name, float size) {
     setDefaultMonospaceFontSpec(getFontFamilyHandle(name), size);
 }
@@ -309,16 +332,24 @@ FontSpec FontManager::toPx(FontSpec spec, uint16_t dpi) const {
     return spec;
 }
 
-FontSpec FontManager::getDefaultFontSpecPx(qk::DimensionConverter c) const { return toPx(priv.defaultFontSpec, c); }
-FontSpec FontManager::getDefaultFontSpecPx(uint16_t dpi) const { return toPx(priv.defaultFontSpec, dpi); }
+FontSpec FontManager::getDefaultFontSpecPx(qk::DimensionConverter c) const {
+    return toPx(priv.defaultFontSpec, c);
+}
+FontSpec FontManager::getDefaultFontSpecPx(uint16_t dpi) const {
+    return toPx(priv.defaultFontSpec, dpi);
+}
 FontSpec FontManager::getDefaultMonospaceFontSpecPx(qk::DimensionConverter c) const {
     return toPx(priv.defaultMonospaceFontSpec, c);
 }
 FontSpec FontManager::getDefaultMonospaceFontSpecPx(uint16_t dpi) const {
     return toPx(priv.defaultMonospaceFontSpec, dpi);
 }
-FontSpec FontManager::getSystemUIFontSpecPx(qk::DimensionConverter c) { return toPx(getSystemUIFontSpec(), c); }
-FontSpec FontManager::getSystemUIFontSpecPx(uint16_t dpi) { return toPx(getSystemUIFontSpec(), dpi); }
+FontSpec FontManager::getSystemUIFontSpecPx(qk::DimensionConverter c) {
+    return toPx(getSystemUIFontSpec(), c);
+}
+FontSpec FontManager::getSystemUIFontSpecPx(uint16_t dpi) {
+    return toPx(getSystemUIFontSpec(), dpi);
+}
 FontSpec FontManager::getSystemUIMonospaceFontSpecPx(qk::DimensionConverter c) {
     return toPx(getSystemUIMonospaceFontSpec(), c);
 }
@@ -371,7 +402,8 @@ void FontManager::resolveDefaultFontSpecs() {
 FacePtr FontManager::createFace(const FaceSpec& spec) {
     FontFamily* family = validFamily(spec.family());
     if (family == nullptr) return {};
-    const FontFamily::FaceDefinition* definition = family->getFaceDefintionCosestMatch(spec.getFaceProperties());
+    const FontFamily::FaceDefinition* definition =
+        family->getFaceDefintionCosestMatch(spec.getFaceProperties());
     Face* face = nullptr;
     for (auto* link = priv.renderers.getHead(); link != nullptr && face == nullptr; link = link->getNext()) {
         auto* renderer = static_cast<FontRendererI*>(link);
@@ -401,7 +433,8 @@ FacePtr FontManager::getFace(FaceSpec spec, uint32_t policy) {
     }
     if ((policy & FontMissDefaultFamily) != 0 && usable && spec.familyField() != 0xFFFF) {
         const FaceSpec fallback = d.getFaceSpec();
-        if (const auto it = priv.faces.find(fallback.bits); it != priv.faces.end()) return FacePtr(it->second.get());
+        if (const auto it = priv.faces.find(fallback.bits); it != priv.faces.end())
+            return FacePtr(it->second.get());
         if (FacePtr face = createFace(fallback)) return face;
     }
     if ((policy & FontMissDummy) != 0) {
@@ -453,7 +486,9 @@ void FontManager::clearCachedGlyphFragments() {
             if (entry.font) entry.font->clearFragmentCache();
 }
 
-bool FontManager::clearUnusedFonts() { return clearUnusedFonts(int64_t(ZRSystem::getFrameId())); }
+bool FontManager::clearUnusedFonts() {
+    return clearUnusedFonts(int64_t(ZRSystem::getFrameId()));
+}
 
 bool FontManager::clearUnusedFonts(int64_t frame) {
     bool deleted = false;

@@ -63,7 +63,9 @@ public:
     void removeRenderer(FontRendererI* renderer);
 
     // Families.
-    const std::unordered_map<std::string, FontFamilyHandle>& getFontFamilies() const { return priv.familiesByName; }
+    const std::unordered_map<std::string, FontFamilyHandle>& getFontFamilies() const {
+        return priv.familiesByName;
+    }
     const std::vector<FontFamily>& getFontFamiliesVec() const { return priv.families; }
     const std::unordered_map<uint32_t, std::unique_ptr<Face>>& getFaces() const { return priv.faces; }
     FontFamilyHandle getFontFamilyHandle(const qk::ImmutableString& name) const;

@@ -8,7 +8,9 @@
 
 namespace zr {
 
-FontRendererI* createPlatformFontRenderer() { return new FontRendererFreeType; }
+FontRendererI* createPlatformFontRenderer() {
+    return new FontRendererFreeType;
+}
 
 std::string platformGenericFamilyName(std::string_view generic) {
     // Only a manager that loads faces through fontconfig asks it for names.

@@ -14,8 +14,14 @@ TextLayout::~TextLayout() {
 
 void TextLayout::drawString(DrawList*, qk::Vec2T<int>, qk::Color) {}
 
-bool FontRendererI::createAsyncGlyphJob(AsyncGlyphJob&, Font*, const FaceGlyph&) { return false; }
-bool FontRendererI::getGlyphOutline(Font*, const GlyphIndex&, GlyphOutlineSink&) { return false; }
-bool FontRendererI::copyFontTable(Face*, uint32_t, std::vector<uint8_t>&) { return false; }
+bool FontRendererI::createAsyncGlyphJob(AsyncGlyphJob&, Font*, const FaceGlyph&) {
+    return false;
+}
+bool FontRendererI::getGlyphOutline(Font*, const GlyphIndex&, GlyphOutlineSink&) {
+    return false;
+}
+bool FontRendererI::copyFontTable(Face*, uint32_t, std::vector<uint8_t>&) {
+    return false;
+}
 
 } // namespace zr

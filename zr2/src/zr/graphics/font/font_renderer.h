@@ -21,8 +21,12 @@ class Font;
 using GlyphIndex = uint32_t;
 inline constexpr uint32_t kGlyphIndexUnresolved = 0xFFFF;
 
-inline uint16_t glyphIdOf(GlyphIndex gi) { return uint16_t(gi & 0xFFFF); }
-inline uint32_t glyphSlotOf(GlyphIndex gi) { return gi >> 16; }
+inline uint16_t glyphIdOf(GlyphIndex gi) {
+    return uint16_t(gi & 0xFFFF);
+}
+inline uint32_t glyphSlotOf(GlyphIndex gi) {
+    return gi >> 16;
+}
 
 // One glyph of a face: what it is and how far it advances, in font units.
 struct FaceGlyph {
@@ -120,7 +124,11 @@ public:
 };
 
 // Half away from zero, as all rounding of the text code.
-inline float roundHalfAway(float v) { return v < 0.0f ? -float(int64_t(0.5f - v)) : float(int64_t(v + 0.5f)); }
-inline bool isWhitespaceCodepoint(uint32_t cp) { return (cp >= 9 && cp <= 13) || cp == 32; }
+inline float roundHalfAway(float v) {
+    return v < 0.0f ? -float(int64_t(0.5f - v)) : float(int64_t(v + 0.5f));
+}
+inline bool isWhitespaceCodepoint(uint32_t cp) {
+    return (cp >= 9 && cp <= 13) || cp == 32;
+}
 
 } // namespace zr

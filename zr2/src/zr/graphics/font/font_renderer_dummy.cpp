@@ -22,7 +22,9 @@ FontRendererDummy::FontRendererDummy() : dummyFace(this, dummySpec()) {
     dummyFace.lineHeight = 1.0f;
 }
 
-FontRendererDummy::~FontRendererDummy() { clear(); }
+FontRendererDummy::~FontRendererDummy() {
+    clear();
+}
 
 Font* FontRendererDummy::createFont(Face* face, float size) {
     auto* font = new Font(face, size);
@@ -35,7 +37,8 @@ Font* FontRendererDummy::createFont(Face* face, float size) {
     return font;
 }
 
-bool FontRendererDummy::renderGlyph(Font* font, GlyphRasterBuffer& buffer, FontGlyph& fontGlyph, const FaceGlyph&) {
+bool FontRendererDummy::renderGlyph(Font* font, GlyphRasterBuffer& buffer, FontGlyph& fontGlyph,
+                                    const FaceGlyph&) {
     const int h = int(roundHalfAway(0.9f * font->ascender));
     const int w = int(roundHalfAway(0.495f * font->ascender));
     const int bytes = std::max(w, 0) * std::max(h, 0);
@@ -68,6 +71,8 @@ bool FontRendererDummy::getGlyphMetrics(Face*, FaceGlyph* glyph) {
     return true;
 }
 
-void FontRendererDummy::clear() { dummyFace.fonts.clear(); }
+void FontRendererDummy::clear() {
+    dummyFace.fonts.clear();
+}
 
 } // namespace zr

@@ -18,7 +18,8 @@ public:
     Face* loadFaceFromFile(std::string_view, int, const FaceSpec&) override { return nullptr; }
     Face* loadFaceFromFamily(std::string_view, const FaceSpec&) override { return nullptr; }
     Font* createFont(Face* face, float size) override;
-    bool renderGlyph(Font* font, GlyphRasterBuffer& buffer, FontGlyph& fontGlyph, const FaceGlyph& faceGlyph) override;
+    bool renderGlyph(Font* font, GlyphRasterBuffer& buffer, FontGlyph& fontGlyph,
+                     const FaceGlyph& faceGlyph) override;
     GlyphIndex getGlyphIndex(Face* face, uint32_t codepoint) override;
     bool getGlyphMetrics(Face* face, FaceGlyph* glyph) override;
     int getGlyphKernAdvance(Face*, FaceGlyph*, FaceGlyph*) override { return 0; }

@@ -8,12 +8,11 @@
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <hb.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <hb.h>
 
 namespace zr {
 
@@ -32,7 +31,8 @@ int pickStrike(FT_Face face, float size) {
         const float have = float(face->available_sizes[best].y_ppem) / 64.0f;
         const float candidate = float(face->available_sizes[i].y_ppem) / 64.0f;
         const bool haveFits = have >= size, candidateFits = candidate >= size;
-        if ((candidateFits && (!haveFits || candidate < have)) || (!haveFits && !candidateFits && candidate > have))
+        if ((candidateFits && (!haveFits || candidate < have)) ||
+            (!haveFits && !candidateFits && candidate > have))
             best = i;
     }
     return best;
@@ -48,7 +48,8 @@ double unitsPerEmOf(FT_Face face) {
 std::vector<uint8_t> loadTable(FT_Face face, uint32_t tag) {
     std::vector<uint8_t> bytes;
     FT_ULong length = 0;
-    if (face == nullptr || FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || length == 0) return bytes;
+    if (face == nullptr || FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || length == 0)
+        return bytes;
     bytes.resize(length);
     if (FT_Load_Sfnt_Table(face, tag, 0, bytes.data(), &length) != 0) bytes.clear();
     return bytes;
@@ -63,7 +64,8 @@ void copyWithMargin(const FT_Bitmap& bitmap, std::vector<uint8_t>& out, int& w, 
         const uint8_t* src = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
         uint8_t* dst = out.data() + size_t(y + 1) * size_t(w) + 1;
         if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-            for (unsigned x = 0; x < bitmap.width; ++x) dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+            for (unsigned x = 0; x < bitmap.width; ++x)
+                dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
         } else {
             std::memcpy(dst, src, bitmap.width);
         }
@@ -276,7 +278,8 @@ bool FontRendererFreeType::getGlyphMetrics(Face* f, FaceGlyph* glyph) {
 
 int FontRendererFreeType::getGlyphKernAdvance(Face* f, FaceGlyph* left, FaceGlyph* right) {
     auto* face = static_cast<FaceFreeType*>(f);
-    if (glyphSlotOf(left->glyphIndex) != 0 || glyphSlotOf(right->glyphIndex) != 0 || face->kern.empty()) return 0;
+    if (glyphSlotOf(left->glyphIndex) != 0 || glyphSlotOf(right->glyphIndex) != 0 || face->kern.empty())
+        return 0;
     return face->kern.lookup(glyphIdOf(left->glyphIndex), glyphIdOf(right->glyphIndex));
 }
 
@@ -290,12 +293,13 @@ bool FontRendererFreeType::renderGlyph(Font* f, GlyphRasterBuffer& buffer, FontG
     if (slot == nullptr) return false;
     if (slot->color) {
         AsyncGlyphResult color;
-        if (font->activate(slotIndex) == nullptr || !rasterizeColorGlyph(slot->face, id, font->spec.getSize(), color))
+        if (font->activate(slotIndex) == nullptr ||
+            !rasterizeColorGlyph(slot->face, id, font->spec.getSize(), color))
             return false;
         colorBuffer.assign(color.data, color.data + size_t(color.pitch) * color.height);
         std::free(color.data);
-        buffer = {colorBuffer.data(), int32_t(color.width), int32_t(color.height), color.pitch,
-                  GlyphRasterBufferFormat::RGBA8, true};
+        buffer = {colorBuffer.data(), int32_t(color.width),           int32_t(color.height),
+                  color.pitch,        GlyphRasterBufferFormat::RGBA8, true};
         fontGlyph.offsetX = color.offsetX;
         fontGlyph.offsetY = color.offsetY;
         return true;
@@ -357,12 +361,13 @@ bool FontRendererFreeType::getGlyphOutline(Font* f, const GlyphIndex& glyph, Gly
         return 0;
     };
     funcs.conic_to = [](const FT_Vector* c, const FT_Vector* to, void* user) {
-        static_cast<Walk*>(user)->sink->quadTo(Walk::px(c->x), Walk::px(c->y), Walk::px(to->x), Walk::px(to->y));
+        static_cast<Walk*>(user)->sink->quadTo(Walk::px(c->x), Walk::px(c->y), Walk::px(to->x),
+                                               Walk::px(to->y));
         return 0;
     };
     funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-        static_cast<Walk*>(user)->sink->cubicTo(Walk::px(c1->x), Walk::px(c1->y), Walk::px(c2->x), Walk::px(c2->y),
-                                                Walk::px(to->x), Walk::px(to->y));
+        static_cast<Walk*>(user)->sink->cubicTo(Walk::px(c1->x), Walk::px(c1->y), Walk::px(c2->x),
+                                                Walk::px(c2->y), Walk::px(to->x), Walk::px(to->y));
         return 0;
     };
     if (FT_Outline_Decompose(&ft->glyph->outline, &funcs, &walk) != 0) return false;
@@ -388,12 +393,13 @@ bool rasterizeColorGlyph(FT_Face face, uint16_t glyphId, float size, AsyncGlyphR
     }
     if (FT_Load_Glyph(face, glyphId, FT_LOAD_COLOR) != 0) return false;
     FT_GlyphSlot slot = face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+        return false;
     const FT_Bitmap& bitmap = slot->bitmap;
     if (bitmap.width == 0 || bitmap.rows == 0) return false;
     const float factor = strike > 0.0f ? size / strike : 1.0f;
-    ColorBitmap source = ColorBitmap::fromFreeType(bitmap.buffer, int(bitmap.width), int(bitmap.rows), bitmap.pitch,
-                                                   bitmap.pixel_mode == FT_PIXEL_MODE_BGRA);
+    ColorBitmap source = ColorBitmap::fromFreeType(bitmap.buffer, int(bitmap.width), int(bitmap.rows),
+                                                   bitmap.pitch, bitmap.pixel_mode == FT_PIXEL_MODE_BGRA);
     const int w = std::max(1, int(std::lround(float(bitmap.width) * factor)));
     const int h = std::max(1, int(std::lround(float(bitmap.rows) * factor)));
     const ColorBitmap scaled = source.scaled(w, h);

@@ -87,7 +87,8 @@ public:
     Face* loadFaceFromFile(std::string_view path, int faceIndex, const FaceSpec& spec) override;
     Face* loadFaceFromFamily(std::string_view familyName, const FaceSpec& spec) override;
     Font* createFont(Face* face, float size) override;
-    bool renderGlyph(Font* font, GlyphRasterBuffer& buffer, FontGlyph& fontGlyph, const FaceGlyph& faceGlyph) override;
+    bool renderGlyph(Font* font, GlyphRasterBuffer& buffer, FontGlyph& fontGlyph,
+                     const FaceGlyph& faceGlyph) override;
     bool createAsyncGlyphJob(AsyncGlyphJob& job, Font* font, const FaceGlyph& faceGlyph) override;
     GlyphIndex getGlyphIndex(Face* face, uint32_t codepoint) override;
     bool getGlyphOutline(Font* font, const GlyphIndex& glyph, GlyphOutlineSink& sink) override;

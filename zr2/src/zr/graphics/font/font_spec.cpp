@@ -61,8 +61,12 @@ FontFamilyHandle resolveFamilyName(std::string_view name) {
 
 // ---- FaceSpec ----------------------------------------------------------------
 
-void FaceSpec::setWeightValue(int value) { setWeight(FontSpec::valueToFontWeight(value)); }
-int FaceSpec::getWeightValue() const { return FontSpec::fontWeightToValue(weight()); }
+void FaceSpec::setWeightValue(int value) {
+    setWeight(FontSpec::valueToFontWeight(value));
+}
+int FaceSpec::getWeightValue() const {
+    return FontSpec::fontWeightToValue(weight());
+}
 
 FontFamilyHandle FaceSpec::setFontFamily(std::string_view name) {
     const FontFamilyHandle handle = resolveFamilyName(name);

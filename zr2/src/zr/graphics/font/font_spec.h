@@ -12,13 +12,31 @@ inline constexpr FontFamilyHandle kFamilyUndefined = 0xFFFF;
 inline constexpr FontFamilyHandle kFamilyUnknown = 0xFFFE;
 
 enum class FontWeight : uint8_t {
-    Undefined = 0, Thin, ExtraLight, Light, SemiLight, Normal, Medium, SemiBold, Bold, ExtraBold, Black,
+    Undefined = 0,
+    Thin,
+    ExtraLight,
+    Light,
+    SemiLight,
+    Normal,
+    Medium,
+    SemiBold,
+    Bold,
+    ExtraBold,
+    Black,
     ExtraBlack
 };
 enum class FontStyle : uint8_t { Undefined = 0, Normal = 1, Oblique = 2, Italic = 3 };
 enum class FontStretch : uint8_t {
-    Undefined = 0, UltraCondensed, ExtraCondensed, Condensed, SemiCondensed, Normal, SemiExpanded, Expanded,
-    ExtraExpanded, UltraExpanded
+    Undefined = 0,
+    UltraCondensed,
+    ExtraCondensed,
+    Condensed,
+    SemiCondensed,
+    Normal,
+    SemiExpanded,
+    Expanded,
+    ExtraExpanded,
+    UltraExpanded
 };
 
 // Weight, style and stretch in the low 11 bits of a word; 0 in a field means
@@ -29,9 +47,15 @@ inline constexpr uint32_t kStyleShift = 5, kStyleMask = 0x3u << 5;
 inline constexpr uint32_t kStretchShift = 7, kStretchMask = 0xFu << 7;
 inline constexpr uint32_t kPropertyMask = 0x7FF;
 
-inline uint32_t weight(uint32_t w) { return w & kWeightMask; }
-inline uint32_t style(uint32_t w) { return (w & kStyleMask) >> kStyleShift; }
-inline uint32_t stretch(uint32_t w) { return (w & kStretchMask) >> kStretchShift; }
+inline uint32_t weight(uint32_t w) {
+    return w & kWeightMask;
+}
+inline uint32_t style(uint32_t w) {
+    return (w & kStyleMask) >> kStyleShift;
+}
+inline uint32_t stretch(uint32_t w) {
+    return (w & kStretchMask) >> kStretchShift;
+}
 // True when every property b defines agrees with a.
 bool propertiesSpecialize(uint32_t a, uint32_t b);
 // Each undefined property of a taken from b.
@@ -57,7 +81,9 @@ struct FaceProperties {
     bool isSpecializationOf(const FaceProperties& other) const {
         return font_bits::propertiesSpecialize(bits, other.bits);
     }
-    void replaceUndefined(const FaceProperties& other) { bits = uint16_t(font_bits::fillProperties(bits, other.bits)); }
+    void replaceUndefined(const FaceProperties& other) {
+        bits = uint16_t(font_bits::fillProperties(bits, other.bits));
+    }
     void replaceUndefined() { bits = uint16_t(font_bits::fillNormal(bits)); }
     bool isFullyDefined() const {
         return weight() != FontWeight::Undefined && style() != FontStyle::Undefined &&
@@ -67,9 +93,28 @@ struct FaceProperties {
     bool operator==(const FaceProperties&) const = default;
 };
 
+// Weight, style and stretch of a type whose 32-bit word `bits` starts with them.
+template <class Derived> struct FacePropertyAccess {
+    FontWeight weight() const { return FontWeight(font_bits::weight(word())); }
+    FontStyle style() const { return FontStyle(font_bits::style(word())); }
+    FontStretch stretch() const { return FontStretch(font_bits::stretch(word())); }
+    void setWeight(FontWeight w) { assign(font_bits::kWeightMask, uint32_t(w)); }
+    void setStyle(FontStyle s) { assign(font_bits::kStyleMask, uint32_t(s) << font_bits::kStyleShift); }
+    void setStretch(FontStretch s) {
+        assign(font_bits::kStretchMask, uint32_t(s) << font_bits::kStretchShift);
+    }
+
+private:
+    uint32_t word() const { return static_cast<const Derived&>(*this).bits; }
+    void assign(uint32_t mask, uint32_t value) {
+        uint32_t& bits = static_cast<Derived&>(*this).bits;
+        bits = (bits & ~mask) | value;
+    }
+};
+
 // A loaded face's key: properties in bits 0-10, family handle + 1 in bits
 // 11-26 (0 undefined, 0xFFFF the unknown family), bits 27-31 reserved.
-struct FaceSpec {
+struct FaceSpec : FacePropertyAccess<FaceSpec> {
     uint32_t bits = 0;
 
     static constexpr uint32_t kFamilyShift = 11;
@@ -80,20 +125,14 @@ struct FaceSpec {
     FontFamilyHandle family() const { return FontFamilyHandle(familyField() - 1); }
     void setFamily(FontFamilyHandle handle) { setFamilyField(uint16_t(handle + 1)); }
 
-    FontWeight weight() const { return FontWeight(font_bits::weight(bits)); }
-    FontStyle style() const { return FontStyle(font_bits::style(bits)); }
-    FontStretch stretch() const { return FontStretch(font_bits::stretch(bits)); }
-    void setWeight(FontWeight w) { bits = (bits & ~font_bits::kWeightMask) | uint32_t(w); }
-    void setStyle(FontStyle s) { bits = (bits & ~font_bits::kStyleMask) | (uint32_t(s) << font_bits::kStyleShift); }
-    void setStretch(FontStretch s) {
-        bits = (bits & ~font_bits::kStretchMask) | (uint32_t(s) << font_bits::kStretchShift);
-    }
     void setWeightValue(int value);
     int getWeightValue() const;
 
     FontFamilyHandle setFontFamily(const qk::ImmutableString& name) { return setFontFamily(name.view()); }
     FontFamilyHandle setFontFamily(std::string_view name);
-    FontFamilyHandle setFontFamily(const char* name) { return setFontFamily(std::string_view(name ? name : "")); }
+    FontFamilyHandle setFontFamily(const char* name) {
+        return setFontFamily(std::string_view(name ? name : ""));
+    }
     qk::ImmutableString getFontFamilyName() const;
 
     bool isSpecializationOf(const FaceSpec& other) const;
@@ -111,7 +150,7 @@ struct FaceSpec {
 // A complete request for a sized font: properties in bits 0-10, size in
 // quarter pixels in bits 11-26, reserved bits 27-31, then a family handle
 // (0xFFFF undefined) and 16 zero bits.
-struct FontSpec {
+struct FontSpec : FacePropertyAccess<FontSpec> {
     uint32_t bits = 0;
     FontFamilyHandle family = kFamilyUndefined;
     uint16_t reserved = 0;
@@ -129,14 +168,6 @@ struct FontSpec {
     float getSize() const { return float(sizeField()) * 0.25f; }
     void setSize(float size) { setSizeField(sizeToQuarterPixels(size)); }
 
-    FontWeight weight() const { return FontWeight(font_bits::weight(bits)); }
-    FontStyle style() const { return FontStyle(font_bits::style(bits)); }
-    FontStretch stretch() const { return FontStretch(font_bits::stretch(bits)); }
-    void setWeight(FontWeight w) { bits = (bits & ~font_bits::kWeightMask) | uint32_t(w); }
-    void setStyle(FontStyle s) { bits = (bits & ~font_bits::kStyleMask) | (uint32_t(s) << font_bits::kStyleShift); }
-    void setStretch(FontStretch s) {
-        bits = (bits & ~font_bits::kStretchMask) | (uint32_t(s) << font_bits::kStretchShift);
-    }
     void setWeightValue(int value) { setWeight(valueToFontWeight(value)); }
     int getWeightValue() const { return fontWeightToValue(weight()); }
     FaceProperties getFaceProperties() const { return {uint16_t(bits & font_bits::kPropertyMask)}; }
@@ -146,7 +177,9 @@ struct FontSpec {
 
     FontFamilyHandle setFontFamily(const qk::ImmutableString& name) { return setFontFamily(name.view()); }
     FontFamilyHandle setFontFamily(std::string_view name);
-    FontFamilyHandle setFontFamily(const char* name) { return setFontFamily(std::string_view(name ? name : "")); }
+    FontFamilyHandle setFontFamily(const char* name) {
+        return setFontFamily(std::string_view(name ? name : ""));
+    }
     qk::ImmutableString getFontFamilyName() const;
 
     void set(const FaceSpec& face);

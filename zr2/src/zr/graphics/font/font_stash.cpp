@@ -9,7 +9,9 @@
 
 namespace zr {
 
-uint32_t text_walk::Utf8Cursor::next() { return qk::utf8::decodeNext(text.data(), &pos, int(text.size())); }
+uint32_t text_walk::Utf8Cursor::next() {
+    return qk::utf8::decodeNext(text.data(), &pos, int(text.size()));
+}
 
 using text_walk::kern;
 using text_walk::lookup;
@@ -38,7 +40,8 @@ struct WalkSetup {
         snapGlyphs = c.pixelSnap == PixelSnapGlyphs;
         const bool space = face->resolveSpaceGlyph();
         spaceWidth = snapIf(snapAdvances, face->spaceAdvance * scale);
-        tabWidth = c.tabSize > 0 && space ? (face->spaceAdvance * scale + c.letterSpacing) * float(c.tabSize) : 0.0f;
+        tabWidth =
+            c.tabSize > 0 && space ? (face->spaceAdvance * scale + c.letterSpacing) * float(c.tabSize) : 0.0f;
         tabBase = std::min(c.tabOrigin, x);
         substitute = (c.flags & MissingAsSpace) != 0 && space;
         cull = (c.flags & (AlignCenter | AlignRight | NoClip)) == 0;
@@ -47,7 +50,27 @@ struct WalkSetup {
 
     float advance(GlyphHandle h) const { return float(face->glyphCache.glyphs[h].advance) * scale; }
     bool tooNarrow(GlyphHandle h) const { return substitute && snapIf(snapAdvances, advance(h)) < 0.5f; }
-    float tabStop(float x) const { return tabWidth + tabBase + tabWidth * std::trunc((x - tabBase + 1.0f) / tabWidth); }
+    float tabStop(float x) const {
+        return tabWidth + tabBase + tabWidth * std::trunc((x - tabBase + 1.0f) / tabWidth);
+    }
+
+    // Where a glyph goes after the pen: letter spacing and kerning after a previous glyph.
+    float glyphX(float pen, GlyphHandle previous, GlyphHandle h, float letterSpacing) const {
+        if (previous == kInvalidGlyph) return pen;
+        const float k = kerning ? float(kern(face, previous, h)) * scale : 0.0f;
+        return pen + snapIf(snapAdvances, letterSpacing + k);
+    }
+
+    // The pen after a glyph at gx; a tab stop forgets the previous glyph.
+    float nextPen(uint32_t cp, float gx, GlyphHandle h, float wordSpacing, bool roundAdvance,
+                  GlyphHandle& previous) const {
+        if (cp == '\t' && tabWidth > 0.0f) {
+            previous = kInvalidGlyph;
+            return tabStop(gx);
+        }
+        previous = h;
+        return gx + snapIf(roundAdvance, advance(h)) + (cp == ' ' ? wordSpacing : 0.0f);
+    }
 };
 
 } // namespace
@@ -78,7 +101,9 @@ float FontStash::effectiveLineHeight(const Font* font, float lineHeight) {
     return std::max(font->lineHeight * std::max(lineHeight, 0.1f), 1.0f);
 }
 
-float FontStash::effectiveLineHeight(const TextPaintConfig& c) { return effectiveLineHeight(c.font.get(), c.lineHeight); }
+float FontStash::effectiveLineHeight(const TextPaintConfig& c) {
+    return effectiveLineHeight(c.font.get(), c.lineHeight);
+}
 
 float FontStash::getVertAlign(uint32_t flags, const Font* font, float lineHeight) {
     if (font == nullptr || (flags & AlignBaseline) != 0) return 0.0f;
@@ -91,7 +116,9 @@ float FontStash::getVertAlign(uint32_t flags, const Font* font, float lineHeight
     return 0.0f;
 }
 
-float FontStash::getVertAlign(const TextPaintConfig& c) { return getVertAlign(c.flags, c.font.get(), c.lineHeight); }
+float FontStash::getVertAlign(const TextPaintConfig& c) {
+    return getVertAlign(c.flags, c.font.get(), c.lineHeight);
+}
 
 void FontStash::vertLineBounds(const TextPaintConfig& c, float y, float& top, float& bottom) {
     top = y + getVertAlign(c) - c.font->ascender;
@@ -126,20 +153,9 @@ void FontStash::makeGlyphRow(GlyphRow& row, const TextPaintConfig& config, float
             if (range.last >= 0) range.last = cursor.pos;
             continue;
         }
-        float gx = pen;
-        if (previous != kInvalidGlyph) {
-            const float k = w.kerning ? float(kern(w.face, previous, h)) * w.scale : 0.0f;
-            gx = pen + snapIf(w.snapAdvances, config.letterSpacing + k);
-        }
+        const float gx = w.glyphX(pen, previous, h, config.letterSpacing);
         if (w.cull && gx > clip.x + clip.w + w.ascender) break;
-        float next;
-        if (cp == '\t' && w.tabWidth > 0.0f) {
-            next = w.tabStop(gx);
-            previous = kInvalidGlyph;
-        } else {
-            next = gx + w.advance(h) + (cp == ' ' ? config.wordSpacing : 0.0f);
-            previous = h;
-        }
+        const float next = w.nextPen(cp, gx, h, config.wordSpacing, false, previous);
         if (!w.cull || next >= clip.x - w.ascender) {
             const bool blank = w.face->glyphCache.glyphs[h].isWhitespace;
             row.glyphs.push_back({snapIf(w.snapGlyphs, gx), blank ? kInvalidGlyph : h});
@@ -147,7 +163,8 @@ void FontStash::makeGlyphRow(GlyphRow& row, const TextPaintConfig& config, float
             if (range.first < 0) range.first = 0;
             if (mapping) {
                 const int index = int(row.glyphs.size() - 1);
-                for (; mappedTo < cursor.pos; ++mappedTo) byteToGlyph[size_t(mappedTo)] = index;
+                for (; mappedTo < cursor.pos; ++mappedTo)
+                    byteToGlyph[size_t(mappedTo)] = index;
             }
         }
         pen = snapIf(w.snapAdvances, next);
@@ -156,7 +173,8 @@ void FontStash::makeGlyphRow(GlyphRow& row, const TextPaintConfig& config, float
     if (mapping) {
         // Indices count from the start of the row, also when this call appended to it.
         const int count = int(row.glyphs.size());
-        for (; mappedTo < int(text.size()); ++mappedTo) byteToGlyph[size_t(mappedTo)] = std::max(count - 1, 0);
+        for (; mappedTo < int(text.size()); ++mappedTo)
+            byteToGlyph[size_t(mappedTo)] = std::max(count - 1, 0);
         byteToGlyph[text.size()] = count;
     }
     w.font->syncGlyphs();
@@ -193,19 +211,9 @@ float FontStash::textBounds(const TextPaintConfig& config, qk::Vec2T<float> pos,
             previous = kInvalidGlyph;
             continue;
         }
-        float gx = pen;
-        if (previous != kInvalidGlyph) {
-            const float k = w.kerning ? float(kern(w.face, previous, h)) * w.scale : 0.0f;
-            gx = pen + snapIf(w.snapAdvances, config.letterSpacing + k);
-        }
-        float next;
-        if (cp == '\t' && w.tabWidth > 0.0f) {
-            next = w.tabStop(gx);
-            previous = kInvalidGlyph;
-        } else {
-            next = gx + snapIf(w.snapAdvances, w.advance(h)) + (cp == ' ' ? config.wordSpacing : 0.0f);
-            previous = h;
-        }
+        const float gx = w.glyphX(pen, previous, h, config.letterSpacing);
+        // Each advance is rounded on its own here; the pen is not rounded again.
+        const float next = w.nextPen(cp, gx, h, config.wordSpacing, w.snapAdvances, previous);
         if (!w.face->glyphCache.glyphs[h].isWhitespace) {
             least = std::min(least, gx);
             greatest = std::max(greatest, next);
@@ -213,7 +221,9 @@ float FontStash::textBounds(const TextPaintConfig& config, qk::Vec2T<float> pos,
         pen = next;
     }
     const float advance = pen - pos.x;
-    const float shift = (config.flags & AlignRight) ? advance : (config.flags & AlignCenter) ? advance * 0.5f : 0.0f;
+    const float shift = (config.flags & AlignRight)    ? advance
+                        : (config.flags & AlignCenter) ? advance * 0.5f
+                                                       : 0.0f;
     out = {least - shift, top, greatest - least, font->lineHeight};
     return advance;
 }

@@ -72,7 +72,8 @@ public:
                                    qk::Color color, TextDecoration::Style style);
     static int textBreakLines(const TextPaintConfig& config, std::string_view text, float breakRowWidth,
                               TextBreakRow* rows, int maxRows);
-    static float textCharPositions(const TextPaintConfig& config, std::string_view text, std::span<float> positions);
+    static float textCharPositions(const TextPaintConfig& config, std::string_view text,
+                                   std::span<float> positions);
     static void drawTextBox(DrawList* drawList, const TextPaintConfig& config, qk::Vec2T<float> pos,
                             float breakRowWidth, std::string_view text);
     static void textBoxBounds(const TextPaintConfig& config, qk::Vec2T<float> pos, float breakRowWidth,
@@ -80,12 +81,13 @@ public:
 
     // Rows with font ligatures and emoji clusters shaped by the platform
     // shaper; a plain row when there is nothing to shape.
-    static void makeGlyphRowLigated(GlyphRow& row, const TextPaintConfig& config, float x, std::string_view text,
-                                    std::span<int> byteToGlyph, std::span<const int> keepApart);
+    static void makeGlyphRowLigated(GlyphRow& row, const TextPaintConfig& config, float x,
+                                    std::string_view text, std::span<int> byteToGlyph,
+                                    std::span<const int> keepApart);
     // The whole text shaped as one run; glyph x values relative to x. The
     // byte map is filled when it has one entry per byte plus one.
-    static void makeGlyphRowShaped(GlyphRow& row, const TextPaintConfig& config, float x, std::string_view text,
-                                   std::span<int> byteToGlyph);
+    static void makeGlyphRowShaped(GlyphRow& row, const TextPaintConfig& config, float x,
+                                   std::string_view text, std::span<int> byteToGlyph);
     static void drawTextShaped(DrawList* drawList, const TextPaintConfig& config, qk::Vec2T<float> pos,
                                std::string_view text);
     static void clearShapedGlyphCache();

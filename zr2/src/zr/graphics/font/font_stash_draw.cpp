@@ -1,5 +1,4 @@
 #include "zr/graphics/font/font_stash.h"
-
 #include "zr/graphics/render/draw_list.h"
 
 #include <algorithm>
@@ -32,7 +31,8 @@ void FontStash::drawText(DrawList* drawList, const TextPaintConfig& config, qk::
 void FontStash::drawGlyphRow(DrawList* drawList, qk::Vec2T<float> pos, const TextPaintConfig& config,
                              std::span<const PositionedGlyph> glyphs) {
     const float offset = config.font ? getVertAlign(config) : 0.0f;
-    drawList->text(pos.x, pos.y + offset, config.font.get(), glyphs.data(), unsigned(glyphs.size()), config.color);
+    drawList->text(pos.x, pos.y + offset, config.font.get(), glyphs.data(), unsigned(glyphs.size()),
+                   config.color);
 }
 
 void FontStash::drawGlyphRow(DrawList* drawList, qk::Vec2T<float> pos, Font* font, qk::Color color,
@@ -51,7 +51,8 @@ void FontStash::drawTextDecoration(DrawList* drawList, qk::Vec2T<float> pos, con
     const float x0 = glyphs.front().x;
     const PositionedGlyph& last = glyphs.back();
     float x1 = last.x;
-    if (last.glyph != kInvalidGlyph) x1 += float(font->face->glyphCache.glyphs[last.glyph].advance) * font->scale;
+    if (last.glyph != kInvalidGlyph)
+        x1 += float(font->face->glyphCache.glyphs[last.glyph].advance) * font->scale;
     const float width = x1 - x0;
     const float b = pos.y + getVertAlign(config);
     const auto style = d.style();
@@ -63,8 +64,8 @@ void FontStash::drawTextDecoration(DrawList* drawList, qk::Vec2T<float> pos, con
         drawDecorationLine(drawList, pos.x + x0, roundHalfAway(b - a), width, t, color, style);
 }
 
-void FontStash::drawDecorationLine(DrawList* drawList, float x, float y, float width, float t, qk::Color color,
-                                   TextDecoration::Style style) {
+void FontStash::drawDecorationLine(DrawList* drawList, float x, float y, float width, float t,
+                                   qk::Color color, TextDecoration::Style style) {
     // A line without thickness has nothing to draw (and a zigzag would not advance).
     if (!(t > 0.0f)) return;
     constexpr StrokeFlags kRound = 1 | (1 << 2) | 0x10, kMiterButt = 0x10;
@@ -117,9 +118,11 @@ void forEachBoxRow(const TextPaintConfig& config, float breakRowWidth, std::stri
     const char* const end = text.data() + text.size();
     const char* from = text.data();
     while (from <= end) {
-        const int n = FontStash::textBreakLines(left, std::string_view(from, size_t(end - from)), breakRowWidth, rows, 8);
+        const int n = FontStash::textBreakLines(left, std::string_view(from, size_t(end - from)),
+                                                breakRowWidth, rows, 8);
         if (n == 0) break;
-        for (int i = 0; i < n; ++i) visit(rows[i]);
+        for (int i = 0; i < n; ++i)
+            visit(rows[i]);
         if (rows[n - 1].next == from) break; // no progress
         from = rows[n - 1].next;
         if (from >= end) break;
@@ -141,7 +144,8 @@ void FontStash::drawTextBox(DrawList* drawList, const TextPaintConfig& config, q
             x = roundHalfAway(pos.x + (breakRowWidth - row.width) * 0.5f);
         else if (config.flags & AlignRight)
             x = pos.x + breakRowWidth - row.width;
-        if (row.start != nullptr) drawText(drawList, left, {x, y}, std::string_view(row.start, size_t(row.end - row.start)));
+        if (row.start != nullptr)
+            drawText(drawList, left, {x, y}, std::string_view(row.start, size_t(row.end - row.start)));
         y += lineHeight;
     });
 }

@@ -1,8 +1,8 @@
 #include "zr/graphics/font/fontconfig_matcher.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
+#include <mutex>
+#include <fontconfig/fontconfig.h>
 #include <iterator>
 
 namespace zr {
@@ -11,6 +11,7 @@ namespace {
 
 FcConfig* s_config = nullptr;
 bool s_systemConfig = false;
+std::mutex s_configLock; // the UI thread switches configurations while workers read them
 
 int fcWeight(FontWeight w) {
     const int css = FontSpec::fontWeightToValue(w);
@@ -18,17 +19,17 @@ int fcWeight(FontWeight w) {
 }
 
 int fcWidth(FontStretch s) {
-    static constexpr int kWidths[10] = {FC_WIDTH_NORMAL,     FC_WIDTH_ULTRACONDENSED, FC_WIDTH_EXTRACONDENSED,
-                                        FC_WIDTH_CONDENSED,  FC_WIDTH_SEMICONDENSED,  FC_WIDTH_NORMAL,
-                                        FC_WIDTH_SEMIEXPANDED, FC_WIDTH_EXPANDED,     FC_WIDTH_EXTRAEXPANDED,
-                                        FC_WIDTH_ULTRAEXPANDED};
+    static constexpr int kWidths[10] = {
+        FC_WIDTH_NORMAL,        FC_WIDTH_ULTRACONDENSED, FC_WIDTH_EXTRACONDENSED, FC_WIDTH_CONDENSED,
+        FC_WIDTH_SEMICONDENSED, FC_WIDTH_NORMAL,         FC_WIDTH_SEMIEXPANDED,   FC_WIDTH_EXPANDED,
+        FC_WIDTH_EXTRAEXPANDED, FC_WIDTH_ULTRAEXPANDED};
     return kWidths[std::min(unsigned(s), 9u)];
 }
 
 std::string familyOf(FcPattern* pattern, int n = 0) {
     FcChar8* value = nullptr;
     return FcPatternGetString(pattern, FC_FAMILY, n, &value) == FcResultMatch ? reinterpret_cast<char*>(value)
-                                                                               : std::string();
+                                                                              : std::string();
 }
 
 FontFileRef fileOf(FcPattern* pattern) {
@@ -50,7 +51,8 @@ FcPattern* prepared(FcPattern* pattern) {
 
 } // namespace
 
-FcConfig* FontconfigMatcher::configuration() {
+// The configuration in use, loading the system's on first use; s_configLock held.
+static FcConfig* currentConfiguration() {
     if (s_config == nullptr) {
         s_config = FcInitLoadConfigAndFonts();
         s_systemConfig = true;
@@ -58,7 +60,18 @@ FcConfig* FontconfigMatcher::configuration() {
     return s_config;
 }
 
+FcConfig* FontconfigMatcher::acquireConfiguration() {
+    std::lock_guard<std::mutex> hold(s_configLock);
+    return FcConfigReference(currentConfiguration());
+}
+
+FcConfig* FontconfigMatcher::configuration() {
+    std::lock_guard<std::mutex> hold(s_configLock);
+    return currentConfiguration();
+}
+
 void FontconfigMatcher::setConfiguration(FcConfig* config) {
+    std::lock_guard<std::mutex> hold(s_configLock);
     if (config != nullptr) FcConfigReference(config);
     if (s_config != nullptr) FcConfigDestroy(s_config);
     s_config = config;
@@ -66,6 +79,7 @@ void FontconfigMatcher::setConfiguration(FcConfig* config) {
 }
 
 bool FontconfigMatcher::refreshIfChanged() {
+    std::lock_guard<std::mutex> hold(s_configLock);
     if (s_config == nullptr || !s_systemConfig || FcConfigUptoDate(s_config)) return false;
     FcConfig* fresh = FcInitLoadConfigAndFonts();
     if (fresh == nullptr) return false;
@@ -74,13 +88,15 @@ bool FontconfigMatcher::refreshIfChanged() {
     return true;
 }
 
-FcConfig* FontconfigMatcher::createConfiguration(const std::vector<std::string>& files, std::string_view xml) {
+FcConfig* FontconfigMatcher::createConfiguration(const std::vector<std::string>& files,
+                                                 std::string_view xml) {
     FcConfig* config = FcConfigCreate();
     if (!xml.empty()) {
         const std::string text(xml);
         FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(text.c_str()), FcFalse);
     }
-    for (const std::string& file : files) FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
+    for (const std::string& file : files)
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
     return config;
 }
 
@@ -91,7 +107,9 @@ FontFileRef FontconfigMatcher::matchFamily(std::string_view family, const FaceSp
     FcPatternAddInteger(pattern, FC_WEIGHT, fcWeight(spec.weight()));
     const bool slanted = (unsigned(spec.style()) & 2) != 0;
     FcPatternAddInteger(pattern, FC_SLANT,
-                        !slanted ? FC_SLANT_ROMAN : spec.style() == FontStyle::Italic ? FC_SLANT_ITALIC : FC_SLANT_OBLIQUE);
+                        !slanted                            ? FC_SLANT_ROMAN
+                        : spec.style() == FontStyle::Italic ? FC_SLANT_ITALIC
+                                                            : FC_SLANT_OBLIQUE);
     FcPatternAddInteger(pattern, FC_WIDTH, fcWidth(spec.stretch()));
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(configuration(), prepared(pattern), &result);

@@ -29,6 +29,10 @@ public:
     // The configuration all matching uses: the one installed by
     // setConfiguration, else the system's (loaded on first use).
     static FcConfig* configuration();
+    // The same with a reference held for the caller, who drops it with
+    // FcConfigDestroy; for worker threads, which may outlive a switch of
+    // configuration.
+    static FcConfig* acquireConfiguration();
     // Installs a configuration (the matcher takes a reference; null goes
     // back to the system's). Tests install one built from named font files.
     static void setConfiguration(FcConfig* config);

@@ -21,10 +21,18 @@ template <typename T> bool swapRemove(std::vector<T*>& list, T* item) {
 }
 } // namespace
 
-void addFont(Font* font) { s_fonts.push_back(font); }
-bool takeFont(Font* font) { return swapRemove(s_fonts, font); }
-void forgetFont(Font* font) { std::erase(s_fonts, font); }
-void addFace(Face* face) { s_faces.push_back(face); }
+void addFont(Font* font) {
+    s_fonts.push_back(font);
+}
+bool takeFont(Font* font) {
+    return swapRemove(s_fonts, font);
+}
+void forgetFont(Font* font) {
+    std::erase(s_fonts, font);
+}
+void addFace(Face* face) {
+    s_faces.push_back(face);
+}
 
 bool takeFace(Face* face, uint32_t requestId) {
     const auto it = std::find(s_faces.begin(), s_faces.end(), face);
@@ -34,7 +42,11 @@ bool takeFace(Face* face, uint32_t requestId) {
     return true;
 }
 
-void forgetFace(Face* face) { std::erase(s_faces, face); }
-uint32_t nextLigatureRequestId() { return ++s_ligatureRequests; }
+void forgetFace(Face* face) {
+    std::erase(s_faces, face);
+}
+uint32_t nextLigatureRequestId() {
+    return ++s_ligatureRequests;
+}
 
 } // namespace zr::glyph_jobs

@@ -15,7 +15,9 @@ template <typename T> struct TempArenaAllocator {
     using value_type = T;
     TempArenaAllocator() = default;
     template <typename U> TempArenaAllocator(const TempArenaAllocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(ZRSystem::getTempAllocator().alloc(n * sizeof(T), alignof(T))); }
+    T* allocate(size_t n) {
+        return static_cast<T*>(ZRSystem::getTempAllocator().alloc(n * sizeof(T), alignof(T)));
+    }
     void deallocate(T* p, size_t) { ZRSystem::getTempAllocator().free(p); }
     template <typename U> bool operator==(const TempArenaAllocator<U>&) const { return true; }
 };

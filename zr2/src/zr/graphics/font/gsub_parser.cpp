@@ -23,7 +23,8 @@ struct Reader {
         const size_t n = u16(pos);
         if (!fits(pos + 2, 2 * n)) return false;
         out.resize(n);
-        for (size_t i = 0; i < n; ++i) out[i] = u16(pos + 2 + 2 * i);
+        for (size_t i = 0; i < n; ++i)
+            out[i] = u16(pos + 2 + 2 * i);
         pos += 2 + 2 * n;
         return true;
     }
@@ -33,7 +34,8 @@ struct Reader {
         std::vector<uint16_t> offsets;
         if (!countedU16(pos, offsets)) return false;
         out.reserve(offsets.size());
-        for (uint16_t o : offsets) out.push_back(GsubParser::parseCoverageTable(data, length, base + o));
+        for (uint16_t o : offsets)
+            out.push_back(GsubParser::parseCoverageTable(data, length, base + o));
         return true;
     }
 
@@ -42,7 +44,8 @@ struct Reader {
         const size_t n = u16(pos);
         if (!fits(pos + 2, 4 * n)) return false;
         out.resize(n);
-        for (size_t i = 0; i < n; ++i) out[i] = {u16(pos + 2 + 4 * i), u16(pos + 4 + 4 * i)};
+        for (size_t i = 0; i < n; ++i)
+            out[i] = {u16(pos + 2 + 4 * i), u16(pos + 4 + 4 * i)};
         pos += 2 + 4 * n;
         return true;
     }
@@ -60,7 +63,8 @@ struct Reader {
             list.reserve(rules);
             for (size_t k = 0; k < rules; ++k) {
                 ChainSubRule rule;
-                if (parseChainSubRule(data, length, set + u16(set + 2 + 2 * k), rule)) list.push_back(std::move(rule));
+                if (parseChainSubRule(data, length, set + u16(set + 2 + 2 * k), rule))
+                    list.push_back(std::move(rule));
             }
             sets[j] = std::move(list);
         }
@@ -70,7 +74,8 @@ struct Reader {
 
 // Appends a range, joining it to the previous one when it continues it with the same class.
 void appendClassRange(std::vector<ClassDefRange>& ranges, ClassDefRange range) {
-    if (!ranges.empty() && ranges.back().end + 1u == range.start && ranges.back().classValue == range.classValue)
+    if (!ranges.empty() && ranges.back().end + 1u == range.start &&
+        ranges.back().classValue == range.classValue)
         ranges.back().end = range.end;
     else
         ranges.push_back(range);
@@ -124,23 +129,27 @@ void GsubParser::parseCaltLookups(const uint8_t* data, size_t length, std::vecto
     if (featureCount == 0 || !r.fits(features + 2, 6 * featureCount)) return;
     for (size_t i = 0; i < featureCount; ++i) {
         const size_t record = features + 2 + 6 * i;
-        if (data[record] != 'c' || data[record + 1] != 'a' || data[record + 2] != 'l' || data[record + 3] != 't')
+        if (data[record] != 'c' || data[record + 1] != 'a' || data[record + 2] != 'l' ||
+            data[record + 3] != 't')
             continue;
         const size_t feature = features + r.u16(record + 4);
         if (!r.fits(feature, 4)) continue;
         const size_t k = r.u16(feature + 2);
         if (k == 0 || !r.fits(feature + 4, 2 * k)) continue;
-        for (size_t j = 0; j < k; ++j) caltLookupIndices.push_back(r.u16(feature + 4 + 2 * j));
+        for (size_t j = 0; j < k; ++j)
+            caltLookupIndices.push_back(r.u16(feature + 4 + 2 * j));
     }
     std::sort(caltLookupIndices.begin(), caltLookupIndices.end());
-    caltLookupIndices.erase(std::unique(caltLookupIndices.begin(), caltLookupIndices.end()), caltLookupIndices.end());
+    caltLookupIndices.erase(std::unique(caltLookupIndices.begin(), caltLookupIndices.end()),
+                            caltLookupIndices.end());
     if (caltLookupIndices.empty()) return;
     const size_t list = r.u16(8);
     if (!r.fits(list, 2)) return;
     const size_t count = r.u16(list);
     if (!r.fits(list + 2, 2 * count)) return;
     lookups.reserve(count);
-    for (size_t i = 0; i < count; ++i) lookups.push_back(parseLookup(data, length, list + r.u16(list + 2 + 2 * i)));
+    for (size_t i = 0; i < count; ++i)
+        lookups.push_back(parseLookup(data, length, list + r.u16(list + 2 + 2 * i)));
 }
 
 Lookup GsubParser::parseLookup(const uint8_t* data, size_t length, size_t p) {
@@ -216,7 +225,8 @@ CoverageTable GsubParser::parseCoverageTable(const uint8_t* data, size_t length,
     if (count == 0) return table;
     if (table.format == 1 && r.fits(p + 4, 2 * count)) {
         table.glyphs.resize(count);
-        for (size_t i = 0; i < count; ++i) table.glyphs[i] = r.u16(p + 4 + 2 * i);
+        for (size_t i = 0; i < count; ++i)
+            table.glyphs[i] = r.u16(p + 4 + 2 * i);
     } else if (table.format == 2 && r.fits(p + 4, 6 * count)) {
         table.ranges.resize(count);
         for (size_t i = 0; i < count; ++i) {
@@ -266,7 +276,8 @@ bool parseChainSubRule(const uint8_t* data, size_t length, size_t p, ChainSubRul
     const size_t further = inputs > 1 ? inputs - 1 : 0;
     if (!r.fits(pos + 2, 2 * further)) return false;
     rule.input.resize(further);
-    for (size_t i = 0; i < further; ++i) rule.input[i] = r.u16(pos + 2 + 2 * i);
+    for (size_t i = 0; i < further; ++i)
+        rule.input[i] = r.u16(pos + 2 + 2 * i);
     pos += 2 + 2 * further;
     return r.countedU16(pos, rule.lookahead) && r.records(pos, rule.records);
 }

@@ -16,9 +16,9 @@ struct CoverageRange {
 };
 
 struct CoverageTable {
-    uint16_t format = 0; // 0 when nothing could be read
-    std::vector<uint16_t> glyphs;       // format 1
-    std::vector<CoverageRange> ranges;  // format 2
+    uint16_t format = 0;               // 0 when nothing could be read
+    std::vector<uint16_t> glyphs;      // format 1
+    std::vector<CoverageRange> ranges; // format 2
 };
 
 struct ClassDefRange {
@@ -35,8 +35,8 @@ struct ClassDefTable {
 struct SubstitutionTable {
     uint16_t format = 0;
     CoverageTable coverage;
-    int16_t deltaGlyphId = 0;            // format 1
-    std::vector<uint16_t> substitutes;   // format 2, by coverage index
+    int16_t deltaGlyphId = 0;          // format 1
+    std::vector<uint16_t> substitutes; // format 2, by coverage index
 };
 
 struct SubstitutionLookupRecord {
@@ -100,7 +100,8 @@ public:
     static gsub::Lookup parseLookup(const uint8_t* data, size_t length, size_t position);
     static gsub::CoverageTable parseCoverageTable(const uint8_t* data, size_t length, size_t position);
     static gsub::ClassDefTable parseClassDefTable(const uint8_t* data, size_t length, size_t position);
-    static gsub::SubstitutionTable parseSubstitutionTable(const uint8_t* data, size_t length, size_t position);
+    static gsub::SubstitutionTable parseSubstitutionTable(const uint8_t* data, size_t length,
+                                                          size_t position);
 };
 
 // False (the rule partly filled) when the rule does not fit the table.

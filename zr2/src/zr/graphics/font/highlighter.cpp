@@ -6,7 +6,9 @@
 
 namespace zr {
 
-void Highlighter::setRanges(std::span<const TextRange> list) { ranges.assign(list.begin(), list.end()); }
+void Highlighter::setRanges(std::span<const TextRange> list) {
+    ranges.assign(list.begin(), list.end());
+}
 
 void Highlighter::appendRanges(std::span<const TextRange> list) {
     if (list.empty()) return;
@@ -43,19 +45,22 @@ void Highlighter::mergeOverlaps(std::vector<TextRange>& list, size_t from) {
 }
 
 int Highlighter::findStartIndex(int offset) const {
-    const auto it = std::partition_point(ranges.begin(), ranges.end(), [offset](const TextRange& r) { return r.end() < offset; });
+    const auto it = std::partition_point(ranges.begin(), ranges.end(),
+                                         [offset](const TextRange& r) { return r.end() < offset; });
     return int(it - ranges.begin());
 }
 
-void Highlighter::paintBackground(int& rangeIndex, FontStash::ByteIndexRange mapBase, FontStash::ByteIndexRange visible,
-                                  const GlyphRow& row, std::span<const int> byteToGlyph, qk::Vec2T<int> pos, int height,
+void Highlighter::paintBackground(int& rangeIndex, FontStash::ByteIndexRange mapBase,
+                                  FontStash::ByteIndexRange visible, const GlyphRow& row,
+                                  std::span<const int> byteToGlyph, qk::Vec2T<int> pos, int height,
                                   DrawList* drawList) const {
     if ((style.background.value == 0 && underlineImage.empty()) || byteToGlyph.empty()) return;
-    ImagePatternHandle pattern = 0xFFFF;
-    if (!underlineImage.empty()) {
+    const bool patterned = !underlineImage.empty();
+    ImagePatternHandle pattern{};
+    if (patterned) {
         const qk::Vec2T<int> size = underlineImage.size();
-        pattern = drawList->createImagePattern(float(size.x) * 0.5f, float(size.y) * 0.5f, float(size.x), float(size.y),
-                                               0.0f, underlineImage.getImageRep()->texture);
+        pattern = drawList->createImagePattern(float(size.x) * 0.5f, float(size.y) * 0.5f, float(size.x),
+                                               float(size.y), 0.0f, underlineImage.getImageRep()->texture);
     }
     auto xAt = [&](int offset) {
         const int index = std::clamp(offset - mapBase.first, 0, int(byteToGlyph.size()) - 1);
@@ -76,7 +81,7 @@ void Highlighter::paintBackground(int& rangeIndex, FontStash::ByteIndexRange map
                 drawList->rect(rect);
                 drawList->fillPath(color, 0);
             }
-            if (pattern != 0xFFFF) {
+            if (patterned) {
                 drawList->beginPath();
                 drawList->rect({rect.x, pos.y + height, rect.w, height / 5});
                 drawList->fillPath(pattern, qk::Color(0xFF0000FFu), 0);

@@ -26,7 +26,8 @@ struct TextRange {
     int32_t end() const { return int32_t(uint32_t(bits >> 32) << 1) >> 1; }
     bool alternate() const { return (bits >> 63) != 0; }
     void set(int32_t start, int32_t end, bool alternate) {
-        bits = uint64_t(uint32_t(start)) | (uint64_t(uint32_t(end) & 0x7FFFFFFF) << 32) | (uint64_t(alternate) << 63);
+        bits = uint64_t(uint32_t(start)) | (uint64_t(uint32_t(end) & 0x7FFFFFFF) << 32) |
+               (uint64_t(alternate) << 63);
     }
     void setStart(int32_t s) { set(s, end(), alternate()); }
     void setEnd(int32_t e) { set(start(), e, alternate()); }
@@ -40,21 +41,28 @@ using TempTextRanges = std::vector<TextRange, TempArenaAllocator<TextRange>>;
 class Highlighter {
 public:
     void setRanges(std::span<const TextRange> list);
-    void setRanges(const TempTextRanges& list) { setRanges(std::span<const TextRange>(list.data(), list.size())); }
+    void setRanges(const TempTextRanges& list) {
+        setRanges(std::span<const TextRange>(list.data(), list.size()));
+    }
     void setRanges(TextRange range) { setRanges(std::span<const TextRange>(&range, 1)); }
     // A sorted list after the last range; touching ranges at the seam join.
     void appendRanges(std::span<const TextRange> list);
-    void appendRanges(const TempTextRanges& list) { appendRanges(std::span<const TextRange>(list.data(), list.size())); }
+    void appendRanges(const TempTextRanges& list) {
+        appendRanges(std::span<const TextRange>(list.data(), list.size()));
+    }
     // A sorted list before the first range.
     void prependRanges(std::span<const TextRange> list);
-    void prependRanges(const TempTextRanges& list) { prependRanges(std::span<const TextRange>(list.data(), list.size())); }
+    void prependRanges(const TempTextRanges& list) {
+        prependRanges(std::span<const TextRange>(list.data(), list.size()));
+    }
     // Merges overlapping and touching ranges from index from on.
     static void mergeOverlaps(std::vector<TextRange>& list, size_t from);
     // Index of the first range that ends at or after offset.
     int findStartIndex(int offset) const;
     // Backgrounds (and underline pattern) of the ranges shown on one visual row.
-    void paintBackground(int& rangeIndex, FontStash::ByteIndexRange mapBase, FontStash::ByteIndexRange visible,
-                         const GlyphRow& row, std::span<const int> byteToGlyph, qk::Vec2T<int> pos, int height,
+    void paintBackground(int& rangeIndex, FontStash::ByteIndexRange mapBase,
+                         FontStash::ByteIndexRange visible, const GlyphRow& row,
+                         std::span<const int> byteToGlyph, qk::Vec2T<int> pos, int height,
                          DrawList* drawList) const;
     void clear() { ranges.clear(); }
     void resetFonts();

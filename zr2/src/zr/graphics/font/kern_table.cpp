@@ -5,8 +5,12 @@
 namespace zr {
 
 namespace {
-uint16_t u16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
-uint32_t u32(const uint8_t* p) { return (uint32_t(u16(p)) << 16) | u16(p + 2); }
+uint16_t u16(const uint8_t* p) {
+    return uint16_t((p[0] << 8) | p[1]);
+}
+uint32_t u32(const uint8_t* p) {
+    return (uint32_t(u16(p)) << 16) | u16(p + 2);
+}
 } // namespace
 
 void KernTable::load(const uint8_t* data, size_t length) {

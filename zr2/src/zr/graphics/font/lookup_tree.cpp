@@ -133,7 +133,8 @@ void mergeTreeEntry(uint32_t target, uint32_t source, LookupTreePool& pool, Visi
 }
 
 // Adds glyph-set elements to a tree, each with its own fresh clone of an entry.
-void addClones(uint32_t tree, const std::vector<GlyphSetElement>& parts, uint32_t entry, LookupTreePool& pool) {
+void addClones(uint32_t tree, const std::vector<GlyphSetElement>& parts, uint32_t entry,
+               LookupTreePool& pool) {
     for (const GlyphSetElement& part : parts) {
         const uint32_t clone = freshClone(entry, pool);
         pool.trees[tree].add(part, clone);
@@ -146,8 +147,9 @@ void mergeIndividual(uint32_t target, uint16_t g, uint32_t e, LookupTreePool& po
         return;
     }
     auto& ranges = pool.trees[target].ranges;
-    const auto covering = std::find_if(ranges.begin(), ranges.end(),
-                                       [g](const LookupTree::RangeEntry& r) { return g >= r.first && g < r.end; });
+    const auto covering = std::find_if(ranges.begin(), ranges.end(), [g](const LookupTree::RangeEntry& r) {
+        return g >= r.first && g < r.end;
+    });
     pool.trees[target].map(g, e);
     if (covering == ranges.end()) return;
     const LookupTree::RangeEntry r = *covering;
@@ -157,7 +159,8 @@ void mergeIndividual(uint32_t target, uint16_t g, uint32_t e, LookupTreePool& po
     addClones(target, getOverlap(whole, GlyphSetElement::glyph(g)).firstOnly, r.entry, pool);
 }
 
-void mergeRange(uint32_t target, const LookupTree::RangeEntry& source, LookupTreePool& pool, Visited& visited) {
+void mergeRange(uint32_t target, const LookupTree::RangeEntry& source, LookupTreePool& pool,
+                Visited& visited) {
     std::vector<GlyphSetElement> pieces{{source.first, source.end, true}};
     const uint32_t e = source.entry;
     // Range pass: split the pieces and the target's ranges where they overlap.
@@ -192,7 +195,8 @@ void mergeRange(uint32_t target, const LookupTree::RangeEntry& source, LookupTre
     // Glyph pass: glyphs the target maps on their own take the source's entry merged in.
     const auto individual = pool.trees[target].individual;
     for (const auto& [g, entry] : individual) {
-        const auto p = std::find_if(pieces.begin(), pieces.end(), [g = g](const auto& piece) { return piece.contains(g); });
+        const auto p = std::find_if(pieces.begin(), pieces.end(),
+                                    [g = g](const auto& piece) { return piece.contains(g); });
         if (p == pieces.end()) continue;
         mergeTreeEntry(entry, freshClone(e, pool), pool, visited);
         std::vector<GlyphSetElement> rest = getOverlap(*p, GlyphSetElement::glyph(g)).firstOnly;
@@ -206,8 +210,10 @@ void mergeSubtree(uint32_t target, uint32_t source, LookupTreePool& pool, Visite
     if (pool.depth >= kDepthLimit || pool.full()) return;
     DepthScope scope(pool);
     const LookupTree from = pool.trees[source]; // the source may be the target itself
-    for (const auto& [g, e] : from.individual) mergeIndividual(target, g, e, pool, visited);
-    for (const LookupTree::RangeEntry& r : from.ranges) mergeRange(target, r, pool, visited);
+    for (const auto& [g, e] : from.individual)
+        mergeIndividual(target, g, e, pool, visited);
+    for (const LookupTree::RangeEntry& r : from.ranges)
+        mergeRange(target, r, pool, visited);
 }
 
 } // namespace
@@ -216,7 +222,8 @@ uint32_t mergeTrees(std::span<const uint32_t> trees, LookupTreePool& pool) {
     const uint32_t merged = pool.newTree();
     Visited visited;
     visited.max_load_factor(1.0f);
-    for (uint32_t tree : trees) mergeSubtree(merged, tree, pool, visited);
+    for (uint32_t tree : trees)
+        mergeSubtree(merged, tree, pool, visited);
     return merged;
 }
 

@@ -58,7 +58,7 @@ struct LookupTree {
     };
 
     std::vector<std::pair<uint16_t, uint32_t>> individual; // sorted by glyph, each glyph once
-    std::vector<RangeEntry> ranges;                         // insertion order
+    std::vector<RangeEntry> ranges;                        // insertion order
 
     std::optional<uint32_t> find(uint16_t glyph) const;
     // Maps a glyph, replacing an earlier mapping.

@@ -45,7 +45,8 @@ Substitution tableSubstitute(const SubstitutionTable& table, uint16_t g) {
 }
 
 // Visits the single-substitution tables the rule's records call at a position.
-template <typename F> void forEachTable(const Records& records, const std::vector<Lookup>& lookups, int position, F&& f) {
+template <typename F>
+void forEachTable(const Records& records, const std::vector<Lookup>& lookups, int position, F&& f) {
     for (const SubstitutionLookupRecord& r : records) {
         if (r.sequenceIndex != position || r.lookupListIndex >= lookups.size()) continue;
         for (const SubstitutionTable& table : lookups[r.lookupListIndex].singles)
@@ -53,7 +54,8 @@ template <typename F> void forEachTable(const Records& records, const std::vecto
     }
 }
 
-Substitution substituteOf(uint16_t g, const Records& records, const std::vector<Lookup>& lookups, int position) {
+Substitution substituteOf(uint16_t g, const Records& records, const std::vector<Lookup>& lookups,
+                          int position) {
     Substitution found;
     forEachTable(records, lookups, position, [&](const SubstitutionTable& table) {
         found = tableSubstitute(table, g);
@@ -62,8 +64,9 @@ Substitution substituteOf(uint16_t g, const Records& records, const std::vector<
     return found;
 }
 
-void getInputTree(uint32_t tree, LookupTreePool& pool, const Records& records, const std::vector<Lookup>& lookups,
-                  int position, const GlyphSetElement& element, std::vector<InputTreeResult>& out) {
+void getInputTree(uint32_t tree, LookupTreePool& pool, const Records& records,
+                  const std::vector<Lookup>& lookups, int position, const GlyphSetElement& element,
+                  std::vector<InputTreeResult>& out) {
     if (!element.isRange) {
         const uint16_t g = element.first;
         const auto existing = pool.trees[tree].find(g);
@@ -103,7 +106,8 @@ std::vector<EntryMeta> rootPosition(uint32_t root, LookupTreePool& pool, const R
     std::vector<InputTreeResult> results;
     getInputTree(root, pool, records, lookups, 0, element, results);
     std::vector<EntryMeta> metas;
-    for (const InputTreeResult& r : results) metas.push_back({r.entry, {r.substitute}});
+    for (const InputTreeResult& r : results)
+        metas.push_back({r.entry, {r.substitute}});
     return metas;
 }
 
@@ -148,14 +152,16 @@ std::vector<EntryMeta> processContextPosition(const std::vector<GlyphSetElement>
         if (!handled.insert(meta.entry).second) continue;
         const uint32_t tree = ensureSideTree(pool, meta.entry, forward);
         const uint32_t entry = pool.newEntry();
-        for (const GlyphSetElement& element : elements) pool.trees[tree].add(element, entry);
+        for (const GlyphSetElement& element : elements)
+            pool.trees[tree].add(element, entry);
         next.push_back({entry, meta.substitutions});
     }
     return next;
 }
 
 void completeRule(const std::vector<EntryMeta>& finals, LookupTreePool& pool, int32_t inputLength,
-                  int32_t subtableIndex, int32_t ruleIndex, int32_t backtrackLength, int32_t lookaheadLength) {
+                  int32_t subtableIndex, int32_t ruleIndex, int32_t backtrackLength,
+                  int32_t lookaheadLength) {
     for (const EntryMeta& meta : finals) {
         LookupResult result;
         result.substitutions = meta.substitutions;
@@ -171,7 +177,8 @@ void completeRule(const std::vector<EntryMeta>& finals, LookupTreePool& pool, in
 std::vector<GlyphSetElement> elementsOf(const std::vector<GlyphByIndex>& listed) {
     std::vector<GlyphSetElement> out;
     out.reserve(listed.size());
-    for (const GlyphByIndex& g : listed) out.push_back(g.element);
+    for (const GlyphByIndex& g : listed)
+        out.push_back(g.element);
     return out;
 }
 
@@ -210,19 +217,25 @@ template <typename Input, typename Context>
 void buildRulePath(std::vector<EntryMeta> metas, LookupTreePool& pool, const Records& records,
                    const std::vector<Lookup>& lookups, const std::vector<Input>& input,
                    const std::vector<Context>& lookahead, const std::vector<Context>& backtrack,
-                   std::vector<GlyphSetElement> (*toElements)(const Input&), 
+                   std::vector<GlyphSetElement> (*toElements)(const Input&),
                    std::vector<GlyphSetElement> (*contextElements)(const Context&), int32_t subtableIndex,
                    int32_t ruleIndex) {
     for (size_t k = 0; k < input.size(); ++k)
         metas = processInputPosition(toElements(input[k]), int(k + 1), metas, pool, records, lookups);
-    for (const Context& c : lookahead) metas = processContextPosition(contextElements(c), metas, pool, true);
-    for (const Context& c : backtrack) metas = processContextPosition(contextElements(c), metas, pool, false);
+    for (const Context& c : lookahead)
+        metas = processContextPosition(contextElements(c), metas, pool, true);
+    for (const Context& c : backtrack)
+        metas = processContextPosition(contextElements(c), metas, pool, false);
     completeRule(metas, pool, int32_t(input.size() + 1), subtableIndex, ruleIndex, int32_t(backtrack.size()),
                  int32_t(lookahead.size()));
 }
 
-std::vector<GlyphSetElement> glyphElement(const uint16_t& g) { return {GlyphSetElement::glyph(g)}; }
-std::vector<GlyphSetElement> coverageElements(const CoverageTable& c) { return elementsOf(c); }
+std::vector<GlyphSetElement> glyphElement(const uint16_t& g) {
+    return {GlyphSetElement::glyph(g)};
+}
+std::vector<GlyphSetElement> coverageElements(const CoverageTable& c) {
+    return elementsOf(c);
+}
 
 } // namespace
 
@@ -235,7 +248,8 @@ std::vector<GlyphByIndex> listGlyphsByIndex(const CoverageTable& coverage, bool 
         for (const CoverageRange& r : coverage.ranges) {
             if (perGlyph && r.start < r.end) {
                 for (uint32_t g = r.start; g <= r.end; ++g)
-                    out.push_back({GlyphSetElement::glyph(uint16_t(g)), uint16_t(r.startCoverageIndex + (g - r.start))});
+                    out.push_back({GlyphSetElement::glyph(uint16_t(g)),
+                                   uint16_t(r.startCoverageIndex + (g - r.start))});
                 continue;
             }
             std::vector<GlyphSetElement> parts;
@@ -256,9 +270,9 @@ uint32_t buildTreeGsubType6Format1(const ChainingContextFormat1& subtable, const
         const std::vector<ChainSubRule>& rules = *subtable.ruleSets[listed.index];
         for (size_t i = 0; i < rules.size(); ++i) {
             const ChainSubRule& rule = rules[i];
-            buildRulePath(rootPosition(root, pool, rule.records, lookups, listed.element), pool, rule.records, lookups,
-                          rule.input, rule.lookahead, rule.backtrack, glyphElement, glyphElement, subtableIndex,
-                          int32_t(i));
+            buildRulePath(rootPosition(root, pool, rule.records, lookups, listed.element), pool, rule.records,
+                          lookups, rule.input, rule.lookahead, rule.backtrack, glyphElement, glyphElement,
+                          subtableIndex, int32_t(i));
         }
     }
     return root;
@@ -271,9 +285,9 @@ uint32_t buildTreeGsubType6Format3(const ChainingContextFormat3& subtable, const
     const std::vector<CoverageTable> further(subtable.input.begin() + 1, subtable.input.end());
     for (const GlyphByIndex& listed : listGlyphsByIndex(subtable.input[0], false)) {
         if (pool.full()) break;
-        buildRulePath(rootPosition(root, pool, subtable.records, lookups, listed.element), pool, subtable.records,
-                      lookups, further, subtable.lookahead, subtable.backtrack, coverageElements, coverageElements,
-                      subtableIndex, 0);
+        buildRulePath(rootPosition(root, pool, subtable.records, lookups, listed.element), pool,
+                      subtable.records, lookups, further, subtable.lookahead, subtable.backtrack,
+                      coverageElements, coverageElements, subtableIndex, 0);
     }
     return root;
 }
@@ -310,12 +324,14 @@ uint32_t buildTreeGsubType6Format2(const ChainingContextFormat2& subtable, const
                 ruleTrees.push_back(tree);
                 auto metas = rootPosition(tree, pool, rule.records, lookups, piece);
                 for (size_t k = 0; k < rule.input.size(); ++k)
-                    metas = processInputPosition(classGlyphs(subtable.inputClasses, rule.input[k]), int(k + 1), metas,
-                                                 pool, rule.records, lookups);
+                    metas = processInputPosition(classGlyphs(subtable.inputClasses, rule.input[k]),
+                                                 int(k + 1), metas, pool, rule.records, lookups);
                 for (uint16_t c : rule.lookahead)
-                    metas = processContextPosition(classGlyphs(subtable.lookaheadClasses, c), metas, pool, true);
+                    metas =
+                        processContextPosition(classGlyphs(subtable.lookaheadClasses, c), metas, pool, true);
                 for (uint16_t c : rule.backtrack)
-                    metas = processContextPosition(classGlyphs(subtable.backtrackClasses, c), metas, pool, false);
+                    metas =
+                        processContextPosition(classGlyphs(subtable.backtrackClasses, c), metas, pool, false);
                 completeRule(metas, pool, int32_t(rule.input.size() + 1), subtableIndex, int32_t(i),
                              int32_t(rule.backtrack.size()), int32_t(rule.lookahead.size()));
             }
@@ -334,7 +350,8 @@ uint32_t buildTreeGsubType8Format1(const ReverseChainSingleSubst& subtable, int3
         Substitution substitute;
         if (listed.index < subtable.substitutes.size()) substitute = subtable.substitutes[listed.index];
         std::vector<EntryMeta> metas{{entry, {substitute}}};
-        for (const CoverageTable& c : subtable.lookahead) metas = processContextPosition(elementsOf(c), metas, pool, true);
+        for (const CoverageTable& c : subtable.lookahead)
+            metas = processContextPosition(elementsOf(c), metas, pool, true);
         for (const CoverageTable& c : subtable.backtrack)
             metas = processContextPosition(elementsOf(c), metas, pool, false);
         completeRule(metas, pool, 1, subtableIndex, 0, int32_t(subtable.backtrack.size()),

@@ -13,12 +13,15 @@ namespace zr::font {
 // and lookahead glyphs (forward) and its backtrack glyphs (backward); the
 // path's last entry holds the rule's result. Substitutes come from the
 // single-substitution lookups the rule calls. Each returns the tree index.
-uint32_t buildTreeGsubType6Format1(const gsub::ChainingContextFormat1& subtable, const std::vector<gsub::Lookup>& lookups,
-                                   int32_t subtableIndex, LookupTreePool& pool);
-uint32_t buildTreeGsubType6Format2(const gsub::ChainingContextFormat2& subtable, const std::vector<gsub::Lookup>& lookups,
-                                   int32_t subtableIndex, LookupTreePool& pool);
-uint32_t buildTreeGsubType6Format3(const gsub::ChainingContextFormat3& subtable, const std::vector<gsub::Lookup>& lookups,
-                                   int32_t subtableIndex, LookupTreePool& pool);
+uint32_t buildTreeGsubType6Format1(const gsub::ChainingContextFormat1& subtable,
+                                   const std::vector<gsub::Lookup>& lookups, int32_t subtableIndex,
+                                   LookupTreePool& pool);
+uint32_t buildTreeGsubType6Format2(const gsub::ChainingContextFormat2& subtable,
+                                   const std::vector<gsub::Lookup>& lookups, int32_t subtableIndex,
+                                   LookupTreePool& pool);
+uint32_t buildTreeGsubType6Format3(const gsub::ChainingContextFormat3& subtable,
+                                   const std::vector<gsub::Lookup>& lookups, int32_t subtableIndex,
+                                   LookupTreePool& pool);
 uint32_t buildTreeGsubType8Format1(const gsub::ReverseChainSingleSubst& subtable, int32_t subtableIndex,
                                    LookupTreePool& pool);
 

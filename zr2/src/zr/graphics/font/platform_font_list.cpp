@@ -12,7 +12,9 @@
 
 namespace zr {
 
-bool fontNameLess(const qk::ImmutableString& a, const qk::ImmutableString& b) { return a.compare(b.view()) < 0; }
+bool fontNameLess(const qk::ImmutableString& a, const qk::ImmutableString& b) {
+    return a.compare(b.view()) < 0;
+}
 
 bool PlatformFontListData::FaceDescriptor::matchesFilter(const FaceDescriptor& filter) const {
     auto same = [](const qk::ImmutableString& wanted, const qk::ImmutableString& have) {
@@ -71,14 +73,20 @@ void PlatformFontList::fetchFamiliesSync() {
     fetchDone(enumerate(false, never));
 }
 
-void PlatformFontList::fetchFacesAsync() { fetchAsync(true); }
-void PlatformFontList::fetchFamiliesAsync() { fetchAsync(false); }
+void PlatformFontList::fetchFacesAsync() {
+    fetchAsync(true);
+}
+void PlatformFontList::fetchFamiliesAsync() {
+    fetchAsync(false);
+}
 
 void PlatformFontList::fetchAsync(bool faces) {
     if (!beginFetch()) return;
     auto cancel = std::make_shared<Cancel>(false);
-    ZRSystem::getThreadPool().submit([faces, cancel] { return enumerate(faces, *cancel); }).then(
-        whileAlive<PlatformFontListData>([this](PlatformFontListData result) { fetchDone(std::move(result)); }));
+    ZRSystem::getThreadPool()
+        .submit([faces, cancel] { return enumerate(faces, *cancel); })
+        .then(whileAlive<PlatformFontListData>(
+            [this](PlatformFontListData result) { fetchDone(std::move(result)); }));
 }
 
 void PlatformFontList::sortAndExtractFamilies(PlatformFontListData& d) {
@@ -100,7 +108,8 @@ void PlatformFontList::fetchDone(PlatformFontListData result) {
     FontManager& manager = FontManager::instance();
     for (const auto& face : data.faces)
         manager.addFaceInfo(face.familyName, face.properties, face.path.view(), face.faceIndex);
-    for (const auto& family : data.families) manager.setFontFamilyMonospace(family.name, family.monospace);
+    for (const auto& family : data.families)
+        manager.setFontFamilyMonospace(family.name, family.monospace);
     state = data.faces.empty() ? FetchedNoFaces : FetchedWithFaces;
     onListChanged.emit();
     if (!data.families.empty()) scheduleQuasiMonoScan();
@@ -173,7 +182,8 @@ void PlatformFontList::onSystemFontsChanged() {
     auto cancel = std::make_shared<Cancel>(false);
     ZRSystem::getThreadPool()
         .submit([withFaces, cancel] { return enumerate(withFaces, *cancel); })
-        .then(whileAlive<PlatformFontListData>([this](PlatformFontListData fresh) { mergeSystemChange(std::move(fresh)); }));
+        .then(whileAlive<PlatformFontListData>(
+            [this](PlatformFontListData fresh) { mergeSystemChange(std::move(fresh)); }));
 }
 
 void PlatformFontList::mergeSystemChange(PlatformFontListData fresh) {
@@ -183,7 +193,8 @@ void PlatformFontList::mergeSystemChange(PlatformFontListData fresh) {
     size_t o = 0, n = 0;
     auto& old = data.families;
     while (o < old.size() || n < fresh.families.size()) {
-        if (n == fresh.families.size() || (o < old.size() && fontNameLess(old[o].name, fresh.families[n].name))) {
+        if (n == fresh.families.size() ||
+            (o < old.size() && fontNameLess(old[o].name, fresh.families[n].name))) {
             removed.push_back(old[o++].name);
         } else if (o == old.size() || fontNameLess(fresh.families[n].name, old[o].name)) {
             added.push_back(fresh.families[n++]);
@@ -196,7 +207,8 @@ void PlatformFontList::mergeSystemChange(PlatformFontListData fresh) {
     onListChanging.emit();
     if (!removed.empty()) {
         std::unordered_set<std::string_view> gone;
-        for (const auto& name : removed) gone.insert(name.view());
+        for (const auto& name : removed)
+            gone.insert(name.view());
         std::erase_if(data.families, [&](const auto& f) { return gone.count(f.name.view()) != 0; });
         std::erase_if(data.faces, [&](const auto& f) { return gone.count(f.familyName.view()) != 0; });
     }
@@ -207,8 +219,9 @@ void PlatformFontList::mergeSystemChange(PlatformFontListData fresh) {
     }
     if (!data.faces.empty() && !fresh.faces.empty() && !added.empty()) {
         for (const auto& face : fresh.faces) {
-            const bool isAdded = std::any_of(added.begin(), added.end(),
-                                             [&](const auto& a) { return a.name.view() == face.familyName.view(); });
+            const bool isAdded = std::any_of(added.begin(), added.end(), [&](const auto& a) {
+                return a.name.view() == face.familyName.view();
+            });
             if (!isAdded) continue;
             manager.addFaceInfo(face.familyName, face.properties, face.path.view(), face.faceIndex);
             data.faces.push_back(face);

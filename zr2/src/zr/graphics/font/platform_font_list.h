@@ -6,8 +6,8 @@
 #include "zr/graphics/font/font_spec.h"
 
 #include <atomic>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -72,7 +72,8 @@ public:
     static void platformFinalize();
     static Faces platformFetchFaceDescriptors(const Cancel& cancel);
     static Families platformFetchFamilyDescriptors(const Cancel& cancel);
-    static std::vector<qk::ImmutableString> platformMeasureQuasiMono(const Families& families, const Cancel& cancel);
+    static std::vector<qk::ImmutableString> platformMeasureQuasiMono(const Families& families,
+                                                                     const Cancel& cancel);
     static PlatformFontListData::FaceDescriptor platformSubstituteFace(std::string_view postScriptName,
                                                                        std::string_view text);
 

@@ -12,11 +12,13 @@ ShapedGlyphCache& ShapedGlyphCache::instance() {
 uint64_t ShapedGlyphCache::keyHash(const Font* font, std::string_view text) {
     constexpr uint64_t kPrime = 1099511628211ull;
     uint64_t h = (14695981039346656037ull ^ uint64_t(reinterpret_cast<uintptr_t>(font))) * kPrime;
-    for (char c : text) h = (h ^ uint8_t(c)) * kPrime;
+    for (char c : text)
+        h = (h ^ uint8_t(c)) * kPrime;
     return h == 0 ? 1 : h; // 0 marks an empty slot
 }
 
-bool ShapedGlyphCache::matches(const Slot& slot, uint64_t hash, const Font* font, std::string_view text) const {
+bool ShapedGlyphCache::matches(const Slot& slot, uint64_t hash, const Font* font,
+                               std::string_view text) const {
     return slot.hash == hash && slot.font == font && slot.length == text.size() &&
            std::memcmp(slot.text, text.data(), text.size()) == 0;
 }
@@ -48,7 +50,8 @@ ShapedGlyphCache::Entry* ShapedGlyphCache::insert(const Font* font, std::string_
 }
 
 void ShapedGlyphCache::clear() {
-    for (Slot& slot : slots) slot = Slot();
+    for (Slot& slot : slots)
+        slot = Slot();
 }
 
 void ShapedGlyphCache::forgetFont(const Font* font) {

@@ -1,3 +1,4 @@
+#include "qk/string/utf8.h"
 #include "zr/graphics/font/emoji_clusters.h"
 #include "zr/graphics/font/font_renderer_freetype.h"
 #include "zr/graphics/font/font_stash.h"
@@ -6,12 +7,9 @@
 #include "zr/graphics/render/draw_list.h"
 #include "zr/styling/css/style_sheet.h"
 
-#include "qk/string/utf8.h"
-
-#include <hb.h>
-
 #include <algorithm>
 #include <cstring>
+#include <hb.h>
 
 namespace zr {
 
@@ -41,13 +39,14 @@ uint32_t runSlot(FaceFreeType* face, std::string_view text) {
 
 // Bytes [from, to) of the run map to one glyph.
 void mapBytes(std::span<int> map, int from, int to, int glyph) {
-    for (int b = std::max(from, 0); b < to && size_t(b) < map.size(); ++b) map[size_t(b)] = glyph;
+    for (int b = std::max(from, 0); b < to && size_t(b) < map.size(); ++b)
+        map[size_t(b)] = glyph;
 }
 
 } // namespace
 
-void FontStash::makeGlyphRowShaped(GlyphRow& row, const TextPaintConfig& config, float x, std::string_view text,
-                                   std::span<int> byteToGlyph) {
+void FontStash::makeGlyphRowShaped(GlyphRow& row, const TextPaintConfig& config, float x,
+                                   std::string_view text, std::span<int> byteToGlyph) {
     row.glyphs.clear();
     row.endX = x;
     const int length = int(text.size());
@@ -65,15 +64,17 @@ void FontStash::makeGlyphRowShaped(GlyphRow& row, const TextPaintConfig& config,
     if (!features) {
         const ShapedGlyphCache::Entry* hit = cache.find(font, text);
         if (hit != nullptr && (hit->byteMapValid || !mapping)) {
-            for (size_t i = 0; i < hit->glyphCount; ++i) row.glyphs.push_back({place(hit->glyphs[i].x), hit->glyphs[i].glyph});
+            for (size_t i = 0; i < hit->glyphCount; ++i)
+                row.glyphs.push_back({place(hit->glyphs[i].x), hit->glyphs[i].glyph});
             row.endX = snapIf(snapEnd, x + hit->width);
             if (mapping) {
                 for (size_t i = 0; i < hit->glyphCount; ++i) {
                     const int next = i + 1 < hit->glyphCount ? hit->glyphs[i + 1].byteOffset : length;
                     mapBytes(byteToGlyph, hit->glyphs[i].byteOffset, next, int(i));
                 }
-                if (hit->glyphCount > 0) mapBytes(byteToGlyph, hit->glyphs[hit->glyphCount - 1].byteOffset, length,
-                                                  hit->glyphCount - 1);
+                if (hit->glyphCount > 0)
+                    mapBytes(byteToGlyph, hit->glyphs[hit->glyphCount - 1].byteOffset, length,
+                             hit->glyphCount - 1);
                 byteToGlyph[text.size()] = hit->glyphCount;
             }
             return;
@@ -106,9 +107,11 @@ void FontStash::makeGlyphRowShaped(GlyphRow& row, const TextPaintConfig& config,
         const GlyphHandle h = handleForShapedGlyph(font, (GlyphIndex(slot) << 16) | info.codepoint);
         if (h == kInvalidGlyph) continue;
         const int d = std::clamp(int(info.cluster), 0, length);
-        if (mapping && !row.glyphs.empty()) mapBytes(byteToGlyph, previousOffset, std::min(d, length), int(row.glyphs.size() - 1));
+        if (mapping && !row.glyphs.empty())
+            mapBytes(byteToGlyph, previousOffset, std::min(d, length), int(row.glyphs.size() - 1));
         previousOffset = d;
-        if (recorded < ShapedGlyphCache::kMaxGlyphs) records[recorded++] = {runX, h, uint8_t(std::min(d, 255))};
+        if (recorded < ShapedGlyphCache::kMaxGlyphs)
+            records[recorded++] = {runX, h, uint8_t(std::min(d, 255))};
         row.glyphs.push_back({place(runX), h});
     }
     hb_buffer_destroy(buffer);
@@ -127,8 +130,9 @@ void FontStash::makeGlyphRowShaped(GlyphRow& row, const TextPaintConfig& config,
     }
 }
 
-void FontStash::makeGlyphRowLigated(GlyphRow& row, const TextPaintConfig& config, float x, std::string_view text,
-                                    std::span<int> byteToGlyph, std::span<const int> keepApart) {
+void FontStash::makeGlyphRowLigated(GlyphRow& row, const TextPaintConfig& config, float x,
+                                    std::string_view text, std::span<int> byteToGlyph,
+                                    std::span<const int> keepApart) {
     row.glyphs.clear();
     row.endX = x;
     ByteIndexRange unused;
@@ -146,7 +150,8 @@ void FontStash::makeGlyphRowLigated(GlyphRow& row, const TextPaintConfig& config
         makeGlyphRow(row, config, x, text, byteToGlyph, unused);
         return;
     }
-    std::stable_sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [](const auto& a, const auto& b) { return a.start < b.start; });
     TextPaintConfig plain = config;
     plain.flags |= NoClip;
     const int length = int(text.size());
@@ -156,14 +161,16 @@ void FontStash::makeGlyphRowLigated(GlyphRow& row, const TextPaintConfig& config
     float pen = x;
     int done = 0;
     auto appendPlain = [&](int from, int to) {
-        std::span<int> map = mapping ? byteToGlyph.subspan(size_t(from), size_t(to - from) + 1) : std::span<int>();
+        std::span<int> map =
+            mapping ? byteToGlyph.subspan(size_t(from), size_t(to - from) + 1) : std::span<int>();
         makeGlyphRow(row, plain, pen, text.substr(size_t(from), size_t(to - from)), map, unused);
         pen = row.endX;
     };
     for (const LigatureRange& range : ranges) {
         const int start = std::max(range.start, 0), end = std::min(range.end, length);
         if (end - start < 2 || start < done) continue;
-        if (std::any_of(keepApart.begin(), keepApart.end(), [&](int k) { return k > start && k < end; })) continue;
+        if (std::any_of(keepApart.begin(), keepApart.end(), [&](int k) { return k > start && k < end; }))
+            continue;
         if (done < start) appendPlain(done, start);
         scratchMap.assign(mapping ? size_t(end - start) + 1 : 0, 0);
         makeGlyphRowShaped(scratch, config, pen, text.substr(size_t(start), size_t(end - start)), scratchMap);
@@ -171,9 +178,11 @@ void FontStash::makeGlyphRowLigated(GlyphRow& row, const TextPaintConfig& config
             appendPlain(start, end);
         } else {
             const int before = int(row.glyphs.size());
-            for (const PositionedGlyph& g : scratch.glyphs) row.glyphs.push_back({g.x + pen, g.glyph});
+            for (const PositionedGlyph& g : scratch.glyphs)
+                row.glyphs.push_back({g.x + pen, g.glyph});
             if (mapping)
-                for (int b = start; b < end; ++b) byteToGlyph[size_t(b)] = scratchMap[size_t(b - start)] + before;
+                for (int b = start; b < end; ++b)
+                    byteToGlyph[size_t(b)] = scratchMap[size_t(b - start)] + before;
             pen = scratch.endX;
         }
         done = end;
@@ -198,6 +207,8 @@ void FontStash::drawTextShaped(DrawList* drawList, const TextPaintConfig& config
         drawList->text(pos.x, baseline, font, row.glyphs.data(), unsigned(row.glyphs.size()), config.color);
 }
 
-void FontStash::clearShapedGlyphCache() { ShapedGlyphCache::instance().clear(); }
+void FontStash::clearShapedGlyphCache() {
+    ShapedGlyphCache::instance().clear();
+}
 
 } // namespace zr

@@ -17,8 +17,9 @@ Font* SyntaxStyleHighlighter::getFont(int style, FontSpec base) {
     if (style < 0 || size_t(style) >= fonts.size()) return nullptr;
     FontPtr& slot = fonts[size_t(style)];
     if (slot) return slot.get();
-    const SyntaxStyle& s = palette != nullptr && size_t(style) < palette->styles.size() ? palette->styles[size_t(style)]
-                                                                                         : StylePalette::ms_emptyStyle;
+    const SyntaxStyle& s = palette != nullptr && size_t(style) < palette->styles.size()
+                               ? palette->styles[size_t(style)]
+                               : StylePalette::ms_emptyStyle;
     FontSpec spec = s.toFontSpec();
     spec.replaceUndefined(base);
     slot = FontManager::instance().getFont(spec, FontMissAll);
@@ -26,8 +27,8 @@ Font* SyntaxStyleHighlighter::getFont(int style, FontSpec base) {
 }
 
 int SyntaxStyleHighlighter::findStartIndex(int offset) const {
-    const auto it =
-        std::partition_point(ranges.begin(), ranges.end(), [offset](const StyledTextRange& r) { return r.end < offset; });
+    const auto it = std::partition_point(ranges.begin(), ranges.end(),
+                                         [offset](const StyledTextRange& r) { return r.end < offset; });
     return int(it - ranges.begin());
 }
 
@@ -38,7 +39,8 @@ void SyntaxStyleHighlighter::clear() {
 }
 
 void SyntaxStyleHighlighter::resetFonts() {
-    for (FontPtr& f : fonts) f.reset();
+    for (FontPtr& f : fonts)
+        f.reset();
 }
 
 } // namespace zr

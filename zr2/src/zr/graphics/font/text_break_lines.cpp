@@ -15,9 +15,14 @@ enum class CharType { Space, LineBreak, Wide, Char };
 
 CharType classify(uint32_t cp, const char* after, const char* end) {
     switch (cp) {
-    case 0x09: case 0x0B: case 0x0C: case 0x20: case 0xA0:
+    case 0x09:
+    case 0x0B:
+    case 0x0C:
+    case 0x20:
+    case 0xA0:
         return CharType::Space;
-    case 0x0A: case 0x85:
+    case 0x0A:
+    case 0x85:
         return CharType::LineBreak;
     case 0x0D:
         return after < end && *after == '\n' ? CharType::Space : CharType::LineBreak;
@@ -62,8 +67,9 @@ int FontStash::textBreakLines(const TextPaintConfig& config, std::string_view te
     const float scale = font->scale;
     const bool kerning = (config.flags & (NoKerning | NoBreakKerning)) == 0 && face->hasKerning;
     const bool space = face->resolveSpaceGlyph();
-    const float tab = config.tabSize > 0 && space ? (face->spaceAdvance * scale + config.letterSpacing) * config.tabSize
-                                                  : 0.0f;
+    const float tab = config.tabSize > 0 && space
+                          ? (face->spaceAdvance * scale + config.letterSpacing) * config.tabSize
+                          : 0.0f;
     const char* const end = text.data() + text.size();
     int count = 0;
     OpenRow row;
@@ -89,15 +95,18 @@ int FontStash::textBreakLines(const TextPaintConfig& config, std::string_view te
                                                      : x0 + float(face->glyphCache.glyphs[h].advance) * scale;
         const bool isChar = type == CharType::Char || type == CharType::Wide;
         if (type == CharType::LineBreak) {
-            rows[count++] = {row.open ? row.start : here, row.open ? row.end : here, after,
-                             row.open ? row.width : 0.0f, row.open ? row.minX : 0.0f, row.open ? row.maxX : 0.0f};
+            rows[count++] = {
+                row.open ? row.start : here, row.open ? row.end : here,  after,
+                row.open ? row.width : 0.0f, row.open ? row.minX : 0.0f, row.open ? row.maxX : 0.0f};
             if (count == maxRows) return count;
             row = OpenRow();
         } else if (!row.open) {
-            if (isChar || (config.flags & TrimLeadingSpace) == 0) row.begin(here, after, pen, x0 - pen, nextX);
+            if (isChar || (config.flags & TrimLeadingSpace) == 0)
+                row.begin(here, after, pen, x0 - pen, nextX);
         } else {
             const float nextWidth = nextX - row.startPen;
-            if ((type == CharType::Space && previousType != CharType::Space && previousType != CharType::LineBreak) ||
+            if ((type == CharType::Space && previousType != CharType::Space &&
+                 previousType != CharType::LineBreak) ||
                 type == CharType::Wide) {
                 // A break here ends the row before this character, so the row
                 // keeps the width it has so far (wide characters included).
@@ -122,7 +131,8 @@ int FontStash::textBreakLines(const TextPaintConfig& config, std::string_view te
                     row.startPen = pen;
                     row.minX = x0 - pen;
                 } else {
-                    rows[count++] = {row.start, row.breakPoint, row.wordStart, row.breakWidth, row.minX, row.breakMaxX};
+                    rows[count++] = {row.start,      row.breakPoint, row.wordStart,
+                                     row.breakWidth, row.minX,       row.breakMaxX};
                     row.start = row.wordStart;
                     row.startPen = row.wordPen;
                     row.minX = row.wordMinX;
@@ -141,12 +151,13 @@ int FontStash::textBreakLines(const TextPaintConfig& config, std::string_view te
         previousGlyph = h;
     }
     if (row.open && count > 0) return count;
-    rows[count++] = {row.open ? row.start : nullptr, row.open ? row.end : nullptr, end,
-                     row.width, row.minX, row.maxX};
+    rows[count++] = {
+        row.open ? row.start : nullptr, row.open ? row.end : nullptr, end, row.width, row.minX, row.maxX};
     return count;
 }
 
-float FontStash::textCharPositions(const TextPaintConfig& config, std::string_view text, std::span<float> positions) {
+float FontStash::textCharPositions(const TextPaintConfig& config, std::string_view text,
+                                   std::span<float> positions) {
     if (positions.empty()) return 0.0f;
     if (text.empty()) {
         positions[0] = 0.0f;
@@ -161,8 +172,9 @@ float FontStash::textCharPositions(const TextPaintConfig& config, std::string_vi
     const bool space = face->resolveSpaceGlyph();
     const bool substitute = (config.flags & MissingAsSpace) != 0 && space;
     const float spaceWidth = snapIf(snapAdvances, face->spaceAdvance * scale);
-    const float tab = config.tabSize > 0 && space ? (face->spaceAdvance * scale + config.letterSpacing) * config.tabSize
-                                                  : 0.0f;
+    const float tab = config.tabSize > 0 && space
+                          ? (face->spaceAdvance * scale + config.letterSpacing) * config.tabSize
+                          : 0.0f;
     const size_t last = positions.size() - 1;
     float pen = 0.0f;
     GlyphHandle previous = kInvalidGlyph;
@@ -173,7 +185,8 @@ float FontStash::textCharPositions(const TextPaintConfig& config, std::string_vi
         const uint32_t cp = cursor.next();
         charEnd = cursor.pos;
         const float mark = snapIf(snapGlyphs, pen);
-        for (int b = start; b < charEnd; ++b) positions[std::min(size_t(b), last)] = mark;
+        for (int b = start; b < charEnd; ++b)
+            positions[std::min(size_t(b), last)] = mark;
         const GlyphHandle h = lookup(font, cp);
         const float advance = h == kInvalidGlyph ? 0.0f : float(face->glyphCache.glyphs[h].advance) * scale;
         if (h == kInvalidGlyph || (substitute && snapIf(snapAdvances, advance) < 0.5f)) {
@@ -183,7 +196,8 @@ float FontStash::textCharPositions(const TextPaintConfig& config, std::string_vi
         }
         float x = pen;
         if (previous != kInvalidGlyph)
-            x += snapIf(snapAdvances, config.letterSpacing + (kerning ? float(kern(face, previous, h)) * scale : 0.0f));
+            x += snapIf(snapAdvances,
+                        config.letterSpacing + (kerning ? float(kern(face, previous, h)) * scale : 0.0f));
         if (cp == '\t' && tab > 0.0f) {
             pen = tab + tab * std::trunc((x + 1.0f) / tab);
             previous = kInvalidGlyph;

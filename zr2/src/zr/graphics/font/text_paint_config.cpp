@@ -8,8 +8,12 @@ namespace zr {
 const qk::RectT<float> TextPaintConfig::kNoClipRect{-1000000.0f, -1000000.0f, 3000000.0f, 3000000.0f};
 
 TextPaintConfig::TextPaintConfig() : pixelSnap(uint32_t(configuredTextPixelSnap())) {}
-TextPaintConfig::TextPaintConfig(Font* f) : TextPaintConfig() { font = FontPtr(f); }
-TextPaintConfig::TextPaintConfig(FontPtr f) : TextPaintConfig() { font = std::move(f); }
+TextPaintConfig::TextPaintConfig(Font* f) : TextPaintConfig() {
+    font = FontPtr(f);
+}
+TextPaintConfig::TextPaintConfig(FontPtr f) : TextPaintConfig() {
+    font = std::move(f);
+}
 
 TextPaintConfig::TextPaintConfig(FontPtr f, qk::Color c, uint32_t fl) : TextPaintConfig() {
     font = std::move(f);
@@ -20,7 +24,9 @@ TextPaintConfig::TextPaintConfig(FontPtr f, qk::Color c, uint32_t fl) : TextPain
 TextPaintConfig::TextPaintConfig(const FacePtr& face, float size, qk::Color c, uint32_t fl)
     : TextPaintConfig(FontManager::instance().getFont(face, size, FontMissAll), c, fl) {}
 
-void TextPaintConfig::setFontFromSpec(FontSpec spec) { font = FontManager::instance().getFont(spec, FontMissAll); }
+void TextPaintConfig::setFontFromSpec(FontSpec spec) {
+    font = FontManager::instance().getFont(spec, FontMissAll);
+}
 
 void TextPaintConfig::setFontFromSpec(const FaceSpec& spec) {
     const float size = font ? float(font->spec.sizeField()) * 0.25f : 0.0f;

@@ -20,7 +20,9 @@ inline int kern(Face* face, GlyphHandle a, GlyphHandle b) {
     return face->renderer->getGlyphKernAdvance(face, &glyphs[a], &glyphs[b]);
 }
 
-inline float snapIf(bool on, float v) { return on ? roundHalfAway(v) : v; }
+inline float snapIf(bool on, float v) {
+    return on ? roundHalfAway(v) : v;
+}
 
 // Steps through UTF-8 text one codepoint at a time, stopping at a NUL.
 struct Utf8Cursor {
