@@ -1,4 +1,6 @@
 #include "zr/graphics/render/draw_list_manager.h"
+#include "zr/graphics/render/edge_fade.h"
+#include "zr/graphics/render/render_transform.h"
 
 #include "vg/command_list.h"
 #include "vg/vg_context.h"
@@ -191,6 +193,30 @@ TEST_F(DrawListTest, UnallocatedListsRecordNothingIntoTheRenderer) {
     detached.addDrawList(0);
     EXPECT_EQ(detached.stateDepth, 1);
     EXPECT_EQ(ctx->liveStats.cmdListUsedBytes, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawListTest, EdgeFadesAndRenderTransformsRecordThroughTheList) {
+    DrawList& list = make();
+    const zr::EdgeFadeStyle style{qk::Color(0x96000000u), 8};
+    zr::ScrollExtent scroll;
+    scroll.maximum[1] = 100; // at the top of a vertical list: a bottom band only
+    zr::paintEdgeFadeout(&list, {0, 0, 50, 40}, scroll, style);
+    ASSERT_EQ(types(list), (std::vector<uint32_t>{type(vg::CommandType::IndexedTriList)}));
+    const uint8_t* p = payload(list, 0);
+    EXPECT_FLOAT_EQ(vg::getAt<float>(p, 8), 32.0f); // top edge of the band
+    EXPECT_EQ(vg::getAt<uint32_t>(p, 76), 0x00000000u);
+    EXPECT_EQ(vg::getAt<uint32_t>(p, 84), 0x96000000u); // bottom-right corner coloured
+    list.reset();
+    zr::RenderTransform t;
+    t.setScale(2);
+    t.applyTransform(&list, {10, 10});
+    EXPECT_EQ(list.transformMark, 0);
+    EXPECT_EQ(vg::getAt<uint32_t>(payload(list, 0), 24), uint32_t(vg::TransformOrder::Post));
+    EXPECT_FLOAT_EQ(vg::getAt<float>(payload(list, 0), 0), 2.0f);
 }
 
 } // namespace

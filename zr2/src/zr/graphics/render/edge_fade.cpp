@@ -1,5 +1,7 @@
 #include "zr/graphics/render/edge_fade.h"
 
+#include "zr/graphics/render/draw_list.h"
+
 #include <algorithm>
 
 namespace zr {
@@ -43,6 +45,20 @@ int edgeFadeBands(const qk::RectT<int>& rect, const ScrollExtent& scroll, const 
     if (y.start > 0) out[2] = {rect.x + x.start, rect.y, innerWidth, y.start}, ++count;
     if (y.end > 0) out[3] = {rect.x + x.start, rect.y + rect.h - y.end, innerWidth, y.end}, ++count;
     return count;
+}
+
+void paintEdgeFadeout(DrawList* list, const qk::RectT<int>& rect, const ScrollExtent& scroll,
+                      const EdgeFadeStyle& style) {
+    qk::RectT<int> bands[4];
+    if (edgeFadeBands(rect, scroll, style, bands) == 0) return;
+    const qk::Color c = style.color;
+    const qk::Color t(c.value & 0x00FFFFFFu);
+    // Corner colours per band: top-left, top-right, bottom-right, bottom-left.
+    const qk::Color corners[4][4] = {{c, t, t, c}, {t, c, c, t}, {c, c, t, t}, {t, t, c, c}};
+    for (int i = 0; i < 4; ++i) {
+        if (bands[i].w <= 0 || bands[i].h <= 0) continue;
+        list->fillQuadMultiColor(bands[i], corners[i][0], corners[i][1], corners[i][2], corners[i][3]);
+    }
 }
 
 } // namespace zr

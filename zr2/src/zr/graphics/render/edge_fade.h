@@ -11,6 +11,8 @@
 
 namespace zr {
 
+class DrawList;
+
 struct EdgeFadeStyle {
     qk::Color color;
     int size = 0; // pixels
@@ -28,5 +30,10 @@ struct ScrollExtent {
 // between the left and right ones.
 int edgeFadeBands(const qk::RectT<int>& rect, const ScrollExtent& scroll, const EdgeFadeStyle& style,
                   qk::RectT<int> out[4]);
+
+// Draws each band as a four-colour quad: the style's colour at the outer
+// edge, transparent towards the content.
+void paintEdgeFadeout(DrawList* list, const qk::RectT<int>& rect, const ScrollExtent& scroll,
+                      const EdgeFadeStyle& style);
 
 } // namespace zr

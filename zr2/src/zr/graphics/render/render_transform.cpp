@@ -1,5 +1,7 @@
 #include "zr/graphics/render/render_transform.h"
 
+#include "zr/graphics/render/draw_list.h"
+
 #include <cmath>
 
 namespace zr {
@@ -62,6 +64,10 @@ RenderTransformMtx RenderTransform::matrix(qk::Vec2T<int> size) const {
     base.m[4] = m_translation.x + cx - cx * c + cy * s;
     base.m[5] = m_translation.y + cy - cy * c - cx * s;
     return m_hasExtra ? base * m_extra : base;
+}
+
+void RenderTransform::applyTransform(DrawList* list, qk::Vec2T<int> size) const {
+    list->transformMult(matrix(size).m, TransformOrder::Post);
 }
 
 qk::Vec2T<int> RenderTransform::transformFromWidget(qk::Vec2T<int> size, qk::Vec2T<int> point) const {

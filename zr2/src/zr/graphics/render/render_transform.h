@@ -4,6 +4,8 @@
 
 namespace zr {
 
+class DrawList;
+
 // Affine matrix in the renderer's order: m0, m1 the image of the x axis,
 // m2, m3 that of the y axis, m4, m5 the offset.
 struct RenderTransformMtx {
@@ -37,6 +39,8 @@ public:
     void clearExtraMatrix() { m_hasExtra = false; }
 
     RenderTransformMtx matrix(qk::Vec2T<int> size) const;
+    // Records the matrix into the list, after its current transform.
+    void applyTransform(DrawList* list, qk::Vec2T<int> size) const;
     // Widget point to its parent's coordinates and back, rounded half away
     // from zero.
     qk::Vec2T<int> transformFromWidget(qk::Vec2T<int> size, qk::Vec2T<int> point) const;
