@@ -297,6 +297,33 @@ TEST(WavFileReader, ReadsOutsideTheDataGiveSilence) {
     EXPECT_EQ(left[4], 0.0f);
 }
 
+// Blocks read in sequence, backwards, overlapping or after a seek by someone
+// else give the same frames: a reader that skips the seek for the next block
+// must notice when the file no longer stands there.
+TEST(WavFileReader, BlocksInAnyOrderGiveTheSameFrames) {
+    AudioTempDir dir;
+    int const frames = 30000; // several pieces of the read buffer
+    std::string const path = dir.path("order.wav");
+    ASSERT_TRUE(zr::test::writeWithSndfile(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                                           zr::test::testSignal(frames, 2, 44100), 2, 44100));
+    OpenReader open(path);
+    std::vector<float> const whole = readAll(*open.reader, uint32_t(frames));
+    ASSERT_EQ(whole.size(), size_t(2 * frames));
+    std::vector<float> left(5000), right(5000);
+    BufferView<float> view;
+    view.channels[0] = left.data();
+    view.channels[1] = right.data();
+    view.numChannels = 2;
+    view.numFrames = 5000;
+    for (int64_t start : {0, 5000, 10000, 2500, 25000, 24999, 0}) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(open.reader->read(view, start));
+        EXPECT_EQ(left[7], whole[size_t(2 * (start + 7))]);
+        EXPECT_EQ(right[4999], whole[size_t(2 * (start + 4999) + 1)]);
+        open.file->seek(3, zr::File::SeekOrigin::Begin);
+    }
+}
+
 // Serves bytes as a file of the virtual file system held in memory, whose
 // seeks past the end fail (a disk file would let them pass).
 class MemoryWav {

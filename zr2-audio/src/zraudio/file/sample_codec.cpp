@@ -94,18 +94,26 @@ template <Stored kind> float decodeOne(uint8_t const* in, float scale) {
 
 // One loop per stored form, so the per-sample work has no format branches.
 template <Stored kind>
-void decodeChannel(float* out, uint8_t const* in, uint32_t frames, size_t frameBytes, float scale) {
+void decodeChannel(float* __restrict out, uint8_t const* __restrict in, uint32_t frames, size_t frameBytes,
+                   float scale) {
     for (uint32_t i = 0; i < frames; ++i, in += frameBytes)
         out[i] = decodeOne<kind>(in, scale);
 }
 
 // Stereo files into stereo views, the common case, in one pass.
+// The sample size is a constant here, so the loop vectorises; the pointers
+// never overlap, which the compiler is told.
 template <Stored kind>
-void decodeStereo(float* left, float* right, uint8_t const* in, uint32_t frames, size_t sampleBytes,
-                  float scale) {
-    for (uint32_t i = 0; i < frames; ++i, in += 2 * sampleBytes) {
-        left[i] = decodeOne<kind>(in, scale);
-        right[i] = decodeOne<kind>(in + sampleBytes, scale);
+void decodeStereo(float* __restrict left, float* __restrict right, uint8_t const* __restrict in, uint32_t frames,
+                  size_t, float scale) {
+    constexpr size_t bytes = kind == Stored::U8    ? 1
+                             : kind == Stored::S16 ? 2
+                             : kind == Stored::S24 ? 3
+                             : kind == Stored::F64 ? 8
+                                                   : 4;
+    for (uint32_t i = 0; i < frames; ++i) {
+        left[i] = decodeOne<kind>(in + 2 * bytes * i, scale);
+        right[i] = decodeOne<kind>(in + 2 * bytes * i + bytes, scale);
     }
 }
 
@@ -195,8 +203,21 @@ template <Stored kind> void encodeChannel(uint8_t* out, float const* in, uint32_
         encodeOne<kind>(out, in ? in[i] : 0.0f);
 }
 
+// Both channels of a stereo file in one pass over the frames.
+template <Stored kind>
+void encodeStereo(uint8_t* __restrict out, float const* __restrict left, float const* __restrict right,
+                  uint32_t frames, size_t sampleBytes) {
+    for (uint32_t i = 0; i < frames; ++i, out += 2 * sampleBytes) {
+        encodeOne<kind>(out, left[i]);
+        encodeOne<kind>(out + sampleBytes, right[i]);
+    }
+}
+
 template <Stored kind> struct PickEncoder {
     static void (*get())(uint8_t*, float const*, uint32_t, size_t) { return encodeChannel<kind>; }
+};
+template <Stored kind> struct PickStereoEncoder {
+    static void (*get())(uint8_t*, float const*, float const*, uint32_t, size_t) { return encodeStereo<kind>; }
 };
 
 } // namespace
@@ -207,7 +228,12 @@ void SampleEncoder::interleaveEncode(BufferView<T const> const& src, uint8_t* de
     if (!isFloat && !isIntegerSize(bitsPerSample)) return;
     uint32_t const sampleBytes = isFloat ? (bitsPerSample == 64 ? 8 : 4) : bitsPerSample / 8;
     size_t const frameBytes = size_t(sampleBytes) * numChannels;
-    auto const encode = pickFor<PickEncoder>(storedForm(sampleBytes, isFloat));
+    Stored const form = storedForm(sampleBytes, isFloat);
+    if (numChannels == 2 && src.numChannels >= 2 && src.channels[0] && src.channels[1]) {
+        pickFor<PickStereoEncoder>(form)(dest, src.channels[0], src.channels[1], src.numFrames, sampleBytes);
+        return;
+    }
+    auto const encode = pickFor<PickEncoder>(form);
     // A view with fewer channels than the file leaves the rest silent.
     for (uint32_t c = 0; c < numChannels; ++c) {
         float const* in = c < src.numChannels && c < 2 ? src.channels[c] : nullptr;

@@ -13,7 +13,7 @@ namespace zr {
 
 namespace {
 
-constexpr size_t kReadBufferBytes = 8192;
+constexpr size_t kReadBufferBytes = 32768;
 // A "fmt " payload larger than this is read only as far as the fields go.
 constexpr uint32_t kMaxFormatBytes = 1024;
 
@@ -251,7 +251,10 @@ bool WavFileReader::read(BufferView<float>& dest, int64_t startFrame) {
     }
     // Frames that cannot be reached are silence, never the bytes at wherever
     // the file happens to stand.
-    if (!file->seek(dataOffset + startFrame * bytesPerFrame, File::SeekOrigin::Begin)) {
+    // Consecutive blocks continue where the last one stopped: no seek then,
+    // which on a buffered stream would cost a system call per block.
+    int64_t const position = dataOffset + startFrame * bytesPerFrame;
+    if (file->tell() != position && !file->seek(position, File::SeekOrigin::Begin)) {
         dest.subView(0, n).zeroFrom(0);
         return false;
     }

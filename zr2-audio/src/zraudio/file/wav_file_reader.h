@@ -10,7 +10,7 @@ namespace zr {
 
 // RIFF and RF64 WAVE files of integer PCM, IEEE float, Microsoft or IMA
 // ADPCM, MPEG audio or Ogg Vorbis. PCM and float are read from the file on
-// each call through an 8 KiB stack buffer; compressed data is decoded into
+// each call through a 32 KiB stack buffer; compressed data is decoded into
 // memory once, here.
 class WavFileReader : public AudioFileReader {
 public:
