@@ -219,6 +219,19 @@ TEST(FormatImmutable, CompileTimeCheckedCallsFormat) {
               "1 2 3 4 5 6 7 8 9 10 11");
 }
 
+// Short results are formatted once on the stack and longer ones twice: the
+// lengths around that boundary keep every byte and an exactly sized buffer.
+TEST(FormatImmutable, ResultsOfAnyLengthAreWholeAndExactlySized) {
+    for (size_t width : {2u, 254u, 255u, 256u, 257u, 4000u}) {
+        SCOPED_TRACE(width);
+        const ImmutableString text = qk::formatImmutable("{:>{}}|", 42, width);
+        ASSERT_EQ(text.size(), width + 1);
+        EXPECT_EQ(text.view().substr(width - 2), "42|");
+        EXPECT_EQ(text.view().find_first_not_of(' '), width - 2);
+        EXPECT_EQ(text.buffer()->capacity, width + 1);
+    }
+}
+
 TEST(FormatImmutable, EmptyResultHasNoBuffer) {
     const ImmutableString empty = qk::formatImmutable("{}", "");
     EXPECT_TRUE(empty.empty());

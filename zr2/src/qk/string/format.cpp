@@ -22,14 +22,10 @@ ImmutableString adoptCopy(const char* text, size_t length) {
 template <class Unsigned>
 ImmutableString decimalText(Unsigned magnitude, bool negative) {
     char digits[24];
-    char* end = digits + sizeof digits;
-    char* begin = end;
-    do {
-        *--begin = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (negative) *--begin = '-';
-    return adoptCopy(begin, static_cast<size_t>(end - begin));
+    digits[0] = '-';
+    char* const begin = negative ? digits : digits + 1;
+    const auto result = std::to_chars(digits + 1, digits + sizeof digits, magnitude);
+    return adoptCopy(begin, static_cast<size_t>(result.ptr - begin));
 }
 
 template <class Signed>
@@ -132,10 +128,14 @@ ImmutableString toString(unsigned long long value) { return decimalText(value, f
 ImmutableString toString(float value) { return generalText(value); }
 ImmutableString toString(double value) { return generalText(value); }
 
+// Short results are formatted once into the stack and copied; only longer
+// ones take a second pass into their own buffer.
 ImmutableString vformatImmutable(std::string_view format, const FormatArg* args, size_t count) {
-    FormatSink measure(nullptr, 0);
-    if (vformatTo(measure, format, args, count) != FormatError::None || measure.count() == 0) return ImmutableString();
-    const size_t size = measure.count();
+    char stackText[256];
+    FormatSink first(stackText, sizeof stackText);
+    if (vformatTo(first, format, args, count) != FormatError::None || first.count() == 0) return ImmutableString();
+    const size_t size = first.count();
+    if (size <= sizeof stackText) return adoptCopy(stackText, size);
     StringBuffer* buffer = StringBuffer::create(size);
     FormatSink sink(buffer->chars(), size);
     vformatTo(sink, format, args, count);
