@@ -110,6 +110,8 @@ TEST(PlatformFileSystem, OpenModesCreateTruncateAndRequireExistence) {
         std::unique_ptr<zr::FileSystemFileI> out(fs.openWrite(dir / "new"));
         ASSERT_NE(out, nullptr);
         EXPECT_EQ(out->write("abcdef", 1, 6), 6u);
+        // Bytes still in the stream's buffer count towards the size.
+        EXPECT_EQ(out->size(), 6u);
         EXPECT_EQ(out->getVirtualFileType(), zr::Native);
         EXPECT_EQ(out->getMemoryFileData().first, nullptr);
     }

@@ -13,11 +13,19 @@
 
 namespace zr {
 
+PosixFile::PosixFile(FILE* stream) : stream_(stream), buffer_(new char[kBufferBytes]) {
+    std::setvbuf(stream_, buffer_.get(), _IOFBF, kBufferBytes);
+}
+
 PosixFile::~PosixFile() {
     if (stream_) std::fclose(stream_);
 }
 
 uint64_t PosixFile::size() {
+    // Until something is written the disk holds the whole file; after that
+    // the stream may still buffer bytes past the end.
+    struct stat info;
+    if (!written_ && fstat(fileno(stream_), &info) == 0) return static_cast<uint64_t>(info.st_size);
     long position = std::ftell(stream_);
     std::fseek(stream_, 0, SEEK_END);
     long end = std::ftell(stream_);
@@ -30,6 +38,7 @@ size_t PosixFile::read(void* buffer, size_t itemSize, size_t count) {
 }
 
 size_t PosixFile::write(void const* data, size_t itemSize, size_t count) {
+    written_ = true;
     return std::fwrite(data, itemSize, count, stream_);
 }
 

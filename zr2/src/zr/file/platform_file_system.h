@@ -5,13 +5,16 @@
 #include "zr/file/file_system_file_system_i.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace zr {
 
-// One open native file over a stdio stream.
+// One open native file over a stdio stream. The stream buffers through a
+// block of the file's own, so stdio never asks the system for a block size,
+// and the size of a file that has not been written is one fstat.
 class PosixFile : public FileSystemFileI {
 public:
-    explicit PosixFile(FILE* stream) : stream_(stream) {}
+    explicit PosixFile(FILE* stream);
     ~PosixFile() override;
     PosixFile(PosixFile const&) = delete;
     PosixFile& operator=(PosixFile const&) = delete;
@@ -27,7 +30,11 @@ public:
     std::pair<uint8_t const*, uint64_t> getMemoryFileData() const override { return {nullptr, 0}; }
 
 private:
+    static constexpr size_t kBufferBytes = 4096;
+
     FILE* stream_;
+    std::unique_ptr<char[]> buffer_;
+    bool written_ = false;
 };
 
 // The real disk. Paths go to the native calls unchanged, so relative paths
