@@ -229,6 +229,39 @@ TEST_F(WidgetGeometryTest, CssSizesApplyInPixels) {
     w.setStyleTable(nullptr);
 }
 
+TEST_F(WidgetGeometryTest, MarginsAndBordersOutsideTheRectangle) {
+    css::ComputedStyle style;
+    style.marginLeft = 1, style.marginTop = 2, style.marginRight = 3, style.marginBottom = -4;
+    style.borderLeft = style.borderTop = style.borderRight = style.borderBottom = 1.5f;
+    style.width = 20;
+    style.boxSizing = css::ComputedStyle::BoxSizing::BorderBox;
+    css::StyleTable table;
+    table.baseStyle = &style;
+    LogWidget w("w");
+    w.setStyleTable(&table);
+    EXPECT_EQ(w.getOuterInset(), qk::EdgeInset()) << "inside the rectangle unless the bits say so";
+    w.setStateFlag(sflag::kMarginOutside, true);
+    w.setStateFlag(sflag::kBorderOutside, true);
+    EXPECT_EQ(w.getMarginInset(), qk::EdgeInset(1, 2, 3, 0)) << "negative margins count as 0";
+    EXPECT_EQ(w.getBorderWidthInset(), qk::EdgeInset(2, 2, 2, 2)) << "1.5 rounds away from zero";
+    EXPECT_EQ(w.getOuterInset(), qk::EdgeInset(3, 4, 5, 2));
+    w.setOuterRect({0, 0, 100, 50});
+    EXPECT_EQ(w.getRect(), qk::RectT<int>(3, 4, 92, 44));
+    EXPECT_EQ(w.getOuterRect(), qk::RectT<int>(0, 0, 100, 50));
+    EXPECT_EQ(w.getBorderBoxRect(), qk::RectT<int>(1, 2, 96, 48));
+    w.setOuterRect({0, 0, 4, 4});
+    EXPECT_EQ(w.getRect().w, 0) << "clamped at zero";
+    // Border-box width 20 minus the border, plus the outer inset once.
+    const PreferredSize ps = w.getPreferredSize({});
+    EXPECT_EQ(ps.prefWidth, 16 + 8);
+    EXPECT_EQ(w.getPreferredSize({}).prefWidth, 24) << "a cache hit does not add the inset again";
+    // The hit area grows by the border.
+    w.setRect(10, 10, 10, 10);
+    EXPECT_EQ(w.getHitStatus({-2, 5}, false), HitStatus::Hit);
+    EXPECT_EQ(w.getHitStatus({-3, 5}, false), HitStatus::None);
+    w.setStyleTable(nullptr);
+}
+
 TEST_F(WidgetGeometryTest, GoneWidgetsKeepTheirInvalidationToThemselves) {
     LogWidget p("p");
     auto* c = new LogWidget("c");

@@ -480,3 +480,74 @@ TEST_F(WidgetTreeTest, MovingChildrenAwayWhileAllAreDeletedEndsCleanly) {
 
 } // namespace
 } // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+class WidgetDataModelTest : public WidgetFixture {};
+
+TEST_F(WidgetDataModelTest, QueriesTooltipsCursorsAndIds) {
+    struct Cursor : LogWidget {
+        Cursor() : LogWidget("cursor") {}
+        int onGetMouseCursor() override { return 3; }
+    };
+    Cursor root;
+    auto* mid = new LogWidget("mid");
+    auto* leaf = new LogWidget("leaf");
+    auto* sib = new LogWidget("sib");
+    root.addChildRelative(mid, WidgetZRel::Before, nullptr);
+    root.addChildRelative(sib, WidgetZRel::Before, nullptr);
+    mid->addChildRelative(leaf, WidgetZRel::Before, nullptr);
+    EXPECT_EQ(leaf->getDepthToRoot(), 2);
+    EXPECT_EQ(leaf->getParentRoot(), &root);
+    EXPECT_TRUE(root.isAncestorOf(leaf));
+    EXPECT_TRUE(leaf->isAncestorOf(leaf));
+    EXPECT_FALSE(leaf->isAncestorOf(&root));
+    EXPECT_FALSE(root.isAncestorOf(nullptr));
+
+    mid->setInheritMouseCursor(true);
+    leaf->setInheritMouseCursor(true);
+    EXPECT_EQ(leaf->getMouseCursor(), 3);
+    root.setInheritMouseCursor(true);
+    EXPECT_EQ(leaf->getMouseCursor(), 0);
+
+    EXPECT_TRUE(mid->hasNonDyingSiblings());
+    sib->setFlag(wflag::kDying, true);
+    EXPECT_FALSE(mid->hasNonDyingSiblings());
+    EXPECT_TRUE(mid->hasNonDyingChildren());
+    root.setFlag(wflag::kDying, true);
+    EXPECT_FALSE(mid->hasNonDyingChildren()) << "dying through an ancestor";
+    root.setFlag(wflag::kDying, false);
+
+    LogWidget plain("plain");
+    plain.setTooltipText("");
+    EXPECT_FALSE(plain.getFlag(wflag::kHasTooltip));
+    EXPECT_FALSE(plain.getTooltip(nullptr));
+    plain.setTooltipText("help");
+    EXPECT_TRUE(plain.getTooltip(nullptr));
+    TooltipContent content;
+    EXPECT_TRUE(plain.getTooltip(&content));
+    EXPECT_EQ(content.text.view(), "help");
+    plain.setTooltipText("");
+    EXPECT_TRUE(plain.getTooltipText().empty());
+
+    leaf->setID(makeZRID("leaf"));
+    EXPECT_EQ(leaf->getCSSNode().id, makeZRID("leaf"));
+    EXPECT_EQ(root.getWidgetInternal(makeZRID("leaf")), leaf);
+
+    // The focused and hovered widgets show in the automatic state.
+    leaf->setIsFocusable(true);
+    ZRWidget::setFocusedWidget(leaf, 1);
+    state->hovered = mid;
+    EXPECT_TRUE(uint32_t(leaf->getAutoState()) & uint32_t(WidgetState::Focused));
+    EXPECT_TRUE(uint32_t(mid->getAutoState()) & uint32_t(WidgetState::Hovered));
+    EXPECT_FALSE(uint32_t(mid->getAutoState()) & uint32_t(WidgetState::Focused));
+    // A widget that cannot take the focus does not get it.
+    EXPECT_FALSE(ZRWidget::setFocusedWidget(mid, 1));
+    leaf->setVisibility(Visibility::Invisible);
+    EXPECT_FALSE(ZRWidget::setFocusedWidget(leaf, 1));
+    state->hovered = nullptr;
+}
+
+} // namespace
+} // namespace zr::test

@@ -4,6 +4,7 @@
 #include "qk/container/signal.h"
 #include "zr/graphics/font/font_spec.h"
 #include "zr/widget/widget_enums.h"
+#include "zr/widget/widget_value.h"
 
 #include <cstdint>
 #include <vector>
@@ -50,6 +51,8 @@ struct WidgetContextState {
     // Until the focus mover exists: asked to move the focus on from `from`
     // when the focused child is removed. Without it the focus is cleared.
     qk::Function<void(ZRWidget* from, FocusReason reason)> moveFocusSequential;
+    // The values widgets connect to by name without a group root.
+    ValueGroup globalValues;
     // Widgets whose death came during their own processing pass; deleted by
     // deletePendingWidgets at a safe point of the frame.
     std::vector<ZRWidget*> pendingDeletions;

@@ -1,6 +1,6 @@
-#include "zr/styling/css/computed_style.h"
 #include "zr/graphics/font/font_manager.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/styling/css/computed_style.h"
 #include "zr/styling/css/style_context.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/zr_widget.h"
@@ -328,7 +328,9 @@ void ZRWidget::invokeFontUpdates() {
     }
 }
 
-FontPtr ZRWidget::getFont() { return FontManager::instance().getFont(getFontSpec(), 7); }
+FontPtr ZRWidget::getFont() {
+    return FontManager::instance().getFont(getFontSpec(), 7);
+}
 
 int ZRWidget::textPixelSnap() const {
     const int density = std::clamp(roundPx(double(uiScale) * 96), 1, 12288);

@@ -1,10 +1,8 @@
 #include "zr/widget/widget_value.h"
 
-#include "zr/runtime/zr_system.h"
+#include "zr/widget/widget_context_state.h"
 #include "zr/widget/widget_side_pool.h"
 #include "zr/widget/zr_widget.h"
-
-#include <unordered_map>
 
 namespace zr {
 
@@ -139,10 +137,10 @@ void ValueGroup::reset() {
 }
 
 ValueGroup* ValueGroup::globalGroup() {
-    static std::unordered_map<const Context*, std::unique_ptr<ValueGroup>> groups;
-    auto& slot = groups[ZRSystem::getCurrentContext()];
-    if (!slot) slot = std::make_unique<ValueGroup>();
-    return slot.get();
+    // Without a context, one group for the process.
+    static ValueGroup detached;
+    WidgetContextState* state = WidgetContextState::current();
+    return state ? &state->globalValues : &detached;
 }
 
 // ---- Connectors --------------------------------------------------------------------
