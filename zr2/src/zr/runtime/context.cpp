@@ -1,5 +1,6 @@
 #include "zr/runtime/context.h"
 
+#include "zr/graphics/font/font_manager.h"
 #include "zr/object/typed_object.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/zr_system.h"
@@ -40,6 +41,8 @@ void Context::destroy(Context* ctx) {
 void Context::initialize() {
     logger.addSink(&debugOutSink, false);
     logger.setLevel(LogLevel::Info);
+    // Default fonts the application left unset become the system's UI fonts.
+    FontManager::instance().resolveDefaultFontSpecs();
     initialized = true;
 }
 
