@@ -1,0 +1,76 @@
+#include "recording_app.h"
+
+#include <cstdio>
+
+namespace detached::test {
+
+namespace {
+
+template <typename... Args>
+std::string line(const char* format, Args... args) {
+    char text[256];
+    std::snprintf(text, sizeof(text), format, args...);
+    return text;
+}
+
+} // namespace
+
+void RecordingApp::onKey(WindowHandle h, Key key, Modifier m, bool down, bool repeat, int character, int unshifted,
+                         Key physical) {
+    lines.push_back(line("key %d %s m=%x %s%s ch=%d un=%d phys=%s", h, detached::getName(key), m, down ? "down" : "up",
+                         repeat ? " repeat" : "", character, unshifted, detached::getName(physical)));
+}
+
+void RecordingApp::onChar(WindowHandle h, uint8_t count, const uint8_t* utf8, Modifier m, bool repeat) {
+    lines.push_back(line("char %d n=%d b0=%d m=%x%s", h, count, utf8[0], m, repeat ? " repeat" : ""));
+}
+
+void RecordingApp::onTextInput(WindowHandle h, const char* text, size_t length) {
+    lines.push_back(line("text %d %.*s", h, int(length), text));
+}
+
+void RecordingApp::onMouseMove(WindowHandle h, int x, int y, float wheelX, float wheelY, Modifier m) {
+    lines.push_back(line("move %d %d,%d wheel %.1f,%.1f m=%x", h, x, y, double(wheelX), double(wheelY), m));
+}
+
+void RecordingApp::onMouseButton(WindowHandle h, int x, int y, MouseButton button, bool down, Modifier m) {
+    lines.push_back(line("button %d %d,%d b=%d %s m=%x", h, x, y, int(button), down ? "down" : "up", m));
+}
+
+void RecordingApp::onMouseLeave(WindowHandle h) {
+    lines.push_back(line("leave %d", h));
+}
+
+void RecordingApp::onClose(WindowHandle h) {
+    lines.push_back(line("close %d", h));
+}
+
+void RecordingApp::onFocusChanged(WindowHandle h, bool focused) {
+    lines.push_back(line("focus %d %d", h, focused ? 1 : 0));
+}
+
+void RecordingApp::onSizeMove(WindowHandle h, const WindowState& s) {
+    lines.push_back(line("sizemove %d %ux%u fb %ux%u at %d,%d dpi %u", h, s.width, s.height, s.framebufferWidth,
+                         s.framebufferHeight, s.x, s.y, s.dpi));
+}
+
+void RecordingApp::onCreateWindow(WindowHandle h, const WindowState& s, qk::EdgeInset, BorderStyle border) {
+    lines.push_back(line("create %d %ux%u border %d", h, s.width, s.height, int(border)));
+}
+
+void RecordingApp::onDestroyWindow(WindowHandle h) {
+    lines.push_back(line("destroy %d", h));
+}
+
+void RecordingApp::onDropFiles(WindowHandle h, const std::vector<std::string>& paths, int x, int y) {
+    std::string joined;
+    for (auto& p : paths)
+        joined += " " + p;
+    lines.push_back(line("drop %d %d,%d%s", h, x, y, joined.c_str()));
+}
+
+void RecordingApp::onTouchpadGesturePanMove(WindowHandle h, int dx, int dy, Modifier m) {
+    lines.push_back(line("pan %d %d,%d m=%x", h, dx, dy, m));
+}
+
+} // namespace detached::test

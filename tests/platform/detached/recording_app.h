@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "detached/linux/app_i.h"
+
+namespace detached::test {
+
+// An application that writes each callback it receives as one line of text.
+class RecordingApp : public AppI {
+public:
+    RecordingApp() : AppI("test", "") {}
+    void init(int, char**, const AppInitArgs&) override {}
+    int shutdown() override { return 0; }
+    bool update() override { return false; }
+
+    void onKey(WindowHandle h, Key key, Modifier m, bool down, bool repeat, int character, int unshifted,
+               Key physical) override;
+    void onChar(WindowHandle h, uint8_t count, const uint8_t* utf8, Modifier m, bool repeat) override;
+    void onTextInput(WindowHandle h, const char* text, size_t length) override;
+    void onMouseMove(WindowHandle h, int x, int y, float wheelX, float wheelY, Modifier m) override;
+    void onMouseButton(WindowHandle h, int x, int y, MouseButton button, bool down, Modifier m) override;
+    void onMouseLeave(WindowHandle h) override;
+    void onClose(WindowHandle h) override;
+    void onFocusChanged(WindowHandle h, bool focused) override;
+    void onSizeMove(WindowHandle h, const WindowState& state) override;
+    void onCreateWindow(WindowHandle h, const WindowState& state, qk::EdgeInset, BorderStyle) override;
+    void onDestroyWindow(WindowHandle h) override;
+    void onDropFiles(WindowHandle h, const std::vector<std::string>& paths, int x, int y) override;
+    void onTouchpadGesturePanMove(WindowHandle h, int dx, int dy, Modifier m) override;
+
+    std::vector<std::string> lines;
+};
+
+} // namespace detached::test

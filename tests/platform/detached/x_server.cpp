@@ -1,0 +1,127 @@
+#include "x_server.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace detached::test {
+
+namespace {
+
+pid_t spawn(std::vector<std::string> args, const char* display) {
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+            envText.emplace_back(*e);
+    if (display)
+        envText.push_back(std::string("DISPLAY=") + display);
+    std::vector<char*> envp;
+    for (auto& e : envText)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void stop(pid_t& pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+// The server writes its display number and a newline once it accepts clients.
+std::string readDisplayNumber(int fd) {
+    std::string number;
+    char c = 0;
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 20000) > 0 && read(fd, &c, 1) == 1 && c != '\n')
+        number += c;
+    return number;
+}
+
+bool windowManagerRunning(Display* display) {
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                       &after, &data);
+    bool found = data && count == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+} // namespace
+
+XServer& XServer::shared() {
+    static XServer server;
+    return server;
+}
+
+XServer::XServer() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    // The write end must survive into the server; give it a fixed number.
+    int childFd = fcntl(fds[1], F_DUPFD, 100);
+    serverPid = spawn({"Xvfb", "-displayfd", std::to_string(childFd), "-noreset", "-nolisten", "tcp", "-screen",
+                       "0", "1280x1024x24"},
+                      nullptr);
+    close(childFd);
+    close(fds[1]);
+    std::string number = serverPid > 0 ? readDisplayNumber(fds[0]) : std::string();
+    close(fds[0]);
+    if (!number.empty())
+        displayName = ":" + number;
+}
+
+XServer::~XServer() {
+    stop(windowManagerPid);
+    stop(serverPid);
+}
+
+bool XServer::startWindowManager() {
+    if (windowManagerPid > 0)
+        return true;
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display)
+        return false;
+    windowManagerPid = spawn({"openbox", "--sm-disable"}, displayName.c_str());
+    // Wait for the manager to announce itself, not for a fixed time.
+    bool running = false;
+    for (int attempt = 0; attempt < 2000 && windowManagerPid > 0 && !running; ++attempt) {
+        running = windowManagerRunning(display);
+        if (!running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    XCloseDisplay(display);
+    return running;
+}
+
+} // namespace detached::test

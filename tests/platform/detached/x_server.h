@@ -1,0 +1,28 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace detached::test {
+
+// An Xvfb server of this test process, started on first use with
+// -displayfd and stopped by its pid when the process ends. withWindowManager
+// also starts openbox on it and waits until it has taken the screen.
+class XServer {
+public:
+    static XServer& shared();
+    ~XServer();
+
+    bool isRunning() const { return !displayName.empty(); }
+    const char* display() const { return displayName.c_str(); }
+    bool startWindowManager();
+
+private:
+    XServer();
+    std::string displayName;
+    pid_t serverPid = -1;
+    pid_t windowManagerPid = -1;
+};
+
+} // namespace detached::test

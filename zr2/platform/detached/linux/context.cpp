@@ -1,0 +1,327 @@
+#include "detached/linux/context.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <errno.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "detached/linux/app_loop.h"
+
+// X.h names its empty resource id None, as the key vocabulary does.
+#undef None
+
+namespace detached {
+
+namespace {
+
+std::atomic<Context*> s_context{nullptr};
+std::atomic<int> s_initialWidth{0};
+std::atomic<int> s_initialHeight{0};
+
+constexpr long kWindowEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                                  PointerMotionMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
+                                  FocusChangeMask | ExposureMask;
+
+char s_oneSpace[] = " ";
+
+} // namespace
+
+Context::Context(const char* displayName, AppMain appMain) : appMain(appMain) {
+    argumentZero[0] = s_oneSpace;
+    for (int i = 0; i < kMaxWindows; ++i) {
+        dense[i] = static_cast<uint16_t>(i);
+        sparse[i] = kNoWindow;
+    }
+    display = XOpenDisplay(displayName);
+    if (display) {
+        wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
+        wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    }
+    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    s_context.store(this, std::memory_order_release);
+}
+
+Context::~Context() {
+    shutdownAppThread();
+    s_context.store(nullptr, std::memory_order_release);
+    if (display) {
+        for (auto& s : slots)
+            if (s.window && s.ownsWindow)
+                XDestroyWindow(display, s.window);
+        XCloseDisplay(display);
+    }
+    if (wakeFd >= 0)
+        close(wakeFd);
+}
+
+Context* Context::current() {
+    return s_context.load(std::memory_order_acquire);
+}
+
+WindowHandle Context::allocHandle() {
+    std::lock_guard lock(mutex);
+    if (handleCount >= kMaxWindows)
+        return kNoWindow;
+    uint16_t handle = dense[handleCount];
+    sparse[handle] = handleCount++;
+    slots[handle] = WindowSlot{};
+    return handle;
+}
+
+void Context::freeHandle(WindowHandle handle) {
+    std::lock_guard lock(mutex);
+    if (!isLive(handle))
+        return;
+    uint16_t position = sparse[handle];
+    uint16_t lastHandle = dense[--handleCount];
+    dense[position] = lastHandle;
+    sparse[lastHandle] = position;
+    dense[handleCount] = handle;
+    sparse[handle] = kNoWindow;
+    slots[handle] = WindowSlot{};
+}
+
+bool Context::isLive(WindowHandle handle) const {
+    return handle < kMaxWindows && sparse[handle] != kNoWindow;
+}
+
+XWindowId Context::getWindow(WindowHandle handle) const {
+    return isLive(handle) ? slots[handle].window : 0;
+}
+
+WindowHandle Context::handleOfWindow(XWindowId window) const {
+    for (uint16_t i = 0; i < handleCount; ++i)
+        if (slots[dense[i]].window == window)
+            return dense[i];
+    return kNoWindow;
+}
+
+WindowHandle Context::createTopLevel(int width, int height, void* userPointer) {
+    WindowHandle handle = allocHandle();
+    if (handle == kNoWindow)
+        return kNoWindow;
+    int screen = DefaultScreen(display);
+    int x = (DisplayWidth(display, screen) - width) / 2;
+    int y = (DisplayHeight(display, screen) - height) / 2;
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = kWindowEventMask;
+    attributes.background_pixel = BlackPixel(display, screen);
+    Window window = XCreateWindow(display, RootWindow(display, screen), x, y, unsigned(width), unsigned(height), 0,
+                                  CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixel,
+                                  &attributes);
+    XStoreName(display, window, program_invocation_short_name);
+    XSetWMProtocols(display, window, &wmDeleteWindow, 1);
+    // Ask the window manager for the centred position rather than a placement of its own.
+    XSizeHints hints{};
+    hints.flags = PPosition | USPosition;
+    hints.x = x;
+    hints.y = y;
+    XSetWMNormalHints(display, window, &hints);
+    XMapRaised(display, window);
+    XFlush(display);
+
+    std::lock_guard lock(mutex);
+    WindowSlot& s = slots[handle];
+    s.window = window;
+    s.ownsWindow = true;
+    s.userPointer = userPointer;
+    s.frame[0] = x;
+    s.frame[1] = y;
+    s.frame[2] = width;
+    s.frame[3] = height;
+    return handle;
+}
+
+void Context::postCreated(WindowHandle handle, void* instanceData) {
+    const WindowSlot& s = slots[handle];
+    auto dpi = static_cast<uint32_t>(s.backingScale * 96 + 0.5);
+    auto framebufferWidth = static_cast<uint32_t>(std::lround(s.frame[2] * s.backingScale));
+    auto framebufferHeight = static_cast<uint32_t>(std::lround(s.frame[3] * s.backingScale));
+
+    auto* sizeMove = new SizeMoveEvent(handle);
+    sizeMove->width = uint32_t(s.frame[2]);
+    sizeMove->height = uint32_t(s.frame[3]);
+    sizeMove->framebufferWidth = framebufferWidth;
+    sizeMove->framebufferHeight = framebufferHeight;
+    sizeMove->dpi = dpi;
+    sizeMove->x = s.frame[0];
+    sizeMove->y = s.frame[1];
+
+    auto* create = new WindowCreateEvent(handle);
+    WindowState& state = create->state;
+    state.handle = handle;
+    state.width = sizeMove->width;
+    state.height = sizeMove->height;
+    state.framebufferWidth = framebufferWidth;
+    state.framebufferHeight = framebufferHeight;
+    state.x = s.frame[0];
+    state.y = s.frame[1];
+    state.dpi = dpi;
+    state.stateValid = 1;
+    state.nativeWindowHandle = reinterpret_cast<void*>(static_cast<uintptr_t>(s.window));
+    state.userPointer = instanceData;
+
+    std::lock_guard lock(mutex);
+    eventQueue.post(sizeMove);
+    eventQueue.post(create);
+}
+
+bool Context::initCreateWindow(int argc, char** argv, int width, int height, void* instanceData) {
+    if (!display || width < 1 || height < 1)
+        return false;
+    WindowHandle handle = createTopLevel(width, height, instanceData);
+    if (handle == kNoWindow)
+        return false;
+    postCreated(handle, instanceData);
+    if (appThreadStarted)
+        return true;
+
+    const WindowSlot& s = slots[handle];
+    bool noArguments = argc == 0 || !argv;
+    appArgc = noArguments ? 1 : argc;
+    appArgv = noArguments ? argumentZero : argv;
+    appArgs.width = width;
+    appArgs.height = height;
+    appArgs.framebufferWidth = static_cast<int32_t>(std::lround(width * s.backingScale));
+    appArgs.framebufferHeight = static_cast<int32_t>(std::lround(height * s.backingScale));
+    appArgs.dpi = static_cast<int32_t>(s.backingScale * 96 + 0.5);
+    appArgs.instanceData = instanceData;
+    appArgs.nativeWindowHandle = reinterpret_cast<void*>(static_cast<uintptr_t>(s.window));
+    appThreadStarted = appThread.init(&Context::appThreadEntry, this, 0, nullptr);
+    return appThreadStarted;
+}
+
+int32_t Context::appThreadEntry(qk::Thread*, void* self) {
+    auto* context = static_cast<Context*>(self);
+    int result = main(context->appArgc, context->appArgv, context->appArgs, context->appMain);
+    // An application that ends by itself ends the program too.
+    context->terminate();
+    return result;
+}
+
+void Context::terminate() {
+    terminated.store(true, std::memory_order_release);
+    uint64_t one = 1;
+    if (wakeFd >= 0) {
+        ssize_t written = write(wakeFd, &one, sizeof(one));
+        (void)written;  // a full counter already wakes the loop
+    }
+}
+
+void Context::drainWakeFd() {
+    uint64_t count = 0;
+    while (read(wakeFd, &count, sizeof(count)) > 0) {
+    }
+}
+
+void Context::dispatchXEvent(XEvent& event) {
+    if (event.type == ClientMessage && event.xclient.message_type == wmProtocols &&
+        Atom(event.xclient.data.l[0]) == wmDeleteWindow) {
+        std::lock_guard lock(mutex);
+        WindowHandle handle = handleOfWindow(event.xclient.window);
+        if (handle != kNoWindow)
+            eventQueue.post(new Event(EventKind::Close, handle));
+    }
+}
+
+int Context::eventLoop() {
+    if (display) {
+        pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        while (!isTerminated()) {
+            while (XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                dispatchXEvent(event);
+            }
+            XFlush(display);
+            if (isTerminated())
+                break;
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+                break;
+            if (fds[1].revents & POLLIN)
+                drainWakeFd();
+        }
+    }
+    shutdownAppThread();
+    return 0;
+}
+
+void Context::shutdownAppThread() {
+    if (!appThreadStarted)
+        return;
+    {
+        std::lock_guard lock(mutex);
+        eventQueue.postExitEvent();
+    }
+    appThread.shutdown();
+    appThreadStarted = false;
+}
+
+void Context::onConfirmDeleted(WindowHandle handle, void* userPointer) {
+    std::lock_guard lock(mutex);
+    if (handle < kMaxWindows && slots[handle].userPointer == userPointer)
+        slots[handle].userPointer = nullptr;
+}
+
+Event* poll(WindowHandle handle, int timeoutMs) {
+    Context* context = Context::current();
+    return context ? context->eventQueue.poll(handle, timeoutMs) : nullptr;
+}
+
+void release(const Event* event) {
+    delete event;
+}
+
+DeleteConfirmationEvent* pollDeleteNotification(int timeoutMs) {
+    Context* context = Context::current();
+    return context ? context->deletionQueue.poll(timeoutMs) : nullptr;
+}
+
+void release(const DeleteConfirmationEvent* confirmation) {
+    delete confirmation;
+}
+
+void wakeEventLoop() {
+    if (Context* context = Context::current())
+        context->eventQueue.post(new Event(EventKind::Update, 0));
+}
+
+void notifyDeleted(WindowHandle handle, void* userPointer) {
+    if (Context* context = Context::current())
+        context->deletionQueue.post(handle, userPointer);
+}
+
+void waitDeleteConfirmation(WindowHandle handle, void* userPointer) {
+    Context* context = Context::current();
+    if (!context)
+        return;
+    int timeoutMs = handle != kNoWindow && userPointer ? -1 : 0;
+    while (DeleteConfirmationEvent* confirmation = context->deletionQueue.poll(timeoutMs)) {
+        auto confirmedHandle = static_cast<WindowHandle>(confirmation->handle);
+        context->onConfirmDeleted(confirmedHandle, confirmation->userPointer);
+        if (timeoutMs < 0 && confirmedHandle == handle && confirmation->userPointer == userPointer)
+            timeoutMs = 0;
+        release(confirmation);
+    }
+}
+
+void setInitialWindowSize(int width, int height) {
+    s_initialWidth.store(width < 0 ? 0 : width);
+    s_initialHeight.store(height < 0 ? 0 : height);
+}
+
+void getInitialWindowSize(int& width, int& height) {
+    int storedWidth = s_initialWidth.load();
+    int storedHeight = s_initialHeight.load();
+    if (storedWidth > 0 && storedHeight > 0) {
+        width = storedWidth;
+        height = storedHeight;
+    }
+}
+
+} // namespace detached

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "detached/linux/app_i.h"
+#include "detached/linux/event_queue.h"
+#include "qk/util/thread.h"
+
+struct _XDisplay;
+union _XEvent;
+
+namespace detached {
+
+// X resource ids, kept free of the X headers so that the key names stay usable.
+using XWindowId = unsigned long;
+using XAtomId = unsigned long;
+
+// The framework's entry on the app thread; its result is the thread's exit code.
+using AppMain = int (*)(int argc, char** argv, const AppInitArgs& args);
+
+// One native window slot. Main thread only, under the Context's mutex.
+struct WindowSlot {
+    XWindowId window = 0;
+    int32_t frame[4] = {};  // x, y, width, height on the screen
+    uint32_t flags = 0;
+    void* userPointer = nullptr;
+    double backingScale = 1.0;
+    bool mouseInside = false;
+    bool ownsWindow = false;
+    bool visible = true;
+};
+
+// The process's native layer: one X connection owned by the main thread, the
+// window slots, both queues and the app thread. Constructed and destroyed on
+// the main thread; while it exists it is reachable through current().
+class Context {
+public:
+    // Opens the X display (null: $DISPLAY). isValid() tells whether it opened.
+    explicit Context(const char* displayName, AppMain appMain);
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    static Context* current();
+
+    bool isValid() const { return display != nullptr; }
+    _XDisplay* getDisplay() const { return display; }
+
+    // Creates the first window and starts the app thread. False when there is
+    // no display or no free slot.
+    bool initCreateWindow(int argc, char** argv, int width, int height, void* instanceData);
+
+    // Runs the X event loop until terminate(); then posts the exit record,
+    // waits for the app thread and answers 0.
+    int eventLoop();
+    // Ends the event loop soon; any thread.
+    void terminate();
+    bool isTerminated() const { return terminated.load(std::memory_order_acquire); }
+
+    // Posts the exit record and waits for the app thread; nothing when it
+    // was never started or has been stopped already. Main thread.
+    void shutdownAppThread();
+    bool isAppThreadStarted() const { return appThreadStarted; }
+    int32_t getAppThreadExitCode() const { return appThread.getExitCode(); }
+
+    // Window handle pool, under the mutex.
+    WindowHandle allocHandle();
+    void freeHandle(WindowHandle handle);
+    bool isLive(WindowHandle handle) const;
+    int liveWindowCount() const { return handleCount; }
+    WindowSlot& slot(WindowHandle handle) { return slots[handle]; }
+    XWindowId getWindow(WindowHandle handle) const;
+
+    // Clears a slot's user pointer when it still holds the given one.
+    void onConfirmDeleted(WindowHandle handle, void* userPointer);
+
+    std::recursive_mutex mutex;
+    EventQueue eventQueue{mutex};
+    ClosedQueue deletionQueue{mutex};
+
+private:
+    static int32_t appThreadEntry(qk::Thread* thread, void* self);
+    WindowHandle createTopLevel(int width, int height, void* userPointer);
+    void postCreated(WindowHandle handle, void* instanceData);
+    void dispatchXEvent(_XEvent& event);
+    WindowHandle handleOfWindow(XWindowId window) const;
+    void drainWakeFd();
+
+    _XDisplay* display = nullptr;
+    XAtomId wmProtocols = 0;
+    XAtomId wmDeleteWindow = 0;
+    int wakeFd = -1;
+    std::atomic<bool> terminated{false};
+
+    uint16_t handleCount = 0;
+    uint16_t dense[kMaxWindows] = {};
+    uint16_t sparse[kMaxWindows] = {};
+    WindowSlot slots[kMaxWindows];
+
+    AppMain appMain;
+    qk::Thread appThread;
+    bool appThreadStarted = false;
+    int appArgc = 0;
+    char** appArgv = nullptr;
+    AppInitArgs appArgs;
+    char* argumentZero[2] = {};
+};
+
+// Records and confirmations, as the app thread and the main thread take them.
+Event* poll(WindowHandle handle, int timeoutMs);
+void release(const Event* event);
+DeleteConfirmationEvent* pollDeleteNotification(int timeoutMs);
+void release(const DeleteConfirmationEvent* confirmation);
+// Posts an update record so that a waiting app thread wakes; any thread.
+void wakeEventLoop();
+// App thread: it has let go of a destroyed window.
+void notifyDeleted(WindowHandle handle, void* userPointer);
+// Main thread: waits for the confirmation of one window (none when the handle
+// is kNoWindow or the user pointer null) and applies every confirmation taken.
+void waitDeleteConfirmation(WindowHandle handle, void* userPointer);
+
+// Size of the standalone program's first window; negative values store 0.
+// get overwrites both only when both stored values are above 0.
+void setInitialWindowSize(int width, int height);
+void getInitialWindowSize(int& width, int& height);
+
+} // namespace detached

@@ -1,0 +1,162 @@
+#include "detached/linux/event_queue.h"
+
+namespace detached {
+
+EventQueue::~EventQueue() {
+    delete lookahead;
+    while (Event* event = static_cast<Event*>(queue.pop(0)))
+        delete event;
+}
+
+void EventQueue::post(Event* event) {
+    if (event->handle == kNoWindow && event->kind != EventKind::Exit) {
+        delete event;
+        return;
+    }
+    std::lock_guard lock(mutex);
+    queue.push(event);
+}
+
+void EventQueue::postMouseEvent(WindowHandle h, int x, int y, float wheelX, float wheelY, Modifier modifiers) {
+    if (h == kNoWindow)
+        return;
+    auto* event = new MouseEvent(h);
+    event->x = x;
+    event->y = y;
+    event->wheelX = wheelX;
+    event->wheelY = wheelY;
+    event->move = true;
+    event->modifiers = modifiers;
+    post(event);
+}
+
+void EventQueue::postMouseEvent(WindowHandle h, int x, int y, float wheelX, float wheelY, MouseButton button,
+                                bool down, Modifier modifiers) {
+    if (h == kNoWindow)
+        return;
+    auto* event = new MouseEvent(h);
+    event->x = x;
+    event->y = y;
+    event->wheelX = wheelX;
+    event->wheelY = wheelY;
+    event->button = button;
+    event->down = down;
+    event->modifiers = modifiers;
+    post(event);
+}
+
+void EventQueue::postMouseLeaveEvent(WindowHandle h) {
+    if (h != kNoWindow)
+        post(new Event(EventKind::MouseLeave, h));
+}
+
+void EventQueue::postKeyEvent(WindowHandle h, Key key, Modifier modifiers, bool down, bool repeat,
+                              int32_t character, int32_t unshiftedCharacter, Key physicalKey) {
+    if (h == kNoWindow)
+        return;
+    auto* event = new KeyEvent(h);
+    event->key = key;
+    event->modifiers = modifiers;
+    event->down = down ? 1 : 0;
+    event->repeat = repeat;
+    event->character = character;
+    event->unshiftedCharacter = unshiftedCharacter;
+    event->physicalKey = physicalKey;
+    post(event);
+}
+
+void EventQueue::postTouchPadEvent(WindowHandle h, Gesture gesture, int x, int y, int dx, int dy, float scale,
+                                   float centreX, float centreY, Modifier modifiers) {
+    if (h == kNoWindow)
+        return;
+    auto* event = new TouchPadEvent(h);
+    event->gesture = gesture;
+    event->x = x;
+    event->y = y;
+    event->dx = dx;
+    event->dy = dy;
+    event->scale = scale;
+    event->centreX = centreX;
+    event->centreY = centreY;
+    event->modifiers = modifiers;
+    post(event);
+}
+
+void EventQueue::postTextInputEvent(WindowHandle h, const char* text, size_t length) {
+    if (h == kNoWindow)
+        return;
+    auto* event = new TextEvent(EventKind::TextInput, h);
+    if (text)
+        event->text.assign(text, length);
+    post(event);
+}
+
+void EventQueue::postMarkedTextEvent(WindowHandle h, const char* text, size_t length) {
+    if (h == kNoWindow)
+        return;
+    auto* event = new TextEvent(EventKind::MarkedText, h);
+    if (text)
+        event->text.assign(text, length);
+    post(event);
+}
+
+void EventQueue::postDragEnterEvent(WindowHandle h, const std::vector<std::string>& paths, int x, int y) {
+    if (h == kNoWindow)
+        return;
+    auto* event = new DragDropEvent(h);
+    event->phase = DragPhase::Enter;
+    event->x = x;
+    event->y = y;
+    event->paths = paths;
+    post(event);
+}
+
+void EventQueue::postDropFilesEvent(WindowHandle h, const std::vector<std::string>& paths, int x, int y) {
+    if (h == kNoWindow)
+        return;
+    auto* event = new DragDropEvent(h);
+    event->phase = DragPhase::Drop;
+    event->x = x;
+    event->y = y;
+    event->paths = paths;
+    post(event);
+}
+
+void EventQueue::postExitEvent() {
+    post(new Event(EventKind::Exit, kNoWindow));
+}
+
+Event* EventQueue::take(int timeoutMs) {
+    if (Event* event = lookahead) {
+        lookahead = nullptr;
+        return event;
+    }
+    return static_cast<Event*>(queue.pop(timeoutMs));
+}
+
+Event* EventQueue::poll(WindowHandle handle, int timeoutMs) {
+    if (handle == kNoWindow)
+        return take(timeoutMs);
+    if (!lookahead)
+        lookahead = static_cast<Event*>(queue.pop(0));
+    if (!lookahead || lookahead->handle != handle)
+        return nullptr;
+    return take(0);
+}
+
+ClosedQueue::~ClosedQueue() {
+    while (auto* confirmation = static_cast<DeleteConfirmationEvent*>(queue.pop(0)))
+        delete confirmation;
+}
+
+void ClosedQueue::post(WindowHandle handle, void* userPointer) {
+    auto* confirmation = new DeleteConfirmationEvent{handle, userPointer};
+    std::lock_guard lock(mutex);
+    queue.push(confirmation);
+}
+
+DeleteConfirmationEvent* ClosedQueue::poll(int timeoutMs) {
+    return static_cast<DeleteConfirmationEvent*>(queue.pop(timeoutMs));
+}
+
+} // namespace detached
