@@ -54,6 +54,15 @@ struct WalkSetup {
         return tabWidth + tabBase + tabWidth * std::trunc((x - tabBase + 1.0f) / tabWidth);
     }
 
+    // A character without a glyph (or too narrow under substitution) only
+    // moves the pen by a space, and breaks kerning.
+    bool skipped(GlyphHandle h, float& pen, GlyphHandle& previous) const {
+        if (h != kInvalidGlyph && !tooNarrow(h)) return false;
+        if (substitute) pen += spaceWidth;
+        previous = kInvalidGlyph;
+        return true;
+    }
+
     // Where a glyph goes after the pen: letter spacing and kerning after a previous glyph.
     float glyphX(float pen, GlyphHandle previous, GlyphHandle h, float letterSpacing) const {
         if (previous == kInvalidGlyph) return pen;
@@ -147,9 +156,7 @@ void FontStash::makeGlyphRow(GlyphRow& row, const TextPaintConfig& config, float
     while (!cursor.done()) {
         const uint32_t cp = cursor.next();
         const GlyphHandle h = lookup(w.font, cp);
-        if (h == kInvalidGlyph || w.tooNarrow(h)) {
-            if (w.substitute) pen += w.spaceWidth;
-            previous = kInvalidGlyph;
+        if (w.skipped(h, pen, previous)) {
             if (range.last >= 0) range.last = cursor.pos;
             continue;
         }
@@ -206,11 +213,7 @@ float FontStash::textBounds(const TextPaintConfig& config, qk::Vec2T<float> pos,
     while (!cursor.done()) {
         const uint32_t cp = cursor.next();
         const GlyphHandle h = lookup(w.font, cp);
-        if (h == kInvalidGlyph || w.tooNarrow(h)) {
-            if (w.substitute) pen += w.spaceWidth;
-            previous = kInvalidGlyph;
-            continue;
-        }
+        if (w.skipped(h, pen, previous)) continue;
         const float gx = w.glyphX(pen, previous, h, config.letterSpacing);
         // Each advance is rounded on its own here; the pen is not rounded again.
         const float next = w.nextPen(cp, gx, h, config.wordSpacing, w.snapAdvances, previous);
