@@ -3,7 +3,7 @@
 // (seconds of audio per second of one core), the circuit counters and the
 // share of time spent in each graph node.
 //
-// Usage: bench_engine [seconds-per-case [output-file]]
+// Usage: bench_engine [seconds-per-case [output-file|- [program-index]]]
 //        bench_engine compare FILE-A FILE-B
 //        bench_engine hashes [seconds-per-case]
 // With an output file every case's circuit outputs are appended to it as raw
@@ -186,7 +186,9 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "hashes")
         return printHashes(argc > 2 ? std::atof(argv[2]) : 1.0);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
-    FILE* dump = argc > 2 ? std::fopen(argv[2], "wb") : nullptr;
+    FILE* dump = argc > 2 && std::string(argv[2]) != "-" ? std::fopen(argv[2], "wb") : nullptr;
+    // One program only, for quick paired runs of two builds.
+    const int only = argc > 3 ? std::atoi(argv[3]) : -1;
     const auto phrase = benchPhrase(seconds);
     const double rates[2] = {44100.0, 48000.0};
     double slowest4x[2] = {1e30, 1e30};
@@ -195,6 +197,8 @@ int main(int argc, char** argv) {
     std::printf("%-22s %6s %3s %9s %6s %6s   %s\n", "program", "rate", "os", "realtime", "nonconv", "rescued",
                 "node share % (keys lfo tone bus env vcf vca)");
     for (int program = 0; program < orvane::kNumFactoryPresets; ++program) {
+        if (only >= 0 && program != only)
+            continue;
         const char* name = orvane::factoryPresets()[program].name;
         for (int r = 0; r < 2; ++r) {
             for (int choice = 0; choice < 3; ++choice) {
@@ -218,7 +222,7 @@ int main(int argc, char** argv) {
                 double nodeTotal = 0.0;
                 for (double s : timer.seconds)
                     nodeTotal += s;
-                std::printf("%-22s %6.0f %2dx %8.1fx %7lld %7lld  ", name, rates[r], orvane::kFactors[choice], realtime,
+                std::printf("%-22s %6.0f %2dx %8.2fx %7lld %7lld  ", name, rates[r], orvane::kFactors[choice], realtime,
                             static_cast<long long>(out.nonconverged), static_cast<long long>(out.rescued));
                 for (double s : timer.seconds)
                     std::printf(" %5.1f", nodeTotal > 0 ? 100.0 * s / nodeTotal : 0.0);

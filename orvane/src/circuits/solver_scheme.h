@@ -18,12 +18,14 @@
 #include <cstring>
 
 // The Newton iteration is most of the engine's time and leans on fused
-// multiply-adds; on x86-64 it is built twice and the machine picks the
+// multiply-adds; on x86-64 it is built three times and the machine picks the
 // variant with hardware FMA at load time (the results are the same, since
-// fma rounds once either way). ThreadSanitizer builds take the baseline
+// fma rounds once either way). The AVX-512 variant mostly gains its 32
+// vector registers: the iteration spills about a quarter fewer values to
+// the stack. ThreadSanitizer builds take the baseline
 // only: the load-time resolver runs before the sanitizer's runtime is up.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-#define ORVCIRC_HOT __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define ORVCIRC_HOT __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define ORVCIRC_HOT
 #endif
