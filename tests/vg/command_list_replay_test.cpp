@@ -1,5 +1,7 @@
 #include "replay_scenes.h"
 
+#include "vg/layer.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -208,6 +210,173 @@ TEST(CommandListReplay, QuadsAndCallbacksBecomeTheirOwnDrawCommands) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(frame.commands[2].type, vg::DrawCommand::Type::Textured);
     EXPECT_GT(frame.commands[2].numVertices, 0u);
+    vg::destroyCommandList(f.ctx, list);
+}
+
+} // namespace
+
+namespace {
+
+uint32_t quadsIn(const vgtest::CapturedFrame& frame) {
+    uint32_t vertices = 0;
+    for (const vg::DrawCommand& c : frame.commands)
+        vertices += c.numVertices;
+    return vertices / 4;
+}
+
+TEST(CommandListReplay, TextureImagesOfOneColourAndImageDrawAsOneBatch) {
+    vgtest::ContextFixture f;
+    const vg::ImageHandle a = vg::createImage(f.ctx, 32, 16, 0, vg::ImageFormat::RGBA8, nullptr);
+    const vg::ImageHandle b = vg::createImage(f.ctx, 8, 8, 0, vg::ImageFormat::RGBA8, nullptr);
+    struct Case {
+        const char* name;
+        vg::ImageHandle middle;
+        uint32_t middleColor;
+        size_t commands;
+    };
+    const Case cases[] = {
+        {"one run", a, 0xFFFFFFFFu, 1},
+        {"another image between", b, 0xFFFFFFFFu, 3},
+        {"another colour between", a, 0xFF0000FFu, 1}, // three batches, merged as one image
+        {"an invalid image between is skipped", vg::kInvalidImage, 0xFFFFFFFFu, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vg::CommandListHandle list = vg::createCommandList(f.ctx, 0);
+        vg::clTexImage(f.ctx, list, a, 0, 0, 0xFFFFFFFFu, 0);
+        vg::clTexImageStretch(f.ctx, list, c.middle, 40, 0, 10, 10, c.middleColor, 0);
+        vg::clTexImage(f.ctx, list, a, 80, 0, 0xFFFFFFFFu, 0);
+        f.begin();
+        vg::submitCommandList(f.ctx, list);
+        const vgtest::CapturedFrame frame = f.end();
+        EXPECT_EQ(frame.commands.size(), c.commands);
+        EXPECT_EQ(quadsIn(frame), c.middle == vg::kInvalidImage ? 2u : 3u);
+        const vgtest::CapturedVertexBuffer& vb = frame.vertexBuffers[frame.commands[0].vertexBufferIndex];
+        if (c.middle == a) {
+            EXPECT_EQ(vb.colors[frame.commands[0].firstVertex + 4], c.middleColor);
+        }
+        EXPECT_TRUE(f.ctx->textQuads.quads.empty());
+        vg::destroyCommandList(f.ctx, list);
+    }
+}
+
+TEST(CommandListReplay, TextureBoxesClampTheirInsetsAndMirrorTheGeometry) {
+    vgtest::ContextFixture f;
+    const vg::ImageHandle image = vg::createImage(f.ctx, 32, 32, 0, vg::ImageFormat::RGBA8, nullptr);
+    const uint16_t insets[4] = {8, 4, 8, 4};
+    const uint16_t ex[8] = {8, 4, 8, 4, 8, 4, 8, 4};
+    struct Case {
+        const char* name;
+        std::function<void(vg::CommandListHandle)> record;
+        uint32_t quads;
+    };
+    const Case cases[] = {
+        {"narrow box: corners and side edges only",
+         [&](auto h) { vg::clTexImageBox(f.ctx, h, image, 0, 0, 10, 40, insets, 0xFFFFFFFFu, 0); }, 6},
+        {"full box", [&](auto h) { vg::clTexImageBox(f.ctx, h, image, 0, 0, 40, 40, insets, 0xFFFFFFFFu, 0); }, 9},
+        {"border only", [&](auto h) { vg::clTexImageBoxBorder(f.ctx, h, image, 0, 0, 40, 40, insets, 0xFFFFFFFFu, 0); },
+         8},
+        {"extended, mirrored, border",
+         [&](auto h) { vg::clTexImageBoxEx(f.ctx, h, image, 0, 0, 40, 40, ex, 0xFFFFFFFFu, true, 1); }, 8},
+        {"three slices", [&](auto h) { vg::clTexImageBoxAxis(f.ctx, h, image, 0, 0, 40, 10, 8, 8, 0xFFFFFFFFu, false, 0); },
+         3},
+        {"two caps meeting", [&](auto h) { vg::clTexImageBoxAxis(f.ctx, h, image, 0, 0, 16, 10, 8, 8, 0xFFFFFFFFu, false, 0); },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vg::CommandListHandle list = vg::createCommandList(f.ctx, 0);
+        c.record(list);
+        f.begin();
+        vg::submitCommandList(f.ctx, list);
+        const vgtest::CapturedFrame frame = f.end();
+        EXPECT_EQ(quadsIn(frame), c.quads);
+        vg::destroyCommandList(f.ctx, list);
+    }
+    // The narrow box: both side insets clamp to half the width, 5 each.
+    const vg::CommandListHandle list = vg::createCommandList(f.ctx, 0);
+    vg::clTexImageBox(f.ctx, list, image, 0, 0, 10, 40, insets, 0xFFFFFFFFu, 0);
+    f.begin();
+    vg::submitCommandList(f.ctx, list);
+    const vgtest::CapturedFrame frame = f.end();
+    float maxLeftX = 0;
+    const vgtest::CapturedVertexBuffer& vb = frame.vertexBuffers[frame.commands[0].vertexBufferIndex];
+    for (uint32_t v = 0; v < 4; ++v) // the top-left corner's quad
+        maxLeftX = std::max(maxLeftX, vb.positions[2 * (frame.commands[0].firstVertex + v)]);
+    EXPECT_FLOAT_EQ(maxLeftX, 5.0f);
+    vg::destroyCommandList(f.ctx, list);
+}
+
+} // namespace
+
+namespace {
+
+struct Targets {
+    static inline bool reused = false;
+    static inline int calls = 0;
+    static inline uint32_t lastFlags = 0;
+    static inline vg::ImageHandle image = vg::kInvalidImage;
+    static bool acquire(void*, uint16_t, uint16_t, uint32_t flags, uint64_t, uint16_t* target, uint16_t* img,
+                        bool* wasReused) {
+        ++calls;
+        lastFlags = flags;
+        *target = 3;
+        *img = image;
+        *wasReused = reused;
+        return true;
+    }
+};
+
+TEST(CommandListReplay, LayersWithTargetsRecordTheirContentAndComposite) {
+    vg::ContextConfig config;
+    config.layerAcquire = Targets::acquire;
+    vgtest::ContextFixture f(&config);
+    Targets::image = vg::createImage(f.ctx, 128, 128, 0, vg::ImageFormat::RGBA8, nullptr);
+    const vg::CommandListHandle list = vg::createCommandList(f.ctx, 0);
+    vg::LayerDesc desc;
+    desc.rect[0] = 10, desc.rect[1] = 20, desc.rect[2] = 50, desc.rect[3] = 30;
+    desc.opacity = 0.5f;
+    desc.blurRadius = 2;
+    vg::clTransformScale(f.ctx, list, 2, 2);
+    vg::clBeginLayer(f.ctx, list, desc);
+    vg::clBeginClip(f.ctx, list, vg::ClipRule::In);
+    vg::clEndClip(f.ctx, list);
+    const vg::GradientHandle g = vg::clCreateLinearGradient(f.ctx, list, 0, 0, 1, 0, 0xFF0000FFu, 0);
+    vg::clBeginPath(f.ctx, list);
+    vg::clRect(f.ctx, list, 10, 20, 10, 10);
+    vg::clFillPath(f.ctx, list, 0xFF00FF00u, 0);
+    vg::clEndLayer(f.ctx, list);
+    vg::clBeginPath(f.ctx, list);
+    vg::clRect(f.ctx, list, 0, 0, 5, 5);
+    vg::clFillPath(f.ctx, list, g, 0);
+    for (bool reused : {false, true}) {
+        SCOPED_TRACE(reused);
+        Targets::reused = reused;
+        f.begin(300, 300);
+        vg::submitCommandList(f.ctx, list);
+        ASSERT_EQ(f.ctx->numLayers, 1u);
+        EXPECT_EQ(f.ctx->numLayerPasses, 1u);
+        const vg::Layer& layer = f.ctx->layers[0];
+        EXPECT_EQ(layer.x, 20);
+        EXPECT_EQ(layer.y, 40);
+        EXPECT_EQ(layer.w, 100);
+        EXPECT_EQ(layer.h, 60);
+        EXPECT_FLOAT_EQ(layer.blurRadius, 4.0f);
+        EXPECT_EQ(Targets::lastFlags & 4u, 4u); // a clip inside asks for a stencil
+        EXPECT_EQ(layer.endDrawCommand - layer.firstDrawCommand, reused ? 0u : 1u);
+        EXPECT_EQ(f.ctx->stateIndex, 0u);
+        EXPECT_EQ(f.ctx->numLayerScopes, 0u);
+        const vgtest::CapturedFrame frame = f.end();
+        // The content drawn in layer space, the composite, the gradient fill.
+        ASSERT_EQ(frame.commands.size(), reused ? 2u : 3u);
+        if (!reused) {
+            const float* p = &frame.vertexBuffers[0].positions[2 * frame.commands[0].firstVertex];
+            EXPECT_FLOAT_EQ(p[0], 0.0f); // (20, 40) is the layer's corner
+            EXPECT_FLOAT_EQ(p[1], 0.0f);
+        }
+        EXPECT_EQ(frame.commands.back().type, vg::DrawCommand::Type::ColorGradient);
+        EXPECT_EQ(frame.commands.back().handle, 0); // the local gradient still maps
+    }
     vg::destroyCommandList(f.ctx, list);
 }
 

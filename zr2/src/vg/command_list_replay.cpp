@@ -1,6 +1,8 @@
 #include "vg/command_list_replay.h"
 
 #include "vg/command_list_cache.h"
+#include "vg/command_list_images.h"
+#include "vg/layer.h"
 #include "vg/vg.h"
 #include "vg/vg_context_detail.h"
 #include "vg/vg_path.h"
@@ -275,15 +277,19 @@ uint32_t skipLayerContent(ReplayWalk& walk, const uint8_t* payload) {
     return end != 0 ? end : walk.list->commandBufferPos;
 }
 
-// The layer's device-space pixel size: its corners under the transform,
-// kept inside the scissor.
-void layerPixelSize(Context* ctx, const LayerDesc& desc, int* width, int* height) {
-    const float* r = desc.rect;
+// A layer's box on the canvas: its corners under the transform, kept inside
+// the scissor, widened to whole pixels.
+struct PixelBox {
+    float lo[2];
+    int size[2];
+};
+
+PixelBox pixelBox(Context* ctx, const float* r) {
     const float corners[8] = {r[0], r[1], r[0] + r[2], r[1], r[0] + r[2], r[1] + r[3], r[0], r[1] + r[3]};
     float mapped[8];
     vgutil::batchTransformPositions(corners, 4, mapped, ctx->state().transform);
     const float* s = ctx->state().scissor;
-    int size[2];
+    PixelBox box{};
     for (int axis = 0; axis < 2; ++axis) {
         float lo = mapped[axis], hi = mapped[axis];
         for (int i = 1; i < 4; ++i) {
@@ -292,10 +298,10 @@ void layerPixelSize(Context* ctx, const LayerDesc& desc, int* width, int* height
         }
         lo = std::floor(std::max(lo, s[axis]));
         hi = std::ceil(std::min(hi, s[axis] + s[axis + 2]));
-        size[axis] = hi > lo ? static_cast<int>(hi - lo) : 0;
+        box.lo[axis] = lo;
+        box.size[axis] = hi > lo ? static_cast<int>(hi - lo) : 0;
     }
-    *width = size[0];
-    *height = size[1];
+    return box;
 }
 
 void applyLayerOpacity(Context* ctx, float opacity) {
@@ -303,25 +309,106 @@ void applyLayerOpacity(Context* ctx, float opacity) {
     if (opacity < 1.0f) ctx->state().globalAlpha *= opacity;
 }
 
-// Layers get no offscreen target here: mode 0 draws its content straight
-// into the parent with the layer's opacity, other modes are skipped.
+LayerScope& pushScope(Context* ctx, uint8_t layer, uint8_t direct) {
+    LayerScope& scope = ctx->layerScopes[ctx->numLayerScopes++];
+    scope.clip = ctx->clip;
+    scope.roundedRectClip = ctx->currentRoundedRectClip;
+    scope.roundedRectClipDepth = ctx->roundedRectClipDepth;
+    scope.layer = layer;
+    scope.direct = direct;
+    return scope;
+}
+
+// Asks the layer callback for a target; the new record's index, or
+// kNoLayer when the layer must do without one.
+uint8_t acquireLayer(Context* ctx, const LayerDesc& desc, const uint8_t* payload, const PixelBox& box) {
+    const ContextConfig& config = ctx->config;
+    if (config.layerAcquire == nullptr || ctx->layers == nullptr || ctx->numLayers >= config.maxLayers ||
+        box.size[0] > 8192 || box.size[1] > 8192)
+        return kNoLayer;
+    uint32_t flags = desc.flags;
+    if (getAt<uint32_t>(payload, LayerPayload::ContainsClip) != 0) flags |= 4;
+    if ((desc.flags & LayerFlags::Backdrop) != 0 && ctx->numClipCommands > 0) flags |= 4;
+    uint16_t target = 0, image = kInvalidImage;
+    bool reused = false;
+    if (!config.layerAcquire(config.layerAcquireUser, uint16_t(box.size[0]), uint16_t(box.size[1]), flags, desc.key,
+                             &target, &image, &reused))
+        return kNoLayer;
+    const uint8_t parent = ctx->numLayerScopes > 0 ? ctx->layerScopes[ctx->numLayerScopes - 1].layer : kNoLayer;
+    Layer& layer = ctx->layers[ctx->numLayers];
+    layer = Layer{};
+    layer.key = desc.key;
+    layer.firstDrawCommand = layer.endDrawCommand = ctx->numDrawCommands;
+    layer.backdropFirstDrawCommand = parent != kNoLayer ? ctx->layers[parent].firstDrawCommand : 0;
+    layer.opacity = desc.opacity;
+    layer.blurRadius = desc.blurRadius * ctx->state().avgScale;
+    layer.x = uint16_t(box.lo[0]), layer.y = uint16_t(box.lo[1]);
+    layer.w = uint16_t(box.size[0]), layer.h = uint16_t(box.size[1]);
+    if (desc.outputRect[2] > 0 && desc.outputRect[3] > 0) {
+        const PixelBox out = pixelBox(ctx, desc.outputRect);
+        layer.outputX = uint16_t(std::max(out.lo[0] - box.lo[0], 0.0f));
+        layer.outputY = uint16_t(std::max(out.lo[1] - box.lo[1], 0.0f));
+        layer.outputW = uint16_t(out.size[0]);
+        layer.outputH = uint16_t(out.size[1]);
+    } else {
+        layer.outputW = layer.w, layer.outputH = layer.h;
+    }
+    layer.target = target;
+    layer.image = image;
+    layer.parent = parent;
+    layer.flags = uint8_t(flags);
+    layer.reused = reused ? 1 : 0;
+    layer.compositeMode = uint8_t(desc.compositeMode);
+    return uint8_t(ctx->numLayers++);
+}
+
+// Draws the layer's content into its target: layer space starts at the
+// box's corner, without the parent's clips and alpha.
+void enterLayer(Context* ctx, uint8_t index, const PixelBox& box) {
+    pushScope(ctx, index, 0);
+    pushState(ctx);
+    State& state = ctx->state();
+    state.transform[4] -= box.lo[0];
+    state.transform[5] -= box.lo[1];
+    float* s = state.scissor;
+    for (int axis = 0; axis < 2; ++axis) {
+        const float origin = std::max(s[axis] - box.lo[axis], 0.0f);
+        const float far = std::min(s[axis] - box.lo[axis] + s[axis + 2], float(box.size[axis]));
+        s[axis] = origin;
+        s[axis + 2] = std::max(far - origin, 0.0f);
+    }
+    state.globalAlpha = 1.0f;
+    ctx->clip.clipFirst = kNoClip;
+    ctx->clip.clipCount = 0;
+    ctx->currentRoundedRectClip = 0;
+    ctx->forceNewDrawCommand = true;
+}
+
 uint32_t replayBeginLayer(ReplayWalk& walk, uint32_t offset, const uint8_t* payload) {
     Context* ctx = walk.ctx;
     LayerDesc desc;
     std::memcpy(&desc, payload, sizeof(desc));
     const uint32_t next = nextOffset(walk.list, offset);
-    int width = 0, height = 0;
-    layerPixelSize(ctx, desc, &width, &height);
-    if (width < 1 || height < 1 || desc.compositeMode != 0) return skipLayerContent(walk, payload);
+    const PixelBox box = pixelBox(ctx, desc.rect);
+    if (box.size[0] < 1 || box.size[1] < 1) return skipLayerContent(walk, payload);
     if (ctx->numLayerScopes < kMaxLayerScopes) {
-        LayerScope& scope = ctx->layerScopes[ctx->numLayerScopes++];
-        scope.clip = ctx->clip;
-        scope.roundedRectClip = ctx->currentRoundedRectClip;
-        scope.roundedRectClipDepth = ctx->roundedRectClipDepth;
-        scope.layer = kNoLayer;
-        scope.direct = 1;
+        const uint8_t index = acquireLayer(ctx, desc, payload, box);
+        if (index != kNoLayer) {
+            const Layer& layer = ctx->layers[index];
+            if (layer.reused == 0) {
+                enterLayer(ctx, index, box);
+                updateSkip(walk);
+                return next;
+            }
+            ctx->layerPassOrder[ctx->numLayerPasses++] = index;
+            layerEmitComposite(ctx, layer, layer.opacity);
+            return skipLayerContent(walk, payload);
+        }
+        if (desc.compositeMode != 0) return skipLayerContent(walk, payload);
         applyLayerOpacity(ctx, desc.opacity);
+        pushScope(ctx, kNoLayer, 1);
     } else {
+        if (desc.compositeMode != 0) return skipLayerContent(walk, payload);
         applyLayerOpacity(ctx, desc.opacity);
         ++ctx->directLayers;
     }
@@ -335,8 +422,20 @@ void replayEndLayer(ReplayWalk& walk) {
         --ctx->directLayers;
         ctxPopState(ctx);
     } else if (ctx->numLayerScopes > 0) {
-        const LayerScope& scope = ctx->layerScopes[--ctx->numLayerScopes];
-        if (scope.direct != 0) ctxPopState(ctx);
+        const LayerScope scope = ctx->layerScopes[--ctx->numLayerScopes];
+        if (scope.direct != 0) {
+            ctxPopState(ctx);
+        } else {
+            Layer& layer = ctx->layers[scope.layer];
+            layer.endDrawCommand = ctx->numDrawCommands;
+            ctx->layerPassOrder[ctx->numLayerPasses++] = scope.layer;
+            ctx->clip = scope.clip;
+            ctx->currentRoundedRectClip = scope.roundedRectClip;
+            ctx->roundedRectClipDepth = scope.roundedRectClipDepth;
+            ctxPopState(ctx);
+            ctx->forceNewDrawCommand = true;
+            layerEmitComposite(ctx, layer, layer.opacity);
+        }
     }
     updateSkip(walk);
 }
@@ -379,6 +478,8 @@ uint32_t replayCommand(ReplayWalk& walk, uint32_t offset) {
         replayStateCommand(walk, type, c);
     } else if (typeValue >= 44 && typeValue <= 48) {
         replayClip(ctx, type, c);
+    } else if (typeValue >= 24 && typeValue <= 36) {
+        replayImageCommand(ctx, walk.list, offset);
     } else {
         switch (type) {
         case CommandType::IndexedTriList: replayIndexedTriList(ctx, c); break;
@@ -398,7 +499,7 @@ uint32_t replayCommand(ReplayWalk& walk, uint32_t offset) {
             if (isCommandListValid(ctx, child)) ctxSubmitCommandList(ctx, child);
             break;
         }
-        default: break; // images and text are drawn by the atlas layer once it exists
+        default: break; // positioned text waits for the text drawing of the atlas layer
         }
     }
     return nextOffset(walk.list, offset);

@@ -2,6 +2,7 @@
 
 #include "vg/command_list.h"
 #include "vg/command_list_cache.h"
+#include "vg/layer.h"
 #include "vg/tess_job.h"
 #include "vg/vg_context_detail.h"
 #include "vg/vg_tessellator.h"
@@ -159,6 +160,8 @@ Context* createContext(vgu::AllocatorI* allocator, const ContextConfig* config) 
     std::memset(ctx->commandLists, 0, sizeof(CommandList) * std::max<uint16_t>(c.maxCommandLists, 1));
     ctx->cacheStack =
         arrayRealloc<CommandListCache*>(allocator, nullptr, std::max<uint32_t>(c.maxCommandListDepth, 1), 8);
+    ctx->layers = arrayRealloc<Layer>(allocator, nullptr, std::max<uint16_t>(c.maxLayers, 1), 8);
+    ctx->layerPassOrder = arrayRealloc<uint8_t>(allocator, nullptr, std::max<uint16_t>(c.maxLayers, 1), 8);
     ctx->atlas = createAtlas(ctx);
     return ctx;
 }
@@ -193,6 +196,8 @@ void destroyContext(Context* ctx) {
     destroyCommandLists(ctx);
     memFree(allocator, ctx->commandLists, 8);
     memFree(allocator, ctx->cacheStack, 8);
+    memFree(allocator, ctx->layers, 8);
+    memFree(allocator, ctx->layerPassOrder, 8);
     deleteObject(allocator, ctx->atlas);
     destroyAllImages(ctx);
     memFree(allocator, ctx->images, 8);

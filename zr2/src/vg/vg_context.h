@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vg/atlas_image.h"
 #include "vg/util/fons_atlas.h"
 #include "vg/vg_allocator.h"
 #include "vg/vg_buffers.h"
@@ -19,6 +20,7 @@ namespace vg {
 struct Tessellator;
 struct CommandList;
 struct CommandListCache;
+struct Layer;
 
 // A layer opened by replay, closed by the matching EndLayer.
 struct LayerScope {
@@ -165,6 +167,9 @@ struct Context {
     float* fillScratch = nullptr;
     uint32_t fillScratchCapacity = 0;
 
+    // Off-screen layers of the viewport and the order they complete in.
+    Layer* layers = nullptr;
+    uint8_t* layerPassOrder = nullptr;
     uint16_t numLayers = 0;
     uint16_t numLayerPasses = 0;
 
@@ -175,6 +180,8 @@ struct Context {
     uint32_t syncCacheBuilds = 0;
     CommandListCache** cacheStack = nullptr;
     uint32_t cacheStackDepth = 0;
+    // Image and text quads of the current run, drawn together.
+    TextQuadList textQuads;
     LayerScope layerScopes[kMaxLayerScopes] = {};
     uint32_t numLayerScopes = 0;
     uint32_t directLayers = 0;
