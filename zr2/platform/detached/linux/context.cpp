@@ -1,6 +1,8 @@
 #include "detached/linux/context.h"
 
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <errno.h>
 #include <poll.h>
@@ -41,6 +43,15 @@ Context::Context(const char* displayName, AppMain appMain) : appMain(appMain) {
     if (display) {
         wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
         wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        // Held keys then repeat as presses alone, without releases in between.
+        XkbSetDetectableAutoRepeat(display, True, nullptr);
+        // A new layout arrives as a keyboard description change.
+        int opcode = 0, errorBase = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        if (XkbQueryExtension(display, &opcode, &xkbEventBase, &errorBase, &major, &minor)) {
+            const unsigned mask = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+            XkbSelectEvents(display, XkbUseCoreKbd, mask, mask);
+        }
+        reloadKeymap();
     }
     wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     s_context.store(this, std::memory_order_release);
@@ -171,13 +182,19 @@ void Context::postCreated(WindowHandle handle, void* instanceData) {
     eventQueue.post(create);
 }
 
-bool Context::initCreateWindow(int argc, char** argv, int width, int height, void* instanceData) {
+WindowHandle Context::openWindow(int width, int height, void* userPointer) {
     if (!display || width < 1 || height < 1)
-        return false;
-    WindowHandle handle = createTopLevel(width, height, instanceData);
+        return kNoWindow;
+    WindowHandle handle = createTopLevel(width, height, userPointer);
+    if (handle != kNoWindow)
+        postCreated(handle, userPointer);
+    return handle;
+}
+
+bool Context::initCreateWindow(int argc, char** argv, int width, int height, void* instanceData) {
+    WindowHandle handle = openWindow(width, height, instanceData);
     if (handle == kNoWindow)
         return false;
-    postCreated(handle, instanceData);
     if (appThreadStarted)
         return true;
 
@@ -219,7 +236,64 @@ void Context::drainWakeFd() {
     }
 }
 
+void Context::reloadKeymap() {
+    // The server publishes its rule names as five texts separated by zero bytes.
+    const char* names[5] = {};
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Atom rulesNames = XInternAtom(display, "_XKB_RULES_NAMES", False);
+    XGetWindowProperty(display, DefaultRootWindow(display), rulesNames, 0, 1024, False, XA_STRING, &type, &format,
+                       &count, &after, &data);
+    const char* text = reinterpret_cast<const char*>(data);
+    for (unsigned long i = 0, field = 0; data && i < count && field < 5; ++field) {
+        names[field] = text + i;
+        while (i < count && text[i])
+            ++i;
+        ++i;
+    }
+    if (!translator.keys().compile(names[0], names[1], names[2], names[3], names[4]))
+        translator.keys().compile(nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (data)
+        XFree(data);
+}
+
+void Context::pumpXEvents() {
+    if (!display)
+        return;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        dispatchXEvent(event);
+    }
+}
+
+void Context::syncAndPumpXEvents() {
+    if (!display)
+        return;
+    XSync(display, False);
+    pumpXEvents();
+}
+
 void Context::dispatchXEvent(XEvent& event) {
+    if (xkbEventBase >= 0 && event.type == xkbEventBase) {
+        reloadKeymap();
+        return;
+    }
+    if (event.type == MappingNotify) {
+        XRefreshKeyboardMapping(&event.xmapping);
+        if (event.xmapping.request == MappingKeyboard)
+            reloadKeymap();
+        return;
+    }
+    if (event.type >= KeyPress && event.type <= LeaveNotify) {
+        std::lock_guard lock(mutex);
+        WindowHandle handle = handleOfWindow(event.xany.window);
+        if (handle != kNoWindow)
+            translator.translate(event, handle, slots[handle].mouseInside, eventQueue);
+        return;
+    }
     if (event.type == ClientMessage && event.xclient.message_type == wmProtocols &&
         Atom(event.xclient.data.l[0]) == wmDeleteWindow) {
         std::lock_guard lock(mutex);
@@ -233,11 +307,7 @@ int Context::eventLoop() {
     if (display) {
         pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
         while (!isTerminated()) {
-            while (XPending(display) > 0) {
-                XEvent event;
-                XNextEvent(display, &event);
-                dispatchXEvent(event);
-            }
+            pumpXEvents();
             XFlush(display);
             if (isTerminated())
                 break;
@@ -308,6 +378,11 @@ void waitDeleteConfirmation(WindowHandle handle, void* userPointer) {
             timeoutMs = 0;
         release(confirmation);
     }
+}
+
+uint32_t keyLayoutChar(Key physicalKey) {
+    Context* context = Context::current();
+    return context ? context->getTranslator().keyLayoutChar(physicalKey) : 0;
 }
 
 void setInitialWindowSize(int width, int height) {

@@ -6,6 +6,7 @@
 
 #include "detached/linux/app_i.h"
 #include "detached/linux/event_queue.h"
+#include "detached/linux/event_translator.h"
 #include "qk/util/thread.h"
 
 struct _XDisplay;
@@ -52,6 +53,10 @@ public:
     // no display or no free slot.
     bool initCreateWindow(int argc, char** argv, int width, int height, void* instanceData);
 
+    // Opens a top-level window of that size centred on the screen and tells
+    // the app thread about it; kNoWindow when there is no display or no slot.
+    WindowHandle openWindow(int width, int height, void* userPointer);
+
     // Runs the X event loop until terminate(); then posts the exit record,
     // waits for the app thread and answers 0.
     int eventLoop();
@@ -73,6 +78,16 @@ public:
     WindowSlot& slot(WindowHandle handle) { return slots[handle]; }
     XWindowId getWindow(WindowHandle handle) const;
 
+    // Handles every X event already received, without waiting. Main thread.
+    void pumpXEvents();
+    // Waits until the server has handled every request sent so far, so that
+    // the events they caused are here, then handles them. Main thread.
+    void syncAndPumpXEvents();
+
+    EventTranslator& getTranslator() { return translator; }
+    // Compiles the key translation from the server's keyboard rules.
+    void reloadKeymap();
+
     // Clears a slot's user pointer when it still holds the given one.
     void onConfirmDeleted(WindowHandle handle, void* userPointer);
 
@@ -92,7 +107,9 @@ private:
     XAtomId wmProtocols = 0;
     XAtomId wmDeleteWindow = 0;
     int wakeFd = -1;
+    int xkbEventBase = -1;
     std::atomic<bool> terminated{false};
+    EventTranslator translator;
 
     uint16_t handleCount = 0;
     uint16_t dense[kMaxWindows] = {};
@@ -120,6 +137,10 @@ void notifyDeleted(WindowHandle handle, void* userPointer);
 // Main thread: waits for the confirmation of one window (none when the handle
 // is kNoWindow or the user pointer null) and applies every confirmation taken.
 void waitDeleteConfirmation(WindowHandle handle, void* userPointer);
+
+// The character a key at its US position gives on the keyboard layout in
+// use, without modifiers; 0 when it gives none. Any thread.
+uint32_t keyLayoutChar(Key physicalKey);
 
 // Size of the standalone program's first window; negative values store 0.
 // get overwrites both only when both stored values are above 0.

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+
+#include "detached/linux/app_loop.h"
+#include "detached/linux/context.h"
+#include "detached/linux/input.h"
+#include "recording_app.h"
+#include "x_server.h"
+
+// After the test framework and the key names, which X.h's None would clash with.
+#include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <poll.h>
+#undef None
+
+extern char** environ;
+
+namespace detached {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr int kWidth = 200, kHeight = 150;
+// Without a window manager the window stays where it was put: centred.
+constexpr int kLeft = (1280 - kWidth) / 2, kTop = (1024 - kHeight) / 2;
+
+// One window of ours, and a second client that drives the server's input
+// devices through XTest as a user would.
+class InputTranslation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::XServer::shared().isRunning());
+        context = std::make_unique<Context>(test::XServer::shared().display(), nullptr);
+        ASSERT_TRUE(context->isValid());
+        user = XOpenDisplay(test::XServer::shared().display());
+        ASSERT_NE(user, nullptr);
+        inputInit();
+        handle = context->openWindow(kWidth, kHeight, nullptr);
+        ASSERT_EQ(handle, 0);
+        context->syncAndPumpXEvents();
+        moveTo(kLeft + 10, kTop + 20);
+        drain();
+    }
+    void TearDown() override {
+        moveTo(0, 0);
+        inputShutdown();
+        context.reset();
+        if (user)
+            XCloseDisplay(user);
+    }
+
+public:
+    void moveTo(int x, int y) { XTestFakeMotionEvent(user, 0, x, y, CurrentTime); }
+    void key(int evdevCode, bool down) { XTestFakeKeyEvent(user, unsigned(evdevCode + 8), down, CurrentTime); }
+    void button(unsigned b, bool down) { XTestFakeButtonEvent(user, b, down, CurrentTime); }
+
+protected:
+    // Everything the fake input caused, as the app thread would receive it.
+    Lines drain() {
+        XSync(user, False);
+        context->syncAndPumpXEvents();
+        app.lines.clear();
+        WindowState state;
+        for (int batch = 0; batch < 100; ++batch) {
+            size_t before = app.lines.size();
+            exitTaken = processWindowEvents(&app, state, 0) || exitTaken;
+            if (app.lines.size() == before && !exitTaken)
+                break;
+            if (exitTaken)
+                break;
+        }
+        return app.lines;
+    }
+
+    std::unique_ptr<Context> context;
+    Display* user = nullptr;
+    WindowHandle handle = kNoWindow;
+    test::RecordingApp app;
+    bool exitTaken = false;
+};
+
+TEST_F(InputTranslation, FakeInputBecomesRecords) {
+    struct Step {
+        const char* what;
+        void (*act)(InputTranslation&);
+        Lines lines;
+    };
+    const Step steps[] = {
+        {"move", [](InputTranslation& t) { t.moveTo(kLeft + 30, kTop + 40); },
+         {"move 0 30,40 wheel 0.0,0.0 m=0"}},
+        {"shift and a",
+         [](InputTranslation& t) {
+             t.key(KEY_LEFTSHIFT, true);
+             t.key(KEY_A, true);
+             t.key(KEY_A, false);
+             t.key(KEY_LEFTSHIFT, false);
+         },
+         {"key 0 LeftShift m=0 down ch=0 un=0 phys=None", "key 0 KeyA m=30 down ch=65 un=97 phys=KeyA",
+          "key 0 KeyA m=30 up ch=65 un=97 phys=KeyA", "key 0 LeftShift m=30 up ch=0 un=0 phys=None"}},
+        {"ctrl and a click",
+         [](InputTranslation& t) {
+             t.key(KEY_LEFTCTRL, true);
+             t.button(1, true);
+             t.button(1, false);
+             t.key(KEY_LEFTCTRL, false);
+         },
+         {"key 0 LeftCtrl m=0 down ch=0 un=0 phys=None", "move 0 30,40 wheel 0.0,0.0 m=c",
+          "button 0 30,40 b=1 down m=c", "move 0 30,40 wheel 0.0,0.0 m=c", "button 0 30,40 b=1 up m=c",
+          "key 0 LeftCtrl m=c up ch=0 un=0 phys=None"}},
+        {"right button", [](InputTranslation& t) { t.button(3, true); t.button(3, false); },
+         {"move 0 30,40 wheel 0.0,0.0 m=0", "button 0 30,40 b=3 down m=0", "move 0 30,40 wheel 0.0,0.0 m=0",
+          "button 0 30,40 b=3 up m=0"}},
+        {"wheel up twice and once to the left",
+         [](InputTranslation& t) {
+             for (unsigned b : {4u, 4u, 6u}) {
+                 t.button(b, true);
+                 t.button(b, false);
+             }
+         },
+         {"move 0 30,40 wheel 0.0,0.1 m=0", "move 0 30,40 wheel 0.0,0.2 m=0", "move 0 30,40 wheel -0.1,0.2 m=0"}},
+        {"drag out of the window",
+         [](InputTranslation& t) {
+             t.button(1, true);
+             t.moveTo(kLeft - 5, kTop + 40);
+             t.button(1, false);
+         },
+         {"move 0 30,40 wheel -0.1,0.2 m=0", "button 0 30,40 b=1 down m=0", "leave 0",
+          "move 0 -5,40 wheel -0.1,0.2 m=0", "move 0 -5,40 wheel -0.1,0.2 m=0", "button 0 -5,40 b=1 up m=0"}},
+        {"moves outside without a button", [](InputTranslation& t) { t.moveTo(kLeft - 20, kTop + 40); }, {}},
+        {"keys without a key", [](InputTranslation& t) {
+             t.moveTo(kLeft + 30, kTop + 40);
+             // Twice, so that the lock ends where it began.
+             for (int i = 0; i < 2; ++i) {
+                 t.key(KEY_CAPSLOCK, true);
+                 t.key(KEY_CAPSLOCK, false);
+             }
+             t.key(KEY_INSERT, true);
+             t.key(KEY_INSERT, false);
+         },
+         {"move 0 30,40 wheel -0.1,0.2 m=0"}},
+    };
+    for (const Step& step : steps) {
+        step.act(*this);
+        EXPECT_EQ(drain(), step.lines) << step.what;
+    }
+    EXPECT_FALSE(exitTaken);
+}
+
+TEST_F(InputTranslation, HeldKeyRepeatsAsPressesMarkedRepeat) {
+    // A short repeat delay; the test waits for repeats to arrive, not for time.
+    XkbSetAutoRepeatRate(user, XkbUseCoreKbd, 1, 1);
+    key(KEY_B, true);
+    XSync(user, False);
+    Lines lines;
+    int repeats = 0;
+    for (int round = 0; round < 1000 && repeats < 2; ++round) {
+        pollfd fd{ConnectionNumber(context->getDisplay()), POLLIN, 0};
+        ::poll(&fd, 1, 100);
+        for (const std::string& line : drain()) {
+            lines.push_back(line);
+            repeats += line.find("repeat") != std::string::npos;
+        }
+    }
+    key(KEY_B, false);
+    XkbSetAutoRepeatRate(user, XkbUseCoreKbd, 660, 40);
+    for (const std::string& line : drain())
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines.front(), "key 0 KeyB m=0 down ch=98 un=98 phys=KeyB");
+    for (size_t i = 1; i + 1 < lines.size(); ++i)
+        EXPECT_EQ(lines[i], "key 0 KeyB m=0 down repeat ch=98 un=98 phys=KeyB");
+    EXPECT_EQ(lines.back(), "key 0 KeyB m=0 up ch=98 un=98 phys=KeyB");
+}
+
+TEST_F(InputTranslation, ControlQAsksTheAppThreadToExit) {
+    key(KEY_LEFTCTRL, true);
+    key(KEY_Q, true);
+    key(KEY_Q, false);
+    key(KEY_LEFTCTRL, false);
+    EXPECT_EQ(drain(), Lines{"key 0 LeftCtrl m=0 down ch=0 un=0 phys=None"});
+    EXPECT_TRUE(exitTaken);
+}
+
+TEST_F(InputTranslation, KeyboardLayoutChangeOnTheServerIsFollowed) {
+    EXPECT_EQ(keyLayoutChar(Key::KeyA), uint32_t('a'));
+    std::string display = test::XServer::shared().display();
+    char* argv[] = {const_cast<char*>("setxkbmap"), const_cast<char*>("-display"), display.data(),
+                    const_cast<char*>("fr"), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawnp(&pid, "setxkbmap", nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_EQ(status, 0);
+    key(KEY_A, true);
+    key(KEY_A, false);
+    Lines lines = drain();
+    char* usArgv[] = {argv[0], argv[1], display.data(), const_cast<char*>("us"), nullptr};
+    posix_spawnp(&pid, "setxkbmap", nullptr, nullptr, usArgv, environ);
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(lines, (Lines{"key 0 KeyQ m=0 down ch=113 un=113 phys=KeyA", "key 0 KeyQ m=0 up ch=113 un=113 phys=KeyA"}));
+    EXPECT_EQ(keyLayoutChar(Key::KeyA), uint32_t('q'));
+}
+
+} // namespace
+} // namespace detached

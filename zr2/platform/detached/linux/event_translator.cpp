@@ -1,0 +1,111 @@
+#include "detached/linux/event_translator.h"
+
+#include <X11/Xlib.h>
+
+// X.h names its empty resource id None, as the key vocabulary does.
+#undef None
+
+namespace detached {
+
+namespace {
+
+constexpr unsigned kWheelUp = 4, kWheelDown = 5, kWheelLeft = 6, kWheelRight = 7;
+
+MouseButton buttonOf(unsigned xButton) {
+    switch (xButton) {
+    case Button1: return MouseButton::Left;
+    case Button2: return MouseButton::Middle;
+    case Button3: return MouseButton::Right;
+    default: return MouseButton::None;
+    }
+}
+
+} // namespace
+
+void EventTranslator::translate(const XEvent& event, WindowHandle handle, bool& mouseInside, EventQueue& queue) {
+    switch (event.type) {
+    case KeyPress:
+    case KeyRelease: translateKey(event, handle, queue); break;
+    case ButtonPress:
+    case ButtonRelease: translateButton(event, handle, queue); break;
+    case MotionNotify: translateMotion(event, handle, mouseInside, queue); break;
+    case EnterNotify: mouseInside = true; break;
+    case LeaveNotify:
+        // Ending a drag outside the window reports the leave a second time.
+        if (mouseInside)
+            queue.postMouseLeaveEvent(handle);
+        mouseInside = false;
+        break;
+    default: break;
+    }
+}
+
+void EventTranslator::translateKey(const XEvent& event, WindowHandle handle, EventQueue& queue) {
+    const XKeyEvent& xkey = event.xkey;
+    const bool down = event.type == KeyPress;
+    layoutGroup.store((xkey.state >> 13) & 3, std::memory_order_relaxed);
+    TranslatedKey t = keyTranslator.translate(xkey.keycode, xkey.state);
+    const unsigned code = xkey.keycode & 0xFF;
+    // With detectable auto-repeat the server sends presses without releases
+    // in between; a press of a key already down is a repeat.
+    const bool repeat = down && keysDown.test(code);
+    keysDown.set(code, down);
+    if (down && t.key == Key::KeyQ && (t.modifiers & kModCtrl)) {
+        queue.postExitEvent();
+        return;
+    }
+    if (t.key == Key::None)
+        return;
+    queue.postKeyEvent(handle, t.key, t.modifiers, down, repeat, int32_t(t.character),
+                       int32_t(t.unshiftedCharacter), t.physicalKey);
+}
+
+void EventTranslator::translateButton(const XEvent& event, WindowHandle handle, EventQueue& queue) {
+    const XButtonEvent& xbutton = event.xbutton;
+    const Modifier modifiers = KeyTranslator::translateModifiers(xbutton.state);
+    mouseX = xbutton.x;
+    mouseY = xbutton.y;
+    const unsigned b = xbutton.button;
+    if (b >= kWheelUp && b <= kWheelRight) {
+        // A click is a press and release pair; the press alone moves the wheel.
+        if (event.type != ButtonPress)
+            return;
+        if (b == kWheelUp || b == kWheelDown)
+            wheelY += b == kWheelUp ? kWheelStep : -kWheelStep;
+        else
+            wheelX += b == kWheelLeft ? -kWheelStep : kWheelStep;
+        queue.postMouseEvent(handle, mouseX, mouseY, wheelX, wheelY, modifiers);
+        return;
+    }
+    MouseButton button = buttonOf(b);
+    if (button == MouseButton::None)
+        return;
+    const bool down = event.type == ButtonPress;
+    const unsigned bit = 1u << unsigned(button);
+    buttonsHeld = down ? (buttonsHeld | bit) : (buttonsHeld & ~bit);
+    queue.postMouseEvent(handle, mouseX, mouseY, wheelX, wheelY, modifiers);
+    queue.postMouseEvent(handle, mouseX, mouseY, wheelX, wheelY, button, down, modifiers);
+}
+
+void EventTranslator::translateMotion(const XEvent& event, WindowHandle handle, bool mouseInside,
+                                      EventQueue& queue) {
+    const XMotionEvent& motion = event.xmotion;
+    if (motion.x == mouseX && motion.y == mouseY)
+        return;
+    mouseX = motion.x;
+    mouseY = motion.y;
+    if (mouseInside || buttonsHeld)
+        queue.postMouseEvent(handle, mouseX, mouseY, wheelX, wheelY,
+                             KeyTranslator::translateModifiers(motion.state));
+}
+
+uint32_t EventTranslator::keyLayoutChar(Key physicalKey) const {
+    return keyTranslator.keyLayoutChar(physicalKey, layoutGroup.load(std::memory_order_relaxed));
+}
+
+void EventTranslator::releaseAll() {
+    keysDown.reset();
+    buttonsHeld = 0;
+}
+
+} // namespace detached

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <bitset>
+
+#include "detached/linux/event_queue.h"
+#include "detached/linux/key_translator.h"
+
+union _XEvent;
+
+namespace detached {
+
+// Turns the X input events of one window into records: keys with their
+// layout, physical key and characters, mouse moves and buttons in window
+// pixels with y down, wheel clicks into the accumulated wheel position.
+// Main thread, with the Context's mutex held while it posts.
+class EventTranslator {
+public:
+    // mouseInside tells whether the pointer is over the window; moves
+    // outside it are only reported while a button is held.
+    void translate(const _XEvent& event, WindowHandle handle, bool& mouseInside, EventQueue& queue);
+
+    KeyTranslator& keys() { return keyTranslator; }
+    // The character of a key at its US position on the layout in use; any thread.
+    uint32_t keyLayoutChar(Key physicalKey) const;
+    // Forgets held keys and buttons, for a window that lost the keyboard.
+    void releaseAll();
+
+    // One wheel click moves the accumulated wheel by this much.
+    static constexpr float kWheelStep = 0.1f;
+
+private:
+    void translateKey(const _XEvent& event, WindowHandle handle, EventQueue& queue);
+    void translateButton(const _XEvent& event, WindowHandle handle, EventQueue& queue);
+    void translateMotion(const _XEvent& event, WindowHandle handle, bool mouseInside, EventQueue& queue);
+
+    KeyTranslator keyTranslator;
+    std::atomic<uint32_t> layoutGroup{0};
+    std::bitset<256> keysDown;
+    int mouseX = 0;
+    int mouseY = 0;
+    float wheelX = 0;
+    float wheelY = 0;
+    unsigned buttonsHeld = 0;
+};
+
+} // namespace detached
