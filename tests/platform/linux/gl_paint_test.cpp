@@ -1,0 +1,239 @@
+#include "gl_fixture.h"
+
+#include <cmath>
+
+// Every paint kind, clip and sampler at sample pixels against the value its
+// formula gives there.
+
+namespace gltest {
+namespace {
+
+struct Sample {
+    int x, y;
+    uint8_t rgba[4];
+};
+
+struct PaintCase {
+    const char* name;
+    std::function<void(vg::Context*)> paint;
+    std::vector<Sample> samples;
+    int tolerance;
+};
+
+constexpr uint32_t kWhite = vg::rgba(255, 255, 255, 255);
+constexpr uint32_t kBlack = vg::rgba(0, 0, 0, 255);
+constexpr uint32_t kRed = vg::rgba(255, 0, 0, 255);
+constexpr uint32_t kGreen = vg::rgba(0, 255, 0, 255);
+constexpr uint32_t kBlue = vg::rgba(0, 0, 255, 255);
+
+void fillAll(vg::Context* c, vg::GradientHandle g) {
+    vg::beginPath(c);
+    vg::rect(c, 0, 0, 64, 64);
+    vg::fillPath(c, g, 0);
+}
+
+// A 2 x 2 picture: red, green on the top row; blue, white below.
+vg::ImageHandle quadrants(vg::Context* c, uint32_t flags) {
+    static const uint8_t pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    return vg::createImage(c, 2, 2, flags, vg::ImageFormat::RGBA8, pixels);
+}
+
+void fillPattern(vg::Context* c, float x, float y, float w, float h, uint32_t globalFlags, float rectW = 64) {
+    const vg::ImageHandle image = quadrants(c, 0);
+    vg::setGlobalImageFlags(c, globalFlags);
+    const vg::ImagePatternHandle p = vg::createImagePattern(c, x, y, w, h, 0.0f, image);
+    vg::beginPath(c);
+    vg::rect(c, 0, 0, rectW, 64);
+    vg::fillPath(c, p, kWhite, 0);
+}
+
+const std::vector<PaintCase>& paintCases() {
+    using namespace vg;
+    static const std::vector<PaintCase> cases = {
+        {"linear gradient",
+         [](Context* c) { fillAll(c, createLinearGradient(c, 0, 0, 64, 0, kBlack, kWhite)); },
+         {{16, 30, {66, 66, 66, 255}}, {48, 30, {194, 194, 194, 255}}},
+         6},
+        {"radial gradient",
+         [](Context* c) { fillAll(c, createRadialGradient(c, 32, 32, 0, 32, kWhite, kBlack)); },
+         {{32, 32, {253, 253, 253, 255}}, {47, 32, {132, 132, 132, 255}}, {0, 0, {0, 0, 0, 255}}},
+         8},
+        {"three stops",
+         [](Context* c) {
+             const uint32_t colors[3] = {kRed, kGreen, kBlue};
+             const float offsets[3] = {0.0f, 0.5f, 1.0f};
+             fillAll(c, createLinearGradientStops(c, 0, 0, 64, 0, colors, offsets, 3, false));
+         },
+         {{16, 30, {123, 132, 0, 255}}, {48, 30, {0, 123, 132, 255}}, {63, 30, {0, 4, 251, 255}}},
+         8},
+        {"repeating stops",
+         [](Context* c) {
+             const uint32_t colors[2] = {kBlack, kWhite};
+             const float offsets[2] = {0.0f, 1.0f};
+             fillAll(c, createLinearGradientStops(c, 0, 0, 32, 0, colors, offsets, 2, true));
+         },
+         {{8, 30, {68, 68, 68, 255}}, {40, 30, {68, 68, 68, 255}}},
+         8},
+        {"pattern nearest repeat",
+         [](Context* c) { fillPattern(c, 0, 0, 32, 32, ImageFlags::Nearest); },
+         {{8, 8, {255, 0, 0, 255}},
+          {31, 8, {0, 255, 0, 255}},
+          {8, 24, {0, 0, 255, 255}},
+          {40, 40, {255, 0, 0, 255}}},
+         2},
+        {"pattern nearest clamped",
+         [](Context* c) {
+             fillPattern(c, 0, 0, 32, 32, ImageFlags::Nearest | ImageFlags::ClampU | ImageFlags::ClampV);
+         },
+         {{40, 8, {0, 255, 0, 255}}, {40, 40, {255, 255, 255, 255}}},
+         2},
+        {"pattern linear",
+         [](Context* c) { fillPattern(c, 0, 0, 64, 64, 0); },
+         // Half way between the red and the green texel centres.
+         {{31, 16, {131, 124, 0, 255}}, {16, 16, {255, 0, 0, 255}}},
+         10},
+        {"coverage image",
+         [](Context* c) {
+             // A one-channel image is a coverage mask, as glyphs are.
+             static const uint8_t mask[2] = {255, 0};
+             const ImageHandle image = createImage(c, 2, 1, ImageFlags::Nearest, ImageFormat::R8, mask);
+             setGlobalImageFlags(c, ImageFlags::Nearest);
+             const float xy[8] = {0, 0, 64, 0, 64, 64, 0, 64};
+             const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+             const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+             const uint32_t color = kBlue;
+             indexedTriList(c, xy, uv, 4, &color, 1, idx, 6, image);
+         },
+         {{16, 32, {0, 0, 255, 255}}, {48, 32, {0, 0, 0, 0}}},
+         2},
+        {"dashed stroke",
+         [](Context* c) {
+             beginPath(c);
+             moveTo(c, 0, 32);
+             lineTo(c, 64, 32);
+             DashParameters dash;
+             dash.length = 16;
+             dash.ratio = 0.5f;
+             strokePathDashed(c, kRed, 6.0f, StrokeFlags::make(0, 0), dash);
+         },
+         {{4, 32, {255, 0, 0, 255}}, {12, 32, {0, 0, 0, 0}}, {20, 32, {255, 0, 0, 255}}},
+         8},
+        {"box shadow",
+         [](Context* c) { boxShadow(c, 16, 16, 32, 32, 4, 4, kBlack, false, 0, 0, 0, 0, 0); },
+         {{32, 32, {0, 0, 0, 255}}, {1, 1, {0, 0, 0, 0}}},
+         8},
+        {"rounded clip",
+         [](Context* c) {
+             pushClipRoundedRect(c, 32, 32, 24, 24, 12, 12, 12, 12);
+             beginPath(c);
+             rect(c, 0, 0, 64, 64);
+             fillPath(c, kRed, 0);
+             popClipRoundedRect(c);
+         },
+         {{32, 32, {255, 0, 0, 255}}, {32, 9, {255, 0, 0, 255}}, {9, 9, {0, 0, 0, 0}}, {4, 32, {0, 0, 0, 0}}},
+         4},
+        {"clip path inside",
+         [](Context* c) {
+             beginClip(c, ClipRule::In);
+             beginPath(c);
+             circle(c, 32, 32, 16);
+             fillPath(c, kWhite, 0);
+             endClip(c);
+             beginPath(c);
+             rect(c, 0, 0, 64, 64);
+             fillPath(c, kGreen, 0);
+         },
+         {{32, 32, {0, 255, 0, 255}}, {8, 8, {0, 0, 0, 0}}},
+         2},
+        {"clip path outside",
+         [](Context* c) {
+             beginClip(c, ClipRule::Out);
+             beginPath(c);
+             circle(c, 32, 32, 16);
+             fillPath(c, kWhite, 0);
+             endClip(c);
+             beginPath(c);
+             rect(c, 0, 0, 64, 64);
+             fillPath(c, kGreen, 0);
+         },
+         {{32, 32, {0, 0, 0, 0}}, {8, 8, {0, 255, 0, 255}}},
+         2},
+        {"global alpha",
+         [](Context* c) {
+             setGlobalAlpha(c, 0.5f);
+             beginPath(c);
+             rect(c, 0, 0, 64, 64);
+             fillPath(c, kRed, 0);
+         },
+         // Source over: colour scaled by alpha, alpha added in full.
+         {{32, 32, {128, 0, 0, 128}}},
+         2},
+        {"scissor",
+         [](Context* c) {
+             setScissor(c, 10, 20, 8, 8);
+             beginPath(c);
+             rect(c, 0, 0, 64, 64);
+             fillPath(c, kRed, 0);
+         },
+         {{10, 20, {255, 0, 0, 255}},
+          {17, 27, {255, 0, 0, 255}},
+          {9, 20, {0, 0, 0, 0}},
+          {10, 28, {0, 0, 0, 0}}},
+         0},
+    };
+    return cases;
+}
+
+class GLPaints : public GLFixture {};
+
+TEST_F(GLPaints, SamplePixelsFollowTheirFormulas) {
+    for (const PaintCase& c : paintCases()) {
+        SCOPED_TRACE(c.name);
+        const Picture picture = draw(c.paint);
+        bool failed = false;
+        for (const Sample& s : c.samples) {
+            const uint8_t* got = picture.at(s.x, s.y);
+            for (int k = 0; k < 4; ++k) {
+                if (std::abs(int(got[k]) - int(s.rgba[k])) <= c.tolerance) continue;
+                failed = true;
+                ADD_FAILURE() << "pixel (" << s.x << ", " << s.y << ") channel " << k << ": " << int(got[k])
+                              << ", expected " << int(s.rgba[k]);
+            }
+        }
+        if (failed) ADD_FAILURE() << "saved " << savePicture(picture, std::string("_") + c.name);
+    }
+}
+
+// Row 0 of a target is the top of the picture, in the read-back and when
+// the target is sampled as an image.
+TEST_F(GLPaints, TargetsKeepRowZeroAtTheTop) {
+    const Picture direct = draw([](vg::Context* c) {
+        vg::beginPath(c);
+        vg::rect(c, 0, 0, 64, 16);
+        vg::fillPath(c, kRed, 0);
+    });
+    EXPECT_EQ(direct.at(32, 2)[0], 255);
+    EXPECT_EQ(direct.at(32, 60)[0], 0);
+
+    zr::RenderTargetSpec spec;
+    spec.width = spec.height = kSize;
+    const uint16_t second = renderer->createRenderTarget(spec);
+    ASSERT_NE(second, zr::RendererGL::kInvalid);
+    const vg::ImageHandle image = renderer->getRenderTargetTexture(target);
+    renderer->beginTargetPass(second, 0, true);
+    vg::beginViewport(ctx, kSize, kSize, 1.0f);
+    vg::setGlobalImageFlags(ctx, vg::ImageFlags::Nearest);
+    const vg::ImagePatternHandle p = vg::createImagePattern(ctx, 0, 0, kSize, kSize, 0.0f, image);
+    vg::beginPath(ctx);
+    vg::rect(ctx, 0, 0, kSize, kSize);
+    vg::fillPath(ctx, p, kWhite, 0);
+    vg::endViewport(ctx);
+    renderer->endTargetPass();
+    const Picture copy = read(second);
+    EXPECT_EQ(copy.at(32, 2)[0], 255);
+    EXPECT_EQ(copy.at(32, 60)[0], 0);
+    renderer->destroyRenderTarget(second);
+}
+
+} // namespace
+} // namespace gltest

@@ -1,0 +1,91 @@
+#include "zr/platform/gl_device.h"
+
+#include <cstring>
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+namespace zr {
+
+namespace {
+
+bool hasClientExtension(const char* name) {
+    const char* list = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (list == nullptr) return false;
+    const size_t length = std::strlen(name);
+    for (const char* p = std::strstr(list, name); p != nullptr; p = std::strstr(p + length, name)) {
+        const bool startsWord = p == list || p[-1] == ' ';
+        const bool endsWord = p[length] == '\0' || p[length] == ' ';
+        if (startsWord && endsWord) return true;
+    }
+    return false;
+}
+
+EGLDisplay openDisplay() {
+    if (!hasClientExtension("EGL_EXT_platform_base")) return EGL_NO_DISPLAY;
+    if (hasClientExtension("EGL_MESA_platform_surfaceless")) {
+        EGLDisplay display =
+            eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display != EGL_NO_DISPLAY) return display;
+    }
+    return EGL_NO_DISPLAY;
+}
+
+EGLContext createCoreContext(EGLDisplay display, EGLConfig config, int* version) {
+    static const int kVersions[][2] = {{4, 5}, {4, 3}, {3, 3}};
+    for (const auto& v : kVersions) {
+        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                     v[0],
+                                     EGL_CONTEXT_MINOR_VERSION,
+                                     v[1],
+                                     EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                     EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                     EGL_NONE};
+        EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
+        if (context != EGL_NO_CONTEXT) {
+            *version = v[0] * 10 + v[1];
+            return context;
+        }
+    }
+    return EGL_NO_CONTEXT;
+}
+
+} // namespace
+
+std::unique_ptr<GLDevice> GLDevice::open(std::string* error) {
+    auto fail = [error](const char* reason) {
+        if (error != nullptr) *error = reason;
+        return std::unique_ptr<GLDevice>();
+    };
+    EGLDisplay display = openDisplay();
+    if (display == EGL_NO_DISPLAY) return fail("no surfaceless EGL display");
+    EGLint major = 0, minor = 0;
+    if (eglInitialize(display, &major, &minor) == EGL_FALSE) return fail("eglInitialize failed");
+    std::unique_ptr<GLDevice> device(new GLDevice());
+    device->display = display;
+    if (eglBindAPI(EGL_OPENGL_API) == EGL_FALSE) return fail("the EGL display has no desktop OpenGL");
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+                                       EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (eglChooseConfig(display, configAttributes, &config, 1, &count) == EGL_FALSE || count < 1)
+        return fail("no EGL configuration for OpenGL");
+    device->context = createCoreContext(display, config, &device->glVersion);
+    if (device->context == EGL_NO_CONTEXT) return fail("no OpenGL 3.3 core context");
+    if (!device->makeCurrent()) return fail("eglMakeCurrent failed");
+    return device;
+}
+
+GLDevice::~GLDevice() {
+    if (display == nullptr) return;
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (context != nullptr) eglDestroyContext(display, context);
+    // The display is one per process and other devices may share it: it
+    // stays initialised (terminating it would also unload the driver under
+    // any context still open).
+}
+
+bool GLDevice::makeCurrent() {
+    return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE;
+}
+
+} // namespace zr

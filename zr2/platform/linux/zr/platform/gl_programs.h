@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The renderer's GLSL programs: one vertex and one fragment text per
+// pipeline slot, assembled from shared pieces. Fragment texts take two
+// compile-time switches for the composite step (premultiply the colour by
+// its alpha; take the alpha from the colour's luminance).
+
+namespace zr::gl {
+
+enum class ShaderType : int {
+    Textured = 0,
+    TexturedAlpha = 1,
+    ColorGradient = 2,
+    ImagePattern = 3,
+    Clip = 4,
+    Dashed = 5,
+    BoxShadow = 6,
+    GlyphInstanced = 7,
+    Resident = 8,
+    TexturedClipped = 9,
+    TexturedAlphaClipped = 10,
+    ColorGradientClipped = 11,
+    ImagePatternClipped = 12,
+    DashedClipped = 13,
+    BoxShadowClipped = 14,
+    MultiStop = 15,
+    MultiStopClipped = 16,
+    ResidentClipped = 17,
+};
+constexpr int kShaderTypeCount = 18;
+
+// The type drawn when a command carries a rounded clip; types without a
+// clipped form come back unchanged.
+ShaderType clippedCounterpart(ShaderType type);
+
+const char* shaderLabel(ShaderType type);
+
+// Sources of the slot's program; empty for the glyph slot, which has no
+// program here.
+std::string vertexSource(ShaderType type);
+std::string fragmentSource(ShaderType type, bool premultiply, bool luminanceAlpha);
+
+// Byte sizes of the two uniform blocks (std140).
+constexpr uint32_t kVertexUniformBytes = 176;
+constexpr uint32_t kFragmentUniformBytes = 272;
+
+// Attribute locations shared by every main program.
+enum Attribute : uint32_t {
+    AttrPosition = 0,
+    AttrColor = 1,
+    AttrTexCoord = 2,
+    AttrDistance = 3,
+    AttrInstanceOffset = 5,
+};
+
+} // namespace zr::gl

@@ -1,0 +1,270 @@
+#pragma once
+
+#include "qk/math/vec2.h"
+#include "vg/command_list.h"
+#include "vg/vg_context.h"
+#include "zr/graphics/render/layer_pool.h"
+#include "zr/platform/gl_programs.h"
+#include "zr/platform/renderer_i.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zr {
+
+class GLDevice;
+
+// What a post shader is built from; the text is GLSL 4.30 core with a
+// vertex and a fragment stage separated by the two entry markers (see
+// createPostShader).
+struct PostShaderSpec {
+    const char* source = nullptr;
+    uint32_t sourceLength = 0;
+    const char* vertexEntry = nullptr;
+    const char* fragmentEntry = nullptr;
+    uint8_t textureCount = 0;
+    uint8_t bufferCount = 0;
+    uint16_t uniformSize = 0;
+    uint32_t format = 1;
+    uint8_t blendMode = 1; // 0 off, 2 additive, 3 scale by source alpha, else over
+    bool premultiplied = false;
+    uint8_t bufferStage = 0; // 1: buffers feed the vertex stage
+};
+
+struct PostShaderApply {
+    uint16_t shader = 0xFFFF;
+    uint16_t target = 0xFFFF; // 0 or 0xFFFF: the pass being drawn
+    const uint16_t* images = nullptr;
+    uint8_t imageCount = 0;
+    const uint16_t* buffers = nullptr;
+    uint8_t bufferCount = 0;
+    const void* uniforms = nullptr;
+    uint16_t uniformSize = 0;
+    uint8_t primitive = 0; // 1 triangle strip, else triangles
+    uint32_t vertexCount = 0;
+    uint32_t clearColor = 0; // RGBA bytes, red lowest; 0 keeps the contents
+};
+
+struct ComputeShaderSpec {
+    const char* source = nullptr;
+    uint32_t sourceLength = 0;
+    const char* entry = nullptr;
+    uint8_t textureCount = 0;
+    uint8_t bufferCount = 0;
+};
+
+struct ComputeDispatch {
+    uint16_t shader = 0xFFFF;
+    const uint16_t* images = nullptr;
+    uint8_t imageCount = 0;
+    const uint16_t* buffers = nullptr;
+    uint8_t bufferCount = 0;
+    uint32_t groups[3] = {1, 1, 1};
+};
+
+// The OpenGL renderer: GLSL programs per draw kind with their blend
+// variants, sampler objects, textures and GPU meshes for the vector
+// renderer, the encoding of its draw commands, off-screen render targets,
+// post and compute shaders. Every target keeps row 0 at the top, so pixels
+// read back come out top row first. All calls on the thread whose GL
+// context is current; failures are logged to standard error, never thrown.
+class RendererGL : public RendererI {
+public:
+    static constexpr uint16_t kInvalid = 0xFFFF;
+    static constexpr uint32_t kDefaultBlendKey = 0x67170000u;
+
+    // Takes the device, which must be current; stencil clipping decides
+    // whether clip paths are drawn through a stencil plane.
+    RendererGL(std::unique_ptr<GLDevice> device, bool stencilClip);
+    ~RendererGL() override;
+    RendererGL(const RendererGL&) = delete;
+    RendererGL& operator=(const RendererGL&) = delete;
+
+    // The vector renderer context whose images and buffers this renderer
+    // serves, and the backend table to install into it. Attach null before
+    // destroying the context: targets still alive then keep no image.
+    void attach(vg::Context* context);
+    vg::Backend vgBackend();
+
+    const char* name() const { return "OpenGL"; }
+    // Per-frame reset of the attached vector renderer context, then the
+    // diagnostics line when due.
+    void frame();
+    // True when every main program was built.
+    bool ready() const { return initialised; }
+
+    // Capabilities: viewports, rendering of platform windows, off-screen layers.
+    uint32_t getCapabilities() const override { return 7; }
+    // 4: GLSL 4.30 core.
+    int shaderLanguage() const { return 4; }
+    bool computeSupported() const { return glVersion >= 43; }
+
+    void* createTexture(const vg::Image& image, const unsigned char* pixels) override;
+    void destroyTexture(void* texture) override;
+    void updateTexture(const vg::Image& image, int x, int y, int width, int height, int stride,
+                       const unsigned char* pixels) override;
+    int getMaxTextureSize() override { return maxTextureSize; }
+    bool supportsTextureFormat(uint32_t format) const override;
+    void render(vg::Context* context) override;
+    void destroyBuffers(vg::Context* context) override;
+    void* createMesh(vg::MeshData& mesh) override;
+    void destroyMesh(void* mesh) override;
+
+    // Blend key: factors in bits 16-31 (source RGB highest), composite
+    // flags in bits 0-15.
+    static uint32_t blendKey(const vg::CompositeOperationState& state);
+    // The program for a draw kind under a blend key; the base program for
+    // the default key, for a kind without its own descriptor and when a
+    // variant cannot be built. 0 when the slot has no program.
+    unsigned pipelineForBlend(gl::ShaderType type, uint32_t key);
+    unsigned pipeline(gl::ShaderType type) const { return programs[static_cast<int>(type)]; }
+    size_t blendVariantCount() const { return variants.size(); }
+    // Sampler slot of effective image flags.
+    static uint32_t samplerSlot(uint32_t imageFlags);
+
+    // Render targets; handles are slot + 1, kInvalid on failure.
+    uint16_t createRenderTarget(const RenderTargetSpec& spec);
+    bool destroyRenderTarget(uint16_t target);
+    bool resizeRenderTarget(uint16_t target, uint16_t width, uint16_t height);
+    qk::Vec2T<int> getRenderTargetSize(uint16_t target) const;
+    // The vector renderer image that samples the target.
+    uint16_t getRenderTargetTexture(uint16_t target) const;
+    // RGBA bytes, top row first; false for a bad handle.
+    bool readRenderTarget(uint16_t target, std::vector<uint8_t>& rgba);
+
+    // Opens a pass on a target that the next vector renderer flushes draw
+    // into (endViewport of an immediate-mode frame, for instance).
+    bool beginTargetPass(uint16_t target, uint32_t clearColor, bool clear);
+    void endTargetPass();
+    // Plays a command list into a target of the given size (the target's
+    // own when not positive).
+    void renderCommandListToTarget(vg::CommandListHandle list, uint16_t target, qk::Vec2T<int> size,
+                                   float scale, uint32_t clearColor, bool clear);
+
+    uint16_t createPostShader(const PostShaderSpec& spec);
+    bool destroyPostShader(uint16_t shader);
+    void applyPostShader(const PostShaderApply& apply);
+
+    uint16_t createGpuBuffer(uint32_t size);
+    bool destroyGpuBuffer(uint16_t buffer);
+    void updateGpuBuffer(uint16_t buffer, const void* data, uint32_t size, uint32_t offset);
+    // Copies a buffer's bytes back; false for a bad handle or range.
+    bool readGpuBuffer(uint16_t buffer, void* data, uint32_t size, uint32_t offset);
+
+    uint16_t createComputeShader(const ComputeShaderSpec& spec);
+    bool destroyComputeShader(uint16_t shader);
+    void dispatchCompute(const ComputeDispatch& dispatch);
+
+    // Objects the renderer holds on the GPU, for leak checks and the
+    // diagnostics line.
+    struct Counts {
+        uint32_t textures = 0;
+        uint32_t meshes = 0;
+        uint32_t targets = 0;
+        uint32_t postShaders = 0;
+        uint64_t frameBufferBytes = 0;
+    };
+    Counts counts() const;
+    // The line written when ZR_RENDERER_GL_DEBUG is on, at most once a second.
+    std::string diagnosticsLine() const;
+    // Writes the line to standard error when diagnostics are on and a
+    // second has passed since the last one; true when it wrote.
+    bool maybeLogDiagnostics(double nowSeconds, bool enabled);
+    // Whether ZR_RENDERER_METAL_DEBUG asks for diagnostics (read once).
+    static bool diagnosticsRequested();
+
+private:
+    struct Texture;
+    struct Mesh;
+    struct Target;
+    struct PostShader;
+    struct GpuBuffer;
+    struct ComputeShader;
+    struct Variant {
+        gl::ShaderType type;
+        uint32_t key;
+        unsigned program;
+    };
+
+    void initRenderer();
+    void shutdownRenderer();
+    unsigned buildProgram(gl::ShaderType type, bool premultiply, bool luminanceAlpha);
+    unsigned sampler(uint32_t slot);
+    static void logError(const char* what, const std::string& detail);
+
+    // Frame data and encoding.
+    void uploadFrame(vg::Context* ctx);
+    void encodeDrawCommands(vg::Context* ctx, uint32_t first, uint32_t end, float scale);
+    void encodeClips(vg::Context* ctx, const vg::DrawCommand& cmd, float scale);
+    void drawCommand(vg::Context* ctx, const vg::DrawCommand& cmd);
+    void drawResident(vg::Context* ctx, const vg::DrawCommand& cmd);
+    bool setScissor(const uint16_t scissor[4], float scale);
+    void setUniforms(vg::Context* ctx, const vg::DrawCommand& cmd, gl::ShaderType type);
+    void useProgram(gl::ShaderType type);
+    void bindImage(vg::Context* ctx, uint16_t image, uint16_t overrideFlags);
+    void bindFrameArrays();
+    void drawIndexed(vg::Context* ctx, const vg::DrawCommand& cmd);
+    void setProjection(int width, int height);
+    void setupRenderState(int width, int height);
+    void setStencilState(int state, int reference);
+
+    std::unique_ptr<GLDevice> device;
+    vg::Context* vgContext = nullptr;
+    int glVersion = 0;
+    bool stencilEnabled = true;
+    bool initialised = false;
+    int maxTextureSize = 8192;
+    bool supportsBC = false;
+
+    unsigned programs[gl::kShaderTypeCount] = {};
+    bool hasDescriptor[gl::kShaderTypeCount] = {};
+    std::vector<Variant> variants;
+    unsigned samplers[16] = {};
+    unsigned uniformBuffers[2] = {};
+    unsigned frameVao = 0;
+    unsigned frameBuffers[5] = {}; // positions, colours, texture coordinates, distances, indices
+    uint64_t frameBufferBytes[5] = {};
+    bool hasDistances = false;
+    std::vector<uint32_t> vertexOffsets;
+
+    // Encoding state.
+    bool passOpen = false;
+    int targetWidth = 0;
+    int targetHeight = 0;
+    int originX = 0;
+    int originY = 0;
+    float vertexUniforms[gl::kVertexUniformBytes / 4] = {};
+    float fragmentUniforms[gl::kFragmentUniformBytes / 4] = {};
+    uint32_t blendKeyCurrent = kDefaultBlendKey;
+    unsigned currentProgram = 0;
+    uint32_t currentBlend = 0;
+    unsigned boundTexture = 0;
+    int boundSampler = -1;
+    int stencilState = 0;
+    int stencilReference = 0;
+    uint32_t stencilCounter = 1;
+    Texture* whiteTexture = nullptr;
+    unsigned zeroInstanceBuffer = 0;
+    unsigned residentVao = 0;
+
+    uint32_t liveTextures = 0;
+    uint32_t liveMeshes = 0;
+
+    std::vector<Target> targets;
+    std::vector<uint16_t> freeTargets;
+    uint16_t passTarget = 0;
+    unsigned postUniformBuffer = 0;
+    std::vector<PostShader> postShaders;
+    std::vector<uint16_t> freePostShaders;
+    unsigned postSampler = 0;
+    unsigned postVao = 0;
+    std::vector<GpuBuffer> gpuBuffers;
+    std::vector<uint16_t> freeGpuBuffers;
+    std::vector<ComputeShader> computeShaders;
+    std::vector<uint16_t> freeComputeShaders;
+    double lastDiagnostics = -1.0;
+};
+
+} // namespace zr
