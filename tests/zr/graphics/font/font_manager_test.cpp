@@ -76,11 +76,13 @@ TEST_F(FontManagerTest, RegistrationSharesOneFamilyAndOnlyNewFamiliesBumpTheGene
     ASSERT_NE(family, nullptr);
     EXPECT_EQ(family->faces.size(), 2u);
     EXPECT_EQ(family->faces[0].properties.weight(), FontWeight::Normal);
+    // A new family may move the family table, so keep the handle, not the pointer.
+    const FontFamilyHandle own = family->handle;
     manager().ensureFontFamily("Other");
     EXPECT_EQ(manager().familyGeneration, 1u);
     EXPECT_EQ(manager().getFontFamilyName(kFamilyUnknown).view(), "unknown");
     EXPECT_TRUE(manager().getFontFamilyName(kFamilyUndefined).empty());
-    manager().removeFontFamily(family->handle);
+    manager().removeFontFamily(own);
     EXPECT_EQ(manager().familyGeneration, 2u);
     EXPECT_EQ(manager().getFontFamilyHandle("Own"), kFamilyUnknown);
     manager().setFontFamilyMonospace(qk::ImmutableString("Nope"), MonospaceClass::Monospace); // ignored

@@ -119,6 +119,10 @@ TEST(ResourcePropertyList, RecursiveCompositesFindTheirSubPropertiesAbove) {
 }
 
 TEST(ResourcePropertyList, ScaledDimensions) {
+    // Attach the rect members to a parent without hints first, whichever
+    // tests ran before this one.
+    auto margin = makeProperty("margin", &PropWidget::writeRect, &PropWidget::readRect);
+    ASSERT_NE(margin.getSubProps()->getProp("x"), nullptr);
     auto pad = makeProperty("padding", &PropWidget::writeRect, &PropWidget::readRect);
     pad.hints |= HintScaledDimension;
     PropertyBase* x = pad.getSubProps()->getProp("x");
