@@ -213,7 +213,7 @@ TEST_F(DrawListTest, EdgeFadesAndRenderTransformsRecordThroughTheList) {
     list.reset();
     zr::RenderTransform t;
     t.setScale(2);
-    t.applyTransform(&list, {10, 10});
+    zr::applyTransform(t, &list, {10, 10});
     EXPECT_EQ(list.transformMark, 0);
     EXPECT_EQ(vg::getAt<uint32_t>(payload(list, 0), 24), uint32_t(vg::TransformOrder::Post));
     EXPECT_FLOAT_EQ(vg::getAt<float>(payload(list, 0), 0), 2.0f);

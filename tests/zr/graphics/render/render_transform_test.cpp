@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using zr::RenderTransform;
@@ -29,12 +31,12 @@ TEST(RenderTransform, PointsRoundTripThroughWidgetSpace) {
         t.setTranslation({c.tx, c.ty});
         t.setRelativeCenterPoint({c.cx, c.cy});
         if (c.extra) {
-            RenderTransformMtx skew;
-            skew.m[2] = 0.25f;
-            t.setExtraMatrix(skew);
+            const float skew[6] = {1, 0, 0.25f, 1, 0, 0};
+            std::copy(skew, skew + 6, t.matrix);
+            t.hasMatrix = true;
         }
         for (qk::Vec2T<int> p : points) {
-            const qk::Vec2T<int> back = t.transformToWidget(size, t.transformFromWidget(size, p));
+            const qk::Vec2T<int> back = zr::transformToWidget(t, size, zr::transformFromWidget(t, size, p));
             EXPECT_LE(std::abs(back.x - p.x), 1) << p.x << "," << p.y;
             EXPECT_LE(std::abs(back.y - p.y), 1) << p.x << "," << p.y;
         }
@@ -46,16 +48,16 @@ TEST(RenderTransform, CentreStaysFixedUnderScaleAndRotation) {
     t.setScale(3);
     t.setRotation(45);
     t.setRelativeCenterPoint({0.5f, 0.5f});
-    const qk::Vec2T<int> centre = t.transformFromWidget({80, 40}, {40, 20});
+    const qk::Vec2T<int> centre = zr::transformFromWidget(t, {80, 40}, {40, 20});
     EXPECT_EQ(centre.x, 40);
     EXPECT_EQ(centre.y, 20);
     t.setRotation(90);
     t.setScale(1);
-    const qk::Vec2T<int> corner = t.transformFromWidget({80, 40}, {80, 20}); // right middle
+    const qk::Vec2T<int> corner = zr::transformFromWidget(t, {80, 40}, {80, 20}); // right middle
     EXPECT_EQ(corner.x, 40);
     EXPECT_EQ(corner.y, 60);
     t.setScale(0); // everything collapses to the centre, and back there
-    const qk::Vec2T<int> back = t.transformToWidget({80, 40}, {5, 5});
+    const qk::Vec2T<int> back = zr::transformToWidget(t, {80, 40}, {5, 5});
     EXPECT_EQ(back.x, 40);
     EXPECT_EQ(back.y, 20);
 }

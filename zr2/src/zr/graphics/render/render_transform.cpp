@@ -2,6 +2,7 @@
 
 #include "zr/graphics/render/draw_list.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zr {
@@ -55,37 +56,40 @@ RenderTransformMtx RenderTransformMtx::operator*(const RenderTransformMtx& o) co
     return r;
 }
 
-RenderTransformMtx RenderTransform::matrix(qk::Vec2T<int> size) const {
-    const float theta = m_rotation * kDegToRad;
-    const float c = m_scale * std::cos(theta), s = m_scale * std::sin(theta);
-    const float cx = m_center.x * float(size.x), cy = m_center.y * float(size.y);
+RenderTransformMtx renderTransformMatrix(const RenderTransform& t, qk::Vec2T<int> size) {
+    const float theta = t.rotation * kDegToRad;
+    const float c = t.scale * std::cos(theta), s = t.scale * std::sin(theta);
+    const float cx = t.relativeCenterPoint.x * float(size.x), cy = t.relativeCenterPoint.y * float(size.y);
     RenderTransformMtx base;
     base.m[0] = c, base.m[1] = s, base.m[2] = -s, base.m[3] = c;
-    base.m[4] = m_translation.x + cx - cx * c + cy * s;
-    base.m[5] = m_translation.y + cy - cy * c - cx * s;
-    return m_hasExtra ? base * m_extra : base;
+    base.m[4] = t.translation.x + cx - cx * c + cy * s;
+    base.m[5] = t.translation.y + cy - cy * c - cx * s;
+    if (!t.hasMatrix) return base;
+    RenderTransformMtx extra;
+    std::copy(t.matrix, t.matrix + 6, extra.m);
+    return base * extra;
 }
 
-void RenderTransform::applyTransform(DrawList* list, qk::Vec2T<int> size) const {
-    list->transformMult(matrix(size).m, TransformOrder::Post);
+void applyTransform(const RenderTransform& t, DrawList* list, qk::Vec2T<int> size) {
+    list->transformMult(renderTransformMatrix(t, size).m, TransformOrder::Post);
 }
 
-qk::Vec2T<int> RenderTransform::transformFromWidget(qk::Vec2T<int> size, qk::Vec2T<int> point) const {
-    return rounded(matrix(size).apply({float(point.x), float(point.y)}));
+qk::Vec2T<int> transformFromWidget(const RenderTransform& t, qk::Vec2T<int> size, qk::Vec2T<int> point) {
+    return rounded(renderTransformMatrix(t, size).apply({float(point.x), float(point.y)}));
 }
 
-qk::Vec2T<int> RenderTransform::transformToWidget(qk::Vec2T<int> size, qk::Vec2T<int> point) const {
+qk::Vec2T<int> transformToWidget(const RenderTransform& t, qk::Vec2T<int> size, qk::Vec2T<int> point) {
     const qk::Vec2T<float> p{float(point.x), float(point.y)};
-    if (m_hasExtra) {
+    if (t.hasMatrix) {
         RenderTransformMtx inverse;
-        matrix(size).getInverse(inverse);
+        renderTransformMatrix(t, size).getInverse(inverse);
         return rounded(inverse.apply(p));
     }
-    const float cx = m_center.x * float(size.x), cy = m_center.y * float(size.y);
-    const float dx = p.x - m_translation.x - cx, dy = p.y - m_translation.y - cy;
-    const float theta = -m_rotation * kDegToRad;
+    const float cx = t.relativeCenterPoint.x * float(size.x), cy = t.relativeCenterPoint.y * float(size.y);
+    const float dx = p.x - t.translation.x - cx, dy = p.y - t.translation.y - cy;
+    const float theta = -t.rotation * kDegToRad;
     const float c = std::cos(theta), s = std::sin(theta);
-    const float inv = std::fabs(m_scale) <= 1e-6f ? 0.0f : 1.0f / m_scale;
+    const float inv = std::fabs(t.scale) <= 1e-6f ? 0.0f : 1.0f / t.scale;
     return rounded({(c * dx - s * dy) * inv + cx, (s * dx + c * dy) * inv + cy});
 }
 
