@@ -147,9 +147,9 @@ TEST_F(DrawListTest, ImageHandlesPickTheAtlasOrTheTextureCommand) {
     DrawList& list = make();
     const uint16_t insets[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     list.atlasImage(5 | 0xFFFF0000u, 0, 0, qk::Color(0xFFFFFFFFu), 0);
-    list.atlasImage(DrawList::texture(7), 0, 0, qk::Color(0xFFFFFFFFu), 0);
-    list.atlasImageBoxEx(DrawList::atlas(3), 0, 0, 10, 10, insets, qk::Color(0xFFFFFFFFu), true, 0);
-    list.atlasImageBoxAxisY(DrawList::texture(2), 0, 0, 10, 10, 1, 2, qk::Color(0xFFFFFFFFu), 0);
+    list.atlasImage(zr::textureImage(7), 0, 0, qk::Color(0xFFFFFFFFu), 0);
+    list.atlasImageBoxEx(zr::atlasImage(3), 0, 0, 10, 10, insets, qk::Color(0xFFFFFFFFu), true, 0);
+    list.atlasImageBoxAxisY(zr::textureImage(2), 0, 0, 10, 10, 1, 2, qk::Color(0xFFFFFFFFu), 0);
     EXPECT_EQ(types(list), (std::vector<uint32_t>{type(vg::CommandType::AtlasImage), type(vg::CommandType::TexImage),
                                                   type(vg::CommandType::AtlasImageBox),
                                                   type(vg::CommandType::TexImageBoxAxis)}));

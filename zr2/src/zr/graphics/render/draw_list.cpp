@@ -30,13 +30,7 @@ vg::DashParameters dashOf(const DashParameters& d) {
 }
 
 bool isTexture(ImageHandle image) {
-    return (image & 0xFFFF) == 0xFFFF;
-}
-uint16_t textureOf(ImageHandle image) {
-    return uint16_t(image >> 16);
-}
-uint16_t rectOf(ImageHandle image) {
-    return uint16_t(image & 0xFFFF);
+    return atlasRectOf(image) == 0xFFFF;
 }
 
 struct BlendRow {
@@ -357,7 +351,7 @@ void DrawList::atlasImage(ImageHandle image, float x, float y, qk::Color color, 
     if (isTexture(image)) {
         ZR_RECORD(vg::clTexImage(ctx, commandList, textureOf(image), x, y, color.value, flip));
     } else {
-        ZR_RECORD(vg::clAtlasImage(ctx, commandList, rectOf(image), x, y, color.value, flip));
+        ZR_RECORD(vg::clAtlasImage(ctx, commandList, atlasRectOf(image), x, y, color.value, flip));
     }
 }
 void DrawList::atlasImageStretch(ImageHandle image, float x, float y, float w, float h, qk::Color color,
@@ -365,14 +359,14 @@ void DrawList::atlasImageStretch(ImageHandle image, float x, float y, float w, f
     if (isTexture(image)) {
         ZR_RECORD(vg::clTexImageStretch(ctx, commandList, textureOf(image), x, y, w, h, color.value, flip));
     } else {
-        ZR_RECORD(vg::clAtlasImageStretch(ctx, commandList, rectOf(image), x, y, w, h, color.value, flip));
+        ZR_RECORD(vg::clAtlasImageStretch(ctx, commandList, atlasRectOf(image), x, y, w, h, color.value, flip));
     }
 }
 void DrawList::atlasImageStretchPart(ImageHandle image, const float part[8], qk::Color color, FlipFlags flip) {
     if (isTexture(image)) {
         ZR_RECORD(vg::clTexImageStretchPart(ctx, commandList, textureOf(image), part, color.value, flip));
     } else {
-        ZR_RECORD(vg::clAtlasImageStretchPart(ctx, commandList, rectOf(image), part, color.value, flip));
+        ZR_RECORD(vg::clAtlasImageStretchPart(ctx, commandList, atlasRectOf(image), part, color.value, flip));
     }
 }
 void DrawList::atlasImageBox(ImageHandle image, float x, float y, float w, float h, const uint16_t insets[4],
@@ -380,7 +374,7 @@ void DrawList::atlasImageBox(ImageHandle image, float x, float y, float w, float
     if (isTexture(image)) {
         ZR_RECORD(vg::clTexImageBox(ctx, commandList, textureOf(image), x, y, w, h, insets, color.value, flip));
     } else {
-        ZR_RECORD(vg::clAtlasImageBox(ctx, commandList, rectOf(image), x, y, w, h, insets, color.value, flip));
+        ZR_RECORD(vg::clAtlasImageBox(ctx, commandList, atlasRectOf(image), x, y, w, h, insets, color.value, flip));
     }
 }
 void DrawList::atlasImageBoxBorder(ImageHandle image, float x, float y, float w, float h, const uint16_t insets[4],
@@ -388,7 +382,7 @@ void DrawList::atlasImageBoxBorder(ImageHandle image, float x, float y, float w,
     if (isTexture(image)) {
         ZR_RECORD(vg::clTexImageBoxBorder(ctx, commandList, textureOf(image), x, y, w, h, insets, color.value, flip));
     } else {
-        ZR_RECORD(vg::clAtlasImageBoxBorder(ctx, commandList, rectOf(image), x, y, w, h, insets, color.value, flip));
+        ZR_RECORD(vg::clAtlasImageBoxBorder(ctx, commandList, atlasRectOf(image), x, y, w, h, insets, color.value, flip));
     }
 }
 void DrawList::atlasImageBoxAxisX(ImageHandle image, float x, float y, float w, float h, uint16_t first,
@@ -397,7 +391,7 @@ void DrawList::atlasImageBoxAxisX(ImageHandle image, float x, float y, float w, 
         ZR_RECORD(vg::clTexImageBoxAxis(ctx, commandList, textureOf(image), x, y, w, h, first, second, color.value,
                                         false, flip));
     } else {
-        ZR_RECORD(vg::clAtlasImageBoxAxis(ctx, commandList, rectOf(image), x, y, w, h, first, second, color.value,
+        ZR_RECORD(vg::clAtlasImageBoxAxis(ctx, commandList, atlasRectOf(image), x, y, w, h, first, second, color.value,
                                           false, flip));
     }
 }
@@ -407,7 +401,7 @@ void DrawList::atlasImageBoxAxisY(ImageHandle image, float x, float y, float w, 
         ZR_RECORD(vg::clTexImageBoxAxis(ctx, commandList, textureOf(image), x, y, w, h, first, second, color.value,
                                         true, flip));
     } else {
-        ZR_RECORD(vg::clAtlasImageBoxAxis(ctx, commandList, rectOf(image), x, y, w, h, first, second, color.value,
+        ZR_RECORD(vg::clAtlasImageBoxAxis(ctx, commandList, atlasRectOf(image), x, y, w, h, first, second, color.value,
                                           true, flip));
     }
 }
@@ -418,7 +412,7 @@ void DrawList::atlasImageBoxEx(ImageHandle image, float x, float y, float w, flo
                                       flip));
     } else {
         // The atlas has no separate screen insets: the first four serve.
-        ZR_RECORD(vg::clAtlasImageBox(ctx, commandList, rectOf(image), x, y, w, h, insets, color.value, flip));
+        ZR_RECORD(vg::clAtlasImageBox(ctx, commandList, atlasRectOf(image), x, y, w, h, insets, color.value, flip));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "vg/command_list.h"
 #include "zr/graphics/font/font.h"
 #include "zr/graphics/font/positioned_glyph.h"
+#include "zr/graphics/image/image_handle.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,8 +21,6 @@ namespace zr {
 using DrawListHandle = uint16_t;
 using TextureHandle = uint16_t;
 using AtlasHandle = uint16_t;
-// Bits 0-15 an atlas rectangle, or 0xFFFF and a texture in bits 16-31.
-using ImageHandle = uint32_t;
 // The renderer's list-local handles, index low and flags high.
 using GradientHandle = uint32_t;
 using ImagePatternHandle = uint32_t;
@@ -207,9 +206,8 @@ public:
                             qk::Color color, FlipFlags flip);
     void atlasImageBoxEx(ImageHandle image, float x, float y, float w, float h, const uint16_t insets[8],
                          qk::Color color, bool border, FlipFlags flip);
-    // The atlas and texture forms of the image calls.
-    static ImageHandle atlas(AtlasHandle rect) { return rect; }
-    static ImageHandle texture(TextureHandle texture) { return 0xFFFFu | (uint32_t(texture) << 16); }
+    // Atlas rectangles and textures reach these as atlasImage(rect) and
+    // textureImage(texture).
 
     void text(float x, float y, Font* font, const PositionedGlyph* glyphs, unsigned count, qk::Color color);
 
