@@ -20,6 +20,7 @@ protected:
 
 TEST_F(WidgetGeometryTest, FreshWidgetDefaults) {
     LogWidget w("w");
+    EXPECT_FALSE(w.getFlag(wflag::kPrefSizeValid));
     EXPECT_EQ(w.getVisibility(), Visibility::Visible);
     EXPECT_EQ(w.getGravity(), Gravity::Default);
     EXPECT_EQ(w.getOpacity(), 1.0f);
@@ -30,6 +31,7 @@ TEST_F(WidgetGeometryTest, FreshWidgetDefaults) {
     EXPECT_EQ(w.getLayoutParams(), nullptr);
     EXPECT_EQ(w.getRenderTransform(), nullptr);
     EXPECT_TRUE(w.getFlag(wflag::kCssDirty));
+    EXPECT_EQ(w.getStateRaw(), WidgetState::None);
     EXPECT_EQ(w.getMouseCursor(), 0);
     w.setInheritMouseCursor(true);
     EXPECT_EQ(w.getMouseCursor(), 0);
@@ -336,6 +338,36 @@ TEST_F(WidgetGeometryTest, VisibilityOpacityAndCombinedTests) {
     c->setRenderTransform(t);
     EXPECT_TRUE(c->getFlag(wflag::kNeedsPaint));
     EXPECT_EQ(p.getPendingLayoutLevel(), 0);
+}
+
+TEST_F(WidgetGeometryTest, PaintMarksClimbUntilAnAncestorAlreadyKnows) {
+    LogWidget root("root");
+    auto* mid = new LogWidget("mid");
+    auto* leaf = new LogWidget("leaf");
+    root.addChildRelative(mid, WidgetZRel::Before, nullptr);
+    mid->addChildRelative(leaf, WidgetZRel::Before, nullptr);
+    for (ZRWidget* w :
+         {static_cast<ZRWidget*>(&root), static_cast<ZRWidget*>(mid), static_cast<ZRWidget*>(leaf)}) {
+        w->setFlag(wflag::kNeedsPaint, false);
+        w->setFlag(wflag::kChildNeedsPaint, false);
+    }
+    root.setFlag(wflag::kChildNeedsPaint, true);
+    leaf->invalidate();
+    EXPECT_TRUE(leaf->getFlag(wflag::kNeedsPaint));
+    EXPECT_TRUE(mid->getFlag(wflag::kChildNeedsPaint));
+    EXPECT_FALSE(root.getFlag(wflag::kNeedsPaint));
+    // Inside its own processing pass a widget keeps the news to itself.
+    mid->setFlag(wflag::kChildNeedsPaint, false);
+    leaf->setFlag(wflag::kInProcess, true);
+    leaf->invalidate();
+    EXPECT_FALSE(mid->getFlag(wflag::kChildNeedsPaint));
+    // A hidden ancestor with an area stops the climb.
+    leaf->setFlag(wflag::kInProcess, false);
+    mid->setRect(0, 0, 5, 5);
+    mid->setVisibility(Visibility::Invisible);
+    root.setFlag(wflag::kChildNeedsPaint, false);
+    leaf->invalidate();
+    EXPECT_FALSE(root.getFlag(wflag::kChildNeedsPaint));
 }
 
 TEST_F(WidgetGeometryTest, DrawListCacheLivesUntilSwitchedOffOrReleased) {

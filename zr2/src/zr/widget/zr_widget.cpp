@@ -32,7 +32,6 @@ ZRWidget::ZRWidget() {
     }
     const bool emptyFont = fontSpec.bits == 0 && fontSpec.family == kFamilyUndefined;
     setFlag(wflag::kFontSpecValid, !emptyFont);
-    stateFlags |= uint64_t(1) << sflag::kCssRelevance3;
 }
 
 // ---- State ---------------------------------------------------------------------
