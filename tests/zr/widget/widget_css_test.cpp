@@ -108,6 +108,9 @@ TEST_F(WidgetCssTest, StyleContextsFollowTheTreeAndStopAtStyleRoots) {
     root.removeChild(a);
     EXPECT_EQ(styles.refCount, before + 1);
     EXPECT_EQ(a->getStyleContext(), &styles);
+    root.addChildRelative(a, WidgetZRel::Before, nullptr);
+    EXPECT_EQ(styles.refCount, before) << "re-attached under the same context, the reference goes";
+    root.removeChild(a);
     delete a;
     EXPECT_EQ(styles.refCount, before);
     EXPECT_EQ(inner.refCount, 0u);

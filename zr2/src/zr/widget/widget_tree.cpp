@@ -103,9 +103,11 @@ void ZRWidget::addChildRelative(ZRWidget* child, WidgetZRel rel, ZRWidget* refer
             child->refreshCSSBloomBits();
         }
     }
-    if (!child->getFlag(wflag::kStyleRoot) && child->cssNode.styleContext != cssNode.styleContext) {
+    if (!child->getFlag(wflag::kStyleRoot)) {
+        // A detached child held a reference to its context; attached, it
+        // uses its parent's without one.
         css::StyleContext* old = child->cssNode.styleContext;
-        child->propagateStyleContextRecursive(cssNode.styleContext);
+        if (old != cssNode.styleContext) child->propagateStyleContextRecursive(cssNode.styleContext);
         if (old != nullptr) old->release();
     }
     linkCSSNode(child);
