@@ -9,10 +9,13 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "detached/linux/app_loop.h"
+#include "detached/linux/x11_window_hints.h"
+#include "detached/linux/window_ops.h"
 
 // X.h names its empty resource id None, as the key vocabulary does.
 #undef None
@@ -27,13 +30,20 @@ std::atomic<int> s_initialHeight{0};
 
 constexpr long kWindowEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                                   PointerMotionMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
-                                  FocusChangeMask | ExposureMask;
+                                  FocusChangeMask | ExposureMask | PropertyChangeMask;
 
 char s_oneSpace[] = " ";
 
+// Requests on windows that vanished in the meantime fail harmlessly; the
+// default handler would end the process.
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 } // namespace
 
-Context::Context(const char* displayName, AppMain appMain) : appMain(appMain) {
+Context::Context(const char* displayName, AppMain appMain)
+    : wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), mainQueue(wakeFd), appMain(appMain) {
     argumentZero[0] = s_oneSpace;
     for (int i = 0; i < kMaxWindows; ++i) {
         dense[i] = static_cast<uint16_t>(i);
@@ -41,6 +51,7 @@ Context::Context(const char* displayName, AppMain appMain) : appMain(appMain) {
     }
     display = XOpenDisplay(displayName);
     if (display) {
+        XSetErrorHandler(&ignoreXError);
         wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
         wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
         // Held keys then repeat as presses alone, without releases in between.
@@ -53,17 +64,19 @@ Context::Context(const char* displayName, AppMain appMain) : appMain(appMain) {
         }
         reloadKeymap();
     }
-    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     s_context.store(this, std::memory_order_release);
 }
 
 Context::~Context() {
     shutdownAppThread();
+    mainQueue.close();
     s_context.store(nullptr, std::memory_order_release);
     if (display) {
         for (auto& s : slots)
             if (s.window && s.ownsWindow)
                 XDestroyWindow(display, s.window);
+        for (const PendingDestroy& pending : pendingDestroys)
+            XDestroyWindow(display, pending.window);
         XCloseDisplay(display);
     }
     if (wakeFd >= 0)
@@ -112,27 +125,32 @@ WindowHandle Context::handleOfWindow(XWindowId window) const {
     return kNoWindow;
 }
 
-WindowHandle Context::createTopLevel(int width, int height, void* userPointer) {
-    WindowHandle handle = allocHandle();
-    if (handle == kNoWindow)
-        return kNoWindow;
+XAtomId Context::atom(const char* name) {
+    return XInternAtom(display, name, False);
+}
+
+bool Context::createNativeWindow(WindowHandle handle, int x, int y, int width, int height, uint32_t flags,
+                                 WindowHandle parent, const char* title, void* userPointer) {
+    if (!isLive(handle))
+        return false;
     int screen = DefaultScreen(display);
-    int x = (DisplayWidth(display, screen) - width) / 2;
-    int y = (DisplayHeight(display, screen) - height) / 2;
     XSetWindowAttributes attributes{};
     attributes.event_mask = kWindowEventMask;
     attributes.background_pixel = BlackPixel(display, screen);
-    Window window = XCreateWindow(display, RootWindow(display, screen), x, y, unsigned(width), unsigned(height), 0,
-                                  CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixel,
-                                  &attributes);
-    XStoreName(display, window, program_invocation_short_name);
+    Window window = XCreateWindow(display, RootWindow(display, screen), x, y, unsigned(std::max(width, 1)),
+                                  unsigned(std::max(height, 1)), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                  CWEventMask | CWBackPixel, &attributes);
+    x11::applyCreationFlags(display, window, flags);
+    x11::setWindowName(display, window, title ? title : program_invocation_short_name);
     XSetWMProtocols(display, window, &wmDeleteWindow, 1);
-    // Ask the window manager for the centred position rather than a placement of its own.
+    // Ask the window manager for this position rather than a placement of its own.
     XSizeHints hints{};
     hints.flags = PPosition | USPosition;
     hints.x = x;
     hints.y = y;
     XSetWMNormalHints(display, window, &hints);
+    if (isLive(parent) && slots[parent].window)
+        XSetTransientForHint(display, window, slots[parent].window);
     XMapRaised(display, window);
     XFlush(display);
 
@@ -140,17 +158,108 @@ WindowHandle Context::createTopLevel(int width, int height, void* userPointer) {
     WindowSlot& s = slots[handle];
     s.window = window;
     s.ownsWindow = true;
+    s.mapRequested = true;
+    s.flags = flags;
     s.userPointer = userPointer;
     s.frame[0] = x;
     s.frame[1] = y;
     s.frame[2] = width;
     s.frame[3] = height;
-    return handle;
+    if (mainWindow == kNoWindow)
+        mainWindow = handle;
+    postCreated(handle, userPointer);
+    return true;
+}
+
+void Context::destroyNativeWindow(WindowHandle handle, bool close) {
+    std::lock_guard lock(mutex);
+    if (!isLive(handle))
+        return;
+    WindowSlot s = slots[handle];
+    freeHandle(handle);
+    if (handle == mainWindow)
+        mainWindow = kNoWindow;
+    if (!s.window)
+        return;
+    auto* destroyed = new WindowDestroyEvent(handle);
+    eventQueue.post(destroyed);
+    // The renderer may still draw into the window until the app thread lets
+    // go; until then it is only hidden.
+    if (close)
+        XUnmapWindow(display, s.window);
+    pendingDestroys.push_back({handle, s.window, s.userPointer});
+    XFlush(display);
+}
+
+void Context::applyConfirmations() {
+    while (DeleteConfirmationEvent* confirmation = deletionQueue.poll(0)) {
+        auto handle = static_cast<WindowHandle>(confirmation->handle);
+        onConfirmDeleted(handle, confirmation->userPointer);
+        for (size_t i = 0; i < pendingDestroys.size(); ++i) {
+            if (pendingDestroys[i].handle != handle || pendingDestroys[i].userPointer != confirmation->userPointer)
+                continue;
+            XDestroyWindow(display, pendingDestroys[i].window);
+            pendingDestroys.erase(pendingDestroys.begin() + long(i));
+            break;
+        }
+        release(confirmation);
+    }
+}
+
+WindowMode Context::readWindowMode(XWindowId window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, atom("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format, &count,
+                       &after, &data);
+    bool hidden = false, fullScreen = false, maxHorizontal = false, maxVertical = false;
+    const Atom* states = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; data && i < count; ++i) {
+        hidden |= states[i] == atom("_NET_WM_STATE_HIDDEN");
+        fullScreen |= states[i] == atom("_NET_WM_STATE_FULLSCREEN");
+        maxHorizontal |= states[i] == atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+        maxVertical |= states[i] == atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    }
+    if (data)
+        XFree(data);
+    if (hidden)
+        return WindowMode::Minimised;
+    if (fullScreen)
+        return WindowMode::FullScreen;
+    return maxHorizontal && maxVertical ? WindowMode::Maximised : WindowMode::Normal;
+}
+
+void Context::postSizeMoved(WindowHandle handle) {
+    if (!isLive(handle) || !slots[handle].window)
+        return;
+    WindowSlot& s = slots[handle];
+    Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, s.window, &root, &x, &y, &width, &height, &border, &depth))
+        return;
+    XTranslateCoordinates(display, s.window, root, 0, 0, &x, &y, &child);
+    s.frame[0] = x;
+    s.frame[1] = y;
+    s.frame[2] = int(width);
+    s.frame[3] = int(height);
+    auto* event = new SizeMoveEvent(handle);
+    event->width = width;
+    event->height = height;
+    event->framebufferWidth = static_cast<uint32_t>(std::lround(width * s.backingScale));
+    event->framebufferHeight = static_cast<uint32_t>(std::lround(height * s.backingScale));
+    event->dpi = static_cast<uint32_t>(dpiFromScale(s.backingScale));
+    event->x = x;
+    event->y = y;
+    event->mode = readWindowMode(s.window);
+    std::lock_guard lock(mutex);
+    eventQueue.post(event);
 }
 
 void Context::postCreated(WindowHandle handle, void* instanceData) {
     const WindowSlot& s = slots[handle];
-    auto dpi = static_cast<uint32_t>(s.backingScale * 96 + 0.5);
+    auto dpi = static_cast<uint32_t>(dpiFromScale(s.backingScale));
     auto framebufferWidth = static_cast<uint32_t>(std::lround(s.frame[2] * s.backingScale));
     auto framebufferHeight = static_cast<uint32_t>(std::lround(s.frame[3] * s.backingScale));
 
@@ -185,9 +294,13 @@ void Context::postCreated(WindowHandle handle, void* instanceData) {
 WindowHandle Context::openWindow(int width, int height, void* userPointer) {
     if (!display || width < 1 || height < 1)
         return kNoWindow;
-    WindowHandle handle = createTopLevel(width, height, userPointer);
-    if (handle != kNoWindow)
-        postCreated(handle, userPointer);
+    WindowHandle handle = allocHandle();
+    if (handle == kNoWindow)
+        return kNoWindow;
+    int screen = DefaultScreen(display);
+    int x = (DisplayWidth(display, screen) - width) / 2;
+    int y = (DisplayHeight(display, screen) - height) / 2;
+    createNativeWindow(handle, x, y, width, height, 0, kNoWindow, nullptr, userPointer);
     return handle;
 }
 
@@ -223,6 +336,10 @@ int32_t Context::appThreadEntry(qk::Thread*, void* self) {
 
 void Context::terminate() {
     terminated.store(true, std::memory_order_release);
+    wakeMain();
+}
+
+void Context::wakeMain() {
     uint64_t one = 1;
     if (wakeFd >= 0) {
         ssize_t written = write(wakeFd, &one, sizeof(one));
@@ -294,12 +411,60 @@ void Context::dispatchXEvent(XEvent& event) {
             translator.translate(event, handle, slots[handle].mouseInside, eventQueue);
         return;
     }
+    if (event.type >= FocusIn && event.type <= PropertyNotify) {
+        std::lock_guard lock(mutex);
+        WindowHandle handle = handleOfWindow(event.xany.window);
+        if (handle != kNoWindow)
+            handleWindowEvent(event, handle);
+        return;
+    }
     if (event.type == ClientMessage && event.xclient.message_type == wmProtocols &&
         Atom(event.xclient.data.l[0]) == wmDeleteWindow) {
         std::lock_guard lock(mutex);
         WindowHandle handle = handleOfWindow(event.xclient.window);
         if (handle != kNoWindow)
             eventQueue.post(new Event(EventKind::Close, handle));
+    }
+}
+
+void Context::handleWindowEvent(XEvent& event, WindowHandle handle) {
+    WindowSlot& s = slots[handle];
+    switch (event.type) {
+    case ConfigureNotify:
+        postSizeMoved(handle);
+        // A resize by the window manager may swallow button releases.
+        for (MouseButton button : {MouseButton::Left, MouseButton::Middle, MouseButton::Right})
+            eventQueue.postMouseEvent(handle, 0, 0, 0, 0, button, false, 0);
+        break;
+    case PropertyNotify:
+        if (event.xproperty.atom == atom("_NET_WM_STATE"))
+            postSizeMoved(handle);
+        break;
+    case FocusIn:
+    case FocusOut: {
+        // Focus moving between our window and its own children is no change.
+        if (event.xfocus.detail == NotifyInferior || event.xfocus.mode == NotifyGrab ||
+            event.xfocus.mode == NotifyUngrab)
+            break;
+        auto* focus = new FocusChangedEvent(handle);
+        focus->focused = event.type == FocusIn ? 1 : 0;
+        if (!focus->focused)
+            translator.releaseAll();
+        eventQueue.post(focus);
+        break;
+    }
+    case MapNotify:
+    case UnmapNotify: {
+        bool visible = event.type == MapNotify;
+        if (visible == s.visible)
+            break;
+        s.visible = visible;
+        auto* visibility = new VisibilityEvent(handle);
+        visibility->visible = visible ? 1 : 0;
+        eventQueue.post(visibility);
+        break;
+    }
+    default: break;
     }
 }
 
@@ -313,8 +478,11 @@ int Context::eventLoop() {
                 break;
             if (::poll(fds, 2, -1) < 0 && errno != EINTR)
                 break;
-            if (fds[1].revents & POLLIN)
+            if (fds[1].revents & POLLIN) {
                 drainWakeFd();
+                mainQueue.runPending();
+                applyConfirmations();
+            }
         }
     }
     shutdownAppThread();
@@ -327,6 +495,15 @@ void Context::shutdownAppThread() {
     {
         std::lock_guard lock(mutex);
         eventQueue.postExitEvent();
+    }
+    // The app thread may still wait for main-thread work while it shuts
+    // down, so that work keeps running until the thread has ended.
+    pollfd wake{wakeFd, POLLIN, 0};
+    while (appThread.isRunning()) {
+        ::poll(&wake, 1, 10);
+        drainWakeFd();
+        mainQueue.runPending();
+        applyConfirmations();
     }
     appThread.shutdown();
     appThreadStarted = false;
@@ -362,8 +539,10 @@ void wakeEventLoop() {
 }
 
 void notifyDeleted(WindowHandle handle, void* userPointer) {
-    if (Context* context = Context::current())
+    if (Context* context = Context::current()) {
         context->deletionQueue.post(handle, userPointer);
+        context->wakeMain();
+    }
 }
 
 void waitDeleteConfirmation(WindowHandle handle, void* userPointer) {

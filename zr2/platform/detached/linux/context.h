@@ -3,10 +3,12 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "detached/linux/app_i.h"
 #include "detached/linux/event_queue.h"
 #include "detached/linux/event_translator.h"
+#include "detached/linux/main_queue.h"
 #include "qk/util/thread.h"
 
 struct _XDisplay;
@@ -31,6 +33,7 @@ struct WindowSlot {
     bool mouseInside = false;
     bool ownsWindow = false;
     bool visible = true;
+    bool mapRequested = false;  // shown by us and not hidden since
 };
 
 // The process's native layer: one X connection owned by the main thread, the
@@ -56,6 +59,24 @@ public:
     // Opens a top-level window of that size centred on the screen and tells
     // the app thread about it; kNoWindow when there is no display or no slot.
     WindowHandle openWindow(int width, int height, void* userPointer);
+
+    // Main thread: makes the X window of a live handle with the given flags
+    // and owner, fills its slot and posts its size and creation records.
+    // False when the handle is no longer live.
+    bool createNativeWindow(WindowHandle handle, int x, int y, int width, int height, uint32_t flags,
+                            WindowHandle parent, const char* title, void* userPointer);
+    // Main thread: frees the slot and tells the app thread. The X window
+    // goes once the app thread confirms it let go (close) or at shut-down.
+    void destroyNativeWindow(WindowHandle handle, bool close);
+    // Main thread: posts the window's current size, position and mode.
+    void postSizeMoved(WindowHandle handle);
+    // Main thread: reads a window's state hints back from the X server.
+    WindowMode readWindowMode(XWindowId window);
+    // Main thread: the atom of a name, cached by Xlib.
+    XAtomId atom(const char* name);
+    // Wakes the main loop; any thread.
+    void wakeMain();
+    WindowHandle getMainWindow() const { return mainWindow; }
 
     // Runs the X event loop until terminate(); then posts the exit record,
     // waits for the app thread and answers 0.
@@ -96,9 +117,16 @@ public:
     ClosedQueue deletionQueue{mutex};
 
 private:
+    struct PendingDestroy {
+        WindowHandle handle;
+        XWindowId window;
+        void* userPointer;
+    };
+
     static int32_t appThreadEntry(qk::Thread* thread, void* self);
-    WindowHandle createTopLevel(int width, int height, void* userPointer);
     void postCreated(WindowHandle handle, void* instanceData);
+    void applyConfirmations();
+    void handleWindowEvent(_XEvent& event, WindowHandle handle);
     void dispatchXEvent(_XEvent& event);
     WindowHandle handleOfWindow(XWindowId window) const;
     void drainWakeFd();
@@ -106,7 +134,14 @@ private:
     _XDisplay* display = nullptr;
     XAtomId wmProtocols = 0;
     XAtomId wmDeleteWindow = 0;
-    int wakeFd = -1;
+    int wakeFd;
+
+public:
+    MainQueue mainQueue;
+
+private:
+    std::vector<PendingDestroy> pendingDestroys;  // main thread only
+    WindowHandle mainWindow = kNoWindow;
     int xkbEventBase = -1;
     std::atomic<bool> terminated{false};
     EventTranslator translator;

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "detached/linux/app_loop.h"
+#include "detached/linux/context.h"
+#include "detached/linux/input.h"
+#include "detached/linux/window_ops.h"
+#include "recording_app.h"
+#include "x_server.h"
+
+// After the test framework and the key names, which X.h's None would clash with.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef None
+
+namespace detached {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A main thread running the X loop of a Context, the test thread in the
+// place of the app thread, and a reader connection that checks what the X
+// server holds.
+class WindowOpsConcurrent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::XServer::shared().isRunning());
+        if (withWindowManager()) {
+            ASSERT_TRUE(test::XServer::shared().startWindowManager());
+        }
+        mainThread = std::thread([this] {
+            Context context(test::XServer::shared().display(), nullptr);
+            {
+                std::lock_guard lock(readyMutex);
+                ready = true;
+            }
+            readyChanged.notify_all();
+            context.eventLoop();
+        });
+        std::unique_lock lock(readyMutex);
+        readyChanged.wait(lock, [this] { return ready; });
+        reader = XOpenDisplay(test::XServer::shared().display());
+        ASSERT_NE(reader, nullptr);
+        inputInit();
+    }
+    void TearDown() override {
+        inputShutdown();
+        Context::current()->terminate();
+        mainThread.join();
+        if (reader)
+            XCloseDisplay(reader);
+    }
+    virtual bool withWindowManager() const { return false; }
+
+    // Waits until the main thread has run every queued command and the
+    // server has handled what they sent.
+    void settle() {
+        Context* context = Context::current();
+        context->mainQueue.sync([context] { context->syncAndPumpXEvents(); });
+    }
+
+    Lines drain() {
+        settle();
+        app.lines.clear();
+        WindowState state;
+        for (int batch = 0; batch < 1000; ++batch) {
+            size_t before = app.lines.size();
+            processWindowEvents(&app, state, 0);
+            if (app.lines.size() == before)
+                break;
+        }
+        return app.lines;
+    }
+
+    Window xwindow(WindowHandle handle) { return Window(getNativeWindowHandle(handle)); }
+
+    std::string property(Window window, const char* name) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(reader, window, XInternAtom(reader, name, False), 0, 1024, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data);
+        std::string text;
+        if (data && format == 8)
+            text.assign(reinterpret_cast<char*>(data), count);
+        if (data && format == 32)
+            for (unsigned long i = 0; i < count; ++i)
+                text += (i ? "," : "") + std::to_string(uint32_t(reinterpret_cast<unsigned long*>(data)[i]));
+        if (data)
+            XFree(data);
+        return text;
+    }
+
+    bool hasState(Window window, const char* state) {
+        std::string states = "," + property(window, "_NET_WM_STATE") + ",";
+        return states.find("," + std::to_string(XInternAtom(reader, state, False)) + ",") != std::string::npos;
+    }
+
+    std::thread mainThread;
+    std::mutex readyMutex;
+    std::condition_variable readyChanged;
+    bool ready = false;
+    Display* reader = nullptr;
+    test::RecordingApp app;
+};
+
+TEST_F(WindowOpsConcurrent, NewWindowReportsSizeThenCreationAndCarriesItsTitle) {
+    WindowHandle handle = createWindow(100, 50, 320, 200, 96, kNoWindow, nullptr, 0, "Wörk");
+    EXPECT_EQ(handle, 0);
+    EXPECT_EQ(drain(), (Lines{"sizemove 0 320x200 fb 320x200 at 100,50 dpi 96", "create 0 320x200 border 3"}));
+    EXPECT_EQ(property(xwindow(handle), "_NET_WM_NAME"), "Wörk");
+    int x = 0, y = 0;
+    ASSERT_TRUE(getWindowPos(handle, x, y));
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 50);
+}
+
+TEST_F(WindowOpsConcurrent, CommandsReachTheServerAndComeBackAsRecords) {
+    WindowHandle handle = createWindow(10, 10, 100, 100, 96, kNoWindow, nullptr, 0, "a");
+    drain();
+    setWindowPos(handle, 40, 30);
+    setWindowSize(handle, 250, 150);
+    setWindowTitle(handle, "renamed");
+    Lines lines = drain();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[lines.size() - 4], "sizemove 0 250x150 fb 250x150 at 40,30 dpi 96");
+    EXPECT_EQ(lines.back(), "button 0 0,0 b=3 up m=0");
+
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(reader, xwindow(handle), &root, &x, &y, &width, &height, &border, &depth);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(40, 30));
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(250u, 150u));
+    EXPECT_EQ(property(xwindow(handle), "_NET_WM_NAME"), "renamed");
+
+    showWindow(handle, WindowShow::Hide);
+    EXPECT_EQ(drain(), Lines{});  // visibility records go to callbacks the recorder leaves alone
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(reader, xwindow(handle), &attributes);
+    EXPECT_EQ(attributes.map_state, IsUnmapped);
+}
+
+TEST_F(WindowOpsConcurrent, OpacityIsClampedAndPropertiesSetLimitsAndOwner) {
+    WindowHandle owner = createWindow(0, 0, 100, 100, 96, kNoWindow, nullptr, 0, "owner");
+    WindowHandle child = createWindow(0, 0, 100, 100, 96, kNoWindow, nullptr, 0, "child");
+    struct Case {
+        float alpha;
+        const char* stored;
+    };
+    for (const Case& c : {Case{-1.0f, "0"}, Case{2.5f, "4294967295"}}) {
+        setOpacity(child, c.alpha);
+        settle();
+        EXPECT_EQ(property(xwindow(child), "_NET_WM_WINDOW_OPACITY"), c.stored) << c.alpha;
+    }
+
+    setWindowProps(child, -5, 20, 0, 0, false, true, owner);
+    settle();
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(reader, xwindow(child), &hints, &supplied);
+    EXPECT_TRUE(hints.flags & PMinSize);
+    EXPECT_EQ(hints.min_width, 0);
+    EXPECT_EQ(hints.min_height, 20);
+    EXPECT_FALSE(hints.flags & PMaxSize);
+    Window transientFor = 0;
+    ASSERT_TRUE(XGetTransientForHint(reader, xwindow(child), &transientFor));
+    EXPECT_EQ(transientFor, xwindow(owner));
+
+    setWindowProps(child, 0, 0, 300, 0, false, true, kNoWindow);
+    settle();
+    XGetWMNormalHints(reader, xwindow(child), &hints, &supplied);
+    EXPECT_TRUE(hints.flags & PMaxSize);
+    EXPECT_EQ(hints.max_width, 300);
+    EXPECT_EQ(hints.max_height, INT_MAX);
+    EXPECT_FALSE(XGetTransientForHint(reader, xwindow(child), &transientFor));
+}
+
+TEST_F(WindowOpsConcurrent, CreationFlagsBecomeWindowManagerHints) {
+    WindowHandle handle = createWindow(0, 0, 50, 50, 96, kNoWindow, nullptr,
+                                       kWindowNoTitleBar | kWindowBorderless | kWindowNoFocus | kWindowFloating, "f");
+    settle();
+    Window window = xwindow(handle);
+    EXPECT_EQ(property(window, "_MOTIF_WM_HINTS"), "2,0,0,0,0");
+    XWMHints* hints = XGetWMHints(reader, window);
+    ASSERT_NE(hints, nullptr);
+    EXPECT_TRUE(hints->flags & InputHint);
+    EXPECT_FALSE(hints->input);
+    XFree(hints);
+    EXPECT_TRUE(hasState(window, "_NET_WM_STATE_ABOVE"));
+}
+
+TEST_F(WindowOpsConcurrent, ThirtyThirdWindowIsRefused) {
+    for (int i = 0; i < kMaxWindows; ++i)
+        ASSERT_NE(createWindow(0, 0, 10, 10, 96, kNoWindow, nullptr, 0, "w"), kNoWindow);
+    EXPECT_EQ(createWindow(0, 0, 10, 10, 96, kNoWindow, nullptr, 0, "w"), kNoWindow);
+}
+
+TEST_F(WindowOpsConcurrent, DestroyedWindowGoesOnceTheAppThreadLetsGoAndLaterCommandsDoNothing) {
+    int owner = 0;
+    WindowHandle handle = createWindow(0, 0, 60, 60, 96, kNoWindow, &owner, 0, "gone");
+    drain();
+    Window window = xwindow(handle);
+    destroyWindow(handle);
+    setWindowTitle(handle, "too late");  // queued behind the destruction
+    settle();
+    // The X window stays until the app thread has taken the record.
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    EXPECT_TRUE(XGetGeometry(reader, window, &root, &x, &y, &width, &height, &border, &depth));
+    EXPECT_EQ(drain(), Lines{"destroy 0"});
+    settle();
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    EXPECT_FALSE(XGetGeometry(reader, window, &root, &x, &y, &width, &height, &border, &depth));
+    EXPECT_EQ(getNativeWindowHandle(handle), 0u);
+}
+
+TEST_F(WindowOpsConcurrent, MonitorsAndDpi) {
+    std::vector<Monitor> monitors = getMonitors();
+    ASSERT_EQ(monitors.size(), 1u);
+    EXPECT_TRUE(monitors[0].primary);
+    EXPECT_EQ(monitors[0].width, 1280);
+    EXPECT_EQ(monitors[0].height, 1024);
+    EXPECT_EQ(getDPI(), 90);
+    EXPECT_EQ(dpiFromScale(2.0), 192);
+    EXPECT_EQ(dpiFromScale(1.0), 96);
+}
+
+// The same operations under openbox, for what only a window manager does.
+class WindowManagerConcurrent : public WindowOpsConcurrent {
+protected:
+    bool withWindowManager() const override { return true; }
+
+    // A window shows once the manager has framed and mapped it; as a user,
+    // the test acts on shown windows only.
+    WindowHandle createManagedWindow() {
+        WindowHandle handle = createWindow(100, 100, 200, 100, 96, kNoWindow, nullptr, 0, "wm");
+        settle();
+        for (int i = 0; i < 2000 && property(xwindow(handle), "_NET_FRAME_EXTENTS").empty(); ++i)
+            drain();
+        for (int i = 0; i < 2000 && std::find(app.lines.begin(), app.lines.end(), "focus 0 1") == app.lines.end();
+             ++i)
+            drain();
+        return handle;
+    }
+};
+
+TEST_F(WindowManagerConcurrent, MaximiseAndFullScreenAreReportedAsWindowModes) {
+    WindowHandle handle = createManagedWindow();
+    showWindow(handle, WindowShow::Maximise);
+    // The manager answers in its own time: wait for its state, not for a clock.
+    auto maximised = [&] {
+        return hasState(xwindow(handle), "_NET_WM_STATE_MAXIMIZED_HORZ") &&
+               hasState(xwindow(handle), "_NET_WM_STATE_MAXIMIZED_VERT");
+    };
+    for (int i = 0; i < 2000 && !maximised(); ++i)
+        settle();
+    EXPECT_TRUE(maximised());
+    for (int i = 0; i < 2000 && s_window[handle].mode != WindowMode::Maximised; ++i)
+        drain();
+    EXPECT_EQ(s_window[handle].mode, WindowMode::Maximised);
+    toggleFullscreen(handle);
+    for (int i = 0; i < 2000 && !hasState(xwindow(handle), "_NET_WM_STATE_FULLSCREEN"); ++i)
+        settle();
+    EXPECT_TRUE(hasState(xwindow(handle), "_NET_WM_STATE_FULLSCREEN"));
+    for (int i = 0; i < 2000 && s_window[handle].height != 1024u; ++i)
+        drain();
+    EXPECT_EQ(s_window[handle].mode, WindowMode::FullScreen);
+    EXPECT_EQ(s_window[handle].width, 1280u);
+    EXPECT_EQ(s_window[handle].height, 1024u);
+    toggleFullscreen(handle);
+    for (int i = 0; i < 2000 && hasState(xwindow(handle), "_NET_WM_STATE_FULLSCREEN"); ++i)
+        settle();
+    EXPECT_FALSE(hasState(xwindow(handle), "_NET_WM_STATE_FULLSCREEN"));
+}
+
+TEST_F(WindowManagerConcurrent, FocusMovesBetweenWindowsAndIsReported) {
+    WindowHandle first = createManagedWindow();
+    WindowHandle second = createWindow(300, 300, 100, 100, 96, kNoWindow, nullptr, 0, "second");
+    Lines lines;
+    auto seen = [&](const char* line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    for (int i = 0; i < 2000 && !(seen("focus 0 0") && seen("focus 1 1")); ++i)
+        for (auto& line : drain())
+            lines.push_back(line);
+    EXPECT_TRUE(seen("focus 0 0")) << testing::PrintToString(lines);
+    EXPECT_TRUE(seen("focus 1 1")) << testing::PrintToString(lines);
+    lines.clear();
+    focusWindow(first);
+    for (int i = 0; i < 2000 && !(seen("focus 1 0") && seen("focus 0 1")); ++i)
+        for (auto& line : drain())
+            lines.push_back(line);
+    EXPECT_TRUE(seen("focus 1 0")) << testing::PrintToString(lines);
+    EXPECT_TRUE(seen("focus 0 1")) << testing::PrintToString(lines);
+    (void)second;
+}
+
+} // namespace
+} // namespace detached

@@ -1,0 +1,233 @@
+#include "detached/linux/window_ops.h"
+
+#include "detached/linux/context.h"
+#include "detached/linux/x11_window_hints.h"
+
+#include <cmath>
+#include <string>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+// X.h names its empty resource id None, as the key vocabulary does.
+#undef None
+
+namespace detached {
+
+namespace {
+
+// Queues a command for a live handle; it runs only if the handle is still
+// live and has an X window when the main thread gets to it.
+template <typename Command>
+void command(WindowHandle handle, Command run) {
+    Context* context = Context::current();
+    if (!context || handle == kNoWindow)
+        return;
+    context->mainQueue.async([context, handle, run] {
+        std::lock_guard lock(context->mutex);
+        XWindowId window = context->getWindow(handle);
+        if (!window)
+            return;
+        run(context->slot(handle), context->getDisplay(), window);
+        XFlush(context->getDisplay());
+    });
+}
+
+} // namespace
+
+WindowHandle createWindow(int x, int y, int width, int height, int, WindowHandle parent, void* userPointer,
+                          uint32_t flags, const char* title) {
+    Context* context = Context::current();
+    if (!context || !context->isValid())
+        return kNoWindow;
+    WindowHandle handle = context->allocHandle();
+    if (handle == kNoWindow)
+        return kNoWindow;
+    std::string titleCopy = title ? title : "";
+    auto create = [=] {
+        context->createNativeWindow(handle, x, y, width, height, flags, parent, titleCopy.c_str(), userPointer);
+    };
+    if (context->mainQueue.isMainThread())
+        create();
+    else
+        context->mainQueue.async(create);
+    return handle;
+}
+
+void destroyWindow(WindowHandle handle, bool close) {
+    Context* context = Context::current();
+    if (!context || handle == kNoWindow)
+        return;
+    auto destroy = [=] { context->destroyNativeWindow(handle, close); };
+    if (context->mainQueue.isMainThread())
+        destroy();
+    else
+        context->mainQueue.async(destroy);
+}
+
+void setWindowPos(WindowHandle handle, int x, int y) {
+    command(handle, [x, y](WindowSlot&, Display* display, XWindowId window) { XMoveWindow(display, window, x, y); });
+}
+
+bool getWindowPos(WindowHandle handle, int& x, int& y) {
+    Context* context = Context::current();
+    if (!context || handle == kNoWindow)
+        return false;
+    bool found = false;
+    context->mainQueue.sync([&] {
+        XWindowId window = context->getWindow(handle);
+        Window child = 0;
+        if (window)
+            found = XTranslateCoordinates(context->getDisplay(), window, DefaultRootWindow(context->getDisplay()),
+                                          0, 0, &x, &y, &child);
+    });
+    return found;
+}
+
+void setWindowSize(WindowHandle handle, int width, int height) {
+    if (width < 1 || height < 1)
+        return;
+    command(handle, [width, height](WindowSlot&, Display* display, XWindowId window) {
+        XResizeWindow(display, window, unsigned(width), unsigned(height));
+    });
+}
+
+void setWindowTitle(WindowHandle handle, const char* title) {
+    std::string copy = title ? title : "";
+    command(handle, [copy](WindowSlot&, Display* display, XWindowId window) {
+        x11::setWindowName(display, window, copy.c_str());
+    });
+}
+
+void showWindow(WindowHandle handle, WindowShow show) {
+    command(handle, [show](WindowSlot& slot, Display* display, XWindowId window) {
+        slot.mapRequested = show != WindowShow::Hide;
+        switch (show) {
+        case WindowShow::Hide: XUnmapWindow(display, window); break;
+        case WindowShow::ShowActivate:
+            XMapRaised(display, window);
+            x11::activate(display, window);
+            break;
+        case WindowShow::ShowNoActivate: XMapRaised(display, window); break;
+        case WindowShow::Minimise:
+        case WindowShow::Minimise2: XIconifyWindow(display, window, DefaultScreen(display)); break;
+        case WindowShow::Maximise:
+            XMapWindow(display, window);
+            x11::changeState(display, window, true, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
+                             true);
+            break;
+        case WindowShow::Restore:
+            XMapRaised(display, window);
+            x11::changeState(display, window, false, "_NET_WM_STATE_MAXIMIZED_VERT",
+                             "_NET_WM_STATE_MAXIMIZED_HORZ", true);
+            x11::activate(display, window);
+            break;
+        }
+    });
+}
+
+void setOpacity(WindowHandle handle, float alpha) {
+    command(handle, [alpha](WindowSlot&, Display* display, XWindowId window) { x11::setOpacity(display, window, alpha); });
+}
+
+void setTopMost(WindowHandle handle, bool on) {
+    command(handle, [on](WindowSlot& slot, Display* display, XWindowId window) {
+        x11::changeState(display, window, on, "_NET_WM_STATE_ABOVE", nullptr, slot.mapRequested);
+    });
+}
+
+void focusWindow(WindowHandle handle) {
+    command(handle, [](WindowSlot& slot, Display* display, XWindowId window) {
+        slot.mapRequested = true;
+        XMapRaised(display, window);
+        x11::activate(display, window);
+    });
+}
+
+void toggleFullscreen(WindowHandle handle) {
+    command(handle, [](WindowSlot& slot, Display* display, XWindowId window) {
+        bool on = x11::hasState(display, window, "_NET_WM_STATE_FULLSCREEN");
+        x11::changeState(display, window, !on, "_NET_WM_STATE_FULLSCREEN", nullptr, slot.mapRequested);
+    });
+}
+
+void setWindowProps(WindowHandle handle, int minWidth, int minHeight, int maxWidth, int maxHeight,
+                    bool ignoreMouse, bool focusable, WindowHandle parent) {
+    command(handle, [=](WindowSlot&, Display* display, XWindowId window) {
+        x11::setSizeLimits(display, window, minWidth, minHeight, maxWidth, maxHeight);
+        x11::setClickThrough(display, window, ignoreMouse);
+        x11::setFocusable(display, window, focusable);
+        if (parent == handle)
+            return;
+        XWindowId owner = Context::current()->getWindow(parent);
+        if (owner)
+            XSetTransientForHint(display, window, owner);
+        else
+            XDeleteProperty(display, window, XA_WM_TRANSIENT_FOR);
+    });
+}
+
+void setModalWindow(WindowHandle handle, bool modal) {
+    command(handle, [modal](WindowSlot& slot, Display* display, XWindowId window) {
+        x11::changeState(display, window, modal, "_NET_WM_STATE_MODAL", nullptr, slot.mapRequested);
+    });
+}
+
+void setWindowFlags(WindowHandle, uint32_t, bool) {}
+
+uintptr_t getNativeWindowHandle(WindowHandle handle) {
+    Context* context = Context::current();
+    if (!context)
+        return 0;
+    std::lock_guard lock(context->mutex);
+    return uintptr_t(context->getWindow(handle));
+}
+
+std::vector<Monitor> getMonitors() {
+    std::vector<Monitor> monitors;
+    Context* context = Context::current();
+    if (!context || !context->isValid())
+        return monitors;
+    context->mainQueue.sync([&] {
+        Display* display = context->getDisplay();
+        int count = 0;
+        XRRMonitorInfo* infos = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+        for (int i = 0; i < count; ++i) {
+            Monitor m;
+            m.nativeHandle = uintptr_t(infos[i].name);
+            m.x = m.visibleX = infos[i].x;
+            m.y = m.visibleY = infos[i].y;
+            m.width = m.visibleWidth = infos[i].width;
+            m.height = m.visibleHeight = infos[i].height;
+            m.dpi = dpiFromScale(1.0);
+            m.primary = infos[i].primary != 0;
+            // The primary screen comes first; the others keep the server's order.
+            if (m.primary)
+                monitors.insert(monitors.begin(), m);
+            else
+                monitors.push_back(m);
+        }
+        if (infos)
+            XRRFreeMonitors(infos);
+        if (!monitors.empty() && !monitors.front().primary)
+            monitors.front().primary = true;
+    });
+    return monitors;
+}
+
+int getDPI() {
+    Context* context = Context::current();
+    if (!context)
+        return 90;
+    std::lock_guard lock(context->mutex);
+    WindowHandle main = context->getMainWindow();
+    double scale = main != kNoWindow ? context->slot(main).backingScale : 1.0;
+    return static_cast<int>(static_cast<float>(scale * 90.0) + 0.5f);
+}
+
+int dpiFromScale(double scale) {
+    return static_cast<int>(std::fma(static_cast<float>(scale), 96.0f, 0.5f));
+}
+
+} // namespace detached

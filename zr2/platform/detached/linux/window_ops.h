@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "detached/linux/window_state.h"
+
+namespace detached {
+
+// Window flags read at creation.
+enum WindowFlags : uint32_t {
+    kWindowNoTitleBar = 0x4,
+    kWindowNoFocus = 0x8,
+    kWindowFloating = 0x20,
+    kWindowBorderless = 0x40,
+    kWindowAuxiliary = 0x100,
+    kWindowTransparent = 0x200,
+    kWindowClickThrough = 0x400,
+};
+
+enum class WindowShow : int32_t {
+    Hide = 0, ShowActivate = 1, ShowNoActivate = 2, Minimise = 3, Minimise2 = 4, Maximise = 5, Restore = 6
+};
+
+// One screen; positions from the top left of the whole X screen.
+struct Monitor {
+    uintptr_t nativeHandle = 0;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    int32_t visibleX = 0, visibleY = 0, visibleWidth = 0, visibleHeight = 0;
+    int32_t dpi = 96;
+    bool primary = false;
+};
+
+// Window operations for the app thread. Commands are queued to the main
+// thread and return at once; a command whose window is gone by the time it
+// runs does nothing. Queries wait for the main thread and must not be made
+// on it. What changes on the X side comes back as records.
+WindowHandle createWindow(int x, int y, int width, int height, int dpi, WindowHandle parent, void* userPointer,
+                          uint32_t flags, const char* title);
+// close: also remove the X window (the window manager closed it otherwise).
+void destroyWindow(WindowHandle handle, bool close = true);
+void setWindowPos(WindowHandle handle, int x, int y);
+bool getWindowPos(WindowHandle handle, int& x, int& y);
+void setWindowSize(WindowHandle handle, int width, int height);
+void setWindowTitle(WindowHandle handle, const char* title);
+void showWindow(WindowHandle handle, WindowShow show);
+// Clamped to 0..1.
+void setOpacity(WindowHandle handle, float alpha);
+void setTopMost(WindowHandle handle, bool on);
+void focusWindow(WindowHandle handle);
+void toggleFullscreen(WindowHandle handle);
+// Sizes of 0 or less lift a maximum; minimums below 0 become 0. A live
+// parent other than the window itself makes it the window's owner; kNoWindow
+// releases it.
+void setWindowProps(WindowHandle handle, int minWidth, int minHeight, int maxWidth, int maxHeight,
+                    bool ignoreMouse, bool focusable, WindowHandle parent);
+void setModalWindow(WindowHandle handle, bool modal);
+void setWindowFlags(WindowHandle handle, uint32_t flags, bool on);
+// The X window id, or 0.
+uintptr_t getNativeWindowHandle(WindowHandle handle);
+std::vector<Monitor> getMonitors();
+// The main window's DPI on the 90-per-scale rule; 90 without a Context.
+int getDPI();
+int dpiFromScale(double scale);
+
+} // namespace detached
