@@ -1,5 +1,7 @@
 #include "zr/styling/css/style_sheet.h"
 
+#include "zr/styling/css/font_feature_handles.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -418,6 +420,11 @@ void StyleSheet::reserveForSource(size_t length) {
     selectors_.reserve(std::min<size_t>(length / 180 + 1, 65535));
     segments_.reserve(std::min<size_t>(length / 140 + 1, 65535));
     parts_.reserve(std::min<size_t>(length / 100 + 1, 65535));
+}
+
+StyleSheet::~StyleSheet() {
+    const FontFeatureSpec* features = fontFeatures_.elements.data();
+    forgetFontFeatures(features, features + fontFeatures_.elements.size());
 }
 
 void StyleSheet::clear() {

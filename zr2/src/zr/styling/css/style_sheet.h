@@ -245,6 +245,8 @@ public:
     };
 
     StyleSheet() = default;
+    // Handles to the sheet's font-feature lists go stale with it.
+    ~StyleSheet();
     StyleSheet(const StyleSheet&) = delete;
     StyleSheet& operator=(const StyleSheet&) = delete;
 
