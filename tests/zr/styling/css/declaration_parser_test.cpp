@@ -84,7 +84,7 @@ TEST(CSSVariablesTable, SortingKeepsTheLastEntryPerNameAndMedia) {
     EXPECT_EQ(vars.find(7)->value, test::px(4));
     vars.ensureSorted();
     ASSERT_EQ(vars.entries().size(), 3u);
-    EXPECT_EQ(vars.entries()[0].name, 3u);
+    EXPECT_EQ(vars.entries()[0].nameHash, 3u);
     EXPECT_EQ(vars.entries()[1].value, test::px(3));
     EXPECT_EQ(vars.entries()[2].value, test::px(4));
     EXPECT_EQ(vars.find(7)->value, test::px(4));

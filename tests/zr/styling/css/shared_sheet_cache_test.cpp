@@ -74,7 +74,7 @@ TEST(SharedSheetCache, ContextVariablesKeepASheetPrivate) {
     context.variables.set(cssId("--c"), CSSValue::color(test::rgba(1, 2, 3)), 0);
     ASSERT_TRUE(cache.install(&context, "k", "a { color: mix(var(--c), var(--c)) }", 0, nullptr, nullptr));
     ASSERT_EQ(context.providers.size(), 1u);
-    EXPECT_TRUE(context.providers[0].owned);
+    EXPECT_TRUE(context.ownsSheet(context.providers[0].sheet));
     EXPECT_EQ(cache.refs(context.providers[0].sheet), 0);
     EXPECT_EQ(cache.size(), 0u);
 }

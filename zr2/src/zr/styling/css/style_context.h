@@ -1,28 +1,69 @@
 #pragma once
 
+#include "qk/math/color.h"
 #include "qk/string/immutable_string.h"
 #include "zr/styling/css/css_variables.h"
+#include "zr/styling/css/shared_sheet_cache.h"
 #include "zr/styling/css/style_sheet.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace zr::css {
 
-class SharedSheetCache;
 
-// Cascade state shared by the widgets under one style root. Reference
-// counted; a context owned by the process environment hands itself back to
-// its owner when the last reference goes.
-//
-// Today it holds only what the parser and the shared sheet cache hand it:
-// image registrations, its providers and its own variables. The cascade
-// builds on it later. UI thread only.
+enum class ColorScheme : uint8_t { NoPreference = 0, Light = 1, Dark = 2 };
+enum class ContrastPref : uint8_t { NoPreference = 0, More = 1, Less = 2 };
+
+// Where a provider sits in the cascade; other values sort numerically.
+using StyleProviderPriority = uint16_t;
+inline constexpr StyleProviderPriority kPriorityFallback = 100;
+inline constexpr StyleProviderPriority kPriorityTheme = 200;
+inline constexpr StyleProviderPriority kPriorityApp = 400;
+inline constexpr StyleProviderPriority kPriorityWidget = 600;
+inline constexpr StyleProviderPriority kPriorityUser = 800;
+
+struct StyleProvider {
+    static constexpr uint8_t kInherited = 1;
+
+    StyleSheet* sheet = nullptr;
+    StyleProviderPriority priority = 0;
+    // kInherited: a copy of an outer context's provider, owning nothing.
+    uint8_t flags = 0;
+
+    bool inherited() const { return (flags & kInherited) != 0; }
+};
+
+// Defaults widgets read through their context.
+struct RootStyle {
+    // The current colour of last resort, later the root widget's colour.
+    qk::Color color{0xFF838383u};
+    uint32_t fontWord = 0;
+    uint16_t fontFamily = 0xFFFF;
+    float disabledOpacity = 0.3f;
+    float placeholderOpacity = 0.3f;
+    // Unscaled pixels.
+    int32_t spacing = 5;
+    int32_t columnSpacing = 5;
+    // No ring is drawn for a transparent colour.
+    qk::Color focusBorderColor{0xFF3139F8u};
+    float focusRingWidth = 2;
+    float focusRingOffset = 1;
+};
+
+// Everything the cascade knows for one widget tree (or a subtree under its
+// own style root): ordered sheets, the custom properties merged from them,
+// user preferences, root font metrics and the defaults widgets fall back
+// to. An inner context may copy an outer one's sheets and is then listed by
+// it. version moves whenever computed styles may have changed. Reference
+// counted; UI thread only.
 class StyleContext {
 public:
+    // Called when the last reference of a context made by the process
+    // environment goes.
     using DestroyOwned = void (*)(void* owner, StyleContext* context);
 
     struct ImageRegistration {
@@ -34,135 +75,111 @@ public:
         bool loadRequested = false;
     };
 
-    struct Provider {
+    struct SharedSheetRef {
         StyleSheet* sheet = nullptr;
-        int priority = 0;
-        bool owned = false;
-        // Set for sheets of the shared cache, which gets them back.
         SharedSheetCache* cache = nullptr;
     };
 
     StyleContext() = default;
     StyleContext(const StyleContext&) = delete;
     StyleContext& operator=(const StyleContext&) = delete;
-    ~StyleContext() { dropProviders(); }
+    ~StyleContext();
 
     void addRef() { ++refCount; }
-    void release() {
-        if (refCount > 0) --refCount;
-        if (refCount == 0 && destroyOwned != nullptr) destroyOwned(owner, this);
-    }
-    void reset() {
-        ++resets;
-        dropProviders();
-    }
+    // Drops one reference; a context of the process environment is handed
+    // back to it at zero, any other context is left to its owner.
+    void release();
+    // Back to the just-built content; references, registration, metrics and
+    // preferences stay.
+    void reset();
+    void detachInheritors();
+    void clearTypeStyleCache(bool freeTrees);
+    void setInheritFrom(StyleContext* outer);
+    void unlinkInheritor(StyleContext* inner);
 
-    void registerImage(std::string_view name, std::string_view path, int target, bool warnIfMissing,
-                       bool deferred) {
-        (void)warnIfMissing;
-        (void)deferred;
-        uint32_t id = cssId(name);
-        if (ImageRegistration* existing = findImage(id)) {
-            if (existing->path == path) existing->target = target;
-            return;
-        }
-        imageIndex[id] = images.size();
-        images.push_back({id, qk::ImmutableString(path), target, 0, false});
-    }
-    void promoteImageToTexture(uint32_t id, bool deferred, bool force) {
-        ImageRegistration* image = findImage(id);
-        if (image == nullptr || image->target == 2 || (!force && image->rasterSize > 0)) return;
-        (void)deferred;
-        image->target = 2;
-    }
-    void setBackgroundImageRasterSize(uint32_t id, float size) {
-        if (ImageRegistration* image = findImage(id)) image->rasterSize = std::max(size, 0.0f);
-    }
-    void loadDeferredImages() {
-        for (ImageRegistration& image : images)
-            image.loadRequested = true;
-    }
-    void loadRegisteredImage(uint32_t id) {
-        if (ImageRegistration* image = findImage(id)) image->loadRequested = true;
-    }
-    int getImageTarget(uint32_t id) const {
-        const ImageRegistration* image = findImage(id);
-        return image ? image->target : 0;
-    }
-    float getImageRasterSize(uint32_t id) const {
-        const ImageRegistration* image = findImage(id);
-        return image ? image->rasterSize : 0;
-    }
+    void setColorScheme(ColorScheme scheme);
+    void setContrastPreference(ContrastPref preference);
+    void setReducedMotion(bool on);
+    // After the root font metrics changed.
+    void onCascadeInputChanged() { rebuildVariables(); }
 
-    // Inserted after the providers of equal priority.
-    void addProvider(StyleSheet* sheet, int priority, bool owned) {
-        insertProvider({sheet, priority, owned, nullptr});
-    }
-    void addSharedProvider(StyleSheet* sheet, int priority, SharedSheetCache* cache) {
-        insertProvider({sheet, priority, false, cache});
-    }
-    bool hasSharedProvider(const StyleSheet* sheet) const {
-        return std::any_of(providers.begin(), providers.end(),
-                           [sheet](const Provider& p) { return p.sheet == sheet && p.cache != nullptr; });
-    }
-    // Drops one provider; an owned sheet is deleted, a shared one returned.
+    // Providers, kept sorted by priority; own entries of one priority in the
+    // order added, after the inherited ones of that priority.
+    void addProvider(StyleSheet* sheet, StyleProviderPriority priority, bool takeOwnership);
+    // The shared cache has already counted this context's reference.
+    void addSharedProvider(StyleSheet* sheet, StyleProviderPriority priority, SharedSheetCache* cache);
+    bool hasSharedProvider(const StyleSheet* sheet) const;
+    bool ownsSheet(const StyleSheet* sheet) const;
+    void insertProviderSorted(const StyleProvider& provider);
+    void addInheritedProviders(std::span<const StyleProvider> outer);
+    void clearInheritedProviders();
+    // Every entry of the sheet goes; an owned sheet is deleted, a shared one
+    // handed back. Nothing changes for a sheet that is no provider.
     void removeProvider(const StyleSheet* sheet);
+    void releaseSharedSheets();
+    void rebuildVariables();
 
-    const ImageRegistration* findImage(uint32_t id) const {
-        auto it = imageIndex.find(id);
-        return it == imageIndex.end() ? nullptr : &images[it->second];
-    }
-    ImageRegistration* findImage(uint32_t id) {
-        return const_cast<ImageRegistration*>(static_cast<const StyleContext*>(this)->findImage(id));
-    }
+    bool mediaConditionMatches(const StyleSheet* sheet, uint16_t word) const;
+
+    void registerImage(std::string_view name, std::string_view path, int target, bool warnIfMissing, bool deferred);
+    void promoteImageToTexture(uint32_t id, bool deferred, bool force);
+    void setBackgroundImageRasterSize(uint32_t id, float size);
+    void loadDeferredImages();
+    void loadRegisteredImage(uint32_t id);
+    int getImageTarget(uint32_t id) const;
+    float getImageRasterSize(uint32_t id) const;
+    const ImageRegistration* findImage(uint32_t id) const;
+    ImageRegistration* findImage(uint32_t id);
+
+    // Cascade inputs.
+    ColorScheme colorScheme = ColorScheme::NoPreference;
+    ContrastPref contrastPreference = ContrastPref::NoPreference;
+    bool reducedMotion = false;
+
+    std::vector<StyleProvider> providers;
+    CSSVariables variables;
+
+    // Root font metrics: "em" and "rem" are baseFontSize, "px" scales by
+    // dpi / 96.
+    float baseFontSize = 14;
+    uint16_t dpi = 96;
+    float exRatio = 0.5f;
+    float chRatio = 0.5f;
+
+    RootStyle rootStyle;
+    uint32_t version = 0;
 
     uint32_t refCount = 0;
-    // Set for contexts the process environment owns.
     DestroyOwned destroyOwned = nullptr;
     void* owner = nullptr;
-    int resets = 0;
 
-    CSSVariables variables;
+    std::vector<StyleSheet*> ownedSheets;
+    std::vector<SharedSheetRef> sharedSheetRefs;
+    bool defaultSheetInstalled = false;
+
+    // The outer context holds one reference for each inheritor.
+    StyleContext* inheritFrom = nullptr;
+    std::vector<StyleContext*> inheritors;
+
     std::vector<ImageRegistration> images;
     // Position of each registration in images, by id.
     std::unordered_map<uint32_t, size_t> imageIndex;
-    std::vector<Provider> providers;
+    uint32_t imageGeneration = 0;
+    float rasterScale = 1;
 
 private:
-    void insertProvider(const Provider& provider) {
-        auto at = std::find_if(providers.begin(), providers.end(),
-                               [&](const Provider& p) { return p.priority > provider.priority; });
-        providers.insert(at, provider);
-    }
-    void dropProvider(const Provider& provider);
-    void dropProviders() {
-        std::vector<Provider> dropped;
-        dropped.swap(providers);
-        for (const Provider& p : dropped)
-            dropProvider(p);
-    }
+    // Removes the inherited entries; true when there were any.
+    bool dropInheritedEntries();
+    void stripInheritedProviders();
+    void unlinkFromOuter();
+    void letGoOfSheets();
 };
 
-} // namespace zr::css
-
-#include "zr/styling/css/shared_sheet_cache.h"
-
-namespace zr::css {
-
-inline void StyleContext::dropProvider(const Provider& provider) {
-    if (provider.cache != nullptr)
-        provider.cache->release(provider.sheet);
-    else if (provider.owned)
-        delete provider.sheet;
-}
-
-inline void StyleContext::removeProvider(const StyleSheet* sheet) {
-    auto it = std::find_if(providers.begin(), providers.end(),
-                           [sheet](const Provider& p) { return p.sheet == sheet; });
-    if (it == providers.end()) return;
-    Provider provider = *it;
-    providers.erase(it);
-    dropProvider(provider);
-}
+// Installs the built-in theme sheet at theme priority once per context; a
+// null context means the current UI context's. False without a context or
+// when the sheet cannot be read.
+bool installDefaultStyleSheet(StyleContext* ctx);
+// Takes "--focus-border" and "--disabled-opacity" into a root style.
+void applyRootStyleVariables(RootStyle& rootStyle, const CSSVariables& variables);
 
 } // namespace zr::css

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zr::css {
+
+class StyleContext;
+
+// What the style code needs of the process around it, installed by the
+// process environment at start-up (the runtime links this library, not the
+// other way round). Unset hooks mean: no such context, no such file.
+struct StyleEnvironment {
+    // The process environment's default style context.
+    StyleContext* (*defaultContext)() = nullptr;
+    // The style context of the current UI context.
+    StyleContext* (*currentContext)() = nullptr;
+    // Reads a whole file through the virtual file system. text either points
+    // at bytes the file system keeps in memory or at buffer, filled here.
+    bool (*readFile)(std::string_view path, std::string& buffer, std::string_view& text) = nullptr;
+};
+
+void setStyleEnvironment(const StyleEnvironment& environment);
+const StyleEnvironment& styleEnvironment();
+
+} // namespace zr::css
