@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zr::test {
@@ -106,6 +107,17 @@ public:
     int setValueCalls = 0;
     bool echo = false;
 };
+
+// Two focusable children "a" and "b" appended to parent.
+inline std::pair<LogWidget*, LogWidget*> addFocusablePair(ZRWidget& parent) {
+    auto* a = new LogWidget("a");
+    auto* b = new LogWidget("b");
+    for (LogWidget* w : {a, b}) {
+        w->setIsFocusable(true);
+        parent.addChildRelative(w, WidgetZRel::Before, nullptr);
+    }
+    return {a, b};
+}
 
 // The children of w by name, as "a b c".
 inline std::string childNames(const ZRWidget* w) {

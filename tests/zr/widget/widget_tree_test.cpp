@@ -154,12 +154,7 @@ TEST_F(WidgetTreeTest, SetZReplaceAndDeleteAll) {
 
 TEST_F(WidgetTreeTest, RemovingTheFocusedChildMovesFocusOnlyForNormalRemovals) {
     LogWidget p("p");
-    auto* a = new LogWidget("a");
-    auto* b = new LogWidget("b");
-    p.addChildRelative(a, WidgetZRel::Before, nullptr);
-    p.addChildRelative(b, WidgetZRel::Before, nullptr);
-    a->setIsFocusable(true);
-    b->setIsFocusable(true);
+    auto [a, b] = addFocusablePair(p);
     state->moveFocusSequential = [b](ZRWidget*, FocusReason) { ZRWidget::setFocusedWidget(b, 44); };
     ZRWidget::setFocusedWidget(a, 1);
     p.removeChild(a, InvokeInfo::Internal);
@@ -410,7 +405,7 @@ TEST_F(WidgetTreeTest, DeletingAnyWidgetInsideAnyNotificationIsSafe) {
 }
 
 TEST_F(WidgetTreeTest, DeletingRelativesWhileDyingIsSafe) {
-    for (Victim victim : {Victim::Parent, Victim::Sibling}) {
+    for (Victim victim : {Victim::Child, Victim::Parent, Victim::Sibling}) {
         Log log;
         auto* root = new LogWidget("root");
         auto* p = new LogWidget("p");
@@ -423,6 +418,7 @@ TEST_F(WidgetTreeTest, DeletingRelativesWhileDyingIsSafe) {
         LogListener l("l", log);
         c->addListener(l);
         l.onNote = [&](const std::string&) {
+            if (victim == Victim::Child && cp) delete cp.get();
             if (victim == Victim::Parent && pp) delete pp.get();
             if (victim == Victim::Sibling && sp) delete sp.get();
         };
@@ -547,6 +543,22 @@ TEST_F(WidgetDataModelTest, QueriesTooltipsCursorsAndIds) {
     leaf->setVisibility(Visibility::Invisible);
     EXPECT_FALSE(ZRWidget::setFocusedWidget(leaf, 1));
     state->hovered = nullptr;
+}
+
+TEST_F(WidgetDataModelTest, FocusListenersMayDeleteEitherWidget) {
+    for (bool deleteNew : {false, true}) {
+        LogWidget root("root");
+        auto [a, b] = addFocusablePair(root);
+        ZRWidget::setFocusedWidget(a, 1);
+        WidgetSafePtr ap(a), bp(b);
+        a->onNote = [&](const std::string& e) {
+            if (e != "a.focusOut") return;
+            delete (deleteNew ? bp.get() : ap.get());
+        };
+        EXPECT_TRUE(ZRWidget::setFocusedWidget(b, 1));
+        EXPECT_EQ(ZRWidget::getFocusedWidget(), deleteNew ? nullptr : b);
+        if (ap) a->onNote = nullptr;
+    }
 }
 
 } // namespace
