@@ -100,8 +100,18 @@ TEST_F(InputTranslation, FakeInputBecomesRecords) {
              t.key(KEY_A, false);
              t.key(KEY_LEFTSHIFT, false);
          },
-         {"key 0 LeftShift m=0 down ch=0 un=0 phys=None", "key 0 KeyA m=30 down ch=65 un=97 phys=KeyA",
+         {"key 0 LeftShift m=0 down ch=0 un=0 phys=None", "key 0 KeyA m=30 down ch=65 un=97 phys=KeyA", "text 0 A",
           "key 0 KeyA m=30 up ch=65 un=97 phys=KeyA", "key 0 LeftShift m=30 up ch=0 un=0 phys=None"}},
+        {"keys that type no text",
+         [](InputTranslation& t) {
+             for (int code : {KEY_RIGHT, KEY_ENTER, KEY_BACKSPACE}) {
+                 t.key(code, true);
+                 t.key(code, false);
+             }
+         },
+         {"key 0 Right m=0 down ch=0 un=0 phys=None", "key 0 Right m=0 up ch=0 un=0 phys=None",
+          "key 0 Return m=0 down ch=13 un=13 phys=None", "key 0 Return m=0 up ch=13 un=13 phys=None",
+          "key 0 Backspace m=0 down ch=8 un=8 phys=None", "key 0 Backspace m=0 up ch=8 un=8 phys=None"}},
         {"ctrl and a click",
          [](InputTranslation& t) {
              t.key(KEY_LEFTCTRL, true);
@@ -170,10 +180,11 @@ TEST_F(InputTranslation, HeldKeyRepeatsAsPressesMarkedRepeat) {
     XkbSetAutoRepeatRate(user, XkbUseCoreKbd, 660, 40);
     for (const std::string& line : drain())
         lines.push_back(line);
-    ASSERT_GE(lines.size(), 4u);
+    // Every press, first or repeated, types its text.
+    ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines.front(), "key 0 KeyB m=0 down ch=98 un=98 phys=KeyB");
     for (size_t i = 1; i + 1 < lines.size(); ++i)
-        EXPECT_EQ(lines[i], "key 0 KeyB m=0 down repeat ch=98 un=98 phys=KeyB");
+        EXPECT_EQ(lines[i], i % 2 ? "text 0 b" : "key 0 KeyB m=0 down repeat ch=98 un=98 phys=KeyB");
     EXPECT_EQ(lines.back(), "key 0 KeyB m=0 up ch=98 un=98 phys=KeyB");
 }
 
@@ -202,7 +213,8 @@ TEST_F(InputTranslation, KeyboardLayoutChangeOnTheServerIsFollowed) {
     char* usArgv[] = {argv[0], argv[1], display.data(), const_cast<char*>("us"), nullptr};
     posix_spawnp(&pid, "setxkbmap", nullptr, nullptr, usArgv, environ);
     waitpid(pid, &status, 0);
-    EXPECT_EQ(lines, (Lines{"key 0 KeyQ m=0 down ch=113 un=113 phys=KeyA", "key 0 KeyQ m=0 up ch=113 un=113 phys=KeyA"}));
+    EXPECT_EQ(lines, (Lines{"key 0 KeyQ m=0 down ch=113 un=113 phys=KeyA", "text 0 q",
+                            "key 0 KeyQ m=0 up ch=113 un=113 phys=KeyA"}));
     EXPECT_EQ(keyLayoutChar(Key::KeyA), uint32_t('q'));
 }
 

@@ -63,6 +63,7 @@ Context::Context(const char* displayName, AppMain appMain)
             XkbSelectEvents(display, XkbUseCoreKbd, mask, mask);
         }
         reloadKeymap();
+        textInput.open(display);
     }
     s_context.store(this, std::memory_order_release);
 }
@@ -71,6 +72,7 @@ Context::~Context() {
     shutdownAppThread();
     mainQueue.close();
     s_context.store(nullptr, std::memory_order_release);
+    textInput.close();
     if (display) {
         for (auto& s : slots)
             if (s.window && s.ownsWindow)
@@ -167,6 +169,7 @@ bool Context::createNativeWindow(WindowHandle handle, int x, int y, int width, i
     s.frame[3] = height;
     if (mainWindow == kNoWindow)
         mainWindow = handle;
+    textInput.attach(handle, window);
     postCreated(handle, userPointer);
     return true;
 }
@@ -176,6 +179,7 @@ void Context::destroyNativeWindow(WindowHandle handle, bool close) {
     if (!isLive(handle))
         return;
     WindowSlot s = slots[handle];
+    textInput.detach(handle);
     freeHandle(handle);
     if (handle == mainWindow)
         mainWindow = kNoWindow;
@@ -404,11 +408,16 @@ void Context::dispatchXEvent(XEvent& event) {
             reloadKeymap();
         return;
     }
+    if (textInput.filter(event))
+        return;
     if (event.type >= KeyPress && event.type <= LeaveNotify) {
         std::lock_guard lock(mutex);
         WindowHandle handle = handleOfWindow(event.xany.window);
-        if (handle != kNoWindow)
-            translator.translate(event, handle, slots[handle].mouseInside, eventQueue);
+        if (handle == kNoWindow)
+            return;
+        translator.translate(event, handle, slots[handle].mouseInside, eventQueue);
+        if (event.type == KeyPress)
+            textInput.keyPressed(event, handle, eventQueue);
         return;
     }
     if (event.type >= FocusIn && event.type <= PropertyNotify) {
@@ -450,6 +459,7 @@ void Context::handleWindowEvent(XEvent& event, WindowHandle handle) {
         focus->focused = event.type == FocusIn ? 1 : 0;
         if (!focus->focused)
             translator.releaseAll();
+        textInput.setFocus(handle, focus->focused != 0);
         eventQueue.post(focus);
         break;
     }

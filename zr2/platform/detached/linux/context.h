@@ -9,6 +9,7 @@
 #include "detached/linux/event_queue.h"
 #include "detached/linux/event_translator.h"
 #include "detached/linux/main_queue.h"
+#include "detached/linux/text_input.h"
 #include "qk/util/thread.h"
 
 struct _XDisplay;
@@ -145,6 +146,7 @@ private:
     int xkbEventBase = -1;
     std::atomic<bool> terminated{false};
     EventTranslator translator;
+    TextInput textInput;
 
     uint16_t handleCount = 0;
     uint16_t dense[kMaxWindows] = {};
