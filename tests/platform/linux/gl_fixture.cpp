@@ -44,7 +44,10 @@ void GLFixture::SetUp() {
     if (device == nullptr) GTEST_SKIP() << "no EGL device: " << error;
     renderer = std::make_unique<zr::RendererGL>(std::move(device), true);
     ASSERT_TRUE(renderer->ready());
-    ctx = vg::createContext(&allocator, nullptr);
+    vg::ContextConfig config;
+    config.layerAcquire = &GLFixture::acquireLayer;
+    config.layerAcquireUser = this;
+    ctx = vg::createContext(&allocator, &config);
     renderer->attach(ctx);
     const vg::Backend table = renderer->vgBackend();
     vg::setBackend(ctx, &table);
@@ -59,11 +62,29 @@ void GLFixture::SetUp() {
 void GLFixture::TearDown() {
     if (renderer == nullptr) return;
     renderer->destroyRenderTarget(target);
+    for (uint16_t t : layerTargets)
+        renderer->destroyRenderTarget(t);
     // Targets a test left behind must not reach into a destroyed context;
     // the context still hands its own images back through the table.
     renderer->attach(nullptr);
     vg::destroyContext(ctx);
     renderer.reset();
+}
+
+bool GLFixture::acquireLayer(void* user, uint16_t width, uint16_t height, uint32_t flags, uint64_t,
+                             uint16_t* target, uint16_t* image, bool* reused) {
+    auto* self = static_cast<GLFixture*>(user);
+    zr::RenderTargetSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.stencil = (flags & 4u) != 0;
+    const uint16_t handle = self->renderer->createRenderTarget(spec);
+    if (handle == zr::RendererGL::kInvalid) return false;
+    self->layerTargets.push_back(handle);
+    *target = handle;
+    *image = self->renderer->getRenderTargetTexture(handle);
+    *reused = false;
+    return true;
 }
 
 Picture GLFixture::read(uint16_t handle) {

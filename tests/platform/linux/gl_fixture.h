@@ -40,6 +40,11 @@ protected:
     Picture draw(const std::function<void(vg::Context*)>& paint, uint32_t clearColor = 0);
     Picture read(uint16_t target);
 
+    // Layer targets for replayed layers: a new one for every layer.
+    static bool acquireLayer(void* user, uint16_t width, uint16_t height, uint32_t flags, uint64_t key,
+                             uint16_t* target, uint16_t* image, bool* reused);
+    std::vector<uint16_t> layerTargets;
+
     vgu::DefaultAllocator allocator;
     vg::Context* ctx = nullptr;
     std::unique_ptr<zr::RendererGL> renderer;

@@ -261,4 +261,45 @@ std::string fragmentSource(ShaderType type, bool premultiply, bool luminanceAlph
     return text + kFragmentHeader + s.fragment + "\n";
 }
 
+std::string blurVertexSource() {
+    // Texture row 0 is the top row, as clip y -1 is: v follows y.
+    return R"(#version 330 core
+out vec2 vTexCoord;
+void main() {
+    vec2 p = vec2(gl_VertexID == 2 ? 3.0 : -1.0, gl_VertexID == 0 ? -3.0 : 1.0);
+    vTexCoord = (p + 1.0) * 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+}
+
+std::string blurFragmentSource() {
+    return R"(#version 330 core
+layout(std140) uniform BlurUniforms {
+    vec2 uvStep;
+    vec2 uvScale;
+    vec2 uvOffset;
+    vec2 uvMin;
+    vec2 uvMax;
+    uint mode;
+};
+uniform sampler2D source;
+in vec2 vTexCoord;
+out vec4 fragColor;
+vec4 tap(vec2 uv) { return texture(source, clamp(uv, uvMin, uvMax)); }
+void main() {
+    vec2 uv = clamp(uvOffset + vTexCoord * uvScale, uvMin, uvMax);
+    if (mode == 1u) {
+        fragColor = 0.25 * (tap(uv + vec2(-uvStep.x, -uvStep.y)) + tap(uv + vec2(uvStep.x, -uvStep.y)) +
+                            tap(uv + vec2(-uvStep.x, uvStep.y)) + tap(uv + vec2(uvStep.x, uvStep.y)));
+        return;
+    }
+    vec4 c = tap(uv) * 0.2270270270;
+    c += (tap(uv + uvStep * 1.3846153846) + tap(uv - uvStep * 1.3846153846)) * 0.3162162162;
+    c += (tap(uv + uvStep * 3.2307692308) + tap(uv - uvStep * 3.2307692308)) * 0.0702702703;
+    fragColor = c;
+}
+)";
+}
+
 } // namespace zr::gl

@@ -43,6 +43,11 @@ const char* shaderLabel(ShaderType type);
 std::string vertexSource(ShaderType type);
 std::string fragmentSource(ShaderType type, bool premultiply, bool luminanceAlpha);
 
+// The layer blur: one triangle over the viewport, then a four-tap box or a
+// nine-tap Gaussian along a step, every tap kept inside a clamp rectangle.
+std::string blurVertexSource();
+std::string blurFragmentSource();
+
 // Byte sizes of the two uniform blocks (std140).
 constexpr uint32_t kVertexUniformBytes = 176;
 constexpr uint32_t kFragmentUniformBytes = 272;

@@ -196,7 +196,13 @@ private:
 
     // Frame data and encoding.
     void uploadFrame(vg::Context* ctx);
-    void encodeDrawCommands(vg::Context* ctx, uint32_t first, uint32_t end, float scale);
+    // Commands [first, end) that belong to the layer (255: the target
+    // itself), passing over those of its child layers.
+    void encodeDrawCommands(vg::Context* ctx, uint32_t first, uint32_t end, uint8_t layer, float scale);
+    void encodeLayerPasses(vg::Context* ctx, float scale);
+    bool openLayerPass(uint16_t target, bool clear);
+    bool ensureBlurPipeline();
+    void blurLayerTarget(const vg::Layer& layer);
     void encodeClips(vg::Context* ctx, const vg::DrawCommand& cmd, float scale);
     void drawCommand(vg::Context* ctx, const vg::DrawCommand& cmd);
     void drawResident(vg::Context* ctx, const vg::DrawCommand& cmd);
@@ -265,6 +271,10 @@ private:
     std::vector<ComputeShader> computeShaders;
     std::vector<uint16_t> freeComputeShaders;
     double lastDiagnostics = -1.0;
+    unsigned blurProgram = 0;
+    unsigned blurSampler = 0;
+    bool blurFailed = false;
+    uint16_t blurScratch = 0xFFFF;
 };
 
 } // namespace zr

@@ -1,3 +1,4 @@
+#include "vg/layer.h"
 #include "zr/platform/renderer_gl.h"
 #include "zr/platform/renderer_gl_records.h"
 
@@ -60,6 +61,17 @@ bool usesFragmentUniforms(ShaderType type) {
     default:
         return true;
     }
+}
+
+// End of the child layer of `layer` whose own commands start at or before
+// the command and run past it; the command itself when there is none.
+uint32_t childLayerEnd(const vg::Context* ctx, uint8_t layer, uint32_t command) {
+    for (uint16_t i = 0; i < ctx->numLayers; ++i) {
+        const vg::Layer& child = ctx->layers[i];
+        if (child.parent == layer && child.firstDrawCommand <= command && command < child.endDrawCommand)
+            return child.endDrawCommand;
+    }
+    return command;
 }
 
 } // namespace
@@ -127,10 +139,11 @@ void RendererGL::render(vg::Context* ctx) {
         return;
     }
     const float scale = ctx->devicePixelRatio;
+    uploadFrame(ctx);
+    if (ctx->numDrawCommands > 0 && ctx->numLayerPasses > 0) encodeLayerPasses(ctx, scale);
     setupRenderState(ctx->canvasWidth, ctx->canvasHeight);
     setProjection(targetWidth, targetHeight);
-    uploadFrame(ctx);
-    if (ctx->numDrawCommands > 0) encodeDrawCommands(ctx, 0, ctx->numDrawCommands, scale);
+    if (ctx->numDrawCommands > 0) encodeDrawCommands(ctx, 0, ctx->numDrawCommands, 255, scale);
     glBindVertexArray(0);
 }
 
@@ -313,7 +326,8 @@ void RendererGL::encodeClips(vg::Context* ctx, const vg::DrawCommand& cmd, float
     ++stencilCounter;
 }
 
-void RendererGL::encodeDrawCommands(vg::Context* ctx, uint32_t first, uint32_t end, float scale) {
+void RendererGL::encodeDrawCommands(vg::Context* ctx, uint32_t first, uint32_t end, uint8_t layer,
+                                    float scale) {
     if (first >= end || !passOpen) return;
     bindFrameArrays();
     setStencilState(StencilDefault, 0);
@@ -321,6 +335,12 @@ void RendererGL::encodeDrawCommands(vg::Context* ctx, uint32_t first, uint32_t e
     stencilCounter = 1;
     uint32_t lastClip = vg::kNoClip;
     for (uint32_t a = first; a < end; ++a) {
+        // A child layer's commands went into its own target.
+        const uint32_t childEnd = childLayerEnd(ctx, layer, a);
+        if (childEnd > a) {
+            a = childEnd - 1;
+            continue;
+        }
         const vg::DrawCommand& cmd = ctx->drawCommands[a];
         if (stencilEnabled && cmd.firstClipCommand != lastClip) {
             lastClip = cmd.firstClipCommand;

@@ -90,13 +90,17 @@ bool makeTargetObjects(RendererGL* self, uint32_t format, uint16_t width, uint16
         glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
     }
+    // Targets are made in the middle of passes (layers acquire theirs while
+    // a list replays): the pass's framebuffer stays bound.
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     glGenFramebuffers(1, framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, *framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *texture, 0);
     if (stencil)
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, *renderbuffer);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     if (complete) return true;
     glDeleteFramebuffers(1, framebuffer);
     if (*renderbuffer != 0) glDeleteRenderbuffers(1, renderbuffer);
