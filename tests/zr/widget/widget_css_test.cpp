@@ -1,6 +1,7 @@
 #include "widget_fixture.h"
 #include "zr/styling/css/computed_style.h"
 #include "zr/styling/css/style_context.h"
+#include "zr/widget/css_node_widget.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,24 @@ TEST_F(WidgetCssTest, StyleContextsFollowTheTreeAndStopAtStyleRoots) {
     EXPECT_EQ(inner.refCount, 0u);
     root.setOwnStyleContext(nullptr);
     EXPECT_EQ(styles.refCount, 0u);
+}
+
+TEST_F(WidgetCssTest, TheCascadeSeesRootsAndStatesThroughTheNode) {
+    LogWidget root("root");
+    root.setOwnStyleContext(&styles);
+    auto* child = new LogWidget("child");
+    root.addChildRelative(child, WidgetZRel::Before, nullptr);
+    EXPECT_TRUE(css::cssNodeIsStyleRoot(root.getCSSNode()));
+    EXPECT_FALSE(css::cssNodeIsStyleRoot(child->getCSSNode()));
+    child->setState(WidgetState::Selected, true);
+    child->setIsFocusable(true);
+    ZRWidget::setFocusedWidget(child, 1);
+    EXPECT_EQ(css::cssNodeWidgetState(child->getCSSNode()), WidgetState::Selected | WidgetState::Focused);
+    clearDirty(*child);
+    css::cssNodeOnSubtreeInvalidated(child->getCSSNode());
+    EXPECT_TRUE(dirty(*child));
+    root.deleteAllChildren();
+    root.setOwnStyleContext(nullptr);
 }
 
 TEST_F(WidgetCssTest, CurrentStyleDependsOnStateAndVersion) {
