@@ -175,11 +175,4 @@ private:
     void letGoOfSheets();
 };
 
-// Installs the built-in theme sheet at theme priority once per context; a
-// null context means the current UI context's. False without a context or
-// when the sheet cannot be read.
-bool installDefaultStyleSheet(StyleContext* ctx);
-// Takes "--focus-border" and "--disabled-opacity" into a root style.
-void applyRootStyleVariables(RootStyle& rootStyle, const CSSVariables& variables);
-
 } // namespace zr::css
