@@ -235,5 +235,87 @@ TEST_F(GLPaints, TargetsKeepRowZeroAtTheTop) {
     renderer->destroyRenderTarget(second);
 }
 
+// Presenting is the one step that turns the picture over, for a window
+// framebuffer that counts its rows from the bottom.
+TEST_F(GLPaints, PresentingFlipsRowsOnce) {
+    draw([](vg::Context* c) {
+        vg::beginPath(c);
+        vg::rect(c, 0, 0, 64, 16);
+        vg::fillPath(c, kRed, 0);
+    });
+    zr::RenderTargetSpec spec;
+    spec.width = spec.height = kSize;
+    const uint16_t window = renderer->createRenderTarget(spec);
+    ASSERT_NE(window, zr::RendererGL::kInvalid);
+    // A target's framebuffer stands in for the window's.
+    EXPECT_FALSE(renderer->presentTarget(500, 0, kSize, kSize));
+    ASSERT_TRUE(renderer->presentTarget(target, renderer->targetFramebuffer(window), kSize, kSize));
+    const Picture shown = read(window);
+    EXPECT_EQ(shown.at(32, 60)[0], 255);
+    EXPECT_EQ(shown.at(32, 2)[0], 0);
+    renderer->destroyRenderTarget(window);
+}
+
+} // namespace
+} // namespace gltest
+
+namespace gltest {
+namespace {
+
+class GLTextures : public GLFixture {
+protected:
+    // The image stretched over the whole target, sampled at texel centres.
+    Picture drawImage(vg::ImageHandle image) {
+        return draw([image](vg::Context* c) {
+            vg::setGlobalImageFlags(c, vg::ImageFlags::Nearest);
+            const float xy[8] = {0, 0, 64, 0, 64, 64, 0, 64};
+            const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+            const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+            const uint32_t white = vg::rgba(255, 255, 255, 255);
+            vg::indexedTriList(c, xy, uv, 4, &white, 1, idx, 6, image);
+        });
+    }
+};
+
+TEST_F(GLTextures, EveryFormatSamplesAsItsChannels) {
+    const uint16_t half = 0x3800; // 0.5
+    const uint8_t rg[2] = {200, 100};
+    const struct {
+        vg::ImageFormat format;
+        const void* texel;
+        uint8_t expected[4];
+    } cases[] = {
+        {vg::ImageFormat::RG8, rg, {200, 100, 0, 255}},
+        {vg::ImageFormat::R16F, &half, {128, 0, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.format));
+        const vg::ImageHandle image =
+            vg::createImage(ctx, 1, 1, 0, c.format, static_cast<const uint8_t*>(c.texel));
+        ASSERT_NE(image, vg::kInvalidImage);
+        const Picture picture = drawImage(image);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(picture.at(32, 32)[k], c.expected[k], 1) << k;
+        vg::destroyImage(ctx, image);
+    }
+}
+
+TEST_F(GLTextures, UpdatesWriteOnlyTheirRectangleWithTheRowPitch) {
+    std::vector<uint8_t> pixels(4 * 4 * 4, 0);
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;
+    const vg::ImageHandle image = vg::createImage(ctx, 4, 4, 0, vg::ImageFormat::RGBA8, pixels.data());
+    // Two texels of a row of three, written at (1, 2) and (2, 2).
+    const uint8_t row[12] = {0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 9};
+    ASSERT_TRUE(vg::updateImage(ctx, image, 1, 2, 2, 1, row, sizeof(row)));
+    const Picture picture = drawImage(image);
+    EXPECT_EQ(picture.at(24, 40)[1], 255); // texel (1, 2)
+    EXPECT_EQ(picture.at(40, 40)[2], 255); // texel (2, 2)
+    EXPECT_EQ(picture.at(56, 40)[0], 0);   // texel (3, 2) untouched
+    EXPECT_EQ(picture.at(24, 24)[1], 0);   // the row above untouched
+    vg::destroyImage(ctx, image);
+    EXPECT_EQ(renderer->counts().textures, 2u); // the fixture's target and the atlas
+}
+
 } // namespace
 } // namespace gltest

@@ -134,6 +134,13 @@ public:
     // RGBA bytes, top row first; false for a bad handle.
     bool readRenderTarget(uint16_t target, std::vector<uint8_t>& rgba);
 
+    // Copies a target into a framebuffer upside down: the last step before
+    // a window shows the picture, whose rows GL counts from the bottom.
+    // 0 is the bound surface's default framebuffer.
+    bool presentTarget(uint16_t target, unsigned framebuffer, int width, int height);
+    // The GL framebuffer object that draws into a target; 0 when invalid.
+    unsigned targetFramebuffer(uint16_t target) const;
+
     // Opens a pass on a target that the next vector renderer flushes draw
     // into (endViewport of an immediate-mode frame, for instance).
     bool beginTargetPass(uint16_t target, uint32_t clearColor, bool clear);

@@ -204,6 +204,29 @@ bool RendererGL::readRenderTarget(uint16_t handle, std::vector<uint8_t>& rgba) {
     return true;
 }
 
+unsigned RendererGL::targetFramebuffer(uint16_t handle) const {
+    const int i = slotOf(targets, handle);
+    return i < 0 || targets[i].color == nullptr ? 0 : targets[i].framebuffer;
+}
+
+bool RendererGL::presentTarget(uint16_t handle, unsigned framebuffer, int width, int height) {
+    const int i = slotOf(targets, handle);
+    if (i < 0 || targets[i].color == nullptr || width <= 0 || height <= 0) return false;
+    const Target& t = targets[i];
+    GLint previousRead = 0, previousDraw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    // The only flip of the whole road: target row 0 becomes the window's top row.
+    glBlitFramebuffer(0, 0, t.width, t.height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previousRead));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previousDraw));
+    return true;
+}
+
 bool RendererGL::beginTargetPass(uint16_t handle, uint32_t clearColor, bool clear) {
     const int i = slotOf(targets, handle);
     if (passOpen || i < 0 || targets[i].color == nullptr || !initialised) return false;
