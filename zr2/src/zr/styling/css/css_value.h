@@ -37,6 +37,8 @@ struct CSSValue {
     uint32_t payload = 0;
 
     static constexpr uint16_t kDeferredBit = 2;
+    // Number: already in pixels, no unit conversion wanted.
+    static constexpr uint16_t kPixelsBit = 1;
 
     static constexpr CSSValue make(ValueKind kind, uint32_t payload, uint8_t unit = 0, uint16_t aux = 0) {
         CSSValue v;

@@ -121,6 +121,20 @@ public:
 
     bool mediaConditionMatches(const StyleSheet* sheet, uint16_t word) const;
 
+    // Declared values to pixels: var() through the variables, calc()
+    // evaluated, units converted against the root font metrics. An
+    // unresolvable var() gives "unset", a failing calc() the invalid value.
+    CSSValue resolveDeclValue(const StyleSheet& sheet, CSSValue value, PropertyID property) const;
+    // The same, remembered per declaration until the version moves.
+    CSSValue resolvedDeclValue(uint16_t providerIndex, const StyleSheet& sheet, size_t declIndex, CSSValue value,
+                               PropertyID property);
+    CSSValue evaluateCalc(uint16_t exprIndex, const StyleSheet& sheet) const;
+    // A number in pixels; a non-numeric payload counts as 0.
+    CSSValue resolveUnit(CSSValue value, PropertyID property) const;
+    float unitToPx(float value, CSSUnit unit) const;
+    void resetDeclValueMemo();
+    size_t declMemoSlotsFor(uint16_t providerIndex) const;
+
     void registerImage(std::string_view name, std::string_view path, int target, bool warnIfMissing, bool deferred);
     void promoteImageToTexture(uint32_t id, bool deferred, bool force);
     void setBackgroundImageRasterSize(uint32_t id, float size);
@@ -148,6 +162,13 @@ public:
 
     RootStyle rootStyle;
     uint32_t version = 0;
+
+    // Resolved declaration values: one slot per declaration of every
+    // provider, valid for declMemoVersion.
+    std::vector<uint32_t> declMemoOffsets;
+    std::vector<CSSValue> declMemoValues;
+    std::vector<bool> declMemoResolved;
+    uint32_t declMemoVersion = UINT32_MAX;
 
     uint32_t refCount = 0;
     DestroyOwned destroyOwned = nullptr;
