@@ -20,7 +20,7 @@ bool hasClientExtension(const char* name) {
     return false;
 }
 
-EGLDisplay openDisplay() {
+EGLDisplay surfacelessDisplay() {
     if (!hasClientExtension("EGL_EXT_platform_base")) return EGL_NO_DISPLAY;
     if (hasClientExtension("EGL_MESA_platform_surfaceless")) {
         EGLDisplay display =
@@ -52,23 +52,45 @@ EGLContext createCoreContext(EGLDisplay display, EGLConfig config, int* version)
 } // namespace
 
 std::unique_ptr<GLDevice> GLDevice::open(std::string* error) {
+    return openDisplay(surfacelessDisplay(), false, error);
+}
+
+std::unique_ptr<GLDevice> GLDevice::openOnX11(void* xDisplay, std::string* error) {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    if (xDisplay != nullptr && hasClientExtension("EGL_EXT_platform_base") &&
+        hasClientExtension("EGL_EXT_platform_x11"))
+        display = eglGetPlatformDisplayEXT(EGL_PLATFORM_X11_EXT, xDisplay, nullptr);
+    return openDisplay(display, true, error);
+}
+
+std::unique_ptr<GLDevice> GLDevice::openDisplay(void* display, bool windows, std::string* error) {
     auto fail = [error](const char* reason) {
         if (error != nullptr) *error = reason;
         return std::unique_ptr<GLDevice>();
     };
-    EGLDisplay display = openDisplay();
-    if (display == EGL_NO_DISPLAY) return fail("no surfaceless EGL display");
+    if (display == EGL_NO_DISPLAY) return fail("no EGL display for the platform");
     EGLint major = 0, minor = 0;
     if (eglInitialize(display, &major, &minor) == EGL_FALSE) return fail("eglInitialize failed");
     std::unique_ptr<GLDevice> device(new GLDevice());
     device->display = display;
     if (eglBindAPI(EGL_OPENGL_API) == EGL_FALSE) return fail("the EGL display has no desktop OpenGL");
-    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+    const EGLint surfaceType = windows ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT;
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT,
+                                       EGL_SURFACE_TYPE,
+                                       surfaceType,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
                                        EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (eglChooseConfig(display, configAttributes, &config, 1, &count) == EGL_FALSE || count < 1)
         return fail("no EGL configuration for OpenGL");
+    device->config = config;
     device->context = createCoreContext(display, config, &device->glVersion);
     if (device->context == EGL_NO_CONTEXT) return fail("no OpenGL 3.3 core context");
     if (!device->makeCurrent()) return fail("eglMakeCurrent failed");
@@ -86,6 +108,29 @@ GLDevice::~GLDevice() {
 
 bool GLDevice::makeCurrent() {
     return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE;
+}
+
+void* GLDevice::createWindowSurface(unsigned long xWindow) {
+    if (config == nullptr) return nullptr;
+    // The X11 platform takes a pointer to the window id.
+    EGLSurface surface = eglCreatePlatformWindowSurfaceEXT(display, config, &xWindow, nullptr);
+    return surface == EGL_NO_SURFACE ? nullptr : surface;
+}
+
+void GLDevice::destroySurface(void* surface) {
+    if (surface == nullptr) return;
+    if (eglGetCurrentSurface(EGL_DRAW) == surface) makeCurrent();
+    eglDestroySurface(display, surface);
+}
+
+bool GLDevice::makeCurrent(void* surface) {
+    return eglMakeCurrent(display, surface, surface, context) == EGL_TRUE;
+}
+
+bool GLDevice::swapBuffers(void* surface, bool vsync) {
+    if (surface == nullptr) return false;
+    eglSwapInterval(display, vsync ? 1 : 0);
+    return eglSwapBuffers(display, surface) == EGL_TRUE;
 }
 
 } // namespace zr

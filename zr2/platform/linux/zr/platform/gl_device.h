@@ -18,15 +18,29 @@ public:
     // the reason in error when no display or context can be had.
     static std::unique_ptr<GLDevice> open(std::string* error);
 
+    // The same on an X11 connection (a Display*), where windows can get
+    // surfaces; the context is current without one until a surface is made
+    // current.
+    static std::unique_ptr<GLDevice> openOnX11(void* xDisplay, std::string* error);
+
     bool makeCurrent();
+
+    // Window surfaces, only on a device opened on X11; null on failure.
+    void* createWindowSurface(unsigned long xWindow);
+    void destroySurface(void* surface);
+    bool makeCurrent(void* surface);
+    // Shows the surface's back buffer; vsync waits for the display's refresh.
+    bool swapBuffers(void* surface, bool vsync);
     // Major * 10 + minor of the context, e.g. 45.
     int version() const { return glVersion; }
 
 private:
     GLDevice() = default;
+    static std::unique_ptr<GLDevice> openDisplay(void* display, bool windows, std::string* error);
 
     void* display = nullptr;
     void* context = nullptr;
+    void* config = nullptr;
     int glVersion = 0;
 };
 

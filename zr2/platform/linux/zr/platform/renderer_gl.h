@@ -138,6 +138,9 @@ public:
     // a window shows the picture, whose rows GL counts from the bottom.
     // 0 is the bound surface's default framebuffer.
     bool presentTarget(uint16_t target, unsigned framebuffer, int width, int height);
+    // Presents a target in a window surface of the device (see
+    // GLDevice::createWindowSurface) and swaps; false when either is missing.
+    bool presentToSurface(uint16_t target, void* surface, int width, int height, bool vsync);
     // The GL framebuffer object that draws into a target; 0 when invalid.
     unsigned targetFramebuffer(uint16_t target) const;
 

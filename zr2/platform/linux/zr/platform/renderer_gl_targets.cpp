@@ -1,4 +1,5 @@
 #include "vg/command_list_replay.h"
+#include "zr/platform/gl_device.h"
 #include "zr/platform/renderer_gl.h"
 #include "zr/platform/renderer_gl_records.h"
 
@@ -202,6 +203,12 @@ bool RendererGL::readRenderTarget(uint16_t handle, std::vector<uint8_t>& rgba) {
     glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
     return true;
+}
+
+bool RendererGL::presentToSurface(uint16_t handle, void* surface, int width, int height, bool vsync) {
+    if (device == nullptr || surface == nullptr || !device->makeCurrent(surface)) return false;
+    const bool shown = presentTarget(handle, 0, width, height) && device->swapBuffers(surface, vsync);
+    return shown;
 }
 
 unsigned RendererGL::targetFramebuffer(uint16_t handle) const {
