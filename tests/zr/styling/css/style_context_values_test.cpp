@@ -113,3 +113,42 @@ TEST_F(Resolving, TheMemoKeepsValuesUntilTheVersionMoves) {
 
 } // namespace
 } // namespace zr::css
+
+namespace zr::css {
+namespace {
+
+TEST(StylePools, RecordsStartInitialAndComeBack) {
+    StyleContext ctx;
+    ComputedStyle* a = ctx.allocComputedStyle();
+    ComputedStyle* b = ctx.allocComputedStyle();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a->poolHandle, b->poolHandle);
+    EXPECT_TRUE(a->contentIsInitial());
+    EXPECT_EQ(ctx.computedStyles.getSize(), 2);
+
+    // A record with merged lists gives them back with itself.
+    a->animations = ctx.allocAnimationBuffer(3);
+    a->animationCount = 3;
+    a->animationsOwned = 1;
+    EXPECT_EQ(a->animations[2].iterationCount, 256u);
+    EXPECT_EQ(a->animations[2].x2, 0.25f);
+    const uint16_t handle = a->poolHandle;
+    a->paddingTop = 9;
+    ctx.freeComputedStyle(a);
+    ctx.freeComputedStyle(nullptr);
+    EXPECT_EQ(ctx.computedStyles.getSize(), 1);
+    ComputedStyle* again = ctx.allocComputedStyle();
+    EXPECT_EQ(again->poolHandle, handle); // the last freed handle comes first
+    EXPECT_TRUE(again->contentIsInitial());
+
+    TransitionSpec* transitions = ctx.allocTransitionBuffer(2);
+    EXPECT_EQ(transitions[1].property, kAll);
+    EXPECT_EQ(ctx.allocTransitionBuffer(0), nullptr);
+
+    ctx.reset();
+    EXPECT_EQ(ctx.computedStyles.getSize(), 0);
+}
+
+} // namespace
+} // namespace zr::css

@@ -38,6 +38,9 @@ void StyleContext::reset() {
     detachInheritors();
     clearTypeStyleCache(false);
     providers.clear();
+    computedStyles.destroyAllData();
+    computedStyles.resetHandles();
+    listArena.reset();
     letGoOfSheets();
     defaultSheetInstalled = false;
     unlinkFromOuter();

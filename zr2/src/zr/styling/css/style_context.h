@@ -1,7 +1,10 @@
 #pragma once
 
+#include "qk/container/stable_dyn_handle_data_allocator.h"
 #include "qk/math/color.h"
+#include "qk/memory/arena_allocator.h"
 #include "qk/string/immutable_string.h"
+#include "zr/styling/css/computed_style.h"
 #include "zr/styling/css/css_variables.h"
 #include "zr/styling/css/shared_sheet_cache.h"
 #include "zr/styling/css/style_sheet.h"
@@ -135,6 +138,14 @@ public:
     void resetDeclValueMemo();
     size_t declMemoSlotsFor(uint16_t providerIndex) const;
 
+    // A pool record holding the initial values, null when the pool is full.
+    ComputedStyle* allocComputedStyle();
+    // Gives a pool record back, with the merged lists it owns.
+    void freeComputedStyle(ComputedStyle* style);
+    // n entries with default values in the list arena; null for 0.
+    AnimationSpec* allocAnimationBuffer(size_t n);
+    TransitionSpec* allocTransitionBuffer(size_t n);
+
     void registerImage(std::string_view name, std::string_view path, int target, bool warnIfMissing, bool deferred);
     void promoteImageToTexture(uint32_t id, bool deferred, bool force);
     void setBackgroundImageRasterSize(uint32_t id, float size);
@@ -169,6 +180,11 @@ public:
     std::vector<CSSValue> declMemoValues;
     std::vector<bool> declMemoResolved;
     uint32_t declMemoVersion = UINT32_MAX;
+
+    using ComputedStylePool = qk::StableDynHandleDataAllocator<ComputedStyle, uint16_t, qk::BlockConfig{256, 9}>;
+    ComputedStylePool computedStyles;
+    // Merged transition and animation lists.
+    qk::ArenaAllocator listArena{16 * 1024};
 
     uint32_t refCount = 0;
     DestroyOwned destroyOwned = nullptr;

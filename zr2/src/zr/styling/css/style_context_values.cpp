@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace zr::css {
 
@@ -198,6 +199,43 @@ CSSValue StyleContext::resolvedDeclValue(uint16_t providerIndex, const StyleShee
         declMemoResolved[slot] = true;
     }
     return declMemoValues[slot];
+}
+
+ComputedStyle* StyleContext::allocComputedStyle() {
+    const uint16_t handle = computedStyles.alloc();
+    if (handle == ComputedStylePool::kInvalidHandle) return nullptr;
+    ComputedStyle& style = computedStyles[handle];
+    style.setInitialValues();
+    style.poolHandle = handle;
+    return &style;
+}
+
+void StyleContext::freeComputedStyle(ComputedStyle* style) {
+    if (style == nullptr || !computedStyles.isValid(style->poolHandle)) return;
+    if (style->animationsOwned) listArena.free(const_cast<AnimationSpec*>(style->animations));
+    if (style->transitionsOwned) listArena.free(const_cast<TransitionSpec*>(style->transitions));
+    computedStyles.free(style->poolHandle);
+}
+
+namespace {
+
+template <class T>
+T* defaultEntries(qk::ArenaAllocator& arena, size_t n) {
+    if (n == 0) return nullptr;
+    T* entries = static_cast<T*>(arena.alloc(n * sizeof(T), alignof(T)));
+    for (size_t i = 0; i < n; ++i)
+        ::new (static_cast<void*>(entries + i)) T();
+    return entries;
+}
+
+} // namespace
+
+AnimationSpec* StyleContext::allocAnimationBuffer(size_t n) {
+    return defaultEntries<AnimationSpec>(listArena, n);
+}
+
+TransitionSpec* StyleContext::allocTransitionBuffer(size_t n) {
+    return defaultEntries<TransitionSpec>(listArena, n);
 }
 
 } // namespace zr::css
