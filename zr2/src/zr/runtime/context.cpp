@@ -4,6 +4,7 @@
 #include "zr/object/typed_object.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/widget/widget_context_state.h"
 
 namespace zr {
 
@@ -12,6 +13,9 @@ Context::Context(ProcessEnv* env) : env(env), logger(qk::ImmutableString("Debug"
 Context::~Context() {
     // The memory sink posts to `messages`; it goes before the queue does.
     memorySink.reset();
+    // A later context at the same address must not inherit this one's focus,
+    // hover and capture pointers.
+    WidgetContextState::forget(this);
 }
 
 Context* Context::create(ProcessEnv* env, uint16_t handle, void* userData) {
