@@ -2,6 +2,7 @@
 
 #include "zr/async/event_loop.h"
 #include "zr/file/virtual_file_system.h"
+#include "zr/graphics/font/font_glyph_baker.h"
 #include "zr/graphics/font/font_manager.h"
 #include "zr/graphics/render/layer_pool.h"
 #include "zr/platform/backend_i.h"
@@ -10,6 +11,7 @@
 #include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/base_application.h"
 #include "zr/runtime/context.h"
+#include "zr/runtime/css_font_families.h"
 #include "zr/runtime/zr_system.h"
 
 #include <atomic>
@@ -122,6 +124,8 @@ void ProcessEnv::initialize(BackendI* newBackend, RendererI* newRenderer, const 
     async::EventLoop::init();
     VirtualFileSystem::instance().initialize();
     FontManager::instance().initialize();
+    installFontGlyphBaker();
+    installCssFontFamilies();
     vgContext =
         vg::createContext(&allocator, config.vgConfig != nullptr ? config.vgConfig : &vgDefaultConfig);
     textureAtlas = vgContext->atlas;
@@ -175,6 +179,7 @@ void ProcessEnv::finalize() {
         ZRSystem::ms_currentVgContext = nullptr;
         vg::destroyContext(vgContext);
     }
+    clearCssFontFamilies();
     FontManager::instance().finalize();
     Language::instance().finalize();
     VirtualFileSystem::instance().shutdown();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zr {
+class Font;
+struct PositionedGlyph;
+} // namespace zr
+
+namespace vg {
+
+struct Context;
+
+// Draws a run of glyphs of font with its origin at (x, y) as textured quads
+// on the atlas image. Glyphs missing from the atlas are baked on the spot,
+// or on a worker with the closest size already baked standing in. Colour
+// glyphs are drawn white, the others in color (alpha scaled by the state's
+// global alpha). Leaves no quad pending. Drawing thread only.
+void ctxPosText(Context* ctx, zr::Font* font, const zr::PositionedGlyph* glyphs, uint32_t count, float x,
+                float y, uint32_t color);
+
+} // namespace vg
