@@ -319,3 +319,35 @@ TEST_F(GLTextures, UpdatesWriteOnlyTheirRectangleWithTheRowPitch) {
 
 } // namespace
 } // namespace gltest
+
+namespace gltest {
+namespace {
+
+class GLClipSets : public GLFixture {};
+
+// Each set clips a fill of the whole target to one pixel of the top row;
+// more sets than the stencil has values must still clip every fill.
+TEST_F(GLClipSets, MoreSetsThanStencilValuesStillClip) {
+    constexpr int kSets = 300;
+    const Picture picture = draw([](vg::Context* c) {
+        for (int i = 0; i < kSets; ++i) {
+            vg::beginClip(c, vg::ClipRule::In);
+            vg::beginPath(c);
+            vg::rect(c, float(i % 64), float(i / 64), 1, 1);
+            vg::fillPath(c, kWhite, 0);
+            vg::endClip(c);
+            vg::beginPath(c);
+            vg::rect(c, 0, 0, 64, 64);
+            vg::fillPath(c, kGreen, 0);
+            vg::resetClip(c);
+        }
+    });
+    EXPECT_EQ(picture.at(10, 0)[1], 255);
+    EXPECT_EQ(picture.at(43, 4)[1], 255); // set 299
+    EXPECT_EQ(picture.at(60, 4)[1], 0);
+    EXPECT_EQ(picture.at(32, 40)[1], 0);
+    if (picture.at(32, 40)[1] != 0) ADD_FAILURE() << "saved " << savePicture(picture);
+}
+
+} // namespace
+} // namespace gltest

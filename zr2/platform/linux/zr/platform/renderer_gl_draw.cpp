@@ -311,7 +311,17 @@ void RendererGL::encodeClips(vg::Context* ctx, const vg::DrawCommand& cmd, float
         setStencilState(StencilDefault, 0);
         return;
     }
-    const int reference = stencilCounter & 0xFF;
+    if (stencilCounter > 0xFF) {
+        // Reference 0 is the cleared plane, where "inside" would pass
+        // everywhere, and older values are still written: start afresh.
+        glDisable(GL_SCISSOR_TEST);
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        stencilCounter = 1;
+    }
+    const int reference = int(stencilCounter);
     blendKeyCurrent = kDefaultBlendKey;
     setStencilState(StencilClipWrite, reference);
     for (uint32_t i = 0; i < cmd.numClipCommands; ++i) {
