@@ -351,3 +351,36 @@ TEST_F(GLClipSets, MoreSetsThanStencilValuesStillClip) {
 
 } // namespace
 } // namespace gltest
+
+namespace gltest {
+namespace {
+
+class GLAtlas : public GLFixture {};
+
+// Glyph quads sample the context's atlas, whose changed rectangle reaches
+// the GPU when the viewport ends.
+TEST_F(GLAtlas, QuadsSampleWhatWasWrittenIntoTheAtlas) {
+    FonsAtlas& atlas = *ctx->atlas;
+    int x = 0, y = 0;
+    ASSERT_TRUE(atlas.allocRectUntracked(8, 8, 0, &x, &y));
+    atlas.fillRectColor(x, y, 8, 8, 0xFFFFFFFFu);
+    atlas.addDirtyRect(x, y, 8, 8);
+    const float w = float(atlas.width()), h = float(atlas.height());
+    const Picture picture = draw([&](vg::Context* c) {
+        vg::setGlobalImageFlags(c, vg::ImageFlags::Nearest);
+        // Left quad on the written texels, right quad on the texels after them.
+        const float xy[16] = {0, 0, 32, 0, 32, 64, 0, 64, 32, 0, 64, 0, 64, 64, 32, 64};
+        const float u0 = (x + 1) / w, u1 = (x + 7) / w, v0 = (y + 1) / h, v1 = (y + 7) / h;
+        const float u2 = (x + 9) / w, u3 = (x + 15) / w;
+        const float uv[16] = {u0, v0, u1, v0, u1, v1, u0, v1, u2, v0, u3, v0, u3, v1, u2, v1};
+        const uint16_t idx[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+        const uint32_t blue = vg::rgba(0, 0, 255, 255);
+        vg::indexedTriList(c, xy, uv, 8, &blue, 1, idx, 12, vg::kInvalidImage);
+    });
+    EXPECT_EQ(picture.at(16, 32)[2], 255);
+    EXPECT_EQ(picture.at(16, 32)[3], 255);
+    EXPECT_EQ(picture.at(48, 32)[3], 0);
+}
+
+} // namespace
+} // namespace gltest
