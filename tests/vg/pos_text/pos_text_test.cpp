@@ -1,5 +1,7 @@
 #include "../../zr/graphics/font/platform_fonts.h"
 #include "vg/atlas_image.h"
+#include "vg/command_list.h"
+#include "vg/command_list_replay.h"
 #include "vg/util/fons_atlas.h"
 #include "vg/vg_buffers.h"
 #include "vg/vg_context.h"
@@ -379,6 +381,31 @@ TEST_F(PosText, AFullAtlasGrowsAtMostThreeTimesAFrame) {
     const FONSatlasRect& r = atlasOf().rects[f->glyphs[big[0].glyph].atlasRect];
     EXPECT_FLOAT_EQ(quads[0].u0 * 64.0f, float(r.x));
     EXPECT_FLOAT_EQ(quads[0].v1 * 64.0f, float(r.y + r.h));
+}
+
+TEST_F(PosText, RecordedRunReplaysToTheQuadsOfDrawingItDirectly) {
+    FontPtr f = font("DejaVu Sans", 18.0f);
+    ASSERT_TRUE(f);
+    const auto glyphs = glyphsOf(f.get(), U"Ag", {0.0f, 13.0f});
+    draw(f.get(), glyphs, 4.0f, 40.0f, kRed);
+    const auto direct = drawnQuads(ctx());
+    ASSERT_EQ(direct.size(), 2u);
+
+    const vg::CommandListHandle list = vg::createCommandList(ctx(), 0);
+    ASSERT_TRUE(vg::isCommandListValid(ctx(), list));
+    vg::clPosText(ctx(), list, f.get(), glyphs.data(), uint32_t(glyphs.size()), 4.0f, 70.0f, kRed);
+    vg::submitCommandList(ctx(), list);
+    const auto all = drawnQuads(ctx());
+    ASSERT_EQ(all.size(), 4u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(all[2 + i].x0, direct[i].x0);
+        EXPECT_FLOAT_EQ(all[2 + i].y0 - direct[i].y0, 30.0f);
+        EXPECT_EQ(all[2 + i].u0, direct[i].u0);
+        EXPECT_EQ(all[2 + i].v1, direct[i].v1);
+        EXPECT_EQ(all[2 + i].color, kRed);
+    }
+    vg::destroyCommandList(ctx(), list);
 }
 
 } // namespace

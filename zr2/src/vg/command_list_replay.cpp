@@ -6,6 +6,7 @@
 #include "vg/vg.h"
 #include "vg/vg_context_detail.h"
 #include "vg/vg_path.h"
+#include "vg/vg_pos_text.h"
 #include "vg/vg_tessellator.h"
 #include "vg/vg_util.h"
 
@@ -499,7 +500,12 @@ uint32_t replayCommand(ReplayWalk& walk, uint32_t offset) {
             if (isCommandListValid(ctx, child)) ctxSubmitCommandList(ctx, child);
             break;
         }
-        default: break; // positioned text waits for the text drawing of the atlas layer
+        case CommandType::PosText: {
+            const auto* glyphs = reinterpret_cast<const zr::PositionedGlyph*>(walk.list->glyphBuffer + c.u(20));
+            ctxPosText(ctx, getAt<zr::Font*>(c.p, 0), glyphs, c.u(24), c.f(8), c.f(12), c.u(16));
+            break;
+        }
+        default: break;
         }
     }
     return nextOffset(walk.list, offset);
