@@ -23,7 +23,8 @@ run_suite ci
 
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 build_tree asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_SANITIZE=ON -DZR_BUILD_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite asan
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1 run_suite asan
 
 echo "== concurrency tests under ThreadSanitizer"
 bash "$root/scripts/tsan.sh"
