@@ -56,5 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zr::css::CSSParseInfo info;
     zr::css::CSSParser::parse(gInput, sheet, &context, &resolveSlice, nullptr, false, &info);
     readBack(sheet);
+    // The context takes the sheet's custom properties in, and every declared
+    // value is resolved against them.
+    context.addProvider(&sheet, zr::css::kPriorityApp, false);
+    context.setColorScheme(zr::css::ColorScheme::Dark);
+    context.setReducedMotion(true);
+    for (size_t i = 0; i < sheet.declarations().size(); ++i) {
+        const zr::css::Declaration& d = sheet.declarations()[i];
+        context.resolvedDeclValue(0, sheet, i, d.value, zr::css::PropertyID(d.property));
+    }
+    context.removeProvider(&sheet);
     return 0;
 }
