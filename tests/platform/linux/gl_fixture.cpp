@@ -2,11 +2,19 @@
 
 #include "zr/platform/gl_device.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <png.h>
 
 namespace gltest {
+
+int maxDifference(const Picture& a, const Picture& b) {
+    int worst = 0;
+    for (size_t i = 0; i < std::min(a.rgba.size(), b.rgba.size()); ++i)
+        worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+    return a.rgba.size() == b.rgba.size() ? worst : 255;
+}
 
 std::string savePicture(const Picture& picture, const std::string& suffix) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();

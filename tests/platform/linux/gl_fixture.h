@@ -24,6 +24,10 @@ struct Picture {
     const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
 };
 
+// The largest difference of any channel of any pixel of two pictures of
+// one size.
+int maxDifference(const Picture& a, const Picture& b);
+
 // Writes the picture as a PNG named after the running test, next to the
 // test's output; returns the path.
 std::string savePicture(const Picture& picture, const std::string& suffix = "");

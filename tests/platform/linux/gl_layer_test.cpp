@@ -38,9 +38,7 @@ TEST_F(GLLayers, AFadedLayerMatchesTheSameDrawAtThatAlpha) {
         vg::rect(c, 24, 24, 16, 16);
         vg::fillPath(c, vg::rgba(255, 255, 255, 255), 0);
     });
-    int worst = 0;
-    for (size_t i = 0; i < direct.rgba.size(); ++i)
-        worst = std::max(worst, std::abs(layered.rgba[i] - direct.rgba[i]));
+    const int worst = maxDifference(layered, direct);
     EXPECT_LE(worst, 2);
     EXPECT_NEAR(layered.at(32, 32)[3], 128, 2);
     EXPECT_EQ(layered.at(10, 10)[3], 0);

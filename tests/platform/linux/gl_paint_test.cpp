@@ -47,6 +47,18 @@ void fillPattern(vg::Context* c, float x, float y, float w, float h, uint32_t gl
     vg::fillPath(c, p, kWhite, 0);
 }
 
+// Green over the whole target, inside or outside a circle clip.
+void fillClippedByCircle(vg::Context* c, vg::ClipRule rule) {
+    vg::beginClip(c, rule);
+    vg::beginPath(c);
+    vg::circle(c, 32, 32, 16);
+    vg::fillPath(c, kWhite, 0);
+    vg::endClip(c);
+    vg::beginPath(c);
+    vg::rect(c, 0, 0, 64, 64);
+    vg::fillPath(c, kGreen, 0);
+}
+
 const std::vector<PaintCase>& paintCases() {
     using namespace vg;
     static const std::vector<PaintCase> cases = {
@@ -133,29 +145,11 @@ const std::vector<PaintCase>& paintCases() {
          {{32, 32, {255, 0, 0, 255}}, {32, 9, {255, 0, 0, 255}}, {9, 9, {0, 0, 0, 0}}, {4, 32, {0, 0, 0, 0}}},
          4},
         {"clip path inside",
-         [](Context* c) {
-             beginClip(c, ClipRule::In);
-             beginPath(c);
-             circle(c, 32, 32, 16);
-             fillPath(c, kWhite, 0);
-             endClip(c);
-             beginPath(c);
-             rect(c, 0, 0, 64, 64);
-             fillPath(c, kGreen, 0);
-         },
+         [](Context* c) { fillClippedByCircle(c, ClipRule::In); },
          {{32, 32, {0, 255, 0, 255}}, {8, 8, {0, 0, 0, 0}}},
          2},
         {"clip path outside",
-         [](Context* c) {
-             beginClip(c, ClipRule::Out);
-             beginPath(c);
-             circle(c, 32, 32, 16);
-             fillPath(c, kWhite, 0);
-             endClip(c);
-             beginPath(c);
-             rect(c, 0, 0, 64, 64);
-             fillPath(c, kGreen, 0);
-         },
+         [](Context* c) { fillClippedByCircle(c, ClipRule::Out); },
          {{32, 32, {0, 0, 0, 0}}, {8, 8, {0, 255, 0, 255}}},
          2},
         {"global alpha",

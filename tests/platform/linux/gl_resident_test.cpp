@@ -47,9 +47,7 @@ TEST_F(GLResident, ResidentMeshesDrawLikeImmediateFills) {
         vg::rect(c, 4, 30, 40, 20);
         vg::fillPath(c, vg::rgba(0, 0, 255, 255), 0);
     });
-    int worst = 0;
-    for (size_t i = 0; i < immediate.rgba.size(); ++i)
-        worst = std::max(worst, std::abs(int(resident.rgba[i]) - int(immediate.rgba[i])));
+    const int worst = maxDifference(resident, immediate);
     EXPECT_LE(worst, 2);
     EXPECT_EQ(resident.at(9, 12)[0], 255);
     EXPECT_NEAR(resident.at(20, 40)[2], 128, 2);

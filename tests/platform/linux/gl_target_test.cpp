@@ -10,6 +10,16 @@ namespace {
 
 using zr::RendererGL;
 
+// A post shader of the tests' texts, whose entries are vsMain and fsMain.
+zr::PostShaderSpec postSpec(const char* text) {
+    zr::PostShaderSpec spec;
+    spec.source = text;
+    spec.sourceLength = uint32_t(std::strlen(text));
+    spec.vertexEntry = "vsMain";
+    spec.fragmentEntry = "fsMain";
+    return spec;
+}
+
 class GLTargets : public GLFixture {
 protected:
     uint16_t makeTarget(uint16_t width, uint16_t height) {
@@ -101,11 +111,7 @@ void fsMain() { color = vec4((vec3(1.0) - texture(source, uv).rgb) * tint.rgb, 1
 TEST_F(GLTargets, PostShaderReadsAnImageIntoATargetUpright) {
     fillTopBand(target);
     const uint16_t output = makeTarget(kSize, kSize);
-    zr::PostShaderSpec spec;
-    spec.source = kInvertPost;
-    spec.sourceLength = uint32_t(std::strlen(kInvertPost));
-    spec.vertexEntry = "vsMain";
-    spec.fragmentEntry = "fsMain";
+    zr::PostShaderSpec spec = postSpec(kInvertPost);
     spec.textureCount = 1;
     spec.uniformSize = 16;
     spec.blendMode = 0;
@@ -133,10 +139,7 @@ TEST_F(GLTargets, PostShaderReadsAnImageIntoATargetUpright) {
 }
 
 TEST_F(GLTargets, PostShaderFailuresGiveAnInvalidHandle) {
-    zr::PostShaderSpec spec;
-    spec.source = kInvertPost;
-    spec.sourceLength = uint32_t(std::strlen(kInvertPost));
-    spec.vertexEntry = "vsMain";
+    zr::PostShaderSpec spec = postSpec(kInvertPost);
     spec.fragmentEntry = "missing";
     EXPECT_EQ(renderer->createPostShader(spec), RendererGL::kInvalid);
     const char* broken = "void vsMain() { nonsense; } void fsMain() {}";
@@ -168,11 +171,7 @@ void fsMain() { color = a + b; }
 
 TEST_F(GLTargets, PostShaderBuffersBindAfterTheUniforms) {
     if (!renderer->computeSupported()) GTEST_SKIP() << "storage buffers need OpenGL 4.3";
-    zr::PostShaderSpec spec;
-    spec.source = kBufferPost;
-    spec.sourceLength = uint32_t(std::strlen(kBufferPost));
-    spec.vertexEntry = "vsMain";
-    spec.fragmentEntry = "fsMain";
+    zr::PostShaderSpec spec = postSpec(kBufferPost);
     spec.bufferCount = 2;
     spec.blendMode = 0;
     const uint16_t shader = renderer->createPostShader(spec);

@@ -182,6 +182,10 @@ void RendererGL::shutdownRenderer() {
         s = 0;
     }
     if (postSampler != 0) glDeleteSamplers(1, &postSampler);
+    if (blurSampler != 0) glDeleteSamplers(1, &blurSampler);
+    if (blurProgram != 0) glDeleteProgram(blurProgram);
+    blurProgram = blurSampler = postSampler = 0;
+    blurFailed = false;
     if (whiteTexture != nullptr) destroyTexture(whiteTexture);
     whiteTexture = nullptr;
     if (zeroInstanceBuffer != 0) glDeleteBuffers(1, &zeroInstanceBuffer);

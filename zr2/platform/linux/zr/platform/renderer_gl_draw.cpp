@@ -43,6 +43,16 @@ void storeMatrix3(float* out, const float m[9]) {
     }
 }
 
+// The paint matrix, extent, radius, feather and the two colours of a
+// gradient or shadow record.
+void storePaint(const vg::Gradient& g, float* vertexUniforms, float* fragmentUniforms) {
+    storeMatrix3(vertexUniforms + kPaintMat, g.matrix);
+    const float extent[4] = {g.extent[0], g.extent[1], g.radius, g.feather};
+    std::memcpy(fragmentUniforms + kExtent, extent, sizeof(extent));
+    std::memcpy(fragmentUniforms + kInner, g.innerColor, sizeof(g.innerColor));
+    std::memcpy(fragmentUniforms + kOuter, g.outerColor, sizeof(g.outerColor));
+}
+
 uint32_t growCapacity(uint64_t need) {
     uint64_t size = 65536;
     while (size < need)
@@ -385,11 +395,7 @@ void RendererGL::drawCommand(vg::Context* ctx, const vg::DrawCommand& cmd) {
     case Type::ColorGradient: {
         if (cmd.handle >= ctx->numGradients) return;
         const vg::Gradient& g = ctx->gradients[cmd.handle];
-        storeMatrix3(vertexUniforms + kPaintMat, g.matrix);
-        const float extent[4] = {g.extent[0], g.extent[1], g.radius, g.feather};
-        std::memcpy(fragmentUniforms + kExtent, extent, sizeof(extent));
-        std::memcpy(fragmentUniforms + kInner, g.innerColor, sizeof(g.innerColor));
-        std::memcpy(fragmentUniforms + kOuter, g.outerColor, sizeof(g.outerColor));
+        storePaint(g, vertexUniforms, fragmentUniforms);
         const uint32_t n = std::min<uint32_t>(g.stopCount, 8);
         for (uint32_t i = 0; i < 8; ++i) {
             std::memcpy(fragmentUniforms + kStopColors + 4 * i, g.stopColors[i], 16);
@@ -418,11 +424,7 @@ void RendererGL::drawCommand(vg::Context* ctx, const vg::DrawCommand& cmd) {
     case Type::BoxShadow: {
         if (cmd.handle >= ctx->numGradients) return;
         const vg::Gradient& g = ctx->gradients[cmd.handle];
-        storeMatrix3(vertexUniforms + kPaintMat, g.matrix);
-        const float extent[4] = {g.extent[0], g.extent[1], g.radius, g.feather};
-        std::memcpy(fragmentUniforms + kExtent, extent, sizeof(extent));
-        std::memcpy(fragmentUniforms + kInner, g.innerColor, sizeof(g.innerColor));
-        std::memcpy(fragmentUniforms + kOuter, g.outerColor, sizeof(g.outerColor));
+        storePaint(g, vertexUniforms, fragmentUniforms);
         const float dash[4] = {cmd.shadowParams[0], cmd.shadowParams[1], 0.0f, 0.0f};
         std::memcpy(fragmentUniforms + kDash, dash, sizeof(dash));
         setUniforms(ctx, cmd, ShaderType::BoxShadow);
