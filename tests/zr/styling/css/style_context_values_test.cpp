@@ -1,5 +1,7 @@
 #include "zr/styling/css/style_context.h"
 
+#include "zr/styling/css/css_node.h"
+
 #include "css_test_util.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +150,41 @@ TEST(StylePools, RecordsStartInitialAndComeBack) {
 
     ctx.reset();
     EXPECT_EQ(ctx.computedStyles.getSize(), 0);
+}
+
+} // namespace
+} // namespace zr::css
+
+
+namespace zr::css {
+namespace {
+
+TEST(CurrentColor, ComesFromTheParentACurrentAncestorOrTheRoot) {
+    StyleContext ctx;
+    ComputedStyle coloured, plain, stale;
+    coloured.color = qk::Color(0xFF0000FFu);
+    coloured.hasOwnColor = 1;
+    plain.color = qk::Color(0xFF00FF00u); // a colour, but not its own
+    stale = coloured;
+    stale.color = qk::Color(0xFFFF0000u);
+
+    CSSNode root, mid, leaf;
+    mid.parent = &root;
+    leaf.parent = &mid;
+    StyleTable rootTable, midTable;
+    rootTable.baseStyle = &coloured;
+    rootTable.version = ctx.version;
+    midTable.baseStyle = &stale;
+    midTable.version = ctx.version + 1; // out of date: skipped
+    root.styleTable = &rootTable;
+    mid.styleTable = &midTable;
+
+    EXPECT_EQ(ctx.inheritedCurrentColor(&stale, &leaf), stale.color);
+    EXPECT_EQ(ctx.inheritedCurrentColor(&plain, &leaf), coloured.color);
+    EXPECT_EQ(ctx.inheritedCurrentColor(nullptr, &root), qk::Color(0xFF838383u));
+    rootTable.baseStyle = &plain;
+    EXPECT_EQ(ctx.inheritedCurrentColor(&plain, &leaf), qk::Color(0xFF838383u));
+    EXPECT_EQ(ctx.inheritedCurrentColor(nullptr, nullptr), qk::Color(0xFF838383u));
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 namespace zr::css {
 
 
+struct CSSNode;
+
 enum class ColorScheme : uint8_t { NoPreference = 0, Light = 1, Dark = 2 };
 enum class ContrastPref : uint8_t { NoPreference = 0, More = 1, Less = 2 };
 
@@ -137,6 +139,11 @@ public:
     float unitToPx(float value, CSSUnit unit) const;
     void resetDeclValueMemo();
     size_t declMemoSlotsFor(uint16_t providerIndex) const;
+
+    // The current colour of a node whose own rules give it no colour: the
+    // parent's own colour, else that of the nearest ancestor whose style is
+    // current and has one, else the root style's.
+    qk::Color inheritedCurrentColor(const ComputedStyle* parent, const CSSNode* node) const;
 
     // A pool record holding the initial values, null when the pool is full.
     ComputedStyle* allocComputedStyle();

@@ -1,6 +1,7 @@
 #include "zr/styling/css/style_context.h"
 
 #include "qk/container/small_vector.h"
+#include "zr/styling/css/css_node.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,6 +200,16 @@ CSSValue StyleContext::resolvedDeclValue(uint16_t providerIndex, const StyleShee
         declMemoResolved[slot] = true;
     }
     return declMemoValues[slot];
+}
+
+qk::Color StyleContext::inheritedCurrentColor(const ComputedStyle* parent, const CSSNode* node) const {
+    if (parent != nullptr && parent->hasOwnColor) return parent->color;
+    for (const CSSNode* n = node != nullptr ? node->parent : nullptr; n != nullptr; n = n->parent) {
+        const StyleTable* table = n->styleTable;
+        if (table == nullptr || table->version != version || table->baseStyle == nullptr) continue;
+        if (table->baseStyle->hasOwnColor) return table->baseStyle->color;
+    }
+    return rootStyle.color;
 }
 
 ComputedStyle* StyleContext::allocComputedStyle() {
