@@ -2,6 +2,7 @@
 
 #include "test_widget.h"
 #include "zr/resource/property/property_virtual_enum.h"
+#include "zr/resource/property/render_enum_keywords.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,18 @@ TEST(ResourceEnumInfo, SingleValues) {
     EXPECT_EQ(EnumInfo<Visibility>::getIndexFromKeyword("gone"), 2);
     EXPECT_EQ(EnumInfo<Visibility>::getKeywordFromValue(Visibility::Invisible), "invisible");
     EXPECT_EQ(read("EaseOutInBounce", qk::Easing::Default).first, 43);
+}
+
+TEST(ResourceEnumInfo, BlendModesRoundTrip) {
+    const char* words[] = {"Alpha", "Add", "Multiply", "Screen", "Copy", "Invert"};
+    for (int i = 0; i < 6; ++i) {
+        const BlendMode mode = BlendMode(i + 1);
+        EXPECT_EQ(write(mode), words[i]);
+        EXPECT_EQ(read(words[i], BlendMode::None), (std::pair<long long, bool>(i + 1, true)));
+    }
+    EXPECT_EQ(write(BlendMode::None), "");
+    EXPECT_EQ(read("alpha", BlendMode::Copy), (std::pair<long long, bool>(5, false)));
+    EXPECT_EQ(VirtualEnumInfoT<BlendMode>::instance().count(), 7);
 }
 
 TEST(ResourceEnumInfo, FlagSets) {

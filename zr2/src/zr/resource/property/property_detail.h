@@ -3,6 +3,7 @@
 #include "zr/resource/property/property_t.h"
 
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 namespace zr {
@@ -44,6 +45,18 @@ template <class F, class O, class V> void callSet(F f, O& owner, const V& value)
     else if constexpr (std::is_member_function_pointer_v<F>) (owner.*f)(value);
     else if constexpr (std::is_invocable_v<F, O*, const V&>) f(&owner, value);
     else f(owner, value);
+}
+
+// Calls a setter that takes an optional value with no value; other setters
+// have nothing to clear.
+template <class F, class O> void callClear(F f, O& owner) {
+    if constexpr (std::is_member_function_pointer_v<F>) {
+        if constexpr (std::is_invocable_v<F, O&, std::nullopt_t>) (owner.*f)(std::nullopt);
+    } else if constexpr (std::is_invocable_v<F, O*, std::nullopt_t>) {
+        f(&owner, std::nullopt);
+    } else if constexpr (std::is_invocable_v<F, O&, std::nullopt_t>) {
+        f(owner, std::nullopt);
+    }
 }
 
 // Address of the stored value behind a getter's result, or null.
@@ -126,7 +139,10 @@ public:
     }
 
     void clearValue(const PropertyContext& ctx) const override {
-        if constexpr (!kOfClass) {
+        if constexpr (kOfClass) {
+            property_detail::callClear(setter, *static_cast<Owner*>(ctx.target));
+        } else {
+            // Writes the owner back unchanged: the member is not reset.
             Owner owner{};
             PropertyContext parentCtx = parentContext(ctx);
             if (parentCtx.property == nullptr) return;
