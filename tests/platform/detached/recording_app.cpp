@@ -62,11 +62,31 @@ void RecordingApp::onDestroyWindow(WindowHandle h) {
     lines.push_back(line("destroy %d", h));
 }
 
-void RecordingApp::onDropFiles(WindowHandle h, const std::vector<std::string>& paths, int x, int y) {
-    std::string joined;
+namespace {
+
+std::string joined(const std::vector<std::string>& paths) {
+    std::string text;
     for (auto& p : paths)
-        joined += " " + p;
-    lines.push_back(line("drop %d %d,%d%s", h, x, y, joined.c_str()));
+        text += " " + p;
+    return text;
+}
+
+} // namespace
+
+void RecordingApp::onDragEnter(WindowHandle h, const std::vector<std::string>& paths, int x, int y) {
+    lines.push_back(line("dragenter %d %d,%d%s", h, x, y, joined(paths).c_str()));
+}
+
+void RecordingApp::onDragOver(WindowHandle h, int x, int y) {
+    lines.push_back(line("dragover %d %d,%d", h, x, y));
+}
+
+void RecordingApp::onDragLeave(WindowHandle h) {
+    lines.push_back(line("dragleave %d", h));
+}
+
+void RecordingApp::onDropFiles(WindowHandle h, const std::vector<std::string>& paths, int x, int y) {
+    lines.push_back(line("drop %d %d,%d%s", h, x, y, joined(paths).c_str()));
 }
 
 void RecordingApp::onTouchpadGesturePanMove(WindowHandle h, int dx, int dy, Modifier m) {

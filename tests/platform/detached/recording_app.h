@@ -27,6 +27,9 @@ public:
     void onSizeMove(WindowHandle h, const WindowState& state) override;
     void onCreateWindow(WindowHandle h, const WindowState& state, qk::EdgeInset, BorderStyle) override;
     void onDestroyWindow(WindowHandle h) override;
+    void onDragEnter(WindowHandle h, const std::vector<std::string>& paths, int x, int y) override;
+    void onDragOver(WindowHandle h, int x, int y) override;
+    void onDragLeave(WindowHandle h) override;
     void onDropFiles(WindowHandle h, const std::vector<std::string>& paths, int x, int y) override;
     void onTouchpadGesturePanMove(WindowHandle h, int dx, int dy, Modifier m) override;
 

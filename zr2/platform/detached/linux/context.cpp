@@ -64,6 +64,7 @@ Context::Context(const char* displayName, AppMain appMain)
         }
         reloadKeymap();
         textInput.open(display);
+        dropTarget.init(display);
     }
     s_context.store(this, std::memory_order_release);
 }
@@ -170,6 +171,7 @@ bool Context::createNativeWindow(WindowHandle handle, int x, int y, int width, i
     if (mainWindow == kNoWindow)
         mainWindow = handle;
     textInput.attach(handle, window);
+    dropTarget.makeAware(window);
     postCreated(handle, userPointer);
     return true;
 }
@@ -180,6 +182,7 @@ void Context::destroyNativeWindow(WindowHandle handle, bool close) {
         return;
     WindowSlot s = slots[handle];
     textInput.detach(handle);
+    dropTarget.forget(handle);
     freeHandle(handle);
     if (handle == mainWindow)
         mainWindow = kNoWindow;
@@ -388,6 +391,7 @@ void Context::pumpXEvents() {
         XNextEvent(display, &event);
         dispatchXEvent(event);
     }
+    XFlush(display);
 }
 
 void Context::syncAndPumpXEvents() {
@@ -426,6 +430,17 @@ void Context::dispatchXEvent(XEvent& event) {
         if (handle != kNoWindow)
             handleWindowEvent(event, handle);
         return;
+    }
+    if (event.type == SelectionNotify) {
+        std::lock_guard lock(mutex);
+        dropTarget.selectionArrived(event, eventQueue);
+        return;
+    }
+    if (event.type == ClientMessage) {
+        std::lock_guard lock(mutex);
+        WindowHandle handle = handleOfWindow(event.xclient.window);
+        if (handle != kNoWindow && dropTarget.clientMessage(event, handle, eventQueue))
+            return;
     }
     if (event.type == ClientMessage && event.xclient.message_type == wmProtocols &&
         Atom(event.xclient.data.l[0]) == wmDeleteWindow) {

@@ -10,6 +10,7 @@
 #include "detached/linux/event_translator.h"
 #include "detached/linux/main_queue.h"
 #include "detached/linux/text_input.h"
+#include "detached/linux/xdnd_target.h"
 #include "qk/util/thread.h"
 
 struct _XDisplay;
@@ -147,6 +148,7 @@ private:
     std::atomic<bool> terminated{false};
     EventTranslator translator;
     TextInput textInput;
+    XdndTarget dropTarget;
 
     uint16_t handleCount = 0;
     uint16_t dense[kMaxWindows] = {};

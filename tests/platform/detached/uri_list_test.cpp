@@ -1,0 +1,30 @@
+#include "detached/linux/uri_list.h"
+
+#include <gtest/gtest.h>
+
+namespace detached {
+namespace {
+
+TEST(UriList, LocalFilePathsAreDecodedAndEverythingElseSkipped) {
+    using Paths = std::vector<std::string>;
+    struct Case {
+        std::string text;
+        Paths paths;
+    };
+    const Case cases[] = {
+        {"file:///tmp/a.wav\r\nfile:///tmp/b%20c.wav\r\n", {"/tmp/a.wav", "/tmp/b c.wav"}},
+        {"file://localhost/x\nfile:///y", {"/x", "/y"}},
+        {"# comment\r\nhttp://example.org/a\r\nfile://otherhost/z\r\nfile:///ok\r\n", {"/ok"}},
+        {"file:///%C3%A9t%C3%A9", {"/\xC3\xA9t\xC3\xA9"}},
+        // Broken escapes and escaped zero bytes drop the entry.
+        {"file:///bad%2\r\nfile:///bad%zz\r\nfile:///nul%00x\r\nfile:///fine", {"/fine"}},
+        {"file:", {}},
+        {"", {}},
+        {"\r\n\r\n", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseUriList(c.text), c.paths) << c.text;
+}
+
+} // namespace
+} // namespace detached

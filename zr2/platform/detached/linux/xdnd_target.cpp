@@ -1,0 +1,191 @@
+#include "detached/linux/xdnd_target.h"
+
+#include "detached/linux/drop_staging.h"
+#include "detached/linux/uri_list.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+// X.h names its empty resource id None, as the key vocabulary does.
+#undef None
+
+namespace detached {
+
+namespace {
+
+enum AtomIndex {
+    kAware, kEnter, kPosition, kStatus, kLeave, kDrop, kFinished, kSelection, kTypeList, kActionCopy, kUriList,
+    kData, kAtomCount
+};
+
+constexpr const char* kAtomNames[kAtomCount] = {
+    "XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished",
+    "XdndSelection", "XdndTypeList", "XdndActionCopy", "text/uri-list", "ZR_XDND_DATA",
+};
+
+constexpr long kVersion = 5;
+constexpr long kMaxPropertyLongs = 1 << 20;
+
+bool listHas(Display* display, Window window, Atom list, Atom wanted) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, list, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data);
+    bool found = false;
+    for (unsigned long i = 0; data && format == 32 && i < count; ++i)
+        found |= reinterpret_cast<const Atom*>(data)[i] == wanted;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+} // namespace
+
+void XdndTarget::init(Display* openDisplay) {
+    display = openDisplay;
+    XInternAtoms(display, const_cast<char**>(kAtomNames), kAtomCount, False, atoms);
+}
+
+void XdndTarget::makeAware(unsigned long window) {
+    Atom version = kVersion;
+    XChangeProperty(display, window, atoms[kAware], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&version), 1);
+}
+
+void XdndTarget::reset() {
+    source = target = 0;
+    handle = kNoWindow;
+    offersUris = havePaths = entered = dropPending = havePosition = false;
+    paths.clear();
+}
+
+void XdndTarget::sendStatus(bool accept) {
+    XEvent reply{};
+    reply.xclient.type = ClientMessage;
+    reply.xclient.window = source;
+    reply.xclient.message_type = atoms[kStatus];
+    reply.xclient.format = 32;
+    reply.xclient.data.l[0] = long(target);
+    reply.xclient.data.l[1] = accept ? 1 : 0;
+    reply.xclient.data.l[4] = accept ? long(atoms[kActionCopy]) : 0;
+    XSendEvent(display, source, False, NoEventMask, &reply);
+}
+
+void XdndTarget::sendFinished(bool accepted) {
+    XEvent reply{};
+    reply.xclient.type = ClientMessage;
+    reply.xclient.window = source;
+    reply.xclient.message_type = atoms[kFinished];
+    reply.xclient.format = 32;
+    reply.xclient.data.l[0] = long(target);
+    reply.xclient.data.l[1] = accepted ? 1 : 0;
+    reply.xclient.data.l[2] = accepted ? long(atoms[kActionCopy]) : 0;
+    XSendEvent(display, source, False, NoEventMask, &reply);
+}
+
+bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, EventQueue& queue) {
+    const XClientMessageEvent& message = event.xclient;
+    const Atom type = message.message_type;
+    if (type == atoms[kEnter]) {
+        reset();
+        source = Window(message.data.l[0]);
+        target = message.window;
+        handle = windowHandle;
+        const bool moreTypes = message.data.l[1] & 1;
+        for (int i = 2; i < 5; ++i)
+            offersUris |= Atom(message.data.l[i]) == atoms[kUriList];
+        if (moreTypes && !offersUris)
+            offersUris = listHas(display, source, atoms[kTypeList], atoms[kUriList]);
+        if (offersUris)
+            XConvertSelection(display, atoms[kSelection], atoms[kUriList], atoms[kData], target, CurrentTime);
+        return true;
+    }
+    if (Window(message.data.l[0]) != source || handle != windowHandle) {
+        return type == atoms[kPosition] || type == atoms[kLeave] || type == atoms[kDrop];
+    }
+    if (type == atoms[kPosition]) {
+        Window child = 0;
+        const int rootX = int(message.data.l[2] >> 16) & 0xFFFF;
+        const int rootY = int(message.data.l[2] & 0xFFFF);
+        XTranslateCoordinates(display, DefaultRootWindow(display), target, rootX, rootY, &x, &y, &child);
+        havePosition = true;
+        if (entered) {
+            auto* over = new DragDropEvent(handle);
+            over->phase = DragPhase::Over;
+            over->x = x;
+            over->y = y;
+            queue.post(over);
+        } else if (havePaths) {
+            queue.postDragEnterEvent(handle, paths, x, y);
+            entered = true;
+        }
+        sendStatus(offersUris && getAllowedDropEffect() != DropEffect::None);
+        return true;
+    }
+    if (type == atoms[kLeave]) {
+        if (entered) {
+            auto* leave = new DragDropEvent(handle);
+            leave->phase = DragPhase::Leave;
+            queue.post(leave);
+        }
+        reset();
+        return true;
+    }
+    if (type == atoms[kDrop]) {
+        if (!offersUris || getAllowedDropEffect() == DropEffect::None) {
+            sendFinished(false);
+            reset();
+        } else if (havePaths) {
+            finishDrop(queue);
+        } else {
+            dropPending = true;
+        }
+        return true;
+    }
+    return false;
+}
+
+void XdndTarget::finishDrop(EventQueue& queue) {
+    if (!entered)
+        queue.postDragEnterEvent(handle, paths, x, y);
+    queue.postDropFilesEvent(handle, paths, x, y);
+    auto* leave = new DragDropEvent(handle);
+    leave->phase = DragPhase::Leave;
+    queue.post(leave);
+    sendFinished(!paths.empty());
+    reset();
+}
+
+bool XdndTarget::selectionArrived(const XEvent& event, EventQueue& queue) {
+    const XSelectionEvent& selection = event.xselection;
+    if (selection.selection != atoms[kSelection])
+        return false;
+    if (selection.requestor != target || handle == kNoWindow)
+        return true;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (selection.property == atoms[kData])
+        XGetWindowProperty(display, target, atoms[kData], 0, kMaxPropertyLongs, True, AnyPropertyType, &type,
+                           &format, &count, &after, &data);
+    if (data && format == 8)
+        paths = parseUriList(std::string_view(reinterpret_cast<const char*>(data), count));
+    if (data)
+        XFree(data);
+    havePaths = true;
+    if (dropPending) {
+        finishDrop(queue);
+    } else if (havePosition && !entered) {
+        queue.postDragEnterEvent(handle, paths, x, y);
+        entered = true;
+    }
+    return true;
+}
+
+void XdndTarget::forget(WindowHandle windowHandle) {
+    if (handle == windowHandle)
+        reset();
+}
+
+} // namespace detached
