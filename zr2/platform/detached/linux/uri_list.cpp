@@ -18,6 +18,8 @@ int hexValue(char c) {
 bool percentDecode(std::string_view text, std::string& out) {
     out.clear();
     for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\0')
+            return false;
         if (text[i] != '%') {
             out += text[i];
             continue;
