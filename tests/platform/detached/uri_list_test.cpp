@@ -18,7 +18,7 @@ TEST(UriList, LocalFilePathsAreDecodedAndEverythingElseSkipped) {
         {"file:///%C3%A9t%C3%A9", {"/\xC3\xA9t\xC3\xA9"}},
         // Broken escapes and escaped zero bytes drop the entry.
         {"file:///bad%2\r\nfile:///bad%zz\r\nfile:///nul%00x\r\nfile:///fine", {"/fine"}},
-        {std::string("file:///raw\0zero\nfile:///after", 27), {"/after"}},
+        {std::string("file:///raw\0zero\nfile:///after", 30), {"/after"}},
         {"file:", {}},
         {"", {}},
         {"\r\n\r\n", {}},
