@@ -12,6 +12,7 @@
 #include "zr/runtime/base_application.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/css_font_families.h"
+#include "zr/runtime/css_style_environment.h"
 #include "zr/runtime/zr_system.h"
 
 #include <atomic>
@@ -126,6 +127,7 @@ void ProcessEnv::initialize(BackendI* newBackend, RendererI* newRenderer, const 
     FontManager::instance().initialize();
     installFontGlyphBaker();
     installCssFontFamilies();
+    installCssStyleEnvironment(this);
     vgContext =
         vg::createContext(&allocator, config.vgConfig != nullptr ? config.vgConfig : &vgDefaultConfig);
     textureAtlas = vgContext->atlas;
@@ -180,6 +182,7 @@ void ProcessEnv::finalize() {
         vg::destroyContext(vgContext);
     }
     clearCssFontFamilies();
+    clearCssStyleEnvironment();
     FontManager::instance().finalize();
     Language::instance().finalize();
     VirtualFileSystem::instance().shutdown();
