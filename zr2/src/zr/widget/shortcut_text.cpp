@@ -38,7 +38,12 @@ constexpr struct {
 std::string keyChip(uint32_t key, bool compact) {
     if (key >= 69 && key <= 94) return std::string(1, char(key - 4));
     if (key >= 59 && key <= 68) return std::string(1, char(key - 11));
-    if (key >= 37 && key <= 48) return "F" + std::to_string(key - 36);
+    if (key >= 37 && key <= 48) {
+        // Built by appending: GCC 12 at -O3 warns falsely on "F" + string.
+        std::string name = "F";
+        name += std::to_string(key - 36);
+        return name;
+    }
     if (key >= 10 && key <= 36) {
         const Names& n = kNamedKeys[key - 10];
         return std::string(compact ? n.compactForm : n.longForm);
