@@ -9,6 +9,7 @@
 
 #include "detached/linux/app_loop.h"
 #include "detached/linux/context.h"
+#include "detached/linux/cursors.h"
 #include "detached/linux/input.h"
 #include "detached/linux/window_ops.h"
 #include "recording_app.h"
@@ -18,6 +19,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #undef None
 
 namespace detached {
@@ -32,6 +35,8 @@ class WindowOpsConcurrent : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(test::XServer::shared().isRunning());
+        // No cursor themes: shapes come from the X cursor font on every machine.
+        setenv("XCURSOR_PATH", "/nonexistent", 1);
         if (withWindowManager()) {
             ASSERT_TRUE(test::XServer::shared().startWindowManager());
         }
@@ -233,6 +238,37 @@ TEST_F(WindowOpsConcurrent, MonitorsAndDpi) {
     EXPECT_EQ(getDPI(), 90);
     EXPECT_EQ(dpiFromScale(2.0), 192);
     EXPECT_EQ(dpiFromScale(1.0), 96);
+}
+
+TEST_F(WindowOpsConcurrent, CursorKindsShowTheirShapeOrARelatedOne) {
+    WindowHandle handle = createWindow(0, 0, 100, 100, 96, kNoWindow, nullptr, 0, "cursor");
+    settle();
+    XTestFakeMotionEvent(reader, 0, 50, 50, CurrentTime);
+    XSync(reader, False);
+    struct Case {
+        MouseCursor kind;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {MouseCursor::Default, "default"},    {MouseCursor::Auto, "default"},
+        {MouseCursor::Pointer, "pointer"},    {MouseCursor::Text, "text"},
+        {MouseCursor::None, "none"},          {MouseCursor::Cell, "crosshair"},
+        {MouseCursor::Grabbing, "pointer"},   {MouseCursor::NoDrop, "not-allowed"},
+        {MouseCursor::NeswResize, "ew-resize"}, {MouseCursor::ZoomIn, "default"},
+        {MouseCursor::Progress, "wait"},      {MouseCursor::AllScroll, "all-scroll"},
+    };
+    for (const Case& c : cases) {
+        setMouseCursor(handle, c.kind, false);
+        settle();
+        XFixesCursorImage* image = XFixesGetCursorImage(reader);
+        ASSERT_NE(image, nullptr);
+        EXPECT_STREQ(image->name, c.shown) << int(c.kind);
+        if (c.kind == MouseCursor::None) {
+            EXPECT_EQ(image->width * image->height, 1u);
+        }
+        XFree(image);
+    }
+    EXPECT_EQ(Context::current()->currentCursorKind, MouseCursor::AllScroll);
 }
 
 // The same operations under openbox, for what only a window manager does.

@@ -65,6 +65,7 @@ Context::Context(const char* displayName, AppMain appMain)
         reloadKeymap();
         textInput.open(display);
         dropTarget.init(display);
+        cursors.init(display);
     }
     s_context.store(this, std::memory_order_release);
 }
@@ -75,6 +76,7 @@ Context::~Context() {
     s_context.store(nullptr, std::memory_order_release);
     textInput.close();
     if (display) {
+        cursors.release();
         for (auto& s : slots)
             if (s.window && s.ownsWindow)
                 XDestroyWindow(display, s.window);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "detached/linux/app_i.h"
+#include "detached/linux/cursors.h"
 #include "detached/linux/event_queue.h"
 #include "detached/linux/event_translator.h"
 #include "detached/linux/main_queue.h"
@@ -115,6 +116,8 @@ public:
     void onConfirmDeleted(WindowHandle handle, void* userPointer);
 
     std::recursive_mutex mutex;
+    CursorCache cursors;                                // main thread
+    MouseCursor currentCursorKind = MouseCursor::Default;  // main thread
     EventQueue eventQueue{mutex};
     ClosedQueue deletionQueue{mutex};
 

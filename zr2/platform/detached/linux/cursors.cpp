@@ -1,0 +1,129 @@
+#include "detached/linux/cursors.h"
+
+#include "detached/linux/context.h"
+
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/Xlib.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
+// X.h names its empty resource id None, as the key vocabulary does.
+#undef None
+
+namespace detached {
+
+namespace {
+
+constexpr int kNoGlyph = -1;
+constexpr int kNoFallback = -1;
+
+struct CursorKind {
+    const char* keyword;
+    int fontGlyph;  // shape of the X cursor font, or kNoGlyph
+    int fallback;   // related kind, or kNoFallback
+};
+
+constexpr CursorKind kKinds[kMouseCursorCount] = {
+    {"default", XC_left_ptr, kNoFallback},
+    {"auto", XC_left_ptr, kNoFallback},
+    {"none", kNoGlyph, kNoFallback},
+    {"context-menu", kNoGlyph, kNoFallback},
+    {"help", XC_question_arrow, kNoFallback},
+    {"pointer", XC_hand2, kNoFallback},
+    {"progress", kNoGlyph, 7},
+    {"wait", XC_watch, kNoFallback},
+    {"cell", kNoGlyph, 9},
+    {"crosshair", XC_crosshair, kNoFallback},
+    {"text", XC_xterm, kNoFallback},
+    {"vertical-text", kNoGlyph, 10},
+    {"alias", kNoGlyph, kNoFallback},
+    {"copy", kNoGlyph, kNoFallback},
+    {"move", XC_fleur, 17},
+    {"no-drop", kNoGlyph, 16},
+    {"not-allowed", XC_X_cursor, kNoFallback},
+    {"grab", kNoGlyph, 5},
+    {"grabbing", kNoGlyph, 17},
+    {"e-resize", XC_right_side, 27},
+    {"n-resize", XC_top_side, 28},
+    {"ne-resize", XC_top_right_corner, 29},
+    {"nw-resize", XC_top_left_corner, 30},
+    {"s-resize", XC_bottom_side, 28},
+    {"se-resize", XC_bottom_right_corner, 30},
+    {"sw-resize", XC_bottom_left_corner, 29},
+    {"w-resize", XC_left_side, 27},
+    {"ew-resize", XC_sb_h_double_arrow, kNoFallback},
+    {"ns-resize", XC_sb_v_double_arrow, kNoFallback},
+    {"nesw-resize", kNoGlyph, 27},
+    {"nwse-resize", kNoGlyph, 28},
+    {"col-resize", XC_sb_h_double_arrow, 27},
+    {"row-resize", XC_sb_v_double_arrow, 28},
+    {"all-scroll", XC_fleur, 14},
+    {"zoom-in", kNoGlyph, kNoFallback},
+    {"zoom-out", kNoGlyph, kNoFallback},
+};
+
+} // namespace
+
+void CursorCache::release() {
+    for (unsigned long& cursor : cursors) {
+        if (cursor)
+            XFreeCursor(display, cursor);
+        cursor = 0;
+    }
+}
+
+unsigned long CursorCache::named(MouseCursor kind) {
+    const CursorKind& entry = kKinds[static_cast<int>(kind)];
+    Cursor cursor = XcursorLibraryLoadCursor(display, entry.keyword);
+    if (!cursor && entry.fontGlyph != kNoGlyph)
+        cursor = XCreateFontCursor(display, unsigned(entry.fontGlyph));
+    if (cursor)
+        XFixesSetCursorName(display, cursor, entry.keyword);
+    return cursor;
+}
+
+unsigned long CursorCache::make(MouseCursor kind) {
+    if (kind == MouseCursor::None) {
+        // An empty one-pixel bitmap: nothing shows while the pointer is over us.
+        char empty = 0;
+        Pixmap blank = XCreateBitmapFromData(display, DefaultRootWindow(display), &empty, 1, 1);
+        XColor black{};
+        Cursor cursor = XCreatePixmapCursor(display, blank, blank, &black, &black, 0, 0);
+        XFreePixmap(display, blank);
+        XFixesSetCursorName(display, cursor, "none");
+        return cursor;
+    }
+    // Related kinds are tried for their own shapes only, never further images.
+    for (int index = static_cast<int>(kind); index != kNoFallback; index = kKinds[index].fallback) {
+        if (Cursor cursor = named(MouseCursor(index)))
+            return cursor;
+    }
+    return named(MouseCursor::Default);
+}
+
+unsigned long CursorCache::cursorFor(MouseCursor kind) {
+    int index = static_cast<int>(kind);
+    if (index < 0 || index >= kMouseCursorCount)
+        index = 0;
+    if (kind == MouseCursor::Auto)
+        index = 0;
+    if (!cursors[index])
+        cursors[index] = make(MouseCursor(index));
+    return cursors[index];
+}
+
+void setMouseCursor(WindowHandle handle, MouseCursor kind, bool) {
+    Context* context = Context::current();
+    if (!context || handle == kNoWindow)
+        return;
+    context->mainQueue.async([context, handle, kind] {
+        std::lock_guard lock(context->mutex);
+        XWindowId window = context->getWindow(handle);
+        if (!window)
+            return;
+        context->currentCursorKind = kind;
+        XDefineCursor(context->getDisplay(), window, context->cursors.cursorFor(kind));
+        XFlush(context->getDisplay());
+    });
+}
+
+} // namespace detached

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+#include "detached/linux/window_state.h"
+
+struct _XDisplay;
+
+namespace detached {
+
+// Pointer shapes by their CSS keyword, in the framework's numbering.
+enum class MouseCursor : int32_t {
+    Default, Auto, None, ContextMenu, Help, Pointer, Progress, Wait, Cell, Crosshair, Text, VerticalText, Alias,
+    Copy, Move, NoDrop, NotAllowed, Grab, Grabbing, EResize, NResize, NeResize, NwResize, SResize, SeResize,
+    SwResize, WResize, EwResize, NsResize, NeswResize, NwseResize, ColResize, RowResize, AllScroll, ZoomIn,
+    ZoomOut, Count
+};
+
+inline constexpr int kMouseCursorCount = static_cast<int>(MouseCursor::Count);
+
+// Shows the cursor of a kind over a window; the app thread calls it once
+// per change. The last argument is not used.
+void setMouseCursor(WindowHandle handle, MouseCursor kind, bool);
+
+// X cursors by kind, made on first use and kept for the connection's life.
+// A kind is shown with the cursor theme's image of its keyword, else the X
+// cursor font's nearest shape, else the cursor of a related kind, else the
+// arrow. Each cursor carries the keyword it was made for as its name.
+// Main thread only.
+class CursorCache {
+public:
+    void init(_XDisplay* display) { this->display = display; }
+    void release();
+    unsigned long cursorFor(MouseCursor kind);
+
+private:
+    unsigned long make(MouseCursor kind);
+    unsigned long named(MouseCursor kind);
+
+    _XDisplay* display = nullptr;
+    unsigned long cursors[kMouseCursorCount] = {};
+};
+
+} // namespace detached
