@@ -67,6 +67,10 @@ TEST(FontSpec, FamilyFieldRoundTripsUndefinedAndUnknown) {
     FontSpec back;
     back.set(face);
     EXPECT_EQ(back.family, kFamilyUnknown);
+    EXPECT_TRUE(back.getFaceSpec() == face);
+    EXPECT_TRUE(back == spec);
+    back.setSize(14.0f);
+    EXPECT_FALSE(back == spec);
     spec.family = 7;
     EXPECT_EQ(spec.getFaceSpec().family(), 7);
     EXPECT_EQ(spec.getFaceSpec().bits & 0xF8000000u, 0u);

@@ -103,6 +103,8 @@ template <class Derived> struct FacePropertyAccess {
     void setStretch(FontStretch s) {
         assign(font_bits::kStretchMask, uint32_t(s) << font_bits::kStretchShift);
     }
+    // Holds no state; lets the specs default their own comparison.
+    bool operator==(const FacePropertyAccess&) const = default;
 
 private:
     uint32_t word() const { return static_cast<const Derived&>(*this).bits; }
