@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include "detached/linux/app_loop.h"
 #include "detached/linux/context.h"
@@ -103,6 +104,9 @@ protected:
 
 TEST_F(StartUpConcurrent, FirstWindowReachesTheAppThreadAndCloseEndsTheProgramCleanly) {
     const char* display = test::XServer::shared().display();
+    // A first thread of the process may start helpers of the runtime's own
+    // (sanitizers do); one started and joined before counting takes them in.
+    std::thread([] {}).join();
     const int threadsBefore = countEntries("/proc/self/task");
     const int fdsBefore = countEntries("/proc/self/fd");
     int exitCode = -1;

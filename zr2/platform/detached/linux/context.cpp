@@ -84,8 +84,10 @@ Context::~Context() {
             XDestroyWindow(display, pending.window);
         XCloseDisplay(display);
     }
+    std::lock_guard lock(wakeMutex);
     if (wakeFd >= 0)
         close(wakeFd);
+    wakeFd = -1;
 }
 
 Context* Context::current() {
@@ -344,11 +346,19 @@ int32_t Context::appThreadEntry(qk::Thread*, void* self) {
 }
 
 void Context::terminate() {
+    // Under the lock, so that the main thread cannot see the flag, leave its
+    // loop and close the descriptor before the wake has been written.
+    std::lock_guard lock(wakeMutex);
     terminated.store(true, std::memory_order_release);
-    wakeMain();
+    writeWake();
 }
 
 void Context::wakeMain() {
+    std::lock_guard lock(wakeMutex);
+    writeWake();
+}
+
+void Context::writeWake() {
     uint64_t one = 1;
     if (wakeFd >= 0) {
         ssize_t written = write(wakeFd, &one, sizeof(one));

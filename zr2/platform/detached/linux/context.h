@@ -135,11 +135,13 @@ private:
     void dispatchXEvent(_XEvent& event);
     WindowHandle handleOfWindow(XWindowId window) const;
     void drainWakeFd();
+    void writeWake();
 
     _XDisplay* display = nullptr;
     XAtomId wmProtocols = 0;
     XAtomId wmDeleteWindow = 0;
     int wakeFd;
+    std::mutex wakeMutex;  // orders wakes from other threads against closing
 
 public:
     MainQueue mainQueue;

@@ -13,12 +13,12 @@ void MainQueue::wake() {
 }
 
 void MainQueue::async(std::function<void()> task) {
-    {
-        std::lock_guard lock(mutex);
-        if (closed)
-            return;
-        tasks.push_back({std::move(task), nullptr});
-    }
+    // Woken under the lock: once close() has run, nobody writes to the
+    // descriptor any more, so its owner may close it.
+    std::lock_guard lock(mutex);
+    if (closed)
+        return;
+    tasks.push_back({std::move(task), nullptr});
     wake();
 }
 
@@ -32,9 +32,7 @@ bool MainQueue::sync(const std::function<void()>& task) {
     if (closed)
         return false;
     tasks.push_back({task, &done});
-    lock.unlock();
     wake();
-    lock.lock();
     finished.wait(lock, [&] { return done || closed; });
     return done;
 }
