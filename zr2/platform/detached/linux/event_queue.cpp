@@ -17,21 +17,8 @@ void EventQueue::post(Event* event) {
     queue.push(event);
 }
 
-void EventQueue::postMouseEvent(WindowHandle h, int x, int y, float wheelX, float wheelY, Modifier modifiers) {
-    if (h == kNoWindow)
-        return;
-    auto* event = new MouseEvent(h);
-    event->x = x;
-    event->y = y;
-    event->wheelX = wheelX;
-    event->wheelY = wheelY;
-    event->move = true;
-    event->modifiers = modifiers;
-    post(event);
-}
-
-void EventQueue::postMouseEvent(WindowHandle h, int x, int y, float wheelX, float wheelY, MouseButton button,
-                                bool down, Modifier modifiers) {
+void EventQueue::postMouse(WindowHandle h, int x, int y, float wheelX, float wheelY, MouseButton button, bool down,
+                           bool move, Modifier modifiers) {
     if (h == kNoWindow)
         return;
     auto* event = new MouseEvent(h);
@@ -41,8 +28,18 @@ void EventQueue::postMouseEvent(WindowHandle h, int x, int y, float wheelX, floa
     event->wheelY = wheelY;
     event->button = button;
     event->down = down;
+    event->move = move;
     event->modifiers = modifiers;
     post(event);
+}
+
+void EventQueue::postMouseEvent(WindowHandle h, int x, int y, float wheelX, float wheelY, Modifier modifiers) {
+    postMouse(h, x, y, wheelX, wheelY, MouseButton::None, false, true, modifiers);
+}
+
+void EventQueue::postMouseEvent(WindowHandle h, int x, int y, float wheelX, float wheelY, MouseButton button,
+                                bool down, Modifier modifiers) {
+    postMouse(h, x, y, wheelX, wheelY, button, down, false, modifiers);
 }
 
 void EventQueue::postMouseLeaveEvent(WindowHandle h) {
@@ -82,44 +79,49 @@ void EventQueue::postTouchPadEvent(WindowHandle h, Gesture gesture, int x, int y
     post(event);
 }
 
-void EventQueue::postTextInputEvent(WindowHandle h, const char* text, size_t length) {
+void EventQueue::postText(EventKind kind, WindowHandle h, const char* text, size_t length) {
     if (h == kNoWindow)
         return;
-    auto* event = new TextEvent(EventKind::TextInput, h);
+    auto* event = new TextEvent(kind, h);
     if (text)
         event->text.assign(text, length);
     post(event);
 }
 
+void EventQueue::postTextInputEvent(WindowHandle h, const char* text, size_t length) {
+    postText(EventKind::TextInput, h, text, length);
+}
+
 void EventQueue::postMarkedTextEvent(WindowHandle h, const char* text, size_t length) {
+    postText(EventKind::MarkedText, h, text, length);
+}
+
+void EventQueue::postDrag(DragPhase phase, WindowHandle h, const std::vector<std::string>* paths, int x, int y) {
     if (h == kNoWindow)
         return;
-    auto* event = new TextEvent(EventKind::MarkedText, h);
-    if (text)
-        event->text.assign(text, length);
+    auto* event = new DragDropEvent(h);
+    event->phase = phase;
+    event->x = x;
+    event->y = y;
+    if (paths)
+        event->paths = *paths;
     post(event);
 }
 
 void EventQueue::postDragEnterEvent(WindowHandle h, const std::vector<std::string>& paths, int x, int y) {
-    if (h == kNoWindow)
-        return;
-    auto* event = new DragDropEvent(h);
-    event->phase = DragPhase::Enter;
-    event->x = x;
-    event->y = y;
-    event->paths = paths;
-    post(event);
+    postDrag(DragPhase::Enter, h, &paths, x, y);
+}
+
+void EventQueue::postDragOverEvent(WindowHandle h, int x, int y) {
+    postDrag(DragPhase::Over, h, nullptr, x, y);
+}
+
+void EventQueue::postDragLeaveEvent(WindowHandle h) {
+    postDrag(DragPhase::Leave, h, nullptr, 0, 0);
 }
 
 void EventQueue::postDropFilesEvent(WindowHandle h, const std::vector<std::string>& paths, int x, int y) {
-    if (h == kNoWindow)
-        return;
-    auto* event = new DragDropEvent(h);
-    event->phase = DragPhase::Drop;
-    event->x = x;
-    event->y = y;
-    event->paths = paths;
-    post(event);
+    postDrag(DragPhase::Drop, h, &paths, x, y);
 }
 
 void EventQueue::postExitEvent() {

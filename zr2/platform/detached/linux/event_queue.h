@@ -34,6 +34,8 @@ public:
     void postTextInputEvent(WindowHandle h, const char* text, size_t length);
     void postMarkedTextEvent(WindowHandle h, const char* text, size_t length);
     void postDragEnterEvent(WindowHandle h, const std::vector<std::string>& paths, int x, int y);
+    void postDragOverEvent(WindowHandle h, int x, int y);
+    void postDragLeaveEvent(WindowHandle h);
     void postDropFilesEvent(WindowHandle h, const std::vector<std::string>& paths, int x, int y);
     void postExitEvent();
 
@@ -44,6 +46,10 @@ public:
 
 private:
     Event* take(int timeoutMs);
+    void postMouse(WindowHandle h, int x, int y, float wheelX, float wheelY, MouseButton button, bool down, bool move,
+                   Modifier modifiers);
+    void postText(EventKind kind, WindowHandle h, const char* text, size_t length);
+    void postDrag(DragPhase phase, WindowHandle h, const std::vector<std::string>* paths, int x, int y);
 
     std::recursive_mutex& mutex;
     qk::SpScBlockingUnboundedQueue queue;

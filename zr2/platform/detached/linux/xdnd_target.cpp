@@ -59,28 +59,25 @@ void XdndTarget::reset() {
     paths.clear();
 }
 
-void XdndTarget::sendStatus(bool accept) {
+void XdndTarget::sendToSource(unsigned long type, bool accept, long l2, long l4) {
     XEvent reply{};
     reply.xclient.type = ClientMessage;
     reply.xclient.window = source;
-    reply.xclient.message_type = atoms[kStatus];
+    reply.xclient.message_type = type;
     reply.xclient.format = 32;
     reply.xclient.data.l[0] = long(target);
     reply.xclient.data.l[1] = accept ? 1 : 0;
-    reply.xclient.data.l[4] = accept ? long(atoms[kActionCopy]) : 0;
+    reply.xclient.data.l[2] = l2;
+    reply.xclient.data.l[4] = l4;
     XSendEvent(display, source, False, NoEventMask, &reply);
 }
 
+void XdndTarget::sendStatus(bool accept) {
+    sendToSource(atoms[kStatus], accept, 0, accept ? long(atoms[kActionCopy]) : 0);
+}
+
 void XdndTarget::sendFinished(bool accepted) {
-    XEvent reply{};
-    reply.xclient.type = ClientMessage;
-    reply.xclient.window = source;
-    reply.xclient.message_type = atoms[kFinished];
-    reply.xclient.format = 32;
-    reply.xclient.data.l[0] = long(target);
-    reply.xclient.data.l[1] = accepted ? 1 : 0;
-    reply.xclient.data.l[2] = accepted ? long(atoms[kActionCopy]) : 0;
-    XSendEvent(display, source, False, NoEventMask, &reply);
+    sendToSource(atoms[kFinished], accepted, accepted ? long(atoms[kActionCopy]) : 0, 0);
 }
 
 bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, EventQueue& queue) {
@@ -110,11 +107,7 @@ bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, E
         XTranslateCoordinates(display, DefaultRootWindow(display), target, rootX, rootY, &x, &y, &child);
         havePosition = true;
         if (entered) {
-            auto* over = new DragDropEvent(handle);
-            over->phase = DragPhase::Over;
-            over->x = x;
-            over->y = y;
-            queue.post(over);
+            queue.postDragOverEvent(handle, x, y);
         } else if (havePaths) {
             queue.postDragEnterEvent(handle, paths, x, y);
             entered = true;
@@ -123,11 +116,8 @@ bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, E
         return true;
     }
     if (type == atoms[kLeave]) {
-        if (entered) {
-            auto* leave = new DragDropEvent(handle);
-            leave->phase = DragPhase::Leave;
-            queue.post(leave);
-        }
+        if (entered)
+            queue.postDragLeaveEvent(handle);
         reset();
         return true;
     }
@@ -149,9 +139,7 @@ void XdndTarget::finishDrop(EventQueue& queue) {
     if (!entered)
         queue.postDragEnterEvent(handle, paths, x, y);
     queue.postDropFilesEvent(handle, paths, x, y);
-    auto* leave = new DragDropEvent(handle);
-    leave->phase = DragPhase::Leave;
-    queue.post(leave);
+    queue.postDragLeaveEvent(handle);
     sendFinished(!paths.empty());
     reset();
 }

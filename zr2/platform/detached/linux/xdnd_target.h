@@ -28,6 +28,7 @@ public:
     void forget(WindowHandle handle);
 
 private:
+    void sendToSource(unsigned long type, bool accept, long l2, long l4);
     void sendStatus(bool accept);
     void sendFinished(bool accepted);
     void finishDrop(EventQueue& queue);
