@@ -1,0 +1,26 @@
+#include "zr/animation/scroll_wheel_filter.h"
+
+namespace zr {
+
+namespace {
+
+constexpr double kCutoffHz = 20;
+constexpr double kFirstStepSeconds = 1.0 / 240;
+
+} // namespace
+
+void ScrollWheelFilter::init(double position) {
+    filter = {};
+    filter.origin = position;
+    first = true;
+}
+
+double ScrollWheelFilter::process(double target, double dt) {
+    if (first) {
+        first = false;
+        dt = kFirstStepSeconds;
+    }
+    return filter.process(target, dt, kCutoffHz);
+}
+
+} // namespace zr
