@@ -12,6 +12,11 @@ int64_t nearest(double x) {
     return std::llround(x);
 }
 
+// Release velocities are limited to what a hand can plausibly produce.
+constexpr double kMaxReleaseVelocity = 64000;
+// The spring starts no faster than this when a fling hits an edge.
+constexpr double kMaxBounceVelocity = 5000;
+
 int64_t edgeFor(const ScrollAxisInfo& info, double rawOverscroll) {
     return rawOverscroll < 1 ? info.min : info.max;
 }
@@ -58,6 +63,60 @@ int64_t ScrollerAxis::onPanMovedAxis(int d, double size, const ScrollAxisInfo& i
     const int32_t pulled = int32_t(std::clamp<int64_t>(int64_t(raw) + d, INT32_MIN, INT32_MAX));
     overscroll = pulled;
     return edgeFor(info, pulled) + nearest(Elastic::edgeResistance(pulled, s));
+}
+
+void ScrollerAxis::startPan(const ScrollAxisInfo& info, double size) {
+    lastPos = info.pos;
+    const int64_t shown = info.visualOverscroll();
+    inOverscroll = shown != 0;
+    overscroll = 0;
+    if (shown != 0) {
+        double raw = ElasticOverscrollProcessor::inverseEdgeResistance(double(shown), std::max(size, 1.0));
+        overscroll = int32_t(nearest(raw));
+    }
+}
+
+double ScrollerAxis::onPanReleased(const ScrollAxisInfo& info, double bounceTimeScale, double threshold) {
+    const int64_t shown = info.visualOverscroll();
+    overscroll = int32_t(std::clamp<int64_t>(shown, INT32_MIN, INT32_MAX));
+    inOverscroll = shown != 0;
+    if (shown == 0)
+        return std::clamp(deltas.getAverageVelocity(), -kMaxReleaseVelocity, kMaxReleaseVelocity);
+    bounce.atMinEdge = shown < 0;
+    bounce.timeScale = bounceTimeScale;
+    bounce.startBounceBack(double(shown), 0, threshold);
+    return 0;
+}
+
+void ScrollerAxis::startFling(const ScrollAxisInfo& info, double velocity, double scale) {
+    lastPos = info.pos;
+    fling.init(double(info.pos), velocity, scale);
+}
+
+int ScrollerAxis::flingStep(double dt) {
+    if (!inOverscroll && !fling.isFinished())
+        fraction += fling.process(dt);
+    const int64_t whole = nearest(fraction);
+    fraction -= double(whole);
+    return int(whole);
+}
+
+void ScrollerAxis::bounceIfAtEdge(const ScrollAxisInfo& info, int moved, double threshold) {
+    if (inOverscroll || moved == 0 || fling.isFinished())
+        return;
+    if (info.min >= info.max || (info.pos > info.min && info.pos < info.max))
+        return;
+    const double velocity = std::clamp(fling.getVelocity(), -kMaxBounceVelocity, kMaxBounceVelocity);
+    bounce.startBounceBack(0, velocity, threshold);
+    bounce.atMinEdge = info.pos <= info.min;
+    bounce.timeScale = 1;
+    inOverscroll = true;
+    fraction = 0;
+}
+
+int64_t ScrollerAxis::bouncePosition(const ScrollAxisInfo& info, double dt) {
+    const int64_t edge = bounce.atMinEdge ? info.min : info.max;
+    return edge + nearest(bounce.process(dt));
 }
 
 } // namespace zr

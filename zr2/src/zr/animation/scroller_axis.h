@@ -44,6 +44,32 @@ struct ScrollerAxis {
     // rubber band of a view of the given size. With noOverscroll the content
     // stays where it is.
     int64_t onPanMovedAxis(int d, double size, const ScrollAxisInfo& info, bool noOverscroll);
+
+    // A pan begins at the current position; when the content is past an
+    // edge (caught during a bounce-back) the raw pull resumes from there.
+    void startPan(const ScrollAxisInfo& info, double size);
+
+    // The pan ends: past an edge the spring takes over (returning 0),
+    // otherwise the release velocity of the recent movements is returned.
+    double onPanReleased(const ScrollAxisInfo& info, double bounceTimeScale, double threshold);
+
+    // Starts the fling from the current position (velocity 0: finished).
+    void startFling(const ScrollAxisInfo& info, double velocity, double scale);
+
+    // Advances the fling by dt and returns the whole units to move now; the
+    // sub-unit rest is kept for later steps.
+    int flingStep(double dt);
+
+    // After the content moved by `moved` units: when the fling ran into an
+    // edge, the spring takes its velocity and carries the content past the
+    // edge and back.
+    void bounceIfAtEdge(const ScrollAxisInfo& info, int moved, double threshold);
+
+    // Position of an axis past an edge after the spring advanced by dt.
+    int64_t bouncePosition(const ScrollAxisInfo& info, double dt);
+
+    // The fling (inside the content) or the spring (past an edge) ended.
+    bool isMotionDone() const { return inOverscroll ? bounce.isFinished() : fling.isFinished(); }
 };
 
 } // namespace zr

@@ -1,0 +1,144 @@
+#include "zr/animation/scroller_axis.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zr {
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// One axis of scrollable content: scrolling by a delta stops at the edges.
+struct Content {
+    int64_t min = 0;
+    int64_t max = 1000;
+    int64_t pos = 0;
+
+    ScrollAxisInfo info() const { return {min, max, pos}; }
+    void scrollBy(int delta) { pos = std::clamp<int64_t>(pos + delta, min, max); }
+};
+
+struct Motion {
+    int frames = 0;
+    int64_t lowest = 0;
+    int64_t highest = 0;
+};
+
+// Drives the axis frame by frame the way the scroller steps a fling.
+Motion animate(ScrollerAxis& axis, Content& content, double threshold = 1) {
+    Motion run{0, content.pos, content.pos};
+    while (!axis.isMotionDone() && run.frames < 2000) {
+        int moved = axis.flingStep(kFrame);
+        if (moved != 0)
+            content.scrollBy(moved);
+        axis.bounceIfAtEdge(content.info(), moved, threshold);
+        if (axis.inOverscroll)
+            content.pos = axis.bouncePosition(content.info(), kFrame);
+        run.lowest = std::min(run.lowest, content.pos);
+        run.highest = std::max(run.highest, content.pos);
+        ++run.frames;
+    }
+    return run;
+}
+
+TEST(ScrollerAxisMotion, FlingInsideContentTravelsTheCurve) {
+    const double velocities[] = {0, 0.5, -0.9, 300, 2000, -2000, 20000, -64000};
+    for (double v : velocities) {
+        Content content{0, 10'000'000, 5'000'000};
+        ScrollerAxis axis;
+        axis.startFling(content.info(), v, 1);
+        const double total = axis.fling.getTotalDistance();
+        const double duration = axis.fling.getDuration();
+        Motion run = animate(axis, content);
+        EXPECT_TRUE(axis.isMotionDone()) << v;
+        EXPECT_FALSE(axis.inOverscroll) << v;
+        EXPECT_NEAR(double(content.pos - 5'000'000), total, std::fabs(total) * 0.002 + 1) << v;
+        EXPECT_NEAR(run.frames, std::ceil(duration * 60), 1) << v;
+        // The content only ever moves the way of the throw.
+        EXPECT_EQ(v > 0 ? run.lowest : run.highest, 5'000'000) << v;
+    }
+}
+
+TEST(ScrollerAxisMotion, FlingIntoAnEdgeBouncesAndSettlesOnIt) {
+    struct Case {
+        int64_t start;
+        double velocity;
+        int64_t edge;
+    };
+    const Case cases[] = {{900, 3000, 1000}, {100, -3000, 0}, {990, 64000, 1000}, {5, -800, 0}};
+    for (const auto& c : cases) {
+        Content content{0, 1000, c.start};
+        ScrollerAxis axis;
+        axis.startFling(content.info(), c.velocity, 1);
+        Motion run = animate(axis, content);
+        EXPECT_TRUE(axis.isMotionDone()) << c.velocity;
+        EXPECT_TRUE(axis.inOverscroll) << c.velocity;
+        EXPECT_EQ(content.pos, c.edge) << c.velocity;
+        // It swung past the edge before coming back.
+        EXPECT_TRUE(c.edge == 1000 ? run.highest > 1000 : run.lowest < 0) << c.velocity;
+    }
+}
+
+TEST(ScrollerAxisMotion, ContentThatCannotScrollDoesNotBounce) {
+    Content content{0, 0, 0};
+    ScrollerAxis axis;
+    axis.startFling(content.info(), 3000, 1);
+    Motion run = animate(axis, content);
+    EXPECT_FALSE(axis.inOverscroll);
+    EXPECT_EQ(run.lowest, 0);
+    EXPECT_EQ(run.highest, 0);
+}
+
+TEST(ScrollerAxisMotion, ReleaseVelocityOrSpringBack) {
+    ScrollerAxis inside;
+    for (int i = 0; i < 10; ++i)
+        inside.deltas.addDelta(0.01, 20);
+    EXPECT_NEAR(inside.onPanReleased({0, 1000, 500}, 0.8, 1), 1999.9, 0.01);
+    EXPECT_FALSE(inside.inOverscroll);
+
+    ScrollerAxis wild;
+    for (int i = 0; i < 10; ++i)
+        wild.deltas.addDelta(0.001, -5000);
+    EXPECT_EQ(wild.onPanReleased({0, 1000, 500}, 1, 1), -64000);
+
+    // Let go while pulled past the top: the spring brings it back exactly to
+    // the edge, slower with a smaller time scale.
+    int framesAt[2] = {};
+    const double scales[] = {1.0, 0.8};
+    for (int i = 0; i < 2; ++i) {
+        Content content{0, 1000, -40};
+        ScrollerAxis axis;
+        axis.deltas.addDelta(0.01, -30);
+        EXPECT_EQ(axis.onPanReleased(content.info(), scales[i], 1), 0);
+        EXPECT_TRUE(axis.inOverscroll);
+        EXPECT_TRUE(axis.bounce.atMinEdge);
+        EXPECT_EQ(axis.overscroll, -40);
+        axis.startFling(content.info(), 0, 1);
+        Motion run = animate(axis, content);
+        EXPECT_EQ(content.pos, 0);
+        EXPECT_GE(run.lowest, -40);
+        framesAt[i] = run.frames;
+    }
+    EXPECT_GT(framesAt[1], framesAt[0]);
+}
+
+TEST(ScrollerAxisMotion, PanCatchesABounceWhereItIs) {
+    ScrollerAxis axis;
+    axis.startPan({0, 1000, -40}, 400);
+    EXPECT_TRUE(axis.inOverscroll);
+    EXPECT_EQ(axis.overscroll, -100);
+    EXPECT_EQ(axis.lastPos, -40);
+    // Moving back by what is shown returns exactly to the edge.
+    EXPECT_EQ(axis.onPanMovedAxis(40, 400, {0, 1000, -40}, false), 0);
+    EXPECT_FALSE(axis.inOverscroll);
+
+    ScrollerAxis insideAxis;
+    insideAxis.startPan({0, 1000, 300}, 400);
+    EXPECT_FALSE(insideAxis.inOverscroll);
+    EXPECT_EQ(insideAxis.overscroll, 0);
+}
+
+} // namespace
+} // namespace zr
