@@ -119,4 +119,42 @@ int64_t ScrollerAxis::bouncePosition(const ScrollAxisInfo& info, double dt) {
     return edge + nearest(bounce.process(dt));
 }
 
+void ScrollerAxis::startSmooth(const ScrollAxisInfo& info) {
+    lastPos = info.pos;
+    wheelTarget = double(info.pos);
+    wheelFilter.init(double(info.pos));
+}
+
+void ScrollerAxis::smoothScrollBy(double delta, bool addToTarget, double sensitivity) {
+    targetFollowsContent = true;
+    const double from = addToTarget ? wheelTarget : double(lastPos);
+    wheelTarget = from + sensitivity * delta;
+}
+
+void ScrollerAxis::smoothScrollTo(double position) {
+    targetFollowsContent = false;
+    wheelTarget = position;
+}
+
+void ScrollerAxis::followContent(const ScrollAxisInfo& info, bool moveTarget) {
+    if (info.pos == lastPos)
+        return;
+    const double shift = double(info.pos - lastPos);
+    if (moveTarget)
+        wheelTarget += shift;
+    wheelFilter.adjust(shift);
+    lastPos = info.pos;
+}
+
+int64_t ScrollerAxis::smoothStep(double dt) {
+    const int64_t next = nearest(wheelFilter.process(wheelTarget, dt));
+    const int64_t step = next - lastPos;
+    lastPos = next;
+    return step;
+}
+
+bool ScrollerAxis::smoothReachedTarget() const {
+    return lastPos == nearest(wheelTarget);
+}
+
 } // namespace zr

@@ -68,6 +68,22 @@ struct ScrollerAxis {
     // Position of an axis past an edge after the spring advanced by dt.
     int64_t bouncePosition(const ScrollAxisInfo& info, double dt);
 
+    // Smooth scrolling starts (or restarts after being blocked) at rest at
+    // the current position.
+    void startSmooth(const ScrollAxisInfo& info);
+    // Scrolls by delta times sensitivity, from the previous target when
+    // addToTarget (successive wheel steps add up) or else from where the
+    // content is now. The target then moves along with the content.
+    void smoothScrollBy(double delta, bool addToTarget, double sensitivity);
+    // Heads for an absolute position that stays put when the content moves.
+    void smoothScrollTo(double position);
+    // Takes in a move of the content made by someone else: the smoothing
+    // shifts with it, and the target too when moveTarget.
+    void followContent(const ScrollAxisInfo& info, bool moveTarget);
+    // Advances the smoothing by dt and returns the whole units to scroll now.
+    int64_t smoothStep(double dt);
+    bool smoothReachedTarget() const;
+
     // The fling (inside the content) or the spring (past an edge) ended.
     bool isMotionDone() const { return inOverscroll ? bounce.isFinished() : fling.isFinished(); }
 };
