@@ -1,0 +1,197 @@
+#pragma once
+
+#include "qk/math/rect.h"
+#include "zr/layout/layout_enums.h"
+#include "zr/widget/preferred_size.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace zr {
+
+class ZRWidget;
+
+// The arithmetic of every one-axis layout: lines items up along the main
+// axis, sizes each from its min/preferred/max and the room available, places
+// it across the axis and reports the preferred size of the whole run.
+// Stateless; the templates run over an item adaptor ("action") and an
+// iterator. An action provides, for an iterator position:
+//   bool takesPart(It)              gone items do not
+//   int gravity(It)                 4-bit gravity (1 left, 2 right, 4 top, 8 bottom)
+//   PreferredSize measure(It, SizeConstraints)
+//   double gapDragValue(It)
+//   void place(It, const qk::RectT<int>&)  the result, in the box's orientation
+// Everything below "local" means: x = main axis, y = cross axis.
+class LayoutProcessor {
+public:
+    struct Params {
+        LayoutAxis axis = LayoutAxis::X;
+        CrossAxisSize crossAxisSize = CrossAxisSize::Gravity;
+        CrossAxisAlign crossAxisAlign = CrossAxisAlign::Center;
+        LayoutDistribution distribution = LayoutDistribution::Gravity;
+        MainAxisAlign mainAxisAlign = MainAxisAlign::Start;
+        LayoutGapDrag gapDrag = LayoutGapDrag::Off;
+        SizeConstraints sizeConstraints;
+        int spacing = 0;
+        int availMain = 0;
+        bool squeeze = false;
+    };
+
+    // Totals of one pass; the pools are consumed item by item while laying
+    // out, so a pass that must keep them works on a copy.
+    struct SizeInfo {
+        int sumMin = 0, sumPref = 0, sumMax = 0;
+        int maxCrossMin = 0, maxCrossPref = 0, maxCrossMax = 0;
+        int maxMainMin = 0, maxMainPref = 0, maxMainMax = 0;
+        uint32_t dependency = 0;
+        int growPool = 0;
+        int shrinkPool = 0;
+        int excess = 0;
+        int spare = 0;
+        int used = 0;
+        int squeezeAmount = 0;
+        int squeezePool = 0;
+    };
+
+    struct Range {
+        int min = 0, pref = 0, max = 0;
+    };
+
+    // One measured item in local terms.
+    struct Item {
+        Range main, cross;
+        uint32_t dependency = 0; // bit 1: the cross size depends on the main length
+        int gravity = 0;         // local: bit 0/1 main start/end, bit 2/3 cross start/end
+        bool grows = false;      // takes free space
+        int crossMaxEffective = 0;
+    };
+
+    // Gravity with the two axis pairs exchanged for a vertical run.
+    static int localGravity(int gravity, LayoutAxis axis);
+    static bool takesFreeSpace(int localGravity, LayoutDistribution distribution);
+    // Splits a measurement into local terms and applies the gap-drag value v.
+    static Item makeItem(const PreferredSize& size, int gravity, double v, const Params& params);
+    static int growRoom(const Range& main, bool grows, const Params& params);
+    // The main length of one item, taking its share from the pools of info.
+    static int calcChildWidth(const Range& main, int localGravity, const Params& params, SizeInfo& info);
+    // Offset of the run's start from the rectangle's main start.
+    static int alignmentOffset(const Params& params, int used, const ZRWidget* box);
+    // Constraints of the second measurement at the final main length.
+    static SizeConstraints mainConstraints(int len, const Params& params);
+    // Raises the cross range to a second measurement's and refreshes the
+    // effective cross max.
+    static void raiseCross(Item& item, const PreferredSize& remeasured, const Params& params);
+    // The item's rectangle (box orientation) at main position pos and length len.
+    static qk::RectT<int> placeCross(const Item& item, int pos, int len, const qk::RectT<int>& rect,
+                                     const Params& params);
+
+    template <class Action, class It>
+    static void calcPrefSize(Action& action, It begin, It end, const Params& params, SizeInfo& info);
+    template <class Action, class It>
+    static int performLayout(Action& action, It begin, It end, const ZRWidget* box, const qk::RectT<int>& rect,
+                             const Params& params, SizeInfo& info);
+    template <class Action, class It>
+    static void refineCrossForMainConstrained(Action& action, It begin, It end, const Params& params,
+                                              SizeInfo& info);
+
+    // Halves round away from zero.
+    static int roundHalfAway(double v) { return v >= 0 ? int(v + 0.5) : int(v - 0.5); }
+
+private:
+    static bool equalDistribution(const Params& p) {
+        return p.distribution == LayoutDistribution::Equal || p.distribution == LayoutDistribution::EqualAvailable;
+    }
+    static void finishTotals(const Params& params, int count, SizeInfo& info);
+    static void addToTotals(const Item& item, const Params& params, SizeInfo& info);
+    // The main range an item is sized with: its own, or the run's largest
+    // for the equal distributions.
+    static Range sizingRange(const Item& item, const Params& params, const SizeInfo& info) {
+        return equalDistribution(params) ? Range{info.maxMainMin, info.maxMainPref, info.maxMainMax} : item.main;
+    }
+    template <class Action, class It> static Item measure(Action& action, It it, const Params& params) {
+        return makeItem(action.measure(it, params.sizeConstraints), action.gravity(it), action.gapDragValue(it),
+                        params);
+    }
+    // Second measurement for items whose cross size follows their main length.
+    template <class Action, class It>
+    static void refineItem(Action& action, It it, int len, const Params& params, Item& item) {
+        if (item.dependency & 2) raiseCross(item, action.measure(it, mainConstraints(len, params)), params);
+    }
+};
+
+template <class Action, class It>
+void LayoutProcessor::calcPrefSize(Action& action, It begin, It end, const Params& params, SizeInfo& info) {
+    int count = 0;
+    for (It it = begin; it != end; ++it) {
+        if (!action.takesPart(it)) continue;
+        addToTotals(measure(action, it, params), params, info);
+        ++count;
+    }
+    finishTotals(params, count, info);
+}
+
+template <class Action, class It>
+int LayoutProcessor::performLayout(Action& action, It begin, It end, const ZRWidget* box,
+                                   const qk::RectT<int>& rect, const Params& params, SizeInfo& info) {
+    const int start = rect.x + alignmentOffset(params, info.used, box);
+    if (params.gapDrag != LayoutGapDrag::Adaptive) {
+        int pos = start;
+        for (It it = begin; it != end; ++it) {
+            if (!action.takesPart(it)) continue;
+            Item item = measure(action, it, params);
+            const int len = calcChildWidth(sizingRange(item, params, info), item.gravity, params, info);
+            refineItem(action, it, len, params, item);
+            action.place(it, placeCross(item, pos, len, rect, params));
+            pos += len + params.spacing;
+        }
+        return pos - start - params.spacing;
+    }
+
+    // Adaptive gap dragging: growing items share their plain combined length
+    // in proportion to length times their gap-drag value.
+    SizeInfo second = info;
+    int total = 0;
+    double growSum = 0, scaledSum = 0;
+    for (It it = begin; it != end; ++it) {
+        if (!action.takesPart(it)) continue;
+        const Item item = measure(action, it, params);
+        const int adv = calcChildWidth(sizingRange(item, params, info), item.gravity, params, info) + params.spacing;
+        total += adv;
+        if (item.grows) {
+            growSum += adv;
+            scaledSum += adv * action.gapDragValue(it);
+        }
+    }
+    const double ratio = scaledSum >= 0.001 && growSum > 0 ? growSum / scaledSum : 1.0;
+    double x = start;
+    for (It it = begin; it != end; ++it) {
+        if (!action.takesPart(it)) continue;
+        Item item = measure(action, it, params);
+        double adv = calcChildWidth(sizingRange(item, params, second), item.gravity, params, second) + params.spacing;
+        if (item.grows) adv *= action.gapDragValue(it) * ratio;
+        const int itemStart = roundHalfAway(x);
+        x += adv;
+        const int len = roundHalfAway(x) - (itemStart + params.spacing);
+        refineItem(action, it, len, params, item);
+        action.place(it, placeCross(item, itemStart, len, rect, params));
+    }
+    return total - params.spacing;
+}
+
+template <class Action, class It>
+void LayoutProcessor::refineCrossForMainConstrained(Action& action, It begin, It end, const Params& params,
+                                                    SizeInfo& info) {
+    SizeInfo lengths = info;
+    for (It it = begin; it != end; ++it) {
+        if (!action.takesPart(it)) continue;
+        Item item = measure(action, it, params);
+        const int len = calcChildWidth(sizingRange(item, params, lengths), item.gravity, params, lengths);
+        if (!(item.dependency & 2)) continue;
+        refineItem(action, it, len, params, item);
+        info.maxCrossMin = std::max(info.maxCrossMin, item.cross.min);
+        info.maxCrossPref = std::max(info.maxCrossPref, item.cross.pref);
+        info.maxCrossMax = std::max(info.maxCrossMax, item.crossMaxEffective);
+    }
+}
+
+} // namespace zr
