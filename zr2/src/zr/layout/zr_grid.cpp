@@ -1,0 +1,155 @@
+#include "zr/layout/zr_grid.h"
+
+#include <algorithm>
+
+namespace zr {
+namespace {
+
+constexpr int kColStartShift = 0, kColEndShift = 8, kRowStartShift = 16, kRowEndShift = 24;
+constexpr int kJustifySelfShift = 32, kAlignSelfShift = 35, kOrderShift = 48;
+
+int signExtend(uint64_t raw, int bits) {
+    const uint64_t sign = uint64_t(1) << (bits - 1);
+    return int(int64_t((raw ^ sign) - sign));
+}
+
+} // namespace
+
+ZRGrid::ZRGrid() {
+    settings = kLayoutInvalid;
+    setGravity(Gravity::All);
+}
+
+ZRGrid::~ZRGrid() = default;
+
+void ZRGrid::invalidateGrid() { invalidateLayout(3, true); }
+
+void ZRGrid::setField(int shift, int bits, int value) {
+    const int mask = (1 << bits) - 1;
+    if (field(shift, bits) == (value & mask))
+        return;
+    settings = uint16_t((settings & ~(mask << shift)) | ((value & mask) << shift));
+    invalidateGrid();
+}
+
+void ZRGrid::setAutoFlow(GridAutoFlow flow) { setField(kFlowShift, 2, int(flow)); }
+void ZRGrid::setJustifyItems(GridAlignItems align) { setField(kJustifyItemsShift, 3, int(align)); }
+void ZRGrid::setAlignItems(GridAlignItems align) { setField(kAlignItemsShift, 3, int(align)); }
+void ZRGrid::setJustifyContent(GridAlignContent align) { setField(kJustifyContentShift, 3, int(align)); }
+void ZRGrid::setAlignContent(GridAlignContent align) { setField(kAlignContentShift, 3, int(align)); }
+
+void ZRGrid::setColumnGap(int gap) {
+    if (gap == columnGap)
+        return;
+    columnGap = int16_t(uint16_t(gap));
+    invalidateGrid();
+}
+
+void ZRGrid::setRowGap(int gap) {
+    if (gap == rowGap)
+        return;
+    rowGap = int16_t(uint16_t(gap));
+    invalidateGrid();
+}
+
+void ZRGrid::setColumnDefs(const GridTrackList& defs) {
+    columnDefs = defs;
+    invalidateGrid();
+}
+
+void ZRGrid::setRowDefs(const GridTrackList& defs) {
+    rowDefs = defs;
+    invalidateGrid();
+}
+
+void ZRGrid::setAutoColumnSize(const GridTrackMinMax& size) {
+    autoColumnSize = size;
+    invalidateGrid();
+}
+
+void ZRGrid::setAutoRowSize(const GridTrackMinMax& size) {
+    autoRowSize = size;
+    invalidateGrid();
+}
+
+void ZRGrid::setNamedAreas(const GridAreaList& areas) {
+    namedAreas = areas;
+    invalidateGrid();
+}
+
+void ZRGrid::setColumnDefsFromString(const qk::ImmutableString& text) {
+    GridTrackList parsed;
+    parseTrackList(text.toString().c_str(), parsed);
+    setColumnDefs(parsed);
+}
+
+void ZRGrid::setRowDefsFromString(const qk::ImmutableString& text) {
+    GridTrackList parsed;
+    parseTrackList(text.toString().c_str(), parsed);
+    setRowDefs(parsed);
+}
+
+GridItemData ZRGrid::getItemData(ZRWidget* child) {
+    const ZRValue& value = child->getLayoutData();
+    return value.getType() == ZRValue::Uint64 ? value.getUint64() : 0;
+}
+
+void ZRGrid::setItemData(ZRWidget* child, GridItemData data) { child->getLayoutData().setUint64(data); }
+
+void ZRGrid::setItemField(ZRWidget* child, int shift, int bits, int value) {
+    const uint64_t mask = ((uint64_t(1) << bits) - 1) << shift;
+    const uint64_t data = (getItemData(child) & ~mask) | ((uint64_t(uint32_t(value)) << shift) & mask);
+    setItemData(child, data);
+    if (ZRWidget* parent = child->getParent())
+        parent->invalidateLayout(3, true);
+}
+
+int ZRGrid::itemField(ZRWidget* child, int shift, int bits) {
+    return signExtend((getItemData(child) >> shift) & ((uint64_t(1) << bits) - 1), bits);
+}
+
+void ZRGrid::setColStart(ZRWidget* child, int line) { setItemField(child, kColStartShift, 8, std::clamp(line, -127, 127)); }
+void ZRGrid::setColEnd(ZRWidget* child, int line) { setItemField(child, kColEndShift, 8, std::clamp(line, -127, 127)); }
+void ZRGrid::setRowStart(ZRWidget* child, int line) { setItemField(child, kRowStartShift, 8, std::clamp(line, -127, 127)); }
+void ZRGrid::setRowEnd(ZRWidget* child, int line) { setItemField(child, kRowEndShift, 8, std::clamp(line, -127, 127)); }
+void ZRGrid::setJustifySelf(ZRWidget* child, GridAlignSelf align) { setItemField(child, kJustifySelfShift, 3, int(align)); }
+void ZRGrid::setAlignSelf(ZRWidget* child, GridAlignSelf align) { setItemField(child, kAlignSelfShift, 3, int(align)); }
+void ZRGrid::setOrder(ZRWidget* child, int order) { setItemField(child, kOrderShift, 12, std::clamp(order, -2048, 2047)); }
+
+int ZRGrid::getColStart(ZRWidget* child) { return itemField(child, kColStartShift, 8); }
+int ZRGrid::getColEnd(ZRWidget* child) { return itemField(child, kColEndShift, 8); }
+int ZRGrid::getRowStart(ZRWidget* child) { return itemField(child, kRowStartShift, 8); }
+int ZRGrid::getRowEnd(ZRWidget* child) { return itemField(child, kRowEndShift, 8); }
+int ZRGrid::getOrder(ZRWidget* child) { return itemField(child, kOrderShift, 12); }
+
+// The alignment fields are unsigned.
+GridAlignSelf ZRGrid::getJustifySelf(ZRWidget* child) {
+    return GridAlignSelf((getItemData(child) >> kJustifySelfShift) & 7);
+}
+GridAlignSelf ZRGrid::getAlignSelf(ZRWidget* child) { return GridAlignSelf((getItemData(child) >> kAlignSelfShift) & 7); }
+
+void ZRGrid::onChildAdded(ZRWidget* child, InvokeInfo) {
+    setItemData(child, 0);
+    invalidateGrid();
+}
+
+void ZRGrid::onChildRemove(ZRWidget* child, InvokeInfo) {
+    child->getLayoutData().setNull();
+    invalidateGrid();
+}
+
+// Children are placed by the layout pass, not moved by their gravity.
+void ZRGrid::onResized(qk::Vec2T<int>) { settings |= kLayoutInvalid; }
+
+LayoutInvalidation ZRGrid::onInvalidateLayout(LayoutInvalidation level) {
+    if (level > 1)
+        settings |= kLayoutInvalid;
+    return ZRWidget::onInvalidateLayout(level);
+}
+
+void ZRGrid::onUIScaleChanged(float scale) {
+    ZRWidget::onUIScaleChanged(scale);
+    settings |= kLayoutInvalid;
+}
+
+} // namespace zr
