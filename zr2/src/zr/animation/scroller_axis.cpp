@@ -157,4 +157,28 @@ bool ScrollerAxis::smoothReachedTarget() const {
     return lastPos == nearest(wheelTarget);
 }
 
+int ScrollerAxis::panDeltaForContent(const ScrollAxisInfo& info, int d) {
+    const int64_t shown = info.visualOverscroll();
+    inOverscroll = shown != 0;
+    if (shown == 0)
+        return d;
+    const bool backToContent = d != 0 && std::llabs(d) >= std::llabs(shown) && shown * d <= 0;
+    if (!backToContent)
+        return 0;
+    // The content scrolls from its real position, so it first returns to
+    // the edge and the rest of d scrolls it from there.
+    inOverscroll = false;
+    overscroll = 0;
+    return d;
+}
+
+void lockToDominantAxis(uint8_t& lockedAxis, qk::Vec2T<int>& delta) {
+    if (lockedAxis == 0 && (delta.x != 0 || delta.y != 0))
+        lockedAxis = std::abs(delta.y) < std::abs(delta.x) ? 1 : 2;
+    if (lockedAxis == 1)
+        delta.y = 0;
+    else if (lockedAxis == 2)
+        delta.x = 0;
+}
+
 } // namespace zr

@@ -5,6 +5,8 @@
 #include "zr/animation/panning_deltas.h"
 #include "zr/animation/scroll_wheel_filter.h"
 
+#include "qk/math/vec2.h"
+
 #include <cstdint>
 
 namespace zr {
@@ -44,6 +46,11 @@ struct ScrollerAxis {
     // rubber band of a view of the given size. With noOverscroll the content
     // stays where it is.
     int64_t onPanMovedAxis(int d, double size, const ScrollAxisInfo& info, bool noOverscroll);
+
+    // The part of a pan movement d that goes to the content. Past an edge
+    // the content is held (0) until a movement back covers the whole visible
+    // offset; then the axis leaves the overscroll and d goes through.
+    int panDeltaForContent(const ScrollAxisInfo& info, int d);
 
     // A pan begins at the current position; when the content is past an
     // edge (caught during a bounce-back) the raw pull resumes from there.
@@ -87,5 +94,10 @@ struct ScrollerAxis {
     // The fling (inside the content) or the spring (past an edge) ended.
     bool isMotionDone() const { return inOverscroll ? bounce.isFinished() : fling.isFinished(); }
 };
+
+// Dominant-axis lock of a pan: lockedAxis 0 is free, 1 horizontal, 2
+// vertical. The first non-zero movement of a free pan picks the axis it moves
+// most along; the other axis of delta is dropped.
+void lockToDominantAxis(uint8_t& lockedAxis, qk::Vec2T<int>& delta);
 
 } // namespace zr
