@@ -1,5 +1,7 @@
 #include "zr/animation/scroller_axis.h"
 
+#include "content_axis.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,15 +12,7 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
-// One axis of scrollable content: scrolling by a delta stops at the edges.
-struct Content {
-    int64_t min = 0;
-    int64_t max = 1000;
-    int64_t pos = 0;
-
-    ScrollAxisInfo info() const { return {min, max, pos}; }
-    void scrollBy(int delta) { pos = std::clamp<int64_t>(pos + delta, min, max); }
-};
+using Content = test::ContentAxis;
 
 struct Motion {
     int frames = 0;

@@ -1,5 +1,7 @@
 #include "zr/animation/scroller_axis.h"
 
+#include "content_axis.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,19 +13,7 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
-// Content that takes scroll steps up to its edges and reports the rest.
-struct Content {
-    int64_t min = 0;
-    int64_t max = 100000;
-    int64_t pos = 0;
-
-    ScrollAxisInfo info() const { return {min, max, pos}; }
-    int64_t scrollBy(int64_t delta) {
-        const int64_t target = pos + delta;
-        pos = std::clamp(target, min, max);
-        return target - pos;
-    }
-};
+using Content = test::ContentAxis;
 
 // Steps the smoothing the way the scroller does for one axis. `during`
 // runs before each frame with the frame number; the result lists the
