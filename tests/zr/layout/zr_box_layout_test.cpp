@@ -1,0 +1,282 @@
+#include "zr/layout/zr_box_layout.h"
+#include "zr/styling/css/computed_style.h"
+#include "zr/widget/widget_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zr {
+namespace {
+
+using test::LogWidget;
+using Rect = qk::RectT<int>;
+
+struct ChildSpec {
+    int minW, prefW, maxW;
+    int minH, prefH, maxH;
+    int gravity;
+};
+
+class BoxLayoutTest : public test::WidgetFixture {
+protected:
+    static LogWidget* addChild(ZRBoxLayout& box, const ChildSpec& s) {
+        auto* child = new LogWidget("child");
+        child->hasContentSize = true;
+        child->contentSize = {s.minW, s.prefW, s.maxW, s.minH, s.prefH, s.maxH, 0};
+        child->setGravity(Gravity(s.gravity));
+        box.addChildRelative(child, WidgetZRel::After, box.getLastChild());
+        return child;
+    }
+    static std::vector<Rect> rects(const ZRBoxLayout& box) {
+        std::vector<Rect> out;
+        for (ZRWidget* c = box.getFirstChild(); c != nullptr; c = c->getNextSibling()) out.push_back(c->getRect());
+        return out;
+    }
+};
+
+TEST_F(BoxLayoutTest, NewBoxGrowsBothSidedChildrenAndCentresOthers) {
+    ZRBoxLayout box;
+    EXPECT_EQ(box.getMainAxisDistribution(), LayoutDistribution::Gravity);
+    EXPECT_EQ(box.getCrossAxisSize(), CrossAxisSize::Gravity);
+    EXPECT_EQ(box.getCrossAxisAlign(), CrossAxisAlign::Center);
+    EXPECT_EQ(box.getMainAxisAlign(), MainAxisAlign::Start);
+    EXPECT_EQ(box.getLayoutOverflow(), LayoutOverflow::Scroll);
+    EXPECT_TRUE(box.getPaintSpaces());
+    EXPECT_EQ(box.getSpacing(), ZRBoxLayout::kUnset);
+    EXPECT_EQ(box.getCalculatedSpacing(), 5); // the default spacing at scale 1
+    EXPECT_TRUE(box.getCSSNode().hasClass(makeZRID("axis-x")));
+    EXPECT_EQ(box.getGravity(), Gravity(15));
+
+    box.setRect(0, 0, 105, 40);
+    addChild(box, {0, 20, 10000, 0, 10, 10000, 15});
+    addChild(box, {0, 30, 10000, 0, 10, 10000, 0});
+    box.validateLayout();
+    EXPECT_EQ(rects(box), (std::vector<Rect>{{0, 0, 70, 40}, {75, 15, 30, 10}}));
+}
+
+struct BoxCase {
+    const char* name;
+    void (*configure)(ZRBoxLayout&);
+    Rect boxRect;
+    std::vector<ChildSpec> children;
+    std::vector<Rect> expected;
+    int overflowRange;
+};
+
+TEST_F(BoxLayoutTest, SettingsToChildRectangles) {
+    const ChildSpec a{10, 20, 10000, 5, 10, 30, 0}, b{10, 30, 10000, 5, 20, 30, 0};
+    const ChildSpec grow{0, 20, 10000, 0, 20, 10000, 15};
+    const BoxCase cases[] = {
+        {"vertical with spacing", [](ZRBoxLayout& box) { box.setAxis(LayoutAxis::Y); box.setSpacing(4); },
+         {0, 0, 50, 100}, {a, b}, {{15, 0, 20, 10}, {10, 14, 30, 20}}, 0},
+        {"reversed order", [](ZRBoxLayout& box) { box.setReverseLayoutOrder(true); box.setSpacing(0); },
+         {0, 0, 100, 40}, {a, b}, {{30, 15, 20, 10}, {0, 10, 30, 20}}, 0},
+        {"padding offsets the run", [](ZRBoxLayout& box) { box.setPadding({3, 2, 5, 4}); box.setSpacing(1); },
+         {0, 0, 60, 26}, {grow, a}, {{3, 2, 31, 20}, {35, 7, 20, 10}}, 0},
+        {"end aligned, start across", [](ZRBoxLayout& box) {
+             box.setSpacing(0);
+             box.setMainAxisAlign(MainAxisAlign::End);
+             box.setCrossAxisAlign(CrossAxisAlign::Start);
+         },
+         {0, 0, 100, 40}, {a, b}, {{50, 0, 20, 10}, {70, 0, 30, 20}}, 0},
+        {"overflow shrinks to min and scrolls", [](ZRBoxLayout& box) { box.setSpacing(0); },
+         {0, 0, 15, 40}, {a, b}, {{0, 15, 10, 10}, {10, 10, 10, 20}}, 5},
+        {"squeeze fits below min", [](ZRBoxLayout& box) {
+             box.setSpacing(0);
+             box.setLayoutOverflow(LayoutOverflow::Squeeze);
+         },
+         {0, 0, 10, 40}, {a, b}, {{0, 15, 5, 10}, {5, 10, 5, 20}}, 0},
+        {"zero size box", [](ZRBoxLayout& box) { box.setSpacing(0); },
+         {0, 0, 0, 0}, {a, grow}, {{0, 0, 10, 0}, {10, 0, 0, 0}}, 10},
+        {"equal available", [](ZRBoxLayout& box) {
+             box.setSpacing(2);
+             box.setMainAxisDistribution(LayoutDistribution::EqualAvailable);
+             box.setCrossAxisSize(CrossAxisSize::Available);
+         },
+         {0, 0, 101, 40}, {a, b, a}, {{0, 5, 32, 30}, {34, 5, 33, 30}, {69, 5, 32, 30}}, 0},
+    };
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZRBoxLayout box;
+        c.configure(box);
+        box.setRect(c.boxRect);
+        for (const ChildSpec& s : c.children) addChild(box, s);
+        box.validateLayout();
+        EXPECT_EQ(rects(box), c.expected);
+        EXPECT_EQ(box.getOverflowRange(), c.overflowRange);
+        EXPECT_FALSE(box.isLayoutDirty());
+    }
+}
+
+TEST_F(BoxLayoutTest, OverflowModesKeepTheirScrollPosition) {
+    ZRBoxLayout box;
+    box.setSpacing(0);
+    box.setRect(0, 0, 100, 20);
+    LogWidget* child = addChild(box, {200, 200, 200, 10, 10, 10, 0});
+    box.setLayoutOverflow(LayoutOverflow::ScrollEnd);
+    box.validateLayout();
+    EXPECT_EQ(box.getOverflowRange(), 100);
+    box.setOverflowScroll(100, true);
+    EXPECT_EQ(box.getChildTranslation(), qk::Vec2T<int>(-100, 0));
+
+    // Content that grows keeps its distance from the end.
+    child->contentSize = {250, 250, 250, 10, 10, 10, 0};
+    child->invalidateLayout(3);
+    box.validateLayout();
+    EXPECT_EQ(box.getOverflowRange(), 150);
+    EXPECT_EQ(box.getOverflowScroll(), 150);
+    const ScrollInfo scroll = box.getScrollInfo();
+    EXPECT_EQ(scroll.position.x, 150);
+    EXPECT_EQ(scroll.contentSize.x, 250);
+
+    box.setLayoutOverflow(LayoutOverflow::ClipEnd);
+    box.validateLayout();
+    EXPECT_EQ(box.getChildTranslation(), qk::Vec2T<int>(-150, 0));
+    EXPECT_EQ(box.getScrollInfo().contentSize.x, 100); // nothing to scroll
+
+    box.setLayoutOverflow(LayoutOverflow::Clip);
+    box.validateLayout();
+    EXPECT_EQ(box.getOverflowScroll(), 0);
+    EXPECT_EQ(box.getChildTranslation(), qk::Vec2T<int>(0, 0));
+
+    // A clamped scroll never leaves 0..range; an unclamped one may overscroll.
+    box.setLayoutOverflow(LayoutOverflow::Scroll);
+    box.validateLayout();
+    box.setOverflowScroll(500, true);
+    EXPECT_EQ(box.getOverflowScroll(), 150);
+    box.setOverflowScroll(-20, true);
+    EXPECT_EQ(box.getOverflowScroll(), 0);
+    box.scrollTo({-20, 0}, false);
+    EXPECT_EQ(box.getOverflowScroll(), -20);
+}
+
+TEST_F(BoxLayoutTest, InvalidationMarksAndResizing) {
+    ZRBoxLayout box;
+    box.setRect(0, 0, 100, 20);
+    LogWidget* child = addChild(box, {0, 20, 10000, 0, 10, 10000, 15});
+    box.validateLayout();
+    ASSERT_FALSE(box.isLayoutDirty());
+
+    box.setSpacing(ZRBoxLayout::kUnset); // not explicit: nothing changes
+    EXPECT_FALSE(box.isLayoutDirty());
+    box.setCrossAxisAlign(CrossAxisAlign::Center);
+    EXPECT_FALSE(box.isLayoutDirty());
+    box.setPaintSpaces(false);
+    EXPECT_FALSE(box.isLayoutDirty());
+    box.setCrossAxisSize(CrossAxisSize::Preferred);
+    EXPECT_TRUE(box.isLayoutDirty());
+    box.validateLayout();
+
+    // A resize only marks the box; the child moves at the next pass.
+    box.setRect(0, 0, 200, 20);
+    EXPECT_TRUE(box.isLayoutDirty());
+    EXPECT_EQ(child->getRect().w, 100);
+    box.validateLayout();
+    EXPECT_EQ(child->getRect().w, 200);
+
+    box.setValidateOnResize(true);
+    box.setRect(0, 0, 150, 20);
+    EXPECT_FALSE(box.isLayoutDirty());
+    EXPECT_EQ(child->getRect().w, 150);
+}
+
+TEST_F(BoxLayoutTest, PreferredContentSize) {
+    struct Case {
+        const char* name;
+        void (*configure)(ZRBoxLayout&);
+        PreferredSize expected;
+    };
+    const Case cases[] = {
+        {"horizontal sums along x", [](ZRBoxLayout&) {}, {24, 54, 10104, 5, 20, 20, 0}},
+        {"vertical sums along y", [](ZRBoxLayout& box) { box.setAxis(LayoutAxis::Y); }, {10, 30, 30, 14, 34, 64, 0}},
+        {"unrestricted maxima", [](ZRBoxLayout& box) {
+             box.setIgnoreMaxMain(true);
+             box.setIgnoreMaxCross(true);
+         },
+         {24, 54, 10000, 5, 20, 10000, 0}},
+        {"squeeze has no minimum", [](ZRBoxLayout& box) { box.setLayoutOverflow(LayoutOverflow::Squeeze); },
+         {0, 54, 10104, 5, 20, 20, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZRBoxLayout box;
+        box.setSpacing(4);
+        addChild(box, {10, 20, 100, 5, 10, 30, 0});
+        addChild(box, {10, 30, 10000, 5, 20, 30, 0});
+        c.configure(box);
+        EXPECT_EQ(box.onCalculatePreferredContentSize({}), c.expected);
+    }
+}
+
+TEST_F(BoxLayoutTest, GapDragValuesFollowTheMode) {
+    ZRBoxLayout box;
+    LogWidget* a = addChild(box, {0, 20, 10000, 0, 10, 10000, 0});
+    LogWidget* b = addChild(box, {0, 20, 10000, 0, 10, 10000, 0});
+    EXPECT_EQ(box.getGapDragScale(a), 0.0);
+
+    box.setGapDragMode(LayoutGapDrag::Adaptive);
+    EXPECT_TRUE(box.getCSSNode().hasClass(makeZRID("gap-drag")));
+    EXPECT_EQ(box.getGapDragScale(a), 1.0);
+    EXPECT_EQ(box.getGapDragScale(b), 1.0);
+    LogWidget* c = addChild(box, {0, 20, 10000, 0, 10, 10000, 0});
+    EXPECT_EQ(box.getGapDragScale(c), 1.0);
+
+    box.setGapDragScale(b, 1.5);
+    auto* replacement = new LogWidget("replacement");
+    box.replaceChild(replacement, b);
+    delete b;
+    EXPECT_EQ(box.getGapDragScale(replacement), 1.5);
+
+    box.setGapDragMode(LayoutGapDrag::Fixed);
+    EXPECT_TRUE(box.getCSSNode().hasClass(makeZRID("gap-drag")));
+    EXPECT_EQ(box.getGapDragScale(a), 0.0);
+    box.setGapDragMode(LayoutGapDrag::Off);
+    EXPECT_FALSE(box.getCSSNode().hasClass(makeZRID("gap-drag")));
+}
+
+TEST_F(BoxLayoutTest, ChildQueriesAlongTheMainAxis) {
+    ZRBoxLayout box;
+    box.setSpacing(10);
+    box.setRect(0, 0, 200, 20);
+    LogWidget* a = addChild(box, {0, 20, 10000, 0, 10, 10000, 0});
+    LogWidget* gone = addChild(box, {0, 20, 10000, 0, 10, 10000, 0});
+    LogWidget* b = addChild(box, {0, 20, 10000, 0, 10, 10000, 0});
+    LogWidget* c = addChild(box, {0, 20, 10000, 0, 10, 10000, 0});
+    gone->setVisibility(Visibility::Gone);
+    box.validateLayout(); // a 0..20, b 30..50, c 60..80
+
+    EXPECT_EQ(box.getFirstNonCollapsedWidget(), a);
+    EXPECT_EQ(box.getNextNonCollapsedWidget(a), b);
+    EXPECT_EQ(box.getPrevNonCollapsedWidget(b), a);
+    box.setReverseLayoutOrder(true);
+    EXPECT_EQ(box.getFirstNonCollapsedWidget(), c);
+    EXPECT_EQ(box.getNextNonCollapsedWidget(b), a);
+    box.setReverseLayoutOrder(false);
+    box.validateLayout();
+
+    EXPECT_EQ(box.getFirstVisibleWidget({25, 0, 10, 10}), b);
+    EXPECT_EQ(box.getFirstVisibleWidget({81, 0, 10, 10}), nullptr);
+
+    EXPECT_EQ(box.findClosestInteractableWidget(35, 0), b);
+    EXPECT_EQ(box.findClosestInteractableWidget(24, 0), a);   // 4 from a, 6 from b
+    EXPECT_EQ(box.findClosestInteractableWidget(25, 0), a);   // a tie keeps the earlier child
+    EXPECT_EQ(box.findClosestInteractableWidget(500, 0), c);
+    b->setIgnoreInput(true);
+    EXPECT_EQ(box.findClosestInteractableWidget(40, 0), a);   // stops at c's start, a is nearer
+}
+
+TEST_F(BoxLayoutTest, TextAlignSteersMainAxisAlignment) {
+    ZRBoxLayout box;
+    css::ComputedStyle style;
+    style.textAlign = uint8_t(TextAlign::Right);
+    EXPECT_TRUE(box.applyCSSLayoutAffecting(&style));
+    EXPECT_EQ(box.getMainAxisAlign(), MainAxisAlign::End);
+    EXPECT_FALSE(box.applyCSSLayoutAffecting(&style));
+    style.textAlign = 0;
+    EXPECT_FALSE(box.applyCSSLayoutAffecting(&style));
+    EXPECT_EQ(box.getMainAxisAlign(), MainAxisAlign::End);
+}
+
+} // namespace
+} // namespace zr

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "zr/layout/widget_layout_action.h"
+#include "zr/widget/zr_widget_array_based.h"
+
+namespace zr {
+
+// The linear container: lines its children up along one axis with the
+// layout processor, and scrolls or clips them when they do not fit. Each
+// child's parent-layout value holds its gap-drag value (a double: a size
+// factor in adaptive mode, a fixed length in fixed mode).
+class ZRBoxLayout : public ZRWidgetArrayBased {
+    ZR_TYPED_OBJECT(ZRBoxLayout, ZRWidgetArrayBased)
+
+public:
+    static constexpr int kUnset = -5555;
+
+    explicit ZRBoxLayout(LayoutAxis axis = LayoutAxis::X);
+    // Deletes the children while the child array still exists; the widget
+    // base would otherwise reach the array after it is gone.
+    ~ZRBoxLayout() override { deleteAllChildren(); }
+
+    std::string_view cssTypeName() const override { return "ZRBoxLayout"; }
+    ZRValue::Type getSyncType() const override { return ZRValue::Null; }
+    uint32_t getEditorHintsForChild(ZRWidget*) override { return 1; }
+
+    void addChildRelative(ZRWidget* child, WidgetZRel rel, ZRWidget* reference,
+                          InvokeInfo info = InvokeInfo::Normal) override;
+    void replaceChild(ZRWidget* newChild, ZRWidget* oldChild, InvokeInfo info = InvokeInfo::Normal) override;
+
+    // ---- Settings -------------------------------------------------------
+    void setAxis(LayoutAxis axis) override;
+    LayoutAxis getAxis() const override { return settings.axis; }
+    virtual void setSpacing(int value);
+    int getSpacing() const { return settings.explicitSpacing ? spacing : kUnset; }
+    // The spacing in effect: explicit, else the CSS gap, else the style
+    // context's default spacing at the UI scale.
+    int getCalculatedSpacing() const { return settings.explicitSpacing ? spacing : calculateSpacing(); }
+    int calculateSpacing() const;
+    void setCrossAxisSize(CrossAxisSize v) { setSetting(settings.crossAxisSize, v, 2); }
+    CrossAxisSize getCrossAxisSize() const { return settings.crossAxisSize; }
+    void setCrossAxisAlign(CrossAxisAlign v) { setSetting(settings.crossAxisAlign, v, 2); }
+    CrossAxisAlign getCrossAxisAlign() const { return settings.crossAxisAlign; }
+    void setLayoutOverflow(LayoutOverflow v) { setSetting(settings.overflow, v, 2); }
+    LayoutOverflow getLayoutOverflow() const { return settings.overflow; }
+    void setMainAxisDistribution(LayoutDistribution v) { setSetting(settings.distribution, v, 3); }
+    LayoutDistribution getMainAxisDistribution() const { return settings.distribution; }
+    void setMainAxisAlign(MainAxisAlign v) { setSetting(settings.mainAxisAlign, v, 2); }
+    MainAxisAlign getMainAxisAlign() const { return settings.mainAxisAlign; }
+    void setReverseLayoutOrder(bool v) { setSetting(settings.reverse, v, 2); }
+    bool getReverseLayoutOrder() const { return settings.reverse; }
+    void setIgnoreMaxMain(bool v) { setSetting(settings.ignoreMaxMain, v, 3); }
+    bool getIgnoreMaxMain() const { return settings.ignoreMaxMain; }
+    void setIgnoreMaxCross(bool v) { setSetting(settings.ignoreMaxCross, v, 3); }
+    bool getIgnoreMaxCross() const { return settings.ignoreMaxCross; }
+    void setGapDragMode(LayoutGapDrag mode);
+    LayoutGapDrag getGapDragMode() const { return settings.gapDrag; }
+    void setPaintOverflowFadeout(bool v);
+    bool getPaintOverflowFadeout() const { return settings.paintOverflowFadeout; }
+    void setPaintSpaces(bool v);
+    bool getPaintSpaces() const { return settings.paintSpaces; }
+    void setValidateOnResize(bool v) { settings.validateOnResize = v; }
+    bool getValidateOnResize() const { return settings.validateOnResize; }
+
+    // ---- Gap-drag values ------------------------------------------------
+    double getGapDragScale(ZRWidget* child) const;
+    void setGapDragScale(ZRWidget* child, double value);
+    double initialGapDragScale() const { return settings.gapDrag == LayoutGapDrag::Adaptive ? 1.0 : 0.0; }
+
+    // ---- Layout order ---------------------------------------------------
+    ZRWidget* getFirstInLayoutOrder() const { return settings.reverse ? getLastChild() : getFirstChild(); }
+    ZRWidget* getLastInLayoutOrder() const { return settings.reverse ? getFirstChild() : getLastChild(); }
+    ZRWidget* getNextInLayoutOrder(const ZRWidget* child) const {
+        return settings.reverse ? child->getPrevSibling() : child->getNextSibling();
+    }
+    ZRWidget* getPrevInLayoutOrder(const ZRWidget* child) const {
+        return settings.reverse ? child->getNextSibling() : child->getPrevSibling();
+    }
+    ZRWidget* getFirstNonCollapsedWidget() const { return skipGone(getFirstInLayoutOrder(), true); }
+    ZRWidget* getLastNonCollapsedWidget() const { return skipGone(getLastInLayoutOrder(), false); }
+    ZRWidget* getNextNonCollapsedWidget(const ZRWidget* child) const {
+        return skipGone(getNextInLayoutOrder(child), true);
+    }
+    ZRWidget* getPrevNonCollapsedWidget(const ZRWidget* child) const {
+        return skipGone(getPrevInLayoutOrder(child), false);
+    }
+    // The first shown child whose main-axis end reaches the start of r.
+    ZRWidget* getFirstVisibleWidget(const qk::RectT<int>& r) const;
+    // The interactable child under or nearest to (x, y) along the main axis.
+    ZRWidget* findClosestInteractableWidget(int x, int y) const;
+
+    // ---- Layout pass ----------------------------------------------------
+    LayoutProcessor::Params makeParams() const;
+    LayoutInvalidation onInvalidateLayout(LayoutInvalidation level) override;
+    void validateLayout();
+    virtual void validateLayout(SizeConstraints constraints);
+    bool isLayoutDirty() const { return settings.layoutDirty; }
+    void onProcess(const ProcessProps&) override { validateLayout(); }
+    void onResized(qk::Vec2T<int> oldSize) override;
+    void onPaddingRectChanged(const qk::RectT<int>& oldPaddingRect) override;
+    PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
+    bool applyCSSLayoutAffecting(const css::ComputedStyle* style) override;
+
+    // ---- Scrolling ------------------------------------------------------
+    virtual void setOverflowScroll(int offset, bool clamp);
+    int getOverflowScroll() const { return overflowScroll; }
+    int getOverflowRange() const { return overflowRange; }
+    void scrollTo(qk::Vec2T<int64_t> position, bool clamp) override;
+    qk::Vec2T<int> getChildTranslation() const override;
+    ScrollInfo getScrollInfo() const override;
+
+private:
+    struct Settings {
+        bool layoutDirty = false;
+        CrossAxisSize crossAxisSize = CrossAxisSize::Gravity;
+        CrossAxisAlign crossAxisAlign = CrossAxisAlign::Center;
+        LayoutOverflow overflow = LayoutOverflow::Scroll;
+        LayoutDistribution distribution = LayoutDistribution::Gravity;
+        MainAxisAlign mainAxisAlign = MainAxisAlign::Start;
+        LayoutGapDrag gapDrag = LayoutGapDrag::Off;
+        LayoutAxis axis = LayoutAxis::X;
+        bool reverse = false;
+        bool paintOverflowFadeout = false;
+        bool paintSpaces = true;
+        bool explicitSpacing = false;
+        bool validateOnResize = false;
+        bool ignoreMaxMain = false;
+        bool ignoreMaxCross = false;
+    };
+
+    template <typename T> void setSetting(T& field, T value, LayoutInvalidation level) {
+        if (field == value) return;
+        field = value;
+        invalidateLayout(level, true);
+    }
+    ZRWidget* skipGone(ZRWidget* w, bool forward) const;
+    WidgetRunIterator beginLayoutOrder() const;
+
+    Settings settings;
+    int spacing = kUnset;
+    int overflowRange = 0;
+    int overflowScroll = 0;
+};
+
+} // namespace zr
