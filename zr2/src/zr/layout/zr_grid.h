@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zr/layout/grid_enums.h"
+#include "zr/layout/grid_placement.h"
 #include "zr/layout/grid_track.h"
 #include "zr/widget/zr_widget.h"
 
@@ -57,6 +58,10 @@ public:
 
     bool isLayoutInvalid() const { return (settings & kLayoutInvalid) != 0; }
 
+    // Places the children when the layout is invalid; `constraints` are the
+    // grid's own size, under which children are measured.
+    void validateLayout(SizeConstraints constraints);
+
     // Per-child placement; any widget may be passed. A child without data
     // reads as all zero. The setters clamp and invalidate the child's parent.
     static GridItemData getItemData(ZRWidget* child);
@@ -77,6 +82,8 @@ public:
     static GridAlignSelf getAlignSelf(ZRWidget* child);
 
     std::string_view cssTypeName() const override { return "ZRGrid"; }
+    void onProcess(const ProcessProps& props) override;
+    PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
     void onChildAdded(ZRWidget* child, InvokeInfo info) override;
     void onChildRemove(ZRWidget* child, InvokeInfo info) override;
     void onResized(qk::Vec2T<int> oldSize) override;
@@ -95,6 +102,8 @@ private:
     void invalidateGrid();
     static void setItemField(ZRWidget* child, int shift, int bits, int value);
     static int itemField(ZRWidget* child, int shift, int bits);
+    void collectItems(SizeConstraints constraints, GridItemList& items);
+    int scaledGap(int gap) const;
 
     uint16_t settings = 0;
     int16_t columnGap = 0;
