@@ -56,7 +56,10 @@ inline constexpr int kGroupRoot = 0, kFocusable = 1, kClickByKey = 2, kKeyClickP
 
 // Bits of ZRWidget::stateFlags.
 namespace sflag {
-inline constexpr int kOwnProcessRunning = 0, kState = 1, kCssRelevance3 = 30, kRecheckDescendants = 31,
+// kTextDecoration: seven bits of text-decoration lines (bit 1 underline,
+// bit 2 overline, bit 3 line-through) right above the 22 state bits.
+inline constexpr int kOwnProcessRunning = 0, kState = 1, kTextDecoration = 23, kCssRelevance3 = 30,
+                     kRecheckDescendants = 31,
                      kTransitionState = 32, kTransitionStateValid = 54, kFixedCssType = 55,
                      kCssRelevance0 = 56, kCssRelevance1 = 57, kCssRelevance2 = 58, kOutOfFlow = 59,
                      kRelative = 60, kMarginOutside = 61, kBorderOutside = 62, kScrollSearchStop = 63;
@@ -102,10 +105,8 @@ public:
     ZRWidget& operator=(const ZRWidget&) = delete;
     ~ZRWidget() override;
 
-    static WidgetTypeProperties& staticTypeProperties() {
-        static WidgetTypeProperties properties;
-        return properties;
-    }
+    // The reflected properties every widget class starts from (built once).
+    static WidgetTypeProperties& staticTypeProperties();
     virtual WidgetTypeProperties& getTypeProperties() const { return staticTypeProperties(); }
 
     // ---- Tree (virtual part) ------------------------------------------------
@@ -182,6 +183,8 @@ public:
     virtual void setText(const qk::ImmutableString&) {}
     virtual qk::ImmutableString getText() const { return {}; }
     virtual ZRValue::Type getSyncType() const { return ZRValue::Null; }
+    void setValueBool(bool on) { setValue(on ? 1 : 0); }
+    bool getValueBool() const { return getValue() != 0; }
     virtual void setTextAlign(TextAlign) {}
     virtual TextAlign getTextAlign() const { return TextAlign::Undefined; }
     virtual bool getTooltip(TooltipContent* content) const;
@@ -206,6 +209,12 @@ public:
     bool getStateFlag(int bit) const { return (stateFlags >> bit) & 1; }
     void setStateFlag(int bit, bool on) {
         stateFlags = on ? stateFlags | (uint64_t(1) << bit) : stateFlags & ~(uint64_t(1) << bit);
+    }
+
+    uint8_t getTextDecorationLines() const { return uint8_t((stateFlags >> sflag::kTextDecoration) & 0x7F); }
+    void setTextDecorationLines(uint8_t lines) {
+        stateFlags = (stateFlags & ~(uint64_t(0x7F) << sflag::kTextDecoration)) |
+                     (uint64_t(lines & 0x7F) << sflag::kTextDecoration);
     }
 
     bool isGroupRoot() const { return getFlag(wflag::kGroupRoot); }

@@ -8,10 +8,8 @@ namespace zr {
 
 namespace {
 
-// The widget keeps its text-decoration lines in seven bits of its state word
-// right above the 22 state bits: bit 1 underline, bit 2 overline, bit 3
-// line-through, in the order of TextDecoration's line bits.
-constexpr int kDecorationBit = sflag::kState + 22;
+// Positions of the three lines among the widget's text-decoration bits.
+constexpr int kDecorationBit = sflag::kTextDecoration;
 constexpr int kUnderline = kDecorationBit + 1;
 constexpr int kOverline = kDecorationBit + 2;
 constexpr int kLineThrough = kDecorationBit + 3;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "qk/math/edge_inset.h"
+
+namespace zr {
+
+class ZRWidget;
+
+// Padding as a reflected value: only padding the widget was given reads
+// back, so a widget that follows its skin's padding writes nothing.
+struct SetGetPadding {
+    static void set(ZRWidget* widget, const qk::EdgeInset& inset);
+    // The custom padding, or null when the widget has none.
+    static const qk::EdgeInset* get(ZRWidget* widget);
+    // The padding in use, custom or not.
+    static qk::EdgeInset getEffective(ZRWidget* widget);
+};
+
+} // namespace zr
