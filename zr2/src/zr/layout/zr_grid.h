@@ -23,6 +23,10 @@ public:
     ZRGrid();
     ~ZRGrid() override;
 
+    // The grid's own reflected properties, then those it lends its children.
+    static WidgetTypeProperties& staticTypeProperties();
+    WidgetTypeProperties& getTypeProperties() const override { return staticTypeProperties(); }
+
     static bool parseTrackList(const char* text, GridTrackList& out) { return parseGridTrackList(text, out); }
 
     void setAutoFlow(GridAutoFlow flow);
