@@ -21,6 +21,8 @@ class ZRWidget;
 //   PreferredSize measure(It, SizeConstraints)
 //   double gapDragValue(It)
 //   void place(It, const qk::RectT<int>&)  the result, in the box's orientation
+//   void advance(It, double)        optional: the item's length, or in the
+//                                   adaptive gap-drag pass its scaled advance
 // Everything below "local" means: x = main axis, y = cross axis.
 class LayoutProcessor {
 public:
@@ -112,6 +114,10 @@ private:
         return makeItem(action.measure(it, params.sizeConstraints), action.gravity(it), action.gapDragValue(it),
                         params);
     }
+    // Actions that want it learn how far each item moved the run on.
+    template <class Action, class It> static void reportAdvance(Action& action, It it, double advance) {
+        if constexpr (requires { action.advance(it, advance); }) action.advance(it, advance);
+    }
     // Second measurement for items whose cross size follows their main length.
     template <class Action, class It>
     static void refineItem(Action& action, It it, int len, const Params& params, Item& item) {
@@ -142,6 +148,7 @@ int LayoutProcessor::performLayout(Action& action, It begin, It end, const ZRWid
             const int len = calcChildWidth(sizingRange(item, params, info), item.gravity, params, info);
             refineItem(action, it, len, params, item);
             action.place(it, placeCross(item, pos, len, rect, params));
+            reportAdvance(action, it, len);
             pos += len + params.spacing;
         }
         return pos - start - params.spacing;
@@ -174,6 +181,7 @@ int LayoutProcessor::performLayout(Action& action, It begin, It end, const ZRWid
         const int len = roundHalfAway(x) - (itemStart + params.spacing);
         refineItem(action, it, len, params, item);
         action.place(it, placeCross(item, itemStart, len, rect, params));
+        reportAdvance(action, it, adv);
     }
     return total - params.spacing;
 }

@@ -147,6 +147,11 @@ WidgetRunIterator ZRBoxLayout::beginLayoutOrder() const {
     return WidgetRunIterator(getFirstInLayoutOrder(), !settings.reverse);
 }
 
+qk::RectT<int> ZRBoxLayout::localPaddingRect() const {
+    const qk::RectT<int> r = getPaddingRect();
+    return settings.axis == LayoutAxis::X ? r : qk::RectT<int>(r.y, r.x, r.h, r.w);
+}
+
 LayoutProcessor::Params ZRBoxLayout::makeParams() const {
     LayoutProcessor::Params p;
     p.axis = settings.axis;
@@ -175,9 +180,7 @@ void ZRBoxLayout::validateLayout() {
 void ZRBoxLayout::validateLayout(SizeConstraints) {
     if (!settings.layoutDirty) return;
     settings.layoutDirty = false;
-    qk::RectT<int> local = getPaddingRect();
-    if (settings.axis == LayoutAxis::Y) local = {local.y, local.x, local.h, local.w};
-
+    const qk::RectT<int> local = localPaddingRect();
     const LayoutProcessor::Params params = makeParams();
     WidgetLayoutAction action;
     LayoutProcessor::SizeInfo info;

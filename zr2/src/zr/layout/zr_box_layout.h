@@ -67,6 +67,18 @@ public:
     void setGapDragScale(ZRWidget* child, double value);
     double initialGapDragScale() const { return settings.gapDrag == LayoutGapDrag::Adaptive ? 1.0 : 0.0; }
 
+    // ---- Gap dragging (gap_drag.cpp) ------------------------------------
+    // The child before the gap under point (box coordinates, children's
+    // space), or null. The zone is the spacing widened to the hit size.
+    ZRWidget* hitTestGap(qk::Vec2T<int> point, bool touch) const;
+    // Half the widening of a gap's hit zone on each side.
+    int gapHitHalf(bool touch) const;
+    // The pointer's distance past the end of gapChild along the main axis.
+    int gapDragOffset(qk::Vec2T<int> point, const ZRWidget* gapChild) const;
+    // Resizes gapChild and its next shown neighbour so that gapChild ends
+    // offset before the pointer, within both children's sizes.
+    void gapDragMove(ZRWidget* gapChild, qk::Vec2T<int> point, int offset, bool touch);
+
     // ---- Layout order ---------------------------------------------------
     ZRWidget* getFirstInLayoutOrder() const { return settings.reverse ? getLastChild() : getFirstChild(); }
     ZRWidget* getLastInLayoutOrder() const { return settings.reverse ? getFirstChild() : getLastChild(); }
@@ -135,6 +147,8 @@ private:
     }
     ZRWidget* skipGone(ZRWidget* w, bool forward) const;
     WidgetRunIterator beginLayoutOrder() const;
+    // The padding rectangle with x as the main axis.
+    qk::RectT<int> localPaddingRect() const;
 
     Settings settings;
     int spacing = kUnset;

@@ -1,0 +1,165 @@
+#include "zr/layout/zr_box_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zr {
+
+namespace {
+
+// Widths of a gap's hit zone in design units, for the mouse and for touch.
+constexpr int kGapHitSizeMouse = 9;
+constexpr int kGapHitSizeTouch = 40;
+
+// What a trial layout found for one of the two children beside the gap.
+struct TrialResult {
+    int mainPos = 0;
+    int mainLen = 0;
+    double advance = 0;
+};
+
+// Lays the children out like the widget adaptor but moves nothing: records
+// the two children beside the gap and may try other gap-drag values for them
+// (a negative substitute means none).
+struct GapDragTrialAction : WidgetLayoutAction {
+    const ZRBoxLayout* box = nullptr;
+    const ZRWidget* a = nullptr;
+    const ZRWidget* b = nullptr;
+    double substituteA = -1, substituteB = -1;
+    TrialResult resultA, resultB;
+
+    double gapDragValue(WidgetRunIterator it) const {
+        if (*it == a && substituteA >= 0) return substituteA;
+        if (*it == b && substituteB >= 0) return substituteB;
+        return box->getGapDragScale(*it);
+    }
+    void place(WidgetRunIterator it, const qk::RectT<int>& r) {
+        const bool x = box->getAxis() == LayoutAxis::X;
+        if (TrialResult* t = find(*it)) *t = {x ? r.x : r.y, x ? r.w : r.h, t->advance};
+    }
+    void advance(WidgetRunIterator it, double adv) {
+        if (TrialResult* t = find(*it)) t->advance = adv;
+    }
+    TrialResult* find(const ZRWidget* w) { return w == a ? &resultA : w == b ? &resultB : nullptr; }
+
+    void run(const LayoutProcessor::Params& params, const qk::RectT<int>& local, WidgetRunIterator begin) {
+        LayoutProcessor::SizeInfo info;
+        LayoutProcessor::calcPrefSize(*this, begin, WidgetRunIterator(), params, info);
+        LayoutProcessor::performLayout(*this, begin, WidgetRunIterator(), box, local, params, info);
+    }
+};
+
+int mainMin(const PreferredSize& s, LayoutAxis axis) {
+    return axis == LayoutAxis::X ? s.minWidth : s.minHeight;
+}
+int mainPref(const PreferredSize& s, LayoutAxis axis) {
+    return axis == LayoutAxis::X ? s.prefWidth : s.prefHeight;
+}
+int mainMax(const PreferredSize& s, LayoutAxis axis) {
+    return axis == LayoutAxis::X ? s.maxWidth : s.maxHeight;
+}
+
+} // namespace
+
+int ZRBoxLayout::gapHitHalf(bool touch) const {
+    int z = touch ? kGapHitSizeTouch : kGapHitSizeMouse;
+    const qk::DimensionConverter conv = dimConv();
+    if (conv.srcDpi != conv.dstDpi) z = conv.srcDpi == 0 ? 0 : (conv.srcDpi / 2 + z * conv.dstDpi) / conv.srcDpi;
+    return std::max(0, z - getCalculatedSpacing()) / 2;
+}
+
+ZRWidget* ZRBoxLayout::hitTestGap(qk::Vec2T<int> point, bool touch) const {
+    const bool x = settings.axis == LayoutAxis::X;
+    const int p = x ? point.x : point.y;
+    const int half = gapHitHalf(touch);
+    const int space = getCalculatedSpacing();
+    for (ZRWidget* c = getFirstNonCollapsedWidget(); c != nullptr; c = getNextNonCollapsedWidget(c)) {
+        if (getNextNonCollapsedWidget(c) == nullptr) break;
+        const qk::RectT<int>& r = c->getRect();
+        const int end = x ? r.x + r.w : r.y + r.h;
+        if (end - half <= p && p <= end + space + half) return c;
+    }
+    return nullptr;
+}
+
+int ZRBoxLayout::gapDragOffset(qk::Vec2T<int> point, const ZRWidget* gapChild) const {
+    const qk::RectT<int>& r = gapChild->getRect();
+    return settings.axis == LayoutAxis::X ? point.x - (r.x + r.w) : point.y - (r.y + r.h);
+}
+
+void ZRBoxLayout::gapDragMove(ZRWidget* gapChild, qk::Vec2T<int> point, int offset, bool) {
+    if (settings.gapDrag == LayoutGapDrag::Off || gapChild == nullptr || gapChild->getParent() != this) return;
+    ZRWidget* next = getNextNonCollapsedWidget(gapChild);
+    if (next == nullptr) return;
+
+    const LayoutAxis axis = settings.axis;
+    const LayoutProcessor::Params params = makeParams();
+    const qk::RectT<int> local = localPaddingRect();
+    GapDragTrialAction trial;
+    trial.box = this;
+    trial.a = gapChild;
+    trial.b = next;
+    trial.run(params, local, beginLayoutOrder());
+    const TrialResult a = trial.resultA, b = trial.resultB;
+
+    const PreferredSize sizeA = gapChild->getPreferredSize(params.sizeConstraints);
+    const int minA = std::max(1, mainMin(sizeA, axis));
+    const int p = axis == LayoutAxis::X ? point.x : point.y;
+    int target = std::max(std::min(p - offset - a.mainPos, std::max(minA, mainMax(sizeA, axis))), minA);
+
+    if (settings.gapDrag == LayoutGapDrag::Fixed) {
+        if (target != a.mainLen) setGapDragScale(gapChild, target);
+        return;
+    }
+
+    // Adaptive: find the two size factors that give gapChild the target
+    // length, guessing and correcting with trial layouts.
+    const double valueA = getGapDragScale(gapChild), valueB = getGapDragScale(next);
+    const PreferredSize sizeB = next->getPreferredSize(params.sizeConstraints);
+    const int minB = std::max(1, mainMin(sizeB, axis));
+    const int maxB = std::max({minB, mainPref(sizeB, axis), mainMax(sizeB, axis)});
+    if (valueA <= 0 || valueB <= 0 || a.advance < 1.0 || b.advance < 1.0) return;
+    const int total = a.mainLen + b.mainLen;
+    target = std::min(std::max(target, total - maxB), total - minB);
+    if (target == a.mainLen) return;
+
+    const int gravityA = LayoutProcessor::localGravity(int(gapChild->getGravity()), axis);
+    const int gravityB = LayoutProcessor::localGravity(int(next->getGravity()), axis);
+    const bool growsA = LayoutProcessor::takesFreeSpace(gravityA, params.distribution);
+    const bool growsB = LayoutProcessor::takesFreeSpace(gravityB, params.distribution);
+    const bool changeA = !(growsA && !growsB);
+    const bool changeB = !(growsB && !growsA);
+
+    const double minAdv = std::max(params.spacing, 1) + 1;
+    const auto valuesFor = [&](double guess, double& newA, double& newB) {
+        const double grown = guess - a.mainLen;
+        newA = std::clamp(valueA * std::max(grown + a.advance, minAdv) / a.advance, 0.000001, 100000.0);
+        newB = std::clamp(valueB * std::max(b.advance - grown, minAdv) / b.advance, 0.000001, 100000.0);
+    };
+    const auto trialLength = [&](double newA, double newB) {
+        trial.substituteA = changeA ? newA : -1;
+        trial.substituteB = changeB ? newB : -1;
+        trial.run(params, local, beginLayoutOrder());
+        return double(trial.resultA.mainLen);
+    };
+
+    double guess = target, newA = valueA, newB = valueB;
+    valuesFor(guess, newA, newB);
+    double result = trialLength(newA, newB);
+    double prevGuess = a.mainLen, prevResult = a.mainLen;
+    const double span = a.mainLen + params.spacing + b.mainLen;
+    for (int i = 0; i < 8; ++i) {
+        if (std::abs(result - target) <= 0.5 || std::abs(result - prevResult) < 0.01) break;
+        double nextGuess = guess + (guess - prevGuess) * (target - result) / (result - prevResult);
+        nextGuess = std::clamp(nextGuess, target - span, target + span);
+        prevGuess = guess;
+        prevResult = result;
+        guess = nextGuess;
+        valuesFor(guess, newA, newB);
+        result = trialLength(newA, newB);
+    }
+    if (changeA) setGapDragScale(gapChild, newA);
+    if (changeB) setGapDragScale(next, newB);
+}
+
+} // namespace zr
