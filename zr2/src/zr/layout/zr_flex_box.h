@@ -1,0 +1,86 @@
+#pragma once
+
+#include "zr/layout/flex_enums.h"
+#include "zr/widget/zr_widget.h"
+
+#include <cstdint>
+
+namespace zr {
+
+// Flex settings of one child, stored as the child's parent-layout value. Low
+// to high: grow and shrink (unsigned 8.8 fixed point, 16 bits each), basis
+// (signed 16 bits, -1 auto), order (signed 12 bits), align self (4 bits).
+using FlexItemData = uint64_t;
+inline constexpr FlexItemData kDefaultFlexItemData = 0xffff01000000ull; // shrink 1, basis auto
+
+// Lays out its children along one axis, optionally wrapping onto lines.
+class ZRFlexBox : public ZRWidget {
+    ZR_TYPED_OBJECT(ZRFlexBox, ZRWidget)
+
+public:
+    ZRFlexBox();
+    ~ZRFlexBox() override;
+
+    static WidgetTypeProperties& staticTypeProperties();
+    WidgetTypeProperties& getTypeProperties() const override { return staticTypeProperties(); }
+
+    void setDirection(FlexDirection direction);
+    void setWrap(FlexWrap wrap);
+    void setJustifyContent(FlexJustify justify);
+    void setAlignItems(FlexAlignItems align);
+    void setAlignContent(FlexAlignContent align);
+    FlexDirection getDirection() const { return FlexDirection(field(kDirectionShift, 2)); }
+    FlexWrap getWrap() const { return FlexWrap(field(kWrapShift, 2)); }
+    FlexJustify getJustifyContent() const { return FlexJustify(field(kJustifyShift, 3)); }
+    FlexAlignItems getAlignItems() const { return FlexAlignItems(field(kAlignItemsShift, 3)); }
+    FlexAlignContent getAlignContent() const { return FlexAlignContent(field(kAlignContentShift, 3)); }
+    bool isMainAxisHorizontal() const { return (int(getDirection()) & 2) == 0; }
+
+    // Gaps are design units, stored in 16 bits.
+    void setMainGap(int gap);
+    void setCrossGap(int gap);
+    int getMainGap() const { return mainGap; }
+    int getCrossGap() const { return crossGap; }
+
+    bool isLayoutInvalid() const { return (settings & kLayoutInvalid) != 0; }
+
+    // Per-child data; a child without data reads as the default data.
+    static FlexItemData getItemData(ZRWidget* child);
+    static void setItemData(ZRWidget* child, FlexItemData data);
+    // Factors are clamped to 0 ... 65533/256.
+    static void setFlexGrow(ZRWidget* child, float grow);
+    static void setFlexShrink(ZRWidget* child, float shrink);
+    // Keeps the low 16 bits; -1 means the preferred size.
+    static void setFlexBasis(ZRWidget* child, int basis);
+    static void setAlignSelf(ZRWidget* child, FlexAlignSelf align);
+    static void setOrder(ZRWidget* child, int order);
+    static float getFlexGrow(ZRWidget* child);
+    static float getFlexShrink(ZRWidget* child);
+    static int getFlexBasis(ZRWidget* child);
+    static FlexAlignSelf getAlignSelf(ZRWidget* child);
+    static int getOrder(ZRWidget* child);
+
+    std::string_view cssTypeName() const override { return "ZRFlexBox"; }
+    void onChildAdded(ZRWidget* child, InvokeInfo info) override;
+    void onChildRemove(ZRWidget* child, InvokeInfo info) override;
+    void onResized(qk::Vec2T<int> oldSize) override;
+    LayoutInvalidation onInvalidateLayout(LayoutInvalidation level) override;
+    void onUIScaleChanged(float scale) override;
+    ZRValue::Type getSyncType() const override { return ZRValue::Null; }
+    uint32_t getEditorHintsForChild(ZRWidget*) override { return 1; }
+
+private:
+    static constexpr uint16_t kLayoutInvalid = 1;
+    static constexpr int kDirectionShift = 1, kWrapShift = 3, kJustifyShift = 5, kAlignItemsShift = 8,
+                         kAlignContentShift = 11;
+
+    int field(int shift, int bits) const { return (settings >> shift) & ((1 << bits) - 1); }
+    void setField(int shift, int bits, int value);
+    static void setItemField(ZRWidget* child, int shift, int bits, int64_t value);
+
+    uint16_t settings = 0;
+    int16_t mainGap = 0;
+    int16_t crossGap = 0;
+};
+
+} // namespace zr
