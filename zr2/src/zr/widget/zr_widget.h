@@ -51,7 +51,8 @@ inline constexpr int kGroupRoot = 0, kFocusable = 1, kClickByKey = 2, kKeyClickP
                      kNoKeyFocusChildren = 40, kInheritCursor = 41, kChainMark = 42, kGroupOpacity = 43,
                      kStyleRoot = 44, kFocusChain = 45, kHoverChain = 46, kCaptureChain = 47,
                      kNoDefaultFocus = 48, kHasScroller = 49, kCacheDrawList = 50, kLayoutLevel = 51,
-                     kGravity = 56, kOverridePadding = 60, kHasTooltip = 61, kStyleChanged = 63;
+                     kGravity = 56, kOverridePadding = 60, kHasTooltip = 61, kAddAtBack = 62,
+                     kStyleChanged = 63;
 } // namespace wflag
 
 // Bits of ZRWidget::stateFlags.
@@ -156,6 +157,10 @@ public:
     virtual void onUIScaleChanged(float) {}
     virtual void onScroll(qk::Vec2T<int64_t>, qk::Vec2T<int64_t>) {}
     // Places a child made from a resource inside the padding rectangle.
+    // Reads the keywords every widget understands from its resource node and
+    // adds the widget to the inflation target. Overrides read their own
+    // keywords first and then call this.
+    virtual void onInflate(const InflateInfo& info);
     virtual void onInflateChild(ZRWidget* child, const InflateInfo& info);
     virtual void onChildrenInflated(const InflateInfo&) {}
     virtual void onInvalidateRoot() {}
