@@ -17,31 +17,32 @@ const qk::EdgeInset* SetGetPadding::get(ZRWidget* widget) {
 
 qk::EdgeInset SetGetPadding::getEffective(ZRWidget* widget) { return widget->getPadding(); }
 
-namespace {
-
-// One number for every side, two for vertical and horizontal, or four from
-// the top clockwise; anything else goes on to the composite's own reading.
-bool writePadding(const PropertyContext& ctx, const ZRValue& value) {
-    ZRWidget* widget = ctx.getWidget();
-    if (widget == nullptr) return false;
-    const qk::DimensionConverter conv = widget->dimConv();
+bool paddingFromValue(const qk::DimensionConverter& conv, const ZRValue& value, qk::EdgeInset& out) {
     const auto px = [&conv](const ZRValue* v) { return int16_t(conv.getPxFromValue(v, 0)); };
-    qk::EdgeInset inset;
+    const ZRValueArray* items = value.getType() == ZRValue::Array ? value.getArray() : nullptr;
     if (value.getType() == ZRValue::Double || value.getType() == ZRValue::Int) {
-        inset.top = inset.right = inset.bottom = inset.left = px(&value);
-    } else if (value.getType() == ZRValue::Array && value.getArray()->count() == 2) {
-        const ZRValueArray& items = *value.getArray();
-        inset.top = inset.bottom = px(items.getValue(0));
-        inset.left = inset.right = px(items.getValue(1));
-    } else if (value.getType() == ZRValue::Array && value.getArray()->count() == 4) {
-        const ZRValueArray& items = *value.getArray();
-        inset.top = px(items.getValue(0));
-        inset.right = px(items.getValue(1));
-        inset.bottom = px(items.getValue(2));
-        inset.left = px(items.getValue(3));
+        out.top = out.right = out.bottom = out.left = px(&value);
+    } else if (items != nullptr && items->count() == 2) {
+        out.top = out.bottom = px(items->getValue(0));
+        out.left = out.right = px(items->getValue(1));
+    } else if (items != nullptr && items->count() == 4) {
+        out.top = px(items->getValue(0));
+        out.right = px(items->getValue(1));
+        out.bottom = px(items->getValue(2));
+        out.left = px(items->getValue(3));
     } else {
         return false;
     }
+    return true;
+}
+
+namespace {
+
+// Anything but the short padding forms goes on to the composite's own reading.
+bool writePadding(const PropertyContext& ctx, const ZRValue& value) {
+    ZRWidget* widget = ctx.getWidget();
+    qk::EdgeInset inset;
+    if (widget == nullptr || !paddingFromValue(widget->dimConv(), value, inset)) return false;
     widget->setPadding(inset);
     return true;
 }

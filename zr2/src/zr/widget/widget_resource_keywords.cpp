@@ -5,6 +5,7 @@
 #include "zr/resource/property/widget_enum_keywords.h"
 #include "zr/runtime/logger.h"
 #include "zr/widget/inflate_info.h"
+#include "zr/widget/widget_properties.h"
 #include "zr/widget/zr_widget.h"
 
 namespace zr {
@@ -75,28 +76,15 @@ LayoutParams readLayoutParams(const ZRWidget& widget, ZRNode* lp) {
     return params;
 }
 
+// The short forms, else the four sides as keys (0 when absent).
 qk::EdgeInset readPadding(const qk::DimensionConverter& conv, ZRNode* node) {
-    const auto px = [&conv](const ZRValue* v) { return int16_t(conv.getPxFromValue(v, 0)); };
-    const ZRValue& value = node->getValue();
-    const ZRValueArray* items = value.getType() == ZRValue::Array ? value.getArray() : nullptr;
     qk::EdgeInset inset;
-    if (isNumber(value)) {
-        inset.top = inset.right = inset.bottom = inset.left = px(&value);
-    } else if (items != nullptr && items->count() == 2) {
-        inset.top = inset.bottom = px(items->getValue(0));
-        inset.left = inset.right = px(items->getValue(1));
-    } else if (items != nullptr && items->count() == 4) {
-        inset.top = px(items->getValue(0));
-        inset.right = px(items->getValue(1));
-        inset.bottom = px(items->getValue(2));
-        inset.left = px(items->getValue(3));
-    } else {
-        const auto side = [&](const char* key) { return int16_t(dimensionOf(node->getNodeInternal(key), conv, 0)); };
-        inset.top = side("top");
-        inset.right = side("right");
-        inset.bottom = side("bottom");
-        inset.left = side("left");
-    }
+    if (paddingFromValue(conv, node->getValue(), inset)) return inset;
+    const auto side = [&](const char* key) { return int16_t(dimensionOf(node->getNodeInternal(key), conv, 0)); };
+    inset.top = side("top");
+    inset.right = side("right");
+    inset.bottom = side("bottom");
+    inset.left = side("left");
     return inset;
 }
 
