@@ -66,6 +66,25 @@ TEST_F(GapDragTest, HitZoneIsTheSpacingWidenedToTheHitSize) {
     EXPECT_EQ(box->hitTestGap({195, 5}, true), nullptr);
 }
 
+TEST_F(GapDragTest, PointsOnAGapTargetTheBoxItself) {
+    box->setSpacing(10);
+    box->setRect(0, 0, 100, 20);
+    addChild(80, 80, 80, 0);
+    addChild(80, 80, 80, 0);
+    box->validateLayout(); // children at 0..80 and 90..170: 70 out of view
+    ASSERT_EQ(box->getOverflowRange(), 70);
+    EXPECT_EQ(box->getHitStatus({85, 5}, false), HitStatus::Hit); // dragging is off
+    box->setGapDragMode(LayoutGapDrag::Fixed);
+    box->validateLayout();
+    EXPECT_EQ(box->getHitStatus({85, 5}, false), HitStatus::HitNoChildren);
+    EXPECT_EQ(box->getHitStatus({50, 5}, false), HitStatus::Hit);
+    // Scrolled by 40, the gap shows at 40..50.
+    box->setOverflowScroll(40, true);
+    EXPECT_EQ(box->getHitStatus({45, 5}, false), HitStatus::HitNoChildren);
+    EXPECT_EQ(box->getHitStatus({85, 5}, false), HitStatus::Hit);
+    EXPECT_EQ(box->getHitStatus({45, 25}, false), HitStatus::None); // outside the box
+}
+
 TEST_F(GapDragTest, FixedDragStopsAtTheChildsLimits) {
     box->setSpacing(0);
     box->setRect(0, 0, 200, 20);

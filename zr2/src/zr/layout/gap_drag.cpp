@@ -82,6 +82,15 @@ ZRWidget* ZRBoxLayout::hitTestGap(qk::Vec2T<int> point, bool touch) const {
     return nullptr;
 }
 
+HitStatus ZRBoxLayout::getHitStatus(qk::Vec2T<int> point, bool touch) const {
+    const bool inside = point.x >= 0 && point.y >= 0 && point.x < rect.w && point.y < rect.h;
+    if (settings.gapDrag != LayoutGapDrag::Off && inside) {
+        const qk::Vec2T<int> shift = getChildTranslation();
+        if (hitTestGap({point.x - shift.x, point.y - shift.y}, touch)) return HitStatus::HitNoChildren;
+    }
+    return ZRWidgetArrayBased::getHitStatus(point, touch);
+}
+
 int ZRBoxLayout::gapDragOffset(qk::Vec2T<int> point, const ZRWidget* gapChild) const {
     const qk::RectT<int>& r = gapChild->getRect();
     return settings.axis == LayoutAxis::X ? point.x - (r.x + r.w) : point.y - (r.y + r.h);

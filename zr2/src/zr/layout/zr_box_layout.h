@@ -71,6 +71,8 @@ public:
     // The child before the gap under point (box coordinates, children's
     // space), or null. The zone is the spacing widened to the hit size.
     ZRWidget* hitTestGap(qk::Vec2T<int> point, bool touch) const;
+    // A point on a gap makes the box itself the target, not a child.
+    HitStatus getHitStatus(qk::Vec2T<int> point, bool touch) const override;
     // Half the widening of a gap's hit zone on each side.
     int gapHitHalf(bool touch) const;
     // The pointer's distance past the end of gapChild along the main axis.
