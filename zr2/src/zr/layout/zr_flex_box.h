@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zr/layout/flex_enums.h"
+#include "zr/layout/flex_layout.h"
 #include "zr/widget/zr_widget.h"
 
 #include <cstdint>
@@ -44,6 +45,10 @@ public:
 
     bool isLayoutInvalid() const { return (settings & kLayoutInvalid) != 0; }
 
+    // Places the children when the layout is invalid, measuring them under
+    // `constraints` (the box's own size).
+    void validateLayout(SizeConstraints constraints);
+
     // Per-child data; a child without data reads as the default data.
     static FlexItemData getItemData(ZRWidget* child);
     static void setItemData(ZRWidget* child, FlexItemData data);
@@ -61,6 +66,8 @@ public:
     static int getOrder(ZRWidget* child);
 
     std::string_view cssTypeName() const override { return "ZRFlexBox"; }
+    void onProcess(const ProcessProps& props) override;
+    PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
     void onChildAdded(ZRWidget* child, InvokeInfo info) override;
     void onChildRemove(ZRWidget* child, InvokeInfo info) override;
     void onResized(qk::Vec2T<int> oldSize) override;
@@ -77,6 +84,10 @@ private:
     int field(int shift, int bits) const { return (settings >> shift) & ((1 << bits) - 1); }
     void setField(int shift, int bits, int value);
     static void setItemField(ZRWidget* child, int shift, int bits, int64_t value);
+    // `forLayout`: pixel bases include the child's outer inset and items are sorted by order.
+    void collectItems(SizeConstraints constraints, bool forLayout, FlexItemList& items);
+    int scaledGap(int gap) const;
+    void placeItems(FlexItemList& items, const qk::RectT<int>& box);
 
     uint16_t settings = 0;
     int16_t mainGap = 0;
