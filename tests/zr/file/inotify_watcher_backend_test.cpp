@@ -155,8 +155,8 @@ TEST_F(InotifyWatcherConcurrent, PlainWatchIgnoresDeeperChangesRecursiveFollowsN
     ASSERT_TRUE(deliverUntil([&] { return paths.count(dir / "deep/new/inner"); }));
     clear();
     dir.write("deep/new/inner/file", "x");
-    EXPECT_TRUE(deliverUntil([&] { return paths.count(dir / "deep/new/inner/file"); }));
-    EXPECT_TRUE(dirs.count(dir / "deep"));
+    // The path and its registered folder may come in two deliveries.
+    EXPECT_TRUE(deliverUntil([&] { return paths.count(dir / "deep/new/inner/file") && dirs.count(dir / "deep"); }));
 
     // Dropping the recursive use drops the watches below.
     watcher->removeDir(dir / "deep", false);
