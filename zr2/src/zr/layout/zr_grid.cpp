@@ -1,5 +1,7 @@
 #include "zr/layout/zr_grid.h"
 
+#include "zr/layout/item_data_bits.h"
+
 #include <algorithm>
 
 namespace zr {
@@ -7,11 +9,6 @@ namespace {
 
 constexpr int kColStartShift = 0, kColEndShift = 8, kRowStartShift = 16, kRowEndShift = 24;
 constexpr int kJustifySelfShift = 32, kAlignSelfShift = 35, kOrderShift = 48;
-
-int signExtend(uint64_t raw, int bits) {
-    const uint64_t sign = uint64_t(1) << (bits - 1);
-    return int(int64_t((raw ^ sign) - sign));
-}
 
 } // namespace
 
@@ -97,15 +94,13 @@ GridItemData ZRGrid::getItemData(ZRWidget* child) {
 void ZRGrid::setItemData(ZRWidget* child, GridItemData data) { child->getLayoutData().setUint64(data); }
 
 void ZRGrid::setItemField(ZRWidget* child, int shift, int bits, int value) {
-    const uint64_t mask = ((uint64_t(1) << bits) - 1) << shift;
-    const uint64_t data = (getItemData(child) & ~mask) | ((uint64_t(uint32_t(value)) << shift) & mask);
-    setItemData(child, data);
+    setItemData(child, withBits(getItemData(child), shift, bits, value));
     if (ZRWidget* parent = child->getParent())
         parent->invalidateLayout(3, true);
 }
 
 int ZRGrid::itemField(ZRWidget* child, int shift, int bits) {
-    return signExtend((getItemData(child) >> shift) & ((uint64_t(1) << bits) - 1), bits);
+    return signedBits(getItemData(child), shift, bits);
 }
 
 void ZRGrid::setColStart(ZRWidget* child, int line) { setItemField(child, kColStartShift, 8, std::clamp(line, -127, 127)); }
@@ -124,9 +119,11 @@ int ZRGrid::getOrder(ZRWidget* child) { return itemField(child, kOrderShift, 12)
 
 // The alignment fields are unsigned.
 GridAlignSelf ZRGrid::getJustifySelf(ZRWidget* child) {
-    return GridAlignSelf((getItemData(child) >> kJustifySelfShift) & 7);
+    return GridAlignSelf(unsignedBits(getItemData(child), kJustifySelfShift, 3));
 }
-GridAlignSelf ZRGrid::getAlignSelf(ZRWidget* child) { return GridAlignSelf((getItemData(child) >> kAlignSelfShift) & 7); }
+GridAlignSelf ZRGrid::getAlignSelf(ZRWidget* child) {
+    return GridAlignSelf(unsignedBits(getItemData(child), kAlignSelfShift, 3));
+}
 
 void ZRGrid::onChildAdded(ZRWidget* child, InvokeInfo) {
     setItemData(child, 0);
