@@ -283,6 +283,15 @@ TEST_F(WidgetTreeTest, DestructorClearsInteractionPointersAndCounts) {
     EXPECT_EQ(ZRWidget::getLiveWidgetCount(), before);
 }
 
+TEST_F(WidgetTreeTest, ArrayBasedWidgetDestroyedWithChildrenDeletesThem) {
+    const int before = ZRWidget::getLiveWidgetCount();
+    auto* p = new ZRWidgetArrayBased;
+    p->addChildRelative(new LogWidget("a"), WidgetZRel::Before, nullptr);
+    p->addChildRelative(new LogWidget("b"), WidgetZRel::Before, nullptr);
+    delete p; // the sanitizer pass catches a reach into the destroyed array
+    EXPECT_EQ(ZRWidget::getLiveWidgetCount(), before);
+}
+
 TEST_F(WidgetTreeTest, ArrayBasedWidgetMirrorsTheList) {
     ZRWidgetArrayBased p;
     auto* a = new LogWidget("a");

@@ -8,6 +8,12 @@ ZRWidgetArrayBased::ZRWidgetArrayBased() {
     setFlag(wflag::kChildArray, true);
 }
 
+ZRWidgetArrayBased::~ZRWidgetArrayBased() {
+    // The base destructor removes the children after this part is gone: it
+    // must not reach for the array any more.
+    setFlag(wflag::kChildArray, false);
+}
+
 void ZRWidgetArrayBased::addToArray(ZRWidget* child, WidgetZRel rel, ZRWidget* reference) {
     if (reference == nullptr) {
         if (rel == WidgetZRel::After)

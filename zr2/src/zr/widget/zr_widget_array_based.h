@@ -13,6 +13,7 @@ class ZRWidgetArrayBased : public ZRWidget {
 
 public:
     ZRWidgetArrayBased();
+    ~ZRWidgetArrayBased() override;
 
     void addToArray(ZRWidget* child, WidgetZRel rel, ZRWidget* reference);
     void removeFromArray(ZRWidget* child);
