@@ -8,6 +8,7 @@
 #include "zr/layout/grid_placement.h"
 #include "zr/layout/grid_track_sizing.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
