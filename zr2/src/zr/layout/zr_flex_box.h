@@ -73,6 +73,8 @@ public:
     void onResized(qk::Vec2T<int> oldSize) override;
     LayoutInvalidation onInvalidateLayout(LayoutInvalidation level) override;
     void onUIScaleChanged(float scale) override;
+    void onInflate(const InflateInfo& info) override;
+    void onInflateChild(ZRWidget* child, const InflateInfo& info) override;
     ZRValue::Type getSyncType() const override { return ZRValue::Null; }
     uint32_t getEditorHintsForChild(ZRWidget*) override { return 1; }
 

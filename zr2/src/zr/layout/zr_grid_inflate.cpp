@@ -1,26 +1,8 @@
 #include "zr/layout/zr_grid.h"
-#include "zr/resource/parser/zr_node.h"
-#include "zr/widget/inflate_info.h"
-
-#include <cstdlib>
-#include <string>
+#include "zr/layout/layout_inflate.h"
 
 namespace zr {
 namespace {
-
-Logger& loggerOf(const InflateInfo& info) { return info.logger ? *info.logger : systemLogger(); }
-
-// The keyword at `key`, or `current` when it is absent or unknown.
-template <class E> E enumAt(ZRNode* node, const char* key, E current, Logger& logger) {
-    const qk::ImmutableString text = node->getValueString(key, {}, logger);
-    if (text.empty())
-        return current;
-    bool found = false;
-    return EnumInfo<E>::fromString(text.view(), current, found);
-}
-
-// A gap as written, in design units; text that is no number gives 0.
-int gapOf(const qk::ImmutableString& text) { return int(std::strtof(text.toString().c_str(), nullptr)); }
 
 void readAutoSize(ZRNode* node, const char* key, Logger& logger, GridTrackMinMax& out, bool& found) {
     const qk::ImmutableString text = node->getValueString(key, {}, logger);
@@ -34,7 +16,7 @@ void readAutoSize(ZRNode* node, const char* key, Logger& logger, GridTrackMinMax
 
 void ZRGrid::onInflate(const InflateInfo& info) {
     ZRNode* node = info.node;
-    Logger& logger = loggerOf(info);
+    Logger& logger = inflateLogger(info);
     if (node != nullptr) {
         if (auto text = node->getValueString("grid-template-columns", {}, logger); !text.empty())
             setColumnDefsFromString(text);
@@ -54,15 +36,15 @@ void ZRGrid::onInflate(const InflateInfo& info) {
             parseGridTemplateAreas(text.toString().c_str(), areas, rows, columns);
             setNamedAreas(areas);
         }
-        setAutoFlow(enumAt(node, "grid-auto-flow", getAutoFlow(), logger));
-        setJustifyItems(enumAt(node, "justify-items", getJustifyItems(), logger));
-        setAlignItems(enumAt(node, "align-items", getAlignItems(), logger));
-        setJustifyContent(enumAt(node, "justify-content", getJustifyContent(), logger));
-        setAlignContent(enumAt(node, "align-content", getAlignContent(), logger));
+        setAutoFlow(inflateEnum(node, "grid-auto-flow", getAutoFlow(), logger));
+        setJustifyItems(inflateEnum(node, "justify-items", getJustifyItems(), logger));
+        setAlignItems(inflateEnum(node, "align-items", getAlignItems(), logger));
+        setJustifyContent(inflateEnum(node, "justify-content", getJustifyContent(), logger));
+        setAlignContent(inflateEnum(node, "align-content", getAlignContent(), logger));
         if (auto text = node->getValueStringRaw("column-gap", {}, logger); !text.empty())
-            setColumnGap(gapOf(text));
+            setColumnGap(inflateGap(text));
         if (auto text = node->getValueStringRaw("row-gap", {}, logger); !text.empty())
-            setRowGap(gapOf(text));
+            setRowGap(inflateGap(text));
     }
     ZRWidget::onInflate(info);
 }
@@ -72,7 +54,7 @@ void ZRGrid::onInflateChild(ZRWidget* child, const InflateInfo& info) {
     ZRNode* node = info.node;
     if (node == nullptr)
         return;
-    Logger& logger = loggerOf(info);
+    Logger& logger = inflateLogger(info);
     int colStart = node->getValueInt("grid-column-start", getColStart(child), logger);
     int colEnd = node->getValueInt("grid-column-end", getColEnd(child), logger);
     int rowStart = node->getValueInt("grid-row-start", getRowStart(child), logger);
@@ -89,8 +71,8 @@ void ZRGrid::onInflateChild(ZRWidget* child, const InflateInfo& info) {
             }
         }
     }
-    const GridAlignSelf justify = enumAt(node, "justify-self", getJustifySelf(child), logger);
-    const GridAlignSelf align = enumAt(node, "align-self", getAlignSelf(child), logger);
+    const GridAlignSelf justify = inflateEnum(node, "justify-self", getJustifySelf(child), logger);
+    const GridAlignSelf align = inflateEnum(node, "align-self", getAlignSelf(child), logger);
     const int order = node->getValueInt("order", getOrder(child), logger);
     setColStart(child, colStart);
     setColEnd(child, colEnd);
