@@ -143,6 +143,27 @@ TEST_F(GapDragTest, AdaptiveDragKeepsTheRunAndReachesTheTarget) {
     }
 }
 
+TEST_F(GapDragTest, AdaptiveDragNeverPassesTheChildsMaximum) {
+    box->setSpacing(0);
+    box->setRect(0, 0, 200, 20);
+    box->setGapDragMode(LayoutGapDrag::Adaptive);
+    LogWidget* a = addChild(20, 50, 100, 15);
+    LogWidget* b = addChild(20, 50, 10000, 15);
+    box->validateLayout();
+
+    dragTo(a, 190);
+    EXPECT_EQ(a->getRect().w, 100);
+    EXPECT_EQ(b->getRect(), qk::RectT<int>(100, 0, 100, 20));
+    // The factors stay when the box grows; the child still keeps to its max
+    // and the neighbour takes the room.
+    for (int width : {300, 600}) {
+        box->setRect(0, 0, width, 20);
+        box->validateLayout();
+        EXPECT_EQ(a->getRect().w, 100);
+        EXPECT_EQ(b->getRect().x + b->getRect().w, width);
+    }
+}
+
 TEST_F(GapDragTest, NothingMovesWithoutGapDraggingOrANeighbour) {
     box->setSpacing(0);
     box->setRect(0, 0, 200, 20);

@@ -281,8 +281,12 @@ TEST(LayoutProcessorGapDrag, ValuesAdjustLengths) {
         {"adaptive scales preferred", LayoutGapDrag::Adaptive, LayoutDistribution::Preferred, {1.5, 2.0}, {75, 40}},
         {"adaptive clamps to range", LayoutGapDrag::Adaptive, LayoutDistribution::Preferred, {0.1, 1.0}, {40, 20}},
         // The plain pass gives growing items 78 and 122; they share those 200
-        // by length times value (117 : 61), past the first item's max.
-        {"adaptive growing share", LayoutGapDrag::Adaptive, LayoutDistribution::Available, {1.5, 0.5}, {131, 69}},
+        // by length times value.
+        {"adaptive growing share", LayoutGapDrag::Adaptive, LayoutDistribution::Available, {1.2, 0.8}, {98, 102}},
+        // By 117 : 61 the first would pass its max of 100: it stops there and
+        // the other takes the rest.
+        {"adaptive share stops at max", LayoutGapDrag::Adaptive, LayoutDistribution::Available, {1.5, 0.5}, {100, 100}},
+        {"adaptive share stops at min", LayoutGapDrag::Adaptive, LayoutDistribution::Available, {0.0, 1.0}, {40, 160}},
         {"adaptive unchanged at one", LayoutGapDrag::Adaptive, LayoutDistribution::Available, {1.0, 1.0}, {78, 122}},
     };
     for (const GapCase& c : cases) {

@@ -100,6 +100,20 @@ public:
     static int roundHalfAway(double v) { return v >= 0 ? int(v + 0.5) : int(v - 0.5); }
 
 private:
+    static constexpr int kGrowRatioRounds = 8;
+    // A growing item's advance scaled by its gap-drag value stays within its
+    // min and max (or its plain length, where that lies outside them).
+    static double limitScaledAdvance(double scaled, double plainAdvance, const Range& main, int spacing) {
+        const double plain = plainAdvance - spacing;
+        const double lo = std::min(double(main.min), plain) + spacing;
+        const double hi = std::max(double(main.max), plain) + spacing;
+        return std::clamp(scaled, lo, std::max(lo, hi));
+    }
+    // The ratio by which the growing items' weighted advances are scaled so
+    // that, each kept within its limits, they still add up to growSum.
+    template <class Action, class It>
+    static double limitedGrowRatio(Action& action, It begin, It end, const Params& params, const SizeInfo& measured,
+                                   double growSum, double ratio);
     static bool equalDistribution(const Params& p) {
         return p.distribution == LayoutDistribution::Equal || p.distribution == LayoutDistribution::EqualAvailable;
     }
@@ -169,13 +183,15 @@ int LayoutProcessor::performLayout(Action& action, It begin, It end, const ZRWid
             scaledSum += adv * action.gapDragValue(it);
         }
     }
-    const double ratio = scaledSum >= 0.001 && growSum > 0 ? growSum / scaledSum : 1.0;
+    double ratio = scaledSum >= 0.001 && growSum > 0 ? growSum / scaledSum : 1.0;
+    ratio = limitedGrowRatio(action, begin, end, params, second, growSum, ratio);
     double x = start;
     for (It it = begin; it != end; ++it) {
         if (!action.takesPart(it)) continue;
         Item item = measure(action, it, params);
-        double adv = calcChildWidth(sizingRange(item, params, second), item.gravity, params, second) + params.spacing;
-        if (item.grows) adv *= action.gapDragValue(it) * ratio;
+        const Range range = sizingRange(item, params, second);
+        double adv = calcChildWidth(range, item.gravity, params, second) + params.spacing;
+        if (item.grows) adv = limitScaledAdvance(adv * action.gapDragValue(it) * ratio, adv, range, params.spacing);
         const int itemStart = roundHalfAway(x);
         x += adv;
         const int len = roundHalfAway(x) - (itemStart + params.spacing);
@@ -184,6 +200,40 @@ int LayoutProcessor::performLayout(Action& action, It begin, It end, const ZRWid
         reportAdvance(action, it, adv);
     }
     return total - params.spacing;
+}
+
+template <class Action, class It>
+double LayoutProcessor::limitedGrowRatio(Action& action, It begin, It end, const Params& params,
+                                         const SizeInfo& measured, double growSum, double ratio) {
+    // The items that hit a limit keep it; the others share what is left.
+    // The sum of limited advances grows with the ratio, so a few rounds
+    // settle it; the limit itself is applied whatever the last round gives.
+    for (int round = 0; round < kGrowRatioRounds; ++round) {
+        SizeInfo pools = measured;
+        double limitedSum = 0, freeWeight = 0;
+        bool limited = false;
+        for (It it = begin; it != end; ++it) {
+            if (!action.takesPart(it)) continue;
+            const Item item = measure(action, it, params);
+            const Range range = sizingRange(item, params, pools);
+            const double adv = calcChildWidth(range, item.gravity, params, pools) + params.spacing;
+            if (!item.grows) continue;
+            const double weight = adv * action.gapDragValue(it);
+            const double scaled = weight * ratio;
+            const double kept = limitScaledAdvance(scaled, adv, range, params.spacing);
+            if (kept != scaled) {
+                limitedSum += kept;
+                limited = true;
+            } else {
+                freeWeight += weight;
+            }
+        }
+        if (!limited || freeWeight < 0.001) return ratio;
+        const double next = std::max(0.0, growSum - limitedSum) / freeWeight;
+        if (next == ratio) return ratio;
+        ratio = next;
+    }
+    return ratio;
 }
 
 template <class Action, class It>
