@@ -127,13 +127,18 @@ TEST_F(BoxLayoutTest, OverflowModesKeepTheirScrollPosition) {
     EXPECT_EQ(box.getOverflowRange(), 150);
     EXPECT_EQ(box.getOverflowScroll(), 150);
     const ScrollInfo scroll = box.getScrollInfo();
-    EXPECT_EQ(scroll.position.x, 150);
-    EXPECT_EQ(scroll.contentSize.x, 250);
+    EXPECT_EQ(scroll.x.min, 0);
+    EXPECT_EQ(scroll.x.max, 150);
+    EXPECT_EQ(scroll.x.position, 150);
+    EXPECT_FALSE(scroll.y.isScrollable());
 
     box.setLayoutOverflow(LayoutOverflow::ClipEnd);
     box.validateLayout();
     EXPECT_EQ(box.getChildTranslation(), qk::Vec2T<int>(-150, 0));
-    EXPECT_EQ(box.getScrollInfo().contentSize.x, 100); // nothing to scroll
+    const ScrollInfo pinned = box.getScrollInfo(); // pinned at the end
+    EXPECT_EQ(pinned.x.min, 150);
+    EXPECT_EQ(pinned.x.max, 150);
+    EXPECT_EQ(pinned.x.position, 150);
 
     box.setLayoutOverflow(LayoutOverflow::Clip);
     box.validateLayout();

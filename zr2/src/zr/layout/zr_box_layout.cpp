@@ -286,19 +286,15 @@ qk::Vec2T<int> ZRBoxLayout::getChildTranslation() const {
 }
 
 ScrollInfo ZRBoxLayout::getScrollInfo() const {
-    // Only the scrolling overflows can move; the others report a view that
-    // shows all it can.
+    // Only the main axis can move: "scroll" and "scroll-end" over their
+    // range, "clip-end" pinned at its end, the others not at all.
     ScrollInfo info;
-    const qk::RectT<int> pr = getPaddingRect();
-    info.viewSize = {pr.w, pr.h};
-    info.contentSize = info.viewSize;
-    if (settings.overflow != LayoutOverflow::Scroll && settings.overflow != LayoutOverflow::ScrollEnd) return info;
-    if (settings.axis == LayoutAxis::X) {
-        info.contentSize.x += overflowRange;
-        info.position.x = overflowScroll;
-    } else {
-        info.contentSize.y += overflowRange;
-        info.position.y = overflowScroll;
+    ScrollInfo::Axis& main = settings.axis == LayoutAxis::X ? info.x : info.y;
+    switch (settings.overflow) {
+    case LayoutOverflow::Scroll:
+    case LayoutOverflow::ScrollEnd: main = {0, overflowRange, overflowScroll}; break;
+    case LayoutOverflow::ClipEnd: main = {overflowRange, overflowRange, overflowRange}; break;
+    default: break;
     }
     return info;
 }

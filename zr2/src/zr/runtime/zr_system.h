@@ -21,6 +21,7 @@ namespace zr {
 class BaseApplication;
 class Context;
 class ImageManager;
+class ScrollerManager;
 class PlatformFontList;
 class SharedImageStore;
 class LogSinkMemory;
@@ -142,6 +143,9 @@ public:
     // The process's catalogue of installed fonts.
     static PlatformFontList& getPlatformFontList();
     static ImageManager& getImageManager();
+    // The current context's pool of kinetic scrollers; null without a
+    // current context. Defined by the scroller library.
+    static ScrollerManager* getScrollerManager();
     static SharedImageStore& getSharedImages();
 
     static bool openFileExplorerAt(std::string_view path);

@@ -76,11 +76,26 @@ struct TooltipContent {
     qk::ImmutableString text;
 };
 
-// All zero: not scrollable.
+// Per axis the range a widget scrolls over and where it stands; it scrolls
+// on an axis whose max is above its min. All zero: not scrollable.
 struct ScrollInfo {
-    qk::Vec2T<int64_t> position;
-    qk::Vec2T<int64_t> contentSize;
-    qk::Vec2T<int64_t> viewSize;
+    struct Axis {
+        int64_t min = 0, max = 0, position = 0;
+        bool isScrollable() const { return max > min; }
+    };
+    Axis x, y;
+};
+
+// How a widget wants its scroller to treat wheel and pan input.
+struct ScrollOptions {
+    // optionFlags: no rubber band past the edges and no bounce after a fling.
+    static constexpr uint16_t kNoOverscroll = 1u << 8;
+    // lockFlags: pans and smooth scrolls keep to their dominant axis.
+    static constexpr uint8_t kLockDominantAxis = 1;
+
+    double wheelSensitivity = 1.0;
+    uint16_t optionFlags = 0;
+    uint8_t lockFlags = 0;
 };
 
 // The base of every element of the user interface: a node of a retained tree
@@ -177,6 +192,7 @@ public:
     virtual ZoomInfo getZoomInfo() const { return {}; }
     virtual void setZoom(const qk::Vec2T<double>&, qk::Vec2T<int>, bool) {}
     virtual ZRWidget* getScrollRoot() { return this; }
+    virtual ScrollOptions getScrollOptions() const { return {}; }
     virtual bool startAnimationsAdded() { return false; }
     virtual bool startAnimationsDying() { return false; }
     virtual void setAxis(LayoutAxis) {}
@@ -425,6 +441,9 @@ public:
     qk::Vec2T<int> getPositionDip() const;
     void setSizeDip(qk::Vec2T<int> size);
     qk::Vec2T<int> getSizeDip() const;
+    // Scrolls this widget and then its ancestors by delta, each as far as it
+    // can; delta keeps what none of them could take.
+    void scrollByRecursive(qk::Vec2T<int>& delta);
     static qk::Vec2T<int> calculateScrollAmount(qk::Vec2T<float> delta, const ZRWidget* widget,
                                                 qk::Vec2T<int> viewSize, float pageScrollScale = 0.125f);
 
