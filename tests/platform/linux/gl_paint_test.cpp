@@ -1,5 +1,6 @@
 #include "gl_fixture.h"
 
+#include <array>
 #include <cmath>
 
 // Every paint kind, clip and sampler at sample pixels against the value its
@@ -292,6 +293,45 @@ TEST_F(GLTextures, EveryFormatSamplesAsItsChannels) {
             EXPECT_NEAR(picture.at(32, 32)[k], c.expected[k], 1) << k;
         vg::destroyImage(ctx, image);
     }
+}
+
+// A BC7 block of mode 6 that holds one colour: both endpoints that colour
+// (seven bits per channel plus one shared low bit each, so the channels
+// must agree in parity) and every index 0.
+std::array<uint8_t, 16> singleColourBlock(const uint8_t rgba[4]) {
+    std::array<uint8_t, 16> block{};
+    int bit = 0;
+    auto put = [&](uint32_t value, int count) {
+        for (int i = 0; i < count; ++i, ++bit)
+            block[size_t(bit / 8)] |= uint8_t(((value >> i) & 1u) << (bit % 8));
+    };
+    put(1u << 6, 7); // mode 6: six zero bits, then a one
+    for (int channel = 0; channel < 4; ++channel) {
+        put(rgba[channel] >> 1, 7);
+        put(rgba[channel] >> 1, 7);
+    }
+    put(rgba[0] & 1u, 1);
+    put(rgba[0] & 1u, 1);
+    return block; // the 63 index bits stay 0
+}
+
+// Two blocks side by side: one row of blocks is (width / 4) x 16 bytes.
+TEST_F(GLTextures, CompressedBlocksUploadAndSample) {
+    if (!renderer->supportsTextureFormat(4)) GTEST_SKIP() << "no BC7 on this driver";
+    const uint8_t left[4] = {201, 99, 51, 255}, right[4] = {41, 161, 81, 255};
+    std::vector<uint8_t> blocks;
+    for (const uint8_t* colour : {left, right}) {
+        const std::array<uint8_t, 16> block = singleColourBlock(colour);
+        blocks.insert(blocks.end(), block.begin(), block.end());
+    }
+    const vg::ImageHandle image = vg::createImage(ctx, 8, 4, 0, vg::ImageFormat::BC7, blocks.data());
+    ASSERT_NE(image, vg::kInvalidImage);
+    const Picture picture = drawImage(image);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(picture.at(16, 32)[k], left[k]) << k;
+        EXPECT_EQ(picture.at(48, 32)[k], right[k]) << k;
+    }
+    vg::destroyImage(ctx, image);
 }
 
 TEST_F(GLTextures, UpdatesWriteOnlyTheirRectangleWithTheRowPitch) {

@@ -22,11 +22,8 @@ TEST_F(GLPipelines, ReportsItselfAsOpenGL) {
     EXPECT_EQ(renderer->shaderLanguage(), 4);
     EXPECT_TRUE(renderer->getMaxTextureSize() == 8192 || renderer->getMaxTextureSize() == 16384);
     EXPECT_TRUE(renderer->supportsTextureFormat(1));
-    for (int i = 0; i < zr::gl::kShaderTypeCount; ++i) {
-        const auto type = static_cast<ShaderType>(i);
-        EXPECT_EQ(renderer->pipeline(type) != 0, type != ShaderType::GlyphInstanced)
-            << zr::gl::shaderLabel(type);
-    }
+    for (int i = 0; i < zr::gl::kShaderTypeCount; ++i)
+        EXPECT_NE(renderer->pipeline(static_cast<ShaderType>(i)), 0u) << zr::gl::shaderLabel(ShaderType(i));
 }
 
 TEST_F(GLPipelines, BlendKeysPackFactorsAboveFlags) {

@@ -302,4 +302,42 @@ void main() {
 )";
 }
 
+std::string glyphVertexSource() {
+    // Glyph records: atlas position, size, origin (six floats each).
+    return R"(#version 330 core
+layout(location = 0) in vec2 inCorner;
+layout(location = 1) in vec4 inCellPosition;
+layout(location = 2) in vec2 inCellGlyph;
+uniform samplerBuffer glyphInfos;
+uniform vec2 canvasSize;
+uniform vec2 viewportOffset;
+uniform vec2 atlasSize;
+uniform vec2 scroll;
+out vec3 vAtlas;
+vec2 glyphPair(int at) { return vec2(texelFetch(glyphInfos, at).r, texelFetch(glyphInfos, at + 1).r); }
+void main() {
+    if (inCellGlyph == vec2(0.0) && inCellPosition.xy == vec2(0.0)) {
+        gl_Position = vec4(0.0);
+        vAtlas = vec3(0.0);
+        return;
+    }
+    int g = int(inCellGlyph.x) * 6;
+    vec2 size = glyphPair(g + 2);
+    vec2 pixel = inCellPosition.xy + glyphPair(g + 4) + inCorner * size + viewportOffset - scroll;
+    // Row 0 of every target is its top row, as clip y -1 is.
+    gl_Position = vec4(pixel / canvasSize * 2.0 - 1.0, 0.0, 1.0);
+    vAtlas = vec3((glyphPair(g) + inCorner * size) / atlasSize, inCellGlyph.y);
+}
+)";
+}
+
+std::string glyphFragmentSource() {
+    return R"(#version 330 core
+uniform sampler2DArray atlasPages;
+in vec3 vAtlas;
+out vec4 fragColor;
+void main() { fragColor = texture(atlasPages, vAtlas); }
+)";
+}
+
 } // namespace zr::gl

@@ -38,8 +38,8 @@ ShaderType clippedCounterpart(ShaderType type);
 
 const char* shaderLabel(ShaderType type);
 
-// Sources of the slot's program; empty for the glyph slot, which has no
-// program here.
+// Sources of the slot's program; empty for the glyph slot, whose program
+// has sources of its own (below).
 std::string vertexSource(ShaderType type);
 std::string fragmentSource(ShaderType type, bool premultiply, bool luminanceAlpha);
 
@@ -47,6 +47,13 @@ std::string fragmentSource(ShaderType type, bool premultiply, bool luminanceAlph
 // nine-tap Gaussian along a step, every tap kept inside a clamp rectangle.
 std::string blurVertexSource();
 std::string blurFragmentSource();
+
+// The glyph grid: one instanced unit quad per cell, placed from the cell's
+// pixel position and its glyph's origin and size (read from a buffer
+// texture of six floats per glyph), sampling one page of a texture array
+// unchanged.
+std::string glyphVertexSource();
+std::string glyphFragmentSource();
 
 // Byte sizes of the two uniform blocks (std140).
 constexpr uint32_t kVertexUniformBytes = 176;
@@ -59,6 +66,14 @@ enum Attribute : uint32_t {
     AttrTexCoord = 2,
     AttrDistance = 3,
     AttrInstanceOffset = 5,
+};
+
+// Attribute locations of the glyph program: unit-square corners per
+// vertex, the cell's position and its glyph and page per instance.
+enum GlyphAttribute : uint32_t {
+    GlyphAttrCorner = 0,
+    GlyphAttrCellPosition = 1,
+    GlyphAttrCellGlyph = 2,
 };
 
 } // namespace zr::gl

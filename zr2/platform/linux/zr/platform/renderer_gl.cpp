@@ -96,6 +96,13 @@ GLenum blendFactorOf(uint32_t index) {
     return index <= 10 ? kFactors[index] : GL_ONE;
 }
 
+uint32_t streamCapacity(uint64_t need) {
+    uint64_t size = 65536;
+    while (size < need)
+        size *= 2;
+    return static_cast<uint32_t>(size);
+}
+
 } // namespace gl
 
 RendererGL::RendererGL(std::unique_ptr<GLDevice> ownDevice, bool stencilClip)
@@ -142,6 +149,7 @@ void RendererGL::initRenderer() {
         hasDescriptor[i] = type != gl::ShaderType::Clip;
     }
     initialised = true;
+    initGlyphPipeline();
 }
 
 unsigned RendererGL::buildProgram(gl::ShaderType type, bool premultiply, bool luminanceAlpha) {
@@ -165,6 +173,7 @@ unsigned RendererGL::buildProgram(gl::ShaderType type, bool premultiply, bool lu
 
 void RendererGL::shutdownRenderer() {
     if (device == nullptr) return;
+    shutdownGlyphPipeline();
     for (size_t i = 0; i < targets.size(); ++i)
         if (targets[i].color != nullptr) destroyRenderTarget(static_cast<uint16_t>(i + 1));
     for (size_t i = 0; i < postShaders.size(); ++i)

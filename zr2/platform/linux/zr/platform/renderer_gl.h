@@ -112,6 +112,24 @@ public:
     void* createMesh(vg::MeshData& mesh) override;
     void destroyMesh(void* mesh) override;
 
+    // A texture array for the glyph grid: pages of width x height in a
+    // texture format (0 one channel, 1 RGBA8, ...), the pixels page after
+    // page with rows top first (null leaves them undefined). Freed by
+    // destroyTexture; null when the sizes are not positive.
+    void* createTextureArray(int width, int height, int pages, uint32_t format, const unsigned char* pixels);
+
+    // Draws a grid of glyph cells into the open pass, one instanced quad per
+    // cell. Cells are six floats each (pixel position, two reserved, glyph
+    // index, page); a cell that is all zero draws nothing. Glyph infos are
+    // six floats per glyph (atlas position, size, origin from the cell
+    // position). layout: canvas size, viewport offset, viewport size;
+    // atlas: page size; scroll: scroll offset, all in pixels. The texture
+    // array's sample is written unchanged (blended over the target). False,
+    // drawing nothing, without an open pass, cells, the glyph program or a
+    // texture array.
+    bool renderGlyphs(const float* cells, uint32_t cellCount, const float* glyphInfos, uint32_t glyphFloats,
+                      void* atlasTexture, const float layout[6], const float atlas[2], const float scroll[2]);
+
     // Blend key: factors in bits 16-31 (source RGB highest), composite
     // flags in bits 0-15.
     static uint32_t blendKey(const vg::CompositeOperationState& state);
@@ -199,6 +217,8 @@ private:
     };
 
     void initRenderer();
+    void initGlyphPipeline();
+    void shutdownGlyphPipeline();
     void shutdownRenderer();
     unsigned buildProgram(gl::ShaderType type, bool premultiply, bool luminanceAlpha);
     unsigned sampler(uint32_t slot);
@@ -285,6 +305,18 @@ private:
     unsigned blurSampler = 0;
     bool blurFailed = false;
     uint16_t blurScratch = 0xFFFF;
+
+    // The glyph grid: quad corners, streamed cells and glyph records (the
+    // latter read through a buffer texture), and its sampler.
+    unsigned glyphVao = 0;
+    unsigned glyphQuadBuffer = 0;
+    unsigned glyphCellBuffer = 0;
+    unsigned glyphInfoBuffer = 0;
+    unsigned glyphInfoTexture = 0;
+    uint32_t glyphCellBytes = 0;
+    uint32_t glyphInfoBytes = 0;
+    unsigned glyphSampler = 0;
+    int glyphLocations[4] = {-1, -1, -1, -1}; // canvas size, viewport offset, atlas size, scroll
 };
 
 } // namespace zr

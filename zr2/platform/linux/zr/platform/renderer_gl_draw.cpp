@@ -53,13 +53,6 @@ void storePaint(const vg::Gradient& g, float* vertexUniforms, float* fragmentUni
     std::memcpy(fragmentUniforms + kOuter, g.outerColor, sizeof(g.outerColor));
 }
 
-uint32_t growCapacity(uint64_t need) {
-    uint64_t size = 65536;
-    while (size < need)
-        size *= 2;
-    return static_cast<uint32_t>(size);
-}
-
 bool usesFragmentUniforms(ShaderType type) {
     switch (type) {
     case ShaderType::Textured:
@@ -182,7 +175,7 @@ void RendererGL::uploadFrame(vg::Context* ctx) {
             glBindBuffer(target, frameBuffers[k]);
             // Re-specifying the store lets the driver keep the old one for
             // draws still in flight.
-            frameBufferBytes[k] = std::max<uint64_t>(frameBufferBytes[k], growCapacity(need));
+            frameBufferBytes[k] = std::max<uint64_t>(frameBufferBytes[k], gl::streamCapacity(need));
             glBufferData(target, GLsizeiptr(frameBufferBytes[k]), nullptr, GL_STREAM_DRAW);
         }
     }

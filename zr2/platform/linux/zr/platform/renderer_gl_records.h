@@ -14,6 +14,7 @@ struct RendererGL::Texture {
     uint32_t format = 1;
     int width = 0;
     int height = 0;
+    int pages = 0; // a texture array of that many pages; 0 for a plain texture
 };
 
 // A mesh the vector renderer writes once into host memory; it goes to the
@@ -77,6 +78,10 @@ PixelFormat pixelFormat(uint32_t format);
 
 // Blend factor index of the vector renderer; indices above 10 are One.
 GLenum blendFactorOf(uint32_t index);
+
+// Byte size of a streamed buffer that holds need bytes: a power of two of
+// at least 64 KiB.
+uint32_t streamCapacity(uint64_t need);
 
 } // namespace gl
 
