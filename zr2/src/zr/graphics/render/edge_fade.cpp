@@ -1,8 +1,10 @@
 #include "zr/graphics/render/edge_fade.h"
 
 #include "zr/graphics/render/draw_list.h"
+#include "zr/styling/css/computed_style.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zr {
 
@@ -59,6 +61,37 @@ void paintEdgeFadeout(DrawList* list, const qk::RectT<int>& rect, const ScrollEx
         if (bands[i].w <= 0 || bands[i].h <= 0) continue;
         list->fillQuadMultiColor(bands[i], corners[i][0], corners[i][1], corners[i][2], corners[i][3]);
     }
+}
+
+EdgeFadeStyle resolveEdgeFadeStyle(const css::ComputedStyle* style, float uiScale) {
+    float size = 8.0f;
+    qk::Color color(0x96000000u);
+    if (style != nullptr) {
+        if (style->scrollFadeSize >= 0.0f) size = style->scrollFadeSize;
+        if (style->scrollFadeColorSet != 0) color = style->scrollFadeColor;
+    }
+    return {color, int(std::lround(double(size) * double(uiScale)))};
+}
+
+void paintFillOverscroll(DrawList* list, qk::Color fill, bool fillPainted, const qk::RectT<int>& rect,
+                         qk::Vec2T<int> overscroll) {
+    if (list == nullptr || fillPainted || fill.a() == 0 || (overscroll.x == 0 && overscroll.y == 0)) return;
+    qk::RectT<int> rest = rect;
+    const int ox = std::clamp(overscroll.x, -rest.w, rest.w);
+    if (ox < 0) {
+        list->fillQuad(qk::RectT<int>{rest.x, rest.y, -ox, rest.h}, fill);
+        rest.x -= ox;
+        rest.w += ox;
+    } else if (ox > 0) {
+        list->fillQuad(qk::RectT<int>{rest.x + rest.w - ox, rest.y, ox, rest.h}, fill);
+        rest.w -= ox;
+    }
+    const int oy = std::clamp(overscroll.y, -rest.h, rest.h);
+    if (rest.w <= 0 || oy == 0) return;
+    if (oy < 0)
+        list->fillQuad(qk::RectT<int>{rest.x, rest.y, rest.w, -oy}, fill);
+    else
+        list->fillQuad(qk::RectT<int>{rest.x, rest.y + rest.h - oy, rest.w, oy}, fill);
 }
 
 } // namespace zr

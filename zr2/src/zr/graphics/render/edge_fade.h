@@ -2,6 +2,7 @@
 
 #include "qk/math/color.h"
 #include "qk/math/rect.h"
+#include "qk/math/vec2.h"
 
 #include <cstdint>
 
@@ -10,6 +11,10 @@
 // style's size.
 
 namespace zr {
+
+namespace css {
+struct ComputedStyle;
+}
 
 class DrawList;
 
@@ -35,5 +40,21 @@ int edgeFadeBands(const qk::RectT<int>& rect, const ScrollExtent& scroll, const 
 // edge, transparent towards the content.
 void paintEdgeFadeout(DrawList* list, const qk::RectT<int>& rect, const ScrollExtent& scroll,
                       const EdgeFadeStyle& style);
+
+// The fade of a computed style (null: none) at a UI scale: the style's
+// scroll-fade size (8 design units when unset) in pixels, rounded, and its
+// scroll-fade colour (black at alpha 0x96 when unset). The widget form is in
+// edge_fade_style.h.
+EdgeFadeStyle resolveEdgeFadeStyle(const css::ComputedStyle* style, float uiScale);
+
+// Fills the strips an overscroll uncovers inside rect with the fill colour:
+// a negative component opens a strip at the start (left, top), a positive
+// one at the end (right, bottom). The left or right strip takes the full
+// height, the top or bottom one the width left beside it; no strip is
+// wider than the rect. Nothing when the fill is already painted, clear, or
+// there is no overscroll. Overscroll per axis is the position minus the
+// minimum below it, minus the maximum above it.
+void paintFillOverscroll(DrawList* list, qk::Color fill, bool fillPainted, const qk::RectT<int>& rect,
+                         qk::Vec2T<int> overscroll);
 
 } // namespace zr
