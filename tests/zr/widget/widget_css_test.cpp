@@ -140,9 +140,12 @@ TEST_F(WidgetCssTest, TheCascadeSeesRootsAndStatesThroughTheNode) {
 TEST_F(WidgetCssTest, CurrentStyleDependsOnStateAndVersion) {
     css::ComputedStyle base, hovered;
     css::StyleTable table;
-    table.baseStyle = &base;
+    table.variants[0] = &base;
     table.variants[1] = &hovered;
-    table.stateMask[0] = uint32_t(WidgetState::Hovered);
+    table.stateMask = uint32_t(WidgetState::Hovered);
+    table.relevantBitCount = 1;
+    table.variantCount = 2;
+    table.relevantBits[0] = 14;
     LogWidget w("w");
     w.setStyleTable(&table);
     EXPECT_EQ(w.cssCurrentStyle(), &base);

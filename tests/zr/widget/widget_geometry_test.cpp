@@ -216,7 +216,7 @@ TEST_F(WidgetGeometryTest, CssSizesApplyInPixels) {
     style.maxHeight = 8;
     style.paddingLeft = 2;
     css::StyleTable table;
-    table.baseStyle = &style;
+    table.variants[0] = &style;
     LogWidget w("w");
     w.setStyleTable(&table);
     w.invokeUIScaleUpdate(2.0f, false);
@@ -238,7 +238,7 @@ TEST_F(WidgetGeometryTest, MarginsAndBordersOutsideTheRectangle) {
     style.width = 20;
     style.boxSizing = css::ComputedStyle::BoxSizing::BorderBox;
     css::StyleTable table;
-    table.baseStyle = &style;
+    table.variants[0] = &style;
     LogWidget w("w");
     w.setStyleTable(&table);
     EXPECT_EQ(w.getOuterInset(), qk::EdgeInset()) << "inside the rectangle unless the bits say so";

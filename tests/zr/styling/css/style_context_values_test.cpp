@@ -172,17 +172,17 @@ TEST(CurrentColor, ComesFromTheParentACurrentAncestorOrTheRoot) {
     mid.parent = &root;
     leaf.parent = &mid;
     StyleTable rootTable, midTable;
-    rootTable.baseStyle = &coloured;
-    rootTable.version = ctx.version;
-    midTable.baseStyle = &stale;
-    midTable.version = ctx.version + 1; // out of date: skipped
+    rootTable.variants[0] = &coloured;
+    midTable.variants[0] = &stale;
     root.styleTable = &rootTable;
+    root.tableStamp = ctx.version;
     mid.styleTable = &midTable;
+    mid.tableStamp = ctx.version + 1; // out of date: skipped
 
     EXPECT_EQ(ctx.inheritedCurrentColor(&stale, &leaf), stale.color);
     EXPECT_EQ(ctx.inheritedCurrentColor(&plain, &leaf), coloured.color);
     EXPECT_EQ(ctx.inheritedCurrentColor(nullptr, &root), qk::Color(0xFF838383u));
-    rootTable.baseStyle = &plain;
+    rootTable.variants[0] = &plain;
     EXPECT_EQ(ctx.inheritedCurrentColor(&plain, &leaf), qk::Color(0xFF838383u));
     EXPECT_EQ(ctx.inheritedCurrentColor(nullptr, nullptr), qk::Color(0xFF838383u));
 }

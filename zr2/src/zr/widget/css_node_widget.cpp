@@ -28,4 +28,16 @@ void cssNodeOnSubtreeInvalidated(CSSNode& node) {
     }
 }
 
+void installWidgetCSSNodeHooks() {
+    static const bool installed = [] {
+        CSSNodeHooks hooks;
+        hooks.widgetState = cssNodeWidgetState;
+        hooks.widgetIsStyleRoot = cssNodeIsStyleRoot;
+        hooks.onSubtreeInvalidated = cssNodeOnSubtreeInvalidated;
+        setCSSNodeHooks(hooks);
+        return true;
+    }();
+    (void)installed;
+}
+
 } // namespace zr::css

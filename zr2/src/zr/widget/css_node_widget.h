@@ -14,5 +14,8 @@ WidgetState cssNodeWidgetState(const CSSNode& node);
 // The style context changed below this node: recompute the widget's
 // selector-relevance bits and mark its CSS dirty.
 void cssNodeOnSubtreeInvalidated(CSSNode& node);
+// Lets the cascade reach the three functions above; done once, before a
+// widget first gets a style context.
+void installWidgetCSSNodeHooks();
 
 } // namespace zr::css

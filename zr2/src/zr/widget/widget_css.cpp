@@ -2,6 +2,8 @@
 #include "zr/runtime/zr_system.h"
 #include "zr/styling/css/computed_style.h"
 #include "zr/styling/css/style_context.h"
+#include "zr/styling/css/style_table.h"
+#include "zr/widget/css_node_widget.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/zr_widget.h"
 
@@ -99,10 +101,17 @@ void ZRWidget::invalidateCSS() {
 }
 
 void ZRWidget::refreshCSSBloomBits() {
-    // Which selectors can see the widget is the cascade's to say; until it
-    // does, nothing is relevant, and without a context everything is.
+    // Which selectors can see the widget is the context's to say; without
+    // one, everything is relevant.
     stateFlags &= ~((uint64_t(7) << sflag::kCssRelevance0) | (uint64_t(1) << sflag::kCssRelevance3));
-    if (cssNode.styleContext == nullptr) setStateFlag(sflag::kCssRelevance3, true);
+    const css::StyleContext* ctx = cssNode.styleContext;
+    if (ctx == nullptr) {
+        setStateFlag(sflag::kCssRelevance3, true);
+        return;
+    }
+    const uint8_t bits = css::StyleContext::packNodeBloomBits(ctx->computeNodeBloomBits(cssNode));
+    stateFlags |= uint64_t(bits & 7) << sflag::kCssRelevance0;
+    setStateFlag(sflag::kCssRelevance3, (bits & 8) != 0);
 }
 
 void ZRWidget::invalidateFollowingSiblingsAfterTokenChange() {
@@ -180,6 +189,7 @@ bool ZRWidget::setDataAttr(ZRID name, std::string_view value) {
 // ---- Style context ------------------------------------------------------------------
 
 void ZRWidget::propagateStyleContextRecursive(css::StyleContext* context) {
+    css::installWidgetCSSNodeHooks();
     if (getFlag(wflag::kStyleRoot) || cssNode.styleContext == context) return;
     cssNode.styleTable = nullptr;
     cssNode.styleContext = context;
@@ -191,6 +201,7 @@ void ZRWidget::propagateStyleContextRecursive(css::StyleContext* context) {
 }
 
 void ZRWidget::setOwnStyleContext(css::StyleContext* context) {
+    css::installWidgetCSSNodeHooks();
     css::StyleContext* old = cssNode.styleContext;
     const bool heldRef = getFlag(wflag::kStyleRoot) || parent == nullptr;
     if (context != nullptr) context->addRef();
@@ -206,16 +217,17 @@ void ZRWidget::setOwnStyleContext(css::StyleContext* context) {
 }
 
 const css::ComputedStyle* ZRWidget::cssLayoutStyle(const css::StyleTable* table, bool stateDependent) const {
-    if (table == nullptr || table->version != table->ownVersion) return nullptr;
-    if (!stateDependent) return table->baseStyle;
+    if (table == nullptr) return nullptr;
+    const css::StyleContext* ctx = cssNode.styleContext;
+    if (cssNode.tableStamp != (ctx ? ctx->version : table->version)) return nullptr;
+    if (!stateDependent) return table->baseStyle();
     uint32_t state = uint32_t(getAutoState());
+    // Parent states pick no variant of the widget's own; a hovered child
+    // counts as hovered.
     constexpr uint32_t kParentBits = 0x8 | 0x40 | 0x800 | 0x2000 | 0x8000;
     state &= ~kParentBits;
     if (state & uint32_t(WidgetState::ChildHovered)) state |= uint32_t(WidgetState::Hovered);
-    int index = 0;
-    for (int i = 0; i < 2; ++i)
-        if (table->stateMask[i] != 0 && (state & table->stateMask[i]) != 0) index |= 1 << i;
-    return table->variants[index] ? table->variants[index] : table->baseStyle;
+    return table->getStyle(WidgetState(state));
 }
 
 const css::ComputedStyle* ZRWidget::cssCurrentStyle() const {

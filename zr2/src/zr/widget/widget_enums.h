@@ -47,6 +47,10 @@ enum class WidgetState : uint32_t {
     ChildHovered = 0x10000,
     DropTarget = 0x20000,
     KeyEdit = 0x40000,
+    // No resource keyword: set by code only.
+    Indeterminate = 0x80000,
+    Link = 0x100000,
+    Visited = 0x200000,
 };
 
 inline constexpr WidgetState operator|(WidgetState a, WidgetState b) {

@@ -1,4 +1,5 @@
 #include "zr/styling/css/computed_style.h"
+#include "zr/styling/css/style_table.h"
 #include "zr/widget/widget_side_pool.h"
 #include "zr/widget/zr_widget.h"
 
@@ -326,7 +327,7 @@ PreferredSize ZRWidget::onCalculatePreferredSize(SizeConstraints constraints) {
     s.minWidth += padW, s.prefWidth += padW, s.maxWidth += padW;
     s.minHeight += padH, s.prefHeight += padH, s.maxHeight += padH;
     if (const css::ComputedStyle* style =
-            table ? cssLayoutStyle(table, table->stateDependentLayout) : nullptr) {
+            table ? cssLayoutStyle(table, (table->flags & css::StyleTable::kLayoutDiffers) != 0) : nullptr) {
         const bool borderBox = style->boxSizing == css::ComputedStyle::BoxSizing::BorderBox;
         const bool borderOut = getStateFlag(sflag::kBorderOutside);
         const int bW =

@@ -638,3 +638,22 @@ void ComputedStyle::inheritProperty(PropertyID property, const ComputedStyle& fr
 }
 
 } // namespace zr::css
+
+namespace zr::css {
+
+bool ComputedStyle::layoutAffectingDiffers(const ComputedStyle& o) const {
+    return paddingLeft != o.paddingLeft || paddingTop != o.paddingTop || paddingRight != o.paddingRight ||
+           paddingBottom != o.paddingBottom || marginLeft != o.marginLeft || marginTop != o.marginTop ||
+           marginRight != o.marginRight || marginBottom != o.marginBottom || minWidth != o.minWidth ||
+           minHeight != o.minHeight || maxWidth != o.maxWidth || maxHeight != o.maxHeight ||
+           boxSizing != o.boxSizing || borderTopWidth != o.borderTopWidth ||
+           borderRightWidth != o.borderRightWidth || borderBottomWidth != o.borderBottomWidth ||
+           borderLeftWidth != o.borderLeftWidth || prefWidth != o.prefWidth || prefHeight != o.prefHeight ||
+           rowGap != o.rowGap || columnGap != o.columnGap || rowGapSet != o.rowGapSet ||
+           columnGapSet != o.columnGapSet || fontFeatures != o.fontFeatures ||
+           fontFeatureCount != o.fontFeatureCount || letterSpacing != o.letterSpacing ||
+           wordSpacing != o.wordSpacing || lineHeight != o.lineHeight || textIndent != o.textIndent ||
+           textTransform != o.textTransform || textAlign != o.textAlign;
+}
+
+} // namespace zr::css

@@ -186,6 +186,8 @@ struct ComputedStyle {
     // The value must be resolved already: no var() or calc(), lengths in
     // pixels.
     void applyDeclaration(PropertyID property, CSSValue value);
+    // Any field that moves the box or its content differs.
+    bool layoutAffectingDiffers(const ComputedStyle& other) const;
 };
 
 inline constexpr size_t kComputedStyleContentSize = offsetof(ComputedStyle, refCount);
@@ -199,18 +201,5 @@ inline constexpr uint32_t kFontStretchBits = 0xFu << 7;
 inline constexpr uint32_t kFontSizeBits = 0xFFFFu << 11;
 inline constexpr uint32_t kTextDecorationLineBits = 0xFu;
 inline constexpr uint32_t kTextDecorationStyleBits = 0x7u << 4;
-
-// The styles matched for one node: a base style plus variants chosen by the
-// node's state. Valid while its version equals its context's style version
-// (or its own version when the node has no context).
-struct StyleTable {
-    uint32_t version = 0;
-    uint32_t ownVersion = 0;
-    const ComputedStyle* baseStyle = nullptr;
-    // Up to four variants indexed by the state bits the table tells apart.
-    const ComputedStyle* variants[4] = {};
-    uint32_t stateMask[2] = {};
-    bool stateDependentLayout = false;
-};
 
 } // namespace zr::css

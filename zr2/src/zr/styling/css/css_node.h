@@ -1,70 +1,132 @@
 #pragma once
 
 #include "qk/string/immutable_string.h"
+#include "zr/widget/widget_enums.h"
 
 #include <cstdint>
 #include <string_view>
-#include <utility>
-#include <vector>
+
+namespace zr {
+class ZRWidget;
+}
 
 namespace zr::css {
 
 class StyleContext;
 struct StyleTable;
 
-// A widget's node in the tree the style rules are matched against. The
-// owning widget keeps the links, tokens and stamps up to date; the cascade
-// reads them.
+// One data attribute of a node: the name's id, the hash of the value bytes
+// (the hash attribute selectors compare) and the value itself.
+struct DataAttrEntry {
+    uint32_t nameHash = 0;
+    uint32_t valueHash = 0;
+    qk::ImmutableString value;
+};
+
+// A styled element as the cascade sees it: tokens, tree links and the stamps
+// of its style. The owning widget keeps tokens and links current; the
+// cascade writes the table and the stamps.
 struct CSSNode {
     static constexpr int kClassSlots = 4;
+    static constexpr uint16_t kNoAttrs = 0xFFFF;
 
-    // The widget the node belongs to.
-    void* owner = nullptr;
-    uint32_t typeId = 0;
-    uint32_t id = 0;
-    uint32_t codeClasses[kClassSlots] = {};
-    uint32_t stringClasses[kClassSlots] = {};
-    qk::ImmutableString classString;
+    // For a part node, the widget that holds the part. The second names of
+    // the fields below are the ones the widget code was written against;
+    // they go once it uses the first ones.
+    union {
+        ZRWidget* widget = nullptr;
+        void* owner;
+    };
+    union {
+        uint32_t typeHash = 0;
+        uint32_t typeId;
+    };
+    union {
+        uint32_t idHash = 0;
+        uint32_t id;
+    };
+    // Two groups of four, each ended by its first 0: classes added one by
+    // one, then the classes of the widget's class string.
+    union {
+        uint32_t classHashes[2 * kClassSlots] = {};
+        struct {
+            uint32_t codeClasses[kClassSlots];
+            uint32_t stringClasses[kClassSlots];
+        };
+    };
     StyleTable* styleTable = nullptr;
     StyleContext* styleContext = nullptr;
     CSSNode* parent = nullptr;
     CSSNode* firstChild = nullptr;
     CSSNode* lastChild = nullptr;
-    CSSNode* prevSibling = nullptr;
     CSSNode* nextSibling = nullptr;
+    CSSNode* prevSibling = nullptr;
+    // Context version at which the style was last confirmed; 0 recomputes.
+    union {
+        uint32_t validStamp = 0;
+        uint32_t validityStamp;
+    };
+    // Context version at which styleTable was committed.
+    uint32_t tableStamp = 0;
     uint16_t childCount = 0;
-    uint16_t siblingIndex = 0;
-    // 0 asks for matching again.
-    uint32_t validityStamp = 0;
-    uint8_t typographyIndex = 0;
+    union {
+        uint16_t childIndex = 0;
+        uint16_t siblingIndex;
+    };
+    uint16_t attrHandle = kNoAttrs;
 
-    // Returns false when the attribute already had that value.
-    bool setAttr(uint32_t name, std::string_view value) {
-        for (auto& [key, text] : attrs) {
-            if (key != name) continue;
-            if (text.view() == value) return false;
-            text = qk::ImmutableString(value);
-            return true;
-        }
-        attrs.emplace_back(name, qk::ImmutableString(value));
-        return true;
+    bool hasClass(uint32_t cls) const;
+    // Calls f(hash) for each class of both groups, each up to its first 0;
+    // a class-string class also added by code is reported once.
+    template <class F> void forEachClass(F&& f) const {
+        for (int i = 0; i < kClassSlots && classHashes[i] != 0; ++i)
+            f(classHashes[i]);
+        for (int i = kClassSlots; i < 2 * kClassSlots && classHashes[i] != 0; ++i)
+            if (!inAddedGroup(classHashes[i])) f(classHashes[i]);
     }
-    std::string_view getAttr(uint32_t name) const {
-        for (const auto& [key, text] : attrs)
-            if (key == name) return text.view();
-        return {};
-    }
-    bool hasAttrs() const { return !attrs.empty(); }
-    void freeAttrs() { std::vector<std::pair<uint32_t, qk::ImmutableString>>().swap(attrs); }
-
-    bool hasClass(uint32_t cls) const {
-        for (int i = 0; i < kClassSlots; ++i)
-            if (codeClasses[i] == cls || stringClasses[i] == cls) return true;
+    bool inAddedGroup(uint32_t cls) const {
+        for (int i = 0; i < kClassSlots && classHashes[i] != 0; ++i)
+            if (classHashes[i] == cls) return true;
         return false;
     }
 
-private:
-    std::vector<std::pair<uint32_t, qk::ImmutableString>> attrs;
+    // An empty value removes the attribute. Returns whether anything
+    // changed; values with equal hashes are taken as equal.
+    bool setAttr(uint32_t nameHash, std::string_view value);
+    std::string_view getAttr(uint32_t nameHash) const;
+    bool hasAttr(uint32_t nameHash) const;
+    // 0 when absent.
+    uint32_t getAttrValueHash(uint32_t nameHash) const;
+    // Order-independent digest of names and values; 0 only without any.
+    uint32_t attrsContentHash() const;
+    bool hasAttrs() const;
+    // Gives the attribute block back to the pool.
+    void freeAttrs();
+
+    // The widget's class text, kept beside the node for the widget.
+    qk::ImmutableString classString;
 };
+
+// Hash of an attribute value, the same the selector parser stores.
+uint32_t attrValueHash(std::string_view value);
+
+// What the cascade asks of the widget behind a node. The widget library
+// installs these; without them a node has no state, only parentless nodes
+// are style roots and invalidation only clears the stamp.
+struct CSSNodeHooks {
+    WidgetState (*widgetState)(const CSSNode& node) = nullptr;
+    // The widget's own style-root flag (asked only for nodes with a parent).
+    bool (*widgetIsStyleRoot)(const CSSNode& node) = nullptr;
+    void (*onSubtreeInvalidated)(CSSNode& node) = nullptr;
+};
+void setCSSNodeHooks(const CSSNodeHooks& hooks);
+
+WidgetState nodeWidgetState(const CSSNode& node);
+bool nodeIsStyleRoot(const CSSNode& node);
+void nodeOnSubtreeInvalidated(CSSNode& node);
+
+// The node's class or id tokens changed: the context forgets its one-node
+// memos. A null context is allowed.
+void cssNodeTokensMutated(StyleContext* context);
 
 } // namespace zr::css

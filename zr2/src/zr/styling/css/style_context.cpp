@@ -40,7 +40,10 @@ void StyleContext::reset() {
     providers.clear();
     computedStyles.destroyAllData();
     computedStyles.resetHandles();
+    styleTables.destroyAllData();
+    styleTables.resetHandles();
     listArena.reset();
+    spillArena.reset();
     letGoOfSheets();
     defaultSheetInstalled = false;
     unlinkFromOuter();
@@ -49,6 +52,7 @@ void StyleContext::reset() {
     ++imageGeneration;
     for (ImageRegistration& image : images)
         image.loadRequested = false;
+    rebuildBloomAggregates();
     ++version;
 }
 
@@ -58,9 +62,44 @@ void StyleContext::detachInheritors() {
 }
 
 void StyleContext::clearTypeStyleCache(bool freeTrees) {
-    // No style tables are cached yet; only the stamp moves.
-    (void)freeTrees;
+    if (freeTrees) {
+        sharedTables.forEach([this](uint64_t, uint64_t, uint16_t handle) {
+            StyleTable& table = styleTables[handle];
+            if (table.handle != handle || !table.shared()) return;
+            table.flags &= uint8_t(~StyleTable::kShared);
+            freeStyleTree(&table);
+        });
+    } else {
+        listArena.reset();
+        spillArena.reset();
+    }
+    sharedTables.clear();
+    bakeKeys.clear();
+    bakeKeyFilter = 0;
+    typeBloomCache.clear();
+    typeCacheVersion = UINT32_MAX;
+    forgetNodeMemos();
     ++version;
+}
+
+void StyleContext::forgetNodeMemos() {
+    siblingMemoParent = nullptr;
+    siblingMemoIndex = 0;
+    siblingMemoBits = 0;
+    ancestors.memoNode = nullptr;
+    ancestors.memoId = 0;
+}
+
+bool StyleContext::bakeKeySeen(uint64_t key) const {
+    return key != UINT64_MAX && bakeKeys.find(key).has_value();
+}
+
+void StyleContext::noteBakeKey(uint64_t key) {
+    if (bakeKeys.insert(key, 1)) bakeKeyFilter |= uint64_t(1) << (key & 63);
+}
+
+void cssNodeTokensMutated(StyleContext* context) {
+    if (context != nullptr) context->forgetNodeMemos();
 }
 
 void StyleContext::setInheritFrom(StyleContext* outer) {
@@ -202,6 +241,7 @@ void StyleContext::rebuildVariables() {
         if (it->sheet != nullptr) variables.mergeMissingFrom(it->sheet->variables(), it->sheet, *this);
     variables.flatten();
     rootStyle = RootStyle{};
+    rebuildBloomAggregates();
     ++version;
 }
 

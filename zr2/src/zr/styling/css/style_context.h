@@ -1,13 +1,19 @@
 #pragma once
 
 #include "qk/container/stable_dyn_handle_data_allocator.h"
+#include "qk/container/stable_dyn_handle_hash_map.h"
 #include "qk/math/color.h"
 #include "qk/memory/arena_allocator.h"
 #include "qk/string/immutable_string.h"
+#include "zr/styling/css/ancestor_model.h"
 #include "zr/styling/css/computed_style.h"
+#include "zr/styling/css/css_node.h"
 #include "zr/styling/css/css_variables.h"
 #include "zr/styling/css/shared_sheet_cache.h"
+#include "zr/styling/css/matched_rule.h"
 #include "zr/styling/css/style_sheet.h"
+#include "zr/styling/css/style_summary.h"
+#include "zr/styling/css/style_table.h"
 
 #include <cstdint>
 #include <span>
@@ -16,9 +22,6 @@
 #include <vector>
 
 namespace zr::css {
-
-
-struct CSSNode;
 
 enum class ColorScheme : uint8_t { NoPreference = 0, Light = 1, Dark = 2 };
 enum class ContrastPref : uint8_t { NoPreference = 0, More = 1, Less = 2 };
@@ -94,6 +97,118 @@ public:
     // Drops one reference; a context of the process environment is handed
     // back to it at zero, any other context is left to its owner.
     void release();
+    // Style computation: brings the node's style table up to date, parent
+    // before child; parentStyle is the parent's current style (or null).
+    void computeStyle(CSSNode& node, const ComputedStyle* parentStyle);
+    // Frees the node's table when it is still its own, and clears it.
+    void releaseNodeStyleTable(CSSNode& node);
+    void invalidateNode(CSSNode& node) { node.validStamp = 0; }
+    // Clears the stamps and tables of a whole subtree.
+    void invalidateSubtreeVersions(CSSNode& node);
+    // Every node of the context recomputes; callers pass the subtree root.
+    void invalidateAll(CSSNode& root);
+    // Once per frame: whether the pools grew enough to collect shared tables.
+    bool updateSharedTableGc();
+    void gcSharedTables();
+
+    // Rule matching: the rules of every provider that apply to the node, in
+    // cascade order. State pseudo-classes are not tested.
+    void matchRules(const CSSNode& node, MatchedRules& out) const;
+    bool mediaOrListMatches(const StyleSheet* sheet, uint16_t index) const;
+    // Whether the rule's state pseudo-classes are all satisfied by state.
+    bool ruleMatchesState(const MatchedRule& rule, WidgetState state) const;
+    static uint8_t getRulePseudoElement(const MatchedRule& rule) { return rule.pseudoElement; }
+    // The three state masks of a matched rule's selector.
+    const Selector* selectorOf(const MatchedRule& rule) const;
+    const StyleSheet* sheetOf(const MatchedRule& rule) const;
+
+    // The cascade of rules for one state into a new pool record (reference
+    // count 0), or null when the pool is full. With useMask, bit i of
+    // ruleMask selects rule i instead of the state test.
+    ComputedStyle* buildComputedStyle(const MatchedRules& rules, WidgetState state, const ComputedStyle* parent,
+                                      uint64_t ruleMask, bool useMask);
+
+    // Style tables.
+    StyleTable* allocStyleTable();
+    StyleTable* allocEmptyStyleTable();
+    StyleTable* buildStyleTable(const MatchedRules& rules, const ComputedStyle* parent, uint8_t* siblingFlagsOut);
+    StyleTable* buildTablesWithPseudoElements(const MatchedRules& rules, const ComputedStyle* parent,
+                                              uint8_t* siblingFlagsOut);
+    // Frees a private table of this context with its pseudo-element tables.
+    void freeStyleTree(StyleTable* table);
+    void commitStyleTable(CSSNode& node, StyleTable* table, uint32_t ancestorFlowMask, uint32_t siblingFlowMask,
+                          uint8_t siblingFlags, uint32_t ancestorCtx, uint64_t shareKey, bool share);
+    // A style slot released: the record goes back at reference count 0.
+    void releaseStyleRef(ComputedStyle* style);
+    ComputedStyle** allocEntrySpill(uint8_t n);
+    void freeEntrySpill(ComputedStyle** spill);
+    uint32_t liveStyleTables() const { return styleTables.getSize(); }
+    uint32_t liveComputedStyles() const { return computedStyles.getSize(); }
+
+    // Token summaries of all providers, rebuilt on every provider change.
+    void rebuildBloomAggregates();
+    void rebuildAncestorStateCompounds();
+    void addAncestorStateCompound(const qk::SmallVector<AncestorMarkerPart, 8>& parts, uint32_t pseudos);
+    bool classAffectsDescendants(uint32_t hash) const;
+    bool idAffectsDescendants(uint32_t hash) const;
+    bool typeAffectsDescendants(uint32_t hash) const;
+    bool classInStructuralRule(uint32_t hash) const;
+    bool idInStructuralRule(uint32_t hash) const;
+    bool typeInStructuralRule(uint32_t hash) const;
+    bool classIsDescendantSubject(uint32_t hash) const;
+    bool idIsDescendantSubject(uint32_t hash) const;
+    bool typeIsDescendantSubject(uint32_t hash) const;
+    bool classIsUniversalSubjectAncestor(uint32_t hash) const;
+    bool idIsUniversalSubjectAncestor(uint32_t hash) const;
+    bool typeIsUniversalSubjectAncestor(uint32_t hash) const;
+    uint8_t typeBloomBitsFor(uint32_t typeHash) const;
+    void prefillTypeBloomCache();
+    NodeBloomBits computeNodeBloomBits(const CSSNode& node) const;
+    static uint8_t packNodeBloomBits(const NodeBloomBits& bits);
+    static NodeBloomBits unpackNodeBloomBits(uint8_t packed);
+    // States of the node that descendants' and following siblings' rules
+    // depend on (WidgetState bits).
+    uint32_t computeAncestorFlowMask(const CSSNode& node) const;
+    uint32_t verifiedAncestorStatePseudos(const CSSNode& node, uint32_t candidates) const;
+    uint32_t computeSiblingFlowMask(const CSSNode& node, bool* generalSource) const;
+    uint64_t generalSiblingSourceBits(const CSSNode& node) const;
+    bool nodeHasUnmodelledAncestorPredicate(const CSSNode& node) const;
+    bool nodeMayMatchInheritRule(const CSSNode& node) const;
+
+    struct Typography {
+        float letterSpacing = 0;
+        float wordSpacing = 0;
+        float lineHeight = 0;
+        uint8_t textTransform = 0;
+        bool operator==(const Typography&) const = default;
+    };
+    uint16_t internTypography(float letterSpacing, float wordSpacing, float lineHeight, uint8_t textTransform);
+    // Entry 0 (the defaults) for an index out of range.
+    Typography typography(uint16_t index) const;
+
+    // Ancestor markers, chains and contexts.
+    void rebuildAncestorStateMachine();
+    uint32_t ancestorCtxIdOf(const CSSNode& node);
+    uint32_t advanceAncestorCtx(uint32_t parentCtx, uint64_t markers, uint32_t contrib);
+    uint64_t ownAncestorMarkersOf(const CSSNode& node) const;
+    uint32_t ownAncestorContribOf(const CSSNode& node) const;
+    uint32_t foldAncestorSig(uint32_t parentSig, uint32_t contrib) const;
+    StyleTable* validAncestorTable(const CSSNode& node) const;
+    uint32_t internAncestorMarker(const qk::SmallVector<AncestorMarkerPart, 8>& parts, uint32_t key);
+    bool addAncestorChain(const qk::SmallVector<uint32_t, 8>& entries);
+    void buildAncestorMarkerKeyIndex();
+    uint64_t markersForKey(uint32_t key) const;
+    bool ancestorMarkerMatches(const CSSNode& node, const AncestorMarker& marker) const;
+    void collectAncestorMarkers(const CSSNode& node, uint32_t key, uint64_t& markers) const;
+    uint32_t internAncestorCtx(const Bits128& state, uint32_t signature);
+    void foldSelectorAncestorsLegacy(const Selector& sel, const SelectorSegment* segs, const SelectorPart* parts);
+    void noteUnmodelledAncestorPredicate(const Selector& sel, const SelectorSegment* segs, const SelectorPart* parts);
+    // Forgets the one-node memos (a node's tokens changed).
+    void forgetNodeMemos();
+
+    bool bakeKeySeen(uint64_t key) const;
+    void noteBakeKey(uint64_t key);
+
     // Back to the just-built content; references, registration, metrics and
     // preferences stay.
     void reset();
@@ -190,8 +305,42 @@ public:
 
     using ComputedStylePool = qk::StableDynHandleDataAllocator<ComputedStyle, uint16_t, qk::BlockConfig{256, 9}>;
     ComputedStylePool computedStyles;
+    using StyleTablePool = qk::StableDynHandleDataAllocator<StyleTable, uint16_t, qk::BlockConfig{256, 9}>;
+    StyleTablePool styleTables;
     // Merged transition and animation lists.
     qk::ArenaAllocator listArena{16 * 1024};
+    // Variant slots 4 and up of style tables.
+    qk::ArenaAllocator spillArena{8 * 1024};
+
+    // Nodes whose tables were built rather than found (for tests and
+    // benchmarks).
+    uint32_t tableBuilds = 0;
+    // The node being computed, for the current-colour walk.
+    const CSSNode* currentNode = nullptr;
+    // Whether the last build took the current colour from up the tree, which
+    // colour, and whether it took two different ones.
+    bool inheritUsed = false;
+    bool inheritConflict = false;
+    qk::Color inheritKey;
+
+    ContextSummary summary;
+    AncestorModel ancestors;
+    std::vector<Typography> typographies{Typography{}};
+    using TypeBloomCache = qk::StableDynHandleHashMap<uint32_t, uint8_t, qk::BlockConfig{256, 16}>;
+    mutable TypeBloomCache typeBloomCache;
+    uint32_t typeCacheVersion = UINT32_MAX;
+    // Sharing key to the handle of a shared style table.
+    using SharedTableMap = qk::StableDynHandleHashMap<uint64_t, uint16_t, qk::BlockConfig{256, 9}>;
+    SharedTableMap sharedTables;
+    using BakeKeyMap = qk::StableDynHandleHashMap<uint64_t, uint8_t, qk::BlockConfig{64, 12}>;
+    BakeKeyMap bakeKeys;
+    uint64_t bakeKeyFilter = 0;
+    // The general-sources seen before the last computed child of a parent.
+    const CSSNode* siblingMemoParent = nullptr;
+    uint16_t siblingMemoIndex = 0;
+    uint64_t siblingMemoBits = 0;
+    bool sharedGcJustRan = false;
+    uint32_t sharedGcThreshold = 61440;
 
     uint32_t refCount = 0;
     DestroyOwned destroyOwned = nullptr;
@@ -217,6 +366,14 @@ private:
     void stripInheritedProviders();
     void unlinkFromOuter();
     void letGoOfSheets();
+    // Compiles one selector's ancestor part into markers and a chain; false
+    // (with nothing added) when it does not fit.
+    bool modelChain(const Selector& sel, const SelectorSegment* segs, const SelectorPart* parts);
+    // The sharing key of a node (UINT64_MAX: none) and what computing it
+    // learned; see computeStyle.
+    struct NodeKey;
+    NodeKey sharingKeyOf(CSSNode& node);
+    qk::Color bakedColorFor(const CSSNode& node, const ComputedStyle* parentStyle) const;
 };
 
 } // namespace zr::css

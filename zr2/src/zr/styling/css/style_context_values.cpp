@@ -205,9 +205,9 @@ CSSValue StyleContext::resolvedDeclValue(uint16_t providerIndex, const StyleShee
 qk::Color StyleContext::inheritedCurrentColor(const ComputedStyle* parent, const CSSNode* node) const {
     if (parent != nullptr && parent->hasOwnColor) return parent->color;
     for (const CSSNode* n = node != nullptr ? node->parent : nullptr; n != nullptr; n = n->parent) {
-        const StyleTable* table = n->styleTable;
-        if (table == nullptr || table->version != version || table->baseStyle == nullptr) continue;
-        if (table->baseStyle->hasOwnColor) return table->baseStyle->color;
+        const StyleTable* table = validAncestorTable(*n);
+        if (table == nullptr || table->baseStyle() == nullptr) continue;
+        if (table->baseStyle()->hasOwnColor) return table->baseStyle()->color;
     }
     return rootStyle.color;
 }

@@ -18,6 +18,8 @@ struct StyleEnvironment {
     // Reads a whole file through the virtual file system. text either points
     // at bytes the file system keeps in memory or at buffer, filled here.
     bool (*readFile)(std::string_view path, std::string& buffer, std::string_view& text) = nullptr;
+    // Writes one line to the framework log at warning level.
+    void (*logWarning)(std::string_view text) = nullptr;
 };
 
 void setStyleEnvironment(const StyleEnvironment& environment);

@@ -1,0 +1,350 @@
+#include "zr/styling/css/style_table.h"
+
+#include "zr/styling/css/state_mapping.h"
+#include "zr/styling/css/style_context.h"
+#include "zr/styling/css/style_environment.h"
+
+#include <atomic>
+#include <bit>
+
+namespace zr::css {
+
+namespace {
+
+void warnStateLimitOnce() {
+    static std::atomic<bool> warned{false};
+    if (warned.exchange(true)) return;
+    if (auto log = styleEnvironment().logWarning)
+        log("CSS: a widget matches more state pseudo-classes than the per-element variant limit "
+            "(kMaxRelevantBits); excess states will share styling. Reduce distinct state selectors on the "
+            "widget, or raise the limit.");
+}
+
+bool marginsDiffer(const ComputedStyle& a, const ComputedStyle& b) {
+    return a.marginLeft != b.marginLeft || a.marginTop != b.marginTop || a.marginRight != b.marginRight ||
+           a.marginBottom != b.marginBottom;
+}
+
+bool borderWidthsDiffer(const ComputedStyle& a, const ComputedStyle& b) {
+    return a.borderTopWidth != b.borderTopWidth || a.borderRightWidth != b.borderRightWidth ||
+           a.borderBottomWidth != b.borderBottomWidth || a.borderLeftWidth != b.borderLeftWidth;
+}
+
+bool sizeConstraintsDiffer(const ComputedStyle& a, const ComputedStyle& b) {
+    return a.prefWidth != b.prefWidth || a.prefHeight != b.prefHeight || a.minWidth != b.minWidth ||
+           a.minHeight != b.minHeight || a.maxWidth != b.maxWidth || a.maxHeight != b.maxHeight ||
+           a.rowGap != b.rowGap || a.columnGap != b.columnGap || a.rowGapSet != b.rowGapSet ||
+           a.columnGapSet != b.columnGapSet || a.boxSizing != b.boxSizing;
+}
+
+bool typographyDiffers(const ComputedStyle& a, const ComputedStyle& b) {
+    return a.letterSpacing != b.letterSpacing || a.wordSpacing != b.wordSpacing || a.lineHeight != b.lineHeight ||
+           a.textIndent != b.textIndent || a.textTransform != b.textTransform || a.fontFeatures != b.fontFeatures ||
+           a.fontFeatureCount != b.fontFeatureCount || a.letterSpacingExplicit != b.letterSpacingExplicit ||
+           a.wordSpacingExplicit != b.wordSpacingExplicit || a.lineHeightExplicit != b.lineHeightExplicit ||
+           a.textTransformExplicit != b.textTransformExplicit;
+}
+
+bool keyframesSetFontSize(const StyleSheet& sheet, uint32_t name) {
+    const KeyframeRule* rule = sheet.getKeyframesByName(name);
+    if (rule == nullptr) return false;
+    const auto& rules = sheet.keyframeRules();
+    const uint16_t index = uint16_t(rule - rules.data());
+    for (const KeyframeStop& stop : sheet.getKeyframeStops(index)) {
+        const auto& decls = sheet.declarations();
+        for (size_t d = stop.firstDeclaration; d < size_t(stop.firstDeclaration) + stop.declarationCount; ++d)
+            if (d < decls.size() && decls[d].property == kFontSize) return true;
+    }
+    return false;
+}
+
+bool mayAnimateFontSize(const ComputedStyle& s, const StyleContext* ctx) {
+    for (uint8_t i = 0; i < s.transitionCount; ++i)
+        if (s.transitions[i].property == kFontSize || s.transitions[i].property == kAll) return true;
+    for (uint8_t i = 0; i < s.animationCount; ++i) {
+        const uint32_t name = s.animations[i].name;
+        if (name == 0) continue;
+        const StyleSheet* found = s.animationSheet && s.animationSheet->getKeyframesByName(name) ? s.animationSheet
+                                                                                                  : nullptr;
+        if (found == nullptr && ctx != nullptr)
+            for (auto it = ctx->providers.rbegin(); it != ctx->providers.rend() && !found; ++it)
+                if (it->sheet && it->sheet->getKeyframesByName(name)) found = it->sheet;
+        if (found && keyframesSetFontSize(*found, name)) return true;
+    }
+    return false;
+}
+
+// The preferred width a variant adds to the flow.
+float inFlowWidth(const ComputedStyle& s) {
+    const bool outOfFlow = s.position == kKwAbsolute || s.position == kKwFixed;
+    return s.hasContent && s.prefWidth >= 0 && !s.widthPercent && !outOfFlow ? s.prefWidth : 0;
+}
+
+} // namespace
+
+void StyleTable::init(uint32_t mask, StyleContext* ctx) {
+    if (std::popcount(mask) > kMaxRelevantBits) warnStateLimitOnce();
+    relevantBitCount = 0;
+    for (uint32_t m = mask; m != 0 && relevantBitCount < kMaxRelevantBits; m &= m - 1)
+        relevantBits[relevantBitCount++] = uint8_t(std::countr_zero(m));
+    variantCount = uint8_t(1u << relevantBitCount);
+    if (ctx != nullptr) releaseSpillEntries(*ctx);
+    if (variantCount > kInlineVariants) {
+        spill = ctx ? ctx->allocEntrySpill(uint8_t(variantCount - kInlineVariants)) : nullptr;
+        if (spill == nullptr) {
+            relevantBitCount = 2;
+            variantCount = 4;
+        }
+    }
+}
+
+void StyleTable::setStyle(uint8_t index, ComputedStyle* style) {
+    if (index < kInlineVariants)
+        variants[index] = style;
+    else if (index < 16 && spill != nullptr && index < variantCount)
+        spill[index - kInlineVariants] = style;
+}
+
+ComputedStyle* StyleTable::styleAt(uint8_t index) const {
+    if (index < kInlineVariants) return variants[index];
+    return index < variantCount && spill != nullptr ? spill[index - kInlineVariants] : nullptr;
+}
+
+uint8_t StyleTable::variantIndexFor(uint32_t state) const {
+    uint8_t index = 0;
+    for (uint8_t j = 0; j < relevantBitCount; ++j)
+        if ((state >> relevantBits[j]) & 1) index |= uint8_t(1u << j);
+    return index;
+}
+
+const ComputedStyle* StyleTable::getStyle(WidgetState state) const {
+    const ComputedStyle* s = styleAt(variantIndexFor(uint32_t(state) & stateMask));
+    return s != nullptr ? s : variants[0];
+}
+
+void StyleTable::releaseSpillEntries(StyleContext& ctx) {
+    if (spill == nullptr) return;
+    ctx.freeEntrySpill(spill);
+    spill = nullptr;
+}
+
+bool StyleTable::bumpFieldsDifferByState() const {
+    if (variants[0] == nullptr) return false;
+    const float base = inFlowWidth(*variants[0]);
+    for (uint8_t v = 1; v < variantCount; ++v)
+        if (const ComputedStyle* s = styleAt(v); s && inFlowWidth(*s) != base) return true;
+    return false;
+}
+
+void StyleTable::recomputeAnimationFlags(const StyleContext* ctx, bool isPseudo) {
+    flags &= kShared;
+    fontDiffers = 0;
+    fontSizeMayAnimate = 0;
+    pseudoStateMask = 0;
+    const ComputedStyle* base = variants[0];
+    for (uint8_t v = 0; v < variantCount; ++v) {
+        const ComputedStyle* s = styleAt(v);
+        if (s == nullptr) continue;
+        if (s->transitionCount) flags |= kHasTransitions;
+        if (s->animationCount) flags |= kHasAnimations;
+        if (!fontSizeMayAnimate && mayAnimateFontSize(*s, ctx)) fontSizeMayAnimate = 1;
+        if (v == 0 || base == nullptr || s == base) continue;
+        if (!isPseudo) {
+            if (s->layoutAffectingDiffers(*base)) flags |= kLayoutDiffers;
+            if (marginsDiffer(*s, *base)) flags |= kMarginsDiffer;
+            if (borderWidthsDiffer(*s, *base)) flags |= kBorderWidthsDiffer;
+            if (sizeConstraintsDiffer(*s, *base)) flags |= kSizeConstraintsDiffer;
+        }
+        if (typographyDiffers(*s, *base)) flags |= kTypographyDiffers;
+        if (s->fontSpec != base->fontSpec || s->fontFamily != base->fontFamily) fontDiffers = 1;
+    }
+    for (StyleTable* pseudo : {before, after}) {
+        if (pseudo == nullptr) continue;
+        pseudo->recomputeAnimationFlags(ctx, true);
+        flags |= pseudo->flags & kTypographyDiffers;
+        if (pseudo->bumpFieldsDifferByState()) flags |= kLayoutDiffers;
+        pseudoStateMask |= pseudo->stateMask;
+        parentStateMask |= pseudo->parentStateMask;
+    }
+}
+
+// ---- Tables of a context ---------------------------------------------------------------
+
+ComputedStyle** StyleContext::allocEntrySpill(uint8_t n) {
+    if (n == 0) return nullptr;
+    auto** spill = static_cast<ComputedStyle**>(spillArena.alloc(n * sizeof(ComputedStyle*), alignof(void*)));
+    if (spill != nullptr) std::fill(spill, spill + n, nullptr);
+    return spill;
+}
+
+void StyleContext::freeEntrySpill(ComputedStyle** spill) {
+    if (spill != nullptr) spillArena.free(spill);
+}
+
+StyleTable* StyleContext::allocStyleTable() {
+    const uint16_t handle = styleTables.alloc();
+    if (handle == StyleTablePool::kInvalidHandle) return nullptr;
+    StyleTable& table = styleTables[handle];
+    table.handle = handle;
+    table.context = this;
+    table.version = version;
+    return &table;
+}
+
+StyleTable* StyleContext::allocEmptyStyleTable() {
+    StyleTable* table = allocStyleTable();
+    if (table == nullptr) return nullptr;
+    table->init(0, this);
+    if (ComputedStyle* style = allocComputedStyle()) {
+        style->refCount = 1;
+        table->setStyle(0, style);
+    }
+    return table;
+}
+
+void StyleContext::releaseStyleRef(ComputedStyle* style) {
+    if (style == nullptr) return;
+    if (style->refCount > 0) --style->refCount;
+    if (style->refCount == 0) freeComputedStyle(style);
+}
+
+void StyleContext::freeStyleTree(StyleTable* table) {
+    if (table == nullptr || table->shared() || table->context != this || table->handle == StyleTable::kFreeHandle)
+        return;
+    freeStyleTree(table->before);
+    freeStyleTree(table->after);
+    for (uint8_t v = 0; v < table->variantCount; ++v) {
+        releaseStyleRef(table->styleAt(v));
+        table->setStyle(v, nullptr);
+    }
+    table->releaseSpillEntries(*this);
+    const uint16_t handle = table->handle;
+    table->handle = StyleTable::kFreeHandle;
+    table->context = nullptr;
+    styleTables.free(handle);
+}
+
+StyleTable* StyleContext::buildStyleTable(const MatchedRules& rules, const ComputedStyle* parent,
+                                          uint8_t* siblingFlagsOut) {
+    uint32_t all = 0, anc = 0, subj = 0, sib = 0;
+    uint64_t siblingTokens = 0;
+    bool siblingTokensKnown = true;
+    uint32_t required[64] = {};
+    for (size_t i = 0; i < rules.size(); ++i) {
+        const Selector* sel = selectorOf(rules[i]);
+        if (sel == nullptr) continue;
+        if (i < 64) required[i] = requiredStateOf(*sel);
+        all |= sel->subjectPseudos | sel->siblingPseudos;
+        anc |= sel->ancestorPseudos;
+        subj |= sel->subjectPseudos;
+        sib |= sel->siblingPseudos;
+        if (siblingFlagsOut == nullptr || sel->siblingPseudos == 0 || sel->segmentCount < 2) continue;
+        const StyleSheet& sheet = *sheetOf(rules[i]);
+        const SelectorSegment* segs = sheet.segments().data() + sel->firstSegment;
+        const SelectorSegment& subject = segs[sel->segmentCount - 1];
+        *siblingFlagsOut |= subject.combinator == kCombGeneral ? StyleTable::kGeneralSource
+                                                               : StyleTable::kAdjacentSource;
+        const SelectorSegment& source = segs[sel->segmentCount - 2];
+        bool any = false;
+        for (uint32_t p = source.firstPart; p < uint32_t(source.firstPart) + source.partCount; ++p) {
+            const SelectorPart& part = sheet.parts()[p];
+            if (!part.isKeyToken()) continue;
+            siblingTokens |= uint64_t(1) << (part.payload & 63);
+            any = true;
+        }
+        if (!any) siblingTokensKnown = false;
+    }
+    StyleTable* table = allocStyleTable();
+    if (table == nullptr) return nullptr;
+    table->parentStateMask = parentStateOf(anc);
+    table->stateMask = selfStateOf(all) | parentStateOf(anc);
+    table->init(table->stateMask, this);
+    table->siblingOnlyStates = selfStateOf(sib) & ~selfStateOf(subj);
+    table->siblingSourceTokens = siblingTokensKnown ? siblingTokens : 0;
+
+    uint64_t sets[16] = {};
+    for (uint8_t v = 0; v < table->variantCount; ++v) {
+        uint32_t state = 0;
+        for (uint8_t j = 0; j < table->relevantBitCount; ++j)
+            if ((v >> j) & 1) state |= 1u << table->relevantBits[j];
+        ComputedStyle* style = nullptr;
+        if (rules.size() > 64) {
+            style = buildComputedStyle(rules, WidgetState(state), parent, 0, false);
+        } else {
+            uint64_t set = 0;
+            for (size_t i = 0; i < rules.size(); ++i)
+                if ((required[i] & ~state) == 0) set |= uint64_t(1) << i;
+            sets[v] = set;
+            for (uint8_t e = 0; e < v && style == nullptr; ++e)
+                if (sets[e] == set) style = table->styleAt(e);
+            if (style == nullptr) style = buildComputedStyle(rules, WidgetState(state), parent, set, true);
+        }
+        if (style != nullptr && style->refCount == 0) {
+            for (uint8_t e = 0; e < v; ++e) {
+                ComputedStyle* earlier = table->styleAt(e);
+                if (earlier != nullptr && earlier->contentEquals(*style)) {
+                    freeComputedStyle(style);
+                    style = earlier;
+                    break;
+                }
+            }
+        }
+        if (style == nullptr) continue;
+        ++style->refCount;
+        table->setStyle(v, style);
+    }
+    return table;
+}
+
+StyleTable* StyleContext::buildTablesWithPseudoElements(const MatchedRules& rules, const ComputedStyle* parent,
+                                                        uint8_t* siblingFlagsOut) {
+    MatchedRules lists[3];
+    for (const MatchedRule& m : rules)
+        lists[m.pseudoElement < 3 ? m.pseudoElement : 0].push_back(m);
+    StyleTable* main =
+        lists[0].empty() ? allocEmptyStyleTable() : buildStyleTable(lists[0], parent, siblingFlagsOut);
+    if (main == nullptr) return nullptr;
+    const bool used = inheritUsed, conflict = inheritConflict;
+    const qk::Color key = inheritKey;
+    const ComputedStyle* inherited = main->baseStyle() ? main->baseStyle() : parent;
+    if (!lists[1].empty()) main->before = buildStyleTable(lists[1], inherited, nullptr);
+    if (!lists[2].empty()) main->after = buildStyleTable(lists[2], inherited, nullptr);
+    if (main->baseStyle() && main->baseStyle()->hasOwnColor) {
+        inheritUsed = used, inheritConflict = conflict, inheritKey = key;
+    }
+    main->recomputeAnimationFlags(this, false);
+    return main;
+}
+
+void StyleContext::commitStyleTable(CSSNode& node, StyleTable* table, uint32_t ancestorFlowMask,
+                                    uint32_t siblingFlowMask, uint8_t siblingFlags, uint32_t ancestorCtx,
+                                    uint64_t shareKey, bool share) {
+    if (table != nullptr) {
+        table->ancestorCtx = ancestorCtx;
+        table->ancestorFlowMask = ancestorFlowMask;
+        table->siblingFlowMask = siblingFlowMask;
+        table->siblingFlags = siblingFlags;
+        if (share && sharedTables.insert(shareKey, table->handle)) table->flags |= StyleTable::kShared;
+    }
+    node.styleTable = table;
+    node.validStamp = node.tableStamp = version;
+}
+
+bool StyleContext::updateSharedTableGc() {
+    const uint32_t measure = std::max<uint32_t>(styleTables.getSize(), computedStyles.getSize());
+    if (sharedGcJustRan) {
+        sharedGcJustRan = false;
+        sharedGcThreshold = std::min<uint32_t>(std::max<uint32_t>(measure, 35904), 57344) + 4096;
+    }
+    return measure >= sharedGcThreshold;
+}
+
+void StyleContext::gcSharedTables() {
+    ++version;
+    clearTypeStyleCache(true);
+    prefillTypeBloomCache();
+    sharedGcJustRan = true;
+    sharedGcThreshold = 61440;
+}
+
+} // namespace zr::css
