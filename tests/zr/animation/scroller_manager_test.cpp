@@ -84,6 +84,18 @@ TEST_F(ScrollerManagerTest, UpdateReleasesIdleScrollersAndKeepsPans) {
     EXPECT_FALSE(manager.hasAnimating());
 }
 
+TEST_F(ScrollerManagerTest, AScrollerOutlivingItsWidgetIsReleased) {
+    ScrollerManager& manager = *ScrollerManager::current();
+    auto* doomed = new ScrollTarget(1000, 1000);
+    Scroller* scroller = manager.allocScroller(doomed);
+    scroller->onScrollBy(0, 300, true);
+    manager.update();
+    delete doomed;
+    EXPECT_EQ(scroller->getTarget(), nullptr);
+    manager.update();
+    EXPECT_EQ(manager.getCount(), 0);
+}
+
 TEST_F(ScrollerManagerTest, EachContextHasItsOwn) {
     ScrollerManager* mine = ScrollerManager::current();
     Context* other = ZRSystem::createContext(nullptr);

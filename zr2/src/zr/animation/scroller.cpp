@@ -83,7 +83,10 @@ qk::Vec2T<int64_t> Scroller::getTargetScrollPos() const {
 }
 
 bool Scroller::update(double dt) {
-    if (target == nullptr) return false;
+    if (target == nullptr) {
+        stop(); // the widget is gone
+        return false;
+    }
     switch (state) {
     case ScrollerState::Flinging: return processFling(dt);
     case ScrollerState::SmoothScrolling: return processWheelSmooth(dt);

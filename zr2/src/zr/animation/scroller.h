@@ -86,7 +86,7 @@ public:
 
     // ---- Queries --------------------------------------------------------------
     ScrollerState getState() const { return state; }
-    ZRWidget* getTarget() const { return target; }
+    ZRWidget* getTarget() const { return target.get(); }
     bool isScrolling() const { return state == ScrollerState::Flinging; }
     bool isAnimating() const {
         return state == ScrollerState::Flinging || state == ScrollerState::SmoothScrolling ||
@@ -127,7 +127,8 @@ private:
     double intoViewDuration = 1.0;
     ScrollIntoViewAlign intoViewAlignX = ScrollIntoViewAlign::Start;
     ScrollIntoViewAlign intoViewAlignY = ScrollIntoViewAlign::Start;
-    ZRWidget* target = nullptr;
+    // Weak: a scroller whose widget is deleted stops and is released.
+    WidgetSafePtrT<ZRWidget> target;
     ScrollerState state = ScrollerState::Idle;
     uint8_t lockedAxis = 0;
     double lastMoveTime = 0;
