@@ -20,6 +20,13 @@ public:
     // base would otherwise reach the array after it is gone.
     ~ZRBoxLayout() override { deleteAllChildren(); }
 
+    static WidgetTypeProperties& staticTypeProperties();
+    WidgetTypeProperties& getTypeProperties() const override { return staticTypeProperties(); }
+    // Settings from the resource keys, then the widget's own keys.
+    void onInflate(const InflateInfo& info) override;
+    // The box places its children; their resource rectangles do not apply.
+    void onInflateChild(ZRWidget*, const InflateInfo&) override {}
+
     std::string_view cssTypeName() const override { return "ZRBoxLayout"; }
     ZRValue::Type getSyncType() const override { return ZRValue::Null; }
     uint32_t getEditorHintsForChild(ZRWidget*) override { return 1; }
