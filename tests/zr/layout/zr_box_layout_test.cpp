@@ -285,3 +285,43 @@ TEST_F(BoxLayoutTest, TextAlignSteersMainAxisAlignment) {
 
 } // namespace
 } // namespace zr
+
+namespace zr {
+namespace {
+
+TEST_F(BoxLayoutTest, PredictedRectOfANewChildMovesNothing) {
+    struct Case {
+        const char* name;
+        int index;
+        Rect expected;
+    };
+    // Three children of 40 with spacing 10 in a vertical box 100 wide; the
+    // middle one is gone, but still counts for the index.
+    const Case cases[] = {
+        {"first", 0, {25, 0, 50, 30}},
+        {"after the gone child", 2, {25, 50, 50, 30}},
+        {"appended", 7, {25, 100, 50, 30}},
+        {"negative", -1, {}},
+    };
+    ZRBoxLayout box(LayoutAxis::Y);
+    box.setSpacing(10);
+    box.setRect(0, 0, 100, 300);
+    for (int i = 0; i < 3; ++i)
+        addChild(box, {0, 20, 10000, 0, 40, 10000, 0});
+    box.getFirstChild()->getNextSibling()->setVisibility(Visibility::Gone);
+    box.validateLayout();
+    const std::vector<Rect> before = rects(box);
+    const PreferredSize size{0, 50, 10000, 0, 30, 10000, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(box.predictChildRect(size, Gravity(0), c.index, 0), c.expected);
+    }
+    EXPECT_EQ(rects(box), before);
+    EXPECT_FALSE(box.isLayoutDirty());
+
+    box.setRect(0, 0, 0, 300);
+    EXPECT_EQ(box.predictChildRect(size, Gravity(0), 0, 0), Rect());
+}
+
+} // namespace
+} // namespace zr

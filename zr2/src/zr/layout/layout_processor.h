@@ -9,6 +9,7 @@
 
 namespace zr {
 
+class ZRBoxLayout;
 class ZRWidget;
 
 // The arithmetic of every one-axis layout: lines items up along the main
@@ -86,6 +87,18 @@ public:
     // The item's rectangle (box orientation) at main position pos and length len.
     static qk::RectT<int> placeCross(const Item& item, int pos, int len, const qk::RectT<int>& rect,
                                      const Params& params);
+
+    // A would-be child: its preferred size, gravity and gap-drag value.
+    struct PredictInput {
+        PreferredSize preferredSize;
+        int gravity = 0;
+        double scale = 0;
+    };
+    // The rectangle (in the box's child coordinates) a child described by
+    // input would get at position index among the box's children in layout
+    // order, gone ones counted; nothing is moved. Empty for a null box, a
+    // padding rectangle under one pixel, or a negative index.
+    static qk::RectT<int> predictChildRect(const ZRBoxLayout* box, const PredictInput& input, int index);
 
     template <class Action, class It>
     static void calcPrefSize(Action& action, It begin, It end, const Params& params, SizeInfo& info);

@@ -110,6 +110,13 @@ public:
     // The interactable child under or nearest to (x, y) along the main axis.
     ZRWidget* findClosestInteractableWidget(int x, int y) const;
 
+    // Where a child of that size and gravity would land if inserted at index
+    // (in layout order, gone children counted); nothing moves.
+    qk::RectT<int> predictChildRect(const PreferredSize& preferredSize, Gravity gravity, int index,
+                                    double scale) const {
+        return LayoutProcessor::predictChildRect(this, {preferredSize, int(gravity), scale}, index);
+    }
+
     // ---- Layout pass ----------------------------------------------------
     LayoutProcessor::Params makeParams() const;
     LayoutInvalidation onInvalidateLayout(LayoutInvalidation level) override;
