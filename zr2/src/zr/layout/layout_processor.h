@@ -94,10 +94,10 @@ public:
         int gravity = 0;
         double scale = 0;
     };
-    // The rectangle (in the box's child coordinates) a child described by
-    // input would get at position index among the box's children in layout
-    // order, gone ones counted; nothing is moved. Empty for a null box, a
-    // padding rectangle under one pixel, or a negative index.
+    // Where input would land if inserted before the index-th child of box
+    // (layout order, hidden ones included), in box's child space. Nothing
+    // moves. Empty without a box, for a padding area below 1 px, or when
+    // index < 0.
     static qk::RectT<int> predictChildRect(const ZRBoxLayout* box, const PredictInput& input, int index);
 
     template <class Action, class It>
