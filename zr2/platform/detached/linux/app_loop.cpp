@@ -166,6 +166,13 @@ void dispatch(AppI* app, const Event& event, bool mouseLocked) {
         app->onMarkedText(h, e.text.data(), e.text.size());
         break;
     }
+    case EventKind::FileDialog: {
+        auto& e = static_cast<const FileDialogEvent&>(event);
+        app->onFileDialog(h, e.dialogKind, e.status, e.paths);
+        break;
+    }
+    case EventKind::MessageBoxClosed: app->onMessageBoxClosed(static_cast<const MessageBoxClosedEvent&>(event).button); break;
+    case EventKind::MenuClosed: app->onMenuClosed(static_cast<const MenuClosedEvent&>(event).selection); break;
     case EventKind::Visibility:
         app->onVisibilityChanged(h, static_cast<const VisibilityEvent&>(event).visible != 0);
         break;

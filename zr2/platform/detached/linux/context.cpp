@@ -51,6 +51,7 @@ Context::Context(const char* displayName, AppMain appMain)
     }
     display = XOpenDisplay(displayName);
     if (display) {
+        displayName = DisplayString(display);
         XSetErrorHandler(&ignoreXError);
         wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
         wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
@@ -66,17 +67,20 @@ Context::Context(const char* displayName, AppMain appMain)
         textInput.open(display);
         dropTarget.init(display);
         cursors.init(display);
+        clipboard.init(display);
     }
     s_context.store(this, std::memory_order_release);
 }
 
 Context::~Context() {
+    dialogWorkers.cancelAll();
     shutdownAppThread();
     mainQueue.close();
     s_context.store(nullptr, std::memory_order_release);
     textInput.close();
     if (display) {
         cursors.release();
+        clipboard.release();
         for (auto& s : slots)
             if (s.window && s.ownsWindow)
                 XDestroyWindow(display, s.window);
@@ -425,6 +429,8 @@ void Context::dispatchXEvent(XEvent& event) {
         return;
     }
     if (textInput.filter(event))
+        return;
+    if (clipboard.handleEvent(event))
         return;
     if (event.type >= KeyPress && event.type <= LeaveNotify) {
         std::lock_guard lock(mutex);

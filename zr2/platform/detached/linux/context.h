@@ -3,9 +3,12 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "detached/linux/app_i.h"
+#include "detached/linux/clipboard.h"
+#include "detached/linux/dialog_workers.h"
 #include "detached/linux/cursors.h"
 #include "detached/linux/event_queue.h"
 #include "detached/linux/event_translator.h"
@@ -54,6 +57,8 @@ public:
 
     bool isValid() const { return display != nullptr; }
     _XDisplay* getDisplay() const { return display; }
+    // The display's name as other X clients of ours need it; any thread.
+    const std::string& getDisplayName() const { return displayName; }
 
     // Creates the first window and starts the app thread. False when there is
     // no display or no free slot.
@@ -109,6 +114,7 @@ public:
     void syncAndPumpXEvents();
 
     EventTranslator& getTranslator() { return translator; }
+    Clipboard& getClipboard() { return clipboard; }  // main thread
     // Compiles the key translation from the server's keyboard rules.
     void reloadKeymap();
 
@@ -120,6 +126,8 @@ public:
     MouseCursor currentCursorKind = MouseCursor::Default;  // main thread
     EventQueue eventQueue{mutex};
     ClosedQueue deletionQueue{mutex};
+    // Dialogs in progress; ended before the Context goes.
+    DialogWorkers dialogWorkers;
 
 private:
     struct PendingDestroy {
@@ -138,6 +146,7 @@ private:
     void writeWake();
 
     _XDisplay* display = nullptr;
+    std::string displayName;
     XAtomId wmProtocols = 0;
     XAtomId wmDeleteWindow = 0;
     int wakeFd;
@@ -154,6 +163,7 @@ private:
     EventTranslator translator;
     TextInput textInput;
     XdndTarget dropTarget;
+    Clipboard clipboard;
 
     uint16_t handleCount = 0;
     uint16_t dense[kMaxWindows] = {};

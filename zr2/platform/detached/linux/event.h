@@ -7,6 +7,9 @@
 #include "detached/linux/keys.h"
 #include "detached/linux/window_state.h"
 #include "qk/math/edge_inset.h"
+#include "zr/platform/file_dialog_params.h"
+#include "zr/platform/message_box_params.h"
+#include "zr/platform/native_menu_request.h"
 
 namespace detached {
 
@@ -162,6 +165,25 @@ struct TextEvent : Event {
 struct VisibilityEvent : Event {
     explicit VisibilityEvent(WindowHandle h) : Event(EventKind::Visibility, h) {}
     uint8_t visible = 1;
+};
+
+// The answer of a file dialog: its kind, how it ended and the chosen paths
+// (UTF-8; the single-path kinds always carry one, empty when cancelled).
+struct FileDialogEvent : Event {
+    explicit FileDialogEvent(WindowHandle h) : Event(EventKind::FileDialog, h) {}
+    zr::FileDialogKind dialogKind = zr::FileDialogKind::OpenFile;
+    zr::platform::DialogStatus status = zr::platform::DialogStatus::NotShown;
+    std::vector<std::string> paths;
+};
+
+struct MessageBoxClosedEvent : Event {
+    explicit MessageBoxClosedEvent(WindowHandle h) : Event(EventKind::MessageBoxClosed, h) {}
+    zr::MessageBoxButton button = zr::MessageBoxButton::None;
+};
+
+struct MenuClosedEvent : Event {
+    explicit MenuClosedEvent(WindowHandle h) : Event(EventKind::MenuClosed, h) {}
+    zr::NativeMenuSelection selection;
 };
 
 // From the app thread back to the main thread: the app thread has let go

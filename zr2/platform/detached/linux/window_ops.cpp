@@ -230,4 +230,9 @@ int dpiFromScale(double scale) {
     return static_cast<int>(std::fma(static_cast<float>(scale), 96.0f, 0.5f));
 }
 
+uint32_t getPlatformCapabilities() {
+    constexpr uint32_t kAll = 0xFDEF;
+    return kAll & ~(kCapabilityFileDrag | kCapabilityMessageBox | kCapabilityMenu);
+}
+
 } // namespace detached

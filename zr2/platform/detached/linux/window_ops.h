@@ -63,4 +63,12 @@ std::vector<Monitor> getMonitors();
 int getDPI();
 int dpiFromScale(double scale);
 
+// What this native layer offers the framework, in native bits: file dialogs
+// (0x80) yes; native message boxes (0x100), file drags out (0x40) and popup
+// menus (0x2000) no, so the framework draws its own.
+inline constexpr uint32_t kCapabilityFileDrag = 0x40;
+inline constexpr uint32_t kCapabilityMessageBox = 0x100;
+inline constexpr uint32_t kCapabilityMenu = 0x2000;
+uint32_t getPlatformCapabilities();
+
 } // namespace detached

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace detached::test {
+
+// A program the test runs on its X server, with standard error discarded.
+class ChildProcess {
+public:
+    // Starts args[0] from PATH; stdin from inputFile when given. isRunning()
+    // tells whether it started. With readable output, readLine() takes what
+    // it writes to standard output.
+    explicit ChildProcess(std::vector<std::string> args, const std::string& inputFile = {},
+                          bool readableOutput = false);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool isRunning() const { return pid > 0; }
+    void stop();
+    // The next line of output without its newline; empty at the end or
+    // after 20 s without one.
+    std::string readLine();
+
+    // Runs the program to its end and answers what it wrote to standard
+    // output; exitCode receives its status (-1 when it did not run).
+    static std::string capture(std::vector<std::string> args, int* exitCode = nullptr);
+
+private:
+    pid_t pid = -1;
+    int output = -1;
+};
+
+} // namespace detached::test

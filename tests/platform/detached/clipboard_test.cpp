@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "child_process.h"
+#include "detached/linux/clipboard.h"
+#include "detached/linux/clipboard_data.h"
+#include "main_loop_thread.h"
+#include "x_server.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace detached {
+namespace {
+
+// The clipboard of a running main loop, with xclip as the other X client.
+class ClipboardConcurrent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::XServer::shared().isRunning());
+        char folderTemplate[] = "/tmp/zr-clipboard-XXXXXX";
+        ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+        folder = folderTemplate;
+        watcher = XOpenDisplay(test::XServer::shared().display());
+        ASSERT_NE(watcher, nullptr);
+        int eventBase = 0, errorBase = 0;
+        ASSERT_TRUE(XFixesQueryExtension(watcher, &eventBase, &errorBase));
+        ownerChanged = eventBase + XFixesSelectionNotify;
+        XFixesSelectSelectionInput(watcher, DefaultRootWindow(watcher), XInternAtom(watcher, "CLIPBOARD", False),
+                                   XFixesSetSelectionOwnerNotifyMask);
+        XSync(watcher, False);
+        mainLoop = std::make_unique<test::MainLoopThread>();
+    }
+    void TearDown() override {
+        xclip.reset();
+        mainLoop.reset();
+        if (watcher)
+            XCloseDisplay(watcher);
+        std::system(("rm -rf " + folder).c_str());
+    }
+
+    // xclip takes the clipboard with the file's bytes as the given type and
+    // keeps it until the test ends; waits until it owns the selection.
+    void offerWithXclip(const std::string& bytes, const char* type) {
+        std::string path = folder + "/offer";
+        std::ofstream(path, std::ios::binary) << bytes;
+        // Earlier owner changes (ours among them) are not the one awaited.
+        XSync(watcher, True);
+        xclip = std::make_unique<test::ChildProcess>(
+            std::vector<std::string>{"xclip", "-quiet", "-selection", "clipboard", "-t", type, "-i", path});
+        ASSERT_TRUE(xclip->isRunning());
+        ASSERT_TRUE(waitForOwnerChange());
+    }
+
+    bool waitForOwnerChange() {
+        pollfd connection{ConnectionNumber(watcher), POLLIN, 0};
+        for (;;) {
+            while (XPending(watcher) > 0) {
+                XEvent event;
+                XNextEvent(watcher, &event);
+                if (event.type == ownerChanged && reinterpret_cast<XFixesSelectionNotifyEvent&>(event).owner != 0)
+                    return true;
+            }
+            // Only a failed start leaves the test waiting this long.
+            if (::poll(&connection, 1, 20000) <= 0)
+                return false;
+        }
+    }
+
+    // What xclip reads from the clipboard as the given type.
+    static std::string readWithXclip(const char* type) {
+        return test::ChildProcess::capture({"xclip", "-o", "-selection", "clipboard", "-t", type});
+    }
+
+    void setTextAndSettle(const std::string& text) {
+        ASSERT_TRUE(clipboardSetText(text.c_str()));
+        mainLoop->settle();
+    }
+
+    std::string folder;
+    Display* watcher = nullptr;
+    int ownerChanged = 0;
+    std::unique_ptr<test::MainLoopThread> mainLoop;
+    std::unique_ptr<test::ChildProcess> xclip;
+};
+
+std::string largeText() {
+    std::string text;
+    text.reserve(10u << 20);
+    for (int i = 0; text.size() < (10u << 20); ++i)
+        text += "line " + std::to_string(i) + " Größe ☃\n";
+    return text;
+}
+
+std::string pngBytes() {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    for (int i = 0; i < 5000; ++i)
+        png += char(i * 7);
+    return png;
+}
+
+TEST_F(ClipboardConcurrent, NonAsciiTextGoesBothWays) {
+    const std::string text = "Grüße – ☃ 🎹 \"quoted\"\n\tsecond line";
+    setTextAndSettle(text);
+    EXPECT_EQ(readWithXclip("UTF8_STRING"), text);
+    EXPECT_EQ(readWithXclip("text/plain;charset=utf-8"), text);
+    EXPECT_EQ(clipboardGetText(), text);  // our own, without a round trip
+
+    offerWithXclip("Ünïcödé from xclip ✓", "UTF8_STRING");
+    EXPECT_EQ(clipboardGetText(), "Ünïcödé from xclip ✓");
+}
+
+TEST_F(ClipboardConcurrent, TenMegabytesOfTextTravelInChunks) {
+    const std::string text = largeText();
+    setTextAndSettle(text);
+    std::string read = readWithXclip("UTF8_STRING");
+    EXPECT_EQ(read.size(), text.size());
+    EXPECT_TRUE(read == text);
+
+    offerWithXclip(text, "UTF8_STRING");
+    std::string received = clipboardGetText();
+    EXPECT_EQ(received.size(), text.size());
+    EXPECT_TRUE(received == text);
+}
+
+TEST_F(ClipboardConcurrent, PngImageGoesBothWays) {
+    const std::string png = pngBytes();
+    ASSERT_TRUE(clipboardSetImage(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
+    mainLoop->settle();
+    EXPECT_TRUE(clipboardHasImage());
+    EXPECT_EQ(readWithXclip("image/png"), png);
+    EXPECT_EQ(readWithXclip("UTF8_STRING"), "");
+    EXPECT_EQ(clipboardGetText(), "");
+
+    offerWithXclip(png, "image/png");
+    EXPECT_TRUE(clipboardHasImage());
+    ClipboardImage image = clipboardGetImage();
+    EXPECT_TRUE(image.found);
+    EXPECT_EQ(std::string(image.png.begin(), image.png.end()), png);
+    EXPECT_EQ(clipboardGetText(), "");
+}
+
+TEST_F(ClipboardConcurrent, TextOwnerOffersNoImage) {
+    offerWithXclip("just text", "UTF8_STRING");
+    EXPECT_FALSE(clipboardHasImage());
+    EXPECT_FALSE(clipboardGetImage().found);
+    setTextAndSettle("ours");
+    EXPECT_FALSE(clipboardHasImage());
+}
+
+TEST_F(ClipboardConcurrent, LatinOneStringIsConvertedAndBrokenUtf8ReadsAsEmpty) {
+    offerWithXclip("caf\xe9", "STRING");
+    EXPECT_EQ(clipboardGetText(), "café");
+    xclip.reset();
+    offerWithXclip("bad \xff\xfe bytes", "UTF8_STRING");
+    EXPECT_EQ(clipboardGetText(), "");
+}
+
+TEST_F(ClipboardConcurrent, AnotherOwnerReplacesOurText) {
+    setTextAndSettle("ours");
+    offerWithXclip("theirs", "UTF8_STRING");
+    mainLoop->settle();
+    EXPECT_EQ(clipboardGetText(), "theirs");
+}
+
+TEST(ClipboardData, TextDecoding) {
+    EXPECT_EQ(selectionTextToUtf8("caf\xe9 \xff", SelectionEncoding::Latin1), "café ÿ");
+    EXPECT_EQ(selectionTextToUtf8("fine ☃", SelectionEncoding::Utf8), "fine ☃");
+    EXPECT_EQ(selectionTextToUtf8("cut \xe2\x98", SelectionEncoding::Utf8), "");
+    EXPECT_EQ(selectionTextToUtf8("\xed\xa0\x80 surrogate", SelectionEncoding::Utf8), "");
+}
+
+TEST(ClipboardData, IncrTransferEndsWithAnEmptyChunkAndRespectsItsLimit) {
+    IncrReceiver receiver(10);
+    EXPECT_TRUE(receiver.append("abcd", 4));
+    EXPECT_TRUE(receiver.append("efgh", 4));
+    EXPECT_FALSE(receiver.isFinished());
+    EXPECT_TRUE(receiver.append("", 0));
+    EXPECT_TRUE(receiver.isFinished());
+    EXPECT_EQ(receiver.take(), "abcdefgh");
+
+    IncrReceiver small(6);
+    EXPECT_TRUE(small.append("abcd", 4));
+    EXPECT_FALSE(small.append("efg", 3));
+    EXPECT_TRUE(small.hasFailed());
+    EXPECT_FALSE(small.append("", 0));
+    EXPECT_EQ(small.take(), "");
+}
+
+} // namespace
+} // namespace detached

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct DBusConnection;
+struct DBusMessage;
+
+namespace detached::test {
+
+// Serves org.freedesktop.portal.FileChooser on a bus from a thread of its
+// own: every OpenFile or SaveFile call is written down as one line and
+// answered with the scripted response code and URIs (or never answered).
+class FakePortal {
+public:
+    FakePortal(const std::string& busAddress, uint32_t response, std::vector<std::string> uris,
+               bool answers = true);
+    ~FakePortal();
+    bool isServing() const { return serving; }
+    // "METHOD title key=value ..." of each call so far, options in call order.
+    std::vector<std::string> requests();
+    // Calls of Request.Close so far.
+    int closeCount();
+
+private:
+    void serve();
+    void handle(DBusMessage* message);
+
+    DBusConnection* bus = nullptr;
+    uint32_t response;
+    std::vector<std::string> uris;
+    bool answers;
+    bool serving = false;
+    int stopFd = -1;
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    int closes = 0;
+    std::thread thread;
+};
+
+} // namespace detached::test

@@ -1,0 +1,382 @@
+#include "detached/linux/clipboard.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "detached/linux/clipboard_data.h"
+#include "detached/linux/context.h"
+
+// After the key names, which X.h's None would clash with.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#undef None
+
+namespace detached {
+
+namespace {
+
+enum AtomIndex { kClipboard, kTargets, kUtf8String, kTextPlainUtf8, kImagePng, kIncr, kOurProperty, kCount };
+
+const char* const kAtomNames[kCount] = {"CLIPBOARD", "TARGETS",  "UTF8_STRING",       "text/plain;charset=utf-8",
+                                        "image/png", "INCR",     "ZR_CLIPBOARD_DATA"};
+
+// How long a read waits for each step of the owner's answer.
+constexpr int kStepTimeoutMs = 2000;
+// Incoming data beyond this is refused rather than held in memory.
+constexpr size_t kIncomingLimitBytes = size_t(256) << 20;
+// Our data above this size goes out in INCR chunks of this size.
+constexpr size_t kMaxChunkBytes = size_t(256) << 10;
+
+} // namespace
+
+void Clipboard::init(Display* x) {
+    display = x;
+    XInternAtoms(display, const_cast<char**>(kAtomNames), kCount, False, atoms);
+    // Stay well below the largest request the server takes.
+    long maxRequestUnits = XExtendedMaxRequestSize(display);
+    if (maxRequestUnits == 0)
+        maxRequestUnits = XMaxRequestSize(display);
+    chunkBytes = std::min(kMaxChunkBytes, size_t(maxRequestUnits) * 4 / 2);
+}
+
+void Clipboard::release() {
+    if (display && window)
+        XDestroyWindow(display, window);
+    window = 0;
+    transfers.clear();
+    data.reset();
+    content = Content::None;
+}
+
+bool Clipboard::ensureWindow() {
+    if (!display)
+        return false;
+    // Made on first use, so that a program that never touches the
+    // clipboard has no extra window.
+    if (!window) {
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = PropertyChangeMask;
+        window = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                               CWEventMask, &attributes);
+    }
+    return window != 0;
+}
+
+bool Clipboard::ownsSelection() const {
+    return content != Content::None && XGetSelectionOwner(display, atoms[kClipboard]) == window;
+}
+
+void Clipboard::takeOwnership(Content kind, std::string bytes) {
+    if (!ensureWindow())
+        return;
+    content = kind;
+    data = std::make_shared<const std::string>(std::move(bytes));
+    XSetSelectionOwner(display, atoms[kClipboard], window, CurrentTime);
+    XFlush(display);
+}
+
+void Clipboard::setText(std::string text) {
+    takeOwnership(Content::Text, std::move(text));
+}
+
+void Clipboard::setImage(std::vector<uint8_t> png) {
+    takeOwnership(Content::Image, std::string(png.begin(), png.end()));
+}
+
+std::string Clipboard::getText() {
+    if (!ensureWindow())
+        return {};
+    if (ownsSelection())
+        return content == Content::Text ? *data : std::string();
+    // Some owners answer every target with what they hold, so the reply's
+    // type decides how it reads.
+    for (Atom target : {atoms[kUtf8String], Atom(XA_STRING)}) {
+        std::string bytes;
+        Atom type = 0;
+        if (!convert(target, bytes, &type))
+            continue;
+        if (type == atoms[kUtf8String] || type == atoms[kTextPlainUtf8])
+            return selectionTextToUtf8(bytes, SelectionEncoding::Utf8);
+        if (type == XA_STRING)
+            return selectionTextToUtf8(bytes, SelectionEncoding::Latin1);
+    }
+    return {};
+}
+
+bool Clipboard::hasImage() {
+    if (!ensureWindow())
+        return false;
+    if (ownsSelection())
+        return content == Content::Image;
+    std::vector<Atom> targets = readTargets();
+    return std::find(targets.begin(), targets.end(), atoms[kImagePng]) != targets.end();
+}
+
+ClipboardImage Clipboard::getImage() {
+    ClipboardImage image;
+    if (!ensureWindow())
+        return image;
+    if (ownsSelection()) {
+        if (content == Content::Image) {
+            image.found = true;
+            image.png.assign(data->begin(), data->end());
+        }
+        return image;
+    }
+    std::string bytes;
+    Atom type = 0;
+    if (convert(atoms[kImagePng], bytes, &type) && type == atoms[kImagePng] && !bytes.empty()) {
+        image.found = true;
+        image.png.assign(bytes.begin(), bytes.end());
+    }
+    return image;
+}
+
+std::vector<Atom> Clipboard::readTargets() {
+    std::string bytes;
+    Atom type = 0;
+    std::vector<Atom> targets;
+    if (!convert(atoms[kTargets], bytes, &type) || type != XA_ATOM)
+        return targets;
+    targets.resize(bytes.size() / sizeof(Atom));
+    std::memcpy(targets.data(), bytes.data(), targets.size() * sizeof(Atom));
+    return targets;
+}
+
+bool Clipboard::waitForEvent(int type, XEvent& event) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepTimeoutMs);
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    for (;;) {
+        if (XCheckTypedWindowEvent(display, window, type, &event))
+            return true;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        ::poll(&connection, 1, int(left.count()));
+    }
+}
+
+bool Clipboard::readProperty(std::string& bytes, Atom& type, bool& incr) {
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    type = 0;
+    // Read whole and deleted in one go; for INCR the deletion asks for the first chunk.
+    if (XGetWindowProperty(display, window, atoms[kOurProperty], 0, 0x1FFFFFFF, True, AnyPropertyType, &type,
+                           &format, &count, &after, &value) != Success)
+        return false;
+    // Xlib hands 32-bit items over as longs.
+    size_t itemBytes = format == 32 ? sizeof(long) : size_t(format / 8);
+    incr = type == atoms[kIncr];
+    bool ok = value != nullptr && after == 0;
+    if (ok && !incr)
+        bytes.assign(reinterpret_cast<const char*>(value), count * itemBytes);
+    if (value)
+        XFree(value);
+    return ok;
+}
+
+bool Clipboard::receiveIncr(std::string& bytes, Atom& chunkType) {
+    IncrReceiver receiver(kIncomingLimitBytes);
+    while (!receiver.isFinished()) {
+        XEvent event;
+        if (!waitForEvent(PropertyNotify, event))
+            return false;
+        if (event.xproperty.atom != atoms[kOurProperty] || event.xproperty.state != PropertyNewValue)
+            continue;
+        std::string chunk;
+        Atom type = 0;
+        bool incr = false;
+        if (!readProperty(chunk, type, incr)) {
+            // A notice of a property already read: not a chunk.
+            if (type == 0)
+                continue;
+            return false;
+        }
+        if (!receiver.append(chunk.data(), chunk.size()))
+            return false;
+        chunkType = type;
+    }
+    bytes = receiver.take();
+    return true;
+}
+
+bool Clipboard::convert(Atom target, std::string& bytes, Atom* typeOut) {
+    bytes.clear();
+    if (XGetSelectionOwner(display, atoms[kClipboard]) == 0)
+        return false;
+    // Notices of earlier, abandoned transfers must not be taken for this one.
+    XEvent stale;
+    while (XCheckTypedWindowEvent(display, window, PropertyNotify, &stale)) {
+    }
+    XDeleteProperty(display, window, atoms[kOurProperty]);
+    XConvertSelection(display, atoms[kClipboard], target, atoms[kOurProperty], window, CurrentTime);
+    XFlush(display);
+    XEvent event;
+    do {
+        if (!waitForEvent(SelectionNotify, event))
+            return false;
+    } while (event.xselection.selection != atoms[kClipboard] || event.xselection.target != target);
+    if (event.xselection.property == 0)
+        return false;
+    Atom type = 0;
+    bool incr = false;
+    if (!readProperty(bytes, type, incr))
+        return false;
+    // For INCR the answer's type is the type of the chunks that follow.
+    bool ok = !incr || receiveIncr(bytes, type);
+    if (!ok)
+        bytes.clear();
+    if (typeOut)
+        *typeOut = type;
+    return ok;
+}
+
+bool Clipboard::handleEvent(const XEvent& event) {
+    if (!window)
+        return false;
+    switch (event.type) {
+    case SelectionRequest:
+        if (event.xselectionrequest.owner != window)
+            return false;
+        answerRequest(event);
+        return true;
+    case SelectionClear:
+        if (event.xselectionclear.window != window)
+            return false;
+        if (event.xselectionclear.selection == atoms[kClipboard]) {
+            content = Content::None;
+            data.reset();
+        }
+        return true;
+    case PropertyNotify:
+        if (event.xproperty.window == window)
+            return true;
+        for (const Outgoing& transfer : transfers)
+            if (transfer.requestor == event.xproperty.window) {
+                continueTransfer(event);
+                return true;
+            }
+        return false;
+    case SelectionNotify: return event.xselection.requestor == window;  // a reply that came too late
+    default: return false;
+    }
+}
+
+void Clipboard::answerRequest(const XEvent& event) {
+    const XSelectionRequestEvent& request = event.xselectionrequest;
+    // Clients of the old protocol name no property: the target then serves as one.
+    Atom property = request.property ? request.property : request.target;
+    bool served = request.selection == atoms[kClipboard] && content != Content::None &&
+                  sendData(request.requestor, property, request.target);
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.display = display;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.property = served ? property : 0;
+    reply.xselection.time = request.time;
+    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+    XFlush(display);
+}
+
+bool Clipboard::sendData(Window requestor, Atom property, Atom target) {
+    if (target == atoms[kTargets]) {
+        std::vector<Atom> offered{atoms[kTargets]};
+        if (content == Content::Text)
+            offered.insert(offered.end(), {atoms[kUtf8String], atoms[kTextPlainUtf8]});
+        else
+            offered.push_back(atoms[kImagePng]);
+        XChangeProperty(display, requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(offered.data()), int(offered.size()));
+        return true;
+    }
+    bool textTarget = target == atoms[kUtf8String] || target == atoms[kTextPlainUtf8];
+    bool matches = content == Content::Text ? textTarget : target == atoms[kImagePng];
+    if (!matches)
+        return false;
+    if (data->size() <= chunkBytes) {
+        XChangeProperty(display, requestor, property, target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(data->data()), int(data->size()));
+        return true;
+    }
+    // Too large for one request: announce the size and send chunks each
+    // time the requestor deletes the property.
+    XSelectInput(display, requestor, PropertyChangeMask);
+    long size = long(data->size());
+    XChangeProperty(display, requestor, property, atoms[kIncr], 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&size), 1);
+    transfers.push_back({requestor, property, target, data, 0});
+    return true;
+}
+
+void Clipboard::continueTransfer(const XEvent& event) {
+    auto it = std::find_if(transfers.begin(), transfers.end(), [&](const Outgoing& transfer) {
+        return transfer.requestor == event.xproperty.window && transfer.property == event.xproperty.atom;
+    });
+    if (it == transfers.end() || event.xproperty.state != PropertyDelete)
+        return;
+    size_t size = std::min(chunkBytes, it->data->size() - it->offset);
+    XChangeProperty(display, it->requestor, it->property, it->type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(it->data->data() + it->offset), int(size));
+    it->offset += size;
+    // The empty chunk that ends the transfer has been written.
+    if (size == 0) {
+        Window requestor = it->requestor;
+        transfers.erase(it);
+        bool stillUsed = std::any_of(transfers.begin(), transfers.end(),
+                                     [&](const Outgoing& transfer) { return transfer.requestor == requestor; });
+        if (!stillUsed)
+            XSelectInput(display, requestor, NoEventMask);
+    }
+    XFlush(display);
+}
+
+namespace {
+
+template <typename Result, typename Read> Result readOnMain(Read read) {
+    Result result{};
+    Context* context = Context::current();
+    if (context)
+        context->mainQueue.sync([&] { result = read(context->getClipboard()); });
+    return result;
+}
+
+} // namespace
+
+std::string clipboardGetText() {
+    return readOnMain<std::string>([](Clipboard& clipboard) { return clipboard.getText(); });
+}
+
+bool clipboardHasImage() {
+    return readOnMain<bool>([](Clipboard& clipboard) { return clipboard.hasImage(); });
+}
+
+ClipboardImage clipboardGetImage() {
+    return readOnMain<ClipboardImage>([](Clipboard& clipboard) { return clipboard.getImage(); });
+}
+
+bool clipboardSetText(const char* text) {
+    Context* context = Context::current();
+    if (context && text)
+        context->mainQueue.async([context, copy = std::string(text)]() mutable {
+            context->getClipboard().setText(std::move(copy));
+        });
+    return true;
+}
+
+bool clipboardSetImage(const uint8_t* png, size_t size) {
+    Context* context = Context::current();
+    if (!context || !png || size == 0)
+        return false;
+    context->mainQueue.async([context, copy = std::vector<uint8_t>(png, png + size)]() mutable {
+        context->getClipboard().setImage(std::move(copy));
+    });
+    return true;
+}
+
+} // namespace detached

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+union _XEvent;
+
+namespace detached {
+
+struct ClipboardImage {
+    bool found = false;
+    std::vector<uint8_t> png;
+};
+
+// The CLIPBOARD selection: owning it for our text or PNG image and answering
+// other clients (large data in INCR chunks), and reading what another client
+// owns (UTF8_STRING, STRING, image/png, INCR replies). Main thread only;
+// reads wait inside for the owner's answer, with a time limit per step.
+class Clipboard {
+public:
+    Clipboard() = default;
+    Clipboard(const Clipboard&) = delete;
+    Clipboard& operator=(const Clipboard&) = delete;
+
+    void init(_XDisplay* display);
+    void release();
+
+    void setText(std::string text);
+    void setImage(std::vector<uint8_t> png);
+    std::string getText();
+    bool hasImage();
+    ClipboardImage getImage();
+
+    // Selection requests, ownership loss and the steps of our INCR transfers;
+    // false for every other event.
+    bool handleEvent(const _XEvent& event);
+
+private:
+    // One of our INCR transfers in progress.
+    struct Outgoing {
+        unsigned long requestor;
+        unsigned long property;
+        unsigned long type;
+        std::shared_ptr<const std::string> data;
+        size_t offset;
+    };
+    enum class Content { None, Text, Image };
+
+    bool ensureWindow();
+    bool ownsSelection() const;
+    void takeOwnership(Content kind, std::string bytes);
+    void answerRequest(const _XEvent& event);
+    bool sendData(unsigned long requestor, unsigned long property, unsigned long target);
+    void continueTransfer(const _XEvent& event);
+    std::vector<unsigned long> readTargets();
+    // Converts the selection to target; false when the owner refused or did
+    // not answer in time. typeOut receives the reply's type.
+    bool convert(unsigned long target, std::string& bytes, unsigned long* typeOut = nullptr);
+    bool waitForEvent(int type, _XEvent& event);
+    bool readProperty(std::string& bytes, unsigned long& type, bool& incr);
+    bool receiveIncr(std::string& bytes, unsigned long& chunkType);
+
+    _XDisplay* display = nullptr;
+    unsigned long window = 0;
+    unsigned long atoms[10] = {};
+    Content content = Content::None;
+    std::shared_ptr<const std::string> data;
+    std::vector<Outgoing> transfers;
+    size_t chunkBytes = 0;
+};
+
+// The app thread's clipboard. Reads wait for the main thread and must not be
+// made on it; writes queue the change and return at once. Without a Context
+// reads give nothing and writes are dropped.
+std::string clipboardGetText();
+bool clipboardSetText(const char* text);
+bool clipboardHasImage();
+ClipboardImage clipboardGetImage();
+bool clipboardSetImage(const uint8_t* png, size_t size);
+
+} // namespace detached

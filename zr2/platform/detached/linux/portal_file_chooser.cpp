@@ -1,0 +1,300 @@
+#include "detached/linux/portal_file_chooser.h"
+
+#include <dbus/dbus.h>
+#include <poll.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "detached/linux/uri_list.h"
+
+namespace detached {
+
+namespace {
+
+constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
+constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* kChooserInterface = "org.freedesktop.portal.FileChooser";
+constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
+// The portal answers the call itself at once; only the user takes long.
+constexpr int kCallTimeoutMs = 5000;
+
+std::atomic<unsigned> s_tokenCounter{0};
+
+std::string sessionBusAddress() {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+        return address;
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (runtimeDir && stat((std::string(runtimeDir) + "/bus").c_str(), &info) == 0)
+        return std::string("unix:path=") + runtimeDir + "/bus";
+    return {};
+}
+
+// Closes and drops a private connection.
+struct Connection {
+    DBusConnection* bus = nullptr;
+    ~Connection() {
+        if (bus) {
+            dbus_connection_close(bus);
+            dbus_connection_unref(bus);
+        }
+    }
+};
+
+struct Message {
+    DBusMessage* message = nullptr;
+    ~Message() {
+        if (message)
+            dbus_message_unref(message);
+    }
+};
+
+class Options {
+public:
+    explicit Options(DBusMessageIter& args) : parent(args) {
+        dbus_message_iter_open_container(&parent, DBUS_TYPE_ARRAY, "{sv}", &dict);
+    }
+    ~Options() { dbus_message_iter_close_container(&parent, &dict); }
+
+    void addString(const char* key, const char* value) {
+        DBusMessageIter entry, variant;
+        open(key, "s", entry, variant);
+        dbus_message_iter_append_basic(&variant, DBUS_TYPE_STRING, &value);
+        close(entry, variant);
+    }
+    void addBool(const char* key, bool on) {
+        DBusMessageIter entry, variant;
+        dbus_bool_t value = on;
+        open(key, "b", entry, variant);
+        dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &value);
+        close(entry, variant);
+    }
+    // A path as the portal wants it: bytes with a closing zero.
+    void addPath(const char* key, const std::string& path) {
+        DBusMessageIter entry, variant, bytes;
+        open(key, "ay", entry, variant);
+        dbus_message_iter_open_container(&variant, DBUS_TYPE_ARRAY, "y", &bytes);
+        const char* data = path.c_str();
+        dbus_message_iter_append_fixed_array(&bytes, DBUS_TYPE_BYTE, &data, int(path.size() + 1));
+        dbus_message_iter_close_container(&variant, &bytes);
+        close(entry, variant);
+    }
+    void addFilters(const std::vector<zr::FileDialogFilter>& filters) {
+        DBusMessageIter entry, variant, list;
+        open("filters", "a(sa(us))", entry, variant);
+        dbus_message_iter_open_container(&variant, DBUS_TYPE_ARRAY, "(sa(us))", &list);
+        for (const zr::FileDialogFilter& filter : filters)
+            appendFilter(list, filter);
+        dbus_message_iter_close_container(&variant, &list);
+        close(entry, variant);
+    }
+
+private:
+    void open(const char* key, const char* signature, DBusMessageIter& entry, DBusMessageIter& variant) {
+        dbus_message_iter_open_container(&dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+        dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+        dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, signature, &variant);
+    }
+    void close(DBusMessageIter& entry, DBusMessageIter& variant) {
+        dbus_message_iter_close_container(&entry, &variant);
+        dbus_message_iter_close_container(&dict, &entry);
+    }
+    static void appendFilter(DBusMessageIter& list, const zr::FileDialogFilter& filter) {
+        std::string name = filter.name.empty() ? std::string("Files") : filter.name.toString();
+        const char* namePointer = name.c_str();
+        DBusMessageIter item, patterns;
+        dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &item);
+        dbus_message_iter_append_basic(&item, DBUS_TYPE_STRING, &namePointer);
+        dbus_message_iter_open_container(&item, DBUS_TYPE_ARRAY, "(us)", &patterns);
+        for (const qk::ImmutableString& extension : filter.extensions) {
+            // Kind 0 is a glob pattern.
+            dbus_uint32_t globKind = 0;
+            std::string glob = "*." + extension.toString();
+            const char* globPointer = glob.c_str();
+            DBusMessageIter pattern;
+            dbus_message_iter_open_container(&patterns, DBUS_TYPE_STRUCT, nullptr, &pattern);
+            dbus_message_iter_append_basic(&pattern, DBUS_TYPE_UINT32, &globKind);
+            dbus_message_iter_append_basic(&pattern, DBUS_TYPE_STRING, &globPointer);
+            dbus_message_iter_close_container(&patterns, &pattern);
+        }
+        dbus_message_iter_close_container(&item, &patterns);
+        dbus_message_iter_close_container(&list, &item);
+    }
+
+    DBusMessageIter& parent;
+    DBusMessageIter dict;
+};
+
+const char* defaultTitle(zr::FileDialogKind kind) {
+    switch (kind) {
+    case zr::FileDialogKind::OpenFiles: return "Open Files";
+    case zr::FileDialogKind::SaveFile: return "Save File";
+    case zr::FileDialogKind::ChooseFolder: return "Choose Folder";
+    default: return "Open File";
+    }
+}
+
+DBusMessage* makeRequest(const zr::FileDialogParams& params, const std::string& token) {
+    bool save = params.kind == zr::FileDialogKind::SaveFile;
+    DBusMessage* call =
+        dbus_message_new_method_call(kPortalName, kPortalPath, kChooserInterface, save ? "SaveFile" : "OpenFile");
+    if (!call)
+        return nullptr;
+    std::string title = params.title.empty() ? defaultTitle(params.kind) : params.title.toString();
+    const char* parentWindow = "";
+    const char* titlePointer = title.c_str();
+    DBusMessageIter args;
+    dbus_message_iter_init_append(call, &args);
+    dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &parentWindow);
+    dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &titlePointer);
+    Options options(args);
+    options.addString("handle_token", token.c_str());
+    options.addBool("modal", true);
+    if (params.kind == zr::FileDialogKind::OpenFiles)
+        options.addBool("multiple", true);
+    if (params.kind == zr::FileDialogKind::ChooseFolder)
+        options.addBool("directory", true);
+    if (params.kind != zr::FileDialogKind::ChooseFolder && !params.filters.empty())
+        options.addFilters(params.filters);
+    if (!params.folder.empty())
+        options.addPath("current_folder", params.folder.toString());
+    if (save && !params.fileName.empty())
+        options.addString("current_name", params.fileName.toString().c_str());
+    return call;
+}
+
+std::string replyHandle(DBusMessage* reply) {
+    const char* path = nullptr;
+    DBusError error;
+    dbus_error_init(&error);
+    std::string handle;
+    if (dbus_message_get_args(reply, &error, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID) && path)
+        handle = path;
+    dbus_error_free(&error);
+    return handle;
+}
+
+void closeRequest(DBusConnection* bus, const std::string& handle) {
+    DBusMessage* call = dbus_message_new_method_call(kPortalName, handle.c_str(), kRequestInterface, "Close");
+    if (!call)
+        return;
+    dbus_message_set_no_reply(call, TRUE);
+    dbus_connection_send(bus, call, nullptr);
+    dbus_connection_flush(bus);
+    dbus_message_unref(call);
+}
+
+// Waits for the Response signal of the request object; Cancelled when the
+// bus goes away or the wait is cancelled.
+PortalAnswer waitForResponse(DBusConnection* bus, const std::string& handle, int cancelFd) {
+    int busFd = -1;
+    dbus_connection_get_unix_fd(bus, &busFd);
+    PortalAnswer cancelled{PortalOutcome::Cancelled, {}};
+    for (;;) {
+        dbus_connection_read_write(bus, 0);
+        while (DBusMessage* message = dbus_connection_pop_message(bus)) {
+            Message owned{message};
+            if (dbus_message_is_signal(message, kRequestInterface, "Response") &&
+                handle == (dbus_message_get_path(message) ? dbus_message_get_path(message) : ""))
+                return parsePortalResponse(message);
+        }
+        if (!dbus_connection_get_is_connected(bus))
+            return cancelled;
+        pollfd fds[2] = {{busFd, POLLIN, 0}, {cancelFd, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            return cancelled;
+        if (fds[1].revents & POLLIN) {
+            closeRequest(bus, handle);
+            return cancelled;
+        }
+    }
+}
+
+// Every string of an "as" variant that names a local file, in order.
+std::vector<std::string> pathsOfUris(DBusMessageIter& variant) {
+    std::vector<std::string> paths;
+    if (dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_ARRAY ||
+        dbus_message_iter_get_element_type(&variant) != DBUS_TYPE_STRING)
+        return paths;
+    DBusMessageIter uris;
+    dbus_message_iter_recurse(&variant, &uris);
+    for (; dbus_message_iter_get_arg_type(&uris) == DBUS_TYPE_STRING; dbus_message_iter_next(&uris)) {
+        const char* uri = nullptr;
+        dbus_message_iter_get_basic(&uris, &uri);
+        std::string_view text = uri ? uri : "";
+        // One URI a time, so that a line break inside one cannot make two.
+        if (text.find_first_of("\r\n") != std::string_view::npos)
+            continue;
+        std::vector<std::string> local = parseUriList(text);
+        if (local.size() == 1)
+            paths.push_back(std::move(local.front()));
+    }
+    return paths;
+}
+
+} // namespace
+
+PortalAnswer parsePortalResponse(DBusMessage* signal) {
+    PortalAnswer answer{PortalOutcome::Cancelled, {}};
+    DBusMessageIter args;
+    if (!signal || !dbus_message_iter_init(signal, &args) || dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_UINT32)
+        return answer;
+    dbus_uint32_t response = 1;
+    dbus_message_iter_get_basic(&args, &response);
+    if (response != 0 || !dbus_message_iter_next(&args) || dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_ARRAY)
+        return answer;
+    answer.outcome = PortalOutcome::Accepted;
+    DBusMessageIter results;
+    dbus_message_iter_recurse(&args, &results);
+    for (; dbus_message_iter_get_arg_type(&results) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&results)) {
+        DBusMessageIter entry, value;
+        dbus_message_iter_recurse(&results, &entry);
+        if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_STRING)
+            continue;
+        const char* key = nullptr;
+        dbus_message_iter_get_basic(&entry, &key);
+        if (!key || std::strcmp(key, "uris") != 0 || !dbus_message_iter_next(&entry) ||
+            dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_VARIANT)
+            continue;
+        dbus_message_iter_recurse(&entry, &value);
+        answer.paths = pathsOfUris(value);
+    }
+    return answer;
+}
+
+PortalAnswer runPortalFileChooser(const zr::FileDialogParams& params, int cancelFd) {
+    PortalAnswer unavailable;
+    std::string address = sessionBusAddress();
+    if (address.empty())
+        return unavailable;
+    DBusError error;
+    dbus_error_init(&error);
+    Connection connection{dbus_connection_open_private(address.c_str(), &error)};
+    if (!connection.bus || !dbus_bus_register(connection.bus, &error)) {
+        dbus_error_free(&error);
+        return unavailable;
+    }
+    dbus_connection_set_exit_on_disconnect(connection.bus, FALSE);
+    // Listen before asking, so that a quick answer cannot be missed.
+    dbus_bus_add_match(connection.bus, "type='signal',interface='org.freedesktop.portal.Request',member='Response'",
+                       &error);
+    dbus_error_free(&error);
+    std::string token = "zr" + std::to_string(s_tokenCounter.fetch_add(1));
+    Message call{makeRequest(params, token)};
+    if (!call.message)
+        return unavailable;
+    Message reply{dbus_connection_send_with_reply_and_block(connection.bus, call.message, kCallTimeoutMs, &error)};
+    dbus_error_free(&error);
+    if (!reply.message)
+        return unavailable;
+    std::string handle = replyHandle(reply.message);
+    if (handle.empty())
+        return unavailable;
+    return waitForResponse(connection.bus, handle, cancelFd);
+}
+
+} // namespace detached
