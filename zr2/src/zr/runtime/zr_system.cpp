@@ -5,6 +5,7 @@
 #include "zr/graphics/font/platform_font_list.h"
 #include "zr/platform/backend_i.h"
 #include "zr/platform/renderer_i.h"
+#include "zr/resource/inflate/widgets_reader.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/process_env.h"
@@ -210,6 +211,11 @@ void ZRSystem::getCommandLine(int& argc, char**& argv) {
 
 RendererI* ZRSystem::getRenderer() {
     return ms_processEnv->renderer;
+}
+
+WidgetsReader* ZRSystem::getWidgetsReader() {
+    static WidgetsReader reader;
+    return &reader;
 }
 
 Logger& ZRSystem::getNullLogger() {

@@ -29,6 +29,7 @@ class Logger;
 class PlatformIO;
 class ProcessEnv;
 class RendererI;
+class WidgetsReader;
 struct ContextOptions;
 
 namespace async {
@@ -147,6 +148,8 @@ public:
     // current context. Defined by the scroller library.
     static ScrollerManager* getScrollerManager();
     static SharedImageStore& getSharedImages();
+    // The process's one reader of widget resources.
+    static WidgetsReader* getWidgetsReader();
 
     static bool openFileExplorerAt(std::string_view path);
     static bool openWebBrowserAt(std::string_view path);

@@ -1,14 +1,21 @@
+#include "zr/layout/zr_box_layout.h"
+#include "zr/layout/zr_flex_box.h"
+#include "zr/layout/zr_grid.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/widget/zr_widget.h"
 
 namespace zr {
 
 // The framework's widget classes, in the order resource editors list them.
-// Each family that is added to the framework appends its classes here.
+// Each family that is added to the framework puts its classes in their place
+// in this list.
 void registerDefaultWidgets() {
     WidgetRegistry& registry = WidgetRegistry::instance();
     if (registry.isRegistered("ZRWidget")) return;
     registry.registerWidget<ZRWidget>(ZRValue::Null);
+    registry.registerWidget<ZRBoxLayout>(ZRValue::Null);
+    registry.registerWidget<ZRFlexBox>(ZRValue::Null);
+    registry.registerWidget<ZRGrid>(ZRValue::Null);
 }
 
 } // namespace zr

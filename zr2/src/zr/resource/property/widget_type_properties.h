@@ -11,20 +11,31 @@ namespace zr {
 
 class MetadataOverrideBuilder;
 class PropertyBase;
+class ZRWidget;
 
-// A named sub-object of a widget class that resources can address by name.
-// Only its four texts are used here; the inflater gives it behaviour.
+// A part of a widget (its inner area, its label...) that a resource node of
+// the part's name configures in place of the widget itself.
 class InflateTargetBase {
 public:
     InflateTargetBase(std::string_view name, std::string_view resourceName, std::string_view displayName,
-                      std::string_view description)
-        : name(name), resourceName(resourceName), displayName(displayName), description(description) {}
+                      std::string_view description, bool acceptsChildren = false)
+        : name(name), resourceName(resourceName), displayName(displayName), description(description),
+          acceptsChildren(acceptsChildren) {}
     virtual ~InflateTargetBase() = default;
+
+    // The sub-widget of widget, or null.
+    virtual ZRWidget* getTarget(ZRWidget* widget) const {
+        (void)widget;
+        return nullptr;
+    }
 
     std::string_view name;
     std::string_view resourceName;
     std::string_view displayName;
     std::string_view description;
+    // The widget nodes under the target's node become children of the
+    // sub-widget.
+    bool acceptsChildren = false;
 };
 
 class InflateTargetList : public qk::SmallVector<InflateTargetBase*, 4> {
