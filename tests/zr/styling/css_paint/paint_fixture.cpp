@@ -98,7 +98,10 @@ Picture rasteriseColor(const vgtest::CapturedFrame& frame) {
 }
 
 void PaintTest::SetUp() {
-    context = std::make_unique<vgtest::ContextFixture>();
+    // Room for the composite textures the blending tests create.
+    vg::ContextConfig config;
+    config.maxImages = 64;
+    context = std::make_unique<vgtest::ContextFixture>(&config);
     zr::ZRSystem::ms_currentVgContext = context->ctx;
     manager = std::make_unique<zr::DrawListManager>();
     manager->initialize(context->ctx);

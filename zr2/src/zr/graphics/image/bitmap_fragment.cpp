@@ -6,6 +6,7 @@
 #include "zr/graphics/image/bitmap_loader.h"
 #include "zr/graphics/image/texture_compression.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/styling/css_paint/css_background_blend.h"
 
 #include <cstring>
 
@@ -56,6 +57,9 @@ const uint32_t* BitmapFragment::getAtlasPixel(int x, int y) const {
 }
 
 BitmapFragmentManager::~BitmapFragmentManager() {
+    // Blended CSS backgrounds of this manager must not be found by a later
+    // manager at the same address.
+    css::forgetBlendFailures(this);
     fragments.deleteAll();
 }
 

@@ -3,6 +3,7 @@
 #include "vg/vg_context.h"
 #include "zr/graphics/render/draw_list_manager.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/styling/css_paint/css_background_blend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -486,8 +487,8 @@ void DrawList::reset() {
         fonts.pop_back();
     stateDepth = 0;
     transformMark = -1;
-    // Composite-image pins come with the CSS painter; none are taken yet.
-    compositePins = 0;
+    // The blended CSS backgrounds this list drew may be evicted again.
+    css::releaseCompositePins(compositePins);
 }
 
 void DrawList::compact() {
