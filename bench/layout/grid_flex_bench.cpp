@@ -1,32 +1,25 @@
-// Grid and flex layout arithmetic at 1k, 10k and 100k items: grid placement
-// with automatic flow and the column and row sizing of a 100-column grid,
-// and flex distribution, line breaking and justification of a wrapping row.
-// Prints the time per item at each size and the slope from 1k to 100k
-// (time per item at 100k over time per item at 1k; near 1 means linear).
+// Layout at 1k, 10k and 100k items: grid placement with automatic flow and
+// the column and row sizing of a 100-column grid, flex distribution, line
+// breaking and justification of a wrapping row, and nested box layouts of
+// widgets. Prints the time per item at each size and the slope from 1k to
+// 100k (time per item at 100k over time per item at 1k; near 1 means linear).
 
+#include "layout_bench_util.h"
 #include "zr/layout/flex_layout.h"
 #include "zr/layout/grid_placement.h"
 #include "zr/layout/grid_track_sizing.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
+
+// Nested box layouts of widgets (box_layout_bench.cpp).
+double boxPass(int count);
 
 namespace {
 
-constexpr int kRuns = 5;
-constexpr int kColumns = 100;
+using layout_bench::bestNsPerItem;
+using layout_bench::report;
 
-template <class F> double bestNsPerItem(int count, F&& run) {
-    double best = 1e30;
-    for (int r = 0; r < kRuns; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count() / count);
-    }
-    return best;
-}
+constexpr int kColumns = 100;
 
 double gridPass(int count) {
     zr::GridTrackList defs;
@@ -73,18 +66,11 @@ double flexPass(int count) {
     });
 }
 
-void report(const char* name, double (*pass)(int)) {
-    const double small = pass(1000);
-    const double mid = pass(10000);
-    const double large = pass(100000);
-    std::printf("%-6s ns/item  1k %.1f  10k %.1f  100k %.1f  slope 1k->100k %.2f\n", name, small, mid, large,
-                large / small);
-}
-
 } // namespace
 
 int main() {
     report("grid", gridPass);
     report("flex", flexPass);
+    report("boxes", boxPass);
     return 0;
 }
