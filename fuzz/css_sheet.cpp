@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the CSS parser as a whole style sheet, with a
 // style context and an import resolver that hands back slices of the same
-// input, then reads back everything the compiled sheet indexes.
+// input, then reads back everything the compiled sheet indexes and styles a
+// small tree with it.
 #include "zr/styling/css/css_parser.h"
 #include "zr/styling/css/style_context.h"
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,55 @@ void readBack(const zr::css::StyleSheet& sheet) {
         sheet.getKeyframeStops(uint16_t(i));
 }
 
+// A small tree whose nodes carry the tokens and attributes the sheet's
+// selectors name, styled through the whole cascade.
+void cascadeOverTree(zr::css::StyleContext& context, const zr::css::StyleSheet& sheet) {
+    using namespace zr::css;
+    std::vector<uint32_t> tokens[4];
+    for (const SelectorPart& part : sheet.parts())
+        if (part.isKeyToken() && tokens[part.kind()].size() < 16) tokens[part.kind()].push_back(part.payload);
+    constexpr int kNodes = 12;
+    CSSNode nodes[kNodes];
+    for (int i = 0; i < kNodes; ++i) {
+        CSSNode& n = nodes[i];
+        n.styleContext = &context;
+        auto pick = [&](int kind, int salt) -> uint32_t {
+            const auto& list = tokens[kind];
+            return list.empty() ? 0 : list[size_t(i * 7 + salt) % list.size()];
+        };
+        n.typeHash = pick(kPartType, 0);
+        n.idHash = i % 3 == 0 ? pick(kPartId, 1) : 0;
+        n.classHashes[0] = pick(kPartClass, 2);
+        n.classHashes[4] = pick(kPartClass, 5);
+        if (!sheet.attrMatchers().empty()) {
+            const AttrMatcher& m = sheet.attrMatchers()[size_t(i) % sheet.attrMatchers().size()];
+            n.setAttr(m.name, i % 2 ? "y" : "value");
+        }
+        if (i == 0) continue;
+        CSSNode& parent = nodes[(i - 1) / 3];
+        n.parent = &parent;
+        n.prevSibling = parent.lastChild;
+        (parent.lastChild ? parent.lastChild->nextSibling : parent.firstChild) = &n;
+        parent.lastChild = &n;
+        n.childIndex = parent.childCount++;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (CSSNode& n : nodes) {
+            const StyleTable* parentTable = n.parent ? n.parent->styleTable : nullptr;
+            context.computeStyle(n, parentTable ? parentTable->getStyle(zr::WidgetState::Hovered) : nullptr);
+        }
+        context.invalidateNode(nodes[1]);
+        nodes[1].classHashes[1] = pass == 0 ? nodes[2].classHashes[0] : 0;
+        cssNodeTokensMutated(&context);
+    }
+    context.invalidateAll(nodes[0]);
+    for (CSSNode& n : nodes) {
+        context.releaseNodeStyleTable(n);
+        n.freeAttrs();
+    }
+    context.clearTypeStyleCache(true);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -65,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const zr::css::Declaration& d = sheet.declarations()[i];
         context.resolvedDeclValue(0, sheet, i, d.value, zr::css::PropertyID(d.property));
     }
+    cascadeOverTree(context, sheet);
     context.removeProvider(&sheet);
     return 0;
 }

@@ -1,0 +1,16 @@
+#include "zr/widget/zr_css_root_widget.h"
+
+namespace zr {
+
+ZRCSSRootWidget::ZRCSSRootWidget() {
+    setFlag(wflag::kStyleRoot, true);
+    // A root without a parent is never given its type by an insertion.
+    getCSSNode().typeHash = cssTypeId();
+}
+
+ZRCSSRootWidget::~ZRCSSRootWidget() {
+    deleteAllChildren();
+    root.release();
+}
+
+} // namespace zr
