@@ -86,6 +86,8 @@ Context::~Context() {
                 XDestroyWindow(display, s.window);
         for (const PendingDestroy& pending : pendingDestroys)
             XDestroyWindow(display, pending.window);
+        for (XWindowId window : orphanWindows)
+            XDestroyWindow(display, window);
         XCloseDisplay(display);
     }
     std::lock_guard lock(wakeMutex);
@@ -214,9 +216,12 @@ void Context::applyConfirmations() {
             if (pendingDestroys[i].handle != handle || pendingDestroys[i].userPointer != confirmation->userPointer)
                 continue;
             XDestroyWindow(display, pendingDestroys[i].window);
+            // Gone on the server before anyone waiting hears of it.
+            XSync(display, False);
             pendingDestroys.erase(pendingDestroys.begin() + long(i));
             break;
         }
+        noteConfirmed(handle, confirmation->userPointer);
         release(confirmation);
     }
 }
@@ -323,17 +328,18 @@ bool Context::initCreateWindow(int argc, char** argv, int width, int height, voi
     WindowHandle handle = openWindow(width, height, instanceData);
     if (handle == kNoWindow)
         return false;
-    if (appThreadStarted)
-        return true;
+    return appThreadStarted || startAppThread(argc, argv, handle, instanceData);
+}
 
+bool Context::startAppThread(int argc, char** argv, WindowHandle handle, void* instanceData) {
     const WindowSlot& s = slots[handle];
     bool noArguments = argc == 0 || !argv;
     appArgc = noArguments ? 1 : argc;
     appArgv = noArguments ? argumentZero : argv;
-    appArgs.width = width;
-    appArgs.height = height;
-    appArgs.framebufferWidth = static_cast<int32_t>(std::lround(width * s.backingScale));
-    appArgs.framebufferHeight = static_cast<int32_t>(std::lround(height * s.backingScale));
+    appArgs.width = s.frame[2];
+    appArgs.height = s.frame[3];
+    appArgs.framebufferWidth = static_cast<int32_t>(std::lround(s.frame[2] * s.backingScale));
+    appArgs.framebufferHeight = static_cast<int32_t>(std::lround(s.frame[3] * s.backingScale));
     appArgs.dpi = static_cast<int32_t>(s.backingScale * 96 + 0.5);
     appArgs.instanceData = instanceData;
     appArgs.nativeWindowHandle = reinterpret_cast<void*>(static_cast<uintptr_t>(s.window));
@@ -351,9 +357,14 @@ int32_t Context::appThreadEntry(qk::Thread*, void* self) {
 
 void Context::terminate() {
     // Under the lock, so that the main thread cannot see the flag, leave its
-    // loop and close the descriptor before the wake has been written.
+    // loop and destroy the Context before the wake has been written.
     std::lock_guard lock(wakeMutex);
     terminated.store(true, std::memory_order_release);
+    {
+        // Nobody waits for a confirmation from a program that ends.
+        std::lock_guard confirmedLock(confirmedMutex);
+        confirmedChanged.notify_all();
+    }
     writeWake();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "detached/linux/app_i.h"
@@ -40,6 +42,7 @@ struct WindowSlot {
     bool ownsWindow = false;
     bool visible = true;
     bool mapRequested = false;  // shown by us and not hidden since
+    bool hosted = false;        // a child of a window of the plug-in host
 };
 
 // The process's native layer: one X connection owned by the main thread, the
@@ -121,6 +124,24 @@ public:
     // Clears a slot's user pointer when it still holds the given one.
     void onConfirmDeleted(WindowHandle handle, void* userPointer);
 
+    // Plug-in editors, called from the host's thread while the event loop
+    // runs on another. parentedCreateWindow makes a child window filling
+    // the host's window (the requested size when that is no usable window:
+    // then it stays unmapped), gives it a slot, starts the app thread with
+    // the first editor and tells the app thread; width and height receive
+    // the actual size. Without a free slot the window is still made, but
+    // the app thread never learns of it. Answers the X window id.
+    void* parentedCreateWindow(void* parent, int& width, int& height, void* userPointer);
+    // Closes the editor's window and every window sharing its user pointer,
+    // and waits until the app thread has let go of the editor. Answers 0.
+    int internalDestroyWindow(void* window);
+    // Resizes an editor's window and reports the new size. Answers 0.
+    int windowsetSize(void* window, int width, int height);
+    int liveWindowCountLocked() {
+        std::lock_guard lock(mutex);
+        return handleCount;
+    }
+
     std::recursive_mutex mutex;
     CursorCache cursors;                                // main thread
     MouseCursor currentCursorKind = MouseCursor::Default;  // main thread
@@ -137,6 +158,12 @@ private:
     };
 
     static int32_t appThreadEntry(qk::Thread* thread, void* self);
+    bool startAppThread(int argc, char** argv, WindowHandle handle, void* instanceData);
+    XWindowId makeChildWindow(WindowHandle handle, XWindowId parent, int& width, int& height, void* userPointer);
+    // Deletion confirmations as the main thread applied them, for callers on
+    // other threads that wait for one.
+    void noteConfirmed(WindowHandle handle, void* userPointer);
+    void waitConfirmed(WindowHandle handle, void* userPointer);
     void postCreated(WindowHandle handle, void* instanceData);
     void applyConfirmations();
     void handleWindowEvent(_XEvent& event, WindowHandle handle);
@@ -157,6 +184,10 @@ public:
 
 private:
     std::vector<PendingDestroy> pendingDestroys;  // main thread only
+    std::vector<XWindowId> orphanWindows;         // editor windows without a slot; main thread only
+    std::mutex confirmedMutex;
+    std::condition_variable confirmedChanged;
+    std::vector<std::pair<WindowHandle, void*>> confirmed;
     WindowHandle mainWindow = kNoWindow;
     int xkbEventBase = -1;
     std::atomic<bool> terminated{false};

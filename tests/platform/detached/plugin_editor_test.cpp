@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "detached/linux/app_loop.h"
+#include "detached/linux/context.h"
+#include "detached/linux/plugin_editor.h"
+#include "detached/linux/window_ops.h"
+#include "x_server.h"
+
+#include <X11/Xlib.h>
+#undef None
+
+namespace detached {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// What the shared app thread saw, for the test thread to read.
+std::mutex s_linesMutex;
+std::condition_variable s_linesChanged;
+Lines s_lines;
+
+void record(std::string line) {
+    std::lock_guard lock(s_linesMutex);
+    s_lines.push_back(std::move(line));
+    s_linesChanged.notify_all();
+}
+
+std::string userName(void* user) {
+    return user ? std::string(static_cast<const char*>(user)) : "-";
+}
+
+class EditorApp : public AppI {
+public:
+    EditorApp() : AppI("editor", "") {}
+    void init(int argc, char**, const AppInitArgs& args) override {
+        record("init " + std::to_string(argc) + " " + std::to_string(args.width) + "x" + std::to_string(args.height) +
+               " " + userName(args.instanceData));
+    }
+    int shutdown() override {
+        record("shutdown");
+        return 5;
+    }
+    bool update() override {
+        WindowState state;
+        return !processWindowEvents(this, state, -1);
+    }
+    void onCreateWindow(WindowHandle h, const WindowState& state, qk::EdgeInset, BorderStyle) override {
+        record("create " + std::to_string(h) + " " + std::to_string(state.width) + "x" +
+               std::to_string(state.height) + " " + userName(state.userPointer));
+    }
+    void onSizeMove(WindowHandle h, const WindowState& state) override {
+        record("size " + std::to_string(h) + " " + std::to_string(state.width) + "x" + std::to_string(state.height) +
+               " fb " + std::to_string(state.framebufferWidth) + "x" + std::to_string(state.framebufferHeight) +
+               " dpi " + std::to_string(state.dpi));
+    }
+    void onDestroyWindow(WindowHandle h) override { record("destroy " + std::to_string(h)); }
+};
+
+int editorAppMain(int argc, char** argv, const AppInitArgs& args) {
+    EditorApp app;
+    return runApp(&app, argc, argv, args);
+}
+
+char s_userA[] = "a";
+char s_userB[] = "b";
+char s_userC[] = "c";
+
+// Host windows made by a connection of the test, as a plug-in host would.
+class PluginEditorConcurrent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::XServer::shared().isRunning());
+        // The plug-in side opens the display a host would give it.
+        setenv("DISPLAY", test::XServer::shared().display(), 1);
+        host = XOpenDisplay(test::XServer::shared().display());
+        ASSERT_NE(host, nullptr);
+        plugin_detached::setAppMain(&editorAppMain);
+        std::lock_guard lock(s_linesMutex);
+        s_lines.clear();
+    }
+    void TearDown() override {
+        for (Window window : hostWindows)
+            XDestroyWindow(host, window);
+        XCloseDisplay(host);
+        unsetenv("DISPLAY");
+    }
+
+    Window makeHostWindow(unsigned width, unsigned height) {
+        Window window = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, width, height, 0, 0, 0);
+        XMapWindow(host, window);
+        XSync(host, False);
+        hostWindows.push_back(window);
+        return window;
+    }
+
+    std::vector<Window> children(Window window) {
+        Window root = 0, parent = 0;
+        Window* list = nullptr;
+        unsigned count = 0;
+        XQueryTree(host, window, &root, &parent, &list, &count);
+        std::vector<Window> result(list, list + count);
+        if (list)
+            XFree(list);
+        return result;
+    }
+
+    // Waits until the app thread has written the line; false after 20 s.
+    bool seen(const std::string& line) {
+        std::unique_lock lock(s_linesMutex);
+        return s_linesChanged.wait_for(lock, std::chrono::seconds(20), [&] {
+            return std::find(s_lines.begin(), s_lines.end(), line) != s_lines.end();
+        });
+    }
+
+    Lines lines() {
+        std::lock_guard lock(s_linesMutex);
+        return s_lines;
+    }
+
+    static int count(const Lines& lines, const std::string& prefix) {
+        return int(std::count_if(lines.begin(), lines.end(),
+                                 [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+    }
+
+    Display* host = nullptr;
+    std::vector<Window> hostWindows;
+};
+
+void* asParent(Window window) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
+}
+
+TEST_F(PluginEditorConcurrent, ThreeEditorsShareOneAppThreadThatStopsWithTheLastInAnyOrder) {
+    const int orders[][3] = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]));
+        {
+            std::lock_guard lock(s_linesMutex);
+            s_lines.clear();
+        }
+        Window hosts[3] = {makeHostWindow(300, 200), makeHostWindow(400, 300), makeHostWindow(500, 400)};
+        char* users[3] = {s_userA, s_userB, s_userC};
+        void* editors[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            int width = 10, height = 10;
+            editors[i] = plugin_detached::pluginCreateEditorWindow(asParent(hosts[i]), width, height, users[i]);
+            ASSERT_NE(editors[i], nullptr);
+            EXPECT_EQ(width, 300 + 100 * i);
+            EXPECT_EQ(height, 200 + 100 * i);
+            EXPECT_EQ(children(hosts[i]), std::vector<Window>{Window(reinterpret_cast<uintptr_t>(editors[i]))});
+        }
+        ASSERT_TRUE(seen("create 2 500x400 c"));
+        EXPECT_EQ(lines().front(), "init 1 300x200 a");
+        EXPECT_EQ(count(lines(), "init"), 1);
+
+        for (int step = 0; step < 3; ++step) {
+            int i = order[step];
+            plugin_detached::pluginDestroyEditorWindow(editors[i]);
+            EXPECT_TRUE(children(hosts[i]).empty());
+            EXPECT_EQ(plugin_detached::pluginAppThreadRunning(), step < 2);
+        }
+        EXPECT_EQ(Context::current(), nullptr);
+        EXPECT_EQ(lines().back(), "shutdown");
+        EXPECT_EQ(count(lines(), "destroy"), 3);
+        EXPECT_EQ(plugin_detached::pluginLastExitCode(), 5);
+    }
+}
+
+TEST_F(PluginEditorConcurrent, ResizeReachesTheServerAndTheAppThread) {
+    Window hostWindow = makeHostWindow(320, 240);
+    int width = 0, height = 0;
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, s_userA);
+    ASSERT_TRUE(seen("create 0 320x240 a"));
+    EXPECT_EQ(plugin_detached::pluginSetSize(editor, 600, 400), 0);
+    EXPECT_TRUE(seen("size 0 600x400 fb 600x400 dpi 96"));
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    XGetGeometry(host, Window(reinterpret_cast<uintptr_t>(editor)), &root, &x, &y, &w, &h, &border, &depth);
+    EXPECT_EQ(w, 600u);
+    EXPECT_EQ(h, 400u);
+    plugin_detached::pluginSetSize(reinterpret_cast<void*>(uintptr_t(0x1234)), 10, 10);  // no such editor
+    plugin_detached::pluginDestroyEditorWindow(editor);
+    EXPECT_FALSE(plugin_detached::pluginAppThreadRunning());
+}
+
+TEST_F(PluginEditorConcurrent, LivingInstancesKeepTheAppThreadUntilTheLastGoes) {
+    Window hostWindow = makeHostWindow(200, 100);
+    int width = 0, height = 0;
+    // Closing the only editor while an instance lives.
+    plugin_detached::pluginAddRef();
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, s_userA);
+    plugin_detached::pluginDestroyEditorWindow(editor);
+    EXPECT_TRUE(plugin_detached::pluginAppThreadRunning());
+    EXPECT_NE(Context::current(), nullptr);
+    plugin_detached::pluginRelease();
+    EXPECT_FALSE(plugin_detached::pluginAppThreadRunning());
+    EXPECT_EQ(Context::current(), nullptr);
+    EXPECT_EQ(plugin_detached::pluginRefCount(), 0);
+
+    // Releasing the last instance while an editor is open.
+    plugin_detached::pluginAddRef();
+    editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, s_userB);
+    plugin_detached::pluginRelease();
+    EXPECT_TRUE(plugin_detached::pluginAppThreadRunning());
+    plugin_detached::pluginDestroyEditorWindow(editor);
+    EXPECT_FALSE(plugin_detached::pluginAppThreadRunning());
+    EXPECT_EQ(count(lines(), "init"), 2);
+    EXPECT_EQ(count(lines(), "shutdown"), 2);
+}
+
+TEST_F(PluginEditorConcurrent, ClosingAnEditorClosesTheWindowsItOpened) {
+    Window hostWindow = makeHostWindow(200, 100);
+    int width = 0, height = 0;
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, s_userA);
+    ASSERT_TRUE(seen("create 0 200x100 a"));
+    WindowHandle popup = createWindow(10, 10, 50, 40, 96, kNoWindow, s_userA, 0, "popup");
+    WindowHandle other = createWindow(10, 10, 60, 40, 96, kNoWindow, s_userB, 0, "other");
+    ASSERT_TRUE(seen("create " + std::to_string(other) + " 60x40 b"));
+    plugin_detached::pluginAddRef();  // keeps the app thread for the look at what is left
+    plugin_detached::pluginDestroyEditorWindow(editor);
+    Lines seenLines = lines();
+    auto position = [&](const std::string& line) { return std::find(seenLines.begin(), seenLines.end(), line); };
+    EXPECT_LT(position("destroy " + std::to_string(popup)), position("destroy 0"));
+    EXPECT_EQ(position("destroy " + std::to_string(other)), seenLines.end());
+    destroyWindow(other);
+    ASSERT_TRUE(seen("destroy " + std::to_string(other)));
+    plugin_detached::pluginRelease();
+    EXPECT_FALSE(plugin_detached::pluginAppThreadRunning());
+}
+
+TEST_F(PluginEditorConcurrent, EditorWithoutAUsableHostWindowGetsItsRequestedSizeUnmapped) {
+    for (void* parent : {static_cast<void*>(nullptr), reinterpret_cast<void*>(uintptr_t(0x7fffff0))}) {
+        int width = 333, height = 222;
+        void* editor = plugin_detached::pluginCreateEditorWindow(parent, width, height, s_userA);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(width, 333);
+        EXPECT_EQ(height, 222);
+        XWindowAttributes attributes{};
+        ASSERT_TRUE(XGetWindowAttributes(host, Window(reinterpret_cast<uintptr_t>(editor)), &attributes));
+        EXPECT_EQ(attributes.map_state, IsUnmapped);
+        plugin_detached::pluginDestroyEditorWindow(editor);
+        EXPECT_FALSE(plugin_detached::pluginAppThreadRunning());
+    }
+}
+
+} // namespace
+} // namespace detached

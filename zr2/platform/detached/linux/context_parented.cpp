@@ -1,0 +1,184 @@
+// The Context's side of plug-in editors: child windows inside the host's
+// windows, made and closed for the host's thread by the event loop's thread.
+
+#include "detached/linux/context.h"
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "detached/linux/window_ops.h"
+
+#undef None
+
+namespace detached {
+
+namespace {
+
+constexpr long kEditorEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                                  PointerMotionMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
+                                  FocusChangeMask | ExposureMask;
+
+// Confirmations kept for waiters; older ones nobody waited for are dropped.
+constexpr size_t kKeptConfirmations = 64;
+
+void* asPointer(XWindowId window) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
+}
+
+XWindowId asWindow(void* pointer) {
+    return static_cast<XWindowId>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+} // namespace
+
+XWindowId Context::makeChildWindow(WindowHandle handle, XWindowId parent, int& width, int& height,
+                                   void* userPointer) {
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned parentWidth = 0, parentHeight = 0, border = 0, depth = 0;
+    // A vanished or made-up id fails here (the error itself is ignored).
+    bool hosted = parent && XGetGeometry(display, parent, &root, &x, &y, &parentWidth, &parentHeight, &border, &depth);
+    if (hosted && parentWidth >= 1 && parentHeight >= 1) {
+        width = int(parentWidth);
+        height = int(parentHeight);
+    }
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = kEditorEventMask;
+    attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+    Window window = XCreateWindow(display, hosted ? parent : DefaultRootWindow(display), 0, 0, unsigned(width),
+                                  unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                  CWEventMask | CWBackPixel, &attributes);
+    if (hosted)
+        XMapWindow(display, window);
+    XFlush(display);
+    if (handle == kNoWindow) {
+        orphanWindows.push_back(window);
+        return window;
+    }
+    std::lock_guard lock(mutex);
+    WindowSlot& s = slots[handle];
+    s.window = window;
+    s.ownsWindow = true;
+    s.hosted = hosted;
+    s.mapRequested = hosted;
+    s.visible = hosted;
+    s.userPointer = userPointer;
+    s.frame[2] = width;
+    s.frame[3] = height;
+    textInput.attach(handle, window);
+    return window;
+}
+
+void* Context::parentedCreateWindow(void* parent, int& width, int& height, void* userPointer) {
+    if (!display)
+        return nullptr;
+    WindowHandle handle = allocHandle();
+    XWindowId window = 0;
+    mainQueue.sync([&] {
+        window = makeChildWindow(handle, asWindow(parent), width, height, userPointer);
+        if (handle == kNoWindow)
+            return;
+        // The first editor starts the app thread before its records are posted.
+        if (!appThreadStarted)
+            startAppThread(0, nullptr, handle, userPointer);
+        std::lock_guard lock(mutex);
+        if (mainWindow == kNoWindow)
+            mainWindow = handle;
+        postCreated(handle, userPointer);
+        if (!slots[handle].visible) {
+            auto* visibility = new VisibilityEvent(handle);
+            visibility->visible = 0;
+            eventQueue.post(visibility);
+        }
+    });
+    return asPointer(window);
+}
+
+int Context::internalDestroyWindow(void* windowPointer) {
+    XWindowId window = asWindow(windowPointer);
+    WindowHandle handle = kNoWindow;
+    void* userPointer = nullptr;
+    std::vector<WindowHandle> companions;
+    {
+        std::lock_guard lock(mutex);
+        handle = window ? handleOfWindow(window) : kNoWindow;
+        if (handle != kNoWindow) {
+            userPointer = slots[handle].userPointer;
+            for (uint16_t i = 0; i < handleCount; ++i) {
+                WindowHandle other = dense[i];
+                if (other != handle && userPointer && slots[other].userPointer == userPointer)
+                    companions.push_back(other);
+            }
+        }
+    }
+    mainQueue.sync([&] {
+        if (handle == kNoWindow) {
+            auto orphan = std::find(orphanWindows.begin(), orphanWindows.end(), window);
+            if (window && orphan != orphanWindows.end()) {
+                XDestroyWindow(display, *orphan);
+                orphanWindows.erase(orphan);
+                XFlush(display);
+            }
+            applyConfirmations();
+            return;
+        }
+        // The windows the editor opened go first, then its own.
+        for (WindowHandle companion : companions)
+            destroyNativeWindow(companion, true);
+        destroyNativeWindow(handle, true);
+    });
+    if (handle != kNoWindow && appThreadStarted)
+        waitConfirmed(handle, userPointer);
+    return 0;
+}
+
+int Context::windowsetSize(void* windowPointer, int width, int height) {
+    XWindowId window = asWindow(windowPointer);
+    mainQueue.sync([&] {
+        std::lock_guard lock(mutex);
+        WindowHandle handle = window ? handleOfWindow(window) : kNoWindow;
+        if (handle == kNoWindow || width < 1 || height < 1)
+            return;
+        WindowSlot& s = slots[handle];
+        XResizeWindow(display, window, unsigned(width), unsigned(height));
+        XFlush(display);
+        s.frame[2] = width;
+        s.frame[3] = height;
+        double scale = s.backingScale > 0.01 ? s.backingScale : 1.0;
+        auto* event = new SizeMoveEvent(handle);
+        event->width = uint32_t(width);
+        event->height = uint32_t(height);
+        event->framebufferWidth = static_cast<uint32_t>(std::lround(width * scale));
+        event->framebufferHeight = static_cast<uint32_t>(std::lround(height * scale));
+        event->dpi = static_cast<uint32_t>(dpiFromScale(scale));
+        event->x = s.frame[0];
+        event->y = s.frame[1];
+        eventQueue.post(event);
+    });
+    return 0;
+}
+
+void Context::noteConfirmed(WindowHandle handle, void* userPointer) {
+    std::lock_guard lock(confirmedMutex);
+    if (confirmed.size() >= kKeptConfirmations)
+        confirmed.erase(confirmed.begin());
+    confirmed.emplace_back(handle, userPointer);
+    confirmedChanged.notify_all();
+}
+
+void Context::waitConfirmed(WindowHandle handle, void* userPointer) {
+    std::unique_lock lock(confirmedMutex);
+    std::pair<WindowHandle, void*> wanted{handle, userPointer};
+    confirmedChanged.wait(lock, [&] {
+        return isTerminated() || std::find(confirmed.begin(), confirmed.end(), wanted) != confirmed.end();
+    });
+    auto it = std::find(confirmed.begin(), confirmed.end(), wanted);
+    if (it != confirmed.end())
+        confirmed.erase(it);
+}
+
+} // namespace detached

@@ -1,0 +1,149 @@
+#include "detached/linux/plugin_editor.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "detached/linux/context.h"
+
+namespace plugin_detached {
+
+namespace {
+
+using detached::Context;
+
+// The thread that owns the plug-in side's Context and runs its event loop.
+// Once the loop has ended it closes the main queue, so that no caller waits
+// on it, and keeps the Context until stop() lets it go.
+class LoopThread {
+public:
+    explicit LoopThread(detached::AppMain appMain) {
+        thread = std::thread([this, appMain] { run(appMain); });
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return started; });
+    }
+
+    Context* context() const { return valid ? Context::current() : nullptr; }
+
+    // Ends the loop, which stops the app thread; answers its exit code.
+    int32_t stop() {
+        if (Context* running = Context::current())
+            running->terminate();
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+        thread.join();
+        return exitCode;
+    }
+
+private:
+    void run(detached::AppMain appMain) {
+        Context context(nullptr, appMain);
+        {
+            std::lock_guard lock(mutex);
+            valid = context.isValid();
+            started = true;
+        }
+        changed.notify_all();
+        if (valid)
+            context.eventLoop();
+        context.mainQueue.close();
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return released; });
+        exitCode = context.getAppThreadExitCode();
+    }
+
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    bool valid = false;
+    bool released = false;
+    int32_t exitCode = 0;
+};
+
+std::atomic<int32_t> s_instances{0};
+std::atomic<detached::AppMain> s_appMain{nullptr};
+// Host thread only.
+LoopThread* s_loop = nullptr;
+int32_t s_lastExitCode = 0;
+
+void stopLoop() {
+    s_lastExitCode = s_loop->stop();
+    delete s_loop;
+    s_loop = nullptr;
+}
+
+// The running Context, started on first use; a loop whose app ended by
+// itself is replaced.
+Context* context() {
+    if (s_loop && (!s_loop->context() || s_loop->context()->isTerminated()))
+        stopLoop();
+    if (!s_loop)
+        s_loop = new LoopThread(s_appMain.load());
+    return s_loop->context();
+}
+
+bool nothingLeft(Context* running) {
+    return running->liveWindowCountLocked() == 0 && s_instances.load(std::memory_order_acquire) == 0;
+}
+
+} // namespace
+
+void setAppMain(detached::AppMain appMain) {
+    s_appMain.store(appMain);
+}
+
+void* pluginCreateEditorWindow(void* parent, int& width, int& height, void* userPointer) {
+    Context* running = context();
+    return running ? running->parentedCreateWindow(parent, width, height, userPointer) : nullptr;
+}
+
+void pluginDestroyEditorWindow(void* window) {
+    if (!s_loop)
+        return;
+    Context* running = s_loop->context();
+    if (running)
+        running->internalDestroyWindow(window);
+    if (!running || nothingLeft(running))
+        stopLoop();
+}
+
+int pluginSetSize(void* window, int width, int height) {
+    if (s_loop && s_loop->context())
+        s_loop->context()->windowsetSize(window, width, height);
+    return 0;
+}
+
+double pluginEditorScale() {
+    return 1.0;
+}
+
+void pluginAddRef() {
+    s_instances.fetch_add(1, std::memory_order_seq_cst);
+}
+
+void pluginRelease() {
+    if (s_instances.fetch_sub(1, std::memory_order_seq_cst) != 1 || !s_loop)
+        return;
+    Context* running = s_loop->context();
+    if (!running || nothingLeft(running))
+        stopLoop();
+}
+
+int32_t pluginRefCount() {
+    return s_instances.load(std::memory_order_acquire);
+}
+
+bool pluginAppThreadRunning() {
+    return s_loop && s_loop->context() && s_loop->context()->isAppThreadStarted();
+}
+
+int32_t pluginLastExitCode() {
+    return s_lastExitCode;
+}
+
+} // namespace plugin_detached

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+#include "detached/linux/app_loop.h"
+
+// Plug-in editors inside a host's windows. The host hands over an X window
+// id ("X11EmbedWindowID") and the editor becomes a child window of it. The
+// first editor starts the native event loop on a thread of its own (the
+// host's loop is not used) and the app thread all editors share. Both run
+// until no editor is open and no plug-in instance remains.
+// Every function here runs on the host's thread.
+namespace plugin_detached {
+
+// The framework's entry the app thread runs; set by the plug-in shell before
+// the first editor opens.
+void setAppMain(detached::AppMain appMain);
+
+// Answers the editor's X window id as a pointer (null when there is no X
+// display). The size goes in as requested and comes out as made.
+void* pluginCreateEditorWindow(void* parent, int& width, int& height, void* userPointer);
+void pluginDestroyEditorWindow(void* window);
+int pluginSetSize(void* window, int width, int height);
+double pluginEditorScale();
+
+// Live plug-in instances; the last release with no editor open stops the
+// app thread.
+void pluginAddRef();
+void pluginRelease();
+int32_t pluginRefCount();
+
+// Whether the native event loop and the app thread run, and the exit code
+// of the app thread that stopped last.
+bool pluginAppThreadRunning();
+int32_t pluginLastExitCode();
+
+} // namespace plugin_detached
