@@ -115,18 +115,26 @@ struct Distribution {
     }
 };
 
-bool loadRoot(ZRWidget* widget, ZRNode& root) {
+// The widgets of node's children inside widget; the first one made.
+ZRWidget* createTopLevel(ZRWidget* widget, ZRNode* node) {
     EventsSuspendedScope suspended(widget);
     InflateInfo info;
     info.target = widget;
-    info.node = &root;
+    info.node = node;
     info.logger = &ZRSystem::getLogger();
     info.addAsContent = true;
     WidgetSafePtr alive(widget);
-    for (ZRNode* child = root.getFirstChild(); child != nullptr && alive; child = child->getNextSibling()) {
+    ZRWidget* first = nullptr;
+    for (ZRNode* child = node->getFirstChild(); child != nullptr && alive; child = child->getNextSibling()) {
         makeWidgetDefaultsCurrent(widget);
-        awCreateWidget(child, info);
+        ZRWidget* made = awCreateWidget(child, info);
+        if (first == nullptr) first = made;
     }
+    return first;
+}
+
+bool loadRoot(ZRWidget* widget, ZRNode& root) {
+    createTopLevel(widget, &root);
     return true;
 }
 
@@ -147,20 +155,7 @@ bool autowidgetLoadStringData(ZRWidget* widget, std::string_view text) {
 ZRWidget* autowidgetLoadNodeTree(ZRWidget* widget, ZRNode* node, const InflateInfo::Callback* callback) {
     if (widget == nullptr || node == nullptr) return nullptr;
     if (callback != nullptr && *callback) (*callback)(widget, nullptr, node);
-    EventsSuspendedScope suspended(widget);
-    InflateInfo info;
-    info.target = widget;
-    info.node = node;
-    info.logger = &ZRSystem::getLogger();
-    info.addAsContent = true;
-    WidgetSafePtr alive(widget);
-    ZRWidget* first = nullptr;
-    for (ZRNode* child = node->getFirstChild(); child != nullptr && alive; child = child->getNextSibling()) {
-        makeWidgetDefaultsCurrent(widget);
-        ZRWidget* made = awCreateWidget(child, info);
-        if (first == nullptr) first = made;
-    }
-    return first;
+    return createTopLevel(widget, node);
 }
 
 ZRWidget* awCreateWidget(ZRNode* node, const InflateInfo& received) {

@@ -9,15 +9,17 @@ namespace zr {
 
 bool WidgetsReader::loadFile(ZRWidget* widget, std::string_view path) {
     ZRNode root;
-    if (widget == nullptr || !root.readFile(path, NodeReadFlags::None, ZRSystem::getLogger())) return false;
-    makeWidgetDefaultsCurrent(widget->getContentRoot());
-    createChildren(widget, &root, nullptr, nullptr);
-    return true;
+    return widget != nullptr && root.readFile(path, NodeReadFlags::None, ZRSystem::getLogger()) &&
+           loadRoot(widget, root);
 }
 
 bool WidgetsReader::loadStringData(ZRWidget* widget, std::string_view text) {
     ZRNode root;
-    if (widget == nullptr || !root.readStringData(text, NodeReadFlags::None, ZRSystem::getLogger())) return false;
+    return widget != nullptr && root.readStringData(text, NodeReadFlags::None, ZRSystem::getLogger()) &&
+           loadRoot(widget, root);
+}
+
+bool WidgetsReader::loadRoot(ZRWidget* widget, ZRNode& root) {
     makeWidgetDefaultsCurrent(widget->getContentRoot());
     createChildren(widget, &root, nullptr, nullptr);
     return true;

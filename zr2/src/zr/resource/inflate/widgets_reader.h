@@ -53,6 +53,7 @@ public:
 private:
     // The value at path as text, or an empty text.
     static qk::ImmutableString keywordAt(ZRNode* node, std::string_view path, Logger* logger);
+    bool loadRoot(ZRWidget* widget, ZRNode& root);
     void createChildren(ZRWidget* widget, ZRNode* node, const Callback* callback, ZRWidget** first);
 };
 
