@@ -32,6 +32,7 @@ public:
     void onDragLeave(WindowHandle h) override;
     void onDropFiles(WindowHandle h, const std::vector<std::string>& paths, int x, int y) override;
     void onTouchpadGesturePanMove(WindowHandle h, int dx, int dy, Modifier m) override;
+    void onMonitorChanged() override { lines.push_back("monitors"); }
 
     std::vector<std::string> lines;
 };

@@ -11,6 +11,7 @@
 #include "detached/linux/context.h"
 #include "detached/linux/cursors.h"
 #include "detached/linux/input.h"
+#include "detached/linux/monitor_dpi.h"
 #include "detached/linux/window_ops.h"
 #include "recording_app.h"
 #include "x_server.h"
@@ -235,7 +236,20 @@ TEST_F(WindowOpsConcurrent, MonitorsAndDpi) {
     EXPECT_TRUE(monitors[0].primary);
     EXPECT_EQ(monitors[0].width, 1280);
     EXPECT_EQ(monitors[0].height, 1024);
+    EXPECT_EQ(monitors[0].dpi, 96);  // Xvfb's monitor is about 96 pixels an inch
     EXPECT_EQ(getDPI(), 90);
+
+    // The user's Xft.dpi setting wins over the monitor's own density.
+    const char resources[] = "Xcursor.size:\t24\nXft.dpi:\t144\n";
+    XChangeProperty(reader, DefaultRootWindow(reader), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources), int(sizeof(resources) - 1));
+    XSync(reader, False);
+    EXPECT_EQ(getMonitors().at(0).dpi, 144);
+    EXPECT_EQ(drain(), Lines{"monitors"});
+    XDeleteProperty(reader, DefaultRootWindow(reader), XA_RESOURCE_MANAGER);
+    XSync(reader, False);
+    EXPECT_EQ(getMonitors().at(0).dpi, 96);
+    EXPECT_EQ(drain(), Lines{"monitors"});
     EXPECT_EQ(dpiFromScale(2.0), 192);
     EXPECT_EQ(dpiFromScale(1.0), 96);
 }
@@ -337,6 +351,33 @@ TEST_F(WindowManagerConcurrent, FocusMovesBetweenWindowsAndIsReported) {
     EXPECT_TRUE(seen("focus 1 0")) << testing::PrintToString(lines);
     EXPECT_TRUE(seen("focus 0 1")) << testing::PrintToString(lines);
     (void)second;
+}
+
+TEST(MonitorDpi, SettingFirstThenDensityInWholeScales) {
+    struct Case {
+        int xftDpi, widthPixels, widthMillimetres, dpi;
+    };
+    const Case cases[] = {
+        {0, 1280, 339, 96},    // Xvfb's default
+        {0, 1920, 527, 96},    // 24 inch full HD
+        {0, 3840, 597, 192},   // 27 inch 4K: 163 per inch
+        {0, 3840, 344, 288},   // 15 inch 4K laptop: 283 per inch
+        {0, 1920, 0, 96},      // no physical size
+        {0, 1920, 5, 96},      // a made-up size
+        {120, 3840, 597, 120}, // the user's setting
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(monitorDpi(c.xftDpi, c.widthPixels, c.widthMillimetres), c.dpi)
+            << c.widthPixels << " px over " << c.widthMillimetres << " mm";
+}
+
+TEST(MonitorDpi, XftDpiFromResourceText) {
+    EXPECT_EQ(xftDpiFromResources("Xft.dpi:\t144\n"), 144);
+    EXPECT_EQ(xftDpiFromResources("Xft.antialias:\t1\nXft.dpi: 120.4\nXft.hinting:\t1\n"), 120);
+    EXPECT_EQ(xftDpiFromResources("Xcursor.size:\t24\n"), 0);
+    EXPECT_EQ(xftDpiFromResources("Xft.dpi:\tlarge\n"), 0);
+    EXPECT_EQ(xftDpiFromResources("Xft.dpi:\t100000\n"), 0);
+    EXPECT_EQ(xftDpiFromResources(""), 0);
 }
 
 } // namespace

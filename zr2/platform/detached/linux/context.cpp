@@ -4,6 +4,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <errno.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -64,6 +65,7 @@ Context::Context(const char* displayName, AppMain appMain)
             XkbSelectEvents(display, XkbUseCoreKbd, mask, mask);
         }
         reloadKeymap();
+        watchMonitors();
         textInput.open(display);
         dropTarget.init(display);
         cursors.init(display);
@@ -428,9 +430,34 @@ void Context::syncAndPumpXEvents() {
     pumpXEvents();
 }
 
+void Context::watchMonitors() {
+    int errorBase = 0;
+    if (XRRQueryExtension(display, &randrEventBase, &errorBase))
+        XRRSelectInput(display, DefaultRootWindow(display), RRScreenChangeNotifyMask);
+    else
+        randrEventBase = -1;
+    // The resources hold the user's Xft.dpi.
+    XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
+}
+
+bool Context::monitorsChanged(const XEvent& event) {
+    if (randrEventBase >= 0 && event.type == randrEventBase + RRScreenChangeNotify) {
+        XRRUpdateConfiguration(const_cast<XEvent*>(&event));
+        return true;
+    }
+    return event.type == PropertyNotify && event.xproperty.window == DefaultRootWindow(display) &&
+           event.xproperty.atom == XA_RESOURCE_MANAGER;
+}
+
 void Context::dispatchXEvent(XEvent& event) {
     if (xkbEventBase >= 0 && event.type == xkbEventBase) {
         reloadKeymap();
+        return;
+    }
+    if (monitorsChanged(event)) {
+        // The record belongs to no window in particular.
+        std::lock_guard lock(mutex);
+        eventQueue.post(new Event(EventKind::MonitorsChanged, 0));
         return;
     }
     if (event.type == MappingNotify) {

@@ -168,6 +168,9 @@ private:
     void applyConfirmations();
     void handleWindowEvent(_XEvent& event, WindowHandle handle);
     void dispatchXEvent(_XEvent& event);
+    void watchMonitors();
+    // A change of screens or of the user's DPI setting.
+    bool monitorsChanged(const _XEvent& event);
     WindowHandle handleOfWindow(XWindowId window) const;
     void drainWakeFd();
     void writeWake();
@@ -190,6 +193,7 @@ private:
     std::vector<std::pair<WindowHandle, void*>> confirmed;
     WindowHandle mainWindow = kNoWindow;
     int xkbEventBase = -1;
+    int randrEventBase = -1;
     std::atomic<bool> terminated{false};
     EventTranslator translator;
     TextInput textInput;

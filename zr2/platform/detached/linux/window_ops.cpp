@@ -1,6 +1,7 @@
 #include "detached/linux/window_ops.h"
 
 #include "detached/linux/context.h"
+#include "detached/linux/monitor_dpi.h"
 #include "detached/linux/x11_window_hints.h"
 
 #include <cmath>
@@ -192,6 +193,7 @@ std::vector<Monitor> getMonitors() {
     context->mainQueue.sync([&] {
         Display* display = context->getDisplay();
         int count = 0;
+        int xftDpi = readXftDpi(display);
         XRRMonitorInfo* infos = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
         for (int i = 0; i < count; ++i) {
             Monitor m;
@@ -200,7 +202,7 @@ std::vector<Monitor> getMonitors() {
             m.y = m.visibleY = infos[i].y;
             m.width = m.visibleWidth = infos[i].width;
             m.height = m.visibleHeight = infos[i].height;
-            m.dpi = dpiFromScale(1.0);
+            m.dpi = monitorDpi(xftDpi, infos[i].width, infos[i].mwidth);
             m.primary = infos[i].primary != 0;
             // The primary screen comes first; the others keep the server's order.
             if (m.primary)

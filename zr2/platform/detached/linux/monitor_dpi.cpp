@@ -1,0 +1,76 @@
+#include "detached/linux/monitor_dpi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include "detached/linux/window_ops.h"
+
+// After the key names, which X.h's None would clash with.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#undef None
+
+namespace detached {
+
+namespace {
+
+// Densities outside this range come from monitors that report a made-up size.
+constexpr double kLowestDensity = 48;
+constexpr double kHighestDensity = 600;
+// Xft.dpi values outside this range are taken as unset.
+constexpr double kLowestSetting = 24;
+constexpr double kHighestSetting = 960;
+
+} // namespace
+
+int monitorDpi(int xftDpi, int widthPixels, int widthMillimetres) {
+    if (xftDpi > 0)
+        return xftDpi;
+    double scale = 1;
+    if (widthPixels > 0 && widthMillimetres > 0) {
+        double density = widthPixels * 25.4 / widthMillimetres;
+        if (density >= kLowestDensity && density <= kHighestDensity)
+            scale = std::max(1.0, std::round(density / 96));
+    }
+    return dpiFromScale(scale);
+}
+
+int xftDpiFromResources(const std::string& resources) {
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { XrmInitialize(); });
+    XrmDatabase database = XrmGetStringDatabase(resources.c_str());
+    if (!database)
+        return 0;
+    char* type = nullptr;
+    XrmValue value{};
+    int dpi = 0;
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+        std::string text(value.addr, value.size);
+        char* end = nullptr;
+        double setting = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() && setting >= kLowestSetting && setting <= kHighestSetting)
+            dpi = int(std::lround(setting));
+    }
+    XrmDestroyDatabase(database);
+    return dpi;
+}
+
+int readXftDpi(Display* display) {
+    // Read live rather than from the copy Xlib took at connection time, so
+    // that a change through xrdb counts.
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, 0, 1 << 20, False, XA_STRING, &type,
+                       &format, &count, &after, &data);
+    std::string resources = data && format == 8 ? std::string(reinterpret_cast<char*>(data), count) : std::string();
+    if (data)
+        XFree(data);
+    return resources.empty() ? 0 : xftDpiFromResources(resources);
+}
+
+} // namespace detached
