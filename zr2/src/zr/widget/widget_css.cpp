@@ -140,6 +140,7 @@ void ZRWidget::setCSSClassString(const qk::ImmutableString& classes) {
                               : qk::ImmutableString(classes.view().substr(0, parsed.keepLength));
     if (std::equal(parsed.hashes, parsed.hashes + kSlots, cssNode.stringClasses)) return;
     std::copy(parsed.hashes, parsed.hashes + kSlots, cssNode.stringClasses);
+    css::cssNodeTokensMutated(cssNode.styleContext);
     markCSSDirty();
     if (getChildCount() > 0) {
         setFlag(wflag::kRestyleDescendants, true);
@@ -156,6 +157,8 @@ void ZRWidget::addCSSClass(ZRID cls) {
             slot = cls;
             break;
         }
+    css::cssNodeTokensMutated(cssNode.styleContext);
+    refreshCSSBloomBits();
     invalidateCSS();
     invalidateFollowingSiblingsAfterTokenChange();
 }
@@ -171,6 +174,7 @@ void ZRWidget::removeCSSClass(ZRID cls) {
         std::copy(found + 1, codes + kSlots, found);
         codes[kSlots - 1] = 0;
     }
+    css::cssNodeTokensMutated(cssNode.styleContext);
     invalidateCSS();
     if (getChildCount() > 0 && getStateFlag(sflag::kCssRelevance3))
         setStateFlag(sflag::kRecheckDescendants, true);

@@ -60,17 +60,6 @@ bool modellable(const SelectorView& v) {
     return true;
 }
 
-bool partMatches(const CSSNode& node, const AncestorMarkerPart& part) {
-    bool passed = true;
-    switch (part.kind) {
-    case kPartType: passed = node.typeHash == part.value; break;
-    case kPartClass: passed = node.hasClass(part.value); break;
-    case kPartId: passed = node.idHash == part.value; break;
-    default: break;
-    }
-    return part.negated ? !passed : passed;
-}
-
 uint32_t slotOfKey(uint32_t key, size_t size) {
     return ((key * 0x9E3779B9u) >> 16) & uint32_t(size - 1);
 }
@@ -167,7 +156,7 @@ uint64_t StyleContext::markersForKey(uint32_t key) const {
 
 bool StyleContext::ancestorMarkerMatches(const CSSNode& node, const AncestorMarker& marker) const {
     for (uint32_t p = 0; p < marker.partCount; ++p)
-        if (!partMatches(node, ancestors.parts[marker.firstPart + p])) return false;
+        if (!markerPartMatches(node, ancestors.parts[marker.firstPart + p])) return false;
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include "qk/hash/mix64.h"
 #include "zr/styling/css/selector_matcher.h"
 #include "zr/styling/css/style_context.h"
 
@@ -7,13 +8,8 @@ namespace {
 
 constexpr uint64_t kNoKey = UINT64_MAX;
 
-uint64_t mix(uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ull;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebull;
-    x ^= x >> 31;
-    return x;
+constexpr uint64_t mix(uint64_t x) {
+    return qk::mix64(x);
 }
 
 constexpr uint64_t kTagId = uint64_t(1) << 32;

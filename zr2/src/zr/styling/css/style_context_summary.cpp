@@ -42,7 +42,9 @@ uint32_t statePseudosOf(const std::vector<TokenStateKey>* lists, uint32_t kind, 
     return listedPseudos(lists[kind - 1], hash);
 }
 
-bool partHolds(const CSSNode& node, const AncestorMarkerPart& part) {
+} // namespace
+
+bool markerPartMatches(const CSSNode& node, const AncestorMarkerPart& part) {
     bool passed = true;
     switch (part.kind) {
     case kPartType: passed = node.typeHash == part.value; break;
@@ -52,8 +54,6 @@ bool partHolds(const CSSNode& node, const AncestorMarkerPart& part) {
     }
     return part.negated ? !passed : passed;
 }
-
-} // namespace
 
 void StyleContext::rebuildBloomAggregates() {
     ContextSummary& s = summary;
@@ -244,7 +244,7 @@ uint32_t StyleContext::verifiedAncestorStatePseudos(const CSSNode& node, uint32_
         if ((c.pseudos & candidates) == 0) continue;
         bool holds = true;
         for (uint32_t i = 0; i < c.partCount && holds; ++i)
-            holds = partHolds(node, summary.compoundParts[c.firstPart + i]);
+            holds = markerPartMatches(node, summary.compoundParts[c.firstPart + i]);
         if (holds) verified |= c.pseudos & candidates;
     }
     return verified;

@@ -16,6 +16,11 @@ struct AncestorMarkerPart {
     uint8_t negated = 0;
 };
 
+struct CSSNode;
+// The exact test of one part against a node's tokens; a negated part passes
+// when the test fails, a part of another kind always passes.
+bool markerPartMatches(const CSSNode& node, const AncestorMarkerPart& part);
+
 // A distinct ancestor compound with state pseudo-classes.
 struct AncestorStateCompound {
     uint16_t firstPart = 0;
