@@ -186,8 +186,9 @@ TEST_F(ReflectionInflaterTest, ScaledDimensionsFollowTheTargetsDensity) {
         {"AwBox\n\tgap -5555\n\tratio -5555\n", -5555, -5555.0},
         {"AwBox\n\tgap 0\n\tratio 0\n", 0, 0.0},
         {"AwBox\n\tgap -6000\n\tratio -6000\n", -6000, -6000.0},
-        // Text where a number is wanted is passed over.
-        {"AwBox\n\tgap wide\n\tratio \"2\"\n", 0, 0.0},
+        // Text where a number is wanted, and keywords nothing knows, are
+        // passed over without a word.
+        {"AwBox\n\tgap wide\n\tratio \"2\"\n\tunknown-key 4\n", 0, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -195,6 +196,7 @@ TEST_F(ReflectionInflaterTest, ScaledDimensionsFollowTheTargetsDensity) {
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->gap, c.gap);
         EXPECT_DOUBLE_EQ(box->ratio, c.ratio);
+        EXPECT_TRUE(logged().empty());
     }
     root->invokeUIScaleUpdate(1.0f, true);
     AwBox* plain = loadBox("AwBox\n\tgap 11\n");

@@ -100,6 +100,7 @@ TEST_F(WidgetsReaderTest, TextsBecomeTreesOfRegisteredClasses) {
         SCOPED_TRACE(c.text);
         EXPECT_TRUE(reader.loadStringData(root, c.text));
         EXPECT_EQ(test::shapeOf(root), c.shape);
+        EXPECT_TRUE(logged().empty()) << "unknown names pass silently";
         root->deleteAllChildren();
     }
 }
