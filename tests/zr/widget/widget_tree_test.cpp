@@ -549,6 +549,7 @@ TEST_F(WidgetDataModelTest, QueriesTooltipsCursorsAndIds) {
     EXPECT_FALSE(uint32_t(mid->getAutoState()) & uint32_t(WidgetState::Focused));
     // A widget that cannot take the focus does not get it.
     EXPECT_FALSE(ZRWidget::setFocusedWidget(mid, 1));
+    ZRWidget::setFocusedWidget(nullptr, 1);
     leaf->setVisibility(Visibility::Invisible);
     EXPECT_FALSE(ZRWidget::setFocusedWidget(leaf, 1));
     state->hovered = nullptr;

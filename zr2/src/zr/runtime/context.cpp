@@ -1,6 +1,7 @@
 #include "zr/runtime/context.h"
 
 #include "zr/graphics/font/font_manager.h"
+#include "zr/input/input_state.h"
 #include "zr/object/typed_object.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/zr_system.h"
@@ -37,6 +38,8 @@ void Context::destroy(Context* ctx) {
     delete ctx->app;
     ctx->app = nullptr;
     ctx->appBase = nullptr;
+    // Viewports and input state go while the context is current.
+    InputState::forget(ctx);
     ctx->memorySink->clear();
     ZRSystem::setCurrentContext(previous == ctx ? nullptr : previous);
     delete ctx;

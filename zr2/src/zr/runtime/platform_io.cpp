@@ -1,17 +1,545 @@
 #include "zr/runtime/platform_io.h"
 
+#include "zr/input/input_state.h"
 #include "zr/platform/renderer_i.h"
+#include "zr/runtime/context.h"
+#include "zr/runtime/process_env.h"
+#include "zr/runtime/viewport_mgr.h"
+#include "zr/runtime/viewport_root.h"
+#include "zr/runtime/zr_system.h"
+#include "zr/widget/widget_context_state.h"
+#include "zr/widget/zr_widget.h"
+
+#include <algorithm>
 
 namespace zr {
 
+namespace {
+
+using V2 = qk::Vec2T<int>;
+
+InputState* inputOf(const Viewport* vp) {
+    return vp && vp->context ? InputState::of(vp->context) : nullptr;
+}
+
+// Makes the viewport's context current for the handler.
+InputState* enter(const Viewport* vp) {
+    if (vp == nullptr || vp->context == nullptr) return nullptr;
+    ZRSystem::setCurrentContext(vp->context);
+    return InputState::of(vp->context);
+}
+
+int64_t distSq(V2 a, V2 b) {
+    const int64_t dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+bool chainDying(const ZRWidget* w) {
+    return w == nullptr || w->isDying();
+}
+
+template <typename F> void forEachContext(ProcessEnv& env, F f) {
+    for (uint16_t i = 0; i < env.contextTop; ++i)
+        if (Context* ctx = env.contexts[env.contextDense[i]]) f(ctx);
+}
+
+} // namespace
+
 void PlatformIO::applyRendererCaps(const RendererI* renderer, uint32_t requiredViewportCaps) {
-    const uint32_t caps = renderer != nullptr ? renderer->getCapabilities() : 0;
-    platformWindowsAllowed = (caps & requiredViewportCaps) == requiredViewportCaps;
+    rendererCaps = renderer != nullptr ? renderer->getCapabilities() : 0;
+    platformWindowsAllowed = (rendererCaps & requiredViewportCaps) == requiredViewportCaps;
+    if (!platformWindowsAllowed) platformFeatures &= ~1u;
 }
 
 void PlatformIO::reset() {
     platformWindowsAllowed = true;
     immediateFrames = 0;
+    platformFeatures = 0;
+    rendererCaps = 0;
+    mouseLockViewport = nullptr;
+    mouseLockActive = false;
+    mouseTargetContext = 0xFFFF;
+    lastPointerPos = {};
+    lastModifiers = 0;
+    events.clear();
+    bufferingEnabled = false;
+}
+
+bool PlatformIO::shouldMouseEmulateTouch(ModifierKeys mods) {
+    return (mods & modifier::kShift) && (mods & modifier::kSuper);
+}
+
+// ---- Buffer ----------------------------------------------------------------------------
+
+bool PlatformIO::buffer(const InputEvent& e) {
+    if (!bufferingEnabled) return false;
+    if (events.capacity() < 64) events.reserve(64);
+    if (!events.empty()) {
+        InputEvent& last = events.back();
+        const bool same = last.kind == e.kind && last.viewport == e.viewport;
+        if (same && e.kind == InputEvent::MouseMove) {
+            last.position = e.position;
+            last.modifiers = e.modifiers;
+            return true;
+        }
+        if (same && e.kind == InputEvent::MouseWheel) {
+            last.delta = {last.delta.x + e.delta.x, last.delta.y + e.delta.y};
+            last.position = e.position;
+            last.modifiers = e.modifiers;
+            return true;
+        }
+        if (e.kind == InputEvent::TouchMove) {
+            // The run of touch moves at the end keeps one record per touch.
+            for (auto it = events.rbegin(); it != events.rend() && it->kind == InputEvent::TouchMove; ++it) {
+                if (it->touchId != e.touchId) continue;
+                it->viewport = e.viewport;
+                it->position = e.position;
+                it->modifiers = e.modifiers;
+                return true;
+            }
+        }
+    }
+    events.push_back(e);
+    return true;
+}
+
+void PlatformIO::dispatch(const InputEvent& e) {
+    if (!buffer(e)) executeInputEvent(e);
+}
+
+void PlatformIO::runBuffered() {
+    if (events.empty()) return;
+    bufferingEnabled = false;
+    // Handlers may free viewports, which edits the buffer: walk by index.
+    for (size_t i = 0; i < events.size(); ++i) {
+        const InputEvent e = events[i];
+        executeInputEvent(e);
+    }
+    events.clear();
+}
+
+void PlatformIO::setInputBufferingEnabled(bool enabled) {
+    if (!enabled && bufferingEnabled) runBuffered();
+    bufferingEnabled = enabled;
+}
+
+void PlatformIO::flushInputBuffer() {
+    runBuffered();
+    bufferingEnabled = true;
+}
+
+bool PlatformIO::isViewportLive(const Viewport* vp) {
+    if (vp == nullptr || vp->context == nullptr || vp->handle == kNoViewport) return false;
+    ViewportMgr* mgr = ViewportMgr::instance(vp->context);
+    return mgr != nullptr && mgr->isLive(vp->handle) && mgr->getViewport(vp->handle) == vp;
+}
+
+void PlatformIO::dropBufferedEventsForViewport(const Viewport* vp) {
+    if (vp == nullptr) return;
+    std::erase_if(events, [vp](const InputEvent& e) { return e.viewport == vp; });
+}
+
+void PlatformIO::executeInputEvent(const InputEvent& e) {
+    if (e.viewport != nullptr && !isViewportLive(e.viewport)) return;
+    Viewport* vp = e.viewport;
+    switch (e.kind) {
+    case InputEvent::MouseButtonKind: return _invokeMouseButton(e);
+    case InputEvent::MouseWheel: return _invokeMouseWheel(e);
+    case InputEvent::MouseMove: return _invokeMouseMove(e);
+    case InputEvent::MouseLeave: return _invokeMouseLeave(vp);
+    case InputEvent::MouseCancel:
+        if (InputState* input = enter(vp)) {
+            input->hadInput = true;
+            ZRWidget::invokeMouseCancel(vp->root);
+        }
+        return;
+    case InputEvent::KeyKind:
+        return _invokeKey(vp, e.key, e.repeat, e.modifiers, e.down, e.nativeCode, e.character, e.layoutKey);
+    case InputEvent::Char: _invokeChar(vp, e.character, e.down, e.modifiers); return;
+    case InputEvent::AllKeysUp: return _invokeAllKeysUp(vp);
+    case InputEvent::TouchDown:
+    case InputEvent::TouchUp:
+    case InputEvent::TouchMove:
+    case InputEvent::TouchCancelAll:
+    case InputEvent::TouchCancelOne: return _invokeTouch(e);
+    case InputEvent::WindowFocus: return _invokePlatformWindowFocusChanged(vp, e.down);
+    case InputEvent::WindowVisibility: return _invokePlatformWindowVisibilityChanged(vp, e.down);
+    case InputEvent::WindowMoved:
+        if (enter(vp) && vp->root) {
+            ZRWidget* root = vp->root;
+            root->onMoved(root->getRect().getPosition());
+            for (ZRWidget* c = root->getFirstChild(); c; c = c->getNextSibling())
+                c->onMoved(c->getRect().getPosition());
+        }
+        return;
+    case InputEvent::WindowRaised:
+        if (InputState* input = enter(vp)) input->viewports().markLastActive(vp);
+        return;
+    case InputEvent::WindowClose:
+        if (InputState* input = enter(vp)) input->viewports().destroyViewport(vp);
+        return;
+    case InputEvent::StopWindowMove:
+        if (InputState* input = enter(vp))
+            if (Viewport* dragged = input->viewports().findDraggedViewport()) {
+                dragged->moving = false;
+                dragged->resizing = false;
+            }
+        return;
+    default: return;
+    }
+}
+
+V2 PlatformIO::toRoot(const Viewport* vp, V2 pos) const {
+    if (vp == nullptr || vp->root == nullptr) return pos;
+    const V2 origin = vp->root->getRect().getPosition();
+    return {pos.x - origin.x, pos.y - origin.y};
+}
+
+// ---- Entry points ----------------------------------------------------------------------
+
+namespace {
+InputEvent make(uint8_t kind, Viewport* vp) {
+    InputEvent e;
+    e.kind = kind;
+    e.viewport = vp;
+    return e;
+}
+} // namespace
+
+void PlatformIO::invokeMouseButton(Viewport* vp, V2 pos, MouseButton button, bool down, ModifierKeys mods) {
+    InputEvent e = make(InputEvent::MouseButtonKind, vp);
+    e.position = toRoot(vp, pos);
+    e.button = int32_t(button);
+    e.down = down;
+    e.modifiers = mods;
+    dispatch(e);
+}
+
+void PlatformIO::invokeMouseWheel(Viewport* vp, V2 pos, qk::Vec2T<float> delta, ModifierKeys mods) {
+    InputEvent e = make(InputEvent::MouseWheel, vp);
+    e.position = toRoot(vp, pos);
+    e.delta = delta;
+    e.modifiers = mods;
+    dispatch(e);
+}
+
+void PlatformIO::invokeMouseMove(Viewport* vp, V2 pos, ModifierKeys mods) {
+    InputEvent e = make(InputEvent::MouseMove, vp);
+    e.position = toRoot(vp, pos);
+    e.modifiers = mods;
+    dispatch(e);
+}
+
+void PlatformIO::invokeMouseLeave(Viewport* vp) {
+    dispatch(make(InputEvent::MouseLeave, vp));
+}
+
+void PlatformIO::invokeMouseCancel(Viewport* vp) {
+    dispatch(make(InputEvent::MouseCancel, vp));
+}
+
+void PlatformIO::invokeKey(Viewport* vp, Key key, bool repeat, ModifierKeys mods, bool down, int nativeCode,
+                           int character, Key layoutKey) {
+    InputEvent e = make(InputEvent::KeyKind, vp);
+    e.key = key;
+    e.repeat = repeat;
+    e.modifiers = mods;
+    e.down = down;
+    e.nativeCode = nativeCode;
+    e.character = character;
+    e.layoutKey = layoutKey;
+    dispatch(e);
+}
+
+void PlatformIO::invokeChar(Viewport* vp, int character, bool flag, ModifierKeys mods) {
+    InputEvent e = make(InputEvent::Char, vp);
+    e.character = character;
+    e.down = flag;
+    e.modifiers = mods;
+    dispatch(e);
+}
+
+void PlatformIO::invokeAllKeysUp(Viewport* vp) {
+    dispatch(make(InputEvent::AllKeysUp, vp));
+}
+
+namespace {
+InputEvent touch(uint8_t kind, Viewport* vp, V2 pos, uint64_t id, ModifierKeys mods) {
+    InputEvent e = make(kind, vp);
+    e.position = pos;
+    e.touchId = id;
+    e.modifiers = mods;
+    return e;
+}
+} // namespace
+
+void PlatformIO::invokeTouchDown(Viewport* vp, V2 pos, uint64_t id, ModifierKeys mods) {
+    dispatch(touch(InputEvent::TouchDown, vp, toRoot(vp, pos), id, mods));
+}
+void PlatformIO::invokeTouchUp(Viewport* vp, V2 pos, uint64_t id, ModifierKeys mods) {
+    dispatch(touch(InputEvent::TouchUp, vp, toRoot(vp, pos), id, mods));
+}
+void PlatformIO::invokeTouchMove(Viewport* vp, V2 pos, uint64_t id, ModifierKeys mods) {
+    dispatch(touch(InputEvent::TouchMove, vp, toRoot(vp, pos), id, mods));
+}
+void PlatformIO::invokeTouchCancel(Viewport* vp) {
+    dispatch(make(InputEvent::TouchCancelAll, vp));
+}
+void PlatformIO::invokeTouchCancel(Viewport* vp, uint64_t id) {
+    dispatch(touch(InputEvent::TouchCancelOne, vp, {}, id, 0));
+}
+
+void PlatformIO::invokePlatformWindowFocusChanged(Viewport* vp, bool focused) {
+    InputEvent e = make(InputEvent::WindowFocus, vp);
+    e.down = focused;
+    dispatch(e);
+}
+void PlatformIO::invokePlatformWindowVisibilityChanged(Viewport* vp, bool visible) {
+    InputEvent e = make(InputEvent::WindowVisibility, vp);
+    e.down = visible;
+    dispatch(e);
+}
+void PlatformIO::invokePlatformWindowMoved(Viewport* vp) {
+    dispatch(make(InputEvent::WindowMoved, vp));
+}
+void PlatformIO::invokePlatformWindowRaised(Viewport* vp) {
+    dispatch(make(InputEvent::WindowRaised, vp));
+}
+void PlatformIO::invokePlatformWindowClose(Viewport* vp) {
+    dispatch(make(InputEvent::WindowClose, vp));
+}
+void PlatformIO::invokeStopWindowMove(Viewport* vp) {
+    dispatch(make(InputEvent::StopWindowMove, vp));
+}
+
+// ---- Pointer and touch handlers --------------------------------------------------------
+
+void PlatformIO::setMouseTarget(Viewport* vp) {
+    InputState* input = inputOf(vp);
+    if (input == nullptr) return;
+    input->hoverViewport = vp->handle;
+    const uint16_t handle = vp->context->handle;
+    if (handle != mouseTargetContext) {
+        if (mouseTargetContext < ProcessEnv::kMaxContexts)
+            if (Context* old = env.contexts[mouseTargetContext])
+                if (InputState* oldInput = InputState::of(old)) oldInput->hoverViewport = kNoViewport;
+        mouseTargetContext = handle;
+    }
+}
+
+void PlatformIO::setWantMouseLock(Viewport* vp, bool want) {
+    if (vp == nullptr) {
+        mouseLockViewport = nullptr;
+    } else if (want) {
+        mouseLockViewport = vp;
+        mouseLockActive = false;
+    } else if (mouseLockViewport == vp) {
+        mouseLockViewport = nullptr;
+    }
+}
+
+void PlatformIO::pointerEntry(Viewport* vp) {
+    setMouseTarget(vp);
+    if (InputState* input = enter(vp)) input->hadInput = true;
+}
+
+namespace {
+int doubleClickDistance(const InputState& input, const ZRWidget* root) {
+    return root->dimConv().scaleInt(input.options.doubleClickMaxDistance);
+}
+} // namespace
+
+void PlatformIO::_invokeMouseButton(const InputEvent& e) {
+    Viewport* vp = e.viewport;
+    pointerEntry(vp);
+    InputState* input = inputOf(vp);
+    if (input == nullptr) return;
+    lastPointerPos = e.position;
+    lastModifiers = e.modifiers;
+    ZRWidget* root = vp->root;
+    if (root == nullptr) return;
+    const bool emulate = shouldMouseEmulateTouch(e.modifiers);
+    const MouseButton button = MouseButton(e.button);
+    const int slot = std::clamp(e.button, 0, kMouseButtonSlots - 1);
+    MouseState& ms = input->mouse;
+    const V2 pos = e.position;
+    const int64_t limit = doubleClickDistance(*input, root);
+    if (e.down) {
+        const qk::RectT<int>& r = root->getRect();
+        if (ZRWidget::getCapturedWidget() == nullptr && pos.x >= 0 && pos.y >= 0 && pos.x < r.w && pos.y < r.h)
+            input->viewports().markLastActive(vp);
+        int count = 1;
+        if (button == MouseButton::Right) {
+            ms.rightDownPos = pos;
+            ms.rightDownRoot = root;
+        } else if (button == MouseButton::Left) {
+            const double now = ZRSystem::getTime();
+            if (ms.lastClickRoot.get() == root) {
+                const bool continues = now - ms.lastClickTime < input->options.doubleClickTime &&
+                                       distSq(pos, ms.lastClickPos) <= limit * limit;
+                count = continues ? ms.clickCount + 1 : 1;
+            } else {
+                ms.lastClickRoot = root;
+            }
+            ms.lastClickPos = pos;
+            ms.lastClickTime = now;
+            ms.clickCount = count;
+        }
+        if (!ms.buttonDown[slot]) {
+            ms.buttonDown[slot] = true;
+            ++ms.buttonsDown;
+        }
+        ms.position = pos;
+        ZRWidget::invokeMouseDown(root, pos, button, count, e.modifiers, emulate);
+        return;
+    }
+    const bool gestureRunning = (input->flags & InputState::kTouchpadGesture) != 0;
+    if (ms.buttonDown[slot]) {
+        ms.buttonDown[slot] = false;
+        --ms.buttonsDown;
+    }
+    ms.position = pos;
+    WidgetSafePtr alive(root);
+    ZRWidget::invokeMouseUp(root, pos, button, e.modifiers, emulate);
+    if (button != MouseButton::Right || !alive) return;
+    if (ZRWidget::getCapturedWidget() == nullptr) ZRWidget::invokeMouseMove(root, pos, e.modifiers, emulate);
+    const bool rightClick = ms.rightDownRoot.get() == root && distSq(pos, ms.rightDownPos) <= limit * limit;
+    ms.rightDownRoot = nullptr;
+    ZRWidget* hovered = ZRWidget::getHoveredWidget();
+    if (rightClick && hovered != nullptr && !gestureRunning && ZRWidget::getCapturedWidget() == nullptr) {
+        WidgetEvent menu(EventType::ContextMenu);
+        const V2 at = ZRWidget::getMouseMoveWidgetPos();
+        menu.targetX = at.x;
+        menu.targetY = at.y;
+        menu.modifierKeys = e.modifiers;
+        hovered->invokeEvent(menu);
+    }
+}
+
+void PlatformIO::_invokeMouseMove(const InputEvent& e) {
+    Viewport* vp = e.viewport;
+    pointerEntry(vp);
+    InputState* input = inputOf(vp);
+    if (input == nullptr) return;
+    lastPointerPos = e.position;
+    lastModifiers = e.modifiers;
+    input->mouse.position = e.position;
+    if (vp->root == nullptr) return;
+    const bool emulate = shouldMouseEmulateTouch(e.modifiers);
+    // An emulated touch has no hover.
+    if (emulate && ZRWidget::getCapturedWidget() == nullptr) return;
+    ZRWidget::invokeMouseMove(vp->root, e.position, e.modifiers, emulate);
+}
+
+void PlatformIO::_invokeMouseWheel(const InputEvent& e) {
+    InputState* input = enter(e.viewport);
+    if (input == nullptr) return;
+    input->hadInput = true;
+    lastPointerPos = e.position;
+    lastModifiers = e.modifiers;
+    if (e.viewport->root == nullptr) return;
+    ZRWidget::invokeMouseWheel(e.viewport->root, e.position, {double(e.delta.x), double(e.delta.y)}, e.modifiers);
+}
+
+void PlatformIO::_invokeMouseLeave(Viewport* vp) {
+    InputState* input = enter(vp);
+    if (input == nullptr) return;
+    input->hadInput = true;
+    if (input->hoverViewport == vp->handle) input->hoverViewport = kNoViewport;
+    if (vp->root == nullptr || ZRWidget::getCapturedWidget() != nullptr) return;
+    ZRWidget* hovered = ZRWidget::getHoveredWidget();
+    if (hovered != nullptr && (hovered == vp->root || vp->root->isAncestorOf(hovered)))
+        ZRWidget::setHoveredWidget(nullptr, false);
+    lastPointerPos = {};
+}
+
+void PlatformIO::_invokeTouch(const InputEvent& e) {
+    Viewport* vp = e.viewport;
+    const bool entering = e.kind == InputEvent::TouchDown || e.kind == InputEvent::TouchMove;
+    if (entering) setMouseTarget(vp);
+    InputState* input = enter(vp);
+    if (input == nullptr) return;
+    input->hadInput = true;
+    ZRWidget* root = vp->root;
+    if (entering || e.kind == InputEvent::TouchUp) lastModifiers = e.modifiers;
+    if (root == nullptr) return;
+    switch (e.kind) {
+    case InputEvent::TouchDown: ZRWidget::invokeTouchDown(root, e.position, e.touchId, e.modifiers); break;
+    case InputEvent::TouchMove: ZRWidget::invokeTouchMove(root, e.position, e.touchId, e.modifiers); break;
+    case InputEvent::TouchUp: ZRWidget::invokeTouchUp(root, e.position, e.touchId, e.modifiers); break;
+    case InputEvent::TouchCancelAll: ZRWidget::invokeMouseCancel(root); break;
+    default: ZRWidget::invokeTouchCancel(root, e.touchId); break;
+    }
+}
+
+// ---- Window handlers -------------------------------------------------------------------
+
+void PlatformIO::_invokePlatformWindowFocusChanged(Viewport* vp, bool focused) {
+    InputState* input = enter(vp);
+    if (input == nullptr || input->options.ignorePlatformFocusChange) return;
+    ViewportMgr& mgr = input->viewports();
+    if (focused && mgr.getActiveViewport() == vp) {
+        mgr.setActiveViewport(vp, false);
+        ZRWidget::setFocusedWidget(nullptr, 1);
+    }
+    mgr.setActiveViewport(vp, focused);
+}
+
+void PlatformIO::_invokePlatformWindowVisibilityChanged(Viewport* vp, bool visible) {
+    InputState* input = enter(vp);
+    if (input == nullptr || vp->visible == visible) return;
+    vp->visible = visible;
+    if (visible) input->viewports().invalidateViewport(vp);
+}
+
+// ---- Frame -----------------------------------------------------------------------------
+
+void PlatformIO::frame() {
+    Context* previous = ZRSystem::getCurrentContext();
+    env.wakeRequested.store(false, std::memory_order_relaxed);
+    if (bufferingEnabled) {
+        runBuffered();
+        bufferingEnabled = true;
+    }
+    forEachContext(env, [this](Context* ctx) {
+        ZRSystem::setCurrentContext(ctx);
+        ViewportMgr* mgr = ViewportMgr::instance(ctx);
+        updateGamepadRepeat(mgr ? mgr->getMainViewport() : nullptr);
+        if (mgr) mgr->destroyScheduledViewports();
+    });
+
+    // The caret of the first context whose focused widget takes text.
+    textInputActive = false;
+    std::fill(std::begin(textInputCaret), std::end(textInputCaret), 0);
+    bool found = false;
+    forEachContext(env, [&](Context* ctx) {
+        if (found) return;
+        ZRSystem::setCurrentContext(ctx);
+        ZRWidget* w = ZRWidget::getFocusedWidget();
+        if (chainDying(w) || !w->wantsTextInput()) return;
+        qk::RectT<int> caret = w->getTextInputCaretRectInRoot();
+        ViewportMgr* mgr = ViewportMgr::instance(ctx);
+        if (const Viewport* vp = mgr ? mgr->getContainingViewport(w) : nullptr) {
+            const V2 size = vp->root ? vp->root->getRect().getSize() : V2{};
+            const bool outside = caret.right() < 1 || caret.x >= size.x || caret.bottom() < 1 || caret.y >= size.y;
+            if (caret.w < 1 || caret.h < 1 || size.x < 1 || size.y < 1 || outside) {
+                caret.w = caret.h = 0;
+            } else {
+                const int right = std::min(caret.right(), size.x), bottom = std::min(caret.bottom(), size.y);
+                caret.x = std::max(caret.x, 0);
+                caret.y = std::max(caret.y, 0);
+                caret.w = right - caret.x;
+                caret.h = bottom - caret.y;
+            }
+        }
+        textInputActive = true;
+        textInputCaret[0] = caret.x;
+        textInputCaret[1] = caret.y;
+        textInputCaret[2] = caret.w;
+        textInputCaret[3] = caret.h;
+        found = true;
+    });
+    ZRSystem::setCurrentContext(previous);
 }
 
 } // namespace zr

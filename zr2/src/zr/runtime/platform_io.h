@@ -1,19 +1,27 @@
 #pragma once
 
+#include "qk/math/vec2.h"
 #include "qk/string/immutable_string.h"
+#include "zr/input/input_types.h"
+#include "zr/runtime/input_event.h"
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace zr {
 
+class Context;
 class ProcessEnv;
 class RendererI;
+class ZRWidget;
+struct Viewport;
 
-// The platform input state the native layer talks to. For now: what the
-// process environment and the system facade need of it (renderer
-// capabilities, the clipboard hooks and the immediate-frame count). Input
-// entry, buffering and the process frame join it later.
+// The surface between the native layer and the framework. The native layer
+// reports input and window events through the invoke entry points; while
+// buffering is on they are stored (bursts of moves and wheel steps merged)
+// and run at the start of the next process frame, each with its viewport's
+// context current.
 class PlatformIO {
 public:
     explicit PlatformIO(ProcessEnv& env) : env(env) {}
@@ -23,14 +31,103 @@ public:
     void applyRendererCaps(const RendererI* renderer, uint32_t requiredViewportCaps);
     void reset();
 
+    // ---- Entry points ----------------------------------------------------------------
+    void invokeMouseButton(Viewport* vp, qk::Vec2T<int> pos, MouseButton button, bool down, ModifierKeys mods);
+    void invokeMouseWheel(Viewport* vp, qk::Vec2T<int> pos, qk::Vec2T<float> delta, ModifierKeys mods);
+    void invokeMouseMove(Viewport* vp, qk::Vec2T<int> pos, ModifierKeys mods);
+    void invokeMouseLeave(Viewport* vp);
+    void invokeMouseCancel(Viewport* vp);
+    void invokeKey(Viewport* vp, Key key, bool repeat, ModifierKeys mods, bool down, int nativeCode, int character,
+                   Key layoutKey);
+    void invokeChar(Viewport* vp, int character, bool flag, ModifierKeys mods);
+    void invokeAllKeysUp(Viewport* vp);
+    void invokeTouchDown(Viewport* vp, qk::Vec2T<int> pos, uint64_t touchId, ModifierKeys mods);
+    void invokeTouchUp(Viewport* vp, qk::Vec2T<int> pos, uint64_t touchId, ModifierKeys mods);
+    void invokeTouchMove(Viewport* vp, qk::Vec2T<int> pos, uint64_t touchId, ModifierKeys mods);
+    void invokeTouchCancel(Viewport* vp);
+    void invokeTouchCancel(Viewport* vp, uint64_t touchId);
+    void invokePlatformWindowFocusChanged(Viewport* vp, bool focused);
+    void invokePlatformWindowVisibilityChanged(Viewport* vp, bool visible);
+    void invokePlatformWindowMoved(Viewport* vp);
+    void invokePlatformWindowRaised(Viewport* vp);
+    void invokePlatformWindowClose(Viewport* vp);
+    void invokeStopWindowMove(Viewport* vp);
+
+    // Never buffered.
+    bool invokeShortcut(Viewport* vp, Key key, ModifierKeys mods, bool down, int character);
+    void invokeMarkedText(Viewport* vp, std::string_view text);
+    void invokeKeyAtPosition(Viewport* vp, Key key, bool repeat, ModifierKeys mods, bool down);
+
+    // ---- Buffer ----------------------------------------------------------------------
+    void setInputBufferingEnabled(bool enabled);
+    bool isInputBufferingEnabled() const { return bufferingEnabled; }
+    void flushInputBuffer();
+    void executeInputEvent(const InputEvent& event);
+    static bool isViewportLive(const Viewport* vp);
+    void dropBufferedEventsForViewport(const Viewport* vp);
+    const std::vector<InputEvent>& bufferedEvents() const { return events; }
+
+    // The process frame as far as input goes: runs the buffered events and
+    // the gamepad repeats, then leaves the text-input state for the native
+    // layer.
+    void frame();
+    void setMouseTarget(Viewport* vp);
+    void setWantMouseLock(Viewport* vp, bool want);
+
+    // ---- Keyboard questions ----------------------------------------------------------
+    ModifierKeys sanitizeModifierKeys(Context* ctx, ModifierKeys mods, Key key, bool down);
+    int keyLayoutChar(Key key) const;
+    Key keyLayoutPosition(int character) const;
+    bool wantsKeyInput(Viewport* vp);
+    ZRWidget* getTextInputSink(Viewport* vp);
+    // Sends the due gamepad repeats of the current context as key presses.
+    void updateGamepadRepeat(Viewport* mainViewport);
+    int getNextGamepadRepeatTimeoutMs() const;
+
+    // True when both Shift and Super are held.
+    static bool shouldMouseEmulateTouch(ModifierKeys mods);
+
     ProcessEnv& env;
+    uint32_t platformFeatures = 0x1;
+    uint32_t rendererCaps = 0;
     bool platformWindowsAllowed = true;
     int immediateFrames = 0;
+    int32_t (*keyLayoutCharFn)(Key key) = nullptr;
+    Viewport* mouseLockViewport = nullptr;
+    bool mouseLockActive = false;
+    bool textInputActive = false;
+    int32_t textInputCaret[4] = {0, 0, 0, 0};
+    uint16_t mouseTargetContext = 0xFFFF;
+    qk::Vec2T<int> lastPointerPos;
+    ModifierKeys lastModifiers = 0;
 
     // Installed by the native layer; null means the process-local clipboard.
     void (*setClipboardTextFn)(void* user, std::string_view text) = nullptr;
     qk::ImmutableString (*getClipboardTextFn)(void* user) = nullptr;
     void* clipboardUser = nullptr;
+
+private:
+    // True when the event was stored; false means run it now.
+    bool buffer(const InputEvent& event);
+    void dispatch(const InputEvent& event);
+    void runBuffered();
+    qk::Vec2T<int> toRoot(const Viewport* vp, qk::Vec2T<int> pos) const;
+    void pointerEntry(Viewport* vp);
+
+    void _invokeMouseButton(const InputEvent& e);
+    void _invokeMouseMove(const InputEvent& e);
+    void _invokeMouseWheel(const InputEvent& e);
+    void _invokeMouseLeave(Viewport* vp);
+    void _invokeKey(Viewport* vp, Key key, bool repeat, ModifierKeys mods, bool down, int nativeCode,
+                    int character, Key layoutKey);
+    bool _invokeChar(Viewport* vp, int character, bool flag, ModifierKeys mods);
+    void _invokeAllKeysUp(Viewport* vp);
+    void _invokeTouch(const InputEvent& e);
+    void _invokePlatformWindowFocusChanged(Viewport* vp, bool focused);
+    void _invokePlatformWindowVisibilityChanged(Viewport* vp, bool visible);
+
+    std::vector<InputEvent> events;
+    bool bufferingEnabled = true;
 };
 
 } // namespace zr

@@ -1,4 +1,7 @@
+#include "zr/input/focus_mover.h"
+#include "zr/input/input_state.h"
 #include "zr/widget/base_activating_widget.h"
+#include "zr/runtime/viewport_root.h"
 #include "zr/widget/widget_alive_watch.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/widget_value.h"
@@ -15,25 +18,68 @@ bool ZRWidget::isFocusChangeBlocked() {
     return s && s->focusChangeBlockCount > 0;
 }
 
+namespace {
+
+bool chainRefusesFocus(const ZRWidget* w) {
+    if (!w->isFocusable()) return true;
+    for (const ZRWidget* a = w; a; a = a->getParent()) {
+        if (a->hasState(WidgetState::Disabled) || a->getFlag(wflag::kDying)) return true;
+        if (a->getVisibility() != Visibility::Visible || !(a->getOpacity() > 0)) return true;
+    }
+    return false;
+}
+
+// Ends the pressed look a click key gave the widget.
+void dropKeyPress(ZRWidget* w) {
+    if (!w->getFlag(wflag::kKeyClickPress)) return;
+    w->setState(WidgetState::Pressed, false);
+    if (ZRWidget::getHoveredWidget() != w) w->setState(WidgetState::Hovered, false);
+    w->setFlag(wflag::kKeyClickPress, false);
+}
+
+void notifyFocus(WidgetContextState* ctx, ZRWidget* w, bool focused, FocusReason reason) {
+    WidgetSafePtr alive(w);
+    auto stillOk = [&] { return alive && (!focused || ctx->focused == w); };
+    if (!focused) dropKeyPress(w);
+    w->onFocusChanged(focused, reason);
+    if (!stillOk()) return;
+    WidgetListener::invokeWidgetFocusChanged(w, focused, reason);
+    if (!stillOk()) return;
+    if (InputState* input = InputState::current()) input->focusChanged.emit(w, focused, reason);
+}
+
+} // namespace
+
 bool ZRWidget::setFocusedWidget(ZRWidget* widget, FocusReason reason, InvokeInfo info) {
-    (void)info;
     WidgetContextState* ctx = WidgetContextState::current();
     if (ctx == nullptr || ctx->focusChangeBlockCount > 0) return false;
-    if (widget != nullptr) {
-        widget = widget->resolveFocusRedirect(reason);
-        if (widget == nullptr || !widget->isFocusable() || !widget->isEnabledCombined() ||
-            widget->isDying() || !widget->isVisibleCombined())
-            return false;
+    ZRWidget* target = widget;
+    for (int hop = 0; target != nullptr && hop < 4; ++hop) {
+        ZRWidget* next = target->resolveFocusRedirect(reason);
+        if (next == nullptr || next == target) break;
+        target = next;
     }
+    if (target == ctx->focused) {
+        invalidateFocusChain();
+        return true;
+    }
+    if (reason != 0 && (reason & FocusMover::kNavigationBit) == 0)
+        if (FocusMover* mover = FocusMover::current()) mover->resetSpatialMemory();
+    if (target != nullptr && chainRefusesFocus(target)) {
+        invalidateFocusChain();
+        return false;
+    }
+    if (target != nullptr)
+        if (auto* root = typedCast<ZRViewportRoot>(target->getParentRoot())) root->setLastFocus(target);
     ZRWidget* old = ctx->focused;
-    if (old == widget) return true;
-    ctx->focused = widget;
-    ctx->interactionFlags |= WidgetContextState::kFocusChainInvalid;
-    WidgetSafePtr oldAlive(old), newAlive(widget);
-    if (oldAlive) old->onFocusChanged(false, reason);
-    if (oldAlive) WidgetListener::invokeWidgetFocusChanged(old, false, reason);
-    if (newAlive) widget->onFocusChanged(true, reason);
-    if (newAlive) WidgetListener::invokeWidgetFocusChanged(widget, true, reason);
+    if (old != nullptr) old->invalidate();
+    ctx->focused = target;
+    invalidateFocusChain();
+    invalidateStates();
+    if (target != nullptr) target->invalidate();
+    if (info != InvokeInfo::Normal) return true;
+    if (old != nullptr) notifyFocus(ctx, old, false, reason);
+    if (target != nullptr && ctx->focused == target) notifyFocus(ctx, target, true, reason);
     return true;
 }
 

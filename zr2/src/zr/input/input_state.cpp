@@ -1,0 +1,72 @@
+#include "zr/input/input_state.h"
+
+#include "zr/runtime/viewport_mgr.h"
+#include "zr/runtime/zr_system.h"
+#include "zr/widget/widget_context_state.h"
+#include "zr/widget/zr_widget.h"
+
+#include <unordered_map>
+
+namespace zr {
+
+namespace {
+
+std::unordered_map<Context*, std::unique_ptr<InputState>>& states() {
+    static std::unordered_map<Context*, std::unique_ptr<InputState>> table;
+    return table;
+}
+
+} // namespace
+
+InputState::InputState(Context& context) : context(context), longClick(context) {
+    // A deleted widget lets go of the touches it captured.
+    deletedSlot.setCallback(this, &InputState::onWidgetDeleted);
+    if (WidgetContextState* widgets = WidgetContextState::of(&context)) {
+        deletedSlot.connect(widgets->widgetDeleted);
+        // Removing the focused child moves the focus on to the next widget,
+        // unless someone else already decides that.
+        if (!widgets->moveFocusSequential) {
+            widgets->moveFocusSequential = [this](ZRWidget* from, FocusReason reason) {
+                focusMover.moveFocusSequential(from, true, reason);
+            };
+            ownsFocusHook = true;
+        }
+    }
+    viewportMgr = std::make_unique<ViewportMgr>(context);
+    viewportMgr->initialize();
+}
+
+InputState::~InputState() {
+    // Root widgets go while the rest of the state still answers.
+    viewportMgr.reset();
+    if (WidgetContextState* widgets = WidgetContextState::of(&context); widgets && ownsFocusHook)
+        widgets->moveFocusSequential = decltype(widgets->moveFocusSequential){};
+}
+
+void InputState::onWidgetDeleted(ZRWidget* widget) {
+    touches.freeTouchesForWidget(widget);
+    if (touches.lastDownWidget == widget) touches.lastDownWidget = nullptr;
+}
+
+InputState* InputState::of(Context* context) {
+    if (context == nullptr) return nullptr;
+    auto& slot = states()[context];
+    if (!slot) slot = std::make_unique<InputState>(*context);
+    return slot.get();
+}
+
+InputState* InputState::current() {
+    return of(ZRSystem::getCurrentContext());
+}
+
+void InputState::forget(Context* context) {
+    auto it = states().find(context);
+    if (it == states().end()) return;
+    // Moved out first: teardown may ask for the state again.
+    std::unique_ptr<InputState> state = std::move(it->second);
+    states().erase(context);
+    state.reset();
+    states().erase(context);
+}
+
+} // namespace zr

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "qk/math/vec2.h"
+#include "zr/input/input_types.h"
+
+#include <cstdint>
+
+namespace zr {
+
+struct Viewport;
+
+// One buffered platform event, kept until the next process frame runs it.
+struct InputEvent {
+    enum Kind : uint8_t {
+        MouseButtonKind = 0,
+        MouseWheel = 1,
+        MouseMove = 2,
+        MouseLeave = 3,
+        MouseCancel = 4,
+        KeyKind = 5,
+        Char = 6,
+        AllKeysUp = 7,
+        TouchDown = 8,
+        TouchUp = 9,
+        TouchMove = 10,
+        TouchCancelAll = 11,
+        TouchCancelOne = 12,
+        WindowFocus = 20,
+        WindowVisibility = 22,
+        WindowMoved = 23,
+        WindowRaised = 24,
+        WindowClose = 25,
+        StopWindowMove = 26,
+    };
+
+    uint8_t kind = 0;
+    Viewport* viewport = nullptr;
+    qk::Vec2T<int> position;
+    qk::Vec2T<float> delta;
+    int32_t button = 0;
+    ModifierKeys modifiers = 0;
+    bool down = false;
+    bool repeat = false;
+    Key key = Key::None;
+    Key layoutKey = Key::None;
+    int32_t nativeCode = 0;
+    int32_t character = 0;
+    uint64_t touchId = 0;
+};
+
+} // namespace zr

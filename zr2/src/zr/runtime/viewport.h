@@ -1,0 +1,69 @@
+#pragma once
+
+#include "qk/math/color.h"
+#include "qk/math/vec2.h"
+#include "zr/file/zr_id.h"
+
+#include <cstdint>
+
+namespace zr {
+
+class Context;
+class ZRWidget;
+class ZRBaseActivatingWidget;
+
+using ViewportHandle = uint16_t;
+inline constexpr ViewportHandle kNoViewport = 0xFFFF;
+
+// What the native layer is asked for when it makes the viewport's window.
+namespace viewport_flag {
+inline constexpr uint32_t kNoDecoration = 1, kNoActivate = 2, kClickThrough = 4, kTopMost = 16, kPopup = 32,
+                          kTransparent = 64;
+} // namespace viewport_flag
+
+inline constexpr int kViewportUnset = -5555;
+
+// One surface a context draws into: its main window or a secondary platform
+// window. Records live in the viewport manager's fixed table.
+struct Viewport {
+    ZRID id = 0;
+    Context* context = nullptr;
+    ViewportHandle handle = kNoViewport;
+    uint16_t drawList = 0xFFFF;
+    uint32_t flags = 0;
+    qk::Vec2T<int> pos{kViewportUnset, kViewportUnset};
+    qk::Vec2T<int> size{kViewportUnset, kViewportUnset};
+    qk::Vec2T<int> framebufferSize{kViewportUnset, kViewportUnset};
+    float dpiScale = 1.0f;
+    float userScale = 1.0f;
+    uint64_t lastPaintFrame = 0;
+    uint32_t repaintCounter = 0;
+    int32_t activationSerial = -1;
+    ZRWidget* root = nullptr;
+    qk::Color clearColor{0xFF000000u};
+    void* platformWindow = nullptr;
+    uintptr_t platformHandle = 0;
+    void* rendererLayer = nullptr;
+    void* rendererData = nullptr;
+    int16_t insets[4] = {0, 0, 0, 0};
+    uint32_t borderStyle = 0;
+    uint8_t titleBar = 0;
+    bool hasPlatformWindow = false;
+    bool needsPaint = false;
+    bool paintedThisFrame = false;
+    bool isMain = false;
+    bool moving = false;
+    bool resizing = false;
+    bool closing = false;
+    bool destroyScheduled = false;
+    bool visible = true;
+    bool wantVisibilityPolling = false;
+
+    bool staysOnTop() const { return (flags & viewport_flag::kTopMost) != 0; }
+    // Framebuffer pixels per window point (1 unless the two sizes differ).
+    double pixelRatio() const;
+    qk::Vec2T<int> pointsToPixels(qk::Vec2T<int> p) const;
+    qk::Vec2T<int> pixelsToPoints(qk::Vec2T<int> p) const;
+};
+
+} // namespace zr

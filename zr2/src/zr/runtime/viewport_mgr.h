@@ -1,0 +1,110 @@
+#pragma once
+
+#include "qk/container/fixed_tree_handle_allocator.h"
+#include "qk/container/tree_of.h"
+#include "zr/runtime/viewport.h"
+
+#include <cstdint>
+
+namespace zr {
+
+class Context;
+class ZRViewportRoot;
+class ZRWidget;
+
+// Owns the viewports of one context: a fixed table addressed by handle, an
+// ownership tree (a window opened from another is owned by it) with the
+// stacking order among owned siblings, the main and the active viewport, and
+// lookups by id, native handle and screen point.
+class ViewportMgr {
+public:
+    static constexpr uint16_t kHandles = 65;
+
+    explicit ViewportMgr(Context& context);
+    ~ViewportMgr();
+    ViewportMgr(const ViewportMgr&) = delete;
+    ViewportMgr& operator=(const ViewportMgr&) = delete;
+
+    static ViewportMgr* current();
+    static ViewportMgr* instance(Context* context);
+
+    void initialize();
+    void finalize();
+    void destroyAllViewports();
+    void freeAll();
+
+    Viewport* alloc();
+    void free(ViewportHandle handle);
+    void free(Viewport* viewport);
+    void resetViewport(Viewport* viewport);
+    Viewport* getViewport(ViewportHandle handle);
+    bool isLive(ViewportHandle handle) const;
+    Viewport* getMainViewport();
+    ZRViewportRoot* getMainRoot();
+    void setMainViewport(ViewportHandle handle);
+    void transferMainViewport(Viewport* viewport);
+    Viewport* getActiveViewport() const { return active; }
+    uint16_t getViewportCount() const;
+
+    Viewport* getOwnerViewport(Viewport* viewport);
+    Viewport* getFirstChildViewport(Viewport* viewport);
+    Viewport* getLastChildViewport(Viewport* viewport);
+    Viewport* getNextSiblingViewport(Viewport* viewport);
+    Viewport* getPrevSiblingViewport(Viewport* viewport);
+    uint16_t getNumChildViewports(Viewport* viewport);
+    void setOwnerViewport(Viewport* owner, Viewport* viewport);
+    bool isOwnerAncestorOf(ViewportHandle ancestor, ViewportHandle handle) const;
+    bool isGreaterThanSibling(ViewportHandle a, ViewportHandle b) const;
+    void updateOrderInOwner(ViewportHandle handle);
+    void markLastActive(Viewport* viewport);
+    // Bottom of the screen stack first; returns the number written (room for
+    // one entry per viewport is needed).
+    int getOrderedViewportList(uint16_t* out, bool treeOrder);
+
+    Viewport* getContainingViewport(const ZRWidget* widget);
+    Viewport* findDraggedViewport();
+    Viewport* findViewportById(ZRID id);
+    Viewport* findViewportByPlatformHandle(void* handle);
+    Viewport* findViewportAtPoint(qk::Vec2T<int> point);
+    Viewport* findViewportAtPointGeometric(qk::Vec2T<int> point);
+    static Viewport* allContextsFindViewportById(ZRID id);
+    static Viewport* allContextsFindViewportByPlatformHandle(void* handle);
+
+    void invalidateViewport(Viewport* viewport);
+    void invalidateAllViewports();
+    void setActiveViewport(Viewport* viewport, bool active);
+    void destroyViewport(Viewport* viewport);
+    void scheduleDestruction(Viewport* viewport);
+    // Frees the viewports whose destruction was scheduled.
+    void destroyScheduledViewports();
+    bool hasPlatformWindows() const;
+    bool canCreatePlatformWindows() const;
+    bool canResizeWindow() const;
+
+    bool resizeLocked = false;
+    // Set when the main viewport is asked to go away; the context's owner
+    // turns it into a close.
+    bool closeRequested = false;
+    // Whether the context needs painting since a viewport was invalidated.
+    bool needsPaint = false;
+
+private:
+    struct NoView {
+        NoView(void*, uint16_t) {}
+    };
+    struct Tree : qk::TreeOf<Tree, NoView, qk::FixedTreeHandleAllocatorT<kHandles>> {};
+
+    void deactivate(Viewport* viewport);
+    void visitTreeOrder(uint16_t node, uint16_t* out, int& n);
+    void scheduleSubtree(uint16_t node);
+
+    Context& context;
+    Tree tree;
+    Viewport viewports[kHandles];
+    ViewportHandle mainHandle = kNoViewport;
+    Viewport* active = nullptr;
+    Viewport* lastReportedActive = nullptr;
+    int32_t activationCounter = 0;
+};
+
+} // namespace zr
