@@ -147,12 +147,12 @@ TEST(CSSParser, ImagesAreRegisteredWithTheContext) {
                      &context, nullptr, nullptr, &info);
     ASSERT_EQ(info.urls.size(), 2u);
     EXPECT_EQ(info.urls[0].view(), "t.png");
-    const auto* tile = context.findImage(cssId("t.png"));
-    const auto* icon = context.findImage(cssId("i.png"));
+    const auto* tile = context.findRegistration(cssId("t.png"));
+    const auto* icon = context.findRegistration(cssId("i.png"));
     ASSERT_NE(tile, nullptr);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(tile->target, 2);
-    EXPECT_TRUE(tile->loadRequested);
+    EXPECT_TRUE(tile->loaded);
     EXPECT_FLOAT_EQ(context.getImageRasterSize(cssId("i.png")), 24);
 }
 

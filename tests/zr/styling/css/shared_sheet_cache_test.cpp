@@ -35,10 +35,10 @@ TEST(SharedSheetCache, SameKeyAndTextShareOneSheet) {
     EXPECT_EQ(cache.refs(sheet), 2);
     EXPECT_EQ(cache.size(), 1u);
     // The second context learns the images the first one registered.
-    const auto* image = second.findImage(cssId("a.png"));
+    const auto* image = second.findRegistration(cssId("a.png"));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->target, 2);
-    EXPECT_TRUE(image->loadRequested);
+    EXPECT_TRUE(image->loaded);
 
     // Installing again into the same context changes nothing.
     ASSERT_TRUE(cache.install(&first, "app", text, 400, nullptr, nullptr));

@@ -179,7 +179,7 @@ TEST(StyleContext, ResetForgetsSheetsAndImageLoadsButKeepsInputs) {
     EXPECT_TRUE(ctx.providers.empty());
     EXPECT_TRUE(ctx.ownedSheets.empty());
     EXPECT_FALSE(ctx.defaultSheetInstalled);
-    EXPECT_FALSE(ctx.images[0].loadRequested);
+    EXPECT_FALSE(ctx.images[0].loaded);
     EXPECT_GT(ctx.imageGeneration, generation);
     EXPECT_GT(ctx.version, version);
     EXPECT_EQ(ctx.colorScheme, ColorScheme::Dark);

@@ -51,7 +51,7 @@ void StyleContext::reset() {
     rootStyle = RootStyle{};
     ++imageGeneration;
     for (ImageRegistration& image : images)
-        image.loadRequested = false;
+        image.loaded = image.rasterPending = false;
     rebuildBloomAggregates();
     ++version;
 }
@@ -277,60 +277,6 @@ bool StyleContext::mediaConditionMatches(const StyleSheet* sheet, uint16_t word)
     }
     if (!conditionHolds(*this, uint8_t(word))) return false;
     return word < 256 || conditionHolds(*this, uint8_t(word >> 8));
-}
-
-// ---- Images -------------------------------------------------------------------------
-
-void StyleContext::registerImage(std::string_view name, std::string_view path, int target, bool warnIfMissing,
-                                 bool deferred) {
-    (void)warnIfMissing;
-    (void)deferred;
-    const uint32_t id = cssId(name);
-    if (ImageRegistration* existing = findImage(id)) {
-        if (existing->path == path) existing->target = target;
-        return;
-    }
-    imageIndex[id] = images.size();
-    images.push_back({id, qk::ImmutableString(path), target, 0, false});
-}
-
-void StyleContext::promoteImageToTexture(uint32_t id, bool deferred, bool force) {
-    (void)deferred;
-    ImageRegistration* image = findImage(id);
-    if (image == nullptr || image->target == 2 || (!force && image->rasterSize > 0)) return;
-    image->target = 2;
-}
-
-void StyleContext::setBackgroundImageRasterSize(uint32_t id, float size) {
-    if (ImageRegistration* image = findImage(id)) image->rasterSize = std::max(size, 0.0f);
-}
-
-void StyleContext::loadDeferredImages() {
-    for (ImageRegistration& image : images)
-        image.loadRequested = true;
-}
-
-void StyleContext::loadRegisteredImage(uint32_t id) {
-    if (ImageRegistration* image = findImage(id)) image->loadRequested = true;
-}
-
-int StyleContext::getImageTarget(uint32_t id) const {
-    const ImageRegistration* image = findImage(id);
-    return image ? image->target : 0;
-}
-
-float StyleContext::getImageRasterSize(uint32_t id) const {
-    const ImageRegistration* image = findImage(id);
-    return image ? image->rasterSize : 0;
-}
-
-const StyleContext::ImageRegistration* StyleContext::findImage(uint32_t id) const {
-    auto it = imageIndex.find(id);
-    return it == imageIndex.end() ? nullptr : &images[it->second];
-}
-
-StyleContext::ImageRegistration* StyleContext::findImage(uint32_t id) {
-    return const_cast<ImageRegistration*>(static_cast<const StyleContext*>(this)->findImage(id));
 }
 
 } // namespace zr::css

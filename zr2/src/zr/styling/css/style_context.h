@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zr::css {
@@ -74,13 +73,29 @@ public:
     // environment goes.
     using DestroyOwned = void (*)(void* owner, StyleContext* context);
 
+    // One url named by a sheet. An id is the hash of the registration key
+    // (the url text); several paths may be registered under one id, the
+    // newest first.
     struct ImageRegistration {
         uint32_t id = 0;
         qk::ImmutableString path;
-        // 0 atlas fragment, 2 texture.
+        // 0 atlas fragment, 2 texture of its own.
         int target = 0;
+        // A load was asked for and is done.
+        bool loaded = false;
+        // A raster job for it is running.
+        bool rasterPending = false;
+        bool uncompressed = false;
+        // Side of a scalable image in unscaled pixels; 0 its own size.
         float rasterSize = 0;
-        bool loadRequested = false;
+        // Shown until this one is ready; 0 none.
+        uint32_t placeholderId = 0;
+        // The previous registration of the same id, -1 none.
+        int32_t nextSameId = -1;
+    };
+    struct ImageIndexEntry {
+        uint32_t id = 0;
+        uint32_t registration = 0;
     };
 
     struct SharedSheetRef {
@@ -268,15 +283,35 @@ public:
     AnimationSpec* allocAnimationBuffer(size_t n);
     TransitionSpec* allocTransitionBuffer(size_t n);
 
-    void registerImage(std::string_view name, std::string_view path, int target, bool warnIfMissing, bool deferred);
-    void promoteImageToTexture(uint32_t id, bool deferred, bool force);
+    // Images named by sheets. A registration under a known key and path
+    // only takes the new target. Scalable and deferred images wait for the
+    // first request; others are loaded at once.
+    void registerImage(std::string_view key, std::string_view path, int target, bool warnIfMissing, bool deferred);
+    // The newest registration of an id, or null.
+    const ImageRegistration* findRegistration(uint32_t id) const;
+    ImageRegistration* findRegistration(uint32_t id);
+    // Marks the registration loaded and asks the installed image loader.
+    bool loadRegistration(ImageRegistration& image);
+    int rasterSidePx(const ImageRegistration& image) const;
+    int loadTarget(const ImageRegistration& image) const { return image.target | (image.uncompressed ? 4 : 0); }
+    uint16_t imageResolution() const;
+    static bool imageIndexLess(const ImageIndexEntry& a, const ImageIndexEntry& b);
+    void rebuildImageIndex();
+    // Every registration of an id, oldest first.
+    std::span<const ImageIndexEntry> registrationsOf(uint32_t id);
     void setBackgroundImageRasterSize(uint32_t id, float size);
-    void loadDeferredImages();
-    void loadRegisteredImage(uint32_t id);
-    int getImageTarget(uint32_t id) const;
     float getImageRasterSize(uint32_t id) const;
-    const ImageRegistration* findImage(uint32_t id) const;
-    ImageRegistration* findImage(uint32_t id);
+    void setImagePlaceholder(uint32_t id, uint32_t placeholderId);
+    // Loads every registration that is neither loaded nor pending.
+    void loadDeferredImages();
+    // The newest registration now, unless loaded or pending.
+    void loadRegisteredImage(uint32_t id);
+    // Clamped to 0.25 .. 8; a change reloads the images and returns true.
+    bool setRasterScale(float scale);
+    void reloadImages();
+    int getImageTarget(uint32_t id) const;
+    void promoteImageToTexture(uint32_t id, bool onlyIfLoaded, bool includeSized);
+    void setImageUncompressed(uint32_t id, bool on);
 
     // Cascade inputs.
     ColorScheme colorScheme = ColorScheme::NoPreference;
@@ -355,8 +390,13 @@ public:
     std::vector<StyleContext*> inheritors;
 
     std::vector<ImageRegistration> images;
-    // Position of each registration in images, by id.
-    std::unordered_map<uint32_t, size_t> imageIndex;
+    // Id to the newest registration of the id.
+    using ImageIdMap = qk::StableDynHandleHashMap<uint32_t, uint32_t, qk::BlockConfig{64, 16}>;
+    ImageIdMap imageIds;
+    // All registrations by id, then by age; rebuilt when dirty.
+    std::vector<ImageIndexEntry> imageIndex;
+    bool imageIndexDirty = false;
+    // Raised by reloads and resets: results of older work are dropped.
     uint32_t imageGeneration = 0;
     float rasterScale = 1;
 

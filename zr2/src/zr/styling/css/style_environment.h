@@ -18,6 +18,10 @@ struct StyleEnvironment {
     // Reads a whole file through the virtual file system. text either points
     // at bytes the file system keeps in memory or at buffer, filled here.
     bool (*readFile)(std::string_view path, std::string& buffer, std::string_view& text) = nullptr;
+    // Loads one registered image of a context through its bitmap fragments;
+    // true when the image is there afterwards.
+    bool (*loadImage)(StyleContext& context, uint32_t id, std::string_view path, uint16_t resolution,
+                      int loadFlags, int rasterSide) = nullptr;
     // Writes one line to the framework log at warning level.
     void (*logWarning)(std::string_view text) = nullptr;
 };

@@ -1,0 +1,122 @@
+#include "zr/styling/css/style_context.h"
+#include "zr/styling/css/style_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zr::css {
+namespace {
+
+struct LoadCall {
+    uint32_t id;
+    std::string path;
+    uint16_t resolution;
+    int flags;
+    int side;
+};
+std::vector<LoadCall> gLoads;
+
+bool recordLoad(StyleContext&, uint32_t id, std::string_view path, uint16_t resolution, int flags, int side) {
+    gLoads.push_back({id, std::string(path), resolution, flags, side});
+    return path != "missing.png";
+}
+
+// Installs a loader that records its calls, and takes it out again.
+class StyleImages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = styleEnvironment();
+        StyleEnvironment env = saved;
+        env.loadImage = &recordLoad;
+        env.logWarning = [](std::string_view text) { gWarnings.emplace_back(text); };
+        setStyleEnvironment(env);
+        gLoads.clear();
+        gWarnings.clear();
+    }
+    void TearDown() override { setStyleEnvironment(saved); }
+
+    StyleEnvironment saved;
+    StyleContext ctx;
+    static inline std::vector<std::string> gWarnings;
+};
+
+TEST_F(StyleImages, OneRegistrationPerKeyAndPath) {
+    ctx.registerImage("a.png", "a.png", 0, false, true);
+    ctx.registerImage("a.png", "a.png", 2, false, true);
+    ASSERT_EQ(ctx.images.size(), 1u);
+    EXPECT_EQ(ctx.getImageTarget(cssId("a.png")), 2) << "only the target changes";
+    EXPECT_TRUE(gLoads.empty()) << "deferred";
+    ctx.registerImage("a.png", "other/a.png", 0, false, true);
+    ASSERT_EQ(ctx.images.size(), 2u);
+    EXPECT_EQ(ctx.findRegistration(cssId("a.png"))->path.view(), "other/a.png") << "the newest is found";
+    const auto all = ctx.registrationsOf(cssId("a.png"));
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(ctx.images[all[0].registration].path.view(), "a.png") << "the oldest comes first";
+}
+
+TEST_F(StyleImages, EagerScalableAndMissingImages) {
+    ctx.registerImage("icon.svg", "icon.svg", 0, true, false);
+    EXPECT_TRUE(gLoads.empty()) << "a scalable image waits for its first request";
+    EXPECT_FALSE(ctx.findRegistration(cssId("icon.svg"))->loaded);
+    ctx.registerImage("b.png", "b.png", 2, false, false);
+    ASSERT_EQ(gLoads.size(), 1u);
+    EXPECT_EQ(gLoads[0].resolution, 96);
+    EXPECT_EQ(gLoads[0].flags, 2);
+    ctx.registerImage("missing.png", "missing.png", 0, true, false);
+    ASSERT_EQ(gWarnings.size(), 1u);
+    EXPECT_EQ(gWarnings[0],
+              "CSS: registerImage failed for url(\"missing.png\") - file not found via VirtualFileSystem");
+    ctx.loadDeferredImages();
+    EXPECT_EQ(gLoads.size(), 3u) << "only the image nobody loaded yet";
+    EXPECT_EQ(gLoads.back().path, "icon.svg");
+}
+
+TEST_F(StyleImages, RasterSizesScalesAndReloads) {
+    ctx.registerImage("s.svg", "s.svg", 0, false, true);
+    ctx.setBackgroundImageRasterSize(cssId("s.svg"), 0.4f);
+    const StyleContext::ImageRegistration& image = *ctx.findRegistration(cssId("s.svg"));
+    EXPECT_EQ(ctx.rasterSidePx(image), 1);
+    ctx.setBackgroundImageRasterSize(cssId("s.svg"), 10.5f);
+    EXPECT_EQ(ctx.rasterSidePx(image), 11);
+    ctx.setBackgroundImageRasterSize(cssId("s.svg"), -3);
+    EXPECT_EQ(ctx.getImageRasterSize(cssId("s.svg")), 0);
+    EXPECT_EQ(ctx.rasterSidePx(image), 0);
+
+    ctx.setBackgroundImageRasterSize(cssId("s.svg"), 10);
+    ctx.loadRegisteredImage(cssId("s.svg"));
+    ASSERT_EQ(gLoads.size(), 1u);
+    EXPECT_FALSE(ctx.setRasterScale(1));
+    EXPECT_TRUE(ctx.setRasterScale(0.1f));
+    EXPECT_EQ(ctx.rasterScale, 0.25f);
+    EXPECT_TRUE(ctx.setRasterScale(20));
+    EXPECT_EQ(ctx.rasterScale, 8);
+    ASSERT_EQ(gLoads.size(), 3u) << "each change reloads the loaded image once";
+    EXPECT_EQ(gLoads.back().resolution, 768);
+    EXPECT_EQ(gLoads.back().side, 80);
+    EXPECT_FALSE(ctx.setRasterScale(8));
+    EXPECT_EQ(gLoads.size(), 3u);
+}
+
+TEST_F(StyleImages, PlaceholdersAndTextures) {
+    ctx.registerImage("big.svg", "big.svg", 0, false, true);
+    ctx.registerImage("small.png", "small.png", 0, false, true);
+    ctx.setImagePlaceholder(cssId("big.svg"), cssId("big.svg"));
+    EXPECT_EQ(ctx.findRegistration(cssId("big.svg"))->placeholderId, 0u) << "not its own placeholder";
+    ctx.setImagePlaceholder(cssId("big.svg"), cssId("small.png"));
+    ASSERT_EQ(gLoads.size(), 1u) << "the placeholder is readied at once";
+    EXPECT_EQ(gLoads[0].path, "small.png");
+
+    ctx.promoteImageToTexture(cssId("small.png"), true, false);
+    EXPECT_EQ(ctx.getImageTarget(cssId("small.png")), 2);
+    EXPECT_EQ(gLoads.size(), 2u) << "a loaded image is loaded again as its own texture";
+    ctx.setImageUncompressed(cssId("small.png"), true);
+    EXPECT_EQ(gLoads.back().flags, 6);
+    ctx.setBackgroundImageRasterSize(cssId("big.svg"), 16);
+    ctx.promoteImageToTexture(cssId("big.svg"), true, false);
+    EXPECT_EQ(ctx.getImageTarget(cssId("big.svg")), 0) << "a sized image stays unless asked";
+}
+
+} // namespace
+} // namespace zr::css

@@ -1,0 +1,176 @@
+#include "zr/styling/css/style_context.h"
+#include "zr/styling/css/style_environment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace zr::css {
+
+namespace {
+
+bool isScalablePath(std::string_view path) {
+    const size_t dot = path.rfind('.');
+    return dot != std::string_view::npos && path.substr(dot) == ".svg";
+}
+
+int roundHalfAway(float v) {
+    return int(std::lround(v));
+}
+
+void warnMissing(std::string_view path) {
+    if (auto log = styleEnvironment().logWarning)
+        log("CSS: registerImage failed for url(\"" + std::string(path) + "\") - file not found via VirtualFileSystem");
+}
+
+} // namespace
+
+void StyleContext::registerImage(std::string_view key, std::string_view path, int target, bool warnIfMissing,
+                                 bool deferred) {
+    const uint32_t id = cssId(key);
+    if (auto slot = imageIds.find(id)) {
+        for (int32_t i = int32_t(imageIds.valueAt(*slot)); i >= 0; i = images[size_t(i)].nextSameId) {
+            if (images[size_t(i)].path.view() != path) continue;
+            images[size_t(i)].target = target;
+            return;
+        }
+    }
+    ImageRegistration image;
+    image.id = id;
+    image.path = qk::ImmutableString(path);
+    image.target = target;
+    if (auto slot = imageIds.find(id)) {
+        image.nextSameId = int32_t(imageIds.valueAt(*slot));
+        imageIds.removeIndex(*slot);
+    }
+    images.push_back(image);
+    imageIds.insert(id, uint32_t(images.size() - 1));
+    imageIndexDirty = true;
+    if (deferred || isScalablePath(path)) return;
+    if (!loadRegistration(images.back()) && warnIfMissing) warnMissing(path);
+}
+
+const StyleContext::ImageRegistration* StyleContext::findRegistration(uint32_t id) const {
+    const auto slot = imageIds.find(id);
+    return slot ? &images[imageIds.valueAt(*slot)] : nullptr;
+}
+
+StyleContext::ImageRegistration* StyleContext::findRegistration(uint32_t id) {
+    return const_cast<ImageRegistration*>(static_cast<const StyleContext*>(this)->findRegistration(id));
+}
+
+uint16_t StyleContext::imageResolution() const {
+    return uint16_t(roundHalfAway(rasterScale * 96));
+}
+
+int StyleContext::rasterSidePx(const ImageRegistration& image) const {
+    if (!(image.rasterSize > 0)) return 0;
+    return std::max(1, roundHalfAway(image.rasterSize * rasterScale));
+}
+
+bool StyleContext::loadRegistration(ImageRegistration& image) {
+    image.loaded = true;
+    auto load = styleEnvironment().loadImage;
+    return load != nullptr &&
+           load(*this, image.id, image.path.view(), imageResolution(), loadTarget(image), rasterSidePx(image));
+}
+
+bool StyleContext::imageIndexLess(const ImageIndexEntry& a, const ImageIndexEntry& b) {
+    return a.id != b.id ? a.id < b.id : a.registration < b.registration;
+}
+
+void StyleContext::rebuildImageIndex() {
+    imageIndex.clear();
+    imageIndex.reserve(images.size());
+    for (uint32_t i = 0; i < images.size(); ++i)
+        imageIndex.push_back({images[i].id, i});
+    std::sort(imageIndex.begin(), imageIndex.end(), imageIndexLess);
+    imageIndexDirty = false;
+}
+
+std::span<const StyleContext::ImageIndexEntry> StyleContext::registrationsOf(uint32_t id) {
+    if (imageIndexDirty) rebuildImageIndex();
+    const auto range = std::equal_range(imageIndex.begin(), imageIndex.end(), ImageIndexEntry{id, 0},
+                                        [](const ImageIndexEntry& a, const ImageIndexEntry& b) { return a.id < b.id; });
+    return {range.first, range.second};
+}
+
+void StyleContext::setBackgroundImageRasterSize(uint32_t id, float size) {
+    if (ImageRegistration* image = findRegistration(id)) {
+        image->rasterSize = std::max(size, 0.0f);
+        image->loaded = false;
+    }
+}
+
+float StyleContext::getImageRasterSize(uint32_t id) const {
+    const ImageRegistration* image = findRegistration(id);
+    return image ? image->rasterSize : 0;
+}
+
+void StyleContext::setImagePlaceholder(uint32_t id, uint32_t placeholderId) {
+    ImageRegistration* image = findRegistration(id);
+    if (image == nullptr || placeholderId == id) return;
+    image->placeholderId = placeholderId;
+    ImageRegistration* placeholder = findRegistration(placeholderId);
+    if (placeholder != nullptr && !placeholder->loaded && !placeholder->rasterPending) loadRegistration(*placeholder);
+}
+
+void StyleContext::loadDeferredImages() {
+    for (ImageRegistration& image : images)
+        if (!image.loaded && !image.rasterPending) loadRegistration(image);
+}
+
+void StyleContext::loadRegisteredImage(uint32_t id) {
+    ImageRegistration* image = findRegistration(id);
+    if (image != nullptr && !image->loaded && !image->rasterPending) loadRegistration(*image);
+}
+
+bool StyleContext::setRasterScale(float scale) {
+    scale = std::clamp(scale, 0.25f, 8.0f);
+    if (scale == rasterScale) return false;
+    rasterScale = scale;
+    reloadImages();
+    return true;
+}
+
+void StyleContext::reloadImages() {
+    ++imageGeneration;
+    std::vector<uint32_t> queued;
+    for (uint32_t i = 0; i < images.size(); ++i) {
+        ImageRegistration& image = images[i];
+        if (findRegistration(image.id) != &image) continue;
+        image.rasterPending = false;
+        const bool wasLoaded = image.loaded;
+        image.loaded = false;
+        if (!wasLoaded) continue;
+        const ImageRegistration* placeholder = image.placeholderId ? findRegistration(image.placeholderId) : nullptr;
+        queued.push_back(placeholder ? uint32_t(placeholder - images.data()) : i);
+    }
+    for (uint32_t i : queued)
+        if (!images[i].loaded) loadRegistration(images[i]);
+}
+
+int StyleContext::getImageTarget(uint32_t id) const {
+    const ImageRegistration* image = findRegistration(id);
+    return image ? image->target : 0;
+}
+
+void StyleContext::promoteImageToTexture(uint32_t id, bool onlyIfLoaded, bool includeSized) {
+    ImageRegistration* image = findRegistration(id);
+    if (image == nullptr || image->target == 2 || (image->rasterSize > 0 && !includeSized)) return;
+    const int previous = image->target;
+    image->target = 2;
+    if (image->loaded || !onlyIfLoaded) {
+        if (image->loaded && !loadRegistration(*image) && styleEnvironment().loadImage != nullptr)
+            image->target = previous;
+    }
+}
+
+void StyleContext::setImageUncompressed(uint32_t id, bool on) {
+    ImageRegistration* image = findRegistration(id);
+    if (image == nullptr || image->uncompressed == on) return;
+    image->uncompressed = on;
+    if (image->loaded) loadRegistration(*image);
+}
+
+} // namespace zr::css
