@@ -1,4 +1,6 @@
 #include "inflate_fixture.h"
+#include "zr/containers/scroll_axis_options.h"
+#include "zr/containers/zr_base_window.h"
 #include "zr/file/platform_file_system.h"
 #include "zr/file/temp_dir.h"
 #include "zr/file/virtual_file_system.h"
@@ -257,6 +259,88 @@ TEST_F(WidgetsReaderTest, LayoutContainersFollowTheBaseWidgetInTableOrder) {
     EXPECT_EQ(grid->valueKind, uint32_t(ZRValue::Null));
     EXPECT_EQ(WidgetRegistry::instance().getEntry("ZRFlexBox")->typeProperties, &ZRFlexBox::staticTypeProperties());
     EXPECT_EQ(WidgetRegistry::instance().getEntry("ZRBoxLayout")->typeId, ZRBoxLayout::staticTypeId());
+}
+
+// A window whose content asks for 200 x 100.
+class RdWindow : public ZRBaseWindow {
+    ZR_TYPED_OBJECT(RdWindow, ZRBaseWindow)
+
+public:
+    PreferredSize onCalculatePreferredSize(SizeConstraints) override {
+        PreferredSize size;
+        size.prefWidth = 200;
+        size.prefHeight = 100;
+        return size;
+    }
+};
+
+TEST_F(WidgetsReaderTest, WindowInformationPlacesTheWindowInsideItsArea) {
+    struct Case {
+        const char* info;
+        int parentW, parentH; // 0: no parent
+        qk::RectT<int> rect;
+    } cases[] = {
+        {"\tsize 400 300\n", 0, 0, {0, 0, 400, 300}},
+        {"\tsize 400 300\n", 1000, 800, {300, 250, 400, 300}},
+        {"", 1000, 800, {400, 350, 200, 100}},
+        // Pulled back so that the window ends at the right edge.
+        {"\tsize 400 300\n\tposition 900 10\n", 1000, 800, {600, 10, 400, 300}},
+        // Larger than its parent: clipped to it.
+        {"\tsize 1200 300\n\tposition 50 50\n", 1000, 800, {0, 50, 1000, 300}},
+        // Pairs of another shape; a word among numbers makes one text.
+        {"\tsize 400\n\tposition 1 2 3\n", 1000, 800, {400, 350, 200, 100}},
+        {"\tsize wide 300\n", 1000, 800, {400, 350, 200, 100}},
+        {"\tsize 40px 30\n\tposition 0 0\n", 1000, 800, {0, 0, 40, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.info);
+        ZRWidget* host = root;
+        if (c.parentW > 0) root->setRect(0, 0, c.parentW, c.parentH);
+        auto* window = new RdWindow();
+        window->setIsFocusable(true);
+        if (c.parentW > 0) host->addChildRelative(window, WidgetZRel::Before, nullptr);
+        const std::string text = std::string("WindowInfo\n\ttitle: \"Settings\"\n") + c.info;
+        EXPECT_TRUE(reader.loadStringData(window, text));
+        EXPECT_EQ(window->getText().view(), "Settings");
+        EXPECT_EQ(window->getOuterRect(), c.rect);
+        EXPECT_EQ(ZRWidget::getFocusedWidget(), window);
+        if (c.parentW > 0) host->deleteAllChildren();
+        else delete window;
+    }
+}
+
+TEST_F(WidgetsReaderTest, ScrollAxisKeysFillTheirFields) {
+    struct Case {
+        const char* text;
+        ScrollbarMode scrollbar;
+        AdaptContent adaptContent;
+        AdaptToContent adaptToContent;
+        AlignContent align;
+        bool overlay, autoHide;
+    } cases[] = {
+        {"", ScrollbarMode::Auto, AdaptContent::None, AdaptToContent::None, AlignContent::Start, false, false},
+        {"scrollbar off\nadapt-content shrink grow\nadapt-to-content min max\nalign end\noverlay true\n"
+         "auto-hide yes\n",
+         ScrollbarMode::Off, AdaptContent::All, AdaptToContent(5), AlignContent::End, true, true},
+        {"adapt-to-content all\nalign center\n", ScrollbarMode::Auto, AdaptContent::None, AdaptToContent::All,
+         AlignContent::Center, false, false},
+        // Unknown words and another letter case leave the fields alone.
+        {"scrollbar Off\nadapt-content wide\nalign middle\n", ScrollbarMode::Auto, AdaptContent::None,
+         AdaptToContent::None, AlignContent::Start, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ZRNode node;
+        ASSERT_TRUE(node.readStringData(c.text, NodeReadFlags::None));
+        ScrollAxisOptions options;
+        WidgetsReader::readScrollAxisOptions(InflateInfo(), &node, options);
+        EXPECT_EQ(options.scrollbar, c.scrollbar);
+        EXPECT_EQ(options.adaptContent, c.adaptContent);
+        EXPECT_EQ(options.adaptToContent, c.adaptToContent);
+        EXPECT_EQ(options.align, c.align);
+        EXPECT_EQ(options.overlay, c.overlay);
+        EXPECT_EQ(options.autoHide, c.autoHide);
+    }
 }
 
 } // namespace

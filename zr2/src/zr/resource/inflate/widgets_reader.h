@@ -10,7 +10,9 @@
 namespace zr {
 
 class Logger;
+class ZRBaseWindow;
 class ZRWidget;
+struct ScrollAxisOptions;
 
 // Builds live widgets from resource text. Every node named like a registered
 // widget class becomes a widget of that class inside the widget its parent
@@ -38,6 +40,14 @@ public:
     ZRWidget* loadNode(ZRWidget* widget, ZRNode* node, const Callback* callback = nullptr);
     // Null, silently, for a node that names no registered class.
     virtual ZRWidget* createWidget(ZRWidget* parent, ZRNode* node, const Callback* callback);
+    // Applies node's "WindowInfo" block: title, size and position in design
+    // units (centred in the available area without a position), kept
+    // inside that area. Pairs of another shape are left alone.
+    virtual void readWindowInfo(ZRBaseWindow* window, ZRNode* node);
+
+    // The scrolling keys of one axis; absent or unknown ones leave their
+    // field as it is.
+    static void readScrollAxisOptions(const InflateInfo& info, ZRNode* node, ScrollAxisOptions& options);
 
     static ZRID getIDFromNode(ZRID fallback, ZRNode* node, Logger* logger) {
         return zr::getIDFromNode(fallback, node, logger);
@@ -54,7 +64,10 @@ private:
     // The value at path as text, or an empty text.
     static qk::ImmutableString keywordAt(ZRNode* node, std::string_view path, Logger* logger);
     bool loadRoot(ZRWidget* widget, ZRNode& root);
-    void createChildren(ZRWidget* widget, ZRNode* node, const Callback* callback, ZRWidget** first);
+    // The widgets of node's children inside widget; a window's own
+    // information is read at the top of a load.
+    void createChildren(ZRWidget* widget, ZRNode* node, const Callback* callback, ZRWidget** first,
+                        bool windowInfo);
 };
 
 } // namespace zr

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "zr/resource/property/enum_info.h"
+
+#include <cstdint>
+
+namespace zr {
+
+enum class ScrollbarMode : uint8_t { On = 0, Auto = 1, Off = 2 };
+
+// How the content follows the view (flags).
+enum class AdaptContent : uint8_t { None = 0, Shrink = 1, Grow = 2, All = 3 };
+
+// How the view follows the content's sizes (flags).
+enum class AdaptToContent : uint8_t { None = 0, Min = 1, Pref = 2, Max = 4, All = 7 };
+
+enum class AlignContent : uint8_t { Start = 0, Center = 1, End = 2 };
+
+// The scrolling settings of one axis of a scroll container.
+struct ScrollAxisOptions {
+    ScrollbarMode scrollbar = ScrollbarMode::Auto;
+    AdaptContent adaptContent = AdaptContent::None;
+    AdaptToContent adaptToContent = AdaptToContent::None;
+    AlignContent align = AlignContent::Start;
+    bool overlay = false;
+    bool autoHide = false;
+};
+
+template <> struct EnumInfoDef<ScrollbarMode> {
+    static constexpr EnumInfoEntry kInfo[] = {{0, 0, "on"}, {0, 1, "auto"}, {0, 2, "off"}};
+    static constexpr bool kIsFlags = false;
+    static constexpr int kUnderlying = 2;
+};
+
+template <> struct EnumInfoDef<AdaptContent> {
+    static constexpr EnumInfoEntry kInfo[] = {
+        {EnumInfoEntry::Hidden, 0, "none"}, {0, 1, "shrink"}, {0, 2, "grow"}, {EnumInfoEntry::Hidden, 3, "all"}};
+    static constexpr bool kIsFlags = true;
+    static constexpr int kUnderlying = 6;
+};
+
+// 7 is written as its three words; "all" is still read.
+template <> struct EnumInfoDef<AdaptToContent> {
+    static constexpr EnumInfoEntry kInfo[] = {{EnumInfoEntry::Hidden, 0, "none"},
+                                              {0, 1, "min"},
+                                              {0, 2, "pref"},
+                                              {0, 4, "max"},
+                                              {EnumInfoEntry::Hidden | EnumInfoEntry::NeverWritten, 7, "all"}};
+    static constexpr bool kIsFlags = true;
+    static constexpr int kUnderlying = 6;
+};
+
+template <> struct EnumInfoDef<AlignContent> {
+    static constexpr EnumInfoEntry kInfo[] = {{0, 0, "start"}, {0, 1, "center"}, {0, 2, "end"}};
+    static constexpr bool kIsFlags = false;
+    static constexpr int kUnderlying = 2;
+};
+
+} // namespace zr
