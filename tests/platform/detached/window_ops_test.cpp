@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstring>
@@ -83,6 +84,14 @@ protected:
                 break;
         }
         return app.lines;
+    }
+
+    // Settles (or drains) while the condition holds, for up to 20 s: the
+    // window manager answers in its own time.
+    template <typename Condition, typename Step> void stepWhile(Condition stillWaiting, Step step) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (stillWaiting() && std::chrono::steady_clock::now() < deadline)
+            step();
     }
 
     Window xwindow(WindowHandle handle) { return Window(getNativeWindowHandle(handle)); }
@@ -295,11 +304,10 @@ protected:
     WindowHandle createManagedWindow() {
         WindowHandle handle = createWindow(100, 100, 200, 100, 96, kNoWindow, nullptr, 0, "wm");
         settle();
-        for (int i = 0; i < 2000 && property(xwindow(handle), "_NET_FRAME_EXTENTS").empty(); ++i)
-            drain();
-        for (int i = 0; i < 2000 && std::find(app.lines.begin(), app.lines.end(), "focus 0 1") == app.lines.end();
-             ++i)
-            drain();
+        stepWhile([&] { return property(xwindow(handle), "_NET_FRAME_EXTENTS").empty(); },
+                  [&] { drain(); });
+        stepWhile([&] { return std::find(app.lines.begin(), app.lines.end(), "focus 0 1") == app.lines.end(); },
+                  [&] { drain(); });
         return handle;
     }
 };
@@ -312,24 +320,21 @@ TEST_F(WindowManagerConcurrent, MaximiseAndFullScreenAreReportedAsWindowModes) {
         return hasState(xwindow(handle), "_NET_WM_STATE_MAXIMIZED_HORZ") &&
                hasState(xwindow(handle), "_NET_WM_STATE_MAXIMIZED_VERT");
     };
-    for (int i = 0; i < 2000 && !maximised(); ++i)
-        settle();
+    stepWhile([&] { return !maximised(); }, [&] { settle(); });
     EXPECT_TRUE(maximised());
-    for (int i = 0; i < 2000 && s_window[handle].mode != WindowMode::Maximised; ++i)
-        drain();
+    stepWhile([&] { return s_window[handle].mode != WindowMode::Maximised; }, [&] { drain(); });
     EXPECT_EQ(s_window[handle].mode, WindowMode::Maximised);
     toggleFullscreen(handle);
-    for (int i = 0; i < 2000 && !hasState(xwindow(handle), "_NET_WM_STATE_FULLSCREEN"); ++i)
-        settle();
+    stepWhile([&] { return !hasState(xwindow(handle), "_NET_WM_STATE_FULLSCREEN"); },
+              [&] { settle(); });
     EXPECT_TRUE(hasState(xwindow(handle), "_NET_WM_STATE_FULLSCREEN"));
-    for (int i = 0; i < 2000 && s_window[handle].height != 1024u; ++i)
-        drain();
+    stepWhile([&] { return s_window[handle].height != 1024u; }, [&] { drain(); });
     EXPECT_EQ(s_window[handle].mode, WindowMode::FullScreen);
     EXPECT_EQ(s_window[handle].width, 1280u);
     EXPECT_EQ(s_window[handle].height, 1024u);
     toggleFullscreen(handle);
-    for (int i = 0; i < 2000 && hasState(xwindow(handle), "_NET_WM_STATE_FULLSCREEN"); ++i)
-        settle();
+    stepWhile([&] { return hasState(xwindow(handle), "_NET_WM_STATE_FULLSCREEN"); },
+              [&] { settle(); });
     EXPECT_FALSE(hasState(xwindow(handle), "_NET_WM_STATE_FULLSCREEN"));
 }
 
@@ -351,6 +356,124 @@ TEST_F(WindowManagerConcurrent, FocusMovesBetweenWindowsAndIsReported) {
     EXPECT_TRUE(seen("focus 1 0")) << testing::PrintToString(lines);
     EXPECT_TRUE(seen("focus 0 1")) << testing::PrintToString(lines);
     (void)second;
+}
+
+// The last "move" line of a batch of records.
+std::string lastMove(const Lines& lines) {
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (it->rfind("move ", 0) == 0)
+            return *it;
+    return "";
+}
+
+class MouseLockConcurrent : public WindowOpsConcurrent {
+protected:
+    void moveBy(int dx, int dy) {
+        XTestFakeRelativeMotionEvent(reader, dx, dy, CurrentTime);
+        XSync(reader, False);
+    }
+    // A window manager left running by earlier tests maps the window in its
+    // own time; false after 20 s.
+    bool waitUntilViewable(WindowHandle handle) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            settle();
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(reader, xwindow(handle), &attributes) && attributes.map_state == IsViewable)
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+        }
+    }
+    std::pair<int, int> pointer() {
+        Window root = 0, child = 0;
+        int x = 0, y = 0, windowX = 0, windowY = 0;
+        unsigned mask = 0;
+        XQueryPointer(reader, DefaultRootWindow(reader), &root, &child, &x, &y, &windowX, &windowY, &mask);
+        return {x, y};
+    }
+};
+
+TEST_F(MouseLockConcurrent, LockedPositionMovesFreelyAndThePointerComesBack) {
+    WindowHandle handle = createWindow(100, 100, 200, 200, 96, kNoWindow, nullptr, 0, "lock");
+    ASSERT_TRUE(waitUntilViewable(handle));
+    drain();
+    // A window manager left by earlier tests may have placed it elsewhere.
+    int ox = 0, oy = 0;
+    ASSERT_TRUE(getWindowPos(handle, ox, oy));
+    XTestFakeMotionEvent(reader, 0, ox + 50, oy + 50, CurrentTime);
+    XSync(reader, False);
+    drain();
+
+    setMouseLock(handle, true);
+    settle();
+    EXPECT_EQ(pointer(), std::make_pair(ox + 100, oy + 100));  // brought to the centre
+    moveBy(7, -3);
+    EXPECT_EQ(lastMove(drain()), "move 0 57,47 wheel 0.0,0.0 m=0");
+    moveBy(60, 0);  // far from the centre: the pointer is brought back
+    EXPECT_EQ(lastMove(drain()), "move 0 117,47 wheel 0.0,0.0 m=0");
+    EXPECT_EQ(pointer(), std::make_pair(ox + 100, oy + 100));
+    setMouseLock(handle, true);  // already locked: nothing changes
+    moveBy(1, 1);
+    EXPECT_EQ(lastMove(drain()), "move 0 118,48 wheel 0.0,0.0 m=0");
+
+    setMouseUnlockPos(handle, 10, 20);
+    setMouseLock(handle, false);
+    settle();
+    EXPECT_EQ(pointer(), std::make_pair(ox + 10, oy + 20));
+
+    // Without an unlock position the pointer returns to where it was locked.
+    XTestFakeMotionEvent(reader, 0, ox + 30, oy + 40, CurrentTime);
+    XSync(reader, False);
+    setMouseLock(handle, true);
+    settle();
+    moveBy(5, 5);
+    setMouseLock(handle, false);
+    settle();
+    EXPECT_EQ(pointer(), std::make_pair(ox + 30, oy + 40));
+}
+
+TEST_F(MouseLockConcurrent, DestroyingTheLockedWindowLetsThePointerGo) {
+    WindowHandle handle = createWindow(100, 100, 200, 200, 96, kNoWindow, nullptr, 0, "lock");
+    ASSERT_TRUE(waitUntilViewable(handle));
+    setMouseLock(handle, true);
+    settle();
+    EXPECT_EQ(XGrabPointer(reader, DefaultRootWindow(reader), False, 0, GrabModeAsync, GrabModeAsync, 0, 0,
+                           CurrentTime),
+              AlreadyGrabbed);
+    destroyWindow(handle);
+    settle();
+    EXPECT_EQ(XGrabPointer(reader, DefaultRootWindow(reader), False, 0, GrabModeAsync, GrabModeAsync, 0, 0,
+                           CurrentTime),
+              GrabSuccess);
+    XUngrabPointer(reader, CurrentTime);
+    XSync(reader, False);
+}
+
+TEST_F(WindowOpsConcurrent, WindowAtPointPointerPositionAndMonitorOfAWindow) {
+    WindowHandle below = createWindow(0, 0, 300, 300, 96, kNoWindow, nullptr, 0, "below");
+    WindowHandle above = createWindow(100, 100, 300, 300, 96, kNoWindow, nullptr, 0, "above");
+    settle();
+    EXPECT_EQ(getWindowAtPoint(50, 50), below);
+    EXPECT_EQ(getWindowAtPoint(200, 200), above);
+    EXPECT_EQ(getWindowAtPoint(900, 900), kNoWindow);
+
+    setMouseCursorPosition(321, 123);
+    int x = 0, y = 0;
+    ASSERT_TRUE(getMouseCursorPosition(x, y));
+    EXPECT_EQ(x, 321);
+    EXPECT_EQ(y, 123);
+
+    EXPECT_EQ(getMonitorNativeHandle(above), getMonitors().at(0).nativeHandle);
+    EXPECT_NE(getMonitorNativeHandle(above), 0u);
+    EXPECT_EQ(getMonitorNativeHandle(kNoWindow), 0u);
+
+    setWindowWantsKeyInput(above, true);
+    EXPECT_TRUE(windowWantsKeyInput(above));
+    EXPECT_FALSE(windowWantsKeyInput(below));
+    EXPECT_FALSE(windowWantsKeyInput(kNoWindow));
+    setTextInputState(true, 1, 2, 3, 4);
+    EXPECT_EQ(getTextInputState().height, 4);
 }
 
 TEST(MonitorDpi, SettingFirstThenDensityInWholeScales) {

@@ -370,23 +370,6 @@ TEST_F(WidgetGeometryTest, PaintMarksClimbUntilAnAncestorAlreadyKnows) {
     EXPECT_FALSE(root.getFlag(wflag::kChildNeedsPaint));
 }
 
-TEST_F(WidgetGeometryTest, DrawListCacheLivesUntilSwitchedOffOrReleased) {
-    LogWidget p("p");
-    auto* c = new LogWidget("c");
-    p.addChildRelative(c, WidgetZRel::Before, nullptr);
-    EXPECT_EQ(c->getCachedDrawList(true), nullptr) << "caching is off";
-    p.setCacheDrawList(true);
-    c->setCacheDrawList(true);
-    ASSERT_NE(c->getCachedDrawList(true), nullptr);
-    ASSERT_NE(p.getCachedDrawList(true), nullptr);
-    p.releaseCachedDrawListsRecursive();
-    EXPECT_EQ(c->getCachedDrawList(false), nullptr);
-    EXPECT_TRUE(c->getFlag(wflag::kCacheDrawList));
-    c->getCachedDrawList(true);
-    c->setCacheDrawList(false);
-    EXPECT_EQ(c->getCachedDrawList(false), nullptr);
-}
-
 TEST(WidgetRecords, LayoutParamConversionAndConstraints) {
     qk::DimensionConverter conv{96, 192};
     LayoutParams lp;

@@ -1,4 +1,5 @@
 #include "widget_fixture.h"
+#include "zr/widget/widget_animation_manager.h"
 #include "zr/widget/zr_widget_array_based.h"
 
 #include <gtest/gtest.h>
@@ -199,7 +200,7 @@ TEST_F(WidgetTreeTest, DieVetoQueueAndIdempotence) {
     b->setStateFlag(sflag::kOwnProcessRunning, true);
     b->die();
     EXPECT_EQ(bp.get(), b);
-    ASSERT_EQ(state->pendingDeletions.size(), 1u);
+    ASSERT_EQ(WidgetAnimationManager::current()->deleteQueue.size(), 1u);
     state->deletePendingWidgets();
     EXPECT_EQ(bp.get(), nullptr);
     EXPECT_EQ(root.getChildCount(), 1);

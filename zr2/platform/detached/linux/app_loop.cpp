@@ -171,7 +171,9 @@ void dispatch(AppI* app, const Event& event, bool mouseLocked) {
         app->onFileDialog(h, e.dialogKind, e.status, e.paths);
         break;
     }
-    case EventKind::MessageBoxClosed: app->onMessageBoxClosed(static_cast<const MessageBoxClosedEvent&>(event).button); break;
+    case EventKind::MessageBoxClosed:
+        app->onMessageBoxClosed(static_cast<const MessageBoxClosedEvent&>(event).button);
+        break;
     case EventKind::MenuClosed: app->onMenuClosed(static_cast<const MenuClosedEvent&>(event).selection); break;
     case EventKind::Visibility:
         app->onVisibilityChanged(h, static_cast<const VisibilityEvent&>(event).visible != 0);

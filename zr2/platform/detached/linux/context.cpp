@@ -70,6 +70,7 @@ Context::Context(const char* displayName, AppMain appMain)
         dropTarget.init(display);
         cursors.init(display);
         clipboard.init(display);
+        mouseLock.init(display);
     }
     s_context.store(this, std::memory_order_release);
 }
@@ -193,6 +194,7 @@ void Context::destroyNativeWindow(WindowHandle handle, bool close) {
     if (!isLive(handle))
         return;
     WindowSlot s = slots[handle];
+    mouseLock.forget(handle);
     textInput.detach(handle);
     dropTarget.forget(handle);
     freeHandle(handle);
@@ -469,6 +471,8 @@ void Context::dispatchXEvent(XEvent& event) {
     if (textInput.filter(event))
         return;
     if (clipboard.handleEvent(event))
+        return;
+    if (!mouseLock.adjust(event))
         return;
     if (event.type >= KeyPress && event.type <= LeaveNotify) {
         std::lock_guard lock(mutex);

@@ -15,6 +15,7 @@
 #include "detached/linux/event_queue.h"
 #include "detached/linux/event_translator.h"
 #include "detached/linux/main_queue.h"
+#include "detached/linux/mouse_lock.h"
 #include "detached/linux/text_input.h"
 #include "detached/linux/xdnd_target.h"
 #include "qk/util/thread.h"
@@ -144,6 +145,7 @@ public:
 
     std::recursive_mutex mutex;
     CursorCache cursors;                                // main thread
+    MouseLock mouseLock;                                // main thread
     MouseCursor currentCursorKind = MouseCursor::Default;  // main thread
     EventQueue eventQueue{mutex};
     ClosedQueue deletionQueue{mutex};

@@ -4,7 +4,9 @@
 #include "detached/linux/monitor_dpi.h"
 #include "detached/linux/x11_window_hints.h"
 
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <string>
 
 #include <X11/Xatom.h>
@@ -235,6 +237,140 @@ int dpiFromScale(double scale) {
 uint32_t getPlatformCapabilities() {
     constexpr uint32_t kAll = 0xFDEF;
     return kAll & ~(kCapabilityFileDrag | kCapabilityMessageBox | kCapabilityMenu);
+}
+
+void setMouseLock(WindowHandle handle, bool lock) {
+    command(handle, [handle, lock](WindowSlot&, Display*, XWindowId window) {
+        Context* context = Context::current();
+        if (lock)
+            context->mouseLock.lock(handle, window, context->cursors.cursorFor(MouseCursor::None));
+        else if (context->mouseLock.lockedHandle() == handle)
+            context->mouseLock.unlock();
+    });
+}
+
+void setMouseUnlockPos(WindowHandle handle, int x, int y) {
+    command(handle, [handle, x, y](WindowSlot&, Display*, XWindowId) {
+        Context::current()->mouseLock.setUnlockPosition(handle, x, y);
+    });
+}
+
+namespace {
+
+// The child of the root window that holds the window (its frame under a
+// window manager), or 0.
+XWindowId topLevelOf(Display* display, XWindowId window) {
+    Window root = DefaultRootWindow(display);
+    while (window) {
+        Window foundRoot = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &foundRoot, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+    return 0;
+}
+
+} // namespace
+
+WindowHandle getWindowAtPoint(int x, int y) {
+    Context* context = Context::current();
+    WindowHandle found = kNoWindow;
+    if (!context || !context->isValid())
+        return found;
+    context->mainQueue.sync([&] {
+        Display* display = context->getDisplay();
+        Window root = DefaultRootWindow(display), child = 0;
+        int childX = 0, childY = 0;
+        XTranslateCoordinates(display, root, root, x, y, &childX, &childY, &child);
+        if (!child)
+            return;
+        std::lock_guard lock(context->mutex);
+        for (WindowHandle h = 0; h < kMaxWindows && found == kNoWindow; ++h) {
+            XWindowId window = context->getWindow(h);
+            if (window && topLevelOf(display, window) == child)
+                found = h;
+        }
+    });
+    return found;
+}
+
+void setMouseCursorPosition(int x, int y) {
+    Context* context = Context::current();
+    if (!context || !context->isValid())
+        return;
+    context->mainQueue.async([context, x, y] {
+        Display* display = context->getDisplay();
+        XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+        XFlush(display);
+    });
+}
+
+bool getMouseCursorPosition(int& x, int& y) {
+    Context* context = Context::current();
+    bool found = false;
+    if (!context || !context->isValid())
+        return false;
+    context->mainQueue.sync([&] {
+        Display* display = context->getDisplay();
+        Window root = 0, child = 0;
+        int windowX = 0, windowY = 0;
+        unsigned mask = 0;
+        found = XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &mask);
+    });
+    return found;
+}
+
+uintptr_t getMonitorNativeHandle(WindowHandle handle) {
+    int x = 0, y = 0;
+    Context* context = Context::current();
+    if (!context || handle == kNoWindow || !getWindowPos(handle, x, y))
+        return 0;
+    int width = 0, height = 0;
+    {
+        std::lock_guard lock(context->mutex);
+        if (!context->isLive(handle))
+            return 0;
+        width = context->slot(handle).frame[2];
+        height = context->slot(handle).frame[3];
+    }
+    const int centreX = x + width / 2, centreY = y + height / 2;
+    for (const Monitor& m : getMonitors())
+        if (centreX >= m.x && centreX < m.x + m.width && centreY >= m.y && centreY < m.y + m.height)
+            return m.nativeHandle;
+    return 0;
+}
+
+namespace {
+
+std::mutex s_textInputMutex;
+TextInputState s_textInput;
+std::atomic<uint8_t> s_wantsKeyInput[kMaxWindows];
+
+} // namespace
+
+void setTextInputState(bool active, int x, int y, int width, int height) {
+    std::lock_guard lock(s_textInputMutex);
+    s_textInput = TextInputState{active, x, y, width, height};
+}
+
+TextInputState getTextInputState() {
+    std::lock_guard lock(s_textInputMutex);
+    return s_textInput;
+}
+
+void setWindowWantsKeyInput(WindowHandle handle, bool on) {
+    if (handle < kMaxWindows)
+        s_wantsKeyInput[handle].store(on ? 1 : 0, std::memory_order_relaxed);
+}
+
+bool windowWantsKeyInput(WindowHandle handle) {
+    return handle < kMaxWindows && s_wantsKeyInput[handle].load(std::memory_order_relaxed) != 0;
 }
 
 } // namespace detached

@@ -63,6 +63,34 @@ std::vector<Monitor> getMonitors();
 int getDPI();
 int dpiFromScale(double scale);
 
+// The mouse held inside the window for relative motion (see MouseLock).
+void setMouseLock(WindowHandle handle, bool lock);
+// Where the next unlock of this window's lock returns the pointer, in the
+// window's coordinates.
+void setMouseUnlockPos(WindowHandle handle, int x, int y);
+// The topmost of our windows at a point of the screen, or kNoWindow.
+WindowHandle getWindowAtPoint(int x, int y);
+// The pointer on the screen, top left origin.
+void setMouseCursorPosition(int x, int y);
+bool getMouseCursorPosition(int& x, int& y);
+// The monitor that holds the window's centre (as Monitor::nativeHandle),
+// or 0.
+uintptr_t getMonitorNativeHandle(WindowHandle handle);
+// Nothing to do on X11: visibility changes arrive as map records.
+inline void setWindowVisibilityPolling(WindowHandle, bool) {}
+
+// Whether text is being edited and where its caret is, in the window's
+// pixels; any thread.
+struct TextInputState {
+    bool active = false;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+void setTextInputState(bool active, int x, int y, int width, int height);
+TextInputState getTextInputState();
+// Whether the framework takes key input in the window; any thread.
+void setWindowWantsKeyInput(WindowHandle handle, bool on);
+bool windowWantsKeyInput(WindowHandle handle);
+
 // What this native layer offers the framework, in native bits: file dialogs
 // (0x80) yes; native message boxes (0x100), file drags out (0x40) and popup
 // menus (0x2000) no, so the framework draws its own.

@@ -1,8 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace qk {
+class ImmutableString;
+}
 
 namespace zr {
+
+struct FileDialogParams;
+struct MessageBoxParams;
+struct ViewportFrameState;
 
 // What the runtime asks of the native layer's backend. The native layer
 // implements it; the process environment holds it between initialize and
@@ -21,6 +32,17 @@ public:
     virtual uint32_t appRequiredRendererViewportCap() { return 0; }
     // The interface that creates platform windows for viewports, or null.
     virtual void* appGetViewportsInterface() { return nullptr; }
+
+    // Optional services of the UI context. Each answers false (or 0 for a
+    // cursor handle) when the platform does not offer it or refuses.
+    virtual void* appLoadCustomMouseCursorData(const void*, size_t) { return nullptr; }
+    virtual void* appLoadCustomMouseCursor(std::string_view) { return nullptr; }
+    virtual bool appSetApplicationIcon(const void*, size_t) { return false; }
+    // The answer comes later through the context's file-dialog result.
+    virtual bool appOpenFileDialog(ViewportFrameState*, const FileDialogParams&) { return false; }
+    // The answer comes later through Context::invokeMessageBoxCallback.
+    virtual bool appShowMessageBox(ViewportFrameState*, const MessageBoxParams&) { return false; }
+    virtual bool appStartFileDrag(std::span<const qk::ImmutableString>) { return false; }
 };
 
 } // namespace zr

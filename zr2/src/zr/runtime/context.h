@@ -1,62 +1,192 @@
 #pragma once
 
+#include "qk/container/function.h"
+#include "qk/container/signal.h"
+#include "zr/graphics/render/draw_list_manager.h"
+#include "zr/runtime/animation_manager.h"
 #include "zr/runtime/context_options.h"
+#include "zr/runtime/context_services.h"
 #include "zr/runtime/log_sink_debug_out.h"
 #include "zr/runtime/log_sink_memory.h"
 #include "zr/runtime/logger.h"
 #include "zr/runtime/message_handler_private.h"
+#include "zr/runtime/viewport_frame_state.h"
+#include "zr/widget/widget_animation_manager.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace vg {
+struct Context;
+}
 
 namespace zr {
 
+class BackendI;
 class BaseApplication;
 class ProcessEnv;
 class TypedObject;
+class ZRBaseWindow;
+class ZRWidget;
+namespace css {
+class StyleContext;
+}
 
-// One independent user interface of the process. For now it holds what the
-// runtime's services need of it: its delayed-message queue, its logger with
-// the memory and debug-output sinks, its application object and the frame
-// bookkeeping the system facade reads. Viewports, input state, managers and
-// the frame itself join it later.
+// The context-wide signals.
+struct ContextSignals {
+    qk::Signal<ViewportFrameState*, ViewportFrameState*> activeViewportChanged;
+    qk::Signal<> beforeProcess;
+    qk::Signal<DrawList*, ViewportFrameState*> afterViewportPaint;
+    qk::Signal<Context*> contextDestroyed;
+};
+
+// Work the frame runs between the animations and the pending deletions: the
+// scroller manager installs it. isAnimating keeps frames coming.
+struct ContextScrollerHooks {
+    qk::Function<void()> update;
+    qk::Function<bool()> isAnimating;
+};
+
+// One independent user interface: the standalone program has one, every
+// plug-in editor its own. It owns its viewports' frame state, its managers
+// (delayed messages, animations, widget animations, draw lists), its options,
+// its logger and the application object, and runs the frame over its
+// viewports in a fixed order. UI thread only, with this context current.
 class Context {
 public:
     // Builds a context; it is current during construction, then the context
     // that was current before is again (or the new one stays current).
     static Context* create(ProcessEnv* env, uint16_t handle, void* userData);
-    // Deletes the application and the pending state; restores the previously
-    // current context unless that was ctx.
     static void destroy(Context* ctx);
 
-    // Attaches the debug-output sink and raises the logger to Info.
+    // Second stage once the backend exists, and its undoing.
     void initialize();
     void finalize();
+
+    // ---- Frame ------------------------------------------------------------------
+    // Both do nothing while frame() runs.
+    void preframe(uint32_t frameNumber);
+    void frame(uint32_t frameNumber, bool forceUIScaleUpdate);
+    // Process, style, lay out and paint one viewport outside the frame (live
+    // resizing). Ignored inside frame().
+    void frameViewport(ViewportFrameState* viewport, uint32_t frameNumber);
+
+    void updateTime();
+    void updateViewportsSize(int unused = 0);
+    void updateActiveViewport();
+    void invokeUIScaleUpdate(uint32_t frameNumber, bool force);
+    void updateFocusAndHover();
+    void invokeCSSUpdates();
+    void syncRootFontSize();
+    void invokeProcess();
+    void reevaluateHoverIfIdle();
+    void invokePaint();
+    void paintViewport(ViewportFrameState* viewport);
+    void updateMouseCursor();
+    void updateTimeout();
+
+    // ---- Viewports ----------------------------------------------------------
+    // The viewport manager registers its records here; the context's own
+    // main record is replaced when a manager's main viewport is added with
+    // asMain.
+    void addViewport(ViewportFrameState* viewport, bool asMain = false);
+    void removeViewport(ViewportFrameState* viewport);
+    std::span<ViewportFrameState* const> getViewports() const { return viewports; }
+    ViewportFrameState* getMainViewport() const { return mainViewport; }
+    ViewportFrameState* findViewportOf(const ZRWidget* widget) const;
+    // Destroys a viewport the frame found scheduled for destruction; the
+    // viewport manager installs it. Without it the record is only removed.
+    qk::Function<void(ViewportFrameState*)> destroyViewportHook;
+    bool hasVisibleViewport() const;
+    void markViewportsNeedPaint();
+    void markViewportsCSSDirty();
+
+    // ---- Appearance -----------------------------------------------------------
+    void updateDefaultRootStyle(ZRWidget* widget);
+
+    // ---- Services --------------------------------------------------------------
+    void setUserScale(float scale);
+    float getUserScale() const;
+    void closeViewport(ViewportFrameState* viewport);
+    void cancelClose(ZRBaseWindow* window);
+    bool loadCustomMouseCursor(MouseCursor& cursor, std::string_view path);
+    bool setApplicationIcon(std::string_view path);
+    bool openFileDialog(const FileDialog& dialog);
+    // Delivers the platform's answer to the pending file dialog.
+    void invokeFileDialogClosed(const FileDialogResult& result);
+    void showMessageBox(const MessageBox& box, ZRWidget* owner, MessageBoxCallback callback);
+    void invokeMessageBoxCallback(MessageBoxButton button);
+    bool startFileDrag(std::span<const qk::ImmutableString> paths, ZRWidget* source);
 
     ProcessEnv* const env;
     // Declared before every handler that binds to it.
     MessageHandlerPrivate messages;
+    AnimationManager animations;
+    WidgetAnimationManager widgetAnimations;
+    ContextOptions options;
+    ContextScrollerHooks scrollers;
+    DrawListManager drawLists;
     Logger logger;
     LogSinkDebugOut debugOutSink{LogLevel::Trace};
     std::unique_ptr<LogSinkMemory> memorySink;
+    ContextSignals signals;
 
+    // The pending file dialog and message box; a new request replaces them.
+    FileDialogParams fileDialogParams;
+    WidgetSafePtr fileDialogOwner;
+    FileDialog fileDialogCallbacks;
+    MessageBoxCallback messageBoxCallback;
+    WidgetSafePtr fileDragSource;
+
+    BackendI* backend = nullptr;
+    ::vg::Context* vgContext = nullptr;
     uint16_t handle = 0xFFFF;
     void* instanceData = nullptr;
     TypedObject* app = nullptr;
     BaseApplication* appBase = nullptr;
+    css::StyleContext* styleContext = nullptr;
 
-    ContextOptions options;
-    uint64_t frameId = 0;
-    bool inFrame = false;
-    bool initialized = false;
-    bool quitRequested = false;
-    int immediateFrames = 0;
+    float maxUIScale = 0;
+    float rasterScale = 0;
+    uint32_t rootFontSeenGeneration = 0;
+    uint32_t rootFontSyncGeneration = 0;
+    uint8_t rootFontSyncCount = 0;
+    uint32_t lastCssFrameCounter = UINT32_MAX;
+
+    // Context time: the sum of all time steps, and the current step.
     double renderTime = 0.0;
     double renderDeltaTime = 1.0 / 60.0;
+    uint64_t frameId = 0;
+    uint64_t paintFrameCount = 0;
+    uint32_t minPaintCount = 0;
+    bool needPaint = false;
+    bool wantsFrames = false;
+    bool paintedThisFrame = false;
+    bool initialized = false;
+    bool inFrame = false;
+    bool closeRequested = false;
+    bool quitRequested = false;
+    bool hadInput = false;
+    ViewportFrameState* hoverViewport = nullptr;
+    qk::Vec2T<int> mousePosition;
+    int immediateFrames = 0;
+    ViewportFrameState* activeViewport = nullptr;
+    ViewportFrameState* reportedActiveViewport = nullptr;
 
 private:
     explicit Context(ProcessEnv* env);
     ~Context();
+
+    bool viewportIsClean(const ViewportFrameState* viewport, uint32_t repaintFrames) const;
+    void runRootPasses(ViewportFrameState* viewport);
+    uint32_t repaintFrameCount() const;
+
+    std::vector<ViewportFrameState*> viewports;
+    ViewportFrameState* mainViewport = nullptr;
+    ViewportFrameState ownMainViewport;
 };
 
 } // namespace zr

@@ -507,4 +507,50 @@ void zrDebugLogLinePrintf(const char* format, ...) {
     va_end(args);
 }
 
+// ---- Context services ----------------------------------------------------------
+
+ContextSignals& ZRSystem::getContextSignals() {
+    return ms_currentContext->signals;
+}
+
+ContextSignals& ZRSystem::getContextSignals(Context* context) {
+    return context->signals;
+}
+
+float ZRSystem::getUserScale() {
+    return ms_currentContext != nullptr ? ms_currentContext->getUserScale() : 1.0f;
+}
+
+void ZRSystem::setUserScale(float scale) {
+    if (ms_currentContext != nullptr) ms_currentContext->setUserScale(scale);
+}
+
+void ZRSystem::cancelWindowClose(ZRBaseWindow* window) {
+    if (ms_currentContext != nullptr) ms_currentContext->cancelClose(window);
+}
+
+bool ZRSystem::startFileDrag(std::span<const qk::ImmutableString> paths, ZRWidget* source) {
+    return ms_currentContext != nullptr && ms_currentContext->startFileDrag(paths, source);
+}
+
+bool ZRSystem::openFileDialog(const FileDialog& dialog) {
+    return ms_currentContext != nullptr && ms_currentContext->openFileDialog(dialog);
+}
+
+void ZRSystem::showMessageBox(const MessageBox& box, ZRWidget* owner, qk::Function<void(MessageBoxButton)> callback) {
+    if (ms_currentContext != nullptr)
+        ms_currentContext->showMessageBox(box, owner, std::move(callback));
+    else
+        callback(MessageBoxButton::None);
+}
+
+bool ZRSystem::loadCustomMouseCursor(MouseCursor& cursor, std::string_view path) {
+    cursor = MouseCursor{};
+    return ms_currentContext != nullptr && ms_currentContext->loadCustomMouseCursor(cursor, path);
+}
+
+bool ZRSystem::setApplicationIcon(std::string_view path) {
+    return ms_currentContext != nullptr && ms_currentContext->setApplicationIcon(path);
+}
+
 } // namespace zr

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "qk/container/function.h"
 #include "qk/math/vec2.h"
 #include "qk/string/immutable_string.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace qk {
@@ -31,6 +33,13 @@ class ProcessEnv;
 class RendererI;
 class WidgetsReader;
 struct ContextOptions;
+struct ContextSignals;
+struct FileDialog;
+struct MessageBox;
+struct MouseCursor;
+class ZRBaseWindow;
+class ZRWidget;
+enum class MessageBoxButton : int;
 
 namespace async {
 class ThreadPool;
@@ -109,6 +118,19 @@ public:
     static LogSinkMemory* getMemoryLogSink();
     static BaseApplication* getApp();
     static void* getInstanceData();
+    static ContextSignals& getContextSignals();
+    static ContextSignals& getContextSignals(Context* context);
+    static float getUserScale();
+    static void setUserScale(float scale);
+
+    // Services of the current context.
+    static void cancelWindowClose(ZRBaseWindow* window);
+    static bool startFileDrag(std::span<const qk::ImmutableString> paths, ZRWidget* source);
+    static bool openFileDialog(const FileDialog& dialog);
+    // The callback is moved into the context.
+    static void showMessageBox(const MessageBox& box, ZRWidget* owner, qk::Function<void(MessageBoxButton)> callback);
+    static bool loadCustomMouseCursor(MouseCursor& cursor, std::string_view path);
+    static bool setApplicationIcon(std::string_view path);
 
     // Closes the main window as its close button would; without one, quits.
     static void closeAppInstance();

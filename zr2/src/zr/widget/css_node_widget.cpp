@@ -18,7 +18,9 @@ bool cssNodeIsStyleRoot(const CSSNode& node) {
 
 WidgetState cssNodeWidgetState(const CSSNode& node) {
     const ZRWidget* widget = widgetOf(node);
-    return widget ? widget->getAutoState() : WidgetState::None;
+    // The node's own states; the parent-* bits the automatic state derives
+    // from them are the ancestors' business.
+    return widget ? WidgetState(uint32_t(widget->getAutoState()) & ~0xA848u) : WidgetState::None;
 }
 
 void cssNodeOnSubtreeInvalidated(CSSNode& node) {

@@ -1,6 +1,7 @@
 #include "zr/widget/widget_context_state.h"
 
 #include "zr/runtime/zr_system.h"
+#include "zr/widget/widget_animation_manager.h"
 #include "zr/widget/zr_widget.h"
 
 #include <atomic>
@@ -50,12 +51,7 @@ void WidgetContextState::forget(Context* context) {
 }
 
 void WidgetContextState::deletePendingWidgets() {
-    while (!pendingDeletions.empty()) {
-        std::vector<ZRWidget*> batch;
-        batch.swap(pendingDeletions);
-        for (ZRWidget* widget : batch)
-            delete widget;
-    }
+    if (WidgetAnimationManager* manager = WidgetAnimationManager::current()) manager->deletePendingWidgets();
 }
 
 FocusChangeBlocker::FocusChangeBlocker() : state(WidgetContextState::current()) {

@@ -4,6 +4,7 @@
 #include "qk/container/signal.h"
 #include "zr/graphics/font/font_spec.h"
 #include "zr/widget/widget_enums.h"
+#include "zr/widget/widget_listener.h"
 #include "zr/widget/widget_value.h"
 
 #include <cstdint>
@@ -21,7 +22,11 @@ class ZRWidget;
 // current context; null when none is current.
 struct WidgetContextState {
     // Interaction flag bits.
+    // The low byte holds the mouse button that took the capture.
+    static constexpr uint32_t kCaptureButtonMask = 0xFF;
     static constexpr uint32_t kFocusVisible = 0x200;
+    // No pressed state is derived, neither from the capture nor from touches.
+    static constexpr uint32_t kNoPressedState = 0x400;
     static constexpr uint32_t kStatesInvalid = 0x1000;
     static constexpr uint32_t kHoverChainInvalid = 0x2000;
     static constexpr uint32_t kFocusChainInvalid = 0x4000;
@@ -53,10 +58,11 @@ struct WidgetContextState {
     qk::Function<void(ZRWidget* from, FocusReason reason)> moveFocusSequential;
     // The values widgets connect to by name without a group root.
     ValueGroup globalValues;
-    // Widgets whose death came during their own processing pass; deleted by
-    // deletePendingWidgets at a safe point of the frame.
-    std::vector<ZRWidget*> pendingDeletions;
+    // The members of each chain found by its last update, and the scratch
+    // list an update builds the new chain in.
+    std::vector<WidgetSafePtrT<ZRWidget>> focusChain, hoverChain, captureChain, chainScratch;
 
+    // Deletes the widgets queued with the context's widget-animation manager.
     void deletePendingWidgets();
 
     // The state of the current context, created on first use; null without

@@ -1,5 +1,6 @@
 #include "zr/styling/css/style_context.h"
 #include "zr/widget/widget_alive_watch.h"
+#include "zr/widget/widget_animation_manager.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/widget_side_pool.h"
 #include "zr/widget/widget_value.h"
@@ -300,8 +301,10 @@ void ZRWidget::die() {
     }
     if (handled && parent != nullptr) return;
     if (getStateFlag(sflag::kOwnProcessRunning) && ctx) {
-        ctx->pendingDeletions.push_back(this);
-        return;
+        if (WidgetAnimationManager* manager = WidgetAnimationManager::current()) {
+            manager->queueWidgetForDeletion(this);
+            return;
+        }
     }
     if (parent != nullptr) {
         parent->removeChild(this, InvokeInfo::Normal);
@@ -318,6 +321,7 @@ ZRWidget::~ZRWidget() {
         if (ctx->focused == this) ctx->focused = nullptr;
         markChains(ctx, this);
     }
+    if (WidgetAnimationManager* manager = WidgetAnimationManager::current()) manager->abortAnimations(this);
     if (parent != nullptr) parent->removeChild(this, InvokeInfo::Internal);
     parent = nullptr;
     setFlag(wflag::kDying, true);

@@ -1,4 +1,4 @@
-#include "zr/graphics/render/draw_list.h"
+#include "zr/graphics/render/draw_list_manager.h"
 #include "zr/widget/render_transform_math.h"
 #include "zr/widget/widget_alive_watch.h"
 #include "zr/widget/widget_side_pool.h"
@@ -111,37 +111,32 @@ qk::Vec2T<int> ZRWidget::removeRenderTransform(qk::Vec2T<int> point) const {
 
 // ---- Draw-list cache ----------------------------------------------------------------
 
-namespace {
-// The cached draw lists, one slot per caching widget.
-struct CachedDrawList {
-    std::unique_ptr<DrawList> list;
-};
-} // namespace
-
 void ZRWidget::setCacheDrawList(bool on) {
     if (getFlag(wflag::kCacheDrawList) == on && (on || drawListHandle == kNoHandle)) return;
     setFlag(wflag::kCacheDrawList, on);
-    if (!on) WidgetSidePool<CachedDrawList>::instance().free(drawListHandle);
+    if (on) return;
+    DrawListManager* lists = DrawListManager::current();
+    if (lists != nullptr && drawListHandle != kNoHandle && lists->isLive(drawListHandle)) lists->free(drawListHandle);
+    drawListHandle = kNoHandle;
 }
 
 DrawList* ZRWidget::getCachedDrawList(bool create) {
-    auto& pool = WidgetSidePool<CachedDrawList>::instance();
-    if (!getFlag(wflag::kCacheDrawList)) return nullptr;
-    if (drawListHandle == kNoHandle) {
+    DrawListManager* lists = DrawListManager::current();
+    if (!getFlag(wflag::kCacheDrawList) || lists == nullptr) return nullptr;
+    if (drawListHandle == kNoHandle || !lists->isLive(drawListHandle)) {
         if (!create) return nullptr;
-        drawListHandle = pool.alloc();
+        drawListHandle = lists->alloc(2);
+        if (drawListHandle == kNoDrawList) return nullptr;
     }
-    CachedDrawList* slot = pool.get(drawListHandle);
-    if (slot == nullptr) return nullptr;
-    if (!slot->list) slot->list = std::make_unique<DrawList>();
-    return slot->list.get();
+    return lists->list(drawListHandle);
 }
 
 void ZRWidget::releaseCachedDrawListsRecursive() {
-    const ZRWidget* w = this;
-    while (w) {
-        WidgetSidePool<CachedDrawList>::instance().free(const_cast<ZRWidget*>(w)->drawListHandle);
-        w = w->findNextDeep(this, 0);
+    DrawListManager* lists = DrawListManager::current();
+    for (ZRWidget* w = this; w != nullptr; w = w->findNextDeep(this, 0)) {
+        if (lists != nullptr && w->drawListHandle != kNoHandle && lists->isLive(w->drawListHandle))
+            lists->free(w->drawListHandle);
+        w->drawListHandle = kNoHandle;
     }
 }
 

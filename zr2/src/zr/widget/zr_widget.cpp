@@ -52,16 +52,6 @@ void ZRWidget::setStateRaw(WidgetState state) {
     if (cssNode.styleContext != nullptr) invalidateCSS();
 }
 
-WidgetState ZRWidget::getAutoState(WidgetState extra) const {
-    uint32_t state = uint32_t(getStateRaw()) | uint32_t(extra);
-    if (const WidgetContextState* ctx = WidgetContextState::current()) {
-        if (ctx->focused == this) state |= kFocused;
-        if (ctx->hovered == this) state |= kHovered;
-        if (ctx->captured == this) state |= kPressed;
-    }
-    return WidgetState(state);
-}
-
 bool ZRWidget::isDying() const {
     for (const ZRWidget* w = this; w; w = w->parent)
         if (w->getFlag(wflag::kDying)) return true;

@@ -30,7 +30,6 @@
 namespace zr {
 
 class DrawList;
-enum class PanningSource : int;
 struct ProcessProps;
 struct InflateInfo;
 struct WidgetContextState;
@@ -317,67 +316,6 @@ public:
     static void invalidateCaptureChain();
     static void invalidateStates();
 
-    // ---- Event dispatch and input ----------------------------------------------
-    // Delivers the event to this widget and, while unhandled, to its event
-    // destinations. True when a receiver handled it or the widget was deleted.
-    bool invokeEvent(WidgetEvent& event);
-
-    // Pointer entry points. self is the root widget of the viewport that got
-    // the input; positions are in its coordinates. They act on the current
-    // context.
-    static bool invokeMouseDown(ZRWidget* self, qk::Vec2T<int> pos, ZRWidget* hit, MouseButton button,
-                                int clickCount, ModifierKeys modifiers, bool touch);
-    static bool invokeMouseDown(ZRWidget* self, qk::Vec2T<int> pos, MouseButton button, int clickCount,
-                                ModifierKeys modifiers, bool touch);
-    static bool invokeMouseDownFindInViewports(ZRWidget* self, qk::Vec2T<int> pos, MouseButton button,
-                                               int clickCount, ModifierKeys modifiers, bool touch);
-    static bool invokeMouseUp(ZRWidget* self, qk::Vec2T<int> pos, MouseButton button, ModifierKeys modifiers,
-                              bool touch);
-    static bool invokeMouseMove(ZRWidget* self, qk::Vec2T<int> pos, ModifierKeys modifiers, bool touch);
-    static bool invokeMouseWheel(ZRWidget* self, qk::Vec2T<int> pos, qk::Vec2T<double> delta,
-                                 ModifierKeys modifiers);
-    static void invokeMouseCancel(ZRWidget* self);
-    static void setCapturedWidget(ZRWidget* widget, MouseButton button, bool touch);
-    void releaseCapture();
-    static void setHoveredWidget(ZRWidget* widget, bool touch);
-    static bool canInvokeClick(MouseButton button, ZRWidget* widget, qk::Vec2T<int> pos, bool touch);
-    void maybeInvokeLongClickOrContextMenu(bool touch);
-    static bool handlePanningOnMove(ZRWidget* widget, qk::Vec2T<int> delta, qk::Vec2T<int> maxMovedAbs,
-                                    PanningSource source);
-    void releaseScrollerPanning();
-    // The state of the first started scroller from here up, 0 when none.
-    int stopStartedScroller(bool stopAnimation);
-    static void invalidatePressedState(ZRWidget* widget);
-    static void setCancelClick(bool cancel);
-    static bool getCancelClick();
-    static qk::Vec2T<int> getMouseDownWidgetPos();
-    static qk::Vec2T<int> getMouseMoveWidgetPos();
-    static qk::Vec2T<int> getMouseDownRootPos();
-    static qk::Vec2T<int> getMouseMoveRootPos();
-    static void setMouseDownRootPos(qk::Vec2T<int> pos);
-    static void setMouseMoveRootPos(qk::Vec2T<int> pos);
-    static qk::Vec2T<int> getMouseMovedDistance();
-    static qk::Vec2T<int> getMouseMaxMovedAbsDistance();
-    static int getMouseMaxMovedDistanceSq();
-    static void resetMouseMovedDistance();
-    static qk::Vec2T<int> getPointerMovedDistance(const WidgetEvent& event);
-    static void resetPointerMovedDistance(const WidgetEvent& event);
-    bool isPointerHeld(const WidgetEvent& event) const;
-    static bool isExtraTouchEvent(const WidgetEvent& event);
-
-    // Touch entry points; the first contact also drives the pointer path.
-    static bool invokeTouchDown(ZRWidget* self, qk::Vec2T<int> pos, uint64_t nativeId, ModifierKeys modifiers);
-    static bool invokeTouchMove(ZRWidget* self, qk::Vec2T<int> pos, uint64_t nativeId, ModifierKeys modifiers);
-    static bool invokeTouchUp(ZRWidget* self, qk::Vec2T<int> pos, uint64_t nativeId, ModifierKeys modifiers);
-    static void invokeTouchCancel(ZRWidget* self, uint64_t nativeId);
-
-    // Key entry points: events go to the focused widget, else to root.
-    static bool invokeKey(ZRWidget* root, Key key, bool repeat, ModifierKeys modifiers, bool down, int character,
-                          int unshiftedCharacter, Key physicalKey);
-    static bool invokeChar(ZRWidget* root, int character, bool repeat, ModifierKeys modifiers);
-    static bool handleKeyFocusNavigation(const WidgetEvent& event);
-    static bool handleKeyFocusNavigation(ZRWidget* widget, Key key, bool repeat, ModifierKeys modifiers, bool down);
-
     // ---- Tooltip and cursor ----------------------------------------------------
     void setTooltipText(const qk::ImmutableString& text);
     qk::ImmutableString getTooltipText() const;
@@ -544,6 +482,44 @@ public:
     const css::ComputedStyle* effectiveBoxStyle() const { return cssCurrentStyle(); }
     void setStyleTable(css::StyleTable* table) { cssNode.styleTable = table; }
     void ensureCSSUpdated();
+
+    // ---- Frame passes (processing, state chains, CSS, paint) ----------------
+    void invokeProcess(const qk::RectT<int>& visibleRect);
+    void invokeProcess();
+    virtual void invokeProcessInternal(const ProcessProps& props, bool force, bool transformed);
+    void invokeProcessStates(bool force);
+    // Widgets made next (menus, rows, inflated children) start from this
+    // widget's font and UI scale.
+    void makeWidgetDefaultsCurrent();
+    static void updateFocusChain(bool force);
+    static void updateHoverChain(bool force);
+    static void updateCaptureChain(bool force);
+    bool reactsToHoverState() const;
+    bool reactsToPressState() const;
+    // The CSS pass; true when something in the subtree needs paint.
+    virtual bool invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentCssFont);
+    bool recomputeOwnCSS(const css::ComputedStyle* parentStyle, const css::ComputedStyle*& ownStyle);
+    virtual void publishCSSRootStyle();
+    bool applyCSSPositionBits(const css::ComputedStyle* style);
+    const css::ComputedStyle* cssStyleForState(WidgetState state) const;
+    void invokePaint(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip);
+    void invokePaint(DrawList* list, const PaintProps& props) { invokePaint(list, props, ownBox()); }
+    virtual void paintWidget(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                             ZRWidget* firstChild);
+    virtual void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                                 ZRWidget* firstChild);
+    virtual void onIterateInvokePaintChildren(DrawList* list, const PaintProps& props,
+                                              const qk::RectT<int>& clip, ZRWidget* firstChild);
+    void paintDefaultFocus(DrawList* list, ZRWidget* widget);
+    void paintDefaultCSSFocusRing(DrawList* list);
+    void paintDefaultCSSFocusRingAt(DrawList* list, const css::ComputedStyle* style);
+    qk::Vec2T<float> cssPaintTranslation(const css::ComputedStyle* style, float scale) const;
+    float calculateOpacityInternal(WidgetState state) const;
+    static qk::EdgeInset boxInsetFromStyle(const css::ComputedStyle* style, float scale, bool border, bool margin);
+    // Cached draw-list recordings and style recomputations since the process
+    // started (statistics; a frame where nothing changed adds to neither).
+    static uint64_t ms_drawListsRecorded;
+    static uint64_t ms_stylesRecomputed;
 
     // ---- Values -------------------------------------------------------------------
     void setConnection(ZRID name, bool global);

@@ -1,0 +1,290 @@
+#include "zr/widget/frame_fixture.h"
+#include "zr/async/event_loop.h"
+#include "zr/runtime/base_application.h"
+#include "zr/runtime/message_handler.h"
+#include "zr/widget/widget_animation.h"
+#include "zr/widget/widget_animation_manager.h"
+
+#include <gtest/gtest.h>
+
+namespace zr::test {
+namespace {
+
+class LoggingApp : public BaseApplication {
+public:
+    LoggingApp(Context* ctx, Log* log) : BaseApplication(ctx), log(log) {}
+    void onInitialize() override {}
+    void onShutdown() override {}
+    void onClose(bool& cancel) override { cancel = cancelClose; }
+    void onFrame() override {
+        log->push_back("app.frame");
+        if (nested) nested();
+    }
+    Log* log;
+    bool cancelClose = false;
+    std::function<void()> nested;
+};
+
+class LoggingHandler : public MessageHandler {
+public:
+    explicit LoggingHandler(Log* log) : log(log) {}
+    void onMessageReceived(Message*) override { log->push_back("message"); }
+    Log* log;
+};
+
+class DyingWidget : public FrameWidget {
+public:
+    using FrameWidget::FrameWidget;
+    ~DyingWidget() override { note("deleted"); }
+};
+
+class ContextFrameTest : public FrameFixture {};
+
+TEST_F(ContextFrameTest, PhasesRunInTheirFixedOrder) {
+    LoggingApp app(context, &log);
+    context->appBase = &app;
+    LoggingHandler handler(&log);
+    root->logPasses = true;
+    runFrame();
+    log.clear();
+
+    async::EventLoop::current().queueMacrotask([this] { log.push_back("loop"); });
+    handler.postNewMessage(makeZRID("ping"), nullptr);
+    context->animations.startAnimation(
+        new WidgetAnimationCallback(root, [this](WidgetAnimationCallback*, double) { log.push_back("animation"); }),
+        qk::Easing::Linear, 10.0);
+    context->scrollers.update = [this] { log.push_back("scrollers"); };
+    auto* doomed = new DyingWidget("doomed", &log);
+    root->addChildRelative(doomed, WidgetZRel::Before, nullptr);
+    context->widgetAnimations.queueWidgetForDeletion(doomed);
+    root->invalidate();
+    log.clear();
+
+    runFrame();
+    context->appBase = nullptr;
+    context->scrollers.update = {};
+    context->animations.abortAllAnimations();
+    EXPECT_EQ(log, (Log{"app.frame", "loop", "message", "animation", "scrollers", "root.onChildRemove(doomed)",
+                        "doomed.onRemove", "root.onChildRemoved(doomed)", "doomed.onRemoved(root)", "doomed.deleted",
+                        "root.css", "root.process", "root.paint"}));
+}
+
+TEST_F(ContextFrameTest, NestedFrameCallsDoNothing) {
+    LoggingApp app(context, &log);
+    context->appBase = &app;
+    int nestedRuns = 0;
+    app.nested = [&] {
+        ++nestedRuns;
+        context->frame(99, false);
+        context->preframe(99);
+        context->frameViewport(&viewport(), 99);
+        EXPECT_TRUE(context->inFrame);
+    };
+    runFrame();
+    context->appBase = nullptr;
+    EXPECT_EQ(nestedRuns, 1);
+    EXPECT_FALSE(context->inFrame);
+}
+
+TEST_F(ContextFrameTest, WidgetDeletedByItsOwnHandlerGoesAtTheNextSafePoint) {
+    auto* self = addChild(root, "self", {0, 0, 10, 10});
+    WidgetSafePtr watch(self);
+    self->onProcessHook = [](FrameWidget* w) { w->die(); };
+    self->invalidate();
+    runFrame();
+    EXPECT_EQ(watch.get(), self) << "kept while its own pass runs";
+    runFrame();
+    EXPECT_EQ(watch.get(), nullptr);
+    EXPECT_EQ(root->getChildCount(), 0);
+}
+
+TEST_F(ContextFrameTest, SteadyFramesDoNoStyleOrDrawListWork) {
+    for (int i = 0; i < 4; ++i)
+        addChild(root, "c", {i * 20, 0, 20, 20})->setCacheDrawList(true);
+    for (int i = 0; i < 3; ++i)
+        runFrame();
+    const uint64_t recorded = ZRWidget::ms_drawListsRecorded;
+    const uint64_t styled = ZRWidget::ms_stylesRecomputed;
+    const int painted = root->painted;
+    runFrame();
+    runFrame();
+    EXPECT_EQ(ZRWidget::ms_drawListsRecorded, recorded);
+    EXPECT_EQ(ZRWidget::ms_stylesRecomputed, styled);
+    EXPECT_EQ(root->painted, painted);
+    EXPECT_EQ(frameState.waitTimeoutMs, 2147483647) << "a clean context lets the process sleep";
+}
+
+TEST_F(ContextFrameTest, OnlyTheChangedWidgetRecordsAgain) {
+    std::vector<FrameWidget*> children;
+    for (int i = 0; i < 4; ++i) {
+        children.push_back(addChild(root, "c", {i * 20, 0, 20, 20}));
+        children.back()->setCacheDrawList(true);
+    }
+    for (int i = 0; i < 3; ++i)
+        runFrame();
+    const uint64_t recorded = ZRWidget::ms_drawListsRecorded;
+    children[2]->setOpacity(0.5f);
+    runFrame();
+    EXPECT_EQ(ZRWidget::ms_drawListsRecorded, recorded + 1);
+    EXPECT_EQ(children[2]->painted, 2);
+    EXPECT_EQ(children[1]->painted, 1) << "an unchanged sibling appends its recording";
+    EXPECT_EQ(frameState.waitTimeoutMs, 0) << "a changed viewport paints in one more frame";
+}
+
+TEST_F(ContextFrameTest, ViewportPaintsForTheRepaintCountAfterAChange) {
+    frameState.repaintFrameCount = 2;
+    runFrame();
+    runFrame();
+    const int after = root->painted;
+    runFrame();
+    EXPECT_EQ(root->painted, after) << "clean once painted twice";
+    root->invalidate();
+    runFrame();
+    runFrame();
+    runFrame();
+    EXPECT_EQ(root->painted, after + 2);
+}
+
+TEST_F(ContextFrameTest, ContinuousRepaintAndImmediateFramesPaintEveryFrame) {
+    runFrame();
+    runFrame();
+    runFrame();
+    const int before = root->painted;
+    frameState.continuousRepaint = true;
+    runFrame();
+    runFrame();
+    frameState.continuousRepaint = false;
+    EXPECT_EQ(root->painted, before + 2);
+    EXPECT_EQ(frameState.waitTimeoutMs, 0);
+}
+
+TEST_F(ContextFrameTest, HiddenViewportIsNeverPaintedAndLosesItsMark) {
+    viewport().visible = false;
+    viewport().needsPaint = true;
+    runFrame();
+    EXPECT_EQ(root->painted, 0);
+    EXPECT_FALSE(viewport().needsPaint);
+}
+
+TEST_F(ContextFrameTest, OffScreenWidgetsAreCulledFromProcessAndPaint) {
+    auto* near = addChild(root, "near", {450, 0, 10, 10});    // within 96 of the visible rect
+    auto* far = addChild(root, "far", {1000, 1000, 10, 10});  // well outside
+    auto* inside = addChild(root, "inside", {10, 10, 10, 10});
+    for (FrameWidget* w : {near, far, inside})
+        w->invalidate();
+    runFrame();
+    EXPECT_EQ(inside->processed, 1);
+    EXPECT_EQ(near->processed, 1);
+    EXPECT_EQ(far->processed, 0);
+    EXPECT_EQ(inside->painted, 1);
+    EXPECT_EQ(near->painted, 1) << "visited with an empty clip";
+    EXPECT_EQ(far->painted, 0);
+}
+
+TEST_F(ContextFrameTest, OpacityAndTransformAnimateAcrossFrames) {
+    auto* w = addChild(root, "w", {10, 10, 50, 50});
+    RenderTransform from, to;
+    to.scale = 2.0f;
+    to.rotation = 90.0f;
+    context->renderTime = 0;
+    context->animations.startAnimation(new WidgetAnimationOpacity(w, 0.0f, 1.0f, false), qk::Easing::Linear, 1.0);
+    context->animations.startAnimation(new WidgetAnimationRenderTransform(w, from, to, false), qk::Easing::Linear,
+                                       1.0);
+    std::vector<float> opacities, scales;
+    int painted = w->painted;
+    int framesPainted = 0;
+    for (int i = 0; i < 12; ++i) {
+        runFrame();
+        opacities.push_back(w->getOpacity());
+        scales.push_back(w->getRenderTransform()->scale);
+        framesPainted += w->painted > painted;
+        painted = w->painted;
+    }
+    EXPECT_NEAR(opacities[4], 0.5f, 1e-5);
+    EXPECT_NEAR(scales[4], 1.5f, 1e-5);
+    EXPECT_FLOAT_EQ(opacities.back(), 1.0f);
+    EXPECT_FLOAT_EQ(scales.back(), 2.0f);
+    EXPECT_FLOAT_EQ(w->getRenderTransform()->rotation, 90.0f);
+    EXPECT_FALSE(context->animations.hasRunningAnimations());
+    EXPECT_GE(framesPainted, 10) << "each step of the animation repaints the widget";
+}
+
+TEST_F(ContextFrameTest, SingleViewportFramePaintsOnlyThatViewportAndFollowsItsSize) {
+    ViewportFrameState second;
+    auto* otherRoot = new FrameWidget("other", &log);
+    second.root = otherRoot;
+    second.rect = {0, 0, 100, 100};
+    context->addViewport(&second);
+    runFrame();
+    const int mainPainted = root->painted;
+    const int otherPainted = otherRoot->painted;
+
+    second.rect = {0, 0, 160, 120};
+    context->frameViewport(&second, 5);
+    EXPECT_EQ(otherRoot->getRect(), (qk::RectT<int>{0, 0, 160, 120}));
+    EXPECT_EQ(otherRoot->painted, otherPainted + 1);
+    EXPECT_EQ(root->painted, mainPainted);
+
+    context->removeViewport(&second);
+    delete otherRoot;
+}
+
+TEST_F(ContextFrameTest, ResizeReachesTheRootAtPreframeAndRepaints) {
+    runFrame();
+    runFrame();
+    runFrame();
+    const int painted = root->painted;
+    viewport().rect = {0, 0, 500, 320};
+    viewport().safeArea = {10, 20, 0, 0};
+    runFrame();
+    EXPECT_EQ(root->getRect(), (qk::RectT<int>{10, 20, 490, 300}));
+    EXPECT_EQ(root->painted, painted + 1);
+}
+
+TEST_F(ContextFrameTest, ScheduledViewportsGoMostRecentlyActivatedFirst) {
+    ViewportFrameState a, b;
+    a.lastActivation = 1;
+    b.lastActivation = 2;
+    context->addViewport(&a);
+    context->addViewport(&b);
+    std::vector<ViewportFrameState*> order;
+    context->destroyViewportHook = [&](ViewportFrameState* v) {
+        order.push_back(v);
+        context->removeViewport(v);
+    };
+    a.scheduledForDestroy = b.scheduledForDestroy = true;
+    runFrame();
+    context->destroyViewportHook = {};
+    EXPECT_EQ(order, (std::vector<ViewportFrameState*>{&b, &a}));
+    EXPECT_EQ(context->getViewports().size(), 1u);
+}
+
+TEST_F(ContextFrameTest, HiddenFocusedWidgetLosesTheFocus) {
+    auto* panel = addChild(root, "panel", {0, 0, 100, 100});
+    auto* field = addChild(panel, "field", {0, 0, 10, 10});
+    field->setIsFocusable(true);
+    ASSERT_TRUE(ZRWidget::setFocusedWidget(field, FocusReason(0)));
+    panel->setVisibility(Visibility::Invisible);
+    runFrame();
+    EXPECT_EQ(ZRWidget::getFocusedWidget(), nullptr);
+}
+
+TEST_F(ContextFrameTest, ResolvedWhenIdleHoverFollowsAWidgetMovingUnderThePointer) {
+    auto* a = addChild(root, "a", {0, 0, 50, 50});
+    auto* b = addChild(root, "b", {100, 0, 50, 50});
+    context->hoverViewport = &viewport();
+    context->mousePosition = {110, 10};
+    runFrame();
+    EXPECT_EQ(ZRWidget::getHoveredWidget(), b);
+    b->setRect(200, 0, 50, 50);
+    a->setRect(100, 0, 50, 50);
+    runFrame();
+    EXPECT_EQ(ZRWidget::getHoveredWidget(), a);
+    context->hadInput = true;
+    a->setRect(0, 0, 50, 50);
+    runFrame();
+    EXPECT_EQ(ZRWidget::getHoveredWidget(), a) << "not re-evaluated in a frame with input";
+}
+
+} // namespace
+} // namespace zr::test

@@ -1,0 +1,156 @@
+#include "support/runtime_fixture.h"
+#include "zr/file/memory_file_system.h"
+#include "zr/file/virtual_file_system.h"
+#include "zr/runtime/base_application.h"
+#include "zr/runtime/context.h"
+#include "zr/runtime/process_frame_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zr::test {
+namespace {
+
+// Records what the context asks of the platform and answers as told.
+class RecordingBackend : public FakeBackend {
+public:
+    void* appLoadCustomMouseCursorData(const void* data, size_t size) override {
+        calls.push_back("cursor-bytes " + std::string(static_cast<const char*>(data), size));
+        return this;
+    }
+    void* appLoadCustomMouseCursor(std::string_view path) override {
+        calls.push_back("cursor-path " + std::string(path));
+        return this;
+    }
+    bool appSetApplicationIcon(const void*, size_t size) override {
+        calls.push_back("icon " + std::to_string(size));
+        return true;
+    }
+    bool appOpenFileDialog(ViewportFrameState*, const FileDialogParams& params) override {
+        calls.push_back("file-dialog " + std::string(params.title.view()));
+        return accept;
+    }
+    bool appShowMessageBox(ViewportFrameState*, const MessageBoxParams& params) override {
+        calls.push_back("message-box " + std::string(params.text.view()));
+        return accept;
+    }
+    bool appStartFileDrag(std::span<const qk::ImmutableString> paths) override {
+        calls.push_back("drag " + std::to_string(paths.size()));
+        return accept;
+    }
+    std::vector<std::string> calls;
+    bool accept = true;
+};
+
+class ClosingApp : public BaseApplication {
+public:
+    explicit ClosingApp(Context* ctx) : BaseApplication(ctx) {}
+    void onInitialize() override {}
+    void onShutdown() override {}
+    void onClose(bool& cancel) override { cancel = veto; }
+    bool veto = true;
+};
+
+class ContextServicesTest : public RuntimeFixture {
+protected:
+    void SetUp() override {
+        RuntimeFixture::SetUp();
+        context->backend = &recorder;
+        ProcessFrameState::instance().platformFeatures = (1u << 6) | (1u << 7) | (1u << 11);
+    }
+    void TearDown() override {
+        ProcessFrameState::instance().platformFeatures = 0;
+        context->backend = nullptr;
+        RuntimeFixture::TearDown();
+    }
+    RecordingBackend recorder;
+};
+
+TEST_F(ContextServicesTest, UserScaleIsClampedAndReachesTheViewports) {
+    context->setUserScale(1000.0f);
+    EXPECT_EQ(context->getUserScale(), 128.0f);
+    context->setUserScale(0.0f);
+    EXPECT_EQ(context->getUserScale(), 0.0078125f);
+    context->setUserScale(2.0f);
+    EXPECT_EQ(context->getMainViewport()->userScale, 2.0f);
+    EXPECT_EQ(context->getMainViewport()->effectiveUIScale(), 2.0f);
+}
+
+TEST_F(ContextServicesTest, MessageBoxWithoutPlatformSupportAnswersAtOnce) {
+    ProcessFrameState::instance().platformFeatures = 0;
+    int answered = -1;
+    context->showMessageBox(MessageBox{}, nullptr, [&](MessageBoxButton b) { answered = int(b); });
+    EXPECT_EQ(answered, 0);
+    EXPECT_TRUE(recorder.calls.empty());
+}
+
+TEST_F(ContextServicesTest, RefusedMessageBoxAnswersWithButtonZeroAndAcceptedOneWaits) {
+    int answered = -1;
+    MessageBox box;
+    box.params.text = qk::ImmutableString("sure?");
+    context->showMessageBox(box, nullptr, [&](MessageBoxButton b) { answered = int(b); });
+    EXPECT_EQ(answered, -1);
+    context->invokeMessageBoxCallback(MessageBoxButton::Yes);
+    EXPECT_EQ(answered, int(MessageBoxButton::Yes));
+    recorder.accept = false;
+    context->showMessageBox(box, nullptr, [&](MessageBoxButton b) { answered = int(b); });
+    EXPECT_EQ(answered, 0);
+}
+
+TEST_F(ContextServicesTest, SecondFileDialogReplacesThePendingRequest) {
+    std::vector<std::string> answers;
+    FileDialog first, second;
+    first.params.title = qk::ImmutableString("first");
+    first.onPath = [&](const qk::ImmutableString& p) { answers.push_back("first " + std::string(p.view())); };
+    second.params.title = qk::ImmutableString("second");
+    second.onPath = [&](const qk::ImmutableString& p) { answers.push_back("second " + std::string(p.view())); };
+    EXPECT_TRUE(context->openFileDialog(first));
+    EXPECT_TRUE(context->openFileDialog(second));
+    FileDialogResult result;
+    result.accepted = true;
+    result.paths.emplace_back("/tmp/a.wav");
+    context->invokeFileDialogClosed(result);
+    EXPECT_EQ(answers, (std::vector<std::string>{"second /tmp/a.wav"}));
+    context->invokeFileDialogClosed(result);
+    EXPECT_EQ(answers.size(), 1u) << "answered once";
+}
+
+TEST_F(ContextServicesTest, CursorFromMemoryGoesAsBytesAndFromDiskByPath) {
+    MemoryFileSystem memory;
+    memory.addFile("/res/hand.png", reinterpret_cast<const uint8_t*>("PNG!"), 4);
+    VirtualFileSystem::instance().registerFileSystem(&memory, makeZRID("test-memory"));
+    MouseCursor cursor;
+    EXPECT_TRUE(context->loadCustomMouseCursor(cursor, "/res/hand.png"));
+    EXPECT_TRUE(context->loadCustomMouseCursor(cursor, "/nowhere/arrow.png"));
+    VirtualFileSystem::instance().unregisterFileSystem(&memory);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"cursor-bytes PNG!", "cursor-path /nowhere/arrow.png"}));
+    context->backend = nullptr;
+    EXPECT_FALSE(context->loadCustomMouseCursor(cursor, "/res/hand.png"));
+    EXPECT_EQ(cursor.customHandle, nullptr);
+}
+
+TEST_F(ContextServicesTest, ClosingTheMainViewportRespectsTheApplicationsVeto) {
+    ClosingApp app(context);
+    context->appBase = &app;
+    context->closeViewport(context->getMainViewport());
+    EXPECT_FALSE(context->closeRequested);
+    app.veto = false;
+    context->closeViewport(context->getMainViewport());
+    EXPECT_TRUE(context->closeRequested);
+    context->appBase = nullptr;
+}
+
+TEST_F(ContextServicesTest, FileDragNeedsThePlatform) {
+    const qk::ImmutableString paths[] = {qk::ImmutableString("/a"), qk::ImmutableString("/b")};
+    EXPECT_TRUE(context->startFileDrag(paths, nullptr));
+    recorder.accept = false;
+    EXPECT_FALSE(context->startFileDrag(paths, nullptr));
+    ProcessFrameState::instance().platformFeatures = 0;
+    EXPECT_FALSE(context->startFileDrag(paths, nullptr));
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"drag 2", "drag 2"}));
+}
+
+} // namespace
+} // namespace zr::test

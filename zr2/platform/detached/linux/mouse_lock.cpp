@@ -1,0 +1,102 @@
+#include "detached/linux/mouse_lock.h"
+
+#include <cstdlib>
+
+// After the key names, which X.h's None would clash with.
+#include <X11/Xlib.h>
+#undef None
+
+namespace detached {
+
+void MouseLock::lock(WindowHandle lockHandle, unsigned long lockWindow, unsigned long blankCursor) {
+    if (!display || (isLocked() && handle == lockHandle))
+        return;
+    unlock();
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0;
+    unsigned mask = 0;
+    XQueryPointer(display, lockWindow, &root, &child, &rootX, &rootY, &savedX, &savedY, &mask);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, lockWindow, &attributes))
+        return;
+    handle = lockHandle;
+    window = lockWindow;
+    centreX = attributes.width / 2;
+    centreY = attributes.height / 2;
+    lockedX = savedX;
+    lockedY = savedY;
+    // A window that is not on screen yet cannot hold the pointer.
+    if (XGrabPointer(display, window, True, PointerMotionMask | ButtonPressMask | ButtonReleaseMask, GrabModeAsync,
+                     GrabModeAsync, window, blankCursor, CurrentTime) != GrabSuccess) {
+        handle = kNoWindow;
+        window = 0;
+        return;
+    }
+    recentre();
+}
+
+void MouseLock::recentre() {
+    XWarpPointer(display, 0, window, 0, 0, 0, 0, centreX, centreY);
+    XFlush(display);
+    lastX = centreX;
+    lastY = centreY;
+}
+
+void MouseLock::unlock() {
+    if (!isLocked())
+        return;
+    XUngrabPointer(display, CurrentTime);
+    int x = hasUnlockPosition ? unlockX : savedX;
+    int y = hasUnlockPosition ? unlockY : savedY;
+    hasUnlockPosition = false;
+    XWarpPointer(display, 0, window, 0, 0, 0, 0, x, y);
+    XFlush(display);
+    handle = kNoWindow;
+    window = 0;
+}
+
+void MouseLock::setUnlockPosition(WindowHandle forHandle, int x, int y) {
+    if (forHandle != handle)
+        return;
+    unlockX = x;
+    unlockY = y;
+    hasUnlockPosition = true;
+}
+
+void MouseLock::forget(WindowHandle forgotten) {
+    if (!isLocked() || forgotten != handle)
+        return;
+    XUngrabPointer(display, CurrentTime);
+    XFlush(display);
+    hasUnlockPosition = false;
+    handle = kNoWindow;
+    window = 0;
+}
+
+bool MouseLock::adjust(XEvent& event) {
+    if (!isLocked() || event.xany.window != window)
+        return true;
+    if (event.type == ButtonPress || event.type == ButtonRelease) {
+        event.xbutton.x = lockedX;
+        event.xbutton.y = lockedY;
+        return true;
+    }
+    if (event.type != MotionNotify)
+        return true;
+    int dx = event.xmotion.x - lastX;
+    int dy = event.xmotion.y - lastY;
+    lastX = event.xmotion.x;
+    lastY = event.xmotion.y;
+    if (dx == 0 && dy == 0)
+        return false;
+    lockedX += dx;
+    lockedY += dy;
+    event.xmotion.x = lockedX;
+    event.xmotion.y = lockedY;
+    // Far from the centre the next motion could hit the window's edge.
+    if (std::abs(lastX - centreX) > centreX / 2 || std::abs(lastY - centreY) > centreY / 2)
+        recentre();
+    return true;
+}
+
+} // namespace detached

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "detached/linux/window_state.h"
+
+struct _XDisplay;
+union _XEvent;
+
+namespace detached {
+
+// Holds the pointer inside one window while the framework wants relative
+// motion: the pointer is grabbed with a blank cursor and brought back to the
+// window's centre whenever it strays far, while the app thread sees a
+// locked position that moves by every motion without limit. Main thread.
+class MouseLock {
+public:
+    void init(_XDisplay* display) { this->display = display; }
+
+    bool isLocked() const { return handle != kNoWindow; }
+    WindowHandle lockedHandle() const { return handle; }
+
+    // Nothing when the window already holds the lock.
+    void lock(WindowHandle handle, unsigned long window, unsigned long blankCursor);
+    // Returns the pointer to the unlock position when one was given, else to
+    // where it was when locked. Nothing when nothing is locked.
+    void unlock();
+    // Where the next unlock returns the pointer, in the window's coordinates.
+    void setUnlockPosition(WindowHandle handle, int x, int y);
+    // The locked window went away: let go without moving the pointer.
+    void forget(WindowHandle handle);
+
+    // Rewrites pointer events of the locked window to the locked position;
+    // false for an event that carries no motion (the return to the centre).
+    bool adjust(_XEvent& event);
+
+private:
+    void recentre();
+
+    _XDisplay* display = nullptr;
+    WindowHandle handle = kNoWindow;
+    unsigned long window = 0;
+    int centreX = 0, centreY = 0;
+    int lastX = 0, lastY = 0;      // pointer in the window when last seen
+    int lockedX = 0, lockedY = 0;  // what the app thread sees
+    int savedX = 0, savedY = 0;    // pointer when locked
+    int unlockX = 0, unlockY = 0;
+    bool hasUnlockPosition = false;
+};
+
+} // namespace detached

@@ -1,0 +1,150 @@
+#include "zr/file/file.h"
+#include "zr/file/file_path.h"
+#include "zr/platform/backend_i.h"
+#include "zr/runtime/base_application.h"
+#include "zr/runtime/context.h"
+#include "zr/runtime/process_frame_state.h"
+#include "zr/runtime/process_frame_state.h"
+#include "zr/widget/widget_context_state.h"
+#include "zr/widget/zr_widget.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+// The services a context offers the rest of the framework through the
+// system facade: user scale, closing, cursors, icon, file dialogs, message
+// boxes and outgoing file drags.
+
+namespace zr {
+
+namespace {
+
+// Bits of the platform's optional services.
+constexpr uint32_t kFeatureFileDrag = 1u << 6;
+constexpr uint32_t kFeatureFileDialog = 1u << 7;
+constexpr uint32_t kFeatureMessageBox = 1u << 11;
+
+bool platformOffers(uint32_t feature) {
+    return (ProcessFrameState::instance().platformFeatures & feature) != 0;
+}
+
+} // namespace
+
+void Context::setUserScale(float scale) {
+    // NaN takes the smallest scale.
+    scale = scale > 128.0f ? 128.0f : (scale >= 1.0f / 128.0f ? scale : 1.0f / 128.0f);
+    for (ViewportFrameState* v : viewports)
+        if (v->userScale != scale) v->userScale = scale;
+}
+
+float Context::getUserScale() const {
+    return mainViewport != nullptr ? mainViewport->userScale : 1.0f;
+}
+
+void Context::closeViewport(ViewportFrameState* viewport) {
+    if (viewport == nullptr) return;
+    if (appBase != nullptr && viewport == mainViewport) {
+        bool cancel = false;
+        appBase->onClose(AppCloseSource::Window, cancel);
+        if (cancel) return;
+    }
+    // Until windows own their viewports, closing schedules the viewport's
+    // destruction; the main one asks the process to end instead.
+    if (viewport == mainViewport)
+        closeRequested = true;
+    else
+        viewport->scheduledForDestroy = true;
+}
+
+void Context::cancelClose(ZRBaseWindow*) {
+    closeRequested = false;
+}
+
+bool Context::loadCustomMouseCursor(MouseCursor& cursor, std::string_view path) {
+    cursor = MouseCursor{};
+    if (backend == nullptr) return false;
+    File file;
+    const bool opened = file.openRead(FilePath(path));
+    const auto [bytes, size] = opened ? file.getMemoryFileData() : std::pair<uint8_t const*, uint64_t>{};
+    // Only bytes already in memory go over as data; anything else (even a
+    // path nothing could open) is left to the native layer by name.
+    cursor.customHandle = bytes != nullptr ? backend->appLoadCustomMouseCursorData(bytes, size_t(size))
+                                           : backend->appLoadCustomMouseCursor(path);
+    return cursor.customHandle != nullptr;
+}
+
+bool Context::setApplicationIcon(std::string_view path) {
+    if (backend == nullptr) return false;
+    File file;
+    if (!file.openRead(FilePath(path))) return false;
+    const auto [bytes, size] = file.getMemoryFileData();
+    if (bytes != nullptr) return backend->appSetApplicationIcon(bytes, size_t(size));
+    const uint64_t total = file.size();
+    if (total == 0) return false;
+    std::vector<uint8_t> buffer(total);
+    if (file.read(buffer.data(), 1, buffer.size()) != buffer.size()) return false;
+    return backend->appSetApplicationIcon(buffer.data(), buffer.size());
+}
+
+bool Context::openFileDialog(const FileDialog& dialog) {
+    if (backend == nullptr || !platformOffers(kFeatureFileDialog)) return false;
+    ViewportFrameState* viewport = dialog.owner != nullptr ? findViewportOf(dialog.owner) : nullptr;
+    if (viewport == nullptr) viewport = mainViewport;
+    // A new request replaces the pending one, so the answer goes to it.
+    fileDialogParams = dialog.params;
+    fileDialogOwner = dialog.owner;
+    fileDialogCallbacks.onResult = dialog.onResult;
+    fileDialogCallbacks.onPath = dialog.onPath;
+    fileDialogCallbacks.onPaths = dialog.onPaths;
+    if (backend->appOpenFileDialog(viewport, fileDialogParams)) return true;
+    cancelClose(nullptr);
+    return false;
+}
+
+void Context::invokeFileDialogClosed(const FileDialogResult& result) {
+    FileDialog callbacks;
+    std::swap(callbacks.onResult, fileDialogCallbacks.onResult);
+    std::swap(callbacks.onPath, fileDialogCallbacks.onPath);
+    std::swap(callbacks.onPaths, fileDialogCallbacks.onPaths);
+    fileDialogOwner = nullptr;
+    if (callbacks.onResult) callbacks.onResult(result);
+    if (callbacks.onPath && result.accepted && !result.paths.empty()) callbacks.onPath(result.paths.front());
+    if (callbacks.onPaths && result.accepted) callbacks.onPaths(result.paths);
+}
+
+void Context::showMessageBox(const MessageBox& box, ZRWidget* owner, MessageBoxCallback callback) {
+    if (backend == nullptr || !platformOffers(kFeatureMessageBox)) {
+        callback(MessageBoxButton::None);
+        return;
+    }
+    ViewportFrameState* viewport = owner != nullptr ? findViewportOf(owner) : nullptr;
+    if (viewport == nullptr) viewport = mainViewport;
+    messageBoxCallback = std::move(callback);
+    if (!backend->appShowMessageBox(viewport, box.params)) invokeMessageBoxCallback(MessageBoxButton::None);
+}
+
+void Context::invokeMessageBoxCallback(MessageBoxButton button) {
+    // Taken out first: the callback may open the next box.
+    MessageBoxCallback callback = std::move(messageBoxCallback);
+    messageBoxCallback = MessageBoxCallback();
+    callback(button);
+}
+
+bool Context::startFileDrag(std::span<const qk::ImmutableString> paths, ZRWidget* source) {
+    if (backend == nullptr || !platformOffers(kFeatureFileDrag)) return false;
+    if (!backend->appStartFileDrag(paths)) return false;
+    fileDragSource = source;
+    if (WidgetContextState* state = WidgetContextState::of(this)) {
+        if (state->captured != nullptr) {
+            ZRWidget* holder = state->captured;
+            state->captured = nullptr;
+            ZRWidget::invalidateCaptureChain();
+            holder->onCaptureChanged(false);
+        }
+    }
+    return true;
+}
+
+} // namespace zr

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zr {
+
+struct ViewportFrameState;
+
+// What the contexts' frames share within one process frame: how often a
+// changed viewport is painted, the continuous-repaint switch, the frame
+// counter, the wait time-out they lower and the cursor request the pointer
+// leaves for the native layer. The process frame resets the time-out before
+// the contexts run and reads the results after. UI thread only.
+struct ProcessFrameState {
+    // A viewport is painted in this many consecutive frames after a change.
+    uint32_t repaintFrameCount = 2;
+    bool continuousRepaint = false;
+    uint32_t frameCounter = 0;
+    // Milliseconds the native loop may wait for input; 2147483647 is forever.
+    int32_t waitTimeoutMs = 2147483647;
+    int cursorRequest = 0;
+    ViewportFrameState* cursorViewport = nullptr;
+    // Set while the pointer is locked to a viewport: hover is not
+    // re-evaluated then.
+    bool mouseLocked = false;
+    // Bits of the platform's optional services: 6 outgoing file drags, 7
+    // file dialogs, 11 message boxes.
+    uint32_t platformFeatures = 0;
+
+    static ProcessFrameState& instance();
+};
+
+} // namespace zr

@@ -1,0 +1,195 @@
+#include "zr/runtime/context.h"
+#include "zr/runtime/zr_system.h"
+#include "zr/styling/css/computed_style.h"
+#include "zr/styling/css/style_context.h"
+#include "zr/styling/css/style_table.h"
+#include "zr/widget/widget_context_state.h"
+#include "zr/widget/zr_widget.h"
+
+#include <algorithm>
+
+// The widget's side of the CSS engine: the per-frame CSS pass over a tree,
+// the recomputation of one widget's style and what it invalidates.
+
+namespace zr {
+
+uint64_t ZRWidget::ms_stylesRecomputed = 0;
+
+namespace {
+
+bool cssFontEmpty(const FontSpec& f) {
+    return f.bits == 0 && f.family == kFamilyUndefined;
+}
+
+bool sameCssFont(const FontSpec& a, const FontSpec& b) {
+    return a.bits == b.bits && a.family == b.family;
+}
+
+// The CSS part of a computed style's font as a widget font spec.
+FontSpec fontOfStyle(const css::ComputedStyle* style) {
+    FontSpec spec;
+    if (style == nullptr) return spec;
+    spec.bits = style->fontSpec;
+    spec.family = style->fontFamily;
+    return spec;
+}
+
+bool isOutOfFlow(const css::ComputedStyle* s) {
+    return s != nullptr && (s->position == css::kKwAbsolute || s->position == css::kKwFixed);
+}
+
+} // namespace
+
+bool ZRWidget::applyCSSPositionBits(const css::ComputedStyle* style) {
+    const bool wasOut = getStateFlag(sflag::kOutOfFlow);
+    setStateFlag(sflag::kOutOfFlow, isOutOfFlow(style));
+    setStateFlag(sflag::kRelative, style != nullptr && style->position == css::kKwRelative);
+    return wasOut != getStateFlag(sflag::kOutOfFlow);
+}
+
+void ZRWidget::publishCSSRootStyle() {
+    if (Context* ctx = ZRSystem::getCurrentContext()) ctx->updateDefaultRootStyle(this);
+}
+
+bool ZRWidget::recomputeOwnCSS(const css::ComputedStyle* parentStyle, const css::ComputedStyle*& ownStyle) {
+    ownStyle = nullptr;
+    css::StyleContext* sc = cssNode.styleContext;
+    auto clearDirty = [this] {
+        setFlag(wflag::kCssDirty, false);
+        setFlag(wflag::kRestyleDescendants, false);
+        setStateFlag(sflag::kRecheckDescendants, false);
+    };
+    if (sc == nullptr) {
+        clearDirty();
+        return false;
+    }
+    ++ms_stylesRecomputed;
+    const css::ComputedStyle* oldStyle = cssNode.styleTable != nullptr ? cssNode.styleTable->baseStyle() : nullptr;
+    sc->computeStyle(cssNode, parentStyle);
+    const css::StyleTable* table = cssNode.styleTable;
+    const css::ComputedStyle* newStyle = table != nullptr ? table->baseStyle() : nullptr;
+    setFlag(wflag::kLayoutOnState, table != nullptr && (table->flags & css::StyleTable::kLayoutDiffers) != 0);
+    const bool positionChanged = applyCSSPositionBits(newStyle);
+    bool changed = false;
+    if (newStyle != oldStyle) {
+        setFlag(wflag::kNeedsPaint, true);
+        setFlag(wflag::kStyleChanged, true);
+        const qk::RectT<int> oldPadding = getPaddingRect();
+        if (newStyle != nullptr) {
+            cssFontSpec = fontOfStyle(newStyle);
+            if (!getFlag(wflag::kOverridePadding)) applyCSSPaddingFromStyle(newStyle);
+            applyCSSLayoutAffecting(newStyle);
+        }
+        const bool border =
+            newStyle != nullptr && ((table->flags & css::StyleTable::kBorderWidthsDiffer) != 0 ||
+                                    newStyle->borderTopWidth > 0 || newStyle->borderRightWidth > 0 ||
+                                    newStyle->borderBottomWidth > 0 || newStyle->borderLeftWidth > 0);
+        const bool margin =
+            newStyle != nullptr && ((table->flags & css::StyleTable::kMarginsDiffer) != 0 ||
+                                    newStyle->marginLeft != 0 || newStyle->marginTop != 0 ||
+                                    newStyle->marginRight != 0 || newStyle->marginBottom != 0);
+        setStateFlag(sflag::kBorderOutside, border);
+        setStateFlag(sflag::kMarginOutside, margin);
+        if (getPaddingRect() != oldPadding) onPaddingRectChanged(oldPadding);
+        if (oldStyle == nullptr || newStyle == nullptr || newStyle->layoutAffectingDiffers(*oldStyle)) {
+            setPendingLayoutLevel(3);
+            setFlag(wflag::kPrefSizeValid, false);
+            changed = true;
+        }
+    }
+    if (positionChanged && parent != nullptr) {
+        parent->setPendingLayoutLevel(3);
+        changed = true;
+    }
+    clearDirty();
+    ownStyle = newStyle;
+    return changed;
+}
+
+bool ZRWidget::invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentCssFont) {
+    css::StyleContext* sc = cssNode.styleContext;
+    if (!getFlag(wflag::kCssDirty) && !getFlag(wflag::kChildCssDirty) && sc != nullptr &&
+        cssNode.validStamp == sc->version)
+        return false;
+    if (sc == nullptr) {
+        if (parent != nullptr) {
+            sc = parent->cssNode.styleContext;
+        } else if (Context* ctx = ZRSystem::getCurrentContext()) {
+            sc = ctx->styleContext;
+        }
+        if (sc == nullptr) return false;
+        cssNode.styleContext = sc;
+        if (parent == nullptr || getFlag(wflag::kStyleRoot)) sc->addRef();
+        refreshCSSBloomBits();
+        setFlag(wflag::kCssDirty, true);
+        setFlag(wflag::kRestyleDescendants, true);
+    }
+    const uint64_t remembered = flags;
+    setFlag(wflag::kInProcess, true);
+    const bool stampMatched = cssNode.validStamp == sc->version;
+    const css::ComputedStyle* ownStyle = nullptr;
+    bool changed = false;
+    bool cascade = false;
+    bool fullRestyle = false;
+    if (getFlag(wflag::kCssDirty) || !stampMatched) {
+        fullRestyle = getFlag(wflag::kRestyleDescendants) &&
+                      (getStateFlag(sflag::kRecheckDescendants) || getStateFlag(sflag::kCssRelevance3));
+        cascade = (remembered >> wflag::kRestyleDescendants) & 1;
+        changed = recomputeOwnCSS(parentStyle, ownStyle);
+        if (parent == nullptr || getFlag(wflag::kStyleRoot)) publishCSSRootStyle();
+    } else {
+        ownStyle = cssNode.styleTable != nullptr ? cssNode.styleTable->baseStyle() : nullptr;
+    }
+    const css::ComputedStyle* typographyStyle = ownStyle;
+    if (cssNode.styleTable != nullptr && ZRSystem::getCurrentContext() != nullptr) {
+        if (const css::ComputedStyle* v = cssStyleForState(getAutoState())) typographyStyle = v;
+    }
+    FontSpec candidate = typographyStyle != nullptr && !cssFontEmpty(fontOfStyle(typographyStyle))
+                             ? fontOfStyle(typographyStyle)
+                             : FontSpec();
+    // Fields the style leaves open come from the parent's CSS font.
+    if (candidate.family == kFamilyUndefined) candidate.family = parentCssFont.family;
+    if (candidate.bits == 0) candidate.bits = parentCssFont.bits;
+    bool fontChanged = false;
+    if (sameCssFont(candidate, cssFontSpec)) {
+        if (!getFlag(wflag::kChildCssDirty) && !cascade && stampMatched) {
+            setFlag(wflag::kInProcess, (remembered >> wflag::kInProcess) & 1);
+            if (changed) setFlag(wflag::kChildNeedsPaint, true);
+            return changed || getFlag(wflag::kNeedsPaint);
+        }
+    } else {
+        cssFontSpec = candidate;
+        setFlag(wflag::kFontSpecValid, false);
+        fontChanged = true;
+    }
+    cssNode.validStamp = sc->version;
+    const css::ComputedStyle* childParentStyle = typographyStyle != nullptr ? typographyStyle : parentStyle;
+    bool childPaint = false;
+    int maxLevel = 0;
+    for (ZRWidget* c = getFirstChild(); c != nullptr; c = c->getNextSibling()) {
+        if (cascade) {
+            if (!c->getFlag(wflag::kCssDirty) && (fullRestyle || c->getStateFlag(sflag::kCssRelevance1)))
+                c->cssNode.validStamp = 0;
+            c->setFlag(wflag::kCssDirty, true);
+            c->setFlag(wflag::kRestyleDescendants, true);
+            c->setStateFlag(sflag::kRecheckDescendants, fullRestyle || c->getStateFlag(sflag::kRecheckDescendants));
+        } else if (fontChanged) {
+            c->setFlag(wflag::kCssDirty, true);
+        }
+        childPaint |= c->invokeCSSUpdatesInternal(childParentStyle, cssFontSpec);
+        maxLevel = std::max(maxLevel, int(c->getPendingLayoutLevel()));
+    }
+    setFlag(wflag::kInProcess, (remembered >> wflag::kInProcess) & 1);
+    setFlag(wflag::kChildCssDirty, false);
+    if (maxLevel > getPendingLayoutLevel()) {
+        const int answered = onInvalidateLayout(maxLevel) & 3;
+        setPendingLayoutLevel(std::max({int(getPendingLayoutLevel()), answered, maxLevel}));
+    }
+    if (changed || childPaint) {
+        setFlag(wflag::kChildNeedsPaint, true);
+        return true;
+    }
+    return getFlag(wflag::kNeedsPaint);
+}
+
+} // namespace zr

@@ -1,0 +1,429 @@
+#include "zr/graphics/render/draw_list_manager.h"
+#include "zr/graphics/render/render_transform.h"
+#include "zr/styling/css/computed_style.h"
+#include "zr/styling/css/style_context.h"
+#include "zr/styling/css/style_table.h"
+#include "zr/widget/widget_context_state.h"
+#include "zr/widget/widget_css_painter.h"
+#include "zr/widget/zr_widget.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The paint pass: the cached draw list of a widget, the painting of one
+// widget with its CSS style, opacity, layers and transforms, the child loop
+// with its culling and the default focus ring.
+
+namespace zr {
+
+uint64_t ZRWidget::ms_drawListsRecorded = 0;
+
+namespace {
+
+constexpr uint32_t kParentBitsMask = 0xA848;
+constexpr uint32_t kOwnParentableBits = 0x5424;
+constexpr int kPaintedStateBits = 22;
+constexpr uint64_t kPaintedStateMask = (uint64_t(1) << kPaintedStateBits) - 1;
+
+WidgetCSSPainter& painterSlot() {
+    static WidgetCSSPainter painter;
+    return painter;
+}
+
+bool rectsOverlap(const qk::RectT<int>& a, const qk::RectT<int>& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+qk::RectT<int> intersect(const qk::RectT<int>& a, const qk::RectT<int>& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The state that picks a style variant: no parent bits, and a hovered child
+// counts as hovering.
+uint32_t paintStateMapping(uint32_t state) {
+    state &= ~kParentBitsMask;
+    if (state & uint32_t(WidgetState::ChildHovered)) state |= uint32_t(WidgetState::Hovered);
+    return state;
+}
+
+// A table built for an older generation of its style context is not used.
+const css::StyleTable* currentTable(const css::CSSNode& node) {
+    const css::StyleTable* table = node.styleTable;
+    if (table == nullptr) return nullptr;
+    const uint32_t generation = node.styleContext != nullptr ? node.styleContext->version : table->version;
+    return node.tableStamp == generation ? table : nullptr;
+}
+
+const css::ComputedStyle* variantFor(const css::StyleTable* table, uint32_t state) {
+    return table->getStyle(WidgetState(state));
+}
+
+const css::RootStyle& rootStyleOf(const ZRWidget* w) {
+    static const css::RootStyle builtIn;
+    const css::StyleContext* sc = w->getStyleContext();
+    return sc != nullptr ? sc->rootStyle : builtIn;
+}
+
+// Scratch copies of styles that running animations or transitions change,
+// used as a stack so that nested paints never allocate once warm.
+class ScratchStyles {
+public:
+    css::ComputedStyle* push(const css::ComputedStyle& style) {
+        if (depth == buffers.size()) buffers.push_back(std::make_unique<css::ComputedStyle>());
+        css::ComputedStyle* slot = buffers[depth++].get();
+        *slot = style;
+        return slot;
+    }
+    void pop() { --depth; }
+
+private:
+    std::vector<std::unique_ptr<css::ComputedStyle>> buffers;
+    size_t depth = 0;
+};
+
+ScratchStyles& scratchStyles() {
+    static ScratchStyles styles;
+    return styles;
+}
+
+// Pops a scratch style when the paint returns.
+struct ScratchScope {
+    ~ScratchScope() {
+        if (used) scratchStyles().pop();
+    }
+    bool used = false;
+};
+
+// splitmix64's finaliser: stable cache keys for the layers of cached lists.
+uint64_t mixKey(uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    return x;
+}
+
+float layerMargin(const css::ComputedStyle* s, float scale) {
+    if (s == nullptr) return 1.0f;
+    float extent = 0;
+    if (s->outlineWidth > 0) extent = std::max(extent, s->outlineOffset + s->outlineWidth);
+    if (s->filterBlur > 0) extent = std::max(extent, 1.5f * s->filterBlur);
+    if (s->backdropBlur != 0) extent = std::max(extent, 0.375f * float(s->backdropBlur) * 0.25f);
+    return extent * scale + 1.0f;
+}
+
+} // namespace
+
+const WidgetCSSPainter& WidgetCSSPainter::get() {
+    return painterSlot();
+}
+
+void WidgetCSSPainter::install(const WidgetCSSPainter& painter) {
+    painterSlot() = painter;
+}
+
+// ---- Style lookups ---------------------------------------------------------------
+
+const css::ComputedStyle* ZRWidget::cssStyleForState(WidgetState state) const {
+    const css::StyleTable* table = currentTable(cssNode);
+    if (table == nullptr) return nullptr;
+    return variantFor(table, paintStateMapping(uint32_t(state)));
+}
+
+float ZRWidget::calculateOpacityInternal(WidgetState state) const {
+    float o = opacity;
+    if (uint32_t(state) & uint32_t(WidgetState::Disabled)) o *= rootStyleOf(this).disabledOpacity;
+    return std::isnan(o) ? 0.0f : std::clamp(o, 0.0f, 1.0f);
+}
+
+qk::EdgeInset ZRWidget::boxInsetFromStyle(const css::ComputedStyle* s, float scale, bool border, bool margin) {
+    int l = 0, t = 0, r = 0, b = 0;
+    if (s != nullptr && border) {
+        l += roundPx(s->borderLeftWidth * scale);
+        t += roundPx(s->borderTopWidth * scale);
+        r += roundPx(s->borderRightWidth * scale);
+        b += roundPx(s->borderBottomWidth * scale);
+    }
+    if (s != nullptr && margin) {
+        l += std::max(0, roundPx(s->marginLeft * scale));
+        t += std::max(0, roundPx(s->marginTop * scale));
+        r += std::max(0, roundPx(s->marginRight * scale));
+        b += std::max(0, roundPx(s->marginBottom * scale));
+    }
+    return {int16_t(l), int16_t(t), int16_t(r), int16_t(b)};
+}
+
+qk::Vec2T<float> ZRWidget::cssPaintTranslation(const css::ComputedStyle* s, float scale) const {
+    qk::Vec2T<float> at{float(rect.x), float(rect.y)};
+    if (s == nullptr) return at;
+    if (s->translateX != 0 || s->translateY != 0) {
+        at.x += float(roundPx(s->translateX * scale));
+        at.y += float(roundPx(s->translateY * scale));
+    }
+    if (getStateFlag(sflag::kRelative) && parent != nullptr) {
+        const qk::RectT<int> box = parent->getPaddingRect();
+        auto offset = [scale](float value, bool percent, int span) {
+            return roundPx(percent ? double(span) * value / 100.0 : double(value) * scale);
+        };
+        if (s->leftSet)
+            at.x += float(offset(s->left, s->leftPercent, box.w));
+        else if (s->rightSet)
+            at.x -= float(offset(s->right, s->rightPercent, box.w));
+        if (s->topSet)
+            at.y += float(offset(s->top, s->topPercent, box.h));
+        else if (s->bottomSet)
+            at.y -= float(offset(s->bottom, s->bottomPercent, box.h));
+    }
+    return at;
+}
+
+// ---- Paint entry -----------------------------------------------------------------
+
+void ZRWidget::invokePaint(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip) {
+    DrawListManager* lists = DrawListManager::current();
+    if (!getFlag(wflag::kCacheDrawList) || props.noDrawListCache || lists == nullptr) {
+        paintWidget(list, props, clip, nullptr);
+        return;
+    }
+    if (drawListHandle == kNoHandle || !lists->isLive(drawListHandle)) drawListHandle = lists->alloc(2);
+    if (drawListHandle == kNoDrawList) {
+        paintWidget(list, props, clip, nullptr);
+        return;
+    }
+    DrawList* cached = lists->list(drawListHandle);
+    const uint32_t key = props.makeHash(clip, false);
+    const bool stale = (cached->flags & DrawList::kRecorded) == 0 || cached->contentHash != key;
+    if (props.forceRecord || getFlag(wflag::kNeedsPaint) || getFlag(wflag::kChildNeedsPaint) || stale) {
+        ++ms_drawListsRecorded;
+        cached->reset();
+        cached->contentHash = key;
+        paintWidget(cached, props, clip, nullptr);
+        cached->flags |= DrawList::kRecorded;
+    }
+    list->addDrawList(drawListHandle);
+}
+
+// ---- One widget ---------------------------------------------------------------------
+
+void ZRWidget::paintWidget(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                           ZRWidget* firstChild) {
+    setFlag(wflag::kNeedsPaint, false);
+    setFlag(wflag::kChildNeedsPaint, false);
+    if (getVisibility() != Visibility::Visible || !(opacity > 0) || rect.w < 1 || rect.h < 1) return;
+
+    const WidgetCSSPainter& painter = WidgetCSSPainter::get();
+    const css::StyleTable* table = currentTable(cssNode);
+    const bool hasTable = table != nullptr;
+    const uint32_t autoState = uint32_t(getAutoState(WidgetState(props.extraState)));
+    uint32_t effective = paintStateMapping(autoState);
+    if (hasTable) {
+        const uint32_t p = props.parentState;
+        const uint32_t inherited = (p & ~kOwnParentableBits) | ((p << 1) & kParentBitsMask);
+        effective |= inherited & table->parentStateMask;
+    }
+    effective &= uint32_t(kPaintedStateMask);
+    const css::ComputedStyle* style = hasTable ? variantFor(table, effective) : nullptr;
+    const uint64_t painted = (stateFlags >> sflag::kTransitionState) & kPaintedStateMask;
+    const bool paintedOnce = getStateFlag(sflag::kTransitionStateValid);
+    const bool stateChanged = paintedOnce && painted != effective;
+    const bool restart = getFlag(wflag::kStyleChanged);
+    setFlag(wflag::kStyleChanged, false);
+
+    if (hasTable && style != nullptr) {
+        const css::ComputedStyle* previous = paintedOnce ? variantFor(table, uint32_t(painted)) : nullptr;
+        if (stateChanged && painter.startTransitions && (style->transitionCount > 0 || getFlag(wflag::kHasTransition)))
+            painter.startTransitions(this, previous, style, 0, props);
+        if (painter.startAnimations && style->animationCount > 0 &&
+            (stateChanged || !getFlag(wflag::kHasAnimation) || restart))
+            painter.startAnimations(this, getFlag(wflag::kHasAnimation) ? (stateChanged ? previous : style) : nullptr,
+                                    style, 0);
+    }
+    ScratchScope scratch;
+    if (style != nullptr && painter.applyRunning && (getFlag(wflag::kHasAnimation) || getFlag(wflag::kHasTransition))) {
+        css::ComputedStyle* copy = scratchStyles().push(*style);
+        scratch.used = true;
+        if (painter.applyRunning(this, *copy, 0))
+            style = copy;
+    }
+
+    const float scale = uiScale;
+    list->pushState();
+    list->transformTranslate(cssPaintTranslation(style, scale));
+    const RenderTransform* transform = getRenderTransform();
+    if (transform != nullptr) applyTransform(*transform, list, rect.getSize());
+
+    const float o = calculateOpacityInternal(WidgetState(autoState));
+    const float a = style != nullptr ? o * style->opacity : o;
+    const bool partial = a > 0 && a < 1;
+    const bool layer = (partial && getFlag(wflag::kGroupOpacity)) || (style != nullptr && style->filterBlur > 0) ||
+                       (style != nullptr && style->backdropBlur != 0) ||
+                       (style != nullptr && style->willChange != 0 && (partial || transform != nullptr));
+    if (layer) {
+        const float m = layerMargin(style, scale);
+        LayerDesc desc;
+        desc.rect = {-m, -m, float(rect.w) + 2 * m, float(rect.h) + 2 * m};
+        desc.outputRect = desc.rect;
+        desc.opacity = a;
+        if (style != nullptr && style->filterBlur > 0) desc.blurRadius = scale * 0.5f * style->filterBlur;
+        DrawListManager* lists = DrawListManager::current();
+        if (getFlag(wflag::kCacheDrawList) && lists != nullptr && drawListHandle != kNoHandle &&
+            lists->isLive(drawListHandle) && lists->list(drawListHandle) == list) {
+            desc.key = mixKey(uint64_t(reinterpret_cast<uintptr_t>(this)) ^ 0x9E3779B97F4A7C15ull) | 1;
+        }
+        list->beginLayer(desc);
+    } else {
+        if (o < 1) list->globalAlphaMultiply(o);
+        if (style != nullptr && style->opacity < 1) list->globalAlphaMultiply(style->opacity);
+    }
+
+    PaintProps childProps = props;
+    childProps.extraState = props.extraState | (autoState & kParentBitsMask);
+    childProps.parentState = effective;
+
+    if (style != nullptr && !getPaintNoBackground() && painter.paintBox)
+        painter.paintBox(list, {0, 0, rect.w, rect.h}, style, scale);
+
+    const bool clipsOverflow = style != nullptr && style->overflow == css::kKwHidden;
+    if (clipsOverflow) {
+        list->pushState();
+        list->intersectScissor(qk::RectT<int>{0, 0, rect.w, rect.h});
+    }
+
+    const float rotation = style != nullptr ? style->transformRotate : 0.0f;
+    auto rotated = [&](auto&& paint) {
+        if (rotation == 0) return paint();
+        list->pushState();
+        list->transformTranslate(float(rect.w) / 2, float(rect.h) / 2);
+        list->transformRotateDeg(rotation);
+        list->transformTranslate(-float(rect.w) / 2, -float(rect.h) / 2);
+        paint();
+        list->popState();
+    };
+    rotated([&] { onPaint(list, childProps, clip); });
+
+    if (hasTable) {
+        stateFlags = (stateFlags & ~(kPaintedStateMask << sflag::kTransitionState)) |
+                     (uint64_t(effective) << sflag::kTransitionState);
+        setStateFlag(sflag::kTransitionStateValid, true);
+        if (painter.hasRunning && painter.freeStates && !painter.hasRunning(this)) painter.freeStates(this);
+    }
+
+    ZRWidget* first = firstChild != nullptr ? firstChild : getFirstChild();
+    if (first != nullptr) {
+        const int indent = style != nullptr ? roundPx(style->textIndent * scale) : 0;
+        rotated([&] {
+            if (indent != 0) list->transformTranslate(float(indent), 0);
+            onPaintChildren(list, childProps, clip, first);
+            if (indent != 0) list->transformTranslate(-float(indent), 0);
+        });
+    }
+
+    if (clipsOverflow) list->popState();
+    if (layer) list->endLayer();
+    list->popState();
+}
+
+// ---- Children -----------------------------------------------------------------------------
+
+void ZRWidget::onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                               ZRWidget* firstChild) {
+    const qk::Vec2T<int> t = getChildTranslation();
+    const bool translated = t.x != 0 || t.y != 0;
+    if (translated) list->transformTranslate(t);
+    onIterateInvokePaintChildren(list, props, clip, firstChild);
+    const WidgetContextState* ctx = WidgetContextState::current();
+    ZRWidget* focused = ctx != nullptr ? ctx->focused : nullptr;
+    if (getFlag(wflag::kFocusChain) && focused != nullptr && focused->parent == this &&
+        !focused->getFlag(wflag::kNoDefaultFocus) &&
+        (uint32_t(focused->getAutoState()) & uint32_t(WidgetState::FocusVisible)) != 0)
+        focused->paintDefaultCSSFocusRing(list);
+    if (translated) list->transformTranslate(qk::Vec2T<int>{-t.x, -t.y});
+}
+
+void ZRWidget::onIterateInvokePaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                                            ZRWidget* firstChild) {
+    if (props.paintChildrenUnclipped) {
+        for (ZRWidget* c = firstChild; c != nullptr; c = c->getNextSibling())
+            if (c->rect.w != 0 && c->rect.h != 0) c->invokePaint(list, props, {0, 0, c->rect.w, c->rect.h});
+        return;
+    }
+    const int margin = roundPx(double(uiScale) * 96.0) & 0xFFFF;
+    const qk::RectT<int> cull{clip.x - margin, clip.y - margin, clip.w + 2 * margin, clip.h + 2 * margin};
+    const bool cullEmpty = cull.w <= 0 || cull.h <= 0;
+    const qk::Vec2T<int> t = getChildTranslation();
+    for (ZRWidget* c = firstChild; c != nullptr; c = c->getNextSibling()) {
+        if (c->rect.w == 0 || c->rect.h == 0) continue;
+        if (c->renderTransformHandle != kNoHandle) {
+            c->invokePaint(list, props, {0, 0, c->rect.w, c->rect.h});
+            continue;
+        }
+        const qk::RectT<int> placed{c->rect.x + t.x, c->rect.y + t.y, c->rect.w, c->rect.h};
+        if (cullEmpty || !rectsOverlap(cull, placed)) continue;
+        qk::RectT<int> childClip{clip.x, clip.y, 0, 0};
+        if (rectsOverlap(clip, placed)) childClip = intersect(clip, placed);
+        childClip.x -= placed.x;
+        childClip.y -= placed.y;
+        c->invokePaint(list, props, childClip);
+    }
+}
+
+// ---- Focus ring ---------------------------------------------------------------------------
+
+void ZRWidget::paintDefaultFocus(DrawList* list, ZRWidget* widget) {
+    if (widget == nullptr || widget->getFlag(wflag::kNoDefaultFocus)) return;
+    if ((uint32_t(widget->getAutoState()) & uint32_t(WidgetState::FocusVisible)) == 0) return;
+    widget->paintDefaultCSSFocusRing(list);
+}
+
+void ZRWidget::paintDefaultCSSFocusRing(DrawList* list) {
+    const css::ComputedStyle* style = cssStyleForState(getAutoState());
+    ScratchScope scratch;
+    const WidgetCSSPainter& painter = WidgetCSSPainter::get();
+    if (style != nullptr && painter.applyRunning && (getFlag(wflag::kHasAnimation) || getFlag(wflag::kHasTransition))) {
+        css::ComputedStyle* copy = scratchStyles().push(*style);
+        scratch.used = true;
+        if (painter.applyRunning(this, *copy, 0)) style = copy;
+    }
+    list->pushState();
+    list->transformTranslate(cssPaintTranslation(style, uiScale));
+    paintDefaultCSSFocusRingAt(list, style);
+    list->popState();
+}
+
+void ZRWidget::paintDefaultCSSFocusRingAt(DrawList* list, const css::ComputedStyle* style) {
+    if (style != nullptr && style->outlineStyle != css::kKwNone && style->outlineStyle != css::kKwHidden &&
+        style->outlineWidth > 0 && style->outlineColor.a() != 0)
+        return;
+    const css::RootStyle& root = rootStyleOf(this);
+    if (!(root.focusRingWidth > 0) || root.focusBorderColor.a() == 0) return;
+    const qk::EdgeInset border =
+        getStateFlag(sflag::kBorderOutside) && style != nullptr ? boxInsetFromStyle(style, uiScale, true, false)
+                                                                  : qk::EdgeInset();
+    const qk::RectT<float> box{-float(border.left), -float(border.top), float(rect.w + border.left + border.right),
+                               float(rect.h + border.top + border.bottom)};
+    float radii[4] = {};
+    if (style != nullptr) {
+        const float limit = std::min(box.w, box.h) / 2;
+        const float values[4] = {style->borderTopLeftRadius, style->borderTopRightRadius,
+                                 style->borderBottomRightRadius, style->borderBottomLeftRadius};
+        const uint8_t percent[4] = {style->borderTopLeftRadiusPercent, style->borderTopRightRadiusPercent,
+                                    style->borderBottomRightRadiusPercent, style->borderBottomLeftRadiusPercent};
+        for (int i = 0; i < 4; ++i)
+            radii[i] = std::min(limit, percent[i] ? std::min(box.w, box.h) * values[i] / 100 : values[i] * uiScale);
+    }
+    const WidgetCSSPainter& painter = WidgetCSSPainter::get();
+    const float width = root.focusRingWidth * uiScale, offset = root.focusRingOffset * uiScale;
+    if (painter.strokeOutline) {
+        painter.strokeOutline(list, box, width, offset, root.focusBorderColor, radii);
+        return;
+    }
+    // Without the CSS painter the ring is a plain rectangle outside the box.
+    const float grow = offset + width / 2;
+    list->strokeQuad(qk::RectT<float>{box.x - grow, box.y - grow, box.w + 2 * grow, box.h + 2 * grow},
+                     root.focusBorderColor, width);
+}
+
+} // namespace zr
