@@ -95,6 +95,23 @@ TEST_F(CSSStyleRootTest, InheritingFollowsTheOuterContextOnce) {
     EXPECT_FLOAT_EQ(opacityOf(*leaf), 1);
 }
 
+TEST_F(CSSStyleRootTest, TheCSSPassSyncsAndStylesTheSubtree) {
+    ZRCSSRootWidget outer;
+    outer.loadCSSFromString(".leaf { opacity: 0.5 }", css::kPriorityApp);
+    auto* inner = new ZRCSSRootWidget;
+    outer.addChildRelative(inner, WidgetZRel::Before, nullptr);
+    auto* leaf = new LogWidget("leaf");
+    leaf->addCSSClass(makeZRID("leaf"));
+    inner->addChildRelative(leaf, WidgetZRel::Before, nullptr);
+    inner->setInheritCSS(true);
+    outer.invokeCSSUpdatesInternal(nullptr, FontSpec());
+    ASSERT_NE(leaf->cssCurrentStyle(), nullptr);
+    EXPECT_FLOAT_EQ(leaf->cssCurrentStyle()->opacity, 0.5f);
+    outer.loadCSSFromString(".leaf { opacity: 0.25 }", css::kPriorityUser);
+    outer.invokeCSSUpdatesInternal(nullptr, FontSpec());
+    EXPECT_FLOAT_EQ(leaf->cssCurrentStyle()->opacity, 0.25f) << "the inner root followed the outer sheets";
+}
+
 TEST_F(CSSStyleRootTest, PublishingCopiesTheRootColourOnce) {
     ZRCSSRootWidget root;
     root.loadCSSFromString("ZRCSSRootWidget { color: red; --focus-border: #00ff00 }", css::kPriorityApp);

@@ -13,4 +13,9 @@ ZRCSSRootWidget::~ZRCSSRootWidget() {
     root.release();
 }
 
+bool ZRCSSRootWidget::invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentCssFont) {
+    root.syncFromOuter(*this);
+    return ZRWidget::invokeCSSUpdatesInternal(parentStyle, parentCssFont);
+}
+
 } // namespace zr

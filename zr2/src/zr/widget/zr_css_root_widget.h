@@ -26,6 +26,10 @@ public:
     }
     void setInheritCSS(bool on) { root.setInheritCSS(*this, on); }
 
+    // Follows the outer context before the subtree's CSS pass.
+    bool invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentCssFont) override;
+    void publishCSSRootStyle() override { root.publishRootStyle(*this); }
+
 private:
     CSSStyleRoot root;
 };
