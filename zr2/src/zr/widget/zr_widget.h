@@ -30,6 +30,7 @@
 namespace zr {
 
 class DrawList;
+enum class PanningSource : int;
 struct ProcessProps;
 struct InflateInfo;
 struct WidgetContextState;
@@ -315,6 +316,67 @@ public:
     static void invalidateHoverChain();
     static void invalidateCaptureChain();
     static void invalidateStates();
+
+    // ---- Event dispatch and input ----------------------------------------------
+    // Delivers the event to this widget and, while unhandled, to its event
+    // destinations. True when a receiver handled it or the widget was deleted.
+    bool invokeEvent(WidgetEvent& event);
+
+    // Pointer entry points. self is the root widget of the viewport that got
+    // the input; positions are in its coordinates. They act on the current
+    // context.
+    static bool invokeMouseDown(ZRWidget* self, qk::Vec2T<int> pos, ZRWidget* hit, MouseButton button,
+                                int clickCount, ModifierKeys modifiers, bool touch);
+    static bool invokeMouseDown(ZRWidget* self, qk::Vec2T<int> pos, MouseButton button, int clickCount,
+                                ModifierKeys modifiers, bool touch);
+    static bool invokeMouseDownFindInViewports(ZRWidget* self, qk::Vec2T<int> pos, MouseButton button,
+                                               int clickCount, ModifierKeys modifiers, bool touch);
+    static bool invokeMouseUp(ZRWidget* self, qk::Vec2T<int> pos, MouseButton button, ModifierKeys modifiers,
+                              bool touch);
+    static bool invokeMouseMove(ZRWidget* self, qk::Vec2T<int> pos, ModifierKeys modifiers, bool touch);
+    static bool invokeMouseWheel(ZRWidget* self, qk::Vec2T<int> pos, qk::Vec2T<double> delta,
+                                 ModifierKeys modifiers);
+    static void invokeMouseCancel(ZRWidget* self);
+    static void setCapturedWidget(ZRWidget* widget, MouseButton button, bool touch);
+    void releaseCapture();
+    static void setHoveredWidget(ZRWidget* widget, bool touch);
+    static bool canInvokeClick(MouseButton button, ZRWidget* widget, qk::Vec2T<int> pos, bool touch);
+    void maybeInvokeLongClickOrContextMenu(bool touch);
+    static bool handlePanningOnMove(ZRWidget* widget, qk::Vec2T<int> delta, qk::Vec2T<int> maxMovedAbs,
+                                    PanningSource source);
+    void releaseScrollerPanning();
+    // The state of the first started scroller from here up, 0 when none.
+    int stopStartedScroller(bool stopAnimation);
+    static void invalidatePressedState(ZRWidget* widget);
+    static void setCancelClick(bool cancel);
+    static bool getCancelClick();
+    static qk::Vec2T<int> getMouseDownWidgetPos();
+    static qk::Vec2T<int> getMouseMoveWidgetPos();
+    static qk::Vec2T<int> getMouseDownRootPos();
+    static qk::Vec2T<int> getMouseMoveRootPos();
+    static void setMouseDownRootPos(qk::Vec2T<int> pos);
+    static void setMouseMoveRootPos(qk::Vec2T<int> pos);
+    static qk::Vec2T<int> getMouseMovedDistance();
+    static qk::Vec2T<int> getMouseMaxMovedAbsDistance();
+    static int getMouseMaxMovedDistanceSq();
+    static void resetMouseMovedDistance();
+    static qk::Vec2T<int> getPointerMovedDistance(const WidgetEvent& event);
+    static void resetPointerMovedDistance(const WidgetEvent& event);
+    bool isPointerHeld(const WidgetEvent& event) const;
+    static bool isExtraTouchEvent(const WidgetEvent& event);
+
+    // Touch entry points; the first contact also drives the pointer path.
+    static bool invokeTouchDown(ZRWidget* self, qk::Vec2T<int> pos, uint64_t nativeId, ModifierKeys modifiers);
+    static bool invokeTouchMove(ZRWidget* self, qk::Vec2T<int> pos, uint64_t nativeId, ModifierKeys modifiers);
+    static bool invokeTouchUp(ZRWidget* self, qk::Vec2T<int> pos, uint64_t nativeId, ModifierKeys modifiers);
+    static void invokeTouchCancel(ZRWidget* self, uint64_t nativeId);
+
+    // Key entry points: events go to the focused widget, else to root.
+    static bool invokeKey(ZRWidget* root, Key key, bool repeat, ModifierKeys modifiers, bool down, int character,
+                          int unshiftedCharacter, Key physicalKey);
+    static bool invokeChar(ZRWidget* root, int character, bool repeat, ModifierKeys modifiers);
+    static bool handleKeyFocusNavigation(const WidgetEvent& event);
+    static bool handleKeyFocusNavigation(ZRWidget* widget, Key key, bool repeat, ModifierKeys modifiers, bool down);
 
     // ---- Tooltip and cursor ----------------------------------------------------
     void setTooltipText(const qk::ImmutableString& text);
