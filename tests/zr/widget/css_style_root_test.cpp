@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace zr::test {
 namespace {
 
@@ -19,6 +21,18 @@ protected:
             compute(*c, table ? table->baseStyle() : nullptr);
     }
     static float opacityOf(const ZRWidget& w) { return w.getCSSNode().styleTable->baseStyle()->opacity; }
+
+    // outer (a sheet for .leaf) > inner (inheriting) > leaf (.leaf).
+    static std::pair<ZRCSSRootWidget*, LogWidget*> nestInheritingRoot(ZRCSSRootWidget& outer) {
+        outer.loadCSSFromString(".leaf { opacity: 0.5 }", css::kPriorityApp);
+        auto* inner = new ZRCSSRootWidget;
+        outer.addChildRelative(inner, WidgetZRel::Before, nullptr);
+        auto* leaf = new LogWidget("leaf");
+        leaf->addCSSClass(makeZRID("leaf"));
+        inner->addChildRelative(leaf, WidgetZRel::Before, nullptr);
+        inner->setInheritCSS(true);
+        return {inner, leaf};
+    }
 };
 
 TEST_F(CSSStyleRootTest, LoadingCreatesOneContextForTheSubtree) {
@@ -63,13 +77,7 @@ TEST_F(CSSStyleRootTest, MissingFilesAndDetach) {
 
 TEST_F(CSSStyleRootTest, InheritingFollowsTheOuterContextOnce) {
     ZRCSSRootWidget outer;
-    outer.loadCSSFromString(".leaf { opacity: 0.5 }", css::kPriorityApp);
-    auto* inner = new ZRCSSRootWidget;
-    outer.addChildRelative(inner, WidgetZRel::Before, nullptr);
-    auto* leaf = new LogWidget("leaf");
-    leaf->addCSSClass(makeZRID("leaf"));
-    inner->addChildRelative(leaf, WidgetZRel::Before, nullptr);
-    inner->setInheritCSS(true);
+    auto [inner, leaf] = nestInheritingRoot(outer);
     CSSStyleRoot& r = inner->styleRoot();
     r.syncFromOuter(*inner);
     css::StyleContext* innerCtx = inner->getStyleContext();
@@ -97,13 +105,7 @@ TEST_F(CSSStyleRootTest, InheritingFollowsTheOuterContextOnce) {
 
 TEST_F(CSSStyleRootTest, TheCSSPassSyncsAndStylesTheSubtree) {
     ZRCSSRootWidget outer;
-    outer.loadCSSFromString(".leaf { opacity: 0.5 }", css::kPriorityApp);
-    auto* inner = new ZRCSSRootWidget;
-    outer.addChildRelative(inner, WidgetZRel::Before, nullptr);
-    auto* leaf = new LogWidget("leaf");
-    leaf->addCSSClass(makeZRID("leaf"));
-    inner->addChildRelative(leaf, WidgetZRel::Before, nullptr);
-    inner->setInheritCSS(true);
+    auto [inner, leaf] = nestInheritingRoot(outer);
     outer.invokeCSSUpdatesInternal(nullptr, FontSpec());
     ASSERT_NE(leaf->cssCurrentStyle(), nullptr);
     EXPECT_FLOAT_EQ(leaf->cssCurrentStyle()->opacity, 0.5f);
