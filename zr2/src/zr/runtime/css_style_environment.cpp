@@ -2,7 +2,9 @@
 
 #include "zr/file/file_system_file_i.h"
 #include "zr/file/virtual_file_system.h"
+#include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
+#include "zr/runtime/zr_system.h"
 #include "zr/styling/css/style_environment.h"
 
 #include <atomic>
@@ -29,6 +31,15 @@ bool readFile(std::string_view path, std::string& buffer, std::string_view& text
     return true;
 }
 
+css::StyleContext* currentContext() {
+    Context* ui = ZRSystem::getCurrentContext();
+    return ui != nullptr ? ui->styleContext : nullptr;
+}
+
+void logWarning(std::string_view text) {
+    ZRSystem::getLogger().log(LogLevel::Warning, qk::ImmutableString(text));
+}
+
 } // namespace
 
 void installCssStyleEnvironment(ProcessEnv* env) {
@@ -36,6 +47,8 @@ void installCssStyleEnvironment(ProcessEnv* env) {
     css::StyleEnvironment hooks;
     hooks.defaultContext = &defaultContext;
     hooks.readFile = &readFile;
+    hooks.currentContext = &currentContext;
+    hooks.logWarning = &logWarning;
     css::setStyleEnvironment(hooks);
 }
 
