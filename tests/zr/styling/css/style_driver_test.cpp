@@ -202,5 +202,50 @@ TEST(StyleDriver, AncestorChainsAreStickyOnlyForDescendantLinks) {
     EXPECT_FLOAT_EQ(t.style(c2).opacity, 0.4f);
 }
 
+TEST(StyleDriver, ANewAncestorContextReachesTheChildren) {
+    SheetContext sc(".a .b { opacity: 0.5 }");
+    NodeTree t(sc.ctx);
+    CSSNode& root = t.add(nullptr, "Root");
+    CSSNode& box = t.add(&root, "Box");
+    CSSNode& b = t.add(&box, "Item", {"b"});
+    t.compute(root);
+    EXPECT_FLOAT_EQ(t.style(b).opacity, 1);
+    // Only the box is marked; its new ancestor context marks its children.
+    box.classHashes[0] = cssId("a");
+    cssNodeTokensMutated(&sc.ctx);
+    sc.ctx.invalidateNode(box);
+    t.compute(root);
+    EXPECT_FLOAT_EQ(t.style(b).opacity, 0.5f);
+}
+
+TEST(StyleDriver, GeneralSiblingSourcesSplitOnlyTheSiblingsAfterThem) {
+    SheetContext sc(".s:hover ~ .b { opacity: 0.3 }");
+    NodeTree t(sc.ctx);
+    CSSNode& root = t.add(nullptr, "Root");
+    CSSNode& b1 = t.add(&root, "Item", {"b"});
+    t.add(&root, "Item", {"s"});
+    CSSNode& b2 = t.add(&root, "Item", {"b"});
+    CSSNode& b3 = t.add(&root, "Item", {"b"});
+    t.compute(root);
+    EXPECT_NE(b1.styleTable, b2.styleTable);
+    EXPECT_EQ(b2.styleTable, b3.styleTable);
+    EXPECT_EQ(b1.styleTable->stateMask, 0u);
+    EXPECT_EQ(b2.styleTable->stateMask, uint32_t(WidgetState::Hovered)) << "the source's hover, seen by b2";
+    EXPECT_EQ(b2.styleTable->siblingFlags & StyleTable::kGeneralSource, StyleTable::kGeneralSource);
+    EXPECT_FLOAT_EQ(t.style(b3, WidgetState::Hovered).opacity, 0.3f);
+}
+
+TEST(StyleDriver, SharedTableCollectionFollowsThePools) {
+    SheetContext sc(".a { opacity: 0.5 }");
+    EXPECT_FALSE(sc.ctx.updateSharedTableGc()) << "far below the first threshold";
+    sc.ctx.gcSharedTables();
+    EXPECT_FALSE(sc.ctx.updateSharedTableGc());
+    EXPECT_EQ(sc.ctx.sharedGcThreshold, 35904u + 4096u) << "the threshold after a collection";
+    sc.ctx.sharedGcThreshold = 1;
+    NodeTree t(sc.ctx);
+    t.compute(t.add(nullptr, "Item", {"a"}));
+    EXPECT_TRUE(sc.ctx.updateSharedTableGc());
+}
+
 } // namespace
 } // namespace zr::css
