@@ -1,3 +1,4 @@
+#include "zr/layout/gap_drag_state.h"
 #include "zr/layout/zr_box_layout.h"
 
 #include <algorithm>
@@ -96,33 +97,57 @@ int ZRBoxLayout::gapDragOffset(qk::Vec2T<int> point, const ZRWidget* gapChild) c
     return settings.axis == LayoutAxis::X ? point.x - (r.x + r.w) : point.y - (r.y + r.h);
 }
 
-void ZRBoxLayout::gapDragMove(ZRWidget* gapChild, qk::Vec2T<int> point, int offset, bool) {
+void ZRBoxLayout::gapDragMove(ZRWidget* gapChild, qk::Vec2T<int> point, int offset, bool touch) {
     if (settings.gapDrag == LayoutGapDrag::Off || gapChild == nullptr || gapChild->getParent() != this) return;
     ZRWidget* next = getNextNonCollapsedWidget(gapChild);
     if (next == nullptr) return;
 
     const LayoutAxis axis = settings.axis;
     const LayoutProcessor::Params params = makeParams();
+    GapDragTrialAction trial;
+    trial.box = this;
+    trial.a = gapChild;
+    trial.b = next;
+    trial.run(params, localPaddingRect(), beginLayoutOrder());
+
+    const PreferredSize sizeA = gapChild->getPreferredSize(params.sizeConstraints);
+    const int minA = std::max(1, mainMin(sizeA, axis));
+    const int p = axis == LayoutAxis::X ? point.x : point.y;
+    const int maxA = std::max(minA, mainMax(sizeA, axis));
+    const int target = std::max(std::min(p - offset - trial.resultA.mainPos, maxA), minA);
+
+    if (settings.gapDrag == LayoutGapDrag::Fixed) {
+        // The crossing gaps stay where they are in fixed mode.
+        if (target != trial.resultA.mainLen) setGapDragScale(gapChild, target);
+        return;
+    }
+    const GapPair measured{trial.resultA.mainLen, trial.resultB.mainLen, trial.resultA.advance,
+                           trial.resultB.advance};
+    adaptiveGapDragMove(gapChild, next, target, params, measured);
+
+    if (!settings.gapDragOwner) return;
+    const GapDragState* state = GapDragState::current();
+    const auto moveInner = [&](ZRWidget* inner, int innerOffset) {
+        auto* innerBox = inner != nullptr ? typedCast<ZRBoxLayout>(inner->getParent()) : nullptr;
+        if (innerBox != nullptr)
+            innerBox->gapDragMove(inner, innerBox->convertFromAncestor(point, this), innerOffset, touch);
+    };
+    moveInner(state->dragInnerBefore, state->dragInnerBeforeOffset);
+    moveInner(state->dragInnerAfter, state->dragInnerAfterOffset);
+}
+
+void ZRBoxLayout::adaptiveGapDragMove(ZRWidget* gapChild, ZRWidget* next, int target,
+                                      const LayoutProcessor::Params& params, const GapPair& measured) {
+    // Find the two size factors that give gapChild the target length,
+    // guessing and correcting with trial layouts.
+    const LayoutAxis axis = settings.axis;
     const qk::RectT<int> local = localPaddingRect();
     GapDragTrialAction trial;
     trial.box = this;
     trial.a = gapChild;
     trial.b = next;
-    trial.run(params, local, beginLayoutOrder());
-    const TrialResult a = trial.resultA, b = trial.resultB;
+    const TrialResult a{0, measured.lenA, measured.advA}, b{0, measured.lenB, measured.advB};
 
-    const PreferredSize sizeA = gapChild->getPreferredSize(params.sizeConstraints);
-    const int minA = std::max(1, mainMin(sizeA, axis));
-    const int p = axis == LayoutAxis::X ? point.x : point.y;
-    int target = std::max(std::min(p - offset - a.mainPos, std::max(minA, mainMax(sizeA, axis))), minA);
-
-    if (settings.gapDrag == LayoutGapDrag::Fixed) {
-        if (target != a.mainLen) setGapDragScale(gapChild, target);
-        return;
-    }
-
-    // Adaptive: find the two size factors that give gapChild the target
-    // length, guessing and correcting with trial layouts.
     const double valueA = getGapDragScale(gapChild), valueB = getGapDragScale(next);
     const PreferredSize sizeB = next->getPreferredSize(params.sizeConstraints);
     const int minB = std::max(1, mainMin(sizeB, axis));

@@ -9,6 +9,8 @@
 
 namespace zr {
 
+class WidgetAnimationLayout;
+class WidgetRunIterator;
 class ZRBoxLayout;
 class ZRWidget;
 
@@ -99,6 +101,16 @@ public:
     // moves. Empty without a box, for a padding area below 1 px, or when
     // index < 0.
     static qk::RectT<int> predictChildRect(const ZRBoxLayout* box, const PredictInput& input, int index);
+
+    // Measures a box whose children animate: each child's main-axis share
+    // is weighted by how far it has expanded, so the box grows and shrinks
+    // with them; cross sizes blend the same way (animated_layout_pass.cpp).
+    static void calPrefSizeAnimated(WidgetRunIterator first, WidgetRunIterator last,
+                                    const WidgetAnimationLayout& layout, const Params& params, SizeInfo& info);
+    // Places the children of an animating box at the slot sizes of its
+    // animation layout; rect in local form, used the rounded used length.
+    static void performLayoutAnimated(ZRBoxLayout* box, const qk::RectT<int>& rect, const Params& params, int used,
+                                      const WidgetAnimationLayout& layout);
 
     template <class Action, class It>
     static void calcPrefSize(Action& action, It begin, It end, const Params& params, SizeInfo& info);

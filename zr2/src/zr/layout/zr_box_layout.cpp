@@ -1,5 +1,8 @@
 #include "zr/layout/zr_box_layout.h"
 
+#include "zr/layout/gap_drag_state.h"
+#include "zr/layout/widget_animation_layout.h"
+
 #include "zr/styling/css/computed_style.h"
 #include "zr/styling/css/style_context.h"
 
@@ -26,18 +29,55 @@ ZRBoxLayout::ZRBoxLayout(LayoutAxis axis) {
     addCSSClass(axis == LayoutAxis::X ? kAxisXClass : kAxisYClass);
 }
 
+ZRBoxLayout::~ZRBoxLayout() {
+    if (settings.gapDragOwner) gapDragStop();
+    if (settings.hotGapOwner) {
+        if (GapDragState* s = GapDragState::current()) {
+            s->highlight = {};
+            setGapHotOwner(nullptr);
+            s->hotGap = nullptr;
+            s->hotInnerBefore = nullptr;
+            s->hotInnerAfter = nullptr;
+        }
+    }
+    deleteAnimationObject();
+    deleteAllChildren();
+}
+
 void ZRBoxLayout::addChildRelative(ZRWidget* child, WidgetZRel rel, ZRWidget* reference, InvokeInfo info) {
-    if (child != nullptr && settings.gapDrag != LayoutGapDrag::Off)
-        child->getLayoutData().setDouble(initialGapDragScale());
+    if (child != nullptr) {
+        if (animation != nullptr) {
+            if (animation->getWidgetSlot(child) < 0) animation->addWidget(child, initialGapDragScale());
+        } else if (settings.gapDrag != LayoutGapDrag::Off) {
+            child->getLayoutData().setDouble(initialGapDragScale());
+        }
+    }
     ZRWidgetArrayBased::addChildRelative(child, rel, reference, info);
 }
 
 void ZRBoxLayout::replaceChild(ZRWidget* newChild, ZRWidget* oldChild, InvokeInfo info) {
     const bool dragging = settings.gapDrag != LayoutGapDrag::Off && oldChild != nullptr;
-    const double value = dragging ? oldChild->getLayoutData().getDouble() : 0.0;
+    const double value = dragging ? getGapDragScale(oldChild) : 0.0;
+    if (animation != nullptr && oldChild != nullptr) animation->replaceWidget(newChild, oldChild);
     ZRWidgetArrayBased::replaceChild(newChild, oldChild, info);
     // The replacement keeps the size the user dragged its predecessor to.
-    if (dragging && newChild != nullptr && newChild->getParent() == this) setGapDragScale(newChild, value);
+    if (animation == nullptr && dragging && newChild != nullptr && newChild->getParent() == this)
+        setGapDragScale(newChild, value);
+}
+
+void ZRBoxLayout::removeChild(ZRWidget* child, InvokeInfo info) {
+    if (animation != nullptr && child != nullptr) animation->removeWidget(child);
+    ZRWidgetArrayBased::removeChild(child, info);
+}
+
+void ZRBoxLayout::deleteAllChildren() {
+    deleteAnimationObject();
+    ZRWidgetArrayBased::deleteAllChildren();
+}
+
+void ZRBoxLayout::removeAllChildren() {
+    deleteAnimationObject();
+    ZRWidgetArrayBased::removeAllChildren();
 }
 
 void ZRBoxLayout::setAxis(LayoutAxis axis) {
@@ -77,8 +117,12 @@ void ZRBoxLayout::setGapDragMode(LayoutGapDrag mode) {
     settings.gapDrag = mode;
     if (old == LayoutGapDrag::Off) addCSSClass(kGapDragClass);
     if (mode == LayoutGapDrag::Off) removeCSSClass(kGapDragClass);
-    for (ZRWidget* c = getFirstChild(); c != nullptr; c = c->getNextSibling())
-        c->getLayoutData().setDouble(initialGapDragScale());
+    if (animation != nullptr) {
+        animation->resetGapDragScaleValues(initialGapDragScale());
+    } else {
+        for (ZRWidget* c = getFirstChild(); c != nullptr; c = c->getNextSibling())
+            c->getLayoutData().setDouble(initialGapDragScale());
+    }
     invalidateLayout(3, true);
 }
 
@@ -96,11 +140,16 @@ void ZRBoxLayout::setPaintSpaces(bool v) {
 
 double ZRBoxLayout::getGapDragScale(ZRWidget* child) const {
     if (settings.gapDrag == LayoutGapDrag::Off || child == nullptr) return 0;
+    if (animation != nullptr) return animation->getGapDragScale(child);
     return child->getLayoutData().getDouble();
 }
 
 void ZRBoxLayout::setGapDragScale(ZRWidget* child, double value) {
     if (child == nullptr || child->getParent() != this) return;
+    if (animation != nullptr) {
+        if (animation->setGapDragScale(child, value)) invalidateLayout(3, true);
+        return;
+    }
     ZRValue& data = child->getLayoutData();
     if (data.getType() == ZRValue::Double && data.getDouble() == value) return;
     data.setDouble(value);
@@ -181,12 +230,19 @@ void ZRBoxLayout::validateLayout(SizeConstraints) {
     if (!settings.layoutDirty) return;
     settings.layoutDirty = false;
     const qk::RectT<int> local = localPaddingRect();
+    if (animation != nullptr && animation->getNumAnimations() == 0) deleteAnimationObject();
     const LayoutProcessor::Params params = makeParams();
-    WidgetLayoutAction action;
-    LayoutProcessor::SizeInfo info;
-    LayoutProcessor::calcPrefSize(action, beginLayoutOrder(), WidgetRunIterator(), params, info);
-    const int used =
-        LayoutProcessor::performLayout(action, beginLayoutOrder(), WidgetRunIterator(), this, local, params, info);
+    int used;
+    if (animation != nullptr) {
+        used = LayoutProcessor::roundHalfAway(animation->process(params));
+        LayoutProcessor::performLayoutAnimated(this, local, params, used, *animation);
+    } else {
+        WidgetLayoutAction action;
+        LayoutProcessor::SizeInfo info;
+        LayoutProcessor::calcPrefSize(action, beginLayoutOrder(), WidgetRunIterator(), params, info);
+        used = LayoutProcessor::performLayout(action, beginLayoutOrder(), WidgetRunIterator(), this, local, params,
+                                              info);
+    }
 
     const int range = std::max(0, used - local.w);
     int target = overflowScroll;
@@ -225,10 +281,14 @@ PreferredSize ZRBoxLayout::onCalculatePreferredContentSize(SizeConstraints const
 
     WidgetLayoutAction action;
     LayoutProcessor::SizeInfo info;
-    LayoutProcessor::calcPrefSize(action, beginLayoutOrder(), WidgetRunIterator(), params, info);
-    if ((info.dependency & 2) && params.availMain < kNone)
-        LayoutProcessor::refineCrossForMainConstrained(action, beginLayoutOrder(), WidgetRunIterator(), params,
-                                                       info);
+    if (animation != nullptr) {
+        LayoutProcessor::calPrefSizeAnimated(beginLayoutOrder(), WidgetRunIterator(), *animation, params, info);
+    } else {
+        LayoutProcessor::calcPrefSize(action, beginLayoutOrder(), WidgetRunIterator(), params, info);
+        if ((info.dependency & 2) && params.availMain < kNone)
+            LayoutProcessor::refineCrossForMainConstrained(action, beginLayoutOrder(), WidgetRunIterator(), params,
+                                                           info);
+    }
     if (settings.ignoreMaxMain) info.sumMax = std::max(info.sumPref, 10000);
     if (settings.ignoreMaxCross) info.maxCrossMax = std::max(info.maxCrossPref, 10000);
     if (settings.overflow == LayoutOverflow::Squeeze) info.sumMin = 0;

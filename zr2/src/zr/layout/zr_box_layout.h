@@ -1,9 +1,12 @@
 #pragma once
 
+#include "zr/layout/layout_animation_processor.h"
 #include "zr/layout/widget_layout_action.h"
 #include "zr/widget/zr_widget_array_based.h"
 
 namespace zr {
+
+class WidgetAnimationLayout;
 
 // The linear container: lines its children up along one axis with the
 // layout processor, and scrolls or clips them when they do not fit. Each
@@ -16,9 +19,9 @@ public:
     static constexpr int kUnset = -5555;
 
     explicit ZRBoxLayout(LayoutAxis axis = LayoutAxis::X);
-    // Deletes the children while the child array still exists; the widget
-    // base would otherwise reach the array after it is gone.
-    ~ZRBoxLayout() override { deleteAllChildren(); }
+    // Ends the animation layout, then deletes the children while the child
+    // array still exists.
+    ~ZRBoxLayout() override;
 
     static WidgetTypeProperties& staticTypeProperties();
     WidgetTypeProperties& getTypeProperties() const override { return staticTypeProperties(); }
@@ -34,6 +37,9 @@ public:
     void addChildRelative(ZRWidget* child, WidgetZRel rel, ZRWidget* reference,
                           InvokeInfo info = InvokeInfo::Normal) override;
     void replaceChild(ZRWidget* newChild, ZRWidget* oldChild, InvokeInfo info = InvokeInfo::Normal) override;
+    void removeChild(ZRWidget* child, InvokeInfo info = InvokeInfo::Normal) override;
+    void deleteAllChildren() override;
+    void removeAllChildren() override;
 
     // ---- Settings -------------------------------------------------------
     void setAxis(LayoutAxis axis) override;
@@ -85,8 +91,81 @@ public:
     // The pointer's distance past the end of gapChild along the main axis.
     int gapDragOffset(qk::Vec2T<int> point, const ZRWidget* gapChild) const;
     // Resizes gapChild and its next shown neighbour so that gapChild ends
-    // offset before the pointer, within both children's sizes.
+    // offset before the pointer, within both children's sizes; a box that
+    // runs the drag moves the crossing inner gaps along.
     void gapDragMove(ZRWidget* gapChild, qk::Vec2T<int> point, int offset, bool touch);
+
+    // ---- The context's drag and lit gap (gap_hot.cpp) --------------------
+    static void gapDragStop();
+    static void setGapDragOwner(ZRBoxLayout* box);
+    static void setGapHotOwner(ZRBoxLayout* box);
+    // The pointer left the lit gap: it fades out.
+    static void clearHotGap();
+    // Advances the highlight fade; true while it needs more frames.
+    static bool tickGapHighlight();
+    // The box that runs the drag (dragging) or owns the lit gap: this box or
+    // one containing it; null otherwise.
+    ZRBoxLayout* getGapOwner(bool dragging) const;
+    // Lights the gap after gapChild (null clears); an enclosing
+    // perpendicular box whose gap crosses it takes over.
+    void setHotGap(ZRWidget* gapChild, qk::Vec2T<int> point, bool touch);
+    // Begins dragging the gap after gapChild at point (children's space).
+    void gapDragStart(qk::Vec2T<int> point, ZRWidget* gapChild, bool touch);
+    void gapDragMove(qk::Vec2T<int> point, bool touch);
+    // How lit the gap after child is, 0 when it is not the lit one.
+    float gapHighlightAmount(const ZRWidget* child) const;
+    void invalidateHotGap();
+    // The gap child of a perpendicular box inside child whose gap lies under
+    // pointInChild (child's own coordinates); the outermost such box wins.
+    ZRWidget* findInnerGapDragWidget(ZRWidget* child, qk::Vec2T<int> pointInChild, bool touch) const;
+    // An enclosing perpendicular box whose gap crosses this box's gap at
+    // point; outPoint and outGap give the point and gap in that box.
+    ZRBoxLayout* findOuterCrossingLayout(qk::Vec2T<int> point, bool touch, qk::Vec2T<int>& outPoint,
+                                         ZRWidget*& outGap) const;
+    bool isGapDragOwner() const { return settings.gapDragOwner; }
+    bool isHotGapOwner() const { return settings.hotGapOwner; }
+
+    // ---- Painting (zr_box_layout_paint.cpp) --------------------------------
+    // The CSS column rule (axis x) or row rule (axis y) in pixels.
+    struct GapRule {
+        int width = 0;
+        qk::Color color;
+    };
+    GapRule resolveGapRule() const;
+    GapRule resolveGapRule(WidgetState state) const;
+    // The automatic state without pressed and hovered.
+    WidgetState gapRuleRestingState() const;
+    static qk::Color blendGapRuleColor(qk::Color a, qk::Color b, float t);
+    // The gap rules between the children from firstChild on.
+    virtual void paintSpaces(DrawList* list, const qk::RectT<int>& clip, ZRWidget* firstChild);
+    void paintHotGap(DrawList* list, const qk::RectT<int>& clip, ZRWidget* firstChild);
+    void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                         ZRWidget* firstChild) override;
+
+    // ---- Child animations (zr_box_layout_animation.cpp) ------------------
+    // Grows a child in; fromZero restarts it at size 0. A gone child is
+    // made visible first.
+    void animateChildExpand(ZRWidget* child, bool fromZero, qk::Easing easing, double duration);
+    // Shrinks a child out, then applies endAction.
+    void animateChildContract(ZRWidget* child, ContractEndAction endAction, qk::Easing easing, double duration);
+    // Moves a child smoothly to its new size.
+    void animateChildResize(ZRWidget* child, qk::Easing easing, double duration);
+    void abortChildAnimation(ZRWidget* child);
+    void abortAllChildAnimations() { deleteAnimationObject(); }
+    void freezeUnfreezeLayoutAnimation(bool freeze);
+    void addAnimationOject();
+    void deleteAnimationObject();
+    bool isChildAnimating(const ZRWidget* child) const;
+    bool isChildAnimating(const ZRWidget* child, bool& contracting) const;
+    bool isChildAnimating(const ZRWidget* child, double& expansion) const;
+    bool isChildAnimating(const ZRWidget* child, bool& contracting, double& expansion) const;
+    bool hasChildAnimations() const;
+    bool hasChildAnimations(bool& frozen) const;
+    WidgetAnimationLayout* getAnimationLayout() const { return animation; }
+    // The animation layout tells the box it has stopped.
+    void forgetAnimationLayout(const WidgetAnimationLayout* layout) {
+        if (animation == layout) animation = nullptr;
+    }
 
     // ---- Layout order ---------------------------------------------------
     ZRWidget* getFirstInLayoutOrder() const { return settings.reverse ? getLastChild() : getFirstChild(); }
@@ -123,7 +202,8 @@ public:
     void validateLayout();
     virtual void validateLayout(SizeConstraints constraints);
     bool isLayoutDirty() const { return settings.layoutDirty; }
-    void onProcess(const ProcessProps&) override { validateLayout(); }
+    // Lays out when dirty and advances a highlight or drag this box owns.
+    void onProcess(const ProcessProps&) override;
     void onResized(qk::Vec2T<int> oldSize) override;
     void onPaddingRectChanged(const qk::RectT<int>& oldPaddingRect) override;
     PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
@@ -154,6 +234,8 @@ private:
         bool validateOnResize = false;
         bool ignoreMaxMain = false;
         bool ignoreMaxCross = false;
+        bool hotGapOwner = false;
+        bool gapDragOwner = false;
     };
 
     template <typename T> void setSetting(T& field, T value, LayoutInvalidation level) {
@@ -162,10 +244,26 @@ private:
         invalidateLayout(level, true);
     }
     ZRWidget* skipGone(ZRWidget* w, bool forward) const;
+    void beginGapDrag(qk::Vec2T<int> point, ZRWidget* gapChild, bool touch);
+    // The two children beside a dragged gap as the current layout sizes them.
+    struct GapPair {
+        int lenA = 0, lenB = 0;
+        double advA = 0, advB = 0; // what each moved the run on
+    };
+    void adaptiveGapDragMove(ZRWidget* gapChild, ZRWidget* next, int target, const LayoutProcessor::Params& params,
+                             const GapPair& measured);
+    // Calls fn(child, main end) for each painted gap from firstChild on, in
+    // children's space, stopping past the visible part.
+    template <class Fn> void forEachPaintedGap(const qk::RectT<int>& clip, ZRWidget* firstChild, Fn fn) const;
+    // The quad of a gap of the given thickness after a child ending at end.
+    qk::RectT<int> gapQuad(int end, int thickness) const;
     WidgetRunIterator beginLayoutOrder() const;
     // The padding rectangle with x as the main axis.
     qk::RectT<int> localPaddingRect() const;
 
+    // Created on the first child animation and started on the animation
+    // manager; the box deletes it when no animation is left.
+    WidgetAnimationLayout* animation = nullptr;
     Settings settings;
     int spacing = kUnset;
     int overflowRange = 0;
