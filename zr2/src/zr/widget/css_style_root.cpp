@@ -7,6 +7,7 @@
 #include "zr/styling/css/css_parser.h"
 #include "zr/styling/css/style_environment.h"
 #include "zr/styling/css/theme_sheet.h"
+#include "zr/widget/css_node_widget.h"
 #include "zr/widget/zr_widget.h"
 
 #include <string>
@@ -86,6 +87,7 @@ void stopAnimationsAndTransitions(ZRWidget* w) {
 } // namespace
 
 void CSSStyleRoot::giveContext(ZRWidget& w, css::StyleContext* ctx, bool reference) {
+    css::installWidgetCSSNodeHooks();
     css::CSSNode& node = w.getCSSNode();
     css::StyleContext* previous = node.styleContext;
     if (node.styleTable != nullptr && previous != nullptr) previous->releaseNodeStyleTable(node);
