@@ -55,11 +55,7 @@ void GLFixture::SetUp() {
     vg::ContextConfig config;
     config.layerAcquire = &GLFixture::acquireLayer;
     config.layerAcquireUser = this;
-    ctx = vg::createContext(&allocator, &config);
-    renderer->attach(ctx);
-    const vg::Backend table = renderer->vgBackend();
-    vg::setBackend(ctx, &table);
-    vg::frame(ctx);
+    ctx = openContext(*renderer, allocator, &config);
     zr::RenderTargetSpec spec;
     spec.width = spec.height = kSize;
     spec.stencil = true;
@@ -72,11 +68,25 @@ void GLFixture::TearDown() {
     renderer->destroyRenderTarget(target);
     for (uint16_t t : layerTargets)
         renderer->destroyRenderTarget(t);
+    closeContext(*renderer, ctx);
+    renderer.reset();
+}
+
+vg::Context* openContext(zr::RendererGL& renderer, vgu::DefaultAllocator& allocator,
+                         const vg::ContextConfig* config) {
+    vg::Context* ctx = vg::createContext(&allocator, config);
+    renderer.attach(ctx);
+    const vg::Backend table = renderer.vgBackend();
+    vg::setBackend(ctx, &table);
+    vg::frame(ctx);
+    return ctx;
+}
+
+void closeContext(zr::RendererGL& renderer, vg::Context* ctx) {
     // Targets a test left behind must not reach into a destroyed context;
     // the context still hands its own images back through the table.
-    renderer->attach(nullptr);
+    renderer.attach(nullptr);
     vg::destroyContext(ctx);
-    renderer.reset();
 }
 
 bool GLFixture::acquireLayer(void* user, uint16_t width, uint16_t height, uint32_t flags, uint64_t,

@@ -32,6 +32,13 @@ int maxDifference(const Picture& a, const Picture& b);
 // test's output; returns the path.
 std::string savePicture(const Picture& picture, const std::string& suffix = "");
 
+// A vector renderer context served by the renderer: attached, with the
+// renderer's backend table and its first frame begun. closeContext detaches
+// and destroys it.
+vg::Context* openContext(zr::RendererGL& renderer, vgu::DefaultAllocator& allocator,
+                         const vg::ContextConfig* config = nullptr);
+void closeContext(zr::RendererGL& renderer, vg::Context* ctx);
+
 class GLFixture : public ::testing::Test {
 protected:
     static constexpr int kSize = 64;

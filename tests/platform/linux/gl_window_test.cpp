@@ -1,7 +1,7 @@
-#include "vg/vg.h"
+#include "gl_fixture.h"
+#include "gl_viewport_scene.h"
 #include "x_server.h"
 #include "zr/platform/gl_device.h"
-#include "zr/platform/renderer_gl.h"
 
 #include <gtest/gtest.h>
 
@@ -16,55 +16,110 @@
 namespace gltest {
 namespace {
 
-TEST(GLWindow, APresentedTargetShowsUprightInTheWindow) {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    detached::test::XServer& server = detached::test::XServer::shared();
-    if (!server.isRunning()) GTEST_SKIP() << "no Xvfb";
-    Display* x = XOpenDisplay(server.display());
-    ASSERT_NE(x, nullptr);
-    constexpr int kSize = 64;
-    const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, kSize, kSize, 0, 0, 0);
-    XMapWindow(x, window);
-    XSync(x, False);
-    {
-        std::string error;
-        std::unique_ptr<zr::GLDevice> device = zr::GLDevice::openOnX11(x, &error);
-        ASSERT_NE(device, nullptr) << error;
-        zr::GLDevice* deviceView = device.get();
-        void* surface = device->createWindowSurface(window);
-        ASSERT_NE(surface, nullptr);
-        zr::RendererGL renderer(std::move(device), true);
-        vgu::DefaultAllocator allocator;
-        vg::Context* ctx = vg::createContext(&allocator, nullptr);
-        renderer.attach(ctx);
-        const vg::Backend table = renderer.vgBackend();
-        vg::setBackend(ctx, &table);
-        vg::frame(ctx);
-        zr::RenderTargetSpec spec;
-        spec.width = spec.height = kSize;
-        const uint16_t target = renderer.createRenderTarget(spec);
-        ASSERT_TRUE(renderer.beginTargetPass(target, vg::rgba(0, 0, 0, 255), true));
-        vg::beginViewport(ctx, kSize, kSize, 1.0f);
-        vg::beginPath(ctx);
-        vg::rect(ctx, 0, 0, kSize, 16);
-        vg::fillPath(ctx, vg::rgba(255, 0, 0, 255), 0);
-        vg::endViewport(ctx);
-        renderer.endTargetPass();
-        EXPECT_FALSE(renderer.presentToSurface(target, nullptr, kSize, kSize, false));
-        ASSERT_TRUE(renderer.presentToSurface(target, surface, kSize, kSize, false));
+// A mapped 64 x 64 window on the shared Xvfb and a GL device opened on its
+// display; skipped without Xvfb.
+class GLWindow : public ::testing::Test {
+protected:
+    static constexpr int kSize = 64;
+
+    void SetUp() override {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        detached::test::XServer& server = detached::test::XServer::shared();
+        if (!server.isRunning()) GTEST_SKIP() << "no Xvfb";
+        x = XOpenDisplay(server.display());
+        ASSERT_NE(x, nullptr);
+        window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, kSize, kSize, 0, 0, 0);
+        XMapWindow(x, window);
         XSync(x, False);
-        XImage* image = XGetImage(x, window, 0, 0, kSize, kSize, AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        EXPECT_EQ(XGetPixel(image, 32, 4) & 0xFFFFFFu, 0xFF0000u);
-        EXPECT_EQ(XGetPixel(image, 32, 60) & 0xFFFFFFu, 0u);
-        XDestroyImage(image);
-        renderer.destroyRenderTarget(target);
-        renderer.attach(nullptr);
-        vg::destroyContext(ctx);
-        deviceView->destroySurface(surface);
+        std::string error;
+        device = zr::GLDevice::openOnX11(x, &error);
+        ASSERT_NE(device, nullptr) << error;
     }
-    XDestroyWindow(x, window);
-    XCloseDisplay(x);
+    void TearDown() override {
+        device.reset();
+        if (x == nullptr) return;
+        XDestroyWindow(x, window);
+        XCloseDisplay(x);
+    }
+
+    // The colour (0xRRGGBB) the window shows at a point.
+    unsigned long shown(int px, int py, int size = kSize) {
+        XSync(x, False);
+        XImage* image = XGetImage(x, window, 0, 0, unsigned(size), unsigned(size), AllPlanes, ZPixmap);
+        if (image == nullptr) return ~0ul;
+        const unsigned long colour = XGetPixel(image, px, py) & 0xFFFFFFu;
+        XDestroyImage(image);
+        return colour;
+    }
+
+    Display* x = nullptr;
+    Window window = 0;
+    std::unique_ptr<zr::GLDevice> device;
+};
+
+TEST_F(GLWindow, APresentedTargetShowsUprightInTheWindow) {
+    zr::GLDevice* deviceView = device.get();
+    void* surface = device->createWindowSurface(window);
+    ASSERT_NE(surface, nullptr);
+    zr::RendererGL renderer(std::move(device), true);
+    vgu::DefaultAllocator allocator;
+    vg::Context* ctx = openContext(renderer, allocator);
+    zr::RenderTargetSpec spec;
+    spec.width = spec.height = kSize;
+    const uint16_t target = renderer.createRenderTarget(spec);
+    ASSERT_TRUE(renderer.beginTargetPass(target, vg::rgba(0, 0, 0, 255), true));
+    vg::beginViewport(ctx, kSize, kSize, 1.0f);
+    vg::beginPath(ctx);
+    vg::rect(ctx, 0, 0, kSize, 16);
+    vg::fillPath(ctx, vg::rgba(255, 0, 0, 255), 0);
+    vg::endViewport(ctx);
+    renderer.endTargetPass();
+    EXPECT_FALSE(renderer.presentToSurface(target, nullptr, kSize, kSize, false));
+    ASSERT_TRUE(renderer.presentToSurface(target, surface, kSize, kSize, false));
+    EXPECT_EQ(shown(32, 4), 0xFF0000u);
+    EXPECT_EQ(shown(32, 60), 0u);
+    renderer.destroyRenderTarget(target);
+    closeContext(renderer, ctx);
+    deviceView->destroySurface(surface);
+}
+
+// The native backend's calling order for a window: create, render, swap,
+// and again after a resize; destroying the window frees what it held.
+TEST_F(GLWindow, ViewportFramesShowUprightAndFollowTheSize) {
+    zr::RendererGL renderer(std::move(device), true);
+    vgu::DefaultAllocator allocator;
+    vg::Context* ctx = openContext(renderer, allocator);
+    {
+        ViewportScene scene(ctx);
+        zr::Viewport& v = scene.viewport;
+        zr::RendererViewportI& windows = renderer;
+        windows.platformCreateWindow(&v);
+        EXPECT_EQ(v.rendererData, nullptr); // no platform window yet
+        v.platformHandle = 1;
+        windows.platformCreateWindow(&v);
+        EXPECT_NE(v.rendererData, nullptr);
+        void* layer = reinterpret_cast<void*>(uintptr_t(window));
+        windows.renderWindow(&v, nullptr); // no surface: nothing to show
+        windows.swapBuffers(&v, layer, false);
+        for (int size : {64, 96}) {
+            SCOPED_TRACE(size);
+            XResizeWindow(x, window, unsigned(size), unsigned(size));
+            XSync(x, False);
+            v.framebufferSize = {size, size};
+            windows.platformSetWindowSize(&v, v.framebufferSize);
+            windows.renderWindow(&v, layer);
+            windows.swapBuffers(&v, layer, false);
+            renderer.frame();
+            EXPECT_EQ(shown(20, 4, size), 0xFF0000u);  // red band on top
+            EXPECT_EQ(shown(20, 32, size), 0x0000FFu); // blue clear
+            EXPECT_EQ(shown(20, 60, size), 0x00FF00u); // green band
+        }
+        EXPECT_EQ(renderer.counts().targets, 1u);
+        windows.platformDestroyWindow(&v);
+        EXPECT_EQ(v.rendererData, nullptr);
+        EXPECT_EQ(renderer.counts().targets, 0u);
+    }
+    closeContext(renderer, ctx);
 }
 
 } // namespace

@@ -70,7 +70,7 @@ struct ComputeDispatch {
 // post and compute shaders. Every target keeps row 0 at the top, so pixels
 // read back come out top row first. All calls on the thread whose GL
 // context is current; failures are logged to standard error, never thrown.
-class RendererGL : public RendererI {
+class RendererGL : public RendererI, public RendererViewportI {
 public:
     static constexpr uint16_t kInvalid = 0xFFFF;
     static constexpr uint32_t kDefaultBlendKey = 0x67170000u;
@@ -91,7 +91,22 @@ public:
     const char* name() const { return "OpenGL"; }
     // Per-frame reset of the attached vector renderer context, then the
     // diagnostics line when due.
-    void frame();
+    void frame() override;
+
+    // Platform windows. A window's frame is drawn into an off-screen target
+    // of the viewport's pixel size (rows top first) by renderWindow and
+    // shown by swapBuffers with the one flipping copy. The layer is the X
+    // window id (as a pointer); the device must have been opened on X11.
+    void platformCreateWindow(Viewport* viewport) override;
+    void platformDestroyWindow(Viewport* viewport) override;
+    void platformSetWindowSize(Viewport* viewport, qk::Vec2T<int> size) override;
+    void renderWindow(Viewport* viewport, void* layer) override;
+    void swapBuffers(Viewport* viewport, void* layer, bool vsync) override;
+    // Draws the viewport's draw list into the open pass.
+    void renderDrawData(Viewport* viewport) override;
+    // Draws the viewport into a temporary target and reads it back: RGBA,
+    // top row first.
+    bool readPixels(Viewport* viewport, BitmapData& bitmap) override;
     // True when every main program was built.
     bool ready() const { return initialised; }
 
@@ -206,6 +221,7 @@ public:
 private:
     struct Texture;
     struct Mesh;
+    struct WindowData;
     struct Target;
     struct PostShader;
     struct GpuBuffer;
@@ -215,6 +231,13 @@ private:
         uint32_t key;
         unsigned program;
     };
+
+    // The pass clear of a viewport and its command list (kInvalid
+    // handle when it has no live draw list).
+    struct ViewportFrame;
+    static ViewportFrame viewportFrame(const Viewport& viewport);
+    void drawViewportFrame(const ViewportFrame& frame);
+    bool readTarget(uint16_t target, unsigned char* rgba);
 
     void initRenderer();
     void initGlyphPipeline();

@@ -193,14 +193,20 @@ uint16_t RendererGL::getRenderTargetTexture(uint16_t handle) const {
 bool RendererGL::readRenderTarget(uint16_t handle, std::vector<uint8_t>& rgba) {
     const int i = slotOf(targets, handle);
     if (i < 0 || targets[i].color == nullptr) return false;
+    rgba.assign(size_t(targets[i].width) * targets[i].height * 4, 0);
+    return readTarget(handle, rgba.data());
+}
+
+bool RendererGL::readTarget(uint16_t handle, unsigned char* rgba) {
+    const int i = slotOf(targets, handle);
+    if (i < 0 || targets[i].color == nullptr) return false;
     const Target& t = targets[i];
-    rgba.assign(size_t(t.width) * t.height * 4, 0);
     GLint previous = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // Row 0 of the target is its top row: no flip.
-    glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
     return true;
 }

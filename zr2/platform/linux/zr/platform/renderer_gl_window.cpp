@@ -1,0 +1,149 @@
+#include "vg/command_list_replay.h"
+#include "zr/graphics/image/bitmap_data.h"
+#include "zr/graphics/render/draw_list_manager.h"
+#include "zr/platform/gl_device.h"
+#include "zr/platform/renderer_gl.h"
+#include "zr/platform/renderer_gl_records.h"
+#include "zr/runtime/context.h"
+#include "zr/runtime/viewport.h"
+
+#include <cstring>
+
+// Viewports: drawing a viewport's draw list into its platform window, and
+// reading a viewport back.
+
+namespace zr {
+
+// The renderer's record of a platform window, kept in the viewport.
+struct RendererGL::WindowData {
+    uintptr_t platformHandle = 0;
+    void* layer = nullptr;   // the X window the surface was made for
+    void* surface = nullptr; // its EGL window surface
+    uint16_t target = kInvalid;
+    bool pending = false; // drawn, not yet shown
+};
+
+struct RendererGL::ViewportFrame {
+    int width = 0;
+    int height = 0;
+    uint32_t clearColor = 0;
+    bool clear = false;
+    vg::CommandListHandle list = kInvalid;
+};
+
+RendererGL::ViewportFrame RendererGL::viewportFrame(const Viewport& viewport) {
+    ViewportFrame frame;
+    frame.width = viewport.framebufferSize.x;
+    frame.height = viewport.framebufferSize.y;
+    if ((viewport.flags & viewport_flag::kTransparent) != 0) {
+        frame.clear = true;
+    } else if (viewport.clearColor.a() != 0) {
+        frame.clearColor = viewport.clearColor.value;
+        frame.clear = true;
+    }
+    // A record made outside a context (tests, tools) uses the thread's lists.
+    DrawListManager* lists =
+        viewport.context != nullptr ? &viewport.context->drawLists : DrawListManager::current();
+    if (lists != nullptr && lists->isLive(viewport.drawList))
+        frame.list = lists->list(viewport.drawList)->commandList;
+    return frame;
+}
+
+// Draws the frame's list into the open pass; a stale list draws nothing.
+void RendererGL::drawViewportFrame(const ViewportFrame& frame) {
+    if (vgContext == nullptr || frame.list == kInvalid || !passOpen) return;
+    vg::beginViewport(vgContext, uint16_t(frame.width), uint16_t(frame.height), 1.0f);
+    vg::submitCommandList(vgContext, frame.list);
+    vg::endViewport(vgContext);
+}
+
+void RendererGL::renderDrawData(Viewport* viewport) {
+    if (viewport != nullptr) drawViewportFrame(viewportFrame(*viewport));
+}
+
+void RendererGL::platformCreateWindow(Viewport* viewport) {
+    if (viewport == nullptr || viewport->platformHandle == 0) return;
+    if (viewport->rendererData == nullptr) viewport->rendererData = new WindowData;
+    static_cast<WindowData*>(viewport->rendererData)->platformHandle = viewport->platformHandle;
+}
+
+void RendererGL::platformDestroyWindow(Viewport* viewport) {
+    if (viewport == nullptr || viewport->rendererData == nullptr) return;
+    auto* window = static_cast<WindowData*>(viewport->rendererData);
+    if (device != nullptr) {
+        device->makeCurrent();
+        device->destroySurface(window->surface);
+        destroyRenderTarget(window->target);
+    }
+    delete window;
+    viewport->rendererData = nullptr;
+}
+
+void RendererGL::platformSetWindowSize(Viewport*, qk::Vec2T<int>) {
+    // The frame target follows the viewport's size when it is drawn.
+}
+
+void RendererGL::renderWindow(Viewport* viewport, void* layer) {
+    if (viewport == nullptr || layer == nullptr || device == nullptr || !initialised) return;
+    const ViewportFrame frame = viewportFrame(*viewport);
+    if (frame.width <= 0 || frame.height <= 0 || frame.width > 0xFFFF || frame.height > 0xFFFF) return;
+    if (viewport->rendererData == nullptr) viewport->rendererData = new WindowData;
+    auto* window = static_cast<WindowData*>(viewport->rendererData);
+    if (window->layer != layer) {
+        // A new native window (or the first): a surface of its own.
+        device->makeCurrent();
+        device->destroySurface(window->surface);
+        window->surface = device->createWindowSurface(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(layer)));
+        window->layer = window->surface != nullptr ? layer : nullptr;
+        if (window->surface == nullptr) return;
+    }
+    const uint16_t width = uint16_t(frame.width), height = uint16_t(frame.height);
+    if (window->target == kInvalid) {
+        RenderTargetSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.stencil = true;
+        window->target = createRenderTarget(spec);
+    } else if (!resizeRenderTarget(window->target, width, height)) {
+        return;
+    }
+    if (!beginTargetPass(window->target, frame.clearColor, frame.clear)) return;
+    drawViewportFrame(frame);
+    endTargetPass();
+    window->pending = true;
+}
+
+void RendererGL::swapBuffers(Viewport* viewport, void*, bool vsync) {
+    if (viewport == nullptr || viewport->rendererData == nullptr) return;
+    auto* window = static_cast<WindowData*>(viewport->rendererData);
+    if (!window->pending) return;
+    window->pending = false;
+    const qk::Vec2T<int> size = getRenderTargetSize(window->target);
+    presentToSurface(window->target, window->surface, size.x, size.y, vsync);
+}
+
+bool RendererGL::readPixels(Viewport* viewport, BitmapData& bitmap) {
+    if (viewport == nullptr || device == nullptr || !initialised || passOpen) return false;
+    ViewportFrame frame = viewportFrame(*viewport);
+    if (frame.width <= 0 || frame.height <= 0 || frame.width > 0xFFFF || frame.height > 0xFFFF) return false;
+    if (!frame.clear) {
+        frame.clearColor = 0xFF000000u; // nothing to keep: opaque black
+        frame.clear = true;
+    }
+    RenderTargetSpec spec;
+    spec.width = uint16_t(frame.width);
+    spec.height = uint16_t(frame.height);
+    spec.stencil = true;
+    const uint16_t target = createRenderTarget(spec);
+    if (target == kInvalid) return false;
+    bool read = beginTargetPass(target, frame.clearColor, frame.clear);
+    if (read) {
+        drawViewportFrame(frame);
+        endTargetPass();
+        read = bitmap.reset({frame.width, frame.height}, BitmapData::None) && readTarget(target, bitmap.pixels);
+    }
+    destroyRenderTarget(target);
+    return read;
+}
+
+} // namespace zr
