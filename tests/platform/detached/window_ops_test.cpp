@@ -55,6 +55,9 @@ protected:
         readyChanged.wait(lock, [this] { return ready; });
         reader = XOpenDisplay(test::XServer::shared().display());
         ASSERT_NE(reader, nullptr);
+        // Earlier tests may have left the pointer where windows of this one go.
+        XTestFakeMotionEvent(reader, 0, 1279, 1023, CurrentTime);
+        XSync(reader, False);
         inputInit();
     }
     void TearDown() override {

@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "detached/linux/backend_detached.h"
+#include "detached/linux/context.h"
+#include "detached/linux/input.h"
+#include "detached/linux/window_ops.h"
+#include "main_loop_thread.h"
+#include "x_server.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#undef None
+
+namespace zr {
+namespace {
+
+using detached::Key;
+using Lines = std::vector<std::string>;
+
+// The framework's side, writing each entry point it is called at as a line.
+class RecordingHost : public PlatformHostI {
+public:
+    std::string name(Viewport* vp) { return names.count(vp) ? names[vp] : "?"; }
+    void add(const std::string& line) { lines.push_back(line); }
+    static std::string at(qk::Vec2T<int> p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+
+    void invokeKey(Viewport* vp, int32_t key, bool repeat, uint32_t mods, bool down, int ch, int unshifted,
+                   int32_t physical, bool caps) override {
+        add("key " + name(vp) + " " + std::to_string(key) + (down ? " down" : " up") + (repeat ? " repeat" : "") +
+            " m" + std::to_string(mods) + " ch" + std::to_string(ch) + " un" + std::to_string(unshifted) + " ph" +
+            std::to_string(physical) + (caps ? " caps" : ""));
+    }
+    void invokeChar(Viewport* vp, int codePoint, bool repeat, uint32_t mods) override {
+        add("char " + name(vp) + " " + std::to_string(codePoint) + (repeat ? " repeat" : "") + " m" +
+            std::to_string(mods));
+    }
+    void invokeMarkedText(Viewport* vp, std::string_view text) override {
+        add("marked " + name(vp) + " '" + std::string(text) + "'");
+    }
+    void invokeMouseMove(Viewport* vp, qk::Vec2T<int> pos, uint32_t mods) override {
+        add("move " + name(vp) + " " + at(pos) + " m" + std::to_string(mods));
+    }
+    void invokeMouseButton(Viewport* vp, qk::Vec2T<int> pos, int32_t button, bool down, uint32_t) override {
+        add("button " + name(vp) + " " + at(pos) + " b" + std::to_string(button) + (down ? " down" : " up"));
+    }
+    void invokeMouseWheel(Viewport* vp, qk::Vec2T<int> pos, uint32_t, qk::Vec2T<float> delta) override {
+        char text[64];
+        std::snprintf(text, sizeof(text), " %.2f,%.2f", double(delta.x), double(delta.y));
+        add("wheel " + name(vp) + " " + at(pos) + text);
+    }
+    void invokeMouseLeave(Viewport* vp) override { add("leave " + name(vp)); }
+    void invokeTouch(Viewport* vp, int phase, qk::Vec2T<int> pos, uint64_t id, uint32_t) override {
+        add("touch " + name(vp) + " " + std::to_string(phase) + " " + at(pos) + " id" + std::to_string(id));
+    }
+    void invokeTouchpadGesture(Viewport* vp, int gesture, qk::Vec2T<float>, float, uint32_t) override {
+        add("gesture " + name(vp) + " " + std::to_string(gesture));
+    }
+    void invokeDragEnter(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos) override {
+        add("drag " + name(vp) + " " + at(pos) + " " + std::string(paths.empty() ? "" : paths[0].view()));
+    }
+    void invokeDragOver(Viewport* vp, qk::Vec2T<int> pos) override { add("over " + name(vp) + " " + at(pos)); }
+    void invokeDragLeave(Viewport* vp) override { add("dragleave " + name(vp)); }
+    void invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int>) override {
+        add("drop " + name(vp) + " " + std::to_string(paths.size()));
+    }
+    void invokePlatformWindowFocusChanged(Viewport* vp, bool focused) override {
+        add("focus " + name(vp) + (focused ? " 1" : " 0"));
+    }
+    void invokePlatformWindowVisibilityChanged(Viewport* vp, bool visible) override {
+        add("visible " + name(vp) + (visible ? " 1" : " 0"));
+    }
+    void invokePlatformWindowClose(Viewport* vp) override { add("close " + name(vp)); }
+    void invokePlatformWindowMoved(Viewport* vp, qk::Vec2T<int> pos) override {
+        add("moved " + name(vp) + " " + at(pos));
+    }
+    void invokePlatformWindowModeChanged(Viewport* vp, int mode) override {
+        add("mode " + name(vp) + " " + std::to_string(mode));
+    }
+    void invokePlatformWindowResized(Viewport* vp, qk::Vec2T<int> size, qk::Vec2T<int> framebuffer,
+                                     float scale) override {
+        add("resized " + name(vp) + " " + std::to_string(size.x) + "x" + std::to_string(size.y) + " fb " +
+            std::to_string(framebuffer.x) + "x" + std::to_string(framebuffer.y) + " scale " +
+            std::to_string(int(scale * 100)));
+    }
+    void invalidateViewport(Viewport* vp) override { add("invalidate " + name(vp)); }
+    void invokeFileDialogClosed(FileDialogKind kind, bool ok, std::span<const qk::ImmutableString> paths) override {
+        add("dialog " + std::to_string(int(kind)) + (ok ? " ok " : " no ") + std::to_string(paths.size()));
+    }
+    void invokeMessageBoxClosed(MessageBoxButton button) override { add("box " + std::to_string(int(button))); }
+    void invokeMenuClosed(const NativeMenuSelection& selection) override {
+        add("menu " + std::to_string(selection.row));
+    }
+    void invokeMonitorsChanged() override { add("monitors"); }
+    Viewport* viewportForNativeWindow(uint16_t handle, void*) override {
+        add("new window " + std::to_string(handle));
+        return nullptr;
+    }
+    void platformWindowDestroyed(Viewport* vp) override { add("destroyed " + name(vp)); }
+    int frame() override {
+        add("frame");
+        return frameWait;
+    }
+
+    std::map<Viewport*, std::string> names;
+    Lines lines;
+    int frameWait = 0;
+};
+
+int s_viewportA = 0;
+int s_viewportB = 0;
+Viewport* const kViewportA = reinterpret_cast<Viewport*>(&s_viewportA);
+Viewport* const kViewportB = reinterpret_cast<Viewport*>(&s_viewportB);
+
+TEST(BackendDetachedTranslation, KeysModifiersAndButtons) {
+    struct KeyCase {
+        Key key;
+        int32_t framework;
+    };
+    const KeyCase keys[] = {{Key::None, 0},       {Key::Esc, 10},        {Key::Return, 11},     {Key::F1, 37},
+                            {Key::Key0, 59},      {Key::KeyA, 69},       {Key::KeyO, 83},       {Key::KeyZ, 94},
+                            {Key::LeftAlt, 1},    {Key::RightAlt, 2},    {Key::LeftCtrl, 3},    {Key::RightCtrl, 4},
+                            {Key::LeftShift, 5},  {Key::RightShift, 6},  {Key::LeftSuper, 7},   {Key::RightSuper, 8},
+                            {Key::GamepadA, 95},  {Key::GamepadGuide, 109}, {Key::Count, 0}};
+    for (const KeyCase& c : keys)
+        EXPECT_EQ(BackendDetached::translateKey(c.key), c.framework) << detached::getName(c.key);
+
+    EXPECT_EQ(BackendDetached::translateModifierKeys(detached::kModLeftCtrl), 1u);
+    EXPECT_EQ(BackendDetached::translateModifierKeys(detached::kModRightShift), 2u);
+    EXPECT_EQ(BackendDetached::translateModifierKeys(detached::kModLeftAlt | detached::kModRightSuper), 12u);
+    EXPECT_EQ(BackendDetached::translateModifierKeys(detached::kModCapsLock), 0u);
+    EXPECT_EQ(BackendDetached::translateMouseButton(detached::MouseButton::Right), 3);
+    EXPECT_EQ(BackendDetached::translateMouseButton(detached::MouseButton::Middle), 2);
+    EXPECT_EQ(BackendDetached::translateMouseButton(detached::MouseButton::Left), 1);
+    EXPECT_EQ(BackendDetached::translateMouseButton(detached::MouseButton::None), 1);
+}
+
+class BackendDetachedMapping : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.names[kViewportA] = "A";
+        backend.attachViewport(2, kViewportA);
+    }
+    RecordingHost host;
+    BackendDetached backend{"test", "", &host};
+};
+
+TEST_F(BackendDetachedMapping, TextBecomesTypedCharactersOnly) {
+    // 'é', a private-use character, a broken byte, 'a', a control character.
+    const char text[] = "\xc3\xa9\xee\x80\x80\xff" "a\x01";
+    backend.onTextInput(2, text, sizeof(text) - 1);
+    const uint8_t privateUse[] = {0xef, 0x9c, 0x80};
+    backend.onChar(2, 3, privateUse, 0, false);
+    const uint8_t sharp[] = {0xc3, 0x9f};
+    backend.onChar(2, 2, sharp, detached::kModShift, true);
+    EXPECT_EQ(host.lines, (Lines{"char A 233 m0", "char A 97 m0", "char A 223 repeat m2"}));
+}
+
+TEST_F(BackendDetachedMapping, KeysWithoutCounterpartAndUnknownWindowsAreDropped) {
+    backend.onKey(2, Key::KeyA, detached::kModCtrl | detached::kModCapsLock, true, false, 'a', 'a', Key::KeyQ);
+    backend.onKey(2, Key::Count, 0, true, false, 0, 0, Key::None);
+    backend.onKey(5, Key::KeyA, 0, true, false, 'a', 'a', Key::KeyA);
+    backend.onMouseButton(detached::kNoWindow, 1, 1, detached::MouseButton::Left, true, 0);
+    EXPECT_EQ(host.lines, Lines{"key A 69 down m1 ch97 un97 ph85 caps"});
+}
+
+TEST_F(BackendDetachedMapping, WheelMovesBeforeTheMoveAndTinyWheelChangesAreNone) {
+    backend.onMouseMove(2, 10, 20, 0.5f, -1.0f, 0);
+    backend.onMouseMove(2, 11, 20, 0.5f + 1e-8f, -1.0f, 0);
+    backend.onMouseButton(2, 11, 20, detached::MouseButton::Right, true, 0);
+    EXPECT_EQ(host.lines,
+              (Lines{"wheel A 10,20 0.50,1.00", "move A 10,20 m0", "move A 11,20 m0", "button A 11,20 b3 down"}));
+}
+
+TEST_F(BackendDetachedMapping, AnswersNeedNoViewportAndMenusAreLeftToTheFramework) {
+    backend.onFileDialog(9, FileDialogKind::OpenFiles, platform::DialogStatus::Accepted, {"/a", "/b"});
+    backend.onFileDialog(9, FileDialogKind::SaveFile, platform::DialogStatus::Cancelled, {""});
+    backend.onMessageBoxClosed(MessageBoxButton::Cancel);
+    backend.onMenuClosed(NativeMenuSelection{4, 2});
+    EXPECT_EQ(host.lines, (Lines{"dialog 1 ok 2", "dialog 2 no 1", "box 2", "menu 4"}));
+    NativeMenuSelection selection{7, 1};
+    EXPECT_EQ(backend.appShowMenu(kViewportA, NativeMenuRequest{}, selection), 0);
+    EXPECT_EQ(selection.row, 7);
+}
+
+TEST(FramePacer, HiddenOrUnsyncedFramesWaitForTheNextDisplayInterval) {
+    detached::FramePacer pacer(0.016);
+    pacer.frameStarted(10.0);
+    EXPECT_EQ(pacer.pacedWaitMs(0, true, 10.0015), 0);  // swaps wait for the display
+    EXPECT_EQ(pacer.pacedWaitMs(0, false, 10.0015), 15);
+    EXPECT_EQ(pacer.pacedWaitMs(40, false, 10.0015), 40);
+    EXPECT_EQ(pacer.pacedWaitMs(0, false, 10.020), 0);     // the interval is over
+    EXPECT_EQ(pacer.pacedWaitMs(-1, false, 10.0015), -1);  // until an event
+}
+
+// The backend on a real X window: injected input reaches the entry points.
+class BackendDetachedConcurrent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(detached::test::XServer::shared().isRunning());
+        mainLoop = std::make_unique<detached::test::MainLoopThread>();
+        user = XOpenDisplay(detached::test::XServer::shared().display());
+        ASSERT_NE(user, nullptr);
+        detached::inputInit();
+        host.names[kViewportA] = "A";
+        host.names[kViewportB] = "B";
+    }
+    void TearDown() override {
+        detached::inputShutdown();
+        mainLoop.reset();
+        // Out of the way of later tests' windows.
+        XTestFakeMotionEvent(user, 0, 1279, 1023, CurrentTime);
+        XSync(user, False);
+        XCloseDisplay(user);
+    }
+    // Runs updates (frames that ask for no wait) until a whole update brings
+    // nothing new; answers what came, frames left out.
+    Lines pump() {
+        mainLoop->settle();
+        host.lines.clear();
+        size_t before = 0;
+        do {
+            before = host.lines.size();
+            backend.update();
+            backend.update();
+        } while (host.lines.size() != before + 2);
+        Lines lines;
+        for (const std::string& line : host.lines)
+            if (line != "frame")
+                lines.push_back(line);
+        return lines;
+    }
+
+    std::unique_ptr<detached::test::MainLoopThread> mainLoop;
+    Display* user = nullptr;
+    RecordingHost host;
+    BackendDetached backend{"test", "", &host};
+};
+
+TEST_F(BackendDetachedConcurrent, InjectedInputReachesTheEntryPointsOfTheWindowsViewport) {
+    detached::WindowHandle handle = detached::createWindow(50, 50, 200, 150, 96, detached::kNoWindow, nullptr, 0, "b");
+    ASSERT_EQ(handle, 0);
+    backend.attachViewport(handle, kViewportA);
+    EXPECT_EQ(pump(), (Lines{"moved A 50,50", "resized A 200x150 fb 200x150 scale 100"}));
+    Window window = Window(detached::getNativeWindowHandle(handle));
+    XSetInputFocus(user, window, RevertToParent, CurrentTime);
+    XTestFakeMotionEvent(user, 0, 60, 70, CurrentTime);
+    XTestFakeButtonEvent(user, 1, True, CurrentTime);
+    XTestFakeButtonEvent(user, 1, False, CurrentTime);
+    XTestFakeKeyEvent(user, 30 + 8, True, CurrentTime);  // the A key at its US position
+    XTestFakeKeyEvent(user, 30 + 8, False, CurrentTime);
+    XSync(user, False);
+    Lines lines = pump();
+    auto position = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line); };
+    EXPECT_NE(position("move A 10,20 m0"), lines.end()) << testing::PrintToString(lines);
+    EXPECT_LT(position("move A 10,20 m0"), position("button A 10,20 b1 down"));
+    EXPECT_LT(position("button A 10,20 b1 down"), position("button A 10,20 b1 up"));
+    EXPECT_NE(position("key A 69 down m0 ch97 un97 ph69"), lines.end()) << testing::PrintToString(lines);
+    EXPECT_NE(position("char A 97 m0"), lines.end()) << testing::PrintToString(lines);
+}
+
+TEST_F(BackendDetachedConcurrent, ResizingChangesTheStateAndWaitsNoMore) {
+    detached::WindowHandle handle = detached::createWindow(0, 0, 100, 100, 96, detached::kNoWindow, nullptr, 0, "r");
+    backend.attachViewport(handle, kViewportA);
+    pump();
+    host.frameWait = 500;
+    backend.update();
+    EXPECT_FALSE(backend.hasStateChanged());
+    EXPECT_EQ(backend.getWait(), 500);
+    detached::setWindowSize(handle, 300, 200);
+    mainLoop->settle();
+    backend.update();
+    EXPECT_TRUE(backend.hasStateChanged());
+    EXPECT_EQ(backend.getWait(), 0);
+    EXPECT_EQ(backend.getWindowState(handle).framebufferWidth, 300u);
+    EXPECT_NE(std::find(host.lines.begin(), host.lines.end(), "resized A 300x200 fb 300x200 scale 100"),
+              host.lines.end());
+
+    // Hidden, the frames keep to the display's pace even when the
+    // framework asks for none.
+    host.frameWait = 0;
+    detached::showWindow(handle, detached::WindowShow::Hide);
+    mainLoop->settle();
+    backend.update();
+    backend.update();
+    EXPECT_GT(backend.getWait(), 0);
+    EXPECT_LE(backend.getWait(), 17);
+
+    detached::destroyWindow(handle);
+    Lines lines = pump();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "destroyed A"), lines.end());
+    EXPECT_EQ(backend.getViewport(handle), nullptr);
+}
+
+TEST_F(BackendDetachedConcurrent, QuittingStopsFramesUntilTheExitRecord) {
+    host.frameWait = -1;
+    EXPECT_TRUE(backend.update());
+    EXPECT_TRUE(backend.isQuitting());
+    {
+        detached::Context* context = detached::Context::current();
+        std::lock_guard lock(context->mutex);
+        context->eventQueue.postExitEvent();
+    }
+    host.lines.clear();
+    EXPECT_FALSE(backend.update());
+    EXPECT_TRUE(host.lines.empty());
+}
+
+} // namespace
+} // namespace zr

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "detached/linux/app_i.h"
+#include "detached/linux/frame_pacer.h"
+#include "zr/platform/backend_i.h"
+#include "zr/platform/platform_host_i.h"
+
+namespace zr {
+
+// The framework's backend on the native layer: the application the app
+// thread runs. It maps every native record onto the framework's entry
+// points (PlatformHostI) for the viewport shown in that window, keeps each
+// window's state, and runs the frames: waiting for events as long as the
+// framework allows, at once after a window changed, and no faster than the
+// display while no swap waits for it. App thread, except appWakeEventLoop.
+class BackendDetached : public detached::AppI, public BackendI {
+public:
+    BackendDetached(const char* name, const char* description, PlatformHostI* host);
+
+    void init(int argc, char** argv, const detached::AppInitArgs& args) override;
+    int shutdown() override;
+    bool update() override;
+    // Takes the next batch of records; true when the program ends.
+    bool processWindowEvents();
+
+    double appGetTime() override;
+    void appDebugOut(const char* text) override;
+    void appWakeEventLoop() override;
+    uint32_t appRequiredRendererViewportCap() override { return 2; }
+
+    // Dialogs answer later through the host; a menu is never shown here (0)
+    // because the framework draws its own.
+    bool appOpenFileDialog(Viewport* vp, const FileDialogParams& params);
+    bool appShowMessageBox(Viewport* vp, const MessageBoxParams& params);
+    int appShowMenu(Viewport* vp, const NativeMenuRequest& request, NativeMenuSelection& selection);
+
+    // Which viewport a window shows.
+    void attachViewport(detached::WindowHandle handle, Viewport* vp);
+    Viewport* getViewport(detached::WindowHandle handle) const;
+    detached::WindowHandle getWindowHandle(const Viewport* vp) const;
+    const detached::WindowState& getWindowState(detached::WindowHandle handle) const;
+    // Whether buffer swaps wait for the display.
+    void setVsync(bool on);
+    int getWait() const { return wait; }
+    bool hasStateChanged() const { return stateChanged; }
+    bool isQuitting() const { return quitting; }
+
+    static int32_t translateKey(detached::Key key);
+    static uint32_t translateModifierKeys(detached::Modifier modifiers);
+    static int32_t translateMouseButton(detached::MouseButton button);
+
+    void onKey(detached::WindowHandle h, detached::Key key, detached::Modifier mods, bool down, bool repeat,
+               int character, int unshiftedCharacter, detached::Key physicalKey) override;
+    void onChar(detached::WindowHandle h, uint8_t count, const uint8_t* utf8, detached::Modifier mods,
+                bool repeat) override;
+    void onTextInput(detached::WindowHandle h, const char* text, size_t length) override;
+    void onMarkedText(detached::WindowHandle h, const char* text, size_t length) override;
+    void onMouseMove(detached::WindowHandle h, int x, int y, float wheelX, float wheelY,
+                     detached::Modifier mods) override;
+    void onMouseButton(detached::WindowHandle h, int x, int y, detached::MouseButton button, bool down,
+                       detached::Modifier mods) override;
+    void onMouseWheel(detached::WindowHandle h, int x, int y, float dx, float dy, detached::Modifier mods) override;
+    void onMouseLeave(detached::WindowHandle h) override;
+    void onClose(detached::WindowHandle h) override;
+    void onRepaint(detached::WindowHandle h) override;
+    void onTouch(detached::WindowHandle h, detached::TouchPhase phase, int x, int y, int touchId,
+                 detached::Modifier mods) override;
+    void onFileDialog(detached::WindowHandle h, FileDialogKind kind, platform::DialogStatus status,
+                      const std::vector<std::string>& paths) override;
+    void onMessageBoxClosed(MessageBoxButton button) override;
+    void onMenuClosed(const NativeMenuSelection& selection) override;
+    void onFocusChanged(detached::WindowHandle h, bool focused) override;
+    void onVisibilityChanged(detached::WindowHandle h, bool visible) override;
+    void onDragEnter(detached::WindowHandle h, const std::vector<std::string>& paths, int x, int y) override;
+    void onDragOver(detached::WindowHandle h, int x, int y) override;
+    void onDragLeave(detached::WindowHandle h) override;
+    void onDropFiles(detached::WindowHandle h, const std::vector<std::string>& paths, int x, int y) override;
+    void onTouchpadGesturePanStart(detached::WindowHandle h, int x, int y, detached::Modifier mods) override;
+    void onTouchpadGesturePanMove(detached::WindowHandle h, int dx, int dy, detached::Modifier mods) override;
+    void onTouchpadGesturePanRelease(detached::WindowHandle h) override;
+    void onTouchpadGestureZoomStart(detached::WindowHandle h, int x, int y) override;
+    void onTouchpadGestureZoomBy(detached::WindowHandle h, float scale, float centreX, float centreY) override;
+    void onTouchpadGestureZoomRelease(detached::WindowHandle h) override;
+    void onTouchpadGestureStop(detached::WindowHandle h, int x, int y) override;
+    void onSizeMove(detached::WindowHandle h, const detached::WindowState& state) override;
+    void onCreateWindow(detached::WindowHandle h, const detached::WindowState& state, qk::EdgeInset inset,
+                        detached::BorderStyle style) override;
+    void onDestroyWindow(detached::WindowHandle h) override;
+    void onMonitorChanged() override { monitorsDirty = true; }
+
+private:
+    struct Entry {
+        detached::WindowState state;
+        Viewport* viewport = nullptr;
+        bool visible = true;
+    };
+
+    Viewport* viewportOf(detached::WindowHandle h) const;
+    void applyState(const detached::WindowState& state);
+    bool swapsWaitForDisplay() const;
+    void gesture(detached::WindowHandle h, int kind, qk::Vec2T<float> value, float scale, detached::Modifier mods);
+
+    PlatformHostI* host;
+    Entry entries[detached::kMaxWindows];
+    detached::FramePacer pacer;
+    std::chrono::steady_clock::time_point startTime;
+    float lastWheelX = 0, lastWheelY = 0;
+    int wait = 0;
+    bool quitting = false;
+    bool stateChanged = false;
+    bool vsync = true;
+    bool monitorsDirty = false;
+};
+
+} // namespace zr

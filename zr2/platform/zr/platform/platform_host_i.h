@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "qk/math/vec2.h"
+#include "qk/string/immutable_string.h"
+#include "zr/platform/file_dialog_params.h"
+#include "zr/platform/message_box_params.h"
+#include "zr/platform/native_menu_request.h"
+
+namespace zr {
+
+struct Viewport;
+
+// The framework side of the native backend: the input entry points it
+// calls with each native event, and the frame it runs between events.
+// Keys, buttons and modifiers are in the framework's numbering (the
+// backend translates them); positions are in the viewport's pixels.
+// Everything runs on the app thread.
+class PlatformHostI {
+public:
+    virtual ~PlatformHostI() = default;
+
+    virtual void invokeKey(Viewport* vp, int32_t key, bool repeat, uint32_t modifiers, bool down, int character,
+                           int unshiftedCharacter, int32_t physicalKey, bool capsLock) = 0;
+    virtual void invokeChar(Viewport* vp, int codePoint, bool repeat, uint32_t modifiers) = 0;
+    virtual void invokeMarkedText(Viewport* vp, std::string_view text) = 0;
+    virtual void invokeMouseMove(Viewport* vp, qk::Vec2T<int> pos, uint32_t modifiers) = 0;
+    virtual void invokeMouseButton(Viewport* vp, qk::Vec2T<int> pos, int32_t button, bool down,
+                                   uint32_t modifiers) = 0;
+    virtual void invokeMouseWheel(Viewport* vp, qk::Vec2T<int> pos, uint32_t modifiers, qk::Vec2T<float> delta) = 0;
+    virtual void invokeMouseLeave(Viewport* vp) = 0;
+    // phase: 0 down, 1 up, 2 move, 3 cancel.
+    virtual void invokeTouch(Viewport* vp, int phase, qk::Vec2T<int> pos, uint64_t touchId, uint32_t modifiers) = 0;
+    virtual void invokeTouchpadGesture(Viewport* vp, int gesture, qk::Vec2T<float> value, float scale,
+                                       uint32_t modifiers) = 0;
+    virtual void invokeDragEnter(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos) = 0;
+    virtual void invokeDragOver(Viewport* vp, qk::Vec2T<int> pos) = 0;
+    virtual void invokeDragLeave(Viewport* vp) = 0;
+    virtual void invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos) = 0;
+    virtual void invokePlatformWindowFocusChanged(Viewport* vp, bool focused) = 0;
+    virtual void invokePlatformWindowVisibilityChanged(Viewport* vp, bool visible) = 0;
+    virtual void invokePlatformWindowClose(Viewport* vp) = 0;
+    virtual void invokePlatformWindowMoved(Viewport* vp, qk::Vec2T<int> pos) = 0;
+    // mode: 0 normal, 1 minimised, 2 maximised, 3 full screen.
+    virtual void invokePlatformWindowModeChanged(Viewport* vp, int mode) = 0;
+    // The window's size, pixel size or scale changed; the viewport is drawn
+    // again at the next frame.
+    virtual void invokePlatformWindowResized(Viewport* vp, qk::Vec2T<int> size, qk::Vec2T<int> framebufferSize,
+                                             float scale) = 0;
+    virtual void invalidateViewport(Viewport* vp) = 0;
+    virtual void invokeFileDialogClosed(FileDialogKind kind, bool ok, std::span<const qk::ImmutableString> paths) = 0;
+    virtual void invokeMessageBoxClosed(MessageBoxButton button) = 0;
+    virtual void invokeMenuClosed(const NativeMenuSelection& selection) = 0;
+    virtual void invokeMonitorsChanged() = 0;
+
+    // A window the native side opened by itself (a plug-in editor): the
+    // framework gives it a viewport, or null to leave it alone.
+    virtual Viewport* viewportForNativeWindow(uint16_t handle, void* userPointer) = 0;
+    // The window of the viewport has gone.
+    virtual void platformWindowDestroyed(Viewport* vp) = 0;
+
+    // One frame of the framework: input, layout, drawing. Answers how long
+    // the next wait for events may last in milliseconds, or -1 once the
+    // framework wants to quit.
+    virtual int frame() = 0;
+};
+
+} // namespace zr
