@@ -38,11 +38,16 @@ public:
     TextAlign getTextAlign() const override { return align; }
     void setAxis(LayoutAxis a) override { axis = a; }
     LayoutAxis getAxis() const override { return axis; }
+    bool onEvent(const WidgetEvent& event) override {
+        changedEvents += event.type == EventType::Changed;
+        return false;
+    }
 
     double value = 0;
     std::string text;
     TextAlign align = TextAlign::Left;
     LayoutAxis axis = LayoutAxis::Y;
+    int changedEvents = 0;
 };
 
 class WidgetResourceKeywords : public WidgetFixture {
@@ -212,10 +217,15 @@ TEST_F(WidgetResourceKeywords, ConnectionNameFromChildOrOwnValue) {
     EXPECT_EQ(named->getConnection().name, resourceId("volume"));
     EXPECT_TRUE(named->getConnection().global);
     EXPECT_EQ(named->value, 2.0);
+    EXPECT_EQ(named->changedEvents, 1) << "the value is announced to its new connection";
     auto* bare = new ValueWidget();
     inflate(*bare, "W\n\tconnection pan");
     EXPECT_EQ(bare->getConnection().name, resourceId("pan"));
     EXPECT_FALSE(bare->getConnection().global);
+    EXPECT_EQ(bare->changedEvents, 0);
+    auto* unconnected = new ValueWidget();
+    inflate(*unconnected, "W\n\tvalue 3");
+    EXPECT_EQ(unconnected->changedEvents, 0);
     target.deleteAllChildren();
 }
 

@@ -57,6 +57,10 @@ public:
         note("value");
     }
     int getValue() const override { return value; }
+    bool onEvent(const WidgetEvent& event) override {
+        if (event.type == EventType::Changed) note("changed");
+        return false;
+    }
 
     // Lent to the widgets placed in it.
     static void setSlot(ZRWidget* child, int v) {
@@ -247,7 +251,7 @@ TEST_F(ReflectionInflaterTest, ConnectionAppliesTheValueAgainAfterPlacement) {
     AwBox* connected = loadBox("AwBox\n\tvalue 7\n\tconnection shared\n");
     ASSERT_NE(connected, nullptr);
     EXPECT_EQ(connected->value, 7);
-    EXPECT_EQ(connected->writes.back(), "value+");
+    EXPECT_EQ(connected->writes, (std::vector<std::string>{"value-", "value+", "changed+"}));
     AwBox* plain = loadBox("AwBox\n\tvalue 7\n");
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->writes, std::vector<std::string>{"value-"});

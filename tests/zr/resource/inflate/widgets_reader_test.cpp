@@ -1,6 +1,7 @@
 #include "inflate_fixture.h"
 #include "zr/containers/scroll_axis_options.h"
 #include "zr/containers/zr_base_window.h"
+#include "zr/model/string_item.h"
 #include "zr/file/platform_file_system.h"
 #include "zr/file/temp_dir.h"
 #include "zr/file/virtual_file_system.h"
@@ -341,6 +342,88 @@ TEST_F(WidgetsReaderTest, ScrollAxisKeysFillTheirFields) {
         EXPECT_EQ(options.overlay, c.overlay);
         EXPECT_EQ(options.autoHide, c.autoHide);
     }
+}
+
+TEST_F(WidgetsReaderTest, StringItemsWithTheirSubItemsAndFlags) {
+    ZRNode tree;
+    ASSERT_TRUE(tree.readStringData("item\n"
+                                    "\ttext Fruit\n"
+                                    "\tid fruit\n"
+                                    "\timage 12\n"
+                                    "\tcheck-kind radio\n"
+                                    "\tchecked true\n"
+                                    "\titem\n"
+                                    "\t\ttext Apple\n"
+                                    "\t\tselectable false\n"
+                                    "\t\tdisabled true\n"
+                                    "\titem\n"
+                                    "\t\ttext -\n"
+                                    "\t\thidden true\n"
+                                    "\t\tno-value-change true\n"
+                                    "\titem\n"
+                                    "\t\ttext Pear\n"
+                                    "\t\tcheck-kind Radio\n"
+                                    "\tother\n"
+                                    "\t\ttext not an item\n",
+                                    NodeReadFlags::None));
+    StringItemSource source;
+    StringItem* fruit = WidgetsReader::readStringItem(InflateInfo(), tree.getFirstChild(), &source, nullptr);
+    ASSERT_NE(fruit, nullptr);
+    EXPECT_EQ(source.getCount(), 1);
+    EXPECT_EQ(source.getItem(0), fruit);
+    EXPECT_EQ(fruit->text.view(), "Fruit");
+    EXPECT_EQ(fruit->id, resourceId("fruit"));
+    EXPECT_EQ(fruit->imageId, ZRID(12));
+    EXPECT_EQ(fruit->getCheckKind(), ItemCheckKind::Radio);
+    EXPECT_TRUE(fruit->getFlag(StringItem::Checked));
+    ASSERT_EQ(fruit->subItems.getCount(), 3);
+    StringItem* apple = fruit->subItems.get(0);
+    EXPECT_EQ(apple->parent, fruit);
+    EXPECT_EQ(apple->flags, uint32_t(StringItem::NotSelectable | StringItem::Disabled));
+    EXPECT_EQ(fruit->subItems.get(1)->flags,
+              uint32_t(StringItem::Separator | StringItem::Hidden | StringItem::NoValueChange));
+    // A keyword in another letter case keeps the item's kind.
+    EXPECT_EQ(fruit->subItems.get(2)->getCheckKind(), ItemCheckKind::None);
+
+    // Neither a source nor a parent: nothing is kept.
+    EXPECT_EQ(WidgetsReader::readStringItem(InflateInfo(), tree.getFirstChild(), nullptr, nullptr), nullptr);
+}
+
+TEST_F(WidgetsReaderTest, MenuItemsWithSubmenusShortcutsAndWidgets) {
+    ZRNode tree;
+    ASSERT_TRUE(tree.readStringData("item\n"
+                                    "\ttext Edit\n"
+                                    "\tshortcut Ctrl+E\n"
+                                    "\twidget \"ZRWidget\"\n"
+                                    "\tsubmenu\n"
+                                    "\t\titem\n"
+                                    "\t\t\ttext Cut\n"
+                                    "\t\titem\n"
+                                    "\t\t\ttext Copy\n"
+                                    "\t\t\tcheck-kind checkmark\n"
+                                    "\t\titem\n"
+                                    "\t\t\ttext Paste\n"
+                                    "\t\t\twidget\n"
+                                    "\t\t\t\tZRWidget\n"
+                                    "\t\t\t\t\tid paste\n",
+                                    NodeReadFlags::None));
+    MenuItemSource source;
+    MenuItem* edit = WidgetsReader::readMenuItem(InflateInfo(), tree.getFirstChild(), &source, nullptr);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text.view(), "Edit");
+    EXPECT_EQ(edit->shortcut.view(), "Ctrl+E");
+    EXPECT_EQ(edit->widgetResource.view(), "\"ZRWidget\"");
+    ASSERT_EQ(edit->subItems.getCount(), 3);
+    const char* names[] = {"Cut", "Copy", "Paste"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(edit->subItems.get(i)->text.view(), names[i]);
+        EXPECT_EQ(edit->subItems.get(i)->parent, edit);
+    }
+    EXPECT_EQ(edit->subItems.get(1)->getCheckKind(), ItemCheckKind::Checkmark);
+    // A widget written as a subtree is kept as its resource text.
+    auto* paste = static_cast<MenuItem*>(edit->subItems.get(2));
+    EXPECT_EQ(paste->widgetResource.view(), "ZRWidget\n\tid paste\n");
+    EXPECT_TRUE(paste->shortcut.empty());
 }
 
 } // namespace

@@ -205,8 +205,13 @@ void ZRWidget::onInflate(const InflateInfo& info) {
         qk::ImmutableString name = connection->getValueString("name", {}, logger);
         if (name.empty()) name = connection->getValue().getAsString();
         setConnection(resourceId(name.view()), connection->getValueBool("global", false, logger));
-        // Set again so that the value reaches the new connection.
-        if (value) applyValue();
+        // Set again and announced, so that the value reaches the new
+        // connection.
+        if (value) {
+            applyValue();
+            WidgetEvent changed(EventType::Changed);
+            invokeEvent(changed);
+        }
     }
     if (ZRNode* font = node->getNodeInternal("font")) readFont(*this, font, logger);
     if (parent != nullptr) parent->onInflateChild(this, info);

@@ -16,6 +16,8 @@ EventsSuspendedScope::~EventsSuspendedScope() {
     if (ZRWidget* w = widget.get()) w->setFlag(wflag::kEventsSuspended, wasSuspended);
 }
 
+Logger& inflationLogger(const InflateInfo& info) { return info.logger != nullptr ? *info.logger : systemLogger(); }
+
 void makeWidgetDefaultsCurrent(ZRWidget* widget) {
     WidgetContextState* state = WidgetContextState::current();
     if (state == nullptr) return;
@@ -28,8 +30,7 @@ void finishInflatedWidget(ZRWidget* widget, const InflateInfo& info) {
     widget->onChildrenInflated(info);
     if (alive && info.callback != nullptr && *info.callback) (*info.callback)(widget, nullptr, info.node);
     if (!alive || info.node == nullptr) return;
-    Logger& logger = info.logger != nullptr ? *info.logger : systemLogger();
-    if (info.node->getValueInt("autofocus", 0, logger) != 0) ZRWidget::setFocusedWidget(widget, 0);
+    if (info.node->getValueInt("autofocus", 0, inflationLogger(info)) != 0) ZRWidget::setFocusedWidget(widget, 0);
 }
 
 } // namespace zr

@@ -4,7 +4,11 @@
 
 namespace zr {
 
+class Logger;
 struct InflateInfo;
+
+// Where an inflation reports problems: its logger, else the system's.
+Logger& inflationLogger(const InflateInfo& info);
 
 // Keeps events away from a widget while its children are created and then
 // puts its events-suspended flag back as it was. A widget deleted meanwhile

@@ -29,8 +29,6 @@ struct TargetNode {
     ZRNode* node;
 };
 
-Logger& loggerOf(const InflateInfo& info) { return info.logger != nullptr ? *info.logger : systemLogger(); }
-
 void addToTarget(ZRWidget* widget, const InflateInfo& info) {
     if (info.addAsContent) info.target->addContentChildRelative(widget, WidgetZRel::Before, nullptr);
     else info.target->addChildRelative(widget, WidgetZRel::Before, nullptr);
@@ -48,13 +46,15 @@ template <class List> void writeAll(const List& list, const PropertyContext& con
         writeProperty(*entry.property, context, entry.node, info);
 }
 
-// The value the connection keyword asks to be applied again once the widget
-// is connected.
+// The value, applied again once the widget is connected and announced so
+// that it reaches the connection.
 void reapplyConnectedValue(ZRWidget* widget, ZRNode* node, const InflateInfo& info) {
-    ZRNode* value = node->getNodeFollowRef("value", loggerOf(info));
+    ZRNode* value = node->getNodeFollowRef("value", inflationLogger(info));
     if (value == nullptr || value->getValue().isNull()) return;
     if (info.valueKind == ZRValue::Double) widget->setValueDouble(value->getValue().getDouble());
     else widget->setValue(value->getValue().getInt());
+    WidgetEvent changed(EventType::Changed);
+    widget->invokeEvent(changed);
 }
 
 // The sub-widgets that resources address by name, in node order.
@@ -64,7 +64,7 @@ void inflateTargets(ZRWidget* widget, const qk::SmallVector<TargetNode, 4>& targ
         if (sub == nullptr) {
             const std::string_view name = entry.target->name;
             const char* cls = widget->className();
-            entry.node->logNodeToken(loggerOf(info), LogLevel::Warning,
+            entry.node->logNodeToken(inflationLogger(info), LogLevel::Warning,
                                      qk::sPrintf("Inflate target property '%.*s' of widget '%s' returned no "
                                                  "target widget.",
                                                  int(name.size()), name.data(), cls));

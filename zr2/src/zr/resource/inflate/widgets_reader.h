@@ -10,6 +10,10 @@
 namespace zr {
 
 class Logger;
+class MenuItem;
+class MenuItemSource;
+class StringItem;
+class StringItemSource;
 class ZRBaseWindow;
 class ZRWidget;
 struct ScrollAxisOptions;
@@ -48,6 +52,12 @@ public:
     // The scrolling keys of one axis; absent or unknown ones leave their
     // field as it is.
     static void readScrollAxisOptions(const InflateInfo& info, ZRNode* node, ScrollAxisOptions& options);
+    // One item with its "item" sub-items, added to source or else to the
+    // parent item; null (nothing kept) when neither takes it.
+    static StringItem* readStringItem(const InflateInfo& info, ZRNode* node, StringItemSource* source,
+                                      StringItem* parent);
+    // The same for a menu row, whose sub-items sit under "submenu".
+    static MenuItem* readMenuItem(const InflateInfo& info, ZRNode* node, MenuItemSource* source, MenuItem* parent);
 
     static ZRID getIDFromNode(ZRID fallback, ZRNode* node, Logger* logger) {
         return zr::getIDFromNode(fallback, node, logger);
