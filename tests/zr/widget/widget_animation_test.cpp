@@ -177,5 +177,28 @@ TEST_F(WidgetAnimationTest, DeletingTheWidgetAbortsItsAnimations) {
     at(1.0);
 }
 
+TEST_F(WidgetAnimationTest, WidgetHearsTheStopAndMayDeleteItselfThere) {
+    LogWidget parent("p");
+    auto* w = new LogWidget("w");
+    parent.addChildRelative(w, WidgetZRel::Before, nullptr);
+    int stops = 0;
+    w->addEventHandler(
+        [&](ZRWidget* self, const WidgetEvent& e) {
+            if (e.type != EventType::AnimationStop) return false;
+            ++stops;
+            EXPECT_FALSE(static_cast<const WidgetEventAnimationStop&>(e).aborted);
+            delete self;
+            return true;
+        },
+        1);
+    animations().startAnimation(new WidgetAnimationOpacity(w, 0.0f, 1.0f, false), qk::Easing::Linear, 1.0);
+    animations().startAnimation(new WidgetAnimationValueDelta(w, 3.0), qk::Easing::Linear, 2.0);
+    at(1.0);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(parent.getChildCount(), 0);
+    EXPECT_FALSE(animations().hasRunningAnimations()) << "the widget's other animation went with it";
+    at(3.0);
+}
+
 } // namespace
 } // namespace zr::test

@@ -147,7 +147,7 @@ void AnimationManager::update() {
         }
         if (owns(animation) && animation->startCount == startCount && progress >= 1.0) {
             running.remove(animation);
-            animation->invokeOnAnimationStop(false);
+            notifyStop(animation, false);
             delete animation;
         }
     }
@@ -156,21 +156,34 @@ void AnimationManager::update() {
 void AnimationManager::abortAnimation(AnimationObject* animation, bool deleteIt) {
     if (animation == nullptr) return;
     NotifyScope scope(*this);
+    bool deleteRequested = false;
     if (owns(animation)) {
         running.remove(animation);
-        animation->invokeOnAnimationStop(true);
+        deleteRequested = notifyStop(animation, true);
     }
-    if (!deleteIt) return;
+    if (!deleteIt && !deleteRequested) return;
     if (animation->inUpdate)
         animation->deleteRequested = true;
     else
         delete animation;
 }
 
+bool AnimationManager::notifyStop(AnimationObject* animation, bool aborted) {
+    // While its stop runs, a deletion asked for from inside (a widget deleted
+    // by its handler aborts the widget's animations) only marks it.
+    const bool wasInUpdate = animation->inUpdate;
+    animation->inUpdate = true;
+    animation->invokeOnAnimationStop(aborted);
+    animation->inUpdate = wasInUpdate;
+    const bool requested = animation->deleteRequested && !wasInUpdate;
+    if (requested) animation->deleteRequested = false;
+    return requested;
+}
+
 void AnimationManager::stopAndDelete(AnimationObject* animation, bool aborted) {
     NotifyScope scope(*this);
     running.remove(animation);
-    animation->invokeOnAnimationStop(aborted);
+    notifyStop(animation, aborted);
     if (animation->inUpdate)
         animation->deleteRequested = true;
     else

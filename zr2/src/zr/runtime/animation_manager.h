@@ -125,6 +125,8 @@ private:
     void startWithEasing(AnimationObject* animation, qk::EasingFunction easing, double duration,
                          AnimationTimeStart timeStart, double delay);
     void stopAndDelete(AnimationObject* animation, bool aborted);
+    // True when a deletion was asked for during the notification.
+    bool notifyStop(AnimationObject* animation, bool aborted);
     bool owns(const AnimationObject* animation) const { return animation->getList() == &running; }
 };
 

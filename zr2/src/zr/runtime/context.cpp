@@ -41,17 +41,6 @@ struct FlagScope {
     bool& flag;
 };
 
-// Until the pointer input code provides the hover setter with its
-// notifications, the frame moves the hover and lets the chain update mark
-// what changed.
-void setHovered(WidgetContextState* state, ZRWidget* widget) {
-    ZRWidget* previous = state->hovered;
-    state->hovered = widget;
-    for (ZRWidget* w : {previous, widget})
-        if (w != nullptr && w->reactsToHoverState()) w->invalidate();
-    ZRWidget::invalidateHoverChain();
-}
-
 } // namespace
 
 Context::Context(ProcessEnv* owner)
@@ -280,7 +269,7 @@ void Context::invokeUIScaleUpdate(uint32_t, bool force) {
 void Context::updateFocusAndHover() {
     WidgetContextState* state = WidgetContextState::of(this);
     if (state->hovered != nullptr && state->captured == nullptr && !state->hovered->isVisibleCombined())
-        setHovered(state, nullptr);
+        ZRWidget::setHoveredWidget(nullptr, false);
     ZRWidget* focused = state->focused;
     if (focused == nullptr || focused->isVisibleCombined()) return;
     // The highest ancestor that hides the focused widget decides where the
@@ -335,12 +324,12 @@ void Context::invokeProcess() {
 }
 
 void Context::reevaluateHoverIfIdle() {
-    WidgetContextState* state = WidgetContextState::of(this);
+    const WidgetContextState* state = WidgetContextState::of(this);
     if (hadInput || state->captured != nullptr) return;
     if (ProcessFrameState::instance().mouseLocked) return;
     if (hoverViewport == nullptr || hoverViewport->root == nullptr) return;
     ZRWidget* under = hoverViewport->root->getWidgetAt(mousePosition, true, nullptr);
-    if (under != state->hovered) setHovered(WidgetContextState::of(this), under);
+    if (under != state->hovered) ZRWidget::setHoveredWidget(under, true);
 }
 
 void Context::updateMouseCursor() {

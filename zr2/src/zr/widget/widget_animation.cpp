@@ -31,6 +31,17 @@ WidgetAnimationObject::~WidgetAnimationObject() {
     if (managerLink.getList() != nullptr) managerLink.getList()->remove(&managerLink);
 }
 
+void WidgetAnimationObject::invokeOnAnimationStop(bool aborted) {
+    if (!widget->getFlag(wflag::kDeleting)) {
+        WidgetEventAnimationStop event(this, aborted);
+        WidgetSafePtr alive(widget);
+        widget->invokeEvent(event);
+        // A handler that deleted the widget has aborted this animation.
+        if (!alive) return;
+    }
+    AnimationObject::invokeOnAnimationStop(aborted);
+}
+
 // ---- Opacity ---------------------------------------------------------------------
 
 void WidgetAnimationOpacity::onAnimationStart() {

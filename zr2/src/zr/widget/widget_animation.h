@@ -5,10 +5,20 @@
 #include "qk/math/rect.h"
 #include "zr/resource/property/property_value_types.h"
 #include "zr/runtime/animation_manager.h"
+#include "zr/widget/widget_event.h"
 
 namespace zr {
 
 class ZRWidget;
+
+// Tells a widget that one of its animations stopped.
+class WidgetEventAnimationStop : public WidgetEvent {
+public:
+    WidgetEventAnimationStop(AnimationObject* animation, bool aborted)
+        : WidgetEvent(EventType::AnimationStop), animation(animation), aborted(aborted) {}
+    AnimationObject* animation;
+    bool aborted;
+};
 
 // An animation of one widget. From construction to destruction it is listed
 // in the current context's widget-animation manager, so that the widget's
@@ -20,6 +30,9 @@ class WidgetAnimationObject : public AnimationObject {
 public:
     explicit WidgetAnimationObject(ZRWidget* widget);
     ~WidgetAnimationObject() override;
+    // The widget hears of the stop first, then the animation's own
+    // notifications run.
+    void invokeOnAnimationStop(bool aborted) override;
 
     struct ManagerLink : qk::Link {
         WidgetAnimationObject* owner = nullptr;

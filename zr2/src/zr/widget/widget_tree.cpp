@@ -321,11 +321,13 @@ ZRWidget::~ZRWidget() {
         if (ctx->focused == this) ctx->focused = nullptr;
         markChains(ctx, this);
     }
-    if (WidgetAnimationManager* manager = WidgetAnimationManager::current()) manager->abortAnimations(this);
     if (parent != nullptr) parent->removeChild(this, InvokeInfo::Internal);
     parent = nullptr;
     setFlag(wflag::kDying, true);
     setFlag(wflag::kDeleting, true);
+    // Its animations end with it; they hear no events from a widget that is
+    // already half gone.
+    if (WidgetAnimationManager* manager = WidgetAnimationManager::current()) manager->abortAnimations(this);
     // Listeners hear of the deletion with or without a context: weak
     // pointers must never be left pointing at freed memory.
     WidgetListener::invokeWidgetDelete(this);
