@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,19 @@ struct LoadCall {
     int side;
 };
 std::vector<LoadCall> gLoads;
+std::vector<StyleImageRasterJob> gJobs;
+std::vector<uint32_t> gStored;
+bool gPoolAccepts = true;
+
+bool recordJob(StyleContext&, const StyleImageRasterJob& job) {
+    if (!gPoolAccepts) return false;
+    gJobs.push_back(job);
+    return true;
+}
+
+bool isStored(const StyleContext&, uint32_t id) {
+    return std::find(gStored.begin(), gStored.end(), id) != gStored.end();
+}
 
 bool recordLoad(StyleContext&, uint32_t id, std::string_view path, uint16_t resolution, int flags, int side) {
     gLoads.push_back({id, std::string(path), resolution, flags, side});
@@ -30,10 +44,15 @@ protected:
         saved = styleEnvironment();
         StyleEnvironment env = saved;
         env.loadImage = &recordLoad;
+        env.startRaster = &recordJob;
+        env.hasImage = &isStored;
         env.logWarning = [](std::string_view text) { gWarnings.emplace_back(text); };
         setStyleEnvironment(env);
         gLoads.clear();
         gWarnings.clear();
+        gJobs.clear();
+        gStored.clear();
+        gPoolAccepts = true;
     }
     void TearDown() override { setStyleEnvironment(saved); }
 
@@ -116,6 +135,49 @@ TEST_F(StyleImages, PlaceholdersAndTextures) {
     ctx.setBackgroundImageRasterSize(cssId("big.svg"), 16);
     ctx.promoteImageToTexture(cssId("big.svg"), true, false);
     EXPECT_EQ(ctx.getImageTarget(cssId("big.svg")), 0) << "a sized image stays unless asked";
+}
+
+TEST_F(StyleImages, ScalableImagesRasteriseFourAtATime) {
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "s" + std::to_string(i) + ".svg";
+        ctx.registerImage(name, name, 0, false, true);
+        EXPECT_FALSE(ctx.loadDeferredImage(cssId(name)));
+    }
+    ASSERT_EQ(gJobs.size(), 4u) << "the fifth waits";
+    EXPECT_FALSE(ctx.findRegistration(cssId("s4.svg"))->rasterPending);
+    EXPECT_TRUE(ctx.applyImageRaster(gJobs[0]));
+    EXPECT_TRUE(ctx.findRegistration(cssId("s0.svg"))->loaded);
+    ctx.loadDeferredImage(cssId("s4.svg"));
+    EXPECT_EQ(gJobs.size(), 5u) << "a later request starts it";
+
+    ctx.reloadImages();
+    EXPECT_FALSE(ctx.applyImageRaster(gJobs[1])) << "a job of an older generation is dropped";
+    EXPECT_FALSE(ctx.findRegistration(cssId("s1.svg"))->loaded);
+    EXPECT_FALSE(ctx.applyImageRaster(gJobs[0])) << "nothing waits for it";
+
+    gPoolAccepts = false;
+    ctx.registerImage("late.svg", "late.svg", 0, false, true);
+    ctx.rasterJobsInFlight = 0;
+    ctx.loadDeferredImage(cssId("late.svg"));
+    EXPECT_TRUE(ctx.findRegistration(cssId("late.svg"))->loaded) << "a refused job loads here";
+    EXPECT_EQ(gLoads.back().path, "late.svg");
+}
+
+TEST_F(StyleImages, LazyLoadsUsePlaceholdersAndOuterContexts) {
+    ctx.registerImage("big.svg", "big.svg", 0, false, true);
+    ctx.registerImage("small.png", "small.png", 0, false, true);
+    gStored.push_back(cssId("small.png"));
+    ctx.setImagePlaceholder(cssId("big.svg"), cssId("small.png"));
+    EXPECT_TRUE(ctx.loadDeferredImage(cssId("big.svg"))) << "the placeholder shows meanwhile";
+
+    StyleContext inner;
+    inner.setInheritFrom(&ctx);
+    ctx.registerImage("outer.png", "outer.png", 0, false, true);
+    EXPECT_FALSE(inner.loadDeferredImage(cssId("outer.png")));
+    EXPECT_EQ(gLoads.back().path, "outer.png") << "the outer context loads what it registered";
+    EXPECT_TRUE(ctx.findRegistration(cssId("outer.png"))->loaded);
+    EXPECT_FALSE(inner.loadDeferredImage(cssId("nowhere.png")));
+    inner.setInheritFrom(nullptr);
 }
 
 } // namespace

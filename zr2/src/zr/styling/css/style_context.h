@@ -22,6 +22,17 @@
 
 namespace zr::css {
 
+// One scalable image to rasterise away from the UI thread, with everything
+// the worker needs copied in.
+struct StyleImageRasterJob {
+    uint32_t id = 0;
+    qk::ImmutableString path;
+    uint32_t generation = 0;
+    int rasterSide = 0;
+    uint16_t resolution = 96;
+    int loadFlags = 0;
+};
+
 enum class ColorScheme : uint8_t { NoPreference = 0, Light = 1, Dark = 2 };
 enum class ContrastPref : uint8_t { NoPreference = 0, More = 1, Less = 2 };
 
@@ -312,6 +323,18 @@ public:
     int getImageTarget(uint32_t id) const;
     void promoteImageToTexture(uint32_t id, bool onlyIfLoaded, bool includeSized);
     void setImageUncompressed(uint32_t id, bool on);
+    // The first request for an image: loads or starts rasterising it, else
+    // asks the outer contexts. True when the image, or its placeholder
+    // meanwhile, is there.
+    bool loadDeferredImage(uint32_t id);
+    // At most kMaxRasterJobs run at once; later requests try again.
+    void startImageRaster(ImageRegistration& image);
+    // A raster job came back: false when its result is to be dropped (an
+    // older generation, or the registration no longer waits for it).
+    bool applyImageRaster(const StyleImageRasterJob& job);
+    bool hasImage(uint32_t id) const;
+    static constexpr uint32_t kMaxRasterJobs = 4;
+    uint32_t rasterJobsInFlight = 0;
 
     // Cascade inputs.
     ColorScheme colorScheme = ColorScheme::NoPreference;

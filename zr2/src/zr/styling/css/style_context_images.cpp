@@ -174,3 +174,53 @@ void StyleContext::setImageUncompressed(uint32_t id, bool on) {
 }
 
 } // namespace zr::css
+
+namespace zr::css {
+
+bool StyleContext::hasImage(uint32_t id) const {
+    auto has = styleEnvironment().hasImage;
+    return has != nullptr && has(*this, id);
+}
+
+bool StyleContext::loadDeferredImage(uint32_t id) {
+    if (ImageRegistration* image = findRegistration(id)) {
+        if (!image->loaded && !image->rasterPending) {
+            if (isScalablePath(image->path.view()))
+                startImageRaster(*image);
+            else
+                loadRegistration(*image);
+        }
+        if (hasImage(id)) return true;
+        const uint32_t placeholder = findRegistration(id)->placeholderId;
+        return placeholder != 0 && hasImage(placeholder);
+    }
+    for (StyleContext* outer = inheritFrom; outer != nullptr; outer = outer->inheritFrom)
+        if (outer->findRegistration(id) != nullptr) return outer->hasImage(id) || outer->loadDeferredImage(id);
+    return false;
+}
+
+void StyleContext::startImageRaster(ImageRegistration& image) {
+    StyleImageRasterJob job{image.id, image.path, imageGeneration, rasterSidePx(image), imageResolution(),
+                            loadTarget(image)};
+    if (rasterJobsInFlight >= kMaxRasterJobs) return;
+    auto start = styleEnvironment().startRaster;
+    if (start != nullptr && start(*this, job)) {
+        image.rasterPending = true;
+        ++rasterJobsInFlight;
+        return;
+    }
+    // Stored already, or no worker takes the job: load it here.
+    loadRegistration(image);
+}
+
+bool StyleContext::applyImageRaster(const StyleImageRasterJob& job) {
+    if (rasterJobsInFlight > 0) --rasterJobsInFlight;
+    if (job.generation != imageGeneration) return false;
+    ImageRegistration* image = findRegistration(job.id);
+    if (image == nullptr || !image->rasterPending) return false;
+    image->loaded = true;
+    image->rasterPending = false;
+    return true;
+}
+
+} // namespace zr::css

@@ -6,6 +6,7 @@
 namespace zr::css {
 
 class StyleContext;
+struct StyleImageRasterJob;
 
 // What the style code needs of the process around it, installed by the
 // process environment at start-up (the runtime links this library, not the
@@ -22,6 +23,13 @@ struct StyleEnvironment {
     // true when the image is there afterwards.
     bool (*loadImage)(StyleContext& context, uint32_t id, std::string_view path, uint16_t resolution,
                       int loadFlags, int rasterSide) = nullptr;
+    // Whether a context's bitmap fragments hold the image already.
+    bool (*hasImage)(const StyleContext& context, uint32_t id) = nullptr;
+    // Queues the rasterising of a scalable image on a worker; the result
+    // comes back on the UI thread through StyleContext::applyImageRaster.
+    // False when the image is stored already or the pool refuses the job:
+    // the image is then loaded at once.
+    bool (*startRaster)(StyleContext& context, const StyleImageRasterJob& job) = nullptr;
     // Writes one line to the framework log at warning level.
     void (*logWarning)(std::string_view text) = nullptr;
 };
