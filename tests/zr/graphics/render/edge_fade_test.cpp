@@ -1,6 +1,7 @@
 #include "zr/graphics/render/draw_list.h"
 #include "zr/graphics/render/edge_fade.h"
 #include "zr/styling/css/computed_style.h"
+#include "zr/widget/paint_props.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -129,6 +130,18 @@ TEST(OverscrollFill, StripsOpenAtTheOverscrolledEdges) {
     }
     EXPECT_TRUE(overscrollStrips(white, true, {-6, 4}).empty());
     EXPECT_TRUE(overscrollStrips(qk::Color(0x00FFFFFFu), false, {-6, 4}).empty());
+}
+
+TEST(OverscrollFill, PaintPropsHandTheFillDown) {
+    zr::PaintProps props;
+    props.fillColor = 0xFF336699u;
+    zr::DrawList list;
+    zr::paintFillOverscroll(&list, props, {0, 0, 10, 10}, {3, 0});
+    ASSERT_EQ(list.commands.size(), 1u);
+    EXPECT_EQ(list.commands[0].color.value, 0xFF336699u);
+    props.fillFlags = 1; // painted already
+    zr::paintFillOverscroll(&list, props, {0, 0, 10, 10}, {3, 0});
+    EXPECT_EQ(list.commands.size(), 1u);
 }
 
 } // namespace

@@ -32,6 +32,10 @@ struct PaintProps {
     uint8_t visualsApplied = 0;
     uint8_t noDrawListCache = 0;
     uint8_t forceRecord = 0;
+    // The background fill handed down the tree, and bit 0 of fillFlags set
+    // once it has been painted (overscroll gaps and parent backgrounds use it).
+    uint32_t fillColor = 0;
+    uint8_t fillFlags = 0;
 
     // Key under which a cached draw list recorded with these props and clip
     // stays valid.

@@ -2,6 +2,7 @@
 
 #include "zr/graphics/render/draw_list.h"
 #include "zr/styling/css/computed_style.h"
+#include "zr/widget/paint_props.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,11 @@ void paintFillOverscroll(DrawList* list, qk::Color fill, bool fillPainted, const
         list->fillQuad(qk::RectT<int>{rest.x, rest.y, rest.w, -oy}, fill);
     else
         list->fillQuad(qk::RectT<int>{rest.x, rest.y + rest.h - oy, rest.w, oy}, fill);
+}
+
+void paintFillOverscroll(DrawList* list, const PaintProps& props, const qk::RectT<int>& rect,
+                         qk::Vec2T<int> overscroll) {
+    paintFillOverscroll(list, qk::Color(props.fillColor), (props.fillFlags & 1u) != 0, rect, overscroll);
 }
 
 } // namespace zr

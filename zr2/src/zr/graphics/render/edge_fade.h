@@ -17,6 +17,7 @@ struct ComputedStyle;
 }
 
 class DrawList;
+struct PaintProps;
 
 struct EdgeFadeStyle {
     qk::Color color;
@@ -55,6 +56,9 @@ EdgeFadeStyle resolveEdgeFadeStyle(const css::ComputedStyle* style, float uiScal
 // there is no overscroll. Overscroll per axis is the position minus the
 // minimum below it, minus the maximum above it.
 void paintFillOverscroll(DrawList* list, qk::Color fill, bool fillPainted, const qk::RectT<int>& rect,
+                         qk::Vec2T<int> overscroll);
+// The same with the fill the paint properties hand down.
+void paintFillOverscroll(DrawList* list, const PaintProps& props, const qk::RectT<int>& rect,
                          qk::Vec2T<int> overscroll);
 
 } // namespace zr
