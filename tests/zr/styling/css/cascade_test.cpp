@@ -91,6 +91,24 @@ TEST(Cascade, DeclaredValuesToComputedValues) {
     }
 }
 
+TEST(Cascade, AMediaChangeRestylesEveryNode) {
+    SheetContext sc(".b { opacity: 0.9 } @media (prefers-color-scheme: dark) { .b { opacity: 0.3 } }"
+                    "x { --pad: 2px } @media (prefers-color-scheme: dark) { x { --pad: 6px } }"
+                    ".b { padding-top: var(--pad) }");
+    NodeTree t(sc.ctx);
+    CSSNode& leaf = t.add(nullptr, "Item", {"b"});
+    t.compute(leaf);
+    EXPECT_FLOAT_EQ(t.style(leaf).opacity, 0.9f);
+    EXPECT_FLOAT_EQ(t.style(leaf).paddingTop, 2);
+    sc.ctx.setColorScheme(ColorScheme::Dark);
+    t.compute(leaf);
+    EXPECT_FLOAT_EQ(t.style(leaf).opacity, 0.3f) << "the version moved, so the node recomputed";
+    EXPECT_FLOAT_EQ(t.style(leaf).paddingTop, 6) << "variables under media conditions follow";
+    sc.ctx.setColorScheme(ColorScheme::Light);
+    t.compute(leaf);
+    EXPECT_FLOAT_EQ(t.style(leaf).opacity, 0.9f);
+}
+
 TEST(Cascade, ProvidersOrderByPriorityThenPosition) {
     SheetContext sc("#x.b { opacity: 0.1 }", kPriorityApp);
     sc.add(".b { opacity: 0.8 }", kPriorityUser);
