@@ -1,7 +1,10 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "detached/linux/app_loop.h"
@@ -147,6 +150,44 @@ TEST_F(StartUpConcurrent, StandaloneProgramOpensItsWindowAtTheStoredInitialSize)
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(app->initArgs.width, 800);
     EXPECT_EQ(app->initArgs.height, 600);
+    EXPECT_EQ(rootChildCount(test::XServer::shared().display()), 0);
+}
+
+// Runs until the exit record, telling when it has started.
+std::atomic<bool> s_waitingAppStarted{false};
+
+int waitingAppMain(int argc, char** argv, const AppInitArgs& args) {
+    class WaitingApp : public AppI {
+    public:
+        WaitingApp() : AppI("waiting", "") {}
+        void init(int, char**, const AppInitArgs&) override { s_waitingAppStarted.store(true); }
+        int shutdown() override { return 3; }
+        bool update() override {
+            WindowState state;
+            return !processWindowEvents(this, state, -1);
+        }
+    } app;
+    return runApp(&app, argc, argv, args);
+}
+
+TEST(StartUpSignalsConcurrent, TerminationSignalEndsTheProgramThroughItsLoop) {
+    ASSERT_TRUE(test::XServer::shared().isRunning());
+    s_waitingAppStarted.store(false);
+    std::atomic<pid_t> mainThreadId{0};
+    int exitCode = -1;
+    std::thread mainThread([&] {
+        mainThreadId.store(gettid());
+        exitCode = runStandalone(0, nullptr, &waitingAppMain, test::XServer::shared().display());
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!s_waitingAppStarted.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(s_waitingAppStarted.load());
+    // To the program's main thread only: the test's other threads keep the
+    // signal's default action.
+    tgkill(getpid(), mainThreadId.load(), SIGTERM);
+    mainThread.join();
+    EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(rootChildCount(test::XServer::shared().display()), 0);
 }
 

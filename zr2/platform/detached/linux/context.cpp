@@ -555,13 +555,15 @@ void Context::handleWindowEvent(XEvent& event, WindowHandle handle) {
 
 int Context::eventLoop() {
     if (display) {
-        pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}, {quitFd, POLLIN, 0}};
         while (!isTerminated()) {
             pumpXEvents();
             XFlush(display);
             if (isTerminated())
                 break;
-            if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            if (::poll(fds, quitFd >= 0 ? 3 : 2, -1) < 0 && errno != EINTR)
+                break;
+            if (quitFd >= 0 && (fds[2].revents & POLLIN))
                 break;
             if (fds[1].revents & POLLIN) {
                 drainWakeFd();

@@ -93,6 +93,9 @@ public:
     // Runs the X event loop until terminate(); then posts the exit record,
     // waits for the app thread and answers 0.
     int eventLoop();
+    // A descriptor whose readiness ends the event loop (a signalfd for the
+    // termination signals); -1 for none. Set before eventLoop().
+    void setQuitFd(int fd) { quitFd = fd; }
     // Ends the event loop soon; any thread.
     void terminate();
     bool isTerminated() const { return terminated.load(std::memory_order_acquire); }
@@ -182,6 +185,7 @@ private:
     XAtomId wmProtocols = 0;
     XAtomId wmDeleteWindow = 0;
     int wakeFd;
+    int quitFd = -1;
     std::mutex wakeMutex;  // orders wakes from other threads against closing
 
 public:

@@ -1,5 +1,10 @@
 #include "detached/linux/standalone.h"
 
+#include <pthread.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "detached/linux/application_host.h"
@@ -7,11 +12,48 @@
 
 namespace detached {
 
+namespace {
+
+// Interrupt and terminate end the program through its event loop, so that
+// the application shuts down as after a close. Blocked before any thread
+// starts, so that every thread leaves them to the loop.
+class TerminationSignals {
+public:
+    TerminationSignals() {
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &signals, &previous);
+        fd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    }
+    ~TerminationSignals() {
+        if (fd >= 0) {
+            // Taken here, so that the signal that ended the loop does not
+            // end the process once it is unblocked.
+            signalfd_siginfo info;
+            while (read(fd, &info, sizeof(info)) == ssize_t(sizeof(info))) {
+            }
+            close(fd);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+    int descriptor() const { return fd; }
+
+private:
+    sigset_t previous;
+    int fd = -1;
+};
+
+} // namespace
+
 int runStandalone(int argc, char** argv, AppMain appMain, const char* displayName) {
     void* instanceData = ApplicationInitialize();
     int exitCode = 1;
     {
+        TerminationSignals signals;
         Context context(displayName, appMain);
+        context.setQuitFd(signals.descriptor());
         int width = 1280;
         int height = 720;
         getInitialWindowSize(width, height);
