@@ -20,6 +20,17 @@ struct InputOptions {
     bool enableViewports = true;
     int viewportDragThresholdMouse = 6;
     int viewportDragThresholdTouch = 20;
+    // Tooltips.
+    bool tooltipFollowMouse = true;
+    int tooltipOffsetX = 20, tooltipOffsetY = 25;
+    int tooltipGap = 3;
+    double tooltipShowDuration = 7.0;
+    double tooltipShowDelay = 1.0;
+    double tooltipHideDelay = 0.15;
+    double tooltipSwitchDelay = 0.01;
+    double tooltipGapGraceTime = 0.4;
+    int tooltipHideDistance = 50;
+    int tooltipWrapChars = 60;
 };
 
 } // namespace zr

@@ -2,6 +2,7 @@
 
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/widget/tooltip_manager.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/zr_widget.h"
 
@@ -34,10 +35,13 @@ InputState::InputState(Context& context) : context(context), longClick(context) 
     }
     viewportMgr = std::make_unique<ViewportMgr>(context);
     viewportMgr->initialize();
+    tooltipMgr = std::make_unique<TooltipManager>(context);
+    tooltipMgr->initialize(widgetEvent);
 }
 
 InputState::~InputState() {
-    // Root widgets go while the rest of the state still answers.
+    // Tooltips and root widgets go while the rest of the state still answers.
+    tooltipMgr.reset();
     viewportMgr.reset();
     if (WidgetContextState* widgets = WidgetContextState::of(&context); widgets && ownsFocusHook)
         widgets->moveFocusSequential = decltype(widgets->moveFocusSequential){};

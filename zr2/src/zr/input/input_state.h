@@ -16,6 +16,7 @@
 namespace zr {
 
 class Context;
+class TooltipManager;
 class ViewportMgr;
 class WidgetEvent;
 class WidgetScrollerI;
@@ -60,6 +61,7 @@ struct InputState {
     qk::Signal<ZRWidget*, bool, FocusReason> focusChanged;
 
     ViewportMgr& viewports() { return *viewportMgr; }
+    TooltipManager& tooltips() { return *tooltipMgr; }
 
     // The state of the current context, made on first use; null without one.
     static InputState* current();
@@ -73,6 +75,7 @@ private:
 
     qk::Slot<ZRWidget*> deletedSlot;
     std::unique_ptr<ViewportMgr> viewportMgr;
+    std::unique_ptr<TooltipManager> tooltipMgr;
     bool ownsFocusHook = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "zr/async/event_loop.h"
 #include "zr/graphics/font/font_manager.h"
+#include "zr/input/input_state.h"
 #include "zr/object/typed_object.h"
 #include "zr/runtime/base_application.h"
 #include "zr/runtime/process_env.h"
@@ -86,6 +87,8 @@ void Context::destroy(Context* ctx) {
     delete ctx->app;
     ctx->app = nullptr;
     ctx->appBase = nullptr;
+    // Viewports and input state go while the context is current.
+    InputState::forget(ctx);
     ctx->drawLists.resetAll();
     ctx->widgetAnimations.finalize();
     ctx->animations.finalize();

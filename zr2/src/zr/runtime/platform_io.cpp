@@ -7,6 +7,7 @@
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/widget/tooltip_manager.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/zr_widget.h"
 
@@ -450,6 +451,8 @@ void PlatformIO::_invokeMouseLeave(Viewport* vp) {
     ZRWidget* hovered = ZRWidget::getHoveredWidget();
     if (hovered != nullptr && (hovered == vp->root || vp->root->isAncestorOf(hovered)))
         ZRWidget::setHoveredWidget(nullptr, false);
+    input->tooltips().killTooltips();
+    input->tooltips().deleteAllMessages();
     lastPointerPos = {};
 }
 
@@ -506,6 +509,7 @@ void PlatformIO::frame() {
         ViewportMgr* mgr = ViewportMgr::instance(ctx);
         updateGamepadRepeat(mgr ? mgr->getMainViewport() : nullptr);
         if (mgr) mgr->destroyScheduledViewports();
+        if (TooltipManager* tooltips = TooltipManager::instance(ctx)) tooltips->onFrame();
     });
 
     // The caret of the first context whose focused widget takes text.

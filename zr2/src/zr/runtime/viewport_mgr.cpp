@@ -6,6 +6,7 @@
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/widget/tooltip_manager.h"
 #include "zr/widget/zr_widget.h"
 
 namespace zr {
@@ -364,6 +365,10 @@ void ViewportMgr::deactivate(Viewport* vp) {
 
 void ViewportMgr::setActiveViewport(Viewport* vp, bool makeActive) {
     if (vp == nullptr && !makeActive) return;
+    if (InputState* input = InputState::of(&context)) {
+        input->tooltips().killTooltips();
+        input->tooltips().deleteShowMessages();
+    }
     if (makeActive && vp == active) return;
     if (makeActive) {
         if (active != nullptr && active != vp) {

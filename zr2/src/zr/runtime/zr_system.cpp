@@ -263,7 +263,9 @@ void* ZRSystem::getInstanceData() {
 }
 
 void ZRSystem::closeAppInstance() {
-    // Contexts hold no viewports yet, so there is no main window to close.
+    // The main window closes through the platform's close path, so close
+    // vetoes apply; without one the instance quits.
+    if (Viewport* main = getMainViewport()) return getIO().invokePlatformWindowClose(main);
     quitAppInstance();
 }
 

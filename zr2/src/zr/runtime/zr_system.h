@@ -37,8 +37,13 @@ struct ContextSignals;
 struct FileDialog;
 struct MessageBox;
 struct MouseCursor;
+class TouchState;
 class ZRBaseWindow;
+class ZRViewportRoot;
 class ZRWidget;
+struct KeyboardState;
+struct MouseState;
+struct Viewport;
 enum class MessageBoxButton : int;
 
 namespace async {
@@ -131,6 +136,19 @@ public:
     static void showMessageBox(const MessageBox& box, ZRWidget* owner, qk::Function<void(MessageBoxButton)> callback);
     static bool loadCustomMouseCursor(MouseCursor& cursor, std::string_view path);
     static bool setApplicationIcon(std::string_view path);
+
+    // Input state and the main viewport of the current context, or of the
+    // one given; null without a context or a main viewport.
+    static TouchState* getTouchState();
+    static TouchState* getTouchState(Context* context);
+    static KeyboardState* getKeyboardState();
+    static KeyboardState* getKeyboardState(Context* context);
+    static MouseState* getMouseState();
+    static MouseState* getMouseState(Context* context);
+    static Viewport* getMainViewport();
+    static Viewport* getMainViewport(Context* context);
+    static ZRViewportRoot* getMainRoot();
+    static ZRViewportRoot* getMainRoot(Context* context);
 
     // Closes the main window as its close button would; without one, quits.
     static void closeAppInstance();

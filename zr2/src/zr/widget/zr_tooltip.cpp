@@ -1,0 +1,131 @@
+#include "zr/widget/zr_tooltip.h"
+
+#include "zr/input/input_state.h"
+#include "zr/widget/tooltip_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zr {
+
+namespace {
+
+// Half the font size: about one average character.
+constexpr int kCharWidth = 8;
+constexpr int kSizeCap = 30000;
+
+InputOptions options() {
+    const InputState* input = InputState::current();
+    return input ? input->options : InputOptions{};
+}
+
+} // namespace
+
+ZRTooltip::ZRTooltip(ZRWidget* targetWidget) : target(targetWidget) {
+    setIgnoreInput(true);
+}
+
+ZRTooltip::~ZRTooltip() {
+    if (manager != nullptr && manager->getTooltip() == this) manager->forgetTooltip();
+}
+
+void ZRTooltip::setContentText(const qk::ImmutableString& value) {
+    text = value;
+    invalidateLayout(2);
+}
+
+bool ZRTooltip::enterTargetRoot() {
+    ZRWidget* t = target.get();
+    if (t == nullptr) return false;
+    ZRWidget* root = t->getParentRoot();
+    if (root == this || root == nullptr) return false;
+    if (parent != root) {
+        if (parent != nullptr) parent->removeChild(this, InvokeInfo::Internal);
+        root->addChildRelative(this, WidgetZRel::Before, nullptr);
+    }
+    return true;
+}
+
+bool ZRTooltip::show(qk::Vec2T<int> point) {
+    anchorPoint = point;
+    rectMode = false;
+    if (!enterTargetRoot()) return false;
+    updateRect();
+    return true;
+}
+
+bool ZRTooltip::showAt(const qk::RectT<int>& r, TooltipPlacement where, int gapUnits) {
+    if (!enterTargetRoot()) return false;
+    anchorRect = r;
+    anchorPoint = r.getPosition();
+    rectMode = true;
+    placement = where;
+    gap = gapUnits;
+    updateRect();
+    return true;
+}
+
+bool ZRTooltip::retarget(ZRWidget* newTarget, const qk::ImmutableString& value, qk::Vec2T<int> point) {
+    if (newTarget == nullptr || value.empty()) return false;
+    if (newTarget != target.get()) target = newTarget;
+    anchorPoint = point;
+    rectMode = false;
+    setContentText(value);
+    if (!enterTargetRoot()) return false;
+    updateRect();
+    return true;
+}
+
+void ZRTooltip::updateRect() {
+    if (parent == nullptr) return;
+    setRect(rectMode ? getAlignedRect(anchorRect, placement, gap) : getAlignedRect(anchorPoint));
+}
+
+qk::Vec2T<int> ZRTooltip::offsetPx() const {
+    const InputOptions o = options();
+    const qk::DimensionConverter conv = parent ? parent->dimConv() : dimConv();
+    return {conv.scaleInt(o.tooltipOffsetX), conv.scaleInt(o.tooltipOffsetY)};
+}
+
+qk::Vec2T<int> ZRTooltip::sizeWithin(int maxWidth, int maxHeight) const {
+    const int textWidth = int(std::min<size_t>(text.size(), kSizeCap)) * kCharWidth;
+    const int width = std::max(std::min(textWidth, maxWidth), 1);
+    const int lines = std::max(1, (textWidth + width - 1) / width);
+    return {width, std::min(lines * 2 * kCharWidth, maxHeight)};
+}
+
+qk::RectT<int> ZRTooltip::getAlignedRect(qk::Vec2T<int> point) const {
+    const qk::Vec2T<int> rootSize = parent ? parent->getRect().getSize() : qk::Vec2T<int>{};
+    const qk::Vec2T<int> off = offsetPx();
+    const InputOptions o = options();
+    const int widthLimit =
+        std::min({kCharWidth * o.tooltipWrapChars, std::max(8 * kCharWidth, rootSize.x - 2 * off.x), kSizeCap});
+    const qk::Vec2T<int> pref = sizeWithin(widthLimit, std::min(rootSize.y, kSizeCap));
+    const int w = std::min(pref.x, rootSize.x), h = std::min(pref.y, rootSize.y);
+    const int x = std::clamp(point.x + off.x, 0, std::max(rootSize.x - w, 0));
+    int y = point.y + off.y;
+    const int roomBelow = rootSize.y - y, roomAbove = point.y - off.y;
+    if (roomBelow < h && roomBelow < roomAbove) y = point.y - off.y - h;
+    y = std::clamp(y, 0, std::max(rootSize.y - h, 0));
+    return {x, y, w, h};
+}
+
+qk::RectT<int> ZRTooltip::getAlignedRect(const qk::RectT<int>& r, TooltipPlacement where, int gapUnits) const {
+    const qk::Vec2T<int> rootSize = parent ? parent->getRect().getSize() : qk::Vec2T<int>{};
+    const InputOptions o = options();
+    const qk::DimensionConverter conv = parent ? parent->dimConv() : dimConv();
+    if (gapUnits < 0) gapUnits = o.tooltipGap;
+    const int g = gapUnits < -5554 ? gapUnits : conv.scaleInt(gapUnits);
+    const int widthLimit = std::min(kCharWidth * o.tooltipWrapChars, std::max(8 * kCharWidth, rootSize.x));
+    const qk::Vec2T<int> pref = sizeWithin(widthLimit, rootSize.y);
+    const int w = std::min(pref.x, rootSize.x), h = std::min(pref.y, rootSize.y);
+    const int below = r.y + r.h + g, aboveTop = r.y - g - h;
+    const int roomBelow = rootSize.y - below, roomAbove = r.y - g;
+    const bool above = where == TooltipPlacement::Above ? (roomAbove >= h || roomAbove >= roomBelow)
+                                                        : (roomBelow < h && roomBelow < roomAbove);
+    const int y = std::clamp(above ? aboveTop : below, 0, std::max(rootSize.y - h, 0));
+    const int x = std::clamp(r.x, 0, std::max(rootSize.x - w, 0));
+    return {x, y, w, h};
+}
+
+} // namespace zr

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "qk/math/rect.h"
+#include "qk/string/immutable_string.h"
+#include "zr/widget/zr_widget.h"
+
+namespace zr {
+
+class TooltipManager;
+
+enum class TooltipPlacement : uint8_t { Auto = 0, Above = 1, Below = 2 };
+
+// A small window with a text, placed near the pointer or against a
+// rectangle inside its target's root. It ignores input.
+class ZRTooltip : public ZRWidget {
+    ZR_TYPED_OBJECT(ZRTooltip, ZRWidget)
+
+public:
+    explicit ZRTooltip(ZRWidget* target);
+    ~ZRTooltip() override;
+
+    std::string_view cssTypeName() const override { return "ZRTooltip"; }
+    void setText(const qk::ImmutableString& text) override { setContentText(text); }
+    qk::ImmutableString getText() const override { return text; }
+
+    ZRWidget* getTarget() const { return target.get(); }
+    void setContentText(const qk::ImmutableString& value);
+    // Places the tooltip at the point (root coordinates of the target).
+    virtual bool show(qk::Vec2T<int> point);
+    bool showAt(const qk::RectT<int>& rect, TooltipPlacement where, int gapUnits);
+    bool retarget(ZRWidget* newTarget, const qk::ImmutableString& value, qk::Vec2T<int> point);
+    void updateRect();
+    virtual qk::RectT<int> getAlignedRect(qk::Vec2T<int> point) const;
+    qk::RectT<int> getAlignedRect(const qk::RectT<int>& rect, TooltipPlacement where, int gapUnits) const;
+
+    qk::Vec2T<int> anchorPoint;
+    qk::RectT<int> anchorRect;
+    int gap = -1;
+    TooltipPlacement placement = TooltipPlacement::Auto;
+    TooltipManager* manager = nullptr;
+    bool rectMode = false;
+    bool anchored = false;
+    bool pointerManual = false;
+    bool custom = false;
+
+private:
+    // Size under the limits, wrapping the text at about the width limit.
+    qk::Vec2T<int> sizeWithin(int maxWidth, int maxHeight) const;
+    qk::Vec2T<int> offsetPx() const;
+    // Moves the tooltip into its target's root; false without one.
+    bool enterTargetRoot();
+
+    WidgetSafePtr target;
+    qk::ImmutableString text;
+};
+
+} // namespace zr
