@@ -1,5 +1,7 @@
 #include "scroll_target.h"
 #include "zr/animation/scroller_manager.h"
+#include "zr/input/input_state.h"
+#include "zr/runtime/context.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,35 @@ TEST_F(ScrollerManagerTest, AScrollerOutlivingItsWidgetIsReleased) {
     EXPECT_EQ(scroller->getTarget(), nullptr);
     manager.update();
     EXPECT_EQ(manager.getCount(), 0);
+}
+
+TEST_F(ScrollerManagerTest, TheFrameAndTheInputReachTheManager) {
+    ScrollerManager& manager = *ScrollerManager::current();
+    ASSERT_TRUE(bool(context->scrollers.update));
+    WidgetScrollerI* input = InputState::current()->scrollers;
+    ASSERT_NE(input, nullptr);
+
+    ScrollTarget* target = makeTarget();
+    target->info.y.position = 500;
+    EXPECT_EQ(input->startedState(target), WidgetScrollerI::kNone);
+    EXPECT_TRUE(input->panMove(target, {0, 30}, PanningSource::Touch));
+    EXPECT_EQ(target->pos().y, 530);
+    EXPECT_EQ(input->startedState(target), WidgetScrollerI::kPanning);
+    backend.time += 0.01;
+    input->panMove(target, {0, 30}, PanningSource::Touch);
+    backend.time += 0.01;
+    input->panRelease(target, 0.8f);
+    EXPECT_EQ(input->startedState(target), WidgetScrollerI::kAnimating);
+    EXPECT_TRUE(context->scrollers.isAnimating());
+    backend.time += 1.0 / 60;
+    context->scrollers.update(); // the frame's step
+    EXPECT_GT(target->pos().y, 560);
+    input->freeScroller(target);
+    EXPECT_EQ(manager.getCount(), 0);
+
+    ScrollerManager::forget(context);
+    EXPECT_FALSE(bool(context->scrollers.update));
+    EXPECT_EQ(InputState::current()->scrollers, nullptr);
 }
 
 TEST_F(ScrollerManagerTest, EachContextHasItsOwn) {

@@ -1,5 +1,7 @@
 #include "zr/animation/scroller_manager.h"
 
+#include "zr/input/input_state.h"
+#include "zr/runtime/context.h"
 #include "zr/runtime/zr_system.h"
 
 #include <memory>
@@ -27,7 +29,23 @@ ScrollerManager* ScrollerManager::instance(Context* context) {
     if (context == nullptr) return nullptr;
     auto& slot = managers()[context];
     if (!slot) slot = std::make_unique<ScrollerManager>();
+    slot->attach(context);
     return slot.get();
+}
+
+void ScrollerManager::attach(Context* context) {
+    if (!context->scrollers.update) {
+        context->scrollers.update = [this] { update(); };
+        context->scrollers.isAnimating = [this] { return hasAnimating(); };
+    }
+    InputState* input = InputState::of(context);
+    if (input != nullptr && input->scrollers == nullptr) input->scrollers = &bridge;
+}
+
+void ScrollerManager::detach(Context* context) {
+    context->scrollers = {};
+    InputState* input = InputState::of(context);
+    if (input != nullptr && input->scrollers == &bridge) input->scrollers = nullptr;
 }
 
 ScrollerManager* ScrollerManager::current() {
@@ -35,7 +53,10 @@ ScrollerManager* ScrollerManager::current() {
 }
 
 void ScrollerManager::forget(Context* context) {
-    managers().erase(context);
+    auto it = managers().find(context);
+    if (it == managers().end()) return;
+    it->second->detach(context);
+    managers().erase(it);
 }
 
 // The facade's getter lives with the manager, which the runtime cannot see.

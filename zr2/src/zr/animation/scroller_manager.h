@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zr/animation/scroller.h"
+#include "zr/animation/scroller_input_bridge.h"
 
 #include <cstdint>
 
@@ -23,10 +24,11 @@ public:
     ScrollerManager& operator=(const ScrollerManager&) = delete;
 
     // The current context's manager (null without a current context) and a
-    // given context's, made on first use.
+    // given context's, made on first use. The manager hooks itself into the
+    // context's frame and input state whenever they lack it.
     static ScrollerManager* current();
     static ScrollerManager* instance(Context* context);
-    // Drops the manager of a context that is going away.
+    // Unhooks and drops the manager of a context.
     static void forget(Context* context);
 
     // A scroller for widget, or null when all 16 are in use.
@@ -46,6 +48,10 @@ public:
     uint16_t getCount() const { return count; }
 
 private:
+    void attach(Context* context);
+    void detach(Context* context);
+
+    ScrollerInputBridge bridge;
     uint16_t count = 0;
     // The first count entries are the handles in use, the rest free ones.
     ScrollerHandle handles[kSize];

@@ -30,6 +30,10 @@ public:
     // The box places its children; their resource rectangles do not apply.
     void onInflateChild(ZRWidget*, const InflateInfo&) override {}
 
+    // The wheel scrolls an overflowing box; presses on a gap drag it and
+    // moves over gaps light them (zr_box_layout_events.cpp).
+    bool onEvent(const WidgetEvent& event) override;
+
     std::string_view cssTypeName() const override { return "ZRBoxLayout"; }
     ZRValue::Type getSyncType() const override { return ZRValue::Null; }
     uint32_t getEditorHintsForChild(ZRWidget*) override { return 1; }
@@ -245,6 +249,8 @@ private:
     }
     ZRWidget* skipGone(ZRWidget* w, bool forward) const;
     void beginGapDrag(qk::Vec2T<int> point, ZRWidget* gapChild, bool touch);
+    bool onWheel(const WidgetEvent& event);
+    bool onGapPointerEvent(const WidgetEvent& event);
     // The two children beside a dragged gap as the current layout sizes them.
     struct GapPair {
         int lenA = 0, lenB = 0;
