@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace zr::test {
 namespace {
 
@@ -14,10 +16,10 @@ protected:
     static void clearDirty(ZRWidget& w) {
         w.setFlag(wflag::kCssDirty, false);
         w.setFlag(wflag::kNeedsPaint, false);
-        w.getCSSNode().validityStamp = 1;
+        w.getCSSNode().validStamp = 1;
     }
     static bool dirty(const ZRWidget& w) {
-        return w.getFlag(wflag::kCssDirty) && w.getCSSNode().validityStamp == 0;
+        return w.getFlag(wflag::kCssDirty) && w.getCSSNode().validStamp == 0;
     }
 
     css::StyleContext styles;
@@ -39,7 +41,7 @@ TEST_F(WidgetCssTest, ClassStringsKeepFourDistinctClasses) {
         LogWidget w("w");
         w.setCSSClassString(qk::ImmutableString(c.text));
         int count = 0;
-        for (uint32_t h : w.getCSSNode().stringClasses)
+        for (uint32_t h : std::span(w.getCSSNode().classStringClasses(), css::CSSNode::kClassSlots))
             count += h != 0;
         EXPECT_EQ(count, c.classes) << c.text;
         EXPECT_EQ(w.getCSSClassString().view(), c.stored) << c.text;
@@ -73,8 +75,8 @@ TEST_F(WidgetCssTest, OnlyRealClassChangesRestyle) {
     EXPECT_TRUE(dirty(*w)) << "a fifth code class is not kept but still restyles";
     EXPECT_FALSE(w->getCSSNode().hasClass(makeZRID("c5")));
     w->removeCSSClass(makeZRID("c2"));
-    EXPECT_EQ(w->getCSSNode().codeClasses[1], makeZRID("c3"));
-    EXPECT_EQ(w->getCSSNode().codeClasses[3], 0u);
+    EXPECT_EQ(w->getCSSNode().addedClasses()[1], makeZRID("c3"));
+    EXPECT_EQ(w->getCSSNode().addedClasses()[3], 0u);
     w->removeCSSClass(makeZRID("a"));
     EXPECT_TRUE(w->getCSSNode().hasClass(makeZRID("a"))) << "string classes go only with the string";
 

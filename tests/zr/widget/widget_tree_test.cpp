@@ -107,8 +107,8 @@ TEST_F(WidgetTreeTest, RelativePositionsAndTheFollowingSiblingReported) {
     // The CSS nodes follow the widget order and are numbered.
     int index = 0;
     for (const css::CSSNode* n = p.getCSSNode().firstChild; n; n = n->nextSibling, ++index) {
-        EXPECT_EQ(n->siblingIndex, index);
-        EXPECT_EQ(n->owner, p.getChild(index));
+        EXPECT_EQ(n->childIndex, index);
+        EXPECT_EQ(n->widget, p.getChild(index));
     }
     EXPECT_EQ(p.getCSSNode().childCount, 5);
     EXPECT_EQ(p.getIndexOfChild(a), 3);
@@ -344,8 +344,8 @@ void expectConsistent(const ZRWidget* w) {
     for (ZRWidget* c = w->getFirstChild(); c; c = c->getNextSibling(), ++count) {
         EXPECT_EQ(c->getParent(), w);
         ASSERT_NE(node, nullptr);
-        EXPECT_EQ(node->owner, c);
-        EXPECT_EQ(node->siblingIndex, count);
+        EXPECT_EQ(node->widget, c);
+        EXPECT_EQ(node->childIndex, count);
         node = node->nextSibling;
         expectConsistent(c);
     }
@@ -538,7 +538,7 @@ TEST_F(WidgetDataModelTest, QueriesTooltipsCursorsAndIds) {
     EXPECT_TRUE(plain.getTooltipText().empty());
 
     leaf->setID(makeZRID("leaf"));
-    EXPECT_EQ(leaf->getCSSNode().id, makeZRID("leaf"));
+    EXPECT_EQ(leaf->getCSSNode().idHash, makeZRID("leaf"));
     EXPECT_EQ(root.getWidgetInternal(makeZRID("leaf")), leaf);
 
     // The focused and hovered widgets show in the automatic state.

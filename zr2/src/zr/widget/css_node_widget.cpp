@@ -6,7 +6,7 @@ namespace zr::css {
 
 namespace {
 ZRWidget* widgetOf(const CSSNode& node) {
-    return static_cast<ZRWidget*>(node.owner);
+    return node.widget;
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "zr/widget/zr_widget.h"
 
 #include <algorithm>
+#include <span>
 
 namespace zr {
 
@@ -82,7 +83,7 @@ FontSpec scaledFont(FontSpec f, float scale) {
 // ---- Dirty marks -------------------------------------------------------------------
 
 void ZRWidget::markCSSDirty() {
-    cssNode.validityStamp = 0;
+    cssNode.validStamp = 0;
     if (cssNode.styleContext == nullptr) return;
     if (getFlag(wflag::kNeedsPaint) && getFlag(wflag::kCssDirty)) return;
     setFlag(wflag::kNeedsPaint, true);
@@ -138,8 +139,8 @@ void ZRWidget::setCSSClassString(const qk::ImmutableString& classes) {
     cssNode.classString = parsed.keepLength == std::string_view::npos
                               ? classes
                               : qk::ImmutableString(classes.view().substr(0, parsed.keepLength));
-    if (std::equal(parsed.hashes, parsed.hashes + kSlots, cssNode.stringClasses)) return;
-    std::copy(parsed.hashes, parsed.hashes + kSlots, cssNode.stringClasses);
+    if (std::equal(parsed.hashes, parsed.hashes + kSlots, cssNode.classStringClasses())) return;
+    std::copy(parsed.hashes, parsed.hashes + kSlots, cssNode.classStringClasses());
     css::cssNodeTokensMutated(cssNode.styleContext);
     markCSSDirty();
     if (getChildCount() > 0) {
@@ -152,7 +153,7 @@ void ZRWidget::setCSSClassString(const qk::ImmutableString& classes) {
 
 void ZRWidget::addCSSClass(ZRID cls) {
     if (cssNode.hasClass(cls)) return;
-    for (uint32_t& slot : cssNode.codeClasses)
+    for (uint32_t& slot : std::span(cssNode.addedClasses(), kSlots))
         if (slot == 0) {
             slot = cls;
             break;
@@ -164,11 +165,11 @@ void ZRWidget::addCSSClass(ZRID cls) {
 }
 
 void ZRWidget::removeCSSClass(ZRID cls) {
-    uint32_t* codes = cssNode.codeClasses;
+    uint32_t* codes = cssNode.addedClasses();
     uint32_t* found = std::find(codes, codes + kSlots, cls);
     if (found == codes + kSlots) {
-        if (std::find(cssNode.stringClasses, cssNode.stringClasses + kSlots, cls) ==
-            cssNode.stringClasses + kSlots)
+        if (std::find(cssNode.classStringClasses(), cssNode.classStringClasses() + kSlots, cls) ==
+            cssNode.classStringClasses() + kSlots)
             return;
     } else {
         std::copy(found + 1, codes + kSlots, found);
@@ -197,7 +198,7 @@ void ZRWidget::propagateStyleContextRecursive(css::StyleContext* context) {
     if (getFlag(wflag::kStyleRoot) || cssNode.styleContext == context) return;
     cssNode.styleTable = nullptr;
     cssNode.styleContext = context;
-    cssNode.validityStamp = 0;
+    cssNode.validStamp = 0;
     setFlag(wflag::kCssDirty, true);
     refreshCSSBloomBits();
     for (ZRWidget* c = getFirstChild(); c; c = c->getNextSibling())

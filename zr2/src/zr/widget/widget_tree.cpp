@@ -52,12 +52,12 @@ void ZRWidget::linkCSSNode(ZRWidget* child) {
     node.nextSibling = next ? &next->cssNode : nullptr;
     (prev ? prev->cssNode.nextSibling : cssNode.firstChild) = &node;
     (next ? next->cssNode.prevSibling : cssNode.lastChild) = &node;
-    uint16_t index = prev ? uint16_t(prev->cssNode.siblingIndex + 1) : 0;
+    uint16_t index = prev ? uint16_t(prev->cssNode.childIndex + 1) : 0;
     for (css::CSSNode* n = &node; n; n = n->nextSibling)
-        n->siblingIndex = index++;
+        n->childIndex = index++;
     ++cssNode.childCount;
-    node.validityStamp = 0;
-    cssNode.validityStamp = 0;
+    node.validStamp = 0;
+    cssNode.validStamp = 0;
 }
 
 void ZRWidget::unlinkCSSNode(ZRWidget* child) {
@@ -66,12 +66,12 @@ void ZRWidget::unlinkCSSNode(ZRWidget* child) {
     (node.prevSibling ? node.prevSibling->nextSibling : cssNode.firstChild) = node.nextSibling;
     (node.nextSibling ? node.nextSibling->prevSibling : cssNode.lastChild) = node.prevSibling;
     for (css::CSSNode* n = node.nextSibling; n; n = n->nextSibling)
-        --n->siblingIndex;
+        --n->childIndex;
     --cssNode.childCount;
     node.parent = node.prevSibling = node.nextSibling = nullptr;
-    node.siblingIndex = 0;
-    node.validityStamp = 0;
-    cssNode.validityStamp = 0;
+    node.childIndex = 0;
+    node.validStamp = 0;
+    cssNode.validStamp = 0;
 }
 
 // ---- Adding and removing -----------------------------------------------------
@@ -99,8 +99,8 @@ void ZRWidget::addChildRelative(ZRWidget* child, WidgetZRel rel, ZRWidget* refer
 
     if (!child->getStateFlag(sflag::kFixedCssType)) {
         const ZRID type = child->cssTypeId();
-        if (type != child->cssNode.typeId) {
-            child->cssNode.typeId = type;
+        if (type != child->cssNode.typeHash) {
+            child->cssNode.typeHash = type;
             child->refreshCSSBloomBits();
         }
     }
@@ -144,11 +144,11 @@ void ZRWidget::addChildRelative(ZRWidget* child, WidgetZRel rel, ZRWidget* refer
     if (cssNode.styleContext != nullptr) {
         child->setFlag(wflag::kCssDirty, true);
         if (child->getChildCount() > 0) child->setFlag(wflag::kRestyleDescendants, true);
-        if (child->getStateFlag(sflag::kCssRelevance0)) child->cssNode.validityStamp = 0;
+        if (child->getStateFlag(sflag::kCssRelevance0)) child->cssNode.validStamp = 0;
         for (ZRWidget* s : {child->getPrevSibling(), child->getNextSibling()})
             if (s && s->getStateFlag(sflag::kCssRelevance0)) {
                 s->setFlag(wflag::kCssDirty, true);
-                s->cssNode.validityStamp = 0;
+                s->cssNode.validStamp = 0;
             }
     }
 
@@ -374,10 +374,10 @@ void ZRWidget::reset() {
 
     bool hadTokens = cssNode.hasAttrs() || !cssNode.classString.empty();
     for (int i = 0; i < css::CSSNode::kClassSlots; ++i)
-        hadTokens |= cssNode.codeClasses[i] != 0 || cssNode.stringClasses[i] != 0;
+        hadTokens |= cssNode.classHashes[i] != 0 || cssNode.classHashes[css::CSSNode::kClassSlots + i] != 0;
     if (hadTokens) {
         for (int i = 0; i < css::CSSNode::kClassSlots; ++i)
-            cssNode.codeClasses[i] = cssNode.stringClasses[i] = 0;
+            cssNode.classHashes[i] = cssNode.classHashes[css::CSSNode::kClassSlots + i] = 0;
         cssNode.classString = qk::ImmutableString();
         cssNode.freeAttrs();
         markCSSDirty();

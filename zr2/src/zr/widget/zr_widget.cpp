@@ -22,7 +22,7 @@ constexpr uint32_t kPressed = uint32_t(WidgetState::Pressed);
 
 ZRWidget::ZRWidget() {
     siblingLink.owner = this;
-    cssNode.owner = this;
+    cssNode.widget = this;
     setFlag(wflag::kCssDirty, true);
     flags |= uint64_t(Gravity::Default) << wflag::kGravity;
     if (WidgetContextState* state = WidgetContextState::current()) {
@@ -61,7 +61,7 @@ bool ZRWidget::isDying() const {
 void ZRWidget::setID(ZRID newId) {
     if (id == newId) return;
     id = newId;
-    cssNode.id = newId;
+    cssNode.idHash = newId;
     invalidateCSS();
     if (getChildCount() > 0) {
         setFlag(wflag::kRestyleDescendants, true);

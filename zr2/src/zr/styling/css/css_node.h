@@ -30,30 +30,13 @@ struct CSSNode {
     static constexpr int kClassSlots = 4;
     static constexpr uint16_t kNoAttrs = 0xFFFF;
 
-    // For a part node, the widget that holds the part. The second names of
-    // the fields below are the ones the widget code was written against;
-    // they go once it uses the first ones.
-    union {
-        ZRWidget* widget = nullptr;
-        void* owner;
-    };
-    union {
-        uint32_t typeHash = 0;
-        uint32_t typeId;
-    };
-    union {
-        uint32_t idHash = 0;
-        uint32_t id;
-    };
+    // For a part node, the widget that holds the part.
+    ZRWidget* widget = nullptr;
+    uint32_t typeHash = 0;
+    uint32_t idHash = 0;
     // Two groups of four, each ended by its first 0: classes added one by
     // one, then the classes of the widget's class string.
-    union {
-        uint32_t classHashes[2 * kClassSlots] = {};
-        struct {
-            uint32_t codeClasses[kClassSlots];
-            uint32_t stringClasses[kClassSlots];
-        };
-    };
+    uint32_t classHashes[2 * kClassSlots] = {};
     StyleTable* styleTable = nullptr;
     StyleContext* styleContext = nullptr;
     CSSNode* parent = nullptr;
@@ -62,19 +45,17 @@ struct CSSNode {
     CSSNode* nextSibling = nullptr;
     CSSNode* prevSibling = nullptr;
     // Context version at which the style was last confirmed; 0 recomputes.
-    union {
-        uint32_t validStamp = 0;
-        uint32_t validityStamp;
-    };
+    uint32_t validStamp = 0;
     // Context version at which styleTable was committed.
     uint32_t tableStamp = 0;
     uint16_t childCount = 0;
-    union {
-        uint16_t childIndex = 0;
-        uint16_t siblingIndex;
-    };
+    uint16_t childIndex = 0;
     uint16_t attrHandle = kNoAttrs;
 
+    uint32_t* addedClasses() { return classHashes; }
+    const uint32_t* addedClasses() const { return classHashes; }
+    uint32_t* classStringClasses() { return classHashes + kClassSlots; }
+    const uint32_t* classStringClasses() const { return classHashes + kClassSlots; }
     bool hasClass(uint32_t cls) const;
     // Calls f(hash) for each class of both groups, each up to its first 0;
     // a class-string class also added by code is reported once.
