@@ -176,6 +176,28 @@ TEST_F(GradientPainter, ConicFansUseBetween24And192Segments) {
     }
 }
 
+TEST_F(GradientPainter, StopsShowAtTheirPixels) {
+    const GradientStop stops[] = {{0xFF0000FFu, 0}, {0xFF00FF00u, 50}, {0xFFFF0000u, 100}};
+    ComputedStyle s;
+    s.backgroundGradientAngle = 90;
+    paint(s, stops, 3, {0, 0, 100, 20});
+    const csspainttest::Picture p = render(100, 20);
+    auto near = [](qk::Color a, qk::Color b) {
+        return std::abs(a.r() - b.r()) <= 4 && std::abs(a.g() - b.g()) <= 4 && std::abs(a.b() - b.b()) <= 4;
+    };
+    EXPECT_TRUE(near(p.color(0, 10), qk::Color(250, 5, 0))) << std::hex << p.color(0, 10).value;
+    EXPECT_TRUE(near(p.color(25, 10), qk::Color(126, 129, 0))) << std::hex << p.color(25, 10).value;
+    EXPECT_TRUE(near(p.color(50, 10), qk::Color(0, 252, 3))) << std::hex << p.color(50, 10).value;
+    EXPECT_TRUE(near(p.color(99, 10), qk::Color(0, 2, 253))) << std::hex << p.color(99, 10).value;
+    // Straight up: the first stop at the bottom.
+    list().reset();
+    s.backgroundGradientAngle = 0;
+    paint(s, stops, 3, {0, 0, 100, 20});
+    const csspainttest::Picture q = render(100, 20);
+    EXPECT_GT(q.color(50, 19).r(), 200);
+    EXPECT_GT(q.color(50, 0).b(), 200);
+}
+
 TEST_F(GradientPainter, HorizontalFadeToTransparentKeepsItsColour) {
     const GradientStop stops[] = {{0xFF0000FFu, 0}, {0x00000000u, 100}};
     ComputedStyle s;
@@ -184,6 +206,10 @@ TEST_F(GradientPainter, HorizontalFadeToTransparentKeepsItsColour) {
     const uint8_t* g = find(CommandType::CreateMultiStopLinearGradient);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(at<uint32_t>(g, 32), 0x000000FFu);
+    const csspainttest::Picture p = render(100, 50);
+    const qk::Color middle = p.color(50, 25);
+    EXPECT_GT(middle.r(), 250); // half-transparent red, not grey
+    EXPECT_NEAR(middle.a(), 128, 4);
 }
 
 } // namespace

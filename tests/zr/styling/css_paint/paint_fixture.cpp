@@ -39,6 +39,36 @@ std::string Picture::save(const std::string& name) const {
     return path;
 }
 
+namespace {
+
+// The colour of a multi-stop gradient at a point, straight RGBA.
+void multiStopColor(const vg::Gradient& g, float x, float y, float out[4]) {
+    const float ty = g.matrix[1] * x + g.matrix[4] * y + g.matrix[7];
+    float t = (ty - g.extent[0]) / g.feather;
+    t = g.repeat ? t - std::floor(t) : std::clamp(t, 0.0f, 1.0f);
+    const int n = std::min<int>(g.stopCount, 8);
+    const float* c = g.stopColors[n - 1];
+    if (t <= g.stopOffsets[0]) {
+        c = g.stopColors[0];
+    } else {
+        for (int i = 0; i + 1 < n; ++i) {
+            const float o0 = g.stopOffsets[i], o1 = g.stopOffsets[i + 1];
+            if (o1 < t) continue;
+            if (o1 - o0 <= 1e-5f) {
+                c = g.stopColors[i + 1];
+                break;
+            }
+            const float k = (t - o0) / (o1 - o0);
+            for (int ch = 0; ch < 4; ++ch)
+                out[ch] = g.stopColors[i][ch] + (g.stopColors[i + 1][ch] - g.stopColors[i][ch]) * k;
+            return;
+        }
+    }
+    std::copy(c, c + 4, out);
+}
+
+} // namespace
+
 Picture rasteriseColor(const vgtest::CapturedFrame& frame) {
     constexpr int kSub = 4;
     Picture out;
@@ -49,8 +79,14 @@ Picture rasteriseColor(const vgtest::CapturedFrame& frame) {
         return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
     };
     for (const vg::DrawCommand& cmd : frame.commands) {
-        // Solid paint is the atlas's white texel under vertex colours.
-        if (cmd.type != vg::DrawCommand::Type::Textured && cmd.type != vg::DrawCommand::Type::TexturedDashed) continue;
+        // Solid paint is the atlas's white texel under vertex colours;
+        // multi-stop gradients are evaluated as the GL renderer's shader does.
+        const vg::Gradient* gradient = nullptr;
+        if (cmd.type == vg::DrawCommand::Type::ColorGradient && cmd.handle < frame.gradients.size() &&
+            frame.gradients[cmd.handle].stopCount > 0)
+            gradient = &frame.gradients[cmd.handle];
+        else if (cmd.type != vg::DrawCommand::Type::Textured && cmd.type != vg::DrawCommand::Type::TexturedDashed)
+            continue;
         const vgtest::CapturedVertexBuffer& vb = frame.vertexBuffers[cmd.vertexBufferIndex];
         for (uint32_t i = 0; i + 2 < cmd.numIndices; i += 3) {
             float x[3], y[3], c[3][4];
@@ -63,7 +99,7 @@ Picture rasteriseColor(const vgtest::CapturedFrame& frame) {
                 solid &= vb.uvs[2 * v] == vb.uvs[2 * v0] && vb.uvs[2 * v + 1] == vb.uvs[2 * v0 + 1];
                 qk::Color(vb.colors[v]).toFloat4(c[k]);
             }
-            if (!solid) continue;
+            if (!solid && !gradient) continue;
             const float area = edge(x[0], y[0], x[1], y[1], x[2], y[2]);
             if (area == 0.0f) continue;
             const int sx0 = std::max(0, int(std::floor(std::min({x[0], x[1], x[2]}) * kSub)));
@@ -80,6 +116,13 @@ Picture rasteriseColor(const vgtest::CapturedFrame& frame) {
                     float src[4];
                     for (int ch = 0; ch < 4; ++ch)
                         src[ch] = w0 * c[0][ch] + w1 * c[1][ch] + w2 * c[2][ch];
+                    if (gradient) {
+                        float paint[4];
+                        multiStopColor(*gradient, px, py, paint);
+                        for (int ch = 0; ch < 3; ++ch)
+                            src[ch] = paint[ch];
+                        src[3] *= paint[3];
+                    }
                     float* s = &samples[4 * (size_t(sy) * w * kSub + sx)];
                     const float a = src[3] * cmd.globalAlpha;
                     for (int ch = 0; ch < 3; ++ch)

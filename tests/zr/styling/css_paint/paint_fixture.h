@@ -25,8 +25,9 @@ struct Picture {
     std::string save(const std::string& name) const;
 };
 
-// Colour of every solid fill and vertex-coloured mesh of a frame;
-// gradient, shadow and image paints are left out, coverage counts.
+// Colour of every solid fill, vertex-coloured mesh and multi-stop linear
+// gradient of a frame; two-colour gradients, shadows and images are left
+// out. Coverage counts.
 Picture rasteriseColor(const vgtest::CapturedFrame& frame);
 
 // A draw list in a context with the tests' capturing back end.
