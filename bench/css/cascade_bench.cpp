@@ -22,12 +22,26 @@ std::string cascadeSheet() {
     char b[256];
     for (int i = 0; i < 300; ++i) {
         switch (i % 10) {
-        case 0: std::snprintf(b, sizeof b, ".cell-%d { padding-left: %dpx; color: #%06x }\n", i, i % 9, i * 4099); break;
-        case 1: std::snprintf(b, sizeof b, ".panel-%d .row { margin-top: var(--gap) }\n", i % 40); break;
-        case 2: std::snprintf(b, sizeof b, ".row-%d:hover .cell { background-color: var(--accent) }\n", i % 30); break;
-        case 3: std::snprintf(b, sizeof b, ".panel-%d > .row-%d { padding-top: calc(2 * %dpx) }\n", i % 40, i % 30, i % 5); break;
-        case 4: std::snprintf(b, sizeof b, "Button.tag-%d:active { opacity: 0.%d }\n", i % 20, i % 9 + 1); break;
-        case 5: std::snprintf(b, sizeof b, ".cell-%d + .cell { border-left-width: 1px; border-left-style: solid }\n", i); break;
+        case 0:
+            std::snprintf(b, sizeof b, ".cell-%d { padding-left: %dpx; color: #%06x }\n", i, i % 9, i * 4099);
+            break;
+        case 1:
+            std::snprintf(b, sizeof b, ".panel-%d .row { margin-top: var(--gap) }\n", i % 40);
+            break;
+        case 2:
+            std::snprintf(b, sizeof b, ".row-%d:hover .cell { background-color: var(--accent) }\n", i % 30);
+            break;
+        case 3:
+            std::snprintf(b, sizeof b, ".panel-%d > .row-%d { padding-top: calc(2 * %dpx) }\n", i % 40,
+                          i % 30, i % 5);
+            break;
+        case 4:
+            std::snprintf(b, sizeof b, "Button.tag-%d:active { opacity: 0.%d }\n", i % 20, i % 9 + 1);
+            break;
+        case 5:
+            std::snprintf(b, sizeof b,
+                          ".cell-%d + .cell { border-left-width: 1px; border-left-style: solid }\n", i);
+            break;
         case 6:
             // Striped rows: a structural test on an ancestor keeps these
             // cells from sharing, so there are only a few.
@@ -36,9 +50,17 @@ std::string cascadeSheet() {
             else
                 std::snprintf(b, sizeof b, ".cell-%d:nth-child(%dn+1) { opacity: 0.9 }\n", i, i % 4 + 2);
             break;
-        case 7: std::snprintf(b, sizeof b, "[data-kind=k%d] { border-top-width: 2px; border-top-style: solid }\n", i % 12); break;
-        case 8: std::snprintf(b, sizeof b, "#item-%d { width: %dem }\n", i, i % 7 + 1); break;
-        default: std::snprintf(b, sizeof b, ".on .cell-%d:focus { outline-width: 2px; outline-style: solid }\n", i - 9); break;
+        case 7:
+            std::snprintf(b, sizeof b, "[data-kind=k%d] { border-top-width: 2px; border-top-style: solid }\n",
+                          i % 12);
+            break;
+        case 8:
+            std::snprintf(b, sizeof b, "#item-%d { width: %dem }\n", i, i % 7 + 1);
+            break;
+        default:
+            std::snprintf(b, sizeof b, ".on .cell-%d:focus { outline-width: 2px; outline-style: solid }\n",
+                          i - 9);
+            break;
         }
         css += b;
     }
@@ -63,7 +85,8 @@ struct Tree {
                 ++made;
                 for (int c = 0; c < 18 && made < nodes; ++c, ++made) {
                     // Cells in the same column look alike across rows.
-                    CSSNode& cell = add(&row, "Label", "cell-" + std::to_string((c * 16 + p % 2) % 300), "cell");
+                    CSSNode& cell =
+                        add(&row, "Label", "cell-" + std::to_string((c * 16 + p % 2) % 300), "cell");
                     if (c % 5 == 0) cell.setAttr(cssId("data-kind"), "k" + std::to_string(c % 12));
                     if (c == 3) cell.idHash = cssId("item-" + std::to_string(p % 300));
                 }
@@ -122,8 +145,8 @@ void CascadeFullTree(benchmark::State& state) {
     }
     state.counters["nodes"] = tree.count;
     state.counters["tables_built"] = builds;
-    state.counters["time_per_node"] =
-        benchmark::Counter(tree.count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_node"] = benchmark::Counter(
+        tree.count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(CascadeFullTree)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -148,7 +171,8 @@ void CascadeHoverChange(benchmark::State& state) {
         affected = 0;
         if (row.styleTable->ancestorFlowMask & uint32_t(zr::WidgetState::Hovered)) {
             for (CSSNode* c = row.firstChild; c; c = c->nextSibling) {
-                if ((c->styleTable->parentStateMask & uint32_t(zr::WidgetState::ParentHovered)) == 0) continue;
+                if ((c->styleTable->parentStateMask & uint32_t(zr::WidgetState::ParentHovered)) == 0)
+                    continue;
                 benchmark::DoNotOptimize(c->styleTable->getStyle(zr::WidgetState::ParentHovered));
                 ++affected;
             }

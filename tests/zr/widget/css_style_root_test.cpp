@@ -3,7 +3,6 @@
 #include "zr/widget/zr_css_root_widget.h"
 
 #include <gtest/gtest.h>
-
 #include <utility>
 
 namespace zr::test {

@@ -44,7 +44,8 @@ public:
 
     // Computes a subtree parent first, each node with its parent's style in
     // the given state.
-    void compute(CSSNode& node, const ComputedStyle* parentStyle = nullptr, WidgetState state = WidgetState::None) {
+    void compute(CSSNode& node, const ComputedStyle* parentStyle = nullptr,
+                 WidgetState state = WidgetState::None) {
         ctx.computeStyle(node, parentStyle);
         const ComputedStyle* own = node.styleTable ? node.styleTable->getStyle(state) : nullptr;
         for (CSSNode* c = node.firstChild; c; c = c->nextSibling)

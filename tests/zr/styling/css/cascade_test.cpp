@@ -1,8 +1,7 @@
 #include "cascade_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace zr::css {
 namespace {
@@ -39,44 +38,50 @@ TEST(Cascade, DeclaredValuesToComputedValues) {
     const Case cases[] = {
         {"equal specificity: source order", ".b { opacity: 0.2 } .b { opacity: 0.4 }", opacity, 0.4f},
         {"specificity beats order", "Item.b { opacity: 0.2 } .b { opacity: 0.4 }", opacity, 0.2f},
-        {"important beats specificity",
-         ".b { padding-top: 1px !important } Item.b#x { padding-top: 9px }", paddingTop, 1},
+        {"important beats specificity", ".b { padding-top: 1px !important } Item.b#x { padding-top: 9px }",
+         paddingTop, 1},
         {"a later important still wins",
          ".b { padding-top: 1px !important } .b { padding-top: 2px !important }", paddingTop, 2},
         {"a failed important calc still blocks",
          ".b { padding-top: calc(100% - 10px) !important } #x { padding-top: 5px }", paddingTop, 0},
-        {"inherit copies the parent", "Box { padding-left: 7px } .b { padding-left: inherit }", paddingLeft, 7},
+        {"inherit copies the parent", "Box { padding-left: 7px } .b { padding-left: inherit }", paddingLeft,
+         7},
         {"inherit on the root gives the initial value", "Root { box-shadow: inherit }", boxShadowCount, 0,
          WidgetState::None, ColorScheme::NoPreference, true},
-        {"var fallback through a var", "x { --a: 3px } .b { padding-top: var(--none, var(--a)) }", paddingTop, 3},
+        {"var fallback through a var", "x { --a: 3px } .b { padding-top: var(--none, var(--a)) }", paddingTop,
+         3},
         {"var fallback to a number", ".b { padding-top: var(--none, var(--none2, 4px)) }", paddingTop, 4},
-        {"var cycle is unset", "x { --p: var(--q); --q: var(--p) } .b { padding-top: 8px; padding-top: var(--p) }",
-         paddingTop, 0},
+        {"var cycle is unset",
+         "x { --p: var(--q); --q: var(--p) } .b { padding-top: 8px; padding-top: var(--p) }", paddingTop, 0},
         {"undefined var is unset", ".b { padding-top: 6px } .b { padding-top: var(--gone) }", paddingTop, 0},
         {"media holds in dark", "@media (prefers-color-scheme: dark) { .b { opacity: 0.3 } }", opacity, 0.3f,
          WidgetState::None, ColorScheme::Dark},
         {"media fails in light", "@media (prefers-color-scheme: dark) { .b { opacity: 0.3 } }", opacity, 1,
          WidgetState::None, ColorScheme::Light},
-        {"not-media holds without a scheme", "@media not (prefers-color-scheme: dark) { .b { opacity: 0.3 } }",
-         opacity, 0.3f},
+        {"not-media holds without a scheme",
+         "@media not (prefers-color-scheme: dark) { .b { opacity: 0.3 } }", opacity, 0.3f},
         {"own state", ".b:hover { opacity: 0.6 }", opacity, 0.6f, WidgetState::Hovered},
         {"own state absent", ".b:hover { opacity: 0.6 }", opacity, 1},
         {"ancestor state is the parent bit", ".a:hover .b { opacity: 0.7 }", opacity, 0.7f,
          WidgetState::ParentHovered},
-        {"ancestor state is not the own bit", ".a:hover .b { opacity: 0.7 }", opacity, 1, WidgetState::Hovered},
-        {"border takes the own colour",
-         ".b { color: red; border-top-style: solid; border-top-width: 2px }", borderTopColor, kRed},
-        {"hidden border keeps no colour",
-         ".b { color: red; border-top-style: none; border-top-width: 2px }", borderTopColor, 0},
-        {"hidden border has no width", ".b { border-top-style: hidden; border-top-width: 2px }", borderTopWidth, 0},
+        {"ancestor state is not the own bit", ".a:hover .b { opacity: 0.7 }", opacity, 1,
+         WidgetState::Hovered},
+        {"border takes the own colour", ".b { color: red; border-top-style: solid; border-top-width: 2px }",
+         borderTopColor, kRed},
+        {"hidden border keeps no colour", ".b { color: red; border-top-style: none; border-top-width: 2px }",
+         borderTopColor, 0},
+        {"hidden border has no width", ".b { border-top-style: hidden; border-top-width: 2px }",
+         borderTopWidth, 0},
         {"universal colour is not explicit", "* { color: blue }", explicitOwnColor, 1},
         {"class colour is explicit", ".b { color: blue }", explicitOwnColor, 11},
         {"currentcolor from the parent", "Box { color: #00ff00 } .b { background-color: currentcolor }",
          backgroundColor, kGreen},
-        {"currentcolor of last resort", ".b { background-color: currentcolor }", backgroundColor, 0xFF838383u},
+        {"currentcolor of last resort", ".b { background-color: currentcolor }", backgroundColor,
+         0xFF838383u},
         {"em is the context font size", ".b { width: 2em }", width, 28},
         {"calc of a product", ".b { width: calc(2 * 10px) }", width, 20},
-        {"calc mixing percent and length fails", ".b { width: 5px } .b { width: calc(100% - 10px) }", width, 5},
+        {"calc mixing percent and length fails", ".b { width: 5px } .b { width: calc(100% - 10px) }", width,
+         5},
     };
     for (const Case& c : cases) {
         SheetContext sc(c.css);
@@ -170,7 +175,8 @@ TEST(Cascade, TransitionAndAnimationLonghandsMerge) {
 }
 
 TEST(Cascade, PseudoElementTablesInheritFromTheBase) {
-    SheetContext sc(".b { color: red; padding-top: 3px } .b::before { content: \"x\"; padding-top: inherit }");
+    SheetContext sc(
+        ".b { color: red; padding-top: 3px } .b::before { content: \"x\"; padding-top: inherit }");
     NodeTree t(sc.ctx);
     CSSNode& leaf = t.add(nullptr, "Item", {"b"});
     t.compute(leaf);

@@ -52,7 +52,8 @@ TEST(CSSNodeAttributes, ManyNodesKeepTheirBlocks) {
     for (size_t i = 0; i < nodes.size(); ++i)
         nodes[i].setAttr(cssId("n"), std::to_string(i));
     for (size_t i = 0; i < nodes.size(); ++i)
-        EXPECT_EQ(nodes[i].getAttr(cssId("n")), std::to_string(i)) << "blocks never move while the pool grows";
+        EXPECT_EQ(nodes[i].getAttr(cssId("n")), std::to_string(i))
+            << "blocks never move while the pool grows";
     for (CSSNode& n : nodes)
         n.freeAttrs();
     cssNodeTokensMutated(nullptr);

@@ -28,14 +28,22 @@ struct Tree {
 
     CSSNode& byName(char name) {
         switch (name) {
-        case 'r': return root;
-        case 'p': return p;
-        case '1': return c1;
-        case '2': return c2;
-        case '3': return c3;
-        case 'q': return q;
-        case 'g': return g;
-        default: return h;
+        case 'r':
+            return root;
+        case 'p':
+            return p;
+        case '1':
+            return c1;
+        case '2':
+            return c2;
+        case '3':
+            return c3;
+        case 'q':
+            return q;
+        case 'g':
+            return g;
+        default:
+            return h;
         }
     }
 };
@@ -47,8 +55,10 @@ bool matches(std::string_view selector, const CSSNode& node) {
     const Selector& sel = sheet->selectors()[sheet->rules()[0].selector];
     const AttrMatcher* attrs = sheet->attrMatchers().empty() ? nullptr : sheet->attrMatchers().data();
     AncestorBloomCache cache;
-    const bool cached = matchSelector(node, sel, sheet->segments().data(), sheet->parts().data(), attrs, &cache);
-    EXPECT_EQ(cached, matchSelector(node, sel, sheet->segments().data(), sheet->parts().data(), attrs, nullptr));
+    const bool cached =
+        matchSelector(node, sel, sheet->segments().data(), sheet->parts().data(), attrs, &cache);
+    EXPECT_EQ(cached,
+              matchSelector(node, sel, sheet->segments().data(), sheet->parts().data(), attrs, nullptr));
     return cached;
 }
 
@@ -59,22 +69,54 @@ TEST(SelectorMatching, EveryCombinatorAndStructuralTest) {
         bool expected;
     };
     const Case cases[] = {
-        {".b", '1', true},          {".a .b", '1', true},           {".a .b", 'h', false},
-        {".a > .b", '1', true},     {"Root > .b", '1', false},      {"Root .b", 'h', true},
-        {"Box .b", 'h', true},      {".a .e .b", 'h', false},       {"Root Box > Box > .b", 'h', true},
-        {".b + .c", '2', true},     {".b + .c", '3', false},        {".b ~ .d", '3', true},
-        {".c ~ .b", '3', true},     {".c ~ .b", '1', false},        {".a > .c ~ .d", '3', true},
-        {".b + .b", '3', false},    {"#x ~ .b", '3', true},         {"#x + .c + .b", '3', true},
-        {".b:first-child", '1', true}, {".b:first-child", '3', false}, {".b:last-child", '3', true},
-        {".b:only-child", 'h', true}, {".b:only-child", '1', false}, {":nth-child(2n+1)", '1', true},
-        {":nth-child(2n+1)", '2', false}, {":nth-child(2n+1)", '3', true}, {":nth-child(-n+2)", '2', true},
-        {":nth-child(-n+2)", '3', false}, {":nth-last-child(1)", '3', true}, {":nth-last-child(3)", '1', true},
-        {"Item:empty", '1', true},  {"Box:empty", 'p', false},      {".b:not(.d)", '1', true},
-        {".b:not(.d)", '3', false}, {"[data-x=y]", '2', true},      {"[data-x=z]", '2', false},
-        {"[data-x]", '2', true},    {"[data-x]", '1', false},       {"#x", '1', true},
-        {"#x", '3', false},         {"Root:root", 'r', true},       {":root", 'p', false},
-        {":first-child", 'r', true}, {":last-child", 'r', false},   {":only-child", 'r', false},
-        {":nth-child(1)", 'r', true}, {":nth-last-child(1)", 'r', true}, {".a:hover .b", '1', true},
+        {".b", '1', true},
+        {".a .b", '1', true},
+        {".a .b", 'h', false},
+        {".a > .b", '1', true},
+        {"Root > .b", '1', false},
+        {"Root .b", 'h', true},
+        {"Box .b", 'h', true},
+        {".a .e .b", 'h', false},
+        {"Root Box > Box > .b", 'h', true},
+        {".b + .c", '2', true},
+        {".b + .c", '3', false},
+        {".b ~ .d", '3', true},
+        {".c ~ .b", '3', true},
+        {".c ~ .b", '1', false},
+        {".a > .c ~ .d", '3', true},
+        {".b + .b", '3', false},
+        {"#x ~ .b", '3', true},
+        {"#x + .c + .b", '3', true},
+        {".b:first-child", '1', true},
+        {".b:first-child", '3', false},
+        {".b:last-child", '3', true},
+        {".b:only-child", 'h', true},
+        {".b:only-child", '1', false},
+        {":nth-child(2n+1)", '1', true},
+        {":nth-child(2n+1)", '2', false},
+        {":nth-child(2n+1)", '3', true},
+        {":nth-child(-n+2)", '2', true},
+        {":nth-child(-n+2)", '3', false},
+        {":nth-last-child(1)", '3', true},
+        {":nth-last-child(3)", '1', true},
+        {"Item:empty", '1', true},
+        {"Box:empty", 'p', false},
+        {".b:not(.d)", '1', true},
+        {".b:not(.d)", '3', false},
+        {"[data-x=y]", '2', true},
+        {"[data-x=z]", '2', false},
+        {"[data-x]", '2', true},
+        {"[data-x]", '1', false},
+        {"#x", '1', true},
+        {"#x", '3', false},
+        {"Root:root", 'r', true},
+        {":root", 'p', false},
+        {":first-child", 'r', true},
+        {":last-child", 'r', false},
+        {":only-child", 'r', false},
+        {":nth-child(1)", 'r', true},
+        {":nth-last-child(1)", 'r', true},
+        {".a:hover .b", '1', true},
     };
     Tree tree;
     for (const Case& c : cases)
@@ -106,14 +148,16 @@ TEST(SelectorMatching, AncestorFilterSkipsTheWalkButNotOneCompound) {
     const auto sheet = test::parseSheet(".zz .b { opacity: 1 }");
     Selector sel = sheet->selectors()[0];
     AncestorBloomCache cache{~tokenBit(cssId("zz")), 1};
-    EXPECT_FALSE(matchSelector(tree.h, sel, sheet->segments().data(), sheet->parts().data(), nullptr, &cache));
+    EXPECT_FALSE(
+        matchSelector(tree.h, sel, sheet->segments().data(), sheet->parts().data(), nullptr, &cache));
     sel.segmentCount = 1;
     sel.firstSegment = 1;
     cache = {0, 1};
     EXPECT_TRUE(matchSelector(tree.h, sel, sheet->segments().data(), sheet->parts().data(), nullptr, &cache))
         << "one compound never reads the filter";
     sel.unsupported = 1;
-    EXPECT_FALSE(matchSelector(tree.h, sel, sheet->segments().data(), sheet->parts().data(), nullptr, nullptr));
+    EXPECT_FALSE(
+        matchSelector(tree.h, sel, sheet->segments().data(), sheet->parts().data(), nullptr, nullptr));
 }
 
 } // namespace

@@ -1,9 +1,8 @@
 #include "zr/styling/css/style_context.h"
 #include "zr/styling/css/style_environment.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

@@ -5,7 +5,6 @@
 #include "cascade_fixture.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 
@@ -15,15 +14,53 @@ namespace {
 using test::NodeTree;
 
 const char* const kSelectors[] = {
-    ".a", ".b", ".c", "Item", "Box", "#x", ".a .b", ".a > .b", "Box .c", ".b + .c", ".a ~ .b", ".b:first-child",
-    ".c:nth-child(2n+1)", ".a:hover .b", ".b:hover", "[data-k=v] .c", ".a:not(.b)", ".c:last-child", "Box > Item",
-    ":root .a", ".c ~ .c", "Item:empty", ".a .a .c", "Box:hover > .c", "[data-k]", ".a + .b + .c", ".a ~ .b ~ .c",
-    ".a + .b ~ .c", ".b:nth-last-child(2)", ".a:first-child .c", ".b:hover ~ .c", "#x .a", ".a > .b > .c",
-    ".a:not(.c) .b", "Box:not(.a) > .c", "* > .b", ".c:only-child",
+    ".a",
+    ".b",
+    ".c",
+    "Item",
+    "Box",
+    "#x",
+    ".a .b",
+    ".a > .b",
+    "Box .c",
+    ".b + .c",
+    ".a ~ .b",
+    ".b:first-child",
+    ".c:nth-child(2n+1)",
+    ".a:hover .b",
+    ".b:hover",
+    "[data-k=v] .c",
+    ".a:not(.b)",
+    ".c:last-child",
+    "Box > Item",
+    ":root .a",
+    ".c ~ .c",
+    "Item:empty",
+    ".a .a .c",
+    "Box:hover > .c",
+    "[data-k]",
+    ".a + .b + .c",
+    ".a ~ .b ~ .c",
+    ".a + .b ~ .c",
+    ".b:nth-last-child(2)",
+    ".a:first-child .c",
+    ".b:hover ~ .c",
+    "#x .a",
+    ".a > .b > .c",
+    ".a:not(.c) .b",
+    "Box:not(.a) > .c",
+    "* > .b",
+    ".c:only-child",
 };
 const char* const kDeclarations[] = {
-    "opacity: 0.5", "padding-top: 3px", "color: #102030", "border-top: 1px solid currentcolor",
-    "padding-left: inherit", "margin-left: 2em", "background-color: currentcolor", "padding-top: 7px",
+    "opacity: 0.5",
+    "padding-top: 3px",
+    "color: #102030",
+    "border-top: 1px solid currentcolor",
+    "padding-left: inherit",
+    "margin-left: 2em",
+    "background-color: currentcolor",
+    "padding-top: 7px",
 };
 
 std::string randomSheet(std::mt19937& rng) {
@@ -60,7 +97,8 @@ bool matchesOwnBuild(StyleContext& ctx, CSSNode& node, WidgetState state) {
     // Every variant inherits from the parent's base style.
     const ComputedStyle* parent = node.parent ? node.parent->styleTable->baseStyle() : nullptr;
     ctx.currentNode = &node;
-    ComputedStyle* own = main.empty() ? ctx.allocComputedStyle() : ctx.buildComputedStyle(main, state, parent, 0, false);
+    ComputedStyle* own =
+        main.empty() ? ctx.allocComputedStyle() : ctx.buildComputedStyle(main, state, parent, 0, false);
     ctx.currentNode = nullptr;
     const bool same = own->contentEquals(*node.styleTable->getStyle(state));
     ctx.freeComputedStyle(own);
@@ -85,8 +123,9 @@ TEST(StyleSharing, SharedTablesMatchOwnBuilds) {
             for (size_t i = 0; i < all.size(); ++i) {
                 for (WidgetState s : {WidgetState::None, WidgetState::Hovered | WidgetState::ParentHovered}) {
                     ASSERT_TRUE(matchesOwnBuild(sc.ctx, *all[i], s))
-                        << "round " << round << " change " << change << " node " << i << " state " << uint32_t(s)
-                        << "\n" << sheetText;
+                        << "round " << round << " change " << change << " node " << i << " state "
+                        << uint32_t(s) << "\n"
+                        << sheetText;
                 }
             }
             // A token change: the node, its subtree and what follows it

@@ -32,7 +32,8 @@ TEST(StyleTables, OneVariantPerCombinationOfTestedStates) {
     EXPECT_NE(five.spill, nullptr);
     EXPECT_FLOAT_EQ(five.getStyle(WidgetState::Disabled)->opacity, 0.4f);
     EXPECT_FLOAT_EQ(five.getStyle(WidgetState::Active)->opacity, 0.6f);
-    EXPECT_FLOAT_EQ(five.getStyle(WidgetState::Hovered)->opacity, 1) << "hovered is past the limit and shares";
+    EXPECT_FLOAT_EQ(five.getStyle(WidgetState::Hovered)->opacity, 1)
+        << "hovered is past the limit and shares";
     const StyleTable& none = tableFor(t, {"none"});
     EXPECT_EQ(none.variantCount, 1);
     const StyleTable& nothing = tableFor(t, {"unknown"});

@@ -36,7 +36,8 @@ css::StyleContext* currentUiStyleContext() {
 }
 
 bool sameMetrics(const css::StyleContext& a, const css::StyleContext& b) {
-    return a.baseFontSize == b.baseFontSize && a.dpi == b.dpi && a.exRatio == b.exRatio && a.chRatio == b.chRatio;
+    return a.baseFontSize == b.baseFontSize && a.dpi == b.dpi && a.exRatio == b.exRatio &&
+           a.chRatio == b.chRatio;
 }
 
 void copyMetrics(css::StyleContext& to, const css::StyleContext& from) {
@@ -143,7 +144,8 @@ void CSSStyleRoot::adoptContext(ZRWidget& w, css::StyleContext* ctx) {
 void CSSStyleRoot::detach(ZRWidget& w) {
     if (context == nullptr) return;
     css::CSSNode& node = w.getCSSNode();
-    if (node.styleTable != nullptr && node.styleContext != nullptr) node.styleContext->releaseNodeStyleTable(node);
+    if (node.styleTable != nullptr && node.styleContext != nullptr)
+        node.styleContext->releaseNodeStyleTable(node);
     node.styleTable = nullptr;
     node.validStamp = 0;
     css::StyleContext* widgetsContext = node.styleContext;
@@ -165,17 +167,20 @@ bool CSSStyleRoot::loadCSS(ZRWidget& w, std::string_view path, css::StyleProvide
     return loadCSSFromString(w, text, priority);
 }
 
-bool CSSStyleRoot::loadCSSFromString(ZRWidget& w, std::string_view text, css::StyleProviderPriority priority) {
+bool CSSStyleRoot::loadCSSFromString(ZRWidget& w, std::string_view text,
+                                     css::StyleProviderPriority priority) {
     ensureContext(w);
     auto* sheet = new css::StyleSheet;
-    const bool parsed = css::CSSParser::parse(text, *sheet, context, &importResolver, nullptr, false, nullptr);
+    const bool parsed =
+        css::CSSParser::parse(text, *sheet, context, &importResolver, nullptr, false, nullptr);
     context->addProvider(sheet, priority, true);
     context->invalidateAll(w.getCSSNode());
     if (inheritCSS) syncedVersion = 0;
     return parsed;
 }
 
-void CSSStyleRoot::addSheet(ZRWidget& w, css::StyleSheet* sheet, css::StyleProviderPriority priority, bool owned) {
+void CSSStyleRoot::addSheet(ZRWidget& w, css::StyleSheet* sheet, css::StyleProviderPriority priority,
+                            bool owned) {
     ensureContext(w);
     context->addProvider(sheet, priority, owned);
     context->invalidateAll(w.getCSSNode());
@@ -231,7 +236,8 @@ void CSSStyleRoot::syncInheritedFromOuter(ZRWidget& w, css::StyleContext* outer)
     if (outer != nullptr && inheritCSS && outer != context) {
         if (context != nullptr && context->inheritFrom == outer && outer->version == syncedVersion) return;
         ensureContext(w);
-        if (context->inheritFrom != nullptr && context->inheritFrom != outer) stopAnimationsAndTransitions(&w);
+        if (context->inheritFrom != nullptr && context->inheritFrom != outer)
+            stopAnimationsAndTransitions(&w);
         context->clearInheritedProviders();
         context->setInheritFrom(outer);
         context->setColorScheme(outer->colorScheme);

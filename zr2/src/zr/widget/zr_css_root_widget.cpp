@@ -13,7 +13,8 @@ ZRCSSRootWidget::~ZRCSSRootWidget() {
     root.release();
 }
 
-bool ZRCSSRootWidget::invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentCssFont) {
+bool ZRCSSRootWidget::invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle,
+                                               FontSpec parentCssFont) {
     root.syncFromOuter(*this);
     return ZRWidget::invokeCSSUpdatesInternal(parentStyle, parentCssFont);
 }

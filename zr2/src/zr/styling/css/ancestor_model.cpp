@@ -54,7 +54,8 @@ bool modellable(const SelectorView& v) {
     for (int i = 0; i + 1 < v.count(); ++i) {
         if (v.hasAttrOrStructural(i)) return false;
         bool keyed = false;
-        v.forParts(i, [&](const SelectorPart& p) { keyed |= p.isKeyToken() && !p.negated() && p.payload != 0; });
+        v.forParts(i,
+                   [&](const SelectorPart& p) { keyed |= p.isKeyToken() && !p.negated() && p.payload != 0; });
         if (!keyed) return false;
     }
     return true;
@@ -65,7 +66,8 @@ uint32_t slotOfKey(uint32_t key, size_t size) {
 }
 
 uint64_t contextHash(const Bits128& state, uint32_t sig) {
-    uint64_t h = (state.hi ^ ((state.lo ^ sig * 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull)) * 0xBF58476D1CE4E5B9ull;
+    uint64_t h = (state.hi ^ ((state.lo ^ sig * 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull)) *
+                 0xBF58476D1CE4E5B9ull;
     return h ^ (h >> 29);
 }
 
@@ -75,7 +77,8 @@ Bits128 shiftWithinWords(const Bits128& b) {
 
 } // namespace
 
-uint32_t StyleContext::internAncestorMarker(const qk::SmallVector<AncestorMarkerPart, 8>& parts, uint32_t key) {
+uint32_t StyleContext::internAncestorMarker(const qk::SmallVector<AncestorMarkerPart, 8>& parts,
+                                            uint32_t key) {
     AncestorModel& m = ancestors;
     for (uint32_t i = 0; i < m.markers.size(); ++i) {
         const AncestorMarker& marker = m.markers[i];

@@ -20,9 +20,12 @@ bool nthMatches(int position, uint32_t payload) {
 
 bool kindMatches(const CSSNode& node, const SelectorPart& part, const AttrMatcher* attrMatchers) {
     switch (part.kind()) {
-    case kPartType: return part.payload == node.typeHash;
-    case kPartClass: return part.payload != 0 && node.hasClass(part.payload);
-    case kPartId: return part.payload == node.idHash;
+    case kPartType:
+        return part.payload == node.typeHash;
+    case kPartClass:
+        return part.payload != 0 && node.hasClass(part.payload);
+    case kPartId:
+        return part.payload == node.idHash;
     case kPartAttribute: {
         if (attrMatchers == nullptr) return false;
         const AttrMatcher& m = attrMatchers[part.payload];
@@ -30,15 +33,16 @@ bool kindMatches(const CSSNode& node, const SelectorPart& part, const AttrMatche
         const uint32_t v = node.getAttrValueHash(m.name);
         return v != 0 && v == m.value;
     }
-    default: return true;
+    default:
+        return true;
     }
 }
 
 bool structuralMatches(const CSSNode& node, const SelectorPart& part) {
     const uint32_t bits = part.pseudos();
     if ((bits & kStructuralPseudoMask) == 0) return true;
-    constexpr uint32_t kPositional = kPseudoFirstChild | kPseudoLastChild | kPseudoOnlyChild | kPseudoNthChild |
-                                     kPseudoNthLastChild | kPseudoRoot;
+    constexpr uint32_t kPositional = kPseudoFirstChild | kPseudoLastChild | kPseudoOnlyChild |
+                                     kPseudoNthChild | kPseudoNthLastChild | kPseudoRoot;
     if ((bits & kPositional) && isPartNode(node)) return false;
     const CSSNode* parent = node.parent;
     if ((bits & kPseudoFirstChild) && parent && parent->firstChild != &node) return false;

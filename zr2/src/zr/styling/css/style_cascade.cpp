@@ -34,8 +34,10 @@ bool isListProperty(PropertyID p) {
     case kFilterFunctions:
     case kFilterDropShadow:
     case kBoxShadow:
-    case kBorderImage: return true;
-    default: return isAnimationLonghand(p) || isTransitionLonghand(p);
+    case kBorderImage:
+        return true;
+    default:
+        return isAnimationLonghand(p) || isTransitionLonghand(p);
     }
 }
 
@@ -47,8 +49,10 @@ bool setsContentPaintOf(PropertyID p) {
     case kTextDecorationStyle:
     case kTextDecorationColor:
     case kTextDecorationThickness:
-    case kIconColor: return true;
-    default: return false;
+    case kIconColor:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -93,22 +97,44 @@ void copyTiming(TransitionSpec& to, const TransitionSpec& from) {
 // Copies one longhand's fields (by its position among the longhands).
 void copyAnimationField(AnimationSpec& to, const AnimationSpec& from, int longhand) {
     switch (longhand) {
-    case 1: to.durationMs = from.durationMs; break;
-    case 2: copyTiming(to, from); break;
-    case 3: to.delayMs = from.delayMs; break;
-    case 4: to.iterationCount = from.iterationCount; break;
-    case 5: to.direction = from.direction; break;
-    case 6: to.fillMode = from.fillMode; break;
-    case 7: to.playState = from.playState; break;
-    default: break;
+    case 1:
+        to.durationMs = from.durationMs;
+        break;
+    case 2:
+        copyTiming(to, from);
+        break;
+    case 3:
+        to.delayMs = from.delayMs;
+        break;
+    case 4:
+        to.iterationCount = from.iterationCount;
+        break;
+    case 5:
+        to.direction = from.direction;
+        break;
+    case 6:
+        to.fillMode = from.fillMode;
+        break;
+    case 7:
+        to.playState = from.playState;
+        break;
+    default:
+        break;
     }
 }
 void copyTransitionField(TransitionSpec& to, const TransitionSpec& from, int longhand) {
     switch (longhand) {
-    case 1: to.durationMs = from.durationMs; break;
-    case 2: copyTiming(to, from); break;
-    case 3: to.delayMs = from.delayMs; break;
-    default: break;
+    case 1:
+        to.durationMs = from.durationMs;
+        break;
+    case 2:
+        copyTiming(to, from);
+        break;
+    case 3:
+        to.delayMs = from.delayMs;
+        break;
+    default:
+        break;
     }
 }
 
@@ -129,17 +155,29 @@ void applyListIndex(CascadeState& cs, PropertyID p, const StyleSheet& sheet, uin
         count = cappedCount(list.size());
     };
     switch (p) {
-    case kBackgroundExtraLayers: store(sheet.getBackgroundLayerList(index), s.backgroundLayers, s.backgroundLayerCount); break;
-    case kFontFeatureSettings: store(sheet.getFontFeatureList(index), s.fontFeatures, s.fontFeatureCount); break;
-    case kFilterFunctions: store(sheet.getFilterList(index), s.filterFunctions, s.filterFunctionCount); break;
-    case kFilterDropShadow: store(sheet.getShadowList(index), s.dropShadows, s.dropShadowCount); break;
-    case kBoxShadow: store(sheet.getShadowList(index), s.boxShadows, s.boxShadowCount); break;
+    case kBackgroundExtraLayers:
+        store(sheet.getBackgroundLayerList(index), s.backgroundLayers, s.backgroundLayerCount);
+        break;
+    case kFontFeatureSettings:
+        store(sheet.getFontFeatureList(index), s.fontFeatures, s.fontFeatureCount);
+        break;
+    case kFilterFunctions:
+        store(sheet.getFilterList(index), s.filterFunctions, s.filterFunctionCount);
+        break;
+    case kFilterDropShadow:
+        store(sheet.getShadowList(index), s.dropShadows, s.dropShadowCount);
+        break;
+    case kBoxShadow:
+        store(sheet.getShadowList(index), s.boxShadows, s.boxShadowCount);
+        break;
     case kTextShadow:
         store(sheet.getShadowList(index), s.textShadows, s.textShadowCount);
         s.textShadowExplicit = 1;
         s.setsContentPaint = 1;
         break;
-    case kBorderImage: s.borderImage = sheet.getBorderImage(index); break;
+    case kBorderImage:
+        s.borderImage = sheet.getBorderImage(index);
+        break;
     case kBackgroundGradient:
         if (const GradientSpec* g = sheet.getGradient(index)) {
             const auto stops = sheet.getGradientStops(g->firstStop, g->stopCount);
@@ -188,8 +226,8 @@ bool hiddenSide(uint32_t style) {
     return style == kKwNone || style == kKwHidden;
 }
 
-void resolvePendingCurrentColor(StyleContext& ctx, ComputedStyle& s, const ComputedStyle* parent, PropertyMask pending,
-                                const PropertyMask& explicitly) {
+void resolvePendingCurrentColor(StyleContext& ctx, ComputedStyle& s, const ComputedStyle* parent,
+                                PropertyMask pending, const PropertyMask& explicitly) {
     auto dropWhenInvisible = [&](PropertyID p, uint32_t style, float width) {
         if (pending.test(p) && !explicitly.test(p) && (hiddenSide(style) || !(width > 0))) pending.clear(p);
     };
@@ -210,14 +248,15 @@ void resolvePendingCurrentColor(StyleContext& ctx, ComputedStyle& s, const Compu
         if (pending.test(PropertyID(p))) s.applyDeclaration(PropertyID(p), CSSValue::color(current.value));
 }
 
-void mergeAnimations(StyleContext& ctx, ComputedStyle& s, const ComputedStyle* parent, const LonghandSource* src) {
+void mergeAnimations(StyleContext& ctx, ComputedStyle& s, const ComputedStyle* parent,
+                     const LonghandSource* src) {
     bool any = false;
     for (int i = 0; i < kAnimationLonghands; ++i)
         any |= src[i].given();
     if (!any) return;
     const LonghandSource& name = src[0];
-    const std::span<const AnimationSpec> names = name.given() ? animationListOf(name, parent)
-                                                              : std::span<const AnimationSpec>();
+    const std::span<const AnimationSpec> names =
+        name.given() ? animationListOf(name, parent) : std::span<const AnimationSpec>();
     if (names.empty()) {
         s.animations = nullptr, s.animationCount = 0, s.animationSheet = nullptr;
         return;
@@ -245,7 +284,8 @@ void mergeAnimations(StyleContext& ctx, ComputedStyle& s, const ComputedStyle* p
     s.animationsOwned = 1;
 }
 
-void mergeTransitions(StyleContext& ctx, ComputedStyle& s, const ComputedStyle* parent, const LonghandSource* src) {
+void mergeTransitions(StyleContext& ctx, ComputedStyle& s, const ComputedStyle* parent,
+                      const LonghandSource* src) {
     bool any = false;
     for (int i = 0; i < kTransitionLonghands; ++i)
         any |= src[i].given();
@@ -283,7 +323,8 @@ void mergeTransitions(StyleContext& ctx, ComputedStyle& s, const ComputedStyle* 
 } // namespace
 
 ComputedStyle* StyleContext::buildComputedStyle(const MatchedRules& rules, WidgetState state,
-                                                const ComputedStyle* parent, uint64_t ruleMask, bool useMask) {
+                                                const ComputedStyle* parent, uint64_t ruleMask,
+                                                bool useMask) {
     ComputedStyle* record = allocComputedStyle();
     if (record == nullptr) return nullptr;
     CascadeState cs{*record, parent, {}, {}, {}, {}, {}, false};
@@ -302,7 +343,8 @@ ComputedStyle* StyleContext::buildComputedStyle(const MatchedRules& rules, Widge
         if (sheet == nullptr || m.rule >= sheet->rules().size()) continue;
         const CSSRule& rule = sheet->rules()[m.rule];
         const auto& decls = sheet->declarations();
-        const size_t end = std::min<size_t>(size_t(rule.firstDeclaration) + rule.declarationCount, decls.size());
+        const size_t end =
+            std::min<size_t>(size_t(rule.firstDeclaration) + rule.declarationCount, decls.size());
         for (size_t d = rule.firstDeclaration; d < end; ++d) {
             const Declaration& decl = decls[d];
             if (decl.property >= kPropertyCount) continue;

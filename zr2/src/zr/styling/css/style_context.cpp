@@ -8,8 +8,7 @@ namespace zr::css {
 
 namespace {
 
-template <class T>
-bool eraseUnordered(std::vector<T>& list, const T& item) {
+template <class T> bool eraseUnordered(std::vector<T>& list, const T& item) {
     auto it = std::find(list.begin(), list.end(), item);
     if (it == list.end()) return false;
     *it = list.back();
@@ -166,7 +165,8 @@ void StyleContext::addProvider(StyleSheet* sheet, StyleProviderPriority priority
     rebuildVariables();
 }
 
-void StyleContext::addSharedProvider(StyleSheet* sheet, StyleProviderPriority priority, SharedSheetCache* cache) {
+void StyleContext::addSharedProvider(StyleSheet* sheet, StyleProviderPriority priority,
+                                     SharedSheetCache* cache) {
     sharedSheetRefs.push_back({sheet, cache});
     insertProviderSorted({sheet, priority, 0});
     rebuildVariables();
@@ -254,12 +254,23 @@ bool conditionHolds(const StyleContext& ctx, uint8_t condition) {
     const uint8_t kind = condition & 0xBF;
     bool holds = true;
     switch (kind) {
-    case 1: holds = ctx.colorScheme == ColorScheme::Light; break;
-    case 2: holds = ctx.colorScheme == ColorScheme::Dark; break;
-    case 3: holds = ctx.contrastPreference == ContrastPref::More; break;
-    case 4: holds = ctx.contrastPreference == ContrastPref::Less; break;
-    case 5: holds = ctx.reducedMotion; break;
-    default: break;
+    case 1:
+        holds = ctx.colorScheme == ColorScheme::Light;
+        break;
+    case 2:
+        holds = ctx.colorScheme == ColorScheme::Dark;
+        break;
+    case 3:
+        holds = ctx.contrastPreference == ContrastPref::More;
+        break;
+    case 4:
+        holds = ctx.contrastPreference == ContrastPref::Less;
+        break;
+    case 5:
+        holds = ctx.reducedMotion;
+        break;
+    default:
+        break;
     }
     return (condition & 0x40) != 0 ? !holds : holds;
 }

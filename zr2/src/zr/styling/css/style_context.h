@@ -9,8 +9,8 @@
 #include "zr/styling/css/computed_style.h"
 #include "zr/styling/css/css_node.h"
 #include "zr/styling/css/css_variables.h"
-#include "zr/styling/css/shared_sheet_cache.h"
 #include "zr/styling/css/matched_rule.h"
+#include "zr/styling/css/shared_sheet_cache.h"
 #include "zr/styling/css/style_sheet.h"
 #include "zr/styling/css/style_summary.h"
 #include "zr/styling/css/style_table.h"
@@ -151,19 +151,21 @@ public:
     // The cascade of rules for one state into a new pool record (reference
     // count 0), or null when the pool is full. With useMask, bit i of
     // ruleMask selects rule i instead of the state test.
-    ComputedStyle* buildComputedStyle(const MatchedRules& rules, WidgetState state, const ComputedStyle* parent,
-                                      uint64_t ruleMask, bool useMask);
+    ComputedStyle* buildComputedStyle(const MatchedRules& rules, WidgetState state,
+                                      const ComputedStyle* parent, uint64_t ruleMask, bool useMask);
 
     // Style tables.
     StyleTable* allocStyleTable();
     StyleTable* allocEmptyStyleTable();
-    StyleTable* buildStyleTable(const MatchedRules& rules, const ComputedStyle* parent, uint8_t* siblingFlagsOut);
+    StyleTable* buildStyleTable(const MatchedRules& rules, const ComputedStyle* parent,
+                                uint8_t* siblingFlagsOut);
     StyleTable* buildTablesWithPseudoElements(const MatchedRules& rules, const ComputedStyle* parent,
                                               uint8_t* siblingFlagsOut);
     // Frees a private table of this context with its pseudo-element tables.
     void freeStyleTree(StyleTable* table);
-    void commitStyleTable(CSSNode& node, StyleTable* table, uint32_t ancestorFlowMask, uint32_t siblingFlowMask,
-                          uint8_t siblingFlags, uint32_t ancestorCtx, uint64_t shareKey, bool share);
+    void commitStyleTable(CSSNode& node, StyleTable* table, uint32_t ancestorFlowMask,
+                          uint32_t siblingFlowMask, uint8_t siblingFlags, uint32_t ancestorCtx,
+                          uint64_t shareKey, bool share);
     // A style slot released: the record goes back at reference count 0.
     void releaseStyleRef(ComputedStyle* style);
     ComputedStyle** allocEntrySpill(uint8_t n);
@@ -208,7 +210,8 @@ public:
         uint8_t textTransform = 0;
         bool operator==(const Typography&) const = default;
     };
-    uint16_t internTypography(float letterSpacing, float wordSpacing, float lineHeight, uint8_t textTransform);
+    uint16_t internTypography(float letterSpacing, float wordSpacing, float lineHeight,
+                              uint8_t textTransform);
     // Entry 0 (the defaults) for an index out of range.
     Typography typography(uint16_t index) const;
 
@@ -227,8 +230,10 @@ public:
     bool ancestorMarkerMatches(const CSSNode& node, const AncestorMarker& marker) const;
     void collectAncestorMarkers(const CSSNode& node, uint32_t key, uint64_t& markers) const;
     uint32_t internAncestorCtx(const Bits128& state, uint32_t signature);
-    void foldSelectorAncestorsLegacy(const Selector& sel, const SelectorSegment* segs, const SelectorPart* parts);
-    void noteUnmodelledAncestorPredicate(const Selector& sel, const SelectorSegment* segs, const SelectorPart* parts);
+    void foldSelectorAncestorsLegacy(const Selector& sel, const SelectorSegment* segs,
+                                     const SelectorPart* parts);
+    void noteUnmodelledAncestorPredicate(const Selector& sel, const SelectorSegment* segs,
+                                         const SelectorPart* parts);
     // Forgets the one-node memos (a node's tokens changed).
     void forgetNodeMemos();
 
@@ -272,8 +277,8 @@ public:
     // unresolvable var() gives "unset", a failing calc() the invalid value.
     CSSValue resolveDeclValue(const StyleSheet& sheet, CSSValue value, PropertyID property) const;
     // The same, remembered per declaration until the version moves.
-    CSSValue resolvedDeclValue(uint16_t providerIndex, const StyleSheet& sheet, size_t declIndex, CSSValue value,
-                               PropertyID property);
+    CSSValue resolvedDeclValue(uint16_t providerIndex, const StyleSheet& sheet, size_t declIndex,
+                               CSSValue value, PropertyID property);
     CSSValue evaluateCalc(uint16_t exprIndex, const StyleSheet& sheet) const;
     // A number in pixels; a non-numeric payload counts as 0.
     CSSValue resolveUnit(CSSValue value, PropertyID property) const;
@@ -297,14 +302,17 @@ public:
     // Images named by sheets. A registration under a known key and path
     // only takes the new target. Scalable and deferred images wait for the
     // first request; others are loaded at once.
-    void registerImage(std::string_view key, std::string_view path, int target, bool warnIfMissing, bool deferred);
+    void registerImage(std::string_view key, std::string_view path, int target, bool warnIfMissing,
+                       bool deferred);
     // The newest registration of an id, or null.
     const ImageRegistration* findRegistration(uint32_t id) const;
     ImageRegistration* findRegistration(uint32_t id);
     // Marks the registration loaded and asks the installed image loader.
     bool loadRegistration(ImageRegistration& image);
     int rasterSidePx(const ImageRegistration& image) const;
-    int loadTarget(const ImageRegistration& image) const { return image.target | (image.uncompressed ? 4 : 0); }
+    int loadTarget(const ImageRegistration& image) const {
+        return image.target | (image.uncompressed ? 4 : 0);
+    }
     uint16_t imageResolution() const;
     static bool imageIndexLess(const ImageIndexEntry& a, const ImageIndexEntry& b);
     void rebuildImageIndex();
@@ -361,7 +369,8 @@ public:
     std::vector<bool> declMemoResolved;
     uint32_t declMemoVersion = UINT32_MAX;
 
-    using ComputedStylePool = qk::StableDynHandleDataAllocator<ComputedStyle, uint16_t, qk::BlockConfig{256, 9}>;
+    using ComputedStylePool =
+        qk::StableDynHandleDataAllocator<ComputedStyle, uint16_t, qk::BlockConfig{256, 9}>;
     ComputedStylePool computedStyles;
     using StyleTablePool = qk::StableDynHandleDataAllocator<StyleTable, uint16_t, qk::BlockConfig{256, 9}>;
     StyleTablePool styleTables;

@@ -72,8 +72,8 @@ StyleContext::NodeKey StyleContext::sharingKeyOf(CSSNode& node) {
                        uint64_t(node.childIndex) << 32;
         } else {
             position = (!parent || parent->firstChild == &node ? 1 : 0) |
-                       (parent && parent->lastChild == &node ? 2 : 0) | (parent && parent->childCount == 1 ? 4 : 0) |
-                       (node.childCount == 0 ? 8 : 0);
+                       (parent && parent->lastChild == &node ? 2 : 0) |
+                       (parent && parent->childCount == 1 ? 4 : 0) | (node.childCount == 0 ? 8 : 0);
         }
         out.key ^= mix(position | kTagPosition);
     }
@@ -225,7 +225,8 @@ void StyleContext::computeStyle(CSSNode& node, const ComputedStyle* parentStyle)
 }
 
 void StyleContext::releaseNodeStyleTable(CSSNode& node) {
-    if (node.styleTable != nullptr && node.styleTable->version == node.tableStamp) freeStyleTree(node.styleTable);
+    if (node.styleTable != nullptr && node.styleTable->version == node.tableStamp)
+        freeStyleTree(node.styleTable);
     node.styleTable = nullptr;
 }
 

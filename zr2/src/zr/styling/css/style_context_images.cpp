@@ -20,7 +20,8 @@ int roundHalfAway(float v) {
 
 void warnMissing(std::string_view path) {
     if (auto log = styleEnvironment().logWarning)
-        log("CSS: registerImage failed for url(\"" + std::string(path) + "\") - file not found via VirtualFileSystem");
+        log("CSS: registerImage failed for url(\"" + std::string(path) +
+            "\") - file not found via VirtualFileSystem");
 }
 
 } // namespace
@@ -71,8 +72,8 @@ int StyleContext::rasterSidePx(const ImageRegistration& image) const {
 bool StyleContext::loadRegistration(ImageRegistration& image) {
     image.loaded = true;
     auto load = styleEnvironment().loadImage;
-    return load != nullptr &&
-           load(*this, image.id, image.path.view(), imageResolution(), loadTarget(image), rasterSidePx(image));
+    return load != nullptr && load(*this, image.id, image.path.view(), imageResolution(), loadTarget(image),
+                                   rasterSidePx(image));
 }
 
 bool StyleContext::imageIndexLess(const ImageIndexEntry& a, const ImageIndexEntry& b) {
@@ -90,8 +91,9 @@ void StyleContext::rebuildImageIndex() {
 
 std::span<const StyleContext::ImageIndexEntry> StyleContext::registrationsOf(uint32_t id) {
     if (imageIndexDirty) rebuildImageIndex();
-    const auto range = std::equal_range(imageIndex.begin(), imageIndex.end(), ImageIndexEntry{id, 0},
-                                        [](const ImageIndexEntry& a, const ImageIndexEntry& b) { return a.id < b.id; });
+    const auto range =
+        std::equal_range(imageIndex.begin(), imageIndex.end(), ImageIndexEntry{id, 0},
+                         [](const ImageIndexEntry& a, const ImageIndexEntry& b) { return a.id < b.id; });
     return {range.first, range.second};
 }
 
@@ -112,7 +114,8 @@ void StyleContext::setImagePlaceholder(uint32_t id, uint32_t placeholderId) {
     if (image == nullptr || placeholderId == id) return;
     image->placeholderId = placeholderId;
     ImageRegistration* placeholder = findRegistration(placeholderId);
-    if (placeholder != nullptr && !placeholder->loaded && !placeholder->rasterPending) loadRegistration(*placeholder);
+    if (placeholder != nullptr && !placeholder->loaded && !placeholder->rasterPending)
+        loadRegistration(*placeholder);
 }
 
 void StyleContext::loadDeferredImages() {
@@ -143,7 +146,8 @@ void StyleContext::reloadImages() {
         const bool wasLoaded = image.loaded;
         image.loaded = false;
         if (!wasLoaded) continue;
-        const ImageRegistration* placeholder = image.placeholderId ? findRegistration(image.placeholderId) : nullptr;
+        const ImageRegistration* placeholder =
+            image.placeholderId ? findRegistration(image.placeholderId) : nullptr;
         queued.push_back(placeholder ? uint32_t(placeholder - images.data()) : i);
     }
     for (uint32_t i : queued)
@@ -195,13 +199,14 @@ bool StyleContext::loadDeferredImage(uint32_t id) {
         return placeholder != 0 && hasImage(placeholder);
     }
     for (StyleContext* outer = inheritFrom; outer != nullptr; outer = outer->inheritFrom)
-        if (outer->findRegistration(id) != nullptr) return outer->hasImage(id) || outer->loadDeferredImage(id);
+        if (outer->findRegistration(id) != nullptr)
+            return outer->hasImage(id) || outer->loadDeferredImage(id);
     return false;
 }
 
 void StyleContext::startImageRaster(ImageRegistration& image) {
-    StyleImageRasterJob job{image.id, image.path, imageGeneration, rasterSidePx(image), imageResolution(),
-                            loadTarget(image)};
+    StyleImageRasterJob job{image.id,          image.path,       imageGeneration, rasterSidePx(image),
+                            imageResolution(), loadTarget(image)};
     if (rasterJobsInFlight >= kMaxRasterJobs) return;
     auto start = styleEnvironment().startRaster;
     if (start != nullptr && start(*this, job)) {

@@ -47,10 +47,17 @@ uint32_t statePseudosOf(const std::vector<TokenStateKey>* lists, uint32_t kind, 
 bool markerPartMatches(const CSSNode& node, const AncestorMarkerPart& part) {
     bool passed = true;
     switch (part.kind) {
-    case kPartType: passed = node.typeHash == part.value; break;
-    case kPartClass: passed = node.hasClass(part.value); break;
-    case kPartId: passed = node.idHash == part.value; break;
-    default: break;
+    case kPartType:
+        passed = node.typeHash == part.value;
+        break;
+    case kPartClass:
+        passed = node.hasClass(part.value);
+        break;
+    case kPartId:
+        passed = node.idHash == part.value;
+        break;
+    default:
+        break;
     }
     return part.negated ? !passed : passed;
 }
@@ -122,7 +129,8 @@ void StyleContext::rebuildAncestorStateCompounds() {
             for (int i = 0; i + 1 < sel.segmentCount; ++i) {
                 const uint32_t pseudos = segmentStatePseudos(parts, segs[i].firstPart, segs[i].partCount);
                 if (pseudos == 0) continue;
-                if (i + 2 == sel.segmentCount && (subjectComb == kCombAdjacent || subjectComb == kCombGeneral))
+                if (i + 2 == sel.segmentCount &&
+                    (subjectComb == kCombAdjacent || subjectComb == kCombGeneral))
                     continue;
                 qk::SmallVector<AncestorMarkerPart, 8> compound;
                 for (uint32_t p = segs[i].firstPart; p < uint32_t(segs[i].firstPart) + segs[i].partCount; ++p)
@@ -134,7 +142,8 @@ void StyleContext::rebuildAncestorStateCompounds() {
     }
 }
 
-void StyleContext::addAncestorStateCompound(const qk::SmallVector<AncestorMarkerPart, 8>& parts, uint32_t pseudos) {
+void StyleContext::addAncestorStateCompound(const qk::SmallVector<AncestorMarkerPart, 8>& parts,
+                                            uint32_t pseudos) {
     ContextSummary& s = summary;
     for (AncestorStateCompound& c : s.ancestorStateCompounds) {
         if (c.partCount != parts.size()) continue;
@@ -153,15 +162,33 @@ void StyleContext::addAncestorStateCompound(const qk::SmallVector<AncestorMarker
     s.compoundParts.insert(s.compoundParts.end(), parts.begin(), parts.end());
 }
 
-bool StyleContext::classAffectsDescendants(uint32_t h) const { return filterHas(summary.affectsDescendants, kPartClass, h); }
-bool StyleContext::idAffectsDescendants(uint32_t h) const { return filterHas(summary.affectsDescendants, kPartId, h); }
-bool StyleContext::typeAffectsDescendants(uint32_t h) const { return filterHas(summary.affectsDescendants, kPartType, h); }
-bool StyleContext::classInStructuralRule(uint32_t h) const { return filterHas(summary.inStructuralRule, kPartClass, h); }
-bool StyleContext::idInStructuralRule(uint32_t h) const { return filterHas(summary.inStructuralRule, kPartId, h); }
-bool StyleContext::typeInStructuralRule(uint32_t h) const { return filterHas(summary.inStructuralRule, kPartType, h); }
-bool StyleContext::classIsDescendantSubject(uint32_t h) const { return filterHas(summary.isDescendantSubject, kPartClass, h); }
-bool StyleContext::idIsDescendantSubject(uint32_t h) const { return filterHas(summary.isDescendantSubject, kPartId, h); }
-bool StyleContext::typeIsDescendantSubject(uint32_t h) const { return filterHas(summary.isDescendantSubject, kPartType, h); }
+bool StyleContext::classAffectsDescendants(uint32_t h) const {
+    return filterHas(summary.affectsDescendants, kPartClass, h);
+}
+bool StyleContext::idAffectsDescendants(uint32_t h) const {
+    return filterHas(summary.affectsDescendants, kPartId, h);
+}
+bool StyleContext::typeAffectsDescendants(uint32_t h) const {
+    return filterHas(summary.affectsDescendants, kPartType, h);
+}
+bool StyleContext::classInStructuralRule(uint32_t h) const {
+    return filterHas(summary.inStructuralRule, kPartClass, h);
+}
+bool StyleContext::idInStructuralRule(uint32_t h) const {
+    return filterHas(summary.inStructuralRule, kPartId, h);
+}
+bool StyleContext::typeInStructuralRule(uint32_t h) const {
+    return filterHas(summary.inStructuralRule, kPartType, h);
+}
+bool StyleContext::classIsDescendantSubject(uint32_t h) const {
+    return filterHas(summary.isDescendantSubject, kPartClass, h);
+}
+bool StyleContext::idIsDescendantSubject(uint32_t h) const {
+    return filterHas(summary.isDescendantSubject, kPartId, h);
+}
+bool StyleContext::typeIsDescendantSubject(uint32_t h) const {
+    return filterHas(summary.isDescendantSubject, kPartType, h);
+}
 bool StyleContext::classIsUniversalSubjectAncestor(uint32_t h) const {
     return filterHas(summary.isUniversalSubjectAncestor, kPartClass, h);
 }
@@ -221,7 +248,8 @@ NodeBloomBits StyleContext::computeNodeBloomBits(const CSSNode& node) const {
 }
 
 uint8_t StyleContext::packNodeBloomBits(const NodeBloomBits& b) {
-    return uint8_t(b.structural | b.descendantSubject << 1 | b.ancestorState << 2 | b.universalSubjectAncestor << 3);
+    return uint8_t(b.structural | b.descendantSubject << 1 | b.ancestorState << 2 |
+                   b.universalSubjectAncestor << 3);
 }
 
 NodeBloomBits StyleContext::unpackNodeBloomBits(uint8_t packed) {
@@ -277,14 +305,17 @@ uint64_t StyleContext::generalSiblingSourceBits(const CSSNode& node) const {
 bool StyleContext::nodeHasUnmodelledAncestorPredicate(const CSSNode& node) const {
     if (ancestors.unmodelledAll) return true;
     bool hit = false;
-    forEachToken(node, [&](uint32_t kind, uint32_t hash) { hit |= filterHas(ancestors.unmodelledSubject, kind, hash); });
+    forEachToken(node, [&](uint32_t kind, uint32_t hash) {
+        hit |= filterHas(ancestors.unmodelledSubject, kind, hash);
+    });
     return hit;
 }
 
 bool StyleContext::nodeMayMatchInheritRule(const CSSNode& node) const {
     if (summary.inheritUniversal) return true;
     bool hit = false;
-    forEachToken(node, [&](uint32_t kind, uint32_t hash) { hit |= filterHas(summary.inheritToken, kind, hash); });
+    forEachToken(node,
+                 [&](uint32_t kind, uint32_t hash) { hit |= filterHas(summary.inheritToken, kind, hash); });
     return hit;
 }
 

@@ -1,7 +1,6 @@
-#include "zr/styling/css/style_context.h"
-
 #include "qk/container/small_vector.h"
 #include "zr/styling/css/css_node.h"
+#include "zr/styling/css/style_context.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,14 +31,21 @@ float numberOf(CSSValue value) {
 
 float StyleContext::unitToPx(float value, CSSUnit unit) const {
     switch (unit) {
-    case kUnitPx: return value * float(dpi) * 0.010416667f;
-    case kUnitPt: return value * float(dpi) * 0.013888889f;
-    case kUnitMm: return value * float(dpi) * 0.03937008f;
+    case kUnitPx:
+        return value * float(dpi) * 0.010416667f;
+    case kUnitPt:
+        return value * float(dpi) * 0.013888889f;
+    case kUnitMm:
+        return value * float(dpi) * 0.03937008f;
     case kUnitEm:
-    case kUnitRem: return value * baseFontSize;
-    case kUnitEx: return value * baseFontSize * exRatio;
-    case kUnitCh: return value * baseFontSize * chRatio;
-    default: return value;
+    case kUnitRem:
+        return value * baseFontSize;
+    case kUnitEx:
+        return value * baseFontSize * exRatio;
+    case kUnitCh:
+        return value * baseFontSize * chRatio;
+    default:
+        return value;
     }
 }
 
@@ -97,9 +103,15 @@ CSSValue StyleContext::evaluateCalc(uint16_t exprIndex, const StyleSheet& sheet)
             float f;
             std::memcpy(&f, &node.value, 4);
             switch (node.operandKind) {
-            case kCalcInteger: stack.push_back({float(int32_t(node.value)), CalcClass::Plain}); break;
-            case kCalcNumber: stack.push_back(quantity(f, node.unit)); break;
-            case kCalcPercentage: stack.push_back({f, CalcClass::Percent}); break;
+            case kCalcInteger:
+                stack.push_back({float(int32_t(node.value)), CalcClass::Plain});
+                break;
+            case kCalcNumber:
+                stack.push_back(quantity(f, node.unit));
+                break;
+            case kCalcPercentage:
+                stack.push_back({f, CalcClass::Percent});
+                break;
             case kCalcVarRef: {
                 const CSSVariables::Entry* hit = variables.find(node.value);
                 CSSValue v = hit != nullptr ? hit->value : CSSValue::invalid();
@@ -108,13 +120,14 @@ CSSValue StyleContext::evaluateCalc(uint16_t exprIndex, const StyleSheet& sheet)
                 stack.push_back(quantity(numberOf(v), v.unit));
                 break;
             }
-            default: return CSSValue::invalid();
+            default:
+                return CSSValue::invalid();
             }
             continue;
         }
         const size_t needs = node.op == kCalcMin || node.op == kCalcMax ? node.argCount
-                             : node.op == kCalcClamp                   ? 3
-                                                                       : 2;
+                             : node.op == kCalcClamp                    ? 3
+                                                                        : 2;
         if (needs < 1 || needs > stack.size()) return CSSValue::invalid();
         switch (node.op) {
         case kCalcAdd:
@@ -142,7 +155,8 @@ CSSValue StyleContext::evaluateCalc(uint16_t exprIndex, const StyleSheet& sheet)
             for (size_t i = 1; i < needs; ++i) {
                 const CalcItem next = pop();
                 if (next.cls != best.cls) return CSSValue::invalid();
-                best.value = node.op == kCalcMin ? std::min(best.value, next.value) : std::max(best.value, next.value);
+                best.value =
+                    node.op == kCalcMin ? std::min(best.value, next.value) : std::max(best.value, next.value);
             }
             stack.push_back(best);
             break;
@@ -153,14 +167,17 @@ CSSValue StyleContext::evaluateCalc(uint16_t exprIndex, const StyleSheet& sheet)
             stack.push_back({std::min(std::max(v.value, lo.value), hi.value), v.cls});
             break;
         }
-        default: return CSSValue::invalid();
+        default:
+            return CSSValue::invalid();
         }
     }
     if (stack.size() != 1) return CSSValue::invalid();
     const CalcItem result = stack.back();
     switch (result.cls) {
-    case CalcClass::Plain: return CSSValue::number(result.value);
-    case CalcClass::Percent: return CSSValue::number(result.value, kUnitPercent);
+    case CalcClass::Plain:
+        return CSSValue::number(result.value);
+    case CalcClass::Percent:
+        return CSSValue::number(result.value, kUnitPercent);
     case CalcClass::Pixels: {
         CSSValue v = CSSValue::number(result.value, kUnitPx);
         v.aux |= CSSValue::kPixelsBit;
@@ -184,8 +201,8 @@ void StyleContext::resetDeclValueMemo() {
 
 size_t StyleContext::declMemoSlotsFor(uint16_t providerIndex) const {
     if (providerIndex >= declMemoOffsets.size()) return 0;
-    const size_t end =
-        providerIndex + 1u < declMemoOffsets.size() ? declMemoOffsets[providerIndex + 1] : declMemoValues.size();
+    const size_t end = providerIndex + 1u < declMemoOffsets.size() ? declMemoOffsets[providerIndex + 1]
+                                                                   : declMemoValues.size();
     return end - declMemoOffsets[providerIndex];
 }
 
@@ -230,8 +247,7 @@ void StyleContext::freeComputedStyle(ComputedStyle* style) {
 
 namespace {
 
-template <class T>
-T* defaultEntries(qk::ArenaAllocator& arena, size_t n) {
+template <class T> T* defaultEntries(qk::ArenaAllocator& arena, size_t n) {
     if (n == 0) return nullptr;
     T* entries = static_cast<T*>(arena.alloc(n * sizeof(T), alignof(T)));
     for (size_t i = 0; i < n; ++i)

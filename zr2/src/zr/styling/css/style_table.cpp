@@ -38,8 +38,9 @@ bool sizeConstraintsDiffer(const ComputedStyle& a, const ComputedStyle& b) {
 }
 
 bool typographyDiffers(const ComputedStyle& a, const ComputedStyle& b) {
-    return a.letterSpacing != b.letterSpacing || a.wordSpacing != b.wordSpacing || a.lineHeight != b.lineHeight ||
-           a.textIndent != b.textIndent || a.textTransform != b.textTransform || a.fontFeatures != b.fontFeatures ||
+    return a.letterSpacing != b.letterSpacing || a.wordSpacing != b.wordSpacing ||
+           a.lineHeight != b.lineHeight || a.textIndent != b.textIndent ||
+           a.textTransform != b.textTransform || a.fontFeatures != b.fontFeatures ||
            a.fontFeatureCount != b.fontFeatureCount || a.letterSpacingExplicit != b.letterSpacingExplicit ||
            a.wordSpacingExplicit != b.wordSpacingExplicit || a.lineHeightExplicit != b.lineHeightExplicit ||
            a.textTransformExplicit != b.textTransformExplicit;
@@ -64,8 +65,8 @@ bool mayAnimateFontSize(const ComputedStyle& s, const StyleContext* ctx) {
     for (uint8_t i = 0; i < s.animationCount; ++i) {
         const uint32_t name = s.animations[i].name;
         if (name == 0) continue;
-        const StyleSheet* found = s.animationSheet && s.animationSheet->getKeyframesByName(name) ? s.animationSheet
-                                                                                                  : nullptr;
+        const StyleSheet* found =
+            s.animationSheet && s.animationSheet->getKeyframesByName(name) ? s.animationSheet : nullptr;
         if (found == nullptr && ctx != nullptr)
             for (auto it = ctx->providers.rbegin(); it != ctx->providers.rend() && !found; ++it)
                 if (it->sheet && it->sheet->getKeyframesByName(name)) found = it->sheet;
@@ -209,7 +210,8 @@ void StyleContext::releaseStyleRef(ComputedStyle* style) {
 }
 
 void StyleContext::freeStyleTree(StyleTable* table) {
-    if (table == nullptr || table->shared() || table->context != this || table->handle == StyleTable::kFreeHandle)
+    if (table == nullptr || table->shared() || table->context != this ||
+        table->handle == StyleTable::kFreeHandle)
         return;
     freeStyleTree(table->before);
     freeStyleTree(table->after);
@@ -242,8 +244,8 @@ StyleTable* StyleContext::buildStyleTable(const MatchedRules& rules, const Compu
         const StyleSheet& sheet = *sheetOf(rules[i]);
         const SelectorSegment* segs = sheet.segments().data() + sel->firstSegment;
         const SelectorSegment& subject = segs[sel->segmentCount - 1];
-        *siblingFlagsOut |= subject.combinator == kCombGeneral ? StyleTable::kGeneralSource
-                                                               : StyleTable::kAdjacentSource;
+        *siblingFlagsOut |=
+            subject.combinator == kCombGeneral ? StyleTable::kGeneralSource : StyleTable::kAdjacentSource;
         const SelectorSegment& source = segs[sel->segmentCount - 2];
         bool any = false;
         for (uint32_t p = source.firstPart; p < uint32_t(source.firstPart) + source.partCount; ++p) {
@@ -296,7 +298,8 @@ StyleTable* StyleContext::buildStyleTable(const MatchedRules& rules, const Compu
     return table;
 }
 
-StyleTable* StyleContext::buildTablesWithPseudoElements(const MatchedRules& rules, const ComputedStyle* parent,
+StyleTable* StyleContext::buildTablesWithPseudoElements(const MatchedRules& rules,
+                                                        const ComputedStyle* parent,
                                                         uint8_t* siblingFlagsOut) {
     MatchedRules lists[3];
     for (const MatchedRule& m : rules)
