@@ -16,54 +16,6 @@ namespace zr {
 
 class GLDevice;
 
-// What a post shader is built from; the text is GLSL 4.30 core with a
-// vertex and a fragment stage separated by the two entry markers (see
-// createPostShader).
-struct PostShaderSpec {
-    const char* source = nullptr;
-    uint32_t sourceLength = 0;
-    const char* vertexEntry = nullptr;
-    const char* fragmentEntry = nullptr;
-    uint8_t textureCount = 0;
-    uint8_t bufferCount = 0;
-    uint16_t uniformSize = 0;
-    uint32_t format = 1;
-    uint8_t blendMode = 1; // 0 off, 2 additive, 3 scale by source alpha, else over
-    bool premultiplied = false;
-    uint8_t bufferStage = 0; // 1: buffers feed the vertex stage
-};
-
-struct PostShaderApply {
-    uint16_t shader = 0xFFFF;
-    uint16_t target = 0xFFFF; // 0 or 0xFFFF: the pass being drawn
-    const uint16_t* images = nullptr;
-    uint8_t imageCount = 0;
-    const uint16_t* buffers = nullptr;
-    uint8_t bufferCount = 0;
-    const void* uniforms = nullptr;
-    uint16_t uniformSize = 0;
-    uint8_t primitive = 0; // 1 triangle strip, else triangles
-    uint32_t vertexCount = 0;
-    uint32_t clearColor = 0; // RGBA bytes, red lowest; 0 keeps the contents
-};
-
-struct ComputeShaderSpec {
-    const char* source = nullptr;
-    uint32_t sourceLength = 0;
-    const char* entry = nullptr;
-    uint8_t textureCount = 0;
-    uint8_t bufferCount = 0;
-};
-
-struct ComputeDispatch {
-    uint16_t shader = 0xFFFF;
-    const uint16_t* images = nullptr;
-    uint8_t imageCount = 0;
-    const uint16_t* buffers = nullptr;
-    uint8_t bufferCount = 0;
-    uint32_t groups[3] = {1, 1, 1};
-};
-
 // The OpenGL renderer: GLSL programs per draw kind with their blend
 // variants, sampler objects, textures and GPU meshes for the vector
 // renderer, the encoding of its draw commands, off-screen render targets,
@@ -113,7 +65,7 @@ public:
     // Capabilities: viewports, rendering of platform windows, off-screen layers.
     uint32_t getCapabilities() const override { return 7; }
     // 4: GLSL 4.30 core.
-    int shaderLanguage() const { return 4; }
+    int shaderLanguage() const override { return 4; }
     bool computeSupported() const { return glVersion >= 43; }
 
     void* createTexture(const vg::Image& image, const unsigned char* pixels) override;
@@ -158,12 +110,12 @@ public:
     static uint32_t samplerSlot(uint32_t imageFlags);
 
     // Render targets; handles are slot + 1, kInvalid on failure.
-    uint16_t createRenderTarget(const RenderTargetSpec& spec);
-    bool destroyRenderTarget(uint16_t target);
-    bool resizeRenderTarget(uint16_t target, uint16_t width, uint16_t height);
-    qk::Vec2T<int> getRenderTargetSize(uint16_t target) const;
+    uint16_t createRenderTarget(const RenderTargetSpec& spec) override;
+    bool destroyRenderTarget(uint16_t target) override;
+    bool resizeRenderTarget(uint16_t target, uint16_t width, uint16_t height) override;
+    qk::Vec2T<int> getRenderTargetSize(uint16_t target) const override;
     // The vector renderer image that samples the target.
-    uint16_t getRenderTargetTexture(uint16_t target) const;
+    uint16_t getRenderTargetTexture(uint16_t target) const override;
     // RGBA bytes, top row first; false for a bad handle.
     bool readRenderTarget(uint16_t target, std::vector<uint8_t>& rgba);
 
@@ -185,20 +137,27 @@ public:
     // own when not positive).
     void renderCommandListToTarget(vg::CommandListHandle list, uint16_t target, qk::Vec2T<int> size,
                                    float scale, uint32_t clearColor, bool clear);
+    // The same for a draw list's command list; nothing for a list that has
+    // none.
+    void renderDrawListToTarget(DrawList* list, uint16_t target, qk::Vec2T<int> size, float scale,
+                                qk::Color clearColor, bool clear) override;
 
-    uint16_t createPostShader(const PostShaderSpec& spec);
-    bool destroyPostShader(uint16_t shader);
-    void applyPostShader(const PostShaderApply& apply);
+    // Post and compute texts are GLSL 4.30 core without a version line;
+    // ZR_VERTEX, ZR_FRAGMENT or ZR_COMPUTE is defined for the stage being
+    // built and its entry becomes main.
+    uint16_t createPostShader(const PostShaderSpec& spec) override;
+    bool destroyPostShader(uint16_t shader) override;
+    void applyPostShader(const PostShaderApply& apply) override;
 
-    uint16_t createGpuBuffer(uint32_t size);
-    bool destroyGpuBuffer(uint16_t buffer);
-    void updateGpuBuffer(uint16_t buffer, const void* data, uint32_t size, uint32_t offset);
+    uint16_t createGpuBuffer(uint32_t size) override;
+    bool destroyGpuBuffer(uint16_t buffer) override;
+    void updateGpuBuffer(uint16_t buffer, const void* data, uint32_t size, uint32_t offset) override;
     // Copies a buffer's bytes back; false for a bad handle or range.
     bool readGpuBuffer(uint16_t buffer, void* data, uint32_t size, uint32_t offset);
 
-    uint16_t createComputeShader(const ComputeShaderSpec& spec);
-    bool destroyComputeShader(uint16_t shader);
-    void dispatchCompute(const ComputeDispatch& dispatch);
+    uint16_t createComputeShader(const ComputeShaderSpec& spec) override;
+    bool destroyComputeShader(uint16_t shader) override;
+    void dispatchCompute(const ComputeDispatch& dispatch) override;
 
     // Objects the renderer holds on the GPU, for leak checks and the
     // diagnostics line.

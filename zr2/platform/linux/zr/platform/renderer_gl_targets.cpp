@@ -1,4 +1,5 @@
 #include "vg/command_list_replay.h"
+#include "zr/graphics/render/draw_list.h"
 #include "zr/platform/gl_device.h"
 #include "zr/platform/renderer_gl.h"
 #include "zr/platform/renderer_gl_records.h"
@@ -298,6 +299,12 @@ void RendererGL::renderCommandListToTarget(vg::CommandListHandle list, uint16_t 
         passTarget = outerTarget;
         setupRenderState(outerWidth, outerHeight);
     }
+}
+
+void RendererGL::renderDrawListToTarget(DrawList* list, uint16_t handle, qk::Vec2T<int> size, float scale,
+                                        qk::Color clearColor, bool clear) {
+    if (list == nullptr || list->commandList == kInvalid) return;
+    renderCommandListToTarget(list->commandList, handle, size, scale, clearColor.value, clear);
 }
 
 uint16_t RendererGL::createPostShader(const PostShaderSpec& spec) {

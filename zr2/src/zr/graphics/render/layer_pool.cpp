@@ -1,5 +1,8 @@
 #include "zr/graphics/render/layer_pool.h"
 
+#include "zr/platform/renderer_i.h"
+#include "zr/runtime/zr_system.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -10,12 +13,21 @@ namespace {
 constexpr uint32_t kUnkeyedIdleFrames = 2;
 constexpr uint32_t kKeyedIdleFrames = 120;
 
-// The runtime offers no render targets yet: every creation is refused, so
-// replay draws layers straight into their parent.
+// The process renderer's targets; without a renderer (or one without
+// targets) every creation is refused and replay draws layers straight into
+// their parent.
 constexpr TargetOps kDefaultTargetOps{
-    [](const RenderTargetSpec&) -> uint16_t { return LayerPool::kNone; },
-    [](uint16_t) {},
-    [](uint16_t) -> uint16_t { return LayerPool::kNone; },
+    [](const RenderTargetSpec& spec) -> uint16_t {
+        RendererI* renderer = ZRSystem::getRenderer();
+        return renderer != nullptr ? renderer->createRenderTarget(spec) : LayerPool::kNone;
+    },
+    [](uint16_t target) {
+        if (RendererI* renderer = ZRSystem::getRenderer()) renderer->destroyRenderTarget(target);
+    },
+    [](uint16_t target) -> uint16_t {
+        RendererI* renderer = ZRSystem::getRenderer();
+        return renderer != nullptr ? renderer->getRenderTargetTexture(target) : LayerPool::kNone;
+    },
 };
 
 } // namespace
