@@ -319,20 +319,13 @@ void StyleContext::noteUnmodelledAncestorPredicate(const Selector& sel, const Se
 
 void StyleContext::rebuildAncestorStateMachine() {
     ancestors.clear();
-    for (const StyleProvider& provider : providers) {
-        const StyleSheet* sheet = provider.sheet;
-        if (sheet == nullptr) continue;
-        for (const CSSRule& rule : sheet->rules()) {
-            if (rule.declarationCount == 0 || rule.selector >= sheet->selectors().size()) continue;
-            const Selector& sel = sheet->selectors()[rule.selector];
-            if ((sel.unsupported & 1) || sel.segmentCount < 2) continue;
-            const SelectorSegment* segs = sheet->segments().data() + sel.firstSegment;
-            const SelectorView v{sel, segs, sheet->parts().data()};
-            if (modellable(v) && modelChain(v.sel, segs, v.parts)) continue;
-            foldSelectorAncestorsLegacy(sel, segs, v.parts);
-            noteUnmodelledAncestorPredicate(sel, segs, v.parts);
-        }
-    }
+    forEachComplexRule(providers,
+                       [&](const StyleSheet& sheet, const Selector& sel, const SelectorSegment* segs) {
+                           const SelectorView v{sel, segs, sheet.parts().data()};
+                           if (modellable(v) && modelChain(sel, segs, v.parts)) return;
+                           foldSelectorAncestorsLegacy(sel, segs, v.parts);
+                           noteUnmodelledAncestorPredicate(sel, segs, v.parts);
+                       });
     buildAncestorMarkerKeyIndex();
 }
 

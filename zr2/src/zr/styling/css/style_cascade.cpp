@@ -248,6 +248,23 @@ void resolvePendingCurrentColor(StyleContext& ctx, ComputedStyle& s, const Compu
         if (pending.test(PropertyID(p))) s.applyDeclaration(PropertyID(p), CSSValue::color(current.value));
 }
 
+// The first list's entries, then each other given longhand's fields from
+// its own list, entry i taking element i modulo that list's length (the
+// defaults for an empty list).
+template <class Spec, class ListOf, class CopyField>
+Spec* mergeLonghands(Spec* merged, std::span<const Spec> base, const LonghandSource* src, int longhands,
+                     const ComputedStyle* parent, ListOf listOf, CopyField copyField) {
+    std::copy(base.begin(), base.end(), merged);
+    const Spec defaults;
+    for (int l = 1; l < longhands; ++l) {
+        if (!src[l].given()) continue;
+        const std::span<const Spec> list = listOf(src[l], parent);
+        for (size_t i = 0; i < base.size(); ++i)
+            copyField(merged[i], list.empty() ? defaults : list[i % list.size()], l);
+    }
+    return merged;
+}
+
 void mergeAnimations(StyleContext& ctx, ComputedStyle& s, const ComputedStyle* parent,
                      const LonghandSource* src) {
     bool any = false;
@@ -271,16 +288,8 @@ void mergeAnimations(StyleContext& ctx, ComputedStyle& s, const ComputedStyle* p
         s.animations = names.data();
         return;
     }
-    AnimationSpec* merged = ctx.allocAnimationBuffer(count);
-    std::copy(names.begin(), names.begin() + count, merged);
-    for (int l = 1; l < kAnimationLonghands; ++l) {
-        if (!src[l].given()) continue;
-        const auto list = animationListOf(src[l], parent);
-        const AnimationSpec defaults;
-        for (uint8_t i = 0; i < count; ++i)
-            copyAnimationField(merged[i], list.empty() ? defaults : list[i % list.size()], l);
-    }
-    s.animations = merged;
+    s.animations = mergeLonghands(ctx.allocAnimationBuffer(count), names.first(count), src,
+                                  kAnimationLonghands, parent, animationListOf, copyAnimationField);
     s.animationsOwned = 1;
 }
 
@@ -307,16 +316,8 @@ void mergeTransitions(StyleContext& ctx, ComputedStyle& s, const ComputedStyle* 
         s.transitions = properties.data();
         return;
     }
-    TransitionSpec* merged = ctx.allocTransitionBuffer(count);
-    std::copy(properties.begin(), properties.begin() + count, merged);
-    for (int l = 1; l < kTransitionLonghands; ++l) {
-        if (!src[l].given()) continue;
-        const auto list = transitionListOf(src[l], parent);
-        const TransitionSpec defaults;
-        for (uint8_t i = 0; i < count; ++i)
-            copyTransitionField(merged[i], list.empty() ? defaults : list[i % list.size()], l);
-    }
-    s.transitions = merged;
+    s.transitions = mergeLonghands(ctx.allocTransitionBuffer(count), properties.first(count), src,
+                                   kTransitionLonghands, parent, transitionListOf, copyTransitionField);
     s.transitionsOwned = 1;
 }
 

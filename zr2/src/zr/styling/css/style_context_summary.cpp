@@ -116,30 +116,22 @@ void StyleContext::rebuildAncestorStateCompounds() {
     ContextSummary& s = summary;
     s.ancestorStateCompounds.clear();
     s.compoundParts.clear();
-    for (const StyleProvider& provider : providers) {
-        const StyleSheet* sheet = provider.sheet;
-        if (sheet == nullptr) continue;
-        for (const CSSRule& rule : sheet->rules()) {
-            if (rule.declarationCount == 0 || rule.selector >= sheet->selectors().size()) continue;
-            const Selector& sel = sheet->selectors()[rule.selector];
-            if ((sel.unsupported & 1) || sel.segmentCount < 2) continue;
-            const SelectorSegment* segs = sheet->segments().data() + sel.firstSegment;
-            const SelectorPart* parts = sheet->parts().data();
-            const uint16_t subjectComb = segs[sel.segmentCount - 1].combinator;
-            for (int i = 0; i + 1 < sel.segmentCount; ++i) {
-                const uint32_t pseudos = segmentStatePseudos(parts, segs[i].firstPart, segs[i].partCount);
-                if (pseudos == 0) continue;
-                if (i + 2 == sel.segmentCount &&
-                    (subjectComb == kCombAdjacent || subjectComb == kCombGeneral))
-                    continue;
-                qk::SmallVector<AncestorMarkerPart, 8> compound;
-                for (uint32_t p = segs[i].firstPart; p < uint32_t(segs[i].firstPart) + segs[i].partCount; ++p)
-                    if (parts[p].isKeyToken() && !parts[p].negated() && parts[p].payload != 0)
-                        compound.push_back({parts[p].payload, parts[p].kind(), 0});
-                if (!compound.empty()) addAncestorStateCompound(compound, pseudos);
-            }
+    forEachComplexRule(providers, [&](const StyleSheet& sheet, const Selector& sel,
+                                      const SelectorSegment* segs) {
+        const SelectorPart* parts = sheet.parts().data();
+        const uint16_t subjectComb = segs[sel.segmentCount - 1].combinator;
+        for (int i = 0; i + 1 < sel.segmentCount; ++i) {
+            const uint32_t pseudos = segmentStatePseudos(parts, segs[i].firstPart, segs[i].partCount);
+            if (pseudos == 0) continue;
+            if (i + 2 == sel.segmentCount && (subjectComb == kCombAdjacent || subjectComb == kCombGeneral))
+                continue;
+            qk::SmallVector<AncestorMarkerPart, 8> compound;
+            for (uint32_t p = segs[i].firstPart; p < uint32_t(segs[i].firstPart) + segs[i].partCount; ++p)
+                if (parts[p].isKeyToken() && !parts[p].negated() && parts[p].payload != 0)
+                    compound.push_back({parts[p].payload, parts[p].kind(), 0});
+            if (!compound.empty()) addAncestorStateCompound(compound, pseudos);
         }
-    }
+    });
 }
 
 void StyleContext::addAncestorStateCompound(const qk::SmallVector<AncestorMarkerPart, 8>& parts,

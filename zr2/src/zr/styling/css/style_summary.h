@@ -64,6 +64,21 @@ struct ContextSummary {
     void clear() { *this = ContextSummary{}; }
 };
 
+// Calls f(sheet, selector, its segments) for every rule of the sheets that
+// has declarations and a selector of more than one compound that can match.
+template <class Providers, class F> void forEachComplexRule(const Providers& providers, F&& f) {
+    for (const auto& provider : providers) {
+        const StyleSheet* sheet = provider.sheet;
+        if (sheet == nullptr) continue;
+        for (const CSSRule& rule : sheet->rules()) {
+            if (rule.declarationCount == 0 || rule.selector >= sheet->selectors().size()) continue;
+            const Selector& sel = sheet->selectors()[rule.selector];
+            if ((sel.unsupported & 1) || sel.segmentCount < 2) continue;
+            f(*sheet, sel, sheet->segments().data() + sel.firstSegment);
+        }
+    }
+}
+
 inline bool filterHas(const TokenBits& bits, uint32_t kind, uint32_t hash) {
     const uint64_t word = kind == kPartType ? bits.types : kind == kPartClass ? bits.classes : bits.ids;
     return (word >> (hash & 63)) & 1;
