@@ -79,33 +79,30 @@ void clearGradient(ComputedStyle& s) {
     s.hasBackgroundGradient = 0;
 }
 
-void copyTiming(AnimationSpec& to, const AnimationSpec& from) {
-    to.easingPreset = from.easingPreset;
-    to.easingKind = from.easingKind;
-    to.stepsPosition = from.stepsPosition;
-    to.stepCount = from.stepCount;
-    to.x1 = from.x1, to.y1 = from.y1, to.x2 = from.x2, to.y2 = from.y2;
-}
-void copyTiming(TransitionSpec& to, const TransitionSpec& from) {
-    to.easingPreset = from.easingPreset;
-    to.easingKind = from.easingKind;
-    to.stepsPosition = from.stepsPosition;
-    to.stepCount = from.stepCount;
-    to.x1 = from.x1, to.y1 = from.y1, to.x2 = from.x2, to.y2 = from.y2;
-}
-
-// Copies one longhand's fields (by its position among the longhands).
-void copyAnimationField(AnimationSpec& to, const AnimationSpec& from, int longhand) {
+// Duration, timing function and delay: the longhands 1 to 3 of both lists.
+template <class Spec> void copyTimingField(Spec& to, const Spec& from, int longhand) {
     switch (longhand) {
     case 1:
         to.durationMs = from.durationMs;
         break;
     case 2:
-        copyTiming(to, from);
+        to.easingPreset = from.easingPreset;
+        to.easingKind = from.easingKind;
+        to.stepsPosition = from.stepsPosition;
+        to.stepCount = from.stepCount;
+        to.x1 = from.x1, to.y1 = from.y1, to.x2 = from.x2, to.y2 = from.y2;
         break;
     case 3:
         to.delayMs = from.delayMs;
         break;
+    default:
+        break;
+    }
+}
+
+// Copies one longhand's fields (by its position among the longhands).
+void copyAnimationField(AnimationSpec& to, const AnimationSpec& from, int longhand) {
+    switch (longhand) {
     case 4:
         to.iterationCount = from.iterationCount;
         break;
@@ -119,21 +116,7 @@ void copyAnimationField(AnimationSpec& to, const AnimationSpec& from, int longha
         to.playState = from.playState;
         break;
     default:
-        break;
-    }
-}
-void copyTransitionField(TransitionSpec& to, const TransitionSpec& from, int longhand) {
-    switch (longhand) {
-    case 1:
-        to.durationMs = from.durationMs;
-        break;
-    case 2:
-        copyTiming(to, from);
-        break;
-    case 3:
-        to.delayMs = from.delayMs;
-        break;
-    default:
+        copyTimingField(to, from, longhand);
         break;
     }
 }
@@ -316,8 +299,9 @@ void mergeTransitions(StyleContext& ctx, ComputedStyle& s, const ComputedStyle* 
         s.transitions = properties.data();
         return;
     }
-    s.transitions = mergeLonghands(ctx.allocTransitionBuffer(count), properties.first(count), src,
-                                   kTransitionLonghands, parent, transitionListOf, copyTransitionField);
+    s.transitions =
+        mergeLonghands(ctx.allocTransitionBuffer(count), properties.first(count), src, kTransitionLonghands,
+                       parent, transitionListOf, copyTimingField<TransitionSpec>);
     s.transitionsOwned = 1;
 }
 
