@@ -1,0 +1,32 @@
+#pragma once
+
+#include "qk/string/immutable_string.h"
+#include "zr/object/typed_object.h"
+
+#include <utility>
+#include <vector>
+
+namespace zr {
+
+// Files being dragged: the file browser's outgoing drags and drags that come
+// in from the desktop.
+class DragFileList : public TypedObject {
+    ZR_TYPED_OBJECT(DragFileList, TypedObject)
+
+public:
+    DragFileList() = default;
+    explicit DragFileList(std::vector<qk::ImmutableString> files) : paths(std::move(files)) {}
+    std::vector<qk::ImmutableString> paths;
+};
+
+// One string being dragged.
+class DragString : public TypedObject {
+    ZR_TYPED_OBJECT(DragString, TypedObject)
+
+public:
+    DragString() = default;
+    explicit DragString(qk::ImmutableString s) : text(std::move(s)) {}
+    qk::ImmutableString text;
+};
+
+} // namespace zr
