@@ -1,6 +1,8 @@
 #include "zr/layout/zr_box_layout.h"
 #include "zr/widget/widget_fixture.h"
 
+#include "box_child.h"
+
 #include <gtest/gtest.h>
 
 namespace zr {
@@ -11,12 +13,7 @@ using test::LogWidget;
 class GapDragTest : public test::WidgetFixture {
 protected:
     LogWidget* addChild(int min, int pref, int max, int gravity) {
-        auto* child = new LogWidget("child");
-        child->hasContentSize = true;
-        child->contentSize = {min, pref, max, 0, 10, 10000, 0};
-        child->setGravity(Gravity(gravity));
-        box->addChildRelative(child, WidgetZRel::After, box->getLastChild());
-        return child;
+        return test::addSizedChild(box, min, pref, max, gravity);
     }
     // Drags the gap after gap to main position p, grabbed at its end, and lays out.
     void dragTo(ZRWidget* gap, int p) {

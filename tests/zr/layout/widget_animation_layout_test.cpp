@@ -5,6 +5,8 @@
 #include "zr/widget/widget_animation_manager.h"
 #include "zr/widget/widget_fixture.h"
 
+#include "box_child.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -30,12 +32,7 @@ protected:
         WidgetFixture::TearDown();
     }
     LogWidget* addChild(int min, int pref, int max, int gravity = 15) {
-        auto* child = new LogWidget("child");
-        child->hasContentSize = true;
-        child->contentSize = {min, pref, max, 0, 10, 10000, 0};
-        child->setGravity(Gravity(gravity));
-        box->addChildRelative(child, WidgetZRel::After, box->getLastChild());
-        return child;
+        return test::addSizedChild(box, min, pref, max, gravity);
     }
     // Advances render time to t, runs the animations and lays the box out.
     void frame(double t) {

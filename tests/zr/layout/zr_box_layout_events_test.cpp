@@ -4,6 +4,8 @@
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/widget_fixture.h"
 
+#include "box_child.h"
+
 #include <gtest/gtest.h>
 
 namespace zr {
@@ -26,12 +28,7 @@ protected:
         WidgetFixture::TearDown();
     }
     LogWidget* addChild(int min, int pref, int max, int gravity = 15) {
-        auto* child = new LogWidget("child");
-        child->hasContentSize = true;
-        child->contentSize = {min, pref, max, 0, 10, 10000, 0};
-        child->setGravity(Gravity(gravity));
-        box->addChildRelative(child, WidgetZRel::After, box->getLastChild());
-        return child;
+        return test::addSizedChild(box, min, pref, max, gravity);
     }
     static WidgetEvent wheel(float dx, float dy, ModifierKeys modifiers) {
         WidgetEvent e(EventType::Wheel);
