@@ -2,6 +2,7 @@
 #include "gl_viewport_scene.h"
 #include "zr/graphics/render/layer_pool.h"
 #include "zr/runtime/process_env.h"
+#include "zr/runtime/zr_system.h"
 
 // The renderer as the rest of the process reaches it: its targets through
 // the renderer interface, draw lists into them, and the layer pool's own
@@ -53,6 +54,45 @@ TEST_F(GLProcessTargets, TheLayerPoolMakesItsTargetsWithTheProcessRenderer) {
     EXPECT_EQ(texture, renderer->getRenderTargetTexture(pool.target(slot)));
     pool.setTargetOps(nullptr); // destroys every slot through the renderer
     EXPECT_EQ(renderer->counts().targets, before);
+    zr::ProcessEnv::ms_processEnv.renderer = previous;
+}
+
+// The system facade forwards to the process renderer and refuses without one.
+TEST_F(GLProcessTargets, TheFacadeForwardsToTheProcessRenderer) {
+    using zr::ZRSystem;
+    zr::RendererI* previous = zr::ProcessEnv::ms_processEnv.renderer;
+    zr::ProcessEnv::ms_processEnv.renderer = nullptr;
+    zr::RenderTargetSpec spec;
+    spec.width = spec.height = 64;
+    EXPECT_EQ(ZRSystem::createRenderTarget(spec), 0xFFFF);
+    EXPECT_EQ(ZRSystem::shaderLanguage(), 0);
+    EXPECT_FALSE(ZRSystem::destroyRenderTarget(1));
+    EXPECT_EQ(ZRSystem::createGpuBuffer(16), 0xFFFF);
+    EXPECT_EQ(ZRSystem::createPostShader(zr::PostShaderSpec{}), 0xFFFF);
+    ZRSystem::applyPostShader(zr::PostShaderApply{});
+    ZRSystem::renderDrawListToTarget(nullptr, 1, {0, 0}, 1.0f, 0, true);
+
+    zr::ProcessEnv::ms_processEnv.renderer = renderer.get();
+    EXPECT_EQ(ZRSystem::shaderLanguage(), 4);
+    const uint16_t drawn = ZRSystem::createRenderTarget(spec);
+    ASSERT_NE(drawn, 0xFFFF);
+    EXPECT_EQ(ZRSystem::renderTargetTexture(drawn), renderer->getRenderTargetTexture(drawn));
+    EXPECT_FALSE(ZRSystem::renderTargetTextureFlippedY());
+    {
+        ViewportScene scene(ctx);
+        // A size with a zero part: the target's own 64 x 64, so the green
+        // band at the bottom is drawn.
+        ZRSystem::renderDrawListToTarget(scene.lists.list(scene.viewport.drawList), drawn, {0, 10}, 1.0f,
+                                         kSceneBlue.value, true);
+    }
+    const Picture picture = read(drawn);
+    EXPECT_EQ(picture.at(10, 60)[1], 255);
+    const uint16_t buffer = ZRSystem::createGpuBuffer(16);
+    EXPECT_NE(buffer, 0xFFFF);
+    EXPECT_TRUE(ZRSystem::destroyGpuBuffer(buffer));
+    EXPECT_TRUE(ZRSystem::resizeRenderTarget(drawn, 32, 32));
+    EXPECT_EQ(ZRSystem::getRenderTargetSize(drawn).x, 32);
+    EXPECT_TRUE(ZRSystem::destroyRenderTarget(drawn));
     zr::ProcessEnv::ms_processEnv.renderer = previous;
 }
 

@@ -385,6 +385,91 @@ bool ZRSystem::isTextureFormatSupported(TextureFormat format) {
     return renderer != nullptr && renderer->supportsTextureFormat(format);
 }
 
+uint16_t ZRSystem::createRenderTarget(const RenderTargetSpec& spec) {
+    RendererI* renderer = ms_processEnv->renderer;
+    return renderer != nullptr ? renderer->createRenderTarget(spec) : 0xFFFF;
+}
+
+bool ZRSystem::destroyRenderTarget(uint16_t target) {
+    RendererI* renderer = ms_processEnv->renderer;
+    return renderer != nullptr && renderer->destroyRenderTarget(target);
+}
+
+bool ZRSystem::resizeRenderTarget(uint16_t target, uint16_t width, uint16_t height) {
+    RendererI* renderer = ms_processEnv->renderer;
+    return renderer != nullptr && renderer->resizeRenderTarget(target, width, height);
+}
+
+qk::Vec2T<int> ZRSystem::getRenderTargetSize(uint16_t target) {
+    const RendererI* renderer = ms_processEnv->renderer;
+    return renderer != nullptr ? renderer->getRenderTargetSize(target) : qk::Vec2T<int>{0, 0};
+}
+
+TextureHandle ZRSystem::renderTargetTexture(uint16_t target) {
+    const RendererI* renderer = ms_processEnv->renderer;
+    return renderer != nullptr ? renderer->getRenderTargetTexture(target) : kInvalidTexture;
+}
+
+bool ZRSystem::renderTargetTextureFlippedY() {
+    const RendererI* renderer = ms_processEnv->renderer;
+    return renderer != nullptr && renderer->renderTargetTextureFlippedY();
+}
+
+int ZRSystem::shaderLanguage() {
+    const RendererI* renderer = ms_processEnv->renderer;
+    return renderer != nullptr ? renderer->shaderLanguage() : 0;
+}
+
+void ZRSystem::renderDrawListToTarget(DrawList* list, uint16_t target, qk::Vec2T<int> size, float scale,
+                                      uint32_t clearColor, bool clear) {
+    RendererI* renderer = ms_processEnv->renderer;
+    if (renderer == nullptr) return;
+    if (size.x == 0 || size.y == 0) size = renderer->getRenderTargetSize(target);
+    renderer->renderDrawListToTarget(list, target, size, scale, qk::Color(clearColor), clear);
+}
+
+uint16_t ZRSystem::createPostShader(const PostShaderSpec& spec) {
+    RendererI* renderer = ms_processEnv->renderer;
+    return renderer != nullptr ? renderer->createPostShader(spec) : 0xFFFF;
+}
+
+bool ZRSystem::destroyPostShader(uint16_t shader) {
+    RendererI* renderer = ms_processEnv->renderer;
+    return renderer != nullptr && renderer->destroyPostShader(shader);
+}
+
+void ZRSystem::applyPostShader(const PostShaderApply& apply) {
+    if (RendererI* renderer = ms_processEnv->renderer) renderer->applyPostShader(apply);
+}
+
+uint16_t ZRSystem::createGpuBuffer(uint32_t size) {
+    RendererI* renderer = ms_processEnv->renderer;
+    return renderer != nullptr ? renderer->createGpuBuffer(size) : 0xFFFF;
+}
+
+bool ZRSystem::destroyGpuBuffer(uint16_t buffer) {
+    RendererI* renderer = ms_processEnv->renderer;
+    return renderer != nullptr && renderer->destroyGpuBuffer(buffer);
+}
+
+void ZRSystem::updateGpuBuffer(uint16_t buffer, const void* data, uint32_t size, uint32_t offset) {
+    if (RendererI* renderer = ms_processEnv->renderer) renderer->updateGpuBuffer(buffer, data, size, offset);
+}
+
+uint16_t ZRSystem::createComputeShader(const ComputeShaderSpec& spec) {
+    RendererI* renderer = ms_processEnv->renderer;
+    return renderer != nullptr ? renderer->createComputeShader(spec) : 0xFFFF;
+}
+
+bool ZRSystem::destroyComputeShader(uint16_t shader) {
+    RendererI* renderer = ms_processEnv->renderer;
+    return renderer != nullptr && renderer->destroyComputeShader(shader);
+}
+
+void ZRSystem::dispatchCompute(const ComputeDispatch& dispatch) {
+    if (RendererI* renderer = ms_processEnv->renderer) renderer->dispatchCompute(dispatch);
+}
+
 PlatformFontList& ZRSystem::getPlatformFontList() {
     // Never destroyed: its watch timer lives on the UI thread's event loop,
     // which may be gone when static objects are destroyed at exit.

@@ -32,6 +32,12 @@ class PlatformIO;
 class ProcessEnv;
 class RendererI;
 class WidgetsReader;
+class DrawList;
+struct RenderTargetSpec;
+struct PostShaderSpec;
+struct PostShaderApply;
+struct ComputeShaderSpec;
+struct ComputeDispatch;
 struct ContextOptions;
 struct ContextSignals;
 struct FileDialog;
@@ -181,6 +187,29 @@ public:
     static int maxTextures();
     static bool isTextureFormatSupported(TextureFormat format);
     static ::FonsAtlas* getTextureAtlas();
+
+    // The process renderer's GPU resources, forwarded to it; without a
+    // renderer creations give 0xFFFF, the others false or nothing, and the
+    // shading language 0.
+    static uint16_t createRenderTarget(const RenderTargetSpec& spec);
+    static bool destroyRenderTarget(uint16_t target);
+    static bool resizeRenderTarget(uint16_t target, uint16_t width, uint16_t height);
+    static qk::Vec2T<int> getRenderTargetSize(uint16_t target);
+    static TextureHandle renderTargetTexture(uint16_t target);
+    static bool renderTargetTextureFlippedY();
+    static int shaderLanguage();
+    // A size with a zero part draws at the target's own size.
+    static void renderDrawListToTarget(DrawList* list, uint16_t target, qk::Vec2T<int> size, float scale,
+                                       uint32_t clearColor, bool clear);
+    static uint16_t createPostShader(const PostShaderSpec& spec);
+    static bool destroyPostShader(uint16_t shader);
+    static void applyPostShader(const PostShaderApply& apply);
+    static uint16_t createGpuBuffer(uint32_t size);
+    static bool destroyGpuBuffer(uint16_t buffer);
+    static void updateGpuBuffer(uint16_t buffer, const void* data, uint32_t size, uint32_t offset);
+    static uint16_t createComputeShader(const ComputeShaderSpec& spec);
+    static bool destroyComputeShader(uint16_t shader);
+    static void dispatchCompute(const ComputeDispatch& dispatch);
     // The process's catalogue of installed fonts.
     static PlatformFontList& getPlatformFontList();
     static ImageManager& getImageManager();

@@ -1,6 +1,5 @@
 #include "zr/graphics/render/layer_pool.h"
 
-#include "zr/platform/renderer_i.h"
 #include "zr/runtime/zr_system.h"
 
 #include <algorithm>
@@ -13,21 +12,13 @@ namespace {
 constexpr uint32_t kUnkeyedIdleFrames = 2;
 constexpr uint32_t kKeyedIdleFrames = 120;
 
-// The process renderer's targets; without a renderer (or one without
-// targets) every creation is refused and replay draws layers straight into
-// their parent.
+// The process renderer's targets through the system facade; without a
+// renderer (or one without targets) every creation is refused and replay
+// draws layers straight into their parent.
 constexpr TargetOps kDefaultTargetOps{
-    [](const RenderTargetSpec& spec) -> uint16_t {
-        RendererI* renderer = ZRSystem::getRenderer();
-        return renderer != nullptr ? renderer->createRenderTarget(spec) : LayerPool::kNone;
-    },
-    [](uint16_t target) {
-        if (RendererI* renderer = ZRSystem::getRenderer()) renderer->destroyRenderTarget(target);
-    },
-    [](uint16_t target) -> uint16_t {
-        RendererI* renderer = ZRSystem::getRenderer();
-        return renderer != nullptr ? renderer->getRenderTargetTexture(target) : LayerPool::kNone;
-    },
+    &ZRSystem::createRenderTarget,
+    [](uint16_t target) { ZRSystem::destroyRenderTarget(target); },
+    &ZRSystem::renderTargetTexture,
 };
 
 } // namespace
