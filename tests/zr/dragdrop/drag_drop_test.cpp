@@ -1,5 +1,8 @@
 #include "zr/dragdrop/drag_drop.h"
 #include "zr/input/input_state.h"
+#include "zr/runtime/animation_manager.h"
+#include "zr/runtime/context.h"
+#include "zr/widget/widget_animation_manager.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/widget_fixture.h"
 
@@ -67,6 +70,14 @@ protected:
         state->deletePendingWidgets();
         WidgetFixture::TearDown();
     }
+    // A dying handler fades out and is then deleted.
+    void finishFadeOut() {
+        for (int i = 0; i < 3; ++i) {
+            context->renderTime += 0.3;
+            AnimationManager::current().update();
+        }
+        WidgetAnimationManager::current()->deletePendingWidgets();
+    }
     ZRDragHandlerWidget* start(TypedObject* object, ZRWidget* image = nullptr) {
         return DragDrop::startDragDrop(source, object, image, {5, 5});
     }
@@ -95,7 +106,10 @@ TEST_F(DragDropTest, TargetsFollowThePointerAndTheDropGoesToTheLast) {
     h->invokeDrop({160, 50});
     EXPECT_EQ(log, (std::vector<std::string>{"a.enter", "a.over", "a.leave", "b.enter", "b.over", "b.drop"}));
     EXPECT_EQ(b->dropEffect, DropCopy); // a target that accepts copy gets copy
-    EXPECT_EQ(alive.get(), nullptr);    // the handler is gone
+    ASSERT_NE(alive.get(), nullptr);
+    EXPECT_TRUE(alive->isDying());
+    finishFadeOut();
+    EXPECT_EQ(alive.get(), nullptr);
 }
 
 TEST_F(DragDropTest, EscapeLeavesWithoutADrop) {
@@ -126,6 +140,9 @@ TEST_F(DragDropTest, LostCaptureOrButtonEndsTheDragAtTheNextCheck) {
     EXPECT_TRUE(h->isAbandoned());
     Message check(makeZRID("drag-abandon-check"), nullptr, 0, nullptr);
     h->onMessageReceived(&check);
+    ASSERT_NE(alive.get(), nullptr);
+    EXPECT_TRUE(alive->isDying());
+    finishFadeOut();
     EXPECT_EQ(alive.get(), nullptr);
 }
 

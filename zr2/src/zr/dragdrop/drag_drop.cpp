@@ -2,6 +2,8 @@
 
 #include "zr/graphics/render/draw_list.h"
 #include "zr/input/input_state.h"
+#include "zr/runtime/animation_manager.h"
+#include "zr/widget/widget_animation.h"
 #include "zr/widget/widget_context_state.h"
 
 #include <algorithm>
@@ -12,6 +14,8 @@ namespace {
 
 constexpr ZRID kAbandonCheck = makeZRID("drag-abandon-check");
 constexpr double kCheckInterval = 0.25;
+constexpr double kFadeSeconds = 0.2;
+constexpr float kFadedOut = 0.001f;
 // The drag image's backdrop: orange at about 30 % opacity.
 constexpr qk::Color kBackdrop(255, 128, 0, 77);
 
@@ -165,6 +169,22 @@ void ZRDragHandlerWidget::onDie() {
         target = nullptr;
         t->invokeEvent(event);
     }
+}
+
+static bool fade(ZRDragHandlerWidget* handler, float from, float to, bool deleteWhenDone) {
+    AnimationManager* manager = AnimationManager::currentOrNull();
+    if (manager == nullptr || manager->isBlocked()) return false;
+    manager->startAnimation(new WidgetAnimationOpacity(handler, from, to, deleteWhenDone), qk::Easing::SmoothStep,
+                            kFadeSeconds, AnimationTimeStart::FirstUpdate);
+    return true;
+}
+
+bool ZRDragHandlerWidget::startAnimationsAdded() {
+    return fade(this, kFadedOut, 1.0f, false);
+}
+
+bool ZRDragHandlerWidget::startAnimationsDying() {
+    return fade(this, getOpacity(), kFadedOut, true);
 }
 
 bool ZRDragHandlerWidget::onEvent(const WidgetEvent& event) {

@@ -77,6 +77,9 @@ public:
     void onProcess(const ProcessProps& props) override;
     void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
     void onDie() override;
+    // Fades in when added and out when dying, unless animations are blocked.
+    bool startAnimationsAdded() override;
+    bool startAnimationsDying() override;
     ZRWidget* getEventDestination() const override;
     void onMessageReceived(Message* message) override;
 
