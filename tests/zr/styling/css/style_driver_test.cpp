@@ -155,6 +155,23 @@ TEST(StyleDriver, NodeBitsAndFlowsFromTheSummary) {
     EXPECT_EQ(sc.ctx.typography(i).lineHeight, 1.5f);
 }
 
+TEST(StyleDriver, FilterCollisionsAreResolvedByTheLists) {
+    // A class whose hash shares its low six bits with "a".
+    std::string twin;
+    for (int i = 0; twin.empty(); ++i) {
+        const std::string name = "t" + std::to_string(i);
+        if ((cssId(name) & 63) == (cssId("a") & 63) && cssId(name) != cssId("a")) twin = name;
+    }
+    SheetContext sc(".a:hover .b { opacity: 0.5 }");
+    NodeTree t(sc.ctx);
+    CSSNode& a = t.add(nullptr, "Item", {"a"});
+    CSSNode& other = t.add(nullptr, "Item", {twin});
+    EXPECT_TRUE(sc.ctx.classAffectsDescendants(cssId(twin))) << "the filter sees a possibility";
+    EXPECT_TRUE(sc.ctx.computeNodeBloomBits(a).ancestorState);
+    EXPECT_FALSE(sc.ctx.computeNodeBloomBits(other).ancestorState) << "the list says no";
+    EXPECT_EQ(sc.ctx.computeAncestorFlowMask(other), 0u);
+}
+
 TEST(StyleDriver, UnmodelledAncestorsNeverShare) {
     SheetContext sc("[data-x] .b { opacity: 0.5 }");
     NodeTree t(sc.ctx);
