@@ -150,5 +150,26 @@ TEST_F(WidgetScrollingTest, ScrollIntoViewMovesOnlyWhenTheRectIsOutOfView) {
     }
 }
 
+TEST_F(WidgetScrollingTest, RecursiveScrollReachesEveryScrollableAncestor) {
+    // An item at y 700 inside an inner view at y 600 of an outer view; both
+    // views show 400 and scroll 1000.
+    ScrollTarget outer(0, 1000);
+    auto* inner = new ScrollTarget(0, 1000);
+    inner->setRect(0, 600, 400, 400);
+    outer.addChildRelative(inner, WidgetZRel::After, nullptr);
+    auto* item = new ZRWidget();
+    item->setRect(0, 700, 50, 50);
+    inner->addChildRelative(item, WidgetZRel::After, nullptr);
+    scrollIntoViewRecursive(item);
+    for (int i = 0; i < 500 && ScrollerManager::current()->getCount() > 0; ++i) {
+        backend.time += 1.0 / 60;
+        ScrollerManager::current()->update();
+    }
+    EXPECT_EQ(inner->pos().y, 350); // bottom of the item at the view's bottom
+    // The outer view brings in the item's place in the inner view's content
+    // (600 + 700, 50 high), which also keeps the scrolled item in sight.
+    EXPECT_EQ(outer.pos().y, 600 + 700 + 50 - 400);
+}
+
 } // namespace
 } // namespace zr

@@ -167,6 +167,16 @@ void scrollIntoView(ZRWidget* widget, const qk::RectT<int>& rect, bool smooth) {
         widget->scrollTo(next, true);
 }
 
+void scrollIntoViewRecursive(ZRWidget* widget) {
+    qk::RectT<int> r = widget->getRect();
+    for (ZRWidget* a = widget->getParent(); a != nullptr; a = a->getParent()) {
+        a->invokeProcess();
+        scrollIntoView(a, r, true);
+        r.x += a->getRect().x;
+        r.y += a->getRect().y;
+    }
+}
+
 void scrollDescendantIntoView(ZRWidget* widget, ZRWidget* descendant, ScrollIntoViewAlign alignX,
                               ScrollIntoViewAlign alignY) {
     if (alignX == ScrollIntoViewAlign::None && alignY == ScrollIntoViewAlign::None) return;

@@ -41,6 +41,9 @@ void zoomSmooth(ZRWidget* widget, double zoom, qk::Vec2T<int> anchor);
 
 // Scrolls so that rect (in the scrolled content's coordinates) is visible.
 void scrollIntoView(ZRWidget* widget, const qk::RectT<int>& rect, bool smooth);
+// Makes widget visible through every scrollable ancestor, laying each out
+// first so that its scroll range is current.
+void scrollIntoViewRecursive(ZRWidget* widget);
 void scrollDescendantIntoView(ZRWidget* widget, ZRWidget* descendant, ScrollIntoViewAlign alignX,
                               ScrollIntoViewAlign alignY);
 void scrollDescendantIntoViewSmooth(ZRWidget* widget, ZRWidget* descendant, ScrollIntoViewAlign alignX,
