@@ -1,6 +1,7 @@
 #include "scroll_target.h"
 #include "zr/animation/scroller_manager.h"
 #include "zr/animation/widget_scrolling.h"
+#include "zr/runtime/animation_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,16 @@ TEST_F(WidgetScrollingTest, NoScrollerWhereNothingMoves) {
     EXPECT_TRUE(scrollToSmooth(&target, {0, 20}));
     EXPECT_EQ(getScroller(&target)->getState(), ScrollerState::SmoothScrolling);
     deleteScroller(&target);
+}
+
+TEST_F(WidgetScrollingTest, BlockedAnimationsJumpAtOnce) {
+    ScrollTarget target(0, 1000);
+    AnimationBlocker blocker(true);
+    EXPECT_TRUE(scrollToSmooth(&target, {0, 300}));
+    EXPECT_EQ(target.pos().y, 300);
+    EXPECT_TRUE(scrollBySmooth(&target, {0, 50}, {0, 0}));
+    EXPECT_EQ(target.pos().y, 350);
+    EXPECT_EQ(ScrollerManager::current()->getCount(), 0);
 }
 
 TEST_F(WidgetScrollingTest, ScrollCorrectionGoesToTheFirstAncestorThatTakesIt) {

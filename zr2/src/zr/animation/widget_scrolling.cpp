@@ -1,6 +1,7 @@
 #include "zr/animation/widget_scrolling.h"
 
 #include "zr/animation/scroller_manager.h"
+#include "zr/runtime/animation_manager.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,10 +10,10 @@ namespace zr {
 
 namespace {
 
-// Until the animation manager reports its block count here, animations are
-// never blocked and every scroll goes through a scroller.
+// While animations are blocked scrolls jump instead of gliding.
 bool animationsBlocked() {
-    return false;
+    const AnimationManager* manager = AnimationManager::currentOrNull();
+    return manager != nullptr && manager->isBlocked();
 }
 
 bool scrollsOnEitherAxis(const ScrollInfo& info) {
