@@ -103,7 +103,7 @@ TEST_F(WidgetPaintTest, FocusRingIsDrawnAfterLaterSiblingsAndCanBeSwitchedOff) {
     log.clear();
     paint();
     EXPECT_EQ(log, (Log{"a.paint", "b.paint"}));
-    WidgetCSSPainter::install(WidgetCSSPainter());
+    WidgetCSSPainter::install(WidgetCSSPainter::cssLibrary());
 }
 
 TEST_F(WidgetPaintTest, OpacityOfADisabledWidgetUsesTheBuiltInFactor) {

@@ -15,11 +15,13 @@ struct ComputedStyle;
 }
 
 // What the widget paint pass needs of CSS painting and of CSS transitions
-// and animations. The CSS painting library installs it; without it widgets
-// paint no CSS boxes or pseudo-elements and their styles do not animate.
-// Targets: 0 the widget's own box, 1 its ::before, 2 its ::after.
+// and animations. By default the CSS painting library's functions; tests
+// install others. Without an entry widgets paint no CSS boxes and their
+// styles do not animate. Targets: 0 the widget's own box, 1 its ::before,
+// 2 its ::after.
 struct WidgetCSSPainter {
-    void (*paintBox)(DrawList* list, const qk::RectT<int>& rect, const css::ComputedStyle* style,
+    // fragments: the style table's bitmap fragment manager, null for none.
+    void (*paintBox)(DrawList* list, const qk::RectT<int>& rect, const css::ComputedStyle* style, void* fragments,
                      float scale) = nullptr;
     void (*paintPseudo)(DrawList* list, const qk::RectT<int>& rect, const css::ComputedStyle* style,
                         qk::Color glyphColor, float scale) = nullptr;
@@ -34,13 +36,15 @@ struct WidgetCSSPainter {
     // Writes the running animations, then transitions, of the target into
     // style; false when none contributes (style is left alone).
     bool (*applyRunning)(ZRWidget* widget, css::ComputedStyle& style, int target) = nullptr;
-    // Whether anything still runs for the widget; its states are freed when
-    // not.
+    // Whether a transition or an animation of the widget exists; its states
+    // are freed once none does.
     bool (*hasRunning)(const ZRWidget* widget) = nullptr;
     void (*freeStates)(ZRWidget* widget) = nullptr;
 
     static const WidgetCSSPainter& get();
     static void install(const WidgetCSSPainter& painter);
+    // The CSS painting library's functions.
+    static WidgetCSSPainter cssLibrary();
 };
 
 } // namespace zr

@@ -26,7 +26,7 @@ constexpr int kPaintedStateBits = 22;
 constexpr uint64_t kPaintedStateMask = (uint64_t(1) << kPaintedStateBits) - 1;
 
 WidgetCSSPainter& painterSlot() {
-    static WidgetCSSPainter painter;
+    static WidgetCSSPainter painter = WidgetCSSPainter::cssLibrary();
     return painter;
 }
 
@@ -234,15 +234,16 @@ void ZRWidget::paintWidget(DrawList* list, const PaintProps& props, const qk::Re
 
     if (hasTable && style != nullptr) {
         const css::ComputedStyle* previous = paintedOnce ? variantFor(table, uint32_t(painted)) : nullptr;
-        if (stateChanged && painter.startTransitions && (style->transitionCount > 0 || getFlag(wflag::kHasTransition)))
+        const bool running = painter.hasRunning && painter.hasRunning(this);
+        if (stateChanged && painter.startTransitions && (style->transitionCount > 0 || running))
             painter.startTransitions(this, previous, style, 0, props);
-        if (painter.startAnimations && style->animationCount > 0 &&
-            (stateChanged || !getFlag(wflag::kHasAnimation) || restart))
-            painter.startAnimations(this, getFlag(wflag::kHasAnimation) ? (stateChanged ? previous : style) : nullptr,
-                                    style, 0);
+        // Animations start on the first paint, on a state change and when the
+        // style itself changed; a running set continues otherwise.
+        if (painter.startAnimations && style->animationCount > 0 && (stateChanged || !paintedOnce || restart))
+            painter.startAnimations(this, paintedOnce ? (stateChanged ? previous : style) : nullptr, style, 0);
     }
     ScratchScope scratch;
-    if (style != nullptr && painter.applyRunning && (getFlag(wflag::kHasAnimation) || getFlag(wflag::kHasTransition))) {
+    if (style != nullptr && painter.applyRunning && painter.hasRunning && painter.hasRunning(this)) {
         css::ComputedStyle* copy = scratchStyles().push(*style);
         scratch.used = true;
         if (painter.applyRunning(this, *copy, 0))
@@ -284,7 +285,7 @@ void ZRWidget::paintWidget(DrawList* list, const PaintProps& props, const qk::Re
     childProps.parentState = effective;
 
     if (style != nullptr && !getPaintNoBackground() && painter.paintBox)
-        painter.paintBox(list, {0, 0, rect.w, rect.h}, style, scale);
+        painter.paintBox(list, {0, 0, rect.w, rect.h}, style, table->fragments, scale);
 
     const bool clipsOverflow = style != nullptr && style->overflow == css::kKwHidden;
     if (clipsOverflow) {
@@ -382,7 +383,7 @@ void ZRWidget::paintDefaultCSSFocusRing(DrawList* list) {
     const css::ComputedStyle* style = cssStyleForState(getAutoState());
     ScratchScope scratch;
     const WidgetCSSPainter& painter = WidgetCSSPainter::get();
-    if (style != nullptr && painter.applyRunning && (getFlag(wflag::kHasAnimation) || getFlag(wflag::kHasTransition))) {
+    if (style != nullptr && painter.applyRunning && painter.hasRunning && painter.hasRunning(this)) {
         css::ComputedStyle* copy = scratchStyles().push(*style);
         scratch.used = true;
         if (painter.applyRunning(this, *copy, 0)) style = copy;
