@@ -567,6 +567,9 @@ int Context::eventLoop() {
                 break;
             if (fds[1].revents & POLLIN) {
                 drainWakeFd();
+                // Confirmations first: work queued after one was sent then
+                // finds its window gone.
+                applyConfirmations();
                 mainQueue.runPending();
                 applyConfirmations();
             }
