@@ -1,4 +1,5 @@
 #include "input_fixture.h"
+#include "zr/runtime/process_frame_state.h"
 
 using namespace zr;
 
@@ -29,4 +30,23 @@ TEST_F(SystemFacadeInputTest, CloseAppInstanceClosesTheMainWindowLikeThePlatform
     mgr->setMainViewport(kNoViewport);
     ZRSystem::closeAppInstance();
     EXPECT_TRUE(context->quitRequested);
+}
+
+TEST_F(SystemFacadeInputTest, TheProcessFrameReportsClosingContextsAndWakeUpsDuringIt) {
+    // A hidden window is never painted, so nothing is left to do.
+    vp->visible = false;
+    frame();
+    EXPECT_NE(ProcessFrameState::instance().waitTimeoutMs, 0) << "nothing to do: the native loop may sleep";
+    auto* w = add("w", {0, 0, 50, 50});
+    w->onEventHook = [](const WidgetEvent& e) {
+        if (e.type == EventType::MouseMove) ZRSystem::wakeMsgLoop();
+    };
+    io().invokeMouseMove(vp, {10, 10}, 0);
+    frame();
+    EXPECT_EQ(ProcessFrameState::instance().waitTimeoutMs, 0) << "a wake-up inside the frame ends it without waiting";
+    EXPECT_EQ(io().closingContexts, 0u);
+    ZRSystem::closeAppInstance();
+    frame();
+    EXPECT_EQ(io().closingContexts, 1u);
+    EXPECT_TRUE(io().allContextsClosing);
 }

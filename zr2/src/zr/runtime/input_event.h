@@ -25,6 +25,13 @@ struct InputEvent {
         TouchMove = 10,
         TouchCancelAll = 11,
         TouchCancelOne = 12,
+        PanStart = 13,
+        PanMove = 14,
+        PanRelease = 15,
+        ZoomStart = 16,
+        ZoomBy = 17,
+        ZoomRelease = 18,
+        GestureStop = 19,
         WindowFocus = 20,
         WindowVisibility = 22,
         WindowMoved = 23,
@@ -33,10 +40,19 @@ struct InputEvent {
         StopWindowMove = 26,
     };
 
+    static InputEvent make(uint8_t kind, Viewport* viewport) {
+        InputEvent e;
+        e.kind = kind;
+        e.viewport = viewport;
+        return e;
+    }
+
     uint8_t kind = 0;
     Viewport* viewport = nullptr;
     qk::Vec2T<int> position;
+    // Wheel and pan deltas; the zoom centre.
     qk::Vec2T<float> delta;
+    float factor = 1.0f;
     int32_t button = 0;
     ModifierKeys modifiers = 0;
     bool down = false;

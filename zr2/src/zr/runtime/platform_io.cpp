@@ -4,6 +4,7 @@
 #include "zr/platform/renderer_i.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
+#include "zr/runtime/process_frame_state.h"
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
@@ -89,6 +90,16 @@ bool PlatformIO::buffer(const InputEvent& e) {
             last.modifiers = e.modifiers;
             return true;
         }
+        if (same && e.kind == InputEvent::PanMove) {
+            last.delta = {last.delta.x + e.delta.x, last.delta.y + e.delta.y};
+            last.modifiers = e.modifiers;
+            return true;
+        }
+        if (same && e.kind == InputEvent::ZoomBy) {
+            last.factor *= e.factor;
+            last.delta = e.delta;
+            return true;
+        }
         if (e.kind == InputEvent::TouchMove) {
             // The run of touch moves at the end keeps one record per touch.
             for (auto it = events.rbegin(); it != events.rend() && it->kind == InputEvent::TouchMove; ++it) {
@@ -163,6 +174,13 @@ void PlatformIO::executeInputEvent(const InputEvent& e) {
     case InputEvent::TouchMove:
     case InputEvent::TouchCancelAll:
     case InputEvent::TouchCancelOne: return _invokeTouch(e);
+    case InputEvent::PanStart:
+    case InputEvent::PanMove:
+    case InputEvent::PanRelease:
+    case InputEvent::ZoomStart:
+    case InputEvent::ZoomBy:
+    case InputEvent::ZoomRelease:
+    case InputEvent::GestureStop: return _invokeTouchpad(e);
     case InputEvent::WindowFocus: return _invokePlatformWindowFocusChanged(vp, e.down);
     case InputEvent::WindowVisibility: return _invokePlatformWindowVisibilityChanged(vp, e.down);
     case InputEvent::WindowMoved:
@@ -200,10 +218,7 @@ V2 PlatformIO::toRoot(const Viewport* vp, V2 pos) const {
 
 namespace {
 InputEvent make(uint8_t kind, Viewport* vp) {
-    InputEvent e;
-    e.kind = kind;
-    e.viewport = vp;
-    return e;
+    return InputEvent::make(kind, vp);
 }
 } // namespace
 
@@ -499,18 +514,49 @@ void PlatformIO::_invokePlatformWindowVisibilityChanged(Viewport* vp, bool visib
 
 void PlatformIO::frame() {
     Context* previous = ZRSystem::getCurrentContext();
+    ProcessFrameState& process = ProcessFrameState::instance();
     env.wakeRequested.store(false, std::memory_order_relaxed);
     if (bufferingEnabled) {
         runBuffered();
         bufferingEnabled = true;
     }
-    forEachContext(env, [this](Context* ctx) {
+    const uint32_t counter = ++process.frameCounter;
+    env.updateTime();
+    forEachContext(env, [this, counter](Context* ctx) {
         ZRSystem::setCurrentContext(ctx);
         ViewportMgr* mgr = ViewportMgr::instance(ctx);
+        if (mgr) mgr->syncFrameStates();
+        ctx->preframe(counter);
         updateGamepadRepeat(mgr ? mgr->getMainViewport() : nullptr);
         if (mgr) mgr->destroyScheduledViewports();
         if (TooltipManager* tooltips = TooltipManager::instance(ctx)) tooltips->onFrame();
     });
+    process.waitTimeoutMs = 2147483647;
+    uint32_t closing = 0, contexts = 0;
+    forEachContext(env, [&](Context* ctx) {
+        ZRSystem::setCurrentContext(ctx);
+        ctx->frame(counter, counter < 2);
+        ++contexts;
+        const ViewportMgr* mgr = ViewportMgr::instance(ctx);
+        if (ctx->closeRequested || (mgr != nullptr && mgr->closeRequested)) ++closing;
+    });
+    closingContexts = closing;
+    allContextsClosing = contexts > 0 && closing == contexts;
+    if (env.immediateFrames > 0) {
+        process.waitTimeoutMs = 0;
+        --env.immediateFrames;
+    }
+    forEachContext(env, [](Context* ctx) {
+        if (ctx->immediateFrames > 0) --ctx->immediateFrames;
+    });
+    // A wake-up that came during the frame needs no native call: the frame
+    // ends without waiting instead.
+    if (env.wakeRequested.load(std::memory_order_acquire)) {
+        process.waitTimeoutMs = 0;
+        env.eventLoopWaiting.store(false, std::memory_order_release);
+    } else {
+        env.eventLoopWaiting.store(process.waitTimeoutMs != 0, std::memory_order_release);
+    }
 
     // The caret of the first context whose focused widget takes text.
     textInputActive = false;

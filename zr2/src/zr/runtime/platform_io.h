@@ -15,6 +15,7 @@ class Context;
 class ProcessEnv;
 class RendererI;
 class ZRWidget;
+struct InputState;
 struct Viewport;
 
 // The surface between the native layer and the framework. The native layer
@@ -46,6 +47,13 @@ public:
     void invokeTouchMove(Viewport* vp, qk::Vec2T<int> pos, uint64_t touchId, ModifierKeys mods);
     void invokeTouchCancel(Viewport* vp);
     void invokeTouchCancel(Viewport* vp, uint64_t touchId);
+    void invokeTouchpadGesturePanStart(Viewport* vp, qk::Vec2T<int> pos, ModifierKeys mods);
+    void invokeTouchpadGesturePanMove(Viewport* vp, qk::Vec2T<int> delta, ModifierKeys mods);
+    void invokeTouchpadGesturePanRelease(Viewport* vp);
+    void invokeTouchpadGestureZoomStart(Viewport* vp, qk::Vec2T<int> pos);
+    void invokeTouchpadGestureZoomBy(Viewport* vp, float factor, qk::Vec2T<float> centre);
+    void invokeTouchpadGestureZoomRelease(Viewport* vp);
+    void invokeTouchpadGestureStop(Viewport* vp, qk::Vec2T<int> pos);
     void invokePlatformWindowFocusChanged(Viewport* vp, bool focused);
     void invokePlatformWindowVisibilityChanged(Viewport* vp, bool visible);
     void invokePlatformWindowMoved(Viewport* vp);
@@ -67,9 +75,9 @@ public:
     void dropBufferedEventsForViewport(const Viewport* vp);
     const std::vector<InputEvent>& bufferedEvents() const { return events; }
 
-    // The process frame as far as input goes: runs the buffered events and
-    // the gamepad repeats, then leaves the text-input state for the native
-    // layer.
+    // The process frame: runs the buffered events, every context's
+    // preframe and frame, and leaves for the native layer the wait
+    // time-out, the closing contexts and the text-input state.
     void frame();
     void setMouseTarget(Viewport* vp);
     void setWantMouseLock(Viewport* vp, bool want);
@@ -98,6 +106,10 @@ public:
     bool textInputActive = false;
     int32_t textInputCaret[4] = {0, 0, 0, 0};
     uint16_t mouseTargetContext = 0xFFFF;
+    // How many contexts want their main window gone after the last frame;
+    // the native layer closes those windows and resets the count.
+    uint32_t closingContexts = 0;
+    bool allContextsClosing = false;
     qk::Vec2T<int> lastPointerPos;
     ModifierKeys lastModifiers = 0;
 
@@ -123,6 +135,8 @@ private:
     bool _invokeChar(Viewport* vp, int character, bool flag, ModifierKeys mods);
     void _invokeAllKeysUp(Viewport* vp);
     void _invokeTouch(const InputEvent& e);
+    void _invokeTouchpad(const InputEvent& e);
+    void gestureStop(InputState& input, ZRWidget* root, qk::Vec2T<int> pos);
     void _invokePlatformWindowFocusChanged(Viewport* vp, bool focused);
     void _invokePlatformWindowVisibilityChanged(Viewport* vp, bool visible);
 

@@ -3,6 +3,7 @@
 #include "qk/math/color.h"
 #include "qk/math/vec2.h"
 #include "zr/file/zr_id.h"
+#include "zr/runtime/viewport_frame_state.h"
 
 #include <cstdint>
 
@@ -58,6 +59,9 @@ struct Viewport {
     bool destroyScheduled = false;
     bool visible = true;
     bool wantVisibilityPolling = false;
+    // What the context's frame reads of this viewport; registered with the
+    // context while the record is live.
+    ViewportFrameState frame;
 
     bool staysOnTop() const { return (flags & viewport_flag::kTopMost) != 0; }
     // Framebuffer pixels per window point (1 unless the two sizes differ).

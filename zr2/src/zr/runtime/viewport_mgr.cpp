@@ -2,6 +2,7 @@
 
 #include "zr/input/input_state.h"
 #include "zr/runtime/context.h"
+#include "zr/runtime/viewport_frame_state.h"
 #include "zr/runtime/platform_io.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/viewport_root.h"
@@ -69,6 +70,10 @@ Viewport* ViewportMgr::alloc() {
     const qk::Vec2T<int> fb = v.framebufferSize;
     root->setRect(0, 0, fb.x, fb.y);
     v.root = root;
+    v.frame.viewport = &v;
+    v.frame.root = root;
+    v.frame.rect = root->getRect();
+    context.addViewport(&v.frame, false);
     return &v;
 }
 
@@ -98,6 +103,7 @@ void ViewportMgr::free(Viewport* vp) {
 
 void ViewportMgr::resetViewport(Viewport* vp) {
     const ViewportHandle h = vp->handle;
+    context.removeViewport(&vp->frame);
     delete vp->root;
     *vp = Viewport{};
     vp->handle = h;
@@ -135,7 +141,28 @@ void ViewportMgr::setMainViewport(ViewportHandle h) {
     if (h == mainHandle) return;
     if (Viewport* old = getViewport(mainHandle)) old->isMain = false;
     mainHandle = h;
-    if (Viewport* vp = getViewport(h)) vp->isMain = true;
+    if (Viewport* vp = getViewport(h)) {
+        vp->isMain = true;
+        // Registered again, as the context's main viewport this time.
+        context.removeViewport(&vp->frame);
+        context.addViewport(&vp->frame, true);
+    }
+}
+
+void ViewportMgr::syncFrameStates() {
+    auto& store = tree.getStore();
+    for (uint16_t i = 0; i < store.getSize(); ++i) {
+        Viewport& v = viewports[store.getLiveHandle(i)];
+        if (v.handle == tree.getRoot() || v.root == nullptr) continue;
+        if (v.framebufferSize.x >= 0 && v.framebufferSize.y >= 0)
+            v.frame.rect = {0, 0, v.framebufferSize.x, v.framebufferSize.y};
+        v.frame.safeArea = {v.insets[0], v.insets[1], v.insets[2], v.insets[3]};
+        v.frame.deviceScale = v.dpiScale;
+        v.frame.userScale = v.userScale;
+        v.frame.visible = v.visible;
+        v.frame.lastActivation = uint64_t(std::max(v.activationSerial, 0));
+        if (v.needsPaint) v.frame.needsPaint = true;
+    }
 }
 
 void ViewportMgr::transferMainViewport(Viewport* vp) {

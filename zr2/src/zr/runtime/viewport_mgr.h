@@ -75,6 +75,9 @@ public:
     void setActiveViewport(Viewport* viewport, bool active);
     void destroyViewport(Viewport* viewport);
     void scheduleDestruction(Viewport* viewport);
+    // Hands the context's frame the viewports' current sizes, scales and
+    // visibility.
+    void syncFrameStates();
     // Frees the viewports whose destruction was scheduled.
     void destroyScheduledViewports();
     bool hasPlatformWindows() const;
