@@ -2,6 +2,7 @@
 #include "zr/animation/scroller_manager.h"
 #include "zr/animation/widget_scrolling.h"
 #include "zr/runtime/animation_manager.h"
+#include "zr/runtime/context.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,13 @@ TEST_F(WidgetScrollingTest, NoScrollerWhereNothingMoves) {
     EXPECT_TRUE(scrollToSmooth(&target, {0, 20}));
     EXPECT_EQ(getScroller(&target)->getState(), ScrollerState::SmoothScrolling);
     deleteScroller(&target);
+}
+
+TEST_F(WidgetScrollingTest, WidgetsTakeTheContextsWheelSensitivity) {
+    context->options.wheelSensitivity = 2.5;
+    ZRWidget plain;
+    EXPECT_EQ(plain.getScrollOptions().wheelSensitivity, 2.5);
+    EXPECT_EQ(plain.getScrollOptions().lockFlags, 0);
 }
 
 TEST_F(WidgetScrollingTest, BlockedAnimationsJumpAtOnce) {

@@ -1,5 +1,8 @@
 #include "zr/widget/zr_widget.h"
 
+#include "zr/runtime/context_options.h"
+#include "zr/runtime/zr_system.h"
+
 #include <algorithm>
 
 namespace zr {
@@ -21,6 +24,12 @@ int remainder(const ScrollInfo::Axis& before, const ScrollInfo::Axis& after, int
 }
 
 } // namespace
+
+ScrollOptions ZRWidget::getScrollOptions() const {
+    ScrollOptions options;
+    options.wheelSensitivity = ZRSystem::getOptions().wheelSensitivity;
+    return options;
+}
 
 void ZRWidget::scrollByRecursive(qk::Vec2T<int>& delta) {
     if (delta.x == 0 && delta.y == 0) return;

@@ -193,7 +193,8 @@ public:
     virtual ZoomInfo getZoomInfo() const { return {}; }
     virtual void setZoom(const qk::Vec2T<double>&, qk::Vec2T<int>, bool) {}
     virtual ZRWidget* getScrollRoot() { return this; }
-    virtual ScrollOptions getScrollOptions() const { return {}; }
+    // The context's defaults (its wheel sensitivity) unless a widget differs.
+    virtual ScrollOptions getScrollOptions() const;
     virtual bool startAnimationsAdded() { return false; }
     virtual bool startAnimationsDying() { return false; }
     virtual void setAxis(LayoutAxis) {}
