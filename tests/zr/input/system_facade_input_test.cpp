@@ -21,9 +21,9 @@ TEST_F(SystemFacadeInputTest, InputStatesAndTheMainViewportInBothForms) {
 
 TEST_F(SystemFacadeInputTest, CloseAppInstanceClosesTheMainWindowLikeThePlatform) {
     ZRSystem::closeAppInstance();
-    EXPECT_FALSE(mgr->closeRequested) << "the close waits for the frame like a platform report";
+    EXPECT_FALSE(context->closeRequested) << "the close waits for the frame like a platform report";
     frame();
-    EXPECT_TRUE(mgr->closeRequested);
+    EXPECT_TRUE(context->closeRequested);
     EXPECT_FALSE(context->quitRequested);
     EXPECT_EQ(mgr->getMainViewport(), vp) << "the main viewport is never destroyed directly";
 

@@ -76,7 +76,7 @@ TEST_F(ViewportMgrTest, FreeingAnOwnerHandsItsWindowsToItsOwnOwner) {
 
 TEST_F(ViewportMgrTest, TheMainViewportIsOnlyEverAskedToClose) {
     mgr->destroyViewport(vp);
-    EXPECT_TRUE(mgr->closeRequested);
+    EXPECT_TRUE(context->closeRequested);
     EXPECT_EQ(mgr->getMainViewport(), vp);
     Viewport* popup = window({0, 0, 10, 10}, vp);
     Viewport* child = window({0, 0, 10, 10}, popup);
@@ -128,4 +128,16 @@ TEST_F(ViewportMgrTest, TheContextFramesTheManagersViewports) {
     EXPECT_EQ(popup->root->getRect(), (qk::RectT<int>{0, 10, 100, 70})) << "the root fills the window less its insets";
     mgr->free(popup);
     EXPECT_EQ(context->getViewports().size(), 1u);
+}
+
+TEST_F(ViewportMgrTest, APlatformCloseOfASecondaryWindowDestroysItsViewport) {
+    Viewport* popup = window({0, 0, 50, 40}, vp);
+    Viewport* child = window({0, 0, 10, 10}, popup);
+    const ViewportHandle handle = popup->handle;
+    io().invokePlatformWindowClose(popup);
+    frame();
+    frame();
+    EXPECT_EQ(mgr->getViewport(handle), nullptr);
+    EXPECT_EQ(mgr->getOwnerViewport(child), vp) << "its own window stays, now owned by the main one";
+    EXPECT_FALSE(context->closeRequested);
 }

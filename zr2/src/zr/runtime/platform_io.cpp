@@ -195,7 +195,8 @@ void PlatformIO::executeInputEvent(const InputEvent& e) {
         if (InputState* input = enter(vp)) input->viewports().markLastActive(vp);
         return;
     case InputEvent::WindowClose:
-        if (InputState* input = enter(vp)) input->viewports().destroyViewport(vp);
+        // The context's close path, where the application may refuse.
+        if (enter(vp)) vp->context->closeViewport(&vp->frame);
         return;
     case InputEvent::StopWindowMove:
         if (InputState* input = enter(vp))
@@ -537,8 +538,7 @@ void PlatformIO::frame() {
         ZRSystem::setCurrentContext(ctx);
         ctx->frame(counter, counter < 2);
         ++contexts;
-        const ViewportMgr* mgr = ViewportMgr::instance(ctx);
-        if (ctx->closeRequested || (mgr != nullptr && mgr->closeRequested)) ++closing;
+        if (ctx->closeRequested) ++closing;
     });
     closingContexts = closing;
     allContextsClosing = contexts > 0 && closing == contexts;

@@ -18,6 +18,7 @@ ViewportMgr::ViewportMgr(Context& context) : context(context) {
 }
 
 ViewportMgr::~ViewportMgr() {
+    context.destroyViewportHook = decltype(context.destroyViewportHook){};
     freeAll();
 }
 
@@ -33,6 +34,12 @@ ViewportMgr* ViewportMgr::instance(Context* context) {
 
 void ViewportMgr::initialize() {
     viewports[tree.getRoot()].context = &context;
+    // Viewports the context's frame finds scheduled for destruction go
+    // through the manager.
+    context.destroyViewportHook = [this](ViewportFrameState* state) {
+        if (state->viewport != nullptr) destroyViewport(state->viewport);
+        else context.removeViewport(state);
+    };
 }
 
 void ViewportMgr::finalize() {
@@ -418,7 +425,7 @@ void ViewportMgr::setActiveViewport(Viewport* vp, bool makeActive) {
 void ViewportMgr::destroyViewport(Viewport* vp) {
     if (vp == nullptr) return;
     if (vp->isMain || vp->handle == mainHandle) {
-        closeRequested = true;
+        context.closeRequested = true;
         ZRSystem::wakeMsgLoop();
         return;
     }
@@ -435,7 +442,7 @@ void ViewportMgr::scheduleSubtree(uint16_t node) {
 void ViewportMgr::scheduleDestruction(Viewport* vp) {
     if (vp == nullptr) return;
     if (vp->handle == mainHandle) {
-        closeRequested = true;
+        context.closeRequested = true;
     } else {
         scheduleSubtree(vp->handle);
         vp->destroyScheduled = true;

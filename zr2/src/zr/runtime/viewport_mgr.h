@@ -85,9 +85,6 @@ public:
     bool canResizeWindow() const;
 
     bool resizeLocked = false;
-    // Set when the main viewport is asked to go away; the context's owner
-    // turns it into a close.
-    bool closeRequested = false;
     // Whether the context needs painting since a viewport was invalidated.
     bool needsPaint = false;
 
