@@ -17,7 +17,8 @@ protected:
         css::CSSParser::parse(".btn { background-color: #111111 }"
                               ".btn:hover { background-color: #222222 }"
                               ".plain { padding-left: 2px }"
-                              ".wide { padding-left: 12px }",
+                              ".wide { padding-left: 12px }"
+                              ".abs { position: absolute; left: 10px; right: 10px; top: 5px; height: 20px }",
                               *sheet, &styles, nullptr, nullptr, false, nullptr);
         styles.addProvider(sheet, css::kPriorityApp, true);
         root->setOwnStyleContext(&styles);
@@ -87,6 +88,15 @@ TEST_F(WidgetCssBridgeTest, ClassChangeRestylesAndRelaysOut) {
     EXPECT_GT(ZRWidget::ms_stylesRecomputed, styled);
     EXPECT_EQ(plain->getPadding().left, 12);
     EXPECT_EQ(button->cssStyleForState(WidgetState::None)->backgroundColor.value, 0xFF111111u);
+}
+
+TEST_F(WidgetCssBridgeTest, AbsolutelyPositionedWidgetStretchesBetweenItsInsets) {
+    auto* panel = addChild(root, "panel", {0, 50, 200, 100});
+    auto* box = addChild(panel, "box", {0, 0, 1, 1});
+    box->setCSSClassString(qk::ImmutableString("abs"));
+    runFrame();
+    runFrame();
+    EXPECT_EQ(box->getRect(), (qk::RectT<int>{10, 5, 180, 20}));
 }
 
 } // namespace

@@ -180,6 +180,39 @@ qk::Vec2T<float> ZRWidget::cssPaintTranslation(const css::ComputedStyle* s, floa
     return at;
 }
 
+// Places an absolutely positioned widget inside its parent from the insets
+// and size of its style.
+void ZRWidget::placeOutOfFlow(const css::StyleTable* table) {
+    const css::ComputedStyle* s = table->getStyle(WidgetState(paintStateMapping(uint32_t(getAutoState()))));
+    if (s == nullptr) return;
+    const double scale = uiScale;
+    const double pw = parent->rect.w, ph = parent->rect.h;
+    auto length = [scale](float value, bool percent, double base) {
+        return percent ? base * value / 100.0 : value >= 0 ? value * scale : 0.0;
+    };
+    double w = length(s->width, s->widthPercent, pw);
+    double h = length(s->height, s->heightPercent, ph);
+    const int bt = roundPx(s->borderTopWidth * scale), br = roundPx(s->borderRightWidth * scale);
+    const int bb = roundPx(s->borderBottomWidth * scale), bl = roundPx(s->borderLeftWidth * scale);
+    if (s->boxSizing == css::kKwBorderBox) {
+        w = std::max(0.0, w - (br + bl));
+        h = std::max(0.0, h - (bt + bb));
+    }
+    auto inset = [scale](uint8_t set, float value, bool percent, double base) {
+        return set ? (percent ? base * value / 100.0 : value * scale) : 0.0;
+    };
+    const double l = inset(s->leftSet, s->left, s->leftPercent, pw), r = inset(s->rightSet, s->right, s->rightPercent, pw);
+    const double t = inset(s->topSet, s->top, s->topPercent, ph), b = inset(s->bottomSet, s->bottom, s->bottomPercent, ph);
+    // Both insets and no size stretch the box between them.
+    if (!s->widthPercent && s->width < 0 && s->leftSet && s->rightSet) w = std::max(pw - (l + r + br + bl), 0.0);
+    if (!s->heightPercent && s->height < 0 && s->topSet && s->bottomSet) h = std::max(ph - (t + b + bt + bb), 0.0);
+    const double x = s->leftSet || !s->rightSet ? l + bl : pw - (r + w + br);
+    const double y = s->topSet || !s->bottomSet ? t + bt : ph - (b + h + bb);
+    const int rx = roundPx(x), ry = roundPx(y);
+    const qk::RectT<int> placed{rx, ry, std::max(roundPx(x + w) - rx, 1), std::max(roundPx(y + h) - ry, 1)};
+    if (placed != rect) setRect(placed);
+}
+
 // ---- Paint entry -----------------------------------------------------------------
 
 void ZRWidget::invokePaint(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip) {
@@ -212,10 +245,11 @@ void ZRWidget::paintWidget(DrawList* list, const PaintProps& props, const qk::Re
                            ZRWidget* firstChild) {
     setFlag(wflag::kNeedsPaint, false);
     setFlag(wflag::kChildNeedsPaint, false);
+    const css::StyleTable* table = currentTable(cssNode);
+    if (table != nullptr && getStateFlag(sflag::kOutOfFlow) && parent != nullptr) placeOutOfFlow(table);
     if (getVisibility() != Visibility::Visible || !(opacity > 0) || rect.w < 1 || rect.h < 1) return;
 
     const WidgetCSSPainter& painter = WidgetCSSPainter::get();
-    const css::StyleTable* table = currentTable(cssNode);
     const bool hasTable = table != nullptr;
     const uint32_t autoState = uint32_t(getAutoState(WidgetState(props.extraState)));
     uint32_t effective = paintStateMapping(autoState);

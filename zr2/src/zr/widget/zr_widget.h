@@ -579,6 +579,7 @@ public:
     qk::Vec2T<float> cssPaintTranslation(const css::ComputedStyle* style, float scale) const;
     float calculateOpacityInternal(WidgetState state) const;
     static qk::EdgeInset boxInsetFromStyle(const css::ComputedStyle* style, float scale, bool border, bool margin);
+    void placeOutOfFlow(const css::StyleTable* table);
     // Cached draw-list recordings and style recomputations since the process
     // started (statistics; a frame where nothing changed adds to neither).
     static uint64_t ms_drawListsRecorded;
