@@ -146,13 +146,9 @@ bool PlatformIO::_invokeChar(Viewport* vp, int character, bool flag, ModifierKey
     if (vp->root == nullptr) return false;
     if (ZRWidget::invokeChar(vp->root, character, flag, mods)) return true;
     if (ZRWidget::getFocusedWidget() != nullptr) return false;
+    // Nothing has the focus, so the sink itself receives the character.
     ZRWidget* sink = refocusTextSink(vp);
-    if (sink == nullptr) return false;
-    WidgetEvent e(EventType::KeyChar);
-    e.character = character;
-    e.modifierKeys = mods;
-    e.repeat = flag;
-    return sink->invokeEvent(e);
+    return sink != nullptr && ZRWidget::invokeChar(sink, character, flag, mods);
 }
 
 void PlatformIO::_invokeAllKeysUp(Viewport* vp) {

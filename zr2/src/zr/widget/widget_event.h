@@ -57,6 +57,15 @@ public:
     WidgetEvent& operator=(const WidgetEvent&) = default;
     virtual ~WidgetEvent() = default;
 
+    // A pointer event at (x, y) in the receiver's coordinates.
+    static WidgetEvent at(EventType type, int32_t x, int32_t y, ModifierKeys modifiers) {
+        WidgetEvent e(type);
+        e.targetX = x;
+        e.targetY = y;
+        e.modifierKeys = modifiers;
+        return e;
+    }
+
     // The id of the receiving widget, 0 without one.
     uint32_t targetId() const;
     void setItemIndex(const ItemIndex& index) { itemIndex = index; }

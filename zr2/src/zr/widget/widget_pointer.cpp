@@ -39,10 +39,7 @@ int64_t lengthSq(V2 d) {
 }
 
 WidgetEvent pointerEvent(EventType type, V2 pos, ModifierKeys modifiers, MouseButton button, bool touch) {
-    WidgetEvent e(type);
-    e.targetX = pos.x;
-    e.targetY = pos.y;
-    e.modifierKeys = modifiers;
+    WidgetEvent e = WidgetEvent::at(type, pos.x, pos.y, modifiers);
     e.button = button;
     e.touch = touch;
     return e;

@@ -13,10 +13,7 @@ namespace {
 using V2 = qk::Vec2T<int>;
 
 WidgetEvent touchEvent(EventType type, V2 pos, ModifierKeys modifiers, uint16_t id) {
-    WidgetEvent e(type);
-    e.targetX = pos.x;
-    e.targetY = pos.y;
-    e.modifierKeys = modifiers;
+    WidgetEvent e = WidgetEvent::at(type, pos.x, pos.y, modifiers);
     e.touchId = id;
     e.touch = true;
     return e;
