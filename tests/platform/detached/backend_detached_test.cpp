@@ -16,6 +16,7 @@
 #include "x_server.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #undef None
 
@@ -23,6 +24,7 @@ namespace zr {
 namespace {
 
 using detached::Key;
+using detached::WindowHandle;
 using Lines = std::vector<std::string>;
 
 // The framework's side, writing each entry point it is called at as a line.
@@ -190,6 +192,22 @@ TEST_F(BackendDetachedMapping, AnswersNeedNoViewportAndMenusAreLeftToTheFramewor
     EXPECT_EQ(selection.row, 7);
 }
 
+TEST(BackendDetachedTranslation, ViewportFlagsAndScales) {
+    struct FlagCase {
+        uint32_t viewport, native;
+    };
+    const FlagCase flags[] = {{0x1, 0x4},   {0x2, 0x8},   {0x4, 0x400},  {0x8, 0x10}, {0x10, 0x20},
+                              {0x20, 0x40}, {0x40, 0x200}, {0x80, 0x80}, {0x100, 0x100}, {0x200, 0},
+                              {0x21, 0x44}};
+    for (const FlagCase& c : flags)
+        EXPECT_EQ(BackendDetached::translateWindowFlags(c.viewport), c.native) << c.viewport;
+    EXPECT_EQ(BackendDetached::dpiFromViewportScale(1.0f), 96);
+    EXPECT_EQ(BackendDetached::dpiFromViewportScale(2.0f), 192);
+    EXPECT_EQ(BackendDetached::dpiFromViewportScale(1.25f), 120);
+    EXPECT_EQ(BackendDetached::dpiFromViewportScale(200.0f), 12288);
+    EXPECT_EQ(BackendDetached::dpiFromViewportScale(0.0f), 1);
+}
+
 TEST(FramePacer, HiddenOrUnsyncedFramesWaitForTheNextDisplayInterval) {
     detached::FramePacer pacer(0.016);
     pacer.frameStarted(10.0);
@@ -311,6 +329,53 @@ TEST_F(BackendDetachedConcurrent, QuittingStopsFramesUntilTheExitRecord) {
     host.lines.clear();
     EXPECT_FALSE(backend.update());
     EXPECT_TRUE(host.lines.empty());
+}
+
+TEST_F(BackendDetachedConcurrent, ViewportWindowsAreMadePlacedFoundAndDestroyed) {
+    PlatformWindowRequest main{{20, 30}, {200, 100}, 1.0f, 0, nullptr};
+    WindowHandle first = backend.createPlatformWindow(kViewportA, nullptr, main);
+    PlatformWindowRequest popup{{-5555, 40}, {200, 100}, 1.0f, 0x20, nullptr};
+    WindowHandle second = backend.createPlatformWindow(kViewportB, kViewportA, popup);
+    ASSERT_NE(first, detached::kNoWindow);
+    ASSERT_NE(second, detached::kNoWindow);
+    EXPECT_EQ(backend.getWindowHandle(kViewportB), second);
+    pump();
+
+    // No preference in x: centred on the 1280 pixels wide screen.
+    int x = 0, y = 0;
+    ASSERT_TRUE(detached::getWindowPos(second, x, y));
+    EXPECT_EQ(x, (1280 - 200) / 2);
+    EXPECT_EQ(y, 40);
+    // The owner's window is the popup's transient parent.
+    Window transientFor = 0;
+    XGetTransientForHint(user, Window(detached::getNativeWindowHandle(second)), &transientFor);
+    EXPECT_EQ(transientFor, Window(detached::getNativeWindowHandle(first)));
+
+    // Overlapping windows: the lower handle wins; click-through ones are passed over.
+    EXPECT_EQ(backend.findViewportAtPoint({25, 35}), kViewportA);
+    EXPECT_EQ(backend.findViewportAtPoint({219, 129}), kViewportA);
+    EXPECT_EQ(backend.findViewportAtPoint({220, 130}), nullptr);
+    EXPECT_EQ(backend.findViewportAtPoint({600, 50}), kViewportB);
+
+    backend.setPlatformWindowRect(kViewportA, {300, 400}, {120, 80});
+    Lines lines = pump();
+    EXPECT_EQ(lines.front(), "moved A 300,400");
+    EXPECT_EQ(lines.back(), "resized A 120x80 fb 120x80 scale 100");
+    backend.setPlatformWindowMode(kViewportA, 1);
+    EXPECT_EQ(backend.getPlatformWindowMode(kViewportA), 1);
+
+    backend.setMouseLock(kViewportB);
+    EXPECT_EQ(backend.getMouseLockViewport(), kViewportB);
+    mainLoop->settle();
+    backend.destroyPlatformWindow(kViewportB);
+    EXPECT_EQ(backend.getMouseLockViewport(), nullptr);
+    EXPECT_EQ(backend.getWindowHandle(kViewportB), detached::kNoWindow);
+    mainLoop->settle();
+    // The lock went with the window: another client can take the pointer.
+    EXPECT_EQ(XGrabPointer(user, DefaultRootWindow(user), False, 0, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime),
+              GrabSuccess);
+    XUngrabPointer(user, CurrentTime);
+    XSync(user, False);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -88,6 +89,10 @@ XServer& XServer::shared() {
 }
 
 XServer::XServer() {
+    // No cursor themes: shapes come from the X cursor font on every machine.
+    // Set before any test loads a cursor, since the cursor library keeps the
+    // first path it reads.
+    setenv("XCURSOR_PATH", "/nonexistent", 1);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return;

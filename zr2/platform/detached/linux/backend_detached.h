@@ -10,6 +10,21 @@
 
 namespace zr {
 
+// What the framework asks of a viewport's window: the viewport's position
+// (-5555 in a component: no preference), size, scale and flags.
+struct PlatformWindowRequest {
+    qk::Vec2T<int> position;
+    qk::Vec2T<int> size;
+    float scale = 1;
+    uint32_t flags = 0;
+    void* instanceData = nullptr;
+};
+
+// Viewport flags the window operations read.
+inline constexpr uint32_t kViewportNoFocusOnAppearing = 0x2;
+inline constexpr uint32_t kViewportClickThrough = 0x4;
+inline constexpr uint32_t kViewportModal = 0x80;
+
 // The framework's backend on the native layer: the application the app
 // thread runs. It maps every native record onto the framework's entry
 // points (PlatformHostI) for the viewport shown in that window, keeps each
@@ -48,6 +63,31 @@ public:
     bool hasStateChanged() const { return stateChanged; }
     bool isQuitting() const { return quitting; }
 
+    // Windows for viewports. Each operation does nothing (or answers 0,
+    // null or kNoWindow) for a viewport without a window of its own.
+    detached::WindowHandle createPlatformWindow(Viewport* vp, Viewport* owner, const PlatformWindowRequest& request);
+    void destroyPlatformWindow(Viewport* vp);
+    void showHidePlatformWindow(Viewport* vp, bool show);
+    void setPlatformWindowPos(Viewport* vp, qk::Vec2T<int> position);
+    void setPlatformWindowSize(Viewport* vp, qk::Vec2T<int> size);
+    void setPlatformWindowRect(Viewport* vp, qk::Vec2T<int> position, qk::Vec2T<int> size);
+    void setPlatformWindowFocus(Viewport* vp);
+    void setPlatformWindowTitle(Viewport* vp, const char* title);
+    void setPlatformWindowOpacity(Viewport* vp, float alpha);
+    void setPlatformWindowTopMost(Viewport* vp, bool on);
+    // 0 normal, 1 minimised, 2 maximised, 3 full screen.
+    int getPlatformWindowMode(Viewport* vp) const;
+    void setPlatformWindowMode(Viewport* vp, int mode);
+    // The first window in handle order whose rectangle holds the point and
+    // whose viewport lets the mouse through to it.
+    Viewport* findViewportAtPoint(qk::Vec2T<int> point) const;
+    // The viewport that holds the mouse lock, or null for none.
+    void setMouseLock(Viewport* vp);
+    Viewport* getMouseLockViewport() const { return mouseLockViewport; }
+
+    static uint32_t translateWindowFlags(uint32_t viewportFlags);
+    // scale x 96 rounded, with the scale held to 2^-7..128 and the result to 1..12288.
+    static int dpiFromViewportScale(float scale);
     static int32_t translateKey(detached::Key key);
     static uint32_t translateModifierKeys(detached::Modifier modifiers);
     static int32_t translateMouseButton(detached::MouseButton button);
@@ -95,8 +135,10 @@ private:
     struct Entry {
         detached::WindowState state;
         Viewport* viewport = nullptr;
+        uint32_t viewportFlags = 0;
         bool visible = true;
     };
+    detached::WindowHandle handleOf(const Viewport* vp) const { return getWindowHandle(vp); }
 
     Viewport* viewportOf(detached::WindowHandle h) const;
     void applyState(const detached::WindowState& state);
@@ -108,6 +150,7 @@ private:
     detached::FramePacer pacer;
     std::chrono::steady_clock::time_point startTime;
     float lastWheelX = 0, lastWheelY = 0;
+    Viewport* mouseLockViewport = nullptr;
     int wait = 0;
     bool quitting = false;
     bool stateChanged = false;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -150,6 +151,11 @@ bool Context::createNativeWindow(WindowHandle handle, int x, int y, int width, i
     if (!isLive(handle))
         return false;
     int screen = DefaultScreen(display);
+    // INT_MIN leaves the component to us: the window is centred in it.
+    if (x == INT_MIN)
+        x = (DisplayWidth(display, screen) - width) / 2;
+    if (y == INT_MIN)
+        y = (DisplayHeight(display, screen) - height) / 2;
     XSetWindowAttributes attributes{};
     attributes.event_mask = kWindowEventMask;
     attributes.background_pixel = BlackPixel(display, screen);

@@ -35,6 +35,7 @@ struct Monitor {
 // thread and return at once; a command whose window is gone by the time it
 // runs does nothing. Queries wait for the main thread and must not be made
 // on it. What changes on the X side comes back as records.
+// x or y of INT_MIN: centred in that direction.
 WindowHandle createWindow(int x, int y, int width, int height, int dpi, WindowHandle parent, void* userPointer,
                           uint32_t flags, const char* title);
 // close: also remove the X window (the window manager closed it otherwise).

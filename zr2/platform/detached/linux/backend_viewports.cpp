@@ -1,0 +1,187 @@
+// The backend's windows for viewports: creating, placing, showing and
+// destroying them through the native window operations.
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "detached/linux/backend_detached.h"
+#include "detached/linux/input.h"
+#include "detached/linux/window_ops.h"
+
+namespace zr {
+
+using detached::WindowHandle;
+using detached::WindowShow;
+using detached::kNoWindow;
+
+namespace {
+
+// A layout size or position that says nothing.
+constexpr int kUnspecified = -5555;
+
+} // namespace
+
+uint32_t BackendDetached::translateWindowFlags(uint32_t viewportFlags) {
+    // Native flag of viewport bits 0 to 8, in order.
+    static constexpr uint32_t kNative[] = {0x4, 0x8, 0x400, 0x10, 0x20, 0x40, 0x200, 0x80, 0x100};
+    uint32_t flags = 0;
+    for (uint32_t bit = 0; bit < std::size(kNative); ++bit)
+        if (viewportFlags & (1u << bit))
+            flags |= kNative[bit];
+    return flags;
+}
+
+int BackendDetached::dpiFromViewportScale(float scale) {
+    float held = std::clamp(scale, 1.0f / 128, 128.0f);
+    return std::clamp(int(std::lround(held * 96.0f)), 1, 12288);
+}
+
+WindowHandle BackendDetached::createPlatformWindow(Viewport* vp, Viewport* owner,
+                                                   const PlatformWindowRequest& request) {
+    if (!vp)
+        return kNoWindow;
+    auto position = [](int value) { return value == kUnspecified ? INT_MIN : value; };
+    WindowHandle handle = detached::createWindow(
+        position(request.position.x), position(request.position.y), request.size.x, request.size.y,
+        dpiFromViewportScale(request.scale), handleOf(owner), request.instanceData,
+        translateWindowFlags(request.flags), "");
+    if (handle >= detached::kMaxWindows)
+        return kNoWindow;
+    Entry& entry = entries[handle];
+    entry = Entry{};
+    entry.state.handle = handle;
+    entry.viewport = vp;
+    entry.viewportFlags = request.flags;
+    return handle;
+}
+
+void BackendDetached::destroyPlatformWindow(Viewport* vp) {
+    WindowHandle handle = handleOf(vp);
+    if (vp && vp == mouseLockViewport) {
+        if (handle != kNoWindow)
+            detached::setMouseLock(handle, false);
+        mouseLockViewport = nullptr;
+        detached::inputSetMouseLock(false);
+    }
+    if (handle == kNoWindow)
+        return;
+    entries[handle].viewport = nullptr;
+    detached::destroyWindow(handle);
+}
+
+void BackendDetached::showHidePlatformWindow(Viewport* vp, bool show) {
+    WindowHandle handle = handleOf(vp);
+    if (handle == kNoWindow)
+        return;
+    const uint32_t flags = entries[handle].viewportFlags;
+    const bool modal = flags & kViewportModal;
+    if (!show) {
+        // A modal window stops being modal before it goes.
+        if (modal)
+            detached::setModalWindow(handle, false);
+        detached::showWindow(handle, WindowShow::Hide);
+        return;
+    }
+    bool activate = !(flags & kViewportNoFocusOnAppearing);
+    detached::showWindow(handle, activate ? WindowShow::ShowActivate : WindowShow::ShowNoActivate);
+    if (modal)
+        detached::setModalWindow(handle, true);
+}
+
+void BackendDetached::setPlatformWindowPos(Viewport* vp, qk::Vec2T<int> position) {
+    WindowHandle handle = handleOf(vp);
+    if (handle != kNoWindow)
+        detached::setWindowPos(handle, position.x, position.y);
+}
+
+void BackendDetached::setPlatformWindowSize(Viewport* vp, qk::Vec2T<int> size) {
+    WindowHandle handle = handleOf(vp);
+    if (handle != kNoWindow)
+        detached::setWindowSize(handle, size.x, size.y);
+}
+
+void BackendDetached::setPlatformWindowRect(Viewport* vp, qk::Vec2T<int> position, qk::Vec2T<int> size) {
+    setPlatformWindowPos(vp, position);
+    setPlatformWindowSize(vp, size);
+}
+
+void BackendDetached::setPlatformWindowFocus(Viewport* vp) {
+    WindowHandle handle = handleOf(vp);
+    if (handle != kNoWindow)
+        detached::focusWindow(handle);
+}
+
+void BackendDetached::setPlatformWindowTitle(Viewport* vp, const char* title) {
+    WindowHandle handle = handleOf(vp);
+    if (handle != kNoWindow)
+        detached::setWindowTitle(handle, title);
+}
+
+void BackendDetached::setPlatformWindowOpacity(Viewport* vp, float alpha) {
+    WindowHandle handle = handleOf(vp);
+    if (handle != kNoWindow)
+        detached::setOpacity(handle, alpha);
+}
+
+void BackendDetached::setPlatformWindowTopMost(Viewport* vp, bool on) {
+    WindowHandle handle = handleOf(vp);
+    if (handle != kNoWindow)
+        detached::setTopMost(handle, on);
+}
+
+int BackendDetached::getPlatformWindowMode(Viewport* vp) const {
+    WindowHandle handle = handleOf(vp);
+    return handle == kNoWindow ? 0 : static_cast<int>(entries[handle].state.mode);
+}
+
+void BackendDetached::setPlatformWindowMode(Viewport* vp, int mode) {
+    WindowHandle handle = handleOf(vp);
+    if (handle == kNoWindow)
+        return;
+    Entry& entry = entries[handle];
+    const bool wasFullScreen = entry.state.mode == detached::WindowMode::FullScreen;
+    entry.state.mode = static_cast<detached::WindowMode>(mode);
+    if (mode == 3) {
+        if (!wasFullScreen)
+            detached::toggleFullscreen(handle);
+        return;
+    }
+    if (wasFullScreen)
+        detached::toggleFullscreen(handle);
+    const bool quiet = entry.viewportFlags & kViewportNoFocusOnAppearing;
+    WindowShow show = WindowShow::ShowActivate;
+    if (mode == 2)
+        show = WindowShow::Maximise;
+    else if (mode == 1)
+        show = quiet ? WindowShow::Minimise2 : WindowShow::Minimise;
+    else if (mode == 0)
+        show = quiet ? WindowShow::ShowNoActivate : WindowShow::Restore;
+    detached::showWindow(handle, show);
+}
+
+Viewport* BackendDetached::findViewportAtPoint(qk::Vec2T<int> point) const {
+    for (const Entry& entry : entries) {
+        if (!entry.viewport || !entry.state.stateValid || (entry.viewportFlags & kViewportClickThrough))
+            continue;
+        const detached::WindowState& s = entry.state;
+        if (point.x >= s.x && point.y >= s.y && point.x < s.x + int(s.width) && point.y < s.y + int(s.height))
+            return entry.viewport;
+    }
+    return nullptr;
+}
+
+void BackendDetached::setMouseLock(Viewport* vp) {
+    if (vp == mouseLockViewport)
+        return;
+    WindowHandle old = handleOf(mouseLockViewport);
+    if (old != kNoWindow)
+        detached::setMouseLock(old, false);
+    mouseLockViewport = vp;
+    WindowHandle handle = handleOf(vp);
+    if (handle != kNoWindow)
+        detached::setMouseLock(handle, true);
+    detached::inputSetMouseLock(vp != nullptr);
+}
+
+} // namespace zr
