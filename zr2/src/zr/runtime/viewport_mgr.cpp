@@ -10,6 +10,8 @@
 #include "zr/widget/tooltip_manager.h"
 #include "zr/widget/zr_widget.h"
 
+#include <algorithm>
+
 namespace zr {
 
 ViewportMgr::ViewportMgr(Context& context) : context(context) {
@@ -74,8 +76,10 @@ Viewport* ViewportMgr::alloc() {
     v.context = &context;
     v.handle = h;
     auto* root = new ZRViewportRoot(&v);
+    // An unset size is no size: children that follow the root by gravity
+    // would otherwise grow by the unset marker once the window is sized.
     const qk::Vec2T<int> fb = v.framebufferSize;
-    root->setRect(0, 0, fb.x, fb.y);
+    root->setRect(0, 0, std::max(fb.x, 0), std::max(fb.y, 0));
     v.root = root;
     v.frame.viewport = &v;
     v.frame.root = root;

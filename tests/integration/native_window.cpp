@@ -1,0 +1,114 @@
+#include "native_window.h"
+
+#include "detached/linux/backend_detached.h"
+#include "detached/linux/input.h"
+#include "detached/linux/window_ops.h"
+#include "main_loop_thread.h"
+#include "x_server.h"
+#include "zr/platform/platform_host_i.h"
+
+namespace e2e {
+namespace {
+
+// The framework's entry points of the backend, handed on to the sink.
+class SinkHost : public zr::PlatformHostI {
+public:
+    explicit SinkHost(WindowSink& sink) : sink(sink) {}
+
+    void invokeKey(zr::Viewport*, int32_t key, bool repeat, uint32_t mods, bool down, int character, int, int32_t,
+                   bool) override {
+        sink.key(key, down, repeat, mods, character);
+    }
+    void invokeChar(zr::Viewport*, int, bool, uint32_t) override {}
+    void invokeMarkedText(zr::Viewport*, std::string_view) override {}
+    void invokeMouseMove(zr::Viewport*, qk::Vec2T<int> pos, uint32_t mods) override {
+        sink.mouseMove(pos.x, pos.y, mods);
+    }
+    void invokeMouseButton(zr::Viewport*, qk::Vec2T<int> pos, int32_t button, bool down, uint32_t mods) override {
+        sink.mouseButton(pos.x, pos.y, button, down, mods);
+    }
+    void invokeMouseWheel(zr::Viewport*, qk::Vec2T<int> pos, uint32_t mods, qk::Vec2T<float> delta) override {
+        sink.mouseWheel(pos.x, pos.y, delta.x, delta.y, mods);
+    }
+    void invokeMouseLeave(zr::Viewport*) override { sink.mouseLeave(); }
+    void invokeTouch(zr::Viewport*, int, qk::Vec2T<int>, uint64_t, uint32_t) override {}
+    void invokeTouchpadGesture(zr::Viewport*, int, qk::Vec2T<float>, float, uint32_t) override {}
+    void invokeDragEnter(zr::Viewport*, std::span<const qk::ImmutableString>, qk::Vec2T<int>) override {}
+    void invokeDragOver(zr::Viewport*, qk::Vec2T<int>) override {}
+    void invokeDragLeave(zr::Viewport*) override {}
+    void invokeDropFiles(zr::Viewport*, std::span<const qk::ImmutableString>, qk::Vec2T<int>) override {}
+    void invokePlatformWindowFocusChanged(zr::Viewport*, bool focused) override { sink.focusChanged(focused); }
+    void invokePlatformWindowVisibilityChanged(zr::Viewport*, bool) override {}
+    void invokePlatformWindowClose(zr::Viewport*) override { sink.closeRequested(); }
+    void invokePlatformWindowMoved(zr::Viewport*, qk::Vec2T<int>) override {}
+    void invokePlatformWindowModeChanged(zr::Viewport*, int) override {}
+    void invokePlatformWindowResized(zr::Viewport*, qk::Vec2T<int> size, qk::Vec2T<int> framebuffer,
+                                     float scale) override {
+        sink.resized(size.x, size.y, framebuffer.x, framebuffer.y, scale);
+    }
+    void invalidateViewport(zr::Viewport*) override {}
+    void invokeFileDialogClosed(zr::FileDialogKind, bool, std::span<const qk::ImmutableString>) override {}
+    void invokeMessageBoxClosed(zr::MessageBoxButton) override {}
+    void invokeMenuClosed(const zr::NativeMenuSelection&) override {}
+    void invokeMonitorsChanged() override {}
+    zr::Viewport* viewportForNativeWindow(uint16_t, void*) override { return nullptr; }
+    void platformWindowDestroyed(zr::Viewport*) override { gone = true; }
+    int frame() override { return sink.frame(); }
+
+    WindowSink& sink;
+    bool gone = false;
+};
+
+} // namespace
+
+struct NativeWindow::Impl {
+    explicit Impl(WindowSink& sink) : host(sink) {}
+
+    detached::test::MainLoopThread mainLoop;
+    SinkHost host;
+    zr::BackendDetached backend{"e2e", "", &host};
+    detached::WindowHandle window = detached::kNoWindow;
+};
+
+NativeWindow::NativeWindow(WindowSink& sink) : impl(std::make_unique<Impl>(sink)) { detached::inputInit(); }
+
+NativeWindow::~NativeWindow() {
+    destroy();
+    detached::inputShutdown();
+}
+
+bool NativeWindow::serverRunning() { return detached::test::XServer::shared().isRunning(); }
+const char* NativeWindow::display() { return detached::test::XServer::shared().display(); }
+
+bool NativeWindow::open(int width, int height, zr::Viewport* viewport) {
+    impl->window = detached::createWindow(40, 40, width, height, 96, detached::kNoWindow, nullptr, 0, "e2e");
+    if (impl->window == detached::kNoWindow) return false;
+    impl->backend.attachViewport(impl->window, viewport);
+    detached::showWindow(impl->window, detached::WindowShow::ShowActivate);
+    return true;
+}
+
+void NativeWindow::update() {
+    impl->mainLoop.settle();
+    impl->backend.update();
+}
+
+uintptr_t NativeWindow::xWindow() const {
+    return impl->window == detached::kNoWindow ? 0 : detached::getNativeWindowHandle(impl->window);
+}
+
+void NativeWindow::resize(int width, int height) {
+    if (impl->window != detached::kNoWindow) detached::setWindowSize(impl->window, width, height);
+}
+
+void NativeWindow::destroy() {
+    if (impl->window == detached::kNoWindow) return;
+    detached::destroyWindow(impl->window);
+    impl->window = detached::kNoWindow;
+    impl->mainLoop.settle();
+    impl->backend.processWindowEvents();
+}
+
+bool NativeWindow::windowGone() const { return impl->host.gone; }
+
+} // namespace e2e

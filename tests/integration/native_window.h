@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace zr {
+struct Viewport;
+}
+
+namespace e2e {
+
+// What the framework side hears of its window. The native backend's
+// headers and the UI context's headers each declare their own dialog
+// records under the same names, so the two sides meet only here.
+class WindowSink {
+public:
+    virtual ~WindowSink() = default;
+    // One UI frame drawn into the window; the longest wait in ms.
+    virtual int frame() = 0;
+    virtual void resized(int width, int height, int framebufferWidth, int framebufferHeight, float scale) = 0;
+    virtual void mouseMove(int x, int y, uint32_t modifiers) = 0;
+    virtual void mouseButton(int x, int y, int button, bool down, uint32_t modifiers) = 0;
+    virtual void mouseWheel(int x, int y, float dx, float dy, uint32_t modifiers) = 0;
+    virtual void mouseLeave() = 0;
+    virtual void key(int32_t key, bool down, bool repeat, uint32_t modifiers, int character) = 0;
+    virtual void focusChanged(bool focused) = 0;
+    virtual void closeRequested() = 0;
+};
+
+// A window of the native layer on the tests' own Xvfb, with the layer's
+// main loop on a thread of its own and the framework's backend run by the
+// test thread, which plays the app thread.
+class NativeWindow {
+public:
+    explicit NativeWindow(WindowSink& sink);
+    ~NativeWindow();
+    NativeWindow(const NativeWindow&) = delete;
+    NativeWindow& operator=(const NativeWindow&) = delete;
+
+    static bool serverRunning();
+    static const char* display();
+
+    // Opens the window for the viewport; false when the layer refuses.
+    bool open(int width, int height, zr::Viewport* viewport);
+    // Lets the main thread finish what it was asked, then one backend update.
+    void update();
+    uintptr_t xWindow() const;
+    void resize(int width, int height);
+    void destroy();
+    bool windowGone() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace e2e

@@ -1,0 +1,231 @@
+#include "window_app.h"
+
+#include "zr/graphics/image/image_writer.h"
+#include "zr/layout/zr_box_layout.h"
+#include "zr/platform/gl_device.h"
+#include "zr/resource/inflate/widgets_reader.h"
+#include "zr/resource/parser/resource_id.h"
+#include "zr/resource/property/widget_registry.h"
+#include "zr/input/input_types.h"
+#include "zr/runtime/context.h"
+#include "zr/runtime/platform_io.h"
+#include "zr/runtime/viewport_mgr.h"
+#include "zr/runtime/process_env.h"
+#include "zr/runtime/process_frame_state.h"
+#include "zr/runtime/zr_system.h"
+#include "zr/styling/css/css_parser.h"
+#include "zr/styling/css/style_sheet.h"
+#include "zr/widget/widget_context_state.h"
+#include "zr/widget/zr_widget.h"
+
+#include <cstdlib>
+
+// Xlib last: its macros (None, Bool) clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef None
+
+namespace e2e {
+
+bool Screenshot::writePng(const std::string& path) const {
+    std::vector<unsigned char> rgba(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < rgb.size(); ++i) {
+        rgba[i * 4 + 0] = uint8_t(rgb[i] >> 16);
+        rgba[i * 4 + 1] = uint8_t(rgb[i] >> 8);
+        rgba[i * 4 + 2] = uint8_t(rgb[i]);
+        rgba[i * 4 + 3] = 255;
+    }
+    return zr::writePngFile(path.c_str(), rgba.data(), width, height, zr::PngSpeed::Fast);
+}
+
+bool nearColour(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift : {0, 8, 16}) {
+        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
+}
+
+void WindowApp::SetUp() {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    if (!NativeWindow::serverRunning()) GTEST_SKIP() << "no Xvfb";
+    native = std::make_unique<NativeWindow>(*this);
+    zr::ProcessEnv::ms_processEnv.backend = &clock;
+    context = zr::ZRSystem::createContext(nullptr);
+    ASSERT_NE(context, nullptr);
+    zr::ZRSystem::setCurrentContext(context);
+    zr::registerDefaultWidgets();
+}
+
+void WindowApp::open(int width, int height, const char* resource, const char* sheet) {
+    Display* x = XOpenDisplay(NativeWindow::display());
+    ASSERT_NE(x, nullptr);
+    xDisplay = x;
+    std::string error;
+    std::unique_ptr<zr::GLDevice> device = zr::GLDevice::openOnX11(x, &error);
+    ASSERT_NE(device, nullptr) << error;
+    renderer = std::make_unique<zr::RendererGL>(std::move(device), true);
+    vgContext = vg::createContext(&allocator, nullptr);
+    renderer->attach(vgContext);
+    const vg::Backend table = renderer->vgBackend();
+    vg::setBackend(vgContext, &table);
+    vg::frame(vgContext);
+    zr::ZRSystem::ms_currentVgContext = vgContext;
+    context->vgContext = vgContext;
+    context->drawLists.initialize(vgContext);
+
+    zr::ViewportMgr* viewports = zr::ViewportMgr::instance(context);
+    ASSERT_NE(viewports, nullptr);
+    viewport = viewports->alloc();
+    ASSERT_NE(viewport, nullptr);
+    viewports->setMainViewport(viewport->handle);
+    viewport->clearColor = qk::Color(0xFF000000u);
+    viewport->hasPlatformWindow = true;
+    ASSERT_TRUE(native->open(width, height, viewport));
+
+    auto* box = new zr::ZRBoxLayout(zr::LayoutAxis::Y);
+    box->setID(zr::resourceId("root"));
+    root = box;
+    auto* parsed = new zr::css::StyleSheet();
+    EXPECT_TRUE(zr::css::CSSParser::parse(sheet, *parsed, &styles, nullptr, nullptr, false, nullptr));
+    styles.addProvider(parsed, zr::css::kPriorityApp, true);
+    root->setOwnStyleContext(&styles);
+    zr::WidgetsReader reader;
+    ASSERT_TRUE(reader.loadStringData(root, resource));
+    // The box fills the viewport's content panel and follows its size.
+    zr::ZRWidget* content = viewport->root->getContentRoot();
+    root->setGravity(zr::Gravity::All);
+    root->setRect(content->getRect());
+    content->addChildRelative(root, zr::WidgetZRel::Before, nullptr);
+}
+
+void WindowApp::TearDown() {
+    if (HasFailure() && !lastFrame.rgb.empty()) saveLastFrame("failed");
+    if (context != nullptr && root != nullptr) {
+        root->setOwnStyleContext(nullptr);
+        delete root;
+        root = nullptr;
+        if (auto* state = zr::WidgetContextState::current()) state->deletePendingWidgets();
+    }
+    if (renderer != nullptr && viewport != nullptr) renderer->platformDestroyWindow(viewport);
+    if (native) native->destroy();
+    if (context != nullptr && vgContext != nullptr) {
+        context->drawLists.freeAll();
+        context->drawLists.finalize();
+    }
+    if (renderer != nullptr) renderer->attach(nullptr);
+    if (vgContext != nullptr) vg::destroyContext(vgContext);
+    renderer.reset();
+    zr::ZRSystem::ms_currentVgContext = nullptr;
+    if (context != nullptr) {
+        zr::WidgetContextState::forget(context);
+        zr::ZRSystem::destroyContext(context);
+        zr::ZRSystem::setCurrentContext(nullptr);
+    }
+    zr::ProcessEnv::ms_processEnv.backend = nullptr;
+    if (xDisplay != nullptr) XCloseDisplay(static_cast<Display*>(xDisplay));
+    native.reset();
+}
+
+void WindowApp::step(double seconds) {
+    clock.time += seconds;
+    zr::ProcessEnv::ms_processEnv.deltaTime = seconds > 0 ? seconds : 1.0 / 60.0;
+    native->update();
+}
+
+void WindowApp::settle(int frames) {
+    for (int i = 0; i < frames; ++i)
+        step();
+}
+
+Screenshot WindowApp::capture() {
+    Display* x = static_cast<Display*>(xDisplay);
+    XSync(x, False);
+    Screenshot shot;
+    const Window w = Window(viewport->platformHandle);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x, w, &attributes) == 0) return shot;
+    XImage* image =
+        XGetImage(x, w, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return shot;
+    shot.width = attributes.width;
+    shot.height = attributes.height;
+    shot.rgb.resize(size_t(shot.width) * size_t(shot.height));
+    for (int py = 0; py < shot.height; ++py)
+        for (int px = 0; px < shot.width; ++px)
+            shot.rgb[size_t(py) * size_t(shot.width) + size_t(px)] = uint32_t(XGetPixel(image, px, py) & 0xFFFFFFu);
+    XDestroyImage(image);
+    lastFrame = shot;
+    return shot;
+}
+
+int WindowApp::frame() {
+    zr::PlatformIO& io = zr::ZRSystem::getIO();
+    io.frame();
+    zr::ZRSystem::setCurrentContext(context);
+    lastWait = zr::ProcessFrameState::instance().waitTimeoutMs;
+    zr::Viewport& vp = *viewport;
+    // What the context painted is what the renderer draws.
+    vp.drawList = vp.frame.drawListHandle;
+    if (vp.platformHandle == 0 || vp.framebufferSize.x <= 0 || vp.framebufferSize.y <= 0) return 0;
+    if (vp.frame.paintedThisFrame || framesDrawn == 0) {
+        void* layer = reinterpret_cast<void*>(vp.platformHandle);
+        renderer->renderWindow(&vp, layer);
+        renderer->swapBuffers(&vp, layer, false);
+        renderer->frame();
+        ++framesDrawn;
+    }
+    return 0;
+}
+
+void WindowApp::resized(int width, int height, int framebufferWidth, int framebufferHeight, float scale) {
+    // The X window exists once the main thread has made it: the renderer
+    // attaches at its first size.
+    if (viewport->platformHandle == 0) {
+        viewport->platformHandle = native->xWindow();
+        renderer->platformCreateWindow(viewport);
+    }
+    viewport->size = {width, height};
+    viewport->framebufferSize = {framebufferWidth, framebufferHeight};
+    viewport->dpiScale = scale;
+    viewport->needsPaint = true;
+}
+
+void WindowApp::mouseMove(int x, int y, uint32_t modifiers) {
+    zr::ZRSystem::getIO().invokeMouseMove(viewport, {x, y}, modifiers);
+}
+void WindowApp::mouseButton(int x, int y, int button, bool down, uint32_t modifiers) {
+    zr::ZRSystem::getIO().invokeMouseButton(viewport, {x, y}, zr::MouseButton(button), down, modifiers);
+}
+void WindowApp::mouseWheel(int x, int y, float dx, float dy, uint32_t modifiers) {
+    zr::ZRSystem::getIO().invokeMouseWheel(viewport, {x, y}, {dx, dy}, modifiers);
+}
+void WindowApp::mouseLeave() { zr::ZRSystem::getIO().invokeMouseLeave(viewport); }
+void WindowApp::key(int32_t key, bool down, bool repeat, uint32_t modifiers, int character) {
+    zr::ZRSystem::getIO().invokeKey(viewport, zr::Key(key), repeat, modifiers, down, 0, character, zr::Key(key));
+}
+
+zr::ZRWidget* WindowApp::widget(const char* id) {
+    zr::ZRWidget* w = root != nullptr ? root->findWidget<zr::ZRWidget>(zr::resourceId(id)) : nullptr;
+    EXPECT_NE(w, nullptr) << "no widget " << id;
+    return w;
+}
+
+qk::RectT<int> WindowApp::windowRect(const char* id) {
+    zr::ZRWidget* w = widget(id);
+    return w != nullptr ? w->getRectInRoot() : qk::RectT<int>{};
+}
+
+std::string WindowApp::saveLastFrame(const std::string& name) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string path = name;
+    if (path.empty() || path.find('.') == std::string::npos) {
+        std::string test = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "frame";
+        for (char& c : test)
+            if (c == '/') c = '_';
+        path = test + (name.empty() ? "" : "." + name) + ".png";
+    }
+    return lastFrame.writePng(path) ? path : std::string();
+}
+
+} // namespace e2e

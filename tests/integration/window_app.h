@@ -1,0 +1,99 @@
+#pragma once
+
+#include "native_window.h"
+#include "support/fake_backend.h"
+#include "vg/vg.h"
+#include "zr/platform/renderer_gl.h"
+#include "zr/runtime/viewport.h"
+#include "zr/styling/css/style_context.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zr {
+class Context;
+class ZRWidget;
+} // namespace zr
+
+namespace e2e {
+
+// What a window shows, read back from the X server as 0xRRGGBB words.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> rgb;
+
+    // Outside the picture: 0xFFFFFFFF, a colour no pixel has.
+    uint32_t at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;
+        return rgb[size_t(y) * size_t(width) + size_t(x)];
+    }
+    bool writePng(const std::string& path) const;
+};
+
+// Whether two colours differ by at most `tolerance` in every channel.
+bool nearColour(uint32_t a, uint32_t b, int tolerance = 2);
+
+// A real window on the tests' own Xvfb opened through the native layer and
+// backend, a GL renderer on Mesa's software rasteriser presenting into it,
+// and a UI context whose main viewport shows a widget tree inflated from a
+// resource text and styled by a sheet. The test thread plays the app
+// thread; the process clock moves only when the test says.
+class WindowApp : public ::testing::Test, public WindowSink {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the window, inflates `resource` under a vertical box root and
+    // styles the tree with `sheet`. Fails the test when a step fails.
+    void open(int width, int height, const char* resource, const char* sheet);
+    // Runs backend updates (input, one UI frame each, drawing) until the
+    // tree is laid out and painted and the native side has nothing left.
+    void settle(int frames = 4);
+    // One backend update; the clock first moves by `seconds`.
+    void step(double seconds = 0);
+    Screenshot capture();
+    // The widget of that id, failing the test without one.
+    zr::ZRWidget* widget(const char* id);
+    // A widget's rectangle in window pixels.
+    qk::RectT<int> windowRect(const char* id);
+    // Writes the last frame as a PNG next to the test's output; the path.
+    std::string saveLastFrame(const std::string& name = "");
+
+    zr::test::FakeBackend clock;
+    // Each backend frame runs the UI context's frame, draws the viewport's
+    // list through the GL renderer into the window and shows it.
+    int frame() override;
+    void resized(int width, int height, int framebufferWidth, int framebufferHeight, float scale) override;
+    void mouseMove(int x, int y, uint32_t modifiers) override;
+    void mouseButton(int x, int y, int button, bool down, uint32_t modifiers) override;
+    void mouseWheel(int x, int y, float dx, float dy, uint32_t modifiers) override;
+    void mouseLeave() override;
+    void key(int32_t key, bool down, bool repeat, uint32_t modifiers, int character) override;
+    void focusChanged(bool) override {}
+    void closeRequested() override { closeAsked = true; }
+
+    std::unique_ptr<NativeWindow> native;
+    uint32_t frameNumber = 0;
+    int framesDrawn = 0;
+    // Longest wait the last process frame allowed, in ms.
+    int lastWait = 0;
+    bool closeAsked = false;
+    std::unique_ptr<zr::RendererGL> renderer;
+    vgu::DefaultAllocator allocator;
+    vg::Context* vgContext = nullptr;
+    zr::Context* context = nullptr;
+    zr::css::StyleContext styles;
+    // The vertical box the resource is inflated into, inside the main
+    // viewport's content root.
+    zr::ZRWidget* root = nullptr;
+    zr::Viewport* viewport = nullptr;
+    void* xDisplay = nullptr;
+    Screenshot lastFrame;
+};
+
+} // namespace e2e
