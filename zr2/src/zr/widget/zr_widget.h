@@ -319,13 +319,12 @@ public:
     static void invalidateStates();
 
     // ---- Event dispatch and input ----------------------------------------------
-    // Delivers the event to this widget and, while unhandled, to its event
-    // destinations. True when a receiver handled it or the widget was deleted.
+    // Hands the event here first, then along the destination list until
+    // someone takes it; a receiver that deletes the widget also ends it.
     bool invokeEvent(WidgetEvent& event);
 
-    // Pointer entry points. self is the root widget of the viewport that got
-    // the input; positions are in its coordinates. They act on the current
-    // context.
+    // Pointer input as the viewport delivers it: self is that viewport's
+    // root, positions are root-relative, and the current context is used.
     static bool invokeMouseDown(ZRWidget* self, qk::Vec2T<int> pos, ZRWidget* hit, MouseButton button,
                                 int clickCount, ModifierKeys modifiers, bool touch);
     static bool invokeMouseDown(ZRWidget* self, qk::Vec2T<int> pos, MouseButton button, int clickCount,
