@@ -25,7 +25,7 @@ struct WidgetContextState {
     // The low byte holds the mouse button that took the capture.
     static constexpr uint32_t kCaptureButtonMask = 0xFF;
     static constexpr uint32_t kFocusVisible = 0x200;
-    // No pressed state is derived, neither from the capture nor from touches.
+    // Set: captures and touches leave the pressed state alone.
     static constexpr uint32_t kNoPressedState = 0x400;
     static constexpr uint32_t kStatesInvalid = 0x1000;
     static constexpr uint32_t kHoverChainInvalid = 0x2000;
