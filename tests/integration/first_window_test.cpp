@@ -1,3 +1,4 @@
+#include "styled_scene.h"
 #include "window_app.h"
 #include "zr/widget/zr_widget.h"
 
@@ -13,116 +14,7 @@
 namespace e2e {
 namespace {
 
-constexpr int kWidth = 400;
-constexpr int kHeight = 300;
-
-const char* const kResource = "ZRBoxLayout\n"
-                              "\tid top\n"
-                              "\tspacing: \"10px\"\n"
-                              "\tlp\n"
-                              "\t\theight 100\n"
-                              "\tZRWidget\n"
-                              "\t\tid panel\n"
-                              "\t\tcss-class panel\n"
-                              "\t\tlp\n"
-                              "\t\t\twidth 120\n"
-                              "\t\t\theight 100\n"
-                              "\tZRBoxLayout\n"
-                              "\t\tid inner\n"
-                              "\t\taxis y\n"
-                              "\t\tspacing: \"0px\"\n"
-                              "\t\tlp\n"
-                              "\t\t\twidth 200\n"
-                              "\t\t\theight 100\n"
-                              "\t\tZRWidget\n"
-                              "\t\t\tid gradient\n"
-                              "\t\t\tcss-class gradient\n"
-                              "\t\t\tlp\n"
-                              "\t\t\t\twidth 200\n"
-                              "\t\t\t\theight 50\n"
-                              "\t\tZRWidget\n"
-                              "\t\t\tid framed\n"
-                              "\t\t\tcss-class framed glyph\n"
-                              "\t\t\tlp\n"
-                              "\t\t\t\twidth 200\n"
-                              "\t\t\t\theight 50\n"
-                              "ZRGrid\n"
-                              "\tid grid\n"
-                              "\tgrid-template-columns: \"60px 60px\"\n"
-                              "\tgrid-template-rows: \"40px 40px\"\n"
-                              "\tlp\n"
-                              "\t\theight 80\n"
-                              "\tZRWidget\n"
-                              "\t\tid cellA\n"
-                              "\t\tcss-class cell\n"
-                              "\tZRWidget\n"
-                              "\t\tid cellB\n"
-                              "\t\tcss-class cell\n"
-                              "\tZRWidget\n"
-                              "\t\tid cellC\n"
-                              "\t\tcss-class cell\n"
-                              "ZRFlexBox\n"
-                              "\tid flex\n"
-                              "\twrap: \"wrap\"\n"
-                              "\talign-items: \"start\"\n"
-                              "\tlp\n"
-                              "\t\theight 100\n"
-                              "\tZRWidget\n"
-                              "\t\tid chip1\n"
-                              "\t\tcss-class chip\n"
-                              "\t\tfocusable 1\n"
-                              "\t\tlp\n"
-                              "\t\t\twidth 150\n"
-                              "\t\t\theight 30\n"
-                              "\tZRWidget\n"
-                              "\t\tid chip2\n"
-                              "\t\tcss-class chip\n"
-                              "\t\tfocusable 1\n"
-                              "\t\tlp\n"
-                              "\t\t\twidth 150\n"
-                              "\t\t\theight 30\n"
-                              "\tZRWidget\n"
-                              "\t\tid chip3\n"
-                              "\t\tcss-class chip\n"
-                              "\t\tfocusable 1\n"
-                              "\t\tlp\n"
-                              "\t\t\twidth 150\n"
-                              "\t\t\theight 30\n";
-
-const char* const kSheet = "#root { background-color: #202020 }"
-                           ".panel { background-color: #3060c0; border: 4px solid #ff8000; border-radius: 12px;"
-                           "  box-shadow: 0 4px 6px #000000 }"
-                           ".gradient { background-image: linear-gradient(to right, #ff0000, #0000ff) }"
-                           ".framed { background-color: #104010; border: 6px solid transparent;"
-                           "  border-image: linear-gradient(#ffffff, #ffffff) 6 }"
-                           ".glyph::before { content: \"M\"; color: #ffffff; font-size: 30px }"
-                           ".cell { background-color: #00a000 }"
-                           "#cellB { background-color: #a000a0 }"
-                           ".chip { background-color: #c0c000 }"
-                           ".chip:hover { background-color: #00c0c0; transition: background-color 1s linear }"
-                           ".chip:focus { background-color: #ff00ff }";
-
-class FirstWindowConcurrent : public WindowApp {
-protected:
-    void SetUp() override {
-        WindowApp::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        open(kWidth, kHeight, kResource, kSheet);
-        if (HasFatalFailure()) return;
-        settle();
-        shot = capture();
-        ASSERT_EQ(shot.width, kWidth);
-        ASSERT_EQ(shot.height, kHeight);
-    }
-
-    // The colour at the centre of a widget's box.
-    uint32_t centreOf(const char* id) {
-        const qk::RectT<int> r = windowRect(id);
-        return shot.at(r.x + r.w / 2, r.y + r.h / 2);
-    }
-
-    Screenshot shot;
-};
+using FirstWindowConcurrent = StyledWindow;
 
 TEST_F(FirstWindowConcurrent, BoxesAreLaidOutWhereTheResourcePutsThem) {
     // 10 of spacing and 200 for the inner column. Rectangles are inside the

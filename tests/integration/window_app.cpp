@@ -23,6 +23,7 @@
 // Xlib last: its macros (None, Bool) clash with names above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #undef None
 
 namespace e2e {
@@ -129,7 +130,6 @@ void WindowApp::TearDown() {
 
 void WindowApp::step(double seconds) {
     clock.time += seconds;
-    zr::ProcessEnv::ms_processEnv.deltaTime = seconds > 0 ? seconds : 1.0 / 60.0;
     native->update();
 }
 
@@ -203,6 +203,42 @@ void WindowApp::mouseWheel(int x, int y, float dx, float dy, uint32_t modifiers)
 void WindowApp::mouseLeave() { zr::ZRSystem::getIO().invokeMouseLeave(viewport); }
 void WindowApp::key(int32_t key, bool down, bool repeat, uint32_t modifiers, int character) {
     zr::ZRSystem::getIO().invokeKey(viewport, zr::Key(key), repeat, modifiers, down, 0, character, zr::Key(key));
+}
+
+void WindowApp::pointerTo(int x, int y) {
+    Display* display = static_cast<Display*>(xDisplay);
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, Window(viewport->platformHandle), DefaultRootWindow(display), x, y, &rootX,
+                          &rootY, &child);
+    XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+    XSync(display, False);
+}
+
+void WindowApp::pointerToCentreOf(const char* id) {
+    const qk::RectT<int> r = windowRect(id);
+    pointerTo(r.x + r.w / 2, r.y + r.h / 2);
+}
+
+void WindowApp::button(int number, bool down) {
+    Display* display = static_cast<Display*>(xDisplay);
+    XTestFakeButtonEvent(display, unsigned(number), down ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
+void WindowApp::click(int x, int y) {
+    pointerTo(x, y);
+    button(1, true);
+    button(1, false);
+}
+
+void WindowApp::tapKey(unsigned long keysym) {
+    Display* display = static_cast<Display*>(xDisplay);
+    const KeyCode code = XKeysymToKeycode(display, KeySym(keysym));
+    XSetInputFocus(display, Window(viewport->platformHandle), RevertToParent, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
 }
 
 zr::ZRWidget* WindowApp::widget(const char* id) {

@@ -57,6 +57,14 @@ protected:
     // One backend update; the clock first moves by `seconds`.
     void step(double seconds = 0);
     Screenshot capture();
+    // The user's hand through XTest, in window pixels; each waits until
+    // the server has sent the events on.
+    void pointerTo(int x, int y);
+    void pointerToCentreOf(const char* id);
+    void button(int number, bool down);
+    void click(int x, int y);
+    // Presses and releases the key of an X keysym.
+    void tapKey(unsigned long keysym);
     // The widget of that id, failing the test without one.
     zr::ZRWidget* widget(const char* id);
     // A widget's rectangle in window pixels.
