@@ -3,7 +3,7 @@
 #include "zr/file/virtual_file_system.h"
 #include "zr/runtime/base_application.h"
 #include "zr/runtime/context.h"
-#include "zr/runtime/process_frame_state.h"
+#include "zr/runtime/process_env.h"
 
 #include <gtest/gtest.h>
 
@@ -58,14 +58,16 @@ protected:
     void SetUp() override {
         RuntimeFixture::SetUp();
         context->backend = &recorder;
-        ProcessFrameState::instance().platformFeatures = (1u << 6) | (1u << 7) | (1u << 11);
+        savedFeatures = ProcessEnv::ms_processEnv.io.platformFeatures;
+        ProcessEnv::ms_processEnv.io.platformFeatures = (1u << 6) | (1u << 7) | (1u << 11);
     }
     void TearDown() override {
-        ProcessFrameState::instance().platformFeatures = 0;
+        ProcessEnv::ms_processEnv.io.platformFeatures = savedFeatures;
         context->backend = nullptr;
         RuntimeFixture::TearDown();
     }
     RecordingBackend recorder;
+    uint32_t savedFeatures = 0;
 };
 
 TEST_F(ContextServicesTest, UserScaleIsClampedAndReachesTheViewports) {
@@ -79,7 +81,7 @@ TEST_F(ContextServicesTest, UserScaleIsClampedAndReachesTheViewports) {
 }
 
 TEST_F(ContextServicesTest, MessageBoxWithoutPlatformSupportAnswersAtOnce) {
-    ProcessFrameState::instance().platformFeatures = 0;
+    ProcessEnv::ms_processEnv.io.platformFeatures = 0;
     int answered = -1;
     context->showMessageBox(MessageBox{}, nullptr, [&](MessageBoxButton b) { answered = int(b); });
     EXPECT_EQ(answered, 0);
@@ -147,7 +149,7 @@ TEST_F(ContextServicesTest, FileDragNeedsThePlatform) {
     EXPECT_TRUE(context->startFileDrag(paths, nullptr));
     recorder.accept = false;
     EXPECT_FALSE(context->startFileDrag(paths, nullptr));
-    ProcessFrameState::instance().platformFeatures = 0;
+    ProcessEnv::ms_processEnv.io.platformFeatures = 0;
     EXPECT_FALSE(context->startFileDrag(paths, nullptr));
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"drag 2", "drag 2"}));
 }

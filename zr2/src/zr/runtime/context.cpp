@@ -329,7 +329,7 @@ void Context::invokeProcess() {
 void Context::reevaluateHoverIfIdle() {
     const WidgetContextState* state = WidgetContextState::of(this);
     if (hadInput || state->captured != nullptr) return;
-    if (ProcessFrameState::instance().mouseLocked) return;
+    if (env != nullptr && env->io.mouseLockViewport != nullptr) return;
     if (hoverViewport == nullptr || hoverViewport->root == nullptr) return;
     ZRWidget* under = hoverViewport->root->getWidgetAt(mousePosition, true, nullptr);
     if (under != state->hovered) ZRWidget::setHoveredWidget(under, true);

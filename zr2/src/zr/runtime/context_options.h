@@ -5,7 +5,8 @@
 namespace zr {
 
 // A context's tuning values, changed in place by the application, the
-// developer pages and the test driver. Distances are pixels at 96 DPI.
+// developer pages and the test driver. Distances are pixels at 96 DPI. The
+// values input handling reads are its InputOptions.
 struct ContextOptions {
     // Off: every widget paints straight into its viewport's list.
     bool cacheDrawLists = true;
@@ -17,13 +18,8 @@ struct ContextOptions {
     int32_t frameRatePosition = 0;
     int32_t frameRateInsetX = 0, frameRateInsetY = 0;
     bool showRenderStats = false;
-    bool enableViewports = false;
-    bool alwaysShowFocusVisible = false;
     // Multiplies the context's time step (0.01 to 10).
     double animationDurationScale = 1.0;
-    double doubleClickTime = 0.4;
-    uint16_t doubleClickMaxDistance = 6;
-    double longClickDelay = 0.8;
     int pixelsPerLine = 40;
     int mousePanThreshold = 6;
     int touchPanThreshold = 20;

@@ -3,8 +3,8 @@
 #include "zr/platform/backend_i.h"
 #include "zr/runtime/base_application.h"
 #include "zr/runtime/context.h"
-#include "zr/runtime/process_frame_state.h"
-#include "zr/runtime/process_frame_state.h"
+#include "zr/runtime/process_env.h"
+#include "zr/runtime/process_env.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/zr_widget.h"
 
@@ -21,13 +21,13 @@ namespace zr {
 
 namespace {
 
-// Bits of the platform's optional services.
+// Bits of the platform's optional services (PlatformIO::platformFeatures).
 constexpr uint32_t kFeatureFileDrag = 1u << 6;
 constexpr uint32_t kFeatureFileDialog = 1u << 7;
 constexpr uint32_t kFeatureMessageBox = 1u << 11;
 
-bool platformOffers(uint32_t feature) {
-    return (ProcessFrameState::instance().platformFeatures & feature) != 0;
+bool platformOffers(const ProcessEnv* env, uint32_t feature) {
+    return env != nullptr && (env->io.platformFeatures & feature) != 0;
 }
 
 } // namespace
@@ -89,7 +89,7 @@ bool Context::setApplicationIcon(std::string_view path) {
 }
 
 bool Context::openFileDialog(const FileDialog& dialog) {
-    if (backend == nullptr || !platformOffers(kFeatureFileDialog)) return false;
+    if (backend == nullptr || !platformOffers(env, kFeatureFileDialog)) return false;
     ViewportFrameState* viewport = dialog.owner != nullptr ? findViewportOf(dialog.owner) : nullptr;
     if (viewport == nullptr) viewport = mainViewport;
     // A new request replaces the pending one, so the answer goes to it.
@@ -115,7 +115,7 @@ void Context::invokeFileDialogClosed(const FileDialogResult& result) {
 }
 
 void Context::showMessageBox(const MessageBox& box, ZRWidget* owner, MessageBoxCallback callback) {
-    if (backend == nullptr || !platformOffers(kFeatureMessageBox)) {
+    if (backend == nullptr || !platformOffers(env, kFeatureMessageBox)) {
         callback(MessageBoxButton::None);
         return;
     }
@@ -133,7 +133,7 @@ void Context::invokeMessageBoxCallback(MessageBoxButton button) {
 }
 
 bool Context::startFileDrag(std::span<const qk::ImmutableString> paths, ZRWidget* source) {
-    if (backend == nullptr || !platformOffers(kFeatureFileDrag)) return false;
+    if (backend == nullptr || !platformOffers(env, kFeatureFileDrag)) return false;
     if (!backend->appStartFileDrag(paths)) return false;
     fileDragSource = source;
     if (WidgetContextState* state = WidgetContextState::of(this)) {

@@ -20,12 +20,6 @@ struct ProcessFrameState {
     int32_t waitTimeoutMs = 2147483647;
     int cursorRequest = 0;
     ViewportFrameState* cursorViewport = nullptr;
-    // Set while the pointer is locked to a viewport: hover is not
-    // re-evaluated then.
-    bool mouseLocked = false;
-    // Bits of the platform's optional services: 6 outgoing file drags, 7
-    // file dialogs, 11 message boxes.
-    uint32_t platformFeatures = 0;
 
     static ProcessFrameState& instance();
 };

@@ -1,3 +1,4 @@
+#include "qk/hash/mix64.h"
 #include "zr/graphics/render/draw_list_manager.h"
 #include "zr/graphics/render/render_transform.h"
 #include "zr/styling/css/computed_style.h"
@@ -95,16 +96,6 @@ struct ScratchScope {
     }
     bool used = false;
 };
-
-// splitmix64's finaliser: stable cache keys for the layers of cached lists.
-uint64_t mixKey(uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 27;
-    x *= 0x94D049BB133111EBull;
-    x ^= x >> 31;
-    return x;
-}
 
 float layerMargin(const css::ComputedStyle* s, float scale) {
     if (s == nullptr) return 1.0f;
@@ -306,7 +297,7 @@ void ZRWidget::paintWidget(DrawList* list, const PaintProps& props, const qk::Re
         DrawListManager* lists = DrawListManager::current();
         if (getFlag(wflag::kCacheDrawList) && lists != nullptr && drawListHandle != kNoHandle &&
             lists->isLive(drawListHandle) && lists->list(drawListHandle) == list) {
-            desc.key = mixKey(uint64_t(reinterpret_cast<uintptr_t>(this)) ^ 0x9E3779B97F4A7C15ull) | 1;
+            desc.key = qk::mix64(uint64_t(reinterpret_cast<uintptr_t>(this)) ^ 0x9E3779B97F4A7C15ull) | 1;
         }
         list->beginLayer(desc);
     } else {
