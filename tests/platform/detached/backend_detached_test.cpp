@@ -93,11 +93,14 @@ public:
             std::to_string(int(scale * 100)));
     }
     void invalidateViewport(Viewport* vp) override { add("invalidate " + name(vp)); }
-    void invokeFileDialogClosed(FileDialogKind kind, bool ok, std::span<const qk::ImmutableString> paths) override {
+    void invokeFileDialogClosed(platform::FileDialogKind kind, bool ok,
+                                std::span<const qk::ImmutableString> paths) override {
         add("dialog " + std::to_string(int(kind)) + (ok ? " ok " : " no ") + std::to_string(paths.size()));
     }
-    void invokeMessageBoxClosed(MessageBoxButton button) override { add("box " + std::to_string(int(button))); }
-    void invokeMenuClosed(const NativeMenuSelection& selection) override {
+    void invokeMessageBoxClosed(platform::MessageBoxButton button) override {
+        add("box " + std::to_string(int(button)));
+    }
+    void invokeMenuClosed(const platform::NativeMenuSelection& selection) override {
         add("menu " + std::to_string(selection.row));
     }
     void invokeMonitorsChanged() override { add("monitors"); }
@@ -182,13 +185,13 @@ TEST_F(BackendDetachedMapping, WheelMovesBeforeTheMoveAndTinyWheelChangesAreNone
 }
 
 TEST_F(BackendDetachedMapping, AnswersNeedNoViewportAndMenusAreLeftToTheFramework) {
-    backend.onFileDialog(9, FileDialogKind::OpenFiles, platform::DialogStatus::Accepted, {"/a", "/b"});
-    backend.onFileDialog(9, FileDialogKind::SaveFile, platform::DialogStatus::Cancelled, {""});
-    backend.onMessageBoxClosed(MessageBoxButton::Cancel);
-    backend.onMenuClosed(NativeMenuSelection{4, 2});
+    backend.onFileDialog(9, platform::FileDialogKind::OpenFiles, platform::DialogStatus::Accepted, {"/a", "/b"});
+    backend.onFileDialog(9, platform::FileDialogKind::SaveFile, platform::DialogStatus::Cancelled, {""});
+    backend.onMessageBoxClosed(platform::MessageBoxButton::Cancel);
+    backend.onMenuClosed(platform::NativeMenuSelection{4, 2});
     EXPECT_EQ(host.lines, (Lines{"dialog 1 ok 2", "dialog 2 no 1", "box 2", "menu 4"}));
-    NativeMenuSelection selection{7, 1};
-    EXPECT_EQ(backend.appShowMenu(kViewportA, NativeMenuRequest{}, selection), 0);
+    platform::NativeMenuSelection selection{7, 1};
+    EXPECT_EQ(backend.showNativeMenu(kViewportA, platform::NativeMenuRequest{}, selection), 0);
     EXPECT_EQ(selection.row, 7);
 }
 

@@ -21,7 +21,7 @@
 namespace detached {
 namespace {
 
-using zr::FileDialogKind;
+using zr::platform::FileDialogKind;
 using zr::platform::DialogStatus;
 using Paths = std::vector<std::string>;
 
@@ -44,8 +44,8 @@ public:
     std::optional<Answer> answer;
 };
 
-zr::FileDialogParams dialog(FileDialogKind kind) {
-    zr::FileDialogParams params;
+zr::platform::FileDialogParams dialog(FileDialogKind kind) {
+    zr::platform::FileDialogParams params;
     params.kind = kind;
     return params;
 }
@@ -102,7 +102,7 @@ protected:
     // Stops the system path so that the real zenity, if any, cannot be found.
     void hideSystemPrograms() { setenv("PATH", (folder + "/bin").c_str(), 1); }
 
-    Answer ask(WindowHandle handle, const zr::FileDialogParams& params) {
+    Answer ask(WindowHandle handle, const zr::platform::FileDialogParams& params) {
         DialogApp app;
         showFileDialog(handle, params);
         WindowState state;
@@ -122,7 +122,7 @@ protected:
 
 TEST_F(FileDialogConcurrent, PortalOpenSeveralReportsEveryLocalFileInOrder) {
     startPortal(0, {"file:///tmp/b%20c.txt", "https://example.org/x", "file:///tmp/a.txt"});
-    zr::FileDialogParams params = dialog(FileDialogKind::OpenFiles);
+    zr::platform::FileDialogParams params = dialog(FileDialogKind::OpenFiles);
     params.title = "Pick";
     params.filters.push_back({"Images", {"png", "jpg"}});
     Answer answer = ask(3, params);
@@ -136,7 +136,7 @@ TEST_F(FileDialogConcurrent, PortalOpenSeveralReportsEveryLocalFileInOrder) {
 
 TEST_F(FileDialogConcurrent, PortalSaveCancelledReportsOneEmptyPath) {
     startPortal(1, {});
-    zr::FileDialogParams params = dialog(FileDialogKind::SaveFile);
+    zr::platform::FileDialogParams params = dialog(FileDialogKind::SaveFile);
     params.folder = "/home/someone/Music";
     params.fileName = "take 1.wav";
     Answer answer = ask(0, params);
@@ -148,7 +148,7 @@ TEST_F(FileDialogConcurrent, PortalSaveCancelledReportsOneEmptyPath) {
 
 TEST_F(FileDialogConcurrent, PortalFolderChoiceSendsNoFiltersAndKeepsOnePath) {
     startPortal(0, {"file:///srv/one", "file:///srv/two"});
-    zr::FileDialogParams params = dialog(FileDialogKind::ChooseFolder);
+    zr::platform::FileDialogParams params = dialog(FileDialogKind::ChooseFolder);
     params.filters.push_back({"Images", {"png"}});
     Answer answer = ask(0, params);
     EXPECT_EQ(answer.status, DialogStatus::Accepted);
@@ -165,7 +165,7 @@ TEST_F(FileDialogConcurrent, AcceptingSeveralFilesWithoutOneCountsAsCancelled) {
 
 TEST_F(FileDialogConcurrent, ZenityServesWhenNoPortalAnswers) {
     installZenity("/data/song.flac\n", 0);
-    zr::FileDialogParams params = dialog(FileDialogKind::OpenFile);
+    zr::platform::FileDialogParams params = dialog(FileDialogKind::OpenFile);
     params.title = "Load";
     params.folder = "/data";
     params.filters.push_back({"Audio", {"wav", "flac"}});

@@ -18,10 +18,10 @@ public:
     void init(int, char**, const AppInitArgs&) override {}
     int shutdown() override { return 0; }
     bool update() override { return false; }
-    void onMessageBoxClosed(zr::MessageBoxButton button) override {
+    void onMessageBoxClosed(zr::platform::MessageBoxButton button) override {
         lines.push_back("box " + std::to_string(int(button)));
     }
-    void onMenuClosed(const zr::NativeMenuSelection& selection) override {
+    void onMenuClosed(const zr::platform::NativeMenuSelection& selection) override {
         lines.push_back("menu " + std::to_string(selection.row) + " " + std::to_string(selection.modifiers));
     }
     std::vector<std::string> lines;
@@ -38,10 +38,10 @@ TEST(NativePopups, FrameworkDrawsMenusAndMessageBoxesSoTheCapabilitiesSayNo) {
 TEST(NativePopups, RequestsMadeAnywayCloseAtOnceWithoutAnAnswer) {
     ASSERT_TRUE(test::XServer::shared().isRunning());
     test::MainLoopThread mainLoop;
-    zr::NativeMenuRow rows[1];
+    zr::platform::NativeMenuRow rows[1];
     rows[0].label = "File";
-    showMenu(kNoWindow, zr::NativeMenuRequest{rows, 0, 0, 0});
-    showMessageBox(4, zr::MessageBoxParams{});
+    showMenu(kNoWindow, zr::platform::NativeMenuRequest{rows, 0, 0, 0});
+    showMessageBox(4, zr::platform::MessageBoxParams{});
     PopupApp app;
     WindowState state;
     while (app.lines.size() < 2 && !processWindowEvents(&app, state, 20000)) {

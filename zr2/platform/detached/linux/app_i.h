@@ -48,10 +48,10 @@ public:
     virtual void onClose(WindowHandle) {}
     virtual void onRepaint(WindowHandle) {}
     virtual void onTouch(WindowHandle, TouchPhase, int /*x*/, int /*y*/, int /*touchId*/, Modifier) {}
-    virtual void onFileDialog(WindowHandle, zr::FileDialogKind, zr::platform::DialogStatus,
+    virtual void onFileDialog(WindowHandle, zr::platform::FileDialogKind, zr::platform::DialogStatus,
                               const std::vector<std::string>& /*paths*/) {}
-    virtual void onMessageBoxClosed(zr::MessageBoxButton) {}
-    virtual void onMenuClosed(const zr::NativeMenuSelection&) {}
+    virtual void onMessageBoxClosed(zr::platform::MessageBoxButton) {}
+    virtual void onMenuClosed(const zr::platform::NativeMenuSelection&) {}
     virtual void onFocusChanged(WindowHandle, bool /*focused*/) {}
     virtual void onVisibilityChanged(WindowHandle, bool /*visible*/) {}
     virtual void onDragEnter(WindowHandle, const std::vector<std::string>& /*paths*/, int /*x*/, int /*y*/) {}

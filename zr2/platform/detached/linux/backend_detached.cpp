@@ -180,7 +180,7 @@ void BackendDetached::appWakeEventLoop() {
     detached::wakeEventLoop();
 }
 
-bool BackendDetached::appOpenFileDialog(Viewport* vp, const FileDialogParams& params) {
+bool BackendDetached::openNativeFileDialog(Viewport* vp, const platform::FileDialogParams& params) {
     // The answer needs a window to be addressed to; without one it goes to
     // the first, rather than nowhere.
     WindowHandle handle = getWindowHandle(vp);
@@ -188,12 +188,13 @@ bool BackendDetached::appOpenFileDialog(Viewport* vp, const FileDialogParams& pa
     return true;
 }
 
-bool BackendDetached::appShowMessageBox(Viewport* vp, const MessageBoxParams& params) {
+bool BackendDetached::showNativeMessageBox(Viewport* vp, const platform::MessageBoxParams& params) {
     detached::showMessageBox(getWindowHandle(vp), params);
     return true;
 }
 
-int BackendDetached::appShowMenu(Viewport* vp, const NativeMenuRequest& request, NativeMenuSelection&) {
+int BackendDetached::showNativeMenu(Viewport* vp, const platform::NativeMenuRequest& request,
+                                 platform::NativeMenuSelection&) {
     if (!(detached::getPlatformCapabilities() & detached::kCapabilityMenu))
         return 0;
     detached::showMenu(getWindowHandle(vp), request);
@@ -311,17 +312,17 @@ void BackendDetached::onTouch(WindowHandle h, detached::TouchPhase phase, int x,
                           translateModifierKeys(mods));
 }
 
-void BackendDetached::onFileDialog(WindowHandle, FileDialogKind kind, platform::DialogStatus status,
+void BackendDetached::onFileDialog(WindowHandle, platform::FileDialogKind kind, platform::DialogStatus status,
                                    const std::vector<std::string>& paths) {
     std::vector<qk::ImmutableString> texts = toImmutable(paths);
     host->invokeFileDialogClosed(kind, status == platform::DialogStatus::Accepted, texts);
 }
 
-void BackendDetached::onMessageBoxClosed(MessageBoxButton button) {
+void BackendDetached::onMessageBoxClosed(platform::MessageBoxButton button) {
     host->invokeMessageBoxClosed(button);
 }
 
-void BackendDetached::onMenuClosed(const NativeMenuSelection& selection) {
+void BackendDetached::onMenuClosed(const platform::NativeMenuSelection& selection) {
     host->invokeMenuClosed(selection);
 }
 

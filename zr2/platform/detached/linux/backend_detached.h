@@ -48,9 +48,10 @@ public:
 
     // Dialogs answer later through the host; a menu is never shown here (0)
     // because the framework draws its own.
-    bool appOpenFileDialog(Viewport* vp, const FileDialogParams& params);
-    bool appShowMessageBox(Viewport* vp, const MessageBoxParams& params);
-    int appShowMenu(Viewport* vp, const NativeMenuRequest& request, NativeMenuSelection& selection);
+    bool openNativeFileDialog(Viewport* vp, const platform::FileDialogParams& params);
+    bool showNativeMessageBox(Viewport* vp, const platform::MessageBoxParams& params);
+    int showNativeMenu(Viewport* vp, const platform::NativeMenuRequest& request,
+                       platform::NativeMenuSelection& selection);
 
     // Which viewport a window shows.
     void attachViewport(detached::WindowHandle handle, Viewport* vp);
@@ -108,10 +109,10 @@ public:
     void onRepaint(detached::WindowHandle h) override;
     void onTouch(detached::WindowHandle h, detached::TouchPhase phase, int x, int y, int touchId,
                  detached::Modifier mods) override;
-    void onFileDialog(detached::WindowHandle h, FileDialogKind kind, platform::DialogStatus status,
+    void onFileDialog(detached::WindowHandle h, platform::FileDialogKind kind, platform::DialogStatus status,
                       const std::vector<std::string>& paths) override;
-    void onMessageBoxClosed(MessageBoxButton button) override;
-    void onMenuClosed(const NativeMenuSelection& selection) override;
+    void onMessageBoxClosed(platform::MessageBoxButton button) override;
+    void onMenuClosed(const platform::NativeMenuSelection& selection) override;
     void onFocusChanged(detached::WindowHandle h, bool focused) override;
     void onVisibilityChanged(detached::WindowHandle h, bool visible) override;
     void onDragEnter(detached::WindowHandle h, const std::vector<std::string>& paths, int x, int y) override;

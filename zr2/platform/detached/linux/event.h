@@ -171,19 +171,19 @@ struct VisibilityEvent : Event {
 // (UTF-8; the single-path kinds always carry one, empty when cancelled).
 struct FileDialogEvent : Event {
     explicit FileDialogEvent(WindowHandle h) : Event(EventKind::FileDialog, h) {}
-    zr::FileDialogKind dialogKind = zr::FileDialogKind::OpenFile;
+    zr::platform::FileDialogKind dialogKind = zr::platform::FileDialogKind::OpenFile;
     zr::platform::DialogStatus status = zr::platform::DialogStatus::NotShown;
     std::vector<std::string> paths;
 };
 
 struct MessageBoxClosedEvent : Event {
     explicit MessageBoxClosedEvent(WindowHandle h) : Event(EventKind::MessageBoxClosed, h) {}
-    zr::MessageBoxButton button = zr::MessageBoxButton::None;
+    zr::platform::MessageBoxButton button = zr::platform::MessageBoxButton::None;
 };
 
 struct MenuClosedEvent : Event {
     explicit MenuClosedEvent(WindowHandle h) : Event(EventKind::MenuClosed, h) {}
-    zr::NativeMenuSelection selection;
+    zr::platform::NativeMenuSelection selection;
 };
 
 // From the app thread back to the main thread: the app thread has let go

@@ -6,7 +6,7 @@
 
 namespace detached {
 
-using zr::FileDialogKind;
+using zr::platform::FileDialogKind;
 using zr::platform::DialogStatus;
 
 FileDialogAnswer shapeFileDialogAnswer(FileDialogKind kind, bool accepted, std::vector<std::string> paths) {
@@ -25,7 +25,8 @@ FileDialogAnswer shapeFileDialogAnswer(FileDialogKind kind, bool accepted, std::
     return answer;
 }
 
-FileDialogAnswer runFileDialog(const zr::FileDialogParams& params, const std::string& displayName, int cancelFd) {
+FileDialogAnswer runFileDialog(const zr::platform::FileDialogParams& params, const std::string& displayName,
+                               int cancelFd) {
     if (params.kind < FileDialogKind::OpenFile || params.kind > FileDialogKind::ChooseFolder)
         return {};
     PortalAnswer portal = runPortalFileChooser(params, cancelFd);
@@ -38,7 +39,7 @@ FileDialogAnswer runFileDialog(const zr::FileDialogParams& params, const std::st
     return {};
 }
 
-void showFileDialog(WindowHandle handle, const zr::FileDialogParams& params) {
+void showFileDialog(WindowHandle handle, const zr::platform::FileDialogParams& params) {
     Context* context = Context::current();
     if (!context || handle == kNoWindow)
         return;

@@ -22,12 +22,12 @@ WindowHandle recipient(WindowHandle handle) {
 
 } // namespace
 
-void showMessageBox(WindowHandle handle, const zr::MessageBoxParams&) {
+void showMessageBox(WindowHandle handle, const zr::platform::MessageBoxParams&) {
     if (Context::current())
         post(new MessageBoxClosedEvent(recipient(handle)));
 }
 
-void showMenu(WindowHandle handle, const zr::NativeMenuRequest&) {
+void showMenu(WindowHandle handle, const zr::platform::NativeMenuRequest&) {
     if (Context::current())
         post(new MenuClosedEvent(recipient(handle)));
 }

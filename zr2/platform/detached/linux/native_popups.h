@@ -11,7 +11,7 @@ namespace detached {
 // once: the message box record carries no button, the menu record row -1.
 // The record goes to the handle, or to window 0 for kNoWindow. App thread;
 // nothing without a Context.
-void showMessageBox(WindowHandle handle, const zr::MessageBoxParams& params);
-void showMenu(WindowHandle handle, const zr::NativeMenuRequest& request);
+void showMessageBox(WindowHandle handle, const zr::platform::MessageBoxParams& params);
+void showMenu(WindowHandle handle, const zr::platform::NativeMenuRequest& request);
 
 } // namespace detached

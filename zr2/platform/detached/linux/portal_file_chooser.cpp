@@ -83,11 +83,11 @@ public:
         dbus_message_iter_close_container(&variant, &bytes);
         close(entry, variant);
     }
-    void addFilters(const std::vector<zr::FileDialogFilter>& filters) {
+    void addFilters(const std::vector<zr::platform::FileDialogFilter>& filters) {
         DBusMessageIter entry, variant, list;
         open("filters", "a(sa(us))", entry, variant);
         dbus_message_iter_open_container(&variant, DBUS_TYPE_ARRAY, "(sa(us))", &list);
-        for (const zr::FileDialogFilter& filter : filters)
+        for (const zr::platform::FileDialogFilter& filter : filters)
             appendFilter(list, filter);
         dbus_message_iter_close_container(&variant, &list);
         close(entry, variant);
@@ -103,7 +103,7 @@ private:
         dbus_message_iter_close_container(&entry, &variant);
         dbus_message_iter_close_container(&dict, &entry);
     }
-    static void appendFilter(DBusMessageIter& list, const zr::FileDialogFilter& filter) {
+    static void appendFilter(DBusMessageIter& list, const zr::platform::FileDialogFilter& filter) {
         std::string name = filter.name.empty() ? std::string("Files") : filter.name.toString();
         const char* namePointer = name.c_str();
         DBusMessageIter item, patterns;
@@ -129,17 +129,17 @@ private:
     DBusMessageIter dict;
 };
 
-const char* defaultTitle(zr::FileDialogKind kind) {
+const char* defaultTitle(zr::platform::FileDialogKind kind) {
     switch (kind) {
-    case zr::FileDialogKind::OpenFiles: return "Open Files";
-    case zr::FileDialogKind::SaveFile: return "Save File";
-    case zr::FileDialogKind::ChooseFolder: return "Choose Folder";
+    case zr::platform::FileDialogKind::OpenFiles: return "Open Files";
+    case zr::platform::FileDialogKind::SaveFile: return "Save File";
+    case zr::platform::FileDialogKind::ChooseFolder: return "Choose Folder";
     default: return "Open File";
     }
 }
 
-DBusMessage* makeRequest(const zr::FileDialogParams& params, const std::string& token) {
-    bool save = params.kind == zr::FileDialogKind::SaveFile;
+DBusMessage* makeRequest(const zr::platform::FileDialogParams& params, const std::string& token) {
+    bool save = params.kind == zr::platform::FileDialogKind::SaveFile;
     DBusMessage* call =
         dbus_message_new_method_call(kPortalName, kPortalPath, kChooserInterface, save ? "SaveFile" : "OpenFile");
     if (!call)
@@ -154,11 +154,11 @@ DBusMessage* makeRequest(const zr::FileDialogParams& params, const std::string& 
     Options options(args);
     options.addString("handle_token", token.c_str());
     options.addBool("modal", true);
-    if (params.kind == zr::FileDialogKind::OpenFiles)
+    if (params.kind == zr::platform::FileDialogKind::OpenFiles)
         options.addBool("multiple", true);
-    if (params.kind == zr::FileDialogKind::ChooseFolder)
+    if (params.kind == zr::platform::FileDialogKind::ChooseFolder)
         options.addBool("directory", true);
-    if (params.kind != zr::FileDialogKind::ChooseFolder && !params.filters.empty())
+    if (params.kind != zr::platform::FileDialogKind::ChooseFolder && !params.filters.empty())
         options.addFilters(params.filters);
     if (!params.folder.empty())
         options.addPath("current_folder", params.folder.toString());
@@ -266,7 +266,7 @@ PortalAnswer parsePortalResponse(DBusMessage* signal) {
     return answer;
 }
 
-PortalAnswer runPortalFileChooser(const zr::FileDialogParams& params, int cancelFd) {
+PortalAnswer runPortalFileChooser(const zr::platform::FileDialogParams& params, int cancelFd) {
     PortalAnswer unavailable;
     std::string address = sessionBusAddress();
     if (address.empty())

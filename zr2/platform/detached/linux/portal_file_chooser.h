@@ -20,7 +20,7 @@ struct PortalAnswer {
 // Asks org.freedesktop.portal.FileChooser on the session bus and waits for
 // its answer, giving up when cancelFd becomes readable. Unavailable when
 // there is no session bus or nobody serves the portal there.
-PortalAnswer runPortalFileChooser(const zr::FileDialogParams& params, int cancelFd);
+PortalAnswer runPortalFileChooser(const zr::platform::FileDialogParams& params, int cancelFd);
 
 // Reads a Request.Response signal: accepted only for response 0; the local
 // paths of its "uris" in order (other URIs are dropped).

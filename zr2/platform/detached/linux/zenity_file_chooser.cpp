@@ -75,31 +75,31 @@ bool readUntilClosed(int output, int cancelFd, std::string& text) {
 
 } // namespace
 
-std::vector<std::string> zenityArguments(const zr::FileDialogParams& params) {
+std::vector<std::string> zenityArguments(const zr::platform::FileDialogParams& params) {
     std::vector<std::string> args{"zenity", "--file-selection"};
     if (!params.title.empty())
         args.push_back("--title=" + params.title.toString());
     switch (params.kind) {
-    case zr::FileDialogKind::OpenFiles:
+    case zr::platform::FileDialogKind::OpenFiles:
         args.push_back("--multiple");
         args.push_back("--separator=\n");
         break;
-    case zr::FileDialogKind::SaveFile:
+    case zr::platform::FileDialogKind::SaveFile:
         args.push_back("--save");
         args.push_back("--confirm-overwrite");
         break;
-    case zr::FileDialogKind::ChooseFolder: args.push_back("--directory"); break;
+    case zr::platform::FileDialogKind::ChooseFolder: args.push_back("--directory"); break;
     default: break;
     }
     std::string start = params.folder.toString();
     if (!start.empty() && start.back() != '/')
         start += '/';
-    if (params.kind == zr::FileDialogKind::SaveFile)
+    if (params.kind == zr::platform::FileDialogKind::SaveFile)
         start += params.fileName.toString();
     if (!start.empty())
         args.push_back("--filename=" + start);
-    if (params.kind != zr::FileDialogKind::ChooseFolder) {
-        for (const zr::FileDialogFilter& filter : params.filters) {
+    if (params.kind != zr::platform::FileDialogKind::ChooseFolder) {
+        for (const zr::platform::FileDialogFilter& filter : params.filters) {
             std::string line = (filter.name.empty() ? std::string("Files") : filter.name.toString()) + " |";
             for (const qk::ImmutableString& extension : filter.extensions)
                 line += " *." + extension.toString();
@@ -131,7 +131,7 @@ std::vector<std::string> parseZenityOutput(const std::string& output, bool sever
     }
 }
 
-ZenityAnswer runZenityFileChooser(const zr::FileDialogParams& params, const std::string& displayName,
+ZenityAnswer runZenityFileChooser(const zr::platform::FileDialogParams& params, const std::string& displayName,
                                   int cancelFd) {
     ZenityAnswer answer;
     std::string program = findZenity();
@@ -170,7 +170,7 @@ ZenityAnswer runZenityFileChooser(const zr::FileDialogParams& params, const std:
     // Exit status 1 is the user's cancel; anything else but 0 is a failure.
     if (finished && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         answer.outcome = ZenityOutcome::Accepted;
-        answer.paths = parseZenityOutput(output, params.kind == zr::FileDialogKind::OpenFiles);
+        answer.paths = parseZenityOutput(output, params.kind == zr::platform::FileDialogKind::OpenFiles);
     }
     return answer;
 }

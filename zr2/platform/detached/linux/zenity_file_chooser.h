@@ -15,10 +15,11 @@ struct ZenityAnswer {
 };
 
 // The zenity command line for the dialog (program name first).
-std::vector<std::string> zenityArguments(const zr::FileDialogParams& params);
+std::vector<std::string> zenityArguments(const zr::platform::FileDialogParams& params);
 // Runs zenity from PATH on the given display and waits for it; it is ended
 // when cancelFd becomes readable. Missing when there is no zenity.
-ZenityAnswer runZenityFileChooser(const zr::FileDialogParams& params, const std::string& displayName, int cancelFd);
+ZenityAnswer runZenityFileChooser(const zr::platform::FileDialogParams& params, const std::string& displayName,
+                                  int cancelFd);
 // zenity's output: one path a line; a final newline is not a path.
 std::vector<std::string> parseZenityOutput(const std::string& output, bool several);
 

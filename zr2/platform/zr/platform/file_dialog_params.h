@@ -5,7 +5,9 @@
 
 #include "qk/string/immutable_string.h"
 
-namespace zr {
+// The native layer's own dialog records, apart from the UI context's
+// records of the same names.
+namespace zr::platform {
 
 enum class FileDialogKind : int32_t { OpenFile = 0, OpenFiles = 1, SaveFile = 2, ChooseFolder = 3 };
 
@@ -29,10 +31,6 @@ struct FileDialogResult {
     std::vector<qk::ImmutableString> paths;
 };
 
-namespace platform {
-
 enum class DialogStatus : int32_t { NotShown = 0, Accepted = 1, Cancelled = 2 };
 
-} // namespace platform
-
-} // namespace zr
+} // namespace zr::platform

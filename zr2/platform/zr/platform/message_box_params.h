@@ -4,7 +4,7 @@
 
 #include "qk/string/immutable_string.h"
 
-namespace zr {
+namespace zr::platform {
 
 // Button sets, left to right: OK; OK Cancel; Yes No; Yes No Cancel; Save,
 // Don't Save, Cancel.
@@ -22,4 +22,4 @@ struct MessageBoxParams {
     int32_t reserved = 0;
 };
 
-} // namespace zr
+} // namespace zr::platform

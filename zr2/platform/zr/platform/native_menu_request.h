@@ -5,7 +5,7 @@
 
 #include "qk/string/immutable_string.h"
 
-namespace zr {
+namespace zr::platform {
 
 // One row of a popup menu. Rows with a parent index name the submenu row
 // that holds them; a negative or out-of-range parent puts them at the top.
@@ -36,4 +36,4 @@ struct NativeMenuSelection {
     int32_t modifiers = 0;
 };
 
-} // namespace zr
+} // namespace zr::platform

@@ -51,9 +51,10 @@ public:
     virtual void invokePlatformWindowResized(Viewport* vp, qk::Vec2T<int> size, qk::Vec2T<int> framebufferSize,
                                              float scale) = 0;
     virtual void invalidateViewport(Viewport* vp) = 0;
-    virtual void invokeFileDialogClosed(FileDialogKind kind, bool ok, std::span<const qk::ImmutableString> paths) = 0;
-    virtual void invokeMessageBoxClosed(MessageBoxButton button) = 0;
-    virtual void invokeMenuClosed(const NativeMenuSelection& selection) = 0;
+    virtual void invokeFileDialogClosed(platform::FileDialogKind kind, bool ok,
+                                        std::span<const qk::ImmutableString> paths) = 0;
+    virtual void invokeMessageBoxClosed(platform::MessageBoxButton button) = 0;
+    virtual void invokeMenuClosed(const platform::NativeMenuSelection& selection) = 0;
     virtual void invokeMonitorsChanged() = 0;
 
     // A window the native side opened by itself (a plug-in editor): the
