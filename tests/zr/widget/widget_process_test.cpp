@@ -141,5 +141,23 @@ TEST_F(WidgetProcessTest, AutomaticStateFromCaptureHoverAndFocus) {
     state->focused = nullptr;
 }
 
+class RowWidget : public FrameWidget {
+public:
+    using FrameWidget::FrameWidget;
+    ItemIndex onGetItemIndex() override { return index; }
+    ItemIndex index;
+};
+
+TEST_F(WidgetProcessTest, ParentItemIndexIsTheFirstValidOneUpTheDestinations) {
+    auto* row = new RowWidget("row", &log);
+    row->index = ItemIndex{7};
+    root->addChildRelative(row, WidgetZRel::Before, nullptr);
+    auto* cell = addChild(row, "cell", {0, 0, 5, 5});
+    auto* inner = addChild(cell, "inner", {0, 0, 5, 5});
+    EXPECT_EQ(inner->getParentItemIndex(), ItemIndex{7});
+    row->index = ItemIndex::kInvalidIndex;
+    EXPECT_EQ(inner->getParentItemIndex(), ItemIndex::kInvalidIndex);
+}
+
 } // namespace
 } // namespace zr::test

@@ -226,6 +226,15 @@ bool ZRWidget::reactsToPressState() const {
             uint32_t(WidgetState::Pressed)) != 0;
 }
 
+ItemIndex ZRWidget::getParentItemIndex() const {
+    // onGetItemIndex is not const: a widget may look its index up lazily.
+    for (ZRWidget* w = const_cast<ZRWidget*>(this); w != nullptr; w = w->getEventDestination()) {
+        const ItemIndex index = w->onGetItemIndex();
+        if (index.isValid()) return index;
+    }
+    return ItemIndex::kInvalidIndex;
+}
+
 WidgetState ZRWidget::getAutoState(WidgetState extra) const {
     uint32_t s = uint32_t(getStateRaw());
     const WidgetContextState* ctx = WidgetContextState::current();

@@ -558,6 +558,8 @@ public:
     static void updateCaptureChain(bool force);
     bool reactsToHoverState() const;
     bool reactsToPressState() const;
+    // The first valid item index from the widget along its event destinations.
+    ItemIndex getParentItemIndex() const;
     // The CSS pass; true when something in the subtree needs paint.
     virtual bool invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentCssFont);
     bool recomputeOwnCSS(const css::ComputedStyle* parentStyle, const css::ComputedStyle*& ownStyle);
