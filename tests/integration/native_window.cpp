@@ -1,6 +1,7 @@
 #include "native_window.h"
 
 #include "detached/linux/backend_detached.h"
+#include "detached/linux/context.h"
 #include "detached/linux/input.h"
 #include "detached/linux/window_ops.h"
 #include "main_loop_thread.h"
@@ -47,9 +48,9 @@ public:
         sink.resized(size.x, size.y, framebuffer.x, framebuffer.y, scale);
     }
     void invalidateViewport(zr::Viewport*) override {}
-    void invokeFileDialogClosed(zr::FileDialogKind, bool, std::span<const qk::ImmutableString>) override {}
-    void invokeMessageBoxClosed(zr::MessageBoxButton) override {}
-    void invokeMenuClosed(const zr::NativeMenuSelection&) override {}
+    void invokeFileDialogClosed(zr::platform::FileDialogKind, bool, std::span<const qk::ImmutableString>) override {}
+    void invokeMessageBoxClosed(zr::platform::MessageBoxButton) override {}
+    void invokeMenuClosed(const zr::platform::NativeMenuSelection&) override {}
     void invokeMonitorsChanged() override {}
     zr::Viewport* viewportForNativeWindow(uint16_t, void*) override { return nullptr; }
     void platformWindowDestroyed(zr::Viewport*) override { gone = true; }
@@ -110,5 +111,16 @@ void NativeWindow::destroy() {
 }
 
 bool NativeWindow::windowGone() const { return impl->host.gone; }
+int NativeWindow::waitMs() const { return impl->backend.getWait(); }
+bool NativeWindow::quitting() const { return impl->backend.isQuitting(); }
+
+bool NativeWindow::finish() {
+    detached::Context* context = detached::Context::current();
+    {
+        std::lock_guard lock(context->mutex);
+        context->eventQueue.postExitEvent();
+    }
+    return !impl->backend.update();
+}
 
 } // namespace e2e

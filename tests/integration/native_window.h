@@ -48,6 +48,13 @@ public:
     void resize(int width, int height);
     void destroy();
     bool windowGone() const;
+    // The backend's wait before its next update, in ms, and whether it
+    // has stopped running frames for good.
+    int waitMs() const;
+    bool quitting() const;
+    // Posts the exit record the main thread sends when it shuts the app
+    // thread down; true when the backend's next update ends the loop.
+    bool finish();
 
 private:
     struct Impl;

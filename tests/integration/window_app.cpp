@@ -164,6 +164,7 @@ int WindowApp::frame() {
     io.frame();
     zr::ZRSystem::setCurrentContext(context);
     lastWait = zr::ProcessFrameState::instance().waitTimeoutMs;
+    if (io.allContextsClosing) return -1;
     zr::Viewport& vp = *viewport;
     // What the context painted is what the renderer draws.
     vp.drawList = vp.frame.drawListHandle;
@@ -175,7 +176,9 @@ int WindowApp::frame() {
         renderer->frame();
         ++framesDrawn;
     }
-    return 0;
+    // Shown: the window needs no paint until something changes again.
+    vp.needsPaint = false;
+    return passWaits ? lastWait : 0;
 }
 
 void WindowApp::resized(int width, int height, int framebufferWidth, int framebufferHeight, float scale) {
@@ -199,6 +202,10 @@ void WindowApp::mouseButton(int x, int y, int button, bool down, uint32_t modifi
 }
 void WindowApp::mouseWheel(int x, int y, float dx, float dy, uint32_t modifiers) {
     zr::ZRSystem::getIO().invokeMouseWheel(viewport, {x, y}, {dx, dy}, modifiers);
+}
+void WindowApp::closeRequested() {
+    closeAsked = true;
+    zr::ZRSystem::getIO().invokePlatformWindowClose(viewport);
 }
 void WindowApp::mouseLeave() { zr::ZRSystem::getIO().invokeMouseLeave(viewport); }
 void WindowApp::key(int32_t key, bool down, bool repeat, uint32_t modifiers, int character) {
@@ -238,6 +245,19 @@ void WindowApp::tapKey(unsigned long keysym) {
     XSetInputFocus(display, Window(viewport->platformHandle), RevertToParent, CurrentTime);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+}
+
+void WindowApp::sendCloseRequest() {
+    Display* display = static_cast<Display*>(xDisplay);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(viewport->platformHandle);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, Window(viewport->platformHandle), False, NoEventMask, &event);
     XSync(display, False);
 }
 

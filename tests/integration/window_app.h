@@ -65,6 +65,8 @@ protected:
     void click(int x, int y);
     // Presses and releases the key of an X keysym.
     void tapKey(unsigned long keysym);
+    // What a window manager sends when the user closes the window.
+    void sendCloseRequest();
     // The widget of that id, failing the test without one.
     zr::ZRWidget* widget(const char* id);
     // A widget's rectangle in window pixels.
@@ -83,13 +85,16 @@ protected:
     void mouseLeave() override;
     void key(int32_t key, bool down, bool repeat, uint32_t modifiers, int character) override;
     void focusChanged(bool) override {}
-    void closeRequested() override { closeAsked = true; }
+    void closeRequested() override;
 
     std::unique_ptr<NativeWindow> native;
     uint32_t frameNumber = 0;
     int framesDrawn = 0;
     // Longest wait the last process frame allowed, in ms.
     int lastWait = 0;
+    // Frames tell the backend the framework's own wait (which blocks the
+    // next update until an event) instead of none.
+    bool passWaits = false;
     bool closeAsked = false;
     std::unique_ptr<zr::RendererGL> renderer;
     vgu::DefaultAllocator allocator;

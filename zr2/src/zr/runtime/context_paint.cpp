@@ -42,9 +42,11 @@ void Context::invokePaint() {
     bool anyCleanBehind = false;
     const bool forceAll = ProcessFrameState::instance().continuousRepaint || immediateFrames > 0;
     for (ViewportFrameState* v : viewports) {
+        // Set again below for the viewports this frame paints; a frame
+        // that paints none must not leave last frame's mark behind.
+        v->paintedThisFrame = false;
         if (!v->isPaintable()) {
             v->needsPaint = false;
-            v->paintedThisFrame = false;
             continue;
         }
         if (!forceAll && viewportIsClean(v, repaintFrames)) {

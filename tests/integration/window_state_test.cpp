@@ -1,0 +1,60 @@
+#include "styled_scene.h"
+#include "zr/widget/zr_widget.h"
+
+#include <gtest/gtest.h>
+
+// The styled window over time: idle frames, a resize and closing.
+
+namespace e2e {
+namespace {
+
+using WindowStateConcurrent = StyledWindow;
+
+TEST_F(WindowStateConcurrent, IdleFramesDoNoWorkAndLetTheAppThreadSleep) {
+    pointerTo(kWidth + 50, kHeight + 50);
+    settle(4);
+    const uint64_t styles = zr::ZRWidget::ms_stylesRecomputed;
+    const uint64_t lists = zr::ZRWidget::ms_drawListsRecorded;
+    const int drawn = framesDrawn;
+    settle(5);
+    EXPECT_EQ(zr::ZRWidget::ms_stylesRecomputed, styles);
+    EXPECT_EQ(zr::ZRWidget::ms_drawListsRecorded, lists);
+    EXPECT_EQ(framesDrawn, drawn) << "nothing changed, nothing is drawn";
+    // With nothing to do the framework waits for events; the backend then
+    // sleeps at least a fifth of a second, so it wakes fewer than 5 times a
+    // second.
+    EXPECT_GE(lastWait, 200);
+    passWaits = true;
+    step();
+    EXPECT_GE(native->waitMs(), 200);
+}
+
+TEST_F(WindowStateConcurrent, ResizingLaysTheTreeOutAgainAtTheNewSize) {
+    native->resize(500, 360);
+    settle(4);
+    shot = capture();
+    ASSERT_EQ(shot.width, 500);
+    ASSERT_EQ(shot.height, 360);
+    EXPECT_EQ(root->getRect(), (qk::RectT<int>{0, 0, 500, 360}));
+    const qk::RectT<int> top = windowRect("top");
+    EXPECT_EQ(top.x, (500 - 338) / 2);
+    // The wider flex line now holds all three chips.
+    EXPECT_EQ(windowRect("chip3").y, windowRect("chip1").y);
+    EXPECT_TRUE(nearColour(centreOf("panel"), 0x3060C0)) << std::hex << centreOf("panel");
+    EXPECT_TRUE(nearColour(shot.at(499, 359), 0x202020)) << std::hex << shot.at(499, 359);
+}
+
+TEST_F(WindowStateConcurrent, ClosingTheWindowEndsTheAppThreadsLoop) {
+    sendCloseRequest();
+    for (int i = 0; i < 10 && !native->quitting(); ++i)
+        step();
+    EXPECT_TRUE(closeAsked);
+    ASSERT_TRUE(native->quitting()) << "the framework asked to quit";
+    // From here the backend runs no frames; the exit record ends its loop.
+    const int drawn = framesDrawn;
+    EXPECT_TRUE(native->finish());
+    EXPECT_EQ(framesDrawn, drawn);
+}
+
+} // namespace
+} // namespace e2e
