@@ -66,7 +66,7 @@ TEST_F(FirstWindowConcurrent, BackgroundsAndGradientStopsShowOnScreen) {
     EXPECT_TRUE(nearColour(centreOf("chip3"), 0xC0C000)) << std::hex << centreOf("chip3");
 }
 
-TEST_F(FirstWindowConcurrent, DISABLED_BordersWithRadiiAndShadowsDrawAroundTheLaidOutBox) {
+TEST_F(FirstWindowConcurrent, BordersWithRadiiAndShadowsDrawAroundTheLaidOutBox) {
     // Borders are laid out outside the widget's rectangle, so they are
     // painted there too: the fill reaches the rectangle's corner, the
     // border ring lies around it and the rounded outer corner leaves the

@@ -309,8 +309,15 @@ void ZRWidget::paintWidget(DrawList* list, const PaintProps& props, const qk::Re
     childProps.extraState = props.extraState | (autoState & kParentBitsMask);
     childProps.parentState = effective;
 
-    if (style != nullptr && !getPaintNoBackground() && painter.paintBox)
-        painter.paintBox(list, {0, 0, rect.w, rect.h}, style, table->fragments, scale);
+    if (style != nullptr && !getPaintNoBackground() && painter.paintBox) {
+        // Borders laid out outside the rectangle are painted there as well.
+        const qk::EdgeInset border = getStateFlag(sflag::kBorderOutside)
+                                         ? boxInsetFromStyle(style, uiScale, true, false)
+                                         : qk::EdgeInset();
+        const qk::RectT<int> box{-border.left, -border.top, rect.w + border.left + border.right,
+                                 rect.h + border.top + border.bottom};
+        painter.paintBox(list, box, style, table->fragments, scale);
+    }
 
     const bool clipsOverflow = style != nullptr && style->overflow == css::kKwHidden;
     if (clipsOverflow) {
