@@ -1,3 +1,4 @@
+#include "zr/animation/scroller.h"
 #include "zr/animation/scroller_axis.h"
 
 #include "content_axis.h"
@@ -132,6 +133,65 @@ TEST(ScrollerAxisMotion, PanCatchesABounceWhereItIs) {
     insideAxis.startPan({0, 1000, 300}, 400);
     EXPECT_FALSE(insideAxis.inOverscroll);
     EXPECT_EQ(insideAxis.overscroll, 0);
+}
+
+TEST(ScrollerAxisMotion, OverscrollTransitionStartsTheBounceAtAnEdge) {
+    struct Case {
+        ScrollInfo::Axis info;
+        int moved;
+        bool alreadyPast;
+        bool starts;
+        bool atMin;
+    };
+    const Case cases[] = {
+        {{0, 1000, 1000}, 12, false, true, false}, // ran into the end
+        {{0, 1000, 0}, -3, false, true, true},     // ran into the start
+        {{0, 1000, 1040}, 5, false, true, false},  // already beyond the end
+        {{0, 1000, 500}, 12, false, false, false}, // inside the content
+        {{0, 1000, 1000}, 0, false, false, false}, // did not move
+        {{0, 0, 0}, 7, false, false, false},       // nothing to scroll
+        {{0, 1000, 0}, -3, true, false, false},    // a bounce already runs
+    };
+    for (const auto& c : cases) {
+        ScrollerAxis axis;
+        axis.inOverscroll = c.alreadyPast;
+        axis.fraction = 0.4;
+        const bool started = Scroller::checkOverscrollTransition(axis, c.info, 0, c.moved, 0, 800, 1);
+        EXPECT_EQ(started, c.starts) << c.info.position << " " << c.moved;
+        EXPECT_EQ(axis.inOverscroll, c.starts || c.alreadyPast) << c.info.position;
+        if (!c.starts)
+            continue;
+        EXPECT_EQ(axis.bounce.atMinEdge, c.atMin) << c.info.position;
+        EXPECT_FALSE(axis.bounce.isFinished());
+        EXPECT_EQ(axis.fraction, 0);
+    }
+}
+
+TEST(ScrollerAxisMotion, OverscrollTransitionLimitsVelocityAndThreshold) {
+    // A huge velocity springs like the largest one allowed, and a threshold
+    // below half a unit rests like half a unit.
+    auto framesToRest = [](ElasticOverscrollProcessor& bounce) {
+        int frames = 0;
+        while (!bounce.isFinished() && frames < 5000) {
+            bounce.process(kFrame);
+            ++frames;
+        }
+        return frames;
+    };
+    ScrollerAxis axis;
+    ASSERT_TRUE(Scroller::checkOverscrollTransition(axis, {0, 1000, 1000}, 0, 9, 0, 1e6, 0.01));
+    ElasticOverscrollProcessor reference;
+    reference.startBounceBack(0, 5000, 0.5);
+    EXPECT_DOUBLE_EQ(axis.bounce.getFastAmplitude(), reference.getFastAmplitude());
+    EXPECT_DOUBLE_EQ(axis.bounce.getSlowAmplitude(), reference.getSlowAmplitude());
+    EXPECT_EQ(framesToRest(axis.bounce), framesToRest(reference));
+
+    ScrollerAxis negative;
+    ASSERT_TRUE(Scroller::checkOverscrollTransition(negative, {0, 1000, 0}, 0, -9, 0, -1e6, 4));
+    ElasticOverscrollProcessor coarse;
+    coarse.startBounceBack(0, -5000, 4);
+    EXPECT_DOUBLE_EQ(negative.bounce.getFastAmplitude(), coarse.getFastAmplitude());
+    EXPECT_EQ(framesToRest(negative.bounce), framesToRest(coarse));
 }
 
 } // namespace

@@ -309,6 +309,11 @@ qk::RectT<int> Scroller::getScrollToRectInViewRect() const {
     return r;
 }
 
+bool Scroller::checkOverscrollTransition(ScrollerAxis& axis, const ScrollInfo::Axis& info, int, int moved, double,
+                                         double velocity, double threshold) {
+    return axis.bounceAtEdge(toAxisInfo(info), moved, velocity, std::max(threshold, 0.5));
+}
+
 bool Scroller::processWheelSmooth(double dt) {
     ScrollInfo info = readInfo();
     axisX.followContent(toAxisInfo(info.x), axisX.targetFollowsContent);

@@ -103,6 +103,11 @@ public:
     // The tracked descendant's rectangle in the scroll root, without the
     // root's child translation; empty when none is tracked.
     qk::RectT<int> getScrollToRectInViewRect() const;
+    // Starts the bounce-back of an axis whose content moved by `moved` into
+    // an edge, as a fling does; the threshold is at least half a unit. The
+    // unnamed arguments are unused. True when a bounce started.
+    static bool checkOverscrollTransition(ScrollerAxis& axis, const ScrollInfo::Axis& info, int, int moved,
+                                          double, double velocity, double threshold);
 
     // One frame of each animation kind; true while it goes on.
     bool processFling(double dt);

@@ -102,16 +102,22 @@ int ScrollerAxis::flingStep(double dt) {
 }
 
 void ScrollerAxis::bounceIfAtEdge(const ScrollAxisInfo& info, int moved, double threshold) {
-    if (inOverscroll || moved == 0 || fling.isFinished())
+    if (fling.isFinished())
         return;
+    bounceAtEdge(info, moved, fling.getVelocity(), threshold);
+}
+
+bool ScrollerAxis::bounceAtEdge(const ScrollAxisInfo& info, int moved, double velocity, double threshold) {
+    if (inOverscroll || moved == 0)
+        return false;
     if (info.min >= info.max || (info.pos > info.min && info.pos < info.max))
-        return;
-    const double velocity = std::clamp(fling.getVelocity(), -kMaxBounceVelocity, kMaxBounceVelocity);
-    bounce.startBounceBack(0, velocity, threshold);
+        return false;
+    bounce.startBounceBack(0, std::clamp(velocity, -kMaxBounceVelocity, kMaxBounceVelocity), threshold);
     bounce.atMinEdge = info.pos <= info.min;
     bounce.timeScale = 1;
     inOverscroll = true;
     fraction = 0;
+    return true;
 }
 
 int64_t ScrollerAxis::bouncePosition(const ScrollAxisInfo& info, double dt) {

@@ -71,6 +71,10 @@ struct ScrollerAxis {
     // edge, the spring takes its velocity and carries the content past the
     // edge and back.
     void bounceIfAtEdge(const ScrollAxisInfo& info, int moved, double threshold);
+    // The same with a given velocity (limited to what a spring can take):
+    // content that moved and now stands at or past an edge of a scrollable
+    // range starts its bounce-back. True when it started.
+    bool bounceAtEdge(const ScrollAxisInfo& info, int moved, double velocity, double threshold);
 
     // Position of an axis past an edge after the spring advanced by dt.
     int64_t bouncePosition(const ScrollAxisInfo& info, double dt);
