@@ -1,13 +1,17 @@
+#include "support/fake_backend.h"
 #include "zr/dragdrop/drag_drop.h"
 #include "zr/input/input_state.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/runtime/context.h"
+#include "zr/runtime/process_env.h"
+#include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_animation_manager.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/widget_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,6 +51,17 @@ public:
         return true;
     }
     ZRID lastId;
+};
+
+// A platform that records the files dragged out to it.
+class FileDragBackend : public test::FakeBackend {
+public:
+    bool appStartFileDrag(std::span<const qk::ImmutableString> paths) override {
+        for (const qk::ImmutableString& p : paths) recorded.emplace_back(p.view());
+        return accept;
+    }
+    std::vector<std::string> recorded;
+    bool accept = true;
 };
 
 class DragDropTest : public test::WidgetFixture {
@@ -157,6 +172,50 @@ TEST_F(DragDropTest, ImageIsToldTheEffect) {
     h->invokeDragMove({150, 50});
     EXPECT_EQ(image->lastId, ZRDragHandlerWidget::kEffectMove);
     h->invokeDragCancel();
+}
+
+TEST_F(DragDropTest, AWidgetStartsADragThroughTheInstalledHook) {
+    auto* image = new EffectImage();
+    ASSERT_TRUE(source->startDragDrop(new DragString(qk::ImmutableString("text")), image));
+    auto* h = typedCast<ZRDragHandlerWidget>(root.getLastChild());
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->getDragDrop().getSourceWidget(), source);
+    EXPECT_EQ(image->getParent(), h);
+    EXPECT_EQ(state->captured, h);
+    EXPECT_EQ(h->getRect().x, ZRWidget::getMouseMoveRootPos().x); // no offset
+    h->invokeDragCancel();
+
+    // Without the drag library nothing starts and nothing is leaked: the
+    // fixture counts the live widgets, ASan the object.
+    ZRWidget::setStartDragDropHook(nullptr);
+    EXPECT_FALSE(source->startDragDrop(new DragString(qk::ImmutableString("text")), new EffectImage()));
+    DragDrop::installWidgetHook();
+}
+
+TEST_F(DragDropTest, FilesDraggedOutOfTheProgramGoToThePlatform) {
+    FileDragBackend platform;
+    auto* const savedBackend = context->backend;
+    const uint32_t savedFeatures = ProcessEnv::ms_processEnv.io.platformFeatures;
+    context->backend = &platform;
+    ProcessEnv::ms_processEnv.io.platformFeatures = 1u << 6; // outgoing file drags
+    ZRWidget::setCapturedWidget(source, MouseButton::Left, false);
+    const qk::ImmutableString paths[] = {qk::ImmutableString("/tmp/a.wav"), qk::ImmutableString("/tmp/b.wav")};
+
+    platform.accept = false;
+    EXPECT_FALSE(ZRSystem::startFileDrag(paths, source));
+    EXPECT_EQ(state->captured, source); // refused: the source keeps the pointer
+    platform.accept = true;
+    EXPECT_TRUE(ZRSystem::startFileDrag(paths, source));
+    EXPECT_EQ(platform.recorded, (std::vector<std::string>{"/tmp/a.wav", "/tmp/b.wav", "/tmp/a.wav", "/tmp/b.wav"}));
+    EXPECT_EQ(state->captured, nullptr); // the platform runs the drag now
+    EXPECT_EQ(context->fileDragSource.get(), source);
+
+    ProcessEnv::ms_processEnv.io.platformFeatures = 0; // a platform without them
+    EXPECT_FALSE(ZRSystem::startFileDrag(paths, source));
+    EXPECT_EQ(platform.recorded.size(), 4u);
+
+    ProcessEnv::ms_processEnv.io.platformFeatures = savedFeatures;
+    context->backend = savedBackend;
 }
 
 TEST(DragDropRecord, ObjectsAndEffects) {

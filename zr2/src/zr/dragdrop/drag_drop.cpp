@@ -39,6 +39,19 @@ const ZRID ZRDragHandlerWidget::kEffectNone = makeZRID("drag-effect-none");
 
 DragDrop::DragDrop(TypedObject* object, ZRWidget* sourceWidget) : dragObject(object), source(sourceWidget) {}
 
+void DragDrop::installWidgetHook() {
+    ZRWidget::setStartDragDropHook([](ZRWidget* source, TypedObject* data, ZRWidget* image) {
+        return startDragDrop(source, data, image, {0, 0}) != nullptr;
+    });
+}
+
+namespace {
+
+// Installs the widget hook as soon as this library is part of a program.
+const bool widgetHookInstalled = (DragDrop::installWidgetHook(), true);
+
+} // namespace
+
 DragDropEffect DragDrop::modifierKeysToDropEffect(ModifierKeys modifiers) {
     return (modifiers & modifier::kSuper) != 0 ? DropCopy : DropMove;
 }

@@ -27,6 +27,9 @@ public:
     // handler, or null when source is not in a tree.
     static class ZRDragHandlerWidget* startDragDrop(ZRWidget* source, TypedObject* dragObject, ZRWidget* dragImage,
                                                     qk::Vec2T<int> offset);
+    // Lets ZRWidget::startDragDrop reach startDragDrop. Done when this
+    // library is loaded; a program may call it again at start.
+    static void installWidgetHook();
     // Copy while the Super (command) key is held, else move.
     static DragDropEffect modifierKeysToDropEffect(ModifierKeys modifiers);
     // The record carried by a drag event, null for other events.

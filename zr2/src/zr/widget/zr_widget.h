@@ -509,6 +509,15 @@ public:
     static qk::Vec2T<int> calculateScrollAmount(qk::Vec2T<float> delta, const ZRWidget* widget,
                                                 qk::Vec2T<int> viewSize, float pageScrollScale = 0.125f);
 
+    // ---- Drag and drop ----------------------------------------------------------
+    // Starts an in-app drag with this widget as its source, taking ownership
+    // of data and of dragImage (may be null). False, with both deleted, when
+    // no drag library is installed.
+    bool startDragDrop(TypedObject* data, ZRWidget* dragImage);
+    // The drag library sits above the widget base and installs the start.
+    using StartDragDropHook = bool (*)(ZRWidget* source, TypedObject* data, ZRWidget* dragImage);
+    static void setStartDragDropHook(StartDragDropHook hook);
+
     // ---- Fonts ------------------------------------------------------------------
     void setFontSpec(FontSpec spec);
     FontSpec getInlineFontSpec() const { return inlineFontSpec; }
