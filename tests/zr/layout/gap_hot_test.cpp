@@ -1,10 +1,13 @@
 #include "zr/layout/gap_drag_state.h"
 #include "zr/layout/zr_box_layout.h"
+#include "zr/input/input_state.h"
 #include "zr/runtime/context.h"
 #include "zr/widget/process_props.h"
 #include "zr/widget/widget_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include "detached/linux/cursors.h"
 
 namespace zr {
 namespace {
@@ -143,6 +146,44 @@ TEST_F(GapHotTest, CrossingGapsMoveTogetherInAdaptiveModeOnly) {
         EXPECT_FALSE(x.outer->isGapDragOwner());
         delete x.outer;
     }
+}
+
+TEST_F(GapHotTest, CursorShowsHowAGapWouldMove) {
+    using detached::MouseCursor;
+    auto cursorAt = [](ZRBoxLayout* box, qk::Vec2T<int> rootPoint) {
+        InputState::current()->pointer.mouseMoveRootPos = rootPoint;
+        return MouseCursor(box->onGetMouseCursor());
+    };
+    Crossing x;
+    x.outer = makeBox(LayoutAxis::Y, LayoutGapDrag::Adaptive);
+    x.outer->setRect(0, 0, 200, 200);
+    for (int r = 0; r < 2; ++r) {
+        x.rows[r] = makeBox(LayoutAxis::X, LayoutGapDrag::Adaptive);
+        x.rows[r]->setGravity(Gravity(15));
+        x.outer->addChildRelative(x.rows[r], WidgetZRel::After, x.outer->getLastChild());
+        for (int c = 0; c < 2; ++c)
+            x.cells[r][c] = leaf(x.rows[r]);
+    }
+    layOut(x.outer);
+
+    EXPECT_EQ(cursorAt(x.rows[0], {100, 40}), MouseCursor::ColResize);
+    EXPECT_EQ(cursorAt(x.outer, {40, 100}), MouseCursor::RowResize);
+    EXPECT_EQ(cursorAt(x.rows[0], {40, 40}), MouseCursor::Default); // no gap: the base's
+    // Where the gaps cross, from either box.
+    EXPECT_EQ(cursorAt(x.outer, {100, 100}), MouseCursor::Move);
+    EXPECT_EQ(cursorAt(x.rows[0], {100, 99}), MouseCursor::Move);
+
+    // During a drag the cursor follows the drag wherever the pointer is.
+    x.outer->gapDragStart({40, 100}, x.rows[0], false);
+    EXPECT_EQ(cursorAt(x.rows[1], {10, 150}), MouseCursor::RowResize);
+    ZRBoxLayout::gapDragStop();
+    x.outer->gapDragStart({100, 100}, x.rows[0], false);
+    EXPECT_EQ(cursorAt(x.outer, {10, 10}), MouseCursor::Move);
+    ZRBoxLayout::gapDragStop();
+
+    x.rows[0]->setGapDragMode(LayoutGapDrag::Off);
+    EXPECT_EQ(cursorAt(x.rows[0], {100, 40}), MouseCursor::Default);
+    delete x.outer;
 }
 
 TEST_F(GapHotTest, RuleColoursBlendPerChannel) {

@@ -2,6 +2,8 @@
 #include "zr/layout/widget_animation_layout.h"
 #include "zr/layout/zr_box_layout.h"
 
+#include "detached/linux/cursors.h"
+
 #include <algorithm>
 
 namespace zr {
@@ -15,6 +17,14 @@ qk::Vec2T<int> relativeTo(qk::Vec2T<int> point, const ZRWidget* child) {
 bool isGapDragBox(const ZRWidget* w, LayoutAxis notAxis, const ZRBoxLayout*& box) {
     box = typedCast<ZRBoxLayout>(w);
     return box != nullptr && box->getGapDragMode() != LayoutGapDrag::Off && box->getAxis() != notAxis;
+}
+
+int cursorValue(detached::MouseCursor kind) {
+    return static_cast<int>(kind);
+}
+
+int resizeCursor(LayoutAxis axis) {
+    return cursorValue(axis == LayoutAxis::X ? detached::MouseCursor::ColResize : detached::MouseCursor::RowResize);
 }
 
 } // namespace
@@ -226,6 +236,29 @@ void ZRBoxLayout::onProcess(const ProcessProps&) {
     const bool more = tickGapHighlight();
     invalidateHotGap();
     if (more) invalidateLayout(1, true);
+}
+
+// ---- Cursor -------------------------------------------------------------------------
+
+int ZRBoxLayout::onGetMouseCursor() {
+    if (settings.gapDrag == LayoutGapDrag::Off) return ZRWidgetArrayBased::onGetMouseCursor();
+    const GapDragState* s = GapDragState::current();
+    if (const ZRBoxLayout* owner = getGapOwner(true); owner != nullptr && s != nullptr) {
+        const bool crossing = s->dragInnerBefore != nullptr || s->dragInnerAfter != nullptr;
+        return crossing ? cursorValue(detached::MouseCursor::Move) : resizeCursor(owner->settings.axis);
+    }
+    const qk::Vec2T<int> mouse = convertFromRoot(getMouseMoveRootPos());
+    const qk::Vec2T<int> shift = getChildTranslation();
+    const qk::Vec2T<int> p(mouse.x - shift.x, mouse.y - shift.y);
+    ZRWidget* gap = hitTestGap(p, false);
+    if (gap == nullptr) return ZRWidgetArrayBased::onGetMouseCursor();
+    qk::Vec2T<int> outerPoint;
+    ZRWidget* outerGap = nullptr;
+    ZRWidget* next = getNextNonCollapsedWidget(gap);
+    const bool crossing = findOuterCrossingLayout(p, false, outerPoint, outerGap) != nullptr ||
+                          findInnerGapDragWidget(gap, relativeTo(p, gap), false) != nullptr ||
+                          (next != nullptr && findInnerGapDragWidget(next, relativeTo(p, next), false) != nullptr);
+    return crossing ? cursorValue(detached::MouseCursor::Move) : resizeCursor(settings.axis);
 }
 
 } // namespace zr

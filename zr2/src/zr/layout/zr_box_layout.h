@@ -90,6 +90,9 @@ public:
     ZRWidget* hitTestGap(qk::Vec2T<int> point, bool touch) const;
     // A point on a gap makes the box itself the target, not a child.
     HitStatus getHitStatus(qk::Vec2T<int> point, bool touch) const override;
+    // Over a gap that can be dragged, or during a gap drag: "move" where
+    // gaps cross, else the column or row resize cursor (gap_hot.cpp).
+    int onGetMouseCursor() override;
     // Half the widening of a gap's hit zone on each side.
     int gapHitHalf(bool touch) const;
     // The pointer's distance past the end of gapChild along the main axis.

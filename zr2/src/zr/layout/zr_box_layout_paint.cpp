@@ -1,4 +1,6 @@
 #include "zr/graphics/render/draw_list.h"
+#include "zr/graphics/render/edge_fade.h"
+#include "zr/graphics/render/edge_fade_style.h"
 #include "zr/layout/gap_drag_state.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/styling/css/computed_style.h"
@@ -11,6 +13,17 @@ namespace {
 
 constexpr uint32_t kLiveStates = uint32_t(WidgetState::Pressed) | uint32_t(WidgetState::ChildPressed) |
                                  uint32_t(WidgetState::Hovered) | uint32_t(WidgetState::ChildHovered);
+
+ScrollExtent toScrollExtent(const ScrollInfo& info) {
+    ScrollExtent e;
+    const ScrollInfo::Axis* axes[2] = {&info.x, &info.y};
+    for (int i = 0; i < 2; ++i) {
+        e.minimum[i] = axes[i]->min;
+        e.maximum[i] = axes[i]->max;
+        e.position[i] = axes[i]->position;
+    }
+    return e;
+}
 
 } // namespace
 
@@ -102,10 +115,18 @@ void ZRBoxLayout::onPaintChildren(DrawList* list, const PaintProps& props, const
         paintHotGap(list, clip, firstChild);
         return;
     }
+    const bool x = settings.axis == LayoutAxis::X;
+    const qk::RectT<int> box(0, 0, rect.w, rect.h);
+    if (settings.overflow == LayoutOverflow::Scroll || settings.overflow == LayoutOverflow::ScrollEnd) {
+        // A scroller pulled the content past an end: fill what it uncovers.
+        const int over = overflowScroll < 0              ? overflowScroll
+                         : overflowScroll > overflowRange ? overflowScroll - overflowRange
+                                                          : 0;
+        if (over != 0) paintFillOverscroll(list, props, box, x ? qk::Vec2T<int>(over, 0) : qk::Vec2T<int>(0, over));
+    }
     // Children may paint up to e past the box, except at an edge past which
     // content is scrolled out of view: there they are cut at the box's edge.
     const int e = roundPx(double(uiScale) * 96.0);
-    const bool x = settings.axis == LayoutAxis::X;
     const int before = overflowScroll == 0 ? e : 0;
     const int after = overflowScroll == overflowRange ? e : 0;
     qk::RectT<int> cut(0, 0, rect.w, rect.h);
@@ -119,6 +140,8 @@ void ZRBoxLayout::onPaintChildren(DrawList* list, const PaintProps& props, const
     paintSpaces(list, clip, firstChild);
     ZRWidgetArrayBased::onPaintChildren(list, props, clip, firstChild);
     paintHotGap(list, clip, firstChild);
+    if (settings.paintOverflowFadeout)
+        paintEdgeFadeout(list, box, toScrollExtent(getScrollInfo()), resolveEdgeFadeStyle(this));
     list->popState();
 }
 
