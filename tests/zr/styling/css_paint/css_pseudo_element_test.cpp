@@ -43,7 +43,7 @@ TEST(PseudoGlyph, ColourAndAlignmentFallBackToTheOwner) {
 
 TEST(ContentPaint, PropertiesReachThePaintProps) {
     zr::PaintProps props;
-    props.decoration.lines = 2; // underline from a parent
+    props.decoration.flags = 2; // underline from a parent
     ComputedStyle s;
     s.textDecoration = 8; // line-through
     s.color = qk::Color(9, 8, 7), s.colorExplicit = 1;
@@ -51,7 +51,7 @@ TEST(ContentPaint, PropertiesReachThePaintProps) {
     const zr::css::ShadowSpec shadows[] = {{20000, -3, 4, 0, 0xFF00FF00u, 0}, {1, 1, 0, 0, 0xFF0000FFu, 0}};
     s.textShadows = shadows, s.textShadowCount = 2;
     zr::css::applyVisualsToPaintProps(s, props, 2);
-    EXPECT_EQ(props.decoration.lines & 0xF, 10u);
+    EXPECT_EQ(props.decoration.flags & 0xF, 10u);
     EXPECT_EQ(props.textColor, qk::Color(9, 8, 7).value);
     EXPECT_EQ(props.textAlign, 3u);
     EXPECT_EQ(props.shadowOffsetX, 32767);
@@ -63,11 +63,11 @@ TEST(ContentPaint, PropertiesReachThePaintProps) {
     none.textDecoration = 1;
     none.textShadowExplicit = 1;
     zr::css::applyVisualsToPaintProps(none, props, 2);
-    EXPECT_EQ(props.decoration.lines & 0xF, 1u);
+    EXPECT_EQ(props.decoration.flags & 0xF, 1u);
     EXPECT_EQ(props.moreShadows, nullptr);
     EXPECT_EQ(props.shadowColor, 0u);
     zr::css::applyVisualsToPaintProps(s, props, 2);
-    EXPECT_EQ(props.decoration.lines & 0xF, 8u);
+    EXPECT_EQ(props.decoration.flags & 0xF, 8u);
 }
 
 class PseudoElement : public PaintTest {

@@ -27,10 +27,10 @@ uint32_t PaintProps::makeHash(const qk::RectT<int>& clip, bool flag) const {
     m.add(colorA);
     m.add(textColor);
     m.add(colorB);
-    m.add(textAlign | ((decoration.lines & 0x7F) << 4) | (uint32_t(paintChildrenUnclipped) << 12) |
+    m.add(textAlign | ((decoration.flags & 0x7F) << 4) | (uint32_t(paintChildrenUnclipped) << 12) |
           (uint32_t(visualsApplied) << 13) | (pixelSnap << 14) | (uint32_t(moreShadowCount) << 18) |
           (flag ? 0x4000000u : 0u));
-    m.add(decoration.color);
+    m.add(decoration.color.value);
     m.add(scaledInt(decoration.thickness, 256));
     m.add(scaledInt(opacity, 4096));
     m.add(uint32_t(uint16_t(shadowOffsetX)) | (uint32_t(uint16_t(shadowOffsetY)) << 16));

@@ -1,17 +1,11 @@
 #pragma once
 
 #include "qk/math/rect.h"
+#include "zr/graphics/font/text_decoration.h"
 
 #include <cstdint>
 
 namespace zr {
-
-struct TextDecoration {
-    // Low four bits: the line kind, 1 meaning none.
-    uint32_t lines = 0;
-    uint32_t color = 0;
-    float thickness = 0;
-};
 
 // Paint state handed from a parent to its children while painting.
 struct PaintProps {

@@ -26,7 +26,7 @@ void cssStrokeOutline(DrawList* list, const qk::RectT<float>& box, float width, 
 void cssStartTransitions(ZRWidget* widget, const css::ComputedStyle* from, const css::ComputedStyle* to, int target,
                       const PaintProps& props) {
     const css::TransitionVisualFallback fallback{qk::Color(props.textColor), qk::Color(props.colorA),
-                                                 qk::Color(props.decoration.color)};
+                                                 props.decoration.color};
     css::startTransitions(widget, from, to, css::CSSTransitionTarget(target), fallback);
 }
 

@@ -4,6 +4,7 @@
 #include "qk/math/rect.h"
 #include "zr/graphics/font/face.h"
 #include "zr/graphics/font/font.h"
+#include "zr/graphics/font/text_decoration.h"
 
 #include <cstdint>
 
@@ -31,17 +32,6 @@ enum TextPaintFlags : uint32_t {
 };
 
 enum TextPaintPixelSnap : uint32_t { PixelSnapOff = 0, PixelSnapGlyphs = 1, PixelSnapAdvances = 2 };
-
-// Underline, overline and line-through of a run.
-struct TextDecoration {
-    enum Style : uint32_t { Solid = 0, Double = 1, Dotted = 2, Dashed = 3, Zigzag = 4 };
-    enum Line : uint32_t { None = 0x1, Underline = 0x2, Overline = 0x4, LineThrough = 0x8 };
-
-    uint32_t flags = 0;  // lines in bits 0-3, style in bits 4-6
-    qk::Color color;     // alpha 0: the text colour
-    float thickness = 0; // 0: from the font
-    Style style() const { return Style((flags >> 4) & 7); }
-};
 
 // One text draw or measurement: font, clip, alignment, spacing, snapping,
 // decoration and shaping switches.

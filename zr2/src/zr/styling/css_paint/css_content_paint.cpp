@@ -8,10 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-// The content paint properties live apart from the glyph painter: the
-// widget's paint record and the font library each define a text decoration
-// record of the same name.
-
 namespace zr::css {
 
 namespace {
@@ -42,13 +38,13 @@ void applyVisualsToPaintProps(const ComputedStyle& s, PaintProps& props, float s
     if (s.iconColorExplicit == 1) props.colorA = filterColor(s, s.iconColor).value;
     const uint32_t lines = s.textDecoration & kTextDecorationLineBits;
     if (lines != 0) {
-        const uint32_t previous = props.decoration.lines & kTextDecorationLineBits;
-        props.decoration.lines = s.textDecoration;
-        props.decoration.color = s.textDecorationColor.value;
+        const uint32_t previous = props.decoration.flags & kTextDecorationLineBits;
+        props.decoration.flags = s.textDecoration;
+        props.decoration.color = s.textDecorationColor;
         props.decoration.thickness = s.textDecorationThickness;
         // Decorations accumulate down the tree unless one says none.
         if (lines != 1 && previous != 1 && previous != 0)
-            props.decoration.lines = (s.textDecoration & ~kTextDecorationLineBits) | lines | previous;
+            props.decoration.flags = (s.textDecoration & ~kTextDecorationLineBits) | lines | previous;
     }
     if (s.textAlign == kKwLeft) props.textAlign = 1;
     if (s.textAlign == kKwCenter) props.textAlign = 2;
