@@ -4,6 +4,7 @@
 #include "zr/file/virtual_file_system.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
+#include "zr/runtime/style_image_loader.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/styling/css/style_environment.h"
 
@@ -49,6 +50,7 @@ void installCssStyleEnvironment(ProcessEnv* env) {
     hooks.readFile = &readFile;
     hooks.currentContext = &currentContext;
     hooks.logWarning = &logWarning;
+    installStyleImageHooks(hooks);
     css::setStyleEnvironment(hooks);
 }
 

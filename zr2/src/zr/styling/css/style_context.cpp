@@ -1,4 +1,5 @@
 #include "zr/styling/css/style_context.h"
+#include "zr/styling/css/style_environment.h"
 
 #include "zr/styling/css/shared_sheet_cache.h"
 
@@ -19,6 +20,7 @@ template <class T> bool eraseUnordered(std::vector<T>& list, const T& item) {
 } // namespace
 
 StyleContext::~StyleContext() {
+    if (imageLoadHub) imageLoadHub->context = nullptr;
     unlinkFromOuter();
     for (StyleContext* inner : inheritors) {
         inner->stripInheritedProviders();
@@ -51,6 +53,7 @@ void StyleContext::reset() {
     ++imageGeneration;
     for (ImageRegistration& image : images)
         image.loaded = image.rasterPending = false;
+    if (auto clear = styleEnvironment().clearImages) clear(*this, false);
     rebuildBloomAggregates();
     ++version;
 }

@@ -16,6 +16,7 @@
 #include "zr/styling/css/style_table.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,14 @@ struct StyleImageRasterJob {
     int rasterSide = 0;
     uint16_t resolution = 96;
     int loadFlags = 0;
+};
+
+class StyleContext;
+
+// Shared by a context and its raster jobs: a job that comes back after the
+// context is gone finds context null. UI thread only.
+struct ImageLoadHub {
+    StyleContext* context = nullptr;
 };
 
 enum class ColorScheme : uint8_t { NoPreference = 0, Light = 1, Dark = 2 };
@@ -323,6 +332,9 @@ public:
     void setImagePlaceholder(uint32_t id, uint32_t placeholderId);
     // Loads every registration that is neither loaded nor pending.
     void loadDeferredImages();
+    // Loads the listed registrations that are neither loaded nor pending,
+    // through the installed batch loader when there is one.
+    void loadBatch(const uint32_t* indices, uint32_t count);
     // The newest registration now, unless loaded or pending.
     void loadRegisteredImage(uint32_t id);
     // Clamped to 0.25 .. 8; a change reloads the images and returns true.
@@ -431,6 +443,12 @@ public:
     // Raised by reloads and resets: results of older work are dropped.
     uint32_t imageGeneration = 0;
     float rasterScale = 1;
+    // Made with the first raster job; its context is cleared when this
+    // context goes.
+    std::shared_ptr<ImageLoadHub> imageLoadHub;
+    // The image layer's fragments of this context, opaque here; made on
+    // first use by the installed image hooks.
+    std::shared_ptr<void> imageFragments;
 
 private:
     // Removes the inherited entries; true when there were any.

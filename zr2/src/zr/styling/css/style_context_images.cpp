@@ -119,8 +119,18 @@ void StyleContext::setImagePlaceholder(uint32_t id, uint32_t placeholderId) {
 }
 
 void StyleContext::loadDeferredImages() {
-    for (ImageRegistration& image : images)
+    std::vector<uint32_t> waiting;
+    for (uint32_t i = 0; i < images.size(); ++i)
+        if (!images[i].loaded && !images[i].rasterPending) waiting.push_back(i);
+    loadBatch(waiting.data(), uint32_t(waiting.size()));
+}
+
+void StyleContext::loadBatch(const uint32_t* indices, uint32_t count) {
+    if (auto batch = styleEnvironment().loadBatch) batch(*this, indices, count);
+    for (uint32_t i = 0; i < count; ++i) {
+        ImageRegistration& image = images[indices[i]];
         if (!image.loaded && !image.rasterPending) loadRegistration(image);
+    }
 }
 
 void StyleContext::loadRegisteredImage(uint32_t id) {
@@ -138,20 +148,22 @@ bool StyleContext::setRasterScale(float scale) {
 
 void StyleContext::reloadImages() {
     ++imageGeneration;
+    const StyleEnvironment& env = styleEnvironment();
     std::vector<uint32_t> queued;
     for (uint32_t i = 0; i < images.size(); ++i) {
         ImageRegistration& image = images[i];
         if (findRegistration(image.id) != &image) continue;
         image.rasterPending = false;
-        const bool wasLoaded = image.loaded;
+        if (!image.loaded) continue;
+        if (env.keepLoadedImage != nullptr && env.keepLoadedImage(*this, image)) continue;
         image.loaded = false;
-        if (!wasLoaded) continue;
         const ImageRegistration* placeholder =
             image.placeholderId ? findRegistration(image.placeholderId) : nullptr;
         queued.push_back(placeholder ? uint32_t(placeholder - images.data()) : i);
     }
-    for (uint32_t i : queued)
-        if (!images[i].loaded) loadRegistration(images[i]);
+    if (env.clearImages != nullptr) env.clearImages(*this, true);
+    loadBatch(queued.data(), uint32_t(queued.size()));
+    if (env.requestFrame != nullptr) env.requestFrame();
 }
 
 int StyleContext::getImageTarget(uint32_t id) const {

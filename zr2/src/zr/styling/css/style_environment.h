@@ -1,5 +1,8 @@
 #pragma once
 
+#include "zr/styling/css/style_context.h"
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +33,18 @@ struct StyleEnvironment {
     // False when the image is stored already or the pool refuses the job:
     // the image is then loaded at once.
     bool (*startRaster)(StyleContext& context, const StyleImageRasterJob& job) = nullptr;
+    // Loads the listed registrations (indices into the context's images)
+    // that are neither loaded nor pending, decoding files in parallel.
+    void (*loadBatch)(StyleContext& context, const uint32_t* indices, uint32_t count) = nullptr;
+    // On a reload: true when the loaded image's fragment still matches the
+    // registration's current load parameters; otherwise its fragment is
+    // freed and false returned.
+    bool (*keepLoadedImage)(StyleContext& context, const StyleContext::ImageRegistration& image) = nullptr;
+    // Frees the context's image fragments (only the private ones when
+    // privateOnly is set).
+    void (*clearImages)(StyleContext& context, bool privateOnly) = nullptr;
+    // One more frame soon, for images that arrived.
+    void (*requestFrame)() = nullptr;
     // Writes one line to the framework log at warning level.
     void (*logWarning)(std::string_view text) = nullptr;
 };

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "zr/file/zr_id.h"
+
+namespace zr {
+
+namespace css {
+class StyleContext;
+struct StyleEnvironment;
+} // namespace css
+
+class BitmapData;
+class BitmapFragmentManager;
+
+// The bitmap fragments of a style context, made on first use with the
+// context's lazy-load and pixel-source callbacks installed. UI thread.
+BitmapFragmentManager& styleFragments(css::StyleContext& context);
+
+// Decodes the pixels of an image registered in the context (oldest
+// registration first) or, failing that, in one of its outer contexts.
+bool decodeRegisteredImage(const css::StyleContext& context, ZRID id, BitmapData& out);
+
+// Fills the image hooks of the style environment.
+void installStyleImageHooks(css::StyleEnvironment& hooks);
+
+} // namespace zr
