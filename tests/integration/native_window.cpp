@@ -82,7 +82,7 @@ bool NativeWindow::serverRunning() { return detached::test::XServer::shared().is
 const char* NativeWindow::display() { return detached::test::XServer::shared().display(); }
 
 bool NativeWindow::open(int width, int height, zr::Viewport* viewport) {
-    impl->window = detached::createWindow(40, 40, width, height, 96, detached::kNoWindow, nullptr, 0, "e2e");
+    impl->window = detached::createWindow(40, 40, width, height, screenDpi(), detached::kNoWindow, nullptr, 0, "e2e");
     if (impl->window == detached::kNoWindow) return false;
     impl->backend.attachViewport(impl->window, viewport);
     detached::showWindow(impl->window, detached::WindowShow::ShowActivate);
@@ -108,6 +108,12 @@ void NativeWindow::destroy() {
     impl->window = detached::kNoWindow;
     impl->mainLoop.settle();
     impl->backend.processWindowEvents();
+}
+
+int NativeWindow::screenDpi() {
+    impl->mainLoop.settle();
+    const std::vector<detached::Monitor> monitors = detached::getMonitors();
+    return monitors.empty() ? 96 : monitors.front().dpi;
 }
 
 bool NativeWindow::windowGone() const { return impl->host.gone; }

@@ -48,6 +48,8 @@ public:
     void resize(int width, int height);
     void destroy();
     bool windowGone() const;
+    // The primary monitor's density: the user's Xft.dpi when set.
+    int screenDpi();
     // The backend's wait before its next update, in ms, and whether it
     // has stopped running frames for good.
     int waitMs() const;

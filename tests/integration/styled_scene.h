@@ -19,6 +19,7 @@ protected:
     void SetUp() override {
         WindowApp::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        beforeOpen();
         open(kWidth, kHeight, kResource, kSheet);
         if (HasFatalFailure()) return;
         settle();
@@ -27,6 +28,7 @@ protected:
         ASSERT_EQ(shot.height, kHeight);
     }
 
+    virtual void beforeOpen() {}
     // The colour at the centre of a widget's box.
     uint32_t centreOf(const char* id) {
         const qk::RectT<int> r = windowRect(id);

@@ -22,6 +22,7 @@
 
 // Xlib last: its macros (None, Bool) clash with names above.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #undef None
@@ -190,6 +191,12 @@ void WindowApp::resized(int width, int height, int framebufferWidth, int framebu
     }
     viewport->size = {width, height};
     viewport->framebufferSize = {framebufferWidth, framebufferHeight};
+    // X windows have no backing scale: the density the user set for the
+    // screen is the viewport's scale.
+    if (scale == 1.0f) {
+        if (screenScale == 0) screenScale = float(native->screenDpi()) / 96.0f;
+        scale = screenScale;
+    }
     viewport->dpiScale = scale;
     viewport->needsPaint = true;
 }
@@ -246,6 +253,21 @@ void WindowApp::tapKey(unsigned long keysym) {
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     XSync(display, False);
+}
+
+void WindowApp::setXftDpi(int dpi) {
+    Display* display = XOpenDisplay(NativeWindow::display());
+    if (display == nullptr) return;
+    const Window rootWindow = DefaultRootWindow(display);
+    if (dpi > 0) {
+        const std::string text = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+        XChangeProperty(display, rootWindow, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.c_str()), int(text.size()));
+    } else {
+        XDeleteProperty(display, rootWindow, XA_RESOURCE_MANAGER);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
 }
 
 void WindowApp::sendCloseRequest() {

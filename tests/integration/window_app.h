@@ -65,6 +65,9 @@ protected:
     void click(int x, int y);
     // Presses and releases the key of an X keysym.
     void tapKey(unsigned long keysym);
+    // Sets the user's Xft.dpi on the server (0 removes it); windows made
+    // afterwards take their scale from it.
+    static void setXftDpi(int dpi);
     // What a window manager sends when the user closes the window.
     void sendCloseRequest();
     // The widget of that id, failing the test without one.
@@ -95,6 +98,7 @@ protected:
     // Frames tell the backend the framework's own wait (which blocks the
     // next update until an event) instead of none.
     bool passWaits = false;
+    float screenScale = 0;
     bool closeAsked = false;
     std::unique_ptr<zr::RendererGL> renderer;
     vgu::DefaultAllocator allocator;
