@@ -21,6 +21,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zr {
 namespace {
@@ -123,6 +125,19 @@ protected:
 
     StyleContext& ctx() { return *context_; }
 
+    // Files /mem/f0.ext ... with the given bytes, registered under their
+    // paths to load on first request; their ids.
+    std::vector<uint32_t> registerFiles(int count, std::string_view ext, std::string (*bytes)(int)) {
+        std::vector<uint32_t> ids;
+        for (int i = 0; i < count; ++i) {
+            const std::string path = "/mem/f" + std::to_string(i) + std::string(ext);
+            addFile(path, bytes(i));
+            ctx().registerImage(path, path, 0, false, true);
+            ids.push_back(cssId(path));
+        }
+        return ids;
+    }
+
     void parse(std::string_view text) {
         sheets.push_back(std::make_unique<css::StyleSheet>());
         css::CSSParser::parse(text, *sheets.back(), context_.get(), nullptr, nullptr, true, nullptr);
@@ -207,13 +222,7 @@ TEST_F(StyleImageRoadConcurrent, ResultOfAnOlderGenerationIsDroppedAndTheImageRa
 }
 
 TEST_F(StyleImageRoadConcurrent, AtMostFourJobsRunPerContextAndALaterRequestStartsTheFifth) {
-    std::vector<uint32_t> ids;
-    for (int i = 0; i < 5; ++i) {
-        const std::string path = "/mem/i" + std::to_string(i) + ".svg";
-        addFile(path, svgText(2 + i, 2));
-        ctx().registerImage(path, path, 0, false, false);
-        ids.push_back(cssId(path));
-    }
+    const std::vector<uint32_t> ids = registerFiles(5, ".svg", [](int i) { return svgText(2 + i, 2); });
     for (uint32_t id : ids)
         styleFragments(ctx()).getFragmentOrLoad(id);
     EXPECT_EQ(ctx().rasterJobsInFlight, 4u);
@@ -243,15 +252,9 @@ TEST_F(StyleImageRoadConcurrent, ResultForAContextThatIsGoneIsFreedWithoutEffect
 }
 
 TEST_F(StyleImageRoadConcurrent, RasterFilesAreDecodedInParallelBatchesAndSharedByKey) {
-    std::vector<uint32_t> ids;
-    for (int i = 0; i < 11; ++i) {
-        const std::string path = "/mem/p" + std::to_string(i) + ".bmp";
-        addFile(path, bmpBytes(1 + i, 2));
-        ctx().registerImage(path, path, 0, false, true);
-        ids.push_back(cssId(path));
-    }
+    const std::vector<uint32_t> ids = registerFiles(11, ".bmp", [](int i) { return bmpBytes(1 + i, 2); });
     // Another key naming a file of the list: decoded once, shared.
-    ctx().registerImage("again", "/mem/p3.bmp", 0, false, true);
+    ctx().registerImage("again", "/mem/f3.bmp", 0, false, true);
     ctx().registerImage("missing", "/mem/nowhere.bmp", 0, false, true);
     const uint32_t added = ZRSystem::getSharedImages().getAddedCount();
     ctx().loadDeferredImages();
