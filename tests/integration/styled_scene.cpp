@@ -5,6 +5,7 @@ namespace e2e {
 const char* const kResource = "ZRBoxLayout\n"
                               "\tid top\n"
                               "\tspacing: \"10px\"\n"
+                              "\tdrag-resize: \"adaptive\"\n"
                               "\tlp\n"
                               "\t\theight 100\n"
                               "\tZRWidget\n"
