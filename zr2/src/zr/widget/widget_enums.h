@@ -56,7 +56,8 @@ enum class WidgetState : uint32_t {
 inline constexpr WidgetState operator|(WidgetState a, WidgetState b) {
     return WidgetState(uint32_t(a) | uint32_t(b));
 }
-inline constexpr uint32_t kWidgetStateMask = 0x7FFFF;
+// The 22 bits above, as stored in the widget (right below its text-decoration bits).
+inline constexpr uint32_t kWidgetStateMask = 0x3FFFFF;
 
 // Where setZ puts a widget among its siblings.
 enum class WidgetZ : uint8_t { Front = 0, Back = 1 };
