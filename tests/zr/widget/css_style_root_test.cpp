@@ -1,8 +1,11 @@
 #include "widget_fixture.h"
+#include "zr/resource/property/widget_registry.h"
 #include "zr/styling/css/style_context.h"
 #include "zr/widget/zr_css_root_widget.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 namespace zr::test {
@@ -137,6 +140,24 @@ TEST_F(CSSStyleRootTest, AdoptedContextsAreNeitherSyncedNorPublished) {
     popup.styleRoot().publishRootStyle(popup);
     EXPECT_EQ(popup.styleRoot().publishedVersion, UINT32_MAX);
     popup.styleRoot().detach(popup);
+}
+
+TEST(CSSStyleRootRegistry, TheRootWidgetIsRegisteredAfterTheGridWithTheWidgetsProperties) {
+    registerDefaultWidgets();
+    const auto& entries = WidgetRegistry::instance().getEntries();
+    const auto at = [&entries](std::string_view name) {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].name == name) return i;
+        return entries.size();
+    };
+    ASSERT_LT(at("ZRCSSRootWidget"), entries.size());
+    EXPECT_EQ(at("ZRCSSRootWidget"), at("ZRGrid") + 1);
+    const WidgetRegistryEntry& entry = entries[at("ZRCSSRootWidget")];
+    EXPECT_EQ(entry.valueKind, uint32_t(ZRValue::Null));
+    EXPECT_EQ(entry.typeProperties, &ZRWidget::staticTypeProperties());
+    std::unique_ptr<ZRWidget> made(entry.factory());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->typeId(), ZRCSSRootWidget::staticTypeId());
 }
 
 } // namespace

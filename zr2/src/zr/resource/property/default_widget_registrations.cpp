@@ -2,6 +2,7 @@
 #include "zr/layout/zr_flex_box.h"
 #include "zr/layout/zr_grid.h"
 #include "zr/resource/property/widget_registry.h"
+#include "zr/widget/zr_css_root_widget.h"
 #include "zr/widget/zr_widget.h"
 
 namespace zr {
@@ -16,6 +17,7 @@ void registerDefaultWidgets() {
     registry.registerWidget<ZRBoxLayout>(ZRValue::Null);
     registry.registerWidget<ZRFlexBox>(ZRValue::Null);
     registry.registerWidget<ZRGrid>(ZRValue::Null);
+    registry.registerWidget<ZRCSSRootWidget>(ZRValue::Null);
 }
 
 } // namespace zr
