@@ -250,4 +250,15 @@ TEST_F(Keyframes, ForgettingTheSheetEndsItsAnimations) {
     EXPECT_EQ(findCSSAnimationState(widget.get())->instances, nullptr);
 }
 
+TEST_F(Keyframes, DestroyingTheSheetEndsItsAnimations) {
+    sheet("@keyframes blink { from { opacity: 0 } to { opacity: 1 } }");
+    frameAt(0);
+    start(anim("blink", 1000));
+    EXPECT_EQ(context->animations.runningCount(), 1);
+    styles.removeProvider(parsed);
+    EXPECT_EQ(context->animations.runningCount(), 0);
+    EXPECT_EQ(findCSSAnimationState(widget.get())->instances, nullptr);
+    frameAt(0.5);
+}
+
 } // namespace

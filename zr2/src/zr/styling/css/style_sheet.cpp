@@ -3,6 +3,7 @@
 #include "zr/styling/css/font_feature_handles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 namespace zr::css {
@@ -422,7 +423,19 @@ void StyleSheet::reserveForSource(size_t length) {
     parts_.reserve(std::min<size_t>(length / 100 + 1, 65535));
 }
 
+namespace {
+
+std::atomic<StyleSheetGoneHook> s_sheetGone{nullptr};
+
+} // namespace
+
+void setStyleSheetGoneHook(StyleSheetGoneHook hook) {
+    s_sheetGone.store(hook, std::memory_order_release);
+}
+
 StyleSheet::~StyleSheet() {
+    if (!keyframeRules().empty())
+        if (StyleSheetGoneHook gone = s_sheetGone.load(std::memory_order_acquire)) gone(this);
     const FontFeatureSpec* features = fontFeatures_.elements.data();
     forgetFontFeatures(features, features + fontFeatures_.elements.size());
 }

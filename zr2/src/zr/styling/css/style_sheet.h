@@ -218,6 +218,14 @@ struct TokenStateKey {
     uint32_t pseudos = 0;
 };
 
+class StyleSheet;
+
+// Told by the destructor of every sheet that has keyframes, so that running
+// animations holding pointers into it can end first. Installed by the
+// animation code when it starts an animation; null for none.
+using StyleSheetGoneHook = void (*)(const StyleSheet* sheet);
+void setStyleSheetGoneHook(StyleSheetGoneHook hook);
+
 // Plain records in flat arrays addressed by u16 indexes, so a sheet can be
 // cached and shared. Built by one parse on one thread; read-only after
 // sortRules.

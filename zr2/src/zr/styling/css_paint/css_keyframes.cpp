@@ -153,6 +153,8 @@ void kickAnimation(ZRWidget* widget, CSSAnimationState& state, CSSTransitionTarg
     a->easingPreset = spec.easingPreset, a->easingKind = spec.easingKind, a->stepsPosition = spec.stepsPosition;
     a->steps = spec.stepCount;
     a->x1 = spec.x1, a->y1 = spec.y1, a->x2 = spec.x2, a->y2 = spec.y2;
+    // The sheet ends this animation when it goes.
+    setStyleSheetGoneHook(&forgetStyleSheetAnimations);
     a->sheet = sheet;
     a->keyframes = rule;
     bool declared[kPropertyCount] = {};
