@@ -200,6 +200,15 @@ TEST_F(StyleImageRoadConcurrent, SheetImageIsRasterisedOnAWorkerAndAppliedOnTheU
     ASSERT_NE(held(id), nullptr);
     EXPECT_EQ(held(id)->size, (qk::Vec2T<int>{16, 12}));
     EXPECT_EQ(ctx().rasterJobsInFlight, 0u);
+
+    // A size asked by the style drops the old picture; the next request
+    // rasterises at that size times the scale.
+    ctx().setBackgroundImageRasterSize(id, 5);
+    EXPECT_EQ(held(id), nullptr);
+    EXPECT_EQ(styleFragments(ctx()).getFragmentOrLoad(id), nullptr);
+    runPosted(1);
+    ASSERT_NE(held(id), nullptr);
+    EXPECT_EQ(held(id)->size.x, 10);
 }
 
 TEST_F(StyleImageRoadConcurrent, ResultOfAnOlderGenerationIsDroppedAndTheImageRasterisedAgain) {

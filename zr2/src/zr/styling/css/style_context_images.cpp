@@ -100,6 +100,8 @@ std::span<const StyleContext::ImageIndexEntry> StyleContext::registrationsOf(uin
 void StyleContext::setBackgroundImageRasterSize(uint32_t id, float size) {
     if (ImageRegistration* image = findRegistration(id)) {
         image->rasterSize = std::max(size, 0.0f);
+        // A fragment of the old size would be served and never reloaded.
+        if (auto keep = styleEnvironment().keepLoadedImage; keep != nullptr && image->loaded) keep(*this, *image);
         image->loaded = false;
     }
 }
