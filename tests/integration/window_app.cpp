@@ -60,7 +60,11 @@ void WindowApp::SetUp() {
 }
 
 void WindowApp::open(int width, int height, const char* resource, const char* sheet) {
-    Display* x = XOpenDisplay(NativeWindow::display());
+    // One connection for the whole run: Mesa keeps its EGL display for a
+    // connection's address, so a closed and reopened connection could meet
+    // the stale one.
+    static Display* const shared = XOpenDisplay(NativeWindow::display());
+    Display* x = shared;
     ASSERT_NE(x, nullptr);
     xDisplay = x;
     std::string error;
@@ -125,7 +129,6 @@ void WindowApp::TearDown() {
         zr::ZRSystem::setCurrentContext(nullptr);
     }
     zr::ProcessEnv::ms_processEnv.backend = nullptr;
-    if (xDisplay != nullptr) XCloseDisplay(static_cast<Display*>(xDisplay));
     native.reset();
 }
 
