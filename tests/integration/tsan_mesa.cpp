@@ -1,0 +1,11 @@
+// Under ThreadSanitizer: Mesa's software rasteriser runs worker threads of
+// its own and, like libxcb beneath it, is not built with the sanitizer; the
+// locks those libraries take and free are their own business, so they are
+// not reported against the test's threads.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:swrast_dri.so\n"
+           "called_from_lib:libEGL_mesa.so.0\n"
+           "called_from_lib:libLLVM-15.so.1\n"
+           "called_from_lib:libxcb.so.1\n"
+           "called_from_lib:libglapi.so.0\n";
+}
