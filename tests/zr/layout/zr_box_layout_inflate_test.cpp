@@ -2,10 +2,8 @@
 #include "zr/resource/parser/zr_node.h"
 #include "zr/resource/property/property_context.h"
 #include "zr/resource/property/widget_type_properties.h"
-#include "zr/runtime/logger.h"
-#include "zr/widget/inflate_info.h"
 
-#include "../widget/widget_fixture.h"
+#include "inflate_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +13,13 @@
 namespace zr {
 namespace {
 
-class BoxInflate : public test::WidgetFixture {
+class BoxInflate : public test::InflateFixture {
 protected:
     void inflate(ZRBoxLayout& box, const char* text) {
-        ASSERT_TRUE(root.readStringData(text, NodeReadFlags::None, logger));
-        InflateInfo info;
-        info.target = &target;
-        info.node = root.getFirstChild();
-        info.logger = &logger;
-        box.onInflate(info);
+        box.onInflate(infoFor(root, text));
         box.getParent()->removeChild(&box);
     }
     ZRNode root;
-    Logger logger{qk::ImmutableString("test"), LogLevel::Trace};
-    ZRWidget target;
 };
 
 TEST_F(BoxInflate, KeysSetTheBoxAndUnknownWordsKeepIt) {

@@ -1,28 +1,13 @@
 #include "zr/layout/zr_grid.h"
-#include "zr/resource/parser/zr_node.h"
-#include "zr/runtime/logger.h"
-#include "zr/widget/inflate_info.h"
 
-#include "../widget/widget_fixture.h"
+#include "inflate_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace zr {
 namespace {
 
-class GridInflate : public test::WidgetFixture {
-protected:
-    InflateInfo infoFor(ZRNode& root, const char* text) {
-        EXPECT_TRUE(root.readStringData(text, NodeReadFlags::None, logger));
-        InflateInfo info;
-        info.target = &target;
-        info.node = root.getFirstChild();
-        info.logger = &logger;
-        return info;
-    }
-    Logger logger{qk::ImmutableString("test"), LogLevel::Trace};
-    ZRWidget target;
-};
+using GridInflate = test::InflateFixture;
 
 TEST_F(GridInflate, ContainerKeys) {
     ZRNode root;
