@@ -501,6 +501,10 @@ void applyOther(CS& s, PropertyID property, CSSValue value) {
 
 } // namespace
 
+qk::Color* colorFieldOf(ComputedStyle& style, PropertyID property) {
+    return colorField(style, property);
+}
+
 void ComputedStyle::setInitialValues() {
     std::memcpy(static_cast<void*>(this), &kInitialStyle, kComputedStyleContentSize);
 }

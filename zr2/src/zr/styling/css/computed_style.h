@@ -192,6 +192,10 @@ struct ComputedStyle {
 
 inline constexpr size_t kComputedStyleContentSize = offsetof(ComputedStyle, refCount);
 
+// The colour field a property writes, null for properties that hold no
+// single colour.
+qk::Color* colorFieldOf(ComputedStyle& style, PropertyID property);
+
 inline constexpr ComputedStyle kInitialStyle{};
 
 // Which fontSpec bits each font property owns.

@@ -46,21 +46,9 @@ constexpr AnimatableTable makeTable() {
 
 constexpr AnimatableTable kAnimatableTable = makeTable();
 
+// Only the animatable colours; the style record has a few more.
 qk::Color* colorField(ComputedStyle& s, PropertyID p) {
-    switch (p) {
-    case kColor: return &s.color;
-    case kBackgroundColor: return &s.backgroundColor;
-    case kBorderTopColor: return &s.borderTopColor;
-    case kBorderRightColor: return &s.borderRightColor;
-    case kBorderBottomColor: return &s.borderBottomColor;
-    case kBorderLeftColor: return &s.borderLeftColor;
-    case kOutlineColor: return &s.outlineColor;
-    case kColumnRuleColor: return &s.columnRuleColor;
-    case kRowRuleColor: return &s.rowRuleColor;
-    case kIconColor: return &s.iconColor;
-    case kTextDecorationColor: return &s.textDecorationColor;
-    default: return nullptr;
-    }
+    return kAnimatableTable.kinds[p] == kValueColor ? colorFieldOf(s, p) : nullptr;
 }
 
 // The plain float field of a property; font-size and backdrop-filter are
