@@ -18,6 +18,7 @@
 #include <cstring>
 #include <deque>
 #include <gtest/gtest.h>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -104,6 +105,7 @@ protected:
 
     void TearDown() override {
         if (vgContext == nullptr) return RuntimeFixture::TearDown();
+        waitForIdleWorkers();
         setMainThreadPoster(nullptr);
         gPosted.tasks.clear();
         context_.reset();
@@ -114,6 +116,18 @@ protected:
         ZRSystem::ms_currentVgContext = nullptr;
         vg::destroyContext(vgContext);
         RuntimeFixture::TearDown();
+    }
+
+    // A job may still be on its way out (waking the loop after its post)
+    // when the test has what it waited for; let every worker come round
+    // once before the process environment is taken apart.
+    static void waitForIdleWorkers() {
+        const unsigned n = ZRSystem::getThreadPool().getThreadCount();
+        // Shared: the last worker may still be leaving it when we return.
+        auto allIn = std::make_shared<std::latch>(n);
+        for (unsigned i = 0; i < n; ++i)
+            if (!ZRSystem::getThreadPool().enqueue([allIn] { allIn->arrive_and_wait(); })) allIn->count_down();
+        allIn->wait();
     }
 
     void addFile(std::string_view path, const std::string& bytes) {
