@@ -7,6 +7,12 @@ jobs=$(nproc)
 build_tree() {
   local name=$1
   shift
-  cmake -S "$root" -B "$root/build/$name" -G Ninja -DZR_WERROR=ON "$@" >/dev/null
+  cmake -S "$root" -B "$root/build/$name" -G Ninja -DZR_WERROR=ON -DZR_SMALL_DEBUG_INFO=ON "$@" >/dev/null
   cmake --build "$root/build/$name" -j "$jobs"
+}
+
+# prune_tree NAME: drops build/NAME once its tests have passed, when
+# ZR_PRUNE_BUILDS is set (CI, where disk is short).
+prune_tree() {
+  if [ -n "${ZR_PRUNE_BUILDS:-}" ]; then rm -rf "${root:?}/build/$1"; fi
 }
