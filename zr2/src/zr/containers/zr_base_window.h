@@ -24,6 +24,10 @@ public:
         return {getRect().x, getRect().y, size.prefWidth, size.prefHeight};
     }
 
+    // Closes the window with its die animation. A window that must not
+    // close yet vetoes through ZRSystem::cancelWindowClose.
+    virtual void close() { die(); }
+
     // Gives the window the focus when nothing inside it has it: its first
     // widget that takes the focus, else the window itself.
     void ensureFocus(FocusReason reason, bool flag) {
