@@ -8,6 +8,7 @@
 #include "detached/linux/app_loop.h"
 #include "detached/linux/context.h"
 #include "detached/linux/input.h"
+#include "detached/linux/xi_pointer.h"
 #include "recording_app.h"
 #include "x_server.h"
 
@@ -84,7 +85,26 @@ protected:
     bool exitTaken = false;
 };
 
-TEST_F(InputTranslation, FakeInputBecomesRecords) {
+// The same input through XInput 2 and through the core events that a server
+// without it gives.
+class PointerPath : public InputTranslation, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        XiPointer::setAllowed(GetParam());
+        InputTranslation::SetUp();
+    }
+    void TearDown() override {
+        InputTranslation::TearDown();
+        XiPointer::setAllowed(true);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, PointerPath, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "XInput2" : "Core");
+                         });
+
+TEST_P(PointerPath, FakeInputBecomesRecords) {
     struct Step {
         const char* what;
         void (*act)(InputTranslation&);

@@ -29,6 +29,23 @@ void RecordingApp::onTextInput(WindowHandle h, const char* text, size_t length) 
     lines.push_back(line("text %d %.*s", h, int(length), text));
 }
 
+void RecordingApp::onMarkedText(WindowHandle h, const char* text, size_t length) {
+    lines.push_back(line("marked %d [%.*s]", h, int(length), text ? text : ""));
+}
+
+void RecordingApp::onTouch(WindowHandle h, TouchPhase phase, int x, int y, int touchId, Modifier m) {
+    static const char* const kPhases[] = {"down", "up", "move", "cancel"};
+    lines.push_back(line("touch %d %s %d,%d id=%d m=%x", h, kPhases[int(phase) & 3], x, y, touchId, m));
+}
+
+void RecordingApp::onTouchpadGesturePanStart(WindowHandle h, int x, int y, Modifier m) {
+    lines.push_back(line("panstart %d %d,%d m=%x", h, x, y, m));
+}
+
+void RecordingApp::onTouchpadGesturePanRelease(WindowHandle h) {
+    lines.push_back(line("panrelease %d", h));
+}
+
 void RecordingApp::onMouseMove(WindowHandle h, int x, int y, float wheelX, float wheelY, Modifier m) {
     lines.push_back(line("move %d %d,%d wheel %.1f,%.1f m=%x", h, x, y, double(wheelX), double(wheelY), m));
 }

@@ -71,10 +71,9 @@ void EventTranslator::translateButton(const XEvent& event, WindowHandle handle, 
         if (event.type != ButtonPress)
             return;
         if (b == kWheelUp || b == kWheelDown)
-            wheelY += b == kWheelUp ? kWheelStep : -kWheelStep;
+            wheelBy(handle, mouseX, mouseY, 0, b == kWheelUp ? kWheelStep : -kWheelStep, modifiers, queue);
         else
-            wheelX += b == kWheelLeft ? -kWheelStep : kWheelStep;
-        queue.postMouseEvent(handle, mouseX, mouseY, wheelX, wheelY, modifiers);
+            wheelBy(handle, mouseX, mouseY, b == kWheelLeft ? -kWheelStep : kWheelStep, 0, modifiers, queue);
         return;
     }
     MouseButton button = buttonOf(b);
@@ -101,6 +100,15 @@ void EventTranslator::translateMotion(const XEvent& event, WindowHandle handle, 
 
 uint32_t EventTranslator::keyLayoutChar(Key physicalKey) const {
     return keyTranslator.keyLayoutChar(physicalKey, layoutGroup.load(std::memory_order_relaxed));
+}
+
+void EventTranslator::wheelBy(WindowHandle handle, int x, int y, float dx, float dy, Modifier modifiers,
+                              EventQueue& queue) {
+    mouseX = x;
+    mouseY = y;
+    wheelX += dx;
+    wheelY += dy;
+    queue.postMouseEvent(handle, mouseX, mouseY, wheelX, wheelY, modifiers);
 }
 
 void EventTranslator::releaseAll() {

@@ -25,6 +25,9 @@ public:
     uint32_t keyLayoutChar(Key physicalKey) const;
     // Forgets held keys and buttons, for a window that lost the keyboard.
     void releaseAll();
+    // Moves the accumulated wheel by (dx, dy) and reports it with the
+    // pointer at (x, y); fractions of a click come from smooth scrolling.
+    void wheelBy(WindowHandle handle, int x, int y, float dx, float dy, Modifier modifiers, EventQueue& queue);
 
     // One wheel click moves the accumulated wheel by this much.
     static constexpr float kWheelStep = 0.1f;

@@ -1,0 +1,333 @@
+#include "detached/linux/xi_pointer.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+#include <atomic>
+#include <cmath>
+
+// X.h names its empty resource id None, as the key vocabulary does.
+#undef None
+
+namespace detached {
+
+namespace {
+
+constexpr int kFirstWheelButton = 4, kLastWheelButton = 7;
+
+std::atomic<bool> s_allowed{true};
+
+bool maskHas(const unsigned char* mask, int maskLength, int bit) {
+    return bit >= 0 && bit < maskLength * 8 && XIMaskIsSet(mask, bit);
+}
+
+// The core event state: modifiers, layout group and the held buttons.
+unsigned coreState(const XIDeviceEvent& event) {
+    unsigned state = unsigned(event.mods.effective) & 0xFF;
+    state |= (unsigned(event.group.effective) & 3) << 13;
+    for (int b = 1; b <= 5; ++b)
+        if (maskHas(event.buttons.mask, event.buttons.mask_len, b))
+            state |= Button1Mask << (b - 1);
+    return state;
+}
+
+// The core event an XInput 2 button or motion event stands for.
+XEvent coreEventOf(int evtype, const XIDeviceEvent& event) {
+    XEvent core{};
+    XButtonEvent& b = core.xbutton;  // shares its layout with the motion event
+    core.type = evtype == XI_ButtonPress ? ButtonPress : evtype == XI_ButtonRelease ? ButtonRelease : MotionNotify;
+    b.serial = event.serial;
+    b.display = event.display;
+    b.window = event.event;
+    b.root = event.root;
+    b.subwindow = event.child;
+    b.time = event.time;
+    b.x = int(std::floor(event.event_x));
+    b.y = int(std::floor(event.event_y));
+    b.x_root = int(std::floor(event.root_x));
+    b.y_root = int(std::floor(event.root_y));
+    b.state = coreState(event);
+    b.same_screen = True;
+    if (core.type == MotionNotify)
+        core.xmotion.is_hint = NotifyNormal;
+    else
+        b.button = unsigned(event.detail);
+    return core;
+}
+
+// The core crossing event of an XInput 2 one; the modes and details have
+// the same numbers.
+XEvent crossingEventOf(int evtype, const XIEnterEvent& event) {
+    XEvent core{};
+    XCrossingEvent& c = core.xcrossing;
+    core.type = evtype == XI_Enter ? EnterNotify : LeaveNotify;
+    c.serial = event.serial;
+    c.display = event.display;
+    c.window = event.event;
+    c.root = event.root;
+    c.subwindow = event.child;
+    c.time = event.time;
+    c.x = int(std::floor(event.event_x));
+    c.y = int(std::floor(event.event_y));
+    c.x_root = int(std::floor(event.root_x));
+    c.y_root = int(std::floor(event.root_y));
+    c.mode = event.mode;
+    c.detail = event.detail;
+    c.same_screen = event.same_screen;
+    c.focus = event.focus;
+    c.state = unsigned(event.mods.effective) & 0xFF;
+    return core;
+}
+
+// The value of one valuator in an event, when the event carries it.
+bool valuatorValue(const XIValuatorState& state, int number, double& value) {
+    if (!maskHas(state.mask, state.mask_len, number))
+        return false;
+    int index = 0;
+    for (int i = 0; i < number; ++i)
+        index += maskHas(state.mask, state.mask_len, i);
+    value = state.values[index];
+    return true;
+}
+
+} // namespace
+
+void XiPointer::setAllowed(bool allowed) {
+    s_allowed.store(allowed);
+}
+
+bool XiPointer::init(Display* openDisplay) {
+    display = openDisplay;
+    int event = 0, error = 0, major = 2, minor = 2;
+    if (!s_allowed.load() || !XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ||
+        XIQueryVersion(display, &major, &minor) != Success || major < 2 || (major == 2 && minor < 2)) {
+        opcode = -1;
+        return false;
+    }
+    // Devices that come, go or change their valuators.
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_HierarchyChanged);
+    XISetMask(bits, XI_DeviceChanged);
+    XIEventMask mask{XIAllDevices, int(sizeof(bits)), bits};
+    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+    readDevices();
+    return true;
+}
+
+void XiPointer::select(unsigned long window) {
+    if (!isActive())
+        return;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    for (int type : {XI_ButtonPress, XI_ButtonRelease, XI_Motion, XI_Enter, XI_Leave, XI_TouchBegin, XI_TouchUpdate,
+                     XI_TouchEnd})
+        XISetMask(bits, type);
+    XIEventMask mask{XIAllMasterDevices, int(sizeof(bits)), bits};
+    XISelectEvents(display, window, &mask, 1);
+}
+
+bool XiPointer::owns(const XEvent& event) const {
+    return isActive() && event.type == GenericEvent && event.xcookie.extension == opcode;
+}
+
+void XiPointer::readDevices() {
+    devices.clear();
+    int count = 0;
+    XIDeviceInfo* infos = XIQueryDevice(display, XIAllDevices, &count);
+    for (int i = 0; i < count; ++i)
+        if (infos[i].use == XISlavePointer)
+            readDevice(&infos[i]);
+    if (infos)
+        XIFreeDeviceInfo(infos);
+}
+
+void XiPointer::readDevice(const void* data) {
+    const auto& info = *static_cast<const XIDeviceInfo*>(data);
+    ScrollDevice device;
+    device.id = info.deviceid;
+    for (int c = 0; c < info.num_classes; ++c) {
+        const XIAnyClassInfo* any = info.classes[c];
+        if (any->type == XIScrollClass) {
+            const auto* scroll = reinterpret_cast<const XIScrollClassInfo*>(any);
+            if (scroll->increment != 0)
+                device.axes.push_back({scroll->number, scroll->scroll_type == XIScrollTypeVertical,
+                                       scroll->increment, 0, false});
+        } else if (any->type == XITouchClass) {
+            device.touchpad |= reinterpret_cast<const XITouchClassInfo*>(any)->mode == XIDependentTouch;
+        }
+    }
+    if (device.axes.empty())
+        return;
+    // Touchpad drivers that report no touches still have their own settings.
+    int propertyCount = 0;
+    Atom* properties = XIListProperties(display, info.deviceid, &propertyCount);
+    for (const char* name : {"libinput Tapping Enabled", "Synaptics Off"}) {
+        Atom known = XInternAtom(display, name, True);
+        for (int p = 0; known && p < propertyCount; ++p)
+            device.touchpad |= properties[p] == known;
+    }
+    if (properties)
+        XFree(properties);
+    setDevice(std::move(device));
+}
+
+void XiPointer::setDevice(ScrollDevice device) {
+    for (ScrollDevice& known : devices) {
+        if (known.id == device.id) {
+            known = std::move(device);
+            return;
+        }
+    }
+    devices.push_back(std::move(device));
+}
+
+ScrollDevice* XiPointer::deviceOf(int id) {
+    for (ScrollDevice& device : devices)
+        if (device.id == id)
+            return &device;
+    return nullptr;
+}
+
+const ScrollDevice* XiPointer::findDevice(int id) const {
+    return const_cast<XiPointer*>(this)->deviceOf(id);
+}
+
+unsigned long XiPointer::windowOf(int evtype, const void* data) {
+    switch (evtype) {
+    case XI_ButtonPress:
+    case XI_ButtonRelease:
+    case XI_Motion:
+    case XI_TouchBegin:
+    case XI_TouchUpdate:
+    case XI_TouchEnd: return static_cast<const XIDeviceEvent*>(data)->event;
+    case XI_Enter:
+    case XI_Leave: return static_cast<const XIEnterEvent*>(data)->event;
+    default: return 0;
+    }
+}
+
+void XiPointer::pointerEntered(EventQueue& queue) {
+    for (ScrollDevice& device : devices)
+        for (ScrollAxis& axis : device.axes)
+            axis.lastKnown = false;
+    endPan(queue);
+}
+
+void XiPointer::endPan(EventQueue& queue) {
+    if (panHandle == kNoWindow)
+        return;
+    queue.postTouchPadEvent(panHandle, Gesture::PanRelease, 0, 0, 0, 0, 1, 0, 0, 0);
+    panHandle = kNoWindow;
+    panRemainderX = panRemainderY = 0;
+}
+
+bool XiPointer::handle(int evtype, const void* data, WindowHandle handle, EventTranslator& translator,
+                       EventQueue& queue, XEvent& core) {
+    switch (evtype) {
+    case XI_HierarchyChanged: readDevices(); return false;
+    case XI_DeviceChanged: {
+        const auto& changed = *static_cast<const XIDeviceChangedEvent*>(data);
+        if (changed.reason == XIDeviceChange) {
+            readDevices();
+            return false;
+        }
+        // Another device now drives the pointer: its valuators start afresh.
+        if (ScrollDevice* device = deviceOf(changed.sourceid))
+            for (ScrollAxis& axis : device->axes)
+                axis.lastKnown = false;
+        return false;
+    }
+    case XI_Enter:
+    case XI_Leave:
+        core = crossingEventOf(evtype, *static_cast<const XIEnterEvent*>(data));
+        return true;
+    case XI_ButtonPress:
+    case XI_ButtonRelease:
+    case XI_Motion: return handle != kNoWindow && translatePointer(evtype, data, handle, translator, queue, core);
+    case XI_TouchBegin:
+    case XI_TouchUpdate:
+    case XI_TouchEnd:
+        if (handle != kNoWindow)
+            translateTouch(evtype, data, handle, queue);
+        return false;
+    default: return false;
+    }
+}
+
+bool XiPointer::translatePointer(int evtype, const void* data, WindowHandle handle, EventTranslator& translator,
+                                 EventQueue& queue, XEvent& core) {
+    const auto& event = *static_cast<const XIDeviceEvent*>(data);
+    const bool wheelButton = event.detail >= kFirstWheelButton && event.detail <= kLastWheelButton;
+    if (evtype != XI_Motion) {
+        // Clicks the server makes up from scroll valuators: the valuators
+        // themselves were reported already.
+        if (wheelButton && (event.flags & XIPointerEmulated))
+            return false;
+        if (!wheelButton)
+            endPan(queue);
+    } else if (!scroll(data, handle, translator, queue)) {
+        endPan(queue);
+    }
+    core = coreEventOf(evtype, event);
+    return true;
+}
+
+bool XiPointer::scroll(const void* data, WindowHandle handle, EventTranslator& translator, EventQueue& queue) {
+    const auto& event = *static_cast<const XIDeviceEvent*>(data);
+    ScrollDevice* device = deviceOf(event.sourceid);
+    if (!device)
+        return false;
+    double clicksX = 0, clicksY = 0;
+    bool moved = false;
+    for (ScrollAxis& axis : device->axes) {
+        double value = 0;
+        if (!valuatorValue(event.valuators, axis.number, value))
+            continue;
+        // The first value after a change of device only sets the origin.
+        if (axis.lastKnown) {
+            double clicks = (value - axis.last) / axis.increment;
+            (axis.vertical ? clicksY : clicksX) += clicks;
+            moved |= clicks != 0;
+        }
+        axis.last = value;
+        axis.lastKnown = true;
+    }
+    if (!moved)
+        return false;
+    const int x = int(std::floor(event.event_x)), y = int(std::floor(event.event_y));
+    const Modifier modifiers = KeyTranslator::translateModifiers(coreState(event));
+    if (!device->touchpad) {
+        // Positive valuator motion scrolls right and down, like buttons 7 and 5.
+        translator.wheelBy(handle, x, y, float(clicksX) * EventTranslator::kWheelStep,
+                           float(-clicksY) * EventTranslator::kWheelStep, modifiers, queue);
+        return true;
+    }
+    if (panHandle != handle) {
+        endPan(queue);
+        panHandle = handle;
+        queue.postTouchPadEvent(handle, Gesture::PanStart, x, y, 0, 0, 1, 0, 0, modifiers);
+    }
+    // The content follows the fingers, against the scroll direction; the
+    // fractions of pixels carry over to the next motion.
+    panRemainderX -= clicksX * kPanPixelsPerClick;
+    panRemainderY -= clicksY * kPanPixelsPerClick;
+    const int dx = int(std::trunc(panRemainderX)), dy = int(std::trunc(panRemainderY));
+    panRemainderX -= dx;
+    panRemainderY -= dy;
+    if (dx != 0 || dy != 0)
+        queue.postTouchPadEvent(handle, Gesture::PanMove, x, y, dx, dy, 1, 0, 0, modifiers);
+    return true;
+}
+
+void XiPointer::translateTouch(int evtype, const void* data, WindowHandle handle, EventQueue& queue) {
+    const auto& event = *static_cast<const XIDeviceEvent*>(data);
+    auto* touch = new TouchEvent(handle);
+    touch->phase = evtype == XI_TouchBegin ? TouchPhase::Down : evtype == XI_TouchEnd ? TouchPhase::Up
+                                                                                       : TouchPhase::Move;
+    touch->x = int(std::floor(event.event_x));
+    touch->y = int(std::floor(event.event_y));
+    touch->touchId = int32_t(uint32_t(event.detail));
+    touch->modifiers = KeyTranslator::translateModifiers(coreState(event));
+    queue.post(touch);
+}
+
+} // namespace detached
