@@ -79,6 +79,18 @@ TEST_F(AppLoop, EmptyQueueWithoutWaitLeavesStateUntouched) {
     EXPECT_TRUE(app.lines.empty());
 }
 
+TEST_F(AppLoop, CountersCountEachPassAndTheWaitsThatRanOut) {
+    const LoopCounters before = loopCounters();
+    WindowState state;
+    processWindowEvents(&app, state, 0); // nothing there, no wait: a pass only
+    queue().postMouseEvent(0, 1, 2, 0, 0, 0);
+    processWindowEvents(&app, state, 1000); // woken by the record
+    processWindowEvents(&app, state, 1);    // waited, nothing came
+    const LoopCounters after = loopCounters();
+    EXPECT_EQ(after.passes - before.passes, 3u);
+    EXPECT_EQ(after.timeouts - before.timeouts, 1u);
+}
+
 TEST_F(AppLoop, ExitRecordEndsItsCallAndLeavesLaterRecordsQueued) {
     queue().postMouseEvent(0, 1, 1, 0, 0, 0);
     queue().postExitEvent();

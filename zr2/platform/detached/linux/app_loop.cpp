@@ -11,6 +11,7 @@ WindowHandle s_mainWindow = kNoWindow;
 namespace {
 
 std::string s_currentDir;
+LoopCounters s_loopCounters;
 
 WindowState& windowOf(WindowHandle handle) {
     static WindowState spare;
@@ -195,6 +196,7 @@ bool processWindowEvents(AppI* app, WindowState& state, int timeoutMs) {
     const bool mouseLocked = inputIsMouseLocked();
     WindowHandle filter = kNoWindow;
     int wait = timeoutMs;
+    ++s_loopCounters.passes;
     while (Event* event = poll(filter, wait)) {
         if (event->kind == EventKind::Exit) {
             release(event);
@@ -206,6 +208,8 @@ bool processWindowEvents(AppI* app, WindowState& state, int timeoutMs) {
         dispatch(app, *event, mouseLocked);
         release(event);
     }
+    if (filter == kNoWindow && timeoutMs != 0)
+        ++s_loopCounters.timeouts;
     if (filter != kNoWindow && filter < kMaxWindows) {
         WindowState& w = s_window[filter];
         if (!w.nativeWindowHandle)
@@ -223,6 +227,10 @@ int main(int argc, char** argv, const AppInitArgs& args, AppMain appMain) {
     setCurrentDir(nullptr);
     inputShutdown();
     return result;
+}
+
+LoopCounters loopCounters() {
+    return s_loopCounters;
 }
 
 void setCurrentDir(const char* path) {

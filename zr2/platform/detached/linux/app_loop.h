@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "detached/linux/app_i.h"
@@ -11,6 +12,16 @@ using AppMain = int (*)(int argc, char** argv, const AppInitArgs& args);
 // The app thread's body: sets up the input state, runs appMain, clears the
 // current directory text and drops the input state; answers appMain's result.
 int main(int argc, char** argv, const AppInitArgs& args, AppMain appMain);
+
+// How the app thread's loop spent its time: each pass takes one batch of
+// records (or none) after waiting as long as it was allowed; a pass that
+// waited and got nothing timed out. An idle application makes few passes.
+struct LoopCounters {
+    uint64_t passes = 0;
+    uint64_t timeouts = 0;
+};
+// The counts so far. App thread.
+LoopCounters loopCounters();
 
 // A directory the application works in; null stores an empty text. App thread.
 void setCurrentDir(const char* path);
