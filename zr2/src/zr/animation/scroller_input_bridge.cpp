@@ -40,4 +40,33 @@ void ScrollerInputBridge::panRelease(ZRWidget* widget, float friction) {
     if (scroller != nullptr && scroller->getState() == ScrollerState::Panning) scroller->onPanReleased(friction);
 }
 
+ZRWidget* ScrollerInputBridge::findZoomable(ZRWidget* widget) {
+    return findZoomableWidget(widget);
+}
+
+bool ScrollerInputBridge::startPinchZoom(ZRWidget* widget, qk::Vec2T<int> anchor) {
+    Scroller* scroller = getOrCreateScroller(widget);
+    if (scroller == nullptr) return false;
+    scroller->startPinchZoom(anchor);
+    return true;
+}
+
+bool ScrollerInputBridge::pinchZoomMove(ZRWidget* widget, double factor, qk::Vec2T<int> centre) {
+    Scroller* scroller = getScroller(widget);
+    if (scroller == nullptr) return false;
+    scroller->onPinchZoomMove(factor, {factor, factor}, centre);
+    return true;
+}
+
+bool ScrollerInputBridge::pinchZoomRelease(ZRWidget* widget, double bounceTimeScale) {
+    Scroller* scroller = getScroller(widget);
+    if (scroller == nullptr) return false;
+    scroller->onPinchZoomReleased(bounceTimeScale);
+    return true;
+}
+
+void ScrollerInputBridge::scrollIntoView(ZRWidget* widget) {
+    scrollIntoViewRecursive(widget);
+}
+
 } // namespace zr

@@ -14,6 +14,11 @@ public:
     void freeScroller(ZRWidget* widget) override;
     bool panMove(ZRWidget* widget, qk::Vec2T<int> step, PanningSource source) override;
     void panRelease(ZRWidget* widget, float friction) override;
+    ZRWidget* findZoomable(ZRWidget* widget) override;
+    bool startPinchZoom(ZRWidget* widget, qk::Vec2T<int> anchor) override;
+    bool pinchZoomMove(ZRWidget* widget, double factor, qk::Vec2T<int> centre) override;
+    bool pinchZoomRelease(ZRWidget* widget, double bounceTimeScale) override;
+    void scrollIntoView(ZRWidget* widget) override;
 };
 
 } // namespace zr

@@ -15,11 +15,6 @@ namespace {
 
 using Rect = qk::RectT<int>;
 
-InputOptions currentOptions() {
-    const InputState* input = InputState::current();
-    return input ? input->options : InputOptions{};
-}
-
 bool isArrow(Key k) {
     return k >= Key::Up && k <= Key::Right;
 }
@@ -242,7 +237,7 @@ FocusMover* FocusMover::instance(Context* context) {
 
 FocusDirection FocusMover::keyToDirection(Key key, ModifierKeys modifiers) {
     if (modifiers != 0) return FocusDirection::None;
-    const InputOptions o = currentOptions();
+    const ContextOptions& o = ZRSystem::getOptions();
     if (isGamepadDirection(key) && !o.gamepadChangesTabFocus) return tableDirection(key);
     if (isArrow(key) && o.arrowKeysChangeFocus) return tableDirection(key);
     return FocusDirection::None;
@@ -257,7 +252,7 @@ FocusReason FocusMover::keyToFocusReason(Key key) {
 bool FocusMover::keyMovesFocus(Key key, ModifierKeys modifiers) {
     if (key == Key::Tab) return true;
     if (modifiers != 0) return false;
-    const InputOptions o = currentOptions();
+    const ContextOptions& o = ZRSystem::getOptions();
     return (isGamepadDirection(key) && !o.gamepadChangesTabFocus) || (isArrow(key) && o.arrowKeysChangeFocus);
 }
 
@@ -276,7 +271,7 @@ bool FocusMover::keyMovesFocusSequential(Key key, ModifierKeys modifiers, bool& 
         forward = modifiers != modifier::kShift;
         return true;
     }
-    if ((key == Key::GamepadUp || key == Key::GamepadDown) && currentOptions().gamepadChangesTabFocus) {
+    if ((key == Key::GamepadUp || key == Key::GamepadDown) && ZRSystem::getOptions().gamepadChangesTabFocus) {
         forward = key == Key::GamepadDown;
         return true;
     }
@@ -300,7 +295,7 @@ bool FocusMover::moveFocus(ZRWidget* widget, const WidgetEvent& event) {
 
 bool FocusMover::moveFocus(ZRWidget* widget, Key key, ModifierKeys modifiers) {
     if (ZRWidget::isFocusChangeBlocked()) return false;
-    const InputOptions o = currentOptions();
+    const ContextOptions& o = ZRSystem::getOptions();
     FocusDirection direction = FocusDirection::None;
     FocusReason reason = keyToFocusReason(key);
     if (modifiers == 0) {

@@ -1,5 +1,6 @@
 #include "zr/input/input_state.h"
 
+#include "zr/runtime/context.h"
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/tooltip_manager.h"
@@ -19,7 +20,7 @@ std::unordered_map<Context*, std::unique_ptr<InputState>>& states() {
 
 } // namespace
 
-InputState::InputState(Context& context) : context(context), longClick(context) {
+InputState::InputState(Context& context) : context(context), options(context.options), longClick(context) {
     // A deleted widget lets go of the touches it captured.
     deletedSlot.setCallback(this, &InputState::onWidgetDeleted);
     if (WidgetContextState* widgets = WidgetContextState::of(&context)) {

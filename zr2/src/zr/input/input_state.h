@@ -2,11 +2,11 @@
 
 #include "qk/container/signal.h"
 #include "zr/input/focus_mover.h"
-#include "zr/input/input_options.h"
 #include "zr/input/key_state.h"
 #include "zr/input/long_click_timer.h"
 #include "zr/input/mouse_state.h"
 #include "zr/input/touch_state.h"
+#include "zr/runtime/context_options.h"
 #include "zr/widget/widget_enums.h"
 
 #include <cstdint>
@@ -37,7 +37,8 @@ struct InputState {
     InputState& operator=(const InputState&) = delete;
 
     Context& context;
-    InputOptions options;
+    // The context's options.
+    ContextOptions& options;
     MouseState mouse;
     TouchpadGestureState touchpad;
     TouchState touches;
@@ -50,6 +51,8 @@ struct InputState {
     bool hadInput = false;
     // Marked (composed) text the input method shows for the text sink.
     std::string markedText;
+    // The active window (a ZRBaseActivatingWidget); cleared when deleted.
+    WidgetSafePtrT<ZRWidget> activeWindow;
     // Null: no widget has a scroller.
     WidgetScrollerI* scrollers = nullptr;
 

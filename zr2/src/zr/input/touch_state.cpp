@@ -116,8 +116,7 @@ int TouchState::getTouchCountForWidget(const ZRWidget* widget) const {
 
 int TouchState::getDownCounter(qk::Vec2T<int> position, ZRWidget* widget) {
     const double now = ZRSystem::getTime();
-    const InputState* input = InputState::current();
-    const InputOptions options = input ? input->options : InputOptions{};
+    const ContextOptions& options = ZRSystem::getOptions();
     const int dpi = widget ? int(std::lround(widget->childUIScale() * 96.0f)) : 96;
     const int64_t limit = int64_t(options.touchDoubleClickMaxDistance) * dpi / 96;
     const int64_t dx = position.x - lastDownPos.x, dy = position.y - lastDownPos.y;

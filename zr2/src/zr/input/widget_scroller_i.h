@@ -26,6 +26,32 @@ public:
     // when it has none or it did not move.
     virtual bool panMove(ZRWidget* widget, qk::Vec2T<int> step, PanningSource source) = 0;
     virtual void panRelease(ZRWidget* widget, float friction) = 0;
+
+    // Pinch zoom. The defaults make no widget zoomable.
+    // The nearest widget from here up that zooms.
+    virtual ZRWidget* findZoomable(ZRWidget* widget) {
+        (void)widget;
+        return nullptr;
+    }
+    // Starts a pinch at anchor (widget coordinates) on the widget's scroller,
+    // made when needed; false when it gets none.
+    virtual bool startPinchZoom(ZRWidget* widget, qk::Vec2T<int> anchor) {
+        (void)widget, (void)anchor;
+        return false;
+    }
+    // One pinch step by factor around centre (widget coordinates); false
+    // when the widget has no scroller.
+    virtual bool pinchZoomMove(ZRWidget* widget, double factor, qk::Vec2T<int> centre) {
+        (void)widget, (void)factor, (void)centre;
+        return false;
+    }
+    // Ends the pinch; false when the widget has no scroller.
+    virtual bool pinchZoomRelease(ZRWidget* widget, double bounceTimeScale) {
+        (void)widget, (void)bounceTimeScale;
+        return false;
+    }
+    // Scrolls every scrollable ancestor so that the widget shows.
+    virtual void scrollIntoView(ZRWidget* widget) { (void)widget; }
 };
 
 } // namespace zr

@@ -5,8 +5,8 @@
 namespace zr {
 
 // A context's tuning values, changed in place by the application, the
-// developer pages and the test driver. Distances are pixels at 96 DPI. The
-// values input handling reads are its InputOptions.
+// developer pages and the test driver. Distances are pixels at 96 DPI, times
+// seconds.
 struct ContextOptions {
     // Off: every widget paints straight into its viewport's list.
     bool cacheDrawLists = true;
@@ -18,12 +18,42 @@ struct ContextOptions {
     int32_t frameRatePosition = 0;
     int32_t frameRateInsetX = 0, frameRateInsetY = 0;
     bool showRenderStats = false;
+    // Popups and windows may become platform windows.
+    bool enableViewports = false;
+    int viewportDragThresholdMouse = 6;
+    int viewportDragThresholdTouch = 20;
+    bool arrowKeysChangeFocus = false;
+    bool gamepadChangesTabFocus = false;
+    // Esc leaves the focus ring on.
+    bool alwaysShowFocusVisible = false;
+    bool ignorePlatformFocusChange = false;
     // Multiplies the context's time step (0.01 to 10).
     double animationDurationScale = 1.0;
+    double doubleClickTime = 0.4;
+    int doubleClickMaxDistance = 6;
+    double longClickDelay = 0.8;
+    double gamepadRepeatInterval = 0.05;
+    double gamepadRepeatStartDelay = 0.25;
+    double touchMultiClickTime = 1.0;
+    int touchDoubleClickMaxDistance = 20;
+    int touchClickMaxDistance = 20;
     int pixelsPerLine = 40;
     int mousePanThreshold = 6;
     int touchPanThreshold = 20;
     double wheelSensitivity = 1.0;
+    // Tooltips: offsets, gap and hide distance in design units.
+    bool tooltipFollowMouse = true;
+    int tooltipOffsetX = 20, tooltipOffsetY = 25;
+    int tooltipGap = 3;
+    double tooltipShowDuration = 7.0;
+    double tooltipShowDelay = 1.0;
+    double tooltipHideDelay = 0.15;
+    double tooltipSwitchDelay = 0.01;
+    double tooltipGapGraceTime = 0.4;
+    int tooltipHideDistance = 50;
+    int tooltipWrapChars = 60;
+    // Length of both tooltip fades.
+    double tooltipDieAnimDuration = 0.1;
     // 0: not configured; 1 to 3 select text pixel-snap mode 0 to 2.
     uint8_t textPixelSnap = 0;
 };

@@ -1,8 +1,11 @@
 #include "zr/input/input_state.h"
+#include "zr/input/widget_scroller_i.h"
 #include "zr/runtime/platform_io.h"
 #include "zr/runtime/viewport.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/zr_widget.h"
+
+#include <cmath>
 
 namespace zr {
 
@@ -33,6 +36,29 @@ void dropPointer(InputState& input) {
     }
     ZRWidget::setHoveredWidget(nullptr, false);
     input.mouse.clearButtons();
+}
+
+// A pinch starts on the zoomable widget under the fingers, when it has a
+// scroller to drive the zoom.
+void zoomStart(InputState& input, ZRWidget* root, qk::Vec2T<int> pos) {
+    TouchpadGestureState& g = input.touchpad;
+    input.flags |= InputState::kTouchpadGesture;
+    dropPointer(input);
+    stopScroller(g.target.get());
+    g.target = nullptr;
+    g.mode = TouchpadGestureState::kNone;
+    WidgetScrollerI* scrollers = input.scrollers;
+    ZRWidget* hit = root != nullptr ? root->findWidgetAtPointInViewports(pos, nullptr) : nullptr;
+    ZRWidget* zoomable = hit != nullptr && scrollers != nullptr ? scrollers->findZoomable(hit) : nullptr;
+    // Hovered the way a wheel hovers: no hover styling.
+    ZRWidget::setHoveredWidget(hit != nullptr ? zoomable : nullptr, true);
+    if (zoomable == nullptr || ZRWidget::getHoveredWidget() != zoomable) return;
+    const qk::Vec2T<int> anchor = zoomable->convertFromRoot(pos);
+    if (!scrollers->startPinchZoom(zoomable, anchor)) return;
+    g.target = zoomable;
+    g.startPos = pos;
+    g.zoomAnchor = anchor;
+    g.mode = TouchpadGestureState::kZoom;
 }
 
 } // namespace
@@ -146,8 +172,10 @@ void PlatformIO::_invokeTouchpad(const InputEvent& e) {
         return;
     }
     case InputEvent::PanRelease:
-        if (g.mode != TouchpadGestureState::kPan) return;
+        // The gesture is over whatever became of it; a flag left set would
+        // keep right clicks from opening context menus.
         input.flags &= ~InputState::kTouchpadGesture;
+        if (g.mode != TouchpadGestureState::kPan) return;
         if (ZRWidget* target = g.target.get()) {
             target->releaseScrollerPanning();
             g.target = nullptr;
@@ -156,17 +184,31 @@ void PlatformIO::_invokeTouchpad(const InputEvent& e) {
             gestureStop(input, root, g.startPos);
         }
         return;
-    case InputEvent::ZoomStart:
-        // No widget zooms by pinching until scrollers offer it: the gesture
-        // only ends what the pointer was doing.
+    case InputEvent::ZoomStart: zoomStart(input, root, e.position); return;
+    case InputEvent::ZoomBy: {
+        if (g.mode != TouchpadGestureState::kZoom) return;
         input.flags |= InputState::kTouchpadGesture;
-        dropPointer(input);
-        stopScroller(g.target.get());
-        g.target = nullptr;
-        g.mode = TouchpadGestureState::kNone;
+        ZRWidget* target = g.target.get();
+        // The centre comes in viewport coordinates.
+        const qk::Vec2T<int> centre =
+            toRoot(vp, {int(std::lround(e.delta.x)), int(std::lround(e.delta.y))});
+        if (target == nullptr || input.scrollers == nullptr ||
+            !input.scrollers->pinchZoomMove(target, e.factor, target->convertFromRoot(centre)))
+            gestureStop(input, root, g.startPos);
         return;
-    case InputEvent::ZoomBy: return;
-    case InputEvent::ZoomRelease: input.flags &= ~InputState::kTouchpadGesture; return;
+    }
+    case InputEvent::ZoomRelease: {
+        input.flags &= ~InputState::kTouchpadGesture;
+        if (g.mode != TouchpadGestureState::kZoom) return;
+        ZRWidget* target = g.target.get();
+        if (target != nullptr && input.scrollers != nullptr && input.scrollers->pinchZoomRelease(target, 1.4)) {
+            g.mode = TouchpadGestureState::kNone;
+            g.target = nullptr;
+        } else {
+            gestureStop(input, root, g.startPos);
+        }
+        return;
+    }
     default: gestureStop(input, root, e.position); return;
     }
 }

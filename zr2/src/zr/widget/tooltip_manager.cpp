@@ -2,6 +2,7 @@
 
 #include "zr/input/input_state.h"
 #include "zr/object/message_data.h"
+#include "zr/runtime/context.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/zr_widget.h"
 
@@ -25,15 +26,11 @@ ZRWidget* messageWidget(const Message* m) {
     return data ? data->widget.get() : nullptr;
 }
 
-InputOptions options() {
-    const InputState* input = InputState::current();
-    return input ? input->options : InputOptions{};
-}
-
 } // namespace
 
 TooltipManager::TooltipManager(Context& ctx) : MessageHandler(ctx), context(ctx) {
     eventSlot.setCallback(this, &TooltipManager::onWidgetInvokeEvent);
+    frameSlot.setCallback(this, &TooltipManager::onFrame);
 }
 
 TooltipManager::~TooltipManager() {
@@ -56,6 +53,7 @@ void TooltipManager::initialize(qk::Signal<ZRWidget*, const WidgetEvent&, bool&>
 
 void TooltipManager::finalize() {
     eventSlot.disconnect();
+    frameSlot.disconnect();
     if (tooltip != nullptr) tooltip->manager = nullptr;
     killTooltips();
     deleteAllMessages();
@@ -69,32 +67,33 @@ void TooltipManager::post(const char* name, ZRWidget* widget, double delay) {
     postNewMessageDelayed(makeZRID(name), new TooltipMessageData(widget), delay);
 }
 
-void TooltipManager::forgetTooltip() {
-    tooltip = nullptr;
-    frameCheck = false;
+void TooltipManager::watchFrames() {
+    frameSlot.connect(context.signals.beforeProcess);
 }
 
-void TooltipManager::killTooltips() {
+void TooltipManager::forgetTooltip() {
+    tooltip = nullptr;
+    frameSlot.disconnect();
+}
+
+void TooltipManager::dropTooltip() {
     ZRTooltip* old = tooltip;
     tooltip = nullptr;
     manual = false;
-    frameCheck = false;
-    deleteMessagesById(kHideDelayed);
+    frameSlot.disconnect();
     if (old == nullptr) return;
     lastHideTime = ZRSystem::getTime();
     old->manager = nullptr;
     old->die();
 }
 
+void TooltipManager::killTooltips() {
+    deleteMessagesById(kHideDelayed);
+    dropTooltip();
+}
+
 void TooltipManager::killTooltipWithTarget(ZRWidget* widget) {
-    if (tooltip == nullptr || tooltip->getTarget() != widget) return;
-    ZRTooltip* old = tooltip;
-    tooltip = nullptr;
-    manual = false;
-    frameCheck = false;
-    lastHideTime = ZRSystem::getTime();
-    old->manager = nullptr;
-    old->die();
+    if (tooltip != nullptr && tooltip->getTarget() == widget) dropTooltip();
 }
 
 ZRTooltip* TooltipManager::getTooltipWithTarget(ZRWidget* widget) const {
@@ -111,7 +110,7 @@ ZRWidget* TooltipManager::getTippedWidget() const {
 }
 
 double TooltipManager::showDelayFor(bool switching, double sinceHide, bool followMouse) {
-    const InputOptions o = options();
+    const ContextOptions& o = ZRSystem::getOptions();
     if (switching || (followMouse && sinceHide < o.tooltipGapGraceTime)) return o.tooltipSwitchDelay;
     return o.tooltipShowDelay;
 }
@@ -127,7 +126,7 @@ void TooltipManager::deleteHideMessages() {
 
 void TooltipManager::hideTooltipDelayed() {
     if (tooltip == nullptr) return;
-    const InputOptions o = options();
+    const ContextOptions& o = ZRSystem::getOptions();
     if (!(o.tooltipHideDelay > 0) || !o.tooltipFollowMouse) return killTooltips();
     if (getMessageById(kHideDelayed) == nullptr) post("hide_delayed", tooltip, o.tooltipHideDelay);
 }
@@ -142,7 +141,7 @@ void TooltipManager::showCustomTooltip(ZRTooltip* custom, qk::Vec2T<int> point) 
     tippedWidget = custom->getTarget();
     manual = true;
     custom->show(point);
-    frameCheck = true;
+    watchFrames();
 }
 
 ZRTooltip* TooltipManager::reuseOrMake(ZRWidget* target) {
@@ -169,7 +168,7 @@ ZRTooltip* TooltipManager::showManualTooltip(ZRWidget* target, const qk::RectT<i
         return fresh ? nullptr : t;
     }
     tooltip = t;
-    frameCheck = true;
+    watchFrames();
     return t;
 }
 
@@ -188,7 +187,7 @@ ZRTooltip* TooltipManager::showManualPointerTooltip(ZRWidget* target, const qk::
         return fresh ? nullptr : t;
     }
     tooltip = t;
-    frameCheck = true;
+    watchFrames();
     return t;
 }
 
@@ -201,7 +200,7 @@ void TooltipManager::onWidgetInvokeEvent(ZRWidget*, const WidgetEvent& event, bo
     if (event.type != EventType::MouseMove || ZRWidget::getCapturedWidget() != nullptr) return;
     const double now = ZRSystem::getTime();
     lastMoveTime = now;
-    const InputOptions o = options();
+    const ContextOptions& o = ZRSystem::getOptions();
     if (o.tooltipFollowMouse && tooltip != nullptr && !tooltip->anchored && (!manual || tooltip->pointerManual)) {
         tooltip->anchorPoint = pointer();
         tooltip->setRect(tooltip->getAlignedRect(tooltip->anchorPoint));
@@ -233,7 +232,7 @@ void TooltipManager::onWidgetInvokeEvent(ZRWidget*, const WidgetEvent& event, bo
 }
 
 void TooltipManager::onFrame() {
-    if (tooltip == nullptr || !frameCheck || manual) return;
+    if (tooltip == nullptr || !frameSlot.isConnected() || manual) return;
     if (ZRSystem::getTime() - lastMoveTime < 0.05) return;
     ZRWidget* target = tooltip->getTarget();
     if (target == nullptr) {
@@ -261,7 +260,7 @@ void TooltipManager::onMessageReceived(Message* message) {
     deleteAllMessages();
     const qk::Vec2T<int> position =
         ZRWidget::getHoveredWidget() != nullptr ? pointer() : w->convertToRoot(qk::Vec2T<int>{});
-    const InputOptions o = options();
+    const ContextOptions& o = ZRSystem::getOptions();
     if (tooltip != nullptr && tooltip->custom) killTooltips();
     if (tooltip != nullptr) {
         if (!o.tooltipFollowMouse || !tooltip->retarget(w, content.text, position)) killTooltips();
@@ -278,7 +277,7 @@ void TooltipManager::onMessageReceived(Message* message) {
         tooltip = t;
     }
     post("hide", tooltip, o.tooltipShowDuration);
-    frameCheck = true;
+    watchFrames();
 }
 
 } // namespace zr

@@ -49,7 +49,7 @@ public:
     // Checks once per frame, while a tooltip is shown, that the pointer
     // still lies over its target.
     void onFrame();
-    bool isFrameCheckOn() const { return frameCheck; }
+    bool isFrameCheckOn() const { return frameSlot.isConnected(); }
     // The tooltip is going away on its own.
     void forgetTooltip();
 
@@ -61,13 +61,17 @@ private:
     void post(const char* name, ZRWidget* widget, double delay);
     ZRTooltip* reuseOrMake(ZRWidget* target);
     qk::Vec2T<int> pointer() const;
+    // Checks the pointer at each frame while a tooltip is shown.
+    void watchFrames();
+    // Forgets the current tooltip and lets it fade out.
+    void dropTooltip();
 
     Context& context;
     qk::Slot<ZRWidget*, const WidgetEvent&, bool&> eventSlot;
+    qk::Slot<> frameSlot;
     ZRTooltip* tooltip = nullptr;
     WidgetSafePtr tippedWidget;
     WidgetSafePtr lastHovered;
-    bool frameCheck = false;
 };
 
 } // namespace zr

@@ -40,7 +40,6 @@ struct WidgetContextState {
     int sanctionedMeasureCount = 0;
     bool inLayoutPass = false;
     uint8_t addRemoveGuard = 0;
-    bool alwaysShowFocusVisible = false;
     int64_t liveWidgets = 0;
 
     FontSpec defaultFontSpec;

@@ -1,7 +1,9 @@
 #include "zr/input/focus_mover.h"
 #include "zr/input/input_state.h"
+#include "zr/input/widget_scroller_i.h"
 #include "zr/widget/base_activating_widget.h"
 #include "zr/runtime/viewport_root.h"
+#include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_alive_watch.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/widget_value.h"
@@ -19,6 +21,12 @@ bool ZRWidget::isFocusChangeBlocked() {
 }
 
 namespace {
+
+// Keyboard navigation scrolls the newly focused widget into view.
+void scrollIntoView(ZRWidget* w) {
+    const InputState* input = InputState::current();
+    if (input != nullptr && input->scrollers != nullptr) input->scrollers->scrollIntoView(w);
+}
 
 bool chainRefusesFocus(const ZRWidget* w) {
     if (!w->isFocusable()) return true;
@@ -69,14 +77,30 @@ bool ZRWidget::setFocusedWidget(ZRWidget* widget, FocusReason reason, InvokeInfo
         invalidateFocusChain();
         return false;
     }
-    if (target != nullptr)
+    if (target != nullptr) {
         if (auto* root = typedCast<ZRViewportRoot>(target->getParentRoot())) root->setLastFocus(target);
+        // Focus inside an inactive window goes through its activation, which
+        // focuses the widget it remembers.
+        if (auto* window = static_cast<ZRBaseActivatingWidget*>(target->getParentWindow(true))) {
+            window->setLastFocus(target);
+            if (!window->isActiveWindow()) {
+                window->activate(4, reason);
+                if ((reason & FocusMover::kNavigationBit) != 0) scrollIntoView(target);
+                return true;
+            }
+        }
+    } else if (reason == 1) {
+        if (ZRBaseActivatingWidget* active = ZRBaseActivatingWidget::getActiveWindow()) active->deactivate(3);
+    }
     ZRWidget* old = ctx->focused;
     if (old != nullptr) old->invalidate();
     ctx->focused = target;
     invalidateFocusChain();
     invalidateStates();
-    if (target != nullptr) target->invalidate();
+    if (target != nullptr) {
+        target->invalidate();
+        if ((reason & FocusMover::kNavigationBit) != 0) scrollIntoView(target);
+    }
     if (info != InvokeInfo::Normal) return true;
     if (old != nullptr) notifyFocus(ctx, old, false, reason);
     if (target != nullptr && ctx->focused == target) notifyFocus(ctx, target, true, reason);
@@ -86,7 +110,7 @@ bool ZRWidget::setFocusedWidget(ZRWidget* widget, FocusReason reason, InvokeInfo
 void ZRWidget::setFocusVisible(bool visible) {
     WidgetContextState* ctx = WidgetContextState::current();
     if (ctx == nullptr) return;
-    const bool effective = visible || ctx->alwaysShowFocusVisible;
+    const bool effective = visible || ZRSystem::getOptions().alwaysShowFocusVisible;
     if (effective == ((ctx->interactionFlags & WidgetContextState::kFocusVisible) != 0)) return;
     if (effective)
         ctx->interactionFlags |= WidgetContextState::kFocusVisible;

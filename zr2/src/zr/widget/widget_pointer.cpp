@@ -272,9 +272,7 @@ bool ZRWidget::invokeMouseDown(ZRWidget* self, qk::Vec2T<int> pos, ZRWidget* hit
     if (!isFocusChangeBlocked())
         for (ZRWidget* w = captured; w; w = w->getParent())
             if (setFocusedWidget(w, 2)) break;
-    // Window activation belongs to the window classes; a focused widget
-    // inside an inactive window already activates it through the focus.
-    (void)window;
+    if (window != nullptr) window->activate(4, 0);
     ZRWidget* c = p.widgets->captured;
     if (c == nullptr) return false;
     PointerState& ps = p.ps();

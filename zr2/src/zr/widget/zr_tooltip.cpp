@@ -1,7 +1,9 @@
 #include "zr/widget/zr_tooltip.h"
 
 #include "zr/input/input_state.h"
+#include "zr/runtime/zr_system.h"
 #include "zr/widget/tooltip_manager.h"
+#include "zr/widget/widget_animation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,11 +15,8 @@ namespace {
 // Half the font size: about one average character.
 constexpr int kCharWidth = 8;
 constexpr int kSizeCap = 30000;
-
-InputOptions options() {
-    const InputState* input = InputState::current();
-    return input ? input->options : InputOptions{};
-}
+// Opacity of a fully faded tooltip: above 0, so that it still paints.
+constexpr float kFaded = 0.001f;
 
 } // namespace
 
@@ -27,6 +26,22 @@ ZRTooltip::ZRTooltip(ZRWidget* targetWidget) : target(targetWidget) {
 
 ZRTooltip::~ZRTooltip() {
     if (manager != nullptr && manager->getTooltip() == this) manager->forgetTooltip();
+}
+
+bool ZRTooltip::fade(float from, float to, bool deleteWhenDone) {
+    AnimationManager* animations = AnimationManager::currentOrNull();
+    if (animations == nullptr || animations->isBlocked() || animationsOff) return false;
+    animations->startAnimation(new WidgetAnimationOpacity(this, from, to, deleteWhenDone), qk::Easing::SmoothStep,
+                               ZRSystem::getOptions().tooltipDieAnimDuration, AnimationTimeStart::FirstUpdate);
+    return true;
+}
+
+bool ZRTooltip::startAnimationsAdded() {
+    return fade(kFaded, 1.0f, false);
+}
+
+bool ZRTooltip::startAnimationsDying() {
+    return fade(1.0f, kFaded, true);
 }
 
 void ZRTooltip::setContentText(const qk::ImmutableString& value) {
@@ -82,7 +97,7 @@ void ZRTooltip::updateRect() {
 }
 
 qk::Vec2T<int> ZRTooltip::offsetPx() const {
-    const InputOptions o = options();
+    const ContextOptions& o = ZRSystem::getOptions();
     const qk::DimensionConverter conv = parent ? parent->dimConv() : dimConv();
     return {conv.scaleInt(o.tooltipOffsetX), conv.scaleInt(o.tooltipOffsetY)};
 }
@@ -97,7 +112,7 @@ qk::Vec2T<int> ZRTooltip::sizeWithin(int maxWidth, int maxHeight) const {
 qk::RectT<int> ZRTooltip::getAlignedRect(qk::Vec2T<int> point) const {
     const qk::Vec2T<int> rootSize = parent ? parent->getRect().getSize() : qk::Vec2T<int>{};
     const qk::Vec2T<int> off = offsetPx();
-    const InputOptions o = options();
+    const ContextOptions& o = ZRSystem::getOptions();
     const int widthLimit =
         std::min({kCharWidth * o.tooltipWrapChars, std::max(8 * kCharWidth, rootSize.x - 2 * off.x), kSizeCap});
     const qk::Vec2T<int> pref = sizeWithin(widthLimit, std::min(rootSize.y, kSizeCap));
@@ -112,7 +127,7 @@ qk::RectT<int> ZRTooltip::getAlignedRect(qk::Vec2T<int> point) const {
 
 qk::RectT<int> ZRTooltip::getAlignedRect(const qk::RectT<int>& r, TooltipPlacement where, int gapUnits) const {
     const qk::Vec2T<int> rootSize = parent ? parent->getRect().getSize() : qk::Vec2T<int>{};
-    const InputOptions o = options();
+    const ContextOptions& o = ZRSystem::getOptions();
     const qk::DimensionConverter conv = parent ? parent->dimConv() : dimConv();
     if (gapUnits < 0) gapUnits = o.tooltipGap;
     const int g = gapUnits < -5554 ? gapUnits : conv.scaleInt(gapUnits);

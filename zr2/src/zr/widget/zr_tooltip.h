@@ -22,6 +22,10 @@ public:
     std::string_view cssTypeName() const override { return "ZRTooltip"; }
     void setText(const qk::ImmutableString& text) override { setContentText(text); }
     qk::ImmutableString getText() const override { return text; }
+    // Fade in when shown, fade out and go when it dies; false while
+    // animations are blocked or switched off.
+    bool startAnimationsAdded() override;
+    bool startAnimationsDying() override;
 
     ZRWidget* getTarget() const { return target.get(); }
     void setContentText(const qk::ImmutableString& value);
@@ -42,8 +46,10 @@ public:
     bool anchored = false;
     bool pointerManual = false;
     bool custom = false;
+    bool animationsOff = false;
 
 private:
+    bool fade(float from, float to, bool deleteWhenDone);
     // Size under the limits, wrapping the text at about the width limit.
     qk::Vec2T<int> sizeWithin(int maxWidth, int maxHeight) const;
     qk::Vec2T<int> offsetPx() const;
