@@ -135,3 +135,53 @@ TEST_F(TooltipTest, ManualTooltipsIgnoreHoverAndClicks) {
     tips->killTooltipWithTarget(a);
     EXPECT_EQ(shown(), nullptr);
 }
+
+TEST_F(TooltipTest, ItFadesInWhenShownAndOutBeforeItGoes) {
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "animations blocked" : "animations on");
+        AnimationBlocker blocker(blocked);
+        move({50, 200});
+        move({50, 30});
+        advance(1.01);
+        ASSERT_NE(shown(), nullptr);
+        WidgetSafePtr tip(shown());
+        frame();
+        if (!blocked) {
+            EXPECT_LT(tip->getOpacity(), 0.5f) << "the fade starts at the first update";
+        }
+        advance(0.11);
+        frame();
+        EXPECT_FLOAT_EQ(tip->getOpacity(), 1.0f);
+
+        tips->killTooltips();
+        EXPECT_EQ(shown(), nullptr);
+        EXPECT_EQ(bool(tip), !blocked) << "without animations it goes at once";
+        frame();
+        advance(0.05);
+        frame();
+        if (!blocked) {
+            ASSERT_TRUE(tip) << "still fading out";
+            EXPECT_LT(tip->getOpacity(), 1.0f);
+        }
+        advance(0.06);
+        frame();
+        frame();
+        EXPECT_FALSE(tip);
+    }
+}
+
+TEST_F(TooltipTest, ATargetThatMovesAwayFromThePointerLosesItsTooltip) {
+    move({50, 30});
+    advance(1.01);
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_TRUE(tips->isFrameCheckOn());
+    frame();
+    EXPECT_NE(shown(), nullptr) << "the pointer still lies over the target";
+    a->setRect(10, 100, 100, 50);
+    frame();
+    advance(0.14);
+    EXPECT_NE(shown(), nullptr);
+    advance(0.02);
+    EXPECT_EQ(shown(), nullptr) << "hidden after the hide delay";
+    EXPECT_FALSE(tips->isFrameCheckOn());
+}
