@@ -60,7 +60,6 @@ public:
     void key(int evdevCode, bool down) { XTestFakeKeyEvent(user, unsigned(evdevCode + 8), down, CurrentTime); }
     void button(unsigned b, bool down) { XTestFakeButtonEvent(user, b, down, CurrentTime); }
 
-protected:
     // Everything the fake input caused, as the app thread would receive it.
     Lines drain() {
         XSync(user, False);
@@ -78,19 +77,28 @@ protected:
         return app.lines;
     }
 
+    bool exitTaken = false;
+
+protected:
     std::unique_ptr<Context> context;
     Display* user = nullptr;
     WindowHandle handle = kNoWindow;
     test::RecordingApp app;
-    bool exitTaken = false;
 };
 
-// The same input through XInput 2 and through the core events that a server
-// without it gives.
-class PointerPath : public InputTranslation, public ::testing::WithParamInterface<bool> {
+// Pointer and keys as a user would give them, and the records they must
+// become, on whichever path the server offers.
+void expectFakeInputBecomesRecords(InputTranslation& t);
+
+TEST_F(InputTranslation, FakeInputBecomesRecords) {
+    expectFakeInputBecomesRecords(*this);
+}
+
+// The same input through the core events that a server without XInput 2 gives.
+class CorePointerTranslation : public InputTranslation {
 protected:
     void SetUp() override {
-        XiPointer::setAllowed(GetParam());
+        XiPointer::setAllowed(false);
         InputTranslation::SetUp();
     }
     void TearDown() override {
@@ -99,12 +107,11 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Servers, PointerPath, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "XInput2" : "Core");
-                         });
+TEST_F(CorePointerTranslation, FakeInputBecomesRecords) {
+    expectFakeInputBecomesRecords(*this);
+}
 
-TEST_P(PointerPath, FakeInputBecomesRecords) {
+void expectFakeInputBecomesRecords(InputTranslation& t) {
     struct Step {
         const char* what;
         void (*act)(InputTranslation&);
@@ -175,10 +182,10 @@ TEST_P(PointerPath, FakeInputBecomesRecords) {
          {"move 0 30,40 wheel -0.1,0.2 m=0"}},
     };
     for (const Step& step : steps) {
-        step.act(*this);
-        EXPECT_EQ(drain(), step.lines) << step.what;
+        step.act(t);
+        EXPECT_EQ(t.drain(), step.lines) << step.what;
     }
-    EXPECT_FALSE(exitTaken);
+    EXPECT_FALSE(t.exitTaken);
 }
 
 TEST_F(InputTranslation, HeldKeyRepeatsAsPressesMarkedRepeat) {
