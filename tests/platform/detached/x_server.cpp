@@ -128,6 +128,29 @@ bool XServer::startWindowManager() {
         if (!running)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // Announced is not yet at work: requests to map a window made while the
+    // manager still starts up are lost. It is at work once one comes back
+    // framed; the request is repeated until then.
+    if (running) {
+        Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+        running = false;
+        for (int attempt = 0; attempt < 4000 && !running; ++attempt) {
+            if (attempt % 20 == 0) {
+                XMapWindow(display, probe);
+                XSync(display, False);
+            }
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            running = XQueryTree(display, probe, &root, &parent, &children, &count) && parent != root;
+            if (children)
+                XFree(children);
+            if (!running)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        XDestroyWindow(display, probe);
+        XSync(display, False);
+    }
     XCloseDisplay(display);
     return running;
 }
