@@ -71,6 +71,12 @@ public:
         s.y.max = 500;
         return s;
     }
+    ScrollOptions getScrollOptions() const override {
+        ScrollOptions o;
+        o.optionFlags = optionFlags;
+        return o;
+    }
+    uint16_t optionFlags = 0;
 };
 
 class ZoomArea : public zr::test::RecWidget {
@@ -223,4 +229,14 @@ TEST_F(TouchpadGestureTest, APinchWithoutAZoomableTargetZoomsNothing) {
         EXPECT_TRUE(scrollers.bounces.empty());
         EXPECT_EQ(input->flags & InputState::kTouchpadGesture, 0u) << "the release ends the gesture";
     }
+}
+
+TEST_F(TouchpadGestureTest, AnAreaThatRefusesTouchpadPansGetsWheelSteps) {
+    area->optionFlags = 1;
+    io().invokeTouchpadGesturePanStart(vp, {50, 150}, 0);
+    io().invokeTouchpadGesturePanMove(vp, {0, -6}, 0);
+    frame();
+    EXPECT_TRUE(scrollers.steps.empty());
+    EXPECT_EQ(input->touchpad.mode, TouchpadGestureState::kWheel);
+    EXPECT_EQ(area->last.type, EventType::Wheel);
 }

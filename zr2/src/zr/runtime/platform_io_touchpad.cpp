@@ -11,6 +11,9 @@ namespace zr {
 
 namespace {
 
+// Scroll option flag of widgets whose scroller touchpad pans leave alone.
+constexpr uint16_t kNoTouchpadPan = 1;
+
 InputEvent gesture(uint8_t kind, Viewport* vp) {
     return InputEvent::make(kind, vp);
 }
@@ -143,7 +146,8 @@ void PlatformIO::_invokeTouchpad(const InputEvent& e) {
         ZRWidget::setHoveredWidget(hit, false);
         if (hit != nullptr && ZRWidget::getHoveredWidget() == hit) {
             ZRWidget::setHoveredWidget(nullptr, false);
-            if (ZRWidget* scrollable = scrollableOf(hit); scrollable && input.scrollers) {
+            ZRWidget* scrollable = scrollableOf(hit);
+            if (scrollable && input.scrollers && (scrollable->getScrollOptions().optionFlags & kNoTouchpadPan) == 0) {
                 g.target = scrollable;
                 return;
             }
