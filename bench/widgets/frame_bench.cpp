@@ -16,6 +16,7 @@
 #include "zr/widget/zr_widget.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,9 +97,10 @@ int main() {
 
     auto* root = new ZRWidget();
     root->setOwnStyleContext(&styles);
-    zr::ViewportFrameState& viewport = *context->getMainViewport();
-    viewport.rect = {0, 0, 1200, 800};
-    viewport.root = root;
+    zr::Viewport& viewport = *context->getMainViewport();
+    viewport.size = viewport.framebufferSize = {1200, 800};
+    // The tree stands in for the viewport's own root while the bench runs.
+    zr::ZRWidget* ownRoot = std::exchange(viewport.root, root);
     const std::vector<ZRWidget*> cells = buildTree(root);
 
     uint32_t frameNumber = 0;
@@ -136,7 +138,7 @@ int main() {
     report("theme class change", seconds, before, snapshot());
 
     ZRWidget::setHoveredWidget(nullptr, false);
-    viewport.root = nullptr;
+    viewport.root = ownRoot;
     delete root;
     context->drawLists.freeAll();
     context->drawLists.finalize();

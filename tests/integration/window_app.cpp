@@ -82,9 +82,8 @@ void WindowApp::open(int width, int height, const char* resource, const char* sh
 
     zr::ViewportMgr* viewports = zr::ViewportMgr::instance(context);
     ASSERT_NE(viewports, nullptr);
-    viewport = viewports->alloc();
+    viewport = viewports->getMainViewport();
     ASSERT_NE(viewport, nullptr);
-    viewports->setMainViewport(viewport->handle);
     viewport->clearColor = qk::Color(0xFF000000u);
     viewport->hasPlatformWindow = true;
     ASSERT_TRUE(native->open(width, height, viewport));
@@ -170,10 +169,8 @@ int WindowApp::frame() {
     lastWait = zr::ProcessFrameState::instance().waitTimeoutMs;
     if (io.allContextsClosing) return -1;
     zr::Viewport& vp = *viewport;
-    // What the context painted is what the renderer draws.
-    vp.drawList = vp.frame.drawListHandle;
     if (vp.platformHandle == 0 || vp.framebufferSize.x <= 0 || vp.framebufferSize.y <= 0) return 0;
-    if (vp.frame.paintedThisFrame || framesDrawn == 0) {
+    if (vp.paintedThisFrame || framesDrawn == 0) {
         void* layer = reinterpret_cast<void*>(vp.platformHandle);
         renderer->renderWindow(&vp, layer);
         renderer->swapBuffers(&vp, layer, false);

@@ -72,7 +72,8 @@ protected:
         RuntimeFixture::SetUp();
         mgr = ViewportMgr::current();
         ASSERT_NE(mgr, nullptr);
-        vp = mgr->alloc();
+        // Every context has its main viewport from the start.
+        vp = mgr->getMainViewport();
         ASSERT_NE(vp, nullptr);
         vp->size = vp->framebufferSize = {400, 300};
         vp->root->setRect(0, 0, 400, 300);

@@ -119,15 +119,15 @@ TEST_F(ViewportMgrTest, WindowFocusActivatesAndRestoresTheRefocusWidget) {
 }
 
 TEST_F(ViewportMgrTest, TheContextFramesTheManagersViewports) {
-    EXPECT_EQ(context->getMainViewport(), &vp->frame);
+    EXPECT_EQ(context->getMainViewport(), vp);
     Viewport* popup = window({0, 0, 50, 40}, vp);
-    EXPECT_EQ(context->getViewports().size(), 2u);
+    EXPECT_EQ(mgr->getViewportCount(), 2u);
     popup->framebufferSize = {100, 80};
     popup->insets[1] = 10;
     frame();
     EXPECT_EQ(popup->root->getRect(), (qk::RectT<int>{0, 10, 100, 70})) << "the root fills the window less its insets";
     mgr->free(popup);
-    EXPECT_EQ(context->getViewports().size(), 1u);
+    EXPECT_EQ(mgr->getViewportCount(), 1u);
 }
 
 TEST_F(ViewportMgrTest, APlatformCloseOfASecondaryWindowDestroysItsViewport) {

@@ -1,11 +1,16 @@
 #include "zr/widget/frame_fixture.h"
 #include "zr/async/event_loop.h"
+#include "zr/input/input_state.h"
 #include "zr/runtime/base_application.h"
 #include "zr/runtime/message_handler.h"
+#include "zr/runtime/viewport_mgr.h"
 #include "zr/widget/widget_animation.h"
 #include "zr/widget/widget_animation_manager.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace zr::test {
 namespace {
@@ -210,22 +215,24 @@ TEST_F(ContextFrameTest, OpacityAndTransformAnimateAcrossFrames) {
 }
 
 TEST_F(ContextFrameTest, SingleViewportFramePaintsOnlyThatViewportAndFollowsItsSize) {
-    ViewportFrameState second;
+    ViewportMgr& viewports = context->viewportMgr();
+    Viewport* second = viewports.alloc();
+    ASSERT_NE(second, nullptr);
     auto* otherRoot = new FrameWidget("other", &log);
-    second.root = otherRoot;
-    second.rect = {0, 0, 100, 100};
-    context->addViewport(&second);
+    ZRWidget* secondOwnRoot = std::exchange(second->root, otherRoot);
+    second->size = second->framebufferSize = {100, 100};
     runFrame();
     const int mainPainted = root->painted;
     const int otherPainted = otherRoot->painted;
 
-    second.rect = {0, 0, 160, 120};
-    context->frameViewport(&second, 5);
+    second->framebufferSize = {160, 120};
+    context->frameViewport(second, 5);
     EXPECT_EQ(otherRoot->getRect(), (qk::RectT<int>{0, 0, 160, 120}));
     EXPECT_EQ(otherRoot->painted, otherPainted + 1);
     EXPECT_EQ(root->painted, mainPainted);
 
-    context->removeViewport(&second);
+    second->root = secondOwnRoot;
+    viewports.free(second);
     delete otherRoot;
 }
 
@@ -234,29 +241,34 @@ TEST_F(ContextFrameTest, ResizeReachesTheRootAtPreframeAndRepaints) {
     runFrame();
     runFrame();
     const int painted = root->painted;
-    viewport().rect = {0, 0, 500, 320};
-    viewport().safeArea = {10, 20, 0, 0};
+    viewport().framebufferSize = {500, 320};
+    viewport().insets[0] = 10;
+    viewport().insets[1] = 20;
     runFrame();
     EXPECT_EQ(root->getRect(), (qk::RectT<int>{10, 20, 490, 300}));
     EXPECT_EQ(root->painted, painted + 1);
 }
 
 TEST_F(ContextFrameTest, ScheduledViewportsGoMostRecentlyActivatedFirst) {
-    ViewportFrameState a, b;
-    a.lastActivation = 1;
-    b.lastActivation = 2;
-    context->addViewport(&a);
-    context->addViewport(&b);
-    std::vector<ViewportFrameState*> order;
-    context->destroyViewportHook = [&](ViewportFrameState* v) {
-        order.push_back(v);
-        context->removeViewport(v);
-    };
-    a.scheduledForDestroy = b.scheduledForDestroy = true;
+    ViewportMgr& viewports = context->viewportMgr();
+    Viewport* a = viewports.alloc();
+    Viewport* b = viewports.alloc();
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    a->activationSerial = 1;
+    b->activationSerial = 2;
+    // Each viewport's content says when it goes.
+    Log order;
+    a->root->getContentRoot()->addChildRelative(new DyingWidget("a", &order), WidgetZRel::Before, nullptr);
+    b->root->getContentRoot()->addChildRelative(new DyingWidget("b", &order), WidgetZRel::Before, nullptr);
+    order.clear();
+    a->destroyScheduled = b->destroyScheduled = true;
+    const ViewportHandle ha = a->handle, hb = b->handle;
     runFrame();
-    context->destroyViewportHook = {};
-    EXPECT_EQ(order, (std::vector<ViewportFrameState*>{&b, &a}));
-    EXPECT_EQ(context->getViewports().size(), 1u);
+    EXPECT_NE(std::find(order.begin(), order.end(), "b.deleted"), order.end());
+    EXPECT_LT(std::find(order.begin(), order.end(), "b.deleted"), std::find(order.begin(), order.end(), "a.deleted"));
+    EXPECT_EQ(viewports.getViewport(ha), nullptr);
+    EXPECT_EQ(viewports.getViewport(hb), nullptr);
+    EXPECT_EQ(viewports.getViewportCount(), 1u);
 }
 
 TEST_F(ContextFrameTest, HiddenFocusedWidgetLosesTheFocus) {
@@ -272,8 +284,9 @@ TEST_F(ContextFrameTest, HiddenFocusedWidgetLosesTheFocus) {
 TEST_F(ContextFrameTest, ResolvedWhenIdleHoverFollowsAWidgetMovingUnderThePointer) {
     auto* a = addChild(root, "a", {0, 0, 50, 50});
     auto* b = addChild(root, "b", {100, 0, 50, 50});
-    context->hoverViewport = &viewport();
-    context->mousePosition = {110, 10};
+    InputState* input = InputState::of(context);
+    input->hoverViewport = viewport().handle;
+    input->mouse.position = {110, 10};
     runFrame();
     EXPECT_EQ(ZRWidget::getHoveredWidget(), b);
     b->setRect(200, 0, 50, 50);

@@ -28,11 +28,11 @@ public:
         calls.push_back("icon " + std::to_string(size));
         return true;
     }
-    bool appOpenFileDialog(ViewportFrameState*, const FileDialogParams& params) override {
+    bool appOpenFileDialog(Viewport*, const FileDialogParams& params) override {
         calls.push_back("file-dialog " + std::string(params.title.view()));
         return accept;
     }
-    bool appShowMessageBox(ViewportFrameState*, const MessageBoxParams& params) override {
+    bool appShowMessageBox(Viewport*, const MessageBoxParams& params) override {
         calls.push_back("message-box " + std::string(params.text.view()));
         return accept;
     }

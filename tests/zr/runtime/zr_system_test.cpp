@@ -1,6 +1,7 @@
 #include "qk/memory/arena_allocator.h"
 #include "support/runtime_fixture.h"
 #include "zr/runtime/context_options.h"
+#include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/zr_system.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,8 @@ TEST_F(ZRSystemTest, ImmediateFramesTakeTheLarger) {
 }
 
 TEST_F(ZRSystemTest, QuitAndCloseWithoutAMainWindowSetTheFlagAndWakeTheBackend) {
+    // Contexts start with a main viewport; this one has none.
+    zr::ViewportMgr::instance(context)->setMainViewport(zr::kNoViewport);
     for (void (*request)() : {&ZRSystem::quitAppInstance, &ZRSystem::closeAppInstance}) {
         context->quitRequested = false;
         backend.wakeCount = 0;

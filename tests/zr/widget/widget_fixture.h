@@ -19,15 +19,18 @@ protected:
         RuntimeFixture::SetUp();
         state = WidgetContextState::current();
         ASSERT_NE(state, nullptr);
+        // The context's main viewport has its root widgets from the start.
+        liveAtStart = ZRWidget::getLiveWidgetCount();
     }
     void TearDown() override {
         state->deletePendingWidgets();
-        EXPECT_EQ(ZRWidget::getLiveWidgetCount(), 0) << "a test leaked widgets";
+        EXPECT_EQ(ZRWidget::getLiveWidgetCount(), liveAtStart) << "a test leaked widgets";
         WidgetContextState::forget(context);
         RuntimeFixture::TearDown();
     }
 
     WidgetContextState* state = nullptr;
+    int64_t liveAtStart = 0;
 };
 
 using Log = std::vector<std::string>;

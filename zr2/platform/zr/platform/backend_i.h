@@ -13,7 +13,7 @@ namespace zr {
 
 struct FileDialogParams;
 struct MessageBoxParams;
-struct ViewportFrameState;
+struct Viewport;
 
 // What the runtime asks of the native layer's backend. The native layer
 // implements it; the process environment holds it between initialize and
@@ -39,9 +39,9 @@ public:
     virtual void* appLoadCustomMouseCursor(std::string_view) { return nullptr; }
     virtual bool appSetApplicationIcon(const void*, size_t) { return false; }
     // The answer comes later through the context's file-dialog result.
-    virtual bool appOpenFileDialog(ViewportFrameState*, const FileDialogParams&) { return false; }
+    virtual bool appOpenFileDialog(Viewport*, const FileDialogParams&) { return false; }
     // The answer comes later through Context::invokeMessageBoxCallback.
-    virtual bool appShowMessageBox(ViewportFrameState*, const MessageBoxParams&) { return false; }
+    virtual bool appShowMessageBox(Viewport*, const MessageBoxParams&) { return false; }
     virtual bool appStartFileDrag(std::span<const qk::ImmutableString>) { return false; }
 };
 

@@ -7,6 +7,7 @@
 #include "zr/runtime/base_application.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/process_frame_state.h"
+#include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/styling/css/computed_style.h"
 #include "zr/styling/css/style_context.h"
@@ -72,7 +73,11 @@ Context* Context::create(ProcessEnv* env, uint16_t handle, void* userData) {
             ctx->styleContext = env->defaultStyleContext;
             ctx->styleContext->addRef();
         }
-        ctx->addViewport(&ctx->ownMainViewport, true);
+        ViewportMgr& viewports = ctx->viewportMgr();
+        if (Viewport* main = viewports.alloc()) {
+            main->size = main->framebufferSize = {1200, 680};
+            viewports.setMainViewport(main->handle);
+        }
     }
     if (env != nullptr) env->handOverApp(ctx);
     if (previous != nullptr) ZRSystem::setCurrentContext(previous);
@@ -108,9 +113,9 @@ void Context::initialize() {
     logger.addSink(&debugOutSink, false);
     logger.setLevel(LogLevel::Info);
     drawLists.initialize(vgContext);
-    if (mainViewport != nullptr) {
-        if (mainViewport->root != nullptr) mainViewport->root->setRect(mainViewport->rootRect());
-        mainViewport->needsPaint = true;
+    if (Viewport* main = getMainViewport()) {
+        if (main->root != nullptr) main->root->setRect(main->rootRect());
+        main->needsPaint = true;
     }
     needPaint = true;
     if (appBase != nullptr) appBase->onInitialize();
@@ -131,49 +136,34 @@ void Context::finalize() {
 
 // ---- Viewports ------------------------------------------------------------------
 
-void Context::addViewport(ViewportFrameState* viewport, bool asMain) {
-    if (viewport == nullptr || std::find(viewports.begin(), viewports.end(), viewport) != viewports.end()) return;
-    if (asMain && mainViewport == &ownMainViewport && viewport != &ownMainViewport)
-        removeViewport(&ownMainViewport);
-    viewports.push_back(viewport);
-    if (asMain || mainViewport == nullptr) mainViewport = viewport;
+ViewportMgr& Context::viewportMgr() const {
+    // The manager lives in the input state, made on first use.
+    return InputState::of(const_cast<Context*>(this))->viewports();
 }
 
-void Context::removeViewport(ViewportFrameState* viewport) {
-    auto it = std::find(viewports.begin(), viewports.end(), viewport);
-    if (it == viewports.end()) return;
-    if (viewport->drawListHandle != kNoDrawList) drawLists.free(viewport->drawListHandle);
-    viewport->drawListHandle = kNoDrawList;
-    viewports.erase(it);
-    if (mainViewport == viewport) mainViewport = viewports.empty() ? nullptr : viewports.front();
-    if (hoverViewport == viewport) hoverViewport = nullptr;
-    if (activeViewport == viewport) activeViewport = nullptr;
-    if (reportedActiveViewport == viewport) reportedActiveViewport = nullptr;
+Viewport* Context::getMainViewport() const {
+    return viewportMgr().getMainViewport();
 }
 
-ViewportFrameState* Context::findViewportOf(const ZRWidget* widget) const {
-    if (widget == nullptr) return nullptr;
-    const ZRWidget* root = widget->getParentRoot();
-    for (ViewportFrameState* v : viewports)
-        if (v->root == root) return v;
-    return nullptr;
+Viewport* Context::findViewportOf(const ZRWidget* widget) const {
+    return viewportMgr().getContainingViewport(widget);
 }
 
 bool Context::hasVisibleViewport() const {
-    return std::any_of(viewports.begin(), viewports.end(), [](const ViewportFrameState* v) { return v->visible; });
+    bool any = false;
+    viewportMgr().forEachViewport([&any](const Viewport& v) { any |= v.visible; });
+    return any;
 }
 
 void Context::markViewportsNeedPaint() {
-    for (ViewportFrameState* v : viewports)
-        v->needsPaint = true;
-    needPaint = true;
+    viewportMgr().invalidateAllViewports();
 }
 
 void Context::markViewportsCSSDirty() {
-    for (ViewportFrameState* v : viewports) {
-        for (ZRWidget* w = v->root; w != nullptr; w = w->findNextDeep(v->root, 0))
+    viewportMgr().forEachViewport([](Viewport& v) {
+        for (ZRWidget* w = v.root; w != nullptr; w = w->findNextDeep(v.root, 0))
             w->invalidateCSS();
-    }
+    });
 }
 
 // ---- Frame ----------------------------------------------------------------------
@@ -192,36 +182,37 @@ void Context::updateTime() {
 }
 
 void Context::updateViewportsSize(int) {
-    std::vector<ViewportFrameState*> doomed;
-    for (ViewportFrameState* v : viewports) {
-        if (v->scheduledForDestroy) {
-            doomed.push_back(v);
-            continue;
+    ViewportMgr& mgr = viewportMgr();
+    ViewportHandle doomed[ViewportMgr::kHandles];
+    int count = 0;
+    mgr.forEachViewport([&](Viewport& v) {
+        if (v.destroyScheduled) {
+            doomed[count++] = v.handle;
+            return;
         }
-        if (v->root == nullptr) continue;
-        const qk::RectT<int> r = v->rootRect();
-        if (r != v->root->getRect()) {
-            v->root->setRect(r);
-            v->needsPaint = true;
+        if (v.root == nullptr) return;
+        const qk::RectT<int> r = v.rootRect();
+        if (r != v.root->getRect()) {
+            v.root->setRect(r);
+            v.needsPaint = true;
         }
-    }
-    // The most recently activated goes first.
-    std::stable_sort(doomed.begin(), doomed.end(), [](const ViewportFrameState* a, const ViewportFrameState* b) {
-        return a->lastActivation > b->lastActivation;
     });
-    for (ViewportFrameState* v : doomed) {
-        if (destroyViewportHook)
-            destroyViewportHook(v);
-        else
-            removeViewport(v);
-    }
+    // The most recently activated goes first.
+    std::stable_sort(doomed, doomed + count, [&mgr](ViewportHandle a, ViewportHandle b) {
+        return mgr.getViewport(a)->activationSerial > mgr.getViewport(b)->activationSerial;
+    });
+    // Looked up again: destroying one may have taken others with it.
+    for (int i = 0; i < count; ++i)
+        mgr.destroyViewport(mgr.getViewport(doomed[i]));
 }
 
 void Context::updateActiveViewport() {
-    if (activeViewport == reportedActiveViewport) return;
-    ViewportFrameState* previous = reportedActiveViewport;
-    reportedActiveViewport = activeViewport;
-    signals.activeViewportChanged.emit(activeViewport, previous);
+    ViewportMgr& mgr = viewportMgr();
+    Viewport* active = mgr.getActiveViewport();
+    if (active == mgr.lastReportedActive) return;
+    Viewport* previous = mgr.lastReportedActive;
+    mgr.lastReportedActive = active;
+    signals.activeViewportChanged.emit(active, previous);
 }
 
 void Context::frame(uint32_t frameNumber, bool forceUIScaleUpdate) {
@@ -243,12 +234,12 @@ void Context::frame(uint32_t frameNumber, bool forceUIScaleUpdate) {
     updateMouseCursor();
     updateTimeout();
     hadInput = false;
+    InputState::of(this)->hadInput = false;
 }
 
 void Context::invokeUIScaleUpdate(uint32_t, bool force) {
     maxUIScale = 0;
-    for (const ViewportFrameState* v : viewports)
-        maxUIScale = std::max(maxUIScale, v->effectiveUIScale());
+    viewportMgr().forEachViewport([this](const Viewport& v) { maxUIScale = std::max(maxUIScale, v.effectiveUIScale()); });
     float processScale = 0;
     if (env != nullptr) {
         for (const Context* c : env->contexts)
@@ -265,8 +256,9 @@ void Context::invokeUIScaleUpdate(uint32_t, bool force) {
             force = true;
         }
     }
-    for (ViewportFrameState* v : viewports)
-        if (v->root != nullptr) v->root->invokeUIScaleUpdate(v->effectiveUIScale(), force);
+    viewportMgr().forEachViewport([force](Viewport& v) {
+        if (v.root != nullptr) v.root->invokeUIScaleUpdate(v.effectiveUIScale(), force);
+    });
 }
 
 void Context::updateFocusAndHover() {
@@ -306,13 +298,14 @@ void Context::syncRootFontSize() {
 
 void Context::invokeCSSUpdates() {
     syncRootFontSize();
-    if (mainViewport != nullptr && mainViewport->root != nullptr)
-        mainViewport->root->invokeCSSUpdatesInternal(nullptr, FontSpec());
-    for (ViewportFrameState* v : viewports)
-        if (v != mainViewport && v->root != nullptr) v->root->invokeCSSUpdatesInternal(nullptr, FontSpec());
+    Viewport* main = getMainViewport();
+    if (main != nullptr && main->root != nullptr) main->root->invokeCSSUpdatesInternal(nullptr, FontSpec());
+    viewportMgr().forEachViewport([main](Viewport& v) {
+        if (&v != main && v.root != nullptr) v.root->invokeCSSUpdatesInternal(nullptr, FontSpec());
+    });
 }
 
-void Context::runRootPasses(ViewportFrameState* v) {
+void Context::runRootPasses(Viewport* v) {
     v->root->invokeFontUpdates();
     v->root->invokeProcess();
     if (v->root->getFlag(wflag::kNeedsPaint) || v->root->getFlag(wflag::kChildNeedsPaint)) v->needsPaint = true;
@@ -322,16 +315,19 @@ void Context::runRootPasses(ViewportFrameState* v) {
 void Context::invokeProcess() {
     signals.beforeProcess.emit();
     wantsFrames = false;
-    for (ViewportFrameState* v : viewports)
-        if (v->visible && v->root != nullptr) runRootPasses(v);
+    viewportMgr().forEachViewport([this](Viewport& v) {
+        if (v.visible && v.root != nullptr) runRootPasses(&v);
+    });
 }
 
 void Context::reevaluateHoverIfIdle() {
     const WidgetContextState* state = WidgetContextState::of(this);
-    if (hadInput || state->captured != nullptr) return;
+    const InputState* input = InputState::of(this);
+    if (hadInput || input->hadInput || state->captured != nullptr) return;
     if (env != nullptr && env->io.mouseLockViewport != nullptr) return;
-    if (hoverViewport == nullptr || hoverViewport->root == nullptr) return;
-    ZRWidget* under = hoverViewport->root->getWidgetAt(mousePosition, true, nullptr);
+    const Viewport* hover = viewportMgr().getViewport(input->hoverViewport);
+    if (hover == nullptr || hover->root == nullptr) return;
+    ZRWidget* under = hover->root->getWidgetAt(input->mouse.position, true, nullptr);
     if (under != state->hovered) ZRWidget::setHoveredWidget(under, true);
 }
 
@@ -339,7 +335,7 @@ void Context::updateMouseCursor() {
     const WidgetContextState* state = WidgetContextState::of(this);
     ZRWidget* start = state->captured != nullptr ? state->captured : state->hovered;
     int cursor = 0;
-    ViewportFrameState* where = mainViewport;
+    Viewport* where = getMainViewport();
     for (ZRWidget* w = start; w != nullptr; w = w->getParent()) {
         if (w->getIgnoreInput() || w->hasState(WidgetState::Disabled) || w->isDying() ||
             w->getVisibility() != Visibility::Visible || !(w->getOpacity() > 0))
@@ -373,8 +369,8 @@ void Context::updateTimeout() {
 // ---- Appearance --------------------------------------------------------------
 
 void Context::updateDefaultRootStyle(ZRWidget* widget) {
-    if (styleContext == nullptr || widget == nullptr || mainViewport == nullptr || widget != mainViewport->root)
-        return;
+    const Viewport* main = getMainViewport();
+    if (styleContext == nullptr || widget == nullptr || main == nullptr || widget != main->root) return;
     if (styleContext->version == rootFontSeenGeneration) return;
     rootFontSeenGeneration = styleContext->version;
     const css::ComputedStyle* style = widget->cssStyleForState(WidgetState::None);

@@ -10,7 +10,7 @@
 #include "zr/runtime/log_sink_memory.h"
 #include "zr/runtime/logger.h"
 #include "zr/runtime/message_handler_private.h"
-#include "zr/runtime/viewport_frame_state.h"
+#include "zr/runtime/viewport.h"
 #include "zr/widget/widget_animation_manager.h"
 
 #include <cstdint>
@@ -29,6 +29,7 @@ class BackendI;
 class BaseApplication;
 class ProcessEnv;
 class TypedObject;
+class ViewportMgr;
 class ZRBaseWindow;
 class ZRWidget;
 namespace css {
@@ -37,9 +38,9 @@ class StyleContext;
 
 // The context-wide signals.
 struct ContextSignals {
-    qk::Signal<ViewportFrameState*, ViewportFrameState*> activeViewportChanged;
+    qk::Signal<Viewport*, Viewport*> activeViewportChanged;
     qk::Signal<> beforeProcess;
-    qk::Signal<DrawList*, ViewportFrameState*> afterViewportPaint;
+    qk::Signal<DrawList*, Viewport*> afterViewportPaint;
     qk::Signal<Context*> contextDestroyed;
 };
 
@@ -51,7 +52,7 @@ struct ContextScrollerHooks {
 };
 
 // One independent user interface: the standalone program has one, every
-// plug-in editor its own. It owns its viewports' frame state, its managers
+// plug-in editor its own. It frames its viewports, owns its managers
 // (delayed messages, animations, widget animations, draw lists), its options,
 // its logger and the application object, and runs the frame over its
 // viewports in a fixed order. UI thread only, with this context current.
@@ -72,7 +73,7 @@ public:
     void frame(uint32_t frameNumber, bool forceUIScaleUpdate);
     // Process, style, lay out and paint one viewport outside the frame (live
     // resizing). Ignored inside frame().
-    void frameViewport(ViewportFrameState* viewport, uint32_t frameNumber);
+    void frameViewport(Viewport* viewport, uint32_t frameNumber);
 
     void updateTime();
     void updateViewportsSize(int unused = 0);
@@ -84,22 +85,15 @@ public:
     void invokeProcess();
     void reevaluateHoverIfIdle();
     void invokePaint();
-    void paintViewport(ViewportFrameState* viewport);
+    void paintViewport(Viewport* viewport);
     void updateMouseCursor();
     void updateTimeout();
 
     // ---- Viewports ----------------------------------------------------------
-    // The viewport manager registers its records here; the context's own
-    // main record is replaced when a manager's main viewport is added with
-    // asMain.
-    void addViewport(ViewportFrameState* viewport, bool asMain = false);
-    void removeViewport(ViewportFrameState* viewport);
-    std::span<ViewportFrameState* const> getViewports() const { return viewports; }
-    ViewportFrameState* getMainViewport() const { return mainViewport; }
-    ViewportFrameState* findViewportOf(const ZRWidget* widget) const;
-    // Destroys a viewport the frame found scheduled for destruction; the
-    // viewport manager installs it. Without it the record is only removed.
-    qk::Function<void(ViewportFrameState*)> destroyViewportHook;
+    // The context's viewports; the main one exists from creation on.
+    ViewportMgr& viewportMgr() const;
+    Viewport* getMainViewport() const;
+    Viewport* findViewportOf(const ZRWidget* widget) const;
     bool hasVisibleViewport() const;
     void markViewportsNeedPaint();
     void markViewportsCSSDirty();
@@ -110,7 +104,7 @@ public:
     // ---- Services --------------------------------------------------------------
     void setUserScale(float scale);
     float getUserScale() const;
-    void closeViewport(ViewportFrameState* viewport);
+    void closeViewport(Viewport* viewport);
     void cancelClose(ZRBaseWindow* window);
     bool loadCustomMouseCursor(MouseCursor& cursor, std::string_view path);
     bool setApplicationIcon(std::string_view path);
@@ -170,23 +164,15 @@ public:
     bool closeRequested = false;
     bool quitRequested = false;
     bool hadInput = false;
-    ViewportFrameState* hoverViewport = nullptr;
-    qk::Vec2T<int> mousePosition;
     int immediateFrames = 0;
-    ViewportFrameState* activeViewport = nullptr;
-    ViewportFrameState* reportedActiveViewport = nullptr;
 
 private:
     explicit Context(ProcessEnv* env);
     ~Context();
 
-    bool viewportIsClean(const ViewportFrameState* viewport, uint32_t repaintFrames) const;
-    void runRootPasses(ViewportFrameState* viewport);
+    bool viewportIsClean(const Viewport* viewport, uint32_t repaintFrames) const;
+    void runRootPasses(Viewport* viewport);
     uint32_t repaintFrameCount() const;
-
-    std::vector<ViewportFrameState*> viewports;
-    ViewportFrameState* mainViewport = nullptr;
-    ViewportFrameState ownMainViewport;
 };
 
 } // namespace zr

@@ -2,6 +2,7 @@
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/process_frame_state.h"
+#include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/styling/css/style_context.h"
 #include "zr/widget/widget_context_state.h"
@@ -26,11 +27,11 @@ uint32_t Context::repaintFrameCount() const {
     return ProcessFrameState::instance().repaintFrameCount;
 }
 
-bool Context::viewportIsClean(const ViewportFrameState* v, uint32_t) const {
+bool Context::viewportIsClean(const Viewport* v, uint32_t) const {
     if (v->needsPaint || rootNeedsRepaint(v->root)) return false;
-    if (v->drawListHandle == kNoDrawList) return false;
+    if (v->drawList == kNoDrawList) return false;
     auto& lists = const_cast<DrawListManager&>(drawLists);
-    return lists.isLive(v->drawListHandle) && (lists.list(v->drawListHandle)->flags & DrawList::kRecorded) != 0;
+    return lists.isLive(v->drawList) && (lists.list(v->drawList)->flags & DrawList::kRecorded) != 0;
 }
 
 void Context::invokePaint() {
@@ -41,41 +42,42 @@ void Context::invokePaint() {
     bool anyMarked = false;
     bool anyCleanBehind = false;
     const bool forceAll = ProcessFrameState::instance().continuousRepaint || immediateFrames > 0;
-    for (ViewportFrameState* v : viewports) {
+    ViewportMgr& mgr = viewportMgr();
+    mgr.forEachViewport([&](Viewport& vp) {
+        Viewport* v = &vp;
         // Set again below for the viewports this frame paints; a frame
         // that paints none must not leave last frame's mark behind.
         v->paintedThisFrame = false;
         if (!v->isPaintable()) {
             v->needsPaint = false;
-            continue;
+            return;
         }
         if (!forceAll && viewportIsClean(v, repaintFrames)) {
             minPaintCount = std::min(minPaintCount, v->repaintCounter);
             anyCleanBehind |= v->repaintCounter < repaintFrames;
-            continue;
+            return;
         }
         v->needsPaint = true;
         v->repaintCounter = 0;
         minPaintCount = 0;
         anyMarked = true;
-    }
+    });
     if (!anyMarked && !anyCleanBehind) return;
     ++paintFrameCount;
-    for (ViewportFrameState* v : viewports) {
-        if (v->isPaintable() && (v->needsPaint || v->repaintCounter < repaintFrames)) {
-            paintViewport(v);
+    mgr.forEachViewport([&](Viewport& v) {
+        if (v.isPaintable() && (v.needsPaint || v.repaintCounter < repaintFrames)) {
+            paintViewport(&v);
             paintedThisFrame = true;
         } else {
-            v->needsPaint = false;
-            v->paintedThisFrame = false;
+            v.needsPaint = false;
+            v.paintedThisFrame = false;
         }
-    }
+    });
 }
 
-void Context::paintViewport(ViewportFrameState* v) {
-    if (v->drawListHandle == kNoDrawList || !drawLists.isLive(v->drawListHandle))
-        v->drawListHandle = drawLists.alloc(2);
-    DrawList* list = v->drawListHandle != kNoDrawList ? drawLists.list(v->drawListHandle) : nullptr;
+void Context::paintViewport(Viewport* v) {
+    if (v->drawList == kNoDrawList || !drawLists.isLive(v->drawList)) v->drawList = drawLists.alloc(2);
+    DrawList* list = v->drawList != kNoDrawList ? drawLists.list(v->drawList) : nullptr;
     if (list != nullptr) {
         list->reset();
         list->contentHash = paintFrameCount;
@@ -91,7 +93,7 @@ void Context::paintViewport(ViewportFrameState* v) {
     if (list != nullptr) {
         v->root->invokePaint(list, props);
         signals.afterViewportPaint.emit(list, v);
-        if (appBase != nullptr) appBase->onPaint(list, v->viewport);
+        if (appBase != nullptr) appBase->onPaint(list, v);
     }
     if (rootNeedsRepaint(v->root)) {
         v->needsPaint = true;
@@ -101,16 +103,17 @@ void Context::paintViewport(ViewportFrameState* v) {
     if (v->repaintCounter < repaintFrameCount()) ++v->repaintCounter;
 }
 
-void Context::frameViewport(ViewportFrameState* v, uint32_t) {
+void Context::frameViewport(Viewport* v, uint32_t) {
     if (v == nullptr || inFrame || v->root == nullptr) return;
     SanctionedMeasureScope measuring;
     v->needsPaint = true;
     v->root->setRect(v->rootRect());
     v->root->invokeUIScaleUpdate(v->effectiveUIScale(), false);
     syncRootFontSize();
-    if (styleContext != nullptr && styleContext->version != rootFontSeenGeneration && mainViewport != nullptr &&
-        mainViewport->root != nullptr && mainViewport->root != v->root)
-        mainViewport->root->invokeCSSUpdatesInternal(nullptr, FontSpec());
+    const Viewport* main = getMainViewport();
+    if (styleContext != nullptr && styleContext->version != rootFontSeenGeneration && main != nullptr &&
+        main->root != nullptr && main->root != v->root)
+        main->root->invokeCSSUpdatesInternal(nullptr, FontSpec());
     v->root->invokeCSSUpdatesInternal(nullptr, FontSpec());
     runRootPasses(v);
     paintViewport(v);

@@ -4,7 +4,7 @@
 #include "zr/runtime/base_application.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
-#include "zr/runtime/process_env.h"
+#include "zr/runtime/viewport_mgr.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/zr_widget.h"
 
@@ -35,27 +35,30 @@ bool platformOffers(const ProcessEnv* env, uint32_t feature) {
 void Context::setUserScale(float scale) {
     // NaN takes the smallest scale.
     scale = scale > 128.0f ? 128.0f : (scale >= 1.0f / 128.0f ? scale : 1.0f / 128.0f);
-    for (ViewportFrameState* v : viewports)
-        if (v->userScale != scale) v->userScale = scale;
+    viewportMgr().forEachViewport([scale](Viewport& v) {
+        if (v.userScale != scale) v.userScale = scale;
+    });
 }
 
 float Context::getUserScale() const {
-    return mainViewport != nullptr ? mainViewport->userScale : 1.0f;
+    const Viewport* main = getMainViewport();
+    return main != nullptr ? main->userScale : 1.0f;
 }
 
-void Context::closeViewport(ViewportFrameState* viewport) {
+void Context::closeViewport(Viewport* viewport) {
     if (viewport == nullptr) return;
-    if (appBase != nullptr && viewport == mainViewport) {
+    Viewport* main = getMainViewport();
+    if (appBase != nullptr && viewport == main) {
         bool cancel = false;
         appBase->onClose(AppCloseSource::Window, cancel);
         if (cancel) return;
     }
     // Until windows own their viewports, closing schedules the viewport's
     // destruction; the main one asks the process to end instead.
-    if (viewport == mainViewport)
+    if (viewport == main)
         closeRequested = true;
     else
-        viewport->scheduledForDestroy = true;
+        viewport->destroyScheduled = true;
 }
 
 void Context::cancelClose(ZRBaseWindow*) {
@@ -90,8 +93,8 @@ bool Context::setApplicationIcon(std::string_view path) {
 
 bool Context::openFileDialog(const FileDialog& dialog) {
     if (backend == nullptr || !platformOffers(env, kFeatureFileDialog)) return false;
-    ViewportFrameState* viewport = dialog.owner != nullptr ? findViewportOf(dialog.owner) : nullptr;
-    if (viewport == nullptr) viewport = mainViewport;
+    Viewport* viewport = dialog.owner != nullptr ? findViewportOf(dialog.owner) : nullptr;
+    if (viewport == nullptr) viewport = getMainViewport();
     // A new request replaces the pending one, so the answer goes to it.
     fileDialogParams = dialog.params;
     fileDialogOwner = dialog.owner;
@@ -119,8 +122,8 @@ void Context::showMessageBox(const MessageBox& box, ZRWidget* owner, MessageBoxC
         callback(MessageBoxButton::None);
         return;
     }
-    ViewportFrameState* viewport = owner != nullptr ? findViewportOf(owner) : nullptr;
-    if (viewport == nullptr) viewport = mainViewport;
+    Viewport* viewport = owner != nullptr ? findViewportOf(owner) : nullptr;
+    if (viewport == nullptr) viewport = getMainViewport();
     messageBoxCallback = std::move(callback);
     if (!backend->appShowMessageBox(viewport, box.params)) invokeMessageBoxCallback(MessageBoxButton::None);
 }

@@ -196,7 +196,7 @@ void PlatformIO::executeInputEvent(const InputEvent& e) {
         return;
     case InputEvent::WindowClose:
         // The context's close path, where the application may refuse.
-        if (enter(vp)) vp->context->closeViewport(&vp->frame);
+        if (enter(vp)) vp->context->closeViewport(vp);
         return;
     case InputEvent::StopWindowMove:
         if (InputState* input = enter(vp))
@@ -513,6 +513,11 @@ void PlatformIO::_invokePlatformWindowVisibilityChanged(Viewport* vp, bool visib
 
 // ---- Frame -----------------------------------------------------------------------------
 
+ProcessFrameState& ProcessFrameState::instance() {
+    static ProcessFrameState state;
+    return state;
+}
+
 void PlatformIO::frame() {
     Context* previous = ZRSystem::getCurrentContext();
     ProcessFrameState& process = ProcessFrameState::instance();
@@ -525,11 +530,8 @@ void PlatformIO::frame() {
     env.updateTime();
     forEachContext(env, [this, counter](Context* ctx) {
         ZRSystem::setCurrentContext(ctx);
-        ViewportMgr* mgr = ViewportMgr::instance(ctx);
-        if (mgr) mgr->syncFrameStates();
         ctx->preframe(counter);
-        updateGamepadRepeat(mgr ? mgr->getMainViewport() : nullptr);
-        if (mgr) mgr->destroyScheduledViewports();
+        updateGamepadRepeat(ViewportMgr::instance(ctx)->getMainViewport());
         if (TooltipManager* tooltips = TooltipManager::instance(ctx)) tooltips->onFrame();
     });
     process.waitTimeoutMs = 2147483647;

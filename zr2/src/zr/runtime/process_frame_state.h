@@ -4,7 +4,7 @@
 
 namespace zr {
 
-struct ViewportFrameState;
+struct Viewport;
 
 // What the contexts' frames share within one process frame: how often a
 // changed viewport is painted, the continuous-repaint switch, the frame
@@ -19,7 +19,7 @@ struct ProcessFrameState {
     // Milliseconds the native loop may wait for input; 2147483647 is forever.
     int32_t waitTimeoutMs = 2147483647;
     int cursorRequest = 0;
-    ViewportFrameState* cursorViewport = nullptr;
+    Viewport* cursorViewport = nullptr;
 
     static ProcessFrameState& instance();
 };

@@ -2,8 +2,8 @@
 
 #include "qk/math/color.h"
 #include "qk/math/vec2.h"
+#include "qk/math/rect.h"
 #include "zr/file/zr_id.h"
-#include "zr/runtime/viewport_frame_state.h"
 
 #include <cstdint>
 
@@ -59,15 +59,25 @@ struct Viewport {
     bool destroyScheduled = false;
     bool visible = true;
     bool wantVisibilityPolling = false;
-    // What the context's frame reads of this viewport; registered with the
-    // context while the record is live.
-    ViewportFrameState frame;
 
     bool staysOnTop() const { return (flags & viewport_flag::kTopMost) != 0; }
     // Framebuffer pixels per window point (1 unless the two sizes differ).
     double pixelRatio() const;
     qk::Vec2T<int> pointsToPixels(qk::Vec2T<int> p) const;
     qk::Vec2T<int> pixelsToPoints(qk::Vec2T<int> p) const;
+
+    // Has a root, is shown and has an area.
+    bool isPaintable() const {
+        return root != nullptr && visible && framebufferSize.x > 0 && framebufferSize.y > 0;
+    }
+    // The root's rectangle: the drawable less its safe-area insets.
+    qk::RectT<int> rootRect() const {
+        return {insets[0], insets[1], framebufferSize.x - insets[0] - insets[2],
+                framebufferSize.y - insets[1] - insets[3]};
+    }
+    // Device scale times user scale, snapped to whole dots per inch.
+    uint16_t effectiveDpi() const;
+    float effectiveUIScale() const;
 };
 
 } // namespace zr

@@ -2,7 +2,6 @@
 
 #include "zr/input/input_state.h"
 #include "zr/runtime/context.h"
-#include "zr/runtime/viewport_frame_state.h"
 #include "zr/runtime/platform_io.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/viewport_root.h"
@@ -11,6 +10,7 @@
 #include "zr/widget/zr_widget.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zr {
 
@@ -20,7 +20,6 @@ ViewportMgr::ViewportMgr(Context& context) : context(context) {
 }
 
 ViewportMgr::~ViewportMgr() {
-    context.destroyViewportHook = decltype(context.destroyViewportHook){};
     freeAll();
 }
 
@@ -36,12 +35,6 @@ ViewportMgr* ViewportMgr::instance(Context* context) {
 
 void ViewportMgr::initialize() {
     viewports[tree.getRoot()].context = &context;
-    // Viewports the context's frame finds scheduled for destruction go
-    // through the manager.
-    context.destroyViewportHook = [this](ViewportFrameState* state) {
-        if (state->viewport != nullptr) destroyViewport(state->viewport);
-        else context.removeViewport(state);
-    };
 }
 
 void ViewportMgr::finalize() {
@@ -81,10 +74,6 @@ Viewport* ViewportMgr::alloc() {
     const qk::Vec2T<int> fb = v.framebufferSize;
     root->setRect(0, 0, std::max(fb.x, 0), std::max(fb.y, 0));
     v.root = root;
-    v.frame.viewport = &v;
-    v.frame.root = root;
-    v.frame.rect = root->getRect();
-    context.addViewport(&v.frame, false);
     return &v;
 }
 
@@ -114,8 +103,10 @@ void ViewportMgr::free(Viewport* vp) {
 
 void ViewportMgr::resetViewport(Viewport* vp) {
     const ViewportHandle h = vp->handle;
-    context.removeViewport(&vp->frame);
-    delete vp->root;
+    // Cleared first: the root's teardown may look for its viewport.
+    ZRWidget* root = std::exchange(vp->root, nullptr);
+    delete root;
+    if (context.drawLists.isLive(vp->drawList)) context.drawLists.free(vp->drawList);
     *vp = Viewport{};
     vp->handle = h;
     vp->context = &context;
@@ -152,28 +143,7 @@ void ViewportMgr::setMainViewport(ViewportHandle h) {
     if (h == mainHandle) return;
     if (Viewport* old = getViewport(mainHandle)) old->isMain = false;
     mainHandle = h;
-    if (Viewport* vp = getViewport(h)) {
-        vp->isMain = true;
-        // Registered again, as the context's main viewport this time.
-        context.removeViewport(&vp->frame);
-        context.addViewport(&vp->frame, true);
-    }
-}
-
-void ViewportMgr::syncFrameStates() {
-    auto& store = tree.getStore();
-    for (uint16_t i = 0; i < store.getSize(); ++i) {
-        Viewport& v = viewports[store.getLiveHandle(i)];
-        if (v.handle == tree.getRoot() || v.root == nullptr) continue;
-        if (v.framebufferSize.x >= 0 && v.framebufferSize.y >= 0)
-            v.frame.rect = {0, 0, v.framebufferSize.x, v.framebufferSize.y};
-        v.frame.safeArea = {v.insets[0], v.insets[1], v.insets[2], v.insets[3]};
-        v.frame.deviceScale = v.dpiScale;
-        v.frame.userScale = v.userScale;
-        v.frame.visible = v.visible;
-        v.frame.lastActivation = uint64_t(std::max(v.activationSerial, 0));
-        if (v.needsPaint) v.frame.needsPaint = true;
-    }
+    if (Viewport* vp = getViewport(h)) vp->isMain = true;
 }
 
 void ViewportMgr::transferMainViewport(Viewport* vp) {
@@ -378,14 +348,12 @@ Viewport* ViewportMgr::findViewportAtPointGeometric(qk::Vec2T<int> p) {
 void ViewportMgr::invalidateViewport(Viewport* vp) {
     if (vp == nullptr || vp->needsPaint) return;
     vp->needsPaint = true;
-    needsPaint = true;
+    context.needPaint = true;
 }
 
 void ViewportMgr::invalidateAllViewports() {
-    auto& store = tree.getStore();
-    for (uint16_t i = 0; i < store.getSize(); ++i)
-        if (store.getLiveHandle(i) != tree.getRoot()) viewports[store.getLiveHandle(i)].needsPaint = true;
-    needsPaint = true;
+    forEachViewport([](Viewport& v) { v.needsPaint = true; });
+    context.needPaint = true;
 }
 
 void ViewportMgr::deactivate(Viewport* vp) {
@@ -452,15 +420,6 @@ void ViewportMgr::scheduleDestruction(Viewport* vp) {
         vp->destroyScheduled = true;
     }
     ZRSystem::wakeMsgLoop();
-}
-
-void ViewportMgr::destroyScheduledViewports() {
-    auto& store = tree.getStore();
-    for (int i = int(store.getSize()) - 1; i >= 0; --i) {
-        if (i >= store.getSize()) continue;
-        const uint16_t h = store.getLiveHandle(uint16_t(i));
-        if (h != tree.getRoot() && viewports[h].destroyScheduled) destroyViewport(&viewports[h]);
-    }
 }
 
 bool ViewportMgr::hasPlatformWindows() const {

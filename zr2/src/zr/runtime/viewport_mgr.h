@@ -75,18 +75,24 @@ public:
     void setActiveViewport(Viewport* viewport, bool active);
     void destroyViewport(Viewport* viewport);
     void scheduleDestruction(Viewport* viewport);
-    // Hands the context's frame the viewports' current sizes, scales and
-    // visibility.
-    void syncFrameStates();
-    // Frees the viewports whose destruction was scheduled.
-    void destroyScheduledViewports();
     bool hasPlatformWindows() const;
     bool canCreatePlatformWindows() const;
     bool canResizeWindow() const;
 
+    // Calls fn with every live viewport, in handle-list order. fn must not
+    // free viewports.
+    template <typename Fn> void forEachViewport(Fn&& fn) {
+        for (uint16_t i = 0; i < tree.getStore().getSize(); ++i)
+            if (const uint16_t h = tree.getStore().getLiveHandle(i); h != tree.getRoot()) fn(viewports[h]);
+    }
+    template <typename Fn> void forEachViewport(Fn&& fn) const {
+        for (uint16_t i = 0; i < tree.getStore().getSize(); ++i)
+            if (const uint16_t h = tree.getStore().getLiveHandle(i); h != tree.getRoot()) fn(viewports[h]);
+    }
+
     bool resizeLocked = false;
-    // Whether the context needs painting since a viewport was invalidated.
-    bool needsPaint = false;
+    // The active viewport the context's frame last reported.
+    Viewport* lastReportedActive = nullptr;
 
 private:
     struct NoView {
@@ -103,7 +109,6 @@ private:
     Viewport viewports[kHandles];
     ViewportHandle mainHandle = kNoViewport;
     Viewport* active = nullptr;
-    Viewport* lastReportedActive = nullptr;
     int32_t activationCounter = 0;
 };
 
