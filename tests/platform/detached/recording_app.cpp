@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "detached/linux/app_loop.h"
+
 namespace detached::test {
 
 namespace {
@@ -108,6 +110,17 @@ void RecordingApp::onDropFiles(WindowHandle h, const std::vector<std::string>& p
 
 void RecordingApp::onTouchpadGesturePanMove(WindowHandle h, int dx, int dy, Modifier m) {
     lines.push_back(line("pan %d %d,%d m=%x", h, dx, dy, m));
+}
+
+std::vector<std::string> RecordingApp::takeQueued(WindowState& state) {
+    lines.clear();
+    for (int batch = 0; batch < 100; ++batch) {
+        size_t before = lines.size();
+        processWindowEvents(this, state, 0);
+        if (lines.size() == before)
+            break;
+    }
+    return lines;
 }
 
 } // namespace detached::test

@@ -38,6 +38,11 @@ public:
     void onTouchpadGesturePanRelease(WindowHandle h) override;
     void onMonitorChanged() override { lines.push_back("monitors"); }
 
+    // Takes every queued record through processWindowEvents, batch by
+    // batch, and answers the lines they gave; `state` is left as the last
+    // batch's window state.
+    std::vector<std::string> takeQueued(WindowState& state);
+
     std::vector<std::string> lines;
 };
 

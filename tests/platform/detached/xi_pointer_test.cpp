@@ -118,16 +118,7 @@ public:
         EXPECT_FALSE(xi.handle(XI_DeviceChanged, &changed, kNoWindow, translator, context->eventQueue, core));
         return drain();
     }
-    Lines drain() {
-        app.lines.clear();
-        for (int batch = 0; batch < 100; ++batch) {
-            size_t before = app.lines.size();
-            processWindowEvents(&app, state, 0);
-            if (app.lines.size() == before)
-                break;
-        }
-        return app.lines;
-    }
+    Lines drain() { return app.takeQueued(state); }
 
 protected:
     std::unique_ptr<Context> context;

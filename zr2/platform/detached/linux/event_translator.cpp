@@ -111,6 +111,11 @@ void EventTranslator::wheelBy(WindowHandle handle, int x, int y, float dx, float
     queue.postMouseEvent(handle, mouseX, mouseY, wheelX, wheelY, modifiers);
 }
 
+void EventTranslator::takeOverButton(WindowHandle handle, MouseButton button, EventQueue& queue) {
+    buttonsHeld &= ~(1u << unsigned(button));
+    queue.postMouseEvent(handle, mouseX, mouseY, wheelX, wheelY, button, false, 0);
+}
+
 void EventTranslator::releaseAll() {
     keysDown.reset();
     buttonsHeld = 0;

@@ -25,6 +25,9 @@ public:
     uint32_t keyLayoutChar(Key physicalKey) const;
     // Forgets held keys and buttons, for a window that lost the keyboard.
     void releaseAll();
+    // Another party took the held button over (a drag of files out): the app
+    // thread sees it released where the pointer was last.
+    void takeOverButton(WindowHandle handle, MouseButton button, EventQueue& queue);
     // Moves the accumulated wheel by (dx, dy) and reports it with the
     // pointer at (x, y); fractions of a click come from smooth scrolling.
     void wheelBy(WindowHandle handle, int x, int y, float dx, float dy, Modifier modifiers, EventQueue& queue);

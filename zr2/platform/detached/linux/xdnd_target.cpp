@@ -2,6 +2,7 @@
 
 #include "detached/linux/drop_staging.h"
 #include "detached/linux/uri_list.h"
+#include "detached/linux/xdnd_message.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -60,16 +61,7 @@ void XdndTarget::reset() {
 }
 
 void XdndTarget::sendToSource(unsigned long type, bool accept, long l2, long l4) {
-    XEvent reply{};
-    reply.xclient.type = ClientMessage;
-    reply.xclient.window = source;
-    reply.xclient.message_type = type;
-    reply.xclient.format = 32;
-    reply.xclient.data.l[0] = long(target);
-    reply.xclient.data.l[1] = accept ? 1 : 0;
-    reply.xclient.data.l[2] = l2;
-    reply.xclient.data.l[4] = l4;
-    XSendEvent(display, source, False, NoEventMask, &reply);
+    sendXdndMessage(display, source, type, target, accept ? 1 : 0, l2, 0, l4);
 }
 
 void XdndTarget::sendStatus(bool accept) {
