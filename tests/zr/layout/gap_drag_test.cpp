@@ -1,4 +1,5 @@
 #include "zr/layout/zr_box_layout.h"
+#include "zr/styling/css/computed_style.h"
 #include "zr/widget/widget_fixture.h"
 
 #include "box_child.h"
@@ -159,6 +160,43 @@ TEST_F(GapDragTest, AdaptiveDragNeverPassesTheChildsMaximum) {
         EXPECT_EQ(a->getRect().w, 100);
         EXPECT_EQ(b->getRect().x + b->getRect().w, width);
     }
+}
+
+// A border laid out outside a child's rectangle is part of the child's side
+// of the gap: the gap, its hit zone and the drag start where the border ends.
+TEST_F(GapDragTest, AnOutsideBorderBelongsToItsChildsSideOfTheGap) {
+    css::ComputedStyle style;
+    style.borderRight = 4;
+    css::StyleTable table;
+    table.variants[0] = &style;
+    box->setSpacing(10);
+    box->setRect(0, 0, 200, 20);
+    box->setMainAxisAlign(MainAxisAlign::Start);
+    box->setGapDragMode(LayoutGapDrag::Fixed);
+    LogWidget* a = addChild(10, 50, 10000, 0);
+    a->setStyleTable(&table);
+    a->setStateFlag(sflag::kBorderOutside, true);
+    LogWidget* b = addChild(10, 50, 10000, 0);
+    box->validateLayout();
+    // a's rectangle 0..50, its border 50..54, the gap 54..64.
+    ASSERT_EQ(a->getRect().x + a->getRect().w, 50);
+    ASSERT_EQ(b->getRect().x, 64);
+    EXPECT_EQ(box->gapStart(a), 54);
+    const struct {
+        int p;
+        bool hit;
+    } points[] = {{52, false}, {54, true}, {63, true}, {65, false}};
+    for (const auto& c : points)
+        EXPECT_EQ(box->hitTestGap({c.p, 5}, false), c.hit ? a : nullptr) << "at " << c.p;
+
+    // Grabbed in the middle of the gap and moved 20 on, the gap moves 20.
+    const int offset = box->gapDragOffset({59, 5}, a);
+    EXPECT_EQ(offset, 5);
+    box->gapDragMove(a, {79, 5}, offset, false);
+    box->validateLayout();
+    EXPECT_EQ(a->getRect().x + a->getRect().w, 70);
+    EXPECT_EQ(b->getRect().x, 84);
+    a->setStyleTable(nullptr);
 }
 
 TEST_F(GapDragTest, NothingMovesWithoutGapDraggingOrANeighbour) {

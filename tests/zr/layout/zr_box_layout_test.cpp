@@ -240,6 +240,27 @@ TEST_F(BoxLayoutTest, GapDragValuesFollowTheMode) {
     EXPECT_FALSE(box.getCSSNode().hasClass(makeZRID("gap-drag")));
 }
 
+// Spacing given in design units is laid out at the UI scale, like the
+// children's own sizes and the default spacing.
+TEST_F(BoxLayoutTest, ExplicitSpacingFollowsTheUiScale) {
+    ZRBoxLayout box;
+    box.setSpacing(10);
+    box.setRect(0, 0, 200, 20);
+    LogWidget* a = addChild(box, {0, 20, 20, 0, 10, 10000, 0});
+    LogWidget* b = addChild(box, {0, 20, 20, 0, 10, 10000, 0});
+    box.setMainAxisAlign(MainAxisAlign::Start);
+    box.validateLayout();
+    EXPECT_EQ(box.getCalculatedSpacing(), 10);
+    EXPECT_EQ(b->getRect().x, a->getRect().x + a->getRect().w + 10);
+
+    box.invokeUIScaleUpdate(2.0f, false);
+    box.invalidateLayout(3);
+    box.validateLayout();
+    EXPECT_EQ(box.getSpacing(), 10);
+    EXPECT_EQ(box.getCalculatedSpacing(), 20);
+    EXPECT_EQ(b->getRect().x, a->getRect().x + a->getRect().w + 20);
+}
+
 TEST_F(BoxLayoutTest, ChildQueriesAlongTheMainAxis) {
     ZRBoxLayout box;
     box.setSpacing(10);

@@ -76,8 +76,7 @@ ZRWidget* ZRBoxLayout::hitTestGap(qk::Vec2T<int> point, bool touch) const {
     const int space = getCalculatedSpacing();
     for (ZRWidget* c = getFirstNonCollapsedWidget(); c != nullptr; c = getNextNonCollapsedWidget(c)) {
         if (getNextNonCollapsedWidget(c) == nullptr) break;
-        const qk::RectT<int>& r = c->getRect();
-        const int end = x ? r.x + r.w : r.y + r.h;
+        const int end = gapStart(c);
         if (end - half <= p && p <= end + space + half) return c;
     }
     return nullptr;
@@ -92,9 +91,14 @@ HitStatus ZRBoxLayout::getHitStatus(qk::Vec2T<int> point, bool touch) const {
     return ZRWidgetArrayBased::getHitStatus(point, touch);
 }
 
+int ZRBoxLayout::gapStart(const ZRWidget* child) const {
+    const qk::RectT<int>& r = child->getRect();
+    const qk::EdgeInset outer = child->getOuterInset();
+    return settings.axis == LayoutAxis::X ? r.x + r.w + outer.right : r.y + r.h + outer.bottom;
+}
+
 int ZRBoxLayout::gapDragOffset(qk::Vec2T<int> point, const ZRWidget* gapChild) const {
-    const qk::RectT<int>& r = gapChild->getRect();
-    return settings.axis == LayoutAxis::X ? point.x - (r.x + r.w) : point.y - (r.y + r.h);
+    return (settings.axis == LayoutAxis::X ? point.x : point.y) - gapStart(gapChild);
 }
 
 void ZRBoxLayout::gapDragMove(ZRWidget* gapChild, qk::Vec2T<int> point, int offset, bool touch) {

@@ -1,6 +1,7 @@
 #include "zr/layout/zr_box_layout.h"
 
 #include "zr/layout/gap_drag_state.h"
+#include "zr/layout/layout_stats.h"
 #include "zr/layout/widget_animation_layout.h"
 
 #include "zr/styling/css/computed_style.h"
@@ -99,6 +100,10 @@ void ZRBoxLayout::setSpacing(int value) {
         spacing = value;
     }
     invalidateLayout(3, true);
+}
+
+int ZRBoxLayout::getCalculatedSpacing() const {
+    return settings.explicitSpacing ? roundPx(double(uiScale) * spacing) : calculateSpacing();
 }
 
 int ZRBoxLayout::calculateSpacing() const {
@@ -229,6 +234,7 @@ void ZRBoxLayout::validateLayout() {
 void ZRBoxLayout::validateLayout(SizeConstraints) {
     if (!settings.layoutDirty) return;
     settings.layoutDirty = false;
+    ++LayoutStats::ms_passes;
     const qk::RectT<int> local = localPaddingRect();
     if (animation != nullptr && animation->getNumAnimations() == 0) deleteAnimationObject();
     const LayoutProcessor::Params params = makeParams();

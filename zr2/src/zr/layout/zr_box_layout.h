@@ -48,11 +48,12 @@ public:
     // ---- Settings -------------------------------------------------------
     void setAxis(LayoutAxis axis) override;
     LayoutAxis getAxis() const override { return settings.axis; }
+    // Explicit spacing in design units (kUnset for none).
     virtual void setSpacing(int value);
     int getSpacing() const { return settings.explicitSpacing ? spacing : kUnset; }
-    // The spacing in effect: explicit, else the CSS gap, else the style
-    // context's default spacing at the UI scale.
-    int getCalculatedSpacing() const { return settings.explicitSpacing ? spacing : calculateSpacing(); }
+    // The spacing in effect, in pixels: the explicit one or the style
+    // context's default at the UI scale, else the CSS gap.
+    int getCalculatedSpacing() const;
     int calculateSpacing() const;
     void setCrossAxisSize(CrossAxisSize v) { setSetting(settings.crossAxisSize, v, 2); }
     CrossAxisSize getCrossAxisSize() const { return settings.crossAxisSize; }
@@ -95,7 +96,11 @@ public:
     int onGetMouseCursor() override;
     // Half the widening of a gap's hit zone on each side.
     int gapHitHalf(bool touch) const;
-    // The pointer's distance past the end of gapChild along the main axis.
+    // Where the gap after a child begins along the main axis: the end of
+    // the box the layout gave it, with borders and margins that lie outside
+    // its rectangle.
+    int gapStart(const ZRWidget* child) const;
+    // The pointer's distance past the start of gapChild's gap.
     int gapDragOffset(qk::Vec2T<int> point, const ZRWidget* gapChild) const;
     // Resizes gapChild and its next shown neighbour so that gapChild ends
     // offset before the pointer, within both children's sizes; a box that

@@ -66,7 +66,7 @@ template <class Fn> void ZRBoxLayout::forEachPaintedGap(const qk::RectT<int>& cl
     for (; c != nullptr; c = getNextNonCollapsedWidget(c)) {
         if (getNextNonCollapsedWidget(c) == nullptr) break;
         const qk::RectT<int>& r = c->getRect();
-        fn(c, x ? r.x + r.w : r.y + r.h);
+        fn(c, gapStart(c));
         if ((x ? r.x : r.y) > visibleEnd) break;
     }
 }

@@ -2,6 +2,8 @@
 #include "zr/layout/layout_properties.h"
 #include "zr/layout/zr_box_layout.h"
 
+#include <cmath>
+
 namespace zr {
 
 namespace {
@@ -65,8 +67,11 @@ WidgetTypeProperties& ZRBoxLayout::staticTypeProperties() {
 void ZRBoxLayout::onInflate(const InflateInfo& info) {
     if (ZRNode* node = info.node) {
         Logger& logger = inflateLogger(info);
-        if (auto text = node->getValueStringRaw("spacing", {}, logger); !text.empty())
-            setSpacing(dimConv().getPxFromString(text.view(), kUnset));
+        if (auto text = node->getValueStringRaw("spacing", {}, logger); !text.empty()) {
+            // Back to design units: the layout applies the UI scale.
+            const int px = dimConv().getPxFromString(text.view(), kUnset);
+            setSpacing(px == kUnset || !(uiScale > 0) ? px : int(std::lround(px / double(uiScale))));
+        }
         setCrossAxisSize(inflateEnum(node, "cross-axis-size", getCrossAxisSize(), logger));
         setCrossAxisAlign(inflateEnum(node, "cross-axis-align", getCrossAxisAlign(), logger));
         setLayoutOverflow(inflateEnum(node, "overflow", getLayoutOverflow(), logger));

@@ -1,5 +1,7 @@
 #include "zr/layout/zr_flex_box.h"
 
+#include "zr/layout/layout_stats.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -63,6 +65,7 @@ void ZRFlexBox::validateLayout(SizeConstraints constraints) {
     if (!isLayoutInvalid())
         return;
     settings &= uint16_t(~kLayoutInvalid);
+    ++LayoutStats::ms_passes;
     const qk::RectT<int> box = getPaddingRect();
     const bool horizontal = isMainAxisHorizontal();
     const int availMain = horizontal ? box.w : box.h, availCross = horizontal ? box.h : box.w;

@@ -1,4 +1,5 @@
 #include "zr/layout/grid_track_sizing.h"
+#include "zr/layout/layout_stats.h"
 #include "zr/layout/zr_grid.h"
 
 #include <algorithm>
@@ -69,6 +70,7 @@ void ZRGrid::validateLayout(SizeConstraints constraints) {
     if (!isLayoutInvalid())
         return;
     settings &= uint16_t(~kLayoutInvalid);
+    ++LayoutStats::ms_passes;
     const qk::RectT<int> box = getPaddingRect();
     const int colGap = scaledGap(columnGap), rowGap = scaledGap(this->rowGap);
 
