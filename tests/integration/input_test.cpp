@@ -56,10 +56,9 @@ TEST_F(InputWindowConcurrent, ClickFocusesAndTabMovesFocusInDocumentOrder) {
     EXPECT_TRUE(nearColour(centreOf("chip2"), 0xC0C000)) << std::hex << centreOf("chip2");
 }
 
-// The row's box starts a gap drag only on a press it already holds the
-// capture for; a press on the gap through the platform path does not give
-// it one, so nothing moves yet.
-TEST_F(InputWindowConcurrent, DISABLED_DraggingTheGapOfTheRowResizesItsNeighbours) {
+// A press on the gap between the panel's border and the column, dragged 30
+// pixels on: the panel grows by 30, the column gives the width up.
+TEST_F(InputWindowConcurrent, DraggingTheGapOfTheRowResizesItsNeighbours) {
     const qk::RectT<int> panel = windowRect("panel"), inner = windowRect("inner");
     // The middle of the 10 pixel gap between the bordered panel and the column.
     const int gapX = panel.x + panel.w + 4 + 5;
@@ -76,6 +75,7 @@ TEST_F(InputWindowConcurrent, DISABLED_DraggingTheGapOfTheRowResizesItsNeighbour
     const qk::RectT<int> panelAfter = windowRect("panel"), innerAfter = windowRect("inner");
     EXPECT_EQ(panelAfter.w, panel.w + 30);
     EXPECT_EQ(innerAfter.x, inner.x + 30);
+    EXPECT_EQ(innerAfter.w, inner.w - 30);
     shot = capture();
     EXPECT_TRUE(nearColour(shot.at(panel.x + panel.w + 20, 50), 0x3060C0)) << "the panel's fill moved with the gap";
 }

@@ -1,5 +1,6 @@
 #include "native_window.h"
 
+#include "detached/linux/app_loop.h"
 #include "detached/linux/backend_detached.h"
 #include "detached/linux/context.h"
 #include "detached/linux/input.h"
@@ -7,6 +8,8 @@
 #include "main_loop_thread.h"
 #include "x_server.h"
 #include "zr/platform/platform_host_i.h"
+
+#include <thread>
 
 namespace e2e {
 namespace {
@@ -120,13 +123,38 @@ bool NativeWindow::windowGone() const { return impl->host.gone; }
 int NativeWindow::waitMs() const { return impl->backend.getWait(); }
 bool NativeWindow::quitting() const { return impl->backend.isQuitting(); }
 
-bool NativeWindow::finish() {
+namespace {
+
+void postExit() {
     detached::Context* context = detached::Context::current();
-    {
-        std::lock_guard lock(context->mutex);
-        context->eventQueue.postExitEvent();
-    }
+    std::lock_guard lock(context->mutex);
+    context->eventQueue.postExitEvent();
+}
+
+} // namespace
+
+bool NativeWindow::finish() {
+    postExit();
     return !impl->backend.update();
+}
+
+NativeWindow::LoopRun NativeWindow::runLoopFor(std::chrono::milliseconds span) {
+    impl->mainLoop.settle();
+    const detached::LoopCounters before = detached::loopCounters();
+    const auto start = std::chrono::steady_clock::now();
+    std::thread mainSide([span] {
+        std::this_thread::sleep_for(span);
+        postExit();
+    });
+    while (impl->backend.update()) {
+    }
+    mainSide.join();
+    const detached::LoopCounters after = detached::loopCounters();
+    LoopRun run;
+    run.passes = after.passes - before.passes;
+    run.timeouts = after.timeouts - before.timeouts;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return run;
 }
 
 } // namespace e2e

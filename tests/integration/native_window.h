@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -57,6 +58,18 @@ public:
     // Posts the exit record the main thread sends when it shuts the app
     // thread down; true when the backend's next update ends the loop.
     bool finish();
+
+    // What the app thread's own loop did while it ran on its own.
+    struct LoopRun {
+        uint64_t passes = 0;
+        uint64_t timeouts = 0;
+        double seconds = 0;
+    };
+    // Runs the backend's loop as the app thread does, each update waiting as
+    // long as the last frame allowed, until the main thread posts the exit
+    // record `span` later; the loop's counts over that time. The backend
+    // runs no frames afterwards.
+    LoopRun runLoopFor(std::chrono::milliseconds span);
 
 private:
     struct Impl;

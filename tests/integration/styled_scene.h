@@ -20,15 +20,18 @@ protected:
         WindowApp::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         beforeOpen();
-        open(kWidth, kHeight, kResource, kSheet);
+        open(width, height, kResource, kSheet);
         if (HasFatalFailure()) return;
         settle();
         shot = capture();
-        ASSERT_EQ(shot.width, kWidth);
-        ASSERT_EQ(shot.height, kHeight);
+        ASSERT_EQ(shot.width, width);
+        ASSERT_EQ(shot.height, height);
     }
 
+    // Runs before the window opens; may change its size.
     virtual void beforeOpen() {}
+    int width = kWidth;
+    int height = kHeight;
     // The colour at the centre of a widget's box.
     uint32_t centreOf(const char* id) {
         const qk::RectT<int> r = windowRect(id);

@@ -1,7 +1,10 @@
 #include "styled_scene.h"
+#include "zr/layout/layout_stats.h"
 #include "zr/widget/zr_widget.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 // The styled window over time: idle frames, a resize and closing.
 
@@ -15,10 +18,12 @@ TEST_F(WindowStateConcurrent, IdleFramesDoNoWorkAndLetTheAppThreadSleep) {
     settle(4);
     const uint64_t styles = zr::ZRWidget::ms_stylesRecomputed;
     const uint64_t lists = zr::ZRWidget::ms_drawListsRecorded;
+    const uint64_t layouts = zr::LayoutStats::ms_passes;
     const int drawn = framesDrawn;
     settle(5);
     EXPECT_EQ(zr::ZRWidget::ms_stylesRecomputed, styles);
     EXPECT_EQ(zr::ZRWidget::ms_drawListsRecorded, lists);
+    EXPECT_EQ(zr::LayoutStats::ms_passes, layouts);
     EXPECT_EQ(framesDrawn, drawn) << "nothing changed, nothing is drawn";
     // With nothing to do the framework waits for events; the backend then
     // sleeps at least a fifth of a second, so it wakes fewer than 5 times a
@@ -27,6 +32,30 @@ TEST_F(WindowStateConcurrent, IdleFramesDoNoWorkAndLetTheAppThreadSleep) {
     passWaits = true;
     step();
     EXPECT_GE(native->waitMs(), 200);
+}
+
+// The app thread left to its own loop for a second of real time with no
+// input and nothing animating: it sleeps through it and does no work when
+// it does wake.
+TEST_F(WindowStateConcurrent, AnIdleAppThreadWakesFewerThanFiveTimesASecond) {
+    pointerTo(kWidth + 50, kHeight + 50);
+    settle(4);
+    // The wait a frame allows goes to the backend, as in a real program.
+    passWaits = true;
+    step();
+    const uint64_t styles = zr::ZRWidget::ms_stylesRecomputed;
+    const uint64_t lists = zr::ZRWidget::ms_drawListsRecorded;
+    const uint64_t layouts = zr::LayoutStats::ms_passes;
+    const int drawn = framesDrawn;
+    const NativeWindow::LoopRun run = native->runLoopFor(std::chrono::seconds(1));
+    ASSERT_GE(run.seconds, 1.0);
+    // The last pass took the exit record that ended the run.
+    const double wakesPerSecond = double(run.passes - 1) / run.seconds;
+    EXPECT_LT(wakesPerSecond, 5.0) << run.passes << " passes, " << run.timeouts << " timed out";
+    EXPECT_EQ(zr::ZRWidget::ms_stylesRecomputed, styles);
+    EXPECT_EQ(zr::ZRWidget::ms_drawListsRecorded, lists);
+    EXPECT_EQ(zr::LayoutStats::ms_passes, layouts);
+    EXPECT_EQ(framesDrawn, drawn);
 }
 
 TEST_F(WindowStateConcurrent, ResizingLaysTheTreeOutAgainAtTheNewSize) {
