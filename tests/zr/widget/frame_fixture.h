@@ -4,12 +4,10 @@
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/process_frame_state.h"
-#include "zr/runtime/viewport.h"
 #include "zr/runtime/zr_system.h"
 #include "widget_fixture.h"
 
 #include <string>
-#include <utility>
 
 namespace zr::test {
 
@@ -29,9 +27,11 @@ public:
         if (logPasses) note("paint");
         list->fillQuad(0, 0, 1, 1, qk::Color(0xFF0000FFu));
     }
-    bool invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentFont) override {
+    bool invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentFont, float letterSpacing,
+                                  float lineHeight, uint8_t textTransform, float wordSpacing) override {
         if (logPasses) note("css");
-        return ZRWidget::invokeCSSUpdatesInternal(parentStyle, parentFont);
+        return ZRWidget::invokeCSSUpdatesInternal(parentStyle, parentFont, letterSpacing, lineHeight, textTransform,
+                                                  wordSpacing);
     }
 
     int processed = 0;
@@ -55,12 +55,11 @@ protected:
         savedDelta = ProcessEnv::ms_processEnv.deltaTime;
         ProcessEnv::ms_processEnv.deltaTime = 0.1;
         root = new FrameWidget("root", &log);
-        viewport().size = viewport().framebufferSize = {400, 300};
-        // The test's tree stands in for the viewport's own root.
-        ownRoot = std::exchange(viewport().root, root);
+        viewport().rect = {0, 0, 400, 300};
+        viewport().root = root;
     }
     void TearDown() override {
-        viewport().root = ownRoot;
+        viewport().root = nullptr;
         delete root;
         context->widgetAnimations.deletePendingWidgets();
         context->drawLists.freeAll();
@@ -72,7 +71,7 @@ protected:
         WidgetFixture::TearDown();
     }
 
-    Viewport& viewport() { return *context->getMainViewport(); }
+    ViewportFrameState& viewport() { return *context->getMainViewport(); }
     void runFrame() {
         frameState.waitTimeoutMs = 2147483647;
         context->preframe(++frameNumber);
@@ -92,7 +91,6 @@ protected:
     uint32_t frameNumber = 0;
     Log log;
     FrameWidget* root = nullptr;
-    ZRWidget* ownRoot = nullptr;
 };
 
 } // namespace zr::test

@@ -1,5 +1,6 @@
 #include "zr/widget/widget_animation.h"
 
+#include "zr/resource/property/property_mapped.h"
 #include "zr/widget/widget_animation_manager.h"
 #include "zr/widget/zr_widget.h"
 
@@ -91,8 +92,10 @@ void WidgetAnimationRect::onAnimationUpdate(double v) {
         // Half sizes truncate toward zero.
         const int hfx = from.w / 2, hfy = from.h / 2, htx = to.w / 2, hty = to.h / 2;
         const int ax = roundPx(lerp(-hfx, -htx, v)), ay = roundPx(lerp(-hfy, -hty, v));
-        const int bx = roundPx(lerp(from.w - hfx, to.w - htx, v)), by = roundPx(lerp(from.h - hfy, to.h - hty, v));
-        const int cx = roundPx(lerp(from.x + hfx, to.x + htx, v)), cy = roundPx(lerp(from.y + hfy, to.y + hty, v));
+        const int bx = roundPx(lerp(from.w - hfx, to.w - htx, v)),
+                  by = roundPx(lerp(from.h - hfy, to.h - hty, v));
+        const int cx = roundPx(lerp(from.x + hfx, to.x + htx, v)),
+                  cy = roundPx(lerp(from.y + hfy, to.y + hty, v));
         r = {cx + ax, cy + ay, bx - ax, by - ay};
     } else {
         const int nearX = roundPx(lerp(from.x, to.x, v)), nearY = roundPx(lerp(from.y, to.y, v));
@@ -121,7 +124,8 @@ void WidgetAnimationRenderTransform::onAnimationUpdate(double v) {
     RenderTransform t;
     t.scale = std::max(lerpF(from.scale, to.scale, v), 0.0f);
     t.rotation = lerpF(from.rotation, to.rotation, v);
-    t.translation = {lerpF(from.translation.x, to.translation.x, v), lerpF(from.translation.y, to.translation.y, v)};
+    t.translation = {lerpF(from.translation.x, to.translation.x, v),
+                     lerpF(from.translation.y, to.translation.y, v)};
     t.relativeCenterPoint = {lerpF(from.relativeCenterPoint.x, to.relativeCenterPoint.x, v),
                              lerpF(from.relativeCenterPoint.y, to.relativeCenterPoint.y, v)};
     widget->setRenderTransform(t);
@@ -151,6 +155,25 @@ double WidgetAnimationValueDelta::getCurrentValue() {
 
 void WidgetAnimationValueDelta::setCurrentValue(double value) {
     widget->setValueDouble(value);
+}
+
+// ---- Property ----------------------------------------------------------------------
+
+void WidgetAnimationProperty::write(float value) const {
+    if (property != nullptr) property->setValue(context, double(value));
+}
+
+void WidgetAnimationProperty::onAnimationStart() {
+    write(from);
+}
+
+void WidgetAnimationProperty::onAnimationUpdate(double v) {
+    write(lerpF(from, to, v));
+    widget->invalidate();
+}
+
+void WidgetAnimationProperty::onAnimationStop(bool aborted) {
+    if (!aborted) write(to);
 }
 
 } // namespace zr

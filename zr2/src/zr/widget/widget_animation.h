@@ -3,6 +3,7 @@
 #include "qk/container/function.h"
 #include "qk/container/link_list.h"
 #include "qk/math/rect.h"
+#include "zr/resource/property/property_context.h"
 #include "zr/resource/property/property_value_types.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/widget/widget_event.h"
@@ -10,6 +11,7 @@
 namespace zr {
 
 class ZRWidget;
+template <class M> class PropertyMappedT;
 
 // Tells a widget that one of its animations stopped.
 class WidgetEventAnimationStop : public WidgetEvent {
@@ -131,6 +133,28 @@ public:
     }
 
     Callback callback;
+};
+
+// Drives one numeric reflected property of the widget from `from` to `to`.
+// The context is copied, so the caller's may go away; the property must
+// outlive the animation (reflected properties are static).
+class WidgetAnimationProperty : public WidgetAnimationObject {
+    ZR_TYPED_OBJECT(WidgetAnimationProperty, WidgetAnimationObject)
+
+public:
+    WidgetAnimationProperty(ZRWidget* widget, const PropertyMappedT<double>* property,
+                            const PropertyContext& context, float from, float to)
+        : WidgetAnimationObject(widget), context(context), property(property), from(from), to(to) {}
+    void onAnimationStart() override;
+    void onAnimationUpdate(double progress) override;
+    void onAnimationStop(bool aborted) override;
+
+    PropertyContext context;
+    const PropertyMappedT<double>* property;
+    float from, to;
+
+private:
+    void write(float value) const;
 };
 
 } // namespace zr

@@ -3,8 +3,11 @@
 #include "zr/styling/css/computed_style.h"
 #include "zr/styling/css/style_context.h"
 #include "zr/styling/css/style_table.h"
+#include "zr/styling/css_paint/css_keyframes.h"
+#include "zr/styling/css_paint/css_transition.h"
 #include "zr/widget/css_node_widget.h"
 #include "zr/widget/widget_context_state.h"
+#include "zr/widget/widget_css_lookup.h"
 #include "zr/widget/zr_widget.h"
 
 #include <algorithm>
@@ -66,12 +69,7 @@ bool fontSpecComplete(const FontSpec& f) {
            f.style() != FontStyle::Undefined && f.stretch() != FontStretch::Undefined && f.sizeField() != 0;
 }
 
-// The undefined parts of r taken from other, and nothing else.
-void fillUndefined(FontSpec& r, const FontSpec& other) {
-    if (r.family == kFamilyUndefined) r.family = other.family;
-    if (r.sizeField() == 0) r.setSizeField(other.sizeField());
-    r.bits = font_bits::fillProperties(r.bits, other.bits);
-}
+using css_lookup::fillUndefinedFont;
 
 FontSpec scaledFont(FontSpec f, float scale) {
     if (scale != 1.0f && f.sizeField() != 0) f.setSize(std::min(f.getSize() * scale, 16383.75f));
@@ -116,17 +114,19 @@ void ZRWidget::refreshCSSBloomBits() {
 }
 
 void ZRWidget::invalidateFollowingSiblingsAfterTokenChange() {
-    if (cssNode.styleContext == nullptr) return;
-    for (ZRWidget* s = getNextSibling(); s; s = s->getNextSibling())
-        if (s->getStateFlag(sflag::kCssRelevance0)) s->markCSSDirty();
+    cssInvalidateFollowingSiblingSubjects(getNextSibling(), cssNode.styleContext, true);
 }
 
 void ZRWidget::clearCSSTransitions() {
+    if (css::CSSTransitionState* state = css::findCSSTransitionState(this))
+        css::freeCSSTransitionState(state->handle);
     cssTransitionHandle = kNoHandle;
     setFlag(wflag::kHasTransition, false);
 }
 
 void ZRWidget::clearCSSAnimations() {
+    if (css::CSSAnimationState* state = css::findCSSAnimationState(this))
+        css::freeCSSAnimationState(state->handle);
     cssAnimationHandle = kNoHandle;
     setFlag(wflag::kHasAnimation, false);
 }
@@ -226,13 +226,7 @@ const css::ComputedStyle* ZRWidget::cssLayoutStyle(const css::StyleTable* table,
     const css::StyleContext* ctx = cssNode.styleContext;
     if (cssNode.tableStamp != (ctx ? ctx->version : table->version)) return nullptr;
     if (!stateDependent) return table->baseStyle();
-    uint32_t state = uint32_t(getAutoState());
-    // Parent states pick no variant of the widget's own; a hovered child
-    // counts as hovered.
-    constexpr uint32_t kParentBits = 0x8 | 0x40 | 0x800 | 0x2000 | 0x8000;
-    state &= ~kParentBits;
-    if (state & uint32_t(WidgetState::ChildHovered)) state |= uint32_t(WidgetState::Hovered);
-    return table->getStyle(WidgetState(state));
+    return table->getStyle(WidgetState(css_lookup::paintStateMapping(uint32_t(getAutoState()))));
 }
 
 const css::ComputedStyle* ZRWidget::cssCurrentStyle() const {
@@ -240,8 +234,28 @@ const css::ComputedStyle* ZRWidget::cssCurrentStyle() const {
 }
 
 void ZRWidget::ensureCSSUpdated() {
-    // Styles are computed by the CSS pass; a measurement before it sees the
-    // table the widget already has.
+    // The topmost widget whose restyle would reach this one. Widgets outside
+    // any styled tree are left to the CSS pass, which gives them a context.
+    ZRWidget* top = nullptr;
+    for (ZRWidget* w = this; w != nullptr && w->cssNode.styleContext != nullptr; w = w->parent) {
+        const bool stale = w->cssNode.validStamp != w->cssNode.styleContext->version;
+        const bool dirty =
+            w->getFlag(wflag::kCssDirty) || (w != this && w->getFlag(wflag::kRestyleDescendants));
+        if (dirty || stale) top = w;
+        if (w->getFlag(wflag::kInProcess)) break;
+    }
+    // A widget whose pass is running finishes it itself.
+    if (top == nullptr || top->getFlag(wflag::kInProcess)) return;
+    const ZRWidget* p = top->parent;
+    if (p == nullptr) {
+        top->invokeCSSUpdatesInternal(nullptr, FontSpec());
+        return;
+    }
+    const css::StyleContext* sc = p->cssNode.styleContext;
+    const css::StyleContext::Typography t =
+        sc != nullptr ? sc->typography(p->cssNode.typography) : css::StyleContext::Typography{};
+    top->invokeCSSUpdatesInternal(p->cssCurrentStyle(), p->cssFontSpec, t.letterSpacing, t.lineHeight,
+                                  t.textTransform, t.wordSpacing);
 }
 
 // ---- Fonts --------------------------------------------------------------------------
@@ -298,20 +312,20 @@ FontSpec ZRWidget::onCalculateFontSpec(FontSpec inherited, FontSpec inlineSpec) 
     if (getInheritFont() && getFlag(wflag::kAncestorInlineFont)) {
         for (const ZRWidget* a = parent; a; a = a->parent) {
             if (!fontSpecEmpty(a->inlineFontSpec)) {
-                fillUndefined(r, scaledFont(a->inlineFontSpec, uiScale));
+                fillUndefinedFont(r, scaledFont(a->inlineFontSpec, uiScale));
                 if (fontSpecComplete(r)) return r;
             }
             if (!a->getInheritFont()) break;
         }
     }
-    fillUndefined(r, scaledFont(cssFontSpec, uiScale));
+    fillUndefinedFont(r, scaledFont(cssFontSpec, uiScale));
     if (fontSpecComplete(r)) return r;
     FontSpec fallback = inherited;
     if (!getInheritFont()) {
         const WidgetContextState* ctx = WidgetContextState::current();
         fallback = scaledFont(ctx ? ctx->defaultFontSpec : FontSpec(), uiScale);
     }
-    fillUndefined(r, fallback);
+    fillUndefinedFont(r, fallback);
     return r;
 }
 

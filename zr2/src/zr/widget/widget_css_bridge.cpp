@@ -1,9 +1,12 @@
 #include "zr/runtime/context.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/styling/css/computed_style.h"
+#include "zr/styling/css/font_feature_handles.h"
 #include "zr/styling/css/style_context.h"
 #include "zr/styling/css/style_table.h"
 #include "zr/widget/widget_context_state.h"
+#include "zr/widget/widget_css_lookup.h"
+#include "zr/widget/widget_css_painter.h"
 #include "zr/widget/zr_widget.h"
 
 #include <algorithm>
@@ -25,7 +28,8 @@ bool sameCssFont(const FontSpec& a, const FontSpec& b) {
     return a.bits == b.bits && a.family == b.family;
 }
 
-// The CSS part of a computed style's font as a widget font spec.
+// The CSS part of a computed style's font as a widget font spec; empty when
+// the style names neither a description nor a family.
 FontSpec fontOfStyle(const css::ComputedStyle* style) {
     FontSpec spec;
     if (style == nullptr) return spec;
@@ -34,8 +38,57 @@ FontSpec fontOfStyle(const css::ComputedStyle* style) {
     return spec;
 }
 
+FontSpec cssFontOf(const css::ComputedStyle* style) {
+    const FontSpec spec = fontOfStyle(style);
+    return cssFontEmpty(spec) ? FontSpec() : spec;
+}
+
 bool isOutOfFlow(const css::ComputedStyle* s) {
     return s != nullptr && (s->position == css::kKwAbsolute || s->position == css::kKwFixed);
+}
+
+// The style's typography over the inherited values, handed to the widget's
+// hooks; true when the style sets any of it.
+bool applyTypography(ZRWidget& w, const css::ComputedStyle* style, float& letterSpacing, float& lineHeight,
+                     uint8_t& textTransform, float& wordSpacing) {
+    bool sets = false;
+    if (style != nullptr) {
+        sets = style->letterSpacingExplicit || style->wordSpacingExplicit || style->lineHeightExplicit ||
+               style->textTransformExplicit;
+        if (style->letterSpacingExplicit) letterSpacing = style->letterSpacing;
+        if (style->wordSpacingExplicit) wordSpacing = style->wordSpacing;
+        if (style->lineHeightExplicit) lineHeight = style->lineHeight;
+        if (style->textTransformExplicit) textTransform = style->textTransform;
+    }
+    w.applyCSSEffectiveLetterSpacing(letterSpacing);
+    w.applyCSSEffectiveWordSpacing(wordSpacing);
+    w.applyCSSEffectiveLineHeight(lineHeight);
+    return sets;
+}
+
+// The font the style asks for, with what its running transitions and
+// animations make of it; the text transform and font features go to the
+// widget on the way.
+FontSpec cssFontCandidate(ZRWidget& w, const css::ComputedStyle* style, uint8_t textTransform) {
+    if (style == nullptr) {
+        w.applyCSSEffectiveTextTransform(textTransform, 0);
+        return FontSpec();
+    }
+    const uint16_t features = style->fontFeatureCount != 0
+                                  ? css::internFontFeatures(style->fontFeatures, style->fontFeatureCount)
+                                  : 0;
+    w.applyCSSEffectiveTextTransform(textTransform, features);
+    const css::StyleTable* table = w.getCSSNode().styleTable;
+    const WidgetCSSPainter& painter = WidgetCSSPainter::get();
+    // A running transition or animation of the font size shows in the font
+    // children inherit.
+    if (table != nullptr && table->fontSizeMayAnimate && painter.applyRunning != nullptr &&
+        (w.getFlag(wflag::kHasTransition) || w.getFlag(wflag::kHasAnimation) ||
+         (painter.hasRunning != nullptr && painter.hasRunning(&w)))) {
+        css::ComputedStyle animated = *style;
+        if (painter.applyRunning(&w, animated, 0)) return cssFontOf(&animated);
+    }
+    return cssFontOf(style);
 }
 
 } // namespace
@@ -64,7 +117,8 @@ bool ZRWidget::recomputeOwnCSS(const css::ComputedStyle* parentStyle, const css:
         return false;
     }
     ++ms_stylesRecomputed;
-    const css::ComputedStyle* oldStyle = cssNode.styleTable != nullptr ? cssNode.styleTable->baseStyle() : nullptr;
+    const css::ComputedStyle* oldStyle =
+        cssNode.styleTable != nullptr ? cssNode.styleTable->baseStyle() : nullptr;
     sc->computeStyle(cssNode, parentStyle);
     const css::StyleTable* table = cssNode.styleTable;
     const css::ComputedStyle* newStyle = table != nullptr ? table->baseStyle() : nullptr;
@@ -85,9 +139,9 @@ bool ZRWidget::recomputeOwnCSS(const css::ComputedStyle* parentStyle, const css:
                                     newStyle->borderTopWidth > 0 || newStyle->borderRightWidth > 0 ||
                                     newStyle->borderBottomWidth > 0 || newStyle->borderLeftWidth > 0);
         const bool margin =
-            newStyle != nullptr && ((table->flags & css::StyleTable::kMarginsDiffer) != 0 ||
-                                    newStyle->marginLeft != 0 || newStyle->marginTop != 0 ||
-                                    newStyle->marginRight != 0 || newStyle->marginBottom != 0);
+            newStyle != nullptr &&
+            ((table->flags & css::StyleTable::kMarginsDiffer) != 0 || newStyle->marginLeft != 0 ||
+             newStyle->marginTop != 0 || newStyle->marginRight != 0 || newStyle->marginBottom != 0);
         setStateFlag(sflag::kBorderOutside, border);
         setStateFlag(sflag::kMarginOutside, margin);
         if (getPaddingRect() != oldPadding) onPaddingRectChanged(oldPadding);
@@ -106,7 +160,9 @@ bool ZRWidget::recomputeOwnCSS(const css::ComputedStyle* parentStyle, const css:
     return changed;
 }
 
-bool ZRWidget::invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentCssFont) {
+bool ZRWidget::invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentCssFont,
+                                        float letterSpacing, float lineHeight, uint8_t textTransform,
+                                        float wordSpacing) {
     css::StyleContext* sc = cssNode.styleContext;
     if (!getFlag(wflag::kCssDirty) && !getFlag(wflag::kChildCssDirty) && sc != nullptr &&
         cssNode.validStamp == sc->version)
@@ -140,16 +196,24 @@ bool ZRWidget::invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, F
     } else {
         ownStyle = cssNode.styleTable != nullptr ? cssNode.styleTable->baseStyle() : nullptr;
     }
+
+    // Children inherit fonts and typography from the variant the widget
+    // shows now.
     const css::ComputedStyle* typographyStyle = ownStyle;
     if (cssNode.styleTable != nullptr && ZRSystem::getCurrentContext() != nullptr) {
-        if (const css::ComputedStyle* v = cssStyleForState(getAutoState())) typographyStyle = v;
+        const uint32_t state = css_lookup::paintStateMapping(uint32_t(getAutoState()));
+        if (const css::ComputedStyle* v = css_lookup::slotFor(*cssNode.styleTable, state))
+            typographyStyle = v;
     }
-    FontSpec candidate = typographyStyle != nullptr && !cssFontEmpty(fontOfStyle(typographyStyle))
-                             ? fontOfStyle(typographyStyle)
-                             : FontSpec();
-    // Fields the style leaves open come from the parent's CSS font.
-    if (candidate.family == kFamilyUndefined) candidate.family = parentCssFont.family;
-    if (candidate.bits == 0) candidate.bits = parentCssFont.bits;
+    const bool setsTypography =
+        applyTypography(*this, typographyStyle, letterSpacing, lineHeight, textTransform, wordSpacing);
+    if (parent == nullptr || parent->cssNode.styleContext != sc || setsTypography)
+        cssNode.typography = sc->internTypography(letterSpacing, wordSpacing, lineHeight, textTransform);
+    else
+        cssNode.typography = parent->cssNode.typography;
+    FontSpec candidate = cssFontCandidate(*this, typographyStyle, textTransform);
+    css_lookup::fillUndefinedFont(candidate, parentCssFont);
+
     bool fontChanged = false;
     if (sameCssFont(candidate, cssFontSpec)) {
         if (!getFlag(wflag::kChildCssDirty) && !cascade && stampMatched) {
@@ -172,11 +236,13 @@ bool ZRWidget::invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, F
                 c->cssNode.validStamp = 0;
             c->setFlag(wflag::kCssDirty, true);
             c->setFlag(wflag::kRestyleDescendants, true);
-            c->setStateFlag(sflag::kRecheckDescendants, fullRestyle || c->getStateFlag(sflag::kRecheckDescendants));
+            c->setStateFlag(sflag::kRecheckDescendants,
+                            fullRestyle || c->getStateFlag(sflag::kRecheckDescendants));
         } else if (fontChanged) {
             c->setFlag(wflag::kCssDirty, true);
         }
-        childPaint |= c->invokeCSSUpdatesInternal(childParentStyle, cssFontSpec);
+        childPaint |= c->invokeCSSUpdatesInternal(childParentStyle, cssFontSpec, letterSpacing, lineHeight,
+                                                  textTransform, wordSpacing);
         maxLevel = std::max(maxLevel, int(c->getPendingLayoutLevel()));
     }
     setFlag(wflag::kInProcess, (remembered >> wflag::kInProcess) & 1);

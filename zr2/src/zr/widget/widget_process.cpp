@@ -1,6 +1,7 @@
 #include "zr/styling/css/style_table.h"
 #include "zr/widget/process_props.h"
 #include "zr/widget/widget_context_state.h"
+#include "zr/widget/widget_css_lookup.h"
 #include "zr/widget/zr_widget.h"
 
 #include <algorithm>
@@ -66,10 +67,33 @@ ZRWidget* chainStart(const WidgetContextState* state, Chain chain) {
     return chain == Chain::Focus ? state->focused : chain == Chain::Hover ? state->hovered : state->captured;
 }
 
-// Hover changes only repaint what reacts to the hovered state, and tell the
-// siblings whose selectors look at it.
+// Hover changes only repaint what reacts to the hovered state; siblings
+// whose selectors look at a member's hover are told of every join and
+// leave, the hovered widget's own included.
 void markHoverMember(ZRWidget* w) {
     w->invalidate();
+}
+
+void tellHoverSiblings(ZRWidget* w) {
+    w->cssInvalidateSiblingDependents(WidgetState::Hovered);
+}
+
+// A member that joined or left shows its hovered variant or stops showing
+// it (a hovered child counts): when that moves the layout or what children
+// inherit, say so.
+void checkHoverVariant(ZRWidget* w) {
+    if (!w->reactsToHoverState()) return;
+    constexpr uint32_t kHovered = uint32_t(WidgetState::Hovered);
+    const uint32_t now = css_lookup::paintStateMapping(uint32_t(w->getAutoState()));
+    const uint32_t before = (now & kHovered) != 0 ? now & ~kHovered : now | kHovered;
+    if (w->getFlag(wflag::kLayoutOnState))
+        w->cssCheckLayoutInvalidationBetween(WidgetState(before), WidgetState(now));
+    w->cssCheckAutoStateCascadeInvalidation(WidgetState::Hovered);
+}
+
+void hoverChanged(ZRWidget* w) {
+    tellHoverSiblings(w);
+    checkHoverVariant(w);
 }
 
 void updateChain(Chain chain, bool force) {
@@ -90,10 +114,12 @@ void updateChain(Chain chain, bool force) {
         m->setFlag(wflag::kChainMark, false);
         if (m->getFlag(memberBit)) continue;
         m->setFlag(memberBit, true);
-        if (chain != Chain::Hover)
+        if (chain != Chain::Hover) {
             m->invalidate();
-        else if (m != first && m->reactsToHoverState())
-            markHoverMember(m);
+            continue;
+        }
+        if (m != first && m->reactsToHoverState()) markHoverMember(m);
+        hoverChanged(m);
     }
     for (WidgetSafePtr& entry : old) {
         ZRWidget* w = entry.get();
@@ -102,6 +128,7 @@ void updateChain(Chain chain, bool force) {
         if (!w->getFlag(memberBit)) continue;
         w->setFlag(memberBit, false);
         w->invalidate();
+        if (chain == Chain::Hover) hoverChanged(w);
     }
     old.swap(scratch);
     scratch.clear();

@@ -13,10 +13,12 @@ ZRCSSRootWidget::~ZRCSSRootWidget() {
     root.release();
 }
 
-bool ZRCSSRootWidget::invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle,
-                                               FontSpec parentCssFont) {
+bool ZRCSSRootWidget::invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentCssFont,
+                                               float letterSpacing, float lineHeight, uint8_t textTransform,
+                                               float wordSpacing) {
     root.syncFromOuter(*this);
-    return ZRWidget::invokeCSSUpdatesInternal(parentStyle, parentCssFont);
+    return ZRWidget::invokeCSSUpdatesInternal(parentStyle, parentCssFont, letterSpacing, lineHeight,
+                                              textTransform, wordSpacing);
 }
 
 } // namespace zr

@@ -27,7 +27,9 @@ public:
     void setInheritCSS(bool on) { root.setInheritCSS(*this, on); }
 
     // Follows the outer context before the subtree's CSS pass.
-    bool invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentCssFont) override;
+    bool invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentCssFont,
+                                  float letterSpacing = 0, float lineHeight = 0, uint8_t textTransform = 0,
+                                  float wordSpacing = 0) override;
     void publishCSSRootStyle() override { root.publishRootStyle(*this); }
 
 private:

@@ -45,11 +45,14 @@ void ZRWidget::setStateRaw(WidgetState state) {
     const uint64_t mask = uint64_t(kWidgetStateMask) << sflag::kState;
     const uint64_t bits = (uint64_t(state) & kWidgetStateMask) << sflag::kState;
     if ((stateFlags & mask) == bits) return;
+    const WidgetState old = getStateRaw();
     stateFlags = (stateFlags & ~mask) | bits;
     invalidate();
-    // A state change can only restyle through the cascade, which decides
-    // which states its rules tell apart.
-    if (cssNode.styleContext != nullptr) invalidateCSS();
+    // Variants for every state the rules tell apart are computed already:
+    // only layout, inherited fonts and sibling selectors need more.
+    if (getFlag(wflag::kLayoutOnState)) cssCheckStateLayoutInvalidation(old);
+    cssCheckStateCascadeInvalidation(old);
+    cssInvalidateSiblingDependents(WidgetState(uint32_t(old) ^ uint32_t(getStateRaw())));
 }
 
 bool ZRWidget::isDying() const {

@@ -29,6 +29,7 @@
 
 namespace zr {
 
+class BitmapFragment;
 class DrawList;
 enum class PanningSource : int;
 struct ProcessProps;
@@ -554,6 +555,54 @@ public:
     void setStyleTable(css::StyleTable* table) { cssNode.styleTable = table; }
     void ensureCSSUpdated();
 
+    // ---- CSS state checks, sibling state and small queries ---------------------
+    // Whether a state change moves the layout: different variants that
+    // differ for layout (or in the ::before box's leading width) invalidate
+    // it at level 3, applying the new padding at once unless it transitions.
+    // True when the layout was invalidated.
+    bool cssCheckLayoutInvalidationBetween(const css::StyleTable* table, WidgetState oldState, WidgetState newState,
+                                           bool applyPadding);
+    bool cssCheckLayoutInvalidationBetween(WidgetState oldState, WidgetState newState);
+    bool cssCheckStateLayoutInvalidation(WidgetState oldState);
+    bool cssCheckAutoStateLayoutInvalidation(WidgetState bits);
+    // Whether a state change needs a new cascade (fonts or typography differ
+    // by state, which children inherit); true when the widget was marked.
+    bool cssCheckCascadeInvalidationBetween(WidgetState oldState, WidgetState newState);
+    bool cssCheckStateCascadeInvalidation(WidgetState oldState);
+    bool cssCheckAutoStateCascadeInvalidation(WidgetState changedBits);
+    // Repaints the following siblings whose selectors test changedBits of
+    // this widget.
+    void cssInvalidateSiblingDependents(WidgetState changedBits);
+    static void cssInvalidateSibling(ZRWidget* sibling, bool markOnly);
+    static void cssInvalidateFollowingSiblingSubjects(ZRWidget* first, css::StyleContext* ctx, bool markOnly);
+    // The state that picks the painted variant: own state, the parent's
+    // state as parent-* bits and the previous siblings' relevant states.
+    WidgetState cssPaintState(WidgetState state, const PaintProps& props, const css::StyleTable* table) const;
+    // mode bit 0: the adjacent previous sibling, bit 1: every previous one.
+    WidgetState collectSiblingRelevantState(uint8_t mode, uint64_t bloomKey) const;
+    qk::Color getCSSVarColor(std::string_view name, qk::Color fallback) const;
+    qk::Color getCSSVarColorByHash(ZRID hash, qk::Color fallback) const;
+    float getCSSVarFloat(std::string_view name, float fallback) const;
+    float getCSSVarFloatByHash(ZRID hash, float fallback) const;
+    // "caret-color" or the placeholder colour from the nearest styled node
+    // up the tree; 0 when none sets one.
+    qk::Color cssInheritedColor(uint32_t propertyId) const;
+    // Gaps in pixels; -5555 when the style leaves them unset.
+    // The background image of the variant for state, loaded on first use;
+    // without a state, the current one.
+    BitmapFragment* getCSSBackgroundFragment(WidgetState state) const;
+    BitmapFragment* getCSSBackgroundFragment() const;
+    int cssRowGapPx() const;
+    int cssColumnGapPx() const;
+    bool cssClassAffectsDescendants(ZRID cls) const;
+    bool cssIdAffectsDescendants(ZRID widgetId) const;
+    bool cssTypeAffectsDescendants(ZRID type) const;
+    bool cssClassIsUniversalSubjectAncestor(ZRID cls) const;
+    bool cssClassInStructuralRule(ZRID cls) const;
+    bool cssClassIsDescendantSubject(ZRID cls) const;
+    void clearCSSTransitionsRecursive();
+    void clearCSSAnimationsRecursive();
+
     // ---- Frame passes (processing, state chains, CSS, paint) ----------------
     void invokeProcess(const qk::RectT<int>& visibleRect);
     void invokeProcess();
@@ -570,7 +619,9 @@ public:
     // The first valid item index from the widget along its event destinations.
     ItemIndex getParentItemIndex() const;
     // The CSS pass; true when something in the subtree needs paint.
-    virtual bool invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentCssFont);
+    virtual bool invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentCssFont,
+                                          float letterSpacing = 0, float lineHeight = 0, uint8_t textTransform = 0,
+                                          float wordSpacing = 0);
     bool recomputeOwnCSS(const css::ComputedStyle* parentStyle, const css::ComputedStyle*& ownStyle);
     virtual void publishCSSRootStyle();
     bool applyCSSPositionBits(const css::ComputedStyle* style);

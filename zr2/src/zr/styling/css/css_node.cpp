@@ -131,4 +131,11 @@ void nodeOnSubtreeInvalidated(CSSNode& node) {
         node.validStamp = 0;
 }
 
+bool nodeTokenHitsBloom(const CSSNode& node, uint64_t key) {
+    auto hits = [key](uint32_t hash) { return hash != 0 && ((key >> (hash & 63)) & 1) != 0; };
+    bool hit = hits(node.typeHash) || hits(node.idHash);
+    if (!hit) node.forEachClass([&](uint32_t c) { hit = hit || hits(c); });
+    return hit;
+}
+
 } // namespace zr::css

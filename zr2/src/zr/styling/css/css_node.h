@@ -51,6 +51,9 @@ struct CSSNode {
     uint16_t childCount = 0;
     uint16_t childIndex = 0;
     uint16_t attrHandle = kNoAttrs;
+    // The context's interned letter spacing, word spacing, line height and
+    // text transform in force at this node; 0 the defaults.
+    uint16_t typography = 0;
 
     uint32_t* addedClasses() { return classHashes; }
     const uint32_t* addedClasses() const { return classHashes; }
@@ -105,6 +108,10 @@ void setCSSNodeHooks(const CSSNodeHooks& hooks);
 WidgetState nodeWidgetState(const CSSNode& node);
 bool nodeIsStyleRoot(const CSSNode& node);
 void nodeOnSubtreeInvalidated(CSSNode& node);
+
+// Whether the type, id or a class of the node has its bit (hash & 63) in
+// key.
+bool nodeTokenHitsBloom(const CSSNode& node, uint64_t key);
 
 // The node's class or id tokens changed: the context forgets its one-node
 // memos. A null context is allowed.

@@ -1,0 +1,195 @@
+#include "zr/file/zr_id.h"
+#include "zr/graphics/image/bitmap_fragment.h"
+#include "zr/runtime/zr_system.h"
+#include "zr/styling/css/computed_style.h"
+#include "zr/styling/css/css_variables.h"
+#include "zr/styling/css/css_vocabulary.h"
+#include "zr/styling/css/style_context.h"
+#include "zr/styling/css/style_table.h"
+#include "zr/widget/widget_css_lookup.h"
+#include "zr/widget/zr_widget.h"
+
+// The state a widget is painted in (with what its siblings contribute) and
+// the small questions widgets ask of their styles.
+
+namespace zr {
+
+namespace {
+
+using css_lookup::paintStateMapping;
+
+// The states of a previous sibling that later siblings' selectors test.
+uint32_t siblingContribution(const ZRWidget* s, uint64_t bloomKey) {
+    const css::StyleTable* table = s->getCSSNode().styleTable;
+    if (table == nullptr || table->siblingFlowMask == 0) return 0;
+    if (bloomKey != 0 && !css::nodeTokenHitsBloom(s->getCSSNode(), bloomKey)) return 0;
+    return table->siblingFlowMask & paintStateMapping(uint32_t(s->getAutoState()));
+}
+
+// The last union of all previous siblings, so that painting siblings in
+// order costs one step each instead of a walk each.
+struct SiblingUnionMemo {
+    const void* context = nullptr;
+    uint64_t frame = 0;
+    const ZRWidget* widget = nullptr;
+    uint64_t bloomKey = 0;
+    uint32_t bits = 0;
+};
+
+SiblingUnionMemo& siblingUnionMemo() {
+    static SiblingUnionMemo memo;
+    return memo;
+}
+
+} // namespace
+
+WidgetState ZRWidget::collectSiblingRelevantState(uint8_t mode, uint64_t bloomKey) const {
+    const ZRWidget* prev = getPrevSibling();
+    if (prev == nullptr) return WidgetState::None;
+    if ((mode & 2) == 0) return WidgetState(siblingContribution(prev, bloomKey));
+    const void* ctx = ZRSystem::getCurrentContext();
+    const uint64_t frame = ZRSystem::getFrameId();
+    SiblingUnionMemo& memo = siblingUnionMemo();
+    uint32_t bits = 0;
+    if (ctx != nullptr && memo.context == ctx && memo.frame == frame && memo.widget == prev &&
+        memo.bloomKey == bloomKey) {
+        bits = memo.bits | siblingContribution(prev, bloomKey);
+    } else {
+        for (const ZRWidget* p = prev; p != nullptr; p = p->getPrevSibling())
+            bits |= siblingContribution(p, bloomKey);
+    }
+    if (ctx != nullptr) memo = {ctx, frame, this, bloomKey, bits};
+    return WidgetState(bits);
+}
+
+WidgetState ZRWidget::cssPaintState(WidgetState state, const PaintProps& props,
+                                    const css::StyleTable* table) const {
+    uint32_t s = paintStateMapping(uint32_t(state));
+    if (table == nullptr) return WidgetState(s);
+    s |= css_lookup::asParentBits(props.parentState) & table->parentStateMask;
+    constexpr uint8_t kFromPrevious = css::StyleTable::kAdjacentSource | css::StyleTable::kGeneralSource;
+    if ((table->siblingFlags & kFromPrevious) != 0) {
+        const uint32_t replaced = table->siblingOnlyStates;
+        const uint32_t siblings = uint32_t(
+            collectSiblingRelevantState(table->siblingFlags & kFromPrevious, table->siblingSourceTokens));
+        s = (s & ~replaced) | (siblings & replaced);
+    }
+    return WidgetState(s);
+}
+
+// ---- Variables and inherited colours -------------------------------------------------
+
+qk::Color ZRWidget::getCSSVarColorByHash(ZRID hash, qk::Color fallback) const {
+    const css::StyleContext* ctx = cssNode.styleContext;
+    return ctx != nullptr ? css::varColor(ctx, hash, fallback) : fallback;
+}
+
+qk::Color ZRWidget::getCSSVarColor(std::string_view name, qk::Color fallback) const {
+    return getCSSVarColorByHash(makeZRID(name), fallback);
+}
+
+float ZRWidget::getCSSVarFloatByHash(ZRID hash, float fallback) const {
+    const css::StyleContext* ctx = cssNode.styleContext;
+    return ctx != nullptr ? css::varFloat(ctx, hash, fallback) : fallback;
+}
+
+float ZRWidget::getCSSVarFloat(std::string_view name, float fallback) const {
+    return getCSSVarFloatByHash(makeZRID(name), fallback);
+}
+
+qk::Color ZRWidget::cssInheritedColor(uint32_t propertyId) const {
+    for (const css::CSSNode* n = &cssNode; n != nullptr; n = n->parent) {
+        const css::ComputedStyle* base = n->styleTable != nullptr ? n->styleTable->baseStyle() : nullptr;
+        if (base == nullptr) continue;
+        const qk::Color c = propertyId == css::kCaretColor ? base->caretColor : base->placeholderColor;
+        if ((c.value >> 24) != 0) return c;
+    }
+    return qk::Color(0u);
+}
+
+// ---- Background image ------------------------------------------------------------------
+
+BitmapFragment* ZRWidget::getCSSBackgroundFragment(WidgetState state) const {
+    const css::StyleTable* table = cssNode.styleTable;
+    if (cssNode.styleContext == nullptr || table == nullptr) return nullptr;
+    const css::ComputedStyle* style = css_lookup::slotFor(*table, paintStateMapping(uint32_t(state)));
+    if (style == nullptr || style->backgroundImage == 0 || table->fragments == nullptr) return nullptr;
+    return static_cast<BitmapFragmentManager*>(table->fragments)->getFragmentOrLoad(style->backgroundImage);
+}
+
+BitmapFragment* ZRWidget::getCSSBackgroundFragment() const {
+    return getCSSBackgroundFragment(getAutoState());
+}
+
+// ---- Gaps ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kUnsetGap = -5555;
+
+int gapOf(const ZRWidget& w, float scale, bool row) {
+    const css::StyleTable* table = w.getCSSNode().styleTable;
+    if (table == nullptr) return kUnsetGap;
+    const bool byState = (table->flags & css::StyleTable::kSizeConstraintsDiffer) != 0;
+    const css::ComputedStyle* style = w.cssLayoutStyle(table, byState);
+    if (style == nullptr || !(row ? style->rowGapSet : style->columnGapSet)) return kUnsetGap;
+    return roundPx(double(row ? style->rowGap : style->columnGap) * double(scale));
+}
+
+} // namespace
+
+int ZRWidget::cssRowGapPx() const {
+    return gapOf(*this, uiScale, true);
+}
+
+int ZRWidget::cssColumnGapPx() const {
+    return gapOf(*this, uiScale, false);
+}
+
+// ---- What an identity change reaches ------------------------------------------------------
+
+bool ZRWidget::cssClassAffectsDescendants(ZRID cls) const {
+    const css::StyleContext* ctx = cssNode.styleContext;
+    return ctx == nullptr || ctx->classAffectsDescendants(cls);
+}
+
+bool ZRWidget::cssIdAffectsDescendants(ZRID widgetId) const {
+    const css::StyleContext* ctx = cssNode.styleContext;
+    return ctx == nullptr || ctx->idAffectsDescendants(widgetId);
+}
+
+bool ZRWidget::cssTypeAffectsDescendants(ZRID type) const {
+    const css::StyleContext* ctx = cssNode.styleContext;
+    return ctx == nullptr || ctx->typeAffectsDescendants(type);
+}
+
+bool ZRWidget::cssClassIsUniversalSubjectAncestor(ZRID cls) const {
+    const css::StyleContext* ctx = cssNode.styleContext;
+    return ctx == nullptr || ctx->classIsUniversalSubjectAncestor(cls);
+}
+
+bool ZRWidget::cssClassInStructuralRule(ZRID cls) const {
+    const css::StyleContext* ctx = cssNode.styleContext;
+    return ctx != nullptr && ctx->classInStructuralRule(cls);
+}
+
+bool ZRWidget::cssClassIsDescendantSubject(ZRID cls) const {
+    const css::StyleContext* ctx = cssNode.styleContext;
+    return ctx != nullptr && ctx->classIsDescendantSubject(cls);
+}
+
+// ---- Transition and animation states ---------------------------------------------------
+
+void ZRWidget::clearCSSTransitionsRecursive() {
+    clearCSSTransitions();
+    for (ZRWidget* c = getFirstChild(); c != nullptr; c = c->getNextSibling())
+        c->clearCSSTransitionsRecursive();
+}
+
+void ZRWidget::clearCSSAnimationsRecursive() {
+    clearCSSAnimations();
+    for (ZRWidget* c = getFirstChild(); c != nullptr; c = c->getNextSibling())
+        c->clearCSSAnimationsRecursive();
+}
+
+} // namespace zr
