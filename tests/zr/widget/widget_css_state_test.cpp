@@ -106,6 +106,28 @@ TEST_F(WidgetCssStateTest, SiblingStatePicksTheVariantAndLeavingRestoresIt) {
         << "b's own state never picks the sibling variant";
 }
 
+TEST_F(WidgetCssStateTest, GeneralSiblingStateIsTheUnionOfEveryPreviousSibling) {
+    style(".a:hover ~ .t { background-color: #00ff00 }", {"t", "a", "t", "x", "t"});
+    const uint32_t hovered = uint32_t(WidgetState::Hovered);
+    auto seen = [&](int i) { return uint32_t(kids[size_t(i)]->collectSiblingRelevantState(2, 0)) & hovered; };
+    hover(kids[1]);
+    // In order, as painting asks: each step builds on the one before.
+    EXPECT_EQ(seen(0), 0u);
+    EXPECT_EQ(seen(2), hovered);
+    EXPECT_EQ(seen(3), hovered);
+    EXPECT_EQ(seen(4), hovered);
+    EXPECT_EQ(uint32_t(kids[2]->collectSiblingRelevantState(1, 0)) & hovered, hovered) << "adjacent only";
+    EXPECT_EQ(uint32_t(kids[3]->collectSiblingRelevantState(1, 0)) & hovered, 0u);
+
+    // The hovered widget moves behind the others within the same frame: the
+    // union is built anew, not taken from what was remembered for them.
+    EXPECT_EQ(seen(2), hovered);
+    root->removeChild(kids[1]);
+    root->addChildRelative(kids[1], WidgetZRel::Before, nullptr);
+    EXPECT_EQ(seen(3), 0u);
+    EXPECT_EQ(seen(4), 0u);
+}
+
 TEST_F(WidgetCssStateTest, OwnStateChangesNeedNoRestyleUnlessChildrenInheritFromTheVariant) {
     style(".bg { background-color: #111111 } .bg:hover { background-color: #222222 }"
           ".font { font-size: 12px } .font:hover { font-size: 20px }"

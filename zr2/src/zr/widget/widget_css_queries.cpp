@@ -28,10 +28,13 @@ uint32_t siblingContribution(const ZRWidget* s, uint64_t bloomKey) {
 
 // The last union of all previous siblings, so that painting siblings in
 // order costs one step each instead of a walk each.
+// The widget's index among its siblings is kept too: a move in front of
+// it changes the index and with it the union.
 struct SiblingUnionMemo {
     const void* context = nullptr;
     uint64_t frame = 0;
     const ZRWidget* widget = nullptr;
+    uint16_t index = 0;
     uint64_t bloomKey = 0;
     uint32_t bits = 0;
 };
@@ -52,13 +55,13 @@ WidgetState ZRWidget::collectSiblingRelevantState(uint8_t mode, uint64_t bloomKe
     SiblingUnionMemo& memo = siblingUnionMemo();
     uint32_t bits = 0;
     if (ctx != nullptr && memo.context == ctx && memo.frame == frame && memo.widget == prev &&
-        memo.bloomKey == bloomKey) {
+        memo.index == prev->getCSSNode().childIndex && memo.bloomKey == bloomKey) {
         bits = memo.bits | siblingContribution(prev, bloomKey);
     } else {
         for (const ZRWidget* p = prev; p != nullptr; p = p->getPrevSibling())
             bits |= siblingContribution(p, bloomKey);
     }
-    if (ctx != nullptr) memo = {ctx, frame, this, bloomKey, bits};
+    if (ctx != nullptr) memo = {ctx, frame, this, cssNode.childIndex, bloomKey, bits};
     return WidgetState(bits);
 }
 
