@@ -265,6 +265,14 @@ TEST_F(WidgetCssStateTest, TokenChangesRestyleFollowingSiblingSubjects) {
               qk::Color(0, 0xFF, 0).value);
 }
 
+TEST_F(WidgetCssStateTest, ARootThatWasNeverAddedStillMatchesItsType) {
+    ASSERT_EQ(root->getCSSNode().typeHash, 0u);
+    style("ZRWidget { padding-left: 3px }", {"child"});
+    EXPECT_EQ(root->getCSSNode().typeHash, root->cssTypeId());
+    EXPECT_EQ(root->getPadding().left, 3);
+    EXPECT_EQ(kids[0]->getPadding().left, 3);
+}
+
 TEST_F(WidgetCssStateTest, FollowingSiblingSubjectsWithoutSiblingRulesAreLeftAlone) {
     style(".b { background-color: #000011 }", {"a", "b"});
     ZRWidget::cssInvalidateFollowingSiblingSubjects(kids[0], &styles, false);

@@ -117,6 +117,11 @@ bool ZRWidget::recomputeOwnCSS(const css::ComputedStyle* parentStyle, const css:
         return false;
     }
     ++ms_stylesRecomputed;
+    // A widget styled before it was ever added (a root) learns its type here.
+    if (cssNode.typeHash == 0 && !getStateFlag(sflag::kFixedCssType)) {
+        cssNode.typeHash = cssTypeId();
+        refreshCSSBloomBits();
+    }
     const css::ComputedStyle* oldStyle =
         cssNode.styleTable != nullptr ? cssNode.styleTable->baseStyle() : nullptr;
     sc->computeStyle(cssNode, parentStyle);
