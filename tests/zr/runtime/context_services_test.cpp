@@ -1,13 +1,18 @@
 #include "support/runtime_fixture.h"
+#include "vg/util/fons_atlas.h"
+#include "zr/containers/zr_base_window.h"
 #include "zr/file/memory_file_system.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/runtime/base_application.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
+#include "zr/runtime/viewport_mgr.h"
+#include "zr/runtime/viewport_root.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zr::test {
@@ -152,6 +157,95 @@ TEST_F(ContextServicesTest, FileDragNeedsThePlatform) {
     ProcessEnv::ms_processEnv.io.platformFeatures = 0;
     EXPECT_FALSE(context->startFileDrag(paths, nullptr));
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"drag 2", "drag 2"}));
+}
+
+class TestWindow : public ZRBaseWindow {
+public:
+    void close() override {
+        ++closes;
+        if (!asks) ZRBaseWindow::close();
+    }
+    int closes = 0;
+    bool asks = false; // stays open to ask the user first
+};
+
+TEST_F(ContextServicesTest, ClosingASecondaryViewportClosesItsWindowsUnlessOneVetoes) {
+    ViewportMgr& mgr = *ViewportMgr::instance(context);
+    Viewport* viewport = mgr.alloc();
+    auto* window = new TestWindow();
+    viewport->root->addChildRelative(window, WidgetZRel::Before, nullptr);
+    window->asks = true;
+    context->closeViewport(viewport);
+    EXPECT_EQ(window->closes, 1);
+    ZRSystem::cancelWindowClose(window);
+    backend.time += 1.0;
+    context->messages.processMessages();
+    EXPECT_FALSE(viewport->destroyScheduled) << "the window said no";
+
+    window->asks = false;
+    context->closeViewport(viewport);
+    backend.time += 1.0;
+    context->messages.processMessages();
+    EXPECT_TRUE(viewport->destroyScheduled);
+    EXPECT_FALSE(context->closeRequested);
+}
+
+TEST_F(ContextServicesTest, RefusedFileDialogKeepsItsClosingWindowOpen) {
+    ViewportMgr& mgr = *ViewportMgr::instance(context);
+    Viewport* viewport = mgr.alloc();
+    auto* window = new TestWindow();
+    window->asks = true; // asks where to save before it closes
+    viewport->root->addChildRelative(window, WidgetZRel::Before, nullptr);
+    context->closeViewport(viewport);
+    recorder.accept = false;
+    FileDialog dialog;
+    dialog.owner = window;
+    EXPECT_FALSE(context->openFileDialog(dialog));
+    backend.time += 1.0;
+    context->messages.processMessages();
+    EXPECT_FALSE(viewport->destroyScheduled);
+}
+
+TEST_F(ContextServicesTest, MessageBoxAnswersReachOnlyThePendingCallback) {
+    std::vector<MessageBoxButton> answers;
+    context->invokeMessageBoxCallback(MessageBoxButton::Ok); // nothing pending
+    context->showMessageBox(MessageBox{}, nullptr, [&](MessageBoxButton b) { answers.push_back(b); });
+    context->invokeMessageBoxCallback(MessageBoxButton::Yes);
+    context->invokeMessageBoxCallback(MessageBoxButton::No); // answered already
+    EXPECT_EQ(answers, std::vector<MessageBoxButton>{MessageBoxButton::Yes});
+    context->showMessageBox(MessageBox{}, nullptr, {}); // nobody to tell
+    context->invokeMessageBoxCallback(MessageBoxButton::Ok);
+}
+
+TEST_F(ContextServicesTest, RefocusWidgetComesOnlyFromItsOwnViewport) {
+    ViewportMgr& mgr = *ViewportMgr::instance(context);
+    Viewport* first = mgr.alloc();
+    Viewport* second = mgr.alloc();
+    auto* field = new ZRWidget();
+    field->setIsFocusable(true);
+    first->root->addChildRelative(field, WidgetZRel::Before, nullptr);
+    ZRWidget::setFocusedWidget(field, FocusReason(0));
+    ASSERT_EQ(ZRWidget::getFocusedWidget(), field);
+    auto* secondRoot = typedCast<ZRViewportRoot>(second->root);
+    auto* firstRoot = typedCast<ZRViewportRoot>(first->root);
+    context->setRefocusWidget(second);
+    EXPECT_EQ(secondRoot->getRefocusWidget(), nullptr);
+    context->setRefocusWidget(first);
+    EXPECT_EQ(firstRoot->getRefocusWidget(), field);
+    context->setRefocusWidget(nullptr);
+}
+
+TEST_F(ContextServicesTest, GlyphAtlasIsRepackedOnlyWhenItHoldsEntries) {
+    FonsAtlas atlas(64, 64, 64, FonsAtlas::A8);
+    ::FonsAtlas* saved = std::exchange(ProcessEnv::ms_processEnv.textureAtlas, &atlas);
+    const uint16_t empty = atlas.resetId;
+    context->updateTextureAtlas();
+    EXPECT_EQ(atlas.resetId, empty);
+    int x = 0, y = 0;
+    ASSERT_NE(atlas.allocRect(8, 8, 1, FONS_RECT_TRANSIENT, &x, &y, FonsAtlas::None), kInvalidAtlasRect);
+    context->updateTextureAtlas();
+    EXPECT_NE(atlas.resetId, empty);
+    ProcessEnv::ms_processEnv.textureAtlas = saved;
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/process_frame_state.h"
+#include "zr/runtime/viewport.h"
 #include "zr/runtime/zr_system.h"
 #include "widget_fixture.h"
 
 #include <string>
+#include <utility>
 
 namespace zr::test {
 
@@ -55,11 +57,12 @@ protected:
         savedDelta = ProcessEnv::ms_processEnv.deltaTime;
         ProcessEnv::ms_processEnv.deltaTime = 0.1;
         root = new FrameWidget("root", &log);
-        viewport().rect = {0, 0, 400, 300};
-        viewport().root = root;
+        viewport().size = viewport().framebufferSize = {400, 300};
+        // The test's tree stands in for the viewport's own root.
+        ownRoot = std::exchange(viewport().root, root);
     }
     void TearDown() override {
-        viewport().root = nullptr;
+        viewport().root = ownRoot;
         delete root;
         context->widgetAnimations.deletePendingWidgets();
         context->drawLists.freeAll();
@@ -71,7 +74,7 @@ protected:
         WidgetFixture::TearDown();
     }
 
-    ViewportFrameState& viewport() { return *context->getMainViewport(); }
+    Viewport& viewport() { return *context->getMainViewport(); }
     void runFrame() {
         frameState.waitTimeoutMs = 2147483647;
         context->preframe(++frameNumber);
@@ -91,6 +94,7 @@ protected:
     uint32_t frameNumber = 0;
     Log log;
     FrameWidget* root = nullptr;
+    ZRWidget* ownRoot = nullptr;
 };
 
 } // namespace zr::test

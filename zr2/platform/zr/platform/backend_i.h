@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zr/platform/clipboard_image.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -43,6 +45,11 @@ public:
     // The answer comes later through Context::invokeMessageBoxCallback.
     virtual bool appShowMessageBox(Viewport*, const MessageBoxParams&) { return false; }
     virtual bool appStartFileDrag(std::span<const qk::ImmutableString>) { return false; }
+
+    // The system clipboard's image. Callable from the UI thread only; the
+    // answer may wait for the clipboard's owner.
+    virtual bool appHasClipboardImage() { return false; }
+    virtual ClipboardImage appGetClipboardImage() { return {}; }
 };
 
 } // namespace zr

@@ -1,12 +1,15 @@
 #include "zr/runtime/context.h"
 
+#include "zr/animation/scroller_manager.h"
 #include "zr/async/event_loop.h"
+#include "zr/dragdrop/drag_drop.h"
 #include "zr/graphics/font/font_manager.h"
 #include "zr/input/input_state.h"
 #include "zr/object/typed_object.h"
 #include "zr/runtime/base_application.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/process_frame_state.h"
+#include "zr/runtime/render_stats_window.h"
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/styling/css/computed_style.h"
@@ -92,9 +95,12 @@ void Context::destroy(Context* ctx) {
     delete ctx->app;
     ctx->app = nullptr;
     ctx->appBase = nullptr;
-    // Viewports and input state go while the context is current.
+    // Viewports and input state go while the context is current; the
+    // scrollers unhook from the input state first.
+    ScrollerManager::forget(ctx);
     InputState::forget(ctx);
     ctx->drawLists.resetAll();
+    ctx->closer.cancelClose(nullptr);
     ctx->widgetAnimations.finalize();
     ctx->animations.finalize();
     ctx->drawLists.freeAll();
@@ -122,6 +128,10 @@ void Context::initialize() {
     // Default fonts the application left unset become the system's UI fonts.
     FontManager::instance().resolveDefaultFontSpecs();
     invokeUIScaleUpdate(0, false);
+    // Wheel and pan input reach scrollers from the first frame on, and
+    // widgets can start drags.
+    ScrollerManager::instance(this);
+    DragDrop::installWidgetHook();
     initialized = true;
 }
 
@@ -172,7 +182,12 @@ void Context::preframe(uint32_t) {
     if (inFrame) return;
     updateTime();
     updateViewportsSize();
+    updateGamepadRepeat();
     updateActiveViewport();
+}
+
+void Context::updateGamepadRepeat() {
+    if (env != nullptr) env->io.updateGamepadRepeat(getMainViewport());
 }
 
 void Context::updateTime() {
@@ -297,6 +312,13 @@ void Context::syncRootFontSize() {
 }
 
 void Context::invokeCSSUpdates() {
+    ProcessFrameState& process = ProcessFrameState::instance();
+    if (process.sharedTableCheckFrame != process.frameCounter) {
+        process.sharedTableCheckFrame = process.frameCounter;
+        if (env != nullptr)
+            for (css::StyleContext* sc : env->styleContexts)
+                if (sc->updateSharedTableGc()) sc->gcSharedTables();
+    }
     syncRootFontSize();
     Viewport* main = getMainViewport();
     if (main != nullptr && main->root != nullptr) main->root->invokeCSSUpdatesInternal(nullptr, FontSpec());
@@ -314,10 +336,27 @@ void Context::runRootPasses(Viewport* v) {
 
 void Context::invokeProcess() {
     signals.beforeProcess.emit();
+    updateRenderStatsWindow();
     wantsFrames = false;
     viewportMgr().forEachViewport([this](Viewport& v) {
         if (v.visible && v.root != nullptr) runRootPasses(&v);
     });
+}
+
+void Context::updateRenderStatsWindow() {
+    ZRWidget* shown = renderStatsWindow.get();
+    if (options.showRenderStats == (shown != nullptr)) return;
+    if (shown != nullptr) {
+        renderStatsWindow = nullptr;
+        static_cast<RenderStatsWindow*>(shown)->close();
+        return;
+    }
+    Viewport* main = getMainViewport();
+    if (main == nullptr || main->root == nullptr) return;
+    auto* window = new RenderStatsWindow();
+    main->root->addChildRelative(window, WidgetZRel::Before, nullptr);
+    window->setRect(window->getResizeToFitContentRect(0));
+    renderStatsWindow = window;
 }
 
 void Context::reevaluateHoverIfIdle() {
@@ -356,6 +395,8 @@ void Context::updateTimeout() {
         timeout = 0;
         return;
     }
+    const int repeatMs = env != nullptr ? env->io.getNextGamepadRepeatTimeoutMs() : -1;
+    if (repeatMs >= 0) timeout = std::min<int32_t>(timeout, repeatMs);
     const uint32_t timerMs = async::EventLoop::current().getNextTimerDelayMs();
     if (timerMs != async::EventLoop::kNoTimer)
         timeout = std::min<int32_t>(timeout, int32_t(std::min<uint32_t>(timerMs, 2147483647u)));

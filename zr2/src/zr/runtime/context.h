@@ -11,6 +11,7 @@
 #include "zr/runtime/logger.h"
 #include "zr/runtime/message_handler_private.h"
 #include "zr/runtime/viewport.h"
+#include "zr/runtime/window_closer.h"
 #include "zr/widget/widget_animation_manager.h"
 
 #include <cstdint>
@@ -77,12 +78,16 @@ public:
 
     void updateTime();
     void updateViewportsSize(int unused = 0);
+    // Sends the due repeats of held gamepad keys to the main viewport.
+    void updateGamepadRepeat();
     void updateActiveViewport();
     void invokeUIScaleUpdate(uint32_t frameNumber, bool force);
     void updateFocusAndHover();
     void invokeCSSUpdates();
     void syncRootFontSize();
     void invokeProcess();
+    // Shows or closes the render statistics window as the option says.
+    void updateRenderStatsWindow();
     void reevaluateHoverIfIdle();
     void invokePaint();
     void paintViewport(Viewport* viewport);
@@ -104,6 +109,11 @@ public:
     // ---- Services --------------------------------------------------------------
     void setUserScale(float scale);
     float getUserScale() const;
+    // Drops unused fonts and repacks the glyph atlas when it holds entries.
+    void updateTextureAtlas();
+    // Remembers the focused widget as the one to focus again when the
+    // viewport becomes active, if it lies in that viewport.
+    void setRefocusWidget(Viewport* viewport);
     void closeViewport(Viewport* viewport);
     void cancelClose(ZRBaseWindow* window);
     bool loadCustomMouseCursor(MouseCursor& cursor, std::string_view path);
@@ -121,6 +131,7 @@ public:
     AnimationManager animations;
     WidgetAnimationManager widgetAnimations;
     ContextOptions options;
+    WindowCloser closer{*this};
     ContextScrollerHooks scrollers;
     DrawListManager drawLists;
     Logger logger;
@@ -134,6 +145,7 @@ public:
     FileDialog fileDialogCallbacks;
     MessageBoxCallback messageBoxCallback;
     WidgetSafePtr fileDragSource;
+    WidgetSafePtr renderStatsWindow;
 
     BackendI* backend = nullptr;
     ::vg::Context* vgContext = nullptr;
@@ -148,7 +160,6 @@ public:
     uint32_t rootFontSeenGeneration = 0;
     uint32_t rootFontSyncGeneration = 0;
     uint8_t rootFontSyncCount = 0;
-    uint32_t lastCssFrameCounter = UINT32_MAX;
 
     // Context time: the sum of all time steps, and the current step.
     double renderTime = 0.0;
@@ -173,6 +184,7 @@ private:
     bool viewportIsClean(const Viewport* viewport, uint32_t repaintFrames) const;
     void runRootPasses(Viewport* viewport);
     uint32_t repaintFrameCount() const;
+    void drawFrameRateOverlay(DrawList* list, const Viewport* viewport) const;
 };
 
 } // namespace zr

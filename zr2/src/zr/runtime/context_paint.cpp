@@ -1,5 +1,6 @@
 #include "zr/runtime/base_application.h"
 #include "zr/runtime/context.h"
+#include "zr/runtime/frame_rate.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/process_frame_state.h"
 #include "zr/runtime/viewport_mgr.h"
@@ -22,6 +23,13 @@ bool rootNeedsRepaint(const ZRWidget* root) {
 }
 
 } // namespace
+
+void Context::drawFrameRateOverlay(DrawList* list, const Viewport* v) const {
+    if (env == nullptr) return;
+    const auto position = FrameRatePosition(std::clamp(options.frameRatePosition, 0, 3));
+    drawFrameRate(list, v->root->getRect().getSize(), v->effectiveUIScale(), position,
+                  {options.frameRateInsetX, options.frameRateInsetY}, env->frameRate);
+}
 
 uint32_t Context::repaintFrameCount() const {
     return ProcessFrameState::instance().repaintFrameCount;
@@ -94,6 +102,7 @@ void Context::paintViewport(Viewport* v) {
         v->root->invokePaint(list, props);
         signals.afterViewportPaint.emit(list, v);
         if (appBase != nullptr) appBase->onPaint(list, v);
+        if (options.showFrameRate) drawFrameRateOverlay(list, v);
     }
     if (rootNeedsRepaint(v->root)) {
         v->needsPaint = true;

@@ -1,10 +1,14 @@
+#include "vg/util/fons_atlas.h"
+#include "zr/containers/zr_base_window.h"
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
+#include "zr/graphics/font/font_manager.h"
 #include "zr/platform/backend_i.h"
 #include "zr/runtime/base_application.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/viewport_mgr.h"
+#include "zr/runtime/viewport_root.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/zr_widget.h"
 
@@ -14,8 +18,8 @@
 #include <vector>
 
 // The services a context offers the rest of the framework through the
-// system facade: user scale, closing, cursors, icon, file dialogs, message
-// boxes and outgoing file drags.
+// system facade: user scale, closing, the glyph atlas, the refocus widget,
+// cursors, icon, file dialogs, message boxes and outgoing file drags.
 
 namespace zr {
 
@@ -53,16 +57,25 @@ void Context::closeViewport(Viewport* viewport) {
         appBase->onClose(AppCloseSource::Window, cancel);
         if (cancel) return;
     }
-    // Until windows own their viewports, closing schedules the viewport's
-    // destruction; the main one asks the process to end instead.
-    if (viewport == main)
-        closeRequested = true;
-    else
-        viewport->destroyScheduled = true;
+    // Its windows close first, any of them may refuse; the main viewport's
+    // end asks the process to close.
+    closer.invokeClose(viewport);
 }
 
-void Context::cancelClose(ZRBaseWindow*) {
-    closeRequested = false;
+void Context::cancelClose(ZRBaseWindow* window) {
+    closer.cancelClose(window);
+}
+
+void Context::updateTextureAtlas() {
+    FontManager::instance().clearUnusedFonts();
+    FonsAtlas* atlas = env != nullptr ? env->textureAtlas : nullptr;
+    if (atlas != nullptr && atlas->liveCount > 0) atlas->repack();
+}
+
+void Context::setRefocusWidget(Viewport* viewport) {
+    auto* root = viewport != nullptr ? typedCast<ZRViewportRoot>(viewport->root) : nullptr;
+    ZRWidget* focused = WidgetContextState::of(this)->focused;
+    if (root != nullptr && focused != nullptr && root->isAncestorOf(focused)) root->setRefocusWidget(focused);
 }
 
 bool Context::loadCustomMouseCursor(MouseCursor& cursor, std::string_view path) {
@@ -102,7 +115,8 @@ bool Context::openFileDialog(const FileDialog& dialog) {
     fileDialogCallbacks.onPath = dialog.onPath;
     fileDialogCallbacks.onPaths = dialog.onPaths;
     if (backend->appOpenFileDialog(viewport, fileDialogParams)) return true;
-    cancelClose(nullptr);
+    // A window that asked for the dialog while closing stays open.
+    if (auto* window = typedCast<ZRBaseWindow>(dialog.owner)) cancelClose(window);
     return false;
 }
 
@@ -119,7 +133,7 @@ void Context::invokeFileDialogClosed(const FileDialogResult& result) {
 
 void Context::showMessageBox(const MessageBox& box, ZRWidget* owner, MessageBoxCallback callback) {
     if (backend == nullptr || !platformOffers(env, kFeatureMessageBox)) {
-        callback(MessageBoxButton::None);
+        if (callback) callback(MessageBoxButton::None);
         return;
     }
     Viewport* viewport = owner != nullptr ? findViewportOf(owner) : nullptr;
@@ -132,7 +146,8 @@ void Context::invokeMessageBoxCallback(MessageBoxButton button) {
     // Taken out first: the callback may open the next box.
     MessageBoxCallback callback = std::move(messageBoxCallback);
     messageBoxCallback = MessageBoxCallback();
-    callback(button);
+    // A second answer, or one with nothing pending, finds no callback.
+    if (callback) callback(button);
 }
 
 bool Context::startFileDrag(std::span<const qk::ImmutableString> paths, ZRWidget* source) {

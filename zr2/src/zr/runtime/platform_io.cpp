@@ -528,10 +528,9 @@ void PlatformIO::frame() {
     }
     const uint32_t counter = ++process.frameCounter;
     env.updateTime();
-    forEachContext(env, [this, counter](Context* ctx) {
+    forEachContext(env, [counter](Context* ctx) {
         ZRSystem::setCurrentContext(ctx);
         ctx->preframe(counter);
-        updateGamepadRepeat(ViewportMgr::instance(ctx)->getMainViewport());
         if (TooltipManager* tooltips = TooltipManager::instance(ctx)) tooltips->onFrame();
     });
     process.waitTimeoutMs = 2147483647;

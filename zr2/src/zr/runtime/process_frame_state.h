@@ -16,6 +16,9 @@ struct ProcessFrameState {
     uint32_t repaintFrameCount = 2;
     bool continuousRepaint = false;
     uint32_t frameCounter = 0;
+    // The frame counter when the style contexts' shared tables were last
+    // checked for collection; they are checked once per process frame.
+    uint32_t sharedTableCheckFrame = UINT32_MAX;
     // Milliseconds the native loop may wait for input; 2147483647 is forever.
     int32_t waitTimeoutMs = 2147483647;
     int cursorRequest = 0;

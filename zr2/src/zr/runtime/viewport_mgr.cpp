@@ -357,14 +357,12 @@ void ViewportMgr::invalidateAllViewports() {
 }
 
 void ViewportMgr::deactivate(Viewport* vp) {
-    auto* root = typedCast<ZRViewportRoot>(vp->root);
-    ZRWidget* focused = ZRWidget::getFocusedWidget();
-    if (root != nullptr) root->setRefocusWidget(focused);
+    context.setRefocusWidget(vp);
     PlatformIO& io = ZRSystem::getIO();
     io.invokeAllKeysUp(vp);
     io.invokeTouchCancel(vp);
     io.invokeMouseCancel(vp);
-    focused = ZRWidget::getFocusedWidget();
+    ZRWidget* focused = ZRWidget::getFocusedWidget();
     if (focused != nullptr && vp->root != nullptr && vp->root->isAncestorOf(focused))
         ZRWidget::setFocusedWidget(nullptr, 1);
 }

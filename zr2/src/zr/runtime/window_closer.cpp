@@ -1,8 +1,9 @@
 #include "zr/runtime/window_closer.h"
 
 #include "zr/containers/zr_base_window.h"
+#include "zr/runtime/context.h"
 #include "zr/runtime/viewport.h"
-#include "zr/runtime/viewport_mgr.h"
+#include "zr/runtime/zr_system.h"
 
 #include <algorithm>
 
@@ -52,9 +53,15 @@ void WindowCloser::closeNext() {
         if (viewport == closing) postNewMessageDelayed(kCloseNext, nullptr, kStepDelay);
         return;
     }
+    // The viewport goes at the next frame; windows it owns stay and pass to
+    // its owner. The main one asks the process to close instead.
     Viewport* done = viewport;
     abandon();
-    if (ViewportMgr* mgr = ViewportMgr::instance(&context)) mgr->scheduleDestruction(done);
+    if (done == context.getMainViewport())
+        context.closeRequested = true;
+    else
+        done->destroyScheduled = true;
+    ZRSystem::wakeMsgLoop();
 }
 
 void WindowCloser::onMessageReceived(Message* message) {

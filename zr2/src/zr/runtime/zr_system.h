@@ -3,6 +3,7 @@
 #include "qk/container/function.h"
 #include "qk/math/vec2.h"
 #include "qk/string/immutable_string.h"
+#include "zr/platform/clipboard_image.h"
 
 #include <cstdint>
 #include <span>
@@ -131,17 +132,29 @@ public:
     static void* getInstanceData();
     static ContextSignals& getContextSignals();
     static ContextSignals& getContextSignals(Context* context);
+    // 1 without a context.
     static float getUserScale();
+    static float getUserScale(Context* context);
     static void setUserScale(float scale);
+    static void setUserScale(Context* context, float scale);
 
-    // Services of the current context.
+    // Services of the current context, or of the one given. Without a
+    // context each answers as a platform that does not offer it: false, an
+    // empty cursor, or the callback called at once with button 0.
     static void cancelWindowClose(ZRBaseWindow* window);
+    static void cancelWindowClose(Context* context, ZRBaseWindow* window);
     static bool startFileDrag(std::span<const qk::ImmutableString> paths, ZRWidget* source);
+    static bool startFileDrag(Context* context, std::span<const qk::ImmutableString> paths, ZRWidget* source);
     static bool openFileDialog(const FileDialog& dialog);
+    static bool openFileDialog(Context* context, const FileDialog& dialog);
     // The callback is moved into the context.
     static void showMessageBox(const MessageBox& box, ZRWidget* owner, qk::Function<void(MessageBoxButton)> callback);
+    static void showMessageBox(Context* context, const MessageBox& box, ZRWidget* owner,
+                               qk::Function<void(MessageBoxButton)> callback);
     static bool loadCustomMouseCursor(MouseCursor& cursor, std::string_view path);
+    static bool loadCustomMouseCursor(Context* context, MouseCursor& cursor, std::string_view path);
     static bool setApplicationIcon(std::string_view path);
+    static bool setApplicationIcon(Context* context, std::string_view path);
 
     // Input state and the main viewport of the current context, or of the
     // one given; null without a context or a main viewport.
@@ -167,6 +180,9 @@ public:
     // Clipboard: the platform's hooks when installed, else a process-local text.
     static void setClipboardText(std::string_view text);
     static qk::ImmutableString getClipboardText();
+    // The clipboard's image through the backend; without one, none.
+    static bool hasClipboardImage();
+    static ClipboardImage getClipboardImage();
 
     // Textures, through the thread's vector-renderer context. BC7 textures
     // need pixels, sides that are multiples of 4 and a renderer that samples

@@ -1,0 +1,119 @@
+#include "vg/command_list.h"
+#include "zr/input/input_state.h"
+#include "zr/runtime/platform_io.h"
+#include "zr/runtime/render_stats_window.h"
+#include "zr/styling/css/style_context.h"
+#include "zr/widget/frame_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zr::test {
+namespace {
+
+class ContextFrameUpkeepTest : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        io.setInputBufferingEnabled(false);
+    }
+    void TearDown() override {
+        io.setInputBufferingEnabled(true);
+        FrameFixture::TearDown();
+    }
+    // Bytes the last paint of the main viewport recorded.
+    uint32_t recordedBytes() {
+        DrawList* list = context->drawLists.list(viewport().drawList);
+        return ::vg::getCommandList(vgContext, list->commandList)->commandBufferPos;
+    }
+    void repaint() {
+        viewport().needsPaint = true;
+        runFrame();
+    }
+    // Frames until the last change has been painted often enough.
+    void settle() {
+        for (int i = 0; i < 3; ++i)
+            runFrame();
+    }
+    KeyRecord& gamepadA() { return ZRSystem::getKeyboardState()->keys[keyCode(Key::GamepadA)]; }
+
+    PlatformIO& io = ZRSystem::getIO();
+};
+
+TEST_F(ContextFrameUpkeepTest, HeldGamepadKeyRepeatsInPreframeAndBoundsTheWait) {
+    settle();
+    io.invokeKey(&viewport(), Key::GamepadA, false, 0, true, 0, 0, Key::None);
+    settle();
+    EXPECT_FALSE(gamepadA().state & KeyRecord::kRepeat) << "not before the start delay";
+    EXPECT_NEAR(frameState.waitTimeoutMs, 250, 1) << "the wait ends when the repeat is due";
+
+    backend.time += 0.3;
+    runFrame();
+    EXPECT_TRUE(gamepadA().state & KeyRecord::kRepeat);
+    settle();
+    EXPECT_NEAR(frameState.waitTimeoutMs, 50, 1) << "then at the repeat interval";
+
+    io.invokeKey(&viewport(), Key::GamepadA, false, 0, false, 0, 0, Key::None);
+    backend.time += 0.3;
+    settle();
+    EXPECT_FALSE(gamepadA().isDown());
+    EXPECT_EQ(frameState.waitTimeoutMs, 2147483647) << "a released key keeps nothing scheduled";
+}
+
+TEST_F(ContextFrameUpkeepTest, SharedStyleTablesAreCheckedOncePerProcessFrame) {
+    css::StyleContext* styles = ProcessEnv::ms_processEnv.defaultStyleContext;
+    ASSERT_NE(styles, nullptr);
+    runFrame();
+    // Collecting starts a new style generation.
+    styles->sharedGcThreshold = 0; // the pools count as grown
+    const uint32_t before = styles->version;
+    frameState.frameCounter += 1;
+    runFrame();
+    const uint32_t collected = styles->version;
+    EXPECT_GT(collected, before);
+    styles->sharedGcJustRan = false;
+    styles->sharedGcThreshold = 0;
+    runFrame();
+    EXPECT_EQ(styles->version, collected) << "not again within the same process frame";
+    frameState.frameCounter += 1;
+    runFrame();
+    EXPECT_GT(styles->version, collected);
+    styles->sharedGcThreshold = 61440;
+}
+
+TEST_F(ContextFrameUpkeepTest, RenderStatsWindowFollowsItsOption) {
+    runFrame();
+    EXPECT_EQ(root->getChildCount(), 0);
+    context->options.showRenderStats = true;
+    runFrame();
+    ASSERT_EQ(root->getChildCount(), 1);
+    auto* window = typedCast<RenderStatsWindow>(root->getFirstChild());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getRect().getSize(), qk::Vec2T<int>(RenderStatsWindow::kBarWidth + 2 * RenderStatsWindow::kGap,
+                                                          3 * (RenderStatsWindow::kBarHeight + RenderStatsWindow::kGap) +
+                                                              RenderStatsWindow::kGap))
+        << "sized to its content";
+    runFrame();
+    EXPECT_EQ(root->getChildCount(), 1) << "one window while the option stays on";
+    EXPECT_EQ(frameState.waitTimeoutMs, 0) << "its figures keep frames coming";
+
+    context->options.showRenderStats = false;
+    runFrame();
+    EXPECT_TRUE(window->isDying());
+    state->deletePendingWidgets();
+    EXPECT_EQ(root->getChildCount(), 0);
+}
+
+TEST_F(ContextFrameUpkeepTest, FrameRateOverlayIsDrawnOverTheViewportWhenAskedFor) {
+    ProcessEnv::ms_processEnv.frameRate.frame(1.0 / 60.0);
+    repaint();
+    const uint32_t plain = recordedBytes();
+    context->options.showFrameRate = true;
+    repaint();
+    EXPECT_GT(recordedBytes(), plain);
+    context->options.showFrameRate = false;
+    repaint();
+    EXPECT_EQ(recordedBytes(), plain);
+}
+
+} // namespace
+} // namespace zr::test
