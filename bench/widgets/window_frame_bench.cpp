@@ -48,17 +48,23 @@ struct Work {
     }
 };
 
-void report(const char* name, std::vector<double> ms, Work before, Work after, int drawn) {
+// `inFrame`: of all the time, the part spent in the backend's frames (the
+// UI frame, drawing through the GL renderer and presenting).
+void report(const char* name, std::vector<double> ms, double inFrame, Work before, Work after, int drawn) {
     std::sort(ms.begin(), ms.end());
     double sum = 0;
     for (double v : ms)
         sum += v;
     const double n = double(ms.size());
-    std::printf("%-16s mean %7.3f ms  median %7.3f  p95 %7.3f  | per frame: %5.1f styles %5.1f draw lists "
-                "%5.1f layouts, %3.0f%% of frames drawn\n",
-                name, sum / n, ms[ms.size() / 2], ms[size_t(n * 0.95)], double(after.styles - before.styles) / n,
-                double(after.lists - before.lists) / n, double(after.layouts - before.layouts) / n,
-                100.0 * drawn / n);
+    std::printf("%-16s mean %7.3f ms  median %7.3f  p95 %7.3f  (%3.0f%% in the frame)  | per frame: %4.1f styles "
+                "%4.1f draw lists %4.1f layouts, %3.0f%% of frames drawn\n",
+                name, sum / n, ms[ms.size() / 2], ms[size_t(n * 0.95)], 100.0 * inFrame / sum,
+                double(after.styles - before.styles) / n, double(after.lists - before.lists) / n,
+                double(after.layouts - before.layouts) / n, 100.0 * drawn / n);
+}
+
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The tests' Xvfb screen is 1280 x 1024, so the window reaches past its
@@ -84,18 +90,28 @@ protected:
         return pixel;
     }
 
-    template <class Fn> void run(const char* name, Fn frame) {
+    int frame() override {
+        const auto start = std::chrono::steady_clock::now();
+        const int wait = WindowApp::frame();
+        frameMs += msSince(start);
+        return wait;
+    }
+
+    template <class Fn> void run(const char* name, Fn body) {
         std::vector<double> ms;
         ms.reserve(kFrames);
         const Work before = Work::now();
         const int drawn = framesDrawn;
+        frameMs = 0;
         for (int i = 0; i < kFrames; ++i) {
             const auto start = std::chrono::steady_clock::now();
-            frame(i);
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            body(i);
+            ms.push_back(msSince(start));
         }
-        report(name, ms, before, Work::now(), framesDrawn - drawn);
+        report(name, ms, frameMs, before, Work::now(), framesDrawn - drawn);
     }
+
+    double frameMs = 0;
 };
 
 TEST_F(WindowFrameBench, WholeFrames) {

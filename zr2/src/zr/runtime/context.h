@@ -43,6 +43,10 @@ struct ContextSignals {
     qk::Signal<> beforeProcess;
     qk::Signal<DrawList*, Viewport*> afterViewportPaint;
     qk::Signal<Context*> contextDestroyed;
+    // What the platform reports about windows and screens.
+    qk::Signal<Viewport*, bool> viewportVisibilityChanged;
+    qk::Signal<Viewport*> windowRaised;
+    qk::Signal<> monitorsChanged;
 };
 
 // Work the frame runs between the animations and the pending deletions: the

@@ -192,7 +192,10 @@ void PlatformIO::executeInputEvent(const InputEvent& e) {
         }
         return;
     case InputEvent::WindowRaised:
-        if (InputState* input = enter(vp)) input->viewports().markLastActive(vp);
+        if (InputState* input = enter(vp)) {
+            input->viewports().markLastActive(vp);
+            vp->context->signals.windowRaised.emit(vp);
+        }
         return;
     case InputEvent::WindowClose:
         // The context's close path, where the application may refuse.
@@ -327,6 +330,16 @@ void PlatformIO::invokePlatformWindowClose(Viewport* vp) {
 }
 void PlatformIO::invokeStopWindowMove(Viewport* vp) {
     dispatch(make(InputEvent::StopWindowMove, vp));
+}
+
+void PlatformIO::invokeMonitorsChanged() {
+    if (!env.initialized) return;
+    Context* previous = ZRSystem::getCurrentContext();
+    forEachContext(env, [](Context* ctx) {
+        ZRSystem::setCurrentContext(ctx);
+        ctx->signals.monitorsChanged.emit();
+    });
+    if (previous != nullptr) ZRSystem::setCurrentContext(previous);
 }
 
 // ---- Pointer and touch handlers --------------------------------------------------------
@@ -509,6 +522,7 @@ void PlatformIO::_invokePlatformWindowVisibilityChanged(Viewport* vp, bool visib
     if (input == nullptr || vp->visible == visible) return;
     vp->visible = visible;
     if (visible) input->viewports().invalidateViewport(vp);
+    vp->context->signals.viewportVisibilityChanged.emit(vp, visible);
 }
 
 // ---- Frame -----------------------------------------------------------------------------

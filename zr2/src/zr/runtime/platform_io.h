@@ -60,6 +60,9 @@ public:
     void invokePlatformWindowRaised(Viewport* vp);
     void invokePlatformWindowClose(Viewport* vp);
     void invokeStopWindowMove(Viewport* vp);
+    // Not buffered: every context hears it at once, once the process
+    // environment is up.
+    void invokeMonitorsChanged();
 
     // Never buffered.
     bool invokeShortcut(Viewport* vp, Key key, ModifierKeys mods, bool down, int character);
