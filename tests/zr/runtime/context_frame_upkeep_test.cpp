@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zr::test {
 namespace {
 
@@ -113,6 +115,40 @@ TEST_F(ContextFrameUpkeepTest, FrameRateOverlayIsDrawnOverTheViewportWhenAskedFo
     context->options.showFrameRate = false;
     repaint();
     EXPECT_EQ(recordedBytes(), plain);
+}
+
+TEST_F(ContextFrameUpkeepTest, PlatformPreferencesRestyleTheTreesOnlyWhenTheyChange) {
+    css::StyleContext* styles = ProcessEnv::ms_processEnv.defaultStyleContext;
+    ASSERT_NE(styles, nullptr);
+    FrameWidget* child = addChild(root, "child", {0, 0, 10, 10});
+    struct Case {
+        const char* name;
+        std::function<void(Context*)> apply, undo;
+        std::function<bool()> applied;
+    };
+    const Case cases[] = {
+        {"colour scheme", [](Context* c) { c->applyColorScheme(css::ColorScheme::Dark); },
+         [](Context* c) { c->applyColorScheme(css::ColorScheme::NoPreference); },
+         [styles] { return styles->colorScheme == css::ColorScheme::Dark; }},
+        {"contrast", [](Context* c) { c->applyContrastPreference(css::ContrastPref::More); },
+         [](Context* c) { c->applyContrastPreference(css::ContrastPref::NoPreference); },
+         [styles] { return styles->contrastPreference == css::ContrastPref::More; }},
+        {"reduced motion", [](Context* c) { c->applyReducedMotion(true); },
+         [](Context* c) { c->applyReducedMotion(false); }, [styles] { return styles->reducedMotion; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runFrame();
+        ASSERT_FALSE(child->getFlag(wflag::kCssDirty));
+        c.apply(context);
+        EXPECT_TRUE(c.applied());
+        EXPECT_TRUE(child->getFlag(wflag::kCssDirty)) << "a changed preference restyles";
+        runFrame();
+        c.apply(context);
+        EXPECT_FALSE(child->getFlag(wflag::kCssDirty)) << "the same preference again changes nothing";
+        c.undo(context);
+        EXPECT_FALSE(c.applied());
+    }
 }
 
 } // namespace

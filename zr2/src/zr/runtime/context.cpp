@@ -409,6 +409,40 @@ void Context::updateTimeout() {
 
 // ---- Appearance --------------------------------------------------------------
 
+namespace {
+
+// Sets one preference on every style context of the process; true when any
+// of them had another value.
+template <typename T>
+bool setOnStyleContexts(ProcessEnv* env, T css::StyleContext::*field, void (css::StyleContext::*set)(T), T value) {
+    bool changed = false;
+    if (env == nullptr) return false;
+    for (css::StyleContext* sc : env->styleContexts) {
+        if (sc->*field == value) continue;
+        (sc->*set)(value);
+        changed = true;
+    }
+    return changed;
+}
+
+} // namespace
+
+void Context::applyColorScheme(css::ColorScheme scheme) {
+    if (setOnStyleContexts(env, &css::StyleContext::colorScheme, &css::StyleContext::setColorScheme, scheme))
+        markViewportsCSSDirty();
+}
+
+void Context::applyContrastPreference(css::ContrastPref preference) {
+    if (setOnStyleContexts(env, &css::StyleContext::contrastPreference, &css::StyleContext::setContrastPreference,
+                           preference))
+        markViewportsCSSDirty();
+}
+
+void Context::applyReducedMotion(bool on) {
+    if (setOnStyleContexts(env, &css::StyleContext::reducedMotion, &css::StyleContext::setReducedMotion, on))
+        markViewportsCSSDirty();
+}
+
 void Context::updateDefaultRootStyle(ZRWidget* widget) {
     const Viewport* main = getMainViewport();
     if (styleContext == nullptr || widget == nullptr || main == nullptr || widget != main->root) return;

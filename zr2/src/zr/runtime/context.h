@@ -35,7 +35,9 @@ class ZRBaseWindow;
 class ZRWidget;
 namespace css {
 class StyleContext;
-}
+enum class ColorScheme : uint8_t;
+enum class ContrastPref : uint8_t;
+} // namespace css
 
 // The context-wide signals.
 struct ContextSignals {
@@ -108,6 +110,11 @@ public:
     void markViewportsCSSDirty();
 
     // ---- Appearance -----------------------------------------------------------
+    // Platform preferences, set on every style context of the process; the
+    // viewports' trees restyle when any changed.
+    void applyColorScheme(css::ColorScheme scheme);
+    void applyContrastPreference(css::ContrastPref preference);
+    void applyReducedMotion(bool on);
     void updateDefaultRootStyle(ZRWidget* widget);
 
     // ---- Services --------------------------------------------------------------
