@@ -90,6 +90,18 @@ TEST_F(WidgetCssStateTest, SiblingSelectorsRepaintExactlyTheDependentSiblings) {
     }
 }
 
+TEST_F(WidgetCssStateTest, ASiblingWhoseLayoutDependsOnTheStateIsRelaidOut) {
+    style(".a:hover + .b { padding-left: 9px } .a:hover + .c { background-color: #00ff00 }",
+          {"a", "b", "a", "c"});
+    EXPECT_TRUE(kids[1]->getFlag(wflag::kLayoutOnState));
+    EXPECT_FALSE(kids[3]->getFlag(wflag::kLayoutOnState));
+    hover(kids[0]);
+    EXPECT_EQ(kids[1]->getPendingLayoutLevel(), 3);
+    hover(kids[2]);
+    EXPECT_TRUE(kids[3]->getFlag(wflag::kNeedsPaint));
+    EXPECT_EQ(kids[3]->getPendingLayoutLevel(), 0) << "a colour needs no layout";
+}
+
 TEST_F(WidgetCssStateTest, SiblingStatePicksTheVariantAndLeavingRestoresIt) {
     style(".b { background-color: #000011 } .a:hover + .b { background-color: #00ff00 }", {"a", "b"});
     FrameWidget* a = kids[0];

@@ -151,34 +151,38 @@ int ZRWidget::cssColumnGapPx() const {
 
 // ---- What an identity change reaches ------------------------------------------------------
 
+namespace {
+
+// The context's answer; without a context, the cautious one.
+bool askContext(const css::StyleContext* ctx, bool (css::StyleContext::*query)(uint32_t) const, ZRID token,
+                bool withoutContext) {
+    return ctx == nullptr ? withoutContext : (ctx->*query)(token);
+}
+
+} // namespace
+
 bool ZRWidget::cssClassAffectsDescendants(ZRID cls) const {
-    const css::StyleContext* ctx = cssNode.styleContext;
-    return ctx == nullptr || ctx->classAffectsDescendants(cls);
+    return askContext(cssNode.styleContext, &css::StyleContext::classAffectsDescendants, cls, true);
 }
 
 bool ZRWidget::cssIdAffectsDescendants(ZRID widgetId) const {
-    const css::StyleContext* ctx = cssNode.styleContext;
-    return ctx == nullptr || ctx->idAffectsDescendants(widgetId);
+    return askContext(cssNode.styleContext, &css::StyleContext::idAffectsDescendants, widgetId, true);
 }
 
 bool ZRWidget::cssTypeAffectsDescendants(ZRID type) const {
-    const css::StyleContext* ctx = cssNode.styleContext;
-    return ctx == nullptr || ctx->typeAffectsDescendants(type);
+    return askContext(cssNode.styleContext, &css::StyleContext::typeAffectsDescendants, type, true);
 }
 
 bool ZRWidget::cssClassIsUniversalSubjectAncestor(ZRID cls) const {
-    const css::StyleContext* ctx = cssNode.styleContext;
-    return ctx == nullptr || ctx->classIsUniversalSubjectAncestor(cls);
+    return askContext(cssNode.styleContext, &css::StyleContext::classIsUniversalSubjectAncestor, cls, true);
 }
 
 bool ZRWidget::cssClassInStructuralRule(ZRID cls) const {
-    const css::StyleContext* ctx = cssNode.styleContext;
-    return ctx != nullptr && ctx->classInStructuralRule(cls);
+    return askContext(cssNode.styleContext, &css::StyleContext::classInStructuralRule, cls, false);
 }
 
 bool ZRWidget::cssClassIsDescendantSubject(ZRID cls) const {
-    const css::StyleContext* ctx = cssNode.styleContext;
-    return ctx != nullptr && ctx->classIsDescendantSubject(cls);
+    return askContext(cssNode.styleContext, &css::StyleContext::classIsDescendantSubject, cls, false);
 }
 
 // ---- Transition and animation states ---------------------------------------------------
