@@ -265,6 +265,29 @@ TEST_F(WidgetCssStateTest, HoverMovesAStateDependentPaddingBothWays) {
     EXPECT_EQ(kids[0]->getPendingLayoutLevel(), 3);
 }
 
+TEST_F(WidgetCssStateTest, FocusShowsItsVariantToSiblingsLayoutAndChildren) {
+    style(".f { padding-left: 2px } .f:focus { font-size: 30px; padding-left: 7px }"
+          ".f:focus + .s { background-color: #00ff00 }",
+          {"f", "s"});
+    FrameWidget* inside = addStyled(kids[0], "");
+    kids[0]->setIsFocusable(true);
+    settle();
+    const float plainSize = inside->getFontSpec().getSize();
+    ASSERT_TRUE(ZRWidget::setFocusedWidget(kids[0], 1));
+    ZRWidget::updateFocusChain(false);
+    EXPECT_TRUE(kids[1]->getFlag(wflag::kNeedsPaint)) << "the sibling selector sees the focus";
+    EXPECT_EQ(kids[0]->getPadding().left, 7);
+    EXPECT_TRUE(kids[0]->getFlag(wflag::kCssDirty)) << "the child inherits the focused font";
+    settle();
+    EXPECT_FLOAT_EQ(inside->getFontSpec().getSize(), 30.0f);
+
+    ASSERT_TRUE(ZRWidget::setFocusedWidget(nullptr, 1));
+    ZRWidget::updateFocusChain(false);
+    EXPECT_EQ(kids[0]->getPadding().left, 2);
+    settle();
+    EXPECT_FLOAT_EQ(inside->getFontSpec().getSize(), plainSize);
+}
+
 TEST_F(WidgetCssStateTest, TokenChangesRestyleFollowingSiblingSubjects) {
     style(".on + .b { background-color: #00ff00 } .b { background-color: #000011 }", {"a", "b", "c"});
     const uint64_t recomputed = ZRWidget::ms_stylesRecomputed;

@@ -67,33 +67,38 @@ ZRWidget* chainStart(const WidgetContextState* state, Chain chain) {
     return chain == Chain::Focus ? state->focused : chain == Chain::Hover ? state->hovered : state->captured;
 }
 
-// Hover changes only repaint what reacts to the hovered state; siblings
-// whose selectors look at a member's hover are told of every join and
-// leave, the hovered widget's own included.
+// Hover changes only repaint what reacts to the hovered state.
 void markHoverMember(ZRWidget* w) {
     w->invalidate();
 }
 
-void tellHoverSiblings(ZRWidget* w) {
-    w->cssInvalidateSiblingDependents(WidgetState::Hovered);
+// The state bits a chain gives its members, as variants are picked (a
+// hovered child counts as hovering).
+uint32_t chainStateBits(Chain chain) {
+    switch (chain) {
+    case Chain::Focus:
+        return uint32_t(WidgetState::Focused | WidgetState::FocusVisible | WidgetState::ChildFocused);
+    case Chain::Hover:
+        return uint32_t(WidgetState::Hovered);
+    case Chain::Capture:
+        break;
+    }
+    return uint32_t(WidgetState::Pressed | WidgetState::PressedRight | WidgetState::PressedOther |
+                    WidgetState::ChildPressed);
 }
 
-// A member that joined or left shows its hovered variant or stops showing
-// it (a hovered child counts): when that moves the layout or what children
-// inherit, say so.
-void checkHoverVariant(ZRWidget* w) {
-    if (!w->reactsToHoverState()) return;
-    constexpr uint32_t kHovered = uint32_t(WidgetState::Hovered);
+// A widget joined or left a chain, so it shows another variant: siblings
+// whose selectors look at it are repainted, and a variant that moves the
+// layout or what children inherit says so.
+void chainMembershipChanged(ZRWidget* w, Chain chain, bool joined) {
+    const uint32_t bits = chainStateBits(chain);
+    w->cssInvalidateSiblingDependents(WidgetState(bits));
+    if (chain == Chain::Hover && !w->reactsToHoverState()) return;
     const uint32_t now = css_lookup::paintStateMapping(uint32_t(w->getAutoState()));
-    const uint32_t before = (now & kHovered) != 0 ? now & ~kHovered : now | kHovered;
+    const uint32_t before = joined ? now & ~bits : now | bits;
     if (w->getFlag(wflag::kLayoutOnState))
         w->cssCheckLayoutInvalidationBetween(WidgetState(before), WidgetState(now));
-    w->cssCheckAutoStateCascadeInvalidation(WidgetState::Hovered);
-}
-
-void hoverChanged(ZRWidget* w) {
-    tellHoverSiblings(w);
-    checkHoverVariant(w);
+    w->cssCheckAutoStateCascadeInvalidation(WidgetState(bits));
 }
 
 void updateChain(Chain chain, bool force) {
@@ -114,12 +119,11 @@ void updateChain(Chain chain, bool force) {
         m->setFlag(wflag::kChainMark, false);
         if (m->getFlag(memberBit)) continue;
         m->setFlag(memberBit, true);
-        if (chain != Chain::Hover) {
+        if (chain != Chain::Hover)
             m->invalidate();
-            continue;
-        }
-        if (m != first && m->reactsToHoverState()) markHoverMember(m);
-        hoverChanged(m);
+        else if (m != first && m->reactsToHoverState())
+            markHoverMember(m);
+        chainMembershipChanged(m, chain, true);
     }
     for (WidgetSafePtr& entry : old) {
         ZRWidget* w = entry.get();
@@ -128,7 +132,7 @@ void updateChain(Chain chain, bool force) {
         if (!w->getFlag(memberBit)) continue;
         w->setFlag(memberBit, false);
         w->invalidate();
-        if (chain == Chain::Hover) hoverChanged(w);
+        chainMembershipChanged(w, chain, false);
     }
     old.swap(scratch);
     scratch.clear();
