@@ -151,5 +151,23 @@ TEST_F(ContextFrameUpkeepTest, PlatformPreferencesRestyleTheTreesOnlyWhenTheyCha
     }
 }
 
+TEST_F(ContextFrameUpkeepTest, UserScaleReachesTheRootsAndRastersStyleImagesAgain) {
+    css::StyleContext* styles = ProcessEnv::ms_processEnv.defaultStyleContext;
+    ASSERT_NE(styles, nullptr);
+    runFrame();
+    const uint32_t before = styles->imageGeneration;
+    context->setUserScale(2.0f);
+    runFrame();
+    EXPECT_FLOAT_EQ(root->childUIScale(), 2.0f);
+    EXPECT_FLOAT_EQ(styles->rasterScale, 2.0f);
+    EXPECT_GT(styles->imageGeneration, before) << "style images raster again at the new scale";
+    const uint32_t rastered = styles->imageGeneration;
+    runFrame();
+    EXPECT_EQ(styles->imageGeneration, rastered) << "and not again while the scale stays";
+    context->setUserScale(1.0f);
+    runFrame();
+    EXPECT_FLOAT_EQ(styles->rasterScale, 1.0f);
+}
+
 } // namespace
 } // namespace zr::test

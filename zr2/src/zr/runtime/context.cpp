@@ -265,7 +265,7 @@ void Context::invokeUIScaleUpdate(uint32_t, bool force) {
     if (processScale > 0) {
         if (env != nullptr)
             for (css::StyleContext* sc : env->styleContexts)
-                sc->rasterScale = processScale;
+                sc->setRasterScale(processScale);
         if (processScale != rasterScale) {
             rasterScale = processScale;
             force = true;
