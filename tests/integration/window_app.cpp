@@ -79,6 +79,10 @@ void WindowApp::open(int width, int height, const char* resource, const char* sh
     zr::ZRSystem::ms_currentVgContext = vgContext;
     context->vgContext = vgContext;
     context->drawLists.initialize(vgContext);
+    host = std::make_unique<zr::PlatformHost>(zr::ProcessEnv::ms_processEnv, renderer.get(), renderer.get());
+    zr::PlatformHostServices services;
+    services.nativeWindow = [this](zr::Viewport*) { return native->xWindow(); };
+    host->setServices(std::move(services));
 
     zr::ViewportMgr* viewports = zr::ViewportMgr::instance(context);
     ASSERT_NE(viewports, nullptr);
@@ -112,7 +116,8 @@ void WindowApp::TearDown() {
         root = nullptr;
         if (auto* state = zr::WidgetContextState::current()) state->deletePendingWidgets();
     }
-    if (renderer != nullptr && viewport != nullptr) renderer->platformDestroyWindow(viewport);
+    if (host != nullptr && viewport != nullptr) host->releaseWindow(viewport);
+    host.reset();
     if (native) native->destroy();
     if (context != nullptr && vgContext != nullptr) {
         context->drawLists.freeAll();
@@ -163,60 +168,44 @@ Screenshot WindowApp::capture() {
 }
 
 int WindowApp::frame() {
-    zr::PlatformIO& io = zr::ZRSystem::getIO();
-    io.frame();
+    if (host == nullptr) return 0;
+    const int wait = host->frame();
     zr::ZRSystem::setCurrentContext(context);
     lastWait = zr::ProcessFrameState::instance().waitTimeoutMs;
-    if (io.allContextsClosing) return -1;
-    zr::Viewport& vp = *viewport;
-    if (vp.platformHandle == 0 || vp.framebufferSize.x <= 0 || vp.framebufferSize.y <= 0) return 0;
-    if (vp.paintedThisFrame || framesDrawn == 0) {
-        void* layer = reinterpret_cast<void*>(vp.platformHandle);
-        renderer->renderWindow(&vp, layer);
-        renderer->swapBuffers(&vp, layer, false);
-        renderer->frame();
-        ++framesDrawn;
-    }
-    // Shown: the window needs no paint until something changes again.
-    vp.needsPaint = false;
+    framesDrawn = int(host->getWindowsDrawn());
+    if (wait < 0) return -1;
     return passWaits ? lastWait : 0;
 }
 
 void WindowApp::resized(int width, int height, int framebufferWidth, int framebufferHeight, float scale) {
-    // The X window exists once the main thread has made it: the renderer
-    // attaches at its first size.
-    if (viewport->platformHandle == 0) {
-        viewport->platformHandle = native->xWindow();
-        renderer->platformCreateWindow(viewport);
-    }
-    viewport->size = {width, height};
-    viewport->framebufferSize = {framebufferWidth, framebufferHeight};
+    if (host == nullptr) return;
     // X windows have no backing scale: the density the user set for the
     // screen is the viewport's scale.
     if (scale == 1.0f) {
         if (screenScale == 0) screenScale = float(native->screenDpi()) / 96.0f;
         scale = screenScale;
     }
-    viewport->dpiScale = scale;
-    viewport->needsPaint = true;
+    host->invokePlatformWindowResized(viewport, {width, height}, {framebufferWidth, framebufferHeight}, scale);
 }
 
 void WindowApp::mouseMove(int x, int y, uint32_t modifiers) {
-    zr::ZRSystem::getIO().invokeMouseMove(viewport, {x, y}, modifiers);
+    if (host) host->invokeMouseMove(viewport, {x, y}, modifiers);
 }
 void WindowApp::mouseButton(int x, int y, int button, bool down, uint32_t modifiers) {
-    zr::ZRSystem::getIO().invokeMouseButton(viewport, {x, y}, zr::MouseButton(button), down, modifiers);
+    if (host) host->invokeMouseButton(viewport, {x, y}, button, down, modifiers);
 }
 void WindowApp::mouseWheel(int x, int y, float dx, float dy, uint32_t modifiers) {
-    zr::ZRSystem::getIO().invokeMouseWheel(viewport, {x, y}, {dx, dy}, modifiers);
+    if (host) host->invokeMouseWheel(viewport, {x, y}, modifiers, {dx, dy});
 }
 void WindowApp::closeRequested() {
     closeAsked = true;
-    zr::ZRSystem::getIO().invokePlatformWindowClose(viewport);
+    if (host) host->invokePlatformWindowClose(viewport);
 }
-void WindowApp::mouseLeave() { zr::ZRSystem::getIO().invokeMouseLeave(viewport); }
+void WindowApp::mouseLeave() {
+    if (host) host->invokeMouseLeave(viewport);
+}
 void WindowApp::key(int32_t key, bool down, bool repeat, uint32_t modifiers, int character) {
-    zr::ZRSystem::getIO().invokeKey(viewport, zr::Key(key), repeat, modifiers, down, 0, character, zr::Key(key));
+    if (host) host->invokeKey(viewport, key, repeat, modifiers, down, character, character, key, false);
 }
 
 void WindowApp::pointerTo(int x, int y) {

@@ -4,6 +4,7 @@
 #include "support/fake_backend.h"
 #include "vg/vg.h"
 #include "zr/platform/renderer_gl.h"
+#include "zr/runtime/platform_host.h"
 #include "zr/runtime/viewport.h"
 #include "zr/styling/css/style_context.h"
 
@@ -78,8 +79,8 @@ protected:
     std::string saveLastFrame(const std::string& name = "");
 
     zr::test::FakeBackend clock;
-    // Each backend frame runs the UI context's frame, draws the viewport's
-    // list through the GL renderer into the window and shows it.
+    // The framework's host of the backend runs each frame and draws the
+    // viewport through the GL renderer into the window.
     int frame() override;
     void resized(int width, int height, int framebufferWidth, int framebufferHeight, float scale) override;
     void mouseMove(int x, int y, uint32_t modifiers) override;
@@ -101,6 +102,8 @@ protected:
     float screenScale = 0;
     bool closeAsked = false;
     std::unique_ptr<zr::RendererGL> renderer;
+    // Declared after the renderer: it lets go of the window first.
+    std::unique_ptr<zr::PlatformHost> host;
     vgu::DefaultAllocator allocator;
     vg::Context* vgContext = nullptr;
     zr::Context* context = nullptr;

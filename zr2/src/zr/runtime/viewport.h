@@ -24,6 +24,9 @@ inline constexpr uint32_t kNoDecoration = 1, kNoActivate = 2, kClickThrough = 4,
 
 inline constexpr int kViewportUnset = -5555;
 
+// What a platform window shows itself as.
+enum class PlatformWindowMode : int { Normal = 0, Minimised = 1, Maximised = 2, FullScreen = 3 };
+
 // One surface a context draws into: its main window or a secondary platform
 // window. Records live in the viewport manager's fixed table.
 struct Viewport {

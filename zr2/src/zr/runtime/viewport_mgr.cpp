@@ -1,6 +1,7 @@
 #include "zr/runtime/viewport_mgr.h"
 
 #include "zr/input/input_state.h"
+#include "zr/platform/backend_viewport_i.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/platform_io.h"
 #include "zr/runtime/process_env.h"
@@ -42,6 +43,9 @@ void ViewportMgr::finalize() {
 }
 
 void ViewportMgr::destroyAllViewports() {
+    forEachViewport([this](Viewport& v) {
+        if (v.hasPlatformWindow) platformDestroyWindow(&v);
+    });
     freeAll();
     mainHandle = kNoViewport;
 }
@@ -149,6 +153,7 @@ void ViewportMgr::setMainViewport(ViewportHandle h) {
 void ViewportMgr::transferMainViewport(Viewport* vp) {
     Viewport* old = getMainViewport();
     if (vp == nullptr || old == nullptr || vp == old || vp->context != &context || mainHandle == 0) return;
+    if (auto* root = typedCast<ZRViewportRoot>(vp->root)) root->detachOwnerWindow();
     std::swap(old->hasPlatformWindow, vp->hasPlatformWindow);
     old->isMain = false;
     vp->isMain = true;
@@ -315,7 +320,10 @@ Viewport* ViewportMgr::allContextsFindViewportByPlatformHandle(void* handle) {
 
 Viewport* ViewportMgr::findViewportAtPoint(qk::Vec2T<int> point) {
     const uint32_t features = ZRSystem::getIO().platformFeatures;
-    if (!canCreatePlatformWindows() || (features & 4) == 0) return nullptr;
+    BackendViewportI* windows = getViewportsInterface();
+    if (windows == nullptr || (features & 4) == 0) return nullptr;
+    // The native layer knows the real stacking when it can tell.
+    if (features & 2) return windows->findViewportAtPoint(&context, point);
     return findViewportAtPointGeometric(point);
 }
 
@@ -399,6 +407,7 @@ void ViewportMgr::destroyViewport(Viewport* vp) {
         ZRSystem::wakeMsgLoop();
         return;
     }
+    platformDestroyWindow(vp);
     free(vp);
 }
 

@@ -2,12 +2,15 @@
 
 #include "qk/container/fixed_tree_handle_allocator.h"
 #include "qk/container/tree_of.h"
+#include "qk/math/rect.h"
 #include "zr/runtime/viewport.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace zr {
 
+class BackendViewportI;
 class Context;
 class ZRViewportRoot;
 class ZRWidget;
@@ -79,6 +82,43 @@ public:
     bool canCreatePlatformWindows() const;
     bool canResizeWindow() const;
 
+    // ---- Platform windows ----------------------------------------------------------------
+    // The native layer's windows interface, null without one.
+    BackendViewportI* getViewportsInterface() const;
+    // Gives content (moved out of its parent) a viewport of its own with a
+    // platform window, placed where content is now, or at rect (pixels of
+    // content's root) when given; shown before it returns. Null when no
+    // viewport is free. Callers check canCreatePlatformWindows() first.
+    Viewport* platformCreateWindow(ZRWidget* content, uint32_t flags, Viewport* owner,
+                                   const qk::RectT<int>* rect);
+    // Destroys the windows of the owned viewports first.
+    void platformDestroyWindow(Viewport* viewport);
+    void platformCloseWindow(Viewport* viewport);
+    void platformStartWindowMove(Viewport* viewport);
+    void platformStartWindowMove(Viewport* viewport, qk::Vec2T<int> rootPosition);
+    void platformStopWindowMove(Viewport* viewport);
+    void platformStartWindowResize(Viewport* viewport);
+    void platformStopWindowResize(Viewport* viewport);
+    // Maximises the window, or restores a maximised one.
+    void platformTitleBarDoubleClick(Viewport* viewport);
+    // The window buttons in root pixels, empty without any.
+    qk::RectT<int> platformGetWindowButtonsRect(Viewport* viewport);
+    uint8_t platformGetWindowTitleBar(Viewport* viewport) const;
+    void platformSetWindowTitleBar(Viewport* viewport, uint8_t titleBar);
+    void platformSetWindowTopMost(Viewport* viewport, bool on);
+    void platformSetWindowTitle(Viewport* viewport, std::string_view title);
+    void platformSetWindowOpacity(Viewport* viewport, float alpha);
+    PlatformWindowMode platformGetWindowMode(Viewport* viewport);
+    void platformSetWindowMode(Viewport* viewport, PlatformWindowMode mode);
+    void platformSetWindowSizeConstraint(Viewport* viewport, void* user, void (*callback)(void*, int*, int*));
+    void platformSetWindowFocus(Viewport* viewport);
+    void platformSetWindowPos(Viewport* viewport, qk::Vec2T<int> pos);
+    void platformSetWindowSize(Viewport* viewport, qk::Vec2T<int> size);
+    void platformSetWindowRect(Viewport* viewport, qk::Vec2T<int> pos, qk::Vec2T<int> size);
+    void platformSetWindowRect(Viewport* viewport, const qk::RectT<int>& rect);
+    qk::Vec2T<int> platformGetWindowPos(Viewport* viewport);
+    qk::Vec2T<int> platformGetWindowSize(Viewport* viewport);
+
     // Calls fn with every live viewport, in handle-list order. fn must not
     // free viewports.
     template <typename Fn> void forEachViewport(Fn&& fn) {
@@ -102,6 +142,8 @@ private:
 
     void deactivate(Viewport* viewport);
     void visitTreeOrder(uint16_t node, uint16_t* out, int& n);
+    void placeNewWindow(Viewport* v, ZRWidget* content, const qk::RectT<int>* rect);
+    void settleBeforeShow(Viewport* v);
     void scheduleSubtree(uint16_t node);
 
     Context& context;

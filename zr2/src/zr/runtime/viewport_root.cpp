@@ -1,6 +1,12 @@
 #include "zr/runtime/viewport_root.h"
 
+#include "zr/containers/zr_base_window.h"
+#include "zr/input/input_state.h"
 #include "zr/runtime/viewport.h"
+#include "zr/runtime/viewport_mgr.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace zr {
 
@@ -16,16 +22,151 @@ ZRViewportRoot::~ZRViewportRoot() {
     // The panel is a member: it must leave the tree before the base class
     // deletes the remaining children.
     if (contentPanel.getParent() != nullptr) contentPanel.getParent()->removeChild(&contentPanel, InvokeInfo::Internal);
+    if (ownerWindow != nullptr) ownerWindow->removeListener(this);
+    ownerWindow = nullptr;
     refocusWidget = nullptr;
     lastFocus = nullptr;
 }
 
+// ---- Owner window ------------------------------------------------------------------
+
+void ZRViewportRoot::releaseOwner() {
+    ZRBaseWindow* old = std::exchange(ownerWindow, nullptr);
+    old->removeListener(this);
+    old->invalidate();
+}
+
+void ZRViewportRoot::restoreContentPanel() {
+    if (contentPanel.getParent() == this) return;
+    if (ZRWidget* parent = contentPanel.getParent()) parent->removeChild(&contentPanel, InvokeInfo::Internal);
+    contentPanel.setRect(0, 0, rect.w, rect.h);
+    addChildRelative(&contentPanel, WidgetZRel::After, nullptr, InvokeInfo::Internal);
+}
+
+void ZRViewportRoot::setOwnerWindow(ZRBaseWindow* window) {
+    if (window != nullptr && window == ownerWindow) return;
+    if (ownerWindow != nullptr) releaseOwner();
+    ownerWindow = window;
+    if (window != nullptr) {
+        if (ZRWidget* parent = contentPanel.getParent()) parent->removeChild(&contentPanel, InvokeInfo::Internal);
+        window->setGravity(Gravity::All);
+        window->setRect(0, 0, rect.w, rect.h);
+        window->addListener(this);
+        window->invalidate();
+    } else {
+        restoreContentPanel();
+        // A platform viewport without its window goes away.
+        if (viewport != nullptr)
+            if (ViewportMgr* mgr = ViewportMgr::instance(viewport->context)) mgr->scheduleDestruction(viewport);
+    }
+    invalidate();
+}
+
+void ZRViewportRoot::detachOwnerWindow() {
+    if (ownerWindow == nullptr) return;
+    releaseOwner();
+    restoreContentPanel();
+    invalidate();
+}
+
+bool ZRViewportRoot::onWidgetDying(ZRWidget* widget) {
+    if (widget == nullptr || widget != ownerWindow) return false;
+    // The window goes with its viewport, at the next frame.
+    if (viewport != nullptr) {
+        if (ViewportMgr* mgr = ViewportMgr::instance(viewport->context)) mgr->scheduleDestruction(viewport);
+    } else {
+        setOwnerWindow(nullptr);
+    }
+    return true;
+}
+
+void ZRViewportRoot::onWidgetDelete(ZRWidget* widget) {
+    if (widget == nullptr || widget != ownerWindow) return;
+    // The window's listener list goes with it.
+    ownerWindow = nullptr;
+    setOwnerWindow(nullptr);
+}
+
+void ZRViewportRoot::onChildRemove(ZRWidget* child, InvokeInfo info) {
+    if (info != InvokeInfo::Normal || child == nullptr || child != ownerWindow) return;
+    releaseOwner();
+    // Another window in the root takes its place.
+    for (ZRWidget* c = getFirstChild(); c != nullptr; c = c->getNextSibling()) {
+        if (c == child || c == &contentPanel) continue;
+        if (auto* window = typedCast<ZRBaseWindow>(c)) return setOwnerWindow(window);
+    }
+    setOwnerWindow(nullptr);
+}
+
 ZRWidget* ZRViewportRoot::getContentRoot() {
+    if (ownerWindow != nullptr && ownerWindow->getParent() == this) return ownerWindow;
     return contentPanel.getParent() == this ? &contentPanel : this;
 }
 
+// ---- Size and painting ----------------------------------------------------------------
+
+void ZRViewportRoot::onResized(qk::Vec2T<int> oldSize) {
+    ZRWidget::onResized(oldSize);
+    if (rect.w >= 1 && rect.h >= 1) keepWindowsReachable();
+}
+
+// Windows inside the root keep at least a margin of 20 pixels at scale 1
+// on screen, and never lose their top edge above it.
+void ZRViewportRoot::keepWindowsReachable() {
+    const auto dpi = uint16_t(std::clamp(std::floor(double(uiScale) * 96.0 + 0.5), 0.0, 65535.0));
+    const int m = (20 * int(dpi)) / 96;
+    const int w = rect.w, h = rect.h;
+    for (ZRWidget* c = getFirstChild(); c != nullptr; c = c->getNextSibling()) {
+        if (c == ownerWindow || typedCast<ZRBaseWindow>(c) == nullptr) continue;
+        qk::RectT<int> r = c->getRect();
+        if (r.x + r.w < m) r.x = m - r.w;
+        if (r.y < 0) r.y = 0;
+        if (r.x > w - m) r.x = std::max(w - m, 0);
+        if (r.y > h - m) r.y = std::max(h - m, 0);
+        if (r != c->getRect()) c->setRect(r);
+    }
+}
+
 ZRWidget* ZRViewportRoot::getFirstPaintable() const {
+    const int w = rect.w, h = rect.h;
+    const qk::RectT<int> whole{0, 0, w, h};
+    for (ZRWidget* c = getLastChild(); c != nullptr; c = c->getPrevSibling()) {
+        if (c->getVisibility() != Visibility::Visible || c->getOpacity() < 1) continue;
+        if (typedCast<ZRBaseWindow>(c) == nullptr) continue;
+        const qk::RectT<int> r = c->getRect();
+        const bool covers = w == 0 && h == 0 ? (r.x == 0 && r.y == 0) : r.clip(whole) == whole;
+        // Nothing below a window that covers the whole root can show.
+        if (covers && !(w > 0 && h < 1)) return c;
+    }
     return getFirstChild();
+}
+
+// ---- Pointer-driven window moves ------------------------------------------------------
+
+bool ZRViewportRoot::onEvent(const WidgetEvent& e) {
+    if (viewport == nullptr || viewport->context == nullptr) return false;
+    if (ownerWindow == nullptr && !viewport->moving && !viewport->resizing) return false;
+    ViewportMgr* mgr = ViewportMgr::instance(viewport->context);
+    if (mgr == nullptr) return false;
+    switch (e.type) {
+    case EventType::MouseUp:
+        if (viewport->resizing) {
+            mgr->platformStopWindowResize(viewport);
+        } else if (viewport->moving) {
+            mgr->platformStopWindowMove(viewport);
+            if (viewport->flags & viewport_flag::kNoDecoration) mgr->platformSetWindowFocus(viewport);
+        } else {
+            return false;
+        }
+        return true;
+    case EventType::MouseMove: {
+        const InputState* input = InputState::of(viewport->context);
+        if (getCapturedWidget() == nullptr || input == nullptr || !input->mouse.anyButtonDown()) return false;
+        // The platform window follows the pointer; the widgets see nothing.
+        return viewport->resizing || viewport->moving;
+    }
+    default: return false;
+    }
 }
 
 bool ZRViewportRoot::rootNeedsRepaint() const {

@@ -1,0 +1,172 @@
+#include "input_fixture.h"
+
+#include "zr/containers/zr_base_window.h"
+#include "zr/platform/backend_viewport_i.h"
+#include "zr/runtime/process_env.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+using namespace zr;
+using zr::test::RecWidget;
+
+namespace {
+
+class StopRecorder : public BackendViewportI {
+public:
+    void createPlatformWindow(Viewport*, Viewport*) override {}
+    void destroyPlatformWindow(Viewport*) override {}
+    void stopMouseViewportMove(Viewport*) override { log.push_back("stop move"); }
+    void stopMouseViewportResize(Viewport*) override { log.push_back("stop resize"); }
+    void setPlatformWindowFocus(Viewport*) override { log.push_back("focus"); }
+    std::vector<std::string> log;
+};
+
+class ViewportRootTest : public zr::test::InputFixture {
+protected:
+    void SetUp() override {
+        InputFixture::SetUp();
+        root = typedCast<ZRViewportRoot>(vp->root);
+        ASSERT_NE(root, nullptr);
+    }
+    ZRBaseWindow* window(qk::RectT<int> r) {
+        auto* w = new ZRBaseWindow();
+        w->setRect(r);
+        root->addChildRelative(w, WidgetZRel::Before, nullptr);
+        return w;
+    }
+
+    ZRViewportRoot* root = nullptr;
+};
+
+TEST_F(ViewportRootTest, ResizingKeepsWindowsWithinReach) {
+    struct Case {
+        float scale;
+        qk::RectT<int> before, after;
+    };
+    const Case cases[] = {
+        {1, {-95, 10, 100, 50}, {-80, 10, 100, 50}},  // right edge at 5 comes to 20
+        {2, {-95, 10, 100, 50}, {-60, 10, 100, 50}},  // 40 pixels at scale 2
+        {1, {30, -20, 100, 50}, {30, 0, 100, 50}},    // the top never leaves the root
+        {1, {395, 295, 100, 50}, {380, 280, 100, 50}}, // nor the margin at the far edges
+        {1, {50, 50, 100, 50}, {50, 50, 100, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before.x);
+        root->invokeUIScaleUpdate(c.scale, true);
+        root->setRect(0, 0, 400, 300);
+        ZRBaseWindow* w = window(c.before);
+        root->setRect(0, 0, 401, 300);
+        root->setRect(0, 0, 400, 300);
+        EXPECT_EQ(w->getRect(), c.after);
+        delete w;
+    }
+    // Plain widgets are left where they are.
+    RecWidget* plain = add("plain", {-95, -10, 100, 50}, root);
+    root->setRect(0, 0, 401, 300);
+    EXPECT_EQ(plain->getRect(), (qk::RectT<int>{-95, -10, 100, 50}));
+}
+
+TEST_F(ViewportRootTest, AnOwnerWindowReplacesTheContentPanelUntilItGoes) {
+    ZRWidget* contentPanel = root->getContentRoot();
+    ZRBaseWindow* a = window({10, 10, 50, 50});
+    ZRBaseWindow* b = window({20, 20, 50, 50});
+    root->setOwnerWindow(a);
+    EXPECT_EQ(root->getContentRoot(), a);
+    EXPECT_EQ(contentPanel->getParent(), nullptr);
+    EXPECT_EQ(a->getRect(), (qk::RectT<int>{0, 0, 400, 300})) << "the owner fills the root";
+
+    // Removing the owner hands the viewport to the other window.
+    root->removeChild(a);
+    EXPECT_EQ(root->getOwnerWindow(), b);
+    EXPECT_FALSE(vp->destroyScheduled);
+    delete a;
+
+    // With no window left the panel comes back and the viewport goes.
+    Viewport* popup = mgr->alloc();
+    auto* proot = typedCast<ZRViewportRoot>(popup->root);
+    auto* c = new ZRBaseWindow();
+    proot->addChildRelative(c, WidgetZRel::Before, nullptr);
+    proot->setOwnerWindow(c);
+    proot->removeChild(c);
+    delete c;
+    EXPECT_EQ(proot->getOwnerWindow(), nullptr);
+    EXPECT_EQ(proot->getContentRoot()->getParent(), proot);
+    EXPECT_TRUE(popup->destroyScheduled);
+    root->detachOwnerWindow();
+    EXPECT_EQ(root->getOwnerWindow(), nullptr);
+    EXPECT_EQ(root->getContentRoot(), contentPanel);
+    EXPECT_FALSE(vp->destroyScheduled) << "detaching keeps the viewport";
+    root->detachOwnerWindow();
+    EXPECT_FALSE(context->closeRequested);
+    delete b;
+}
+
+TEST_F(ViewportRootTest, ADyingOwnerWindowTakesItsViewportAlong) {
+    Viewport* popup = mgr->alloc();
+    popup->size = popup->framebufferSize = {100, 100};
+    auto* proot = typedCast<ZRViewportRoot>(popup->root);
+    auto* w = new ZRBaseWindow();
+    proot->addChildRelative(w, WidgetZRel::Before, nullptr);
+    proot->setOwnerWindow(w);
+    const ViewportHandle h = popup->handle;
+    w->die();
+    EXPECT_TRUE(popup->destroyScheduled);
+    frame();
+    EXPECT_EQ(mgr->getViewport(h), nullptr);
+}
+
+TEST_F(ViewportRootTest, PaintingStartsAtTheTopmostWindowThatCoversTheRoot) {
+    ZRWidget* contentPanel = root->getContentRoot();
+    EXPECT_EQ(root->getFirstPaintable(), contentPanel) << "no window: the first child";
+    ZRBaseWindow* full = window({-5, -5, 410, 310});
+    ZRBaseWindow* small = window({10, 10, 50, 50});
+    ZRBaseWindow* hiddenFull = window({0, 0, 400, 300});
+    hiddenFull->setVisibility(Visibility::Invisible);
+    EXPECT_EQ(root->getFirstPaintable(), full);
+    hiddenFull->setVisibility(Visibility::Visible);
+    EXPECT_EQ(root->getFirstPaintable(), hiddenFull);
+    hiddenFull->setOpacity(0.5f);
+    EXPECT_EQ(root->getFirstPaintable(), full) << "a translucent window lets the one below show";
+    delete hiddenFull;
+    delete full;
+    EXPECT_EQ(root->getFirstPaintable(), contentPanel);
+    delete small;
+}
+
+TEST_F(ViewportRootTest, ReleasingThePointerEndsAWindowMoveOrResize) {
+    StopRecorder windows;
+    void* saved = std::exchange(ProcessEnv::ms_processEnv.viewportsInterface, &windows);
+    RecWidget* w = add("w", {0, 0, 100, 100});
+    struct Case {
+        bool moving, resizing;
+        uint32_t flags;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {true, false, 0, {"stop move"}},
+        {true, false, viewport_flag::kNoDecoration, {"stop move", "focus"}},
+        {false, true, 0, {"stop resize"}},
+        {false, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        windows.log.clear();
+        vp->moving = c.moving;
+        vp->resizing = c.resizing;
+        vp->flags = c.flags;
+        io().invokeMouseButton(vp, {10, 10}, MouseButton::Left, true, 0);
+        io().invokeMouseMove(vp, {30, 30}, 0);
+        io().invokeMouseButton(vp, {30, 30}, MouseButton::Left, false, 0);
+        frame();
+        EXPECT_EQ(windows.log, c.expected);
+        EXPECT_FALSE(vp->moving);
+        EXPECT_FALSE(vp->resizing);
+    }
+    (void)w;
+    vp->flags = 0;
+    ProcessEnv::ms_processEnv.viewportsInterface = saved;
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+#include "zr/runtime/platform_host.h"
+
+#include "zr/platform/renderer_i.h"
+#include "zr/runtime/context.h"
+#include "zr/runtime/platform_io.h"
+#include "zr/runtime/process_env.h"
+#include "zr/runtime/process_frame_state.h"
+#include "zr/runtime/viewport_mgr.h"
+#include "zr/runtime/zr_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace zr {
+
+namespace {
+
+template <typename F> void forEachContext(ProcessEnv& env, F f) {
+    for (uint16_t i = 0; i < env.contextTop; ++i)
+        if (Context* ctx = env.contexts[env.contextDense[i]]) f(ctx);
+}
+
+// Dialog answers go to the current context, else the first one.
+Context* answerContext(ProcessEnv& env) {
+    if (Context* current = ZRSystem::getCurrentContext()) return current;
+    Context* first = nullptr;
+    forEachContext(env, [&first](Context* ctx) {
+        if (first == nullptr) first = ctx;
+    });
+    return first;
+}
+
+// The native layer's buttons beyond the framework's own count as no answer.
+MessageBoxButton toFramework(platform::MessageBoxButton button) {
+    const auto value = static_cast<int32_t>(button);
+    return value >= 0 && value <= static_cast<int32_t>(MessageBoxButton::No) ? MessageBoxButton(value)
+                                                                            : MessageBoxButton::None;
+}
+
+void setClipboardText(void* user, std::string_view text) {
+    static_cast<PlatformHostServices*>(user)->setClipboardText(text);
+}
+
+qk::ImmutableString getClipboardText(void* user) {
+    return qk::ImmutableString(static_cast<PlatformHostServices*>(user)->getClipboardText());
+}
+
+} // namespace
+
+PlatformHost::PlatformHost(ProcessEnv& env, RendererI* renderer, RendererViewportI* windows)
+    : env(env), io(env.io), renderer(renderer), windows(windows) {}
+
+PlatformHost::~PlatformHost() {
+    // PlatformIO must not call into services that are gone.
+    if (io.clipboardUser == &services) {
+        io.setClipboardTextFn = nullptr;
+        io.getClipboardTextFn = nullptr;
+        io.clipboardUser = nullptr;
+    }
+}
+
+void PlatformHost::setServices(PlatformHostServices newServices) {
+    services = std::move(newServices);
+    const bool clipboard = services.getClipboardText && services.setClipboardText;
+    io.setClipboardTextFn = clipboard ? &setClipboardText : nullptr;
+    io.getClipboardTextFn = clipboard ? &getClipboardText : nullptr;
+    io.clipboardUser = clipboard ? &services : nullptr;
+}
+
+// ---- Input -----------------------------------------------------------------------------
+
+void PlatformHost::invokeKey(Viewport* vp, int32_t key, bool repeat, uint32_t modifiers, bool down, int character,
+                             int, int32_t physicalKey, bool) {
+    io.invokeKey(vp, Key(key), repeat, ModifierKeys(modifiers), down, 0, character, Key(physicalKey));
+}
+
+void PlatformHost::invokeChar(Viewport* vp, int codePoint, bool repeat, uint32_t modifiers) {
+    io.invokeChar(vp, codePoint, repeat, ModifierKeys(modifiers));
+}
+
+void PlatformHost::invokeMarkedText(Viewport* vp, std::string_view text) {
+    io.invokeMarkedText(vp, text);
+}
+
+void PlatformHost::invokeMouseMove(Viewport* vp, qk::Vec2T<int> pos, uint32_t modifiers) {
+    io.invokeMouseMove(vp, pos, ModifierKeys(modifiers));
+}
+
+void PlatformHost::invokeMouseButton(Viewport* vp, qk::Vec2T<int> pos, int32_t button, bool down,
+                                     uint32_t modifiers) {
+    io.invokeMouseButton(vp, pos, MouseButton(button), down, ModifierKeys(modifiers));
+}
+
+void PlatformHost::invokeMouseWheel(Viewport* vp, qk::Vec2T<int> pos, uint32_t modifiers, qk::Vec2T<float> delta) {
+    io.invokeMouseWheel(vp, pos, delta, ModifierKeys(modifiers));
+}
+
+void PlatformHost::invokeMouseLeave(Viewport* vp) {
+    io.invokeMouseLeave(vp);
+}
+
+void PlatformHost::invokeTouch(Viewport* vp, int phase, qk::Vec2T<int> pos, uint64_t touchId, uint32_t modifiers) {
+    const ModifierKeys mods = ModifierKeys(modifiers);
+    switch (phase) {
+    case 0: io.invokeTouchDown(vp, pos, touchId, mods); break;
+    case 1: io.invokeTouchUp(vp, pos, touchId, mods); break;
+    case 2: io.invokeTouchMove(vp, pos, touchId, mods); break;
+    case 3: io.invokeTouchCancel(vp, touchId); break;
+    default: break;
+    }
+}
+
+void PlatformHost::invokeTouchpadGesture(Viewport* vp, int gesture, qk::Vec2T<float> value, float scale,
+                                         uint32_t modifiers) {
+    const qk::Vec2T<int> whole{int(std::lround(value.x)), int(std::lround(value.y))};
+    const ModifierKeys mods = ModifierKeys(modifiers);
+    // The native layer's gesture numbering: pan start, move, release, zoom
+    // start, step, release, stop.
+    switch (gesture) {
+    case 0: io.invokeTouchpadGesturePanStart(vp, whole, mods); break;
+    case 1: io.invokeTouchpadGesturePanMove(vp, whole, mods); break;
+    case 2: io.invokeTouchpadGesturePanRelease(vp); break;
+    case 3: io.invokeTouchpadGestureZoomStart(vp, whole); break;
+    case 4: io.invokeTouchpadGestureZoomBy(vp, scale, value); break;
+    case 5: io.invokeTouchpadGestureZoomRelease(vp); break;
+    case 6: io.invokeTouchpadGestureStop(vp, whole); break;
+    default: break;
+    }
+}
+
+// Files dragged in from other applications are not taken yet: the pointer
+// still moves over the window so hover follows the drag.
+void PlatformHost::invokeDragEnter(Viewport* vp, std::span<const qk::ImmutableString>, qk::Vec2T<int> pos) {
+    io.invokeMouseMove(vp, pos, io.lastModifiers);
+}
+
+void PlatformHost::invokeDragOver(Viewport* vp, qk::Vec2T<int> pos) {
+    io.invokeMouseMove(vp, pos, io.lastModifiers);
+}
+
+void PlatformHost::invokeDragLeave(Viewport* vp) {
+    io.invokeMouseLeave(vp);
+}
+
+void PlatformHost::invokeDropFiles(Viewport*, std::span<const qk::ImmutableString>, qk::Vec2T<int>) {}
+
+// ---- Windows ---------------------------------------------------------------------------
+
+void PlatformHost::invokePlatformWindowFocusChanged(Viewport* vp, bool focused) {
+    io.invokePlatformWindowFocusChanged(vp, focused);
+}
+
+void PlatformHost::invokePlatformWindowVisibilityChanged(Viewport* vp, bool visible) {
+    io.invokePlatformWindowVisibilityChanged(vp, visible);
+}
+
+void PlatformHost::invokePlatformWindowClose(Viewport* vp) {
+    io.invokePlatformWindowClose(vp);
+}
+
+void PlatformHost::invokePlatformWindowMoved(Viewport* vp, qk::Vec2T<int> pos) {
+    if (!PlatformIO::isViewportLive(vp)) return;
+    vp->pos = pos;
+    io.invokePlatformWindowMoved(vp);
+}
+
+// Windows that fill a viewport do not follow the platform's mode yet.
+void PlatformHost::invokePlatformWindowModeChanged(Viewport*, int) {}
+
+void PlatformHost::invokePlatformWindowResized(Viewport* vp, qk::Vec2T<int> size, qk::Vec2T<int> framebufferSize,
+                                               float scale) {
+    if (!PlatformIO::isViewportLive(vp)) return;
+    // The renderer takes the window once it first has a size.
+    if (vp->platformHandle == 0 && services.nativeWindow) {
+        vp->platformHandle = services.nativeWindow(vp);
+        if (vp->platformHandle != 0 && windows != nullptr) windows->platformCreateWindow(vp);
+    }
+    const bool resized = vp->framebufferSize != framebufferSize;
+    vp->size = size;
+    vp->framebufferSize = framebufferSize;
+    if (scale > 0) vp->dpiScale = scale;
+    if (resized && vp->platformHandle != 0 && windows != nullptr) windows->platformSetWindowSize(vp, framebufferSize);
+    invalidateViewport(vp);
+}
+
+void PlatformHost::invalidateViewport(Viewport* vp) {
+    if (!PlatformIO::isViewportLive(vp)) return;
+    if (ViewportMgr* mgr = ViewportMgr::instance(vp->context)) mgr->invalidateViewport(vp);
+}
+
+void PlatformHost::releaseWindow(Viewport* vp) {
+    if (vp == nullptr || vp->platformHandle == 0) return;
+    if (windows != nullptr) windows->platformDestroyWindow(vp);
+    vp->platformHandle = 0;
+    if (cursorViewport == vp) cursorViewport = nullptr;
+}
+
+void PlatformHost::platformWindowDestroyed(Viewport* vp) {
+    if (!PlatformIO::isViewportLive(vp)) return;
+    releaseWindow(vp);
+    vp->hasPlatformWindow = false;
+}
+
+Viewport* PlatformHost::viewportForNativeWindow(uint16_t, void* userPointer) {
+    // A window the native side made for a context (a plug-in editor) shows
+    // that context's main viewport.
+    Viewport* found = nullptr;
+    forEachContext(env, [&](Context* ctx) {
+        if (found == nullptr && ctx->instanceData == userPointer) found = ctx->getMainViewport();
+    });
+    if (found != nullptr) found->hasPlatformWindow = true;
+    return found;
+}
+
+// ---- Services --------------------------------------------------------------------------
+
+void PlatformHost::invokeFileDialogClosed(platform::FileDialogKind, bool ok,
+                                          std::span<const qk::ImmutableString> paths) {
+    Context* ctx = answerContext(env);
+    if (ctx == nullptr) return;
+    FileDialogResult result;
+    result.accepted = ok;
+    result.paths.assign(paths.begin(), paths.end());
+    ctx->invokeFileDialogClosed(result);
+}
+
+void PlatformHost::invokeMessageBoxClosed(platform::MessageBoxButton button) {
+    Context* ctx = answerContext(env);
+    if (ctx != nullptr && ctx->messageBoxCallback) ctx->invokeMessageBoxCallback(toFramework(button));
+}
+
+// The framework draws its own menus; the native layer never shows one.
+void PlatformHost::invokeMenuClosed(const platform::NativeMenuSelection&) {}
+
+void PlatformHost::invokeMonitorsChanged() {
+    io.invokeMonitorsChanged();
+}
+
+// ---- Frame -----------------------------------------------------------------------------
+
+int PlatformHost::frame() {
+    io.frame();
+    if (io.allContextsClosing) return -1;
+    drawWindows();
+    applyCursor();
+    return std::max(ProcessFrameState::instance().waitTimeoutMs, 0);
+}
+
+void PlatformHost::drawWindows() {
+    if (renderer == nullptr || windows == nullptr) return;
+    bool drew = false;
+    forEachContext(env, [&](Context* ctx) {
+        ViewportMgr* mgr = ViewportMgr::instance(ctx);
+        if (mgr == nullptr) return;
+        mgr->forEachViewport([&](Viewport& v) {
+            // Only what the context painted this frame is drawn again.
+            if (v.platformHandle == 0 || !v.paintedThisFrame || !v.isPaintable()) return;
+            void* layer = reinterpret_cast<void*>(v.platformHandle);
+            windows->renderWindow(&v, layer);
+            windows->swapBuffers(&v, layer, false);
+            ++windowsDrawn;
+            drew = true;
+        });
+    });
+    if (drew) renderer->frame();
+}
+
+void PlatformHost::applyCursor() {
+    const ProcessFrameState& state = ProcessFrameState::instance();
+    Viewport* vp = state.cursorViewport;
+    if (!services.setCursor || vp == nullptr || vp->platformHandle == 0) return;
+    if (vp == cursorViewport && state.cursorRequest == cursor) return;
+    cursorViewport = vp;
+    cursor = state.cursorRequest;
+    services.setCursor(vp, cursor);
+}
+
+} // namespace zr

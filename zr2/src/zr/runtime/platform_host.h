@@ -1,0 +1,98 @@
+#pragma once
+
+#include "qk/container/function.h"
+#include "zr/platform/platform_host_i.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zr {
+
+class PlatformIO;
+class RendererI;
+class RendererViewportI;
+class ProcessEnv;
+
+// What the native layer offers beyond its callbacks, looked up through
+// functions so the framework needs none of its headers. Each may be empty.
+struct PlatformHostServices {
+    // The native window id a viewport shows (an X window), 0 for none.
+    qk::Function<uintptr_t(Viewport*)> nativeWindow;
+    // Shows a pointer shape (the framework's cursor numbering) over a window.
+    qk::Function<void(Viewport*, int)> setCursor;
+    qk::Function<std::string()> getClipboardText;
+    qk::Function<void(std::string_view)> setClipboardText;
+};
+
+// The framework's side of the native backend: each native callback goes to
+// the matching input entry point of the process's PlatformIO, window
+// changes reach the viewport records, and every frame runs the process
+// frame, draws the viewports that painted into their windows through the
+// renderer and hands the cursor on. App thread only.
+class PlatformHost : public PlatformHostI {
+public:
+    // The renderer draws and shows the windows; null runs frames without
+    // drawing. windows is usually the same object as renderer.
+    PlatformHost(ProcessEnv& env, RendererI* renderer, RendererViewportI* windows);
+    ~PlatformHost() override;
+    PlatformHost(const PlatformHost&) = delete;
+    PlatformHost& operator=(const PlatformHost&) = delete;
+
+    // Installs the native services; the clipboard goes to PlatformIO.
+    void setServices(PlatformHostServices services);
+    // Lets go of a viewport's window in the renderer before the native
+    // window goes.
+    void releaseWindow(Viewport* vp);
+    // Windows drawn since construction.
+    uint64_t getWindowsDrawn() const { return windowsDrawn; }
+
+    void invokeKey(Viewport* vp, int32_t key, bool repeat, uint32_t modifiers, bool down, int character,
+                   int unshiftedCharacter, int32_t physicalKey, bool capsLock) override;
+    void invokeChar(Viewport* vp, int codePoint, bool repeat, uint32_t modifiers) override;
+    void invokeMarkedText(Viewport* vp, std::string_view text) override;
+    void invokeMouseMove(Viewport* vp, qk::Vec2T<int> pos, uint32_t modifiers) override;
+    void invokeMouseButton(Viewport* vp, qk::Vec2T<int> pos, int32_t button, bool down, uint32_t modifiers) override;
+    void invokeMouseWheel(Viewport* vp, qk::Vec2T<int> pos, uint32_t modifiers, qk::Vec2T<float> delta) override;
+    void invokeMouseLeave(Viewport* vp) override;
+    void invokeTouch(Viewport* vp, int phase, qk::Vec2T<int> pos, uint64_t touchId, uint32_t modifiers) override;
+    void invokeTouchpadGesture(Viewport* vp, int gesture, qk::Vec2T<float> value, float scale,
+                               uint32_t modifiers) override;
+    void invokeDragEnter(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos) override;
+    void invokeDragOver(Viewport* vp, qk::Vec2T<int> pos) override;
+    void invokeDragLeave(Viewport* vp) override;
+    void invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos) override;
+    void invokePlatformWindowFocusChanged(Viewport* vp, bool focused) override;
+    void invokePlatformWindowVisibilityChanged(Viewport* vp, bool visible) override;
+    void invokePlatformWindowClose(Viewport* vp) override;
+    void invokePlatformWindowMoved(Viewport* vp, qk::Vec2T<int> pos) override;
+    void invokePlatformWindowModeChanged(Viewport* vp, int mode) override;
+    void invokePlatformWindowResized(Viewport* vp, qk::Vec2T<int> size, qk::Vec2T<int> framebufferSize,
+                                     float scale) override;
+    void invalidateViewport(Viewport* vp) override;
+    void invokeFileDialogClosed(platform::FileDialogKind kind, bool ok,
+                                std::span<const qk::ImmutableString> paths) override;
+    void invokeMessageBoxClosed(platform::MessageBoxButton button) override;
+    void invokeMenuClosed(const platform::NativeMenuSelection& selection) override;
+    void invokeMonitorsChanged() override;
+    Viewport* viewportForNativeWindow(uint16_t handle, void* userPointer) override;
+    void platformWindowDestroyed(Viewport* vp) override;
+    // The process frame, then drawing; the wait the framework allows in ms
+    // (0 while anything moves), or -1 once every context wants to close.
+    int frame() override;
+
+private:
+    void drawWindows();
+    void applyCursor();
+
+    ProcessEnv& env;
+    PlatformIO& io;
+    RendererI* renderer;
+    RendererViewportI* windows;
+    PlatformHostServices services;
+    Viewport* cursorViewport = nullptr;
+    int cursor = -1;
+    uint64_t windowsDrawn = 0;
+};
+
+} // namespace zr
