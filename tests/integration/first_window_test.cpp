@@ -1,10 +1,19 @@
 #include "styled_scene.h"
 #include "window_app.h"
+#include "zr/file/virtual_file_system.h"
+#include "zr/graphics/font/font_glyph_baker.h"
+#include "zr/graphics/font/font_manager.h"
+#include "zr/graphics/image/image_writer.h"
+#include "zr/runtime/process_env.h"
+#include "zr/runtime/style_image_loader.h"
+#include "zr/styling/css/css_parser.h"
+#include "zr/styling/css/style_environment.h"
 #include "zr/widget/zr_widget.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // A resource text and a style sheet become a window on the screen: nested
 // box layouts, a grid and a wrapping flex container, laid out, styled and
@@ -82,9 +91,63 @@ TEST_F(FirstWindowConcurrent, BordersWithRadiiAndShadowsDrawAroundTheLaidOutBox)
     EXPECT_LT(belowPanel & 0xFF, 0x1Cu) << std::hex << belowPanel;
 }
 
-// Border images need an image registered with the style context, and the
-// paint pass does not draw ::before boxes yet.
-TEST_F(FirstWindowConcurrent, DISABLED_BorderImageAndBeforeGlyphAreDrawn) {
+// The scene as an application shows it: the frame image ships with its
+// resources (here the in-memory file system) and a sheet names it by url;
+// the style image loader, fonts and the atlas the renderer shares for small
+// images are what the process start-up sets up.
+class ApplicationWindowConcurrent : public WindowApp {
+protected:
+    void SetUp() override {
+        savedEnvironment = zr::css::styleEnvironment();
+        WindowApp::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        installApplicationServices();
+        open(kWidth, kHeight, kResource, kSheet);
+        if (HasFatalFailure()) return;
+        zr::ProcessEnv::ms_processEnv.textureAtlas = vgContext->atlas;
+        // The scene's own rule draws no image; the application's sheet,
+        // added once the atlas is there, names the shipped one.
+        auto* sheet = new zr::css::StyleSheet();
+        ASSERT_TRUE(zr::css::CSSParser::parse(".framed { border-image: url(/images/frame.png) 6 }", *sheet,
+                                              &styles, nullptr, nullptr, false, nullptr));
+        styles.addProvider(sheet, zr::css::kPriorityUser, true);
+        settle();
+        shot = capture();
+        ASSERT_EQ(shot.width, kWidth);
+    }
+    void TearDown() override {
+        WindowApp::TearDown();
+        zr::ProcessEnv::ms_processEnv.textureAtlas = nullptr;
+        zr::css::setStyleEnvironment(savedEnvironment);
+        if (startedFonts) zr::FontManager::instance().finalize();
+    }
+    void installApplicationServices() {
+        zr::VirtualFileSystem& files = zr::VirtualFileSystem::instance();
+        if (files.memoryFileSystem() == nullptr) files.initialize();
+        static const std::vector<char> png = whitePng();
+        files.addMemoryFile("/images/frame.png", reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        zr::css::StyleEnvironment hooks = savedEnvironment;
+        zr::installStyleImageHooks(hooks);
+        zr::css::setStyleEnvironment(hooks);
+        if (!zr::FontManager::instance().initialized) {
+            zr::FontManager::instance().initialize();
+            startedFonts = true;
+        }
+        zr::installFontGlyphBaker();
+    }
+    static std::vector<char> whitePng() {
+        const std::vector<unsigned char> pixels(18 * 18 * 4, 0xFF);
+        std::vector<char> out;
+        EXPECT_TRUE(zr::encodePng(pixels.data(), 18, 18, out, zr::PngSpeed::Fast));
+        return out;
+    }
+
+    Screenshot shot;
+    zr::css::StyleEnvironment savedEnvironment;
+    bool startedFonts = false;
+};
+
+TEST_F(ApplicationWindowConcurrent, BorderImageAndBeforeGlyphAreDrawn) {
     const qk::RectT<int> framed = windowRect("framed");
     EXPECT_TRUE(nearColour(shot.at(framed.x + framed.w / 2, framed.y - 3), 0xFFFFFF, 8))
         << std::hex << shot.at(framed.x + framed.w / 2, framed.y - 3);

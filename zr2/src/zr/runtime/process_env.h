@@ -88,6 +88,9 @@ public:
     std::atomic<bool> eventLoopWaiting{true};
     std::atomic<bool> wakeRequested{false};
     int immediateFrames = 0;
+    // Mixed into the cache keys of widget layers; a new value makes every
+    // cached layer content stale.
+    uint32_t layerGeneration = 0;
 
     // Fixed handle allocator of the context slots: a dense list of used
     // handles and a sparse map from handle to its position.

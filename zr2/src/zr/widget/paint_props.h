@@ -28,6 +28,7 @@ struct PaintProps {
     uint8_t forceRecord = 0;
     // The background fill handed down the tree, and bit 0 of fillFlags set
     // once it has been painted (overscroll gaps and parent backgrounds use it).
+    static constexpr uint8_t kBackgroundPainted = 1;
     uint32_t fillColor = 0;
     uint8_t fillFlags = 0;
 

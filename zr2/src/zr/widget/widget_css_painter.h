@@ -2,8 +2,11 @@
 
 #include "qk/math/color.h"
 #include "qk/math/rect.h"
+#include "zr/graphics/font/font_spec.h"
+#include "zr/widget/widget_enums.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace zr {
 
@@ -21,14 +24,18 @@ struct ComputedStyle;
 // 2 its ::after.
 struct WidgetCSSPainter {
     // fragments: the style table's bitmap fragment manager, null for none.
-    void (*paintBox)(DrawList* list, const qk::RectT<int>& rect, const css::ComputedStyle* style, void* fragments,
-                     float scale) = nullptr;
+    void (*paintBox)(DrawList* list, const qk::RectT<int>& rect, const css::ComputedStyle* style,
+                     void* fragments, float scale) = nullptr;
+    // A ::before or ::after box with its glyph, or with text when the style
+    // takes its content from an attribute; font fills what the style leaves
+    // open and snap is the text pixel-snap mode.
     void (*paintPseudo)(DrawList* list, const qk::RectT<int>& rect, const css::ComputedStyle* style,
-                        qk::Color glyphColor, float scale) = nullptr;
+                        qk::Color glyphColor, TextAlign align, void* fragments, float scale,
+                        std::string_view text, FontSpec font, uint32_t snap) = nullptr;
     // The ring box with its radii: top-left, top-right, bottom-right,
     // bottom-left.
-    void (*strokeOutline)(DrawList* list, const qk::RectT<float>& box, float width, float offset, qk::Color color,
-                          const float radii[4]) = nullptr;
+    void (*strokeOutline)(DrawList* list, const qk::RectT<float>& box, float width, float offset,
+                          qk::Color color, const float radii[4]) = nullptr;
     void (*startTransitions)(ZRWidget* widget, const css::ComputedStyle* from, const css::ComputedStyle* to,
                              int target, const PaintProps& fallback) = nullptr;
     void (*startAnimations)(ZRWidget* widget, const css::ComputedStyle* from, const css::ComputedStyle* to,

@@ -173,9 +173,22 @@ void ZRWidget::updatePadding() {
 
 void ZRWidget::applyCSSPaddingFromStyle(const css::ComputedStyle* style) {
     if (style == nullptr) return;
-    padding = {scaledInset(style->paddingLeft, uiScale), scaledInset(style->paddingTop, uiScale),
-               scaledInset(style->paddingRight, uiScale), scaledInset(style->paddingBottom, uiScale)};
-    cssPaddingLeft = uint16_t(padding.left);
+    const css::StyleTable* table = cssNode.styleTable;
+    padding = cssPaddingFor(style, table != nullptr && table->before != nullptr ? table->before->baseStyle()
+                                                                                : nullptr);
+    cssPaddingLeft = uint16_t(scaledInset(style->paddingLeft, uiScale));
+}
+
+qk::EdgeInset ZRWidget::cssPaddingFor(const css::ComputedStyle* style,
+                                      const css::ComputedStyle* before) const {
+    if (style == nullptr) return {};
+    int left = scaledInset(style->paddingLeft, uiScale);
+    // An in-flow ::before box of a fixed width takes its room from the padding.
+    if (before != nullptr && before->hasContent == 1 && before->position != css::kKwAbsolute &&
+        before->position != css::kKwFixed && !before->widthPercent && before->prefWidth >= 0)
+        left += roundPx(double(before->prefWidth) * uiScale);
+    return {int16_t(left), scaledInset(style->paddingTop, uiScale), scaledInset(style->paddingRight, uiScale),
+            scaledInset(style->paddingBottom, uiScale)};
 }
 
 // ---- CSS box extents ----------------------------------------------------------------

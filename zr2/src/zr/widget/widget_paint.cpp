@@ -1,10 +1,18 @@
 #include "qk/hash/mix64.h"
 #include "zr/graphics/render/draw_list_manager.h"
 #include "zr/graphics/render/render_transform.h"
+#include "zr/runtime/process_env.h"
+#include "zr/runtime/style_image_loader.h"
 #include "zr/styling/css/computed_style.h"
 #include "zr/styling/css/style_context.h"
+#include "zr/styling/css/style_sheet.h"
 #include "zr/styling/css/style_table.h"
+#include "zr/styling/css_paint/css_box_painter.h"
+#include "zr/styling/css_paint/css_pseudo_element.h"
+#include "zr/widget/paint_style_scratch.h"
+#include "zr/widget/pseudo_element_paint.h"
 #include "zr/widget/widget_context_state.h"
+#include "zr/widget/widget_css_lookup.h"
 #include "zr/widget/widget_css_painter.h"
 #include "zr/widget/zr_widget.h"
 
@@ -21,8 +29,10 @@ uint64_t ZRWidget::ms_drawListsRecorded = 0;
 
 namespace {
 
-constexpr uint32_t kParentBitsMask = 0xA848;
-constexpr uint32_t kOwnParentableBits = 0x5424;
+using css_lookup::currentTable;
+using css_lookup::paintStateMapping;
+
+constexpr uint32_t kParentBitsMask = css_lookup::kParentBits;
 constexpr int kPaintedStateBits = 22;
 constexpr uint64_t kPaintedStateMask = (uint64_t(1) << kPaintedStateBits) - 1;
 
@@ -41,20 +51,13 @@ qk::RectT<int> intersect(const qk::RectT<int>& a, const qk::RectT<int>& b) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// The state that picks a style variant: no parent bits, and a hovered child
-// counts as hovering.
-uint32_t paintStateMapping(uint32_t state) {
-    state &= ~kParentBitsMask;
-    if (state & uint32_t(WidgetState::ChildHovered)) state |= uint32_t(WidgetState::Hovered);
-    return state;
-}
-
-// A table built for an older generation of its style context is not used.
-const css::StyleTable* currentTable(const css::CSSNode& node) {
-    const css::StyleTable* table = node.styleTable;
+// The bitmap fragments holding the images a table's styles name: the
+// table's own, else those of its style context (made on first use).
+void* fragmentsOf(const css::StyleTable* table, const css::CSSNode& node) {
     if (table == nullptr) return nullptr;
-    const uint32_t generation = node.styleContext != nullptr ? node.styleContext->version : table->version;
-    return node.tableStamp == generation ? table : nullptr;
+    if (table->fragments != nullptr) return table->fragments;
+    css::StyleContext* context = table->context != nullptr ? table->context : node.styleContext;
+    return context != nullptr ? &styleFragments(*context) : nullptr;
 }
 
 const css::ComputedStyle* variantFor(const css::StyleTable* table, uint32_t state) {
@@ -67,43 +70,21 @@ const css::RootStyle& rootStyleOf(const ZRWidget* w) {
     return sc != nullptr ? sc->rootStyle : builtIn;
 }
 
-// Scratch copies of styles that running animations or transitions change,
-// used as a stack so that nested paints never allocate once warm.
-class ScratchStyles {
-public:
-    css::ComputedStyle* push(const css::ComputedStyle& style) {
-        if (depth == buffers.size()) buffers.push_back(std::make_unique<css::ComputedStyle>());
-        css::ComputedStyle* slot = buffers[depth++].get();
-        *slot = style;
-        return slot;
-    }
-    void pop() { --depth; }
-
-private:
-    std::vector<std::unique_ptr<css::ComputedStyle>> buffers;
-    size_t depth = 0;
-};
-
-ScratchStyles& scratchStyles() {
-    static ScratchStyles styles;
-    return styles;
-}
-
-// Pops a scratch style when the paint returns.
-struct ScratchScope {
-    ~ScratchScope() {
-        if (used) scratchStyles().pop();
-    }
-    bool used = false;
-};
-
-float layerMargin(const css::ComputedStyle* s, float scale) {
-    if (s == nullptr) return 1.0f;
+// How far beyond the rectangle the style draws, in style units: shadows,
+// outline and blur. backdropBlur is in quarter units.
+float layerMargin(const css::ComputedStyle* s) {
+    if (s == nullptr) return 0;
     float extent = 0;
+    for (uint8_t i = 0; i < s->boxShadowCount && s->boxShadows != nullptr; ++i) {
+        const css::ShadowSpec& shadow = s->boxShadows[i];
+        if (shadow.inset) continue;
+        const int reach = std::max(std::abs(int(shadow.offsetX)), std::abs(int(shadow.offsetY)));
+        extent = std::max(extent, float(reach + shadow.blur + shadow.spread));
+    }
     if (s->outlineWidth > 0) extent = std::max(extent, s->outlineOffset + s->outlineWidth);
     if (s->filterBlur > 0) extent = std::max(extent, 1.5f * s->filterBlur);
-    if (s->backdropBlur != 0) extent = std::max(extent, 0.375f * float(s->backdropBlur) * 0.25f);
-    return extent * scale + 1.0f;
+    if (s->backdropBlur != 0) extent = std::max(extent, 0.375f * float(s->backdropBlur));
+    return extent;
 }
 
 } // namespace
@@ -130,7 +111,8 @@ float ZRWidget::calculateOpacityInternal(WidgetState state) const {
     return std::isnan(o) ? 0.0f : std::clamp(o, 0.0f, 1.0f);
 }
 
-qk::EdgeInset ZRWidget::boxInsetFromStyle(const css::ComputedStyle* s, float scale, bool border, bool margin) {
+qk::EdgeInset ZRWidget::boxInsetFromStyle(const css::ComputedStyle* s, float scale, bool border,
+                                          bool margin) {
     int l = 0, t = 0, r = 0, b = 0;
     if (s != nullptr && border) {
         l += roundPx(s->borderLeftWidth * scale);
@@ -192,11 +174,15 @@ void ZRWidget::placeOutOfFlow(const css::StyleTable* table) {
     auto inset = [scale](uint8_t set, float value, bool percent, double base) {
         return set ? (percent ? base * value / 100.0 : value * scale) : 0.0;
     };
-    const double l = inset(s->leftSet, s->left, s->leftPercent, pw), r = inset(s->rightSet, s->right, s->rightPercent, pw);
-    const double t = inset(s->topSet, s->top, s->topPercent, ph), b = inset(s->bottomSet, s->bottom, s->bottomPercent, ph);
+    const double l = inset(s->leftSet, s->left, s->leftPercent, pw),
+                 r = inset(s->rightSet, s->right, s->rightPercent, pw);
+    const double t = inset(s->topSet, s->top, s->topPercent, ph),
+                 b = inset(s->bottomSet, s->bottom, s->bottomPercent, ph);
     // Both insets and no size stretch the box between them.
-    if (!s->widthPercent && s->width < 0 && s->leftSet && s->rightSet) w = std::max(pw - (l + r + br + bl), 0.0);
-    if (!s->heightPercent && s->height < 0 && s->topSet && s->bottomSet) h = std::max(ph - (t + b + bt + bb), 0.0);
+    if (!s->widthPercent && s->width < 0 && s->leftSet && s->rightSet)
+        w = std::max(pw - (l + r + br + bl), 0.0);
+    if (!s->heightPercent && s->height < 0 && s->topSet && s->bottomSet)
+        h = std::max(ph - (t + b + bt + bb), 0.0);
     const double x = s->leftSet || !s->rightSet ? l + bl : pw - (r + w + br);
     const double y = s->topSet || !s->bottomSet ? t + bt : ph - (b + h + bb);
     const int rx = roundPx(x), ry = roundPx(y);
@@ -241,41 +227,33 @@ void ZRWidget::paintWidget(DrawList* list, const PaintProps& props, const qk::Re
     if (getVisibility() != Visibility::Visible || !(opacity > 0) || rect.w < 1 || rect.h < 1) return;
 
     const WidgetCSSPainter& painter = WidgetCSSPainter::get();
-    const bool hasTable = table != nullptr;
     const uint32_t autoState = uint32_t(getAutoState(WidgetState(props.extraState)));
-    uint32_t effective = paintStateMapping(autoState);
-    if (hasTable) {
-        const uint32_t p = props.parentState;
-        const uint32_t inherited = (p & ~kOwnParentableBits) | ((p << 1) & kParentBitsMask);
-        effective |= inherited & table->parentStateMask;
-    }
-    effective &= uint32_t(kPaintedStateMask);
-    const css::ComputedStyle* style = hasTable ? variantFor(table, effective) : nullptr;
-    const uint64_t painted = (stateFlags >> sflag::kTransitionState) & kPaintedStateMask;
+    const uint32_t effective =
+        uint32_t(cssPaintState(WidgetState(autoState), props, table)) & uint32_t(kPaintedStateMask);
+    const css::ComputedStyle* style = table != nullptr ? variantFor(table, effective) : nullptr;
+    const uint32_t painted = uint32_t((stateFlags >> sflag::kTransitionState) & kPaintedStateMask);
     const bool paintedOnce = getStateFlag(sflag::kTransitionStateValid);
     const bool stateChanged = paintedOnce && painted != effective;
     const bool restart = getFlag(wflag::kStyleChanged);
     setFlag(wflag::kStyleChanged, false);
 
-    if (hasTable && style != nullptr) {
-        const css::ComputedStyle* previous = paintedOnce ? variantFor(table, uint32_t(painted)) : nullptr;
-        const bool running = painter.hasRunning && painter.hasRunning(this);
-        if (stateChanged && painter.startTransitions && (style->transitionCount > 0 || running))
-            painter.startTransitions(this, previous, style, 0, props);
-        // Animations start on the first paint, on a state change and when the
-        // style itself changed; a running set continues otherwise.
-        if (painter.startAnimations && style->animationCount > 0 && (stateChanged || !paintedOnce || restart))
-            painter.startAnimations(this, paintedOnce ? (stateChanged ? previous : style) : nullptr, style, 0);
-    }
-    ScratchScope scratch;
+    const StyleStart start{painted, paintedOnce, stateChanged, restart};
+    if (style != nullptr) startStyleEffects(painter, table, 0, style, start, props);
+    PaintStyleScratchScope scratch;
     if (style != nullptr && painter.applyRunning && painter.hasRunning && painter.hasRunning(this)) {
-        css::ComputedStyle* copy = scratchStyles().push(*style);
-        scratch.used = true;
-        if (painter.applyRunning(this, *copy, 0))
-            style = copy;
+        css::ComputedStyle* copy = scratch.take(*style);
+        if (painter.applyRunning(this, *copy, 0)) style = copy;
     }
 
     const float scale = uiScale;
+    const css::ComputedStyle* before = pseudoStyleFor(table, 1, effective);
+    const css::ComputedStyle* after = pseudoStyleFor(table, 2, effective);
+    if (style != nullptr && !getFlag(wflag::kOverridePadding)) updateCSSPadding(style, before);
+    if (stateChanged && style != nullptr && (table->flags & css::StyleTable::kLayoutDiffers) != 0) {
+        applyCSSLayoutAffecting(style);
+        cssCheckLayoutInvalidationBetween(table, WidgetState(painted), WidgetState(effective), false);
+    }
+
     list->pushState();
     list->transformTranslate(cssPaintTranslation(style, scale));
     const RenderTransform* transform = getRenderTransform();
@@ -283,47 +261,42 @@ void ZRWidget::paintWidget(DrawList* list, const PaintProps& props, const qk::Re
 
     const float o = calculateOpacityInternal(WidgetState(autoState));
     const float a = style != nullptr ? o * style->opacity : o;
-    const bool partial = a > 0 && a < 1;
-    const bool layer = (partial && getFlag(wflag::kGroupOpacity)) || (style != nullptr && style->filterBlur > 0) ||
-                       (style != nullptr && style->backdropBlur != 0) ||
-                       (style != nullptr && style->willChange != 0 && (partial || transform != nullptr));
-    if (layer) {
-        const float m = layerMargin(style, scale);
-        LayerDesc desc;
-        desc.rect = {-m, -m, float(rect.w) + 2 * m, float(rect.h) + 2 * m};
-        desc.outputRect = desc.rect;
-        desc.opacity = a;
-        if (style != nullptr && style->filterBlur > 0) desc.blurRadius = scale * 0.5f * style->filterBlur;
-        DrawListManager* lists = DrawListManager::current();
-        if (getFlag(wflag::kCacheDrawList) && lists != nullptr && drawListHandle != kNoHandle &&
-            lists->isLive(drawListHandle) && lists->list(drawListHandle) == list) {
-            desc.key = qk::mix64(uint64_t(reinterpret_cast<uintptr_t>(this)) ^ 0x9E3779B97F4A7C15ull) | 1;
-        }
-        list->beginLayer(desc);
-    } else {
-        if (o < 1) list->globalAlphaMultiply(o);
-        if (style != nullptr && style->opacity < 1) list->globalAlphaMultiply(style->opacity);
-    }
+    const bool layer = beginPaintLayer(list, style, a, transform != nullptr);
 
     PaintProps childProps = props;
     childProps.extraState = props.extraState | (autoState & kParentBitsMask);
     childProps.parentState = effective;
 
-    if (style != nullptr && !getPaintNoBackground() && painter.paintBox) {
-        // Borders laid out outside the rectangle are painted there as well.
-        const qk::EdgeInset border = getStateFlag(sflag::kBorderOutside)
-                                         ? boxInsetFromStyle(style, uiScale, true, false)
-                                         : qk::EdgeInset();
-        const qk::RectT<int> box{-border.left, -border.top, rect.w + border.left + border.right,
-                                 rect.h + border.top + border.bottom};
-        painter.paintBox(list, box, style, table->fragments, scale);
+    if ((props.fillFlags & PaintProps::kBackgroundPainted) == 0 && getPaintParentBackground()) {
+        if (qk::Color(props.fillColor).a() != 0) list->fillQuad(clip, qk::Color(props.fillColor));
+        childProps.fillFlags |= PaintProps::kBackgroundPainted;
+    }
+    if (!layer) {
+        if (o < 1) list->globalAlphaMultiply(o);
+        if (style != nullptr && style->opacity < 1) list->globalAlphaMultiply(style->opacity);
     }
 
-    const bool clipsOverflow = style != nullptr && style->overflow == css::kKwHidden;
-    if (clipsOverflow) {
-        list->pushState();
-        list->intersectScissor(qk::RectT<int>{0, 0, rect.w, rect.h});
+    const qk::EdgeInset border =
+        getStateFlag(sflag::kBorderOutside) ? boxInsetFromStyle(style, scale, true, false) : qk::EdgeInset();
+    void* fragments = fragmentsOf(table, cssNode);
+    if (style != nullptr) paintCSSBox(painter, list, style, fragments, border, childProps);
+    const uint8_t lines = getTextDecorationLines();
+    if ((lines & 0xF) != 0) {
+        childProps.decoration.flags = lines;
+        childProps.decoration.color = qk::Color(0);
     }
+
+    const bool clipped = style != nullptr && style->overflow == css::kKwHidden;
+    const bool roundedClip = clipped && pushOverflowClip(list, style, border);
+
+    PseudoElementPaint pseudo(before, after, rect.getSize(), cssPaddingLeft, scale);
+    if (table != nullptr) {
+        startPseudoEffects(painter, table, 1, before, start, props);
+        startPseudoEffects(painter, table, 2, after, start, props);
+    }
+    auto paintPseudo = [&](PseudoElementPaint::Slot slot) {
+        if (!pseudo.empty()) pseudo.paint(*this, list, slot, style, childProps, fragments, scale);
+    };
 
     const float rotation = style != nullptr ? style->transformRotate : 0.0f;
     auto rotated = [&](auto&& paint) {
@@ -335,9 +308,11 @@ void ZRWidget::paintWidget(DrawList* list, const PaintProps& props, const qk::Re
         paint();
         list->popState();
     };
+    paintPseudo(PseudoElementPaint::Slot::BeforeContent);
     rotated([&] { onPaint(list, childProps, clip); });
+    paintPseudo(PseudoElementPaint::Slot::AfterContent);
 
-    if (hasTable) {
+    if (table != nullptr) {
         stateFlags = (stateFlags & ~(kPaintedStateMask << sflag::kTransitionState)) |
                      (uint64_t(effective) << sflag::kTransitionState);
         setStateFlag(sflag::kTransitionStateValid, true);
@@ -353,10 +328,130 @@ void ZRWidget::paintWidget(DrawList* list, const PaintProps& props, const qk::Re
             if (indent != 0) list->transformTranslate(-float(indent), 0);
         });
     }
+    paintPseudo(PseudoElementPaint::Slot::AfterChildren);
 
-    if (clipsOverflow) list->popState();
+    if (roundedClip) list->popClipRoundedRect();
+    if (clipped) list->popState();
     if (layer) list->endLayer();
     list->popState();
+}
+
+// Transitions start when the painted state changed; animations also on the
+// first paint and when the style itself changed. target 0 is the widget's
+// own box.
+void ZRWidget::startStyleEffects(const WidgetCSSPainter& painter, const css::StyleTable* table, int target,
+                                 const css::ComputedStyle* style, const StyleStart& start,
+                                 const PaintProps& props) {
+    const css::ComputedStyle* previous =
+        start.paintedOnce
+            ? (target == 0 ? variantFor(table, start.painted) : pseudoStyleFor(table, target, start.painted))
+            : nullptr;
+    const bool running = painter.hasRunning && painter.hasRunning(this);
+    if (start.stateChanged && painter.startTransitions && (style->transitionCount > 0 || running))
+        painter.startTransitions(this, previous, style, target, props);
+    if (painter.startAnimations && style->animationCount > 0 &&
+        (start.stateChanged || !start.paintedOnce || start.restart))
+        painter.startAnimations(this, start.paintedOnce ? (start.stateChanged ? previous : style) : nullptr,
+                                style, target);
+}
+
+void ZRWidget::startPseudoEffects(const WidgetCSSPainter& painter, const css::StyleTable* table, int target,
+                                  const css::ComputedStyle* style, const StyleStart& start,
+                                  const PaintProps& props) {
+    const css::StyleTable* pseudo = target == 1 ? table->before : table->after;
+    if (style == nullptr || pseudo == nullptr) return;
+    if ((pseudo->flags & (css::StyleTable::kHasTransitions | css::StyleTable::kHasAnimations)) == 0) return;
+    startStyleEffects(painter, table, target, style, start, props);
+}
+
+// CSS owns the padding unless it was set explicitly; a state, a transition
+// or the ::before box may change it, which the layout must see.
+void ZRWidget::updateCSSPadding(const css::ComputedStyle* style, const css::ComputedStyle* before) {
+    const qk::EdgeInset edges = cssPaddingFor(style, before);
+    if (edges == padding) return;
+    const qk::RectT<int> old = getPaddingRect();
+    padding = edges;
+    cssPaddingLeft = uint16_t(roundPx(double(style->paddingLeft) * uiScale));
+    onPaddingRectChanged(old);
+    invalidateLayout(3, true);
+}
+
+// Opens a compositing layer when group opacity, a blur, a backdrop blur or
+// will-change asks for one; false when none is needed.
+bool ZRWidget::beginPaintLayer(DrawList* list, const css::ComputedStyle* s, float alpha, bool transformed) {
+    const bool partial = alpha > 0 && alpha < 1;
+    const bool needed = (partial && getFlag(wflag::kGroupOpacity)) ||
+                        (s != nullptr && (s->filterBlur > 0 || s->backdropBlur != 0 ||
+                                          (s->willChange != 0 && (partial || transformed))));
+    if (!needed) return false;
+    const float scale = uiScale;
+    const float m = layerMargin(s) * scale + 1.0f;
+    LayerDesc desc;
+    desc.rect = {-m, -m, float(rect.w) + 2 * m, float(rect.h) + 2 * m};
+    desc.outputRect = desc.rect;
+    desc.opacity = alpha;
+    if (s != nullptr && s->backdropBlur != 0) {
+        desc.blurRadius = scale * 0.125f * float(s->backdropBlur);
+        desc.flags |= uint8_t(vg::LayerFlags::Backdrop);
+        const qk::EdgeInset b =
+            getStateFlag(sflag::kBorderOutside) ? boxInsetFromStyle(s, scale, true, false) : qk::EdgeInset();
+        desc.outputRect = {-1.0f - b.left, -1.0f - b.top, float(rect.w + 2 + b.left + b.right),
+                           float(rect.h + 2 + b.top + b.bottom)};
+    } else if (s != nullptr && s->filterBlur > 0) {
+        desc.blurRadius = scale * 0.5f * s->filterBlur;
+    }
+    DrawListManager* lists = DrawListManager::current();
+    if (getFlag(wflag::kCacheDrawList) && lists != nullptr && drawListHandle != kNoHandle &&
+        lists->isLive(drawListHandle) && lists->list(drawListHandle) == list) {
+        const uint64_t generation = uint64_t(ProcessEnv::ms_processEnv.layerGeneration) << 40;
+        desc.key =
+            qk::mix64(uint64_t(reinterpret_cast<uintptr_t>(this)) ^ generation ^ 0x9E3779B97F4A7C15ull) | 1;
+        desc.flags |= uint8_t(vg::LayerFlags::Keyed);
+    }
+    list->beginLayer(desc);
+    return true;
+}
+
+// The CSS box, around the rectangle when the borders lie outside it, and
+// what the style hands on to the content and the children.
+void ZRWidget::paintCSSBox(const WidgetCSSPainter& painter, DrawList* list, const css::ComputedStyle* style,
+                           void* fragments, const qk::EdgeInset& border, PaintProps& childProps) {
+    if (style->backgroundColor.a() != 0) childProps.fillColor = style->backgroundColor.value;
+    if (!getPaintNoBackground() && painter.paintBox) {
+        const qk::RectT<int> box{-border.left, -border.top, rect.w + border.left + border.right,
+                                 rect.h + border.top + border.bottom};
+        painter.paintBox(list, box, style, fragments, uiScale);
+        childProps.fillFlags |= PaintProps::kBackgroundPainted;
+    }
+    if (style->setsContentPaint) {
+        css::applyVisualsToPaintProps(*style, childProps, uiScale);
+        childProps.visualsApplied = 1;
+    }
+}
+
+// Clips the content to the rectangle, and to its rounded inner corners when
+// the style rounds them; true when a rounded clip was pushed.
+bool ZRWidget::pushOverflowClip(DrawList* list, const css::ComputedStyle* s, const qk::EdgeInset& border) {
+    list->pushState();
+    list->intersectScissor(qk::RectT<int>{0, 0, rect.w, rect.h});
+    const float w = float(rect.w + border.left + border.right),
+                h = float(rect.h + border.top + border.bottom);
+    const float base = std::min(w, h);
+    float r[4] = {
+        css::resolveCornerRadius(s->borderTopLeftRadius, s->borderTopLeftRadiusPercent, base, uiScale),
+        css::resolveCornerRadius(s->borderTopRightRadius, s->borderTopRightRadiusPercent, base, uiScale),
+        css::resolveCornerRadius(s->borderBottomRightRadius, s->borderBottomRightRadiusPercent, base,
+                                 uiScale),
+        css::resolveCornerRadius(s->borderBottomLeftRadius, s->borderBottomLeftRadiusPercent, base, uiScale)};
+    css::clampCornerRadii(w, h, r[0], r[1], r[2], r[3]);
+    // Each corner loses the wider of the two borders that meet there.
+    const float inner[4] = {std::max(0.0f, r[0] - std::max(border.left, border.top)),
+                            std::max(0.0f, r[1] - std::max(border.right, border.top)),
+                            std::max(0.0f, r[2] - std::max(border.right, border.bottom)),
+                            std::max(0.0f, r[3] - std::max(border.left, border.bottom))};
+    if (inner[0] <= 0 && inner[1] <= 0 && inner[2] <= 0 && inner[3] <= 0) return false;
+    list->pushClipRoundedRect(0, 0, float(rect.w), float(rect.h), inner[0], inner[1], inner[2], inner[3]);
+    return true;
 }
 
 // ---- Children -----------------------------------------------------------------------------
@@ -376,8 +471,8 @@ void ZRWidget::onPaintChildren(DrawList* list, const PaintProps& props, const qk
     if (translated) list->transformTranslate(qk::Vec2T<int>{-t.x, -t.y});
 }
 
-void ZRWidget::onIterateInvokePaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
-                                            ZRWidget* firstChild) {
+void ZRWidget::onIterateInvokePaintChildren(DrawList* list, const PaintProps& props,
+                                            const qk::RectT<int>& clip, ZRWidget* firstChild) {
     if (props.paintChildrenUnclipped) {
         for (ZRWidget* c = firstChild; c != nullptr; c = c->getNextSibling())
             if (c->rect.w != 0 && c->rect.h != 0) c->invokePaint(list, props, {0, 0, c->rect.w, c->rect.h});
@@ -413,11 +508,10 @@ void ZRWidget::paintDefaultFocus(DrawList* list, ZRWidget* widget) {
 
 void ZRWidget::paintDefaultCSSFocusRing(DrawList* list) {
     const css::ComputedStyle* style = cssStyleForState(getAutoState());
-    ScratchScope scratch;
+    PaintStyleScratchScope scratch;
     const WidgetCSSPainter& painter = WidgetCSSPainter::get();
     if (style != nullptr && painter.applyRunning && painter.hasRunning && painter.hasRunning(this)) {
-        css::ComputedStyle* copy = scratchStyles().push(*style);
-        scratch.used = true;
+        css::ComputedStyle* copy = scratch.take(*style);
         if (painter.applyRunning(this, *copy, 0)) style = copy;
     }
     list->pushState();
@@ -432,10 +526,11 @@ void ZRWidget::paintDefaultCSSFocusRingAt(DrawList* list, const css::ComputedSty
         return;
     const css::RootStyle& root = rootStyleOf(this);
     if (!(root.focusRingWidth > 0) || root.focusBorderColor.a() == 0) return;
-    const qk::EdgeInset border =
-        getStateFlag(sflag::kBorderOutside) && style != nullptr ? boxInsetFromStyle(style, uiScale, true, false)
-                                                                  : qk::EdgeInset();
-    const qk::RectT<float> box{-float(border.left), -float(border.top), float(rect.w + border.left + border.right),
+    const qk::EdgeInset border = getStateFlag(sflag::kBorderOutside) && style != nullptr
+                                     ? boxInsetFromStyle(style, uiScale, true, false)
+                                     : qk::EdgeInset();
+    const qk::RectT<float> box{-float(border.left), -float(border.top),
+                               float(rect.w + border.left + border.right),
                                float(rect.h + border.top + border.bottom)};
     float radii[4] = {};
     if (style != nullptr) {
@@ -443,9 +538,11 @@ void ZRWidget::paintDefaultCSSFocusRingAt(DrawList* list, const css::ComputedSty
         const float values[4] = {style->borderTopLeftRadius, style->borderTopRightRadius,
                                  style->borderBottomRightRadius, style->borderBottomLeftRadius};
         const uint8_t percent[4] = {style->borderTopLeftRadiusPercent, style->borderTopRightRadiusPercent,
-                                    style->borderBottomRightRadiusPercent, style->borderBottomLeftRadiusPercent};
+                                    style->borderBottomRightRadiusPercent,
+                                    style->borderBottomLeftRadiusPercent};
         for (int i = 0; i < 4; ++i)
-            radii[i] = std::min(limit, percent[i] ? std::min(box.w, box.h) * values[i] / 100 : values[i] * uiScale);
+            radii[i] =
+                std::min(limit, percent[i] ? std::min(box.w, box.h) * values[i] / 100 : values[i] * uiScale);
     }
     const WidgetCSSPainter& painter = WidgetCSSPainter::get();
     const float width = root.focusRingWidth * uiScale, offset = root.focusRingOffset * uiScale;

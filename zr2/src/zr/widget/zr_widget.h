@@ -35,6 +35,7 @@ enum class PanningSource : int;
 struct ProcessProps;
 struct InflateInfo;
 struct WidgetContextState;
+struct WidgetCSSPainter;
 namespace css {
 struct ComputedStyle;
 } // namespace css
@@ -638,6 +639,15 @@ public:
     void paintDefaultCSSFocusRing(DrawList* list);
     void paintDefaultCSSFocusRingAt(DrawList* list, const css::ComputedStyle* style);
     qk::Vec2T<float> cssPaintTranslation(const css::ComputedStyle* style, float scale) const;
+    // Paints a ::before (target 1) or ::after (target 2) box in rect with
+    // its running transitions and animations; fragments is the style
+    // table's bitmap fragment manager.
+    void paintCSSPseudoResolved(DrawList* list, const qk::RectT<int>& rect,
+                                const css::ComputedStyle* pseudoStyle, const css::ComputedStyle* ownStyle,
+                                int target, const PaintProps& props, void* fragments, float scale);
+    // The padding CSS gives the widget: the style's, with an in-flow
+    // ::before box's width added on the left.
+    qk::EdgeInset cssPaddingFor(const css::ComputedStyle* style, const css::ComputedStyle* before) const;
     float calculateOpacityInternal(WidgetState state) const;
     static qk::EdgeInset boxInsetFromStyle(const css::ComputedStyle* style, float scale, bool border, bool margin);
     void placeOutOfFlow(const css::StyleTable* table);
@@ -707,6 +717,23 @@ protected:
     uint16_t connectorHandle = kNoHandle;
     ZRValue data;
     ZRValue layoutData;
+
+private:
+    // Steps of paintWidget.
+    struct StyleStart {
+        uint32_t painted = 0;
+        bool paintedOnce = false, stateChanged = false, restart = false;
+    };
+    void startStyleEffects(const WidgetCSSPainter& painter, const css::StyleTable* table, int target,
+                           const css::ComputedStyle* style, const StyleStart& start, const PaintProps& props);
+    void startPseudoEffects(const WidgetCSSPainter& painter, const css::StyleTable* table, int target,
+                            const css::ComputedStyle* style, const StyleStart& start,
+                            const PaintProps& props);
+    void updateCSSPadding(const css::ComputedStyle* style, const css::ComputedStyle* before);
+    bool beginPaintLayer(DrawList* list, const css::ComputedStyle* style, float alpha, bool transformed);
+    void paintCSSBox(const WidgetCSSPainter& painter, DrawList* list, const css::ComputedStyle* style,
+                     void* fragments, const qk::EdgeInset& border, PaintProps& childProps);
+    bool pushOverflowClip(DrawList* list, const css::ComputedStyle* style, const qk::EdgeInset& border);
 };
 
 template <typename T> void WidgetSafePtrT<T>::attach(T* widget) {

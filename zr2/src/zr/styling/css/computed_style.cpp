@@ -373,7 +373,8 @@ void applyBackgroundSize(CS& s, PropertyID property, CSSValue value) {
 
 void applyContent(CS& s, PropertyID property, CSSValue value) {
     if (property == kContentAttr) {
-        if (value.kind != ValueKind::Name) return;
+        // The parser hands the attribute's name hash over as an integer.
+        if ((value.kind != ValueKind::Name && value.kind != ValueKind::Integer) || value.payload == 0) return;
         s.contentAttr = value.payload;
         s.hasContent = 1;
         s.contentCodepoint = 0;
