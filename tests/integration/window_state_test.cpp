@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
 // The styled window over time: idle frames, a resize and closing.
 
@@ -34,12 +35,34 @@ TEST_F(WindowStateConcurrent, IdleFramesDoNoWorkAndLetTheAppThreadSleep) {
     EXPECT_GE(native->waitMs(), 200);
 }
 
+// How the window was left before the app thread runs on its own.
+enum class Left { Untouched, PointerOnAChipAfterItsTransition, AChipFocusedByAClick };
+
+class IdleAppThreadConcurrent : public StyledWindow, public ::testing::WithParamInterface<Left> {
+protected:
+    void leave(Left how) {
+        if (how == Left::Untouched) {
+            pointerTo(kWidth + 50, kHeight + 50);
+        } else {
+            const qk::RectT<int> chip = windowRect(how == Left::AChipFocusedByAClick ? "chip2" : "chip1");
+            pointerTo(chip.x + chip.w / 2, chip.y + chip.h / 2);
+            if (how == Left::AChipFocusedByAClick) {
+                button(1, true);
+                button(1, false);
+            }
+            // The hover transition runs to its end on the clock.
+            settle(2);
+            step(1.1);
+        }
+        settle(4);
+    }
+};
+
 // The app thread left to its own loop for a second of real time with no
 // input and nothing animating: it sleeps through it and does no work when
 // it does wake.
-TEST_F(WindowStateConcurrent, AnIdleAppThreadWakesFewerThanFiveTimesASecond) {
-    pointerTo(kWidth + 50, kHeight + 50);
-    settle(4);
+TEST_P(IdleAppThreadConcurrent, WakesFewerThanFiveTimesASecondAndDoesNoWork) {
+    leave(GetParam());
     // The wait a frame allows goes to the backend, as in a real program.
     passWaits = true;
     step();
@@ -57,6 +80,16 @@ TEST_F(WindowStateConcurrent, AnIdleAppThreadWakesFewerThanFiveTimesASecond) {
     EXPECT_EQ(zr::LayoutStats::ms_passes, layouts);
     EXPECT_EQ(framesDrawn, drawn);
 }
+
+std::string leftName(const ::testing::TestParamInfo<Left>& info) {
+    const char* const names[] = {"Untouched", "PointerOnAChipAfterItsTransition", "AChipFocusedByAClick"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, IdleAppThreadConcurrent,
+                         ::testing::Values(Left::Untouched, Left::PointerOnAChipAfterItsTransition,
+                                           Left::AChipFocusedByAClick),
+                         leftName);
 
 TEST_F(WindowStateConcurrent, ResizingLaysTheTreeOutAgainAtTheNewSize) {
     native->resize(500, 360);
