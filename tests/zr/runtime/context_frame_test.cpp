@@ -4,13 +4,16 @@
 #include "zr/runtime/base_application.h"
 #include "zr/runtime/message_handler.h"
 #include "zr/runtime/viewport_mgr.h"
+#include "zr/styling/css/style_context.h"
 #include "zr/widget/widget_animation.h"
 #include "zr/widget/widget_animation_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace zr::test {
 namespace {
@@ -297,6 +300,137 @@ TEST_F(ContextFrameTest, ResolvedWhenIdleHoverFollowsAWidgetMovingUnderThePointe
     a->setRect(0, 0, 50, 50);
     runFrame();
     EXPECT_EQ(ZRWidget::getHoveredWidget(), a) << "not re-evaluated in a frame with input";
+}
+
+// Asks for one more paint from inside its paint, as a widget that finds its
+// content changed while drawing it does.
+class RepaintingWidget : public FrameWidget {
+public:
+    using FrameWidget::FrameWidget;
+    void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override {
+        FrameWidget::onPaint(list, props, clip);
+        if (std::exchange(askAgain, false)) invalidate();
+    }
+    bool askAgain = false;
+};
+
+TEST_F(ContextFrameTest, RootInvalidatedWhilePaintingIsPaintedAgainWithoutWaiting) {
+    auto* child = new RepaintingWidget("child", &log);
+    child->setRect(0, 0, 10, 10);
+    root->addChildRelative(child, WidgetZRel::Before, nullptr);
+    for (int i = 0; i < 3; ++i)
+        runFrame();
+    ASSERT_EQ(frameState.waitTimeoutMs, 2147483647);
+    child->askAgain = true;
+    child->invalidate();
+    runFrame();
+    EXPECT_TRUE(context->needPaint);
+    EXPECT_EQ(frameState.waitTimeoutMs, 0);
+    const int painted = child->painted;
+    runFrame();
+    EXPECT_EQ(child->painted, painted + 1);
+}
+
+TEST_F(ContextFrameTest, HiddenFocusedWidgetHandsTheFocusBackToAVisibleOne) {
+    auto* shown = addChild(root, "shown", {0, 0, 100, 100});
+    auto* before = addChild(shown, "before", {0, 0, 10, 10});
+    auto* hidden = addChild(root, "hidden", {0, 100, 100, 100});
+    auto* field = addChild(hidden, "field", {0, 0, 10, 10});
+    before->setIsFocusable(true);
+    field->setIsFocusable(true);
+    ASSERT_TRUE(ZRWidget::setFocusedWidget(field, FocusReason(0)));
+    hidden->setVisibility(Visibility::Invisible);
+    runFrame();
+    EXPECT_EQ(ZRWidget::getFocusedWidget(), before) << "moved backwards from the hidden panel's parent";
+}
+
+TEST_F(ContextFrameTest, CursorComesFromTheFirstWidgetUpTheChainThatTakesInput) {
+    class CursorWidget : public FrameWidget {
+    public:
+        CursorWidget(const char* name, Log* log, int cursor) : FrameWidget(name, log), cursor(cursor) {}
+        int onGetMouseCursor() override { return cursor; }
+        int cursor;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ZRWidget*)> change;
+        int cursor;
+    };
+    const Case cases[] = {
+        {"plain", [](ZRWidget*) {}, 5},
+        {"disabled", [](ZRWidget* w) { w->setState(WidgetState::Disabled, true); }, 7},
+        {"ignoring input", [](ZRWidget* w) { w->setIgnoreInput(true); }, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* panel = new CursorWidget("panel", &log, 7);
+        panel->setRect(0, 0, 100, 100);
+        root->addChildRelative(panel, WidgetZRel::Before, nullptr);
+        auto* button = new CursorWidget("button", &log, 5);
+        button->setRect(0, 0, 10, 10);
+        panel->addChildRelative(button, WidgetZRel::Before, nullptr);
+        ZRWidget::setHoveredWidget(button, false);
+        c.change(button);
+        runFrame();
+        EXPECT_EQ(frameState.cursorRequest, c.cursor);
+        EXPECT_EQ(frameState.cursorViewport, &viewport());
+        ZRWidget::setHoveredWidget(nullptr, false);
+        delete panel;
+    }
+    runFrame();
+    EXPECT_EQ(frameState.cursorRequest, 0) << "nothing under the pointer: the plain cursor";
+}
+
+TEST_F(ContextFrameTest, ActiveViewportChangeIsReportedOnceInThePreframe) {
+    ViewportMgr& viewports = context->viewportMgr();
+    Viewport* other = viewports.alloc();
+    ASSERT_NE(other, nullptr);
+    std::vector<std::pair<Viewport*, Viewport*>> reports;
+    LambdaSlot<Viewport*, Viewport*> slot;
+    slot.setCallback([&](Viewport* now, Viewport* before) { reports.emplace_back(now, before); });
+    slot.connect(context->signals.activeViewportChanged);
+    runFrame();
+    reports.clear();
+    viewports.setActiveViewport(other, true);
+    EXPECT_TRUE(reports.empty()) << "reported by the frame, not at once";
+    runFrame();
+    runFrame();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].first, other);
+    viewports.setActiveViewport(&viewport(), true);
+    runFrame();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1], std::make_pair(&viewport(), other));
+    viewports.free(other);
+}
+
+TEST_F(ContextFrameTest, RootFontSizeIsCorrectedAtMostFourTimesInARow) {
+    css::StyleContext* styles = context->styleContext;
+    ASSERT_NE(styles, nullptr);
+    const uint32_t savedWord = styles->rootStyle.fontWord;
+    const float savedSize = styles->baseFontSize;
+    const uint32_t word18 = (savedWord & ~(0xFFFFu << 11)) | (72u << 11); // 18 px
+    int corrections = 0;
+    for (int i = 0; i < 6; ++i) {
+        // Something keeps moving the size away, as a theme that fights back.
+        styles->rootStyle.fontWord = word18;
+        styles->baseFontSize = 10.0f;
+        context->rootFontSeenGeneration = styles->version;
+        context->syncRootFontSize();
+        if (styles->baseFontSize == 18.0f) ++corrections;
+    }
+    EXPECT_EQ(corrections, 4);
+    styles->rootStyle.fontWord = word18;
+    styles->baseFontSize = 18.0f;
+    context->syncRootFontSize();
+    styles->rootStyle.fontWord = word18;
+    styles->baseFontSize = 10.0f;
+    context->rootFontSeenGeneration = styles->version;
+    context->syncRootFontSize();
+    EXPECT_EQ(styles->baseFontSize, 18.0f) << "a size that held once starts a new run";
+    styles->rootStyle.fontWord = savedWord;
+    styles->baseFontSize = savedSize;
+    styles->onCascadeInputChanged();
 }
 
 } // namespace

@@ -98,9 +98,10 @@ TEST_F(ContextFrameUpkeepTest, RenderStatsWindowFollowsItsOption) {
     EXPECT_EQ(root->getChildCount(), 1) << "one window while the option stays on";
     EXPECT_EQ(frameState.waitTimeoutMs, 0) << "its figures keep frames coming";
 
+    WidgetSafePtr watch(window);
     context->options.showRenderStats = false;
     runFrame();
-    EXPECT_TRUE(window->isDying());
+    EXPECT_TRUE(watch.get() == nullptr || watch->isDying()) << "closed";
     state->deletePendingWidgets();
     EXPECT_EQ(root->getChildCount(), 0);
 }
