@@ -235,6 +235,57 @@ TEST_F(WidgetPaintCssTest, BeforeBoxIsRecordedBeforeTheContentWithTheCssLibrary)
     EXPECT_GT(lastFill, childQuad) << "a positive z-index paints over the children";
 }
 
+TEST_F(WidgetPaintCssTest, PseudoTransitionsStartOnceWhenThePaintedStateChanges) {
+    static std::vector<int> targets;
+    targets.clear();
+    WidgetCSSPainter painter = WidgetCSSPainter::cssLibrary();
+    painter.startTransitions = [](ZRWidget*, const css::ComputedStyle*, const css::ComputedStyle*, int target,
+                                  const PaintProps&) { targets.push_back(target); };
+    WidgetCSSPainter::install(painter);
+    useSheet(".w::before { content: \"b\"; color: #ff0000; transition: color 1s linear }"
+             ".w:selected::before { color: #0000ff }");
+    auto* w = styled("w", {0, 0, 100, 40});
+    runFrame();
+    runFrame();
+    EXPECT_TRUE(targets.empty()) << "nothing changed since the first paint";
+    w->setState(WidgetState::Selected, true);
+    runFrame();
+    EXPECT_EQ(targets, (std::vector<int>{1})) << "only the ::before box transitions";
+    w->invalidate();
+    runFrame();
+    EXPECT_EQ(targets.size(), 1u) << "the painted state was recorded";
+}
+
+// ---- Placement -------------------------------------------------------------------------
+
+TEST_F(WidgetPaintCssTest, AbsolutelyPositionedWidgetsArePlacedFromTheirInsets) {
+    struct Case {
+        const char* sheet;
+        qk::RectT<int> placed;
+    };
+    const Case cases[] = {
+        {".w { position: absolute; left: 10px; right: 10px; top: 0; height: 20px }", {10, 0, 180, 20}},
+        {".w { position: absolute; right: 10px; width: 50px; bottom: 5px; height: 20px }", {140, 75, 50, 20}},
+        {".w { position: absolute; left: 10%; width: 50%; height: 50% }", {20, 0, 100, 50}},
+        {".w { position: absolute; left: 10px; width: 50px; height: 20px; border: 2px solid red }",
+         {12, 2, 50, 20}},
+        {".w { position: absolute; left: 10px; width: 50px; height: 20px; border: 2px solid red;"
+         " box-sizing: border-box }",
+         {12, 2, 46, 16}},
+        {".w { position: absolute; right: 0; bottom: 0; width: 0; height: 0 }", {200, 100, 1, 1}},
+    };
+    auto* panel = addChild(root, "panel", {0, 50, 200, 100});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        useSheet(c.sheet);
+        auto* w = styled("w", {0, 0, 1, 1}, panel);
+        runFrame();
+        runFrame();
+        EXPECT_EQ(w->getRect(), c.placed);
+        delete w;
+    }
+}
+
 // ---- Padding and layout ----------------------------------------------------------------
 
 TEST_F(WidgetPaintCssTest, StateDependentPaddingReachesTheLayout) {
