@@ -190,6 +190,24 @@ TEST_F(ContextServicesTest, ClosingASecondaryViewportClosesItsWindowsUnlessOneVe
     EXPECT_FALSE(context->closeRequested);
 }
 
+TEST_F(ContextServicesTest, AViewportMadeForOneWindowClosesThroughThatWindow) {
+    Viewport* viewport = ViewportMgr::instance(context)->alloc();
+    auto* root = typedCast<ZRViewportRoot>(viewport->root);
+    ASSERT_NE(root, nullptr);
+    auto* window = new TestWindow();
+    root->addChildRelative(window, WidgetZRel::Before, nullptr);
+    root->setOwnerWindow(window);
+    window->asks = true;
+    context->closeViewport(viewport);
+    EXPECT_EQ(window->closes, 1);
+    EXPECT_EQ(context->closer.getClosingViewport(), nullptr) << "no window closer run";
+    EXPECT_FALSE(viewport->destroyScheduled) << "the window decides";
+    window->asks = false;
+    context->closeViewport(viewport);
+    EXPECT_EQ(window->closes, 2);
+    EXPECT_TRUE(viewport->destroyScheduled) << "the viewport goes with its window";
+}
+
 TEST_F(ContextServicesTest, RefusedFileDialogKeepsItsClosingWindowOpen) {
     ViewportMgr& mgr = *ViewportMgr::instance(context);
     Viewport* viewport = mgr.alloc();

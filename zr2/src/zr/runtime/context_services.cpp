@@ -57,9 +57,14 @@ void Context::closeViewport(Viewport* viewport) {
         appBase->onClose(AppCloseSource::Window, cancel);
         if (cancel) return;
     }
-    // Its windows close first, any of them may refuse; the main viewport's
-    // end asks the process to close.
-    closer.invokeClose(viewport);
+    // A viewport made for one window goes with that window; the windows of
+    // any other close first, any of them may refuse, and the main
+    // viewport's end asks the process to close.
+    auto* root = typedCast<ZRViewportRoot>(viewport->root);
+    if (ZRBaseWindow* owner = root != nullptr ? root->getOwnerWindow() : nullptr)
+        owner->close();
+    else
+        closer.invokeClose(viewport);
 }
 
 void Context::cancelClose(ZRBaseWindow* window) {
