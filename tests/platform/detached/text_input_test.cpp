@@ -103,6 +103,7 @@ TEST_F(Composition, EachChangeOfTheCompositionIsPostedWhole) {
         {"replaced as the method converts it", {0, 1, "\xe3\x81\x8b"}, {"marked 0 [\xe3\x81\x8b]"}},
         {"wide characters appended", {1, 0, nullptr, L"\u3093\u3058"}, {"marked 0 [\xe3\x81\x8b\xe3\x82\x93\xe3\x81\x98]"}},
         {"a range deleted", {1, 1}, {"marked 0 [\xe3\x81\x8b\xe3\x81\x98]"}},
+        {"a change of the caret alone", {1, 0}, {}},
         {"a range past the end is kept inside", {7, 3, "x"}, {"marked 0 [\xe3\x81\x8b\xe3\x81\x98x]"}},
         {"a negative start and a long range replace all", {-2, 100, "!"}, {"marked 0 [!]"}},
     };

@@ -210,6 +210,9 @@ void TextInput::preeditDraw(WindowHandle handle, const XIMPreeditDrawCallbackStr
     first = std::min(first, text.size());
     size_t count = std::min(size_t(std::max(draw.chg_length, 0)), text.size() - first);
     std::u32string inserted = draw.text ? charactersOf(*draw.text) : std::u32string();
+    // Only the caret or the highlighting moved.
+    if (count == 0 && inserted.empty())
+        return;
     text.replace(first, count, inserted);
     postMarked(handle, queue);
 }
