@@ -1,6 +1,8 @@
 #include "styled_frame_fixture.h"
 #include "zr/styling/css/style_table.h"
+#include "zr/widget/widget_css_painter.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -138,6 +140,31 @@ TEST_F(WidgetCssStateTest, GeneralSiblingStateIsTheUnionOfEveryPreviousSibling) 
     root->addChildRelative(kids[1], WidgetZRel::Before, nullptr);
     EXPECT_EQ(seen(3), 0u);
     EXPECT_EQ(seen(4), 0u);
+}
+
+TEST_F(WidgetCssStateTest, ThePaintPassPaintsTheVariantASiblingPicks) {
+    static std::vector<uint32_t>* backgrounds = nullptr;
+    std::vector<uint32_t> seen;
+    backgrounds = &seen;
+    WidgetCSSPainter painter = WidgetCSSPainter::cssLibrary();
+    painter.paintBox = [](DrawList*, const qk::RectT<int>&, const css::ComputedStyle* s, void*, float) {
+        if (s != nullptr) backgrounds->push_back(s->backgroundColor.value);
+    };
+    WidgetCSSPainter::install(painter);
+    style(".b { background-color: #000011 } .a:hover + .b { background-color: #00ff00 }", {"a", "b"});
+    const uint32_t plain = qk::Color(0, 0, 0x11).value, green = qk::Color(0, 0xFF, 0).value;
+    auto paintedWith = [&](uint32_t colour) { return std::count(seen.begin(), seen.end(), colour) > 0; };
+    seen.clear();
+    hover(kids[0]);
+    runFrame();
+    EXPECT_TRUE(paintedWith(green));
+    EXPECT_FALSE(paintedWith(plain));
+    seen.clear();
+    hover(nullptr);
+    runFrame();
+    EXPECT_TRUE(paintedWith(plain));
+    EXPECT_FALSE(paintedWith(green));
+    WidgetCSSPainter::install(WidgetCSSPainter::cssLibrary());
 }
 
 TEST_F(WidgetCssStateTest, OwnStateChangesNeedNoRestyleUnlessChildrenInheritFromTheVariant) {
