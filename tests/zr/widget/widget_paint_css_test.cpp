@@ -6,6 +6,7 @@
 #include "zr/styling/css/style_context.h"
 #include "zr/widget/widget_css_painter.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -405,6 +406,37 @@ TEST_F(WidgetPaintCssTest, OverflowClipRoundsTheInnerCorners) {
         }
         const bool clipped = std::string(c.sheet).find("overflow") != std::string::npos;
         EXPECT_EQ(commandsOf(vg::CommandType::IntersectScissor).size(), clipped ? 1u : 0u);
+        delete w;
+    }
+}
+
+TEST_F(WidgetPaintCssTest, FocusRingFollowsTheResolvedCornerRadii) {
+    struct Case {
+        const char* sheet;
+        float radii[4];
+    };
+    const Case cases[] = {
+        {".w { border-radius: 30px 0 0 0 }", {30, 0, 0, 0}},
+        {".w { border-radius: 30px }", {20, 20, 20, 20}},
+        {".w { border-radius: 25% }", {10, 10, 10, 10}},
+    };
+    static float seen[4];
+    WidgetCSSPainter painter = WidgetCSSPainter::cssLibrary();
+    painter.strokeOutline = [](DrawList*, const qk::RectT<float>&, float, float, qk::Color,
+                               const float* radii) { std::copy(radii, radii + 4, seen); };
+    WidgetCSSPainter::install(painter);
+    state->interactionFlags |= WidgetContextState::kFocusVisible;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        useSheet(c.sheet);
+        auto* w = styled("w", {0, 0, 100, 40});
+        w->setIsFocusable(true);
+        ASSERT_TRUE(ZRWidget::setFocusedWidget(w, FocusReason(0)));
+        ZRWidget::updateFocusChain(true);
+        std::fill(seen, seen + 4, -1.0f);
+        paint(root);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(seen[i], c.radii[i]) << "corner " << i;
         delete w;
     }
 }

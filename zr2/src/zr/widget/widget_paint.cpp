@@ -70,6 +70,18 @@ const css::RootStyle& rootStyleOf(const ZRWidget* w) {
     return sc != nullptr ? sc->rootStyle : builtIn;
 }
 
+// The corner radii of a w x h box (top-left, top-right, bottom-right,
+// bottom-left): percentages of its smaller side, lengths scaled, all shrunk
+// by one factor until neighbours fit.
+void cornerRadii(const css::ComputedStyle& s, float w, float h, float scale, float r[4]) {
+    const float base = std::min(w, h);
+    r[0] = css::resolveCornerRadius(s.borderTopLeftRadius, s.borderTopLeftRadiusPercent, base, scale);
+    r[1] = css::resolveCornerRadius(s.borderTopRightRadius, s.borderTopRightRadiusPercent, base, scale);
+    r[2] = css::resolveCornerRadius(s.borderBottomRightRadius, s.borderBottomRightRadiusPercent, base, scale);
+    r[3] = css::resolveCornerRadius(s.borderBottomLeftRadius, s.borderBottomLeftRadiusPercent, base, scale);
+    css::clampCornerRadii(w, h, r[0], r[1], r[2], r[3]);
+}
+
 // How far beyond the rectangle the style draws, in style units: shadows,
 // outline and blur. backdropBlur is in quarter units.
 float layerMargin(const css::ComputedStyle* s) {
@@ -434,16 +446,9 @@ void ZRWidget::paintCSSBox(const WidgetCSSPainter& painter, DrawList* list, cons
 bool ZRWidget::pushOverflowClip(DrawList* list, const css::ComputedStyle* s, const qk::EdgeInset& border) {
     list->pushState();
     list->intersectScissor(qk::RectT<int>{0, 0, rect.w, rect.h});
-    const float w = float(rect.w + border.left + border.right),
-                h = float(rect.h + border.top + border.bottom);
-    const float base = std::min(w, h);
-    float r[4] = {
-        css::resolveCornerRadius(s->borderTopLeftRadius, s->borderTopLeftRadiusPercent, base, uiScale),
-        css::resolveCornerRadius(s->borderTopRightRadius, s->borderTopRightRadiusPercent, base, uiScale),
-        css::resolveCornerRadius(s->borderBottomRightRadius, s->borderBottomRightRadiusPercent, base,
-                                 uiScale),
-        css::resolveCornerRadius(s->borderBottomLeftRadius, s->borderBottomLeftRadiusPercent, base, uiScale)};
-    css::clampCornerRadii(w, h, r[0], r[1], r[2], r[3]);
+    float r[4];
+    cornerRadii(*s, float(rect.w + border.left + border.right), float(rect.h + border.top + border.bottom),
+                uiScale, r);
     // Each corner loses the wider of the two borders that meet there.
     const float inner[4] = {std::max(0.0f, r[0] - std::max(border.left, border.top)),
                             std::max(0.0f, r[1] - std::max(border.right, border.top)),
@@ -533,17 +538,7 @@ void ZRWidget::paintDefaultCSSFocusRingAt(DrawList* list, const css::ComputedSty
                                float(rect.w + border.left + border.right),
                                float(rect.h + border.top + border.bottom)};
     float radii[4] = {};
-    if (style != nullptr) {
-        const float limit = std::min(box.w, box.h) / 2;
-        const float values[4] = {style->borderTopLeftRadius, style->borderTopRightRadius,
-                                 style->borderBottomRightRadius, style->borderBottomLeftRadius};
-        const uint8_t percent[4] = {style->borderTopLeftRadiusPercent, style->borderTopRightRadiusPercent,
-                                    style->borderBottomRightRadiusPercent,
-                                    style->borderBottomLeftRadiusPercent};
-        for (int i = 0; i < 4; ++i)
-            radii[i] =
-                std::min(limit, percent[i] ? std::min(box.w, box.h) * values[i] / 100 : values[i] * uiScale);
-    }
+    if (style != nullptr) cornerRadii(*style, box.w, box.h, uiScale, radii);
     const WidgetCSSPainter& painter = WidgetCSSPainter::get();
     const float width = root.focusRingWidth * uiScale, offset = root.focusRingOffset * uiScale;
     if (painter.strokeOutline) {
