@@ -4,6 +4,7 @@
 #include "zr/styling/css/computed_style.h"
 #include "zr/styling/css/css_parser.h"
 #include "zr/styling/css/style_context.h"
+#include "zr/styling/css_paint/css_keyframes.h"
 #include "zr/widget/widget_css_painter.h"
 
 #include <algorithm>
@@ -255,6 +256,21 @@ TEST_F(WidgetPaintCssTest, PseudoTransitionsStartOnceWhenThePaintedStateChanges)
     w->invalidate();
     runFrame();
     EXPECT_EQ(targets.size(), 1u) << "the painted state was recorded";
+}
+
+TEST_F(WidgetPaintCssTest, AnimationsEndWhenTheStyleNoLongerNamesThem) {
+    useSheet("@keyframes fade { from { opacity: 1 } to { opacity: 0.5 } }"
+             ".a { animation: fade 1s infinite } .b { opacity: 0.9 }");
+    auto* w = styled("a", {0, 0, 100, 40});
+    runFrame();
+    runFrame();
+    ASSERT_NE(css::findCSSAnimationState(w), nullptr);
+    w->setCSSClassString(qk::ImmutableString("b"));
+    runFrame();
+    EXPECT_EQ(css::findCSSAnimationState(w), nullptr);
+    list->reset();
+    w->invokePaint(list, PaintProps());
+    EXPECT_EQ(commandsOf(vg::CommandType::GlobalAlphaMultiply).size(), 1u) << "only the style's own opacity";
 }
 
 // ---- Placement -------------------------------------------------------------------------

@@ -82,6 +82,14 @@ void cornerRadii(const css::ComputedStyle& s, float w, float h, float scale, flo
     css::clampCornerRadii(w, h, r[0], r[1], r[2], r[3]);
 }
 
+// Whether the table or one of its pseudo-element tables has animations.
+bool animates(const css::StyleTable* table) {
+    uint8_t flags = table->flags;
+    if (table->before != nullptr) flags |= table->before->flags;
+    if (table->after != nullptr) flags |= table->after->flags;
+    return (flags & css::StyleTable::kHasAnimations) != 0;
+}
+
 // How far beyond the rectangle the style draws, in style units: shadows,
 // outline and blur. backdropBlur is in quarter units.
 float layerMargin(const css::ComputedStyle* s) {
@@ -248,6 +256,8 @@ void ZRWidget::paintWidget(DrawList* list, const PaintProps& props, const qk::Re
     const bool stateChanged = paintedOnce && painted != effective;
     const bool restart = getFlag(wflag::kStyleChanged);
     setFlag(wflag::kStyleChanged, false);
+    // Animations the new style no longer names must not keep running.
+    if (restart && table != nullptr && !animates(table)) clearCSSAnimations();
 
     const StyleStart start{painted, paintedOnce, stateChanged, restart};
     if (style != nullptr) startStyleEffects(painter, table, 0, style, start, props);
