@@ -170,3 +170,68 @@ TEST_F(ViewportRootTest, ReleasingThePointerEndsAWindowMoveOrResize) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewportRootTest, TheOwnerWindowKnowsItFillsTheViewport) {
+    ZRBaseWindow* w = window({0, 0, 10, 10});
+    vp->borderStyle = 1;
+    root->setOwnerWindow(w);
+    EXPECT_EQ(w->getViewportHandle(), vp->handle);
+    EXPECT_TRUE(w->hasWindowSetting(window_setting::kFillsViewport | window_setting::kBorderless));
+    EXPECT_EQ(vp->getOwningWindowWidget(), w);
+
+    // The platform's maximised state follows into the window's settings.
+    io().invokePlatformWindowModeChanged(vp, int(PlatformWindowMode::Maximised));
+    frame();
+    EXPECT_TRUE(w->hasWindowSetting(window_setting::kMaximised));
+    io().invokePlatformWindowModeChanged(vp, int(PlatformWindowMode::Normal));
+    frame();
+    EXPECT_FALSE(w->hasWindowSetting(window_setting::kMaximised));
+
+    root->detachOwnerWindow();
+    EXPECT_EQ(w->getViewportHandle(), kNoViewport);
+    EXPECT_FALSE(w->hasWindowSetting(window_setting::kFillsViewport));
+    EXPECT_FALSE(w->hasWindowSetting(window_setting::kBorderless));
+    EXPECT_EQ(vp->getOwningWindowWidget(), nullptr);
+    delete w;
+}
+
+TEST_F(ViewportRootTest, CentredWindowsFollowTheRootAndSomeAreLeftAlone) {
+    ZRBaseWindow* centred = window({0, 0, 100, 50});
+    centred->setWindowSetting(window_setting::kCentred, true);
+    ZRBaseWindow* free = window({-200, -30, 100, 50});
+    free->setWindowSetting(window_setting::kNoResizeClamp, true);
+    root->setRect(0, 0, 500, 400);
+    EXPECT_EQ(centred->getRect(), (qk::RectT<int>{200, 175, 100, 50}));
+    root->setRect(0, 0, 300, 200);
+    EXPECT_EQ(centred->getRect(), (qk::RectT<int>{100, 75, 100, 50}));
+    EXPECT_EQ(free->getRect(), (qk::RectT<int>{-200, -30, 100, 50}));
+    delete centred;
+    delete free;
+}
+
+class AWindowWidget : public ZRBaseWindow {};
+
+TEST_F(ViewportRootTest, AWindowMovedIntoItsOwnPlatformWindowBecomesTheOwner) {
+    struct Windows : StopRecorder {
+        void setPlatformWindowTitle(Viewport*, const char* title) override { log.push_back(title); }
+        void setPlatformWindowMode(Viewport*, int mode) override { log.push_back("mode " + std::to_string(mode)); }
+    } windows;
+    void* saved = std::exchange(ProcessEnv::ms_processEnv.viewportsInterface, &windows);
+    auto* w = new AWindowWidget();
+    w->setText("Mixer");
+    w->setRect(10, 10, 120, 80);
+    w->setWindowSetting(window_setting::kTopMost | window_setting::kMaximised, true);
+    panel->addChildRelative(w, WidgetZRel::Before, nullptr);
+    Viewport* v = mgr->platformCreateWindow(w, 3, vp, nullptr);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->getOwningWindowWidget(), w);
+    EXPECT_TRUE(v->staysOnTop()) << "from the window's settings";
+    EXPECT_EQ(w->getViewportHandle(), v->handle);
+    EXPECT_EQ(w->getRect(), (qk::RectT<int>{0, 0, 120, 80}));
+    EXPECT_EQ(windows.log, (std::vector<std::string>{"Mixer", "mode 2"})) << "shown maximised";
+    ProcessEnv::ms_processEnv.viewportsInterface = saved;
+}
+
+} // namespace

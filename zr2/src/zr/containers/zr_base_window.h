@@ -6,6 +6,13 @@
 
 namespace zr {
 
+// Bits of a window's settings word that viewports read and write.
+namespace window_setting {
+inline constexpr uint32_t kNoResizeClamp = 1u << 5, kCentred = 1u << 6, kMaximised = 1u << 7, kBodyDrags = 1u << 9,
+                          kTopMost = 1u << 10, kFillsViewport = 1u << 11, kBorderless = 1u << 12,
+                          kWantsPlatformWindow = 1u << 13;
+} // namespace window_setting
+
 // The base of windows and window-like panels: a titled widget that activates
 // and takes the focus as a whole. Only what reading a window's resource
 // needs so far; the window classes build the rest on it.
@@ -24,6 +31,14 @@ public:
         return {getRect().x, getRect().y, size.prefWidth, size.prefHeight};
     }
 
+    uint32_t getWindowSettings() const { return settings; }
+    void setWindowSettings(uint32_t value) { settings = value; }
+    void setWindowSetting(uint32_t bits, bool on) { setWindowSettings(on ? settings | bits : settings & ~bits); }
+    bool hasWindowSetting(uint32_t bits) const { return (settings & bits) == bits; }
+    // The viewport this window fills, 0xFFFF for none.
+    uint16_t getViewportHandle() const { return viewportHandle; }
+    void setViewportHandle(uint16_t handle) { viewportHandle = handle; }
+
     // Closes the window with its die animation. A window that must not
     // close yet vetoes through ZRSystem::cancelWindowClose.
     virtual void close() { die(); }
@@ -39,6 +54,8 @@ public:
 
 private:
     qk::ImmutableString title;
+    uint32_t settings = 0;
+    uint16_t viewportHandle = 0xFFFF;
 };
 
 } // namespace zr

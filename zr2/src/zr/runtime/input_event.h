@@ -33,6 +33,7 @@ struct InputEvent {
         ZoomRelease = 18,
         GestureStop = 19,
         WindowFocus = 20,
+        WindowMode = 21,
         WindowVisibility = 22,
         WindowMoved = 23,
         WindowRaised = 24,

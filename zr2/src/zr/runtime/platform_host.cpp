@@ -23,13 +23,11 @@ template <typename F> void forEachContext(ProcessEnv& env, F f) {
 }
 
 // Dialog answers go to the current context, else the first one.
-Context* answerContext(ProcessEnv& env) {
-    if (Context* current = ZRSystem::getCurrentContext()) return current;
-    Context* first = nullptr;
-    forEachContext(env, [&first](Context* ctx) {
-        if (first == nullptr) first = ctx;
+void makeAnswerContextCurrent(ProcessEnv& env) {
+    if (ZRSystem::getCurrentContext() != nullptr) return;
+    forEachContext(env, [](Context* ctx) {
+        if (ZRSystem::getCurrentContext() == nullptr) ZRSystem::setCurrentContext(ctx);
     });
-    return first;
 }
 
 // The native layer's buttons beyond the framework's own count as no answer.
@@ -166,8 +164,9 @@ void PlatformHost::invokePlatformWindowMoved(Viewport* vp, qk::Vec2T<int> pos) {
     io.invokePlatformWindowMoved(vp);
 }
 
-// Windows that fill a viewport do not follow the platform's mode yet.
-void PlatformHost::invokePlatformWindowModeChanged(Viewport*, int) {}
+void PlatformHost::invokePlatformWindowModeChanged(Viewport* vp, int mode) {
+    io.invokePlatformWindowModeChanged(vp, mode);
+}
 
 void PlatformHost::invokePlatformWindowResized(Viewport* vp, qk::Vec2T<int> size, qk::Vec2T<int> framebufferSize,
                                                float scale) {
@@ -218,17 +217,13 @@ Viewport* PlatformHost::viewportForNativeWindow(uint16_t, void* userPointer) {
 
 void PlatformHost::invokeFileDialogClosed(platform::FileDialogKind, bool ok,
                                           std::span<const qk::ImmutableString> paths) {
-    Context* ctx = answerContext(env);
-    if (ctx == nullptr) return;
-    FileDialogResult result;
-    result.accepted = ok;
-    result.paths.assign(paths.begin(), paths.end());
-    ctx->invokeFileDialogClosed(result);
+    makeAnswerContextCurrent(env);
+    io.invokeFileDialogClosed(ok, paths);
 }
 
 void PlatformHost::invokeMessageBoxClosed(platform::MessageBoxButton button) {
-    Context* ctx = answerContext(env);
-    if (ctx != nullptr && ctx->messageBoxCallback) ctx->invokeMessageBoxCallback(toFramework(button));
+    makeAnswerContextCurrent(env);
+    io.invokeMessageBoxClosed(toFramework(button));
 }
 
 // The framework draws its own menus; the native layer never shows one.

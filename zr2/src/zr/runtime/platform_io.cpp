@@ -1,5 +1,6 @@
 #include "zr/runtime/platform_io.h"
 
+#include "zr/containers/zr_base_window.h"
 #include "zr/input/input_state.h"
 #include "zr/platform/renderer_i.h"
 #include "zr/runtime/context.h"
@@ -8,6 +9,7 @@
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/styling/css/style_context.h"
 #include "zr/widget/tooltip_manager.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/zr_widget.h"
@@ -183,6 +185,13 @@ void PlatformIO::executeInputEvent(const InputEvent& e) {
     case InputEvent::GestureStop: return _invokeTouchpad(e);
     case InputEvent::WindowFocus: return _invokePlatformWindowFocusChanged(vp, e.down);
     case InputEvent::WindowVisibility: return _invokePlatformWindowVisibilityChanged(vp, e.down);
+    case InputEvent::WindowMode:
+        // A window filling the viewport remembers whether it is maximised.
+        if (enter(vp))
+            if (auto* root = typedCast<ZRViewportRoot>(vp->root); root && root->getOwnerWindow())
+                root->getOwnerWindow()->setWindowSetting(window_setting::kMaximised,
+                                                         e.button == int(PlatformWindowMode::Maximised));
+        return;
     case InputEvent::WindowMoved:
         if (enter(vp) && vp->root) {
             ZRWidget* root = vp->root;
@@ -319,6 +328,11 @@ void PlatformIO::invokePlatformWindowVisibilityChanged(Viewport* vp, bool visibl
     e.down = visible;
     dispatch(e);
 }
+void PlatformIO::invokePlatformWindowModeChanged(Viewport* vp, int mode) {
+    InputEvent e = make(InputEvent::WindowMode, vp);
+    e.button = mode;
+    dispatch(e);
+}
 void PlatformIO::invokePlatformWindowMoved(Viewport* vp) {
     dispatch(make(InputEvent::WindowMoved, vp));
 }
@@ -340,6 +354,38 @@ void PlatformIO::invokeMonitorsChanged() {
         ctx->signals.monitorsChanged.emit();
     });
     if (previous != nullptr) ZRSystem::setCurrentContext(previous);
+}
+
+void PlatformIO::invokeColorSchemeChanged(css::ColorScheme scheme) {
+    if (!env.initialized) return;
+    // The style contexts are shared: only the first context would see a
+    // change, yet every context's trees must restyle.
+    const bool changed = std::any_of(env.styleContexts.begin(), env.styleContexts.end(),
+                                     [scheme](const css::StyleContext* sc) { return sc->colorScheme != scheme; });
+    Context* previous = ZRSystem::getCurrentContext();
+    forEachContext(env, [scheme, changed](Context* ctx) {
+        ZRSystem::setCurrentContext(ctx);
+        ctx->applyColorScheme(scheme);
+        if (changed) ctx->markViewportsCSSDirty();
+    });
+    if (previous != nullptr) ZRSystem::setCurrentContext(previous);
+}
+
+void PlatformIO::invokeFileDialogClosed(bool accepted, std::span<const qk::ImmutableString> paths) {
+    Context* ctx = ZRSystem::getCurrentContext();
+    if (ctx == nullptr) return;
+    FileDialogResult result;
+    result.accepted = accepted;
+    result.paths.assign(paths.begin(), paths.end());
+    ctx->invokeFileDialogClosed(result);
+}
+
+void PlatformIO::invokeMessageBoxClosed(MessageBoxButton button) {
+    if (Context* ctx = ZRSystem::getCurrentContext()) ctx->invokeMessageBoxCallback(button);
+}
+
+void PlatformIO::invokeFileDragEnded(Viewport* vp) {
+    if (isViewportLive(vp)) vp->context->fileDragSource = nullptr;
 }
 
 // ---- Pointer and touch handlers --------------------------------------------------------

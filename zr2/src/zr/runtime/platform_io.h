@@ -6,11 +6,16 @@
 #include "zr/runtime/input_event.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 namespace zr {
 
+namespace css {
+enum class ColorScheme : uint8_t;
+}
+enum class MessageBoxButton : int;
 class Context;
 class ProcessEnv;
 class RendererI;
@@ -56,13 +61,21 @@ public:
     void invokeTouchpadGestureStop(Viewport* vp, qk::Vec2T<int> pos);
     void invokePlatformWindowFocusChanged(Viewport* vp, bool focused);
     void invokePlatformWindowVisibilityChanged(Viewport* vp, bool visible);
+    // mode: 0 normal, 1 minimised, 2 maximised, 3 full screen.
+    void invokePlatformWindowModeChanged(Viewport* vp, int mode);
     void invokePlatformWindowMoved(Viewport* vp);
     void invokePlatformWindowRaised(Viewport* vp);
     void invokePlatformWindowClose(Viewport* vp);
     void invokeStopWindowMove(Viewport* vp);
-    // Not buffered: every context hears it at once, once the process
+    // Not buffered: every context hears these at once, once the process
     // environment is up.
     void invokeMonitorsChanged();
+    void invokeColorSchemeChanged(css::ColorScheme scheme);
+    // Answers of native dialogs go to the current context. Not buffered.
+    void invokeFileDialogClosed(bool accepted, std::span<const qk::ImmutableString> paths);
+    void invokeMessageBoxClosed(MessageBoxButton button);
+    // The outgoing file drag the viewport's context started has ended.
+    void invokeFileDragEnded(Viewport* vp);
 
     // Never buffered.
     bool invokeShortcut(Viewport* vp, Key key, ModifierKeys mods, bool down, int character);

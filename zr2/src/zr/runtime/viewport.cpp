@@ -1,5 +1,6 @@
 #include "zr/runtime/viewport.h"
 
+#include "zr/runtime/viewport_root.h"
 #include "zr/widget/zr_widget.h"
 
 #include <algorithm>
@@ -21,6 +22,15 @@ qk::Vec2T<int> Viewport::pointsToPixels(qk::Vec2T<int> p) const {
 qk::Vec2T<int> Viewport::pixelsToPoints(qk::Vec2T<int> p) const {
     const double r = pixelRatio();
     return {roundPx(p.x / r), roundPx(p.y / r)};
+}
+
+ZRBaseWindow* Viewport::getOwningWindowWidget() const {
+    const auto* r = typedCast<ZRViewportRoot>(root);
+    return r != nullptr ? r->getOwnerWindow() : nullptr;
+}
+
+void Viewport::updateOwnerWindowSettings() const {
+    if (const auto* r = typedCast<ZRViewportRoot>(root)) r->updateOwnerWindowSettings();
 }
 
 uint16_t Viewport::effectiveDpi() const {

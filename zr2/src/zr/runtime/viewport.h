@@ -10,6 +10,7 @@
 namespace zr {
 
 class Context;
+class ZRBaseWindow;
 class ZRWidget;
 class ZRBaseActivatingWidget;
 
@@ -78,6 +79,9 @@ struct Viewport {
         return {insets[0], insets[1], framebufferSize.x - insets[0] - insets[2],
                 framebufferSize.y - insets[1] - insets[3]};
     }
+    // The window that fills the viewport's root, null when none.
+    ZRBaseWindow* getOwningWindowWidget() const;
+    void updateOwnerWindowSettings() const;
     // Device scale times user scale, snapped to whole dots per inch.
     uint16_t effectiveDpi() const;
     float effectiveUIScale() const;

@@ -60,8 +60,10 @@ Viewport* ViewportMgr::platformCreateWindow(ZRWidget* content, uint32_t flags, V
     auto* window = typedCast<ZRBaseWindow>(content);
     if (ZRWidget* parent = content->getParent()) parent->removeChild(content);
     if (window != nullptr) {
-        // A window fills the root itself.
+        // A window fills the root itself; dragged out, it is no longer
+        // maximised.
         v->root->addChildRelative(content, WidgetZRel::Before, nullptr);
+        if (dragging) window->setWindowSetting(window_setting::kMaximised, false);
         if (auto* root = typedCast<ZRViewportRoot>(v->root)) root->setOwnerWindow(window);
     } else {
         content->setRect(v->root->getPaddingRect());
@@ -76,17 +78,26 @@ Viewport* ViewportMgr::platformCreateWindow(ZRWidget* content, uint32_t flags, V
     }
 
     markLastActive(v);
+    if (window != nullptr)
+        flags = window->hasWindowSetting(window_setting::kTopMost) ? flags | viewport_flag::kTopMost
+                                                                  : flags & ~viewport_flag::kTopMost;
     v->flags = flags;
     windows->createPlatformWindow(v, owner);
     if (v->titleBar != 0) windows->setPlatformWindowTitleBar(v, v->titleBar);
     content->invalidate();
-    if (window != nullptr) platformSetWindowTitle(v, window->getText().view());
+    if (window != nullptr) {
+        platformSetWindowTitle(v, window->getText().view());
+        if (auto* root = typedCast<ZRViewportRoot>(v->root)) root->updateOwnerWindowSettings();
+    }
     settleBeforeShow(v);
     if (menuTrace())
         std::fprintf(stderr, "[menu-trace] viewport vp%d settled before show: %d,%d %dx%d (fb %dx%d)\n", v->handle,
                      v->pos.x, v->pos.y, v->size.x, v->size.y, v->framebufferSize.x, v->framebufferSize.y);
     windows->showHidePlatformWindow(v, true);
-    if (window != nullptr && dragging) platformStartWindowMove(v);
+    if (window != nullptr && dragging)
+        platformStartWindowMove(v);
+    else if (window != nullptr && window->hasWindowSetting(window_setting::kMaximised))
+        platformSetWindowMode(v, PlatformWindowMode::Maximised);
     return v;
 }
 

@@ -22,7 +22,11 @@ ZRViewportRoot::~ZRViewportRoot() {
     // The panel is a member: it must leave the tree before the base class
     // deletes the remaining children.
     if (contentPanel.getParent() != nullptr) contentPanel.getParent()->removeChild(&contentPanel, InvokeInfo::Internal);
-    if (ownerWindow != nullptr) ownerWindow->removeListener(this);
+    if (ownerWindow != nullptr) {
+        ownerWindow->setViewportHandle(kNoViewport);
+        ownerWindow->setWindowSetting(window_setting::kFillsViewport, false);
+        ownerWindow->removeListener(this);
+    }
     ownerWindow = nullptr;
     refocusWidget = nullptr;
     lastFocus = nullptr;
@@ -33,6 +37,8 @@ ZRViewportRoot::~ZRViewportRoot() {
 void ZRViewportRoot::releaseOwner() {
     ZRBaseWindow* old = std::exchange(ownerWindow, nullptr);
     old->removeListener(this);
+    old->setViewportHandle(kNoViewport);
+    old->setWindowSetting(window_setting::kFillsViewport | window_setting::kBorderless, false);
     old->invalidate();
 }
 
@@ -49,6 +55,8 @@ void ZRViewportRoot::setOwnerWindow(ZRBaseWindow* window) {
     ownerWindow = window;
     if (window != nullptr) {
         if (ZRWidget* parent = contentPanel.getParent()) parent->removeChild(&contentPanel, InvokeInfo::Internal);
+        window->setViewportHandle(viewport != nullptr ? viewport->handle : kNoViewport);
+        updateOwnerWindowSettings();
         window->setGravity(Gravity::All);
         window->setRect(0, 0, rect.w, rect.h);
         window->addListener(this);
@@ -60,6 +68,12 @@ void ZRViewportRoot::setOwnerWindow(ZRBaseWindow* window) {
             if (ViewportMgr* mgr = ViewportMgr::instance(viewport->context)) mgr->scheduleDestruction(viewport);
     }
     invalidate();
+}
+
+void ZRViewportRoot::updateOwnerWindowSettings() const {
+    if (ownerWindow == nullptr) return;
+    ownerWindow->setWindowSetting(window_setting::kFillsViewport, true);
+    ownerWindow->setWindowSetting(window_setting::kBorderless, viewport != nullptr && (viewport->borderStyle & 1) != 0);
 }
 
 void ZRViewportRoot::detachOwnerWindow() {
@@ -117,8 +131,15 @@ void ZRViewportRoot::keepWindowsReachable() {
     const int m = (20 * int(dpi)) / 96;
     const int w = rect.w, h = rect.h;
     for (ZRWidget* c = getFirstChild(); c != nullptr; c = c->getNextSibling()) {
-        if (c == ownerWindow || typedCast<ZRBaseWindow>(c) == nullptr) continue;
+        auto* window = typedCast<ZRBaseWindow>(c);
+        if (window == nullptr || window->getWindowSettings() & window_setting::kNoResizeClamp ||
+            window->getWindowSettings() & window_setting::kFillsViewport)
+            continue;
         qk::RectT<int> r = c->getRect();
+        if (window->hasWindowSetting(window_setting::kCentred)) {
+            r.x = rect.x + (w - r.w) / 2;
+            r.y = rect.y + (h - r.h) / 2;
+        }
         if (r.x + r.w < m) r.x = m - r.w;
         if (r.y < 0) r.y = 0;
         if (r.x > w - m) r.x = std::max(w - m, 0);

@@ -29,6 +29,8 @@ public:
     // Lets go of the owner window and keeps the viewport.
     void detachOwnerWindow();
     ZRBaseWindow* getOwnerWindow() const { return ownerWindow; }
+    // Marks the owner as filling this viewport, borderless as the viewport.
+    void updateOwnerWindowSettings() const;
     ZRWidget* getContentRoot() override;
     ZRWidget* getContentPanel() { return &contentPanel; }
     ZRWidget* getFirstPaintable() const;
