@@ -41,6 +41,8 @@ struct ContextOptions {
     int mousePanThreshold = 6;
     int touchPanThreshold = 20;
     double wheelSensitivity = 1.0;
+    // Popups, tooltips among them, may get platform windows of their own.
+    bool popupsUsePlatformWindows = true;
     // Tooltips: offsets, gap and hide distance in design units.
     bool tooltipFollowMouse = true;
     int tooltipOffsetX = 20, tooltipOffsetY = 25;

@@ -203,7 +203,7 @@ void TooltipManager::onWidgetInvokeEvent(ZRWidget*, const WidgetEvent& event, bo
     const ContextOptions& o = ZRSystem::getOptions();
     if (o.tooltipFollowMouse && tooltip != nullptr && !tooltip->anchored && (!manual || tooltip->pointerManual)) {
         tooltip->anchorPoint = pointer();
-        tooltip->setRect(tooltip->getAlignedRect(tooltip->anchorPoint));
+        tooltip->updateRect();
     }
     ZRWidget* hovered = ZRWidget::getHoveredWidget();
     if (hovered == lastHovered.get()) return;

@@ -1,6 +1,8 @@
 #include "zr/widget/zr_tooltip.h"
 
 #include "zr/input/input_state.h"
+#include "zr/runtime/viewport_mgr.h"
+#include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/tooltip_manager.h"
 #include "zr/widget/widget_animation.h"
@@ -17,6 +19,8 @@ constexpr int kCharWidth = 8;
 constexpr int kSizeCap = 30000;
 // Opacity of a fully faded tooltip: above 0, so that it still paints.
 constexpr float kFaded = 0.001f;
+// Flags of popup windows: framework-drawn, not activated, on top, popup.
+constexpr uint32_t kPopupWindowFlags = 59;
 
 } // namespace
 
@@ -26,6 +30,12 @@ ZRTooltip::ZRTooltip(ZRWidget* targetWidget) : target(targetWidget) {
 
 ZRTooltip::~ZRTooltip() {
     if (manager != nullptr && manager->getTooltip() == this) manager->forgetTooltip();
+    // Its own window goes with it, at the next frame: the viewport's root
+    // may still hold the tooltip.
+    if (Viewport* own = ownViewport()) {
+        own->destroyScheduled = true;
+        ZRSystem::wakeMsgLoop();
+    }
 }
 
 bool ZRTooltip::fade(float from, float to, bool deleteWhenDone) {
@@ -49,16 +59,62 @@ void ZRTooltip::setContentText(const qk::ImmutableString& value) {
     invalidateLayout(2);
 }
 
+Viewport* ZRTooltip::ownViewport() const {
+    // A viewport being freed has let go of its root before deleting it.
+    const auto* root = typedCast<ZRViewportRoot>(ownRoot.get());
+    Viewport* v = root != nullptr ? root->getViewport() : nullptr;
+    return v != nullptr && v->root == root ? v : nullptr;
+}
+
+const ZRWidget* ZRTooltip::placementRoot() const {
+    const ZRWidget* t = target.get();
+    return t != nullptr ? t->getParentRoot() : parent;
+}
+
 bool ZRTooltip::enterTargetRoot() {
     ZRWidget* t = target.get();
     if (t == nullptr) return false;
     ZRWidget* root = t->getParentRoot();
     if (root == this || root == nullptr) return false;
+    if (Viewport* own = ownViewport()) {
+        ViewportMgr* mgr = ViewportMgr::current();
+        if (mgr != nullptr && mgr->getOwnerViewport(own) == mgr->getContainingViewport(root)) return true;
+        closeOwnViewport();
+    }
     if (parent != root) {
         if (parent != nullptr) parent->removeChild(this, InvokeInfo::Internal);
         root->addChildRelative(this, WidgetZRel::Before, nullptr);
     }
     return true;
+}
+
+void ZRTooltip::openOwnViewport(const qk::RectT<int>& r) {
+    ViewportMgr* mgr = ViewportMgr::current();
+    if (mgr == nullptr || !mgr->hasPlatformWindows() || !ZRSystem::getOptions().popupsUsePlatformWindows) return;
+    Viewport* owner = mgr->getContainingViewport(this);
+    if (owner == nullptr) return;
+    Viewport* own = mgr->platformCreateWindow(this, kPopupWindowFlags, owner, &r);
+    if (own == nullptr) return;
+    ownRoot = own->root;
+    // The move into the window cut the fade in short.
+    startAnimationsAdded();
+}
+
+void ZRTooltip::moveOwnViewport(Viewport* own, const qk::RectT<int>& r) {
+    ViewportMgr* mgr = ViewportMgr::current();
+    const Viewport* owner = mgr != nullptr ? mgr->getOwnerViewport(own) : nullptr;
+    if (owner == nullptr) return;
+    const qk::Vec2T<int> offset = owner->pixelsToPoints(r.getPosition());
+    mgr->platformSetWindowRect(own, {owner->pos.x + offset.x, owner->pos.y + offset.y},
+                               owner->pixelsToPoints(r.getSize()));
+}
+
+void ZRTooltip::closeOwnViewport() {
+    Viewport* own = ownViewport();
+    if (own == nullptr) return;
+    ownRoot = nullptr;
+    if (parent != nullptr) parent->removeChild(this, InvokeInfo::Internal);
+    if (ViewportMgr* mgr = ViewportMgr::current()) mgr->scheduleDestruction(own);
 }
 
 bool ZRTooltip::show(qk::Vec2T<int> point) {
@@ -93,12 +149,16 @@ bool ZRTooltip::retarget(ZRWidget* newTarget, const qk::ImmutableString& value, 
 
 void ZRTooltip::updateRect() {
     if (parent == nullptr) return;
-    setRect(rectMode ? getAlignedRect(anchorRect, placement, gap) : getAlignedRect(anchorPoint));
+    const qk::RectT<int> r = rectMode ? getAlignedRect(anchorRect, placement, gap) : getAlignedRect(anchorPoint);
+    if (Viewport* own = ownViewport()) return moveOwnViewport(own, r);
+    setRect(r);
+    openOwnViewport(r);
 }
 
 qk::Vec2T<int> ZRTooltip::offsetPx() const {
     const ContextOptions& o = ZRSystem::getOptions();
-    const qk::DimensionConverter conv = parent ? parent->dimConv() : dimConv();
+    const ZRWidget* root = placementRoot();
+    const qk::DimensionConverter conv = root ? root->dimConv() : dimConv();
     return {conv.scaleInt(o.tooltipOffsetX), conv.scaleInt(o.tooltipOffsetY)};
 }
 
@@ -110,7 +170,8 @@ qk::Vec2T<int> ZRTooltip::sizeWithin(int maxWidth, int maxHeight) const {
 }
 
 qk::RectT<int> ZRTooltip::getAlignedRect(qk::Vec2T<int> point) const {
-    const qk::Vec2T<int> rootSize = parent ? parent->getRect().getSize() : qk::Vec2T<int>{};
+    const ZRWidget* root = placementRoot();
+    const qk::Vec2T<int> rootSize = root ? root->getRect().getSize() : qk::Vec2T<int>{};
     const qk::Vec2T<int> off = offsetPx();
     const ContextOptions& o = ZRSystem::getOptions();
     const int widthLimit =
@@ -126,9 +187,10 @@ qk::RectT<int> ZRTooltip::getAlignedRect(qk::Vec2T<int> point) const {
 }
 
 qk::RectT<int> ZRTooltip::getAlignedRect(const qk::RectT<int>& r, TooltipPlacement where, int gapUnits) const {
-    const qk::Vec2T<int> rootSize = parent ? parent->getRect().getSize() : qk::Vec2T<int>{};
+    const ZRWidget* root = placementRoot();
+    const qk::Vec2T<int> rootSize = root ? root->getRect().getSize() : qk::Vec2T<int>{};
     const ContextOptions& o = ZRSystem::getOptions();
-    const qk::DimensionConverter conv = parent ? parent->dimConv() : dimConv();
+    const qk::DimensionConverter conv = root ? root->dimConv() : dimConv();
     if (gapUnits < 0) gapUnits = o.tooltipGap;
     const int g = gapUnits < -5554 ? gapUnits : conv.scaleInt(gapUnits);
     const int widthLimit = std::min(kCharWidth * o.tooltipWrapChars, std::max(8 * kCharWidth, rootSize.x));

@@ -6,12 +6,15 @@
 
 namespace zr {
 
+struct Viewport;
 class TooltipManager;
 
 enum class TooltipPlacement : uint8_t { Auto = 0, Above = 1, Below = 2 };
 
 // A small window with a text, placed near the pointer or against a
-// rectangle inside its target's root. It ignores input.
+// rectangle in its target's root. It ignores input. Where popups may have
+// platform windows it gets one of its own, owned by its target's viewport;
+// otherwise it lies on top of its target's root.
 class ZRTooltip : public ZRWidget {
     ZR_TYPED_OBJECT(ZRTooltip, ZRWidget)
 
@@ -53,11 +56,25 @@ private:
     // Size under the limits, wrapping the text at about the width limit.
     qk::Vec2T<int> sizeWithin(int maxWidth, int maxHeight) const;
     qk::Vec2T<int> offsetPx() const;
-    // Moves the tooltip into its target's root; false without one.
+    // Moves the tooltip into its target's root, or keeps it in its own
+    // platform window when that belongs to the target's viewport; false
+    // without a root.
     bool enterTargetRoot();
+    // The root the tooltip is placed in: its target's.
+    const ZRWidget* placementRoot() const;
+    // Its own platform window, null when it has none.
+    Viewport* ownViewport() const;
+    // Gives the tooltip its own platform window at rect (pixels of the
+    // target's root) where popups may have them.
+    void openOwnViewport(const qk::RectT<int>& rect);
+    void moveOwnViewport(Viewport* own, const qk::RectT<int>& rect);
+    // Leaves its own platform window, which goes at the next frame.
+    void closeOwnViewport();
 
     WidgetSafePtr target;
     qk::ImmutableString text;
+    // The root of its own platform window's viewport.
+    WidgetSafePtr ownRoot;
 };
 
 } // namespace zr

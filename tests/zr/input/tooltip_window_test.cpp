@@ -1,0 +1,137 @@
+#include "input_fixture.h"
+
+#include "zr/platform/backend_viewport_i.h"
+#include "zr/runtime/process_env.h"
+#include "zr/widget/tooltip_manager.h"
+
+#include <utility>
+
+using namespace zr;
+using V2 = qk::Vec2T<int>;
+
+namespace {
+
+// Platform windows that remember what was asked of them, by viewport handle.
+class TooltipWindows : public BackendViewportI {
+public:
+    void createPlatformWindow(Viewport* v, Viewport*) override { calls.push_back("create " + id(v)); }
+    void destroyPlatformWindow(Viewport* v) override { calls.push_back("destroy " + id(v)); }
+    V2 getPlatformWindowPos(Viewport* v) override { return v->pos; }
+    void setPlatformWindowRect(Viewport* v, V2 pos, V2 size) override {
+        calls.push_back("rect " + id(v));
+        lastPos = pos;
+        lastSize = size;
+    }
+    static std::string id(const Viewport* v) { return std::to_string(v->handle); }
+    std::vector<std::string> calls;
+    V2 lastPos, lastSize;
+};
+
+// Tooltips where popups may have platform windows: the main window is
+// 200 x 150 points at (1000, 500) with twice as many pixels.
+class TooltipWindowTest : public zr::test::InputFixture {
+protected:
+    void SetUp() override {
+        InputFixture::SetUp();
+        saved = std::exchange(ProcessEnv::ms_processEnv.viewportsInterface, &windows);
+        input->options.enableViewports = true;
+        vp->pos = {1000, 500};
+        vp->size = {200, 150};
+        vp->dpiScale = 2.0f;
+        add("bg", {0, 0, 400, 300});
+        a = add("A", {10, 10, 100, 50});
+        a->setTooltipText(qk::ImmutableString("alpha"));
+        b = add("B", {200, 10, 100, 50});
+        b->setTooltipText(qk::ImmutableString("beta"));
+        tips = TooltipManager::current();
+    }
+    void TearDown() override {
+        tips->killTooltips();
+        ProcessEnv::ms_processEnv.viewportsInterface = saved;
+        InputFixture::TearDown();
+    }
+    void move(V2 p) {
+        io().invokeMouseMove(vp, p, 0);
+        frame();
+    }
+    Viewport* windowOf(const ZRWidget* w) { return mgr->getContainingViewport(w); }
+
+    TooltipWindows windows;
+    void* saved = nullptr;
+    zr::test::RecWidget* a = nullptr;
+    zr::test::RecWidget* b = nullptr;
+    TooltipManager* tips = nullptr;
+};
+
+} // namespace
+
+TEST_F(TooltipWindowTest, ATooltipGetsAWindowOfItsOwnAndTakesItAlong) {
+    move({50, 30});
+    advance(1.01);
+    ZRTooltip* tip = tips->getTooltip();
+    ASSERT_NE(tip, nullptr);
+    Viewport* own = windowOf(tip);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own, vp);
+    EXPECT_EQ(mgr->getOwnerViewport(own), vp);
+    EXPECT_EQ(own->flags, 59u);
+    // Pointer (50, 30) plus the offset (20, 25) at UI scale 2, in points
+    // from the window.
+    EXPECT_EQ(own->pos, (V2{1000 + 45, 500 + 40}));
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{"create " + TooltipWindows::id(own)}));
+    frame();
+    EXPECT_LT(tip->getOpacity(), 0.5f) << "it fades in in its window";
+
+    // Following the pointer moves the window, not the tooltip in it.
+    move({60, 40});
+    EXPECT_EQ(windowOf(tip), own);
+    EXPECT_EQ(windows.lastPos, (V2{1000 + 50, 500 + 45}));
+    EXPECT_EQ(tip->getRect().getPosition(), (V2{0, 0}));
+
+    // Switching to the next widget keeps the window.
+    move({250, 30});
+    advance(0.011);
+    ASSERT_EQ(tips->getTooltip(), tip);
+    EXPECT_EQ(tip->getTarget(), b);
+    EXPECT_EQ(windowOf(tip), own);
+}
+
+TEST_F(TooltipWindowTest, TheWindowGoesAfterTheTooltipFadedOut) {
+    struct Case {
+        const char* name;
+        bool viewports;
+        bool popups;
+        bool ownWindow;
+    } const cases[] = {
+        {"popups in windows", true, true, true},
+        {"viewports off", false, true, false},
+        {"popups kept in the root", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input->options.enableViewports = c.viewports;
+        input->options.popupsUsePlatformWindows = c.popups;
+        windows.calls.clear();
+        move({50, 200});
+        backend.time += 10.0;
+        move({50, 30});
+        advance(1.01);
+        WidgetSafePtr tip(tips->getTooltip());
+        ASSERT_TRUE(tip);
+        Viewport* own = windowOf(tip.get());
+        EXPECT_EQ(own != vp, c.ownWindow);
+        const uint16_t handle = own->handle;
+        tips->killTooltips();
+        for (int i = 0; i < 4; ++i) {
+            advance(0.05);
+            frame();
+        }
+        EXPECT_FALSE(tip);
+        EXPECT_EQ(mgr->isLive(handle), !c.ownWindow) << "a tooltip's own window goes with it";
+        if (c.ownWindow) {
+            EXPECT_EQ(windows.calls.back(), "destroy " + std::to_string(handle));
+        } else {
+            EXPECT_TRUE(windows.calls.empty());
+        }
+    }
+}
