@@ -1,6 +1,7 @@
 #include "input_fixture.h"
 
 #include "zr/containers/zr_base_window.h"
+#include "zr/controls/zr_mover.h"
 #include "zr/platform/backend_viewport_i.h"
 #include "zr/runtime/process_env.h"
 
@@ -232,6 +233,105 @@ TEST_F(ViewportRootTest, AWindowMovedIntoItsOwnPlatformWindowBecomesTheOwner) {
     EXPECT_EQ(w->getRect(), (qk::RectT<int>{0, 0, 120, 80}));
     EXPECT_EQ(windows.log, (std::vector<std::string>{"Mixer", "mode 2"})) << "shown maximised";
     ProcessEnv::ms_processEnv.viewportsInterface = saved;
+}
+
+} // namespace
+
+namespace {
+
+// Records window moves and modes besides the stops.
+struct MoveRecorder : StopRecorder {
+    void startMouseViewportMove(Viewport*, qk::Vec2T<int> grab) override {
+        log.push_back("move " + std::to_string(grab.x) + "," + std::to_string(grab.y));
+    }
+    int getPlatformWindowMode(Viewport*) override { return mode; }
+    void setPlatformWindowMode(Viewport*, int m) override {
+        mode = m;
+        log.push_back("mode " + std::to_string(m));
+    }
+    int mode = 0;
+};
+
+class ViewportRootGestureTest : public ViewportRootTest {
+protected:
+    void SetUp() override {
+        ViewportRootTest::SetUp();
+        saved = std::exchange(ProcessEnv::ms_processEnv.viewportsInterface, &windows);
+        savedFeatures = io().platformFeatures;
+    }
+    void TearDown() override {
+        io().platformFeatures = savedFeatures;
+        ProcessEnv::ms_processEnv.viewportsInterface = saved;
+        ViewportRootTest::TearDown();
+    }
+    void press(qk::Vec2T<int> p) { io().invokeMouseButton(vp, p, MouseButton::Left, true, 0); }
+    void release(qk::Vec2T<int> p) { io().invokeMouseButton(vp, p, MouseButton::Left, false, 0); }
+
+    MoveRecorder windows;
+    void* saved = nullptr;
+    uint32_t savedFeatures = 0;
+};
+
+TEST_F(ViewportRootGestureTest, DoubleClickingAPlatformTitleBarTogglesMaximised) {
+    auto* mover = new ZRMover();
+    mover->setRect(0, 0, 400, 20);
+    mover->setActsOnPlatformWindow(true);
+    panel->addChildRelative(mover, WidgetZRel::Before, nullptr);
+    io().platformFeatures |= 8;
+    for (const char* expected : {"mode 2", "mode 0"}) {
+        windows.log.clear();
+        press({50, 10});
+        release({50, 10});
+        press({50, 10});
+        frame();
+        EXPECT_EQ(windows.log, (std::vector<std::string>{expected}));
+        EXPECT_EQ(ZRWidget::getCapturedWidget(), nullptr) << "the mover lets go";
+        release({50, 10});
+        frame();
+        advance(1.0);
+    }
+    // Without the platform's title-bar feature, or with the mover's
+    // switch off, a double click is the mover's own.
+    for (bool feature : {false, true}) {
+        io().platformFeatures = feature ? savedFeatures | 8 : savedFeatures & ~8u;
+        mover->setActsOnPlatformWindow(!feature);
+        windows.log.clear();
+        press({50, 10});
+        release({50, 10});
+        press({50, 10});
+        release({50, 10});
+        frame();
+        EXPECT_TRUE(windows.log.empty());
+        advance(1.0);
+    }
+}
+
+TEST_F(ViewportRootGestureTest, DraggingAWindowBodyMovesThePlatformWindowPastTheThreshold) {
+    auto* w = new ZRBaseWindow();
+    root->addChildRelative(w, WidgetZRel::Before, nullptr);
+    root->setOwnerWindow(w);
+    w->setWindowSetting(window_setting::kBodyDrags, true);
+    press({100, 100});
+    io().invokeMouseMove(vp, {103, 102}, 0);
+    frame();
+    EXPECT_TRUE(windows.log.empty()) << "below the threshold of 6 pixels";
+    EXPECT_FALSE(vp->moving);
+    io().invokeMouseMove(vp, {108, 102}, 0);
+    frame();
+    EXPECT_EQ(windows.log, (std::vector<std::string>{"move 100,100"})) << "grabbed where it was pressed";
+    EXPECT_TRUE(vp->moving);
+    release({108, 102});
+    frame();
+    EXPECT_FALSE(vp->moving);
+
+    // Without the setting the body does not drag.
+    w->setWindowSetting(window_setting::kBodyDrags, false);
+    windows.log.clear();
+    press({100, 100});
+    io().invokeMouseMove(vp, {150, 150}, 0);
+    release({150, 150});
+    frame();
+    EXPECT_TRUE(windows.log.empty());
 }
 
 } // namespace

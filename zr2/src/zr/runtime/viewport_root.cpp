@@ -1,14 +1,26 @@
 #include "zr/runtime/viewport_root.h"
 
 #include "zr/containers/zr_base_window.h"
+#include "zr/controls/zr_mover.h"
 #include "zr/input/input_state.h"
 #include "zr/runtime/viewport.h"
+#include "zr/runtime/context.h"
+#include "zr/runtime/platform_io.h"
 #include "zr/runtime/viewport_mgr.h"
+#include "zr/runtime/zr_system.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace zr {
+
+namespace {
+
+// The platform can move and maximise windows from a title bar the
+// framework draws.
+constexpr uint32_t kFeatureWindowTitleBar = 8;
+
+} // namespace
 
 ZRViewportRoot::ZRViewportRoot(Viewport* viewport) : viewport(viewport) {
     contentPanel.setGravity(Gravity::All);
@@ -166,10 +178,20 @@ ZRWidget* ZRViewportRoot::getFirstPaintable() const {
 
 bool ZRViewportRoot::onEvent(const WidgetEvent& e) {
     if (viewport == nullptr || viewport->context == nullptr) return false;
-    if (ownerWindow == nullptr && !viewport->moving && !viewport->resizing) return false;
+    ZRWidget* target = e.type == EventType::MouseDown ? e.target : getCapturedWidget();
+    const auto* mover = typedCast<ZRMover>(target);
+    const bool titleBar = mover != nullptr && mover->isMovingEnabled() && mover->actsOnPlatformWindow() &&
+                          (ZRSystem::getIO().platformFeatures & kFeatureWindowTitleBar) != 0;
+    if (ownerWindow == nullptr && !titleBar && !viewport->moving && !viewport->resizing) return false;
     ViewportMgr* mgr = ViewportMgr::instance(viewport->context);
-    if (mgr == nullptr) return false;
+    const InputState* input = InputState::of(viewport->context);
+    if (mgr == nullptr || input == nullptr) return false;
     switch (e.type) {
+    case EventType::MouseDown:
+        if (!titleBar || e.button != MouseButton::Left || e.count < 2 || e.count % 2 != 0) return false;
+        mgr->platformTitleBarDoubleClick(viewport);
+        target->releaseCapture();
+        return true;
     case EventType::MouseUp:
         if (viewport->resizing) {
             mgr->platformStopWindowResize(viewport);
@@ -181,10 +203,17 @@ bool ZRViewportRoot::onEvent(const WidgetEvent& e) {
         }
         return true;
     case EventType::MouseMove: {
-        const InputState* input = InputState::of(viewport->context);
-        if (getCapturedWidget() == nullptr || input == nullptr || !input->mouse.anyButtonDown()) return false;
+        if (getCapturedWidget() == nullptr || !input->mouse.anyButtonDown()) return false;
         // The platform window follows the pointer; the widgets see nothing.
-        return viewport->resizing || viewport->moving;
+        if (viewport->resizing || viewport->moving) return true;
+        const bool bodyDrag = ownerWindow != nullptr && ownerWindow->hasWindowSetting(window_setting::kBodyDrags);
+        if (!titleBar && !bodyDrag) return false;
+        const ContextOptions& options = viewport->context->options;
+        const int t = e.touch ? options.viewportDragThresholdTouch : options.viewportDragThresholdMouse;
+        const int64_t squared = dimConv().scaleInt(int(uint16_t(t * t)));
+        if (input->pointer.maxMovedDistSq >= std::min<int64_t>(squared, 0x7FFFFFFF))
+            mgr->platformStartWindowMove(viewport, getMouseDownRootPos());
+        return true;
     }
     default: return false;
     }
