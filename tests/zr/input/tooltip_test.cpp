@@ -7,6 +7,21 @@ using V2 = qk::Vec2T<int>;
 
 namespace {
 
+// A widget that hands over a tooltip of its own each time one is asked for.
+class CustomTipWidget : public zr::test::RecWidget {
+public:
+    using RecWidget::RecWidget;
+    bool getTooltip(TooltipContent* content) const override {
+        if (content != nullptr) {
+            content->custom = new ZRTooltip(const_cast<CustomTipWidget*>(this));
+            content->custom->setContentText(qk::ImmutableString("custom"));
+            ++made;
+        }
+        return true;
+    }
+    mutable int made = 0;
+};
+
 class TooltipTest : public zr::test::InputFixture {
 protected:
     void SetUp() override {
@@ -184,4 +199,24 @@ TEST_F(TooltipTest, ATargetThatMovesAwayFromThePointerLosesItsTooltip) {
     advance(0.02);
     EXPECT_EQ(shown(), nullptr) << "hidden after the hide delay";
     EXPECT_FALSE(tips->isFrameCheckOn());
+}
+
+TEST_F(TooltipTest, AWidgetsOwnTooltipIsShownAndReplacedByAPlainOne) {
+    auto* c = new CustomTipWidget("C", &log, {10, 100, 100, 50});
+    panel->addChildRelative(c, WidgetZRel::Before, nullptr);
+    move({50, 120});
+    advance(1.01);
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_TRUE(shown()->custom);
+    EXPECT_EQ(shown()->getText(), "custom");
+    EXPECT_EQ(c->made, 1);
+    WidgetSafePtr first(shown());
+
+    // The next widget's plain tooltip needs a window of its own.
+    move({50, 30});
+    advance(0.011);
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_NE(shown(), first.get());
+    EXPECT_FALSE(shown()->custom);
+    EXPECT_EQ(shown()->getText(), "alpha");
 }

@@ -7,6 +7,7 @@
 #include "zr/widget/zr_widget.h"
 
 #include <cmath>
+#include <memory>
 
 namespace zr {
 
@@ -255,26 +256,30 @@ void TooltipManager::onMessageReceived(Message* message) {
         return;
     }
     if (message->id != kShow) return;
+    if (w == nullptr || getTippedWidget() != w) return;
     TooltipContent content;
-    if (w == nullptr || getTippedWidget() != w || !w->getTooltip(&content)) return;
+    const bool has = w->getTooltip(&content);
+    // A tooltip the widget made is ours from here on.
+    std::unique_ptr<ZRTooltip> given(content.custom);
+    if (!has) return;
     deleteAllMessages();
     const qk::Vec2T<int> position =
         ZRWidget::getHoveredWidget() != nullptr ? pointer() : w->convertToRoot(qk::Vec2T<int>{});
     const ContextOptions& o = ZRSystem::getOptions();
-    if (tooltip != nullptr && tooltip->custom) killTooltips();
+    if (given || (tooltip != nullptr && tooltip->custom)) killTooltips();
     if (tooltip != nullptr) {
         if (!o.tooltipFollowMouse || !tooltip->retarget(w, content.text, position)) killTooltips();
     }
     if (tooltip == nullptr) {
-        auto* t = new ZRTooltip(w);
+        const bool custom = given != nullptr;
+        std::unique_ptr<ZRTooltip> t = custom ? std::move(given) : std::make_unique<ZRTooltip>(w);
         t->manager = this;
+        t->custom = custom;
         t->anchored = false;
-        t->setContentText(content.text);
-        if (!t->show(position)) {
-            delete t;
-            return;
-        }
-        tooltip = t;
+        if (!custom) t->setContentText(content.text);
+        // Not shown: deleted here.
+        if (!t->show(position)) return;
+        tooltip = t.release();
     }
     post("hide", tooltip, o.tooltipShowDuration);
     watchFrames();

@@ -36,6 +36,7 @@ struct ProcessProps;
 struct InflateInfo;
 struct WidgetContextState;
 struct WidgetCSSPainter;
+class ZRTooltip;
 namespace css {
 struct ComputedStyle;
 } // namespace css
@@ -75,8 +76,11 @@ struct GravityRect {
     bool operator==(const GravityRect&) const = default;
 };
 
+// What a widget's tooltip shows: a text, or a tooltip the widget made
+// itself, which the tooltip manager then owns.
 struct TooltipContent {
     qk::ImmutableString text;
+    ZRTooltip* custom = nullptr;
 };
 
 // Per axis the range a widget scrolls over and where it stands; it scrolls
