@@ -591,7 +591,6 @@ void PlatformIO::frame() {
     forEachContext(env, [counter](Context* ctx) {
         ZRSystem::setCurrentContext(ctx);
         ctx->preframe(counter);
-        if (TooltipManager* tooltips = TooltipManager::instance(ctx)) tooltips->onFrame();
     });
     process.waitTimeoutMs = 2147483647;
     uint32_t closing = 0, contexts = 0;
