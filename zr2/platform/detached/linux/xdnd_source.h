@@ -1,0 +1,75 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+union _XEvent;
+
+namespace detached {
+
+// Drags files out of our windows over the XDND protocol (version 5). The app
+// thread asks for a drag; it waits (pending) until the pointer next moves
+// with the left button held, then runs (active): the pointer is grabbed,
+// the window under it that speaks the protocol is told of the files as
+// text/uri-list, and releasing the button over a window that accepted them
+// drops them. Only copying is offered. Main thread.
+class XdndSource {
+public:
+    // withXInput2: our windows take the pointer through the extension, so
+    // the drag's grab must be one of its kind.
+    void init(_XDisplay* display, bool withXInput2);
+    void release();
+
+    bool isIdle() const { return state == State::Idle; }
+    bool isPending() const { return state == State::Pending; }
+    // Stores the files of the next drag; false unless idle or without paths.
+    bool request(std::vector<std::string> paths);
+    // A left button release before the drag began: nothing to drag.
+    void cancelPending();
+    // Begins the pending drag from `window`, the one holding the button.
+    bool begin(unsigned long window, unsigned long time);
+    // Pointer events while the drag runs, the protocol's answers and
+    // requests for the files; false for every other event.
+    bool handleEvent(const _XEvent& event);
+    // A drop whose target never answered or finished is given up on the
+    // next click.
+    void abandonDrop();
+
+    // The text/uri-list of the files: one file URI a line, escaped.
+    static std::string uriListOf(const std::vector<std::string>& paths);
+
+private:
+    // Released: the button went up before the target answered the last
+    // position; Dropped: the drop was sent and waits to be finished.
+    enum class State { Idle, Pending, Active, Released, Dropped };
+
+    bool grabPointer(unsigned long from, unsigned long time);
+    void ungrabPointer(unsigned long time);
+    void moveTo(int rootX, int rootY, unsigned long time);
+    void sendPosition();
+    void statusArrived(bool accepts);
+    void drop(unsigned long time);
+    unsigned long targetAt(int rootX, int rootY, long& version);
+    void send(unsigned long window, unsigned long type, long l1, long l2, long l3, long l4);
+    void answerRequest(const _XEvent& event);
+    void finish();
+
+    _XDisplay* display = nullptr;
+    unsigned long window = 0;  // owns the selection and receives the answers
+    unsigned long atoms[12] = {};
+    State state = State::Idle;
+    std::vector<std::string> paths;
+    unsigned long target = 0;
+    long targetVersion = 0;
+    bool accepted = false;
+    bool awaitingStatus = false;
+    bool positionPending = false;
+    int pendingX = 0, pendingY = 0;
+    unsigned long pendingTime = 0;
+    unsigned long releaseTime = 0;
+    bool xinput2 = false;
+    int pointerDevice = 0;
+};
+
+} // namespace detached
