@@ -1,6 +1,4 @@
-#include "input_fixture.h"
-
-#include "zr/widget/tooltip_manager.h"
+#include "tooltip_fixture.h"
 
 using namespace zr;
 using V2 = qk::Vec2T<int>;
@@ -22,27 +20,7 @@ public:
     mutable int made = 0;
 };
 
-class TooltipTest : public zr::test::InputFixture {
-protected:
-    void SetUp() override {
-        InputFixture::SetUp();
-        add("bg", {0, 0, 400, 300});
-        a = add("A", {10, 10, 100, 50});
-        a->setTooltipText(qk::ImmutableString("alpha"));
-        b = add("B", {200, 10, 100, 50});
-        b->setTooltipText(qk::ImmutableString("beta"));
-        tips = TooltipManager::current();
-    }
-    void move(V2 p) {
-        io().invokeMouseMove(vp, p, 0);
-        frame();
-    }
-    ZRTooltip* shown() const { return tips->getTooltip(); }
-
-    zr::test::RecWidget* a = nullptr;
-    zr::test::RecWidget* b = nullptr;
-    TooltipManager* tips = nullptr;
-};
+using TooltipTest = zr::test::TooltipFixture;
 
 } // namespace
 

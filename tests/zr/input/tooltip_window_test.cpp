@@ -1,8 +1,7 @@
-#include "input_fixture.h"
+#include "tooltip_fixture.h"
 
 #include "zr/platform/backend_viewport_i.h"
 #include "zr/runtime/process_env.h"
-#include "zr/widget/tooltip_manager.h"
 
 #include <utility>
 
@@ -29,38 +28,25 @@ public:
 
 // Tooltips where popups may have platform windows: the main window is
 // 200 x 150 points at (1000, 500) with twice as many pixels.
-class TooltipWindowTest : public zr::test::InputFixture {
+class TooltipWindowTest : public zr::test::TooltipFixture {
 protected:
     void SetUp() override {
-        InputFixture::SetUp();
+        TooltipFixture::SetUp();
         saved = std::exchange(ProcessEnv::ms_processEnv.viewportsInterface, &windows);
         input->options.enableViewports = true;
         vp->pos = {1000, 500};
         vp->size = {200, 150};
         vp->dpiScale = 2.0f;
-        add("bg", {0, 0, 400, 300});
-        a = add("A", {10, 10, 100, 50});
-        a->setTooltipText(qk::ImmutableString("alpha"));
-        b = add("B", {200, 10, 100, 50});
-        b->setTooltipText(qk::ImmutableString("beta"));
-        tips = TooltipManager::current();
     }
     void TearDown() override {
         tips->killTooltips();
         ProcessEnv::ms_processEnv.viewportsInterface = saved;
-        InputFixture::TearDown();
-    }
-    void move(V2 p) {
-        io().invokeMouseMove(vp, p, 0);
-        frame();
+        TooltipFixture::TearDown();
     }
     Viewport* windowOf(const ZRWidget* w) { return mgr->getContainingViewport(w); }
 
     TooltipWindows windows;
     void* saved = nullptr;
-    zr::test::RecWidget* a = nullptr;
-    zr::test::RecWidget* b = nullptr;
-    TooltipManager* tips = nullptr;
 };
 
 } // namespace
