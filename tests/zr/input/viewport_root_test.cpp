@@ -1,6 +1,7 @@
 #include "input_fixture.h"
 
 #include "zr/containers/zr_base_window.h"
+#include "zr/containers/zr_window.h"
 #include "zr/controls/zr_mover.h"
 #include "zr/platform/backend_viewport_i.h"
 #include "zr/runtime/process_env.h"
@@ -244,6 +245,10 @@ struct MoveRecorder : StopRecorder {
     void startMouseViewportMove(Viewport*, qk::Vec2T<int> grab) override {
         log.push_back("move " + std::to_string(grab.x) + "," + std::to_string(grab.y));
     }
+    void startMouseViewportResize(Viewport*, qk::Vec2T<int> offset, qk::Vec2T<int> minimum) override {
+        log.push_back("resize " + std::to_string(offset.x) + "," + std::to_string(offset.y) + " min " +
+                      std::to_string(minimum.x) + "x" + std::to_string(minimum.y));
+    }
     int getPlatformWindowMode(Viewport*) override { return mode; }
     void setPlatformWindowMode(Viewport*, int m) override {
         mode = m;
@@ -332,6 +337,33 @@ TEST_F(ViewportRootGestureTest, DraggingAWindowBodyMovesThePlatformWindowPastThe
     release({150, 150});
     frame();
     EXPECT_TRUE(windows.log.empty());
+}
+
+TEST_F(ViewportRootGestureTest, TheResizeHandleResizesAndADragAnywhereWindowMoves) {
+    auto* w = new ZRWindow();
+    root->addChildRelative(w, WidgetZRel::Before, nullptr);
+    root->setOwnerWindow(w);
+    w->setMouseResizeMin({120, 80});
+    ASSERT_EQ(w->getResizeHandle()->getRect(), (qk::RectT<int>{384, 284, 16, 16}));
+    press({390, 290});
+    frame();
+    EXPECT_EQ(windows.log, (std::vector<std::string>{"resize 10,10 min 120x80"}));
+    EXPECT_TRUE(vp->resizing);
+    io().invokeMouseMove(vp, {395, 295}, 0);
+    release({395, 295});
+    frame();
+    EXPECT_FALSE(vp->resizing);
+    EXPECT_EQ(windows.log.back(), "stop resize");
+
+    // A press elsewhere resizes nothing; with drag-anywhere on it moves.
+    windows.log.clear();
+    w->setDragAnywhere(true);
+    press({50, 50});
+    io().invokeMouseMove(vp, {70, 50}, 0);
+    frame();
+    EXPECT_EQ(windows.log, (std::vector<std::string>{"move 50,50"}));
+    release({70, 50});
+    frame();
 }
 
 } // namespace

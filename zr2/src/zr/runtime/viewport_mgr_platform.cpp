@@ -1,4 +1,5 @@
 #include "zr/containers/zr_base_window.h"
+#include "zr/containers/zr_window.h"
 #include "zr/input/input_state.h"
 #include "zr/platform/backend_viewport_i.h"
 #include "zr/runtime/context.h"
@@ -189,8 +190,13 @@ void ViewportMgr::platformStartWindowResize(Viewport* vp) {
     qk::Vec2T<int> minimum{0, 0};
     qk::RectT<int> root;
     if (vp->root != nullptr) {
-        const PreferredSize preferred = vp->root->getPreferredSize(SizeConstraints());
-        minimum = {preferred.prefWidth, preferred.prefHeight};
+        // A window that fills the viewport has its own minimum.
+        if (const auto* window = typedCast<ZRWindow>(vp->getOwningWindowWidget())) {
+            minimum = window->getMouseResizeMin();
+        } else {
+            const PreferredSize preferred = vp->root->getPreferredSize(SizeConstraints());
+            minimum = {preferred.prefWidth, preferred.prefHeight};
+        }
         root = vp->root->getRect();
     }
     const qk::Vec2T<int> mouse = ZRWidget::getMouseMoveRootPos();

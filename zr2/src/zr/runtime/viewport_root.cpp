@@ -1,6 +1,7 @@
 #include "zr/runtime/viewport_root.h"
 
 #include "zr/containers/zr_base_window.h"
+#include "zr/containers/zr_window.h"
 #include "zr/controls/zr_mover.h"
 #include "zr/input/input_state.h"
 #include "zr/runtime/viewport.h"
@@ -187,11 +188,19 @@ bool ZRViewportRoot::onEvent(const WidgetEvent& e) {
     const InputState* input = InputState::of(viewport->context);
     if (mgr == nullptr || input == nullptr) return false;
     switch (e.type) {
-    case EventType::MouseDown:
-        if (!titleBar || e.button != MouseButton::Left || e.count < 2 || e.count % 2 != 0) return false;
-        mgr->platformTitleBarDoubleClick(viewport);
-        target->releaseCapture();
+    case EventType::MouseDown: {
+        if (titleBar && e.button == MouseButton::Left && e.count >= 2 && e.count % 2 == 0) {
+            mgr->platformTitleBarDoubleClick(viewport);
+            target->releaseCapture();
+            return true;
+        }
+        // A press on the window's resize handle resizes the platform window.
+        auto* window = typedCast<ZRWindow>(ownerWindow);
+        if (e.count != 1 || getCapturedWidget() == nullptr || window == nullptr) return false;
+        if (target == nullptr || target != window->getResizeHandle()) return false;
+        mgr->platformStartWindowResize(viewport);
         return true;
+    }
     case EventType::MouseUp:
         if (viewport->resizing) {
             mgr->platformStopWindowResize(viewport);
@@ -206,7 +215,9 @@ bool ZRViewportRoot::onEvent(const WidgetEvent& e) {
         if (getCapturedWidget() == nullptr || !input->mouse.anyButtonDown()) return false;
         // The platform window follows the pointer; the widgets see nothing.
         if (viewport->resizing || viewport->moving) return true;
-        const bool bodyDrag = ownerWindow != nullptr && ownerWindow->hasWindowSetting(window_setting::kBodyDrags);
+        const auto* window = typedCast<ZRWindow>(ownerWindow);
+        const bool bodyDrag = (ownerWindow != nullptr && ownerWindow->hasWindowSetting(window_setting::kBodyDrags)) ||
+                              (window != nullptr && window->getDragAnywhere());
         if (!titleBar && !bodyDrag) return false;
         const ContextOptions& options = viewport->context->options;
         const int t = e.touch ? options.viewportDragThresholdTouch : options.viewportDragThresholdMouse;
