@@ -306,4 +306,20 @@ TEST_F(PlatformHostTest, ANativeWindowForAContextShowsItsMainViewport) {
     context->instanceData = nullptr;
 }
 
+TEST_F(PlatformHostTest, ChangedScreensAreAskedForOnceTheyChange) {
+    int asked = 0;
+    PlatformHostServices services;
+    services.monitors = [&asked] {
+        ++asked;
+        return std::vector<PlatformMonitor>{{{0, 0, 800, 600}, {0, 0, 800, 570}, 1.0f}};
+    };
+    host->setServices(std::move(services));
+    EXPECT_TRUE(io().monitors.empty());
+    host->invokeMonitorsChanged();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(io().monitors.size(), 1u);
+    EXPECT_EQ(io().monitors.front().workRect, (qk::RectT<int>{0, 0, 800, 570}));
+    io().monitors.clear();
+}
+
 } // namespace

@@ -45,6 +45,8 @@ public:
     void setPlatformWindowTitle(Viewport* v, const char* title) override { note(std::string("title ") + title, v); }
     qk::RectT<int> getPlatformWindowButtonsRect(Viewport*) override { return buttons; }
     Viewport* findViewportAtPoint(Context*, qk::Vec2T<int>) override { return answer; }
+    const PlatformMonitor* getPlatformMonitor(Viewport*) override { return &own; }
+    PlatformMonitor own{{0, 0, 1, 1}, {0, 0, 1, 1}, 3.0f};
 
     void note(const std::string& what, Viewport* v, const std::string& more = "") {
         log.push_back(what + " " + std::to_string(v->handle) + more);
@@ -243,6 +245,22 @@ TEST_F(ViewportPlatformTest, FullTableOfViewportsRefusesANewWindow) {
     EXPECT_EQ(mgr->platformCreateWindow(w, 59, vp, nullptr), nullptr);
     EXPECT_EQ(w->getParent(), panel);
     EXPECT_TRUE(windows.log.empty());
+}
+
+TEST_F(ViewportPlatformTest, TheMonitorOfAWindowIsTheOnlyOneOrTheNativeSidesAnswer) {
+    std::vector<PlatformMonitor>& monitors = io().monitors;
+    const PlatformMonitor left{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0f};
+    const PlatformMonitor right{{1920, 0, 2560, 1440}, {1920, 0, 2560, 1400}, 2.0f};
+    EXPECT_EQ(mgr->platformGetMonitor(vp), nullptr) << "none known";
+    monitors = {right};
+    ASSERT_NE(mgr->platformGetMonitor(vp), nullptr);
+    EXPECT_EQ(*mgr->platformGetMonitor(vp), right) << "the only one needs no asking";
+    monitors = {left, right};
+    EXPECT_EQ(mgr->platformGetMonitor(vp), &windows.own);
+    EXPECT_EQ(mgr->platformGetMonitor(nullptr), nullptr);
+    ProcessEnv::ms_processEnv.viewportsInterface = nullptr;
+    EXPECT_EQ(mgr->platformGetMonitor(vp), nullptr) << "several and no one to ask";
+    monitors.clear();
 }
 
 } // namespace

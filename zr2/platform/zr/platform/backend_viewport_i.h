@@ -4,6 +4,7 @@
 
 #include "qk/math/rect.h"
 #include "qk/math/vec2.h"
+#include "zr/platform/platform_monitor.h"
 
 namespace zr {
 
@@ -33,6 +34,8 @@ public:
     virtual bool getPlatformWindowFocus(Viewport*) { return false; }
     virtual void setPlatformWindowTitle(Viewport*, const char*) {}
     virtual void setPlatformWindowOpacity(Viewport*, float) {}
+    // The monitor that shows most of the window, null when unknown.
+    virtual const PlatformMonitor* getPlatformMonitor(Viewport*) { return nullptr; }
     virtual int getPlatformWindowMode(Viewport*) { return 0; }
     virtual void setPlatformWindowMode(Viewport*, int) {}
 

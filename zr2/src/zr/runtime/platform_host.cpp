@@ -230,6 +230,7 @@ void PlatformHost::invokeMessageBoxClosed(platform::MessageBoxButton button) {
 void PlatformHost::invokeMenuClosed(const platform::NativeMenuSelection&) {}
 
 void PlatformHost::invokeMonitorsChanged() {
+    if (services.monitors) io.monitors = services.monitors();
     io.invokeMonitorsChanged();
 }
 

@@ -2,10 +2,12 @@
 
 #include "qk/container/function.h"
 #include "zr/platform/platform_host_i.h"
+#include "zr/platform/platform_monitor.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zr {
 
@@ -23,6 +25,8 @@ struct PlatformHostServices {
     qk::Function<void(Viewport*, int)> setCursor;
     qk::Function<std::string()> getClipboardText;
     qk::Function<void(std::string_view)> setClipboardText;
+    // The screens as they are now; asked when they change.
+    qk::Function<std::vector<PlatformMonitor>()> monitors;
 };
 
 // The framework's side of the native backend: each native callback goes to

@@ -66,6 +66,7 @@ void PlatformIO::reset() {
     lastPointerPos = {};
     lastModifiers = 0;
     events.clear();
+    monitors.clear();
     bufferingEnabled = false;
 }
 

@@ -3,6 +3,7 @@
 #include "qk/math/vec2.h"
 #include "qk/string/immutable_string.h"
 #include "zr/input/input_types.h"
+#include "zr/platform/platform_monitor.h"
 #include "zr/runtime/input_event.h"
 
 #include <cstdint>
@@ -126,6 +127,8 @@ public:
     // the native layer closes those windows and resets the count.
     uint32_t closingContexts = 0;
     bool allContextsClosing = false;
+    // The platform's monitors, filled by the native layer.
+    std::vector<PlatformMonitor> monitors;
     qk::Vec2T<int> lastPointerPos;
     ModifierKeys lastModifiers = 0;
 

@@ -11,6 +11,7 @@
 namespace zr {
 
 class BackendViewportI;
+struct PlatformMonitor;
 class Context;
 class ZRViewportRoot;
 class ZRWidget;
@@ -118,6 +119,9 @@ public:
     void platformSetWindowRect(Viewport* viewport, const qk::RectT<int>& rect);
     qk::Vec2T<int> platformGetWindowPos(Viewport* viewport);
     qk::Vec2T<int> platformGetWindowSize(Viewport* viewport);
+    // The monitor the window is on: the only one when there is one, else
+    // the native layer's answer; null without monitors.
+    const PlatformMonitor* platformGetMonitor(Viewport* viewport);
 
     // Calls fn with every live viewport, in handle-list order. fn must not
     // free viewports.

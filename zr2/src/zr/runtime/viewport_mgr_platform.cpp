@@ -3,6 +3,7 @@
 #include "zr/input/input_state.h"
 #include "zr/platform/backend_viewport_i.h"
 #include "zr/runtime/context.h"
+#include "zr/runtime/platform_io.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/viewport_root.h"
@@ -312,6 +313,15 @@ qk::Vec2T<int> ViewportMgr::platformGetWindowPos(Viewport* vp) {
 qk::Vec2T<int> ViewportMgr::platformGetWindowSize(Viewport* vp) {
     BackendViewportI* windows = getViewportsInterface();
     return vp != nullptr && windows != nullptr ? windows->getPlatformWindowSize(vp) : qk::Vec2T<int>{};
+}
+
+const PlatformMonitor* ViewportMgr::platformGetMonitor(Viewport* vp) {
+    if (vp == nullptr) return nullptr;
+    const std::vector<PlatformMonitor>& monitors = ZRSystem::getIO().monitors;
+    if (monitors.empty()) return nullptr;
+    if (monitors.size() == 1) return &monitors.front();
+    BackendViewportI* windows = getViewportsInterface();
+    return windows != nullptr ? windows->getPlatformMonitor(vp) : nullptr;
 }
 
 } // namespace zr
