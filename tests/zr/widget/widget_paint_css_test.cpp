@@ -477,6 +477,16 @@ TEST_F(WidgetPaintCssTest, ParentBackgroundIsFilledOnceWhereNothingPaintedIt) {
         fills += vg::getAt<uint32_t>(c.payload, 16) == 0xFF112233u;
     EXPECT_EQ(fills, 1) << "the grandchild sees it painted";
 
+    child->setCacheDrawList(true);
+    paint(plain, props);
+    props.fillColor = 0xFF445566u;
+    paint(plain, props);
+    DrawList* cached = child->getCachedDrawList(false);
+    ASSERT_NE(cached, nullptr);
+    std::swap(list, cached);
+    EXPECT_GE(quadIndex(0xFF445566u), 0) << "a cached child records again with the new colour";
+    std::swap(list, cached);
+
     plain->setCSSClassString(qk::ImmutableString("boxed"));
     plain->setPaintNoBackground(false);
     paint(plain, props);
