@@ -3,6 +3,7 @@
 #include "zr/graphics/render/draw_list.h"
 #include "zr/input/input_state.h"
 #include "zr/runtime/animation_manager.h"
+#include "zr/runtime/platform_io.h"
 #include "zr/widget/widget_animation.h"
 #include "zr/widget/widget_context_state.h"
 
@@ -43,6 +44,17 @@ void DragDrop::installWidgetHook() {
     ZRWidget::setStartDragDropHook([](ZRWidget* source, TypedObject* data, ZRWidget* image) {
         return startDragDrop(source, data, image, {0, 0}) != nullptr;
     });
+    // Files dragged in from other applications run as drags of a file list.
+    FileDragHooks files;
+    files.start = [](ZRWidget* source, std::span<const qk::ImmutableString> paths) {
+        startDragDrop(source, new DragFileList({paths.begin(), paths.end()}), nullptr, {0, 0});
+    };
+    files.isHandler = [](const ZRWidget* w) { return typedCast<ZRDragHandlerWidget>(w) != nullptr; };
+    files.move = [](ZRWidget* h, qk::Vec2T<int> p) { static_cast<ZRDragHandlerWidget*>(h)->invokeDragMove(p); };
+    files.drop = [](ZRWidget* h, qk::Vec2T<int> p) { static_cast<ZRDragHandlerWidget*>(h)->invokeDrop(p); };
+    files.cancel = [](ZRWidget* h) { static_cast<ZRDragHandlerWidget*>(h)->invokeDragCancel(); };
+    files.dropEffect = [](ZRWidget* h) { return static_cast<ZRDragHandlerWidget*>(h)->getDragDrop().getDropEffect(); };
+    PlatformIO::setFileDragHooks(files);
 }
 
 namespace {

@@ -128,21 +128,22 @@ void PlatformHost::invokeTouchpadGesture(Viewport* vp, int gesture, qk::Vec2T<fl
     }
 }
 
-// Files dragged in from other applications are not taken yet: the pointer
-// still moves over the window so hover follows the drag.
-void PlatformHost::invokeDragEnter(Viewport* vp, std::span<const qk::ImmutableString>, qk::Vec2T<int> pos) {
-    io.invokeMouseMove(vp, pos, io.lastModifiers);
+// The native layer reports no modifiers with a drag: the last ones known.
+void PlatformHost::invokeDragEnter(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos) {
+    io.invokeDragEnter(vp, paths, pos, io.lastModifiers);
 }
 
 void PlatformHost::invokeDragOver(Viewport* vp, qk::Vec2T<int> pos) {
-    io.invokeMouseMove(vp, pos, io.lastModifiers);
+    io.invokeDragOver(vp, pos, io.lastModifiers);
 }
 
 void PlatformHost::invokeDragLeave(Viewport* vp) {
-    io.invokeMouseLeave(vp);
+    io.invokeDragLeave(vp);
 }
 
-void PlatformHost::invokeDropFiles(Viewport*, std::span<const qk::ImmutableString>, qk::Vec2T<int>) {}
+void PlatformHost::invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos) {
+    io.invokeDropFiles(vp, paths, pos);
+}
 
 // ---- Windows ---------------------------------------------------------------------------
 

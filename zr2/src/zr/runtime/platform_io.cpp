@@ -55,6 +55,8 @@ void PlatformIO::applyRendererCaps(const RendererI* renderer, uint32_t requiredV
     if (!platformWindowsAllowed) platformFeatures &= ~1u;
 }
 
+PlatformIO::~PlatformIO() = default;
+
 void PlatformIO::reset() {
     platformWindowsAllowed = true;
     immediateFrames = 0;
@@ -387,6 +389,96 @@ void PlatformIO::invokeMessageBoxClosed(MessageBoxButton button) {
 
 void PlatformIO::invokeFileDragEnded(Viewport* vp) {
     if (isViewportLive(vp)) vp->context->fileDragSource = nullptr;
+}
+
+// ---- Files dragged in ---------------------------------------------------------------------
+
+namespace {
+
+FileDragHooks& fileDragHooks() {
+    static FileDragHooks hooks;
+    return hooks;
+}
+
+} // namespace
+
+void PlatformIO::setFileDragHooks(const FileDragHooks& hooks) {
+    fileDragHooks() = hooks;
+}
+
+ZRWidget* PlatformIO::liveDragHandler() {
+    ZRWidget* handler = dragHandler.get();
+    const FileDragHooks& hooks = fileDragHooks();
+    if (handler == nullptr || hooks.isHandler == nullptr || !hooks.isHandler(handler) || chainDying(handler))
+        return nullptr;
+    return handler;
+}
+
+void PlatformIO::cancelDragHandler() {
+    if (ZRWidget* handler = liveDragHandler()) fileDragHooks().cancel(handler);
+    dragHandler = nullptr;
+}
+
+// The drag's position moves the pointer, as a mouse move would.
+void PlatformIO::dragPointerMove(Viewport* vp, qk::Vec2T<int> pos, ModifierKeys mods) {
+    InputEvent e = make(InputEvent::MouseMove, vp);
+    e.position = toRoot(vp, pos);
+    e.modifiers = mods;
+    _invokeMouseMove(e);
+}
+
+void PlatformIO::invokeDragEnter(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos,
+                                 ModifierKeys mods) {
+    flushInputBuffer();
+    // A drag that did not end makes room for the new one.
+    if (dragHandler.get() != nullptr) cancelDragHandler();
+    if (!isViewportLive(vp) || enter(vp) == nullptr || vp->root == nullptr) return;
+    dragPointerMove(vp, pos, mods);
+    const FileDragHooks& hooks = fileDragHooks();
+    if (hooks.start == nullptr || vp->root == nullptr) return;
+    ZRWidget* source = vp->context->fileDragSource.get();
+    hooks.start(source != nullptr ? source : vp->root, paths);
+    ZRWidget* captured = ZRWidget::getCapturedWidget();
+    if (captured == nullptr || !hooks.isHandler(captured)) return;
+    dragHandler = captured;
+    dropEffect = hooks.dropEffect(captured);
+}
+
+void PlatformIO::invokeDragOver(Viewport* vp, qk::Vec2T<int> pos, ModifierKeys mods) {
+    flushInputBuffer();
+    if (!isViewportLive(vp) || enter(vp) == nullptr) return;
+    if (vp->root == nullptr) {
+        cancelDragHandler();
+        return;
+    }
+    if (dragHandler.get() == nullptr) return;
+    if (liveDragHandler() == nullptr) {
+        dragHandler = nullptr;
+        return;
+    }
+    dragPointerMove(vp, pos, mods);
+    if (ZRWidget* handler = liveDragHandler()) fileDragHooks().move(handler, toRoot(vp, pos));
+    if (ZRWidget* handler = liveDragHandler()) dropEffect = fileDragHooks().dropEffect(handler);
+}
+
+void PlatformIO::invokeDragLeave(Viewport* vp) {
+    flushInputBuffer();
+    if (isViewportLive(vp)) enter(vp);
+    cancelDragHandler();
+}
+
+void PlatformIO::invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos) {
+    flushInputBuffer();
+    if (liveDragHandler() == nullptr) {
+        // A drop without an enter starts the drag first.
+        invokeDragEnter(vp, paths, pos, lastModifiers);
+        invokeDragOver(vp, pos, lastModifiers);
+    }
+    if (ZRWidget* handler = liveDragHandler()) {
+        fileDragHooks().drop(handler, toRoot(vp, pos));
+        dragHandler = nullptr;
+    }
+    if (InputState* input = inputOf(vp)) input->mouse.clearButtons();
 }
 
 // ---- Pointer and touch handlers --------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "zr/input/input_types.h"
 #include "zr/platform/platform_monitor.h"
 #include "zr/runtime/input_event.h"
+#include "zr/widget/widget_listener.h"
 
 #include <cstdint>
 #include <span>
@@ -24,6 +25,20 @@ class ZRWidget;
 struct InputState;
 struct Viewport;
 
+// What PlatformIO needs of the in-app drag and drop to turn files dragged in
+// from other applications into drags. The drag library installs it when it
+// is part of the program; without it such drags are only pointer moves.
+struct FileDragHooks {
+    // Starts a drag of the paths from source; the drag's handler holds the
+    // pointer capture afterwards.
+    void (*start)(ZRWidget* source, std::span<const qk::ImmutableString> paths) = nullptr;
+    bool (*isHandler)(const ZRWidget* widget) = nullptr;
+    void (*move)(ZRWidget* handler, qk::Vec2T<int> rootPosition) = nullptr;
+    void (*drop)(ZRWidget* handler, qk::Vec2T<int> rootPosition) = nullptr;
+    void (*cancel)(ZRWidget* handler) = nullptr;
+    uint32_t (*dropEffect)(ZRWidget* handler) = nullptr;
+};
+
 // The surface between the native layer and the framework. The native layer
 // reports input and window events through the invoke entry points; while
 // buffering is on they are stored (bursts of moves and wheel steps merged)
@@ -32,6 +47,9 @@ struct Viewport;
 class PlatformIO {
 public:
     explicit PlatformIO(ProcessEnv& env) : env(env) {}
+    ~PlatformIO();
+    PlatformIO(const PlatformIO&) = delete;
+    PlatformIO& operator=(const PlatformIO&) = delete;
 
     // Platform windows stay allowed only when the renderer has every
     // capability bit that platform viewports require.
@@ -77,6 +95,15 @@ public:
     void invokeMessageBoxClosed(MessageBoxButton button);
     // The outgoing file drag the viewport's context started has ended.
     void invokeFileDragEnded(Viewport* vp);
+    // Files dragged over a window from another application become an
+    // in-app drag. Not buffered: what was buffered before runs first.
+    void invokeDragEnter(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos,
+                         ModifierKeys mods);
+    void invokeDragOver(Viewport* vp, qk::Vec2T<int> pos, ModifierKeys mods);
+    void invokeDragLeave(Viewport* vp);
+    // Without a drag running, the drop starts one first.
+    void invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos);
+    static void setFileDragHooks(const FileDragHooks& hooks);
 
     // Never buffered.
     bool invokeShortcut(Viewport* vp, Key key, ModifierKeys mods, bool down, int character);
@@ -127,6 +154,10 @@ public:
     // the native layer closes those windows and resets the count.
     uint32_t closingContexts = 0;
     bool allContextsClosing = false;
+    // The handler of the file drag coming in from another application, and
+    // the effect the native layer shows for it.
+    WidgetSafePtrT<ZRWidget> dragHandler;
+    uint32_t dropEffect = 0;
     // The platform's monitors, filled by the native layer.
     std::vector<PlatformMonitor> monitors;
     qk::Vec2T<int> lastPointerPos;
@@ -158,6 +189,9 @@ private:
     void gestureStop(InputState& input, ZRWidget* root, qk::Vec2T<int> pos);
     void _invokePlatformWindowFocusChanged(Viewport* vp, bool focused);
     void _invokePlatformWindowVisibilityChanged(Viewport* vp, bool visible);
+    ZRWidget* liveDragHandler();
+    void cancelDragHandler();
+    void dragPointerMove(Viewport* vp, qk::Vec2T<int> pos, ModifierKeys mods);
 
     std::vector<InputEvent> events;
     bool bufferingEnabled = true;
