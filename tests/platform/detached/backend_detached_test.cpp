@@ -13,8 +13,10 @@
 #include "detached/linux/input.h"
 #include "detached/linux/window_ops.h"
 #include "main_loop_thread.h"
+#include "x_property.h"
 #include "x_server.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -379,6 +381,55 @@ TEST_F(BackendDetachedConcurrent, ViewportWindowsAreMadePlacedFoundAndDestroyed)
               GrabSuccess);
     XUngrabPointer(user, CurrentTime);
     XSync(user, False);
+}
+
+void halfAsHigh(void*, int* width, int* height) {
+    *height = *width / 2;
+}
+
+TEST_F(BackendDetachedConcurrent, WindowSettingsReachTheWindowAndTheUsersDpiItsScale) {
+    PlatformWindowRequest request{{10, 10}, {200, 100}, 1.0f, 0, nullptr};
+    WindowHandle handle = backend.createPlatformWindow(kViewportA, nullptr, request);
+    ASSERT_NE(handle, detached::kNoWindow);
+    pump();
+    Window window = Window(detached::getNativeWindowHandle(handle));
+    auto property = [&](const char* name) { return detached::test::readProperty(user, window, name); };
+
+    PlatformWindowProps props;
+    props.minSize = {50, 40};
+    props.title = "props";
+    props.opacity = 0.0f;
+    backend.setPlatformWindowProps(kViewportA, props);
+    backend.setPlatformWindowTitleBar(kViewportA, 1);
+    backend.setPlatformWindowSizeConstraint(kViewportA, nullptr, &halfAsHigh);
+    backend.setPlatformWindowProps(kViewportB, props);  // no window: nothing
+    mainLoop->settle();
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(user, window, &hints, &supplied);
+    EXPECT_EQ(std::make_pair(hints.min_width, hints.min_height), std::make_pair(50, 40));
+    EXPECT_FALSE(hints.flags & PMaxSize);
+    ASSERT_TRUE(hints.flags & PAspect);
+    EXPECT_EQ(hints.min_aspect.x, 2 * hints.min_aspect.y);
+    EXPECT_EQ(property("_NET_WM_NAME"), "props");
+    EXPECT_EQ(property("_NET_WM_WINDOW_OPACITY"), "0");
+    EXPECT_EQ(property("_MOTIF_WM_HINTS"), "2,0,2,0,0");
+    EXPECT_EQ(backend.getPlatformWindowButtonsRect(kViewportA), (qk::RectT<int>{}));
+
+    // The user's Xft.dpi makes the same pixels a scale of 2.
+    const char resources[] = "Xft.dpi:\t192\n";
+    XChangeProperty(user, DefaultRootWindow(user), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources), int(sizeof(resources) - 1));
+    XSync(user, False);
+    Lines lines = pump();
+    XDeleteProperty(user, DefaultRootWindow(user), XA_RESOURCE_MANAGER);
+    XSync(user, False);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "resized A 200x100 fb 200x100 scale 200"), lines.end())
+        << testing::PrintToString(lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "monitors"), lines.end());
+    lines = pump();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "resized A 200x100 fb 200x100 scale 100"), lines.end())
+        << testing::PrintToString(lines);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "detached/linux/backend_detached.h"
 #include "detached/linux/clipboard.h"
 #include "detached/linux/clipboard_data.h"
 #include "main_loop_thread.h"
@@ -146,6 +147,20 @@ TEST_F(ClipboardConcurrent, PngImageGoesBothWays) {
     EXPECT_TRUE(image.found);
     EXPECT_EQ(std::string(image.png.begin(), image.png.end()), png);
     EXPECT_EQ(clipboardGetText(), "");
+}
+
+TEST_F(ClipboardConcurrent, BackendOffersTheImageOfAnotherProgramToTheFramework) {
+    zr::BackendDetached backend("clipboard", "", nullptr);
+    const std::string png = pngBytes();
+    offerWithXclip(png, "image/png");
+    EXPECT_TRUE(backend.appHasClipboardImage());
+    zr::ClipboardImage image = backend.appGetClipboardImage();
+    EXPECT_EQ(std::string(image.png.begin(), image.png.end()), png);
+
+    xclip.reset();
+    offerWithXclip("no picture", "UTF8_STRING");
+    EXPECT_FALSE(backend.appHasClipboardImage());
+    EXPECT_TRUE(backend.appGetClipboardImage().empty());
 }
 
 TEST_F(ClipboardConcurrent, TextOwnerOffersNoImage) {

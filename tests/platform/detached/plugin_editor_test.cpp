@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <poll.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -10,10 +12,12 @@
 
 #include "detached/linux/app_loop.h"
 #include "detached/linux/context.h"
+#include "detached/linux/host_run_loop.h"
 #include "detached/linux/plugin_editor.h"
 #include "detached/linux/window_ops.h"
 #include "x_server.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #undef None
 
@@ -55,6 +59,8 @@ public:
     void onCreateWindow(WindowHandle h, const WindowState& state, qk::EdgeInset, BorderStyle) override {
         record("create " + std::to_string(h) + " " + std::to_string(state.width) + "x" +
                std::to_string(state.height) + " " + userName(state.userPointer));
+        // A query that waits for whichever thread runs the native loop.
+        record("monitors " + std::to_string(getMonitors().size()));
     }
     void onSizeMove(WindowHandle h, const WindowState& state) override {
         record("size " + std::to_string(h) + " " + std::to_string(state.width) + "x" + std::to_string(state.height) +
@@ -192,6 +198,21 @@ TEST_F(PluginEditorConcurrent, ResizeReachesTheServerAndTheAppThread) {
     EXPECT_FALSE(plugin_detached::pluginAppThreadRunning());
 }
 
+TEST_F(PluginEditorConcurrent, EditorTakesTheDensityOfTheScreenItShowsOn) {
+    const char resources[] = "Xft.dpi:\t144\n";
+    XChangeProperty(host, DefaultRootWindow(host), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources), int(sizeof(resources) - 1));
+    XSync(host, False);
+    Window hostWindow = makeHostWindow(300, 200);
+    int width = 0, height = 0;
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, s_userA);
+    EXPECT_TRUE(seen("size 0 300x200 fb 300x200 dpi 144"));
+    XDeleteProperty(host, DefaultRootWindow(host), XA_RESOURCE_MANAGER);
+    XSync(host, False);
+    EXPECT_TRUE(seen("size 0 300x200 fb 300x200 dpi 96"));
+    plugin_detached::pluginDestroyEditorWindow(editor);
+}
+
 TEST_F(PluginEditorConcurrent, LivingInstancesKeepTheAppThreadUntilTheLastGoes) {
     Window hostWindow = makeHostWindow(200, 100);
     int width = 0, height = 0;
@@ -250,6 +271,136 @@ TEST_F(PluginEditorConcurrent, EditorWithoutAUsableHostWindowGetsItsRequestedSiz
         plugin_detached::pluginDestroyEditorWindow(editor);
         EXPECT_FALSE(plugin_detached::pluginAppThreadRunning());
     }
+}
+
+// A plug-in host's run loop on the test thread: each pass waits for a
+// registered descriptor for at most the shortest timer's interval, then
+// calls back the ready descriptors' handlers and every timer.
+class TestRunLoop : public HostRunLoopI {
+public:
+    bool registerEventHandler(Handler* handler, int fd) override {
+        if (refuse)
+            return false;
+        descriptors.emplace_back(handler, fd);
+        return true;
+    }
+    bool registerTimer(Handler* handler, uint64_t intervalMs) override {
+        if (refuse)
+            return false;
+        timers.emplace_back(handler, intervalMs);
+        return true;
+    }
+    void unregisterHandler(Handler* handler) override {
+        std::erase_if(descriptors, [&](const auto& entry) { return entry.first == handler; });
+        std::erase_if(timers, [&](const auto& entry) { return entry.first == handler; });
+    }
+
+    void spinOnce() {
+        std::vector<pollfd> ready;
+        for (const auto& entry : descriptors)
+            ready.push_back({entry.second, POLLIN, 0});
+        int timeout = 100;
+        for (const auto& entry : timers)
+            timeout = std::min(timeout, int(entry.second));
+        ::poll(ready.data(), ready.size(), timeout);
+        // Handlers may leave the loop while they are called.
+        auto calls = descriptors;
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (ready[i].revents & POLLIN)
+                calls[i].first->onFdIsReady(calls[i].second);
+        auto ticks = timers;
+        for (const auto& entry : ticks)
+            entry.first->onTimer();
+    }
+
+    std::vector<std::pair<Handler*, int>> descriptors;
+    std::vector<std::pair<Handler*, uint64_t>> timers;
+    bool refuse = false;
+};
+
+int threadCount() {
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks))
+            count += entry->d_name[0] != '.';
+        closedir(tasks);
+    }
+    return count;
+}
+
+class HostRunLoopConcurrent : public PluginEditorConcurrent {
+protected:
+    void SetUp() override {
+        PluginEditorConcurrent::SetUp();
+        plugin_detached::setHostRunLoop(&runLoop);
+    }
+    void TearDown() override {
+        plugin_detached::setHostRunLoop(nullptr);
+        PluginEditorConcurrent::TearDown();
+    }
+    // Runs the host's loop until the app thread has written the line; false
+    // after 20 s.
+    bool seenWhileSpinning(const std::string& line) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            Lines current = lines();
+            if (std::find(current.begin(), current.end(), line) != current.end())
+                return true;
+            runLoop.spinOnce();
+        }
+        return false;
+    }
+
+    TestRunLoop runLoop;
+};
+
+TEST_F(HostRunLoopConcurrent, EditorsRunOnTheHostsLoopWithoutAThreadOfTheirOwn) {
+    const int before = threadCount();
+    Window hostA = makeHostWindow(300, 200), hostB = makeHostWindow(400, 300);
+    int width = 0, height = 0;
+    void* editorA = plugin_detached::pluginCreateEditorWindow(asParent(hostA), width, height, s_userA);
+    ASSERT_NE(editorA, nullptr);
+    EXPECT_FALSE(plugin_detached::pluginLoopOnOwnThread());
+    EXPECT_EQ(runLoop.descriptors.size(), 2u);  // the X connection and the wake descriptor
+    EXPECT_EQ(runLoop.timers.size(), 1u);
+    EXPECT_TRUE(Context::current()->mainQueue.isMainThread());
+    // The app thread's query is answered on this thread, by the host's loop.
+    EXPECT_TRUE(seenWhileSpinning("monitors 1"));
+    EXPECT_EQ(threadCount(), before + 1);  // the app thread alone
+
+    void* editorB = plugin_detached::pluginCreateEditorWindow(asParent(hostB), width, height, s_userB);
+    EXPECT_TRUE(seenWhileSpinning("create 1 400x300 b"));
+    EXPECT_EQ(plugin_detached::pluginSetSize(editorB, 600, 400), 0);
+    EXPECT_TRUE(seenWhileSpinning("size 1 600x400 fb 600x400 dpi 96"));
+    EXPECT_EQ(threadCount(), before + 1);
+
+    plugin_detached::pluginDestroyEditorWindow(editorA);
+    EXPECT_TRUE(plugin_detached::pluginAppThreadRunning());
+    EXPECT_TRUE(children(hostA).empty());
+    plugin_detached::pluginDestroyEditorWindow(editorB);
+    EXPECT_FALSE(plugin_detached::pluginAppThreadRunning());
+    EXPECT_EQ(Context::current(), nullptr);
+    EXPECT_TRUE(runLoop.descriptors.empty());
+    EXPECT_TRUE(runLoop.timers.empty());
+    EXPECT_EQ(lines().back(), "shutdown");
+    EXPECT_EQ(count(lines(), "destroy"), 2);
+    EXPECT_EQ(plugin_detached::pluginLastExitCode(), 5);
+    EXPECT_EQ(threadCount(), before);
+}
+
+TEST_F(HostRunLoopConcurrent, AHostLoopThatRefusesLeavesTheEditorsOnTheirOwnThread) {
+    runLoop.refuse = true;
+    const int before = threadCount();
+    Window host = makeHostWindow(200, 100);
+    int width = 0, height = 0;
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(host), width, height, s_userA);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(plugin_detached::pluginLoopOnOwnThread());
+    EXPECT_TRUE(seen("monitors 1"));  // no spinning: our own loop answers
+    EXPECT_EQ(threadCount(), before + 2);
+    plugin_detached::pluginDestroyEditorWindow(editor);
+    EXPECT_FALSE(plugin_detached::pluginAppThreadRunning());
+    EXPECT_EQ(threadCount(), before);
 }
 
 } // namespace

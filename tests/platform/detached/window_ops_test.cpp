@@ -15,6 +15,7 @@
 #include "detached/linux/monitor_dpi.h"
 #include "detached/linux/window_ops.h"
 #include "recording_app.h"
+#include "x_property.h"
 #include "x_server.h"
 
 // After the test framework and the key names, which X.h's None would clash with.
@@ -23,6 +24,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
 #undef None
 
 namespace detached {
@@ -42,6 +44,7 @@ protected:
         if (withWindowManager()) {
             ASSERT_TRUE(test::XServer::shared().startWindowManager());
         }
+        beforeMainLoop();
         mainThread = std::thread([this] {
             Context context(test::XServer::shared().display(), nullptr);
             {
@@ -68,6 +71,8 @@ protected:
             XCloseDisplay(reader);
     }
     virtual bool withWindowManager() const { return false; }
+    // Set-up of the X server that the Context reads when it starts.
+    virtual void beforeMainLoop() {}
 
     // Waits until the main thread has run every queued command and the
     // server has handled what they sent.
@@ -99,23 +104,7 @@ protected:
 
     Window xwindow(WindowHandle handle) { return Window(getNativeWindowHandle(handle)); }
 
-    std::string property(Window window, const char* name) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(reader, window, XInternAtom(reader, name, False), 0, 1024, False, AnyPropertyType, &type,
-                           &format, &count, &after, &data);
-        std::string text;
-        if (data && format == 8)
-            text.assign(reinterpret_cast<char*>(data), count);
-        if (data && format == 32)
-            for (unsigned long i = 0; i < count; ++i)
-                text += (i ? "," : "") + std::to_string(uint32_t(reinterpret_cast<unsigned long*>(data)[i]));
-        if (data)
-            XFree(data);
-        return text;
-    }
+    std::string property(Window window, const char* name) { return test::readProperty(reader, window, name); }
 
     bool hasState(Window window, const char* state) {
         std::string states = "," + property(window, "_NET_WM_STATE") + ",";
@@ -477,6 +466,309 @@ TEST_F(WindowOpsConcurrent, WindowAtPointPointerPositionAndMonitorOfAWindow) {
     EXPECT_FALSE(windowWantsKeyInput(kNoWindow));
     setTextInputState(true, 1, 2, 3, 4);
     EXPECT_EQ(getTextInputState().height, 4);
+}
+
+std::pair<unsigned, unsigned> sizeOf(Display* display, Window window) {
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth);
+    return {width, height};
+}
+
+// The last "sizemove" line of a batch of records.
+std::string lastSizeMove(const Lines& lines) {
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (it->rfind("sizemove ", 0) == 0)
+            return *it;
+    return "";
+}
+
+// Keeps 16:9 by taking the height from the width.
+void sixteenByNine(void*, int* width, int* height) {
+    *height = *width * 9 / 16;
+}
+
+// Limits the width only: no fixed ratio.
+void atMost500Wide(void*, int* width, int*) {
+    *width = std::min(*width, 500);
+}
+
+TEST_F(WindowOpsConcurrent, SizeConstraintShapesSizesGivenFromOutsideAndPassesItsRatioOn) {
+    WindowHandle handle = createWindow(0, 0, 320, 180, 96, kNoWindow, nullptr, 0, "ratio");
+    setWindowSizeConstraint(handle, nullptr, &sixteenByNine);
+    settle();
+    Window window = xwindow(handle);
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(reader, window, &hints, &supplied);
+    ASSERT_TRUE(hints.flags & PAspect);
+    EXPECT_EQ(hints.min_aspect.x * 9, hints.min_aspect.y * 16);
+    EXPECT_EQ(std::make_pair(hints.max_aspect.x, hints.max_aspect.y),
+              std::make_pair(hints.min_aspect.x, hints.min_aspect.y));
+
+    struct Case {
+        void (*constraint)(void*, int*, int*);
+        unsigned width, height;                // given by another client, as a window manager would
+        unsigned keptWidth, keptHeight;        // what the window ends with
+    };
+    const Case cases[] = {
+        {&sixteenByNine, 400, 400, 400, 225},
+        {&atMost500Wide, 800, 300, 500, 300},
+        {nullptr, 800, 300, 800, 300},
+    };
+    for (const Case& c : cases) {
+        setWindowSizeConstraint(handle, nullptr, c.constraint);
+        settle();
+        XResizeWindow(reader, window, c.width, c.height);
+        XSync(reader, False);
+        const std::pair<unsigned, unsigned> kept{c.keptWidth, c.keptHeight};
+        stepWhile([&] { return sizeOf(reader, window) != kept; }, [&] { settle(); });
+        EXPECT_EQ(sizeOf(reader, window), kept) << c.width << "x" << c.height;
+        EXPECT_EQ(lastSizeMove(drain()).rfind("sizemove 0 " + std::to_string(c.keptWidth) + "x" +
+                                                  std::to_string(c.keptHeight) + " ",
+                                              0),
+                  0u);
+    }
+    // Only the sixteen by nine constraint keeps a ratio the manager can use.
+    XGetWMNormalHints(reader, window, &hints, &supplied);
+    EXPECT_FALSE(hints.flags & PAspect);
+
+    // The app thread's own sizes are left as asked, and so is the size
+    // through a move; the next outside size is constrained again.
+    setWindowSizeConstraint(handle, nullptr, &sixteenByNine);
+    setWindowSize(handle, 300, 300);
+    drain();
+    setWindowPos(handle, 20, 30);
+    drain();
+    drain();
+    EXPECT_EQ(sizeOf(reader, window), std::make_pair(300u, 300u));
+    XResizeWindow(reader, window, 400, 400);
+    XSync(reader, False);
+    stepWhile([&] { return sizeOf(reader, window) != std::make_pair(400u, 225u); }, [&] { settle(); });
+    EXPECT_EQ(sizeOf(reader, window), std::make_pair(400u, 225u));
+}
+
+TEST_F(WindowManagerConcurrent, TitleBarModesChangeTheFrameAndButtonsNeverCoverTheContent) {
+    WindowHandle handle = createManagedWindow();
+    Window window = xwindow(handle);
+    auto topExtent = [&] {
+        std::string extents = property(window, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+        size_t second = extents.find(',', extents.find(',') + 1);
+        return second == std::string::npos ? -1 : std::stoi(extents.substr(second + 1));
+    };
+    const int titled = topExtent();
+    ASSERT_GT(titled, 0);
+    const auto contentSize = sizeOf(reader, window);
+
+    struct Case {
+        TitleBar bar;
+        const char* motifHints;
+        bool titleBarShown;
+    };
+    const Case cases[] = {
+        {TitleBar::Hidden, "2,0,2,0,0", false},
+        {TitleBar::Transparent, "2,0,1,0,0", true},  // X draws nothing over the content
+        {TitleBar::Hidden, "2,0,2,0,0", false},
+        {TitleBar::Native, "2,0,1,0,0", true},
+    };
+    for (const Case& c : cases) {
+        setWindowTitleBar(handle, c.bar);
+        stepWhile([&] { return (topExtent() == titled) != c.titleBarShown; }, [&] { settle(); });
+        EXPECT_EQ(property(window, "_MOTIF_WM_HINTS"), c.motifHints) << int(c.bar);
+        EXPECT_EQ(topExtent() == titled, c.titleBarShown) << int(c.bar);
+        EXPECT_GE(topExtent(), 0);
+        EXPECT_EQ(sizeOf(reader, window), contentSize) << int(c.bar);
+        int x = 0, y = 0, width = 0, height = 0;
+        EXPECT_FALSE(getWindowButtonsRect(handle, x, y, width, height));
+    }
+
+    // A window made without a title bar keeps it off.
+    WindowHandle bare = createWindow(0, 0, 50, 50, 96, kNoWindow, nullptr, kWindowNoTitleBar, "bare");
+    setWindowTitleBar(bare, TitleBar::Native);
+    settle();
+    EXPECT_EQ(property(xwindow(bare), "_MOTIF_WM_HINTS"), "2,0,2,0,0");
+}
+
+TEST_F(WindowManagerConcurrent, MouseMoveAndResizeAreCarriedOutByTheManager) {
+    WindowHandle handle = createManagedWindow();
+    Window window = xwindow(handle);
+    auto position = [&] {
+        std::pair<int, int> p;
+        getWindowPos(handle, p.first, p.second);
+        return p;
+    };
+    // The left button goes down in the window, the drag starts, and the
+    // pointer moves until the manager follows it.
+    auto drag = [&](void (*start)(WindowHandle, int, int), auto reached) {
+        const auto [x, y] = position();
+        XTestFakeMotionEvent(reader, 0, x + 100, y + 50, CurrentTime);
+        XTestFakeButtonEvent(reader, 1, True, CurrentTime);
+        XSync(reader, False);
+        // As in the program, the drag starts once the press has come in.
+        bool pressed = false;
+        stepWhile([&] { return !pressed; },
+                  [&] {
+                      for (const std::string& line : drain())
+                          pressed |= line.find(" b=1 down") != std::string::npos;
+                  });
+        start(handle, 100, 50);
+        // The manager takes the release: the button is up for the app now.
+        bool released = false;
+        for (const std::string& line : drain())
+            released |= line.find(" b=1 up") != std::string::npos;
+        EXPECT_TRUE(released);
+        int nudge = 0;
+        // The manager takes the pointer in its own time; motion before that
+        // moves nothing, so the pointer goes back and forth to the target.
+        stepWhile([&] { return !reached(x, y); },
+                  [&] {
+                      XTestFakeMotionEvent(reader, 0, x + 160 + (nudge++ % 2), y + 90, CurrentTime);
+                      XTestFakeMotionEvent(reader, 0, x + 160, y + 90, CurrentTime);
+                      XSync(reader, False);
+                      settle();
+                  });
+        XTestFakeButtonEvent(reader, 1, False, CurrentTime);
+        XSync(reader, False);
+        drain();
+    };
+
+    std::pair<int, int> moved;
+    drag(&startMouseWindowMove, [&](int x, int y) {
+        moved = {x + 60, y + 40};
+        return position() == moved;
+    });
+    EXPECT_EQ(position(), moved);
+    EXPECT_EQ(sizeOf(reader, window), std::make_pair(200u, 100u));
+
+    drag(&startMouseWindowResize, [&](int, int) { return sizeOf(reader, window) == std::make_pair(260u, 140u); });
+    EXPECT_EQ(sizeOf(reader, window), std::make_pair(260u, 140u));
+    EXPECT_EQ(position(), moved);
+    stepWhile([&] { return s_window[handle].width != 260u; }, [&] { drain(); });
+    EXPECT_EQ(s_window[handle].height, 140u);
+
+    // The button is up: the pointer no longer takes the window along.
+    XTestFakeMotionEvent(reader, 0, 5, 5, CurrentTime);
+    XSync(reader, False);
+    settle();
+    EXPECT_EQ(position(), moved);
+}
+
+// Xvfb split into two monitors of its own: the left half at 96 pixels an
+// inch, the right half at twice that.
+class TwoMonitorsConcurrent : public WindowOpsConcurrent {
+protected:
+    void beforeMainLoop() override {
+        Display* display = XOpenDisplay(test::XServer::shared().display());
+        ASSERT_NE(display, nullptr);
+        int major = 0, minor = 0;
+        XRRQueryVersion(display, &major, &minor);
+        if (major * 100 + minor < 105) {
+            XCloseDisplay(display);
+            GTEST_SKIP() << "no monitors of our own below RandR 1.5";
+        }
+        struct Half {
+            const char* name;
+            int x, widthMillimetres;
+        };
+        for (const Half& half : {Half{"LEFT", 0, 169}, Half{"RIGHT", 640, 85}}) {
+            XRRMonitorInfo* monitor = XRRAllocateMonitor(display, 0);
+            monitor->name = XInternAtom(display, half.name, False);
+            monitor->x = half.x;
+            monitor->width = 640;
+            monitor->height = 1024;
+            monitor->mwidth = half.widthMillimetres;
+            monitor->mheight = 338;
+            XRRSetMonitor(display, DefaultRootWindow(display), monitor);
+            XRRFreeMonitors(monitor);
+        }
+        XSync(display, False);
+        XCloseDisplay(display);
+        split = true;
+    }
+    void TearDown() override {
+        if (split && reader) {
+            for (const char* name : {"LEFT", "RIGHT"})
+                XRRDeleteMonitor(reader, DefaultRootWindow(reader), XInternAtom(reader, name, False));
+            XDeleteProperty(reader, DefaultRootWindow(reader), XA_RESOURCE_MANAGER);
+            XSync(reader, False);
+        }
+        WindowOpsConcurrent::TearDown();
+    }
+    void setXftDpi(const char* resources) {
+        XChangeProperty(reader, DefaultRootWindow(reader), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(resources), int(std::strlen(resources)));
+        XSync(reader, False);
+        monitorsChanged = false;
+    }
+    // The size, pixel size and DPI of the last size record, once it is the
+    // awaited one (or of what came at once when none is awaited). A window
+    // manager left by earlier tests may place the window: its place is left
+    // out.
+    std::string reportedSize(const std::string& awaited = "") {
+        std::string reported;
+        auto step = [&] {
+            Lines lines = drain();
+            monitorsChanged |= std::find(lines.begin(), lines.end(), "monitors") != lines.end();
+            std::string line = lastSizeMove(lines);
+            if (!line.empty())
+                reported = line.substr(std::strlen("sizemove 0 "), line.find(" at ") - std::strlen("sizemove 0 ")) +
+                           line.substr(line.find(" dpi "));
+        };
+        step();
+        if (!awaited.empty())
+            stepWhile([&] { return reported != awaited; }, step);
+        return reported;
+    }
+    bool split = false;
+    bool monitorsChanged = false;
+};
+
+TEST_F(TwoMonitorsConcurrent, BackingScaleFollowsTheMonitorAndTheUsersSetting) {
+    WindowHandle handle = createWindow(100, 100, 200, 100, 96, kNoWindow, nullptr, 0, "scale");
+    EXPECT_EQ(reportedSize(), "200x100 fb 200x100 dpi 96");
+    EXPECT_EQ(getDPI(), 90);
+
+    // Its centre on the right half: twice the density, the same pixels.
+    setWindowPos(handle, 600, 100);
+    EXPECT_EQ(reportedSize("200x100 fb 200x100 dpi 192"), "200x100 fb 200x100 dpi 192");
+    EXPECT_EQ(getDPI(), 180);
+    EXPECT_EQ(getMonitorNativeHandle(handle), uintptr_t(XInternAtom(reader, "RIGHT", False)));
+
+    // The user's setting holds on every monitor; without it the monitor's
+    // density counts again.
+    setXftDpi("Xft.dpi:\t120\n");
+    EXPECT_EQ(reportedSize("200x100 fb 200x100 dpi 120"), "200x100 fb 200x100 dpi 120");
+    EXPECT_TRUE(monitorsChanged);
+    setXftDpi("Xft.antialias:\t1\n");
+    EXPECT_EQ(reportedSize("200x100 fb 200x100 dpi 192"), "200x100 fb 200x100 dpi 192");
+    // A change that leaves the scale alone reports no size.
+    setXftDpi("Xft.hinting:\t1\n");
+    EXPECT_EQ(reportedSize(), "");
+}
+
+TEST(MonitorDpi, MonitorOfARectangleIsTheSmallestHoldingItsCentre) {
+    std::vector<Monitor> monitors(3);
+    monitors[0] = Monitor{1, 0, 0, 1280, 1024, 0, 0, 1280, 1024, 96, true};
+    monitors[1] = Monitor{2, 640, 0, 640, 1024, 640, 0, 640, 1024, 192, false};
+    monitors[2] = Monitor{3, -800, 0, 800, 600, -800, 0, 800, 600, 96, false};
+    struct Case {
+        int x, y, width, height;
+        uintptr_t monitor;
+    };
+    const Case cases[] = {
+        {100, 100, 200, 100, 1},   // the left half: only the whole screen holds it
+        {600, 100, 200, 100, 2},   // centre at 700: the right half is smaller
+        {500, 100, 200, 100, 1},   // centre at 600
+        {-500, 10, 100, 100, 3},   // left of the primary
+        {5000, 5000, 10, 10, 1},   // off every monitor: the primary
+    };
+    for (const Case& c : cases) {
+        const Monitor* found = monitorOfRect(monitors, c.x, c.y, c.width, c.height);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->nativeHandle, c.monitor) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(monitorOfRect({}, 0, 0, 10, 10), nullptr);
 }
 
 TEST(MonitorDpi, SettingFirstThenDensityInWholeScales) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "detached/linux/app_loop.h"
+#include "detached/linux/clipboard.h"
 #include "detached/linux/context.h"
 #include "detached/linux/file_dialog.h"
 #include "detached/linux/native_popups.h"
@@ -134,9 +135,10 @@ bool BackendDetached::processWindowEvents() {
 void BackendDetached::applyState(const detached::WindowState& state) {
     Entry& entry = entries[state.handle];
     const bool sameHandle = entry.state.nativeWindowHandle == state.nativeWindowHandle;
-    const bool sameFramebuffer = entry.state.framebufferWidth == state.framebufferWidth &&
-                                 entry.state.framebufferHeight == state.framebufferHeight;
-    if ((sameHandle && sameFramebuffer) || (!entry.state.nativeWindowHandle && !state.nativeWindowHandle))
+    const bool sameSurface = entry.state.framebufferWidth == state.framebufferWidth &&
+                                 entry.state.framebufferHeight == state.framebufferHeight &&
+                                 entry.state.dpi == state.dpi;
+    if ((sameHandle && sameSurface) || (!entry.state.nativeWindowHandle && !state.nativeWindowHandle))
         return;
     stateChanged = true;
     // The renderer picks the change up at once.
@@ -178,6 +180,15 @@ void BackendDetached::appDebugOut(const char* text) {
 
 void BackendDetached::appWakeEventLoop() {
     detached::wakeEventLoop();
+}
+
+bool BackendDetached::appHasClipboardImage() {
+    return detached::clipboardHasImage();
+}
+
+ClipboardImage BackendDetached::appGetClipboardImage() {
+    detached::ClipboardImage image = detached::clipboardGetImage();
+    return ClipboardImage{image.found ? std::move(image.png) : std::vector<uint8_t>()};
 }
 
 bool BackendDetached::openNativeFileDialog(Viewport* vp, const platform::FileDialogParams& params) {

@@ -5,6 +5,7 @@
 
 #include "detached/linux/app_i.h"
 #include "detached/linux/frame_pacer.h"
+#include "qk/math/rect.h"
 #include "zr/platform/backend_i.h"
 #include "zr/platform/platform_host_i.h"
 
@@ -18,6 +19,20 @@ struct PlatformWindowRequest {
     float scale = 1;
     uint32_t flags = 0;
     void* instanceData = nullptr;
+};
+
+// What the framework sets on a viewport's window at once: size limits (0
+// or less for a side without a maximum), whether the mouse passes through,
+// whether it takes focus, its owner, and the title (when not null) and
+// opacity (when not negative).
+struct PlatformWindowProps {
+    qk::Vec2T<int> minSize;
+    qk::Vec2T<int> maxSize;
+    bool ignoreMouse = false;
+    bool focusable = true;
+    Viewport* owner = nullptr;
+    const char* title = nullptr;
+    float opacity = -1;
 };
 
 // Viewport flags the window operations read.
@@ -45,6 +60,9 @@ public:
     void appDebugOut(const char* text) override;
     void appWakeEventLoop() override;
     uint32_t appRequiredRendererViewportCap() override { return 2; }
+    // The CLIPBOARD selection's PNG image; both wait for its owner.
+    bool appHasClipboardImage() override;
+    ClipboardImage appGetClipboardImage() override;
 
     // Dialogs answer later through the host; a menu is never shown here (0)
     // because the framework draws its own.
@@ -76,6 +94,19 @@ public:
     void setPlatformWindowTitle(Viewport* vp, const char* title);
     void setPlatformWindowOpacity(Viewport* vp, float alpha);
     void setPlatformWindowTopMost(Viewport* vp, bool on);
+    void setPlatformWindowProps(Viewport* vp, const PlatformWindowProps& props);
+    // 0 the window manager's title bar, 1 none over a resizing frame, 2 the
+    // content under a see-through one (on X: as 0).
+    void setPlatformWindowTitleBar(Viewport* vp, int bar);
+    // Where the window manager's buttons cover the content; empty on X.
+    qk::RectT<int> getPlatformWindowButtonsRect(Viewport* vp) const;
+    void setPlatformWindowSizeConstraint(Viewport* vp, void* context, void (*constraint)(void*, int*, int*));
+    // A move or resize by the mouse while the left button is down; the
+    // window manager ends it when the button goes up.
+    void startMouseViewportMove(Viewport* vp, qk::Vec2T<int> offset);
+    void startMouseViewportResize(Viewport* vp, qk::Vec2T<int> offset, qk::Vec2T<int> size);
+    void stopMouseViewportMove(Viewport*) {}
+    void stopMouseViewportResize(Viewport*) {}
     // 0 normal, 1 minimised, 2 maximised, 3 full screen.
     int getPlatformWindowMode(Viewport* vp) const;
     void setPlatformWindowMode(Viewport* vp, int mode);

@@ -130,6 +130,51 @@ void BackendDetached::setPlatformWindowTopMost(Viewport* vp, bool on) {
         detached::setTopMost(handle, on);
 }
 
+void BackendDetached::setPlatformWindowProps(Viewport* vp, const PlatformWindowProps& props) {
+    WindowHandle handle = handleOf(vp);
+    if (handle == kNoWindow)
+        return;
+    detached::setWindowProps(handle, props.minSize.x, props.minSize.y, props.maxSize.x, props.maxSize.y,
+                             props.ignoreMouse, props.focusable, handleOf(props.owner));
+    if (props.title)
+        detached::setWindowTitle(handle, props.title);
+    if (props.opacity >= 0)
+        detached::setOpacity(handle, props.opacity);
+}
+
+void BackendDetached::setPlatformWindowTitleBar(Viewport* vp, int bar) {
+    WindowHandle handle = handleOf(vp);
+    if (handle != kNoWindow)
+        detached::setWindowTitleBar(handle, static_cast<detached::TitleBar>(bar));
+}
+
+qk::RectT<int> BackendDetached::getPlatformWindowButtonsRect(Viewport* vp) const {
+    WindowHandle handle = handleOf(vp);
+    qk::RectT<int> rect;
+    if (handle == kNoWindow || !detached::getWindowButtonsRect(handle, rect.x, rect.y, rect.w, rect.h))
+        return {};
+    return rect;
+}
+
+void BackendDetached::setPlatformWindowSizeConstraint(Viewport* vp, void* context,
+                                                      void (*constraint)(void*, int*, int*)) {
+    WindowHandle handle = handleOf(vp);
+    if (handle != kNoWindow)
+        detached::setWindowSizeConstraint(handle, context, constraint);
+}
+
+void BackendDetached::startMouseViewportMove(Viewport* vp, qk::Vec2T<int> offset) {
+    WindowHandle handle = handleOf(vp);
+    if (handle != kNoWindow)
+        detached::startMouseWindowMove(handle, std::max(offset.x, 0), std::max(offset.y, 0));
+}
+
+void BackendDetached::startMouseViewportResize(Viewport* vp, qk::Vec2T<int> offset, qk::Vec2T<int>) {
+    WindowHandle handle = handleOf(vp);
+    if (handle != kNoWindow)
+        detached::startMouseWindowResize(handle, std::max(offset.x, 0), std::max(offset.y, 0));
+}
+
 int BackendDetached::getPlatformWindowMode(Viewport* vp) const {
     WindowHandle handle = handleOf(vp);
     return handle == kNoWindow ? 0 : static_cast<int>(entries[handle].state.mode);

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "detached/linux/app_loop.h"
+#include "detached/linux/monitor_dpi.h"
 #include "detached/linux/x11_window_hints.h"
 #include "detached/linux/window_ops.h"
 
@@ -187,6 +188,7 @@ bool Context::createNativeWindow(WindowHandle handle, int x, int y, int width, i
     s.frame[1] = y;
     s.frame[2] = width;
     s.frame[3] = height;
+    updateBackingScale(handle);
     if (mainWindow == kNoWindow)
         mainWindow = handle;
     textInput.attach(handle, window);
@@ -274,11 +276,13 @@ void Context::postSizeMoved(WindowHandle handle) {
     s.frame[1] = y;
     s.frame[2] = int(width);
     s.frame[3] = int(height);
+    updateBackingScale(handle);
     auto* event = new SizeMoveEvent(handle);
     event->width = width;
     event->height = height;
-    event->framebufferWidth = static_cast<uint32_t>(std::lround(width * s.backingScale));
-    event->framebufferHeight = static_cast<uint32_t>(std::lround(height * s.backingScale));
+    // X has one coordinate space: a window's points are its pixels.
+    event->framebufferWidth = width;
+    event->framebufferHeight = height;
     event->dpi = static_cast<uint32_t>(dpiFromScale(s.backingScale));
     event->x = x;
     event->y = y;
@@ -290,8 +294,8 @@ void Context::postSizeMoved(WindowHandle handle) {
 void Context::postCreated(WindowHandle handle, void* instanceData) {
     const WindowSlot& s = slots[handle];
     auto dpi = static_cast<uint32_t>(dpiFromScale(s.backingScale));
-    auto framebufferWidth = static_cast<uint32_t>(std::lround(s.frame[2] * s.backingScale));
-    auto framebufferHeight = static_cast<uint32_t>(std::lround(s.frame[3] * s.backingScale));
+    auto framebufferWidth = uint32_t(s.frame[2]);
+    auto framebufferHeight = uint32_t(s.frame[3]);
 
     auto* sizeMove = new SizeMoveEvent(handle);
     sizeMove->width = uint32_t(s.frame[2]);
@@ -348,8 +352,8 @@ bool Context::startAppThread(int argc, char** argv, WindowHandle handle, void* i
     appArgv = noArguments ? argumentZero : argv;
     appArgs.width = s.frame[2];
     appArgs.height = s.frame[3];
-    appArgs.framebufferWidth = static_cast<int32_t>(std::lround(s.frame[2] * s.backingScale));
-    appArgs.framebufferHeight = static_cast<int32_t>(std::lround(s.frame[3] * s.backingScale));
+    appArgs.framebufferWidth = s.frame[2];
+    appArgs.framebufferHeight = s.frame[3];
     appArgs.dpi = static_cast<int32_t>(s.backingScale * 96 + 0.5);
     appArgs.instanceData = instanceData;
     appArgs.nativeWindowHandle = reinterpret_cast<void*>(static_cast<uintptr_t>(s.window));
@@ -446,6 +450,7 @@ void Context::watchMonitors() {
         randrEventBase = -1;
     // The resources hold the user's Xft.dpi.
     XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
+    monitors = readMonitors(display);
 }
 
 bool Context::monitorsChanged(const XEvent& event) {
@@ -463,9 +468,12 @@ void Context::dispatchXEvent(XEvent& event) {
         return;
     }
     if (monitorsChanged(event)) {
-        // The record belongs to no window in particular.
-        std::lock_guard lock(mutex);
-        eventQueue.post(new Event(EventKind::MonitorsChanged, 0));
+        {
+            // The record belongs to no window in particular.
+            std::lock_guard lock(mutex);
+            eventQueue.post(new Event(EventKind::MonitorsChanged, 0));
+        }
+        rescaleWindows();
         return;
     }
     if (event.type == MappingNotify) {
@@ -521,6 +529,7 @@ void Context::handleWindowEvent(XEvent& event, WindowHandle handle) {
     WindowSlot& s = slots[handle];
     switch (event.type) {
     case ConfigureNotify:
+        constrainResize(handle, event.xconfigure.width, event.xconfigure.height);
         postSizeMoved(handle);
         // A resize by the window manager may swallow button releases.
         for (MouseButton button : {MouseButton::Left, MouseButton::Middle, MouseButton::Right})
@@ -557,6 +566,18 @@ void Context::handleWindowEvent(XEvent& event, WindowHandle handle) {
     }
     default: break;
     }
+}
+
+void Context::runOnce() {
+    if (!display)
+        return;
+    pumpXEvents();
+    drainWakeFd();
+    applyConfirmations();
+    mainQueue.runPending();
+    applyConfirmations();
+    // Work may have read events off the connection that no readiness reports.
+    pumpXEvents();
 }
 
 int Context::eventLoop() {

@@ -17,6 +17,7 @@
 #include "detached/linux/main_queue.h"
 #include "detached/linux/mouse_lock.h"
 #include "detached/linux/text_input.h"
+#include "detached/linux/window_ops.h"
 #include "detached/linux/xdnd_target.h"
 #include "qk/util/thread.h"
 
@@ -44,6 +45,11 @@ struct WindowSlot {
     bool visible = true;
     bool mapRequested = false;  // shown by us and not hidden since
     bool hosted = false;        // a child of a window of the plug-in host
+    // Called with a size the window manager or another client gave the
+    // window, which it may change (context first).
+    void* sizeConstraintContext = nullptr;
+    void (*sizeConstraint)(void*, int*, int*) = nullptr;
+    int32_t requestedSize[2] = {};  // the last size the app thread asked for
 };
 
 // The process's native layer: one X connection owned by the main thread, the
@@ -82,6 +88,15 @@ public:
     void destroyNativeWindow(WindowHandle handle, bool close);
     // Main thread: posts the window's current size, position and mode.
     void postSizeMoved(WindowHandle handle);
+    // Main thread: the backing scale of a window from the DPI of the monitor
+    // it lies on; true when it changed.
+    bool updateBackingScale(WindowHandle handle);
+    // Main thread: reads the monitors again and reports every window whose
+    // backing scale changed with them.
+    void rescaleWindows();
+    // Main thread: a size given to the window from outside goes through its
+    // size constraint; a different answer resizes the window again.
+    void constrainResize(WindowHandle handle, int width, int height);
     // Main thread: reads a window's state hints back from the X server.
     WindowMode readWindowMode(XWindowId window);
     // Main thread: the atom of a name, cached by Xlib.
@@ -119,6 +134,11 @@ public:
     // Waits until the server has handled every request sent so far, so that
     // the events they caused are here, then handles them. Main thread.
     void syncAndPumpXEvents();
+    // One pass of the event loop for a loop that is not ours (a plug-in
+    // host's): X events, queued work and confirmations, without waiting.
+    // Main thread; readiness of the X connection or of getWakeFd() asks for one.
+    void runOnce();
+    int getWakeFd() const { return wakeFd; }
 
     EventTranslator& getTranslator() { return translator; }
     Clipboard& getClipboard() { return clipboard; }  // main thread
@@ -198,6 +218,7 @@ private:
     std::condition_variable confirmedChanged;
     std::vector<std::pair<WindowHandle, void*>> confirmed;
     WindowHandle mainWindow = kNoWindow;
+    std::vector<Monitor> monitors;  // main thread only
     int xkbEventBase = -1;
     int randrEventBase = -1;
     std::atomic<bool> terminated{false};

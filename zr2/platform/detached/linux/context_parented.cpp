@@ -4,6 +4,7 @@
 #include "detached/linux/context.h"
 
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,9 @@ constexpr long kEditorEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMas
 
 // Confirmations kept for waiters; older ones nobody waited for are dropped.
 constexpr size_t kKeptConfirmations = 64;
+// How long a wait on the host's thread sleeps at most: events Xlib has
+// already read make no descriptor ready.
+constexpr int kHostWaitSliceMs = 10;
 
 void* asPointer(XWindowId window) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
@@ -82,6 +86,7 @@ void* Context::parentedCreateWindow(void* parent, int& width, int& height, void*
         window = makeChildWindow(handle, asWindow(parent), width, height, userPointer);
         if (handle == kNoWindow)
             return;
+        updateBackingScale(handle);
         // The first editor starts the app thread before its records are posted.
         if (!appThreadStarted)
             startAppThread(0, nullptr, handle, userPointer);
@@ -148,13 +153,12 @@ int Context::windowsetSize(void* windowPointer, int width, int height) {
         XFlush(display);
         s.frame[2] = width;
         s.frame[3] = height;
-        double scale = s.backingScale > 0.01 ? s.backingScale : 1.0;
         auto* event = new SizeMoveEvent(handle);
         event->width = uint32_t(width);
         event->height = uint32_t(height);
-        event->framebufferWidth = static_cast<uint32_t>(std::lround(width * scale));
-        event->framebufferHeight = static_cast<uint32_t>(std::lround(height * scale));
-        event->dpi = static_cast<uint32_t>(dpiFromScale(scale));
+        event->framebufferWidth = uint32_t(width);
+        event->framebufferHeight = uint32_t(height);
+        event->dpi = static_cast<uint32_t>(dpiFromScale(s.backingScale));
         event->x = s.frame[0];
         event->y = s.frame[1];
         eventQueue.post(event);
@@ -171,8 +175,26 @@ void Context::noteConfirmed(WindowHandle handle, void* userPointer) {
 }
 
 void Context::waitConfirmed(WindowHandle handle, void* userPointer) {
-    std::unique_lock lock(confirmedMutex);
     std::pair<WindowHandle, void*> wanted{handle, userPointer};
+    if (mainQueue.isMainThread()) {
+        // The host's loop runs ours and waits for us now: the confirmation
+        // and the work the app thread waits for meanwhile are ours to handle.
+        auto confirmedYet = [&] {
+            std::lock_guard lock(confirmedMutex);
+            auto it = std::find(confirmed.begin(), confirmed.end(), wanted);
+            if (it == confirmed.end())
+                return false;
+            confirmed.erase(it);
+            return true;
+        };
+        pollfd ready[2] = {{wakeFd, POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
+        while (!confirmedYet() && !isTerminated()) {
+            ::poll(ready, 2, kHostWaitSliceMs);
+            runOnce();
+        }
+        return;
+    }
+    std::unique_lock lock(confirmedMutex);
     confirmedChanged.wait(lock, [&] {
         return isTerminated() || std::find(confirmed.begin(), confirmed.end(), wanted) != confirmed.end();
     });

@@ -11,6 +11,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
+#include <X11/extensions/Xrandr.h>
 #undef None
 
 namespace detached {
@@ -71,6 +72,45 @@ int readXftDpi(Display* display) {
     if (data)
         XFree(data);
     return resources.empty() ? 0 : xftDpiFromResources(resources);
+}
+
+std::vector<Monitor> readMonitors(Display* display) {
+    std::vector<Monitor> monitors;
+    int count = 0;
+    const int xftDpi = readXftDpi(display);
+    XRRMonitorInfo* infos = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+    for (int i = 0; i < count; ++i) {
+        Monitor m;
+        m.nativeHandle = uintptr_t(infos[i].name);
+        m.x = m.visibleX = infos[i].x;
+        m.y = m.visibleY = infos[i].y;
+        m.width = m.visibleWidth = infos[i].width;
+        m.height = m.visibleHeight = infos[i].height;
+        m.dpi = monitorDpi(xftDpi, infos[i].width, infos[i].mwidth);
+        m.primary = infos[i].primary != 0;
+        // The primary screen comes first; the others keep the server's order.
+        if (m.primary)
+            monitors.insert(monitors.begin(), m);
+        else
+            monitors.push_back(m);
+    }
+    if (infos)
+        XRRFreeMonitors(infos);
+    if (!monitors.empty())
+        monitors.front().primary = true;
+    return monitors;
+}
+
+const Monitor* monitorOfRect(const std::vector<Monitor>& monitors, int x, int y, int width, int height) {
+    const long centreX = long(x) + width / 2, centreY = long(y) + height / 2;
+    const Monitor* found = nullptr;
+    for (const Monitor& m : monitors) {
+        const bool holds = centreX >= m.x && centreX < long(m.x) + m.width && centreY >= m.y &&
+                           centreY < long(m.y) + m.height;
+        if (holds && (!found || long(m.width) * m.height < long(found->width) * found->height))
+            found = &m;
+    }
+    return found || monitors.empty() ? found : &monitors.front();
 }
 
 } // namespace detached

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "detached/linux/window_ops.h"
 
 struct _XDisplay;
 
@@ -16,5 +19,11 @@ int monitorDpi(int xftDpi, int widthPixels, int widthMillimetres);
 int xftDpiFromResources(const std::string& resources);
 // The Xft.dpi of the server's current resources. Main thread.
 int readXftDpi(_XDisplay* display);
+
+// The server's monitors, the primary first, each with its DPI. Main thread.
+std::vector<Monitor> readMonitors(_XDisplay* display);
+// The monitor a window lies on: the smallest one that holds the centre of
+// its rectangle, else the first (the primary); null for an empty list.
+const Monitor* monitorOfRect(const std::vector<Monitor>& monitors, int x, int y, int width, int height);
 
 } // namespace detached

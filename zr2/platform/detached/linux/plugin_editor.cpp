@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "detached/linux/context.h"
+#include "detached/linux/host_run_loop.h"
 
 namespace plugin_detached {
 
@@ -65,10 +67,34 @@ private:
     int32_t exitCode = 0;
 };
 
+// The loop the editors' native side runs on: the host's when it offers one
+// that takes our registrations, else a thread of our own.
+class EditorLoop {
+public:
+    EditorLoop(detached::HostRunLoopI* hostLoop, detached::AppMain appMain) {
+        if (hostLoop) {
+            hosted = std::make_unique<detached::HostDrivenLoop>(hostLoop, appMain);
+            if (hosted->context())
+                return;
+            hosted.reset();
+        }
+        thread = std::make_unique<LoopThread>(appMain);
+    }
+
+    Context* context() const { return hosted ? hosted->context() : thread->context(); }
+    int32_t stop() { return hosted ? hosted->stop() : thread->stop(); }
+    bool ownThread() const { return thread != nullptr; }
+
+private:
+    std::unique_ptr<detached::HostDrivenLoop> hosted;
+    std::unique_ptr<LoopThread> thread;
+};
+
 std::atomic<int32_t> s_instances{0};
 std::atomic<detached::AppMain> s_appMain{nullptr};
+std::atomic<detached::HostRunLoopI*> s_hostRunLoop{nullptr};
 // Host thread only.
-LoopThread* s_loop = nullptr;
+EditorLoop* s_loop = nullptr;
 int32_t s_lastExitCode = 0;
 
 void stopLoop() {
@@ -83,7 +109,7 @@ Context* context() {
     if (s_loop && (!s_loop->context() || s_loop->context()->isTerminated()))
         stopLoop();
     if (!s_loop)
-        s_loop = new LoopThread(s_appMain.load());
+        s_loop = new EditorLoop(s_hostRunLoop.load(), s_appMain.load());
     return s_loop->context();
 }
 
@@ -95,6 +121,14 @@ bool nothingLeft(Context* running) {
 
 void setAppMain(detached::AppMain appMain) {
     s_appMain.store(appMain);
+}
+
+void setHostRunLoop(detached::HostRunLoopI* runLoop) {
+    s_hostRunLoop.store(runLoop);
+}
+
+bool pluginLoopOnOwnThread() {
+    return s_loop && s_loop->ownThread();
 }
 
 void* pluginCreateEditorWindow(void* parent, int& width, int& height, void* userPointer) {

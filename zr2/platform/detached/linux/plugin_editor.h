@@ -4,17 +4,25 @@
 
 #include "detached/linux/app_loop.h"
 
+namespace detached {
+class HostRunLoopI;
+}
+
 // Plug-in editors inside a host's windows. The host hands over an X window
 // id ("X11EmbedWindowID") and the editor becomes a child window of it. The
-// first editor starts the native event loop on a thread of its own (the
-// host's loop is not used) and the app thread all editors share. Both run
-// until no editor is open and no plug-in instance remains.
+// first editor starts the native event loop, on the host's run loop when it
+// offers one, else on a thread of its own, and the app thread all editors
+// share. Both run until no editor is open and no plug-in instance remains.
 // Every function here runs on the host's thread.
 namespace plugin_detached {
 
 // The framework's entry the app thread runs; set by the plug-in shell before
 // the first editor opens.
 void setAppMain(detached::AppMain appMain);
+// The host's run loop, or null for none; taken when the native event loop
+// starts with the first editor. A loop that refuses our descriptors or timer
+// leaves us on our own thread.
+void setHostRunLoop(detached::HostRunLoopI* runLoop);
 
 // Answers the editor's X window id as a pointer (null when there is no X
 // display). The size goes in as requested and comes out as made.
@@ -32,6 +40,8 @@ int32_t pluginRefCount();
 // Whether the native event loop and the app thread run, and the exit code
 // of the app thread that stopped last.
 bool pluginAppThreadRunning();
+// Whether the native event loop runs on a thread of its own.
+bool pluginLoopOnOwnThread();
 int32_t pluginLastExitCode();
 
 } // namespace plugin_detached

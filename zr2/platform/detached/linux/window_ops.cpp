@@ -12,7 +12,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xrandr.h>
 // X.h names its empty resource id None, as the key vocabulary does.
 #undef None
 
@@ -91,7 +90,9 @@ bool getWindowPos(WindowHandle handle, int& x, int& y) {
 void setWindowSize(WindowHandle handle, int width, int height) {
     if (width < 1 || height < 1)
         return;
-    command(handle, [width, height](WindowSlot&, Display* display, XWindowId window) {
+    command(handle, [width, height](WindowSlot& slot, Display* display, XWindowId window) {
+        slot.requestedSize[0] = width;
+        slot.requestedSize[1] = height;
         XResizeWindow(display, window, unsigned(width), unsigned(height));
     });
 }
@@ -177,6 +178,73 @@ void setModalWindow(WindowHandle handle, bool modal) {
     });
 }
 
+void setWindowTitleBar(WindowHandle handle, TitleBar bar) {
+    command(handle, [handle, bar](WindowSlot& slot, Display* display, XWindowId window) {
+        if (slot.flags & kWindowNoTitleBar)
+            return;
+        x11::setDecorations(display, window, bar != TitleBar::Hidden, true);
+        Context::current()->postSizeMoved(handle);
+    });
+}
+
+bool getWindowButtonsRect(WindowHandle, int&, int&, int&, int&) {
+    return false;
+}
+
+namespace {
+
+// Whether a constraint keeps one aspect ratio: it gives the same ratio
+// (within a pixel's rounding) for a wide and a tall proposal, answered in
+// ratio.
+bool keptAspectRatio(void* context, void (*constraint)(void*, int*, int*), int ratio[2]) {
+    int wide[2] = {1600, 1000}, tall[2] = {1000, 1600};
+    constraint(context, &wide[0], &wide[1]);
+    constraint(context, &tall[0], &tall[1]);
+    if (wide[0] < 1 || wide[1] < 1 || tall[0] < 1 || tall[1] < 1)
+        return false;
+    const double wideRatio = double(wide[0]) / wide[1], tallRatio = double(tall[0]) / tall[1];
+    if (std::fabs(wideRatio - tallRatio) > wideRatio / 100)
+        return false;
+    ratio[0] = wide[0];
+    ratio[1] = wide[1];
+    return true;
+}
+
+} // namespace
+
+void setWindowSizeConstraint(WindowHandle handle, void* context, void (*constraint)(void*, int*, int*)) {
+    command(handle, [context, constraint](WindowSlot& slot, Display* display, XWindowId window) {
+        slot.sizeConstraintContext = context;
+        slot.sizeConstraint = constraint;
+        int ratio[2] = {0, 0};
+        if (!constraint || !keptAspectRatio(context, constraint, ratio))
+            ratio[0] = ratio[1] = 0;
+        x11::setAspectRatio(display, window, ratio[0], ratio[1]);
+    });
+}
+
+namespace {
+
+void startMoveResize(WindowHandle handle, x11::MoveResize kind) {
+    command(handle, [handle, kind](WindowSlot&, Display* display, XWindowId window) {
+        // The manager keeps the release for itself: for the app thread the
+        // button goes up now.
+        Context* context = Context::current();
+        if (x11::startMoveResize(display, window, kind))
+            context->getTranslator().takeOverButton(handle, MouseButton::Left, context->eventQueue);
+    });
+}
+
+} // namespace
+
+void startMouseWindowMove(WindowHandle handle, int, int) {
+    startMoveResize(handle, x11::MoveResize::Move);
+}
+
+void startMouseWindowResize(WindowHandle handle, int, int) {
+    startMoveResize(handle, x11::MoveResize::ResizeBottomRight);
+}
+
 void setWindowFlags(WindowHandle, uint32_t, bool) {}
 
 uintptr_t getNativeWindowHandle(WindowHandle handle) {
@@ -190,33 +258,8 @@ uintptr_t getNativeWindowHandle(WindowHandle handle) {
 std::vector<Monitor> getMonitors() {
     std::vector<Monitor> monitors;
     Context* context = Context::current();
-    if (!context || !context->isValid())
-        return monitors;
-    context->mainQueue.sync([&] {
-        Display* display = context->getDisplay();
-        int count = 0;
-        int xftDpi = readXftDpi(display);
-        XRRMonitorInfo* infos = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
-        for (int i = 0; i < count; ++i) {
-            Monitor m;
-            m.nativeHandle = uintptr_t(infos[i].name);
-            m.x = m.visibleX = infos[i].x;
-            m.y = m.visibleY = infos[i].y;
-            m.width = m.visibleWidth = infos[i].width;
-            m.height = m.visibleHeight = infos[i].height;
-            m.dpi = monitorDpi(xftDpi, infos[i].width, infos[i].mwidth);
-            m.primary = infos[i].primary != 0;
-            // The primary screen comes first; the others keep the server's order.
-            if (m.primary)
-                monitors.insert(monitors.begin(), m);
-            else
-                monitors.push_back(m);
-        }
-        if (infos)
-            XRRFreeMonitors(infos);
-        if (!monitors.empty() && !monitors.front().primary)
-            monitors.front().primary = true;
-    });
+    if (context && context->isValid())
+        context->mainQueue.sync([&] { monitors = readMonitors(context->getDisplay()); });
     return monitors;
 }
 
@@ -339,11 +382,9 @@ uintptr_t getMonitorNativeHandle(WindowHandle handle) {
         width = context->slot(handle).frame[2];
         height = context->slot(handle).frame[3];
     }
-    const int centreX = x + width / 2, centreY = y + height / 2;
-    for (const Monitor& m : getMonitors())
-        if (centreX >= m.x && centreX < m.x + m.width && centreY >= m.y && centreY < m.y + m.height)
-            return m.nativeHandle;
-    return 0;
+    std::vector<Monitor> monitors = getMonitors();
+    const Monitor* monitor = monitorOfRect(monitors, x, y, width, height);
+    return monitor ? monitor->nativeHandle : 0;
 }
 
 namespace {

@@ -22,6 +22,10 @@ enum class WindowShow : int32_t {
     Hide = 0, ShowActivate = 1, ShowNoActivate = 2, Minimise = 3, Minimise2 = 4, Maximise = 5, Restore = 6
 };
 
+// How a titled window shows its title bar. X draws nothing over a window's
+// content, so Transparent keeps the window manager's title bar above it.
+enum class TitleBar : int32_t { Native = 0, Hidden = 1, Transparent = 2 };
+
 // One screen; positions from the top left of the whole X screen.
 struct Monitor {
     uintptr_t nativeHandle = 0;
@@ -56,6 +60,24 @@ void toggleFullscreen(WindowHandle handle);
 void setWindowProps(WindowHandle handle, int minWidth, int minHeight, int maxWidth, int maxHeight,
                     bool ignoreMouse, bool focusable, WindowHandle parent);
 void setModalWindow(WindowHandle handle, bool modal);
+// Only for windows made with a title bar (no kWindowNoTitleBar): Hidden
+// leaves the resizing frame without its title bar.
+void setWindowTitleBar(WindowHandle handle, TitleBar bar);
+// The window manager's buttons over the window's content, in its pixels;
+// false when there are none, which on X is always: managers draw their
+// buttons in the frame around the content.
+bool getWindowButtonsRect(WindowHandle handle, int& x, int& y, int& width, int& height);
+// A function that may change every size the window gets from the window
+// manager or another client (not the sizes asked for through setWindowSize);
+// it runs on the main thread. A fixed aspect ratio it keeps is also passed
+// to the window manager. Null removes it.
+void setWindowSizeConstraint(WindowHandle handle, void* context, void (*constraint)(void*, int*, int*));
+// Hands the window to the window manager for a move, or a resize from its
+// bottom right corner, that follows the pointer while the left button stays
+// down. The offset of the pointer in the window is not needed on X. Without
+// a window manager nothing happens.
+void startMouseWindowMove(WindowHandle handle, int x, int y);
+void startMouseWindowResize(WindowHandle handle, int x, int y);
 void setWindowFlags(WindowHandle handle, uint32_t flags, bool on);
 // The X window id, or 0.
 uintptr_t getNativeWindowHandle(WindowHandle handle);

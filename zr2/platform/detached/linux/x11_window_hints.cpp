@@ -22,13 +22,18 @@ constexpr long kStateRemove = 0, kStateAdd = 1;
 
 // The Motif hints record: flags, functions, decorations, input mode, status.
 constexpr long kMotifDecorationsFlag = 2;
+constexpr long kMotifDecorateAll = 1, kMotifDecorateBorder = 2;
 constexpr int kMotifFields = 5;
+
+// The button a move or resize follows, and the source "application".
+constexpr long kLeftButton = 1, kFromApplication = 1;
 
 Atom atomOf(Display* display, const char* name) {
     return XInternAtom(display, name, False);
 }
 
-void sendRootMessage(Display* display, Window window, Atom type, long a, long b, long c) {
+void sendRootMessage(Display* display, Window window, Atom type, long a, long b, long c, long d = kFromApplication,
+                     long e = 0) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -37,7 +42,8 @@ void sendRootMessage(Display* display, Window window, Atom type, long a, long b,
     event.xclient.data.l[0] = a;
     event.xclient.data.l[1] = b;
     event.xclient.data.l[2] = c;
-    event.xclient.data.l[3] = 1;  // from an application
+    event.xclient.data.l[3] = d;
+    event.xclient.data.l[4] = e;
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &event);
 }
@@ -74,20 +80,54 @@ bool windowManagerRunning(Display* display) {
 }
 
 void applyCreationFlags(Display* display, Window window, uint32_t flags) {
-    if (flags & kWindowNoTitleBar) {
-        // Borderless windows lose every decoration; the others keep a frame
-        // for resizing but no title bar.
-        long hints[kMotifFields] = {kMotifDecorationsFlag, 0, (flags & kWindowBorderless) ? 0 : 2, 0, 0};
-        Atom motif = atomOf(display, "_MOTIF_WM_HINTS");
-        XChangeProperty(display, window, motif, motif, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(hints), kMotifFields);
-    }
+    // Borderless windows lose every decoration; the others keep a frame
+    // for resizing but no title bar.
+    if (flags & kWindowNoTitleBar)
+        setDecorations(display, window, false, !(flags & kWindowBorderless));
     if (flags & kWindowNoFocus)
         setFocusable(display, window, false);
     if (flags & kWindowFloating)
         changeState(display, window, true, "_NET_WM_STATE_ABOVE", nullptr, false);
     if (flags & kWindowClickThrough)
         setClickThrough(display, window, true);
+}
+
+void setDecorations(Display* display, Window window, bool titleBar, bool frame) {
+    long decorations = titleBar ? kMotifDecorateAll : frame ? kMotifDecorateBorder : 0;
+    long hints[kMotifFields] = {kMotifDecorationsFlag, 0, decorations, 0, 0};
+    Atom motif = atomOf(display, "_MOTIF_WM_HINTS");
+    XChangeProperty(display, window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints),
+                    kMotifFields);
+}
+
+void setAspectRatio(Display* display, Window window, int width, int height) {
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(display, window, &hints, &supplied);
+    if (width > 0 && height > 0) {
+        hints.flags |= PAspect;
+        hints.min_aspect.x = hints.max_aspect.x = width;
+        hints.min_aspect.y = hints.max_aspect.y = height;
+    } else {
+        hints.flags &= ~PAspect;
+    }
+    XSetWMNormalHints(display, window, &hints);
+}
+
+bool startMoveResize(Display* display, Window window, MoveResize kind) {
+    if (!windowManagerRunning(display))
+        return false;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &windowX, &windowY, &mask))
+        return false;
+    // The press that started this grabbed the pointer for us; the manager
+    // can only take it once we let go.
+    XUngrabPointer(display, CurrentTime);
+    sendRootMessage(display, window, atomOf(display, "_NET_WM_MOVERESIZE"), rootX, rootY, long(kind), kLeftButton,
+                    kFromApplication);
+    return true;
 }
 
 void setWindowName(Display* display, Window window, const char* utf8) {

@@ -28,6 +28,15 @@ void setFocusable(_XDisplay* display, unsigned long window, bool focusable);
 void setSizeLimits(_XDisplay* display, unsigned long window, int minWidth, int minHeight, int maxWidth,
                    int maxHeight);
 bool windowManagerRunning(_XDisplay* display);
+// _MOTIF_WM_HINTS decorations: whether the window manager draws a title bar
+// and whether a frame around the window (the title bar implies it).
+void setDecorations(_XDisplay* display, unsigned long window, bool titleBar, bool frame);
+// A fixed aspect ratio for resizes by the window manager, or none (0, 0).
+void setAspectRatio(_XDisplay* display, unsigned long window, int width, int height);
+// _NET_WM_MOVERESIZE from the pointer's current position, driven by the
+// left button; false without a window manager.
+enum class MoveResize : long { ResizeBottomRight = 4, Move = 8 };
+bool startMoveResize(_XDisplay* display, unsigned long window, MoveResize kind);
 // _NET_ACTIVE_WINDOW request, or a plain focus change without a manager.
 void activate(_XDisplay* display, unsigned long window);
 

@@ -1,0 +1,64 @@
+// The Context's side of window geometry: each window's backing scale from
+// the monitor it lies on, and size constraints on sizes given from outside.
+
+#include "detached/linux/context.h"
+
+#include <X11/Xlib.h>
+
+#include "detached/linux/monitor_dpi.h"
+
+#undef None
+
+namespace detached {
+
+bool Context::updateBackingScale(WindowHandle handle) {
+    std::lock_guard lock(mutex);
+    XWindowId window = getWindow(handle);
+    if (!window)
+        return false;
+    WindowSlot& s = slots[handle];
+    // Editors lie inside a host's window: their place on the screen is the
+    // one that counts.
+    Window child = 0;
+    int x = s.frame[0], y = s.frame[1];
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    const Monitor* monitor = monitorOfRect(monitors, x, y, s.frame[2], s.frame[3]);
+    const double scale = (monitor ? monitor->dpi : 96) / 96.0;
+    if (scale == s.backingScale)
+        return false;
+    s.backingScale = scale;
+    return true;
+}
+
+void Context::rescaleWindows() {
+    monitors = readMonitors(display);
+    std::lock_guard lock(mutex);
+    for (uint16_t i = 0; i < handleCount; ++i) {
+        WindowHandle handle = dense[i];
+        if (updateBackingScale(handle))
+            postSizeMoved(handle);
+    }
+}
+
+void Context::constrainResize(WindowHandle handle, int width, int height) {
+    std::lock_guard lock(mutex);
+    if (!getWindow(handle))
+        return;
+    WindowSlot& s = slots[handle];
+    // Moves keep the size; a manager that holds on to a size it chose sends
+    // it again: neither is a new size.
+    const bool unchanged = width == s.frame[2] && height == s.frame[3];
+    const bool asked = width == s.requestedSize[0] && height == s.requestedSize[1];
+    if (!s.sizeConstraint || unchanged || asked)
+        return;
+    int constrainedWidth = width, constrainedHeight = height;
+    s.sizeConstraint(s.sizeConstraintContext, &constrainedWidth, &constrainedHeight);
+    if (constrainedWidth < 1 || constrainedHeight < 1 || (constrainedWidth == width && constrainedHeight == height))
+        return;
+    // Asked for by us from here on, so the answer is not constrained again.
+    s.requestedSize[0] = constrainedWidth;
+    s.requestedSize[1] = constrainedHeight;
+    XResizeWindow(display, s.window, unsigned(constrainedWidth), unsigned(constrainedHeight));
+}
+
+} // namespace detached

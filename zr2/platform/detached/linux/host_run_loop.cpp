@@ -1,0 +1,61 @@
+#include "detached/linux/host_run_loop.h"
+
+#include "detached/linux/context.h"
+
+// After the key names, which X.h's None would clash with.
+#include <X11/Xlib.h>
+#undef None
+
+namespace detached {
+
+namespace {
+
+// Events Xlib has read already make no descriptor ready; the timer takes
+// them up at worst this late.
+constexpr uint64_t kTimerIntervalMs = 16;
+
+} // namespace
+
+HostDrivenLoop::HostDrivenLoop(HostRunLoopI* runLoop, AppMain appMain)
+    : runLoop(runLoop), owned(std::make_unique<Context>(nullptr, appMain)) {
+    if (!owned->isValid())
+        return;
+    registered = runLoop->registerEventHandler(this, ConnectionNumber(owned->getDisplay())) &&
+                 runLoop->registerEventHandler(this, owned->getWakeFd()) &&
+                 runLoop->registerTimer(this, kTimerIntervalMs);
+    if (!registered)
+        runLoop->unregisterHandler(this);
+}
+
+HostDrivenLoop::~HostDrivenLoop() {
+    stop();
+}
+
+Context* HostDrivenLoop::context() const {
+    return registered ? owned.get() : nullptr;
+}
+
+int32_t HostDrivenLoop::stop() {
+    if (!owned)
+        return 0;
+    if (registered)
+        runLoop->unregisterHandler(this);
+    registered = false;
+    owned->shutdownAppThread();
+    int32_t exitCode = owned->getAppThreadExitCode();
+    owned->mainQueue.close();
+    owned.reset();
+    return exitCode;
+}
+
+void HostDrivenLoop::onFdIsReady(int) {
+    if (registered)
+        owned->runOnce();
+}
+
+void HostDrivenLoop::onTimer() {
+    if (registered)
+        owned->runOnce();
+}
+
+} // namespace detached

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "detached/linux/app_loop.h"
+
+namespace detached {
+
+class Context;
+
+// A plug-in host's event loop on its own thread (the run loop a VST 3 host
+// offers on Linux): it calls a handler back when a descriptor is readable
+// and on a timer. Its calls come on the host's thread.
+class HostRunLoopI {
+public:
+    class Handler {
+    public:
+        virtual ~Handler() = default;
+        virtual void onFdIsReady(int fd) = 0;
+        virtual void onTimer() = 0;
+    };
+
+    virtual ~HostRunLoopI() = default;
+    // False when the host refuses.
+    virtual bool registerEventHandler(Handler* handler, int fd) = 0;
+    virtual bool registerTimer(Handler* handler, uint64_t intervalMs) = 0;
+    // Every descriptor and timer of the handler.
+    virtual void unregisterHandler(Handler* handler) = 0;
+};
+
+// The editors' native side driven by a host's run loop: the host's thread is
+// the main thread of a Context made on it, and the X connection, the wake
+// descriptor and a timer bring it back to handle what is ready. Host thread
+// only.
+class HostDrivenLoop : public HostRunLoopI::Handler {
+public:
+    HostDrivenLoop(HostRunLoopI* runLoop, AppMain appMain);
+    ~HostDrivenLoop() override;
+    HostDrivenLoop(const HostDrivenLoop&) = delete;
+    HostDrivenLoop& operator=(const HostDrivenLoop&) = delete;
+
+    // Null when there is no display or the host refused a registration.
+    Context* context() const;
+    // Stops the app thread, leaves the host's loop and ends the Context;
+    // answers the app thread's exit code.
+    int32_t stop();
+
+    void onFdIsReady(int fd) override;
+    void onTimer() override;
+
+private:
+    HostRunLoopI* runLoop;
+    std::unique_ptr<Context> owned;
+    bool registered = false;
+};
+
+} // namespace detached
