@@ -103,4 +103,22 @@ TEST_F(WindowNotificationsTest, DialogAnswersAndTheEndOfAFileDragReachTheContext
     io().invokeFileDragEnded(nullptr);
 }
 
+TEST_F(WindowNotificationsTest, VisibilityPollingIsAskedForOnlyWhenTheWishChanges) {
+    struct PollingBackend : zr::test::FakeBackend {
+        void appSetVisibilityPolling(Viewport* v, bool on) override { calls.emplace_back(v, on); }
+        std::vector<std::pair<Viewport*, bool>> calls;
+    } polling;
+    BackendI* saved = std::exchange(ProcessEnv::ms_processEnv.backend, &polling);
+    io().setWantVisibilityPolling(vp, true);
+    io().setWantVisibilityPolling(vp, true);
+    io().setWantVisibilityPolling(vp, false);
+    Viewport* gone = mgr->alloc();
+    mgr->free(gone);
+    io().setWantVisibilityPolling(gone, true);
+    io().setWantVisibilityPolling(nullptr, true);
+    ProcessEnv::ms_processEnv.backend = saved;
+    EXPECT_EQ(polling.calls, (std::vector<std::pair<Viewport*, bool>>{{vp, true}, {vp, false}}));
+    EXPECT_FALSE(vp->wantVisibilityPolling);
+}
+
 } // namespace

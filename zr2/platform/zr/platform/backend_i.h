@@ -45,6 +45,9 @@ public:
     // The answer comes later through Context::invokeMessageBoxCallback.
     virtual bool appShowMessageBox(Viewport*, const MessageBoxParams&) { return false; }
     virtual bool appStartFileDrag(std::span<const qk::ImmutableString>) { return false; }
+    // Asks the platform to poll whether the viewport's window is visible
+    // (reported through the visibility entry point), or to stop.
+    virtual void appSetVisibilityPolling(Viewport*, bool) {}
 
     // The system clipboard's image. Callable from the UI thread only; the
     // answer may wait for the clipboard's owner.

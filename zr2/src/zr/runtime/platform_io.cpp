@@ -2,6 +2,7 @@
 
 #include "zr/containers/zr_base_window.h"
 #include "zr/input/input_state.h"
+#include "zr/platform/backend_i.h"
 #include "zr/platform/renderer_i.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
@@ -389,6 +390,12 @@ void PlatformIO::invokeMessageBoxClosed(MessageBoxButton button) {
 
 void PlatformIO::invokeFileDragEnded(Viewport* vp) {
     if (isViewportLive(vp)) vp->context->fileDragSource = nullptr;
+}
+
+void PlatformIO::setWantVisibilityPolling(Viewport* vp, bool want) {
+    if (!isViewportLive(vp) || vp->wantVisibilityPolling == want) return;
+    vp->wantVisibilityPolling = want;
+    if (env.backend != nullptr) env.backend->appSetVisibilityPolling(vp, want);
 }
 
 // ---- Files dragged in ---------------------------------------------------------------------

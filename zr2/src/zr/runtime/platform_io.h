@@ -104,6 +104,9 @@ public:
     // Without a drag running, the drop starts one first.
     void invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos);
     static void setFileDragHooks(const FileDragHooks& hooks);
+    // Asks the native layer to poll the window's visibility, or to stop;
+    // only a change reaches it.
+    void setWantVisibilityPolling(Viewport* vp, bool want);
 
     // Never buffered.
     bool invokeShortcut(Viewport* vp, Key key, ModifierKeys mods, bool down, int character);
