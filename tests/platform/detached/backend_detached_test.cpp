@@ -13,6 +13,7 @@
 #include "detached/linux/input.h"
 #include "detached/linux/window_ops.h"
 #include "main_loop_thread.h"
+#include "zr/runtime/viewport.h"
 #include "x_property.h"
 #include "x_server.h"
 
@@ -357,10 +358,10 @@ TEST_F(BackendDetachedConcurrent, ViewportWindowsAreMadePlacedFoundAndDestroyed)
     EXPECT_EQ(transientFor, Window(detached::getNativeWindowHandle(first)));
 
     // Overlapping windows: the lower handle wins; click-through ones are passed over.
-    EXPECT_EQ(backend.findViewportAtPoint({25, 35}), kViewportA);
-    EXPECT_EQ(backend.findViewportAtPoint({219, 129}), kViewportA);
-    EXPECT_EQ(backend.findViewportAtPoint({220, 130}), nullptr);
-    EXPECT_EQ(backend.findViewportAtPoint({600, 50}), kViewportB);
+    EXPECT_EQ(backend.findViewportAtPoint(nullptr, {25, 35}), kViewportA);
+    EXPECT_EQ(backend.findViewportAtPoint(nullptr, {219, 129}), kViewportA);
+    EXPECT_EQ(backend.findViewportAtPoint(nullptr, {220, 130}), nullptr);
+    EXPECT_EQ(backend.findViewportAtPoint(nullptr, {600, 50}), kViewportB);
 
     backend.setPlatformWindowRect(kViewportA, {300, 400}, {120, 80});
     Lines lines = pump();
@@ -430,6 +431,52 @@ TEST_F(BackendDetachedConcurrent, WindowSettingsReachTheWindowAndTheUsersDpiItsS
     lines = pump();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "resized A 200x100 fb 200x100 scale 100"), lines.end())
         << testing::PrintToString(lines);
+}
+
+TEST_F(BackendDetachedConcurrent, ViewportManagerWindowsFollowTheViewportsOwnRecord) {
+    BackendViewportI* windows = static_cast<BackendViewportI*>(backend.appGetViewportsInterface());
+    ASSERT_EQ(windows, static_cast<BackendViewportI*>(&backend));
+    // Contexts are only compared here.
+    int contextA = 0, contextB = 0;
+    Viewport first, second;
+    first.context = reinterpret_cast<Context*>(&contextA);
+    first.pos = {30, 40};
+    first.size = {160, 90};
+    second.context = reinterpret_cast<Context*>(&contextB);
+    second.pos = {kViewportUnset, 60};
+    second.size = {kViewportUnset, 50};
+    host.names[&first] = "F";
+    host.names[&second] = "S";
+    windows->createPlatformWindow(&first, nullptr);
+    windows->createPlatformWindow(&second, &first);
+    pump();
+
+    EXPECT_EQ(windows->getPlatformWindowPos(&first), (qk::Vec2T<int>{30, 40}));
+    EXPECT_EQ(windows->getPlatformWindowSize(&first), (qk::Vec2T<int>{160, 90}));
+    // An unset width is the smallest window there is, centred in x.
+    EXPECT_EQ(windows->getPlatformWindowSize(&second), (qk::Vec2T<int>{1, 50}));
+    EXPECT_EQ(windows->getPlatformWindowPos(&second).x, (1280 - 1) / 2);
+    Window transientFor = 0;
+    XGetTransientForHint(user, Window(detached::getNativeWindowHandle(backend.getWindowHandle(&second))),
+                         &transientFor);
+    EXPECT_EQ(transientFor, Window(detached::getNativeWindowHandle(backend.getWindowHandle(&first))));
+
+    EXPECT_EQ(windows->findViewportAtPoint(first.context, {35, 45}), &first);
+    EXPECT_EQ(windows->findViewportAtPoint(second.context, {35, 45}), nullptr);
+    first.moving = true;
+    EXPECT_EQ(windows->findViewportAtPoint(first.context, {35, 45}), nullptr);
+    first.moving = false;
+    first.resizing = true;
+    EXPECT_EQ(windows->findViewportAtPoint(first.context, {35, 45}), nullptr);
+
+    // The framework let go itself: it is not told again.
+    first.resizing = false;
+    windows->destroyPlatformWindow(&first);
+    windows->destroyPlatformWindow(&second);
+    EXPECT_EQ(pump(), Lines{});
+    EXPECT_EQ(backend.getWindowHandle(&first), detached::kNoWindow);
+    EXPECT_EQ(backend.getWindowHandle(&second), detached::kNoWindow);
+    EXPECT_EQ(windows->findViewportAtPoint(first.context, {35, 45}), nullptr);
 }
 
 } // namespace

@@ -366,4 +366,42 @@ TEST_F(ViewportRootGestureTest, TheResizeHandleResizesAndADragAnywhereWindowMove
     frame();
 }
 
+TEST_F(ViewportRootGestureTest, OwnedWindowsFollowTheirOwnerIntoPlatformWindowsAndBack) {
+    auto makeWindow = [this](uint32_t settings) {
+        auto* w = new ZRBaseWindow();
+        w->setRect(10, 10, 60, 40);
+        w->setWindowSettings(settings);
+        panel->addChildRelative(w, WidgetZRel::Before, nullptr);
+        return w;
+    };
+    ZRBaseWindow* owner = makeWindow(0);
+    ZRBaseWindow* wants = makeWindow(window_setting::kWantsPlatformWindow | window_setting::kTopMost);
+    ZRBaseWindow* stays = makeWindow(0);
+    ZRBaseWindow* unclamped = makeWindow(window_setting::kWantsPlatformWindow | window_setting::kNoResizeClamp);
+    for (ZRBaseWindow* w : {wants, stays, unclamped})
+        owner->addOwnedWindow(w);
+    Viewport* ov = mgr->platformCreateWindow(owner, 3, vp, nullptr);
+    ASSERT_NE(ov, nullptr);
+    Viewport* wv = mgr->getViewport(wants->getViewportHandle());
+    ASSERT_NE(wv, nullptr) << "an owned window that wants one gets its own platform window";
+    EXPECT_EQ(mgr->getOwnerViewport(wv), ov);
+    EXPECT_TRUE(wv->staysOnTop());
+    EXPECT_EQ(stays->getViewportHandle(), kNoViewport);
+    EXPECT_EQ(unclamped->getViewportHandle(), kNoViewport);
+    EXPECT_EQ(stays->getParent(), panel);
+
+    // The owner leaving its platform window brings its owned windows home.
+    ov->root->removeChild(owner);
+    EXPECT_EQ(wants->getParent(), root) << "back in the main window";
+    EXPECT_EQ(wants->getViewportHandle(), kNoViewport);
+    EXPECT_TRUE(wv->destroyScheduled);
+    EXPECT_TRUE(ov->destroyScheduled);
+    frame();
+    EXPECT_EQ(mgr->getViewportCount(), 1u);
+    delete owner;
+    delete wants;
+    delete stays;
+    delete unclamped;
+}
+
 } // namespace

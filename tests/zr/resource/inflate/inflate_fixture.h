@@ -21,13 +21,15 @@ protected:
         RuntimeFixture::SetUp();
         registerDefaultWidgets();
         ZRSystem::getLogger().addSink(&sink, false);
+        // The context's main viewport has its root widgets from the start.
+        liveAtStart = ZRWidget::getLiveWidgetCount();
         root = new ZRWidget();
     }
     void TearDown() override {
         ZRSystem::getLogger().removeSink(&sink);
         delete root;
         WidgetContextState::current()->deletePendingWidgets();
-        EXPECT_EQ(ZRWidget::getLiveWidgetCount(), 0) << "widgets were leaked";
+        EXPECT_EQ(ZRWidget::getLiveWidgetCount(), liveAtStart) << "widgets were leaked";
         WidgetContextState::forget(context);
         RuntimeFixture::TearDown();
     }
@@ -51,6 +53,7 @@ protected:
         std::vector<LogMsg> messages;
     } sink;
     ZRWidget* root = nullptr;
+    int64_t liveAtStart = 0;
 };
 
 // The widget tree below w as "Class(child child)", children in order; the

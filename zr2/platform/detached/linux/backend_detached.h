@@ -7,6 +7,7 @@
 #include "detached/linux/frame_pacer.h"
 #include "qk/math/rect.h"
 #include "zr/platform/backend_i.h"
+#include "zr/platform/backend_viewport_i.h"
 #include "zr/platform/platform_host_i.h"
 
 namespace zr {
@@ -46,7 +47,7 @@ inline constexpr uint32_t kViewportModal = 0x80;
 // window's state, and runs the frames: waiting for events as long as the
 // framework allows, at once after a window changed, and no faster than the
 // display while no swap waits for it. App thread, except appWakeEventLoop.
-class BackendDetached : public detached::AppI, public BackendI {
+class BackendDetached : public detached::AppI, public BackendI, public BackendViewportI {
 public:
     BackendDetached(const char* name, const char* description, PlatformHostI* host);
 
@@ -60,6 +61,7 @@ public:
     void appDebugOut(const char* text) override;
     void appWakeEventLoop() override;
     uint32_t appRequiredRendererViewportCap() override { return 2; }
+    void* appGetViewportsInterface() override { return static_cast<BackendViewportI*>(this); }
     // The CLIPBOARD selection's PNG image; both wait for its owner.
     bool appHasClipboardImage() override;
     ClipboardImage appGetClipboardImage() override;
@@ -85,34 +87,42 @@ public:
     // Windows for viewports. Each operation does nothing (or answers 0,
     // null or kNoWindow) for a viewport without a window of its own.
     detached::WindowHandle createPlatformWindow(Viewport* vp, Viewport* owner, const PlatformWindowRequest& request);
-    void destroyPlatformWindow(Viewport* vp);
-    void showHidePlatformWindow(Viewport* vp, bool show);
-    void setPlatformWindowPos(Viewport* vp, qk::Vec2T<int> position);
-    void setPlatformWindowSize(Viewport* vp, qk::Vec2T<int> size);
-    void setPlatformWindowRect(Viewport* vp, qk::Vec2T<int> position, qk::Vec2T<int> size);
-    void setPlatformWindowFocus(Viewport* vp);
-    void setPlatformWindowTitle(Viewport* vp, const char* title);
-    void setPlatformWindowOpacity(Viewport* vp, float alpha);
-    void setPlatformWindowTopMost(Viewport* vp, bool on);
+    // The window as the viewport's own position, size, scale and flags ask.
+    void createPlatformWindow(Viewport* vp, Viewport* owner) override;
+    void destroyPlatformWindow(Viewport* vp) override;
+    void showHidePlatformWindow(Viewport* vp, bool show) override;
+    // As last reported by the window.
+    qk::Vec2T<int> getPlatformWindowPos(Viewport* vp) override;
+    qk::Vec2T<int> getPlatformWindowSize(Viewport* vp) override;
+    void setPlatformWindowPos(Viewport* vp, qk::Vec2T<int> position) override;
+    void setPlatformWindowSize(Viewport* vp, qk::Vec2T<int> size) override;
+    void setPlatformWindowRect(Viewport* vp, qk::Vec2T<int> position, qk::Vec2T<int> size) override;
+    void setPlatformWindowFocus(Viewport* vp) override;
+    void setPlatformWindowTitle(Viewport* vp, const char* title) override;
+    void setPlatformWindowOpacity(Viewport* vp, float alpha) override;
+    void setPlatformWindowTopMost(Viewport* vp, bool on) override;
     void setPlatformWindowProps(Viewport* vp, const PlatformWindowProps& props);
     // 0 the window manager's title bar, 1 none over a resizing frame, 2 the
     // content under a see-through one (on X: as 0).
-    void setPlatformWindowTitleBar(Viewport* vp, int bar);
+    void setPlatformWindowTitleBar(Viewport* vp, uint8_t bar) override;
     // Where the window manager's buttons cover the content; empty on X.
-    qk::RectT<int> getPlatformWindowButtonsRect(Viewport* vp) const;
-    void setPlatformWindowSizeConstraint(Viewport* vp, void* context, void (*constraint)(void*, int*, int*));
+    qk::RectT<int> getPlatformWindowButtonsRect(Viewport* vp) override;
+    void setPlatformWindowSizeConstraint(Viewport* vp, void* context,
+                                         void (*constraint)(void*, int*, int*)) override;
     // A move or resize by the mouse while the left button is down; the
     // window manager ends it when the button goes up.
-    void startMouseViewportMove(Viewport* vp, qk::Vec2T<int> offset);
-    void startMouseViewportResize(Viewport* vp, qk::Vec2T<int> offset, qk::Vec2T<int> size);
-    void stopMouseViewportMove(Viewport*) {}
-    void stopMouseViewportResize(Viewport*) {}
+    void startMouseViewportMove(Viewport* vp, qk::Vec2T<int> offset) override;
+    void startMouseViewportResize(Viewport* vp, qk::Vec2T<int> offset, qk::Vec2T<int> size) override;
+    void stopMouseViewportMove(Viewport*) override {}
+    void stopMouseViewportResize(Viewport*) override {}
     // 0 normal, 1 minimised, 2 maximised, 3 full screen.
-    int getPlatformWindowMode(Viewport* vp) const;
-    void setPlatformWindowMode(Viewport* vp, int mode);
+    int getPlatformWindowMode(Viewport* vp) override;
+    void setPlatformWindowMode(Viewport* vp, int mode) override;
     // The first window in handle order whose rectangle holds the point and
-    // whose viewport lets the mouse through to it.
-    Viewport* findViewportAtPoint(qk::Vec2T<int> point) const;
+    // whose viewport lets the mouse through to it, belongs to the context
+    // and is not being moved or resized by the mouse; a null context stands
+    // for every context.
+    Viewport* findViewportAtPoint(Context* context, qk::Vec2T<int> point) override;
     // The viewport that holds the mouse lock, or null for none.
     void setMouseLock(Viewport* vp);
     Viewport* getMouseLockViewport() const { return mouseLockViewport; }

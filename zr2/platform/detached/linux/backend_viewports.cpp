@@ -8,6 +8,7 @@
 #include "detached/linux/backend_detached.h"
 #include "detached/linux/input.h"
 #include "detached/linux/window_ops.h"
+#include "zr/runtime/viewport.h"
 
 namespace zr {
 
@@ -54,6 +55,23 @@ WindowHandle BackendDetached::createPlatformWindow(Viewport* vp, Viewport* owner
     entry.viewport = vp;
     entry.viewportFlags = request.flags;
     return handle;
+}
+
+void BackendDetached::createPlatformWindow(Viewport* vp, Viewport* owner) {
+    if (vp)
+        createPlatformWindow(vp, owner, PlatformWindowRequest{vp->pos, vp->size, vp->dpiScale, vp->flags, nullptr});
+}
+
+qk::Vec2T<int> BackendDetached::getPlatformWindowPos(Viewport* vp) {
+    WindowHandle handle = handleOf(vp);
+    return handle == kNoWindow ? qk::Vec2T<int>{} : qk::Vec2T<int>{entries[handle].state.x, entries[handle].state.y};
+}
+
+qk::Vec2T<int> BackendDetached::getPlatformWindowSize(Viewport* vp) {
+    WindowHandle handle = handleOf(vp);
+    if (handle == kNoWindow)
+        return {};
+    return {int(entries[handle].state.width), int(entries[handle].state.height)};
 }
 
 void BackendDetached::destroyPlatformWindow(Viewport* vp) {
@@ -142,13 +160,13 @@ void BackendDetached::setPlatformWindowProps(Viewport* vp, const PlatformWindowP
         detached::setOpacity(handle, props.opacity);
 }
 
-void BackendDetached::setPlatformWindowTitleBar(Viewport* vp, int bar) {
+void BackendDetached::setPlatformWindowTitleBar(Viewport* vp, uint8_t bar) {
     WindowHandle handle = handleOf(vp);
     if (handle != kNoWindow)
         detached::setWindowTitleBar(handle, static_cast<detached::TitleBar>(bar));
 }
 
-qk::RectT<int> BackendDetached::getPlatformWindowButtonsRect(Viewport* vp) const {
+qk::RectT<int> BackendDetached::getPlatformWindowButtonsRect(Viewport* vp) {
     WindowHandle handle = handleOf(vp);
     qk::RectT<int> rect;
     if (handle == kNoWindow || !detached::getWindowButtonsRect(handle, rect.x, rect.y, rect.w, rect.h))
@@ -175,7 +193,7 @@ void BackendDetached::startMouseViewportResize(Viewport* vp, qk::Vec2T<int> offs
         detached::startMouseWindowResize(handle, std::max(offset.x, 0), std::max(offset.y, 0));
 }
 
-int BackendDetached::getPlatformWindowMode(Viewport* vp) const {
+int BackendDetached::getPlatformWindowMode(Viewport* vp) {
     WindowHandle handle = handleOf(vp);
     return handle == kNoWindow ? 0 : static_cast<int>(entries[handle].state.mode);
 }
@@ -205,9 +223,11 @@ void BackendDetached::setPlatformWindowMode(Viewport* vp, int mode) {
     detached::showWindow(handle, show);
 }
 
-Viewport* BackendDetached::findViewportAtPoint(qk::Vec2T<int> point) const {
+Viewport* BackendDetached::findViewportAtPoint(Context* context, qk::Vec2T<int> point) {
     for (const Entry& entry : entries) {
         if (!entry.viewport || !entry.state.stateValid || (entry.viewportFlags & kViewportClickThrough))
+            continue;
+        if (context && (entry.viewport->context != context || entry.viewport->moving || entry.viewport->resizing))
             continue;
         const detached::WindowState& s = entry.state;
         if (point.x >= s.x && point.y >= s.y && point.x < s.x + int(s.width) && point.y < s.y + int(s.height))

@@ -4,6 +4,7 @@
 #include "detached/linux/monitor_dpi.h"
 #include "detached/linux/x11_window_hints.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -46,6 +47,9 @@ WindowHandle createWindow(int x, int y, int width, int height, int, WindowHandle
     WindowHandle handle = context->allocHandle();
     if (handle == kNoWindow)
         return kNoWindow;
+    // A size left unset (or negative) would reach the records as a huge one.
+    width = std::max(width, 1);
+    height = std::max(height, 1);
     std::string titleCopy = title ? title : "";
     auto create = [=] {
         context->createNativeWindow(handle, x, y, width, height, flags, parent, titleCopy.c_str(), userPointer);

@@ -4,6 +4,8 @@
 #include "qk/string/immutable_string.h"
 #include "zr/widget/base_activating_widget.h"
 
+#include <vector>
+
 namespace zr {
 
 // Bits of a window's settings word that viewports read and write.
@@ -39,6 +41,27 @@ public:
     uint16_t getViewportHandle() const { return viewportHandle; }
     void setViewportHandle(uint16_t handle) { viewportHandle = handle; }
 
+    // Windows opened from this one, in the order they were added; deleted
+    // ones read null.
+    const std::vector<WidgetSafePtrT<ZRBaseWindow>>& getOwnedWindows() const { return ownedWindows; }
+    void addOwnedWindow(ZRBaseWindow* window) {
+        std::erase_if(ownedWindows, [](const WidgetSafePtrT<ZRBaseWindow>& w) { return w.get() == nullptr; });
+        ownedWindows.emplace_back(window);
+    }
+    // Moves the owned windows that have platform windows of their own back
+    // into root, their own owned windows first.
+    void collapseOwnedWindowViewports(ZRWidget* root) {
+        for (const auto& owned : std::vector<WidgetSafePtrT<ZRBaseWindow>>(ownedWindows)) {
+            ZRBaseWindow* w = owned.get();
+            if (w == nullptr || w->getViewportHandle() == 0xFFFF || w->hasWindowSetting(window_setting::kNoResizeClamp) ||
+                w->isDying())
+                continue;
+            w->collapseOwnedWindowViewports(root);
+            if (ZRWidget* parent = w->getParent()) parent->removeChild(w);
+            root->addChildRelative(w, WidgetZRel::Before, nullptr);
+        }
+    }
+
     // Closes the window with its die animation. A window that must not
     // close yet vetoes through ZRSystem::cancelWindowClose.
     virtual void close() { die(); }
@@ -56,6 +79,7 @@ private:
     qk::ImmutableString title;
     uint32_t settings = 0;
     uint16_t viewportHandle = 0xFFFF;
+    std::vector<WidgetSafePtrT<ZRBaseWindow>> ownedWindows;
 };
 
 } // namespace zr

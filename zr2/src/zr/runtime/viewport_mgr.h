@@ -13,6 +13,7 @@ namespace zr {
 class BackendViewportI;
 struct PlatformMonitor;
 class Context;
+class ZRBaseWindow;
 class ZRViewportRoot;
 class ZRWidget;
 
@@ -92,6 +93,9 @@ public:
     // viewport is free. Callers check canCreatePlatformWindows() first.
     Viewport* platformCreateWindow(ZRWidget* content, uint32_t flags, Viewport* owner,
                                    const qk::RectT<int>* rect);
+    // Gives the windows owned by window that want a platform window of
+    // their own one each, owned by viewport.
+    void createViewportsForOwnedWindows(ZRBaseWindow* window, Viewport* viewport);
     // Destroys the windows of the owned viewports first.
     void platformDestroyWindow(Viewport* viewport);
     void platformCloseWindow(Viewport* viewport);

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 // The viewport manager's platform windows: giving a widget a window of its
 // own, destroying windows with the ones they own, pointer-driven moving and
@@ -100,7 +101,23 @@ Viewport* ViewportMgr::platformCreateWindow(ZRWidget* content, uint32_t flags, V
         platformStartWindowMove(v);
     else if (window != nullptr && window->hasWindowSetting(window_setting::kMaximised))
         platformSetWindowMode(v, PlatformWindowMode::Maximised);
+    if (window != nullptr) createViewportsForOwnedWindows(window, v);
     return v;
+}
+
+void ViewportMgr::createViewportsForOwnedWindows(ZRBaseWindow* window, Viewport* v) {
+    if (window == nullptr) return;
+    // A copy: creating a window may add to the list.
+    const std::vector<WidgetSafePtrT<ZRBaseWindow>> owned = window->getOwnedWindows();
+    for (const auto& entry : owned) {
+        ZRBaseWindow* w = entry.get();
+        if (w == nullptr || w->getViewportHandle() != kNoViewport || w->isDying() || window->isAncestorOf(w))
+            continue;
+        const uint32_t settings = w->getWindowSettings();
+        if ((settings & window_setting::kWantsPlatformWindow) == 0 || (settings & window_setting::kNoResizeClamp))
+            continue;
+        platformCreateWindow(w, w->hasWindowSetting(window_setting::kTopMost) ? 19 : 3, v, nullptr);
+    }
 }
 
 void ViewportMgr::placeNewWindow(Viewport* v, ZRWidget* content, const qk::RectT<int>* rect) {

@@ -116,6 +116,13 @@ void ZRViewportRoot::onWidgetDelete(ZRWidget* widget) {
 
 void ZRViewportRoot::onChildRemove(ZRWidget* child, InvokeInfo info) {
     if (info != InvokeInfo::Normal || child == nullptr || child != ownerWindow) return;
+    // The windows it owns in platform windows of their own come back into
+    // the main window.
+    ViewportMgr* mgr = viewport != nullptr ? ViewportMgr::instance(viewport->context) : nullptr;
+    if (ZRViewportRoot* main = mgr != nullptr ? mgr->getMainRoot() : nullptr; main != nullptr && main != this) {
+        AnimationBlocker blocker(viewport->context->animations);
+        ownerWindow->collapseOwnedWindowViewports(main);
+    }
     releaseOwner();
     // Another window in the root takes its place.
     for (ZRWidget* c = getFirstChild(); c != nullptr; c = c->getNextSibling()) {
