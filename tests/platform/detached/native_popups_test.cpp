@@ -31,7 +31,7 @@ TEST(NativePopups, FrameworkDrawsMenusAndMessageBoxesSoTheCapabilitiesSayNo) {
     uint32_t capabilities = getPlatformCapabilities();
     EXPECT_EQ(capabilities & kCapabilityMenu, 0u);
     EXPECT_EQ(capabilities & kCapabilityMessageBox, 0u);
-    EXPECT_EQ(capabilities & kCapabilityFileDrag, 0u);
+    EXPECT_NE(capabilities & kCapabilityFileDrag, 0u);  // files are dragged out over XDND
     EXPECT_NE(capabilities & 0x80u, 0u);  // file dialogs
 }
 

@@ -186,6 +186,13 @@ bool BackendDetached::appHasClipboardImage() {
     return detached::clipboardHasImage();
 }
 
+bool BackendDetached::appStartFileDrag(std::span<const qk::ImmutableString> paths) {
+    std::vector<std::string> files;
+    for (const qk::ImmutableString& path : paths)
+        files.emplace_back(path.view());
+    return detached::startFileDrag(files);
+}
+
 ClipboardImage BackendDetached::appGetClipboardImage() {
     detached::ClipboardImage image = detached::clipboardGetImage();
     return ClipboardImage{image.found ? std::move(image.png) : std::vector<uint8_t>()};

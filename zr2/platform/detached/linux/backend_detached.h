@@ -65,6 +65,9 @@ public:
     // The CLIPBOARD selection's PNG image; both wait for its owner.
     bool appHasClipboardImage() override;
     ClipboardImage appGetClipboardImage() override;
+    // The files are dragged out from the pointer's next movement with the
+    // left button held.
+    bool appStartFileDrag(std::span<const qk::ImmutableString> paths) override;
 
     // Dialogs answer later through the host; a menu is never shown here (0)
     // because the framework draws its own.

@@ -67,9 +67,11 @@ Context::Context(const char* displayName, AppMain appMain)
             XkbSelectEvents(display, XkbUseCoreKbd, mask, mask);
         }
         reloadKeymap();
+        xiPointer.init(display);
         watchMonitors();
-        textInput.open(display);
+        textInput.open(display, &eventQueue);
         dropTarget.init(display);
+        dragSource.init(display, xiPointer.isActive());
         cursors.init(display);
         clipboard.init(display);
         mouseLock.init(display);
@@ -86,6 +88,7 @@ Context::~Context() {
     if (display) {
         cursors.release();
         clipboard.release();
+        dragSource.release();
         for (auto& s : slots)
             if (s.window && s.ownsWindow)
                 XDestroyWindow(display, s.window);
@@ -163,6 +166,7 @@ bool Context::createNativeWindow(WindowHandle handle, int x, int y, int width, i
     Window window = XCreateWindow(display, RootWindow(display, screen), x, y, unsigned(std::max(width, 1)),
                                   unsigned(std::max(height, 1)), 0, CopyFromParent, InputOutput, CopyFromParent,
                                   CWEventMask | CWBackPixel, &attributes);
+    xiPointer.select(window);
     x11::applyCreationFlags(display, window, flags);
     x11::setWindowName(display, window, title ? title : program_invocation_short_name);
     XSetWMProtocols(display, window, &wmDeleteWindow, 1);
@@ -462,7 +466,29 @@ bool Context::monitorsChanged(const XEvent& event) {
            event.xproperty.atom == XA_RESOURCE_MANAGER;
 }
 
+void Context::dispatchXiEvent(XEvent& event) {
+    XGenericEventCookie& cookie = event.xcookie;
+    if (!XGetEventData(display, &cookie))
+        return;
+    XEvent core{};
+    bool asCore = false;
+    {
+        std::lock_guard lock(mutex);
+        XWindowId window = XiPointer::windowOf(cookie.evtype, cookie.data);
+        WindowHandle handle = window ? handleOfWindow(window) : kNoWindow;
+        asCore = xiPointer.handle(cookie.evtype, cookie.data, handle, translator, eventQueue, core);
+    }
+    XFreeEventData(display, &cookie);
+    // Buttons, motion and crossings then go the way of the core events.
+    if (asCore)
+        dispatchXEvent(core);
+}
+
 void Context::dispatchXEvent(XEvent& event) {
+    if (xiPointer.owns(event)) {
+        dispatchXiEvent(event);
+        return;
+    }
     if (xkbEventBase >= 0 && event.type == xkbEventBase) {
         reloadKeymap();
         return;
@@ -486,6 +512,8 @@ void Context::dispatchXEvent(XEvent& event) {
         return;
     if (clipboard.handleEvent(event))
         return;
+    if (dragSource.handleEvent(event))
+        return;
     if (!mouseLock.adjust(event))
         return;
     if (event.type >= KeyPress && event.type <= LeaveNotify) {
@@ -493,7 +521,10 @@ void Context::dispatchXEvent(XEvent& event) {
         WindowHandle handle = handleOfWindow(event.xany.window);
         if (handle == kNoWindow)
             return;
+        if (event.type == EnterNotify || event.type == LeaveNotify)
+            xiPointer.pointerEntered(eventQueue);
         translator.translate(event, handle, slots[handle].mouseInside, eventQueue);
+        fileDragPointer(event, handle);
         if (event.type == KeyPress)
             textInput.keyPressed(event, handle, eventQueue);
         return;
@@ -523,6 +554,18 @@ void Context::dispatchXEvent(XEvent& event) {
         if (handle != kNoWindow)
             eventQueue.post(new Event(EventKind::Close, handle));
     }
+}
+
+void Context::fileDragPointer(const XEvent& event, WindowHandle handle) {
+    if (event.type == ButtonPress)
+        dragSource.abandonDrop();
+    if (event.type == ButtonRelease && event.xbutton.button == Button1)
+        dragSource.cancelPending();
+    // A pending drag begins as the pointer moves with the left button held;
+    // the drag then holds the button.
+    if (event.type == MotionNotify && (event.xmotion.state & Button1Mask) && dragSource.isPending() &&
+        dragSource.begin(event.xmotion.window, event.xmotion.time))
+        translator.takeOverButton(handle, MouseButton::Left, eventQueue);
 }
 
 void Context::handleWindowEvent(XEvent& event, WindowHandle handle) {
@@ -653,6 +696,17 @@ void release(const DeleteConfirmationEvent* confirmation) {
 void wakeEventLoop() {
     if (Context* context = Context::current())
         context->eventQueue.post(new Event(EventKind::Update, 0));
+}
+
+bool startFileDrag(const std::vector<std::string>& paths) {
+    Context* context = Context::current();
+    if (!context)
+        return false;
+    context->mainQueue.async([paths] {
+        if (Context* current = Context::current())
+            current->dragSource.request(paths);
+    });
+    return true;
 }
 
 void notifyDeleted(WindowHandle handle, void* userPointer) {

@@ -18,6 +18,8 @@
 #include "detached/linux/mouse_lock.h"
 #include "detached/linux/text_input.h"
 #include "detached/linux/window_ops.h"
+#include "detached/linux/xi_pointer.h"
+#include "detached/linux/xdnd_source.h"
 #include "detached/linux/xdnd_target.h"
 #include "qk/util/thread.h"
 
@@ -169,6 +171,7 @@ public:
     std::recursive_mutex mutex;
     CursorCache cursors;                                // main thread
     MouseLock mouseLock;                                // main thread
+    XdndSource dragSource;                              // main thread
     MouseCursor currentCursorKind = MouseCursor::Default;  // main thread
     EventQueue eventQueue{mutex};
     ClosedQueue deletionQueue{mutex};
@@ -193,6 +196,8 @@ private:
     void applyConfirmations();
     void handleWindowEvent(_XEvent& event, WindowHandle handle);
     void dispatchXEvent(_XEvent& event);
+    void dispatchXiEvent(_XEvent& event);
+    void fileDragPointer(const _XEvent& event, WindowHandle handle);
     void watchMonitors();
     // A change of screens or of the user's DPI setting.
     bool monitorsChanged(const _XEvent& event);
@@ -223,6 +228,7 @@ private:
     int randrEventBase = -1;
     std::atomic<bool> terminated{false};
     EventTranslator translator;
+    XiPointer xiPointer;
     TextInput textInput;
     XdndTarget dropTarget;
     Clipboard clipboard;
@@ -248,6 +254,9 @@ DeleteConfirmationEvent* pollDeleteNotification(int timeoutMs);
 void release(const DeleteConfirmationEvent* confirmation);
 // Posts an update record so that a waiting app thread wakes; any thread.
 void wakeEventLoop();
+// Drags the files out of our windows from the next movement with the left
+// button held; any thread. False when there is no native layer.
+bool startFileDrag(const std::vector<std::string>& paths);
 // App thread: it has let go of a destroyed window.
 void notifyDeleted(WindowHandle handle, void* userPointer);
 // Main thread: waits for the confirmation of one window (none when the handle

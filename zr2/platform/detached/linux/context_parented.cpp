@@ -56,6 +56,7 @@ XWindowId Context::makeChildWindow(WindowHandle handle, XWindowId parent, int& w
     Window window = XCreateWindow(display, hosted ? parent : DefaultRootWindow(display), 0, 0, unsigned(width),
                                   unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
                                   CWEventMask | CWBackPixel, &attributes);
+    xiPointer.select(window);
     if (hosted)
         XMapWindow(display, window);
     XFlush(display);

@@ -283,7 +283,7 @@ int dpiFromScale(double scale) {
 
 uint32_t getPlatformCapabilities() {
     constexpr uint32_t kAll = 0xFDEF;
-    return kAll & ~(kCapabilityFileDrag | kCapabilityMessageBox | kCapabilityMenu);
+    return kAll & ~(kCapabilityMessageBox | kCapabilityMenu);
 }
 
 void setMouseLock(WindowHandle handle, bool lock) {

@@ -115,8 +115,8 @@ void setWindowWantsKeyInput(WindowHandle handle, bool on);
 bool windowWantsKeyInput(WindowHandle handle);
 
 // What this native layer offers the framework, in native bits: file dialogs
-// (0x80) yes; native message boxes (0x100), file drags out (0x40) and popup
-// menus (0x2000) no, so the framework draws its own.
+// (0x80) and file drags out (0x40) yes; native message boxes (0x100) and
+// popup menus (0x2000) no, so the framework draws its own.
 inline constexpr uint32_t kCapabilityFileDrag = 0x40;
 inline constexpr uint32_t kCapabilityMessageBox = 0x100;
 inline constexpr uint32_t kCapabilityMenu = 0x2000;
