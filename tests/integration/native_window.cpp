@@ -58,6 +58,7 @@ public:
     zr::Viewport* viewportForNativeWindow(uint16_t, void*) override { return nullptr; }
     void platformWindowDestroyed(zr::Viewport*) override { gone = true; }
     int frame() override { return sink.frame(); }
+    bool framePresented() const override { return sink.presented(); }
 
     WindowSink& sink;
     bool gone = false;

@@ -18,6 +18,8 @@ public:
     virtual ~WindowSink() = default;
     // One UI frame drawn into the window; the longest wait in ms.
     virtual int frame() = 0;
+    // Whether that frame swapped the window's buffers.
+    virtual bool presented() const = 0;
     virtual void resized(int width, int height, int framebufferWidth, int framebufferHeight, float scale) = 0;
     virtual void mouseMove(int x, int y, uint32_t modifiers) = 0;
     virtual void mouseButton(int x, int y, int button, bool down, uint32_t modifiers) = 0;

@@ -177,6 +177,11 @@ int WindowApp::frame() {
     return passWaits ? lastWait : 0;
 }
 
+bool WindowApp::presented() const {
+    if (!passWaits) return true;
+    return host != nullptr && host->framePresented();
+}
+
 void WindowApp::resized(int width, int height, int framebufferWidth, int framebufferHeight, float scale) {
     if (host == nullptr) return;
     // X windows have no backing scale: the density the user set for the

@@ -82,6 +82,7 @@ protected:
     // The framework's host of the backend runs each frame and draws the
     // viewport through the GL renderer into the window.
     int frame() override;
+    bool presented() const override;
     void resized(int width, int height, int framebufferWidth, int framebufferHeight, float scale) override;
     void mouseMove(int x, int y, uint32_t modifiers) override;
     void mouseButton(int x, int y, int button, bool down, uint32_t modifiers) override;
@@ -97,7 +98,8 @@ protected:
     // Longest wait the last process frame allowed, in ms.
     int lastWait = 0;
     // Frames tell the backend the framework's own wait (which blocks the
-    // next update until an event) instead of none.
+    // next update until an event) and whether they presented (which paces
+    // it) instead of no wait and a swap that paced it.
     bool passWaits = false;
     float screenScale = 0;
     bool closeAsked = false;

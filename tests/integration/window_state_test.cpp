@@ -91,6 +91,27 @@ INSTANTIATE_TEST_SUITE_P(Window, IdleAppThreadConcurrent,
                                            Left::AChipFocusedByAClick),
                          leftName);
 
+// Frames that keep asking for the next one at once but present nothing (a
+// hover transition on a clock that does not move, so the picture never
+// changes): the app thread's own loop keeps to about the display's rate
+// instead of spinning, as no swap waits for the display.
+TEST_F(WindowStateConcurrent, FramesThatPresentNothingKeepTheAppThreadToTheDisplaysRate) {
+    const qk::RectT<int> chip = windowRect("chip1");
+    pointerTo(chip.x + chip.w / 2, chip.y + chip.h / 2);
+    settle(4);
+    passWaits = true;
+    step();
+    ASSERT_EQ(lastWait, 0) << "the running transition asks for the next frame at once";
+    const int drawn = framesDrawn;
+    const NativeWindow::LoopRun run = native->runLoopFor(std::chrono::seconds(1));
+    ASSERT_GE(run.seconds, 1.0);
+    EXPECT_EQ(framesDrawn, drawn) << "nothing was presented";
+    EXPECT_EQ(lastWait, 0) << "the transition still runs";
+    // An upper bound only: a display runs at about 60 frames a second.
+    const double passesPerSecond = double(run.passes - 1) / run.seconds;
+    EXPECT_LT(passesPerSecond, 200.0) << run.passes << " passes, " << run.timeouts << " timed out";
+}
+
 TEST_F(WindowStateConcurrent, ResizingLaysTheTreeOutAgainAtTheNewSize) {
     native->resize(500, 360);
     settle(4);

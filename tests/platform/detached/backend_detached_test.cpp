@@ -116,10 +116,12 @@ public:
         add("frame");
         return frameWait;
     }
+    bool framePresented() const override { return presented; }
 
     std::map<Viewport*, std::string> names;
     Lines lines;
     int frameWait = 0;
+    bool presented = true;
 };
 
 int s_viewportA = 0;
@@ -214,14 +216,32 @@ TEST(BackendDetachedTranslation, ViewportFlagsAndScales) {
     EXPECT_EQ(BackendDetached::dpiFromViewportScale(0.0f), 1);
 }
 
-TEST(FramePacer, HiddenOrUnsyncedFramesWaitForTheNextDisplayInterval) {
+// Only a swap that waited for the display leaves the framework's wait alone;
+// otherwise the next frame comes one display interval after the last began.
+TEST(FramePacer, FramesNotPacedByTheDisplayWaitForTheNextDisplayInterval) {
+    using detached::FramePresentation;
+    struct Case {
+        const char* what;
+        int waitMs;
+        FramePresentation presentation;
+        double now;
+        int pacedMs;
+    };
+    const Case cases[] = {
+        {"a swap waited for the display", 0, FramePresentation::Synced, 10.0015, 0},
+        {"swaps without vsync or hidden", 0, FramePresentation::Unsynced, 10.0015, 15},
+        {"nothing presented", 0, FramePresentation::None, 10.0015, 15},
+        {"a longer wait is kept", 40, FramePresentation::Unsynced, 10.0015, 40},
+        {"a longer wait without presenting", 40, FramePresentation::None, 10.0015, 40},
+        {"the interval is over", 0, FramePresentation::Unsynced, 10.020, 0},
+        {"the interval is over, nothing presented", 0, FramePresentation::None, 10.020, 0},
+        {"until an event", -1, FramePresentation::Unsynced, 10.0015, -1},
+        {"until an event, nothing presented", -1, FramePresentation::None, 10.0015, -1},
+    };
     detached::FramePacer pacer(0.016);
     pacer.frameStarted(10.0);
-    EXPECT_EQ(pacer.pacedWaitMs(0, true, 10.0015), 0);  // swaps wait for the display
-    EXPECT_EQ(pacer.pacedWaitMs(0, false, 10.0015), 15);
-    EXPECT_EQ(pacer.pacedWaitMs(40, false, 10.0015), 40);
-    EXPECT_EQ(pacer.pacedWaitMs(0, false, 10.020), 0);     // the interval is over
-    EXPECT_EQ(pacer.pacedWaitMs(-1, false, 10.0015), -1);  // until an event
+    for (const Case& c : cases)
+        EXPECT_EQ(pacer.pacedWaitMs(c.waitMs, c.presentation, c.now), c.pacedMs) << c.what;
 }
 
 // The backend on a real X window: injected input reaches the entry points.
@@ -321,6 +341,33 @@ TEST_F(BackendDetachedConcurrent, ResizingChangesTheStateAndWaitsNoMore) {
     Lines lines = pump();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "destroyed A"), lines.end());
     EXPECT_EQ(backend.getViewport(handle), nullptr);
+}
+
+// A shown window with vsync on: a frame that asks for the next one at once is
+// left to its swap when it presented, and paced by the backend when it
+// presented nothing (no swap waited for the display).
+TEST_F(BackendDetachedConcurrent, FramesThatPresentNothingKeepToTheDisplaysPace) {
+    detached::WindowHandle handle = detached::createWindow(0, 0, 100, 100, 96, detached::kNoWindow, nullptr, 0, "p");
+    backend.attachViewport(handle, kViewportA);
+    detached::showWindow(handle, detached::WindowShow::ShowActivate);
+    pump();
+    host.frameWait = 0;
+    struct Case {
+        bool presented;
+        bool paced;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}, Case{true, false}}) {
+        host.presented = c.presented;
+        backend.update();
+        if (c.paced) {
+            EXPECT_GT(backend.getWait(), 0) << "presented " << c.presented;
+            EXPECT_LE(backend.getWait(), 17);
+        } else {
+            EXPECT_EQ(backend.getWait(), 0) << "presented " << c.presented;
+        }
+    }
+    detached::destroyWindow(handle);
+    pump();
 }
 
 TEST_F(BackendDetachedConcurrent, QuittingStopsFramesUntilTheExitRecord) {

@@ -118,7 +118,7 @@ bool BackendDetached::update() {
         return true;
     }
     wait = std::min(wait, frameWait);
-    wait = pacer.pacedWaitMs(wait, swapsWaitForDisplay(), now);
+    wait = pacer.pacedWaitMs(wait, lastPresentation(), now);
     return true;
 }
 
@@ -152,6 +152,13 @@ void BackendDetached::applyState(const detached::WindowState& state) {
         host->invokePlatformWindowResized(entry.viewport, {int(state.width), int(state.height)},
                                           {int(state.framebufferWidth), int(state.framebufferHeight)},
                                           float(state.dpi) / 96.0f);
+}
+
+detached::FramePresentation BackendDetached::lastPresentation() const {
+    using detached::FramePresentation;
+    if (!host->framePresented())
+        return FramePresentation::None;
+    return swapsWaitForDisplay() ? FramePresentation::Synced : FramePresentation::Unsynced;
 }
 
 bool BackendDetached::swapsWaitForDisplay() const {

@@ -46,7 +46,8 @@ inline constexpr uint32_t kViewportModal = 0x80;
 // points (PlatformHostI) for the viewport shown in that window, keeps each
 // window's state, and runs the frames: waiting for events as long as the
 // framework allows, at once after a window changed, and no faster than the
-// display while no swap waits for it. App thread, except appWakeEventLoop.
+// display unless the last frame's swap waited for it. App thread, except
+// appWakeEventLoop.
 class BackendDetached : public detached::AppI, public BackendI, public BackendViewportI {
 public:
     BackendDetached(const char* name, const char* description, PlatformHostI* host);
@@ -188,6 +189,7 @@ private:
     Viewport* viewportOf(detached::WindowHandle h) const;
     void applyState(const detached::WindowState& state);
     bool swapsWaitForDisplay() const;
+    detached::FramePresentation lastPresentation() const;
     void gesture(detached::WindowHandle h, int kind, qk::Vec2T<float> value, float scale, detached::Modifier mods);
 
     PlatformHostI* host;

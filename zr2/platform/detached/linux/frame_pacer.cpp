@@ -4,8 +4,8 @@
 
 namespace detached {
 
-int FramePacer::pacedWaitMs(int waitMs, bool swapsWaitForDisplay, double now) const {
-    if (swapsWaitForDisplay || waitMs < 0)
+int FramePacer::pacedWaitMs(int waitMs, FramePresentation presentation, double now) const {
+    if (presentation == FramePresentation::Synced || waitMs < 0)
         return waitMs;
     double left = lastFrame + interval - now;
     int leftMs = left > 0 ? int(std::ceil(left * 1000)) : 0;

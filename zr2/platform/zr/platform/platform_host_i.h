@@ -67,6 +67,9 @@ public:
     // the next wait for events may last in milliseconds, or -1 once the
     // framework wants to quit.
     virtual int frame() = 0;
+    // Whether the last frame swapped any window's buffers. A swap that waits
+    // for the display paces the frames; without one the backend paces them.
+    virtual bool framePresented() const = 0;
 };
 
 } // namespace zr

@@ -238,6 +238,7 @@ void PlatformHost::invokeMonitorsChanged() {
 // ---- Frame -----------------------------------------------------------------------------
 
 int PlatformHost::frame() {
+    presented = false;
     io.frame();
     if (io.allContextsClosing) return -1;
     drawWindows();
@@ -262,6 +263,7 @@ void PlatformHost::drawWindows() {
         });
     });
     if (drew) renderer->frame();
+    presented = drew;
 }
 
 void PlatformHost::applyCursor() {

@@ -84,6 +84,7 @@ public:
     // The process frame, then drawing; the wait the framework allows in ms
     // (0 while anything moves), or -1 once every context wants to close.
     int frame() override;
+    bool framePresented() const override { return presented; }
 
 private:
     void drawWindows();
@@ -97,6 +98,7 @@ private:
     Viewport* cursorViewport = nullptr;
     int cursor = -1;
     uint64_t windowsDrawn = 0;
+    bool presented = false;
 };
 
 } // namespace zr
