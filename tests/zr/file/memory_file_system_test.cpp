@@ -71,6 +71,35 @@ TEST_F(MemoryFileSystemTest, OpensRelativeAndUnnormalisedPaths) {
     EXPECT_FALSE(fs.deleteFile("/r/b.txt"));
 }
 
+TEST(MemoryFileSystem, FilesAddedUnderAnySpellingAreFoundUnderTheRootedPath) {
+    // Each file is added as written and must answer under its rooted,
+    // normal path, under the spelling it was added with, and in listings.
+    struct Case {
+        char const* added;
+        char const* rooted;
+    };
+    Case const cases[] = {
+        {"rel/a.txt", "/rel/a.txt"},
+        {"rel//b.txt", "/rel/b.txt"},
+        {"/abs/./c.txt", "/abs/c.txt"},
+        {"win\\d.txt", "/win/d.txt"},
+    };
+    MemoryFileSystem fs;
+    for (auto const& c : cases)
+        fs.addFile(c.added, reinterpret_cast<uint8_t const*>(c.added), std::strlen(c.added));
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.added);
+        for (char const* path : {c.rooted, c.added}) {
+            std::unique_ptr<zr::FileSystemFileI> file(fs.openRead(path));
+            ASSERT_NE(file, nullptr) << path;
+            EXPECT_EQ(readAll(*file), c.added);
+            EXPECT_EQ(fs.getFileInfo(path).type, FileInfo::File);
+        }
+    }
+    EXPECT_EQ(listing(fs, "/rel"), (std::vector<std::string>{"/rel/a.txt", "/rel/b.txt"}));
+    EXPECT_EQ(listing(fs, "/"), (std::vector<std::string>{"/abs", "/rel", "/win"}));
+}
+
 TEST(MemoryFileSystem, LaterAdditionShadowsAndIsListedOnce) {
     MemoryFileSystem fs;
     fs.addFile("/f", reinterpret_cast<uint8_t const*>("first"), 5);

@@ -66,7 +66,9 @@ void MemoryFileSystem::addFile(std::string_view path, uint8_t* data, uint64_t si
 }
 
 void MemoryFileSystem::add(std::string_view path, uint8_t const* data, uint8_t* owned, uint64_t size) {
-    auto* entry = new FileEntry{FilePath::fromVirtual(path), data, owned, size, 0};
+    // Stored under the same rooted, normal key that lookups build.
+    qk::ImmutableString storage;
+    auto* entry = new FileEntry{FilePath(rootedLookupKey(path, storage)), data, owned, size, 0};
     entry->hash = hashPath(entry->path.view());
     byHash_.add(entry->hash, entry);
     sorted_.insert(sorted_.begin() + static_cast<long>(binSearch(entry->path.view())), entry);
