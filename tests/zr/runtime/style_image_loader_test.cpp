@@ -293,6 +293,54 @@ TEST_F(StyleImageRoadConcurrent, RasterFilesAreDecodedInParallelBatchesAndShared
     EXPECT_EQ(held(cssId("missing")), nullptr);
 }
 
+// Each way an image gets loaded: at registration, in a decode batch, and
+// rasterised on a worker. A first load made before the texture atlas exists
+// fails; the first request after it appears loads the image. A broken file
+// stays failed and is not tried again.
+TEST_F(StyleImageRoadConcurrent, LoadThatFailedForWantOfAnAtlasIsRetriedButABrokenFileIsNot) {
+    enum class Way { AtRegistration, InBatch, Rasterised };
+    struct Case {
+        Way way;
+        const char* path;
+        std::string bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {Way::AtRegistration, "/mem/eager.bmp", bmpBytes(3, 2), true},
+        {Way::AtRegistration, "/mem/eager-broken.bmp", "BMnot really", false},
+        {Way::InBatch, "/mem/batch.bmp", bmpBytes(4, 2), true},
+        {Way::InBatch, "/mem/batch-broken.bmp", "BMnot really", false},
+        {Way::Rasterised, "/mem/drawn.svg", svgText(5, 2), true},
+        {Way::Rasterised, "/mem/drawn-broken.svg", "<svg", false},
+    };
+    ::FonsAtlas* const atlas = ProcessEnv::ms_processEnv.textureAtlas;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        addFile(c.path, c.bytes);
+        const uint32_t id = cssId(c.path);
+        ProcessEnv::ms_processEnv.textureAtlas = nullptr;
+        ctx().registerImage(c.path, c.path, 0, false, c.way != Way::AtRegistration);
+        if (c.way == Way::InBatch) ctx().loadDeferredImages();
+        if (c.way == Way::Rasterised) {
+            styleFragments(ctx()).getFragmentOrLoad(id);
+            ASSERT_TRUE(ctx().findRegistration(id)->rasterPending);
+            runPosted(1);
+        }
+        EXPECT_EQ(held(id), nullptr);
+        EXPECT_EQ(ctx().findRegistration(id)->loaded, !c.decodes) << "only a broken file counts as done";
+
+        ProcessEnv::ms_processEnv.textureAtlas = atlas;
+        styleFragments(ctx()).getFragmentOrLoad(id);
+        if (c.way == Way::Rasterised && c.decodes) {
+            ASSERT_TRUE(ctx().findRegistration(id)->rasterPending) << "the request rasterises again";
+            runPosted(1);
+        }
+        EXPECT_EQ(ctx().rasterJobsInFlight, 0u);
+        EXPECT_TRUE(ctx().findRegistration(id)->loaded);
+        EXPECT_EQ(held(id) != nullptr, c.decodes);
+    }
+}
+
 TEST_F(StyleImageRoadConcurrent, PixelsComeFromTheOldestRegistrationThenFromOuterContexts) {
     addFile("/mem/old.bmp", bmpBytes(2, 1));
     addFile("/mem/new.bmp", bmpBytes(3, 1));

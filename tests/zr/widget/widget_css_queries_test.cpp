@@ -1,5 +1,10 @@
 #include "styled_frame_fixture.h"
+#include "zr/graphics/image/bitmap_fragment.h"
+#include "zr/runtime/style_image_loader.h"
+#include "zr/styling/css/computed_style.h"
 #include "zr/styling/css/css_vocabulary.h"
+#include "zr/styling/css/style_environment.h"
+#include "zr/styling/css/style_table.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +82,45 @@ TEST_F(WidgetCssQueriesTest, WithoutAContextIdentityChangesAreAssumedToReachEver
     EXPECT_FALSE(loose.cssClassInStructuralRule(name));
     EXPECT_FALSE(loose.cssClassIsDescendantSubject(name));
     EXPECT_FALSE(col->cssClassAffectsDescendants(makeZRID("col"))) << "no rule has .col as an ancestor";
+}
+
+// With the runtime's image hooks installed, as at start-up.
+class WidgetCssBackgroundImageTest : public StyledFrameFixture {
+protected:
+    void SetUp() override {
+        saved = css::styleEnvironment();
+        css::StyleEnvironment env = saved;
+        installStyleImageHooks(env);
+        css::setStyleEnvironment(env);
+        StyledFrameFixture::SetUp();
+    }
+    void TearDown() override {
+        StyledFrameFixture::TearDown();
+        css::setStyleEnvironment(saved);
+    }
+
+    css::StyleEnvironment saved;
+};
+
+TEST_F(WidgetCssBackgroundImageTest, BackgroundFragmentComesFromTheStyleContextsFragments) {
+    useSheet(".pic { background-image: url(\"/nowhere/pic.png\") }");
+    FrameWidget* pic = addStyled(root, "pic");
+    settle();
+    const css::ComputedStyle* style = pic->cssStyleForState(WidgetState::None);
+    ASSERT_NE(style, nullptr);
+    ASSERT_NE(style->backgroundImage, 0u);
+    css::StyleTable* table = pic->getCSSNode().styleTable;
+    ASSERT_NE(table, nullptr);
+    BitmapFragmentManager& fragments = styleFragments(styles);
+    EXPECT_EQ(table->fragments, &fragments) << "tables keep their context's fragments";
+    EXPECT_EQ(pic->getCSSBackgroundFragment(), nullptr) << "the file is not there";
+
+    BitmapFragment* placed = fragments.adoptShared(style->backgroundImage, 0, kInvalidImageHandle, {4, 4});
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(pic->getCSSBackgroundFragment(), placed);
+    // A table made before the image layer was there finds them all the same.
+    table->fragments = nullptr;
+    EXPECT_EQ(pic->getCSSBackgroundFragment(), placed);
 }
 
 } // namespace

@@ -31,9 +31,10 @@ bool isStored(const StyleContext&, uint32_t id) {
     return std::find(gStored.begin(), gStored.end(), id) != gStored.end();
 }
 
-bool recordLoad(StyleContext&, uint32_t id, std::string_view path, uint16_t resolution, int flags, int side) {
+ImageLoadResult recordLoad(StyleContext&, uint32_t id, std::string_view path, uint16_t resolution, int flags,
+                           int side) {
     gLoads.push_back({id, std::string(path), resolution, flags, side});
-    return path != "missing.png";
+    return path != "missing.png" ? ImageLoadResult::Loaded : ImageLoadResult::Failed;
 }
 
 // Installs a loader that records its calls, and takes it out again.

@@ -52,10 +52,11 @@ void flush(css::StyleContext& context, PendingBatch& batch) {
     for (uint32_t i = 0; i < batch.count; ++i) {
         DecodeJob& job = batch.jobs[i];
         css::StyleContext::ImageRegistration& image = context.images[job.registration];
-        image.loaded = true;
-        if (job.decoded)
-            fragments.addShared(image.id, job.path, job.resolution,
-                                BitmapLoadTarget(context.loadTarget(image)), job.rasterSide, job.bitmap);
+        // A file that does not decode stays failed; one whose pixels have
+        // nowhere to go yet is tried again on the next request.
+        image.loaded = !job.decoded || fragments.addShared(image.id, job.path, job.resolution,
+                                                           BitmapLoadTarget(context.loadTarget(image)),
+                                                           job.rasterSide, job.bitmap) != nullptr;
         job = DecodeJob{};
     }
     batch.count = 0;

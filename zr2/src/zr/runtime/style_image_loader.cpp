@@ -10,6 +10,7 @@
 #include "zr/runtime/zr_system.h"
 #include "zr/styling/css/style_context.h"
 #include "zr/styling/css/style_environment.h"
+#include "zr/styling/css/style_table.h"
 
 #include <memory>
 #include <utility>
@@ -62,10 +63,16 @@ bool hasImage(const css::StyleContext& context, uint32_t id) {
            heldFragment(*fragments, id, const_cast<css::StyleContext*>(&context)) != nullptr;
 }
 
-bool loadImage(css::StyleContext& context, uint32_t id, std::string_view path, uint16_t resolution,
-               int loadFlags, int rasterSide) {
-    return styleFragments(context).loadShared(id, path, resolution, BitmapLoadTarget(loadFlags),
-                                              rasterSide) != nullptr;
+css::ImageLoadResult loadImage(css::StyleContext& context, uint32_t id, std::string_view path,
+                               uint16_t resolution, int loadFlags, int rasterSide) {
+    if (styleFragments(context).loadShared(id, path, resolution, BitmapLoadTarget(loadFlags), rasterSide) !=
+        nullptr)
+        return css::ImageLoadResult::Loaded;
+    // A file that decodes failed only for want of an atlas or renderer.
+    BitmapData probe;
+    return BitmapLoader::loadFromFile(path, resolution, probe, {rasterSide, rasterSide}, true) == BitmapLoader::kOk
+               ? css::ImageLoadResult::NotYet
+               : css::ImageLoadResult::Failed;
 }
 
 // Back on the UI thread: a result for a context that is gone, or one the
@@ -76,8 +83,12 @@ void finishImageJob(const css::StyleImageRasterJob& job, const std::shared_ptr<c
     if (context == nullptr || !context->applyImageRaster(job) || bitmap.empty()) return;
     BitmapFragmentManager& fragments = styleFragments(*context);
     if (heldFragment(fragments, job.id, context) != nullptr) return;
-    fragments.addShared(job.id, job.path.view(), job.resolution, BitmapLoadTarget(job.loadFlags),
-                        job.rasterSide, bitmap);
+    if (fragments.addShared(job.id, job.path.view(), job.resolution, BitmapLoadTarget(job.loadFlags),
+                            job.rasterSide, bitmap) == nullptr) {
+        // Nowhere to put the pixels yet: the next request rasterises again.
+        context->findRegistration(job.id)->loaded = false;
+        return;
+    }
     ZRSystem::requestImmediateFrames(1);
 }
 
@@ -129,6 +140,10 @@ void requestFrame() {
     ZRSystem::requestImmediateFrames(1);
 }
 
+void* contextFragments(css::StyleContext& context) {
+    return &styleFragments(context);
+}
+
 } // namespace
 
 BitmapFragmentManager& styleFragments(css::StyleContext& context) {
@@ -142,6 +157,13 @@ BitmapFragmentManager& styleFragments(css::StyleContext& context) {
     fragments->setPixelCallback(&pixelSource, &context);
     context.imageFragments = fragments;
     return *fragments;
+}
+
+BitmapFragmentManager* tableFragments(const css::StyleTable* table, css::StyleContext* fallback) {
+    if (table == nullptr) return nullptr;
+    if (table->fragments != nullptr) return static_cast<BitmapFragmentManager*>(table->fragments);
+    css::StyleContext* context = table->context != nullptr ? table->context : fallback;
+    return context != nullptr ? &styleFragments(*context) : nullptr;
 }
 
 bool decodeRegisteredImage(const css::StyleContext& context, ZRID id, BitmapData& out) {
@@ -169,6 +191,7 @@ void installStyleImageHooks(css::StyleEnvironment& hooks) {
     hooks.keepLoadedImage = &keepLoadedImage;
     hooks.clearImages = &clearImages;
     hooks.requestFrame = &requestFrame;
+    hooks.imageFragments = &contextFragments;
 }
 
 } // namespace zr

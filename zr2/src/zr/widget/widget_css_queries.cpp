@@ -1,5 +1,6 @@
 #include "zr/file/zr_id.h"
 #include "zr/graphics/image/bitmap_fragment.h"
+#include "zr/runtime/style_image_loader.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/styling/css/computed_style.h"
 #include "zr/styling/css/css_variables.h"
@@ -116,8 +117,9 @@ BitmapFragment* ZRWidget::getCSSBackgroundFragment(WidgetState state) const {
     const css::StyleTable* table = cssNode.styleTable;
     if (cssNode.styleContext == nullptr || table == nullptr) return nullptr;
     const css::ComputedStyle* style = css_lookup::slotFor(*table, paintStateMapping(uint32_t(state)));
-    if (style == nullptr || style->backgroundImage == 0 || table->fragments == nullptr) return nullptr;
-    return static_cast<BitmapFragmentManager*>(table->fragments)->getFragmentOrLoad(style->backgroundImage);
+    if (style == nullptr || style->backgroundImage == 0) return nullptr;
+    BitmapFragmentManager* fragments = tableFragments(table, cssNode.styleContext);
+    return fragments != nullptr ? fragments->getFragmentOrLoad(style->backgroundImage) : nullptr;
 }
 
 BitmapFragment* ZRWidget::getCSSBackgroundFragment() const {

@@ -51,15 +51,6 @@ qk::RectT<int> intersect(const qk::RectT<int>& a, const qk::RectT<int>& b) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// The bitmap fragments holding the images a table's styles name: the
-// table's own, else those of its style context (made on first use).
-void* fragmentsOf(const css::StyleTable* table, const css::CSSNode& node) {
-    if (table == nullptr) return nullptr;
-    if (table->fragments != nullptr) return table->fragments;
-    css::StyleContext* context = table->context != nullptr ? table->context : node.styleContext;
-    return context != nullptr ? &styleFragments(*context) : nullptr;
-}
-
 const css::ComputedStyle* variantFor(const css::StyleTable* table, uint32_t state) {
     return table->getStyle(WidgetState(state));
 }
@@ -300,7 +291,7 @@ void ZRWidget::paintWidget(DrawList* list, const PaintProps& props, const qk::Re
 
     const qk::EdgeInset border =
         getStateFlag(sflag::kBorderOutside) ? boxInsetFromStyle(style, scale, true, false) : qk::EdgeInset();
-    void* fragments = fragmentsOf(table, cssNode);
+    void* fragments = tableFragments(table, cssNode.styleContext);
     if (style != nullptr) paintCSSBox(painter, list, style, fragments, border, childProps);
     const uint8_t lines = getTextDecorationLines();
     if ((lines & 0xF) != 0) {

@@ -316,7 +316,9 @@ public:
     // The newest registration of an id, or null.
     const ImageRegistration* findRegistration(uint32_t id) const;
     ImageRegistration* findRegistration(uint32_t id);
-    // Marks the registration loaded and asks the installed image loader.
+    // Marks the registration loaded and asks the installed image loader;
+    // true when the image is there. One that cannot be placed yet stays
+    // unloaded, so the next request tries again.
     bool loadRegistration(ImageRegistration& image);
     int rasterSidePx(const ImageRegistration& image) const;
     int loadTarget(const ImageRegistration& image) const {

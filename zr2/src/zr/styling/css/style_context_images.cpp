@@ -48,7 +48,7 @@ void StyleContext::registerImage(std::string_view key, std::string_view path, in
     imageIds.insert(id, uint32_t(images.size() - 1));
     imageIndexDirty = true;
     if (deferred || isScalablePath(path)) return;
-    if (!loadRegistration(images.back()) && warnIfMissing) warnMissing(path);
+    if (!loadRegistration(images.back()) && images.back().loaded && warnIfMissing) warnMissing(path);
 }
 
 const StyleContext::ImageRegistration* StyleContext::findRegistration(uint32_t id) const {
@@ -72,8 +72,11 @@ int StyleContext::rasterSidePx(const ImageRegistration& image) const {
 bool StyleContext::loadRegistration(ImageRegistration& image) {
     image.loaded = true;
     auto load = styleEnvironment().loadImage;
-    return load != nullptr && load(*this, image.id, image.path.view(), imageResolution(), loadTarget(image),
-                                   rasterSidePx(image));
+    if (load == nullptr) return false;
+    const ImageLoadResult result =
+        load(*this, image.id, image.path.view(), imageResolution(), loadTarget(image), rasterSidePx(image));
+    if (result == ImageLoadResult::NotYet) image.loaded = false;
+    return result == ImageLoadResult::Loaded;
 }
 
 bool StyleContext::imageIndexLess(const ImageIndexEntry& a, const ImageIndexEntry& b) {

@@ -11,6 +11,16 @@ namespace zr::css {
 class StyleContext;
 struct StyleImageRasterJob;
 
+// What one image load came to.
+enum class ImageLoadResult : uint8_t {
+    Loaded,
+    // Missing or not an image: not tried again.
+    Failed,
+    // Decodable, but its pixels have nowhere to go yet (no atlas or
+    // renderer): the next request tries again.
+    NotYet,
+};
+
 // What the style code needs of the process around it, installed by the
 // process environment at start-up (the runtime links this library, not the
 // other way round). Unset hooks mean: no such context, no such file.
@@ -22,10 +32,12 @@ struct StyleEnvironment {
     // Reads a whole file through the virtual file system. text either points
     // at bytes the file system keeps in memory or at buffer, filled here.
     bool (*readFile)(std::string_view path, std::string& buffer, std::string_view& text) = nullptr;
-    // Loads one registered image of a context through its bitmap fragments;
-    // true when the image is there afterwards.
-    bool (*loadImage)(StyleContext& context, uint32_t id, std::string_view path, uint16_t resolution,
-                      int loadFlags, int rasterSide) = nullptr;
+    // Loads one registered image of a context through its bitmap fragments.
+    ImageLoadResult (*loadImage)(StyleContext& context, uint32_t id, std::string_view path,
+                                 uint16_t resolution, int loadFlags, int rasterSide) = nullptr;
+    // The context's bitmap fragments, made on first use; new style tables
+    // keep the pointer for the images their styles name.
+    void* (*imageFragments)(StyleContext& context) = nullptr;
     // Whether a context's bitmap fragments hold the image already.
     bool (*hasImage)(const StyleContext& context, uint32_t id) = nullptr;
     // Queues the rasterising of a scalable image on a worker; the result

@@ -189,6 +189,8 @@ StyleTable* StyleContext::allocStyleTable() {
     table.handle = handle;
     table.context = this;
     table.version = version;
+    auto fragments = styleEnvironment().imageFragments;
+    table.fragments = fragments != nullptr ? fragments(*this) : nullptr;
     return &table;
 }
 

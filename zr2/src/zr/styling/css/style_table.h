@@ -51,7 +51,8 @@ struct StyleTable {
     uint8_t flags = 0;
     uint8_t fontDiffers = 0;
     uint8_t fontSizeMayAnimate = 0;
-    // The owning context's bitmap fragments, for the images styles name.
+    // The owning context's bitmap fragments, for the images styles name;
+    // null when no image layer was installed as the table was made.
     void* fragments = nullptr;
     StyleTable* before = nullptr;
     StyleTable* after = nullptr;
