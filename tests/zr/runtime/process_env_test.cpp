@@ -3,6 +3,7 @@
 #include "zr/async/event_loop.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/graphics/font/font_manager.h"
+#include "zr/graphics/image/animated_image.h"
 #include "zr/graphics/render/layer_pool.h"
 #include "zr/platform/renderer_i.h"
 #include "zr/resource/language/language.h"
@@ -11,6 +12,7 @@
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/widget/zr_widget.h"
 
 #include <future>
 #include <gtest/gtest.h>
@@ -134,6 +136,23 @@ TEST(ProcessEnv, InitializeAndFinalizeRunInOrder) {
         EXPECT_EQ(vg::kAlignedCommandHeaderSize, 16u);
         EXPECT_EQ(ZRSystem::getTime(), backend.time);
 
+        {
+            // A frame change of an animated image repaints the widget showing it.
+            zr::ZRWidget parent;
+            auto* shown = new zr::ZRWidget;
+            parent.addChildRelative(shown, zr::WidgetZRel::Before, nullptr);
+            shown->setRect(0, 0, 10, 10);
+            shown->setFlag(zr::wflag::kNeedsPaint, false);
+            parent.setFlag(zr::wflag::kChildNeedsPaint, false);
+            zr::AnimatedImage animation;
+            animation.frameCount = 2;
+            animation.widget = shown;
+            animation._advanceFrame();
+            EXPECT_EQ(animation.currentFrame, 1);
+            EXPECT_TRUE(shown->getFlag(zr::wflag::kNeedsPaint));
+            EXPECT_TRUE(parent.getFlag(zr::wflag::kChildNeedsPaint));
+        }
+
         const char* paths[] = {"/a", "/b"};
         env.dispatchOpenFiles(0, paths);
         env.dispatchOpenFiles(2, nullptr);
@@ -163,6 +182,7 @@ TEST(ProcessEnv, InitializeAndFinalizeRunInOrder) {
         EXPECT_FALSE(ZRSystem::isUiThread());
         EXPECT_TRUE(zr::async::EventLoop::isMainThread()); // the loop's mark stays
         EXPECT_EQ(ZRSystem::getTime(), 0.0);
+        EXPECT_EQ(zr::AnimatedImage::invalidateWidget, nullptr);
         factory.unregisterFactory();
     });
     ui.join();

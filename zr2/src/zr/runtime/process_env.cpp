@@ -4,6 +4,7 @@
 #include "zr/file/virtual_file_system.h"
 #include "zr/graphics/font/font_glyph_baker.h"
 #include "zr/graphics/font/font_manager.h"
+#include "zr/graphics/image/animated_image.h"
 #include "zr/graphics/render/layer_pool.h"
 #include "zr/platform/backend_i.h"
 #include "zr/platform/renderer_i.h"
@@ -14,6 +15,7 @@
 #include "zr/runtime/css_font_families.h"
 #include "zr/runtime/css_style_environment.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/widget/zr_widget.h"
 
 #include <atomic>
 
@@ -25,6 +27,10 @@ thread_local uint32_t ProcessEnv::ms_threadIndex = 0;
 namespace {
 
 constexpr uint16_t kFreeSlot = 0xFFFF;
+
+void repaintWidget(ZRWidget* widget) {
+    widget->invalidate();
+}
 
 vg::ContextConfig makeVgDefaultConfig() {
     vg::ContextConfig c;
@@ -140,6 +146,7 @@ void ProcessEnv::initialize(BackendI* newBackend, RendererI* newRenderer, const 
     ZRSystem::ms_currentVgContext = vgContext;
     vg::frame(vgContext);
     registerDefaultWidgets();
+    AnimatedImage::invalidateWidget = &repaintWidget;
     initialized = true;
 }
 
@@ -183,6 +190,7 @@ void ProcessEnv::finalize() {
     }
     clearCssFontFamilies();
     clearCssStyleEnvironment();
+    AnimatedImage::invalidateWidget = nullptr;
     FontManager::instance().finalize();
     Language::instance().finalize();
     VirtualFileSystem::instance().shutdown();

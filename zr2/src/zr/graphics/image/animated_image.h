@@ -19,7 +19,7 @@ public:
     static constexpr ZRID kFrameMessage = makeZRID("gif_frame");
 
     // Asked to repaint the widget shown with the animation on every frame
-    // change; the widget base installs it.
+    // change; installed by the process environment at start-up.
     static inline void (*invalidateWidget)(ZRWidget* widget) = nullptr;
 
     AnimatedImage() = default;
