@@ -166,6 +166,25 @@ TEST_F(ContextFrameTest, ContinuousRepaintAndImmediateFramesPaintEveryFrame) {
     EXPECT_EQ(frameState.waitTimeoutMs, 0);
 }
 
+TEST_F(ContextFrameTest, ViewportWithoutADrawListLetsTheProcessSleepAndPaintsOnceItHasOne) {
+    context->drawLists.finalize();
+    root->invalidate();
+    for (int i = 0; i < 3; ++i)
+        runFrame();
+    EXPECT_EQ(root->painted, 0);
+    EXPECT_FALSE(viewport().paintedThisFrame);
+    EXPECT_FALSE(context->needPaint);
+    EXPECT_EQ(frameState.waitTimeoutMs, 2147483647) << "nothing to paint into keeps no frame awake";
+    context->frameViewport(&viewport(), frameNumber);
+    EXPECT_EQ(root->painted, 0);
+    EXPECT_FALSE(context->paintedThisFrame) << "a live-resize frame without a list presents nothing";
+
+    context->drawLists.initialize(vgContext);
+    runFrame();
+    EXPECT_EQ(root->painted, 1) << "the change made without a list is painted once one exists";
+    EXPECT_TRUE(viewport().paintedThisFrame);
+}
+
 TEST_F(ContextFrameTest, HiddenViewportIsNeverPaintedAndLosesItsMark) {
     viewport().visible = false;
     viewport().needsPaint = true;

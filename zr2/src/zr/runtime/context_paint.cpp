@@ -22,6 +22,13 @@ bool rootNeedsRepaint(const ZRWidget* root) {
     return root->getFlag(wflag::kNeedsPaint) || root->getFlag(wflag::kChildNeedsPaint);
 }
 
+// Gives the viewport a draw list when it has none; false while none can be
+// had (no renderer yet, or every list is taken).
+bool ensureDrawList(DrawListManager& lists, Viewport* v) {
+    if (v->drawList == kNoDrawList || !lists.isLive(v->drawList)) v->drawList = lists.alloc(2);
+    return v->drawList != kNoDrawList;
+}
+
 } // namespace
 
 void Context::drawFrameRateOverlay(DrawList* list, const Viewport* v) const {
@@ -60,6 +67,10 @@ void Context::invokePaint() {
             v->needsPaint = false;
             return;
         }
+        // Nothing to paint into: the viewport neither paints nor keeps the
+        // frame awake. Its marks stay, so the first frame with a list
+        // paints it.
+        if (!ensureDrawList(drawLists, v)) return;
         if (!forceAll && viewportIsClean(v, repaintFrames)) {
             minPaintCount = std::min(minPaintCount, v->repaintCounter);
             anyCleanBehind |= v->repaintCounter < repaintFrames;
@@ -73,7 +84,7 @@ void Context::invokePaint() {
     if (!anyMarked && !anyCleanBehind) return;
     ++paintFrameCount;
     mgr.forEachViewport([&](Viewport& v) {
-        if (v.isPaintable() && (v.needsPaint || v.repaintCounter < repaintFrames)) {
+        if (v.isPaintable() && drawLists.isLive(v.drawList) && (v.needsPaint || v.repaintCounter < repaintFrames)) {
             paintViewport(&v);
             paintedThisFrame = true;
         } else {
@@ -84,31 +95,28 @@ void Context::invokePaint() {
 }
 
 void Context::paintViewport(Viewport* v) {
-    if (v->drawList == kNoDrawList || !drawLists.isLive(v->drawList)) v->drawList = drawLists.alloc(2);
-    DrawList* list = v->drawList != kNoDrawList ? drawLists.list(v->drawList) : nullptr;
-    if (list != nullptr) {
-        list->reset();
-        list->contentHash = paintFrameCount;
+    if (!ensureDrawList(drawLists, v)) {
+        v->paintedThisFrame = false;
+        return;
     }
+    DrawList* list = drawLists.list(v->drawList);
+    list->reset();
+    list->contentHash = paintFrameCount;
     PaintProps props;
     props.textColor = styleContext != nullptr ? styleContext->rootStyle.color.value : 0xFF838383u;
     props.noDrawListCache = options.cacheDrawLists ? 0 : 1;
     props.pixelSnap = uint32_t(viewportTextPixelSnap(v->effectiveDpi()));
     v->needsPaint = false;
     v->paintedThisFrame = true;
-    // Without a list (the manager is full or has no renderer) nothing is
-    // painted.
-    if (list != nullptr) {
-        v->root->invokePaint(list, props);
-        signals.afterViewportPaint.emit(list, v);
-        if (appBase != nullptr) appBase->onPaint(list, v);
-        if (options.showFrameRate) drawFrameRateOverlay(list, v);
-    }
+    v->root->invokePaint(list, props);
+    signals.afterViewportPaint.emit(list, v);
+    if (appBase != nullptr) appBase->onPaint(list, v);
+    if (options.showFrameRate) drawFrameRateOverlay(list, v);
     if (rootNeedsRepaint(v->root)) {
         v->needsPaint = true;
         needPaint = true;
     }
-    if (list != nullptr) list->flags |= DrawList::kRecorded;
+    list->flags |= DrawList::kRecorded;
     if (v->repaintCounter < repaintFrameCount()) ++v->repaintCounter;
 }
 
@@ -126,7 +134,7 @@ void Context::frameViewport(Viewport* v, uint32_t) {
     v->root->invokeCSSUpdatesInternal(nullptr, FontSpec());
     runRootPasses(v);
     paintViewport(v);
-    paintedThisFrame = true;
+    paintedThisFrame = v->paintedThisFrame;
 }
 
 } // namespace zr
