@@ -179,5 +179,35 @@ TEST(BorderImage, SlicesWidthsAndOutsets) {
     EXPECT_EQ(test::declValue("border-image", "30", kBorderImage), CSSValue::integer(kNoIndex));
 }
 
+TEST(BorderImage, IgnoredFunctionsAreSkippedWhole) {
+    struct Case {
+        const char* value;
+        float slice, width;
+        bool hasWidth;
+        float outset;
+    } cases[] = {
+        {"url(b.png) linear-gradient(45deg, red 10%, blue) 30", 30, 0, false, 0},
+        {"linear-gradient(45deg, red, blue) url(b.png) 12 / 3", 12, 3, true, 0},
+        {"url(b.png) 30 / 2 rgb(0 0 0 / 50%)", 30, 2, true, 0},
+        {"url(b.png) image-set(calc(1 + 2) 2x, linear-gradient(7deg, red)) 8 / 4 / 1", 8, 4, true, 1},
+    };
+    for (const Case& c : cases) {
+        auto sheet = test::parseBlock(std::string("border-image: ") + c.value);
+        const BorderImageSpec* spec =
+            sheet->getBorderImage(uint16_t(test::valueOf(*sheet, kBorderImage).payload));
+        ASSERT_NE(spec, nullptr) << c.value;
+        EXPECT_EQ(spec->image, cssId("b.png")) << c.value;
+        EXPECT_EQ(spec->slicePercentMask, 0) << c.value;
+        EXPECT_EQ(spec->hasWidth, c.hasWidth ? 1 : 0) << c.value;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(spec->slice[i], c.slice) << c.value;
+            EXPECT_FLOAT_EQ(spec->width[i], c.width) << c.value;
+            EXPECT_FLOAT_EQ(spec->outset[i], c.outset) << c.value;
+        }
+    }
+    EXPECT_EQ(test::declValue("border-image", "linear-gradient(45deg, red, blue) 6", kBorderImage),
+              CSSValue::integer(kNoIndex));
+}
+
 } // namespace
 } // namespace zr::css

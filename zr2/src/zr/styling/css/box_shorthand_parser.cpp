@@ -331,6 +331,12 @@ bool CSSParser::parseBorderImage() {
             else if (t.isIdent("fill"))
                 spec.fill = 1;
             break;
+        case TokenType::Function:
+            // Images this engine does not draw (gradients and the like) go
+            // whole, so numbers and slashes inside them are not read as
+            // slices, widths or outsets.
+            skipFunctionBody();
+            break;
         case TokenType::Slash:
             ++slashes;
             break;
