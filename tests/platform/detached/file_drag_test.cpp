@@ -7,6 +7,7 @@
 #include "detached/linux/input.h"
 #include "detached/linux/xdnd_source.h"
 #include "detached/linux/xi_pointer.h"
+#include "client_message.h"
 #include "recording_app.h"
 #include "x_server.h"
 
@@ -71,17 +72,7 @@ public:
 
 private:
     void reply(const char* type, long l1, long l2, long l3, long l4) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = source;
-        event.xclient.message_type = atom(type);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = long(window);
-        event.xclient.data.l[1] = l1;
-        event.xclient.data.l[2] = l2;
-        event.xclient.data.l[3] = l3;
-        event.xclient.data.l[4] = l4;
-        XSendEvent(display, source, False, NoEventMask, &event);
+        test::sendClientMessage(display, source, type, window, l1, l2, l3, l4);
     }
     void message(const XClientMessageEvent& m) {
         std::string type = name(m.message_type);

@@ -7,6 +7,7 @@
 #include "detached/linux/context.h"
 #include "detached/linux/drop_staging.h"
 #include "detached/linux/input.h"
+#include "client_message.h"
 #include "recording_app.h"
 #include "x_server.h"
 
@@ -40,17 +41,7 @@ public:
     Atom atom(const char* name) { return XInternAtom(display, name, False); }
 
     void send(Window target, const char* type, long l1, long l2, long l3, long l4) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = target;
-        event.xclient.message_type = atom(type);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = long(window);
-        event.xclient.data.l[1] = l1;
-        event.xclient.data.l[2] = l2;
-        event.xclient.data.l[3] = l3;
-        event.xclient.data.l[4] = l4;
-        XSendEvent(display, target, False, NoEventMask, &event);
+        test::sendClientMessage(display, target, type, window, l1, l2, l3, l4);
         XSync(display, False);
     }
     void enter(Window target, Atom offered) { send(target, "XdndEnter", 5L << 24, long(offered), 0, 0); }

@@ -31,21 +31,27 @@ unsigned coreState(const XIDeviceEvent& event) {
     return state;
 }
 
+// The fields every core pointer event shares with its XInput 2 counterpart.
+template <typename Core, typename Xi>
+void copyPointerFields(Core& core, const Xi& event) {
+    core.serial = event.serial;
+    core.display = event.display;
+    core.window = event.event;
+    core.root = event.root;
+    core.subwindow = event.child;
+    core.time = event.time;
+    core.x = int(std::floor(event.event_x));
+    core.y = int(std::floor(event.event_y));
+    core.x_root = int(std::floor(event.root_x));
+    core.y_root = int(std::floor(event.root_y));
+}
+
 // The core event an XInput 2 button or motion event stands for.
 XEvent coreEventOf(int evtype, const XIDeviceEvent& event) {
     XEvent core{};
     XButtonEvent& b = core.xbutton;  // shares its layout with the motion event
     core.type = evtype == XI_ButtonPress ? ButtonPress : evtype == XI_ButtonRelease ? ButtonRelease : MotionNotify;
-    b.serial = event.serial;
-    b.display = event.display;
-    b.window = event.event;
-    b.root = event.root;
-    b.subwindow = event.child;
-    b.time = event.time;
-    b.x = int(std::floor(event.event_x));
-    b.y = int(std::floor(event.event_y));
-    b.x_root = int(std::floor(event.root_x));
-    b.y_root = int(std::floor(event.root_y));
+    copyPointerFields(b, event);
     b.state = coreState(event);
     b.same_screen = True;
     if (core.type == MotionNotify)
@@ -61,16 +67,7 @@ XEvent crossingEventOf(int evtype, const XIEnterEvent& event) {
     XEvent core{};
     XCrossingEvent& c = core.xcrossing;
     core.type = evtype == XI_Enter ? EnterNotify : LeaveNotify;
-    c.serial = event.serial;
-    c.display = event.display;
-    c.window = event.event;
-    c.root = event.root;
-    c.subwindow = event.child;
-    c.time = event.time;
-    c.x = int(std::floor(event.event_x));
-    c.y = int(std::floor(event.event_y));
-    c.x_root = int(std::floor(event.root_x));
-    c.y_root = int(std::floor(event.root_y));
+    copyPointerFields(c, event);
     c.mode = event.mode;
     c.detail = event.detail;
     c.same_screen = event.same_screen;
