@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cwchar>
 #include <string>
 
@@ -35,6 +36,8 @@ struct Draw {
 class Composition : public ::testing::Test {
 protected:
     void SetUp() override {
+        // As the standalone program does at start: multibyte text is UTF-8.
+        std::setlocale(LC_CTYPE, "C.UTF-8");
         ASSERT_TRUE(test::XServer::shared().isRunning());
         context = std::make_unique<Context>(test::XServer::shared().display(), nullptr);
         ASSERT_TRUE(context->isValid());

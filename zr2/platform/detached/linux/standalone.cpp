@@ -5,7 +5,9 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstring>
 
 #include "detached/linux/application_host.h"
 #include "detached/linux/context.h"
@@ -45,9 +47,18 @@ private:
     int fd = -1;
 };
 
+// Typed and composed text arrives in the locale's encoding, which in the
+// plain C locale holds ASCII alone.
+void useUtf8Characters() {
+    const char* ctype = std::setlocale(LC_CTYPE, "");
+    if (!ctype || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 } // namespace
 
 int runStandalone(int argc, char** argv, AppMain appMain, const char* displayName) {
+    useUtf8Characters();
     void* instanceData = ApplicationInitialize();
     int exitCode = 1;
     {

@@ -86,11 +86,9 @@ TextInput::~TextInput() {
 void TextInput::open(Display* openDisplay, EventQueue* eventQueue) {
     display = openDisplay;
     queue = eventQueue;
-    // Input methods hand over their text in the locale's encoding, which in
-    // the plain C locale holds ASCII alone.
-    const char* ctype = std::setlocale(LC_CTYPE, nullptr);
-    if (ctype && (std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0))
-        std::setlocale(LC_CTYPE, "C.UTF-8");
+    // Input methods hand over their text in the locale's encoding. The
+    // locale belongs to the process (a plug-in's host owns it), so it is
+    // left as found here; the standalone program picks a UTF-8 one at start.
     XSetLocaleModifiers("");
     inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
     if (!inputMethod) {
