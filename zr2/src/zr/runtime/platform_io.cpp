@@ -693,6 +693,7 @@ void PlatformIO::frame() {
         ctx->preframe(counter);
     });
     process.waitTimeoutMs = 2147483647;
+    env.renderStats.publish(env.frameRate, env.vgContext != nullptr ? ::vg::getStats(env.vgContext) : nullptr);
     uint32_t closing = 0, contexts = 0;
     forEachContext(env, [&](Context* ctx) {
         ZRSystem::setCurrentContext(ctx);

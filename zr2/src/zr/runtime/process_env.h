@@ -8,6 +8,7 @@
 #include "zr/runtime/frame_rate.h"
 #include "zr/runtime/logger.h"
 #include "zr/runtime/platform_io.h"
+#include "zr/runtime/render_stats.h"
 #include "zr/styling/css/style_context.h"
 
 #include <atomic>
@@ -81,6 +82,7 @@ public:
     ImageManager imageManager;
     SharedImageStore sharedImages;
     bool resourcesLoaded = false;
+    RenderStats renderStats; // published by each process frame
     Logger nullLogger{qk::ImmutableString("Null"), LogLevel::Never};
     qk::ImmutableString clipboardText;
     std::mutex clipboardMutex;

@@ -1,7 +1,7 @@
 #include "zr/runtime/render_stats_window.h"
 
-#include "vg/vg_context.h"
 #include "zr/graphics/render/draw_list.h"
+#include "zr/runtime/render_stats.h"
 #include "zr/runtime/zr_system.h"
 
 #include <algorithm>
@@ -32,18 +32,15 @@ PreferredSize RenderStatsWindow::onCalculatePreferredSize(SizeConstraints) {
 
 void RenderStatsWindow::onPaint(DrawList* list, PaintProps&, const qk::RectT<int>&) {
     list->fillQuad(0.0f, 0.0f, float(getRect().w), float(getRect().h), qk::Color(0, 0, 0, 192));
-    if (::vg::Context* vg = ZRSystem::getCurrentVgContext()) {
-        const ::vg::Stats* stats = ::vg::getStats(vg);
-        const float filled[kBars] = {fraction(stats->cmdListUsedBytes, stats->cmdListBytes),
-                                     fraction(stats->vertexUploadBytes, stats->vertexPoolBytes),
-                                     fraction(stats->indexUploadBytes, stats->indexBufferBytes)};
-        for (int i = 0; i < kBars; ++i) {
-            const float y = float(kGap + i * (kBarHeight + kGap));
-            list->fillQuad(float(kGap), y, float(kBarWidth), float(kBarHeight), qk::Color(64, 64, 64));
-            if (filled[i] > 0)
-                list->fillQuad(float(kGap), y, float(kBarWidth) * filled[i], float(kBarHeight),
-                               qk::Color(64, 160, 224));
-        }
+    const RenderStats& stats = ZRSystem::getRenderStats();
+    const float filled[kBars] = {fraction(stats.commandListUsedBytes, stats.commandListBytes),
+                                 fraction(stats.vertexUsedBytes, stats.vertexPoolBytes),
+                                 fraction(stats.indexUsedBytes, stats.indexBufferBytes)};
+    for (int i = 0; i < kBars; ++i) {
+        const float y = float(kGap + i * (kBarHeight + kGap));
+        list->fillQuad(float(kGap), y, float(kBarWidth), float(kBarHeight), qk::Color(64, 64, 64));
+        if (filled[i] > 0)
+            list->fillQuad(float(kGap), y, float(kBarWidth) * filled[i], float(kBarHeight), qk::Color(64, 160, 224));
     }
     // The figures change every frame.
     invalidate();

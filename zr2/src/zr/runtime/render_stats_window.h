@@ -4,9 +4,9 @@
 
 namespace zr {
 
-// Developer window with the renderer's figures of the last frame: how full
-// the command list, the vertex pool and the index buffer are, drawn as bars
-// against their capacity. It repaints every frame while shown.
+// Developer window with the renderer's figures the process frame published:
+// how full the command list, the vertex pool and the index buffer are, drawn
+// as bars against their capacity. It repaints every frame while shown.
 class RenderStatsWindow : public ZRBaseWindow {
     ZR_TYPED_OBJECT(RenderStatsWindow, ZRBaseWindow)
 

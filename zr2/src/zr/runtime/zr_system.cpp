@@ -213,6 +213,10 @@ RendererI* ZRSystem::getRenderer() {
     return ms_processEnv->renderer;
 }
 
+const RenderStats& ZRSystem::getRenderStats() {
+    return ms_processEnv->renderStats;
+}
+
 WidgetsReader* ZRSystem::getWidgetsReader() {
     static WidgetsReader reader;
     return &reader;

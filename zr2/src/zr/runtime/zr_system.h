@@ -32,6 +32,7 @@ class Logger;
 class PlatformIO;
 class ProcessEnv;
 class RendererI;
+struct RenderStats;
 class WidgetsReader;
 class DrawList;
 struct RenderTargetSpec;
@@ -117,6 +118,8 @@ public:
     static PlatformIO& getIO();
     static void getCommandLine(int& argc, char**& argv);
     static RendererI* getRenderer();
+    // Frame rate and renderer figures as the last process frame found them.
+    static const RenderStats& getRenderStats();
     static Logger& getNullLogger();
     static async::ThreadPool& getThreadPool();
     // First makes sure that at least n pool threads run.
