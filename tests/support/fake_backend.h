@@ -16,13 +16,13 @@ public:
     void appDebugOut(const char* text) override { debugLines.emplace_back(text); }
     void appWakeEventLoop() override { wakeCount.fetch_add(1); }
     uint32_t appRequiredRendererViewportCap() override { return requiredCaps; }
-    void* appGetViewportsInterface() override { return viewportsInterface; }
+    BackendViewportI* appGetViewportsInterface() override { return viewportsInterface; }
 
     double time = 1.0;
     std::vector<std::string> debugLines;
     std::atomic<int> wakeCount{0};
     uint32_t requiredCaps = 0;
-    void* viewportsInterface = nullptr;
+    BackendViewportI* viewportsInterface = nullptr;
 };
 
 } // namespace zr::test

@@ -117,8 +117,12 @@ public:
         return frameWait;
     }
     bool framePresented() const override { return presented; }
+    std::span<const PlatformMonitor> knownMonitors() const override { return monitors; }
+    bool isActiveViewport(const Viewport* vp) const override { return vp == active; }
 
     std::map<Viewport*, std::string> names;
+    std::vector<PlatformMonitor> monitors;
+    const Viewport* active = nullptr;
     Lines lines;
     int frameWait = 0;
     bool presented = true;
@@ -431,6 +435,47 @@ TEST_F(BackendDetachedConcurrent, ViewportWindowsAreMadePlacedFoundAndDestroyed)
     XSync(user, False);
 }
 
+TEST_F(BackendDetachedConcurrent, MonitorAndFocusAreTheFrameworksOwnRecords) {
+    PlatformWindowRequest request{{10, 10}, {200, 100}, 1.0f, 0, nullptr};
+    ASSERT_NE(backend.createPlatformWindow(kViewportA, nullptr, request), detached::kNoWindow);
+    pump();
+
+    // The test server's one screen, as the framework is told about it.
+    const std::vector<PlatformMonitor> screens = BackendDetached::platformMonitors();
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_EQ(screens[0].rect, (qk::RectT<int>{0, 0, 1280, 1024}));
+    EXPECT_NE(screens[0].nativeHandle, 0u);
+
+    EXPECT_EQ(backend.getPlatformMonitor(kViewportA), nullptr) << "the framework knows no monitor yet";
+    PlatformMonitor elsewhere{{1280, 0, 800, 600}, {1280, 0, 800, 600}, 2.0f, screens[0].nativeHandle + 1};
+    host.monitors = {elsewhere, screens[0], screens[0]};
+    EXPECT_EQ(backend.getPlatformMonitor(kViewportA), &host.monitors[1]) << "the first with the window's id";
+    EXPECT_EQ(backend.getPlatformMonitor(kViewportB), nullptr) << "no window";
+
+    EXPECT_FALSE(backend.getPlatformWindowFocus(kViewportA));
+    host.active = kViewportA;
+    EXPECT_TRUE(backend.getPlatformWindowFocus(kViewportA));
+    host.active = kViewportB;
+    EXPECT_FALSE(backend.getPlatformWindowFocus(kViewportB)) << "active but without a window";
+    backend.destroyPlatformWindow(kViewportA);
+    mainLoop->settle();
+}
+
+TEST_F(BackendDetachedConcurrent, CustomPointersLoadFromCursorFilesOnly) {
+    // A 1 x 1 cursor file: directory, one entry, a 32-bit bitmap.
+    std::vector<uint8_t> file(22 + 40 + 4 + 4, 0);
+    file[2] = 2, file[4] = 1, file[6] = 1, file[7] = 1;
+    file[14] = 48, file[18] = 22;
+    file[22] = 40, file[26] = 1, file[30] = 2, file[34] = 1, file[36] = 32;
+    file[62 + 3] = 0xFF;
+    EXPECT_NE(backend.appLoadCustomMouseCursorData(file.data(), file.size()), nullptr);
+    file[2] = 3;
+    EXPECT_EQ(backend.appLoadCustomMouseCursorData(file.data(), file.size()), nullptr);
+    EXPECT_EQ(backend.appLoadCustomMouseCursor("/nonexistent/pointer.cur"), nullptr);
+    // Nothing to ask for on X: visibility changes arrive by themselves.
+    backend.appSetVisibilityPolling(kViewportA, true);
+}
+
 void halfAsHigh(void*, int* width, int* height) {
     *height = *width / 2;
 }
@@ -481,7 +526,7 @@ TEST_F(BackendDetachedConcurrent, WindowSettingsReachTheWindowAndTheUsersDpiItsS
 }
 
 TEST_F(BackendDetachedConcurrent, ViewportManagerWindowsFollowTheViewportsOwnRecord) {
-    BackendViewportI* windows = static_cast<BackendViewportI*>(backend.appGetViewportsInterface());
+    BackendViewportI* windows = backend.appGetViewportsInterface();
     ASSERT_EQ(windows, static_cast<BackendViewportI*>(&backend));
     // Contexts are only compared here.
     int contextA = 0, contextB = 0;

@@ -6,6 +6,7 @@
 #include "zr/runtime/platform_host.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/process_frame_state.h"
+#include "zr/runtime/viewport_mgr.h"
 
 #include <gtest/gtest.h>
 
@@ -319,7 +320,24 @@ TEST_F(PlatformHostTest, ChangedScreensAreAskedForOnceTheyChange) {
     EXPECT_EQ(asked, 1);
     ASSERT_EQ(io().monitors.size(), 1u);
     EXPECT_EQ(io().monitors.front().workRect, (qk::RectT<int>{0, 0, 800, 570}));
+    // The native side finds a window's monitor in the framework's own list.
+    ASSERT_EQ(host->knownMonitors().size(), 1u);
+    EXPECT_EQ(host->knownMonitors().data(), io().monitors.data());
     io().monitors.clear();
+}
+
+TEST_F(PlatformHostTest, OnlyTheContextsActiveViewportCountsAsFocused) {
+    ViewportMgr& viewports = context->viewportMgr();
+    Viewport* other = viewports.alloc();
+    ASSERT_NE(other, nullptr);
+    viewports.setActiveViewport(vp, true);
+    EXPECT_TRUE(host->isActiveViewport(vp));
+    EXPECT_FALSE(host->isActiveViewport(other));
+    EXPECT_FALSE(host->isActiveViewport(nullptr));
+    viewports.setActiveViewport(other, true);
+    EXPECT_TRUE(host->isActiveViewport(other));
+    EXPECT_FALSE(host->isActiveViewport(vp));
+    viewports.destroyViewport(other);
 }
 
 } // namespace

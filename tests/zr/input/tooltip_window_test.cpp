@@ -46,7 +46,7 @@ protected:
     Viewport* windowOf(const ZRWidget* w) { return mgr->getContainingViewport(w); }
 
     TooltipWindows windows;
-    void* saved = nullptr;
+    BackendViewportI* saved = nullptr;
 };
 
 } // namespace

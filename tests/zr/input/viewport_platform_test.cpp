@@ -43,6 +43,13 @@ public:
     void setPlatformWindowTopMost(Viewport* v, bool on) override { note(on ? "top" : "not top", v); }
     void setPlatformWindowTitleBar(Viewport* v, uint8_t bar) override { note("bar " + std::to_string(bar), v); }
     void setPlatformWindowTitle(Viewport* v, const char* title) override { note(std::string("title ") + title, v); }
+    void setPlatformWindowProps(Viewport* v, const PlatformWindowProps& p) override {
+        note("props " + std::to_string(p.minSize.x) + "x" + std::to_string(p.minSize.y) + " to " +
+                 std::to_string(p.maxSize.x) + "x" + std::to_string(p.maxSize.y) + (p.ignoreMouse ? " through" : "") +
+                 (p.focusable ? "" : " unfocusable") + (p.title ? std::string(" '") + p.title + "'" : "") +
+                 " opacity " + std::to_string(int(p.opacity * 100)),
+             v, p.owner ? " owner " + std::to_string(p.owner->handle) : "");
+    }
     qk::RectT<int> getPlatformWindowButtonsRect(Viewport*) override { return buttons; }
     Viewport* findViewportAtPoint(Context*, qk::Vec2T<int>) override { return answer; }
     const PlatformMonitor* getPlatformMonitor(Viewport*) override { return &own; }
@@ -87,7 +94,7 @@ protected:
     std::string h(const Viewport* v) const { return std::to_string(v->handle); }
 
     RecordingWindows windows;
-    void* savedInterface = nullptr;
+    BackendViewportI* savedInterface = nullptr;
 };
 
 TEST_F(ViewportPlatformTest, APopupIsPlacedWhereItsWidgetWasAndShownOnceSettled) {
@@ -204,6 +211,29 @@ TEST_F(ViewportPlatformTest, SettingsReachTheNativeSideOnlyWhenTheyChange) {
     mgr->platformSetWindowTitle(vp, std::string_view("Orvane - preset").substr(0, 6));
     EXPECT_EQ(windows.log, (std::vector<std::string>{"top " + h(vp), "bar 3 " + h(vp), "title Orvane " + h(vp)}));
     vp->platformHandle = 0;
+}
+
+TEST_F(ViewportPlatformTest, WindowPropsReachTheNativeSideWholeAndOnlyWithAWindowSystem) {
+    Viewport* popup = mgr->platformCreateWindow(add("p", {0, 0, 20, 20}), 59, vp, nullptr);
+    ASSERT_NE(popup, nullptr);
+    windows.log.clear();
+    PlatformWindowProps props;
+    props.minSize = {120, 80};
+    props.maxSize = {640, 0};
+    props.ignoreMouse = true;
+    props.focusable = false;
+    props.owner = vp;
+    props.title = "Browser";
+    props.opacity = 0.5f;
+    mgr->platformSetWindowProps(popup, props);
+    mgr->platformSetWindowProps(vp, PlatformWindowProps{});
+    mgr->platformSetWindowProps(nullptr, props);
+    ProcessEnv::ms_processEnv.viewportsInterface = nullptr;
+    mgr->platformSetWindowProps(popup, props);
+    EXPECT_EQ(windows.log,
+              (std::vector<std::string>{
+                  "props 120x80 to 640x0 through unfocusable 'Browser' opacity 50 " + h(popup) + " owner " + h(vp),
+                  "props 0x0 to 0x0 opacity -100 " + h(vp)}));
 }
 
 TEST_F(ViewportPlatformTest, PointLookupAsksTheNativeSideWhenItCanTell) {

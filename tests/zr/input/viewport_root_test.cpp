@@ -140,7 +140,7 @@ TEST_F(ViewportRootTest, PaintingStartsAtTheTopmostWindowThatCoversTheRoot) {
 
 TEST_F(ViewportRootTest, ReleasingThePointerEndsAWindowMoveOrResize) {
     StopRecorder windows;
-    void* saved = std::exchange(ProcessEnv::ms_processEnv.viewportsInterface, &windows);
+    BackendViewportI* saved = std::exchange(ProcessEnv::ms_processEnv.viewportsInterface, &windows);
     RecWidget* w = add("w", {0, 0, 100, 100});
     struct Case {
         bool moving, resizing;
@@ -220,7 +220,7 @@ TEST_F(ViewportRootTest, AWindowMovedIntoItsOwnPlatformWindowBecomesTheOwner) {
         void setPlatformWindowTitle(Viewport*, const char* title) override { log.push_back(title); }
         void setPlatformWindowMode(Viewport*, int mode) override { log.push_back("mode " + std::to_string(mode)); }
     } windows;
-    void* saved = std::exchange(ProcessEnv::ms_processEnv.viewportsInterface, &windows);
+    BackendViewportI* saved = std::exchange(ProcessEnv::ms_processEnv.viewportsInterface, &windows);
     auto* w = new AWindowWidget();
     w->setText("Mixer");
     w->setRect(10, 10, 120, 80);
@@ -273,7 +273,7 @@ protected:
     void release(qk::Vec2T<int> p) { io().invokeMouseButton(vp, p, MouseButton::Left, false, 0); }
 
     MoveRecorder windows;
-    void* saved = nullptr;
+    BackendViewportI* saved = nullptr;
     uint32_t savedFeatures = 0;
 };
 

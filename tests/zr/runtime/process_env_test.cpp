@@ -5,6 +5,7 @@
 #include "zr/graphics/font/font_manager.h"
 #include "zr/graphics/image/animated_image.h"
 #include "zr/graphics/render/layer_pool.h"
+#include "zr/platform/backend_viewport_i.h"
 #include "zr/platform/renderer_i.h"
 #include "zr/resource/language/language.h"
 #include "zr/resource/property/widget_registry.h"
@@ -24,6 +25,12 @@ using zr::ProcessEnv;
 using zr::ZRSystem;
 
 namespace {
+
+class NoWindows : public zr::BackendViewportI {
+public:
+    void createPlatformWindow(zr::Viewport*, zr::Viewport*) override {}
+    void destroyPlatformWindow(zr::Viewport*) override {}
+};
 
 class FakeRenderer : public zr::RendererI {
 public:
@@ -99,7 +106,7 @@ TEST(ProcessEnv, InitializeAndFinalizeRunInOrder) {
         factory.registerFactory();
         zr::test::FakeBackend backend;
         backend.requiredCaps = 8; // more than the renderer has: no platform windows
-        int viewports = 0;
+        NoWindows viewports;
         backend.viewportsInterface = &viewports;
         FakeRenderer renderer;
         renderer.caps = 3; // no off-screen layers

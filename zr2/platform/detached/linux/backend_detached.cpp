@@ -3,10 +3,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "detached/linux/app_loop.h"
 #include "detached/linux/clipboard.h"
 #include "detached/linux/context.h"
+#include "detached/linux/cursors.h"
 #include "detached/linux/file_dialog.h"
 #include "detached/linux/native_popups.h"
 #include "detached/linux/window_ops.h"
@@ -178,6 +180,14 @@ void BackendDetached::setVsync(bool on) {
 
 double BackendDetached::appGetTime() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();
+}
+
+void* BackendDetached::appLoadCustomMouseCursorData(const void* data, size_t size) {
+    return reinterpret_cast<void*>(detached::loadCustomMousePointerData(static_cast<const uint8_t*>(data), size));
+}
+
+void* BackendDetached::appLoadCustomMouseCursor(std::string_view path) {
+    return reinterpret_cast<void*>(detached::loadCustomMousePointer(std::string(path).c_str()));
 }
 
 void BackendDetached::appDebugOut(const char* text) {

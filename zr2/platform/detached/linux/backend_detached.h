@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "detached/linux/app_i.h"
 #include "detached/linux/frame_pacer.h"
@@ -20,20 +21,6 @@ struct PlatformWindowRequest {
     float scale = 1;
     uint32_t flags = 0;
     void* instanceData = nullptr;
-};
-
-// What the framework sets on a viewport's window at once: size limits (0
-// or less for a side without a maximum), whether the mouse passes through,
-// whether it takes focus, its owner, and the title (when not null) and
-// opacity (when not negative).
-struct PlatformWindowProps {
-    qk::Vec2T<int> minSize;
-    qk::Vec2T<int> maxSize;
-    bool ignoreMouse = false;
-    bool focusable = true;
-    Viewport* owner = nullptr;
-    const char* title = nullptr;
-    float opacity = -1;
 };
 
 // Viewport flags the window operations read.
@@ -62,13 +49,17 @@ public:
     void appDebugOut(const char* text) override;
     void appWakeEventLoop() override;
     uint32_t appRequiredRendererViewportCap() override { return 2; }
-    void* appGetViewportsInterface() override { return static_cast<BackendViewportI*>(this); }
+    BackendViewportI* appGetViewportsInterface() override { return this; }
     // The CLIPBOARD selection's PNG image; both wait for its owner.
     bool appHasClipboardImage() override;
     ClipboardImage appGetClipboardImage() override;
     // The files are dragged out from the pointer's next movement with the
     // left button held.
     bool appStartFileDrag(std::span<const qk::ImmutableString> paths) override;
+    void appSetVisibilityPolling(Viewport* vp, bool on) override;
+    // Windows cursor files (.cur) made into X cursors; null when unreadable.
+    void* appLoadCustomMouseCursorData(const void* data, size_t size) override;
+    void* appLoadCustomMouseCursor(std::string_view path) override;
 
     // Dialogs answer later through the host; a menu is never shown here (0)
     // because the framework draws its own.
@@ -102,10 +93,14 @@ public:
     void setPlatformWindowSize(Viewport* vp, qk::Vec2T<int> size) override;
     void setPlatformWindowRect(Viewport* vp, qk::Vec2T<int> position, qk::Vec2T<int> size) override;
     void setPlatformWindowFocus(Viewport* vp) override;
+    // Whether the framework counts the viewport as its context's active one.
+    bool getPlatformWindowFocus(Viewport* vp) override;
+    // The host's monitor that holds the window, null when none matches.
+    const PlatformMonitor* getPlatformMonitor(Viewport* vp) override;
     void setPlatformWindowTitle(Viewport* vp, const char* title) override;
     void setPlatformWindowOpacity(Viewport* vp, float alpha) override;
     void setPlatformWindowTopMost(Viewport* vp, bool on) override;
-    void setPlatformWindowProps(Viewport* vp, const PlatformWindowProps& props);
+    void setPlatformWindowProps(Viewport* vp, const PlatformWindowProps& props) override;
     // 0 the window manager's title bar, 1 none over a resizing frame, 2 the
     // content under a see-through one (on X: as 0).
     void setPlatformWindowTitleBar(Viewport* vp, uint8_t bar) override;
@@ -131,6 +126,8 @@ public:
     void setMouseLock(Viewport* vp);
     Viewport* getMouseLockViewport() const { return mouseLockViewport; }
 
+    // The native layer's monitors as the framework describes them.
+    static std::vector<PlatformMonitor> platformMonitors();
     static uint32_t translateWindowFlags(uint32_t viewportFlags);
     // scale x 96 rounded, with the scale held to 2^-7..128 and the result to 1..12288.
     static int dpiFromViewportScale(float scale);

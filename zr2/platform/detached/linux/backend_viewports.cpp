@@ -130,6 +130,37 @@ void BackendDetached::setPlatformWindowFocus(Viewport* vp) {
         detached::focusWindow(handle);
 }
 
+bool BackendDetached::getPlatformWindowFocus(Viewport* vp) {
+    return handleOf(vp) != kNoWindow && host->isActiveViewport(vp);
+}
+
+const PlatformMonitor* BackendDetached::getPlatformMonitor(Viewport* vp) {
+    WindowHandle handle = handleOf(vp);
+    if (handle == kNoWindow)
+        return nullptr;
+    const uintptr_t native = detached::getMonitorNativeHandle(handle);
+    for (const PlatformMonitor& monitor : host->knownMonitors())
+        if (monitor.nativeHandle == native)
+            return &monitor;
+    return nullptr;
+}
+
+std::vector<PlatformMonitor> BackendDetached::platformMonitors() {
+    std::vector<PlatformMonitor> result;
+    for (const detached::Monitor& m : detached::getMonitors())
+        result.push_back({{m.x, m.y, m.width, m.height},
+                          {m.visibleX, m.visibleY, m.visibleWidth, m.visibleHeight},
+                          float(m.dpi) / 96.0f,
+                          m.nativeHandle});
+    return result;
+}
+
+void BackendDetached::appSetVisibilityPolling(Viewport* vp, bool on) {
+    WindowHandle handle = handleOf(vp);
+    if (handle != kNoWindow)
+        detached::setWindowVisibilityPolling(handle, on);
+}
+
 void BackendDetached::setPlatformWindowTitle(Viewport* vp, const char* title) {
     WindowHandle handle = handleOf(vp);
     if (handle != kNoWindow)

@@ -1,6 +1,12 @@
 #include "detached/linux/cursors.h"
 
 #include "detached/linux/context.h"
+#include "detached/linux/cursor_file.h"
+#include "detached/linux/window_command.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib.h>
@@ -123,6 +129,43 @@ void setMouseCursor(WindowHandle handle, MouseCursor kind, bool) {
         context->currentCursorKind = kind;
         XDefineCursor(context->getDisplay(), window, context->cursors.cursorFor(kind));
         XFlush(context->getDisplay());
+    });
+}
+
+uintptr_t loadCustomMousePointerData(const uint8_t* data, size_t size) {
+    CursorImage decoded;
+    Context* context = Context::current();
+    if (!context || !context->isValid() || !decodeCursorFile(data, size, decoded))
+        return 0;
+    uintptr_t cursor = 0;
+    context->mainQueue.sync([&] {
+        XcursorImage* image = XcursorImageCreate(decoded.width, decoded.height);
+        if (!image)
+            return;
+        image->xhot = XcursorDim(decoded.hotX);
+        image->yhot = XcursorDim(decoded.hotY);
+        std::copy(decoded.pixels.begin(), decoded.pixels.end(), image->pixels);
+        cursor = XcursorImageLoadCursor(context->getDisplay(), image);
+        XcursorImageDestroy(image);
+    });
+    return cursor;
+}
+
+uintptr_t loadCustomMousePointer(const char* path) {
+    if (!path)
+        return 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return 0;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return loadCustomMousePointerData(bytes.data(), bytes.size());
+}
+
+void setCustomMouseCursor(WindowHandle handle, uintptr_t cursor, bool) {
+    if (cursor == 0)
+        return;
+    command(handle, [cursor](WindowSlot&, Display* display, XWindowId window) {
+        XDefineCursor(display, window, Cursor(cursor));
     });
 }
 

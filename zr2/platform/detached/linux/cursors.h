@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "detached/linux/window_state.h"
@@ -21,6 +22,15 @@ inline constexpr int kMouseCursorCount = static_cast<int>(MouseCursor::Count);
 // Shows the cursor of a kind over a window; the app thread calls it once
 // per change. The last argument is not used.
 void setMouseCursor(WindowHandle handle, MouseCursor kind, bool);
+
+// A pointer made from a Windows cursor file (see decodeCursorFile), as an X
+// cursor id; 0 when the data or file cannot be read or there is no
+// display. It lives as long as the display connection. App thread.
+uintptr_t loadCustomMousePointerData(const uint8_t* data, size_t size);
+uintptr_t loadCustomMousePointer(const char* path);
+// Shows a loaded pointer over a window; 0 is ignored. The kind last set
+// stays the window's current kind. The last argument is not used.
+void setCustomMouseCursor(WindowHandle handle, uintptr_t cursor, bool);
 
 // X cursors by kind, made on first use and kept for the connection's life.
 // A kind is shown with the cursor theme's image of its keyword, else the X

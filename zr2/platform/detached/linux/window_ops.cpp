@@ -2,6 +2,7 @@
 
 #include "detached/linux/context.h"
 #include "detached/linux/monitor_dpi.h"
+#include "detached/linux/window_command.h"
 #include "detached/linux/x11_window_hints.h"
 
 #include <algorithm>
@@ -17,27 +18,6 @@
 #undef None
 
 namespace detached {
-
-namespace {
-
-// Queues a command for a live handle; it runs only if the handle is still
-// live and has an X window when the main thread gets to it.
-template <typename Command>
-void command(WindowHandle handle, Command run) {
-    Context* context = Context::current();
-    if (!context || handle == kNoWindow)
-        return;
-    context->mainQueue.async([context, handle, run] {
-        std::lock_guard lock(context->mutex);
-        XWindowId window = context->getWindow(handle);
-        if (!window)
-            return;
-        run(context->slot(handle), context->getDisplay(), window);
-        XFlush(context->getDisplay());
-    });
-}
-
-} // namespace
 
 WindowHandle createWindow(int x, int y, int width, int height, int, WindowHandle parent, void* userPointer,
                           uint32_t flags, const char* title) {

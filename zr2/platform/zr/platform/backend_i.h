@@ -16,6 +16,7 @@ namespace zr {
 struct FileDialogParams;
 struct MessageBoxParams;
 struct Viewport;
+class BackendViewportI;
 
 // What the runtime asks of the native layer's backend. The native layer
 // implements it; the process environment holds it between initialize and
@@ -33,7 +34,7 @@ public:
     // Renderer capability bits every platform viewport needs.
     virtual uint32_t appRequiredRendererViewportCap() { return 0; }
     // The interface that creates platform windows for viewports, or null.
-    virtual void* appGetViewportsInterface() { return nullptr; }
+    virtual BackendViewportI* appGetViewportsInterface() { return nullptr; }
 
     // Optional services of the UI context. Each answers false (or 0 for a
     // cursor handle) when the platform does not offer it or refuses.

@@ -5,6 +5,7 @@
 #include "qk/math/rect.h"
 #include "qk/math/vec2.h"
 #include "zr/platform/platform_monitor.h"
+#include "zr/platform/platform_window_props.h"
 
 namespace zr {
 
@@ -50,6 +51,7 @@ public:
     virtual void startMouseViewportResize(Viewport*, qk::Vec2T<int>, qk::Vec2T<int>) {}
     virtual void stopMouseViewportResize(Viewport*) {}
 
+    virtual void setPlatformWindowProps(Viewport*, const PlatformWindowProps&) {}
     virtual void setPlatformWindowTopMost(Viewport*, bool) {}
     virtual void setPlatformWindowTitleBar(Viewport*, uint8_t) {}
     // The window buttons' rectangle in points, empty without buttons.

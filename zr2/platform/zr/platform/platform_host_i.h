@@ -9,6 +9,7 @@
 #include "zr/platform/file_dialog_params.h"
 #include "zr/platform/message_box_params.h"
 #include "zr/platform/native_menu_request.h"
+#include "zr/platform/platform_monitor.h"
 
 namespace zr {
 
@@ -70,6 +71,11 @@ public:
     // Whether the last frame swapped any window's buffers. A swap that waits
     // for the display paces the frames; without one the backend paces them.
     virtual bool framePresented() const = 0;
+
+    // The monitors the framework knows (as last reported after a change).
+    virtual std::span<const PlatformMonitor> knownMonitors() const { return {}; }
+    // Whether the viewport is its context's active one.
+    virtual bool isActiveViewport(const Viewport*) const { return false; }
 };
 
 } // namespace zr

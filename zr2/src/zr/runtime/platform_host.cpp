@@ -235,6 +235,12 @@ void PlatformHost::invokeMonitorsChanged() {
     io.invokeMonitorsChanged();
 }
 
+std::span<const PlatformMonitor> PlatformHost::knownMonitors() const { return io.monitors; }
+
+bool PlatformHost::isActiveViewport(const Viewport* vp) const {
+    return vp != nullptr && vp->context != nullptr && vp->context->viewportMgr().getActiveViewport() == vp;
+}
+
 // ---- Frame -----------------------------------------------------------------------------
 
 int PlatformHost::frame() {

@@ -85,6 +85,8 @@ public:
     // (0 while anything moves), or -1 once every context wants to close.
     int frame() override;
     bool framePresented() const override { return presented; }
+    std::span<const PlatformMonitor> knownMonitors() const override;
+    bool isActiveViewport(const Viewport* vp) const override;
 
 private:
     void drawWindows();

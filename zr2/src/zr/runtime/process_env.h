@@ -20,6 +20,7 @@
 namespace zr {
 
 class BackendI;
+class BackendViewportI;
 class BaseApplication;
 class Context;
 class RendererI;
@@ -103,7 +104,7 @@ public:
 
     BackendI* backend = nullptr;
     RendererI* renderer = nullptr;
-    void* viewportsInterface = nullptr;
+    BackendViewportI* viewportsInterface = nullptr;
     vg::Context* vgContext = nullptr;
     ::FonsAtlas* textureAtlas = nullptr;
     uint32_t uiThreadIndex = 0;

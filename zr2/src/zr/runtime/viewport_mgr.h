@@ -12,6 +12,7 @@ namespace zr {
 
 class BackendViewportI;
 struct PlatformMonitor;
+struct PlatformWindowProps;
 class Context;
 class ZRBaseWindow;
 class ZRViewportRoot;
@@ -113,6 +114,9 @@ public:
     void platformSetWindowTopMost(Viewport* viewport, bool on);
     void platformSetWindowTitle(Viewport* viewport, std::string_view title);
     void platformSetWindowOpacity(Viewport* viewport, float alpha);
+    // Size limits, mouse pass-through, focusability, owner, title and
+    // opacity of the window at once.
+    void platformSetWindowProps(Viewport* viewport, const PlatformWindowProps& props);
     PlatformWindowMode platformGetWindowMode(Viewport* viewport);
     void platformSetWindowMode(Viewport* viewport, PlatformWindowMode mode);
     void platformSetWindowSizeConstraint(Viewport* viewport, void* user, void (*callback)(void*, int*, int*));

@@ -35,7 +35,7 @@ bool menuTrace() {
 
 BackendViewportI* ViewportMgr::getViewportsInterface() const {
     const ProcessEnv* env = ZRSystem::getProcessEnv();
-    return env != nullptr ? static_cast<BackendViewportI*>(env->viewportsInterface) : nullptr;
+    return env != nullptr ? env->viewportsInterface : nullptr;
 }
 
 // ---- Creating and destroying -------------------------------------------------------------
@@ -279,6 +279,11 @@ void ViewportMgr::platformSetWindowTitle(Viewport* vp, std::string_view title) {
 void ViewportMgr::platformSetWindowOpacity(Viewport* vp, float alpha) {
     if (BackendViewportI* windows = getViewportsInterface(); vp != nullptr && windows != nullptr)
         windows->setPlatformWindowOpacity(vp, alpha);
+}
+
+void ViewportMgr::platformSetWindowProps(Viewport* vp, const PlatformWindowProps& props) {
+    if (BackendViewportI* windows = getViewportsInterface(); vp != nullptr && windows != nullptr)
+        windows->setPlatformWindowProps(vp, props);
 }
 
 PlatformWindowMode ViewportMgr::platformGetWindowMode(Viewport* vp) {

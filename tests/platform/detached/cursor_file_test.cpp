@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "detached/linux/cursor_file.h"
+#include "detached/linux/cursors.h"
+#include "detached/linux/window_ops.h"
+#include "main_loop_thread.h"
+#include "x_server.h"
+
+namespace detached {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void put16(Bytes& b, size_t at, uint32_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+void put32(Bytes& b, size_t at, uint32_t v) {
+    put16(b, at, v & 0xFFFF);
+    put16(b, at + 2, v >> 16);
+}
+
+// One image of a cursor file: a bitmap of `bits` per pixel whose colour
+// rows (top row first here, stored bottom-up) and mask rows are given as
+// whole stored rows.
+struct Image {
+    int width = 0, height = 0, bits = 32;
+    int hotX = 0, hotY = 0;
+    Bytes palette;                 // 4 bytes a colour
+    std::vector<Bytes> rows;       // colour rows, top first
+    std::vector<Bytes> maskRows;   // mask rows, top first; may be empty
+    uint8_t widthByte() const { return width == 256 ? 0 : uint8_t(width); }
+};
+
+Bytes bitmap(const Image& image) {
+    Bytes b(40, 0);
+    put32(b, 0, 40);
+    put32(b, 4, uint32_t(image.width));
+    put32(b, 8, uint32_t(image.height * 2));
+    put16(b, 12, 1);
+    put16(b, 14, uint32_t(image.bits));
+    put32(b, 32, uint32_t(image.palette.size() / 4));
+    b.insert(b.end(), image.palette.begin(), image.palette.end());
+    for (auto row = image.rows.rbegin(); row != image.rows.rend(); ++row)
+        b.insert(b.end(), row->begin(), row->end());
+    for (auto row = image.maskRows.rbegin(); row != image.maskRows.rend(); ++row)
+        b.insert(b.end(), row->begin(), row->end());
+    return b;
+}
+
+Bytes cursorFile(const std::vector<Image>& images, uint16_t type = 2) {
+    Bytes file(6 + 16 * images.size(), 0);
+    put16(file, 2, type);
+    put16(file, 4, uint32_t(images.size()));
+    for (size_t i = 0; i < images.size(); ++i) {
+        const Bytes data = bitmap(images[i]);
+        const size_t entry = 6 + 16 * i;
+        file[entry] = images[i].widthByte();
+        file[entry + 1] = images[i].widthByte();
+        put16(file, entry + 4, uint32_t(images[i].hotX));
+        put16(file, entry + 6, uint32_t(images[i].hotY));
+        put32(file, entry + 8, uint32_t(data.size()));
+        put32(file, entry + 12, uint32_t(file.size()));
+        file.insert(file.end(), data.begin(), data.end());
+    }
+    return file;
+}
+
+// A w x w image of 32 bits whose pixels are all `bgra`, without a mask.
+Image solid(int width, uint32_t bgra, int hot) {
+    Image image;
+    image.width = image.height = width;
+    image.hotX = image.hotY = hot;
+    Bytes row;
+    for (int x = 0; x < width; ++x)
+        for (int shift : {0, 8, 16, 24})
+            row.push_back(uint8_t(bgra >> shift));
+    image.rows.assign(size_t(width), row);
+    return image;
+}
+
+TEST(CursorFile, TheNarrowestImageIsTakenWithItsHotSpot) {
+    struct Case {
+        const char* name;
+        std::vector<int> widths;
+        int expectedWidth;
+        int expectedHot;
+    } cases[] = {
+        {"48, 32, 32: the first 32", {48, 32, 32}, 32, 1},
+        {"one image", {16}, 16, 0},
+        {"width byte 0 counts as 256", {256}, 256, 0},
+        {"256 loses to anything", {256, 24}, 24, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<Image> images;
+        for (size_t i = 0; i < c.widths.size(); ++i)
+            images.push_back(solid(c.widths[i], 0xFF102030u + uint32_t(i), int(i)));
+        CursorImage decoded;
+        ASSERT_TRUE(decodeCursorFile(cursorFile(images).data(), cursorFile(images).size(), decoded)) << c.name;
+        EXPECT_EQ(decoded.width, c.expectedWidth) << c.name;
+        EXPECT_EQ(decoded.height, c.expectedWidth) << c.name;
+        EXPECT_EQ(decoded.hotX, c.expectedHot) << c.name;
+        EXPECT_EQ(decoded.hotY, c.expectedHot) << c.name;
+        ASSERT_EQ(decoded.pixels.size(), size_t(c.expectedWidth * c.expectedWidth)) << c.name;
+        EXPECT_EQ(decoded.pixels[0] & 0xFFFFFF00u, 0xFF102000u) << c.name;
+    }
+}
+
+TEST(CursorFile, TransparencyComesFromAlphaOrFromTheMask) {
+    // 2 x 2, 32 bits: a half-transparent red pixel is premultiplied.
+    Image alpha;
+    alpha.width = alpha.height = 2;
+    alpha.rows = {{0, 0, 255, 128, 0, 0, 0, 0}, {255, 255, 255, 255, 0, 255, 0, 255}};
+    CursorImage decoded;
+    Bytes file = cursorFile({alpha});
+    ASSERT_TRUE(decodeCursorFile(file.data(), file.size(), decoded));
+    EXPECT_EQ(decoded.pixels, (std::vector<uint32_t>{0x80800000u, 0, 0xFFFFFFFFu, 0xFF00FF00u}));
+
+    // 2 x 2, 1 bit with a palette of black and white; the mask hides the
+    // top right pixel. Rows are padded to four bytes.
+    Image mono;
+    mono.width = mono.height = 2;
+    mono.bits = 1;
+    mono.palette = {0, 0, 0, 0, 255, 255, 255, 0};
+    mono.rows = {{0x80, 0, 0, 0}, {0x40, 0, 0, 0}};
+    mono.maskRows = {{0x40, 0, 0, 0}, {0x00, 0, 0, 0}};
+    file = cursorFile({mono});
+    ASSERT_TRUE(decodeCursorFile(file.data(), file.size(), decoded));
+    EXPECT_EQ(decoded.pixels, (std::vector<uint32_t>{0xFFFFFFFFu, 0, 0xFF000000u, 0xFFFFFFFFu}));
+
+    // 32 bits with no alpha at all: the mask decides.
+    Image opaque = solid(2, 0x00FFFFFFu, 0);
+    opaque.maskRows = {{0x80, 0, 0, 0}, {0, 0, 0, 0}};
+    file = cursorFile({opaque});
+    ASSERT_TRUE(decodeCursorFile(file.data(), file.size(), decoded));
+    EXPECT_EQ(decoded.pixels, (std::vector<uint32_t>{0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}));
+
+    // An icon has no hot spot.
+    Image hot = solid(4, 0xFF000000u, 3);
+    file = cursorFile({hot}, 1);
+    ASSERT_TRUE(decodeCursorFile(file.data(), file.size(), decoded));
+    EXPECT_EQ(decoded.hotX, 0);
+}
+
+TEST(CursorFile, BrokenFilesAreRefused) {
+    const Bytes good = cursorFile({solid(4, 0xFF000000u, 1)});
+    CursorImage decoded;
+    ASSERT_TRUE(decodeCursorFile(good.data(), good.size(), decoded));
+    struct Case {
+        const char* name;
+        void (*spoil)(Bytes&);
+    } cases[] = {
+        {"five bytes", [](Bytes& b) { b.resize(5); }},
+        {"not starting with zero", [](Bytes& b) { b[0] = 1; }},
+        {"a type other than icon or cursor", [](Bytes& b) { put16(b, 2, 3); }},
+        {"no images", [](Bytes& b) { put16(b, 4, 0); }},
+        {"a directory longer than the file", [](Bytes& b) { put16(b, 4, 4000); }},
+        {"image data past the end", [](Bytes& b) { put32(b, 6 + 8, uint32_t(b.size())); }},
+        {"image offset past the end", [](Bytes& b) { put32(b, 6 + 12, 0xFFFFFFF0u); }},
+        {"pixel rows cut short", [](Bytes& b) { b.resize(b.size() - 1); put32(b, 6 + 8, uint32_t(b.size() - 22)); }},
+        {"a PNG image", [](Bytes& b) { b[22] = 0x89, b[23] = 'P', b[24] = 'N', b[25] = 'G'; }},
+        {"compressed bitmap", [](Bytes& b) { put32(b, 22 + 16, 1); }},
+        {"16 bits a pixel", [](Bytes& b) { put16(b, 22 + 14, 16); }},
+        {"no width", [](Bytes& b) { put32(b, 22 + 4, 0); }},
+        {"wider than a pointer gets", [](Bytes& b) { put32(b, 22 + 4, 4096); }},
+        {"a header shorter than a bitmap's", [](Bytes& b) { put32(b, 22, 12); }},
+    };
+    for (const Case& c : cases) {
+        Bytes file = good;
+        c.spoil(file);
+        EXPECT_FALSE(decodeCursorFile(file.data(), file.size(), decoded)) << c.name;
+        EXPECT_TRUE(decoded.pixels.empty()) << c.name;
+    }
+    EXPECT_FALSE(decodeCursorFile(nullptr, 100, decoded));
+}
+
+TEST(CursorFileConcurrent, LoadedPointersBecomeXCursorsShownOverAWindow) {
+    ASSERT_TRUE(test::XServer::shared().isRunning());
+    test::MainLoopThread mainLoop;
+    const Bytes file = cursorFile({solid(16, 0xFF0000FFu, 3)});
+    const uintptr_t cursor = loadCustomMousePointerData(file.data(), file.size());
+    EXPECT_NE(cursor, 0u);
+    EXPECT_EQ(loadCustomMousePointerData(file.data(), 5), 0u);
+
+    const std::string path = ::testing::TempDir() + "/pointer.cur";
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+    EXPECT_NE(loadCustomMousePointer(path.c_str()), 0u);
+    std::remove(path.c_str());
+    EXPECT_EQ(loadCustomMousePointer(path.c_str()), 0u) << "gone";
+    EXPECT_EQ(loadCustomMousePointer(nullptr), 0u);
+
+    WindowHandle window = createWindow(10, 10, 50, 50, 96, kNoWindow, nullptr, 0, "cursor");
+    ASSERT_NE(window, kNoWindow);
+    setCustomMouseCursor(window, cursor, true);
+    setCustomMouseCursor(window, 0, true);
+    mainLoop.settle();
+    destroyWindow(window);
+    mainLoop.settle();
+}
+
+} // namespace
+} // namespace detached
