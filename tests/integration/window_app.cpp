@@ -1,5 +1,6 @@
 #include "window_app.h"
 
+#include "detached/linux/backend_detached.h"
 #include "zr/graphics/image/image_writer.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/platform/gl_device.h"
@@ -82,7 +83,11 @@ void WindowApp::open(int width, int height, const char* resource, const char* sh
     host = std::make_unique<zr::PlatformHost>(zr::ProcessEnv::ms_processEnv, renderer.get(), renderer.get());
     zr::PlatformHostServices services;
     services.nativeWindow = [this](zr::Viewport*) { return native->xWindow(); };
+    services.monitors = [] { return zr::BackendDetached::platformMonitors(); };
     host->setServices(std::move(services));
+    // The screens as the backend reports them when it starts (this glue
+    // attaches a window to it instead of starting it).
+    host->invokeMonitorsChanged();
 
     zr::ViewportMgr* viewports = zr::ViewportMgr::instance(context);
     ASSERT_NE(viewports, nullptr);

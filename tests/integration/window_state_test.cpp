@@ -1,5 +1,8 @@
 #include "styled_scene.h"
 #include "zr/layout/layout_stats.h"
+#include "zr/runtime/platform_io.h"
+#include "zr/runtime/viewport_mgr.h"
+#include "zr/runtime/zr_system.h"
 #include "zr/widget/zr_widget.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +113,15 @@ TEST_F(WindowStateConcurrent, FramesThatPresentNothingKeepTheAppThreadToTheDispl
     // An upper bound only: a display runs at about 60 frames a second.
     const double passesPerSecond = double(run.passes - 1) / run.seconds;
     EXPECT_LT(passesPerSecond, 200.0) << run.passes << " passes, " << run.timeouts << " timed out";
+}
+
+TEST_F(WindowStateConcurrent, TheFrameworkKnowsTheScreenItsWindowIsOn) {
+    const std::vector<zr::PlatformMonitor>& monitors = zr::ZRSystem::getIO().monitors;
+    ASSERT_EQ(monitors.size(), 1u) << "the test server's one screen";
+    EXPECT_GT(monitors[0].rect.w, 0);
+    EXPECT_GT(monitors[0].rect.h, 0);
+    EXPECT_NE(monitors[0].nativeHandle, 0u);
+    EXPECT_EQ(zr::ViewportMgr::instance(context)->platformGetMonitor(viewport), &monitors[0]);
 }
 
 TEST_F(WindowStateConcurrent, ResizingLaysTheTreeOutAgainAtTheNewSize) {
