@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "detached/linux/app_loop.h"
@@ -318,7 +319,14 @@ public:
     bool refuse = false;
 };
 
+// Threads of this process. A sanitizer may add a helper thread of its own
+// when the first thread starts, so one is started and joined beforehand.
 int threadCount() {
+    static const bool settled = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)settled;
     int count = 0;
     if (DIR* tasks = opendir("/proc/self/task")) {
         while (dirent* entry = readdir(tasks))
