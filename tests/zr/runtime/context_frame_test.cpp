@@ -141,16 +141,22 @@ TEST_F(ContextFrameTest, OnlyTheChangedWidgetRecordsAgain) {
 
 TEST_F(ContextFrameTest, ViewportPaintsForTheRepaintCountAfterAChange) {
     frameState.repaintFrameCount = 2;
+    const Viewport* main = context->getMainViewport();
     runFrame();
     runFrame();
     const int after = root->painted;
+    const uint64_t stamped = main->lastPaintFrame;
+    EXPECT_EQ(stamped, context->paintFrameCount) << "stamped with the frame that painted it";
+    EXPECT_EQ(main->repaintCounter, 2u);
     runFrame();
     EXPECT_EQ(root->painted, after) << "clean once painted twice";
     root->invalidate();
     runFrame();
+    EXPECT_EQ(main->repaintCounter, 1u) << "counted again from the change";
     runFrame();
     runFrame();
     EXPECT_EQ(root->painted, after + 2);
+    EXPECT_EQ(main->lastPaintFrame, stamped + 2);
 }
 
 TEST_F(ContextFrameTest, ContinuousRepaintAndImmediateFramesPaintEveryFrame) {

@@ -102,6 +102,7 @@ void Context::paintViewport(Viewport* v) {
     DrawList* list = drawLists.list(v->drawList);
     list->reset();
     list->contentHash = paintFrameCount;
+    v->lastPaintFrame = paintFrameCount;
     PaintProps props;
     props.textColor = styleContext != nullptr ? styleContext->rootStyle.color.value : 0xFF838383u;
     props.noDrawListCache = options.cacheDrawLists ? 0 : 1;
