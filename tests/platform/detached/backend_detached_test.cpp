@@ -13,6 +13,7 @@
 #include "detached/linux/input.h"
 #include "detached/linux/window_ops.h"
 #include "main_loop_thread.h"
+#include "zr/runtime/context_services.h"
 #include "zr/runtime/viewport.h"
 #include "x_property.h"
 #include "x_server.h"
@@ -202,6 +203,45 @@ TEST_F(BackendDetachedMapping, AnswersNeedNoViewportAndMenusAreLeftToTheFramewor
     platform::NativeMenuSelection selection{7, 1};
     EXPECT_EQ(backend.showNativeMenu(kViewportA, platform::NativeMenuRequest{}, selection), 0);
     EXPECT_EQ(selection.row, 7);
+}
+
+TEST(BackendDetachedTranslation, TheContextsDialogsBecomeNativeOnes) {
+    FileDialogParams save;
+    save.title = "Export";
+    save.kind = FileDialogKind::Save;
+    save.folder = "/tmp";
+    save.fileName = "take.wav";
+    save.filters = {{"Audio", "wav;aiff;;flac;"}, {"Any", ""}};
+    const platform::FileDialogParams native = BackendDetached::nativeFileDialogParams(save);
+    EXPECT_EQ(native.kind, platform::FileDialogKind::SaveFile);
+    EXPECT_EQ(native.title.view(), "Export");
+    EXPECT_EQ(native.folder.view(), "/tmp");
+    EXPECT_EQ(native.fileName.view(), "take.wav");
+    ASSERT_EQ(native.filters.size(), 2u);
+    std::vector<std::string> extensions;
+    for (const qk::ImmutableString& e : native.filters[0].extensions)
+        extensions.emplace_back(e.view());
+    EXPECT_EQ(extensions, (std::vector<std::string>{"wav", "aiff", "flac"})) << "empty pieces dropped";
+    EXPECT_TRUE(native.filters[1].extensions.empty());
+
+    struct BoxCase {
+        uint32_t buttons;
+        platform::MessageBoxKind kind;
+    } boxes[] = {
+        {0x1, platform::MessageBoxKind::Ok},         {0x0, platform::MessageBoxKind::Ok},
+        {0x3, platform::MessageBoxKind::OkCancel},   {0xC, platform::MessageBoxKind::YesNo},
+        {0xE, platform::MessageBoxKind::YesNoCancel}, {0x4, platform::MessageBoxKind::YesNo},
+    };
+    for (const BoxCase& c : boxes) {
+        MessageBoxParams box;
+        box.title = "Preset";
+        box.text = "Overwrite?";
+        box.buttons = c.buttons;
+        const platform::MessageBoxParams out = BackendDetached::nativeMessageBoxParams(box);
+        EXPECT_EQ(out.kind, c.kind) << c.buttons;
+        EXPECT_EQ(out.title.view(), "Preset");
+        EXPECT_EQ(out.message.view(), "Overwrite?");
+    }
 }
 
 TEST(BackendDetachedTranslation, ViewportFlagsAndScales) {

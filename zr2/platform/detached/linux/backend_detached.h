@@ -61,6 +61,13 @@ public:
     void* appLoadCustomMouseCursorData(const void* data, size_t size) override;
     void* appLoadCustomMouseCursor(std::string_view path) override;
 
+    // The UI context's dialogs, shown as the native ones below.
+    bool appOpenFileDialog(Viewport* vp, const FileDialogParams& params) override;
+    bool appShowMessageBox(Viewport* vp, const MessageBoxParams& params) override;
+    // The native records for the UI context's: filter extensions split at
+    // ";", the offered buttons as the nearest button set.
+    static platform::FileDialogParams nativeFileDialogParams(const FileDialogParams& params);
+    static platform::MessageBoxParams nativeMessageBoxParams(const MessageBoxParams& params);
     // Dialogs answer later through the host; a menu is never shown here (0)
     // because the framework draws its own.
     bool openNativeFileDialog(Viewport* vp, const platform::FileDialogParams& params);
