@@ -65,14 +65,12 @@ bool hasImage(const css::StyleContext& context, uint32_t id) {
 
 css::ImageLoadResult loadImage(css::StyleContext& context, uint32_t id, std::string_view path,
                                uint16_t resolution, int loadFlags, int rasterSide) {
-    if (styleFragments(context).loadShared(id, path, resolution, BitmapLoadTarget(loadFlags), rasterSide) !=
-        nullptr)
+    bool decoded = false;
+    if (styleFragments(context).loadShared(id, path, resolution, BitmapLoadTarget(loadFlags), rasterSide,
+                                           &decoded) != nullptr)
         return css::ImageLoadResult::Loaded;
-    // A file that decodes failed only for want of an atlas or renderer.
-    BitmapData probe;
-    return BitmapLoader::loadFromFile(path, resolution, probe, {rasterSide, rasterSide}, true) == BitmapLoader::kOk
-               ? css::ImageLoadResult::NotYet
-               : css::ImageLoadResult::Failed;
+    // A file that decoded failed only for want of an atlas or renderer.
+    return decoded ? css::ImageLoadResult::NotYet : css::ImageLoadResult::Failed;
 }
 
 // Back on the UI thread: a result for a context that is gone, or one the

@@ -168,9 +168,10 @@ BitmapFragment* BitmapFragmentManager::addFragment(ZRID id, ZRID sharedKey, Imag
 
 bool BitmapFragmentManager::acquireShared(ZRID key, std::string_view path, unsigned short dpi,
                                           BitmapLoadTarget target, int maxSize, ImageHandle& out,
-                                          qk::Vec2T<int>& size) {
+                                          qk::Vec2T<int>& size, bool* decoded) {
     SharedImageStore& store = ZRSystem::getSharedImages();
     if (const SharedImageStore::Entry* entry = store.acquire(key)) {
+        if (decoded != nullptr) *decoded = true;
         out = entry->image;
         size = entry->size;
         return true;
@@ -178,6 +179,7 @@ bool BitmapFragmentManager::acquireShared(ZRID key, std::string_view path, unsig
     const int side = maxSize > 0 ? maxSize : 0;
     BitmapData bitmap;
     if (BitmapLoader::loadFromFile(path, dpi, bitmap, {side, side}, true) != BitmapLoader::kOk) return false;
+    if (decoded != nullptr) *decoded = true;
     if (!upload(bitmap, target, out)) return false;
     store.add(key, out, bitmap.size());
     size = bitmap.size();
@@ -185,12 +187,12 @@ bool BitmapFragmentManager::acquireShared(ZRID key, std::string_view path, unsig
 }
 
 BitmapFragment* BitmapFragmentManager::loadShared(ZRID id, std::string_view path, unsigned short dpi,
-                                                  BitmapLoadTarget target, int maxSize) {
+                                                  BitmapLoadTarget target, int maxSize, bool* decoded) {
     if (BitmapFragment* existing = fragments.get(id)) return existing;
     const ZRID key = SharedImageStore::makeKey(path, dpi, maxSize, target);
     ImageHandle image = kInvalidImageHandle;
     qk::Vec2T<int> size;
-    if (!acquireShared(key, path, dpi, target, maxSize, image, size)) return nullptr;
+    if (!acquireShared(key, path, dpi, target, maxSize, image, size, decoded)) return nullptr;
     return addFragment(id, key, image, size);
 }
 

@@ -64,8 +64,10 @@ public:
     }
 
     BitmapFragment* getFragmentOrLoad(ZRID id);
+    // decoded, when given, tells a file that decoded but found nowhere to
+    // go (no atlas or renderer yet) from one that did not decode.
     BitmapFragment* loadShared(ZRID id, std::string_view path, unsigned short dpi, BitmapLoadTarget target,
-                               int maxSize);
+                               int maxSize, bool* decoded = nullptr);
     BitmapFragment* loadFromFile(ZRID id, std::string_view path, unsigned short dpi, BitmapLoadTarget target) {
         return loadShared(id, path, dpi, target, 0);
     }
@@ -77,7 +79,7 @@ public:
     BitmapFragment* createNewFragment(ZRID id, qk::Vec2T<int> size, size_t stride, const unsigned char* rgba,
                                       BitmapLoadTarget target);
     bool acquireShared(ZRID key, std::string_view path, unsigned short dpi, BitmapLoadTarget target, int maxSize,
-                       ImageHandle& out, qk::Vec2T<int>& size);
+                       ImageHandle& out, qk::Vec2T<int>& size, bool* decoded = nullptr);
 
     bool upload(const BitmapData& bitmap, BitmapLoadTarget target, ImageHandle& out) const;
     bool upload(qk::Vec2T<int> size, size_t stride, const unsigned char* rgba, BitmapLoadTarget target,
