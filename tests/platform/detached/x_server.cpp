@@ -81,6 +81,27 @@ bool windowManagerRunning(Display* display) {
     return found;
 }
 
+// Waits until the manager no longer lists the window among its clients.
+void waitUntilUnmanaged(Display* display, Window window) {
+    Atom list = XInternAtom(display, "_NET_CLIENT_LIST", False);
+    for (int attempt = 0; attempt < 4000; ++attempt) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, DefaultRootWindow(display), list, 0, 1024, False, XA_WINDOW, &type, &format,
+                           &count, &after, &data);
+        bool listed = false;
+        for (unsigned long i = 0; data && format == 32 && i < count; ++i)
+            listed |= reinterpret_cast<unsigned long*>(data)[i] == window;
+        if (data)
+            XFree(data);
+        if (!listed)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 } // namespace
 
 XServer& XServer::shared() {
@@ -110,6 +131,8 @@ XServer::XServer() {
 }
 
 XServer::~XServer() {
+    if (probeConnection)
+        XCloseDisplay(probeConnection);
     stop(windowManagerPid);
     stop(serverPid);
 }
@@ -150,8 +173,13 @@ bool XServer::startWindowManager() {
         }
         XDestroyWindow(display, probe);
         XSync(display, False);
+        if (running)
+            waitUntilUnmanaged(display, probe);
     }
-    XCloseDisplay(display);
+    // The connection stays open: a new client would otherwise get its
+    // resource ids, and its first window the probe's id, which a manager
+    // still unmanaging the probe mistakes for the probe.
+    probeConnection = display;
     return running;
 }
 

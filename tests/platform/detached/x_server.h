@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct _XDisplay;
+
 namespace detached::test {
 
 // An Xvfb server of this test process, started on first use with
@@ -23,6 +25,7 @@ private:
     std::string displayName;
     pid_t serverPid = -1;
     pid_t windowManagerPid = -1;
+    _XDisplay* probeConnection = nullptr;
 };
 
 } // namespace detached::test
