@@ -3,9 +3,14 @@
 #include "support/thread_gate.h"
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <set>
 #include <string>
+#include <sys/types.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -118,6 +123,73 @@ TEST(MultiClientThreadConcurrent, RemovalWaitsForTheRunningTurnAndTheClientNever
     EXPECT_EQ(gated.turns, turnsAtRemoval);
     EXPECT_EQ(turnsAtRemoval, 1);
     EXPECT_EQ(thread.getNumClients(), 0);
+}
+
+std::set<pid_t> threadIds() {
+    std::set<pid_t> ids;
+    for (auto const& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(pid_t(std::stoi(entry.path().filename().string())));
+    return ids;
+}
+
+// Starts the thread and returns the kernel id of its new worker.
+pid_t startWorker(MultiClientThread& thread) {
+    std::set<pid_t> const before = threadIds();
+    thread.start();
+    for (pid_t id : threadIds()) {
+        if (before.count(id) == 0) return id;
+    }
+    return 0;
+}
+
+// Blocks until the kernel reports the thread as sleeping. The workers here
+// meet no contended lock, so a sleeping worker is one waiting for its next
+// due time.
+void waitUntilAsleep(pid_t tid) {
+    std::string const path = "/proc/self/task/" + std::to_string(tid) + "/stat";
+    for (;;) {
+        std::ifstream stat(path);
+        std::string line;
+        std::getline(stat, line);
+        size_t const end = line.rfind(')'); // the name may hold spaces
+        if (end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S') return;
+        std::this_thread::yield();
+    }
+}
+
+// Counts its turns and wants the next one an hour later.
+class HourlyClient : public ThreadClient {
+public:
+    double onProcess(std::atomic<bool>&) override {
+        turns.fetch_add(1);
+        turns.notify_all();
+        return 3600.0;
+    }
+    std::atomic<int> turns{0};
+};
+
+TEST(MultiClientThreadConcurrent, StopWakesAWorkerWaitingAnHourForItsClient) {
+    // After one turn the worker sleeps towards a due time an hour away; stop
+    // must end that sleep (a hang fails by the test timeout).
+    HourlyClient client;
+    MultiClientThread thread;
+    thread.addClient(&client);
+    pid_t worker = startWorker(thread);
+    ASSERT_NE(worker, 0);
+    client.turns.wait(0);
+    waitUntilAsleep(worker);
+    thread.stop();
+    EXPECT_FALSE(thread.running());
+    EXPECT_EQ(client.turns.load(), 1);
+
+    // Started again, the client is still not due: the new worker goes
+    // straight to sleep, and stop ends it without a turn.
+    worker = startWorker(thread);
+    ASSERT_NE(worker, 0);
+    waitUntilAsleep(worker);
+    thread.stop();
+    EXPECT_EQ(client.turns.load(), 1);
+    thread.removeAllClients();
 }
 
 class IdleClient : public ThreadClient {

@@ -23,6 +23,9 @@ void MultiClientThread::start() {
 
 void MultiClientThread::stop() {
     stopRequested.store(true);
+    // The waitable keeps a notification nobody waits for yet, so a worker
+    // that checked the flag just before it was set still wakes at once.
+    waitable.notify();
     if (thread.joinable()) thread.join();
     isRunning.store(false);
     stopRequested.store(false);
@@ -78,6 +81,8 @@ void MultiClientThread::run() {
             continue;
         }
         std::lock_guard runLock(runMutex);
+        // A stop that came while this turn was being waited for starts no turn.
+        if (stopRequested.load()) break;
         ThreadClient* client = nullptr;
         {
             std::lock_guard lock(listMutex);

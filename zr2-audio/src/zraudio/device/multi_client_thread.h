@@ -25,9 +25,9 @@ public:
     ~MultiClientThread();
 
     void start();
-    // Sets the stop flag and joins. The flag is checked between turns and
-    // sleeps, and a worker without clients sleeps at most 0.1 s; a sleep
-    // towards a client's due time is not cut short.
+    // Sets the stop flag, wakes the worker from any sleep (however far off
+    // the next client is due) and joins it. No client runs after this
+    // returns. Must not be called from a client's own turn.
     void stop();
     void cancel() { stopRequested.store(true); }
     bool running() const { return isRunning.load(); }
