@@ -24,8 +24,11 @@ struct PostedWork {
     std::atomic<bool> hasPostedWork{false};
 };
 
+// Never destroyed: threads that outlive main (pool tasks still finishing
+// while the statics go away) may post at any moment of process exit, and
+// what they post then simply stays queued.
 PostedWork& postedWork() {
-    static PostedWork work;
+    static PostedWork& work = *new PostedWork;
     return work;
 }
 

@@ -15,8 +15,11 @@ struct WorkerRegistry {
     std::atomic<bool> workerResultsPending{false};
 };
 
+// Never destroyed, like the posted work: a worker owned by a static object
+// may unregister, or its thread report results, after the statics of this
+// file are gone.
 WorkerRegistry& registry() {
-    static WorkerRegistry instance;
+    static WorkerRegistry& instance = *new WorkerRegistry;
     return instance;
 }
 

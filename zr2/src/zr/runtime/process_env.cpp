@@ -103,6 +103,9 @@ ProcessEnv::ProcessEnv() : io(*this) {
 }
 
 ProcessEnv::~ProcessEnv() {
+    // Pool tasks still running at exit post results and wake the loop through
+    // this object: let them finish while every member is still whole.
+    threadPool.shutdown();
     // The last reference to the default context destroys it; contexts still
     // referenced elsewhere stay alive for whoever holds them.
     if (defaultStyleContext != nullptr) defaultStyleContext->release();
