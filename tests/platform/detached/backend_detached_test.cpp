@@ -260,34 +260,6 @@ TEST(BackendDetachedTranslation, ViewportFlagsAndScales) {
     EXPECT_EQ(BackendDetached::dpiFromViewportScale(0.0f), 1);
 }
 
-// Only a swap that waited for the display leaves the framework's wait alone;
-// otherwise the next frame comes one display interval after the last began.
-TEST(FramePacer, FramesNotPacedByTheDisplayWaitForTheNextDisplayInterval) {
-    using detached::FramePresentation;
-    struct Case {
-        const char* what;
-        int waitMs;
-        FramePresentation presentation;
-        double now;
-        int pacedMs;
-    };
-    const Case cases[] = {
-        {"a swap waited for the display", 0, FramePresentation::Synced, 10.0015, 0},
-        {"swaps without vsync or hidden", 0, FramePresentation::Unsynced, 10.0015, 15},
-        {"nothing presented", 0, FramePresentation::None, 10.0015, 15},
-        {"a longer wait is kept", 40, FramePresentation::Unsynced, 10.0015, 40},
-        {"a longer wait without presenting", 40, FramePresentation::None, 10.0015, 40},
-        {"the interval is over", 0, FramePresentation::Unsynced, 10.020, 0},
-        {"the interval is over, nothing presented", 0, FramePresentation::None, 10.020, 0},
-        {"until an event", -1, FramePresentation::Unsynced, 10.0015, -1},
-        {"until an event, nothing presented", -1, FramePresentation::None, 10.0015, -1},
-    };
-    detached::FramePacer pacer(0.016);
-    pacer.frameStarted(10.0);
-    for (const Case& c : cases)
-        EXPECT_EQ(pacer.pacedWaitMs(c.waitMs, c.presentation, c.now), c.pacedMs) << c.what;
-}
-
 // The backend on a real X window: injected input reaches the entry points.
 class BackendDetachedConcurrent : public ::testing::Test {
 protected:

@@ -1,15 +1,16 @@
 #include "detached/linux/frame_pacer.h"
 
-#include <cmath>
+#include <algorithm>
+#include <climits>
 
 namespace detached {
 
 int FramePacer::pacedWaitMs(int waitMs, FramePresentation presentation, double now) const {
     if (presentation == FramePresentation::Synced || waitMs < 0)
         return waitMs;
-    double left = lastFrame + interval - now;
-    int leftMs = left > 0 ? int(std::ceil(left * 1000)) : 0;
-    return waitMs > leftMs ? waitMs : leftMs;
+    const int64_t leftUs = lastFrameUs + intervalUs - toMicroseconds(now);
+    const int64_t leftMs = leftUs > 0 ? (leftUs + 999) / 1000 : 0;
+    return int(std::clamp<int64_t>(leftMs, waitMs, INT_MAX));
 }
 
 } // namespace detached

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+
 namespace detached {
 
 // How the last frame reached the display.
@@ -19,18 +22,26 @@ enum class FramePresentation {
 // began. Without this a frame that keeps asking for the next one but draws
 // nothing (an animation out of view) would spin the thread. Times in seconds
 // on a monotonic clock. App thread.
+//
+// The times are kept in whole microseconds: differences of clock readings in
+// seconds carry rounding noise (10.016 - 10 is a hair above 0.016), which
+// rounding up to whole milliseconds would turn into a full millisecond more.
 class FramePacer {
 public:
-    explicit FramePacer(double intervalSeconds = 1.0 / 60) : interval(intervalSeconds) {}
+    explicit FramePacer(double intervalSeconds = 1.0 / 60) : intervalUs(toMicroseconds(intervalSeconds)) {}
 
-    void frameStarted(double now) { lastFrame = now; }
+    void frameStarted(double now) { lastFrameUs = toMicroseconds(now); }
     // The framework's wait in milliseconds (negative: until an event),
-    // lengthened when the last frame was not paced by the display.
+    // lengthened when the last frame was not paced by the display. What is
+    // left of the interval is rounded up to whole milliseconds, so the wait
+    // never ends before the interval does.
     int pacedWaitMs(int waitMs, FramePresentation presentation, double now) const;
 
 private:
-    double interval;
-    double lastFrame = -1e9;
+    static int64_t toMicroseconds(double seconds) { return std::llround(seconds * 1e6); }
+
+    int64_t intervalUs;
+    int64_t lastFrameUs = -1000000000000000; // long ago: the first frame waits for nothing
 };
 
 } // namespace detached
