@@ -43,4 +43,13 @@ public:
     int scrollCalls = 0;
 };
 
+// A view whose children move by the scroll position.
+class ScrollContainer : public ScrollTarget {
+public:
+    using ScrollTarget::ScrollTarget;
+    qk::Vec2T<int> getChildTranslation() const override {
+        return {-int(info.x.position), -int(info.y.position)};
+    }
+};
+
 } // namespace zr::test

@@ -60,5 +60,20 @@ TEST(ScrollWheelFilter, InitRestartsAtRest) {
     EXPECT_NEAR(filter.process(10, 10.0), 10, 0.05);
 }
 
+TEST(ScrollWheelFilter, FramesWithoutTimeDoNotMove) {
+    ScrollWheelFilter filter;
+    filter.init(0);
+    const double first = filter.process(100, 1.0 / 60);
+    for (double dt : {0.0, -5.0, -1e9}) {
+        SCOPED_TRACE(dt);
+        EXPECT_DOUBLE_EQ(filter.process(100, dt), first);
+    }
+    // Motion resumes as if those frames had not been.
+    ScrollWheelFilter steady;
+    steady.init(0);
+    steady.process(100, 1.0 / 60);
+    EXPECT_DOUBLE_EQ(filter.process(100, 1.0 / 60), steady.process(100, 1.0 / 60));
+}
+
 } // namespace
 } // namespace zr

@@ -9,6 +9,7 @@
 namespace zr {
 namespace {
 
+using test::ScrollContainer;
 using test::ScrollTarget;
 
 // A target 400 x 400 over content 0..1000 on both axes, and a frame clock.
@@ -191,15 +192,6 @@ TEST_F(ScrollerTest, WheelStepsAddUpAndScrollToReplacesTheTarget) {
     EXPECT_LT(runToRest(), 2000);
     EXPECT_EQ(target->pos().y, 1000);
 }
-
-// A view whose children move by the scroll position.
-class ScrollContainer : public ScrollTarget {
-public:
-    using ScrollTarget::ScrollTarget;
-    qk::Vec2T<int> getChildTranslation() const override {
-        return {-int(info.x.position), -int(info.y.position)};
-    }
-};
 
 TEST_F(ScrollerTest, ScrollIntoViewTracksTheDescendant) {
     struct Case {

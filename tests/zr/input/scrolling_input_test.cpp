@@ -32,6 +32,16 @@ protected:
         ScrollerManager::forget(context);
         InputFixture::TearDown();
     }
+    // Frames 60 Hz apart, as the platform runs them, until every scroller
+    // has come to rest.
+    void settle() {
+        for (int i = 0; i < 500 && ScrollerManager::current()->getCount() > 0; ++i) {
+            backend.time += 1.0 / 60;
+            frame();
+        }
+        EXPECT_EQ(ScrollerManager::current()->getCount(), 0) << "still scrolling";
+    }
+
     zr::test::RecWidget* top = nullptr;
     ScrollTarget* view = nullptr;
     zr::test::RecWidget* far = nullptr;
@@ -40,18 +50,19 @@ protected:
 } // namespace
 
 TEST_F(ScrollingInputTest, TabToAWidgetOutOfViewScrollsItIn) {
-    // Smooth scrolls land at once.
-    AnimationBlocker blocker(true);
     ZRWidget::setFocusedWidget(top, 2);
     io().invokeKey(vp, Key::Tab, false, 0, true, 0, 0, Key::None);
     frame();
     ASSERT_EQ(ZRWidget::getFocusedWidget(), far);
+    EXPECT_LT(view->pos().y, 350) << "the view glides there";
+    settle();
     EXPECT_EQ(view->pos().y, 750 - 400) << "the field's bottom at the view's bottom";
 
     // Focus taken by a press does not scroll.
     view->info.y.position = 0;
     ZRWidget::setFocusedWidget(top, 2);
     ZRWidget::setFocusedWidget(far, 2);
+    settle();
     EXPECT_EQ(view->pos().y, 0);
 }
 

@@ -12,6 +12,7 @@ constexpr double kFirstStepSeconds = 1.0 / 240;
 void ScrollWheelFilter::init(double position) {
     filter = {};
     filter.origin = position;
+    output = position;
     first = true;
 }
 
@@ -20,7 +21,10 @@ double ScrollWheelFilter::process(double target, double dt) {
         first = false;
         dt = kFirstStepSeconds;
     }
-    return filter.process(target, dt, kCutoffHz);
+    // A frame that took no time (or whose clock went back) moves nothing.
+    if (!(dt > 0)) return output;
+    output = filter.process(target, dt, kCutoffHz);
+    return output;
 }
 
 } // namespace zr

@@ -17,10 +17,15 @@ public:
     double process(double target, double dt);
 
     // Moves the whole curve by delta, for content that moved by itself.
-    void adjust(double delta) { filter.origin += delta; }
+    void adjust(double delta) {
+        filter.origin += delta;
+        output += delta;
+    }
 
 private:
     qk::SVFilter<8, double> filter;
+    // The value the last call returned.
+    double output = 0;
     bool first = true;
 };
 

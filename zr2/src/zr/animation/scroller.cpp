@@ -324,11 +324,14 @@ bool Scroller::processWheelSmooth(double dt) {
     ZRWidget* root = target->getScrollRoot();
     if (tracked != nullptr && root != nullptr && root->isAncestorOf(tracked)) {
         const double elapsed = ZRSystem::getTime() - intoViewStartTime;
+        qk::Vec2T<int> d = calculateScrollToDelta(target, tracked, intoViewAlignX, intoViewAlignY);
         if (elapsed >= intoViewDuration + kIntoViewGrace) {
+            // Out of time (frames came too slowly, or the descendant kept
+            // moving): the rest of the way at once, so that it ends in view.
+            target->scrollByRecursive(d);
             stop();
             return false;
         }
-        const qk::Vec2T<int> d = calculateScrollToDelta(target, tracked, intoViewAlignX, intoViewAlignY);
         axisX.wheelTarget = double(info.x.position + d.x);
         axisY.wheelTarget = double(info.y.position + d.y);
         const qk::RectT<int> r = getScrollToRectInViewRect();

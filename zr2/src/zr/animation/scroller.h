@@ -60,8 +60,8 @@ public:
     // successive steps add up. The speeds do not change the smoothing.
     void onScrollBy(int64_t dx, int64_t dy, bool addToTarget, double speedX = 0, double speedY = 0);
     void onScrollTo(int64_t x, int64_t y);
-    // Keeps scrolling until descendant stands still in view, or gives up
-    // duration + 2 seconds after the start.
+    // Keeps scrolling until descendant stands still in view; duration + 2
+    // seconds after the start it jumps the rest of the way and stops.
     void scrollIntoView(ZRWidget* descendant, ScrollIntoViewAlign alignX, ScrollIntoViewAlign alignY,
                         double duration);
 

@@ -153,7 +153,13 @@ void ScrollerAxis::followContent(const ScrollAxisInfo& info, bool moveTarget) {
 }
 
 int64_t ScrollerAxis::smoothStep(double dt) {
-    const int64_t next = nearest(wheelFilter.process(wheelTarget, dt));
+    int64_t next = nearest(wheelFilter.process(wheelTarget, dt));
+    // Long frames make the filter swing past the target; the content stops
+    // on it instead, and stays there once it arrived.
+    const int64_t goal = nearest(wheelTarget);
+    const int64_t before = goal - lastPos, after = goal - next;
+    if (after != 0 && (before == 0 || (before > 0) != (after > 0)))
+        next = goal;
     const int64_t step = next - lastPos;
     lastPos = next;
     return step;

@@ -91,7 +91,8 @@ struct ScrollerAxis {
     // Takes in a move of the content made by someone else: the smoothing
     // shifts with it, and the target too when moveTarget.
     void followContent(const ScrollAxisInfo& info, bool moveTarget);
-    // Advances the smoothing by dt and returns the whole units to scroll now.
+    // Advances the smoothing by dt and returns the whole units to scroll now;
+    // the content never passes the target.
     int64_t smoothStep(double dt);
     bool smoothReachedTarget() const;
 

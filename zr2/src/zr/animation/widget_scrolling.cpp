@@ -95,7 +95,12 @@ bool scrollToSmooth(ZRWidget* widget, qk::Vec2T<int64_t> position) {
     if (position == current) return false;
     Scroller* scroller = getReadyScroller(widget, true, true, false);
     if (scroller == nullptr) return false;
-    scroller->onScrollBy(position.x - current.x, position.y - current.y, false);
+    // The wheel sensitivity scales scroll-by amounts, which would carry a
+    // scroll to a position past it.
+    if (scroller->getTarget() == widget)
+        scroller->onScrollTo(position.x, position.y);
+    else
+        scroller->onScrollBy(position.x - current.x, position.y - current.y, false);
     return true;
 }
 
