@@ -142,13 +142,14 @@ pid_t startWorker(MultiClientThread& thread) {
     return 0;
 }
 
-// Blocks until the kernel reports the thread as sleeping. The workers here
-// meet no contended lock, so a sleeping worker is one waiting for its next
-// due time.
+// Blocks until the kernel reports the thread as sleeping (or gone). The
+// workers here meet no contended lock, so a sleeping worker is one waiting
+// for its next due time.
 void waitUntilAsleep(pid_t tid) {
     std::string const path = "/proc/self/task/" + std::to_string(tid) + "/stat";
     for (;;) {
         std::ifstream stat(path);
+        if (!stat) return;
         std::string line;
         std::getline(stat, line);
         size_t const end = line.rfind(')'); // the name may hold spaces
