@@ -98,6 +98,53 @@ TEST_F(FlexLayoutPass, WrapReverseStacksLinesFromTheStart) {
     EXPECT_EQ(b->getRect(), Rect(110, 10, 100, 30));
 }
 
+// Stretch fills the cross extent only up to the item's maximum, so an item
+// whose cross size is fixed keeps it and sits at the start.
+TEST_F(FlexLayoutPass, StretchStopsAtTheItemsMaximumCrossSize) {
+    enum Kind { Auto, Fixed, MaxConstrained };
+    const struct {
+        Kind kind;
+        FlexDirection direction;
+        FlexWrap wrap;
+        int wantCross;
+    } cases[] = {
+        {Auto, FlexDirection::Row, FlexWrap::NoWrap, 60},
+        {Fixed, FlexDirection::Row, FlexWrap::NoWrap, 12},
+        {MaxConstrained, FlexDirection::Row, FlexWrap::NoWrap, 25},
+        {Auto, FlexDirection::Column, FlexWrap::NoWrap, 60},
+        {Fixed, FlexDirection::Column, FlexWrap::NoWrap, 12},
+        {MaxConstrained, FlexDirection::Column, FlexWrap::NoWrap, 25},
+        {Auto, FlexDirection::Row, FlexWrap::Wrap, 60},
+        {Fixed, FlexDirection::ColumnReverse, FlexWrap::Wrap, 12},
+        {MaxConstrained, FlexDirection::Column, FlexWrap::Wrap, 25},
+    };
+    for (const auto& c : cases) {
+        const bool row = c.direction == FlexDirection::Row;
+        box.setDirection(c.direction);
+        box.setWrap(c.wrap);
+        box.setRect(0, 0, row ? 100 : 60, row ? 60 : 100);
+        ZRWidget* item = nullptr;
+        if (c.kind == Fixed) {
+            item = new ZRWidget();
+            LayoutParams lp;
+            lp.setWidth(row ? 20 : 12);
+            lp.setHeight(row ? 12 : 20);
+            item->setLayoutParams(lp);
+            box.addChildRelative(item, WidgetZRel::Before, nullptr);
+        } else {
+            PreferredSize s = sized(20, 20);
+            if (c.kind == MaxConstrained)
+                (row ? s.maxHeight : s.maxWidth) = 25;
+            item = add(s);
+        }
+        layout();
+        const Rect r = item->getRect();
+        EXPECT_EQ(row ? r.h : r.w, c.wantCross) << c.kind << " " << int(c.direction) << " " << int(c.wrap);
+        EXPECT_EQ(row ? r.y : r.x, 0) << c.kind << " " << int(c.direction) << " " << int(c.wrap);
+        box.deleteAllChildren();
+    }
+}
+
 TEST_F(FlexLayoutPass, BasisAboveMaximumGivesMaximum) {
     box.setRect(0, 0, 500, 10);
     PreferredSize s = sized(10, 10, 50);

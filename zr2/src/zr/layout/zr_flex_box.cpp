@@ -16,56 +16,17 @@ int64_t factorBits(float factor) {
     return int64_t(std::max(factor, 0.0f) * 256.0f);
 }
 
-bool hasData(ZRWidget* child) { return child->getLayoutData().getType() == ZRValue::Uint64; }
-
 } // namespace
 
-ZRFlexBox::ZRFlexBox() {
-    settings = kLayoutInvalid;
-    setGravity(Gravity::All);
-}
+ZRFlexBox::ZRFlexBox() : ZRLayoutContainer(kDefaultFlexItemData) {}
 
 ZRFlexBox::~ZRFlexBox() = default;
-
-void ZRFlexBox::setField(int shift, int bits, int value) {
-    const int mask = (1 << bits) - 1;
-    if (field(shift, bits) == (value & mask))
-        return;
-    settings = uint16_t((settings & ~(mask << shift)) | ((value & mask) << shift));
-    invalidateLayout(3, true);
-}
 
 void ZRFlexBox::setDirection(FlexDirection direction) { setField(kDirectionShift, 2, int(direction)); }
 void ZRFlexBox::setWrap(FlexWrap wrap) { setField(kWrapShift, 2, int(wrap)); }
 void ZRFlexBox::setJustifyContent(FlexJustify justify) { setField(kJustifyShift, 3, int(justify)); }
 void ZRFlexBox::setAlignItems(FlexAlignItems align) { setField(kAlignItemsShift, 3, int(align)); }
 void ZRFlexBox::setAlignContent(FlexAlignContent align) { setField(kAlignContentShift, 3, int(align)); }
-
-void ZRFlexBox::setMainGap(int gap) {
-    if (gap == mainGap)
-        return;
-    mainGap = int16_t(uint16_t(gap));
-    invalidateLayout(3, true);
-}
-
-void ZRFlexBox::setCrossGap(int gap) {
-    if (gap == crossGap)
-        return;
-    crossGap = int16_t(uint16_t(gap));
-    invalidateLayout(3, true);
-}
-
-FlexItemData ZRFlexBox::getItemData(ZRWidget* child) {
-    return hasData(child) ? child->getLayoutData().getUint64() : kDefaultFlexItemData;
-}
-
-void ZRFlexBox::setItemData(ZRWidget* child, FlexItemData data) { child->getLayoutData().setUint64(data); }
-
-void ZRFlexBox::setItemField(ZRWidget* child, int shift, int bits, int64_t value) {
-    setItemData(child, withBits(getItemData(child), shift, bits, value));
-    if (ZRWidget* parent = child->getParent())
-        parent->invalidateLayout(3, true);
-}
 
 void ZRFlexBox::setFlexGrow(ZRWidget* child, float grow) { setItemField(child, kGrowShift, 16, factorBits(grow)); }
 void ZRFlexBox::setFlexShrink(ZRWidget* child, float shrink) {
@@ -90,30 +51,6 @@ FlexAlignSelf ZRFlexBox::getAlignSelf(ZRWidget* child) {
     return FlexAlignSelf(unsignedBits(getItemData(child), kAlignSelfShift, 4));
 }
 int ZRFlexBox::getOrder(ZRWidget* child) { return signedBits(getItemData(child), kOrderShift, 12); }
-
-void ZRFlexBox::onChildAdded(ZRWidget* child, InvokeInfo) {
-    setItemData(child, kDefaultFlexItemData);
-    invalidateLayout(3, true);
-}
-
-void ZRFlexBox::onChildRemove(ZRWidget* child, InvokeInfo) {
-    child->getLayoutData().setNull();
-    invalidateLayout(3, true);
-}
-
-// Children are placed by the layout pass, not moved by their gravity.
-void ZRFlexBox::onResized(qk::Vec2T<int>) { settings |= kLayoutInvalid; }
-
-LayoutInvalidation ZRFlexBox::onInvalidateLayout(LayoutInvalidation level) {
-    if (level > 1)
-        settings |= kLayoutInvalid;
-    return ZRWidget::onInvalidateLayout(level);
-}
-
-void ZRFlexBox::onUIScaleChanged(float scale) {
-    ZRWidget::onUIScaleChanged(scale);
-    settings |= kLayoutInvalid;
-}
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "zr/layout/flex_enums.h"
 #include "zr/layout/flex_layout.h"
-#include "zr/widget/zr_widget.h"
+#include "zr/layout/zr_layout_container.h"
 
 #include <cstdint>
 
@@ -15,8 +15,8 @@ using FlexItemData = uint64_t;
 inline constexpr FlexItemData kDefaultFlexItemData = 0xffff01000000ull; // shrink 1, basis auto
 
 // Lays out its children along one axis, optionally wrapping onto lines.
-class ZRFlexBox : public ZRWidget {
-    ZR_TYPED_OBJECT(ZRFlexBox, ZRWidget)
+class ZRFlexBox : public ZRLayoutContainer {
+    ZR_TYPED_OBJECT(ZRFlexBox, ZRLayoutContainer)
 
 public:
     ZRFlexBox();
@@ -38,20 +38,13 @@ public:
     bool isMainAxisHorizontal() const { return (int(getDirection()) & 2) == 0; }
 
     // Gaps are design units, stored in 16 bits.
-    void setMainGap(int gap);
-    void setCrossGap(int gap);
+    void setMainGap(int gap) { setGap(mainGap, gap); }
+    void setCrossGap(int gap) { setGap(crossGap, gap); }
     int getMainGap() const { return mainGap; }
     int getCrossGap() const { return crossGap; }
 
-    bool isLayoutInvalid() const { return (settings & kLayoutInvalid) != 0; }
-
-    // Places the children when the layout is invalid, measuring them under
-    // `constraints` (the box's own size).
-    void validateLayout(SizeConstraints constraints);
-
     // Per-child data; a child without data reads as the default data.
-    static FlexItemData getItemData(ZRWidget* child);
-    static void setItemData(ZRWidget* child, FlexItemData data);
+    static FlexItemData getItemData(ZRWidget* child) { return itemData(child, kDefaultFlexItemData); }
     // Factors are clamped to 0 ... 65533/256.
     static void setFlexGrow(ZRWidget* child, float grow);
     static void setFlexShrink(ZRWidget* child, float shrink);
@@ -66,32 +59,24 @@ public:
     static int getOrder(ZRWidget* child);
 
     std::string_view cssTypeName() const override { return "ZRFlexBox"; }
-    void onProcess(const ProcessProps& props) override;
     PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
-    void onChildAdded(ZRWidget* child, InvokeInfo info) override;
-    void onChildRemove(ZRWidget* child, InvokeInfo info) override;
-    void onResized(qk::Vec2T<int> oldSize) override;
-    LayoutInvalidation onInvalidateLayout(LayoutInvalidation level) override;
-    void onUIScaleChanged(float scale) override;
     void onInflate(const InflateInfo& info) override;
     void onInflateChild(ZRWidget* child, const InflateInfo& info) override;
-    ZRValue::Type getSyncType() const override { return ZRValue::Null; }
-    uint32_t getEditorHintsForChild(ZRWidget*) override { return 1; }
+
+protected:
+    void layoutChildren(SizeConstraints constraints) override;
 
 private:
-    static constexpr uint16_t kLayoutInvalid = 1;
     static constexpr int kDirectionShift = 1, kWrapShift = 3, kJustifyShift = 5, kAlignItemsShift = 8,
                          kAlignContentShift = 11;
 
-    int field(int shift, int bits) const { return (settings >> shift) & ((1 << bits) - 1); }
-    void setField(int shift, int bits, int value);
-    static void setItemField(ZRWidget* child, int shift, int bits, int64_t value);
+    static void setItemField(ZRWidget* child, int shift, int bits, int64_t value) {
+        setItemBits(child, kDefaultFlexItemData, shift, bits, value);
+    }
     // `forLayout`: pixel bases include the child's outer inset and items are sorted by order.
     void collectItems(SizeConstraints constraints, bool forLayout, FlexItemList& items);
-    int scaledGap(int gap) const;
     void placeItems(FlexItemList& items, const qk::RectT<int>& box);
 
-    uint16_t settings = 0;
     int16_t mainGap = 0;
     int16_t crossGap = 0;
 };

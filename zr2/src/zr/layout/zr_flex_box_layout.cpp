@@ -1,9 +1,6 @@
 #include "zr/layout/zr_flex_box.h"
 
-#include "zr/layout/layout_stats.h"
-
 #include <algorithm>
-#include <cmath>
 
 namespace zr {
 namespace {
@@ -22,8 +19,6 @@ uint16_t contentConstraint(int constraint, int padding) {
 
 } // namespace
 
-int ZRFlexBox::scaledGap(int gap) const { return int(std::lround(float(gap) * uiScale)); }
-
 void ZRFlexBox::collectItems(SizeConstraints constraints, bool forLayout, FlexItemList& items) {
     const bool horizontal = isMainAxisHorizontal();
     for (ZRWidget* child = getFirstChild(); child; child = child->getNextSibling()) {
@@ -38,6 +33,7 @@ void ZRFlexBox::collectItems(SizeConstraints constraints, bool forLayout, FlexIt
         item.mainMax = horizontal ? pref.maxWidth : pref.maxHeight;
         item.crossSize = horizontal ? pref.prefHeight : pref.prefWidth;
         item.crossMin = horizontal ? pref.minHeight : pref.minWidth;
+        item.crossMax = horizontal ? pref.maxHeight : pref.maxWidth;
         int basis = getFlexBasis(child);
         if (basis < 0) {
             basis = horizontal ? pref.prefWidth : pref.prefHeight;
@@ -56,16 +52,7 @@ void ZRFlexBox::collectItems(SizeConstraints constraints, bool forLayout, FlexIt
                          [](const FlexItemCalc& a, const FlexItemCalc& b) { return a.order < b.order; });
 }
 
-void ZRFlexBox::onProcess(const ProcessProps&) {
-    const auto clampSize = [](int v) { return uint16_t(std::clamp(v, 0, int(SizeConstraints::kNone))); };
-    validateLayout({clampSize(rect.w), clampSize(rect.h)});
-}
-
-void ZRFlexBox::validateLayout(SizeConstraints constraints) {
-    if (!isLayoutInvalid())
-        return;
-    settings &= uint16_t(~kLayoutInvalid);
-    ++LayoutStats::ms_passes;
+void ZRFlexBox::layoutChildren(SizeConstraints constraints) {
     const qk::RectT<int> box = getPaddingRect();
     const bool horizontal = isMainAxisHorizontal();
     const int availMain = horizontal ? box.w : box.h, availCross = horizontal ? box.h : box.w;

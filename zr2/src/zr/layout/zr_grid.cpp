@@ -12,42 +12,17 @@ constexpr int kJustifySelfShift = 32, kAlignSelfShift = 35, kOrderShift = 48;
 
 } // namespace
 
-ZRGrid::ZRGrid() {
-    settings = kLayoutInvalid;
-    setGravity(Gravity::All);
-}
+ZRGrid::ZRGrid() : ZRLayoutContainer(0) {}
 
 ZRGrid::~ZRGrid() = default;
 
 void ZRGrid::invalidateGrid() { invalidateLayout(3, true); }
-
-void ZRGrid::setField(int shift, int bits, int value) {
-    const int mask = (1 << bits) - 1;
-    if (field(shift, bits) == (value & mask))
-        return;
-    settings = uint16_t((settings & ~(mask << shift)) | ((value & mask) << shift));
-    invalidateGrid();
-}
 
 void ZRGrid::setAutoFlow(GridAutoFlow flow) { setField(kFlowShift, 2, int(flow)); }
 void ZRGrid::setJustifyItems(GridAlignItems align) { setField(kJustifyItemsShift, 3, int(align)); }
 void ZRGrid::setAlignItems(GridAlignItems align) { setField(kAlignItemsShift, 3, int(align)); }
 void ZRGrid::setJustifyContent(GridAlignContent align) { setField(kJustifyContentShift, 3, int(align)); }
 void ZRGrid::setAlignContent(GridAlignContent align) { setField(kAlignContentShift, 3, int(align)); }
-
-void ZRGrid::setColumnGap(int gap) {
-    if (gap == columnGap)
-        return;
-    columnGap = int16_t(uint16_t(gap));
-    invalidateGrid();
-}
-
-void ZRGrid::setRowGap(int gap) {
-    if (gap == rowGap)
-        return;
-    rowGap = int16_t(uint16_t(gap));
-    invalidateGrid();
-}
 
 void ZRGrid::setColumnDefs(const GridTrackList& defs) {
     columnDefs = defs;
@@ -86,19 +61,6 @@ void ZRGrid::setRowDefsFromString(const qk::ImmutableString& text) {
     setRowDefs(parsed);
 }
 
-GridItemData ZRGrid::getItemData(ZRWidget* child) {
-    const ZRValue& value = child->getLayoutData();
-    return value.getType() == ZRValue::Uint64 ? value.getUint64() : 0;
-}
-
-void ZRGrid::setItemData(ZRWidget* child, GridItemData data) { child->getLayoutData().setUint64(data); }
-
-void ZRGrid::setItemField(ZRWidget* child, int shift, int bits, int value) {
-    setItemData(child, withBits(getItemData(child), shift, bits, value));
-    if (ZRWidget* parent = child->getParent())
-        parent->invalidateLayout(3, true);
-}
-
 int ZRGrid::itemField(ZRWidget* child, int shift, int bits) {
     return signedBits(getItemData(child), shift, bits);
 }
@@ -123,30 +85,6 @@ GridAlignSelf ZRGrid::getJustifySelf(ZRWidget* child) {
 }
 GridAlignSelf ZRGrid::getAlignSelf(ZRWidget* child) {
     return GridAlignSelf(unsignedBits(getItemData(child), kAlignSelfShift, 3));
-}
-
-void ZRGrid::onChildAdded(ZRWidget* child, InvokeInfo) {
-    setItemData(child, 0);
-    invalidateGrid();
-}
-
-void ZRGrid::onChildRemove(ZRWidget* child, InvokeInfo) {
-    child->getLayoutData().setNull();
-    invalidateGrid();
-}
-
-// Children are placed by the layout pass, not moved by their gravity.
-void ZRGrid::onResized(qk::Vec2T<int>) { settings |= kLayoutInvalid; }
-
-LayoutInvalidation ZRGrid::onInvalidateLayout(LayoutInvalidation level) {
-    if (level > 1)
-        settings |= kLayoutInvalid;
-    return ZRWidget::onInvalidateLayout(level);
-}
-
-void ZRGrid::onUIScaleChanged(float scale) {
-    ZRWidget::onUIScaleChanged(scale);
-    settings |= kLayoutInvalid;
 }
 
 } // namespace zr

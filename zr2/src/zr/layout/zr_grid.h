@@ -3,7 +3,7 @@
 #include "zr/layout/grid_enums.h"
 #include "zr/layout/grid_placement.h"
 #include "zr/layout/grid_track.h"
-#include "zr/widget/zr_widget.h"
+#include "zr/layout/zr_layout_container.h"
 
 #include <cstdint>
 
@@ -16,8 +16,8 @@ namespace zr {
 using GridItemData = uint64_t;
 
 // Lays out its children on columns and rows built from track templates.
-class ZRGrid : public ZRWidget {
-    ZR_TYPED_OBJECT(ZRGrid, ZRWidget)
+class ZRGrid : public ZRLayoutContainer {
+    ZR_TYPED_OBJECT(ZRGrid, ZRLayoutContainer)
 
 public:
     ZRGrid();
@@ -41,8 +41,8 @@ public:
     GridAlignContent getAlignContent() const { return GridAlignContent(field(kAlignContentShift, 3)); }
 
     // Gaps are design units, stored in 16 bits (higher bits are dropped).
-    void setColumnGap(int gap);
-    void setRowGap(int gap);
+    void setColumnGap(int gap) { setGap(columnGap, gap); }
+    void setRowGap(int gap) { setGap(rowGap, gap); }
     int getColumnGap() const { return columnGap; }
     int getRowGap() const { return rowGap; }
 
@@ -60,16 +60,9 @@ public:
     const GridTrackMinMax& getAutoRowSize() const { return autoRowSize; }
     const GridAreaList& getNamedAreas() const { return namedAreas; }
 
-    bool isLayoutInvalid() const { return (settings & kLayoutInvalid) != 0; }
-
-    // Places the children when the layout is invalid; `constraints` are the
-    // grid's own size, under which children are measured.
-    void validateLayout(SizeConstraints constraints);
-
     // Per-child placement; any widget may be passed. A child without data
     // reads as all zero. The setters clamp and invalidate the child's parent.
-    static GridItemData getItemData(ZRWidget* child);
-    static void setItemData(ZRWidget* child, GridItemData data);
+    static GridItemData getItemData(ZRWidget* child) { return itemData(child, 0); }
     static void setColStart(ZRWidget* child, int line);
     static void setColEnd(ZRWidget* child, int line);
     static void setRowStart(ZRWidget* child, int line);
@@ -86,32 +79,24 @@ public:
     static GridAlignSelf getAlignSelf(ZRWidget* child);
 
     std::string_view cssTypeName() const override { return "ZRGrid"; }
-    void onProcess(const ProcessProps& props) override;
     PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
-    void onChildAdded(ZRWidget* child, InvokeInfo info) override;
-    void onChildRemove(ZRWidget* child, InvokeInfo info) override;
-    void onResized(qk::Vec2T<int> oldSize) override;
-    LayoutInvalidation onInvalidateLayout(LayoutInvalidation level) override;
-    void onUIScaleChanged(float scale) override;
     void onInflate(const InflateInfo& info) override;
     void onInflateChild(ZRWidget* child, const InflateInfo& info) override;
-    ZRValue::Type getSyncType() const override { return ZRValue::Null; }
-    uint32_t getEditorHintsForChild(ZRWidget*) override { return 1; }
+
+protected:
+    void layoutChildren(SizeConstraints constraints) override;
 
 private:
-    static constexpr uint16_t kLayoutInvalid = 1;
     static constexpr int kFlowShift = 1, kJustifyItemsShift = 3, kAlignItemsShift = 6, kJustifyContentShift = 9,
                          kAlignContentShift = 12;
 
-    int field(int shift, int bits) const { return (settings >> shift) & ((1 << bits) - 1); }
-    void setField(int shift, int bits, int value);
     void invalidateGrid();
-    static void setItemField(ZRWidget* child, int shift, int bits, int value);
+    static void setItemField(ZRWidget* child, int shift, int bits, int value) {
+        setItemBits(child, 0, shift, bits, value);
+    }
     static int itemField(ZRWidget* child, int shift, int bits);
     void collectItems(SizeConstraints constraints, GridItemList& items);
-    int scaledGap(int gap) const;
 
-    uint16_t settings = 0;
     int16_t columnGap = 0;
     int16_t rowGap = 0;
     GridTrackList columnDefs;

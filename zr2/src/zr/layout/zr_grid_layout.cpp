@@ -1,9 +1,7 @@
 #include "zr/layout/grid_track_sizing.h"
-#include "zr/layout/layout_stats.h"
 #include "zr/layout/zr_grid.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace zr {
 namespace {
@@ -37,8 +35,6 @@ void placeOnAxis(const GridTrackCalcList& tracks, int start, int end, int gapPx,
 
 } // namespace
 
-int ZRGrid::scaledGap(int gap) const { return int(std::lround(float(gap) * uiScale)); }
-
 void ZRGrid::collectItems(SizeConstraints constraints, GridItemList& items) {
     for (ZRWidget* child = getFirstChild(); child; child = child->getNextSibling()) {
         if (child->getVisibility() == Visibility::Gone)
@@ -61,16 +57,7 @@ void ZRGrid::collectItems(SizeConstraints constraints, GridItemList& items) {
     }
 }
 
-void ZRGrid::onProcess(const ProcessProps&) {
-    const auto clampSize = [](int v) { return uint16_t(std::clamp(v, 0, int(SizeConstraints::kNone))); };
-    validateLayout({clampSize(rect.w), clampSize(rect.h)});
-}
-
-void ZRGrid::validateLayout(SizeConstraints constraints) {
-    if (!isLayoutInvalid())
-        return;
-    settings &= uint16_t(~kLayoutInvalid);
-    ++LayoutStats::ms_passes;
+void ZRGrid::layoutChildren(SizeConstraints constraints) {
     const qk::RectT<int> box = getPaddingRect();
     const int colGap = scaledGap(columnGap), rowGap = scaledGap(this->rowGap);
 
