@@ -4,6 +4,7 @@
 #include "zr/file/virtual_file_system.h"
 #include "zr/graphics/image/bitmap_data.h"
 #include "zr/graphics/image/bitmap_fragment.h"
+#include "zr/graphics/image/image_handle.h"
 #include "zr/runtime/css_style_environment.h"
 #include "zr/runtime/main_thread_post.h"
 #include "zr/runtime/style_image_loader.h"
@@ -364,6 +365,42 @@ TEST_F(StyleImageRoadConcurrent, PixelsComeFromTheOldestRegistrationThenFromOute
     EXPECT_EQ(fragment, held(cssId("k")));
     EXPECT_TRUE(ctx().findRegistration(cssId("k"))->loaded);
     inner.setInheritFrom(nullptr);
+}
+
+// A promoted image moves from the atlas to a texture of its own. When no
+// renderer can take the texture yet, the promotion waits for the next
+// request instead of going back to the atlas.
+TEST_F(StyleImageRoadConcurrent, PromotedImageBecomesItsOwnTextureOnceARendererTakesIt) {
+    for (bool rendererThere : {true, false}) {
+        SCOPED_TRACE(rendererThere ? "renderer there" : "no renderer yet");
+        const std::string path = rendererThere ? "/mem/now.bmp" : "/mem/later.bmp";
+        addFile(path, bmpBytes(3, 2));
+        const uint32_t id = cssId(path);
+        ctx().registerImage(path, path, 0, false, false);
+        const BitmapFragment* before = held(id);
+        ASSERT_NE(before, nullptr);
+        EXPECT_NE(atlasRectOf(before->image), 0xFFFF) << "small: in the atlas";
+
+        if (!rendererThere) ZRSystem::ms_currentVgContext = nullptr;
+        ctx().promoteImageToTexture(id, true, false);
+        ZRSystem::ms_currentVgContext = vgContext;
+        EXPECT_EQ(ctx().getImageTarget(id), 2);
+        EXPECT_EQ(ctx().findRegistration(id)->loaded, rendererThere);
+        if (!rendererThere) {
+            EXPECT_EQ(held(id), nullptr);
+            styleFragments(ctx()).getFragmentOrLoad(id);
+        }
+        const BitmapFragment* after = held(id);
+        ASSERT_NE(after, nullptr);
+        EXPECT_NE(textureOf(after->image), 0xFFFF) << "a texture of its own";
+        EXPECT_EQ(atlasRectOf(after->image), 0xFFFF);
+
+        // Turning compression off loads it again with the new flags.
+        ctx().setImageUncompressed(id, true);
+        const BitmapFragment* plain = held(id);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(plain->sharedKey, SharedImageStore::makeKey(path, ctx().imageResolution(), 0, 2 | 4));
+    }
 }
 
 } // namespace

@@ -20,6 +20,8 @@ std::vector<LoadCall> gLoads;
 std::vector<StyleImageRasterJob> gJobs;
 std::vector<uint32_t> gStored;
 bool gPoolAccepts = true;
+// What loads as a texture of its own (flag 2) come to.
+ImageLoadResult gTextureResult = ImageLoadResult::Loaded;
 
 bool recordJob(StyleContext&, const StyleImageRasterJob& job) {
     if (!gPoolAccepts) return false;
@@ -34,7 +36,8 @@ bool isStored(const StyleContext&, uint32_t id) {
 ImageLoadResult recordLoad(StyleContext&, uint32_t id, std::string_view path, uint16_t resolution, int flags,
                            int side) {
     gLoads.push_back({id, std::string(path), resolution, flags, side});
-    return path != "missing.png" ? ImageLoadResult::Loaded : ImageLoadResult::Failed;
+    if (path == "missing.png") return ImageLoadResult::Failed;
+    return (flags & 2) != 0 ? gTextureResult : ImageLoadResult::Loaded;
 }
 
 // Installs a loader that records its calls, and takes it out again.
@@ -53,6 +56,7 @@ protected:
         gJobs.clear();
         gStored.clear();
         gPoolAccepts = true;
+        gTextureResult = ImageLoadResult::Loaded;
     }
     void TearDown() override { setStyleEnvironment(saved); }
 
@@ -135,6 +139,78 @@ TEST_F(StyleImages, PlaceholdersAndTextures) {
     ctx.setBackgroundImageRasterSize(cssId("big.svg"), 16);
     ctx.promoteImageToTexture(cssId("big.svg"), true, false);
     EXPECT_EQ(ctx.getImageTarget(cssId("big.svg")), 0) << "a sized image stays unless asked";
+}
+
+// The image layer hands back a fragment it holds, whatever the flags: a
+// reload must let go of one that no longer fits.
+std::vector<int> gFreedFlags;
+bool keepNone(StyleContext& context, const StyleContext::ImageRegistration& image) {
+    gFreedFlags.push_back(context.loadTarget(image));
+    return false;
+}
+
+TEST_F(StyleImages, PromotionWaitsForALoadThatIsNotPossibleYet) {
+    StyleEnvironment env = styleEnvironment();
+    env.keepLoadedImage = &keepNone;
+    setStyleEnvironment(env);
+    struct Case {
+        const char* name;
+        ImageLoadResult texture;
+        bool loaded;
+        int target;
+        // Flags of the loads after the first, atlas one.
+        std::vector<int> loads;
+    };
+    const Case cases[] = {
+        {"loads", ImageLoadResult::Loaded, true, 2, {2}},
+        {"not yet: waits for the next request", ImageLoadResult::NotYet, false, 2, {2}},
+        {"fails: back to the atlas", ImageLoadResult::Failed, true, 0, {2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + ".png";
+        const uint32_t id = cssId(name);
+        ctx.registerImage(name, name, 0, false, false);
+        gLoads.clear();
+        gFreedFlags.clear();
+        gTextureResult = c.texture;
+        ctx.promoteImageToTexture(id, true, false);
+        EXPECT_EQ(ctx.getImageTarget(id), c.target);
+        EXPECT_EQ(ctx.findRegistration(id)->loaded, c.loaded);
+        EXPECT_EQ(gFreedFlags, std::vector<int>{2}) << "the atlas fragment is let go";
+        std::vector<int> flags;
+        for (const LoadCall& call : gLoads)
+            flags.push_back(call.flags);
+        EXPECT_EQ(flags, c.loads);
+
+        // The next request completes a promotion that had to wait.
+        gTextureResult = ImageLoadResult::Loaded;
+        ctx.loadRegisteredImage(id);
+        EXPECT_TRUE(ctx.findRegistration(id)->loaded);
+        EXPECT_EQ(gLoads.back().flags, c.target);
+        EXPECT_EQ(gLoads.size(), c.loads.size() + (c.loaded ? 0 : 1));
+    }
+}
+
+TEST_F(StyleImages, PromotionOfImagesNotLoadedHere) {
+    ctx.registerImage("held.png", "held.png", 0, false, true);
+    ctx.registerImage("later.png", "later.png", 0, false, true);
+    gStored.push_back(cssId("held.png"));
+    // Held by the image layer without a load of this context: replaced at
+    // once unless only loaded images are to be.
+    ctx.promoteImageToTexture(cssId("held.png"), true, false);
+    EXPECT_TRUE(gLoads.empty());
+    ctx.registerImage("held2.png", "held.png", 0, false, true);
+    gStored.push_back(cssId("held2.png"));
+    ctx.promoteImageToTexture(cssId("held2.png"), false, false);
+    ASSERT_EQ(gLoads.size(), 1u);
+    EXPECT_EQ(gLoads[0].flags, 2);
+    // Not held anywhere: the first load makes the texture.
+    ctx.promoteImageToTexture(cssId("later.png"), false, false);
+    EXPECT_EQ(gLoads.size(), 1u);
+    ctx.loadRegisteredImage(cssId("later.png"));
+    EXPECT_EQ(gLoads.back().flags, 2);
+    EXPECT_EQ(ctx.getImageTarget(cssId("held.png")), 2);
 }
 
 TEST_F(StyleImages, ScalableImagesRasteriseFourAtATime) {

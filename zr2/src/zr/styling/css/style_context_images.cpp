@@ -24,6 +24,17 @@ void warnMissing(std::string_view path) {
             "\") - file not found via VirtualFileSystem");
 }
 
+// Loads a held image again with its registration's current parameters. The
+// fragment it has goes first unless it matches them already: the image
+// layer would hand that one back.
+ImageLoadResult reloadRegistration(StyleContext& context, StyleContext::ImageRegistration& image) {
+    const StyleEnvironment& env = styleEnvironment();
+    if (env.keepLoadedImage != nullptr && env.keepLoadedImage(context, image)) return ImageLoadResult::Loaded;
+    if (context.loadRegistration(image)) return ImageLoadResult::Loaded;
+    // Only a load that cannot be placed yet leaves the image unloaded.
+    return image.loaded ? ImageLoadResult::Failed : ImageLoadResult::NotYet;
+}
+
 } // namespace
 
 void StyleContext::registerImage(std::string_view key, std::string_view path, int target, bool warnIfMissing,
@@ -181,9 +192,15 @@ void StyleContext::promoteImageToTexture(uint32_t id, bool onlyIfLoaded, bool in
     if (image == nullptr || image->target == 2 || (image->rasterSize > 0 && !includeSized)) return;
     const int previous = image->target;
     image->target = 2;
-    if (image->loaded || !onlyIfLoaded) {
-        if (image->loaded && !loadRegistration(*image) && styleEnvironment().loadImage != nullptr)
-            image->target = previous;
+    // An image nobody loaded yet becomes a texture at its first load.
+    if (!image->loaded && (onlyIfLoaded || !hasImage(id))) return;
+    if (styleEnvironment().loadImage == nullptr) return;
+    // Not placeable yet, it stays unloaded with the new target, so the next
+    // request makes the texture. An image that does not load as a texture
+    // keeps what it was.
+    if (reloadRegistration(*this, *image) == ImageLoadResult::Failed) {
+        image->target = previous;
+        loadRegistration(*image);
     }
 }
 
@@ -191,7 +208,7 @@ void StyleContext::setImageUncompressed(uint32_t id, bool on) {
     ImageRegistration* image = findRegistration(id);
     if (image == nullptr || image->uncompressed == on) return;
     image->uncompressed = on;
-    if (image->loaded) loadRegistration(*image);
+    if (image->loaded) reloadRegistration(*this, *image);
 }
 
 } // namespace zr::css
