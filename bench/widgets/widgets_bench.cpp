@@ -1,10 +1,12 @@
 // The widget tree at 1k, 10k and 100k widgets: building it, measuring it,
-// walking it in document order, hit testing points on it and deleting it.
+// walking it in document order, hit testing points on it and deleting it;
+// then a flat list of children each inserted at the front.
 // Prints the time per widget of each step at each size, so that the slope
 // shows: a step that stays flat per widget is linear in the tree's size.
 
 #include "common/ratio.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/styling/css/css_node_links.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/zr_widget.h"
 
@@ -95,6 +97,21 @@ void runSize(int size) {
     if (hits == 0) std::printf("no point hit anything\n");
 }
 
+// `count` children added one by one in front of the others under one parent,
+// then one position read (which renumbers the siblings once).
+void runFrontInsert(int count) {
+    int lastIndex = 0;
+    const double seconds = bench::bestOf(kRuns, [&] {
+        auto* parent = new ZRWidget();
+        for (int i = 0; i < count; ++i)
+            parent->addChildRelative(new ZRWidget(), zr::WidgetZRel::After, nullptr);
+        lastIndex = zr::css::childIndexOf(parent->getLastChild()->getCSSNode());
+        delete parent;
+    });
+    report("front ins", count, seconds, count, "widget");
+    if (lastIndex != count - 1) std::printf("front insert numbered the last child %d\n", lastIndex);
+}
+
 } // namespace
 
 int main() {
@@ -103,6 +120,8 @@ int main() {
     std::printf("one widget: %zu bytes\n", sizeof(ZRWidget));
     for (int size : {1000, 10000, 100000})
         runSize(size);
+    for (int count : {1000, 10000})
+        runFrontInsert(count);
     zr::WidgetContextState::forget(context);
     zr::ZRSystem::destroyContext(context);
     return 0;

@@ -1,4 +1,5 @@
 #include "widget_fixture.h"
+#include "zr/styling/css/css_node_links.h"
 #include "zr/widget/widget_animation_manager.h"
 #include "zr/widget/zr_widget_array_based.h"
 
@@ -107,7 +108,7 @@ TEST_F(WidgetTreeTest, RelativePositionsAndTheFollowingSiblingReported) {
     // The CSS nodes follow the widget order and are numbered.
     int index = 0;
     for (const css::CSSNode* n = p.getCSSNode().firstChild; n; n = n->nextSibling, ++index) {
-        EXPECT_EQ(n->childIndex, index);
+        EXPECT_EQ(css::childIndexOf(*n), index);
         EXPECT_EQ(n->widget, p.getChild(index));
     }
     EXPECT_EQ(p.getCSSNode().childCount, 5);
@@ -345,7 +346,7 @@ void expectConsistent(const ZRWidget* w) {
         EXPECT_EQ(c->getParent(), w);
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->widget, c);
-        EXPECT_EQ(node->childIndex, count);
+        EXPECT_EQ(css::childIndexOf(*node), count);
         node = node->nextSibling;
         expectConsistent(c);
     }

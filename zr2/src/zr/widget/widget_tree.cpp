@@ -1,3 +1,4 @@
+#include "zr/styling/css/css_node_links.h"
 #include "zr/styling/css/style_context.h"
 #include "zr/widget/widget_alive_watch.h"
 #include "zr/widget/widget_animation_manager.h"
@@ -44,32 +45,17 @@ void markChains(WidgetContextState* ctx, const ZRWidget* w) {
 // ---- CSS node links ------------------------------------------------------------
 
 void ZRWidget::linkCSSNode(ZRWidget* child) {
-    css::CSSNode& node = child->cssNode;
     ZRWidget* prev = child->getPrevSibling();
     ZRWidget* next = child->getNextSibling();
-    node.parent = &cssNode;
-    node.prevSibling = prev ? &prev->cssNode : nullptr;
-    node.nextSibling = next ? &next->cssNode : nullptr;
-    (prev ? prev->cssNode.nextSibling : cssNode.firstChild) = &node;
-    (next ? next->cssNode.prevSibling : cssNode.lastChild) = &node;
-    uint16_t index = prev ? uint16_t(prev->cssNode.childIndex + 1) : 0;
-    for (css::CSSNode* n = &node; n; n = n->nextSibling)
-        n->childIndex = index++;
-    ++cssNode.childCount;
-    node.validStamp = 0;
+    css::linkChildNode(cssNode, child->cssNode, prev ? &prev->cssNode : nullptr, next ? &next->cssNode : nullptr);
+    child->cssNode.validStamp = 0;
     cssNode.validStamp = 0;
 }
 
 void ZRWidget::unlinkCSSNode(ZRWidget* child) {
     css::CSSNode& node = child->cssNode;
     if (node.parent != &cssNode) return;
-    (node.prevSibling ? node.prevSibling->nextSibling : cssNode.firstChild) = node.nextSibling;
-    (node.nextSibling ? node.nextSibling->prevSibling : cssNode.lastChild) = node.prevSibling;
-    for (css::CSSNode* n = node.nextSibling; n; n = n->nextSibling)
-        --n->childIndex;
-    --cssNode.childCount;
-    node.parent = node.prevSibling = node.nextSibling = nullptr;
-    node.childIndex = 0;
+    css::unlinkChildNode(cssNode, node);
     node.validStamp = 0;
     cssNode.validStamp = 0;
 }

@@ -49,7 +49,13 @@ struct CSSNode {
     // Context version at which styleTable was committed.
     uint32_t tableStamp = 0;
     uint16_t childCount = 0;
-    uint16_t childIndex = 0;
+    // Position among the parent's children; read it through childIndexOf
+    // (css_node_links.h), since inserts leave later siblings to be renumbered
+    // on the next read.
+    mutable uint16_t childIndex = 0;
+    // Children before this position carry a right childIndex; later ones
+    // carry at least this value until they are renumbered.
+    mutable uint16_t childIndexValidBelow = 0xFFFF;
     uint16_t attrHandle = kNoAttrs;
     // The context's interned letter spacing, word spacing, line height and
     // text transform in force at this node; 0 the defaults.

@@ -1,5 +1,7 @@
 #include "zr/styling/css/selector_matcher.h"
 
+#include "zr/styling/css/css_node_links.h"
+
 namespace zr::css {
 
 namespace {
@@ -49,9 +51,9 @@ bool structuralMatches(const CSSNode& node, const SelectorPart& part) {
     if ((bits & kPseudoLastChild) && (!parent || parent->lastChild != &node)) return false;
     if ((bits & kPseudoOnlyChild) && (!parent || parent->childCount != 1)) return false;
     if ((bits & kPseudoEmpty) && node.childCount != 0) return false;
-    if ((bits & kPseudoNthChild) && !nthMatches(node.childIndex + 1, part.payload)) return false;
+    if ((bits & kPseudoNthChild) && !nthMatches(childIndexOf(node) + 1, part.payload)) return false;
     if (bits & kPseudoNthLastChild) {
-        const int position = parent ? int(parent->childCount) - int(node.childIndex) : 1;
+        const int position = parent ? int(parent->childCount) - int(childIndexOf(node)) : 1;
         if (!nthMatches(position, part.payload)) return false;
     }
     if ((bits & kPseudoRoot) && !nodeIsStyleRoot(node)) return false;

@@ -1,4 +1,5 @@
 #include "qk/hash/mix64.h"
+#include "zr/styling/css/css_node_links.h"
 #include "zr/styling/css/selector_matcher.h"
 #include "zr/styling/css/style_context.h"
 
@@ -69,7 +70,7 @@ StyleContext::NodeKey StyleContext::sharingKeyOf(CSSNode& node) {
         uint64_t position;
         if (s.usesNthChild || s.usesNthLastChild) {
             position = uint64_t(parent ? parent->childCount : 0) | uint64_t(node.childCount) << 16 |
-                       uint64_t(node.childIndex) << 32;
+                       uint64_t(childIndexOf(node)) << 32;
         } else {
             position = (!parent || parent->firstChild == &node ? 1 : 0) |
                        (parent && parent->lastChild == &node ? 2 : 0) |
@@ -125,8 +126,9 @@ StyleContext::NodeKey StyleContext::sharingKeyOf(CSSNode& node) {
     }
     if (sibling && !unlisted && !s.generalSiblingSources.empty()) {
         uint64_t bits = 0;
-        if (parent != nullptr && siblingMemoParent == parent && node.childIndex > 0 &&
-            siblingMemoIndex == node.childIndex - 1 && node.prevSibling != nullptr) {
+        const uint16_t index = childIndexOf(node);
+        if (parent != nullptr && siblingMemoParent == parent && index > 0 && siblingMemoIndex == index - 1 &&
+            node.prevSibling != nullptr) {
             bits = siblingMemoBits | generalSiblingSourceBits(*node.prevSibling);
         } else {
             const uint64_t all = s.generalSiblingSources.size() >= 64
@@ -136,7 +138,7 @@ StyleContext::NodeKey StyleContext::sharingKeyOf(CSSNode& node) {
                 bits |= generalSiblingSourceBits(*p);
         }
         siblingMemoParent = parent;
-        siblingMemoIndex = node.childIndex;
+        siblingMemoIndex = index;
         siblingMemoBits = bits;
         if (bits != 0) out.key ^= mix(bits) ^ kGeneralSalt;
     }
