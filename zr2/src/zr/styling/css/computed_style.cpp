@@ -1,5 +1,6 @@
 #include "zr/styling/css/computed_style.h"
 
+#include "zr/styling/css/computed_style_fields.h"
 #include "zr/styling/css/font_family_lookup.h"
 
 #include <algorithm>
@@ -87,41 +88,20 @@ bool isLengthProperty(PropertyID property) {
     }
 }
 
-// The plain float field of a length property, null for those with more to
-// write than one number.
+// The field of a length written as one number, null for lengths with a
+// percentage or a set flag beside it and for the properties written by their
+// own rules (gaps, decoration thickness, opacity, rotation).
 template <class S>
-auto plainLengthField(S& s, PropertyID property) -> decltype(&s.paddingTop) {
+auto plainLengthField(S& s, PropertyID property) -> decltype(floatFieldOf(s, property)) {
     switch (property) {
-    case kPaddingTop: return &s.paddingTop;
-    case kPaddingRight: return &s.paddingRight;
-    case kPaddingBottom: return &s.paddingBottom;
-    case kPaddingLeft: return &s.paddingLeft;
-    case kMarginTop: return &s.marginTop;
-    case kMarginRight: return &s.marginRight;
-    case kMarginBottom: return &s.marginBottom;
-    case kMarginLeft: return &s.marginLeft;
-    case kMinWidth: return &s.minWidth;
-    case kMinHeight: return &s.minHeight;
-    case kMaxWidth: return &s.maxWidth;
-    case kMaxHeight: return &s.maxHeight;
-    case kBorderTopWidth: return &s.borderTopWidth;
-    case kBorderRightWidth: return &s.borderRightWidth;
-    case kBorderBottomWidth: return &s.borderBottomWidth;
-    case kBorderLeftWidth: return &s.borderLeftWidth;
-    case kOutlineWidth: return &s.outlineWidth;
-    case kOutlineOffset: return &s.outlineOffset;
-    case kColumnRuleWidth: return &s.columnRuleWidth;
-    case kRowRuleWidth: return &s.rowRuleWidth;
-    case kTextIndent: return &s.textIndent;
-    case kPrefWidth: return &s.prefWidth;
-    case kPrefHeight: return &s.prefHeight;
-    case kScrollFadeSize: return &s.scrollFadeSize;
-    case kScaleX: return &s.scaleX;
-    case kScaleY: return &s.scaleY;
-    case kSkewX: return &s.skewX;
-    case kSkewY: return &s.skewY;
-    case kFilter: return &s.filterBlur;
-    default: return nullptr;
+    case kRowGap:
+    case kColumnGap:
+    case kTextDecorationThickness:
+    case kOpacity:
+    case kTransform:
+        return nullptr;
+    default:
+        return percentFlagOf(s, property) == nullptr ? floatFieldOf(s, property) : nullptr;
     }
 }
 
@@ -132,25 +112,14 @@ struct PercentLength {
     BytePtr set; // only the four offsets
 };
 
+// A length that may be a percentage; width and height, which also write
+// the preferred size, are left to their own rules.
 template <class S>
-auto percentLengthField(S& s, PropertyID property) -> PercentLength<decltype(&s.top), decltype(&s.topSet)> {
-    switch (property) {
-    case kBorderTopLeftRadius: return {&s.borderTopLeftRadius, &s.borderTopLeftRadiusPercent, nullptr};
-    case kBorderTopRightRadius: return {&s.borderTopRightRadius, &s.borderTopRightRadiusPercent, nullptr};
-    case kBorderBottomRightRadius: return {&s.borderBottomRightRadius, &s.borderBottomRightRadiusPercent, nullptr};
-    case kBorderBottomLeftRadius: return {&s.borderBottomLeftRadius, &s.borderBottomLeftRadiusPercent, nullptr};
-    case kBackgroundPositionX: return {&s.backgroundPositionX, &s.backgroundPositionXPercent, nullptr};
-    case kBackgroundPositionY: return {&s.backgroundPositionY, &s.backgroundPositionYPercent, nullptr};
-    case kTranslateX: return {&s.translateX, &s.translateXPercent, nullptr};
-    case kTranslateY: return {&s.translateY, &s.translateYPercent, nullptr};
-    case kTransformOriginX: return {&s.transformOriginX, &s.transformOriginXPercent, nullptr};
-    case kTransformOriginY: return {&s.transformOriginY, &s.transformOriginYPercent, nullptr};
-    case kTop: return {&s.top, &s.topPercent, &s.topSet};
-    case kLeft: return {&s.left, &s.leftPercent, &s.leftSet};
-    case kRight: return {&s.right, &s.rightPercent, &s.rightSet};
-    case kBottom: return {&s.bottom, &s.bottomPercent, &s.bottomSet};
-    default: return {nullptr, nullptr, nullptr};
-    }
+auto percentLengthField(S& s, PropertyID property)
+    -> PercentLength<decltype(floatFieldOf(s, property)), decltype(percentFlagOf(s, property))> {
+    if (property == kWidth || property == kHeight || percentFlagOf(s, property) == nullptr)
+        return {nullptr, nullptr, nullptr};
+    return {floatFieldOf(s, property), percentFlagOf(s, property), offsetSetFlagOf(s, property)};
 }
 
 template <class S>

@@ -2,6 +2,7 @@
 
 #include "qk/math/easing.h"
 #include "zr/styling/css/computed_style.h"
+#include "zr/styling/css/computed_style_fields.h"
 
 #include <algorithm>
 #include <array>
@@ -51,93 +52,10 @@ qk::Color* colorField(ComputedStyle& s, PropertyID p) {
     return kAnimatableTable.kinds[p] == kValueColor ? colorFieldOf(s, p) : nullptr;
 }
 
-// The plain float field of a property; font-size and backdrop-filter are
-// stored differently and have none.
+// The float field of an animatable number; font-size and backdrop-filter
+// are stored differently and have none.
 float* floatField(ComputedStyle& s, PropertyID p) {
-    switch (p) {
-    case kPaddingTop: return &s.paddingTop;
-    case kPaddingRight: return &s.paddingRight;
-    case kPaddingBottom: return &s.paddingBottom;
-    case kPaddingLeft: return &s.paddingLeft;
-    case kMarginTop: return &s.marginTop;
-    case kMarginRight: return &s.marginRight;
-    case kMarginBottom: return &s.marginBottom;
-    case kMarginLeft: return &s.marginLeft;
-    case kMinWidth: return &s.minWidth;
-    case kMinHeight: return &s.minHeight;
-    case kMaxWidth: return &s.maxWidth;
-    case kMaxHeight: return &s.maxHeight;
-    case kRowGap: return &s.rowGap;
-    case kColumnGap: return &s.columnGap;
-    case kBorderTopWidth: return &s.borderTopWidth;
-    case kBorderRightWidth: return &s.borderRightWidth;
-    case kBorderBottomWidth: return &s.borderBottomWidth;
-    case kBorderLeftWidth: return &s.borderLeftWidth;
-    case kOutlineWidth: return &s.outlineWidth;
-    case kOutlineOffset: return &s.outlineOffset;
-    case kColumnRuleWidth: return &s.columnRuleWidth;
-    case kRowRuleWidth: return &s.rowRuleWidth;
-    case kBorderTopLeftRadius: return &s.borderTopLeftRadius;
-    case kBorderTopRightRadius: return &s.borderTopRightRadius;
-    case kBorderBottomRightRadius: return &s.borderBottomRightRadius;
-    case kBorderBottomLeftRadius: return &s.borderBottomLeftRadius;
-    case kTextDecorationThickness: return &s.textDecorationThickness;
-    case kTextIndent: return &s.textIndent;
-    case kOpacity: return &s.opacity;
-    case kTransform: return &s.transformRotate;
-    case kTranslateX: return &s.translateX;
-    case kTranslateY: return &s.translateY;
-    case kScaleX: return &s.scaleX;
-    case kScaleY: return &s.scaleY;
-    case kTransformOriginX: return &s.transformOriginX;
-    case kTransformOriginY: return &s.transformOriginY;
-    case kSkewX: return &s.skewX;
-    case kSkewY: return &s.skewY;
-    case kFilter: return &s.filterBlur;
-    case kTop: return &s.top;
-    case kLeft: return &s.left;
-    case kRight: return &s.right;
-    case kBottom: return &s.bottom;
-    case kWidth: return &s.width;
-    case kHeight: return &s.height;
-    case kBackgroundPositionX: return &s.backgroundPositionX;
-    case kBackgroundPositionY: return &s.backgroundPositionY;
-    case kPrefWidth: return &s.prefWidth;
-    case kPrefHeight: return &s.prefHeight;
-    default: return nullptr;
-    }
-}
-
-uint8_t* percentField(ComputedStyle& s, PropertyID p) {
-    switch (p) {
-    case kBorderTopLeftRadius: return &s.borderTopLeftRadiusPercent;
-    case kBorderTopRightRadius: return &s.borderTopRightRadiusPercent;
-    case kBorderBottomRightRadius: return &s.borderBottomRightRadiusPercent;
-    case kBorderBottomLeftRadius: return &s.borderBottomLeftRadiusPercent;
-    case kBackgroundPositionX: return &s.backgroundPositionXPercent;
-    case kBackgroundPositionY: return &s.backgroundPositionYPercent;
-    case kTranslateX: return &s.translateXPercent;
-    case kTranslateY: return &s.translateYPercent;
-    case kTransformOriginX: return &s.transformOriginXPercent;
-    case kTransformOriginY: return &s.transformOriginYPercent;
-    case kTop: return &s.topPercent;
-    case kLeft: return &s.leftPercent;
-    case kRight: return &s.rightPercent;
-    case kBottom: return &s.bottomPercent;
-    case kWidth: return &s.widthPercent;
-    case kHeight: return &s.heightPercent;
-    default: return nullptr;
-    }
-}
-
-uint8_t* setFlag(ComputedStyle& s, PropertyID p) {
-    switch (p) {
-    case kTop: return &s.topSet;
-    case kLeft: return &s.leftSet;
-    case kRight: return &s.rightSet;
-    case kBottom: return &s.bottomSet;
-    default: return nullptr;
-    }
+    return kAnimatableTable.kinds[p] == kValueFloat ? floatFieldOf(s, p) : nullptr;
 }
 
 // The border style that decides whether a border width may be non-zero.
@@ -270,12 +188,12 @@ float readFloat(const ComputedStyle& style, PropertyID p) {
 }
 
 bool readFloatPercent(const ComputedStyle& style, PropertyID p) {
-    const uint8_t* f = percentField(mutableStyle(style), p);
+    const uint8_t* f = percentFlagOf(style, p);
     return f && *f != 0;
 }
 
 void writeFloatPercent(ComputedStyle& style, PropertyID p, bool percent) {
-    if (uint8_t* f = percentField(style, p)) *f = percent ? 1 : 0;
+    if (uint8_t* f = percentFlagOf(style, p)) *f = percent ? 1 : 0;
 }
 
 void writeFloat(ComputedStyle& style, PropertyID p, float value) {
@@ -304,7 +222,7 @@ void writeFloat(ComputedStyle& style, PropertyID p, float value) {
     default:
         break;
     }
-    if (uint8_t* set = setFlag(style, p)) *set = 1;
+    if (uint8_t* set = offsetSetFlagOf(style, p)) *set = 1;
     float* f = floatField(style, p);
     if (!f) return;
     *f = isBorderWidth(p) && borderSideHidden(style, p) ? 0.0f : value;
@@ -327,7 +245,7 @@ bool writeFloatWouldChange(const ComputedStyle& style, PropertyID p, float value
     case kLeft:
     case kRight:
     case kBottom:
-        return !(*setFlag(mutableStyle(style), p) == 1 && stored == value);
+        return !(*offsetSetFlagOf(style, p) == 1 && stored == value);
     case kWidth:
         return value != style.width || value != style.prefWidth;
     case kHeight:
