@@ -40,6 +40,19 @@ void markChains(WidgetContextState* ctx, const ZRWidget* w) {
     if (w->getFlag(wflag::kCaptureChain)) ctx->interactionFlags |= WidgetContextState::kCaptureChainInvalid;
 }
 
+// Siblings whose position moved when a child came or went between prev and
+// next: :nth-child() counts from the front, so every later one moved, and
+// :nth-last-child() from the back, so every earlier one did.
+void restyleMovedSiblings(const css::StyleContext* ctx, ZRWidget* prev, ZRWidget* next) {
+    if (ctx == nullptr) return;
+    if (ctx->summary.usesNthChild)
+        for (ZRWidget* w = next; w; w = w->getNextSibling())
+            if (w->getStateFlag(sflag::kCssRelevance0)) w->invalidateCSS();
+    if (ctx->summary.usesNthLastChild)
+        for (ZRWidget* w = prev; w; w = w->getPrevSibling())
+            if (w->getStateFlag(sflag::kCssRelevance0)) w->invalidateCSS();
+}
+
 } // namespace
 
 // ---- CSS node links ------------------------------------------------------------
@@ -50,11 +63,13 @@ void ZRWidget::linkCSSNode(ZRWidget* child) {
     css::linkChildNode(cssNode, child->cssNode, prev ? &prev->cssNode : nullptr, next ? &next->cssNode : nullptr);
     child->cssNode.validStamp = 0;
     cssNode.validStamp = 0;
+    restyleMovedSiblings(cssNode.styleContext, prev, next);
 }
 
 void ZRWidget::unlinkCSSNode(ZRWidget* child) {
     css::CSSNode& node = child->cssNode;
     if (node.parent != &cssNode) return;
+    restyleMovedSiblings(cssNode.styleContext, child->getPrevSibling(), child->getNextSibling());
     css::unlinkChildNode(cssNode, node);
     node.validStamp = 0;
     cssNode.validStamp = 0;
