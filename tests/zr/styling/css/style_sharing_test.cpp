@@ -3,6 +3,7 @@
 // compared with a style built for that node alone, before and after token
 // changes.
 #include "cascade_fixture.h"
+#include "zr/styling/css/state_mapping.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -88,17 +89,21 @@ void randomTokens(CSSNode& n, std::mt19937& rng) {
     n.setAttr(cssId("data-k"), rng() % 6 == 0 ? "v" : "");
 }
 
-// The node's style in a state, built from its matched rules alone.
+// The node's style in a state, built from its matched rules alone. The
+// previous siblings are in the same state: states the node also tests on
+// them are set on their copy bits too.
 bool matchesOwnBuild(StyleContext& ctx, CSSNode& node, WidgetState state) {
     MatchedRules all, main;
     ctx.matchRules(node, all);
     for (const MatchedRule& m : all)
         if (m.pseudoElement == 0) main.push_back(m);
+    const uint32_t shared = node.styleTable->siblingSharedStates;
+    state = WidgetState(uint32_t(state) | siblingCopyOf(uint32_t(state), shared));
     // Every variant inherits from the parent's base style.
     const ComputedStyle* parent = node.parent ? node.parent->styleTable->baseStyle() : nullptr;
     ctx.currentNode = &node;
-    ComputedStyle* own =
-        main.empty() ? ctx.allocComputedStyle() : ctx.buildComputedStyle(main, state, parent, 0, false);
+    ComputedStyle* own = main.empty() ? ctx.allocComputedStyle()
+                                      : ctx.buildComputedStyle(main, state, parent, 0, false, shared);
     ctx.currentNode = nullptr;
     const bool same = own->contentEquals(*node.styleTable->getStyle(state));
     ctx.freeComputedStyle(own);

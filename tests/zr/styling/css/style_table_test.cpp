@@ -1,5 +1,7 @@
 #include "cascade_fixture.h"
+#include "zr/styling/css/state_mapping.h"
 
+#include <bit>
 #include <gtest/gtest.h>
 
 namespace zr::css {
@@ -39,6 +41,44 @@ TEST(StyleTables, OneVariantPerCombinationOfTestedStates) {
     const StyleTable& nothing = tableFor(t, {"unknown"});
     EXPECT_EQ(nothing.variantCount, 1);
     EXPECT_TRUE(nothing.baseStyle()->contentIsInitial());
+}
+
+TEST(StyleTables, AStateTestedOnTheNodeAndOnItsSiblingGetsACopyBit) {
+    SheetContext sc(".a:hover + .b { opacity: 0.5 } .b:hover { padding-top: 3px }"
+                    ".a:checked + .b { margin-top: 2px } .a:disabled + .b { margin-left: 1px }");
+    NodeTree t(sc.ctx);
+    CSSNode& parent = t.add(nullptr, "Box");
+    t.add(&parent, "Item", {"a"});
+    CSSNode& b = t.add(&parent, "Item", {"b"});
+    t.compute(parent);
+    const StyleTable& table = *b.styleTable;
+    const uint32_t hovered = uint32_t(WidgetState::Hovered);
+    EXPECT_EQ(table.siblingSharedStates, hovered);
+    EXPECT_EQ(table.siblingOnlyStates, uint32_t(WidgetState::Active | WidgetState::Disabled));
+    const uint32_t siblingHovered = siblingCopyOf(hovered, table.siblingSharedStates);
+    ASSERT_NE(siblingHovered, 0u);
+    EXPECT_EQ(siblingHovered & ~kSiblingCopyBits, 0u);
+    struct Case {
+        uint32_t state;
+        float opacity, paddingTop;
+    };
+    for (const Case& c : {Case{0, 1.0f, 0}, Case{siblingHovered, 0.5f, 0}, Case{hovered, 1.0f, 3},
+                          Case{hovered | siblingHovered, 0.5f, 3}}) {
+        SCOPED_TRACE(c.state);
+        EXPECT_EQ(t.style(b, WidgetState(c.state)).opacity, c.opacity);
+        EXPECT_EQ(t.style(b, WidgetState(c.state)).paddingTop, c.paddingTop);
+    }
+}
+
+TEST(StyleTables, CopyBitsGoToTheLowestSharedStatesInOrder) {
+    const uint32_t shared = siblingSharedStates(0x3FFFFF, 0x3FFFFF);
+    EXPECT_EQ(std::popcount(shared), std::popcount(kSiblingCopyBits));
+    EXPECT_EQ(shared & kSiblingCopyBits, 0u) << "a copy bit never stands for itself";
+    EXPECT_EQ(siblingSharedStates(0x4000 | 0x1, 0x4000 | 0x20), 0x4000u);
+    const uint32_t two = 0x4000 | 0x1;
+    EXPECT_EQ(siblingCopyOf(0x1, two), 0x80u);
+    EXPECT_EQ(siblingCopyOf(0x4000, two), 0x100u);
+    EXPECT_EQ(siblingCopyOf(0x4001 | 0x20, two), 0x180u) << "states outside the shared ones have no copy";
 }
 
 TEST(StyleTables, VariantsWithTheSameRulesOrContentShareOneStyle) {

@@ -332,6 +332,10 @@ FontSpec ZRWidget::onCalculateFontSpec(FontSpec inherited, FontSpec inlineSpec) 
 void ZRWidget::invokeFontUpdates() {
     const WidgetContextState* ctx = WidgetContextState::current();
     if (ctx == nullptr) return;
+    // The chains first: what their members show this frame follows from them.
+    updateFocusChain(false);
+    updateHoverChain(false);
+    updateCaptureChain(false);
     if (getFlag(wflag::kFontSpecValid) && !getFlag(wflag::kChildFontInvalid)) return;
     // Resolves this widget and the invalid part of its subtree, parents first.
     ZRWidget* w = this;

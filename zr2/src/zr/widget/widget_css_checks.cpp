@@ -14,6 +14,7 @@ namespace zr {
 
 namespace {
 
+using css_lookup::paintStateMapping;
 using css_lookup::slotFor;
 
 bool transitionsPadding(const css::ComputedStyle& style) {
@@ -83,14 +84,17 @@ bool ZRWidget::cssCheckLayoutInvalidationBetween(WidgetState oldState, WidgetSta
     return cssCheckLayoutInvalidationBetween(cssNode.styleTable, oldState, newState, true);
 }
 
+// The own-state forms compare the variants the states pick: bits that only
+// select through the parent or a sibling must not count here.
 bool ZRWidget::cssCheckStateLayoutInvalidation(WidgetState oldState) {
-    return cssCheckLayoutInvalidationBetween(oldState, getStateRaw());
+    return cssCheckLayoutInvalidationBetween(WidgetState(paintStateMapping(uint32_t(oldState))),
+                                             WidgetState(paintStateMapping(uint32_t(getStateRaw()))));
 }
 
 bool ZRWidget::cssCheckAutoStateLayoutInvalidation(WidgetState bits) {
     const uint32_t state = uint32_t(getAutoState());
-    return cssCheckLayoutInvalidationBetween(WidgetState(state & ~uint32_t(bits)),
-                                             WidgetState(state | uint32_t(bits)));
+    return cssCheckLayoutInvalidationBetween(WidgetState(paintStateMapping(state & ~uint32_t(bits))),
+                                             WidgetState(paintStateMapping(state | uint32_t(bits))));
 }
 
 // ---- Cascade -------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "zr/graphics/font/font_spec.h"
 #include "zr/styling/css/css_node.h"
+#include "zr/styling/css/state_mapping.h"
 #include "zr/styling/css/style_context.h"
 #include "zr/styling/css/style_table.h"
 
@@ -17,9 +18,10 @@ inline constexpr uint32_t kParentBits = 0xA848;
 inline constexpr uint32_t kParentableBits = 0x5424;
 
 // The state that picks a variant: no parent bits, and a hovered child
-// counts as hovering.
+// counts as hovering. The bits that carry a sibling's copy of a state are
+// cleared too: the widget's own meaning of them picks no variant.
 inline uint32_t paintStateMapping(uint32_t state) {
-    state &= ~kParentBits;
+    state &= ~(kParentBits | css::kSiblingCopyBits);
     if (state & uint32_t(WidgetState::ChildHovered)) state |= uint32_t(WidgetState::Hovered);
     return state;
 }

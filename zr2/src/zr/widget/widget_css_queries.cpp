@@ -3,6 +3,7 @@
 #include "zr/runtime/style_image_loader.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/styling/css/computed_style.h"
+#include "zr/styling/css/css_node_links.h"
 #include "zr/styling/css/css_variables.h"
 #include "zr/styling/css/css_vocabulary.h"
 #include "zr/styling/css/style_context.h"
@@ -56,13 +57,13 @@ WidgetState ZRWidget::collectSiblingRelevantState(uint8_t mode, uint64_t bloomKe
     SiblingUnionMemo& memo = siblingUnionMemo();
     uint32_t bits = 0;
     if (ctx != nullptr && memo.context == ctx && memo.frame == frame && memo.widget == prev &&
-        memo.index == prev->getCSSNode().childIndex && memo.bloomKey == bloomKey) {
+        memo.index == css::childIndexOf(prev->getCSSNode()) && memo.bloomKey == bloomKey) {
         bits = memo.bits | siblingContribution(prev, bloomKey);
     } else {
         for (const ZRWidget* p = prev; p != nullptr; p = p->getPrevSibling())
             bits |= siblingContribution(p, bloomKey);
     }
-    if (ctx != nullptr) memo = {ctx, frame, this, cssNode.childIndex, bloomKey, bits};
+    if (ctx != nullptr) memo = {ctx, frame, this, css::childIndexOf(cssNode), bloomKey, bits};
     return WidgetState(bits);
 }
 
@@ -77,6 +78,9 @@ WidgetState ZRWidget::cssPaintState(WidgetState state, const PaintProps& props,
         const uint32_t siblings = uint32_t(
             collectSiblingRelevantState(table->siblingFlags & kFromPrevious, table->siblingSourceTokens));
         s = (s & ~replaced) | (siblings & replaced);
+        // States the widget's rules test on itself too: the sibling's go to
+        // their copy bits.
+        s |= css::siblingCopyOf(siblings, table->siblingSharedStates);
     }
     return WidgetState(s);
 }

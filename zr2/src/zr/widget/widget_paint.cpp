@@ -278,7 +278,10 @@ void ZRWidget::paintWidget(DrawList* list, const PaintProps& props, const qk::Re
 
     PaintProps childProps = props;
     childProps.extraState = props.extraState | (autoState & kParentBitsMask);
-    childProps.parentState = effective;
+    // Ancestor states reach every level below, not just the children: a
+    // rule may test any ancestor. Only the states descendants' rules read
+    // are added, so that other state changes leave cached children alone.
+    if (table != nullptr) childProps.parentState = props.parentState | (effective & table->ancestorFlowMask);
 
     if ((props.fillFlags & PaintProps::kBackgroundPainted) == 0 && getPaintParentBackground()) {
         if (qk::Color(props.fillColor).a() != 0) list->fillQuad(clip, qk::Color(props.fillColor));

@@ -32,6 +32,10 @@ template <bool Parent> uint32_t mapState(uint32_t pseudos) {
     return state;
 }
 
+uint32_t lowestBit(uint32_t bits) {
+    return bits & (~bits + 1);
+}
+
 } // namespace
 
 uint32_t selfStateOf(uint32_t pseudos) {
@@ -40,6 +44,23 @@ uint32_t selfStateOf(uint32_t pseudos) {
 
 uint32_t parentStateOf(uint32_t pseudos) {
     return pseudos ? mapState<true>(pseudos) : 0;
+}
+
+uint32_t siblingSharedStates(uint32_t ownStates, uint32_t siblingStates) {
+    uint32_t both = ownStates & siblingStates & ~kSiblingCopyBits;
+    uint32_t shared = 0;
+    for (uint32_t copies = kSiblingCopyBits; both != 0 && copies != 0; copies &= copies - 1) {
+        shared |= lowestBit(both);
+        both &= both - 1;
+    }
+    return shared;
+}
+
+uint32_t siblingCopyOf(uint32_t state, uint32_t shared) {
+    uint32_t copies = 0;
+    for (uint32_t copy = kSiblingCopyBits; shared != 0 && copy != 0; shared &= shared - 1, copy &= copy - 1)
+        if ((state & lowestBit(shared)) != 0) copies |= lowestBit(copy);
+    return copies;
 }
 
 } // namespace zr::css

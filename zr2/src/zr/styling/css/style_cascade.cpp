@@ -309,7 +309,7 @@ void mergeTransitions(StyleContext& ctx, ComputedStyle& s, const ComputedStyle* 
 
 ComputedStyle* StyleContext::buildComputedStyle(const MatchedRules& rules, WidgetState state,
                                                 const ComputedStyle* parent, uint64_t ruleMask,
-                                                bool useMask) {
+                                                bool useMask, uint32_t siblingShared) {
     ComputedStyle* record = allocComputedStyle();
     if (record == nullptr) return nullptr;
     CascadeState cs{*record, parent, {}, {}, {}, {}, {}, false};
@@ -323,7 +323,8 @@ ComputedStyle* StyleContext::buildComputedStyle(const MatchedRules& rules, Widge
 
     for (size_t i = 0; i < rules.size(); ++i) {
         const MatchedRule& m = rules[i];
-        if (useMask ? (i >= 64 || ((ruleMask >> i) & 1) == 0) : !ruleMatchesState(m, state)) continue;
+        if (useMask ? (i >= 64 || ((ruleMask >> i) & 1) == 0) : !ruleMatchesState(m, state, siblingShared))
+            continue;
         const StyleSheet* sheet = sheetOf(m);
         if (sheet == nullptr || m.rule >= sheet->rules().size()) continue;
         const CSSRule& rule = sheet->rules()[m.rule];

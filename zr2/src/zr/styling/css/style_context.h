@@ -150,8 +150,9 @@ public:
     // cascade order. State pseudo-classes are not tested.
     void matchRules(const CSSNode& node, MatchedRules& out) const;
     bool mediaOrListMatches(const StyleSheet* sheet, uint16_t index) const;
-    // Whether the rule's state pseudo-classes are all satisfied by state.
-    bool ruleMatchesState(const MatchedRule& rule, WidgetState state) const;
+    // Whether the rule's state pseudo-classes are all satisfied by state;
+    // siblingShared as in requiredStateOf.
+    bool ruleMatchesState(const MatchedRule& rule, WidgetState state, uint32_t siblingShared = 0) const;
     static uint8_t getRulePseudoElement(const MatchedRule& rule) { return rule.pseudoElement; }
     // The three state masks of a matched rule's selector.
     const Selector* selectorOf(const MatchedRule& rule) const;
@@ -161,7 +162,8 @@ public:
     // count 0), or null when the pool is full. With useMask, bit i of
     // ruleMask selects rule i instead of the state test.
     ComputedStyle* buildComputedStyle(const MatchedRules& rules, WidgetState state,
-                                      const ComputedStyle* parent, uint64_t ruleMask, bool useMask);
+                                      const ComputedStyle* parent, uint64_t ruleMask, bool useMask,
+                                      uint32_t siblingShared = 0);
 
     // Style tables.
     StyleTable* allocStyleTable();

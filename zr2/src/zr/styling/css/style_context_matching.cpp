@@ -75,14 +75,17 @@ const Selector* StyleContext::selectorOf(const MatchedRule& rule) const {
     return sel < sheet->selectors().size() ? &sheet->selectors()[sel] : nullptr;
 }
 
-uint32_t requiredStateOf(const Selector& sel) {
-    return selfStateOf(sel.subjectPseudos | sel.siblingPseudos) | parentStateOf(sel.ancestorPseudos);
+uint32_t requiredStateOf(const Selector& sel, uint32_t siblingShared) {
+    const uint32_t sibling = selfStateOf(sel.siblingPseudos);
+    return selfStateOf(sel.subjectPseudos) | (sibling & ~siblingShared) |
+           siblingCopyOf(sibling, siblingShared) | parentStateOf(sel.ancestorPseudos);
 }
 
-bool StyleContext::ruleMatchesState(const MatchedRule& rule, WidgetState state) const {
+bool StyleContext::ruleMatchesState(const MatchedRule& rule, WidgetState state,
+                                    uint32_t siblingShared) const {
     const Selector* sel = selectorOf(rule);
     if (sel == nullptr) return false;
-    return (requiredStateOf(*sel) & ~uint32_t(state)) == 0;
+    return (requiredStateOf(*sel, siblingShared) & ~uint32_t(state)) == 0;
 }
 
 } // namespace zr::css

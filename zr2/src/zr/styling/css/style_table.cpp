@@ -230,15 +230,12 @@ void StyleContext::freeStyleTree(StyleTable* table) {
 
 StyleTable* StyleContext::buildStyleTable(const MatchedRules& rules, const ComputedStyle* parent,
                                           uint8_t* siblingFlagsOut) {
-    uint32_t all = 0, anc = 0, subj = 0, sib = 0;
+    uint32_t anc = 0, subj = 0, sib = 0;
     uint64_t siblingTokens = 0;
     bool siblingTokensKnown = true;
-    uint32_t required[64] = {};
     for (size_t i = 0; i < rules.size(); ++i) {
         const Selector* sel = selectorOf(rules[i]);
         if (sel == nullptr) continue;
-        if (i < 64) required[i] = requiredStateOf(*sel);
-        all |= sel->subjectPseudos | sel->siblingPseudos;
         anc |= sel->ancestorPseudos;
         subj |= sel->subjectPseudos;
         sib |= sel->siblingPseudos;
@@ -258,12 +255,21 @@ StyleTable* StyleContext::buildStyleTable(const MatchedRules& rules, const Compu
         }
         if (!any) siblingTokensKnown = false;
     }
+    // A state tested on the node and on its sibling gets a variant bit for
+    // each, so that either one alone picks only its own rules. Pseudo-element
+    // tables (no sibling output) take their state from the node's own table.
+    const uint32_t shared =
+        siblingFlagsOut != nullptr ? siblingSharedStates(selfStateOf(subj), selfStateOf(sib)) : 0;
+    uint32_t required[64] = {};
+    for (size_t i = 0; i < rules.size() && i < 64; ++i)
+        if (const Selector* sel = selectorOf(rules[i])) required[i] = requiredStateOf(*sel, shared);
     StyleTable* table = allocStyleTable();
     if (table == nullptr) return nullptr;
     table->parentStateMask = parentStateOf(anc);
-    table->stateMask = selfStateOf(all) | parentStateOf(anc);
+    table->stateMask = selfStateOf(subj | sib) | siblingCopyOf(selfStateOf(sib), shared) | parentStateOf(anc);
     table->init(table->stateMask, this);
     table->siblingOnlyStates = selfStateOf(sib) & ~selfStateOf(subj);
+    table->siblingSharedStates = shared;
     table->siblingSourceTokens = siblingTokensKnown ? siblingTokens : 0;
 
     uint64_t sets[16] = {};
@@ -273,7 +279,7 @@ StyleTable* StyleContext::buildStyleTable(const MatchedRules& rules, const Compu
             if ((v >> j) & 1) state |= 1u << table->relevantBits[j];
         ComputedStyle* style = nullptr;
         if (rules.size() > 64) {
-            style = buildComputedStyle(rules, WidgetState(state), parent, 0, false);
+            style = buildComputedStyle(rules, WidgetState(state), parent, 0, false, shared);
         } else {
             uint64_t set = 0;
             for (size_t i = 0; i < rules.size(); ++i)

@@ -64,6 +64,9 @@ struct StyleTable {
     uint32_t ancestorFlowMask = 0;
     uint32_t siblingFlowMask = 0;
     uint32_t siblingOnlyStates = 0;
+    // States tested both on the node and on a previous sibling: variants
+    // read the sibling's copy of them from the copy bits (state_mapping.h).
+    uint32_t siblingSharedStates = 0;
     uint32_t ancestorCtx = 0;
     uint16_t handle = kFreeHandle;
 
