@@ -98,9 +98,9 @@ TEST_F(FlexLayoutPass, WrapReverseStacksLinesFromTheStart) {
     EXPECT_EQ(b->getRect(), Rect(110, 10, 100, 30));
 }
 
-// Stretch fills the cross extent only up to the item's maximum, so an item
-// whose cross size is fixed keeps it and sits at the start.
-TEST_F(FlexLayoutPass, StretchStopsAtTheItemsMaximumCrossSize) {
+// Unlike CSS, stretch fills the whole line cross size even for items of
+// fixed or limited cross size; a scene that wants them kept aligns "start".
+TEST_F(FlexLayoutPass, StretchFillsTheLineWhateverTheItemsLimits) {
     enum Kind { Auto, Fixed, MaxConstrained };
     const struct {
         Kind kind;
@@ -109,14 +109,14 @@ TEST_F(FlexLayoutPass, StretchStopsAtTheItemsMaximumCrossSize) {
         int wantCross;
     } cases[] = {
         {Auto, FlexDirection::Row, FlexWrap::NoWrap, 60},
-        {Fixed, FlexDirection::Row, FlexWrap::NoWrap, 12},
-        {MaxConstrained, FlexDirection::Row, FlexWrap::NoWrap, 25},
+        {Fixed, FlexDirection::Row, FlexWrap::NoWrap, 60},
+        {MaxConstrained, FlexDirection::Row, FlexWrap::NoWrap, 60},
         {Auto, FlexDirection::Column, FlexWrap::NoWrap, 60},
-        {Fixed, FlexDirection::Column, FlexWrap::NoWrap, 12},
-        {MaxConstrained, FlexDirection::Column, FlexWrap::NoWrap, 25},
+        {Fixed, FlexDirection::Column, FlexWrap::NoWrap, 60},
+        {MaxConstrained, FlexDirection::Column, FlexWrap::NoWrap, 60},
         {Auto, FlexDirection::Row, FlexWrap::Wrap, 60},
-        {Fixed, FlexDirection::ColumnReverse, FlexWrap::Wrap, 12},
-        {MaxConstrained, FlexDirection::Column, FlexWrap::Wrap, 25},
+        {Fixed, FlexDirection::ColumnReverse, FlexWrap::Wrap, 60},
+        {MaxConstrained, FlexDirection::Column, FlexWrap::Wrap, 60},
     };
     for (const auto& c : cases) {
         const bool row = c.direction == FlexDirection::Row;

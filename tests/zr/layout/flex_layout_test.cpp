@@ -132,17 +132,14 @@ TEST(FlexLines, ItemCrossAlignment) {
     struct Case {
         FlexAlignItems align;
         int size, wantPos, wantSize;
-        int max = 10000;
     } cases[] = {
         {FlexAlignItems::Center, 5, 2, 5},  {FlexAlignItems::Center, 15, -2, 15},
         {FlexAlignItems::End, 4, 6, 4},     {FlexAlignItems::Start, 4, 0, 4},
-        {FlexAlignItems::Stretch, 40, 0, 10}, {FlexAlignItems::Stretch, 4, 0, 7, 7},
-        {FlexAlignItems::Stretch, 4, 0, 4, 4},
+        {FlexAlignItems::Stretch, 40, 0, 10}, {FlexAlignItems::Stretch, 4, 0, 10},
     };
     for (const auto& c : cases) {
         FlexItemCalc item;
         item.crossSize = c.size;
-        item.crossMax = c.max;
         alignFlexItem(item, 0, 10, c.align);
         EXPECT_EQ(item.crossPos, c.wantPos) << int(c.align) << " " << c.size;
         EXPECT_EQ(item.crossSize, c.wantSize) << int(c.align) << " " << c.size;

@@ -197,7 +197,7 @@ void alignFlexItem(FlexItemCalc& item, int start, int extent, FlexAlignItems ali
     switch (align) {
     case FlexAlignItems::Stretch:
         item.crossPos = start;
-        item.crossSize = std::min(extent, item.crossMax);
+        item.crossSize = extent;
         break;
     case FlexAlignItems::Start: item.crossPos = start; break;
     case FlexAlignItems::Center: item.crossPos = start + (extent - item.crossSize) / 2; break;

@@ -19,9 +19,6 @@ struct FlexItemCalc {
     int mainSize = 0;
     int crossSize = 0;
     int crossMin = 0;
-    // Largest cross size; a stretched item stops here (a fixed size has it
-    // equal to the preferred one).
-    int crossMax = 10000;
     int mainPos = 0;
     int crossPos = 0;
     int16_t order = 0;
@@ -51,7 +48,7 @@ FlexLineList breakFlexLines(const FlexItemList& items, int available, int gapPx)
 // Sizes and positions the lines across the box (after their cross sizes are known).
 void alignFlexLines(FlexLineList& lines, int availableCross, int gapPx, FlexAlignContent align, bool reverse);
 // Positions an item inside a cross extent starting at `start`; stretching
-// fills the extent up to the item's maximum cross size.
+// fills the whole extent, whatever the item's own limits.
 void alignFlexItem(FlexItemCalc& item, int start, int extent, FlexAlignItems align);
 
 } // namespace zr

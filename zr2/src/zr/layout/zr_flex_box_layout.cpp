@@ -33,7 +33,6 @@ void ZRFlexBox::collectItems(SizeConstraints constraints, bool forLayout, FlexIt
         item.mainMax = horizontal ? pref.maxWidth : pref.maxHeight;
         item.crossSize = horizontal ? pref.prefHeight : pref.prefWidth;
         item.crossMin = horizontal ? pref.minHeight : pref.minWidth;
-        item.crossMax = horizontal ? pref.maxHeight : pref.maxWidth;
         int basis = getFlexBasis(child);
         if (basis < 0) {
             basis = horizontal ? pref.prefWidth : pref.prefHeight;
