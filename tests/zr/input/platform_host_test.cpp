@@ -63,6 +63,9 @@ protected:
         services.setCursor = [this](Viewport* v, int kind) {
             cursors.push_back(std::to_string(v->handle) + ":" + std::to_string(kind));
         };
+        services.setCustomCursor = [this](Viewport* v, void* custom) {
+            cursors.push_back(std::to_string(v->handle) + ":" + (custom == &loadedPointer ? "loaded" : "?"));
+        };
         services.getClipboardText = [this] { return clipboard; };
         services.setClipboardText = [this](std::string_view text) { clipboard = std::string(text); };
         host->setServices(std::move(services));
@@ -94,13 +97,15 @@ protected:
     std::unique_ptr<PlatformHost> host;
     std::vector<std::string> cursors;
     std::string clipboard;
+    // Stands for a pointer the native layer loaded.
+    int loadedPointer = 0;
 };
 
 // A widget with a pointer shape of its own.
 class CursorWidget : public zr::test::RecWidget {
 public:
     using RecWidget::RecWidget;
-    int onGetMouseCursor() override { return 5; }
+    MouseCursor onGetMouseCursor() override { return 5; }
 };
 
 TEST_F(PlatformHostTest, AWindowIsTakenAtItsFirstSizeAndDrawnOnlyWhenItPainted) {
@@ -252,6 +257,34 @@ TEST_F(PlatformHostTest, TheCursorIsHandedOnWhenItChanges) {
     hostFrame();
     EXPECT_EQ(cursors.size(), 2u) << "the same shape again is not sent twice";
     EXPECT_EQ(cursors.back(), std::to_string(vp->handle) + ":5");
+}
+
+TEST_F(PlatformHostTest, ALoadedPointerGoesOverTheWindowOnceAndAKindTakesItsPlaceAgain) {
+    class LoadedCursorWidget : public zr::test::RecWidget {
+    public:
+        using RecWidget::RecWidget;
+        MouseCursor onGetMouseCursor() override { return cursor; }
+        MouseCursor cursor;
+    };
+    auto* w = new LoadedCursorWidget("C", &log, {0, 0, 100, 100});
+    w->cursor = MouseCursor(9, &loadedPointer);
+    panel->addChildRelative(w, WidgetZRel::Before, nullptr);
+    host->invokePlatformWindowResized(vp, {400, 300}, {400, 300}, 1.0f);
+    host->invokeMouseMove(vp, {50, 50}, 0);
+    hostFrame();
+    EXPECT_EQ(io().cursor, MouseCursor(9, &loadedPointer)) << "the request carries the loaded pointer";
+    EXPECT_EQ(io().cursorViewport, vp);
+    hostFrame();
+    const std::string h = std::to_string(vp->handle);
+    EXPECT_EQ(cursors, (std::vector<std::string>{h + ":loaded"})) << "shown once, never as its kind";
+
+    w->cursor = MouseCursor(10);
+    hostFrame();
+    hostFrame();
+    EXPECT_EQ(cursors, (std::vector<std::string>{h + ":loaded", h + ":10"}));
+    w->cursor = MouseCursor(10, &loadedPointer);
+    hostFrame();
+    EXPECT_EQ(cursors.back(), h + ":loaded") << "the same kind with a pointer is a change";
 }
 
 TEST_F(PlatformHostTest, ClosingEveryContextEndsTheFrames) {

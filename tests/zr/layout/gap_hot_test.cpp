@@ -152,7 +152,7 @@ TEST_F(GapHotTest, CursorShowsHowAGapWouldMove) {
     using detached::MouseCursor;
     auto cursorAt = [](ZRBoxLayout* box, qk::Vec2T<int> rootPoint) {
         InputState::current()->pointer.mouseMoveRootPos = rootPoint;
-        return MouseCursor(box->onGetMouseCursor());
+        return MouseCursor(box->onGetMouseCursor().kind);
     };
     Crossing x;
     x.outer = makeBox(LayoutAxis::Y, LayoutGapDrag::Adaptive);

@@ -373,7 +373,7 @@ TEST_F(ContextFrameTest, CursorComesFromTheFirstWidgetUpTheChainThatTakesInput) 
     class CursorWidget : public FrameWidget {
     public:
         CursorWidget(const char* name, Log* log, int cursor) : FrameWidget(name, log), cursor(cursor) {}
-        int onGetMouseCursor() override { return cursor; }
+        MouseCursor onGetMouseCursor() override { return cursor; }
         int cursor;
     };
     struct Case {

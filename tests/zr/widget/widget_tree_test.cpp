@@ -496,7 +496,7 @@ class WidgetDataModelTest : public WidgetFixture {};
 TEST_F(WidgetDataModelTest, QueriesTooltipsCursorsAndIds) {
     struct Cursor : LogWidget {
         Cursor() : LogWidget("cursor") {}
-        int onGetMouseCursor() override { return 3; }
+        MouseCursor onGetMouseCursor() override { return 3; }
     };
     Cursor root;
     auto* mid = new LogWidget("mid");

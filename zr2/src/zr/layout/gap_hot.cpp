@@ -240,7 +240,7 @@ void ZRBoxLayout::onProcess(const ProcessProps&) {
 
 // ---- Cursor -------------------------------------------------------------------------
 
-int ZRBoxLayout::onGetMouseCursor() {
+MouseCursor ZRBoxLayout::onGetMouseCursor() {
     if (settings.gapDrag == LayoutGapDrag::Off) return ZRWidgetArrayBased::onGetMouseCursor();
     const GapDragState* s = GapDragState::current();
     if (const ZRBoxLayout* owner = getGapOwner(true); owner != nullptr && s != nullptr) {

@@ -93,7 +93,7 @@ public:
     HitStatus getHitStatus(qk::Vec2T<int> point, bool touch) const override;
     // Over a gap that can be dragged, or during a gap drag: "move" where
     // gaps cross, else the column or row resize cursor (gap_hot.cpp).
-    int onGetMouseCursor() override;
+    MouseCursor onGetMouseCursor() override;
     // Half the widening of a gap's hit zone on each side.
     int gapHitHalf(bool touch) const;
     // Where the gap after a child begins along the main axis: the end of

@@ -373,7 +373,7 @@ void Context::reevaluateHoverIfIdle() {
 void Context::updateMouseCursor() {
     const WidgetContextState* state = WidgetContextState::of(this);
     ZRWidget* start = state->captured != nullptr ? state->captured : state->hovered;
-    int cursor = 0;
+    MouseCursor cursor;
     Viewport* where = getMainViewport();
     for (ZRWidget* w = start; w != nullptr; w = w->getParent()) {
         if (w->getIgnoreInput() || w->hasState(WidgetState::Disabled) || w->isDying() ||

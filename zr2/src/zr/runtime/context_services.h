@@ -2,6 +2,7 @@
 
 #include "qk/container/function.h"
 #include "qk/string/immutable_string.h"
+#include "zr/input/mouse_cursor.h"
 #include "zr/widget/widget_listener.h"
 
 #include <cstdint>
@@ -57,11 +58,5 @@ struct MessageBox {
 };
 
 using MessageBoxCallback = qk::Function<void(MessageBoxButton)>;
-
-// A cursor kind, or a platform cursor loaded from an image.
-struct MouseCursor {
-    int kind = 0;
-    void* customHandle = nullptr;
-};
 
 } // namespace zr

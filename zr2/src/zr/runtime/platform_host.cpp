@@ -272,14 +272,19 @@ void PlatformHost::drawWindows() {
     presented = drew;
 }
 
+// A loaded pointer goes over the window when the request has one, else
+// the kind; only a change of either or of the window is handed on.
 void PlatformHost::applyCursor() {
-    const ProcessFrameState& state = ProcessFrameState::instance();
-    Viewport* vp = state.cursorViewport;
-    if (!services.setCursor || vp == nullptr || vp->platformHandle == 0) return;
-    if (vp == cursorViewport && state.cursorRequest == cursor) return;
+    Viewport* vp = io.cursorViewport;
+    if (vp == nullptr || vp->platformHandle == 0) return;
+    if (vp == cursorViewport && io.cursor == cursor) return;
     cursorViewport = vp;
-    cursor = state.cursorRequest;
-    services.setCursor(vp, cursor);
+    cursor = io.cursor;
+    if (cursor.isCustom()) {
+        if (services.setCustomCursor) services.setCustomCursor(vp, cursor.customHandle);
+    } else if (services.setCursor) {
+        services.setCursor(vp, cursor.kind);
+    }
 }
 
 } // namespace zr

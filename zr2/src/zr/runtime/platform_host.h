@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qk/container/function.h"
+#include "zr/input/mouse_cursor.h"
 #include "zr/platform/platform_host_i.h"
 #include "zr/platform/platform_monitor.h"
 
@@ -23,6 +24,8 @@ struct PlatformHostServices {
     qk::Function<uintptr_t(Viewport*)> nativeWindow;
     // Shows a pointer shape (the framework's cursor numbering) over a window.
     qk::Function<void(Viewport*, int)> setCursor;
+    // Shows a pointer the native layer loaded from a file over a window.
+    qk::Function<void(Viewport*, void*)> setCustomCursor;
     qk::Function<std::string()> getClipboardText;
     qk::Function<void(std::string_view)> setClipboardText;
     // The screens as they are now; asked when they change.
@@ -97,8 +100,9 @@ private:
     RendererI* renderer;
     RendererViewportI* windows;
     PlatformHostServices services;
+    // The cursor last handed on and its viewport; -1 before the first.
     Viewport* cursorViewport = nullptr;
-    int cursor = -1;
+    MouseCursor cursor{-1};
     uint64_t windowsDrawn = 0;
     bool presented = false;
 };

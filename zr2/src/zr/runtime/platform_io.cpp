@@ -66,6 +66,8 @@ void PlatformIO::reset() {
     mouseLockViewport = nullptr;
     mouseLockActive = false;
     mouseTargetContext = 0xFFFF;
+    cursor = {};
+    cursorViewport = nullptr;
     lastPointerPos = {};
     lastModifiers = 0;
     events.clear();
@@ -695,12 +697,27 @@ void PlatformIO::frame() {
     process.waitTimeoutMs = 2147483647;
     env.renderStats.publish(env.frameRate, env.vgContext != nullptr ? ::vg::getStats(env.vgContext) : nullptr);
     uint32_t closing = 0, contexts = 0;
+    // Only the context that last had pointer input decides the cursor; a
+    // context that did not run (or is closing) leaves the plain cursor on
+    // the viewport the last context named.
+    const uint16_t cursorContext = mouseTargetContext;
+    bool cursorKept = false;
     forEachContext(env, [&](Context* ctx) {
         ZRSystem::setCurrentContext(ctx);
         ctx->frame(counter, counter < 2);
         ++contexts;
-        if (ctx->closeRequested) ++closing;
+        if (ctx->closeRequested) {
+            ++closing;
+        } else if (ctx->handle == cursorContext) {
+            cursor = process.cursorRequest;
+            cursorViewport = process.cursorViewport;
+            cursorKept = true;
+        }
     });
+    if (!cursorKept) {
+        cursor = {};
+        cursorViewport = contexts > 0 ? process.cursorViewport : nullptr;
+    }
     closingContexts = closing;
     allContextsClosing = contexts > 0 && closing == contexts;
     if (env.immediateFrames > 0) {

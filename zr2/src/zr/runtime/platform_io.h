@@ -3,6 +3,7 @@
 #include "qk/math/vec2.h"
 #include "qk/string/immutable_string.h"
 #include "zr/input/input_types.h"
+#include "zr/input/mouse_cursor.h"
 #include "zr/platform/platform_monitor.h"
 #include "zr/runtime/input_event.h"
 #include "zr/widget/widget_listener.h"
@@ -124,7 +125,7 @@ public:
 
     // The process frame: runs the buffered events, every context's
     // preframe and frame, and leaves for the native layer the wait
-    // time-out, the closing contexts and the text-input state.
+    // time-out, the cursor, the closing contexts and the text-input state.
     void frame();
     void setMouseTarget(Viewport* vp);
     void setWantMouseLock(Viewport* vp, bool want);
@@ -153,6 +154,10 @@ public:
     bool textInputActive = false;
     int32_t textInputCaret[4] = {0, 0, 0, 0};
     uint16_t mouseTargetContext = 0xFFFF;
+    // The cursor to show after the frame and the viewport whose window
+    // shows it: what the context that last had pointer input asked for.
+    MouseCursor cursor;
+    Viewport* cursorViewport = nullptr;
     // How many contexts want their main window gone after the last frame;
     // the native layer closes those windows and resets the count.
     uint32_t closingContexts = 0;

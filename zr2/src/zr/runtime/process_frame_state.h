@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zr/input/mouse_cursor.h"
+
 #include <cstdint>
 
 namespace zr {
@@ -21,7 +23,9 @@ struct ProcessFrameState {
     uint32_t sharedTableCheckFrame = UINT32_MAX;
     // Milliseconds the native loop may wait for input; 2147483647 is forever.
     int32_t waitTimeoutMs = 2147483647;
-    int cursorRequest = 0;
+    // The cursor the context framed last asks for, and its viewport; the
+    // process frame keeps the one of the context under the pointer.
+    MouseCursor cursorRequest;
     Viewport* cursorViewport = nullptr;
 
     static ProcessFrameState& instance();

@@ -210,10 +210,10 @@ bool ZRWidget::getTooltip(TooltipContent* content) const {
     return !content->text.empty();
 }
 
-int ZRWidget::getMouseCursor() const {
+MouseCursor ZRWidget::getMouseCursor() const {
     for (const ZRWidget* w = this; w; w = w->parent)
         if (!w->getInheritMouseCursor()) return const_cast<ZRWidget*>(w)->onGetMouseCursor();
-    return 0;
+    return {};
 }
 
 void ZRWidget::releaseSideRecords() {

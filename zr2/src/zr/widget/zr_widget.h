@@ -10,6 +10,7 @@
 #include "zr/file/zr_id.h"
 #include "zr/graphics/font/font.h"
 #include "zr/graphics/font/font_spec.h"
+#include "zr/input/mouse_cursor.h"
 #include "zr/object/typed_object.h"
 #include "zr/object/zr_value.h"
 #include "zr/resource/property/property_value_types.h"
@@ -186,7 +187,7 @@ public:
     virtual void onInflateChild(ZRWidget* child, const InflateInfo& info);
     virtual void onChildrenInflated(const InflateInfo&) {}
     virtual void onInvalidateRoot() {}
-    virtual int onGetMouseCursor() { return 0; }
+    virtual MouseCursor onGetMouseCursor() { return {}; }
     virtual ItemIndex onGetItemIndex() { return ItemIndex::kInvalidIndex; }
     virtual HitStatus getHitStatus(qk::Vec2T<int> point, bool flag) const;
     virtual ZRWidget* getContentRoot() { return this; }
@@ -387,7 +388,7 @@ public:
     // ---- Tooltip and cursor ----------------------------------------------------
     void setTooltipText(const qk::ImmutableString& text);
     qk::ImmutableString getTooltipText() const;
-    int getMouseCursor() const;
+    MouseCursor getMouseCursor() const;
 
     ZRValue& getData() { return data; }
     const ZRValue& getData() const { return data; }
