@@ -18,13 +18,23 @@ const uint32_t kRed = qk::Color(0xFF, 0, 0).value;
 class WidgetCssPaintStateTest : public StyledFrameFixture {
 protected:
     // The style the last paint chose, from the state it recorded.
-    static const css::ComputedStyle* paintedStyle(const ZRWidget* w) {
-        const css::StyleTable* table = w->getCSSNode().styleTable;
-        if (table == nullptr || !w->getStateFlag(sflag::kTransitionStateValid)) return nullptr;
+    static WidgetState paintedState(const ZRWidget* w) {
         uint32_t state = 0;
         for (int bit = 0; bit < sflag::kTransitionStateValid - sflag::kTransitionState; ++bit)
             if (w->getStateFlag(sflag::kTransitionState + bit)) state |= 1u << bit;
-        return table->getStyle(WidgetState(state));
+        return WidgetState(state);
+    }
+    static const css::ComputedStyle* paintedStyle(const ZRWidget* w) {
+        const css::StyleTable* table = w->getCSSNode().styleTable;
+        if (table == nullptr || !w->getStateFlag(sflag::kTransitionStateValid)) return nullptr;
+        return table->getStyle(paintedState(w));
+    }
+    // The ::before style the last paint chose.
+    static const css::ComputedStyle* paintedBefore(const ZRWidget* w) {
+        const css::StyleTable* table = w->getCSSNode().styleTable;
+        if (table == nullptr || table->before == nullptr || !w->getStateFlag(sflag::kTransitionStateValid))
+            return nullptr;
+        return table->before->getStyle(paintedState(w));
     }
     static uint32_t paintedBackground(const ZRWidget* w) {
         const css::ComputedStyle* s = paintedStyle(w);
@@ -126,6 +136,39 @@ TEST_F(WidgetCssPaintStateTest, APressInsideTheWidgetIsNotItsSiblingsState) {
     EXPECT_NE(paintedBackground(b), kGreen);
     EXPECT_EQ(b->getPadding().left, 0);
     ZRWidget::setCapturedWidget(nullptr, MouseButton::None, false);
+}
+
+// Rules for the ::before box see the sibling's state as the widget's own
+// rules do, also when the widget's own box tests the same state.
+TEST_F(WidgetCssPaintStateTest, PseudoElementRulesSeeTheSiblingsState) {
+    useSheet(
+        ".b { border-top-color: #111111 } .b::before { content: 'x'; background-color: #111111 }"
+        ".b:checked { border-top-color: #0000ff }"
+        ".a:checked + .b::before { background-color: #00ff00 } .a:hover + .b::before { color: #ff0000 }");
+    ZRWidget* a = addStyled(root, "a", {0, 0, 40, 20});
+    ZRWidget* b = addStyled(root, "b", {50, 0, 40, 20});
+    settle();
+    auto beforeBackground = [&] {
+        return paintedBefore(b) != nullptr ? paintedBefore(b)->backgroundColor.value : 0;
+    };
+    auto beforeColour = [&] { return paintedBefore(b) != nullptr ? paintedBefore(b)->color.value : 0; };
+    ASSERT_EQ(beforeBackground(), kGrey);
+    struct Case {
+        bool siblingChecked, ownChecked;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, true}, Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(std::string(c.siblingChecked ? "sibling " : "") + (c.ownChecked ? "own" : ""));
+        a->setState(WidgetState::Active, c.siblingChecked);
+        b->setState(WidgetState::Active, c.ownChecked);
+        runFrame();
+        EXPECT_EQ(beforeBackground(), c.siblingChecked ? kGreen : kGrey);
+        EXPECT_EQ(paintedBorder(b), c.ownChecked ? kBlue : kGrey);
+    }
+    hover(a);
+    EXPECT_EQ(beforeColour(), kRed);
+    hover(b);
+    EXPECT_NE(beforeColour(), kRed) << "the widget's own hover is not its sibling's";
+    hover(nullptr);
 }
 
 TEST_F(WidgetCssPaintStateTest, ARuleOnBothStatesNeedsBoth) {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -168,8 +169,11 @@ public:
     // Style tables.
     StyleTable* allocStyleTable();
     StyleTable* allocEmptyStyleTable();
+    // siblingShared: the states tested both on the node and on its previous
+    // siblings, when a wider rule list than this one decides them.
     StyleTable* buildStyleTable(const MatchedRules& rules, const ComputedStyle* parent,
-                                uint8_t* siblingFlagsOut);
+                                uint8_t* siblingFlagsOut,
+                                std::optional<uint32_t> siblingShared = std::nullopt);
     StyleTable* buildTablesWithPseudoElements(const MatchedRules& rules, const ComputedStyle* parent,
                                               uint8_t* siblingFlagsOut);
     // Frees a private table of this context with its pseudo-element tables.

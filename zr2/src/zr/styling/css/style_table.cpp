@@ -75,6 +75,24 @@ bool mayAnimateFontSize(const ComputedStyle& s, const StyleContext* ctx) {
     return false;
 }
 
+// The sibling source tokens of the node's table and its ::before and
+// ::after tables together; flags holds what each build reported. A table
+// whose sibling sources are unknown (0) makes the whole set unknown.
+void mergeSiblingSources(StyleTable& main, const uint8_t flags[3]) {
+    constexpr uint8_t kFromPrevious = StyleTable::kAdjacentSource | StyleTable::kGeneralSource;
+    const StyleTable* tables[3] = {&main, main.before, main.after};
+    uint64_t tokens = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (tables[i] == nullptr || (flags[i] & kFromPrevious) == 0) continue;
+        if (tables[i]->siblingSourceTokens == 0) {
+            main.siblingSourceTokens = 0;
+            return;
+        }
+        tokens |= tables[i]->siblingSourceTokens;
+    }
+    main.siblingSourceTokens = tokens;
+}
+
 // The preferred width a variant adds to the flow.
 float inFlowWidth(const ComputedStyle& s) {
     const bool outOfFlow = s.position == kKwAbsolute || s.position == kKwFixed;
@@ -229,7 +247,7 @@ void StyleContext::freeStyleTree(StyleTable* table) {
 }
 
 StyleTable* StyleContext::buildStyleTable(const MatchedRules& rules, const ComputedStyle* parent,
-                                          uint8_t* siblingFlagsOut) {
+                                          uint8_t* siblingFlagsOut, std::optional<uint32_t> siblingShared) {
     uint32_t anc = 0, subj = 0, sib = 0;
     uint64_t siblingTokens = 0;
     bool siblingTokensKnown = true;
@@ -256,10 +274,10 @@ StyleTable* StyleContext::buildStyleTable(const MatchedRules& rules, const Compu
         if (!any) siblingTokensKnown = false;
     }
     // A state tested on the node and on its sibling gets a variant bit for
-    // each, so that either one alone picks only its own rules. Pseudo-element
-    // tables (no sibling output) take their state from the node's own table.
-    const uint32_t shared =
-        siblingFlagsOut != nullptr ? siblingSharedStates(selfStateOf(subj), selfStateOf(sib)) : 0;
+    // each, so that either one alone picks only its own rules.
+    uint32_t shared = siblingShared.value_or(0);
+    if (!siblingShared && siblingFlagsOut != nullptr)
+        shared = siblingSharedStates(selfStateOf(subj), selfStateOf(sib));
     uint32_t required[64] = {};
     for (size_t i = 0; i < rules.size() && i < 64; ++i)
         if (const Selector* sel = selectorOf(rules[i])) required[i] = requiredStateOf(*sel, shared);
@@ -310,18 +328,36 @@ StyleTable* StyleContext::buildTablesWithPseudoElements(const MatchedRules& rule
                                                         const ComputedStyle* parent,
                                                         uint8_t* siblingFlagsOut) {
     MatchedRules lists[3];
-    for (const MatchedRule& m : rules)
+    uint32_t subj = 0, sib = 0;
+    for (const MatchedRule& m : rules) {
         lists[m.pseudoElement < 3 ? m.pseudoElement : 0].push_back(m);
-    StyleTable* main =
-        lists[0].empty() ? allocEmptyStyleTable() : buildStyleTable(lists[0], parent, siblingFlagsOut);
+        if (const Selector* sel = selectorOf(m)) subj |= sel->subjectPseudos, sib |= sel->siblingPseudos;
+    }
+    // The node's own table picks the variants of all three from one state,
+    // so the sibling states of every rule are decided together.
+    const bool siblings = siblingFlagsOut != nullptr;
+    const uint32_t shared = siblings ? siblingSharedStates(selfStateOf(subj), selfStateOf(sib)) : 0;
+    uint8_t flags[3] = {};
+    StyleTable* main = lists[0].empty()
+                           ? allocEmptyStyleTable()
+                           : buildStyleTable(lists[0], parent, siblings ? &flags[0] : nullptr, shared);
     if (main == nullptr) return nullptr;
     const bool used = inheritUsed, conflict = inheritConflict;
     const qk::Color key = inheritKey;
     const ComputedStyle* inherited = main->baseStyle() ? main->baseStyle() : parent;
-    if (!lists[1].empty()) main->before = buildStyleTable(lists[1], inherited, nullptr);
-    if (!lists[2].empty()) main->after = buildStyleTable(lists[2], inherited, nullptr);
+    auto pseudo = [&](int i) {
+        return buildStyleTable(lists[i], inherited, siblings ? &flags[i] : nullptr, shared);
+    };
+    if (!lists[1].empty()) main->before = pseudo(1);
+    if (!lists[2].empty()) main->after = pseudo(2);
     if (main->baseStyle() && main->baseStyle()->hasOwnColor) {
         inheritUsed = used, inheritConflict = conflict, inheritKey = key;
+    }
+    if (siblings) {
+        *siblingFlagsOut |= flags[0] | flags[1] | flags[2];
+        mergeSiblingSources(*main, flags);
+        main->siblingOnlyStates = selfStateOf(sib) & ~selfStateOf(subj);
+        main->siblingSharedStates = shared;
     }
     main->recomputeAnimationFlags(this, false);
     return main;
