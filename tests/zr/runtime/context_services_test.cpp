@@ -2,6 +2,7 @@
 #include "vg/util/fons_atlas.h"
 #include "zr/containers/zr_base_window.h"
 #include "zr/file/memory_file_system.h"
+#include "zr/file/platform_file_system.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/runtime/base_application.h"
 #include "zr/runtime/context.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,11 +25,11 @@ class RecordingBackend : public FakeBackend {
 public:
     void* appLoadCustomMouseCursorData(const void* data, size_t size) override {
         calls.push_back("cursor-bytes " + std::string(static_cast<const char*>(data), size));
-        return this;
+        return accept ? this : nullptr;
     }
     void* appLoadCustomMouseCursor(std::string_view path) override {
         calls.push_back("cursor-path " + std::string(path));
-        return this;
+        return accept ? this : nullptr;
     }
     bool appSetApplicationIcon(const void*, size_t size) override {
         calls.push_back("icon " + std::to_string(size));
@@ -125,17 +127,50 @@ TEST_F(ContextServicesTest, SecondFileDialogReplacesThePendingRequest) {
 }
 
 TEST_F(ContextServicesTest, CursorFromMemoryGoesAsBytesAndFromDiskByPath) {
+    const std::string onDisk = ::testing::TempDir() + "/context_services_arrow.cur";
+    FILE* out = std::fopen(onDisk.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("CUR?", out);
+    std::fclose(out);
     MemoryFileSystem memory;
-    memory.addFile("/res/hand.png", reinterpret_cast<const uint8_t*>("PNG!"), 4);
-    VirtualFileSystem::instance().registerFileSystem(&memory, makeZRID("test-memory"));
-    MouseCursor cursor;
-    EXPECT_TRUE(context->loadCustomMouseCursor(cursor, "/res/hand.png"));
-    EXPECT_TRUE(context->loadCustomMouseCursor(cursor, "/nowhere/arrow.png"));
-    VirtualFileSystem::instance().unregisterFileSystem(&memory);
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"cursor-bytes PNG!", "cursor-path /nowhere/arrow.png"}));
+    memory.addFile("/res/hand.cur", reinterpret_cast<const uint8_t*>("CUR!"), 4);
+    VirtualFileSystem& vfs = VirtualFileSystem::instance();
+    vfs.registerFileSystem(&memory, makeZRID("test-memory"));
+    PlatformFileSystem disk("");
+    vfs.registerFileSystem(&disk, makeZRID("test-disk"));
+    struct Case {
+        std::string path;
+        bool backendLoads;
+        std::string call;
+    };
+    const Case cases[] = {
+        {"/res/hand.cur", true, "cursor-bytes CUR!"},
+        {onDisk, true, "cursor-path " + onDisk},
+        // The native layer may know files the framework cannot open.
+        {"/nowhere/arrow.cur", true, "cursor-path /nowhere/arrow.cur"},
+        {"/nowhere/arrow.cur", false, "cursor-path /nowhere/arrow.cur"},
+        {"/res/hand.cur", false, "cursor-bytes CUR!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call + (c.backendLoads ? "" : ", refused"));
+        recorder.calls.clear();
+        recorder.accept = c.backendLoads;
+        MouseCursor cursor{7, &cursor};
+        EXPECT_EQ(context->loadCustomMouseCursor(cursor, c.path), c.backendLoads);
+        EXPECT_EQ(recorder.calls, std::vector<std::string>{c.call});
+        EXPECT_EQ(cursor, c.backendLoads ? MouseCursor(0, &recorder) : MouseCursor()) << "emptied first";
+    }
+    vfs.unregisterFileSystem(&disk);
+    vfs.unregisterFileSystem(&memory);
+    std::remove(onDisk.c_str());
+
+    recorder.calls.clear();
+    recorder.accept = true;
     context->backend = nullptr;
-    EXPECT_FALSE(context->loadCustomMouseCursor(cursor, "/res/hand.png"));
-    EXPECT_EQ(cursor.customHandle, nullptr);
+    MouseCursor cursor{7, &cursor};
+    EXPECT_FALSE(context->loadCustomMouseCursor(cursor, "/res/hand.cur"));
+    EXPECT_EQ(cursor, MouseCursor());
+    EXPECT_TRUE(recorder.calls.empty());
 }
 
 TEST_F(ContextServicesTest, ClosingTheMainViewportRespectsTheApplicationsVeto) {
