@@ -131,6 +131,11 @@ public:
     Viewport* findViewportAtPoint(Context* context, qk::Vec2T<int> point) override;
     // The viewport that holds the mouse lock, or null for none.
     void setMouseLock(Viewport* vp);
+    // Shows a pointer over the viewport's window: the loaded one when custom
+    // is set (see appLoadCustomMouseCursor), else the kind in the
+    // framework's numbering. Only a change of the three, or a new window,
+    // reaches the native layer.
+    void setMouseCursor(Viewport* vp, int32_t kind, void* custom);
     Viewport* getMouseLockViewport() const { return mouseLockViewport; }
 
     // The native layer's monitors as the framework describes them.
@@ -202,6 +207,10 @@ private:
     std::chrono::steady_clock::time_point startTime;
     float lastWheelX = 0, lastWheelY = 0;
     Viewport* mouseLockViewport = nullptr;
+    // The pointer last shown and the native window it went to.
+    void* cursorWindow = nullptr;
+    int32_t cursorKind = -1;
+    void* cursorCustom = nullptr;
     int wait = 0;
     bool quitting = false;
     bool stateChanged = false;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "detached/linux/backend_detached.h"
+#include "detached/linux/cursors.h"
 #include "detached/linux/input.h"
 #include "detached/linux/window_ops.h"
 #include "zr/runtime/viewport.h"
@@ -84,6 +85,8 @@ void BackendDetached::destroyPlatformWindow(Viewport* vp) {
     }
     if (handle == kNoWindow)
         return;
+    if (entries[handle].state.nativeWindowHandle == cursorWindow)
+        cursorKind = -1;
     entries[handle].viewport = nullptr;
     detached::destroyWindow(handle);
 }
@@ -278,6 +281,24 @@ void BackendDetached::setMouseLock(Viewport* vp) {
     if (handle != kNoWindow)
         detached::setMouseLock(handle, true);
     detached::inputSetMouseLock(vp != nullptr);
+}
+
+void BackendDetached::setMouseCursor(Viewport* vp, int32_t kind, void* custom) {
+    WindowHandle handle = handleOf(vp);
+    if (handle == kNoWindow)
+        return;
+    // Compared by the native window, so a window made again for the same
+    // viewport gets the pointer again.
+    void* window = entries[handle].state.nativeWindowHandle;
+    if (window == cursorWindow && kind == cursorKind && custom == cursorCustom)
+        return;
+    cursorWindow = window;
+    cursorKind = kind;
+    cursorCustom = custom;
+    if (custom)
+        detached::setCustomMouseCursor(handle, reinterpret_cast<uintptr_t>(custom), true);
+    else
+        detached::setMouseCursor(handle, detached::MouseCursor(kind), true);
 }
 
 } // namespace zr
