@@ -98,6 +98,12 @@ void NativeWindow::update() {
     impl->backend.update();
 }
 
+zr::BackendI& NativeWindow::backendInterface() { return impl->backend; }
+
+void NativeWindow::showCursor(zr::Viewport* viewport, int kind, void* custom) {
+    impl->backend.setMouseCursor(viewport, kind, custom);
+}
+
 uintptr_t NativeWindow::xWindow() const {
     return impl->window == detached::kNoWindow ? 0 : detached::getNativeWindowHandle(impl->window);
 }

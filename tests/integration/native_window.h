@@ -5,8 +5,9 @@
 #include <memory>
 
 namespace zr {
+class BackendI;
 struct Viewport;
-}
+} // namespace zr
 
 namespace e2e {
 
@@ -48,6 +49,11 @@ public:
     // Lets the main thread finish what it was asked, then one backend update.
     void update();
     uintptr_t xWindow() const;
+    // The backend as the UI context sees it (custom pointers load here).
+    zr::BackendI& backendInterface();
+    // Shows a pointer over the viewport's window as the framework asks:
+    // the loaded one when custom is set, else the kind.
+    void showCursor(zr::Viewport* viewport, int kind, void* custom);
     void resize(int width, int height);
     void destroy();
     bool windowGone() const;

@@ -83,6 +83,8 @@ void WindowApp::open(int width, int height, const char* resource, const char* sh
     host = std::make_unique<zr::PlatformHost>(zr::ProcessEnv::ms_processEnv, renderer.get(), renderer.get());
     zr::PlatformHostServices services;
     services.nativeWindow = [this](zr::Viewport*) { return native->xWindow(); };
+    services.setCursor = [this](zr::Viewport* v, int kind) { native->showCursor(v, kind, nullptr); };
+    services.setCustomCursor = [this](zr::Viewport* v, void* custom) { native->showCursor(v, 0, custom); };
     services.monitors = [] { return zr::BackendDetached::platformMonitors(); };
     host->setServices(std::move(services));
     // The screens as the backend reports them when it starts (this glue

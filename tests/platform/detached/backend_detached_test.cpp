@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cursor_file_bytes.h"
 #include "detached/linux/backend_detached.h"
 #include "detached/linux/context.h"
 #include "detached/linux/input.h"
@@ -489,33 +490,6 @@ TEST_F(BackendDetachedConcurrent, CustomPointersLoadFromCursorFilesOnly) {
     backend.appSetVisibilityPolling(kViewportA, true);
 }
 
-// A Windows cursor file of one size x size image of 32-bit pixels, all
-// `bgra`, with its hot spot and an all-opaque mask.
-std::vector<uint8_t> solidCursorFile(int size, uint32_t bgra, int hotX, int hotY) {
-    auto put = [](std::vector<uint8_t>& b, size_t at, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            b[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    const size_t maskRow = size_t((size + 31) / 32 * 4);
-    const size_t image = 40 + size_t(size * size) * 4 + maskRow * size_t(size);
-    std::vector<uint8_t> file(22 + image, 0);
-    put(file, 2, 2, 2);  // a cursor file
-    put(file, 4, 1, 2);  // of one image
-    file[6] = file[7] = uint8_t(size);
-    put(file, 10, uint32_t(hotX), 2);
-    put(file, 12, uint32_t(hotY), 2);
-    put(file, 14, uint32_t(image), 4);
-    put(file, 18, 22, 4);
-    put(file, 22, 40, 4);
-    put(file, 26, uint32_t(size), 4);
-    put(file, 30, uint32_t(size * 2), 4);
-    put(file, 34, 1, 2);
-    put(file, 36, 32, 2);
-    for (size_t i = 0; i < size_t(size * size); ++i)
-        put(file, 62 + i * 4, bgra, 4);
-    return file;
-}
-
 TEST_F(BackendDetachedConcurrent, ALoadedPointerBecomesTheWindowsCursorAndOnlyAChangeIsPassedOn) {
     PlatformWindowRequest request{{10, 10}, {200, 100}, 1.0f, 0, nullptr};
     WindowHandle handle = backend.createPlatformWindow(kViewportA, nullptr, request);
@@ -524,7 +498,7 @@ TEST_F(BackendDetachedConcurrent, ALoadedPointerBecomesTheWindowsCursorAndOnlyAC
     pump();
     XTestFakeMotionEvent(user, 0, 60, 50, CurrentTime);
     XSync(user, False);
-    const std::vector<uint8_t> file = solidCursorFile(8, 0xFF0000FFu, 3, 2);
+    const std::vector<uint8_t> file = detached::test::solidCursorFile(8, 0xFF0000FFu, 3, 2);
     void* loaded = backend.appLoadCustomMouseCursorData(file.data(), file.size());
     ASSERT_NE(loaded, nullptr);
     auto shown = [&] {
