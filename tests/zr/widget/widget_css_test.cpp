@@ -131,7 +131,9 @@ TEST_F(WidgetCssTest, TheCascadeSeesRootsAndStatesThroughTheNode) {
     child->setState(WidgetState::Selected, true);
     child->setIsFocusable(true);
     ZRWidget::setFocusedWidget(child, 1);
-    EXPECT_EQ(css::cssNodeWidgetState(child->getCSSNode()), WidgetState::Selected | WidgetState::Focused);
+    // The focused widget heads the focus chain, which counts as :focus-within.
+    EXPECT_EQ(css::cssNodeWidgetState(child->getCSSNode()),
+              WidgetState::Selected | WidgetState::Focused | WidgetState::ChildFocused);
     clearDirty(*child);
     css::cssNodeOnSubtreeInvalidated(child->getCSSNode());
     EXPECT_TRUE(dirty(*child));

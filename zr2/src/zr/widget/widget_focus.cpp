@@ -95,7 +95,8 @@ bool ZRWidget::setFocusedWidget(ZRWidget* widget, FocusReason reason, InvokeInfo
     ZRWidget* old = ctx->focused;
     if (old != nullptr) old->invalidate();
     ctx->focused = target;
-    invalidateFocusChain();
+    // Listeners told below see the chain's states already.
+    updateFocusChain(true);
     invalidateStates();
     if (target != nullptr) {
         target->invalidate();

@@ -133,7 +133,8 @@ void ZRWidget::setCapturedWidget(ZRWidget* widget, MouseButton button, bool touc
     }
     ps.cancelClick = false;
     p.widgets->captured = widget;
-    invalidateCaptureChain();
+    // The widgets told below see the chain's states already.
+    updateCaptureChain(true);
     if (widget != nullptr) {
         const int b = (button == MouseButton::None && old != nullptr) ? ps.capturedButton : int(button);
         ps.capturedButton = uint8_t(std::max(b, 1));
@@ -201,7 +202,8 @@ void ZRWidget::setHoveredWidget(ZRWidget* widget, bool touch) {
     refreshStyle(old);
     p.widgets->hovered = widget;
     ps.hoverPending = false;
-    invalidateHoverChain();
+    // The widgets told below see the chain's states already.
+    updateHoverChain(true);
     WidgetSafePtr oldAlive(old), newAlive(widget);
     if (oldAlive) old->onHoverChanged(false, touch);
     if (newAlive) {
