@@ -280,7 +280,7 @@ void Context::postSizeMoved(WindowHandle handle) {
     s.frame[1] = y;
     s.frame[2] = int(width);
     s.frame[3] = int(height);
-    updateBackingScale(handle);
+    setBackingScaleAt(handle, x, y);
     auto* event = new SizeMoveEvent(handle);
     event->width = width;
     event->height = height;

@@ -198,6 +198,9 @@ private:
     void dispatchXEvent(_XEvent& event);
     void dispatchXiEvent(_XEvent& event);
     void fileDragPointer(const _XEvent& event, WindowHandle handle);
+    // updateBackingScale for a window whose top left corner on the screen
+    // is known already.
+    bool setBackingScaleAt(WindowHandle handle, int screenX, int screenY);
     void watchMonitors();
     // A change of screens or of the user's DPI setting.
     bool monitorsChanged(const _XEvent& event);

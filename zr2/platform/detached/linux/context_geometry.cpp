@@ -16,13 +16,18 @@ bool Context::updateBackingScale(WindowHandle handle) {
     XWindowId window = getWindow(handle);
     if (!window)
         return false;
-    WindowSlot& s = slots[handle];
     // Editors lie inside a host's window: their place on the screen is the
     // one that counts.
     Window child = 0;
-    int x = s.frame[0], y = s.frame[1];
+    int x = slots[handle].frame[0], y = slots[handle].frame[1];
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-    const Monitor* monitor = monitorOfRect(monitors, x, y, s.frame[2], s.frame[3]);
+    return setBackingScaleAt(handle, x, y);
+}
+
+bool Context::setBackingScaleAt(WindowHandle handle, int screenX, int screenY) {
+    std::lock_guard lock(mutex);
+    WindowSlot& s = slots[handle];
+    const Monitor* monitor = monitorOfRect(monitors, screenX, screenY, s.frame[2], s.frame[3]);
     const double scale = (monitor ? monitor->dpi : 96) / 96.0;
     if (scale == s.backingScale)
         return false;
