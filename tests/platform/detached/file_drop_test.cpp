@@ -118,15 +118,8 @@ protected:
         }
     }
     Lines drain() {
-        app.lines.clear();
         WindowState state;
-        for (int batch = 0; batch < 100; ++batch) {
-            size_t before = app.lines.size();
-            processWindowEvents(&app, state, 0);
-            if (app.lines.size() == before)
-                break;
-        }
-        return app.lines;
+        return app.takeQueued(state);
     }
 
     std::unique_ptr<Context> context;
