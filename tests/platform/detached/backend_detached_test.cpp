@@ -476,12 +476,7 @@ TEST_F(BackendDetachedConcurrent, MonitorAndFocusAreTheFrameworksOwnRecords) {
 }
 
 TEST_F(BackendDetachedConcurrent, CustomPointersLoadFromCursorFilesOnly) {
-    // A 1 x 1 cursor file: directory, one entry, a 32-bit bitmap.
-    std::vector<uint8_t> file(22 + 40 + 4 + 4, 0);
-    file[2] = 2, file[4] = 1, file[6] = 1, file[7] = 1;
-    file[14] = 48, file[18] = 22;
-    file[22] = 40, file[26] = 1, file[30] = 2, file[34] = 1, file[36] = 32;
-    file[62 + 3] = 0xFF;
+    std::vector<uint8_t> file = detached::test::solidCursorFile(1, 0xFF000000u, 0, 0);
     EXPECT_NE(backend.appLoadCustomMouseCursorData(file.data(), file.size()), nullptr);
     file[2] = 3;
     EXPECT_EQ(backend.appLoadCustomMouseCursorData(file.data(), file.size()), nullptr);

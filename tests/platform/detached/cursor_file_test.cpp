@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cursor_file_bytes.h"
 #include "detached/linux/cursor_file.h"
 #include "detached/linux/cursors.h"
 #include "detached/linux/window_ops.h"
@@ -25,63 +26,12 @@ void put32(Bytes& b, size_t at, uint32_t v) {
     put16(b, at + 2, v >> 16);
 }
 
-// One image of a cursor file: a bitmap of `bits` per pixel whose colour
-// rows (top row first here, stored bottom-up) and mask rows are given as
-// whole stored rows.
-struct Image {
-    int width = 0, height = 0, bits = 32;
-    int hotX = 0, hotY = 0;
-    Bytes palette;                 // 4 bytes a colour
-    std::vector<Bytes> rows;       // colour rows, top first
-    std::vector<Bytes> maskRows;   // mask rows, top first; may be empty
-    uint8_t widthByte() const { return width == 256 ? 0 : uint8_t(width); }
-};
-
-Bytes bitmap(const Image& image) {
-    Bytes b(40, 0);
-    put32(b, 0, 40);
-    put32(b, 4, uint32_t(image.width));
-    put32(b, 8, uint32_t(image.height * 2));
-    put16(b, 12, 1);
-    put16(b, 14, uint32_t(image.bits));
-    put32(b, 32, uint32_t(image.palette.size() / 4));
-    b.insert(b.end(), image.palette.begin(), image.palette.end());
-    for (auto row = image.rows.rbegin(); row != image.rows.rend(); ++row)
-        b.insert(b.end(), row->begin(), row->end());
-    for (auto row = image.maskRows.rbegin(); row != image.maskRows.rend(); ++row)
-        b.insert(b.end(), row->begin(), row->end());
-    return b;
-}
-
-Bytes cursorFile(const std::vector<Image>& images, uint16_t type = 2) {
-    Bytes file(6 + 16 * images.size(), 0);
-    put16(file, 2, type);
-    put16(file, 4, uint32_t(images.size()));
-    for (size_t i = 0; i < images.size(); ++i) {
-        const Bytes data = bitmap(images[i]);
-        const size_t entry = 6 + 16 * i;
-        file[entry] = images[i].widthByte();
-        file[entry + 1] = images[i].widthByte();
-        put16(file, entry + 4, uint32_t(images[i].hotX));
-        put16(file, entry + 6, uint32_t(images[i].hotY));
-        put32(file, entry + 8, uint32_t(data.size()));
-        put32(file, entry + 12, uint32_t(file.size()));
-        file.insert(file.end(), data.begin(), data.end());
-    }
-    return file;
-}
+using test::cursorFile;
+using Image = test::CursorFileImage;
 
 // A w x w image of 32 bits whose pixels are all `bgra`, without a mask.
 Image solid(int width, uint32_t bgra, int hot) {
-    Image image;
-    image.width = image.height = width;
-    image.hotX = image.hotY = hot;
-    Bytes row;
-    for (int x = 0; x < width; ++x)
-        for (int shift : {0, 8, 16, 24})
-            row.push_back(uint8_t(bgra >> shift));
-    image.rows.assign(size_t(width), row);
-    return image;
+    return test::solidCursorImage(width, bgra, hot, hot);
 }
 
 TEST(CursorFile, TheNarrowestImageIsTakenWithItsHotSpot) {
