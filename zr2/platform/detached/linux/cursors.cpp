@@ -118,17 +118,10 @@ unsigned long CursorCache::cursorFor(MouseCursor kind) {
 }
 
 void setMouseCursor(WindowHandle handle, MouseCursor kind, bool) {
-    Context* context = Context::current();
-    if (!context || handle == kNoWindow)
-        return;
-    context->mainQueue.async([context, handle, kind] {
-        std::lock_guard lock(context->mutex);
-        XWindowId window = context->getWindow(handle);
-        if (!window)
-            return;
+    command(handle, [kind](WindowSlot&, Display* display, XWindowId window) {
+        Context* context = Context::current();
         context->currentCursorKind = kind;
-        XDefineCursor(context->getDisplay(), window, context->cursors.cursorFor(kind));
-        XFlush(context->getDisplay());
+        XDefineCursor(display, window, context->cursors.cursorFor(kind));
     });
 }
 
