@@ -17,17 +17,9 @@ namespace zr {
 
 namespace {
 
-template <typename F> void forEachContext(ProcessEnv& env, F f) {
-    for (uint16_t i = 0; i < env.contextTop; ++i)
-        if (Context* ctx = env.contexts[env.contextDense[i]]) f(ctx);
-}
-
 // Dialog answers go to the current context, else the first one.
-void makeAnswerContextCurrent(ProcessEnv& env) {
-    if (ZRSystem::getCurrentContext() != nullptr) return;
-    forEachContext(env, [](Context* ctx) {
-        if (ZRSystem::getCurrentContext() == nullptr) ZRSystem::setCurrentContext(ctx);
-    });
+void makeAnswerContextCurrent(const ProcessEnv& env) {
+    if (ZRSystem::getCurrentContext() == nullptr) ZRSystem::setCurrentContext(env.firstContext());
 }
 
 // The native layer's buttons beyond the framework's own count as no answer.
@@ -207,7 +199,7 @@ Viewport* PlatformHost::viewportForNativeWindow(uint16_t, void* userPointer) {
     // A window the native side made for a context (a plug-in editor) shows
     // that context's main viewport.
     Viewport* found = nullptr;
-    forEachContext(env, [&](Context* ctx) {
+    env.forEachContext([&](Context* ctx) {
         if (found == nullptr && ctx->instanceData == userPointer) found = ctx->getMainViewport();
     });
     if (found != nullptr) found->hasPlatformWindow = true;
@@ -255,7 +247,7 @@ int PlatformHost::frame() {
 void PlatformHost::drawWindows() {
     if (renderer == nullptr || windows == nullptr) return;
     bool drew = false;
-    forEachContext(env, [&](Context* ctx) {
+    env.forEachContext([&](Context* ctx) {
         ViewportMgr* mgr = ViewportMgr::instance(ctx);
         if (mgr == nullptr) return;
         mgr->forEachViewport([&](Viewport& v) {

@@ -43,11 +43,6 @@ bool chainDying(const ZRWidget* w) {
     return w == nullptr || w->isDying();
 }
 
-template <typename F> void forEachContext(ProcessEnv& env, F f) {
-    for (uint16_t i = 0; i < env.contextTop; ++i)
-        if (Context* ctx = env.contexts[env.contextDense[i]]) f(ctx);
-}
-
 } // namespace
 
 void PlatformIO::applyRendererCaps(const RendererI* renderer, uint32_t requiredViewportCaps) {
@@ -355,7 +350,7 @@ void PlatformIO::invokeStopWindowMove(Viewport* vp) {
 void PlatformIO::invokeMonitorsChanged() {
     if (!env.initialized) return;
     Context* previous = ZRSystem::getCurrentContext();
-    forEachContext(env, [](Context* ctx) {
+    env.forEachContext([](Context* ctx) {
         ZRSystem::setCurrentContext(ctx);
         ctx->signals.monitorsChanged.emit();
     });
@@ -369,7 +364,7 @@ void PlatformIO::invokeColorSchemeChanged(css::ColorScheme scheme) {
     const bool changed = std::any_of(env.styleContexts.begin(), env.styleContexts.end(),
                                      [scheme](const css::StyleContext* sc) { return sc->colorScheme != scheme; });
     Context* previous = ZRSystem::getCurrentContext();
-    forEachContext(env, [scheme, changed](Context* ctx) {
+    env.forEachContext([scheme, changed](Context* ctx) {
         ZRSystem::setCurrentContext(ctx);
         ctx->applyColorScheme(scheme);
         if (changed) ctx->markViewportsCSSDirty();
@@ -690,7 +685,7 @@ void PlatformIO::frame() {
     }
     const uint32_t counter = ++process.frameCounter;
     env.updateTime();
-    forEachContext(env, [counter](Context* ctx) {
+    env.forEachContext([counter](Context* ctx) {
         ZRSystem::setCurrentContext(ctx);
         ctx->preframe(counter);
     });
@@ -702,7 +697,7 @@ void PlatformIO::frame() {
     // the viewport the last context named.
     const uint16_t cursorContext = mouseTargetContext;
     bool cursorKept = false;
-    forEachContext(env, [&](Context* ctx) {
+    env.forEachContext([&](Context* ctx) {
         ZRSystem::setCurrentContext(ctx);
         ctx->frame(counter, counter < 2);
         ++contexts;
@@ -724,7 +719,7 @@ void PlatformIO::frame() {
         process.waitTimeoutMs = 0;
         --env.immediateFrames;
     }
-    forEachContext(env, [](Context* ctx) {
+    env.forEachContext([](Context* ctx) {
         if (ctx->immediateFrames > 0) --ctx->immediateFrames;
     });
     // A wake-up that came during the frame needs no native call: the frame
@@ -740,7 +735,7 @@ void PlatformIO::frame() {
     textInputActive = false;
     std::fill(std::begin(textInputCaret), std::end(textInputCaret), 0);
     bool found = false;
-    forEachContext(env, [&](Context* ctx) {
+    env.forEachContext([&](Context* ctx) {
         if (found) return;
         ZRSystem::setCurrentContext(ctx);
         ZRWidget* w = ZRWidget::getFocusedWidget();

@@ -55,6 +55,11 @@ public:
     void freeContext(Context* context);
     // The first allocated context in allocation order, null when none.
     Context* firstContext() const;
+    // Calls f with every live context, in handle-list order.
+    template <typename F> void forEachContext(F f) const {
+        for (uint16_t i = 0; i < contextTop; ++i)
+            if (Context* ctx = contexts[contextDense[i]]) f(ctx);
+    }
 
     css::StyleContext* createStyleContext();
     void destroyStyleContext(css::StyleContext* context);
