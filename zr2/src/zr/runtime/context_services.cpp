@@ -60,8 +60,7 @@ void Context::closeViewport(Viewport* viewport) {
     // A viewport made for one window goes with that window; the windows of
     // any other close first, any of them may refuse, and the main
     // viewport's end asks the process to close.
-    auto* root = typedCast<ZRViewportRoot>(viewport->root);
-    if (ZRBaseWindow* owner = root != nullptr ? root->getOwnerWindow() : nullptr)
+    if (ZRBaseWindow* owner = viewport->getOwningWindowWidget())
         owner->close();
     else
         closer.invokeClose(viewport);

@@ -8,7 +8,6 @@
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/process_frame_state.h"
 #include "zr/runtime/viewport_mgr.h"
-#include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/styling/css/style_context.h"
 #include "zr/widget/tooltip_manager.h"
@@ -189,9 +188,8 @@ void PlatformIO::executeInputEvent(const InputEvent& e) {
     case InputEvent::WindowMode:
         // A window filling the viewport remembers whether it is maximised.
         if (enter(vp))
-            if (auto* root = typedCast<ZRViewportRoot>(vp->root); root && root->getOwnerWindow())
-                root->getOwnerWindow()->setWindowSetting(window_setting::kMaximised,
-                                                         e.button == int(PlatformWindowMode::Maximised));
+            if (ZRBaseWindow* window = vp->getOwningWindowWidget())
+                window->setWindowSetting(window_setting::kMaximised, e.button == int(PlatformWindowMode::Maximised));
         return;
     case InputEvent::WindowMoved:
         if (enter(vp) && vp->root) {
