@@ -14,10 +14,6 @@ namespace zr {
 
 namespace {
 
-bool outOfFlow(const css::ComputedStyle& s) {
-    return s.position == css::kKwAbsolute || s.position == css::kKwFixed;
-}
-
 const css::ComputedStyle* withContent(const css::ComputedStyle* s) {
     return s != nullptr && s->hasContent == 1 ? s : nullptr;
 }
@@ -47,8 +43,9 @@ PseudoElementPaint::PseudoElementPaint(const css::ComputedStyle* before, const c
     const qk::RectT<int> whole{0, 0, size.x, size.y};
     if ((boxes[0].style = withContent(before)) != nullptr) {
         const float width = before->prefWidth >= 0 ? before->prefWidth : 12.0f;
-        boxes[0].rect =
-            outOfFlow(*before) ? whole : qk::RectT<int>{paddingLeft, 0, roundPx(width * scale), size.y};
+        boxes[0].rect = css::isOutOfFlow(*before)
+                            ? whole
+                            : qk::RectT<int>{paddingLeft, 0, roundPx(width * scale), size.y};
     }
     if ((boxes[1].style = withContent(after)) != nullptr) boxes[1].rect = whole;
 }

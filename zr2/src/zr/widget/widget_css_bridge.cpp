@@ -43,10 +43,6 @@ FontSpec cssFontOf(const css::ComputedStyle* style) {
     return cssFontEmpty(spec) ? FontSpec() : spec;
 }
 
-bool isOutOfFlow(const css::ComputedStyle* s) {
-    return s != nullptr && (s->position == css::kKwAbsolute || s->position == css::kKwFixed);
-}
-
 // The style's typography over the inherited values, handed to the widget's
 // hooks; true when the style sets any of it.
 bool applyTypography(ZRWidget& w, const css::ComputedStyle* style, float& letterSpacing, float& lineHeight,
@@ -95,7 +91,7 @@ FontSpec cssFontCandidate(ZRWidget& w, const css::ComputedStyle* style, uint8_t 
 
 bool ZRWidget::applyCSSPositionBits(const css::ComputedStyle* style) {
     const bool wasOut = getStateFlag(sflag::kOutOfFlow);
-    setStateFlag(sflag::kOutOfFlow, isOutOfFlow(style));
+    setStateFlag(sflag::kOutOfFlow, style != nullptr && css::isOutOfFlow(*style));
     setStateFlag(sflag::kRelative, style != nullptr && style->position == css::kKwRelative);
     return wasOut != getStateFlag(sflag::kOutOfFlow);
 }

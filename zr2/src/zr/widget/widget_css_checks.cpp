@@ -27,12 +27,6 @@ bool transitionsPadding(const css::ComputedStyle& style) {
     return false;
 }
 
-// The width a ::before box takes in the flow ahead of the content.
-float leadingWidth(const css::ComputedStyle& s) {
-    const bool outOfFlow = s.position == css::kKwAbsolute || s.position == css::kKwFixed;
-    return s.prefWidth >= 0 && !s.widthPercent && !outOfFlow ? s.prefWidth : 0;
-}
-
 bool statesDiffer(const css::StyleTable& table, uint32_t changed) {
     return (changed & (table.stateMask | table.pseudoStateMask)) != 0;
 }
@@ -72,7 +66,8 @@ bool ZRWidget::cssCheckLayoutInvalidationBetween(const css::StyleTable* table, W
                before != nullptr && ((from ^ to) & before->stateMask) != 0) {
         const css::ComputedStyle* pa = slotFor(*before, from);
         const css::ComputedStyle* pb = slotFor(*before, to);
-        moved = pa != pb && (pa == nullptr || pb == nullptr || leadingWidth(*pa) != leadingWidth(*pb));
+        moved =
+            pa != pb && (pa == nullptr || pb == nullptr || css::inFlowWidth(*pa) != css::inFlowWidth(*pb));
     }
     if (!moved) return false;
     setFlag(wflag::kNeedsPaint, true);

@@ -184,9 +184,7 @@ qk::EdgeInset ZRWidget::cssPaddingFor(const css::ComputedStyle* style,
     if (style == nullptr) return {};
     int left = scaledInset(style->paddingLeft, uiScale);
     // An in-flow ::before box of a fixed width takes its room from the padding.
-    if (before != nullptr && before->hasContent == 1 && before->position != css::kKwAbsolute &&
-        before->position != css::kKwFixed && !before->widthPercent && before->prefWidth >= 0)
-        left += roundPx(double(before->prefWidth) * uiScale);
+    if (before != nullptr) left += roundPx(double(css::inFlowWidth(*before)) * uiScale);
     return {int16_t(left), scaledInset(style->paddingTop, uiScale), scaledInset(style->paddingRight, uiScale),
             scaledInset(style->paddingBottom, uiScale)};
 }

@@ -198,6 +198,16 @@ qk::Color* colorFieldOf(ComputedStyle& style, PropertyID property);
 
 inline constexpr ComputedStyle kInitialStyle{};
 
+// Whether the box is taken out of the flow (absolute or fixed).
+inline bool isOutOfFlow(const ComputedStyle& s) {
+    return s.position == kKwAbsolute || s.position == kKwFixed;
+}
+// The width a ::before box with content takes in the flow ahead of the
+// content: its fixed preferred width, 0 when out of flow or unsized.
+inline float inFlowWidth(const ComputedStyle& s) {
+    return s.hasContent && s.prefWidth >= 0 && !s.widthPercent && !isOutOfFlow(s) ? s.prefWidth : 0;
+}
+
 // Which fontSpec bits each font property owns.
 inline constexpr uint32_t kFontWeightBits = 0x1Fu;
 inline constexpr uint32_t kFontStyleBits = 0x3u << 5;

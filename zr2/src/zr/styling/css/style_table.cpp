@@ -93,12 +93,6 @@ void mergeSiblingSources(StyleTable& main, const uint8_t flags[3]) {
     main.siblingSourceTokens = tokens;
 }
 
-// The preferred width a variant adds to the flow.
-float inFlowWidth(const ComputedStyle& s) {
-    const bool outOfFlow = s.position == kKwAbsolute || s.position == kKwFixed;
-    return s.hasContent && s.prefWidth >= 0 && !s.widthPercent && !outOfFlow ? s.prefWidth : 0;
-}
-
 } // namespace
 
 void StyleTable::init(uint32_t mask, StyleContext* ctx) {
