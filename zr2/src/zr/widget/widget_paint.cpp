@@ -61,18 +61,6 @@ const css::RootStyle& rootStyleOf(const ZRWidget* w) {
     return sc != nullptr ? sc->rootStyle : builtIn;
 }
 
-// The corner radii of a w x h box (top-left, top-right, bottom-right,
-// bottom-left): percentages of its smaller side, lengths scaled, all shrunk
-// by one factor until neighbours fit.
-void cornerRadii(const css::ComputedStyle& s, float w, float h, float scale, float r[4]) {
-    const float base = std::min(w, h);
-    r[0] = css::resolveCornerRadius(s.borderTopLeftRadius, s.borderTopLeftRadiusPercent, base, scale);
-    r[1] = css::resolveCornerRadius(s.borderTopRightRadius, s.borderTopRightRadiusPercent, base, scale);
-    r[2] = css::resolveCornerRadius(s.borderBottomRightRadius, s.borderBottomRightRadiusPercent, base, scale);
-    r[3] = css::resolveCornerRadius(s.borderBottomLeftRadius, s.borderBottomLeftRadiusPercent, base, scale);
-    css::clampCornerRadii(w, h, r[0], r[1], r[2], r[3]);
-}
-
 // Whether the table or one of its pseudo-element tables has animations.
 bool animates(const css::StyleTable* table) {
     uint8_t flags = table->flags;
@@ -451,8 +439,8 @@ bool ZRWidget::pushOverflowClip(DrawList* list, const css::ComputedStyle* s, con
     list->pushState();
     list->intersectScissor(qk::RectT<int>{0, 0, rect.w, rect.h});
     float r[4];
-    cornerRadii(*s, float(rect.w + border.left + border.right), float(rect.h + border.top + border.bottom),
-                uiScale, r);
+    css::resolveCornerRadii(*s, float(rect.w + border.left + border.right),
+                            float(rect.h + border.top + border.bottom), uiScale, r);
     // Each corner loses the wider of the two borders that meet there.
     const float inner[4] = {std::max(0.0f, r[0] - std::max(border.left, border.top)),
                             std::max(0.0f, r[1] - std::max(border.right, border.top)),
@@ -542,7 +530,7 @@ void ZRWidget::paintDefaultCSSFocusRingAt(DrawList* list, const css::ComputedSty
                                float(rect.w + border.left + border.right),
                                float(rect.h + border.top + border.bottom)};
     float radii[4] = {};
-    if (style != nullptr) cornerRadii(*style, box.w, box.h, uiScale, radii);
+    if (style != nullptr) css::resolveCornerRadii(*style, box.w, box.h, uiScale, radii);
     const WidgetCSSPainter& painter = WidgetCSSPainter::get();
     const float width = root.focusRingWidth * uiScale, offset = root.focusRingOffset * uiScale;
     if (painter.strokeOutline) {

@@ -243,6 +243,15 @@ void clampCornerRadii(float width, float height, float& topLeft, float& topRight
     bottomLeft *= f;
 }
 
+void resolveCornerRadii(const ComputedStyle& s, float width, float height, float scale, float radii[4]) {
+    const float base = std::min(width, height);
+    radii[0] = resolveCornerRadius(s.borderTopLeftRadius, s.borderTopLeftRadiusPercent, base, scale);
+    radii[1] = resolveCornerRadius(s.borderTopRightRadius, s.borderTopRightRadiusPercent, base, scale);
+    radii[2] = resolveCornerRadius(s.borderBottomRightRadius, s.borderBottomRightRadiusPercent, base, scale);
+    radii[3] = resolveCornerRadius(s.borderBottomLeftRadius, s.borderBottomLeftRadiusPercent, base, scale);
+    clampCornerRadii(width, height, radii[0], radii[1], radii[2], radii[3]);
+}
+
 qk::Color filterColor(const ComputedStyle& style, qk::Color color) {
     if (!style.filterFunctions || style.filterFunctionCount == 0) return color;
     return applyFilterChainImpl(color, style.filterFunctions, style.filterFunctionCount);
@@ -256,17 +265,9 @@ void computeBoxGeometry(CSSBoxGeometry& g, const qk::RectT<int>& rect, const Com
     g.w = float(rect.w);
     g.h = float(rect.h);
     g.empty = rect.w < 1 || rect.h < 1;
-    const float base = std::min(g.w, g.h);
-    const float values[4] = {s.borderTopLeftRadius, s.borderTopRightRadius, s.borderBottomRightRadius,
-                             s.borderBottomLeftRadius};
-    const uint8_t percents[4] = {s.borderTopLeftRadiusPercent, s.borderTopRightRadiusPercent,
-                                 s.borderBottomRightRadiusPercent, s.borderBottomLeftRadiusPercent};
-    g.styleRadius = false;
-    for (int i = 0; i < 4; ++i) {
-        g.outer.r[i] = resolveCornerRadius(values[i], percents[i] != 0, base, scale);
-        g.styleRadius |= values[i] > 0;
-    }
-    if (g.outer.anyPositive()) clampCornerRadii(g.w, g.h, g.outer.r[0], g.outer.r[1], g.outer.r[2], g.outer.r[3]);
+    resolveCornerRadii(s, g.w, g.h, scale, g.outer.r);
+    g.styleRadius = s.borderTopLeftRadius > 0 || s.borderTopRightRadius > 0 ||
+                    s.borderBottomRightRadius > 0 || s.borderBottomLeftRadius > 0;
     float inset[4];
     boxInsets(s, s.backgroundClip, scale, inset);
     g.clip = insetBox(g, inset);

@@ -32,6 +32,9 @@ float resolveCornerRadius(float value, bool percent, float base, float scale);
 // Shrinks all four radii by one factor so that neighbours fit each side.
 void clampCornerRadii(float width, float height, float& topLeft, float& topRight, float& bottomRight,
                       float& bottomLeft);
+// The style's corner radii for a width x height box (top-left, top-right,
+// bottom-right, bottom-left), resolved and clamped.
+void resolveCornerRadii(const ComputedStyle& style, float width, float height, float scale, float radii[4]);
 
 // The colour through the style's filter functions, unchanged without any.
 qk::Color filterColor(const ComputedStyle& style, qk::Color color);
