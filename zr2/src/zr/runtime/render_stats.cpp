@@ -6,12 +6,9 @@
 namespace zr {
 
 void RenderStats::publish(const FrameRate& rate, const ::vg::Stats* renderer) {
-    if (renderer == nullptr) {
-        *this = RenderStats();
-        framesPerSecond = float(rate.fps());
-        return;
-    }
+    *this = RenderStats();
     framesPerSecond = float(rate.fps());
+    if (renderer == nullptr) return;
     commandListBytes = renderer->cmdListBytes;
     commandListUsedBytes = renderer->cmdListUsedBytes;
     vertexPoolBytes = renderer->vertexPoolBytes;
