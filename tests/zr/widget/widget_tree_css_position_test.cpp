@@ -1,7 +1,4 @@
-#include "frame_fixture.h"
-#include "zr/styling/css/css_parser.h"
-#include "zr/styling/css/style_context.h"
-#include "zr/styling/css/style_sheet.h"
+#include "styled_frame_fixture.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -10,37 +7,23 @@ namespace zr::test {
 namespace {
 
 // Positional rules follow inserts and removals anywhere in a child list.
-class WidgetTreeCssPosition : public FrameFixture {
+class WidgetTreeCssPosition : public StyledFrameFixture {
 protected:
     void SetUp() override {
-        FrameFixture::SetUp();
-        auto* sheet = new css::StyleSheet();
-        css::CSSParser::parse(".i:nth-child(3) { padding-left: 7px }"
-                              ".i:nth-last-child(2) { padding-right: 5px }"
-                              ".i:first-child { padding-top: 3px }"
-                              ".m + .i { padding-bottom: 9px }",
-                              *sheet, &styles, nullptr, nullptr, false, nullptr);
-        styles.addProvider(sheet, css::kPriorityApp, true);
-        root->setOwnStyleContext(&styles);
+        StyledFrameFixture::SetUp();
+        useSheet(".i:nth-child(3) { padding-left: 7px }"
+                 ".i:nth-last-child(2) { padding-right: 5px }"
+                 ".i:first-child { padding-top: 3px }"
+                 ".m + .i { padding-bottom: 9px }");
         for (int i = 0; i < 5; ++i)
-            items.push_back(make("i"));
-        for (ZRWidget* w : items)
-            root->addChildRelative(w, WidgetZRel::Before, nullptr);
+            items.push_back(addStyled(root, "i", {0, 0, 10, 10}));
         settle();
-    }
-    void TearDown() override {
-        root->setOwnStyleContext(nullptr);
-        FrameFixture::TearDown();
     }
     FrameWidget* make(const char* cls) {
         auto* w = new FrameWidget("w");
         w->setRect(0, 0, 10, 10);
         w->setCSSClassString(qk::ImmutableString(cls));
         return w;
-    }
-    void settle() {
-        for (int i = 0; i < 3; ++i)
-            runFrame();
     }
     // Left, right, top and bottom padding of every child in order.
     std::vector<int> paddings() const {
@@ -52,7 +35,6 @@ protected:
         return out;
     }
 
-    css::StyleContext styles;
     std::vector<FrameWidget*> items;
 };
 
