@@ -121,6 +121,10 @@ FileInfo PlatformFileSystem::getFileInfo(std::string_view path) const {
     FileInfo info = nativeFileInfo(native.c_str(), true);
     if (info.exists() || info.type == FileInfo::Other)
         info.isHidden = FilePath(path).getFileNameView().starts_with('.');
+    // The type is that of the link's target; the flag tells callers that
+    // must not walk out of a folder through a link (deleting a tree).
+    struct stat link;
+    if (lstat(native.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) info.isSymlink = 1;
     return info;
 }
 
