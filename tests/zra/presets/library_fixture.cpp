@@ -24,6 +24,20 @@ const PluginEntry& instrumentEntry() {
 
 } // namespace
 
+BankLayout digitLayout(int32_t slots) {
+    BankLayout layout;
+    layout.id = "digits";
+    layout.slots = slots;
+    layout.slotLabel = [](int32_t slot) { return "A" + std::to_string(slot + 1); };
+    layout.parseName = [](const std::string& stem, std::string& name) {
+        if (stem.size() < 2 || stem[0] < '0' || stem[0] > '9' || stem[1] != ' ') return -1;
+        name = stem.substr(2);
+        return stem[0] - '0';
+    };
+    layout.fileStem = [](int32_t slot, const std::string& name) { return std::to_string(slot) + " " + name; };
+    return layout;
+}
+
 void LibraryTest::SetUp() {
     char pattern[] = "/tmp/orvane-library-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
