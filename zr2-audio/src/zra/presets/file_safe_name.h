@@ -5,9 +5,10 @@
 
 namespace zra {
 
-// A typed name made fit for a file or folder name: characters that file
-// names cannot hold become spaces, spaces at both ends go, then leading dots
-// (so the result is never hidden and never "." or ".."). May be empty.
+// Turns what the user typed into a usable file or folder name. Path
+// separators, wildcards, quotes and line breaks are blanked, outer blanks
+// trimmed, then leading dots dropped: the result is never hidden, never
+// "." or "..", and may come out empty.
 std::string fileSafeName(std::string_view name);
 
 } // namespace zra

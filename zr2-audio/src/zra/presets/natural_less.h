@@ -4,9 +4,9 @@
 
 namespace zra {
 
-// The order in which bank and preset names are shown: ASCII letters compared
-// without case, runs of digits by value (a run with more leading zeros first
-// when the values are equal), every byte from 0x80 up before ASCII.
+// Display order of names: "pad 2" before "Pad 10". Letters A-Z match their
+// lower-case forms; of equal numbers the longer zero padding goes first
+// ("007" < "07" < "7"); UTF-8 lead bytes sort ahead of plain ASCII.
 bool naturalLess(std::string_view a, std::string_view b);
 
 } // namespace zra
