@@ -197,7 +197,9 @@ sqlite3* buildFts(const zra::PresetIndex& index) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "rescan" runs the first comparison only (for profiling).
+    const bool rescanOnly = argc > 1 && std::string(argv[1]) == "rescan";
     char pattern[] = "/tmp/orvane-bench-presets-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;
     const std::string root = pattern;
@@ -222,6 +224,10 @@ int main() {
     });
     std::printf("walk: %zu entries, rescan: %zu presets\n", walked, scanned);
     bench::printTimeRatio("rescan_vs_bare_walk", scanSeconds, walkSeconds, kNameWidth);
+    if (rescanOnly) {
+        std::filesystem::remove_all(root);
+        return 0;
+    }
 
     zra::PresetLibrary lib;
     configure(lib, instance, folder);

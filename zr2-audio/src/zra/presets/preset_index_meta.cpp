@@ -1,6 +1,7 @@
 #include "zra/presets/preset_index.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace zra {
 
@@ -66,6 +67,7 @@ std::string PresetIndex::escape(std::string_view text) {
 }
 
 std::string PresetIndex::unescape(std::string_view text) {
+    if (text.find('\\') == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -106,7 +108,9 @@ std::string PresetIndex::saveMeta() const {
 
 void PresetIndex::loadMeta(std::string_view text) {
     pending.clear();
-    std::map<std::string, int, std::less<>> byKey;
+    // Views into the records' keys: loading adds and removes no preset.
+    std::unordered_map<std::string_view, int> byKey;
+    byKey.reserve(presets.size());
     for (size_t i = 0; i < presets.size(); ++i)
         byKey[presets[i].key] = int(i);
     PresetMeta* current = nullptr;

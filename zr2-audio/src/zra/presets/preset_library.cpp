@@ -93,28 +93,47 @@ void PresetLibrary::subdirs(const std::string& dir, std::vector<std::string>& ou
     std::sort(out.begin(), out.end());
 }
 
+void PresetLibrary::listFolder(const std::string& dir, std::vector<std::string>* subs,
+                               std::vector<std::string>& files) const {
+    if (subs != nullptr) subs->clear();
+    files.clear();
+    const std::string_view ext = config.presetExt;
+    for (zr::DirectoryIterator it{zr::FilePath(dir)}; it; ++it) {
+        const std::string_view name = it->getFileNameView();
+        if (name.size() >= ext.size() && name.substr(name.size() - ext.size()) == ext) files.emplace_back(it->view());
+        if (subs == nullptr || name.empty() || name.front() == '.') continue;
+        if (it.getFileInfo().type == zr::FileInfo::Directory) subs->emplace_back(it->view());
+    }
+    if (subs != nullptr) std::sort(subs->begin(), subs->end());
+    std::sort(files.begin(), files.end());
+}
+
 void PresetLibrary::scanFolder(const std::string& dir, const std::string& path, int32_t depth) {
     const int b = index.bankAt(path);
     index.banks[b].dir = dir;
-    if (depth < config.maxDepth) {
-        std::vector<std::string> subs;
-        subdirs(dir, subs);
-        for (const std::string& sub : subs)
-            scanFolder(sub, path + "/" + leafOf(sub), depth + 1);
-    }
+    // One listing gives both the sub-folders and the preset files.
+    std::vector<std::string> subs;
+    std::vector<std::string> files;
+    listFolder(dir, depth < config.maxDepth ? &subs : nullptr, files);
+    for (const std::string& sub : subs)
+        scanFolder(sub, path + "/" + leafOf(sub), depth + 1);
     if (index.banks[b].layout == nullptr && layoutFor) index.banks[b].layout = layoutFor(index.banks[b]);
-    addFiles(b, dir);
+    addPaths(b, files);
 }
 
 void PresetLibrary::addFiles(int32_t bank, const std::string& dir) {
-    std::vector<qk::ImmutableString> paths;
-    listPatchFiles(dir, config.presetExt, paths);
-    for (const qk::ImmutableString& path : paths) {
+    std::vector<std::string> files;
+    listFolder(dir, nullptr, files);
+    addPaths(bank, files);
+}
+
+void PresetLibrary::addPaths(int32_t bank, std::vector<std::string>& paths) {
+    for (std::string& path : paths) {
         PresetRec rec;
-        rec.path = std::string(path.view());
         rec.bank = bank;
-        rec.slot = slotOf(bank, baseNameOf(zr::FilePath(path).getFileNameView()), rec.name);
-        rec.key = relKey(rec.path);
+        rec.slot = slotOf(bank, baseNameOf(leafOf(path)), rec.name);
+        rec.key = relKey(path);
+        rec.path = std::move(path);
         index.banks[bank].presets.push_back(int(index.presets.size()));
         index.presets.push_back(std::move(rec));
     }
@@ -178,10 +197,9 @@ void PresetLibrary::rescan() {
     addFiles(user, root);
 
     index.sortBanks();
+    // loadMeta ends by rebuilding every search text; sorting changes none.
     index.loadMeta(metaText);
     index.sortBanks();
-    for (size_t i = 0; i < index.presets.size(); ++i)
-        index.rebuildHay(int(i));
 }
 
 std::string PresetLibrary::metaPath() const {

@@ -110,6 +110,10 @@ public:
     const BankFormat* formatFor(const std::string& path) const;
 
 private:
+    // Full paths of the folder's preset files and, when `subs` is given, of
+    // its bank folders, each sorted by bytes.
+    void listFolder(const std::string& dir, std::vector<std::string>* subs, std::vector<std::string>& files) const;
+    void addPaths(int32_t bank, std::vector<std::string>& paths);
     bool checkTargetBank(int bank, std::string& err) const;
     bool readChunk(int n, std::vector<uint8_t>& out) const;
     int fileIndexOf(const std::string& path) const;

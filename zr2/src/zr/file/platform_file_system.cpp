@@ -113,18 +113,9 @@ bool PlatformFileSystem::rename(std::string_view from, std::string_view to) {
 
 FileInfo PlatformFileSystem::getFileInfo(std::string_view path) const {
     TerminatedPath native(path);
-    if (access(native.c_str(), F_OK) != 0) {
-        FileInfo info;
-        info.type = errno == ENOENT ? FileInfo::NotFound : FileInfo::Error;
-        return info;
-    }
     FileInfo info = nativeFileInfo(native.c_str(), true);
     if (info.exists() || info.type == FileInfo::Other)
         info.isHidden = FilePath(path).getFileNameView().starts_with('.');
-    // The type is that of the link's target; the flag tells callers that
-    // must not walk out of a folder through a link (deleting a tree).
-    struct stat link;
-    if (lstat(native.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) info.isSymlink = 1;
     return info;
 }
 
