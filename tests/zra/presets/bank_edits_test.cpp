@@ -153,6 +153,15 @@ TEST_F(LibraryTest, DeleteBankRemovesTheTreeButNeverWhatALinkPointsTo) {
     EXPECT_EQ(bank("Pads"), -1);
     EXPECT_EQ(read(".library").find("Air"), std::string::npos);
     EXPECT_EQ(changes, 1);
+
+    // A bank whose folder is a link: the link goes, the folder it names stays.
+    std::filesystem::create_directory_symlink(outside, folder + "/Linked");
+    library.rescan();
+    ASSERT_GE(bank("Linked"), 0);
+    EXPECT_EQ(namesIn("Linked"), std::vector<std::string>{"keep"});
+    ASSERT_TRUE(library.deleteBank(bank("Linked"), err)) << err;
+    EXPECT_FALSE(exists("Linked"));
+    EXPECT_TRUE(std::filesystem::exists(outside + "/keep.orvanepreset"));
 }
 
 TEST_F(LibraryTest, PartlyDeletedBankStaysWithItsRestAndLosesMetadata) {

@@ -170,5 +170,11 @@ TEST_F(LibraryTest, AFailedMetadataWriteKeepsTheOldFile) {
     EXPECT_EQ(library.index.presets[preset("Pads", "Warm")].meta.fields.at("author"), "Bo");
 }
 
+TEST(PresetMetadataFile, NothingIsWrittenWithoutAPresetFolder) {
+    PresetLibrary lib;
+    EXPECT_EQ(lib.presetDir(), "");
+    EXPECT_FALSE(lib.writeMeta());
+}
+
 } // namespace
 } // namespace zra::test

@@ -236,7 +236,8 @@ bool PresetLibrary::setAsideUnreadableMeta() const {
 }
 
 bool PresetLibrary::writeMeta() const {
-    if (!setAsideUnreadableMeta()) return false;
+    // Without a preset folder the path would be "/.library".
+    if (presetDir().empty() || !setAsideUnreadableMeta()) return false;
     const std::string text = index.saveMeta();
     const bool written = saveBlobFile(metaPath(), text.data(), text.size());
     flushUserData();

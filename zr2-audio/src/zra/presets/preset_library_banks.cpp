@@ -119,6 +119,8 @@ bool PresetLibrary::deleteBank(int bank, std::string& err) {
 
 bool PresetLibrary::removeTree(const std::string& dir) {
     auto& vfs = zr::VirtualFileSystem::instance();
+    // A bank folder that is itself a link goes as a link.
+    if (vfs.getFileInfo(dir).isSymlink) return deletePatchFile(dir);
     bool ok = true;
     std::vector<std::string> folders;
     std::vector<std::string> files;
