@@ -113,6 +113,7 @@ TEST_F(LibraryTest, SavingIntoASlottedBankPicksTheFirstFreeSlot) {
 TEST_F(LibraryTest, RenameMovesTheFileAndItsMetadata) {
     put("Pads/Warm.orvanepreset", "w");
     put("Pads/Cold.orvanepreset", "c");
+    put(".library", "[Gone.orvanepreset]\nauthor=Bo\n");
     configureInstrument(library);
     const int warm = preset("Pads", "Warm");
     library.index.setField(warm, "favorite", "1");
@@ -149,6 +150,8 @@ TEST_F(LibraryTest, RenameMovesTheFileAndItsMetadata) {
     EXPECT_EQ(read("Pads/Hot.orvanepreset"), "w");
     EXPECT_EQ(listing("Pads"), (std::vector<std::string>{"Cold.orvanepreset", "Hot.orvanepreset"}));
     EXPECT_EQ(read(".library").find("Warm"), std::string::npos);
+    // Metadata of a preset that is not there is kept across the rename.
+    EXPECT_NE(read(".library").find("[Gone.orvanepreset]\nauthor=Bo\n"), std::string::npos);
     EXPECT_EQ(changes, 1);
 
     fs->fails = [](Op op, std::string_view) { return op == Op::Rename; };

@@ -188,13 +188,14 @@ void PresetLibrary::rescan() {
 
     const std::string root = presetDir();
     std::vector<std::string> tops;
-    subdirs(root, tops);
+    // An empty path would list the working folder.
+    if (!root.empty()) subdirs(root, tops);
     for (const std::string& top : tops)
         scanFolder(top, leafOf(top), 1);
     const int user = index.bankAt(config.userBank);
     index.banks[user].dir = root;
     if (index.banks[user].layout == nullptr && layoutFor) index.banks[user].layout = layoutFor(index.banks[user]);
-    addFiles(user, root);
+    if (!root.empty()) addFiles(user, root);
 
     index.sortBanks();
     // loadMeta ends by rebuilding every search text; sorting changes none.
