@@ -87,9 +87,10 @@ TEST_F(LibraryTest, ExportedFactoryBankImportsAsStateBlobs) {
 TEST_F(LibraryTest, ImportNamesPresetsAndCarriesTheirMetadata) {
     configureInstrument(library);
     std::filesystem::create_directories(folder + "/My Bank");
-    const std::string file = header("some-layout", "Ignored", 3) +
+    const std::string file = header("some-layout", "Ignored", 4) +
                              entry(5, "Bass", "tags=Glass\n[p]\ntags=Glass,Pad\nauthor=Ann\norder=2\n", "one") +
-                             entry(-1, "Bass", "", "two") + entry(-1, "", "[p]\nfavorite=1\n", "three");
+                             entry(-1, "Bass", "", "two") + entry(-1, "", "[p]\nfavorite=1\n", "three") +
+                             entry(-1, "...", "", "four");
     put("../My Bank.orvanebank", file);
     std::string err;
     const int made = library.importAny(folder + "/../My Bank.orvanebank", err);
@@ -97,7 +98,8 @@ TEST_F(LibraryTest, ImportNamesPresetsAndCarriesTheirMetadata) {
     EXPECT_EQ(err, "");
     EXPECT_EQ(library.index.banks[made].path, "My Bank (2)");
     EXPECT_EQ(listing("My Bank (2)"),
-              (std::vector<std::string>{"Bass (2).orvanepreset", "Bass.orvanepreset", "Preset 3.orvanepreset"}));
+              (std::vector<std::string>{"Bass (2).orvanepreset", "Bass.orvanepreset", "Preset 3.orvanepreset",
+                                        "Preset 4.orvanepreset"}));
     EXPECT_EQ(read("My Bank (2)/Bass.orvanepreset"), "one");
     const PresetRec& bass = library.index.presets[preset("My Bank (2)", "Bass")];
     const int glass = library.index.tagId("Glass", false);

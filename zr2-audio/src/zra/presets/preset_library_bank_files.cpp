@@ -113,7 +113,10 @@ int PresetLibrary::importBankFile(const std::string& path, std::string& err) {
         if (slotted && entry.slot >= 0 && entry.slot < layout->slots)
             stem = layout->fileStem(entry.slot, fileSafeName(entry.name));
         else
-            stem = fileSafeName(entry.name.empty() ? "Preset " + std::to_string(i + 1) : entry.name);
+            stem = fileSafeName(entry.name);
+        // A name with nothing usable in it would leave the bare ending as a
+        // hidden file name; such an entry is numbered like a nameless one.
+        if (stem.empty()) stem = "Preset " + std::to_string(i + 1);
         std::string destination = dir + "/" + stem + config.presetExt;
         for (int n = 2; vfs.fileExists(destination); ++n)
             destination = dir + "/" + stem + " (" + std::to_string(n) + ")" + config.presetExt;
