@@ -59,6 +59,13 @@ TEST(PresetMetadata, OnlyDifferencesFromTheBaseAreWritten) {
         {"pending", [](PresetIndex& x) { x.pending["Gone.orvanepreset"].fields["author"] = "Cy"; },
          "[Gone.orvanepreset]\nauthor=Cy\n"},
         {"empty pending is dropped", [](PresetIndex& x) { x.pending["Gone.orvanepreset"]; }, ""},
+        {"keys that cannot be read back", [](PresetIndex& x) {
+             for (const char* key : {"a\nb", "k=v", "tags", "#c", "cr\r"})
+                 x.setField(0, key, "v");
+             x.setField(0, "[s", "v]");
+             x.setField(0, "[t", "v");
+         },
+         "[Warm.orvanepreset]\n[t=v\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -52,6 +52,10 @@ public:
     // Applies a metadata text; unknown keys go to `pending`, which is reset.
     void loadMeta(std::string_view text);
     static std::string escape(std::string_view text);
+    // Keys are written as they stand; one that would read back as something
+    // else (a line break or "=" in it, the tag line, a comment, a section
+    // line) is left out of the text rather than spoil the lines around it.
+    static bool keyReadsBack(std::string_view key, std::string_view value);
     static std::string unescape(std::string_view text);
 
 private:

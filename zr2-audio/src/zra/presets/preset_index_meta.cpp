@@ -38,7 +38,7 @@ std::string sectionLines(const std::vector<std::string>& names, const PresetMeta
         const std::string& key = takeMeta ? m->first : b->first;
         const std::string& value = takeMeta ? m->second : kNone;
         const std::string& was = takeBase ? b->second : kNone;
-        if (value != was) {
+        if (value != was && PresetIndex::keyReadsBack(key, value)) {
             lines += key;
             lines += '=';
             lines += PresetIndex::escape(value);
@@ -51,6 +51,12 @@ std::string sectionLines(const std::vector<std::string>& names, const PresetMeta
 }
 
 } // namespace
+
+bool PresetIndex::keyReadsBack(std::string_view key, std::string_view value) {
+    if (key == "tags" || key.starts_with('#')) return false;
+    if (key.starts_with('[') && value.ends_with(']')) return false;
+    return key.find_first_of("=\n\r") == std::string_view::npos;
+}
 
 std::string PresetIndex::escape(std::string_view text) {
     std::string out;

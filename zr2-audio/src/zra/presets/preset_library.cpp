@@ -23,11 +23,9 @@ std::string baseNameOf(std::string_view fileName) {
 } // namespace
 
 bool PresetLibrary::isWritableKey(std::string_view key) {
-    // The reader takes a key up to the first "=", opens a section on a line
-    // in brackets, skips "#" lines and reads "tags" as the tag list: such a
-    // key would not come back as itself.
-    if (key.empty() || key == "tags" || key.front() == '#' || key.front() == '[') return false;
-    return key.find_first_of("=\n\r") == std::string_view::npos;
+    // Stricter than what the writer skips: a configured key must read back
+    // whatever value it holds.
+    return !key.empty() && !key.starts_with('[') && PresetIndex::keyReadsBack(key, "");
 }
 
 bool PresetLibrary::configure(Config next, std::string& err) {
