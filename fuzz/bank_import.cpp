@@ -19,6 +19,7 @@ namespace {
 
 std::string gRoot;
 zra::PluginInstance* gInstance = nullptr;
+zr::PlatformFileSystem* gDisk = nullptr;
 
 void clearFolder(const std::string& dir) {
     std::error_code ignored;
@@ -32,15 +33,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/orvane-fuzz-bank-XXXXXX";
     if (mkdtemp(pattern) == nullptr) std::abort();
     gRoot = pattern;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(gRoot, ignored);
-    });
-    zr::VirtualFileSystem::instance().registerFileSystem(new zr::PlatformFileSystem("./"),
-                                                         zr::VirtualFileSystem::kPlatformId);
+    gDisk = new zr::PlatformFileSystem("./");
+    zr::VirtualFileSystem::instance().registerFileSystem(gDisk, zr::VirtualFileSystem::kPlatformId);
     static zra::PluginEntry entry{&zra::pluginDescriptor, []() -> zra::Processor* { return new orvane::OrvaneDSP; }};
     gInstance = new zra::PluginInstance;
     if (!gInstance->init(entry)) std::abort();
+    // Registered after the virtual file system's own state exists, so it runs
+    // while that state is still there.
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(gRoot, ignored);
+        delete gInstance;
+        zr::VirtualFileSystem::instance().unregisterFileSystem(gDisk);
+        delete gDisk;
+    });
     return 0;
 }
 

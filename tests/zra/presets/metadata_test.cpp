@@ -60,7 +60,7 @@ TEST(PresetMetadata, OnlyDifferencesFromTheBaseAreWritten) {
          "[Gone.orvanepreset]\nauthor=Cy\n"},
         {"empty pending is dropped", [](PresetIndex& x) { x.pending["Gone.orvanepreset"]; }, ""},
         {"keys that cannot be read back", [](PresetIndex& x) {
-             for (const char* key : {"a\nb", "k=v", "tags", "#c", "cr\r"})
+             for (const char* key : {"a\nb", "k=v", "tags", "#c"})
                  x.setField(0, key, "v");
              x.setField(0, "[s", "v]");
              x.setField(0, "[t", "v");

@@ -99,7 +99,7 @@ TEST(PresetLibraryConfig, KeysTheMetadataFileCannotCarryAreRefused) {
         bool accepted;
     };
     const Case cases[] = {{"author", true}, {"a=b", false}, {"[x", false}, {"x]", true},
-                          {"two\nlines", false}, {"cr\r", false}, {"tags", false}, {"#note", false}, {"", false}};
+                          {"two\nlines", false}, {"cr\r", true}, {"tags", false}, {"#note", false}, {"", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         PresetLibrary lib;

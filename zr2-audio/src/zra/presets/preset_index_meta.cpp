@@ -55,7 +55,7 @@ std::string sectionLines(const std::vector<std::string>& names, const PresetMeta
 bool PresetIndex::keyReadsBack(std::string_view key, std::string_view value) {
     if (key == "tags" || key.starts_with('#')) return false;
     if (key.starts_with('[') && value.ends_with(']')) return false;
-    return key.find_first_of("=\n\r") == std::string_view::npos;
+    return key.find_first_of("=\n") == std::string_view::npos;
 }
 
 std::string PresetIndex::escape(std::string_view text) {
