@@ -4,6 +4,7 @@
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/state_blob.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -66,6 +67,24 @@ TEST_F(SlotTest, MovingWithinTheBankShiftsOnlyWhatLiesBetween) {
     const int before = changes;
     EXPECT_TRUE(library.insertAt({placed[0]}, bank("Slots"), 1, true, err).empty());
     EXPECT_EQ(changes, before);
+}
+
+TEST_F(SlotTest, AMoveThatFailsPartWayLosesNoPreset) {
+    fill({"a", "b", "c", "d", "e", "f"});
+    fs->fails = [](Op op, std::string_view path) { return op == Op::Rename && path.ends_with("/2 b.orvanepreset"); };
+    std::string err;
+    library.insertAt({preset("Slots", "f")}, bank("Slots"), 1, true, err);
+    fs->fails = nullptr;
+    EXPECT_EQ(err, "could not write " + folder + "/Slots/2 b.orvanepreset");
+    // b stays under its parking name, still a preset of the bank.
+    std::vector<std::string> contents;
+    for (const std::string& name : listing("Slots"))
+        contents.push_back(read("Slots/" + name));
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
+    const std::vector<std::string> names = namesIn("Slots");
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.starts_with(".pm-move-"); }),
+              1);
 }
 
 TEST_F(SlotTest, AFullBankChangesNothing) {
