@@ -27,12 +27,20 @@ FileInfo nativeFileInfo(char const* realPath, bool birthTimeAsCreated) {
     FileInfo info;
     struct statx sx;
     unsigned mask = STATX_BASIC_STATS | (birthTimeAsCreated ? STATX_BTIME : 0);
-    if (statx(AT_FDCWD, realPath, 0, mask, &sx) != 0) {
+    // The path itself first, so that a symbolic link is known as one; its
+    // record then describes the target, as every caller expects.
+    bool link = false;
+    int status = statx(AT_FDCWD, realPath, AT_SYMLINK_NOFOLLOW, mask, &sx);
+    if (status == 0 && S_ISLNK(sx.stx_mode)) {
+        link = true;
+        status = statx(AT_FDCWD, realPath, 0, mask, &sx);
+    }
+    if (status != 0) {
         info.type = errno == ENOENT ? FileInfo::NotFound : FileInfo::Error;
         return info;
     }
     info.type = typeFromMode(sx.stx_mode);
-    info.isSymlink = S_ISLNK(sx.stx_mode) ? 1 : 0;
+    info.isSymlink = link ? 1 : 0;
     info.size = sx.stx_size;
     info.modified = sx.stx_mtime.tv_sec;
     if (!birthTimeAsCreated)

@@ -113,11 +113,6 @@ bool PlatformFileSystem::rename(std::string_view from, std::string_view to) {
 
 FileInfo PlatformFileSystem::getFileInfo(std::string_view path) const {
     TerminatedPath native(path);
-    if (access(native.c_str(), F_OK) != 0) {
-        FileInfo info;
-        info.type = errno == ENOENT ? FileInfo::NotFound : FileInfo::Error;
-        return info;
-    }
     FileInfo info = nativeFileInfo(native.c_str(), true);
     if (info.exists() || info.type == FileInfo::Other)
         info.isHidden = FilePath(path).getFileNameView().starts_with('.');

@@ -1,0 +1,271 @@
+// The preset library on a folder of 5,000 presets in 100 banks with a full
+// metadata file: a rescan against a bare walk that lists and stats the same
+// files, and 1,000 queries (words, a tag, favourites) against SQLite FTS5
+// over the same rows and words.
+// Prints one "ratio NAME = X.XX" line per comparison (our throughput over the peer's).
+
+#include "common/ratio.h"
+#include "engine/orvane_dsp.h"
+#include "zr/file/platform_file_system.h"
+#include "zr/file/virtual_file_system.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/core/plugin_entry.h"
+#include "zra/core/plugin_instance.h"
+#include "zra/presets/preset_library.h"
+
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <sqlite3.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+constexpr int kNameWidth = 26;
+constexpr int kBanks = 100;
+constexpr int kPerBank = 50;
+constexpr int kQueries = 1000;
+
+const char* const kWords[] = {"warm", "bright", "glass", "deep", "soft", "hollow", "brass", "air",
+                              "dark", "wide", "sub", "pluck", "drone", "shimmer", "grit", "velvet"};
+const char* const kAuthors[] = {"ann", "bo", "cy", "di", "ed", "flo"};
+constexpr int kWordCount = 16;
+
+struct Row {
+    std::string name;
+    std::string bank;
+    std::string author;
+    std::string comment;
+    std::vector<int> tags;
+    bool favourite = false;
+};
+
+unsigned next(unsigned& x) {
+    x = x * 1664525u + 1013904223u;
+    return x >> 8;
+}
+
+std::vector<Row> makeRows() {
+    std::vector<Row> rows;
+    unsigned x = 12345;
+    for (int b = 0; b < kBanks; ++b) {
+        for (int p = 0; p < kPerBank; ++p) {
+            Row r;
+            r.bank = "Bank " + std::to_string(b);
+            r.name = std::string(kWords[next(x) % kWordCount]) + " " + kWords[next(x) % kWordCount] + " " +
+                     std::to_string(p);
+            r.author = kAuthors[next(x) % 6];
+            r.comment = std::string(kWords[next(x) % kWordCount]) + " " + kWords[next(x) % kWordCount] + " patch";
+            r.tags = {int(next(x) % 9)};
+            if (next(x) % 3 == 0) r.tags.push_back(int(next(x) % 9));
+            if (r.tags.size() == 2 && r.tags[0] == r.tags[1]) r.tags.pop_back();
+            r.favourite = next(x) % 5 == 0;
+            rows.push_back(r);
+        }
+    }
+    return rows;
+}
+
+const char* const kTags[] = {"Bass", "Brass", "Keys", "Lead", "Organ", "Pad", "Strings", "Winds", "FX"};
+
+void configure(zra::PresetLibrary& lib, zra::PluginInstance& instance, const std::string& folder) {
+    zra::PresetLibrary::Config config;
+    config.folder = folder;
+    config.presetExt = ".orvanepreset";
+    config.fields = {{"author", "Author", zra::MetaKind::Text, true},
+                     {"comment", "Comment", zra::MetaKind::LongText, true},
+                     {"rating", "Rating", zra::MetaKind::Rating, false}};
+    config.tags.assign(std::begin(kTags), std::end(kTags));
+    std::string err;
+    if (!lib.configure(config, err)) std::abort();
+    lib.instance = &instance;
+}
+
+void writeFolder(const std::string& folder, const std::vector<Row>& rows) {
+    std::string meta = "# preset metadata\ntags=Bass,Brass,Keys,Lead,Organ,Pad,Strings,Winds,FX\n";
+    for (const Row& r : rows) {
+        std::filesystem::create_directories(folder + "/" + r.bank);
+        std::ofstream(folder + "/" + r.bank + "/" + r.name + ".orvanepreset") << "ZRAS";
+        meta += "[" + r.bank + "/" + r.name + ".orvanepreset]\ntags=";
+        for (size_t i = 0; i < r.tags.size(); ++i)
+            meta += std::string(i ? "," : "") + kTags[r.tags[i]];
+        meta += "\nauthor=" + r.author + "\ncomment=" + r.comment + "\n";
+        if (r.favourite) meta += "favorite=1\n";
+    }
+    std::ofstream(folder + "/.library") << meta;
+}
+
+// What a scan cannot do without: list every folder and stat every entry.
+size_t bareWalk(const std::string& dir) {
+    size_t count = 0;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return 0;
+    std::vector<std::string> subs;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
+        const std::string path = dir + "/" + e->d_name;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) continue;
+        ++count;
+        if (S_ISDIR(st.st_mode)) subs.push_back(path);
+    }
+    closedir(d);
+    for (const std::string& sub : subs)
+        count += bareWalk(sub);
+    return count;
+}
+
+struct Query {
+    zra::PresetIndex::Query ours;
+    std::string match;  // FTS5 query; empty for the favourites filter alone
+};
+
+int tagIndex(const zra::PresetIndex& index, const char* name) {
+    for (size_t t = 0; t < index.tags.size(); ++t)
+        if (index.tags[t] == name) return int(t);
+    std::abort();
+}
+
+std::vector<Query> makeQueries(const zra::PresetIndex& index) {
+    std::vector<Query> out;
+    unsigned x = 777;
+    for (int i = 0; i < kQueries; ++i) {
+        Query q;
+        switch (i % 3) {
+        case 0: {
+            const std::string a = kWords[next(x) % kWordCount];
+            const std::string b = kAuthors[next(x) % 6];
+            q.ours.text = a + " " + b;
+            q.match = "hay:" + a + " AND hay:" + b;
+            break;
+        }
+        case 1: {
+            const char* tag = kTags[next(x) % 9];
+            q.ours.tags = {tagIndex(index, tag)};
+            q.match = std::string("tags:") + tag;
+            break;
+        }
+        default:
+            q.ours.field = "favorite";
+            q.ours.text = kWords[next(x) % kWordCount];
+            q.match = std::string("hay:") + q.ours.text;
+            break;
+        }
+        out.push_back(q);
+    }
+    return out;
+}
+
+void check(int rc, sqlite3* db) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::abort();
+    }
+}
+
+sqlite3* buildFts(const zra::PresetIndex& index) {
+    sqlite3* db = nullptr;
+    check(sqlite3_open(":memory:", &db), db);
+    check(sqlite3_exec(db, "CREATE VIRTUAL TABLE p USING fts5(hay, tags, fav UNINDEXED, pos UNINDEXED)", nullptr,
+                       nullptr, nullptr),
+          db);
+    sqlite3_stmt* insert = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO p VALUES (?, ?, ?, ?)", -1, &insert, nullptr), db);
+    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+    std::vector<int> order;
+    zra::PresetIndex::Query all;
+    index.filter(all, order);
+    for (size_t pos = 0; pos < order.size(); ++pos) {
+        const zra::PresetRec& p = index.presets[order[pos]];
+        std::string tags;
+        for (uint16_t t : p.meta.tags)
+            tags += index.tags[t] + " ";
+        const bool fav = p.meta.fields.count("favorite") > 0;
+        sqlite3_bind_text(insert, 1, p.hay.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, tags.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 3, fav ? 1 : 0);
+        sqlite3_bind_int(insert, 4, int(pos));
+        check(sqlite3_step(insert), db);
+        sqlite3_reset(insert);
+    }
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+    sqlite3_finalize(insert);
+    return db;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // "rescan" runs the first comparison only (for profiling).
+    const bool rescanOnly = argc > 1 && std::string(argv[1]) == "rescan";
+    char pattern[] = "/tmp/orvane-bench-presets-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return 1;
+    const std::string root = pattern;
+    const std::string folder = root + "/presets";
+    const std::vector<Row> rows = makeRows();
+    writeFolder(folder, rows);
+
+    zr::VirtualFileSystem::instance().registerFileSystem(new zr::PlatformFileSystem("./"),
+                                                         zr::VirtualFileSystem::kPlatformId);
+    static zra::PluginEntry entry{&zra::pluginDescriptor, []() -> zra::Processor* { return new orvane::OrvaneDSP; }};
+    zra::PluginInstance instance;
+    if (!instance.init(entry)) return 1;
+
+    size_t walked = 0;
+    const double walkSeconds = bench::bestOf(5, [&] { walked = bareWalk(folder); });
+    size_t scanned = 0;
+    const double scanSeconds = bench::bestOf(5, [&] {
+        zra::PresetLibrary lib;
+        configure(lib, instance, folder);
+        lib.rescan();
+        scanned = lib.index.presets.size();
+    });
+    std::printf("walk: %zu entries, rescan: %zu presets\n", walked, scanned);
+    bench::printTimeRatio("rescan_vs_bare_walk", scanSeconds, walkSeconds, kNameWidth);
+    if (rescanOnly) {
+        std::filesystem::remove_all(root);
+        return 0;
+    }
+
+    zra::PresetLibrary lib;
+    configure(lib, instance, folder);
+    lib.rescan();
+    const std::vector<Query> queries = makeQueries(lib.index);
+    sqlite3* db = buildFts(lib.index);
+    sqlite3_stmt* byMatch = nullptr;
+    sqlite3_stmt* byMatchFav = nullptr;
+    check(sqlite3_prepare_v2(db, "SELECT pos FROM p WHERE p MATCH ? ORDER BY pos", -1, &byMatch, nullptr), db);
+    check(sqlite3_prepare_v2(db, "SELECT pos FROM p WHERE p MATCH ? AND fav = 1 ORDER BY pos", -1, &byMatchFav,
+                             nullptr),
+          db);
+
+    size_t ourHits = 0;
+    const double ourSeconds = bench::bestOf(5, [&] {
+        ourHits = 0;
+        std::vector<int> out;
+        for (const Query& q : queries) {
+            lib.index.filter(q.ours, out);
+            ourHits += out.size();
+        }
+    });
+    size_t peerHits = 0;
+    const double peerSeconds = bench::bestOf(5, [&] {
+        peerHits = 0;
+        for (const Query& q : queries) {
+            sqlite3_stmt* s = q.ours.field.empty() ? byMatch : byMatchFav;
+            sqlite3_bind_text(s, 1, q.match.c_str(), -1, SQLITE_STATIC);
+            while (sqlite3_step(s) == SQLITE_ROW)
+                ++peerHits;
+            sqlite3_reset(s);
+        }
+    });
+    std::printf("query hits: ours %zu, fts5 %zu\n", ourHits, peerHits);
+    bench::printTimeRatio("queries_vs_sqlite_fts5", ourSeconds, peerSeconds, kNameWidth);
+    sqlite3_finalize(byMatch);
+    sqlite3_finalize(byMatchFav);
+    sqlite3_close(db);
+    std::filesystem::remove_all(root);
+    return 0;
+}

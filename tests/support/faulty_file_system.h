@@ -1,0 +1,57 @@
+#pragma once
+
+#include "zr/file/platform_file_system.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zr::test {
+
+// The real disk with failures on demand, standing in for a full disk, a
+// refused rename or a file that cannot be read (tests run as root, so
+// permissions cannot make anything fail). `fails` is asked before each
+// operation; a file opened for writing whose path fails takes half of what
+// it is given, like a disk that fills up part way.
+class FaultyFileSystem : public PlatformFileSystem {
+public:
+    enum class Op { OpenRead, Write, Rename, DeleteFile, DeleteDir, MakeDir };
+
+    FaultyFileSystem() : PlatformFileSystem("./") {}
+
+    std::function<bool(Op, std::string_view path)> fails;
+
+    FileSystemFileI* openRead(std::string_view path) override {
+        return failing(Op::OpenRead, path) ? nullptr : PlatformFileSystem::openRead(path);
+    }
+    FileSystemFileI* openWrite(std::string_view path) override {
+        if (!failing(Op::Write, path)) return PlatformFileSystem::openWrite(path);
+        FILE* stream = std::fopen(std::string(path).c_str(), "wb");
+        return stream ? new HalfWritingFile(stream) : nullptr;
+    }
+    bool rename(std::string_view from, std::string_view to) override {
+        return !failing(Op::Rename, to) && !failing(Op::Rename, from) && PlatformFileSystem::rename(from, to);
+    }
+    bool deleteFile(std::string_view path) override {
+        return !failing(Op::DeleteFile, path) && PlatformFileSystem::deleteFile(path);
+    }
+    bool deleteDir(std::string_view path) override {
+        return !failing(Op::DeleteDir, path) && PlatformFileSystem::deleteDir(path);
+    }
+    bool makeDir(std::string_view path) override {
+        return !failing(Op::MakeDir, path) && PlatformFileSystem::makeDir(path);
+    }
+
+private:
+    struct HalfWritingFile : PosixFile {
+        using PosixFile::PosixFile;
+        size_t write(void const* data, size_t itemSize, size_t count) override {
+            return PosixFile::write(data, itemSize, count / 2);
+        }
+    };
+
+    bool failing(Op op, std::string_view path) const { return fails && fails(op, path); }
+};
+
+} // namespace zr::test

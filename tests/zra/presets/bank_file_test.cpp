@@ -1,0 +1,217 @@
+#include "library_fixture.h"
+
+#include "zra/core/patch_file.h"
+#include "zra/core/state_blob.h"
+#include "zra/presets/bank_file.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace zra::test {
+namespace {
+
+using Op = zr::test::FaultyFileSystem::Op;
+
+std::string u32(uint32_t v) {
+    return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
+std::string text(const std::string& s) {
+    return u32(uint32_t(s.size())) + s;
+}
+std::string header(const std::string& layout, const std::string& name, uint32_t count) {
+    return "KVBANK1\n" + text(layout) + text(name) + u32(count);
+}
+std::string entry(int32_t slot, const std::string& name, const std::string& meta, const std::string& chunk) {
+    return u32(uint32_t(slot)) + text(name) + text(meta) + text(chunk);
+}
+const std::string kMetaHead =
+    "# preset metadata: tags and fields, by the preset's path under the preset folder\n"
+    "tags=Bass,Brass,Keys,Lead,Organ,Pad,Strings,Winds,FX\n";
+
+TEST_F(LibraryTest, ExportWritesTheBankByteForByte) {
+    put("Pads/Warm.orvanepreset", "WARM");
+    put("Pads/Air.orvanepreset", "AIR");
+    put("Empty/.keep", "");
+    configureInstrument(library);
+    library.index.setTag(preset("Pads", "Warm"), 5, true);
+    library.index.setField(preset("Pads", "Warm"), "favorite", "1");
+    std::string err;
+    ASSERT_TRUE(library.exportBank(bank("Pads"), root + "/out/pads.orvanebank", err)) << err;
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(loadBlobFile(root + "/out/pads.orvanebank", bytes));
+    const std::string expected = header("", "Pads", 2) + entry(-1, "Air", kMetaHead, "AIR") +
+                                 entry(-1, "Warm", kMetaHead + "[p]\ntags=Pad\nfavorite=1\n", "WARM");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+
+    ASSERT_TRUE(library.exportBank(bank("Empty"), root + "/out/empty.orvanebank", err));
+    ASSERT_TRUE(loadBlobFile(root + "/out/empty.orvanebank", bytes));
+    EXPECT_EQ(bytes.size(), 20u + 5u);
+    const int made = library.importBankFile(root + "/out/empty.orvanebank", err);
+    EXPECT_EQ(made, bank("empty"));
+    EXPECT_TRUE(library.index.banks[made].presets.empty());
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(LibraryTest, ExportRefusesAPresetThatCannotBeRead) {
+    put("Pads/Warm.orvanepreset", "");
+    configureInstrument(library);
+    std::string err;
+    EXPECT_FALSE(library.exportBank(bank("Pads"), root + "/x.orvanebank", err));
+    EXPECT_EQ(err, "could not read Warm");
+    EXPECT_FALSE(std::filesystem::exists(root + "/x.orvanebank"));
+    put("Pads/Warm.orvanepreset", "w");
+    fs->fails = [](Op op, std::string_view) { return op == Op::Write; };
+    err.clear();
+    EXPECT_FALSE(library.exportBank(bank("Pads"), root + "/x.orvanebank", err));
+    fs->fails = nullptr;
+    EXPECT_EQ(err, "could not write " + root + "/x.orvanebank");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 1);  // only data/
+}
+
+TEST_F(LibraryTest, ExportedFactoryBankImportsAsStateBlobs) {
+    configureInstrument(library);
+    std::string err;
+    // The bank extension is recognised in any case.
+    ASSERT_TRUE(library.exportBank(0, root + "/Factory Copy.ORVANEBANK", err)) << err;
+    const int made = library.importAny(root + "/Factory Copy.ORVANEBANK", err);
+    ASSERT_GE(made, 0) << err;
+    EXPECT_EQ(library.index.banks[made].path, "Factory Copy");
+    EXPECT_EQ(library.index.banks[made].presets.size(), library.index.banks[0].presets.size());
+    for (int n : library.index.banks[made].presets) {
+        std::vector<unsigned char> blob;
+        ASSERT_TRUE(loadBlobFile(library.index.presets[n].path, blob));
+        EXPECT_TRUE(loadState(*instance, blob.data(), blob.size())) << library.index.presets[n].name;
+    }
+}
+
+TEST_F(LibraryTest, ImportNamesPresetsAndCarriesTheirMetadata) {
+    configureInstrument(library);
+    std::filesystem::create_directories(folder + "/My Bank");
+    const std::string file = header("some-layout", "Ignored", 4) +
+                             entry(5, "Bass", "tags=Glass\n[p]\ntags=Glass,Pad\nauthor=Ann\norder=2\n", "one") +
+                             entry(-1, "Bass", "", "two") + entry(-1, "", "[p]\nfavorite=1\n", "three") +
+                             entry(-1, "...", "", "four");
+    put("../My Bank.orvanebank", file);
+    std::string err;
+    const int made = library.importAny(folder + "/../My Bank.orvanebank", err);
+    ASSERT_GE(made, 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(library.index.banks[made].path, "My Bank (2)");
+    EXPECT_EQ(listing("My Bank (2)"),
+              (std::vector<std::string>{"Bass (2).orvanepreset", "Bass.orvanepreset", "Preset 3.orvanepreset",
+                                        "Preset 4.orvanepreset"}));
+    EXPECT_EQ(read("My Bank (2)/Bass.orvanepreset"), "one");
+    const PresetRec& bass = library.index.presets[preset("My Bank (2)", "Bass")];
+    const int glass = library.index.tagId("Glass", false);
+    ASSERT_GE(glass, 9);
+    EXPECT_EQ(bass.meta.tags, (std::vector<uint16_t>{uint16_t(glass), 5}));
+    EXPECT_EQ(bass.meta.fields.at("order"), "2");
+    EXPECT_TRUE(library.isFavorite(preset("My Bank (2)", "Preset 3")));
+    EXPECT_EQ(namesIn("My Bank (2)").front(), "Bass");  // its order came along
+    EXPECT_EQ(changes, 2);  // the new bank, then the import
+}
+
+TEST_F(LibraryTest, DamagedBankFilesImportWhatCanBeRead) {
+    configureInstrument(library);
+    const std::string good = header("", "B", 4) + entry(-1, "a", "", "A") + entry(-1, "b", "", "B") +
+                             entry(-1, "c", "", "C");
+    const std::string fourth = entry(-1, "d", "", "D");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int presets;  // -1: no bank is made
+        std::string err;
+    };
+    const Case cases[] = {
+        {"ends inside the fourth entry", good + fourth.substr(0, 9), 3,
+         "the bank file is damaged; what could be read was imported"},
+        {"length past the end", good + u32(0) + u32(0xFFFFFFFFu), 3,
+         "the bank file is damaged; what could be read was imported"},
+        {"empty chunk", header("", "B", 2) + entry(-1, "a", "", "A") + entry(-1, "z", "", ""), 1,
+         "could not write " + folder + "/Damaged/z.orvanepreset"},
+        {"wrong magic", "KVBANK2\n" + good.substr(8), -1, "not a bank file"},
+        {"seven bytes", "KVBANK1", -1, "not a bank file"},
+        {"header cut in the name", header("", "Bank name", 0).substr(0, 14), -1, "not a bank file"},
+        {"header cut in the count", header("", "B", 0).substr(0, 19), -1, "not a bank file"},
+        {"empty file", "", -1, "not a bank file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("../Damaged.orvanebank", c.bytes);
+        const size_t banks = library.index.banks.size();
+        std::string err;
+        const int made = library.importBankFile(folder + "/../Damaged.orvanebank", err);
+        EXPECT_EQ(err, c.err);
+        if (c.presets < 0) {
+            EXPECT_EQ(made, -1);
+            EXPECT_EQ(library.index.banks.size(), banks);
+            continue;
+        }
+        ASSERT_GE(made, 0);
+        EXPECT_EQ(library.index.banks[made].presets.size(), size_t(c.presets));
+        ASSERT_TRUE(library.deleteBank(made, err));
+    }
+    std::string err;
+    EXPECT_EQ(library.importAny(folder + "/../Damaged.txt", err), -1);
+    EXPECT_EQ(err, "no format reads this file");
+    err.clear();
+    EXPECT_EQ(library.importAny(".orvanebank", err), -1);
+    EXPECT_EQ(err, "no format reads this file");
+}
+
+TEST_F(LibraryTest, ImportAnyHandsOtherFilesToTheirFormat) {
+    configureInstrument(library);
+    PresetLibrary::BankFormat format;
+    format.name = "Other";
+    format.extensions = {"OTH"};
+    format.importer = [](PresetLibrary& lib, const std::string&, std::vector<std::string>& out, std::string&) {
+        out.push_back(lib.presetDir() + "/Other");
+        std::filesystem::create_directories(out.back());
+        return 1;
+    };
+    library.formats.push_back(format);
+    EXPECT_EQ(library.formatFor("/a/b.oth"), &library.formats[0]);
+    EXPECT_EQ(library.formatFor("/a/b"), nullptr);
+    std::string err;
+    const int made = library.importAny("/a/b.Oth", err);
+    ASSERT_GE(made, 0);
+    EXPECT_EQ(library.index.banks[made].path, "Other");
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(LibraryTest, AStoredChunkLoadsWholeOrNotAtAll) {
+    configureInstrument(library);
+    instance->setParamFromHost(0, instance->params.plainValue(0) == 0.0f ? 1.0f : 0.0f);
+    const std::string blob = stateBlob();
+    const std::string cut = blob.substr(0, blob.size() - 3);
+    put("../Cut.orvanebank", header("", "x", 2) + entry(-1, "Whole", "", blob) + entry(-1, "Cut", "", cut));
+    std::string err;
+    const int made = library.importBankFile(folder + "/../Cut.orvanebank", err);
+    ASSERT_GE(made, 0) << err;
+    EXPECT_EQ(read("Cut/Cut.orvanepreset"), cut);  // written as given
+
+    PluginInstance fresh;
+    ASSERT_TRUE(fresh.init(*instance->entry));
+    const float before = fresh.params.plainValue(0);
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(loadBlobFile(folder + "/Cut/Cut.orvanepreset", bytes));
+    EXPECT_FALSE(loadState(fresh, bytes.data(), bytes.size()));
+    EXPECT_EQ(fresh.params.plainValue(0), before);
+    ASSERT_TRUE(loadBlobFile(folder + "/Cut/Whole.orvanepreset", bytes));
+    EXPECT_TRUE(loadState(fresh, bytes.data(), bytes.size()));
+    EXPECT_EQ(fresh.params.plainValue(0), instance->params.plainValue(0));
+}
+
+TEST(BankFileReader, LengthsNeverWrapTheEndCheck) {
+    std::string bytes = header("", "B", 1) + u32(0) + u32(0xFFFFFFF0u) + "x";
+    std::vector<uint8_t> data(bytes.begin(), bytes.end());
+    BankFileReader reader(data);
+    BankFileHeader head;
+    ASSERT_TRUE(reader.readHeader(head));
+    EXPECT_EQ(head.bankName, "B");
+    BankFileEntry e;
+    EXPECT_FALSE(reader.readEntry(e));
+}
+
+} // namespace
+} // namespace zra::test

@@ -1,0 +1,154 @@
+#include "library_fixture.h"
+
+#include "engine/orvane_dsp.h"
+#include "zr/file/virtual_file_system.h"
+#include "zra/core/data_folders.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/core/plugin_entry.h"
+#include "zra/core/state_blob.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zra::test {
+
+namespace {
+
+const PluginEntry& instrumentEntry() {
+    static PluginEntry entry{&pluginDescriptor, []() -> Processor* { return new orvane::OrvaneDSP; }};
+    return entry;
+}
+
+} // namespace
+
+BankLayout digitLayout(int32_t slots) {
+    BankLayout layout;
+    layout.id = "digits";
+    layout.slots = slots;
+    layout.slotLabel = [](int32_t slot) { return "A" + std::to_string(slot + 1); };
+    layout.parseName = [](const std::string& stem, std::string& name) {
+        if (stem.size() < 2 || stem[0] < '0' || stem[0] > '9' || stem[1] != ' ') return -1;
+        name = stem.substr(2);
+        return stem[0] - '0';
+    };
+    layout.fileStem = [](int32_t slot, const std::string& name) { return std::to_string(slot) + " " + name; };
+    return layout;
+}
+
+void LibraryTest::SetUp() {
+    char pattern[] = "/tmp/orvane-library-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    hadXdg_ = old != nullptr;
+    if (hadXdg_) oldXdg_ = old;
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    folder = std::string(pluginPresetDir(pluginDescriptor().name).view());
+    ASSERT_EQ(folder.rfind(root + "/data/", 0), 0u);
+    std::filesystem::create_directories(folder);
+
+    auto& vfs = zr::VirtualFileSystem::instance();
+    saved_ = vfs.getFileSystems();
+    vfs.unregisterAllFileSystems();
+    fs = new zr::test::FaultyFileSystem;
+    vfs.registerFileSystem(fs, zr::VirtualFileSystem::kPlatformId);
+
+    instance = std::make_unique<PluginInstance>();
+    ASSERT_TRUE(instance->init(instrumentEntry()));
+}
+
+void LibraryTest::TearDown() {
+    instance.reset();
+    auto& vfs = zr::VirtualFileSystem::instance();
+    vfs.unregisterFileSystem(fs);
+    delete fs;
+    for (const auto& entry : saved_)
+        vfs.registerFileSystem(entry.fileSystem, entry.id);
+    if (hadXdg_)
+        setenv("XDG_DATA_HOME", oldXdg_.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    std::filesystem::remove_all(root);
+}
+
+void LibraryTest::configureInstrument(PresetLibrary& lib) {
+    PresetLibrary::Config config;
+    config.presetExt = ".orvanepreset";
+    config.bankExt = ".orvanebank";
+    config.fields = {{"author", "Author", MetaKind::Text, true},
+                     {"comment", "Comment", MetaKind::LongText, true},
+                     {"rating", "Rating", MetaKind::Rating, false}};
+    config.tags = {"Bass", "Brass", "Keys", "Lead", "Organ", "Pad", "Strings", "Winds", "FX"};
+    std::string err;
+    ASSERT_TRUE(lib.configure(config, err)) << err;
+    lib.keepParam = [](int32_t param) { return param == 41 || param == 42; };
+    lib.onChanged = [this] { ++changes; };
+    lib.instance = instance.get();
+    lib.rescan();
+}
+
+void LibraryTest::put(const std::string& rel, const std::string& bytes) const {
+    const std::filesystem::path path = folder + "/" + rel;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string LibraryTest::stateBlob() const {
+    std::string blob(stateSize(*instance), '\0');
+    blob.resize(saveState(*instance, reinterpret_cast<unsigned char*>(blob.data()), blob.size()));
+    return blob;
+}
+
+std::string LibraryTest::read(const std::string& rel) const {
+    std::ifstream in(folder + "/" + rel, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool LibraryTest::exists(const std::string& rel) const {
+    return std::filesystem::exists(std::filesystem::symlink_status(folder + "/" + rel));
+}
+
+std::vector<std::string> LibraryTest::listing(const std::string& rel) const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(rel.empty() ? folder : folder + "/" + rel))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int LibraryTest::bank(const std::string& path) const {
+    for (size_t i = 0; i < library.index.banks.size(); ++i)
+        if (library.index.banks[i].path == path) return int(i);
+    return -1;
+}
+
+int LibraryTest::preset(const std::string& bankPath, const std::string& name) const {
+    const int b = bank(bankPath);
+    if (b < 0) return -1;
+    for (int n : library.index.banks[b].presets)
+        if (library.index.presets[n].name == name) return n;
+    return -1;
+}
+
+std::vector<std::string> LibraryTest::namesIn(const std::string& bankPath) const {
+    std::vector<std::string> names;
+    const int b = bank(bankPath);
+    if (b < 0) return names;
+    for (int n : library.index.banks[b].presets)
+        names.push_back(library.index.presets[n].name);
+    return names;
+}
+
+std::vector<std::string> LibraryTest::bankPaths() const {
+    std::vector<std::string> paths;
+    for (const BankRec& b : library.index.banks)
+        paths.push_back(b.path);
+    return paths;
+}
+
+} // namespace zra::test

@@ -1,0 +1,187 @@
+#include "library_fixture.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace zra::test {
+namespace {
+
+constexpr const char* kHeader = "# preset metadata: tags and fields, by the preset's path under the preset folder\n";
+
+// An index with one file preset and one factory program whose base has a
+// tag and an author.
+PresetIndex twoPresets() {
+    PresetIndex index;
+    index.tagId("Bass", true);
+    index.tagId("Pad", true);
+    const int user = index.bankAt("User");
+    const int factory = index.bankAt("Factory");
+    PresetRec file;
+    file.path = "/p/Warm.orvanepreset";
+    file.name = "Warm";
+    file.bank = user;
+    file.key = "Warm.orvanepreset";
+    PresetRec program;
+    program.program = 0;
+    program.name = "Init";
+    program.bank = factory;
+    program.key = "factory:Factory/Init";
+    program.base.tags = {0};
+    program.base.fields["author"] = "Ann";
+    program.meta = program.base;
+    index.presets = {file, program};
+    index.sortBanks();
+    return index;
+}
+
+TEST(PresetMetadata, EmptyIndexWritesHeaderAndTagsLine) {
+    EXPECT_EQ(PresetIndex().saveMeta(), std::string(kHeader) + "tags=\n");
+}
+
+TEST(PresetMetadata, OnlyDifferencesFromTheBaseAreWritten) {
+    struct Case {
+        const char* what;
+        std::function<void(PresetIndex&)> edit;
+        std::string sections;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](PresetIndex&) {}, ""},
+        {"a field of a file", [](PresetIndex& x) { x.setField(0, "author", "Bo"); },
+         "[Warm.orvanepreset]\nauthor=Bo\n"},
+        {"a base field taken away", [](PresetIndex& x) { x.setField(1, "author", ""); },
+         "[factory:Factory/Init]\nauthor=\n"},
+        {"base tags reordered", [](PresetIndex& x) { x.presets[1].meta.tags = {1, 0}; },
+         "[factory:Factory/Init]\ntags=Pad,Bass\n"},
+        {"tag without a name", [](PresetIndex& x) { x.presets[0].meta.tags = {7, 1}; },
+         "[Warm.orvanepreset]\ntags=Pad\n"},
+        {"escapes", [](PresetIndex& x) { x.setField(0, "comment", "two\nlines \\n back\\ cr\r"); },
+         "[Warm.orvanepreset]\ncomment=two\\nlines \\\\n back\\\\ cr\n"},
+        {"pending", [](PresetIndex& x) { x.pending["Gone.orvanepreset"].fields["author"] = "Cy"; },
+         "[Gone.orvanepreset]\nauthor=Cy\n"},
+        {"empty pending is dropped", [](PresetIndex& x) { x.pending["Gone.orvanepreset"]; }, ""},
+        {"keys that cannot be read back", [](PresetIndex& x) {
+             for (const char* key : {"a\nb", "k=v", "tags", "#c"})
+                 x.setField(0, key, "v");
+             x.setField(0, "[s", "v]");
+             x.setField(0, "[t", "v");
+         },
+         "[Warm.orvanepreset]\n[t=v\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PresetIndex index = twoPresets();
+        c.edit(index);
+        EXPECT_EQ(index.saveMeta(), std::string(kHeader) + "tags=Bass,Pad\n" + c.sections);
+    }
+}
+
+TEST(PresetMetadata, ReaderAppliesSectionsAndKeepsTheRest) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<uint16_t> fileTags;
+        std::map<std::string, std::string> fileFields;
+        std::map<std::string, std::string> programFields;
+        size_t pending;
+    };
+    const Case cases[] = {
+        {"CR LF line ends", "tags=Bass\r\n[Warm.orvanepreset]\r\nauthor=Bo\r\ntags=Pad\r\n", {1}, {{"author", "Bo"}},
+         {{"author", "Ann"}}, 0},
+        {"tag pieces cleaned and merged", "[Warm.orvanepreset]\ntags= Pad ,pad,,[FX]\n", {1, 2}, {}, {{"author", "Ann"}}, 0},
+        {"later section wins from the base", "[factory:Factory/Init]\ncomment=x\n[factory:Factory/Init]\nrating=3\n",
+         {}, {}, {{"author", "Ann"}, {"rating", "3"}}, 0},
+        {"removal of a base field", "[factory:Factory/Init]\nauthor=\n", {}, {}, {{"author", ""}}, 0},
+        {"escapes undone", "[Warm.orvanepreset]\ncomment=a\\nb\\\\n\\q\\\n", {}, {{"comment", "a\nb\\nq\\"}},
+         {{"author", "Ann"}}, 0},
+        {"malformed lines skipped", "author=before any section\n[\nnoequals\n[Warm.orvanepreset]\nx\n=empty key\n",
+         {}, {{"", "empty key"}}, {{"author", "Ann"}}, 0},
+        {"unknown keys go to pending", "[Other.orvanepreset]\nauthor=Di\n[Warm.orvanepreset]\n", {}, {},
+         {{"author", "Ann"}}, 1},
+        {"escaped section key", "[Wa\\rm.orvanepreset]\nauthor=Ed\n", {}, {{"author", "Ed"}}, {{"author", "Ann"}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PresetIndex index = twoPresets();
+        index.loadMeta(c.text);
+        EXPECT_EQ(index.presets[0].meta.tags, c.fileTags);
+        EXPECT_EQ(index.presets[0].meta.fields, c.fileFields);
+        EXPECT_EQ(index.presets[1].meta.fields, c.programFields);
+        EXPECT_EQ(index.pending.size(), c.pending);
+    }
+}
+
+TEST(PresetMetadata, WrittenTextReadsBackToTheSameIndex) {
+    PresetIndex index = twoPresets();
+    index.setField(0, "comment", "line one\nline \\n two");
+    index.setField(1, "author", "");
+    index.setTag(0, index.tagId("New, tag", true), true);
+    index.pending["Gone/x.orvanepreset"].tags = {1};
+    const std::string text = index.saveMeta();
+    PresetIndex again = twoPresets();
+    again.loadMeta(text);
+    EXPECT_EQ(again.tags, index.tags);
+    EXPECT_EQ(again.presets[0].meta.fields, index.presets[0].meta.fields);
+    EXPECT_EQ(again.presets[0].meta.tags, index.presets[0].meta.tags);
+    // A base field taken away reads back as an empty value, which counts as none.
+    EXPECT_EQ(again.presets[1].meta.fields, (std::map<std::string, std::string>{{"author", ""}}));
+    EXPECT_EQ(again.saveMeta(), text);
+    EXPECT_EQ(again.presets[0].hay, index.presets[0].hay);
+}
+
+TEST_F(LibraryTest, MetadataFileIsReadOnTheFirstScanAndWrittenWhole) {
+    put("Pads/Warm.orvanepreset", "x");
+    put(".library", "tags=Zeta\n[Pads/Warm.orvanepreset]\nauthor=Ann\ntags=Zeta,Bass\n[Gone.orvanepreset]\nauthor=Bo\n");
+    configureInstrument(library);
+    const int warm = preset("Pads", "Warm");
+    EXPECT_EQ(library.index.presets[warm].meta.fields.at("author"), "Ann");
+    EXPECT_EQ(library.index.tags[0], "Bass");  // configured tags take the first ids
+    EXPECT_EQ(library.index.tags[9], "Zeta");
+    EXPECT_EQ(library.index.presets[warm].hay, "warm\npads\nzeta\nbass\nann");
+    ASSERT_TRUE(library.writeMeta());
+    EXPECT_EQ(read(".library"), library.index.saveMeta());
+    EXPECT_NE(read(".library").find("[Gone.orvanepreset]\nauthor=Bo\n"), std::string::npos);
+    EXPECT_EQ(listing(""), (std::vector<std::string>{".library", "Pads"}));  // no temporary left
+}
+
+TEST_F(LibraryTest, AnUnreadableMetadataFileIsSetAsideNotOverwritten) {
+    put("Pads/Warm.orvanepreset", "x");
+    const std::string original = "[Pads/Warm.orvanepreset]\nauthor=Ann\n";
+    put(".library", original);
+    fs->fails = [](zr::test::FaultyFileSystem::Op op, std::string_view path) {
+        return op == zr::test::FaultyFileSystem::Op::OpenRead && path.ends_with("/.library");
+    };
+    configureInstrument(library);
+    fs->fails = nullptr;
+    EXPECT_TRUE(library.index.presets[preset("Pads", "Warm")].meta.fields.empty());
+    put(".library.bak", "older");
+    ASSERT_TRUE(library.writeMeta());
+    EXPECT_EQ(read(".library.bak"), "older");
+    EXPECT_EQ(read(".library.bak2"), original);
+    EXPECT_EQ(read(".library"), library.index.saveMeta());
+}
+
+TEST_F(LibraryTest, AFailedMetadataWriteKeepsTheOldFile) {
+    put("Pads/Warm.orvanepreset", "x");
+    configureInstrument(library);
+    library.index.setField(preset("Pads", "Warm"), "author", "Ann");
+    ASSERT_TRUE(library.writeMeta());
+    const std::string before = read(".library");
+    library.index.setField(preset("Pads", "Warm"), "author", "Bo");
+    fs->fails = [](zr::test::FaultyFileSystem::Op op, std::string_view) {
+        return op == zr::test::FaultyFileSystem::Op::Write;
+    };
+    EXPECT_FALSE(library.writeMeta());
+    fs->fails = nullptr;
+    EXPECT_EQ(read(".library"), before);
+    EXPECT_EQ(listing(""), (std::vector<std::string>{".library", "Pads"}));
+    EXPECT_EQ(library.index.presets[preset("Pads", "Warm")].meta.fields.at("author"), "Bo");
+}
+
+TEST(PresetMetadataFile, NothingIsWrittenWithoutAPresetFolder) {
+    PresetLibrary lib;
+    EXPECT_EQ(lib.presetDir(), "");
+    EXPECT_FALSE(lib.writeMeta());
+}
+
+} // namespace
+} // namespace zra::test

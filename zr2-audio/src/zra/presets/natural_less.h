@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace zra {
+
+// Display order of names: "pad 2" before "Pad 10". Letters A-Z match their
+// lower-case forms; of equal numbers the longer zero padding goes first
+// ("007" < "07" < "7"); UTF-8 lead bytes sort ahead of plain ASCII.
+bool naturalLess(std::string_view a, std::string_view b);
+
+} // namespace zra

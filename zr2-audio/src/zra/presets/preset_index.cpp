@@ -1,0 +1,108 @@
+#include "zra/presets/preset_index.h"
+
+#include "zra/presets/natural_less.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zra {
+
+namespace {
+
+// Place of a preset without a slot or without an "order" field.
+constexpr long long kUnplaced = 1073741824;
+
+bool equalFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char ca = a[i];
+        char cb = b[i];
+        if (ca >= 'A' && ca <= 'Z') ca = char(ca + 32);
+        if (cb >= 'A' && cb <= 'Z') cb = char(cb + 32);
+        if (ca != cb) return false;
+    }
+    return true;
+}
+
+// The "order" field as a decimal number, the way strtol reads it.
+long long orderOf(const PresetRec& p) {
+    auto it = p.meta.fields.find("order");
+    if (it == p.meta.fields.end() || it->second.empty()) return kUnplaced;
+    return std::strtoll(it->second.c_str(), nullptr, 10);
+}
+
+} // namespace
+
+void foldAsciiInPlace(std::string& text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+}
+
+int PresetIndex::bankAt(const std::string& path) {
+    for (size_t i = 0; i < banks.size(); ++i)
+        if (banks[i].path == path) return int(i);
+    BankRec bank;
+    bank.path = path;
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos) {
+        bank.parent = bankAt(path.substr(0, slash));
+        bank.name = path.substr(slash + 1);
+        bank.factory = banks[bank.parent].factory;
+        bank.programs = banks[bank.parent].programs;
+    } else {
+        bank.name = path;
+    }
+    const int index = int(banks.size());
+    if (bank.parent >= 0) banks[bank.parent].children.push_back(index);
+    banks.push_back(std::move(bank));
+    return index;
+}
+
+std::string PresetIndex::cleanTag(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name)
+        if (c != '\n' && c != '\r' && c != ',' && c != '[' && c != ']') out.push_back(c);
+    const size_t first = out.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
+int PresetIndex::tagId(const std::string& name, bool add) {
+    std::string clean = cleanTag(name);
+    for (size_t i = 0; i < tags.size(); ++i)
+        if (equalFolded(tags[i], clean)) return int(i);
+    // Ids are stored in 16 bits; the table never grows past them.
+    if (!add || clean.empty() || tags.size() > 0xFFFF) return -1;
+    tags.push_back(std::move(clean));
+    return int(tags.size() - 1);
+}
+
+bool PresetIndex::presetBefore(const PresetRec& p, const PresetRec& q) const {
+    const long long sp = p.slot < 0 ? kUnplaced : p.slot;
+    const long long sq = q.slot < 0 ? kUnplaced : q.slot;
+    if (sp != sq) return sp < sq;
+    if (p.program >= 0 && q.program >= 0) return p.program < q.program;
+    if (p.slot < 0 && q.slot < 0) {
+        const long long op = orderOf(p);
+        const long long oq = orderOf(q);
+        if (op != oq) return op < oq;
+    }
+    return naturalLess(p.name, q.name);
+}
+
+void PresetIndex::sortBanks() {
+    for (BankRec& bank : banks) {
+        bank.presets.clear();
+        std::sort(bank.children.begin(), bank.children.end(),
+                  [&](int a, int b) { return naturalLess(banks[a].name, banks[b].name); });
+    }
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (presets[i].bank >= 0 && presets[i].bank < int(banks.size()))
+            banks[presets[i].bank].presets.push_back(int(i));
+    for (BankRec& bank : banks)
+        std::stable_sort(bank.presets.begin(), bank.presets.end(),
+                         [&](int a, int b) { return presetBefore(presets[a], presets[b]); });
+}
+
+} // namespace zra

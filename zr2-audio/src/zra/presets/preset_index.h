@@ -1,0 +1,68 @@
+#pragma once
+
+#include "zra/presets/preset_records.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zra {
+
+// The in-memory index of the preset library: banks, presets, the tag table,
+// the effective field list and metadata of keys that no preset has yet.
+// Bank and preset numbers are positions in `banks` and `presets`, valid
+// until the next rescan; tag ids never change (tags are only appended).
+// UI thread only.
+class PresetIndex {
+public:
+    struct Query {
+        std::string text;       // typed words, split at spaces
+        std::vector<int> tags;  // every one must be carried
+        int bank = -1;          // subtree searched; negative for all
+        std::string field;      // a field that must be set; empty for none
+    };
+
+    std::vector<BankRec> banks;
+    std::vector<PresetRec> presets;
+    std::vector<std::string> tags;
+    std::vector<MetaField> fields;
+    std::map<std::string, PresetMeta> pending;
+
+    // The bank with that path, made with its missing parents when absent.
+    int bankAt(const std::string& path);
+    // Id of a tag (compared with ASCII letters folded), appended when new
+    // and `add` is set; -1 when there is none.
+    int tagId(const std::string& name, bool add);
+    static std::string cleanTag(std::string_view name);
+    // Sorts every bank's children by name and rebuilds each bank's preset
+    // list in display order.
+    void sortBanks();
+
+    // Queries.
+    std::string title(int n) const;
+    void rebuildHay(int n);
+    void setField(int n, const std::string& key, const std::string& value);
+    void setTag(int n, int tag, bool on);
+    void treeOrder(int bank, std::vector<int>& out) const;
+    void filter(const Query& q, std::vector<int>& out) const;
+
+    // The metadata text: differences from each preset's base, plus pending.
+    std::string saveMeta() const;
+    // Applies a metadata text; unknown keys go to `pending`, which is reset.
+    void loadMeta(std::string_view text);
+    static std::string escape(std::string_view text);
+    // Keys are written as they stand; one that would read back as something
+    // else (a line break or "=" in it, the tag line, a comment, a section
+    // line) is left out of the text rather than spoil the lines around it.
+    static bool keyReadsBack(std::string_view key, std::string_view value);
+    static std::string unescape(std::string_view text);
+
+private:
+    bool presetBefore(const PresetRec& p, const PresetRec& q) const;
+};
+
+// Folds A to Z to a to z, leaving every other byte.
+void foldAsciiInPlace(std::string& text);
+
+} // namespace zra

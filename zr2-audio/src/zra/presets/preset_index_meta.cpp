@@ -1,0 +1,167 @@
+#include "zra/presets/preset_index.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace zra {
+
+namespace {
+
+constexpr std::string_view kHeaderLine =
+    "# preset metadata: tags and fields, by the preset's path under the preset folder";
+
+void appendTagNames(std::string& out, const std::vector<std::string>& names, const std::vector<uint16_t>& ids) {
+    bool first = true;
+    for (uint16_t id : ids) {
+        if (id >= names.size()) continue;
+        if (!first) out += ',';
+        out += PresetIndex::escape(names[id]);
+        first = false;
+    }
+}
+
+// The lines of one section: what `meta` changes of `base`.
+std::string sectionLines(const std::vector<std::string>& names, const PresetMeta& meta, const PresetMeta& base) {
+    std::string lines;
+    if (meta.tags != base.tags) {
+        lines += "tags=";
+        appendTagNames(lines, names, meta.tags);
+        lines += '\n';
+    }
+    // Both maps are ordered by key bytes; walk their union in that order.
+    auto m = meta.fields.begin();
+    auto b = base.fields.begin();
+    static const std::string kNone;
+    while (m != meta.fields.end() || b != base.fields.end()) {
+        const bool takeMeta = b == base.fields.end() || (m != meta.fields.end() && m->first <= b->first);
+        const bool takeBase = m == meta.fields.end() || (b != base.fields.end() && b->first <= m->first);
+        const std::string& key = takeMeta ? m->first : b->first;
+        const std::string& value = takeMeta ? m->second : kNone;
+        const std::string& was = takeBase ? b->second : kNone;
+        if (value != was && PresetIndex::keyReadsBack(key, value)) {
+            lines += key;
+            lines += '=';
+            lines += PresetIndex::escape(value);
+            lines += '\n';
+        }
+        if (takeMeta) ++m;
+        if (takeBase) ++b;
+    }
+    return lines;
+}
+
+} // namespace
+
+bool PresetIndex::keyReadsBack(std::string_view key, std::string_view value) {
+    if (key == "tags" || key.starts_with('#')) return false;
+    if (key.starts_with('[') && value.ends_with(']')) return false;
+    return key.find_first_of("=\n") == std::string_view::npos;
+}
+
+std::string PresetIndex::escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\\')
+            out += "\\\\";
+        else if (c != '\r')
+            out += c;
+    }
+    return out;
+}
+
+std::string PresetIndex::unescape(std::string_view text) {
+    if (text.find('\\') == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        ++i;
+        out += text[i] == 'n' ? '\n' : text[i];
+    }
+    return out;
+}
+
+std::string PresetIndex::saveMeta() const {
+    std::string out(kHeaderLine);
+    out += "\ntags=";
+    for (size_t i = 0; i < tags.size(); ++i) {
+        if (i > 0) out += ',';
+        out += escape(tags[i]);
+    }
+    out += '\n';
+    std::map<std::string, std::pair<const PresetMeta*, const PresetMeta*>> sections;
+    static const PresetMeta kEmpty;
+    for (const PresetRec& p : presets)
+        sections[p.key] = {&p.meta, &p.base};
+    for (const auto& [key, meta] : pending)
+        sections.emplace(key, std::make_pair(&meta, &kEmpty));
+    for (const auto& [key, pair] : sections) {
+        const std::string lines = sectionLines(tags, *pair.first, *pair.second);
+        if (lines.empty()) continue;
+        out += '[';
+        out += escape(key);
+        out += "]\n";
+        out += lines;
+    }
+    return out;
+}
+
+void PresetIndex::loadMeta(std::string_view text) {
+    pending.clear();
+    // Views into the records' keys: loading adds and removes no preset.
+    std::unordered_map<std::string_view, int> byKey;
+    byKey.reserve(presets.size());
+    for (size_t i = 0; i < presets.size(); ++i)
+        byKey[presets[i].key] = int(i);
+    PresetMeta* current = nullptr;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            const std::string key = unescape(line.substr(1, line.size() - 2));
+            if (auto it = byKey.find(key); it != byKey.end()) {
+                PresetRec& p = presets[it->second];
+                p.meta = p.base;
+                current = &p.meta;
+            } else {
+                current = &pending[key];
+                *current = PresetMeta();
+            }
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        const std::string_view key = line.substr(0, eq);
+        const std::string_view value = line.substr(eq + 1);
+        if (key == "tags") {
+            std::vector<uint16_t> ids;
+            size_t from = 0;
+            while (from <= value.size()) {
+                size_t comma = value.find(',', from);
+                if (comma == std::string_view::npos) comma = value.size();
+                const int id = tagId(unescape(value.substr(from, comma - from)), true);
+                if (id >= 0 && std::find(ids.begin(), ids.end(), uint16_t(id)) == ids.end())
+                    ids.push_back(uint16_t(id));
+                from = comma + 1;
+            }
+            if (current) current->tags = std::move(ids);
+            continue;
+        }
+        if (current) current->fields[std::string(key)] = unescape(value);
+    }
+    for (size_t i = 0; i < presets.size(); ++i)
+        rebuildHay(int(i));
+}
+
+} // namespace zra

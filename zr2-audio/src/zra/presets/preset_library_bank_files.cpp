@@ -1,0 +1,148 @@
+#include "zra/presets/bank_file.h"
+#include "zra/presets/file_safe_name.h"
+#include "zra/presets/preset_library.h"
+
+#include "zr/file/file_path.h"
+#include "zr/file/virtual_file_system.h"
+#include "zra/core/patch_file.h"
+
+#include <algorithm>
+
+namespace zra {
+
+namespace {
+
+std::string lowerAscii(std::string_view text) {
+    std::string out(text);
+    foldAsciiInPlace(out);
+    return out;
+}
+
+bool endsWithIgnoringCase(std::string_view text, std::string_view ending) {
+    return text.size() > ending.size() && lowerAscii(text.substr(text.size() - ending.size())) == lowerAscii(ending);
+}
+
+// The metadata text of one preset as a bank file carries it: the library's
+// tag table and every tag and field, under the key "p".
+std::string entryMetaText(const PresetIndex& library, const PresetMeta& meta) {
+    PresetIndex scratch;
+    scratch.tags = library.tags;
+    PresetRec rec;
+    rec.key = "p";
+    rec.meta = meta;
+    scratch.presets.push_back(std::move(rec));
+    return scratch.saveMeta();
+}
+
+} // namespace
+
+bool PresetLibrary::exportBank(int bank, const std::string& path, std::string& err) const {
+    const BankRec& b = index.banks[bank];
+    std::vector<uint8_t> out;
+    appendBankHeader(out, {b.layout ? b.layout->id : std::string(), b.name, uint32_t(b.presets.size())});
+    for (int n : b.presets) {
+        BankFileEntry entry;
+        if (!readChunk(n, entry.chunk)) {
+            err = "could not read " + index.title(n);
+            return false;
+        }
+        entry.slot = index.presets[n].slot;
+        entry.name = index.presets[n].name;
+        entry.meta = entryMetaText(index, index.presets[n].meta);
+        appendBankEntry(out, entry);
+    }
+    if (!saveBlobFile(path, out.data(), out.size())) {
+        err = "could not write " + path;
+        return false;
+    }
+    return true;
+}
+
+const PresetLibrary::BankFormat* PresetLibrary::formatFor(const std::string& path) const {
+    const size_t dot = path.rfind('.');
+    const std::string ext = dot == std::string::npos ? std::string() : lowerAscii(path.substr(dot + 1));
+    for (const BankFormat& format : formats)
+        for (const std::string& candidate : format.extensions)
+            if (lowerAscii(candidate) == ext) return &format;
+    return nullptr;
+}
+
+int PresetLibrary::importAny(const std::string& path, std::string& err) {
+    if (endsWithIgnoringCase(path, bankFileExt())) return importBankFile(path, err);
+    const BankFormat* format = formatFor(path);
+    if (format == nullptr || !format->importer) {
+        err = "no format reads this file";
+        return -1;
+    }
+    std::vector<std::string> made;
+    const int32_t result = format->importer(*this, path, made, err);
+    changed();
+    if (result != 1 || made.empty() || index.banks.empty()) return -1;
+    return bankIndexOfDir(made.front());
+}
+
+int PresetLibrary::importBankFile(const std::string& path, std::string& err) {
+    std::vector<uint8_t> data;
+    if (!loadBlobFile(path, data)) {
+        err = "not a bank file";
+        return -1;
+    }
+    // The whole header is read before any bank is made, so a file cut short
+    // there leaves no empty bank behind.
+    BankFileReader reader(data);
+    BankFileHeader header;
+    if (!reader.readHeader(header)) {
+        err = "not a bank file";
+        return -1;
+    }
+    const int made = newBank(-1, std::string(zr::FilePath(path).getBaseName()), err);
+    if (made < 0) return -1;
+    const std::string dir = index.banks[made].dir;
+    const BankLayout* layout = index.banks[made].layout;
+    const bool slotted = layout != nullptr && layout->slots > 0;
+    auto& vfs = zr::VirtualFileSystem::instance();
+
+    bool damaged = false;
+    for (uint32_t i = 0; i < header.count; ++i) {
+        BankFileEntry entry;
+        if (!reader.readEntry(entry)) {
+            damaged = true;
+            break;
+        }
+        std::string stem;
+        if (slotted && entry.slot >= 0 && entry.slot < layout->slots)
+            stem = layout->fileStem(entry.slot, fileSafeName(entry.name));
+        else
+            stem = fileSafeName(entry.name);
+        // A name with nothing usable in it would leave the bare ending as a
+        // hidden file name; such an entry is numbered like a nameless one.
+        if (stem.empty()) stem = "Preset " + std::to_string(i + 1);
+        std::string destination = dir + "/" + stem + config.presetExt;
+        for (int n = 2; vfs.fileExists(destination); ++n)
+            destination = dir + "/" + stem + " (" + std::to_string(n) + ")" + config.presetExt;
+        if (!saveBlobFile(destination, entry.chunk.data(), entry.chunk.size())) {
+            err = "could not write " + destination;
+            damaged = true;
+            break;
+        }
+        PresetIndex scratch;
+        scratch.tags = index.tags;
+        PresetRec rec;
+        rec.key = "p";
+        scratch.presets.push_back(std::move(rec));
+        scratch.loadMeta(entry.meta);
+        PresetMeta meta;
+        meta.fields = std::move(scratch.presets[0].meta.fields);
+        for (uint16_t tag : scratch.presets[0].meta.tags) {
+            const int id = index.tagId(scratch.tags[tag], true);
+            if (id >= 0 && std::find(meta.tags.begin(), meta.tags.end(), uint16_t(id)) == meta.tags.end())
+                meta.tags.push_back(uint16_t(id));
+        }
+        if (!meta.empty()) index.pending[relKey(destination)] = std::move(meta);
+    }
+    changed();
+    if (damaged && err.empty()) err = "the bank file is damaged; what could be read was imported";
+    return bankIndexOfDir(dir);
+}
+
+} // namespace zra

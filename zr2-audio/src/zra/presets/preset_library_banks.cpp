@@ -1,0 +1,146 @@
+#include "zra/presets/file_safe_name.h"
+#include "zra/presets/preset_library.h"
+
+#include "zr/file/directory_iterator.h"
+#include "zr/file/file_path.h"
+#include "zr/file/virtual_file_system.h"
+#include "zra/core/patch_file.h"
+
+namespace zra {
+
+namespace {
+
+bool isDirectory(const std::string& path) {
+    return zr::VirtualFileSystem::instance().getFileInfo(path).type == zr::FileInfo::Directory;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+int PresetLibrary::newBank(int parent, const std::string& name, std::string& err) {
+    std::string folder = fileSafeName(name);
+    if (folder.empty()) folder = "New Bank";
+    std::string base;
+    if (parent < 0) {
+        base = presetDir();
+    } else {
+        if (!checkTargetBank(parent, err)) return -1;
+        base = index.banks[parent].dir;
+    }
+    if (base.empty()) {
+        err = "no folder";
+        return -1;
+    }
+    std::string candidate = base + "/" + folder;
+    for (int n = 2; isDirectory(candidate); ++n)
+        candidate = base + "/" + folder + " (" + std::to_string(n) + ")";
+    zr::makeDirTree(zr::FilePath(candidate));
+    if (!isDirectory(candidate)) {
+        err = "could not make " + candidate;
+        return -1;
+    }
+    changed();
+    return bankIndexOfDir(candidate);
+}
+
+int PresetLibrary::duplicateBank(int bank, std::string& err) {
+    if (bank < 0 || bank >= int(index.banks.size())) {
+        err = "no bank";
+        return -1;
+    }
+    const BankRec source = index.banks[bank];
+    const int user = userBankIndex();
+    int parent = source.parent;
+    if (source.factory || parent < 0 || parent == user || index.banks[parent].factory) parent = -1;
+    const std::string name = source.programs ? config.factoryBank + " " + source.name : source.name + " copy";
+    const int made = newBank(parent, name, err);
+    if (made < 0) return -1;
+    const std::string madeDir = index.banks[made].dir;
+    int from = -1;
+    for (size_t i = 0; i < index.banks.size() && from < 0; ++i)
+        if (index.banks[i].path == source.path) from = int(i);
+    copyAllInto(from, made, err, false);
+    return bankIndexOfDir(madeDir);
+}
+
+bool PresetLibrary::renameBank(int bank, const std::string& name, std::string& err) {
+    if (!checkTargetBank(bank, err)) return false;
+    if (bank == userBankIndex()) {
+        err = "this bank cannot be renamed";
+        return false;
+    }
+    const std::string safe = fileSafeName(name);
+    if (safe.empty()) {
+        err = "a bank needs a name";
+        return false;
+    }
+    const std::string dir = index.banks[bank].dir;
+    const size_t slash = dir.rfind('/');
+    const std::string folder = slash == std::string::npos ? safe : dir.substr(0, slash + 1) + safe;
+    if (folder == dir) return true;
+    if (isDirectory(folder)) {
+        err = "a bank of that name is there already";
+        return false;
+    }
+    const std::string oldPrefix = relKey(dir) + "/";
+    const std::string newPrefix = relKey(folder) + "/";
+    if (!zr::VirtualFileSystem::instance().rename(dir, folder, false)) {
+        err = "could not rename the folder";
+        return false;
+    }
+    for (PresetRec& p : index.presets)
+        if (startsWith(p.key, oldPrefix)) p.key = newPrefix + p.key.substr(oldPrefix.size());
+    changed();
+    return true;
+}
+
+bool PresetLibrary::deleteBank(int bank, std::string& err) {
+    if (!checkTargetBank(bank, err)) return false;
+    if (bank == userBankIndex()) {
+        err = "this bank cannot be deleted";
+        return false;
+    }
+    const bool removed = removeTree(index.banks[bank].dir);
+    for (PresetRec& p : index.presets) {
+        for (int b = p.bank; b >= 0; b = index.banks[b].parent) {
+            if (b == bank) {
+                p.meta = PresetMeta();
+                break;
+            }
+        }
+    }
+    changed();
+    if (!removed) err = "some files could not be deleted";
+    return removed;
+}
+
+bool PresetLibrary::removeTree(const std::string& dir) {
+    auto& vfs = zr::VirtualFileSystem::instance();
+    // A bank folder that is itself a link goes as a link.
+    if (vfs.getFileInfo(dir).isSymlink) return deletePatchFile(dir);
+    bool ok = true;
+    std::vector<std::string> folders;
+    std::vector<std::string> files;
+    for (zr::DirectoryIterator it{zr::FilePath(dir)}; it; ++it) {
+        const zr::FileInfo info = it.getFileInfo();
+        const std::string_view name = it->getFileNameView();
+        // A link is removed as a link: what it points to lies outside the
+        // bank and is never entered.
+        if (info.type == zr::FileInfo::Directory && !info.isSymlink) {
+            if (!name.empty() && name.front() != '.') folders.emplace_back(it->view());
+        } else if (info.type != zr::FileInfo::Directory || info.isSymlink) {
+            files.emplace_back(it->view());
+        }
+    }
+    std::sort(folders.begin(), folders.end());
+    for (const std::string& folder : folders)
+        ok = removeTree(folder) && ok;
+    for (const std::string& file : files)
+        ok = deletePatchFile(file) && ok;
+    return vfs.deleteDir(dir) && ok;
+}
+
+} // namespace zra

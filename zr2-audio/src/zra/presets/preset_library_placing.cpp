@@ -1,0 +1,337 @@
+#include "zra/presets/file_safe_name.h"
+#include "zra/presets/preset_library.h"
+
+#include "zr/file/virtual_file_system.h"
+#include "zra/core/patch_file.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/core/plugin_instance.h"
+#include "zra/core/state_blob.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zra {
+
+namespace {
+
+uint32_t readU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// One preset file to write while inserting into a slotted bank.
+struct InsertJob {
+    int preset = -1;
+    std::string source;
+    std::string destination;
+    bool move = false;
+    bool placed = false;
+};
+
+// A placed preset, with the metadata it takes to its new key.
+struct Placement {
+    std::string destination;
+    PresetMeta meta;
+};
+
+} // namespace
+
+bool PresetLibrary::defaultFactoryChunk(int program, std::vector<uint8_t>& out) const {
+    if (instance == nullptr || instance->descriptor == nullptr) return false;
+    const PluginDescriptor& d = *instance->descriptor;
+    if (program < 0 || program >= d.numPresets || d.presets == nullptr || d.presets[program].values == nullptr)
+        return false;
+    const unsigned long capacity = stateSize(*instance);
+    if (capacity == 0) return false;
+    std::vector<uint8_t> blob(capacity);
+    blob.resize(saveState(*instance, blob.data(), capacity));
+    if (blob.size() <= 15) return false;
+    const uint64_t count = readU32(blob.data() + 12);
+    if (blob.size() < 16 + 8 * count) return false;
+    const float* values = d.presets[program].values;
+    for (uint64_t e = 0; e < count; ++e) {
+        uint8_t* entry = blob.data() + 16 + 8 * e;
+        const uint32_t id = readU32(entry);
+        for (int j = 0; j < d.numParams; ++j) {
+            if (d.params[j].id != id) continue;
+            if (!(keepParam && keepParam(j))) std::memcpy(entry + 4, &values[j], 4);
+            break;
+        }
+    }
+    out = std::move(blob);
+    return true;
+}
+
+bool PresetLibrary::readChunk(int n, std::vector<uint8_t>& out) const {
+    const PresetRec& p = index.presets[n];
+    if (p.isFile()) return loadBlobFile(p.path, out);
+    if (factoryChunk) return factoryChunk(p.program, out);
+    return defaultFactoryChunk(p.program, out);
+}
+
+std::vector<int> PresetLibrary::insertAt(const std::vector<int>& presets, int bank, int slot, bool move,
+                                         std::string& err) {
+    if (!checkTargetBank(bank, err)) return {};
+    const BankRec& target = index.banks[bank];
+    if (!target.slotted()) return insertFree(presets, bank, slot, move, err);
+    const int slots = target.layout->slots;
+
+    std::vector<int> table(slots, -1);
+    std::vector<bool> vacated(slots, false);
+    std::vector<bool> placed(slots, false);
+    for (int n : target.presets)
+        if (index.presets[n].slot >= 0 && index.presets[n].slot < slots) table[index.presets[n].slot] = n;
+
+    std::vector<int> order = presets;
+    auto keyOf = [&](int n) { return index.presets[n].bank == bank ? index.presets[n].slot : slots + 1; };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keyOf(a) < keyOf(b); });
+    if (move) {
+        for (int n : order) {
+            const PresetRec& p = index.presets[n];
+            if (p.bank == bank && p.slot >= 0 && p.slot < slots && table[p.slot] == n) {
+                table[p.slot] = -1;
+                vacated[p.slot] = true;
+            }
+        }
+    }
+
+    int at = std::clamp(slot, 0, slots);
+    for (int h : order) {
+        int free = -1;
+        for (int d = 1; d <= slots && free < 0; ++d) {
+            if (at - d >= 0 && vacated[at - d] && table[at - d] < 0) free = at - d;
+            else if (at + d - 1 < slots && vacated[at + d - 1] && table[at + d - 1] < 0) free = at + d - 1;
+        }
+        for (int t = at; t < slots && free < 0; ++t)
+            if (table[t] < 0) free = t;
+        for (int t = at - 1; t >= 0 && free < 0; --t)
+            if (table[t] < 0) free = t;
+        if (free < 0) {
+            err = "the bank is full";
+            return {};
+        }
+        vacated[free] = false;
+        if (free < at) {
+            for (int t = free; t < at - 1; ++t) {
+                table[t] = table[t + 1];
+                placed[t] = placed[t + 1];
+            }
+            table[at - 1] = h;
+            placed[at - 1] = true;
+        } else {
+            for (int t = free; t > at; --t) {
+                table[t] = table[t - 1];
+                placed[t] = placed[t - 1];
+            }
+            table[at] = h;
+            placed[at] = true;
+            ++at;
+        }
+    }
+
+    std::vector<InsertJob> jobs;
+    for (int j = 0; j < slots; ++j) {
+        const int h = table[j];
+        if (h < 0) continue;
+        const PresetRec& p = index.presets[h];
+        const bool fromFactory = p.bank >= 0 && index.banks[p.bank].factory;
+        const bool moves = p.isFile() && !fromFactory && (!placed[j] || move);
+        if (moves && p.bank == bank && p.slot == j) continue;
+        const std::string name = p.name.empty() ? index.title(h) : p.name;
+        jobs.push_back({h, p.path, target.dir + "/" + target.layout->fileStem(j, fileSafeName(name)) + config.presetExt,
+                        moves, placed[j]});
+    }
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (!jobs[i].move) continue;
+        const std::string parked = target.dir + "/.pm-move-" + std::to_string(i) + config.presetExt;
+        if (moveFile(jobs[i].source, parked)) jobs[i].source = parked;
+    }
+    for (InsertJob& job : jobs) {
+        const PresetMeta meta = index.presets[job.preset].meta;
+        bool ok = false;
+        if (job.move) {
+            ok = moveFile(job.source, job.destination);
+            if (ok) index.presets[job.preset].meta = PresetMeta();
+        } else {
+            std::vector<uint8_t> chunk;
+            ok = !zr::VirtualFileSystem::instance().fileExists(job.destination) && readChunk(job.preset, chunk) &&
+                 saveBlobFile(job.destination, chunk.data(), chunk.size());
+        }
+        if (!ok) {
+            err = "could not write " + job.destination;
+            job.destination.clear();
+            continue;
+        }
+        if (!meta.empty()) index.pending[relKey(job.destination)] = meta;
+    }
+    if (jobs.empty()) return {};
+
+    std::vector<std::string> newPaths;
+    for (int n : order) {
+        auto job = std::find_if(jobs.begin(), jobs.end(), [&](const InsertJob& j) { return j.placed && j.preset == n; });
+        if (job == jobs.end())
+            newPaths.push_back(index.presets[n].path);
+        else if (!job->destination.empty())
+            newPaths.push_back(job->destination);
+    }
+    changed();
+    std::vector<int> result;
+    for (const std::string& path : newPaths)
+        if (const int n = fileIndexOf(path); n >= 0) result.push_back(n);
+    return result;
+}
+
+std::vector<int> PresetLibrary::insertFree(const std::vector<int>& presets, int bank, int slot, bool move,
+                                           std::string& err) {
+    if (!checkTargetBank(bank, err)) return {};
+    const std::string bankPath = index.banks[bank].path;
+    const std::vector<int32_t> current = index.banks[bank].presets;
+    const int m = std::clamp(slot, 0, int(current.size()));
+
+    std::vector<int> reordered;
+    std::vector<int> toCopy;
+    for (int n : presets) {
+        if (move && index.presets[n].bank == bank)
+            reordered.push_back(n);
+        else
+            toCopy.push_back(n);
+    }
+    std::string anchor;
+    for (int k = m; k < int(current.size()); ++k) {
+        if (std::find(reordered.begin(), reordered.end(), current[k]) == reordered.end()) {
+            anchor = index.presets[current[k]].path;
+            break;
+        }
+    }
+    std::vector<std::string> inserted;
+    for (int n : reordered)
+        inserted.push_back(index.presets[n].path);
+    if (!toCopy.empty()) {
+        for (int n : copyPlaced(toCopy, nullptr, bank, -1, move, false, err))
+            inserted.push_back(index.presets[n].path);
+    }
+
+    int b = -1;
+    for (size_t i = 0; i < index.banks.size() && b < 0; ++i)
+        if (index.banks[i].path == bankPath) b = int(i);
+    if (b < 0 || inserted.empty()) return {};
+
+    std::vector<std::string> order;
+    bool anchorMet = false;
+    for (int n : index.banks[b].presets) {
+        const std::string& path = index.presets[n].path;
+        if (std::find(inserted.begin(), inserted.end(), path) != inserted.end()) continue;
+        if (!anchor.empty() && path == anchor) {
+            order.insert(order.end(), inserted.begin(), inserted.end());
+            anchorMet = true;
+        }
+        order.push_back(path);
+    }
+    if (!anchorMet) order.insert(order.end(), inserted.begin(), inserted.end());
+    for (size_t k = 0; k < order.size(); ++k)
+        if (const int n = fileIndexOf(order[k]); n >= 0) index.setField(n, "order", std::to_string(k));
+
+    writeMeta();
+    index.sortBanks();
+    std::vector<int> result;
+    for (const std::string& path : inserted)
+        if (const int n = fileIndexOf(path); n >= 0) result.push_back(n);
+    if (onChanged) onChanged();
+    return result;
+}
+
+std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, const std::vector<int>* slots, int bank,
+                                           int slot, bool move, bool replace, std::string& err) {
+    if (!checkTargetBank(bank, err)) return {};
+    const BankRec target = index.banks[bank];
+    const int slotCount = target.slotted() ? target.layout->slots : 0;
+    std::vector<bool> used(slotCount, false);
+    for (int n : target.presets)
+        if (index.presets[n].slot >= 0 && index.presets[n].slot < slotCount) used[index.presets[n].slot] = true;
+    int currentSlot = slot;
+    if (slotCount > 0 && currentSlot < 0) {
+        auto it = std::find(used.begin(), used.end(), false);
+        currentSlot = it == used.end() ? -1 : int(it - used.begin());
+    }
+
+    auto& vfs = zr::VirtualFileSystem::instance();
+    int notFitting = 0;
+    std::vector<Placement> placements;
+    for (size_t f = 0; f < presets.size(); ++f) {
+        const int g = presets[f];
+        const PresetRec& p = index.presets[g];
+        std::string destination;
+        if (slotCount > 0) {
+            if (slots != nullptr && f < slots->size() && (*slots)[f] >= 0) currentSlot = (*slots)[f];
+            if (!replace)
+                while (currentSlot >= 0 && currentSlot < slotCount && used[currentSlot])
+                    ++currentSlot;
+            if (currentSlot < 0 || currentSlot >= slotCount) {
+                ++notFitting;
+                continue;
+            }
+            int holder = -1;
+            for (int n : target.presets)
+                if (index.presets[n].slot == currentSlot && holder < 0) holder = n;
+            if (holder >= 0 && holder != g) {
+                if (!replace) {
+                    ++notFitting;
+                    continue;
+                }
+                deletePatchFile(index.presets[holder].path);
+            }
+            destination = target.dir + "/" + target.layout->fileStem(currentSlot, fileSafeName(p.name)) +
+                          config.presetExt;
+            used[currentSlot] = true;
+            ++currentSlot;
+        } else {
+            const std::string stem = fileSafeName(p.name.empty() ? index.title(g) : p.name);
+            destination = target.dir + "/" + stem + config.presetExt;
+            for (int n = 2; vfs.fileExists(destination) && destination != p.path; ++n)
+                destination = target.dir + "/" + stem + " (" + std::to_string(n) + ")" + config.presetExt;
+        }
+        if (destination == p.path) continue;
+
+        PresetMeta meta = p.meta;
+        meta.fields.erase("order");
+        const bool fromFactory = p.bank >= 0 && index.banks[p.bank].factory;
+        bool ok = false;
+        if (move && p.isFile() && !fromFactory) {
+            ok = moveFile(p.path, destination);
+            if (ok) index.presets[g].meta = PresetMeta();
+        } else {
+            std::vector<uint8_t> chunk;
+            // Never replace a file the plan did not account for.
+            ok = !vfs.fileExists(destination) && readChunk(g, chunk) &&
+                 saveBlobFile(destination, chunk.data(), chunk.size());
+        }
+        if (!ok) {
+            err = "could not write " + destination;
+            continue;
+        }
+        placements.push_back({destination, std::move(meta)});
+    }
+    if (notFitting > 0)
+        err = std::to_string(notFitting) + (notFitting == 1 ? " preset did" : " presets did") + " not fit";
+    if (placements.empty()) return {};
+    for (const Placement& placed : placements)
+        if (!placed.meta.empty()) index.pending[relKey(placed.destination)] = placed.meta;
+    changed();
+    std::vector<int> result;
+    for (const Placement& placed : placements)
+        if (const int n = fileIndexOf(placed.destination); n >= 0) result.push_back(n);
+    return result;
+}
+
+void PresetLibrary::copyAllInto(int from, int to, std::string& err, bool replace) {
+    if (from < 0 || to < 0) return;
+    const BankRec& source = index.banks[from];
+    const BankRec& target = index.banks[to];
+    const bool sameSlots = source.layout && target.layout && source.layout->slots == target.layout->slots;
+    std::vector<int> slots;
+    for (int n : source.presets)
+        slots.push_back(sameSlots ? index.presets[n].slot : -1);
+    const std::vector<int> presets(source.presets.begin(), source.presets.end());
+    copyPlaced(presets, &slots, to, -1, false, replace, err);
+}
+
+} // namespace zra

@@ -1,0 +1,129 @@
+#include "zra/presets/file_safe_name.h"
+#include "zra/presets/preset_library.h"
+
+#include "zr/file/virtual_file_system.h"
+#include "zra/core/patch_file.h"
+
+#include <algorithm>
+
+namespace zra {
+
+int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, bool overwrite, std::string& err) {
+    if (instance == nullptr) return -1;
+    if (!checkTargetBank(bank, err)) return -1;
+    const BankRec& target = index.banks[bank];
+    const std::string safe = fileSafeName(name);
+    const bool slotMode = target.slotted();
+    if (slotMode) {
+        if (slot < 0) {
+            std::vector<bool> used(target.layout->slots, false);
+            for (int n : target.presets)
+                if (index.presets[n].slot >= 0 && index.presets[n].slot < target.layout->slots)
+                    used[index.presets[n].slot] = true;
+            auto it = std::find(used.begin(), used.end(), false);
+            if (it == used.end()) {
+                err = "the bank is full";
+                return -1;
+            }
+            slot = int(it - used.begin());
+        }
+    } else if (safe.empty()) {
+        err = "a preset needs a name";
+        return -1;
+    }
+    const std::string stem = slotMode ? target.layout->fileStem(slot, safe) : safe;
+    const std::string path = target.dir + "/" + stem + config.presetExt;
+
+    int existing = -1;
+    if (slotMode) {
+        for (int n : target.presets)
+            if (index.presets[n].slot == slot && existing < 0) existing = n;
+    } else {
+        existing = fileIndexOf(path);
+    }
+    // The test is made on the file system too: a file the index does not
+    // know yet, or one whose name differs only in case on a file system
+    // that ignores case, is not replaced without leave either.
+    if (!overwrite && (existing >= 0 || zr::VirtualFileSystem::instance().fileExists(path))) {
+        err = "occupied";
+        return -1;
+    }
+    PresetMeta carried;
+    std::string replacedPath;
+    if (existing >= 0) {
+        carried = index.presets[existing].meta;
+        replacedPath = index.presets[existing].path;
+    }
+    // The new file is written first: a failed write keeps the slot's old preset.
+    if (!savePatchFile(*instance, path)) {
+        err = "could not write " + path;
+        return -1;
+    }
+    if (!replacedPath.empty() && replacedPath != path) deletePatchFile(replacedPath);
+    return finishWrite(path, existing >= 0 ? &carried : nullptr);
+}
+
+int PresetLibrary::finishWrite(const std::string& path, const PresetMeta* meta) {
+    if (meta != nullptr && !meta->empty()) {
+        PresetMeta& slot = index.pending[relKey(path)];
+        slot.tags = meta->tags;
+        slot.fields = meta->fields;
+    }
+    changed();
+    return fileIndexOf(path);
+}
+
+bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int* newIndex) {
+    if (newIndex != nullptr) *newIndex = n;
+    const PresetRec p = index.presets[n];
+    if (p.bank < 0 || p.bank >= int(index.banks.size())) {
+        err = "no bank";
+        return false;
+    }
+    const BankRec& bank = index.banks[p.bank];
+    if (!bank.writable()) {
+        err = "the factory banks are read-only";
+        return false;
+    }
+    if (!p.isFile()) {
+        err = "a factory program cannot be renamed";
+        return false;
+    }
+    const std::string safe = fileSafeName(name);
+    const bool slotMode = bank.slotted() && p.slot >= 0;
+    if (!slotMode && safe.empty()) {
+        err = "a preset needs a name";
+        return false;
+    }
+    const std::string stem = slotMode ? bank.layout->fileStem(p.slot, safe) : safe;
+    const std::string path = bank.dir + "/" + stem + config.presetExt;
+    if (path == p.path) return true;
+    if (zr::VirtualFileSystem::instance().fileExists(path)) {
+        err = "a preset of that name is there already";
+        return false;
+    }
+    if (!moveFile(p.path, path)) {
+        err = "could not rename";
+        return false;
+    }
+    index.presets[n].key = relKey(path);
+    changed();
+    if (newIndex != nullptr) *newIndex = fileIndexOf(path);
+    return true;
+}
+
+int PresetLibrary::remove(const std::vector<int>& presets) {
+    int count = 0;
+    for (int n : presets) {
+        PresetRec& p = index.presets[n];
+        if (!p.isFile()) continue;
+        if (p.bank >= 0 && index.banks[p.bank].factory) continue;
+        if (!deletePatchFile(p.path)) continue;
+        p.meta = PresetMeta();
+        ++count;
+    }
+    if (count > 0) changed();
+    return count;
+}
+
+} // namespace zra
