@@ -1,6 +1,7 @@
 // The FFT kernels, written once over a lane type V: `float` (one value per
-// step) or the back end's four-lane type V4. Each back end includes this file
-// inside its own namespace, after defining V4 and kIsaName, so every back end
+// step), the back end's four-lane type V4 or its widest type VWide (V4 itself,
+// or eight lanes where the processor has them). Each back end includes this
+// file inside its own namespace, after defining V4, VWide and kIsaName, so every back end
 // (and on x86_64 each instruction-set build) owns a separate copy and no
 // instance of one build can stand in for another's at link time.
 //
@@ -20,8 +21,20 @@
 ZR_FFT_INLINE float mulAdd(float acc, float a, float b) { return __builtin_fmaf(a, b, acc); }
 ZR_FFT_INLINE float mulSub(float acc, float a, float b) { return __builtin_fmaf(-a, b, acc); }
 
+// Vector lane types: width is the number of floats in one register.
 template <class V>
-struct Lanes;
+struct Lanes {
+    static constexpr uint64_t width = sizeof(V) / sizeof(float);
+    static V load(float const* p) { return V::load(p); }
+    static void store(float* p, V v) { V::store(p, v); }
+    static V loadReversed(float const* p) { return V::reverse(V::load(p)); }
+    static void storeReversed(float* p, V v) { V::store(p, V::reverse(v)); }
+    static void loadPairs(float const* p, V& re, V& im) { V::loadPairs(p, re, im); }
+    static void storePairs(float* p, V re, V im) { V::storePairs(p, re, im); }
+    static V broadcast(float x) { return V::broadcast(x); }
+};
+
+constexpr bool kEightLanes = Lanes<VWide>::width == 8;
 
 template <>
 struct Lanes<float> {
@@ -39,18 +52,6 @@ struct Lanes<float> {
         p[1] = im;
     }
     static float broadcast(float x) { return x; }
-};
-
-template <>
-struct Lanes<V4> {
-    static constexpr uint64_t width = 4;
-    static V4 load(float const* p) { return V4::load(p); }
-    static void store(float* p, V4 v) { V4::store(p, v); }
-    static V4 loadReversed(float const* p) { return V4::reverse(V4::load(p)); }
-    static void storeReversed(float* p, V4 v) { V4::store(p, V4::reverse(v)); }
-    static void loadPairs(float const* p, V4& re, V4& im) { V4::loadPairs(p, re, im); }
-    static void storePairs(float* p, V4 re, V4 im) { V4::storePairs(p, re, im); }
-    static V4 broadcast(float x) { return V4::broadcast(x); }
 };
 
 template <class V>
@@ -259,15 +260,18 @@ void passQ(PassArgs const& args) {
 }
 
 // Writes one output part of the first pass: group g + l owns the Radix values
-// from Radix·(g + l). For four lanes the values are transposed on the way out.
+// from Radix·(g + l). For vector lanes the values are transposed on the way out.
 template <int Radix>
 ZR_FFT_INLINE void storeGroups(float* out, uint64_t g, float const* y) {
     for (int j = 0; j < Radix; ++j) out[Radix * g + j] = y[j];
 }
 
-template <int Radix>
-ZR_FFT_INLINE void storeGroups(float* out, uint64_t g, V4 const* y) {
-    if constexpr (Radix == 4) {
+template <int Radix, class V>
+ZR_FFT_INLINE void storeGroups(float* out, uint64_t g, V const* y) {
+    if constexpr (Lanes<V>::width == 8) {
+        if constexpr (Radix == 4) V::storeQuads(out + 4 * g, y[0], y[1], y[2], y[3]);
+        else V::storeOctets(out + 8 * g, y);
+    } else if constexpr (Radix == 4) {
         V4::storeQuads(out + 4 * g, y[0], y[1], y[2], y[3]);
     } else {
         V4 lo[4] = {y[0], y[1], y[2], y[3]}, hi[4] = {y[4], y[5], y[6], y[7]};
@@ -304,12 +308,18 @@ ZR_FFT_INLINE void firstPassGroups(PassArgs const& args, uint64_t g) {
     storeGroups<Radix>(args.outIm, g, im);
 }
 
+// Each group gives the same bits whichever lane width computes it, so the
+// split into blocks is free: single groups, then at most one block of four
+// where eight lanes run the rest.
 template <int Radix, class V, bool Inverse, bool InterleavedIn>
 ZR_FFT_INLINE void passFirst(PassArgs const& args) {
     uint64_t const groups = args.groups;
-    uint64_t const blocks = groups & ~uint64_t(3);
-    for (uint64_t g = blocks; g < groups; ++g) firstPassGroups<Radix, float, Inverse, InterleavedIn>(args, g);
-    for (uint64_t g = 0; g < blocks; g += 4) firstPassGroups<Radix, V, Inverse, InterleavedIn>(args, g);
+    uint64_t const quads = groups & ~uint64_t(3);
+    for (uint64_t g = quads; g < groups; ++g) firstPassGroups<Radix, float, Inverse, InterleavedIn>(args, g);
+    uint64_t const octets = Lanes<V>::width == 8 ? groups & ~uint64_t(7) : 0;
+    for (uint64_t g = octets; g < quads; g += 4) firstPassGroups<Radix, V4, Inverse, InterleavedIn>(args, g);
+    if constexpr (Lanes<V>::width == 8)
+        for (uint64_t g = 0; g < octets; g += 8) firstPassGroups<Radix, V, Inverse, InterleavedIn>(args, g);
 }
 
 template <class V, bool Inverse, bool InterleavedIn>
@@ -359,13 +369,23 @@ ZR_FFT_INLINE void mergePairs(RealArgs const& args, uint64_t k) {
     L::storeReversed(args.outIm + m, -(di - u));
 }
 
-// Pairs 1 … ⌈h/2⌉ − 1: the odd few one at a time, the rest four per step.
-template <void (*Single)(RealArgs const&, uint64_t), void (*Quad)(RealArgs const&, uint64_t)>
+// Pairs 1 … ⌈h/2⌉ − 1: the odd few one at a time, the rest four per step, or
+// eight per step after at most one step of four.
+template <void (*Single)(RealArgs const&, uint64_t), void (*Quad)(RealArgs const&, uint64_t),
+          void (*Wide)(RealArgs const&, uint64_t), uint64_t WideWidth>
 ZR_FFT_INLINE void forEachPair(RealArgs const& args) {
     uint64_t const pairs = (args.bins + 1) / 2 - 1;
     uint64_t k = 1;
     for (; k <= pairs % 4; ++k) Single(args, k);
-    for (; k <= pairs; k += 4) Quad(args, k);
+    if constexpr (WideWidth == 8) {
+        if ((pairs / 4) % 2 != 0) {
+            Quad(args, k);
+            k += 4;
+        }
+        for (; k <= pairs; k += 8) Wide(args, k);
+    } else {
+        for (; k <= pairs; k += 4) Quad(args, k);
+    }
 }
 
 template <class V>
@@ -375,7 +395,7 @@ void realForwardSplit(RealArgs const& args) {
     args.outRe[0] = zr0 + zi0;
     args.outIm[0] = zr0 - zi0;
     if (h < 2) return;
-    forEachPair<splitPairs<float>, splitPairs<V>>(args);
+    forEachPair<splitPairs<float>, splitPairs<V4>, splitPairs<V>, Lanes<V>::width>(args);
     if (h % 2 == 0) {
         args.outRe[h / 2] = args.inRe[h / 2];
         args.outIm[h / 2] = -args.inIm[h / 2];
@@ -390,11 +410,25 @@ void realInverseMerge(RealArgs const& args) {
     args.outRe[0] = s * (xr0 + xi0);
     args.outIm[0] = s * (xr0 - xi0);
     if (h < 2) return;
-    forEachPair<mergePairs<float>, mergePairs<V>>(args);
+    forEachPair<mergePairs<float>, mergePairs<V4>, mergePairs<V>, Lanes<V>::width>(args);
     if (h % 2 == 0) {
         args.outRe[h / 2] = (s + s) * args.inRe[h / 2];
         args.outIm[h / 2] = (s * -2.0f) * args.inIm[h / 2];
     }
+}
+
+template <bool Accumulate, class V>
+ZR_FFT_INLINE void spectrumProductStep(float const* aRe, float const* aIm, float const* bRe, float const* bIm,
+                                       float* outRe, float* outIm, uint64_t i) {
+    using L = Lanes<V>;
+    V const ar = L::load(aRe + i), ai = L::load(aIm + i), br = L::load(bRe + i), bi = L::load(bIm + i);
+    V tr = mulSub(ar * br, ai, bi), ti = mulAdd(ar * bi, br, ai);
+    if constexpr (Accumulate) {
+        tr = tr + L::load(outRe + i);
+        ti = ti + L::load(outIm + i);
+    }
+    L::store(outRe + i, tr);
+    L::store(outIm + i, ti);
 }
 
 // out (+)= a·b over packed spectra; bin 0 holds two real values (DC and
@@ -406,16 +440,11 @@ void spectrumProduct(float const* aRe, float const* aIm, float const* bRe, float
     float const dcA = aRe[0], nyA = aIm[0], dcB = bRe[0], nyB = bIm[0];
     float const dcOut = Accumulate ? outRe[0] : 0.0f, nyOut = Accumulate ? outIm[0] : 0.0f;
     uint64_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        V4 const ar = V4::load(aRe + i), ai = V4::load(aIm + i), br = V4::load(bRe + i), bi = V4::load(bIm + i);
-        V4 tr = mulSub(ar * br, ai, bi), ti = mulAdd(ar * bi, br, ai);
-        if constexpr (Accumulate) {
-            tr = tr + V4::load(outRe + i);
-            ti = ti + V4::load(outIm + i);
-        }
-        V4::store(outRe + i, tr);
-        V4::store(outIm + i, ti);
-    }
+    // The vector steps and the single-value tail round differently; the tail
+    // is the last n mod 4 values on every back end, whatever its width.
+    if constexpr (kEightLanes)
+        for (; i + 8 <= n; i += 8) spectrumProductStep<Accumulate, VWide>(aRe, aIm, bRe, bIm, outRe, outIm, i);
+    for (; i + 4 <= n; i += 4) spectrumProductStep<Accumulate, V4>(aRe, aIm, bRe, bIm, outRe, outIm, i);
     for (; i < n; ++i) {
         float tr = mulAdd(-(aIm[i] * bIm[i]), aRe[i], bRe[i]);
         float ti = mulAdd(bRe[i] * aIm[i], aRe[i], bIm[i]);
@@ -459,12 +488,12 @@ PassFn passForRadix(int32_t radix, unsigned slot) {
 inline PassFn firstPassKernel(int32_t radix, bool inverse, bool interleavedIn) {
     unsigned const slot = (inverse ? 2u : 0u) + (interleavedIn ? 1u : 0u);
     if (radix == 8) {
-        PassFn const kernels[4] = {&passFirst8<V4, false, false>, &passFirst8<V4, false, true>,
-                                   &passFirst8<V4, true, false>, &passFirst8<V4, true, true>};
+        PassFn const kernels[4] = {&passFirst8<VWide, false, false>, &passFirst8<VWide, false, true>,
+                                   &passFirst8<VWide, true, false>, &passFirst8<VWide, true, true>};
         return kernels[slot];
     }
-    PassFn const kernels[4] = {&passFirst4<V4, false, false>, &passFirst4<V4, false, true>,
-                               &passFirst4<V4, true, false>, &passFirst4<V4, true, true>};
+    PassFn const kernels[4] = {&passFirst4<VWide, false, false>, &passFirst4<VWide, false, true>,
+                               &passFirst4<VWide, true, false>, &passFirst4<VWide, true, true>};
     return kernels[slot];
 }
 
@@ -472,11 +501,12 @@ PassFn selectPass(int32_t radix, uint64_t stride, bool first, bool inverse, bool
     if (first) return firstPassKernel(radix, inverse, interleavedIn);
     unsigned const slot = (inverse ? 4u : 0u) + (interleavedIn ? 2u : 0u) + (interleavedOut ? 1u : 0u);
     if (stride % 4 != 0) return passForRadix<float>(radix, slot);
+    if (kEightLanes && stride % 8 == 0 && stride != 0) return passForRadix<VWide>(radix, slot);
     return passForRadix<V4>(radix, slot);
 }
 
-RealFn selectRealSplit() { return &realForwardSplit<V4>; }
-RealFn selectRealMerge() { return &realInverseMerge<V4>; }
+RealFn selectRealSplit() { return &realForwardSplit<VWide>; }
+RealFn selectRealMerge() { return &realInverseMerge<VWide>; }
 
 IsaTable const& isa() {
     static IsaTable const table{&selectPass,
@@ -484,7 +514,7 @@ IsaTable const& isa() {
                                 &selectRealMerge,
                                 &spectrumProduct<true>,
                                 &spectrumProduct<false>,
-                                4,
+                                int32_t(Lanes<VWide>::width),
                                 kIsaName};
     return table;
 }
