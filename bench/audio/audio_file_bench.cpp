@@ -1,9 +1,10 @@
 // WAV reading and writing against libsndfile on the same files, and the
 // linear resampler against libsamplerate's medium and best sinc converters
 // (speed, and the signal-to-noise ratio of a resampled sine for quality).
-// Prints one "ratio NAME = X.XX" line per comparison (ours over the peer's).
+// Prints one "ratio NAME = X.XX" line per comparison (ours over the peer's);
+// the speed figures are medians of interleaved pairs (common/paired_ratio.h).
 
-#include "common/ratio.h"
+#include "common/paired_ratio.h"
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
 #include "zr/file/platform_file_system.h"
@@ -117,15 +118,12 @@ void benchWav(std::string const& dir) {
     for (auto const& c : cases) {
         std::string const path = dir + "/bench.wav";
         peerWrite(path, signal, c.format);
-        // Warm the page cache for both sides.
-        peerRead(path);
-        double const ours = bench::bestOf(5, [&] { ourRead(path); });
-        double const peer = bench::bestOf(5, [&] { peerRead(path); });
-        bench::printTimeRatio(c.read, ours, peer, kNameWidth);
+        // Each run is one whole file (tens of milliseconds): a pair is one run
+        // of each side, and the first, untimed runs warm the page cache.
+        bench::printPairedRatio(c.read, bench::comparePaired([&] { ourRead(path); }, [&] { peerRead(path); }));
         std::string const ourPath = dir + "/ours.wav", peerPath = dir + "/peer.wav";
-        double const oursWrite = bench::bestOf(5, [&] { ourWrite(ourPath, signal, c.bits); });
-        double const peerWriteTime = bench::bestOf(5, [&] { peerWrite(peerPath, signal, c.format); });
-        bench::printTimeRatio(c.write, oursWrite, peerWriteTime, kNameWidth);
+        bench::printPairedRatio(c.write, bench::comparePaired([&] { ourWrite(ourPath, signal, c.bits); },
+                                                              [&] { peerWrite(peerPath, signal, c.format); }));
     }
 }
 
@@ -202,7 +200,8 @@ void benchResampler() {
     for (int i = 0; i < inFrames; ++i)
         input[size_t(i)] = float(std::sin(2 * M_PI * toneHz * i / inRate));
     std::vector<float> oursOut;
-    double const ours = bench::bestOf(5, [&] { oursOut = ourResample(input, inRate, outRate, outFrames); });
+    auto const ours = [&] { oursOut = ourResample(input, inRate, outRate, outFrames); };
+    ours();
     double const oursSnr = snrDb(oursOut, toneHz, outRate);
     struct Peer {
         char const* speed;
@@ -215,9 +214,8 @@ void benchResampler() {
     };
     for (auto const& peer : peers) {
         std::vector<float> peerOut;
-        double const peerSeconds =
-            bench::bestOf(3, [&] { peerOut = peerResample(input, inRate, outRate, outFrames, peer.converter); });
-        bench::printTimeRatio(peer.speed, ours, peerSeconds, kNameWidth);
+        auto const peerRun = [&] { peerOut = peerResample(input, inRate, outRate, outFrames, peer.converter); };
+        bench::printPairedRatio(peer.speed, bench::comparePaired(ours, peerRun, 5));
         double const peerSnr = snrDb(peerOut, toneHz, outRate);
         std::printf("%-34s ours %6.1f dB   peer %6.1f dB (1 kHz sine, 44.1 -> 48 kHz)\n", peer.quality,
                     oursSnr, peerSnr);
