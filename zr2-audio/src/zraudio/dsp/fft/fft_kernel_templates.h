@@ -213,6 +213,42 @@ ZR_FFT_INLINE void butterfly(Cx<V> const* x, Cx<V>* y) {
     else butterfly8<Inverse>(x, y);
 }
 
+// A pass whose stride is exactly one vector: each group is a single
+// butterfly, so the loop runs over the groups and loads each factor where it
+// is used. Holding the factors of a group in registers across an inner loop
+// of one step only costs spills and pointer set-up per group.
+template <class V, int Radix, bool Inverse, bool InterleavedIn, bool InterleavedOut>
+ZR_FFT_INLINE void passOneVectorPerGroup(PassArgs const& args) {
+    constexpr uint64_t s = Lanes<V>::width;
+    float const* const inRe = args.inRe;
+    float const* const inIm = args.inIm;
+    float* const outRe = args.outRe;
+    float* const outIm = args.outIm;
+    float const* const twRe = args.twRe;
+    float const* const twIm = args.twIm;
+    uint64_t const groups = args.groups;
+    uint64_t const quarter = s * groups;
+    Cx<V> x[Radix], y[Radix];
+#pragma GCC unroll 8
+    for (int j = 0; j < Radix; ++j) x[j] = loadAt<V, InterleavedIn>(inRe, inIm, j * quarter);
+    butterfly<Radix, Inverse>(x, y);
+#pragma GCC unroll 8
+    for (int j = 0; j < Radix; ++j) storeAt<V, InterleavedOut>(outRe, outIm, j * s, y[j]);
+    for (uint64_t g = 1; g < groups; ++g) {
+#pragma GCC unroll 8
+        for (int j = 0; j < Radix; ++j) x[j] = loadAt<V, InterleavedIn>(inRe, inIm, j * quarter + g * s);
+        butterfly<Radix, Inverse>(x, y);
+        uint64_t const out = g * Radix * s;
+        storeAt<V, InterleavedOut>(outRe, outIm, out, y[0]);
+#pragma GCC unroll 8
+        for (int j = 1; j < Radix; ++j) {
+            V const wr = Lanes<V>::broadcast(twRe[(j - 1) * groups + g]);
+            V const wi = Lanes<V>::broadcast(twIm[(j - 1) * groups + g]);
+            storeAt<V, InterleavedOut>(outRe, outIm, out + j * s, rotate<Inverse>(y[j], wr, wi));
+        }
+    }
+}
+
 // One Stockham pass: butterfly (g, k) reads legs j·stride·groups + g·stride + k
 // and writes output j to (g·Radix + j)·stride + k, rotated by the group's
 // factors from group 1 on. Lanes run along k.
@@ -220,6 +256,12 @@ template <class V, int Radix, bool Inverse, bool InterleavedIn, bool Interleaved
 void passQ(PassArgs const& args) {
     uint64_t const s = args.stride;
     if (s == 0) return;
+    if constexpr (Lanes<V>::width > 1) {
+        if (s == Lanes<V>::width) {
+            passOneVectorPerGroup<V, Radix, Inverse, InterleavedIn, InterleavedOut>(args);
+            return;
+        }
+    }
     // Local copies: the compiler cannot keep fields of the record in registers
     // across the stores otherwise.
     float const* const inRe = args.inRe;
@@ -270,7 +312,7 @@ template <int Radix, class V>
 ZR_FFT_INLINE void storeGroups(float* out, uint64_t g, V const* y) {
     if constexpr (Lanes<V>::width == 8) {
         if constexpr (Radix == 4) V::storeQuads(out + 4 * g, y[0], y[1], y[2], y[3]);
-        else V::storeOctets(out + 8 * g, y);
+        else V::storeOctets(out + 8 * g, y[0], y[1], y[2], y[3], y[4], y[5], y[6], y[7]);
     } else if constexpr (Radix == 4) {
         V4::storeQuads(out + 4 * g, y[0], y[1], y[2], y[3]);
     } else {

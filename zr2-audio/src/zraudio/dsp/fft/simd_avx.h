@@ -53,15 +53,21 @@ struct f32x8 {
         _mm256_storeu_ps(p + 16, _mm256_permute2f128_ps(a.v, b.v, 0x31));
         _mm256_storeu_ps(p + 24, _mm256_permute2f128_ps(c.v, d.v, 0x31));
     }
-    // Rows of eight from eight vectors: p[8·l + j] = y[j], lane l.
-    static void storeOctets(float* p, f32x8 const* y) {
-        f32x8 lo[4] = {y[0], y[1], y[2], y[3]}, hi[4] = {y[4], y[5], y[6], y[7]};
-        transpose4x8(lo[0], lo[1], lo[2], lo[3]);
-        transpose4x8(hi[0], hi[1], hi[2], hi[3]);
-        for (int l = 0; l < 4; ++l) {
-            _mm256_storeu_ps(p + 8 * l, _mm256_permute2f128_ps(lo[l].v, hi[l].v, 0x20));
-            _mm256_storeu_ps(p + 8 * (l + 4), _mm256_permute2f128_ps(lo[l].v, hi[l].v, 0x31));
-        }
+    // Rows of eight from eight vectors: p[8·l + j] = vector j, lane l. The
+    // vectors come by value so they can stay in registers.
+    static void storeOctets(float* p, f32x8 a, f32x8 b, f32x8 c, f32x8 d, f32x8 e, f32x8 f, f32x8 g, f32x8 h) {
+        transpose4x8(a, b, c, d);
+        transpose4x8(e, f, g, h);
+        storeRowPair(p, a, e, 0);
+        storeRowPair(p, b, f, 1);
+        storeRowPair(p, c, g, 2);
+        storeRowPair(p, d, h, 3);
+    }
+    // Rows l and l + 4 of eight from the transposed halves lo (values 0-3)
+    // and hi (values 4-7).
+    static void storeRowPair(float* p, f32x8 lo, f32x8 hi, int l) {
+        _mm256_storeu_ps(p + 8 * l, _mm256_permute2f128_ps(lo.v, hi.v, 0x20));
+        _mm256_storeu_ps(p + 8 * (l + 4), _mm256_permute2f128_ps(lo.v, hi.v, 0x31));
     }
     static f32x8 reverse(f32x8 x) {
         return {_mm256_permutevar8x32_ps(x.v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0))};
