@@ -81,9 +81,12 @@ void ourWrite(std::string const& path, std::vector<float> const& signal, uint32_
     std::unique_ptr<zr::AudioFileWriter> writer(zr::WavFileFormat().createWriter(&file, kRate, 2, bits));
     Planar block(kBlock);
     for (int start = 0; start < kFrames; start += int(kBlock)) {
+        // The last block is short: the signal ends at kFrames.
+        uint32_t const frames = uint32_t(std::min<int>(int(kBlock), kFrames - start));
+        block.view.numFrames = frames;
         // The planar copy is the caller's work in both cases: libsndfile
         // takes interleaved frames, our writer planar views.
-        for (uint32_t i = 0; i < kBlock; ++i) {
+        for (uint32_t i = 0; i < frames; ++i) {
             block.left[i] = signal[2 * (size_t(start) + i)];
             block.right[i] = signal[2 * (size_t(start) + i) + 1];
         }
@@ -98,7 +101,7 @@ void peerWrite(std::string const& path, std::vector<float> const& signal, int fo
     info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     for (int start = 0; start < kFrames; start += int(kBlock))
-        sf_writef_float(file, signal.data() + size_t(start) * 2, kBlock);
+        sf_writef_float(file, signal.data() + size_t(start) * 2, std::min<int>(int(kBlock), kFrames - start));
     sf_close(file);
 }
 

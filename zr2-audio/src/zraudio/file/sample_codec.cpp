@@ -63,7 +63,7 @@ using Word = std::conditional_t<
 // clamped to +-1000.
 template <Stored kind>
 void toCodes(float const* __restrict in, Code<kind>* __restrict out, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         float const v = in[i];
         if constexpr (kIsFloat<kind>) {
             out[i] = v != v ? 0.0f : std::min(std::max(v, -kFloatLimit), kFloatLimit);
@@ -80,6 +80,34 @@ Word<kind> toWord(Code<kind> code) {
     if constexpr (kind == Stored::U8) return uint8_t(uint32_t(code) ^ 0x80u);
     else return Word<kind>(code);
 }
+
+// A word read or written in place in the file's bytes: any alignment, and
+// allowed to alias them, so the stereo loops work on the bytes directly.
+// (The attributes only hold on a named type, hence one per word type.)
+template <class T>
+struct InPlaceWord;
+template <>
+struct InPlaceWord<uint8_t> {
+    typedef uint8_t __attribute__((may_alias, aligned(1))) type;
+};
+template <>
+struct InPlaceWord<int16_t> {
+    typedef int16_t __attribute__((may_alias, aligned(1))) type;
+};
+template <>
+struct InPlaceWord<int32_t> {
+    typedef int32_t __attribute__((may_alias, aligned(1))) type;
+};
+template <>
+struct InPlaceWord<float> {
+    typedef float __attribute__((may_alias, aligned(1))) type;
+};
+template <>
+struct InPlaceWord<double> {
+    typedef double __attribute__((may_alias, aligned(1))) type;
+};
+template <class T>
+using InPlace = typename InPlaceWord<T>::type;
 
 template <Stored kind>
 void putWord(uint8_t* out, Word<kind> word) {
@@ -100,18 +128,17 @@ void putStereo(uint8_t* __restrict out, Code<kind> const* __restrict left, Code<
                uint32_t count) {
     if constexpr (kind == Stored::S24) {
         int32_t both[2 * kBlockFrames];
-        for (uint32_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < count; ++i) {
             both[2 * i] = left[i];
             both[2 * i + 1] = right[i];
         }
         putPacked24(out, both, 2 * count);
     } else {
-        Word<kind> both[2 * kBlockFrames];
-        for (uint32_t i = 0; i < count; ++i) {
-            both[2 * i] = toWord<kind>(left[i]);
-            both[2 * i + 1] = toWord<kind>(right[i]);
+        auto* const words = reinterpret_cast<InPlace<Word<kind>>*>(out);
+        for (size_t i = 0; i < count; ++i) {
+            words[2 * i] = toWord<kind>(left[i]);
+            words[2 * i + 1] = toWord<kind>(right[i]);
         }
-        std::memcpy(out, both, 2 * size_t(count) * sizeof(Word<kind>));
     }
 }
 
@@ -192,8 +219,8 @@ void decodeChannel(float* __restrict out, uint8_t const* __restrict in, uint32_t
     }
 }
 
-// Stereo files into stereo views, block by block: the words are copied into
-// an array of their own type, whose de-interleave loop vectorises.
+// Stereo files into stereo views in one de-interleaving pass, which
+// vectorises.
 template <Stored kind>
 void decodeStereo(float* __restrict left, float* __restrict right, uint8_t const* __restrict in, uint32_t frames,
                   size_t frameBytes) {
@@ -201,16 +228,10 @@ void decodeStereo(float* __restrict left, float* __restrict right, uint8_t const
         decodeChannel<kind>(left, in, frames, frameBytes);
         decodeChannel<kind>(right, in + kBytes<kind>, frames, frameBytes);
     } else {
-        Word<kind> both[2 * kBlockFrames];
-        for (uint32_t start = 0; start < frames; start += kBlockFrames) {
-            uint32_t const count = std::min(kBlockFrames, frames - start);
-            std::memcpy(both, in + size_t(start) * frameBytes, 2 * size_t(count) * sizeof(Word<kind>));
-            float* __restrict l = left + start;
-            float* __restrict r = right + start;
-            for (uint32_t i = 0; i < count; ++i) {
-                l[i] = wordToFloat<kind>(both[2 * i]);
-                r[i] = wordToFloat<kind>(both[2 * i + 1]);
-            }
+        auto const* const words = reinterpret_cast<InPlace<Word<kind>> const*>(in);
+        for (size_t i = 0; i < frames; ++i) {
+            left[i] = wordToFloat<kind>(words[2 * i]);
+            right[i] = wordToFloat<kind>(words[2 * i + 1]);
         }
     }
 }
