@@ -204,6 +204,58 @@ ZR_FFT_INLINE void butterfly8(Cx<V> const* x, Cx<V>* y) {
     y[7] = u1 - t1;
 }
 
+template <class V>
+ZR_FFT_INLINE void sumAndDifference(Cx<V> x, Cx<V> y, Cx<V>& sum, Cx<V>& difference) {
+    sum = x + y;
+    difference = x - y;
+}
+
+// butterfly8 in an order that keeps few values live: the legs are loaded
+// (load(j)) as they are needed and each output is handed on (emit(j, y)) as
+// soon as it is known, so that eight lanes of sixteen legs and outputs need
+// not all sit in registers at once. Every output is computed by exactly the
+// operations of butterfly8.
+template <bool Inverse, class V, class Load, class Emit>
+ZR_FFT_INLINE void butterfly8Streamed(Load const& load, Emit const& emit) {
+    V const c = Lanes<V>::broadcast(kSqrtHalf);
+    Cx<V> a0, b0, a2, b2, a1, b1, a3, b3;
+    sumAndDifference(load(0), load(4), a0, b0);
+    sumAndDifference(load(2), load(6), a2, b2);
+    Cx<V> const s02 = a0 + a2, d02 = a0 - a2;
+    Cx<V> u0, u1;
+    if constexpr (!Inverse) {
+        u0 = {b0.re + b2.im, b0.im - b2.re};
+        u1 = {b0.re - b2.im, b0.im + b2.re};
+    } else {
+        u0 = {b0.re - b2.im, b0.im + b2.re};
+        u1 = {b0.re + b2.im, b0.im - b2.re};
+    }
+    sumAndDifference(load(1), load(5), a1, b1);
+    sumAndDifference(load(3), load(7), a3, b3);
+    Cx<V> const s13 = a1 + a3;
+    emit(0, s02 + s13);
+    emit(4, s02 - s13);
+    Cx<V> const d13 = a1 - a3;
+    Cx<V> const evenMinusI = {d02.re + d13.im, d02.im - d13.re};
+    Cx<V> const evenPlusI = {d02.re - d13.im, d02.im + d13.re};
+    emit(2, Inverse ? evenPlusI : evenMinusI);
+    emit(6, Inverse ? evenMinusI : evenPlusI);
+    V const pr = b1.re + b3.im, pi = b1.im - b3.re; // b1 − i·b3
+    V const qr = b1.re - b3.im, qi = b1.im + b3.re; // b1 + i·b3
+    Cx<V> t0, t1;
+    if constexpr (!Inverse) {
+        t0 = {(pi + pr) * c, (pi - pr) * c};
+        t1 = {(qi - qr) * c, (qi + qr) * -c};
+    } else {
+        t0 = {(qr - qi) * c, (qi + qr) * c};
+        t1 = {(pi + pr) * -c, (pr - pi) * c};
+    }
+    emit(1, u0 + t0);
+    emit(5, u0 - t0);
+    emit(3, u1 + t1);
+    emit(7, u1 - t1);
+}
+
 template <int Radix, bool Inverse, class V>
 ZR_FFT_INLINE void butterfly(Cx<V> const* x, Cx<V>* y) {
     if constexpr (Radix == 2) butterfly2<Inverse>(x, y);
@@ -211,6 +263,21 @@ ZR_FFT_INLINE void butterfly(Cx<V> const* x, Cx<V>* y) {
     else if constexpr (Radix == 4) butterfly4<Inverse>(x, y);
     else if constexpr (Radix == 5) butterfly5<Inverse>(x, y);
     else butterfly8<Inverse>(x, y);
+}
+
+// A butterfly over legs fetched by load(j), its outputs handed to emit(j, y).
+template <int Radix, bool Inverse, class V, class Load, class Emit>
+ZR_FFT_INLINE void butterflyStreamed(Load const& load, Emit const& emit) {
+    if constexpr (Radix == 8) {
+        butterfly8Streamed<Inverse, V>(load, emit);
+    } else {
+        Cx<V> x[Radix], y[Radix];
+#pragma GCC unroll 8
+        for (int j = 0; j < Radix; ++j) x[j] = load(j);
+        butterfly<Radix, Inverse>(x, y);
+#pragma GCC unroll 8
+        for (int j = 0; j < Radix; ++j) emit(j, y[j]);
+    }
 }
 
 // A pass whose stride is exactly one vector: each group is a single
@@ -228,24 +295,22 @@ ZR_FFT_INLINE void passOneVectorPerGroup(PassArgs const& args) {
     float const* const twIm = args.twIm;
     uint64_t const groups = args.groups;
     uint64_t const quarter = s * groups;
-    Cx<V> x[Radix], y[Radix];
-#pragma GCC unroll 8
-    for (int j = 0; j < Radix; ++j) x[j] = loadAt<V, InterleavedIn>(inRe, inIm, j * quarter);
-    butterfly<Radix, Inverse>(x, y);
-#pragma GCC unroll 8
-    for (int j = 0; j < Radix; ++j) storeAt<V, InterleavedOut>(outRe, outIm, j * s, y[j]);
+    butterflyStreamed<Radix, Inverse, V>(
+        [&](int j) { return loadAt<V, InterleavedIn>(inRe, inIm, j * quarter); },
+        [&](int j, Cx<V> y) { storeAt<V, InterleavedOut>(outRe, outIm, j * s, y); });
     for (uint64_t g = 1; g < groups; ++g) {
-#pragma GCC unroll 8
-        for (int j = 0; j < Radix; ++j) x[j] = loadAt<V, InterleavedIn>(inRe, inIm, j * quarter + g * s);
-        butterfly<Radix, Inverse>(x, y);
         uint64_t const out = g * Radix * s;
-        storeAt<V, InterleavedOut>(outRe, outIm, out, y[0]);
-#pragma GCC unroll 8
-        for (int j = 1; j < Radix; ++j) {
-            V const wr = Lanes<V>::broadcast(twRe[(j - 1) * groups + g]);
-            V const wi = Lanes<V>::broadcast(twIm[(j - 1) * groups + g]);
-            storeAt<V, InterleavedOut>(outRe, outIm, out + j * s, rotate<Inverse>(y[j], wr, wi));
-        }
+        butterflyStreamed<Radix, Inverse, V>(
+            [&](int j) { return loadAt<V, InterleavedIn>(inRe, inIm, j * quarter + g * s); },
+            [&](int j, Cx<V> y) {
+                if (j == 0) {
+                    storeAt<V, InterleavedOut>(outRe, outIm, out, y);
+                    return;
+                }
+                V const wr = Lanes<V>::broadcast(twRe[(j - 1) * groups + g]);
+                V const wi = Lanes<V>::broadcast(twIm[(j - 1) * groups + g]);
+                storeAt<V, InterleavedOut>(outRe, outIm, out + j * s, rotate<Inverse>(y, wr, wi));
+            });
     }
 }
 
@@ -271,13 +336,10 @@ void passQ(PassArgs const& args) {
     uint64_t const groups = args.groups;
     uint64_t const quarter = s * groups; // distance between legs
     constexpr uint64_t width = Lanes<V>::width;
-    Cx<V> x[Radix], y[Radix];
     for (uint64_t k = 0; k < s; k += width) {
-#pragma GCC unroll 8
-        for (int j = 0; j < Radix; ++j) x[j] = loadAt<V, InterleavedIn>(inRe, inIm, j * quarter + k);
-        butterfly<Radix, Inverse>(x, y);
-#pragma GCC unroll 8
-        for (int j = 0; j < Radix; ++j) storeAt<V, InterleavedOut>(outRe, outIm, j * s + k, y[j]);
+        butterflyStreamed<Radix, Inverse, V>(
+            [&](int j) { return loadAt<V, InterleavedIn>(inRe, inIm, j * quarter + k); },
+            [&](int j, Cx<V> y) { storeAt<V, InterleavedOut>(outRe, outIm, j * s + k, y); });
     }
     for (uint64_t g = 1; g < groups; ++g) {
         V wr[Radix], wi[Radix];
@@ -290,13 +352,12 @@ void passQ(PassArgs const& args) {
         float const* const groupIm = InterleavedIn ? inIm : inIm + g * s;
         uint64_t const out = g * Radix * s;
         for (uint64_t k = 0; k < s; k += width) {
-#pragma GCC unroll 8
-            for (int j = 0; j < Radix; ++j) x[j] = loadAt<V, InterleavedIn>(groupRe, groupIm, j * quarter + k);
-            butterfly<Radix, Inverse>(x, y);
-            storeAt<V, InterleavedOut>(outRe, outIm, out + k, y[0]);
-#pragma GCC unroll 8
-            for (int j = 1; j < Radix; ++j)
-                storeAt<V, InterleavedOut>(outRe, outIm, out + j * s + k, rotate<Inverse>(y[j], wr[j], wi[j]));
+            butterflyStreamed<Radix, Inverse, V>(
+                [&](int j) { return loadAt<V, InterleavedIn>(groupRe, groupIm, j * quarter + k); },
+                [&](int j, Cx<V> y) {
+                    if (j == 0) storeAt<V, InterleavedOut>(outRe, outIm, out + k, y);
+                    else storeAt<V, InterleavedOut>(outRe, outIm, out + j * s + k, rotate<Inverse>(y, wr[j], wi[j]));
+                });
         }
     }
 }
