@@ -56,20 +56,32 @@ using Word = std::conditional_t<
                        std::conditional_t<kind == Stored::F32, float,
                                           std::conditional_t<kind == Stored::F64, double, int32_t>>>>;
 
-// Floats to codes, branch-free so the loop vectorises. Integers: NaN gives 0,
-// values beyond +-1 the extreme codes, and the nearest code is found by adding
-// +-0.5 in double and truncating (the product is exact in double, so this is
-// the rounding the format has always had). Floats: NaN gives 0, the rest is
-// clamped to +-1000.
-template <Stored kind>
-void toCodes(float const* __restrict in, Code<kind>* __restrict out, uint32_t count) {
+// Values beyond the limits to the limits, NaN to 0. The clamp is done for
+// every value and NaN replaced afterwards: an ordered comparison may trap on
+// NaN, so the compiler will not run (and vectorise) a clamp that only runs for
+// non-NaN values.
+void clampFloats(float const* __restrict in, float* __restrict out, uint32_t count, float limit) {
     for (size_t i = 0; i < count; ++i) {
         float const v = in[i];
-        if constexpr (kIsFloat<kind>) {
-            out[i] = v != v ? 0.0f : std::min(std::max(v, -kFloatLimit), kFloatLimit);
-        } else {
-            float const clamped = v != v ? 0.0f : std::min(std::max(v, -1.0f), 1.0f);
-            double const scaled = double(clamped) * kCodeMax<kind>;
+        float const clamped = std::min(std::max(v, -limit), limit);
+        out[i] = v != v ? 0.0f : clamped;
+    }
+}
+
+// Floats to codes, count <= kBlockFrames, in loops that vectorise. Integers:
+// the clamped value's nearest code is found by adding +-0.5 in double and
+// truncating (the product is exact in double, so this is the rounding the
+// format has always had). Floats are stored clamped to +-1000.
+template <Stored kind>
+void toCodes(float const* __restrict in, Code<kind>* __restrict out, uint32_t count) {
+    if constexpr (kIsFloat<kind>) {
+        clampFloats(in, out, count, kFloatLimit);
+    } else {
+        // Clamping and scaling in one loop keeps the vectoriser out.
+        float clamped[kBlockFrames];
+        clampFloats(in, clamped, count, 1.0f);
+        for (size_t i = 0; i < count; ++i) {
+            double const scaled = double(clamped[i]) * kCodeMax<kind>;
             out[i] = int32_t(scaled + std::copysign(0.5, scaled));
         }
     }
