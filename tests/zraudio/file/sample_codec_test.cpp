@@ -224,7 +224,10 @@ TEST(SampleDecoder, AnyBytesGiveTheSameFloatsAsTheScalarCodec) {
                 for (size_t i = 0; i < std::min<size_t>(data.size(), 8); ++i) data[i] = i % 2 ? 0x80 : 0xFF;
                 std::vector<float> const expected = decodeWith(true, data, frames, layout, form);
                 std::vector<float> const got = decodeWith(false, data, frames, layout, form);
-                ASSERT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)), 0);
+                ASSERT_EQ(got.size(), expected.size());
+                if (!got.empty()) {
+                    ASSERT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)), 0);
+                }
             }
         }
     }
