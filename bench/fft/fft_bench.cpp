@@ -54,16 +54,15 @@ struct ComplexOurs {
     }
 };
 
-struct ComplexFftw {
-    fftwf_complex* in;
-    fftwf_complex* out;
-    fftwf_plan plan;
-    explicit ComplexFftw(uint32_t n) : in(fftwf_alloc_complex(n)), out(fftwf_alloc_complex(n)) {
-        plan = fftwf_plan_dft_1d(int(n), in, out, FFTW_FORWARD, FFTW_MEASURE);
-        std::vector<float> const data = signal(2 * n);
-        std::memcpy(in, data.data(), data.size() * sizeof(float));
-    }
-    ~ComplexFftw() {
+// An FFTW plan over arrays of its own, run and freed alike for every kind.
+struct FftwRun {
+    void* in = nullptr;
+    fftwf_complex* out = nullptr;
+    fftwf_plan plan = nullptr;
+    FftwRun() = default;
+    FftwRun(FftwRun const&) = delete;
+    FftwRun& operator=(FftwRun const&) = delete;
+    ~FftwRun() {
         fftwf_destroy_plan(plan);
         fftwf_free(in);
         fftwf_free(out);
@@ -71,6 +70,17 @@ struct ComplexFftw {
     void operator()() {
         fftwf_execute(plan);
         sink = out[1][0];
+    }
+};
+
+struct ComplexFftw : FftwRun {
+    explicit ComplexFftw(uint32_t n) {
+        auto* complexIn = fftwf_alloc_complex(n);
+        in = complexIn;
+        out = fftwf_alloc_complex(n);
+        plan = fftwf_plan_dft_1d(int(n), complexIn, out, FFTW_FORWARD, FFTW_MEASURE);
+        std::vector<float> const data = signal(2 * n);
+        std::memcpy(in, data.data(), data.size() * sizeof(float));
     }
 };
 
@@ -101,23 +111,14 @@ struct RealOurs {
     }
 };
 
-struct RealFftw {
-    float* in;
-    fftwf_complex* out;
-    fftwf_plan plan;
-    explicit RealFftw(uint32_t n) : in(fftwf_alloc_real(n)), out(fftwf_alloc_complex(n / 2 + 1)) {
-        plan = fftwf_plan_dft_r2c_1d(int(n), in, out, FFTW_MEASURE);
+struct RealFftw : FftwRun {
+    explicit RealFftw(uint32_t n) {
+        float* realIn = fftwf_alloc_real(n);
+        in = realIn;
+        out = fftwf_alloc_complex(n / 2 + 1);
+        plan = fftwf_plan_dft_r2c_1d(int(n), realIn, out, FFTW_MEASURE);
         std::vector<float> const data = signal(n);
         std::memcpy(in, data.data(), n * sizeof(float));
-    }
-    ~RealFftw() {
-        fftwf_destroy_plan(plan);
-        fftwf_free(in);
-        fftwf_free(out);
-    }
-    void operator()() {
-        fftwf_execute(plan);
-        sink = out[1][0];
     }
 };
 
