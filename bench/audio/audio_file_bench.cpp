@@ -75,7 +75,10 @@ void peerRead(std::string const& path) {
     sf_close(file);
 }
 
+// Both writers start on a fresh file: truncating the last run's file makes
+// ext4 write its delayed blocks back first, which would time the disk.
 void ourWrite(std::string const& path, std::vector<float> const& signal, uint32_t bits) {
+    unlink(path.c_str());
     zr::File file;
     file.openWrite(zr::FilePath(path));
     std::unique_ptr<zr::AudioFileWriter> writer(zr::WavFileFormat().createWriter(&file, kRate, 2, bits));
@@ -95,6 +98,7 @@ void ourWrite(std::string const& path, std::vector<float> const& signal, uint32_
 }
 
 void peerWrite(std::string const& path, std::vector<float> const& signal, int format) {
+    unlink(path.c_str());
     SF_INFO info{};
     info.channels = 2;
     info.samplerate = kRate;

@@ -60,11 +60,30 @@ using Word = std::conditional_t<
 // every value and NaN replaced afterwards: an ordered comparison may trap on
 // NaN, so the compiler will not run (and vectorise) a clamp that only runs for
 // non-NaN values.
+// On x86_64 the conversion loops are also built for AVX2 (twice the lanes),
+// picked at load time where the processor has it; the arithmetic is the same
+// IEEE operations either way (no fused steps), so are the bytes.
+#if defined(__x86_64__) && !defined(__clang__)
+#define ZR_CODEC_WIDE_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define ZR_CODEC_WIDE_CLONES
+#endif
+
+ZR_CODEC_WIDE_CLONES
 void clampFloats(float const* __restrict in, float* __restrict out, uint32_t count, float limit) {
     for (size_t i = 0; i < count; ++i) {
         float const v = in[i];
         float const clamped = std::min(std::max(v, -limit), limit);
         out[i] = v != v ? 0.0f : clamped;
+    }
+}
+
+// Clamped values to integer codes of the largest code `top`.
+ZR_CODEC_WIDE_CLONES
+void quantizeClamped(float const* __restrict in, int32_t* __restrict out, uint32_t count, double top) {
+    for (size_t i = 0; i < count; ++i) {
+        double const scaled = double(in[i]) * top;
+        out[i] = int32_t(scaled + std::copysign(0.5, scaled));
     }
 }
 
@@ -80,10 +99,7 @@ void toCodes(float const* __restrict in, Code<kind>* __restrict out, uint32_t co
         // Clamping and scaling in one loop keeps the vectoriser out.
         float clamped[kBlockFrames];
         clampFloats(in, clamped, count, 1.0f);
-        for (size_t i = 0; i < count; ++i) {
-            double const scaled = double(clamped[i]) * kCodeMax<kind>;
-            out[i] = int32_t(scaled + std::copysign(0.5, scaled));
-        }
+        quantizeClamped(clamped, out, count, kCodeMax<kind>);
     }
 }
 
