@@ -247,6 +247,17 @@ void decodeChannel(float* __restrict out, uint8_t const* __restrict in, uint32_t
     }
 }
 
+// Stored stereo floats into two channels: the common case of float files.
+ZR_CODEC_WIDE_CLONES
+void deinterleaveFloats(float* __restrict left, float* __restrict right, uint8_t const* __restrict in,
+                        uint32_t frames) {
+    auto const* const words = reinterpret_cast<InPlace<float> const*>(in);
+    for (size_t i = 0; i < frames; ++i) {
+        left[i] = words[2 * i];
+        right[i] = words[2 * i + 1];
+    }
+}
+
 // Stereo files into stereo views in one de-interleaving pass, which
 // vectorises.
 template <Stored kind>
@@ -255,6 +266,8 @@ void decodeStereo(float* __restrict left, float* __restrict right, uint8_t const
     if constexpr (kind == Stored::S24) {
         decodeChannel<kind>(left, in, frames, frameBytes);
         decodeChannel<kind>(right, in + kBytes<kind>, frames, frameBytes);
+    } else if constexpr (kind == Stored::F32) {
+        deinterleaveFloats(left, right, in, frames);
     } else {
         auto const* const words = reinterpret_cast<InPlace<Word<kind>> const*>(in);
         for (size_t i = 0; i < frames; ++i) {
