@@ -392,21 +392,18 @@ ZR_FFT_INLINE void storeGroups(float* out, uint64_t g, V const* y) {
 template <int Radix, class V, bool Inverse, bool InterleavedIn>
 ZR_FFT_INLINE void firstPassGroups(PassArgs const& args, uint64_t g) {
     uint64_t const groups = args.groups;
-    Cx<V> x[Radix], y[Radix];
-#pragma GCC unroll 8
-    for (int m = 0; m < Radix; ++m) x[m] = loadAt<V, InterleavedIn>(args.inRe, args.inIm, m * groups + g);
-    butterfly<Radix, Inverse>(x, y);
     V re[Radix], im[Radix];
-    re[0] = y[0].re;
-    im[0] = y[0].im;
-#pragma GCC unroll 8
-    for (int j = 1; j < Radix; ++j) {
-        V const wr = Lanes<V>::load(args.twRe + (j - 1) * groups + g);
-        V const wi = Lanes<V>::load(args.twIm + (j - 1) * groups + g);
-        Cx<V> const z = rotate<Inverse>(y[j], wr, wi);
-        re[j] = z.re;
-        im[j] = z.im;
-    }
+    butterflyStreamed<Radix, Inverse, V>(
+        [&](int m) { return loadAt<V, InterleavedIn>(args.inRe, args.inIm, m * groups + g); },
+        [&](int j, Cx<V> y) {
+            if (j != 0) {
+                V const wr = Lanes<V>::load(args.twRe + (j - 1) * groups + g);
+                V const wi = Lanes<V>::load(args.twIm + (j - 1) * groups + g);
+                y = rotate<Inverse>(y, wr, wi);
+            }
+            re[j] = y.re;
+            im[j] = y.im;
+        });
     storeGroups<Radix>(args.outRe, g, re);
     storeGroups<Radix>(args.outIm, g, im);
 }
