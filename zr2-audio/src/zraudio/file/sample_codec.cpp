@@ -56,10 +56,6 @@ using Word = std::conditional_t<
                        std::conditional_t<kind == Stored::F32, float,
                                           std::conditional_t<kind == Stored::F64, double, int32_t>>>>;
 
-// Values beyond the limits to the limits, NaN to 0. The clamp is done for
-// every value and NaN replaced afterwards: an ordered comparison may trap on
-// NaN, so the compiler will not run (and vectorise) a clamp that only runs for
-// non-NaN values.
 // On x86_64 the conversion loops are also built for AVX2 (twice the lanes),
 // picked at load time where the processor has it; the arithmetic is the same
 // IEEE operations either way (no fused steps), so are the bytes.
@@ -69,6 +65,10 @@ using Word = std::conditional_t<
 #define ZR_CODEC_WIDE_CLONES
 #endif
 
+// Values beyond the limits to the limits, NaN to 0. The clamp is done for
+// every value and NaN replaced afterwards: an ordered comparison may trap on
+// NaN, so the compiler will not run (and vectorise) a clamp that only runs for
+// non-NaN values.
 ZR_CODEC_WIDE_CLONES
 void clampFloats(float const* __restrict in, float* __restrict out, uint32_t count, float limit) {
     for (size_t i = 0; i < count; ++i) {
@@ -89,14 +89,15 @@ void quantizeClamped(float const* __restrict in, int32_t* __restrict out, uint32
 
 // Floats to codes, count <= kBlockFrames, in loops that vectorise. Integers:
 // the clamped value's nearest code is found by adding +-0.5 in double and
-// truncating (the product is exact in double, so this is the rounding the
-// format has always had). Floats are stored clamped to +-1000.
+// truncating, the rounding these files have always had. Floats are stored
+// clamped to +-1000.
 template <Stored kind>
 void toCodes(float const* __restrict in, Code<kind>* __restrict out, uint32_t count) {
     if constexpr (kIsFloat<kind>) {
         clampFloats(in, out, count, kFloatLimit);
     } else {
-        // Clamping and scaling in one loop keeps the vectoriser out.
+        // Two loops: with the clamp and the conversion in one, GCC 12 leaves
+        // the loop scalar.
         float clamped[kBlockFrames];
         clampFloats(in, clamped, count, 1.0f);
         quantizeClamped(clamped, out, count, kCodeMax<kind>);
