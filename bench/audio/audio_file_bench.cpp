@@ -1,9 +1,10 @@
 // WAV reading and writing against libsndfile on the same files, and the
 // linear resampler against libsamplerate's medium and best sinc converters
 // (speed, and the signal-to-noise ratio of a resampled sine for quality).
-// Prints one "ratio NAME = X.XX" line per comparison (ours over the peer's).
+// Prints one "ratio NAME = X.XX" line per comparison (ours over the peer's);
+// the speed figures are medians of interleaved pairs (common/paired_ratio.h).
 
-#include "common/ratio.h"
+#include "common/paired_ratio.h"
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
 #include "zr/file/platform_file_system.h"
@@ -74,15 +75,21 @@ void peerRead(std::string const& path) {
     sf_close(file);
 }
 
+// Both writers start on a fresh file: truncating the last run's file makes
+// ext4 write its delayed blocks back first, which would time the disk.
 void ourWrite(std::string const& path, std::vector<float> const& signal, uint32_t bits) {
+    unlink(path.c_str());
     zr::File file;
     file.openWrite(zr::FilePath(path));
     std::unique_ptr<zr::AudioFileWriter> writer(zr::WavFileFormat().createWriter(&file, kRate, 2, bits));
     Planar block(kBlock);
     for (int start = 0; start < kFrames; start += int(kBlock)) {
+        // The last block is short: the signal ends at kFrames.
+        uint32_t const frames = uint32_t(std::min<int>(int(kBlock), kFrames - start));
+        block.view.numFrames = frames;
         // The planar copy is the caller's work in both cases: libsndfile
         // takes interleaved frames, our writer planar views.
-        for (uint32_t i = 0; i < kBlock; ++i) {
+        for (uint32_t i = 0; i < frames; ++i) {
             block.left[i] = signal[2 * (size_t(start) + i)];
             block.right[i] = signal[2 * (size_t(start) + i) + 1];
         }
@@ -91,13 +98,14 @@ void ourWrite(std::string const& path, std::vector<float> const& signal, uint32_
 }
 
 void peerWrite(std::string const& path, std::vector<float> const& signal, int format) {
+    unlink(path.c_str());
     SF_INFO info{};
     info.channels = 2;
     info.samplerate = kRate;
     info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     for (int start = 0; start < kFrames; start += int(kBlock))
-        sf_writef_float(file, signal.data() + size_t(start) * 2, kBlock);
+        sf_writef_float(file, signal.data() + size_t(start) * 2, std::min<int>(int(kBlock), kFrames - start));
     sf_close(file);
 }
 
@@ -117,15 +125,12 @@ void benchWav(std::string const& dir) {
     for (auto const& c : cases) {
         std::string const path = dir + "/bench.wav";
         peerWrite(path, signal, c.format);
-        // Warm the page cache for both sides.
-        peerRead(path);
-        double const ours = bench::bestOf(5, [&] { ourRead(path); });
-        double const peer = bench::bestOf(5, [&] { peerRead(path); });
-        bench::printTimeRatio(c.read, ours, peer, kNameWidth);
+        // Each run is one whole file (tens of milliseconds): a pair is one run
+        // of each side, and the first, untimed runs warm the page cache.
+        bench::printPairedRatio(c.read, bench::comparePaired([&] { ourRead(path); }, [&] { peerRead(path); }));
         std::string const ourPath = dir + "/ours.wav", peerPath = dir + "/peer.wav";
-        double const oursWrite = bench::bestOf(5, [&] { ourWrite(ourPath, signal, c.bits); });
-        double const peerWriteTime = bench::bestOf(5, [&] { peerWrite(peerPath, signal, c.format); });
-        bench::printTimeRatio(c.write, oursWrite, peerWriteTime, kNameWidth);
+        bench::printPairedRatio(c.write, bench::comparePaired([&] { ourWrite(ourPath, signal, c.bits); },
+                                                              [&] { peerWrite(peerPath, signal, c.format); }));
     }
 }
 
@@ -202,7 +207,8 @@ void benchResampler() {
     for (int i = 0; i < inFrames; ++i)
         input[size_t(i)] = float(std::sin(2 * M_PI * toneHz * i / inRate));
     std::vector<float> oursOut;
-    double const ours = bench::bestOf(5, [&] { oursOut = ourResample(input, inRate, outRate, outFrames); });
+    auto const ours = [&] { oursOut = ourResample(input, inRate, outRate, outFrames); };
+    ours();
     double const oursSnr = snrDb(oursOut, toneHz, outRate);
     struct Peer {
         char const* speed;
@@ -215,9 +221,8 @@ void benchResampler() {
     };
     for (auto const& peer : peers) {
         std::vector<float> peerOut;
-        double const peerSeconds =
-            bench::bestOf(3, [&] { peerOut = peerResample(input, inRate, outRate, outFrames, peer.converter); });
-        bench::printTimeRatio(peer.speed, ours, peerSeconds, kNameWidth);
+        auto const peerRun = [&] { peerOut = peerResample(input, inRate, outRate, outFrames, peer.converter); };
+        bench::printPairedRatio(peer.speed, bench::comparePaired(ours, peerRun, 5));
         double const peerSnr = snrDb(peerOut, toneHz, outRate);
         std::printf("%-34s ours %6.1f dB   peer %6.1f dB (1 kHz sine, 44.1 -> 48 kHz)\n", peer.quality,
                     oursSnr, peerSnr);

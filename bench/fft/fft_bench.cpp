@@ -2,18 +2,22 @@
 // FFTW_MEASURE) and KissFFT: complex transforms of interleaved data and real
 // forward transforms, out of place, for powers of two from 64 to 65536 and a
 // few mixed sizes. FFTW and KissFFT are linked here only.
+//
+// Each comparison times us and the peer in interleaved pairs (see
+// common/paired_ratio.h). `bench_fft --lanes` also compares the native builds
+// this processor runs with each other.
 
-#include <benchmark/benchmark.h>
 #include <fftw3.h>
 #include <kiss_fft.h>
 #include <kiss_fftr.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "common/ratio_reporter.h"
+#include "common/paired_ratio.h"
 #include "zraudio/dsp/fft/complex_fft.h"
 #include "zraudio/dsp/fft/real_fft.h"
 
@@ -36,143 +40,138 @@ std::vector<float> signal(size_t count) {
     return data;
 }
 
-void setRate(benchmark::State& state, uint32_t n) { state.SetItemsProcessed(int64_t(state.iterations()) * n); }
+float volatile sink; // keeps every output alive
 
-void complexOurs(benchmark::State& state, uint32_t n, FFTEngine engine) {
+struct ComplexOurs {
     ComplexFFT fft;
-    fft.init(n, engine);
-    std::vector<float> const in = signal(2 * n);
-    std::vector<float> out(2 * n);
-    for (auto _ : state) {
+    std::vector<float> in, out;
+    ComplexOurs(uint32_t n, zr::dsp::fftk::IsaTable const& table) : in(signal(2 * n)), out(2 * n) {
+        fft.initWithTable(n, FFTEngine::Native, table);
+    }
+    void operator()() {
         fft.forwardInterleaved(in.data(), out.data());
-        benchmark::DoNotOptimize(out.data());
+        sink = out[1];
     }
-    setRate(state, n);
-}
+};
 
-void complexOursSplit(benchmark::State& state, uint32_t n) {
-    ComplexFFT fft;
-    fft.init(n, FFTEngine::Native);
-    std::vector<float> const in = signal(2 * n);
-    std::vector<float> out(2 * n);
-    for (auto _ : state) {
-        fft.forward(in.data(), in.data() + n, out.data(), out.data() + n);
-        benchmark::DoNotOptimize(out.data());
+// An FFTW plan over arrays of its own, run and freed alike for every kind.
+struct FftwRun {
+    void* in = nullptr;
+    fftwf_complex* out = nullptr;
+    fftwf_plan plan = nullptr;
+    FftwRun() = default;
+    FftwRun(FftwRun const&) = delete;
+    FftwRun& operator=(FftwRun const&) = delete;
+    ~FftwRun() {
+        fftwf_destroy_plan(plan);
+        fftwf_free(in);
+        fftwf_free(out);
     }
-    setRate(state, n);
-}
-
-// Times an FFTW plan over its own arrays, then destroys it.
-void timeFftwPlan(benchmark::State& state, uint32_t n, fftwf_plan plan) {
-    for (auto _ : state) {
+    void operator()() {
         fftwf_execute(plan);
-        benchmark::ClobberMemory();
+        sink = out[1][0];
     }
-    setRate(state, n);
-    fftwf_destroy_plan(plan);
-}
+};
 
-void complexFftw(benchmark::State& state, uint32_t n) {
-    auto* in = fftwf_alloc_complex(n);
-    auto* out = fftwf_alloc_complex(n);
-    fftwf_plan plan = fftwf_plan_dft_1d(int(n), in, out, FFTW_FORWARD, FFTW_MEASURE);
-    std::vector<float> const data = signal(2 * n);
-    for (uint32_t i = 0; i < n; ++i) {
-        in[i][0] = data[2 * i];
-        in[i][1] = data[2 * i + 1];
+struct ComplexFftw : FftwRun {
+    explicit ComplexFftw(uint32_t n) {
+        auto* complexIn = fftwf_alloc_complex(n);
+        in = complexIn;
+        out = fftwf_alloc_complex(n);
+        plan = fftwf_plan_dft_1d(int(n), complexIn, out, FFTW_FORWARD, FFTW_MEASURE);
+        std::vector<float> const data = signal(2 * n);
+        std::memcpy(in, data.data(), data.size() * sizeof(float));
     }
-    timeFftwPlan(state, n, plan);
-    fftwf_free(in);
-    fftwf_free(out);
-}
+};
 
-void complexKiss(benchmark::State& state, uint32_t n) {
-    kiss_fft_cfg cfg = kiss_fft_alloc(int(n), 0, nullptr, nullptr);
-    std::vector<float> const data = signal(2 * n);
-    std::vector<kiss_fft_cpx> in(n), out(n);
-    for (uint32_t i = 0; i < n; ++i) in[i] = {data[2 * i], data[2 * i + 1]};
-    for (auto _ : state) {
+struct ComplexKiss {
+    kiss_fft_cfg cfg;
+    std::vector<kiss_fft_cpx> in, out;
+    explicit ComplexKiss(uint32_t n) : cfg(kiss_fft_alloc(int(n), 0, nullptr, nullptr)), in(n), out(n) {
+        std::vector<float> const data = signal(2 * n);
+        for (uint32_t i = 0; i < n; ++i) in[i] = {data[2 * i], data[2 * i + 1]};
+    }
+    ~ComplexKiss() { kiss_fft_free(cfg); }
+    void operator()() {
         kiss_fft(cfg, in.data(), out.data());
-        benchmark::DoNotOptimize(out.data());
+        sink = out[1].r;
     }
-    setRate(state, n);
-    kiss_fft_free(cfg);
-}
+};
 
-void realOurs(benchmark::State& state, uint32_t n) {
+struct RealOurs {
     RealFFT fft;
-    fft.init(n, FFTEngine::Native);
-    std::vector<float> const in = signal(n);
-    std::vector<float> out(n);
-    for (auto _ : state) {
+    uint32_t n;
+    std::vector<float> in, out;
+    RealOurs(uint32_t n, zr::dsp::fftk::IsaTable const& table) : n(n), in(signal(n)), out(n) {
+        fft.initWithTable(n, FFTEngine::Native, table);
+    }
+    void operator()() {
         fft.forward(in.data(), out.data(), out.data() + n / 2);
-        benchmark::DoNotOptimize(out.data());
+        sink = out[1];
     }
-    setRate(state, n);
-}
+};
 
-void realFftw(benchmark::State& state, uint32_t n) {
-    float* in = fftwf_alloc_real(n);
-    auto* out = fftwf_alloc_complex(n / 2 + 1);
-    fftwf_plan plan = fftwf_plan_dft_r2c_1d(int(n), in, out, FFTW_MEASURE);
-    std::vector<float> const data = signal(n);
-    for (uint32_t i = 0; i < n; ++i) in[i] = data[i];
-    timeFftwPlan(state, n, plan);
-    fftwf_free(in);
-    fftwf_free(out);
-}
+struct RealFftw : FftwRun {
+    explicit RealFftw(uint32_t n) {
+        float* realIn = fftwf_alloc_real(n);
+        in = realIn;
+        out = fftwf_alloc_complex(n / 2 + 1);
+        plan = fftwf_plan_dft_r2c_1d(int(n), realIn, out, FFTW_MEASURE);
+        std::vector<float> const data = signal(n);
+        std::memcpy(in, data.data(), n * sizeof(float));
+    }
+};
 
-void realKiss(benchmark::State& state, uint32_t n) {
-    kiss_fftr_cfg cfg = kiss_fftr_alloc(int(n), 0, nullptr, nullptr);
-    std::vector<float> const in = signal(n);
-    std::vector<kiss_fft_cpx> out(n / 2 + 1);
-    for (auto _ : state) {
+struct RealKiss {
+    kiss_fftr_cfg cfg;
+    std::vector<float> in;
+    std::vector<kiss_fft_cpx> out;
+    explicit RealKiss(uint32_t n) : cfg(kiss_fftr_alloc(int(n), 0, nullptr, nullptr)), in(signal(n)), out(n / 2 + 1) {}
+    ~RealKiss() { kiss_fftr_free(cfg); }
+    void operator()() {
         kiss_fftr(cfg, in.data(), out.data());
-        benchmark::DoNotOptimize(out.data());
+        sink = out[1].r;
     }
-    setRate(state, n);
-    kiss_fftr_free(cfg);
+};
+
+void compare(std::string const& label, auto&& ours, auto&& peer) {
+    bench::printPairedRatio(label.c_str(), bench::comparePaired(ours, peer));
 }
 
-std::string name(char const* kind, char const* who, uint32_t n) {
-    return std::string(kind) + "/" + who + "/" + std::to_string(n);
+void againstPeers() {
+    zr::dsp::fftk::IsaTable const& native = zr::dsp::fftk::native::isa();
+    for (uint32_t const n : kSizes) {
+        std::string const size = std::to_string(n);
+        ComplexOurs complexOurs(n, native);
+        compare("complex_" + size + "_vs_fftw", complexOurs, ComplexFftw(n));
+        compare("complex_" + size + "_vs_kiss", complexOurs, ComplexKiss(n));
+        RealOurs realOurs(n, native);
+        compare("real_" + size + "_vs_fftw", realOurs, RealFftw(n));
+        compare("real_" + size + "_vs_kiss", realOurs, RealKiss(n));
+    }
+}
+
+// The widest native build against each narrower one the processor runs.
+void betweenBuilds() {
+    zr::dsp::fftk::IsaTable const* tables[zr::dsp::fftk::native::kMaxTables];
+    int const count = zr::dsp::fftk::native::availableTables(tables);
+    for (int t = 1; t < count; ++t) {
+        std::printf("build 0 (%d lanes) against build %d (%d lanes)\n", tables[0]->lanes, t, tables[t]->lanes);
+        for (uint32_t const n : kSizes) {
+            std::string const size = std::to_string(n);
+            compare("complex_" + size + "_build0_vs_build" + std::to_string(t), ComplexOurs(n, *tables[0]),
+                    ComplexOurs(n, *tables[t]));
+            compare("real_" + size + "_build0_vs_build" + std::to_string(t), RealOurs(n, *tables[0]),
+                    RealOurs(n, *tables[t]));
+        }
+    }
 }
 
 } // namespace
 
-// The machine is shared: each figure is the best of several short runs.
-constexpr char const* kBestSuffix = "/min_time:0.100/repeats:7_best";
-
-void best(benchmark::internal::Benchmark* b) {
-    b->MinTime(0.1)->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics(
-        "best", [](std::vector<double> const& v) { return *std::max_element(v.begin(), v.end()); });
-}
-
 int main(int argc, char** argv) {
-    for (uint32_t const n : kSizes) {
-        best(benchmark::RegisterBenchmark(name("complex", "ours", n).c_str(), complexOurs, n, FFTEngine::Native));
-        best(benchmark::RegisterBenchmark(name("complex", "ours_split", n).c_str(), complexOursSplit, n));
-        best(benchmark::RegisterBenchmark(name("complex", "ours_scalar", n).c_str(), complexOurs, n,
-                                          FFTEngine::Scalar));
-        best(benchmark::RegisterBenchmark(name("complex", "fftw", n).c_str(), complexFftw, n));
-        best(benchmark::RegisterBenchmark(name("complex", "kiss", n).c_str(), complexKiss, n));
-        best(benchmark::RegisterBenchmark(name("real", "ours", n).c_str(), realOurs, n));
-        best(benchmark::RegisterBenchmark(name("real", "fftw", n).c_str(), realFftw, n));
-        best(benchmark::RegisterBenchmark(name("real", "kiss", n).c_str(), realKiss, n));
-    }
-    benchmark::Initialize(&argc, argv);
-    std::printf("back end: %s\n", zr::dsp::fftBackendName());
-    bench::RatioReporter reporter("items_per_second");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    // The "best" statistic of a rate is the fastest repetition.
-    for (char const* kind : {"complex", "real"}) {
-        for (uint32_t const n : kSizes) {
-            for (char const* peer : {"fftw", "kiss"}) {
-                std::string const label = std::string(kind) + "_" + std::to_string(n) + "_vs_" + peer;
-                reporter.printRatio(label.c_str(), name(kind, "ours", n) + kBestSuffix, name(kind, peer, n) + kBestSuffix);
-            }
-        }
-    }
-    benchmark::Shutdown();
+    std::printf("back end: %s, %d lanes\n", zr::dsp::fftBackendName(), zr::dsp::fftk::native::isa().lanes);
+    if (argc > 1 && std::strcmp(argv[1], "--lanes") == 0) betweenBuilds();
+    else againstPeers();
     return 0;
 }

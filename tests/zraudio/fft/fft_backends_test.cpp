@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -106,14 +107,40 @@ TEST(FFTBackends, TablesNameThemselvesAndStayPut) {
     EXPECT_EQ(&fftk::isaScalar(), &fftk::scalar::isa());
     EXPECT_STREQ(fftk::isaScalar().name, "scalar");
     EXPECT_EQ(fftk::isaScalar().lanes, 4);
-    EXPECT_EQ(fftk::native::isa().lanes, 4);
 #if defined(__x86_64__)
+    EXPECT_EQ(fftk::native::isa().lanes, fftk::native::processorHasAvx2Fma() ? 8 : 4);
     EXPECT_STREQ(fftBackendName(), "SSE");
 #else
+    EXPECT_EQ(fftk::native::isa().lanes, 4);
     EXPECT_STREQ(fftBackendName(), "NEON");
 #endif
     EXPECT_EQ(fftBackendName(), fftk::native::isa().name);
 }
+
+#if defined(__x86_64__)
+// The widest build the processor runs is chosen, and every narrower one it
+// can run is offered for comparison; a build it cannot run never is.
+TEST(FFTBackends, NativeChoiceFollowsTheProcessor) {
+    IsaTable const* tables[fftk::native::kMaxTables];
+    int const count = fftk::native::availableTables(tables);
+    std::vector<IsaTable const*> const offered(tables, tables + count);
+    auto isOffered = [&offered](IsaTable const& t) {
+        return std::find(offered.begin(), offered.end(), &t) != offered.end();
+    };
+    bool const avx2 = fftk::native::processorHasAvx2Fma(), fma3 = fftk::native::processorHasFma3();
+    IsaTable const& expected = avx2 ? fftk::native::avx2::isa() : fma3 ? fftk::native::fma3::isa()
+                                                                       : fftk::native::sse2::isa();
+    EXPECT_EQ(&fftk::native::isa(), &expected);
+    EXPECT_EQ(offered.front(), &expected);
+    EXPECT_EQ(isOffered(fftk::native::avx2::isa()), avx2);
+    EXPECT_EQ(isOffered(fftk::native::fma3::isa()), fma3);
+    EXPECT_TRUE(isOffered(fftk::native::sse2::isa()));
+    EXPECT_EQ(count, 1 + int(avx2) + int(fma3));
+    if (!avx2) GTEST_SKIP() << "no AVX2 with FMA here: the eight-lane kernels are not compared";
+    EXPECT_EQ(fftk::native::avx2::isa().lanes, 8);
+    EXPECT_STREQ(fftk::native::avx2::isa().name, "SSE");
+}
+#endif
 
 TEST(FFTBackends, SelectionRulesAgreeBetweenBackEnds) {
     for (IsaTable const* table : {&fftk::native::isa(), &fftk::isaScalar()}) {
@@ -190,7 +217,8 @@ void makeTwiddles(int radix, uint64_t groups, std::vector<float>& twRe, std::vec
 TEST(FFTBackends, PassKernelsAgreeAcrossLaneTypesLayoutsAndTablesAndSkipGroupZeroFactors) {
     std::vector<test::NamedTable> const tables = test::allTables();
     for (int32_t const radix : {2, 3, 4, 5, 8}) {
-        for (uint64_t const stride : {4u, 8u, 12u}) {
+        // 8 and 16 run eight lanes where the processor has them, 4 and 12 four.
+        for (uint64_t const stride : {4u, 8u, 12u, 16u}) {
             uint64_t const groups = 3;
             SCOPED_TRACE(testing::Message() << "radix " << radix << " stride " << stride);
             SplitSignal const x(radix * stride * groups, uint32_t(radix * 100 + stride));
@@ -218,8 +246,9 @@ TEST(FFTBackends, PassKernelsAgreeAcrossLaneTypesLayoutsAndTablesAndSkipGroupZer
 TEST(FFTBackends, FirstPassKernelsMatchTheOrdinaryPassBeyondGroupZero) {
     std::vector<test::NamedTable> const tables = test::allTables();
     for (int32_t const radix : {4, 8}) {
-        // 0 to 3 groups take only the one-group path, 5 and 7 both paths.
-        for (uint64_t const groups : {0u, 1u, 3u, 4u, 5u, 7u, 8u}) {
+        // 0 to 3 groups take only the one-group path, 5 and 7 both paths;
+        // with eight lanes 12 and 15 take a block of four beside eight.
+        for (uint64_t const groups : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 12u, 15u, 16u}) {
             SCOPED_TRACE(testing::Message() << "radix " << radix << " groups " << groups);
             SplitSignal const x(radix * groups, uint32_t(radix + groups));
             SplitSignal const factors((radix - 1) * groups + 1, 5);

@@ -56,18 +56,29 @@ TEST(Spectrum, ProductOfZeroBinsTouchesNothing) {
 }
 
 TEST(Spectrum, ScalarAndNativeProductsAgreeToTheBit) {
-    for (uint64_t const n : {1u, 5u, 64u, 67u}) {
+    // 15 and 76 take eight-lane, four-lane and single steps where the
+    // processor has eight lanes; the single tail rounds differently.
+    for (uint64_t const n : {1u, 5u, 15u, 64u, 67u, 76u}) {
         for (bool const accumulate : {false, true}) {
-            Product native(n), scalar(n);
+            Product scalar(n);
             fftk::IsaTable const& s = fftk::isaScalar();
-            (accumulate ? spectrumMulAcc : spectrumMul)(native.a.re.data(), native.a.im.data(), native.b.re.data(),
-                                                        native.b.im.data(), native.out.re.data(),
-                                                        native.out.im.data(), n);
             (accumulate ? s.spectrumMulAcc : s.spectrumMul)(scalar.a.re.data(), scalar.a.im.data(),
                                                             scalar.b.re.data(), scalar.b.im.data(),
                                                             scalar.out.re.data(), scalar.out.im.data(), n);
-            EXPECT_TRUE(test::sameBits(native.out.re.data(), scalar.out.re.data(), n)) << n;
-            EXPECT_TRUE(test::sameBits(native.out.im.data(), scalar.out.im.data(), n)) << n;
+            for (test::NamedTable const& t : test::allTables()) {
+                Product native(n);
+                fftk::SpectrumFn const product = accumulate ? t.table->spectrumMulAcc : t.table->spectrumMul;
+                product(native.a.re.data(), native.a.im.data(), native.b.re.data(), native.b.im.data(),
+                        native.out.re.data(), native.out.im.data(), n);
+                EXPECT_TRUE(test::sameBits(native.out.re.data(), scalar.out.re.data(), n)) << t.name << " " << n;
+                EXPECT_TRUE(test::sameBits(native.out.im.data(), scalar.out.im.data(), n)) << t.name << " " << n;
+            }
+            Product front(n);
+            (accumulate ? spectrumMulAcc : spectrumMul)(front.a.re.data(), front.a.im.data(), front.b.re.data(),
+                                                        front.b.im.data(), front.out.re.data(),
+                                                        front.out.im.data(), n);
+            EXPECT_TRUE(test::sameBits(front.out.re.data(), scalar.out.re.data(), n)) << n;
+            EXPECT_TRUE(test::sameBits(front.out.im.data(), scalar.out.im.data(), n)) << n;
         }
     }
 }

@@ -1,124 +1,287 @@
 #include "zraudio/file/sample_codec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace zr {
+
+// WAV stores little-endian words; the codecs copy whole words between memory
+// and the file's bytes, which is only right on a little-endian processor.
+static_assert(std::endian::native == std::endian::little, "the sample codecs assume a little-endian processor");
 
 namespace {
 
 constexpr float kFloatLimit = 1000.0f;
-
-int32_t readInt(uint8_t const* p, uint32_t bytes) {
-    switch (bytes) {
-    case 1:
-        return int32_t(p[0]) - 128;
-    case 2:
-        return int16_t(uint16_t(p[0] | (p[1] << 8)));
-    case 3:
-        return int32_t(uint32_t(p[0] << 8 | p[1] << 16 | uint32_t(p[2]) << 24)) >> 8;
-    default:
-        return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-    }
-}
-
-float integerScale(uint32_t bytes) {
-    switch (bytes) {
-    case 1:
-        return 1.0f / 127.0f;
-    case 2:
-        return 1.0f / 32767.0f;
-    case 3:
-        return 1.0f / 8388607.0f;
-    default:
-        return float(1.0 / 2147483647.0);
-    }
-}
-
-double integerMax(uint32_t bytes) {
-    return bytes == 1 ? 127.0 : bytes == 2 ? 32767.0 : bytes == 3 ? 8388607.0 : 2147483647.0;
-}
-
-// NaN gives 0, values beyond +-1 the extreme codes; the nearest code is
-// found by adding +-0.5 and truncating toward zero. Written without branches
-// so the per-sample loops vectorise.
-int64_t quantize(float value, uint32_t bytes) {
-    float const clamped = value != value ? 0.0f : std::min(std::max(value, -1.0f), 1.0f);
-    double const scaled = double(clamped) * integerMax(bytes);
-    return int64_t(scaled + std::copysign(0.5, scaled));
-}
-
-void writeInt(uint8_t* p, int64_t code, uint32_t bytes) {
-    uint32_t const bits = uint32_t(code);
-    if (bytes == 1) {
-        p[0] = uint8_t(bits ^ 0x80u);
-        return;
-    }
-    for (uint32_t b = 0; b < bytes; ++b)
-        p[b] = uint8_t(bits >> (8 * b));
-}
-
-float sanitize(double value) {
-    if (std::isnan(value)) return 0.0f;
-    return float(std::clamp(value, double(-kFloatLimit), double(kFloatLimit)));
-}
-
-bool isIntegerSize(uint32_t bits) {
-    return bits == 8 || bits == 16 || bits == 24 || bits == 32;
-}
-
-} // namespace
-
-namespace {
+// Frames converted per step through the stack buffers below: small enough for
+// the audio thread's stack, large enough that the loops run long.
+constexpr uint32_t kBlockFrames = 256;
 
 enum class Stored { U8, S16, S24, S32, F32, F64 };
 
-template <Stored kind> float decodeOne(uint8_t const* in, float scale) {
-    if constexpr (kind == Stored::F64) {
-        double value;
-        std::memcpy(&value, in, 8);
-        return float(value);
-    } else if constexpr (kind == Stored::F32) {
-        float value;
-        std::memcpy(&value, in, 4);
-        return value;
-    } else {
-        constexpr uint32_t bytes = kind == Stored::U8    ? 1
-                                   : kind == Stored::S16 ? 2
-                                   : kind == Stored::S24 ? 3
-                                                         : 4;
-        return float(readInt(in, bytes)) * scale;
+template <Stored kind>
+constexpr bool kIsFloat = kind == Stored::F32 || kind == Stored::F64;
+
+template <Stored kind>
+constexpr uint32_t kBytes = kind == Stored::U8    ? 1
+                            : kind == Stored::S16 ? 2
+                            : kind == Stored::S24 ? 3
+                            : kind == Stored::F64 ? 8
+                                                  : 4;
+
+// The largest code of an integer form; codes read back are scaled by its
+// inverse, so the most negative code reads slightly below -1.
+template <Stored kind>
+constexpr double kCodeMax = kind == Stored::U8    ? 127.0
+                            : kind == Stored::S16 ? 32767.0
+                            : kind == Stored::S24 ? 8388607.0
+                                                  : 2147483647.0;
+
+template <Stored kind>
+constexpr float kDecodeScale = kind == Stored::S32 ? float(1.0 / kCodeMax<kind>) : 1.0f / float(kCodeMax<kind>);
+
+// What one sample is between the arithmetic and the byte copies: an integer
+// code, or the float to store.
+template <Stored kind>
+using Code = std::conditional_t<kIsFloat<kind>, float, int32_t>;
+
+// The word a sample occupies in the file (24-bit codes are written from an
+// int32 of which the low three bytes count).
+template <Stored kind>
+using Word = std::conditional_t<
+    kind == Stored::U8, uint8_t,
+    std::conditional_t<kind == Stored::S16, int16_t,
+                       std::conditional_t<kind == Stored::F32, float,
+                                          std::conditional_t<kind == Stored::F64, double, int32_t>>>>;
+
+// On x86_64 the conversion loops are also built for AVX2 (twice the lanes),
+// picked at load time where the processor has it; the arithmetic is the same
+// IEEE operations either way (no fused steps), so are the bytes.
+#if defined(__x86_64__) && !defined(__clang__)
+#define ZR_CODEC_WIDE_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define ZR_CODEC_WIDE_CLONES
+#endif
+
+// Values beyond the limits to the limits, NaN to 0. The clamp is done for
+// every value and NaN replaced afterwards: an ordered comparison may trap on
+// NaN, so the compiler will not run (and vectorise) a clamp that only runs for
+// non-NaN values.
+ZR_CODEC_WIDE_CLONES
+void clampFloats(float const* __restrict in, float* __restrict out, uint32_t count, float limit) {
+    for (size_t i = 0; i < count; ++i) {
+        float const v = in[i];
+        float const clamped = std::min(std::max(v, -limit), limit);
+        out[i] = v != v ? 0.0f : clamped;
     }
 }
 
-// One loop per stored form, so the per-sample work has no format branches.
-template <Stored kind>
-void decodeChannel(float* __restrict out, uint8_t const* __restrict in, uint32_t frames, size_t frameBytes,
-                   float scale) {
-    for (uint32_t i = 0; i < frames; ++i, in += frameBytes)
-        out[i] = decodeOne<kind>(in, scale);
+// Clamped values to integer codes of the largest code `top`.
+ZR_CODEC_WIDE_CLONES
+void quantizeClamped(float const* __restrict in, int32_t* __restrict out, uint32_t count, double top) {
+    for (size_t i = 0; i < count; ++i) {
+        double const scaled = double(in[i]) * top;
+        out[i] = int32_t(scaled + std::copysign(0.5, scaled));
+    }
 }
 
-// Stereo files into stereo views, the common case, in one pass.
-// The sample size is a constant here, so the loop vectorises; the pointers
-// never overlap, which the compiler is told.
+// Floats to codes, count <= kBlockFrames, in loops that vectorise. Integers:
+// the clamped value's nearest code is found by adding +-0.5 in double and
+// truncating, the rounding these files have always had. Floats are stored
+// clamped to +-1000.
+template <Stored kind>
+void toCodes(float const* __restrict in, Code<kind>* __restrict out, uint32_t count) {
+    if constexpr (kIsFloat<kind>) {
+        clampFloats(in, out, count, kFloatLimit);
+    } else {
+        // Two loops: with the clamp and the conversion in one, GCC 12 leaves
+        // the loop scalar.
+        float clamped[kBlockFrames];
+        clampFloats(in, clamped, count, 1.0f);
+        quantizeClamped(clamped, out, count, kCodeMax<kind>);
+    }
+}
+
+template <Stored kind>
+Word<kind> toWord(Code<kind> code) {
+    if constexpr (kind == Stored::U8) return uint8_t(uint32_t(code) ^ 0x80u);
+    else return Word<kind>(code);
+}
+
+// A word read or written in place in the file's bytes: any alignment, and
+// allowed to alias them, so the stereo loops work on the bytes directly.
+// (The attributes only hold on a named type, hence one per word type.)
+template <class T>
+struct InPlaceWord;
+template <>
+struct InPlaceWord<uint8_t> {
+    typedef uint8_t __attribute__((may_alias, aligned(1))) type;
+};
+template <>
+struct InPlaceWord<int16_t> {
+    typedef int16_t __attribute__((may_alias, aligned(1))) type;
+};
+template <>
+struct InPlaceWord<int32_t> {
+    typedef int32_t __attribute__((may_alias, aligned(1))) type;
+};
+template <>
+struct InPlaceWord<float> {
+    typedef float __attribute__((may_alias, aligned(1))) type;
+};
+template <>
+struct InPlaceWord<double> {
+    typedef double __attribute__((may_alias, aligned(1))) type;
+};
+template <class T>
+using InPlace = typename InPlaceWord<T>::type;
+
+template <Stored kind>
+void putWord(uint8_t* out, Word<kind> word) {
+    std::memcpy(out, &word, kBytes<kind>);
+}
+
+// 24-bit codes as whole 4-byte stores, each next one overwriting the spare
+// top byte of the last; the final code takes exactly three bytes.
+void putPacked24(uint8_t* __restrict out, int32_t const* __restrict codes, uint32_t count) {
+    if (count == 0) return;
+    for (uint32_t i = 0; i + 1 < count; ++i) std::memcpy(out + 3 * size_t(i), &codes[i], 4);
+    std::memcpy(out + 3 * size_t(count - 1), &codes[count - 1], 3);
+}
+
+// The codes of two channels, interleaved into consecutive stereo frames.
+template <Stored kind>
+void putStereo(uint8_t* __restrict out, Code<kind> const* __restrict left, Code<kind> const* __restrict right,
+               uint32_t count) {
+    if constexpr (kind == Stored::S24) {
+        int32_t both[2 * kBlockFrames];
+        for (size_t i = 0; i < count; ++i) {
+            both[2 * i] = left[i];
+            both[2 * i + 1] = right[i];
+        }
+        putPacked24(out, both, 2 * count);
+    } else {
+        auto* const words = reinterpret_cast<InPlace<Word<kind>>*>(out);
+        for (size_t i = 0; i < count; ++i) {
+            words[2 * i] = toWord<kind>(left[i]);
+            words[2 * i + 1] = toWord<kind>(right[i]);
+        }
+    }
+}
+
+// The codes of one channel, strided through the interleaved frames.
+template <Stored kind>
+void putStrided(uint8_t* out, Code<kind> const* codes, uint32_t count, size_t frameBytes) {
+    for (uint32_t i = 0; i < count; ++i, out += frameBytes) {
+        if constexpr (kind == Stored::S24) std::memcpy(out, &codes[i], 3);
+        else putWord<kind>(out, toWord<kind>(codes[i]));
+    }
+}
+
+// Both channels of a stereo file, block by block.
+template <Stored kind>
+void encodeStereo(uint8_t* out, float const* left, float const* right, uint32_t frames, size_t) {
+    Code<kind> codesLeft[kBlockFrames], codesRight[kBlockFrames];
+    for (uint32_t start = 0; start < frames; start += kBlockFrames) {
+        uint32_t const count = std::min(kBlockFrames, frames - start);
+        toCodes<kind>(left + start, codesLeft, count);
+        toCodes<kind>(right + start, codesRight, count);
+        putStereo<kind>(out + size_t(start) * 2 * kBytes<kind>, codesLeft, codesRight, count);
+    }
+}
+
+// One output channel of any layout; a missing source channel is written as
+// silence (the code of 0).
+template <Stored kind>
+void encodeChannel(uint8_t* out, float const* in, uint32_t frames, size_t frameBytes) {
+    Code<kind> codes[kBlockFrames];
+    if (in == nullptr) {
+        float const zero = 0.0f;
+        toCodes<kind>(&zero, codes, 1);
+        std::fill(codes + 1, codes + kBlockFrames, codes[0]);
+    }
+    for (uint32_t start = 0; start < frames; start += kBlockFrames) {
+        uint32_t const count = std::min(kBlockFrames, frames - start);
+        if (in) toCodes<kind>(in + start, codes, count);
+        putStrided<kind>(out + size_t(start) * frameBytes, codes, count, frameBytes);
+    }
+}
+
+template <Stored kind>
+float wordToFloat(Word<kind> word) {
+    if constexpr (kind == Stored::F64) return float(word);
+    else if constexpr (kind == Stored::F32) return word;
+    else if constexpr (kind == Stored::U8) return float(int32_t(word) - 128) * kDecodeScale<kind>;
+    else return float(word) * kDecodeScale<kind>;
+}
+
+// A 24-bit code from four bytes of which the top one belongs to the next
+// sample, or from exactly three.
+float decode24From4(uint8_t const* in) {
+    uint32_t bits;
+    std::memcpy(&bits, in, 4);
+    return float(int32_t(bits << 8) >> 8) * kDecodeScale<Stored::S24>;
+}
+
+float decode24From3(uint8_t const* in) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, in, 3);
+    return float(int32_t(bits << 8) >> 8) * kDecodeScale<Stored::S24>;
+}
+
+// One channel, strided through the interleaved frames.
+template <Stored kind>
+void decodeChannel(float* __restrict out, uint8_t const* __restrict in, uint32_t frames, size_t frameBytes) {
+    if constexpr (kind == Stored::S24) {
+        if (frames == 0) return;
+        // The last frame's sample may end the buffer: it is read by its three bytes.
+        for (uint32_t i = 0; i + 1 < frames; ++i) out[i] = decode24From4(in + i * frameBytes);
+        out[frames - 1] = decode24From3(in + size_t(frames - 1) * frameBytes);
+    } else {
+        for (uint32_t i = 0; i < frames; ++i, in += frameBytes) {
+            Word<kind> word;
+            std::memcpy(&word, in, sizeof word);
+            out[i] = wordToFloat<kind>(word);
+        }
+    }
+}
+
+// Stored stereo floats into two channels: the common case of float files.
+ZR_CODEC_WIDE_CLONES
+void deinterleaveFloats(float* __restrict left, float* __restrict right, uint8_t const* __restrict in,
+                        uint32_t frames) {
+    auto const* const words = reinterpret_cast<InPlace<float> const*>(in);
+    for (size_t i = 0; i < frames; ++i) {
+        left[i] = words[2 * i];
+        right[i] = words[2 * i + 1];
+    }
+}
+
+// Stereo files into stereo views in one de-interleaving pass, which
+// vectorises.
 template <Stored kind>
 void decodeStereo(float* __restrict left, float* __restrict right, uint8_t const* __restrict in, uint32_t frames,
-                  size_t, float scale) {
-    constexpr size_t bytes = kind == Stored::U8    ? 1
-                             : kind == Stored::S16 ? 2
-                             : kind == Stored::S24 ? 3
-                             : kind == Stored::F64 ? 8
-                                                   : 4;
-    for (uint32_t i = 0; i < frames; ++i) {
-        left[i] = decodeOne<kind>(in + 2 * bytes * i, scale);
-        right[i] = decodeOne<kind>(in + 2 * bytes * i + bytes, scale);
+                  size_t frameBytes) {
+    if constexpr (kind == Stored::S24) {
+        decodeChannel<kind>(left, in, frames, frameBytes);
+        decodeChannel<kind>(right, in + kBytes<kind>, frames, frameBytes);
+    } else if constexpr (kind == Stored::F32) {
+        deinterleaveFloats(left, right, in, frames);
+    } else {
+        auto const* const words = reinterpret_cast<InPlace<Word<kind>> const*>(in);
+        for (size_t i = 0; i < frames; ++i) {
+            left[i] = wordToFloat<kind>(words[2 * i]);
+            right[i] = wordToFloat<kind>(words[2 * i + 1]);
+        }
     }
 }
 
-using ChannelDecoder = void (*)(float*, uint8_t const*, uint32_t, size_t, float);
-using StereoDecoder = void (*)(float*, float*, uint8_t const*, uint32_t, size_t, float);
+using ChannelDecoder = void (*)(float*, uint8_t const*, uint32_t, size_t);
+using StereoDecoder = void (*)(float*, float*, uint8_t const*, uint32_t, size_t);
+using ChannelEncoder = void (*)(uint8_t*, float const*, uint32_t, size_t);
+using StereoEncoder = void (*)(uint8_t*, float const*, float const*, uint32_t, size_t);
 
 Stored storedForm(uint32_t sampleBytes, bool isFloat) {
     if (isFloat) return sampleBytes == 8 ? Stored::F64 : Stored::F32;
@@ -128,7 +291,8 @@ Stored storedForm(uint32_t sampleBytes, bool isFloat) {
                               : Stored::S32;
 }
 
-template <template <Stored> class Pick> auto pickFor(Stored form) {
+template <template <Stored> class Pick>
+auto pickFor(Stored form) {
     switch (form) {
     case Stored::U8:
         return Pick<Stored::U8>::get();
@@ -145,12 +309,24 @@ template <template <Stored> class Pick> auto pickFor(Stored form) {
     }
 }
 
-template <Stored kind> struct PickChannel {
+template <Stored kind>
+struct PickChannel {
     static ChannelDecoder get() { return decodeChannel<kind>; }
 };
-template <Stored kind> struct PickStereo {
+template <Stored kind>
+struct PickStereo {
     static StereoDecoder get() { return decodeStereo<kind>; }
 };
+template <Stored kind>
+struct PickEncoder {
+    static ChannelEncoder get() { return encodeChannel<kind>; }
+};
+template <Stored kind>
+struct PickStereoEncoder {
+    static StereoEncoder get() { return encodeStereo<kind>; }
+};
+
+bool isIntegerSize(uint32_t bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
 
 } // namespace
 
@@ -163,64 +339,18 @@ void SampleDecoder::deinterleaveDecode(BufferView<float>& dest, uint8_t const* d
     }
     uint32_t const sampleBytes = isFloat ? (bitsPerSample == 64 ? 8 : 4) : bitsPerSample / 8;
     size_t const frameBytes = size_t(sampleBytes) * numChannels;
-    float const scale = integerScale(sampleBytes);
     Stored const form = storedForm(sampleBytes, isFloat);
     if (numChannels == 2 && dest.numChannels == 2 && dest.channels[0] && dest.channels[1]) {
-        pickFor<PickStereo>(form)(dest.channels[0], dest.channels[1], data, dest.numFrames, sampleBytes,
-                                  scale);
+        pickFor<PickStereo>(form)(dest.channels[0], dest.channels[1], data, dest.numFrames, frameBytes);
         return;
     }
     ChannelDecoder const decode = pickFor<PickChannel>(form);
     for (uint32_t c = 0; c < dest.numChannels && c < 2; ++c) {
         if (dest.channels[c] == nullptr) continue;
         uint8_t const* in = data + size_t(std::min(c, numChannels - 1)) * sampleBytes;
-        decode(dest.channels[c], in, dest.numFrames, frameBytes, scale);
+        decode(dest.channels[c], in, dest.numFrames, frameBytes);
     }
 }
-
-namespace {
-
-template <Stored kind> void encodeOne(uint8_t* out, float value) {
-    if constexpr (kind == Stored::F64) {
-        double const stored = double(sanitize(value));
-        std::memcpy(out, &stored, 8);
-    } else if constexpr (kind == Stored::F32) {
-        float const stored = sanitize(value);
-        std::memcpy(out, &stored, 4);
-    } else {
-        constexpr uint32_t bytes = kind == Stored::U8    ? 1
-                                   : kind == Stored::S16 ? 2
-                                   : kind == Stored::S24 ? 3
-                                                         : 4;
-        writeInt(out, quantize(value, bytes), bytes);
-    }
-}
-
-// One output channel, strided through the interleaved frames; a missing
-// source channel is written as silence.
-template <Stored kind> void encodeChannel(uint8_t* out, float const* in, uint32_t frames, size_t frameBytes) {
-    for (uint32_t i = 0; i < frames; ++i, out += frameBytes)
-        encodeOne<kind>(out, in ? in[i] : 0.0f);
-}
-
-// Both channels of a stereo file in one pass over the frames.
-template <Stored kind>
-void encodeStereo(uint8_t* __restrict out, float const* __restrict left, float const* __restrict right,
-                  uint32_t frames, size_t sampleBytes) {
-    for (uint32_t i = 0; i < frames; ++i, out += 2 * sampleBytes) {
-        encodeOne<kind>(out, left[i]);
-        encodeOne<kind>(out + sampleBytes, right[i]);
-    }
-}
-
-template <Stored kind> struct PickEncoder {
-    static void (*get())(uint8_t*, float const*, uint32_t, size_t) { return encodeChannel<kind>; }
-};
-template <Stored kind> struct PickStereoEncoder {
-    static void (*get())(uint8_t*, float const*, float const*, uint32_t, size_t) { return encodeStereo<kind>; }
-};
-
-} // namespace
 
 template <typename T>
 void SampleEncoder::interleaveEncode(BufferView<T const> const& src, uint8_t* dest, uint32_t numChannels,
@@ -230,10 +360,10 @@ void SampleEncoder::interleaveEncode(BufferView<T const> const& src, uint8_t* de
     size_t const frameBytes = size_t(sampleBytes) * numChannels;
     Stored const form = storedForm(sampleBytes, isFloat);
     if (numChannels == 2 && src.numChannels >= 2 && src.channels[0] && src.channels[1]) {
-        pickFor<PickStereoEncoder>(form)(dest, src.channels[0], src.channels[1], src.numFrames, sampleBytes);
+        pickFor<PickStereoEncoder>(form)(dest, src.channels[0], src.channels[1], src.numFrames, frameBytes);
         return;
     }
-    auto const encode = pickFor<PickEncoder>(form);
+    ChannelEncoder const encode = pickFor<PickEncoder>(form);
     // A view with fewer channels than the file leaves the rest silent.
     for (uint32_t c = 0; c < numChannels; ++c) {
         float const* in = c < src.numChannels && c < 2 ? src.channels[c] : nullptr;

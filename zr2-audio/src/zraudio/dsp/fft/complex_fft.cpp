@@ -11,6 +11,7 @@ namespace {
 constexpr uint64_t kLine = 64;
 constexpr uint64_t kAreaGap = 80; // floats between the four scratch parts
 constexpr double kQuarterPi = 0.7853981633974483;
+constexpr uint32_t kFirstKernelMinGroups = 4;
 
 float* allocBytes(uint64_t bytes) {
     void* block = nullptr;
@@ -146,7 +147,10 @@ void ComplexFFT::fillPass(int p, bool lastPass, int32_t radix, uint32_t stride, 
     pass.groups = groups;
 
     bool const firstPass = p == 0;
-    bool const firstKernel = firstPass && (radix == 8 || radix == 4) && int64_t(groups) >= isa->lanes;
+    // The first-pass kernel rotates group 0 by (1, −0), which may flip the sign
+    // of a zero; every back end takes it from the same group count on, whatever
+    // its lane width, so that they all give the same bits.
+    bool const firstKernel = firstPass && (radix == 8 || radix == 4) && groups >= kFirstKernelMinGroups;
     for (unsigned slot = 0; slot < 8; ++slot) {
         bool const inverse = slot & 4, interleavedIn = slot & 2, interleavedOut = slot & 1;
         bool const used = (!interleavedIn || firstPass) && (!interleavedOut || lastPass);

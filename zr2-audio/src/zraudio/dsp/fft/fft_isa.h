@@ -66,8 +66,9 @@ RealFn selectRealMerge();
 } // namespace scalar
 
 namespace native {
-// The native back end that suits this processor. On x86_64 that is the FMA3
-// build when the processor has FMA3 and AVX, else the plain SSE2 build.
+// The native back end that suits this processor. On x86_64 that is the
+// eight-lane build when the processor has AVX2 and FMA, else the FMA3 build
+// when it has FMA3 and AVX, else the plain SSE2 build.
 IsaTable const& isa();
 PassFn selectPass(int32_t radix, uint64_t stride, bool first, bool inverse, bool interleavedIn, bool interleavedOut);
 RealFn selectRealSplit();
@@ -76,10 +77,13 @@ RealFn selectRealMerge();
 // Every native build this processor can run, isa() first; returns how many it
 // stored (at most kMaxTables). Tests and benchmarks use it to check that the
 // builds agree.
-constexpr int kMaxTables = 2;
+constexpr int kMaxTables = 3;
 int availableTables(IsaTable const* tables[kMaxTables]);
 
 #if defined(__x86_64__)
+namespace avx2 {
+IsaTable const& isa();
+}
 namespace fma3 {
 IsaTable const& isa();
 }
@@ -87,6 +91,7 @@ namespace sse2 {
 IsaTable const& isa();
 }
 bool processorHasFma3();
+bool processorHasAvx2Fma();
 #endif
 } // namespace native
 

@@ -1,6 +1,7 @@
 // The FFT kernels, written once over a lane type V: `float` (one value per
-// step) or the back end's four-lane type V4. Each back end includes this file
-// inside its own namespace, after defining V4 and kIsaName, so every back end
+// step), the back end's four-lane type V4 or its widest type VWide (V4 itself,
+// or eight lanes where the processor has them). Each back end includes this
+// file inside its own namespace, after defining V4, VWide and kIsaName, so every back end
 // (and on x86_64 each instruction-set build) owns a separate copy and no
 // instance of one build can stand in for another's at link time.
 //
@@ -20,8 +21,20 @@
 ZR_FFT_INLINE float mulAdd(float acc, float a, float b) { return __builtin_fmaf(a, b, acc); }
 ZR_FFT_INLINE float mulSub(float acc, float a, float b) { return __builtin_fmaf(-a, b, acc); }
 
+// Vector lane types: width is the number of floats in one register.
 template <class V>
-struct Lanes;
+struct Lanes {
+    static constexpr uint64_t width = sizeof(V) / sizeof(float);
+    static V load(float const* p) { return V::load(p); }
+    static void store(float* p, V v) { V::store(p, v); }
+    static V loadReversed(float const* p) { return V::reverse(V::load(p)); }
+    static void storeReversed(float* p, V v) { V::store(p, V::reverse(v)); }
+    static void loadPairs(float const* p, V& re, V& im) { V::loadPairs(p, re, im); }
+    static void storePairs(float* p, V re, V im) { V::storePairs(p, re, im); }
+    static V broadcast(float x) { return V::broadcast(x); }
+};
+
+constexpr bool kEightLanes = Lanes<VWide>::width == 8;
 
 template <>
 struct Lanes<float> {
@@ -39,18 +52,6 @@ struct Lanes<float> {
         p[1] = im;
     }
     static float broadcast(float x) { return x; }
-};
-
-template <>
-struct Lanes<V4> {
-    static constexpr uint64_t width = 4;
-    static V4 load(float const* p) { return V4::load(p); }
-    static void store(float* p, V4 v) { V4::store(p, v); }
-    static V4 loadReversed(float const* p) { return V4::reverse(V4::load(p)); }
-    static void storeReversed(float* p, V4 v) { V4::store(p, V4::reverse(v)); }
-    static void loadPairs(float const* p, V4& re, V4& im) { V4::loadPairs(p, re, im); }
-    static void storePairs(float* p, V4 re, V4 im) { V4::storePairs(p, re, im); }
-    static V4 broadcast(float x) { return V4::broadcast(x); }
 };
 
 template <class V>
@@ -203,6 +204,58 @@ ZR_FFT_INLINE void butterfly8(Cx<V> const* x, Cx<V>* y) {
     y[7] = u1 - t1;
 }
 
+template <class V>
+ZR_FFT_INLINE void sumAndDifference(Cx<V> x, Cx<V> y, Cx<V>& sum, Cx<V>& difference) {
+    sum = x + y;
+    difference = x - y;
+}
+
+// butterfly8 in an order that keeps few values live: the legs are loaded
+// (load(j)) as they are needed and each output is handed on (emit(j, y)) as
+// soon as it is known, so that eight lanes of sixteen legs and outputs need
+// not all sit in registers at once. Every output is computed by exactly the
+// operations of butterfly8.
+template <bool Inverse, class V, class Load, class Emit>
+ZR_FFT_INLINE void butterfly8Streamed(Load const& load, Emit const& emit) {
+    V const c = Lanes<V>::broadcast(kSqrtHalf);
+    Cx<V> a0, b0, a2, b2, a1, b1, a3, b3;
+    sumAndDifference(load(0), load(4), a0, b0);
+    sumAndDifference(load(2), load(6), a2, b2);
+    Cx<V> const s02 = a0 + a2, d02 = a0 - a2;
+    Cx<V> u0, u1;
+    if constexpr (!Inverse) {
+        u0 = {b0.re + b2.im, b0.im - b2.re};
+        u1 = {b0.re - b2.im, b0.im + b2.re};
+    } else {
+        u0 = {b0.re - b2.im, b0.im + b2.re};
+        u1 = {b0.re + b2.im, b0.im - b2.re};
+    }
+    sumAndDifference(load(1), load(5), a1, b1);
+    sumAndDifference(load(3), load(7), a3, b3);
+    Cx<V> const s13 = a1 + a3;
+    emit(0, s02 + s13);
+    emit(4, s02 - s13);
+    Cx<V> const d13 = a1 - a3;
+    Cx<V> const evenMinusI = {d02.re + d13.im, d02.im - d13.re};
+    Cx<V> const evenPlusI = {d02.re - d13.im, d02.im + d13.re};
+    emit(2, Inverse ? evenPlusI : evenMinusI);
+    emit(6, Inverse ? evenMinusI : evenPlusI);
+    V const pr = b1.re + b3.im, pi = b1.im - b3.re; // b1 − i·b3
+    V const qr = b1.re - b3.im, qi = b1.im + b3.re; // b1 + i·b3
+    Cx<V> t0, t1;
+    if constexpr (!Inverse) {
+        t0 = {(pi + pr) * c, (pi - pr) * c};
+        t1 = {(qi - qr) * c, (qi + qr) * -c};
+    } else {
+        t0 = {(qr - qi) * c, (qi + qr) * c};
+        t1 = {(pi + pr) * -c, (pr - pi) * c};
+    }
+    emit(1, u0 + t0);
+    emit(5, u0 - t0);
+    emit(3, u1 + t1);
+    emit(7, u1 - t1);
+}
+
 template <int Radix, bool Inverse, class V>
 ZR_FFT_INLINE void butterfly(Cx<V> const* x, Cx<V>* y) {
     if constexpr (Radix == 2) butterfly2<Inverse>(x, y);
@@ -212,6 +265,55 @@ ZR_FFT_INLINE void butterfly(Cx<V> const* x, Cx<V>* y) {
     else butterfly8<Inverse>(x, y);
 }
 
+// A butterfly over legs fetched by load(j), its outputs handed to emit(j, y).
+template <int Radix, bool Inverse, class V, class Load, class Emit>
+ZR_FFT_INLINE void butterflyStreamed(Load const& load, Emit const& emit) {
+    if constexpr (Radix == 8) {
+        butterfly8Streamed<Inverse, V>(load, emit);
+    } else {
+        Cx<V> x[Radix], y[Radix];
+#pragma GCC unroll 8
+        for (int j = 0; j < Radix; ++j) x[j] = load(j);
+        butterfly<Radix, Inverse>(x, y);
+#pragma GCC unroll 8
+        for (int j = 0; j < Radix; ++j) emit(j, y[j]);
+    }
+}
+
+// A pass whose stride is exactly one vector: each group is a single
+// butterfly, so the loop runs over the groups and loads each factor where it
+// is used. Holding the factors of a group in registers across an inner loop
+// of one step only costs spills and pointer set-up per group.
+template <class V, int Radix, bool Inverse, bool InterleavedIn, bool InterleavedOut>
+ZR_FFT_INLINE void passOneVectorPerGroup(PassArgs const& args) {
+    constexpr uint64_t s = Lanes<V>::width;
+    float const* const inRe = args.inRe;
+    float const* const inIm = args.inIm;
+    float* const outRe = args.outRe;
+    float* const outIm = args.outIm;
+    float const* const twRe = args.twRe;
+    float const* const twIm = args.twIm;
+    uint64_t const groups = args.groups;
+    uint64_t const quarter = s * groups;
+    butterflyStreamed<Radix, Inverse, V>(
+        [&](int j) { return loadAt<V, InterleavedIn>(inRe, inIm, j * quarter); },
+        [&](int j, Cx<V> y) { storeAt<V, InterleavedOut>(outRe, outIm, j * s, y); });
+    for (uint64_t g = 1; g < groups; ++g) {
+        uint64_t const out = g * Radix * s;
+        butterflyStreamed<Radix, Inverse, V>(
+            [&](int j) { return loadAt<V, InterleavedIn>(inRe, inIm, j * quarter + g * s); },
+            [&](int j, Cx<V> y) {
+                if (j == 0) {
+                    storeAt<V, InterleavedOut>(outRe, outIm, out, y);
+                    return;
+                }
+                V const wr = Lanes<V>::broadcast(twRe[(j - 1) * groups + g]);
+                V const wi = Lanes<V>::broadcast(twIm[(j - 1) * groups + g]);
+                storeAt<V, InterleavedOut>(outRe, outIm, out + j * s, rotate<Inverse>(y, wr, wi));
+            });
+    }
+}
+
 // One Stockham pass: butterfly (g, k) reads legs j·stride·groups + g·stride + k
 // and writes output j to (g·Radix + j)·stride + k, rotated by the group's
 // factors from group 1 on. Lanes run along k.
@@ -219,6 +321,12 @@ template <class V, int Radix, bool Inverse, bool InterleavedIn, bool Interleaved
 void passQ(PassArgs const& args) {
     uint64_t const s = args.stride;
     if (s == 0) return;
+    if constexpr (Lanes<V>::width > 1) {
+        if (s == Lanes<V>::width) {
+            passOneVectorPerGroup<V, Radix, Inverse, InterleavedIn, InterleavedOut>(args);
+            return;
+        }
+    }
     // Local copies: the compiler cannot keep fields of the record in registers
     // across the stores otherwise.
     float const* const inRe = args.inRe;
@@ -228,13 +336,10 @@ void passQ(PassArgs const& args) {
     uint64_t const groups = args.groups;
     uint64_t const quarter = s * groups; // distance between legs
     constexpr uint64_t width = Lanes<V>::width;
-    Cx<V> x[Radix], y[Radix];
     for (uint64_t k = 0; k < s; k += width) {
-#pragma GCC unroll 8
-        for (int j = 0; j < Radix; ++j) x[j] = loadAt<V, InterleavedIn>(inRe, inIm, j * quarter + k);
-        butterfly<Radix, Inverse>(x, y);
-#pragma GCC unroll 8
-        for (int j = 0; j < Radix; ++j) storeAt<V, InterleavedOut>(outRe, outIm, j * s + k, y[j]);
+        butterflyStreamed<Radix, Inverse, V>(
+            [&](int j) { return loadAt<V, InterleavedIn>(inRe, inIm, j * quarter + k); },
+            [&](int j, Cx<V> y) { storeAt<V, InterleavedOut>(outRe, outIm, j * s + k, y); });
     }
     for (uint64_t g = 1; g < groups; ++g) {
         V wr[Radix], wi[Radix];
@@ -247,27 +352,29 @@ void passQ(PassArgs const& args) {
         float const* const groupIm = InterleavedIn ? inIm : inIm + g * s;
         uint64_t const out = g * Radix * s;
         for (uint64_t k = 0; k < s; k += width) {
-#pragma GCC unroll 8
-            for (int j = 0; j < Radix; ++j) x[j] = loadAt<V, InterleavedIn>(groupRe, groupIm, j * quarter + k);
-            butterfly<Radix, Inverse>(x, y);
-            storeAt<V, InterleavedOut>(outRe, outIm, out + k, y[0]);
-#pragma GCC unroll 8
-            for (int j = 1; j < Radix; ++j)
-                storeAt<V, InterleavedOut>(outRe, outIm, out + j * s + k, rotate<Inverse>(y[j], wr[j], wi[j]));
+            butterflyStreamed<Radix, Inverse, V>(
+                [&](int j) { return loadAt<V, InterleavedIn>(groupRe, groupIm, j * quarter + k); },
+                [&](int j, Cx<V> y) {
+                    if (j == 0) storeAt<V, InterleavedOut>(outRe, outIm, out + k, y);
+                    else storeAt<V, InterleavedOut>(outRe, outIm, out + j * s + k, rotate<Inverse>(y, wr[j], wi[j]));
+                });
         }
     }
 }
 
 // Writes one output part of the first pass: group g + l owns the Radix values
-// from Radix·(g + l). For four lanes the values are transposed on the way out.
+// from Radix·(g + l). For vector lanes the values are transposed on the way out.
 template <int Radix>
 ZR_FFT_INLINE void storeGroups(float* out, uint64_t g, float const* y) {
     for (int j = 0; j < Radix; ++j) out[Radix * g + j] = y[j];
 }
 
-template <int Radix>
-ZR_FFT_INLINE void storeGroups(float* out, uint64_t g, V4 const* y) {
-    if constexpr (Radix == 4) {
+template <int Radix, class V>
+ZR_FFT_INLINE void storeGroups(float* out, uint64_t g, V const* y) {
+    if constexpr (Lanes<V>::width == 8) {
+        if constexpr (Radix == 4) V::storeQuads(out + 4 * g, y[0], y[1], y[2], y[3]);
+        else V::storeOctets(out + 8 * g, y[0], y[1], y[2], y[3], y[4], y[5], y[6], y[7]);
+    } else if constexpr (Radix == 4) {
         V4::storeQuads(out + 4 * g, y[0], y[1], y[2], y[3]);
     } else {
         V4 lo[4] = {y[0], y[1], y[2], y[3]}, hi[4] = {y[4], y[5], y[6], y[7]};
@@ -285,31 +392,34 @@ ZR_FFT_INLINE void storeGroups(float* out, uint64_t g, V4 const* y) {
 template <int Radix, class V, bool Inverse, bool InterleavedIn>
 ZR_FFT_INLINE void firstPassGroups(PassArgs const& args, uint64_t g) {
     uint64_t const groups = args.groups;
-    Cx<V> x[Radix], y[Radix];
-#pragma GCC unroll 8
-    for (int m = 0; m < Radix; ++m) x[m] = loadAt<V, InterleavedIn>(args.inRe, args.inIm, m * groups + g);
-    butterfly<Radix, Inverse>(x, y);
     V re[Radix], im[Radix];
-    re[0] = y[0].re;
-    im[0] = y[0].im;
-#pragma GCC unroll 8
-    for (int j = 1; j < Radix; ++j) {
-        V const wr = Lanes<V>::load(args.twRe + (j - 1) * groups + g);
-        V const wi = Lanes<V>::load(args.twIm + (j - 1) * groups + g);
-        Cx<V> const z = rotate<Inverse>(y[j], wr, wi);
-        re[j] = z.re;
-        im[j] = z.im;
-    }
+    butterflyStreamed<Radix, Inverse, V>(
+        [&](int m) { return loadAt<V, InterleavedIn>(args.inRe, args.inIm, m * groups + g); },
+        [&](int j, Cx<V> y) {
+            if (j != 0) {
+                V const wr = Lanes<V>::load(args.twRe + (j - 1) * groups + g);
+                V const wi = Lanes<V>::load(args.twIm + (j - 1) * groups + g);
+                y = rotate<Inverse>(y, wr, wi);
+            }
+            re[j] = y.re;
+            im[j] = y.im;
+        });
     storeGroups<Radix>(args.outRe, g, re);
     storeGroups<Radix>(args.outIm, g, im);
 }
 
+// Each group gives the same bits whichever lane width computes it, so the
+// split into blocks is free: single groups, then at most one block of four
+// where eight lanes run the rest.
 template <int Radix, class V, bool Inverse, bool InterleavedIn>
 ZR_FFT_INLINE void passFirst(PassArgs const& args) {
     uint64_t const groups = args.groups;
-    uint64_t const blocks = groups & ~uint64_t(3);
-    for (uint64_t g = blocks; g < groups; ++g) firstPassGroups<Radix, float, Inverse, InterleavedIn>(args, g);
-    for (uint64_t g = 0; g < blocks; g += 4) firstPassGroups<Radix, V, Inverse, InterleavedIn>(args, g);
+    uint64_t const quads = groups & ~uint64_t(3);
+    for (uint64_t g = quads; g < groups; ++g) firstPassGroups<Radix, float, Inverse, InterleavedIn>(args, g);
+    uint64_t const octets = Lanes<V>::width == 8 ? groups & ~uint64_t(7) : 0;
+    for (uint64_t g = octets; g < quads; g += 4) firstPassGroups<Radix, V4, Inverse, InterleavedIn>(args, g);
+    if constexpr (Lanes<V>::width == 8)
+        for (uint64_t g = 0; g < octets; g += 8) firstPassGroups<Radix, V, Inverse, InterleavedIn>(args, g);
 }
 
 template <class V, bool Inverse, bool InterleavedIn>
@@ -359,13 +469,23 @@ ZR_FFT_INLINE void mergePairs(RealArgs const& args, uint64_t k) {
     L::storeReversed(args.outIm + m, -(di - u));
 }
 
-// Pairs 1 … ⌈h/2⌉ − 1: the odd few one at a time, the rest four per step.
-template <void (*Single)(RealArgs const&, uint64_t), void (*Quad)(RealArgs const&, uint64_t)>
+// Pairs 1 … ⌈h/2⌉ − 1: the odd few one at a time, the rest four per step, or
+// eight per step after at most one step of four.
+template <void (*Single)(RealArgs const&, uint64_t), void (*Quad)(RealArgs const&, uint64_t),
+          void (*Wide)(RealArgs const&, uint64_t), uint64_t WideWidth>
 ZR_FFT_INLINE void forEachPair(RealArgs const& args) {
     uint64_t const pairs = (args.bins + 1) / 2 - 1;
     uint64_t k = 1;
     for (; k <= pairs % 4; ++k) Single(args, k);
-    for (; k <= pairs; k += 4) Quad(args, k);
+    if constexpr (WideWidth == 8) {
+        if ((pairs / 4) % 2 != 0) {
+            Quad(args, k);
+            k += 4;
+        }
+        for (; k <= pairs; k += 8) Wide(args, k);
+    } else {
+        for (; k <= pairs; k += 4) Quad(args, k);
+    }
 }
 
 template <class V>
@@ -375,7 +495,7 @@ void realForwardSplit(RealArgs const& args) {
     args.outRe[0] = zr0 + zi0;
     args.outIm[0] = zr0 - zi0;
     if (h < 2) return;
-    forEachPair<splitPairs<float>, splitPairs<V>>(args);
+    forEachPair<splitPairs<float>, splitPairs<V4>, splitPairs<V>, Lanes<V>::width>(args);
     if (h % 2 == 0) {
         args.outRe[h / 2] = args.inRe[h / 2];
         args.outIm[h / 2] = -args.inIm[h / 2];
@@ -390,11 +510,25 @@ void realInverseMerge(RealArgs const& args) {
     args.outRe[0] = s * (xr0 + xi0);
     args.outIm[0] = s * (xr0 - xi0);
     if (h < 2) return;
-    forEachPair<mergePairs<float>, mergePairs<V>>(args);
+    forEachPair<mergePairs<float>, mergePairs<V4>, mergePairs<V>, Lanes<V>::width>(args);
     if (h % 2 == 0) {
         args.outRe[h / 2] = (s + s) * args.inRe[h / 2];
         args.outIm[h / 2] = (s * -2.0f) * args.inIm[h / 2];
     }
+}
+
+template <bool Accumulate, class V>
+ZR_FFT_INLINE void spectrumProductStep(float const* aRe, float const* aIm, float const* bRe, float const* bIm,
+                                       float* outRe, float* outIm, uint64_t i) {
+    using L = Lanes<V>;
+    V const ar = L::load(aRe + i), ai = L::load(aIm + i), br = L::load(bRe + i), bi = L::load(bIm + i);
+    V tr = mulSub(ar * br, ai, bi), ti = mulAdd(ar * bi, br, ai);
+    if constexpr (Accumulate) {
+        tr = tr + L::load(outRe + i);
+        ti = ti + L::load(outIm + i);
+    }
+    L::store(outRe + i, tr);
+    L::store(outIm + i, ti);
 }
 
 // out (+)= a·b over packed spectra; bin 0 holds two real values (DC and
@@ -406,16 +540,11 @@ void spectrumProduct(float const* aRe, float const* aIm, float const* bRe, float
     float const dcA = aRe[0], nyA = aIm[0], dcB = bRe[0], nyB = bIm[0];
     float const dcOut = Accumulate ? outRe[0] : 0.0f, nyOut = Accumulate ? outIm[0] : 0.0f;
     uint64_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        V4 const ar = V4::load(aRe + i), ai = V4::load(aIm + i), br = V4::load(bRe + i), bi = V4::load(bIm + i);
-        V4 tr = mulSub(ar * br, ai, bi), ti = mulAdd(ar * bi, br, ai);
-        if constexpr (Accumulate) {
-            tr = tr + V4::load(outRe + i);
-            ti = ti + V4::load(outIm + i);
-        }
-        V4::store(outRe + i, tr);
-        V4::store(outIm + i, ti);
-    }
+    // The vector steps and the single-value tail round differently; the tail
+    // is the last n mod 4 values on every back end, whatever its width.
+    if constexpr (kEightLanes)
+        for (; i + 8 <= n; i += 8) spectrumProductStep<Accumulate, VWide>(aRe, aIm, bRe, bIm, outRe, outIm, i);
+    for (; i + 4 <= n; i += 4) spectrumProductStep<Accumulate, V4>(aRe, aIm, bRe, bIm, outRe, outIm, i);
     for (; i < n; ++i) {
         float tr = mulAdd(-(aIm[i] * bIm[i]), aRe[i], bRe[i]);
         float ti = mulAdd(bRe[i] * aIm[i], aRe[i], bIm[i]);
@@ -459,12 +588,12 @@ PassFn passForRadix(int32_t radix, unsigned slot) {
 inline PassFn firstPassKernel(int32_t radix, bool inverse, bool interleavedIn) {
     unsigned const slot = (inverse ? 2u : 0u) + (interleavedIn ? 1u : 0u);
     if (radix == 8) {
-        PassFn const kernels[4] = {&passFirst8<V4, false, false>, &passFirst8<V4, false, true>,
-                                   &passFirst8<V4, true, false>, &passFirst8<V4, true, true>};
+        PassFn const kernels[4] = {&passFirst8<VWide, false, false>, &passFirst8<VWide, false, true>,
+                                   &passFirst8<VWide, true, false>, &passFirst8<VWide, true, true>};
         return kernels[slot];
     }
-    PassFn const kernels[4] = {&passFirst4<V4, false, false>, &passFirst4<V4, false, true>,
-                               &passFirst4<V4, true, false>, &passFirst4<V4, true, true>};
+    PassFn const kernels[4] = {&passFirst4<VWide, false, false>, &passFirst4<VWide, false, true>,
+                               &passFirst4<VWide, true, false>, &passFirst4<VWide, true, true>};
     return kernels[slot];
 }
 
@@ -472,11 +601,12 @@ PassFn selectPass(int32_t radix, uint64_t stride, bool first, bool inverse, bool
     if (first) return firstPassKernel(radix, inverse, interleavedIn);
     unsigned const slot = (inverse ? 4u : 0u) + (interleavedIn ? 2u : 0u) + (interleavedOut ? 1u : 0u);
     if (stride % 4 != 0) return passForRadix<float>(radix, slot);
+    if (kEightLanes && stride % 8 == 0 && stride != 0) return passForRadix<VWide>(radix, slot);
     return passForRadix<V4>(radix, slot);
 }
 
-RealFn selectRealSplit() { return &realForwardSplit<V4>; }
-RealFn selectRealMerge() { return &realInverseMerge<V4>; }
+RealFn selectRealSplit() { return &realForwardSplit<VWide>; }
+RealFn selectRealMerge() { return &realInverseMerge<VWide>; }
 
 IsaTable const& isa() {
     static IsaTable const table{&selectPass,
@@ -484,7 +614,7 @@ IsaTable const& isa() {
                                 &selectRealMerge,
                                 &spectrumProduct<true>,
                                 &spectrumProduct<false>,
-                                4,
+                                int32_t(Lanes<VWide>::width),
                                 kIsaName};
     return table;
 }

@@ -11,8 +11,14 @@ bool processorHasFma3() {
     return __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx");
 }
 
+bool processorHasAvx2Fma() {
+    // The compiler's check of AVX2 includes the operating system's support
+    // for the 256-bit registers.
+    return processorHasFma3() && __builtin_cpu_supports("avx2");
+}
+
 IsaTable const& isa() {
-    static IsaTable const& table = processorHasFma3() ? fma3::isa() : sse2::isa();
+    static IsaTable const& table = processorHasAvx2Fma() ? avx2::isa() : processorHasFma3() ? fma3::isa() : sse2::isa();
     return table;
 }
 
@@ -26,6 +32,7 @@ RealFn selectRealMerge() { return isa().selectRealMerge(); }
 int availableTables(IsaTable const* tables[kMaxTables]) {
     int count = 0;
     tables[count++] = &isa();
+    if (processorHasFma3() && &isa() != &fma3::isa()) tables[count++] = &fma3::isa();
     if (&isa() != &sse2::isa()) tables[count++] = &sse2::isa();
     return count;
 }

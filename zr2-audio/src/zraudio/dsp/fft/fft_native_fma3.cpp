@@ -12,6 +12,7 @@
 namespace zr::dsp::fftk::native::fma3 {
 
 using V4 = zr::simd::native::f32x4;
+using VWide = V4;
 constexpr char const* kIsaName = "SSE";
 
 #include "zraudio/dsp/fft/fft_kernel_templates.h"

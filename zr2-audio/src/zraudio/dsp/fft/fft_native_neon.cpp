@@ -11,6 +11,7 @@
 namespace zr::dsp::fftk::native {
 
 using V4 = zr::simd::native::f32x4;
+using VWide = V4;
 constexpr char const* kIsaName = "NEON";
 
 #include "zraudio/dsp/fft/fft_kernel_templates.h"

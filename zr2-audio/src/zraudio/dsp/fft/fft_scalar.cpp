@@ -10,6 +10,7 @@
 namespace zr::dsp::fftk::scalar {
 
 using V4 = zr::simd::scalar::f32x4;
+using VWide = V4;
 constexpr char const* kIsaName = "scalar";
 // The reference back end leaves inlining to the compiler: forcing it through
 // four-float lanes gives huge functions (and very long sanitizer builds) for

@@ -1,14 +1,17 @@
 #pragma once
 
 // The native four-lane float type on x86_64: one SSE register. The header is
-// built twice, once with FMA3 enabled and once for plain SSE2; each build gets
-// its own inline namespace so the two copies never meet at link time. Without
+// built three times: for AVX2 with FMA, for FMA3 and for plain SSE2; each build
+// gets its own inline namespace so the copies never meet at link time (a
+// VEX-encoded copy must never stand in for the SSE2 one, nor the reverse). Without
 // FMA3, mulAdd and mulSub are still rounded once, lane by lane, so both builds
 // give the same bits.
 
 #include <immintrin.h>
 
-#if defined(__FMA__)
+#if defined(__AVX2__) && defined(__FMA__)
+#define ZR_SIMD_SSE_FLAVOUR avx2
+#elif defined(__FMA__)
 #define ZR_SIMD_SSE_FLAVOUR fma3
 #else
 #define ZR_SIMD_SSE_FLAVOUR sse2
