@@ -38,6 +38,11 @@ public:
         if (it == byId.end() || it->second->row != index.row) return nullptr;
         return it->second;
     }
+    Node* find(uint64_t id) {
+        auto it = byId.find(id);
+        return it == byId.end() ? nullptr : it->second;
+    }
+    size_t size() const { return byId.size(); }
     ItemIndex indexOf(const Node* n) {
         if (n == nullptr) return ItemIndex::kInvalidIndex;
         if (n == &root) return getRootIndex();
