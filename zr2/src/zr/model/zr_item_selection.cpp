@@ -47,6 +47,48 @@ struct Walk {
     }
 };
 
+// Walks two selections in normal form together and hands every span that
+// lies in only one of them to onlyA or onlyB, in order.
+template <typename OnlyA, typename OnlyB>
+void walkExclusive(const ItemSelection& a, const ItemSelection& b, OnlyA&& onlyA, OnlyB&& onlyB) {
+    Walk wa(a.ranges);
+    Walk wb(b.ranges);
+    while (!wa.done() && !wb.done()) {
+        if (wa.entry() != wb.entry()) {
+            if (entryLess(wa.entry(), wb.entry())) {
+                onlyA(wa.trimmed(wa.first, wa.last()));
+                wa.advance();
+            } else {
+                onlyB(wb.trimmed(wb.first, wb.last()));
+                wb.advance();
+            }
+        } else if (wa.last() < wb.first) {
+            onlyA(wa.trimmed(wa.first, wa.last()));
+            wa.advance();
+        } else if (wb.last() < wa.first) {
+            onlyB(wb.trimmed(wb.first, wb.last()));
+            wb.advance();
+        } else if (wa.first < wb.first) {
+            onlyA(wa.trimmed(wa.first, wb.first - 1));
+            wa.first = wb.first;
+        } else if (wb.first < wa.first) {
+            onlyB(wb.trimmed(wb.first, wa.first - 1));
+            wb.first = wa.first;
+        } else if (wb.last() < wa.last()) {
+            wa.first = wb.last() + 1;
+            wb.advance();
+        } else if (wa.last() < wb.last()) {
+            wb.first = wa.last() + 1;
+            wa.advance();
+        } else {
+            wa.advance();
+            wb.advance();
+        }
+    }
+    for (; !wa.done(); wa.advance()) onlyA(wa.trimmed(wa.first, wa.last()));
+    for (; !wb.done(); wb.advance()) onlyB(wb.trimmed(wb.first, wb.last()));
+}
+
 } // namespace
 
 void ItemIndexRange::set(const ItemIndex& parentIndex, int32_t a, int32_t b) {
@@ -252,41 +294,8 @@ void ItemSelection::toggle(const ItemSelection& a, const ItemSelection& b, ItemS
         return;
     }
     ItemSelection res;
-    Walk wa(a.ranges);
-    Walk wb(b.ranges);
-    while (!wa.done() && !wb.done()) {
-        if (wa.entry() != wb.entry()) {
-            Walk& w = entryLess(wa.entry(), wb.entry()) ? wa : wb;
-            res.append(w.trimmed(w.first, w.last()));
-            w.advance();
-        } else if (wa.last() < wb.first) {
-            res.append(wa.trimmed(wa.first, wa.last()));
-            wa.advance();
-        } else if (wb.last() < wa.first) {
-            res.append(wb.trimmed(wb.first, wb.last()));
-            wb.advance();
-        } else if (wa.first < wb.first) {
-            res.append(wa.trimmed(wa.first, wb.first - 1));
-            wa.first = wb.first;
-        } else if (wb.first < wa.first) {
-            res.append(wb.trimmed(wb.first, wa.first - 1));
-            wb.first = wa.first;
-        } else if (wb.last() < wa.last()) {
-            wa.first = wb.last() + 1;
-            wb.advance();
-        } else if (wa.last() < wb.last()) {
-            wb.first = wa.last() + 1;
-            wa.advance();
-        } else {
-            wa.advance();
-            wb.advance();
-        }
-    }
-    for (Walk* w : {&wa, &wb}) {
-        if (w->done()) continue;
-        res.append(w->trimmed(w->first, w->last()));
-        for (size_t i = w->i + 1; i < w->ranges.size(); ++i) res.ranges.push_back(w->ranges[i]);
-    }
+    auto emit = [&res](const ItemIndexRange& r) { res.append(r); };
+    walkExclusive(a, b, emit, emit);
     out.ranges = std::move(res.ranges);
     out.needsSort = res.needsSort;
 }
@@ -436,42 +445,9 @@ bool ItemSelectionDifference::computeDifference(const ItemSelection& oldSel, con
     }
     std::vector<ItemIndexRange> added;
     std::vector<ItemIndexRange> removed;
-    Walk o(oldSel.ranges);
-    Walk n(newSel.ranges);
-    while (!o.done() && !n.done()) {
-        if (o.entry() != n.entry()) {
-            if (entryLess(o.entry(), n.entry())) {
-                removed.push_back(o.trimmed(o.first, o.last()));
-                o.advance();
-            } else {
-                added.push_back(n.trimmed(n.first, n.last()));
-                n.advance();
-            }
-        } else if (o.last() < n.first) {
-            removed.push_back(o.trimmed(o.first, o.last()));
-            o.advance();
-        } else if (n.last() < o.first) {
-            added.push_back(n.trimmed(n.first, n.last()));
-            n.advance();
-        } else if (o.first < n.first) {
-            removed.push_back(o.trimmed(o.first, n.first - 1));
-            o.first = n.first;
-        } else if (n.first < o.first) {
-            added.push_back(n.trimmed(n.first, o.first - 1));
-            n.first = o.first;
-        } else if (o.last() < n.last()) {
-            n.first = o.last() + 1;
-            o.advance();
-        } else if (n.last() < o.last()) {
-            o.first = n.last() + 1;
-            n.advance();
-        } else {
-            o.advance();
-            n.advance();
-        }
-    }
-    for (; !n.done(); n.advance()) added.push_back(n.trimmed(n.first, n.last()));
-    for (; !o.done(); o.advance()) removed.push_back(o.trimmed(o.first, o.last()));
+    walkExclusive(
+        oldSel, newSel, [&removed](const ItemIndexRange& r) { removed.push_back(r); },
+        [&added](const ItemIndexRange& r) { added.push_back(r); });
     out.added.ranges = std::move(added);
     out.added.needsSort = false;
     out.removed.ranges = std::move(removed);
