@@ -5,6 +5,7 @@
 #include "qk/container/stable_dyn_handle_hash_map.h"
 #include "zr/model/item_source.h"
 #include "zr/model/safe_index.h"
+#include "zr/model/temp_std_allocator.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -120,7 +121,7 @@ public:
 
     void sortChildNodes(Node n) {
         if (isNone(n) || data(n).childrenSorted) return;
-        std::vector<Handle> kids;
+        TempVector<Handle> kids;
         for (Handle c = tree.firstChildOf(n.getHandle()); c != kNone; c = tree.nextSiblingOf(c)) kids.push_back(c);
         std::sort(kids.begin(), kids.end(),
                   [this](Handle a, Handle b) { return tree.getData(a).index.row < tree.getData(b).index.row; });
@@ -137,7 +138,7 @@ public:
     }
 
     void invalidateAllIndexes() {
-        std::vector<Handle> handles;
+        TempVector<Handle> handles;
         handles.reserve(size_t(keyMap.getCount()));
         keyMap.forEach([&handles](uint64_t, uint64_t, Handle h) {
             if (h != kNone) handles.push_back(h);
@@ -261,7 +262,7 @@ public:
         if (sortRecords.empty()) return;
         auto record = std::move(sortRecords.back());
         sortRecords.pop_back();
-        std::vector<Handle> moved;
+        TempVector<Handle> moved;
         for (const SortEntry& e : record) {
             const Node n = findNode(e.oldIndex);
             if (isNone(n) || e.follower.get() == e.oldIndex) continue;

@@ -1,5 +1,7 @@
 #include "zr/model/listview_treestate.h"
 
+#include "zr/model/temp_std_allocator.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -547,7 +549,7 @@ double ListviewTreeState::physicalRevealDir(Node n, bool fromEnd, bool inherited
     auto setOut = [inAnimating](bool v) {
         if (inAnimating != nullptr) *inAnimating = v;
     };
-    std::vector<Node> kids;
+    TempVector<Node> kids;
     for (Node c = firstChildNode(n); !isNone(c); c = nextSiblingNode(c))
         if (data(c).expanded) kids.push_back(c);
     const int32_t count = data(n).numChildren;

@@ -204,7 +204,7 @@ void SafeIndexMap::invalidateIndex(const ItemIndex& index) {
 }
 
 void SafeIndexMap::invalidateAllIndexes() {
-    std::vector<SafeIndexMapEntry*> all;
+    TempVector<SafeIndexMapEntry*> all;
     all.reserve(map.size());
     for (auto& kv : map) all.push_back(kv.second);
     map.clear();
