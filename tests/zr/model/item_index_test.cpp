@@ -1,4 +1,5 @@
 #include "tree_source.h"
+#include "zr/model/string_item.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,31 @@ TEST_F(ItemIndexTest, DefaultsAndIndexIdentity) {
     EXPECT_EQ(i.getInputIndex(true), i);
     EXPECT_TRUE(i.maybeHasChildren());
     EXPECT_FALSE(src.at({1}).maybeHasChildren());
+}
+
+} // namespace
+} // namespace zr
+
+namespace zr {
+namespace {
+
+TEST(StringItemFlags, CheckKindsMapOntoTheRowFlagBits) {
+    struct Case {
+        ItemCheckKind kind;
+        uint32_t bits;
+    };
+    const Case cases[] = {{ItemCheckKind::None, 0},
+                          {ItemCheckKind::Checkmark, ItemFlags::Checkable},
+                          {ItemCheckKind::Radio, ItemFlags::Checkable | ItemFlags::Radio}};
+    for (const Case& c : cases) {
+        StringItem item(qk::ImmutableString("x"), 0, ItemFlags::Checkable | ItemFlags::Radio | ItemFlags::Checked);
+        item.setCheckKind(c.kind);
+        EXPECT_EQ(item.flags & (ItemFlags::Checkable | ItemFlags::Radio), c.bits);
+        EXPECT_EQ(item.getCheckKind(), c.kind);
+        EXPECT_TRUE(item.getFlag(StringItem::Checked)) << "other bits stay";
+    }
+    StringItem radioOnly(qk::ImmutableString("y"), 0, ItemFlags::Radio);
+    EXPECT_EQ(radioOnly.getCheckKind(), ItemCheckKind::None) << "no mark without the checkable bit";
 }
 
 } // namespace

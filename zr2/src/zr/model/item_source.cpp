@@ -1,10 +1,21 @@
 #include "zr/model/item_source.h"
 
 #include "zr/model/item_source_viewer.h"
+#include "zr/model/string_item.h"
 
 #include <cstring>
 
 namespace zr {
+
+// String items store their state in the row flags sources report.
+static_assert(uint32_t(StringItem::NotSelectable) == ItemFlags::NotSelectable);
+static_assert(uint32_t(StringItem::Separator) == ItemFlags::Separator);
+static_assert(uint32_t(StringItem::Checked) == ItemFlags::Checked);
+static_assert(uint32_t(StringItem::Checkable) == ItemFlags::Checkable);
+static_assert(uint32_t(StringItem::Radio) == ItemFlags::Radio);
+static_assert(uint32_t(StringItem::Disabled) == ItemFlags::Disabled);
+static_assert(uint32_t(StringItem::Hidden) == ItemFlags::Hidden);
+static_assert(uint32_t(StringItem::NoValueChange) == ItemFlags::NoDirectSelect);
 
 ItemSource::ItemSource() : indexMap(this) {}
 
