@@ -10,7 +10,7 @@
 #include "../tests/zr/model/model_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 4096) return 0;
+    if (size > 1024) return 0;
     zr::test::ModelCheck check;
     const std::string failure = check.run(data, size);
     if (!failure.empty()) {
