@@ -51,6 +51,16 @@ void buildOurs(TreeSource& src, int parents, int children) {
     }
 }
 
+// A tree state bound to the source with every top-level row expanded.
+struct ExpandedView {
+    ExpandedView(TreeSource& src, int parents) {
+        forwarder.setSource(src);
+        for (int p = 0; p < parents; ++p) state.setExpanded(src.at({p}), true);
+    }
+    zr::ListviewTreeState state;
+    zr::test::TreeStateForwarder forwarder{state};
+};
+
 GtkTreeStore* buildGtk(int parents, int children) {
     GtkTreeStore* store = gtk_tree_store_new(1, G_TYPE_INT);
     for (int p = 0; p < parents; ++p) {
@@ -120,10 +130,8 @@ void rowsAndItems(int parents, int children, int lookups) {
     TreeSource src;
     buildOurs(src, parents, children);
     const double ours = bench::bestOf(3, [&] {
-        zr::ListviewTreeState state;
-        zr::test::TreeStateForwarder forwarder(state);
-        forwarder.setSource(src);
-        for (int p = 0; p < parents; ++p) state.setExpanded(src.at({p}), true);
+        ExpandedView view(src, parents);
+        zr::ListviewTreeState& state = view.state;
         long sum = 0;
         for (int r : rows) sum += state.numVisibleRowsBefore(state.getItemIndexFromPreOrderRow(r));
         if (state.numVisibleRows() != total || sum < 0) std::abort();
@@ -173,10 +181,8 @@ void selectEveryRow(int parents, int children) {
     TreeSource src;
     buildOurs(src, parents, children);
     const double ours = bench::bestOf(3, [&] {
-        zr::ListviewTreeState state;
-        zr::test::TreeStateForwarder forwarder(state);
-        forwarder.setSource(src);
-        for (int p = 0; p < parents; ++p) state.setExpanded(src.at({p}), true);
+        ExpandedView view(src, parents);
+        zr::ListviewTreeState& state = view.state;
         zr::ItemSelectionSource selection(&src);
         zr::ItemSelection range;
         state.buildSelection(src.at({0}), src.at({parents - 1, children - 1}), range);
