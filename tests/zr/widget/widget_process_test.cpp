@@ -149,12 +149,15 @@ public:
 };
 
 TEST_F(WidgetProcessTest, ParentItemIndexIsTheFirstValidOneUpTheDestinations) {
+    // Only the pointer's identity matters here; the source is never called.
+    static char sourceStandIn = 0;
+    const ItemIndex valid{7, reinterpret_cast<ItemSource*>(&sourceStandIn), 2, 0};
     auto* row = new RowWidget("row", &log);
-    row->index = ItemIndex{7};
+    row->index = valid;
     root->addChildRelative(row, WidgetZRel::Before, nullptr);
     auto* cell = addChild(row, "cell", {0, 0, 5, 5});
     auto* inner = addChild(cell, "inner", {0, 0, 5, 5});
-    EXPECT_EQ(inner->getParentItemIndex(), ItemIndex{7});
+    EXPECT_EQ(inner->getParentItemIndex(), valid);
     row->index = ItemIndex::kInvalidIndex;
     EXPECT_EQ(inner->getParentItemIndex(), ItemIndex::kInvalidIndex);
 }

@@ -39,11 +39,13 @@ public:
 
     bool getFlag(uint32_t flag) const { return (flags & flag) != 0; }
     void setFlag(uint32_t flag, bool on) { flags = on ? flags | flag : flags & ~flag; }
+    // A radio mark is a check mark of the radio shape: both bits are set.
     ItemCheckKind getCheckKind() const {
-        return getFlag(Radio) ? ItemCheckKind::Radio : getFlag(Checkable) ? ItemCheckKind::Checkmark : ItemCheckKind::None;
+        if (!getFlag(Checkable)) return ItemCheckKind::None;
+        return getFlag(Radio) ? ItemCheckKind::Radio : ItemCheckKind::Checkmark;
     }
     void setCheckKind(ItemCheckKind kind) {
-        setFlag(Checkable, kind == ItemCheckKind::Checkmark);
+        setFlag(Checkable, kind == ItemCheckKind::Checkmark || kind == ItemCheckKind::Radio);
         setFlag(Radio, kind == ItemCheckKind::Radio);
     }
     // Takes ownership; false (the item not taken) when the list cannot grow.

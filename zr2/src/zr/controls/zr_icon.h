@@ -1,0 +1,26 @@
+#pragma once
+
+#include "zr/widget/zr_widget.h"
+
+namespace zr {
+
+// An icon drawn from a CSS icon class; one class at a time.
+class ZRIcon : public ZRWidget {
+    ZR_TYPED_OBJECT(ZRIcon, ZRWidget)
+
+public:
+    std::string_view cssTypeName() const override { return "ZRIcon"; }
+    // 0 shows no icon.
+    void setIconClass(ZRID cls) {
+        if (cls == iconClass) return;
+        if (iconClass != 0) removeCSSClass(iconClass);
+        iconClass = cls;
+        if (iconClass != 0) addCSSClass(iconClass);
+    }
+    ZRID getIconClass() const { return iconClass; }
+
+private:
+    ZRID iconClass = 0;
+};
+
+} // namespace zr
