@@ -3,6 +3,8 @@
 #include "edit_script.h"
 #include "platform_fonts.h"
 #include "qk/string/utf8.h"
+#include <cmath>
+#include <memory>
 #include "zr/graphics/font/font_stash.h"
 #include "zr/text/style_edit.h"
 

@@ -77,7 +77,7 @@ TEST_F(StyleEditModel, BlocksAreCutIntoWordsPunctuationWhiteSpaceAndTags) {
         {"a<u>b", false, {"a", "<", "u", ">", "b"}},
         {"<a\tb>", true, {"<", "a", "\t", "b", ">"}},
         {"<\xC3\xA9>", true, {"<", "\xC3\xA9", ">"}},
-        {"<>", true, {"[<>]"}},
+        {"<>", true, {"<>"}}, // a tag length, but no content: one text fragment
         {"<x>y", true, {"<x>", "y"}}, // a tag without content shows as text
         {"</>q", true, {"[</>]", "q"}},
         {std::string("ab\0cd", 5), false, {"ab"}},
@@ -111,8 +111,10 @@ TEST_F(StyleEditModel, GlobalOffsetsAndBlockOffsetsConvertBothWays) {
             ASSERT_TRUE(edit->textOfsSetGlobalOfs(o, gofs + ofs, false));
             EXPECT_EQ(edit->textOfsGetGlobalOfs(o), gofs + ofs);
             const bool blockEnd = ofs == block->length() && block->nextBlock() != nullptr;
-            EXPECT_EQ(o.block, block);
-            EXPECT_EQ(o.ofs, ofs);
+            // Without preferNext a block start is the previous block's end.
+            const bool start = ofs == 0 && block->prevBlock() != nullptr;
+            EXPECT_EQ(o.block, start ? block->prevBlock() : block);
+            EXPECT_EQ(o.ofs, start ? block->prevBlock()->length() : ofs);
             TextOfs n;
             edit->textOfsSetGlobalOfs(n, gofs + ofs, true);
             EXPECT_EQ(n.block, blockEnd ? block->nextBlock() : block);
