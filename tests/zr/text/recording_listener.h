@@ -112,6 +112,8 @@ protected:
             edit->keyChar(int(qk::utf8::decodeNext(utf8.data(), &pos, int(utf8.size()))), 0);
     }
     void set(std::string_view t, CaretPos pos = CaretPosBegin) { edit->setText(qk::ImmutableString(t), pos); }
+    // Global offsets at a line start mean that line, not the previous end.
+    void moveTo(int gofs) { edit->caretSetGlobalOfs(gofs, true, true); }
     int caret() const { return edit->caretGetGlobalOfs(); }
     std::pair<int, int> sel() const {
         if (!edit->selectionIsSelected()) return {-1, -1};

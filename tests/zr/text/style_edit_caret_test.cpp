@@ -69,7 +69,7 @@ TEST_F(StyleEditCaret, CharacterAndWordMovement) {
 TEST_F(StyleEditCaret, CaretRectangleFollowsGlyphAdvances) {
     set("Wavy text");
     for (int ofs : {0, 1, 3, 4, 5, 9}) {
-        edit->caretSetGlobalOfs(ofs, true, false);
+        moveTo(ofs);
         EXPECT_EQ(edit->caret.x, int(std::lround(width(std::string_view("Wavy text").substr(0, size_t(ofs))))))
             << ofs;
         EXPECT_EQ(edit->caret.height, edit->calculateLineHeight(edit->font.get()));
@@ -77,9 +77,9 @@ TEST_F(StyleEditCaret, CaretRectangleFollowsGlyphAdvances) {
     // The line caret is dpi / 48 wide unless tall lines make it wider.
     EXPECT_EQ(edit->caret.width, 2);
     edit->caret.style = CaretStyle::Block;
-    edit->caretSetGlobalOfs(1, true, false);
+    moveTo(1);
     EXPECT_EQ(edit->caret.width, int(std::lround(width("a"))));
-    edit->caretSetGlobalOfs(9, true, false);
+    moveTo(9);
     EXPECT_EQ(edit->caret.width, int(std::lround(width("-"))));
 }
 

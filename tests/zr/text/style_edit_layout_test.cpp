@@ -138,7 +138,7 @@ TEST_F(StyleEditLayout, EditsLayOutLikeAFreshReformat) {
             const int a = int(rng() % unsigned(size + 1)), b = int(rng() % unsigned(size + 1));
             switch (rng() % 3) {
             case 0:
-                edit->caretSetGlobalOfs(a, true, false);
+                moveTo(a);
                 type(pieces[rng() % 8]);
                 break;
             case 1:
@@ -169,7 +169,7 @@ TEST_F(StyleEditLayout, AnEditLaysOutOnlyTheBlocksItTouched) {
     } counter;
     edit->addSyntaxHighlighter(&counter, false);
     counter.rebuilt = 0;
-    edit->caretSetGlobalOfs(int(many.size() / 2), true, false);
+    moveTo(int(many.size() / 2));
     type("x");
     EXPECT_EQ(counter.rebuilt, 1);
     edit->keyDown(Key::Enter, 0, 0);

@@ -57,14 +57,14 @@ TEST_F(StyleEditUndo, UndoRedoOfMergedTypingAndNewEditsDropRedo) {
     // Moving away and typing starts a new record even inside a word.
     set("");
     type("ab");
-    edit->caretSetGlobalOfs(0, true, false);
+    moveTo(0);
     type("c");
     EXPECT_EQ(undoTexts(), (std::vector<std::string>{"+0:ab", "+0:c"}));
 }
 
 TEST_F(StyleEditUndo, RemovalsRestoreAndSelectLongerText) {
     set("hello world");
-    edit->caretSetGlobalOfs(5, true, false);
+    moveTo(5);
     edit->keyDown(Key::Backspace, 0, 0);
     edit->undo();
     EXPECT_EQ(text(), "hello world");
@@ -146,7 +146,7 @@ TEST_F(StyleEditUndo, EnterKeepsIndentationAndUsesTheConfiguredBreak) {
         SCOPED_TRACE(testing::PrintToString(c.text));
         edit->crlfLineBreaks = c.crlf;
         set(c.text);
-        edit->caretSetGlobalOfs(c.caret, true, false);
+        moveTo(c.caret);
         EXPECT_TRUE(edit->keyDown(Key::Enter, 0, 0));
         EXPECT_EQ(text(), c.want);
         EXPECT_EQ(caret(), c.wantCaret);
@@ -154,7 +154,7 @@ TEST_F(StyleEditUndo, EnterKeepsIndentationAndUsesTheConfiguredBreak) {
     }
     edit->crlfLineBreaks = true;
     set("ab");
-    edit->caretSetGlobalOfs(1, true, false);
+    moveTo(1);
     edit->keyDown(Key::Enter, 0, 0);
     EXPECT_EQ(edit->undoRedo.undos.back().text.toString(), "\r\n");
 }
@@ -183,12 +183,12 @@ TEST_F(StyleEditUndo, TabIndentsWholeLinesAsOneUnit) {
 
 TEST_F(StyleEditUndo, DuplicatingALineKeepsTheCaretOnTheOriginal) {
     set("one\ntwo\n");
-    edit->caretSetGlobalOfs(5, true, false);
+    moveTo(5);
     EXPECT_TRUE(edit->keyDown(Key::D, modifier::kSuper, 'd'));
     EXPECT_EQ(text(), "one\ntwo\ntwo\n");
     EXPECT_EQ(caret(), 9);
     set("last");
-    edit->caretSetGlobalOfs(2, true, false);
+    moveTo(2);
     edit->keyDown(Key::D, modifier::kSuper, 'd');
     EXPECT_EQ(text(), "last\nlast") << "a last line without a break still gets its own copy";
     EXPECT_EQ(caret(), 7);
@@ -202,13 +202,13 @@ TEST_F(StyleEditUndo, ClipboardCommands) {
     edit->cut();
     EXPECT_EQ(text(), "alta");
     EXPECT_EQ(ZRSystem::getClipboardText().toString(), "pha\nbe");
-    edit->caretSetGlobalOfs(4, true, false);
+    moveTo(4);
     edit->paste();
     EXPECT_EQ(text(), "altapha\nbe");
     EXPECT_EQ(caret(), 10);
     // CR LF pasted into LF text is kept as it came.
     set("x\ny");
-    edit->caretSetGlobalOfs(1, true, false);
+    moveTo(1);
     ZRSystem::setClipboardText("1\r\n2");
     edit->paste();
     EXPECT_EQ(text(), "x1\r\n2\ny");

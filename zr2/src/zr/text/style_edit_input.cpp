@@ -256,7 +256,7 @@ bool StyleEdit::mouseMove(qk::Vec2T<int> point) {
         TextBlock* b = caret.pos.block;
         selectionInvalidate();
         caretPlace(b, b->length(), true, false);
-        selectionSetRaw(TextOfs{b, 0}, TextOfs{b, b->length()});
+        selectionSetRaw(TextOfs{b, 0}, caret.pos); // the line without its break
         caretUpdateWantedX();
     } else if (selectState == 2 && caret.pos.block != nullptr) {
         selectWordsAfterMove();
