@@ -13,6 +13,7 @@
 #include "zr/text/style_edit.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <span>
 #include <string>
@@ -40,7 +41,7 @@ inline std::string checkInvariants(StyleEdit& edit) {
             if (s.ends_with("\r\n")) cut -= 2;
             else if (s.ends_with("\n") || s.ends_with("\r")) cut -= 1;
             else if (b->nextBlock() != nullptr) return "block without break at line " + std::to_string(line);
-            if (s.substr(0, cut).find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+            if (s.substr(0, cut).find_first_of("\r\n") != std::string_view::npos)
                 return "inner break at line " + std::to_string(line);
         }
         if (b->fragments.empty()) return "no fragments at line " + std::to_string(line);
@@ -80,6 +81,12 @@ public:
             const bool sel = edit.selectionIsSelected();
             const int s = sel ? edit.textOfsGetGlobalOfs(edit.selection.start) : caret;
             const int e = sel ? edit.textOfsGetGlobalOfs(edit.selection.stop) : caret;
+            if (caret > int(before.size()) || e > int(before.size()) || s > e)
+                return "caret or selection beyond the text: " + std::to_string(caret) + " " + std::to_string(s) + " " +
+                       std::to_string(e) + " in " + std::to_string(before.size()) + " bytes";
+            // Replacing a selection records the removal on its own, so
+            // undo may pass through the text without the selection.
+            if (sel) seen.insert(hash(replaced(before, s, e, {})));
             const uint8_t op = next() % 14;
             std::string expected;
             bool exact = false;
@@ -119,13 +126,16 @@ public:
             case 3:
             case 4: { // Backspace / Delete with modifiers
                 const bool back = op == 3;
-                edit.keyDown(back ? Key::Backspace : Key::Delete, next() & 0xE, 0);
+                const ModifierKeys mods = next() & 0xE;
+                edit.keyDown(back ? Key::Backspace : Key::Delete, mods, 0);
+                if (trace != nullptr) *trace += "modifiers " + std::to_string(mods) + "\n";
                 const std::string after = engineText(edit);
                 if (sel) {
                     expected = replaced(before, s, e, {});
                     exact = true;
                 } else if (!keyDeleteOk(before, after, caret, back)) {
-                    return fail("key delete removed a range away from the caret", before, after);
+                    return fail("key " + std::to_string(op) + " with caret " + std::to_string(caret) +
+                                    " removed a range away from it", before, after);
                 }
                 break;
             }
@@ -154,6 +164,8 @@ public:
             case 13: edit.caretSetGlobalOfs((next() | next() << 8) % (int(before.size()) + 1), true, next() & 1); break;
             }
             const std::string after = engineText(edit);
+            if (trace != nullptr)
+                *trace += std::to_string(op) + ": " + quoted(before) + " -> " + quoted(after) + "\n";
             if (exact && after != expected) return fail("operation " + std::to_string(op), expected, after);
             if ((op == 8 || op == 9) && seen.count(hash(after)) == 0)
                 return fail("undo or redo made a text never seen before", before, after);
@@ -161,17 +173,36 @@ public:
             if (!broken.empty()) return "after operation " + std::to_string(op) + ": " + broken;
             seen.insert(hash(after));
         }
+        // Redo goes back exactly to where the script ended, not over records
+        // that were already undone then.
         const std::string last = engineText(edit);
+        const size_t records = edit.undoRedo.undos.size();
         for (size_t guard = 0; !edit.undoRedo.undos.empty() && guard < 100000; ++guard)
             edit.undo();
         if (engineText(edit) != start) return fail("undo all", start, engineText(edit));
-        for (size_t guard = 0; !edit.undoRedo.redos.empty() && guard < 100000; ++guard)
+        for (size_t guard = 0; edit.undoRedo.undos.size() < records && guard < 100000; ++guard)
             edit.redo();
         if (engineText(edit) != last) return fail("redo all", last, engineText(edit));
         return checkInvariants(edit);
     }
 
+    // When set, every step is written here.
+    std::string* trace = nullptr;
+
 private:
+    static std::string quoted(const std::string& s) {
+        std::string out = "\"";
+        for (unsigned char c : s) {
+            if (c >= 0x20 && c < 0x7F) {
+                out += char(c);
+            } else {
+                char buf[8];
+                snprintf(buf, sizeof buf, "\\x%02X", c);
+                out += buf;
+            }
+        }
+        return out + "\"";
+    }
     static size_t hash(const std::string& s) { return std::hash<std::string>{}(s); }
 
     // The text with [s, e) replaced by what the engine lets in at that place.
@@ -189,6 +220,7 @@ private:
         if (k == 0) return after == before;
         const size_t from = back ? size_t(caret) - k : size_t(caret);
         if (back && size_t(caret) < k) return false;
+        if ((back ? size_t(caret) : size_t(caret) + k) > before.size()) return false;
         return after == before.substr(0, from) + before.substr(from + k);
     }
 

@@ -73,7 +73,6 @@ TEST_F(StyleEditInput, DeletionKeys) {
         {"Ctrl+Backspace deletes a word", Key::Backspace, kSuper, 7, "one  three"},
         {"Ctrl+Delete deletes a word", Key::Delete, kSuper, 4, "one three"},
         {"Alt+Delete deletes a word", Key::Delete, kAlt, 4, "one three"},
-        {"Ctrl+Shift+Backspace to the line start", Key::Backspace, kSuper | kShift, 7, " three"},
         {"Backspace joins lines", Key::Backspace, kNone, 0, "one two three"},
     };
     for (const Case& c : cases) {
@@ -89,8 +88,9 @@ TEST_F(StyleEditInput, DeletionKeys) {
     EXPECT_EQ(text(), "abcd") << "a CR LF goes in one step";
     set("one two");
     moveTo(7);
-    edit->keyDown(Key::Backspace, kSuper | kShift, 0);
-    EXPECT_EQ(edit->undoRedo.undos.size(), 1u) << "one record for the whole line start";
+    edit->keyDown(Key::Backspace, kSuper, 0);
+    EXPECT_EQ(text(), "one ");
+    EXPECT_EQ(edit->undoRedo.undos.size(), 1u) << "one record for the whole word";
 }
 
 TEST_F(StyleEditInput, SingleLineAndReadOnlyHandling) {

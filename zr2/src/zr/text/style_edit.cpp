@@ -58,6 +58,11 @@ StyleEdit::~StyleEdit() {
 
 // ---- Blocks -------------------------------------------------------------------
 
+bool StyleEdit::endsWithBreak(const TextBlock& block) {
+    const std::string_view s = block.str.view();
+    return !s.empty() && (s.back() == '\n' || s.back() == '\r');
+}
+
 TextBlock* StyleEdit::newBlockAfter(TextBlock* after) {
     auto* block = new TextBlock;
     block->align = defaultAlign;
@@ -143,13 +148,15 @@ void StyleEdit::textBlockSet(TextBlock& block, std::string_view text) {
 
 namespace {
 
-// End of the line starting at pos: just after its first NUL, LF, CR or CR
-// LF, or the end of the text.
+// End of the line starting at pos: just after its first LF, CR or CR LF, or
+// the end of the text. A NUL byte does not end a line: a block cut there
+// would have no line break of its own, and edits after it would show lines
+// the text does not have. It only ends the block's fragments.
 size_t lineEnd(std::string_view text, size_t pos) {
     const size_t n = text.size();
     for (size_t i = pos; i < n; ++i) {
         const char c = text[i];
-        if (c == '\0' || c == '\n') return i + 1;
+        if (c == '\n') return i + 1;
         if (c == '\r') return (i + 1 < n && text[i + 1] == '\n') ? i + 2 : i + 1;
     }
     return n;
@@ -163,7 +170,7 @@ void StyleEdit::textBlockSplit(TextBlock& block) {
     const size_t limit = (n >= 2 && text.ends_with("\r\n")) ? n - 2 : (n >= 1 ? n - 1 : 0);
     size_t first = n;
     for (size_t i = 0; i < limit; ++i) {
-        if (isLinebreak(text[i])) {
+        if (text[i] == '\n' || text[i] == '\r') {
             first = lineEnd(text, i);
             break;
         }
@@ -186,8 +193,12 @@ void StyleEdit::textBlockSplit(TextBlock& block) {
 
 int StyleEdit::textBlockInsertText(TextBlock& block, int ofs, std::string_view text, bool recurse,
                                    bool propagate) {
-    beginLockScrollbars();
     ofs = std::clamp(ofs, 0, block.length());
+    // Behind a block's line break is the start of the next block: text put
+    // there joins that line instead of making a line without a break.
+    if (multiline && ofs == block.length() && endsWithBreak(block) && block.nextBlock() != nullptr)
+        return textBlockInsertText(*block.nextBlock(), 0, text, recurse, propagate);
+    beginLockScrollbars();
     size_t consumed = text.size();
     const size_t brk = text.find_first_of("\r\n");
     if (brk != std::string_view::npos) {
@@ -218,7 +229,7 @@ void StyleEdit::textBlockRemoveContent(TextBlock& block, int ofs, int len) {
 void StyleEdit::textBlockMerge(TextBlock& block) {
     TextBlock* next = block.nextBlock();
     if (next == nullptr) return;
-    if (!block.fragments.empty() && block.fragments.back().kind == FragmentKind::Break) return;
+    if (endsWithBreak(block)) return;
     block.str.append(next->str.view());
     deleteBlock(next);
     block.height = 0;

@@ -303,6 +303,8 @@ public:
     uint8_t scrollbarLockCount = 0;
 
 private:
+    // Judged by the text, not the fragments: fragments stop at a NUL byte.
+    static bool endsWithBreak(const TextBlock& block);
     TextBlock* newBlockAfter(TextBlock* after);
     void deleteBlock(TextBlock* block);
     void textBlockBuildFragments(TextBlock& block);

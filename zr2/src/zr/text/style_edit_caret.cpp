@@ -231,6 +231,9 @@ bool StyleEdit::caretMove(bool forward, bool word) {
     const int len = block->length();
     const char* text = block->str.data();
     if (forward) {
+        // At the very end nothing is ahead: snapping would carry a caret that
+        // rests after a final line break back before it.
+        if (pos >= len && block->nextBlock() == nullptr) return caretPlace(block, len, false, false);
         if (pos >= len && block->nextBlock() != nullptr) {
             block = block->nextBlock();
             pos = 0;

@@ -13,8 +13,7 @@ void StyleEdit::moveCaretByBytes(TextBlock* block, int ofs, int delta) {
     // next line, never behind the break where typing would make a block
     // without a break in the middle of the document.
     TextBlock* at = caret.pos.block;
-    if (at != nullptr && at->nextBlock() != nullptr && caret.pos.ofs == at->length() && !at->fragments.empty() &&
-        at->fragments.back().kind == FragmentKind::Break)
+    if (at != nullptr && at->nextBlock() != nullptr && caret.pos.ofs == at->length() && endsWithBreak(*at))
         caretPlace(at->nextBlock(), 0, false, false);
     caretUpdateWantedX();
 }
@@ -47,8 +46,7 @@ void StyleEdit::insertBreak(bool keepIndent) {
     const std::string_view brk = crlfLineBreaks ? "\r\n" : "\n";
     const int tabs = keepIndent ? std::min({caret.pos.ofs, textBlockCountLeadingTabs(*block), 24}) : 0;
     std::string text(brk);
-    const bool atOpenEnd = caret.pos.ofs >= block->length() &&
-                           (block->fragments.empty() || block->fragments.back().kind != FragmentKind::Break);
+    const bool atOpenEnd = caret.pos.ofs >= block->length() && !endsWithBreak(*block);
     if (atOpenEnd) text += brk;
     for (int i = 0; i < tabs && text.size() <= 27; ++i)
         text += '\t';
@@ -107,21 +105,20 @@ void StyleEdit::insertDuplicateLines() {
     selectionSelectNothing();
     caretPlace(first, 0, false, false);
     insertText(text, false, false);
-    auto forward = [](TextBlock* b, int n) {
-        for (int i = 0; i < n && b != nullptr && b->nextBlock() != nullptr; ++i)
+    // The copy went in front of the first line, whose block object now
+    // holds the copy's first line: references to it move past the copy,
+    // the others still hold their own lines.
+    auto follow = [&](TextBlock*& b) {
+        if (b != first) return;
+        for (int i = 0; i < lines && b->nextBlock() != nullptr; ++i)
             b = b->nextBlock();
-        return b;
     };
     selection = savedSel;
     caret.pos = savedCaret;
-    if (lines == 1) {
-        caret.pos.block = forward(caret.pos.block, 1);
-        if (selection.start.block != nullptr) {
-            selection.start.block = forward(selection.start.block, 1);
-            selection.stop.block = forward(selection.stop.block, 1);
-        }
-    } else if (selection.start.block != nullptr) {
-        selection.start.block = forward(selection.start.block, lines);
+    follow(caret.pos.block);
+    if (selection.start.block != nullptr) {
+        follow(selection.start.block);
+        follow(selection.stop.block);
     }
     selectionInvalidate();
     reformat(true);

@@ -38,11 +38,9 @@ bool StyleEdit::placeAtPoint(int x, int y) {
 void StyleEdit::deleteByKey(Key key, ModifierKeys modifiers) {
     if (!selectionIsSelected()) {
         const TextOfs old = caret.pos;
+        // The command key deletes by word, as text fields on this platform do.
         const bool wordKey = has(modifiers, modifier::kAlt) || has(modifiers, modifier::kSuper);
-        if (has(modifiers, modifier::kSuper) && has(modifiers, modifier::kShift))
-            placeAtPoint(key == Key::Backspace ? 0 : kFarRight, caret.y); // to the line's ends
-        else
-            caretMove(key == Key::Delete, wordKey);
+        caretMove(key == Key::Delete, wordKey);
         selectionSelectToCaret(old.block, old.ofs);
     }
     selectionRemoveContent();

@@ -39,9 +39,21 @@ void StyleEdit::selectionCorrectOrder() {
     if (before(selection.stop, selection.start)) std::swap(selection.start, selection.stop);
 }
 
+namespace {
+
+// The end of a block is the start of the next one: one position, one form,
+// so that empty selections are found and dropped.
+TextOfs canonical(TextOfs o) {
+    if (o.block != nullptr && o.ofs >= o.block->length() && o.block->nextBlock() != nullptr)
+        return TextOfs{o.block->nextBlock(), 0};
+    return o;
+}
+
+} // namespace
+
 void StyleEdit::selectionSetRaw(const TextOfs& a, const TextOfs& b) {
-    selection.start = a;
-    selection.stop = b;
+    selection.start = canonical(a);
+    selection.stop = canonical(b);
     if (a.block == nullptr || b.block == nullptr) {
         selection = Selection{};
         return;
@@ -184,7 +196,9 @@ void StyleEdit::selectionRemoveContent() {
     selection = Selection{};
     textBlockMerge(*e.block);
     textBlockMerge(*s.block);
-    caretPlace(s.block, s.ofs, true, false);
+    // A start behind a line break (a selection set by global offsets) keeps
+    // its offset: the caret goes on to the next line instead of back.
+    caretPlace(s.block, s.ofs, true, true);
     caretUpdateWantedX();
     selectionSelectNothing();
     endLockScrollbars();
