@@ -34,11 +34,11 @@ public:
 class TextFragmentContentFactory {
 public:
     virtual ~TextFragmentContentFactory() = default;
-    // Length of a tag at the start of text ("<" up to ">", printable ASCII
-    // on one line), or 0.
+    // Bytes of the tag that opens the text: from its '<' through the first
+    // '>' with nothing but printable ASCII between; 0 when there is none.
     virtual int getContent(std::string_view text);
-    // New content for the tag of length len at the start of text, or null
-    // when the tag should show as plain text.
+    // Makes what stands in for the len-byte tag that opens the text; null
+    // leaves the tag's characters on show.
     virtual TextFragmentContent* createFragmentContent(std::string_view text, int len);
 };
 
