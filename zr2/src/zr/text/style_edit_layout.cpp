@@ -409,40 +409,39 @@ void StyleEdit::setLineSpacing(float value) {
     scrollIfNeeded(true, true, false);
 }
 
+namespace {
+
+// Stores a new value; true when it differs from the old one.
+template <typename T> bool store(T& field, T value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+
+} // namespace
+
 void StyleEdit::setLetterSpacing(float value) {
-    if (value == letterSpacing) return;
-    letterSpacing = value;
-    reformat(true);
+    if (store(letterSpacing, value)) reformat(true);
 }
 
 void StyleEdit::setWordSpacing(float value) {
-    if (value == wordSpacing) return;
-    wordSpacing = value;
-    reformat(true);
+    if (store(wordSpacing, value)) reformat(true);
 }
 
 void StyleEdit::setFontFeatureHandle(uint16_t handle) {
-    if (handle == fontFeatureHandle) return;
-    fontFeatureHandle = handle;
-    reformat(true);
+    if (store(fontFeatureHandle, handle)) reformat(true);
 }
 
 void StyleEdit::setTextTransform(uint8_t transform) {
-    if (transform == textTransform) return;
-    textTransform = transform;
-    reformat(true);
+    if (store(textTransform, transform)) reformat(true);
 }
 
 void StyleEdit::setPassword(bool on) {
-    if (on == password) return;
-    password = on;
-    reformat(true);
+    if (store(password, on)) reformat(true);
 }
 
 void StyleEdit::setWrapping(bool on) {
-    if (on == wrapping) return;
-    wrapping = on;
-    reformat(false);
+    if (store(wrapping, on)) reformat(false);
 }
 
 void StyleEdit::setAlign(TextAlign a) {
