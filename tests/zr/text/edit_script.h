@@ -61,6 +61,8 @@ inline std::string checkInvariants(StyleEdit& edit) {
         const TextOfs& b = edit.selection.stop;
         if (a.block->getList() != &edit.blocks || b.block->getList() != &edit.blocks) return "stale selection";
         if (edit.textOfsGetGlobalOfs(a) >= edit.textOfsGetGlobalOfs(b)) return "selection not ordered";
+        if (a.ofs < 0 || a.ofs > a.block->length() || b.ofs < 0 || b.ofs > b.block->length())
+            return "selection out of range";
     }
     return {};
 }
@@ -92,7 +94,8 @@ public:
             bool exact = false;
             switch (op) {
             case 0: { // type one character
-                const unsigned cp = unsigned(next()) | unsigned(next() & 0x1F) << 8;
+                const unsigned lo = next(), hi = next() & 0x1F;
+                const unsigned cp = lo | hi << 8;
                 edit.keyChar(int(cp), 0);
                 if (cp != 0) {
                     char bytes[4];
@@ -116,8 +119,9 @@ public:
             }
             case 2: { // select a range by global offsets
                 const int size = int(before.size()) + 1;
-                const int a = (next() | next() << 8) % size;
-                const int b = (next() | next() << 8) % size;
+                const int a0 = next(), a1 = next(), b0 = next(), b1 = next();
+                const int a = (a0 | a1 << 8) % size;
+                const int b = (b0 | b1 << 8) % size;
                 edit.selectionSelect(a, b);
                 expected = before;
                 exact = true;
@@ -144,16 +148,18 @@ public:
             case 7: { // caret movement
                 static constexpr Key keys[] = {Key::Left, Key::Right, Key::Home,   Key::End,
                                                Key::Up,   Key::Down,  Key::PageUp, Key::PageDown};
-                edit.keyDown(keys[next() % 8], next() & 0xE, 0);
+                const Key key = keys[next() % 8];
+                const ModifierKeys mods = next() & 0xE;
+                edit.keyDown(key, mods, 0);
                 expected = before;
                 exact = true;
                 break;
             }
             case 8: edit.undo(); break;
             case 9: edit.redo(); break;
-            case 10: { // cut
+            case 10: { // cut; password text stays where it is
                 edit.cut();
-                if (sel) {
+                if (sel && !edit.password) {
                     expected = replaced(before, s, e, {});
                     exact = true;
                 }
@@ -161,7 +167,11 @@ public:
             }
             case 11: edit.keyDown(Key::D, modifier::kSuper, 'd'); break;
             case 12: edit.del(); break;
-            case 13: edit.caretSetGlobalOfs((next() | next() << 8) % (int(before.size()) + 1), true, next() & 1); break;
+            case 13: {
+                const int lo = next(), hi = next();
+                edit.caretSetGlobalOfs((lo | hi << 8) % (int(before.size()) + 1), true, next() & 1);
+                break;
+            }
             }
             const std::string after = engineText(edit);
             if (trace != nullptr)
@@ -169,6 +179,11 @@ public:
             if (exact && after != expected) return fail("operation " + std::to_string(op), expected, after);
             if ((op == 8 || op == 9) && seen.count(hash(after)) == 0)
                 return fail("undo or redo made a text never seen before", before, after);
+            if (trace != nullptr && edit.selectionIsSelected())
+                *trace += "  selection " + std::to_string(edit.selection.start.block->lineNr) + ":" +
+                          std::to_string(edit.selection.start.ofs) + " - " +
+                          std::to_string(edit.selection.stop.block->lineNr) + ":" +
+                          std::to_string(edit.selection.stop.ofs) + "\n";
             const std::string broken = checkInvariants(edit);
             if (!broken.empty()) return "after operation " + std::to_string(op) + ": " + broken;
             seen.insert(hash(after));

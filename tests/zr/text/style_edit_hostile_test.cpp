@@ -108,7 +108,7 @@ TEST_F(StyleEditHostile, UnbalancedAndDeeplyNestedTags) {
 // against a plain string after every step.
 TEST_F(StyleEditHostile, RandomEditScriptsMatchAPlainStringModel) {
     const char* starts[] = {"", "plain text", "a\r\nb\rc\nd", "\t\tindented\n\tline\n", "<u>x</u> <hr>\n\xFF\xC3"};
-    for (int seed = 0; seed < 60; ++seed) {
+    for (int seed = 0; seed < 150; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 rng{unsigned(seed)};
         edit->setMultiline(seed % 4 != 0);

@@ -64,6 +64,7 @@ bool StyleEdit::endsWithBreak(const TextBlock& block) {
 }
 
 TextBlock* StyleEdit::newBlockAfter(TextBlock* after) {
+    gofsAnchor = nullptr;
     auto* block = new TextBlock;
     block->align = defaultAlign;
     if (after == nullptr)
@@ -74,6 +75,7 @@ TextBlock* StyleEdit::newBlockAfter(TextBlock* after) {
 }
 
 void StyleEdit::deleteBlock(TextBlock* block) {
+    gofsAnchor = nullptr;
     if (mouseDownFragment != nullptr && !block->fragments.empty() &&
         mouseDownFragment >= &block->fragments.front() && mouseDownFragment <= &block->fragments.back())
         mouseDownFragment = nullptr;
@@ -141,6 +143,7 @@ void StyleEdit::setContentFactory(TextFragmentContentFactory* factory) {
 }
 
 void StyleEdit::textBlockSet(TextBlock& block, std::string_view text) {
+    touchBlock(&block);
     block.str.assign(text);
     textBlockSplit(block);
     textBlockLayout(block, true, true);
@@ -187,6 +190,7 @@ void StyleEdit::textBlockSplit(TextBlock& block) {
         prev = next;
         pos = end;
     }
+    touchBlock(&block);
     block.str.resize(first);
     propagateBlockGeometry(*prev);
 }
@@ -207,6 +211,7 @@ int StyleEdit::textBlockInsertText(TextBlock& block, int ofs, std::string_view t
         else if (!recurse)
             consumed = (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n') ? brk + 2 : brk + 1;
     }
+    touchBlock(&block);
     block.str.insert(size_t(ofs), text.substr(0, consumed));
     if (multiline) {
         // All lines at once: the text joins the block's text at ofs and the
@@ -222,6 +227,7 @@ int StyleEdit::textBlockInsertText(TextBlock& block, int ofs, std::string_view t
 
 void StyleEdit::textBlockRemoveContent(TextBlock& block, int ofs, int len) {
     if (len == 0) return;
+    touchBlock(&block);
     block.str.erase(size_t(ofs), size_t(len));
     textBlockLayout(block, true, true);
 }
@@ -230,6 +236,7 @@ void StyleEdit::textBlockMerge(TextBlock& block) {
     TextBlock* next = block.nextBlock();
     if (next == nullptr) return;
     if (endsWithBreak(block)) return;
+    touchBlock(&block);
     block.str.append(next->str.view());
     deleteBlock(next);
     block.height = 0;
@@ -270,15 +277,50 @@ TextBlock* StyleEdit::findBlockByLineNr(int n) const {
 // ---- Offsets -------------------------------------------------------------------
 
 int StyleEdit::textOfsGetGlobalOfs(const TextOfs& o) const {
+    if (gofsAnchor != nullptr && o.block != nullptr) {
+        // Search both ways from the anchor, so nearby blocks cost little.
+        const TextBlock* fwd = gofsAnchor;
+        const TextBlock* back = gofsAnchor;
+        int fwdStart = gofsAnchorStart, backStart = gofsAnchorStart;
+        while (fwd != nullptr || back != nullptr) {
+            if (fwd == o.block || back == o.block) {
+                const int start = fwd == o.block ? fwdStart : backStart;
+                gofsAnchor = o.block;
+                gofsAnchorStart = start;
+                return start + o.ofs;
+            }
+            if (fwd != nullptr) {
+                fwdStart += fwd->length();
+                fwd = fwd->nextBlock();
+            }
+            if (back != nullptr) {
+                back = back->prevBlock();
+                if (back != nullptr) backStart -= back->length();
+            }
+        }
+        return fwdStart + o.ofs; // not in the list: every block counts
+    }
     int sum = 0;
-    for (TextBlock* b = firstBlock(); b != nullptr && b != o.block; b = b->nextBlock())
+    const TextBlock* b = firstBlock();
+    for (; b != nullptr && b != o.block; b = b->nextBlock())
         sum += b->length();
+    if (b != nullptr) {
+        gofsAnchor = b;
+        gofsAnchorStart = sum;
+    }
     return sum + o.ofs;
 }
 
 bool StyleEdit::textOfsSetGlobalOfs(TextOfs& o, int gofs, bool preferNext) const {
     if (gofs < 0) return false;
-    for (TextBlock* b = firstBlock(); b != nullptr; b = b->nextBlock()) {
+    TextBlock* b = firstBlock();
+    // Past the anchor's start the walk may begin there: no earlier block can
+    // hold an offset beyond that start.
+    if (gofsAnchor != nullptr && gofs > gofsAnchorStart) {
+        b = const_cast<TextBlock*>(gofsAnchor);
+        gofs -= gofsAnchorStart;
+    }
+    for (; b != nullptr; b = b->nextBlock()) {
         if (b->length() >= gofs) {
             if (preferNext && gofs == b->length() && b->nextBlock() != nullptr)
                 o = TextOfs{b->nextBlock(), 0};

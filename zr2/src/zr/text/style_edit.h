@@ -303,6 +303,15 @@ public:
     uint8_t scrollbarLockCount = 0;
 
 private:
+    // Global offsets are found from the block of the last lookup, whose
+    // start stays valid while only that block's own text changes; any other
+    // change to the block list drops it.
+    void touchBlock(const TextBlock* block) {
+        if (block != gofsAnchor) gofsAnchor = nullptr;
+    }
+    mutable const TextBlock* gofsAnchor = nullptr;
+    mutable int gofsAnchorStart = 0;
+
     // Judged by the text, not the fragments: fragments stop at a NUL byte.
     static bool endsWithBreak(const TextBlock& block);
     TextBlock* newBlockAfter(TextBlock* after);

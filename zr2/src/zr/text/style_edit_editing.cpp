@@ -13,6 +13,11 @@ void StyleEdit::moveCaretByBytes(TextBlock* block, int ofs, int delta) {
     // next line, never behind the break where typing would make a block
     // without a break in the middle of the document.
     TextBlock* at = caret.pos.block;
+    // A CR put in front of an LF joins it into one break: never stop
+    // between the two.
+    if (at != nullptr && caret.pos.ofs > 0 && caret.pos.ofs < at->length() && at->str[size_t(caret.pos.ofs)] == '\n' &&
+        at->str[size_t(caret.pos.ofs) - 1] == '\r')
+        caretPlace(at, caret.pos.ofs + 1, false, false);
     if (at != nullptr && at->nextBlock() != nullptr && caret.pos.ofs == at->length() && endsWithBreak(*at))
         caretPlace(at->nextBlock(), 0, false, false);
     caretUpdateWantedX();
@@ -71,6 +76,7 @@ void StyleEdit::insertTab(ModifierKeys modifiers) {
         if (shift) {
             if (!b->str.empty() && b->str[0] == '\t') {
                 if (UndoEvent* r = undoRedo.commit(this, gofs, 1, "\t", false, true)) lastRecord = r;
+                touchBlock(b);
                 b->str.erase(0, 1);
                 textBlockLayout(*b, true, true);
             }
@@ -82,20 +88,24 @@ void StyleEdit::insertTab(ModifierKeys modifiers) {
         if (b == selection.stop.block) break;
     }
     if (lastRecord != nullptr) lastRecord->chained = false;
-    caretUpdatePos();
+    // Offsets stay as they were, but a removed tab may leave one past its
+    // line's end: clamp them, and drop a selection that became empty.
+    auto clamp = [](TextOfs o) { return TextOfs{o.block, std::min(o.ofs, o.block->length())}; };
+    selectionSetRaw(clamp(selection.start), clamp(selection.stop));
+    caretPlace(caret.pos.block, std::min(caret.pos.ofs, caret.pos.block->length()), true, true);
 }
 
 void StyleEdit::insertDuplicateLines() {
     if (caret.pos.block == nullptr) return;
     TextBlock* first = selectionIsSelected() ? selection.start.block : caret.pos.block;
     TextBlock* last = selectionIsSelected() ? selection.stop.block : caret.pos.block;
-    const TextOfs savedCaret = caret.pos;
-    const Selection savedSel = selection;
+    const int caretG = caretGetGlobalOfs();
+    const bool hadSelection = selectionIsSelected();
+    const int startG = hadSelection ? textOfsGetGlobalOfs(selection.start) : 0;
+    const int stopG = hadSelection ? textOfsGetGlobalOfs(selection.stop) : 0;
     std::string text;
-    int lines = 0;
     for (TextBlock* b = first; b != nullptr; b = b->nextBlock()) {
         text.append(b->str.view());
-        ++lines;
         if (b == last) break;
     }
     // A last line without a break gets one in the copy, so the copy stays
@@ -105,21 +115,17 @@ void StyleEdit::insertDuplicateLines() {
     selectionSelectNothing();
     caretPlace(first, 0, false, false);
     insertText(text, false, false);
-    // The copy went in front of the first line, whose block object now
-    // holds the copy's first line: references to it move past the copy,
-    // the others still hold their own lines.
-    auto follow = [&](TextBlock*& b) {
-        if (b != first) return;
-        for (int i = 0; i < lines && b->nextBlock() != nullptr; ++i)
-            b = b->nextBlock();
-    };
-    selection = savedSel;
-    caret.pos = savedCaret;
-    follow(caret.pos.block);
-    if (selection.start.block != nullptr) {
-        follow(selection.start.block);
-        follow(selection.stop.block);
+    // Everything from the first copied line on moved down by the copy: the
+    // caret and the selection stay on the original lines.
+    const int shift = int(text.size());
+    TextOfs at;
+    if (hadSelection) {
+        TextOfs a, b;
+        textOfsSetGlobalOfs(a, startG + shift, true);
+        textOfsSetGlobalOfs(b, stopG + shift, true);
+        selectionSetRaw(a, b);
     }
+    if (textOfsSetGlobalOfs(at, caretG + shift, true)) caret.pos = at;
     selectionInvalidate();
     reformat(true);
     caretUpdatePos();

@@ -198,7 +198,10 @@ void StyleEdit::selectionRemoveContent() {
     textBlockMerge(*s.block);
     // A start behind a line break (a selection set by global offsets) keeps
     // its offset: the caret goes on to the next line instead of back.
-    caretPlace(s.block, s.ofs, true, true);
+    // At the very end, behind a final break, nothing follows to go on to:
+    // the caret stays exactly there.
+    const bool atDocumentEnd = s.block->nextBlock() == nullptr && s.ofs >= s.block->length();
+    caretPlace(s.block, s.ofs, !atDocumentEnd, true);
     caretUpdateWantedX();
     selectionSelectNothing();
     endLockScrollbars();
