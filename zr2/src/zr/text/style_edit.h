@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zr {
@@ -311,6 +312,12 @@ private:
     }
     mutable const TextBlock* gofsAnchor = nullptr;
     mutable int gofsAnchorStart = 0;
+
+    // Widths of measured words by their bytes: an edit rebuilds its whole
+    // line, but most words in it are measured already. Emptied whenever the
+    // measuring settings change (every reformat with fragments rebuilt).
+    float measureCached(std::string_view bytes);
+    std::unordered_map<uint64_t, float> widthCache;
 
     // Judged by the text, not the fragments: fragments stop at a NUL byte.
     static bool endsWithBreak(const TextBlock& block);

@@ -95,10 +95,23 @@ float StyleEdit::textFragmentGetWidth(TextFragment& f, const TextBlock* block, F
         w = textBlockCalculateTabWidth(*block, fnt, 0.0f);
     else if (f.kind == FragmentKind::Break)
         w = fnt != nullptr ? textBlockCalculateStringWidth(*block, fnt, "-") : 0.0f;
+    else if (fnt == font.get())
+        w = measureCached(block->str.view().substr(f.ofs, f.len));
     else
         w = textBlockCalculateStringWidth(*block, fnt, block->str.view().substr(f.ofs, f.len));
     f.cachedWidth = w;
     f.widthCached = true;
+    return w;
+}
+
+float StyleEdit::measureCached(std::string_view bytes) {
+    uint64_t key = 0xcbf29ce484222325ull ^ (uint64_t(bytes.size()) << 48);
+    for (char c : bytes)
+        key = (key ^ uint8_t(c)) * 0x100000001b3ull;
+    if (auto it = widthCache.find(key); it != widthCache.end()) return it->second;
+    if (widthCache.size() >= 65536) widthCache.clear();
+    const float w = textBlockCalculateStringWidth(*firstBlock(), font.get(), bytes);
+    widthCache.emplace(key, w);
     return w;
 }
 
@@ -342,6 +355,7 @@ void StyleEdit::textFragmentUpdateContentPos(const TextFragment& f, const TextBl
 }
 
 void StyleEdit::reformat(bool rebuildFragments) {
+    if (rebuildFragments) widthCache.clear();
     updateGutterWidth();
     beginLockScrollbars();
     hasMultiLineBlock = false;
