@@ -261,7 +261,16 @@ int StyleEdit::textBlockCountLeadingTabs(TextBlock& block) {
 }
 
 TextBlock* StyleEdit::findBlock(int y) const {
-    for (TextBlock* b = firstBlock(); b != nullptr; b = b->nextBlock())
+    // Block bottoms only grow down the list: start from the caret's block,
+    // which is near the point for every keyboard move.
+    TextBlock* b = caret.pos.block != nullptr && caret.pos.block->getList() == &blocks ? caret.pos.block : firstBlock();
+    if (b == nullptr) return nullptr;
+    if (b->ypos + b->height > y) {
+        while (b->prevBlock() != nullptr && b->prevBlock()->ypos + b->prevBlock()->height > y)
+            b = b->prevBlock();
+        return b;
+    }
+    for (; b != nullptr; b = b->nextBlock())
         if (b->ypos + b->height > y) return b;
     return lastBlock();
 }
