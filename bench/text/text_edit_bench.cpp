@@ -1,0 +1,203 @@
+// The text engine on a 10 MB source file against GTK 3's GtkTextBuffer and
+// GtkTextView on the same text and font: loading (with every line laid out
+// on both sides), typing 10,000 characters in the middle, selecting all, and
+// moving the caret by lines and characters. Undoing the typing has no GTK 3
+// peer (the buffer keeps no history) and is reported on its own. GTK runs on
+// the tests' Xvfb.
+#include "common/ratio.h"
+#include "vg/util/fons_atlas.h"
+#include "x_server.h"
+#include "zr/graphics/font/font_manager.h"
+#include "zr/graphics/font/font_renderer_freetype.h"
+#include "zr/graphics/font/fontconfig_matcher.h"
+#include "zr/runtime/process_env.h"
+#include "zr/text/style_edit.h"
+
+#include <fontconfig/fontconfig.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr float kSize = 14.0f;
+constexpr int kTyped = 10000;
+constexpr int kMoves = 10000;
+
+std::string sourceText(size_t bytes) {
+    std::string text;
+    text.reserve(bytes + 200);
+    for (int i = 0; text.size() < bytes; ++i) {
+        text += "    int value_" + std::to_string(i) + " = compute(" + std::to_string(i * 7 % 1000) +
+                ", \"label\"); // step " + std::to_string(i) + "\n";
+        if (i % 20 == 0) text += "\n}\n\nstatic void block_" + std::to_string(i) + "(void) {\n";
+    }
+    return text;
+}
+
+// A view the engine paints for: nothing to draw, no scrolling.
+class NullListener : public zr::StyleEditListener {
+public:
+    void invalidate(const qk::RectT<int>&) override {}
+    void drawString(zr::DrawList*, qk::Vec2T<float>, zr::Font*, qk::Color, std::string_view) override {}
+    void drawCaretString(zr::DrawList*, qk::Vec2T<float>, zr::Font*, std::string_view) override {}
+    void drawRect(zr::DrawList*, const qk::RectT<int>&, qk::Color, float) override {}
+    void drawRectFill(zr::DrawList*, const qk::RectT<int>&, qk::Color) override {}
+    void drawTextSelectionBg(zr::DrawList*, const qk::RectT<int>&, qk::Color) override {}
+    void drawContentSelectionFg(zr::DrawList*, const qk::RectT<int>&, qk::Color) override {}
+    void drawGutterBg(zr::DrawList*, const qk::RectT<int>&) override {}
+    void drawCaret(zr::DrawList*, const qk::RectT<int>&) override {}
+    void scroll(qk::Vec2T<int>, bool) override {}
+    void contentSizeChanged() override {}
+    void caretBlinkStart() override {}
+    void caretBlinkStop() override {}
+    void onSelectionStart(bool) override {}
+};
+
+void settleGtk() {
+    while (gtk_events_pending())
+        gtk_main_iteration_do(FALSE);
+}
+
+struct Gtk {
+    Gtk() {
+        window = gtk_offscreen_window_new();
+        gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+        view = gtk_text_view_new();
+        buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, "textview { font: 14px \"DejaVu Sans Mono\"; }", -1, nullptr);
+        gtk_style_context_add_provider(gtk_widget_get_style_context(view), GTK_STYLE_PROVIDER(css),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css);
+        // In a scrolled window, as an editor shows it: the view keeps its
+        // size and lays out the lines below in idle steps.
+        GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+        gtk_widget_set_size_request(scroller, 800, 600);
+        gtk_container_add(GTK_CONTAINER(scroller), view);
+        gtk_container_add(GTK_CONTAINER(window), scroller);
+        gtk_widget_show_all(window);
+        settleGtk();
+    }
+    ~Gtk() { gtk_widget_destroy(window); }
+    void placeCursor(int offset) {
+        GtkTextIter it;
+        gtk_text_buffer_get_iter_at_offset(buffer, &it, offset);
+        gtk_text_buffer_place_cursor(buffer, &it);
+    }
+    GtkWidget* window;
+    GtkWidget* view;
+    GtkTextBuffer* buffer;
+};
+
+} // namespace
+
+int main() {
+    using namespace zr;
+    auto& x = detached::test::XServer::shared();
+    if (!x.isRunning()) {
+        std::fprintf(stderr, "no Xvfb\n");
+        return 1;
+    }
+    setenv("DISPLAY", x.display(), 1);
+    gtk_init(nullptr, nullptr);
+
+    FcConfig* config = FontconfigMatcher::createConfiguration({kFontFile});
+    FontconfigMatcher::setConfiguration(config);
+    FcConfigDestroy(config);
+    FontManager::instance().addRenderer(new FontRendererFreeType);
+    auto atlas = std::make_unique<FonsAtlas>(2048, 2048, 4096, FonsAtlas::A8);
+    ProcessEnv::ms_processEnv.textureAtlas = atlas.get();
+    FontSpec spec;
+    spec.setFontFamily("DejaVu Sans Mono");
+    spec.setSize(kSize);
+
+    const std::string text = sourceText(10u << 20);
+    const qk::ImmutableString source(text);
+    const int middle = int(text.size() / 2);
+    NullListener listener;
+    StyleEdit edit;
+    edit.setListener(&listener);
+    edit.setMultiline(true);
+    edit.setFont(spec);
+    edit.setLayoutSize(800, 600);
+    Gtk gtk;
+    std::printf("%zu bytes, %d lines\n", text.size(), int(std::count(text.begin(), text.end(), '\n')));
+
+    const double loadOurs = bench::bestOf(3, [&] { edit.setText(source); });
+    const double loadPeer = bench::bestOf(3, [&] {
+        gtk_text_buffer_set_text(gtk.buffer, text.data(), int(text.size()));
+        settleGtk(); // the view lays out every line in idle steps
+    });
+    bench::printTimeRatio("text_edit_load", loadOurs, loadPeer, 24);
+
+    const char* typed = "abc def(ghi); ";
+    const double typeOurs = bench::bestOf(1, [&] {
+        edit.caretSetGlobalOfs(middle, true, true);
+        for (int i = 0; i < kTyped; ++i)
+            edit.keyChar(typed[i % 14], 0);
+    });
+    const double typePeer = bench::bestOf(1, [&] {
+        gtk.placeCursor(middle);
+        for (int i = 0; i < kTyped; ++i)
+            gtk_text_buffer_insert_interactive_at_cursor(gtk.buffer, &typed[i % 14], 1, TRUE);
+        settleGtk();
+    });
+    bench::printTimeRatio("text_edit_type_10000", typeOurs, typePeer, 24);
+
+    const double selectOurs = bench::bestOf(5, [&] {
+        edit.selectionSelectNothing();
+        edit.selectionSelectAll();
+    });
+    const double selectPeer = bench::bestOf(5, [&] {
+        gtk.placeCursor(0);
+        GtkTextIter start, end;
+        gtk_text_buffer_get_bounds(gtk.buffer, &start, &end);
+        gtk_text_buffer_select_range(gtk.buffer, &start, &end);
+        settleGtk();
+    });
+    bench::printTimeRatio("text_edit_select_all", selectOurs, selectPeer, 24);
+
+    edit.selectionSelectNothing();
+    size_t records = edit.undoRedo.undos.size();
+    const double undoOurs = bench::bestOf(1, [&] {
+        while (!edit.undoRedo.undos.empty())
+            edit.undo();
+    });
+    qk::ImmutableString back;
+    edit.getText(back);
+    std::printf("%-24s ours %9.3f ms (%zu records, text restored: %s; no GTK 3 peer)\n", "text_edit_undo_all",
+                undoOurs * 1e3, records, back.view() == text ? "yes" : "NO");
+
+    const double linesOurs = bench::bestOf(3, [&] {
+        edit.caretPlace(edit.firstBlock(), 0, true, false);
+        for (int i = 0; i < kMoves; ++i)
+            edit.keyDown(Key::Down, 0, 0);
+    });
+    const double linesPeer = bench::bestOf(3, [&] {
+        gtk.placeCursor(0);
+        for (int i = 0; i < kMoves; ++i)
+            g_signal_emit_by_name(gtk.view, "move-cursor", GTK_MOVEMENT_DISPLAY_LINES, 1, FALSE);
+        settleGtk();
+    });
+    bench::printTimeRatio("text_edit_caret_lines", linesOurs, linesPeer, 24);
+
+    const double charsOurs = bench::bestOf(3, [&] {
+        edit.caretPlace(edit.firstBlock(), 0, true, false);
+        for (int i = 0; i < kMoves; ++i)
+            edit.keyDown(Key::Right, 0, 0);
+    });
+    const double charsPeer = bench::bestOf(3, [&] {
+        gtk.placeCursor(0);
+        for (int i = 0; i < kMoves; ++i)
+            g_signal_emit_by_name(gtk.view, "move-cursor", GTK_MOVEMENT_VISUAL_POSITIONS, 1, FALSE);
+        settleGtk();
+    });
+    bench::printTimeRatio("text_edit_caret_chars", charsOurs, charsPeer, 24);
+    return 0;
+}

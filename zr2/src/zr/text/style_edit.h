@@ -1,0 +1,341 @@
+#pragma once
+
+#include "qk/container/link_list.h"
+#include "qk/math/color.h"
+#include "qk/math/rect.h"
+#include "qk/math/region.h"
+#include "qk/math/vec2.h"
+#include "qk/string/immutable_string.h"
+#include "zr/graphics/font/font.h"
+#include "zr/graphics/font/font_spec.h"
+#include "zr/graphics/font/text_paint_config.h"
+#include "zr/input/input_types.h"
+#include "zr/text/style_edit_listener.h"
+#include "zr/text/syntax_highlighter.h"
+#include "zr/text/text_block.h"
+#include "zr/text/text_fragment_content.h"
+#include "zr/text/text_props.h"
+#include "zr/text/undo_redo_stack.h"
+#include "zr/widget/widget_enums.h"
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zr {
+
+class ZRWidget;
+
+enum class CaretStyle : uint32_t { None = 0, Line = 1, Block = 2, BlockOutline = 3 };
+enum class WhiteSpaceVisibility : uint8_t { None = 0, Boundary = 1, Leading = 2, Trailing = 3, All = 4 };
+enum CaretPos : int { CaretPosBegin = 0, CaretPosEnd = 1 };
+
+// Text-transform keyword ids the engine applies to shown text.
+inline constexpr uint8_t kTextTransformUppercase = 38;
+inline constexpr uint8_t kTextTransformLowercase = 39;
+inline constexpr uint8_t kTextTransformCapitalize = 40;
+
+// The text engine under every editable text: a UTF-8 document kept as a
+// list of blocks (one per line, each with its own line-break bytes), cut into
+// fragments and laid out incrementally, with caret, selection, undo, editing,
+// input handling and painting through a listener. Not a widget. UI thread.
+class StyleEdit {
+public:
+    StyleEdit();
+    virtual ~StyleEdit();
+    StyleEdit(const StyleEdit&) = delete;
+    StyleEdit& operator=(const StyleEdit&) = delete;
+
+    // ---- Document --------------------------------------------------------
+    void clear(bool initNew);
+    void setText(const qk::ImmutableString& text, CaretPos pos = CaretPosBegin);
+    void getText(qk::ImmutableString& out) const;
+    bool empty() const;
+    void setListener(StyleEditListener* l) { listener = l; }
+    void setContentFactory(TextFragmentContentFactory* factory);
+    void setDpi(uint16_t value) { dpi = value; }
+    void setMultiline(bool on) { multiline = on; }
+    void setStyling(bool on) { styling = on; }
+    void setReadOnly(bool on) { readOnly = on; }
+    void setSelection(bool on) { selectionEnabled = on; }
+    void setFocusSelectAll(bool on) { focusSelectAll = on; }
+    void setWhitespaceVisibility(WhiteSpaceVisibility v) { whitespaceVisibility = v; }
+
+    TextBlock* firstBlock() const { return static_cast<TextBlock*>(blocks.getHead()); }
+    TextBlock* lastBlock() const { return static_cast<TextBlock*>(blocks.getTail()); }
+    int blockCount() const { return blocks.getCount(); }
+
+    void textBlockSet(TextBlock& block, std::string_view text);
+    void textBlockSplit(TextBlock& block);
+    int textBlockInsertText(TextBlock& block, int ofs, std::string_view text, bool recurse, bool propagate);
+    void textBlockRemoveContent(TextBlock& block, int ofs, int len);
+    void textBlockMerge(TextBlock& block);
+    void textBlockClear(TextBlock& block);
+    int textBlockCountLeadingTabs(TextBlock& block);
+    TextBlock* findBlock(int y) const;
+    TextBlock* findBlockByLineNr(int n) const;
+
+    int textOfsGetGlobalOfs(const TextOfs& o) const;
+    bool textOfsSetGlobalOfs(TextOfs& o, int gofs, bool preferNext) const;
+    bool textOfsSetOffsetBy(TextOfs& o, int delta, bool preferNext) const;
+
+    static bool textFragmentIsBreak(const TextFragment& f) { return f.kind == FragmentKind::Break; }
+    static bool textFragmentIsSpace(const TextFragment& f) { return f.kind == FragmentKind::Space; }
+    static bool textFragmentIsTab(const TextFragment& f) { return f.kind == FragmentKind::Tab; }
+    static FragmentKind textFragmentGetWhiteSpaceKind(const TextFragment& f) { return f.kind; }
+    static bool textFragmentIsEmbedded(const TextFragment& f) { return f.content != nullptr; }
+    static bool textFragmentIsText(const TextFragment& f) { return f.content == nullptr; }
+    static bool textFragmentIsLeadingWhiteSpace(const TextFragment& f) { return f.leadingWhiteSpace; }
+    static bool textFragmentIsTrailingWhiteSpace(const TextFragment& f) { return f.trailingWhiteSpace; }
+    static std::string_view textFragmentGetString(const TextFragment& f, const TextBlock& block);
+    static void textFragmentInit(TextFragment& f, const TextBlock& block, int ofs, int len);
+    static void textFragmentClick(TextFragment& f, TextBlock* block, int button, unsigned modifiers);
+
+    static bool isLinebreak(char c) { return c == 0 || c == '\n' || c == '\r'; }
+    static bool isSpace(char c) { return c == ' '; }
+    static bool isWordbreak(char c);
+
+    // ---- Listener, highlighters, gutter ------------------------------------
+    void addSyntaxHighlighter(SyntaxHighlighter* h, bool first);
+    void removeSyntaxHighlighter(SyntaxHighlighter* h);
+    void addGutterDecorator(GutterDecorator* d, bool first);
+    void removeGutterDecorator(GutterDecorator* d);
+    void updateGutterWidth();
+    void checkGutterWidthReformat();
+    void invokeOnChange();
+    void invokeHighlighterOnChange();
+    void invokeHighlighterOnCaretChanged();
+    void invokeHighlighterOnFragmentsUpdated(TextBlock* block);
+    void styleChanged(const ZRWidget* widget);
+    void invokeHighlighterOnBeginPaint(DrawList* list, TextBlock* first, const qk::RectT<int>& area,
+                                       qk::Vec2T<int> translate);
+    void invokeHighlighteronPaintBlock(DrawList* list, const TextPaintProps* props);
+    void invokeHighlighterOnBeforePaintFragment(DrawList* list, const TextPaintProps* props, TextFragment* f);
+    void invokeHighlighterOnAfterPaintFragment(DrawList* list, const TextPaintProps* props, TextFragment* f);
+    void invokeHighlighterOnEndPaint(DrawList* list);
+    void paintGutter(DrawList* list, const qk::RectT<int>& gutter, qk::Vec2T<int> translate, TextBlock* first,
+                     int firstLine, TextProps* props);
+
+    // ---- Measurement and layout -------------------------------------------
+    std::string_view displayText(std::string_view text);
+    void applyTypography(TextPaintConfig& config) const;
+    float textBlockCalculateStringWidth(const TextBlock& block, Font* f, std::string_view text);
+    float textBlockCalculateTabWidth(const TextBlock& block, Font* f, float x) const;
+    float textFragmentGetWidth(TextFragment& f, const TextBlock* block, Font* font);
+    float textFragmentGetStringWidth(TextFragment& f, const TextBlock* block, Font* font, std::string_view part);
+    float textFragmentGetCharX(TextFragment& f, const TextBlock* block, Font* font, int n);
+    int textFragmentGetHeight(TextFragment& f, const TextBlock* block, Font* font);
+    int textFragmentGetBaseline(TextFragment& f, const TextBlock* block, Font* font);
+    int calculateLineHeight(Font* f) const;
+    int textBlockCalculateLineHeight(const TextBlock&, Font* f) const { return calculateLineHeight(f); }
+    int textBlockCalculateBaseline(const TextBlock& block, Font* f) const;
+    int textBlockCalculateDrawYOffset(const TextBlock& block, Font* f) const;
+    static bool isNeverBreakBefore(std::string_view text, int pos);
+    static bool isNeverBreakAfter(std::string_view text, int pos);
+    static bool textFragmentGetAllowBreakAfter(const TextFragment& f, const TextBlock* block);
+    static bool textFragmentGetAllowBreakBefore(const TextFragment& f, const TextBlock* block);
+
+    void textBlockLayout(TextBlock& block, bool rebuildFragments, bool propagate);
+    void textBlockSetAlign(TextBlock& block, TextAlign a);
+    float textBlockGetStartIndentation(const TextBlock& block, Font* f, int upTo);
+    void textBlockSetSize(TextBlock& block, int oldWidth, int newWidth, int height, bool propagate);
+    void propagateBlockGeometry(TextBlock& block);
+    void textFragmentUpdateContentPos(const TextFragment& f, const TextBlock* block);
+    void reformat(bool rebuildFragments);
+    qk::Vec2T<int> getContentSize();
+    qk::Vec2T<int> getPaddedContentSize();
+    bool getSizeAffectsLayout() const;
+    void beginLockScrollbars();
+    void endLockScrollbars();
+
+    void setFont(FontSpec spec);
+    void setLineSpacing(float value);
+    void setLetterSpacing(float value);
+    void setWordSpacing(float value);
+    void setFontFeatureHandle(uint16_t handle);
+    void setTextTransform(uint8_t transform);
+    void setPassword(bool on);
+    void setWrapping(bool on);
+    void setAlign(TextAlign a);
+    void setLayoutSize(int w, int h, bool unused = false);
+
+    // ---- Caret, hit testing, scrolling -------------------------------------
+    bool caretPlace(TextBlock* block, int ofs, bool allowSnap, bool preferNext);
+    bool caretPlace(qk::Vec2T<int> point);
+    void caretPlace(CaretPos pos);
+    void caretSetGlobalOfs(int gofs, bool allowSnap, bool preferNext);
+    int caretGetGlobalOfs() const { return textOfsGetGlobalOfs(caret.pos); }
+    int caretGetGlobalOfs(qk::Vec2T<int> point);
+    TextOfs caretGetTextOfs(qk::Vec2T<int> point);
+    TextOfs caretGetTextOfs(qk::Vec2T<int> point, TextFragment*& hit);
+    TextFragment* caretGetFragment();
+    void caretUpdatePos();
+    void caretUpdateWantedX() { caret.wantedX = caret.x; }
+    bool caretMove(bool forward, bool word);
+    void caretAvoidLineBreak();
+    void caretInvalidate();
+    void caretResetBlink();
+    void focus(bool focused);
+    TextFragment* textBlockFindFragment(TextBlock& block, int ofs, bool preferFirst);
+    int textBlockFindFragmentIndex(TextBlock& block, int ofs, bool preferFirst);
+    TextFragment* textBlockFindFragment(TextBlock& block, int x, int y);
+    int textBlockFindFragmentIndex(TextBlock& block, int x, int y);
+    int textFragmentGetCharOfs(TextFragment& f, const TextBlock* block, Font* font, float x);
+    qk::Vec2T<float> textBlockGetPxPos(TextBlock& block, int ofs, bool unused = false);
+    qk::Vec2T<int> convertToPointInText(qk::Vec2T<int> p) const;
+    void scrollIfNeeded(bool horizontal, bool vertical, bool smooth);
+    void setScrollPos(qk::Vec2T<int> pos, bool smooth);
+
+    // ---- Selection -----------------------------------------------------------
+    bool selectionIsSelected() const { return selection.start.block != nullptr; }
+    bool selectionSelectNothing();
+    void selectionCorrectOrder();
+    void selectionSelect(const TextOfs& a, const TextOfs& b);
+    void selectionSelect(int gofsA, int gofsB);
+    void selectionSelect(qk::Vec2T<int> a, qk::Vec2T<int> b);
+    void selectionSelectToCaret(TextBlock* oldBlock, int oldOfs);
+    bool selectionSelectAll();
+    bool selectionIsAllSelected() const;
+    bool selectionIsBlockSelected(const TextBlock* block) const;
+    bool selectionIsFragmentSelected(const TextBlock* block, TextFragment* f) const;
+    void selectionInvalidate();
+    void textBlockInvalidate(const TextBlock& block);
+    bool selectionGetText(qk::ImmutableString& out) const;
+    void selectionCopyToClipboard();
+    void selectionRemoveContent();
+    void textBlockBuildSelectionRegion(TextBlock& block, int x, int y, TextProps* props, qk::Region& text,
+                                       qk::Region& content);
+    void textFragmentBuildSelectionRegion(TextFragment& f, const TextPaintProps* props, const TextOfs& start,
+                                          const TextOfs& stop, qk::Region& text, qk::Region& content);
+
+    // ---- Undo ------------------------------------------------------------------
+    void undo();
+    void redo();
+    void beginUndoGroup() { undoRedo.beginUndoGroup(); }
+    void endUndoGroup() { undoRedo.endUndoGroup(); }
+
+    // ---- Editing -----------------------------------------------------------------
+    void insertText(std::string_view text, bool atEnd, bool clearUndo);
+    void insertBreak(bool keepIndent);
+    void insertTab(ModifierKeys modifiers);
+    void insertDuplicateLines();
+    void cut();
+    void copy();
+    void paste();
+    void del();
+
+    // ---- Input -----------------------------------------------------------------------
+    bool keyDown(Key key, ModifierKeys modifiers, int character);
+    bool keyChar(int codepoint, ModifierKeys modifiers);
+    bool mouseDown(qk::Vec2T<int> point, int button, int clicks, ModifierKeys modifiers, bool touch);
+    bool mouseMove(qk::Vec2T<int> point);
+    bool mouseUp(qk::Vec2T<int> point, int button, ModifierKeys modifiers, bool touch);
+
+    // ---- Painting --------------------------------------------------------------------
+    void paint(DrawList* list, const qk::RectT<int>& area, FontSpec spec, qk::Color color);
+    void textBlockPaint(TextBlock& block, DrawList* list, int x, int y, TextProps* props);
+    void textFragmentPaint(TextFragment& f, DrawList* list, const TextPaintProps* props);
+    void caretPaint(DrawList* list, qk::Vec2T<int> translate, TextProps* props);
+    void invokeHighlighteronPaintBlockBackground(DrawList* list, TextBlock* first, const qk::RectT<int>& area,
+                                                 qk::Vec2T<int> translate);
+
+    // ---- State ---------------------------------------------------------------------
+    struct Caret {
+        int32_t x = 0, y = 0;
+        TextOfs pos;
+        qk::Color color{0u};
+        int32_t width = 4, height = 0;
+        int32_t wantedX = 0;
+        CaretStyle style = CaretStyle::Line;
+        bool on = false;
+        bool preferFirst = true;
+    };
+    struct Selection {
+        TextOfs start, stop;
+    };
+
+    StyleEditListener* listener = nullptr;
+    TextFragmentContentFactory defaultContentFactory;
+    TextFragmentContentFactory* contentFactory = &defaultContentFactory;
+    qk::LinkList syntaxHighlighters;
+    qk::LinkList gutterDecorators;
+    int16_t paddingLeft = 0, paddingTop = 0, paddingRight = 0, paddingBottom = 0;
+    int32_t gutterWidth = 0;
+    int32_t layoutWidth = 0, layoutHeight = 0;
+    int32_t contentWidth = 0, contentHeight = 0;
+    float lineSpacing = 0.0f;
+    float letterSpacing = 0.0f;
+    uint8_t textTransform = 0;
+    std::vector<char> displayBuffer;
+    float wordSpacing = 0.0f;
+    qk::Color whitespaceColor{0xFF000000u};
+    uint16_t dpi = 96;
+    uint16_t fontFeatureHandle = 0;
+    std::vector<int32_t> gutterColumnWidths;
+    qk::LinkList blocks;
+    Caret caret;
+    Selection selection;
+    qk::Color selectionColor{0u};
+    UndoRedoStack undoRedo;
+    TextProps textProps;
+    int32_t scrollX = 0, scrollY = 0;
+    uint8_t selectState = 0;
+    qk::Vec2T<int> mouseDownPoint{0, 0};
+    TextFragment* mouseDownFragment = nullptr;
+    FontPtr font;
+    FontSpec fontSpec;
+
+    bool multiline = false;
+    bool styling = false;
+    bool readOnly = false;
+    bool selectionEnabled = true;
+    WhiteSpaceVisibility whitespaceVisibility = WhiteSpaceVisibility::None;
+    bool password = false;
+    bool wrapping = false;
+    bool focusSelectAll = false;
+    bool crlfLineBreaks = false;
+    bool shiftSelect = false;
+    bool adaptToContent = false;
+    bool hasMultiLineBlock = false;
+    bool inTextSelectArea = false;
+    TextAlign defaultAlign = TextAlign::Undefined;
+    bool contentWidthStale = false;
+    uint8_t scrollbarLockCount = 0;
+
+private:
+    // Global offsets are found from the block of the last lookup, whose
+    // start stays valid while only that block's own text changes; any other
+    // change to the block list drops it.
+    void touchBlock(const TextBlock* block) {
+        if (block != gofsAnchor) gofsAnchor = nullptr;
+    }
+    mutable const TextBlock* gofsAnchor = nullptr;
+    mutable int gofsAnchorStart = 0;
+
+    // Widths of measured words by their bytes: an edit rebuilds its whole
+    // line, but most words in it are measured already. Emptied whenever the
+    // measuring settings change (every reformat with fragments rebuilt).
+    float measureCached(std::string_view bytes);
+    std::unordered_map<uint64_t, float> widthCache;
+
+    // Judged by the text, not the fragments: fragments stop at a NUL byte.
+    static bool endsWithBreak(const TextBlock& block);
+    TextBlock* newBlockAfter(TextBlock* after);
+    void deleteBlock(TextBlock* block);
+    void textBlockBuildFragments(TextBlock& block);
+    int layoutLine(TextBlock& block, size_t first, float startX, float avail, float& lineWidth);
+    float widthOf(std::string_view text);
+    float bulletWidth();
+    float hyphenWidth();
+    int drawOffset(Font* f) const;
+    void selectionSetRaw(const TextOfs& a, const TextOfs& b);
+    bool placeAtPoint(int x, int y);
+    void moveCaretByBytes(TextBlock* block, int ofs, int delta);
+    void deleteByKey(Key key, ModifierKeys modifiers);
+    void selectWordsAfterMove();
+    void extendFromAnchor(qk::Vec2T<int> p);
+    void afterUserEdit(bool scroll);
+};
+
+} // namespace zr

@@ -1,0 +1,347 @@
+#include "zr/text/style_edit.h"
+
+#include "qk/string/utf8.h"
+#include "zr/graphics/font/font_stash.h"
+#include "zr/runtime/zr_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace zr {
+
+namespace {
+
+int roundInt(double v) {
+    return int(std::lround(v));
+}
+
+} // namespace
+
+bool StyleEdit::caretPlace(TextBlock* block, int ofs, bool allowSnap, bool preferNext) {
+    if (block != nullptr) {
+        while (block->nextBlock() != nullptr && ofs > block->length()) {
+            ofs -= block->length();
+            block = block->nextBlock();
+        }
+        while (ofs < 0 && block->prevBlock() != nullptr) {
+            block = block->prevBlock();
+            ofs += block->length();
+        }
+        ofs = std::clamp(ofs, 0, block->length());
+        if (allowSnap) {
+            TextFragment* f = textBlockFindFragment(*block, ofs, false);
+            if (f != nullptr && f->kind == FragmentKind::Break && int(f->ofs) < ofs) {
+                if (preferNext && block->nextBlock() != nullptr) {
+                    block = block->nextBlock();
+                    ofs = 0;
+                } else {
+                    ofs = int(f->ofs);
+                }
+            }
+        }
+    }
+    const TextOfs next{block, block != nullptr ? ofs : 0};
+    const bool changed = !(next == caret.pos);
+    caret.pos = next;
+    if (block != nullptr) caretUpdatePos();
+    return changed;
+}
+
+bool StyleEdit::caretPlace(qk::Vec2T<int> point) {
+    TextFragment* hit = nullptr;
+    const TextOfs o = caretGetTextOfs(point, hit);
+    bool changed = caretPlace(o.block, o.ofs, true, false);
+    if (changed && hit != nullptr && caretGetFragment() != hit) {
+        caret.preferFirst = !caret.preferFirst;
+        caretPlace(o.block, o.ofs, true, false);
+    }
+    return changed;
+}
+
+void StyleEdit::caretPlace(CaretPos pos) {
+    if (pos == CaretPosBegin)
+        caretPlace(firstBlock(), 0, true, false);
+    else if (pos == CaretPosEnd && lastBlock() != nullptr)
+        caretPlace(lastBlock(), lastBlock()->length(), true, false);
+}
+
+void StyleEdit::caretSetGlobalOfs(int gofs, bool allowSnap, bool preferNext) {
+    TextOfs o;
+    if (textOfsSetGlobalOfs(o, gofs, false)) caretPlace(o.block, o.ofs, allowSnap, preferNext);
+}
+
+int StyleEdit::caretGetGlobalOfs(qk::Vec2T<int> point) {
+    return textOfsGetGlobalOfs(caretGetTextOfs(point));
+}
+
+TextOfs StyleEdit::caretGetTextOfs(qk::Vec2T<int> point) {
+    TextFragment* hit = nullptr;
+    return caretGetTextOfs(point, hit);
+}
+
+TextOfs StyleEdit::caretGetTextOfs(qk::Vec2T<int> point, TextFragment*& hit) {
+    hit = nullptr;
+    TextBlock* block = multiline ? findBlock(point.y) : firstBlock();
+    if (block == nullptr) return {};
+    const int y = multiline ? point.y - block->ypos : 0;
+    const int index = textBlockFindFragmentIndex(*block, point.x, y);
+    if (index < 0) return {block, 0};
+    TextFragment& f = block->fragments[size_t(index)];
+    hit = &f;
+    return {block, int(f.ofs) + textFragmentGetCharOfs(f, block, font.get(), float(point.x) - f.x)};
+}
+
+TextFragment* StyleEdit::caretGetFragment() {
+    if (caret.pos.block == nullptr) return nullptr;
+    return textBlockFindFragment(*caret.pos.block, caret.pos.ofs, caret.preferFirst);
+}
+
+int StyleEdit::textBlockFindFragmentIndex(TextBlock& block, int ofs, bool preferFirst) {
+    const size_t n = block.fragments.size();
+    if (n == 0) return -1;
+    // Fragments are sorted by offset: binary search for the first whose end
+    // reaches (or passes) the offset.
+    size_t lo = 0, hi = n;
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        const int end = int(block.fragments[mid].ofs + block.fragments[mid].len);
+        const bool match = preferFirst ? end >= ofs : end > ofs;
+        if (match)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return int(lo < n ? lo : n - 1);
+}
+
+TextFragment* StyleEdit::textBlockFindFragment(TextBlock& block, int ofs, bool preferFirst) {
+    const int i = textBlockFindFragmentIndex(block, ofs, preferFirst);
+    return i < 0 ? nullptr : &block.fragments[size_t(i)];
+}
+
+int StyleEdit::textBlockFindFragmentIndex(TextBlock& block, int x, int y) {
+    const size_t n = block.fragments.size();
+    if (n == 0) return -1;
+    for (size_t i = 0; i < n; ++i) {
+        TextFragment& f = block.fragments[i];
+        if (int(f.lineY) + int(f.lineHeight) <= y) continue;
+        if (f.x + textFragmentGetWidth(f, &block, font.get()) > float(x)) return int(i);
+        if (i + 1 < n && block.fragments[i + 1].lineY > f.lineY) return int(i);
+    }
+    return int(n - 1);
+}
+
+TextFragment* StyleEdit::textBlockFindFragment(TextBlock& block, int x, int y) {
+    const int i = textBlockFindFragmentIndex(block, x, y);
+    return i < 0 ? nullptr : &block.fragments[size_t(i)];
+}
+
+int StyleEdit::textFragmentGetCharOfs(TextFragment& f, const TextBlock* block, Font* fnt, float x) {
+    if (f.content != nullptr || f.kind == FragmentKind::Tab)
+        return x > textFragmentGetWidth(f, block, fnt) / 2.0f ? 1 : 0;
+    if (f.kind == FragmentKind::Break || f.len == 0) return 0;
+    const std::string_view text = block->str.view().substr(f.ofs, f.len);
+    const int len = int(text.size());
+    std::vector<float> xs(size_t(len) + 1, 0.0f);
+    if (password || fnt == nullptr) {
+        const float bullet = fnt != nullptr ? bulletWidth() : 0.0f;
+        int pos = 0, k = 0;
+        while (pos < len) {
+            const int start = pos;
+            qk::utf8::moveInc(text.data(), &pos, len);
+            for (int i = start; i < pos; ++i)
+                xs[size_t(i)] = float(k) * bullet;
+            ++k;
+        }
+        xs[size_t(len)] = float(k) * bullet;
+    } else {
+        TextPaintConfig config(fnt);
+        applyTypography(config);
+        FontStash::textCharPositions(config, displayText(text), xs);
+    }
+    int pos = 0;
+    while (pos < len) {
+        int next = pos;
+        qk::utf8::moveInc(text.data(), &next, len);
+        if (x < (xs[size_t(pos)] + xs[size_t(next)]) / 2.0f) return pos;
+        pos = next;
+    }
+    return len;
+}
+
+qk::Vec2T<float> StyleEdit::textBlockGetPxPos(TextBlock& block, int ofs, bool) {
+    TextFragment* f = textBlockFindFragment(block, ofs, false);
+    if (f == nullptr) return {0.0f, float(block.ypos)};
+    const int inner = std::clamp(ofs - int(f->ofs), 0, int(f->len));
+    return {f->x + textFragmentGetCharX(*f, &block, font.get(), inner), float(block.ypos + f->y)};
+}
+
+void StyleEdit::caretUpdatePos() {
+    caretInvalidate();
+    TextBlock* block = caret.pos.block;
+    if (block == nullptr) return;
+    TextFragment* f = caretGetFragment();
+    if (f == nullptr) return;
+    Font* fnt = font.get();
+    if (fnt == nullptr) {
+        caret.x = roundInt(f->x);
+        caret.y = f->y;
+        caret.height = f->lineHeight;
+        caret.width = 1;
+        caretInvalidate();
+        return;
+    }
+    const int inner = std::clamp(caret.pos.ofs - int(f->ofs), 0, int(f->len));
+    caret.x = roundInt(f->x + textFragmentGetCharX(*f, block, fnt, inner));
+    caret.y = block->ypos + f->y;
+    caret.height = textFragmentGetHeight(*f, block, fnt);
+    if (caret.height == 0) {
+        caret.y = block->ypos + f->lineY;
+        caret.height = f->lineHeight;
+    }
+    switch (caret.style) {
+    case CaretStyle::None: caret.width = 1; break;
+    case CaretStyle::Line: caret.width = std::max(caret.height / 20, roundInt(double(dpi) / 48.0)); break;
+    case CaretStyle::Block:
+    case CaretStyle::BlockOutline: {
+        const std::string_view text = block->str.view();
+        const int ofs = caret.pos.ofs;
+        if (!text.empty() && ofs < int(text.size()) && text[size_t(ofs)] != '\0') {
+            int next = ofs;
+            qk::utf8::moveInc(text.data(), &next, int(text.size()));
+            TextFragment* under = textBlockFindFragment(*block, ofs, false);
+            caret.width = under != nullptr ? roundInt(textBlockCalculateStringWidth(
+                                                 *block, fnt, text.substr(size_t(ofs), size_t(next - ofs))))
+                                           : 0;
+        } else {
+            caret.width = roundInt(hyphenWidth());
+        }
+        break;
+    }
+    }
+    caretInvalidate();
+}
+
+bool StyleEdit::caretMove(bool forward, bool word) {
+    caret.preferFirst = forward;
+    TextBlock* block = caret.pos.block;
+    if (block == nullptr) return false;
+    int pos = caret.pos.ofs;
+    const int len = block->length();
+    const char* text = block->str.data();
+    if (forward) {
+        // At the very end nothing is ahead: snapping would carry a caret that
+        // rests after a final line break back before it.
+        if (pos >= len && block->nextBlock() == nullptr) return caretPlace(block, len, false, false);
+        if (pos >= len && block->nextBlock() != nullptr) {
+            block = block->nextBlock();
+            pos = 0;
+        } else if (pos >= len) {
+            ++pos;
+        } else if (!word || password) {
+            qk::utf8::moveInc(text, &pos, len);
+        } else if (isLinebreak(text[pos])) {
+            ++pos;
+        } else if (!isWordbreak(text[pos])) {
+            while (pos < len && !isWordbreak(text[pos]))
+                ++pos;
+            if (pos < len)
+                while (pos < len && isSpace(text[pos]))
+                    ++pos;
+        } else {
+            while (pos < len && isWordbreak(text[pos]) && !isLinebreak(text[pos]))
+                ++pos;
+        }
+    } else {
+        if (pos <= 0 && block->prevBlock() != nullptr) {
+            block = block->prevBlock();
+            pos = block->length();
+        } else if (pos <= 0) {
+            --pos;
+        } else if (!word || password) {
+            qk::utf8::moveDec(text, &pos);
+        } else {
+            while (pos > 0 && isSpace(text[pos - 1]))
+                --pos;
+            if (pos > 0 && isWordbreak(text[pos - 1])) {
+                while (pos > 0 && isWordbreak(text[pos - 1]))
+                    --pos;
+            } else {
+                while (pos > 0 && !isWordbreak(text[pos - 1]))
+                    --pos;
+            }
+        }
+    }
+    return caretPlace(block, pos, true, forward);
+}
+
+void StyleEdit::caretAvoidLineBreak() {
+    TextFragment* f = caretGetFragment();
+    if (f != nullptr && f->kind == FragmentKind::Break && int(f->ofs) < caret.pos.ofs) caret.pos.ofs = int(f->ofs);
+    caretUpdatePos();
+}
+
+void StyleEdit::caretInvalidate() {
+    if (listener != nullptr)
+        listener->invalidate({caret.x - scrollX, caret.y - scrollY, caret.width, caret.height});
+}
+
+void StyleEdit::caretResetBlink() {
+    if (listener != nullptr) listener->caretBlinkStop();
+    caret.on = true;
+    if (listener != nullptr) listener->caretBlinkStart();
+}
+
+void StyleEdit::focus(bool focused) {
+    if (listener != nullptr) {
+        if (focused)
+            listener->caretBlinkStart();
+        else
+            listener->caretBlinkStop();
+    }
+    caret.on = focused;
+    caretInvalidate();
+    selectionInvalidate();
+}
+
+qk::Vec2T<int> StyleEdit::convertToPointInText(qk::Vec2T<int> p) const {
+    return {p.x + scrollX - (paddingLeft + gutterWidth), p.y + scrollY - paddingTop};
+}
+
+void StyleEdit::scrollIfNeeded(bool horizontal, bool vertical, bool smooth) {
+    if (layoutWidth <= 0 || layoutHeight <= 0) return;
+    int tx = scrollX, ty = scrollY;
+    if (horizontal) {
+        const int left = paddingLeft + caret.x;
+        const int right = left + caret.width;
+        if (layoutWidth - gutterWidth < right - scrollX)
+            tx = right + gutterWidth - layoutWidth;
+        else if (left < scrollX)
+            tx = left;
+    }
+    if (vertical) {
+        const int top = paddingTop + caret.y;
+        const int bottom = top + caret.height;
+        if (layoutHeight < bottom - scrollY)
+            ty = bottom - layoutHeight;
+        else if (top < scrollY)
+            ty = top;
+    }
+    if (tx < scrollX && tx <= paddingLeft) tx = 0;
+    const int maxX = contentWidth + paddingLeft + gutterWidth - layoutWidth;
+    if (tx > scrollX && tx >= maxX) tx = maxX + paddingRight;
+    if (!multiline) ty = scrollY;
+    if (ty < scrollY && ty <= paddingTop) ty = 0;
+    const int maxY = contentHeight + paddingTop - layoutHeight;
+    if (ty > scrollY && ty >= maxY) ty = maxY + paddingBottom;
+    const qk::Vec2T<int> delta{scrollX - tx, multiline ? scrollY - ty : 0};
+    if ((delta.x != 0 || delta.y != 0) && listener != nullptr) listener->scroll(delta, smooth);
+}
+
+void StyleEdit::setScrollPos(qk::Vec2T<int> pos, bool smooth) {
+    const qk::Vec2T<int> delta{scrollX - pos.x, multiline ? scrollY - pos.y : 0};
+    if ((delta.x != 0 || delta.y != 0) && listener != nullptr) listener->scroll(delta, smooth);
+}
+
+} // namespace zr

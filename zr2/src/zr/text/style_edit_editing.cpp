@@ -1,0 +1,176 @@
+#include "zr/text/style_edit.h"
+
+#include "zr/runtime/zr_system.h"
+
+#include <algorithm>
+#include <string>
+
+namespace zr {
+
+void StyleEdit::moveCaretByBytes(TextBlock* block, int ofs, int delta) {
+    caretPlace(block, ofs + delta, false, false);
+    // Text that ended in a line break leaves the caret at the start of the
+    // next line, never behind the break where typing would make a block
+    // without a break in the middle of the document.
+    TextBlock* at = caret.pos.block;
+    // A CR put in front of an LF joins it into one break: never stop
+    // between the two.
+    if (at != nullptr && caret.pos.ofs > 0 && caret.pos.ofs < at->length() && at->str[size_t(caret.pos.ofs)] == '\n' &&
+        at->str[size_t(caret.pos.ofs) - 1] == '\r')
+        caretPlace(at, caret.pos.ofs + 1, false, false);
+    if (at != nullptr && at->nextBlock() != nullptr && caret.pos.ofs == at->length() && endsWithBreak(*at))
+        caretPlace(at->nextBlock(), 0, false, false);
+    caretUpdateWantedX();
+}
+
+void StyleEdit::insertText(std::string_view text, bool atEnd, bool clearUndo) {
+    selectionRemoveContent();
+    if (atEnd) {
+        TextBlock* last = lastBlock();
+        if (last == nullptr || !last->str.empty()) {
+            last = newBlockAfter(last);
+            textBlockLayout(*last, true, true);
+        }
+        caretPlace(last, 0, false, false);
+    }
+    TextBlock* block = caret.pos.block;
+    if (block == nullptr) return;
+    const int ofs = caret.pos.ofs;
+    const int gofs = caretGetGlobalOfs();
+    const int consumed = textBlockInsertText(*block, ofs, text, true, true);
+    if (clearUndo)
+        undoRedo.clear(true, true);
+    else
+        undoRedo.commit(this, gofs, consumed, text, true);
+    moveCaretByBytes(block, ofs, consumed);
+}
+
+void StyleEdit::insertBreak(bool keepIndent) {
+    if (!multiline || caret.pos.block == nullptr) return;
+    TextBlock* block = caret.pos.block;
+    const std::string_view brk = crlfLineBreaks ? "\r\n" : "\n";
+    const int tabs = keepIndent ? std::min({caret.pos.ofs, textBlockCountLeadingTabs(*block), 24}) : 0;
+    std::string text(brk);
+    const bool atOpenEnd = caret.pos.ofs >= block->length() && !endsWithBreak(*block);
+    if (atOpenEnd) text += brk;
+    for (int i = 0; i < tabs && text.size() <= 27; ++i)
+        text += '\t';
+    insertText(text, false, false);
+    if (tabs > 0) return;
+    caretAvoidLineBreak();
+    if (caret.pos.block != nullptr && caret.pos.block->nextBlock() != nullptr)
+        caretPlace(caret.pos.block->nextBlock(), 0, true, false);
+}
+
+void StyleEdit::insertTab(ModifierKeys modifiers) {
+    const bool shift = (modifiers & modifier::kShift) != 0;
+    const bool lines = selectionIsSelected() && multiline &&
+                       (selection.start.ofs == 0 || selection.start.block != selection.stop.block);
+    if (!lines) {
+        if (!shift) insertText("\t", false, false);
+        return;
+    }
+    int gofs = textOfsGetGlobalOfs(TextOfs{selection.start.block, 0});
+    UndoEvent* lastRecord = nullptr;
+    for (TextBlock* b = selection.start.block; b != nullptr; b = b->nextBlock()) {
+        if (shift) {
+            if (!b->str.empty() && b->str[0] == '\t') {
+                if (UndoEvent* r = undoRedo.commit(this, gofs, 1, "\t", false, true)) lastRecord = r;
+                touchBlock(b);
+                b->str.erase(0, 1);
+                textBlockLayout(*b, true, true);
+            }
+        } else {
+            textBlockInsertText(*b, 0, "\t", false, true);
+            if (UndoEvent* r = undoRedo.commit(this, gofs, 1, "\t", true, true)) lastRecord = r;
+        }
+        gofs += b->length();
+        if (b == selection.stop.block) break;
+    }
+    if (lastRecord != nullptr) lastRecord->chained = false;
+    // Offsets stay as they were, but a removed tab may leave one past its
+    // line's end: clamp them, and drop a selection that became empty.
+    auto clamp = [](TextOfs o) { return TextOfs{o.block, std::min(o.ofs, o.block->length())}; };
+    selectionSetRaw(clamp(selection.start), clamp(selection.stop));
+    caretPlace(caret.pos.block, std::min(caret.pos.ofs, caret.pos.block->length()), true, true);
+}
+
+void StyleEdit::insertDuplicateLines() {
+    if (caret.pos.block == nullptr) return;
+    TextBlock* first = selectionIsSelected() ? selection.start.block : caret.pos.block;
+    TextBlock* last = selectionIsSelected() ? selection.stop.block : caret.pos.block;
+    const int caretG = caretGetGlobalOfs();
+    const bool hadSelection = selectionIsSelected();
+    const int startG = hadSelection ? textOfsGetGlobalOfs(selection.start) : 0;
+    const int stopG = hadSelection ? textOfsGetGlobalOfs(selection.stop) : 0;
+    std::string text;
+    for (TextBlock* b = first; b != nullptr; b = b->nextBlock()) {
+        text.append(b->str.view());
+        if (b == last) break;
+    }
+    // A last line without a break gets one in the copy, so the copy stays
+    // a line of its own above the original.
+    const bool openEnd = !text.empty() && text.back() != '\n' && text.back() != '\r';
+    if (openEnd || text.empty()) text += crlfLineBreaks ? "\r\n" : "\n";
+    selectionSelectNothing();
+    caretPlace(first, 0, false, false);
+    insertText(text, false, false);
+    // Everything from the first copied line on moved down by the copy: the
+    // caret and the selection stay on the original lines.
+    const int shift = int(text.size());
+    TextOfs at;
+    if (hadSelection) {
+        TextOfs a, b;
+        textOfsSetGlobalOfs(a, startG + shift, true);
+        textOfsSetGlobalOfs(b, stopG + shift, true);
+        selectionSetRaw(a, b);
+    }
+    if (textOfsSetGlobalOfs(at, caretG + shift, true)) caret.pos = at;
+    selectionInvalidate();
+    reformat(true);
+    caretUpdatePos();
+    caretUpdateWantedX();
+}
+
+void StyleEdit::cut() {
+    if (password) return;
+    copy();
+    keyDown(Key::Delete, modifier::kNone, 0);
+}
+
+void StyleEdit::copy() {
+    if (!password && selectionIsSelected()) selectionCopyToClipboard();
+}
+
+void StyleEdit::afterUserEdit(bool scroll) {
+    if (scroll) scrollIfNeeded(true, true, false);
+    checkGutterWidthReformat();
+    invokeOnChange();
+}
+
+void StyleEdit::paste() {
+    const qk::ImmutableString text = ZRSystem::getClipboardText();
+    if (text.empty()) return;
+    insertText(text.view(), false, false);
+    afterUserEdit(true);
+}
+
+void StyleEdit::del() {
+    if (!selectionIsSelected()) return;
+    selectionRemoveContent();
+    afterUserEdit(false);
+}
+
+void StyleEdit::undo() {
+    if (undoRedo.undos.empty()) return;
+    undoRedo.undo(this);
+    afterUserEdit(false);
+}
+
+void StyleEdit::redo() {
+    if (undoRedo.redos.empty()) return;
+    undoRedo.redo(this);
+    afterUserEdit(false);
+}
+
+} // namespace zr
