@@ -84,6 +84,9 @@ public:
     virtual void setWatcher(AudioDeviceWatcher* watcher) = 0;
     // Why the last enumerate or open found nothing, for the user ("" when fine).
     virtual char const* statusText() const = 0;
+    // Name under which the stream shows to other programs ("" when none);
+    // the loopback never captures it.
+    virtual std::string clientName() const { return {}; }
 };
 
 // The platform's driver (JACK), owned by the caller.

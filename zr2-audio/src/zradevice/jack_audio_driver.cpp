@@ -41,7 +41,7 @@ std::string clientOf(char const* portName) {
 
 class JackAudioDriver final : public AudioDriver {
 public:
-    explicit JackAudioDriver(char const* name) : clientName(name && *name ? name : "zr2") {}
+    explicit JackAudioDriver(char const* name) : clientNameWanted(name && *name ? name : "zr2") {}
     ~JackAudioDriver() override {
         close();
         closeClient();
@@ -151,6 +151,7 @@ public:
     void* workgroup() const override { return nullptr; }
     void setWatcher(AudioDeviceWatcher* w) override { watcher.store(w); }
     char const* statusText() const override { return status; }
+    std::string clientName() const override { return client ? jack_get_client_name(client) : clientNameWanted; }
 
 private:
     bool fail(char const* message) {
@@ -165,7 +166,7 @@ private:
         if (client && serverGone.load()) closeClient();
         if (client) return true;
         jack_status_t st{};
-        client = jack_client_open(clientName.c_str(), JackNoStartServer, &st);
+        client = jack_client_open(clientNameWanted.c_str(), JackNoStartServer, &st);
         if (!client) {
             status = kNoServer;
             return false;
@@ -302,7 +303,7 @@ private:
         return 0;
     }
 
-    std::string clientName;
+    std::string clientNameWanted;
     jack_client_t* client = nullptr;
     AudioDeviceIdTable ids;
     AudioDriverStream stream;
