@@ -177,6 +177,7 @@ private:
         jack_set_client_registration_callback(client, &JackAudioDriver::clientEntry, this);
         jack_set_port_registration_callback(client, &JackAudioDriver::portEntry, this);
         jack_set_buffer_size_callback(client, &JackAudioDriver::bufferSizeEntry, this);
+        jack_set_port_connect_callback(client, &JackAudioDriver::connectEntry, this);
         if (jack_activate(client) != 0) {
             jack_client_close(client);
             client = nullptr;
@@ -292,6 +293,10 @@ private:
         jack_port_t* port = jack_port_by_id(self->client, id);
         if (port && jack_port_is_mine(self->client, port)) return;
         self->raiseWatcher();
+    }
+
+    static void connectEntry(jack_port_id_t, jack_port_id_t, int, void* self) {
+        static_cast<JackAudioDriver*>(self)->raiseWatcher();
     }
 
     static int bufferSizeEntry(jack_nframes_t frames, void* arg) {

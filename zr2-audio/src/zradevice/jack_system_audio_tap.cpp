@@ -3,6 +3,7 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,31 +26,58 @@ struct SystemAudioTapBackend {
 
     static void shutdown(void* arg) { static_cast<SystemAudioTapBackend*>(arg)->tap->running.store(false); }
 
-    // Full names of ports to tap for playback channel `channel` (0 or 1).
-    std::vector<std::string> sources(unsigned channel, char const* ignored) const {
+    // Names of the ports feeding playback channel `channel`, other than ours
+    // and the ignored client's; `ignoredFeeds` tells whether that client
+    // plays there.
+    std::vector<std::string> feeding(unsigned channel, char const* ignored, bool& ignoredFeeds) const {
         std::vector<std::string> out;
-        char const** monitors = jack_get_ports(client, "^system:monitor_", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
-        if (monitors) {
-            for (unsigned i = 0; monitors[i]; ++i)
-                if (i == channel) out.push_back(monitors[i]);
-            jack_free(monitors);
-            if (!out.empty()) return out;
-        }
         char const** playback = jack_get_ports(client, "^system:playback_", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput);
-        if (!playback) return out;
-        for (unsigned i = 0; playback[i]; ++i) {
+        for (unsigned i = 0; playback && playback[i]; ++i) {
             if (i != channel) continue;
             jack_port_t* port = jack_port_by_name(client, playback[i]);
-            char const** feeding = port ? jack_port_get_all_connections(client, port) : nullptr;
-            for (unsigned k = 0; feeding && feeding[k]; ++k) {
-                std::string const name = feeding[k];
+            char const** feeds = port ? jack_port_get_all_connections(client, port) : nullptr;
+            for (unsigned k = 0; feeds && feeds[k]; ++k) {
+                std::string const name = feeds[k];
                 std::string const owner = name.substr(0, name.find(':'));
-                if (owner != ignored && owner != jack_get_client_name(client)) out.push_back(name);
+                if (owner == ignored)
+                    ignoredFeeds = true;
+                else if (owner != jack_get_client_name(client))
+                    out.push_back(name);
             }
-            if (feeding) jack_free(feeding);
+            if (feeds) jack_free(feeds);
         }
-        jack_free(playback);
+        if (playback) jack_free(playback);
         return out;
+    }
+
+    // The monitor port of a playback channel carries everything played there;
+    // it is used only while our own stream does not play there, so that we
+    // never capture ourselves.
+    std::vector<std::string> sources(unsigned channel, char const* ignored) const {
+        bool ignoredFeeds = false;
+        std::vector<std::string> feeds = feeding(channel, ignored, ignoredFeeds);
+        if (ignoredFeeds) return feeds;
+        std::vector<std::string> out;
+        char const** monitors = jack_get_ports(client, "^system:monitor_", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+        for (unsigned i = 0; monitors && monitors[i]; ++i)
+            if (i == channel) out.push_back(monitors[i]);
+        if (monitors) jack_free(monitors);
+        return out.empty() ? feeds : out;
+    }
+
+    // Connects exactly the wanted sources to each of our ports.
+    void follow(char const* ignored) {
+        for (unsigned c = 0; c < 2; ++c) {
+            std::vector<std::string> const wanted = sources(c, ignored);
+            char const** have = jack_port_get_all_connections(client, ports[c]);
+            for (unsigned k = 0; have && have[k]; ++k)
+                if (std::find(wanted.begin(), wanted.end(), have[k]) == wanted.end())
+                    jack_disconnect(client, have[k], jack_port_name(ports[c]));
+            for (std::string const& src : wanted)
+                if (!jack_port_connected_to(ports[c], src.c_str()))
+                    jack_connect(client, src.c_str(), jack_port_name(ports[c]));
+            if (have) jack_free(have);
+        }
     }
 };
 
@@ -85,10 +113,12 @@ bool SystemAudioTap::start(uint32_t) {
         stop();
         return false;
     }
-    for (unsigned c = 0; c < 2; ++c)
-        for (std::string const& src : b->sources(c, ignored))
-            jack_connect(b->client, src.c_str(), jack_port_name(b->ports[c]));
+    b->follow(ignored);
     return true;
+}
+
+void SystemAudioTap::follow() {
+    if (auto* b = static_cast<SystemAudioTapBackend*>(backend); b && running.load()) b->follow(ignored);
 }
 
 void SystemAudioTap::stop() {

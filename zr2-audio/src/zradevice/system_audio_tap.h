@@ -6,9 +6,9 @@
 namespace zr {
 
 // Captures what the system plays and offers it as a stereo input. On JACK it
-// is a client of its own whose inputs follow the playback monitor ports, or
-// else every port feeding the playback ports (never the ports of `ignored`,
-// our own stream's client). Its process callback writes a lock-free stereo
+// is a client of its own whose inputs follow the playback monitor ports, or,
+// while our own stream plays to the playback ports, the other ports feeding
+// them (never the ports of `ignored`, our own stream's client). Its process callback writes a lock-free stereo
 // ring that the audio device's callback reads.
 class SystemAudioTap {
 public:
@@ -23,6 +23,8 @@ public:
     // server runs or nothing can be tapped.
     bool start(uint32_t sampleRate);
     void stop();
+    // Re-joins the sources after the connections between programs changed.
+    void follow();
 
     // Client name whose ports are never tapped.
     void setIgnoredClient(char const* name);

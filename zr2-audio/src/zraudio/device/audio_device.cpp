@@ -91,11 +91,12 @@ void AudioDevice::apiChanged(AudioAPISelectFlags flags) {
     AudioDeviceInfo const* out = (flags & audio_api_select::kDefaultOutput) ? findDevice(defaultOutputId) : nullptr;
     p.inputDeviceId = in ? in->id : 0;
     p.inputChannels = in ? std::min(in->inputChannels, 2u) : 0;
-    p.useDefaultInput = in != nullptr;
+    // Asked-for defaults are followed even before one exists (no server yet).
+    p.useDefaultInput = flags & audio_api_select::kDefaultInput;
     if (in) p.sampleRate = in->preferredSampleRate;
     p.outputDeviceId = out ? out->id : 0;
     p.outputChannels = out ? std::min(out->outputChannels, 2u) : 2;
-    p.useDefaultOutput = out != nullptr;
+    p.useDefaultOutput = flags & audio_api_select::kDefaultOutput;
     if (out) p.sampleRate = out->preferredSampleRate;
     if (p.sampleRate == 0) p.sampleRate = 44100;
     p.bufferFrames = 0;
@@ -234,6 +235,7 @@ bool AudioDevice::start(AudioStreamParameters& given) {
         params = given;
         return false;
     }
+    wantRunning = true;
     AudioStreamParameters p = given;
     resolveDefaultDevices(p);
     bool same = false;
@@ -257,6 +259,8 @@ bool AudioDevice::start(AudioStreamParameters& given) {
 bool AudioDevice::start() {
     std::lock_guard lock(controlMutex);
     if (!driver) return false;
+    // Wanted from now on: a start that fails (no server yet) is retried.
+    wantRunning = true;
     if (driver->hasFailed()) closeStreamLocked();
     if (driver->isRunning()) {
         if (running.load()) return true;
@@ -507,7 +511,10 @@ void AudioDevice::pumpDeviceChanges() {
     }
     resolveDefaultDevices(p);
     bool const idsChanged = p.inputDeviceId != params.inputDeviceId || p.outputDeviceId != params.outputDeviceId;
-    if (!idsChanged && !stalled) return;
+    if (!idsChanged && !stalled) {
+        if (changed && tap && loopbackActive.load()) tap->follow();
+        return;
+    }
     for (uint32_t id : {p.inputDeviceId, p.outputDeviceId}) {
         AudioDeviceInfo const* d = findDevice(id);
         if (d && !d->sampleRates.empty() &&
