@@ -57,8 +57,8 @@ struct SinePlayer {
             ports[c] = jack_port_register(client, c ? "out_2" : "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
         jack_set_process_callback(client, &SinePlayer::process, this);
         if (jack_activate(client) != 0) return false;
-        return jack_connect(client, "player:out_1", "system:playback_1") == 0 &&
-               jack_connect(client, "player:out_2", "system:playback_2") == 0;
+        return jack_connect(client, jack_port_name(ports[0]), "system:playback_1") == 0 &&
+               jack_connect(client, jack_port_name(ports[1]), "system:playback_2") == 0;
     }
     static int process(jack_nframes_t frames, void* arg) {
         auto* self = static_cast<SinePlayer*>(arg);
@@ -87,7 +87,7 @@ struct JackDeviceFixture : ::testing::Test {
     void init(AudioAPISelectFlags flags) {
         gNow = 0;
         device.setClock(&testClock);
-        device.initialize(flags, createJackAudioDriver("zrdev"));
+        device.initialize(flags, createJackAudioDriver(zrtest::uniqueName("zrdev").c_str()));
         device.setAudioCallback([this](BufferView<float const> const& in, BufferView<float>& out, double,
                                        AudioStreamStatus) {
             float p = 0.0f;
@@ -135,7 +135,7 @@ TEST_F(JackDeviceFixture, WithoutAServerSaysSoAndStartsWhenOneAppears) {
     EXPECT_EQ(device.getDriverStatus(), "");
 
     Listener listener;
-    ASSERT_TRUE(listener.open("zrdev:out_2"));
+    ASSERT_TRUE(listener.open((zrtest::uniqueName("zrdev") + ":out_2").c_str()));
     EXPECT_TRUE(pumpUntil([&] { return listener.peak.load() == 0.5f; })) << "our output reaches other clients";
 }
 
@@ -179,15 +179,15 @@ TEST_F(JackDeviceFixture, LoopbackHearsWhatOthersPlayButNotUs) {
     EXPECT_TRUE(device.isLoopbackActive());
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(device.getStreamParameters().inputChannels, 2u);
-    for (auto const& d : device.getAudioDevices())
-        EXPECT_EQ(d.name.find("loopback"), std::string::npos) << "the tap's own client is never listed";
-
     ASSERT_TRUE(pumpUntil([&] { return blocks.load() > 8; }));
     EXPECT_LT(inputPeak.load(), 0.01f) << "our own constant output is not captured";
     SinePlayer player;
     ASSERT_TRUE(player.open());
     ASSERT_TRUE(pumpUntil([&] { return inputPeak.load() > 0.45f; })) << inputPeak.load();
     EXPECT_LE(inputPeak.load(), 0.5001f);
+    for (auto const& d : device.getAudioDevices())
+        EXPECT_EQ(d.name.find("loopback"), std::string::npos) << "the capture's own client is never listed";
+    EXPECT_NE(device.getDeviceInfo(kLoopbackDeviceId), std::nullopt);
 }
 
 } // namespace

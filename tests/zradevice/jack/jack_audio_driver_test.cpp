@@ -103,7 +103,7 @@ AudioDeviceInfo const* findDevice(std::vector<AudioDeviceInfo> const& list, std:
 
 TEST(JackAudioDriver, WithoutServerFailsCleanlyAndWorksOnceOneStarts) {
     zrtest::JackServer server;
-    std::unique_ptr<AudioDriver> driver(createJackAudioDriver("zrdev"));
+    std::unique_ptr<AudioDriver> driver(createJackAudioDriver(zrtest::uniqueName("zrdev").c_str()));
     Recorder rec;
 
     std::vector<AudioDeviceInfo> devices;
@@ -129,7 +129,7 @@ TEST(JackAudioDriver, WithoutServerFailsCleanlyAndWorksOnceOneStarts) {
     EXPECT_TRUE(system->isDefaultOutput);
     EXPECT_EQ(system->preferredSampleRate, 48000u);
     EXPECT_EQ(system->sampleRates, std::vector<uint32_t>{48000});
-    EXPECT_EQ(findDevice(devices, "zrdev"), nullptr) << "our own client is not a device";
+    EXPECT_EQ(findDevice(devices, zrtest::uniqueName("zrdev")), nullptr) << "our own client is not a device";
 
     stream = rec.streamFor(system->id, system->id);
     ASSERT_TRUE(driver->open(stream));
@@ -143,7 +143,7 @@ TEST(JackAudioDriver, WithoutServerFailsCleanlyAndWorksOnceOneStarts) {
 TEST(JackAudioDriver, OpenErrorsNameTheProblem) {
     zrtest::JackServer server;
     ASSERT_TRUE(server.start());
-    std::unique_ptr<AudioDriver> driver(createJackAudioDriver("zrdev"));
+    std::unique_ptr<AudioDriver> driver(createJackAudioDriver(zrtest::uniqueName("zrdev").c_str()));
     std::vector<AudioDeviceInfo> devices;
     driver->enumerate(devices, false);
     AudioDeviceInfo const* system = findDevice(devices, "system");
@@ -180,10 +180,10 @@ TEST(JackAudioDriver, CarriesAudioThroughTheChosenDevice) {
     ASSERT_TRUE(server.start());
     Rig rig;
     ASSERT_TRUE(rig.open());
-    std::unique_ptr<AudioDriver> driver(createJackAudioDriver("zrdev"));
+    std::unique_ptr<AudioDriver> driver(createJackAudioDriver(zrtest::uniqueName("zrdev").c_str()));
     std::vector<AudioDeviceInfo> devices;
     driver->enumerate(devices, false);
-    AudioDeviceInfo const* dev = findDevice(devices, "rig");
+    AudioDeviceInfo const* dev = findDevice(devices, zrtest::uniqueName("rig"));
     ASSERT_NE(dev, nullptr);
     EXPECT_EQ(dev->inputChannels, 2u);
     EXPECT_EQ(dev->outputChannels, 2u);
@@ -209,7 +209,7 @@ TEST(JackAudioDriver, CarriesAudioThroughTheChosenDevice) {
 TEST(JackAudioDriver, ServerShutdownFailsTheStreamOnceAndARestartedServerReopens) {
     zrtest::JackServer server;
     ASSERT_TRUE(server.start());
-    std::unique_ptr<AudioDriver> driver(createJackAudioDriver("zrdev"));
+    std::unique_ptr<AudioDriver> driver(createJackAudioDriver(zrtest::uniqueName("zrdev").c_str()));
     AudioDeviceWatcher watcher;
     driver->setWatcher(&watcher);
     std::vector<AudioDeviceInfo> devices;
@@ -250,7 +250,7 @@ TEST(JackAudioDriver, ServerShutdownFailsTheStreamOnceAndARestartedServerReopens
 TEST(JackAudioDriver, ClientsComingAndGoingRaiseTheWatcher) {
     zrtest::JackServer server;
     ASSERT_TRUE(server.start());
-    std::unique_ptr<AudioDriver> driver(createJackAudioDriver("zrdev"));
+    std::unique_ptr<AudioDriver> driver(createJackAudioDriver(zrtest::uniqueName("zrdev").c_str()));
     AudioDeviceWatcher watcher;
     driver->setWatcher(&watcher);
     std::vector<AudioDeviceInfo> devices;
@@ -262,18 +262,18 @@ TEST(JackAudioDriver, ClientsComingAndGoingRaiseTheWatcher) {
         EXPECT_TRUE(eventually([&] { return watcher.take(); }));
         devices.clear();
         driver->enumerate(devices, false);
-        EXPECT_NE(findDevice(devices, "rig"), nullptr);
+        EXPECT_NE(findDevice(devices, zrtest::uniqueName("rig")), nullptr);
     }
     EXPECT_TRUE(eventually([&] { return watcher.take(); }));
     devices.clear();
     driver->enumerate(devices, false);
-    EXPECT_EQ(findDevice(devices, "rig"), nullptr);
+    EXPECT_EQ(findDevice(devices, zrtest::uniqueName("rig")), nullptr);
 }
 
 TEST(JackAudioDriver, APeriodChangeKeepsBlocksWithinThePreparedSizeAndAsksForAReopen) {
     zrtest::JackServer server;
     ASSERT_TRUE(server.start());
-    std::unique_ptr<AudioDriver> driver(createJackAudioDriver("zrdev"));
+    std::unique_ptr<AudioDriver> driver(createJackAudioDriver(zrtest::uniqueName("zrdev").c_str()));
     AudioDeviceWatcher watcher;
     driver->setWatcher(&watcher);
     std::vector<AudioDeviceInfo> devices;

@@ -68,7 +68,7 @@ struct MidiRig {
 TEST(JackMidiDriver, WithoutAServerOpensNothing) {
     zrtest::JackServer server; // names a server that is not started
     MidiDevice device;
-    EXPECT_FALSE(device.open("zrmidi", true, true));
+    EXPECT_FALSE(device.open(zrtest::uniqueName("zrmidi").c_str(), true, true));
     EXPECT_FALSE(device.isInputOpen());
     EXPECT_FALSE(device.isOutputOpen());
 }
@@ -79,10 +79,10 @@ TEST(JackMidiDriver, NotesArriveWithTheirFrameAndOutputKeepsItsFrame) {
     MidiRig rig;
     ASSERT_TRUE(rig.open());
     MidiDevice device;
-    ASSERT_TRUE(device.open("zrmidi", true, true));
+    ASSERT_TRUE(device.open(zrtest::uniqueName("zrmidi").c_str(), true, true));
     EXPECT_TRUE(device.isInputOpen());
     EXPECT_TRUE(device.isOutputOpen());
-    EXPECT_TRUE(jack_port_connected_to(rig.out, "zrmidi:midi_in")) << "input joins the first foreign output";
+    EXPECT_TRUE(jack_port_connected_to(rig.out, (zrtest::uniqueName("zrmidi") + ":midi_in").c_str())) << "input joins the first foreign output";
 
     rig.armed.store(true);
     auto buffer = std::make_unique<zra::MidiBuffer>();
@@ -92,7 +92,7 @@ TEST(JackMidiDriver, NotesArriveWithTheirFrameAndOutputKeepsItsFrame) {
     EXPECT_EQ(std::vector<uint8_t>(buffer->messages[0].data, buffer->messages[0].data + 3),
               (std::vector<uint8_t>{0x90, 60, 100}));
 
-    ASSERT_EQ(jack_connect(rig.client, "zrmidi:midi_out", jack_port_name(rig.in)), 0);
+    ASSERT_EQ(jack_connect(rig.client, (zrtest::uniqueName("zrmidi") + ":midi_out").c_str(), jack_port_name(rig.in)), 0);
     uint8_t const off[3] = {0x80, 61, 0};
     enqueueOut(&device.outputRing(), 37, off, 3);
     ASSERT_TRUE(eventually([&] { return rig.heard.load(); }));

@@ -52,7 +52,7 @@ bool JackServer::start(unsigned periodFrames) {
             return false;
         }
         jack_status_t st{};
-        if (jack_client_t* probe = jack_client_open("probe", JackNoStartServer, &st)) {
+        if (jack_client_t* probe = jack_client_open(uniqueName("probe").c_str(), JackNoStartServer, &st)) {
             jack_client_close(probe);
             return true;
         }
@@ -85,9 +85,11 @@ void JackServer::removeLeftovers() const {
     fs::remove_all(own, ec);
 }
 
-jack_client_t* openTestClient(char const* name) {
+std::string uniqueName(char const* base) { return std::string(base) + "_" + std::to_string(getpid()); }
+
+jack_client_t* openTestClient(char const* base) {
     jack_status_t st{};
-    return jack_client_open(name, JackNoStartServer, &st);
+    return jack_client_open(uniqueName(base).c_str(), JackNoStartServer, &st);
 }
 
 } // namespace zrtest

@@ -30,8 +30,12 @@ private:
     pid_t pid = -1;
 };
 
+// `base` made unique to this process. JACK names client sockets after the
+// client alone, so clients of parallel test servers must not share names.
+std::string uniqueName(char const* base);
+
 // A plain JACK client of the test: its own ports, connections and a process
 // callback supplied by the test.
-jack_client_t* openTestClient(char const* name);
+jack_client_t* openTestClient(char const* base); // named uniqueName(base)
 
 } // namespace zrtest

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -97,7 +98,8 @@ struct Events {
 };
 
 struct DeviceFixture : ::testing::Test {
-    FakeDriver* fake = new FakeDriver;
+    std::unique_ptr<FakeDriver> owned{new FakeDriver};
+    FakeDriver* fake = owned.get();
     AudioDevice device;
     Events events;
 
@@ -107,7 +109,7 @@ struct DeviceFixture : ::testing::Test {
         fake->list = {dev(1, "system", 2, 2, true, true), dev(2, "usb", 1, 1), dev(3, "hdmi", 0, 2)};
     }
     void init(AudioAPISelectFlags flags) {
-        device.initialize(flags, fake);
+        device.initialize(flags, owned.release());
         device.setErrorCallback([this](AudioErrorType t, std::string const& s) { events.errors.push_back({int(t), s}); });
         device.setStartCallback([this](AudioStreamParameters const&) { ++events.starts; });
         device.setStopCallback([this] { ++events.stops; });

@@ -4,6 +4,7 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -95,6 +96,7 @@ bool SystemAudioTap::start(uint32_t) {
         return false;
     }
     backend = b;
+    std::snprintf(ownName, sizeof ownName, "%s", jack_get_client_name(b->client));
     for (int c = 0; c < 2; ++c) {
         b->ports[c] = jack_port_register(b->client, c ? "in_2" : "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         if (!b->ports[c]) {
@@ -131,6 +133,7 @@ void SystemAudioTap::stop() {
     }
     sampleRate = 0;
     channels = 0;
+    ownName[0] = 0;
 }
 
 } // namespace zr

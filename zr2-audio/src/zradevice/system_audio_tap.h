@@ -39,6 +39,9 @@ public:
     bool isRunning() const { return running.load(std::memory_order_acquire); }
     uint32_t channelCount() const { return channels; }
     uint32_t rate() const { return sampleRate; }
+    // The capture's own client name while it runs ("" otherwise); device
+    // lists leave it out.
+    char const* clientName() const { return ownName; }
 
 private:
     template <typename Get> void push(uint32_t frames, Get&& get);
@@ -50,6 +53,7 @@ private:
     uint32_t sampleRate = 0;
     uint32_t channels = 0;
     char ignored[64] = {};
+    char ownName[128] = {};
     void* backend = nullptr; // the capture client, owned by the backend file
     friend struct SystemAudioTapBackend;
 };

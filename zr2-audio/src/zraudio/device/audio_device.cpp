@@ -106,6 +106,9 @@ void AudioDevice::apiChanged(AudioAPISelectFlags flags) {
 void AudioDevice::refreshDevices() {
     std::vector<AudioDeviceInfo> list;
     if (driver) driver->enumerate(list, includeLoopback);
+    // The loopback's own capture is never offered as a device.
+    if (tap && tap->clientName()[0])
+        std::erase_if(list, [this](AudioDeviceInfo const& d) { return d.name == tap->clientName(); });
     uint32_t defIn = 0, defOut = 0;
     AudioDeviceInfo const* defOutInfo = nullptr;
     for (auto const& d : list) {
