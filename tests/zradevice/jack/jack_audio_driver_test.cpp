@@ -15,14 +15,7 @@
 namespace zr {
 namespace {
 
-// Waits (bounded) for a condition driven by the JACK server's own clock.
-template <typename F> bool eventually(F&& condition) {
-    for (int i = 0; i < 1000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
+using zrtest::eventually;
 
 struct Recorder {
     std::atomic<int> errors{0};
@@ -100,6 +93,28 @@ AudioDeviceInfo const* findDevice(std::vector<AudioDeviceInfo> const& list, std:
         if (d.name == name) return &d;
     return nullptr;
 }
+
+// A started server and a driver playing to "system", watched.
+struct RunningDriver : ::testing::Test {
+    zrtest::JackServer server;
+    std::unique_ptr<AudioDriver> driver;
+    AudioDeviceWatcher watcher;
+    Recorder rec;
+    uint32_t systemId = 0;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.start());
+        driver.reset(createJackAudioDriver(zrtest::uniqueName("zrdev").c_str()));
+        driver->setWatcher(&watcher);
+        std::vector<AudioDeviceInfo> devices;
+        driver->enumerate(devices, false);
+        ASSERT_NE(findDevice(devices, "system"), nullptr);
+        systemId = findDevice(devices, "system")->id;
+        AudioDriverStream s = rec.streamFor(0, systemId);
+        ASSERT_TRUE(driver->open(s));
+        ASSERT_TRUE(driver->start());
+    }
+};
 
 TEST(JackAudioDriver, WithoutServerFailsCleanlyAndWorksOnceOneStarts) {
     zrtest::JackServer server;
@@ -206,20 +221,8 @@ TEST(JackAudioDriver, CarriesAudioThroughTheChosenDevice) {
     EXPECT_TRUE(eventually([&] { return rig.heard[0].load() == 0.25f; }));
 }
 
-TEST(JackAudioDriver, ServerShutdownFailsTheStreamOnceAndARestartedServerReopens) {
-    zrtest::JackServer server;
-    ASSERT_TRUE(server.start());
-    std::unique_ptr<AudioDriver> driver(createJackAudioDriver(zrtest::uniqueName("zrdev").c_str()));
-    AudioDeviceWatcher watcher;
-    driver->setWatcher(&watcher);
-    std::vector<AudioDeviceInfo> devices;
-    driver->enumerate(devices, false);
-    ASSERT_FALSE(devices.empty());
-    uint32_t const id = devices[0].id;
-    Recorder rec;
-    AudioDriverStream s = rec.streamFor(0, id);
-    ASSERT_TRUE(driver->open(s));
-    ASSERT_TRUE(driver->start());
+TEST_F(RunningDriver, ServerShutdownFailsTheStreamOnceAndARestartedServerReopens) {
+    uint32_t const id = systemId;
     watcher.take();
 
     server.stop();
@@ -234,7 +237,7 @@ TEST(JackAudioDriver, ServerShutdownFailsTheStreamOnceAndARestartedServerReopens
     EXPECT_FALSE(driver->open(again)) << "no server yet";
 
     ASSERT_TRUE(server.start());
-    devices.clear();
+    std::vector<AudioDeviceInfo> devices;
     driver->enumerate(devices, false);
     ASSERT_NE(findDevice(devices, "system"), nullptr);
     EXPECT_EQ(findDevice(devices, "system")->id, id) << "a device keeps its id across restarts";
@@ -270,20 +273,8 @@ TEST(JackAudioDriver, ClientsComingAndGoingRaiseTheWatcher) {
     EXPECT_EQ(findDevice(devices, zrtest::uniqueName("rig")), nullptr);
 }
 
-TEST(JackAudioDriver, APeriodChangeKeepsBlocksWithinThePreparedSizeAndAsksForAReopen) {
-    zrtest::JackServer server;
-    ASSERT_TRUE(server.start());
-    std::unique_ptr<AudioDriver> driver(createJackAudioDriver(zrtest::uniqueName("zrdev").c_str()));
-    AudioDeviceWatcher watcher;
-    driver->setWatcher(&watcher);
-    std::vector<AudioDeviceInfo> devices;
-    driver->enumerate(devices, false);
-    ASSERT_FALSE(devices.empty());
-    Recorder rec;
-    AudioDriverStream s = rec.streamFor(0, devices[0].id);
-    ASSERT_TRUE(driver->open(s));
-    ASSERT_TRUE(driver->start());
-
+TEST_F(RunningDriver, APeriodChangeKeepsBlocksWithinThePreparedSizeAndAsksForAReopen) {
+    watcher.take();
     ASSERT_EQ(std::system("jack_bufsize 512 >/dev/null 2>&1"), 0);
     ASSERT_TRUE(eventually([&] { return driver->hasFailed(); }));
     EXPECT_TRUE(watcher.take());
@@ -293,7 +284,7 @@ TEST(JackAudioDriver, APeriodChangeKeepsBlocksWithinThePreparedSizeAndAsksForARe
     EXPECT_EQ(rec.errors.load(), 0);
 
     driver->close();
-    AudioDriverStream again = rec.streamFor(0, devices[0].id);
+    AudioDriverStream again = rec.streamFor(0, systemId);
     ASSERT_TRUE(driver->open(again));
     EXPECT_EQ(again.bufferFrames, 512u);
     EXPECT_FALSE(driver->hasFailed());

@@ -15,13 +15,7 @@
 namespace zr {
 namespace {
 
-template <typename F> bool eventually(F&& condition) {
-    for (int i = 0; i < 1000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
+using zrtest::eventually;
 
 // A test client with one MIDI output that sends a note-on at frame 100 of
 // the next period once armed, and one MIDI input that keeps the first event.

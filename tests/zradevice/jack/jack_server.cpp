@@ -1,11 +1,13 @@
 #include "jack_server.h"
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -13,7 +15,24 @@
 namespace zrtest {
 
 namespace {
-std::atomic<int> serverCount{0};
+constexpr int kNameSlots = 6;
+
+// Takes the first free name slot; waits (bounded, 2 min) while all are held.
+int takeSlot(int& fd) {
+    for (int round = 0; round < 2400; ++round) {
+        for (int slot = 0; slot < kNameSlots; ++slot) {
+            std::string const path =
+                "/tmp/zrtest-jackd-" + std::to_string(getuid()) + "-" + std::to_string(slot) + ".lock";
+            fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0) continue;
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) return slot;
+            close(fd);
+            fd = -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+}
 
 bool waitForExit(pid_t pid, int tries) {
     for (int i = 0; i < tries; ++i) {
@@ -26,12 +45,16 @@ bool waitForExit(pid_t pid, int tries) {
 } // namespace
 
 JackServer::JackServer() {
-    serverName = "zrtest" + std::to_string(getpid()) + "_" + std::to_string(serverCount.fetch_add(1));
+    int const slot = takeSlot(lockFd);
+    serverName = slot < 0 ? "zrtest_noslot" + std::to_string(getpid()) : "zrtest_slot" + std::to_string(slot);
     setenv("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
 }
 
-JackServer::~JackServer() { stop(); }
+JackServer::~JackServer() {
+    stop();
+    if (lockFd >= 0) close(lockFd); // frees the name
+}
 
 bool JackServer::start(unsigned periodFrames) {
     if (pid > 0) return true;
@@ -39,6 +62,7 @@ bool JackServer::start(unsigned periodFrames) {
     pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlive a crashed test
         execlp("jackd", "jackd", "--no-realtime", "-n", serverName.c_str(), "-d", "dummy", "-r", "48000", "-p",
                period.c_str(), "-m", static_cast<char*>(nullptr));
         _exit(127);

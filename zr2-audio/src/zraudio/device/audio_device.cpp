@@ -280,12 +280,14 @@ bool AudioDevice::start() {
     preallocateIoBuffers();
     startLoopback();
     flushPendingError();
+    return startDriver();
+}
+
+bool AudioDevice::startDriver() {
     onStart(getStreamParameters());
-    if (!driver->start()) {
-        onStop();
-        return false;
-    }
-    return true;
+    if (driver->start()) return true;
+    onStop();
+    return false;
 }
 
 void AudioDevice::stop() {
@@ -354,12 +356,7 @@ bool AudioDevice::initializeAudio() {
     preallocateIoBuffers();
     startLoopback();
     changeCount.fetch_add(1, std::memory_order_acq_rel);
-    onStart(getStreamParameters());
-    if (!driver->start()) {
-        onStop();
-        return false;
-    }
-    return true;
+    return startDriver();
 }
 
 void AudioDevice::startLoopback() {

@@ -106,6 +106,8 @@ private:
     AudioDeviceInfo const* findDevice(uint32_t id) const;
     void resolvePair(AudioStreamParameters& params) const;
     bool initializeAudio();
+    // Start notification, then the driver; the stop notification on failure.
+    bool startDriver();
     void preallocateIoBuffers();
     void startLoopback();
     void stopLoopback();
