@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -94,6 +95,23 @@ TEST(JackMidiDriver, NotesArriveWithTheirFrameAndOutputKeepsItsFrame) {
     EXPECT_EQ(rig.heardTime, 37u);
     device.close();
     EXPECT_FALSE(device.isOutputOpen());
+}
+
+TEST(JackMidiDriver, AStoppedServerFailsTheDeviceAndAReopenWorksOnANewOne) {
+    zrtest::JackServer server;
+    ASSERT_TRUE(server.start());
+    MidiDevice device;
+    std::string const name = zrtest::uniqueName("zrmidi");
+    ASSERT_TRUE(device.open(name.c_str(), true, true));
+    EXPECT_FALSE(device.hasFailed());
+    server.stop();
+    ASSERT_TRUE(eventually([&] { return device.hasFailed(); }));
+    EXPECT_FALSE(device.open(name.c_str(), true, true)) << "no server";
+    EXPECT_FALSE(device.hasFailed()) << "nothing open, nothing failed";
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(device.open(name.c_str(), true, true));
+    EXPECT_FALSE(device.hasFailed());
+    EXPECT_TRUE(device.isInputOpen());
 }
 
 } // namespace

@@ -46,10 +46,12 @@ private:
     bool ensureClient(const char* name, MidiDevice* target) {
         if (client) return true;
         device = target;
+        serverGone.store(false);
         jack_status_t st{};
         client = jack_client_open(name, JackNoStartServer, &st);
         if (!client) return false;
         jack_set_process_callback(client, &JackMidiDriver::processEntry, this);
+        jack_on_shutdown(client, &JackMidiDriver::shutdownEntry, this);
         if (jack_activate(client) != 0) {
             close();
             return false;
@@ -95,6 +97,10 @@ private:
         return 0;
     }
 
+    bool hasFailed() const override { return serverGone.load(); }
+
+    static void shutdownEntry(void* self) { static_cast<JackMidiDriver*>(self)->serverGone.store(true); }
+
     static int processEntry(jack_nframes_t frames, void* self) {
         return static_cast<JackMidiDriver*>(self)->process(frames);
     }
@@ -104,6 +110,7 @@ private:
     std::unique_ptr<MidiAssembler> assembler{new MidiAssembler};
     std::atomic<jack_port_t*> inPort{nullptr};
     std::atomic<jack_port_t*> outPort{nullptr};
+    std::atomic<bool> serverGone{false};
 };
 
 } // namespace

@@ -23,6 +23,9 @@ public:
     virtual bool openInput(const char* name, MidiDevice* device) = 0;
     virtual bool openOutput(const char* name, MidiDevice* device) = 0;
     virtual void close() = 0;
+    // True once the system side went away (the JACK server stopped); the
+    // device must be opened again.
+    virtual bool hasFailed() const = 0;
 };
 
 // The JACK MIDI driver (ports "midi_in" and "midi_out" of a client named
@@ -45,6 +48,8 @@ public:
     void close();
     bool isInputOpen() const { return inputOpen; }
     bool isOutputOpen() const { return outputOpen; }
+    // The owner reopens a failed device (at most as often as it retries audio).
+    bool hasFailed() const { return driver && driver->hasFailed(); }
 
     // Audio thread.
     uint32_t pollInput(zra::MidiBuffer& buffer);
