@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <memory>
+#include <cstdio>
 #include <sched.h>
 #include <string>
 #include <vector>

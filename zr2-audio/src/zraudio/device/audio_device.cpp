@@ -33,9 +33,7 @@ uint32_t blockOr512(uint32_t frames) { return frames ? frames : 512; }
 
 } // namespace
 
-AudioDevice::AudioDevice() {
-    params = AudioStreamParameters{};
-}
+AudioDevice::AudioDevice() = default;
 
 AudioDevice::~AudioDevice() {
     std::lock_guard lock(controlMutex);
