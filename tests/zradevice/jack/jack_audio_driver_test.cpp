@@ -23,6 +23,7 @@ struct Recorder {
     std::atomic<unsigned> blocks{0};
     std::atomic<unsigned> maxFrames{0};
     std::atomic<float> gain{2.0f};
+    std::atomic<AudioDriver*> stopFromInside{nullptr};
     char const* lastText = "";
 
     static void process(void* user, float* out, float const* in, unsigned frames, double, AudioStreamStatus) {
@@ -32,6 +33,7 @@ struct Recorder {
             for (unsigned i = 0; i < frames; ++i) out[c * frames + i] = in ? in[c * frames + i] * g : 0.0f;
         self->blocks.fetch_add(1);
         if (frames > self->maxFrames.load()) self->maxFrames.store(frames);
+        if (AudioDriver* driver = self->stopFromInside.exchange(nullptr)) driver->stop();
     }
     static void error(void* user, AudioErrorType type, char const* text) {
         auto* self = static_cast<Recorder*>(user);
@@ -271,6 +273,15 @@ TEST(JackAudioDriver, ClientsComingAndGoingRaiseTheWatcher) {
     devices.clear();
     driver->enumerate(devices, false);
     EXPECT_EQ(findDevice(devices, zrtest::uniqueName("rig")), nullptr);
+}
+
+TEST_F(RunningDriver, StoppingFromInsideTheProcessFunctionDoesNotWaitForItself) {
+    ASSERT_TRUE(eventually([&] { return rec.blocks.load() > 2; }));
+    rec.stopFromInside.store(driver.get());
+    ASSERT_TRUE(eventually([&] { return !driver->isRunning(); }));
+    unsigned const blocks = rec.blocks.load();
+    ASSERT_TRUE(driver->start()) << "the stream resumes";
+    EXPECT_TRUE(eventually([&] { return rec.blocks.load() > blocks + 2; }));
 }
 
 TEST_F(RunningDriver, APeriodChangeKeepsBlocksWithinThePreparedSizeAndAsksForAReopen) {
