@@ -1,9 +1,13 @@
 // Feeds arbitrary bytes through the MIDI 1.0 stream parser and every
-// completed message through the note-event and UMP conversions.
+// completed message through the note-event and UMP conversions, and through
+// the standalone MIDI input (assembler, byte ring, block buffer).
 #include "zra/core/midi_conversion.h"
 #include "zra/core/midi_stream_parser.h"
 #include "zra/core/sysex7_reader.h"
 #include "zra/core/ump.h"
+#include "zra/core/midi_buffer.h"
+#include "zra/core/midi_byte_ring.h"
+#include "zra/formats/standalone/midi_assembler.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -40,12 +44,37 @@ void convert(const unsigned char* message, unsigned long length, zra::ump::Sysex
     }
 }
 
+// The input as JACK delivers it: events of arbitrary sizes (the first byte
+// of each chunk gives its length) at arbitrary frames, drained per block.
+void standaloneInput(const uint8_t* data, size_t size) {
+    static zra::MidiByteRing ring;
+    static zr::MidiAssembler assembler;
+    static zra::MidiBuffer buffer;
+    assembler.reset();
+    size_t k = 0;
+    while (k < size) {
+        const size_t chunk = 1 + data[k] % 64;
+        const uint32_t length = uint32_t(chunk < size - k ? chunk : size - k);
+        assembler.feed(data + k, length, ring, uint32_t(k));
+        k += length;
+        if (data[k - 1] & 1) {
+            buffer.clear();
+            ring.drainInto(buffer);
+            for (uint32_t m = 0; m < buffer.count; ++m)
+                if (buffer.messages[m].size == 0 || buffer.messages[m].data[0] < 0x80) std::abort();
+        }
+    }
+    buffer.clear();
+    while (ring.drainInto(buffer) > 0) buffer.clear();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static zra::MidiStreamParser parser;
     static zra::ump::Sysex7Reader reader;
     parser.reset();
+    standaloneInput(data, size);
     for (size_t k = 0; k < size; ++k) {
         const unsigned long length = parser.feed(data[k]);
         if (length == 0) continue;

@@ -1,0 +1,125 @@
+#include "zra/core/midi_buffer.h"
+#include "zra/core/midi_byte_ring.h"
+#include "zra/formats/standalone/midi_assembler.h"
+#include "zra/formats/standalone/midi_device.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace zr {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::vector<Bytes> drainAll(zra::MidiByteRing& ring) {
+    std::vector<Bytes> out;
+    ring.drain([&](uint32_t, const uint8_t* b, uint32_t n) {
+        out.emplace_back(b, b + n);
+        return true;
+    });
+    return out;
+}
+
+TEST(MidiMessageLength, CoversEveryStatusKind) {
+    struct Case {
+        uint8_t status;
+        unsigned length;
+    };
+    Case const cases[] = {{0x00, 0}, {0x7F, 0}, {0x80, 3}, {0x9F, 3}, {0xB0, 3}, {0xC0, 2}, {0xD5, 2},
+                          {0xE0, 3}, {0xF0, 0}, {0xF1, 2}, {0xF2, 3}, {0xF3, 2}, {0xF4, 0}, {0xF5, 0},
+                          {0xF6, 1}, {0xF7, 0}, {0xF8, 1}, {0xFE, 1}, {0xFF, 1}};
+    for (Case const& c : cases) EXPECT_EQ(midiMessageLength(c.status), c.length) << int(c.status);
+}
+
+TEST(MidiAssembler, CutsByteRunsIntoMessages) {
+    struct Case {
+        const char* what;
+        std::vector<Bytes> runs; // fed one after another
+        std::vector<Bytes> records;
+    };
+    std::vector<Case> const cases = {
+        {"two notes", {{0x90, 60, 100, 0x80, 60, 0}}, {{0x90, 60, 100}, {0x80, 60, 0}}},
+        {"program change is two bytes", {{0xC1, 5, 0x90, 1, 2}}, {{0xC1, 5}, {0x90, 1, 2}}},
+        {"missing velocity at the end", {{0x90, 60}}, {{0x90, 60}}},
+        {"no running status", {{0x90, 60, 100, 61, 100}}, {{0x90, 60, 100}}},
+        {"undefined statuses skipped", {{0xF4, 0xF5, 0xF7, 0xF6}}, {{0xF6}}},
+        {"SysEx over several runs, clock inside",
+         {{0xF0, 0x7E, 1}, {2, 0xF8, 3}, {0xF7}},
+         {{0xF8}, {0xF0, 0x7E, 1, 2, 3, 0xF7}}},
+        {"SysEx interrupted by a status is dropped", {{0xF0, 1, 2, 0x90, 60, 1}}, {{0x90, 60, 1}}},
+    };
+    for (Case const& c : cases) {
+        auto ring = std::make_unique<zra::MidiByteRing>();
+        auto assembler = std::make_unique<MidiAssembler>();
+        for (Bytes const& run : c.runs) assembler->feed(run.data(), uint32_t(run.size()), *ring);
+        EXPECT_EQ(drainAll(*ring), c.records) << c.what;
+    }
+}
+
+TEST(MidiAssembler, DropsASysExLongerThanItsBuffer) {
+    auto ring = std::make_unique<zra::MidiByteRing>();
+    auto assembler = std::make_unique<MidiAssembler>();
+    Bytes big(MidiAssembler::kMaxSysex + 10, 0x11);
+    big.front() = 0xF0;
+    big.back() = 0xF7;
+    assembler->feed(big.data(), uint32_t(big.size()), *ring);
+    Bytes const after = {0xF0, 1, 0xF7};
+    assembler->feed(after.data(), 3, *ring);
+    EXPECT_EQ(drainAll(*ring), std::vector<Bytes>{after});
+}
+
+TEST(MidiByteRing, KeepsRecordsWholeAcrossTheWrapAndWhenFull) {
+    auto ring = std::make_unique<zra::MidiByteRing>();
+    Bytes payload(1000);
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = uint8_t(i * 7);
+    // 1008-byte records: the 66th wraps the end of the 64 KiB area.
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 65; ++i) ASSERT_TRUE(ring->write(uint32_t(i), payload.data(), 1000));
+        EXPECT_FALSE(ring->write(0, payload.data(), 1000)) << "full";
+        uint32_t n = 0;
+        ring->drain([&](uint32_t offset, const uint8_t* b, uint32_t len) {
+            EXPECT_EQ(offset, n);
+            EXPECT_EQ(Bytes(b, b + len), payload);
+            ++n;
+            return true;
+        });
+        EXPECT_EQ(n, 65u);
+    }
+    EXPECT_EQ(ring->droppedCount(), 3u);
+    EXPECT_FALSE(ring->write(0, payload.data(), 0)) << "an empty record would stop the reader";
+}
+
+TEST(MidiByteRing, AFullBlockBufferLeavesTheRestForTheNextBlock) {
+    auto ring = std::make_unique<zra::MidiByteRing>();
+    auto buffer = std::make_unique<zra::MidiBuffer>();
+    for (uint32_t i = 0; i < 1100; ++i) {
+        uint8_t const note[3] = {0x90, uint8_t(i & 0x7F), 1};
+        ASSERT_TRUE(ring->write(i, note, 3));
+    }
+    EXPECT_EQ(ring->drainInto(*buffer), 1024u);
+    EXPECT_EQ(buffer->count, 1024u);
+    EXPECT_EQ(buffer->messages[1023].sampleOffset, 1023u);
+    buffer->clear();
+    EXPECT_EQ(ring->drainInto(*buffer), 76u);
+    EXPECT_EQ(buffer->messages[0].sampleOffset, 1024u);
+    EXPECT_EQ(buffer->dropped, 0u) << "nothing is lost";
+}
+
+TEST(MidiDevice, PollReplacesTheBlockBufferAndDirectInputArrives) {
+    MidiDevice device;
+    auto buffer = std::make_unique<zra::MidiBuffer>();
+    uint8_t const stale[3] = {0x80, 1, 0};
+    buffer->append(5, stale, 3);
+    uint8_t const note[3] = {0x90, 64, 90};
+    device.onIncoming(note, 3);
+    EXPECT_EQ(device.pollInput(*buffer), 1u);
+    ASSERT_EQ(buffer->count, 1u);
+    EXPECT_EQ(Bytes(buffer->messages[0].data, buffer->messages[0].data + 3), Bytes(note, note + 3));
+    EXPECT_EQ(device.pollInput(*buffer), 0u);
+    EXPECT_EQ(buffer->count, 0u);
+}
+
+} // namespace
+} // namespace zr

@@ -1,0 +1,194 @@
+#include "jack_server.h"
+#include "zradevice/jack_audio_driver.h"
+#include "zraudio/device/audio_device.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zr {
+namespace {
+
+std::atomic<int64_t> gNow{0};
+int64_t testClock() { return gNow.load(); }
+
+// A listening client: keeps the largest absolute sample of its input port.
+struct Listener {
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+    std::atomic<float> peak{0.0f};
+
+    bool open(char const* source) {
+        client = zrtest::openTestClient("listener");
+        if (!client) return false;
+        port = jack_port_register(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(client, &Listener::process, this);
+        return port && jack_activate(client) == 0 && jack_connect(client, source, jack_port_name(port)) == 0;
+    }
+    static int process(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<Listener*>(arg);
+        auto const* in = static_cast<float const*>(jack_port_get_buffer(self->port, frames));
+        float p = 0.0f;
+        for (jack_nframes_t i = 0; i < frames; ++i) p = std::max(p, std::fabs(in[i]));
+        self->peak.store(p);
+        return 0;
+    }
+    ~Listener() {
+        if (client) jack_client_close(client);
+    }
+};
+
+// Plays a 1 kHz sine of amplitude 0.5 into both playback ports.
+struct SinePlayer {
+    jack_client_t* client = nullptr;
+    jack_port_t* ports[2] = {};
+    uint64_t frame = 0;
+
+    bool open() {
+        client = zrtest::openTestClient("player");
+        if (!client) return false;
+        for (int c = 0; c < 2; ++c)
+            ports[c] = jack_port_register(client, c ? "out_2" : "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(client, &SinePlayer::process, this);
+        if (jack_activate(client) != 0) return false;
+        return jack_connect(client, jack_port_name(ports[0]), "system:playback_1") == 0 &&
+               jack_connect(client, jack_port_name(ports[1]), "system:playback_2") == 0;
+    }
+    static int process(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<SinePlayer*>(arg);
+        for (int c = 0; c < 2; ++c) {
+            auto* out = static_cast<float*>(jack_port_get_buffer(self->ports[c], frames));
+            for (jack_nframes_t i = 0; i < frames; ++i)
+                out[i] = 0.5f * float(std::sin(2.0 * M_PI * 1000.0 * double(self->frame + i) / 48000.0));
+        }
+        self->frame += frames;
+        return 0;
+    }
+    ~SinePlayer() {
+        if (client) jack_client_close(client);
+    }
+};
+
+struct JackDeviceFixture : ::testing::Test {
+    zrtest::JackServer server;
+    AudioDevice device;
+    std::atomic<int> blocks{0};
+    std::atomic<unsigned> lastFrames{0};
+    std::atomic<float> inputPeak{0.0f};
+    std::vector<std::pair<int, std::string>> errors;
+    int stops = 0;
+
+    void init(AudioAPISelectFlags flags) {
+        gNow = 0;
+        device.setClock(&testClock);
+        device.initialize(flags, createJackAudioDriver(zrtest::uniqueName("zrdev").c_str()));
+        device.setAudioCallback([this](BufferView<float const> const& in, BufferView<float>& out, double,
+                                       AudioStreamStatus) {
+            float p = 0.0f;
+            for (uint32_t i = 0; i < in.numFrames; ++i) p = std::max(p, std::fabs(in.channels[1][i]));
+            inputPeak.store(p);
+            for (uint32_t i = 0; i < out.numFrames; ++i) out.channels[0][i] = out.channels[1][i] = 0.5f;
+            out.hasData = true;
+            lastFrames.store(out.numFrames);
+            blocks.fetch_add(1);
+        });
+        device.setErrorCallback([this](AudioErrorType t, std::string const& s) { errors.push_back({int(t), s}); });
+        device.setStopCallback([this] { ++stops; });
+    }
+
+    // Runs UI frames (each 2 s later on the retry clock) until `condition`
+    // holds; bounded.
+    template <typename F> bool pumpUntil(F&& condition) {
+        for (int i = 0; i < 500; ++i) {
+            gNow += 2'000'000'000;
+            device.pumpDeferredStop();
+            device.pumpDeviceChanges();
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+};
+
+TEST_F(JackDeviceFixture, WithoutAServerSaysSoAndStartsWhenOneAppears) {
+    init(audio_api_select::kDefaultOutput);
+    EXPECT_TRUE(device.getAudioDevices().empty());
+    EXPECT_EQ(device.getDriverStatus(), "No JACK server is running");
+    EXPECT_FALSE(device.start());
+    device.pumpDeferredStop();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].first, int(AudioErrorType::StreamOpenFailed));
+
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(pumpUntil([&] { return device.isRunning(); }));
+    AudioStreamParameters const p = device.getStreamParameters();
+    EXPECT_EQ(p.sampleRate, 48000u);
+    EXPECT_EQ(p.bufferFrames, 256u);
+    EXPECT_EQ(p.outputChannels, 2u);
+    EXPECT_EQ(device.getDeviceInfo(p.outputDeviceId)->name, "system");
+    EXPECT_EQ(device.getDriverStatus(), "");
+
+    Listener listener;
+    ASSERT_TRUE(listener.open((zrtest::uniqueName("zrdev") + ":out_2").c_str()));
+    EXPECT_TRUE(pumpUntil([&] { return listener.peak.load() == 0.5f; })) << "our output reaches other clients";
+}
+
+TEST_F(JackDeviceFixture, RecoversFromAServerRestart) {
+    ASSERT_TRUE(server.start());
+    init(audio_api_select::kDefaultOutput);
+    ASSERT_TRUE(device.start());
+    ASSERT_TRUE(pumpUntil([&] { return blocks.load() > 2; }));
+
+    server.stop();
+    ASSERT_TRUE(pumpUntil([&] { return stops == 1; }));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].first, int(AudioErrorType::DeviceDisconnected));
+    EXPECT_EQ(errors[0].second, "The audio device was disconnected");
+    EXPECT_FALSE(device.isRunning());
+
+    ASSERT_TRUE(server.start());
+    int const before = blocks.load();
+    ASSERT_TRUE(pumpUntil([&] { return device.isRunning() && blocks.load() > before + 2; }));
+    EXPECT_EQ(device.getDeviceInfo(device.getStreamParameters().outputDeviceId)->name, "system");
+}
+
+TEST_F(JackDeviceFixture, AServerPeriodChangeReprepares) {
+    ASSERT_TRUE(server.start());
+    init(audio_api_select::kDefaultOutput);
+    ASSERT_TRUE(device.start());
+    ASSERT_TRUE(pumpUntil([&] { return lastFrames.load() == 256u; }));
+    ASSERT_EQ(std::system("jack_bufsize 512 >/dev/null 2>&1"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return device.getStreamParameters().bufferFrames == 512u && lastFrames.load() == 512u; }));
+    EXPECT_TRUE(device.isRunning());
+    EXPECT_TRUE(errors.empty()) << "a period change is no error";
+}
+
+TEST_F(JackDeviceFixture, LoopbackHearsWhatOthersPlayButNotUs) {
+    ASSERT_TRUE(server.start());
+    init(audio_api_select::kDefaultOutput | audio_api_select::kLoopback);
+    AudioStreamParameters p = device.getStreamParameters();
+    p.inputDeviceId = kLoopbackDeviceId;
+    p.inputChannels = 2;
+    ASSERT_TRUE(device.start(p));
+    EXPECT_TRUE(device.isLoopbackActive());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(device.getStreamParameters().inputChannels, 2u);
+    ASSERT_TRUE(pumpUntil([&] { return blocks.load() > 8; }));
+    EXPECT_LT(inputPeak.load(), 0.01f) << "our own constant output is not captured";
+    SinePlayer player;
+    ASSERT_TRUE(player.open());
+    ASSERT_TRUE(pumpUntil([&] { return inputPeak.load() > 0.45f; })) << inputPeak.load();
+    EXPECT_LE(inputPeak.load(), 0.5001f);
+    for (auto const& d : device.getAudioDevices())
+        EXPECT_EQ(d.name.find("loopback"), std::string::npos) << "the capture's own client is never listed";
+    EXPECT_NE(device.getDeviceInfo(kLoopbackDeviceId), std::nullopt);
+}
+
+} // namespace
+} // namespace zr

@@ -1,0 +1,118 @@
+#include "jack_server.h"
+#include "zra/core/midi_buffer.h"
+#include "zra/formats/standalone/midi_device.h"
+
+#include <jack/midiport.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zr {
+namespace {
+
+using zrtest::eventually;
+
+// A test client with one MIDI output that sends a note-on at frame 100 of
+// the next period once armed, and one MIDI input that keeps the first event.
+struct MidiRig {
+    jack_client_t* client = nullptr;
+    jack_port_t* out = nullptr;
+    jack_port_t* in = nullptr;
+    std::atomic<bool> armed{false};
+    std::atomic<bool> heard{false};
+    uint8_t heardBytes[3] = {};
+    uint32_t heardTime = 0;
+
+    bool open() {
+        client = zrtest::openTestClient("keys");
+        if (!client) return false;
+        out = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        in = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(client, &MidiRig::process, this);
+        return out && in && jack_activate(client) == 0;
+    }
+    static int process(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<MidiRig*>(arg);
+        void* outBuffer = jack_port_get_buffer(self->out, frames);
+        jack_midi_clear_buffer(outBuffer);
+        if (self->armed.exchange(false)) {
+            uint8_t const note[3] = {0x90, 60, 100};
+            jack_midi_event_write(outBuffer, 100, note, 3);
+        }
+        void* inBuffer = jack_port_get_buffer(self->in, frames);
+        jack_midi_event_t event;
+        if (!self->heard.load() && jack_midi_get_event_count(inBuffer) > 0 &&
+            jack_midi_event_get(&event, inBuffer, 0) == 0 && event.size == 3) {
+            std::copy(event.buffer, event.buffer + 3, self->heardBytes);
+            self->heardTime = event.time;
+            self->heard.store(true);
+        }
+        return 0;
+    }
+    ~MidiRig() {
+        if (client) jack_client_close(client);
+    }
+};
+
+TEST(JackMidiDriver, WithoutAServerOpensNothing) {
+    zrtest::JackServer server; // names a server that is not started
+    MidiDevice device;
+    EXPECT_FALSE(device.open(zrtest::uniqueName("zrmidi").c_str(), true, true));
+    EXPECT_FALSE(device.isInputOpen());
+    EXPECT_FALSE(device.isOutputOpen());
+}
+
+TEST(JackMidiDriver, NotesArriveWithTheirFrameAndOutputKeepsItsFrame) {
+    zrtest::JackServer server;
+    ASSERT_TRUE(server.start());
+    MidiRig rig;
+    ASSERT_TRUE(rig.open());
+    MidiDevice device;
+    ASSERT_TRUE(device.open(zrtest::uniqueName("zrmidi").c_str(), true, true));
+    EXPECT_TRUE(device.isInputOpen());
+    EXPECT_TRUE(device.isOutputOpen());
+    EXPECT_TRUE(jack_port_connected_to(rig.out, (zrtest::uniqueName("zrmidi") + ":midi_in").c_str())) << "input joins the first foreign output";
+
+    rig.armed.store(true);
+    auto buffer = std::make_unique<zra::MidiBuffer>();
+    ASSERT_TRUE(eventually([&] { return device.pollInput(*buffer) > 0; }));
+    ASSERT_EQ(buffer->count, 1u);
+    EXPECT_EQ(buffer->messages[0].sampleOffset, 100u);
+    EXPECT_EQ(std::vector<uint8_t>(buffer->messages[0].data, buffer->messages[0].data + 3),
+              (std::vector<uint8_t>{0x90, 60, 100}));
+
+    ASSERT_EQ(jack_connect(rig.client, (zrtest::uniqueName("zrmidi") + ":midi_out").c_str(), jack_port_name(rig.in)), 0);
+    uint8_t const off[3] = {0x80, 61, 0};
+    enqueueOut(&device.outputRing(), 37, off, 3);
+    ASSERT_TRUE(eventually([&] { return rig.heard.load(); }));
+    EXPECT_EQ(std::vector<uint8_t>(rig.heardBytes, rig.heardBytes + 3), std::vector<uint8_t>(off, off + 3));
+    EXPECT_EQ(rig.heardTime, 37u);
+    device.close();
+    EXPECT_FALSE(device.isOutputOpen());
+}
+
+TEST(JackMidiDriver, AStoppedServerFailsTheDeviceAndAReopenWorksOnANewOne) {
+    zrtest::JackServer server;
+    ASSERT_TRUE(server.start());
+    MidiDevice device;
+    std::string const name = zrtest::uniqueName("zrmidi");
+    ASSERT_TRUE(device.open(name.c_str(), true, true));
+    EXPECT_FALSE(device.hasFailed());
+    server.stop();
+    ASSERT_TRUE(eventually([&] { return device.hasFailed(); }));
+    EXPECT_FALSE(device.open(name.c_str(), true, true)) << "no server";
+    EXPECT_FALSE(device.hasFailed()) << "nothing open, nothing failed";
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(device.open(name.c_str(), true, true));
+    EXPECT_FALSE(device.hasFailed());
+    EXPECT_TRUE(device.isInputOpen());
+}
+
+} // namespace
+} // namespace zr

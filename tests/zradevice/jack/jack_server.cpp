@@ -1,0 +1,119 @@
+#include "jack_server.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace zrtest {
+
+namespace {
+constexpr int kNameSlots = 6;
+
+// Takes the first free name slot; waits (bounded, 2 min) while all are held.
+int takeSlot(int& fd) {
+    for (int round = 0; round < 2400; ++round) {
+        for (int slot = 0; slot < kNameSlots; ++slot) {
+            std::string const path =
+                "/tmp/zrtest-jackd-" + std::to_string(getuid()) + "-" + std::to_string(slot) + ".lock";
+            fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0) continue;
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) return slot;
+            close(fd);
+            fd = -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+}
+
+bool waitForExit(pid_t pid, int tries) {
+    for (int i = 0; i < tries; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+} // namespace
+
+JackServer::JackServer() {
+    int const slot = takeSlot(lockFd);
+    serverName = slot < 0 ? "zrtest_noslot" + std::to_string(getpid()) : "zrtest_slot" + std::to_string(slot);
+    setenv("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
+    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+}
+
+JackServer::~JackServer() {
+    stop();
+    if (lockFd >= 0) close(lockFd); // frees the name
+}
+
+bool JackServer::start(unsigned periodFrames) {
+    if (pid > 0) return true;
+    std::string const period = std::to_string(periodFrames);
+    pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlive a crashed test
+        execlp("jackd", "jackd", "--no-realtime", "-n", serverName.c_str(), "-d", "dummy", "-r", "48000", "-p",
+               period.c_str(), "-m", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Polling for readiness is bounded (10 s); the tests' own checks do not
+    // depend on how long this takes.
+    for (int i = 0; i < 500; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return false;
+        }
+        jack_status_t st{};
+        if (jack_client_t* probe = jack_client_open(uniqueName("probe").c_str(), JackNoStartServer, &st)) {
+            jack_client_close(probe);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    stop();
+    return false;
+}
+
+void JackServer::stop() {
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        if (!waitForExit(pid, 500)) {
+            kill(pid, SIGKILL);
+            waitForExit(pid, 500);
+        }
+        pid = -1;
+    }
+    removeLeftovers();
+}
+
+void JackServer::removeLeftovers() const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (auto const& entry : fs::directory_iterator("/dev/shm", ec)) {
+        std::string const file = entry.path().filename().string();
+        if (file.find(serverName) != std::string::npos) fs::remove_all(entry.path(), ec);
+    }
+    std::string const own = "/dev/shm/jack-" + std::to_string(getuid()) + "/" + serverName;
+    fs::remove_all(own, ec);
+}
+
+std::string uniqueName(char const* base) { return std::string(base) + "_" + std::to_string(getpid()); }
+
+jack_client_t* openTestClient(char const* base) {
+    jack_status_t st{};
+    return jack_client_open(uniqueName(base).c_str(), JackNoStartServer, &st);
+}
+
+} // namespace zrtest

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <jack/jack.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <sys/types.h>
+
+namespace zrtest {
+
+// A private jackd on the dummy backend (48 kHz, 256-frame periods, monitor
+// ports), made the default server of the process. Stopped by pid; its
+// semaphore files are removed. JACK's registry holds at most 8 servers per
+// machine and frees a dead server's entry only for the same name, so test
+// servers take one of a few fixed names, each held through a lock file for
+// the life of the process: parallel tests wait for a free name, and a name
+// whose holder died is reclaimed by the next user.
+class JackServer {
+public:
+    JackServer();
+    ~JackServer();
+    JackServer(JackServer const&) = delete;
+    JackServer& operator=(JackServer const&) = delete;
+
+    // Starts jackd and waits (bounded) until it accepts clients.
+    bool start(unsigned periodFrames = 256);
+    void stop();
+    bool running() const { return pid > 0; }
+    std::string const& name() const { return serverName; }
+
+private:
+    void removeLeftovers() const;
+
+    std::string serverName;
+    pid_t pid = -1;
+    int lockFd = -1;
+};
+
+// Waits (bounded, 10 s) for a condition that the JACK server's own clock
+// drives.
+template <typename F> bool eventually(F&& condition) {
+    for (int i = 0; i < 1000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+// `base` made unique to this process. JACK names client sockets after the
+// client alone, so clients of parallel test servers must not share names.
+std::string uniqueName(char const* base);
+
+// A plain JACK client of the test: its own ports, connections and a process
+// callback supplied by the test.
+jack_client_t* openTestClient(char const* base); // named uniqueName(base)
+
+} // namespace zrtest

@@ -1,0 +1,121 @@
+#include "zra/formats/standalone/jack_midi_driver.h"
+
+#include "zra/formats/standalone/midi_assembler.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace zr {
+
+namespace {
+
+class JackMidiDriver final : public MidiDriver {
+public:
+    ~JackMidiDriver() override { close(); }
+
+    bool openInput(const char* name, MidiDevice* target) override {
+        if (!ensureClient(name, target)) return false;
+        jack_port_t* port = jack_port_register(client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        if (!port) return false;
+        assembler->reset();
+        inPort.store(port, std::memory_order_release);
+        joinFirstSource(port);
+        return true;
+    }
+
+    bool openOutput(const char* name, MidiDevice* target) override {
+        if (!ensureClient(name, target)) return false;
+        jack_port_t* port = jack_port_register(client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        if (!port) return false;
+        outPort.store(port, std::memory_order_release);
+        return true;
+    }
+
+    void close() override {
+        if (client) jack_client_close(client); // returns after the last process call
+        client = nullptr;
+        inPort.store(nullptr);
+        outPort.store(nullptr);
+    }
+
+private:
+    bool ensureClient(const char* name, MidiDevice* target) {
+        if (client) return true;
+        device = target;
+        serverGone.store(false);
+        jack_status_t st{};
+        client = jack_client_open(name, JackNoStartServer, &st);
+        if (!client) return false;
+        jack_set_process_callback(client, &JackMidiDriver::processEntry, this);
+        jack_on_shutdown(client, &JackMidiDriver::shutdownEntry, this);
+        if (jack_activate(client) != 0) {
+            close();
+            return false;
+        }
+        return true;
+    }
+
+    // Joins the first MIDI output that is not ours.
+    void joinFirstSource(jack_port_t* port) {
+        const char** sources = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
+        for (unsigned i = 0; sources && sources[i]; ++i) {
+            if (jack_port_is_mine(client, jack_port_by_name(client, sources[i]))) continue;
+            jack_connect(client, sources[i], jack_port_name(port));
+            break;
+        }
+        if (sources) jack_free(sources);
+    }
+
+    // Audio thread of this client: copies only.
+    int process(jack_nframes_t frames) {
+        if (jack_port_t* port = inPort.load(std::memory_order_acquire)) {
+            void* buffer = jack_port_get_buffer(port, frames);
+            uint32_t const count = jack_midi_get_event_count(buffer);
+            for (uint32_t i = 0; i < count; ++i) {
+                jack_midi_event_t event;
+                if (jack_midi_event_get(&event, buffer, i) == 0)
+                    assembler->feed(event.buffer, uint32_t(event.size), device->inputRing(), event.time);
+            }
+        }
+        if (jack_port_t* port = outPort.load(std::memory_order_acquire)) {
+            void* buffer = jack_port_get_buffer(port, frames);
+            jack_midi_clear_buffer(buffer);
+            jack_nframes_t last = 0;
+            device->outputRing().drain([&](uint32_t offset, const uint8_t* bytes, uint32_t length) {
+                // Events must not go back in time or past the period.
+                jack_nframes_t at = offset < frames ? offset : frames - 1;
+                if (at < last) at = last;
+                if (jack_midi_event_write(buffer, at, bytes, length) != 0) return false;
+                last = at;
+                return true;
+            });
+        }
+        return 0;
+    }
+
+    bool hasFailed() const override { return serverGone.load(); }
+
+    static void shutdownEntry(void* self) { static_cast<JackMidiDriver*>(self)->serverGone.store(true); }
+
+    static int processEntry(jack_nframes_t frames, void* self) {
+        return static_cast<JackMidiDriver*>(self)->process(frames);
+    }
+
+    jack_client_t* client = nullptr;
+    MidiDevice* device = nullptr;
+    std::unique_ptr<MidiAssembler> assembler{new MidiAssembler};
+    std::atomic<jack_port_t*> inPort{nullptr};
+    std::atomic<jack_port_t*> outPort{nullptr};
+    std::atomic<bool> serverGone{false};
+};
+
+} // namespace
+
+MidiDriver* createJackMidiDriver() { return new JackMidiDriver; }
+MidiDriver* createMidiDriver() { return createJackMidiDriver(); }
+
+} // namespace zr

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "zra/core/midi_byte_ring.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace zra {
+struct MidiBuffer;
+class PluginInstance;
+} // namespace zra
+
+namespace zr {
+
+class MidiDevice;
+
+// The system side of the MIDI device. On JACK both directions run in the
+// driver's own process callback: it queues incoming messages with their frame
+// offsets and plays the output ring, so no sender thread is needed.
+class MidiDriver {
+public:
+    virtual ~MidiDriver() = default;
+    virtual bool openInput(const char* name, MidiDevice* device) = 0;
+    virtual bool openOutput(const char* name, MidiDevice* device) = 0;
+    virtual void close() = 0;
+    // True once the system side went away (the JACK server stopped); the
+    // device must be opened again.
+    virtual bool hasFailed() const = 0;
+};
+
+// The JACK MIDI driver (ports "midi_in" and "midi_out" of a client named
+// after the program); owned by the caller.
+MidiDriver* createMidiDriver();
+
+// MIDI in and out of the standalone program. Input is queued by the driver's
+// thread and moved into the instance's MIDI buffer by the audio callback;
+// the instance's output is queued by the audio callback for the driver.
+class MidiDevice {
+public:
+    MidiDevice();
+    ~MidiDevice();
+    MidiDevice(const MidiDevice&) = delete;
+    MidiDevice& operator=(const MidiDevice&) = delete;
+
+    // True when either side opened. `driver` replaces the platform driver
+    // (tests); it is owned from here on, even on failure.
+    bool open(const char* name, bool wantInput, bool wantOutput, MidiDriver* driver = nullptr);
+    void close();
+    bool isInputOpen() const { return inputOpen; }
+    bool isOutputOpen() const { return outputOpen; }
+    // The owner reopens a failed device (at most as often as it retries audio).
+    bool hasFailed() const { return driver && driver->hasFailed(); }
+
+    // Audio thread.
+    uint32_t pollInput(zra::MidiBuffer& buffer);
+    void sendOutput(const zra::PluginInstance& instance);
+
+    // Queues one message with sample offset 0 (a direct entry point).
+    void onIncoming(const uint8_t* bytes, uint32_t length);
+
+    zra::MidiByteRing& inputRing() { return *input; }
+    zra::MidiByteRing& outputRing() { return *output; }
+
+private:
+    std::unique_ptr<zra::MidiByteRing> input;
+    std::unique_ptr<zra::MidiByteRing> output;
+    std::unique_ptr<MidiDriver> driver;
+    bool inputOpen = false;
+    bool outputOpen = false;
+};
+
+// Writes one record into `ring` (the callback handed to zra::forEachMidiOut).
+void enqueueOut(void* ring, unsigned sampleOffset, const unsigned char* bytes, unsigned length);
+
+} // namespace zr

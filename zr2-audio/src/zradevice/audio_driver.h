@@ -1,0 +1,95 @@
+#pragma once
+
+#include "zradevice/audio_stream_status.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zr {
+
+class AudioDeviceWatcher;
+
+// Driver kind. The only driver on this platform talks to a JACK server.
+using AudioAPI = uint32_t;
+constexpr AudioAPI kAudioApiJack = 1;
+
+struct AudioAPIName {
+    std::string name;
+    AudioAPI api = 0;
+};
+
+// One entry of the device list. On JACK a device is a client that owns audio
+// ports: its capture ports are our input channels, its playback ports our
+// output channels.
+struct AudioDeviceInfo {
+    std::string name;
+    std::vector<uint32_t> sampleRates; // ascending
+    uint32_t id = 0;                   // 0xFFFFFFFF: the system-audio loopback entry
+    uint32_t outputChannels = 0;
+    uint32_t inputChannels = 0;
+    uint32_t preferredSampleRate = 0;
+    bool isDefaultOutput = false;
+    bool isDefaultInput = false;
+    bool isLoopback = false;
+};
+
+// Called once per block on the driver's audio thread with planar buffers:
+// channel c of a side starts at c * frames.
+using AudioDriverProcess = void (*)(void* user, float* output, float const* input, unsigned frames,
+                                    double timeSeconds, AudioStreamStatus status);
+// Called from any thread; `text` has static lifetime.
+using AudioDriverError = void (*)(void* user, AudioErrorType type, char const* text);
+
+// What the audio device asks a driver to open; `open` writes back the block
+// size, the rate and the channel counts it settled on.
+struct AudioDriverStream {
+    uint32_t inputDeviceId = 0;
+    uint32_t inputChannels = 0;
+    uint32_t outputDeviceId = 0;
+    uint32_t outputChannels = 0;
+    uint32_t sampleRate = 0;
+    uint32_t bufferFrames = 0; // 0 means 512
+    AudioDriverProcess process = nullptr;
+    AudioDriverError error = nullptr;
+    void* user = nullptr;
+};
+
+// The seam between the audio device and the system's audio service. Every
+// call except the process and error callbacks comes from the thread that owns
+// the audio device, under its control mutex.
+class AudioDriver {
+public:
+    virtual ~AudioDriver() = default;
+
+    virtual AudioAPIName api() const = 0;
+    // Appends the devices present now; `includeLoopback` is informational.
+    virtual void enumerate(std::vector<AudioDeviceInfo>& devices, bool includeLoopback) = 0;
+    // Opens a stream; on failure reports StreamOpenFailed through the stream's
+    // error function and returns false.
+    virtual bool open(AudioDriverStream& stream) = 0;
+    virtual bool start() = 0;
+    // Safe to call from inside the process function (it then does not wait).
+    virtual void stop() = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual bool isRunning() const = 0;
+    // True once the stream can no longer run as opened (server gone, block
+    // size changed); the device closes and reopens it.
+    virtual bool hasFailed() const = 0;
+    // Opaque audio workgroup of the driver's thread, or null.
+    virtual void* workgroup() const = 0;
+    // Raises `watcher` whenever the device list or the defaults may have
+    // changed; null stops that.
+    virtual void setWatcher(AudioDeviceWatcher* watcher) = 0;
+    // Why the last enumerate or open found nothing, for the user ("" when fine).
+    virtual char const* statusText() const = 0;
+    // Name under which the stream shows to other programs ("" when none);
+    // the loopback never captures it.
+    virtual std::string clientName() const { return {}; }
+};
+
+// The platform's driver (JACK), owned by the caller.
+AudioDriver* createAudioDriver();
+
+} // namespace zr

@@ -1,0 +1,345 @@
+#include "zradevice/jack_audio_driver.h"
+
+#include "zradevice/audio_device_id_table.h"
+#include "zradevice/audio_device_watcher.h"
+
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <cstdio>
+#include <sched.h>
+#include <string>
+#include <vector>
+
+namespace zr {
+
+namespace {
+
+constexpr char const* kNoServer = "No JACK server is running";
+constexpr char const* kDisconnected = "The audio device was disconnected";
+constexpr unsigned kMaxChannels = 2;
+
+thread_local bool tInsideProcess = false;
+
+struct PortList {
+    char const** names = nullptr;
+    explicit PortList(jack_client_t* client, char const* type, unsigned long flags)
+        : names(jack_get_ports(client, nullptr, type, flags)) {}
+    ~PortList() {
+        if (names) jack_free(names);
+    }
+    PortList(PortList const&) = delete;
+    PortList& operator=(PortList const&) = delete;
+};
+
+std::string clientOf(char const* portName) {
+    char const* colon = std::strchr(portName, ':');
+    return colon ? std::string(portName, size_t(colon - portName)) : std::string(portName);
+}
+
+class JackAudioDriver final : public AudioDriver {
+public:
+    explicit JackAudioDriver(char const* name) : clientNameWanted(name && *name ? name : "zr2") {}
+    ~JackAudioDriver() override {
+        close();
+        closeClient();
+    }
+
+    AudioAPIName api() const override { return {"JACK", kAudioApiJack}; }
+
+    void enumerate(std::vector<AudioDeviceInfo>& devices, bool) override {
+        if (!ensureClient()) return;
+        std::string const self = jack_get_client_name(client);
+        uint32_t const rate = jack_get_sample_rate(client);
+        PortList ports(client, JACK_DEFAULT_AUDIO_TYPE, 0);
+        std::vector<AudioDeviceInfo> found;
+        for (size_t i = 0; ports.names && ports.names[i]; ++i) {
+            char const* portName = ports.names[i];
+            std::string const owner = clientOf(portName);
+            if (owner == self || isJackMonitorPort(portName)) continue;
+            jack_port_t* port = jack_port_by_name(client, portName);
+            if (!port) continue;
+            auto it = std::find_if(found.begin(), found.end(), [&](auto& d) { return d.name == owner; });
+            if (it == found.end()) {
+                AudioDeviceInfo info;
+                info.name = owner;
+                info.id = ids.idFor(owner);
+                info.preferredSampleRate = rate;
+                info.sampleRates = {rate};
+                found.push_back(info);
+                it = found.end() - 1;
+            }
+            // A port we read from is one of the device's inputs, and the other
+            // way round.
+            if (jack_port_flags(port) & JackPortIsOutput)
+                ++it->inputChannels;
+            else
+                ++it->outputChannels;
+        }
+        for (auto& d : found) {
+            d.isDefaultInput = d.name == "system" && d.inputChannels > 0;
+            d.isDefaultOutput = d.name == "system" && d.outputChannels > 0;
+            devices.push_back(std::move(d));
+        }
+    }
+
+    bool open(AudioDriverStream& request) override {
+        close();
+        stream = request;
+        if (!ensureClient()) return fail(kNoServer);
+        unsigned inChannels = stream.inputDeviceId ? std::min(stream.inputChannels, kMaxChannels) : 0;
+        unsigned outChannels = stream.outputDeviceId ? std::min(stream.outputChannels, kMaxChannels) : 0;
+        if (inChannels == 0 && outChannels == 0) return fail("No audio device to open");
+        std::vector<std::string> sources, sinks;
+        if (inChannels && !devicePorts(stream.inputDeviceId, JackPortIsOutput, inChannels, sources))
+            return fail("The input device does not have the requested channels");
+        if (outChannels && !devicePorts(stream.outputDeviceId, JackPortIsInput, outChannels, sinks))
+            return fail("The output device does not have the requested channels");
+        blockFrames = jack_get_buffer_size(client);
+        sampleRate = jack_get_sample_rate(client);
+        inputScratch.assign(size_t(kMaxChannels) * blockFrames, 0.0f);
+        outputScratch.assign(size_t(kMaxChannels) * blockFrames, 0.0f);
+        if (!registerPorts(inChannels, outChannels)) return fail("Could not open the audio device");
+        for (unsigned c = 0; c < inChannels; ++c)
+            if (jack_connect(client, sources[c].c_str(), jack_port_name(inPorts[c])) != 0)
+                return fail("Could not open the audio device");
+        for (unsigned c = 0; c < outChannels; ++c)
+            if (jack_connect(client, jack_port_name(outPorts[c]), sinks[c].c_str()) != 0)
+                return fail("Could not open the audio device");
+        stream.inputChannels = inChannels;
+        stream.outputChannels = outChannels;
+        stream.bufferFrames = blockFrames;
+        stream.sampleRate = sampleRate;
+        request.inputChannels = inChannels;
+        request.outputChannels = outChannels;
+        request.bufferFrames = blockFrames;
+        request.sampleRate = sampleRate;
+        failed.store(false);
+        sizeChanged.store(false);
+        opened.store(true, std::memory_order_release);
+        return true;
+    }
+
+    bool start() override {
+        if (!opened.load()) return false;
+        if (running.load()) return true;
+        frameCounter = 0;
+        running.store(true, std::memory_order_release);
+        return true;
+    }
+
+    void stop() override {
+        running.store(false);
+        if (tInsideProcess) return;
+        while (executing.load() != 0) sched_yield();
+    }
+
+    void close() override {
+        stop();
+        opened.store(false);
+        while (executing.load() != 0 && !tInsideProcess) sched_yield();
+        unregisterPorts();
+        inputScratch.clear();
+        outputScratch.clear();
+    }
+
+    bool isOpen() const override { return opened.load(); }
+    bool isRunning() const override { return running.load(); }
+    bool hasFailed() const override { return failed.load() || sizeChanged.load(); }
+    void* workgroup() const override { return nullptr; }
+    void setWatcher(AudioDeviceWatcher* w) override { watcher.store(w); }
+    char const* statusText() const override { return status; }
+    std::string clientName() const override { return client ? jack_get_client_name(client) : clientNameWanted; }
+
+private:
+    bool fail(char const* message) {
+        close();
+        if (stream.error) stream.error(stream.user, AudioErrorType::StreamOpenFailed, message);
+        return false;
+    }
+
+    // The client lives from the first use until the server goes away; it
+    // stays active so that its callbacks report changes while no stream runs.
+    bool ensureClient() {
+        if (client && serverGone.load()) closeClient();
+        if (client) return true;
+        jack_status_t st{};
+        client = jack_client_open(clientNameWanted.c_str(), JackNoStartServer, &st);
+        if (!client) {
+            status = kNoServer;
+            return false;
+        }
+        serverGone.store(false);
+        jack_set_process_callback(client, &JackAudioDriver::processEntry, this);
+        jack_on_shutdown(client, &JackAudioDriver::shutdownEntry, this);
+        jack_set_client_registration_callback(client, &JackAudioDriver::clientEntry, this);
+        jack_set_port_registration_callback(client, &JackAudioDriver::portEntry, this);
+        jack_set_buffer_size_callback(client, &JackAudioDriver::bufferSizeEntry, this);
+        jack_set_port_connect_callback(client, &JackAudioDriver::connectEntry, this);
+        if (jack_activate(client) != 0) {
+            jack_client_close(client);
+            client = nullptr;
+            status = kNoServer;
+            return false;
+        }
+        status = "";
+        return true;
+    }
+
+    void closeClient() {
+        if (!client) return;
+        if (!serverGone.load()) jack_deactivate(client);
+        jack_client_close(client);
+        client = nullptr;
+        inPorts[0] = inPorts[1] = outPorts[0] = outPorts[1] = nullptr;
+        inCount = outCount = 0;
+    }
+
+    // Full names of the first `channels` ports of a device with `flags`.
+    bool devicePorts(uint32_t id, unsigned long flags, unsigned channels, std::vector<std::string>& out) {
+        char const* owner = ids.keyFor(id);
+        if (!owner) return false;
+        PortList ports(client, JACK_DEFAULT_AUDIO_TYPE, flags);
+        for (size_t i = 0; ports.names && ports.names[i] && out.size() < channels; ++i)
+            if (clientOf(ports.names[i]) == owner && !isJackMonitorPort(ports.names[i]))
+                out.push_back(ports.names[i]);
+        return out.size() == channels;
+    }
+
+    bool registerPorts(unsigned inChannels, unsigned outChannels) {
+        char name[16];
+        for (unsigned c = 0; c < inChannels; ++c) {
+            std::snprintf(name, sizeof name, "in_%u", c + 1);
+            inPorts[c] = jack_port_register(client, name, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            if (!inPorts[c]) return false;
+            inCount = c + 1;
+        }
+        for (unsigned c = 0; c < outChannels; ++c) {
+            std::snprintf(name, sizeof name, "out_%u", c + 1);
+            outPorts[c] = jack_port_register(client, name, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+            if (!outPorts[c]) return false;
+            outCount = c + 1;
+        }
+        return true;
+    }
+
+    void unregisterPorts() {
+        for (unsigned c = 0; c < inCount; ++c)
+            if (client && !serverGone.load()) jack_port_unregister(client, inPorts[c]);
+        for (unsigned c = 0; c < outCount; ++c)
+            if (client && !serverGone.load()) jack_port_unregister(client, outPorts[c]);
+        inPorts[0] = inPorts[1] = outPorts[0] = outPorts[1] = nullptr;
+        inCount = outCount = 0;
+    }
+
+    void raiseWatcher() {
+        if (AudioDeviceWatcher* w = watcher.load()) w->raise();
+    }
+
+    // Audio thread: never allocates, locks or waits.
+    int process(jack_nframes_t frames) {
+        executing.fetch_add(1);
+        tInsideProcess = true;
+        if (opened.load(std::memory_order_acquire)) {
+            float* outs[kMaxChannels] = {};
+            for (unsigned c = 0; c < outCount; ++c) {
+                outs[c] = static_cast<float*>(jack_port_get_buffer(outPorts[c], frames));
+                std::memset(outs[c], 0, frames * sizeof(float));
+            }
+            if (running.load(std::memory_order_acquire) && !failed.load()) runChunks(frames, outs);
+        }
+        tInsideProcess = false;
+        executing.fetch_sub(1);
+        return 0;
+    }
+
+    // Runs the stream in blocks no longer than the size it was opened with,
+    // so a server period that grew does not overrun the prepared buffers.
+    void runChunks(jack_nframes_t frames, float* const* outs) {
+        float const* ins[kMaxChannels] = {};
+        for (unsigned c = 0; c < inCount; ++c)
+            ins[c] = static_cast<float const*>(jack_port_get_buffer(inPorts[c], frames));
+        for (jack_nframes_t f = 0; f < frames;) {
+            unsigned const n = std::min<unsigned>(frames - f, blockFrames);
+            for (unsigned c = 0; c < inCount; ++c) std::memcpy(&inputScratch[c * n], ins[c] + f, n * sizeof(float));
+            double const time = double(frameCounter) / (sampleRate ? sampleRate : 48000);
+            stream.process(stream.user, outputScratch.data(), inCount ? inputScratch.data() : nullptr, n, time,
+                           audio_stream_status::kNormal);
+            for (unsigned c = 0; c < outCount; ++c) std::memcpy(outs[c] + f, &outputScratch[c * n], n * sizeof(float));
+            frameCounter += n;
+            f += n;
+        }
+    }
+
+    static int processEntry(jack_nframes_t frames, void* self) {
+        return static_cast<JackAudioDriver*>(self)->process(frames);
+    }
+
+    static void shutdownEntry(void* arg) {
+        auto* self = static_cast<JackAudioDriver*>(arg);
+        self->serverGone.store(true);
+        bool const wasFailed = self->failed.exchange(true);
+        if (!wasFailed && self->opened.load(std::memory_order_acquire) && self->stream.error)
+            self->stream.error(self->stream.user, AudioErrorType::DeviceDisconnected, kDisconnected);
+        self->raiseWatcher();
+    }
+
+    static void clientEntry(char const*, int, void* self) { static_cast<JackAudioDriver*>(self)->raiseWatcher(); }
+
+    static void portEntry(jack_port_id_t id, int, void* arg) {
+        auto* self = static_cast<JackAudioDriver*>(arg);
+        jack_port_t* port = jack_port_by_id(self->client, id);
+        if (port && jack_port_is_mine(self->client, port)) return;
+        self->raiseWatcher();
+    }
+
+    static void connectEntry(jack_port_id_t, jack_port_id_t, int, void* self) {
+        static_cast<JackAudioDriver*>(self)->raiseWatcher();
+    }
+
+    static int bufferSizeEntry(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<JackAudioDriver*>(arg);
+        if (self->opened.load(std::memory_order_acquire) && frames != self->blockFrames) {
+            self->sizeChanged.store(true);
+            self->raiseWatcher();
+        }
+        return 0;
+    }
+
+    std::string clientNameWanted;
+    jack_client_t* client = nullptr;
+    AudioDeviceIdTable ids;
+    AudioDriverStream stream;
+    char const* status = "";
+    jack_port_t* inPorts[kMaxChannels] = {};
+    jack_port_t* outPorts[kMaxChannels] = {};
+    unsigned inCount = 0;
+    unsigned outCount = 0;
+    unsigned blockFrames = 0;
+    unsigned sampleRate = 0;
+    uint64_t frameCounter = 0;
+    std::vector<float> inputScratch;
+    std::vector<float> outputScratch;
+    std::atomic<bool> opened{false};
+    std::atomic<bool> running{false};
+    std::atomic<bool> failed{false};
+    std::atomic<bool> sizeChanged{false};
+    std::atomic<bool> serverGone{false};
+    std::atomic<int> executing{0};
+    std::atomic<AudioDeviceWatcher*> watcher{nullptr};
+};
+
+} // namespace
+
+bool isJackMonitorPort(char const* portName) {
+    char const* colon = std::strchr(portName, ':');
+    return std::strncmp(colon ? colon + 1 : portName, "monitor", 7) == 0;
+}
+
+AudioDriver* createJackAudioDriver(char const* clientName) { return new JackAudioDriver(clientName); }
+
+AudioDriver* createAudioDriver() { return new JackAudioDriver("Orvane"); }
+
+} // namespace zr
