@@ -300,6 +300,22 @@ protected:
         return lines;
     }
 
+    // Window A shown with the pointer over it, and an 8 x 8 blue pointer
+    // with its hot spot at 3,2 loaded (null when that failed).
+    WindowHandle showWindowAndLoadPointer(void*& loaded) {
+        PlatformWindowRequest request{{10, 10}, {200, 100}, 1.0f, 0, nullptr};
+        const WindowHandle handle = backend.createPlatformWindow(kViewportA, nullptr, request);
+        if (handle == detached::kNoWindow)
+            return handle;
+        backend.showHidePlatformWindow(kViewportA, true);
+        pump();
+        XTestFakeMotionEvent(user, 0, 60, 50, CurrentTime);
+        XSync(user, False);
+        const std::vector<uint8_t> file = detached::test::solidCursorFile(8, 0xFF0000FFu, 3, 2);
+        loaded = backend.appLoadCustomMouseCursorData(file.data(), file.size());
+        return handle;
+    }
+
     std::unique_ptr<detached::test::MainLoopThread> mainLoop;
     Display* user = nullptr;
     RecordingHost host;
@@ -486,15 +502,9 @@ TEST_F(BackendDetachedConcurrent, CustomPointersLoadFromCursorFilesOnly) {
 }
 
 TEST_F(BackendDetachedConcurrent, ALoadedPointerBecomesTheWindowsCursorAndOnlyAChangeIsPassedOn) {
-    PlatformWindowRequest request{{10, 10}, {200, 100}, 1.0f, 0, nullptr};
-    WindowHandle handle = backend.createPlatformWindow(kViewportA, nullptr, request);
+    void* loaded = nullptr;
+    const WindowHandle handle = showWindowAndLoadPointer(loaded);
     ASSERT_NE(handle, detached::kNoWindow);
-    backend.showHidePlatformWindow(kViewportA, true);
-    pump();
-    XTestFakeMotionEvent(user, 0, 60, 50, CurrentTime);
-    XSync(user, False);
-    const std::vector<uint8_t> file = detached::test::solidCursorFile(8, 0xFF0000FFu, 3, 2);
-    void* loaded = backend.appLoadCustomMouseCursorData(file.data(), file.size());
     ASSERT_NE(loaded, nullptr);
     auto shown = [&] {
         mainLoop->settle();
@@ -537,15 +547,9 @@ int countBadCursors(Display*, XErrorEvent* error) {
 }
 
 TEST_F(BackendDetachedConcurrent, AFreedPointerLeavesTheServerAndTheKindIsShownInstead) {
-    PlatformWindowRequest request{{10, 10}, {200, 100}, 1.0f, 0, nullptr};
-    WindowHandle handle = backend.createPlatformWindow(kViewportA, nullptr, request);
+    void* loaded = nullptr;
+    const WindowHandle handle = showWindowAndLoadPointer(loaded);
     ASSERT_NE(handle, detached::kNoWindow);
-    backend.showHidePlatformWindow(kViewportA, true);
-    pump();
-    XTestFakeMotionEvent(user, 0, 60, 50, CurrentTime);
-    XSync(user, False);
-    const std::vector<uint8_t> file = detached::test::solidCursorFile(8, 0xFF0000FFu, 3, 2);
-    void* loaded = backend.appLoadCustomMouseCursorData(file.data(), file.size());
     ASSERT_NE(loaded, nullptr);
     // Any client may name another's cursor; the server refuses an id it freed.
     auto serverHas = [&](void* cursor) {
