@@ -12,8 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 // A resource text and a style sheet become a window on the screen: nested
 // box layouts, a grid and a wrapping flex container, laid out, styled and
@@ -147,15 +152,101 @@ protected:
     bool startedFonts = false;
 };
 
+// Where fontconfig keeps a family's file; empty when the family is not
+// installed under exactly that name.
+std::string fontFileOf(const char* family) {
+    std::string path;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8* matched = nullptr;
+    FcChar8* file = nullptr;
+    if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch &&
+        std::string(reinterpret_cast<const char*>(matched)) == family &&
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+        path = reinterpret_cast<const char*>(file);
+    if (match != nullptr) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return path;
+}
+
+// Ink of a glyph as a mask of pixels at least half covered, cut to its bounds.
+struct InkMask {
+    int width = 0;
+    int height = 0;
+    std::vector<bool> ink;
+
+    bool at(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height && ink[size_t(y) * size_t(width) + size_t(x)];
+    }
+    int count() const { return int(std::count(ink.begin(), ink.end(), true)); }
+};
+
+template <class Covered> InkMask inkWithin(int width, int height, Covered covered) {
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (covered(x, y)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    InkMask mask;
+    if (right < 0) return mask;
+    mask.width = right - left + 1;
+    mask.height = bottom - top + 1;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            mask.ink.push_back(covered(x, y));
+    return mask;
+}
+
+// The glyph of a code point as FreeType renders it by itself at a pixel size.
+InkMask freeTypeInk(const std::string& file, uint32_t codePoint, int pixelSize) {
+    InkMask mask;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return mask;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file.c_str(), 0, &face) == 0) {
+        if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize)) == 0 && FT_Get_Char_Index(face, codePoint) != 0 &&
+            FT_Load_Char(face, codePoint, FT_LOAD_RENDER) == 0) {
+            const FT_Bitmap& bitmap = face->glyph->bitmap;
+            mask = inkWithin(int(bitmap.width), int(bitmap.rows), [&](int x, int y) {
+                return bitmap.buffer[y * bitmap.pitch + x] >= 128;
+            });
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return mask;
+}
+
 TEST_F(ApplicationWindowConcurrent, BorderImageAndBeforeGlyphAreDrawn) {
     const qk::RectT<int> framed = windowRect("framed");
     EXPECT_TRUE(nearColour(shot.at(framed.x + framed.w / 2, framed.y - 3), 0xFFFFFF, 8))
         << std::hex << shot.at(framed.x + framed.w / 2, framed.y - 3);
-    int glyphPixels = 0;
-    for (int py = framed.y; py < framed.y + framed.h; ++py)
-        for (int px = framed.x; px < framed.x + framed.w; ++px)
-            glyphPixels += (shot.at(px, py) & 0xFF) > 0x80;
-    EXPECT_GT(glyphPixels, 20);
+
+    // The ::before glyph is the icon family's heart, white on the box's
+    // green; only the content box is read, so the white border image around
+    // it cannot stand in for the glyph.
+    const std::string iconFile = fontFileOf("FontAwesome");
+    ASSERT_FALSE(iconFile.empty()) << "the FontAwesome family is missing (scripts/setup.sh installs it)";
+    const InkMask expected = freeTypeInk(iconFile, 0xF004, 30);
+    ASSERT_GT(expected.count(), 100) << "FontAwesome has no heart at U+F004";
+    const InkMask drawn = inkWithin(framed.w, framed.h, [&](int x, int y) {
+        const uint32_t red = shot.at(framed.x + x, framed.y + y) >> 16;
+        return red != 0xFF'FF && red >= 0x88;
+    });
+    ASSERT_GT(drawn.count(), 0) << "nothing light in the content box";
+    EXPECT_NEAR(drawn.width, expected.width, 2);
+    EXPECT_NEAR(drawn.height, expected.height, 2);
+    // Bounds may round a pixel apart; the shape must still be the same.
+    int differing = 0;
+    for (int y = 0; y < std::max(drawn.height, expected.height); ++y)
+        for (int x = 0; x < std::max(drawn.width, expected.width); ++x)
+            differing += drawn.at(x, y) != expected.at(x, y);
+    EXPECT_LT(differing, expected.count() / 8) << "of " << expected.count() << " inked pixels";
 }
 
 TEST_F(FirstWindowConcurrent, PassingRunLeavesAPictureToLookAt) {

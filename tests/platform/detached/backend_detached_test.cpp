@@ -300,6 +300,22 @@ protected:
         return lines;
     }
 
+    // Window A shown with the pointer over it, and an 8 x 8 blue pointer
+    // with its hot spot at 3,2 loaded (null when that failed).
+    WindowHandle showWindowAndLoadPointer(void*& loaded) {
+        PlatformWindowRequest request{{10, 10}, {200, 100}, 1.0f, 0, nullptr};
+        const WindowHandle handle = backend.createPlatformWindow(kViewportA, nullptr, request);
+        if (handle == detached::kNoWindow)
+            return handle;
+        backend.showHidePlatformWindow(kViewportA, true);
+        pump();
+        XTestFakeMotionEvent(user, 0, 60, 50, CurrentTime);
+        XSync(user, False);
+        const std::vector<uint8_t> file = detached::test::solidCursorFile(8, 0xFF0000FFu, 3, 2);
+        loaded = backend.appLoadCustomMouseCursorData(file.data(), file.size());
+        return handle;
+    }
+
     std::unique_ptr<detached::test::MainLoopThread> mainLoop;
     Display* user = nullptr;
     RecordingHost host;
@@ -486,15 +502,9 @@ TEST_F(BackendDetachedConcurrent, CustomPointersLoadFromCursorFilesOnly) {
 }
 
 TEST_F(BackendDetachedConcurrent, ALoadedPointerBecomesTheWindowsCursorAndOnlyAChangeIsPassedOn) {
-    PlatformWindowRequest request{{10, 10}, {200, 100}, 1.0f, 0, nullptr};
-    WindowHandle handle = backend.createPlatformWindow(kViewportA, nullptr, request);
+    void* loaded = nullptr;
+    const WindowHandle handle = showWindowAndLoadPointer(loaded);
     ASSERT_NE(handle, detached::kNoWindow);
-    backend.showHidePlatformWindow(kViewportA, true);
-    pump();
-    XTestFakeMotionEvent(user, 0, 60, 50, CurrentTime);
-    XSync(user, False);
-    const std::vector<uint8_t> file = detached::test::solidCursorFile(8, 0xFF0000FFu, 3, 2);
-    void* loaded = backend.appLoadCustomMouseCursorData(file.data(), file.size());
     ASSERT_NE(loaded, nullptr);
     auto shown = [&] {
         mainLoop->settle();
@@ -524,6 +534,56 @@ TEST_F(BackendDetachedConcurrent, ALoadedPointerBecomesTheWindowsCursorAndOnlyAC
     backend.setMouseCursor(kViewportA, 10, nullptr);
     EXPECT_EQ(shown(), " 8x8 hot 3,2 ff0000ff");
     backend.setMouseCursor(kViewportB, 5, nullptr);  // no window: nothing
+    backend.destroyPlatformWindow(kViewportA);
+    mainLoop->settle();
+}
+
+int g_badCursors = 0;
+
+int countBadCursors(Display*, XErrorEvent* error) {
+    if (error->error_code == BadCursor)
+        ++g_badCursors;
+    return 0;
+}
+
+TEST_F(BackendDetachedConcurrent, AFreedPointerLeavesTheServerAndTheKindIsShownInstead) {
+    void* loaded = nullptr;
+    const WindowHandle handle = showWindowAndLoadPointer(loaded);
+    ASSERT_NE(handle, detached::kNoWindow);
+    ASSERT_NE(loaded, nullptr);
+    // Any client may name another's cursor; the server refuses an id it freed.
+    auto serverHas = [&](void* cursor) {
+        XSync(user, False);
+        g_badCursors = 0;
+        XErrorHandler previous = XSetErrorHandler(countBadCursors);
+        XColor black{}, white{};
+        white.red = white.green = white.blue = 0xFFFF;
+        XRecolorCursor(user, Cursor(reinterpret_cast<uintptr_t>(cursor)), &black, &white);
+        XSync(user, False);
+        XSetErrorHandler(previous);
+        return g_badCursors == 0;
+    };
+    auto shownName = [&] {
+        mainLoop->settle();
+        XFixesCursorImage* image = XFixesGetCursorImage(user);
+        std::string name = image && image->name ? image->name : "";
+        if (image)
+            XFree(image);
+        return name;
+    };
+
+    backend.setMouseCursor(kViewportA, 10, nullptr);
+    backend.setMouseCursor(kViewportA, 10, loaded);
+    EXPECT_EQ(shownName(), "");
+    EXPECT_TRUE(serverHas(loaded));
+    backend.appFreeCustomMouseCursor(loaded);
+    EXPECT_FALSE(serverHas(loaded));
+    backend.appFreeCustomMouseCursor(loaded);  // once only
+    backend.appFreeCustomMouseCursor(nullptr);
+
+    // Asked for again, the freed pointer gives way to the kind last set.
+    detached::setCustomMouseCursor(handle, reinterpret_cast<uintptr_t>(loaded), true);
+    EXPECT_EQ(shownName(), "text");
     backend.destroyPlatformWindow(kViewportA);
     mainLoop->settle();
 }

@@ -1,5 +1,6 @@
 #include "zr/layout/zr_box_layout.h"
 #include "zr/styling/css/computed_style.h"
+#include "zr/widget/styled_frame_fixture.h"
 #include "zr/widget/widget_fixture.h"
 
 #include <gtest/gtest.h>
@@ -292,16 +293,38 @@ TEST_F(BoxLayoutTest, ChildQueriesAlongTheMainAxis) {
     EXPECT_EQ(box.findClosestInteractableWidget(40, 0), a);   // stops at c's start, a is nearer
 }
 
-TEST_F(BoxLayoutTest, TextAlignSteersMainAxisAlignment) {
-    ZRBoxLayout box;
-    css::ComputedStyle style;
-    style.textAlign = uint8_t(TextAlign::Right);
-    EXPECT_TRUE(box.applyCSSLayoutAffecting(&style));
-    EXPECT_EQ(box.getMainAxisAlign(), MainAxisAlign::End);
-    EXPECT_FALSE(box.applyCSSLayoutAffecting(&style));
-    style.textAlign = 0;
-    EXPECT_FALSE(box.applyCSSLayoutAffecting(&style));
-    EXPECT_EQ(box.getMainAxisAlign(), MainAxisAlign::End);
+class BoxLayoutStyleTest : public test::StyledFrameFixture {};
+
+TEST_F(BoxLayoutStyleTest, TextAlignFromTheSheetSteersMainAxisAlignment) {
+    useSheet(".l { text-align: left } .c { text-align: center } .r { text-align: right }"
+             " .j { text-align: justify } .n { color: red }");
+    struct Case {
+        const char* cls;
+        MainAxisAlign before;
+        MainAxisAlign after;
+    };
+    const Case cases[] = {
+        {"l", MainAxisAlign::End, MainAxisAlign::Start},
+        {"c", MainAxisAlign::Start, MainAxisAlign::Center},
+        {"r", MainAxisAlign::Start, MainAxisAlign::End},
+        {"j", MainAxisAlign::Center, MainAxisAlign::Center},
+        {"n", MainAxisAlign::End, MainAxisAlign::End},
+    };
+    std::vector<ZRBoxLayout*> boxes;
+    for (const Case& c : cases) {
+        auto* box = new ZRBoxLayout();
+        box->setRect(0, 0, 100, 20);
+        box->setMainAxisAlign(c.before);
+        root->addChildRelative(box, WidgetZRel::Before, nullptr);
+        box->setCSSClassString(qk::ImmutableString(c.cls));
+        boxes.push_back(box);
+    }
+    settle();
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i]->getMainAxisAlign(), cases[i].after) << cases[i].cls;
+        EXPECT_FALSE(boxes[i]->applyCSSLayoutAffecting(boxes[i]->cssCurrentStyle()))
+            << cases[i].cls << ": the style already applied changes nothing";
+    }
 }
 
 } // namespace

@@ -31,6 +31,9 @@ public:
         calls.push_back("cursor-path " + std::string(path));
         return accept ? this : nullptr;
     }
+    void appFreeCustomMouseCursor(void* cursor) override {
+        calls.push_back(cursor == this ? "cursor-free" : "cursor-free of a stranger");
+    }
     bool appSetApplicationIcon(const void*, size_t size) override {
         calls.push_back("icon " + std::to_string(size));
         return true;
@@ -159,6 +162,13 @@ TEST_F(ContextServicesTest, CursorFromMemoryGoesAsBytesAndFromDiskByPath) {
         EXPECT_EQ(context->loadCustomMouseCursor(cursor, c.path), c.backendLoads);
         EXPECT_EQ(recorder.calls, std::vector<std::string>{c.call});
         EXPECT_EQ(cursor, c.backendLoads ? MouseCursor(0, &recorder) : MouseCursor()) << "emptied first";
+        // A loaded cursor goes back to the platform once, however often it is freed.
+        context->freeCustomMouseCursor(cursor);
+        context->freeCustomMouseCursor(cursor);
+        EXPECT_EQ(cursor, MouseCursor());
+        const std::vector<std::string> afterFree =
+            c.backendLoads ? std::vector<std::string>{c.call, "cursor-free"} : std::vector<std::string>{c.call};
+        EXPECT_EQ(recorder.calls, afterFree);
     }
     vfs.unregisterFileSystem(&disk);
     vfs.unregisterFileSystem(&memory);

@@ -258,6 +258,48 @@ TEST_F(AncestorStatePaintTest, AncestorStateReachesTheLeafThroughAMiddleElement)
     }
 }
 
+// Both the parent and the grandparent match .a; a rule that names the
+// parent through ">" reads the parent's state only, a descendant rule any
+// ancestor's.
+TEST_F(AncestorStatePaintTest, AChildRuleReadsTheParentItNamesNotAnOuterMatch) {
+    enum Target { kOuter, kInner, kLeaf, kNone };
+    struct Case {
+        const char* rule;
+        bool innerCached;
+        Target hovered;
+        bool expectRed;
+    };
+    const char* child = ".a:hover > .c { background-color: #ff0000 }";
+    const char* descendant = ".a:hover .c { background-color: #ff0000 }";
+    const Case cases[] = {
+        {child, false, kOuter, false},
+        {child, true, kOuter, false},
+        {child, false, kInner, true},
+        {child, true, kInner, true},
+        {child, false, kLeaf, true},
+        {descendant, false, kOuter, true},
+        {descendant, true, kOuter, true},
+        {descendant, false, kInner, true},
+        {descendant, false, kNone, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.rule) + (k.innerCached ? ", inner cached" : "") + ", hovered " +
+                     std::to_string(int(k.hovered)));
+        useSheet((std::string(".c { background-color: #111111 }") + k.rule).c_str());
+        ZRWidget* outer = addStyled(root, "a", {0, 0, 200, 100});
+        ZRWidget* inner = addStyled(outer, "a", {10, 10, 150, 60});
+        ZRWidget* leaf = addStyled(inner, "c", {10, 10, 100, 30});
+        inner->setCacheDrawList(k.innerCached);
+        settle();
+        ZRWidget* targets[] = {outer, inner, leaf, nullptr};
+        hover(targets[k.hovered]);
+        EXPECT_EQ(paintedBackground(leaf), k.expectRed ? kRed : kGrey);
+        hover(nullptr);
+        EXPECT_EQ(paintedBackground(leaf), kGrey);
+        clearTree();
+    }
+}
+
 TEST_F(AncestorStatePaintTest, AnAncestorStateNoRuleReadsLeavesCachedSubtreesAlone) {
     build(".c { background-color: #111111 } .a:disabled .c { background-color: #ff0000 }"
           ".m:hover { background-color: #222222 }",

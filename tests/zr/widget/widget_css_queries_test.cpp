@@ -84,6 +84,14 @@ TEST_F(WidgetCssQueriesTest, WithoutAContextIdentityChangesAreAssumedToReachEver
     EXPECT_FALSE(col->cssClassAffectsDescendants(makeZRID("col"))) << "no rule has .col as an ancestor";
 }
 
+TEST_F(WidgetCssQueriesTest, NamesWithBytesAboveSevenBitsMatchTheSheet) {
+    useSheet(":root { --gr\xC3\xBCn: #00ff00 } .caf\xC3\xA9 { column-gap: 7px }");
+    FrameWidget* cafe = addStyled(root, "caf\xC3\xA9");
+    settle();
+    EXPECT_EQ(cafe->cssColumnGapPx(), 7);
+    EXPECT_EQ(cafe->getCSSVarColor("--gr\xC3\xBCn", qk::Color(0u)), qk::Color(0, 0xFF, 0));
+}
+
 // With the runtime's image hooks installed, as at start-up.
 class WidgetCssBackgroundImageTest : public StyledFrameFixture {
 protected:

@@ -7,6 +7,7 @@
 #include "zra/core/plugin_vfs.h"
 #include "zra/core/state_blob.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -224,30 +225,62 @@ private:
     };
 };
 
+// The real disk, except that the bytes a file opened for writing buffers
+// never get there: writing them back fails, as on a full disk, and only the
+// close can tell. The file itself is made, empty, as a real open makes it.
+class WriteBackFailingFileSystem : public zr::PlatformFileSystem {
+public:
+    WriteBackFailingFileSystem() : PlatformFileSystem("/") {}
+    zr::FileSystemFileI* openWrite(std::string_view path) override {
+        FILE* created = std::fopen(std::string(path).c_str(), "wb");
+        if (!created)
+            return nullptr;
+        std::fclose(created);
+        cookie_io_functions_t io{};
+        io.write = [](void*, const char*, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+        FILE* stream = fopencookie(nullptr, "w", io);
+        return stream ? new zr::PosixFile(stream) : nullptr;
+    }
+};
+
 TEST_F(UserFolders, AFailedSaveLeavesThePresetItWouldReplaceWhole) {
-    const std::string folder = root + "/atomic";
-    const std::string path = folder + "/Keep.orvanepreset";
-    const std::string original(200, 'k');
-    ASSERT_TRUE(saveBlobFile(path, original.data(), original.size()));
+    struct Case {
+        const char* fault;
+        zr::FileSystemFileSystemI* (*make)();
+    };
+    const Case cases[] = {
+        {"half the bytes written", [] { return (zr::FileSystemFileSystemI*)new HalfWritingFileSystem; }},
+        {"write-back fails at close", [] { return (zr::FileSystemFileSystemI*)new WriteBackFailingFileSystem; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::string folder = root + "/atomic";
+        const std::string path = folder + "/Keep.orvanepreset";
+        const std::string original(200, 'k');
+        ASSERT_TRUE(saveBlobFile(path, original.data(), original.size()));
 
-    auto* failing = new HalfWritingFileSystem;
-    zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
-    vfs.registerFileSystem(failing, zr::VirtualFileSystem::kPlatformId);
-    const std::string replacement(300, 'r');
-    EXPECT_FALSE(saveBlobFile(path, replacement.data(), replacement.size()));
-    vfs.unregisterFileSystem(failing);
-    delete failing;
+        zr::FileSystemFileSystemI* failing = c.make();
+        zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
+        vfs.registerFileSystem(failing, zr::VirtualFileSystem::kPlatformId);
+        const std::string replacement(300, 'r');
+        EXPECT_FALSE(saveBlobFile(path, replacement.data(), replacement.size()));
+        vfs.unregisterFileSystem(failing);
+        delete failing;
 
-    std::vector<unsigned char> blob;
-    ASSERT_TRUE(loadBlobFile(path, blob));
-    EXPECT_EQ(std::string(blob.begin(), blob.end()), original);
-    // Nothing else is left behind in the folder.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+        std::vector<unsigned char> blob;
+        ASSERT_TRUE(loadBlobFile(path, blob));
+        EXPECT_EQ(std::string(blob.begin(), blob.end()), original);
+        // Nothing else is left behind in the folder.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 
-    ASSERT_TRUE(saveBlobFile(path, replacement.data(), replacement.size()));
-    ASSERT_TRUE(loadBlobFile(path, blob));
-    EXPECT_EQ(std::string(blob.begin(), blob.end()), replacement);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+        ASSERT_TRUE(saveBlobFile(path, replacement.data(), replacement.size()));
+        ASSERT_TRUE(loadBlobFile(path, blob));
+        EXPECT_EQ(std::string(blob.begin(), blob.end()), replacement);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    }
 }
 
 TEST_F(UserFolders, ListingFindsPresetsSortedAndKeepsEarlierEntries) {

@@ -141,5 +141,37 @@ TEST(ColorValues, DeepNestingIsRefusedWithAnError) {
     EXPECT_FALSE(rel->errors().empty());
 }
 
+TEST(ColorValues, MixesAndRelativeColoursNestSixtyFourLevels) {
+    struct Case {
+        const char* property;
+        PropertyID id;
+        const char* outerOpen;
+        const char* outerClose;
+        const char* open;
+        const char* close;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"color", kColor, "", "", "color-mix(in srgb, ", ", blue)", "color-mix() nesting too deep"},
+        {"color", kColor, "", "", "rgb(from ", " r g b)", "relative color nesting too deep"},
+        {"background-image", kBackgroundImage, "linear-gradient(red, ", ")", "color-mix(in srgb, ", ", blue)",
+         "color-mix() nesting too deep"},
+    };
+    auto declaration = [](const Case& c, int depth) {
+        std::string text = "red";
+        for (int i = 0; i < depth; ++i)
+            text = c.open + text + c.close;
+        return std::string(c.property) + ": " + c.outerOpen + text + c.outerClose;
+    };
+    for (const Case& c : cases) {
+        auto fits = test::parseBlock(declaration(c, 64));
+        EXPECT_TRUE(fits->errors().empty()) << c.property << " " << c.open;
+        EXPECT_TRUE(test::declares(*fits, c.id)) << c.property << " " << c.open;
+        auto over = test::parseBlock(declaration(c, 65));
+        EXPECT_TRUE(test::hasError(*over, c.message)) << c.property << " " << c.open;
+        EXPECT_FALSE(test::hasError(*over, "Function values nested too deeply")) << c.property << " " << c.open;
+    }
+}
+
 } // namespace
 } // namespace zr::css

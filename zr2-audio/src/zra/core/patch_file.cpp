@@ -34,10 +34,13 @@ bool saveBlobFile(std::string_view path, const void* data, unsigned long size) {
     const std::string temporary = temporarySiblingOf(file.view());
     zr::File f;
     if (!f.openWrite(zr::FilePath(temporary))) return false;
-    const size_t written = f.write(data, 1, size);
+    // On the device before the rename, so that the name never points at
+    // bytes a crash can still lose; a failed write-back fails the save.
+    const bool complete = f.write(data, 1, size) == size && f.commit();
     f.close();
     auto& vfs = zr::VirtualFileSystem::instance();
-    if (written == size && vfs.rename(temporary, file.view(), true)) return true;
+    // The rename itself lasts only once the folder is synced too.
+    if (complete && vfs.rename(temporary, file.view(), true)) return vfs.syncFolder(parent.empty() ? "." : parent);
     vfs.deleteFile(temporary);
     return false;
 }

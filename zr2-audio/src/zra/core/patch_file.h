@@ -17,7 +17,10 @@ class PluginInstance;
 bool savePatchFile(PluginInstance& instance, std::string_view path);
 bool loadPatchFile(PluginInstance& instance, std::string_view path);
 // Creates the parent folders first, writes a file beside the target and
-// renames it over the target once every byte is written.
+// renames it over the target once every byte is written and synced to the
+// device, then syncs the folder. False when any step fails, the close of
+// the written file included; a failure before the rename leaves the target
+// as it was.
 bool saveBlobFile(std::string_view path, const void* data, unsigned long size);
 // Reads the whole file; out is empty unless the read was complete.
 bool loadBlobFile(std::string_view path, std::vector<unsigned char>& out);

@@ -190,6 +190,10 @@ void* BackendDetached::appLoadCustomMouseCursor(std::string_view path) {
     return reinterpret_cast<void*>(detached::loadCustomMousePointer(std::string(path).c_str()));
 }
 
+void BackendDetached::appFreeCustomMouseCursor(void* cursor) {
+    detached::freeCustomMousePointer(reinterpret_cast<uintptr_t>(cursor));
+}
+
 void BackendDetached::appDebugOut(const char* text) {
     if (text)
         std::fputs(text, stderr);

@@ -60,6 +60,7 @@ public:
     // Windows cursor files (.cur) made into X cursors; null when unreadable.
     void* appLoadCustomMouseCursorData(const void* data, size_t size) override;
     void* appLoadCustomMouseCursor(std::string_view path) override;
+    void appFreeCustomMouseCursor(void* cursor) override;
 
     // The UI context's dialogs, shown as the native ones below.
     bool appOpenFileDialog(Viewport* vp, const FileDialogParams& params) override;

@@ -4,6 +4,7 @@
 #include "detached/linux/cursor_file.h"
 #include "detached/linux/window_command.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -75,6 +76,29 @@ void CursorCache::release() {
             XFreeCursor(display, cursor);
         cursor = 0;
     }
+    for (unsigned long cursor : loaded)
+        XFreeCursor(display, cursor);
+    loaded.clear();
+}
+
+void CursorCache::addLoaded(unsigned long cursor) {
+    if (cursor)
+        loaded.push_back(cursor);
+}
+
+bool CursorCache::isLoaded(unsigned long cursor) const {
+    return cursor && std::find(loaded.begin(), loaded.end(), cursor) != loaded.end();
+}
+
+bool CursorCache::freeLoaded(unsigned long cursor) {
+    auto it = std::find(loaded.begin(), loaded.end(), cursor);
+    if (cursor == 0 || it == loaded.end())
+        return false;
+    loaded.erase(it);
+    XFreeCursor(display, cursor);
+    // Sent now: the server may hand the id out again at once.
+    XFlush(display);
+    return true;
 }
 
 unsigned long CursorCache::named(MouseCursor kind) {
@@ -140,8 +164,16 @@ uintptr_t loadCustomMousePointerData(const uint8_t* data, size_t size) {
         std::copy(decoded.pixels.begin(), decoded.pixels.end(), image->pixels);
         cursor = XcursorImageLoadCursor(context->getDisplay(), image);
         XcursorImageDestroy(image);
+        context->cursors.addLoaded(cursor);
     });
     return cursor;
+}
+
+void freeCustomMousePointer(uintptr_t cursor) {
+    Context* context = Context::current();
+    if (cursor == 0 || !context || !context->isValid())
+        return;
+    context->mainQueue.sync([&] { context->cursors.freeLoaded(cursor); });
 }
 
 uintptr_t loadCustomMousePointer(const char* path) {
@@ -158,7 +190,10 @@ void setCustomMouseCursor(WindowHandle handle, uintptr_t cursor, bool) {
     if (cursor == 0)
         return;
     command(handle, [cursor](WindowSlot&, Display* display, XWindowId window) {
-        XDefineCursor(display, window, Cursor(cursor));
+        Context* context = Context::current();
+        CursorCache& cache = context->cursors;
+        XDefineCursor(display, window,
+                      cache.isLoaded(cursor) ? Cursor(cursor) : cache.cursorFor(context->currentCursorKind));
     });
 }
 

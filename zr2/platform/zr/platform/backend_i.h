@@ -40,6 +40,8 @@ public:
     // cursor handle) when the platform does not offer it or refuses.
     virtual void* appLoadCustomMouseCursorData(const void*, size_t) { return nullptr; }
     virtual void* appLoadCustomMouseCursor(std::string_view) { return nullptr; }
+    // Frees a cursor handle one of the two above returned; null is ignored.
+    virtual void appFreeCustomMouseCursor(void*) {}
     virtual bool appSetApplicationIcon(const void*, size_t) { return false; }
     // The answer comes later through the context's file-dialog result.
     virtual bool appOpenFileDialog(Viewport*, const FileDialogParams&) { return false; }

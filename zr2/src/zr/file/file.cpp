@@ -63,6 +63,12 @@ void File::close() {
     mode_ = FileMode::None;
 }
 
+bool File::commit() {
+    const bool ok = file_ && file_->commit();
+    close();
+    return ok;
+}
+
 uint64_t File::size() {
     return file_ ? file_->size() : 0;
 }

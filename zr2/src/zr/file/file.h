@@ -33,6 +33,10 @@ public:
     // Any mode other than Read, Write or ReadWrite fails and leaves the handle untouched.
     bool open(FilePath const& path, FileMode mode);
     void close();
+    // Pushes what was written through to the storage device and closes the
+    // file; false when writing it back, syncing or closing failed, or when
+    // nothing was open.
+    bool commit();
     bool opened() const { return file_ != nullptr; }
     FileMode mode() const { return mode_; }
 

@@ -25,6 +25,10 @@ public:
     // Direct view of an in-memory file's bytes, valid until this object is
     // destroyed; native files answer {nullptr, 0}.
     virtual std::pair<uint8_t const*, uint64_t> getMemoryFileData() const = 0;
+    // Ends writing: pushes buffered bytes through to the storage device and
+    // closes the file, false when any of that failed. Only destruction may
+    // follow. Kinds that keep nothing on a device answer true.
+    virtual bool commit() { return true; }
 };
 
 } // namespace zr

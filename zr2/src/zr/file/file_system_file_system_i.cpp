@@ -6,4 +6,8 @@ bool FileSystemFileSystemI::rename(std::string_view, std::string_view) {
     return false;
 }
 
+bool FileSystemFileSystemI::syncFolder(std::string_view) {
+    return true;
+}
+
 } // namespace zr

@@ -26,6 +26,9 @@ public:
     virtual bool deleteDir(std::string_view path) = 0;
     virtual bool makeDir(std::string_view path) = 0;
     virtual bool rename(std::string_view from, std::string_view to);
+    // Makes the folder's entries (a rename into it) last through a crash;
+    // kinds that keep nothing on a device answer true.
+    virtual bool syncFolder(std::string_view path);
     virtual FileInfo getFileInfo(std::string_view path) const = 0;
     virtual FilePath getSpecialDirectory(SpecialDirectory which) const = 0;
     virtual bool iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const = 0;

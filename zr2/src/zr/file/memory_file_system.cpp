@@ -1,4 +1,5 @@
 #include "zr/file/memory_file_system.h"
+#include "zr/file/zr_id.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,13 +49,7 @@ MemoryFileSystem::~MemoryFileSystem() {
 }
 
 uint32_t MemoryFileSystem::hashPath(std::string_view text) {
-    if (text.empty()) return 0;
-    uint32_t hash = 0x811c9dc5u;
-    for (char c : text) {
-        hash ^= static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c)));
-        hash *= 0x01000193u;
-    }
-    return hash;
+    return makeZRID(text);
 }
 
 void MemoryFileSystem::addFile(std::string_view path, uint8_t const* data, uint64_t size) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <fcntl.h>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +54,16 @@ int64_t PosixFile::tell() {
 
 bool PosixFile::atEnd() {
     return std::feof(stream_) != 0;
+}
+
+bool PosixFile::commit() {
+    if (!stream_) return false;
+    // A full disk or a failing device often shows only here, when the
+    // buffer is written back, not in the write calls before.
+    bool ok = std::fflush(stream_) == 0 && fsync(fileno(stream_)) == 0;
+    ok = std::fclose(stream_) == 0 && ok;
+    stream_ = nullptr;
+    return ok;
 }
 
 namespace {
@@ -105,6 +116,15 @@ bool PlatformFileSystem::deleteDir(std::string_view path) {
 }
 bool PlatformFileSystem::makeDir(std::string_view path) {
     return mkdir(TerminatedPath(path).c_str(), 0777) == 0;
+}
+
+bool PlatformFileSystem::syncFolder(std::string_view path) {
+    const int fd = ::open(TerminatedPath(path.empty() ? "." : path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Some file systems cannot sync a folder at all; that is no failure.
+    const bool ok = fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
 }
 
 bool PlatformFileSystem::rename(std::string_view from, std::string_view to) {

@@ -28,6 +28,8 @@ public:
     bool atEnd() override;
     int getVirtualFileType() const override { return Native; }
     std::pair<uint8_t const*, uint64_t> getMemoryFileData() const override { return {nullptr, 0}; }
+    // fflush, fsync and fclose, each checked.
+    bool commit() override;
 
 private:
     static constexpr size_t kBufferBytes = 4096;
@@ -56,6 +58,7 @@ public:
     bool deleteDir(std::string_view path) override;
     bool makeDir(std::string_view path) override;
     bool rename(std::string_view from, std::string_view to) override;
+    bool syncFolder(std::string_view path) override;
     FileInfo getFileInfo(std::string_view path) const override;
     FilePath getSpecialDirectory(SpecialDirectory which) const override;
     bool iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const override;

@@ -141,6 +141,11 @@ bool VirtualFileSystem::rename(std::string_view from, std::string_view to, bool 
     return fs != nullptr && fs->rename(from, to);
 }
 
+bool VirtualFileSystem::syncFolder(std::string_view path) {
+    FileSystemFileSystemI* fs = findPresent(path);
+    return fs != nullptr && fs->syncFolder(path);
+}
+
 bool VirtualFileSystem::copyFile(std::string_view from, std::string_view to, bool overwrite) {
     if (from == to) return true;
     if (!overwrite && fileExists(to)) return false;

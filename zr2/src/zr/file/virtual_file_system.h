@@ -66,6 +66,8 @@ public:
     bool deleteDir(std::string_view path);
     bool makeDir(std::string_view path);
     bool rename(std::string_view from, std::string_view to, bool overwrite);
+    // See FileSystemFileSystemI::syncFolder; false when no file system holds the folder.
+    bool syncFolder(std::string_view path);
     bool copyFile(std::string_view from, std::string_view to, bool overwrite);
     DirectoryIterator dirIterator(std::string_view path) const;
     FilePath getSpecialDirectory(SpecialDirectory which) const;

@@ -313,7 +313,7 @@ PreferredSize ZRBoxLayout::onCalculatePreferredContentSize(SizeConstraints const
 bool ZRBoxLayout::applyCSSLayoutAffecting(const css::ComputedStyle* style) {
     if (style == nullptr) return false;
     MainAxisAlign align;
-    switch (TextAlign(style->textAlign)) {
+    switch (css::textAlignOf(*style)) {
     case TextAlign::Left: align = MainAxisAlign::Start; break;
     case TextAlign::Center: align = MainAxisAlign::Center; break;
     case TextAlign::Right: align = MainAxisAlign::End; break;

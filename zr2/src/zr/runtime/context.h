@@ -128,6 +128,9 @@ public:
     void closeViewport(Viewport* viewport);
     void cancelClose(ZRBaseWindow* window);
     bool loadCustomMouseCursor(MouseCursor& cursor, std::string_view path);
+    // Gives a loaded cursor back to the platform and clears its handle; a
+    // cursor that was not loaded is left alone.
+    void freeCustomMouseCursor(MouseCursor& cursor);
     bool setApplicationIcon(std::string_view path);
     bool openFileDialog(const FileDialog& dialog);
     // Delivers the platform's answer to the pending file dialog.

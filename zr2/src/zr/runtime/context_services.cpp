@@ -95,6 +95,12 @@ bool Context::loadCustomMouseCursor(MouseCursor& cursor, std::string_view path) 
     return cursor.customHandle != nullptr;
 }
 
+void Context::freeCustomMouseCursor(MouseCursor& cursor) {
+    if (!cursor.isCustom()) return;
+    if (backend != nullptr) backend->appFreeCustomMouseCursor(cursor.customHandle);
+    cursor.customHandle = nullptr;
+}
+
 bool Context::setApplicationIcon(std::string_view path) {
     if (backend == nullptr) return false;
     File file;

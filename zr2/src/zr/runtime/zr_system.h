@@ -156,6 +156,7 @@ public:
                                qk::Function<void(MessageBoxButton)> callback);
     static bool loadCustomMouseCursor(MouseCursor& cursor, std::string_view path);
     static bool loadCustomMouseCursor(Context* context, MouseCursor& cursor, std::string_view path);
+    static void freeCustomMouseCursor(MouseCursor& cursor);
     static bool setApplicationIcon(std::string_view path);
     static bool setApplicationIcon(Context* context, std::string_view path);
 

@@ -79,6 +79,10 @@ bool ZRSystem::loadCustomMouseCursor(Context* context, MouseCursor& cursor, std:
     return context != nullptr && context->loadCustomMouseCursor(cursor, path);
 }
 
+void ZRSystem::freeCustomMouseCursor(MouseCursor& cursor) {
+    if (ms_currentContext != nullptr) ms_currentContext->freeCustomMouseCursor(cursor);
+}
+
 bool ZRSystem::setApplicationIcon(std::string_view path) {
     return setApplicationIcon(ms_currentContext, path);
 }

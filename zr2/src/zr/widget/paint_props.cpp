@@ -38,6 +38,7 @@ uint32_t PaintProps::makeHash(const qk::RectT<int>& clip, bool flag) const {
     m.add(uint32_t(reinterpret_cast<uintptr_t>(moreShadows)));
     m.add(extraState);
     m.add(parentState);
+    m.add(parentOwnState);
     // Widgets that fill their parent's background paint with it.
     m.add(fillColor);
     m.add(fillFlags);

@@ -22,6 +22,9 @@ struct PaintProps {
     uint8_t moreShadowCount = 0;
     uint32_t extraState = 0;
     uint32_t parentState = 0;
+    // The painting parent's own share of parentState: the states of that
+    // parent alone that rules naming it through ">" read.
+    uint32_t parentOwnState = 0;
     uint8_t paintChildrenUnclipped = 0;
     uint8_t visualsApplied = 0;
     uint8_t noDrawListCache = 0;

@@ -71,7 +71,11 @@ WidgetState ZRWidget::cssPaintState(WidgetState state, const PaintProps& props,
                                     const css::StyleTable* table) const {
     uint32_t s = paintStateMapping(uint32_t(state));
     if (table == nullptr) return WidgetState(s);
-    s |= css_lookup::asParentBits(props.parentState) & table->parentStateMask;
+    // A rule that names the parent through ">" reads that parent's state,
+    // not that of any ancestor which happens to match the same compound.
+    const uint32_t parentOnly = table->parentStateMask & ~table->farParentStates;
+    s |= css_lookup::asParentBits(props.parentState) & table->farParentStates;
+    s |= css_lookup::asParentBits(props.parentOwnState) & parentOnly;
     constexpr uint8_t kFromPrevious = css::StyleTable::kAdjacentSource | css::StyleTable::kGeneralSource;
     if ((table->siblingFlags & kFromPrevious) != 0) {
         const uint32_t replaced = table->siblingOnlyStates;

@@ -269,7 +269,9 @@ void ZRWidget::paintWidget(DrawList* list, const PaintProps& props, const qk::Re
     // Ancestor states reach every level below, not just the children: a
     // rule may test any ancestor. Only the states descendants' rules read
     // are added, so that other state changes leave cached children alone.
-    if (table != nullptr) childProps.parentState = props.parentState | (effective & table->ancestorFlowMask);
+    const uint32_t flowing = table != nullptr ? effective & table->ancestorFlowMask : 0;
+    childProps.parentState = props.parentState | flowing;
+    childProps.parentOwnState = flowing;
 
     if ((props.fillFlags & PaintProps::kBackgroundPainted) == 0 && getPaintParentBackground()) {
         if (qk::Color(props.fillColor).a() != 0) list->fillQuad(clip, qk::Color(props.fillColor));

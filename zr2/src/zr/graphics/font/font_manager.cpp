@@ -1,6 +1,7 @@
 #include "zr/graphics/font/font_manager.h"
 
 #include "qk/string/cstring.h"
+#include "zr/file/zr_id.h"
 #include "zr/graphics/font/font_platform.h"
 #include "zr/runtime/zr_system.h"
 
@@ -95,12 +96,7 @@ void FontManager::removeRenderer(FontRendererI* renderer) {
 // ---- Families ------------------------------------------------------------------
 
 uint32_t FontManager::familyNameHash(std::string_view name) {
-    uint32_t h = 0x811C9DC5u;
-    for (char c : name) {
-        h ^= uint32_t(int32_t(static_cast<signed char>(c)));
-        h *= 16777619u;
-    }
-    return name.empty() ? 0 : h;
+    return makeZRID(name);
 }
 
 FontFamilyHandle FontManager::getFontFamilyHandle(const qk::ImmutableString& name) const {

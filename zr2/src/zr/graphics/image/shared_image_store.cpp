@@ -2,14 +2,14 @@
 
 #include "qk/string/format.h"
 #include "vg/util/fons_atlas.h"
-#include "zr/file/memory_file_system.h"
 #include "zr/graphics/image/bitmap_loader.h"
 #include "zr/runtime/zr_system.h"
 
 namespace zr {
 
 ZRID hashSignedText(std::string_view text) {
-    return text.empty() ? 0x811C9DC5u : MemoryFileSystem::hashPath(text);
+    // Image keys keep the offset basis for the empty text.
+    return text.empty() ? 0x811C9DC5u : makeZRID(text);
 }
 
 ZRID SharedImageStore::makeKey(std::string_view name, unsigned short dpi, int maxSize, BitmapLoadTarget target) {

@@ -630,4 +630,13 @@ bool ComputedStyle::layoutAffectingDiffers(const ComputedStyle& o) const {
            textTransform != o.textTransform || textAlign != o.textAlign;
 }
 
+TextAlign textAlignOf(const ComputedStyle& s) {
+    switch (s.textAlign) {
+    case kKwLeft: return TextAlign::Left;
+    case kKwCenter: return TextAlign::Center;
+    case kKwRight: return TextAlign::Right;
+    default: return TextAlign::Undefined;
+    }
+}
+
 } // namespace zr::css

@@ -3,6 +3,7 @@
 #include "qk/math/color.h"
 #include "zr/styling/css/css_value.h"
 #include "zr/styling/css/css_vocabulary.h"
+#include "zr/widget/widget_enums.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -207,6 +208,10 @@ inline bool isOutOfFlow(const ComputedStyle& s) {
 inline float inFlowWidth(const ComputedStyle& s) {
     return s.hasContent && s.prefWidth >= 0 && !s.widthPercent && !isOutOfFlow(s) ? s.prefWidth : 0;
 }
+
+// The alignment a computed "text-align" keyword names; Undefined when the
+// style sets none of left, center or right.
+TextAlign textAlignOf(const ComputedStyle& s);
 
 // Which fontSpec bits each font property owns.
 inline constexpr uint32_t kFontWeightBits = 0x1Fu;

@@ -12,8 +12,11 @@ namespace zr::css {
 
 namespace {
 
-// Deeper function values or blocks than this are refused with an error.
-constexpr int kMaxValueDepth = 32;
+// Deeper function values or blocks than this are refused with an error. It
+// only bounds the recursion: it stays above the 64 levels that colour mixes,
+// relative colours and calc() allow, so those report their own limit first,
+// even when the whole nest sits inside another function.
+constexpr int kMaxValueDepth = 128;
 constexpr int kMaxVarSteps = 8;
 
 CSSValue dimensionValue(const Token& t, bool& unknownUnit) {

@@ -1,5 +1,6 @@
 #include "zr/styling/css/style_table.h"
 
+#include "zr/styling/css/selector_matcher.h"
 #include "zr/styling/css/state_mapping.h"
 #include "zr/styling/css/style_context.h"
 #include "zr/styling/css/style_environment.h"
@@ -93,6 +94,19 @@ void mergeSiblingSources(StyleTable& main, const uint8_t flags[3]) {
     main.siblingSourceTokens = tokens;
 }
 
+// The ancestor state pseudo-classes of a selector that are not read from the
+// parent a ">" right before the subject names: all of them unless the
+// subject is reached by ">", else those of the compounds further left.
+uint32_t farAncestorPseudos(const StyleSheet& sheet, const Selector& sel) {
+    const SelectorSegment* segs = sheet.segments().data() + sel.firstSegment;
+    const int n = sel.segmentCount;
+    if (n < 2 || segs[n - 1].combinator != kCombChild) return sel.ancestorPseudos;
+    uint32_t far = 0;
+    for (int i = 0; i + 2 < n; ++i)
+        far |= segmentStatePseudos(sheet.parts().data(), segs[i].firstPart, segs[i].partCount);
+    return far & sel.ancestorPseudos;
+}
+
 } // namespace
 
 void StyleTable::init(uint32_t mask, StyleContext* ctx) {
@@ -178,6 +192,7 @@ void StyleTable::recomputeAnimationFlags(const StyleContext* ctx, bool isPseudo)
         if (pseudo->bumpFieldsDifferByState()) flags |= kLayoutDiffers;
         pseudoStateMask |= pseudo->stateMask;
         parentStateMask |= pseudo->parentStateMask;
+        farParentStates |= pseudo->farParentStates;
     }
 }
 
@@ -242,13 +257,14 @@ void StyleContext::freeStyleTree(StyleTable* table) {
 
 StyleTable* StyleContext::buildStyleTable(const MatchedRules& rules, const ComputedStyle* parent,
                                           uint8_t* siblingFlagsOut, std::optional<uint32_t> siblingShared) {
-    uint32_t anc = 0, subj = 0, sib = 0;
+    uint32_t anc = 0, far = 0, subj = 0, sib = 0;
     uint64_t siblingTokens = 0;
     bool siblingTokensKnown = true;
     for (size_t i = 0; i < rules.size(); ++i) {
         const Selector* sel = selectorOf(rules[i]);
         if (sel == nullptr) continue;
         anc |= sel->ancestorPseudos;
+        if (sel->ancestorPseudos != 0) far |= farAncestorPseudos(*sheetOf(rules[i]), *sel);
         subj |= sel->subjectPseudos;
         sib |= sel->siblingPseudos;
         if (siblingFlagsOut == nullptr || sel->siblingPseudos == 0 || sel->segmentCount < 2) continue;
@@ -278,6 +294,7 @@ StyleTable* StyleContext::buildStyleTable(const MatchedRules& rules, const Compu
     StyleTable* table = allocStyleTable();
     if (table == nullptr) return nullptr;
     table->parentStateMask = parentStateOf(anc);
+    table->farParentStates = parentStateOf(far);
     table->stateMask = selfStateOf(subj | sib) | siblingCopyOf(selfStateOf(sib), shared) | parentStateOf(anc);
     table->init(table->stateMask, this);
     table->siblingOnlyStates = selfStateOf(sib) & ~selfStateOf(subj);

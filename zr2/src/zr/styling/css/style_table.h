@@ -42,6 +42,10 @@ struct StyleTable {
     uint32_t pseudoStateMask = 0;
     // Parent-* bits required through ancestor state pseudo-classes.
     uint32_t parentStateMask = 0;
+    // Those of them that some rule reads from an ancestor other than the
+    // parent its ">" names: they come from the states of every ancestor on
+    // the way down. The others come from the painting parent's state alone.
+    uint32_t farParentStates = 0;
     uint8_t relevantBitCount = 0;
     uint8_t variantCount = 1;
     // WidgetState bit numbers, lowest first; bit j of a variant index

@@ -25,12 +25,8 @@ qk::Color resolvePseudoGlyphColor(const ComputedStyle& pseudo, const ComputedSty
 }
 
 TextAlign resolvePseudoGlyphTextAlign(const ComputedStyle& pseudo, const PaintProps& props) {
-    switch (pseudo.textAlign) {
-    case kKwLeft: return TextAlign::Left;
-    case kKwCenter: return TextAlign::Center;
-    case kKwRight: return TextAlign::Right;
-    default: return TextAlign(props.textAlign);
-    }
+    const TextAlign own = textAlignOf(pseudo);
+    return own != TextAlign::Undefined ? own : TextAlign(props.textAlign);
 }
 
 void applyVisualsToPaintProps(const ComputedStyle& s, PaintProps& props, float scale) {
@@ -46,9 +42,7 @@ void applyVisualsToPaintProps(const ComputedStyle& s, PaintProps& props, float s
         if (lines != 1 && previous != 1 && previous != 0)
             props.decoration.flags = (s.textDecoration & ~kTextDecorationLineBits) | lines | previous;
     }
-    if (s.textAlign == kKwLeft) props.textAlign = 1;
-    if (s.textAlign == kKwCenter) props.textAlign = 2;
-    if (s.textAlign == kKwRight) props.textAlign = 3;
+    if (const TextAlign align = textAlignOf(s); align != TextAlign::Undefined) props.textAlign = uint32_t(align);
     const bool shadows = s.textShadowCount != 0 && s.textShadows;
     if (s.textShadowExplicit == 1 && !shadows) {
         props.shadowOffsetX = props.shadowOffsetY = 0;
