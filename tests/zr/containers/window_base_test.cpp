@@ -2,6 +2,7 @@
 #include "support/closing_window.h"
 #include "zr/containers/window_kind.h"
 #include "zr/containers/zr_base_window.h"
+#include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/animation_manager.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +270,32 @@ TEST_F(WindowBaseTest, OpeningInAppAppliesKindSizeAndPosition) {
     w->setPlatformWindowSize({10, 10}); // nothing without a platform window
     EXPECT_EQ(w->getRect().getSize(), (qk::Vec2T<int>{120, 70}));
     EXPECT_EQ(openWindow(nullptr, config), nullptr);
+}
+
+} // namespace
+} // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+// Records each load's outcome.
+class LoadingWindow : public ZRBaseWindow {
+public:
+    void onResourceLoad(bool ok) override { loads.push_back(ok); }
+    std::vector<bool> loads;
+};
+
+TEST_F(WindowBaseTest, WindowsFillThemselvesFromResourceTextWithPanelsByName) {
+    registerDefaultWidgets();
+    auto* w = add(new LoadingWindow(), {0, 0, 200, 100});
+    const qk::ImmutableString text("ZRWindowPanel\n\tid panel\n");
+    ASSERT_TRUE(w->loadResourceString(text, qk::ImmutableString("ignored name")));
+    ASSERT_TRUE(w->loadResourceString(text));
+    EXPECT_EQ(w->loads, (std::vector<bool>{true, true}));
+    auto* panel = typedCast<ZRWindowPanel>(w->getFirstChild());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->canActivate()) << "made by name: it can activate";
+    EXPECT_FALSE(panel->isRestoredWindow());
 }
 
 } // namespace

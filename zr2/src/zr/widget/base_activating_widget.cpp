@@ -131,7 +131,7 @@ bool ZRBaseActivatingWidget::ensureFocus(FocusReason reason, bool remember) {
         lastFocus = focused;
     }
     ZRWidget* last = lastFocus.get();
-    if (last == nullptr) return setFocusRecursive(reason);
+    if (last == nullptr) return focusFirst(reason);
     WidgetAliveWatch self(this);
     bool ok;
     if (last != this && activatable(last, true)) {
@@ -143,7 +143,13 @@ bool ZRBaseActivatingWidget::ensureFocus(FocusReason reason, bool remember) {
     }
     if (!self) return false;
     if (remember && ok && getFocusedWidget() == focused) setLastFocus(lastFocus.get());
-    return ok || setFocusRecursive(reason);
+    return ok || focusFirst(reason);
+}
+
+bool ZRBaseActivatingWidget::focusFirst(FocusReason reason) {
+    if (setFocusRecursive(reason)) return true;
+    // A window that takes the focus itself and has nothing inside that does.
+    return getFlag(wflag::kFocusable) && setFocusedWidget(this, reason);
 }
 
 void ZRBaseActivatingWidget::setLastFocus(ZRWidget* widget) {

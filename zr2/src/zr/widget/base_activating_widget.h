@@ -76,6 +76,8 @@ protected:
     virtual void raiseIfFree() {}
 
 private:
+    // The first widget inside that takes the focus, else this one if it does.
+    bool focusFirst(FocusReason reason);
     void moveToHistoryEnd();
     void activateNextFromHistory();
 
