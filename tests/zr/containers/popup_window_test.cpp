@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -125,6 +127,22 @@ TEST_F(PopupWindowTest, WithoutAPriorFocusTheTargetGetsTheFocus) {
     static_cast<Popup*>(popup.get())->close();
     EXPECT_EQ(popup.get(), nullptr);
     EXPECT_EQ(ZRWidget::getFocusedWidget(), target);
+}
+
+TEST_F(PopupWindowTest, TracingIsOnWithAnEmptyVariableAndTellsEachSettlePassAndTheShow) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // In a child process: the switch is read once per process.
+    EXPECT_EXIT(
+        {
+            setenv("ZR2_MENU_TRACE", "", 1);
+            Popup* popup = open();
+            std::fflush(stderr);
+            delete popup;
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "\\[menu-trace\\] popup 0x[0-9a-f]+ settle pass 0: 10,30 80x60 -> 10,30 80x60\n"
+        "\\[menu-trace\\] popup 0x[0-9a-f]+ \\(ZRPopupWindow\\) SHOW rect 10,30 80x60 platform 0\n");
 }
 
 TEST_F(PopupWindowTest, InViewportModesNeverAskForAPlatformWindow) {

@@ -287,13 +287,15 @@ public:
 
 TEST_F(WindowBaseTest, WindowsFillThemselvesFromResourceTextWithPanelsByName) {
     registerDefaultWidgets();
+    ASSERT_TRUE(WidgetRegistry::instance().isRegistered("ZRWindowPanel"));
     auto* w = add(new LoadingWindow(), {0, 0, 200, 100});
     const qk::ImmutableString text("ZRWindowPanel\n\tid panel\n");
     ASSERT_TRUE(w->loadResourceString(text, qk::ImmutableString("ignored name")));
     ASSERT_TRUE(w->loadResourceString(text));
     EXPECT_EQ(w->loads, (std::vector<bool>{true, true}));
+    ASSERT_NE(w->getFirstChild(), nullptr);
     auto* panel = typedCast<ZRWindowPanel>(w->getFirstChild());
-    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel, nullptr) << w->getFirstChild()->className();
     EXPECT_TRUE(panel->canActivate()) << "made by name: it can activate";
     EXPECT_FALSE(panel->isRestoredWindow());
 }
