@@ -4,6 +4,7 @@
 #include "zr/containers/zr_window.h"
 #include "zr/controls/zr_mover.h"
 #include "zr/platform/backend_viewport_i.h"
+#include "zr/runtime/animation_manager.h"
 #include "zr/runtime/process_env.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,8 @@ protected:
     ZRBaseWindow* window(qk::RectT<int> r) {
         auto* w = new ZRBaseWindow();
         w->setRect(r);
+        // Shown at once, without the fade in.
+        AnimationBlocker blocker(true);
         root->addChildRelative(w, WidgetZRel::Before, nullptr);
         return w;
     }
@@ -379,7 +382,7 @@ TEST_F(ViewportRootGestureTest, OwnedWindowsFollowTheirOwnerIntoPlatformWindowsA
     ZRBaseWindow* stays = makeWindow(0);
     ZRBaseWindow* unclamped = makeWindow(window_setting::kWantsPlatformWindow | window_setting::kNoResizeClamp);
     for (ZRBaseWindow* w : {wants, stays, unclamped})
-        owner->addOwnedWindow(w);
+        w->setOwner(owner);
     Viewport* ov = mgr->platformCreateWindow(owner, 3, vp, nullptr);
     ASSERT_NE(ov, nullptr);
     Viewport* wv = mgr->getViewport(wants->getViewportHandle());
@@ -398,10 +401,10 @@ TEST_F(ViewportRootGestureTest, OwnedWindowsFollowTheirOwnerIntoPlatformWindowsA
     EXPECT_TRUE(ov->destroyScheduled);
     frame();
     EXPECT_EQ(mgr->getViewportCount(), 1u);
+    // Owned windows are deleted with their owner.
+    WidgetSafePtr watched[] = {wants, stays, unclamped};
     delete owner;
-    delete wants;
-    delete stays;
-    delete unclamped;
+    for (const WidgetSafePtr& w : watched) EXPECT_EQ(w.get(), nullptr);
 }
 
 } // namespace

@@ -49,7 +49,7 @@ protected:
         input->scrollers = nullptr;
         InputFixture::TearDown();
     }
-    static bool active(const ZRWidget* w) { return w->hasState(WidgetState::Active); }
+    static bool active(const ZRWidget* w) { return w->hasState(WidgetState::Selected); }
 
     ScrollRecorder scrollers;
     TestWindow* win[2] = {};

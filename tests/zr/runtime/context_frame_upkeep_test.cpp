@@ -102,7 +102,12 @@ TEST_F(ContextFrameUpkeepTest, RenderStatsWindowFollowsItsOption) {
     context->options.showRenderStats = false;
     runFrame();
     EXPECT_TRUE(watch.get() == nullptr || watch->isDying()) << "closed";
-    state->deletePendingWidgets();
+    // It fades out over a few frames.
+    for (int i = 0; i < 100 && watch.get() != nullptr; ++i) {
+        backend.time += 0.05;
+        runFrame();
+        state->deletePendingWidgets();
+    }
     EXPECT_EQ(root->getChildCount(), 0);
 }
 

@@ -1,3 +1,4 @@
+#include "support/closing_window.h"
 #include "support/runtime_fixture.h"
 #include "vg/util/fons_atlas.h"
 #include "zr/containers/zr_base_window.h"
@@ -204,30 +205,22 @@ TEST_F(ContextServicesTest, FileDragNeedsThePlatform) {
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"drag 2", "drag 2"}));
 }
 
-class TestWindow : public ZRBaseWindow {
-public:
-    void close() override {
-        ++closes;
-        if (!asks) ZRBaseWindow::close();
-    }
-    int closes = 0;
-    bool asks = false; // stays open to ask the user first
-};
+using Reply = ClosingWindow::Reply;
 
 TEST_F(ContextServicesTest, ClosingASecondaryViewportClosesItsWindowsUnlessOneVetoes) {
     ViewportMgr& mgr = *ViewportMgr::instance(context);
     Viewport* viewport = mgr.alloc();
-    auto* window = new TestWindow();
+    auto* window = new ClosingWindow();
     viewport->root->addChildRelative(window, WidgetZRel::Before, nullptr);
-    window->asks = true;
+    window->reply = Reply::Defer;
     context->closeViewport(viewport);
-    EXPECT_EQ(window->closes, 1);
-    ZRSystem::cancelWindowClose(window);
+    EXPECT_EQ(window->requests, 1);
+    window->answer(false);
     backend.time += 1.0;
     context->messages.processMessages();
     EXPECT_FALSE(viewport->destroyScheduled) << "the window said no";
 
-    window->asks = false;
+    window->reply = Reply::Accept;
     context->closeViewport(viewport);
     backend.time += 1.0;
     context->messages.processMessages();
@@ -239,25 +232,25 @@ TEST_F(ContextServicesTest, AViewportMadeForOneWindowClosesThroughThatWindow) {
     Viewport* viewport = ViewportMgr::instance(context)->alloc();
     auto* root = typedCast<ZRViewportRoot>(viewport->root);
     ASSERT_NE(root, nullptr);
-    auto* window = new TestWindow();
+    auto* window = new ClosingWindow();
     root->addChildRelative(window, WidgetZRel::Before, nullptr);
     root->setOwnerWindow(window);
-    window->asks = true;
+    window->reply = Reply::Defer;
     context->closeViewport(viewport);
-    EXPECT_EQ(window->closes, 1);
+    EXPECT_EQ(window->requests, 1);
     EXPECT_EQ(context->closer.getClosingViewport(), nullptr) << "no window closer run";
     EXPECT_FALSE(viewport->destroyScheduled) << "the window decides";
-    window->asks = false;
+    window->reply = Reply::Accept;
     context->closeViewport(viewport);
-    EXPECT_EQ(window->closes, 2);
+    EXPECT_EQ(window->requests, 2);
     EXPECT_TRUE(viewport->destroyScheduled) << "the viewport goes with its window";
 }
 
 TEST_F(ContextServicesTest, RefusedFileDialogKeepsItsClosingWindowOpen) {
     ViewportMgr& mgr = *ViewportMgr::instance(context);
     Viewport* viewport = mgr.alloc();
-    auto* window = new TestWindow();
-    window->asks = true; // asks where to save before it closes
+    auto* window = new ClosingWindow();
+    window->reply = Reply::Defer; // asks where to save before it closes
     viewport->root->addChildRelative(window, WidgetZRel::Before, nullptr);
     context->closeViewport(viewport);
     recorder.accept = false;

@@ -1,3 +1,4 @@
+#include "support/closing_window.h"
 #include "support/runtime_fixture.h"
 #include "zr/containers/zr_base_window.h"
 #include "zr/runtime/viewport_mgr.h"
@@ -12,23 +13,7 @@ namespace zr::test {
 namespace {
 
 using Log = std::vector<std::string>;
-
-// How a window answers its close.
-enum class Reply { Closes, VetoesAtOnce, Asks };
-
-// Logs its close and closes, vetoes it, or stays open to ask the user.
-class TestWindow : public ZRBaseWindow {
-public:
-    TestWindow(std::string name, Log* log) : name(std::move(name)), log(log) {}
-    void close() override {
-        log->push_back(name);
-        if (reply == Reply::VetoesAtOnce) ZRSystem::cancelWindowClose(this);
-        if (reply == Reply::Closes) ZRBaseWindow::close();
-    }
-    std::string name;
-    Log* log;
-    Reply reply = Reply::Closes;
-};
+using Reply = ClosingWindow::Reply;
 
 class WindowCloserTest : public RuntimeFixture {
 protected:
@@ -36,99 +21,154 @@ protected:
         RuntimeFixture::SetUp();
         mgr = ViewportMgr::instance(context);
         ASSERT_NE(mgr, nullptr);
+        main = mgr->alloc();
+        ASSERT_NE(main, nullptr);
+        mgr->setMainViewport(main->handle);
         viewport = mgr->alloc();
         ASSERT_NE(viewport, nullptr);
     }
-    TestWindow* addWindow(const char* name, ZRWidget* parent = nullptr) {
-        auto* w = new TestWindow(name, &log);
+    ClosingWindow* addWindow(const char* name, ZRWidget* parent = nullptr) {
+        auto* w = new ClosingWindow(name, &log);
         (parent ? parent : viewport->root)->addChildRelative(w, WidgetZRel::Before, nullptr);
         return w;
     }
-    // One frame later: the clock moves and delayed messages are delivered.
+    // Delivers the closer's posted messages.
     void nextFrame() {
         backend.time += 0.1;
         context->messages.processMessages();
     }
+    WindowCloser& closer() { return context->closer; }
 
     ViewportMgr* mgr = nullptr;
+    Viewport* main = nullptr;
     Viewport* viewport = nullptr;
     Log log;
 };
 
-TEST_F(WindowCloserTest, WindowsCloseTopmostFirstOnePerFrameThenTheViewportGoes) {
+TEST_F(WindowCloserTest, WindowsCloseTopMostFirstDepthFirstThenTheViewportGoes) {
     addWindow("bottom");
     auto* holder = new ZRWidget();
     viewport->root->addChildRelative(holder, WidgetZRel::Before, nullptr);
-    TestWindow* nested = addWindow("top", holder);
-    addWindow("inner", nested); // closes with its window, not by itself
+    ClosingWindow* top = addWindow("top", holder);
+    addWindow("inner", top);
+    // Not asked: owned windows go with their owner, windows without a close
+    // button with their viewport.
+    ClosingWindow* owned = addWindow("owned");
+    owned->setOwner(top);
+    ClosingWindow* buttonless = addWindow("buttonless");
+    buttonless->setWindowSetting(window_setting::kCloseButton, false);
 
-    WindowCloser& closer = context->closer;
-    closer.invokeClose(viewport);
-    EXPECT_EQ(log, (Log{"top"}));
-    EXPECT_EQ(closer.getClosingViewport(), viewport);
-    nextFrame();
-    EXPECT_EQ(log, (Log{"top", "bottom"}));
-    EXPECT_FALSE(viewport->destroyScheduled);
-    nextFrame();
+    closer().invokeClose(viewport);
+    EXPECT_EQ(log, (Log{"inner", "top", "bottom"}));
     EXPECT_TRUE(viewport->destroyScheduled);
-    EXPECT_EQ(closer.getClosingViewport(), nullptr);
+    EXPECT_EQ(closer().getClosingViewport(), nullptr);
+    EXPECT_FALSE(context->closeRequested);
 }
 
-TEST_F(WindowCloserTest, AVetoAbandonsTheWholeClose) {
+TEST_F(WindowCloserTest, ADeferringWindowHoldsTheCloseUntilItAnswers) {
     struct Case {
         const char* name;
-        Reply topReply;
-        bool vetoLater;     // the top window refuses after its close, before the next frame
-        bool unrelatedVeto; // a window outside the close refuses
+        bool confirm; // the user's answer to the deferred close
         Log closed;
         bool viewportGoes;
-    };
-    const Case cases[] = {
-        {"veto inside close", Reply::VetoesAtOnce, false, false, {"top"}, false},
-        {"veto after asking", Reply::Asks, true, false, {"top"}, false},
-        {"veto from another window", Reply::Closes, false, true, {"top", "bottom"}, true},
+    } const cases[] = {
+        {"confirmed: the close goes on", true, {"top", "bottom"}, true},
+        {"cancelled: nothing else closes", false, {"top"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.clear();
         viewport = mgr->alloc();
         addWindow("bottom");
-        TestWindow* top = addWindow("top");
-        top->reply = c.topReply;
-        TestWindow outsider("outsider", &log);
+        ClosingWindow* top = addWindow("top");
+        top->reply = Reply::Defer;
 
-        context->closer.invokeClose(viewport);
-        if (c.vetoLater) ZRSystem::cancelWindowClose(top);
-        if (c.unrelatedVeto) ZRSystem::cancelWindowClose(&outsider);
+        closer().invokeClose(viewport);
         nextFrame();
+        EXPECT_EQ(log, (Log{"top"})) << "waits for the answer";
+        EXPECT_EQ(closer().getPendingWindow(), top);
+        top->answer(c.confirm);
         nextFrame();
         EXPECT_EQ(log, c.closed);
         EXPECT_EQ(viewport->destroyScheduled, c.viewportGoes);
+        EXPECT_EQ(closer().getPendingWindow(), nullptr);
+        EXPECT_EQ(closer().getClosingViewport(), nullptr);
     }
 }
 
-TEST_F(WindowCloserTest, DeletedViewportEndsItsCloseAndANewCloseReplacesTheOld) {
-    addWindow("a");
-    addWindow("b");
-    context->closer.invokeClose(viewport);
-    context->closer.onViewportDeleted(viewport);
+TEST_F(WindowCloserTest, AVetoStopsTheCloseAndADeletedPendingWindowResumesIt) {
+    addWindow("bottom");
+    ClosingWindow* top = addWindow("top");
+    top->reply = Reply::Veto;
+    closer().invokeClose(viewport);
     nextFrame();
-    EXPECT_EQ(log, (Log{"b"}));
+    EXPECT_EQ(log, (Log{"top"}));
     EXPECT_FALSE(viewport->destroyScheduled);
+    EXPECT_FALSE(viewport->closing) << "the close-requested mark is cleared";
 
-    Viewport* second = mgr->alloc();
-    context->closer.invokeClose(viewport);
-    context->closer.invokeClose(second);
-    EXPECT_TRUE(second->destroyScheduled) << "a viewport without windows goes at once";
+    log.clear();
+    top->reply = Reply::Defer;
+    closer().invokeClose(viewport);
+    delete top; // gone without answering: counts as closed
     nextFrame();
-    EXPECT_FALSE(viewport->destroyScheduled);
+    EXPECT_EQ(log, (Log{"top", "bottom"}));
+    EXPECT_TRUE(viewport->destroyScheduled);
 }
 
-TEST_F(WindowCloserTest, ClosingTheMainViewportAsksTheProcessToClose) {
-    mgr->setMainViewport(viewport->handle);
-    context->closer.invokeClose(viewport);
+TEST_F(WindowCloserTest, QuittingClosesSecondaryViewportsLatestFirstThenMainThenQuits) {
+    Viewport* later = mgr->alloc();
+    addWindow("first");
+    auto* second = new ClosingWindow("second", &log);
+    later->root->addChildRelative(second, WidgetZRel::Before, nullptr);
+    auto* inMain = new ClosingWindow("main", &log);
+    inMain->reply = Reply::Defer;
+    main->root->addChildRelative(inMain, WidgetZRel::Before, nullptr);
+
+    closer().invokeClose(main);
+    EXPECT_TRUE(closer().isClosingAll());
+    EXPECT_EQ(log, (Log{"second", "first", "main"}));
+    EXPECT_TRUE(later->destroyScheduled);
+    EXPECT_TRUE(viewport->destroyScheduled);
+    EXPECT_FALSE(context->closeRequested) << "the main window has not answered";
+    inMain->answer(true);
+    nextFrame();
     EXPECT_TRUE(context->closeRequested);
-    EXPECT_FALSE(viewport->destroyScheduled);
+    EXPECT_FALSE(closer().isClosingAll());
+}
+
+TEST_F(WindowCloserTest, ARefusalElsewhereStopsOnlyAnApplicationWideClose) {
+    struct Case {
+        const char* name;
+        bool quitting;
+        bool stops;
+    } const cases[] = {
+        {"viewport close goes on", false, false},
+        {"application close stops", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewport = mgr->alloc();
+        ClosingWindow* waiting = addWindow("waiting");
+        waiting->reply = Reply::Defer;
+        Viewport* other = mgr->alloc();
+        auto* elsewhere = new ClosingWindow("elsewhere", &log);
+        other->root->addChildRelative(elsewhere, WidgetZRel::Before, nullptr);
+
+        closer().invokeClose(c.quitting ? main : viewport);
+        ZRSystem::cancelWindowClose(elsewhere);
+        EXPECT_EQ(closer().getPendingWindow() == nullptr, c.stops);
+        closer().cancelClose(nullptr);
+        mgr->free(other);
+    }
+}
+
+TEST_F(WindowCloserTest, DeletedViewportIsForgotten) {
+    ClosingWindow* w = addWindow("a");
+    w->reply = Reply::Defer;
+    closer().invokeClose(viewport);
+    ASSERT_EQ(closer().getClosingViewport(), viewport);
+    closer().onViewportDeleted(viewport);
+    EXPECT_EQ(closer().getClosingViewport(), nullptr);
 }
 
 } // namespace

@@ -252,11 +252,16 @@ TEST_F(WidgetHitTest, TraversalOrdersSkipWhatTheFlagsSay) {
 }
 
 TEST_F(WidgetHitTest, LookupByIdAndTypeSearchesBelowAWrongTypeMatch) {
+    // The base class cannot activate; windows say they can.
+    class Window : public ZRBaseActivatingWidget {
+    public:
+        bool canActivate() const override { return true; }
+    };
     LogWidget root("root");
     auto* plain = new LogWidget("plain");
     plain->setID(7);
     root.addChildRelative(plain, WidgetZRel::Before, nullptr);
-    auto* window = new ZRBaseActivatingWidget();
+    auto* window = new Window();
     window->setID(7);
     plain->addChildRelative(window, WidgetZRel::Before, nullptr);
     EXPECT_EQ(root.getWidgetInternal(7), plain);

@@ -64,6 +64,11 @@ InputState* InputState::current() {
     return of(ZRSystem::getCurrentContext());
 }
 
+InputState* InputState::existing() {
+    auto it = states().find(ZRSystem::getCurrentContext());
+    return it != states().end() ? it->second.get() : nullptr;
+}
+
 void InputState::forget(Context* context) {
     auto it = states().find(context);
     if (it == states().end()) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qk/container/link_list.h"
 #include "qk/container/signal.h"
 #include "zr/input/focus_mover.h"
 #include "zr/input/key_state.h"
@@ -53,6 +54,9 @@ struct InputState {
     std::string markedText;
     // The active window (a ZRBaseActivatingWidget); cleared when deleted.
     WidgetSafePtrT<ZRWidget> activeWindow;
+    // ActivationEntry links of the activating widgets, the most recently
+    // activated last.
+    qk::LinkList activationHistory;
     // Null: no widget has a scroller.
     WidgetScrollerI* scrollers = nullptr;
 
@@ -69,6 +73,8 @@ struct InputState {
     // The state of the current context, made on first use; null without one.
     static InputState* current();
     static InputState* of(Context* context);
+    // The current context's state when it has one; never makes one.
+    static InputState* existing();
     // Drops the state of a context that is going away; run while that
     // context is current, since it deletes the viewports' root widgets.
     static void forget(Context* context);

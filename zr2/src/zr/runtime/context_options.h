@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qk/math/easing.h"
+
 #include <cstdint>
 
 namespace zr {
@@ -58,6 +60,29 @@ struct ContextOptions {
     double tooltipDieAnimDuration = 0.1;
     // 0: not configured; 1 to 3 select text pixel-snap mode 0 to 2.
     uint8_t textPixelSnap = 0;
+
+    // Windows ("Border mouse hit size", "Border touch hit size" in design
+    // units; "Anim duration/easing Maximize" and "... Restore").
+    uint16_t windowBorderMouseHitSize = 10;
+    uint16_t windowBorderTouchHitSize = 40;
+    double windowAnimDurationMaximize = 0.4;
+    double windowAnimDurationRestore = 0.4;
+    qk::Easing windowAnimEasingMaximize = qk::Easing::EaseOutExpo;
+    qk::Easing windowAnimEasingRestore = qk::Easing::EaseOutExpo;
+    // Popups: the margin kept to the edges of the area, in design units, and
+    // where a popup lives by default (1 auto, 2 platform window, 3 in the
+    // viewport).
+    uint16_t popupMargin = 4;
+    uint8_t defaultPopupWindowMode = 1;
+    // Scrolling ("Pagesize scroll scale" 0.001..100, "Overlay scrollbar
+    // fade-out (s)" 0..5, "Overlay scrollbar fade delay (ms)" 0..10000); the
+    // wheel sensitivity of the scroll group is wheelSensitivity above.
+    double pageSizeScrollScale = 0.125;
+    double overlayScrollbarFadeOut = 0.4;
+    int overlayScrollbarFadeDelayMs = 1500;
+    // Toggle containers without their own duration or easing.
+    double toggleContainerDefaultAnimationDuration = 0.35;
+    qk::Easing toggleContainerDefaultEasing = qk::Easing::EaseOutQuint;
 };
 
 } // namespace zr

@@ -116,29 +116,25 @@ bool Context::setApplicationIcon(std::string_view path) {
 
 bool Context::openFileDialog(const FileDialog& dialog) {
     if (backend == nullptr || !platformOffers(env, kFeatureFileDialog)) return false;
-    Viewport* viewport = dialog.owner != nullptr ? findViewportOf(dialog.owner) : nullptr;
+    ZRWidget* owner = dialog.owner.get();
+    Viewport* viewport = owner != nullptr ? findViewportOf(owner) : nullptr;
     if (viewport == nullptr) viewport = getMainViewport();
     // A new request replaces the pending one, so the answer goes to it.
+    fileDialogCallbacks = dialog;
     fileDialogParams = dialog.params;
-    fileDialogOwner = dialog.owner;
-    fileDialogCallbacks.onResult = dialog.onResult;
-    fileDialogCallbacks.onPath = dialog.onPath;
-    fileDialogCallbacks.onPaths = dialog.onPaths;
+    fileDialogOwner = owner;
     if (backend->appOpenFileDialog(viewport, fileDialogParams)) return true;
     // A window that asked for the dialog while closing stays open.
-    if (auto* window = typedCast<ZRBaseWindow>(dialog.owner)) cancelClose(window);
+    if (auto* window = typedCast<ZRBaseWindow>(owner)) cancelClose(window);
     return false;
 }
 
 void Context::invokeFileDialogClosed(const FileDialogResult& result) {
-    FileDialog callbacks;
-    std::swap(callbacks.onResult, fileDialogCallbacks.onResult);
-    std::swap(callbacks.onPath, fileDialogCallbacks.onPath);
-    std::swap(callbacks.onPaths, fileDialogCallbacks.onPaths);
+    // Reset first: the answer may open the next dialog.
+    FileDialog pending = fileDialogCallbacks;
+    fileDialogCallbacks = FileDialog();
     fileDialogOwner = nullptr;
-    if (callbacks.onResult) callbacks.onResult(result);
-    if (callbacks.onPath && result.accepted && !result.paths.empty()) callbacks.onPath(result.paths.front());
-    if (callbacks.onPaths && result.accepted) callbacks.onPaths(result.paths);
+    pending.invokeCallback(result.accepted, result.paths);
 }
 
 void Context::showMessageBox(const MessageBox& box, ZRWidget* owner, MessageBoxCallback callback) {

@@ -30,18 +30,42 @@ struct FileDialogParams {
 };
 
 struct FileDialogResult {
+    FileDialogKind kind = FileDialogKind::Open;
     bool accepted = false;
     std::vector<qk::ImmutableString> paths;
 };
 
 // A native file dialog request: its parameters, the widget it belongs to and
-// one of three forms of answer.
+// one of three forms of answer. The result form hears of every outcome; the
+// path forms only of a confirmed choice with at least one path.
 struct FileDialog {
+    FileDialog() = default;
+    explicit FileDialog(FileDialogKind kind) { params.kind = kind; }
+
+    void setTitle(const qk::ImmutableString& title) { params.title = title; }
+    // A folder, or a file whose folder and name become the start.
+    void setDefaultPath(const qk::ImmutableString& path);
+    void addFilter(const qk::ImmutableString& name, std::span<const qk::ImmutableString> patterns);
+    void addFilter(const FileDialogFilter& filter) { params.filters.push_back(filter); }
+    void setFilterList(std::span<const FileDialogFilter> filters) { params.filters.assign(filters.begin(), filters.end()); }
+
+    // False without an owner or when the platform shows no dialog.
+    bool open(ZRWidget* owner, qk::Function<void(const FileDialogResult&)> callback);
+    bool open(ZRWidget* owner, qk::Function<void(const qk::ImmutableString&)> callback);
+    bool open(ZRWidget* owner, qk::Function<void(std::span<const qk::ImmutableString>)> callback);
+    // Nothing once the owner that opened it is gone.
+    void invokeCallback(bool accepted, std::span<const qk::ImmutableString> paths) const;
+
     FileDialogParams params;
-    ZRWidget* owner = nullptr;
+    WidgetSafePtrT<ZRWidget> owner;
+    // An owner was given: its loss silences the answer.
+    bool hasOwner = false;
     qk::Function<void(const FileDialogResult&)> onResult;
     qk::Function<void(const qk::ImmutableString&)> onPath;
     qk::Function<void(std::span<const qk::ImmutableString>)> onPaths;
+
+private:
+    bool openWith(ZRWidget* owner);
 };
 
 enum class MessageBoxButton : int { None = 0, Ok = 1, Cancel = 2, Yes = 3, No = 4 };

@@ -5,6 +5,7 @@
 #include "zr/runtime/context.h"
 #include "zr/runtime/platform_io.h"
 #include "zr/runtime/process_env.h"
+#include "zr/runtime/menu_trace.h"
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
@@ -23,15 +24,6 @@
 // resizing, and the forwards to the native layer.
 
 namespace zr {
-
-namespace {
-
-bool menuTrace() {
-    static const bool on = std::getenv("ZR2_MENU_TRACE") != nullptr;
-    return on;
-}
-
-} // namespace
 
 BackendViewportI* ViewportMgr::getViewportsInterface() const {
     const ProcessEnv* env = ZRSystem::getProcessEnv();
@@ -93,7 +85,7 @@ Viewport* ViewportMgr::platformCreateWindow(ZRWidget* content, uint32_t flags, V
         if (auto* root = typedCast<ZRViewportRoot>(v->root)) root->updateOwnerWindowSettings();
     }
     settleBeforeShow(v);
-    if (menuTrace())
+    if (menuTraceEnabled())
         std::fprintf(stderr, "[menu-trace] viewport vp%d settled before show: %d,%d %dx%d (fb %dx%d)\n", v->handle,
                      v->pos.x, v->pos.y, v->size.x, v->size.y, v->framebufferSize.x, v->framebufferSize.y);
     windows->showHidePlatformWindow(v, true);
@@ -108,7 +100,8 @@ Viewport* ViewportMgr::platformCreateWindow(ZRWidget* content, uint32_t flags, V
 void ViewportMgr::createViewportsForOwnedWindows(ZRBaseWindow* window, Viewport* v) {
     if (window == nullptr) return;
     // A copy: creating a window may add to the list.
-    const std::vector<WidgetSafePtrT<ZRBaseWindow>> owned = window->getOwnedWindows();
+    std::vector<WidgetSafePtrT<ZRBaseWindow>> owned;
+    for (ZRBaseWindow* w : window->getOwnedWindows()) owned.emplace_back(w);
     for (const auto& entry : owned) {
         ZRBaseWindow* w = entry.get();
         if (w == nullptr || w->getViewportHandle() != kNoViewport || w->isDying() || window->isAncestorOf(w))

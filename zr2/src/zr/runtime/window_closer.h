@@ -3,8 +3,6 @@
 #include "zr/runtime/message_handler.h"
 #include "zr/widget/widget_listener.h"
 
-#include <vector>
-
 namespace zr {
 
 class Context;
@@ -12,33 +10,48 @@ class ZRBaseWindow;
 class ZRWidget;
 struct Viewport;
 
-// Closes a viewport that no window widget owns: its windows close one per
-// frame, topmost first, and the viewport goes once the last has closed. A
-// window may veto at any time before that (cancelClose), which abandons the
-// whole close. One close runs at a time per context; a new one replaces it.
-class WindowCloser : public MessageHandler {
+// Closes the windows of a viewport one at a time, top-most first, waiting
+// for a window that answers later and stopping at one that refuses; then
+// the viewport goes. Closing the main viewport closes the secondary ones
+// first, the most recently listed first, and then quits.
+class WindowCloser : public MessageHandler, private WidgetListener {
 public:
     explicit WindowCloser(Context& context);
+    ~WindowCloser() override;
+    WindowCloser(const WindowCloser&) = delete;
+    WindowCloser& operator=(const WindowCloser&) = delete;
 
     void invokeClose(Viewport* viewport);
-    // Abandons the close in progress when the window takes part in it, or
-    // any close in progress for null.
+    // Stops closing. A refusal from a window in another viewport than the
+    // one being emptied is ignored unless the whole application closes.
     void cancelClose(ZRBaseWindow* window);
     void onViewportDeleted(Viewport* viewport);
-    Viewport* getClosingViewport() const { return viewport; }
+
+    Viewport* getClosingViewport() const { return closingViewport; }
+    ZRBaseWindow* getPendingWindow() const { return pendingWindow; }
+    bool isClosingAll() const { return closingAll; }
+
+    Viewport* getNextViewportToClose();
+    // The window to close next under w: the first found depth first from
+    // the top-most child, else w itself when it closes on its own.
+    static ZRBaseWindow* findLastWindow(ZRWidget* w);
+    void continueClose(Viewport* viewport);
 
     void onMessageReceived(Message* message) override;
 
 private:
-    void closeNext();
-    void abandon();
+    bool onWidgetDying(ZRWidget* widget) override;
+    void onWidgetDelete(ZRWidget* widget) override;
+    void listenTo(ZRBaseWindow* window);
+    void resumeLater();
+    // The next viewport to empty after one is done: a marked one, or while
+    // the application closes, the last secondary or the main one.
+    Viewport* nextToContinue();
 
     Context& context;
-    Viewport* viewport = nullptr;
-    // The windows still to close, the next one last.
-    std::vector<WidgetSafePtrT<ZRWidget>> pending;
-    // Windows already asked to close; a veto from one of them still counts.
-    std::vector<WidgetSafePtrT<ZRWidget>> closed;
+    ZRBaseWindow* pendingWindow = nullptr;
+    Viewport* closingViewport = nullptr;
+    bool closingAll = false;
 };
 
 } // namespace zr

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "zr/widget/zr_widget.h"
+#include "qk/container/link_list.h"
+#include "zr/widget/zr_resource_widget.h"
 
 #include <cstdint>
 
@@ -9,30 +10,79 @@ namespace zr {
 using ActivationFlags = uint32_t;
 using DeactivationFlags = uint32_t;
 
-// A widget that can be activated, such as a window. One per context is the
-// active window; it carries the Active state and remembers the widget last
-// focused inside it, which gets the focus back when it is activated again.
-// The window classes build on it.
-class ZRBaseActivatingWidget : public ZRWidget {
-    ZR_TYPED_OBJECT(ZRBaseActivatingWidget, ZRWidget)
+namespace activation {
+// Leave the active window active; change no z-order; restore or set focus.
+inline constexpr ActivationFlags kNoDeactivate = 1, kNoRaise = 2, kFocus = 4;
+// Also clear the active state of the windows it passes to; take the active
+// role over from an active window it passes events to.
+inline constexpr DeactivationFlags kAncestors = 1, kDescendants = 2;
+} // namespace activation
+
+// A widget's place in its context's activation history (most recent last).
+struct ActivationEntry : qk::Link {
+    WidgetSafePtrT<ZRWidget> widget;
+};
+
+// A widget that takes part in activation: one per context is the active
+// window and carries the "selected" state, as do the activatable widgets
+// that contain it. It remembers the widget last focused inside it and gives
+// it the focus back when activated again.
+class ZRBaseActivatingWidget : public ZRResourceWidget {
+    ZR_TYPED_OBJECT(ZRBaseActivatingWidget, ZRResourceWidget)
 
 public:
-    virtual bool canActivate() const { return true; }
-    virtual bool isRestoredWindow() const { return false; }
-    // Makes this the active window, deactivating the previous one, and
-    // focuses the remembered widget (else the first that takes the focus,
-    // else the window). Nothing when it is already active or cannot be.
-    virtual void activate(ActivationFlags flags, FocusReason reason);
-    virtual void deactivate(DeactivationFlags flags);
-    bool isActiveWindow() const { return getActiveWindow() == this; }
-    // The current context's active window, or null.
-    static ZRBaseActivatingWidget* getActiveWindow();
+    ZRBaseActivatingWidget();
+    ~ZRBaseActivatingWidget() override;
+    ZRBaseActivatingWidget(const ZRBaseActivatingWidget&) = delete;
+    ZRBaseActivatingWidget& operator=(const ZRBaseActivatingWidget&) = delete;
 
-    void setLastFocus(ZRWidget* widget) { lastFocus = widget; }
+    virtual void setCanActivate(bool on) { (void)on; }
+    virtual bool canActivate() const { return false; }
+    // A free-standing window: raised when activated, and where remembered
+    // focus stops climbing.
+    virtual bool isRestoredWindow() const { return false; }
+    virtual bool isMaximizedWindow() const { return false; }
+    virtual void onActivated() {}
+    virtual void onDeactivated() {}
+    virtual void setActiveState(bool on);
+    bool isActive() const { return hasState(WidgetState::Selected); }
+
+    // Makes this widget, or the nearest activatable one it passes events
+    // to, the active window.
+    virtual void activate(ActivationFlags flags, FocusReason reason);
+    // False when it was not active.
+    virtual bool deactivate(DeactivationFlags flags);
+    bool isActiveWindow() const { return getActiveWindow() == this; }
+    static ZRBaseActivatingWidget* getActiveWindow();
+    static void setActiveWindow(ZRBaseActivatingWidget* window);
+
+    // True when the focus is inside the window afterwards.
+    bool ensureFocus(FocusReason reason, bool remember);
+    void setLastFocus(ZRWidget* widget);
     ZRWidget* getLastFocus() const { return lastFocus.get(); }
 
+    ZRBaseActivatingWidget* getTopMostSiblingWindow(bool activatableOnly) const;
+    ZRBaseActivatingWidget* getFirstAncestorWindow(bool activatableOnly) const;
+    ZRBaseActivatingWidget* getPrecedingWindow(bool activatableOnly) const;
+    void deActivateSiblingWindows();
+
+    void onAdded(InvokeInfo info) override;
+    void onRemove(InvokeInfo info) override;
+
+protected:
+    // Raising hooks of the window classes: bring this window to the top of
+    // its siblings; raise it when it is a free window that can activate.
+    virtual void raiseAsActive() {}
+    virtual void raiseIfFree() {}
+
 private:
-    WidgetSafePtr lastFocus;
+    // The first widget inside that takes the focus, else this one if it does.
+    bool focusFirst(FocusReason reason);
+    void moveToHistoryEnd();
+    void activateNextFromHistory();
+
+    WidgetSafePtrT<ZRWidget> lastFocus;
+    ActivationEntry activationEntry;
 };
 
 } // namespace zr

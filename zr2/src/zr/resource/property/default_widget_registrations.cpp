@@ -1,3 +1,4 @@
+#include "zr/containers/zr_base_window.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/layout/zr_flex_box.h"
 #include "zr/layout/zr_grid.h"
@@ -18,6 +19,7 @@ void registerDefaultWidgets() {
     registry.registerWidget<ZRFlexBox>(ZRValue::Null);
     registry.registerWidget<ZRGrid>(ZRValue::Null);
     registry.registerWidget<ZRCSSRootWidget>(ZRValue::Null);
+    registry.registerWidget<ZRWindowPanel>(ZRValue::Null);
 }
 
 } // namespace zr

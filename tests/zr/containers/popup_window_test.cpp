@@ -1,0 +1,155 @@
+#include "containers_fixture.h"
+#include "zr/containers/zr_popup_window.h"
+#include "zr/input/input_state.h"
+#include "zr/runtime/animation_manager.h"
+#include "zr/widget/widget_event.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+namespace zr::test {
+namespace {
+
+using Rect = qk::RectT<int>;
+
+class Popup : public ZRPopupWindow {
+public:
+    Popup(ZRWidget* target, PopupWindowOptions options) : ZRPopupWindow(target, options) {}
+    PreferredSize onCalculatePreferredSize(SizeConstraints) override {
+        PreferredSize s;
+        s.prefWidth = 80, s.prefHeight = 60;
+        return s;
+    }
+};
+
+// A target and another widget in the root, both focusable, and a popup
+// below the target with a child of its own.
+class PopupWindowTest : public ContainersFixture {
+public:
+    void SetUp() override {
+        ContainersFixture::SetUp();
+        blocker.emplace(true); // closed popups go at once
+        target = add(new ZRWidget(), {10, 10, 50, 20});
+        other = add(new ZRWidget(), {300, 200, 50, 20});
+        target->setIsFocusable(true);
+        other->setIsFocusable(true);
+    }
+    Popup* open(PopupWindowOptions options = 0) {
+        auto* popup = new Popup(target, options);
+        inner = add(new ZRWidget(), {0, 0, 20, 20}, popup);
+        inner->setIsFocusable(true);
+        EXPECT_TRUE(popup->show(PopupAlignment(Align::Bottom)));
+        return popup;
+    }
+    static void press(ZRWidget* w, EventType type = EventType::MouseDown) {
+        WidgetEvent e(type);
+        w->invokeEvent(e);
+    }
+
+    void TearDown() override {
+        blocker.reset();
+        ContainersFixture::TearDown();
+    }
+
+    std::optional<AnimationBlocker> blocker;
+    ZRWidget* target = nullptr;
+    ZRWidget* other = nullptr;
+    ZRWidget* inner = nullptr;
+};
+
+TEST_F(PopupWindowTest, ShowPlacesThePopupBelowItsTargetInTheRoot) {
+    Popup* popup = open();
+    EXPECT_EQ(popup->getParent(), root);
+    EXPECT_EQ(popup->getRect(), (Rect{10, 30, 80, 60}));
+    EXPECT_EQ(popup->getEventDestination(), target);
+    EXPECT_TRUE(popup->hasWindowSetting(window_setting::kStayOnTop));
+    delete popup;
+}
+
+TEST_F(PopupWindowTest, ClosesOnPressesAndFocusElsewhereAndOnItsTargetsEnd) {
+    struct Case {
+        const char* name;
+        PopupWindowOptions options;
+        std::function<void(PopupWindowTest&)> act;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"press outside", 0, [](PopupWindowTest& t) { press(t.other); }, true},
+        {"wheel outside", 0, [](PopupWindowTest& t) { press(t.other, EventType::Wheel); }, true},
+        {"context menu outside", 0, [](PopupWindowTest& t) { press(t.other, EventType::ContextMenu); }, true},
+        {"press inside", 0, [](PopupWindowTest& t) { press(t.inner); }, false},
+        {"mouse up outside", 0, [](PopupWindowTest& t) { press(t.other, EventType::MouseUp); }, false},
+        {"press on the target", 0, [](PopupWindowTest& t) { press(t.target); }, true},
+        {"press on the target it is kept open for", popup_option::kKeepOpenForTarget,
+         [](PopupWindowTest& t) { press(t.target); }, false},
+        {"focus moves outside", 0, [](PopupWindowTest& t) { ZRWidget::setFocusedWidget(t.other, 2); }, true},
+        {"focus moves inside", 0, [](PopupWindowTest& t) { ZRWidget::setFocusedWidget(t.inner, 2); }, false},
+        {"target dies", 0, [](PopupWindowTest& t) { t.target->die(); t.target = nullptr; }, true},
+        {"target deleted", 0, [](PopupWindowTest& t) { delete t.target; t.target = nullptr; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (target == nullptr) {
+            target = add(new ZRWidget(), {10, 10, 50, 20});
+            target->setIsFocusable(true);
+        }
+        WidgetSafePtr popup(open(c.options));
+        c.act(*this);
+        EXPECT_EQ(popup.get() == nullptr, c.closes);
+        delete popup.get();
+        ZRWidget::setFocusedWidget(nullptr, 2);
+    }
+}
+
+TEST_F(PopupWindowTest, TheCloseShortcutClosesAndGivesTheFocusBack) {
+    ZRWidget::setFocusedWidget(other, 2);
+    WidgetSafePtr popup(open());
+    ZRWidget::setFocusedWidget(inner, 2);
+    ASSERT_NE(popup.get(), nullptr);
+
+    WidgetEvent wheel(EventType::Wheel);
+    EXPECT_TRUE(popup->invokeEvent(wheel)) << "wheel events stop at the popup";
+    WidgetEvent shortcut(EventType::Shortcut);
+    shortcut.value = int32_t(makeZRID("close"));
+    inner->invokeEvent(shortcut);
+    EXPECT_EQ(popup.get(), nullptr);
+    EXPECT_EQ(ZRWidget::getFocusedWidget(), other) << "back to the widget focused before";
+}
+
+TEST_F(PopupWindowTest, WithoutAPriorFocusTheTargetGetsTheFocus) {
+    ZRWidget::setFocusedWidget(nullptr, 2);
+    WidgetSafePtr popup(open());
+    ZRWidget::setFocusedWidget(inner, 2);
+    static_cast<Popup*>(popup.get())->close();
+    EXPECT_EQ(popup.get(), nullptr);
+    EXPECT_EQ(ZRWidget::getFocusedWidget(), target);
+}
+
+TEST_F(PopupWindowTest, TracingIsOnWithAnEmptyVariableAndTellsEachSettlePassAndTheShow) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // In a child process: the switch is read once per process.
+    EXPECT_EXIT(
+        {
+            setenv("ZR2_MENU_TRACE", "", 1);
+            Popup* popup = open();
+            std::fflush(stderr);
+            delete popup;
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "\\[menu-trace\\] popup 0x[0-9a-f]+ settle pass 0: 10,30 80x60 -> 10,30 80x60\n"
+        "\\[menu-trace\\] popup 0x[0-9a-f]+ \\(ZRPopupWindow\\) SHOW rect 10,30 80x60 platform 0\n");
+}
+
+TEST_F(PopupWindowTest, InViewportModesNeverAskForAPlatformWindow) {
+    ViewportMgr& mgr = InputState::current()->viewports();
+    for (PopupWindowMode mode : {PopupWindowMode::InViewport, PopupWindowMode::Default})
+        EXPECT_FALSE(ZRPopupWindow::shouldUsePlatformWindow(mode, mgr, nullptr, {0, 0, 10, 10}, false));
+}
+
+} // namespace
+} // namespace zr::test

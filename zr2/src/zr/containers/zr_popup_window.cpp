@@ -1,0 +1,252 @@
+#include "zr/containers/zr_popup_window.h"
+
+#include "zr/input/input_state.h"
+#include "zr/runtime/animation_manager.h"
+#include "zr/runtime/context_options.h"
+#include "zr/runtime/menu_trace.h"
+#include "zr/runtime/viewport.h"
+#include "zr/runtime/viewport_mgr.h"
+#include "zr/runtime/zr_system.h"
+#include "zr/widget/widget_alive_watch.h"
+#include "zr/widget/widget_context_state.h"
+#include "zr/widget/widget_event.h"
+
+namespace zr {
+
+namespace {
+
+constexpr int kSettlePasses = 4;
+constexpr uint32_t kPopupViewportFlags = 59;
+constexpr FocusReason kFocusGivenBack = 256;
+
+bool reaches(const ZRWidget* from, const ZRWidget* to) {
+    for (const ZRWidget* w = from; w != nullptr; w = w->getEventDestination())
+        if (w == to) return true;
+    return false;
+}
+
+bool swallowed(EventType type) {
+    switch (type) {
+    case EventType::KeyDown:
+    case EventType::KeyUp:
+    case EventType::KeyPressed:
+    case EventType::KeyChar:
+    case EventType::MouseDown:
+    case EventType::MouseUp:
+    case EventType::MouseMove:
+    case EventType::TouchDown:
+    case EventType::TouchUp:
+    case EventType::TouchMove:
+    case EventType::TouchCancel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool contains(const qk::RectT<int>& outer, const qk::RectT<int>& r) {
+    return r.x >= outer.x && r.y >= outer.y && r.x + r.w <= outer.x + outer.w && r.y + r.h <= outer.y + outer.h;
+}
+
+} // namespace
+
+ZRPopupWindow::ZRPopupWindow(ZRWidget* target, PopupWindowOptions options)
+    : options(options), hadTarget(target != nullptr), target(target) {
+    setFlag(wflag::kAncestorInlineFont, true);
+    AnimationBlocker blocker(true);
+    setWindowSettings(window_setting::kStayOnTop);
+    focusSlot.setCallback(this, &ZRPopupWindow::onWidgetFocusChanged);
+    eventSlot.setCallback(this, &ZRPopupWindow::onWidgetInvokeEvent);
+    deleteSlot.setCallback(this, &ZRPopupWindow::onWidgetDelete);
+    dyingSlot.setCallback(this, &ZRPopupWindow::onWidgetDying);
+}
+
+ZRPopupWindow::~ZRPopupWindow() {
+    disconnectSlots();
+}
+
+ZRWidget* ZRPopupWindow::anchor() const {
+    return alignment.target.get() != nullptr ? alignment.target.get() : target.get();
+}
+
+qk::Vec2T<int> ZRPopupWindow::rootSizeOf(const ZRWidget* w) const {
+    const ZRWidget* root = w != nullptr ? w->getParentRoot() : nullptr;
+    return root != nullptr ? root->getRect().getSize() : qk::Vec2T<int>{};
+}
+
+void ZRPopupWindow::capturePriorFocus() {
+    ZRWidget* focused = getFocusedWidget();
+    for (int i = 0; i < 3 && focused != nullptr; ++i) {
+        ZRWidget* hint = focused->takePriorFocusHint();
+        if (hint == nullptr || hint == focused) break;
+        focused = hint;
+    }
+    priorFocus = focused != nullptr && focused != this && !isAncestorOf(focused) ? focused : nullptr;
+}
+
+ZRWidget* ZRPopupWindow::getRestoreFocusTarget() const {
+    ZRWidget* prior = priorFocus.get();
+    if (prior != nullptr && prior != this && !isAncestorOf(prior)) return prior;
+    return target.get();
+}
+
+bool ZRPopupWindow::show(const PopupAlignment& newAlignment) {
+    capturePriorFocus();
+    alignment = newAlignment;
+    if (alignment.offset == 0 && defaultOffset != 0) alignment.offset = dimConv().scaleInt(defaultOffset);
+    if (alignment.bounds.get() == nullptr) alignment.bounds = defaultBounds.get();
+    ZRWidget* a = anchor();
+    if (a == nullptr) return false;
+    ZRWidget* root = a->getParentRoot();
+    const qk::Vec2T<int> size = rootSizeOf(a);
+    qk::RectT<int> rect = alignment.getAlignedRect(this, target.get(), size, {0, 0});
+
+    settling = true;
+    {
+        AnimationBlocker blocker(true);
+        root->addChildRelative(this, WidgetZRel::Before, nullptr);
+        for (int pass = 0; pass < kSettlePasses; ++pass) {
+            setOuterRect(rect);
+            invokeFontUpdates();
+            ensureCSSUpdated();
+            const qk::RectT<int> next = alignment.getAlignedRect(this, target.get(), size, {0, 0});
+            menuTrace("popup %p settle pass %d: %d,%d %dx%d -> %d,%d %dx%d", static_cast<void*>(this), pass, rect.x,
+                      rect.y, rect.w, rect.h, next.x, next.y, next.w, next.h);
+            if (next == rect) break;
+            rect = next;
+        }
+        setOuterRect(rect);
+    }
+    settling = false;
+
+    const bool fitsInHost = contains(root->getRect(), rect);
+    ViewportMgr* mgr = ViewportMgr::current();
+    Viewport* targetViewport = mgr != nullptr ? mgr->getContainingViewport(a) : nullptr;
+    const bool platform =
+        mgr != nullptr && shouldUsePlatformWindow(alignment.mode, *mgr, targetViewport, rect, fitsInHost);
+    menuTrace("popup %p (%s) SHOW rect %d,%d %dx%d platform %d", static_cast<void*>(this), className(), rect.x, rect.y,
+              rect.w, rect.h, int(platform));
+    if (platform) {
+        AnimationBlocker blocker(true);
+        mgr->platformCreateWindow(this, kPopupViewportFlags, targetViewport, &rect);
+    } else {
+        startAnimationsAdded();
+    }
+    connectSlots();
+    return true;
+}
+
+void ZRPopupWindow::updateRect(const PopupAlignment& newAlignment, ZRWidget* newTarget, bool unused) {
+    (void)unused;
+    alignment = newAlignment;
+    target = newTarget;
+    hadTarget = newTarget != nullptr;
+}
+
+void ZRPopupWindow::updateRect(bool animate) {
+    (void)animate;
+    ZRWidget* a = anchor();
+    if (a == nullptr || settling || target.get() == nullptr) return;
+    const qk::RectT<int> rect = alignment.getAlignedRect(this, target.get(), rootSizeOf(a), {0, 0});
+    menuTrace("popup %p updateRect anim %d old %d,%d %dx%d", static_cast<void*>(this), int(animate), getRect().x,
+              getRect().y, getRect().w, getRect().h);
+    if (getViewportHandle() == kNoViewport) setOuterRect(rect);
+}
+
+bool ZRPopupWindow::shouldUsePlatformWindow(PopupWindowMode mode, ViewportMgr& manager, Viewport* targetViewport,
+                                            const qk::RectT<int>& rect, bool fitsInHost) {
+    if (mode == PopupWindowMode::Default) mode = PopupWindowMode(ZRSystem::getOptions().defaultPopupWindowMode);
+    if (mode == PopupWindowMode::InViewport || mode == PopupWindowMode::Default) return false;
+    const bool supported = manager.hasPlatformWindows() && manager.canCreatePlatformWindows();
+    if (mode == PopupWindowMode::Platform) return supported;
+    if (!supported) return false;
+    if (!fitsInHost) return true;
+    if (targetViewport == nullptr) return false;
+    // Popups opened from a platform popup are platform windows too.
+    return (targetViewport->flags & 0x20) != 0 && rect.w > 0 && rect.h > 0;
+}
+
+bool ZRPopupWindow::keepPopupOpenForEventTarget(ZRWidget* w) {
+    if ((options & popup_option::kKeepOpenForTarget) && target.get() != nullptr) return reaches(w, target.get());
+    return reaches(w, this);
+}
+
+ZRWidget* ZRPopupWindow::getEventDestination() const {
+    return target.get() != nullptr ? target.get() : getParent();
+}
+
+bool ZRPopupWindow::onEvent(const WidgetEvent& event) {
+    if (isDying()) return ZRBaseWindow::onEvent(event);
+    if (event.type == EventType::Wheel) return true;
+    if (event.type == EventType::Shortcut) {
+        if (uint32_t(event.value) != uint32_t(makeZRID("close"))) return ZRBaseWindow::onEvent(event);
+        close();
+        return true;
+    }
+    if (swallowed(event.type) && !shouldForwardInputToTarget()) return true;
+    return ZRBaseWindow::onEvent(event);
+}
+
+void ZRPopupWindow::onClose() {
+    if (ZRWidget* t = target.get()) t->invalidate();
+    disconnectSlots();
+    WidgetAliveWatch self(this);
+    ZRWidget* focused = getFocusedWidget();
+    if (focused != nullptr && (focused == this || isAncestorOf(focused)))
+        if (ZRWidget* back = getRestoreFocusTarget()) setFocusedWidget(back, kFocusGivenBack);
+    if (!self || isDying()) return;
+    ZRBaseWindow::onClose();
+}
+
+void ZRPopupWindow::onDie() {
+    if (ZRWidget* t = target.get()) t->invalidate();
+    disconnectSlots();
+    ZRBaseWindow::onDie();
+}
+
+// ---- Closing rules --------------------------------------------------------------------
+
+void ZRPopupWindow::onWidgetFocusChanged(ZRWidget* w, bool focused, FocusReason reason) {
+    (void)reason;
+    if (w == this || isQuiet()) return;
+    if (focused && !keepPopupOpenForEventTarget(w)) close();
+}
+
+void ZRPopupWindow::onWidgetInvokeEvent(ZRWidget* w, const WidgetEvent& event, bool& handled) {
+    (void)handled;
+    if (w == this || isQuiet()) return;
+    const bool press =
+        event.type == EventType::MouseDown || event.type == EventType::Wheel || event.type == EventType::ContextMenu;
+    if (press && !keepPopupOpenForEventTarget(event.target)) close();
+}
+
+void ZRPopupWindow::onWidgetDelete(ZRWidget* w) {
+    if (w == this || isQuiet()) return;
+    if (hadTarget && target.get() == nullptr) close();
+}
+
+void ZRPopupWindow::onWidgetDying(ZRWidget* w, bool& veto) {
+    (void)veto;
+    if (w == this || isQuiet() || target.get() == nullptr) return;
+    if (w == target.get() || w->isAncestorOf(target.get())) close();
+}
+
+void ZRPopupWindow::connectSlots() {
+    if (InputState* input = InputState::current()) {
+        focusSlot.connect(input->focusChanged);
+        eventSlot.connect(input->widgetEvent);
+    }
+    if (WidgetContextState* widgets = WidgetContextState::current()) {
+        deleteSlot.connect(widgets->widgetDeleted);
+        dyingSlot.connect(widgets->widgetDying);
+    }
+}
+
+void ZRPopupWindow::disconnectSlots() {
+    focusSlot.disconnect();
+    eventSlot.disconnect();
+    deleteSlot.disconnect();
+    dyingSlot.disconnect();
+}
+
+} // namespace zr

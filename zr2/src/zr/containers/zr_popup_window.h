@@ -1,0 +1,87 @@
+#pragma once
+
+#include "qk/container/signal.h"
+#include "zr/containers/popup_alignment.h"
+#include "zr/containers/zr_base_window.h"
+
+#include <cstdint>
+
+namespace zr {
+
+class ViewportMgr;
+class WidgetEvent;
+
+using PopupWindowOptions = uint32_t;
+namespace popup_option {
+// Events aimed at the target keep the popup open; input reaching the popup
+// is not swallowed.
+inline constexpr PopupWindowOptions kKeepOpenForTarget = 1, kForwardInputToTarget = 2;
+} // namespace popup_option
+
+// A transient window that belongs to a target widget: placed next to it,
+// inside the target's root or in a platform window of its own, and closed
+// by a press or the focus going elsewhere or by the target dying. Closing
+// gives the focus back to the widget focused before it.
+class ZRPopupWindow : public ZRBaseWindow {
+    ZR_TYPED_OBJECT(ZRPopupWindow, ZRBaseWindow)
+
+public:
+    ZRPopupWindow(ZRWidget* target, PopupWindowOptions options);
+    ~ZRPopupWindow() override;
+    ZRPopupWindow(const ZRPopupWindow&) = delete;
+    ZRPopupWindow& operator=(const ZRPopupWindow&) = delete;
+
+    // Places and inserts the popup; false without an anchor.
+    bool show(const PopupAlignment& alignment);
+    // Takes a new alignment and target for the next placement.
+    void updateRect(const PopupAlignment& alignment, ZRWidget* newTarget, bool unused);
+    // Places the popup again after its target or content changed.
+    virtual void updateRect(bool animate);
+    virtual bool keepPopupOpenForEventTarget(ZRWidget* w);
+    virtual bool shouldForwardInputToTarget() { return (options & popup_option::kForwardInputToTarget) != 0; }
+
+    void capturePriorFocus();
+    ZRWidget* getRestoreFocusTarget() const;
+    ZRWidget* getTarget() const { return target.get(); }
+    const PopupAlignment& getAlignment() const { return alignment; }
+    void setDefaultOffset(int32_t designUnits) { defaultOffset = designUnits; }
+    void setDefaultBounds(ZRWidget* widget) { defaultBounds = widget; }
+
+    static bool shouldUsePlatformWindow(PopupWindowMode mode, ViewportMgr& manager, Viewport* targetViewport,
+                                        const qk::RectT<int>& rect, bool fitsInHost);
+
+    ZRWidget* getEventDestination() const override;
+    bool wantsKeyInput() const override { return true; }
+    bool onEvent(const WidgetEvent& event) override;
+    void onClose() override;
+    void onDie() override;
+
+protected:
+    virtual void onWidgetFocusChanged(ZRWidget* w, bool focused, FocusReason reason);
+    virtual void onWidgetInvokeEvent(ZRWidget* w, const WidgetEvent& event, bool& handled);
+    virtual void onWidgetDelete(ZRWidget* w);
+    virtual void onWidgetDying(ZRWidget* w, bool& veto);
+
+private:
+    void connectSlots();
+    void disconnectSlots();
+    // The closing rules stay quiet while it closes or dies.
+    bool isQuiet() const { return isClosing() || isDying(); }
+    ZRWidget* anchor() const;
+    qk::Vec2T<int> rootSizeOf(const ZRWidget* w) const;
+
+    qk::Slot<ZRWidget*, bool, FocusReason> focusSlot;
+    qk::Slot<ZRWidget*, const WidgetEvent&, bool&> eventSlot;
+    qk::Slot<ZRWidget*> deleteSlot;
+    qk::Slot<ZRWidget*, bool&> dyingSlot;
+    PopupWindowOptions options;
+    bool settling = false;
+    bool hadTarget = false;
+    int32_t defaultOffset = 0;
+    WidgetSafePtrT<ZRWidget> defaultBounds;
+    WidgetSafePtrT<ZRWidget> target;
+    WidgetSafePtrT<ZRWidget> priorFocus;
+    PopupAlignment alignment{Align::Bottom};
+};
+
+} // namespace zr
