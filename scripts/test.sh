@@ -17,13 +17,13 @@ run_suite() {
 }
 
 echo "== tests (warnings as errors)"
-build_tree ci -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build_tree ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON
 run_suite ci
 [ $quick -eq 1 ] && exit 0
 prune_tree ci
 
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-build_tree asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_SANITIZE=ON -DZR_BUILD_BENCH=OFF
+build_tree asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON -DZR_SANITIZE=ON -DZR_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1 run_suite asan
 prune_tree asan

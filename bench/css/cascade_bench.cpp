@@ -87,7 +87,7 @@ struct Tree {
                     // Cells in the same column look alike across rows.
                     CSSNode& cell =
                         add(&row, "Label", "cell-" + std::to_string((c * 16 + p % 2) % 300), "cell");
-                    if (c % 5 == 0) cell.setAttr(cssId("data-kind"), "k" + std::to_string(c % 12));
+                    if (c % 5 == 0) cell.setAttr(cssId("data-kind"), std::string("k").append(std::to_string(c % 12)));
                     if (c == 3) cell.idHash = cssId("item-" + std::to_string(p % 300));
                 }
                 if (made < nodes) add(&row, "Button", "tag-" + std::to_string(r), "");

@@ -102,7 +102,7 @@ TEST_P(ResizedWindowConcurrent, BoxesFollowTheNewSizeAndDrawWhereTheyAreLaidOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(UiScale, ResizedWindowConcurrent, ::testing::Values(1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string("x").append(std::to_string(info.param)); });
 
 } // namespace
 } // namespace e2e

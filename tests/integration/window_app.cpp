@@ -1,6 +1,7 @@
 #include "window_app.h"
 
 #include "detached/linux/backend_detached.h"
+#include "detached/linux/clipboard.h"
 #include "zr/graphics/image/image_writer.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/platform/gl_device.h"
@@ -86,6 +87,9 @@ void WindowApp::open(int width, int height, const char* resource, const char* sh
     services.setCursor = [this](zr::Viewport* v, int kind) { native->showCursor(v, kind, nullptr); };
     services.setCustomCursor = [this](zr::Viewport* v, void* custom) { native->showCursor(v, 0, custom); };
     services.monitors = [] { return zr::BackendDetached::platformMonitors(); };
+    // The X clipboard of the native layer, as a program's glue hands it on.
+    services.getClipboardText = [] { return detached::clipboardGetText(); };
+    services.setClipboardText = [](std::string_view text) { detached::clipboardSetText(std::string(text).c_str()); };
     host->setServices(std::move(services));
     // The screens as the backend reports them when it starts (this glue
     // attaches a window to it instead of starting it).
@@ -248,11 +252,15 @@ void WindowApp::click(int x, int y) {
 }
 
 void WindowApp::tapKey(unsigned long keysym) {
+    holdKey(keysym, true);
+    holdKey(keysym, false);
+}
+
+void WindowApp::holdKey(unsigned long keysym, bool down) {
     Display* display = static_cast<Display*>(xDisplay);
     const KeyCode code = XKeysymToKeycode(display, KeySym(keysym));
     XSetInputFocus(display, Window(viewport->platformHandle), RevertToParent, CurrentTime);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
     XSync(display, False);
 }
 

@@ -66,6 +66,8 @@ protected:
     void click(int x, int y);
     // Presses and releases the key of an X keysym.
     void tapKey(unsigned long keysym);
+    // Presses or releases it alone, to hold a modifier over other input.
+    void holdKey(unsigned long keysym, bool down);
     // Sets the user's Xft.dpi on the server (0 removes it); windows made
     // afterwards take their scale from it.
     static void setXftDpi(int dpi);

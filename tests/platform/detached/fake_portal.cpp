@@ -18,7 +18,7 @@ std::string describeArray(DBusMessageIter& array) {
     DBusMessageIter item;
     dbus_message_iter_recurse(&array, &item);
     for (bool first = true; dbus_message_iter_get_arg_type(&item) != DBUS_TYPE_INVALID; first = false) {
-        text += (first ? "" : ",") + describeValue(item);
+        text.append(first ? "" : ",").append(describeValue(item));
         dbus_message_iter_next(&item);
     }
     return "[" + text + "]";
@@ -62,7 +62,7 @@ std::string describeValue(DBusMessageIter& value) {
     }
     case DBUS_TYPE_STRUCT: {
         std::string fields = describeArray(value);
-        return "(" + fields.substr(1, fields.size() - 2) + ")";
+        return std::string("(").append(fields, 1, fields.size() - 2).append(")");
     }
     default: return "?";
     }
@@ -138,7 +138,7 @@ void FakePortal::handle(DBusMessage* message) {
     std::string line = member;
     std::string token;
     dbus_message_iter_next(&args);  // the parent window
-    line += " " + describeValue(args);
+    line.append(" ").append(describeValue(args));
     dbus_message_iter_next(&args);
     DBusMessageIter options;
     dbus_message_iter_recurse(&args, &options);

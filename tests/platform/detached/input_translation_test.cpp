@@ -139,6 +139,8 @@ void expectFakeInputBecomesRecords(InputTranslation& t) {
          {"key 0 Right m=0 down ch=0 un=0 phys=None", "key 0 Right m=0 up ch=0 un=0 phys=None",
           "key 0 Return m=0 down ch=13 un=13 phys=None", "key 0 Return m=0 up ch=13 un=13 phys=None",
           "key 0 Backspace m=0 down ch=8 un=8 phys=None", "key 0 Backspace m=0 up ch=8 un=8 phys=None"}},
+        // Ctrl is the command key: it comes as the Super key and bits, and
+        // the logo key as the Ctrl key and bits.
         {"ctrl and a click",
          [](InputTranslation& t) {
              t.key(KEY_LEFTCTRL, true);
@@ -146,8 +148,18 @@ void expectFakeInputBecomesRecords(InputTranslation& t) {
              t.button(1, false);
              t.key(KEY_LEFTCTRL, false);
          },
+         {"key 0 LeftSuper m=0 down ch=0 un=0 phys=None", "move 0 30,40 wheel 0.0,0.0 m=c0",
+          "button 0 30,40 b=1 down m=c0", "move 0 30,40 wheel 0.0,0.0 m=c0", "button 0 30,40 b=1 up m=c0",
+          "key 0 LeftSuper m=c0 up ch=0 un=0 phys=None"}},
+        {"logo key and a middle click",
+         [](InputTranslation& t) {
+             t.key(KEY_LEFTMETA, true);
+             t.button(2, true);
+             t.button(2, false);
+             t.key(KEY_LEFTMETA, false);
+         },
          {"key 0 LeftCtrl m=0 down ch=0 un=0 phys=None", "move 0 30,40 wheel 0.0,0.0 m=c",
-          "button 0 30,40 b=1 down m=c", "move 0 30,40 wheel 0.0,0.0 m=c", "button 0 30,40 b=1 up m=c",
+          "button 0 30,40 b=2 down m=c", "move 0 30,40 wheel 0.0,0.0 m=c", "button 0 30,40 b=2 up m=c",
           "key 0 LeftCtrl m=c up ch=0 un=0 phys=None"}},
         {"right button", [](InputTranslation& t) { t.button(3, true); t.button(3, false); },
          {"move 0 30,40 wheel 0.0,0.0 m=0", "button 0 30,40 b=3 down m=0", "move 0 30,40 wheel 0.0,0.0 m=0",
@@ -220,7 +232,7 @@ TEST_F(InputTranslation, ControlQAsksTheAppThreadToExit) {
     key(KEY_Q, true);
     key(KEY_Q, false);
     key(KEY_LEFTCTRL, false);
-    EXPECT_EQ(drain(), Lines{"key 0 LeftCtrl m=0 down ch=0 un=0 phys=None"});
+    EXPECT_EQ(drain(), Lines{"key 0 LeftSuper m=0 down ch=0 un=0 phys=None"});
     EXPECT_TRUE(exitTaken);
 }
 

@@ -6,6 +6,8 @@
 namespace detached {
 namespace {
 
+// X core state bits. Control sets the Super modifier bits (0xC0) and Mod4,
+// the logo key, the Ctrl bits (0x0C): Ctrl is the command key on Linux.
 constexpr uint32_t kShift = 1, kLock = 2, kControl = 4, kAlt = 8, kSuper = 0x40;
 
 uint32_t x(uint32_t evdevCode) {
@@ -28,17 +30,19 @@ TEST(KeyTranslator, KeysUnderTwoLayouts) {
         {"us", x(KEY_A), 0, Key::KeyA, Key::KeyA, 0, 'a', 'a'},
         {"us", x(KEY_SLASH), kShift, Key::Slash, Key::Slash, 0x30, '?', '/'},
         {"us", x(KEY_EQUAL), 0, Key::Plus, Key::Plus, 0, '=', '='},
-        {"us", x(KEY_1), kControl | kAlt, Key::Key1, Key::Key1, 0x0F, '1', '1'},
+        {"us", x(KEY_1), kControl | kAlt, Key::Key1, Key::Key1, 0xC3, '1', '1'},
         {"us", x(KEY_A), kLock, Key::KeyA, Key::KeyA, 0x100, 'A', 'a'},
         {"us", x(KEY_F1), 0, Key::F1, Key::None, 0, 0, 0},
-        {"us", x(KEY_RIGHT), kSuper, Key::Right, Key::None, 0xC0, 0, 0},
+        {"us", x(KEY_RIGHT), kSuper, Key::Right, Key::None, 0x0C, 0, 0},
         {"us", x(KEY_ENTER), 0, Key::Return, Key::None, 0, '\r', '\r'},
         {"us", x(KEY_ESC), 0, Key::Esc, Key::None, 0, 27, 27},
         {"us", x(KEY_BACKSPACE), 0, Key::Backspace, Key::None, 0, 8, 8},
         {"us", x(KEY_SPACE), 0, Key::Space, Key::None, 0, ' ', ' '},
-        {"us", x(KEY_RIGHTMETA), 0, Key::RightSuper, Key::None, 0, 0, 0},
+        {"us", x(KEY_RIGHTMETA), 0, Key::RightCtrl, Key::None, 0, 0, 0},
+        {"us", x(KEY_LEFTMETA), 0, Key::LeftCtrl, Key::None, 0, 0, 0},
         {"us", x(KEY_LEFTSHIFT), 0, Key::LeftShift, Key::None, 0, 0, 0},
-        {"us", x(KEY_RIGHTCTRL), 0, Key::RightCtrl, Key::None, 0, 0, 0},
+        {"us", x(KEY_RIGHTCTRL), 0, Key::RightSuper, Key::None, 0, 0, 0},
+        {"us", x(KEY_LEFTCTRL), 0, Key::LeftSuper, Key::None, 0, 0, 0},
         // Caps lock, Insert and forward delete give no key.
         {"us", x(KEY_CAPSLOCK), 0, Key::None, Key::None, 0, 0, 0},
         {"us", x(KEY_INSERT), 0, Key::None, Key::None, 0, 0, 0},

@@ -107,8 +107,9 @@ protected:
     std::string property(Window window, const char* name) { return test::readProperty(reader, window, name); }
 
     bool hasState(Window window, const char* state) {
-        std::string states = "," + property(window, "_NET_WM_STATE") + ",";
-        return states.find("," + std::to_string(XInternAtom(reader, state, False)) + ",") != std::string::npos;
+        std::string states = std::string(",").append(property(window, "_NET_WM_STATE")).append(",");
+        const std::string atom = std::string(",").append(std::to_string(XInternAtom(reader, state, False))).append(",");
+        return states.find(atom) != std::string::npos;
     }
 
     std::thread mainThread;

@@ -18,7 +18,7 @@ std::string readProperty(Display* display, Window window, const char* name) {
         text.assign(reinterpret_cast<char*>(data), count);
     if (data && format == 32)
         for (unsigned long i = 0; i < count; ++i)
-            text += (i ? "," : "") + std::to_string(uint32_t(reinterpret_cast<unsigned long*>(data)[i]));
+            text.append(i ? "," : "").append(std::to_string(uint32_t(reinterpret_cast<unsigned long*>(data)[i])));
     if (data)
         XFree(data);
     return text;

@@ -201,7 +201,7 @@ TEST_F(XiTranslation, ValuatorsButtonsAndTouchesBecomeRecords) {
              }
              return lines;
          },
-         {"touch 0 down 12,20 id=7 m=0", "touch 0 move 17,20 id=7 m=0", "touch 0 up 22,20 id=7 m=c"}},
+         {"touch 0 down 12,20 id=7 m=0", "touch 0 move 17,20 id=7 m=0", "touch 0 up 22,20 id=7 m=c0"}},
         {"a button with another held and control, left of the window",
          [](XiTranslation& t) {
              DeviceEvent e = button(XI_ButtonPress, 3);
@@ -211,7 +211,7 @@ TEST_F(XiTranslation, ValuatorsButtonsAndTouchesBecomeRecords) {
              e.modifiers = ControlMask;
              return t.feed(e);
          },
-         {"move 0 -1,3 wheel -0.1,-0.2 m=c", "button 0 -1,3 b=3 down m=c"}},
+         {"move 0 -1,3 wheel -0.1,-0.2 m=c0", "button 0 -1,3 b=3 down m=c0"}},
         {"events of windows not ours",
          [](XiTranslation& t) {
              Lines lines = t.feed(scrollBy(kWheel, {{kVertical, 5240}}), kNoWindow);

@@ -33,7 +33,7 @@ struct Tracked {
         return *this;
     }
     ~Tracked() {
-        log.push_back("~" + std::to_string(value));
+        log.push_back(std::string("~").append(std::to_string(value)));
         --live;
     }
     bool operator==(const Tracked& o) const { return value == o.value; }

@@ -126,7 +126,7 @@ inline std::pair<LogWidget*, LogWidget*> addFocusablePair(ZRWidget& parent) {
 inline std::string childNames(const ZRWidget* w) {
     std::string out;
     for (ZRWidget* c = w->getFirstChild(); c; c = c->getNextSibling())
-        out += (out.empty() ? "" : " ") + LogWidget::nameOf(c);
+        out.append(out.empty() ? "" : " ").append(LogWidget::nameOf(c));
     return out;
 }
 

@@ -233,7 +233,7 @@ TEST_F(WidgetHitTest, TraversalOrdersSkipWhatTheFlagsSay) {
         std::string forward;
         ZRWidget* last = nullptr;
         for (ZRWidget* w = root.findNextDeep(&root, c.flags); w; w = w->findNextDeep(&root, c.flags)) {
-            forward += (forward.empty() ? "" : " ") + LogWidget::nameOf(w);
+            forward.append(forward.empty() ? "" : " ").append(LogWidget::nameOf(w));
             last = w;
         }
         EXPECT_EQ(forward, c.forward) << c.name;

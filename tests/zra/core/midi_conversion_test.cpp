@@ -167,16 +167,16 @@ TEST(MidiStreamParser, StreamsToMessages) {
 
 TEST(MidiStreamParser, OverlongSysexIsSwallowedWhole) {
     MidiStreamParser p;
-    std::vector<unsigned char> stream = {0xF0};
-    stream.insert(stream.end(), 4095, 0x11); // 4096 with F0: no room for F7
+    std::vector<unsigned char> stream(4096, 0x11); // 4096 with F0: no room for F7
+    stream[0] = 0xF0;
     stream.push_back(0xF7);
     stream.insert(stream.end(), {0x90, 0x3C, 0x40});
     const auto messages = parseAll(p, stream);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], (std::vector<unsigned char>{0x90, 0x3C, 0x40}));
 
-    std::vector<unsigned char> fits = {0xF0};
-    fits.insert(fits.end(), 4094, 0x11);
+    std::vector<unsigned char> fits(4095, 0x11);
+    fits[0] = 0xF0;
     fits.push_back(0xF7);
     const auto exact = parseAll(p, fits);
     ASSERT_EQ(exact.size(), 1u);

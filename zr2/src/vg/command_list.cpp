@@ -3,7 +3,6 @@
 #include "vg/command_list_cache.h"
 #include "vg/tess_job.h"
 #include "vg/vg_context.h"
-#include "zr/graphics/font/positioned_glyph.h"
 
 #include <algorithm>
 
@@ -538,11 +537,11 @@ void clGlobalCompositeBlendFuncSeparate(Context* ctx, CommandListHandle h, Blend
     std::memcpy(p, values, sizeof(values));
 }
 
-void clPosText(Context* ctx, CommandListHandle h, zr::Font* font, const zr::PositionedGlyph* glyphs,
+void clPosText(Context* ctx, CommandListHandle h, zr::Font* font, const PositionedGlyph* glyphs,
                uint32_t count, float x, float y, uint32_t color) {
     if (count == 0) return;
     CommandList* list = listOf(ctx, h);
-    const uint32_t bytes = count * uint32_t(sizeof(zr::PositionedGlyph));
+    const uint32_t bytes = count * uint32_t(sizeof(PositionedGlyph));
     if (list->glyphBufferPos + bytes > list->glyphBufferCapacity) {
         uint32_t growth = std::max(bytes, list->glyphBufferCapacity);
         if (growth <= kMinGlyphGrowth) growth = kMinGlyphGrowth;

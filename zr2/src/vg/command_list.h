@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vg/glyph_types.h"
 #include "vg/stroker.h"
 #include "vg/vg_types.h"
 
@@ -16,7 +17,6 @@
 
 namespace zr {
 class Font;
-struct PositionedGlyph;
 } // namespace zr
 
 namespace vg {
@@ -312,7 +312,7 @@ void clGlobalCompositeBlendFuncSeparate(Context* ctx, CommandListHandle h, Blend
 
 // The list keeps the font pointer without a reference: the recorder keeps
 // the font alive while the list may be replayed.
-void clPosText(Context* ctx, CommandListHandle h, zr::Font* font, const zr::PositionedGlyph* glyphs,
+void clPosText(Context* ctx, CommandListHandle h, zr::Font* font, const PositionedGlyph* glyphs,
                uint32_t count, float x, float y, uint32_t color);
 void clWaveform(Context* ctx, CommandListHandle h, const float* samples, uint32_t count, float first, float second,
                 uint32_t firstColor, uint32_t secondColor, bool antiAliased);

@@ -501,7 +501,7 @@ uint32_t replayCommand(ReplayWalk& walk, uint32_t offset) {
             break;
         }
         case CommandType::PosText: {
-            const auto* glyphs = reinterpret_cast<const zr::PositionedGlyph*>(walk.list->glyphBuffer + c.u(20));
+            const auto* glyphs = reinterpret_cast<const PositionedGlyph*>(walk.list->glyphBuffer + c.u(20));
             ctxPosText(ctx, getAt<zr::Font*>(c.p, 0), glyphs, c.u(24), c.f(8), c.f(12), c.u(16));
             break;
         }

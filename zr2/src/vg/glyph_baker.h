@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "vg/glyph_types.h"
+
 namespace zr {
 class Font;
-struct FontGlyph;
-struct GlyphRasterBuffer;
 } // namespace zr
 
 // What drawing positioned text needs of the font library. The font library
@@ -17,7 +17,7 @@ namespace vg {
 
 struct GlyphBaker {
     // The font's record of a glyph handle, null when the font has no such glyph.
-    zr::FontGlyph* (*fontGlyph)(zr::Font* font, uint16_t glyph) = nullptr;
+    FontGlyph* (*fontGlyph)(zr::Font* font, uint16_t glyph) = nullptr;
     // Pixel size of the font.
     float (*fontSize)(zr::Font* font) = nullptr;
     // True while the glyph is rasterised on a worker (queued now or earlier).
@@ -27,7 +27,7 @@ struct GlyphBaker {
     zr::Font* (*closestBakedFont)(zr::Font* font, uint16_t glyph, float size, uint16_t generation) = nullptr;
     // Rasterises the glyph into buffer (which the caller zeroed) and fills its
     // bearing; false when it cannot.
-    bool (*renderGlyph)(zr::Font* font, uint16_t glyph, zr::GlyphRasterBuffer& buffer) = nullptr;
+    bool (*renderGlyph)(zr::Font* font, uint16_t glyph, GlyphRasterBuffer& buffer) = nullptr;
 
     bool complete() const {
         return fontGlyph != nullptr && fontSize != nullptr && bakeGlyphAsync != nullptr &&

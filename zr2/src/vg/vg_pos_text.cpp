@@ -5,8 +5,6 @@
 #include "vg/util/fons_atlas.h"
 #include "vg/vg_context.h"
 #include "vg/vg_context_detail.h"
-#include "zr/graphics/font/font_renderer.h"
-#include "zr/graphics/font/positioned_glyph.h"
 
 namespace vg {
 
@@ -29,19 +27,19 @@ struct TextRun {
     bool gaveUp;         // the atlas is full for the rest of the run
 };
 
-bool hasRect(const zr::FontGlyph& g) {
+bool hasRect(const FontGlyph& g) {
     return (g.atlasRect & 0x8000) == 0;
 }
 
 // The glyph's pixels are in the atlas as it stands.
-bool placedNow(const FonsAtlas& atlas, const zr::FontGlyph& g) {
+bool placedNow(const FonsAtlas& atlas, const FontGlyph& g) {
     return hasRect(g) && g.atlasGeneration == atlas.resetId && atlasquads::usable(atlas, g.atlasRect) &&
            atlas.rects[g.atlasRect].resetId == atlas.resetId;
 }
 
-void markFailed(zr::FontGlyph& g, uint16_t generation) {
+void markFailed(FontGlyph& g, uint16_t generation) {
     g.resolved = 1;
-    g.state |= zr::FontGlyph::NoBitmap;
+    g.state |= FontGlyph::NoBitmap;
     g.atlasGeneration = generation;
 }
 
@@ -53,7 +51,7 @@ void flushPending(TextRun& run) {
 }
 
 // Queues the glyph's quad; a change of colour first draws what is pending.
-void drawGlyph(TextRun& run, const zr::FontGlyph& g, float glyphX, float scale) {
+void drawGlyph(TextRun& run, const FontGlyph& g, float glyphX, float scale) {
     const uint32_t quadColor = g.isColor ? kOpaqueWhite : run.color;
     if (quadColor != run.batchColor) {
         flushPending(run);
@@ -71,12 +69,12 @@ void drawGlyph(TextRun& run, const zr::FontGlyph& g, float glyphX, float scale) 
 
 // While a worker rasterises the glyph, the same glyph of the nearest size
 // already in the atlas stands in, scaled.
-void drawSubstitute(TextRun& run, const zr::PositionedGlyph& pg) {
+void drawSubstitute(TextRun& run, const PositionedGlyph& pg) {
     const FonsAtlas& atlas = *run.ctx->atlas;
     const float size = run.baker.fontSize(run.font);
     zr::Font* other = run.baker.closestBakedFont(run.font, pg.glyph, size, atlas.resetId);
     if (other == nullptr) return;
-    const zr::FontGlyph* g = run.baker.fontGlyph(other, pg.glyph);
+    const FontGlyph* g = run.baker.fontGlyph(other, pg.glyph);
     const float otherSize = run.baker.fontSize(other);
     if (g == nullptr || !placedNow(atlas, *g) || !(otherSize > 0.0f)) return;
     drawGlyph(run, *g, pg.x, size / otherSize);
@@ -122,7 +120,7 @@ bool recoverFullAtlas(TextRun& run) {
     return true;
 }
 
-FONSatlasRectHandle allocGlyphRect(FonsAtlas& atlas, const zr::FontGlyph& g) {
+FONSatlasRectHandle allocGlyphRect(FonsAtlas& atlas, const FontGlyph& g) {
     int x = 0;
     int y = 0;
     return atlas.allocRect(static_cast<int>(g.width), static_cast<int>(g.height), kGlyphPadding,
@@ -131,11 +129,11 @@ FONSatlasRectHandle allocGlyphRect(FonsAtlas& atlas, const zr::FontGlyph& g) {
 
 // Rasterises the glyph and records its size and kind; a glyph that gives
 // no bitmap is marked failed and never tried again.
-bool rasterise(TextRun& run, uint16_t glyph, zr::GlyphRasterBuffer& buffer) {
-    buffer = zr::GlyphRasterBuffer{};
+bool rasterise(TextRun& run, uint16_t glyph, GlyphRasterBuffer& buffer) {
+    buffer = GlyphRasterBuffer{};
     const uint16_t generation = run.ctx->atlas->resetId;
     const bool rendered = run.baker.renderGlyph(run.font, glyph, buffer);
-    zr::FontGlyph* g = run.baker.fontGlyph(run.font, glyph);
+    FontGlyph* g = run.baker.fontGlyph(run.font, glyph);
     if (g == nullptr) return false;
     if (!rendered || g->noBitmap() || buffer.data == nullptr || buffer.width <= 0 || buffer.height <= 0 ||
         buffer.width > kMaxGlyphSide || buffer.height > kMaxGlyphSide) {
@@ -149,10 +147,10 @@ bool rasterise(TextRun& run, uint16_t glyph, zr::GlyphRasterBuffer& buffer) {
     return true;
 }
 
-void bakeNow(TextRun& run, const zr::PositionedGlyph& pg) {
+void bakeNow(TextRun& run, const PositionedGlyph& pg) {
     FonsAtlas& atlas = *run.ctx->atlas;
-    zr::GlyphRasterBuffer buffer;
-    zr::FontGlyph* g = run.baker.fontGlyph(run.font, pg.glyph);
+    GlyphRasterBuffer buffer;
+    FontGlyph* g = run.baker.fontGlyph(run.font, pg.glyph);
     const bool sizeKnown = g->resolved != 0 && g->width != 0 && g->height != 0;
     if (!sizeKnown && !rasterise(run, pg.glyph, buffer)) return;
     g = run.baker.fontGlyph(run.font, pg.glyph);
@@ -183,9 +181,9 @@ void bakeNow(TextRun& run, const zr::PositionedGlyph& pg) {
     if (atlas.rects[rect].resetId == atlas.resetId) drawGlyph(run, *g, pg.x, 1.0f);
 }
 
-void placeGlyph(TextRun& run, const zr::PositionedGlyph& pg) {
+void placeGlyph(TextRun& run, const PositionedGlyph& pg) {
     FonsAtlas& atlas = *run.ctx->atlas;
-    zr::FontGlyph* g = run.baker.fontGlyph(run.font, pg.glyph);
+    FontGlyph* g = run.baker.fontGlyph(run.font, pg.glyph);
     if (g == nullptr || g->noBitmap()) return;
     if (placedNow(atlas, *g)) {
         drawGlyph(run, *g, pg.x, 1.0f);
@@ -209,7 +207,7 @@ void placeGlyph(TextRun& run, const zr::PositionedGlyph& pg) {
 
 } // namespace
 
-void ctxPosText(Context* ctx, zr::Font* font, const zr::PositionedGlyph* glyphs, uint32_t count, float x,
+void ctxPosText(Context* ctx, zr::Font* font, const PositionedGlyph* glyphs, uint32_t count, float x,
                 float y, uint32_t color) {
     if (ctx == nullptr) return;
     const GlyphBaker& baker = glyphBaker();

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
+#include "vg/glyph_types.h"
+
 namespace zr {
 class Font;
-struct PositionedGlyph;
 } // namespace zr
 
 namespace vg {
@@ -16,7 +17,7 @@ struct Context;
 // or on a worker with the closest size already baked standing in. Colour
 // glyphs are drawn white, the others in color (alpha scaled by the state's
 // global alpha). Leaves no quad pending. Drawing thread only.
-void ctxPosText(Context* ctx, zr::Font* font, const zr::PositionedGlyph* glyphs, uint32_t count, float x,
+void ctxPosText(Context* ctx, zr::Font* font, const PositionedGlyph* glyphs, uint32_t count, float x,
                 float y, uint32_t color);
 
 } // namespace vg

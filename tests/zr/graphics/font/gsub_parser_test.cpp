@@ -60,22 +60,24 @@ std::string glyphList(const CoverageTable& c) {
     std::sort(g.begin(), g.end());
     std::string out;
     for (unsigned x : g)
-        out += (out.empty() ? "" : " ") + std::to_string(x);
+        out.append(out.empty() ? "" : " ").append(std::to_string(x));
     return out;
 }
 
 std::string joined(const std::vector<uint16_t>& v) {
     std::string out;
     for (uint16_t x : v)
-        out += (out.empty() ? "" : " ") + std::to_string(x);
+        out.append(out.empty() ? "" : " ").append(std::to_string(x));
     return out;
 }
 
 std::string records(const std::vector<SubstitutionLookupRecord>& rs) {
     std::string out;
     for (const auto& r : rs)
-        out += (out.empty() ? "" : " ") + std::to_string(r.sequenceIndex) + ":" +
-               std::to_string(r.lookupListIndex);
+        out.append(out.empty() ? "" : " ")
+            .append(std::to_string(r.sequenceIndex))
+            .append(":")
+            .append(std::to_string(r.lookupListIndex));
     return out;
 }
 
@@ -83,7 +85,7 @@ std::string classes(const ClassDefTable& cd) {
     std::string out;
     for (const ClassDefRange& r : cd.ranges)
         for (unsigned g = r.start; g <= r.end; ++g)
-            out += (out.empty() ? "" : " ") + std::to_string(g) + ":" + std::to_string(r.classValue);
+            out.append(out.empty() ? "" : " ").append(std::to_string(g)).append(":").append(std::to_string(r.classValue));
     return out;
 }
 

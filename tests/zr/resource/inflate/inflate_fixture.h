@@ -63,7 +63,7 @@ inline std::string shapeOf(const ZRWidget* w) {
     for (ZRWidget* c = w->getFirstChild(); c != nullptr; c = c->getNextSibling()) {
         if (!out.empty()) out += ' ';
         out += c->className();
-        if (c->getFirstChild() != nullptr) out += "(" + shapeOf(c) + ")";
+        if (c->getFirstChild() != nullptr) out.append("(").append(shapeOf(c)).append(")");
     }
     return out;
 }

@@ -23,7 +23,7 @@ std::string describe(const ZRValue& value) {
     case ZRValue::Array: {
         std::string out = "=A:[";
         for (int i = 0; i < value.getArray()->count(); ++i)
-            out += (i ? "," : "") + value.getArray()->getValue(i)->getAsString().toString();
+            out.append(i ? "," : "").append(value.getArray()->getValue(i)->getAsString().view());
         return out + "]";
     }
     default: return "=?";
@@ -33,13 +33,13 @@ std::string describe(const ZRValue& value) {
 // Writes every event as a short word: tokens as name=Kind:text, ">" and "<"
 // for levels, "#" comments and "!" errors with their line.
 struct Recorder : ParserTarget {
-    void add(const std::string& event) { transcript += (transcript.empty() ? "" : " | ") + event; }
+    void add(const std::string& event) { transcript.append(transcript.empty() ? "" : " | ").append(event); }
     void onError(const ParserPosition& position, std::string_view message) override {
-        add("!" + std::to_string(position.line) + ":" + std::string(message));
+        add(std::string("!").append(std::to_string(position.line)).append(":").append(message));
     }
-    void onComment(const ParserPosition&, std::string_view text) override { add("#" + std::string(text)); }
+    void onComment(const ParserPosition&, std::string_view text) override { add(std::string("#").append(text)); }
     void onToken(const ParserPosition& position, std::string_view name, ZRValue& value) override {
-        add(std::string(name) + describe(value));
+        add(std::string(name).append(describe(value)));
         positions.push_back(position);
     }
     void enter() override { add(">"); }
@@ -240,7 +240,9 @@ TEST(ResourceParser, LongLinesAndDeepNestingAreBounded) {
     for (int depth = 0; depth <= Parser::kMaxDepth; ++depth)
         deep += std::string(size_t(depth), '\t') + "n\n";
     Recorder recorder = parse(deep);
-    EXPECT_NE(recorder.transcript.find("!" + std::to_string(Parser::kMaxDepth + 1) + ":Nesting too deep. (Line skipped)"),
+    const std::string tooDeep =
+        std::string("!").append(std::to_string(Parser::kMaxDepth + 1)).append(":Nesting too deep. (Line skipped)");
+    EXPECT_NE(recorder.transcript.find(tooDeep),
               std::string::npos);
     EXPECT_EQ(recorder.positions.size(), size_t(Parser::kMaxDepth));
 }

@@ -129,7 +129,7 @@ TEST_F(ResourceRefTree, ConditionBranches) {
         ASSERT_TRUE(read(c.text));
         std::string kept;
         for (ZRNode* node = root.getFirstChild(); node != nullptr; node = node->getNextSibling()) {
-            if (node->getName() == "v") kept += (kept.empty() ? "" : " ") + node->getValue().getAsString().toString();
+            if (node->getName() == "v") kept.append(kept.empty() ? "" : " ").append(node->getValue().getAsString().view());
         }
         EXPECT_EQ(kept, c.kept) << c.text;
     }

@@ -142,8 +142,9 @@ TEST_F(ResourceNode, IncludesThatMultiplyAreCut) {
     // Each level doubles the one before: without a bound this never ends.
     std::string text = "l0\n\tx 1\n";
     for (int level = 1; level < 40; ++level) {
-        std::string before = "l" + std::to_string(level - 1);
-        text += "l" + std::to_string(level) + "\n\t@include " + before + "\n\t@include " + before + "\n";
+        std::string before = std::string("l").append(std::to_string(level - 1));
+        text.append("l").append(std::to_string(level)).append("\n\t@include ").append(before);
+        text.append("\n\t@include ").append(before).append("\n");
     }
     ASSERT_TRUE(read(text));
     ASSERT_FALSE(log.messages().empty());

@@ -116,8 +116,9 @@ TEST(Imports, CyclesMissingFilesAndMedia) {
     Files files;
     files.texts["self.css"] = "@import 'self.css'; .s { width: 1px }";
     for (int i = 0; i < 20; ++i)
-        files.texts["c" + std::to_string(i) + ".css"] =
-            "@import 'c" + std::to_string(i + 1) + ".css'; .c" + std::to_string(i) + " { width: 1px }";
+        files.texts[std::string("c").append(std::to_string(i)).append(".css")] =
+            std::string("@import 'c").append(std::to_string(i + 1)).append(".css'; .c").append(std::to_string(i)) +
+            " { width: 1px }";
     auto self = test::parseSheet("@import 'self.css';", nullptr, &Files::resolve, &files);
     EXPECT_EQ(self->rules().size(), 1u);
     EXPECT_TRUE(self->errors().empty());

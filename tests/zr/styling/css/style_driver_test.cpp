@@ -159,7 +159,7 @@ TEST(StyleDriver, FilterCollisionsAreResolvedByTheLists) {
     // A class whose hash shares its low six bits with "a".
     std::string twin;
     for (int i = 0; twin.empty(); ++i) {
-        const std::string name = "t" + std::to_string(i);
+        const std::string name = std::string("t").append(std::to_string(i));
         if ((cssId(name) & 63) == (cssId("a") & 63) && cssId(name) != cssId("a")) twin = name;
     }
     SheetContext sc(".a:hover .b { opacity: 0.5 }");

@@ -215,7 +215,7 @@ TEST_F(StyleImages, PromotionOfImagesNotLoadedHere) {
 
 TEST_F(StyleImages, ScalableImagesRasteriseFourAtATime) {
     for (int i = 0; i < 5; ++i) {
-        const std::string name = "s" + std::to_string(i) + ".svg";
+        const std::string name = std::string("s").append(std::to_string(i)).append(".svg");
         ctx.registerImage(name, name, 0, false, true);
         EXPECT_FALSE(ctx.loadDeferredImage(cssId(name)));
     }

@@ -5,18 +5,14 @@
 #include <vector>
 
 #include "detached/linux/window_state.h"
+#include "zr/input/mouse_cursor.h"
 
 struct _XDisplay;
 
 namespace detached {
 
-// Pointer shapes by their CSS keyword, in the framework's numbering.
-enum class MouseCursor : int32_t {
-    Default, Auto, None, ContextMenu, Help, Pointer, Progress, Wait, Cell, Crosshair, Text, VerticalText, Alias,
-    Copy, Move, NoDrop, NotAllowed, Grab, Grabbing, EResize, NResize, NeResize, NwResize, SResize, SeResize,
-    SwResize, WResize, EwResize, NsResize, NeswResize, NwseResize, ColResize, RowResize, AllScroll, ZoomIn,
-    ZoomOut, Count
-};
+// Pointer shapes by their CSS keyword, as the framework numbers them.
+using MouseCursor = zr::MouseCursorKind;
 
 inline constexpr int kMouseCursorCount = static_cast<int>(MouseCursor::Count);
 

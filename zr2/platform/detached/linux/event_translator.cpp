@@ -50,7 +50,8 @@ void EventTranslator::translateKey(const XEvent& event, WindowHandle handle, Eve
     // in between; a press of a key already down is a repeat.
     const bool repeat = down && keysDown.test(code);
     keysDown.set(code, down);
-    if (down && t.key == Key::KeyQ && (t.modifiers & kModCtrl)) {
+    // Ctrl+Q: the Ctrl key sets the Super bits.
+    if (down && t.key == Key::KeyQ && (t.modifiers & kModSuper)) {
         queue.postExitEvent();
         return;
     }

@@ -57,10 +57,12 @@ constexpr SymKey kSymKeys[] = {
     {XKB_KEY_F5, Key::F5}, {XKB_KEY_F6, Key::F6}, {XKB_KEY_F7, Key::F7}, {XKB_KEY_F8, Key::F8},
     {XKB_KEY_F9, Key::F9}, {XKB_KEY_F10, Key::F10}, {XKB_KEY_F11, Key::F11}, {XKB_KEY_F12, Key::F12},
     {XKB_KEY_Shift_L, Key::LeftShift}, {XKB_KEY_Shift_R, Key::RightShift},
-    {XKB_KEY_Control_L, Key::LeftCtrl}, {XKB_KEY_Control_R, Key::RightCtrl},
+    // Ctrl is the command key on Linux, which the framework knows as Super:
+    // the Ctrl and Super keys trade names, as their modifier bits do.
+    {XKB_KEY_Control_L, Key::LeftSuper}, {XKB_KEY_Control_R, Key::RightSuper},
     {XKB_KEY_Alt_L, Key::LeftAlt}, {XKB_KEY_Alt_R, Key::RightAlt}, {XKB_KEY_Meta_L, Key::LeftAlt},
     {XKB_KEY_Meta_R, Key::RightAlt}, {XKB_KEY_ISO_Level3_Shift, Key::RightAlt},
-    {XKB_KEY_Super_L, Key::LeftSuper}, {XKB_KEY_Super_R, Key::RightSuper},
+    {XKB_KEY_Super_L, Key::LeftCtrl}, {XKB_KEY_Super_R, Key::RightCtrl},
 };
 
 // Printable ASCII to keys; both characters of a US key give the same key.
@@ -141,11 +143,11 @@ Modifier KeyTranslator::translateModifiers(uint32_t coreState) {
     if (coreState & kShiftBit)
         modifiers |= kModShift;
     if (coreState & kControlBit)
-        modifiers |= kModCtrl;
+        modifiers |= kModSuper;
     if (coreState & kMod1Bit)
         modifiers |= kModAlt;
     if (coreState & kMod4Bit)
-        modifiers |= kModSuper;
+        modifiers |= kModCtrl;
     if (coreState & kLockBit)
         modifiers |= kModCapsLock;
     return modifiers;

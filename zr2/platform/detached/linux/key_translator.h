@@ -44,6 +44,8 @@ public:
     uint32_t keyLayoutChar(Key physicalKey, uint32_t group) const;
 
     // X core modifier bits to modifier bits; both bits of a pair are set.
+    // Control sets the Super bits and Mod4 (the logo key) the Ctrl bits: on
+    // Linux Ctrl is the command key, which the framework reads as Super.
     static Modifier translateModifiers(uint32_t coreState);
     // The X key code of a key at its US position, 0 when it has none.
     static uint32_t keycodeOf(Key physicalKey);

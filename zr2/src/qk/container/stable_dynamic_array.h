@@ -64,6 +64,10 @@ public:
     static constexpr Location locate(uint64_t index) {
         if (index < 2 * kFirstBlockSize) return {static_cast<uint32_t>(index >> kShift), index & (kFirstBlockSize - 1)};
         const uint32_t block = static_cast<uint32_t>(std::bit_width(index >> kShift));
+        // Owners stay within the capacity (see above). Saying so keeps the
+        // optimiser from warning about blocks past the last on paths that
+        // cannot run.
+        if (block >= kBlockCount) __builtin_unreachable();
         return {block, index - blockStart(block)};
     }
     static constexpr uint64_t blockStart(uint32_t block) { return block == 0 ? 0 : kFirstBlockSize << (block - 1); }

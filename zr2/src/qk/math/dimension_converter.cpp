@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "qk/math/saturate.h"
-#include "zr/object/zr_value.h"
+#include "qk/string/number_text.h"
 
 namespace qk {
 
@@ -43,11 +43,6 @@ int16_t convertEdge(int16_t v, uint16_t from, uint16_t to) {
         return 32767;
     }
     return scaled < -32767 ? int16_t(-32767) : int16_t(scaled);
-}
-
-// Rounds half away from zero into the int range.
-int roundToInt(double d) {
-    return saturateToInt(d < 0.0 ? d - 0.5 : d + 0.5);
 }
 
 bool isNumberChar(char c) {
@@ -96,6 +91,11 @@ double DimensionConverter::scaleDouble(double v) const {
     return v * double(dstDpi) / double(srcDpi);
 }
 
+int DimensionConverter::scaleDoubleToInt(double v) const {
+    const double scaled = scaleDouble(v);
+    return saturateToInt(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);
+}
+
 Vec2T<int> DimensionConverter::dipToPx(Vec2T<int> v) const {
     return Vec2T<int>(scaleInt(v.x), scaleInt(v.y));
 }
@@ -123,7 +123,7 @@ EdgeInset DimensionConverter::pxToDip(const EdgeInset& e) const {
 }
 
 int DimensionConverter::getPxFromString(std::string_view text, int defaultValue) const {
-    if (!zr::is_start_of_number(text)) {
+    if (!is_start_of_number(text)) {
         return defaultValue;
     }
     // strtol instead of atoi: the same digits, with a defined result when
@@ -133,7 +133,7 @@ int DimensionConverter::getPxFromString(std::string_view text, int defaultValue)
 }
 
 float DimensionConverter::getPxFromStringF(std::string_view text, float defaultValue) const {
-    if (!zr::is_start_of_number(text)) {
+    if (!is_start_of_number(text)) {
         return defaultValue;
     }
     auto v = float(std::atof(NumberPrefix(text).text));
@@ -141,59 +141,11 @@ float DimensionConverter::getPxFromStringF(std::string_view text, float defaultV
 }
 
 double DimensionConverter::getPxFromStringD(std::string_view text, double defaultValue) const {
-    if (!zr::is_start_of_number(text)) {
+    if (!is_start_of_number(text)) {
         return defaultValue;
     }
     double v = std::atof(NumberPrefix(text).text);
     return endsInPx(text) ? v : scaleDouble(v);
-}
-
-int DimensionConverter::getPxFromValue(const zr::ZRValue* value, int defaultValue) const {
-    if (!value) {
-        return defaultValue;
-    }
-    switch (value->getType()) {
-    case zr::ZRValue::Double: {
-        double d = value->getDouble();
-        if (d > kMarkerLimit && d != 0.0 && srcDpi != dstDpi) {
-            d = d * double(dstDpi) / double(srcDpi);
-        }
-        return roundToInt(d);
-    }
-    case zr::ZRValue::Int: return scaleInt(value->getInt());
-    case zr::ZRValue::String: return getPxFromString(value->stringValue().view(), defaultValue);
-    default: return defaultValue;
-    }
-}
-
-float DimensionConverter::getPxFromValueF(const zr::ZRValue* value, float defaultValue) const {
-    if (!value) {
-        return defaultValue;
-    }
-    switch (value->getType()) {
-    case zr::ZRValue::Double: return scaleFloat(value->getFloat());
-    case zr::ZRValue::Int: {
-        int v = value->getInt();
-        return intPasses(v, srcDpi, dstDpi) ? float(v) : scaleFloat(float(v));
-    }
-    case zr::ZRValue::String: return getPxFromStringF(value->stringValue().view(), defaultValue);
-    default: return defaultValue;
-    }
-}
-
-double DimensionConverter::getPxFromValueD(const zr::ZRValue* value, double defaultValue) const {
-    if (!value) {
-        return defaultValue;
-    }
-    switch (value->getType()) {
-    case zr::ZRValue::Double: return scaleDouble(value->getDouble());
-    case zr::ZRValue::Int: {
-        int v = value->getInt();
-        return intPasses(v, srcDpi, dstDpi) ? double(v) : scaleDouble(double(v));
-    }
-    case zr::ZRValue::String: return getPxFromStringD(value->stringValue().view(), defaultValue);
-    default: return defaultValue;
-    }
 }
 
 } // namespace qk

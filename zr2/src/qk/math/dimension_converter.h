@@ -38,7 +38,8 @@ struct DimensionConverter {
 
     // Double and Int values are design units, a String a dimension text;
     // null and other kinds give defaultValue. The int form rounds a double
-    // half away from zero.
+    // half away from zero. These read the variant value and so are built with
+    // it, in zr/object/dimension_value.cpp.
     int getPxFromValue(const zr::ZRValue* value, int defaultValue) const;
     float getPxFromValueF(const zr::ZRValue* value, float defaultValue) const;
     double getPxFromValueD(const zr::ZRValue* value, double defaultValue) const;
@@ -48,6 +49,8 @@ struct DimensionConverter {
     int unscaleInt(int v) const;
     float scaleFloat(float v) const;
     double scaleDouble(double v) const;
+    // scaleDouble rounded half away from zero, saturated to the int range.
+    int scaleDoubleToInt(double v) const;
 };
 
 } // namespace qk

@@ -4,6 +4,14 @@
 
 namespace zr {
 
+// The standard pointer shapes, numbered as the CSS cursor keywords.
+enum class MouseCursorKind : int32_t {
+    Default, Auto, None, ContextMenu, Help, Pointer, Progress, Wait, Cell, Crosshair, Text, VerticalText, Alias,
+    Copy, Move, NoDrop, NotAllowed, Grab, Grabbing, EResize, NResize, NeResize, NwResize, SResize, SeResize,
+    SwResize, WResize, EwResize, NsResize, NeswResize, NwseResize, ColResize, RowResize, AllScroll, ZoomIn,
+    ZoomOut, Count
+};
+
 // The pointer shape a widget asks for: a standard kind, numbered as the CSS
 // cursor keywords from 0 "default" to 35 "zoom-out", or a pointer the
 // platform loaded from a file, which is shown instead of the kind when set.

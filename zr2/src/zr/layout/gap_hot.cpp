@@ -2,7 +2,7 @@
 #include "zr/layout/widget_animation_layout.h"
 #include "zr/layout/zr_box_layout.h"
 
-#include "detached/linux/cursors.h"
+#include "zr/input/mouse_cursor.h"
 
 #include <algorithm>
 
@@ -19,12 +19,12 @@ bool isGapDragBox(const ZRWidget* w, LayoutAxis notAxis, const ZRBoxLayout*& box
     return box != nullptr && box->getGapDragMode() != LayoutGapDrag::Off && box->getAxis() != notAxis;
 }
 
-int cursorValue(detached::MouseCursor kind) {
+int cursorValue(MouseCursorKind kind) {
     return static_cast<int>(kind);
 }
 
 int resizeCursor(LayoutAxis axis) {
-    return cursorValue(axis == LayoutAxis::X ? detached::MouseCursor::ColResize : detached::MouseCursor::RowResize);
+    return cursorValue(axis == LayoutAxis::X ? MouseCursorKind::ColResize : MouseCursorKind::RowResize);
 }
 
 } // namespace
@@ -245,7 +245,7 @@ MouseCursor ZRBoxLayout::onGetMouseCursor() {
     const GapDragState* s = GapDragState::current();
     if (const ZRBoxLayout* owner = getGapOwner(true); owner != nullptr && s != nullptr) {
         const bool crossing = s->dragInnerBefore != nullptr || s->dragInnerAfter != nullptr;
-        return crossing ? cursorValue(detached::MouseCursor::Move) : resizeCursor(owner->settings.axis);
+        return crossing ? cursorValue(MouseCursorKind::Move) : resizeCursor(owner->settings.axis);
     }
     const qk::Vec2T<int> mouse = convertFromRoot(getMouseMoveRootPos());
     const qk::Vec2T<int> shift = getChildTranslation();
@@ -258,7 +258,7 @@ MouseCursor ZRBoxLayout::onGetMouseCursor() {
     const bool crossing = findOuterCrossingLayout(p, false, outerPoint, outerGap) != nullptr ||
                           findInnerGapDragWidget(gap, relativeTo(p, gap), false) != nullptr ||
                           (next != nullptr && findInnerGapDragWidget(next, relativeTo(p, next), false) != nullptr);
-    return crossing ? cursorValue(detached::MouseCursor::Move) : resizeCursor(settings.axis);
+    return crossing ? cursorValue(MouseCursorKind::Move) : resizeCursor(settings.axis);
 }
 
 } // namespace zr

@@ -559,17 +559,6 @@ char* next_token(char*& cursor, const char* delimiters) {
     return p;
 }
 
-bool is_start_of_number(std::string_view text) {
-    size_t i = 0;
-    if (i < text.size() && text[i] == '-') {
-        ++i;
-    }
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-    }
-    return i < text.size() && isDigit(text[i]);
-}
-
 bool contains_non_trailing_space(std::string_view text) {
     size_t space = text.find(' ');
     if (space == std::string_view::npos) {

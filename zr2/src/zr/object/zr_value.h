@@ -6,6 +6,7 @@
 #include "qk/container/list_backend.h"
 #include "qk/math/color.h"
 #include "qk/string/immutable_string.h"
+#include "qk/string/number_text.h"
 
 namespace zr {
 
@@ -139,9 +140,7 @@ public:
 // returns the token start (null at the end), terminates the token and leaves
 // cursor behind it.
 char* next_token(char*& cursor, const char* delimiters);
-// An optional '-', an optional '.', then a decimal digit. Reads at most three
-// characters.
-bool is_start_of_number(std::string_view text);
+using qk::is_start_of_number;
 // A ' ' followed, after more spaces, by anything else.
 bool contains_non_trailing_space(std::string_view text);
 // [+-] digits [. digits] then only spaces, with a digit on one side of the

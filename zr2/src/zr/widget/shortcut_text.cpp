@@ -28,10 +28,20 @@ constexpr struct {
     uint32_t bit;
     Names names;
 } kModifiers[] = {
+#if defined(__APPLE__)
     {kCtrl, {"Ctrl", "\u2303"}},
     {kAlt, {"Alt", "\u2325"}},
     {kShift, {"Shift", "\u21E7"}},
     {kSuper, {"Win", "\u2318"}},
+#else
+    // The X11 layer reports the Ctrl key as the Super bit (the command key)
+    // and the logo key as the Ctrl bit: name the keys the user presses, in
+    // the usual Ctrl, Alt, Shift, Super order.
+    {kSuper, {"Ctrl", "\u2303"}},
+    {kAlt, {"Alt", "\u2325"}},
+    {kShift, {"Shift", "\u21E7"}},
+    {kCtrl, {"Super", "\u2318"}},
+#endif
 };
 
 // The key's chip text; empty when the key has none.

@@ -15,9 +15,11 @@ inline constexpr KeyboardShortcut makeShortcut(uint32_t key, uint32_t modifiers)
     return KeyboardShortcut(key) | (KeyboardShortcut(modifiers & 15) << 32);
 }
 
-// Appends one chip per modifier (Ctrl, Alt, Shift, Super in that order) and
-// one for the key; nothing for a shortcut without a key. compact chooses
-// symbols over words.
+// Appends one chip per modifier and one for the key; nothing for a shortcut
+// without a key. compact chooses symbols over words. The modifiers are named
+// after the keys that set them: on Linux the Super bit is the Ctrl key and
+// comes first ("Ctrl", "Alt", "Shift", then "Super" for the Ctrl bit);
+// elsewhere "Ctrl", "Alt", "Shift", "Win" in bit order.
 void appendShortcutChips(KeyboardShortcut shortcut, qk::SmallVector<qk::ImmutableString, 6>& chips,
                          bool compact);
 

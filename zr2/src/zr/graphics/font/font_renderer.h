@@ -3,6 +3,7 @@
 #include "qk/container/link_list.h"
 #include "qk/math/color.h"
 #include "qk/math/vec2.h"
+#include "vg/glyph_types.h"
 #include "zr/async/move_only_function.h"
 #include "zr/graphics/font/font_spec.h"
 
@@ -36,36 +37,9 @@ struct FaceGlyph {
     uint32_t isWhitespace : 1 = 0;
 };
 
-// One glyph of a sized font: where its bitmap sits in the shared atlas.
-struct FontGlyph {
-    enum State : uint8_t { NoBitmap = 1, Pending = 2 };
-
-    uint16_t atlasRect = 0xFFFF;
-    int16_t offsetX = 0; // pen to the bitmap's left edge
-    int16_t offsetY = 0; // baseline to the bitmap's top edge, negative above
-    uint16_t atlasGeneration = 0;
-    uint32_t width : 14 = 0;
-    uint32_t : 2;
-    uint32_t height : 14 = 0;
-    uint32_t isColor : 1 = 0;
-    uint32_t resolved : 1 = 0;
-    uint8_t state = 0;
-
-    bool noBitmap() const { return (state & NoBitmap) != 0; }
-    bool pending() const { return (state & Pending) != 0; }
-};
-
-enum class GlyphRasterBufferFormat : uint32_t { Alpha8 = 0, RGBA8 = 2 };
-
-// A rasterised glyph, owned by the renderer until its next renderGlyph.
-struct GlyphRasterBuffer {
-    const uint8_t* data = nullptr;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t pitch = 0;
-    GlyphRasterBufferFormat format = GlyphRasterBufferFormat::Alpha8;
-    bool isColor = false;
-};
+using FontGlyph = vg::FontGlyph;
+using GlyphRasterBufferFormat = vg::GlyphRasterBufferFormat;
+using GlyphRasterBuffer = vg::GlyphRasterBuffer;
 
 // A glyph rasterised on a worker: data comes from malloc and the receiver
 // frees it.
