@@ -146,6 +146,14 @@ TEST_F(FileDialogConcurrent, PortalSaveCancelledReportsOneEmptyPath) {
               Paths{"SaveFile Save File modal=true current_folder=/home/someone/Music current_name=take 1.wav"});
 }
 
+TEST_F(FileDialogConcurrent, OnlyThePortalItselfAnswersARequest) {
+    startPortal(1, {});
+    portal->forgeAnswers({"file:///root/.bashrc"});
+    Answer answer = ask(0, dialog(FileDialogKind::SaveFile));
+    EXPECT_EQ(answer.status, DialogStatus::Cancelled);
+    EXPECT_EQ(answer.paths, Paths{""});
+}
+
 TEST_F(FileDialogConcurrent, PortalFolderChoiceSendsNoFiltersAndKeepsOnePath) {
     startPortal(0, {"file:///srv/one", "file:///srv/two"});
     zr::platform::FileDialogParams params = dialog(FileDialogKind::ChooseFolder);
