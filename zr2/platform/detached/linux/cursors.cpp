@@ -4,8 +4,7 @@
 #include "detached/linux/cursor_file.h"
 #include "detached/linux/window_command.h"
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <vector>
 
 #include <X11/Xcursor/Xcursor.h>
@@ -145,12 +144,9 @@ uintptr_t loadCustomMousePointerData(const uint8_t* data, size_t size) {
 }
 
 uintptr_t loadCustomMousePointer(const char* path) {
-    if (!path)
+    std::vector<uint8_t> bytes;
+    if (!readCursorFile(path, bytes))
         return 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return 0;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return loadCustomMousePointerData(bytes.data(), bytes.size());
 }
 
