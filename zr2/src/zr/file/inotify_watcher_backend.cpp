@@ -168,6 +168,25 @@ void InotifyWatcherBackend::watchTreeLocked(std::string const& dir) {
     closedir(stream);
 }
 
+void InotifyWatcherBackend::queueContentsLocked(std::string const& dir, bool recursive) {
+    DIR* stream = opendir(dir.c_str());
+    if (stream == nullptr) return;
+    while (dirent* item = readdir(stream)) {
+        char const* name = item->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        std::string child = childPath(dir, name);
+        struct stat st;
+        if (recursive && lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) queueContentsLocked(child, true);
+        queueChangeLocked(std::move(child));
+    }
+    closedir(stream);
+}
+
+void InotifyWatcherBackend::queueChangeLocked(std::string path) {
+    if (std::find(changedPaths_.begin(), changedPaths_.end(), path) == changedPaths_.end())
+        changedPaths_.push_back(std::move(path));
+}
+
 void InotifyWatcherBackend::syncWatchesLocked() {
     if (inotifyFd_ < 0) return;
     std::unordered_map<std::string, int> before;
@@ -207,8 +226,9 @@ bool InotifyWatcherBackend::resyncLocked() {
     for (size_t i = 0; i < entries_.size(); ++i) {
         std::string const& real = entries_[i].realPath;
         if (watched[i] || !watchIds_.count(real)) continue;
-        if (std::find(changedPaths_.begin(), changedPaths_.end(), real) == changedPaths_.end())
-            changedPaths_.push_back(real);
+        queueChangeLocked(real);
+        // What was put in the folder before its watch was in place sent no event.
+        queueContentsLocked(real, entries_[i].recursive);
         back = true;
     }
     return back;
@@ -263,10 +283,12 @@ bool InotifyWatcherBackend::processEvents(char const* buffer, size_t length) {
         // gone reports nothing of its own.
         if (!watchedForItselfLocked(dir)) continue;
         if ((event.mask & IN_ISDIR) && (event.mask & (IN_CREATE | IN_MOVED_TO)) &&
-            coveredByRecursiveLocked(path))
+            coveredByRecursiveLocked(path)) {
             watchTreeLocked(path);
-        if (std::find(changedPaths_.begin(), changedPaths_.end(), path) == changedPaths_.end())
-            changedPaths_.push_back(std::move(path));
+            // Likewise for a new folder of a watched tree.
+            queueContentsLocked(path, true);
+        }
+        queueChangeLocked(std::move(path));
         queued = true;
     }
     return queued;
