@@ -64,6 +64,22 @@ std::string childPath(std::string const& dir, char const* name) {
     return path;
 }
 
+// Calls visit(path, isFolder) for each entry of dir. Symbolic links are
+// never taken for folders: a link cycle would never end.
+template <class Visit> void forEachEntry(std::string const& dir, Visit visit) {
+    DIR* stream = opendir(dir.c_str());
+    if (stream == nullptr) return;
+    while (dirent* item = readdir(stream)) {
+        char const* name = item->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        std::string child = childPath(dir, name);
+        struct stat st;
+        const bool folder = lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        visit(std::move(child), folder);
+    }
+    closedir(stream);
+}
+
 } // namespace
 
 FileSystemWatcherBackend* createFileSystemWatcherBackend(FileSystemWatcher* owner) {
@@ -155,31 +171,16 @@ void InotifyWatcherBackend::addWatchLocked(std::string const& dir) {
 
 void InotifyWatcherBackend::watchTreeLocked(std::string const& dir) {
     addWatchLocked(dir);
-    DIR* stream = opendir(dir.c_str());
-    if (stream == nullptr) return;
-    while (dirent* item = readdir(stream)) {
-        char const* name = item->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        std::string child = childPath(dir, name);
-        struct stat st;
-        // Symbolic links are not followed: a link cycle would never end.
-        if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) watchTreeLocked(child);
-    }
-    closedir(stream);
+    forEachEntry(dir, [&](std::string child, bool folder) {
+        if (folder) watchTreeLocked(child);
+    });
 }
 
 void InotifyWatcherBackend::queueContentsLocked(std::string const& dir, bool recursive) {
-    DIR* stream = opendir(dir.c_str());
-    if (stream == nullptr) return;
-    while (dirent* item = readdir(stream)) {
-        char const* name = item->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        std::string child = childPath(dir, name);
-        struct stat st;
-        if (recursive && lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) queueContentsLocked(child, true);
+    forEachEntry(dir, [&](std::string child, bool folder) {
+        if (recursive && folder) queueContentsLocked(child, true);
         queueChangeLocked(std::move(child));
-    }
-    closedir(stream);
+    });
 }
 
 void InotifyWatcherBackend::queueChangeLocked(std::string path) {
