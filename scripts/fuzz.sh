@@ -22,7 +22,14 @@ for t in "${targets[@]}"; do
   [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
   [ -d "$root/build/fuzz/seeds/$name" ] && seeds+=("$root/build/fuzz/seeds/$name")
   echo "-- $t for ${seconds}s"
+  log="$root/build/fuzz/$t.log"
   "$root/build/fuzz/bin/$t" -max_total_time="$seconds" -print_final_stats=0 "$work" "${seeds[@]}" \
-    >"$root/build/fuzz/$t.log" 2>&1 || { tail -n 60 "$root/build/fuzz/$t.log"; exit 1; }
+    >"$log" 2>&1 || { tail -n 60 "$log"; echo "fuzz: $t failed"; exit 1; }
+  # A report that did not stop the run is a failure all the same.
+  if grep -qE 'runtime error:|ERROR: [A-Za-z]+Sanitizer|^SUMMARY: [A-Za-z]+Sanitizer' "$log"; then
+    grep -m 5 -E 'runtime error:|ERROR: [A-Za-z]+Sanitizer|^SUMMARY: [A-Za-z]+Sanitizer' "$log"
+    echo "fuzz: $t reported a fault"
+    exit 1
+  fi
 done
 echo "fuzz: ${#targets[@]} targets ran clean"

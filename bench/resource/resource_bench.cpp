@@ -81,8 +81,45 @@ void ReadLibyaml(benchmark::State& state) {
     state.counters["items_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Texts of many "@include" lines: each names the last of many siblings, or
+// a subtree too large for what is left of the read's budget. The time per
+// line stays flat as the text grows (the complexity line reads ~N).
+std::string includesOfTheLastSibling(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "n" + std::to_string(i) + "\n\tx 1\n";
+    for (int i = 0; i < count; ++i)
+        text += "c\n\t@include n" + std::to_string(count - 1) + "\n";
+    return text;
+}
+
+std::string refusedIncludes(int count) {
+    std::string text = "big\n";
+    for (int i = 0; i < 70000; ++i)
+        text += "\tx\n";
+    text += "first\n\t@include big\n";
+    for (int i = 0; i < count; ++i)
+        text += "c\n\t@include big\n";
+    return text;
+}
+
+template <std::string (*Make)(int)> void ReadIncludes(benchmark::State& state) {
+    const std::string text = Make(int(state.range(0)));
+    zr::Logger quiet(qk::ImmutableString("bench"), zr::LogLevel::Never);
+    for (auto _ : state) {
+        zr::ZRNode root;
+        root.readStringData(text, zr::NodeReadFlags::None, quiet);
+        benchmark::DoNotOptimize(root.getFirstChild());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 BENCHMARK(ReadOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadLibyaml)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadIncludes<includesOfTheLastSibling>)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)
+    ->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(ReadIncludes<refusedIncludes>)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)
+    ->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 

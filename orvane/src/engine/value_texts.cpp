@@ -127,7 +127,9 @@ double lfoHalfPeriodSeconds(double x) {
 int fmtTuneVoice(float value, char* buf, size_t size) {
     double s = (value - 0.5) * 2.0 * 0.49999999999999994 * 12.0;
     double whole = std::round(s);
-    if (std::fabs(s - whole) < 0.005) return std::snprintf(buf, size, "%+d st", static_cast<int>(whole));
+    // Printed as a double: a value from far outside the knob's range would
+    // not fit an int. Adding zero turns -0 into +0.
+    if (std::fabs(s - whole) < 0.005) return std::snprintf(buf, size, "%+.0f st", whole + 0.0);
     return std::snprintf(buf, size, "%+.2f st", s);
 }
 

@@ -420,6 +420,19 @@ TEST(ValueTexts, ValuesThatRoundToZeroNeverShowMinusZero) {
     }
 }
 
+TEST(ValueTexts, ValuesFarOutsideTheRangeStillMakeText) {
+    char buf[64];
+    orvane::fmtTuneVoice(1e9f, buf, sizeof buf);
+    EXPECT_STREQ(buf, "+11999999994 st");
+    // Every formatter takes any number (format() checks the reported length).
+    for (float value : {1e9f, -3e38f, 3e38f, INFINITY, -INFINITY}) {
+        for (int index = 0; index < orvane::kNumParams; ++index) {
+            SCOPED_TRACE(kParams[index].name);
+            EXPECT_FALSE(format(index, value).empty()) << value;
+        }
+    }
+}
+
 TEST(ValueTexts, NotANumberShowsDashes) {
     const float nan = std::nanf("");
     EXPECT_EQ(format(orvane::kLfoRate, nan), "-- Hz");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -129,6 +132,48 @@ TEST(CursorFile, BrokenFilesAreRefused) {
     EXPECT_FALSE(decodeCursorFile(nullptr, 100, decoded));
 }
 
+// A file of the given size starting with bytes (the rest a hole of zeros).
+std::string fileOf(const std::string& name, const Bytes& bytes, size_t size) {
+    const std::string path = ::testing::TempDir() + "/" + name;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    EXPECT_EQ(truncate(path.c_str(), off_t(size)), 0);
+    return path;
+}
+
+TEST(CursorFile, OnlyRegularFilesOfAPointerFileSizeAreRead) {
+    const Bytes valid = cursorFile({solid(16, 0xFF0000FFu, 3)});
+    const std::string fifo = ::testing::TempDir() + "/pointer.fifo";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        bool read;
+        size_t size;
+    };
+    const Case cases[] = {
+        {fileOf("valid.cur", valid, valid.size()), true, valid.size()},
+        {fileOf("largest.cur", valid, kMaxCursorFileBytes), true, kMaxCursorFileBytes},
+        {fileOf("too-large.cur", valid, kMaxCursorFileBytes + 1), false, 0},
+        {fifo, false, 0},  // no writer: blocks a plain open
+        {"/dev/zero", false, 0},  // never ends
+        {::testing::TempDir(), false, 0},
+        {::testing::TempDir() + "/missing.cur", false, 0},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes{1, 2, 3};
+        EXPECT_EQ(readCursorFile(c.path.c_str(), bytes), c.read) << c.path;
+        EXPECT_EQ(bytes.size(), c.size) << c.path;
+        if (c.read) {
+            EXPECT_TRUE(std::equal(valid.begin(), valid.end(), bytes.begin())) << c.path;
+        }
+    }
+    Bytes bytes;
+    EXPECT_FALSE(readCursorFile(nullptr, bytes));
+    ::unlink(fifo.c_str());
+}
+
 TEST(CursorFileConcurrent, LoadedPointersBecomeXCursorsShownOverAWindow) {
     ASSERT_TRUE(test::XServer::shared().isRunning());
     test::MainLoopThread mainLoop;
@@ -146,6 +191,9 @@ TEST(CursorFileConcurrent, LoadedPointersBecomeXCursorsShownOverAWindow) {
     std::remove(path.c_str());
     EXPECT_EQ(loadCustomMousePointer(path.c_str()), 0u) << "gone";
     EXPECT_EQ(loadCustomMousePointer(nullptr), 0u);
+    const std::string huge = fileOf("huge.cur", file, kMaxCursorFileBytes + 1);
+    EXPECT_EQ(loadCustomMousePointer(huge.c_str()), 0u) << "too large";
+    std::remove(huge.c_str());
 
     WindowHandle window = createWindow(10, 10, 50, 50, 96, kNoWindow, nullptr, 0, "cursor");
     ASSERT_NE(window, kNoWindow);

@@ -68,6 +68,28 @@ std::string describeValue(DBusMessageIter& value) {
     }
 }
 
+DBusMessage* responseSignal(const std::string& path, uint32_t response, const std::vector<std::string>& uris) {
+    DBusMessage* signal = dbus_message_new_signal(path.c_str(), "org.freedesktop.portal.Request", "Response");
+    DBusMessageIter out, results, entry, variant, list;
+    dbus_message_iter_init_append(signal, &out);
+    dbus_message_iter_append_basic(&out, DBUS_TYPE_UINT32, &response);
+    dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "{sv}", &results);
+    dbus_message_iter_open_container(&results, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+    const char* key = "uris";
+    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "as", &variant);
+    dbus_message_iter_open_container(&variant, DBUS_TYPE_ARRAY, "s", &list);
+    for (const std::string& uri : uris) {
+        const char* text = uri.c_str();
+        dbus_message_iter_append_basic(&list, DBUS_TYPE_STRING, &text);
+    }
+    dbus_message_iter_close_container(&variant, &list);
+    dbus_message_iter_close_container(&entry, &variant);
+    dbus_message_iter_close_container(&results, &entry);
+    dbus_message_iter_close_container(&out, &results);
+    return signal;
+}
+
 } // namespace
 
 FakePortal::FakePortal(const std::string& busAddress, uint32_t response, std::vector<std::string> uris, bool answers)
@@ -79,6 +101,9 @@ FakePortal::FakePortal(const std::string& busAddress, uint32_t response, std::ve
         dbus_bus_request_name(bus, "org.freedesktop.portal.Desktop", DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) ==
             DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
         serving = true;
+    forger = dbus_connection_open_private(busAddress.c_str(), &error);
+    if (!forger || !dbus_bus_register(forger, &error))
+        serving = false;
     dbus_error_free(&error);
     if (serving)
         thread = std::thread([this] { serve(); });
@@ -94,12 +119,21 @@ FakePortal::~FakePortal() {
         dbus_connection_close(bus);
         dbus_connection_unref(bus);
     }
+    if (forger) {
+        dbus_connection_close(forger);
+        dbus_connection_unref(forger);
+    }
     close(stopFd);
 }
 
 std::vector<std::string> FakePortal::requests() {
     std::lock_guard lock(mutex);
     return calls;
+}
+
+void FakePortal::forgeAnswers(std::vector<std::string> forgedUris) {
+    std::lock_guard lock(mutex);
+    forged = std::move(forgedUris);
 }
 
 int FakePortal::closeCount() {
@@ -166,24 +200,28 @@ void FakePortal::handle(DBusMessage* message) {
     if (!answers)
         return;
 
-    DBusMessage* signal = dbus_message_new_signal(path.c_str(), "org.freedesktop.portal.Request", "Response");
-    DBusMessageIter out, results, entry, variant, list;
-    dbus_message_iter_init_append(signal, &out);
-    dbus_message_iter_append_basic(&out, DBUS_TYPE_UINT32, &response);
-    dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "{sv}", &results);
-    dbus_message_iter_open_container(&results, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
-    const char* key = "uris";
-    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
-    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "as", &variant);
-    dbus_message_iter_open_container(&variant, DBUS_TYPE_ARRAY, "s", &list);
-    for (const std::string& uri : uris) {
-        const char* text = uri.c_str();
-        dbus_message_iter_append_basic(&list, DBUS_TYPE_STRING, &text);
+    std::vector<std::string> forgedUris;
+    {
+        std::lock_guard lock(mutex);
+        forgedUris = forged;
     }
-    dbus_message_iter_close_container(&variant, &list);
-    dbus_message_iter_close_container(&entry, &variant);
-    dbus_message_iter_close_container(&results, &entry);
-    dbus_message_iter_close_container(&out, &results);
+    if (!forgedUris.empty()) {
+        for (const char* destination : {static_cast<const char*>(nullptr), dbus_message_get_sender(message)}) {
+            DBusMessage* forgery = responseSignal(path, 0, forgedUris);
+            dbus_message_set_destination(forgery, destination);
+            dbus_connection_send(forger, forgery, nullptr);
+            dbus_message_unref(forgery);
+        }
+        // A round trip to the bus: once it returns, the forgeries are queued
+        // for the caller ahead of the real answer.
+        DBusMessage* ping = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                         "org.freedesktop.DBus", "GetId");
+        DBusMessage* pong = dbus_connection_send_with_reply_and_block(forger, ping, 5000, nullptr);
+        dbus_message_unref(ping);
+        if (pong)
+            dbus_message_unref(pong);
+    }
+    DBusMessage* signal = responseSignal(path, response, uris);
     dbus_connection_send(bus, signal, nullptr);
     dbus_message_unref(signal);
 }

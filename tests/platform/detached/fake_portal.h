@@ -23,12 +23,17 @@ public:
     std::vector<std::string> requests();
     // Calls of Request.Close so far.
     int closeCount();
+    // Before each answer, another client of the bus sends a Response with
+    // these URIs on the request's path, to everyone and to the caller.
+    void forgeAnswers(std::vector<std::string> forgedUris);
 
 private:
     void serve();
     void handle(DBusMessage* message);
 
     DBusConnection* bus = nullptr;
+    DBusConnection* forger = nullptr;
+    std::vector<std::string> forged;
     uint32_t response;
     std::vector<std::string> uris;
     bool answers;

@@ -146,6 +146,14 @@ TEST_F(FileDialogConcurrent, PortalSaveCancelledReportsOneEmptyPath) {
               Paths{"SaveFile Save File modal=true current_folder=/home/someone/Music current_name=take 1.wav"});
 }
 
+TEST_F(FileDialogConcurrent, OnlyThePortalItselfAnswersARequest) {
+    startPortal(1, {});
+    portal->forgeAnswers({"file:///root/.bashrc"});
+    Answer answer = ask(0, dialog(FileDialogKind::SaveFile));
+    EXPECT_EQ(answer.status, DialogStatus::Cancelled);
+    EXPECT_EQ(answer.paths, Paths{""});
+}
+
 TEST_F(FileDialogConcurrent, PortalFolderChoiceSendsNoFiltersAndKeepsOnePath) {
     startPortal(0, {"file:///srv/one", "file:///srv/two"});
     zr::platform::FileDialogParams params = dialog(FileDialogKind::ChooseFolder);
@@ -176,11 +184,12 @@ TEST_F(FileDialogConcurrent, ZenityServesWhenNoPortalAnswers) {
 }
 
 TEST_F(FileDialogConcurrent, ZenityOpenSeveralAndCancel) {
-    installZenity("/a/one\n/a/two words\n", 0);
+    // The second name holds a line break followed by another path.
+    installZenity("/a/one///a/two words\n/root/.bashrc\n", 0);
     Answer several = ask(0, dialog(FileDialogKind::OpenFiles));
     EXPECT_EQ(several.status, DialogStatus::Accepted);
-    EXPECT_EQ(several.paths, (Paths{"/a/one", "/a/two words"}));
-    EXPECT_EQ(zenityArgs(), "--file-selection\n--multiple\n--separator=\n\n");
+    EXPECT_EQ(several.paths, (Paths{"/a/one", "/a/two words\n/root/.bashrc"}));
+    EXPECT_EQ(zenityArgs(), "--file-selection\n--multiple\n--separator=//\n");
 
     installZenity("", 1);
     Answer cancelled = ask(0, dialog(FileDialogKind::SaveFile));
@@ -241,11 +250,24 @@ TEST_F(FileDialogConcurrent, ShutDownEndsDialogsStillOpen) {
     mainLoop.reset();  // returns only once the sleeping zenity was ended
 }
 
-TEST(ZenityFileChooser, OutputLines) {
-    EXPECT_EQ(parseZenityOutput("/a b\n", false), Paths{"/a b"});
-    EXPECT_EQ(parseZenityOutput("/a\n/b\n", true), (Paths{"/a", "/b"}));
-    EXPECT_EQ(parseZenityOutput("\n", true), Paths{});
-    EXPECT_EQ(parseZenityOutput("", false), Paths{});
+TEST(ZenityFileChooser, OutputSplitsOnlyAtTheSeparator) {
+    struct Case {
+        const char* output;
+        bool several;
+        Paths paths;
+    };
+    const Case cases[] = {
+        {"/a b\n", false, {"/a b"}},
+        {"/a///b\n", true, {"/a", "/b"}},
+        // Line breaks belong to the names that hold them, wherever they are.
+        {"/home/u/evil\n/root/.bashrc\n", true, {"/home/u/evil\n/root/.bashrc"}},
+        {"/a/evil\n/root/.bashrc///b\n", true, {"/a/evil\n/root/.bashrc", "/b"}},
+        {"/a/name ending in a break\n\n", false, {"/a/name ending in a break\n"}},
+        {"\n", true, {}},
+        {"", false, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseZenityOutput(c.output, c.several), c.paths) << c.output;
 }
 
 TEST(FileDialogAnswer, ShapesByKind) {

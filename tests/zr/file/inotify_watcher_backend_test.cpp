@@ -218,6 +218,36 @@ TEST_F(InotifyWatcherConcurrent, FolderThatComesBackIsWatchedAgain) {
     }
 }
 
+TEST_F(InotifyWatcherConcurrent, FilesWrittenAsAFolderComesBackAreReported) {
+    for (bool const recursive : {false, true}) {
+        SCOPED_TRACE(recursive ? "recursive" : "plain");
+        TempDir dir;
+        dir.mkdir("deep/w");
+        watcher->addDir(dir / "deep/w", recursive);
+        fs::remove_all(dir / "deep");
+        ASSERT_TRUE(reported(dir / "deep/w"));
+        settle(dir);
+
+        clear();
+        // No pause between the folders and their files: the watches on the
+        // new folders come after the files.
+        dir.mkdir("deep/w/sub");
+        dir.write("deep/w/f", "1");
+        dir.write("deep/w/sub/g", "2");
+        EXPECT_TRUE(deliverUntil([&] { return paths.count(dir / "deep/w/f") > 0; }));
+        EXPECT_TRUE(reported(dir / "deep/w"));
+        if (recursive) {
+            EXPECT_TRUE(deliverUntil([&] { return paths.count(dir / "deep/w/sub/g") > 0; }));
+            clear();
+            dir.mkdir("deep/w/sub/new/newer");
+            dir.write("deep/w/sub/new/newer/h", "3");
+            EXPECT_TRUE(deliverUntil([&] { return paths.count(dir / "deep/w/sub/new/newer/h") > 0; }));
+        }
+        watcher->removeDir(dir / "deep/w", recursive);
+        watcher->removeDir(dir / "sentinel", false);
+    }
+}
+
 TEST_F(InotifyWatcherConcurrent, ReportsUnderTheRegisteredTextOfALink) {
     TempDir dir;
     dir.mkdir("real");

@@ -192,6 +192,38 @@ TEST(ZipFileSystem, ListingShowsFirstLevelThenStoredChildren) {
     EXPECT_EQ(listing(fs2, "/w/d"), (std::vector<std::string>{"/w/d/f", "/w/d/sub/"}));
 }
 
+TEST(ZipFileSystem, FoldersAreListedWhetherOrNotTheArchiveStoresThem) {
+    ZipWriter stored;
+    stored.addDirectory("d/");
+    stored.add("d/f", "f");
+    stored.addDirectory("d/sub/");
+    stored.add("d/sub/deep", "deep");
+    stored.add("top.txt", "t");
+    ZipWriter bare;  // as zip -D writes it
+    bare.add("d/sub/deep", "deep");
+    bare.add("d/f", "f");
+    bare.add("top.txt", "t");
+    struct Case {
+        const char* folder;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {"/w", {"/w/d", "/w/top.txt"}},
+        {"/w/d", {"/w/d/f", "/w/d/sub/"}},
+        {"/w/d/sub", {"/w/d/sub/deep"}},
+    };
+    for (ZipWriter const* writer : {&stored, &bare}) {
+        Archive archive(*writer);
+        ZipFileSystem fs;
+        ASSERT_TRUE(fs.addZipArchiveMem("/w", archive.bytes.data(), archive.bytes.size()));
+        for (const Case& c : cases)
+            EXPECT_EQ(listing(fs, c.folder), c.listed) << c.folder << (writer == &bare ? " (bare)" : "");
+        EXPECT_EQ(fs.getFileInfo("/w/d/sub/").type, FileInfo::Directory);
+        EXPECT_EQ(fs.openRead("/w/d/sub/"), nullptr);
+        EXPECT_EQ(readAll(fs.openRead("/w/d/sub/deep")), "deep");
+    }
+}
+
 TEST(ZipFileSystem, MountsAnArchiveFileReadThroughTheVirtualFileSystem) {
     zr::test::TempDir dir;
     ZipWriter writer;

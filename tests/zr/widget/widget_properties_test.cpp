@@ -249,8 +249,10 @@ TEST_F(WidgetProperties, RectHooksReadAndWriteFourNumbers) {
     const int expected[] = {5, 6, 30, 40};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(read.getArray()->getValue(i)->getInt(), expected[i]) << i;
 
-    // Refused forms leave the rectangle as it was.
-    for (const char* text : {"1 2 3", "1 2 3 4 5", "1 \"two\" 3 4", "7"}) {
+    // Refused forms leave the rectangle as it was; so do numbers no window
+    // could hold, which would overflow the gravity arithmetic.
+    for (const char* text : {"1 2 3", "1 2 3 4 5", "1 \"two\" 3 4", "7", "2147483647 0 -2147483648 0",
+                             "0 1e30 0 0", "0 0 -99999999999 0"}) {
         setFrom(w, "rect", parsed(text));
         EXPECT_EQ(w.getRect(), qk::RectT<int>(5, 6, 25, 34)) << text;
     }

@@ -252,6 +252,63 @@ Bytes pngHeaderOnly(uint32_t width, uint32_t height) {
     return out;
 }
 
+void appendChunk(Bytes& out, const char* type, const Bytes& data) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(data.size() >> shift));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(0, out.data() + start, static_cast<uInt>(out.size() - start));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(crc >> shift));
+}
+
+// A 1 x 1 RGBA picture whose image data is the compressed rows, split into
+// chunks of the given sizes (the last chunk takes the rest).
+Bytes onePixelPng(const Bytes& rows, bool interlaced, std::vector<size_t> chunkSizes = {}) {
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    appendChunk(out, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, static_cast<unsigned char>(interlaced ? 1 : 0)});
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    Bytes packed(packedSize);
+    EXPECT_EQ(compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 9), Z_OK);
+    packed.resize(packedSize);
+    size_t at = 0;
+    for (size_t chunk : chunkSizes) {
+        appendChunk(out, "IDAT", Bytes(packed.begin() + long(at), packed.begin() + long(at + chunk)));
+        at += chunk;
+    }
+    appendChunk(out, "IDAT", Bytes(packed.begin() + long(at), packed.end()));
+    appendChunk(out, "IEND", {});
+    return out;
+}
+
+TEST(BitmapLoader, PngImageDataIsBoundByThePictureItClaims) {
+    // One row: the filter byte and the pixel.
+    const Bytes row = {0, 10, 20, 30, 255};
+    Bytes bomb = row;
+    bomb.resize(size_t(32) << 20);  // inflates to 32 MiB for 4 bytes of picture
+    struct Case {
+        const char* name;
+        Bytes file;
+        int result;
+    };
+    const Case cases[] = {
+        {"plain", onePixelPng(row, false), 0},
+        {"interlaced", onePixelPng(row, true), 0},
+        {"empty first image data chunk", onePixelPng(row, false, {0}), 0},
+        {"empty chunks among the image data", onePixelPng(row, false, {3, 0, 0, 4}), 0},
+        // Interlaced pictures may carry data after their rows: not this much.
+        {"interlaced with data far beyond its rows", onePixelPng(bomb, true), 2},
+    };
+    for (const Case& c : cases) {
+        BitmapData bitmap;
+        ASSERT_EQ(decode(c.file, bitmap), c.result) << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(pixelsOf(bitmap), (Bytes{10, 20, 30, 255})) << c.name;
+        }
+    }
+}
+
 TEST(BitmapLoader, HostileSizesAndBadDataGiveTheDecodeFailure) {
     BitmapData bitmap;
     EXPECT_EQ(decode(pngHeaderOnly(65535, 65535), bitmap), 2);

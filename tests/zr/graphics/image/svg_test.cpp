@@ -308,6 +308,24 @@ TEST(SvgClassRules, ClassListsAreKeptOnShapesUpTo127Characters) {
     EXPECT_EQ(parsed->shapes[1].classes, group + " ");
 }
 
+TEST(SvgPaths, ArcsBeyondTheRangeOfTheirArithmeticEndAsLines) {
+    const char* const arcs[] = {
+        "M0 0 A 1e38 1e38 0 0 1 3e38 -3e38",
+        "M0 0 A 1 1 0 0 1 3e38 3e38",
+        "M-1e38 0 A 3e38 1 45 1 0 1e38 2",
+        "M1 1 A 2e-38 3e38 90 1 1 -3e38 -3e38",
+    };
+    for (const char* arc : arcs) {
+        const auto parsed = svg::parse(svg(4, 4, std::string("<path d=\"") + arc + "\"/>"));
+        ASSERT_TRUE(parsed) << arc;
+        ASSERT_EQ(parsed->shapes.size(), 1u) << arc;
+        ASSERT_FALSE(parsed->shapes[0].paths.empty()) << arc;
+        for (const svg::Path& path : parsed->shapes[0].paths)
+            for (float point : path.points)
+                EXPECT_TRUE(std::isfinite(point)) << arc;
+    }
+}
+
 TEST(SvgLoader, SizesFollowDpiAndTheLimits) {
     const std::string document = svg(100, 50, R"x(<rect width="100" height="50" fill="red"/>)x");
     const Rendered doubled = renderSvg(document, 192);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace zr {
@@ -151,6 +152,19 @@ TEST_F(ResourceNode, IncludesThatMultiplyAreCut) {
     EXPECT_NE(log.texts().back().find("too deep or too large"), std::string::npos);
 }
 
+TEST_F(ResourceNode, IncludeFindsTheFirstNamesakeWhereverItCameFrom) {
+    ASSERT_TRUE(read("t\n\tx 1\n\t\ty 5\nt\n\tx 2\n"
+                     "early\n\t@include later\n"
+                     "u\n\t@include t\n"
+                     "v\n\t@include u>x\n"
+                     "w\n\t@include t>x>.>..>x\n"
+                     "later\n\tz 1\n"
+                     "end\n\t@include later\n\t@include ..\n"));
+    EXPECT_EQ(dump(root), "t\n\tx=1\n\t\ty=5\nt\n\tx=2\nearly\nu\n\tx=1\n\t\ty=5\nv\n\ty=5\nw\n\ty=5\n"
+                          "later\n\tz=1\nend\n\tz=1\n");
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{"Include 'later' not found", "Include '..' not found"}));
+}
+
 TEST_F(ResourceNode, ConditionsAreResolvedAfterReading) {
     ASSERT_TRUE(read("@if 0\n\ta 1\n@else\n\ta 2\n@else\n\ta 3\nb\n\t@if 1\n\t\tc 1\n\tmid\n\t@else\n\t\tc 2\n"));
     EXPECT_EQ(dump(root), "a=2\nb\n\tc=1\n\tmid\n");
@@ -226,22 +240,90 @@ TEST_F(ResourceFiles, FileDirectiveReadsRelativeToTheIncludingFile) {
     EXPECT_TRUE(log.messages().empty());
 }
 
-TEST_F(ResourceFiles, MissingAndSelfIncludingFilesAreReported) {
+TEST_F(ResourceFiles, MissingFilesAreReported) {
     dir.write("a.zr2", "x\n\t@file none.zr2\n");
-    dir.write("self.zr2", "s 1\n@file self.zr2\n");
     ZRNode root;
     ASSERT_TRUE(root.readFile(dir / "a.zr2", NodeReadFlags::None, log.logger));
     ASSERT_EQ(log.texts(), std::vector<std::string>{"Referenced file '" + (dir / "none.zr2") + "' not found"});
     EXPECT_EQ(log.messages()[0].pos.line, 2);
+    EXPECT_FALSE(root.readFile(dir / "missing.zr2", NodeReadFlags::None, log.logger));
+}
 
-    log.clear();
-    ZRNode loop;
-    ASSERT_TRUE(loop.readFile(dir / "self.zr2", NodeReadFlags::None, log.logger));
-    EXPECT_EQ(loop.getChildCount(), ZRNodeParserTarget::kMaxFileNesting + 1); // one s from every level
+TEST_F(ResourceFiles, AFileAlreadyBeingReadIsNotReadAgain) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> files;  // the first is read
+        const char* tree;
+        int refused;
+    };
+    const Case cases[] = {
+        {"itself, three times and by another spelling",
+         {{"self.zr2", "s 1\n@file self.zr2\n@file self.zr2\n@file ./sub/../self.zr2\n"}},
+         "s=1\n",
+         3},
+        {"through another file",
+         {{"a.zr2", "a 1\n@file b.zr2\n"}, {"b.zr2", "b 2\n\t@file a.zr2\n"}},
+         "a=1\nb=2\n",
+         1},
+        {"not a cycle: the same file twice side by side",
+         {{"main.zr2", "m\n\t@file leaf.zr2\n\t@file leaf.zr2\n"}, {"leaf.zr2", "l 1\n"}},
+         "m\n\tl=1\n\tl=1\n",
+         0},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [name, text] : c.files)
+            dir.write(name, text);
+        log.clear();
+        ZRNode root;
+        ASSERT_TRUE(root.readFile(dir / c.files[0].first, NodeReadFlags::None, log.logger)) << c.name;
+        EXPECT_EQ(dump(root), c.tree) << c.name;
+        ASSERT_EQ(log.texts().size(), size_t(c.refused)) << c.name;
+        for (const std::string& text : log.texts())
+            EXPECT_NE(text.find("includes itself"), std::string::npos) << c.name << ": " << text;
+    }
+}
+
+TEST_F(ResourceFiles, ChainsOfFilesNestOnlySoDeep) {
+    const int files = ZRNodeParserTarget::kMaxFileNesting + 5;
+    for (int i = 0; i < files; ++i)
+        dir.write("f" + std::to_string(i) + ".zr2",
+                  "s " + std::to_string(i) + "\n@file f" + std::to_string(i + 1) + ".zr2\n");
+    ZRNode root;
+    ASSERT_TRUE(root.readFile(dir / "f0.zr2", NodeReadFlags::None, log.logger));
+    EXPECT_EQ(root.getChildCount(), ZRNodeParserTarget::kMaxFileNesting + 1);  // one s from every level
     ASSERT_EQ(log.messages().size(), 1u);
     EXPECT_NE(log.texts()[0].find("nests too deep"), std::string::npos);
+}
 
-    EXPECT_FALSE(root.readFile(dir / "missing.zr2", NodeReadFlags::None, log.logger));
+// The platform file system, counting the files opened for reading.
+struct CountingFileSystem : PlatformFileSystem {
+    explicit CountingFileSystem(int& opened) : PlatformFileSystem("./"), opened(opened) {}
+    FileSystemFileI* openRead(std::string_view path) override {
+        ++opened;
+        return PlatformFileSystem::openRead(path);
+    }
+    int& opened;
+};
+
+TEST_F(ResourceFiles, FilesThatMultiplyShareTheBudgetOfTheirRead) {
+    int opened = 0;
+    VirtualFileSystem::instance().deleteAllFileSystems();
+    VirtualFileSystem::instance().registerFileSystem(new CountingFileSystem(opened), VirtualFileSystem::kPlatformId);
+    // Each file reads the next one three times: 3^12 reads without a shared bound.
+    const int levels = 12;
+    for (int i = 0; i < levels; ++i) {
+        std::string next = "@file f" + std::to_string(i + 1) + ".zr2\n";
+        dir.write("f" + std::to_string(i) + ".zr2", "n\n" + next + next + next);
+    }
+    dir.write("f" + std::to_string(levels) + ".zr2", "x 1\n");
+    ZRNode root;
+    ASSERT_TRUE(root.readFile(dir / "f0.zr2", NodeReadFlags::None, log.logger));
+    ASSERT_FALSE(log.messages().empty());
+    EXPECT_NE(log.texts().back().find("too deep or too large"), std::string::npos);
+    const std::string tree = dump(root);
+    EXPECT_LE(std::count(tree.begin(), tree.end(), '\n'), ZRNodeParserTarget::kMaxIncludedNodes);
+    // Every file read is charged to the one budget before it is read.
+    EXPECT_LE(opened, ZRNodeParserTarget::kMaxIncludedNodes + 1);
 }
 
 TEST_F(ResourceFiles, WriteFileWritesTheWholeText) {

@@ -23,10 +23,6 @@ enum AtomIndex { kClipboard, kTargets, kUtf8String, kTextPlainUtf8, kImagePng, k
 const char* const kAtomNames[kCount] = {"CLIPBOARD", "TARGETS",  "UTF8_STRING",       "text/plain;charset=utf-8",
                                         "image/png", "INCR",     "ZR_CLIPBOARD_DATA"};
 
-// How long a read waits for each step of the owner's answer.
-constexpr int kStepTimeoutMs = 2000;
-// Incoming data beyond this is refused rather than held in memory.
-constexpr size_t kIncomingLimitBytes = size_t(256) << 20;
 // Our data above this size goes out in INCR chunks of this size.
 constexpr size_t kMaxChunkBytes = size_t(256) << 10;
 
@@ -40,6 +36,15 @@ void Clipboard::init(Display* x) {
     if (maxRequestUnits == 0)
         maxRequestUnits = XMaxRequestSize(display);
     chunkBytes = std::min(kMaxChunkBytes, size_t(maxRequestUnits) * 4 / 2);
+}
+
+void Clipboard::setReadLimits(std::chrono::milliseconds timeout, size_t maxBytes) {
+    readTimeout = timeout;
+    readLimitBytes = maxBytes;
+}
+
+void Clipboard::startRead() {
+    readDeadline = std::chrono::steady_clock::now() + readTimeout;
 }
 
 void Clipboard::release() {
@@ -89,6 +94,7 @@ void Clipboard::setImage(std::vector<uint8_t> png) {
 std::string Clipboard::getText() {
     if (!ensureWindow())
         return {};
+    startRead();
     if (ownsSelection())
         return content == Content::Text ? *data : std::string();
     // Some owners answer every target with what they hold, so the reply's
@@ -109,6 +115,7 @@ std::string Clipboard::getText() {
 bool Clipboard::hasImage() {
     if (!ensureWindow())
         return false;
+    startRead();
     if (ownsSelection())
         return content == Content::Image;
     std::vector<Atom> targets = readTargets();
@@ -119,6 +126,7 @@ ClipboardImage Clipboard::getImage() {
     ClipboardImage image;
     if (!ensureWindow())
         return image;
+    startRead();
     if (ownsSelection()) {
         if (content == Content::Image) {
             image.found = true;
@@ -147,7 +155,9 @@ std::vector<Atom> Clipboard::readTargets() {
 }
 
 bool Clipboard::waitForEvent(int type, XEvent& event) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepTimeoutMs);
+    // One deadline for the whole read: events that do not finish it, from
+    // the owner or from anyone else, must not keep it going.
+    const auto deadline = readDeadline;
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
     for (;;) {
         if (XCheckTypedWindowEvent(display, window, type, &event))
@@ -164,14 +174,16 @@ bool Clipboard::readProperty(std::string& bytes, Atom& type, bool& incr) {
     unsigned long count = 0, after = 0;
     unsigned char* value = nullptr;
     type = 0;
-    // Read whole and deleted in one go; for INCR the deletion asks for the first chunk.
-    if (XGetWindowProperty(display, window, atoms[kOurProperty], 0, 0x1FFFFFFF, True, AnyPropertyType, &type,
+    // Read whole and deleted in one go; for INCR the deletion asks for the
+    // first chunk. More than the size limit leaves bytes after: refused.
+    long limitUnits = long(std::min<size_t>(readLimitBytes / 4 + 1, 0x1FFFFFFF));
+    if (XGetWindowProperty(display, window, atoms[kOurProperty], 0, limitUnits, True, AnyPropertyType, &type,
                            &format, &count, &after, &value) != Success)
         return false;
     // Xlib hands 32-bit items over as longs.
     size_t itemBytes = format == 32 ? sizeof(long) : size_t(format / 8);
     incr = type == atoms[kIncr];
-    bool ok = value != nullptr && after == 0;
+    bool ok = value != nullptr && after == 0 && count * itemBytes <= readLimitBytes;
     if (ok && !incr)
         bytes.assign(reinterpret_cast<const char*>(value), count * itemBytes);
     if (value)
@@ -180,7 +192,7 @@ bool Clipboard::readProperty(std::string& bytes, Atom& type, bool& incr) {
 }
 
 bool Clipboard::receiveIncr(std::string& bytes, Atom& chunkType) {
-    IncrReceiver receiver(kIncomingLimitBytes);
+    IncrReceiver receiver(readLimitBytes);
     while (!receiver.isFinished()) {
         XEvent event;
         if (!waitForEvent(PropertyNotify, event))

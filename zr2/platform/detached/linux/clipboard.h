@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,15 +19,21 @@ struct ClipboardImage {
 // The CLIPBOARD selection: owning it for our text or PNG image and answering
 // other clients (large data in INCR chunks), and reading what another client
 // owns (UTF8_STRING, STRING, image/png, INCR replies). Main thread only;
-// reads wait inside for the owner's answer, with a time limit per step.
+// reads wait inside for the owner's answer. Each read (getText, hasImage,
+// getImage) ends by its deadline and refuses data above its size limit,
+// however the owner or any other client paces its events.
 class Clipboard {
 public:
+    static constexpr std::chrono::milliseconds kReadTimeout{3000};
+    static constexpr size_t kReadLimitBytes = size_t(256) << 20;
+
     Clipboard() = default;
     Clipboard(const Clipboard&) = delete;
     Clipboard& operator=(const Clipboard&) = delete;
 
     void init(_XDisplay* display);
     void release();
+    void setReadLimits(std::chrono::milliseconds timeout, size_t maxBytes);
 
     void setText(std::string text);
     void setImage(std::vector<uint8_t> png);
@@ -59,6 +66,9 @@ private:
     // Converts the selection to target; false when the owner refused or did
     // not answer in time. typeOut receives the reply's type.
     bool convert(unsigned long target, std::string& bytes, unsigned long* typeOut = nullptr);
+    // Starts the time of one read.
+    void startRead();
+    // False once the read's deadline has passed without such an event.
     bool waitForEvent(int type, _XEvent& event);
     bool readProperty(std::string& bytes, unsigned long& type, bool& incr);
     bool receiveIncr(std::string& bytes, unsigned long& chunkType);
@@ -70,6 +80,9 @@ private:
     std::shared_ptr<const std::string> data;
     std::vector<Outgoing> transfers;
     size_t chunkBytes = 0;
+    std::chrono::milliseconds readTimeout = kReadTimeout;
+    size_t readLimitBytes = kReadLimitBytes;
+    std::chrono::steady_clock::time_point readDeadline;
 };
 
 // The app thread's clipboard. Reads wait for the main thread and must not be

@@ -3,7 +3,12 @@
 
 #include "detached/linux/cursor_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace detached {
@@ -134,6 +139,42 @@ bool decodeCursorFile(const uint8_t* data, size_t size, CursorImage& image) {
         image.hotY = std::min<int>(u16(chosen + 6), image.height - 1);
     }
     return true;
+}
+
+bool readCursorFile(const char* path, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    if (!path)
+        return false;
+    // Not blocking, so that opening a FIFO without a writer returns at once.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && size_t(info.st_size) <= kMaxCursorFileBytes;
+    if (ok) {
+        // One byte more than allowed tells a file that grew since fstat.
+        bytes.resize(size_t(info.st_size) + 1);
+        size_t filled = 0;
+        while (filled < bytes.size()) {
+            ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            filled += size_t(n);
+            if (filled > kMaxCursorFileBytes) {
+                ok = false;
+                break;
+            }
+            if (filled == bytes.size())
+                bytes.resize(std::min(bytes.size() * 2, kMaxCursorFileBytes + 1));
+        }
+        bytes.resize(ok ? filled : 0);
+    }
+    ::close(fd);
+    return ok;
 }
 
 } // namespace detached

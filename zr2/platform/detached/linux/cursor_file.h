@@ -23,4 +23,13 @@ struct CursorImage {
 // False for anything else or for data that ends early.
 bool decodeCursorFile(const uint8_t* data, size_t size, CursorImage& image);
 
+// Far above any real pointer file (a full directory and dozens of the
+// largest images); more is refused unread.
+inline constexpr size_t kMaxCursorFileBytes = size_t(16) << 20;
+
+// The bytes of a pointer file named by path. False, with nothing read, for
+// anything but a regular file (a FIFO or device would block or never end)
+// and for files above kMaxCursorFileBytes.
+bool readCursorFile(const char* path, std::vector<uint8_t>& bytes);
+
 } // namespace detached

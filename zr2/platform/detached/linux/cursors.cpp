@@ -5,8 +5,6 @@
 #include "detached/linux/window_command.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <X11/Xcursor/Xcursor.h>
@@ -177,12 +175,9 @@ void freeCustomMousePointer(uintptr_t cursor) {
 }
 
 uintptr_t loadCustomMousePointer(const char* path) {
-    if (!path)
+    std::vector<uint8_t> bytes;
+    if (!readCursorFile(path, bytes))
         return 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return 0;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return loadCustomMousePointerData(bytes.data(), bytes.size());
 }
 

@@ -4,10 +4,10 @@
 #include <poll.h>
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "detached/linux/uri_list.h"
 
@@ -21,8 +21,6 @@ constexpr const char* kChooserInterface = "org.freedesktop.portal.FileChooser";
 constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
 // The portal answers the call itself at once; only the user takes long.
 constexpr int kCallTimeoutMs = 5000;
-
-std::atomic<unsigned> s_tokenCounter{0};
 
 std::string sessionBusAddress() {
     if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
@@ -188,9 +186,65 @@ void closeRequest(DBusConnection* bus, const std::string& handle) {
     dbus_message_unref(call);
 }
 
-// Waits for the Response signal of the request object; Cancelled when the
-// bus goes away or the wait is cancelled.
-PortalAnswer waitForResponse(DBusConnection* bus, const std::string& handle, int cancelFd) {
+// A method call to the bus itself with one string argument; its reply or null.
+DBusMessage* askBus(DBusConnection* bus, const char* method, const char* name, bool withFlags) {
+    Message call{dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                              method)};
+    if (!call.message)
+        return nullptr;
+    dbus_uint32_t noFlags = 0;
+    if (withFlags)
+        dbus_message_append_args(call.message, DBUS_TYPE_STRING, &name, DBUS_TYPE_UINT32, &noFlags, DBUS_TYPE_INVALID);
+    else
+        dbus_message_append_args(call.message, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
+    DBusError error;
+    dbus_error_init(&error);
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call.message, kCallTimeoutMs, &error);
+    dbus_error_free(&error);
+    return reply;
+}
+
+// The unique bus name of the process serving the portal (started first when
+// the bus can start it), or empty when nobody serves it.
+std::string portalOwner(DBusConnection* bus) {
+    Message started{askBus(bus, "StartServiceByName", kPortalName, true)};
+    Message reply{askBus(bus, "GetNameOwner", kPortalName, false)};
+    const char* owner = nullptr;
+    if (!reply.message || !dbus_message_get_args(reply.message, nullptr, DBUS_TYPE_STRING, &owner, DBUS_TYPE_INVALID) ||
+        !owner)
+        return {};
+    return owner;
+}
+
+// A handle token nobody else can guess: the request's object path is made
+// from it.
+std::string randomToken() {
+    std::random_device source;
+    std::string token = "zr";
+    const char* digits = "0123456789abcdef";
+    for (int i = 0; i < 4; ++i)
+        for (uint32_t bits = source(), n = 0; n < 8; ++n, bits >>= 4)
+            token += digits[bits & 15];
+    return token;
+}
+
+// Lets through the Response signals the portal sends, and no one else's.
+// Their paths are checked on arrival: older portals choose the request's
+// path themselves and only say which in the reply, which may come after
+// the answer.
+void listenForResponses(DBusConnection* bus, const std::string& portal) {
+    std::string rule = "type='signal',sender='" + portal + "',interface='" + kRequestInterface + "',member='Response'";
+    DBusError error;
+    dbus_error_init(&error);
+    dbus_bus_add_match(bus, rule.c_str(), &error);
+    dbus_error_free(&error);
+}
+
+// Waits for the Response signal of the request object sent by the portal
+// itself; Cancelled when the bus goes away or the wait is cancelled. Any
+// client may send a signal to us directly, whatever the match rules say.
+PortalAnswer waitForResponse(DBusConnection* bus, const std::string& portal, const std::string& handle,
+                             int cancelFd) {
     int busFd = -1;
     dbus_connection_get_unix_fd(bus, &busFd);
     PortalAnswer cancelled{PortalOutcome::Cancelled, {}};
@@ -198,8 +252,10 @@ PortalAnswer waitForResponse(DBusConnection* bus, const std::string& handle, int
         dbus_connection_read_write(bus, 0);
         while (DBusMessage* message = dbus_connection_pop_message(bus)) {
             Message owned{message};
-            if (dbus_message_is_signal(message, kRequestInterface, "Response") &&
-                handle == (dbus_message_get_path(message) ? dbus_message_get_path(message) : ""))
+            const char* path = dbus_message_get_path(message);
+            const char* sender = dbus_message_get_sender(message);
+            if (dbus_message_is_signal(message, kRequestInterface, "Response") && path && handle == path &&
+                sender && portal == sender)
                 return parsePortalResponse(message);
         }
         if (!dbus_connection_get_is_connected(bus))
@@ -279,22 +335,23 @@ PortalAnswer runPortalFileChooser(const zr::platform::FileDialogParams& params, 
         return unavailable;
     }
     dbus_connection_set_exit_on_disconnect(connection.bus, FALSE);
+    std::string portal = portalOwner(connection.bus);
+    if (portal.empty())
+        return unavailable;
     // Listen before asking, so that a quick answer cannot be missed.
-    dbus_bus_add_match(connection.bus, "type='signal',interface='org.freedesktop.portal.Request',member='Response'",
-                       &error);
-    dbus_error_free(&error);
-    std::string token = "zr" + std::to_string(s_tokenCounter.fetch_add(1));
-    Message call{makeRequest(params, token)};
+    listenForResponses(connection.bus, portal);
+    Message call{makeRequest(params, randomToken())};
     if (!call.message)
         return unavailable;
     Message reply{dbus_connection_send_with_reply_and_block(connection.bus, call.message, kCallTimeoutMs, &error)};
     dbus_error_free(&error);
-    if (!reply.message)
+    const char* replier = reply.message ? dbus_message_get_sender(reply.message) : nullptr;
+    if (!replier || portal != replier)
         return unavailable;
     std::string handle = replyHandle(reply.message);
     if (handle.empty())
         return unavailable;
-    return waitForResponse(connection.bus, handle, cancelFd);
+    return waitForResponse(connection.bus, portal, handle, cancelFd);
 }
 
 } // namespace detached

@@ -17,6 +17,11 @@ namespace detached {
 
 namespace {
 
+// Between the paths of a multiple choice. A file name may hold any byte but
+// '/' and NUL, so "//" never occurs inside the absolute paths zenity prints,
+// whereas a line break may.
+constexpr const char* kPathSeparator = "//";
+
 // The zenity found on PATH, or empty.
 std::string findZenity() {
     const char* path = std::getenv("PATH");
@@ -82,7 +87,7 @@ std::vector<std::string> zenityArguments(const zr::platform::FileDialogParams& p
     switch (params.kind) {
     case zr::platform::FileDialogKind::OpenFiles:
         args.push_back("--multiple");
-        args.push_back("--separator=\n");
+        args.push_back(std::string("--separator=") + kPathSeparator);
         break;
     case zr::platform::FileDialogKind::SaveFile:
         args.push_back("--save");
@@ -120,14 +125,15 @@ std::vector<std::string> parseZenityOutput(const std::string& output, bool sever
         paths.emplace_back(text);
         return paths;
     }
+    const std::string_view separator = kPathSeparator;
     for (size_t start = 0;;) {
-        size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
-        if (!line.empty())
-            paths.emplace_back(line);
+        size_t end = text.find(separator, start);
+        std::string_view path = text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (!path.empty())
+            paths.emplace_back(path);
         if (end == std::string_view::npos)
             return paths;
-        start = end + 1;
+        start = end + separator.size();
     }
 }
 

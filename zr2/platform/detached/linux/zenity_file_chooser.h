@@ -20,7 +20,8 @@ std::vector<std::string> zenityArguments(const zr::platform::FileDialogParams& p
 // when cancelFd becomes readable. Missing when there is no zenity.
 ZenityAnswer runZenityFileChooser(const zr::platform::FileDialogParams& params, const std::string& displayName,
                                   int cancelFd);
-// zenity's output: one path a line; a final newline is not a path.
+// zenity's output: the path, or for several the paths joined by "//"; the
+// final newline zenity adds is not part of the last path.
 std::vector<std::string> parseZenityOutput(const std::string& output, bool several);
 
 } // namespace detached

@@ -64,6 +64,22 @@ std::string childPath(std::string const& dir, char const* name) {
     return path;
 }
 
+// Calls visit(path, isFolder) for each entry of dir. Symbolic links are
+// never taken for folders: a link cycle would never end.
+template <class Visit> void forEachEntry(std::string const& dir, Visit visit) {
+    DIR* stream = opendir(dir.c_str());
+    if (stream == nullptr) return;
+    while (dirent* item = readdir(stream)) {
+        char const* name = item->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        std::string child = childPath(dir, name);
+        struct stat st;
+        const bool folder = lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        visit(std::move(child), folder);
+    }
+    closedir(stream);
+}
+
 } // namespace
 
 FileSystemWatcherBackend* createFileSystemWatcherBackend(FileSystemWatcher* owner) {
@@ -155,17 +171,21 @@ void InotifyWatcherBackend::addWatchLocked(std::string const& dir) {
 
 void InotifyWatcherBackend::watchTreeLocked(std::string const& dir) {
     addWatchLocked(dir);
-    DIR* stream = opendir(dir.c_str());
-    if (stream == nullptr) return;
-    while (dirent* item = readdir(stream)) {
-        char const* name = item->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        std::string child = childPath(dir, name);
-        struct stat st;
-        // Symbolic links are not followed: a link cycle would never end.
-        if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) watchTreeLocked(child);
-    }
-    closedir(stream);
+    forEachEntry(dir, [&](std::string child, bool folder) {
+        if (folder) watchTreeLocked(child);
+    });
+}
+
+void InotifyWatcherBackend::queueContentsLocked(std::string const& dir, bool recursive) {
+    forEachEntry(dir, [&](std::string child, bool folder) {
+        if (recursive && folder) queueContentsLocked(child, true);
+        queueChangeLocked(std::move(child));
+    });
+}
+
+void InotifyWatcherBackend::queueChangeLocked(std::string path) {
+    if (std::find(changedPaths_.begin(), changedPaths_.end(), path) == changedPaths_.end())
+        changedPaths_.push_back(std::move(path));
 }
 
 void InotifyWatcherBackend::syncWatchesLocked() {
@@ -207,8 +227,9 @@ bool InotifyWatcherBackend::resyncLocked() {
     for (size_t i = 0; i < entries_.size(); ++i) {
         std::string const& real = entries_[i].realPath;
         if (watched[i] || !watchIds_.count(real)) continue;
-        if (std::find(changedPaths_.begin(), changedPaths_.end(), real) == changedPaths_.end())
-            changedPaths_.push_back(real);
+        queueChangeLocked(real);
+        // What was put in the folder before its watch was in place sent no event.
+        queueContentsLocked(real, entries_[i].recursive);
         back = true;
     }
     return back;
@@ -263,10 +284,12 @@ bool InotifyWatcherBackend::processEvents(char const* buffer, size_t length) {
         // gone reports nothing of its own.
         if (!watchedForItselfLocked(dir)) continue;
         if ((event.mask & IN_ISDIR) && (event.mask & (IN_CREATE | IN_MOVED_TO)) &&
-            coveredByRecursiveLocked(path))
+            coveredByRecursiveLocked(path)) {
             watchTreeLocked(path);
-        if (std::find(changedPaths_.begin(), changedPaths_.end(), path) == changedPaths_.end())
-            changedPaths_.push_back(std::move(path));
+            // Likewise for a new folder of a watched tree.
+            queueContentsLocked(path, true);
+        }
+        queueChangeLocked(std::move(path));
         queued = true;
     }
     return queued;

@@ -57,6 +57,9 @@ private:
     void syncWatchesLocked();
     void addWatchLocked(std::string const& dir);
     void watchTreeLocked(std::string const& dir);
+    // Queues every entry of dir (of its whole tree when recursive) as changed.
+    void queueContentsLocked(std::string const& dir, bool recursive);
+    void queueChangeLocked(std::string path);
     bool coveredByRecursiveLocked(std::string const& dir) const;
     // Whether the watch of `dir` serves a registered folder rather than only
     // waiting, on an ancestor, for a deleted one to come back.

@@ -107,17 +107,32 @@ void ZipFileSystem::addEntries(size_t archiveIndex) {
         // mount point's own entry) is not served.
         if (!archive.mountPoint.containsPath(path) || path.view() == archive.mountPoint.view()) continue;
         if (entries_.count(path.view())) continue;
-        auto entry = std::make_unique<FileEntry>(
-            FileEntry{path, stat.uncompressedSize, i, static_cast<int32_t>(archiveIndex), stat.isDirectory});
-        FileEntry* raw = entry.get();
-        entries_.emplace(raw->path.view(), std::move(entry));
-        sorted_.push_back(raw);
+        addEntry(FileEntry{path, stat.uncompressedSize, i, static_cast<int32_t>(archiveIndex), stat.isDirectory});
+        addFoldersAbove(path.view(), archive.mountPoint.view(), archiveIndex);
     }
     // Paths are unique, so one sort gives the order that inserting each at its
     // lower bound would, without the quadratic cost on large archives.
     std::sort(sorted_.begin(), sorted_.end(), [](FileEntry const* a, FileEntry const* b) {
         return pathTextLess(a->path.view(), b->path.view());
     });
+}
+
+void ZipFileSystem::addEntry(FileEntry entry) {
+    auto owned = std::make_unique<FileEntry>(std::move(entry));
+    FileEntry* raw = owned.get();
+    entries_.emplace(raw->path.view(), std::move(owned));
+    sorted_.push_back(raw);
+}
+
+void ZipFileSystem::addFoldersAbove(std::string_view path, std::string_view mountPoint, size_t archiveIndex) {
+    if (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    // The folders between the mount point and the entry, outermost first.
+    const size_t first = mountPoint == "/" ? 1 : mountPoint.size() + 1;
+    for (size_t slash = path.find('/', first); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+        FilePath folder(path.substr(0, slash + 1));
+        if (entries_.count(folder.view())) continue;
+        addEntry(FileEntry{folder, 0, 0, static_cast<int32_t>(archiveIndex), true});
+    }
 }
 
 uint8_t* ZipFileSystem::extract(FileEntry const& entry) {

@@ -96,6 +96,10 @@ public:
 private:
     bool mount(std::string_view mountPath, uint8_t const* data, uint8_t* owned, uint64_t size);
     void addEntries(size_t archiveIndex);
+    void addEntry(FileEntry entry);
+    // Archives need not store their folders (zip -D): each folder an entry
+    // lies in gets an entry of its own, as a stored folder would have.
+    void addFoldersAbove(std::string_view path, std::string_view mountPoint, size_t archiveIndex);
     uint8_t* extract(FileEntry const& entry);
 
     // Looked up by view, without building a key string.

@@ -7,6 +7,8 @@
 #include "zr/resource/property/widget_enum_keywords.h"
 #include "zr/widget/zr_widget.h"
 
+#include <cmath>
+
 namespace zr {
 
 void SetGetPadding::set(ZRWidget* widget, const qk::EdgeInset& inset) { widget->setPadding(inset); }
@@ -60,6 +62,10 @@ bool readRect(const PropertyContext& ctx, ZRValue& out) {
     return true;
 }
 
+// Numbers beyond this are no rectangle anyone means; the bound keeps the
+// scaling and the sums with the parent's size well inside int.
+constexpr double kMaxRectPart = 1 << 24;
+
 // Four numbers in design units, scaled to pixels, placed as a gravity rect.
 bool writeRect(const PropertyContext& ctx, const ZRValue& value) {
     ZRWidget* widget = ctx.getWidget();
@@ -71,7 +77,9 @@ bool writeRect(const PropertyContext& ctx, const ZRValue& value) {
         const ZRValue& item = *items.getValue(i);
         const ZRValue::Type type = item.getType();
         if (type != ZRValue::Double && type != ZRValue::Int && type != ZRValue::Uint64) return false;
-        parts[i] = conv.scaleInt(item.getInt());
+        const double part = type == ZRValue::Uint64 ? double(item.getUint64()) : item.getDouble();
+        if (!(std::fabs(part) <= kMaxRectPart)) return false;
+        parts[i] = conv.scaleInt(int(part));
     }
     widget->setRectFromGravityRect(GravityRect{parts[0], parts[1], parts[2], parts[3]});
     return true;

@@ -5,9 +5,36 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The most bytes one allocation of the decoder may ask for during the decode
+// running on this thread; 0 outside our decodes. A file's header bounds its
+// pixels, but compressed data may inflate far beyond them: such requests
+// fail, and the decoder gives up as it does when memory runs out.
+thread_local size_t decoderAllocationLimit = 0;
+
+bool overDecoderLimit(size_t size) {
+    return decoderAllocationLimit != 0 && size > decoderAllocationLimit;
+}
+
+void* decoderMalloc(size_t size) {
+    return overDecoderLimit(size) ? nullptr : std::malloc(size);
+}
+
+void* decoderRealloc(void* block, size_t size) {
+    return overDecoderLimit(size) ? nullptr : std::realloc(block, size);
+}
+
+} // namespace
 
 // The one place stb_image is compiled: only the four formats the framework
 // reads, no file access, nothing exported.
+#define STBI_MALLOC(size) decoderMalloc(size)
+#define STBI_REALLOC(block, size) decoderRealloc(block, size)
+#define STBI_FREE(block) std::free(block)
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_JPEG
@@ -83,15 +110,83 @@ bool jpegHuffmanTablesFit(const unsigned char* data, int size) {
     return true;
 }
 
+// Sets the decoder's allocation limit for one decode of a picture of that
+// size, read from a file of fileBytes: room for 16-bit samples of four
+// channels with padding to whole blocks, plus the compressed data twice
+// (the decoder gathers it in a buffer it doubles).
+class DecodeBound {
+public:
+    DecodeBound(int64_t width, int64_t height, int fileBytes) : outer(decoderAllocationLimit) {
+        decoderAllocationLimit = size_t((width + 16) * (height + 16) * 8) + size_t(fileBytes) * 2 + (size_t(1) << 20);
+    }
+    ~DecodeBound() { decoderAllocationLimit = outer; }
+    DecodeBound(const DecodeBound&) = delete;
+    DecodeBound& operator=(const DecodeBound&) = delete;
+
+private:
+    size_t outer;
+};
+
 // Reads the header only; false for unknown data or a picture above the limit.
-bool headerWithinLimit(const unsigned char* data, int size, int* components) {
-    if (data == nullptr || size < 1 || (isJpeg(data, size) && !jpegHuffmanTablesFit(data, size))) return false;
-    int w = 0;
-    int h = 0;
-    if (!stbi_info_from_memory(data, size, &w, &h, components)) return false;
-    // Top-down BMP files report a negative height here.
-    const int64_t pixels = std::llabs(static_cast<int64_t>(w)) * std::llabs(static_cast<int64_t>(h));
-    return pixels > 0 && pixels <= BitmapLoaderSTBI::kMaxPixels;
+// The bound for decoding it is set while the object lives.
+class CheckedHeader {
+public:
+    CheckedHeader(const unsigned char* data, int size, int* components) {
+        if (data == nullptr || size < 1 || (isJpeg(data, size) && !jpegHuffmanTablesFit(data, size))) return;
+        int w = 0;
+        int h = 0;
+        if (!stbi_info_from_memory(data, size, &w, &h, components)) return;
+        // Top-down BMP files report a negative height here.
+        const int64_t width = std::llabs(static_cast<int64_t>(w));
+        const int64_t height = std::llabs(static_cast<int64_t>(h));
+        const int64_t pixels = width * height;
+        if (pixels <= 0 || pixels > BitmapLoaderSTBI::kMaxPixels) return;
+        bound.emplace(width, height, size);
+    }
+    bool withinLimit() const { return bound.has_value(); }
+
+private:
+    std::optional<DecodeBound> bound;
+};
+
+// The decoder hands a null buffer to memcpy for an empty first image data
+// chunk. Empty image data chunks add nothing, so they are left out: the
+// copy of the file without them, or empty when it has none.
+std::vector<unsigned char> pngWithoutEmptyImageData(const unsigned char* data, int size) {
+    std::vector<unsigned char> copy;
+    if (!isPng(data, size)) return copy;
+    auto chunkAt = [&](size_t pos, uint32_t& length) {
+        length = uint32_t(data[pos]) << 24 | uint32_t(data[pos + 1]) << 16 | uint32_t(data[pos + 2]) << 8 | data[pos + 3];
+        return std::memcmp(data + pos + 4, "IDAT", 4) == 0;
+    };
+    const size_t total = size_t(size);
+    bool anyEmpty = false;
+    for (size_t pos = 8; pos + 12 <= total;) {
+        uint32_t length = 0;
+        anyEmpty |= chunkAt(pos, length) && length == 0;
+        if (total - pos - 12 < length) break;
+        pos += 12 + size_t(length);
+    }
+    if (!anyEmpty) return copy;
+    copy.assign(data, data + 8);
+    size_t pos = 8;
+    for (; pos + 12 <= total;) {
+        uint32_t length = 0;
+        const bool emptyImageData = chunkAt(pos, length) && length == 0;
+        const size_t end = total - pos - 12 < length ? total : pos + 12 + size_t(length);
+        if (!emptyImageData) copy.insert(copy.end(), data + pos, data + end);
+        pos = end;
+    }
+    copy.insert(copy.end(), data + pos, data + total);
+    return copy;
+}
+
+// stb_image's loader for the file, with empty image data chunks left out.
+unsigned char* decode(const unsigned char* data, int size, int* w, int* h, int* components, int wanted) {
+    const std::vector<unsigned char> cleaned = pngWithoutEmptyImageData(data, size);
+    if (!cleaned.empty())
+        return stbi_load_from_memory(cleaned.data(), int(cleaned.size()), w, h, components, wanted);
+    return stbi_load_from_memory(data, size, w, h, components, wanted);
 }
 
 struct StbFree {
@@ -113,11 +208,12 @@ struct GifState {
 
 int BitmapLoaderSTBI::loadFromMemory(const unsigned char* data, int size, BitmapData& out) {
     int components = 0;
-    if (!headerWithinLimit(data, size, &components)) return kUndecodable;
+    CheckedHeader header(data, size, &components);
+    if (!header.withinLimit()) return kUndecodable;
     int w = 0;
     int h = 0;
     // 16-bit samples arrive reduced to their high byte.
-    unsigned char* pixels = stbi_load_from_memory(data, size, &w, &h, &components, 4);
+    unsigned char* pixels = decode(data, size, &w, &h, &components, 4);
     if (pixels == nullptr) return kUndecodable;
     if (w <= 0 || h <= 0) {
         stbi_image_free(pixels);
@@ -132,12 +228,13 @@ int BitmapLoaderSTBI::loadGreyFromMemory(const unsigned char* data, int size, st
     out.clear();
     outSize = {0, 0};
     int components = 0;
-    if (!headerWithinLimit(data, size, &components)) return kUndecodable;
+    CheckedHeader header(data, size, &components);
+    if (!header.withinLimit()) return kUndecodable;
     const bool grey = (isJpeg(data, size) && components < 3) || (isPng(data, size) && components == 1);
     if (!grey) return kUndecodable;
     int w = 0;
     int h = 0;
-    std::unique_ptr<unsigned char, StbFree> pixels(stbi_load_from_memory(data, size, &w, &h, &components, 1));
+    std::unique_ptr<unsigned char, StbFree> pixels(decode(data, size, &w, &h, &components, 1));
     if (pixels == nullptr || w <= 0 || h <= 0) return kUndecodable;
     out.assign(pixels.get(), pixels.get() + static_cast<size_t>(w) * h);
     outSize = {w, h};
@@ -153,7 +250,8 @@ int BitmapLoaderSTBI::loadGifFromMemory(const unsigned char* data, int size, Gif
     stbi__start_mem(&context, data, size);
     if (!stbi__gif_test(&context)) return kUndecodable;
     int components = 0;
-    if (!headerWithinLimit(data, size, &components)) return kUndecodable;
+    CheckedHeader header(data, size, &components);
+    if (!header.withinLimit()) return kUndecodable;
     const long long limit = maxPixels > 0 ? maxPixels : kMaxPixels;
     const long long byteLimit = 0x7FFFFFFF;
 

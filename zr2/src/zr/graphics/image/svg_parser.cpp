@@ -165,11 +165,6 @@ struct PendingPaint {
     float opacity;
 };
 
-struct ClassRule {
-    std::string name;
-    std::string declarations;
-};
-
 class Parser final : public XmlHandler {
 public:
     explicit Parser(float dpiValue) : dpi(dpiValue) { stack.emplace_back(); }
@@ -233,7 +228,8 @@ private:
     std::unordered_map<std::string, GradientSource> gradients;
     GradientSource* currentGradient = nullptr;
     std::vector<PendingPaint> pendingPaints;
-    std::vector<ClassRule> rules; // newest first
+    // The declaration blocks of each class name, in the order they came.
+    std::unordered_map<std::string, std::vector<std::string>> rules;
     PathBuilder builder;
 };
 
@@ -378,9 +374,11 @@ void Parser::applyClasses(std::string_view value) {
             ++pos;
         const std::string_view token = value.substr(start, pos - start);
         if (token.empty()) continue;
+        // Newest first, so that the earliest rule for a class has the last word.
         inClassRule = true;
-        for (const ClassRule& rule : rules)
-            if (rule.name == token) applyStyle(rule.declarations);
+        if (auto found = rules.find(std::string(token)); found != rules.end())
+            for (auto block = found->second.rbegin(); block != found->second.rend(); ++block)
+                applyStyle(*block);
         inClassRule = false;
     }
     std::string& list = attr().classes;
@@ -413,7 +411,7 @@ void Parser::content(std::string_view text) {
             const std::string_view block =
                 text.substr(pos + 1, close == std::string_view::npos ? std::string_view::npos : close - pos - 1);
             for (std::string_view name : pending)
-                rules.insert(rules.begin(), ClassRule{std::string(name), std::string(block)});
+                rules[std::string(name)].emplace_back(block);
             pending.clear();
             pos = close == std::string_view::npos ? text.size() : close + 1;
             continue;

@@ -159,6 +159,11 @@ void PathBuilder::arcTo(float rx, float ry, float rotationDeg, bool largeArc, bo
     float delta = angle(ux, uy, vx, vy);
     if (!sweep && delta > 0) delta -= 2.0f * kPi;
     if (sweep && delta < 0) delta += 2.0f * kPi;
+    // Numbers too large for the arithmetic above leave no arc to draw.
+    if (!std::isfinite(delta) || !std::isfinite(start) || !std::isfinite(cx) || !std::isfinite(cy)) {
+        lineTo(x, y);
+        return;
+    }
 
     const int segments = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (kPi * 0.5f) - 1e-4f)));
     const float step = delta / static_cast<float>(segments);
