@@ -2,6 +2,7 @@
 
 #include "zr/containers/scroll_axis_options.h"
 #include "zr/containers/zr_base_window.h"
+#include "zr/model/menu_item.h"
 #include "zr/model/string_item.h"
 #include "zr/resource/parser/resource_id.h"
 #include "zr/resource/inflate/inflate_steps.h"
@@ -115,20 +116,23 @@ ZRID idAt(ZRNode* node, std::string_view key, Logger& logger) {
 }
 
 // The source takes the item, else the parent item does; false when neither.
-bool attachItem(StringItem* item, StringItemSource* source, StringItem* parent) {
-    if (source != nullptr) return source->addItem(item) >= 0;
-    return parent != nullptr && parent->addSubItem(item);
+template <typename ItemT, typename SourceT>
+bool attachItem(ItemT* item, SourceT* source, ItemT* parent) {
+    if (source != nullptr) return source->addItem(source->getRootIndex(), item, false).isValid();
+    if (parent == nullptr || !parent->children.add(item)) return false;
+    item->parent = parent;
+    return true;
 }
 
-void readItemFlag(StringItem* item, ZRNode* node, const char* key, uint32_t flag, Logger& logger) {
+void readItemFlag(ItemFlagBits* item, ZRNode* node, const char* key, uint32_t flag, Logger& logger) {
     item->setFlag(flag, node->getValueBool(key, false, logger));
 }
 
-void readSelectable(StringItem* item, ZRNode* node, Logger& logger) {
+void readSelectable(ItemFlagBits* item, ZRNode* node, Logger& logger) {
     item->setFlag(StringItem::NotSelectable, !node->getValueBool("selectable", true, logger));
 }
 
-void readCheckKind(StringItem* item, ZRNode* node) {
+void readCheckKind(ItemFlagBits* item, ZRNode* node) {
     item->setCheckKind(WidgetsReader::getValueEnum(node, "check-kind", item->getCheckKind(), nullptr));
 }
 
@@ -181,13 +185,14 @@ StringItem* WidgetsReader::readStringItem(const InflateInfo& info, ZRNode* node,
                                           StringItem* parent) {
     if (node == nullptr) return nullptr;
     Logger& logger = inflationLogger(info);
-    auto* item = new StringItem(node->getValueString("text", {}, logger), idAt(node, "id", logger));
-    if (item->text == "-") item->setFlag(StringItem::Separator, true);
+    auto* item = new StringItem();
+    item->setStringFromResource(node->getValueString("text", {}, logger));
+    item->id = idAt(node, "id", logger);
     if (!attachItem(item, source, parent)) {
         delete item;
         return nullptr;
     }
-    item->imageId = idAt(node, "image", logger);
+    item->image = idAt(node, "image", logger);
     readItemFlag(item, node, "no-value-change", StringItem::NoValueChange, logger);
     readSelectable(item, node, logger);
     readCheckKind(item, node);
@@ -204,13 +209,14 @@ MenuItem* WidgetsReader::readMenuItem(const InflateInfo& info, ZRNode* node, Men
                                       MenuItem* parent) {
     if (node == nullptr) return nullptr;
     Logger& logger = inflationLogger(info);
-    auto* item = new MenuItem(qk::ImmutableString(), idAt(node, "id", logger));
+    auto* item = new MenuItem();
+    item->id = idAt(node, "id", logger);
     item->setStringFromResource(node->getValueString("text", {}, logger));
     if (!attachItem(item, source, parent)) {
         delete item;
         return nullptr;
     }
-    item->imageId = idAt(node, "image", logger);
+    item->image = idAt(node, "image", logger);
     if (ZRNode* widget = node->getNodeInternal("widget")) {
         // A subtree stands for the widget's resource text.
         if (widget->getValue().getType() == ZRValue::String) item->widgetResource = widget->getValue().stringValue();
@@ -223,7 +229,7 @@ MenuItem* WidgetsReader::readMenuItem(const InflateInfo& info, ZRNode* node, Men
     readItemFlag(item, node, "disabled", StringItem::Disabled, logger);
     readItemFlag(item, node, "hidden", StringItem::Hidden, logger);
     const qk::ImmutableString shortcut = node->getValueString("shortcut", {}, logger);
-    if (!shortcut.empty()) item->shortcut = shortcut;
+    if (!shortcut.empty()) item->shortcutText = shortcut;
     if (ZRNode* submenu = node->getNodeInternal("submenu")) {
         for (ZRNode* child = submenu->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
             if (child->getName() == "item") readMenuItem(info, child, nullptr, item);
