@@ -32,7 +32,7 @@ void fillChips(ZRBoxLayout* box, const qk::SmallVector<qk::ImmutableString, 6>& 
             label = new ZRLabel();
             label->setTextAlign(TextAlign::Center);
             label->addCSSClass(kShortcutChipClass);
-            box->addChildRelative(label, WidgetZRel::After, nullptr);
+            box->addChildRelative(label, WidgetZRel::Before, nullptr); // appends
             child = box->getChildCount() - 1;
         }
         label->setText(chip);
