@@ -2,7 +2,6 @@
 
 #include "zr/controls/zr_icon.h"
 #include "zr/controls/zr_label.h"
-#include "zr/controls/zr_separator.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/runtime/zr_system.h"
@@ -195,12 +194,7 @@ void MenuItemSource::accumulateColumnMask(const ItemIndex& parent, uint8_t& mask
 ZRWidget* MenuItemSource::createItemWidgetSeparator(int column, ZRWidget* reuse, int& columnSpan) {
     if (column != 1) return nullptr;
     columnSpan = 0;
-    if (typedCast<ZRSeparator>(reuse) != nullptr) return reuse;
-    auto* separator = new ZRSeparator();
-    separator->setGravity(Gravity::LeftRight);
-    separator->setUseParentAxis(false);
-    separator->setAxis(LayoutAxis::Y);
-    return separator;
+    return createRowSeparator(reuse);
 }
 
 ZRWidget* MenuItemSource::createItemWidgetIcon(uint32_t flags, ZRID image, ZRWidget* reuse) {

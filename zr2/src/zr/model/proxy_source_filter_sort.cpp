@@ -500,25 +500,21 @@ void ProxySourceFilterSort::setFilterString(const qk::ImmutableString& text) {
     filterChanged(input()->getRootIndex(), change);
 }
 
-void ProxySourceFilterSort::setFilterIsRecursive(bool on) {
-    if (on == filterIsRecursive) return;
-    if (input() == nullptr || filterAlwaysAccepts) {
-        filterIsRecursive = on;
-        return;
-    }
-    ensureRootMapping();
-    filterIsRecursive = on;
-    filterChanged(input()->getRootIndex(), on ? FilterChange::Widened : FilterChange::Narrowed);
-}
+void ProxySourceFilterSort::setFilterIsRecursive(bool on) { switchFilterOption(filterIsRecursive, on); }
 
 void ProxySourceFilterSort::setFilterAcceptChildrenOfAccepted(bool on) {
-    if (on == filterAcceptChildrenOfAccepted) return;
+    switchFilterOption(filterAcceptChildrenOfAccepted, on);
+}
+
+void ProxySourceFilterSort::switchFilterOption(bool& option, bool on) {
+    if (on == option) return;
     if (input() == nullptr || filterAlwaysAccepts) {
-        filterAcceptChildrenOfAccepted = on;
+        option = on;
         return;
     }
     ensureRootMapping();
-    filterAcceptChildrenOfAccepted = on;
+    option = on;
+    // Either option only ever lets more rows through when it goes on.
     filterChanged(input()->getRootIndex(), on ? FilterChange::Widened : FilterChange::Narrowed);
 }
 

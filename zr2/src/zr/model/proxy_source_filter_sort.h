@@ -212,6 +212,7 @@ private:
     bool lessThan(const ItemIndex& a, const ItemIndex& b, int column) const;
     bool precedes(const Mapping* m, int a, int b) const;
 
+    void switchFilterOption(bool& option, bool on);
     void filterChanged(const ItemIndex& inputIndex, FilterChange change);
     void filterChanged(Mapping* m, FilterChange change);
     void applyFilter(Mapping* m, FilterChange change);
