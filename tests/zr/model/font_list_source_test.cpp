@@ -1,11 +1,14 @@
 #include "../graphics/font/platform_fonts.h"
 #include "recording_viewer.h"
 #include "zr/model/item_source_font_list.h"
+#include "zr/runtime/context.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/widget/zr_widget.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,6 +127,41 @@ TEST_F(FontListSource, AFontDirectoryAddedToTheConfigurationShowsUpAfterTheChang
     fresh.families = PlatformFontList::platformFetchFamilyDescriptors(PlatformFontList::Cancel{false});
     list().mergeSystemChange(std::move(fresh));
     EXPECT_EQ(names(src), (std::vector<std::string>{"DejaVu Sans", "DejaVu Sans Mono", "FontAwesome"}));
+}
+
+} // namespace
+} // namespace zr
+
+namespace zr {
+namespace {
+
+TEST_F(FontListSource, MonospacedFamiliesAreDrawnHeavier) {
+    list().fetchFamiliesSync();
+    list().data.families[0].monospace = MonospaceClass::QuasiMonospace; // DejaVu Sans
+    // Cell widgets need a context of their own beside the font fixture.
+    Context* context = ZRSystem::createContext(nullptr);
+    ASSERT_NE(context, nullptr);
+    ZRSystem::setCurrentContext(context);
+    {
+        ItemSourceFontList src;
+        struct Case {
+            const char* family;
+            int column;
+            FontWeight weight;
+        };
+        const Case cases[] = {{"DejaVu Sans Mono", 0, FontWeight::Bold},
+                              {"DejaVu Sans", 0, FontWeight::Medium},
+                              {"Noto Sans", 0, FontWeight::Undefined},
+                              {"DejaVu Sans Mono", 1, FontWeight::Undefined}};
+        for (const Case& c : cases) {
+            int span = 1;
+            std::unique_ptr<ZRWidget> cell(src.createItemWidget(rowOf(src, c.family), c.column, nullptr, nullptr, span));
+            ASSERT_NE(cell, nullptr) << c.family;
+            EXPECT_EQ(cell->getInlineFontSpec().weight(), c.weight) << c.family << " column " << c.column;
+        }
+    }
+    ZRSystem::destroyContext(context);
+    ZRSystem::setCurrentContext(nullptr);
 }
 
 } // namespace
