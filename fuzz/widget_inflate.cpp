@@ -2,11 +2,15 @@
 // keywords or through their reflected properties (the first byte picks),
 // and checks the tree that comes out: every widget below the receiver, no
 // deeper than the text can nest, and all of them gone with the receiver.
+// Every "item" node of the text is also read as a string item and as a menu
+// item into sources, which are then walked.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "zr/model/menu_item.h"
+#include "zr/model/string_item.h"
 #include "zr/resource/inflate/reflection_inflater.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/parser/parser.h"
@@ -27,6 +31,43 @@ int deepest(const zr::ZRWidget* widget, int depth) {
         if (d > out) out = d;
     }
     return out;
+}
+
+// Reads each "item" node below node into both kinds of source.
+void readItems(zr::ZRNode* node, zr::StringItemSource& strings, zr::MenuItemSource& menus) {
+    for (zr::ZRNode* c = node->getFirstChild(); c != nullptr; c = c->getNextSibling()) {
+        if (c->getName() == "item") {
+            zr::WidgetsReader::readStringItem(zr::InflateInfo(), c, &strings, nullptr);
+            zr::WidgetsReader::readMenuItem(zr::InflateInfo(), c, &menus, nullptr);
+        }
+        readItems(c, strings, menus);
+    }
+}
+
+// Visits every row and cell value; returns the row count.
+int walk(zr::ItemSource& source, const zr::ItemIndex& parent) {
+    int rows = 0;
+    for (zr::ItemIndex i = source.getIndexFirstChild(parent); i.isValid(); i = source.getIndexNext(i)) {
+        if (source.getIndexParent(i) != parent) std::abort();
+        for (int column = 0; column < source.getNumColumns(); ++column) (void)source.getValue(i, column);
+        (void)source.getFlags(i);
+        rows += 1 + walk(source, i);
+    }
+    return rows;
+}
+
+void checkItems(std::string_view text) {
+    zr::ZRNode tree;
+    if (!tree.readStringData(text, zr::NodeReadFlags::None)) return;
+    zr::StringItemSource strings;
+    zr::MenuItemSource menus;
+    readItems(&tree, strings, menus);
+    // Both readers take the same nodes, so both trees have the same shape,
+    // except that menu items nest only through "submenu".
+    walk(strings, strings.getRootIndex());
+    walk(menus, menus.getRootIndex());
+    if (strings.getNumChildren(strings.getRootIndex()) != menus.getNumChildren(menus.getRootIndex())) std::abort();
+    (void)menus.columnMask();
 }
 
 zr::Context* setUp() {
@@ -57,5 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete root;
     if (zr::WidgetContextState* state = zr::WidgetContextState::current()) state->deletePendingWidgets();
     if (zr::ZRWidget::getLiveWidgetCount() != before) std::abort();
+    checkItems(text);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "inflate_fixture.h"
 #include "zr/containers/scroll_axis_options.h"
 #include "zr/containers/zr_base_window.h"
+#include "zr/model/menu_item.h"
 #include "zr/model/string_item.h"
 #include "zr/file/platform_file_system.h"
 #include "zr/file/temp_dir.h"
@@ -369,21 +370,21 @@ TEST_F(WidgetsReaderTest, StringItemsWithTheirSubItemsAndFlags) {
     StringItemSource source;
     StringItem* fruit = WidgetsReader::readStringItem(InflateInfo(), tree.getFirstChild(), &source, nullptr);
     ASSERT_NE(fruit, nullptr);
-    EXPECT_EQ(source.getCount(), 1);
-    EXPECT_EQ(source.getItem(0), fruit);
-    EXPECT_EQ(fruit->text.view(), "Fruit");
+    EXPECT_EQ(source.getNumChildren(source.getRootIndex()), 1);
+    EXPECT_EQ(source.itemOf(source.getIndexChild(0, source.getRootIndex())), fruit);
+    EXPECT_EQ(fruit->string.view(), "Fruit");
     EXPECT_EQ(fruit->id, resourceId("fruit"));
-    EXPECT_EQ(fruit->imageId, ZRID(12));
+    EXPECT_EQ(fruit->image, ZRID(12));
     EXPECT_EQ(fruit->getCheckKind(), ItemCheckKind::Radio);
     EXPECT_TRUE(fruit->getFlag(StringItem::Checked));
-    ASSERT_EQ(fruit->subItems.getCount(), 3);
-    StringItem* apple = fruit->subItems.get(0);
+    ASSERT_EQ(fruit->children.getCount(), 3);
+    StringItem* apple = fruit->children.get(0);
     EXPECT_EQ(apple->parent, fruit);
     EXPECT_EQ(apple->flags, uint32_t(StringItem::NotSelectable | StringItem::Disabled));
-    EXPECT_EQ(fruit->subItems.get(1)->flags,
+    EXPECT_EQ(fruit->children.get(1)->flags,
               uint32_t(StringItem::Separator | StringItem::Hidden | StringItem::NoValueChange));
     // A keyword in another letter case keeps the item's kind.
-    EXPECT_EQ(fruit->subItems.get(2)->getCheckKind(), ItemCheckKind::None);
+    EXPECT_EQ(fruit->children.get(2)->getCheckKind(), ItemCheckKind::None);
 
     // Neither a source nor a parent: nothing is kept.
     EXPECT_EQ(WidgetsReader::readStringItem(InflateInfo(), tree.getFirstChild(), nullptr, nullptr), nullptr);
@@ -410,20 +411,20 @@ TEST_F(WidgetsReaderTest, MenuItemsWithSubmenusShortcutsAndWidgets) {
     MenuItemSource source;
     MenuItem* edit = WidgetsReader::readMenuItem(InflateInfo(), tree.getFirstChild(), &source, nullptr);
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit->text.view(), "Edit");
-    EXPECT_EQ(edit->shortcut.view(), "Ctrl+E");
+    EXPECT_EQ(edit->string.view(), "Edit");
+    EXPECT_EQ(edit->shortcutText.view(), "Ctrl+E");
     EXPECT_EQ(edit->widgetResource.view(), "\"ZRWidget\"");
-    ASSERT_EQ(edit->subItems.getCount(), 3);
+    ASSERT_EQ(edit->children.getCount(), 3);
     const char* names[] = {"Cut", "Copy", "Paste"};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(edit->subItems.get(i)->text.view(), names[i]);
-        EXPECT_EQ(edit->subItems.get(i)->parent, edit);
+        EXPECT_EQ(edit->children.get(i)->string.view(), names[i]);
+        EXPECT_EQ(edit->children.get(i)->parent, edit);
     }
-    EXPECT_EQ(edit->subItems.get(1)->getCheckKind(), ItemCheckKind::Checkmark);
+    EXPECT_EQ(edit->children.get(1)->getCheckKind(), ItemCheckKind::Checkmark);
     // A widget written as a subtree is kept as its resource text.
-    auto* paste = static_cast<MenuItem*>(edit->subItems.get(2));
+    MenuItem* paste = edit->children.get(2);
     EXPECT_EQ(paste->widgetResource.view(), "ZRWidget\n\tid paste\n");
-    EXPECT_TRUE(paste->shortcut.empty());
+    EXPECT_TRUE(paste->shortcutText.empty());
 }
 
 } // namespace

@@ -64,6 +64,9 @@ private:
     void setBit(uint32_t bit, bool on) { flags = on ? flags | bit : flags & ~bit; }
 };
 
+// A separator spanning a row: `reuse` when it is one, else a new one.
+ZRWidget* createRowSeparator(ZRWidget* reuse);
+
 // The rows under every list, tree, combo box and menu: a tree addressed by
 // ItemIndex. Concrete sources answer the navigation and cell questions and
 // bracket every structural change with the invoke* calls, which tell the

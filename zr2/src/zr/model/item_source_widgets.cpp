@@ -13,17 +13,21 @@
 
 namespace zr {
 
+ZRWidget* createRowSeparator(ZRWidget* reuse) {
+    if (typedCast<ZRSeparator>(reuse) != nullptr) return reuse;
+    auto* separator = new ZRSeparator();
+    separator->setGravity(Gravity::LeftRight);
+    separator->setUseParentAxis(false);
+    separator->setAxis(LayoutAxis::Y);
+    return separator;
+}
+
 ZRWidget* ItemSource::createItemWidget(const ItemIndex& index, int column, ZRWidget* reuse, ItemSourceViewer*,
                                        int& columnSpan) {
     if (index.isValid() && (getFlags(index) & ItemFlags::Separator) != 0) {
         if (column != 0) return nullptr;
         columnSpan = 0;
-        if (typedCast<ZRSeparator>(reuse) != nullptr) return reuse;
-        auto* separator = new ZRSeparator();
-        separator->setGravity(Gravity::LeftRight);
-        separator->setUseParentAxis(false);
-        separator->setAxis(LayoutAxis::Y);
-        return separator;
+        return createRowSeparator(reuse);
     }
     const qk::ImmutableString text = index.isValid() ? getValue(index, column).getAsString() : qk::ImmutableString();
     const bool hasSub = index.isValid() && getSubSource(index) != nullptr;

@@ -85,6 +85,11 @@ public:
 
     ItemSource* getSource() const { return source; }
     size_t size() const { return map.size(); }
+    // Calls f(entry) for every tracked row, in the map's own order.
+    template <typename F>
+    void forEachEntry(F&& f) const {
+        for (const auto& [index, entry] : map) f(entry);
+    }
 
     SafeIndexMapEntry* findEntry(const ItemIndex& index) const;
     SafeIndexMapEntry* findOrInsertEntry(const ItemIndex& index);

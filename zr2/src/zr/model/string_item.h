@@ -3,94 +3,66 @@
 #include "qk/container/list_backend.h"
 #include "qk/string/immutable_string.h"
 #include "zr/file/zr_id.h"
-#include "zr/resource/property/enum_info.h"
+#include "zr/model/item_flag_bits.h"
+#include "zr/model/item_source_array_list.h"
+#include "zr/object/zr_value.h"
 
 #include <cstdint>
 
 namespace zr {
 
-enum class ItemCheckKind : uint8_t { None = 0, Checkmark = 1, Radio = 2 };
+// The data of one row of a list of texts.
+struct StringItemData : ItemFlagBits {
+    // A text of exactly "-" makes the item a separator; any other text
+    // makes it an ordinary row again.
+    void setStringFromResource(const qk::ImmutableString& text) {
+        string = text;
+        setFlag(Separator, string == "-");
+    }
+    qk::ImmutableString getString() const { return string; }
 
-template <> struct EnumInfoDef<ItemCheckKind> {
-    static constexpr EnumInfoEntry kInfo[] = {{0, 0, "none"}, {0, 1, "checkmark"}, {0, 2, "radio"}};
-    static constexpr bool kIsFlags = false;
-    static constexpr int kUnderlying = 6;
+    qk::ImmutableString string;
+    // A second text for owners that need one; the source never reads it.
+    qk::ImmutableString auxText;
+    ZRValue tag;
+    ZRID id = 0;
+    ZRID image = 0;
+    ItemSource* subSource = nullptr; // not owned
 };
 
-// One row of a list of texts: a text with an id, an image, state flags and
-// its own sub-items, which it owns.
-class StringItem {
+// A string item with its own sub-items, which it owns.
+class StringItem : public StringItemData {
 public:
-    enum Flags : uint32_t {
-        NotSelectable = 0x01,
-        Separator = 0x02,
-        Checked = 0x04,
-        Checkable = 0x08,
-        Radio = 0x10,
-        Disabled = 0x20,
-        Hidden = 0x40,
-        NoValueChange = 0x80,
-    };
-
-    StringItem(const qk::ImmutableString& text, ZRID id, uint32_t flags = 0) : text(text), id(id), flags(flags) {}
+    StringItem() = default;
+    StringItem(const qk::ImmutableString& text, ZRID itemId, uint32_t itemFlags = 0) {
+        string = text;
+        id = itemId;
+        flags = itemFlags;
+    }
     StringItem(const StringItem&) = delete;
     StringItem& operator=(const StringItem&) = delete;
     virtual ~StringItem() = default;
 
-    bool getFlag(uint32_t flag) const { return (flags & flag) != 0; }
-    void setFlag(uint32_t flag, bool on) { flags = on ? flags | flag : flags & ~flag; }
-    // A radio mark is a check mark of the radio shape: both bits are set.
-    ItemCheckKind getCheckKind() const {
-        if (!getFlag(Checkable)) return ItemCheckKind::None;
-        return getFlag(Radio) ? ItemCheckKind::Radio : ItemCheckKind::Checkmark;
-    }
-    void setCheckKind(ItemCheckKind kind) {
-        setFlag(Checkable, kind == ItemCheckKind::Checkmark || kind == ItemCheckKind::Radio);
-        setFlag(Radio, kind == ItemCheckKind::Radio);
-    }
-    // Takes ownership; false (the item not taken) when the list cannot grow.
-    bool addSubItem(StringItem* item) {
-        if (!subItems.add(item)) return false;
-        item->parent = this;
-        return true;
-    }
-
-    qk::ImmutableString text;
-    ZRID id = 0;
-    ZRID imageId = 0;
-    uint32_t flags = 0;
-    qk::ListAutoDeleteOf<StringItem> subItems;
+    qk::ListAutoDeleteOf<StringItem> children;
     StringItem* parent = nullptr;
 };
 
-// A menu row: a string item that may also carry a shortcut text and the
-// resource text of a widget shown in its place.
-class MenuItem : public StringItem {
+// The plain list of texts behind the "items" of combo boxes, list boxes and
+// tree views. One column; rows report their item flags.
+class StringItemSource : public ItemSourceArrayListT<StringItem> {
+    ZR_TYPED_OBJECT(StringItemSource, ItemSourceArrayListT<StringItem>)
+
 public:
-    MenuItem(const qk::ImmutableString& text, ZRID id, uint32_t flags = 0) : StringItem(text, id, flags) {}
+    StringItemSource() = default;
+    ~StringItemSource() override;
 
-    // The text as a resource writes it.
-    void setStringFromResource(const qk::ImmutableString& resourceText) { text = resourceText; }
+    uint32_t getFlags(const ItemIndex& index) override;
+    // Refuses ChildrenUnknown: only a source may say its children are not
+    // known yet.
+    bool setItemFlag(const ItemIndex& index, uint32_t flags, bool on) override;
 
-    qk::ImmutableString widgetResource;
-    qk::ImmutableString shortcut;
+    // Appends a top-level item; invalid (item not taken) when refused.
+    ItemIndex addStringItem(StringItem* item, bool silent = false) { return addItem(getRootIndex(), item, silent); }
 };
-
-// The top-level items of a list; it owns them.
-class StringItemSource {
-public:
-    // The new item's index, or -1 when it was refused (and not taken).
-    int addItem(StringItem* item) {
-        if (!items.add(item)) return -1;
-        return items.getCount() - 1;
-    }
-    int getCount() const { return items.getCount(); }
-    StringItem* getItem(int index) const { return items.get(index); }
-
-private:
-    qk::ListAutoDeleteOf<StringItem> items;
-};
-
-class MenuItemSource : public StringItemSource {};
 
 } // namespace zr

@@ -2,8 +2,6 @@
 
 #include "zr/containers/scroll_axis_options.h"
 #include "zr/containers/zr_base_window.h"
-#include "zr/model/string_item.h"
-#include "zr/resource/parser/resource_id.h"
 #include "zr/resource/inflate/inflate_steps.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/zr_system.h"
@@ -106,32 +104,6 @@ bool readPair(ZRNode* node, std::string_view path, const qk::DimensionConverter&
     return true;
 }
 
-// A text is hashed, any other value taken as a number; 0 without a node.
-ZRID idAt(ZRNode* node, std::string_view key, Logger& logger) {
-    ZRNode* found = node->getNodeFollowRef(key, logger);
-    if (found == nullptr) return 0;
-    const ZRValue& value = found->getValue();
-    return value.getType() == ZRValue::String ? resourceId(value.stringValue().view()) : ZRID(value.getInt());
-}
-
-// The source takes the item, else the parent item does; false when neither.
-bool attachItem(StringItem* item, StringItemSource* source, StringItem* parent) {
-    if (source != nullptr) return source->addItem(item) >= 0;
-    return parent != nullptr && parent->addSubItem(item);
-}
-
-void readItemFlag(StringItem* item, ZRNode* node, const char* key, uint32_t flag, Logger& logger) {
-    item->setFlag(flag, node->getValueBool(key, false, logger));
-}
-
-void readSelectable(StringItem* item, ZRNode* node, Logger& logger) {
-    item->setFlag(StringItem::NotSelectable, !node->getValueBool("selectable", true, logger));
-}
-
-void readCheckKind(StringItem* item, ZRNode* node) {
-    item->setCheckKind(WidgetsReader::getValueEnum(node, "check-kind", item->getCheckKind(), nullptr));
-}
-
 } // namespace
 
 void WidgetsReader::readWindowInfo(ZRBaseWindow* window, ZRNode* node) {
@@ -177,59 +149,5 @@ void WidgetsReader::readScrollAxisOptions(const InflateInfo& info, ZRNode* node,
     if (ZRNode* autoHide = node->getNodeInternal("auto-hide")) options.autoHide = autoHide->getValue().getBool();
 }
 
-StringItem* WidgetsReader::readStringItem(const InflateInfo& info, ZRNode* node, StringItemSource* source,
-                                          StringItem* parent) {
-    if (node == nullptr) return nullptr;
-    Logger& logger = inflationLogger(info);
-    auto* item = new StringItem(node->getValueString("text", {}, logger), idAt(node, "id", logger));
-    if (item->text == "-") item->setFlag(StringItem::Separator, true);
-    if (!attachItem(item, source, parent)) {
-        delete item;
-        return nullptr;
-    }
-    item->imageId = idAt(node, "image", logger);
-    readItemFlag(item, node, "no-value-change", StringItem::NoValueChange, logger);
-    readSelectable(item, node, logger);
-    readCheckKind(item, node);
-    readItemFlag(item, node, "checked", StringItem::Checked, logger);
-    readItemFlag(item, node, "disabled", StringItem::Disabled, logger);
-    readItemFlag(item, node, "hidden", StringItem::Hidden, logger);
-    for (ZRNode* child = node->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
-        if (child->getName() == "item") readStringItem(info, child, nullptr, item);
-    }
-    return item;
-}
-
-MenuItem* WidgetsReader::readMenuItem(const InflateInfo& info, ZRNode* node, MenuItemSource* source,
-                                      MenuItem* parent) {
-    if (node == nullptr) return nullptr;
-    Logger& logger = inflationLogger(info);
-    auto* item = new MenuItem(qk::ImmutableString(), idAt(node, "id", logger));
-    item->setStringFromResource(node->getValueString("text", {}, logger));
-    if (!attachItem(item, source, parent)) {
-        delete item;
-        return nullptr;
-    }
-    item->imageId = idAt(node, "image", logger);
-    if (ZRNode* widget = node->getNodeInternal("widget")) {
-        // A subtree stands for the widget's resource text.
-        if (widget->getValue().getType() == ZRValue::String) item->widgetResource = widget->getValue().stringValue();
-        else widget->writeString(item->widgetResource);
-    }
-    readItemFlag(item, node, "no-value-change", StringItem::NoValueChange, logger);
-    readSelectable(item, node, logger);
-    readItemFlag(item, node, "checked", StringItem::Checked, logger);
-    readCheckKind(item, node);
-    readItemFlag(item, node, "disabled", StringItem::Disabled, logger);
-    readItemFlag(item, node, "hidden", StringItem::Hidden, logger);
-    const qk::ImmutableString shortcut = node->getValueString("shortcut", {}, logger);
-    if (!shortcut.empty()) item->shortcut = shortcut;
-    if (ZRNode* submenu = node->getNodeInternal("submenu")) {
-        for (ZRNode* child = submenu->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
-            if (child->getName() == "item") readMenuItem(info, child, nullptr, item);
-        }
-    }
-    return item;
-}
 
 } // namespace zr
