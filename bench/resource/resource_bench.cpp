@@ -87,9 +87,9 @@ void ReadLibyaml(benchmark::State& state) {
 std::string includesOfTheLastSibling(int count) {
     std::string text;
     for (int i = 0; i < count; ++i)
-        text += "n" + std::to_string(i) + "\n\tx 1\n";
+        text.append("n").append(std::to_string(i)).append("\n\tx 1\n");
     for (int i = 0; i < count; ++i)
-        text += "c\n\t@include n" + std::to_string(count - 1) + "\n";
+        text.append("c\n\t@include n").append(std::to_string(count - 1)).append("\n");
     return text;
 }
 
