@@ -1,5 +1,7 @@
 #include "containers_fixture.h"
+#include "zr/containers/zr_base_window.h"
 #include "zr/containers/zr_scroll_container.h"
+#include "zr/resource/property/widget_registry.h"
 #include "zr/input/input_types.h"
 #include "zr/widget/widget_event.h"
 
@@ -174,6 +176,44 @@ TEST_F(ScrollContainerTest, ResizeKeepsTheRelativePositionUnlessOverscrolled) {
     sc->setRect(0, 0, 200, 100);
     EXPECT_EQ(sc->getScrollInfo().y.max, 500);
     EXPECT_EQ(sc->getScrollInfo().y.position, 540);
+}
+
+TEST_F(ScrollContainerTest, ResourceKeysSetOptionsAndUnknownWordsKeepThem) {
+    registerDefaultWidgets();
+    auto* w = add(new ZRBaseWindow(), {0, 0, 200, 100});
+    const qk::ImmutableString text("ZRScrollContainer\n"
+                                   "\tscroll-axis\n\t\tscrollbar auto\n\t\toverlay true\n"
+                                   "\tscroll-axis-y\n\t\talign end\n\t\tscrollbar sometimes\n"
+                                   "\twheel-scroll flip-auto\n"
+                                   "\tscrollbar-fade-delay 250\n"
+                                   "\toverflow-fadeout false\n"
+                                   "\tresize-scroll false\n"
+                                   "\tdisable-overscroll true\n"
+                                   "\tscroll-predominant-axis true\n"
+                                   "ZRScrollContainer\n"
+                                   "\twheel-scroll sideways\n");
+    ASSERT_TRUE(w->loadResourceString(text));
+    ASSERT_EQ(w->getChildCount(), 2);
+    auto* sc = typedCast<ZRScrollContainer>(w->getFirstChild());
+    ASSERT_NE(sc, nullptr);
+    const ScrollAxisOptions both = ScrollAxisOptions().withScrollbar(Mode::Auto).withOverlay(true);
+    EXPECT_EQ(sc->getScrollAxisOptionsX(), both);
+    EXPECT_EQ(sc->getScrollAxisOptionsY(), both.withAlignContent(AlignContent::End));
+    EXPECT_EQ(sc->getWheelScrolling(), ZRScrollContainerBase::WheelScrolling::FlipAuto);
+    EXPECT_EQ(sc->getScrollbarFadeDelay(), 250);
+    EXPECT_FALSE(sc->getPaintOverflowFadeout());
+    EXPECT_FALSE(sc->getResizeAutoScroll());
+    EXPECT_TRUE(sc->getDisableOverscroll());
+    EXPECT_TRUE(sc->getScrollPredominantAxis());
+    const ScrollOptions so = sc->getScrollOptions();
+    EXPECT_TRUE(so.optionFlags & ScrollOptions::kNoOverscroll);
+    EXPECT_TRUE(so.lockFlags & ScrollOptions::kLockDominantAxis);
+
+    auto* plain = typedCast<ZRScrollContainer>(w->getLastChild());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getWheelScrolling(), ZRScrollContainerBase::WheelScrolling::On);
+    EXPECT_TRUE(plain->getResizeAutoScroll());
+    EXPECT_EQ(plain->getScrollAxisOptionsX(), ScrollAxisOptions());
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "zr/animation/widget_scrolling.h"
 #include "zr/containers/scroll_bar_visibility.h"
 #include "zr/containers/scroll_geometry.h"
+#include "zr/layout/layout_inflate.h"
+#include "zr/resource/inflate/widgets_reader.h"
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/process_props.h"
@@ -83,6 +85,49 @@ void ZRScrollContainerBase::afterAxisOptionsChanged(ZRScrollBar& bar, const Scro
         addChildRelative(&bar, WidgetZRel::Before, nullptr);
     }
     invalidateLayout(3);
+}
+
+void ZRScrollContainerBase::setPaintOverflowFadeout(bool on) {
+    if (paintOverflowFadeout == on) return;
+    paintOverflowFadeout = on;
+    invalidate();
+}
+
+void ZRScrollContainerBase::setClipAlways(bool on) {
+    if (clipAlways == on) return;
+    clipAlways = on;
+    invalidate();
+}
+
+void ZRScrollContainerBase::onInflate(const InflateInfo& info) {
+    if (ZRNode* node = info.node) {
+        Logger& logger = inflateLogger(info);
+        // Each block starts from the options it replaces, so absent or
+        // unknown words keep what was there.
+        if (ZRNode* both = node->getNodeInternal("scroll-axis")) {
+            ScrollAxisOptions o = axisX;
+            WidgetsReader::readScrollAxisOptions(info, both, o);
+            setScrollAxisOptions(o);
+        }
+        if (ZRNode* x = node->getNodeInternal("scroll-axis-x")) {
+            ScrollAxisOptions o = axisX;
+            WidgetsReader::readScrollAxisOptions(info, x, o);
+            setScrollAxisOptionsX(o);
+        }
+        if (ZRNode* y = node->getNodeInternal("scroll-axis-y")) {
+            ScrollAxisOptions o = axisY;
+            WidgetsReader::readScrollAxisOptions(info, y, o);
+            setScrollAxisOptionsY(o);
+        }
+        setWheelScrolling(inflateEnum(node, "wheel-scroll", wheelScrolling, logger));
+        setScrollbarFadeDelay(node->getValueInt("scrollbar-fade-delay", scrollbarFadeDelay, logger));
+        setPaintOverflowFadeout(node->getValueBool("overflow-fadeout", paintOverflowFadeout, logger));
+        setClipAlways(node->getValueBool("clip-always", clipAlways, logger));
+        setResizeAutoScroll(node->getValueBool("resize-scroll", resizeAutoScroll, logger));
+        setDisableOverscroll(node->getValueBool("disable-overscroll", disableOverscroll, logger));
+        setScrollPredominantAxis(node->getValueBool("scroll-predominant-axis", scrollPredominantAxis, logger));
+    }
+    ZRWidget::onInflate(info);
 }
 
 ScrollOptions ZRScrollContainerBase::getScrollOptions() const {

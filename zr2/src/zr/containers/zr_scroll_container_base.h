@@ -44,6 +44,13 @@ public:
     bool getDisableOverscroll() const { return disableOverscroll; }
     void setScrollPredominantAxis(bool on) { scrollPredominantAxis = on; }
     bool getScrollPredominantAxis() const { return scrollPredominantAxis; }
+    // -1 takes the context's delay for fading overlay bars.
+    void setScrollbarFadeDelay(int ms) { scrollbarFadeDelay = ms; }
+    int getScrollbarFadeDelay() const { return scrollbarFadeDelay; }
+    void setPaintOverflowFadeout(bool on);
+    bool getPaintOverflowFadeout() const { return paintOverflowFadeout; }
+    void setClipAlways(bool on);
+    bool getClipAlways() const { return clipAlways; }
 
     // ---- Scrolling and geometry ---------------------------------------------
     void scrollTo(qk::Vec2T<int64_t> position, bool clamp) override;
@@ -65,6 +72,7 @@ public:
     void onProcessAfterChildren() override;
     void onResized(qk::Vec2T<int> oldSize) override;
     LayoutInvalidation onInvalidateLayout(LayoutInvalidation level) override;
+    void onInflate(const InflateInfo& info) override;
 
 protected:
     // For the scroll roots a subclass makes in its constructor.
@@ -93,6 +101,15 @@ private:
     bool disableOverscroll = false;
     bool scrollPredominantAxis = false;
     bool autoShowLatch = false;
+    bool paintOverflowFadeout = true;
+    bool clipAlways = false;
+    int scrollbarFadeDelay = -1;
+};
+
+template <> struct EnumInfoDef<ZRScrollContainerBase::WheelScrolling> {
+    static constexpr EnumInfoEntry kInfo[] = {{0, 0, "off"}, {0, 1, "on"}, {0, 2, "flip"}, {0, 3, "flip-auto"}};
+    static constexpr bool kIsFlags = false;
+    static constexpr int kUnderlying = 6;
 };
 
 } // namespace zr
