@@ -178,6 +178,37 @@ TEST_F(ScrollContainerTest, ResizeKeepsTheRelativePositionUnlessOverscrolled) {
     EXPECT_EQ(sc->getScrollInfo().y.position, 540);
 }
 
+TEST_F(ScrollContainerTest, PreferredSizeFollowsTheContentOnlyWhereAsked) {
+    // Content 300 by 40 (minimum 10 by 10); bars 12 thick; no constraints.
+    const ScrollAxisOptions on;
+    const ScrollAxisOptions off = on.withScrollbar(Mode::Off);
+    struct Case {
+        const char* name;
+        ScrollAxisOptions x, y;
+        int minW, prefW, minH, prefH;
+    } const cases[] = {
+        // The default size plus both always-on bars.
+        {"defaults", on, on, 62, 112, 62, 112},
+        {"no bars", off, off, 50, 100, 50, 100},
+        {"width from the content's preferred", off.withAdaptToContent(AdaptToContent::Pref), off, 50, 300, 50, 100},
+        {"height from all of the content", off, off.withAdaptToContent(AdaptToContent::All), 50, 100, 10, 40},
+        {"overlay bars take no room", on.withOverlay(true), on.withOverlay(true), 50, 100, 50, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* sc = new ZRScrollContainer();
+        sc->setScrollAxisOptionsX(c.x);
+        sc->setScrollAxisOptionsY(c.y);
+        sc->setContent(new SizedWidget(300, 40, false));
+        const PreferredSize p = sc->onCalculatePreferredContentSize({});
+        EXPECT_EQ(p.minWidth, c.minW);
+        EXPECT_EQ(p.prefWidth, c.prefW);
+        EXPECT_EQ(p.minHeight, c.minH);
+        EXPECT_EQ(p.prefHeight, c.prefH);
+        delete sc;
+    }
+}
+
 TEST_F(ScrollContainerTest, ResourceKeysSetOptionsAndUnknownWordsKeepThem) {
     registerDefaultWidgets();
     auto* w = add(new ZRBaseWindow(), {0, 0, 200, 100});

@@ -139,8 +139,8 @@ ScrollOptions ZRScrollContainerBase::getScrollOptions() const {
 
 // ---- Geometry ------------------------------------------------------------------
 
-bool ZRScrollContainerBase::barShown(const ZRWidget& bar) const {
-    return bar.getVisibility() == Visibility::Visible && bar.getOpacity() > 0.0f;
+bool ZRScrollContainerBase::barShown(const ZRWidget& w) const {
+    return w.getVisibility() == Visibility::Visible && w.getOpacity() > 0.0f;
 }
 
 qk::RectT<int> ZRScrollContainerBase::getPaddingRect() const {
@@ -258,6 +258,82 @@ void ZRScrollContainerBase::validateLayout(SizeConstraints constraints) {
     setContentRect({contentOrigin.x, contentOrigin.y, contentW - padX, contentH - padY});
     updateScrollInfoLimits({contentW, contentH});
     updateScrollBars();
+}
+
+PreferredSize ZRScrollContainerBase::onCalculatePreferredContentSize(SizeConstraints constraints) {
+    auto dip = [this](int v) { return int(std::lround(v * uiScale)); };
+    PreferredSize result{dip(50), dip(100), 10000, dip(50), dip(100), 10000, 0};
+    const SizeConstraints none;
+    const int hThick = hBar.getPreferredSize(none).prefHeight;
+    const int vThick = vBar.getPreferredSize(none).prefWidth;
+    SizeConstraints reduced = constraints;
+    if (constraints.width < kMaxSide && reservesRoom(axisY, barShown(vBar)))
+        reduced.width = uint16_t(std::max(0, constraints.width - vThick));
+    if (constraints.height < kMaxSide && reservesRoom(axisX, barShown(hBar)))
+        reduced.height = uint16_t(std::max(0, constraints.height - hThick));
+
+    PreferredSize content{0, 0, 10000, 0, 0, 10000, 0};
+    qk::Vec2T<int> cap{0, 0};
+    const bool hasContent = getPreferredSizeScrollContent(content, reduced, cap);
+    ZRWidget* header = headerRoot.getFirstChild();
+    int headerHeight = 0;
+    if (header != nullptr) {
+        const PreferredSize hs = header->getPreferredSize(reduced);
+        headerHeight = barShown(headerRoot) ? hs.prefHeight : 0;
+        if (hasContent) {
+            content.minWidth = std::max(content.minWidth, hs.minWidth);
+            content.prefWidth = std::max(content.prefWidth, hs.prefWidth);
+            content.maxWidth = std::max(content.maxWidth, hs.maxWidth);
+            content.minHeight = std::max(content.minHeight, hs.minHeight);
+        } else {
+            ScrollGeometry::adaptPreferredSizeToContent(result, hs, axisX.adaptToContent, ScrollGeometry::Axis::X);
+        }
+    }
+    if (hasContent) {
+        ScrollGeometry::adaptPreferredSizeToContent(result, content, axisX.adaptToContent, ScrollGeometry::Axis::X);
+        ScrollGeometry::adaptPreferredSizeToContent(result, content, axisY.adaptToContent, ScrollGeometry::Axis::Y);
+        if ((content.dependency & 1) && axisX.adaptToContent != AdaptToContent::None) result.dependency |= 1;
+        if ((content.dependency & 2) && axisY.adaptToContent != AdaptToContent::None) result.dependency |= 2;
+    }
+
+    int availW = constraints.width;
+    int availH = constraints.height >= kMaxSide ? kMaxSide : constraints.height - headerHeight;
+    if (cap.x > 0) availW = std::min(availW, cap.x);
+    if (cap.y > 0) availH = std::min(availH, cap.y);
+    const ScrollBarVisibility vis = ScrollBarVisibility::solve(axisX, axisY, result.prefWidth, result.prefHeight,
+                                                               availW, availH, hThick, vThick);
+    if (cap.x > 0) {
+        result.maxWidth = std::min(result.maxWidth, cap.x);
+        result.minWidth = std::min(result.minWidth, std::min(result.prefWidth, cap.x));
+    }
+    if (cap.y > 0) {
+        result.maxHeight = std::min(result.maxHeight, cap.y);
+        result.minHeight = std::min(result.minHeight, std::min(result.prefHeight, cap.y));
+    }
+    // A bar takes room when it will show, or while an automatic one is
+    // still on screen.
+    auto takesRoom = [this](bool show, const ScrollAxisOptions& o, const ZRWidget& bar) {
+        if (o.overlay) return false;
+        return show || (o.scrollbar == ScrollbarMode::Auto && barShown(bar));
+    };
+    if (takesRoom(vis.showX, axisX, hBar)) {
+        result.minHeight += hThick;
+        result.prefHeight += hThick;
+    }
+    if (takesRoom(vis.showY, axisY, vBar)) {
+        result.minWidth += vThick;
+        result.prefWidth += vThick;
+    }
+    result.minHeight += headerHeight;
+    result.prefHeight += headerHeight;
+    result.prefWidth = std::max(result.minWidth, result.prefWidth);
+    result.maxWidth = std::max(result.maxWidth, result.prefWidth);
+    result.prefHeight = std::max(result.minHeight, result.prefHeight);
+    result.maxHeight = std::max(result.maxHeight, result.prefHeight);
+    auto dependsOnOther = [](const ScrollAxisOptions& o) { return o.scrollbar == ScrollbarMode::Auto && !o.overlay; };
+    if (dependsOnOther(axisX)) result.dependency |= 2;
+    if (dependsOnOther(axisY)) result.dependency |= 1;
+    return result;
 }
 
 void ZRScrollContainerBase::onProcess(const ProcessProps&) { validateLayoutForSize(); }

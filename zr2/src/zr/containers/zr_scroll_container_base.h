@@ -73,6 +73,7 @@ public:
     void onResized(qk::Vec2T<int> oldSize) override;
     LayoutInvalidation onInvalidateLayout(LayoutInvalidation level) override;
     void onInflate(const InflateInfo& info) override;
+    PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
 
 protected:
     // For the scroll roots a subclass makes in its constructor.
@@ -84,7 +85,8 @@ private:
     bool onWheel(const WidgetEvent& event);
     bool onKeyDown(const WidgetEvent& event);
     bool canScrollBy(double dx, double dy) const;
-    bool barShown(const ZRWidget& bar) const;
+    // Visible with some opacity: a box that still takes room.
+    bool barShown(const ZRWidget& w) const;
     void afterAxisOptionsChanged(ZRScrollBar& bar, const ScrollAxisOptions& options);
     void validateLayoutForSize();
 
