@@ -24,6 +24,10 @@ public:
     void setContentRect(const qk::RectT<int>& r) override;
     qk::Vec2T<int> getContentSize() override;
 
+    // Called by the scroll root before the content paints; subclasses paint
+    // backgrounds under the content here.
+    virtual void onPaintRoot(DrawList*, const PaintProps&, const qk::RectT<int>&) {}
+
 private:
     ZRScrollContainerRoot root;
 };

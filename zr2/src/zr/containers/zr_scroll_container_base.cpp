@@ -4,6 +4,8 @@
 #include "zr/animation/widget_scrolling.h"
 #include "zr/containers/scroll_bar_visibility.h"
 #include "zr/containers/scroll_geometry.h"
+#include "zr/graphics/render/draw_list.h"
+#include "zr/graphics/render/edge_fade_style.h"
 #include "zr/layout/layout_inflate.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/runtime/context_options.h"
@@ -403,6 +405,39 @@ LayoutInvalidation ZRScrollContainerBase::onInvalidateLayout(LayoutInvalidation 
     const LayoutInvalidation base = ZRWidget::onInvalidateLayout(level);
     const bool adapts = axisX.adaptToContent != AdaptToContent::None || axisY.adaptToContent != AdaptToContent::None;
     return adapts ? base : 1;
+}
+
+// ---- Painting ------------------------------------------------------------------
+
+void ZRScrollContainerBase::onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                                            ZRWidget* firstChild) {
+    // A container smaller than its bars clips them; the roots clip themselves.
+    const qk::RectT<int>& h = hBar.getRect();
+    const qk::RectT<int>& v = vBar.getRect();
+    const bool tooSmall = (barShown(hBar) && (h.y <= 0 || h.y + h.h > rect.h)) ||
+                          (barShown(vBar) && (v.x <= 0 || v.x + v.w > rect.w));
+    const bool clipped = (clipAlways && scrollRoot != nullptr) || tooSmall;
+    if (clipped) {
+        list->pushState();
+        list->intersectScissor(qk::RectT<int>{0, 0, rect.w, rect.h});
+    }
+    ZRWidget::onPaintChildren(list, props, clip, firstChild);
+    if (paintOverflowFadeout) paintFadeout(list);
+    if (clipped) list->popState();
+}
+
+qk::RectT<int> ZRScrollContainerBase::getEdgeFadeOutRect() {
+    return scrollRoot != nullptr ? scrollRoot->getRect() : qk::RectT<int>{};
+}
+
+void ZRScrollContainerBase::paintFadeout(DrawList* list) {
+    const EdgeFadeStyle style = resolveEdgeFadeStyle(this);
+    paintEdgeFadeout(list, getEdgeFadeOutRect(), toScrollExtent(scrollInfo), style);
+    if (headerRoot.getFirstChild() != nullptr && barShown(headerRoot)) {
+        ScrollInfo headerOnly;
+        headerOnly.x = scrollInfo.x;
+        paintEdgeFadeout(list, headerRoot.getRect(), toScrollExtent(headerOnly), style);
+    }
 }
 
 // ---- Scrolling -----------------------------------------------------------------

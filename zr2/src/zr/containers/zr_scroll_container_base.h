@@ -29,6 +29,8 @@ public:
     virtual qk::Vec2T<int> getContentSize() = 0;
     virtual qk::Vec2T<int> getPageSize();
     virtual void updateScrollBars();
+    virtual qk::RectT<int> getEdgeFadeOutRect();
+    virtual void paintFadeout(DrawList* list);
 
     // ---- Options ----------------------------------------------------------------
     void setScrollAxisOptions(const ScrollAxisOptions& options);
@@ -74,6 +76,8 @@ public:
     LayoutInvalidation onInvalidateLayout(LayoutInvalidation level) override;
     void onInflate(const InflateInfo& info) override;
     PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
+    void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                         ZRWidget* firstChild) override;
 
 protected:
     // For the scroll roots a subclass makes in its constructor.

@@ -19,6 +19,10 @@ public:
     qk::Vec2T<int> getChildTranslation() const override;
     void onResized(qk::Vec2T<int>) override {}
     PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
+    // Clips to the padding rectangle when the content scrolls, with room
+    // to spare at the edges it sits against, and fills overscroll gaps.
+    void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                         ZRWidget* firstChild) override;
 
 private:
     const ScrollInfo& scrollInfo;
