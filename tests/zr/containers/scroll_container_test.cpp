@@ -209,6 +209,69 @@ TEST_F(ScrollContainerTest, PreferredSizeFollowsTheContentOnlyWhereAsked) {
     }
 }
 
+// Content whose size is the zoom times 400 by 300, zooming between 1 and 4.
+class ZoomingContainer : public ZRScrollContainer {
+public:
+    ZoomInfo getZoomInfo() const override {
+        ZoomInfo z;
+        z.x = {1.0, 4.0, zoom};
+        z.y = {1.0, 4.0, zoom};
+        return z;
+    }
+    void onZoom(const qk::Vec2T<double>& z, qk::Vec2T<int>, bool, bool& adjusted) override {
+        zoom = z.x;
+        auto* c = static_cast<SizedWidget*>(getContent());
+        c->w = int(400 * zoom);
+        c->h = int(300 * zoom);
+        c->invalidateLayout(3);
+        adjusted = true;
+    }
+    double zoom = 1.0;
+};
+
+TEST_F(ScrollContainerTest, ZoomKeepsThePointUnderTheAnchorAndStaysInRange) {
+    auto* sc = new ZoomingContainer();
+    sc->setScrollAxisOptions(ScrollAxisOptions().withScrollbar(Mode::Off));
+    sc->setContent(new SizedWidget(400, 300, false));
+    add(sc, {0, 0, 200, 100});
+    sc->validateLayout({200, 100});
+    sc->scrollTo({100, 50}, true);
+
+    // The content point under (50, 20) is (150, 70); at zoom 2 it is
+    // (300, 140), so the view starts at (250, 120).
+    sc->setZoom({2.0, 2.0}, {50, 20}, false);
+    EXPECT_EQ(sc->zoom, 2.0);
+    EXPECT_EQ(sc->getScrollInfo().x.max, 600);
+    EXPECT_EQ(sc->getScrollInfo().x.position, 250);
+    EXPECT_EQ(sc->getScrollInfo().y.position, 120);
+
+    // Past the range it stops at the maximum; at the maximum nothing changes.
+    sc->setZoom({10.0, 10.0}, {0, 0}, false);
+    EXPECT_EQ(sc->zoom, 4.0);
+    const ScrollInfo at4 = sc->getScrollInfo();
+    sc->setZoom({5.0, 5.0}, {0, 0}, false);
+    EXPECT_EQ(sc->getScrollInfo().x.position, at4.x.position);
+
+    // A plain container has no zoom range: nothing happens.
+    ZRScrollContainer* plain = make(400, 300, {}, {});
+    plain->setZoom({2.0, 2.0}, {0, 0}, false);
+    EXPECT_EQ(content->getRect().w, 400);
+}
+
+TEST_F(ScrollContainerTest, OverlayBarsTakeNoRoomAndCarryTheirClass) {
+    const ScrollAxisOptions overlay = ScrollAxisOptions().withOverlay(true);
+    ZRScrollContainer* sc = make(400, 300, overlay, overlay.withAutoHide(true));
+    EXPECT_EQ(sc->getScrollRoot()->getRect(), (Rect{0, 0, 200, 100}));
+    EXPECT_EQ(sc->getHorizontalScrollBar().getOpacity(), 1.0f);
+    EXPECT_EQ(sc->getVerticalScrollBar().getOpacity(), 0.0f) << "auto-hiding bars wait for a scroll";
+    const ZRID overlayClass = makeZRID("overlay");
+    EXPECT_TRUE(sc->getHorizontalScrollBar().getCSSNode().hasClass(overlayClass));
+    // Overlay bars paint above the content.
+    EXPECT_EQ(sc->getLastChild(), &sc->getVerticalScrollBar());
+    sc->setScrollAxisOptions({});
+    EXPECT_FALSE(sc->getHorizontalScrollBar().getCSSNode().hasClass(overlayClass));
+}
+
 TEST_F(ScrollContainerTest, ResourceKeysSetOptionsAndUnknownWordsKeepThem) {
     registerDefaultWidgets();
     auto* w = add(new ZRBaseWindow(), {0, 0, 200, 100});

@@ -82,7 +82,10 @@ void ZRScrollContainerBase::afterAxisOptionsChanged(ZRScrollBar& bar, const Scro
     bar.setHideFullThumb(options.scrollbar == ScrollbarMode::On);
     // An overlay bar floats above the content; auto-hiding ones start hidden.
     bar.setOpacity(options.overlay && options.autoHide ? 0.0f : 1.0f);
+    constexpr ZRID kOverlayClass = makeZRID("overlay");
+    if (!options.overlay) bar.removeCSSClass(kOverlayClass);
     if (options.overlay) {
+        bar.addCSSClass(kOverlayClass);
         removeChild(&bar);
         addChildRelative(&bar, WidgetZRel::Before, nullptr);
     }
@@ -454,6 +457,32 @@ void ZRScrollContainerBase::scrollTo(qk::Vec2T<int64_t> position, bool clamp) {
     onScroll(position, {position.x - old.x, position.y - old.y});
     updateScrollBars();
     if (scrollRoot != nullptr) scrollRoot->invalidate();
+}
+
+void ZRScrollContainerBase::setZoom(const qk::Vec2T<double>& zoom, qk::Vec2T<int> anchor, bool animate) {
+    const ZoomInfo info = getZoomInfo();
+    const bool possible =
+        info.uniform ? info.x.isZoomable() && info.y.isZoomable() : info.x.isZoomable() || info.y.isZoomable();
+    if (!possible) return;
+    const qk::Vec2T<double> target{std::clamp(zoom.x, info.x.min, info.x.max),
+                                   std::clamp(zoom.y, info.y.min, info.y.max)};
+    if (target.x == info.x.current && target.y == info.y.current) return;
+    const ScrollInfo before = scrollInfo;
+    const qk::RectT<int> oldPage = scrollRoot != nullptr ? scrollRoot->getPaddingRect() : qk::RectT<int>{};
+    const qk::Vec2T<int> pageOrigin =
+        scrollRoot != nullptr ? qk::Vec2T<int>{scrollRoot->getRect().x, scrollRoot->getRect().y} : qk::Vec2T<int>{};
+    bool adjusted = false;
+    onZoom(target, anchor, animate, adjusted);
+    layoutDirty = true;
+    validateLayoutForSize();
+    if (!adjusted) return;
+    const qk::Vec2T<int> newPage = getPageSize();
+    const qk::Vec2T<int64_t> pos{
+        ScrollGeometry::keepAnchorAcrossZoom(before.x, scrollInfo.x.max, pageOrigin.x + oldPage.x, oldPage.w,
+                                             newPage.x, anchor.x),
+        ScrollGeometry::keepAnchorAcrossZoom(before.y, scrollInfo.y.max, pageOrigin.y + oldPage.y, oldPage.h,
+                                             newPage.y, anchor.y)};
+    scrollTo(pos, animate);
 }
 
 bool ZRScrollContainerBase::canScrollBy(double dx, double dy) const {

@@ -24,6 +24,11 @@ public:
     // cap the preferred viewport (0 or less: no cap).
     virtual bool getPreferredSizeScrollContent(PreferredSize& out, SizeConstraints constraints,
                                                qk::Vec2T<int>& maxViewport) = 0;
+    // Applies a new zoom to the content; set adjusted to have setZoom keep
+    // the content point under the anchor in place.
+    virtual void onZoom(const qk::Vec2T<double>& zoom, qk::Vec2T<int> anchor, bool animate, bool& adjusted) {
+        (void)zoom, (void)anchor, (void)animate, (void)adjusted;
+    }
     virtual void setContentRect(const qk::RectT<int>&) {}
     virtual void updateScrollInfoLimits(qk::Vec2T<int> contentSize);
     virtual qk::Vec2T<int> getContentSize() = 0;
@@ -58,6 +63,8 @@ public:
     void scrollTo(qk::Vec2T<int64_t> position, bool clamp) override;
     ScrollInfo getScrollInfo() const override { return scrollInfo; }
     ScrollOptions getScrollOptions() const override;
+    // Zooms within the ranges of getZoomInfo(); the base has none.
+    void setZoom(const qk::Vec2T<double>& zoom, qk::Vec2T<int> anchor, bool animate) override;
     qk::RectT<int> getPaddingRect() const override;
     qk::RectT<int> getContentRect() { return {contentOrigin.x, contentOrigin.y, getContentSize().x, getContentSize().y}; }
     ZRWidget* getScrollRoot() override { return scrollRoot; }
