@@ -284,6 +284,7 @@ TEST_F(ScrollContainerTest, ResourceKeysSetOptionsAndUnknownWordsKeepThem) {
                                    "\tresize-scroll false\n"
                                    "\tdisable-overscroll true\n"
                                    "\tscroll-predominant-axis true\n"
+                                   "\tZRWidget\n\t\tid content\n"
                                    "ZRScrollContainer\n"
                                    "\twheel-scroll sideways\n");
     ASSERT_TRUE(w->loadResourceString(text));
@@ -299,6 +300,9 @@ TEST_F(ScrollContainerTest, ResourceKeysSetOptionsAndUnknownWordsKeepThem) {
     EXPECT_FALSE(sc->getResizeAutoScroll());
     EXPECT_TRUE(sc->getDisableOverscroll());
     EXPECT_TRUE(sc->getScrollPredominantAxis());
+    // A child in the resource becomes the content, inside the scroll root.
+    ASSERT_NE(sc->getContent(), nullptr);
+    EXPECT_EQ(sc->getContent()->getID(), makeZRID("content"));
     const ScrollOptions so = sc->getScrollOptions();
     EXPECT_TRUE(so.optionFlags & ScrollOptions::kNoOverscroll);
     EXPECT_TRUE(so.lockFlags & ScrollOptions::kLockDominantAxis);
