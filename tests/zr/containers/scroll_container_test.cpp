@@ -149,6 +149,19 @@ TEST_F(ScrollContainerTest, KeysAtTheLimitsAreNotTaken) {
     EXPECT_FALSE(key(Key::End)); // already at the end
 }
 
+TEST_F(ScrollContainerTest, DeletingAllChildrenKeepsTheOwnParts) {
+    ZRScrollContainer* sc = make(400, 300, {}, {});
+    auto* extra = new ZRWidget();
+    sc->addChildRelative(extra, WidgetZRel::Before, nullptr);
+    const int parts = sc->getChildCount() - 1;
+    sc->deleteAllChildren();
+    EXPECT_EQ(sc->getChildCount(), parts);
+    EXPECT_EQ(sc->getLastChild(), sc->getScrollRoot()) << "the scroll root stays on top";
+    sc->invalidateLayout(3);
+    sc->validateLayout({200, 100});
+    EXPECT_EQ(sc->getScrollInfo().y.max, 212);
+}
+
 TEST_F(ScrollContainerTest, ResizeKeepsTheRelativePositionUnlessOverscrolled) {
     // The content grows while the container narrows: half-way stays half-way.
     auto* sc = new ZRScrollContainer();

@@ -56,6 +56,20 @@ ZRScrollContainerBase::~ZRScrollContainerBase() {
         if (w->getParent() == this) removeChild(w);
 }
 
+void ZRScrollContainerBase::deleteAllChildren() {
+    // The bars, corner and roots are members: take them out, delete the
+    // rest, and put them back in their order.
+    ZRWidget* parts[8];
+    int count = 0;
+    for (ZRWidget* c = getFirstChild(); c != nullptr && count < 8; c = c->getNextSibling()) {
+        const bool member = c == &hBar || c == &vBar || c == &corner || c == &headerRoot || c == scrollRoot;
+        if (member) parts[count++] = c;
+    }
+    for (int i = 0; i < count; ++i) removeChild(parts[i]);
+    ZRWidget::deleteAllChildren();
+    for (int i = 0; i < count; ++i) addChildRelative(parts[i], WidgetZRel::Before, nullptr);
+}
+
 // ---- Options -------------------------------------------------------------------
 
 void ZRScrollContainerBase::setScrollAxisOptions(const ScrollAxisOptions& options) {

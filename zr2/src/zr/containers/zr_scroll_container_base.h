@@ -76,6 +76,9 @@ public:
     ZRScrollBar& getVerticalScrollBar() { return vBar; }
     ZRScrollContainerRoot& getHeaderRoot() { return headerRoot; }
 
+    // Deletes the children that are not parts of the container itself.
+    void deleteAllChildren() override;
+
     bool onEvent(const WidgetEvent& event) override;
     void onProcess(const ProcessProps& props) override;
     void onProcessAfterChildren() override;
