@@ -334,7 +334,9 @@ TEST_F(WidgetsReaderTest, ScrollAxisKeysFillTheirFields) {
         SCOPED_TRACE(c.text);
         ZRNode node;
         ASSERT_TRUE(node.readStringData(c.text, NodeReadFlags::None));
-        ScrollAxisOptions options;
+        // Start from values other than the defaults so that untouched fields show.
+        ScrollAxisOptions options =
+            ScrollAxisOptions().withScrollbar(ScrollbarMode::Auto).withAdaptContent(AdaptContent::None);
         WidgetsReader::readScrollAxisOptions(InflateInfo(), &node, options);
         EXPECT_EQ(options.scrollbar, c.scrollbar);
         EXPECT_EQ(options.adaptContent, c.adaptContent);

@@ -16,14 +16,36 @@ enum class AdaptToContent : uint8_t { None = 0, Min = 1, Pref = 2, Max = 4, All 
 
 enum class AlignContent : uint8_t { Start = 0, Center = 1, End = 2 };
 
-// The scrolling settings of one axis of a scroll container.
+// The scrolling settings of one axis of a scroll container. A plain value:
+// the with* builders return a copy with one field changed.
 struct ScrollAxisOptions {
-    ScrollbarMode scrollbar = ScrollbarMode::Auto;
-    AdaptContent adaptContent = AdaptContent::None;
-    AdaptToContent adaptToContent = AdaptToContent::None;
+    ScrollbarMode scrollbar = ScrollbarMode::On;
     AlignContent align = AlignContent::Start;
+    AdaptContent adaptContent = AdaptContent::Grow;
+    AdaptToContent adaptToContent = AdaptToContent::None;
     bool overlay = false;
     bool autoHide = false;
+
+    bool operator==(const ScrollAxisOptions&) const = default;
+
+    ScrollAxisOptions withScrollbar(ScrollbarMode v) const { return with(&ScrollAxisOptions::scrollbar, v); }
+    ScrollAxisOptions withAlignContent(AlignContent v) const { return with(&ScrollAxisOptions::align, v); }
+    ScrollAxisOptions withAdaptContent(AdaptContent v) const { return with(&ScrollAxisOptions::adaptContent, v); }
+    ScrollAxisOptions withAdaptToContent(AdaptToContent v) const {
+        return with(&ScrollAxisOptions::adaptToContent, v);
+    }
+    ScrollAxisOptions withOverlay(bool v) const { return with(&ScrollAxisOptions::overlay, v); }
+    ScrollAxisOptions withAutoHide(bool v) const { return with(&ScrollAxisOptions::autoHide, v); }
+
+    bool shrinks() const { return (static_cast<unsigned>(adaptContent) & 1u) != 0; }
+    bool grows() const { return (static_cast<unsigned>(adaptContent) & 2u) != 0; }
+
+private:
+    template <class T> ScrollAxisOptions with(T ScrollAxisOptions::*field, T v) const {
+        ScrollAxisOptions copy = *this;
+        copy.*field = v;
+        return copy;
+    }
 };
 
 template <> struct EnumInfoDef<ScrollbarMode> {

@@ -14,17 +14,6 @@ namespace {
 constexpr uint32_t kLiveStates = uint32_t(WidgetState::Pressed) | uint32_t(WidgetState::ChildPressed) |
                                  uint32_t(WidgetState::Hovered) | uint32_t(WidgetState::ChildHovered);
 
-ScrollExtent toScrollExtent(const ScrollInfo& info) {
-    ScrollExtent e;
-    const ScrollInfo::Axis* axes[2] = {&info.x, &info.y};
-    for (int i = 0; i < 2; ++i) {
-        e.minimum[i] = axes[i]->min;
-        e.maximum[i] = axes[i]->max;
-        e.position[i] = axes[i]->position;
-    }
-    return e;
-}
-
 } // namespace
 
 ZRBoxLayout::GapRule ZRBoxLayout::resolveGapRule() const {

@@ -14,4 +14,16 @@ inline EdgeFadeStyle resolveEdgeFadeStyle(const ZRWidget* widget) {
     return resolveEdgeFadeStyle(widget->cssCurrentStyle(), widget->childUIScale());
 }
 
+// A widget's scroll range and position in the form the fade painter takes.
+inline ScrollExtent toScrollExtent(const ScrollInfo& info) {
+    ScrollExtent e;
+    const ScrollInfo::Axis* axes[2] = {&info.x, &info.y};
+    for (int i = 0; i < 2; ++i) {
+        e.minimum[i] = axes[i]->min;
+        e.maximum[i] = axes[i]->max;
+        e.position[i] = axes[i]->position;
+    }
+    return e;
+}
+
 } // namespace zr

@@ -1,4 +1,5 @@
 #include "zr/containers/zr_base_window.h"
+#include "zr/containers/zr_scroll_container.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/layout/zr_flex_box.h"
 #include "zr/layout/zr_grid.h"
@@ -20,6 +21,7 @@ void registerDefaultWidgets() {
     registry.registerWidget<ZRGrid>(ZRValue::Null);
     registry.registerWidget<ZRCSSRootWidget>(ZRValue::Null);
     registry.registerWidget<ZRWindowPanel>(ZRValue::Null);
+    registry.registerWidget<ZRScrollContainer>(ZRValue::Null);
 }
 
 } // namespace zr
