@@ -196,7 +196,8 @@ tresult Vst3Plugin::readStream(IBStream* stream, std::unique_ptr<unsigned char[]
     uint64_t capacity = 0;
     for (;;) {
         if (size + kChunk > capacity) {
-            const uint64_t grown = capacity + kChunk;
+            // Doubling keeps a long stream's copies linear in its length.
+            const uint64_t grown = capacity < kChunk ? kChunk : capacity * 2;
             std::unique_ptr<unsigned char[]> larger(new (std::nothrow) unsigned char[grown]);
             if (!larger) return result::kOutOfMemory;
             if (size) std::memcpy(larger.get(), bytes.get(), size);
