@@ -13,8 +13,7 @@ namespace {
 
 using namespace zra::vst3;
 
-template <typename I>
-struct Object : I {
+template <typename I> struct Object : I {
     tresult queryInterface(const TUID, void** obj) override {
         *obj = nullptr;
         return result::kNoInterface;
@@ -63,8 +62,7 @@ struct Events final : Object<IEventList> {
 struct Reader {
     const uint8_t* p;
     size_t left;
-    template <typename T>
-    bool take(T& out) {
+    template <typename T> bool take(T& out) {
         if (left < sizeof(T)) return false;
         std::memcpy(&out, p, sizeof(T));
         p += sizeof(T);
@@ -120,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 e.data.bytes = sysex.data();
                 e.data.size %= static_cast<uint32_t>(sysex.size());
             }
-            for (unsigned i = 0; i <= repeat % 3000u; ++i) events.events.push_back(e);
+            for (unsigned i = 0; i <= repeat % 3000u; ++i)
+                events.events.push_back(e);
         }
     }
     std::vector<float> left(kMaxBlock + 1), right(kMaxBlock + 1);

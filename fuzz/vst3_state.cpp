@@ -32,7 +32,8 @@ public:
         return result::kOk;
     }
     tresult write(void* buffer, int32_t n, int32_t* put) override {
-        bytes.insert(bytes.end(), static_cast<unsigned char*>(buffer), static_cast<unsigned char*>(buffer) + n);
+        bytes.insert(bytes.end(), static_cast<unsigned char*>(buffer),
+                     static_cast<unsigned char*>(buffer) + n);
         if (put) *put = n;
         return result::kOk;
     }

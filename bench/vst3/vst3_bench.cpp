@@ -5,14 +5,14 @@
 //
 // Usage: bench_vst3 [blocks]
 
+#include "common/ratio.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/formats/vst3/vst3_plugin.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#include "common/ratio.h"
-#include "zra/core/plugin_descriptor.h"
-#include "zra/formats/vst3/vst3_plugin.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 namespace zra {
 
 // The plug-in shells' processor factory: the instrument's sound engine.
-Processor* createProcessor() { return new orvane::OrvaneDSP; }
+Processor* createProcessor() {
+    return new orvane::OrvaneDSP;
+}
 
 } // namespace zra

@@ -1,14 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <cmath>
-#include <random>
-#include <thread>
-#include <vector>
-
 #include "test_host.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/formats/vst3/vst3_plugin.h"
+
+#include <atomic>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+#include <thread>
+#include <vector>
 
 namespace zra::test {
 namespace {
@@ -43,7 +42,8 @@ TEST(Vst3AutomationConcurrent, HostEditsAutomationAndEditorGesturesMeet) {
         for (int b = 0; b < 400; ++b) {
             changes.queues.clear();
             for (int q = 0; q < 4; ++q)
-                changes.add(d.params[rng() % n].id, {{static_cast<int32_t>(rng() % 64), (rng() % 1001) / 1000.0}});
+                changes.add(q == 0 ? Vst3Plugin::kControllerBase + rng() % 130 : d.params[rng() % n].id,
+                            {{static_cast<int32_t>(rng() % 64), (rng() % 1001) / 1000.0}});
             events.events.clear();
             if (b % 16 == 0) events.noteOn(static_cast<int32_t>(rng() % 64), 40 + b % 40, 0.9f);
             ProcessData data{};
@@ -68,14 +68,17 @@ TEST(Vst3AutomationConcurrent, HostEditsAutomationAndEditorGesturesMeet) {
             const ParamDef& p = d.params[i];
             plugin.instance.beginGestureFromUi(i);
             for (int k = 0; k < 4; ++k)
-                plugin.instance.setParamFromUi(i, p.minValue + (p.maxValue - p.minValue) * (rng() % 101) / 100.0f);
+                plugin.instance.setParamFromUi(i, p.minValue +
+                                                      (p.maxValue - p.minValue) * (rng() % 101) / 100.0f);
             plugin.instance.endGestureFromUi(i);
             plugin.instance.flushPendingEdits();
         }
     });
     std::mt19937 rng(3);
     while (!audioDone) {
-        const ParamID id = d.params[rng() % n].id;
+        // Controller parameters too: the audio thread writes them from automation.
+        const ParamID id =
+            rng() % 4 == 0 ? Vst3Plugin::kControllerBase + rng() % 130 : d.params[rng() % n].id;
         plugin.setParamNormalized(id, (rng() % 1001) / 1000.0);
         const double v = plugin.getParamNormalized(id);
         ASSERT_TRUE(v >= 0.0 && v <= 1.0) << v;

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-
 #include "test_host.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zra::test {
 namespace {
@@ -261,10 +260,12 @@ TEST_F(Vst3Controller, ProgramListUnitsAndMidiMapping) {
         int16_t channel, controller;
         tresult expected;
     };
-    for (const Map k : {Map{0, 0, 0, result::kOk}, Map{0, 0, 129, result::kOk}, Map{0, 0, 130, result::kFalse},
-                        Map{1, 0, 7, result::kFalse}, Map{0, 1, 7, result::kFalse}, Map{0, 0, -1, result::kFalse}}) {
+    for (const Map k :
+         {Map{0, 0, 0, result::kOk}, Map{0, 0, 129, result::kOk}, Map{0, 0, 130, result::kFalse},
+          Map{1, 0, 7, result::kFalse}, Map{0, 1, 7, result::kFalse}, Map{0, 0, -1, result::kFalse}}) {
         ParamID id = 0;
-        EXPECT_EQ(plugin.midiMapping->getMidiControllerAssignment(k.bus, k.channel, k.controller, id), k.expected);
+        EXPECT_EQ(plugin.midiMapping->getMidiControllerAssignment(k.bus, k.channel, k.controller, id),
+                  k.expected);
         if (k.expected == result::kOk) {
             EXPECT_EQ(id, 0x40000000u + static_cast<uint32_t>(k.controller));
         }

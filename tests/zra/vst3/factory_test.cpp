@@ -1,17 +1,18 @@
-#include <gtest/gtest.h>
-
-#include <cstring>
-
 #include "test_host.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/formats/vst3/vst3_factory.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
 
 namespace zra::test {
 namespace {
 
 using namespace vst3;
 
-const char* iidOf(const Uid& u) { return reinterpret_cast<const char*>(u.bytes); }
+const char* iidOf(const Uid& u) {
+    return reinterpret_cast<const char*>(u.bytes);
+}
 
 TEST(Vst3Factory, BundleExportsTheEntryPointsAndAnswersForItsFactory) {
     Bundle bundle;
@@ -19,7 +20,8 @@ TEST(Vst3Factory, BundleExportsTheEntryPointsAndAnswersForItsFactory) {
     for (const char* name : {"GetPluginFactory", "ModuleEntry", "ModuleExit", "bundleEntry", "bundleExit"})
         EXPECT_NE(bundle.symbol(name), nullptr) << name;
     // Internals stay inside the library.
-    for (const char* name : {"_ZN3zra18pluginDescriptorEv", "_ZN3zra10Vst3Plugin7processERNS_4vst311ProcessDataE"})
+    for (const char* name :
+         {"_ZN3zra18pluginDescriptorEv", "_ZN3zra10Vst3Plugin7processERNS_4vst311ProcessDataE"})
         EXPECT_EQ(bundle.symbol(name), nullptr) << name;
     using Entry = bool (*)(void*);
     using Exit = bool (*)();

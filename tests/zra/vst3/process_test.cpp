@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <vector>
-
 #include "test_host.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace zra::test {
 namespace {
@@ -52,34 +51,42 @@ TEST(Vst3Processing, SetupOverRatesAndBlockSizes) {
         double rate;
         int32_t maxBlock;
     };
-    const Case cases[] = {{44100.0, 1},    {48000.0, 4096},  {88200.0, 64},
-                          {96000.0, 480},  {176400.0, 4096}, {192000.0, 1}};
+    const Case cases[] = {{44100.0, 1},   {48000.0, 4096},  {88200.0, 64},
+                          {96000.0, 480}, {176400.0, 4096}, {192000.0, 1}};
     for (const auto [rate, maxBlock] : cases) {
-            SCOPED_TRACE(::testing::Message() << rate << " Hz, " << maxBlock << " frames");
-            HostedPlugin p(bundle);
-            ASSERT_TRUE(p.ok());
-            ASSERT_TRUE(p.setup(rate, maxBlock));
-            EXPECT_EQ(p.processor->getTailSamples(), static_cast<uint32_t>(rate * 12.0));
-            EventList events;
-            events.noteOn(0, 60, 0.8f);
-            Block block(maxBlock);
-            block.data.inputEvents = &events;
-            ASSERT_EQ(p.processor->process(block.data), result::kOk);
-            EXPECT_TRUE(block.finite());
-            // One frame too many: the block is silenced and not run.
-            Block longer(maxBlock + 1);
-            longer.fill(1.0f);
-            ASSERT_EQ(p.processor->process(longer.data), result::kOk);
-            EXPECT_TRUE(longer.silent());
-            EXPECT_EQ(p.processor->setProcessing(0), result::kOk);
-            EXPECT_EQ(p.component->setActive(0), result::kOk);
-        }
+        SCOPED_TRACE(::testing::Message() << rate << " Hz, " << maxBlock << " frames");
+        HostedPlugin p(bundle);
+        ASSERT_TRUE(p.ok());
+        ASSERT_TRUE(p.setup(rate, maxBlock));
+        EXPECT_EQ(p.processor->getTailSamples(), static_cast<uint32_t>(rate * 12.0));
+        EventList events;
+        events.noteOn(0, 60, 0.8f);
+        Block block(maxBlock);
+        block.data.inputEvents = &events;
+        ASSERT_EQ(p.processor->process(block.data), result::kOk);
+        EXPECT_TRUE(block.finite());
+        // One frame too many: the block is silenced and not run.
+        Block longer(maxBlock + 1);
+        longer.fill(1.0f);
+        ASSERT_EQ(p.processor->process(longer.data), result::kOk);
+        EXPECT_TRUE(longer.silent());
+        EXPECT_EQ(p.processor->setProcessing(0), result::kOk);
+        EXPECT_EQ(p.component->setActive(0), result::kOk);
+    }
 }
 
 TEST(Vst3Processing, SampleSizesAndBadSetups) {
     Bundle bundle;
     HostedPlugin p(bundle);
     ASSERT_TRUE(p.ok());
+    // Activated and called before any setup: the block is silenced, not run.
+    EXPECT_EQ(p.component->setActive(1), result::kOk);
+    Block early(64);
+    early.fill(1.0f);
+    EXPECT_EQ(p.processor->process(early.data), result::kOk);
+    EXPECT_TRUE(early.silent());
+    EXPECT_EQ(p.component->setActive(0), result::kOk);
+
     EXPECT_EQ(p.processor->canProcessSampleSize(kSample32), result::kOk);
     // The instrument renders in single precision only.
     EXPECT_EQ(p.processor->canProcessSampleSize(kSample64), result::kFalse);
@@ -90,7 +97,8 @@ TEST(Vst3Processing, SampleSizesAndBadSetups) {
     EXPECT_NE(p.processor->setupProcessing(empty), result::kOk);
     EXPECT_EQ(p.processor->getLatencySamples(), 0u);
     void* req = nullptr;
-    ASSERT_EQ(p.component->queryInterface(reinterpret_cast<const char*>(iid::IProcessContextRequirements.bytes), &req),
+    ASSERT_EQ(p.component->queryInterface(
+                  reinterpret_cast<const char*>(iid::IProcessContextRequirements.bytes), &req),
               result::kOk);
     EXPECT_EQ(static_cast<IProcessContextRequirements*>(req)->getProcessContextRequirements(), 1244u);
     static_cast<FUnknown*>(req)->release();
@@ -159,8 +167,8 @@ TEST(Vst3Processing, NotesThroughTheHostEqualTheInstanceRenderedDirectly) {
         bool on;
         int pitch;
     };
-    const Note notes[] = {{0, 10, true, 60}, {3, 100, false, 60}, {4, 0, true, 67}, {6, 255, true, 72},
-                          {9, 17, false, 72}, {9, 17, false, 67}};
+    const Note notes[] = {{0, 10, true, 60},  {3, 100, false, 60}, {4, 0, true, 67},
+                          {6, 255, true, 72}, {9, 17, false, 72},  {9, 17, false, 67}};
     double energy = 0.0;
     for (int b = 0; b < kBlocks; ++b) {
         EventList events;
@@ -186,8 +194,8 @@ TEST(Vst3Processing, NotesThroughTheHostEqualTheInstanceRenderedDirectly) {
 
         std::vector<float> l(kFrames), r(kFrames);
         float* out[2] = {l.data(), r.data()};
-        direct.process(nullptr, out, kFrames, TransportInfo{}, mine.data(), static_cast<unsigned>(mine.size()),
-                       nullptr, 0);
+        direct.process(nullptr, out, kFrames, TransportInfo{}, mine.data(),
+                       static_cast<unsigned>(mine.size()), nullptr, 0);
         for (int32_t i = 0; i < kFrames; ++i) {
             ASSERT_EQ(host.left[i], l[i]) << "block " << b << " frame " << i;
             ASSERT_EQ(host.right[i], r[i]) << "block " << b << " frame " << i;

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <random>
-
 #include "test_host.h"
 #include "zra/core/plugin_descriptor.h"
+
+#include <gtest/gtest.h>
+#include <random>
 
 namespace zra::test {
 namespace {
@@ -17,7 +16,8 @@ void edit(HostedPlugin& p) {
     const PluginDescriptor& d = pluginDescriptor();
     ASSERT_EQ(p.controller->setParamNormalized(0x3FFFFFFF, 0.2), result::kOk);
     for (unsigned i = 0; i < d.numParams; i += 5)
-        ASSERT_EQ(p.controller->setParamNormalized(d.params[i].id, 0.1 + 0.8 * ((i * 37) % 11) / 11.0), result::kOk);
+        ASSERT_EQ(p.controller->setParamNormalized(d.params[i].id, 0.1 + 0.8 * ((i * 37) % 11) / 11.0),
+                  result::kOk);
 }
 
 TEST(Vst3State, SavedStateRestoresIntoAFreshInstanceByteForByte) {
@@ -44,8 +44,10 @@ TEST(Vst3State, SavedStateRestoresIntoAFreshInstanceByteForByte) {
         for (unsigned i = 0; i < pluginDescriptor().numParams; ++i) {
             const ParamID id = pluginDescriptor().params[i].id;
             String128 ta, tb;
-            ASSERT_EQ(a.controller->getParamStringByValue(id, a.controller->getParamNormalized(id), ta), result::kOk);
-            ASSERT_EQ(b.controller->getParamStringByValue(id, b.controller->getParamNormalized(id), tb), result::kOk);
+            ASSERT_EQ(a.controller->getParamStringByValue(id, a.controller->getParamNormalized(id), ta),
+                      result::kOk);
+            ASSERT_EQ(b.controller->getParamStringByValue(id, b.controller->getParamNormalized(id), tb),
+                      result::kOk);
             EXPECT_EQ(narrow(tb), narrow(ta)) << pluginDescriptor().params[i].name;
         }
     }
@@ -61,7 +63,8 @@ TEST(Vst3State, DamagedStreamsAreRefusedWithTheInstanceUnchanged) {
 
     std::mt19937 rng(59);
     std::vector<unsigned char> random(good.size());
-    for (auto& b : random) b = static_cast<unsigned char>(rng());
+    for (auto& b : random)
+        b = static_cast<unsigned char>(rng());
     std::vector<unsigned char> wrongMagic = good;
     wrongMagic[0] ^= 0xFF;
     std::vector<unsigned char> longer = good;
@@ -105,8 +108,8 @@ TEST(Vst3State, StreamsBeyondTheSizeLimitAreRefused) {
         uint64_t maxRead; // how far the reader may go before it gives up
     };
     const Case cases[] = {
-        {kLimit, false, kLimit},             // read whole, then refused as a blob
-        {kLimit + 1, false, kLimit + 4096},  // too large to take in one piece
+        {kLimit, false, kLimit},            // read whole, then refused as a blob
+        {kLimit + 1, false, kLimit + 4096}, // too large to take in one piece
         {kLimit + 1, true, kLimit + 4096},
     };
     for (const Case& c : cases) {

@@ -1,15 +1,16 @@
 #include "test_host.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
+#include <dlfcn.h>
 
 namespace zra::test {
 
 using namespace vst3;
 
-const char* bundlePath() { return ZRA_VST3_BUNDLE; }
+const char* bundlePath() {
+    return ZRA_VST3_BUNDLE;
+}
 
 Bundle::Bundle() {
     handle_ = dlopen(bundlePath(), RTLD_NOW | RTLD_LOCAL);
@@ -27,7 +28,9 @@ Bundle::~Bundle() {
     if (handle_) dlclose(handle_);
 }
 
-void* Bundle::symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+void* Bundle::symbol(const char* name) const {
+    return handle_ ? dlsym(handle_, name) : nullptr;
+}
 
 tresult MemoryStream::read(void* buffer, int32_t n, int32_t* got) {
     const int64_t take = std::max<int64_t>(0, std::min<int64_t>(n, size() - pos));
@@ -130,8 +133,7 @@ tresult EventList::addEvent(Event& e) {
 
 namespace {
 
-template <typename I>
-I* query(FUnknown* object, const Uid& id) {
+template <typename I> I* query(FUnknown* object, const Uid& id) {
     void* out = nullptr;
     if (object->queryInterface(reinterpret_cast<const char*>(id.bytes), &out) != result::kOk) return nullptr;
     return static_cast<I*>(out);
@@ -143,8 +145,8 @@ HostedPlugin::HostedPlugin(const Bundle& bundle) {
     PClassInfo info;
     if (!bundle.factory() || bundle.factory()->getClassInfo(0, &info) != result::kOk) return;
     void* obj = nullptr;
-    if (bundle.factory()->createInstance(info.cid, reinterpret_cast<const char*>(iid::IComponent.bytes), &obj) !=
-        result::kOk)
+    if (bundle.factory()->createInstance(info.cid, reinterpret_cast<const char*>(iid::IComponent.bytes),
+                                         &obj) != result::kOk)
         return;
     component = static_cast<IComponent*>(obj);
     if (component->initialize(nullptr) != result::kOk) return;
@@ -178,7 +180,8 @@ std::vector<unsigned char> HostedPlugin::state() {
 
 std::string narrow(const TChar* text) {
     std::string out;
-    for (; *text; ++text) out.push_back(static_cast<char>(*text));
+    for (; *text; ++text)
+        out.push_back(static_cast<char>(*text));
     return out;
 }
 

@@ -4,18 +4,17 @@
 // to it only through the declared interfaces, with its own stream,
 // parameter changes, event lists and component handler.
 
+#include "zra/formats/vst3/vst3_interfaces.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "zra/formats/vst3/vst3_interfaces.h"
 
 namespace zra::test {
 
 // Base for the host's own objects: they live on the stack and are never
 // handed out for keeps.
-template <typename I>
-class HostObject : public I {
+template <typename I> class HostObject : public I {
 public:
     vst3::tresult queryInterface(const vst3::TUID, void** obj) override {
         *obj = nullptr;
@@ -54,7 +53,9 @@ public:
     vst3::tresult tell(int64_t* p) override;
 
 private:
-    int64_t size() const { return virtualSize ? static_cast<int64_t>(virtualSize) : static_cast<int64_t>(bytes.size()); }
+    int64_t size() const {
+        return virtualSize ? static_cast<int64_t>(virtualSize) : static_cast<int64_t>(bytes.size());
+    }
 };
 
 class ValueQueue final : public HostObject<vst3::IParamValueQueue> {

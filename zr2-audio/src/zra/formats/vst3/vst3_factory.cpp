@@ -1,10 +1,10 @@
 #include "zra/formats/vst3/vst3_factory.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "zra/core/plugin_descriptor.h"
 #include "zra/formats/vst3/vst3_plugin.h"
+
+#include <cstdio>
+#include <cstring>
 
 namespace zra {
 
@@ -17,7 +17,8 @@ Vst3Factory& Vst3Factory::instance() {
 
 tresult Vst3Factory::queryInterface(const TUID iid, void** obj) {
     if (!obj) return result::kInvalidArgument;
-    if (sameUid(iid, iid::FUnknown) || sameUid(iid, iid::IPluginFactory) || sameUid(iid, iid::IPluginFactory2)) {
+    if (sameUid(iid, iid::FUnknown) || sameUid(iid, iid::IPluginFactory) ||
+        sameUid(iid, iid::IPluginFactory2)) {
         *obj = static_cast<IPluginFactory2*>(this);
         addRef();
         return result::kOk;
@@ -26,8 +27,12 @@ tresult Vst3Factory::queryInterface(const TUID iid, void** obj) {
     return result::kNoInterface;
 }
 
-uint32_t Vst3Factory::addRef() { return static_cast<uint32_t>(refs.fetch_add(1) + 1); }
-uint32_t Vst3Factory::release() { return static_cast<uint32_t>(refs.fetch_sub(1) - 1); }
+uint32_t Vst3Factory::addRef() {
+    return static_cast<uint32_t>(refs.fetch_add(1) + 1);
+}
+uint32_t Vst3Factory::release() {
+    return static_cast<uint32_t>(refs.fetch_sub(1) - 1);
+}
 
 tresult Vst3Factory::getFactoryInfo(PFactoryInfo* info) {
     if (!info) return result::kInvalidArgument;
@@ -39,7 +44,9 @@ tresult Vst3Factory::getFactoryInfo(PFactoryInfo* info) {
     return result::kOk;
 }
 
-int32_t Vst3Factory::countClasses() { return 1; }
+int32_t Vst3Factory::countClasses() {
+    return 1;
+}
 
 namespace {
 
@@ -65,7 +72,8 @@ tresult Vst3Factory::getClassInfo2(int32_t index, PClassInfo2* info) {
     std::memset(info, 0, sizeof(*info));
     fillClassHead(d, info->cid, info->cardinality, info->category, info->name);
     info->classFlags = 0;
-    copyText(d.category && d.category[0] ? d.category : "Fx", info->subCategories, sizeof(info->subCategories));
+    copyText(d.category && d.category[0] ? d.category : "Fx", info->subCategories,
+             sizeof(info->subCategories));
     copyText(d.vendor, info->vendor, sizeof(info->vendor));
     formatVst3Version(d.version, info->version, sizeof(info->version));
     copyText("VST 3.8.0", info->sdkVersion, sizeof(info->sdkVersion));

@@ -40,7 +40,8 @@ struct Uid {
         Uid u{};
         const uint32_t w[4] = {a, b, c, d};
         for (int i = 0; i < 4; ++i)
-            for (int k = 0; k < 4; ++k) u.bytes[i * 4 + k] = static_cast<uint8_t>(w[i] >> (24 - 8 * k));
+            for (int k = 0; k < 4; ++k)
+                u.bytes[i * 4 + k] = static_cast<uint8_t>(w[i] >> (24 - 8 * k));
         return u;
     }
 };
@@ -126,10 +127,12 @@ namespace speaker {
 constexpr uint64_t L = 1ull << 0, R = 1ull << 1, C = 1ull << 2, Lfe = 1ull << 3, Ls = 1ull << 4,
                    Rs = 1ull << 5, Lc = 1ull << 6, Rc = 1ull << 7, S = 1ull << 8, Sl = 1ull << 9,
                    Sr = 1ull << 10, Tc = 1ull << 11, Tfl = 1ull << 12, Tfc = 1ull << 13, Tfr = 1ull << 14,
-                   Trl = 1ull << 15, Trc = 1ull << 16, Trr = 1ull << 17, M = 1ull << 19,
-                   Tsl = 1ull << 24, Tsr = 1ull << 25, Lw = 1ull << 59, Rw = 1ull << 60;
+                   Trl = 1ull << 15, Trc = 1ull << 16, Trr = 1ull << 17, M = 1ull << 19, Tsl = 1ull << 24,
+                   Tsr = 1ull << 25, Lw = 1ull << 59, Rw = 1ull << 60;
 // Ambisonic channel n (0 to 15).
-constexpr uint64_t acn(int n) { return n < 4 ? 1ull << (20 + n) : 1ull << (34 + n); }
+constexpr uint64_t acn(int n) {
+    return n < 4 ? 1ull << (20 + n) : 1ull << (34 + n);
+}
 } // namespace speaker
 
 // Parameters, units and programs.
@@ -420,8 +423,8 @@ public:
 
 class IMidiMapping : public FUnknown {
 public:
-    virtual tresult getMidiControllerAssignment(int32_t busIndex, int16_t channel, int16_t midiControllerNumber,
-                                                ParamID& id) = 0;
+    virtual tresult getMidiControllerAssignment(int32_t busIndex, int16_t channel,
+                                                int16_t midiControllerNumber, ParamID& id) = 0;
 };
 
 class IUnitInfo : public FUnknown {
@@ -438,7 +441,8 @@ public:
                                         String128 name) = 0;
     virtual UnitID getSelectedUnit() = 0;
     virtual tresult selectUnit(UnitID unitId) = 0;
-    virtual tresult getUnitByBus(int32_t type, int32_t dir, int32_t busIndex, int32_t channel, UnitID& unitId) = 0;
+    virtual tresult getUnitByBus(int32_t type, int32_t dir, int32_t busIndex, int32_t channel,
+                                 UnitID& unitId) = 0;
     virtual tresult setUnitProgramData(int32_t listOrUnitId, int32_t programIndex, IBStream* data) = 0;
 };
 

@@ -1,13 +1,13 @@
 #include "zra/formats/vst3/vst3_plugin.h"
 
+#include "zra/core/param_group.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/core/state_blob.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
-
-#include "zra/core/param_group.h"
-#include "zra/core/plugin_descriptor.h"
-#include "zra/core/state_blob.h"
 
 namespace zra {
 
@@ -28,9 +28,13 @@ const PluginDescriptor& Vst3Plugin::desc() const {
     return instance.descriptor ? *instance.descriptor : pluginDescriptor();
 }
 
-unsigned Vst3Plugin::numPresets() const { return desc().presets ? desc().numPresets : 0; }
+unsigned Vst3Plugin::numPresets() const {
+    return desc().presets ? desc().numPresets : 0;
+}
 
-bool Vst3Plugin::hasMidiInput() const { return desc().mainInputs == 0 || desc().rawMidi != 0; }
+bool Vst3Plugin::hasMidiInput() const {
+    return desc().mainInputs == 0 || desc().rawMidi != 0;
+}
 
 int Vst3Plugin::numListPrograms() const {
     if (numPresets() > 0) return static_cast<int>(numPresets());
@@ -67,7 +71,9 @@ tresult Vst3Plugin::queryInterface(const TUID iid, void** obj) {
     return result::kOk;
 }
 
-uint32_t Vst3Plugin::addRef() { return static_cast<uint32_t>(refs.fetch_add(1) + 1); }
+uint32_t Vst3Plugin::addRef() {
+    return static_cast<uint32_t>(refs.fetch_add(1) + 1);
+}
 
 uint32_t Vst3Plugin::release() {
     const int32_t left = refs.fetch_sub(1) - 1;
@@ -92,8 +98,12 @@ tresult Vst3Plugin::terminate() {
     return result::kOk;
 }
 
-tresult Vst3Plugin::getControllerClassId(TUID) { return result::kFalse; }
-tresult Vst3Plugin::setIoMode(int32_t) { return result::kOk; }
+tresult Vst3Plugin::getControllerClassId(TUID) {
+    return result::kFalse;
+}
+tresult Vst3Plugin::setIoMode(int32_t) {
+    return result::kOk;
+}
 
 int32_t Vst3Plugin::getBusCount(int32_t type, int32_t dir) {
     const PluginDescriptor& d = desc();
@@ -148,7 +158,9 @@ tresult Vst3Plugin::getBusInfo(int32_t type, int32_t dir, int32_t index, BusInfo
     return result::kOk;
 }
 
-tresult Vst3Plugin::getRoutingInfo(RoutingInfo&, RoutingInfo&) { return result::kNotImplemented; }
+tresult Vst3Plugin::getRoutingInfo(RoutingInfo&, RoutingInfo&) {
+    return result::kNotImplemented;
+}
 
 tresult Vst3Plugin::activateBus(int32_t type, int32_t dir, int32_t index, TBool state) {
     if (type != kAudio || dir != kInput) return result::kOk;
@@ -205,7 +217,8 @@ tresult Vst3Plugin::readStream(IBStream* stream, std::unique_ptr<unsigned char[]
             capacity = grown;
         }
         int32_t got = 0;
-        if (stream->read(bytes.get() + size, static_cast<int32_t>(kChunk), &got) != result::kOk || got <= 0) break;
+        if (stream->read(bytes.get() + size, static_cast<int32_t>(kChunk), &got) != result::kOk || got <= 0)
+            break;
         size += static_cast<uint64_t>(got > static_cast<int32_t>(kChunk) ? kChunk : got);
         if (size > kMaxStateBytes) return result::kFalse;
     }
@@ -238,7 +251,9 @@ tresult Vst3Plugin::getState(IBStream* stream) {
     return put == static_cast<int32_t>(written) ? result::kOk : result::kFalse;
 }
 
-tresult Vst3Plugin::setComponentState(IBStream*) { return result::kOk; }
+tresult Vst3Plugin::setComponentState(IBStream*) {
+    return result::kOk;
+}
 
 // Layouts.
 void Vst3Plugin::selectLayout(unsigned index, bool inVariant, bool outVariant) {
@@ -265,8 +280,8 @@ int matchRow(ChannelLayout l, unsigned discrete, SpeakerArrangement given) {
 
 } // namespace
 
-tresult Vst3Plugin::setBusArrangements(SpeakerArrangement* inputs, int32_t numIns, SpeakerArrangement* outputs,
-                                       int32_t numOuts) {
+tresult Vst3Plugin::setBusArrangements(SpeakerArrangement* inputs, int32_t numIns,
+                                       SpeakerArrangement* outputs, int32_t numOuts) {
     const PluginDescriptor& d = desc();
     const int minIns = d.mainInputs > 0 ? 1 : 0;
     const int maxIns = minIns + (d.sidechainChannels > 0 ? 1 : 0) + d.auxInputBuses;
@@ -314,8 +329,9 @@ tresult Vst3Plugin::getBusArrangement(int32_t dir, int32_t index, SpeakerArrange
         arr = vst3layout::arrangement(layoutForChannels(d.sidechainChannels), false, d.sidechainChannels);
         return result::kOk;
     }
-    const bool aux = dir == kInput ? index >= firstAuxInputBus() && index < firstAuxInputBus() + d.auxInputBuses
-                                   : index >= 1 && index <= d.auxOutputBuses;
+    const bool aux = dir == kInput
+                         ? index >= firstAuxInputBus() && index < firstAuxInputBus() + d.auxInputBuses
+                         : index >= 1 && index <= d.auxOutputBuses;
     if (!aux) return result::kInvalidArgument;
     arr = kStereo;
     return result::kOk;
@@ -323,13 +339,15 @@ tresult Vst3Plugin::getBusArrangement(int32_t dir, int32_t index, SpeakerArrange
 
 tresult Vst3Plugin::canProcessSampleSize(int32_t size) {
     if (size == kSample32) return result::kOk;
-    if (size == kSample64) return instance.processor && instance.processor->supportsDoublePrecision()
-                                      ? result::kOk
-                                      : result::kFalse;
+    if (size == kSample64)
+        return instance.processor && instance.processor->supportsDoublePrecision() ? result::kOk
+                                                                                   : result::kFalse;
     return result::kFalse;
 }
 
-uint32_t Vst3Plugin::getLatencySamples() { return instance.processor ? instance.processor->latencySamples() : 0; }
+uint32_t Vst3Plugin::getLatencySamples() {
+    return instance.processor ? instance.processor->latencySamples() : 0;
+}
 
 uint32_t Vst3Plugin::getTailSamples() {
     const float tail = instance.processor ? instance.processor->tailSeconds() : 0.0f;
@@ -373,14 +391,18 @@ bool Vst3Plugin::prepareFromSetup() {
     return true;
 }
 
-tresult Vst3Plugin::setProcessing(TBool) { return result::kOk; }
+tresult Vst3Plugin::setProcessing(TBool) {
+    return result::kOk;
+}
 
 // Parameters: the plug-in's own, then the MIDI controllers, then the program.
 int32_t Vst3Plugin::getParameterCount() {
     return static_cast<int32_t>(desc().numParams + controllerCount() + (numPresets() > 0 ? 1 : 0));
 }
 
-int Vst3Plugin::paramIndexFromId(ParamID id) const { return instance.params.indexOfId(id); }
+int Vst3Plugin::paramIndexFromId(ParamID id) const {
+    return instance.params.indexOfId(id);
+}
 
 unsigned Vst3Plugin::programFromNormalized(double v) const {
     const unsigned n = numPresets();
@@ -489,11 +511,13 @@ ParamValue Vst3Plugin::plainParamToNormalized(ParamID id, ParamValue plain) {
         return programToNormalized(p);
     }
     const int index = paramIndexFromId(id);
-    return index < 0 ? 0.0 : instance.params.toNormalized(static_cast<unsigned>(index), static_cast<float>(plain));
+    return index < 0 ? 0.0
+                     : instance.params.toNormalized(static_cast<unsigned>(index), static_cast<float>(plain));
 }
 
 ParamValue Vst3Plugin::getParamNormalized(ParamID id) {
-    if (id >= kControllerBase && id < kControllerBase + kNumControllers) return controllerValues[id - kControllerBase];
+    if (id >= kControllerBase && id < kControllerBase + kNumControllers)
+        return controllerValues[id - kControllerBase].load(std::memory_order_relaxed);
     if (isProgramId(id)) {
         const int row = instance.presetRow;
         return row < 0 || static_cast<unsigned>(row) >= numPresets() ? 0.0 : programToNormalized(row);
@@ -504,7 +528,7 @@ ParamValue Vst3Plugin::getParamNormalized(ParamID id) {
 
 tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue v) {
     if (id >= kControllerBase && id < kControllerBase + kNumControllers) {
-        controllerValues[id - kControllerBase] = static_cast<float>(v);
+        controllerValues[id - kControllerBase].store(static_cast<float>(v), std::memory_order_relaxed);
         return result::kOk;
     }
     if (isProgramId(id)) {
@@ -526,9 +550,12 @@ tresult Vst3Plugin::setComponentHandler(IComponentHandler* h) {
     return result::kOk;
 }
 
-IPlugView* Vst3Plugin::createView(FIDString) { return nullptr; }
+IPlugView* Vst3Plugin::createView(FIDString) {
+    return nullptr;
+}
 
-tresult Vst3Plugin::getMidiControllerAssignment(int32_t bus, int16_t channel, int16_t controller, ParamID& id) {
+tresult Vst3Plugin::getMidiControllerAssignment(int32_t bus, int16_t channel, int16_t controller,
+                                                ParamID& id) {
     if (bus != 0 || channel != 0 || controller < 0 || controller >= static_cast<int>(kNumControllers) ||
         !hasMidiInput())
         return result::kFalse;
@@ -537,7 +564,9 @@ tresult Vst3Plugin::getMidiControllerAssignment(int32_t bus, int16_t channel, in
 }
 
 // Units and programs.
-int32_t Vst3Plugin::getUnitCount() { return desc().numGroups + 1; }
+int32_t Vst3Plugin::getUnitCount() {
+    return desc().numGroups + 1;
+}
 
 tresult Vst3Plugin::getUnitInfo(int32_t index, UnitInfo& info) {
     const PluginDescriptor& d = desc();
@@ -558,7 +587,9 @@ tresult Vst3Plugin::getUnitInfo(int32_t index, UnitInfo& info) {
     return result::kOk;
 }
 
-int32_t Vst3Plugin::getProgramListCount() { return numListPrograms() > 0 ? 1 : 0; }
+int32_t Vst3Plugin::getProgramListCount() {
+    return numListPrograms() > 0 ? 1 : 0;
+}
 
 tresult Vst3Plugin::getProgramListInfo(int32_t index, ProgramListInfo& info) {
     if (index != 0 || numListPrograms() == 0) return result::kInvalidArgument;
@@ -575,7 +606,9 @@ tresult Vst3Plugin::getProgramName(ProgramListID list, int32_t index, String128 
     return result::kOk;
 }
 
-tresult Vst3Plugin::getProgramInfo(ProgramListID, int32_t, const char*, String128) { return result::kFalse; }
+tresult Vst3Plugin::getProgramInfo(ProgramListID, int32_t, const char*, String128) {
+    return result::kFalse;
+}
 
 tresult Vst3Plugin::hasProgramPitchNames(ProgramListID list, int32_t index) {
     if (list != 1 || index < 0 || index >= numListPrograms()) return result::kInvalidArgument;
@@ -591,7 +624,9 @@ tresult Vst3Plugin::getProgramPitchName(ProgramListID list, int32_t index, int16
     return result::kOk;
 }
 
-UnitID Vst3Plugin::getSelectedUnit() { return 0; }
+UnitID Vst3Plugin::getSelectedUnit() {
+    return 0;
+}
 
 tresult Vst3Plugin::selectUnit(UnitID id) {
     if (id == 0) return result::kOk;
@@ -605,6 +640,8 @@ tresult Vst3Plugin::getUnitByBus(int32_t, int32_t, int32_t, int32_t, UnitID& uni
     return result::kOk;
 }
 
-tresult Vst3Plugin::setUnitProgramData(int32_t, int32_t, IBStream*) { return result::kNotImplemented; }
+tresult Vst3Plugin::setUnitProgramData(int32_t, int32_t, IBStream*) {
+    return result::kNotImplemented;
+}
 
 } // namespace zra

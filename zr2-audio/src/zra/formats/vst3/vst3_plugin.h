@@ -1,15 +1,15 @@
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-#include <memory>
-
 #include "zra/core/midi_buffer.h"
 #include "zra/core/note_event.h"
 #include "zra/core/plugin_entry.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/formats/vst3/vst3_interfaces.h"
 #include "zra/formats/vst3/vst3_speakers.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
 
 namespace zra {
 
@@ -86,7 +86,8 @@ public:
     vst3::tresult getUnitInfo(int32_t unitIndex, vst3::UnitInfo& info) override;
     int32_t getProgramListCount() override;
     vst3::tresult getProgramListInfo(int32_t listIndex, vst3::ProgramListInfo& info) override;
-    vst3::tresult getProgramName(vst3::ProgramListID listId, int32_t programIndex, vst3::String128 name) override;
+    vst3::tresult getProgramName(vst3::ProgramListID listId, int32_t programIndex,
+                                 vst3::String128 name) override;
     vst3::tresult getProgramInfo(vst3::ProgramListID listId, int32_t programIndex, const char* attributeId,
                                  vst3::String128 value) override;
     vst3::tresult hasProgramPitchNames(vst3::ProgramListID listId, int32_t programIndex) override;
@@ -96,7 +97,8 @@ public:
     vst3::tresult selectUnit(vst3::UnitID unitId) override;
     vst3::tresult getUnitByBus(int32_t type, int32_t dir, int32_t busIndex, int32_t channel,
                                vst3::UnitID& unitId) override;
-    vst3::tresult setUnitProgramData(int32_t listOrUnitId, int32_t programIndex, vst3::IBStream* data) override;
+    vst3::tresult setUnitProgramData(int32_t listOrUnitId, int32_t programIndex,
+                                     vst3::IBStream* data) override;
 
     void selectLayout(unsigned index, bool inputVariant, bool outputVariant);
     bool prepareFromSetup();
@@ -129,7 +131,8 @@ private:
     std::atomic<int32_t> refs{1};
     vst3::IComponentHandler* handler = nullptr;
     uint8_t initialised = 0;
-    float controllerValues[kNumControllers] = {};
+    // Written by the host's main thread and by automation on its audio thread.
+    std::atomic<float> controllerValues[kNumControllers] = {};
     std::unique_ptr<unsigned char[]> auxSpare;
     std::unique_ptr<MidiBuffer> midi;
     NoteEvent events[kMaxEvents] = {};

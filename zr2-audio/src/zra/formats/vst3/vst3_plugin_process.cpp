@@ -1,11 +1,11 @@
 // The audio-thread side of the VST 3 plug-in object: nothing here allocates,
 // locks or waits.
 
-#include <cstring>
-
 #include "zra/core/midi_conversion.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/formats/vst3/vst3_plugin.h"
+
+#include <cstring>
 
 namespace zra {
 
@@ -13,7 +13,9 @@ using namespace vst3;
 
 namespace {
 
-uint32_t offsetOf(int32_t sampleOffset) { return sampleOffset > 0 ? static_cast<uint32_t>(sampleOffset) : 0; }
+uint32_t offsetOf(int32_t sampleOffset) {
+    return sampleOffset > 0 ? static_cast<uint32_t>(sampleOffset) : 0;
+}
 
 NoteEvent makeEvent(uint32_t offset, uint8_t kind, int number, int channel, float value) {
     NoteEvent e;
@@ -40,22 +42,25 @@ unsigned Vst3Plugin::takeParameterChanges(IParameterChanges& changes) {
         const ParamID id = queue->getParameterId();
         if (id >= kControllerBase && id < kControllerBase + kNumControllers) {
             const unsigned n = id - kControllerBase;
-            controllerValues[n] = static_cast<float>(v);
+            controllerValues[n].store(static_cast<float>(v), std::memory_order_relaxed);
             if (count >= kMaxEvents) continue;
             const uint32_t at = offsetOf(offset);
             if (n == 128)
                 events[count++] = makeEvent(at, NoteEvent::ChannelPressure, 0, 0, static_cast<float>(v));
             else if (n == 129)
-                events[count++] = makeEvent(at, NoteEvent::PitchBend, 0, 0, static_cast<float>(2.0 * v - 1.0));
+                events[count++] =
+                    makeEvent(at, NoteEvent::PitchBend, 0, 0, static_cast<float>(2.0 * v - 1.0));
             else
-                events[count++] = makeEvent(at, NoteEvent::ControlChange, static_cast<int>(n), 0,
-                                            static_cast<float>(v));
+                events[count++] =
+                    makeEvent(at, NoteEvent::ControlChange, static_cast<int>(n), 0, static_cast<float>(v));
         } else if (isProgramId(id)) {
             const unsigned p = programFromNormalized(v);
-            if (instance.presetRow != static_cast<int>(p)) instance.loadPresetFromHost(static_cast<unsigned short>(p));
+            if (instance.presetRow != static_cast<int>(p))
+                instance.loadPresetFromHost(static_cast<unsigned short>(p));
         } else {
             const int index = paramIndexFromId(id);
-            if (index >= 0) instance.setParamNormalizedFromHost(static_cast<unsigned>(index), static_cast<float>(v));
+            if (index >= 0)
+                instance.setParamNormalizedFromHost(static_cast<unsigned>(index), static_cast<float>(v));
         }
     }
     return count;
@@ -92,15 +97,16 @@ void Vst3Plugin::takeEvents(IEventList& list, unsigned& count) {
         if (count >= kMaxEvents) continue;
         switch (e.type) {
         case Event::kNoteOnEvent:
-            events[count++] = makeEvent(at, NoteEvent::NoteOn, e.noteOn.pitch, e.noteOn.channel, e.noteOn.velocity);
+            events[count++] =
+                makeEvent(at, NoteEvent::NoteOn, e.noteOn.pitch, e.noteOn.channel, e.noteOn.velocity);
             break;
         case Event::kNoteOffEvent:
             events[count++] =
                 makeEvent(at, NoteEvent::NoteOff, e.noteOff.pitch, e.noteOff.channel, e.noteOff.velocity);
             break;
         case Event::kPolyPressureEvent:
-            events[count++] = makeEvent(at, NoteEvent::PolyPressure, e.polyPressure.pitch, e.polyPressure.channel,
-                                        e.polyPressure.pressure);
+            events[count++] = makeEvent(at, NoteEvent::PolyPressure, e.polyPressure.pitch,
+                                        e.polyPressure.channel, e.polyPressure.pressure);
             break;
         default:
             break;
@@ -128,7 +134,8 @@ void Vst3Plugin::fillTransport(const vst3::ProcessContext* c, TransportInfo& t) 
         t.loopValid = 1;
         t.looping = (c->state & vst3::ProcessContext::kCycleActive) ? 1 : 0;
     }
-    if ((c->state & vst3::ProcessContext::kTimeSigValid) && c->timeSigNumerator > 0 && c->timeSigDenominator > 0) {
+    if ((c->state & vst3::ProcessContext::kTimeSigValid) && c->timeSigNumerator > 0 &&
+        c->timeSigDenominator > 0) {
         t.timeSigNumerator = static_cast<uint32_t>(c->timeSigNumerator);
         t.timeSigDenominator = static_cast<uint32_t>(c->timeSigDenominator);
     }
@@ -136,19 +143,15 @@ void Vst3Plugin::fillTransport(const vst3::ProcessContext* c, TransportInfo& t) 
 
 namespace {
 
-template <typename T>
-T** channelsOf(AudioBusBuffers& bus);
-template <>
-float** channelsOf<float>(AudioBusBuffers& bus) {
+template <typename T> T** channelsOf(AudioBusBuffers& bus);
+template <> float** channelsOf<float>(AudioBusBuffers& bus) {
     return bus.channelBuffers32;
 }
-template <>
-double** channelsOf<double>(AudioBusBuffers& bus) {
+template <> double** channelsOf<double>(AudioBusBuffers& bus) {
     return bus.channelBuffers64;
 }
 
-template <typename T>
-void silenceOutputs(ProcessData& data) {
+template <typename T> void silenceOutputs(ProcessData& data) {
     if (!data.outputs) return;
     for (int32_t b = 0; b < data.numOutputs; ++b) {
         T** ch = channelsOf<T>(data.outputs[b]);
@@ -174,10 +177,12 @@ bool Vst3Plugin::processAudio(ProcessData& data, const TransportInfo& transport,
     const T* inList[vst3layout::kMaxRow] = {};
     T* outList[kMaxChannels] = {};
     if (ins > 0) {
-        if (!data.inputs || data.numInputs < 1 || data.inputs[0].numChannels < static_cast<int32_t>(ins)) return false;
+        if (!data.inputs || data.numInputs < 1 || data.inputs[0].numChannels < static_cast<int32_t>(ins))
+            return false;
         T** ch = channelsOf<T>(data.inputs[0]);
         if (!ch) return false;
-        for (unsigned i = 0; i < ins && i < vst3layout::kMaxRow; ++i) inList[i] = ch[inputMap[i]];
+        for (unsigned i = 0; i < ins && i < vst3layout::kMaxRow; ++i)
+            inList[i] = ch[inputMap[i]];
     }
     unsigned outCount = 0;
     if (outs > 0) {
@@ -185,11 +190,13 @@ bool Vst3Plugin::processAudio(ProcessData& data, const TransportInfo& transport,
             return false;
         T** ch = channelsOf<T>(data.outputs[0]);
         if (!ch) return false;
-        for (unsigned i = 0; i < outs && i < vst3layout::kMaxRow; ++i) outList[outCount++] = ch[outputMap[i]];
+        for (unsigned i = 0; i < outs && i < vst3layout::kMaxRow; ++i)
+            outList[outCount++] = ch[outputMap[i]];
         for (unsigned j = 0; j < d.auxOutputBuses && outCount + 2 <= kMaxChannels; ++j) {
             const int32_t bus = static_cast<int32_t>(j) + 1;
-            T** aux = bus < data.numOutputs && data.outputs[bus].numChannels >= 2 ? channelsOf<T>(data.outputs[bus])
-                                                                                   : nullptr;
+            T** aux = bus < data.numOutputs && data.outputs[bus].numChannels >= 2
+                          ? channelsOf<T>(data.outputs[bus])
+                          : nullptr;
             if (aux && aux[0] && aux[1]) {
                 outList[outCount++] = aux[0];
                 outList[outCount++] = aux[1];
@@ -233,7 +240,8 @@ bool Vst3Plugin::processAudio(ProcessData& data, const TransportInfo& transport,
 
 namespace {
 
-void addControllerEvent(IEventList& out, uint32_t offset, uint8_t controller, int channel, int value, int value2) {
+void addControllerEvent(IEventList& out, uint32_t offset, uint8_t controller, int channel, int value,
+                        int value2) {
     Event e;
     std::memset(&e, 0, sizeof(e));
     e.sampleOffset = static_cast<int32_t>(offset);

@@ -1,8 +1,8 @@
 #include "zra/formats/vst3/vst3_speakers.h"
 
-#include <bit>
-
 #include "zra/formats/vst3/vst3_interfaces.h"
+
+#include <bit>
 
 namespace zra::vst3layout {
 
@@ -34,8 +34,9 @@ const Row kRows[layout::Count] = {
     {16, {L, R, C, Lfe, Sl, Sr, Ls, Rs, Lw, Rw, Tfl, Tfr, Tsl, Tsr, Trl, Trr}},
     {4, {acn(0), acn(1), acn(2), acn(3)}},
     {9, {acn(0), acn(1), acn(2), acn(3), acn(4), acn(5), acn(6), acn(7), acn(8)}},
-    {16, {acn(0), acn(1), acn(2), acn(3), acn(4), acn(5), acn(6), acn(7), acn(8), acn(9), acn(10), acn(11),
-          acn(12), acn(13), acn(14), acn(15)}},
+    {16,
+     {acn(0), acn(1), acn(2), acn(3), acn(4), acn(5), acn(6), acn(7), acn(8), acn(9), acn(10), acn(11),
+      acn(12), acn(13), acn(14), acn(15)}},
 };
 
 const Row kAlt512 = {8, {L, R, C, Lfe, Ls, Rs, Tfl, Tfr}};
@@ -49,18 +50,22 @@ const Row* alternativeOf(ChannelLayout l) {
 
 } // namespace
 
-bool hasAlternative(ChannelLayout l) { return alternativeOf(l) != nullptr; }
+bool hasAlternative(ChannelLayout l) {
+    return alternativeOf(l) != nullptr;
+}
 
 unsigned row(ChannelLayout l, bool alternative, unsigned discrete, uint64_t out[kMaxRow]) {
     if (l == layout::Discrete) {
         const unsigned n = discrete < kMaxRow ? discrete : kMaxRow;
-        for (unsigned i = 0; i < n; ++i) out[i] = 1ull << i;
+        for (unsigned i = 0; i < n; ++i)
+            out[i] = 1ull << i;
         return n;
     }
     if (l >= layout::Count) return 0;
     const Row* r = alternative ? alternativeOf(l) : &kRows[l];
     if (!r) return 0;
-    for (unsigned i = 0; i < r->count; ++i) out[i] = r->bits[i];
+    for (unsigned i = 0; i < r->count; ++i)
+        out[i] = r->bits[i];
     return r->count;
 }
 
@@ -68,7 +73,8 @@ uint64_t arrangement(ChannelLayout l, bool alternative, unsigned discrete) {
     uint64_t bits[kMaxRow];
     const unsigned n = row(l, alternative, discrete, bits);
     uint64_t all = 0;
-    for (unsigned i = 0; i < n; ++i) all |= bits[i];
+    for (unsigned i = 0; i < n; ++i)
+        all |= bits[i];
     return all;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "zra/core/channel_layout.h"
+
+#include <cstdint>
 
 namespace zra::vst3layout {
 

@@ -5,9 +5,19 @@
 
 #define ZRA_VST3_EXPORT extern "C" __attribute__((visibility("default")))
 
-ZRA_VST3_EXPORT zra::vst3::IPluginFactory* GetPluginFactory() { return &zra::Vst3Factory::instance(); }
+ZRA_VST3_EXPORT zra::vst3::IPluginFactory* GetPluginFactory() {
+    return &zra::Vst3Factory::instance();
+}
 
-ZRA_VST3_EXPORT bool ModuleEntry(void*) { return true; }
-ZRA_VST3_EXPORT bool ModuleExit() { return true; }
-ZRA_VST3_EXPORT bool bundleEntry(void*) { return true; }
-ZRA_VST3_EXPORT bool bundleExit() { return true; }
+ZRA_VST3_EXPORT bool ModuleEntry(void*) {
+    return true;
+}
+ZRA_VST3_EXPORT bool ModuleExit() {
+    return true;
+}
+ZRA_VST3_EXPORT bool bundleEntry(void*) {
+    return true;
+}
+ZRA_VST3_EXPORT bool bundleExit() {
+    return true;
+}
