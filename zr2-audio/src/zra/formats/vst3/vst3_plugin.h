@@ -107,6 +107,7 @@ public:
     int paramIndexFromId(vst3::ParamID id) const;
     unsigned programFromNormalized(double v) const;
     double programToNormalized(unsigned program) const;
+    void publishLoadedParams(vst3::IParameterChanges& out, int32_t sampleOffset);
 
     PluginInstance instance;
 
@@ -120,7 +121,7 @@ private:
     vst3::tresult readStream(vst3::IBStream* stream, std::unique_ptr<unsigned char[]>& bytes, uint64_t& size);
 
     // Processing (audio thread).
-    unsigned takeParameterChanges(vst3::IParameterChanges& changes);
+    unsigned takeParameterChanges(vst3::IParameterChanges& changes, vst3::IParameterChanges* out);
     void takeEvents(vst3::IEventList& list, unsigned& count);
     void fillTransport(const vst3::ProcessContext* context, TransportInfo& t) const;
     template <typename T>

@@ -2,6 +2,7 @@
 // locks or waits.
 
 #include "zra/core/midi_conversion.h"
+#include "zra/core/param_loader.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/formats/vst3/vst3_plugin.h"
 
@@ -29,7 +30,7 @@ NoteEvent makeEvent(uint32_t offset, uint8_t kind, int number, int channel, floa
 
 } // namespace
 
-unsigned Vst3Plugin::takeParameterChanges(IParameterChanges& changes) {
+unsigned Vst3Plugin::takeParameterChanges(IParameterChanges& changes, IParameterChanges* out) {
     unsigned count = 0;
     const int32_t queues = changes.getParameterCount();
     for (int32_t q = 0; q < queues; ++q) {
@@ -59,11 +60,26 @@ unsigned Vst3Plugin::takeParameterChanges(IParameterChanges& changes) {
                 instance.loadPresetFromHost(static_cast<unsigned short>(p));
         } else {
             const int index = paramIndexFromId(id);
-            if (index >= 0)
-                instance.setParamNormalizedFromHost(static_cast<unsigned>(index), static_cast<float>(v));
+            if (index >= 0 &&
+                instance.setParamNormalizedFromHost(static_cast<unsigned>(index), static_cast<float>(v)) &&
+                out)
+                publishLoadedParams(*out, offset);
         }
     }
     return count;
+}
+
+// A loader moved other parameters: tell the host their new values.
+void Vst3Plugin::publishLoadedParams(IParameterChanges& out, int32_t offset) {
+    const ParamLoader* loader = desc().paramLoader;
+    if (!loader || loader->count == 0 || !loader->targets) return;
+    for (uint32_t k = 0; k < loader->count; ++k) {
+        const uint32_t index = loader->targets[k];
+        if (index >= desc().numParams) continue;
+        int32_t slot = 0;
+        IParamValueQueue* queue = out.addParameterData(desc().params[index].id, slot);
+        if (queue) queue->addPoint(offset, instance.params.normalizedValue(index), slot);
+    }
 }
 
 void Vst3Plugin::takeEvents(IEventList& list, unsigned& count) {
@@ -344,7 +360,9 @@ void Vst3Plugin::setSilenceFlags(ProcessData& data) const {
 
 tresult Vst3Plugin::process(ProcessData& data) {
     if (!initialised) return result::kOk;
-    unsigned count = data.inputParameterChanges ? takeParameterChanges(*data.inputParameterChanges) : 0;
+    unsigned count = data.inputParameterChanges
+                         ? takeParameterChanges(*data.inputParameterChanges, data.outputParameterChanges)
+                         : 0;
     midi->clear();
     if (data.inputEvents) takeEvents(*data.inputEvents, count);
     if (data.numSamples <= 0) return result::kOk;
