@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "zra/formats/vst3/vst3_interfaces.h"
 #include "zra/formats/vst3/vst3_speakers.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace zra::test {
 namespace {

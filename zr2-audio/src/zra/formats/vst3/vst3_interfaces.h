@@ -61,6 +61,8 @@ constexpr Uid IUnitInfo = Uid::make(0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92
 constexpr Uid INoteExpressionController = Uid::make(0xB7F8F859, 0x41234872, 0x91169581, 0x4F3721A3);
 constexpr Uid IComponentHandler = Uid::make(0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
 constexpr Uid IComponentHandler3 = Uid::make(0x69F11617, 0xD26B400D, 0xA4B6B964, 0x7B6EBBAB);
+constexpr Uid IContextMenu = Uid::make(0x2E93C863, 0x0C9C4588, 0x97DBECF5, 0xAD17817D);
+constexpr Uid IContextMenuTarget = Uid::make(0x3CDF2E75, 0x85D34144, 0xBF86D36B, 0xD7C4894D);
 constexpr Uid IBStream = Uid::make(0xC3BF6EA2, 0x30994752, 0x9B6BF990, 0x1EE33E9B);
 constexpr Uid IParameterChanges = Uid::make(0xA4779663, 0x0BB64A56, 0xB44384A8, 0x466FEB9D);
 constexpr Uid IParamValueQueue = Uid::make(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);
@@ -403,6 +405,34 @@ public:
 };
 
 class IPlugView;
+
+// Host context menus for parameters.
+struct ContextMenuItem {
+    static constexpr int32_t kIsSeparator = 1 << 0, kIsDisabled = 1 << 1, kIsChecked = 1 << 2;
+    String128 name;
+    int32_t tag;
+    int32_t flags;
+};
+static_assert(sizeof(ContextMenuItem) == 264);
+
+class IContextMenuTarget : public FUnknown {
+public:
+    virtual tresult executeMenuItem(int32_t tag) = 0;
+};
+
+class IContextMenu : public FUnknown {
+public:
+    virtual int32_t getItemCount() = 0;
+    virtual tresult getItem(int32_t index, ContextMenuItem& item, IContextMenuTarget** target) = 0;
+    virtual tresult addItem(const ContextMenuItem& item, IContextMenuTarget* target) = 0;
+    virtual tresult removeItem(const ContextMenuItem& item, IContextMenuTarget* target) = 0;
+    virtual tresult popup(int32_t x, int32_t y) = 0;
+};
+
+class IComponentHandler3 : public FUnknown {
+public:
+    virtual IContextMenu* createContextMenu(IPlugView* plugView, const ParamID* paramId) = 0;
+};
 
 class IEditController : public IPluginBase {
 public:

@@ -21,6 +21,7 @@ const PluginEntry& thisPlugin() {
 Vst3Plugin::Vst3Plugin() : midi(std::make_unique<MidiBuffer>()) {}
 
 Vst3Plugin::~Vst3Plugin() {
+    if (handler3) handler3->release();
     if (initialised) instance.shutdown();
 }
 
@@ -547,7 +548,20 @@ tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue v) {
 
 tresult Vst3Plugin::setComponentHandler(IComponentHandler* h) {
     handler = h;
+    if (handler3) handler3->release();
+    handler3 = nullptr;
+    void* found = nullptr;
+    if (h && h->queryInterface(reinterpret_cast<const char*>(iid::IComponentHandler3.bytes), &found) ==
+                 result::kOk)
+        handler3 = static_cast<IComponentHandler3*>(found);
+    menuTarget.instance = &instance;
+    // With the host's own menus available the editor asks for them instead of drawing its own.
+    instance.hostMenuAvailable.store(handler3 ? 1 : 0, std::memory_order_release);
     return result::kOk;
+}
+
+int Vst3Plugin::showRequestedParamMenu(IPlugView* view, float scale) {
+    return vst3ShowRequestedParamMenu(instance, handler3, view, menuTarget, scale);
 }
 
 IPlugView* Vst3Plugin::createView(FIDString) {

@@ -5,6 +5,7 @@
 #include "zra/core/plugin_entry.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/formats/vst3/vst3_interfaces.h"
+#include "zra/formats/vst3/vst3_param_menu.h"
 #include "zra/formats/vst3/vst3_speakers.h"
 
 #include <atomic>
@@ -107,6 +108,8 @@ public:
     int paramIndexFromId(vst3::ParamID id) const;
     unsigned programFromNormalized(double v) const;
     double programToNormalized(unsigned program) const;
+    // Once per editor tick: the editor's pending parameter menu, in the host.
+    int showRequestedParamMenu(vst3::IPlugView* view, float scale);
     void publishLoadedParams(vst3::IParameterChanges& out, int32_t sampleOffset);
 
     PluginInstance instance;
@@ -131,6 +134,8 @@ private:
 
     std::atomic<int32_t> refs{1};
     vst3::IComponentHandler* handler = nullptr;
+    vst3::IComponentHandler3* handler3 = nullptr; // holds a reference
+    Vst3ParamMenuTarget menuTarget;
     uint8_t initialised = 0;
     // Written by the host's main thread and by automation on its audio thread.
     std::atomic<float> controllerValues[kNumControllers] = {};
