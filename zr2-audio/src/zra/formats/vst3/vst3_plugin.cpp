@@ -18,7 +18,7 @@ const PluginEntry& thisPlugin() {
     return entry;
 }
 
-Vst3Plugin::Vst3Plugin() : midi(std::make_unique<MidiBuffer>()) {}
+Vst3Plugin::Vst3Plugin(const PluginEntry& e) : entry(&e), midi(std::make_unique<MidiBuffer>()) {}
 
 Vst3Plugin::~Vst3Plugin() {
     if (handler3) handler3->release();
@@ -26,7 +26,7 @@ Vst3Plugin::~Vst3Plugin() {
 }
 
 const PluginDescriptor& Vst3Plugin::desc() const {
-    return instance.descriptor ? *instance.descriptor : pluginDescriptor();
+    return instance.descriptor ? *instance.descriptor : entry->descriptor();
 }
 
 unsigned Vst3Plugin::numPresets() const {
@@ -84,7 +84,7 @@ uint32_t Vst3Plugin::release() {
 
 tresult Vst3Plugin::initialize(FUnknown*) {
     if (initialised) return result::kOk;
-    if (!instance.init(thisPlugin())) return result::kInternalError;
+    if (!instance.init(*entry)) return result::kInternalError;
     selectLayout(0, false, false);
     initialised = 1;
     return result::kOk;

@@ -33,7 +33,8 @@ public:
     static constexpr uint32_t kMaxStateBytes = 0x4000000;
     static constexpr unsigned kMaxEvents = 2048;
 
-    Vst3Plugin();
+    // The entry must outlive the object; hosts always get this library's own.
+    explicit Vst3Plugin(const PluginEntry& entry = thisPlugin());
     ~Vst3Plugin();
     Vst3Plugin(const Vst3Plugin&) = delete;
     Vst3Plugin& operator=(const Vst3Plugin&) = delete;
@@ -132,6 +133,7 @@ private:
     void sendEventsOut(vst3::IEventList& out);
     void setSilenceFlags(vst3::ProcessData& data) const;
 
+    const PluginEntry* entry;
     std::atomic<int32_t> refs{1};
     vst3::IComponentHandler* handler = nullptr;
     vst3::IComponentHandler3* handler3 = nullptr; // holds a reference
