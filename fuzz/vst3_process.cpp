@@ -1,6 +1,8 @@
 // Host event and parameter-change lists are outside input: decodes the
 // fuzzer's bytes into one block's parameter changes and events and runs
 // them through the VST 3 object's process, which must keep the output finite.
+#include "zra/core/plugin_descriptor.h"
+#include "zra/core/process_context.h"
 #include "zra/formats/vst3/vst3_plugin.h"
 
 #include <cmath>
@@ -73,11 +75,28 @@ struct Reader {
 
 constexpr int32_t kMaxBlock = 256;
 
+// The instrument's descriptor with a processor that only writes silence:
+// the shell's handling of the lists is under test, not the sound engine.
+class Quiet final : public zra::Processor {
+public:
+    void prepare(const zra::ProcessSetup&) override {}
+    void reset() override {}
+    void process(zra::ProcessContext& c) override {
+        for (int ch = 0; ch < 2; ++ch)
+            if (c.outputs && c.outputs[ch]) std::memset(c.outputs[ch], 0, sizeof(float) * c.numFrames);
+    }
+};
+
+zra::Processor* makeQuiet() {
+    return new Quiet;
+}
+const zra::PluginEntry kQuietEntry{&zra::pluginDescriptor, &makeQuiet};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static zra::Vst3Plugin* plugin = [] {
-        auto* p = new zra::Vst3Plugin;
+        auto* p = new zra::Vst3Plugin(kQuietEntry);
         ProcessSetup setup{0, kSample32, kMaxBlock, 48000.0};
         if (p->initialize(nullptr) != result::kOk || p->setupProcessing(setup) != result::kOk ||
             p->setActive(1) != result::kOk)
