@@ -88,9 +88,9 @@ ParamMenuRequest request(uint32_t index) {
 }
 
 TEST(Vst3ParamMenu, EditorRequestsShowInTheHostMenuAndChoicesComeBack) {
+    MenuHandler handler; // outlives the plug-in, which holds a reference to it
     Vst3Plugin plugin;
     ASSERT_EQ(plugin.initialize(nullptr), result::kOk);
-    MenuHandler handler;
     ASSERT_EQ(plugin.setComponentHandler(&handler.plain), result::kOk);
     EXPECT_EQ(plugin.instance.hostMenuAvailable.load(), 1);
 
@@ -125,9 +125,9 @@ TEST(Vst3ParamMenu, EditorRequestsShowInTheHostMenuAndChoicesComeBack) {
 }
 
 TEST(Vst3ParamMenu, WithoutHostMenusTheEditorGetsTheRequestBack) {
+    MenuHandler handler; // outlives the plug-in, which holds a reference to it
     Vst3Plugin plugin;
     ASSERT_EQ(plugin.initialize(nullptr), result::kOk);
-    MenuHandler handler;
     handler.menus = false;
     ASSERT_EQ(plugin.setComponentHandler(&handler.plain), result::kOk);
     EXPECT_EQ(plugin.instance.hostMenuAvailable.load(), 0);
