@@ -62,8 +62,8 @@ public:
     qk::Color color;
 };
 
-// Bold and italic change the spec of the pushed state and keep the font of
-// that spec alive while the tag exists.
+// Bold and italic change the font description of the pushed state and keep the font of
+// that description alive while the tag exists.
 class TextFragmentContentFontChange : public TextFragmentContentStylePush {
 public:
     ~TextFragmentContentFontChange() override;
