@@ -1,4 +1,5 @@
 #include "zr/containers/zr_base_window.h"
+#include "zr/containers/zr_expander.h"
 #include "zr/containers/zr_scroll_container.h"
 #include "zr/containers/zr_toggle_container.h"
 #include "zr/layout/zr_box_layout.h"
@@ -24,6 +25,8 @@ void registerDefaultWidgets() {
     registry.registerWidget<ZRWindowPanel>(ZRValue::Null);
     registry.registerWidget<ZRScrollContainer>(ZRValue::Null);
     registry.registerWidget<ZRToggleContainer>(ZRValue::Bool);
+    registry.registerWidget<ZRExpanderHeader>(ZRValue::Bool);
+    registry.registerWidget<ZRExpander>(ZRValue::Bool);
 }
 
 } // namespace zr
