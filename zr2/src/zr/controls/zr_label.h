@@ -17,11 +17,15 @@ public:
     TextAlign getTextAlign() const { return align; }
     void setSqueezable(bool on) { squeezable = on; }
     bool isSqueezable() const { return squeezable; }
+    // Aligns the text within the parent's rectangle rather than its own.
+    void setAlignTextToParentRect(bool on) { alignToParentRect = on; }
+    bool getAlignTextToParentRect() const { return alignToParentRect; }
 
 private:
     qk::ImmutableString text;
     TextAlign align = TextAlign::Undefined;
     bool squeezable = false;
+    bool alignToParentRect = false;
 };
 
 } // namespace zr

@@ -1,5 +1,7 @@
 #include "zr/containers/zr_base_window.h"
+#include "zr/containers/zr_expander.h"
 #include "zr/containers/zr_scroll_container.h"
+#include "zr/containers/zr_toggle_container.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/layout/zr_flex_box.h"
 #include "zr/layout/zr_grid.h"
@@ -22,6 +24,9 @@ void registerDefaultWidgets() {
     registry.registerWidget<ZRCSSRootWidget>(ZRValue::Null);
     registry.registerWidget<ZRWindowPanel>(ZRValue::Null);
     registry.registerWidget<ZRScrollContainer>(ZRValue::Null);
+    registry.registerWidget<ZRToggleContainer>(ZRValue::Bool);
+    registry.registerWidget<ZRExpanderHeader>(ZRValue::Bool);
+    registry.registerWidget<ZRExpander>(ZRValue::Bool);
 }
 
 } // namespace zr
