@@ -1,6 +1,5 @@
 #include "zra/formats/standalone/audio_settings.h"
 
-#include "zra/core/patch_file.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/formats/standalone/settings_bytes.h"
@@ -130,9 +129,7 @@ bool saveAudioSettingsFile(PluginInstance& instance, const zr::AudioDevice& devi
     unsigned char record[kAudioSettingsSize];
     encodeAudioSettings(audioSettingsOf(device), record);
     const char* name = instance.descriptor ? instance.descriptor->name : "";
-    const bool saved = saveBlobFile(audioSettingsPath(name).view(), record, sizeof record);
-    flushUserData();
-    return saved;
+    return writeSettingsFile(audioSettingsPath(name).view(), record, sizeof record);
 }
 
 std::optional<AudioSettings> loadAudioSettingsFile(const char* pluginName) {

@@ -52,12 +52,20 @@ bool readFixedSizeFile(std::string_view path, void* out, size_t size) {
     return true;
 }
 
+bool writeSettingsFile(std::string_view path, const void* data, size_t size) {
+    const bool saved = saveBlobFile(path, data, size);
+    flushUserData();
+    return saved;
+}
+
 bool saveStateFile(PluginInstance& instance) {
     std::vector<unsigned char> blob(stateSize(instance));
     const unsigned long written = blob.empty() ? 0 : saveState(instance, blob.data(), blob.size());
-    const bool saved = written > 0 && saveBlobFile(statePath(nameOf(instance)).view(), blob.data(), written);
-    flushUserData();
-    return saved;
+    if (written == 0) {
+        flushUserData();
+        return false;
+    }
+    return writeSettingsFile(statePath(nameOf(instance)).view(), blob.data(), written);
 }
 
 bool restoreStateFile(PluginInstance& instance) {

@@ -17,6 +17,10 @@ qk::ImmutableString statePath(const char* pluginName);
 qk::ImmutableString windowSettingsPath(const char* pluginName);
 qk::ImmutableString audioSettingsPath(const char* pluginName);
 
+// Replaces the file with the bytes through a temporary beside it, then
+// calls the user-data hook; false when the bytes did not all land.
+bool writeSettingsFile(std::string_view path, const void* data, size_t size);
+
 // Fills `out` with the file's bytes only when the file is exactly `size`
 // bytes long and reads in full; anything else leaves `out` untouched.
 bool readFixedSizeFile(std::string_view path, void* out, size_t size);

@@ -1,6 +1,5 @@
 #include "zra/formats/standalone/window_settings.h"
 
-#include "zra/core/patch_file.h"
 #include "zra/formats/standalone/settings_bytes.h"
 #include "zra/formats/standalone/settings_files.h"
 
@@ -23,9 +22,7 @@ std::optional<bool> decodeWindowSettings(const unsigned char* data, size_t size)
 bool saveWindowSettingsFile(const char* pluginName, bool keepOnTop) {
     unsigned char record[kWindowSettingsSize];
     encodeWindowSettings(keepOnTop, record);
-    const bool saved = saveBlobFile(windowSettingsPath(pluginName).view(), record, sizeof record);
-    flushUserData();
-    return saved;
+    return writeSettingsFile(windowSettingsPath(pluginName).view(), record, sizeof record);
 }
 
 std::optional<bool> loadWindowSettingsFile(const char* pluginName) {
