@@ -26,4 +26,8 @@ qk::ImmutableString pluginRecordingDir(const char* pluginName) {
     return under(zr::xdgUserDirectory("MUSIC", "Music"), pluginName);
 }
 
+qk::ImmutableString pluginSettingsDir(const char* pluginName) {
+    return under(zr::xdgConfigHome(), pluginName);
+}
+
 } // namespace zra

@@ -1,0 +1,34 @@
+#include "zra/formats/standalone/window_settings.h"
+
+#include "zra/formats/standalone/settings_bytes.h"
+#include "zra/formats/standalone/settings_files.h"
+
+namespace zra {
+
+void encodeWindowSettings(bool keepOnTop, unsigned char (&out)[kWindowSettingsSize]) {
+    for (auto& b : out)
+        b = 0;
+    putU32(out, kWindowSettingsMagic);
+    putU32(out + 4, kWindowSettingsVersion);
+    out[8] = keepOnTop ? 1 : 0;
+}
+
+std::optional<bool> decodeWindowSettings(const unsigned char* data, size_t size) {
+    if (data == nullptr || size != kWindowSettingsSize) return std::nullopt;
+    if (getU32(data) != kWindowSettingsMagic || getU32(data + 4) != kWindowSettingsVersion) return std::nullopt;
+    return data[8] != 0;
+}
+
+bool saveWindowSettingsFile(const char* pluginName, bool keepOnTop) {
+    unsigned char record[kWindowSettingsSize];
+    encodeWindowSettings(keepOnTop, record);
+    return writeSettingsFile(windowSettingsPath(pluginName).view(), record, sizeof record);
+}
+
+std::optional<bool> loadWindowSettingsFile(const char* pluginName) {
+    unsigned char record[kWindowSettingsSize];
+    if (!readFixedSizeFile(windowSettingsPath(pluginName).view(), record, sizeof record)) return std::nullopt;
+    return decodeWindowSettings(record, sizeof record);
+}
+
+} // namespace zra
