@@ -58,8 +58,9 @@ using Word = std::conditional_t<
 
 // On x86_64 the conversion loops are also built for AVX2 (twice the lanes),
 // picked at load time where the processor has it; the arithmetic is the same
-// IEEE operations either way (no fused steps), so are the bytes.
-#if defined(__x86_64__) && !defined(__clang__)
+// IEEE operations either way (no fused steps), so are the bytes. Not under
+// ThreadSanitizer: the load-time choice runs before its runtime is ready.
+#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define ZR_CODEC_WIDE_CLONES [[gnu::target_clones("avx2", "default")]]
 #else
 #define ZR_CODEC_WIDE_CLONES
