@@ -23,7 +23,7 @@ for t in "${targets[@]}"; do
   [ -d "$root/build/fuzz/seeds/$name" ] && seeds+=("$root/build/fuzz/seeds/$name")
   echo "-- $t for ${seconds}s"
   log="$root/build/fuzz/$t.log"
-  "$root/build/fuzz/bin/$t" -max_total_time="$seconds" -print_final_stats=0 "$work" "${seeds[@]}" \
+  "$root/build/fuzz/bin/$t" -max_total_time="$seconds" -timeout=30 -print_final_stats=0 "$work" "${seeds[@]}" \
     >"$log" 2>&1 || { tail -n 60 "$log"; echo "fuzz: $t failed"; exit 1; }
   # A report that did not stop the run is a failure all the same.
   if grep -qE 'runtime error:|ERROR: [A-Za-z]+Sanitizer|^SUMMARY: [A-Za-z]+Sanitizer' "$log"; then

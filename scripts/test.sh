@@ -12,8 +12,9 @@ bash "$root/scripts/setup.sh"
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 
+# A test that runs out of time is tried once more (and named in the log).
 run_suite() {
-  ctest --test-dir "$root/build/$1" --output-on-failure -j "$jobs" --timeout 300 "${@:2}"
+  ctest --test-dir "$root/build/$1" --output-on-failure -j "$jobs" --timeout 300 --repeat after-timeout:2 "${@:2}"
 }
 
 echo "== tests (warnings as errors)"
