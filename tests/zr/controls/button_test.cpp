@@ -104,6 +104,49 @@ TEST_F(ButtonTest, GroupOfTogglesKeepsOneOn) {
     EXPECT_EQ(loose->getValue(), 1) << "not switched off by the group";
 }
 
+TEST_F(ButtonTest, PressAndSlideSweepsAGroupOfToggleOnDownButtons) {
+    auto* row = place(new ZRWidget(), {0, 0, 400, 100}, owner);
+    row->setIsGroupRoot(true);
+    ZRButton* b[3];
+    std::vector<const ZRWidget*> clicks;
+    for (int i = 0; i < 3; ++i) {
+        b[i] = button({10 + 100 * i, 10, 80, 30}, row);
+        b[i]->setToggleMode(true);
+        b[i]->setToggleOnMouseDown(true);
+        b[i]->setGroupID(makeZRID("sweep"));
+        b[i]->addEventHandler(
+            [&clicks](ZRWidget* w, const WidgetEvent& e) {
+                if (e.type == EventType::Click) clicks.push_back(w);
+                return false;
+            },
+            4);
+    }
+    io().invokeMouseButton(vp, {50, 25}, MouseButton::Left, true, 0);
+    frame();
+    EXPECT_EQ(b[0]->getValue(), 1) << "on at the press";
+    for (int x : {100, 150, 250}) {
+        io().invokeMouseMove(vp, {x, 25}, 0);
+        frame();
+    }
+    EXPECT_EQ(ZRWidget::getCapturedWidget(), b[2]) << "the capture moved along";
+    EXPECT_EQ(b[0]->getValue(), 0);
+    EXPECT_EQ(b[1]->getValue(), 0);
+    EXPECT_EQ(b[2]->getValue(), 1);
+    io().invokeMouseButton(vp, {250, 25}, MouseButton::Left, false, 0);
+    frame();
+    EXPECT_EQ(clicks, (std::vector<const ZRWidget*>{b[2]})) << "only the release click, none from the hand-overs";
+    EXPECT_EQ(b[2]->getValue(), 1);
+
+    b[2]->buttonFlags |= ZRButton::kNoGroupSlide;
+    io().invokeMouseButton(vp, {250, 25}, MouseButton::Left, true, 0);
+    io().invokeMouseMove(vp, {50, 25}, 0);
+    frame();
+    EXPECT_EQ(ZRWidget::getCapturedWidget(), b[2]) << "no slide: the capture stays";
+    io().invokeMouseButton(vp, {50, 25}, MouseButton::Left, false, 0);
+    frame();
+    EXPECT_EQ(b[0]->getValue(), 0);
+}
+
 TEST_F(ButtonTest, EnterAndSpaceClickTheFocusedButton) {
     ZRButton* b = button();
     b->setToggleMode(true);
