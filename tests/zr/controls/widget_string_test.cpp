@@ -27,6 +27,12 @@ protected:
         advance = FontStash::textWidth(config, "M");
         ASSERT_GT(advance, 5.0f);
     }
+    // The font references go before the font manager forgets its fonts.
+    void TearDown() override {
+        text.setFont(FontPtr());
+        mono.reset();
+        PlatformFontFixture::TearDown();
+    }
     // The glyphs a paint into a clip of `glyphs` advances (plus a pixel)
     // draws, with "..." where it goes.
     std::string shown(std::string_view s, float glyphs, TextEllipsisMode mode) {
