@@ -83,6 +83,24 @@ TEST_F(WidgetStringTest, StartModeEndsFlushWithTheClipsRightEdge) {
         << "the dots end where the tail starts";
 }
 
+TEST_F(WidgetStringTest, TurnedTextKeepsItsWholeRunAndPutsTheDotsAtTheCut) {
+    text.setText("abcdefghijk");
+    const int w = text.getWidth();
+    const qk::RectT<int> clip{0, 10, 30, int(6 * advance) + 1};
+    text.setTextDirection(TextDirection::Down);
+    WidgetString::PaintPlan plan = text.planPaint(clip, clip, TextAlign::Left);
+    EXPECT_FALSE(plan.fits);
+    EXPECT_EQ(plan.end - plan.first, 11) << "the clip cuts the turned run";
+    EXPECT_NEAR(plan.ellipsisOffset, 3 * advance, 0.51f) << "three glyphs, then the dots";
+    EXPECT_EQ(plan.origin.y, clip.y);
+    text.setTextDirection(TextDirection::Up);
+    plan = text.planPaint(clip, clip, TextAlign::Left);
+    EXPECT_EQ(plan.origin.y, clip.y + w) << "up text starts at its lower end";
+    // The run starts at the clip's bottom edge and the dots end at its top.
+    EXPECT_EQ(plan.origin.y + int(plan.runOffset), clip.y + clip.h);
+    EXPECT_NEAR(float(plan.origin.y) + plan.ellipsisOffset - 3 * advance, float(clip.y), 0.51f);
+}
+
 TEST_F(WidgetStringTest, AlignmentPlacesFittingText) {
     text.setText("abcd");
     const int w = text.getWidth();
