@@ -131,6 +131,19 @@ TEST_F(ToggleGroups, PressOnTheLabelShowsTheMarkPressedUntilRelease) {
     EXPECT_EQ(check->getValue(), 1);
 }
 
+TEST_F(ToggleGroups, HoveringTheLabelShowsTheMarkHovered) {
+    auto* check = add(new ZRCheckBox(), 0);
+    check->setText("hover me");
+    io().invokeMouseMove(vp, {150, 25}, 0);
+    frame();
+    EXPECT_TRUE(check->hasState(WidgetState::Hovered));
+    EXPECT_TRUE(check->getCheckmark().hasState(WidgetState::Hovered));
+    io().invokeMouseMove(vp, {300, 250}, 0);
+    frame();
+    EXPECT_FALSE(check->getCheckmark().hasState(WidgetState::Hovered));
+    EXPECT_FALSE(check->hasState(WidgetState::Hovered));
+}
+
 TEST_F(ToggleGroups, OwnerDeletingWidgetsDuringTheGroupUpdateEndsIt) {
     box->setIsGroupRoot(true);
     ZRRadioButton* r[3];
