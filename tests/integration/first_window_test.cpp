@@ -1,3 +1,4 @@
+#include "glyph_ink.h"
 #include "styled_scene.h"
 #include "window_app.h"
 #include "zr/file/virtual_file_system.h"
@@ -16,9 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 // A resource text and a style sheet become a window on the screen: nested
 // box layouts, a grid and a wrapping flex container, laid out, styled and
@@ -109,7 +107,7 @@ protected:
         installApplicationServices();
         open(kWidth, kHeight, kResource, kSheet);
         if (HasFatalFailure()) return;
-        zr::ProcessEnv::ms_processEnv.textureAtlas = vgContext->atlas;
+        fonts.useAtlasOf(vgContext);
         // The scene's own rule draws no image; the application's sheet,
         // added once the atlas is there, names the shipped one.
         auto* sheet = new zr::css::StyleSheet();
@@ -122,9 +120,8 @@ protected:
     }
     void TearDown() override {
         WindowApp::TearDown();
-        zr::ProcessEnv::ms_processEnv.textureAtlas = nullptr;
+        fonts.stop();
         zr::css::setStyleEnvironment(savedEnvironment);
-        if (startedFonts) zr::FontManager::instance().finalize();
     }
     void installApplicationServices() {
         zr::VirtualFileSystem& files = zr::VirtualFileSystem::instance();
@@ -134,11 +131,7 @@ protected:
         zr::css::StyleEnvironment hooks = savedEnvironment;
         zr::installStyleImageHooks(hooks);
         zr::css::setStyleEnvironment(hooks);
-        if (!zr::FontManager::instance().initialized) {
-            zr::FontManager::instance().initialize();
-            startedFonts = true;
-        }
-        zr::installFontGlyphBaker();
+        fonts.start();
     }
     static std::vector<char> whitePng() {
         const std::vector<unsigned char> pixels(18 * 18 * 4, 0xFF);
@@ -149,78 +142,8 @@ protected:
 
     Screenshot shot;
     zr::css::StyleEnvironment savedEnvironment;
-    bool startedFonts = false;
+    ApplicationFonts fonts;
 };
-
-// Where fontconfig keeps a family's file; empty when the family is not
-// installed under exactly that name.
-std::string fontFileOf(const char* family) {
-    std::string path;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcChar8* matched = nullptr;
-    FcChar8* file = nullptr;
-    if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch &&
-        std::string(reinterpret_cast<const char*>(matched)) == family &&
-        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-        path = reinterpret_cast<const char*>(file);
-    if (match != nullptr) FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-    return path;
-}
-
-// Ink of a glyph as a mask of pixels at least half covered, cut to its bounds.
-struct InkMask {
-    int width = 0;
-    int height = 0;
-    std::vector<bool> ink;
-
-    bool at(int x, int y) const {
-        return x >= 0 && y >= 0 && x < width && y < height && ink[size_t(y) * size_t(width) + size_t(x)];
-    }
-    int count() const { return int(std::count(ink.begin(), ink.end(), true)); }
-};
-
-template <class Covered> InkMask inkWithin(int width, int height, Covered covered) {
-    int left = width, top = height, right = -1, bottom = -1;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (covered(x, y)) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-    InkMask mask;
-    if (right < 0) return mask;
-    mask.width = right - left + 1;
-    mask.height = bottom - top + 1;
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x)
-            mask.ink.push_back(covered(x, y));
-    return mask;
-}
-
-// The glyph of a code point as FreeType renders it by itself at a pixel size.
-InkMask freeTypeInk(const std::string& file, uint32_t codePoint, int pixelSize) {
-    InkMask mask;
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return mask;
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, file.c_str(), 0, &face) == 0) {
-        if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize)) == 0 && FT_Get_Char_Index(face, codePoint) != 0 &&
-            FT_Load_Char(face, codePoint, FT_LOAD_RENDER) == 0) {
-            const FT_Bitmap& bitmap = face->glyph->bitmap;
-            mask = inkWithin(int(bitmap.width), int(bitmap.rows), [&](int x, int y) {
-                return bitmap.buffer[y * bitmap.pitch + x] >= 128;
-            });
-        }
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
-    return mask;
-}
 
 TEST_F(ApplicationWindowConcurrent, BorderImageAndBeforeGlyphAreDrawn) {
     const qk::RectT<int> framed = windowRect("framed");
@@ -242,10 +165,7 @@ TEST_F(ApplicationWindowConcurrent, BorderImageAndBeforeGlyphAreDrawn) {
     EXPECT_NEAR(drawn.width, expected.width, 2);
     EXPECT_NEAR(drawn.height, expected.height, 2);
     // Bounds may round a pixel apart; the shape must still be the same.
-    int differing = 0;
-    for (int y = 0; y < std::max(drawn.height, expected.height); ++y)
-        for (int x = 0; x < std::max(drawn.width, expected.width); ++x)
-            differing += drawn.at(x, y) != expected.at(x, y);
+    const int differing = differingPixels(drawn, expected);
     EXPECT_LT(differing, expected.count() / 8) << "of " << expected.count() << " inked pixels";
 }
 

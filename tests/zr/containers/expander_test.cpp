@@ -65,6 +65,8 @@ TEST_F(ExpanderTest, ClickingTheHeaderClosesTheContentAndTheExpanderReportsIt) {
     ASSERT_EQ(expander->getHeader().getValue(), 1);
     WidgetEvent click(EventType::Click);
     click.target = &expander->getHeader();
+    // A click of the primary button: repeated clicks without one never toggle.
+    click.button = MouseButton::Left;
     expander->getHeader().invokeEvent(click);
     EXPECT_EQ(expander->getValue(), 0);
     EXPECT_EQ(expander->getContainer().getVisibility(), Visibility::Gone);

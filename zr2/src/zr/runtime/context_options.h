@@ -83,6 +83,21 @@ struct ContextOptions {
     // Toggle containers without their own duration or easing.
     double toggleContainerDefaultAnimationDuration = 0.35;
     qk::Easing toggleContainerDefaultEasing = qk::Easing::EaseOutQuint;
+    // Controls: held buttons and scroll-bar tracks click again after the
+    // delay, then at the interval ("Autoclick delay (s)", "AutoClick
+    // interval (s)"); scroll-bar track clicks animate the value with the
+    // thumb duration and easing.
+    double autoClickDelay = 0.5;
+    double autoClickInterval = 0.1;
+    double thumbAnimationDuration = 0.15;
+    qk::Easing thumbAnimationEasing = qk::Easing::EaseOutCubic;
+    // What new scroll bars start with: track clicks page (0) or jump to the
+    // pointer (1), the wheel moves them, a thumb that fills the track hides,
+    // track clicks animate.
+    uint8_t scrollBarTrackClickMode = 0;
+    bool scrollBarWheel = true;
+    bool scrollBarHideFullThumb = true;
+    bool scrollBarAnimate = true;
 };
 
 } // namespace zr

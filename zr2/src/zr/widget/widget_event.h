@@ -85,6 +85,9 @@ public:
     ModifierKeys modifierKeys = 0;
     MouseButton button = MouseButton::None;
     bool repeat = false;
+    // Set on a Changed sent during a continuing gesture (a drag); the
+    // gesture's last Changed comes without it.
+    uint8_t inProgress = 0;
     uint32_t touchId = 0;
     bool touch = false;
     TypedObject* refObject = nullptr;

@@ -2,6 +2,10 @@
 #include "zr/containers/zr_expander.h"
 #include "zr/containers/zr_scroll_container.h"
 #include "zr/containers/zr_toggle_container.h"
+#include "zr/controls/zr_button.h"
+#include "zr/controls/zr_check_box.h"
+#include "zr/controls/zr_label.h"
+#include "zr/controls/zr_scroll_bar.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/layout/zr_flex_box.h"
 #include "zr/layout/zr_grid.h"
@@ -23,6 +27,13 @@ void registerDefaultWidgets() {
     registry.registerWidget<ZRGrid>(ZRValue::Null);
     registry.registerWidget<ZRCSSRootWidget>(ZRValue::Null);
     registry.registerWidget<ZRWindowPanel>(ZRValue::Null);
+    registry.registerWidget<ZRLabel>(ZRValue::String);
+    registry.registerWidget<ZRButton>(ZRValue::Bool);
+    registry.registerWidget<ZRCheckmark>(ZRValue::Bool);
+    registry.registerWidget<ZRLabeledControl>(ZRValue::String);
+    registry.registerWidget<ZRCheckBox>(ZRValue::Bool);
+    registry.registerWidget<ZRRadioButton>(ZRValue::Bool);
+    registry.registerWidget<ZRScrollBar>(ZRValue::Double);
     registry.registerWidget<ZRScrollContainer>(ZRValue::Null);
     registry.registerWidget<ZRToggleContainer>(ZRValue::Bool);
     registry.registerWidget<ZRExpanderHeader>(ZRValue::Bool);
