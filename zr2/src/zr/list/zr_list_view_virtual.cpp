@@ -283,7 +283,7 @@ int ZRListViewVirtual::pageRows() {
     if (maxVisibleRows > 0) return std::max(1, std::min(maxVisibleRows, count) - 1);
     ZRListRow* first = getRowWidget(0);
     const int h = first != nullptr ? std::max(first->getRect().h, 1) : 1;
-    return std::max(1, getPaddingRect().h / h - 1);
+    return std::max(1, getPaddingRect().h / h);
 }
 
 bool ZRListViewVirtual::moveByKey(Key key) {

@@ -19,27 +19,35 @@ const ZRID kOpenSubMenu = makeZRID("OpenSubMenu");
 const ZRID kCloseMenu = makeZRID("CloseMenu");
 constexpr FocusReason kFocusGivenBack = 256;
 
-// Raises a counter for as long as it lives.
+// Raises a counter of a widget for as long as it lives, unless the widget
+// went away meanwhile.
 class CountGuard {
 public:
-    explicit CountGuard(int32_t& counter) : counter(counter) { ++counter; }
-    ~CountGuard() { --counter; }
+    CountGuard(ZRWidget* owner, int32_t& counter) : owner(owner), counter(counter) { ++counter; }
+    ~CountGuard() {
+        if (owner.get() != nullptr) --counter;
+    }
     CountGuard(const CountGuard&) = delete;
     CountGuard& operator=(const CountGuard&) = delete;
 
 private:
+    WidgetSafePtr owner;
     int32_t& counter;
 };
 
-// Sets a flag for as long as it lives and puts the old value back.
+// Sets a flag of a widget for as long as it lives and puts the old value
+// back, unless the widget went away meanwhile.
 class FlagGuard {
 public:
-    FlagGuard(bool& flag, bool value) : flag(flag), old(flag) { flag = value; }
-    ~FlagGuard() { flag = old; }
+    FlagGuard(ZRWidget* owner, bool& flag, bool value) : owner(owner), flag(flag), old(flag) { flag = value; }
+    ~FlagGuard() {
+        if (owner.get() != nullptr) flag = old;
+    }
     FlagGuard(const FlagGuard&) = delete;
     FlagGuard& operator=(const FlagGuard&) = delete;
 
 private:
+    WidgetSafePtr owner;
     bool& flag;
     bool old;
 };
@@ -83,6 +91,9 @@ ZRMenuWindow::ZRMenuWindow(ZRWidget* target, ZRID id, PopupWindowOptions options
 }
 
 ZRMenuWindow::~ZRMenuWindow() {
+    // Taking the list out moves the focus, which must not close a menu
+    // that is already going.
+    destroying = true;
     if (list.getParent() == this) removeChild(&list);
     list.setSource(nullptr, ItemIndex::kInvalidIndex);
     subMenuIndex.reset();
@@ -93,7 +104,7 @@ ZRMenuWindow::~ZRMenuWindow() {
 
 bool ZRMenuWindow::show(const ShowMenuParams& params) {
     if (params.forwardInput) menuOptions |= popup_option::kForwardInputToTarget;
-    CountGuard block(focusCloseBlock);
+    CountGuard block(this, focusCloseBlock);
     invokeFontUpdates();
     list.setMaxVisibleRows(params.maxVisibleRows);
     setSource(params.source, params.rootIndex);
@@ -298,7 +309,7 @@ void ZRMenuWindow::onListviewItemClicked(const ItemIndex& index) {
     menuTrace("menu %p ITEM CLICKED", static_cast<void*>(this));
     if (isDying()) return;
     if (rowHasSubMenu(index)) {
-        CountGuard block(focusCloseBlock);
+        CountGuard block(this, focusCloseBlock);
         openSubMenu(true);
         return;
     }
@@ -355,13 +366,13 @@ void ZRMenuWindow::onProcess(const ProcessProps& props) {
     if (relayoutPending && !isDying()) {
         menuTrace("menu %p re-place from onProcess (rect %dx%d)", static_cast<void*>(this), getRect().w, getRect().h);
         relayoutPending = false;
-        FlagGuard guard(inUpdateRect, true);
+        FlagGuard guard(this, inUpdateRect, true);
         updateRect(true);
     }
     ZRPopupWindow::onProcess(props);
     if (getPrecedingMenuWindow() != nullptr && !isDying() && getViewportHandle() == kNoViewport &&
         -firstRowLead() != lastLead) {
-        FlagGuard guard(inUpdateRect, true);
+        FlagGuard guard(this, inUpdateRect, true);
         updateRect(false);
     }
 }
@@ -374,7 +385,7 @@ LayoutInvalidation ZRMenuWindow::onInvalidateLayout(LayoutInvalidation level) {
 // ---- Events ------------------------------------------------------------------------
 
 void ZRMenuWindow::dispatchForwarded(WidgetEvent& event) {
-    FlagGuard guard(forwarding, true);
+    FlagGuard guard(this, forwarding, true);
     invokeEvent(event);
 }
 
@@ -437,7 +448,7 @@ void ZRMenuWindow::openOtherMenuButton(ZRMenuButton* to) {
     to->setValue(1);
     WidgetEvent menu(EventType::Menu);
     {
-        FlagGuard guard(forwarding, true);
+        FlagGuard guard(this, forwarding, true);
         to->invokeEvent(menu);
     }
     ZRWidget* focused = getFocusedWidget();
@@ -522,9 +533,17 @@ bool ZRMenuWindow::onEventChanged(const WidgetEvent& event) {
 
 // ---- Closing rules -----------------------------------------------------------------
 
+void ZRMenuWindow::onWidgetDelete(ZRWidget* w) {
+    if (!destroying) ZRPopupWindow::onWidgetDelete(w);
+}
+
+void ZRMenuWindow::onWidgetDying(ZRWidget* w, bool& veto) {
+    if (!destroying) ZRPopupWindow::onWidgetDying(w, veto);
+}
+
 void ZRMenuWindow::onWidgetFocusChanged(ZRWidget* w, bool focused, FocusReason reason) {
     (void)reason;
-    if (focusCloseBlock > 0 || isDying() || isClosing()) return;
+    if (destroying || focusCloseBlock > 0 || isDying() || isClosing()) return;
     if (focused && w != nullptr) {
         if (isFromSameMenu(w) || isChildOfTarget(w) || w == getTarget()) return;
         if ((menuOptions & popup_option::kKeepOpenForTarget) && isTargetCaptured()) return;
@@ -543,7 +562,7 @@ void ZRMenuWindow::onMouseMoveElsewhere(ZRWidget* hovered) {
 }
 
 void ZRMenuWindow::onWidgetInvokeEvent(ZRWidget* w, const WidgetEvent& event, bool& handled) {
-    if (isDying() || isClosing() || w == this) return;
+    if (destroying || isDying() || isClosing() || w == this) return;
     switch (event.type) {
     case EventType::MouseDown: {
         if (isMenuButton(w) && (w == getTarget() || isChildOfTarget(w))) {
@@ -584,8 +603,8 @@ void ZRMenuWindow::onWidgetInvokeEvent(ZRWidget* w, const WidgetEvent& event, bo
     case EventType::KeyPressed:
         if (w == &list && !keyForwarding && event.key != Key::Tab) {
             WidgetEvent copy = event;
-            FlagGuard keys(keyForwarding, true);
-            FlagGuard fwd(forwarding, true);
+            FlagGuard keys(this, keyForwarding, true);
+            FlagGuard fwd(this, forwarding, true);
             list.invokeEvent(copy);
             handled = true;
         }
@@ -605,8 +624,11 @@ void ZRMenuWindow::onDie() {
     ZRWidget* captured = getCapturedWidget();
     const bool captureInside = captured != nullptr && (captured == this || isAncestorOf(captured));
     ZRMenuWindow* before = getPrecedingMenuWindow();
+    const bool beforeStays = before != nullptr && !before->isDying() && !before->isClosing();
     WidgetSafePtr target(getTarget());
-    if (focusInside && before != nullptr && !before->isDying()) {
+    // The first menu of a closing chain knows where the focus came from.
+    WidgetSafePtr back(beforeStays ? nullptr : getFirstMenuWindow()->getRestoreFocusTarget());
+    if (focusInside && beforeStays) {
         setFocusedWidget(&before->list, kFocusGivenBack);
         before->list.setValue(before->list.getValue());
     }
@@ -615,9 +637,7 @@ void ZRMenuWindow::onDie() {
         button->setValue(0);
         setFocusVisible(false);
     }
-    if (focusInside && before == nullptr && getFocusedWidget() != nullptr &&
-        (getFocusedWidget() == this || isAncestorOf(getFocusedWidget())))
-        if (ZRWidget* back = getRestoreFocusTarget()) setFocusedWidget(back, kFocusGivenBack);
+    if (focusInside && !beforeStays && back.get() != nullptr) setFocusedWidget(back.get(), kFocusGivenBack);
     ZRPopupWindow::onDie();
 }
 

@@ -89,6 +89,8 @@ protected:
     bool onEventKeyPressed(const WidgetEvent& event);
     void onWidgetFocusChanged(ZRWidget* w, bool focused, FocusReason reason) override;
     void onWidgetInvokeEvent(ZRWidget* w, const WidgetEvent& event, bool& handled) override;
+    void onWidgetDelete(ZRWidget* w) override;
+    void onWidgetDying(ZRWidget* w, bool& veto) override;
     PopupWindowOptions getOptions() const { return menuOptions; }
 
 private:
@@ -118,6 +120,7 @@ private:
     bool noCloseOnEsc = false;
     bool relayoutPending = false;
     bool inUpdateRect = false;
+    bool destroying = false;
 };
 
 } // namespace zr
