@@ -9,6 +9,7 @@
 #include "zr/widget/widget_event.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zr {
 
@@ -51,6 +52,22 @@ private:
     bool& flag;
     bool old;
 };
+
+// The menu button after (or before) button among the live menu buttons of
+// its group, wrapping around.
+ZRMenuButton* neighbourMenuButton(ZRMenuButton* button, bool next) {
+    const ZRWidget* scope = button->getGroupRootWidget(true);
+    std::vector<ZRMenuButton*> group;
+    size_t self = 0;
+    for (ZRWidget* w = const_cast<ZRWidget*>(scope); w != nullptr; w = w->findNextDeep(scope, 0)) {
+        auto* b = typedCast<ZRMenuButton>(w);
+        if (b == nullptr || b->getGroupID() != button->getGroupID() || (b->isDying() && b != button)) continue;
+        if (b == button) self = group.size();
+        group.push_back(b);
+    }
+    if (group.size() < 2) return nullptr;
+    return group[(self + (next ? 1 : group.size() - 1)) % group.size()];
+}
 
 bool isMenuButton(const ZRWidget* w) {
     return w != nullptr && typedCast<ZRMenuButton>(w) != nullptr;
@@ -437,8 +454,7 @@ bool ZRMenuWindow::switchToMenuButton(bool next) {
     ZRMenuWindow* first = getFirstMenuWindow();
     auto* button = typedCast<ZRMenuButton>(first->getTarget());
     if (button == nullptr) return false;
-    ZRWidget* other = next ? button->getNextInGroup(true, nullptr) : button->getPrevInGroup(true);
-    auto* to = typedCast<ZRMenuButton>(other);
+    ZRMenuButton* to = neighbourMenuButton(button, next);
     if (to == nullptr || to == button) return false;
     openOtherMenuButton(to);
     return true;
@@ -591,7 +607,8 @@ void ZRMenuWindow::onWidgetInvokeEvent(ZRWidget* w, const WidgetEvent& event, bo
         ZRWidget* hovered = getHoveredWidget();
         auto* button = typedCast<ZRMenuButton>(hovered);
         if (button != nullptr && getPrecedingMenuWindow() == nullptr && button != getTarget() &&
-            getTarget() != nullptr && button->isFromSameGroupAs(getTarget()) && getCapturedWidget() == nullptr) {
+            getTarget() != nullptr && button->getGroupID() == getTarget()->getGroupID() &&
+            button->getGroupRootWidget(true) == getTarget()->getGroupRootWidget(true) && getCapturedWidget() == nullptr) {
             openOtherMenuButton(button);
             return;
         }
