@@ -23,6 +23,8 @@ const ZRID kComboMenuId = makeZRID("combobox_dropdown_menu");
 // Rows with these bits cannot be picked by wheel, keys, typing or a click;
 // rows with kNoTextMask show no text in the button.
 constexpr uint32_t kNoPickMask = 0x63, kNoPickExtra = 0x80, kNoTextMask = 0xc2;
+// Wheel steps arrive as floats: five tenths may sum to a hair below a half.
+constexpr double kWheelTolerance = 1e-6;
 
 // Keeps a widget's own handlers from seeing events while it changes itself.
 class SuppressEvents {
@@ -280,7 +282,7 @@ bool ZRComboBox::onWheel(const WidgetEvent& event) {
     ComboBoxSearchState* state = ComboBoxSearchState::current();
     if (state == nullptr) return false;
     state->wheelDelta += delta;
-    if (std::abs(state->wheelDelta) < ZRSystem::getOptions().dropdownWheelSensitivity) return true;
+    if (std::abs(state->wheelDelta) + kWheelTolerance < ZRSystem::getOptions().dropdownWheelSensitivity) return true;
     const int target = getValue() + (state->wheelDelta > 0 ? 1 : -1);
     state->wheelDelta = 0;
     if (isSelectable(target)) setValue(target);
@@ -378,7 +380,7 @@ bool ZRComboBox::onEvent(const WidgetEvent& event) {
             if (getFocusedWidget() == this) return onWheel(event);
             return false;
         case EventType::MouseDown:
-            if (event.button == MouseButton::Left && event.target == this) return onPress();
+            if (event.button == MouseButton::Left && (event.target == this || isAncestorOf(event.target))) return onPress();
             break;
         case EventType::Click:
             if (event.target != nullptr && event.target->getID() == menuId) return onMenuClick(event);

@@ -67,7 +67,9 @@ void ZRMenuButton::onCaptureChanged(bool captured) {
 }
 
 bool ZRMenuButton::isTrigger(const WidgetEvent& event) const {
-    if (event.target != this || event.repeat) return false;
+    if (event.repeat) return false;
+    // A press on the label inside counts as one on the button.
+    if (event.target != this && !(event.type == EventType::MouseDown && isAncestorOf(event.target))) return false;
     switch (event.type) {
     case EventType::KeyDown:
         if (event.modifierKeys != 0) return false;

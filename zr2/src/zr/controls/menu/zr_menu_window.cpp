@@ -73,6 +73,13 @@ bool isMenuButton(const ZRWidget* w) {
     return w != nullptr && typedCast<ZRMenuButton>(w) != nullptr;
 }
 
+// The menu button that w is or lies in, null when none.
+const ZRWidget* menuButtonOf(const ZRWidget* w) {
+    for (; w != nullptr; w = w->getParent())
+        if (isMenuButton(w)) return w;
+    return nullptr;
+}
+
 } // namespace
 
 ZRMenuWindow::ZRMenuWindow(ZRWidget* target, ZRID id, PopupWindowOptions options)
@@ -581,7 +588,8 @@ void ZRMenuWindow::onWidgetInvokeEvent(ZRWidget* w, const WidgetEvent& event, bo
     if (destroying || isDying() || isClosing() || w == this) return;
     switch (event.type) {
     case EventType::MouseDown: {
-        if (isMenuButton(w) && (w == getTarget() || isChildOfTarget(w))) {
+        const ZRWidget* button = menuButtonOf(w);
+        if (button != nullptr && (button == getTarget() || isChildOfTarget(button))) {
             setCancelClick(true);
             getFirstMenuWindow()->close();
             handled = true;
