@@ -2,7 +2,9 @@
 #include "zr/controls/menu/change_progress.h"
 #include "zr/controls/menu/combo_box_search_state.h"
 #include "zr/controls/menu/zr_combo_box.h"
+#include "zr/controls/menu/menu_widget_registrations.h"
 #include "zr/controls/menu/zr_menu_window_drop_down.h"
+#include "zr/resource/inflate/widgets_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +213,27 @@ TEST_F(ComboBoxTest, OpensByKeysAndAClickOnARowChoosesIt) {
     const WidgetEvent* click = holder->lastOf(EventType::Click);
     ASSERT_NE(click, nullptr);
     EXPECT_EQ(uint32_t(click->value), uint32_t(makeZRID("C")));
+}
+
+TEST_F(ComboBoxTest, AResourceFillsTheItemsBeforeItsValueSelectsOne) {
+    registerMenuWidgets();
+    auto* box = add(new ZRWidget(), {0, 0, 200, 100});
+    WidgetsReader reader;
+    ASSERT_TRUE(reader.loadStringData(box, "ZRComboBox\n"
+                                           "\tid fruit\n"
+                                           "\tsearch always\n"
+                                           "\tupdate-text false\n"
+                                           "\titems\n"
+                                           "\t\titem\n\t\t\ttext Apple\n"
+                                           "\t\titem\n\t\t\ttext Banana\n"
+                                           "\t\titem\n\t\t\ttext Cherry\n"
+                                           "\tvalue 2\n"));
+    auto* fruit = typedCast<ZRComboBox>(box->getFirstChild());
+    ASSERT_NE(fruit, nullptr);
+    EXPECT_EQ(fruit->getNumRows(), 3);
+    EXPECT_EQ(fruit->getValue(), 2);
+    EXPECT_EQ(fruit->getSearchMode(), SearchMode::Always);
+    EXPECT_FALSE(fruit->getAutoUpdateText());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/parser/zr_node.h"
 #include "zr/runtime/context_options.h"
+#include "zr/runtime/logger.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/inflate_info.h"
 #include "zr/widget/widget_alive_watch.h"
@@ -398,17 +399,33 @@ bool ZRComboBox::onEvent(const WidgetEvent& event) {
 void ZRComboBox::onInflate(const InflateInfo& info) {
     ZRNode* node = info.node;
     if (node != nullptr) {
-        if (ZRNode* list = node->getNodeInternal("items"))
-            for (ZRNode* child = list->getFirstChild(); child != nullptr; child = child->getNextSibling())
-                if (child->getName() == "item") WidgetsReader::readStringItem(info, child, &items, nullptr);
+        Logger& logger = info.logger != nullptr ? *info.logger : ZRSystem::getLogger();
+        autoSetValue = node->getValueBool("autoset-value", autoSetValue, logger);
         if (ZRNode* search = node->getNodeInternal("search")) {
             const std::string_view mode = search->getValue().getAsString().view();
             if (mode == "none") searchMode = SearchMode::None;
             else if (mode == "menu") searchMode = SearchMode::Menu;
             else if (mode == "always") searchMode = SearchMode::Always;
         }
+        sendEndChange = node->getValueBool("send-end-change", sendEndChange, logger);
+        autoUpdateText = node->getValueBool("update-text", autoUpdateText, logger);
+        if (node->getNodeInternal("set-value-from-text") != nullptr)
+            setValueFromText(node->getValueBool("set-value-from-text", valueFromText, logger));
+        if (ZRNode* width = node->getNodeInternal("menu-max-width"); width != nullptr && !width->getValue().getAsString().empty())
+            menuMaxWidth = dimConv().scaleInt(node->getValueInt("menu-max-width", 0, logger));
+        if (node->getNodeInternal("menu-fit-content") != nullptr)
+            menuFitContent = node->getValueBool("menu-fit-content", true, logger) ? 1 : 0;
+        if (ZRNode* list = node->getNodeInternal("items"))
+            for (ZRNode* child = list->getFirstChild(); child != nullptr; child = child->getNextSibling())
+                if (child->getName() == "item") WidgetsReader::readStringItem(info, child, &items, nullptr);
     }
     ZRButton::onInflate(info);
+    if (ZRNode* arrowNode = node != nullptr ? node->getNodeInternal("arrow") : nullptr) {
+        InflateInfo arrowInfo = info;
+        arrowInfo.node = arrowNode;
+        arrowInfo.target = nullptr;
+        arrow.ZRWidget::onInflate(arrowInfo);
+    }
 }
 
 } // namespace zr
