@@ -13,14 +13,15 @@ namespace {
 // A platform that claims native menus and answers at once or later.
 class TestMenuBackend : public NativeMenuBackend {
 public:
-    int showMenu(Viewport*, const NativeMenuRequest& request, NativeMenuSelection& selection) override {
-        rows.assign(request.rows, request.rows + request.count);
+    int showMenu(Viewport*, const platform::NativeMenuRequest& request,
+                 platform::NativeMenuSelection& selection) override {
+        rows.assign(request.rows.begin(), request.rows.end());
         ++shown;
         selection = answer;
         return result;
     }
-    std::vector<NativeMenuRow> rows;
-    NativeMenuSelection answer;
+    std::vector<platform::NativeMenuRow> rows;
+    platform::NativeMenuSelection answer;
     int result = Finished;
     int shown = 0;
 };
@@ -61,19 +62,30 @@ public:
 };
 
 TEST_F(NativeMenuTest, FlattensSubMenusAndSubSourcesDepthFirst) {
-    platform.answer.index = -1;
+    platform.answer.row = -1;
     ASSERT_TRUE(showNativeMenu(params()));
     std::vector<std::string> rows;
-    for (const NativeMenuRow& r : platform.rows) {
-        std::string s = r.separator ? "-" : std::string(r.text.view());
-        s += "@" + std::to_string(r.parentIndex);
-        if (r.hasSubmenu) s += ">";
-        if (r.checked) s += "*";
+    for (const platform::NativeMenuRow& r : platform.rows) {
+        std::string s = r.separator ? "-" : std::string(r.label.view());
+        s += "@" + std::to_string(r.parent);
+        if (r.submenu) s += ">";
+        if (r.checkable) s += "*";
         if (r.disabled) s += "!";
         rows.push_back(s);
     }
     EXPECT_EQ(rows, (std::vector<std::string>{"Open@-1", "Recent@-1>", "One@1*", "-@-1", "Colour@-1>", "Red@4",
                                               "Quit@-1!"}));
+}
+
+TEST_F(NativeMenuTest, APlatformThatAnswersAtOnceDeliversTheChoiceBeforeReturning) {
+    platform.result = NativeMenuBackend::Finished;
+    platform.answer.row = 0;
+    platform.answer.modifiers = modifier::kShift;
+    ASSERT_TRUE(showNativeMenu(params()));
+    EXPECT_EQ(opened, 1);
+    const WidgetEvent* click = requester->lastOf(EventType::Click);
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(click->modifierKeys, modifier::kShift);
 }
 
 TEST_F(NativeMenuTest, ASelectionClicksTheRowAndTellsTheWidget) {

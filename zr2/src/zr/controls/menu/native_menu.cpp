@@ -91,7 +91,28 @@ void flatten(ItemSource* source, const ItemIndex& parent, int32_t parentRow, con
     }
 }
 
+platform::NativeMenuRow toPlatformRow(const NativeMenuRow& r) {
+    platform::NativeMenuRow row;
+    row.label = r.text;
+    row.icon = r.iconName;
+    row.shortcut = r.shortcut;
+    row.parent = r.parentIndex;
+    row.separator = r.separator;
+    row.disabled = r.disabled;
+    row.checkable = r.checked;
+    row.mixed = r.mixed;
+    row.submenu = r.hasSubmenu;
+    return row;
+}
+
 } // namespace
+
+void nativeMenuClosed(const platform::NativeMenuSelection& selection) {
+    NativeMenuSelection own;
+    own.index = selection.row;
+    own.modifiers = ModifierKeys(selection.modifiers);
+    nativeMenuSelected(own);
+}
 
 void setNativeMenuBackend(NativeMenuBackend* backend) {
     g_backend = backend;
@@ -116,17 +137,20 @@ bool showNativeMenu(const NativeMenuParams& params) {
         menu.clear();
         return false;
     }
-    NativeMenuRequest request;
-    request.rows = menu.rows.data();
-    request.count = int32_t(menu.rows.size());
-    request.position = params.position;
-    request.usePosition = params.usePosition;
+    std::vector<platform::NativeMenuRow> rows;
+    rows.reserve(menu.rows.size());
+    for (const NativeMenuRow& r : menu.rows) rows.push_back(toPlatformRow(r));
+    platform::NativeMenuRequest request;
+    request.rows = rows;
+    request.x = params.position.x;
+    request.y = params.position.y;
+    request.atPosition = params.usePosition ? 1 : 0;
     Viewport* viewport = nullptr;
     if (params.widget != nullptr)
         if (ViewportMgr* mgr = ViewportMgr::current()) viewport = mgr->getContainingViewport(params.widget);
-    NativeMenuSelection selection;
+    platform::NativeMenuSelection selection;
     const int result = g_backend->showMenu(viewport, request, selection);
-    if (result == NativeMenuBackend::Finished) nativeMenuSelected(selection);
+    if (result == NativeMenuBackend::Finished) nativeMenuClosed(selection);
     if (result == NativeMenuBackend::Finished || result == NativeMenuBackend::Pending) return true;
     pending().clear();
     return false;

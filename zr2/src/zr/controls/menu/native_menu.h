@@ -4,6 +4,7 @@
 #include "qk/string/immutable_string.h"
 #include "zr/file/zr_id.h"
 #include "zr/input/input_types.h"
+#include "zr/platform/native_menu_request.h"
 #include "zr/widget/item_index.h"
 #include "zr/widget/shortcut_text.h"
 
@@ -42,28 +43,23 @@ struct NativeMenuRow {
     bool hasSubmenu = false;
 };
 
-struct NativeMenuRequest {
-    const NativeMenuRow* rows = nullptr;
-    int32_t count = 0;
-    qk::Vec2T<int> position{0, 0};
-    bool usePosition = false;
-};
-
 struct NativeMenuSelection {
     // -1: nothing chosen.
     int32_t index = -1;
     ModifierKeys modifiers = 0;
 };
 
-// The platform's menus. No Linux back end provides one, so callers there
-// always fall back to a ZRMenuWindow.
+// The platform's menus, in the platform layer's request records. No Linux
+// back end provides one, so callers there always fall back to a
+// ZRMenuWindow.
 class NativeMenuBackend {
 public:
     enum Result : int { NotSupported = 0, Finished = 1, Pending = 2 };
     virtual ~NativeMenuBackend() = default;
     // Finished fills selection; Pending answers later through
-    // nativeMenuSelected.
-    virtual int showMenu(Viewport* viewport, const NativeMenuRequest& request, NativeMenuSelection& selection) = 0;
+    // nativeMenuClosed.
+    virtual int showMenu(Viewport* viewport, const platform::NativeMenuRequest& request,
+                         platform::NativeMenuSelection& selection) = 0;
 };
 
 // Installs the process's back end (null removes it).
@@ -78,5 +74,7 @@ void setNativeMenuDriverActive(bool active);
 bool showNativeMenu(const NativeMenuParams& params);
 // The platform's answer: the row's onItemClick and a Click on the widget.
 void nativeMenuSelected(const NativeMenuSelection& selection);
+// The same from the platform layer's record.
+void nativeMenuClosed(const platform::NativeMenuSelection& selection);
 
 } // namespace zr
