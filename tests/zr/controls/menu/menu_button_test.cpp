@@ -81,6 +81,18 @@ TEST_F(MenuButtonTest, LeftAndRightInAnOpenMenuSwitchToTheNeighbouringButtons) {
     EXPECT_EQ(openMenus().size(), 1u);
 }
 
+TEST_F(MenuButtonTest, ThePointerOverAnotherButtonOfTheGroupSwitchesMenus) {
+    press(buttons[0]);
+    ASSERT_NE(menuOf(0), nullptr);
+    const qk::Vec2T<int> over = buttons[2]->convertToRoot(qk::Vec2T<int>{30, 12});
+    ZRWidget::invokeMouseMove(root, over, 0, false);
+    advance(0);
+    EXPECT_EQ(menuOf(0), nullptr);
+    ASSERT_NE(menuOf(2), nullptr);
+    EXPECT_EQ(buttons[2]->getValue(), 1);
+    EXPECT_EQ(openMenus().size(), 1u);
+}
+
 TEST_F(MenuButtonTest, ChoosingGivesTheFocusBackToTheFieldThatHadIt) {
     press(buttons[1]);
     ZRMenuWindow* menu = menuOf(1);
