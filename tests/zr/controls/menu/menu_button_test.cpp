@@ -93,6 +93,28 @@ TEST_F(MenuButtonTest, ThePointerOverAnotherButtonOfTheGroupSwitchesMenus) {
     EXPECT_EQ(openMenus().size(), 1u);
 }
 
+TEST_F(MenuButtonTest, PressingDraggingOntoARowAndReleasingChoosesIt) {
+    int chosen = 0;
+    buttons[0]->addEventHandler(
+        [&chosen](ZRWidget*, const WidgetEvent& e) {
+            if (e.type == EventType::Click && e.getItemIndex().isValid()) chosen = int(e.getItemIndex().row) + 1;
+            return false;
+        },
+        1);
+    const qk::Vec2T<int> down = buttons[0]->convertToRoot(qk::Vec2T<int>{30, 12});
+    ZRWidget::invokeMouseDown(root, down, buttons[0], MouseButton::Left, 1, 0, false);
+    ZRMenuWindow* menu = menuOf(0);
+    ASSERT_NE(menu, nullptr);
+    ZRWidget* second = menu->getList().getRowWidget(1);
+    const qk::Vec2T<int> over = second->convertToRoot(qk::Vec2T<int>{20, second->getRect().h / 2});
+    ZRWidget::invokeMouseMove(root, over, 0, false);
+    EXPECT_EQ(menu->getSelectedRowIdx(), 1);
+    ZRWidget::invokeMouseUp(root, over, MouseButton::Left, 0, false);
+    advance(0);
+    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(menuOf(0), nullptr);
+}
+
 TEST_F(MenuButtonTest, ChoosingGivesTheFocusBackToTheFieldThatHadIt) {
     press(buttons[1]);
     ZRMenuWindow* menu = menuOf(1);

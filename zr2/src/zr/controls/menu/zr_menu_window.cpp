@@ -577,6 +577,26 @@ void ZRMenuWindow::onWidgetFocusChanged(ZRWidget* w, bool focused, FocusReason r
         getFirstMenuWindow()->close();
 }
 
+bool ZRMenuWindow::dragOntoRow(ZRWidget* hovered) {
+    ZRWidget* captured = getCapturedWidget();
+    if (captured == nullptr || hovered == nullptr || captured == hovered || !list.isAncestorOf(hovered)) return false;
+    if (list.isAncestorOf(captured)) return false;
+    pointerDragSelect = true;
+    const ItemIndex row = list.findItemIndex(hovered);
+    if (!row.isValid() || (row.source->getFlags(row) & ItemFlags::NotSelectable) != 0) return true;
+    // The press moves over to the row, so that letting go there chooses it.
+    setCapturedWidget(nullptr, MouseButton::Left, false);
+    FlagGuard guard(this, hoverSelect, true);
+    WidgetSafePtr alive(hovered);
+    invokeMouseDown(getParentRoot(), getMouseMoveRootPos(), hovered, MouseButton::Left, 1, 0, false);
+    if (alive.get() != nullptr) {
+        WidgetEvent hover(EventType::HoverChanged);
+        hover.value = 1;
+        alive->invokeEvent(hover);
+    }
+    return true;
+}
+
 void ZRMenuWindow::onMouseMoveElsewhere(ZRWidget* hovered) {
     if (!list.getSelectOnHover() || getCapturedWidget() != nullptr || hovered == nullptr) return;
     if (!list.getCurrentIndex().isValid()) return;
@@ -620,9 +640,16 @@ void ZRMenuWindow::onWidgetInvokeEvent(ZRWidget* w, const WidgetEvent& event, bo
             openOtherMenuButton(button);
             return;
         }
+        if (dragOntoRow(hovered)) {
+            handled = true;
+            return;
+        }
         onMouseMoveElsewhere(hovered);
         return;
     }
+    case EventType::MouseUp:
+        pointerDragSelect = false;
+        return;
     case EventType::KeyDown:
     case EventType::KeyUp:
     case EventType::KeyPressed:

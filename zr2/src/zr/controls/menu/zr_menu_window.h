@@ -101,6 +101,8 @@ private:
     void openOtherMenuButton(ZRMenuButton* to);
     void dispatchForwarded(WidgetEvent& event);
     void onMouseMoveElsewhere(ZRWidget* w);
+    // A press that began outside the list and is dragged onto a row.
+    bool dragOntoRow(ZRWidget* hovered);
     int firstRowLead();
     void closeOnMessage();
 
@@ -115,6 +117,7 @@ private:
     PopupWindowOptions menuOptions;
     bool fitContentWidth = true;
     bool keyForwarding = false;
+    bool pointerDragSelect = false;
     bool forwarding = false;
     bool hoverSelect = false;
     bool noCloseOnEsc = false;
