@@ -67,6 +67,8 @@ TEST_F(MenuWindowTest, HoverOpensASubMenuAfterTheDelayAndClosesItAfterLeaving) {
     EXPECT_EQ(sub->getNumItems(), 2);
     EXPECT_EQ(sub->getSelectedRowIdx(), -1) << "hover opens without selecting";
     EXPECT_EQ(sub->getRect().x, menu->getRect().x + menu->getRect().w - 1) << "overlapping the row's right edge";
+    EXPECT_EQ(sub->getList().getRowWidget(0)->getRectInRoot().y, row(menu, 1)->getRectInRoot().y)
+        << "its first row lines up with the row that opened it";
 
     // Onto a plain row and back within 0.17 s: the sub-menu stays.
     hover(row(menu, 0));
@@ -200,6 +202,24 @@ TEST_F(MenuWindowTest, TheMenuGrowsToItsWidestRowButNeverShrinksWhileOpen) {
     const LayoutParams* lp = menu->getList().getLayoutParams();
     ASSERT_NE(lp, nullptr);
     EXPECT_GE(lp->minWidth, menu->dimConv().unscaleInt(width) - 1);
+}
+
+TEST_F(MenuWindowTest, TracesTheWidthItGrowsTo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("ZR2_MENU_TRACE", "", 1);
+            ZRMenuWindow* menu = open();
+            std::fflush(stderr);
+            std::fprintf(stderr, "--\n");
+            menu->updateFitContentWidth();
+            menu->updateFitContentWidth();
+            std::fflush(stderr);
+            delete menu;
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "--\n\\[menu-trace\\] menu 0x[0-9a-f]+ fit width 0 -> [1-9][0-9]* \\(rect [0-9]+x[0-9]+\\)\n$");
 }
 
 TEST_F(MenuWindowTest, TracesTheClickedItem) {

@@ -453,8 +453,11 @@ bool ZRMenuWindow::onEventClick(const WidgetEvent& event) {
 }
 
 bool ZRMenuWindow::onEventKeyPressed(const WidgetEvent& event) {
-    if (event.key == Key::Esc) return false;
-    return false;
+    if (event.key != Key::GamepadA) return false;
+    WidgetAliveWatch self(this);
+    list.invokeRowClick(list.getCurrentIndex(), true);
+    if (self) openSubMenu(true);
+    return true;
 }
 
 bool ZRMenuWindow::switchToMenuButton(bool next) {
