@@ -4,7 +4,9 @@
 #include "zr/controls/menu/change_progress.h"
 #include "zr/controls/menu/combo_box_search_state.h"
 #include "zr/controls/menu/zr_menu_window_drop_down.h"
+#include "zr/layout/layout_properties.h"
 #include "zr/list/list_select_reason.h"
+#include "zr/resource/property/property_detail.h"
 #include "zr/model/proxy_source_filter_sort.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/parser/zr_node.h"
@@ -67,6 +69,39 @@ ZRComboBox::ZRComboBox() {
 
 ZRComboBox::~ZRComboBox() {
     if (arrow.getParent() == this) removeChild(&arrow);
+}
+
+WidgetTypeProperties& ZRComboBox::staticTypeProperties() {
+    static WidgetTypeProperties properties = [] {
+        constexpr const char* kOwner = "ZRComboBox";
+        WidgetTypeProperties built(ZRButton::staticTypeProperties());
+        static auto autoSet = makeProperty("autoset-value", &ZRComboBox::setAutoSetValue, &ZRComboBox::getAutoSetValue, kOwner);
+        describeLayoutProperty(built, autoSet, "Autoselect Value",
+                               "Automatically update the widget value when an item is selected.");
+        static auto search = makeProperty("search", &ZRComboBox::setSearchMode, &ZRComboBox::getSearchMode, kOwner);
+        describeLayoutProperty(built, search, "Search Mode", "When and how the list is searched by typing characters.");
+        static auto endChange =
+            makeProperty("send-end-change", &ZRComboBox::setSendEndChangeEvent, &ZRComboBox::getSendEndChangeEvent, kOwner);
+        describeLayoutProperty(built, endChange, "End Change Event",
+                               "Send a final change event after the dropdown is closed.");
+        static auto updateText =
+            makeProperty("update-text", &ZRComboBox::setAutoUpdateText, &ZRComboBox::getAutoUpdateText, kOwner);
+        describeLayoutProperty(built, updateText, "Auto Update Text", "Update the text when the value has changed.");
+        static auto fromText =
+            makeProperty("set-value-from-text", &ZRComboBox::setValueFromText, &ZRComboBox::getValueFromText, kOwner);
+        describeLayoutProperty(built, fromText, "Set Value From Text",
+                               "After a source reset or new source is set, select the item matching the current text.");
+        static auto maxWidth =
+            makeProperty("menu-max-width", &ZRComboBox::setMenuMaxWidthPx, &ZRComboBox::getMenuMaxWidthPx, kOwner);
+        describeLayoutProperty(built, maxWidth, "Menu Max Width",
+                               "Maximum width of the dropdown menu. Empty = global default, 0 = unlimited.");
+        static auto fit =
+            makeProperty("menu-fit-content", &ZRComboBox::setMenuFitContentBool, &ZRComboBox::getMenuFitContentBool, kOwner);
+        describeLayoutProperty(built, fit, "Menu Fit Content",
+                               "Grow the menu to fit the widest seen item while open, up to the max width.");
+        return built;
+    }();
+    return properties;
 }
 
 // ---- Value and text ----------------------------------------------------------------

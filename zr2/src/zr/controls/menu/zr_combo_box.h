@@ -3,11 +3,18 @@
 #include "zr/controls/menu/dropdown_select_item_viewer.h"
 #include "zr/controls/zr_button.h"
 #include "zr/controls/zr_icon.h"
+#include "zr/resource/property/enum_info.h"
 
 namespace zr {
 
 // When typing searches the rows: never, while the dropdown is open, always.
 enum class SearchMode : int32_t { None = 0, Menu = 1, Always = 2 };
+
+template <> struct EnumInfoDef<SearchMode> {
+    static constexpr EnumInfoEntry kInfo[] = {{0, 0, "none"}, {0, 1, "menu"}, {0, 2, "always"}};
+    static constexpr bool kIsFlags = false;
+    static constexpr int kUnderlying = 2;
+};
 
 // A button showing the selected row's text and an arrow; its dropdown
 // changes the row, and so do the arrow keys, the wheel and typing the start
@@ -21,6 +28,8 @@ public:
     ~ZRComboBox() override;
 
     std::string_view cssTypeName() const override { return "ZRComboBox"; }
+    static WidgetTypeProperties& staticTypeProperties();
+    WidgetTypeProperties& getTypeProperties() const override { return staticTypeProperties(); }
     ZRValue::Type getSyncType() const override { return ZRValue::Int; }
 
     void setValue(int row) override;
@@ -36,6 +45,10 @@ public:
     SearchMode getSearchMode() const { return searchMode; }
     void setSendEndChangeEvent(bool on) { sendEndChange = on; }
     bool getSendEndChangeEvent() const { return sendEndChange; }
+    void setMenuMaxWidthPx(int px) { menuMaxWidth = px; }
+    int getMenuMaxWidthPx() const { return menuMaxWidth; }
+    void setMenuFitContentBool(bool on) { menuFitContent = on ? 1 : 0; }
+    bool getMenuFitContentBool() const { return getMenuFitContentWidth(); }
     ZRMenuWindow* openWindow();
     ZRIcon& getArrow() { return arrow; }
 
