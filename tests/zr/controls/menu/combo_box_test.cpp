@@ -63,6 +63,12 @@ TEST_F(ComboBoxTest, TheSelectionStaysValidAsTheSourceChanges) {
              for (int i = 0; i < 4; ++i) t.combo->getItems().deleteItem(t.rowIndex(0), false);
          },
          -1, ""},
+        {"new text of the selected row", 1,
+         [](ComboBoxTest& t) {
+             t.combo->getItems().itemOf(t.rowIndex(1))->string = "Bee";
+             t.combo->getItems().invokeAfterItemDataChanged(t.rowIndex(1));
+         },
+         1, "Bee"},
         {"sort keeps the row number", 0,
          [](ComboBoxTest& t) { t.combo->getItems().sort(ItemSource::SortOrder::Descending, 0); }, 0, "D"},
     };
@@ -86,6 +92,25 @@ TEST_F(ComboBoxTest, AnEmptyListReadsNoSelectionAndAppendingKeepsIt) {
     EXPECT_EQ(text(), "");
     combo->setValue(7);
     EXPECT_EQ(combo->getValue(), -1);
+}
+
+TEST_F(ComboBoxTest, ValueFromTextMatchesWholeTextsAndKeepsAnUnknownOne) {
+    fill({"Apple", "Banana", "Cherry"});
+    combo->setValue(0);
+    combo->setValueFromText(true);
+    EXPECT_EQ(combo->getValue(), 0);
+    struct Case {
+        const char* text;
+        int value;
+        const char* shown;
+    };
+    const Case cases[] = {{"Cherry", 2, "Cherry"}, {"cherry", -1, "cherry"}, {"Banan", -1, "Banan"},
+                          {"Banana", 1, "Banana"}, {"", 1, ""}};
+    for (const Case& c : cases) {
+        combo->setText(c.text);
+        EXPECT_EQ(combo->getValue(), c.value) << "'" << c.text << "'";
+        EXPECT_EQ(text(), c.shown) << "'" << c.text << "'";
+    }
 }
 
 TEST_F(ComboBoxTest, ArrowKeysAndTheWheelStepOnlyOntoSelectableRows) {
