@@ -23,7 +23,9 @@ public:
                    bool) override {
         sink.key(key, down, repeat, mods, character);
     }
-    void invokeChar(zr::Viewport*, int, bool, uint32_t) override {}
+    void invokeChar(zr::Viewport*, int codePoint, bool repeat, uint32_t mods) override {
+        sink.character(codePoint, repeat, mods);
+    }
     void invokeMarkedText(zr::Viewport*, std::string_view) override {}
     void invokeMouseMove(zr::Viewport*, qk::Vec2T<int> pos, uint32_t mods) override {
         sink.mouseMove(pos.x, pos.y, mods);

@@ -27,6 +27,10 @@ public:
     virtual void mouseWheel(int x, int y, float dx, float dy, uint32_t modifiers) = 0;
     virtual void mouseLeave() = 0;
     virtual void key(int32_t key, bool down, bool repeat, uint32_t modifiers, int character) = 0;
+    // The text a key typed.
+    virtual void character(int codePoint, bool repeat, uint32_t modifiers) {
+        (void)codePoint, (void)repeat, (void)modifiers;
+    }
     virtual void focusChanged(bool focused) = 0;
     virtual void closeRequested() = 0;
 };

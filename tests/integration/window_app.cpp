@@ -224,6 +224,10 @@ void WindowApp::key(int32_t key, bool down, bool repeat, uint32_t modifiers, int
     if (host) host->invokeKey(viewport, key, repeat, modifiers, down, character, character, key, false);
 }
 
+void WindowApp::character(int codePoint, bool repeat, uint32_t modifiers) {
+    if (host) host->invokeChar(viewport, codePoint, repeat, modifiers);
+}
+
 void WindowApp::pointerTo(int x, int y) {
     Display* display = static_cast<Display*>(xDisplay);
     int rootX = 0, rootY = 0;

@@ -91,6 +91,7 @@ protected:
     void mouseWheel(int x, int y, float dx, float dy, uint32_t modifiers) override;
     void mouseLeave() override;
     void key(int32_t key, bool down, bool repeat, uint32_t modifiers, int character) override;
+    void character(int codePoint, bool repeat, uint32_t modifiers) override;
     void focusChanged(bool) override {}
     void closeRequested() override;
 

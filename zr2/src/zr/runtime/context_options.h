@@ -98,6 +98,17 @@ struct ContextOptions {
     bool scrollBarWheel = true;
     bool scrollBarHideFullThumb = true;
     bool scrollBarAnimate = true;
+    // Menus: the widest a menu gets in design units (0 no limit), whether
+    // it grows to its widest row, and whether Down opens a menu button and
+    // a menu bar's Left and Right wrap around (off when restricted).
+    uint16_t menuMaxWidth = 0;
+    bool menuFitContentWidth = true;
+    bool menuKeyboardRestricted = false;
+    // Dropdowns ("Wheel sensitivity", "Search max wait (s)", "Arrow keys
+    // change focus" of the select-dropdown group).
+    double dropdownWheelSensitivity = 0.5;
+    double dropdownSearchMaxWait = 1.0;
+    bool dropdownArrowKeysChangeFocus = false;
 };
 
 } // namespace zr

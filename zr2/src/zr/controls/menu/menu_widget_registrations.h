@@ -1,0 +1,9 @@
+#pragma once
+
+namespace zr {
+
+// Registers the menu button, menu bar and combo box by class name with the
+// widget registry; safe to call more than once.
+void registerMenuWidgets();
+
+} // namespace zr
