@@ -5,13 +5,12 @@
 namespace zr {
 
 // A Changed event sent during a continuing gesture (an open dropdown)
-// carries this mark; the gesture ends with one Changed without it. The
-// event's repeat bit holds it, which Changed events do not use otherwise.
+// carries the in-progress mark; the gesture ends with one Changed without it.
 inline void setChangeInProgress(WidgetEvent& event, bool on) {
-    event.repeat = on;
+    event.inProgress = on ? 1 : 0;
 }
 inline bool isChangeInProgress(const WidgetEvent& event) {
-    return event.type == EventType::Changed && event.repeat;
+    return event.type == EventType::Changed && event.inProgress != 0;
 }
 
 } // namespace zr
