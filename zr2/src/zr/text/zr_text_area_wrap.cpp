@@ -239,8 +239,6 @@ bool ZRTextArea::validateWordWrap() {
     const int top = getPadding().top;
     const int oldTotal = getNumDisplayLines();
     const bool wasEmpty = wrapLines.empty();
-    const int oldWindowFirstDoc = wasEmpty ? 0 : wrapLines.front().docLine;
-    const int oldWindowLastDoc = wasEmpty ? 0 : wrapLines.back().docLine;
     const bool changed = validateWordWrap(rect);
     const int newTotal = getNumDisplayLines();
     const bool scrolled = rect.y > top;
@@ -248,10 +246,12 @@ bool ZRTextArea::validateWordWrap() {
     if (scrolled && endInView && !wasEmpty && newTotal != oldTotal) {
         // The end of the text stays where it is on screen.
         pendingScrollCorrection += (newTotal - oldTotal) * lineH;
-    } else if (scrolled && firstVisibleDocLine >= 0 && !wasEmpty) {
+    } else if (scrolled && firstVisibleDocLine >= 0 && !wrapLines.empty()) {
+        // Lines above the view got their real counts: the same text stays
+        // at the top.
         const int now = docLineToDisplayLine(firstVisibleDocLine);
-        if (now != firstVisibleDisplayLine && firstVisibleDocLine >= oldWindowFirstDoc - 1 &&
-            firstVisibleDocLine <= oldWindowLastDoc + 1)
+        if (now != firstVisibleDisplayLine && firstVisibleDocLine >= wrapLines.front().docLine - 1 &&
+            firstVisibleDocLine <= wrapLines.back().docLine + 1)
             rect.y += lineH * (now - firstVisibleDisplayLine);
     }
     firstVisibleDocLine = lineH != 0 ? displayLineToDocLine((rect.y - top) / lineH) : 0;
@@ -379,12 +379,17 @@ void ZRTextArea::compensateLineHeightChange(int oldPixels, bool report) {
 
 void ZRTextArea::setWordWrap(bool on) {
     if (on == wordWrap) return;
-    wordWrap = on;
-    if (layoutText().empty()) return;
+    if (layoutText().empty()) {
+        wordWrap = on;
+        return;
+    }
+    // Each compensation reads display lines of the mode being left.
     if (on) {
         compensateSwitchOnWrap(true);
+        wordWrap = true;
     } else {
         compensateSwitchOffWrap(true);
+        wordWrap = false;
         wrapWidth = 0;
         if (!wrapLines.empty()) {
             wrapLines.clear();
