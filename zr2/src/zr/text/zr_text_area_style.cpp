@@ -35,7 +35,8 @@ Font* ZRTextArea::getFormatFont(bool bold, bool italic) {
     if (!bold && !italic) return font.get();
     FontPtr& slot = formatFonts[size_t(int(bold) + 2 * int(italic))];
     if (!slot) {
-        FontSpec spec = getFontSpec();
+        // From the resolved font, so that a font handed in directly counts.
+        FontSpec spec = font ? font->spec : getFontSpec();
         if (bold) spec.setWeight(FontWeight::Bold);
         if (italic) spec.setStyle(FontStyle::Italic);
         slot = FontManager::instance().getFont(spec, FontMissAll);
