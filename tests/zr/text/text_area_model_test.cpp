@@ -108,17 +108,26 @@ TEST_F(TextAreaFixture, AMillionLinesMeasureOnlyWhatIsSeen) {
     EXPECT_EQ(area->getDisplayLineStr(700'000), "line 700000");
 }
 
-TEST_F(TextAreaFixture, ALongLineWithoutBreaksIsMeasuredOnce) {
+TEST_F(TextAreaFixture, TwentyMegabytesWithoutBreaksAreMeasuredOnce) {
     std::string text;
-    text.reserve(2'000'000);
-    while (text.size() < 2'000'000)
+    text.reserve(20'000'005);
+    while (text.size() < 20'000'000)
         text += "word ";
     set(text);
     area->onCalculatePreferredContentSize({400, SizeConstraints::kNone});
     EXPECT_EQ(area->getTotalMeasureCount(), 1);
     frame(400, 10 * lineH(), 0);
-    frame(400, 10 * lineH(), 3 * lineH());
-    EXPECT_EQ(area->getTotalMeasureCount(), 1) << "scrolling measures nothing again";
+    area->clearPaint();
+    PaintProps props;
+    props.pixelSnap = uint32_t(area->textPixelSnap());
+    area->onPaint(nullptr, props, {0, 0, 400, 10 * lineH()});
+    ASSERT_EQ(area->runs.size(), 1u);
+    EXPECT_LT(area->runs[0].text.size(), 200u) << "only the visible part of the line is laid out";
+    area->setWordWrap(true);
+    frame(400, 10 * lineH(), 0);
+    frame(400, 10 * lineH(), 5000 * lineH());
+    EXPECT_EQ(area->getTotalMeasureCount(), 1) << "wrapping and scrolling measure nothing again";
+    EXPECT_GT(area->getNumDisplayLines(), 100000);
 }
 
 TEST_F(TextAreaFixture, PreferredSizes) {
@@ -205,6 +214,23 @@ TEST_F(TextAreaFixture, FormatChangeReparsesAtOnce) {
     ASSERT_EQ(area->getFormatRuns().size(), 2u);
     EXPECT_TRUE(area->getFormatRuns()[0].bold);
     EXPECT_EQ(area->getText().view(), "[b]bold[/b] text");
+}
+
+} // namespace
+} // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+TEST_F(TextAreaFixture, AnswersItsTypeAndTheSelectionInterface) {
+    const char* names[3] = {};
+    area->classNameList(names);
+    EXPECT_STREQ(names[0], "TypedObject");
+    EXPECT_STREQ(names[1], "ZRWidget");
+    EXPECT_STREQ(names[2], "ZRTextArea");
+    EXPECT_EQ(static_cast<ZRTextArea*>(area.get())->typeLevel(), 2);
+    EXPECT_EQ(interfaceCast<TextSelectSource>(area.get()), static_cast<TextSelectSource*>(area.get()));
+    EXPECT_EQ(area->cssTypeName(), "ZRTextArea");
 }
 
 } // namespace

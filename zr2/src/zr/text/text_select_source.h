@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qk/math/vec2.h"
+#include "zr/object/typed_object.h"
 
 namespace zr {
 
@@ -10,6 +11,8 @@ class ZRWidget;
 // Until the selection areas exist no area is ever joined: every offer to an
 // area is declined, so widgets keep their own selection.
 class TextSelectSource {
+    ZR_TYPED_INTERFACE(TextSelectSource)
+
 public:
     virtual ~TextSelectSource() = default;
 

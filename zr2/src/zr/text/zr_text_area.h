@@ -38,6 +38,7 @@ struct HighlightAndStart {
 // window of display lines, lazy measurement, mouse selection, highlights.
 class ZRTextArea : public ZRWidget, public TextSelectSource {
     ZR_TYPED_OBJECT(ZRTextArea, ZRWidget)
+    ZR_IMPLEMENTS_INTERFACE(ZRTextArea, TextSelectSource)
 
 public:
     struct DocLine {
