@@ -84,7 +84,7 @@ public:
     MouseCursor onGetMouseCursor() override;
     void setText(const qk::ImmutableString& value) override;
     qk::ImmutableString getText() const override { return text; }
-    ZRValue::Type getSyncType() const override { return ZRValue::Type(1); }
+    ZRValue::Type getSyncType() const override { return ZRValue::String; }
     void setTextAlign(TextAlign value) override;
     TextAlign getTextAlign() const override { return textAlign; }
     PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
@@ -145,6 +145,10 @@ public:
     int wrapLinesForward(int width, std::vector<WrapLine>& out, int firstDoc, int maxLines);
     int wrapLinesBackward(int width, std::vector<WrapLine>& out, int lastDoc, int maxLines);
     int wrapLinesCount(int width, int maxLines, int& lastDoc);
+    // Wraps one document line into out and records its count; lines that
+    // fit with `margin` pixels to spare are not broken.
+    int wrapDocLine(TextPaintConfig& config, int docLine, int width, uint32_t key, float margin,
+                    std::vector<WrapLine>& out);
     int breakDocLine(const TextPaintConfig& config, std::string_view line, const DocLine& doc, int docIndex,
                      int width, std::vector<WrapLine>& out) const;
     static void setWrapLines(std::span<const WrapLine> forward, std::span<const WrapLine> backward,

@@ -91,6 +91,31 @@ int ZRTextArea::breakDocLine(const TextPaintConfig& config, std::string_view lin
     return count;
 }
 
+int ZRTextArea::wrapDocLine(TextPaintConfig& config, int d, int width, uint32_t key, float margin,
+                            std::vector<WrapLine>& out) {
+    checkMeasureDocLine(d, config);
+    const std::string_view line = getDocLineStr(d);
+    DocLine& doc = docLines[size_t(d)];
+    const int len = int(line.size());
+    const float scaled = doc.width * font->scale;
+    int count;
+    const auto [first, last] = windowRange(wrapLines, d);
+    if (std::ceil(scaled + float(len) * 0.5f) + margin < float(width)) {
+        // Clearly fits: never handed to the line breaker.
+        out.push_back({doc.start, len, d, int(std::ceil(scaled + float(len) * 0.25f))});
+        count = 1;
+    } else if (doc.widthId != key || first == last) {
+        count = breakDocLine(config, line, doc, d, width, out);
+    } else {
+        out.insert(out.end(), wrapLines.begin() + ptrdiff_t(first), wrapLines.begin() + ptrdiff_t(last));
+        count = int(last - first);
+    }
+    doc.wrapCount = count;
+    doc.widthId = key;
+    wrapCountTree.update(d, count);
+    return count;
+}
+
 int ZRTextArea::wrapLinesForward(int width, std::vector<WrapLine>& out, int firstDoc, int maxLines) {
     if (!font) return 0;
     TextPaintConfig config = measureConfig();
@@ -98,27 +123,7 @@ int ZRTextArea::wrapLinesForward(int width, std::vector<WrapLine>& out, int firs
     const uint32_t key = getWidthId(width);
     int total = 0;
     for (int d = std::max(firstDoc, 0); d < int(docLines.size()); ++d) {
-        checkMeasureDocLine(d, config);
-        const std::string_view line = getDocLineStr(d);
-        DocLine& doc = docLines[size_t(d)];
-        const int len = int(line.size());
-        const float scaled = doc.width * font->scale;
-        int count;
-        const auto [first, last] = windowRange(wrapLines, d);
-        if (std::ceil(scaled + float(len) * 0.5f) + 2.0f < float(width)) {
-            // Clearly fits: never handed to the line breaker.
-            out.push_back({doc.start, len, d, int(std::ceil(scaled + float(len) * 0.25f))});
-            count = 1;
-        } else if (doc.widthId != key || first == last) {
-            count = breakDocLine(config, line, doc, d, width, out);
-        } else {
-            out.insert(out.end(), wrapLines.begin() + ptrdiff_t(first), wrapLines.begin() + ptrdiff_t(last));
-            count = int(last - first);
-        }
-        doc.wrapCount = count;
-        doc.widthId = key;
-        wrapCountTree.update(d, count);
-        total += count;
+        total += wrapDocLine(config, d, width, key, 2.0f, out);
         if (maxLines != 0 && total >= maxLines) break;
     }
     return total;
@@ -131,26 +136,7 @@ int ZRTextArea::wrapLinesBackward(int width, std::vector<WrapLine>& out, int las
     const uint32_t key = getWidthId(width);
     int total = 0;
     for (int d = std::min(lastDoc, int(docLines.size()) - 1); d >= 0; --d) {
-        checkMeasureDocLine(d, config);
-        const std::string_view line = getDocLineStr(d);
-        DocLine& doc = docLines[size_t(d)];
-        const int len = int(line.size());
-        const float scaled = doc.width * font->scale;
-        int count;
-        const auto [first, last] = windowRange(wrapLines, d);
-        if (std::ceil(scaled + float(len) * 0.5f) < float(width)) {
-            out.push_back({doc.start, len, d, int(std::ceil(scaled + float(len) * 0.25f))});
-            count = 1;
-        } else if (doc.widthId != key || first == last) {
-            count = breakDocLine(config, line, doc, d, width, out);
-        } else {
-            out.insert(out.end(), wrapLines.begin() + ptrdiff_t(first), wrapLines.begin() + ptrdiff_t(last));
-            count = int(last - first);
-        }
-        doc.wrapCount = count;
-        doc.widthId = key;
-        wrapCountTree.update(d, count);
-        total += count;
+        total += wrapDocLine(config, d, width, key, 0.0f, out);
         if (maxLines != 0 && total >= maxLines) break;
     }
     return total;
