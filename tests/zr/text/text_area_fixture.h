@@ -78,6 +78,8 @@ protected:
         if (scroller) scroller->removeChild(area.get());
         area.reset();
         scroller.reset();
+        f16 = FontPtr(); // fonts go with the manager
+
         PlatformFontFixture::TearDown();
     }
     void attachScroller() {

@@ -123,11 +123,23 @@ TEST_F(TextAreaFixture, TwentyMegabytesWithoutBreaksAreMeasuredOnce) {
     area->onPaint(nullptr, props, {0, 0, 400, 10 * lineH()});
     ASSERT_EQ(area->runs.size(), 1u);
     EXPECT_LT(area->runs[0].text.size(), 200u) << "only the visible part of the line is laid out";
+    frame(400, 10 * lineH(), 0);
+    EXPECT_EQ(area->getTotalMeasureCount(), 1) << "frames measure nothing again";
+}
+
+TEST_F(TextAreaFixture, AWrappedLongLineIsBrokenButNotMeasuredAgain) {
+    // Smaller than above: breaking costs as much as measuring again.
+    std::string text;
+    text.reserve(2'000'005);
+    while (text.size() < 2'000'000)
+        text += "word ";
     area->setWordWrap(true);
+    set(text);
     frame(400, 10 * lineH(), 0);
     frame(400, 10 * lineH(), 5000 * lineH());
     EXPECT_EQ(area->getTotalMeasureCount(), 1) << "wrapping and scrolling measure nothing again";
-    EXPECT_GT(area->getNumDisplayLines(), 100000);
+    EXPECT_GT(area->getNumDisplayLines(), 10000);
+    EXPECT_EQ(area->getDisplayLineStr(5000).substr(0, 4), "word");
 }
 
 TEST_F(TextAreaFixture, PreferredSizes) {

@@ -65,7 +65,7 @@ public:
         std::vector<int> byteToGlyph;
     };
     static constexpr uint32_t kMenuDisabled = 0x20;
-    static constexpr ZRID kSelectionEventId = 0x4364E615;
+    static constexpr ZRID kSelectionEventId = makeZRID("selection");
 
     ZRTextArea();
     ~ZRTextArea() override;
