@@ -122,7 +122,8 @@ TEST_F(TextAreaFixture, TwentyMegabytesWithoutBreaksAreMeasuredOnce) {
     props.pixelSnap = uint32_t(area->textPixelSnap());
     area->onPaint(nullptr, props, {0, 0, 400, 10 * lineH()});
     ASSERT_EQ(area->runs.size(), 1u);
-    EXPECT_LT(area->runs[0].text.size(), 200u) << "only the visible part of the line is laid out";
+    EXPECT_LT(area->runs[0].text.size(), 200u) << "only the visible part of the line is drawn";
+    EXPECT_LE(ZRTextArea::contextState().byteToGlyph.size(), 8192u) << "and only its start is laid out";
     frame(400, 10 * lineH(), 0);
     EXPECT_EQ(area->getTotalMeasureCount(), 1) << "frames measure nothing again";
 }

@@ -2,6 +2,7 @@
 #include "zr/text/zr_text_area.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace zr {
@@ -11,6 +12,8 @@ namespace {
 constexpr uint32_t kPaintFlags = 9;
 constexpr uint32_t kDrawnLines = 0xE;
 constexpr std::string_view kDots = "...";
+constexpr int kRowChunk = 4096;
+constexpr int kUnmapped = INT32_MAX;
 
 bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
@@ -168,12 +171,16 @@ void ZRTextArea::paintLine(PaintPass& pass, int displayLine) {
         return i;
     };
 
+    // Rows are laid out in chunks and the byte map grows with them, so a
+    // huge line costs only up to the clip's right edge.
     std::vector<int>& byteToGlyph = *pass.byteToGlyph;
-    byteToGlyph.assign(size_t(length) + 1, INT32_MAX); // unmapped: past the row
+    byteToGlyph.clear();
     GlyphRow row;
     int visibleFirst = -1, visibleEnd = -1;
     TextPaintConfig segConfig = pass.config;
-    for (int s = lineStart; s < lineEnd;) {
+    const float clipRight = pass.config.clipRect.x + pass.config.clipRect.w;
+    bool done = false;
+    for (int s = lineStart; s < lineEnd && !done;) {
         size_t ci = changeAt(s);
         Font* segFont = pass.changes[ci].font;
         int segEnd = lineEnd;
@@ -184,23 +191,36 @@ void ZRTextArea::paintLine(PaintPass& pass, int displayLine) {
             }
         }
         segConfig.font = FontPtr(segFont);
-        FontStash::ByteIndexRange range;
-        const int segLength = segEnd - s;
-        FontStash::makeGlyphRow(row, segConfig, row.endX, line.substr(size_t(s - lineStart), size_t(segLength)),
-                                std::span<int>(byteToGlyph.data() + (s - lineStart), size_t(segLength) + 1), range);
-        if (range.first >= 0) {
-            if (visibleFirst < 0) visibleFirst = s - lineStart + range.first;
-            visibleEnd = s - lineStart + range.last;
-            if (range.last < segLength) break;
-        } else if (row.endX > pass.config.clipRect.x + pass.config.clipRect.w) {
-            break;
+        while (s < segEnd) {
+            int chunkEnd = std::min(segEnd, s + kRowChunk);
+            while (chunkEnd < segEnd && (uint8_t(line[size_t(chunkEnd - lineStart)]) & 0xC0) == 0x80)
+                ++chunkEnd;
+            const int chunkLength = chunkEnd - s;
+            byteToGlyph.resize(size_t(chunkEnd - lineStart) + 1, kUnmapped);
+            FontStash::ByteIndexRange range;
+            FontStash::makeGlyphRow(row, segConfig, row.endX, line.substr(size_t(s - lineStart), size_t(chunkLength)),
+                                    std::span<int>(byteToGlyph.data() + (s - lineStart), size_t(chunkLength) + 1),
+                                    range);
+            if (range.first >= 0) {
+                if (visibleFirst < 0) visibleFirst = s - lineStart + range.first;
+                visibleEnd = s - lineStart + range.last;
+                done = range.last < chunkLength;
+            } else {
+                done = row.endX > clipRight;
+            }
+            s = chunkEnd;
+            if (done) break;
         }
-        s = segEnd;
     }
     if (row.glyphs.empty() || visibleFirst < 0) return;
-    byteToGlyph[size_t(length)] = int(row.glyphs.size());
+    // The byte after the laid-out part, and every later one, lies past the
+    // last glyph.
+    byteToGlyph.back() = int(row.glyphs.size());
+    const auto glyphOf = [&](int byte) {
+        return size_t(byte) < byteToGlyph.size() ? byteToGlyph[size_t(byte)] : kUnmapped;
+    };
     const auto glyphX = [&](int byte) {
-        const int g = byteToGlyph[size_t(std::clamp(byte, 0, length))];
+        const int g = glyphOf(std::clamp(byte, 0, length));
         return size_t(g) < row.glyphs.size() ? row.glyphs[size_t(g)].x : row.endX;
     };
 
@@ -228,7 +248,7 @@ void ZRTextArea::paintLine(PaintPass& pass, int displayLine) {
                     lineWidth = dots;
                 } else {
                     int cut = 0;
-                    while (cut < length && byteToGlyph[size_t(cut)] <= g)
+                    while (cut < length && glyphOf(cut) <= g)
                         ++cut;
                     while (cut > 0 && isSpaceOrTab(line[size_t(cut) - 1]))
                         --cut;
@@ -246,7 +266,7 @@ void ZRTextArea::paintLine(PaintPass& pass, int displayLine) {
                     lineWidth = dots;
                 } else {
                     int keep = 0;
-                    while (keep < length && byteToGlyph[size_t(keep)] < s)
+                    while (keep < length && glyphOf(keep) < s)
                         ++keep;
                     while (keep < length && isSpaceOrTab(line[size_t(keep)]))
                         ++keep;
@@ -294,8 +314,9 @@ void ZRTextArea::paintLine(PaintPass& pass, int displayLine) {
                                         visibleEnd);
             if (runStart >= visibleEnd) break;
             if (runEnd <= runStart) continue;
-            const int g0 = byteToGlyph[size_t(runStart)];
-            const int g1 = runEnd >= length ? int(row.glyphs.size()) : byteToGlyph[size_t(runEnd)];
+            const int glyphCount = int(row.glyphs.size());
+            const int g0 = std::min(glyphOf(runStart), glyphCount);
+            const int g1 = runEnd >= length ? glyphCount : std::min(glyphOf(runEnd), glyphCount);
             if (g1 <= g0) continue;
             TextPaintConfig runConfig = pass.config;
             runConfig.font = FontPtr(c.font);
