@@ -52,6 +52,17 @@ TEST_F(TextAreaSelect, PointsMapToTheNearestCharacterBoundary) {
     EXPECT_FALSE(area->isPointOverText({2, 3 * lineH() + 2}));
 }
 
+TEST_F(TextAreaSelect, PointsFarAlongALongLine) {
+    const std::string line(10000, 'a');
+    set(line + "\nb");
+    frame(200, 100);
+    for (const int k : {10, 4095, 4096, 4097, 9000, 10000}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(area->byteIndexFromPoint(at(std::round(width(line.substr(0, size_t(k)))), 0)), k);
+    }
+    EXPECT_EQ(area->byteIndexFromPoint(at(1e6f, 0)), 10000);
+}
+
 TEST_F(TextAreaSelect, CenteredTextHitsItsFirstGlyph) {
     set("abc");
     area->setTextAlign(TextAlign::Center);

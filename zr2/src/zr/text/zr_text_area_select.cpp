@@ -13,6 +13,7 @@ const ZRID kPopupMenuId = makeZRID("popupmenu");
 const ZRID kCopyId = makeZRID("copy");
 const ZRID kSelectAllId = makeZRID("selectall");
 constexpr ZRID kSeparatorId = 0;
+constexpr int kHitChunk = 4096;
 
 bool isWordWhitespace(uint8_t c) { return c == ' ' || c == '\t'; }
 
@@ -89,19 +90,36 @@ int ZRTextArea::byteIndexFromPoint(qk::Vec2T<int> p, int& displayLine) const {
     if (x < 0 || length == 0) return start;
     const std::string_view line = layoutText().substr(size_t(start), size_t(length));
     TextPaintConfig config = measureConfig();
-    std::vector<float> positions(size_t(length) + 1);
-    const float total = FontStash::textCharPositions(config, line, positions);
-    if (float(x) > total) return start + length;
-    int i = 1;
-    while (i < length && positions[size_t(i)] < float(x))
-        ++i;
-    // The character before boundary i starts where its inner bytes begin.
-    int charStart = i - 1;
-    while (charStart > 0 && positions[size_t(charStart) - 1] == positions[size_t(charStart)])
-        --charStart;
-    const float before = float(x) - positions[size_t(charStart)];
-    const float after = (i == length ? total : positions[size_t(i)]) - float(x);
-    return start + (after < before ? i : charStart);
+    // Walked in chunks, so that a point near the start of a huge line does
+    // not measure all of it.
+    std::vector<float> positions;
+    int base = 0;
+    float baseX = 0.0f;
+    for (;;) {
+        int end = std::min(length, base + kHitChunk);
+        while (end < length && (uint8_t(line[size_t(end)]) & 0xC0) == 0x80)
+            ++end;
+        const int n = end - base;
+        positions.assign(size_t(n) + 1, 0.0f);
+        const float total = FontStash::textCharPositions(config, line.substr(size_t(base), size_t(n)), positions);
+        const float px = float(x) - baseX;
+        if (px > total) {
+            if (end == length) return start + length;
+            base = end;
+            baseX += total;
+            continue;
+        }
+        int i = 1;
+        while (i < n && positions[size_t(i)] < px)
+            ++i;
+        // The character before boundary i starts where its inner bytes begin.
+        int charStart = i - 1;
+        while (charStart > 0 && positions[size_t(charStart) - 1] == positions[size_t(charStart)])
+            --charStart;
+        const float before = px - positions[size_t(charStart)];
+        const float after = (i == n ? total : positions[size_t(i)]) - px;
+        return start + base + (after < before ? i : charStart);
+    }
 }
 
 // ---- Selection --------------------------------------------------------------
