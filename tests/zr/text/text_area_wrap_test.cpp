@@ -134,6 +134,12 @@ TEST_F(TextAreaWrap, NarrowingAtTheEndKeepsTheEndInView) {
     const int added = area->getNumDisplayLines() - before;
     ASSERT_GT(added, 0);
     EXPECT_EQ(area->getPendingScrollCorrection(), added * lineH());
+    // The container learns of it at the next resize.
+    scroller->corrections.clear();
+    area->setRect(0, 0, 120, area->getRect().h + 1);
+    ASSERT_EQ(scroller->corrections.size(), 1u);
+    EXPECT_EQ(scroller->corrections[0].y, added * lineH());
+    EXPECT_EQ(area->getPendingScrollCorrection(), 0);
 }
 
 TEST_F(TextAreaWrap, DisplayLineOfAByte) {
