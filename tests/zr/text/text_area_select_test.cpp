@@ -63,6 +63,19 @@ TEST_F(TextAreaSelect, PointsFarAlongALongLine) {
     EXPECT_EQ(area->byteIndexFromPoint(at(1e6f, 0)), 10000);
 }
 
+TEST_F(TextAreaSelect, PointsOnLinesNotWrappedYetGiveTheirLineStart) {
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + " with a few words\n";
+    area->setWordWrap(true);
+    set(text);
+    frame(100, 5 * lineH());
+    const int offset = area->byteIndexFromPoint(at(30, 150));
+    const int doc = area->displayLineToDocLine(150);
+    EXPECT_EQ(offset, area->getDocLine(doc)->start);
+    EXPECT_EQ(area->getDocLineStr(doc).substr(0, 5), "line ");
+}
+
 TEST_F(TextAreaSelect, CenteredTextHitsItsFirstGlyph) {
     set("abc");
     area->setTextAlign(TextAlign::Center);

@@ -86,6 +86,10 @@ int ZRTextArea::byteIndexFromPoint(qk::Vec2T<int> p, int& displayLine) const {
     displayLine = std::clamp((p.y - getPadding().top - verticalAlignOffsetY()) / lineH, 0, lines - 1);
     int length = 0;
     const int start = displayLineStart(displayLine, length);
+    if (wordWrap && lineWidthPixels(displayLine) < 0) {
+        // Not wrapped yet: the start of its document line is the best guess.
+        return docLines[size_t(displayLineToDocLine(displayLine))].start;
+    }
     const int x = p.x - getPadding().left - alignOffsetX(std::max(lineWidthPixels(displayLine), 0));
     if (x < 0 || length == 0) return start;
     const std::string_view line = layoutText().substr(size_t(start), size_t(length));
