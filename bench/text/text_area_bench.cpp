@@ -1,0 +1,172 @@
+// The text area on a 100,000-line text against GTK 3's GtkTextView in
+// GTK_WRAP_WORD on the same text, font and width: setting the text and
+// scrolling from the top to the end, so that every line gets wrapped on our
+// side, at two widths; GTK lays out every line in idle steps. Parsing 10 MB
+// of each markup dialect has no GTK 3 peer and is reported on its own. GTK
+// runs on the tests' Xvfb.
+#include "common/ratio.h"
+#include "vg/util/fons_atlas.h"
+#include "x_server.h"
+#include "zr/graphics/font/font_manager.h"
+#include "zr/graphics/font/font_renderer_freetype.h"
+#include "zr/graphics/font/fontconfig_matcher.h"
+#include "zr/runtime/process_env.h"
+#include "zr/text/text_format.h"
+#include "zr/text/zr_text_area.h"
+#include "zr/widget/process_props.h"
+
+#include <fontconfig/fontconfig.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr float kSize = 14.0f;
+constexpr int kLines = 100000;
+constexpr int kViewHeight = 600;
+
+std::string proseText() {
+    static const char* const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog",
+                                        "while", "several", "wizards", "quietly", "box", "jugs"};
+    std::string text;
+    for (int i = 0; i < kLines; ++i) {
+        const int count = 4 + (i * 7) % 23;
+        for (int w = 0; w < count; ++w) {
+            text += words[(i + w * 3) % 14];
+            text += ' ';
+        }
+        text += std::to_string(i);
+        text += '\n';
+    }
+    return text;
+}
+
+std::string markupText(int dialect, size_t bytes) {
+    static const char* const pieces[] = {
+        "plain \xC2\xA7" "cred \xC2\xA7lbold\xC2\xA7r words and more words ",
+        "plain [b]bold [color=#ff8000]orange[/color][/b] [i]it[/i] [url]x[/url] ",
+        "plain **bold** *it* __under__ ~~strike~~ \\*not\\* words ",
+        "plain \x1B[1;31mred bold\x1B[0m \x1B[4munder\x1B[24m words ",
+    };
+    std::string text;
+    text.reserve(bytes + 100);
+    while (text.size() < bytes)
+        text += pieces[dialect];
+    return text;
+}
+
+void settleGtk() {
+    while (gtk_events_pending())
+        gtk_main_iteration_do(FALSE);
+}
+
+struct Gtk {
+    explicit Gtk(int width) {
+        window = gtk_offscreen_window_new();
+        view = gtk_text_view_new();
+        gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD);
+        buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, "textview { font: 14px \"DejaVu Sans\"; }", -1, nullptr);
+        gtk_style_context_add_provider(gtk_widget_get_style_context(view), GTK_STYLE_PROVIDER(css),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css);
+        GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_ALWAYS);
+        gtk_widget_set_size_request(scroller, width, kViewHeight);
+        gtk_container_add(GTK_CONTAINER(scroller), view);
+        gtk_container_add(GTK_CONTAINER(window), scroller);
+        gtk_widget_show_all(window);
+        settleGtk();
+    }
+    ~Gtk() { gtk_widget_destroy(window); }
+    GtkWidget* window;
+    GtkWidget* view;
+    GtkTextBuffer* buffer;
+};
+
+// Sets the text and walks the view from the top to the end, a page a frame.
+int wrapAndScroll(zr::ZRTextArea& area, const qk::ImmutableString& text, int width) {
+    area.setText(text);
+    area.setRect(0, 0, width, kViewHeight);
+    zr::ProcessProps props;
+    props.visibleRect = {0, 0, width, kViewHeight};
+    area.onProcess(props);
+    int frames = 1;
+    while (props.visibleRect.y + kViewHeight < area.getNumDisplayLines() * area.getLineHeightPixels()) {
+        props.visibleRect.y += kViewHeight;
+        area.onProcess(props);
+        ++frames;
+    }
+    return frames;
+}
+
+} // namespace
+
+int main() {
+    using namespace zr;
+    auto& x = detached::test::XServer::shared();
+    if (!x.isRunning()) {
+        std::fprintf(stderr, "no Xvfb\n");
+        return 1;
+    }
+    setenv("DISPLAY", x.display(), 1);
+    gtk_init(nullptr, nullptr);
+
+    FcConfig* config = FontconfigMatcher::createConfiguration({kFontFile});
+    FontconfigMatcher::setConfiguration(config);
+    FcConfigDestroy(config);
+    FontManager::instance().addRenderer(new FontRendererFreeType);
+    auto atlas = std::make_unique<FonsAtlas>(2048, 2048, 4096, FonsAtlas::A8);
+    ProcessEnv::ms_processEnv.textureAtlas = atlas.get();
+    FaceSpec face;
+    face.setFontFamily("DejaVu Sans");
+
+    const std::string text = proseText();
+    const qk::ImmutableString source(text);
+    std::printf("%zu bytes, %d lines\n", text.size(), kLines);
+    for (const int width : {400, 800}) {
+        int frames = 0, displayLines = 0;
+        const double ours = bench::bestOf(3, [&] {
+            ZRTextArea area;
+            area.updateFont(FontManager::instance().getFont(face, kSize, FontMissAll), false);
+            area.setWordWrap(true);
+            frames = wrapAndScroll(area, source, width);
+            displayLines = area.getNumDisplayLines();
+        });
+        Gtk gtk(width);
+        const double peer = bench::bestOf(3, [&] {
+            gtk_text_buffer_set_text(gtk.buffer, "", 0);
+            settleGtk();
+            gtk_text_buffer_set_text(gtk.buffer, text.data(), int(text.size()));
+            settleGtk(); // the view wraps every line in idle steps
+            GtkTextIter end;
+            gtk_text_buffer_get_end_iter(gtk.buffer, &end);
+            gtk_text_view_scroll_to_iter(GTK_TEXT_VIEW(gtk.view), &end, 0.0, FALSE, 0.0, 0.0);
+            settleGtk();
+        });
+        const std::string name = "text_area_wrap_scroll_" + std::to_string(width);
+        std::printf("%d display lines, %d frames\n", displayLines, frames);
+        bench::printTimeRatio(name.c_str(), ours, peer, 28);
+    }
+
+    static const char* const dialects[] = {"minecraft", "bbcode", "discord", "ansi"};
+    using Parser = void (*)(std::string_view, qk::ImmutableString&, std::vector<TextFormatRun>&);
+    static const Parser parsers[] = {parseMinecraftFormatting, parseBBCodeFormatting,
+                                                 parseDiscordFormatting, parseAnsiFormatting};
+    for (int d = 0; d < 4; ++d) {
+        const std::string markup = markupText(d, 10u << 20);
+        qk::ImmutableString out;
+        std::vector<TextFormatRun> runs;
+        const double ours = bench::bestOf(3, [&] { parsers[d](markup, out, runs); });
+        std::printf("%-28s ours %9.3f ms (%zu runs, %.0f MB/s; no GTK 3 peer)\n",
+                    ("text_format_" + std::string(dialects[d])).c_str(), ours * 1e3, runs.size(),
+                    double(markup.size()) / ours / 1e6);
+    }
+    return 0;
+}
