@@ -134,6 +134,9 @@ OSStatus Auv2Plugin::getProperty(PropertyId id, Scope scope, Element element, vo
         *ioSize = size;
         return err::kOk;
     }
+    if (id == prop::kMakeConnection || id == prop::kSetRenderCallback || id == prop::kHostCallbacks ||
+        id == prop::kMidiOutputCallback)
+        return err::kInvalidProperty; // set only
     // The host's buffer is outside input: never write past what it says it holds.
     if (*ioSize < size) return err::kParam;
     status = getProperty2(id, scope, element, data);
