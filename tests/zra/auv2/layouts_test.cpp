@@ -66,6 +66,7 @@ TEST(Auv2Layouts, StreamFormatsAcceptedOrRefused) {
         {scope::kOutput, 0, 2, 0x09, 32, err::kFormatNotSupported}, // interleaved
         {scope::kOutput, 0, 2, 0x28, 32, err::kFormatNotSupported}, // integer
         {scope::kOutput, 0, 2, 0x29, 16, err::kFormatNotSupported},
+        {scope::kInput, 0, 1, 0x09, 32, err::kFormatNotSupported}, // refused: keeps 2 channels
     };
     for (const Case& c : cases) {
         Unit u(probeComponent());
@@ -80,6 +81,10 @@ TEST(Auv2Layouts, StreamFormatsAcceptedOrRefused) {
         double rate = 0.0;
         u.get(prop::kSampleRate, scope::kGlobal, 0, rate);
         EXPECT_EQ(rate, c.expected == err::kOk ? 96000.0 : 44100.0);
+        if (c.expected != err::kOk) {
+            EXPECT_EQ(u.shell()->inChannels, 2);
+            EXPECT_EQ(u.shell()->outChannels, 2);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "zra/core/param_group.h"
 #include "zra/formats/auv2/cf_value.h"
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -126,6 +127,15 @@ TEST_F(Auv2Properties, SettableValuesNotifyListenersAndLockWhileInitialized) {
     EXPECT_EQ(u.shell()->instance.setup.sampleRate, 96000.0);
     EXPECT_EQ(u.shell()->instance.setup.maxBlockFrames, 512u);
     EXPECT_EQ(call::setProperty(u.unit, prop::kSampleRate, 0, 0, &frames, 4), err::kParam);
+    call::uninitialize(u.unit);
+    // Rates and slice sizes a host could not mean are refused, not stored.
+    for (double bad : {0.0, -48000.0, std::nan(""), 1e300})
+        EXPECT_EQ(u.set(prop::kSampleRate, 0, 0, bad), err::kInvalidPropertyValue) << bad;
+    EXPECT_EQ(u.setFormat(scope::kOutput, 0, 2, 0.0), err::kFormatNotSupported);
+    for (uint32_t bad : {0u, Auv2Plugin::kMaxFramesLimit + 1, 0xFFFFFFFFu})
+        EXPECT_EQ(u.set(prop::kMaximumFramesPerSlice, 0, 0, bad), err::kInvalidPropertyValue) << bad;
+    u.get(prop::kMaximumFramesPerSlice, 0, 0, frames);
+    EXPECT_EQ(frames, 512u);
     EXPECT_EQ(call::setProperty(u.unit, prop::kPrivateInstance, 0, 0, &frames, 8), err::kInvalidProperty);
     EXPECT_EQ(call::setProperty(u.unit, prop::kParameterList, 0, 0, &frames, 8), err::kInvalidProperty);
 }

@@ -24,6 +24,11 @@ public:
     static constexpr unsigned kMaxRenderNotifies = 16;
     static constexpr unsigned kMaxTags = 64;
     static constexpr unsigned kMidiOutBytes = 131072;
+    // Host values beyond these would make initialize allocate without bound
+    // or hand the processor a rate it cannot run at.
+    static constexpr uint32_t kMaxFramesLimit = 65536;
+    static constexpr double kMaxSampleRate = 1536000.0;
+    static bool sampleRateUsable(double rate) { return rate >= 1.0 && rate <= kMaxSampleRate; }
 
     explicit Auv2Plugin(au::AudioUnit componentInstance, const PluginEntry& entry = thisPlugin());
     ~Auv2Plugin();

@@ -254,11 +254,13 @@ OSStatus Auv2Plugin::setProperty(PropertyId id, Scope scope, Element element, co
     }
     case prop::kSampleRate:
         if (initialized) return err::kUnitInitialized;
+        if (!sampleRateUsable(readAs<double>(data))) return err::kInvalidPropertyValue;
         sampleRate = readAs<double>(data);
         notifyPropertyChanged(prop::kSampleRate, scope, element);
         return err::kOk;
     case prop::kMaximumFramesPerSlice:
         if (initialized) return err::kUnitInitialized;
+        if (readAs<uint32_t>(data) == 0 || readAs<uint32_t>(data) > kMaxFramesLimit) return err::kInvalidPropertyValue;
         maxFramesPerSlice = readAs<uint32_t>(data);
         notifyPropertyChanged(prop::kMaximumFramesPerSlice, 0, 0);
         return err::kOk;
@@ -307,32 +309,32 @@ OSStatus Auv2Plugin::setStreamFormat(Scope scope, Element element, const void* d
     if (size < sizeof(AudioStreamBasicDescription) || !data) return err::kParam;
     if (initialized) return err::kUnitInitialized;
     const auto f = readAs<AudioStreamBasicDescription>(data);
+    const bool isInput = scope == scope::kInput;
     uint32_t b = 0;
-    if (scope == scope::kInput) {
+    bool adopt = false; // a main bus takes another count some layout pair has
+    if (isInput) {
         b = inputChannels(element);
         if (b == 0) return err::kInvalidElement;
-        if (element == 0 && desc().mainInputs > 0 && f.channelsPerFrame != b &&
-            mainCountSupported(true, f.channelsPerFrame)) {
-            inChannels = uint16_t(f.channelsPerFrame);
-            inLayoutTag = 0;
-            b = inChannels;
-        }
+        adopt = element == 0 && desc().mainInputs > 0;
     } else if (element == 0) {
         b = outChannels;
         if (b == 0) return err::kInvalidElement;
-        if (desc().mainOutputs > 0 && f.channelsPerFrame != b && mainCountSupported(false, f.channelsPerFrame)) {
-            outChannels = uint16_t(f.channelsPerFrame);
-            outLayoutTag = 0;
-            b = outChannels;
-        }
+        adopt = desc().mainOutputs > 0;
     } else {
         if (element > desc().auxOutputBuses) return err::kInvalidElement;
         b = 2;
     }
+    if (adopt && f.channelsPerFrame != b && mainCountSupported(isInput, f.channelsPerFrame)) b = f.channelsPerFrame;
+    else adopt = false;
     const uint32_t needFlags = kFormatFlagIsFloat | kFormatFlagIsNonInterleaved;
+    // Checked before anything is taken over, so a refused format changes nothing.
     if (f.formatId != kFormatLinearPcm || (f.formatFlags & needFlags) != needFlags || f.bitsPerChannel != 32 ||
-        f.channelsPerFrame != b)
+        f.channelsPerFrame != b || !sampleRateUsable(f.sampleRate))
         return err::kFormatNotSupported;
+    if (adopt) {
+        (isInput ? inChannels : outChannels) = uint16_t(b);
+        (isInput ? inLayoutTag : outLayoutTag) = 0;
+    }
     sampleRate = f.sampleRate;
     notifyPropertyChanged(prop::kStreamFormat, scope, element);
     return err::kOk;
