@@ -221,8 +221,10 @@ struct MidiOutLog {
         log->output = output;
         log->time = t->sampleTime;
         const MidiPacket* p = list->packet;
-        for (uint32_t k = 0; k < list->numPackets; ++k, p = midiPacketNext(p))
-            log->packets.push_back({p->timeStamp, std::vector<uint8_t>(p->data, p->data + p->length)});
+        for (uint32_t k = 0; k < list->numPackets; ++k, p = midiPacketNext(p)) {
+            const uint64_t time = p->timeStamp; // packets sit on 4-byte boundaries only
+            log->packets.push_back({time, std::vector<uint8_t>(p->data, p->data + p->length)});
+        }
         return 0;
     }
     int calls = 0;
