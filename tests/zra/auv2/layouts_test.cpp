@@ -171,7 +171,14 @@ TEST(Auv2Layouts, HostOrderMapsOntoProcessorChannels) {
     plugin.descriptor.mainLayouts = pairs;
     plugin.entry();
     Unit u(probeComponent());
+    ListenerLog log;
+    call::addPropertyListener(u.unit, prop::kStreamFormat, &ListenerLog::listener, &log);
+    call::addPropertyListener(u.unit, prop::kAudioChannelLayout, &ListenerLog::listener, &log);
     ASSERT_EQ(u.setTag(scope::kInput, 0x760005), err::kOk);
+    ASSERT_EQ(log.calls.size(), 2u); // the layout, then the format it implies
+    EXPECT_EQ(log.calls[0].id, prop::kAudioChannelLayout);
+    EXPECT_EQ(log.calls[1].id, prop::kStreamFormat);
+    EXPECT_EQ(log.calls[1].scope, scope::kInput);
     ASSERT_EQ(u.initialize(), err::kOk);
     const uint8_t in[] = {0, 1, 4, 2, 3};
     const uint8_t out[] = {0, 1, 4, 2, 3, 5, 6};
