@@ -85,12 +85,8 @@ int main(int argc, char** argv) {
             direct.process(nullptr, channels, kFrames, transport, nullptr, 0, count ? &m : nullptr, count);
         }
     };
-    // Alternate the two so that drifts of the shared machine hit both alike.
-    double unitBest = 1e30, directBest = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        unitBest = std::min(unitBest, bench::bestOf(1, throughUnit));
-        directBest = std::min(directBest, bench::bestOf(1, directly));
-    }
+    double unitBest = 0.0, directBest = 0.0;
+    bench::alternateBest(5, throughUnit, directly, unitBest, directBest);
     bench::printTimeRatio("auv2_unit_vs_direct", unitBest, directBest, 22);
     direct.shutdown();
     instanceDispose(unit);

@@ -7,6 +7,15 @@ namespace {
 
 using namespace au;
 
+const MainLayoutPair kStereoOrMono[] = {{layout::Stereo, layout::Stereo}, {layout::Mono, layout::Mono}};
+
+// An effect whose main buses are both stereo or both mono.
+void stereoOrMono(TestPlugin& plugin) {
+    plugin.descriptor.mainInputs = 2;
+    plugin.descriptor.numMainLayouts = 2;
+    plugin.descriptor.mainLayouts = kStereoOrMono;
+}
+
 // The instrument's arrangement: no main input, stereo output, no layout list.
 TEST(Auv2Layouts, InstrumentHasOneStereoOutputAndNoInputs) {
     Unit u(instrumentComponent());
@@ -39,11 +48,8 @@ TEST(Auv2Layouts, InstrumentHasOneStereoOutputAndNoInputs) {
 }
 
 TEST(Auv2Layouts, StreamFormatsAcceptedOrRefused) {
-    const MainLayoutPair pairs[] = {{layout::Stereo, layout::Stereo}, {layout::Mono, layout::Mono}};
     TestPlugin plugin;
-    plugin.descriptor.mainInputs = 2;
-    plugin.descriptor.numMainLayouts = 2;
-    plugin.descriptor.mainLayouts = pairs;
+    stereoOrMono(plugin);
     plugin.descriptor.auxOutputBuses = 1;
     plugin.descriptor.sidechainChannels = 1;
     plugin.entry();
@@ -89,11 +95,8 @@ TEST(Auv2Layouts, StreamFormatsAcceptedOrRefused) {
 }
 
 TEST(Auv2Layouts, AdoptedMonoInputFailsInitializeWhileOutputIsStereo) {
-    const MainLayoutPair pairs[] = {{layout::Stereo, layout::Stereo}, {layout::Mono, layout::Mono}};
     TestPlugin plugin;
-    plugin.descriptor.mainInputs = 2;
-    plugin.descriptor.numMainLayouts = 2;
-    plugin.descriptor.mainLayouts = pairs;
+    stereoOrMono(plugin);
     plugin.entry();
     Unit u(probeComponent());
     ASSERT_EQ(u.setFormat(scope::kInput, 0, 1), err::kOk);
