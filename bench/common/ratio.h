@@ -33,4 +33,15 @@ inline double bestOf(int runs, std::function<void()> const& body) {
     return best;
 }
 
+// Best times of two bodies run in turn, so that drifts of the shared machine
+// hit both alike.
+inline void alternateBest(int rounds, std::function<void()> const& a, std::function<void()> const& b,
+                          double& bestA, double& bestB) {
+    bestA = bestB = 1e30;
+    for (int round = 0; round < rounds; ++round) {
+        bestA = std::min(bestA, bestOf(1, a));
+        bestB = std::min(bestB, bestOf(1, b));
+    }
+}
+
 } // namespace bench

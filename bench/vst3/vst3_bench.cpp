@@ -119,12 +119,8 @@ int main(int argc, char** argv) {
             direct.process(nullptr, channels, kFrames, transport, &n, count, nullptr, 0);
         }
     };
-    // Alternate the two so that drifts of the shared machine hit both alike.
-    double shellBest = 1e30, directBest = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        shellBest = std::min(shellBest, bench::bestOf(1, throughShell));
-        directBest = std::min(directBest, bench::bestOf(1, directly));
-    }
+    double shellBest = 0.0, directBest = 0.0;
+    bench::alternateBest(5, throughShell, directly, shellBest, directBest);
     bench::printTimeRatio("vst3_shell_vs_direct", shellBest, directBest, 22);
     shell.terminate();
     return 0;

@@ -66,18 +66,14 @@ unsigned short outputChannelsOf(const PluginDescriptor& d, ChannelLayout l) {
     return l == layout::Discrete ? d.mainOutputs : channelLayoutInfo(l).channels;
 }
 
-namespace {
-
 // Layout 0 is examined even without a table: then the derived pair is the
 // only layout the plug-in has.
-int layoutCount(const PluginDescriptor& d) {
-    return d.numMainLayouts > 0 ? d.numMainLayouts : 1;
+int mainLayoutCount(const PluginDescriptor& d) {
+    return d.numMainLayouts > 0 && d.mainLayouts ? d.numMainLayouts : 1;
 }
 
-} // namespace
-
 int findMainLayout(const PluginDescriptor& d, ChannelLayout in, ChannelLayout out) {
-    for (int i = 0; i < layoutCount(d); ++i) {
+    for (int i = 0; i < mainLayoutCount(d); ++i) {
         MainLayoutPair p = effectiveMainLayout(d, i);
         if (p.input == in && p.output == out) return i;
     }
@@ -86,7 +82,7 @@ int findMainLayout(const PluginDescriptor& d, ChannelLayout in, ChannelLayout ou
 
 int findMainLayoutByChannels(const PluginDescriptor& d, unsigned short inChannels,
                              unsigned short outChannels) {
-    for (int i = 0; i < layoutCount(d); ++i) {
+    for (int i = 0; i < mainLayoutCount(d); ++i) {
         MainLayoutPair p = effectiveMainLayout(d, i);
         if (inputChannelsOf(d, p.input) == inChannels && outputChannelsOf(d, p.output) == outChannels)
             return i;
@@ -101,7 +97,7 @@ bool mainLayoutsValid(const PluginDescriptor& d) {
         return false;
     if (first.output != layout::Discrete && channelLayoutInfo(first.output).channels != d.mainOutputs)
         return false;
-    for (int i = 0; i < layoutCount(d); ++i) {
+    for (int i = 0; i < mainLayoutCount(d); ++i) {
         MainLayoutPair p = effectiveMainLayout(d, i);
         if (inputChannelsOf(d, p.input) > 16 || outputChannelsOf(d, p.output) > 16) return false;
         if ((p.input == layout::None) != (d.mainInputs == 0)) return false;

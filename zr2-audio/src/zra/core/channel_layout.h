@@ -64,6 +64,8 @@ MainLayoutPair effectiveMainLayout(const PluginDescriptor& d, int i);
 unsigned short inputChannelsOf(const PluginDescriptor& d, ChannelLayout layout);
 unsigned short outputChannelsOf(const PluginDescriptor& d, ChannelLayout layout);
 
+// Entries of the descriptor's layout table, 1 for the derived pair.
+int mainLayoutCount(const PluginDescriptor& d);
 int findMainLayout(const PluginDescriptor& d, ChannelLayout in, ChannelLayout out);
 int findMainLayoutByChannels(const PluginDescriptor& d, unsigned short inChannels,
                              unsigned short outChannels);

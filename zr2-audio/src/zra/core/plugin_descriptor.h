@@ -11,6 +11,12 @@ namespace zra {
 struct ParamLoader;
 struct ParamGroup;
 
+// A name a descriptor gives one note (drum maps and the like).
+struct NoteName {
+    uint8_t note;
+    const char* name;  // may be null
+};
+
 // Static description of a plug-in, filled once by the instrument and read by
 // the instance, the editor and the plug-in shells.
 struct PluginDescriptor {
@@ -34,7 +40,7 @@ struct PluginDescriptor {
     uint16_t editorHeight = 0;
     uint8_t editorResizable = 0;
     uint16_t auxOutputBuses = 0;
-    uint8_t emitsNoteEvents = 0;
+    uint8_t emitsNoteEvents = 0;  // the plug-in sends MIDI to the host
     uint16_t editorMinWidth = 0;
     uint16_t editorMinHeight = 0;
     uint16_t editorMaxWidth = 0;
@@ -54,6 +60,8 @@ struct PluginDescriptor {
     const uint16_t* paramGroup = nullptr;  // per parameter: 0 top level, k group k - 1
     uint16_t numMainLayouts = 0;
     const MainLayoutPair* mainLayouts = nullptr;
+    uint16_t numNoteNames = 0;
+    const NoteName* noteNames = nullptr;
 };
 
 // Returns the program's descriptor, built on the first call.

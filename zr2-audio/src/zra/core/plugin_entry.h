@@ -12,4 +12,8 @@ struct PluginEntry {
     Processor* (*createProcessor)() = nullptr;
 };
 
+// The entry of the plug-in a shell library is built for: the program's
+// descriptor and processor factory.
+const PluginEntry& thisPlugin();
+
 } // namespace zra

@@ -249,14 +249,23 @@ void PluginInstance::controlTick() {
     if (processor) processor->controlTick(*this);
 }
 
-bool PluginInstance::openEditor(void*, int& width, int& height) {
-    if (descriptor) {
+bool PluginInstance::openEditor(void* parentView, int& width, int& height) {
+    if (editorWidth >= 1 && editorHeight >= 1) {
+        width = editorWidth;
+        height = editorHeight;
+    } else if (descriptor) {
         width = descriptor->editorWidth;
         height = descriptor->editorHeight;
     }
-    return false;
+    if (!editorOps || !editorOps->create) return false;
+    editorWindow = editorOps->create(parentView, width, height, this);
+    return editorWindow != nullptr;
 }
 
-void PluginInstance::closeEditor() {}
+void PluginInstance::closeEditor() {
+    if (!editorWindow) return;
+    if (editorOps && editorOps->destroy) editorOps->destroy(editorWindow);
+    editorWindow = nullptr;
+}
 
 } // namespace zra

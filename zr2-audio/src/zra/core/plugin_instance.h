@@ -33,6 +33,14 @@ namespace zra {
 // - UI thread: the *FromUi setters, gestures, enqueueEdit/flushPendingEdits,
 //   postNoteFromUi, menu requests, MIDI learn and controller mapping;
 // - host threads: the *FromHost setters, popEdit (one consumer), menu replies.
+// How a plug-in build opens the framework's editor window inside a host's
+// view; the shell that owns the instance supplies it (host's main thread).
+struct EditorWindowOps {
+    void* (*create)(void* parentView, int& width, int& height, void* instance);
+    void (*destroy)(void* window);
+    int (*setSize)(void* window, int width, int height);
+};
+
 class PluginInstance {
 public:
     using ParamMenuRequest = zra::ParamMenuRequest;
@@ -223,6 +231,17 @@ public:
     mutable std::mutex editorMutex;
     std::vector<unsigned char> editorStateBytes;
     std::atomic<int32_t> editorStateLoads{0};
+
+    // The editor a shell opened (host's main thread): its window, the size
+    // the user last gave it (0 until resized) and the way windows are made.
+    const EditorWindowOps* editorOps = nullptr;
+    void* editorWindow = nullptr;
+    int32_t editorWidth = 0;
+    int32_t editorHeight = 0;
+    // Changes the host must hear of, bit 0 latency, bit 1 note names; set on
+    // any thread, taken with an exchange by the shell's editor timer.
+    static constexpr uint32_t kNotifyLatency = 1, kNotifyNoteNames = 2;
+    std::atomic<uint32_t> hostNotifications{0};
 
     // Output meter.
     uint8_t meterEnabled = 0;

@@ -20,4 +20,11 @@ struct ProcessSetup {
     ChannelLayout outputLayout = 0;
 };
 
+struct PluginDescriptor;
+
+// The setup of main layout pair `layoutIndex` (pair 0 when out of range, the
+// derived pair without a table) with the descriptor's other buses.
+ProcessSetup makeProcessSetup(const PluginDescriptor& d, unsigned short layoutIndex, double sampleRate,
+                              uint32_t maxBlockFrames, bool doublePrecision);
+
 } // namespace zra

@@ -13,11 +13,6 @@ namespace zra {
 
 using namespace vst3;
 
-const PluginEntry& thisPlugin() {
-    static const PluginEntry entry{&pluginDescriptor, &createProcessor};
-    return entry;
-}
-
 Vst3Plugin::Vst3Plugin(const PluginEntry& e) : entry(&e), midi(std::make_unique<MidiBuffer>()) {}
 
 Vst3Plugin::~Vst3Plugin() {

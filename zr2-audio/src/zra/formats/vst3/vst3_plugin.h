@@ -14,9 +14,6 @@
 
 namespace zra {
 
-// The plug-in entry this library hands to its instances.
-const PluginEntry& thisPlugin();
-
 // One plug-in instance shown to a VST 3 host as a single object that is the
 // audio processor and its edit controller at once. Main-thread operations
 // come from the host's main thread; process runs on its audio thread.
