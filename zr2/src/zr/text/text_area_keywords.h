@@ -12,10 +12,4 @@ template <> struct EnumInfoDef<TextFormatType> {
     static constexpr int kUnderlying = 6;
 };
 
-template <> struct EnumInfoDef<TextEllipsisMode> {
-    static constexpr EnumInfoEntry kInfo[] = {{0, 0, "end"}, {0, 1, "start"}};
-    static constexpr bool kIsFlags = false;
-    static constexpr int kUnderlying = 6;
-};
-
 } // namespace zr

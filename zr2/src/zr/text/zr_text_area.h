@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zr/controls/text_enums.h"
 #include "zr/graphics/font/context_highlighter.h"
 #include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/font/highlighter.h"
@@ -17,7 +18,6 @@
 namespace zr {
 
 enum class TextFormatType : uint8_t { None = 0, Minecraft = 1, BBCode = 2, Discord = 3, Ansi = 4 };
-enum class TextEllipsisMode : uint8_t { End = 0, Start = 1 };
 // 2 centres the text block, 3 puts it at the bottom, anything else the top.
 using TextVAlign = uint8_t;
 
