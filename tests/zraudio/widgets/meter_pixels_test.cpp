@@ -1,0 +1,118 @@
+#include "widget_render_fixture.h"
+#include "zraudio/widgets/zr_led.h"
+#include "zraudio/widgets/zr_playback_meters.h"
+
+// Meters and the LED drawn by the GL renderer, checked at named points.
+
+namespace zr::test {
+namespace {
+
+class MeterPixels : public WidgetRenderFixture {};
+
+constexpr qk::Color kBar(0x20, 0xE0, 0x40), kBack(0x30, 0x30, 0x90), kClip(0xF0, 0x10, 0x10),
+    kClipOff(0x50, 0x50, 0x50), kPeak(0xFF, 0xFF, 0xFF);
+
+const char* kMeterSheet = ":root { --zr-hpmeter-default: #20e040; --zr-hpmeter-background: #303090;"
+                          " --zr-hpmeter-clipped: #f01010; --zr-hpmeter-clip-off: #505050;"
+                          " --zr-hpmeter-peak-marker: #ffffff; --zr-vpmeter-default: #20e040;"
+                          " --zr-vpmeter-background: #303090; --zr-vpmeter-clipped: #f01010;"
+                          " --zr-vpmeter-clip-off: #505050; --zr-vpmeter-peak-marker: #ffffff }";
+
+// A horizontal bar of 100 usable pixels (108 less the clip indicator's 8):
+// -30 dB of -60..0 fills exactly half of it.
+TEST_F(MeterPixels, HorizontalBarLengthFollowsTheLevel) {
+    useSheet(kMeterSheet);
+    auto* m = add<ZRHorizontalPlaybackMeter>({10, 10, 108, 10});
+    m->meter().setMeterStyle(HPlaybackMeterStyle::Plain);
+    m->setValueDouble(-30.0);
+    m->setValueDouble(-45.0); // the bar falls, the peak hold stays at -30 dB
+    render();
+    EXPECT_TRUE(near(10 + 20, 15, kBar)) << "inside the bar";
+    EXPECT_TRUE(near(10 + 30, 15, kBack)) << "past the bar: background";
+    EXPECT_TRUE(near(10 + 50, 15, kPeak)) << "peak hold marker at -30 dB";
+    EXPECT_TRUE(near(10 + 70, 15, kBack));
+    EXPECT_TRUE(near(10 + 105, 15, kClipOff)) << "clip indicator off";
+    EXPECT_TRUE(near(10 + 20, 25, qk::Color(0xFF000000u))) << "below the meter";
+}
+
+TEST_F(MeterPixels, LevelAtTheMaximumFillsTheBarAndLatchesTheClip) {
+    useSheet(kMeterSheet);
+    auto* m = add<ZRHorizontalPlaybackMeter>({10, 10, 108, 10});
+    m->meter().setMeterStyle(HPlaybackMeterStyle::Plain);
+    m->setValueDouble(0.0);
+    render();
+    EXPECT_TRUE(near(10 + 5, 15, kClip));
+    EXPECT_TRUE(near(10 + 95, 15, kClip));
+    EXPECT_TRUE(near(10 + 105, 15, kClip)) << "clip indicator lit";
+    m->setValueDouble(-60.0);
+    render();
+    EXPECT_TRUE(near(10 + 105, 15, kClip)) << "the latch holds";
+    EXPECT_TRUE(near(10 + 20, 15, kBack));
+}
+
+// A vertical meter 104 high with its 4 px clip zone: -15 dB fills the lower
+// three quarters of 100 px.
+TEST_F(MeterPixels, VerticalBarHeightFollowsTheLevel) {
+    useSheet(kMeterSheet);
+    auto* m = add<ZRVerticalPlaybackMeter>({20, 10, 16, 104});
+    m->meter().setMeterStyle(VPlaybackMeterStyle::Plain);
+    m->setValueDouble(-15.0);
+    render();
+    const int bottom = 10 + 104;
+    EXPECT_TRUE(near(28, bottom - 10, kBar));
+    EXPECT_TRUE(near(28, bottom - 70, kBar));
+    EXPECT_TRUE(near(28, bottom - 80, kBack)) << "above the bar";
+    EXPECT_TRUE(near(28, 12, kClipOff)) << "clip zone";
+}
+
+TEST_F(MeterPixels, GradientColourDependsOnPositionNotLevel) {
+    useSheet(":root { --zr-hpmeter-green: #00ff00; --zr-hpmeter-red: #ff0000 }");
+    auto* low = add<ZRHorizontalPlaybackMeter>({0, 10, 108, 10});
+    auto* high = add<ZRHorizontalPlaybackMeter>({0, 30, 108, 10});
+    low->setValueDouble(-30.0);
+    high->setValueDouble(-1.0);
+    render();
+    // At a quarter of the length both bars show the same colour.
+    EXPECT_EQ(pixel(25, 15), pixel(25, 35));
+    EXPECT_TRUE(near(1, 15, qk::Color(0x00, 0xFF, 0x00), 8));
+    EXPECT_TRUE(near(97, 35, qk::Color(0xFF, 0x00, 0x00), 12));
+}
+
+struct LedCase {
+    const char* name;
+    double brightness;
+    float gain;
+    qk::Color centre;
+    int tolerance;
+};
+
+TEST_F(MeterPixels, ProceduralLedLens) {
+    const LedCase cases[] = {
+        {"off", 0.0, 1.0f, qk::Color(0x22, 0x24, 0x2A), 3},
+        {"on without glow", 1.0, 0.0f, qk::Color(0xFF, 0xA0, 0x30), 3},
+        {"half way without glow", 0.5, 0.0f, ZRLed::lensColor({}, 0.5f), 3},
+    };
+    for (const LedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* led = add<ZRLed>({20, 20, 40, 40});
+        led->setGlowGain(c.gain);
+        led->setBrightness(c.brightness);
+        render();
+        EXPECT_TRUE(near(40, 40, c.centre, c.tolerance));
+        EXPECT_TRUE(near(5, 5, qk::Color(0xFF000000u))) << "outside the halo";
+        delete led;
+    }
+}
+
+TEST_F(MeterPixels, LedGlowAddsLightAroundTheLens) {
+    auto* led = add<ZRLed>({20, 20, 40, 40});
+    render();
+    const uint32_t dark = pixel(40, 40 - 24); // in the halo ring, off
+    led->setBrightness(1.0);
+    render();
+    const uint8_t* ring = picture.at(40, 40 - 24);
+    EXPECT_GT(ring[0], (dark & 0xFF) + 60) << "the halo adds the on colour's red";
+}
+
+} // namespace
+} // namespace zr::test
