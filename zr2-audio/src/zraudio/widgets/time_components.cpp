@@ -12,7 +12,9 @@ TimeComponents TimeComponents::split(double t) {
     c.hours = int32_t(std::trunc(a / 3600.0));
     c.minutes = int32_t(int64_t(std::trunc(a / 60.0)) % 60);
     c.seconds = int32_t(int64_t(std::trunc(a)) % 60);
-    c.milliseconds = int32_t(std::trunc((a - std::floor(a)) * 1000.0));
+    // Scaled before the whole seconds are taken off, so that 10.7 s shows
+    // 700 ms rather than the 699.99... of its binary fraction.
+    c.milliseconds = int32_t(std::trunc(a * 1000.0 - std::floor(a) * 1000.0));
     return c;
 }
 

@@ -2,8 +2,11 @@
 
 #include "zr/graphics/image/bitmap_fragment.h"
 #include "zr/graphics/render/draw_list.h"
+#include "zr/layout/layout_inflate.h"
 #include "zr/layout/layout_properties.h"
+#include "zr/resource/parser/zr_node.h"
 #include "zr/resource/property/property_detail.h"
+#include "zr/widget/inflate_info.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,6 +145,15 @@ void ZRLed::onPaint(DrawList* list, PaintProps&, const qk::RectT<int>&) {
         paintStrip(list, *strip);
     else
         paintProcedural(list);
+}
+
+void ZRLed::onInflate(const InflateInfo& info) {
+    if (ZRNode* node = info.node) {
+        Logger& logger = inflateLogger(info);
+        setLitThreshold(node->getValueFloat("lit-threshold", threshold, logger));
+        setGlowGain(node->getValueFloat("glow-gain", gain, logger));
+    }
+    ZRWidget::onInflate(info);
 }
 
 WidgetTypeProperties& ZRLed::staticTypeProperties() {

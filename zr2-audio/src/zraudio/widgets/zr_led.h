@@ -33,6 +33,8 @@ public:
     double getValueDouble() const override { return brightness; }
     ZRValue::Type getSyncType() const override { return ZRValue::Double; }
     bool applyCSSLayoutAffecting(const css::ComputedStyle* style) override;
+    // Reads the properties' keys, which the widget base leaves to the class.
+    void onInflate(const InflateInfo& info) override;
 
     // Clamped to 0..1; a change repaints and reports Changed.
     void setBrightness(double value);

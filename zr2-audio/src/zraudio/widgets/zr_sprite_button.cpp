@@ -2,8 +2,11 @@
 
 #include "zr/graphics/image/bitmap_fragment.h"
 #include "zr/graphics/render/draw_list.h"
+#include "zr/layout/layout_inflate.h"
 #include "zr/layout/layout_properties.h"
+#include "zr/resource/parser/zr_node.h"
 #include "zr/resource/property/property_detail.h"
+#include "zr/widget/inflate_info.h"
 
 #include <algorithm>
 
@@ -120,6 +123,11 @@ bool ZRSpriteButton::onEvent(const WidgetEvent& e) {
         if (alive) sendingClick = false;
     }
     return true;
+}
+
+void ZRSpriteButton::onInflate(const InflateInfo& info) {
+    if (ZRNode* node = info.node) setToggle(node->getValueBool("toggle", toggleMode, inflateLogger(info)));
+    ZRWidget::onInflate(info);
 }
 
 WidgetTypeProperties& ZRSpriteButton::staticTypeProperties() {

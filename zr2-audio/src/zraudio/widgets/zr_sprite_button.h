@@ -30,6 +30,8 @@ public:
     int getValue() const override { return on ? 1 : 0; }
     ZRValue::Type getSyncType() const override { return ZRValue::Int; }
     bool applyCSSLayoutAffecting(const css::ComputedStyle* style) override;
+    // Reads "toggle", which the widget base leaves to the class.
+    void onInflate(const InflateInfo& info) override;
 
     void setToggle(bool value) { toggleMode = value; }
     bool toggle() const { return toggleMode; }
