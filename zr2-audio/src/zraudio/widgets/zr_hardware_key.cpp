@@ -43,6 +43,9 @@ bool ZRHardwareKey::onEvent(const WidgetEvent& e) {
         return true;
     }
     if (isRelease(e)) {
+        // After a slide-off the key is up already; the release outside
+        // belongs to no one here.
+        if (!pressed) return getHitStatus({e.targetX, e.targetY}, e.touch) != HitStatus::None;
         setPressed(false, e.modifierKeys);
         return true;
     }

@@ -94,8 +94,6 @@ bool ZRSpriteButton::isRelease(const WidgetEvent& e) const {
 
 bool ZRSpriteButton::onEvent(const WidgetEvent& e) {
     if (e.target != this) return false;
-    // The pointer layer's own click after a release would be a second one.
-    if (e.type == EventType::Click) return !sendingClick;
     if (isPress(e)) {
         if (toggleMode) {
             setValue(on ? 0 : 1);
@@ -106,6 +104,8 @@ bool ZRSpriteButton::onEvent(const WidgetEvent& e) {
         return true;
     }
     if (!isRelease(e)) return false;
+    // This button sends its own click; the pointer layer's would be a second.
+    setCancelClick(true);
     const bool inside = getHitStatus({e.targetX, e.targetY}, e.touch) != HitStatus::None;
     if (!toggleMode && on) {
         on = false;
@@ -117,10 +117,7 @@ bool ZRSpriteButton::onEvent(const WidgetEvent& e) {
         click.count = 1;
         click.targetX = e.targetX;
         click.targetY = e.targetY;
-        sendingClick = true;
-        WidgetSafePtr alive(this);
         invokeEvent(click);
-        if (alive) sendingClick = false;
     }
     return true;
 }

@@ -46,7 +46,6 @@ private:
     int16_t inset[4] = {0, 0, 0, 0};
     bool on = false;
     bool toggleMode = false;
-    bool sendingClick = false;
 };
 
 } // namespace zr
