@@ -75,14 +75,7 @@ void HorizontalPlaybackMeter::drawBarStyleGradient(DrawList& list) const {
     drawPeakMarkers(list);
 }
 
-void HorizontalPlaybackMeter::drawMeterBar(DrawList& list) const {
-    switch (style) {
-    case 0: drawBarStyleDefault(list); break;
-    case 1: drawBarStyleRMS(list); break;
-    case 2: drawBarStyleGradient(list); break;
-    default: break;
-    }
-}
+void HorizontalPlaybackMeter::drawMeterBar(DrawList& list) const { drawBarOfStyle(*this, style, list); }
 
 void HorizontalPlaybackMeter::draw(DrawList& list) const {
     list.pushState();

@@ -11,9 +11,9 @@ namespace zr {
 
 class DrawList;
 
-// A row of decibel labels along a line, each centred over the level it
-// names; the first label's left edge meets the left bound and the last
-// label's right edge the right bound. Labels and their widths are kept
+// Decibel labels in a row beside a meter, each over its own level. The
+// outer labels touch the bounds' left and right edges, so the span between
+// their centres is narrower than the bounds. Labels and widths are kept
 // until the steps or the font change.
 class MeterScale {
 public:

@@ -93,4 +93,14 @@ private:
     void append(float dB);
 };
 
+// Runs the bar function of the meter's style; other style values draw no bar.
+template <class Meter, class List> void drawBarOfStyle(const Meter& meter, int style, List& list) {
+    switch (style) {
+    case 0: meter.drawBarStyleDefault(list); break;
+    case 1: meter.drawBarStyleRMS(list); break;
+    case 2: meter.drawBarStyleGradient(list); break;
+    default: break;
+    }
+}
+
 } // namespace zr

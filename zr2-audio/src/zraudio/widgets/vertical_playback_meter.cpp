@@ -113,14 +113,7 @@ void VerticalPlaybackMeter::drawBarStyleGradient(DrawList& list) const {
     drawPeakMarkers(list);
 }
 
-void VerticalPlaybackMeter::drawMeterBar(DrawList& list) const {
-    switch (style) {
-    case 0: drawBarStyleDefault(list); break;
-    case 1: drawBarStyleRMS(list); break;
-    case 2: drawBarStyleGradient(list); break;
-    default: break;
-    }
-}
+void VerticalPlaybackMeter::drawMeterBar(DrawList& list) const { drawBarOfStyle(*this, style, list); }
 
 void VerticalPlaybackMeter::draw(DrawList& list) const {
     list.pushState();

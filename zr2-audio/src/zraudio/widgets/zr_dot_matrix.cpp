@@ -1,13 +1,9 @@
 #include "zraudio/widgets/zr_dot_matrix.h"
 
+#include "zraudio/widgets/sampling_properties.h"
 #include "zr/graphics/render/draw_list.h"
-#include "zr/layout/layout_inflate.h"
-#include "zr/layout/layout_properties.h"
-#include "zr/resource/parser/zr_node.h"
-#include "zr/resource/property/property_detail.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/styling/css/computed_style.h"
-#include "zr/widget/inflate_info.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,26 +103,12 @@ void ZRDotMatrix::setIntegerScale(bool on) {
 }
 
 void ZRDotMatrix::onInflate(const InflateInfo& info) {
-    if (ZRNode* node = info.node) {
-        Logger& logger = inflateLogger(info);
-        setFilterNearest(node->getValueBool("filter-nearest", nearest, logger));
-        setIntegerScale(node->getValueBool("integer-scale", wholeScale, logger));
-    }
+    inflateSampling(*this, info);
     ZRWidget::onInflate(info);
 }
 
 WidgetTypeProperties& ZRDotMatrix::staticTypeProperties() {
-    static WidgetTypeProperties properties = [] {
-        constexpr const char* kOwner = "ZRDotMatrix";
-        WidgetTypeProperties built(ZRWidget::staticTypeProperties());
-        static auto nearestProp =
-            makeProperty("filter-nearest", &ZRDotMatrix::setFilterNearest, &ZRDotMatrix::filterNearest, kOwner);
-        describeLayoutProperty(built, nearestProp, "Filter Nearest", "");
-        static auto scaleProp =
-            makeProperty("integer-scale", &ZRDotMatrix::setIntegerScale, &ZRDotMatrix::integerScale, kOwner);
-        describeLayoutProperty(built, scaleProp, "Integer Scale", "");
-        return built;
-    }();
+    static WidgetTypeProperties properties = samplingProperties<ZRDotMatrix>("ZRDotMatrix");
     return properties;
 }
 

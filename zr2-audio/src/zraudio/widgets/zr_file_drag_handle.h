@@ -5,10 +5,10 @@
 
 namespace zr {
 
-// A button from which the user drags a file out of the program: once the
-// pressed pointer has moved more than 4 design pixels, the owner is asked
-// for a path (once per press) and a native drag of that file starts. A
-// press without that movement clicks as any button does.
+// A button to drag a file out of the program. Moving a held pointer past
+// a small threshold asks the owner for the file (one try per press) and
+// hands it to the native file drag; without such a move it is a plain
+// button.
 class ZRFileDragHandle : public ZRButton {
     ZR_TYPED_OBJECT(ZRFileDragHandle, ZRButton)
 

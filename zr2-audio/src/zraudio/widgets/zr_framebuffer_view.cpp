@@ -1,12 +1,8 @@
 #include "zraudio/widgets/zr_framebuffer_view.h"
 
+#include "zraudio/widgets/sampling_properties.h"
 #include "zr/graphics/render/draw_list.h"
-#include "zr/layout/layout_inflate.h"
-#include "zr/layout/layout_properties.h"
-#include "zr/resource/parser/zr_node.h"
-#include "zr/resource/property/property_detail.h"
 #include "zr/runtime/zr_system.h"
-#include "zr/widget/inflate_info.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,26 +91,12 @@ void ZRFramebufferView::onPaint(DrawList* list, PaintProps&, const qk::RectT<int
 }
 
 void ZRFramebufferView::onInflate(const InflateInfo& info) {
-    if (ZRNode* node = info.node) {
-        Logger& logger = inflateLogger(info);
-        setFilterNearest(node->getValueBool("filter-nearest", nearest, logger));
-        setIntegerScale(node->getValueBool("integer-scale", wholeScale, logger));
-    }
+    inflateSampling(*this, info);
     ZRWidget::onInflate(info);
 }
 
 WidgetTypeProperties& ZRFramebufferView::staticTypeProperties() {
-    static WidgetTypeProperties properties = [] {
-        constexpr const char* kOwner = "ZRFramebufferView";
-        WidgetTypeProperties built(ZRWidget::staticTypeProperties());
-        static auto nearestProp = makeProperty("filter-nearest", &ZRFramebufferView::setFilterNearest,
-                                               &ZRFramebufferView::filterNearest, kOwner);
-        describeLayoutProperty(built, nearestProp, "Filter Nearest", "");
-        static auto scaleProp = makeProperty("integer-scale", &ZRFramebufferView::setIntegerScale,
-                                             &ZRFramebufferView::integerScale, kOwner);
-        describeLayoutProperty(built, scaleProp, "Integer Scale", "");
-        return built;
-    }();
+    static WidgetTypeProperties properties = samplingProperties<ZRFramebufferView>("ZRFramebufferView");
     return properties;
 }
 

@@ -4,10 +4,10 @@
 
 namespace zr {
 
-// A key like a physical one: down while the pointer or a finger holds it,
-// up when released, slid off or when the capture goes; the program may
-// hold it down too. Shows the state "active" while down or held and tells
-// its owner every press and release with the modifiers.
+// An instrument key: pointer or touch presses it, and it comes up on the
+// release, when the pointer leaves it or when the capture is lost. Code may
+// also hold it. The "active" state is lit for either; the owner hears of
+// each user press and release with its modifiers.
 class ZRHardwareKey : public ZRWidget {
     ZR_TYPED_OBJECT(ZRHardwareKey, ZRWidget)
 

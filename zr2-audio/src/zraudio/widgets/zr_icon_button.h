@@ -5,9 +5,9 @@
 
 namespace zr {
 
-// A button whose face is one of a fixed set of small vector icons in the
-// text colour; an inactive toggle is dimmed unless hovered. Clicking,
-// toggling and value are the button's.
+// A button drawn as a small procedural symbol (transport, analyzer modes,
+// close, trash...) in the text colour. Toggles that are off and not under
+// the pointer draw at half alpha. Behaviour comes from ZRButton.
 class ZRIconButton : public ZRButton {
     ZR_TYPED_OBJECT(ZRIconButton, ZRButton)
 

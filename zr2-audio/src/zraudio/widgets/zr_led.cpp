@@ -1,5 +1,6 @@
 #include "zraudio/widgets/zr_led.h"
 
+#include "zraudio/widgets/strip_sizing.h"
 #include "zr/graphics/image/bitmap_fragment.h"
 #include "zr/graphics/render/draw_list.h"
 #include "zr/layout/layout_inflate.h"
@@ -61,18 +62,7 @@ qk::Color ZRLed::lensColor(const ProceduralStyle& s, float t) {
                      lerpByte(s.off.b(), s.on.b(), t), lerpByte(s.off.a(), s.on.a(), t));
 }
 
-void ZRLed::updateSizeFromStrip() {
-    const BitmapFragment* strip = getCSSBackgroundFragment();
-    setPaintNoBackground(strip != nullptr);
-    if (!usableStrip(strip)) return;
-    LayoutParams params;
-    params.setWidth(strip->size.x);
-    params.setHeight(strip->size.y / 3);
-    const LayoutParams* current = getLayoutParams();
-    if (current != nullptr && current->getWidth() == params.getWidth() && current->getHeight() == params.getHeight())
-        return;
-    setLayoutParams(params);
-}
+void ZRLed::updateSizeFromStrip() { applyStripSize(*this, 3); }
 
 void ZRLed::onPaddingRectChanged(const qk::RectT<int>& oldPaddingRect) {
     ZRWidget::onPaddingRectChanged(oldPaddingRect);

@@ -41,6 +41,15 @@ qk::Color fallbackFor(const SlotVariable& v, qk::Color current, const PaintProps
 
 qk::RectT<float> floatRect(const qk::RectT<int>& r) { return {float(r.x), float(r.y), float(r.w), float(r.h)}; }
 
+// What both meter widgets start from: a 600 ms recent peak over -60..0 dB.
+template <class Meter> void presetMeter(Meter& meter, const qk::RectT<int>& padding) {
+    meter.setRecentPeakInterval(600);
+    meter.setMinDisplayedLevel(-60.0f);
+    meter.setMaxDisplayedLevel(0.0f);
+    const qk::RectT<float> r = floatRect(padding);
+    meter.setBounds(r.x, r.y, r.w, r.h);
+}
+
 } // namespace
 
 void resolvePlaybackMeterColors(const ZRWidget& widget, const PaintProps& props, const char* prefix,
@@ -58,11 +67,7 @@ void resolvePlaybackMeterColors(const ZRWidget& widget, const PaintProps& props,
 ZRHorizontalPlaybackMeter::ZRHorizontalPlaybackMeter() {
     drawing.setMeterStyle(HPlaybackMeterStyle::Gradient);
     drawing.setShowOverload(true);
-    drawing.setRecentPeakInterval(600);
-    drawing.setMinDisplayedLevel(-60.0f);
-    drawing.setMaxDisplayedLevel(0.0f);
-    const qk::RectT<float> r = floatRect(getPaddingRect());
-    drawing.setBounds(r.x, r.y, r.w, r.h);
+    presetMeter(drawing, getPaddingRect());
 }
 
 ZRHorizontalPlaybackMeter::~ZRHorizontalPlaybackMeter() = default;
@@ -89,11 +94,7 @@ void ZRHorizontalPlaybackMeter::onPaint(DrawList* list, PaintProps& props, const
 ZRVerticalPlaybackMeter::ZRVerticalPlaybackMeter() {
     drawing.setMeterStyle(VPlaybackMeterStyle::Gradient);
     drawing.setShowClippedInfo(true);
-    drawing.setRecentPeakInterval(600);
-    drawing.setMinDisplayedLevel(-60.0f);
-    drawing.setMaxDisplayedLevel(0.0f);
-    const qk::RectT<float> r = floatRect(getPaddingRect());
-    drawing.setBounds(r.x, r.y, r.w, r.h);
+    presetMeter(drawing, getPaddingRect());
 }
 
 ZRVerticalPlaybackMeter::~ZRVerticalPlaybackMeter() = default;

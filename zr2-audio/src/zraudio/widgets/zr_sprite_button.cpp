@@ -1,5 +1,6 @@
 #include "zraudio/widgets/zr_sprite_button.h"
 
+#include "zraudio/widgets/strip_sizing.h"
 #include "zr/graphics/image/bitmap_fragment.h"
 #include "zr/graphics/render/draw_list.h"
 #include "zr/layout/layout_inflate.h"
@@ -32,18 +33,7 @@ void ZRSpriteButton::setHitInset(int left, int top, int right, int bottom) {
         inset[i] = int16_t(std::clamp(values[i], 0, 32767));
 }
 
-void ZRSpriteButton::updateSizeFromStrip() {
-    const BitmapFragment* strip = getCSSBackgroundFragment();
-    setPaintNoBackground(strip != nullptr);
-    if (strip == nullptr || strip->size.x <= 0 || strip->size.y <= 0) return;
-    LayoutParams params;
-    params.setWidth(strip->size.x);
-    params.setHeight(strip->size.y / 2);
-    const LayoutParams* current = getLayoutParams();
-    if (current != nullptr && current->getWidth() == params.getWidth() && current->getHeight() == params.getHeight())
-        return;
-    setLayoutParams(params);
-}
+void ZRSpriteButton::updateSizeFromStrip() { applyStripSize(*this, 2); }
 
 void ZRSpriteButton::onPaddingRectChanged(const qk::RectT<int>& oldPaddingRect) {
     ZRWidget::onPaddingRectChanged(oldPaddingRect);
