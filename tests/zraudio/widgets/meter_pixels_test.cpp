@@ -1,6 +1,8 @@
 #include "widget_render_fixture.h"
 #include "zraudio/widgets/zr_led.h"
+#include "zraudio/widgets/zr_icon_button.h"
 #include "zraudio/widgets/zr_playback_meters.h"
+#include "zraudio/widgets/zr_volume_meter.h"
 
 // Meters and the LED drawn by the GL renderer, checked at named points.
 
@@ -112,6 +114,38 @@ TEST_F(MeterPixels, LedGlowAddsLightAroundTheLens) {
     render();
     const uint8_t* ring = picture.at(40, 40 - 24);
     EXPECT_GT(ring[0], (dark & 0xFF) + 60) << "the halo adds the on colour's red";
+}
+
+// A volume meter 26 x 108 with its ruler: a bar 6 thick whose 96 px of
+// level span run up from 4 px above the bottom, the overload zone above.
+TEST_F(MeterPixels, VolumeMeterFillsFromTheBottomAndLightsTheOverload) {
+    useSheet(":root { --zr-volume-meter-grad-start: #00ff00; --zr-volume-meter-grad-end: #00ff00;"
+             " --zr-volume-meter-background: #303030; --zr-volume-meter-overload: #505050;"
+             " --zr-volume-meter-overload-clip: #ff0000 }");
+    auto* m = add<ZRVolumeMeter>({10, 0, 26, 108});
+    m->setValueDouble(-30.0);
+    render();
+    EXPECT_TRUE(near(13, 104 - 2, qk::Color(0, 0xFF, 0)));
+    EXPECT_TRUE(near(13, 104 - 46, qk::Color(0, 0xFF, 0)));
+    EXPECT_TRUE(near(13, 104 - 50, qk::Color(0x30, 0x30, 0x30))) << "above the level";
+    EXPECT_TRUE(near(13, 6, qk::Color(0x50, 0x50, 0x50))) << "overload zone off";
+    m->setValueDouble(3.0);
+    render();
+    EXPECT_TRUE(near(13, 6, qk::Color(0xFF, 0, 0))) << "overload lit at the maximum";
+    EXPECT_TRUE(near(13, 12, qk::Color(0, 0xFF, 0))) << "the level span is full";
+}
+
+TEST_F(MeterPixels, IconInTheTextColour) {
+    useSheet("ZRIconButton { color: #ffcc00 }");
+    auto* b = add<ZRIconButton>({20, 20, 50, 50});
+    b->setIcon(ZRIconButton::Icon::Stop);
+    render();
+    EXPECT_TRUE(near(45, 45, qk::Color(0xFF, 0xCC, 0x00))) << "the square's middle";
+    EXPECT_TRUE(near(24, 24, qk::Color(0xFF000000u))) << "outside the icon box";
+    b->setToggleMode(true); // off and not hovered: half alpha over black
+    b->invalidate();
+    render();
+    EXPECT_TRUE(near(45, 45, qk::Color(0x80, 0x66, 0x00), 4));
 }
 
 } // namespace

@@ -108,6 +108,8 @@ protected:
     }
     // Whether every channel lies within tolerance of the colour.
     ::testing::AssertionResult near(int x, int y, qk::Color want, int tolerance = 3) const {
+        if (x < 0 || y < 0 || x >= picture.width || y >= picture.height)
+            return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is outside the picture";
         const uint8_t* p = picture.at(x, y);
         const int got[4] = {p[0], p[1], p[2], p[3]};
         const int exp[4] = {want.r(), want.g(), want.b(), want.a()};
