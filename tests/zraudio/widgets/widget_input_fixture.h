@@ -68,16 +68,22 @@ protected:
     PadWidget* pad = nullptr;
 };
 
-// Counts the events of a type that reach a widget's parent chain.
+// Counts the events of a type that reach a widget, as long as it lives.
 struct EventCounter {
-    explicit EventCounter(ZRWidget* w, EventType t) : type(t) {
+    EventCounter(ZRWidget* w, EventType t) : widget(w), type(t) {
         w->addEventHandler(
             [this](ZRWidget*, const WidgetEvent& e) {
                 if (e.type == type) ++count;
                 return false;
             },
-            uint64_t(reinterpret_cast<uintptr_t>(this)));
+            id());
     }
+    ~EventCounter() { widget->removeEventHandler(id()); }
+    EventCounter(const EventCounter&) = delete;
+    EventCounter& operator=(const EventCounter&) = delete;
+    uint64_t id() const { return uint64_t(reinterpret_cast<uintptr_t>(this)); }
+
+    ZRWidget* widget;
     EventType type;
     int count = 0;
 };
