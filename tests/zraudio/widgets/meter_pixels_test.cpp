@@ -1,5 +1,6 @@
 #include "widget_render_fixture.h"
 #include "zraudio/widgets/zr_led.h"
+#include "zraudio/widgets/zr_meter_scale.h"
 #include "zraudio/widgets/zr_icon_button.h"
 #include "zraudio/widgets/zr_playback_meters.h"
 #include "zraudio/widgets/zr_volume_meter.h"
@@ -146,6 +147,28 @@ TEST_F(MeterPixels, IconInTheTextColour) {
     b->invalidate();
     render();
     EXPECT_TRUE(near(45, 45, qk::Color(0x80, 0x66, 0x00), 4));
+}
+
+// Labels measured in the widget's font from -60 to 0 dB, each negative one
+// with a tick 2 px left of it; the outer labels touch the bounds.
+TEST_F(MeterPixels, ScaleLabelsAndTicks) {
+    useSheet(":root { --zr-meter-scale-tick: #ff0000; --zr-meter-scale-text: #ffffff }");
+    auto* scale = add<ZRMeterScale>({0, 40, 200, 21});
+    render();
+    MeterScale& s = scale->scale();
+    ASSERT_EQ(s.getLabels().size(), 6u);
+    EXPECT_EQ(s.getLabels()[0].view(), "-60");
+    EXPECT_EQ(s.getLabels()[5].view(), "0");
+    ASSERT_GT(s.getLeftTextMargin(), 2.0f) << "the font measured the labels";
+    EXPECT_FLOAT_EQ(s.getEffectiveWidth(), 200 - s.getLeftTextMargin() - s.getRightTextMargin());
+    // The -48 dB label centre, and its tick ending 2 px before the label.
+    const float cx = s.getLeftTextMargin() + 0.2f * s.getEffectiveWidth();
+    const float labelHalf = s.measureTextWidth(s.getLabels()[1]) * 0.5f;
+    const int tickX = int(cx - labelHalf - 2 - 2); // the tick's middle
+    EXPECT_TRUE(near(tickX, 50, qk::Color(0xFF, 0, 0), 40)) << "tick of -48";
+    // Left of the 0 dB label, where a tick would be, nothing is drawn.
+    const float zeroLeft = s.getLeftTextMargin() + s.getEffectiveWidth() - s.getRightTextMargin();
+    EXPECT_TRUE(near(int(zeroLeft) - 4, 50, qk::Color(0xFF000000u), 40)) << "no tick for 0 dB";
 }
 
 } // namespace
