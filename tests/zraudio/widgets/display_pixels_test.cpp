@@ -1,5 +1,6 @@
 #include "widget_render_fixture.h"
 #include "zraudio/widgets/zr_dot_matrix.h"
+#include "zraudio/widgets/zr_fm_algorithm.h"
 #include "zraudio/widgets/zr_framebuffer_view.h"
 #include "zraudio/widgets/zr_needle_meter.h"
 
@@ -149,6 +150,30 @@ TEST_F(DisplayPixels, NeedleAngleFollowsTheValue) {
         const int bx = int(std::lround(100 + std::sin(a + 0.2f) * r)), by = int(std::lround(106 - std::cos(a + 0.2f) * r));
         EXPECT_GT(picture.at(x, y)[0], 160) << "on the needle at " << x << ", " << y;
         EXPECT_LT(picture.at(bx, by)[0], 60) << "beside it";
+    }
+}
+
+// Carrier boxes in the carrier fill, modulators in theirs, from the
+// diagram's colour variables.
+TEST_F(DisplayPixels, FmOperatorBoxesByRole) {
+    useSheet("ZRFmAlgorithm { color: #ffffff } :root { --zr-fm-algorithm-carrier: #00ff00;"
+             " --zr-fm-algorithm-modulator: #0000ff }");
+    auto* fm = add<ZRFmAlgorithm>({0, 0, 200, 120});
+    const struct {
+        int algorithm;
+        bool carrier[4];
+    } cases[] = {{0, {false, false, false, true}}, {4, {false, true, false, true}}, {7, {true, true, true, true}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.algorithm);
+        fm->setValue(c.algorithm);
+        render();
+        const ZRFmAlgorithm::Geometry g = fm->geometry();
+        for (int k = 0; k < 4; ++k) {
+            // Inside the box, off its digit and clear of the rounded corner.
+            const int x = int(g.centreX[k] - 0.33f * g.box), y = int(g.centreY[k] + 0.33f * g.box);
+            EXPECT_TRUE(near(x, y, c.carrier[k] ? qk::Color(0, 0xFF, 0) : qk::Color(0, 0, 0xFF), 6))
+                << "operator " << k + 1;
+        }
     }
 }
 

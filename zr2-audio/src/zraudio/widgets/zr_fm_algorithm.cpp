@@ -141,9 +141,12 @@ void ZRFmAlgorithm::onPaint(DrawList* list, PaintProps& props, const qk::RectT<i
     const Geometry g = geometry();
     if (!g.valid) return;
     const qk::Color text(props.textColor);
-    const Pens pens{text, cssVarColor(*this, "--zr-fm-algorithm-carrier", text),
-                    cssVarColor(*this, "--zr-fm-algorithm-modulator", withAlpha(text, 0x30)),
-                    cssVarColor(*this, "--zr-fm-algorithm-carrier-label", text)};
+    if (colorCache.refresh(*this, props)) {
+        carrierFill = cssVarColor(*this, "--zr-fm-algorithm-carrier", text);
+        modulatorFill = cssVarColor(*this, "--zr-fm-algorithm-modulator", withAlpha(text, 0x30));
+        carrierDigit = cssVarColor(*this, "--zr-fm-algorithm-carrier-label", text);
+    }
+    const Pens pens{text, carrierFill, modulatorFill, carrierDigit};
     const FmAlgorithmLayout& layout = fmAlgorithmLayout(algorithm);
     const int carrierBits = fmAlgorithmCarriers(algorithm);
     drawConnections(list, layout, g, pens);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zraudio/widgets/widget_color_cache.h"
 #include "zr/widget/zr_widget.h"
 
 namespace zr {
@@ -39,6 +40,8 @@ public:
 private:
     int algorithm = 0;
     bool feedback = true;
+    WidgetColorCache colorCache;
+    qk::Color carrierFill, modulatorFill, carrierDigit;
 };
 
 } // namespace zr
