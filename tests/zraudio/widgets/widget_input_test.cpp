@@ -7,6 +7,9 @@
 #include "zraudio/widgets/zr_led.h"
 #include "zraudio/widgets/zr_sprite_button.h"
 
+#include "zr/runtime/platform_io.h"
+#include "zr/runtime/zr_system.h"
+
 #include <gtest/gtest.h>
 
 // Pointer input through the widget base: displays let it pass, buttons
@@ -209,6 +212,43 @@ TEST_F(ButtonInput, FileDragHandleAsksOncePerPressBeyondTheThreshold) {
     click(110, 110);
     EXPECT_EQ(source.asked, 2);
     EXPECT_EQ(clicks.count, 1) << "a press without movement is an ordinary click";
+}
+
+// A backend that takes file drags and notes what it was given.
+struct DragBackend : FakeBackend {
+    bool appStartFileDrag(std::span<const qk::ImmutableString> paths) override {
+        for (const qk::ImmutableString& p : paths)
+            dragged.emplace_back(p.view());
+        return true;
+    }
+    std::vector<std::string> dragged;
+};
+
+TEST_F(ButtonInput, FileDragHandleHandsOneFileToTheNativeDrag) {
+    DragBackend native;
+    BackendI* saved = std::exchange(context->backend, &native);
+    PlatformIO& io = ZRSystem::getIO();
+    const uint32_t features = io.platformFeatures;
+    io.platformFeatures |= 1u << 6; // the platform drags files
+    auto* handle = add<ZRFileDragHandle>({100, 100, 40, 40});
+    PathSource source;
+    source.answer = true;
+    source.path = "/tmp/take 1.wav";
+    handle->callback = &PathSource::give;
+    handle->userData = &source;
+    press(110, 110);
+    move(120, 110);
+    release(120, 110);
+    EXPECT_EQ(native.dragged, std::vector<std::string>{"/tmp/take 1.wav"});
+
+    source.path = qk::ImmutableString();
+    press(110, 110);
+    move(120, 110);
+    release(120, 110);
+    EXPECT_EQ(source.asked, 2);
+    EXPECT_EQ(native.dragged.size(), 1u) << "an empty path starts nothing";
+    io.platformFeatures = features;
+    context->backend = saved;
 }
 
 } // namespace
