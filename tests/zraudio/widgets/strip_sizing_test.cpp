@@ -13,19 +13,8 @@
 namespace zr::test {
 namespace {
 
-class StripSizing : public StyledFrameFixture {
+class StripSizing : public ImageStyledFrameFixture {
 protected:
-    void SetUp() override {
-        saved = css::styleEnvironment();
-        css::StyleEnvironment env = saved;
-        installStyleImageHooks(env);
-        css::setStyleEnvironment(env);
-        StyledFrameFixture::SetUp();
-    }
-    void TearDown() override {
-        StyledFrameFixture::TearDown();
-        css::setStyleEnvironment(saved);
-    }
     // Places a strip of that size where the widget's background image is.
     void giveStrip(ZRWidget* w, qk::Vec2T<int> size) {
         const css::ComputedStyle* style = w->cssStyleForState(WidgetState::None);
@@ -41,8 +30,6 @@ protected:
         if (*cls != 0) w->setCSSClassString(qk::ImmutableString(cls));
         return w;
     }
-
-    css::StyleEnvironment saved;
 };
 
 TEST_F(StripSizing, OneFrameOfTheStrip) {
