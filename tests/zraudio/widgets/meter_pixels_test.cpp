@@ -68,6 +68,30 @@ TEST_F(MeterPixels, VerticalBarHeightFollowsTheLevel) {
     EXPECT_TRUE(near(28, 12, kClipOff)) << "clip zone";
 }
 
+// Style 1 over a horizontal bar, then disabled; a vertical one whose RMS
+// is at the minimum draws no bar.
+TEST_F(MeterPixels, RMSOverlayAndDisabledMeter) {
+    useSheet(":root { --zr-hpmeter-rms: #20e040; --zr-hpmeter-rms-overlay: #000000;"
+             " --zr-hpmeter-background: #303090; --zr-vpmeter-rms: #20e040; --zr-vpmeter-background: #303090 }");
+    auto* h = add<ZRHorizontalPlaybackMeter>({10, 10, 108, 10});
+    h->meter().setMeterStyle(HPlaybackMeterStyle::RMS);
+    h->meter().setCurrentRMS(-45.0f);
+    h->setValueDouble(-30.0);
+    auto* v = add<ZRVerticalPlaybackMeter>({150, 10, 16, 104});
+    v->meter().setMeterStyle(VPlaybackMeterStyle::RMS);
+    v->meter().setCurrentRMS(-60.0f);
+    v->setValueDouble(-15.0);
+    render();
+    EXPECT_TRUE(near(10 + 10, 15, kBar)) << "below the RMS";
+    EXPECT_TRUE(near(10 + 35, 15, qk::Color(0xFF000000u))) << "overlay between RMS and level";
+    EXPECT_TRUE(near(158, 100, kBack)) << "no vertical bar with the RMS at the minimum";
+    h->meter().setEnabled(false);
+    h->invalidate();
+    render();
+    // Bar and background each at half alpha: 0.5 bar + 0.25 background.
+    EXPECT_TRUE(near(10 + 10, 15, qk::Color(0x1C, 0x7C, 0x44), 4)) << "half opacity";
+}
+
 TEST_F(MeterPixels, GradientColourDependsOnPositionNotLevel) {
     useSheet(":root { --zr-hpmeter-green: #00ff00; --zr-hpmeter-red: #ff0000 }");
     auto* low = add<ZRHorizontalPlaybackMeter>({0, 10, 108, 10});
