@@ -3,6 +3,8 @@
 #include "frame_fixture.h"
 #include "zr/styling/css/css_parser.h"
 #include "zr/styling/css/style_context.h"
+#include "zr/runtime/style_image_loader.h"
+#include "zr/styling/css/style_environment.h"
 #include "zr/styling/css/style_sheet.h"
 
 namespace zr::test {
@@ -40,6 +42,25 @@ protected:
     }
 
     css::StyleContext styles;
+};
+
+// The same with the runtime's image hooks installed, as at start-up, so
+// that CSS background images come from the context's fragments.
+class ImageStyledFrameFixture : public StyledFrameFixture {
+protected:
+    void SetUp() override {
+        saved = css::styleEnvironment();
+        css::StyleEnvironment env = saved;
+        installStyleImageHooks(env);
+        css::setStyleEnvironment(env);
+        StyledFrameFixture::SetUp();
+    }
+    void TearDown() override {
+        StyledFrameFixture::TearDown();
+        css::setStyleEnvironment(saved);
+    }
+
+    css::StyleEnvironment saved;
 };
 
 } // namespace zr::test

@@ -92,23 +92,7 @@ TEST_F(WidgetCssQueriesTest, NamesWithBytesAboveSevenBitsMatchTheSheet) {
     EXPECT_EQ(cafe->getCSSVarColor("--gr\xC3\xBCn", qk::Color(0u)), qk::Color(0, 0xFF, 0));
 }
 
-// With the runtime's image hooks installed, as at start-up.
-class WidgetCssBackgroundImageTest : public StyledFrameFixture {
-protected:
-    void SetUp() override {
-        saved = css::styleEnvironment();
-        css::StyleEnvironment env = saved;
-        installStyleImageHooks(env);
-        css::setStyleEnvironment(env);
-        StyledFrameFixture::SetUp();
-    }
-    void TearDown() override {
-        StyledFrameFixture::TearDown();
-        css::setStyleEnvironment(saved);
-    }
-
-    css::StyleEnvironment saved;
-};
+using WidgetCssBackgroundImageTest = ImageStyledFrameFixture;
 
 TEST_F(WidgetCssBackgroundImageTest, BackgroundFragmentComesFromTheStyleContextsFragments) {
     useSheet(".pic { background-image: url(\"/nowhere/pic.png\") }");

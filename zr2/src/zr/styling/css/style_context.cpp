@@ -56,6 +56,7 @@ void StyleContext::reset() {
     if (auto clear = styleEnvironment().clearImages) clear(*this, false);
     rebuildBloomAggregates();
     ++version;
+    ++variableGeneration;
 }
 
 void StyleContext::detachInheritors() {

@@ -268,6 +268,9 @@ public:
     void setReducedMotion(bool on);
     // After the root font metrics changed.
     void onCascadeInputChanged() { rebuildVariables(); }
+    // Grows by one at every rebuild of the variables: widgets that cache
+    // colours read from variables compare it with what they saw last.
+    uint32_t getVariableGeneration() const { return variableGeneration; }
 
     // Providers, kept sorted by priority; own entries of one priority in the
     // order added, after the inherited ones of that priority.
@@ -381,6 +384,7 @@ public:
 
     RootStyle rootStyle;
     uint32_t version = 0;
+    uint32_t variableGeneration = 0;
 
     // Resolved declaration values: one slot per declaration of every
     // provider, valid for declMemoVersion.
