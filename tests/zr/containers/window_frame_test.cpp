@@ -1,5 +1,9 @@
 #include "support/closing_window.h"
 #include "zr/containers/zr_window.h"
+#include "zr/containers/zr_window_buttons.h"
+#include "zr/platform/backend_viewport_i.h"
+#include "zr/resource/inflate/widgets_reader.h"
+#include "zr/runtime/process_env.h"
 #include "zr/input/input_fixture.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/runtime/context.h"
@@ -8,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace zr::test {
 namespace {
@@ -289,6 +295,106 @@ TEST_F(WindowFrameTest, DeletingTheContentSparesTheChrome) {
     EXPECT_EQ(window->getTitleContainer().getParent(), window);
     EXPECT_EQ(window->getResizeHandle()->getParent(), window);
     EXPECT_EQ(window->getChildCount(), 2);
+}
+
+} // namespace
+} // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+using WindowButtonsTest = InputFixture;
+
+TEST_F(WindowButtonsTest, OwnButtonsShowWhereThePlatformLeavesTheTitleBarToUs) {
+    struct Case {
+        uint8_t titleBarMode;
+        uint32_t features;
+        bool needs;
+    } cases[] = {
+        {0, 0x2000, false},         // the platform draws the title bar
+        {1, 0x2000, true},          // we draw it
+        {2, 0x2000, true},          // we draw it, the platform has no buttons
+        {2, 0x2000 | 0x4000, false}, // the platform puts its own buttons there
+        {1, 0x2000 | 0x4000, true},
+        {1, 0, false},              // the platform cannot let us
+    };
+    const uint32_t saved = io().platformFeatures;
+    auto* buttons = new ZRWindowButtons();
+    panel->addChildRelative(buttons, WidgetZRel::Before, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.titleBarMode) << " " << c.features);
+        vp->titleBar = c.titleBarMode;
+        io().platformFeatures = c.features;
+        EXPECT_EQ(windowNeedsOwnButtons(vp), c.needs);
+        buttons->onProcess({});
+        EXPECT_EQ(buttons->getMinimizeButton()->getVisibility(), c.needs ? Visibility::Visible : Visibility::Gone);
+    }
+    EXPECT_FALSE(windowNeedsOwnButtons(nullptr));
+    io().platformFeatures = saved;
+    EXPECT_TRUE(buttons->getCloseButton()->getCSSNode().hasClass(makeZRID("close")));
+    EXPECT_TRUE(buttons->getMaximizeButton()->getCSSNode().hasClass(makeZRID("maximize")));
+    buttons->getCloseButton()->setKind(ZRWindowButton::Kind::Minimize);
+    EXPECT_FALSE(buttons->getCloseButton()->getCSSNode().hasClass(makeZRID("close")));
+    EXPECT_TRUE(buttons->getCloseButton()->getCSSNode().hasClass(makeZRID("minimize")));
+}
+
+// Records what the buttons ask of the platform window.
+struct ModeRecorder : BackendViewportI {
+    void createPlatformWindow(Viewport*, Viewport*) override {}
+    void destroyPlatformWindow(Viewport*) override {}
+    int getPlatformWindowMode(Viewport*) override { return mode; }
+    void setPlatformWindowMode(Viewport*, int m) override {
+        mode = m;
+        log.push_back("mode " + std::to_string(m));
+    }
+    int mode = 0;
+    Log log;
+};
+
+TEST_F(WindowButtonsTest, ButtonsActOnThePlatformWindowAndMaximizeShowsRestore) {
+    ModeRecorder windows;
+    BackendViewportI* saved = std::exchange(ProcessEnv::ms_processEnv.viewportsInterface, &windows);
+    auto* buttons = new ZRWindowButtons();
+    panel->addChildRelative(buttons, WidgetZRel::Before, nullptr);
+    ZRWindowButton* max = buttons->getMaximizeButton();
+    windows.mode = 2;
+    max->onProcess({});
+    EXPECT_TRUE(max->getShowsRestore());
+    EXPECT_TRUE(max->getCSSNode().hasClass(makeZRID("restore")));
+    windows.mode = 0;
+    max->onProcess({});
+    EXPECT_FALSE(max->getShowsRestore());
+    EXPECT_FALSE(max->getCSSNode().hasClass(makeZRID("restore")));
+
+    WidgetEvent click(EventType::Click);
+    EXPECT_TRUE(buttons->getMinimizeButton()->invokeEvent(click));
+    EXPECT_EQ(windows.log, (Log{"mode 1"}));
+    ProcessEnv::ms_processEnv.viewportsInterface = saved;
+}
+
+} // namespace
+} // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+using WindowInflateTest = InputFixture;
+
+TEST_F(WindowInflateTest, ResourceTextPicksTheTitleSideAndUnknownWordsKeepIt) {
+    WidgetsReader reader;
+    ASSERT_TRUE(reader.loadStringData(panel, "ZRWindow\n"
+                                             "\tid left\n"
+                                             "\ttitle-position left\n"
+                                             "ZRWindow\n"
+                                             "\tid odd\n"
+                                             "\ttitle-position sideways\n"));
+    auto* left = panel->findWidget<ZRWindow>(makeZRID("left"));
+    auto* odd = panel->findWidget<ZRWindow>(makeZRID("odd"));
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(left->getTitlePosition(), WindowTitlePosition::Left);
+    EXPECT_EQ(left->getTitleContainer().getToggle(), ZRToggleContainer::Toggle::DrawerLeft);
+    EXPECT_EQ(odd->getTitlePosition(), WindowTitlePosition::Top);
 }
 
 } // namespace

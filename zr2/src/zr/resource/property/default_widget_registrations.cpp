@@ -2,6 +2,8 @@
 #include "zr/containers/zr_expander.h"
 #include "zr/containers/zr_scroll_container.h"
 #include "zr/containers/zr_toggle_container.h"
+#include "zr/containers/zr_window.h"
+#include "zr/containers/zr_window_buttons.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/layout/zr_flex_box.h"
 #include "zr/layout/zr_grid.h"
@@ -23,6 +25,8 @@ void registerDefaultWidgets() {
     registry.registerWidget<ZRGrid>(ZRValue::Null);
     registry.registerWidget<ZRCSSRootWidget>(ZRValue::Null);
     registry.registerWidget<ZRWindowPanel>(ZRValue::Null);
+    registry.registerWidget<ZRWindow>(ZRValue::Null);
+    registry.registerWidget<ZRWindowButtons>(ZRValue::Null);
     registry.registerWidget<ZRScrollContainer>(ZRValue::Null);
     registry.registerWidget<ZRToggleContainer>(ZRValue::Bool);
     registry.registerWidget<ZRExpanderHeader>(ZRValue::Bool);
