@@ -66,6 +66,8 @@ ZRMessageDialog::ZRMessageDialog(ZRWidget* ownerWidget, ZRID id) : owner(ownerWi
     setWindowSettings(kDialogSettings);
     setID(id);
     setPaintNoBackground(false);
+    // Keys reach the dialog even when nothing inside takes the focus.
+    setIsFocusable(true);
     if (WidgetContextState* widgets = WidgetContextState::current()) {
         dyingSlot.setCallback(this, &ZRMessageDialog::onWidgetDying);
         deletedSlot.setCallback(this, &ZRMessageDialog::onWidgetDelete);
