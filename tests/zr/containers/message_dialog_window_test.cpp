@@ -174,6 +174,26 @@ TEST_F(MessageDialogWindowTest, TheDialogCentresInTheRootAndGrowsUntilItsContent
     d->die();
 }
 
+TEST_F(MessageDialogWindowTest, ABackdropCoversTheRootWhileTheDialogShows) {
+    MessageDialog r = request(MessageDialogKind::Ok);
+    r.backdrop = true;
+    r.show(owner);
+    ZRMessageDialog* d = shown();
+    ASSERT_NE(d, nullptr);
+    WidgetSafePtrT<ZRWidget> shade(d->getBackdrop());
+    ASSERT_NE(shade.get(), nullptr);
+    EXPECT_EQ(shade->getParent(), vp->root);
+    EXPECT_EQ(shade->getRect(), vp->root->getPaddingRect());
+    EXPECT_LT(vp->root->getIndexOfChild(shade.get()), vp->root->getIndexOfChild(d)) << "under the dialog";
+    WidgetEvent shortcut(EventType::Shortcut);
+    shortcut.value = int32_t(makeZRID("close"));
+    EXPECT_TRUE(d->invokeEvent(shortcut));
+    EXPECT_EQ(shown(), nullptr);
+    EXPECT_TRUE(shade.get() == nullptr || shade->isDying()) << "the backdrop goes with the dialog";
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].id, 0u);
+}
+
 TEST_F(MessageDialogWindowTest, NoOwnerShowsNothing) {
     MessageDialog r = request(MessageDialogKind::Ok);
     r.show(static_cast<ZRWidget*>(nullptr));

@@ -280,6 +280,23 @@ TEST_F(WindowFrameTest, ButtonsAndTheShortcutClose) {
     EXPECT_TRUE(window->isDying());
 }
 
+TEST_F(WindowFrameTest, HidingTheTitleBarGivesItsRoomToTheContent) {
+    window->showTitleBar(false, false);
+    layout();
+    EXPECT_FALSE(window->hasWindowSetting(kTitleBar));
+    EXPECT_EQ(window->getTitleHeight(), 0);
+    EXPECT_EQ(content->getRect(), (Rect{0, 0, 200, 150}));
+    // Animated: the setting changes at once, the drawer opens over time.
+    window->showTitleBar(true, true);
+    EXPECT_TRUE(window->hasWindowSetting(kTitleBar));
+    for (int i = 0; i < 20; ++i) {
+        animate(0.05);
+        layout();
+    }
+    EXPECT_EQ(window->getTitleHeight(), kTitle);
+    EXPECT_EQ(content->getRect(), (Rect{0, kTitle, 200, 150 - kTitle}));
+}
+
 TEST_F(WindowFrameTest, TheActiveLookMarksTitleAndWindow) {
     window->setActiveState(true);
     EXPECT_TRUE(window->getMover().hasState(WidgetState::Active));

@@ -160,7 +160,6 @@ bool ZRMessageDialog::show(const qk::ImmutableString& title, const qk::Immutable
     ZRWidget* input = findWidget<ZRLabel>(kInputFieldId);
     if (r.hasInput) {
         input->setText(r.inputText);
-        input->setTooltipText(r.inputPlaceholder);
         inputField = input;
     }
     showField(input, r.hasInput);
