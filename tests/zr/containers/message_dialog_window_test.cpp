@@ -1,6 +1,7 @@
 #include "containers_fixture.h"
 #include "zr/containers/zr_message_dialog.h"
 #include "zr/controls/zr_button.h"
+#include "zr/platform/backend_i.h"
 #include "zr/input/input_fixture.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/runtime/context.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zr::test {
@@ -153,6 +155,39 @@ TEST_F(MessageDialogWindowTest, PreferNativeShowsTheInAppDialogWithoutPlatformAl
     r.show(owner);
     EXPECT_NE(shown(), nullptr) << "an input line needs the in-app dialog";
     io().platformFeatures = saved;
+}
+
+// A backend whose alerts stay open until the test answers them.
+class AlertBackend : public FakeBackend {
+public:
+    bool appShowMessageBox(Viewport*, const MessageBoxParams& params) override {
+        shown.push_back(params);
+        return true;
+    }
+    std::vector<MessageBoxParams> shown;
+};
+
+TEST_F(MessageDialogWindowTest, ThePlatformAlertsAnswerMapsBackToTheButtonId) {
+    AlertBackend alerts;
+    BackendI* saved = std::exchange(context->backend, &alerts);
+    const uint32_t features = io().platformFeatures;
+    io().platformFeatures |= 1u << 11;
+    MessageDialog r = request(MessageDialogKind::SaveNoSaveCancel);
+    r.preferNative = true;
+    r.show(owner);
+    EXPECT_EQ(shown(), nullptr);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].text.view(), "Save the patch first?");
+    EXPECT_EQ(alerts.shown[0].buttons, (1u << 4) | (1u << 5) | (1u << 1)) << "Save, Don't Save, Cancel";
+    context->invokeMessageBoxCallback(MessageBoxButton::NoSave);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].id, kNoSave);
+    EXPECT_EQ(answers[0].dialog, nullptr) << "no in-app dialog took part";
+    r.show(owner);
+    context->invokeMessageBoxCallback(MessageBoxButton::None);
+    EXPECT_EQ(answers.size(), 1u) << "no answer calls nothing";
+    io().platformFeatures = features;
+    context->backend = saved;
 }
 
 TEST_F(MessageDialogWindowTest, TheDialogCentresInTheRootAndGrowsUntilItsContentFits) {

@@ -68,7 +68,7 @@ void MessageDialog::showNative(ZRWidget* owner, const MessageBoxForm& form) {
     box.params.title = title;
     box.params.text = message;
     box.params.buttons = buttonBits(form.kind);
-    ZRSystem::showMessageBox(box, owner, [answer = callback](MessageBoxButton pressed) {
+    box.show(owner, [answer = callback](MessageBoxButton pressed) {
         const ZRID id = messageButtonIdFor(pressed);
         if (id != 0 && answer) answer(id, nullptr);
     });

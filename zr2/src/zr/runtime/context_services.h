@@ -79,6 +79,10 @@ struct MessageBoxParams {
 
 struct MessageBox {
     MessageBoxParams params;
+
+    // Over the viewport of owner (else the main one); the callback hears
+    // the pressed button, or None when no alert could be shown.
+    void show(ZRWidget* owner, qk::Function<void(MessageBoxButton)> callback) const;
 };
 
 using MessageBoxCallback = qk::Function<void(MessageBoxButton)>;
