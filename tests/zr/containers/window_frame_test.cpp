@@ -262,8 +262,9 @@ TEST_F(WindowFrameTest, ButtonsAndTheShortcutClose) {
     const Rect close = window->getCloseButton().getRectInRoot();
     ASSERT_GT(close.w, 0);
     const qk::Vec2T<int> at{close.x + close.w / 2, close.y + close.h / 2};
+    WidgetSafePtrT<ZRWindow> closed(window);
     click(at);
-    EXPECT_TRUE(window->isDying() || window->getParent() == nullptr) << "the close button closes";
+    EXPECT_TRUE(closed.get() == nullptr || closed->isDying()) << "the close button closes";
 
     window = makeWindow(panel, {50, 40, 200, 150});
     const Rect max = window->getMaximizeButton().getRectInRoot();
@@ -276,8 +277,9 @@ TEST_F(WindowFrameTest, ButtonsAndTheShortcutClose) {
     EXPECT_FALSE(window->invokeEvent(shortcut));
     EXPECT_FALSE(window->isDying()) << "a docked window ignores the close shortcut";
     window->setWindowSetting(kDocked, false);
+    WidgetSafePtrT<ZRWindow> shut(window);
     EXPECT_TRUE(window->invokeEvent(shortcut));
-    EXPECT_TRUE(window->isDying());
+    EXPECT_TRUE(shut.get() == nullptr || shut->isDying());
 }
 
 TEST_F(WindowFrameTest, HidingTheTitleBarGivesItsRoomToTheContent) {
