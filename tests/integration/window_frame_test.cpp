@@ -3,6 +3,7 @@
 #include "zr/containers/zr_message_dialog.h"
 #include "zr/containers/zr_popup_window.h"
 #include "zr/containers/zr_window.h"
+#include "zr/runtime/context.h"
 #include "zr/runtime/viewport.h"
 #include "zr/runtime/viewport_root.h"
 #include "zr/widget/widget_listener.h"
@@ -183,6 +184,25 @@ TEST_F(WindowFrameConcurrent, TheCloseButtonWaitsForADeferredAnswerAndAVetoKeeps
     step(0.5);
     settle(2);
     EXPECT_EQ(alive.get(), nullptr);
+}
+
+TEST_F(WindowFrameConcurrent, QuittingWaitsForADeferringWindowAndGoesOnWhenItAgrees) {
+    auto* asking = addWindow<AskingWindow>({40, 40, 200, 150});
+    zr::WidgetSafePtrT<zr::ZRWidget> alive(asking);
+    // The window manager's close of the main window closes the app.
+    sendCloseRequest();
+    settle(4);
+    EXPECT_TRUE(closeAsked);
+    ASSERT_NE(alive.get(), nullptr);
+    EXPECT_EQ(asking->requests, 1);
+    EXPECT_FALSE(native->quitting()) << "waiting for the window's answer";
+    asking->answer(true);
+    // Once the framework asks to quit the backend runs no more frames.
+    for (int i = 0; i < 10 && !native->quitting(); ++i)
+        step(0.3);
+    EXPECT_TRUE(alive.get() == nullptr || alive->isDying());
+    ASSERT_TRUE(native->quitting()) << "the last window gone, the app closes";
+    EXPECT_TRUE(native->finish());
 }
 
 TEST_F(WindowFrameConcurrent, EnterPressesTheDialogsDefaultButton) {
