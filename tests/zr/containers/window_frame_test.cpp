@@ -3,6 +3,7 @@
 #include "zr/containers/zr_window_buttons.h"
 #include "zr/platform/backend_viewport_i.h"
 #include "zr/resource/inflate/widgets_reader.h"
+#include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/process_env.h"
 #include "zr/input/input_fixture.h"
 #include "zr/runtime/animation_manager.h"
@@ -400,6 +401,7 @@ namespace {
 using WindowInflateTest = InputFixture;
 
 TEST_F(WindowInflateTest, ResourceTextPicksTheTitleSideAndUnknownWordsKeepIt) {
+    registerDefaultWidgets();
     WidgetsReader reader;
     ASSERT_TRUE(reader.loadStringData(panel, "ZRWindow\n"
                                              "\tid left\n"
