@@ -2,6 +2,9 @@
 #include "zr/containers/zr_message_dialog.h"
 #include "zr/controls/zr_button.h"
 #include "zr/platform/backend_i.h"
+#include "zr/platform/backend_viewport_i.h"
+#include "zr/runtime/process_env.h"
+#include "zr/runtime/viewport.h"
 #include "zr/input/input_fixture.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/runtime/context.h"
@@ -188,6 +191,36 @@ TEST_F(MessageDialogWindowTest, ThePlatformAlertsAnswerMapsBackToTheButtonId) {
     EXPECT_EQ(answers.size(), 1u) << "no answer calls nothing";
     io().platformFeatures = features;
     context->backend = saved;
+}
+
+// Platform windows that only note how they were made.
+struct WindowRecorder : BackendViewportI {
+    void createPlatformWindow(Viewport* v, Viewport* owner) override { made.push_back({v->flags, owner}); }
+    void destroyPlatformWindow(Viewport*) override {}
+    struct Made {
+        uint32_t flags;
+        Viewport* owner;
+    };
+    std::vector<Made> made;
+};
+
+TEST_F(MessageDialogWindowTest, WithPlatformWindowsTheDialogGetsAModalOneOwnedByItsOwnersWindow) {
+    WindowRecorder windows;
+    BackendViewportI* saved = std::exchange(ProcessEnv::ms_processEnv.viewportsInterface, &windows);
+    input->options.enableViewports = true;
+    request(MessageDialogKind::OkCancel).show(owner);
+    ASSERT_EQ(windows.made.size(), 1u);
+    EXPECT_EQ(windows.made[0].flags & 0x81u, 0x81u) << "undecorated and modal";
+    EXPECT_EQ(windows.made[0].owner, vp);
+    ZRMessageDialog* d = nullptr;
+    for (int h = 0; h < ViewportMgr::kHandles && d == nullptr; ++h)
+        if (Viewport* v = mgr->getViewport(ViewportHandle(h)); v != nullptr && v != vp)
+            d = typedCast<ZRMessageDialog>(v->getOwningWindowWidget());
+    ASSERT_NE(d, nullptr) << "the dialog fills its own window";
+    EXPECT_TRUE(d->hasWindowSetting(window_setting::kOwnPlatformWindow));
+    d->die();
+    input->options.enableViewports = false;
+    ProcessEnv::ms_processEnv.viewportsInterface = saved;
 }
 
 TEST_F(MessageDialogWindowTest, TheDialogCentresInTheRootAndGrowsUntilItsContentFits) {
