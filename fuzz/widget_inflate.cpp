@@ -93,8 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    : zr::ZRSystem::getWidgetsReader()->loadStringData(root, text);
     if (!read) std::abort();
     // Every widget comes from one node line, and lines nest only so deep; a
-    // scroll container puts its content one level lower, in its scroll root.
-    if (deepest(root, 0) > 2 * (zr::Parser::kMaxDepth + 1)) std::abort();
+    // scroll container puts its content one level lower, in its scroll root,
+    // and a framed window's title bar reaches four levels below the window.
+    if (deepest(root, 0) > 2 * (zr::Parser::kMaxDepth + 1) + 4) std::abort();
     if (root->getFlag(zr::wflag::kEventsSuspended)) std::abort();
     delete root;
     if (zr::WidgetContextState* state = zr::WidgetContextState::current()) state->deletePendingWidgets();

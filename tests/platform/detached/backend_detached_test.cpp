@@ -233,6 +233,7 @@ TEST(BackendDetachedTranslation, TheContextsDialogsBecomeNativeOnes) {
         {0x1, platform::MessageBoxKind::Ok},         {0x0, platform::MessageBoxKind::Ok},
         {0x3, platform::MessageBoxKind::OkCancel},   {0xC, platform::MessageBoxKind::YesNo},
         {0xE, platform::MessageBoxKind::YesNoCancel}, {0x4, platform::MessageBoxKind::YesNo},
+        {0x32, platform::MessageBoxKind::SaveDiscardCancel}, // Save, Don't Save, Cancel
     };
     for (const BoxCase& c : boxes) {
         MessageBoxParams box;

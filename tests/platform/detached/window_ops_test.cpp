@@ -287,6 +287,40 @@ TEST_F(WindowOpsConcurrent, CursorKindsShowTheirShapeOrARelatedOne) {
     EXPECT_EQ(Context::current()->currentCursorKind, MouseCursor::AllScroll);
 }
 
+TEST_F(WindowOpsConcurrent, ModalWindowsAreTransientForAnOwnerAndKeepIt) {
+    WindowHandle main = createWindow(0, 0, 100, 100, 96, kNoWindow, nullptr, 0, "main");
+    WindowHandle owner = createWindow(0, 0, 100, 100, 96, kNoWindow, nullptr, 0, "owner");
+    WindowHandle owned = createWindow(0, 0, 80, 60, 96, owner, nullptr, kWindowModal | kWindowNoTitleBar, "owned");
+    WindowHandle orphan = createWindow(0, 0, 80, 60, 96, kNoWindow, nullptr, kWindowModal, "orphan");
+    WindowHandle plain = createWindow(0, 0, 80, 60, 96, kNoWindow, nullptr, 0, "plain");
+    settle();
+    struct Case {
+        WindowHandle window;
+        Window transientFor; // 0: none
+        bool modal;
+    } cases[] = {
+        {owned, xwindow(owner), true},
+        {orphan, xwindow(main), true}, // the main window stands in for a missing owner
+        {plain, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        Window transientFor = 0;
+        const bool has = XGetTransientForHint(reader, xwindow(c.window), &transientFor);
+        EXPECT_EQ(has ? transientFor : 0, c.transientFor);
+        EXPECT_EQ(hasState(xwindow(c.window), "_NET_WM_STATE_MODAL"), c.modal);
+    }
+    // Properties without an owner leave a modal window's owner alone.
+    setWindowProps(owned, 0, 0, 0, 0, false, true, kNoWindow);
+    settle();
+    Window transientFor = 0;
+    ASSERT_TRUE(XGetTransientForHint(reader, xwindow(owned), &transientFor));
+    EXPECT_EQ(transientFor, xwindow(owner));
+    setModalWindow(owned, false);
+    settle();
+    EXPECT_FALSE(hasState(xwindow(owned), "_NET_WM_STATE_MODAL"));
+}
+
 // The same operations under openbox, for what only a window manager does.
 class WindowManagerConcurrent : public WindowOpsConcurrent {
 protected:

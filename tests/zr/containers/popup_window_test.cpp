@@ -2,6 +2,8 @@
 #include "zr/containers/zr_popup_window.h"
 #include "zr/input/input_state.h"
 #include "zr/runtime/animation_manager.h"
+#include "zr/runtime/context.h"
+#include "zr/widget/process_props.h"
 #include "zr/widget/widget_event.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +151,74 @@ TEST_F(PopupWindowTest, InViewportModesNeverAskForAPlatformWindow) {
     ViewportMgr& mgr = InputState::current()->viewports();
     for (PopupWindowMode mode : {PopupWindowMode::InViewport, PopupWindowMode::Default})
         EXPECT_FALSE(ZRPopupWindow::shouldUsePlatformWindow(mode, mgr, nullptr, {0, 0, 10, 10}, false));
+}
+
+} // namespace
+} // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+using Rect = qk::RectT<int>;
+
+class PopupReplaceTest : public PopupWindowTest {
+protected:
+    void SetUp() override {
+        PopupWindowTest::SetUp();
+        context->renderTime = 10.0;
+    }
+    void animate(double seconds) {
+        context->renderTime += seconds;
+        AnimationManager::current().update();
+    }
+};
+
+TEST_F(PopupReplaceTest, ReplacingGlidesOnTheSameSideAndJumpsWhenItFlips) {
+    Popup* popup = open();
+    blocker.reset();
+    ASSERT_EQ(popup->getRect(), (Rect{10, 30, 80, 60}));
+    target->setRect(10, 40, 50, 20);
+    popup->updateRect(true);
+    animate(0);
+    animate(0.02);
+    const Rect part = popup->getRect();
+    EXPECT_GT(part.y, 30);
+    EXPECT_LT(part.y, 60) << "on its way";
+    animate(0.1);
+    EXPECT_EQ(popup->getRect(), (Rect{10, 60, 80, 60}));
+    // Still room below, then none: the popup goes above its target at once.
+    target->setRect(10, 200, 50, 20);
+    popup->updateRect(false);
+    ASSERT_GT(popup->getRect().y, 200);
+    target->setRect(10, 235, 50, 20);
+    popup->updateRect(true);
+    EXPECT_LE(popup->getRect().y + popup->getRect().h, 235);
+    EXPECT_EQ(AnimationManager::current().runningCount(), 0) << "a flip does not glide";
+    blocker.emplace(true);
+    delete popup;
+}
+
+TEST_F(PopupReplaceTest, ADensityChangeRescalesTheAlignmentAndPlacesAgain) {
+    auto* popup = new Popup(target, 0);
+    PopupAlignment a(Align::Bottom);
+    a.offset = 10;
+    ASSERT_TRUE(popup->show(a));
+    EXPECT_EQ(popup->getRect().y, 40);
+    root->invokeUIScaleUpdate(2.0f, true);
+    popup->onProcess({});
+    EXPECT_EQ(popup->getAlignment().offset, 20) << "the offset keeps its size in design units";
+    EXPECT_EQ(popup->getRect().y, target->getRect().y + target->getRect().h + 20);
+    delete popup;
+}
+
+TEST_F(PopupReplaceTest, LosingThePlatformFocusClosesAPopupWithoutATarget) {
+    WidgetSafePtr popup(open());
+    ContextSignals& signals = ZRSystem::getContextSignals();
+    signals.activeViewportChanged.emit(nullptr, nullptr);
+    EXPECT_NE(popup.get(), nullptr) << "without platform windows a target keeps it open";
+    static_cast<Popup*>(popup.get())->updateRect(PopupAlignment(Align::Bottom), nullptr, false);
+    signals.activeViewportChanged.emit(nullptr, nullptr);
+    EXPECT_EQ(popup.get(), nullptr) << "a popup without a target closes at the first focus change";
 }
 
 } // namespace

@@ -316,15 +316,18 @@ TEST_F(PlatformHostTest, ClipboardAndDialogAnswersReachTheFramework) {
     host->invokeFileDialogClosed(platform::FileDialogKind::OpenFiles, true, paths);
     EXPECT_EQ(answers, 1) << "an answer is delivered once";
 
-    // Buttons the framework does not know count as no answer.
+    // Save and Don't Save arrive as themselves; a button the framework does
+    // not know counts as no answer.
     std::vector<MessageBoxButton> buttons;
-    for (auto native : {platform::MessageBoxButton::Yes, platform::MessageBoxButton::Save}) {
+    for (auto native : {platform::MessageBoxButton::Yes, platform::MessageBoxButton::Discard,
+                        platform::MessageBoxButton(7)}) {
         context->messageBoxCallback = [&](MessageBoxButton b) { buttons.push_back(b); };
         host->invokeMessageBoxClosed(native);
     }
-    EXPECT_EQ(buttons, (std::vector<MessageBoxButton>{MessageBoxButton::Yes, MessageBoxButton::None}));
+    EXPECT_EQ(buttons, (std::vector<MessageBoxButton>{MessageBoxButton::Yes, MessageBoxButton::NoSave,
+                                                      MessageBoxButton::None}));
     host->invokeMessageBoxClosed(platform::MessageBoxButton::Ok);
-    EXPECT_EQ(buttons.size(), 2u) << "without an open box the answer is dropped";
+    EXPECT_EQ(buttons.size(), 3u) << "without an open box the answer is dropped";
 
     host.reset();
     EXPECT_EQ(io().setClipboardTextFn, nullptr) << "a host that is gone is not called";

@@ -346,11 +346,11 @@ TEST_F(ViewportRootGestureTest, TheResizeHandleResizesAndADragAnywhereWindowMove
     auto* w = new ZRWindow();
     root->addChildRelative(w, WidgetZRel::Before, nullptr);
     root->setOwnerWindow(w);
-    w->setMouseResizeMin({120, 80});
+    // Without a title bar of any height the minimum is 50 design units.
     ASSERT_EQ(w->getResizeHandle()->getRect(), (qk::RectT<int>{384, 284, 16, 16}));
     press({390, 290});
     frame();
-    EXPECT_EQ(windows.log, (std::vector<std::string>{"resize 10,10 min 120x80"}));
+    EXPECT_EQ(windows.log, (std::vector<std::string>{"resize 10,10 min 50x50"}));
     EXPECT_TRUE(vp->resizing);
     io().invokeMouseMove(vp, {395, 295}, 0);
     release({395, 295});

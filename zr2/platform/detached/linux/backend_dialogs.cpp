@@ -33,7 +33,9 @@ platform::MessageBoxParams BackendDetached::nativeMessageBoxParams(const Message
     platform::MessageBoxParams native;
     native.title = params.title;
     native.message = params.text;
-    if (offers(MessageBoxButton::Yes) || offers(MessageBoxButton::No))
+    if (offers(MessageBoxButton::Save) || offers(MessageBoxButton::NoSave))
+        native.kind = platform::MessageBoxKind::SaveDiscardCancel;
+    else if (offers(MessageBoxButton::Yes) || offers(MessageBoxButton::No))
         native.kind = offers(MessageBoxButton::Cancel) ? platform::MessageBoxKind::YesNoCancel
                                                        : platform::MessageBoxKind::YesNo;
     else if (offers(MessageBoxButton::Cancel))

@@ -176,8 +176,18 @@ bool Context::createNativeWindow(WindowHandle handle, int x, int y, int width, i
     hints.x = x;
     hints.y = y;
     XSetWMNormalHints(display, window, &hints);
-    if (isLive(parent) && slots[parent].window)
-        XSetTransientForHint(display, window, slots[parent].window);
+    Window transientFor = isLive(parent) ? slots[parent].window : 0;
+    if (flags & kWindowModal) {
+        // A modal window belongs to something: its owner, else the main
+        // window, else (ICCCM's group convention) the root.
+        if (!transientFor && isLive(mainWindow))
+            transientFor = slots[mainWindow].window;
+        if (!transientFor)
+            transientFor = RootWindow(display, screen);
+        x11::changeState(display, window, true, "_NET_WM_STATE_MODAL", nullptr, false);
+    }
+    if (transientFor)
+        XSetTransientForHint(display, window, transientFor);
     XMapRaised(display, window);
     XFlush(display);
 

@@ -142,7 +142,7 @@ void toggleFullscreen(WindowHandle handle) {
 
 void setWindowProps(WindowHandle handle, int minWidth, int minHeight, int maxWidth, int maxHeight,
                     bool ignoreMouse, bool focusable, WindowHandle parent) {
-    command(handle, [=](WindowSlot&, Display* display, XWindowId window) {
+    command(handle, [=](WindowSlot& slot, Display* display, XWindowId window) {
         x11::setSizeLimits(display, window, minWidth, minHeight, maxWidth, maxHeight);
         x11::setClickThrough(display, window, ignoreMouse);
         x11::setFocusable(display, window, focusable);
@@ -151,7 +151,8 @@ void setWindowProps(WindowHandle handle, int minWidth, int minHeight, int maxWid
         XWindowId owner = Context::current()->getWindow(parent);
         if (owner)
             XSetTransientForHint(display, window, owner);
-        else
+        else if (!(slot.flags & kWindowModal))
+            // A modal window keeps the owner it was made with.
             XDeleteProperty(display, window, XA_WM_TRANSIENT_FOR);
     });
 }

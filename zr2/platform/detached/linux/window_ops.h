@@ -13,6 +13,8 @@ enum WindowFlags : uint32_t {
     kWindowNoFocus = 0x8,
     kWindowFloating = 0x20,
     kWindowBorderless = 0x40,
+    // A dialog that blocks its owner: transient for it and in the modal state.
+    kWindowModal = 0x80,
     kWindowAuxiliary = 0x100,
     kWindowTransparent = 0x200,
     kWindowClickThrough = 0x400,

@@ -90,6 +90,8 @@ public:
     void onDie() override;
 
 protected:
+    // Takes a new settings word without telling onWindowSettingsChanged.
+    void storeWindowSettings(WindowSettings value) { settings = value; }
     void raiseAsActive() override { setZAsActiveWindow(); }
     void raiseIfFree() override;
 

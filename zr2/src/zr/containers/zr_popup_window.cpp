@@ -2,12 +2,14 @@
 
 #include "zr/input/input_state.h"
 #include "zr/runtime/animation_manager.h"
+#include "zr/runtime/context.h"
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/menu_trace.h"
 #include "zr/runtime/viewport.h"
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_alive_watch.h"
+#include "zr/widget/widget_animation.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/widget_event.h"
 
@@ -18,6 +20,8 @@ namespace {
 constexpr int kSettlePasses = 4;
 constexpr uint32_t kPopupViewportFlags = 59;
 constexpr FocusReason kFocusGivenBack = 256;
+// A re-placement on the same side of the target glides this long.
+constexpr double kReplaceSeconds = 0.1;
 
 bool reaches(const ZRWidget* from, const ZRWidget* to) {
     for (const ZRWidget* w = from; w != nullptr; w = w->getEventDestination())
@@ -59,6 +63,8 @@ ZRPopupWindow::ZRPopupWindow(ZRWidget* target, PopupWindowOptions options)
     eventSlot.setCallback(this, &ZRPopupWindow::onWidgetInvokeEvent);
     deleteSlot.setCallback(this, &ZRPopupWindow::onWidgetDelete);
     dyingSlot.setCallback(this, &ZRPopupWindow::onWidgetDying);
+    platformFocusSlot.setCallback(this, &ZRPopupWindow::onPlatformFocusChanged);
+    raisedSlot.setCallback(this, &ZRPopupWindow::onPlatformWindowRaised);
 }
 
 ZRPopupWindow::~ZRPopupWindow() {
@@ -98,6 +104,7 @@ bool ZRPopupWindow::show(const PopupAlignment& newAlignment) {
     ZRWidget* a = anchor();
     if (a == nullptr) return false;
     ZRWidget* root = a->getParentRoot();
+    targetDpi = (target.get() != nullptr ? target.get() : a)->dimConv().dstDpi;
     const qk::Vec2T<int> size = rootSizeOf(a);
     qk::RectT<int> rect = alignment.getAlignedRect(this, target.get(), size, {0, 0});
 
@@ -141,16 +148,6 @@ void ZRPopupWindow::updateRect(const PopupAlignment& newAlignment, ZRWidget* new
     alignment = newAlignment;
     target = newTarget;
     hadTarget = newTarget != nullptr;
-}
-
-void ZRPopupWindow::updateRect(bool animate) {
-    (void)animate;
-    ZRWidget* a = anchor();
-    if (a == nullptr || settling || target.get() == nullptr) return;
-    const qk::RectT<int> rect = alignment.getAlignedRect(this, target.get(), rootSizeOf(a), {0, 0});
-    menuTrace("popup %p updateRect anim %d old %d,%d %dx%d", static_cast<void*>(this), int(animate), getRect().x,
-              getRect().y, getRect().w, getRect().h);
-    if (getViewportHandle() == kNoViewport) setOuterRect(rect);
 }
 
 bool ZRPopupWindow::shouldUsePlatformWindow(PopupWindowMode mode, ViewportMgr& manager, Viewport* targetViewport,
@@ -240,6 +237,11 @@ void ZRPopupWindow::connectSlots() {
         deleteSlot.connect(widgets->widgetDeleted);
         dyingSlot.connect(widgets->widgetDying);
     }
+    if (ZRSystem::getCurrentContext() != nullptr) {
+        ContextSignals& signals = ZRSystem::getContextSignals();
+        platformFocusSlot.connect(signals.activeViewportChanged);
+        raisedSlot.connect(signals.windowRaised);
+    }
 }
 
 void ZRPopupWindow::disconnectSlots() {
@@ -247,6 +249,124 @@ void ZRPopupWindow::disconnectSlots() {
     eventSlot.disconnect();
     deleteSlot.disconnect();
     dyingSlot.disconnect();
+    platformFocusSlot.disconnect();
+    raisedSlot.disconnect();
+}
+
+// ---- Re-placement, densities and platform windows -------------------------------
+
+Viewport* ZRPopupWindow::targetViewport() const {
+    ViewportMgr* mgr = ViewportMgr::current();
+    ZRWidget* a = anchor();
+    return mgr != nullptr && a != nullptr ? mgr->getContainingViewport(a) : nullptr;
+}
+
+void ZRPopupWindow::updateRect(bool animate) {
+    ZRWidget* a = anchor();
+    if (a == nullptr || settling || target.get() == nullptr) return;
+    const qk::RectT<int> old = getRect();
+    if (AnimationObject* running = rectAnimation.get()) AnimationManager::abortOwnedAndDelete(running);
+    const qk::RectT<int> rect = alignment.getAlignedRect(this, target.get(), rootSizeOf(a), {0, 0});
+    menuTrace("popup %p updateRect anim %d old %d,%d %dx%d", static_cast<void*>(this), int(animate), old.x, old.y,
+              old.w, old.h);
+    Viewport* own = getOwnedViewport();
+    if (own != nullptr && own != targetViewport()) {
+        movePlatformWindow(rect);
+        return;
+    }
+    placeInViewport(old, rect, animate);
+}
+
+void ZRPopupWindow::movePlatformWindow(const qk::RectT<int>& rect) {
+    ViewportMgr* mgr = ViewportMgr::current();
+    Viewport* own = getOwnedViewport();
+    Viewport* host = targetViewport();
+    if (mgr == nullptr || own == nullptr || host == nullptr) return;
+    const qk::Vec2T<int> origin = mgr->platformGetWindowPos(host);
+    const qk::Vec2T<int> pos = host->pixelsToPoints({rect.x, rect.y});
+    const qk::Vec2T<int> size = host->pixelsToPoints({rect.w, rect.h});
+    const qk::Vec2T<int> at{origin.x + pos.x, origin.y + pos.y};
+    if (mgr->platformGetWindowPos(own) == at && mgr->platformGetWindowSize(own) == size) return;
+    menuTrace("popup %p re-place PLATFORM window to %d,%d %dx%d (rect %d,%d %dx%d)", static_cast<void*>(this), at.x,
+              at.y, size.x, size.y, rect.x, rect.y, rect.w, rect.h);
+    mgr->platformSetWindowRect(own, at, size);
+}
+
+void ZRPopupWindow::placeInViewport(const qk::RectT<int>& old, const qk::RectT<int>& rect, bool animate) {
+    ZRWidget* a = anchor();
+    ViewportMgr* mgr = ViewportMgr::current();
+    Viewport* host = targetViewport();
+    const bool fitsInHost = contains(a->getParentRoot()->getRect(), rect);
+    if (mgr != nullptr && shouldUsePlatformWindow(alignment.mode, *mgr, host, rect, fitsInHost)) {
+        // Re-placing from inside its own process pass waits for the next one.
+        if (getFlag(wflag::kInProcess)) return;
+        setOuterRect(rect);
+        AnimationBlocker blocker(true);
+        qk::RectT<int> at = rect;
+        mgr->platformCreateWindow(this, kPopupViewportFlags, host, &at);
+        return;
+    }
+    AnimationManager* manager = AnimationManager::currentOrNull();
+    if (!animate || manager == nullptr || manager->isBlocked() || old.w <= 0 || old.h <= 0) {
+        setOuterRect(rect);
+        return;
+    }
+    // A popup that flips to the other side of its target jumps there; one
+    // that stays on its side glides.
+    const qk::RectT<int> t = target.get()->getRectInRoot();
+    const bool vertical = alignment.isVertical();
+    const int centre = vertical ? t.y + t.h / 2 : t.x + t.w / 2;
+    const int before = vertical ? old.y + old.h / 2 : old.x + old.w / 2;
+    const int after = vertical ? rect.y + rect.h / 2 : rect.x + rect.w / 2;
+    if ((before < centre) != (after < centre)) {
+        setOuterRect(rect);
+        return;
+    }
+    auto* animation = new WidgetAnimationRect(this, old, rect);
+    rectAnimation.set(animation);
+    manager->startAnimation(animation, qk::Easing::EaseOutExpo, kReplaceSeconds);
+}
+
+void ZRPopupWindow::onUIScaleChanged(float oldScale) {
+    ZRBaseWindow::onUIScaleChanged(oldScale);
+    scaleChangePending = true;
+}
+
+void ZRPopupWindow::onProcess(const ProcessProps& props) {
+    ZRBaseWindow::onProcess(props);
+    if (!scaleChangePending) return;
+    scaleChangePending = false;
+    ZRWidget* t = target.get();
+    if (t == nullptr) return;
+    const uint16_t dpi = t->dimConv().dstDpi;
+    if (dpi != 0 && targetDpi != 0 && dpi != targetDpi) alignment.rescaleDpi(dpi, targetDpi);
+    targetDpi = dpi;
+    updateRect(false);
+}
+
+void ZRPopupWindow::onPlatformFocusChanged(Viewport* focused, Viewport*) {
+    if (isQuiet()) return;
+    if (target.get() == nullptr) {
+        close();
+        return;
+    }
+    ViewportMgr* mgr = ViewportMgr::current();
+    if (mgr == nullptr || !mgr->hasPlatformWindows()) return;
+    Viewport* host = targetViewport();
+    Viewport* own = getOwnedViewport() != nullptr ? getOwnedViewport() : mgr->getContainingViewport(this);
+    if (host == nullptr || own == nullptr || focused == host || focused == own) return;
+    // Another window, or none (the application lost the focus), has it.
+    close();
+}
+
+void ZRPopupWindow::onPlatformWindowRaised(Viewport* raised) {
+    if (isQuiet() || raised == nullptr) return;
+    ViewportMgr* mgr = ViewportMgr::current();
+    Viewport* own = getOwnedViewport();
+    if (mgr == nullptr || own == nullptr || raised == own) return;
+    for (Viewport* v = raised; v != nullptr; v = mgr->getOwnerViewport(v))
+        if (v == own) return;
+    close();
 }
 
 } // namespace zr

@@ -3,6 +3,7 @@
 #include "qk/container/signal.h"
 #include "zr/containers/popup_alignment.h"
 #include "zr/containers/zr_base_window.h"
+#include "zr/runtime/animation_manager.h"
 
 #include <cstdint>
 
@@ -55,12 +56,17 @@ public:
     bool onEvent(const WidgetEvent& event) override;
     void onClose() override;
     void onDie() override;
+    void onProcess(const ProcessProps& props) override;
+    void onUIScaleChanged(float oldScale) override;
 
 protected:
     virtual void onWidgetFocusChanged(ZRWidget* w, bool focused, FocusReason reason);
     virtual void onWidgetInvokeEvent(ZRWidget* w, const WidgetEvent& event, bool& handled);
     virtual void onWidgetDelete(ZRWidget* w);
     virtual void onWidgetDying(ZRWidget* w, bool& veto);
+    // focused is null when the application lost the focus.
+    virtual void onPlatformFocusChanged(Viewport* focused, Viewport* previous);
+    virtual void onPlatformWindowRaised(Viewport* raised);
 
 private:
     void connectSlots();
@@ -68,14 +74,24 @@ private:
     // The closing rules stay quiet while it closes or dies.
     bool isQuiet() const { return isClosing() || isDying(); }
     ZRWidget* anchor() const;
+    Viewport* targetViewport() const;
+    // Moves the popup's own platform window to rect (in the target's root).
+    void movePlatformWindow(const qk::RectT<int>& rect);
+    void placeInViewport(const qk::RectT<int>& old, const qk::RectT<int>& rect, bool animate);
     qk::Vec2T<int> rootSizeOf(const ZRWidget* w) const;
 
     qk::Slot<ZRWidget*, bool, FocusReason> focusSlot;
     qk::Slot<ZRWidget*, const WidgetEvent&, bool&> eventSlot;
     qk::Slot<ZRWidget*> deleteSlot;
     qk::Slot<ZRWidget*, bool&> dyingSlot;
+    qk::Slot<Viewport*, Viewport*> platformFocusSlot;
+    qk::Slot<Viewport*> raisedSlot;
+    AnimationSafePointer rectAnimation;
     PopupWindowOptions options;
     bool settling = false;
+    bool scaleChangePending = false;
+    // The target's density when last placed.
+    uint16_t targetDpi = 0;
     bool hadTarget = false;
     int32_t defaultOffset = 0;
     WidgetSafePtrT<ZRWidget> defaultBounds;

@@ -2,6 +2,7 @@
 
 #include "qk/container/function.h"
 #include "qk/string/immutable_string.h"
+#include "zr/runtime/message_box_button.h"
 #include "zr/input/mouse_cursor.h"
 #include "zr/widget/widget_listener.h"
 
@@ -68,7 +69,6 @@ private:
     bool openWith(ZRWidget* owner);
 };
 
-enum class MessageBoxButton : int { None = 0, Ok = 1, Cancel = 2, Yes = 3, No = 4 };
 
 struct MessageBoxParams {
     qk::ImmutableString title;
@@ -79,6 +79,10 @@ struct MessageBoxParams {
 
 struct MessageBox {
     MessageBoxParams params;
+
+    // Over the viewport of owner (else the main one); the callback hears
+    // the pressed button, or None when no alert could be shown.
+    void show(ZRWidget* owner, qk::Function<void(MessageBoxButton)> callback) const;
 };
 
 using MessageBoxCallback = qk::Function<void(MessageBoxButton)>;

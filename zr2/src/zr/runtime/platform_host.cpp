@@ -25,8 +25,8 @@ void makeAnswerContextCurrent(const ProcessEnv& env) {
 // The native layer's buttons beyond the framework's own count as no answer.
 MessageBoxButton toFramework(platform::MessageBoxButton button) {
     const auto value = static_cast<int32_t>(button);
-    return value >= 0 && value <= static_cast<int32_t>(MessageBoxButton::No) ? MessageBoxButton(value)
-                                                                            : MessageBoxButton::None;
+    return value >= 0 && value <= static_cast<int32_t>(MessageBoxButton::NoSave) ? MessageBoxButton(value)
+                                                                                : MessageBoxButton::None;
 }
 
 void setClipboardText(void* user, std::string_view text) {

@@ -58,6 +58,10 @@ bool ZRSystem::openFileDialog(Context* context, const FileDialog& dialog) {
     return context != nullptr && context->openFileDialog(dialog);
 }
 
+void MessageBox::show(ZRWidget* owner, qk::Function<void(MessageBoxButton)> callback) const {
+    ZRSystem::showMessageBox(*this, owner, std::move(callback));
+}
+
 void ZRSystem::showMessageBox(const MessageBox& box, ZRWidget* owner, qk::Function<void(MessageBoxButton)> callback) {
     showMessageBox(ms_currentContext, box, owner, std::move(callback));
 }

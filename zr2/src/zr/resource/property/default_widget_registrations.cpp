@@ -2,6 +2,8 @@
 #include "zr/containers/zr_expander.h"
 #include "zr/containers/zr_scroll_container.h"
 #include "zr/containers/zr_toggle_container.h"
+#include "zr/containers/zr_window.h"
+#include "zr/containers/zr_window_buttons.h"
 #include "zr/controls/zr_button.h"
 #include "zr/controls/zr_check_box.h"
 #include "zr/controls/zr_label.h"
@@ -34,6 +36,8 @@ void registerDefaultWidgets() {
     registry.registerWidget<ZRCheckBox>(ZRValue::Bool);
     registry.registerWidget<ZRRadioButton>(ZRValue::Bool);
     registry.registerWidget<ZRScrollBar>(ZRValue::Double);
+    registry.registerWidget<ZRWindow>(ZRValue::Null);
+    registry.registerWidget<ZRWindowButtons>(ZRValue::Null);
     registry.registerWidget<ZRScrollContainer>(ZRValue::Null);
     registry.registerWidget<ZRToggleContainer>(ZRValue::Bool);
     registry.registerWidget<ZRExpanderHeader>(ZRValue::Bool);

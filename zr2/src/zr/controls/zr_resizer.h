@@ -1,0 +1,33 @@
+#pragma once
+
+#include "zr/widget/zr_widget.h"
+
+#include <algorithm>
+
+namespace zr {
+
+// The grip in a window's corner. The window it sits in does the resizing
+// when it is dragged; the grip only says whether it may and how big it is.
+class ZRResizer : public ZRWidget {
+    ZR_TYPED_OBJECT(ZRResizer, ZRWidget)
+
+public:
+    static constexpr int kSizeDesign = 16;
+
+    std::string_view cssTypeName() const override { return "ZRResizer"; }
+    bool isResizingEnabled() const { return resizing; }
+    void setResizingEnabled(bool on) { resizing = on; }
+
+    PreferredSize onCalculatePreferredSize(SizeConstraints) override {
+        const int s = std::max(1, dimConv().scaleInt(kSizeDesign));
+        PreferredSize size;
+        size.minWidth = size.prefWidth = size.maxWidth = s;
+        size.minHeight = size.prefHeight = size.maxHeight = s;
+        return size;
+    }
+
+private:
+    bool resizing = true;
+};
+
+} // namespace zr
