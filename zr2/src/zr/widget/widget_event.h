@@ -87,6 +87,9 @@ public:
     bool repeat = false;
     uint32_t touchId = 0;
     bool touch = false;
+    // On Changed: a preview while the pointer moves over choices; a final
+    // Changed without it follows when the preview ends.
+    bool pending = false;
     TypedObject* refObject = nullptr;
     ItemIndex itemIndex;
 };
