@@ -1,0 +1,159 @@
+#include "window_app.h"
+#include "zr/resource/property/widget_registry.h"
+#include "zraudio/widgets/zr_knob.h"
+#include "zraudio/widgets/zr_scale_container.h"
+#include "zraudio/widgets/zr_selector.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <cmath>
+#include <numbers>
+
+// The instrument widgets drawn by the GL renderer (Mesa, offscreen through
+// EGL) into a real window on the tests' Xvfb, read back at named points;
+// XTest plays the pointer. A failing test leaves its last frame as a PNG.
+
+namespace e2e {
+namespace {
+
+const char* const kResource = "ZRKnob\n"
+                              "\tid knob\n"
+                              "\tprocedural true\n"
+                              "\tdrag-tooltip false\n"
+                              "\tlp\n"
+                              "\t\twidth 100\n"
+                              "\t\theight 100\n"
+                              "ZRSelector\n"
+                              "\tid selector\n"
+                              "\tcolumns 3\n"
+                              "\thorizontal-first true\n"
+                              "\tlp\n"
+                              "\t\twidth 306\n"
+                              "\t\theight 66\n"
+                              "ZRScaleContainer\n"
+                              "\tid scaled\n"
+                              "\tlp\n"
+                              "\t\twidth 200\n"
+                              "\t\theight 100\n"
+                              "\tZRWidget\n"
+                              "\t\tid left\n"
+                              "\t\tcss-class left\n"
+                              "\tZRWidget\n"
+                              "\t\tid right\n"
+                              "\t\tcss-class right\n";
+
+const char* const kSheet = "#root { background-color: #202020 }"
+                           "ZRSelectorOption { background-color: #2040c0 }"
+                           "ZRSelectorOption.selected { background-color: #20c040 }"
+                           "ZRSelectorOption.previous { background-color: #c04020 }"
+                           "ZRSelectorOption:hover { background-color: #c0c000 }"
+                           ".left { background-color: #ff0000 }"
+                           ".right { background-color: #00ff00 }";
+
+class InstrumentWindowConcurrent : public WindowApp {
+protected:
+    void SetUp() override {
+        WindowApp::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        zr::WidgetRegistry& registry = zr::WidgetRegistry::instance();
+        if (!registry.isRegistered("ZRKnob")) registry.registerWidget<zr::ZRKnob>(zr::ZRValue::Double);
+        if (!registry.isRegistered("ZRSelector")) registry.registerWidget<zr::ZRSelector>(zr::ZRValue::Double);
+        if (!registry.isRegistered("ZRScaleContainer"))
+            registry.registerWidget<zr::ZRScaleContainer>(zr::ZRValue::Null);
+        open(400, 300, kResource, kSheet);
+        if (HasFatalFailure()) return;
+        knob = zr::typedCast<zr::ZRKnob>(widget("knob"));
+        selector = zr::typedCast<zr::ZRSelector>(widget("selector"));
+        ASSERT_NE(knob, nullptr);
+        ASSERT_NE(selector, nullptr);
+        static const char* const kBlank[] = {"", "", "", "", ""};
+        selector->setOptions(kBlank, 5);
+        settle();
+    }
+    // The colour at distance d from the knob's centre along an angle in
+    // degrees (clockwise from the positive x axis).
+    uint32_t alongKnob(double degrees, double d) {
+        const qk::RectT<int> r = windowRect("knob");
+        const double a = degrees * std::numbers::pi / 180;
+        return shot.at(int(std::lround(r.x + r.w / 2.0 + d * std::cos(a))),
+                       int(std::lround(r.y + r.h / 2.0 + d * std::sin(a))));
+    }
+    // A point inside option i's box, clear of its centre.
+    qk::Vec2T<int> optionPoint(int i) {
+        const qk::RectT<int> r = windowRect("selector");
+        const zr::ZRSelector::Grid g = selector->grid();
+        const float cellW = float(g.w) / 3, cellH = float(g.h) / 2;
+        const qk::Vec2T<int> c = selector->cellOf(i);
+        return {r.x + int(c.x * cellW + g.x) + 8, r.y + int(c.y * cellH + g.y) + 8};
+    }
+    uint32_t optionColour(int i) {
+        const qk::Vec2T<int> p = optionPoint(i);
+        return shot.at(p.x, p.y);
+    }
+
+    zr::ZRKnob* knob = nullptr;
+    zr::ZRSelector* selector = nullptr;
+    Screenshot shot;
+};
+
+TEST_F(InstrumentWindowConcurrent, KnobPointerStandsAtTheAngleOfItsValue) {
+    struct Case {
+        double value, degrees;
+    };
+    const Case cases[] = {{0.5, 270}, {0.0, 130}, {1.0, 50}, {0.25, 200}};
+    for (const Case& c : cases) {
+        knob->setValueDouble(c.value);
+        settle(2);
+        shot = capture();
+        // Half way out along the pointer, and the opposite side of the face.
+        EXPECT_TRUE(nearColour(alongKnob(c.degrees, 25), 0x2A2A2A, 6))
+            << c.value << ": " << std::hex << alongKnob(c.degrees, 25);
+        EXPECT_TRUE(nearColour(alongKnob(c.degrees + 180, 25), 0xCCCCCC, 6))
+            << c.value << ": " << std::hex << alongKnob(c.degrees + 180, 25);
+    }
+}
+
+TEST_F(InstrumentWindowConcurrent, SelectedPreviousAndHoveredOptionsTakeTheirStyles) {
+    selector->setSelectedIndex(1);
+    selector->setPreviousSelected(3);
+    settle(2);
+    shot = capture();
+    EXPECT_TRUE(nearColour(optionColour(0), 0x2040C0)) << std::hex << optionColour(0);
+    EXPECT_TRUE(nearColour(optionColour(1), 0x20C040)) << std::hex << optionColour(1);
+    EXPECT_TRUE(nearColour(optionColour(3), 0xC04020)) << std::hex << optionColour(3);
+    const qk::Vec2T<int> over = optionPoint(4);
+    pointerTo(over.x, over.y);
+    settle(3);
+    shot = capture();
+    EXPECT_EQ(selector->hoverIndex(), 4);
+    EXPECT_TRUE(nearColour(optionColour(4), 0xC0C000)) << std::hex << optionColour(4);
+    // Pressing there selects it.
+    button(1, true);
+    button(1, false);
+    settle(3);
+    EXPECT_EQ(selector->selectedIndex(), 4);
+}
+
+TEST_F(InstrumentWindowConcurrent, ScaledChildrenMeetEdgeToEdgeAtOneAndAHalf) {
+    auto* scaled = zr::typedCast<zr::ZRScaleContainer>(widget("scaled"));
+    ASSERT_NE(scaled, nullptr);
+    scaled->setChildBaseRect(widget("left"), {0, 0, 33, 40});
+    scaled->setChildBaseRect(widget("right"), {33, 0, 33, 40});
+    scaled->setScale(1.5);
+    settle(2);
+    shot = capture();
+    const qk::RectT<int> r = windowRect("scaled");
+    // 33 x 1.5 = 49.5 rounds to 50 and 66 x 1.5 = 99.
+    const int y = r.y + 30;
+    EXPECT_TRUE(nearColour(shot.at(r.x + 49, y), 0xFF0000)) << std::hex << shot.at(r.x + 49, y);
+    EXPECT_TRUE(nearColour(shot.at(r.x + 50, y), 0x00FF00)) << std::hex << shot.at(r.x + 50, y);
+    EXPECT_TRUE(nearColour(shot.at(r.x + 98, y), 0x00FF00)) << std::hex << shot.at(r.x + 98, y);
+    EXPECT_TRUE(nearColour(shot.at(r.x + 99, y), 0x202020)) << std::hex << shot.at(r.x + 99, y);
+    EXPECT_TRUE(nearColour(shot.at(r.x + 20, r.y + 59), 0xFF0000)) << std::hex << shot.at(r.x + 20, r.y + 59);
+    EXPECT_TRUE(nearColour(shot.at(r.x + 20, r.y + 60), 0x202020)) << std::hex << shot.at(r.x + 20, r.y + 60);
+}
+
+} // namespace
+} // namespace e2e
