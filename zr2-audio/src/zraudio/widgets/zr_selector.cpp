@@ -14,8 +14,6 @@ namespace {
 
 constexpr int kAbsentSelection = -1000000;
 
-int roundHalfAway(double v) { return int(v >= 0 ? std::floor(v + 0.5) : std::ceil(v - 0.5)); }
-
 } // namespace
 
 ZRSelector::ZRSelector() { setIsFocusable(true); }
@@ -132,7 +130,10 @@ void ZRSelector::select(int candidate, bool pending) {
     invokeEvent(changed);
 }
 
-void ZRSelector::setValueDouble(double v) { select(roundHalfAway(v - range.min), false); }
+void ZRSelector::setValueDouble(double v) {
+    // Bounded first: the index is an int whatever the caller passes.
+    select(roundPx(std::clamp(v - range.min, -1e9, 1e9)), false);
+}
 
 void ZRSelector::applySelection(int index, bool pending) { select(index, pending); }
 
