@@ -34,6 +34,8 @@ ZRKnob::ZRKnob() { addCSSClass(makeZRID("knob")); }
 ZRKnob::~ZRKnob() = default;
 
 void ZRKnob::setValueDouble(double v) {
+    // A NaN (from a mapping or snap function) would stick; it changes nothing.
+    if (std::isnan(v)) return;
     v = std::clamp(v, range.min, range.max);
     if (v == value) return;
     value = v;

@@ -131,7 +131,9 @@ void ZRSelector::select(int candidate, bool pending) {
 }
 
 void ZRSelector::setValueDouble(double v) {
-    // Bounded first: the index is an int whatever the caller passes.
+    // A NaN names no option; bounded first, the index is an int whatever
+    // the caller passes.
+    if (std::isnan(v)) return;
     select(roundPx(std::clamp(v - range.min, -1e9, 1e9)), false);
 }
 

@@ -95,6 +95,7 @@ void ZRValueChip::format(double v, char* buffer, size_t size) const {
 }
 
 void ZRValueChip::setValueDouble(double v) {
+    if (std::isnan(v)) return;
     v = snap(v);
     if (v == value) return;
     value = v;
