@@ -15,8 +15,9 @@ protected:
         w->setRect(r);
         panel->addChildRelative(w, WidgetZRel::Before, nullptr);
         w->addEventHandler(
-            [this](ZRWidget*, const WidgetEvent& e) {
-                if (e.type == EventType::Changed) (e.pending ? pendingChanges : changes)++;
+            [this, w](ZRWidget*, const WidgetEvent& e) {
+                // Events of other widgets pass by on their way up.
+                if (e.type == EventType::Changed && e.target == w) (e.pending ? pendingChanges : changes)++;
                 return false;
             },
             1);

@@ -112,12 +112,17 @@ qk::Vec2T<int> ZRSelectorBox::popupSize(int n, int cols, float size, float wides
     return {int(inv * float(int(float(cols) * (widest + 28) + 20))), int(inv * float(int(float(rows) * (size * 2.1f) + 16)))};
 }
 
+ZRPopupWindow* ZRSelectorBox::openWindow() const {
+    ZRPopupWindow* window = popup.get();
+    return window != nullptr && !window->isDying() ? window : nullptr;
+}
+
 void ZRSelectorBox::closePopup() {
-    if (ZRPopupWindow* window = popup.get()) window->close();
+    if (ZRPopupWindow* window = openWindow()) window->close();
 }
 
 void ZRSelectorBox::openPopup() {
-    if (popup.get() != nullptr) {
+    if (isPopupOpen()) {
         closePopup();
         return;
     }
@@ -127,7 +132,9 @@ void ZRSelectorBox::openPopup() {
     const int cols = std::max(columnsWanted, 1);
     savedIndex = selected;
     dragEntered = popupChangePending = popupAccepted = false;
-    auto* window = new ZRPopupWindow(this, popup_option::kForwardInputToTarget);
+    // Presses on the box itself keep the popup open, so the box can close it
+    // as a toggle instead of seeing it close and opening a new one.
+    auto* window = new ZRPopupWindow(this, popup_option::kKeepOpenForTarget | popup_option::kForwardInputToTarget);
     popup = window;
     window->addCSSClass(makeZRID("selector-popup"));
     auto* grid = new ZRSelector();
@@ -155,7 +162,7 @@ void ZRSelectorBox::openPopup() {
 }
 
 void ZRSelectorBox::finalizePopupChange() {
-    if (!popupChangePending || popup.get() != nullptr) return;
+    if (!popupChangePending || isPopupOpen()) return;
     if (!popupAccepted && selected != savedIndex) {
         selected = savedIndex;
         refreshText();
@@ -168,7 +175,7 @@ void ZRSelectorBox::finalizePopupChange() {
 // ---- Input ----
 
 bool ZRSelectorBox::onKey(const WidgetEvent& e) {
-    if (popup.get() != nullptr || options == nullptr || count < 1) return false;
+    if (isPopupOpen() || options == nullptr || count < 1) return false;
     if (e.key == Key::Up || e.key == Key::Down) {
         const int next = std::clamp(selected + (e.key == Key::Up ? -1 : 1), 0, count - 1);
         if (next != selected) {
@@ -237,7 +244,7 @@ bool ZRSelectorBox::onGridEvent(const WidgetEvent& e) {
 }
 
 bool ZRSelectorBox::onEvent(const WidgetEvent& e) {
-    if (popup.get() != nullptr && popupSelector != nullptr && e.target == popupSelector) return onGridEvent(e);
+    if (isPopupOpen() && e.target == popupSelector) return onGridEvent(e);
     if (e.type == EventType::KeyDown && e.target == this && onKey(e)) return true;
     const bool press = (e.type == EventType::MouseDown && e.button == MouseButton::Left) ||
                        e.type == EventType::TouchDown;
@@ -292,7 +299,7 @@ void ZRSelectorBox::fitLabel() {
 
 void ZRSelectorBox::onProcess(const ProcessProps& props) {
     ZRTextArea::onProcess(props);
-    if (popupChangePending && popup.get() == nullptr) finalizePopupChange();
+    if (popupChangePending && !isPopupOpen()) finalizePopupChange();
     if (labelFontDirty) fitLabel();
 }
 

@@ -51,8 +51,10 @@ public:
 
     void openPopup();
     void finalizePopupChange();
-    bool isPopupOpen() const { return popup.get() != nullptr; }
-    ZRSelector* popupGrid() const { return popup.get() != nullptr ? popupSelector : nullptr; }
+    // A closed popup is dying until the frame deletes it; it counts as gone.
+    ZRPopupWindow* openWindow() const;
+    bool isPopupOpen() const { return openWindow() != nullptr; }
+    ZRSelector* popupGrid() const { return isPopupOpen() ? popupSelector : nullptr; }
     void refreshText();
     void applyFontSize(float size);
     float widestOptionWidth(float size);
