@@ -5,10 +5,9 @@
 
 namespace zr {
 
-// The frequency response of one of the instrument's 47 filter types over
-// 20 Hz to 20 kHz (logarithmic) in decibels from -42 to +18, with an
-// optional curve at a modulated cutoff, a dry/wet mix, a phase view and a
-// spectrum behind it. Display only.
+// Shows how a filter type shapes the audible band: gain against a log
+// frequency axis, optionally a second curve for modulation, wet/dry
+// blending, phase, and a measured spectrum underneath. Takes no input.
 class ZRFilterResponse : public ZRWidget {
     ZR_TYPED_OBJECT(ZRFilterResponse, ZRWidget)
 
