@@ -155,5 +155,34 @@ TEST_F(InstrumentWindowConcurrent, ScaledChildrenMeetEdgeToEdgeAtOneAndAHalf) {
     EXPECT_TRUE(nearColour(shot.at(r.x + 20, r.y + 60), 0x202020)) << std::hex << shot.at(r.x + 20, r.y + 60);
 }
 
+// The pointer in window coordinates, as the X server has it.
+qk::Vec2T<int> pointerInWindow(void* display, unsigned long window) {
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    XQueryPointer(static_cast<Display*>(display), window, &root, &child, &rootX, &rootY, &x, &y, &mask);
+    return {x, y};
+}
+
+TEST_F(InstrumentWindowConcurrent, KnobDragRaisesTheValueAndPutsThePointerBackAtTheCentre) {
+    const qk::RectT<int> r = windowRect("knob");
+    const qk::Vec2T<int> centre{r.x + r.w / 2, r.y + r.h / 2};
+    knob->setValueDouble(0.5);
+    pointerTo(centre.x, centre.y);
+    settle(2);
+    button(1, true);
+    settle(2);
+    EXPECT_TRUE(knob->isDragging());
+    // Upwards in small steps while the pointer is locked.
+    for (int i = 1; i <= 5; ++i) {
+        pointerTo(centre.x, centre.y - 10 * i);
+        settle(1);
+    }
+    button(1, false);
+    settle(3);
+    EXPECT_GT(knob->getValueDouble(), 0.5);
+    EXPECT_EQ(pointerInWindow(xDisplay, viewport->platformHandle), centre);
+}
+
 } // namespace
 } // namespace e2e
