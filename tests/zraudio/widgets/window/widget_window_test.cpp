@@ -1,8 +1,13 @@
 #include "window_app.h"
+#include "vg/vg_context.h"
+#include "zr/graphics/font/font_glyph_baker.h"
+#include "zr/graphics/font/font_manager.h"
 #include "zr/resource/property/widget_registry.h"
+#include "zr/runtime/process_env.h"
 #include "zraudio/widgets/zr_knob.h"
 #include "zraudio/widgets/zr_scale_container.h"
 #include "zraudio/widgets/zr_selector.h"
+#include "zraudio/widgets/zr_value_chip.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +47,15 @@ const char* const kResource = "ZRKnob\n"
                               "\t\tcss-class left\n"
                               "\tZRWidget\n"
                               "\t\tid right\n"
-                              "\t\tcss-class right\n";
+                              "\t\tcss-class right\n"
+                              "ZRValueChip\n"
+                              "\tid chip\n"
+                              "\tlp\n"
+                              "\t\twidth 200\n"
+                              "\t\theight 24\n";
 
-const char* const kSheet = "#root { background-color: #202020 }"
+const char* const kSheet = ":root { --zr-value-chip-label: #00ff00; --zr-value-chip-value: #ff0000 }"
+                           "#root { background-color: #202020; color: #ffffff; font-size: 16px }"
                            "ZRSelectorOption { background-color: #2040c0 }"
                            "ZRSelectorOption.selected { background-color: #20c040 }"
                            "ZRSelectorOption.previous { background-color: #c04020 }"
@@ -60,6 +71,7 @@ protected:
         zr::WidgetRegistry& registry = zr::WidgetRegistry::instance();
         if (!registry.isRegistered("ZRKnob")) registry.registerWidget<zr::ZRKnob>(zr::ZRValue::Double);
         if (!registry.isRegistered("ZRSelector")) registry.registerWidget<zr::ZRSelector>(zr::ZRValue::Double);
+        if (!registry.isRegistered("ZRValueChip")) registry.registerWidget<zr::ZRValueChip>(zr::ZRValue::Double);
         if (!registry.isRegistered("ZRScaleContainer"))
             registry.registerWidget<zr::ZRScaleContainer>(zr::ZRValue::Null);
         open(400, 300, kResource, kSheet);
@@ -153,6 +165,52 @@ TEST_F(InstrumentWindowConcurrent, ScaledChildrenMeetEdgeToEdgeAtOneAndAHalf) {
     EXPECT_TRUE(nearColour(shot.at(r.x + 99, y), 0x202020)) << std::hex << shot.at(r.x + 99, y);
     EXPECT_TRUE(nearColour(shot.at(r.x + 20, r.y + 59), 0xFF0000)) << std::hex << shot.at(r.x + 20, r.y + 59);
     EXPECT_TRUE(nearColour(shot.at(r.x + 20, r.y + 60), 0x202020)) << std::hex << shot.at(r.x + 20, r.y + 60);
+}
+
+// Pixels of a colour (within a tolerance) in a box of the shot.
+int countNear(const Screenshot& shot, const qk::RectT<int>& box, uint32_t colour) {
+    int n = 0;
+    for (int y = box.y; y < box.y + box.h; ++y)
+        for (int x = box.x; x < box.x + box.w; ++x) n += nearColour(shot.at(x, y), colour, 40);
+    return n;
+}
+
+// With fonts, glyphs and the shared atlas, as the process start-up sets
+// them up; the fonts go only after the window and its tree.
+class TextWindowConcurrent : public InstrumentWindowConcurrent {
+protected:
+    void SetUp() override {
+        if (!zr::FontManager::instance().initialized) {
+            zr::FontManager::instance().initialize();
+            startedFonts = true;
+        }
+        zr::installFontGlyphBaker();
+        InstrumentWindowConcurrent::SetUp();
+        if (vgContext != nullptr) zr::ProcessEnv::ms_processEnv.textureAtlas = vgContext->atlas;
+    }
+    void TearDown() override {
+        InstrumentWindowConcurrent::TearDown();
+        zr::ProcessEnv::ms_processEnv.textureAtlas = nullptr;
+        if (startedFonts) zr::FontManager::instance().finalize();
+    }
+    bool startedFonts = false;
+};
+
+TEST_F(TextWindowConcurrent, ChipDrawsItsLabelAndThenItsValueInTheirColours) {
+    auto* chip = zr::typedCast<zr::ZRValueChip>(widget("chip"));
+    ASSERT_NE(chip, nullptr);
+    chip->setLabel("Rate");
+    chip->setRange(0, 100);
+    chip->setValueDouble(88);
+    settle(2);
+    shot = capture();
+    const qk::RectT<int> r = windowRect("chip");
+    // The label takes the first 30 pixels or so, the value follows it.
+    const qk::RectT<int> labelBox{r.x, r.y, 30, r.h}, valueBox{r.x + 40, r.y, 40, r.h}, empty{r.x + 100, r.y, 90, r.h};
+    EXPECT_GT(countNear(shot, labelBox, 0x00FF00), 10);
+    EXPECT_EQ(countNear(shot, labelBox, 0xFF0000), 0);
+    EXPECT_GT(countNear(shot, valueBox, 0xFF0000), 10);
+    EXPECT_EQ(countNear(shot, empty, 0xFF0000), 0);
 }
 
 // The pointer in window coordinates, as the X server has it.
