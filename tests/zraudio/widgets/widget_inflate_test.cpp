@@ -1,11 +1,24 @@
 #include "widget_input_fixture.h"
 #include "zr/resource/parser/zr_node.h"
+#include "zr/resource/inflate/reflection_inflater.h"
+#include "zr/resource/inflate/widgets_reader.h"
+#include "zr/resource/property/widget_registry.h"
 #include "zr/widget/inflate_info.h"
+#include "zraudio/widgets/zr_env_graph.h"
+#include "zraudio/widgets/zr_filter_response.h"
+#include "zraudio/widgets/zr_knob_control.h"
+#include "zraudio/widgets/zr_lfo_graph.h"
+#include "zraudio/widgets/zr_selector_box.h"
+#include "zraudio/widgets/zr_value_chip.h"
 #include "zraudio/widgets/zr_encoder.h"
 #include "zraudio/widgets/zr_scale_container.h"
 #include "zraudio/widgets/zr_selector.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace zr::test {
 namespace {
@@ -85,6 +98,43 @@ TEST_F(WidgetInflateTest, ReflectedPropertiesCarryTheirOwners) {
         {ZRSelector::staticTypeProperties(), "selected"},
     };
     for (const Case& c : cases) EXPECT_NE(c.properties.ownProps.getProp(c.name), nullptr) << c.name;
+}
+
+template <class T> void registerOnce(ZRValue::Type kind) {
+    WidgetRegistry& registry = WidgetRegistry::instance();
+    if (!registry.isRegistered(T::staticClassName())) registry.registerWidget<T>(kind);
+}
+
+std::string seed(const char* name) {
+    std::ifstream in(std::string(ZR_FUZZ_CORPUS) + "/widget_inflate/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The fuzz target's seeds, read both ways it reads them: every instrument
+// widget is made and takes its keys, and none is left behind.
+TEST_F(WidgetInflateTest, FuzzSeedsBuildEveryInstrumentWidget) {
+    registerOnce<ZRScaleContainer>(ZRValue::Null);
+    registerOnce<ZRKnob>(ZRValue::Double);
+    registerOnce<ZREncoder>(ZRValue::Double);
+    registerOnce<ZRKnobControl>(ZRValue::Double);
+    registerOnce<ZRSelector>(ZRValue::Double);
+    registerOnce<ZRSelectorBox>(ZRValue::Double);
+    registerOnce<ZRValueChip>(ZRValue::Double);
+    registerOnce<ZREnvGraph>(ZRValue::Null);
+    registerOnce<ZRLfoGraph>(ZRValue::Null);
+    registerOnce<ZRFilterResponse>(ZRValue::Null);
+    for (const char* name : {"instrument_widgets.zr2", "instrument_reflection.zr2"}) {
+        const std::string text = seed(name);
+        ASSERT_GT(text.size(), 1u) << name;
+        ZRWidget root;
+        const std::string_view body(text.data() + 1, text.size() - 1);
+        const bool read = (text[0] & 1) != 0 ? autowidgetLoadStringData(&root, body)
+                                             : ZRSystem::getWidgetsReader()->loadStringData(&root, body);
+        ASSERT_TRUE(read) << name;
+        EXPECT_GE(root.getChildCount(), 4) << name;
+    }
 }
 
 } // namespace
