@@ -28,6 +28,7 @@
 #include "zraudio/widgets/zr_selector.h"
 #include "zraudio/widgets/zr_selector_box.h"
 #include "zraudio/widgets/zr_value_chip.h"
+#include "zraudio/widgets/zr_wavetable_view.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ void registerInstrumentWidgets() {
     registerAudio<zr::ZREnvGraph>(zr::ZRValue::Null);
     registerAudio<zr::ZRLfoGraph>(zr::ZRValue::Null);
     registerAudio<zr::ZRFilterResponse>(zr::ZRValue::Null);
+    registerAudio<zr::ZRWavetableView>(zr::ZRValue::Null);
 }
 
 zr::Context* setUp() {

@@ -10,6 +10,7 @@
 #include "zraudio/widgets/zr_lfo_graph.h"
 #include "zraudio/widgets/zr_selector_box.h"
 #include "zraudio/widgets/zr_value_chip.h"
+#include "zraudio/widgets/zr_wavetable_view.h"
 #include "zraudio/widgets/zr_encoder.h"
 #include "zraudio/widgets/zr_scale_container.h"
 #include "zraudio/widgets/zr_selector.h"
@@ -125,6 +126,7 @@ TEST_F(WidgetInflateTest, FuzzSeedsBuildEveryInstrumentWidget) {
     registerOnce<ZREnvGraph>(ZRValue::Null);
     registerOnce<ZRLfoGraph>(ZRValue::Null);
     registerOnce<ZRFilterResponse>(ZRValue::Null);
+    registerOnce<ZRWavetableView>(ZRValue::Null);
     for (const char* name : {"instrument_widgets.zr2", "instrument_reflection.zr2"}) {
         const std::string text = seed(name);
         ASSERT_GT(text.size(), 1u) << name;
