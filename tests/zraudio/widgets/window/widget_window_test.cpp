@@ -4,6 +4,7 @@
 #include "zr/graphics/font/font_manager.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/process_env.h"
+#include "zraudio/widgets/zr_encoder.h"
 #include "zraudio/widgets/zr_knob.h"
 #include "zraudio/widgets/zr_scale_container.h"
 #include "zraudio/widgets/zr_selector.h"
@@ -12,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 // The instrument widgets drawn by the GL renderer (Mesa, offscreen through
@@ -48,6 +52,11 @@ const char* const kResource = "ZRKnob\n"
                               "\tZRWidget\n"
                               "\t\tid right\n"
                               "\t\tcss-class right\n"
+                              "ZREncoder\n"
+                              "\tid encoder\n"
+                              "\tlp\n"
+                              "\t\twidth 40\n"
+                              "\t\theight 30\n"
                               "ZRValueChip\n"
                               "\tid chip\n"
                               "\tlp\n"
@@ -71,10 +80,11 @@ protected:
         zr::WidgetRegistry& registry = zr::WidgetRegistry::instance();
         if (!registry.isRegistered("ZRKnob")) registry.registerWidget<zr::ZRKnob>(zr::ZRValue::Double);
         if (!registry.isRegistered("ZRSelector")) registry.registerWidget<zr::ZRSelector>(zr::ZRValue::Double);
+        if (!registry.isRegistered("ZREncoder")) registry.registerWidget<zr::ZREncoder>(zr::ZRValue::Double);
         if (!registry.isRegistered("ZRValueChip")) registry.registerWidget<zr::ZRValueChip>(zr::ZRValue::Double);
         if (!registry.isRegistered("ZRScaleContainer"))
             registry.registerWidget<zr::ZRScaleContainer>(zr::ZRValue::Null);
-        open(400, 300, kResource, kSheet);
+        open(400, 420, kResource, kSheet);
         if (HasFatalFailure()) return;
         knob = zr::typedCast<zr::ZRKnob>(widget("knob"));
         selector = zr::typedCast<zr::ZRSelector>(widget("selector"));
@@ -240,6 +250,64 @@ TEST_F(InstrumentWindowConcurrent, KnobDragRaisesTheValueAndPutsThePointerBackAt
     settle(3);
     EXPECT_GT(knob->getValueDouble(), 0.5);
     EXPECT_EQ(pointerInWindow(xDisplay, viewport->platformHandle), centre);
+}
+
+TEST_F(InstrumentWindowConcurrent, ShiftDragsFinerAndADoubleClickResets) {
+    const qk::RectT<int> r = windowRect("knob");
+    const qk::Vec2T<int> centre{r.x + r.w / 2, r.y + r.h / 2};
+    const auto drag = [&](bool shift) {
+        knob->setValueDouble(0.5);
+        pointerTo(centre.x, centre.y);
+        settle(2);
+        if (shift) holdKey(XK_Shift_L, true);
+        button(1, true);
+        settle(2);
+        // Relative moves: the locked pointer is recentred by the native layer.
+        for (int i = 0; i < 6; ++i) {
+            XTestFakeRelativeMotionEvent(static_cast<Display*>(xDisplay), 0, -10, CurrentTime);
+            XSync(static_cast<Display*>(xDisplay), False);
+            settle(1);
+        }
+        button(1, false);
+        if (shift) holdKey(XK_Shift_L, false);
+        settle(3);
+        step(1.0);
+        return knob->getValueDouble() - 0.5;
+    };
+    const double plain = drag(false), fine = drag(true);
+    EXPECT_GT(plain, 0);
+    EXPECT_GT(fine, 0);
+    // The first locked move is discarded: five moves of 10 pixels count,
+    // 0.1 of the range, or a quarter of that with Shift.
+    EXPECT_NEAR(plain, 0.1, 0.005);
+    EXPECT_NEAR(fine, 0.025, 0.002);
+    knob->resetToDefault = true;
+    knob->defaultValue = 0.2;
+    pointerTo(centre.x, centre.y);
+    settle(2);
+    button(1, true);
+    button(1, false);
+    button(1, true);
+    settle(2);
+    EXPECT_DOUBLE_EQ(knob->getValueDouble(), 0.2);
+    button(1, false);
+    settle(2);
+}
+
+// The X11 layer reports a wheel notch as 0.1, so ten notches make a detent.
+TEST_F(InstrumentWindowConcurrent, EncoderWheelCarriesItsRemainder) {
+    auto* encoder = zr::typedCast<zr::ZREncoder>(widget("encoder"));
+    ASSERT_NE(encoder, nullptr);
+    const qk::RectT<int> r = windowRect("encoder");
+    pointerTo(r.x + r.w / 2, r.y + r.h / 2);
+    settle(2);
+    for (int i = 0; i < 25; ++i) {
+        button(4, true);
+        button(4, false);
+    }
+    settle(3);
+    EXPECT_EQ(std::llabs(encoder->totalDetents()), 2);
+    EXPECT_NEAR(std::fabs(encoder->wheelRemainder()), 0.5, 1e-3);
 }
 
 } // namespace
