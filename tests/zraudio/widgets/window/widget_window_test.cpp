@@ -8,6 +8,7 @@
 #include "zraudio/widgets/zr_knob.h"
 #include "zraudio/widgets/zr_scale_container.h"
 #include "zraudio/widgets/zr_selector.h"
+#include "zraudio/widgets/zr_selector_box.h"
 #include "zraudio/widgets/zr_value_chip.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,11 @@ const char* const kResource = "ZRKnob\n"
                               "\tlp\n"
                               "\t\twidth 40\n"
                               "\t\theight 30\n"
+                              "ZRSelectorBox\n"
+                              "\tid box\n"
+                              "\tlp\n"
+                              "\t\twidth 120\n"
+                              "\t\theight 24\n"
                               "ZRValueChip\n"
                               "\tid chip\n"
                               "\tlp\n"
@@ -81,6 +87,7 @@ protected:
         if (!registry.isRegistered("ZRKnob")) registry.registerWidget<zr::ZRKnob>(zr::ZRValue::Double);
         if (!registry.isRegistered("ZRSelector")) registry.registerWidget<zr::ZRSelector>(zr::ZRValue::Double);
         if (!registry.isRegistered("ZREncoder")) registry.registerWidget<zr::ZREncoder>(zr::ZRValue::Double);
+        if (!registry.isRegistered("ZRSelectorBox")) registry.registerWidget<zr::ZRSelectorBox>(zr::ZRValue::Double);
         if (!registry.isRegistered("ZRValueChip")) registry.registerWidget<zr::ZRValueChip>(zr::ZRValue::Double);
         if (!registry.isRegistered("ZRScaleContainer"))
             registry.registerWidget<zr::ZRScaleContainer>(zr::ZRValue::Null);
@@ -292,6 +299,42 @@ TEST_F(InstrumentWindowConcurrent, ShiftDragsFinerAndADoubleClickResets) {
     EXPECT_DOUBLE_EQ(knob->getValueDouble(), 0.2);
     button(1, false);
     settle(2);
+}
+
+TEST_F(InstrumentWindowConcurrent, SelectorBoxHoverPreviewsAndEscapeReverts) {
+    auto* box = zr::typedCast<zr::ZRSelectorBox>(widget("box"));
+    ASSERT_NE(box, nullptr);
+    static const char* const kOptions[] = {"saw", "square", "triangle", "sine", "noise", "pulse"};
+    box->setOptions(kOptions, 6);
+    box->setColumns(3);
+    box->setSelectedIndex(1);
+    int finals = 0, previews = 0;
+    box->addEventHandler(
+        [&](zr::ZRWidget*, const zr::WidgetEvent& e) {
+            if (e.type == zr::EventType::Changed && e.target == box) (e.pending ? previews : finals)++;
+            return false;
+        },
+        7);
+    const qk::RectT<int> r = windowRect("box");
+    pointerTo(r.x + r.w / 2, r.y + r.h / 2);
+    settle(2);
+    button(1, true);
+    button(1, false);
+    settle(3);
+    zr::ZRSelector* grid = box->popupGrid();
+    ASSERT_NE(grid, nullptr);
+    const qk::RectT<int> g = grid->getRectInRoot();
+    const zr::ZRSelector::Grid cells = grid->grid();
+    // Option 4 (columns first): column 2, row 0.
+    pointerTo(g.x + cells.x + cells.w * 5 / 6, g.y + cells.y + cells.h / 4);
+    settle(3);
+    EXPECT_EQ(box->selectedIndex(), 4);
+    EXPECT_GT(previews, 0);
+    tapKey(XK_Escape);
+    settle(4);
+    EXPECT_FALSE(box->isPopupOpen());
+    EXPECT_EQ(box->selectedIndex(), 1);
+    EXPECT_GE(finals, 1);
 }
 
 // The X11 layer reports a wheel notch as 0.1, so ten notches make a detent.
