@@ -5,6 +5,7 @@
 #include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/process_env.h"
 #include "zraudio/widgets/zr_encoder.h"
+#include "zraudio/widgets/zr_env_graph.h"
 #include "zraudio/widgets/zr_knob.h"
 #include "zraudio/widgets/zr_scale_container.h"
 #include "zraudio/widgets/zr_selector.h"
@@ -63,6 +64,11 @@ const char* const kResource = "ZRKnob\n"
                               "\tlp\n"
                               "\t\twidth 120\n"
                               "\t\theight 24\n"
+                              "ZREnvGraph\n"
+                              "\tid env\n"
+                              "\tlp\n"
+                              "\t\twidth 200\n"
+                              "\t\theight 60\n"
                               "ZRValueChip\n"
                               "\tid chip\n"
                               "\tlp\n"
@@ -88,10 +94,11 @@ protected:
         if (!registry.isRegistered("ZRSelector")) registry.registerWidget<zr::ZRSelector>(zr::ZRValue::Double);
         if (!registry.isRegistered("ZREncoder")) registry.registerWidget<zr::ZREncoder>(zr::ZRValue::Double);
         if (!registry.isRegistered("ZRSelectorBox")) registry.registerWidget<zr::ZRSelectorBox>(zr::ZRValue::Double);
+        if (!registry.isRegistered("ZREnvGraph")) registry.registerWidget<zr::ZREnvGraph>(zr::ZRValue::Null);
         if (!registry.isRegistered("ZRValueChip")) registry.registerWidget<zr::ZRValueChip>(zr::ZRValue::Double);
         if (!registry.isRegistered("ZRScaleContainer"))
             registry.registerWidget<zr::ZRScaleContainer>(zr::ZRValue::Null);
-        open(400, 420, kResource, kSheet);
+        open(400, 500, kResource, kSheet);
         if (HasFatalFailure()) return;
         knob = zr::typedCast<zr::ZRKnob>(widget("knob"));
         selector = zr::typedCast<zr::ZRSelector>(widget("selector"));
@@ -335,6 +342,26 @@ TEST_F(InstrumentWindowConcurrent, SelectorBoxHoverPreviewsAndEscapeReverts) {
     EXPECT_FALSE(box->isPopupOpen());
     EXPECT_EQ(box->selectedIndex(), 1);
     EXPECT_GE(finals, 1);
+}
+
+TEST_F(InstrumentWindowConcurrent, EnvelopeNodeDragStopsAtItsLimits) {
+    auto* env = zr::typedCast<zr::ZREnvGraph>(widget("env"));
+    ASSERT_NE(env, nullptr);
+    env->attackRange = {1, 20};
+    env->setValues(10, 0, 20, 0.5f, 10);
+    settle(2);
+    const qk::RectT<int> r = windowRect("env");
+    const zr::ZREnvGraph::Layout l = env->layout(env->area());
+    pointerTo(r.x + int(l.p1.x), r.y + int(l.p1.y));
+    settle(2);
+    button(1, true);
+    settle(2);
+    pointerTo(r.x + r.w - 2, r.y - 30);
+    settle(2);
+    button(1, false);
+    settle(2);
+    EXPECT_FLOAT_EQ(env->attack, 20);
+    EXPECT_EQ(env->dragNode, -1);
 }
 
 // The X11 layer reports a wheel notch as 0.1, so ten notches make a detent.
