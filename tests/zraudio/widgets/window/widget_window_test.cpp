@@ -364,6 +364,42 @@ TEST_F(InstrumentWindowConcurrent, EnvelopeNodeDragStopsAtItsLimits) {
     EXPECT_EQ(env->dragNode, -1);
 }
 
+TEST_F(InstrumentWindowConcurrent, ChipClicksDragsAndWheels) {
+    auto* chip = zr::typedCast<zr::ZRValueChip>(widget("chip"));
+    ASSERT_NE(chip, nullptr);
+    chip->setSteps(5);
+    const qk::RectT<int> r = windowRect("chip");
+    const qk::Vec2T<int> at{r.x + r.w / 2, r.y + r.h / 2};
+    pointerTo(at.x, at.y);
+    settle(2);
+    button(1, true);
+    button(1, false);
+    settle(2);
+    EXPECT_EQ(chip->stepIndex(), 1);
+    step(1.0);
+    // 16 pixels per step of five: 40 to the right is two more.
+    button(1, true);
+    settle(1);
+    pointerTo(at.x + 40, at.y);
+    settle(2);
+    button(1, false);
+    settle(2);
+    EXPECT_EQ(chip->stepIndex(), 3);
+    // Ten notches of 0.1 make one step: up raises, down lowers.
+    for (int i = 0; i < 10; ++i) {
+        button(4, true);
+        button(4, false);
+    }
+    settle(3);
+    EXPECT_EQ(chip->stepIndex(), 4);
+    for (int i = 0; i < 20; ++i) {
+        button(5, true);
+        button(5, false);
+    }
+    settle(3);
+    EXPECT_EQ(chip->stepIndex(), 2);
+}
+
 // The X11 layer reports a wheel notch as 0.1, so ten notches make a detent.
 TEST_F(InstrumentWindowConcurrent, EncoderWheelCarriesItsRemainder) {
     auto* encoder = zr::typedCast<zr::ZREncoder>(widget("encoder"));
