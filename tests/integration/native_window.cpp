@@ -106,6 +106,11 @@ void NativeWindow::showCursor(zr::Viewport* viewport, int kind, void* custom) {
     impl->backend.setMouseCursor(viewport, kind, custom);
 }
 
+void NativeWindow::setMouseLock(zr::Viewport* viewport, bool lock, bool place, int x, int y) {
+    if (!lock && place && impl->window != detached::kNoWindow) detached::setMouseUnlockPos(impl->window, x, y);
+    impl->backend.setMouseLock(lock ? viewport : nullptr);
+}
+
 uintptr_t NativeWindow::xWindow() const {
     return impl->window == detached::kNoWindow ? 0 : detached::getNativeWindowHandle(impl->window);
 }

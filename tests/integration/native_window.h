@@ -58,6 +58,9 @@ public:
     // Shows a pointer over the viewport's window as the framework asks:
     // the loaded one when custom is set, else the kind.
     void showCursor(zr::Viewport* viewport, int kind, void* custom);
+    // Locks the pointer to the window, or ends the lock, first putting the
+    // pointer at (x, y) of the window when place is set.
+    void setMouseLock(zr::Viewport* viewport, bool lock, bool place, int x, int y);
     void resize(int width, int height);
     void destroy();
     bool windowGone() const;

@@ -26,12 +26,16 @@ void MouseLock::lock(WindowHandle lockHandle, unsigned long lockWindow, unsigned
     lockedX = savedX;
     lockedY = savedY;
     // A window that is not on screen yet cannot hold the pointer.
-    if (XGrabPointer(display, window, True, PointerMotionMask | ButtonPressMask | ButtonReleaseMask, GrabModeAsync,
-                     GrabModeAsync, window, blankCursor, CurrentTime) != GrabSuccess) {
+    const int grab = XGrabPointer(display, window, True, PointerMotionMask | ButtonPressMask | ButtonReleaseMask,
+                                  GrabModeAsync, GrabModeAsync, window, blankCursor, CurrentTime);
+    // A lock asked for while a button is held meets the press's own grab,
+    // which already keeps the pointer's events on this window: it serves.
+    if (grab != GrabSuccess && grab != AlreadyGrabbed) {
         handle = kNoWindow;
         window = 0;
         return;
     }
+    ownsGrab = grab == GrabSuccess;
     recentre();
 }
 
@@ -45,7 +49,9 @@ void MouseLock::recentre() {
 void MouseLock::unlock() {
     if (!isLocked())
         return;
-    XUngrabPointer(display, CurrentTime);
+    if (ownsGrab)
+        XUngrabPointer(display, CurrentTime);
+    ownsGrab = false;
     int x = hasUnlockPosition ? unlockX : savedX;
     int y = hasUnlockPosition ? unlockY : savedY;
     hasUnlockPosition = false;
@@ -66,7 +72,9 @@ void MouseLock::setUnlockPosition(WindowHandle forHandle, int x, int y) {
 void MouseLock::forget(WindowHandle forgotten) {
     if (!isLocked() || forgotten != handle)
         return;
-    XUngrabPointer(display, CurrentTime);
+    if (ownsGrab)
+        XUngrabPointer(display, CurrentTime);
+    ownsGrab = false;
     XFlush(display);
     hasUnlockPosition = false;
     handle = kNoWindow;

@@ -44,6 +44,8 @@ private:
     int savedX = 0, savedY = 0;    // pointer when locked
     int unlockX = 0, unlockY = 0;
     bool hasUnlockPosition = false;
+    // False while the lock rides on the grab of the press that started it.
+    bool ownsGrab = false;
 };
 
 } // namespace detached

@@ -241,6 +241,7 @@ int PlatformHost::frame() {
     if (io.allContextsClosing) return -1;
     drawWindows();
     applyCursor();
+    applyMouseLock();
     return std::max(ProcessFrameState::instance().waitTimeoutMs, 0);
 }
 
@@ -262,6 +263,16 @@ void PlatformHost::drawWindows() {
     });
     if (drew) renderer->frame();
     presented = drew;
+}
+
+void PlatformHost::applyMouseLock() {
+    Viewport* want = io.mouseLockViewport;
+    if (want == lockedViewport) return;
+    if (lockedViewport != nullptr && services.setMouseLock)
+        services.setMouseLock(lockedViewport, false, io.mouseUnlockPending, io.mouseUnlockPos.x, io.mouseUnlockPos.y);
+    io.mouseUnlockPending = false;
+    lockedViewport = want;
+    if (want != nullptr && services.setMouseLock) services.setMouseLock(want, true, false, 0, 0);
 }
 
 // A loaded pointer goes over the window when the request has one, else

@@ -30,6 +30,9 @@ struct PlatformHostServices {
     qk::Function<void(std::string_view)> setClipboardText;
     // The screens as they are now; asked when they change.
     qk::Function<std::vector<PlatformMonitor>()> monitors;
+    // Locks the pointer to a viewport's window, or ends the lock; an ending
+    // lock may first put the pointer at a position in that window.
+    qk::Function<void(Viewport*, bool lock, bool place, int x, int y)> setMouseLock;
 };
 
 // The framework's side of the native backend: each native callback goes to
@@ -94,6 +97,8 @@ public:
 private:
     void drawWindows();
     void applyCursor();
+    // Hands a change of the viewport that wants the pointer locked on.
+    void applyMouseLock();
 
     ProcessEnv& env;
     PlatformIO& io;
@@ -102,6 +107,7 @@ private:
     PlatformHostServices services;
     // The cursor last handed on and its viewport; -1 before the first.
     Viewport* cursorViewport = nullptr;
+    Viewport* lockedViewport = nullptr;
     MouseCursor cursor{-1};
     uint64_t windowsDrawn = 0;
     bool presented = false;

@@ -504,6 +504,7 @@ void PlatformIO::setWantMouseLock(Viewport* vp, bool want) {
     } else if (want) {
         mouseLockViewport = vp;
         mouseLockActive = false;
+        mouseUnlockPending = false;
     } else if (mouseLockViewport == vp) {
         mouseLockViewport = nullptr;
     }

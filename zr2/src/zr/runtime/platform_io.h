@@ -151,6 +151,10 @@ public:
     int32_t (*keyLayoutCharFn)(Key key) = nullptr;
     Viewport* mouseLockViewport = nullptr;
     bool mouseLockActive = false;
+    // Where the pointer goes when the lock ends (root coordinates of the
+    // locked viewport), and whether it goes there at all.
+    qk::Vec2T<int> mouseUnlockPos;
+    bool mouseUnlockPending = false;
     bool textInputActive = false;
     int32_t textInputCaret[4] = {0, 0, 0, 0};
     uint16_t mouseTargetContext = 0xFFFF;

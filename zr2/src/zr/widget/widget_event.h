@@ -90,6 +90,9 @@ public:
     uint8_t inProgress = 0;
     uint32_t touchId = 0;
     bool touch = false;
+    // On Changed: a preview while the pointer moves over choices; a final
+    // Changed without it follows when the preview ends.
+    bool pending = false;
     TypedObject* refObject = nullptr;
     ItemIndex itemIndex;
 };

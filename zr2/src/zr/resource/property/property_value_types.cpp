@@ -120,6 +120,14 @@ void RegisterTypeT<RenderTransform>::registerProperties(MultiPropertyBase& paren
     scale.emptyValue = 1.0f;
 }
 
+void RegisterTypeT<qk::RangeT<double>>::registerProperties(MultiPropertyBase& parent) {
+    using Owner = qk::RangeT<double>;
+    static auto min = makeSubProperty<Owner>("min", &Owner::min, "qk::RangeD");
+    static auto max = makeSubProperty<Owner>("max", &Owner::max, "qk::RangeD");
+    attachSubProperty(parent, min);
+    attachSubProperty(parent, max);
+}
+
 void RegisterTypeT<qk::RectT<int>>::registerProperties(MultiPropertyBase& parent) {
     using Ref = const qk::RectT<int>&;
     static auto x = makeSubProperty<Ref>("x", &qk::RectT<int>::x, "qk::Rect");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qk/math/edge_inset.h"
+#include "qk/math/range.h"
 #include "qk/math/rect.h"
 #include "qk/math/vec2.h"
 #include "zr/file/zr_id.h"
@@ -75,6 +76,10 @@ template <> struct RegisterTypeT<RenderTransform> {
     static void registerProperties(MultiPropertyBase& parent);
 };
 template <> struct RegisterTypeT<qk::Vec2T<float>> {
+    static constexpr bool kIsComposite = true;
+    static void registerProperties(MultiPropertyBase& parent);
+};
+template <> struct RegisterTypeT<qk::RangeT<double>> {
     static constexpr bool kIsComposite = true;
     static void registerProperties(MultiPropertyBase& parent);
 };

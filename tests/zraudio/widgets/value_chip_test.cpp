@@ -1,0 +1,206 @@
+#include "gesture_fixture.h"
+#include "zr/model/menu_item.h"
+#include "zraudio/widgets/zr_value_chip.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace zr::test {
+namespace {
+
+TEST(ValueChipModel, ValuesSnapToSteps) {
+    ZRValueChip chip;
+    chip.setSteps(5);
+    int changes = 0;
+    chip.addEventHandler(
+        [&changes](ZRWidget*, const WidgetEvent& e) {
+            changes += e.type == EventType::Changed;
+            return false;
+        },
+        1);
+    chip.setValueDouble(0.3);
+    EXPECT_EQ(chip.getValueDouble(), 0.25);
+    chip.setValueDouble(0.375);
+    EXPECT_EQ(chip.getValueDouble(), 0.5);
+    chip.setValueDouble(0.5);
+    chip.setValueDouble(std::nan(""));
+    EXPECT_EQ(changes, 2);
+    chip.setSteps(1);
+    EXPECT_EQ(chip.steps(), 0);
+    chip.setRange(5, 2);
+    EXPECT_EQ(chip.maximum(), 5);
+    EXPECT_EQ(chip.getValueDouble(), 5);
+}
+
+TEST(ValueChipModel, ChoicesMakeASteppedMenuChip) {
+    const char* const texts[] = {"Low", "Mid", "High"};
+    ZRValueChip chip;
+    chip.setChoices(texts, 3);
+    EXPECT_EQ(chip.maximum(), 2);
+    EXPECT_EQ(chip.steps(), 3);
+    EXPECT_TRUE(chip.menuMode);
+    char text[64];
+    chip.format(1.4, text, sizeof(text));
+    EXPECT_STREQ(text, "Mid");
+    chip.setChoices(nullptr, 3);
+    EXPECT_EQ(chip.maximum(), 0);
+    EXPECT_EQ(chip.steps(), 0);
+    EXPECT_FALSE(chip.menuMode);
+    chip.format(0.5, text, sizeof(text));
+    EXPECT_STREQ(text, "0.5");
+    chip.setChoices(texts, 0);
+    chip.format(0.5, text, sizeof(text));
+    EXPECT_STREQ(text, "");
+}
+
+TEST(ValueChipModel, StepsWrapOnClicksAndClampOtherwise) {
+    struct Case {
+        int start, delta;
+        bool wrap;
+        int index;
+    };
+    const Case cases[] = {{3, 1, true, 0}, {0, -1, true, 3}, {3, 1, false, 3}, {0, -2, false, 0}, {1, 2, false, 3}};
+    for (const Case& c : cases) {
+        ZRValueChip chip;
+        chip.setSteps(4);
+        chip.setValueDouble(chip.stepValue(c.start));
+        chip.stepBy(c.delta, c.wrap);
+        EXPECT_EQ(chip.stepIndex(), c.index) << c.start << " by " << c.delta;
+    }
+}
+
+TEST(ValueChipModel, DragDistancesPerStep) {
+    struct Case {
+        int steps;
+        bool fine;
+        float uiScale;
+        int pixels;
+    };
+    const Case cases[] = {{100, false, 1, 4}, {5, false, 1, 16}, {20, false, 1, 10},
+                          {20, true, 1, 20},  {5, true, 1, 32},  {20, false, 2, 20}};
+    for (const Case& c : cases) {
+        ZRValueChip chip;
+        chip.invokeUIScaleUpdate(c.uiScale, true);
+        chip.setSteps(c.steps);
+        EXPECT_EQ(chip.pixelsPerStep(c.fine), c.pixels) << c.steps << " " << c.fine << " " << c.uiScale;
+    }
+    ZRValueChip chip;
+    chip.dragBy(100, false);
+    EXPECT_DOUBLE_EQ(chip.getValueDouble(), 0.5);
+    chip.dragBy(100, true);
+    EXPECT_DOUBLE_EQ(chip.getValueDouble(), 0.55);
+    chip.setSteps(20);
+    chip.setValueDouble(0);
+    chip.dragBy(9, false);
+    EXPECT_EQ(chip.stepIndex(), 0);
+    chip.dragBy(12, false);
+    EXPECT_EQ(chip.stepIndex(), 2);
+    EXPECT_FLOAT_EQ(chip.dragRemainder(), 1);
+}
+
+TEST(ValueChipModel, MenuPreviewIsRevertedUnlessCommitted) {
+    ZRValueChip chip;
+    chip.setSteps(5);
+    chip.setValueDouble(0.25);
+    chip.openMenu();
+    ASSERT_NE(chip.menuItems(), nullptr);
+    EXPECT_EQ(chip.menuItems()->getNumChildren(chip.menuItems()->getRootIndex()), 5);
+    chip.pickFromMenu(ZRValueChip::kItemIdBase + 3, false);
+    EXPECT_EQ(chip.getValueDouble(), 0.75);
+    EXPECT_TRUE(chip.previewPending());
+    chip.onMenuClosed();
+    EXPECT_EQ(chip.getValueDouble(), 0.25);
+    chip.openMenu();
+    chip.pickFromMenu(ZRValueChip::kItemIdBase + 3, false);
+    chip.pickFromMenu(ZRValueChip::kItemIdBase + 4, true);
+    chip.pickFromMenu(ZRValueChip::kItemIdBase + 9, true);
+    chip.onMenuClosed();
+    EXPECT_EQ(chip.getValueDouble(), 1.0);
+}
+
+class ValueChipTest : public GestureFixture {
+protected:
+    void SetUp() override {
+        GestureFixture::SetUp();
+        chip = place(new ZRValueChip(), {100, 100, 120, 20});
+    }
+    void clickAt(ModifierKeys m = 0) {
+        press(kAt, m);
+        release(kAt, m);
+        pause();
+    }
+    static constexpr qk::Vec2T<int> kAt{150, 110};
+    ZRValueChip* chip = nullptr;
+};
+
+TEST_F(ValueChipTest, ClicksStepForwardAndShiftClicksBack) {
+    chip->setSteps(4);
+    clickAt();
+    EXPECT_EQ(chip->stepIndex(), 1);
+    clickAt(modifier::kShift);
+    clickAt(modifier::kShift);
+    EXPECT_EQ(chip->stepIndex(), 3);
+    chip->setSteps(0);
+    const double before = chip->getValueDouble();
+    clickAt();
+    EXPECT_EQ(chip->getValueDouble(), before);
+}
+
+TEST_F(ValueChipTest, DoubleClickRestoresTheDefaultWithoutAStep) {
+    chip->setSteps(5);
+    chip->defaultValue = 0.5;
+    chip->setValueDouble(1);
+    press(kAt);
+    release(kAt);
+    EXPECT_EQ(chip->stepIndex(), 0);
+    press(kAt);
+    release(kAt);
+    EXPECT_EQ(chip->getValueDouble(), 0.5);
+}
+
+TEST_F(ValueChipTest, DragsRightOrUpRaiseTheValue) {
+    press(kAt);
+    moveTo({kAt.x + 50, kAt.y});
+    EXPECT_DOUBLE_EQ(chip->getValueDouble(), 0.25);
+    moveTo({kAt.x + 50, kAt.y - 50});
+    EXPECT_DOUBLE_EQ(chip->getValueDouble(), 0.5);
+    moveTo({kAt.x + 50, kAt.y - 30}, modifier::kShift);
+    EXPECT_NEAR(chip->getValueDouble(), 0.49, 1e-6);
+    release({kAt.x + 50, kAt.y - 30});
+    // The press dragged, so its click does not step.
+    EXPECT_NEAR(chip->getValueDouble(), 0.49, 1e-6);
+}
+
+TEST_F(ValueChipTest, WheelNotchesCarryTheirRemainder) {
+    chip->setSteps(11);
+    wheel(kAt, -0.4f);
+    wheel(kAt, -0.4f);
+    EXPECT_EQ(chip->stepIndex(), 0);
+    wheel(kAt, -0.4f);
+    EXPECT_EQ(chip->stepIndex(), 1);
+    EXPECT_NEAR(chip->wheelRemainder(), 0.2, 1e-6);
+    wheel(kAt, 5);
+    EXPECT_EQ(chip->stepIndex(), 0);
+}
+
+TEST_F(ValueChipTest, TwoStepMenuChipTogglesOnPress) {
+    const char* const texts[] = {"Off", "On"};
+    chip->setChoices(texts, 2);
+    clickAt();
+    EXPECT_EQ(chip->getValueDouble(), 1);
+    clickAt();
+    EXPECT_EQ(chip->getValueDouble(), 0);
+}
+
+TEST_F(ValueChipTest, AHostedWidgetTakesNoInput) {
+    chip->setSteps(4);
+    chip->setValueWidget(new ZRWidget());
+    clickAt();
+    wheel(kAt, -3);
+    EXPECT_EQ(chip->stepIndex(), 0);
+}
+
+} // namespace
+} // namespace zr::test
