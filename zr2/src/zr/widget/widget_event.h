@@ -85,6 +85,9 @@ public:
     ModifierKeys modifierKeys = 0;
     MouseButton button = MouseButton::None;
     bool repeat = false;
+    // Set on Changed events sent while a user gesture goes on (a drag, key
+    // repeat); the gesture's last Changed comes without it.
+    bool inProgress = false;
     uint32_t touchId = 0;
     bool touch = false;
     TypedObject* refObject = nullptr;
