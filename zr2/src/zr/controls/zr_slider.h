@@ -7,10 +7,8 @@
 
 namespace zr {
 
-class WidgetAnimationRect;
-
-// A horizontal or vertical slider over a double value in a range, with an
-// optional power curve between value and thumb position. Drags are
+// Picks a double within a range along one axis; its thumb sits where a
+// power curve puts the value. Drags are
 // relative (Ctrl, or Shift, 20 times finer) and may lock the pointer so they
 // go on past the screen edge; a press on the track jumps the thumb there
 // with a short animation; the keyboard changes the value only in key

@@ -30,8 +30,8 @@ public:
     WidgetTypeProperties& getTypeProperties() const override { return staticTypeProperties(); }
     std::string_view cssTypeName() const override { return "ZRSVGWidget"; }
 
-    // Reads the file through the virtual file system; an unreadable file
-    // leaves the widget empty, an unparsable one only its text runs.
+    // Loads through the virtual file system. A file that cannot be read
+    // shows nothing; a document the parser refuses keeps its text runs.
     void setImageFilePath(const qk::ImmutableString& path);
     qk::ImmutableString getImageFilePath() const { return filePath; }
     // The hidden-class text is copied, so the caller's may go away.
