@@ -1,4 +1,6 @@
 #include "zr/controls/zr_slider.h"
+#include "zr/resource/inflate/widgets_reader.h"
+#include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/context_options.h"
 
 #include "zr/input/input_fixture.h"
@@ -196,6 +198,34 @@ TEST_F(SliderTest, MouseLockHoldsThePointerAndWarpsItBackToTheThumb) {
     const qk::RectT<int> thumb = slider->getThumb().getRectInRoot();
     EXPECT_EQ(io().pointerWarpRootPos, (qk::Vec2T<int>{thumb.x + thumb.w / 2, thumb.y + thumb.h / 2}));
     EXPECT_EQ(thumb.x, xOf(50));
+}
+
+TEST_F(SliderTest, ResourceKeysMakeAVerticalCurvedSlider) {
+    registerDefaultWidgets();
+    WidgetsReader reader;
+    ASSERT_TRUE(reader.loadStringData(holder, "ZRSlider\n"
+                                              "\taxis y\n"
+                                              "\trange\n"
+                                              "\t\tmin -10\n"
+                                              "\t\tmax 10\n"
+                                              "\tpower 2\n"
+                                              "\tdrag-direct false\n"
+                                              "\twheel false\n"
+                                              "\tmouse-lock true\n"
+                                              "\tvalue 5\n"));
+    auto* made = typedCast<ZRSlider>(holder->getLastChild());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getAxis(), LayoutAxis::Y);
+    EXPECT_EQ(made->getGravity(), Gravity::TopBottom);
+    EXPECT_DOUBLE_EQ(made->getRange().min, -10);
+    EXPECT_DOUBLE_EQ(made->getRange().max, 10);
+    EXPECT_DOUBLE_EQ(made->getPower(), 2);
+    EXPECT_FALSE(made->getDragFromAnywhere());
+    EXPECT_FALSE(made->getWheel());
+    EXPECT_TRUE(made->lockMouse());
+    EXPECT_DOUBLE_EQ(made->getValueDouble(), 5);
+    EXPECT_TRUE(made->getCSSNode().hasClass(makeZRID("axis-y")));
+    EXPECT_FALSE(made->getCSSNode().hasClass(makeZRID("axis-x")));
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 #include "zr/containers/zr_expander.h"
 #include "zr/containers/zr_scroll_container.h"
 #include "zr/containers/zr_toggle_container.h"
+#include "zr/controls/zr_link_button.h"
+#include "zr/controls/zr_slider.h"
+#include "zr/controls/zr_svg_widget.h"
+#include "zr/controls/zr_switch.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/layout/zr_flex_box.h"
 #include "zr/layout/zr_grid.h"
@@ -27,6 +31,10 @@ void registerDefaultWidgets() {
     registry.registerWidget<ZRToggleContainer>(ZRValue::Bool);
     registry.registerWidget<ZRExpanderHeader>(ZRValue::Bool);
     registry.registerWidget<ZRExpander>(ZRValue::Bool);
+    registry.registerWidget<ZRSlider>(ZRValue::Double);
+    registry.registerWidget<ZRSwitch>(ZRValue::Bool);
+    registry.registerWidget<ZRLinkButton>(ZRValue::Bool);
+    registry.registerWidget<ZRSVGWidget>(ZRValue::Null);
 }
 
 } // namespace zr
