@@ -6,6 +6,8 @@
 #include "detached/linux/input.h"
 #include "detached/linux/window_ops.h"
 #include "main_loop_thread.h"
+#include "zr/platform/platform_host_i.h"
+#include "zr/runtime/viewport.h"
 #include "x_server.h"
 #include "zr/platform/platform_host_i.h"
 
@@ -102,6 +104,13 @@ zr::BackendI& NativeWindow::backendInterface() { return impl->backend; }
 
 void NativeWindow::showCursor(zr::Viewport* viewport, int kind, void* custom) {
     impl->backend.setMouseCursor(viewport, kind, custom);
+}
+
+void NativeWindow::applyPointerLock(const zr::PointerLockRequest& request) {
+    if (request.warpViewport != nullptr && impl->window != detached::kNoWindow)
+        detached::setMouseUnlockPos(impl->window, request.warpRootPos.x + request.warpViewport->insets[0],
+                                    request.warpRootPos.y + request.warpViewport->insets[1]);
+    impl->backend.setMouseLock(request.lock);
 }
 
 uintptr_t NativeWindow::xWindow() const {

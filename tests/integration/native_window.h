@@ -5,6 +5,7 @@
 #include <memory>
 
 namespace zr {
+struct PointerLockRequest;
 class BackendI;
 struct Viewport;
 } // namespace zr
@@ -54,6 +55,10 @@ public:
     // Shows a pointer over the viewport's window as the framework asks:
     // the loaded one when custom is set, else the kind.
     void showCursor(zr::Viewport* viewport, int kind, void* custom);
+    // Holds the pointer in the window or lets it go, as the framework's
+    // last frame asked, and puts it where the framework wants it once the
+    // lock ends.
+    void applyPointerLock(const zr::PointerLockRequest& request);
     void resize(int width, int height);
     void destroy();
     bool windowGone() const;

@@ -181,6 +181,7 @@ Screenshot WindowApp::capture() {
 int WindowApp::frame() {
     if (host == nullptr) return 0;
     const int wait = host->frame();
+    native->applyPointerLock(host->takePointerLockRequest());
     zr::ZRSystem::setCurrentContext(context);
     lastWait = zr::ProcessFrameState::instance().waitTimeoutMs;
     framesDrawn = int(host->getWindowsDrawn());

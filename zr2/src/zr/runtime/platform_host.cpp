@@ -264,6 +264,17 @@ void PlatformHost::drawWindows() {
     presented = drew;
 }
 
+PointerLockRequest PlatformHost::takePointerLockRequest() {
+    PointerLockRequest request;
+    request.lock = io.mouseLockViewport;
+    if (io.pointerWarpRequested) {
+        io.pointerWarpRequested = false;
+        request.warpViewport = io.pointerWarpViewport;
+        request.warpRootPos = io.pointerWarpRootPos;
+    }
+    return request;
+}
+
 // A loaded pointer goes over the window when the request has one, else
 // the kind; only a change of either or of the window is handed on.
 void PlatformHost::applyCursor() {

@@ -86,6 +86,7 @@ public:
     void platformWindowDestroyed(Viewport* vp) override;
     // The process frame, then drawing; the wait the framework allows in ms
     // (0 while anything moves), or -1 once every context wants to close.
+    PointerLockRequest takePointerLockRequest() override;
     int frame() override;
     bool framePresented() const override { return presented; }
     std::span<const PlatformMonitor> knownMonitors() const override;
