@@ -71,11 +71,16 @@ protected:
         picture.rgba.assign(bitmap.pixels, bitmap.pixels + size_t(bitmap.width) * bitmap.height * 4);
         return picture;
     }
-    Picture cairoReference(const zr::ZRSVGWidget& widget) {
+    // cairo's picture of the widget's parsed document, less the shapes of
+    // one class when given.
+    Picture cairoReference(const zr::ZRSVGWidget& widget, const std::string& hiddenClass = "") {
+        zr::svg::Document shown = *widget.getDocument();
+        if (!hiddenClass.empty())
+            std::erase_if(shown.shapes, [&](const zr::svg::Shape& s) { return s.classes.find(hiddenClass) != std::string::npos; });
         Picture picture;
         picture.width = picture.height = kPanel;
         picture.rgba.resize(size_t(kPanel) * kPanel * 4);
-        EXPECT_TRUE(zr::svg::rasterize(*widget.getDocument(), 0, 0, 1, picture.rgba.data(), kPanel, kPanel, kPanel * 4));
+        EXPECT_TRUE(zr::svg::rasterize(shown, 0, 0, 1, picture.rgba.data(), kPanel, kPanel, kPanel * 4));
         return picture;
     }
     // Edges are antialiased differently (the renderer's fringe reaches half
@@ -118,15 +123,7 @@ TEST_F(GLSvgPanel, DirectPaintMatchesCairoWithHiddenPage) {
     zr::ZRSVGWidget::Params params;
     params.hiddenClasses = "page-2";
     widget.setParams(params);
-    const Picture got = paint(widget);
-    // cairo draws the parsed document without the hidden page.
-    zr::svg::Document shown = *widget.getDocument();
-    std::erase_if(shown.shapes, [](const zr::svg::Shape& s) { return s.classes.find("page-2") != std::string::npos; });
-    Picture expected;
-    expected.width = expected.height = kPanel;
-    expected.rgba.resize(size_t(kPanel) * kPanel * 4);
-    ASSERT_TRUE(zr::svg::rasterize(shown, 0, 0, 1, expected.rgba.data(), kPanel, kPanel, kPanel * 4));
-    expectClose(got, expected);
+    expectClose(paint(widget), cairoReference(widget, "page-2"));
     EXPECT_EQ(widget.getRenderTarget(), zr::ZRWidget::kNoHandle);
 }
 
@@ -148,14 +145,7 @@ TEST_F(GLSvgPanel, CachedBitmapMatchesCairoAndFollowsPageChanges) {
     // Hiding the page re-renders the bitmap: none of the old page remains.
     params.hiddenClasses = "page-2";
     widget.setParams(params);
-    got = paint(widget);
-    zr::svg::Document shown = *widget.getDocument();
-    std::erase_if(shown.shapes, [](const zr::svg::Shape& s) { return s.classes.find("page-2") != std::string::npos; });
-    Picture expected;
-    expected.width = expected.height = kPanel;
-    expected.rgba.resize(size_t(kPanel) * kPanel * 4);
-    ASSERT_TRUE(zr::svg::rasterize(shown, 0, 0, 1, expected.rgba.data(), kPanel, kPanel, kPanel * 4));
-    expectClose(got, expected);
+    expectClose(paint(widget), cairoReference(widget, "page-2"));
     // Everything hidden: nothing is painted and the bitmap is let go.
     params.hiddenClasses = "page-2 never";
     widget.setParams(params);
