@@ -3,6 +3,9 @@
 #include "zr/controls/zr_svg_widget.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/graphics/image/svg_document.h"
+#include "zr/resource/inflate/reflection_inflater.h"
+#include "zr/resource/property/widget_registry.h"
+#include "zr/controls/zr_slider.h"
 
 #include "support/runtime_fixture.h"
 
@@ -181,6 +184,31 @@ TEST_F(SvgWidgetTest, UnparsableDocumentKeepsItsTextAndMissingFileShowsNothing) 
     widget.setImageFilePath(qk::ImmutableString(path + ".missing"));
     EXPECT_TRUE(widget.getTextRuns().empty());
     EXPECT_FALSE(widget.hasDrawableContent());
+}
+
+TEST_F(SvgWidgetTest, ParamsAndRangeAreReflectedWithTheirMembers) {
+    registerDefaultWidgets();
+    ZRWidget root;
+    ASSERT_TRUE(autowidgetLoadStringData(&root, "ZRSVGWidget\n"
+                                                "\tparams\n"
+                                                "\t\tno-fill true\n"
+                                                "\t\tstroke-join 1\n"
+                                                "\t\twidth-multiply 2.5\n"
+                                                "ZRSlider\n"
+                                                "\trange\n"
+                                                "\t\tmax 4\n"
+                                                "\t\tmin 2\n"));
+    auto* svgWidget = typedCast<ZRSVGWidget>(root.getChild(0));
+    auto* slider = typedCast<ZRSlider>(root.getChild(1));
+    ASSERT_NE(svgWidget, nullptr);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_TRUE(svgWidget->getParams().noFill);
+    EXPECT_FALSE(svgWidget->getParams().noStroke);
+    EXPECT_EQ(svgWidget->getParams().strokeJoin, 1);
+    EXPECT_FLOAT_EQ(svgWidget->getParams().widthMultiply, 2.5f);
+    EXPECT_DOUBLE_EQ(slider->getRange().min, 2);
+    EXPECT_DOUBLE_EQ(slider->getRange().max, 4);
+    EXPECT_DOUBLE_EQ(slider->getValueDouble(), 2);
 }
 
 TEST(SvgWidgetBitmap, PixelSizeIsRoundedAndLimited) {

@@ -310,10 +310,20 @@ void ZRSlider::onInflate(const InflateInfo& info) {
     ZRWidget::onInflate(info);
 }
 
+void RegisterTypeT<qk::RangeT<double>>::registerProperties(MultiPropertyBase& parent) {
+    using Owner = qk::RangeT<double>;
+    static auto low = makeSubProperty<Owner>("min", &Owner::min, "RangeT");
+    static auto high = makeSubProperty<Owner>("max", &Owner::max, "RangeT");
+    attachSubProperty(parent, low);
+    attachSubProperty(parent, high);
+}
+
 WidgetTypeProperties& ZRSlider::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
         constexpr const char* kOwner = "ZRSlider";
         WidgetTypeProperties built(ZRWidget::staticTypeProperties());
+        static auto rangeProp = makeProperty("range", &ZRSlider::setRange, &ZRSlider::getRange, kOwner);
+        describeLayoutProperty(built, rangeProp, "Range", "Min and max range.");
         static auto powerProp = makeProperty("power", &ZRSlider::setPower, &ZRSlider::getPower, kOwner);
         describeLayoutProperty(built, powerProp, "Power", "Response curve. 1 for linear, >1 for logarithmic.");
         static auto directProp =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qk/math/range.h"
+#include "zr/resource/property/property_t.h"
 #include "zr/widget/zr_widget.h"
 
 #include <cstdint>
@@ -109,6 +110,12 @@ private:
     double power = 1.0;
     LayoutAxis axis = LayoutAxis::X;
     uint8_t sliderFlags = 0;
+};
+
+// A range reflects as its "min" and "max".
+template <> struct RegisterTypeT<qk::RangeT<double>> {
+    static constexpr bool kIsComposite = true;
+    static void registerProperties(MultiPropertyBase& parent);
 };
 
 } // namespace zr

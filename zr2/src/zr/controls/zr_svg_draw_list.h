@@ -33,6 +33,7 @@ struct SvgRenderParams {
     bool cacheAsBitmap = false;
 
     bool hides(std::string_view classes) const;
+    bool operator==(const SvgRenderParams&) const = default;
 };
 
 // Shape opacity x 255 rounded half away from zero, not yet limited.

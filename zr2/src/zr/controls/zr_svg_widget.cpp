@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 
 namespace zr {
@@ -219,6 +220,22 @@ void ZRSVGWidget::onInflate(const InflateInfo& info) {
     ZRWidget::onInflate(info);
 }
 
+void RegisterTypeT<SvgRenderParams>::registerProperties(MultiPropertyBase& parent) {
+    using Owner = SvgRenderParams;
+    constexpr const char* kOwner = "ZRSVGWidget::Params";
+    static auto replaceFill = makeSubProperty<Owner>("replace-fill-with-stroke", &Owner::replaceFillWithStroke, kOwner);
+    static auto noFill = makeSubProperty<Owner>("no-fill", &Owner::noFill, kOwner);
+    static auto noFillAa = makeSubProperty<Owner>("no-fill-antialias", &Owner::noFillAntialias, kOwner);
+    static auto noStroke = makeSubProperty<Owner>("no-stroke", &Owner::noStroke, kOwner);
+    static auto noStrokeAa = makeSubProperty<Owner>("no-stroke-antialias", &Owner::noStrokeAntialias, kOwner);
+    static auto overrideJoin = makeSubProperty<Owner>("override-stroke-join", &Owner::overrideStrokeJoin, kOwner);
+    static auto join = makeSubProperty<Owner>("stroke-join", &Owner::strokeJoin, kOwner);
+    static auto widthMultiply = makeSubProperty<Owner>("width-multiply", &Owner::widthMultiply, kOwner);
+    for (PropertyBase* sub : std::initializer_list<PropertyBase*>{&replaceFill, &noFill, &noFillAa, &noStroke, &noStrokeAa,
+                                                                 &overrideJoin, &join, &widthMultiply})
+        attachSubProperty(parent, *sub);
+}
+
 WidgetTypeProperties& ZRSVGWidget::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
         constexpr const char* kOwner = "ZRSVGWidget";
@@ -228,6 +245,8 @@ WidgetTypeProperties& ZRSVGWidget::staticTypeProperties() {
         describeLayoutProperty(built, pathProp, "File Path", "SVG file path.");
         static auto scaleProp = makeProperty("scale", &ZRSVGWidget::setScale, &ZRSVGWidget::getScale, kOwner);
         describeLayoutProperty(built, scaleProp, "Scale", "SVG image scale.");
+        static auto paramsProp = makeProperty("params", &ZRSVGWidget::setParams, &ZRSVGWidget::getParams, kOwner);
+        describeLayoutProperty(built, paramsProp, "Rendering params", "SVG rendering parameters.");
         return built;
     }();
     return properties;

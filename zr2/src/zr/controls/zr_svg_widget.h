@@ -3,6 +3,7 @@
 #include "zr/controls/zr_svg_draw_list.h"
 #include "zr/controls/zr_svg_text_runs.h"
 #include "zr/graphics/image/svg_document.h"
+#include "zr/resource/property/property_t.h"
 #include "zr/widget/zr_widget.h"
 
 #include <memory>
@@ -80,6 +81,12 @@ private:
     std::vector<SvgTextRun> textRuns;
     SvgTextPool textPool;
     std::vector<SvgGradient> gradients;
+};
+
+// The first eight members are reflected as sub-properties of "params".
+template <> struct RegisterTypeT<SvgRenderParams> {
+    static constexpr bool kIsComposite = true;
+    static void registerProperties(MultiPropertyBase& parent);
 };
 
 } // namespace zr
