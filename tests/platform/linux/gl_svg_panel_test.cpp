@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace gltest {
@@ -42,10 +43,12 @@ protected:
         ASSERT_NE(context, nullptr);
         zr::ZRSystem::setCurrentContext(context);
         if (zr::VirtualFileSystem::instance().getFileSystems().empty()) zr::VirtualFileSystem::instance().initialize();
+        scene = std::make_unique<ViewportScene>(ctx);
         path = testing::TempDir() + "gl_svg_panel.svg";
         std::ofstream(path) << kPanelSvg;
     }
     void TearDown() override {
+        scene.reset();
         if (context != nullptr) {
             zr::ZRSystem::destroyContext(context);
             zr::ZRSystem::setCurrentContext(nullptr);
@@ -57,15 +60,14 @@ protected:
     }
     // The widget painted into a viewport's list and read back.
     Picture paint(zr::ZRSVGWidget& widget) {
-        ViewportScene scene(ctx);
-        zr::DrawList* list = scene.lists.list(scene.viewport.drawList);
+        zr::DrawList* list = scene->lists.list(scene->viewport.drawList);
         list->reset();
-        scene.viewport.clearColor = qk::Color(0xFF000000u);
+        scene->viewport.clearColor = qk::Color(0xFF000000u);
         zr::PaintProps props;
         widget.onPaint(list, props, {0, 0, kPanel, kPanel});
         zr::BitmapData bitmap;
         Picture picture;
-        if (!renderer->readPixels(&scene.viewport, bitmap)) return picture;
+        if (!renderer->readPixels(&scene->viewport, bitmap)) return picture;
         picture.width = bitmap.width;
         picture.height = bitmap.height;
         picture.rgba.assign(bitmap.pixels, bitmap.pixels + size_t(bitmap.width) * bitmap.height * 4);
@@ -113,6 +115,7 @@ protected:
 
     zr::test::FakeBackend backend;
     zr::Context* context = nullptr;
+    std::unique_ptr<ViewportScene> scene;
     std::string path;
 };
 
