@@ -3,6 +3,7 @@
 #include "zr/containers/zr_scroll_container.h"
 #include "zr/containers/zr_toggle_container.h"
 #include "zr/controls/zr_link_button.h"
+#include "zr/controls/zr_shape.h"
 #include "zr/controls/zr_slider.h"
 #include "zr/controls/zr_svg_widget.h"
 #include "zr/controls/zr_switch.h"
@@ -35,6 +36,7 @@ void registerDefaultWidgets() {
     registry.registerWidget<ZRSwitch>(ZRValue::Bool);
     registry.registerWidget<ZRLinkButton>(ZRValue::Bool);
     registry.registerWidget<ZRSVGWidget>(ZRValue::Null);
+    registry.registerWidget<ZRShape>(ZRValue::Null);
 }
 
 } // namespace zr
