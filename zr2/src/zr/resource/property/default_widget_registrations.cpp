@@ -2,6 +2,7 @@
 #include "zr/containers/zr_expander.h"
 #include "zr/containers/zr_scroll_container.h"
 #include "zr/containers/zr_toggle_container.h"
+#include "zr/controls/zr_grid_widget.h"
 #include "zr/controls/zr_link_button.h"
 #include "zr/controls/zr_shape.h"
 #include "zr/controls/zr_slider.h"
@@ -37,6 +38,7 @@ void registerDefaultWidgets() {
     registry.registerWidget<ZRLinkButton>(ZRValue::Bool);
     registry.registerWidget<ZRSVGWidget>(ZRValue::Null);
     registry.registerWidget<ZRShape>(ZRValue::Null);
+    registry.registerWidget<ZRGridWidget>(ZRValue::Null);
 }
 
 } // namespace zr
