@@ -6,6 +6,8 @@
 #include "detached/linux/input.h"
 #include "detached/linux/window_ops.h"
 #include "main_loop_thread.h"
+#include "zr/platform/platform_host_i.h"
+#include "zr/runtime/viewport.h"
 #include "x_server.h"
 #include "zr/platform/platform_host_i.h"
 
@@ -106,9 +108,11 @@ void NativeWindow::showCursor(zr::Viewport* viewport, int kind, void* custom) {
     impl->backend.setMouseCursor(viewport, kind, custom);
 }
 
-void NativeWindow::setMouseLock(zr::Viewport* viewport, bool lock, bool place, int x, int y) {
-    if (!lock && place && impl->window != detached::kNoWindow) detached::setMouseUnlockPos(impl->window, x, y);
-    impl->backend.setMouseLock(lock ? viewport : nullptr);
+void NativeWindow::applyPointerLock(const zr::PointerLockRequest& request) {
+    if (request.warpViewport != nullptr && impl->window != detached::kNoWindow)
+        detached::setMouseUnlockPos(impl->window, request.warpRootPos.x + request.warpViewport->insets[0],
+                                    request.warpRootPos.y + request.warpViewport->insets[1]);
+    impl->backend.setMouseLock(request.lock);
 }
 
 uintptr_t NativeWindow::xWindow() const {

@@ -5,6 +5,7 @@
 #include <memory>
 
 namespace zr {
+struct PointerLockRequest;
 class BackendI;
 struct Viewport;
 } // namespace zr
@@ -58,9 +59,10 @@ public:
     // Shows a pointer over the viewport's window as the framework asks:
     // the loaded one when custom is set, else the kind.
     void showCursor(zr::Viewport* viewport, int kind, void* custom);
-    // Locks the pointer to the window, or ends the lock, first putting the
-    // pointer at (x, y) of the window when place is set.
-    void setMouseLock(zr::Viewport* viewport, bool lock, bool place, int x, int y);
+    // Holds the pointer in the window or lets it go, as the framework's
+    // last frame asked, and puts it where the framework wants it once the
+    // lock ends.
+    void applyPointerLock(const zr::PointerLockRequest& request);
     void resize(int width, int height);
     void destroy();
     bool windowGone() const;

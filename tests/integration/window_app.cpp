@@ -87,9 +87,6 @@ void WindowApp::open(int width, int height, const char* resource, const char* sh
     services.setCursor = [this](zr::Viewport* v, int kind) { native->showCursor(v, kind, nullptr); };
     services.setCustomCursor = [this](zr::Viewport* v, void* custom) { native->showCursor(v, 0, custom); };
     services.monitors = [] { return zr::BackendDetached::platformMonitors(); };
-    services.setMouseLock = [this](zr::Viewport* v, bool lock, bool place, int x, int y) {
-        native->setMouseLock(v, lock, place, x, y);
-    };
     // The X clipboard of the native layer, as a program's glue hands it on.
     services.getClipboardText = [] { return detached::clipboardGetText(); };
     services.setClipboardText = [](std::string_view text) { detached::clipboardSetText(std::string(text).c_str()); };
@@ -184,6 +181,7 @@ Screenshot WindowApp::capture() {
 int WindowApp::frame() {
     if (host == nullptr) return 0;
     const int wait = host->frame();
+    native->applyPointerLock(host->takePointerLockRequest());
     zr::ZRSystem::setCurrentContext(context);
     lastWait = zr::ProcessFrameState::instance().waitTimeoutMs;
     framesDrawn = int(host->getWindowsDrawn());

@@ -377,3 +377,16 @@ TEST_F(PlatformHostTest, OnlyTheContextsActiveViewportCountsAsFocused) {
 }
 
 } // namespace
+
+TEST_F(PlatformHostTest, PointerLockIsAskedForAndItsWarpHandedOutOnce) {
+    EXPECT_EQ(host->takePointerLockRequest().lock, nullptr);
+    io().setWantMouseLock(vp, true);
+    EXPECT_EQ(host->takePointerLockRequest().lock, vp);
+    io().setWantMouseLock(vp, false);
+    io().requestPointerWarp(vp, {30, 40});
+    const PointerLockRequest released = host->takePointerLockRequest();
+    EXPECT_EQ(released.lock, nullptr);
+    EXPECT_EQ(released.warpViewport, vp);
+    EXPECT_EQ(released.warpRootPos, (qk::Vec2T<int>{30, 40}));
+    EXPECT_EQ(host->takePointerLockRequest().warpViewport, nullptr);
+}

@@ -79,7 +79,7 @@ TEST_F(EncoderTest, LockedDragDiscardsItsFirstMove) {
     moveTo({146, 120});
     EXPECT_EQ(turns, std::vector<int>{1});
     release({146, 120});
-    EXPECT_EQ(io().mouseUnlockPos, kCentre);
+    EXPECT_EQ(io().pointerWarpRootPos, kCentre);
 }
 
 TEST_F(EncoderTest, WheelNotchesCarryTheirRemainder) {

@@ -194,8 +194,8 @@ TEST_F(KnobTest, LockedDragPutsThePointerBackAtTheCentre) {
     moveTo({kCentre.x, 40});
     release({kCentre.x, 40});
     EXPECT_EQ(io().mouseLockViewport, nullptr);
-    EXPECT_TRUE(io().mouseUnlockPending);
-    EXPECT_EQ(io().mouseUnlockPos, kCentre);
+    EXPECT_TRUE(io().pointerWarpRequested);
+    EXPECT_EQ(io().pointerWarpRootPos, kCentre);
 }
 
 struct ResetCase {

@@ -242,8 +242,7 @@ void ZRKnob::onCaptureChanged(bool captured) {
         return;
     }
     if (mouseLock) {
-        io.mouseUnlockPos = convertToRoot(qk::Vec2T<int>{rect.w / 2, rect.h / 2});
-        io.mouseUnlockPending = true;
+        io.requestPointerWarp(containingViewport(this), convertToRoot(qk::Vec2T<int>{rect.w / 2, rect.h / 2}));
         io.setWantMouseLock(containingViewport(this), false);
     }
     if (showTooltip) hideDragTooltip();

@@ -119,6 +119,7 @@ bool BackendDetached::update() {
         wait = INT_MAX;
         return true;
     }
+    applyPointerLock();
     wait = std::min(wait, frameWait);
     wait = pacer.pacedWaitMs(wait, lastPresentation(), now);
     return true;

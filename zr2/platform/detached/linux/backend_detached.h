@@ -132,6 +132,9 @@ public:
     Viewport* findViewportAtPoint(Context* context, qk::Vec2T<int> point) override;
     // The viewport that holds the mouse lock, or null for none.
     void setMouseLock(Viewport* vp);
+    // Carries out the lock the framework asked for in its frame, and the
+    // pointer move it wants once a lock ends.
+    void applyPointerLock();
     // Shows a pointer over the viewport's window: the loaded one when custom
     // is set (see appLoadCustomMouseCursor), else the kind in the
     // framework's numbering. Only a change of the three, or a new window,

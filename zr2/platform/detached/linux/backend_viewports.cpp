@@ -283,6 +283,16 @@ void BackendDetached::setMouseLock(Viewport* vp) {
     detached::inputSetMouseLock(vp != nullptr);
 }
 
+void BackendDetached::applyPointerLock() {
+    if (host == nullptr) return;
+    const PointerLockRequest request = host->takePointerLockRequest();
+    // Root coordinates start inside the window's safe-area insets.
+    if (const Viewport* vp = request.warpViewport; vp != nullptr && handleOf(vp) != kNoWindow)
+        detached::setMouseUnlockPos(handleOf(vp), request.warpRootPos.x + vp->insets[0],
+                                    request.warpRootPos.y + vp->insets[1]);
+    setMouseLock(request.lock);
+}
+
 void BackendDetached::setMouseCursor(Viewport* vp, int32_t kind, void* custom) {
     WindowHandle handle = handleOf(vp);
     if (handle == kNoWindow)

@@ -15,6 +15,15 @@ namespace zr {
 
 struct Viewport;
 
+// What the framework asked of the pointer in its last frame: the viewport
+// whose window holds (hides and keeps) it, null for none, and where it goes
+// once a lock ends: a point in the root coordinates of warpViewport.
+struct PointerLockRequest {
+    Viewport* lock = nullptr;
+    Viewport* warpViewport = nullptr;
+    qk::Vec2T<int> warpRootPos;
+};
+
 // The framework side of the native backend: the input entry points it
 // calls with each native event, and the frame it runs between events.
 // Keys, buttons and modifiers are in the framework's numbering (the
@@ -76,6 +85,8 @@ public:
     virtual std::span<const PlatformMonitor> knownMonitors() const { return {}; }
     // Whether the viewport is its context's active one.
     virtual bool isActiveViewport(const Viewport*) const { return false; }
+    // Asked after each frame; a warp is handed out once.
+    virtual PointerLockRequest takePointerLockRequest() { return {}; }
 };
 
 } // namespace zr

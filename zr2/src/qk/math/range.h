@@ -2,18 +2,14 @@
 
 namespace qk {
 
-// A closed interval: min then max. Nothing keeps them in order; owners that
-// need min <= max sort them when they store one.
-template <typename T>
-struct RangeT {
-    T min = 0;
-    T max = 0;
+// A closed interval: minimum, then maximum.
+template <typename T> struct RangeT {
+    T min = T();
+    T max = T();
 
     constexpr RangeT() = default;
-    constexpr RangeT(T low, T high) : min(low), max(high) {}
-
-    constexpr bool operator==(const RangeT& o) const { return min == o.min && max == o.max; }
-    constexpr bool operator!=(const RangeT& o) const { return !(*this == o); }
+    constexpr RangeT(T minimum, T maximum) : min(minimum), max(maximum) {}
+    bool operator==(const RangeT&) const = default;
 };
 
 } // namespace qk

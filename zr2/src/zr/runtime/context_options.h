@@ -43,6 +43,15 @@ struct ContextOptions {
     int mousePanThreshold = 6;
     int touchPanThreshold = 20;
     double wheelSensitivity = 1.0;
+    // Controls: how long and with which easing a slider's thumb moves to a
+    // pressed spot (0: at once), whether new sliders take the wheel and let
+    // a press anywhere on the track move the thumb, and whether a focused
+    // slider takes arrow keys without first entering key editing.
+    double thumbAnimationDuration = 0.15;
+    qk::Easing thumbAnimationEasing = qk::Easing::EaseOutCubic;
+    uint8_t sliderWheelDefault = 1;
+    uint8_t sliderDragFromAnywhereDefault = 1;
+    bool sliderArrowKeysDirect = false;
     // Popups, tooltips among them, may get platform windows of their own.
     bool popupsUsePlatformWindows = true;
     // Tooltips: offsets, gap and hide distance in design units.

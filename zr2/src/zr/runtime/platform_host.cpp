@@ -241,7 +241,6 @@ int PlatformHost::frame() {
     if (io.allContextsClosing) return -1;
     drawWindows();
     applyCursor();
-    applyMouseLock();
     return std::max(ProcessFrameState::instance().waitTimeoutMs, 0);
 }
 
@@ -265,14 +264,15 @@ void PlatformHost::drawWindows() {
     presented = drew;
 }
 
-void PlatformHost::applyMouseLock() {
-    Viewport* want = io.mouseLockViewport;
-    if (want == lockedViewport) return;
-    if (lockedViewport != nullptr && services.setMouseLock)
-        services.setMouseLock(lockedViewport, false, io.mouseUnlockPending, io.mouseUnlockPos.x, io.mouseUnlockPos.y);
-    io.mouseUnlockPending = false;
-    lockedViewport = want;
-    if (want != nullptr && services.setMouseLock) services.setMouseLock(want, true, false, 0, 0);
+PointerLockRequest PlatformHost::takePointerLockRequest() {
+    PointerLockRequest request;
+    request.lock = io.mouseLockViewport;
+    if (io.pointerWarpRequested) {
+        io.pointerWarpRequested = false;
+        request.warpViewport = io.pointerWarpViewport;
+        request.warpRootPos = io.pointerWarpRootPos;
+    }
+    return request;
 }
 
 // A loaded pointer goes over the window when the request has one, else

@@ -30,9 +30,6 @@ struct PlatformHostServices {
     qk::Function<void(std::string_view)> setClipboardText;
     // The screens as they are now; asked when they change.
     qk::Function<std::vector<PlatformMonitor>()> monitors;
-    // Locks the pointer to a viewport's window, or ends the lock; an ending
-    // lock may first put the pointer at a position in that window.
-    qk::Function<void(Viewport*, bool lock, bool place, int x, int y)> setMouseLock;
 };
 
 // The framework's side of the native backend: each native callback goes to
@@ -89,6 +86,7 @@ public:
     void platformWindowDestroyed(Viewport* vp) override;
     // The process frame, then drawing; the wait the framework allows in ms
     // (0 while anything moves), or -1 once every context wants to close.
+    PointerLockRequest takePointerLockRequest() override;
     int frame() override;
     bool framePresented() const override { return presented; }
     std::span<const PlatformMonitor> knownMonitors() const override;
@@ -97,8 +95,6 @@ public:
 private:
     void drawWindows();
     void applyCursor();
-    // Hands a change of the viewport that wants the pointer locked on.
-    void applyMouseLock();
 
     ProcessEnv& env;
     PlatformIO& io;
@@ -107,7 +103,6 @@ private:
     PlatformHostServices services;
     // The cursor last handed on and its viewport; -1 before the first.
     Viewport* cursorViewport = nullptr;
-    Viewport* lockedViewport = nullptr;
     MouseCursor cursor{-1};
     uint64_t windowsDrawn = 0;
     bool presented = false;

@@ -59,6 +59,8 @@ void PlatformIO::reset() {
     rendererCaps = 0;
     mouseLockViewport = nullptr;
     mouseLockActive = false;
+    pointerWarpViewport = nullptr;
+    pointerWarpRequested = false;
     mouseTargetContext = 0xFFFF;
     cursor = {};
     cursorViewport = nullptr;
@@ -504,10 +506,16 @@ void PlatformIO::setWantMouseLock(Viewport* vp, bool want) {
     } else if (want) {
         mouseLockViewport = vp;
         mouseLockActive = false;
-        mouseUnlockPending = false;
+        pointerWarpRequested = false;
     } else if (mouseLockViewport == vp) {
         mouseLockViewport = nullptr;
     }
+}
+
+void PlatformIO::requestPointerWarp(Viewport* vp, qk::Vec2T<int> rootPos) {
+    pointerWarpViewport = vp;
+    pointerWarpRootPos = rootPos;
+    pointerWarpRequested = vp != nullptr;
 }
 
 void PlatformIO::pointerEntry(Viewport* vp) {

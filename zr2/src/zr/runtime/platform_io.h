@@ -129,6 +129,7 @@ public:
     void frame();
     void setMouseTarget(Viewport* vp);
     void setWantMouseLock(Viewport* vp, bool want);
+    void requestPointerWarp(Viewport* vp, qk::Vec2T<int> rootPos);
 
     // ---- Keyboard questions ----------------------------------------------------------
     ModifierKeys sanitizeModifierKeys(Context* ctx, ModifierKeys mods, Key key, bool down);
@@ -151,10 +152,11 @@ public:
     int32_t (*keyLayoutCharFn)(Key key) = nullptr;
     Viewport* mouseLockViewport = nullptr;
     bool mouseLockActive = false;
-    // Where the pointer goes when the lock ends (root coordinates of the
-    // locked viewport), and whether it goes there at all.
-    qk::Vec2T<int> mouseUnlockPos;
-    bool mouseUnlockPending = false;
+    // Where the platform puts the pointer once the lock ends: a point in
+    // the root coordinates of pointerWarpViewport.
+    Viewport* pointerWarpViewport = nullptr;
+    qk::Vec2T<int> pointerWarpRootPos;
+    bool pointerWarpRequested = false;
     bool textInputActive = false;
     int32_t textInputCaret[4] = {0, 0, 0, 0};
     uint16_t mouseTargetContext = 0xFFFF;

@@ -42,6 +42,8 @@ uint32_t PaintProps::makeHash(const qk::RectT<int>& clip, bool flag) const {
     // Widgets that fill their parent's background paint with it.
     m.add(fillColor);
     m.add(fillFlags);
+    // A list recorded for one resolution holds bitmaps sized for it.
+    m.add(scaledInt(resolutionFactor, 256));
     m.add(uint32_t(clip.x));
     m.add(uint32_t(clip.y));
     m.add(uint32_t(clip.w));

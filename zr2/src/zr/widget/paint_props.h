@@ -34,6 +34,9 @@ struct PaintProps {
     static constexpr uint8_t kBackgroundPainted = 1;
     uint32_t fillColor = 0;
     uint8_t fillFlags = 0;
+    // Pixels per display pixel that cached bitmaps are rendered at (a
+    // painting context that zooms in raises it).
+    float resolutionFactor = 1.0f;
 
     // Key under which a cached draw list recorded with these props and clip
     // stays valid.

@@ -85,9 +85,9 @@ public:
     ModifierKeys modifierKeys = 0;
     MouseButton button = MouseButton::None;
     bool repeat = false;
-    // Set on a Changed sent during a continuing gesture (a drag); the
-    // gesture's last Changed comes without it.
-    uint8_t inProgress = 0;
+    // Set on Changed events sent while a user gesture goes on (a drag, key
+    // repeat); the gesture's last Changed comes without it.
+    bool inProgress = false;
     uint32_t touchId = 0;
     bool touch = false;
     // On Changed: a preview while the pointer moves over choices; a final

@@ -8,6 +8,12 @@
 #include "zr/controls/zr_check_box.h"
 #include "zr/controls/zr_label.h"
 #include "zr/controls/zr_scroll_bar.h"
+#include "zr/controls/zr_grid_widget.h"
+#include "zr/controls/zr_link_button.h"
+#include "zr/controls/zr_shape.h"
+#include "zr/controls/zr_slider.h"
+#include "zr/controls/zr_svg_widget.h"
+#include "zr/controls/zr_switch.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/layout/zr_flex_box.h"
 #include "zr/layout/zr_grid.h"
@@ -42,6 +48,12 @@ void registerDefaultWidgets() {
     registry.registerWidget<ZRToggleContainer>(ZRValue::Bool);
     registry.registerWidget<ZRExpanderHeader>(ZRValue::Bool);
     registry.registerWidget<ZRExpander>(ZRValue::Bool);
+    registry.registerWidget<ZRSlider>(ZRValue::Double);
+    registry.registerWidget<ZRSwitch>(ZRValue::Bool);
+    registry.registerWidget<ZRLinkButton>(ZRValue::Bool);
+    registry.registerWidget<ZRSVGWidget>(ZRValue::Null);
+    registry.registerWidget<ZRShape>(ZRValue::Null);
+    registry.registerWidget<ZRGridWidget>(ZRValue::Null);
 }
 
 } // namespace zr

@@ -1,0 +1,167 @@
+#include "zr/controls/zr_shape.h"
+#include "zr/resource/inflate/widgets_reader.h"
+#include "zr/resource/property/widget_registry.h"
+
+#include "support/runtime_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace zr {
+namespace {
+
+using Kind = DrawList::Kind;
+
+// A shape of 100 x 50 whose painting goes to lists that keep a record.
+class ShapeTest : public test::RuntimeFixture {
+protected:
+    void SetUp() override {
+        RuntimeFixture::SetUp();
+        root = new ZRWidget();
+        shape = new ZRShape();
+        shape->setRect(0, 0, 100, 50);
+        root->addChildRelative(shape, WidgetZRel::Before, nullptr);
+    }
+    void TearDown() override {
+        delete root;
+        RuntimeFixture::TearDown();
+    }
+    std::vector<Kind> before() {
+        DrawList list;
+        PaintProps props;
+        shape->onPaint(&list, props, {0, 0, 100, 50});
+        last = list.commands;
+        return kinds(list);
+    }
+    std::vector<Kind> after() {
+        DrawList list;
+        shape->onPaintChildren(&list, PaintProps(), {0, 0, 100, 50}, shape->getFirstChild());
+        return kinds(list);
+    }
+    static std::vector<Kind> kinds(const DrawList& list) {
+        std::vector<Kind> out;
+        for (const DrawList::Command& c : list.commands)
+            if (c.kind != Kind::Quad) out.push_back(c.kind);
+        return out;
+    }
+
+    ZRWidget* root = nullptr;
+    ZRShape* shape = nullptr;
+    std::vector<DrawList::Command> last;
+};
+
+TEST_F(ShapeTest, PolygonsAndStarsStartAtTheTopCentre) {
+    struct Case {
+        ShapeType type;
+        int corners;
+        size_t points;
+    };
+    const Case cases[] = {{ShapeType::Polygon, 1, 2}, {ShapeType::Polygon, 2, 2}, {ShapeType::Polygon, 6, 6},
+                          {ShapeType::Star, 2, 4},    {ShapeType::Star, 5, 10}};
+    shape->shape().ratio = 0.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.corners);
+        shape->shape().type = c.type;
+        shape->shape().cornerCount = c.corners;
+        before();
+        ASSERT_FALSE(last.empty());
+        const std::vector<qk::Vec2T<float>>& path = last[0].path;
+        ASSERT_EQ(path.size(), c.points);
+        EXPECT_NEAR(path[0].x, 50, 1e-3);
+        EXPECT_NEAR(path[0].y, 0, 1e-3);
+        // A star's second point lies at half the radius; the polygon's on the edge.
+        const float dx = path[1].x - 50, dy = (path[1].y - 25) * 2;
+        EXPECT_NEAR(std::hypot(dx, dy), c.type == ShapeType::Star ? 25 : 50, 1e-3);
+    }
+}
+
+TEST_F(ShapeTest, PaintOrderPutsPartsAroundTheChildren) {
+    struct Case {
+        ZRShape::PaintOrder order;
+        std::vector<Kind> before, after;
+    };
+    const Kind F = Kind::FillPath, S = Kind::StrokePath;
+    const Case cases[] = {
+        {ZRShape::PaintOrder::FillStrokeChildren, {F, S}, {}},
+        {ZRShape::PaintOrder::StrokeFillChildren, {S, F}, {}},
+        {ZRShape::PaintOrder::FillChildrenStroke, {F}, {S}},
+        {ZRShape::PaintOrder::StrokeChildrenFill, {S}, {F}},
+        {ZRShape::PaintOrder::ChildrenFillStroke, {}, {F, S}},
+        {ZRShape::PaintOrder::ChildrenStrokeFill, {}, {S, F}},
+    };
+    shape->addChildRelative(new ZRWidget(), WidgetZRel::Before, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.order));
+        shape->shape().paintOrder = c.order;
+        EXPECT_EQ(before(), c.before);
+        EXPECT_EQ(after(), c.after);
+    }
+}
+
+TEST_F(ShapeTest, WithoutChildrenEveryOrderPaintsBothHere) {
+    shape->shape().paintOrder = ZRShape::PaintOrder::FillChildrenStroke;
+    EXPECT_EQ(before(), (std::vector<Kind>{Kind::FillPath, Kind::StrokePath}));
+    shape->fill().type = ZRShape::FillType::Pattern; // no image: nothing
+    shape->stroke().type = ZRShape::StrokeType::Dashed;
+    shape->stroke().width = 2;
+    EXPECT_EQ(before(), (std::vector<Kind>{Kind::StrokeDashed}));
+    EXPECT_FLOAT_EQ(last[0].dash.dashLength, 20);
+    EXPECT_FLOAT_EQ(last[0].width, 2);
+    shape->stroke().type = ZRShape::StrokeType::None;
+    EXPECT_TRUE(before().empty());
+    EXPECT_EQ(shape->onCalculatePreferredContentSize({30000, 30000}).maxWidth, 100);
+}
+
+TEST_F(ShapeTest, ResourceKeysSetShapeFillAndStroke) {
+    registerDefaultWidgets();
+    WidgetsReader reader;
+    ASSERT_TRUE(reader.loadStringData(root, "ZRShape\n"
+                                             "\tshape\n"
+                                             "\t\ttype star\n"
+                                             "\t\tcorner-count 6\n"
+                                             "\t\tratio 0.25\n"
+                                             "\t\tclip-path true\n"
+                                             "\t\tpaint-order children-stroke-fill\n"
+                                             "\t\tblend-mode Screen\n"
+                                             "\tfill\n"
+                                             "\t\tfill-type radial-gradient\n"
+                                             "\t\tfill-color #00ff00\n"
+                                             "\t\tradial-gradient\n"
+                                             "\t\t\tcenter\n"
+                                             "\t\t\t\tx 10\n"
+                                             "\t\t\t\ty 20\n"
+                                             "\t\t\touterRadius 30\n"
+                                             "\tstroke\n"
+                                             "\t\tstroke-type dashed\n"
+                                             "\t\tstroke-width 3\n"
+                                             "\t\tdashes\n"
+                                             "\t\t\tlength 8\n"
+                                             "\t\t\tratio 0.25\n"
+                                             "ZRShape\n"
+                                             "\tshape\n"
+                                             "\t\ttype hexagon\n"));
+    auto* made = typedCast<ZRShape>(root->getChild(1));
+    auto* kept = typedCast<ZRShape>(root->getChild(2));
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(made->shape().type, ShapeType::Star);
+    EXPECT_EQ(made->shape().cornerCount, 6);
+    EXPECT_FLOAT_EQ(made->shape().ratio, 0.25f);
+    EXPECT_TRUE(made->shape().clipPath);
+    EXPECT_EQ(made->shape().paintOrder, ZRShape::PaintOrder::ChildrenStrokeFill);
+    EXPECT_EQ(made->shape().blendMode, BlendMode::Screen);
+    EXPECT_EQ(made->fill().type, ZRShape::FillType::RadialGradient);
+    EXPECT_EQ(made->fill().color, qk::Color(0, 255, 0));
+    EXPECT_FLOAT_EQ(made->fill().radialGradient.center.y, 20);
+    EXPECT_FLOAT_EQ(made->fill().radialGradient.outerRadius, 30);
+    EXPECT_EQ(made->stroke().type, ZRShape::StrokeType::Dashed);
+    EXPECT_FLOAT_EQ(made->stroke().width, 3);
+    EXPECT_FLOAT_EQ(made->stroke().dashes.dashLength, 8);
+    EXPECT_FLOAT_EQ(made->stroke().dashes.dashRatio, 0.25f);
+    EXPECT_EQ(kept->shape().type, ShapeType::Rect) << "an unknown type keeps the current one";
+}
+
+} // namespace
+} // namespace zr

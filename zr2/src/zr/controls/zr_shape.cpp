@@ -1,0 +1,272 @@
+#include "zr/controls/zr_shape.h"
+
+#include "zr/layout/layout_inflate.h"
+#include "zr/resource/parser/zr_node.h"
+#include "zr/widget/inflate_info.h"
+
+#include <cmath>
+#include <numbers>
+#include <string_view>
+
+namespace zr {
+
+namespace {
+
+constexpr int kDefaultSizeDesignUnits = 100;
+
+template <class E> struct Keyword {
+    std::string_view text;
+    E value;
+};
+
+constexpr Keyword<ShapeType> kShapeTypes[] = {
+    {"rect", ShapeType::Rect}, {"ellipse", ShapeType::Ellipse}, {"polygon", ShapeType::Polygon}, {"star", ShapeType::Star}};
+constexpr Keyword<ZRShape::PaintOrder> kPaintOrders[] = {
+    {"fill-stroke-children", ZRShape::PaintOrder::FillStrokeChildren},
+    {"stroke-fill-children", ZRShape::PaintOrder::StrokeFillChildren},
+    {"fill-children-stroke", ZRShape::PaintOrder::FillChildrenStroke},
+    {"stroke-children-fill", ZRShape::PaintOrder::StrokeChildrenFill},
+    {"children-fill-stroke", ZRShape::PaintOrder::ChildrenFillStroke},
+    {"children-stroke-fill", ZRShape::PaintOrder::ChildrenStrokeFill}};
+constexpr Keyword<ZRShape::FillType> kFillTypes[] = {{"none", ZRShape::FillType::None},
+                                                     {"color", ZRShape::FillType::Color},
+                                                     {"pattern", ZRShape::FillType::Pattern},
+                                                     {"linear-gradient", ZRShape::FillType::LinearGradient},
+                                                     {"box-gradient", ZRShape::FillType::BoxGradient},
+                                                     {"radial-gradient", ZRShape::FillType::RadialGradient}};
+constexpr Keyword<ZRShape::StrokeType> kStrokeTypes[] = {
+    {"none", ZRShape::StrokeType::None}, {"solid", ZRShape::StrokeType::Solid}, {"dashed", ZRShape::StrokeType::Dashed}};
+constexpr Keyword<BlendMode> kBlendModes[] = {{"Alpha", BlendMode::Alpha},   {"Add", BlendMode::Add},
+                                              {"Multiply", BlendMode::Multiply}, {"Screen", BlendMode::Screen},
+                                              {"Copy", BlendMode::Copy},     {"Invert", BlendMode::Invert}};
+
+// An unknown keyword keeps the current value; an empty blend keyword means
+// no blend mode.
+template <class E, size_t N>
+E readKeyword(ZRNode* node, const char* key, E current, const Keyword<E> (&table)[N], Logger& logger) {
+    if (node->getNode(key) == nullptr) return current;
+    const qk::ImmutableString text = node->getValueString(key, {}, logger);
+    for (const Keyword<E>& k : table)
+        if (text.view() == k.text) return k.value;
+    if constexpr (std::is_same_v<E, BlendMode>)
+        if (text.empty()) return BlendMode::None;
+    return current;
+}
+
+qk::Color readColor(ZRNode* node, const char* key, qk::Color current, Logger& logger) {
+    const qk::ImmutableString text = node->getValueString(key, {}, logger);
+    return text.empty() ? current : qk::Color::fromString(text.view());
+}
+
+qk::Vec2T<float> readVec(ZRNode* node, const char* key, qk::Vec2T<float> current, Logger& logger) {
+    ZRNode* vec = node != nullptr ? node->getNode(key) : nullptr;
+    if (vec == nullptr) return current;
+    return {vec->getValueFloat("x", current.x, logger), vec->getValueFloat("y", current.y, logger)};
+}
+
+void readShape(ZRNode* node, ZRShape::Shape& s, Logger& logger) {
+    s.clipPath = node->getValueBool("clip-path", s.clipPath, logger);
+    s.cornerRadius = node->getValueFloat("corner-radius", s.cornerRadius, logger);
+    s.cornerCount = node->getValueInt("corner-count", s.cornerCount, logger);
+    s.ratio = node->getValueFloat("ratio", s.ratio, logger);
+    s.type = readKeyword(node, "type", s.type, kShapeTypes, logger);
+    s.paintOrder = readKeyword(node, "paint-order", s.paintOrder, kPaintOrders, logger);
+    s.blendMode = readKeyword(node, "blend-mode", s.blendMode, kBlendModes, logger);
+    s.textColor = readColor(node, "text-color", s.textColor, logger);
+}
+
+void readFill(ZRNode* node, ZRShape::Fill& f, Logger& logger) {
+    f.type = readKeyword(node, "fill-type", f.type, kFillTypes, logger);
+    f.color = readColor(node, "fill-color", f.color, logger);
+    if (ZRNode* p = node->getNode("image-pattern")) {
+        f.pattern.center = readVec(p, "center", f.pattern.center, logger);
+        f.pattern.size = readVec(p, "size", f.pattern.size, logger);
+        f.pattern.angle = p->getValueFloat("angle", f.pattern.angle, logger);
+    }
+    if (ZRNode* g = node->getNode("linear-gradient")) {
+        ZRShape::LinearGradientSpec& l = f.linearGradient;
+        l.start = readVec(g, "start", l.start, logger);
+        l.end = readVec(g, "end", l.end, logger);
+        l.innerColor = readColor(g, "innerColor", l.innerColor, logger);
+        l.outerColor = readColor(g, "outerColor", l.outerColor, logger);
+    }
+    if (ZRNode* g = node->getNode("box-gradient")) {
+        ZRShape::BoxGradientSpec& b = f.boxGradient;
+        b.topLeft = readVec(g, "topLeft", b.topLeft, logger);
+        b.size = readVec(g, "size", b.size, logger);
+        b.fade = g->getValueFloat("fade", b.fade, logger);
+        b.radius = g->getValueFloat("radius", b.radius, logger);
+        b.innerColor = readColor(g, "innerColor", b.innerColor, logger);
+        b.outerColor = readColor(g, "outerColor", b.outerColor, logger);
+    }
+    if (ZRNode* g = node->getNode("radial-gradient")) {
+        ZRShape::RadialGradientSpec& r = f.radialGradient;
+        r.center = readVec(g, "center", r.center, logger);
+        r.innerRadius = g->getValueFloat("innerRadius", r.innerRadius, logger);
+        r.outerRadius = g->getValueFloat("outerRadius", r.outerRadius, logger);
+        r.innerColor = readColor(g, "innerColor", r.innerColor, logger);
+        r.outerColor = readColor(g, "outerColor", r.outerColor, logger);
+    }
+}
+
+void readStroke(ZRNode* node, ZRShape::Stroke& s, Logger& logger) {
+    s.type = readKeyword(node, "stroke-type", s.type, kStrokeTypes, logger);
+    s.width = node->getValueFloat("stroke-width", s.width, logger);
+    s.color = readColor(node, "stroke-color", s.color, logger);
+    if (ZRNode* d = node->getNode("dashes")) {
+        s.dashes.dashLength = d->getValueFloat("length", s.dashes.dashLength, logger);
+        s.dashes.dashRatio = d->getValueFloat("ratio", s.dashes.dashRatio, logger);
+        s.dashes.dashOffset = d->getValueFloat("offset", s.dashes.dashOffset, logger);
+    }
+}
+
+// Points around the centre at angle i x step - pi/2, starting at the top.
+void addRadialPoints(DrawList& list, const qk::RectT<int>& r, int count, float innerFactor) {
+    const float cx = r.x + r.w / 2.0f, cy = r.y + r.h / 2.0f;
+    const double step = 2 * std::numbers::pi / count;
+    for (int i = 0; i < count; ++i) {
+        const double a = i * step - std::numbers::pi / 2;
+        const float factor = (i & 1) ? innerFactor : 1.0f;
+        const float x = cx + factor * r.w / 2.0f * float(std::cos(a)), y = cy + factor * r.h / 2.0f * float(std::sin(a));
+        if (i == 0) list.moveTo(x, y);
+        else list.lineTo(x, y);
+    }
+    list.closePath();
+}
+
+} // namespace
+
+void ZRShape::addPath(DrawList& list, const qk::RectT<int>& r) const {
+    const int corners = std::max(shapeSpec.cornerCount, 2);
+    switch (shapeSpec.type) {
+        case ShapeType::Rect: {
+            const float radius = shapeSpec.cornerRadius * uiScale;
+            if (radius > 0) list.roundedRect(r, radius);
+            else list.rect(r);
+            return;
+        }
+        case ShapeType::Ellipse: list.ellipse(r); return;
+        case ShapeType::Polygon: addRadialPoints(list, r, corners, 1.0f); return;
+        case ShapeType::Star: addRadialPoints(list, r, 2 * corners, shapeSpec.ratio); return;
+    }
+}
+
+uint8_t ZRShape::partsBeforeChildren() const {
+    const int order = int(shapeSpec.paintOrder);
+    uint8_t parts = 0;
+    const bool children = getChildCount() > 0;
+    if (fillSpec.type != FillType::None && (!children || order <= 2)) parts |= kFill;
+    if (strokeSpec.type != StrokeType::None && (!children || order <= 1 || order == 3)) parts |= kStroke;
+    return parts;
+}
+
+uint8_t ZRShape::partsAfterChildren() const {
+    const int order = int(shapeSpec.paintOrder);
+    uint8_t parts = 0;
+    if (fillSpec.type != FillType::None && order >= 3) parts |= kFill;
+    if (strokeSpec.type != StrokeType::None && (order == 2 || order >= 4)) parts |= kStroke;
+    return parts;
+}
+
+bool ZRShape::fillFirst(bool afterChildren) const {
+    const int order = int(shapeSpec.paintOrder);
+    return afterChildren ? (order == 3 || order == 4) : (order % 2 == 0);
+}
+
+void ZRShape::paintFill(DrawList& list) const {
+    const FillFlags flags = ::vg::FillFlags::AntiAliased | (shapeSpec.type == ShapeType::Star ? ::vg::FillFlags::Concave : 0);
+    const Fill& f = fillSpec;
+    switch (f.type) {
+        case FillType::Color: list.fillPath(f.color, flags); return;
+        case FillType::LinearGradient: {
+            const LinearGradientSpec& l = f.linearGradient;
+            list.fillPath(list.createLinearGradient(l.start.x, l.start.y, l.end.x, l.end.y, l.innerColor, l.outerColor),
+                          flags);
+            return;
+        }
+        case FillType::BoxGradient: {
+            const BoxGradientSpec& b = f.boxGradient;
+            list.fillPath(list.createBoxGradient(b.topLeft.x, b.topLeft.y, b.size.x, b.size.y, b.radius, b.fade,
+                                                 b.innerColor, b.outerColor),
+                          flags);
+            return;
+        }
+        case FillType::RadialGradient: {
+            const RadialGradientSpec& r = f.radialGradient;
+            list.fillPath(list.createRadialGradient(r.center.x, r.center.y, r.innerRadius, r.outerRadius, r.innerColor,
+                                                    r.outerColor),
+                          flags);
+            return;
+        }
+        // Patterns need a fill image, which this widget does not take yet.
+        case FillType::Pattern:
+        case FillType::None: return;
+    }
+}
+
+void ZRShape::paintStroke(DrawList& list) const {
+    const float width = strokeSpec.width * uiScale;
+    if (strokeSpec.type == StrokeType::Dashed)
+        list.strokePathDashed(strokeSpec.color, width, ::vg::StrokeFlags::AntiAliased, strokeSpec.dashes);
+    else
+        list.strokePath(strokeSpec.color, width, ::vg::StrokeFlags::AntiAliased);
+}
+
+void ZRShape::paintParts(DrawList& list, uint8_t parts, bool fillBeforeStroke) const {
+    list.beginPath();
+    addPath(list, getPaddingRect());
+    if (fillBeforeStroke && (parts & kFill)) paintFill(list);
+    if (parts & kStroke) paintStroke(list);
+    if (!fillBeforeStroke && (parts & kFill)) paintFill(list);
+}
+
+void ZRShape::onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>&) {
+    if (shapeSpec.textColor.a() != 0) props.textColor = shapeSpec.textColor.value;
+    const uint8_t parts = partsBeforeChildren();
+    if (list == nullptr || parts == 0) return;
+    const bool blend = shapeSpec.blendMode != BlendMode::None;
+    if (blend) {
+        list->pushState();
+        list->globalBlendMode(shapeSpec.blendMode);
+    }
+    paintParts(*list, parts, fillFirst(false));
+    if (blend) list->popState();
+}
+
+void ZRShape::onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                              ZRWidget* firstChild) {
+    if (list != nullptr && shapeSpec.clipPath) {
+        list->beginClip(ClipRule(0));
+        list->beginPath();
+        addPath(*list, getPaddingRect());
+        list->fillPath(qk::Color(0xFFFFFFFFu), shapeSpec.type == ShapeType::Star ? ::vg::FillFlags::Concave : 0);
+        list->endClip();
+        ZRWidget::onPaintChildren(list, props, clip, firstChild);
+        list->resetClip();
+    } else {
+        ZRWidget::onPaintChildren(list, props, clip, firstChild);
+    }
+    const uint8_t after = partsAfterChildren();
+    if (list != nullptr && after != 0) paintParts(*list, after, fillFirst(true));
+}
+
+PreferredSize ZRShape::onCalculatePreferredContentSize(SizeConstraints constraints) {
+    if (getChildCount() > 0) return ZRWidget::onCalculatePreferredContentSize(constraints);
+    const int side = dimConv().scaleInt(kDefaultSizeDesignUnits);
+    PreferredSize size;
+    size.minWidth = size.prefWidth = size.maxWidth = side;
+    size.minHeight = size.prefHeight = size.maxHeight = side;
+    return size;
+}
+
+void ZRShape::onInflate(const InflateInfo& info) {
+    if (ZRNode* node = info.node) {
+        Logger& logger = inflateLogger(info);
+        if (ZRNode* s = node->getNode("shape")) readShape(s, shapeSpec, logger);
+        if (ZRNode* f = node->getNode("fill")) readFill(f, fillSpec, logger);
+        if (ZRNode* s = node->getNode("stroke")) readStroke(s, strokeSpec, logger);
+    }
+    ZRWidget::onInflate(info);
+}
+
+} // namespace zr

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "qk/math/color.h"
+#include "qk/math/vec2.h"
+#include "zr/graphics/render/draw_list.h"
+#include "zr/widget/zr_widget.h"
+
+#include <cstdint>
+
+namespace zr {
+
+enum class ShapeType : int32_t { Rect = 0, Ellipse = 1, Polygon = 2, Star = 3 };
+
+// Draws one outline across the area inside its padding (box, oval, n-gon or
+// star), filled flat or with a gradient and outlined plain or dashed. It
+// may blend, may clip what it holds to the outline, and its paint order
+// says which of fill, outline and held widgets lands on top. UI thread.
+class ZRShape : public ZRWidget {
+    ZR_TYPED_OBJECT(ZRShape, ZRWidget)
+
+public:
+    enum class PaintOrder : int32_t {
+        FillStrokeChildren = 0,
+        StrokeFillChildren = 1,
+        FillChildrenStroke = 2,
+        StrokeChildrenFill = 3,
+        ChildrenFillStroke = 4,
+        ChildrenStrokeFill = 5
+    };
+    enum class FillType : int32_t { None = 0, Color = 1, Pattern = 2, LinearGradient = 3, BoxGradient = 4, RadialGradient = 5 };
+    enum class StrokeType : int32_t { None = 0, Solid = 1, Dashed = 2 };
+
+    struct Shape {
+        ShapeType type = ShapeType::Rect;
+        bool clipPath = false;
+        float cornerRadius = 0.0f; // design units
+        int32_t cornerCount = 5;   // below 2 counts as 2
+        float ratio = 0.5f;        // a star's inner radius over its outer
+        PaintOrder paintOrder = PaintOrder::FillStrokeChildren;
+        BlendMode blendMode = BlendMode::Alpha;
+        qk::Color textColor;
+    };
+    // Gradient and pattern coordinates are the widget's own pixels.
+    struct PatternSpec {
+        qk::Vec2T<float> center{0, 0}, size{200, 200};
+        float angle = 0;
+    };
+    struct LinearGradientSpec {
+        qk::Vec2T<float> start{0, 0}, end{500, 500};
+        qk::Color innerColor{0, 0, 255}, outerColor{255, 0, 0};
+    };
+    struct BoxGradientSpec {
+        qk::Vec2T<float> topLeft{0, 0}, size{500, 500};
+        float fade = 50, radius = 100;
+        qk::Color innerColor{255, 0, 0}, outerColor{0, 255, 0};
+    };
+    struct RadialGradientSpec {
+        qk::Vec2T<float> center{0, 0};
+        float innerRadius = 0, outerRadius = 500;
+        qk::Color innerColor{0, 0, 255}, outerColor{255, 255, 255};
+    };
+    struct Fill {
+        FillType type = FillType::Color;
+        qk::Color color{255, 0, 255};
+        PatternSpec pattern;
+        LinearGradientSpec linearGradient;
+        BoxGradientSpec boxGradient;
+        RadialGradientSpec radialGradient;
+    };
+    struct Stroke {
+        StrokeType type = StrokeType::Solid;
+        float width = 1.0f; // design units
+        DashParameters dashes{20.0f, 0.5f, 0.0f};
+        qk::Color color{0, 0, 0};
+    };
+
+    std::string_view cssTypeName() const override { return "ZRShape"; }
+
+    Shape& shape() { return shapeSpec; }
+    Fill& fill() { return fillSpec; }
+    Stroke& stroke() { return strokeSpec; }
+
+    // The shape's outline over rect, as a path of the list.
+    void addPath(DrawList& list, const qk::RectT<int>& r) const;
+
+    void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
+    void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                         ZRWidget* firstChild) override;
+    void onInflate(const InflateInfo& info) override;
+    PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
+
+private:
+    enum Part : uint8_t { kFill = 1, kStroke = 2 };
+    // Which parts go before and after the children.
+    uint8_t partsBeforeChildren() const;
+    uint8_t partsAfterChildren() const;
+    bool fillFirst(bool afterChildren) const;
+    void paintParts(DrawList& list, uint8_t parts, bool fillBeforeStroke) const;
+    void paintFill(DrawList& list) const;
+    void paintStroke(DrawList& list) const;
+
+    Shape shapeSpec;
+    Fill fillSpec;
+    Stroke strokeSpec;
+};
+
+} // namespace zr
