@@ -310,14 +310,6 @@ void ZRSlider::onInflate(const InflateInfo& info) {
     ZRWidget::onInflate(info);
 }
 
-void RegisterTypeT<qk::RangeT<double>>::registerProperties(MultiPropertyBase& parent) {
-    using Owner = qk::RangeT<double>;
-    static auto low = makeSubProperty<Owner>("min", &Owner::min, "RangeT");
-    static auto high = makeSubProperty<Owner>("max", &Owner::max, "RangeT");
-    attachSubProperty(parent, low);
-    attachSubProperty(parent, high);
-}
-
 WidgetTypeProperties& ZRSlider::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
         constexpr const char* kOwner = "ZRSlider";

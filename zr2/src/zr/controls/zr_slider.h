@@ -2,6 +2,7 @@
 
 #include "qk/math/range.h"
 #include "zr/resource/property/property_t.h"
+#include "zr/resource/property/property_value_types.h"
 #include "zr/widget/zr_widget.h"
 
 #include <cstdint>
@@ -110,12 +111,6 @@ private:
     double power = 1.0;
     LayoutAxis axis = LayoutAxis::X;
     uint8_t sliderFlags = 0;
-};
-
-// A range reflects as its "min" and "max".
-template <> struct RegisterTypeT<qk::RangeT<double>> {
-    static constexpr bool kIsComposite = true;
-    static void registerProperties(MultiPropertyBase& parent);
 };
 
 } // namespace zr

@@ -95,11 +95,9 @@ struct ContextOptions {
     // Controls: held buttons and scroll-bar tracks click again after the
     // delay, then at the interval ("Autoclick delay (s)", "AutoClick
     // interval (s)"); scroll-bar track clicks animate the value with the
-    // thumb duration and easing.
+    // thumb duration and easing of the sliders above.
     double autoClickDelay = 0.5;
     double autoClickInterval = 0.1;
-    double thumbAnimationDuration = 0.15;
-    qk::Easing thumbAnimationEasing = qk::Easing::EaseOutCubic;
     // What new scroll bars start with: track clicks page (0) or jump to the
     // pointer (1), the wheel moves them, a thumb that fills the track hides,
     // track clicks animate.
