@@ -63,8 +63,12 @@ public:
     void platformWindowDestroyed(zr::Viewport*) override { gone = true; }
     int frame() override { return sink.frame(); }
     bool framePresented() const override { return sink.presented(); }
+    // The backend applies this after each of its frames; the harness has
+    // already applied the framework's request, so it only keeps it.
+    zr::PointerLockRequest takePointerLockRequest() override { return {heldLock, nullptr, {}}; }
 
     WindowSink& sink;
+    zr::Viewport* heldLock = nullptr;
     bool gone = false;
 };
 
@@ -112,6 +116,7 @@ void NativeWindow::applyPointerLock(const zr::PointerLockRequest& request) {
     if (request.warpViewport != nullptr && impl->window != detached::kNoWindow)
         detached::setMouseUnlockPos(impl->window, request.warpRootPos.x + request.warpViewport->insets[0],
                                     request.warpRootPos.y + request.warpViewport->insets[1]);
+    impl->host.heldLock = request.lock;
     impl->backend.setMouseLock(request.lock);
 }
 

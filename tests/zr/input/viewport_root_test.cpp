@@ -346,7 +346,8 @@ TEST_F(ViewportRootGestureTest, TheResizeHandleResizesAndADragAnywhereWindowMove
     auto* w = new ZRWindow();
     root->addChildRelative(w, WidgetZRel::Before, nullptr);
     root->setOwnerWindow(w);
-    // Without a title bar of any height the minimum is 50 design units.
+    // Without a title bar the minimum is 50 design units.
+    w->showTitleBar(false, false);
     ASSERT_EQ(w->getResizeHandle()->getRect(), (qk::RectT<int>{384, 284, 16, 16}));
     press({390, 290});
     frame();
