@@ -336,6 +336,18 @@ int threadCount() {
     return count;
 }
 
+// A joined thread can still be listed for a moment while the kernel reaps
+// it: the count is read again, for at most two seconds, until it matches.
+int threadCountOnceSettledAt(int expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int count = threadCount();
+    while (count != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = threadCount();
+    }
+    return count;
+}
+
 class HostRunLoopConcurrent : public PluginEditorConcurrent {
 protected:
     void SetUp() override {
@@ -374,13 +386,13 @@ TEST_F(HostRunLoopConcurrent, EditorsRunOnTheHostsLoopWithoutAThreadOfTheirOwn) 
     EXPECT_TRUE(Context::current()->mainQueue.isMainThread());
     // The app thread's query is answered on this thread, by the host's loop.
     EXPECT_TRUE(seenWhileSpinning("monitors 1"));
-    EXPECT_EQ(threadCount(), before + 1);  // the app thread alone
+    EXPECT_EQ(threadCountOnceSettledAt(before + 1), before + 1);  // the app thread alone
 
     void* editorB = plugin_detached::pluginCreateEditorWindow(asParent(hostB), width, height, s_userB);
     EXPECT_TRUE(seenWhileSpinning("create 1 400x300 b"));
     EXPECT_EQ(plugin_detached::pluginSetSize(editorB, 600, 400), 0);
     EXPECT_TRUE(seenWhileSpinning("size 1 600x400 fb 600x400 dpi 96"));
-    EXPECT_EQ(threadCount(), before + 1);
+    EXPECT_EQ(threadCountOnceSettledAt(before + 1), before + 1);
 
     plugin_detached::pluginDestroyEditorWindow(editorA);
     EXPECT_TRUE(plugin_detached::pluginAppThreadRunning());
@@ -393,7 +405,7 @@ TEST_F(HostRunLoopConcurrent, EditorsRunOnTheHostsLoopWithoutAThreadOfTheirOwn) 
     EXPECT_EQ(lines().back(), "shutdown");
     EXPECT_EQ(count(lines(), "destroy"), 2);
     EXPECT_EQ(plugin_detached::pluginLastExitCode(), 5);
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(threadCountOnceSettledAt(before), before);
 }
 
 TEST_F(HostRunLoopConcurrent, AHostLoopThatRefusesLeavesTheEditorsOnTheirOwnThread) {
@@ -405,10 +417,10 @@ TEST_F(HostRunLoopConcurrent, AHostLoopThatRefusesLeavesTheEditorsOnTheirOwnThre
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(plugin_detached::pluginLoopOnOwnThread());
     EXPECT_TRUE(seen("monitors 1"));  // no spinning: our own loop answers
-    EXPECT_EQ(threadCount(), before + 2);
+    EXPECT_EQ(threadCountOnceSettledAt(before + 2), before + 2);
     plugin_detached::pluginDestroyEditorWindow(editor);
     EXPECT_FALSE(plugin_detached::pluginAppThreadRunning());
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(threadCountOnceSettledAt(before), before);
 }
 
 } // namespace
