@@ -77,7 +77,10 @@ TEST(JackMidiDriver, NotesArriveWithTheirFrameAndOutputKeepsItsFrame) {
     ASSERT_TRUE(device.open(zrtest::uniqueName("zrmidi").c_str(), true, true));
     EXPECT_TRUE(device.isInputOpen());
     EXPECT_TRUE(device.isOutputOpen());
-    EXPECT_TRUE(jack_port_connected_to(rig.out, (zrtest::uniqueName("zrmidi") + ":midi_in").c_str())) << "input joins the first foreign output";
+    // The server shows a new connection from its next cycle on.
+    const std::string ourInput = zrtest::uniqueName("zrmidi") + ":midi_in";
+    EXPECT_TRUE(eventually([&] { return jack_port_connected_to(rig.out, ourInput.c_str()) != 0; }))
+        << "input joins the first foreign output";
 
     rig.armed.store(true);
     auto buffer = std::make_unique<zra::MidiBuffer>();
