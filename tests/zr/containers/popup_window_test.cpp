@@ -223,3 +223,59 @@ TEST_F(PopupReplaceTest, LosingThePlatformFocusClosesAPopupWithoutATarget) {
 
 } // namespace
 } // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+using Rect = qk::RectT<int>;
+
+// A popup that notes the scale of its host's render transform whenever it
+// is measured.
+class HostedPopup : public ZRPopupWindow {
+public:
+    HostedPopup(ZRWidget* target, ZRWidget* hostWidget) : ZRPopupWindow(target, 0) { setHost(hostWidget); }
+    PreferredSize onCalculatePreferredSize(SizeConstraints) override {
+        const RenderTransform* t = getHost()->getRenderTransform();
+        seenScale = t != nullptr ? t->scale : 1.0f;
+        PreferredSize s;
+        s.prefWidth = 80, s.prefHeight = 60;
+        return s;
+    }
+    float seenScale = 0;
+};
+
+class PopupHostTest : public PopupWindowTest {};
+
+TEST_F(PopupHostTest, TheHostTakesAFlushPopupAndItsTransformRestsWhileThePopupIsPlaced) {
+    struct Case {
+        const char* name;
+        Rect host;
+        bool hosts;
+    } cases[] = {
+        {"flush with the root", {0, 0, 400, 300}, true},
+        {"moved off the root's corner", {5, 0, 395, 300}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZRWidget* host = add(new ZRWidget(), c.host);
+        RenderTransform zoom;
+        zoom.scale = 2.0f;
+        host->setRenderTransform(zoom);
+        auto* popup = new HostedPopup(target, host);
+        ASSERT_TRUE(popup->show(PopupAlignment(Align::Bottom)));
+        EXPECT_EQ(popup->getParent(), c.hosts ? host : root);
+        EXPECT_FLOAT_EQ(popup->seenScale, 1.0f) << "measured without the host's zoom";
+        ASSERT_NE(host->getRenderTransform(), nullptr);
+        EXPECT_FLOAT_EQ(host->getRenderTransform()->scale, 2.0f) << "and the zoom given back";
+        popup->seenScale = 0;
+        popup->invalidateLayout(3);
+        popup->updateRect(false);
+        EXPECT_FLOAT_EQ(popup->seenScale, c.hosts ? 1.0f : 2.0f) << "placing again pauses only a hosting host";
+        EXPECT_FLOAT_EQ(host->getRenderTransform()->scale, 2.0f);
+        delete popup;
+        delete host;
+    }
+}
+
+} // namespace
+} // namespace zr::test

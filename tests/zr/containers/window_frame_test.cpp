@@ -100,8 +100,10 @@ TEST_F(WindowFrameTest, TheTitleBarTakesItsSideAndTheContentTheRest) {
         {WindowTitlePosition::Bottom, {0, 150 - kTitle, 200, kTitle}, {0, 0, 200, 150 - kTitle}},
         {WindowTitlePosition::Left, {0, 0, 60, 150}, {60, 0, 140, 150}},
         {WindowTitlePosition::Right, {140, 0, 60, 150}, {0, 0, 140, 150}},
+        {WindowTitlePosition::Top, {0, 0, 200, kTitle}, {0, kTitle, 200, 150 - kTitle}},
     };
-    // Along the left or right the bar is as wide as the 60 pixel label.
+    // Along the left or right the bar is as wide as the 60 pixel label; the
+    // last case checks the bar turns back.
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.position));
         window->setTitlePosition(c.position);
@@ -113,6 +115,9 @@ TEST_F(WindowFrameTest, TheTitleBarTakesItsSideAndTheContentTheRest) {
         const bool alongX = c.position == WindowTitlePosition::Top || c.position == WindowTitlePosition::Bottom;
         EXPECT_EQ(alongX ? ps.prefHeight : ps.prefWidth, alongX ? c.title.h : c.title.w)
             << "the preferred size holds the title extent";
+        EXPECT_EQ(window->getTitleLabel().getTextDirection(), alongX ? TextDirection::Horizontal : TextDirection::Down)
+            << "a bar on the left or right reads top to bottom";
+        EXPECT_EQ(window->getTitleLabel().getGravity(), alongX ? Gravity::LeftRight : Gravity::TopBottom);
     }
     EXPECT_EQ(window->getResizeHandle()->getRect(), (Rect{184, 134, 16, 16})) << "the grip sits in the corner";
 }

@@ -1,6 +1,9 @@
 #include "zr/containers/zr_popup_window.h"
 
+#include "zr/async/event_loop.h"
+#include "zr/containers/host_transform_pause.h"
 #include "zr/input/input_state.h"
+#include "zr/platform/platform_monitor.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/context_options.h"
@@ -12,6 +15,8 @@
 #include "zr/widget/widget_animation.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/widget_event.h"
+
+#include <cmath>
 
 namespace zr {
 
@@ -105,18 +110,19 @@ bool ZRPopupWindow::show(const PopupAlignment& newAlignment) {
     if (a == nullptr) return false;
     ZRWidget* root = a->getParentRoot();
     targetDpi = (target.get() != nullptr ? target.get() : a)->dimConv().dstDpi;
-    const qk::Vec2T<int> size = rootSizeOf(a);
-    qk::RectT<int> rect = alignment.getAlignedRect(this, target.get(), size, {0, 0});
+    HostTransformPause paused(host.get());
+    const PlacementArea area = placementArea(a);
+    qk::RectT<int> rect = alignment.getAlignedRect(this, target.get(), area.size, area.offset);
 
     settling = true;
     {
         AnimationBlocker blocker(true);
-        root->addChildRelative(this, WidgetZRel::Before, nullptr);
+        parentFor(root, false)->addChildRelative(this, WidgetZRel::Before, nullptr);
         for (int pass = 0; pass < kSettlePasses; ++pass) {
             setOuterRect(rect);
             invokeFontUpdates();
             ensureCSSUpdated();
-            const qk::RectT<int> next = alignment.getAlignedRect(this, target.get(), size, {0, 0});
+            const qk::RectT<int> next = alignment.getAlignedRect(this, target.get(), area.size, area.offset);
             menuTrace("popup %p settle pass %d: %d,%d %dx%d -> %d,%d %dx%d", static_cast<void*>(this), pass, rect.x,
                       rect.y, rect.w, rect.h, next.x, next.y, next.w, next.h);
             if (next == rect) break;
@@ -141,6 +147,34 @@ bool ZRPopupWindow::show(const PopupAlignment& newAlignment) {
     }
     connectSlots();
     return true;
+}
+
+ZRWidget* ZRPopupWindow::parentFor(ZRWidget* root, bool forceRoot) const {
+    ZRWidget* h = host.get();
+    if (forceRoot || h == nullptr || root == nullptr) return root;
+    if (h == root) return h;
+    if (!root->isAncestorOf(h)) return root;
+    // Only a host flush with the root shares its coordinates.
+    qk::Vec2T<int> sum{0, 0};
+    for (const ZRWidget* w = h; w != root; w = w->getParent()) {
+        sum.x += w->getRect().x;
+        sum.y += w->getRect().y;
+    }
+    return sum.x == 0 && sum.y == 0 ? h : root;
+}
+
+ZRPopupWindow::PlacementArea ZRPopupWindow::placementArea(ZRWidget* anchorWidget) const {
+    const PlacementArea rootArea{rootSizeOf(anchorWidget), {0, 0}};
+    ViewportMgr* mgr = ViewportMgr::current();
+    if (mgr == nullptr || !mgr->hasPlatformWindows()) return rootArea;
+    Viewport* vp = mgr->getContainingViewport(anchorWidget);
+    const PlatformMonitor* monitor = vp != nullptr ? mgr->platformGetMonitor(vp) : nullptr;
+    if (monitor == nullptr) return rootArea;
+    // The monitor is in screen points, the root in framebuffer pixels.
+    const double ratio = vp->pixelRatio();
+    const auto px = [ratio](int v) { return int(std::lround(v * ratio)); };
+    const qk::Vec2T<int> at = mgr->platformGetWindowPos(vp);
+    return {{px(monitor->rect.w), px(monitor->rect.h)}, {px(at.x - monitor->rect.x), px(at.y - monitor->rect.y)}};
 }
 
 void ZRPopupWindow::updateRect(const PopupAlignment& newAlignment, ZRWidget* newTarget, bool unused) {
@@ -266,7 +300,9 @@ void ZRPopupWindow::updateRect(bool animate) {
     if (a == nullptr || settling || target.get() == nullptr) return;
     const qk::RectT<int> old = getRect();
     if (AnimationObject* running = rectAnimation.get()) AnimationManager::abortOwnedAndDelete(running);
-    const qk::RectT<int> rect = alignment.getAlignedRect(this, target.get(), rootSizeOf(a), {0, 0});
+    HostTransformPause paused(getParent() != nullptr && getParent() == host.get() ? host.get() : nullptr);
+    const PlacementArea area = placementArea(a);
+    const qk::RectT<int> rect = alignment.getAlignedRect(this, target.get(), area.size, area.offset);
     menuTrace("popup %p updateRect anim %d old %d,%d %dx%d", static_cast<void*>(this), int(animate), old.x, old.y,
               old.w, old.h);
     Viewport* own = getOwnedViewport();
@@ -277,14 +313,26 @@ void ZRPopupWindow::updateRect(bool animate) {
     placeInViewport(old, rect, animate);
 }
 
+void ZRPopupWindow::queueReplace() {
+    if (replaceQueued) return;
+    replaceQueued = true;
+    WidgetSafePtrT<ZRPopupWindow> self(this);
+    async::EventLoop::current().queueMicrotask([self]() {
+        ZRPopupWindow* popup = self.get();
+        if (popup == nullptr) return;
+        popup->replaceQueued = false;
+        if (popup->getParent() != nullptr && !popup->isDying()) popup->updateRect(false);
+    });
+}
+
 void ZRPopupWindow::movePlatformWindow(const qk::RectT<int>& rect) {
     ViewportMgr* mgr = ViewportMgr::current();
     Viewport* own = getOwnedViewport();
-    Viewport* host = targetViewport();
-    if (mgr == nullptr || own == nullptr || host == nullptr) return;
-    const qk::Vec2T<int> origin = mgr->platformGetWindowPos(host);
-    const qk::Vec2T<int> pos = host->pixelsToPoints({rect.x, rect.y});
-    const qk::Vec2T<int> size = host->pixelsToPoints({rect.w, rect.h});
+    Viewport* hostViewport = targetViewport();
+    if (mgr == nullptr || own == nullptr || hostViewport == nullptr) return;
+    const qk::Vec2T<int> origin = mgr->platformGetWindowPos(hostViewport);
+    const qk::Vec2T<int> pos = hostViewport->pixelsToPoints({rect.x, rect.y});
+    const qk::Vec2T<int> size = hostViewport->pixelsToPoints({rect.w, rect.h});
     const qk::Vec2T<int> at{origin.x + pos.x, origin.y + pos.y};
     if (mgr->platformGetWindowPos(own) == at && mgr->platformGetWindowSize(own) == size) return;
     menuTrace("popup %p re-place PLATFORM window to %d,%d %dx%d (rect %d,%d %dx%d)", static_cast<void*>(this), at.x,
@@ -295,15 +343,18 @@ void ZRPopupWindow::movePlatformWindow(const qk::RectT<int>& rect) {
 void ZRPopupWindow::placeInViewport(const qk::RectT<int>& old, const qk::RectT<int>& rect, bool animate) {
     ZRWidget* a = anchor();
     ViewportMgr* mgr = ViewportMgr::current();
-    Viewport* host = targetViewport();
+    Viewport* hostViewport = targetViewport();
     const bool fitsInHost = contains(a->getParentRoot()->getRect(), rect);
-    if (mgr != nullptr && shouldUsePlatformWindow(alignment.mode, *mgr, host, rect, fitsInHost)) {
-        // Re-placing from inside its own process pass waits for the next one.
-        if (getFlag(wflag::kInProcess)) return;
+    if (mgr != nullptr && shouldUsePlatformWindow(alignment.mode, *mgr, hostViewport, rect, fitsInHost)) {
         setOuterRect(rect);
+        // A window is never made from inside the popup's own process pass.
+        if (getFlag(wflag::kInProcess)) {
+            queueReplace();
+            return;
+        }
         AnimationBlocker blocker(true);
         qk::RectT<int> at = rect;
-        mgr->platformCreateWindow(this, kPopupViewportFlags, host, &at);
+        mgr->platformCreateWindow(this, kPopupViewportFlags, hostViewport, &at);
         return;
     }
     AnimationManager* manager = AnimationManager::currentOrNull();
@@ -352,9 +403,9 @@ void ZRPopupWindow::onPlatformFocusChanged(Viewport* focused, Viewport*) {
     }
     ViewportMgr* mgr = ViewportMgr::current();
     if (mgr == nullptr || !mgr->hasPlatformWindows()) return;
-    Viewport* host = targetViewport();
+    Viewport* hostViewport = targetViewport();
     Viewport* own = getOwnedViewport() != nullptr ? getOwnedViewport() : mgr->getContainingViewport(this);
-    if (host == nullptr || own == nullptr || focused == host || focused == own) return;
+    if (hostViewport == nullptr || own == nullptr || focused == hostViewport || focused == own) return;
     // Another window, or none (the application lost the focus), has it.
     close();
 }

@@ -47,6 +47,11 @@ public:
     const PopupAlignment& getAlignment() const { return alignment; }
     void setDefaultOffset(int32_t designUnits) { defaultOffset = designUnits; }
     void setDefaultBounds(ZRWidget* widget) { defaultBounds = widget; }
+    // A layer that takes the popup as its child when it lies flush with the
+    // root; its render transform is paused while the popup is placed.
+    void setHost(ZRWidget* widget) { host = widget; }
+    ZRWidget* getHost() const { return host.get(); }
+    ZRWidget* parentFor(ZRWidget* root, bool forceRoot) const;
 
     static bool shouldUsePlatformWindow(PopupWindowMode mode, ViewportMgr& manager, Viewport* targetViewport,
                                         const qk::RectT<int>& rect, bool fitsInHost);
@@ -79,6 +84,14 @@ private:
     void movePlatformWindow(const qk::RectT<int>& rect);
     void placeInViewport(const qk::RectT<int>& old, const qk::RectT<int>& rect, bool animate);
     qk::Vec2T<int> rootSizeOf(const ZRWidget* w) const;
+    // Where the popup may go, in pixels of the target's root: the monitor
+    // the target's window is on (offset is the root's place on it), else the
+    // root itself.
+    struct PlacementArea {
+        qk::Vec2T<int> size, offset;
+    };
+    PlacementArea placementArea(ZRWidget* anchorWidget) const;
+    void queueReplace();
 
     qk::Slot<ZRWidget*, bool, FocusReason> focusSlot;
     qk::Slot<ZRWidget*, const WidgetEvent&, bool&> eventSlot;
@@ -90,11 +103,13 @@ private:
     PopupWindowOptions options;
     bool settling = false;
     bool scaleChangePending = false;
+    bool replaceQueued = false;
     // The target's density when last placed.
     uint16_t targetDpi = 0;
     bool hadTarget = false;
     int32_t defaultOffset = 0;
     WidgetSafePtrT<ZRWidget> defaultBounds;
+    WidgetSafePtrT<ZRWidget> host;
     WidgetSafePtrT<ZRWidget> target;
     WidgetSafePtrT<ZRWidget> priorFocus;
     PopupAlignment alignment{Align::Bottom};

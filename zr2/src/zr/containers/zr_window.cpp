@@ -106,6 +106,7 @@ void ZRWindow::applyTitleSide() {
     const bool alongX = titleAlongX();
     titleLayout.setAxis(alongX ? LayoutAxis::X : LayoutAxis::Y);
     titleLabel.setGravity(alongX ? Gravity::LeftRight : Gravity::TopBottom);
+    titleLabel.setTextDirection(alongX ? TextDirection::Horizontal : TextDirection::Down);
     Toggle drawer = Toggle::DrawerTop;
     switch (titlePosition) {
     case WindowTitlePosition::Top: drawer = Toggle::DrawerTop; break;
