@@ -19,16 +19,7 @@
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/zr_widget.h"
-#include "zraudio/widgets/zr_encoder.h"
-#include "zraudio/widgets/zr_env_graph.h"
-#include "zraudio/widgets/zr_filter_response.h"
-#include "zraudio/widgets/zr_knob_control.h"
-#include "zraudio/widgets/zr_lfo_graph.h"
-#include "zraudio/widgets/zr_scale_container.h"
-#include "zraudio/widgets/zr_selector.h"
-#include "zraudio/widgets/zr_selector_box.h"
-#include "zraudio/widgets/zr_value_chip.h"
-#include "zraudio/widgets/zr_wavetable_view.h"
+#include "zraudio/widgets/register.h"
 
 namespace {
 
@@ -80,32 +71,12 @@ void checkItems(std::string_view text) {
     (void)menus.columnMask();
 }
 
-// The instrument widgets by class name, until their registry does this.
-template <class T> void registerAudio(zr::ZRValue::Type kind) {
-    zr::WidgetRegistry& registry = zr::WidgetRegistry::instance();
-    if (!registry.isRegistered(T::staticClassName())) registry.registerWidget<T>(kind);
-}
-
-void registerInstrumentWidgets() {
-    registerAudio<zr::ZRScaleContainer>(zr::ZRValue::Null);
-    registerAudio<zr::ZRKnob>(zr::ZRValue::Double);
-    registerAudio<zr::ZREncoder>(zr::ZRValue::Double);
-    registerAudio<zr::ZRKnobControl>(zr::ZRValue::Double);
-    registerAudio<zr::ZRSelector>(zr::ZRValue::Double);
-    registerAudio<zr::ZRSelectorBox>(zr::ZRValue::Double);
-    registerAudio<zr::ZRValueChip>(zr::ZRValue::Double);
-    registerAudio<zr::ZREnvGraph>(zr::ZRValue::Null);
-    registerAudio<zr::ZRLfoGraph>(zr::ZRValue::Null);
-    registerAudio<zr::ZRFilterResponse>(zr::ZRValue::Null);
-    registerAudio<zr::ZRWavetableView>(zr::ZRValue::Null);
-}
-
 zr::Context* setUp() {
     zr::Context* context = zr::ZRSystem::createContext(nullptr);
     if (context == nullptr) std::abort();
     zr::ZRSystem::setCurrentContext(context);
     zr::registerDefaultWidgets();
-    registerInstrumentWidgets();
+    zr::registerAudioWidgets();
     return context;
 }
 

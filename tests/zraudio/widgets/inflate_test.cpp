@@ -1,4 +1,5 @@
 #include "inflate_fixture.h"
+#include "zraudio/widgets/register.h"
 #include "zraudio/widgets/zr_dot_matrix.h"
 #include "zraudio/widgets/zr_framebuffer_view.h"
 #include "zraudio/widgets/zr_led.h"
@@ -18,12 +19,7 @@ class WidgetKeys : public test::InflateFixture {
 protected:
     void SetUp() override {
         InflateFixture::SetUp();
-        registerOnce<ZRNeedleMeter>(ZRValue::Double);
-        registerOnce<ZRTimeDisplay>(ZRValue::Double);
-        registerOnce<ZRDotMatrix>(ZRValue::Null);
-        registerOnce<ZRFramebufferView>(ZRValue::Null);
-        registerOnce<ZRLed>(ZRValue::Double);
-        registerOnce<ZRSpriteButton>(ZRValue::Int);
+        registerAudioWidgets();
     }
     template <class T> T* load(const char* text) {
         root->deleteAllChildren();

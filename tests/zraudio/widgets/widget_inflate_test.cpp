@@ -4,6 +4,7 @@
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/widget/inflate_info.h"
+#include "zraudio/widgets/register.h"
 #include "zraudio/widgets/zr_env_graph.h"
 #include "zraudio/widgets/zr_filter_response.h"
 #include "zraudio/widgets/zr_knob_control.h"
@@ -101,11 +102,6 @@ TEST_F(WidgetInflateTest, ReflectedPropertiesCarryTheirOwners) {
     for (const Case& c : cases) EXPECT_NE(c.properties.ownProps.getProp(c.name), nullptr) << c.name;
 }
 
-template <class T> void registerOnce(ZRValue::Type kind) {
-    WidgetRegistry& registry = WidgetRegistry::instance();
-    if (!registry.isRegistered(T::staticClassName())) registry.registerWidget<T>(kind);
-}
-
 std::string seed(const char* name) {
     std::ifstream in(std::string(ZR_FUZZ_CORPUS) + "/widget_inflate/" + name);
     std::stringstream text;
@@ -116,18 +112,9 @@ std::string seed(const char* name) {
 // The fuzz target's seeds, read both ways it reads them: every instrument
 // widget is made and takes its keys, and none is left behind.
 TEST_F(WidgetInflateTest, FuzzSeedsBuildEveryInstrumentWidget) {
-    registerOnce<ZRScaleContainer>(ZRValue::Null);
-    registerOnce<ZRKnob>(ZRValue::Double);
-    registerOnce<ZREncoder>(ZRValue::Double);
-    registerOnce<ZRKnobControl>(ZRValue::Double);
-    registerOnce<ZRSelector>(ZRValue::Double);
-    registerOnce<ZRSelectorBox>(ZRValue::Double);
-    registerOnce<ZRValueChip>(ZRValue::Double);
-    registerOnce<ZREnvGraph>(ZRValue::Null);
-    registerOnce<ZRLfoGraph>(ZRValue::Null);
-    registerOnce<ZRFilterResponse>(ZRValue::Null);
-    registerOnce<ZRWavetableView>(ZRValue::Null);
-    for (const char* name : {"instrument_widgets.zr2", "instrument_reflection.zr2"}) {
+    registerAudioWidgets();
+    for (const char* name : {"instrument_widgets.zr2", "instrument_reflection.zr2", "audio_widgets.zr2",
+                             "audio_widgets_reflection.zr2"}) {
         const std::string text = seed(name);
         ASSERT_GT(text.size(), 1u) << name;
         ZRWidget root;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "zr/widget/zr_widget.h"
+
+namespace zr {
+
+// The grid of notes over time; for now a plain widget.
+class ZRNoteGrid : public ZRWidget {
+    ZR_TYPED_OBJECT(ZRNoteGrid, ZRWidget)
+};
+
+} // namespace zr
