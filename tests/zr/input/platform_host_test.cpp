@@ -390,3 +390,15 @@ TEST_F(PlatformHostTest, PointerLockIsAskedForAndItsWarpHandedOutOnce) {
     EXPECT_EQ(released.warpRootPos, (qk::Vec2T<int>{30, 40}));
     EXPECT_EQ(host->takePointerLockRequest().warpViewport, nullptr);
 }
+
+TEST_F(PlatformHostTest, AViewportThatGoesLeavesNoLockOrWarpPointingAtIt) {
+    ViewportMgr& viewports = context->viewportMgr();
+    Viewport* other = viewports.alloc();
+    ASSERT_NE(other, nullptr);
+    io().setWantMouseLock(other, true);
+    io().requestPointerWarp(other, {5, 6});
+    viewports.destroyViewport(other);
+    const PointerLockRequest request = host->takePointerLockRequest();
+    EXPECT_EQ(request.lock, nullptr);
+    EXPECT_EQ(request.warpViewport, nullptr);
+}
