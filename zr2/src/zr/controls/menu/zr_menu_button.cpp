@@ -2,6 +2,9 @@
 
 #include "zr/containers/zr_popup_window.h"
 #include "zr/controls/menu/zr_menu_window.h"
+#include "zr/layout/layout_properties.h"
+#include "zr/model/item_properties.h"
+#include "zr/resource/property/property_array.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/parser/zr_node.h"
 #include "zr/runtime/context_options.h"
@@ -23,6 +26,21 @@ ZRMenuButton::ZRMenuButton() {
     setGroupID(makeZRID("menu_button"));
     setClickByKey(false);
     setIsFocusable(true);
+}
+
+WidgetTypeProperties& ZRMenuButton::staticTypeProperties() {
+    static WidgetTypeProperties properties = [] {
+        WidgetTypeProperties built(ZRButton::staticTypeProperties());
+        static auto list = makeArrayProperty<MenuItem, ZRMenuButton>(
+            "items",
+            [](ZRMenuButton* button, int row, const MenuItem& item) { writeTopLevelItem(button->items, row, item); },
+            [](ZRMenuButton* button) { return topLevelItemsOf(button->items); }, "ZRMenuButton");
+        list.appendHook = [](ZRMenuButton* button) { return button->items.addMenuItem(new MenuItem()).isValid(); };
+        list.itemName = qk::ImmutableString("item");
+        describeLayoutProperty(built, list, "Menu Items", "Menu items for the button.");
+        return built;
+    }();
+    return properties;
 }
 
 ZRMenuButton::~ZRMenuButton() {

@@ -19,6 +19,8 @@ public:
     ~ZRMenuButton() override;
 
     std::string_view cssTypeName() const override { return "ZRMenuButton"; }
+    static WidgetTypeProperties& staticTypeProperties();
+    WidgetTypeProperties& getTypeProperties() const override { return staticTypeProperties(); }
     ZRValue::Type getSyncType() const override { return ZRValue::Null; }
 
     MenuItemSource& getItems() { return items; }
