@@ -1,6 +1,7 @@
 #include "zr/containers/zr_popup_window.h"
 
 #include "zr/input/input_state.h"
+#include "zr/platform/platform_monitor.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/context_options.h"
@@ -12,6 +13,8 @@
 #include "zr/widget/widget_animation.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/widget_event.h"
+
+#include <cmath>
 
 namespace zr {
 
@@ -80,6 +83,26 @@ qk::Vec2T<int> ZRPopupWindow::rootSizeOf(const ZRWidget* w) const {
     return root != nullptr ? root->getRect().getSize() : qk::Vec2T<int>{};
 }
 
+ZRPopupWindow::PlacementBounds ZRPopupWindow::placementBoundsOf(ZRWidget* w) const {
+    const PlacementBounds inRoot{rootSizeOf(w), {0, 0}};
+    ViewportMgr* mgr = ViewportMgr::current();
+    if (mgr == nullptr || w == nullptr || !mgr->hasPlatformWindows()) return inRoot;
+    Viewport* host = mgr->getContainingViewport(w);
+    const PlatformMonitor* monitor = host != nullptr ? mgr->platformGetMonitor(host) : nullptr;
+    if (monitor == nullptr || host->pos.x == kViewportUnset || host->pos.y == kViewportUnset) return inRoot;
+    // Monitors are measured in points, roots in framebuffer pixels.
+    double scale = 1.0;
+    if (host->framebufferSize.x > 0 && host->size.x > 0 && host->framebufferSize.x != host->size.x)
+        scale = double(host->framebufferSize.x) / double(host->size.x);
+    const auto pixels = [scale](int v) { return int(std::lround(double(v) * scale)); };
+    return {{pixels(monitor->rect.w), pixels(monitor->rect.h)},
+            {pixels(host->pos.x - monitor->rect.x), pixels(host->pos.y - monitor->rect.y)}};
+}
+
+qk::RectT<int> ZRPopupWindow::alignedRect(const PlacementBounds& bounds) {
+    return alignment.getAlignedRect(this, target.get(), bounds.size, bounds.offset);
+}
+
 void ZRPopupWindow::capturePriorFocus() {
     ZRWidget* focused = getFocusedWidget();
     for (int i = 0; i < 3 && focused != nullptr; ++i) {
@@ -105,8 +128,8 @@ bool ZRPopupWindow::show(const PopupAlignment& newAlignment) {
     if (a == nullptr) return false;
     ZRWidget* root = a->getParentRoot();
     targetDpi = (target.get() != nullptr ? target.get() : a)->dimConv().dstDpi;
-    const qk::Vec2T<int> size = rootSizeOf(a);
-    qk::RectT<int> rect = alignment.getAlignedRect(this, target.get(), size, {0, 0});
+    const PlacementBounds bounds = placementBoundsOf(a);
+    qk::RectT<int> rect = alignedRect(bounds);
 
     settling = true;
     {
@@ -116,7 +139,7 @@ bool ZRPopupWindow::show(const PopupAlignment& newAlignment) {
             setOuterRect(rect);
             invokeFontUpdates();
             ensureCSSUpdated();
-            const qk::RectT<int> next = alignment.getAlignedRect(this, target.get(), size, {0, 0});
+            const qk::RectT<int> next = alignedRect(bounds);
             menuTrace("popup %p settle pass %d: %d,%d %dx%d -> %d,%d %dx%d", static_cast<void*>(this), pass, rect.x,
                       rect.y, rect.w, rect.h, next.x, next.y, next.w, next.h);
             if (next == rect) break;
@@ -266,7 +289,7 @@ void ZRPopupWindow::updateRect(bool animate) {
     if (a == nullptr || settling || target.get() == nullptr) return;
     const qk::RectT<int> old = getRect();
     if (AnimationObject* running = rectAnimation.get()) AnimationManager::abortOwnedAndDelete(running);
-    const qk::RectT<int> rect = alignment.getAlignedRect(this, target.get(), rootSizeOf(a), {0, 0});
+    const qk::RectT<int> rect = alignedRect(placementBoundsOf(a));
     menuTrace("popup %p updateRect anim %d old %d,%d %dx%d", static_cast<void*>(this), int(animate), old.x, old.y,
               old.w, old.h);
     Viewport* own = getOwnedViewport();

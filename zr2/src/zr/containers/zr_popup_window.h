@@ -79,6 +79,16 @@ private:
     void movePlatformWindow(const qk::RectT<int>& rect);
     void placeInViewport(const qk::RectT<int>& old, const qk::RectT<int>& rect, bool animate);
     qk::Vec2T<int> rootSizeOf(const ZRWidget* w) const;
+    // Where the popup may be placed: the size of that space and the anchor
+    // root's offset in it.
+    struct PlacementBounds {
+        qk::Vec2T<int> size;
+        qk::Vec2T<int> offset;
+    };
+    // The anchor's root, or its whole monitor when popups may have windows
+    // of their own, so a popup too large for the root can leave it.
+    PlacementBounds placementBoundsOf(ZRWidget* w) const;
+    qk::RectT<int> alignedRect(const PlacementBounds& bounds);
 
     qk::Slot<ZRWidget*, bool, FocusReason> focusSlot;
     qk::Slot<ZRWidget*, const WidgetEvent&, bool&> eventSlot;

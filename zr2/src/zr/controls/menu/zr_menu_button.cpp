@@ -8,6 +8,8 @@
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/parser/zr_node.h"
 #include "zr/runtime/context_options.h"
+#include "zr/runtime/viewport.h"
+#include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/inflate_info.h"
 #include "zr/widget/widget_alive_watch.h"
@@ -51,6 +53,20 @@ ZRMenuButton::~ZRMenuButton() {
 ZRMenuWindow* ZRMenuButton::findMenuWindow() const {
     const ZRWidget* root = getParentRoot();
     if (root == nullptr) return nullptr;
+    if (ZRMenuWindow* menu = menuIn(root)) return menu;
+    // A menu too large for the window lives in a platform window of its
+    // own, owned by the button's.
+    ViewportMgr* mgr = ViewportMgr::current();
+    Viewport* host = mgr != nullptr ? mgr->getContainingViewport(this) : nullptr;
+    for (Viewport* v = host != nullptr ? mgr->getFirstChildViewport(host) : nullptr; v != nullptr;
+         v = mgr->getNextSiblingViewport(v)) {
+        if (v->root == nullptr) continue;
+        if (ZRMenuWindow* menu = menuIn(v->root)) return menu;
+    }
+    return nullptr;
+}
+
+ZRMenuWindow* ZRMenuButton::menuIn(const ZRWidget* root) const {
     for (ZRWidget* w = root->getFirstChild(); w != nullptr; w = w->getNextSibling()) {
         auto* menu = typedCast<ZRMenuWindow>(w);
         if (menu != nullptr && menu->getTarget() == this && !menu->isDying()) return menu;

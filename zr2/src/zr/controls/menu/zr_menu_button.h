@@ -49,6 +49,8 @@ public:
 
 private:
     bool isTrigger(const WidgetEvent& event) const;
+    // This button's open menu among root's children, or null.
+    ZRMenuWindow* menuIn(const ZRWidget* root) const;
     bool openMenu();
 
     MenuItemSource items;
