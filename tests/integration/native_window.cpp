@@ -78,7 +78,10 @@ public:
     void invokeMenuClosed(const zr::platform::NativeMenuSelection&) override {}
     void invokeMonitorsChanged() override {}
     zr::Viewport* viewportForNativeWindow(uint16_t, void*) override { return nullptr; }
-    void platformWindowDestroyed(zr::Viewport*) override { gone = true; }
+    void platformWindowDestroyed(zr::Viewport* vp) override {
+        sink.eventFrom(vp);
+        if (sink.windowDestroyed()) gone = true;
+    }
     int frame() override { return sink.frame(); }
     bool framePresented() const override { return sink.presented(); }
     // The backend applies this after each of its frames; the harness has

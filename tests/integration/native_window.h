@@ -38,6 +38,8 @@ public:
     // The viewport of the window the next call is about: popups may have
     // X windows of their own.
     virtual void eventFrom(zr::Viewport* viewport) { (void)viewport; }
+    // The window is gone; true when it was the main one.
+    virtual bool windowDestroyed() { return true; }
     // Where the window now sits on the screen.
     virtual void moved(int x, int y) { (void)x, (void)y; }
 };

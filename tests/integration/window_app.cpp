@@ -70,6 +70,14 @@ void WindowApp::moved(int x, int y) {
     if (host) host->invokePlatformWindowMoved(eventTarget(), {x, y});
 }
 
+bool WindowApp::windowDestroyed() {
+    zr::Viewport* from = eventTarget();
+    if (from == viewport) return true;
+    // A popup's window: the renderer lets go of it as in a program.
+    if (host) host->platformWindowDestroyed(from);
+    return false;
+}
+
 void WindowApp::focusChanged(bool focused) {
     if (host && eventViewport != nullptr && eventViewport != viewport)
         host->invokePlatformWindowFocusChanged(eventViewport, focused);

@@ -97,6 +97,7 @@ protected:
     void closeRequested() override;
     void eventFrom(zr::Viewport* from) override { eventViewport = from; }
     void moved(int x, int y) override;
+    bool windowDestroyed() override;
     zr::Viewport* eventTarget() const { return eventViewport != nullptr ? eventViewport : viewport; }
     // Lets popups open X windows of their own through the native backend;
     // call after SetUp, before they open.
