@@ -3,12 +3,16 @@
 // and checks the tree that comes out: every widget below the receiver, no
 // deeper than the text can nest, and all of them gone with the receiver.
 // Every "item" node of the text is also read as a string item and as a menu
-// item into sources, which are then walked.
+// item into sources, which are then walked, and so are the items that menu
+// buttons and combo boxes were given.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "zr/controls/menu/menu_widget_registrations.h"
+#include "zr/controls/menu/zr_combo_box.h"
+#include "zr/controls/menu/zr_menu_button.h"
 #include "zr/model/menu_item.h"
 #include "zr/model/string_item.h"
 #include "zr/resource/inflate/reflection_inflater.h"
@@ -57,6 +61,18 @@ int walk(zr::ItemSource& source, const zr::ItemIndex& parent) {
     return rows;
 }
 
+// The item lists of the menu classes in the tree: well formed, and a combo
+// box's selection always one of its rows or none.
+void checkWidgetItems(zr::ZRWidget* widget) {
+    if (auto* button = zr::typedCast<zr::ZRMenuButton>(widget))
+        walk(button->getItems(), button->getItems().getRootIndex());
+    if (auto* combo = zr::typedCast<zr::ZRComboBox>(widget)) {
+        walk(combo->getItems(), combo->getItems().getRootIndex());
+        if (combo->getValue() < -1 || combo->getValue() >= combo->getNumRows()) std::abort();
+    }
+    for (zr::ZRWidget* c = widget->getFirstChild(); c != nullptr; c = c->getNextSibling()) checkWidgetItems(c);
+}
+
 void checkItems(std::string_view text) {
     zr::ZRNode tree;
     if (!tree.readStringData(text, zr::NodeReadFlags::None)) return;
@@ -77,6 +93,7 @@ zr::Context* setUp() {
     zr::ZRSystem::setCurrentContext(context);
     zr::registerDefaultWidgets();
     zr::registerAudioWidgets();
+    zr::registerMenuWidgets();
     return context;
 }
 
@@ -99,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // and a framed window's title bar reaches four levels below the window.
     if (deepest(root, 0) > 2 * (zr::Parser::kMaxDepth + 1) + 4) std::abort();
     if (root->getFlag(zr::wflag::kEventsSuspended)) std::abort();
+    checkWidgetItems(root);
     delete root;
     if (zr::WidgetContextState* state = zr::WidgetContextState::current()) state->deletePendingWidgets();
     if (zr::ZRWidget::getLiveWidgetCount() != before) std::abort();

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
+
+#include <string>
 
 // Menus, sub-menus and a combo box in a real window, driven through XTest.
 
@@ -196,6 +199,85 @@ TEST_F(MenuWindowConcurrent, AComboBoxIsPickedByClickTypingAndTheWheel) {
     EXPECT_EQ(combo->getValue(), 3) << "down the list";
     notches(4, 5);
     EXPECT_EQ(combo->getValue(), 2) << "and back";
+}
+
+
+// A menu of forty rows below a button of a window 160 pixels high.
+std::string tallScene() {
+    std::string scene = "ZRMenuButton\n"
+                        "\tid tall\n"
+                        "\tlp\n\t\twidth 60\n\t\theight 24\n"
+                        "\titems\n";
+    for (int i = 0; i < 40; ++i)
+        scene += "\t\titem\n\t\t\ttext Row" + std::to_string(i) + "\n";
+    return scene;
+}
+
+// Under a window manager, with popups allowed X windows of their own.
+class TallMenuWindowConcurrent : public WindowApp {
+protected:
+    void SetUp() override {
+        WindowApp::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        managed = NativeWindow::startWindowManager();
+        if (!managed) GTEST_SKIP() << "no openbox";
+        zr::registerMenuWidgets();
+        allowPopupWindows();
+        open(240, 160, tallScene().c_str(), kSheet);
+        if (HasFatalFailure()) return;
+        viewport->root->setOwnStyleContext(&styles);
+        settle();
+        button = zr::typedCast<zr::ZRMenuButton>(widget("tall"));
+        ASSERT_NE(button, nullptr);
+    }
+    void TearDown() override {
+        if (viewport != nullptr && viewport->root != nullptr) viewport->root->setOwnStyleContext(nullptr);
+        WindowApp::TearDown();
+        if (managed) NativeWindow::stopWindowManager();
+    }
+    // The server's view of an X window: mapped and how tall, or nothing.
+    bool viewable(uintptr_t window, int* height) {
+        auto* display = static_cast<Display*>(xDisplay);
+        XSync(display, False);
+        // A window already gone answers with an error, which must not end
+        // the process.
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        XWindowAttributes attributes;
+        const bool known = window != 0 && XGetWindowAttributes(display, Window(window), &attributes) != 0;
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        if (!known) return false;
+        *height = attributes.height;
+        return attributes.map_state == IsViewable;
+    }
+
+    zr::ZRMenuButton* button = nullptr;
+    bool managed = false;
+};
+
+TEST_F(TallMenuWindowConcurrent, ATooTallMenuOpensAsItsOwnWindowAndAnOutsidePressClosesIt) {
+    const qk::RectT<int> at = windowRect("tall");
+    click(at.x + at.w / 2, at.y + at.h / 2);
+    for (int i = 0; i < 40; ++i)
+        step(1.0 / 60);
+    settle();
+    zr::ZRMenuWindow* menu = button->findMenuWindow();
+    ASSERT_NE(menu, nullptr);
+    zr::Viewport* own = menu->getOwnedViewport();
+    ASSERT_NE(own, nullptr) << "the menu stayed inside the window";
+    EXPECT_NE(own, viewport);
+    const uintptr_t popup = native->xWindowOf(own);
+    int height = 0;
+    ASSERT_TRUE(viewable(popup, &height)) << "no mapped X window for the menu";
+    EXPECT_GT(height, 160) << "taller than the window it came from";
+
+    // A press in the main window, clear of the button and the menu.
+    click(230, 150);
+    settle();
+    step(0.5);
+    settle();
+    EXPECT_EQ(button->findMenuWindow(), nullptr) << "an outside press closes the menu";
+    EXPECT_FALSE(viewable(popup, &height)) << "and its X window";
 }
 
 } // namespace

@@ -21,37 +21,55 @@ class SinkHost : public zr::PlatformHostI {
 public:
     explicit SinkHost(WindowSink& sink) : sink(sink) {}
 
-    void invokeKey(zr::Viewport*, int32_t key, bool repeat, uint32_t mods, bool down, int character, int, int32_t,
+    void invokeKey(zr::Viewport* vp, int32_t key, bool repeat, uint32_t mods, bool down, int character, int, int32_t,
                    bool) override {
+        sink.eventFrom(vp);
         sink.key(key, down, repeat, mods, character);
     }
-    void invokeChar(zr::Viewport*, int codePoint, bool repeat, uint32_t mods) override {
+    void invokeChar(zr::Viewport* vp, int codePoint, bool repeat, uint32_t mods) override {
+        sink.eventFrom(vp);
         sink.character(codePoint, repeat, mods);
     }
     void invokeMarkedText(zr::Viewport*, std::string_view) override {}
-    void invokeMouseMove(zr::Viewport*, qk::Vec2T<int> pos, uint32_t mods) override {
+    void invokeMouseMove(zr::Viewport* vp, qk::Vec2T<int> pos, uint32_t mods) override {
+        sink.eventFrom(vp);
         sink.mouseMove(pos.x, pos.y, mods);
     }
-    void invokeMouseButton(zr::Viewport*, qk::Vec2T<int> pos, int32_t button, bool down, uint32_t mods) override {
+    void invokeMouseButton(zr::Viewport* vp, qk::Vec2T<int> pos, int32_t button, bool down, uint32_t mods) override {
+        sink.eventFrom(vp);
         sink.mouseButton(pos.x, pos.y, button, down, mods);
     }
-    void invokeMouseWheel(zr::Viewport*, qk::Vec2T<int> pos, uint32_t mods, qk::Vec2T<float> delta) override {
+    void invokeMouseWheel(zr::Viewport* vp, qk::Vec2T<int> pos, uint32_t mods, qk::Vec2T<float> delta) override {
+        sink.eventFrom(vp);
         sink.mouseWheel(pos.x, pos.y, delta.x, delta.y, mods);
     }
-    void invokeMouseLeave(zr::Viewport*) override { sink.mouseLeave(); }
+    void invokeMouseLeave(zr::Viewport* vp) override {
+        sink.eventFrom(vp);
+        sink.mouseLeave();
+    }
     void invokeTouch(zr::Viewport*, int, qk::Vec2T<int>, uint64_t, uint32_t) override {}
     void invokeTouchpadGesture(zr::Viewport*, int, qk::Vec2T<float>, float, uint32_t) override {}
     void invokeDragEnter(zr::Viewport*, std::span<const qk::ImmutableString>, qk::Vec2T<int>) override {}
     void invokeDragOver(zr::Viewport*, qk::Vec2T<int>) override {}
     void invokeDragLeave(zr::Viewport*) override {}
     void invokeDropFiles(zr::Viewport*, std::span<const qk::ImmutableString>, qk::Vec2T<int>) override {}
-    void invokePlatformWindowFocusChanged(zr::Viewport*, bool focused) override { sink.focusChanged(focused); }
+    void invokePlatformWindowFocusChanged(zr::Viewport* vp, bool focused) override {
+        sink.eventFrom(vp);
+        sink.focusChanged(focused);
+    }
     void invokePlatformWindowVisibilityChanged(zr::Viewport*, bool) override {}
-    void invokePlatformWindowClose(zr::Viewport*) override { sink.closeRequested(); }
-    void invokePlatformWindowMoved(zr::Viewport*, qk::Vec2T<int>) override {}
+    void invokePlatformWindowClose(zr::Viewport* vp) override {
+        sink.eventFrom(vp);
+        sink.closeRequested();
+    }
+    void invokePlatformWindowMoved(zr::Viewport* vp, qk::Vec2T<int> pos) override {
+        sink.eventFrom(vp);
+        sink.moved(pos.x, pos.y);
+    }
     void invokePlatformWindowModeChanged(zr::Viewport*, int) override {}
-    void invokePlatformWindowResized(zr::Viewport*, qk::Vec2T<int> size, qk::Vec2T<int> framebuffer,
+    void invokePlatformWindowResized(zr::Viewport* vp, qk::Vec2T<int> size, qk::Vec2T<int> framebuffer,
                                      float scale) override {
+        sink.eventFrom(vp);
         sink.resized(size.x, size.y, framebuffer.x, framebuffer.y, scale);
     }
     void invalidateViewport(zr::Viewport*) override {}
@@ -60,7 +78,10 @@ public:
     void invokeMenuClosed(const zr::platform::NativeMenuSelection&) override {}
     void invokeMonitorsChanged() override {}
     zr::Viewport* viewportForNativeWindow(uint16_t, void*) override { return nullptr; }
-    void platformWindowDestroyed(zr::Viewport*) override { gone = true; }
+    void platformWindowDestroyed(zr::Viewport* vp) override {
+        sink.eventFrom(vp);
+        if (sink.windowDestroyed()) gone = true;
+    }
     int frame() override { return sink.frame(); }
     bool framePresented() const override { return sink.presented(); }
     // The backend applies this after each of its frames; the harness has
@@ -107,6 +128,16 @@ void NativeWindow::update() {
 }
 
 zr::BackendI& NativeWindow::backendInterface() { return impl->backend; }
+
+zr::BackendViewportI* NativeWindow::viewportsInterface() { return &impl->backend; }
+
+bool NativeWindow::startWindowManager() { return detached::test::XServer::shared().startWindowManager(); }
+void NativeWindow::stopWindowManager() { detached::test::XServer::shared().stopWindowManager(); }
+
+uintptr_t NativeWindow::xWindowOf(const zr::Viewport* viewport) const {
+    const detached::WindowHandle handle = impl->backend.getWindowHandle(viewport);
+    return handle == detached::kNoWindow ? 0 : detached::getNativeWindowHandle(handle);
+}
 
 void NativeWindow::showCursor(zr::Viewport* viewport, int kind, void* custom) {
     impl->backend.setMouseCursor(viewport, kind, custom);

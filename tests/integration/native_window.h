@@ -7,6 +7,7 @@
 namespace zr {
 struct PointerLockRequest;
 class BackendI;
+class BackendViewportI;
 struct Viewport;
 } // namespace zr
 
@@ -34,6 +35,13 @@ public:
     }
     virtual void focusChanged(bool focused) = 0;
     virtual void closeRequested() = 0;
+    // The viewport of the window the next call is about: popups may have
+    // X windows of their own.
+    virtual void eventFrom(zr::Viewport* viewport) { (void)viewport; }
+    // The window is gone; true when it was the main one.
+    virtual bool windowDestroyed() { return true; }
+    // Where the window now sits on the screen.
+    virtual void moved(int x, int y) { (void)x, (void)y; }
 };
 
 // A window of the native layer on the tests' own Xvfb, with the layer's
@@ -54,6 +62,13 @@ public:
     // Lets the main thread finish what it was asked, then one backend update.
     void update();
     uintptr_t xWindow() const;
+    // The X window of a viewport the backend opened, 0 when none.
+    uintptr_t xWindowOf(const zr::Viewport* viewport) const;
+    // What lets the UI context open windows of its own (popups).
+    zr::BackendViewportI* viewportsInterface();
+    // Starts openbox on the tests' server; false when it did not take it.
+    static bool startWindowManager();
+    static void stopWindowManager();
     // The backend as the UI context sees it (custom pointers load here).
     zr::BackendI& backendInterface();
     // Shows a pointer over the viewport's window as the framework asks:

@@ -61,6 +61,28 @@ void WindowApp::SetUp() {
     zr::registerDefaultWidgets();
 }
 
+void WindowApp::allowPopupWindows() {
+    context->options.enableViewports = true;
+    zr::ProcessEnv::ms_processEnv.viewportsInterface = native->viewportsInterface();
+}
+
+void WindowApp::moved(int x, int y) {
+    if (host) host->invokePlatformWindowMoved(eventTarget(), {x, y});
+}
+
+bool WindowApp::windowDestroyed() {
+    zr::Viewport* from = eventTarget();
+    if (from == viewport) return true;
+    // A popup's window: the renderer lets go of it as in a program.
+    if (host) host->platformWindowDestroyed(from);
+    return false;
+}
+
+void WindowApp::focusChanged(bool focused) {
+    if (host && eventViewport != nullptr && eventViewport != viewport)
+        host->invokePlatformWindowFocusChanged(eventViewport, focused);
+}
+
 void WindowApp::open(int width, int height, const char* resource, const char* sheet) {
     // One connection for the whole run: Mesa keeps its EGL display for a
     // connection's address, so a closed and reopened connection could meet
@@ -83,7 +105,9 @@ void WindowApp::open(int width, int height, const char* resource, const char* sh
     context->drawLists.initialize(vgContext);
     host = std::make_unique<zr::PlatformHost>(zr::ProcessEnv::ms_processEnv, renderer.get(), renderer.get());
     zr::PlatformHostServices services;
-    services.nativeWindow = [this](zr::Viewport*) { return native->xWindow(); };
+    services.nativeWindow = [this](zr::Viewport* v) {
+        return v == viewport || v == nullptr ? native->xWindow() : native->xWindowOf(v);
+    };
     services.setCursor = [this](zr::Viewport* v, int kind) { native->showCursor(v, kind, nullptr); };
     services.setCustomCursor = [this](zr::Viewport* v, void* custom) { native->showCursor(v, 0, custom); };
     services.monitors = [] { return zr::BackendDetached::platformMonitors(); };
@@ -144,6 +168,7 @@ void WindowApp::TearDown() {
         zr::ZRSystem::setCurrentContext(nullptr);
     }
     zr::ProcessEnv::ms_processEnv.backend = nullptr;
+    zr::ProcessEnv::ms_processEnv.viewportsInterface = nullptr;
     native.reset();
 }
 
@@ -202,31 +227,32 @@ void WindowApp::resized(int width, int height, int framebufferWidth, int framebu
         if (screenScale == 0) screenScale = float(native->screenDpi()) / 96.0f;
         scale = screenScale;
     }
-    host->invokePlatformWindowResized(viewport, {width, height}, {framebufferWidth, framebufferHeight}, scale);
+    host->invokePlatformWindowResized(eventTarget(), {width, height}, {framebufferWidth, framebufferHeight}, scale);
 }
 
 void WindowApp::mouseMove(int x, int y, uint32_t modifiers) {
-    if (host) host->invokeMouseMove(viewport, {x, y}, modifiers);
+    if (host) host->invokeMouseMove(eventTarget(), {x, y}, modifiers);
 }
 void WindowApp::mouseButton(int x, int y, int button, bool down, uint32_t modifiers) {
-    if (host) host->invokeMouseButton(viewport, {x, y}, button, down, modifiers);
+    if (host) host->invokeMouseButton(eventTarget(), {x, y}, button, down, modifiers);
 }
 void WindowApp::mouseWheel(int x, int y, float dx, float dy, uint32_t modifiers) {
-    if (host) host->invokeMouseWheel(viewport, {x, y}, modifiers, {dx, dy});
+    if (host) host->invokeMouseWheel(eventTarget(), {x, y}, modifiers, {dx, dy});
 }
 void WindowApp::closeRequested() {
-    closeAsked = true;
-    if (host) host->invokePlatformWindowClose(viewport);
+    zr::Viewport* from = eventTarget();
+    closeAsked |= from == viewport;
+    if (host) host->invokePlatformWindowClose(from);
 }
 void WindowApp::mouseLeave() {
-    if (host) host->invokeMouseLeave(viewport);
+    if (host) host->invokeMouseLeave(eventTarget());
 }
 void WindowApp::key(int32_t key, bool down, bool repeat, uint32_t modifiers, int character) {
-    if (host) host->invokeKey(viewport, key, repeat, modifiers, down, character, character, key, false);
+    if (host) host->invokeKey(eventTarget(), key, repeat, modifiers, down, character, character, key, false);
 }
 
 void WindowApp::character(int codePoint, bool repeat, uint32_t modifiers) {
-    if (host) host->invokeChar(viewport, codePoint, repeat, modifiers);
+    if (host) host->invokeChar(eventTarget(), codePoint, repeat, modifiers);
 }
 
 void WindowApp::pointerTo(int x, int y) {

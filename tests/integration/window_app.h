@@ -92,8 +92,16 @@ protected:
     void mouseLeave() override;
     void key(int32_t key, bool down, bool repeat, uint32_t modifiers, int character) override;
     void character(int codePoint, bool repeat, uint32_t modifiers) override;
-    void focusChanged(bool) override {}
+    // Only popup windows hear of focus: the main window's tests assume none.
+    void focusChanged(bool focused) override;
     void closeRequested() override;
+    void eventFrom(zr::Viewport* from) override { eventViewport = from; }
+    void moved(int x, int y) override;
+    bool windowDestroyed() override;
+    zr::Viewport* eventTarget() const { return eventViewport != nullptr ? eventViewport : viewport; }
+    // Lets popups open X windows of their own through the native backend;
+    // call after SetUp, before they open.
+    void allowPopupWindows();
 
     std::unique_ptr<NativeWindow> native;
     uint32_t frameNumber = 0;
@@ -117,6 +125,8 @@ protected:
     // viewport's content root.
     zr::ZRWidget* root = nullptr;
     zr::Viewport* viewport = nullptr;
+    // The viewport the last native call was about.
+    zr::Viewport* eventViewport = nullptr;
     void* xDisplay = nullptr;
     Screenshot lastFrame;
 };

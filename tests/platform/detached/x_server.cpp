@@ -183,4 +183,10 @@ bool XServer::startWindowManager() {
     return running;
 }
 
+void XServer::stopWindowManager() {
+    stop(windowManagerPid);
+    if (probeConnection)
+        XSync(probeConnection, False);
+}
+
 } // namespace detached::test

@@ -19,6 +19,8 @@ public:
     bool isRunning() const { return !displayName.empty(); }
     const char* display() const { return displayName.c_str(); }
     bool startWindowManager();
+    // Ends the manager again, so later tests of the process see none.
+    void stopWindowManager();
 
 private:
     XServer();

@@ -39,8 +39,13 @@ public:
         id = itemId;
         flags = itemFlags;
     }
-    StringItem(const StringItem&) = delete;
-    StringItem& operator=(const StringItem&) = delete;
+    // Copies the row's data, not its children or place: a copy is a fresh
+    // row, which is what whole-row property writes need.
+    StringItem(const StringItem& other) : StringItemData(other) {}
+    StringItem& operator=(const StringItem& other) {
+        if (this != &other) StringItemData::operator=(other);
+        return *this;
+    }
     virtual ~StringItem() = default;
 
     qk::ListAutoDeleteOf<StringItem> children;

@@ -5,6 +5,8 @@
 #include "zr/controls/menu/combo_box_search_state.h"
 #include "zr/controls/menu/zr_menu_window_drop_down.h"
 #include "zr/layout/layout_properties.h"
+#include "zr/model/item_properties.h"
+#include "zr/resource/property/property_array.h"
 #include "zr/list/list_select_reason.h"
 #include "zr/resource/property/property_detail.h"
 #include "zr/model/proxy_source_filter_sort.h"
@@ -99,6 +101,14 @@ WidgetTypeProperties& ZRComboBox::staticTypeProperties() {
             makeProperty("menu-fit-content", &ZRComboBox::setMenuFitContentBool, &ZRComboBox::getMenuFitContentBool, kOwner);
         describeLayoutProperty(built, fit, "Menu Fit Content",
                                "Grow the menu to fit the widest seen item while open, up to the max width.");
+        static auto list = makeArrayProperty<StringItem, ZRComboBox>(
+            "items",
+            [](ZRComboBox* box, int row, const StringItem& item) { writeTopLevelItem(box->getItems(), row, item); },
+            [](ZRComboBox* box) { return topLevelItemsOf(box->getItems()); }, kOwner);
+        // Through the source, so the selection and the text follow.
+        list.appendHook = [](ZRComboBox* box) { return box->getItems().addStringItem(new StringItem()).isValid(); };
+        list.itemName = qk::ImmutableString("item");
+        describeLayoutProperty(built, list, "Items", "List items.");
         return built;
     }();
     return properties;

@@ -2,9 +2,14 @@
 
 #include "zr/containers/zr_popup_window.h"
 #include "zr/controls/menu/zr_menu_window.h"
+#include "zr/layout/layout_properties.h"
+#include "zr/model/item_properties.h"
+#include "zr/resource/property/property_array.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/parser/zr_node.h"
 #include "zr/runtime/context_options.h"
+#include "zr/runtime/viewport.h"
+#include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/inflate_info.h"
 #include "zr/widget/widget_alive_watch.h"
@@ -25,6 +30,21 @@ ZRMenuButton::ZRMenuButton() {
     setIsFocusable(true);
 }
 
+WidgetTypeProperties& ZRMenuButton::staticTypeProperties() {
+    static WidgetTypeProperties properties = [] {
+        WidgetTypeProperties built(ZRButton::staticTypeProperties());
+        static auto list = makeArrayProperty<MenuItem, ZRMenuButton>(
+            "items",
+            [](ZRMenuButton* button, int row, const MenuItem& item) { writeTopLevelItem(button->items, row, item); },
+            [](ZRMenuButton* button) { return topLevelItemsOf(button->items); }, "ZRMenuButton");
+        list.appendHook = [](ZRMenuButton* button) { return button->items.addMenuItem(new MenuItem()).isValid(); };
+        list.itemName = qk::ImmutableString("item");
+        describeLayoutProperty(built, list, "Menu Items", "Menu items for the button.");
+        return built;
+    }();
+    return properties;
+}
+
 ZRMenuButton::~ZRMenuButton() {
     priorFocusHint = nullptr;
     ItemSourceViewer::setSource(nullptr, nullptr, false);
@@ -33,6 +53,20 @@ ZRMenuButton::~ZRMenuButton() {
 ZRMenuWindow* ZRMenuButton::findMenuWindow() const {
     const ZRWidget* root = getParentRoot();
     if (root == nullptr) return nullptr;
+    if (ZRMenuWindow* menu = menuIn(root)) return menu;
+    // A menu too large for the window lives in a platform window of its
+    // own, owned by the button's.
+    ViewportMgr* mgr = ViewportMgr::current();
+    Viewport* host = mgr != nullptr ? mgr->getContainingViewport(this) : nullptr;
+    for (Viewport* v = host != nullptr ? mgr->getFirstChildViewport(host) : nullptr; v != nullptr;
+         v = mgr->getNextSiblingViewport(v)) {
+        if (v->root == nullptr) continue;
+        if (ZRMenuWindow* menu = menuIn(v->root)) return menu;
+    }
+    return nullptr;
+}
+
+ZRMenuWindow* ZRMenuButton::menuIn(const ZRWidget* root) const {
     for (ZRWidget* w = root->getFirstChild(); w != nullptr; w = w->getNextSibling()) {
         auto* menu = typedCast<ZRMenuWindow>(w);
         if (menu != nullptr && menu->getTarget() == this && !menu->isDying()) return menu;

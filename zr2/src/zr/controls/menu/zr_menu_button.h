@@ -19,6 +19,8 @@ public:
     ~ZRMenuButton() override;
 
     std::string_view cssTypeName() const override { return "ZRMenuButton"; }
+    static WidgetTypeProperties& staticTypeProperties();
+    WidgetTypeProperties& getTypeProperties() const override { return staticTypeProperties(); }
     ZRValue::Type getSyncType() const override { return ZRValue::Null; }
 
     MenuItemSource& getItems() { return items; }
@@ -47,6 +49,8 @@ public:
 
 private:
     bool isTrigger(const WidgetEvent& event) const;
+    // This button's open menu among root's children, or null.
+    ZRMenuWindow* menuIn(const ZRWidget* root) const;
     bool openMenu();
 
     MenuItemSource items;
