@@ -390,3 +390,14 @@ TEST_F(PlatformHostTest, PointerLockIsAskedForAndItsWarpHandedOutOnce) {
     EXPECT_EQ(released.warpRootPos, (qk::Vec2T<int>{30, 40}));
     EXPECT_EQ(host->takePointerLockRequest().warpViewport, nullptr);
 }
+
+TEST_F(PlatformHostTest, AFreedViewportLeavesNoPointerLockOrWarpBehind) {
+    Viewport* popup = mgr->alloc();
+    ASSERT_NE(popup, nullptr);
+    io().setWantMouseLock(popup, true);
+    io().requestPointerWarp(popup, {5, 6});
+    mgr->free(popup);
+    const PointerLockRequest request = host->takePointerLockRequest();
+    EXPECT_EQ(request.lock, nullptr);
+    EXPECT_EQ(request.warpViewport, nullptr);
+}

@@ -155,6 +155,17 @@ void PlatformIO::dropBufferedEventsForViewport(const Viewport* vp) {
     std::erase_if(events, [vp](const InputEvent& e) { return e.viewport == vp; });
 }
 
+void PlatformIO::forgetViewport(const Viewport* vp) {
+    if (vp == nullptr) return;
+    dropBufferedEventsForViewport(vp);
+    if (mouseLockViewport == vp) mouseLockViewport = nullptr;
+    if (pointerWarpViewport == vp) {
+        pointerWarpViewport = nullptr;
+        pointerWarpRequested = false;
+    }
+    if (cursorViewport == vp) cursorViewport = nullptr;
+}
+
 void PlatformIO::executeInputEvent(const InputEvent& e) {
     if (e.viewport != nullptr && !isViewportLive(e.viewport)) return;
     Viewport* vp = e.viewport;

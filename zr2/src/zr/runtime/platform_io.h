@@ -121,6 +121,9 @@ public:
     void executeInputEvent(const InputEvent& event);
     static bool isViewportLive(const Viewport* vp);
     void dropBufferedEventsForViewport(const Viewport* vp);
+    // A viewport going away: its buffered events and every pointer kept to
+    // it (pointer lock, warp, cursor) go too.
+    void forgetViewport(const Viewport* vp);
     const std::vector<InputEvent>& bufferedEvents() const { return events; }
 
     // The process frame: runs the buffered events, every context's

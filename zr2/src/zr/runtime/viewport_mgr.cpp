@@ -88,7 +88,7 @@ void ViewportMgr::free(ViewportHandle h) {
 void ViewportMgr::free(Viewport* vp) {
     if (vp == nullptr || !isLive(vp->handle)) return;
     const ViewportHandle h = vp->handle;
-    ZRSystem::getIO().dropBufferedEventsForViewport(vp);
+    ZRSystem::getIO().forgetViewport(vp);
     InputState* input = InputState::of(&context);
     if (input != nullptr && input->hoverViewport == h) input->hoverViewport = kNoViewport;
     resetViewport(vp);
@@ -122,7 +122,7 @@ void ViewportMgr::freeAll() {
     auto& store = tree.getStore();
     for (uint16_t i = 0; i < store.getSize(); ++i) {
         Viewport* vp = &viewports[store.getLiveHandle(i)];
-        ZRSystem::getIO().dropBufferedEventsForViewport(vp);
+        ZRSystem::getIO().forgetViewport(vp);
         resetViewport(vp);
         vp->handle = kNoViewport;
         vp->context = nullptr;
