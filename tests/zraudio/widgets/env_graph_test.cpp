@@ -175,5 +175,26 @@ TEST_F(EnvGraphTest, ContextMenuEntriesFollowTheirState) {
     EXPECT_EQ(graph->contextMenuItems()->getNumChildren(graph->contextMenuItems()->getRootIndex()), 2);
 }
 
+TEST_F(EnvGraphTest, ContextMenuOpensAtThePointerAndRunsItsEntries) {
+    graph->extraMenuLabel = qk::ImmutableString("Loop");
+    bool looping = true;
+    graph->extraMenuChecked = [&looping] { return looping; };
+    graph->extraMenuAction = [&looping] { looping = !looping; };
+    rightClick({120, 80});
+    ZRMenuWindow* menu = menuFor(graph);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getNumItems(), 2);
+    EXPECT_NEAR(menu->getRect().y, 80, 12);
+    chooseRow(menu, 0);
+    EXPECT_EQ(menuFor(graph), nullptr);
+    EXPECT_TRUE(graph->tempoGrid);
+    rightClick({120, 80});
+    menu = menuFor(graph);
+    ASSERT_NE(menu, nullptr);
+    chooseRow(menu, 1);
+    EXPECT_FALSE(looping);
+    EXPECT_TRUE(graph->tempoGrid);
+}
+
 } // namespace
 } // namespace zr::test

@@ -1,9 +1,12 @@
 #include "gesture_fixture.h"
+#include "zr/model/menu_item.h"
 #include "zraudio/widgets/zr_lfo_graph.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace zr::test {
 namespace {
@@ -175,6 +178,38 @@ TEST_F(LfoGraphTest, PhaseAndHitTesting) {
     graph->setEditable(false);
     EXPECT_EQ(graph->cycles, 1);
     EXPECT_EQ(graph->getHitStatus({50, 50}, false), HitStatus::None);
+}
+
+TEST_F(LfoGraphTest, ContextMenuOffersOptionsAndThePointsEntries) {
+    static const char* const kOptions[] = {"Sine", "Saw"};
+    graph->optionLabels = kOptions;
+    graph->optionCount = 2;
+    graph->getSelectedOption = [] { return 1; };
+    std::vector<int> chosen;
+    graph->onOptionChosen = [&chosen](int i) { chosen.push_back(i); };
+    graph->nodeMenuEntries = [](int, qk::ImmutableString* labels, int) {
+        labels[0] = qk::ImmutableString("Reset");
+        return 1;
+    };
+    std::vector<std::pair<int, int>> pointActions;
+    graph->onNodeMenuAction = [&pointActions](int point, int entry) { pointActions.emplace_back(point, entry); };
+    rightClick(window(0.5f, 1));
+    ZRMenuWindow* menu = menuFor(graph);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->getNumItems(), 3);
+    MenuItemSource* items = graph->contextMenuItems();
+    const ItemIndex root = items->getRootIndex();
+    EXPECT_FALSE(items->itemOf(items->getIndexChild(0, root))->isChecked());
+    EXPECT_TRUE(items->itemOf(items->getIndexChild(1, root))->isChecked());
+    chooseRow(menu, 2);
+    EXPECT_EQ(menuFor(graph), nullptr);
+    EXPECT_EQ(pointActions, (std::vector<std::pair<int, int>>{{1, 0}}));
+    rightClick(window(0.5f, 1));
+    menu = menuFor(graph);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getNumItems(), 3);
+    chooseRow(menu, 0);
+    EXPECT_EQ(chosen, std::vector<int>{0});
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "gesture_fixture.h"
+#include "zr/controls/menu/zr_menu_window.h"
+#include "zr/list/zr_list_view_virtual.h"
 #include "zr/model/menu_item.h"
 #include "zraudio/widgets/zr_value_chip.h"
 
@@ -200,6 +202,79 @@ TEST_F(ValueChipTest, AHostedWidgetTakesNoInput) {
     clickAt();
     wheel(kAt, -3);
     EXPECT_EQ(chip->stepIndex(), 0);
+}
+
+// A five-choice chip at "Two" whose press opens the menu.
+class ValueChipMenuTest : public ValueChipTest {
+protected:
+    void SetUp() override {
+        ValueChipTest::SetUp();
+        chip->setChoices(kTexts, 5);
+        chip->setValueDouble(1);
+        changes = 0;
+    }
+    ZRMenuWindow* open() {
+        clickAt();
+        return chip->menuWindow();
+    }
+    qk::Vec2T<int> rowAt(ZRMenuWindow* menu, int row) {
+        ZRWidget* w = menu->getList().getRowWidget(row);
+        EXPECT_NE(w, nullptr);
+        return w != nullptr ? centreOf(w) : qk::Vec2T<int>{0, 0};
+    }
+    static constexpr const char* kTexts[] = {"One", "Two", "Three", "Four", "Five"};
+};
+
+TEST_F(ValueChipMenuTest, OpensUnderTheChipWithTheCurrentChoiceSelected) {
+    ZRMenuWindow* menu = open();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getNumItems(), 5);
+    EXPECT_EQ(menu->getSelectedRowIdx(), 1);
+    EXPECT_EQ(menu->getSelectedItemText().view(), "Two");
+    EXPECT_GE(menu->convertToRoot(qk::Vec2T<int>{0, 0}).y, 120);
+    EXPECT_EQ(chip->getValueDouble(), 1);
+}
+
+TEST_F(ValueChipMenuTest, KeyMovesPreviewAndClosingRestoresTheValue) {
+    ASSERT_NE(open(), nullptr);
+    key(Key::Down);
+    key(Key::Down);
+    EXPECT_EQ(chip->getValueDouble(), 3);
+    EXPECT_TRUE(chip->previewPending());
+    key(Key::Esc);
+    advance(1.0);
+    EXPECT_EQ(chip->menuWindow(), nullptr);
+    EXPECT_EQ(chip->getValueDouble(), 1);
+    EXPECT_FALSE(chip->previewPending());
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(ValueChipMenuTest, HoverAloneChangesNothingAndAClickCommits) {
+    ZRMenuWindow* menu = open();
+    ASSERT_NE(menu, nullptr);
+    const qk::Vec2T<int> four = rowAt(menu, 3);
+    moveTo(four);
+    EXPECT_EQ(menu->getSelectedRowIdx(), 3);
+    EXPECT_EQ(chip->getValueDouble(), 1);
+    press(four);
+    release(four);
+    advance(1.0);
+    EXPECT_EQ(chip->menuWindow(), nullptr);
+    EXPECT_EQ(chip->getValueDouble(), 3);
+    EXPECT_FALSE(chip->previewPending());
+}
+
+TEST_F(ValueChipMenuTest, ASecondPressClosesTheMenuAndRevertsItsPreview) {
+    ASSERT_NE(open(), nullptr);
+    key(Key::Up);
+    EXPECT_EQ(chip->getValueDouble(), 0);
+    clickAt();
+    advance(1.0);
+    EXPECT_EQ(chip->menuWindow(), nullptr);
+    EXPECT_EQ(chip->getValueDouble(), 1);
+    ZRMenuWindow* again = open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getSelectedRowIdx(), 1);
 }
 
 } // namespace

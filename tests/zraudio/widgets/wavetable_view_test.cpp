@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -117,6 +118,51 @@ TEST_F(WavetableViewTest, DrawingTurnsStrokesIntoCells) {
     EXPECT_FLOAT_EQ(cells[1].second, -1);
     EXPECT_EQ(gestures, (std::vector<bool>{true, false}));
     EXPECT_FALSE(view->show3D);
+}
+
+TEST(WavetableOverview, ColumnsHoldTheExtremesOfTheirFrames) {
+    // A ramp: frame j holds j / 1000, so a column's extremes name its frames.
+    std::vector<float> ramp(1000);
+    for (size_t j = 0; j < ramp.size(); ++j) ramp[j] = float(j) / 1000;
+    struct Case {
+        const char* name;
+        int frames;
+        float viewStart, viewEnd;
+        int width, column, firstFrame, lastFrame;
+    };
+    const Case cases[] = {
+        {"ten frames a column", 1000, 0, 1, 100, 3, 30, 39},
+        {"last column", 1000, 0, 1, 100, 99, 990, 999},
+        {"the right half", 1000, 0.5f, 1, 100, 0, 500, 504},
+        {"fewer frames than columns: one each", 50, 0, 1, 100, 10, 10, 10},
+        {"past the last frame it stays on it", 50, 0, 1, 100, 60, 49, 49},
+        {"columns capped", 1000, 0, 1, 900, 599, 998, 999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZRWavetableView view;
+        view.sampleData = ramp.data();
+        view.sampleFrames = c.frames;
+        view.setSampleView(c.viewStart, c.viewEnd);
+        const int columns = view.updateOverview(c.width);
+        EXPECT_EQ(columns, std::min(c.width, ZRWavetableView::kOverviewColumns));
+        EXPECT_FLOAT_EQ(view.overviewMin[c.column], ramp[size_t(c.firstFrame)]);
+        EXPECT_FLOAT_EQ(view.overviewMax[c.column], ramp[size_t(c.lastFrame)]);
+    }
+}
+
+TEST(WavetableOverview, RebuiltOnlyWhenItsInputsChange) {
+    std::vector<float> data(200, 0.25f);
+    ZRWavetableView view;
+    view.sampleData = data.data();
+    view.sampleFrames = 200;
+    view.updateOverview(100);
+    data[0] = 0.9f;
+    view.updateOverview(100);
+    EXPECT_FLOAT_EQ(view.overviewMax[0], 0.25f) << "same sample, width and view: the cache stands";
+    view.setSampleView(0, 0.5f);
+    view.updateOverview(100);
+    EXPECT_FLOAT_EQ(view.overviewMax[0], 0.9f);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "zraudio/widgets/zr_value_chip.h"
 
+#include "zr/containers/popup_alignment.h"
 #include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/render/draw_list.h"
 #include "zr/styling/css/style_context.h"
@@ -15,6 +16,7 @@ namespace {
 
 const ZRID kLabelColourVar = makeZRID("--zr-value-chip-label");
 const ZRID kValueColourVar = makeZRID("--zr-value-chip-value");
+const ZRID kMenuOffsetVar = makeZRID("--zr-value-chip-menu-offset");
 constexpr uint32_t kStartMiddle = 65;
 
 } // namespace
@@ -64,6 +66,15 @@ PreferredSize ZRValueChip::onCalculatePreferredContentSize(SizeConstraints const
     size.minHeight = std::max(child.minHeight, lineHeight);
     size.prefHeight = std::max(child.prefHeight, lineHeight);
     return size;
+}
+
+int ZRValueChip::valueTextLeft() {
+    FontPtr font = getFont();
+    const float label = font ? labelAreaWithSpacing(FontStash::makeTextConfig(font, 0)) : 0.0f;
+    float x = float(getPaddingRect().x) + label;
+    const float offset = getCSSVarFloatByHash(kMenuOffsetVar, 0.0f);
+    if (offset != float(PopupAlignment::kUnset) && offset != 0.0f) x -= dimConv().scaleFloat(offset);
+    return roundPx(x);
 }
 
 void ZRValueChip::onResized(qk::Vec2T<int> oldSize) {

@@ -1,7 +1,9 @@
 #include "zraudio/widgets/zr_env_graph.h"
 
 #include "zr/graphics/render/draw_list.h"
+#include "zr/controls/menu/zr_menu_window.h"
 #include "zr/model/menu_item.h"
+#include "zraudio/widgets/widget_menu.h"
 #include "zraudio/widgets/env_curve.h"
 
 #include <algorithm>
@@ -323,15 +325,17 @@ void ZREnvGraph::prepareContextMenu() {
 bool ZREnvGraph::onEvent(const WidgetEvent& e) {
     if (e.type == EventType::ContextMenu && e.target == this) {
         prepareContextMenu();
+        showWidgetMenu(new ZRMenuWindow(this, makeZRID("popupmenu"), 0), menuSource.get(), {e.targetX, e.targetY}, -1);
         return true;
     }
     if (e.type == EventType::Click && e.targetId() == makeZRID("popupmenu")) {
-        if (uint32_t(e.value) == makeZRID("env-grid")) {
+        const ZRID chosen = menuClickItemId(e);
+        if (chosen == makeZRID("env-grid")) {
             tempoGrid = !tempoGrid;
             invalidate();
             return true;
         }
-        if (uint32_t(e.value) == kExtraItemId) {
+        if (chosen == kExtraItemId) {
             if (extraMenuAction) extraMenuAction();
             return true;
         }

@@ -1,6 +1,8 @@
 #include "zraudio/widgets/zr_lfo_graph.h"
 
+#include "zr/controls/menu/zr_menu_window.h"
 #include "zr/model/menu_item.h"
+#include "zraudio/widgets/widget_menu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -418,11 +420,17 @@ bool ZRLfoGraph::prepareContextMenu(qk::Vec2T<float> at) {
         menuSource->deleteItem(menuSource->getIndexChild(fixedMenuItems, root), false);
     for (int i = 0; i < entries; ++i) menuSource->addMenuItem(new MenuItem(labels[i], kNodeItemBase + ZRID(i), 0));
     nodeMenuCount = entries;
+    const int selected = getSelectedOption ? getSelectedOption() : -1;
+    for (int i = 0; i < fixedMenuItems; ++i) {
+        MenuItem* item = menuSource->itemOf(menuSource->getIndexChild(i, root));
+        if (item == nullptr) continue;
+        item->setIsChecked(i < optionCount ? i == selected : (extraMenuChecked ? extraMenuChecked() : false));
+    }
     return true;
 }
 
 bool ZRLfoGraph::onMenuClick(const WidgetEvent& e) {
-    const uint32_t id = uint32_t(e.value);
+    const ZRID id = menuClickItemId(e);
     for (int i = 0; i < optionCount && i < 8; ++i)
         if (id == lfoRadioItemId(i) && onOptionChosen) {
             onOptionChosen(i);
@@ -442,7 +450,9 @@ bool ZRLfoGraph::onMenuClick(const WidgetEvent& e) {
 
 bool ZRLfoGraph::onEvent(const WidgetEvent& e) {
     if (e.type == EventType::ContextMenu && e.target == this) {
-        prepareContextMenu({float(e.targetX), float(e.targetY)});
+        if (prepareContextMenu({float(e.targetX), float(e.targetY)}))
+            showWidgetMenu(new ZRMenuWindow(this, makeZRID("popupmenu"), 0), menuSource.get(), {e.targetX, e.targetY},
+                           -1);
         return true;
     }
     if (e.type == EventType::Click && e.targetId() == makeZRID("popupmenu")) return onMenuClick(e);

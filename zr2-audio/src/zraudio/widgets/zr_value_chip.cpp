@@ -1,6 +1,10 @@
 #include "zraudio/widgets/zr_value_chip.h"
 
+#include "zr/controls/menu/zr_menu_window.h"
+#include "zr/list/list_select_reason.h"
 #include "zr/model/menu_item.h"
+#include "zraudio/widgets/value_chip_menu.h"
+#include "zraudio/widgets/widget_menu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,6 +152,18 @@ void ZRValueChip::openMenu() {
     }
     valueAtMenuOpen = value;
     preview = false;
+    // Without a root there is nowhere to show it; the rows stay for a caller.
+    if (getParent() == nullptr) return;
+    menu = nullptr;
+    // The chip closes its own menu on a second press.
+    auto* window = new ValueChipMenu(this, kMenuId, popup_option::kKeepOpenForTarget);
+    window->addCSSClass(makeZRID("value-chip-menu"));
+    menu = showWidgetMenu(window, items.get(), {valueTextLeft(), getRect().h}, stepIndex());
+}
+
+ZRMenuWindow* ZRValueChip::menuWindow() const {
+    ZRMenuWindow* open = menu.get();
+    return isAliveMenu(open) ? open : nullptr;
 }
 
 void ZRValueChip::pickFromMenu(ZRID id, bool commit) {
@@ -166,9 +182,16 @@ void ZRValueChip::onMenuClosed() {
 
 // ---- Input ----
 
+void ZRValueChip::onMenuChanged(const WidgetEvent& e) {
+    auto* window = typedCast<ZRMenuWindow>(e.target);
+    if (!isAliveMenu(window) || listIdToSelectReason(e.value) != ItemSelectReason::Key) return;
+    pickFromMenu(window->getSelectedID(), false);
+}
+
 bool ZRValueChip::onMenuEvent(const WidgetEvent& e) {
+    if (e.type == EventType::Changed) onMenuChanged(e);
     if (e.type == EventType::Click) {
-        const int64_t index = int64_t(uint32_t(e.value)) - int64_t(kItemIdBase);
+        const int64_t index = int64_t(menuClickItemId(e)) - int64_t(kItemIdBase);
         if (index >= 0 && index < stepCount) {
             preview = false;
             if (stepCount >= 2) setValueDouble(stepValue(int(index)));
@@ -184,6 +207,7 @@ void ZRValueChip::onPress(const WidgetEvent& e) {
     if (menuMode && stepCount >= 2) {
         dragged = true;
         if (stepCount == 2) stepBy(1, true);
+        else if (ZRMenuWindow* open = menuWindow()) open->close();
         else openMenu();
     } else if (e.count > 1) {
         setValueDouble(defaultValue);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qk/math/color.h"
+#include "zr/widget/widget_listener.h"
 #include "zr/widget/zr_widget.h"
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 namespace zr {
 
 class MenuItemSource;
+class ZRMenuWindow;
 struct TextPaintConfig;
 
 // A one-line control: a label followed by a value in a range, continuous or
@@ -60,8 +62,11 @@ public:
     // Pixels of drag per step (stepped) or for the whole range (continuous).
     int pixelsPerStep(bool fine) const;
     int rangePixels() const;
-    // Fills the menu's rows, one per step, and starts a preview session.
+    // Fills the menu's rows, one per step, starts a preview session and
+    // shows the menu under the value text when the chip is in a root.
     void openMenu();
+    // The open menu, null when none is open.
+    ZRMenuWindow* menuWindow() const;
     void pickFromMenu(ZRID id, bool commit);
     void onMenuClosed();
     MenuItemSource* menuItems() const { return items.get(); }
@@ -85,9 +90,12 @@ private:
     float labelAreaWidth(const TextPaintConfig& config) const;
     float labelAreaWithSpacing(const TextPaintConfig& config) const;
     float valueAreaWidth(const TextPaintConfig& config) const;
+    int valueTextLeft();
+    void onMenuChanged(const WidgetEvent& event);
     void refreshColours(const PaintProps& props);
 
     ZRWidget* hosted = nullptr;
+    WidgetSafePtrT<ZRMenuWindow> menu;
     std::unique_ptr<MenuItemSource> items;
     const char* labelText = "";
     const char* const* choices = nullptr;

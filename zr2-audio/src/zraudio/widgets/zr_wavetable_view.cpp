@@ -269,8 +269,11 @@ void ZRWavetableView::drawUnisonLines(DrawList* list, const qk::RectT<float>& r,
 
 void ZRWavetableView::onPaint(DrawList* list, PaintProps&, const qk::RectT<int>&) {
     const qk::RectT<float> r = contentArea();
-    if (r.w < 5 || r.h < 5 || zoneMapMode || sampleMode || !tablesValid) return;
-    const float w = dimConv().scaleFloat(lineWidth);
+    if (r.w < 5 || r.h < 5) return;
+    const float w = lineWidth == 0 || lineWidth <= -5555 ? lineWidth : dimConv().scaleFloat(lineWidth);
+    if (zoneMapMode) return drawZoneMap(list, r, w);
+    if (sampleMode && sampleData != nullptr && sampleFrames > 1) return drawSampleOverview(list, r, w);
+    if (!tablesValid) return;
     if (show3D) {
         for (int i = 0; i < kStackRows; ++i) {
             const float e = float(i) / (kStackRows - 1);

@@ -17,6 +17,7 @@ class ZRWavetableView : public ZRWidget {
 
 public:
     static constexpr int kPoints = 128, kStackRows = 28, kMaxFrameCurves = 64, kMaxZones = 32;
+    static constexpr int kOverviewColumns = 600;
 
     ZRWavetableView();
     ~ZRWavetableView() override = default;
@@ -33,6 +34,9 @@ public:
     qk::RectT<float> contentArea() const;
     float sampleNormFor(float x, const qk::RectT<float>& r) const;
     float sampleXFor(float pos, const qk::RectT<float>& r) const;
+    // Refills the sample's column extremes for a content width when the
+    // sample, the width or the view changed; the number of columns.
+    int updateOverview(int contentWidth);
 
     bool onEvent(const WidgetEvent& event) override;
     void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
@@ -53,16 +57,24 @@ public:
     float unisonSpread = 0;
 
     bool sampleMode = false;
+    const float* sampleData = nullptr;
+    int sampleFrames = 0;
     float viewStart = 0, viewEnd = 1;
     bool viewLocked = false;
     bool markersLocked = false;
     float windowStart = 0, windowEnd = 1;
     float loopStart = 0, loopEnd = 0, loopFade = 0;
+    float playPosition = -1;
+    float threshold = -1;
+    const int* slices = nullptr;
+    int sliceCount = 0, sliceLength = 0;
     int dragMarker = -1;
+    float overviewMin[kOverviewColumns] = {}, overviewMax[kOverviewColumns] = {};
 
     bool zoneMapMode = false;
     int zoneCount = 0;
     int zoneLow[kMaxZones] = {}, zoneHigh[kMaxZones] = {};
+    int currentKey = -1;
     int drawResolution = 16;
     bool drawing = false;
 
@@ -70,7 +82,10 @@ public:
     qk::Color frameColor{192, 192, 192};
     qk::Color lineColor{255, 255, 255};
     qk::Color fillColor{255, 255, 255};
+    qk::Color playColor{255, 255, 255};
     qk::Color unisonColor{136, 136, 136};
+    qk::Color loopColor{112, 176, 255};
+    qk::Color sliceColor{255, 208, 64};
     float lineWidth = 1.4f;
 
     qk::Function<void(ZRWavetableView*)> onContextMenu;
@@ -84,6 +99,18 @@ private:
                      float width) const;
     void draw2D(DrawList* list, const qk::RectT<float>& r, float width) const;
     void drawUnisonLines(DrawList* list, const qk::RectT<float>& r, float width) const;
+    void drawSampleOverview(DrawList* list, const qk::RectT<float>& r, float width);
+    void drawSampleMarkers(DrawList* list, const qk::RectT<float>& r, float width) const;
+    void drawZoneMap(DrawList* list, const qk::RectT<float>& r, float width) const;
+
+    // What the overview columns were computed for.
+    struct OverviewKey {
+        const float* data = nullptr;
+        int frames = 0, columns = 0;
+        float viewStart = -1, viewEnd = -1;
+        bool operator==(const OverviewKey&) const = default;
+    };
+    OverviewKey overviewKey;
 };
 
 } // namespace zr
