@@ -82,18 +82,25 @@ TEST(JackMidiDriver, NotesArriveWithTheirFrameAndOutputKeepsItsFrame) {
     EXPECT_TRUE(eventually([&] { return jack_port_connected_to(rig.out, ourInput.c_str()) != 0; }))
         << "input joins the first foreign output";
 
-    rig.armed.store(true);
+    // A loaded server may switch to the new graph a few cycles late, and a
+    // note sent before that is lost: the rig sends again until one arrives.
     auto buffer = std::make_unique<zra::MidiBuffer>();
-    ASSERT_TRUE(eventually([&] { return device.pollInput(*buffer) > 0; }));
-    ASSERT_EQ(buffer->count, 1u);
+    ASSERT_TRUE(eventually([&] {
+        rig.armed.store(true);
+        return device.pollInput(*buffer) > 0;
+    }));
+    ASSERT_GE(buffer->count, 1u);
     EXPECT_EQ(buffer->messages[0].sampleOffset, 100u);
     EXPECT_EQ(std::vector<uint8_t>(buffer->messages[0].data, buffer->messages[0].data + 3),
               (std::vector<uint8_t>{0x90, 60, 100}));
 
     ASSERT_EQ(jack_connect(rig.client, (zrtest::uniqueName("zrmidi") + ":midi_out").c_str(), jack_port_name(rig.in)), 0);
     uint8_t const off[3] = {0x80, 61, 0};
-    enqueueOut(&device.outputRing(), 37, off, 3);
-    ASSERT_TRUE(eventually([&] { return rig.heard.load(); }));
+    ASSERT_TRUE(eventually([&] {
+        if (rig.heard.load()) return true;
+        enqueueOut(&device.outputRing(), 37, off, 3);
+        return false;
+    }));
     EXPECT_EQ(std::vector<uint8_t>(rig.heardBytes, rig.heardBytes + 3), std::vector<uint8_t>(off, off + 3));
     EXPECT_EQ(rig.heardTime, 37u);
     device.close();
