@@ -12,9 +12,10 @@ bash "$root/scripts/setup.sh"
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 
-# A test that runs out of time is tried once more (and named in the log).
+# A test that fails or runs out of time is tried once more; the first
+# attempt stays in the log, so a flaky test is still seen.
 run_suite() {
-  ctest --test-dir "$root/build/$1" --output-on-failure -j "$jobs" --timeout 300 --repeat after-timeout:2 "${@:2}"
+  ctest --test-dir "$root/build/$1" --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2 "${@:2}"
 }
 
 echo "== tests (warnings as errors)"

@@ -553,7 +553,9 @@ TEST_F(BackendDetachedConcurrent, AFreedPointerLeavesTheServerAndTheKindIsShownI
     ASSERT_NE(handle, detached::kNoWindow);
     ASSERT_NE(loaded, nullptr);
     // Any client may name another's cursor; the server refuses an id it freed.
+    // The free is carried out on the main loop, so that settles first.
     auto serverHas = [&](void* cursor) {
+        mainLoop->settle();
         XSync(user, False);
         g_badCursors = 0;
         XErrorHandler previous = XSetErrorHandler(countBadCursors);
