@@ -4,6 +4,7 @@
 // side, at two widths; GTK lays out every line in idle steps. Parsing 10 MB
 // of each markup dialect has no GTK 3 peer and is reported on its own. GTK
 // runs on the tests' Xvfb.
+#include "common/gtk_font_bench.h"
 #include "common/ratio.h"
 #include "vg/util/fons_atlas.h"
 #include "x_server.h"
@@ -110,20 +111,8 @@ int wrapAndScroll(zr::ZRTextArea& area, const qk::ImmutableString& text, int wid
 
 int main() {
     using namespace zr;
-    auto& x = detached::test::XServer::shared();
-    if (!x.isRunning()) {
-        std::fprintf(stderr, "no Xvfb\n");
-        return 1;
-    }
-    setenv("DISPLAY", x.display(), 1);
-    gtk_init(nullptr, nullptr);
-
-    FcConfig* config = FontconfigMatcher::createConfiguration({kFontFile});
-    FontconfigMatcher::setConfiguration(config);
-    FcConfigDestroy(config);
-    FontManager::instance().addRenderer(new FontRendererFreeType);
-    auto atlas = std::make_unique<FonsAtlas>(2048, 2048, 4096, FonsAtlas::A8);
-    ProcessEnv::ms_processEnv.textureAtlas = atlas.get();
+    if (!bench::startGtkOnXvfb()) return 1;
+    const auto atlas = bench::useOnlyFontFile(kFontFile);
     FaceSpec face;
     face.setFontFamily("DejaVu Sans");
 

@@ -5,6 +5,7 @@
 // its main loop run until idle and the page drawn with cairo, with animations
 // off on both sides so a step lands at once.
 // GTK runs on the tests' Xvfb.
+#include "common/gtk_font_bench.h"
 #include "common/ratio.h"
 #include "vg/util/fons_atlas.h"
 #include "vg/vg_context.h"
@@ -160,20 +161,8 @@ struct Gtk {
 
 int main() {
     using namespace zr;
-    auto& x = detached::test::XServer::shared();
-    if (!x.isRunning()) {
-        std::fprintf(stderr, "no Xvfb\n");
-        return 1;
-    }
-    setenv("DISPLAY", x.display(), 1);
-    gtk_init(nullptr, nullptr);
-
-    FcConfig* config = FontconfigMatcher::createConfiguration({kFontFile});
-    FontconfigMatcher::setConfiguration(config);
-    FcConfigDestroy(config);
-    FontManager::instance().addRenderer(new FontRendererFreeType);
-    auto atlas = std::make_unique<FonsAtlas>(2048, 2048, 4096, FonsAtlas::A8);
-    ProcessEnv::ms_processEnv.textureAtlas = atlas.get();
+    if (!bench::startGtkOnXvfb()) return 1;
+    const auto atlas = bench::useOnlyFontFile(kFontFile);
 
     double ours = 0, peer = 0;
     int64_t ourEnd = 0, ourMax = 0;

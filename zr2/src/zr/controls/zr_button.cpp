@@ -1,4 +1,5 @@
 #include "zr/controls/zr_button.h"
+#include "zr/controls/layout_or_label_part.h"
 
 #include "zr/controls/zr_toggle_button.h"
 #include "zr/layout/layout_inflate.h"
@@ -261,23 +262,6 @@ void ZRButton::onInflate(const InflateInfo& info) {
     if (ZRNode* block = node->getNodeInternal("layout")) inflatePart(layout, block);
 }
 
-namespace {
-
-// A part of the button that a resource block of its name configures.
-class ButtonPart : public InflateTargetBase {
-public:
-    ButtonPart(std::string_view name, std::string_view display, bool children, bool layout)
-        : InflateTargetBase(name, name, display, {}, children), layout(layout) {}
-    ZRWidget* getTarget(ZRWidget* widget) const override {
-        ZRButton* button = typedCast<ZRButton>(widget);
-        if (button == nullptr) return nullptr;
-        return layout ? static_cast<ZRWidget*>(&button->getLayout()) : &button->getLabel();
-    }
-    bool layout;
-};
-
-} // namespace
-
 WidgetTypeProperties& ZRButton::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
         constexpr const char* kOwner = "ZRButton";
@@ -310,8 +294,8 @@ WidgetTypeProperties& ZRButton::staticTypeProperties() {
                                            &ZRButton::getShowOverflowTooltip, kOwner);
         describeLayoutProperty(built, tooltip, "Overflow Tooltip",
                                "Show text in a tooltip when content overflows. Ignored if a custom tooltip is set.");
-        static ButtonPart layoutPart("layout", "Layout", true, true);
-        static ButtonPart textPart("textfield", "Text Field", false, false);
+        static LayoutOrLabelPart<ZRButton> layoutPart("layout", "Layout", true);
+        static LayoutOrLabelPart<ZRButton> textPart("textfield", "Text Field", false);
         built.add(layoutPart);
         built.add(textPart);
         return built;

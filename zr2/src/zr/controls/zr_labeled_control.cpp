@@ -1,4 +1,5 @@
 #include "zr/controls/zr_labeled_control.h"
+#include "zr/controls/layout_or_label_part.h"
 
 #include "zr/layout/layout_inflate.h"
 #include "zr/layout/layout_properties.h"
@@ -131,22 +132,6 @@ void ZRLabeledControl::onInflate(const InflateInfo& info) {
     if (ZRNode* block = node->getNodeInternal("textfield")) inflatePart(label, block);
 }
 
-namespace {
-
-class LabeledPart : public InflateTargetBase {
-public:
-    LabeledPart(std::string_view name, std::string_view display, bool layout)
-        : InflateTargetBase(name, name, display, {}, layout), layout(layout) {}
-    ZRWidget* getTarget(ZRWidget* widget) const override {
-        auto* owner = typedCast<ZRLabeledControl>(widget);
-        if (owner == nullptr) return nullptr;
-        return layout ? static_cast<ZRWidget*>(&owner->getLayout()) : &owner->getLabel();
-    }
-    bool layout;
-};
-
-} // namespace
-
 WidgetTypeProperties& ZRLabeledControl::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
         constexpr const char* kOwner = "ZRLabeledControl";
@@ -162,8 +147,8 @@ WidgetTypeProperties& ZRLabeledControl::staticTypeProperties() {
                                            &ZRLabeledControl::getShowOverflowTooltip, kOwner);
         describeLayoutProperty(built, tooltip, "Overflow Tooltip",
                                "Show text in a tooltip when content overflows. Ignored if a custom tooltip is set.");
-        static LabeledPart layoutPart("layout", "Layout", true);
-        static LabeledPart textPart("textfield", "Text Field", false);
+        static LayoutOrLabelPart<ZRLabeledControl> layoutPart("layout", "Layout", true);
+        static LayoutOrLabelPart<ZRLabeledControl> textPart("textfield", "Text Field", false);
         built.add(layoutPart);
         built.add(textPart);
         return built;
