@@ -54,7 +54,7 @@ Context::Context(const char* displayName, AppMain appMain)
     }
     display = XOpenDisplay(displayName);
     if (display) {
-        displayName = DisplayString(display);
+        this->displayName = DisplayString(display);
         XSetErrorHandler(&ignoreXError);
         wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
         wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);

@@ -1,0 +1,177 @@
+#include "app/framework_main.h"
+
+#include "detached/linux/backend_detached.h"
+#include "detached/linux/clipboard.h"
+#include "detached/linux/context.h"
+#include "detached/linux/window_ops.h"
+#include "zr/platform/gl_device.h"
+#include "zr/platform/renderer_gl.h"
+#include "zr/runtime/context.h"
+#include "zr/runtime/platform_host.h"
+#include "zr/runtime/process_env.h"
+#include "zr/runtime/viewport.h"
+#include "zr/runtime/zr_system.h"
+#include "zr/widget/widget_context_state.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+// Xlib last: its macros clash with names above.
+#include <X11/Xlib.h>
+
+namespace zr {
+
+namespace {
+
+// The app thread's own X connection, which the renderer draws through.
+struct DisplayConnection {
+    explicit DisplayConnection(const char* name) : display(XOpenDisplay(name)) {}
+    ~DisplayConnection() {
+        if (display != nullptr) XCloseDisplay(display);
+    }
+    Display* display;
+};
+
+const char* displayNameOfProcess() {
+    detached::Context* native = detached::Context::current();
+    return native != nullptr && !native->getDisplayName().empty() ? native->getDisplayName().c_str()
+                                                                  : nullptr;
+}
+
+int32_t keyLayoutCharacter(Key key) {
+    return int32_t(detached::keyLayoutChar(detached::Key(int32_t(key))));
+}
+
+PlatformHostServices nativeServices(BackendDetached& backend) {
+    PlatformHostServices services;
+    services.nativeWindow = [&backend](Viewport* v) -> uintptr_t {
+        const detached::WindowHandle handle = backend.getWindowHandle(v);
+        return handle == detached::kNoWindow ? 0 : detached::getNativeWindowHandle(handle);
+    };
+    services.setCursor = [&backend](Viewport* v, int kind) { backend.setMouseCursor(v, kind, nullptr); };
+    services.setCustomCursor = [&backend](Viewport* v, void* custom) {
+        backend.setMouseCursor(v, 0, custom);
+    };
+    services.getClipboardText = [] { return detached::clipboardGetText(); };
+    services.setClipboardText = [](std::string_view text) {
+        detached::clipboardSetText(std::string(text).c_str());
+    };
+    services.monitors = [] { return BackendDetached::platformMonitors(); };
+    return services;
+}
+
+// Everything one run of the framework owns, made in the order the parts
+// need each other and taken down in the reverse one.
+class FrameworkRun {
+public:
+    FrameworkRun(const char* name, bool endsProgram)
+        : connection(displayNameOfProcess()), appName(name), endsProgram(endsProgram) {}
+
+    bool makeRenderer() {
+        if (connection.display == nullptr) {
+            std::fprintf(stderr, "cannot open the X display for drawing\n");
+            return false;
+        }
+        std::string error;
+        std::unique_ptr<GLDevice> device = GLDevice::openOnX11(connection.display, &error);
+        if (device == nullptr) {
+            std::fprintf(stderr, "no OpenGL renderer: %s\n", error.c_str());
+            return false;
+        }
+        renderer = std::make_unique<RendererGL>(std::move(device), true);
+        host = std::make_unique<PlatformHost>(ProcessEnv::ms_processEnv, renderer.get(), renderer.get());
+        backend = std::make_unique<BackendDetached>(appName, "", host.get());
+        host->setServices(nativeServices(*backend));
+        return true;
+    }
+
+    int run(int argc, char** argv, const detached::AppInitArgs& args) {
+        ProcessEnv& env = ProcessEnv::ms_processEnv;
+        env.setCommandLineArgs(argc, argv);
+        context = ZRSystem::createContext(args.instanceData);
+        if (context == nullptr) return 1;
+        ZRSystem::setCurrentContext(context);
+        env.io.platformFeatures = platformFeaturesFromNative(detached::getPlatformCapabilities());
+        env.io.keyLayoutCharFn = &keyLayoutCharacter;
+        backend->init(argc, argv, args);
+        host->invokeMonitorsChanged();
+        env.initialize(backend.get(), renderer.get(), InitConfig{});
+        renderer->attach(env.vgContext);
+        showMainViewport(args);
+        context->initialize();
+        bool ending = false;
+        while (backend->update()) {
+            if (!endsProgram || ending) continue;
+            // The program ends through the native loop, which then sends the
+            // exit record that stops these updates.
+            if (backend->isQuitting() || takeQuitRequest()) {
+                ending = true;
+                if (detached::Context* native = detached::Context::current()) native->terminate();
+            }
+        }
+        return backend->shutdown();
+    }
+
+    ~FrameworkRun() {
+        ProcessEnv& env = ProcessEnv::ms_processEnv;
+        if (context != nullptr) {
+            if (context->initialized) context->finalize();
+            WidgetContextState::forget(context);
+            if (Viewport* main = context->getMainViewport(); main != nullptr && host != nullptr)
+                host->releaseWindow(main);
+            ZRSystem::destroyContext(context);
+            ZRSystem::setCurrentContext(nullptr);
+        }
+        if (renderer != nullptr) renderer->attach(nullptr);
+        if (env.initialized) env.finalize();
+        host.reset();
+        backend.reset();
+        renderer.reset();
+    }
+
+private:
+    // Whether a context asked to quit since the last look.
+    static bool takeQuitRequest() {
+        bool asked = false;
+        ProcessEnv::ms_processEnv.forEachContext([&asked](Context* ctx) {
+            asked |= ctx->quitRequested;
+            ctx->quitRequested = false;
+        });
+        return asked;
+    }
+
+    // The first window exists already: its viewport takes the window's size
+    // and density, and the renderer its surface.
+    void showMainViewport(const detached::AppInitArgs& args) {
+        Viewport* main = context->getMainViewport();
+        if (main == nullptr) return;
+        main->hasPlatformWindow = true;
+        const float scale = args.dpi > 0 ? float(args.dpi) / 96.0f : 1.0f;
+        host->invokePlatformWindowResized(main, {args.width, args.height},
+                                          {args.framebufferWidth, args.framebufferHeight}, scale);
+    }
+
+    DisplayConnection connection;
+    const char* appName;
+    bool endsProgram;
+    std::unique_ptr<RendererGL> renderer;
+    std::unique_ptr<PlatformHost> host;
+    std::unique_ptr<BackendDetached> backend;
+    Context* context = nullptr;
+};
+
+} // namespace
+
+int runFramework(int argc, char** argv, const detached::AppInitArgs& args, const char* name,
+                 bool endsProgram) {
+    FrameworkRun run(name, endsProgram);
+    if (!run.makeRenderer()) return 1;
+    return run.run(argc, argv, args);
+}
+
+int _main_(int argc, char** argv, const detached::AppInitArgs& args) {
+    return runFramework(argc, argv, args, "zr", true);
+}
+
+} // namespace zr
