@@ -7,7 +7,6 @@
 #include "zr/runtime/process_env.h"
 
 #include <gtest/gtest.h>
-
 #include <utility>
 
 namespace zr::test {
@@ -147,6 +146,46 @@ TEST_F(PopupWindowPlatformTest, AQueuedReplacementOfAPopupGoneMeanwhileDoesNothi
         EXPECT_EQ(windows.made, 0);
         blocker.emplace(true);
         delete popup.get();
+    }
+    delete target;
+}
+
+TEST_F(PopupWindowPlatformTest, APopupOverARaisedOrOwnedWindowGetsAWindowOfItsOwn) {
+    ViewportMgr& mgr = input->viewports();
+    auto* content = new ZRWidget();
+    const Rect at{0, 0, 100, 60};
+    Viewport* other = mgr.platformCreateWindow(content, 0, nullptr, &at);
+    ASSERT_NE(other, nullptr);
+    ZRWidget* target = addTarget({10, 10, 50, 20});
+    // Shown below the target, the popup covers screen (110, 80) to (190, 140).
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        bool owned;
+        qk::Vec2T<int> pos;
+        bool ownWindow;
+    } cases[] = {
+        {"an unowned window that does not stay on top", 0, false, {130, 90}, false},
+        {"a window that stays on top", viewport_flag::kTopMost, false, {130, 90}, true},
+        {"a window the target's window owns", 0, true, {130, 90}, true},
+        {"a window on top beside the popup", viewport_flag::kTopMost, false, {190, 90}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mgr.setOwnerViewport(c.owned ? vp : nullptr, other);
+        other->flags = c.flags;
+        other->pos = c.pos;
+        other->size = {100, 60};
+        windows.made = 0;
+        WidgetSafePtr kept(new Popup(target));
+        auto* popup = static_cast<Popup*>(kept.get());
+        ASSERT_TRUE(popup->show(PopupAlignment(Align::Bottom)));
+        // In a window of its own the popup fills that window's root.
+        EXPECT_EQ(popup->getRect(), (c.ownWindow ? Rect{0, 0, 80, 60} : Rect{10, 30, 80, 60}));
+        EXPECT_EQ(windows.made, c.ownWindow ? 1 : 0);
+        EXPECT_EQ(popup->getOwnedViewport() != nullptr, c.ownWindow);
+        popup->die();
+        delete kept.get();
     }
     delete target;
 }

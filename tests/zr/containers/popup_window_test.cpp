@@ -4,13 +4,13 @@
 #include "zr/runtime/animation_manager.h"
 #include "zr/runtime/context.h"
 #include "zr/widget/process_props.h"
+#include "zr/widget/widget_context_state.h"
 #include "zr/widget/widget_event.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace zr::test {
@@ -90,8 +90,18 @@ TEST_F(PopupWindowTest, ClosesOnPressesAndFocusElsewhereAndOnItsTargetsEnd) {
          [](PopupWindowTest& t) { press(t.target); }, false},
         {"focus moves outside", 0, [](PopupWindowTest& t) { ZRWidget::setFocusedWidget(t.other, 2); }, true},
         {"focus moves inside", 0, [](PopupWindowTest& t) { ZRWidget::setFocusedWidget(t.inner, 2); }, false},
-        {"target dies", 0, [](PopupWindowTest& t) { t.target->die(); t.target = nullptr; }, true},
-        {"target deleted", 0, [](PopupWindowTest& t) { delete t.target; t.target = nullptr; }, true},
+        {"target dies", 0,
+         [](PopupWindowTest& t) {
+             t.target->die();
+             t.target = nullptr;
+         },
+         true},
+        {"target deleted", 0,
+         [](PopupWindowTest& t) {
+             delete t.target;
+             t.target = nullptr;
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +155,16 @@ TEST_F(PopupWindowTest, TracingIsOnWithAnEmptyVariableAndTellsEachSettlePassAndT
         ::testing::ExitedWithCode(0),
         "\\[menu-trace\\] popup 0x[0-9a-f]+ settle pass 0: 10,30 80x60 -> 10,30 80x60\n"
         "\\[menu-trace\\] popup 0x[0-9a-f]+ \\(ZRPopupWindow\\) SHOW rect 10,30 80x60 platform 0\n");
+}
+
+TEST_F(PopupWindowTest, ShowingMakesTheTargetRootsDefaultsCurrent) {
+    // Widgets made after another window was processed would take its scale.
+    WidgetContextState* state = WidgetContextState::current();
+    ASSERT_NE(state, nullptr);
+    state->uiScale = 3.5f;
+    Popup* popup = open();
+    EXPECT_EQ(state->uiScale, target->getParentRoot()->childUIScale());
+    delete popup;
 }
 
 TEST_F(PopupWindowTest, InViewportModesNeverAskForAPlatformWindow) {
@@ -270,7 +290,8 @@ TEST_F(PopupHostTest, TheHostTakesAFlushPopupAndItsTransformRestsWhileThePopupIs
         popup->seenScale = 0;
         popup->invalidateLayout(3);
         popup->updateRect(false);
-        EXPECT_FLOAT_EQ(popup->seenScale, c.hosts ? 1.0f : 2.0f) << "placing again pauses only a hosting host";
+        EXPECT_FLOAT_EQ(popup->seenScale, c.hosts ? 1.0f : 2.0f)
+            << "placing again pauses only a hosting host";
         EXPECT_FLOAT_EQ(host->getRenderTransform()->scale, 2.0f);
         delete popup;
         delete host;

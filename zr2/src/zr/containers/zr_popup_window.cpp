@@ -54,7 +54,8 @@ bool swallowed(EventType type) {
 }
 
 bool contains(const qk::RectT<int>& outer, const qk::RectT<int>& r) {
-    return r.x >= outer.x && r.y >= outer.y && r.x + r.w <= outer.x + outer.w && r.y + r.h <= outer.y + outer.h;
+    return r.x >= outer.x && r.y >= outer.y && r.x + r.w <= outer.x + outer.w &&
+           r.y + r.h <= outer.y + outer.h;
 }
 
 } // namespace
@@ -110,6 +111,9 @@ bool ZRPopupWindow::show(const PopupAlignment& newAlignment) {
     if (a == nullptr) return false;
     ZRWidget* root = a->getParentRoot();
     targetDpi = (target.get() != nullptr ? target.get() : a)->dimConv().dstDpi;
+    // Rows and items made while the popup shows take the target window's
+    // font and scale.
+    if (root != nullptr) root->makeWidgetDefaultsCurrent();
     HostTransformPause paused(host.get());
     const PlacementArea area = placementArea(a);
     qk::RectT<int> rect = alignment.getAlignedRect(this, target.get(), area.size, area.offset);
@@ -123,8 +127,8 @@ bool ZRPopupWindow::show(const PopupAlignment& newAlignment) {
             invokeFontUpdates();
             ensureCSSUpdated();
             const qk::RectT<int> next = alignment.getAlignedRect(this, target.get(), area.size, area.offset);
-            menuTrace("popup %p settle pass %d: %d,%d %dx%d -> %d,%d %dx%d", static_cast<void*>(this), pass, rect.x,
-                      rect.y, rect.w, rect.h, next.x, next.y, next.w, next.h);
+            menuTrace("popup %p settle pass %d: %d,%d %dx%d -> %d,%d %dx%d", static_cast<void*>(this), pass,
+                      rect.x, rect.y, rect.w, rect.h, next.x, next.y, next.w, next.h);
             if (next == rect) break;
             rect = next;
         }
@@ -137,8 +141,8 @@ bool ZRPopupWindow::show(const PopupAlignment& newAlignment) {
     Viewport* targetViewport = mgr != nullptr ? mgr->getContainingViewport(a) : nullptr;
     const bool platform =
         mgr != nullptr && shouldUsePlatformWindow(alignment.mode, *mgr, targetViewport, rect, fitsInHost);
-    menuTrace("popup %p (%s) SHOW rect %d,%d %dx%d platform %d", static_cast<void*>(this), className(), rect.x, rect.y,
-              rect.w, rect.h, int(platform));
+    menuTrace("popup %p (%s) SHOW rect %d,%d %dx%d platform %d", static_cast<void*>(this), className(),
+              rect.x, rect.y, rect.w, rect.h, int(platform));
     if (platform) {
         AnimationBlocker blocker(true);
         mgr->platformCreateWindow(this, kPopupViewportFlags, targetViewport, &rect);
@@ -174,7 +178,8 @@ ZRPopupWindow::PlacementArea ZRPopupWindow::placementArea(ZRWidget* anchorWidget
     const double ratio = vp->pixelRatio();
     const auto px = [ratio](int v) { return int(std::lround(v * ratio)); };
     const qk::Vec2T<int> at = mgr->platformGetWindowPos(vp);
-    return {{px(monitor->rect.w), px(monitor->rect.h)}, {px(at.x - monitor->rect.x), px(at.y - monitor->rect.y)}};
+    return {{px(monitor->rect.w), px(monitor->rect.h)},
+            {px(at.x - monitor->rect.x), px(at.y - monitor->rect.y)}};
 }
 
 void ZRPopupWindow::updateRect(const PopupAlignment& newAlignment, ZRWidget* newTarget, bool unused) {
@@ -184,9 +189,11 @@ void ZRPopupWindow::updateRect(const PopupAlignment& newAlignment, ZRWidget* new
     hadTarget = newTarget != nullptr;
 }
 
-bool ZRPopupWindow::shouldUsePlatformWindow(PopupWindowMode mode, ViewportMgr& manager, Viewport* targetViewport,
-                                            const qk::RectT<int>& rect, bool fitsInHost) {
-    if (mode == PopupWindowMode::Default) mode = PopupWindowMode(ZRSystem::getOptions().defaultPopupWindowMode);
+bool ZRPopupWindow::shouldUsePlatformWindow(PopupWindowMode mode, ViewportMgr& manager,
+                                            Viewport* targetViewport, const qk::RectT<int>& rect,
+                                            bool fitsInHost) {
+    if (mode == PopupWindowMode::Default)
+        mode = PopupWindowMode(ZRSystem::getOptions().defaultPopupWindowMode);
     if (mode == PopupWindowMode::InViewport || mode == PopupWindowMode::Default) return false;
     const bool supported = manager.hasPlatformWindows() && manager.canCreatePlatformWindows();
     if (mode == PopupWindowMode::Platform) return supported;
@@ -194,11 +201,32 @@ bool ZRPopupWindow::shouldUsePlatformWindow(PopupWindowMode mode, ViewportMgr& m
     if (!fitsInHost) return true;
     if (targetViewport == nullptr) return false;
     // Popups opened from a platform popup are platform windows too.
-    return (targetViewport->flags & 0x20) != 0 && rect.w > 0 && rect.h > 0;
+    if ((targetViewport->flags & viewport_flag::kPopup) != 0 && rect.w > 0 && rect.h > 0) return true;
+    return overlapsRaisedWindow(manager, *targetViewport, rect);
+}
+
+bool ZRPopupWindow::overlapsRaisedWindow(const ViewportMgr& manager, const Viewport& targetViewport,
+                                         const qk::RectT<int>& rect) {
+    // The rect is in the target's pixels; the windows are placed in points.
+    const double ratio = targetViewport.pixelRatio();
+    const auto points = [ratio](int v) { return int(std::lround(v / ratio)); };
+    const qk::RectT<int> onScreen{points(rect.x) + targetViewport.pos.x,
+                                  points(rect.y) + targetViewport.pos.y, points(rect.w), points(rect.h)};
+    if (onScreen.w <= 0 || onScreen.h <= 0) return false;
+    bool overlaps = false;
+    manager.forEachViewport([&](const Viewport& other) {
+        if (overlaps || &other == &targetViewport || other.closing || other.destroyScheduled) return;
+        if (!other.staysOnTop() && !manager.isOwnerAncestorOf(targetViewport.handle, other.handle)) return;
+        if (other.size.x <= 0 || other.size.y <= 0) return;
+        overlaps = onScreen.x < other.pos.x + other.size.x && other.pos.x < onScreen.x + onScreen.w &&
+                   onScreen.y < other.pos.y + other.size.y && other.pos.y < onScreen.y + onScreen.h;
+    });
+    return overlaps;
 }
 
 bool ZRPopupWindow::keepPopupOpenForEventTarget(ZRWidget* w) {
-    if ((options & popup_option::kKeepOpenForTarget) && target.get() != nullptr) return reaches(w, target.get());
+    if ((options & popup_option::kKeepOpenForTarget) && target.get() != nullptr)
+        return reaches(w, target.get());
     return reaches(w, this);
 }
 
@@ -246,8 +274,8 @@ void ZRPopupWindow::onWidgetFocusChanged(ZRWidget* w, bool focused, FocusReason 
 void ZRPopupWindow::onWidgetInvokeEvent(ZRWidget* w, const WidgetEvent& event, bool& handled) {
     (void)handled;
     if (w == this || isQuiet()) return;
-    const bool press =
-        event.type == EventType::MouseDown || event.type == EventType::Wheel || event.type == EventType::ContextMenu;
+    const bool press = event.type == EventType::MouseDown || event.type == EventType::Wheel ||
+                       event.type == EventType::ContextMenu;
     if (press && !keepPopupOpenForEventTarget(event.target)) close();
 }
 
@@ -303,8 +331,8 @@ void ZRPopupWindow::updateRect(bool animate) {
     HostTransformPause paused(getParent() != nullptr && getParent() == host.get() ? host.get() : nullptr);
     const PlacementArea area = placementArea(a);
     const qk::RectT<int> rect = alignment.getAlignedRect(this, target.get(), area.size, area.offset);
-    menuTrace("popup %p updateRect anim %d old %d,%d %dx%d", static_cast<void*>(this), int(animate), old.x, old.y,
-              old.w, old.h);
+    menuTrace("popup %p updateRect anim %d old %d,%d %dx%d", static_cast<void*>(this), int(animate), old.x,
+              old.y, old.w, old.h);
     Viewport* own = getOwnedViewport();
     if (own != nullptr && own != targetViewport()) {
         movePlatformWindow(rect);
@@ -335,8 +363,8 @@ void ZRPopupWindow::movePlatformWindow(const qk::RectT<int>& rect) {
     const qk::Vec2T<int> size = hostViewport->pixelsToPoints({rect.w, rect.h});
     const qk::Vec2T<int> at{origin.x + pos.x, origin.y + pos.y};
     if (mgr->platformGetWindowPos(own) == at && mgr->platformGetWindowSize(own) == size) return;
-    menuTrace("popup %p re-place PLATFORM window to %d,%d %dx%d (rect %d,%d %dx%d)", static_cast<void*>(this), at.x,
-              at.y, size.x, size.y, rect.x, rect.y, rect.w, rect.h);
+    menuTrace("popup %p re-place PLATFORM window to %d,%d %dx%d (rect %d,%d %dx%d)", static_cast<void*>(this),
+              at.x, at.y, size.x, size.y, rect.x, rect.y, rect.w, rect.h);
     mgr->platformSetWindowRect(own, at, size);
 }
 

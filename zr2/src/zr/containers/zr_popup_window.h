@@ -55,6 +55,11 @@ public:
 
     static bool shouldUsePlatformWindow(PopupWindowMode mode, ViewportMgr& manager, Viewport* targetViewport,
                                         const qk::RectT<int>& rect, bool fitsInHost);
+    // Whether the rect, placed on the screen from the target viewport, lies
+    // over another open platform window that stays on top or is owned by the
+    // target's, which a popup drawn inside the target's window would hide under.
+    static bool overlapsRaisedWindow(const ViewportMgr& manager, const Viewport& targetViewport,
+                                     const qk::RectT<int>& rect);
 
     ZRWidget* getEventDestination() const override;
     bool wantsKeyInput() const override { return true; }
