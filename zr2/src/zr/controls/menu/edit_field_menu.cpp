@@ -49,7 +49,7 @@ bool showEditFieldMenu(ZREditFieldCustom* field, std::span<const ZREditFieldCust
     for (const ZREditFieldCustom::MenuEntry& entry : items) {
         if ((entry.flags & ZREditFieldCustom::kMenuHidden) != 0) continue;
         MenuItem* item = entry.id == 0 ? MenuItem::createSeparator() : new MenuItem(entry.text, entry.id, entry.flags);
-        source.addItem(ItemIndex::kInvalidIndex, item, true);
+        source.addItem(source.getRootIndex(), item, true);
     }
     auto* menu = new EditFieldMenuWindow(field);
     ShowMenuParams params;
