@@ -195,6 +195,10 @@ TEST_F(EditFieldResource, PropertiesAreReflected) {
         SCOPED_TRACE(name);
         EXPECT_NE(props.ownProps.getProp(name), nullptr);
     }
+    EXPECT_NE(props.ownProps.getProp("virtual-width")->hints & HintScaledDimension, 0u);
+    const InflateTargetBase* layout = props.inflateTargets.getTarget("layout");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->getTarget(field), &field->contentBox());
     EXPECT_EQ(WidgetRegistry::instance().getEntry("ZREditField")->valueKind, uint32_t(ZRValue::String));
 }
 

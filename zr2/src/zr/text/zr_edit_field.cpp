@@ -10,6 +10,22 @@
 
 namespace zr {
 
+namespace {
+
+// The box beside the text that a nested "layout" node configures.
+class ContentBoxPart : public InflateTargetBase {
+public:
+    ContentBoxPart()
+        : InflateTargetBase("layout", "layout", "Layout", "The box holding the text and the widgets beside it.",
+                            true) {}
+    ZRWidget* getTarget(ZRWidget* widget) const override {
+        auto* field = widget != nullptr ? typedCast<ZREditFieldCustom>(widget) : nullptr;
+        return field != nullptr ? &field->contentBox() : nullptr;
+    }
+};
+
+} // namespace
+
 WidgetTypeProperties& ZREditField::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
         constexpr const char* kOwner = "ZREditField";
@@ -49,6 +65,7 @@ WidgetTypeProperties& ZREditField::staticTypeProperties() {
             makeProperty("overflow-fadeout", &F::setPaintOverflowFadeout, &F::getPaintOverflowFadeout, kOwner);
         describeLayoutProperty(built, fade, "Paint Fadeout", "Paint a fadeout when text overflows.");
         static auto virtualWidth = makeProperty("virtual-width", &F::setVirtualWidth, &F::getVirtualWidth, kOwner);
+        virtualWidth.hints |= HintScaledDimension;
         describeLayoutProperty(built, virtualWidth, "Virtual Width",
                                "Virtual width used for text layout when adapt-to-content and wrapping are enabled.");
         static auto placeholder =
@@ -61,6 +78,8 @@ WidgetTypeProperties& ZREditField::staticTypeProperties() {
         static auto area =
             makeProperty("use-select-area", &F::setUseTextSelectArea, &F::getUseTextSelectArea, kOwner);
         describeLayoutProperty(built, area, "Use Text Select Area", "Use a text select area from the widget hierarchy.");
+        static ContentBoxPart layout;
+        built.add(layout);
         return built;
     }();
     return properties;
