@@ -333,6 +333,23 @@ TEST_F(EditField, CaretRectangleForTheInputMethod) {
                               int(field->getScrollInfo().x.position));
 }
 
+TEST_F(EditField, ThePlatformPublishesTheCaretOfAWritableFocusedField) {
+    focus();
+    field->setText("abc", CaretPosEnd);
+    PlatformIO& io = ZRSystem::getIO();
+    io.frame();
+    ZRSystem::setCurrentContext(context);
+    ASSERT_TRUE(io.textInputActive);
+    const qk::RectT<int> r = field->getTextInputCaretRectInRoot();
+    EXPECT_EQ(io.textInputCaret[0], r.x);
+    EXPECT_EQ(io.textInputCaret[1], r.y);
+    EXPECT_EQ(io.textInputCaret[3], r.h);
+    field->setReadOnly(true);
+    io.frame();
+    ZRSystem::setCurrentContext(context);
+    EXPECT_FALSE(io.textInputActive) << "no input method for a read-only field";
+}
+
 TEST_F(EditField, SelectionScrollSpeedGrowsWithTheSquareOfTheDistance) {
     context->renderDeltaTime = 1.0 / 60.0;
     struct Case {
