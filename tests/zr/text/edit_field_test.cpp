@@ -223,6 +223,34 @@ TEST_F(EditField, FocusSelectsAllOnceThePostedMessageRuns) {
     EXPECT_EQ(selection(), (std::pair<int, int>{-1, -1}));
 }
 
+TEST_F(EditField, SelectAllOnClickSurvivesJitterButNotADrag) {
+    field->setText("select me please");
+    field->setFocusSelectAll(true);
+    PlatformIO& io = ZRSystem::getIO();
+    const auto frame = [&] {
+        io.frame();
+        ZRSystem::setCurrentContext(context);
+        runMessages();
+    };
+    const qk::Vec2T<int> press{60, 25};
+    io.invokeMouseMove(vp, press, 0);
+    io.invokeMouseButton(vp, press, MouseButton::Left, true, 0);
+    frame();
+    ASSERT_EQ(ZRWidget::getFocusedWidget(), field);
+    EXPECT_EQ(selection(), (std::pair<int, int>{0, 16})) << "selected after the focus";
+    io.invokeMouseMove(vp, {press.x + 3, press.y + 4}, 0);
+    frame();
+    EXPECT_EQ(selection(), (std::pair<int, int>{0, 16})) << "a travel of 5 px keeps it";
+    io.invokeMouseMove(vp, {press.x + 40, press.y}, 0);
+    frame();
+    EXPECT_FALSE(field->getSelectAllGuard());
+    const std::pair<int, int> dragged = selection();
+    EXPECT_NE(dragged, (std::pair<int, int>{0, 16})) << "a real drag selects anew";
+    EXPECT_GT(dragged.first, 0);
+    io.invokeMouseButton(vp, {press.x + 40, press.y}, MouseButton::Left, false, 0);
+    frame();
+}
+
 TEST_F(EditField, KeyboardFocusPutsTheCaretAtTheEndAndArrowFocusEntersNavigation) {
     field->setText("abc");
     focus(0x2C);
