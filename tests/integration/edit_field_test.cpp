@@ -26,7 +26,11 @@ const char* const kScene = "ZREditField\n"
                            "\tlp\n\t\twidth 240\n\t\theight 28\n"
                            "ZREditField\n"
                            "\tid second\n"
-                           "\tlp\n\t\twidth 240\n\t\theight 28\n";
+                           "\tlp\n\t\twidth 240\n\t\theight 28\n"
+                           "ZREditField\n"
+                           "\tid notes\n"
+                           "\tmultiline 1\n"
+                           "\tlp\n\t\twidth 240\n\t\theight 60\n";
 
 constexpr uint32_t kSelectionColour = 0x3060C0, kClearColour = 0xFF0000, kBackground = 0xFFFFFF;
 
@@ -255,6 +259,42 @@ TEST_F(EditFieldWindowConcurrent, ClearButtonAndPlaceholder) {
     EXPECT_EQ(zr::ZRWidget::getFocusedWidget(), field);
     EXPECT_EQ(countColour("field", kClearColour, 8), 0) << saveLastFrame("clear-after-click");
     EXPECT_GT(darkPixels("field"), 20) << "the placeholder is back";
+}
+
+TEST_F(EditFieldWindowConcurrent, DraggingBelowAMultiLineFieldScrollsFasterFurtherOut) {
+    auto* notes = zr::typedCast<zr::ZREditField>(widget("notes"));
+    ASSERT_NE(notes, nullptr);
+    std::string lines;
+    for (int i = 0; i < 40; ++i) lines += "line " + std::to_string(i) + "\n";
+    notes->setText(lines.c_str());
+    settle();
+    EXPECT_EQ(notes->verticalScrollbar().getVisibility(), zr::Visibility::Visible);
+    const qk::RectT<int> r = windowRect("notes");
+    // Pressed on the first line, then held some way below the field.
+    const auto dragFor = [&](int below) {
+        pointerTo(r.x + 10, r.y + 5);
+        settle(1);
+        button(1, true);
+        settle(1);
+        pointerTo(r.x + 10, r.y + r.h + below);
+        settle(1);
+        const int64_t start = notes->getScrollInfo().y.position;
+        for (int i = 0; i < 10; ++i) step(1.0 / 60);
+        settle(1);
+        const int64_t moved = notes->getScrollInfo().y.position - start;
+        button(1, false);
+        settle(1);
+        notes->scrollTo({0, 0}, true);
+        settle(1);
+        return moved;
+    };
+    const int64_t near = dragFor(10), far = dragFor(40);
+    EXPECT_GT(near, 0) << "at least a pixel a frame" << saveLastFrame("near");
+    EXPECT_GT(far, 4 * near) << "four times the distance, much more than four times the speed";
+    int a = -1, b = -1;
+    notes->textSelectGet(a, b);
+    EXPECT_LE(a, 2) << "from the press on the first line";
+    EXPECT_GT(b, 10) << "the selection reaches the scrolled-in lines";
 }
 
 } // namespace
