@@ -15,7 +15,11 @@ public:
     };
     void drawRect(DrawList*, const qk::RectT<int>& r, qk::Color c, float) override { shapes.push_back({r, c, true}); }
     void drawRectFill(DrawList*, const qk::RectT<int>& r, qk::Color c) override { shapes.push_back({r, c, false}); }
+    void drawString(DrawList*, qk::Vec2T<float>, Font*, qk::Color color, std::string_view text) override {
+        strings.emplace_back(std::string(text), color.value);
+    }
     std::vector<Shape> shapes;
+    std::vector<std::pair<std::string, uint32_t>> strings;
 };
 
 class EditFieldPaint : public EditFieldFixture {
@@ -92,6 +96,53 @@ TEST_F(EditFieldPaint, PlaceholderIsTheTextColourAtTheRootOpacity) {
     EXPECT_EQ(rec->placeholderColor(props).value, (uint32_t(77) << 24) | 0x102030u);
     props.textColor = 0x80102030u;
     EXPECT_EQ(rec->placeholderColor(props).value, (uint32_t(38) << 24) | 0x102030u);
+}
+
+TEST_F(EditFieldPaint, WhitespaceMarkersTakeHalfThePaintAlpha) {
+    rec->setText("a b");
+    rec->setWhitespaceVisibility(WhiteSpaceVisibility::All);
+    settle(rec);
+    PaintProps props;
+    props.textColor = 0xFF204060u;
+    rec->viewport().paintStyleEdit(nullptr, props, {0, 0, 200, 30});
+    bool marker = false;
+    for (const auto& [text, color] : rec->strings) {
+        if (text == "a" || text == "b" || text == "a " || text == "a b") {
+            EXPECT_EQ(color, 0xFF204060u) << "the text in the paint colour";
+        } else if (!text.empty()) {
+            marker = true;
+            EXPECT_EQ(color, 0x80204060u) << text;
+        }
+    }
+    EXPECT_TRUE(marker) << "the space got a marker";
+    EXPECT_EQ(rec->engine().whitespaceColor.value, 0u) << "left transparent for the next paint";
+}
+
+TEST_F(EditFieldPaint, WheelZoomKeepsTheTopLineInView) {
+    rec->setRect(10, 60, 200, 100);
+    rec->setMultiline(true);
+    rec->setEnableWheelZoom(true);
+    std::string lines;
+    for (int i = 0; i < 60; ++i) lines += "line " + std::to_string(i) + "\n";
+    rec->setText(lines.c_str());
+    settle(rec);
+    const TextBlock* ten = rec->engine().findBlockByLineNr(10);
+    ASSERT_NE(ten, nullptr);
+    rec->scrollTo({0, ten->ypos}, true);
+    ASSERT_EQ(rec->getScrollInfo().y.position, ten->ypos);
+    for (float dy : {24.0f, -48.0f}) {
+        SCOPED_TRACE(dy);
+        WidgetEvent wheel(EventType::Wheel);
+        wheel.modifierKeys = modifier::kSuper;
+        wheel.wheelDeltaY = dy;
+        EXPECT_TRUE(rec->invokeEvent(wheel));
+        settle(rec);
+        const TextBlock* top = rec->engine().findBlock(int(rec->getScrollInfo().y.position));
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->lineNr, 10);
+        EXPECT_EQ(rec->getScrollInfo().y.position, top->ypos);
+    }
+    EXPECT_FLOAT_EQ(rec->getFontZoom(), 2.0f);
 }
 
 } // namespace

@@ -50,6 +50,8 @@ ZREditFieldCustom::ZREditFieldCustom() {
     placeContentRoot(true);
     placeholder.setTextAlign(TextAlign::Left);
     contentFactory.owner = this;
+    // Transparent: painting derives the markers' colour from the text's.
+    edit->whitespaceColor = qk::Color(0u);
     edit->setDpi(dpiOf(uiScale));
     edit->setListener(this);
     edit->setContentFactory(&contentFactory);
