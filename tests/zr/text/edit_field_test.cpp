@@ -277,6 +277,28 @@ TEST_F(EditField, EnterInASingleLineFieldSelectsOrGoesToTheEndAndIsLeftToTheOwne
     EXPECT_EQ(selection(), (std::pair<int, int>{0, 3}));
 }
 
+TEST_F(EditField, AfterEnterArrowsAreLeftToTheFocusMoverUntilTyping) {
+    struct ArrowFocus {
+        ArrowFocus() { ZRSystem::getOptions().arrowKeysChangeFocus = true; }
+        ~ArrowFocus() { ZRSystem::getOptions().arrowKeysChangeFocus = false; }
+    } arrows;
+    field->setText("abc");
+    focus();
+    field->engine().caretSetGlobalOfs(1, true, false);
+    key(Key::Enter);
+    ASSERT_TRUE(field->getNavigationMode());
+    EXPECT_FALSE(field->onEvent([] {
+        WidgetEvent e(EventType::KeyDown);
+        e.key = Key::Left;
+        return e;
+    }())) << "the arrow goes to the parent";
+    EXPECT_EQ(caret(), 3) << "the caret stays where Enter put it";
+    key(Key::Home);
+    EXPECT_FALSE(field->getNavigationMode()) << "a key that moves no focus returns the arrows to the caret";
+    EXPECT_TRUE(key(Key::Right));
+    EXPECT_EQ(caret(), 1);
+}
+
 TEST_F(EditField, KeyRouting) {
     struct Case {
         const char* name;
