@@ -297,5 +297,28 @@ TEST_F(EditFieldWindowConcurrent, DraggingBelowAMultiLineFieldScrollsFasterFurth
     EXPECT_GT(b, 10) << "the selection reaches the scrolled-in lines";
 }
 
+TEST_F(EditFieldWindowConcurrent, TheWheelScrollsAMultiLineFieldWithinItsText) {
+    auto* notes = zr::typedCast<zr::ZREditField>(widget("notes"));
+    ASSERT_NE(notes, nullptr);
+    std::string lines;
+    for (int i = 0; i < 40; ++i) lines += "line " + std::to_string(i) + "\n";
+    notes->setText(lines.c_str());
+    settle();
+    const qk::RectT<int> r = windowRect("notes");
+    pointerTo(r.x + 20, r.y + r.h / 2);
+    settle(1);
+    const auto notch = [&](int number) {
+        button(number, true);
+        button(number, false);
+        settle(2);
+        return notes->getScrollInfo().y.position;
+    };
+    const int64_t down = notch(5);
+    EXPECT_GT(down, 0) << "a notch down scrolls the text";
+    EXPECT_DOUBLE_EQ(notes->verticalScrollbar().getValueDouble(), double(down)) << "the scrollbar follows";
+    EXPECT_EQ(notch(4), 0) << "and up again";
+    EXPECT_EQ(notch(4), 0) << "never above the first line";
+}
+
 } // namespace
 } // namespace e2e
