@@ -256,6 +256,14 @@ public:
     int lineHeight() const;
 
 protected:
+    // Steps of onEvent. The pointer and key steps return whether they
+    // decide the event, and set handled to the result.
+    bool updateNavigationMode(const WidgetEvent& event);
+    bool handleScrollbarChanged(const WidgetEvent& event);
+    bool handleClearClick(const WidgetEvent& event);
+    bool handleWheel(const WidgetEvent& event);
+    bool handlePointer(const WidgetEvent& event, bool& handled);
+    bool handleKey(const WidgetEvent& event, bool& handled);
     // Runs a command by id; false when unknown or refused.
     bool runCommand(ZRID command);
     void selectAllOnFocus();

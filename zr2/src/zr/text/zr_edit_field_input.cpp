@@ -51,92 +51,121 @@ bool ZREditFieldCustom::onKeyChar(int character, ModifierKeys modifiers) { retur
 // ---- Events --------------------------------------------------------------------------
 
 bool ZREditFieldCustom::onEvent(const WidgetEvent& event) {
-    const EventType type = event.type;
-    if (navigationMode) {
-        if (FocusMover::eventMovesFocus(event)) return false;
-        if (isFocused() && isPointerKind(type)) navigationMode = false;
-    } else if (isFocused() && !edit->multiline && type == EventType::KeyDown && event.key == Key::Enter) {
-        navigationMode = true;
-    }
-    if (type == EventType::Changed && (event.target == &scrollbarX || event.target == &scrollbarY)) {
-        if (scrollLock != 0) return true;
-        const auto* bar = static_cast<const ZRScrollBar*>(event.target);
-        const int v = int(std::lround(bar->getValueDouble()));
-        if (event.target == &scrollbarX) scrollTo({v, scrollInfo.y.position}, true);
-        else scrollTo({scrollInfo.x.position, v}, true);
+    if (!updateNavigationMode(event)) return false;
+    if (handleScrollbarChanged(event) || handleClearClick(event) || handleWheelZoom(event) || handleWheel(event))
         return true;
-    }
-    if (type == EventType::Click && clearButton && event.target != this && event.target != nullptr &&
-        event.target == findClearButton()) {
-        setText(qk::ImmutableString());
-        setFocusedWidget(this, 0);
-        return true;
-    }
-    if (handleWheelZoom(event)) return true;
-    if (type == EventType::Wheel && (event.modifierKeys == 0 || event.modifierKeys == modifier::kShift)) {
-        qk::Vec2T<float> d{event.wheelDeltaX, event.wheelDeltaY};
-        if (event.modifierKeys == modifier::kShift) std::swap(d.x, d.y);
-        const bool can = (d.x > 0 && scrollInfo.x.position < scrollInfo.x.max) ||
-                         (d.x < 0 && scrollInfo.x.position > scrollInfo.x.min) ||
-                         (d.y > 0 && scrollInfo.y.position < scrollInfo.y.max) ||
-                         (d.y < 0 && scrollInfo.y.position > scrollInfo.y.min);
-        if (can) {
-            const qk::Vec2T<int> page{int(std::lround(scrollbarX.getVisibleAmount())),
-                                      int(std::lround(scrollbarY.getVisibleAmount()))};
-            const qk::Vec2T<int> amount = calculateScrollAmount(d, this, page);
-            // Lands at the end of the smooth scroll at once.
-            scrollTo({scrollInfo.x.position + amount.x, scrollInfo.y.position + amount.y}, true);
-            return true;
-        }
-    }
-    if (type == EventType::MouseDown && event.button == MouseButton::Left && event.target == this) {
-        const bool handled = edit->mouseDown(convertToStyleEdit({event.targetX, event.targetY}), 1, event.count,
-                                             event.modifierKeys, event.touch);
-        checkCaretChange(true);
-        if (handled) return true;
-    }
-    if (type == EventType::MouseMove && event.target == this) {
-        const int limit = dimConv().scaleInt(25);
-        const bool guarded = selectAllGuard && getCapturedWidget() != nullptr && getMouseMaxMovedDistanceSq() <= limit;
-        if (!guarded) {
-            selectAllGuard = false;
-            const bool handled = edit->mouseMove(convertToStyleEdit({event.targetX, event.targetY}));
-            checkCaretChange(true);
-            if (getCapturedWidget() == this && edit->selectState != 0) invalidateLayout(1);
-            if (handled) return true;
-        }
-    }
-    if (type == EventType::MouseUp && event.button == MouseButton::Left && event.target == this) {
-        edit->mouseUp(convertToStyleEdit({event.targetX, event.targetY}), 1, event.modifierKeys, event.touch);
-        checkCaretChange(true);
-        return false;
-    }
-    if (isKeyKind(type) && event.key == Key::Tab && (event.modifierKeys & modifier::kCtrl) != 0 &&
-        (event.modifierKeys & modifier::kAlt) == 0)
-        return false;
-    if (type == EventType::KeyUp || type == EventType::KeyPressed) return true;
-    if (type == EventType::KeyChar) {
-        const bool handled = onKeyChar(event.character, event.modifierKeys);
-        checkCaretChange(true);
-        if (handled) return true;
-    }
-    if (type == EventType::KeyDown) {
-        if (!edit->multiline && event.key == Key::Enter) {
-            if (edit->focusSelectAll) {
-                edit->selectionSelectAll();
-            } else {
-                edit->caretPlace(CaretPosEnd);
-                edit->scrollIfNeeded(true, true, false);
-            }
-            checkCaretChange(true);
-            return false;
-        }
-        const bool handled = onKeyPressed(event.key, event.modifierKeys, event.value);
-        checkCaretChange(true);
-        if (handled) return true;
-    }
+    bool handled = false;
+    if (handlePointer(event, handled)) return handled;
+    if (handleKey(event, handled)) return handled;
     if (handlePopupMenuOrShortcut(event)) return true;
     return handleContextMenu(event);
+}
+
+bool ZREditFieldCustom::updateNavigationMode(const WidgetEvent& event) {
+    if (navigationMode) {
+        if (FocusMover::eventMovesFocus(event)) return false;
+        if (isFocused() && isPointerKind(event.type)) navigationMode = false;
+    } else if (isFocused() && !edit->multiline && event.type == EventType::KeyDown && event.key == Key::Enter) {
+        navigationMode = true;
+    }
+    return true;
+}
+
+bool ZREditFieldCustom::handleScrollbarChanged(const WidgetEvent& event) {
+    if (event.type != EventType::Changed || (event.target != &scrollbarX && event.target != &scrollbarY)) return false;
+    if (scrollLock != 0) return true;
+    const auto* bar = static_cast<const ZRScrollBar*>(event.target);
+    const int v = int(std::lround(bar->getValueDouble()));
+    if (event.target == &scrollbarX) scrollTo({v, scrollInfo.y.position}, true);
+    else scrollTo({scrollInfo.x.position, v}, true);
+    return true;
+}
+
+bool ZREditFieldCustom::handleClearClick(const WidgetEvent& event) {
+    if (event.type != EventType::Click || !clearButton || event.target == this || event.target == nullptr ||
+        event.target != findClearButton())
+        return false;
+    setText(qk::ImmutableString());
+    setFocusedWidget(this, 0);
+    return true;
+}
+
+bool ZREditFieldCustom::handleWheel(const WidgetEvent& event) {
+    if (event.type != EventType::Wheel || (event.modifierKeys != 0 && event.modifierKeys != modifier::kShift))
+        return false;
+    qk::Vec2T<float> d{event.wheelDeltaX, event.wheelDeltaY};
+    if (event.modifierKeys == modifier::kShift) std::swap(d.x, d.y);
+    const bool can = (d.x > 0 && scrollInfo.x.position < scrollInfo.x.max) ||
+                     (d.x < 0 && scrollInfo.x.position > scrollInfo.x.min) ||
+                     (d.y > 0 && scrollInfo.y.position < scrollInfo.y.max) ||
+                     (d.y < 0 && scrollInfo.y.position > scrollInfo.y.min);
+    if (!can) return false;
+    const qk::Vec2T<int> page{int(std::lround(scrollbarX.getVisibleAmount())),
+                              int(std::lround(scrollbarY.getVisibleAmount()))};
+    const qk::Vec2T<int> amount = calculateScrollAmount(d, this, page);
+    // Lands where the smooth scroll would end.
+    scrollTo({scrollInfo.x.position + amount.x, scrollInfo.y.position + amount.y}, true);
+    return true;
+}
+
+bool ZREditFieldCustom::handlePointer(const WidgetEvent& event, bool& handled) {
+    if (event.target != this) return false;
+    const qk::Vec2T<int> p = convertToStyleEdit({event.targetX, event.targetY});
+    if (event.type == EventType::MouseDown && event.button == MouseButton::Left) {
+        handled = edit->mouseDown(p, 1, event.count, event.modifierKeys, event.touch);
+        checkCaretChange(true);
+        return handled;
+    }
+    if (event.type == EventType::MouseMove) {
+        const int limit = dimConv().scaleInt(25);
+        const bool guarded = selectAllGuard && getCapturedWidget() != nullptr && getMouseMaxMovedDistanceSq() <= limit;
+        if (guarded) return false;
+        selectAllGuard = false;
+        handled = edit->mouseMove(p);
+        checkCaretChange(true);
+        if (getCapturedWidget() == this && edit->selectState != 0) invalidateLayout(1);
+        return handled;
+    }
+    if (event.type == EventType::MouseUp && event.button == MouseButton::Left) {
+        edit->mouseUp(p, 1, event.modifierKeys, event.touch);
+        checkCaretChange(true);
+        // The release still reaches other handlers.
+        handled = false;
+        return true;
+    }
+    return false;
+}
+
+bool ZREditFieldCustom::handleKey(const WidgetEvent& event, bool& handled) {
+    const EventType type = event.type;
+    handled = false;
+    if (isKeyKind(type) && event.key == Key::Tab && (event.modifierKeys & modifier::kCtrl) != 0 &&
+        (event.modifierKeys & modifier::kAlt) == 0)
+        return true;
+    if (type == EventType::KeyUp || type == EventType::KeyPressed) {
+        handled = true;
+        return true;
+    }
+    if (type == EventType::KeyChar) {
+        handled = onKeyChar(event.character, event.modifierKeys);
+        checkCaretChange(true);
+        return handled;
+    }
+    if (type != EventType::KeyDown) return false;
+    if (!edit->multiline && event.key == Key::Enter) {
+        if (edit->focusSelectAll) {
+            edit->selectionSelectAll();
+        } else {
+            edit->caretPlace(CaretPosEnd);
+            edit->scrollIfNeeded(true, true, false);
+        }
+        checkCaretChange(true);
+        // Enter also reaches the owner, which may accept a dialog with it.
+        return true;
+    }
+    handled = onKeyPressed(event.key, event.modifierKeys, event.value);
+    checkCaretChange(true);
+    return handled;
 }
 
 // ---- Commands and the context menu ----------------------------------------------------
