@@ -1,25 +1,24 @@
 #pragma once
 
-#include "zr/widget/zr_widget.h"
+#include "zr/text/zr_edit_field_custom.h"
 
 namespace zr {
 
-// A single-line edit field; its text is its value.
-class ZREditField : public ZRWidget {
-    ZR_TYPED_OBJECT(ZREditField, ZRWidget)
+// The edit field as resources and property editors see it: registered by
+// class name, with reflected properties and resource keywords; its value is
+// its text.
+class ZREditField : public ZREditFieldCustom {
+    ZR_TYPED_OBJECT(ZREditField, ZREditFieldCustom)
 
 public:
+    static WidgetTypeProperties& staticTypeProperties();
+    WidgetTypeProperties& getTypeProperties() const override { return staticTypeProperties(); }
     std::string_view cssTypeName() const override { return "ZREditField"; }
-    void setText(const qk::ImmutableString& value) override { text = value; }
-    qk::ImmutableString getText() const override { return text; }
     ZRValue::Type getSyncType() const override { return ZRValue::String; }
-    // Selects the whole text whenever the field takes focus.
-    void setFocusSelectAll(bool on) { focusSelectAll = on; }
-    bool getFocusSelectAll() const { return focusSelectAll; }
-
-private:
-    qk::ImmutableString text;
-    bool focusSelectAll = false;
+    void onInflate(const InflateInfo& info) override;
 };
+
+// Makes "ZREditField" creatable by name; safe to call more than once.
+void registerEditFieldWidgets();
 
 } // namespace zr
