@@ -162,6 +162,11 @@ public:
     uint32_t getWidthId(int width) const;
     const std::vector<WrapLine>& getWrapWindow() const { return wrapLines; }
     const qk::RectT<int>& getVisibleRect() const { return visibleRect; }
+    // A scrolling owner places the visible part before each frame.
+    void setVisibleRectOrigin(qk::Vec2T<int> origin) {
+        visibleRect.x = origin.x;
+        visibleRect.y = origin.y;
+    }
     int getPendingScrollCorrection() const { return pendingScrollCorrection; }
     int getWrapWidth() const { return wrapWidth; }
     qk::Vec2T<int> contentOffset;

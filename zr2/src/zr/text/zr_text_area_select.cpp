@@ -1,5 +1,6 @@
 #include "zr/graphics/font/font_stash.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/text/text_select_area.h"
 #include "zr/text/zr_text_area.h"
 
 #include <algorithm>
@@ -325,13 +326,7 @@ bool ZRTextArea::mouseSelectStop() {
 }
 
 int ZRTextArea::getSelectionScrollSpeed(int pos, int low, int high, uint16_t dpi, double deltaSeconds) {
-    int dist = 0;
-    if (pos < low) dist = low - pos;
-    else if (pos > high) dist = pos - high;
-    if (dist == 0 || dpi == 0) return 0;
-    const double inches = double(dist) / double(dpi);
-    const int speed = std::max(1, int(std::lround(inches * inches * deltaSeconds * 12000.0)));
-    return pos < low ? -speed : speed;
+    return TextSelectArea::selectionScrollStep(pos, low, high, dpi, deltaSeconds);
 }
 
 void ZRTextArea::mouseSelectScroll() {
