@@ -120,7 +120,9 @@ void ZRTextAreaScroll::onScroll(qk::Vec2T<int64_t>, qk::Vec2T<int64_t>) { root.i
 void ZRTextAreaScroll::onRootAfterProcess() {
     ScrollInfo& s = getScrollInfoMutable();
     const int textHeight = root.getPaddedTextSize().y;
-    const int viewHeight = getRect().h;
+    // The viewport, not the whole container: a horizontal bar would
+    // otherwise keep the last lines out of reach.
+    const int viewHeight = root.getRect().h;
     const int64_t newMaxY = std::max(textHeight - viewHeight, 0);
     const qk::Vec2T<int> clamped = clampedPosition();
     const int visibleY = root.getVisibleRect().y;
