@@ -180,7 +180,10 @@ bool ZRTextArea::textSelectGet(int& start, int& end) {
 }
 
 int ZRTextArea::textSelectGetTextOffset(qk::Vec2T<int> point) {
-    return layoutText().empty() ? -1 : byteIndexFromPoint(point);
+    // The point is in widget coordinates; a scrolled text sits contentOffset
+    // further on, as it does for the widget's own events.
+    if (layoutText().empty()) return -1;
+    return byteIndexFromPoint({point.x + contentOffset.x, point.y + contentOffset.y});
 }
 
 qk::ImmutableString ZRTextArea::getSelection() const {
