@@ -6,6 +6,7 @@
 #include "zr/graphics/font/highlighter.h"
 #include "zr/graphics/font/syntax_style_highlighter.h"
 #include "zr/graphics/font/text_paint_config.h"
+#include "zr/text/text_context_menu.h"
 #include "zr/text/text_format.h"
 #include "zr/text/text_select_source.h"
 #include "zr/text/wrap_count_tree.h"
@@ -56,10 +57,7 @@ public:
     // The items of the context menu and the scratch vectors of painting,
     // one per UI context.
     struct ContextState {
-        struct MenuEntry {
-            ZRID id = 0;
-            uint32_t flags = 0; // 0x20 disabled, 0x40 hidden
-        };
+        using MenuEntry = TextContextMenuEntry;
         std::vector<MenuEntry> menuItems;
         std::vector<StyleChange> changes, changesScratch;
         std::vector<int> byteToGlyph;

@@ -360,7 +360,8 @@ void ZRTextArea::mouseSelectScroll() {
 
 std::span<const ZRTextArea::ContextState::MenuEntry> ZRTextArea::prepareContextMenu() {
     ContextState& state = contextState();
-    if (state.menuItems.empty()) state.menuItems = {{kCopyId, 0}, {kSeparatorId, 0}, {kSelectAllId, 0}};
+    if (state.menuItems.empty())
+        state.menuItems = {{kCopyId, 0, "Copy"}, {kSeparatorId, 0, ""}, {kSelectAllId, 0, "Select All"}};
     for (ContextState::MenuEntry& item : state.menuItems) {
         bool disabled = false;
         if (item.id == kCopyId) disabled = selectionStart < 0 || selectionEnd <= selectionStart;
@@ -370,11 +371,11 @@ std::span<const ZRTextArea::ContextState::MenuEntry> ZRTextArea::prepareContextM
     return state.menuItems;
 }
 
-bool ZRTextArea::showContextMenu(qk::Vec2T<int>) {
+bool ZRTextArea::showContextMenu(qk::Vec2T<int> p) {
     if (!textSelectable) return false;
-    // The menu window does not exist yet: the entries are made ready so
-    // that it can show them as they are.
-    prepareContextMenu();
+    // p is in the text's space; the menu opens in the widget's, just above
+    // and left of the pointer.
+    showTextContextMenu(this, {p.x - contentOffset.x - 1, p.y - contentOffset.y - 1}, prepareContextMenu());
     return true;
 }
 
