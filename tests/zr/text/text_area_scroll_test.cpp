@@ -110,6 +110,26 @@ TEST_F(TextAreaScrollTest, ScrollingMovesTheTextNotTheTextArea) {
     EXPECT_LT(root().getTotalMeasureCount() - measuredBefore, 100) << "only lines near the view are measured";
 }
 
+TEST_F(TextAreaScrollTest, AnElasticOverscrollKeepsTheTextAtItsLimit) {
+    scroll->setText(qk::ImmutableString(numberedLines(50)));
+    frame(200, 100);
+    frame(200, 100);
+    const int64_t max = scroll->getScrollInfo().y.max;
+    ASSERT_GT(max, 0);
+    struct Case {
+        int64_t position;
+        int offset;
+    };
+    const Case cases[] = {{-20, 0}, {40, 40}, {max + 30, int(max)}};
+    for (const Case& c : cases) {
+        scroll->scrollTo({0, c.position}, false);
+        frame(200, 100);
+        EXPECT_EQ(root().contentOffset.y, c.offset) << c.position;
+        EXPECT_EQ(root().getVisibleRect().y, c.offset) << c.position;
+        EXPECT_EQ(scroll->getScrollInfo().y.position, c.position) << "the overscroll itself is the container's";
+    }
+}
+
 TEST_F(TextAreaScrollTest, SuperWheelZoomsTheFontInHalvingsAndDoublings) {
     setFontSize(8.0f);
     struct Step {

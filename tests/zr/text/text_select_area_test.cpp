@@ -290,8 +290,24 @@ TEST_F(TextSelectAreaTest, ReleasingOverThePressedWidgetStillClicksIt) {
     press({250, 215});
     EXPECT_TRUE(area->isMouseSelecting());
     EXPECT_EQ(ZRWidget::getCapturedWidget(), area);
+    EXPECT_EQ(area->onGetMouseCursor().kind, int32_t(MouseCursorKind::Text)) << "the I-beam while dragging";
     release({251, 215});
     EXPECT_EQ(plain->clicks, 1);
+    EXPECT_EQ(area->onGetMouseCursor().kind, MouseCursor().kind);
+}
+
+TEST_F(TextSelectAreaTest, DeletingTheAreaMidDragLeavesNothingBehind) {
+    press(at(0, 2));
+    move(at(1, 4));
+    frame();
+    ASSERT_TRUE(area->isMouseSelecting());
+    root->removeChild(area);
+    delete area;
+    area = nullptr;
+    sources.clear();
+    EXPECT_TRUE(TextSelectArea::contextState().empty());
+    release(at(1, 4));
+    root->invokeProcess();
 }
 
 TEST_F(TextSelectAreaTest, ASourceThatGoesMidDragEndsTheDrag) {
