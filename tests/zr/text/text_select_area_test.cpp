@@ -297,8 +297,9 @@ TEST_F(TextSelectAreaTest, ReleasingOverThePressedWidgetStillClicksIt) {
 }
 
 TEST_F(TextSelectAreaTest, DeletingTheAreaMidDragLeavesNothingBehind) {
+    const qk::Vec2T<int> end = at(1, 4);
     press(at(0, 2));
-    move(at(1, 4));
+    move(end);
     frame();
     ASSERT_TRUE(area->isMouseSelecting());
     root->removeChild(area);
@@ -306,7 +307,7 @@ TEST_F(TextSelectAreaTest, DeletingTheAreaMidDragLeavesNothingBehind) {
     area = nullptr;
     sources.clear();
     EXPECT_TRUE(TextSelectArea::contextState().empty());
-    release(at(1, 4));
+    release(end);
     root->invokeProcess();
 }
 
