@@ -1,6 +1,7 @@
 #include "support/runtime_fixture.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/text/zr_text_area.h"
 #include "zr/text/zr_text_select_area.h"
 #include "zr/widget/process_props.h"
 
@@ -247,6 +248,18 @@ TEST_F(TextSelectAreaTest, SelectAllAndCopyJoinTheTexts) {
 
     area->textSelectNone();
     EXPECT_EQ(selections(), (std::vector<Range>{kNone, kNone, kNone}));
+}
+
+TEST_F(TextSelectAreaTest, ATextAreaWithMarkupIsCopiedAsShown) {
+    auto* marked = add(new ZRTextArea(), {0, 200, 300, 30});
+    marked->setTextFormatType(TextFormatType::BBCode);
+    marked->setText(qk::ImmutableString("[b]bold[/b] plain"));
+    marked->invalidate();
+    frame();
+    ASSERT_EQ(marked->getTextSelectArea(), area);
+    area->textSelectAll();
+    EXPECT_EQ(selectedText(), "alpha one\nbravo two six\ncharlie three\nbold plain")
+        << "offsets are into the text without its tags";
 }
 
 TEST_F(TextSelectAreaTest, SelectAllOfOneSourceReachesItsEnd) {

@@ -525,7 +525,7 @@ void TextSelectArea::appendSourceText(std::string& out, int index, int from, int
     const SourceAndWidget& entry = orderedSources[size_t(index)];
     ZRWidget* widget = entry.widget.get();
     if (entry.source == nullptr || widget == nullptr || !widget->isVisibleCombined()) return;
-    const qk::ImmutableString text = widget->getText();
+    const qk::ImmutableString text = entry.source->getTextSelectSourceText();
     const int length = int(text.size());
     const int begin = from < 0 ? 0 : std::min(from, length);
     const int end = to < 0 ? length : std::min(to, length);
@@ -537,7 +537,7 @@ qk::ImmutableString TextSelectArea::textSelectGetText() {
     if (startSource == stopSource) {
         ZRWidget* widget = startSource->getTextSelectSourceWidget();
         if (widget == nullptr || !widget->isVisibleCombined()) return {};
-        const qk::ImmutableString text = widget->getText();
+        const qk::ImmutableString text = startSource->getTextSelectSourceText();
         const int length = int(text.size());
         // A stop offset of -1 stands for the end of the text (select all).
         const int stop = stopOffset < 0 ? length : stopOffset;

@@ -1,10 +1,16 @@
 #include "zr/text/text_select_source.h"
 
 #include "zr/text/text_select_area.h"
+#include "zr/widget/zr_widget.h"
 
 namespace zr {
 
 TextSelectSource::~TextSelectSource() { removeFromTextSelectArea(); }
+
+qk::ImmutableString TextSelectSource::getTextSelectSourceText() {
+    ZRWidget* widget = getTextSelectSourceWidget();
+    return widget != nullptr ? widget->getText() : qk::ImmutableString();
+}
 
 void TextSelectSource::addToTextSelectArea(TextSelectArea* newArea) {
     if (newArea == area) return;

@@ -2,6 +2,7 @@
 
 #include "qk/container/link_list.h"
 #include "qk/math/vec2.h"
+#include "qk/string/immutable_string.h"
 #include "zr/object/typed_object.h"
 
 namespace zr {
@@ -29,6 +30,9 @@ public:
     virtual void textSelectOffsetToEnd(int offset) = 0;
     virtual void textSelectSet(int begin, int end) = 0;
     virtual bool textSelectGet(int& begin, int& end) = 0;
+    // The text the offsets refer to; the widget's text unless the source
+    // shows a rewritten form of it (markup removed).
+    virtual qk::ImmutableString getTextSelectSourceText();
     virtual void onTextSelectAreaRemoved(TextSelectArea*) {}
     virtual void onTextSelectAreaAdded(TextSelectArea*) {}
 

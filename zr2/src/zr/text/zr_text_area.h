@@ -95,6 +95,10 @@ public:
     void textSelectOffsetToEnd(int offset) override;
     void textSelectSet(int start, int end) override;
     bool textSelectGet(int& start, int& end) override;
+    // Selections are offsets into the text as shown, without its markup.
+    qk::ImmutableString getTextSelectSourceText() override {
+        return textFormatType != TextFormatType::None ? displayText : text;
+    }
 
     // Text model
     std::string_view layoutText() const;
