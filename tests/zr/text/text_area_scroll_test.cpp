@@ -130,6 +130,32 @@ TEST_F(TextAreaScrollTest, AnElasticOverscrollKeepsTheTextAtItsLimit) {
     }
 }
 
+TEST_F(TextAreaScrollTest, ARewrapAboveTheViewKeepsTheVisibleTextInPlace) {
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "paragraph " + std::to_string(i) + " has enough words to wrap onto several rows\n";
+    scroll->setText(qk::ImmutableString(text));
+    scroll->setWordWrap(true);
+    frame(400, 120);
+    frame(400, 120);
+    scroll->scrollTo({0, 60 * lineH()}, true);
+    frame(400, 120);
+    frame(400, 120);
+    const auto topDocLine = [&] { return root().displayLineToDocLine(root().getVisibleRect().y / lineH()); };
+    const int before = topDocLine();
+    ASSERT_GT(before, 5);
+
+    // Narrower: every paragraph above the view takes more rows.
+    frame(220, 120);
+    frame(220, 120);
+    frame(220, 120);
+    EXPECT_EQ(topDocLine(), before) << "the same paragraph stays at the top";
+    const ScrollInfo& info = scroll->getScrollInfo();
+    EXPECT_EQ(info.y.position, root().getVisibleRect().y) << "the container follows the text area";
+    EXPECT_EQ(info.y.max, std::max<int64_t>(root().getPaddedTextSize().y - root().getRect().h, 0));
+    EXPECT_DOUBLE_EQ(scroll->getVerticalScrollBar().getValueDouble(), double(info.y.position));
+}
+
 TEST_F(TextAreaScrollTest, SuperWheelZoomsTheFontInHalvingsAndDoublings) {
     setFontSize(8.0f);
     struct Step {

@@ -38,6 +38,9 @@ public:
     bool onEvent(const WidgetEvent& event) override;
     void onProcess(const ProcessProps& props) override;
     void onScroll(qk::Vec2T<int64_t> oldPosition, qk::Vec2T<int64_t> newPosition) override;
+    // The text area moves its own visible top; the position follows it
+    // after its processing (onRootAfterProcess).
+    bool onScrollCorrection(ZRWidget* widget, qk::Vec2T<int>) override { return widget == &root; }
     void onInflate(const InflateInfo& info) override;
     void setText(const qk::ImmutableString& value) override { root.setText(value); }
     qk::ImmutableString getText() const override { return root.getText(); }
