@@ -21,6 +21,7 @@
 #include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/text/text_widget_registrations.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/zr_widget.h"
 #include "zraudio/widgets/register.h"
@@ -94,6 +95,7 @@ zr::Context* setUp() {
     zr::registerDefaultWidgets();
     zr::registerAudioWidgets();
     zr::registerMenuWidgets();
+    zr::registerTextWidgets();
     return context;
 }
 

@@ -92,6 +92,8 @@ public:
 protected:
     // For the scroll roots a subclass makes in its constructor.
     const ScrollInfo& getScrollInfoRef() const { return scrollInfo; }
+    // For content that sets its own limits after laying itself out.
+    ScrollInfo& getScrollInfoMutable() { return scrollInfo; }
 
     ZRWidget* scrollRoot = nullptr;
 

@@ -6,6 +6,7 @@
 #include "zr/graphics/font/highlighter.h"
 #include "zr/graphics/font/syntax_style_highlighter.h"
 #include "zr/graphics/font/text_paint_config.h"
+#include "zr/text/text_context_menu.h"
 #include "zr/text/text_format.h"
 #include "zr/text/text_select_source.h"
 #include "zr/text/wrap_count_tree.h"
@@ -56,10 +57,7 @@ public:
     // The items of the context menu and the scratch vectors of painting,
     // one per UI context.
     struct ContextState {
-        struct MenuEntry {
-            ZRID id = 0;
-            uint32_t flags = 0; // 0x20 disabled, 0x40 hidden
-        };
+        using MenuEntry = TextContextMenuEntry;
         std::vector<MenuEntry> menuItems;
         std::vector<StyleChange> changes, changesScratch;
         std::vector<int> byteToGlyph;
@@ -97,6 +95,10 @@ public:
     void textSelectOffsetToEnd(int offset) override;
     void textSelectSet(int start, int end) override;
     bool textSelectGet(int& start, int& end) override;
+    // Selections are offsets into the text as shown, without its markup.
+    qk::ImmutableString getTextSelectSourceText() override {
+        return textFormatType != TextFormatType::None ? displayText : text;
+    }
 
     // Text model
     std::string_view layoutText() const;
@@ -162,6 +164,11 @@ public:
     uint32_t getWidthId(int width) const;
     const std::vector<WrapLine>& getWrapWindow() const { return wrapLines; }
     const qk::RectT<int>& getVisibleRect() const { return visibleRect; }
+    // A scrolling owner places the visible part before each frame.
+    void setVisibleRectOrigin(qk::Vec2T<int> origin) {
+        visibleRect.x = origin.x;
+        visibleRect.y = origin.y;
+    }
     int getPendingScrollCorrection() const { return pendingScrollCorrection; }
     int getWrapWidth() const { return wrapWidth; }
     qk::Vec2T<int> contentOffset;

@@ -1,5 +1,6 @@
 #include "zr/graphics/font/font_stash.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/text/text_select_area.h"
 #include "zr/text/zr_text_area.h"
 
 #include <algorithm>
@@ -179,7 +180,10 @@ bool ZRTextArea::textSelectGet(int& start, int& end) {
 }
 
 int ZRTextArea::textSelectGetTextOffset(qk::Vec2T<int> point) {
-    return layoutText().empty() ? -1 : byteIndexFromPoint(point);
+    // The point is in widget coordinates; a scrolled text sits contentOffset
+    // further on, as it does for the widget's own events.
+    if (layoutText().empty()) return -1;
+    return byteIndexFromPoint({point.x + contentOffset.x, point.y + contentOffset.y});
 }
 
 qk::ImmutableString ZRTextArea::getSelection() const {
@@ -325,13 +329,7 @@ bool ZRTextArea::mouseSelectStop() {
 }
 
 int ZRTextArea::getSelectionScrollSpeed(int pos, int low, int high, uint16_t dpi, double deltaSeconds) {
-    int dist = 0;
-    if (pos < low) dist = low - pos;
-    else if (pos > high) dist = pos - high;
-    if (dist == 0 || dpi == 0) return 0;
-    const double inches = double(dist) / double(dpi);
-    const int speed = std::max(1, int(std::lround(inches * inches * deltaSeconds * 12000.0)));
-    return pos < low ? -speed : speed;
+    return TextSelectArea::selectionScrollStep(pos, low, high, dpi, deltaSeconds);
 }
 
 void ZRTextArea::mouseSelectScroll() {
@@ -362,7 +360,8 @@ void ZRTextArea::mouseSelectScroll() {
 
 std::span<const ZRTextArea::ContextState::MenuEntry> ZRTextArea::prepareContextMenu() {
     ContextState& state = contextState();
-    if (state.menuItems.empty()) state.menuItems = {{kCopyId, 0}, {kSeparatorId, 0}, {kSelectAllId, 0}};
+    if (state.menuItems.empty())
+        state.menuItems = {{kCopyId, 0, "Copy"}, {kSeparatorId, 0, ""}, {kSelectAllId, 0, "Select All"}};
     for (ContextState::MenuEntry& item : state.menuItems) {
         bool disabled = false;
         if (item.id == kCopyId) disabled = selectionStart < 0 || selectionEnd <= selectionStart;
@@ -372,11 +371,11 @@ std::span<const ZRTextArea::ContextState::MenuEntry> ZRTextArea::prepareContextM
     return state.menuItems;
 }
 
-bool ZRTextArea::showContextMenu(qk::Vec2T<int>) {
+bool ZRTextArea::showContextMenu(qk::Vec2T<int> p) {
     if (!textSelectable) return false;
-    // The menu window does not exist yet: the entries are made ready so
-    // that it can show them as they are.
-    prepareContextMenu();
+    // p is in the text's space; the menu opens in the widget's, just above
+    // and left of the pointer.
+    showTextContextMenu(this, {p.x - contentOffset.x - 1, p.y - contentOffset.y - 1}, prepareContextMenu());
     return true;
 }
 

@@ -1,7 +1,7 @@
 #include "zr/controls/menu/menu_widget_registrations.h"
 
 #include "zr/controls/menu/edit_field_menu.h"
-
+#include "zr/controls/menu/text_context_menu_window.h"
 #include "zr/controls/menu/zr_combo_box.h"
 #include "zr/controls/menu/zr_menu_bar.h"
 #include "zr/controls/menu/zr_menu_button.h"
@@ -11,6 +11,7 @@ namespace zr {
 
 void registerMenuWidgets() {
     installEditFieldMenu();
+    installTextContextMenus();
     WidgetRegistry& registry = WidgetRegistry::instance();
     if (registry.isRegistered("ZRMenuButton")) return;
     registry.registerWidget<ZRMenuButton>(ZRValue::Null);

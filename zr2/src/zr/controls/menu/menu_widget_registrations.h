@@ -3,7 +3,8 @@
 namespace zr {
 
 // Registers the menu button, menu bar and combo box by class name with the
-// widget registry; safe to call more than once.
+// widget registry and lets text widgets open their context menus; safe to
+// call more than once.
 void registerMenuWidgets();
 
 } // namespace zr
