@@ -247,8 +247,8 @@ public:
     void textSelectOffsetToEnd(int offset) override;
     void textSelectSet(int start, int end) override;
     bool textSelectGet(int& start, int& end) override;
-    void onTextSelectAreaRemoved() override { edit->inTextSelectArea = false; }
-    void onTextSelectAreaAdded() override { edit->inTextSelectArea = true; }
+    void onTextSelectAreaRemoved(TextSelectArea*) override { edit->inTextSelectArea = false; }
+    void onTextSelectAreaAdded(TextSelectArea*) override { edit->inTextSelectArea = true; }
 
     // Shared with the painting and layout files.
     using ZRWidget::invalidate;

@@ -180,6 +180,8 @@ bool ZREditFieldCustom::runCommand(ZRID command) {
         if (!inTextSelectArea() || !invokeAreaSelectAll()) edit->selectionSelectAll();
     } else if (command == kCut && !readOnly) {
         edit->cut();
+        // What was cut leaves no selection behind in the other sources.
+        if (inTextSelectArea()) invokeAreaSelectNone();
     } else if (command == kPaste && !readOnly) {
         edit->paste();
     } else if (command == kDelete && !readOnly) {
