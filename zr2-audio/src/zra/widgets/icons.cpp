@@ -1,6 +1,11 @@
 #include "zra/widgets/icons.h"
 
 #include "zr/file/virtual_file_system.h"
+#include "zr/runtime/context.h"
+#include "zr/runtime/process_env.h"
+#include "zr/runtime/zr_system.h"
+#include "zr/styling/css/shared_sheet_cache.h"
+#include "zr/styling/css/style_context.h"
 
 namespace zra {
 
@@ -69,6 +74,18 @@ void registerFiles() {
     for (const icons::File& file : icons::kFiles)
         if (!vfs.fileExists(file.path))
             vfs.addMemoryFile(file.path, reinterpret_cast<const uint8_t*>(file.svg.data()), file.svg.size());
+}
+
+// The sheet goes in once per style context: the shared cache never adds a
+// context's sheet twice. It is installed even beside other fallback sheets,
+// which would otherwise leave every icon class without its picture.
+void installIconSheet() {
+    zr::Context* context = zr::ZRSystem::getCurrentContext();
+    if (context == nullptr || context->styleContext == nullptr) return;
+    zr::css::SharedSheetCache* cache = zr::ProcessEnv::ms_processEnv.sharedSheets();
+    if (cache == nullptr) return;
+    cache->install(context->styleContext, "/resources/zra/icons.css", icons::kSheet, zr::css::kPriorityFallback,
+                   nullptr, nullptr);
 }
 
 } // namespace

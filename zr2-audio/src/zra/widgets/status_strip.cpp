@@ -57,12 +57,22 @@ void StatusStrip::layoutRow() {
     }
 }
 
+template <typename Base> float pinnedScaleOf(const Base& strip) {
+    if constexpr (requires { strip.getStripScale(); }) return strip.getStripScale();
+    else return 0.0f;
+}
+
+float StatusStrip::pinnedScale() const {
+    return pinnedScaleOf<StatusStripBase>(*this);
+}
+
 float StatusStrip::childUIScale() const {
-    return stripScale * float(heightFactor);
+    const float scale = pinnedScale();
+    return (scale > 0 ? scale : uiScale) * float(heightFactor);
 }
 
 void StatusStrip::onResized(qk::Vec2T<int> oldSize) {
-    ZoomStrip::onResized(oldSize);
+    StatusStripBase::onResized(oldSize);
     layoutRow();
 }
 
@@ -77,7 +87,7 @@ void StatusStrip::onChildRemove(zr::ZRWidget* child, zr::InvokeInfo info) {
     auto gone = [child](const Cell& c) { return c.widget == child; };
     left.erase(std::remove_if(left.begin(), left.end(), gone), left.end());
     right.erase(std::remove_if(right.begin(), right.end(), gone), right.end());
-    ZoomStrip::onChildRemove(child, info);
+    StatusStripBase::onChildRemove(child, info);
 }
 
 } // namespace kvui

@@ -1,8 +1,22 @@
 #pragma once
 
-#include "zra/widgets/zoom_strip.h"
+#include "zr/widget/zr_widget.h"
 
 #include <vector>
+
+// The zoom panel's strip base, when it is in the tree, is what lets the panel
+// push its fit scale into this strip; without it the strip is a plain widget
+// that its parent places.
+#if __has_include("zra/widgets/zoom_strip.h")
+#include "zra/widgets/zoom_strip.h"
+namespace kvui {
+using StatusStripBase = ZoomStrip;
+}
+#else
+namespace kvui {
+using StatusStripBase = zr::ZRWidget;
+}
+#endif
 
 namespace kvui {
 
@@ -11,8 +25,8 @@ namespace kvui {
 // row from the right end (24-unit margins), each cell with its own width and
 // gap in row units. The children scale with the fit scale times the height
 // factor, so text and CSS sizes follow the panel's fit, not its zoom.
-class StatusStrip : public ZoomStrip {
-    ZR_TYPED_OBJECT(StatusStrip, ZoomStrip)
+class StatusStrip : public StatusStripBase {
+    ZR_TYPED_OBJECT(StatusStrip, StatusStripBase)
 
 public:
     struct Cell {
@@ -41,6 +55,8 @@ public:
     void onChildRemove(zr::ZRWidget* child, zr::InvokeInfo info) override;
 
     double heightFactor = 2618.0 / 3018.0;
+    // The scale the zoom panel pushed, 0 while none did.
+    float pinnedScale() const;
 
 private:
     void add(std::vector<Cell>& row, zr::ZRWidget* widget, double width, double gap);

@@ -72,7 +72,7 @@ void StripMenu::animateOpening(zr::ZRWidget* subject, qk::Vec2T<float> pivot) {
     zr::AnimationManager& manager = zr::AnimationManager::current();
     zr::RenderTransform from, to;
     from.scale = style->startScale;
-    from.translation = {0.0f, style->rise * getUIScale()};
+    from.translation = {0.0f, style->rise * uiScale};
     from.relativeCenterPoint = pivot;
     to.relativeCenterPoint = pivot;
     manager.startAnimation(new zr::WidgetAnimationOpacity(subject, 0.001f, 1.0f, false), &panelEase,
