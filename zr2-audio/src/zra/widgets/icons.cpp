@@ -11,7 +11,8 @@ namespace zra {
 
 namespace icons {
 
-const File kFiles[kCount] = {
+// Declared with kCount entries: a missing or extra SVG file fails here.
+const File kFiles[] = {
 #include "zra_icon_files.inc"
 };
 
@@ -71,6 +72,9 @@ namespace {
 
 void registerFiles() {
     zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
+    // A file system that was never set up (or already shut down) has no
+    // memory part to hold them.
+    if (vfs.memoryFileSystem() == nullptr) return;
     for (const icons::File& file : icons::kFiles)
         if (!vfs.fileExists(file.path))
             vfs.addMemoryFile(file.path, reinterpret_cast<const uint8_t*>(file.svg.data()), file.svg.size());
