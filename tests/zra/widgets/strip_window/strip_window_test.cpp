@@ -3,7 +3,9 @@
 #include "vg/vg_context.h"
 #include "zr/graphics/font/font_glyph_baker.h"
 #include "zr/graphics/font/font_manager.h"
+#include "zr/runtime/platform_io.h"
 #include "zr/runtime/process_env.h"
+#include "zr/runtime/zr_system.h"
 #include "zr/controls/menu/menu_widget_registrations.h"
 #include "zr/controls/menu/zr_menu_window.h"
 #include "zr/model/item_source.h"
@@ -261,6 +263,9 @@ TEST_F(StripWindowConcurrent, TypingKeysPlayNotesThroughTheWindowsKeyboard) {
     notes = sent();
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0].number, 86);
+    // The status line names the keys through the server's own keymap.
+    EXPECT_EQ(zr::ZRSystem::getIO().keyLayoutChar(zr::Key::Q), 'q');
+    EXPECT_EQ(keys.statusText().view(), "A..L notes, W..O sharps   Z/X octave +1   C/V velocity 100");
 }
 
 } // namespace
