@@ -1,6 +1,6 @@
 #include "detached/linux/backend_detached.h"
 #include "detached/linux/key_translator.h"
-#include "engine/orvane_dsp.h"
+#include "instrument.h"
 #include "support/runtime_fixture.h"
 #include "zr/controls/zr_button.h"
 #include "zr/input/key_state.h"
@@ -20,11 +20,6 @@
 
 namespace zra {
 namespace {
-
-const PluginEntry& instrumentEntry() {
-    static PluginEntry entry{&pluginDescriptor, []() -> Processor* { return new orvane::OrvaneDSP; }};
-    return entry;
-}
 
 // The X11 layer's keymap for one layout, standing in for the running
 // server's: key events and the layout's characters come from it.
@@ -51,7 +46,7 @@ protected:
     void SetUp() override {
         RuntimeFixture::SetUp();
         instance = std::make_unique<PluginInstance>();
-        ASSERT_TRUE(instance->init(instrumentEntry()));
+        ASSERT_TRUE(instance->init(test::instrumentEntry()));
         keys.setInstance(instance.get());
         keys.setEnabled(true);
     }

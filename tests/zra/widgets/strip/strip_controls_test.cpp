@@ -1,4 +1,4 @@
-#include "engine/orvane_dsp.h"
+#include "instrument.h"
 #include "support/runtime_fixture.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_entry.h"
@@ -74,17 +74,12 @@ TEST(PanelEase, RunsFromZeroToOneMostlyEarly) {
     }
 }
 
-const PluginEntry& instrumentEntry() {
-    static PluginEntry entry{&pluginDescriptor, []() -> Processor* { return new orvane::OrvaneDSP; }};
-    return entry;
-}
-
 class StripTest : public zr::test::RuntimeFixture {
 protected:
     void SetUp() override {
         RuntimeFixture::SetUp();
         instance = std::make_unique<PluginInstance>();
-        ASSERT_TRUE(instance->init(instrumentEntry()));
+        ASSERT_TRUE(instance->init(test::instrumentEntry()));
     }
     std::unique_ptr<PluginInstance> instance;
 };
