@@ -18,7 +18,8 @@ class IconsTest : public zr::test::RuntimeFixture {
 protected:
     void SetUp() override {
         RuntimeFixture::SetUp();
-        if (zr::VirtualFileSystem::instance().getFileSystems().empty()) zr::VirtualFileSystem::instance().initialize();
+        // Instances may have put file systems of their own there already.
+        if (zr::VirtualFileSystem::instance().memoryFileSystem() == nullptr) zr::VirtualFileSystem::instance().initialize();
     }
 };
 
