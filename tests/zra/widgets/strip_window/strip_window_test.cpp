@@ -13,6 +13,8 @@
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_entry.h"
 #include "zra/core/plugin_instance.h"
+#include "zra/core/data_folders.h"
+#include "zra/core/state_blob.h"
 #include "zra/presets/preset_bank.h"
 #include "zra/presets/preset_field.h"
 #include "zra/widgets/computer_keyboard.h"
@@ -25,8 +27,12 @@
 
 #include <X11/keysym.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The status strip with its oversampling button, preset row and typing
 // keyboard in a real window on the tests' Xvfb, driven through XTest. A
@@ -213,6 +219,57 @@ TEST_F(StripWindowConcurrent, ThePresetMenuOpensInALayerAtTheLoadedPresetAndLoad
     // The layer goes with its last menu.
     for (zr::ZRWidget* w = viewport->root->getFirstChild(); w != nullptr; w = w->getNextSibling())
         EXPECT_EQ(zr::typedCast<zra::MenuLayer>(w), nullptr);
+}
+
+TEST_F(StripWindowConcurrent, ThePresetMenuOpensItsFoldersDownToAPresetTwoLevelsDeep) {
+    // A preset folder of its own, with one preset two folders down.
+    char pattern[] = "/tmp/orvane-strip-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedXdg = oldXdg != nullptr ? oldXdg : "";
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    const std::string dir(zra::pluginPresetDir(zra::pluginDescriptor().name).view());
+    std::filesystem::create_directories(dir + "/Pads/Soft");
+    std::vector<unsigned char> blob(zra::stateSize(*instance));
+    blob.resize(zra::saveState(*instance, blob.data(), blob.size()));
+    for (const char* rel : {"/Pads/Soft/Airy.orvanepreset", "/Pads/Warm.orvanepreset", "/Loose.orvanepreset"})
+        std::ofstream(dir + rel, std::ios::binary).write(reinterpret_cast<const char*>(blob.data()),
+                                                          std::streamsize(blob.size()));
+    bank.extension = ".orvanepreset";
+    bank.folderDepth = 6;
+    bank.scanUserPresets();
+    ASSERT_TRUE(bank.loadPath(dir + "/Pads/Soft/Airy.orvanepreset"));
+    settle();
+
+    clickOn(field);
+    openUp();
+    zra::StripMenu* top = nullptr;
+    for (zr::ZRWidget* w = viewport->root->getFirstChild(); w != nullptr; w = w->getNextSibling())
+        if (zr::typedCast<zra::MenuLayer>(w) != nullptr && w->getFirstChild() != nullptr)
+            top = zr::typedCast<zra::StripMenu>(w->getFirstChild());
+    ASSERT_NE(top, nullptr);
+    // Factory programs, then the folder "Pads" and the loose preset.
+    const int f = bank.factoryCount();
+    EXPECT_EQ(top->getNumItems(), f + 2);
+    EXPECT_EQ(top->getSelectedRowIdx(), f);
+    zr::ZRMenuWindow* pads = top->getSubMenuWindow();
+    ASSERT_NE(pads, nullptr);
+    // "Warm", a file of Pads itself, is listed before the sub-folder "Soft".
+    EXPECT_EQ(pads->getNumItems(), 2);
+    EXPECT_EQ(pads->getSelectedRowIdx(), 1);
+    zr::ZRMenuWindow* soft = pads->getSubMenuWindow();
+    ASSERT_NE(soft, nullptr);
+    EXPECT_EQ(soft->getNumItems(), 1);
+    EXPECT_EQ(soft->getSelectedRowIdx(), 0);
+    EXPECT_EQ(std::string(soft->getSelectedItemText().view()), "Airy");
+    EXPECT_TRUE(top->openPathDone());
+
+    tapKey(XK_Escape);
+    settle();
+    if (savedXdg.empty()) unsetenv("XDG_DATA_HOME");
+    else setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(StripWindowConcurrent, AnEditShowsTheMarkAfterTheNameAndUndoingItRemovesIt) {
