@@ -7,12 +7,23 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <vector>
 #include <set>
 #include <string>
 
 namespace zra {
 namespace {
+
+// Every quoted value that follows `lead` in the text.
+std::vector<std::string> valuesAfter(std::string_view text, std::string_view lead) {
+    std::vector<std::string> out;
+    for (size_t at = text.find(lead); at != std::string_view::npos; at = text.find(lead, at + 1)) {
+        const size_t start = at + lead.size(), end = text.find('"', start);
+        if (end == std::string_view::npos) break;
+        out.emplace_back(text.substr(start, end - start));
+    }
+    return out;
+}
 
 class IconsTest : public zr::test::RuntimeFixture {
 protected:
@@ -32,7 +43,6 @@ TEST_F(IconsTest, EveryNamedIconIsAWhiteSvgInTheFileSystem) {
     std::set<std::string> listed;
     for (const icons::File& f : icons::kFiles) listed.insert(f.path);
     ensureIcons();
-    const std::regex colour(R"re((fill|stroke)="([^"]*)")re");
     for (const char* name : names) {
         const std::string path = std::string("/resources/zra/icons/") + name + ".svg";
         SCOPED_TRACE(path);
@@ -43,10 +53,11 @@ TEST_F(IconsTest, EveryNamedIconIsAWhiteSvgInTheFileSystem) {
             const std::string svg(f.svg);
             EXPECT_EQ(svg.rfind("<svg", 0), 0u);
             int painted = 0;
-            for (auto it = std::sregex_iterator(svg.begin(), svg.end(), colour); it != std::sregex_iterator(); ++it) {
-                const std::string value = (*it)[2];
-                EXPECT_TRUE(value == "#ffffff" || value == "none") << value;
-                painted += value == "#ffffff";
+            for (const char* lead : {" fill=\"", " stroke=\""}) {
+                for (const std::string& value : valuesAfter(svg, lead)) {
+                    EXPECT_TRUE(value == "#ffffff" || value == "none") << value;
+                    painted += value == "#ffffff";
+                }
             }
             EXPECT_GT(painted, 0);
         }
@@ -64,12 +75,9 @@ TEST_F(IconsTest, TheSheetGoesIntoTheContextOnceAndNamesEveryFileItUses) {
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->refs, 1);
     // Every picture the sheet names is one of the set.
-    const std::string sheet(icons::kSheet);
-    const std::regex url(R"re(url\("([^"]+)"\))re");
-    int urls = 0;
-    for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), url); it != std::sregex_iterator(); ++it, ++urls)
-        EXPECT_TRUE(zr::VirtualFileSystem::instance().fileExists((*it)[1].str())) << (*it)[1].str();
-    EXPECT_GE(urls, 24);
+    const std::vector<std::string> urls = valuesAfter(icons::kSheet, "url(\"");
+    for (const std::string& url : urls) EXPECT_TRUE(zr::VirtualFileSystem::instance().fileExists(url)) << url;
+    EXPECT_GE(urls.size(), 24u);
 }
 
 } // namespace
