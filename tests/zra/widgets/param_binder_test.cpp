@@ -1,7 +1,10 @@
 #include "binder_fixture.h"
 #include "zr/controls/zr_slider.h"
 #include "zr/model/menu_item.h"
+#include "zra/widgets/param_check_box.h"
 #include "zra/widgets/param_knob.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,29 @@ TEST_F(ParamBinderTest, SlidersShowAndEditTheParameter) {
     EXPECT_EQ(slider->getValueDouble(), double(stored(level)));
     slider->setValueDouble(0.25);
     EXPECT_EQ(stored(level), 0.25f);
+}
+
+TEST_F(ParamBinderTest, ClickingACheckBoxTogglesItsParameter) {
+    auto* box = place(new ParamCheckBox(), {20, 20, 120, 24});
+    const unsigned vibrato = indexOf("vibrato-1");
+    binder.bind(box, vibrato);
+    ASSERT_EQ(stored(vibrato), 0.0f);
+    edits();
+    for (float expected : {1.0f, 0.0f}) {
+        press(centreOf(box));
+        release(centreOf(box));
+        pause();
+        EXPECT_EQ(stored(vibrato), expected);
+        const std::vector<std::string> seen = edits();
+        ASSERT_GE(seen.size(), 3u);
+        char value[32];
+        std::snprintf(value, sizeof(value), "=%g", double(expected));
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "v" + r(vibrato) + value), 1);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "b" + r(vibrato)),
+                  std::count(seen.begin(), seen.end(), "e" + r(vibrato)));
+        EXPECT_EQ(seen.back(), "e" + r(vibrato));
+        EXPECT_EQ(instance.openUiGestures, 0);
+    }
 }
 
 TEST_F(ParamBinderTest, AChangeWithoutAPressIsWrappedInItsOwnGesture) {
