@@ -272,6 +272,34 @@ TEST_F(StripWindowConcurrent, ThePresetMenuOpensItsFoldersDownToAPresetTwoLevels
     std::filesystem::remove_all(root);
 }
 
+// The live preset menus over the window root (in their layers).
+int openPresetMenus(zr::ZRWidget* root) {
+    int n = 0;
+    for (zr::ZRWidget* w = root->getFirstChild(); w != nullptr; w = w->getNextSibling())
+        if (zr::typedCast<zra::MenuLayer>(w) != nullptr)
+            for (zr::ZRWidget* m = w->getFirstChild(); m != nullptr; m = m->getNextSibling())
+                n += zr::typedCast<zra::StripMenu>(m) != nullptr && !m->isDying();
+    return n;
+}
+
+TEST_F(StripWindowConcurrent, ASecondPressOnTheNameClosesItsMenuAndAThirdOpensAFreshOne) {
+    clickOn(field);
+    openUp();
+    ASSERT_EQ(openPresetMenus(viewport->root), 1);
+    clickOn(field);
+    settle(2);
+    EXPECT_EQ(openPresetMenus(viewport->root), 0);
+    // At once again, while the old one still fades out over its rows.
+    clickOn(field);
+    settle(2);
+    EXPECT_EQ(openPresetMenus(viewport->root), 1);
+    openUp();
+    EXPECT_EQ(openPresetMenus(viewport->root), 1);
+    tapKey(XK_Escape);
+    openUp();
+    EXPECT_EQ(openPresetMenus(viewport->root), 0);
+}
+
 TEST_F(StripWindowConcurrent, AnEditShowsTheMarkAfterTheNameAndUndoingItRemovesIt) {
     const std::string name(bank.presetName(0).view());
     const qk::RectT<int> r = windowRect("field");

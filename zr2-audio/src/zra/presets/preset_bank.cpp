@@ -7,6 +7,7 @@
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/presets/preset_field.h"
+#include "zra/widgets/strip_menu.h"
 
 #include <cmath>
 
@@ -19,7 +20,9 @@ constexpr unsigned kNotSaved = 0x20;
 } // namespace
 
 PresetBank::PresetBank() = default;
-PresetBank::~PresetBank() = default;
+PresetBank::~PresetBank() {
+    releaseMenuSources();
+}
 
 int PresetBank::factoryCount() const {
     return instance != nullptr && instance->descriptor != nullptr ? int(instance->descriptor->numPresets) : 0;

@@ -19,6 +19,7 @@ namespace zra {
 
 class PluginInstance;
 class PresetField;
+class StripMenu;
 
 // The strip's preset selector: one index over the plug-in's factory programs
 // (0 to F - 1) and the user preset files found on disk (F and up). It steps
@@ -91,11 +92,15 @@ private:
     void addFiles(std::string_view path, std::string_view label);
     void takeSnapshot();
     void showNoPreset();
+    // Unhooks the last menu chain (it may still be fading out) from the
+    // item sources before they go.
+    void releaseMenuSources();
 
     std::vector<qk::ImmutableString> userPaths;
     std::vector<qk::ImmutableString> userNames;
     std::vector<qk::ImmutableString> userGroups;
     std::vector<std::unique_ptr<zr::MenuItemSource>> menuSources;
+    zr::WidgetSafePtrT<StripMenu> lastMenu;
     std::vector<float> snapshot;
     int32_t current_ = 0;
     int32_t loaded_ = -1;

@@ -23,10 +23,17 @@ bool groupWithin(std::string_view group, std::string_view prefix) {
 
 } // namespace
 
+void PresetBank::releaseMenuSources() {
+    for (zr::ZRMenuWindow* m = lastMenu.get(); m != nullptr; m = m->getSubMenuWindow())
+        m->setSource(nullptr, zr::ItemIndex::kInvalidIndex);
+    lastMenu = nullptr;
+    menuSources.clear();
+}
+
 void PresetBank::openMenu(zr::ZRWidget* widget) {
     if (widget == nullptr || instance == nullptr || menuStyle == nullptr) return;
     scanUserPresets();
-    menuSources.clear();
+    releaseMenuSources();
     menuSources.push_back(std::make_unique<zr::MenuItemSource>());
     zr::MenuItemSource* root = menuSources.front().get();
 
@@ -76,6 +83,7 @@ void PresetBank::openMenu(zr::ZRWidget* widget) {
     }
 
     auto* menu = new StripMenu(widget, zr::makeZRID(menuName), zr::popup_option::kKeepOpenForTarget, menuStyle);
+    lastMenu = menu;
     menu->setDefaultBounds(menuArea.get());
     if (currentRow >= 0) {
         currentFolderRows.push_back(currentRow);
@@ -85,6 +93,8 @@ void PresetBank::openMenu(zr::ZRWidget* widget) {
     params.alignment = zr::PopupAlignment(openUpward ? zr::Align::Top : zr::Align::Bottom);
     params.source = root;
     params.maxVisibleRows = menuRows;
+    // The menu takes the keys while it is open: arrows, Return and Escape.
+    params.focusList = true;
     menu->showInLayer(params);
 }
 

@@ -25,6 +25,8 @@ void StripMenuWord::showWordMenu() {
     zr::ShowMenuParams params;
     params.alignment = zr::PopupAlignment(zr::Align::Top);
     params.source = &items;
+    // The menu takes the keys while it is open: arrows, Return and Escape.
+    params.focusList = true;
     if (current >= 0) menu->setOpenPath({current});
     menu->setDefaultBounds(menuArea.get());
     menu->show(params);
