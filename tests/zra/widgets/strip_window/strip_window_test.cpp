@@ -9,6 +9,7 @@
 #include "zr/controls/menu/menu_widget_registrations.h"
 #include "zr/controls/menu/zr_menu_window.h"
 #include "zr/model/item_source.h"
+#include "zr/runtime/animation_manager.h"
 #include "zr/widget/widget_event.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_entry.h"
@@ -298,6 +299,38 @@ TEST_F(StripWindowConcurrent, ASecondPressOnTheNameClosesItsMenuAndAThirdOpensAF
     tapKey(XK_Escape);
     openUp();
     EXPECT_EQ(openPresetMenus(viewport->root), 0);
+}
+
+TEST_F(StripWindowConcurrent, MenusRiseIntoPlaceUnlessAnimationsAreBlocked) {
+    // The preset menu's layer fades and rises as one; the clock has not moved.
+    clickOn(field);
+    settle(2);
+    zr::ZRWidget* layer = nullptr;
+    for (zr::ZRWidget* w = viewport->root->getFirstChild(); w != nullptr; w = w->getNextSibling())
+        if (zr::typedCast<zra::MenuLayer>(w) != nullptr) layer = w;
+    ASSERT_NE(layer, nullptr);
+    EXPECT_LT(layer->getOpacity(), 0.5f);
+    ASSERT_NE(layer->getRenderTransform(), nullptr);
+    EXPECT_LT(layer->getRenderTransform()->scale, 1.0f);
+    EXPECT_GT(layer->getRenderTransform()->translation.y, 0.0f) << "it starts lower and rises";
+    openUp();
+    EXPECT_FLOAT_EQ(layer->getOpacity(), 1.0f);
+    tapKey(XK_Escape);
+    openUp();
+
+    // Blocked: the word's menu stands at once where it ends.
+    {
+        zr::AnimationBlocker blocked(true);
+        clickOn(os);
+        settle(2);
+        zr::ZRMenuWindow* menu = os->openWordMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_FLOAT_EQ(menu->getOpacity(), 1.0f);
+        const zr::RenderTransform* t = menu->getRenderTransform();
+        EXPECT_TRUE(t == nullptr || (t->scale == 1.0f && t->translation.y == 0.0f));
+        tapKey(XK_Escape);
+        settle(2);
+    }
 }
 
 TEST_F(StripWindowConcurrent, AnEditShowsTheMarkAfterTheNameAndUndoingItRemovesIt) {
