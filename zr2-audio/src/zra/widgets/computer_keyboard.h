@@ -17,12 +17,11 @@ namespace zra {
 
 class PluginInstance;
 
-// Plays the instrument from the typing keys: fifteen letter keys, found by
-// their physical place (the US layout's A W S E D F T G Y H U J K O L), give
-// one and a half octaves from C; Z and X shift the octave, C and V the
-// velocity. Notes reach the instance through its UI note queue. A strip
-// toggle switches it and carries the key names as the current layout prints
-// them. UI thread only.
+// Turns the typing keys into notes. The note keys are found by where they
+// sit, not by what they print, so every layout plays the same shape (A is C,
+// W C sharp, up to L); Z/X move the octave and C/V the velocity. Notes go
+// through the instance's UI note queue. The strip's toggle switches it; its
+// tooltip names the keys with the layout's own letters. UI thread only.
 class ComputerKeyboard : public zr::WidgetListener {
 public:
     static constexpr int kNoteKeys = 15;

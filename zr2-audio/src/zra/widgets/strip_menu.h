@@ -7,10 +7,11 @@
 
 namespace zra {
 
-// A popup menu opened from the status strip: it keeps the zoom panel's popup
-// region as its placement area, rises into place, can open its chain of
-// sub-menus down to one item by itself, and closes when its opener is
-// pressed again. Deletes itself when it closes, like every menu window.
+// The strip's popup menu: placed within the zoom panel's popup region, it
+// fades in while rising a little, walks a row path down through its
+// sub-menus on its own (so the menu opens at the current item), and a new
+// press on whatever opened it closes it. Deletes itself when it closes, like
+// every menu window.
 class StripMenu : public zr::ZRMenuWindow {
     ZR_TYPED_OBJECT(StripMenu, zr::ZRMenuWindow)
 
