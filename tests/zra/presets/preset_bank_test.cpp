@@ -1,6 +1,13 @@
 #include "library_fixture.h"
 
+#include "support/fake_backend.h"
+#include "zr/runtime/context.h"
+#include "zr/runtime/process_env.h"
+#include "zr/runtime/zr_system.h"
+#include "zr/widget/widget_event.h"
+#include "zr/widget/zr_widget.h"
 #include "zra/core/plugin_descriptor.h"
+#include "zra/presets/preset_field.h"
 #include "zra/presets/preset_bank.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +244,104 @@ TEST_F(PresetBankTest, AVanishedUserPresetLeavesTheSelectionAndRefreshesTheList)
     bank.apply(factory());
     EXPECT_EQ(bank.current(), 2);
     EXPECT_EQ(bank.total(), factory());
+}
+
+// The strip's controls wired to the selector, in a UI context of their own.
+class PresetBankControlsTest : public PresetBankTest {
+protected:
+    void SetUp() override {
+        PresetBankTest::SetUp();
+        if (HasFatalFailure()) return;
+        zr::ProcessEnv::ms_processEnv.backend = &backend;
+        context = zr::ZRSystem::createContext(nullptr);
+        ASSERT_NE(context, nullptr);
+        zr::ZRSystem::setCurrentContext(context);
+        widgets = std::make_unique<Widgets>();
+        bank.field = &widgets->field;
+        bank.previous = &widgets->previous;
+        bank.next = &widgets->next;
+        bank.save = &widgets->save;
+        bank.remove = &widgets->remove;
+        bank.browse = &widgets->browse;
+        bank.saveAction = [this](const zr::WidgetEvent&) { ++saves; };
+        bank.browseAction = [this](const zr::WidgetEvent&) { ++browses; };
+    }
+    void TearDown() override {
+        widgets.reset();
+        if (context != nullptr) zr::ZRSystem::destroyContext(context);
+        zr::ZRSystem::setCurrentContext(nullptr);
+        zr::ProcessEnv::ms_processEnv.backend = nullptr;
+        PresetBankTest::TearDown();
+    }
+    bool click(zr::ZRWidget* target, zr::EventType type = zr::EventType::Click) {
+        zr::WidgetEvent e(type);
+        e.target = target;
+        return bank.handleClick(e);
+    }
+    static bool disabled(const zr::ZRWidget& w) { return w.hasState(zr::WidgetState::Disabled); }
+
+    struct Widgets {
+        PresetField field;
+        zr::ZRWidget previous, next, save, remove, browse, other;
+    };
+    zr::test::FakeBackend backend;
+    zr::Context* context = nullptr;
+    std::unique_ptr<Widgets> widgets;
+    int saves = 0, browses = 0;
+};
+
+TEST_F(PresetBankControlsTest, TheFiveControlsAreTakenAndOthersPassOn) {
+    putPreset("Mine");
+    bank.scanUserPresets();
+    bank.apply(0);
+    EXPECT_TRUE(click(&widgets->next));
+    EXPECT_EQ(bank.current(), 1);
+    EXPECT_TRUE(click(&widgets->previous));
+    EXPECT_TRUE(click(&widgets->previous));
+    EXPECT_EQ(bank.current(), bank.total() - 1);
+    EXPECT_EQ(std::string(widgets->field.text.view()), "Mine");
+    EXPECT_TRUE(click(&widgets->save));
+    EXPECT_TRUE(click(&widgets->browse));
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(browses, 1);
+    EXPECT_FALSE(click(&widgets->other));
+    EXPECT_FALSE(click(&widgets->next, zr::EventType::MouseDown));
+    EXPECT_FALSE(click(nullptr));
+    EXPECT_EQ(bank.current(), bank.total() - 1);
+    // DELETE is for user presets only.
+    EXPECT_FALSE(disabled(widgets->remove));
+    click(&widgets->next);
+    EXPECT_TRUE(disabled(widgets->remove));
+    EXPECT_TRUE(click(&widgets->remove));
+    EXPECT_TRUE(exists("Mine.orvanepreset"));
+}
+
+TEST_F(PresetBankControlsTest, DeletingTheOnlyPresetLeavesNoPresetAndEveryButtonOff) {
+    instance->presetRow = -1;
+    putPreset("Only");
+    PluginDescriptor noFactory = *instance->descriptor;
+    noFactory.numPresets = 0;
+    const PluginDescriptor* real = instance->descriptor;
+    instance->descriptor = &noFactory;
+    bank.scanUserPresets();
+    bank.apply(0);
+    EXPECT_EQ(std::string(widgets->field.text.view()), "Only");
+    EXPECT_FALSE(disabled(widgets->previous));
+    click(&widgets->remove);
+    EXPECT_EQ(std::string(widgets->field.text.view()), "(no preset)");
+    EXPECT_FALSE(widgets->field.edited);
+    EXPECT_TRUE(disabled(widgets->previous));
+    EXPECT_TRUE(disabled(widgets->next));
+    EXPECT_TRUE(disabled(widgets->remove));
+    instance->descriptor = real;
+}
+
+TEST_F(PresetBankControlsTest, TheFieldCarriesTheEditedMark) {
+    bank.apply(0);
+    instance->setParamFromUi(kTune, instance->params.plainValue(kTune) > 0.5f ? 0.1f : 0.9f);
+    bank.poll();
+    EXPECT_TRUE(widgets->field.edited);
+    EXPECT_EQ(std::string(widgets->field.text.view()), std::string(bank.presetName(0).view()));
 }
 
 } // namespace
