@@ -51,8 +51,25 @@ protected:
         return out;
     }
     int factory() const { return int(instance->descriptor->numPresets); }
+    // The instance as a plug-in without factory programs, with one user
+    // preset; the real descriptor comes back when the test ends.
+    void onlyUserPreset(const std::string& name) {
+        instance->presetRow = -1; // the file must not name a factory row
+        putPreset(name);
+        noFactory = *instance->descriptor;
+        noFactory.numPresets = 0;
+        realDescriptor = instance->descriptor;
+        instance->descriptor = &noFactory;
+        bank.scanUserPresets();
+    }
+    void TearDown() override {
+        if (realDescriptor != nullptr) instance->descriptor = realDescriptor;
+        LibraryTest::TearDown();
+    }
 
     PresetBank bank;
+    PluginDescriptor noFactory;
+    const PluginDescriptor* realDescriptor = nullptr;
 };
 
 TEST_F(PresetBankTest, PreviousAndNextWrapAcrossFactoryAndUserPresets) {
@@ -217,15 +234,8 @@ TEST_F(PresetBankTest, DeletingSelectsThePresetBeforeAndTheLastDeleteLeavesNoPre
     bank.deleteCurrent();
     EXPECT_FALSE(exists("One.orvanepreset"));
     EXPECT_EQ(bank.current(), factory() - 1); // the last factory program
-    // Without factory programs the last delete leaves none at all (the file
-    // must not name a factory row that descriptor lacks).
-    instance->presetRow = -1;
-    putPreset("Only");
-    PluginDescriptor noFactory = *instance->descriptor;
-    noFactory.numPresets = 0;
-    const PluginDescriptor* real = instance->descriptor;
-    instance->descriptor = &noFactory;
-    bank.scanUserPresets();
+    // Without factory programs the last delete leaves none at all.
+    onlyUserPreset("Only");
     bank.apply(0);
     ASSERT_EQ(bank.current(), 0);
     bank.deleteCurrent();
@@ -233,7 +243,6 @@ TEST_F(PresetBankTest, DeletingSelectsThePresetBeforeAndTheLastDeleteLeavesNoPre
     EXPECT_EQ(instance->presetRow, -1);
     EXPECT_EQ(bank.loaded(), -1);
     EXPECT_EQ(std::string(bank.presetName(0).view()), "--");
-    instance->descriptor = real;
 }
 
 TEST_F(PresetBankTest, AVanishedUserPresetLeavesTheSelectionAndRefreshesTheList) {
@@ -317,13 +326,7 @@ TEST_F(PresetBankControlsTest, TheFiveControlsAreTakenAndOthersPassOn) {
 }
 
 TEST_F(PresetBankControlsTest, DeletingTheOnlyPresetLeavesNoPresetAndEveryButtonOff) {
-    instance->presetRow = -1;
-    putPreset("Only");
-    PluginDescriptor noFactory = *instance->descriptor;
-    noFactory.numPresets = 0;
-    const PluginDescriptor* real = instance->descriptor;
-    instance->descriptor = &noFactory;
-    bank.scanUserPresets();
+    onlyUserPreset("Only");
     bank.apply(0);
     EXPECT_EQ(std::string(widgets->field.text.view()), "Only");
     EXPECT_FALSE(disabled(widgets->previous));
@@ -333,7 +336,6 @@ TEST_F(PresetBankControlsTest, DeletingTheOnlyPresetLeavesNoPresetAndEveryButton
     EXPECT_TRUE(disabled(widgets->previous));
     EXPECT_TRUE(disabled(widgets->next));
     EXPECT_TRUE(disabled(widgets->remove));
-    instance->descriptor = real;
 }
 
 TEST_F(PresetBankControlsTest, TheFieldCarriesTheEditedMark) {
