@@ -115,6 +115,7 @@ void WindowApp::open(int width, int height, const char* resource, const char* sh
     services.getClipboardText = [] { return detached::clipboardGetText(); };
     services.setClipboardText = [](std::string_view text) { detached::clipboardSetText(std::string(text).c_str()); };
     host->setServices(std::move(services));
+    host->setKeyLayoutCharFunction(&zr::BackendDetached::keyLayoutChar);
     // The screens as the backend reports them when it starts (this glue
     // attaches a window to it instead of starting it).
     host->invokeMonitorsChanged();

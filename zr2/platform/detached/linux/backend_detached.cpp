@@ -39,7 +39,16 @@ constexpr float kWheelEpsilon = 1.0f / (1 << 23);
 } // namespace
 
 BackendDetached::BackendDetached(const char* name, const char* description, PlatformHostI* host)
-    : AppI(name, description), host(host), startTime(std::chrono::steady_clock::now()) {}
+    : AppI(name, description), host(host), startTime(std::chrono::steady_clock::now()) {
+    if (host != nullptr) host->setKeyLayoutCharFunction(&keyLayoutChar);
+}
+
+int32_t BackendDetached::keyLayoutChar(int32_t keyCode) {
+    // The inverse of translateKey's Esc..Z range.
+    const int native = keyCode - 9;
+    if (native < static_cast<int>(Key::Esc) || native > static_cast<int>(Key::KeyZ)) return 0;
+    return int32_t(detached::keyLayoutChar(static_cast<Key>(native)));
+}
 
 int32_t BackendDetached::translateKey(Key key) {
     const int k = static_cast<int>(key);

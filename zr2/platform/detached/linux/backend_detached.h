@@ -148,6 +148,10 @@ public:
     // scale x 96 rounded, with the scale held to 2^-7..128 and the result to 1..12288.
     static int dpiFromViewportScale(float scale);
     static int32_t translateKey(detached::Key key);
+    // What the X keymap in use prints on a framework key (named by its US
+    // place), without modifiers; 0 for none. The framework names keys to the
+    // user with it; the constructor hands it to its host.
+    static int32_t keyLayoutChar(int32_t keyCode);
     static uint32_t translateModifierKeys(detached::Modifier modifiers);
     static int32_t translateMouseButton(detached::MouseButton button);
 

@@ -87,6 +87,11 @@ public:
     virtual bool isActiveViewport(const Viewport*) const { return false; }
     // Asked after each frame; a warp is handed out once.
     virtual PointerLockRequest takePointerLockRequest() { return {}; }
+    // The native side's lookup of the character a key (a framework key
+    // code, named by its US place) gives on the keyboard layout in use,
+    // without modifiers (0: none).
+    using KeyLayoutCharFn = int32_t (*)(int32_t keyCode);
+    virtual void setKeyLayoutCharFunction(KeyLayoutCharFn fn) { (void)fn; }
 };
 
 } // namespace zr

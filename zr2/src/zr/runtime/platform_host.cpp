@@ -229,6 +229,22 @@ void PlatformHost::invokeMonitorsChanged() {
 
 std::span<const PlatformMonitor> PlatformHost::knownMonitors() const { return io.monitors; }
 
+namespace {
+
+// One native keymap lookup per process: the runtime asks it by key.
+PlatformHostI::KeyLayoutCharFn gKeyLayoutChar = nullptr;
+
+int32_t keyLayoutCharOf(Key key) {
+    return gKeyLayoutChar != nullptr ? gKeyLayoutChar(keyCode(key)) : 0;
+}
+
+} // namespace
+
+void PlatformHost::setKeyLayoutCharFunction(KeyLayoutCharFn fn) {
+    gKeyLayoutChar = fn;
+    io.keyLayoutCharFn = fn != nullptr ? &keyLayoutCharOf : nullptr;
+}
+
 bool PlatformHost::isActiveViewport(const Viewport* vp) const {
     return vp != nullptr && vp->context != nullptr && vp->context->viewportMgr().getActiveViewport() == vp;
 }

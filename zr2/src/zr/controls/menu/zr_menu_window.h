@@ -58,6 +58,10 @@ public:
     void setNoCloseOnEsc(bool on) { noCloseOnEsc = on; }
     bool getNoCloseOnEsc() const { return noCloseOnEsc; }
     void setFitContentWidth(bool on) { fitContentWidth = on; }
+    // The gap between this menu and its sub-menus, in design units (every
+    // sub-menu passes it on); negative leaves the placement's own.
+    void setSubMenuGap(int32_t designUnits) { subMenuOffset = designUnits; }
+    int32_t getSubMenuGap() const { return subMenuOffset; }
 
     bool isFromSameMenu(const ZRWidget* w) const;
     bool isChildOfTarget(const ZRWidget* w) const;

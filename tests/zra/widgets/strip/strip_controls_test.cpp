@@ -1,0 +1,209 @@
+#include "instrument.h"
+#include "support/runtime_fixture.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/core/plugin_entry.h"
+#include "zra/core/plugin_instance.h"
+#include "zra/widgets/cpu_meter.h"
+#include "zra/widgets/fit_text.h"
+#include "zra/widgets/frame_polled.h"
+#include "zra/widgets/glyph_cap.h"
+#include "zra/widgets/icon_cap.h"
+#include "zra/widgets/status_strip.h"
+#include "zra/widgets/strip_choice_button.h"
+#include "zra/widgets/strip_menu_style.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace zra {
+namespace {
+
+// Ten units a byte: the table's widths are easy to count.
+float tenPerByte(std::string_view s) {
+    return float(s.size()) * 10.0f;
+}
+
+TEST(FitText, KeepsTheSuffixAndCutsWholeCharactersBeforeTheEllipsis) {
+    struct Case {
+        const char* text;
+        const char* suffix;
+        float width;
+        const char* fitted;
+    };
+    const Case cases[] = {
+        {"Bass", " *", 60, "Bass *"},            // fits as it is
+        {"Bass", "", 40, "Bass"},                // exactly the width
+        {"Deep Bass", " *", 90, "Deep... *"},     // "Deep " loses its space before the ellipsis
+        {"Deep Basses", " *", 110, "Deep B... *"},
+        {"Deep Bass", " *", 100, "Deep... *"},
+        {"Deep Bass", "", 70, "Deep..."},
+        {"Ab   Cd", "", 60, "Ab..."},           // trailing spaces of the prefix go
+        {"Velvet", " *", 30, "... *"},           // nothing fits: the ellipsis and suffix anyway
+        {"", " *", 10, "... *"},
+        {"\xc3\xa9t\xc3\xa9s", "", 50, "\xc3\xa9..."}, // "étés": never half a character
+    };
+    for (const Case& c : cases) {
+        const qk::ImmutableString out = fitTextWith(tenPerByte, c.text, c.suffix, c.width);
+        EXPECT_EQ(std::string(out.view()), c.fitted) << c.text << " in " << c.width;
+    }
+}
+
+TEST(FitText, ResultFitsWheneverAnyPrefixDoes) {
+    const std::string name = "Strings - Slow Attack Ensemble";
+    for (float width = 50; width <= 320; width += 10) {
+        const qk::ImmutableString out = fitTextWith(tenPerByte, name, " *", width);
+        EXPECT_LE(tenPerByte(out.view()), width) << width;
+        EXPECT_TRUE(out.view().ends_with(" *"));
+    }
+}
+
+TEST(PanelEase, RunsFromZeroToOneMostlyEarly) {
+    EXPECT_EQ(panelEase(-0.5), 0.0);
+    EXPECT_EQ(panelEase(0.0), 0.0);
+    EXPECT_EQ(panelEase(1.0), 1.0);
+    EXPECT_EQ(panelEase(2.0), 1.0);
+    EXPECT_NEAR(panelEase(0.5), 0.96, 0.01);
+    double last = 0;
+    for (int i = 1; i < 100; ++i) {
+        const double v = panelEase(i / 100.0);
+        EXPECT_GE(v, last) << i;
+        EXPECT_LE(v, 1.0);
+        last = v;
+    }
+}
+
+class StripTest : public zr::test::RuntimeFixture {
+protected:
+    void SetUp() override {
+        RuntimeFixture::SetUp();
+        instance = std::make_unique<PluginInstance>();
+        ASSERT_TRUE(instance->init(test::instrumentEntry()));
+    }
+    std::unique_ptr<PluginInstance> instance;
+};
+
+TEST_F(StripTest, RowsArePlacedFromTheirOwnEndsInRowUnits) {
+    kvui::StatusStrip strip;
+    zr::ZRWidget a, b, r1, r2;
+    strip.addLeft(&a, 100, 10);
+    strip.addLeft(&b, 50, 0);
+    strip.addRight(&r1, 80, 20);
+    strip.addRight(&r2, 40, 0);
+    strip.setRect(0, 0, 2000, 55); // k = 55 / 64 = 0.859375
+    struct Case {
+        const zr::ZRWidget* w;
+        qk::RectT<int> rect;
+    };
+    // Lefts at 24 and 134 units; rights end at 2000 / k - 24 and 80 + 20 before.
+    const double k = 55.0 / 64.0, r = 2000 / k - 24;
+    auto at = [k](double x, double w) {
+        const int left = int(std::lround(x * k));
+        return qk::RectT<int>{left, 11, int(std::lround((x + w) * k)) - left, 33};
+    };
+    const Case cases[] = {{&a, at(24, 100)}, {&b, at(134, 50)}, {&r1, at(r - 80, 80)}, {&r2, at(r - 140, 40)}};
+    for (const Case& c : cases) EXPECT_EQ(c.w->getRect(), c.rect);
+    EXPECT_EQ(a.getRect().x, 21); // round(20.625)
+    // A wider strip moves only the right row.
+    strip.setRect(0, 0, 3000, 55);
+    EXPECT_EQ(a.getRect(), at(24, 100));
+    EXPECT_EQ(r1.getRect(), at(3000 / k - 24 - 80, 80));
+    // A child that leaves takes its cell.
+    strip.removeChild(&b);
+    EXPECT_EQ(strip.leftCells().size(), 1u);
+    strip.removeChild(&a);
+    strip.removeChild(&r1);
+    strip.removeChild(&r2);
+}
+
+TEST_F(StripTest, CapIconsAreCentredSquaresOfTheirFactor) {
+    IconCap cap("zra-keys", 0.5f);
+    cap.setRect(0, 0, 40, 30);
+    EXPECT_EQ(cap.icon().getRect(), (qk::RectT<int>{12, 7, 15, 15}));
+    EXPECT_EQ(cap.icon().getIconClass(), zr::makeZRID("zra-keys"));
+    EXPECT_TRUE(cap.icon().getIgnoreInput());
+    GlyphCap glyph;
+    glyph.setRect(0, 0, 50, 50);
+    EXPECT_EQ(glyph.icon().getRect(), (qk::RectT<int>{6, 6, 38, 38})); // 0.76
+    glyph.setKind(GlyphCap::kLibrary);
+    EXPECT_EQ(glyph.icon().getRect(), (qk::RectT<int>{4, 4, 42, 42})); // 0.84
+    IconCap none("", 1.0f);
+    EXPECT_EQ(none.icon().getIconClass(), 0u);
+}
+
+TEST_F(StripTest, ChoiceButtonFollowsTheParameterAndSetsItInOneGesture) {
+    static const char* const kNames[] = {"1x", "2x", "4x"};
+    constexpr unsigned kOversample = 42;
+    kvui::StripChoiceButton os;
+    instance->params.setPlain(kOversample, 2.4f);
+    os.setup(instance.get(), kOversample, "OS ", kNames, 3, "Oversampling");
+    EXPECT_EQ(os.currentChoice(), 2);
+    EXPECT_EQ(os.getText().view(), "OS 4x");
+    EXPECT_EQ(os.menuCount(), 3);
+    EXPECT_EQ(os.menuText(1).view(), "2x");
+    EXPECT_FALSE(os.isFocusable());
+    const int32_t gesturesBefore = instance->openUiGestures;
+    const int32_t editsBefore = instance->uiEditCount;
+    os.menuPick(0);
+    EXPECT_EQ(instance->params.plainValue(kOversample), 0.0f);
+    EXPECT_EQ(os.getText().view(), "OS 1x");
+    EXPECT_EQ(instance->uiEditCount, editsBefore + 1);
+    EXPECT_EQ(instance->openUiGestures, gesturesBefore);
+    // Automation moves it; a value out of the names clamps to the ends.
+    instance->params.setPlain(kOversample, 1.0f);
+    os.poll();
+    EXPECT_EQ(os.getText().view(), "OS 2x");
+}
+
+TEST_F(StripTest, LoadMeterReadsOncePerSecondWithItsAlertFromThreeQuarters) {
+    kvui::CpuMeter meter;
+    meter.instance = instance.get();
+    struct Case {
+        float load;
+        double at;
+        const char* text;
+        bool alert;
+    };
+    const Case cases[] = {
+        {0.749f, 0.0, "CPU 75%", false}, {0.75f, 0.5, "CPU 75%", false}, // within the second: unchanged
+        {0.75f, 1.0, "CPU 75%", true},   {12.0f, 2.0, "CPU 999%", true},
+        {-1.0f, 3.0, "CPU 0%", false},
+    };
+    for (const Case& c : cases) {
+        instance->averageLoad = c.load;
+        meter.updateText(c.at);
+        EXPECT_STREQ(meter.text(), c.text) << c.load << " at " << c.at;
+        EXPECT_EQ(meter.alert(), c.alert) << c.load << " at " << c.at;
+    }
+    instance->measureLoad = 1;
+    { kvui::CpuMeter gone; gone.instance = instance.get(); }
+    EXPECT_EQ(instance->measureLoad, 0);
+}
+
+TEST(FramePolled, MembersLeaveTheirListWhenTheyGoOrMove) {
+    struct Counter : kvui::FramePolled {
+        void poll() override { ++polls; }
+        int polls = 0;
+    };
+    auto first = std::make_shared<kvui::FramePollList>();
+    auto second = std::make_shared<kvui::FramePollList>();
+    Counter a, b;
+    a.attachPoll(first);
+    {
+        Counter c;
+        c.attachPoll(first);
+        b.attachPoll(first);
+        EXPECT_EQ(first->size(), 3u);
+    }
+    kvui::FramePolled::pollAll(first);
+    EXPECT_EQ(first->size(), 2u);
+    b.attachPoll(second);
+    kvui::FramePolled::pollAll(first);
+    EXPECT_EQ(a.polls, 2);
+    EXPECT_EQ(b.polls, 1);
+    EXPECT_EQ(second->size(), 1u);
+}
+
+} // namespace
+} // namespace zra

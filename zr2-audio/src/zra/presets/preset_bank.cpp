@@ -1,0 +1,209 @@
+#include "zra/presets/preset_bank.h"
+
+#include "zr/model/menu_item.h"
+#include "zr/widget/widget_event.h"
+#include "zr/widget/zr_widget.h"
+#include "zra/core/patch_file.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/core/plugin_instance.h"
+#include "zra/presets/preset_field.h"
+#include "zra/widgets/strip_menu.h"
+
+#include <cmath>
+
+namespace zra {
+
+namespace {
+
+constexpr unsigned kNotSaved = 0x20;
+
+} // namespace
+
+PresetBank::PresetBank() = default;
+PresetBank::~PresetBank() {
+    releaseMenuSources();
+}
+
+int PresetBank::factoryCount() const {
+    return instance != nullptr && instance->descriptor != nullptr ? int(instance->descriptor->numPresets) : 0;
+}
+
+bool PresetBank::handleClick(const zr::WidgetEvent& event) {
+    if (event.type != zr::EventType::Click || event.target == nullptr || instance == nullptr) return false;
+    zr::ZRWidget* t = event.target;
+    if (t == previous) apply(current_ - 1);
+    else if (t == next) apply(current_ + 1);
+    else if (t == save) {
+        if (saveAction) saveAction(event);
+    } else if (t == remove) deleteCurrent();
+    else if (t == browse) {
+        if (browseAction) browseAction(event);
+    } else return false;
+    return true;
+}
+
+void PresetBank::takeSnapshot() {
+    snapshot.clear();
+    if (instance == nullptr) return;
+    for (unsigned p = 0, n = instance->numParams(); p < n; ++p) snapshot.push_back(instance->params.plainValue(p));
+}
+
+void PresetBank::apply(int index) {
+    const int n = total();
+    if (instance == nullptr || n < 1) return;
+    const int k = ((index % n) + n) % n;
+    const int f = factoryCount();
+    if (k < f) {
+        if (!instance->loadPreset(uint16_t(k))) return;
+    } else {
+        std::vector<float> kept;
+        if (keepFilter)
+            for (unsigned p = 0, count = instance->numParams(); p < count; ++p)
+                kept.push_back(instance->params.plainValue(p));
+        const size_t u = size_t(k - f);
+        if (u >= userPaths.size() || !loadPatchFile(*instance, userPaths[u].view())) {
+            scanUserPresets();
+            return;
+        }
+        for (unsigned p = 0; p < kept.size(); ++p)
+            if (keepFilter(p) && kept[p] != instance->params.plainValue(p)) instance->setParamFromUi(p, kept[p]);
+        instance->presetRow = k;
+    }
+    current_ = loaded_ = k;
+    edited_ = false;
+    takeSnapshot();
+    refresh();
+}
+
+void PresetBank::deleteCurrent() {
+    const int f = factoryCount();
+    if (instance == nullptr || loaded_ < 0 || current_ < f) return;
+    const size_t u = size_t(current_ - f);
+    if (u >= userPaths.size()) return;
+    deletePatchFile(userPaths[u].view());
+    flushUserData();
+    scanUserPresets();
+    if (total() > 0) {
+        apply(current_ - 1);
+    } else {
+        instance->presetRow = -1;
+        followInstancePreset();
+    }
+}
+
+void PresetBank::showNoPreset() {
+    if (field != nullptr) field->show(qk::ImmutableString("(no preset)"), false);
+}
+
+void PresetBank::followInstancePreset() {
+    if (instance == nullptr) return;
+    const int r = instance->presetRow;
+    if (r == loaded_) return;
+    loaded_ = r;
+    edited_ = false;
+    if (r >= 0 && r < total()) {
+        current_ = r;
+        takeSnapshot();
+        refresh();
+        return;
+    }
+    current_ = 0;
+    snapshot.clear();
+    showNoPreset();
+    updateButtons();
+}
+
+void PresetBank::poll() {
+    if (instance == nullptr) return;
+    followInstancePreset();
+    const bool now = isEdited();
+    if (now == edited_) return;
+    edited_ = now;
+    refresh();
+}
+
+bool PresetBank::isEdited() const {
+    if (instance == nullptr || snapshot.empty() || instance->numParams() == 0) return false;
+    const size_t n = std::min<size_t>(instance->numParams(), snapshot.size());
+    for (size_t p = 0; p < n; ++p) {
+        if (editIgnoreFilter ? editIgnoreFilter(unsigned(p))
+                             : (instance->params.def(unsigned(p)).flags & kNotSaved) != 0)
+            continue;
+        const float a = snapshot[p], b = instance->params.plainValue(unsigned(p));
+        const float tolerance = std::fabs(a) > 1.0f ? std::fabs(a) * 0.0001f : 0.0001f;
+        if (std::fabs(a - b) > tolerance) return true;
+    }
+    return false;
+}
+
+qk::ImmutableString PresetBank::presetName(int i) const {
+    const int f = factoryCount();
+    if (i >= 0 && i < f) {
+        const char* name = instance->descriptor->presets[i].name;
+        return qk::ImmutableString(name != nullptr ? name : "");
+    }
+    if (i >= f && i < total()) return userNames[size_t(i - f)];
+    return qk::ImmutableString("--");
+}
+
+qk::ImmutableString PresetBank::presetBank(int i) const {
+    const int f = factoryCount();
+    if (i >= 0 && i < f) return {};
+    if (i >= f && i < total()) return userGroups[size_t(i - f)];
+    return qk::ImmutableString("User");
+}
+
+void PresetBank::refresh() {
+    if (field != nullptr) field->show(presetName(current_), edited_);
+    updateButtons();
+}
+
+void PresetBank::updateButtons() {
+    const int f = factoryCount();
+    if (remove != nullptr) remove->setState(zr::WidgetState::Disabled, loaded_ < 0 || current_ < f);
+    const bool none = total() == 0;
+    if (previous != nullptr) previous->setState(zr::WidgetState::Disabled, none);
+    if (next != nullptr) next->setState(zr::WidgetState::Disabled, none);
+}
+
+int PresetBank::loadedEntry(qk::ImmutableString& path) const {
+    path = qk::ImmutableString();
+    if (instance == nullptr) return -1;
+    const int r = instance->presetRow;
+    if (r < 0 || r >= total()) return -1;
+    const int f = factoryCount();
+    if (r < f) return r;
+    path = userPaths[size_t(r - f)];
+    return -1;
+}
+
+void PresetBank::rescan() {
+    qk::ImmutableString path;
+    loadedEntry(path);
+    scanUserPresets();
+    if (instance != nullptr && !path.empty()) {
+        instance->presetRow = -1;
+        for (size_t u = 0; u < userPaths.size(); ++u)
+            if (userPaths[u].view() == path.view()) instance->presetRow = factoryCount() + int(u);
+    }
+    loaded_ = -2;
+    followInstancePreset();
+}
+
+bool PresetBank::loadPath(std::string_view path) {
+    auto find = [&]() -> int {
+        for (size_t u = 0; u < userPaths.size(); ++u)
+            if (userPaths[u].view() == path) return int(u);
+        return -1;
+    };
+    int u = find();
+    if (u < 0) {
+        scanUserPresets();
+        u = find();
+    }
+    if (u < 0) return false;
+    apply(factoryCount() + u);
+    return true;
+}
+
+} // namespace zra

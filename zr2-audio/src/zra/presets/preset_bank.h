@@ -1,0 +1,115 @@
+#pragma once
+
+#include "qk/string/immutable_string.h"
+#include "zr/widget/widget_listener.h"
+#include "zra/widgets/strip_menu_style.h"
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace zr {
+class MenuItemSource;
+class WidgetEvent;
+class ZRWidget;
+} // namespace zr
+
+namespace zra {
+
+class PluginInstance;
+class PresetField;
+class StripMenu;
+
+// The strip's preset selector: one index over the plug-in's factory programs
+// (0 to F - 1) and the user preset files found on disk (F and up). It steps
+// through them, follows the preset the instance reports as loaded (a host
+// may load one), notices when the sound has been changed since the load,
+// and opens a menu of every preset by folder. Not a widget; UI thread only.
+class PresetBank {
+public:
+    // Installed by the editor root; a missing one is skipped.
+    std::function<bool(unsigned)> keepFilter;       // keeps its value when a user preset loads
+    std::function<bool(unsigned)> editIgnoreFilter; // never marks the preset edited
+    std::function<void(const zr::WidgetEvent&)> saveAction;
+    std::function<int(std::string_view)> order;     // sort rank of a user preset file
+    std::function<void(const zr::WidgetEvent&)> browseAction;
+
+    const char* browseItemText = "Browse...";
+    const char* extension = ".preset";
+    const char* menuName = "preset-menu";
+    int32_t firstItemId = 32256;
+    int32_t menuRows = 24;
+    const kvui::StripMenuStyle* menuStyle = nullptr;
+    int32_t folderDepth = 0;
+    bool openUpward = true;
+
+    zr::WidgetSafePtrT<zr::ZRWidget> menuArea;
+    PluginInstance* instance = nullptr;
+    PresetField* field = nullptr;
+    zr::ZRWidget* previous = nullptr;
+    zr::ZRWidget* next = nullptr;
+    zr::ZRWidget* save = nullptr;
+    zr::ZRWidget* remove = nullptr;
+    zr::ZRWidget* browse = nullptr;
+
+    PresetBank();
+    ~PresetBank();
+    PresetBank(const PresetBank&) = delete;
+    PresetBank& operator=(const PresetBank&) = delete;
+
+    bool handleClick(const zr::WidgetEvent& event);
+    void apply(int index);
+    void deleteCurrent();
+    void scanUserPresets();
+    void rescan();
+    void refresh();
+    void updateButtons();
+    void followInstancePreset();
+    void poll();
+    bool isEdited() const;
+    qk::ImmutableString presetName(int index) const;
+    qk::ImmutableString presetBank(int index) const;
+    void openMenu(zr::ZRWidget* widget);
+    bool loadPath(std::string_view path);
+    int loadedEntry(qk::ImmutableString& path) const;
+
+    static std::vector<qk::ImmutableString> subdirsOf(std::string_view path);
+    static void splitUserName(std::string_view stem, std::string_view folderLabel, qk::ImmutableString& group,
+                              qk::ImmutableString& name);
+
+    int factoryCount() const;
+    int total() const { return factoryCount() + int(userPaths.size()); }
+    int current() const { return current_; }
+    int loaded() const { return loaded_; }
+    bool edited() const { return edited_; }
+    const std::vector<qk::ImmutableString>& userPathList() const { return userPaths; }
+    const std::vector<qk::ImmutableString>& userNameList() const { return userNames; }
+    const std::vector<qk::ImmutableString>& userGroupList() const { return userGroups; }
+
+private:
+    void scanFolder(std::string_view path, const std::string& label, int level);
+    void addFiles(std::string_view path, std::string_view label);
+    void takeSnapshot();
+    void showNoPreset();
+    // Unhooks the last menu chain (it may still be fading out) from the
+    // item sources before they go.
+    void releaseMenuSources();
+
+    std::vector<qk::ImmutableString> userPaths;
+    std::vector<qk::ImmutableString> userNames;
+    std::vector<qk::ImmutableString> userGroups;
+    std::vector<std::unique_ptr<zr::MenuItemSource>> menuSources;
+    zr::WidgetSafePtrT<StripMenu> lastMenu;
+    std::vector<float> snapshot;
+    int32_t current_ = 0;
+    int32_t loaded_ = -1;
+    bool edited_ = false;
+};
+
+// Stable sort of paths[first..] by the rank that order gives (0 without one),
+// then by file name in natural order.
+void sortUserFolder(std::vector<qk::ImmutableString>& paths, size_t first,
+                    const std::function<int(std::string_view)>& order);
+
+} // namespace zra

@@ -1,0 +1,105 @@
+#include "zr/file/directory_iterator.h"
+#include "zr/file/file_info.h"
+#include "zr/file/file_path.h"
+#include "zra/core/data_folders.h"
+#include "zra/core/patch_file.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/core/plugin_instance.h"
+#include "zra/presets/natural_less.h"
+#include "zra/presets/preset_bank.h"
+
+#include <algorithm>
+#include <string>
+
+namespace zra {
+
+namespace {
+
+std::string_view fileNameOf(std::string_view path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+std::vector<qk::ImmutableString> PresetBank::subdirsOf(std::string_view path) {
+    std::vector<qk::ImmutableString> out;
+    for (zr::DirectoryIterator it{zr::FilePath(path)}; it; ++it) {
+        if (it.getFileInfo().type != zr::FileInfo::Directory) continue;
+        const std::string_view name = fileNameOf(it->view());
+        if (name.empty() || name.front() == '.') continue;
+        out.emplace_back(it->view());
+    }
+    std::sort(out.begin(), out.end(),
+              [](const qk::ImmutableString& a, const qk::ImmutableString& b) { return a.view() < b.view(); });
+    return out;
+}
+
+void PresetBank::splitUserName(std::string_view stem, std::string_view label, qk::ImmutableString& group,
+                               qk::ImmutableString& name) {
+    constexpr std::string_view kSep = " - ";
+    const size_t first = stem.find(kSep, 1);
+    const size_t second = first == std::string_view::npos ? first : stem.find(kSep, first + kSep.size());
+    if (second == std::string_view::npos) {
+        group = qk::ImmutableString(label);
+        name = qk::ImmutableString(stem);
+        return;
+    }
+    std::string g(stem.substr(0, first));
+    g += '/';
+    g += stem.substr(first + kSep.size(), second - first - kSep.size());
+    group = qk::ImmutableString(std::string_view(g));
+    name = qk::ImmutableString(stem.substr(second + kSep.size()));
+}
+
+void sortUserFolder(std::vector<qk::ImmutableString>& paths, size_t first,
+                    const std::function<int(std::string_view)>& order) {
+    if (first >= paths.size()) return;
+    struct Entry {
+        int rank;
+        qk::ImmutableString path;
+    };
+    std::vector<Entry> entries;
+    for (size_t i = first; i < paths.size(); ++i) entries.push_back({order ? order(paths[i].view()) : 0, paths[i]});
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        return naturalLess(fileNameOf(a.path.view()), fileNameOf(b.path.view()));
+    });
+    for (size_t i = 0; i < entries.size(); ++i) paths[first + i] = entries[i].path;
+}
+
+void PresetBank::addFiles(std::string_view path, std::string_view label) {
+    const size_t first = userPaths.size();
+    listPatchFiles(path, extension, userPaths);
+    sortUserFolder(userPaths, first, order);
+    const size_t extLength = std::string_view(extension).size();
+    for (size_t i = first; i < userPaths.size(); ++i) {
+        std::string_view stem = fileNameOf(userPaths[i].view());
+        stem = stem.substr(0, stem.size() >= extLength ? stem.size() - extLength : stem.size());
+        qk::ImmutableString group, name;
+        splitUserName(stem, label, group, name);
+        userNames.push_back(name);
+        userGroups.push_back(group);
+    }
+}
+
+void PresetBank::scanFolder(std::string_view path, const std::string& label, int level) {
+    addFiles(path, label);
+    if (level >= folderDepth) return;
+    for (const qk::ImmutableString& sub : subdirsOf(path))
+        scanFolder(sub.view(), label + "/" + std::string(fileNameOf(sub.view())), level + 1);
+}
+
+void PresetBank::scanUserPresets() {
+    userPaths.clear();
+    userNames.clear();
+    userGroups.clear();
+    if (instance == nullptr || instance->descriptor == nullptr) return;
+    const qk::ImmutableString dir = pluginPresetDir(instance->descriptor->name);
+    if (folderDepth > 0)
+        for (const qk::ImmutableString& sub : subdirsOf(dir.view()))
+            scanFolder(sub.view(), std::string(fileNameOf(sub.view())), 1);
+    addFiles(dir.view(), "User");
+}
+
+} // namespace zra
