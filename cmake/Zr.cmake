@@ -172,3 +172,48 @@ function(zr_bench name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   set_property(GLOBAL APPEND PROPERTY ZR_BENCHES ${name})
 endfunction()
+
+# zr_embed_resources(NAME FUNCTION fn [NAMESPACE ns] [LAYER_FOLDER dir]
+#                    [DIRS dir...] [FILES vfs-path=source...])
+# Builds the static library NAME holding the bytes of every file below each
+# of DIRS (under its path relative to that folder) and of each FILES pair,
+# and the function `uint32_t ns::fn(std::string_view mountPath)` that adds
+# them to the virtual file system under mountPath. Callers declare fn in a
+# header of their own. A file added to a folder needs a new configuration.
+function(zr_embed_resources name)
+  cmake_parse_arguments(A "" "FUNCTION;NAMESPACE;LAYER_FOLDER" "DIRS;FILES" ${ARGN})
+  set(pairs "")
+  set(sources "")
+  foreach(dir IN LISTS A_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS LIST_DIRECTORIES false "${dir}/*")
+    list(SORT found)
+    foreach(f IN LISTS found)
+      file(RELATIVE_PATH rel "${dir}" "${f}")
+      list(APPEND pairs "${rel}=${f}")
+      list(APPEND sources "${f}")
+    endforeach()
+  endforeach()
+  foreach(pair IN LISTS A_FILES)
+    list(APPEND pairs "${pair}")
+    string(REGEX REPLACE "^[^=]*=" "" f "${pair}")
+    list(APPEND sources "${f}")
+  endforeach()
+  set(listFile "${CMAKE_CURRENT_BINARY_DIR}/${name}.files")
+  string(REPLACE ";" "\n" content "${pairs}")
+  file(CONFIGURE OUTPUT "${listFile}" CONTENT "${content}\n" @ONLY)
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
+  add_custom_command(OUTPUT "${out}"
+    COMMAND ${CMAKE_COMMAND} -DLIST=${listFile} -DOUT=${out} -DFUNCTION=${A_FUNCTION}
+            -DNAMESPACE=${A_NAMESPACE} -P ${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake
+    DEPENDS ${sources} "${listFile}" ${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake
+    COMMENT "Embedding the files of ${name}" VERBATIM)
+  add_library(${name} STATIC "${out}")
+  target_link_libraries(${name} PUBLIC zr_options zr_file)
+  set(folder "${A_LAYER_FOLDER}")
+  if(NOT folder)
+    file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  _zr_layer_rank(rank "${folder}")
+  set_property(TARGET ${name} PROPERTY ZR_LAYER_RANK ${rank})
+  set_property(GLOBAL APPEND PROPERTY ZR_LIBRARIES ${name})
+endfunction()

@@ -353,12 +353,12 @@ TEST(ParamExchange, MenuMailboxesHoldTheLatestEntry) {
     first.paramIndex = 1;
     second.paramIndex = 2;
     second.itemCount = 1;
-    second.items[0].itemId = ParamMenuRequest::kLearnMidiCc;
+    second.items[0].id = ParamMenuRequest::kLearnMidiCc;
     instance->requestHostParamMenu(first);
     instance->requestHostParamMenu(second);
     ASSERT_TRUE(instance->takeHostParamMenuRequest(r));
     EXPECT_EQ(r.paramIndex, 2u);
-    EXPECT_EQ(r.items[0].itemId, ParamMenuRequest::kLearnMidiCc);
+    EXPECT_EQ(r.items[0].id, ParamMenuRequest::kLearnMidiCc);
     EXPECT_FALSE(instance->takeHostParamMenuRequest(r));
     instance->declineHostParamMenu(r);
     ParamMenuRequest back;

@@ -79,11 +79,11 @@ ParamMenuRequest request(uint32_t index) {
     r.y = 20.3f;
     r.itemCount = 3;
     std::strcpy(r.items[0].text, "Set to default");
-    r.items[0].itemId = ParamMenuRequest::kSetToDefault;
-    r.items[1].style = 4;
+    r.items[0].id = ParamMenuRequest::kSetToDefault;
+    r.items[1].flags = 4;
     std::strcpy(r.items[2].text, "Snap");
-    r.items[2].itemId = 7;
-    r.items[2].style = 1 | 2;
+    r.items[2].id = 7;
+    r.items[2].flags = 1 | 2;
     return r;
 }
 

@@ -4,12 +4,13 @@
 
 namespace zra {
 
+// One entry of a parameter's context menu, in an array the caller supplies.
 struct ParamMenuItem {
-    enum Style : uint8_t { Ticked = 1, Separator = 4 };
+    enum Flags : uint32_t { Checked = 1, Disabled = 2, Separator = 4 };
 
-    char text[64] = {};
-    uint32_t itemId = 0; // from 0xFFFF0000 up: the core's own entries
-    uint8_t style = 0;
+    char text[64] = {}; // zero-terminated, at most 63 characters
+    uint32_t id = 0;    // from 0xFFFF0000 up: the binder's own entries
+    uint32_t flags = 0;
 };
 
 // The editor asking the host to show a parameter's context menu.

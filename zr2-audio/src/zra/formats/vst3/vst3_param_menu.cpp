@@ -46,10 +46,10 @@ int vst3ShowRequestedParamMenu(PluginInstance& instance, IComponentHandler3* han
         char text[sizeof(from.text) + 1] = {};
         std::memcpy(text, from.text, sizeof(from.text));
         toString128(text, item.name);
-        item.tag = static_cast<int32_t>(from.itemId);
-        item.flags = ((from.style & 1) ? ContextMenuItem::kIsChecked : 0) |
-                     ((from.style & 2) ? ContextMenuItem::kIsDisabled : 0) |
-                     ((from.style & 4) ? ContextMenuItem::kIsSeparator : 0);
+        item.tag = static_cast<int32_t>(from.id);
+        item.flags = ((from.flags & 1) ? ContextMenuItem::kIsChecked : 0) |
+                     ((from.flags & 2) ? ContextMenuItem::kIsDisabled : 0) |
+                     ((from.flags & 4) ? ContextMenuItem::kIsSeparator : 0);
         menu->addItem(item, &target);
     }
     menu->popup(static_cast<int32_t>(request.x * scale + 0.5f),

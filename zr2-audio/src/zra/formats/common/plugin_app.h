@@ -1,0 +1,79 @@
+#pragma once
+
+#include "zr/runtime/base_application.h"
+#include "zra/core/plugin_instance.h"
+#include "zra/widgets/param_binder.h"
+
+#include <memory>
+
+namespace zr {
+class ZRWidget;
+}
+
+namespace zra {
+
+class Editor;
+
+// The framework's application object of the standalone program: owns the
+// instrument's instance, builds the editor inside its context and drives it
+// once per frame. All calls on the context's UI thread.
+class PluginApp : public zr::BaseApplication {
+    ZR_TYPED_OBJECT(PluginApp, zr::BaseApplication)
+
+public:
+    explicit PluginApp(zr::Context* context);
+    ~PluginApp() override;
+
+    // The current thread's context's application object when it is a
+    // PluginApp, else null.
+    static PluginApp* current();
+
+    void onInitialize() override;
+    void onShutdown() override;
+    void onClose(bool& cancel) override;
+    void onSuspend() override;
+    void onFrame() override;
+    // Once per process (the process environment's resources-loaded flag).
+    virtual void onLoadResources();
+    virtual void onUnloadResources();
+
+    // Makes the editor and builds its content under parent; the content
+    // root, or null (the editor object remains either way).
+    zr::ZRWidget* createEditorContent(zr::ZRWidget* parent);
+    void openResourceEditor();
+    void openAudioSettings();
+
+    PluginInstance* getInstance() const { return instance; }
+    ParamBinder& getBinder() { return binder; }
+    Editor* getEditor() const { return editor.get(); }
+    zr::ZRWidget* getContent() const { return content; }
+    // The last onInitialize's answer (the framework ignores it).
+    bool initialized() const { return initOk; }
+
+protected:
+    // The standalone host's share of start-up, frames, saving and shutdown.
+    bool standaloneInit();
+    void standaloneFrame();
+    void standaloneSaveState();
+    void standaloneShutdown();
+
+    PluginInstance* instance = nullptr; // not owned through this pointer
+    ParamBinder binder;
+    std::unique_ptr<Editor> editor;
+    zr::ZRWidget* content = nullptr; // owned by the widget tree
+    PluginInstance ownInstance;
+    bool initOk = false;
+};
+
+// A new application object (the instrument's) on context; the caller owns it.
+PluginApp* createApplication(zr::Context* context);
+
+// The registered factory; the framework asks the first one.
+class PluginAppFactory : public zr::ApplicationFactory {
+public:
+    zr::TypedObject* createApp(zr::Context* context) override;
+};
+
+extern PluginAppFactory s_pluginAppFactory;
+
+} // namespace zra
