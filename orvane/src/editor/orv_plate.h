@@ -1,0 +1,16 @@
+#pragma once
+
+#include "zr/widget/zr_widget.h"
+
+namespace orvane {
+
+// The panel's printed picture, its CSS background drawn whole.
+class OrvPlate : public zr::ZRWidget {
+    ZR_TYPED_OBJECT(OrvPlate, zr::ZRWidget)
+
+public:
+    std::string_view cssTypeName() const override { return "OrvPlate"; }
+    void onPaint(zr::DrawList* list, zr::PaintProps& props, const qk::RectT<int>& clip) override;
+};
+
+} // namespace orvane

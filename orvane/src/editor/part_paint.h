@@ -1,0 +1,19 @@
+#pragma once
+
+#include "editor/orvane_parts.h"
+
+#include <cstdint>
+
+namespace zr {
+class DrawList;
+class ZRWidget;
+} // namespace zr
+
+namespace orvane {
+
+// Draws a part of the controls picture from the widget's CSS background,
+// (boxW / refW x drawnW) by (boxH / refH x drawnH), centred on (cx, cy).
+void paintPart(zr::DrawList* list, const zr::ZRWidget& widget, const orvrender::Part& part, float cx, float cy,
+               float boxW, float boxH, uint32_t color = 0xFFFFFFFFu);
+
+} // namespace orvane
