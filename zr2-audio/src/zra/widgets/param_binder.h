@@ -2,6 +2,7 @@
 
 #include "qk/math/vec2.h"
 #include "zr/widget/widget_listener.h"
+#include "zr/widget/zr_widget.h"
 #include "zra/core/param_menu_request.h"
 
 #include <cstdint>
@@ -39,7 +40,9 @@ public:
         Slot(ParamBinder& binder, zr::ZRWidget* widget, uint32_t index, float last);
 
         bool onWidgetInvokeEvent(zr::ZRWidget* widget, const zr::WidgetEvent& event) override;
+        // A widget that dies mid-gesture ends its gesture at once.
         void onWidgetDelete(zr::ZRWidget* widget) override;
+        void detach();
 
         ParamBinder* binder;
         zr::ZRWidget* widget;
@@ -98,7 +101,7 @@ private:
     std::vector<std::unique_ptr<Slot>> slots;
     std::unique_ptr<float[]> lastSeen;
     bool busy = false;
-    zr::ZRWidget* content = nullptr;
+    zr::WidgetSafePtr content;
     std::unique_ptr<zr::MenuItemSource> menuItems;
     uint32_t menuParam = 0;
 };

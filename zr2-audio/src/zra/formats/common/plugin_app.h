@@ -1,14 +1,11 @@
 #pragma once
 
 #include "zr/runtime/base_application.h"
+#include "zr/widget/zr_widget.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/widgets/param_binder.h"
 
 #include <memory>
-
-namespace zr {
-class ZRWidget;
-}
 
 namespace zra {
 
@@ -46,7 +43,7 @@ public:
     PluginInstance* getInstance() const { return instance; }
     ParamBinder& getBinder() { return binder; }
     Editor* getEditor() const { return editor.get(); }
-    zr::ZRWidget* getContent() const { return content; }
+    zr::ZRWidget* getContent() const { return content.get(); }
     // The last onInitialize's answer (the framework ignores it).
     bool initialized() const { return initOk; }
 
@@ -60,7 +57,7 @@ protected:
     PluginInstance* instance = nullptr; // not owned through this pointer
     ParamBinder binder;
     std::unique_ptr<Editor> editor;
-    zr::ZRWidget* content = nullptr; // owned by the widget tree
+    zr::WidgetSafePtr content; // owned by the widget tree
     PluginInstance ownInstance;
     bool initOk = false;
 };

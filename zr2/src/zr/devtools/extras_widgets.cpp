@@ -1,0 +1,9 @@
+#include "zr/devtools/extras_widgets.h"
+
+namespace zr {
+
+void registerExtrasWidgets() {}
+
+void ResourceEditor::registerEditor() {}
+
+} // namespace zr

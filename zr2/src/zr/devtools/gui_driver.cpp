@@ -1,0 +1,11 @@
+#include "zr/devtools/gui_driver.h"
+
+namespace zr {
+
+bool GUIDriver::startIfEnabled() {
+    return false;
+}
+
+void installDebugWindowShortcuts() {}
+
+} // namespace zr
