@@ -75,16 +75,38 @@ COLOURS = {
 }
 
 
+# The visible part of each drawing, as half-sizes of its cell: the editor
+# draws a cell larger than the control (drawn size over reference size), so
+# the cap, key or lamp fills only the middle.
+HALF = {
+    "round": (39 / 139 / 2, 36.648 / 139 / 2),
+    "square_red": (36 / 136 / 2, 20.3388 / 136 / 2),
+    "square": (48.9 / 149 / 2, 45.951 / 149 / 2),
+    "slider_red_h": (40.2 / 140 / 2, 40.8766 / 144 / 2),
+    "slider_yellow_h": (40.2 / 140 / 2, 40.8766 / 144 / 2),
+    "slider_red_v": (43.5 / 144 / 2, 37.7756 / 140 / 2),
+    "slider_blue_v": (43.5 / 144 / 2, 22.7117 / 140 / 2),
+    "slider_deckred_v": (43.5 / 144 / 2, 22.7117 / 140 / 2),
+    "slider_black_v": (60 / 160 / 2, 38.7623 / 141 / 2),
+    "white": (68.7 / 105 / 2, 247.456 / 357 / 2),
+    "black": (39 / 75 / 2, 155.931 / 266 / 2),
+    "lamp": (0.5, 0.5),
+}
+
+
+def half_of(kind):
+    for prefix in sorted(HALF, key=len, reverse=True):
+        if kind.startswith(prefix):
+            return HALF[prefix]
+    return (0.5, 0.5)
+
+
 def shape_alpha(kind, u, v):
     """Coverage of a cell's drawing at (u, v), both 0..1 over the cell."""
+    hx, hy = half_of(kind)
     if kind.startswith("round"):
-        d = math.hypot(u - 0.5, v - 0.5)
-        return 1.0 if d < 0.36 else 0.0
-    if kind.startswith("square"):
-        return 1.0 if 0.16 < u < 0.84 and 0.16 < v < 0.84 else 0.0
-    if kind.startswith("slider"):
-        return 1.0 if 0.25 < u < 0.75 and 0.25 < v < 0.75 else 0.0
-    return 1.0
+        return 1.0 if ((u - 0.5) / hx) ** 2 + ((v - 0.5) / hy) ** 2 < 1.0 else 0.0
+    return 1.0 if abs(u - 0.5) < hx and abs(v - 0.5) < hy else 0.0
 
 
 def make_controls():
@@ -99,7 +121,7 @@ def make_controls():
                 u = (ox + i + 0.5) / rw
                 if shape_alpha(kind, u, v) <= 0:
                     continue
-                shade = 1.0 - 0.18 * v if kind.startswith(("white", "black")) else 1.0
+                shade = 1.0 - 0.15 * v if kind == "white_off" else 1.0
                 k = (px + i) * 4
                 row[k:k + 4] = bytes((int(r * shade), int(g * shade), int(b * shade), 255))
     write_png(os.path.join(OUT, "controls.png"), width, height, rows)

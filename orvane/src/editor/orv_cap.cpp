@@ -56,6 +56,7 @@ bool OrvCap::isLit() const {
 }
 
 void OrvCap::onPaint(zr::DrawList* list, zr::PaintProps&, const qk::RectT<int>&) {
+    picture.painted(*this);
     const qk::RectT<int> p = getPaddingRect();
     if (p.w <= 0 || p.h <= 0) return;
     const bool on = isLit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/part_paint.h"
 #include "zr/widget/zr_widget.h"
 
 #include <cstdint>
@@ -23,6 +24,7 @@ public:
     bool onEvent(const zr::WidgetEvent& event) override;
     void onCaptureChanged(bool captured) override;
     void onPaint(zr::DrawList* list, zr::PaintProps& props, const qk::RectT<int>& clip) override;
+    void onProcess(const zr::ProcessProps&) override { picture.poll(*this); }
 
     // Whether the cap shows lit: its value, or while it is held.
     bool isLit() const;
@@ -33,6 +35,7 @@ public:
     uint8_t shape = Round;
 
 private:
+    PictureWatch picture;
     double value = -1.0;
     bool pressed = false;
 };

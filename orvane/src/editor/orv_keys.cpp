@@ -127,6 +127,7 @@ void OrvKeys::pollFrame() {
 }
 
 void OrvKeys::onPaint(zr::DrawList* list, zr::PaintProps&, const qk::RectT<int>&) {
+    picture.painted(*this);
     if (whiteCount < 1) return;
     const qk::RectT<int> p = getPaddingRect();
     list->fillQuad(p, qk::Color(0x10, 0x10, 0x12));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/part_paint.h"
 #include "zr/widget/zr_widget.h"
 #include "zra/widgets/frame_poll.h"
 
@@ -37,6 +38,7 @@ public:
     bool onEvent(const zr::WidgetEvent& event) override;
     void onCaptureChanged(bool captured) override;
     void onPaint(zr::DrawList* list, zr::PaintProps& props, const qk::RectT<int>& clip) override;
+    void onProcess(const zr::ProcessProps&) override { picture.poll(*this); }
 
     int lowest = 41;
     int keyCount = 44;
@@ -45,6 +47,7 @@ public:
     int sounding = -1;
 
 private:
+    PictureWatch picture;
     void post(int key, bool on);
     void pressKey(int key);
     void releaseHeld();

@@ -6,6 +6,7 @@
 namespace orvane {
 
 void OrvPlate::onPaint(zr::DrawList* list, zr::PaintProps&, const qk::RectT<int>&) {
+    picture.painted(*this);
     const zr::BitmapFragment* fragment = getCSSBackgroundFragment();
     if (fragment == nullptr) return;
     const kvui::SpriteSheet* sheet = orvane_sprites::kTable.find(fragment->id);

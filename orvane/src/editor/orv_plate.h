@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/part_paint.h"
 #include "zr/widget/zr_widget.h"
 
 namespace orvane {
@@ -11,6 +12,10 @@ class OrvPlate : public zr::ZRWidget {
 public:
     std::string_view cssTypeName() const override { return "OrvPlate"; }
     void onPaint(zr::DrawList* list, zr::PaintProps& props, const qk::RectT<int>& clip) override;
+    void onProcess(const zr::ProcessProps&) override { picture.poll(*this); }
+
+private:
+    PictureWatch picture;
 };
 
 } // namespace orvane

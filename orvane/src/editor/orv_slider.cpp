@@ -198,6 +198,7 @@ void OrvSlider::onCaptureChanged(bool captured) {
 }
 
 void OrvSlider::onPaint(zr::DrawList* list, zr::PaintProps&, const qk::RectT<int>&) {
+    picture.painted(*this);
     const qk::RectT<int> p = getPaddingRect();
     if (p.w < 4 || p.h < 4 || value < 0) return;
     const qk::RectT<float> box = capBox();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/part_paint.h"
 #include "qk/math/color.h"
 #include "zr/widget/zr_widget.h"
 
@@ -39,6 +40,7 @@ public:
 
     bool onEvent(const zr::WidgetEvent& event) override;
     void onPaint(zr::DrawList* list, zr::PaintProps& props, const qk::RectT<int>& clip) override;
+    void onProcess(const zr::ProcessProps&) override { picture.poll(*this); }
     void onCaptureChanged(bool captured) override;
 
     // The cap's box in the widget, for the current value.
@@ -59,6 +61,7 @@ public:
     double defaultValue = 0.0;
 
 private:
+    PictureWatch picture;
     void press(const zr::WidgetEvent& e);
     void dragMove(const zr::WidgetEvent& e);
     void release();

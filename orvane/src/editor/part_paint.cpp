@@ -5,6 +5,14 @@
 
 namespace orvane {
 
+void PictureWatch::painted(const zr::ZRWidget& widget) { missing = widget.getCSSBackgroundFragment() == nullptr; }
+
+void PictureWatch::poll(zr::ZRWidget& widget) {
+    if (!missing || widget.getCSSBackgroundFragment() == nullptr) return;
+    missing = false;
+    widget.invalidate();
+}
+
 void paintPart(zr::DrawList* list, const zr::ZRWidget& widget, const orvrender::Part& part, float cx, float cy,
                float boxW, float boxH, uint32_t color) {
     const float w = boxW / part.refW * part.drawnW;
