@@ -73,6 +73,8 @@ protected:
         zr::css::StyleEnvironment hooks = savedEnvironment;
         zr::installStyleImageHooks(hooks);
         zr::css::setStyleEnvironment(hooks);
+        // Pixel sizes below are at scale 1, whatever the server was left with.
+        setXftDpi(96);
         zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
         if (vfs.getFileSystems().empty()) vfs.initialize();
         registerOrvaneResources("/resources");
@@ -112,6 +114,7 @@ protected:
         WindowApp::TearDown();
         instance.shutdown();
         zr::css::setStyleEnvironment(savedEnvironment);
+        setXftDpi(0);
     }
     void place(zr::ZRWidget* host, zr::ZRWidget* w, const qk::RectT<int>& r) {
         w->addCSSClass(zr::makeZRID("orv-controls"));

@@ -78,6 +78,17 @@ bool ZoomPanel::onEvent(const zr::WidgetEvent& event) {
     case zr::EventType::KeyUp:
     case zr::EventType::Shortcut:
         return false;
+    case zr::EventType::Wheel:
+        if (event.target != nullptr && event.target != this) {
+            // The zoom anchors on the event's point, which arrives in the
+            // coordinates of the widget under the pointer.
+            zr::WidgetEvent own = event;
+            const qk::Vec2T<int> p = convertFromRoot(event.target->convertToRoot({event.targetX, event.targetY}));
+            own.targetX = p.x;
+            own.targetY = p.y;
+            return zr::ZRScrollContainerBase::onEvent(own);
+        }
+        return zr::ZRScrollContainerBase::onEvent(event);
     default:
         return zr::ZRScrollContainerBase::onEvent(event);
     }
@@ -271,7 +282,13 @@ bool ZoomPanel::handlePinch(const zr::WidgetEvent& event) {
         return false;
     }
     case zr::EventType::TouchMove:
-        if (!pinching || isTracked(event.touchId) < 0) return false;
+        if (isTracked(event.touchId) < 0) return false;
+        // Frames without layout work may skip the process pass: the span
+        // is also checked as the fingers move.
+        if (!pinching) {
+            pollArmedSpan();
+            return false;
+        }
         return updatePinch();
     case zr::EventType::TouchUp:
     case zr::EventType::TouchCancel: {
