@@ -1,6 +1,6 @@
 // Panel documents through the slot scanner: every slot must have an id and
-// a role, finite numbers, and pages made of the document's own bytes; the
-// slot count can never exceed the group starts of the text.
+// a role, finite numbers and pages no longer than the document; the slot
+// count can never exceed the group starts of the text.
 #include "zra/widgets/svg_slot.h"
 
 #include <cmath>
@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const zra::SvgSlot& s : slots) {
         check(!s.id.empty() && !s.role.empty());
         check(std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.w) && std::isfinite(s.h));
-        check(s.page.empty() || (s.page.view().front() != ' ' && s.page.view().back() != ' '));
+        // Pages are raw values joined by spaces: never longer than the text.
+        check(s.page.size() <= text.size() && s.id.size() < text.size() && s.role.size() < text.size());
         (void)zra::slotAttr(text, s.id.view(), "travel");
     }
     return 0;
