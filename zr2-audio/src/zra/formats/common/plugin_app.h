@@ -71,6 +71,8 @@ public:
     zr::TypedObject* createApp(zr::Context* context) override;
 };
 
+// Registered when the program starts. It lives in a static library: a program
+// names it (or any other PluginApp function) so that the linker keeps it.
 extern PluginAppFactory s_pluginAppFactory;
 
 } // namespace zra
