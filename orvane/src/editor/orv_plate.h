@@ -10,6 +10,8 @@ class OrvPlate : public zr::ZRWidget {
     ZR_TYPED_OBJECT(OrvPlate, zr::ZRWidget)
 
 public:
+    // It draws its CSS picture itself, through the sprite table.
+    OrvPlate() { setPaintNoBackground(true); }
     std::string_view cssTypeName() const override { return "OrvPlate"; }
     void onPaint(zr::DrawList* list, zr::PaintProps& props, const qk::RectT<int>& clip) override;
     void onProcess(const zr::ProcessProps&) override { picture.poll(*this); }

@@ -5,7 +5,10 @@
 #include "engine/orvane_dsp.h"
 #include "engine/param_table.h"
 #include "window_app.h"
+#include "editor/orv_plate.h"
 #include "zr/file/virtual_file_system.h"
+#include "zr/graphics/image/image_writer.h"
+#include "zr/styling/css/css_parser.h"
 #include "zr/runtime/style_image_loader.h"
 #include "zr/styling/css/style_environment.h"
 #include "zr/runtime/platform_io.h"
@@ -322,6 +325,40 @@ TEST_F(PanelWidgetsWindowConcurrent, KeysPlayLegatoAndReleaseTheirNote) {
     }
     EXPECT_FLOAT_EQ(notes[0].value, 0.8f);
     EXPECT_EQ(keys->held, -1);
+}
+
+TEST_F(PanelWidgetsWindowConcurrent, APictureNoSheetDescribesIsDrawnAsItIs) {
+    // 40 x 20: red on the left half, blue on the right, stretched over the plate.
+    std::vector<unsigned char> pixels(40 * 20 * 4);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            unsigned char* p = &pixels[size_t(y * 40 + x) * 4];
+            p[0] = x < 20 ? 0xFF : 0x00;
+            p[1] = 0x00;
+            p[2] = x < 20 ? 0x00 : 0xFF;
+            p[3] = 0xFF;
+        }
+    static std::vector<char> png;
+    ASSERT_TRUE(zr::encodePng(pixels.data(), 40, 20, png, zr::PngSpeed::Fast));
+    zr::VirtualFileSystem::instance().addMemoryFile("/images/unpacked.png",
+                                                    reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    auto* sheet = new zr::css::StyleSheet();
+    ASSERT_TRUE(zr::css::CSSParser::parse(".unpacked { background-image: url(/images/unpacked.png) }", *sheet,
+                                          &styles, nullptr, nullptr, false, nullptr));
+    styles.addProvider(sheet, zr::css::kPriorityUser, true);
+    auto* plate = new orvane::OrvPlate();
+    plate->addCSSClass(zr::makeZRID("unpacked"));
+    widget("host")->addChildRelative(plate, zr::WidgetZRel::Before, nullptr);
+    plate->setRect({400, 200, 200, 100});
+    settle();
+    for (int i = 0; i < 200 && plate->getCSSBackgroundFragment() == nullptr; ++i) step(0.01);
+    ASSERT_NE(plate->getCSSBackgroundFragment(), nullptr);
+    settle();
+    const Screenshot shot = capture();
+    const qk::RectT<int> r = plate->getRectInRoot();
+    EXPECT_TRUE(nearColour(shot.at(r.x + 50, r.y + 50), 0xFF0000, 8)) << saveLastFrame("left");
+    EXPECT_TRUE(nearColour(shot.at(r.x + 150, r.y + 50), 0x0000FF, 8)) << saveLastFrame("right");
+    EXPECT_TRUE(nearColour(shot.at(r.x + 195, r.y + 95), 0x0000FF, 8)) << saveLastFrame("corner");
 }
 
 } // namespace

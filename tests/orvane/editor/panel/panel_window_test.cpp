@@ -176,5 +176,19 @@ TEST_F(PanelWindowConcurrent, DraggingASliderEditsTheInstanceAndClickingACapSwit
     EXPECT_TRUE(nearColour(shot.at(on.x + on.w / 2, on.y + on.h / 2), kLit, 10)) << saveLastFrame("switched");
 }
 
+TEST_F(PanelWindowConcurrent, ThePlateIsDrawnFromItsPackedCellAtItsOffset) {
+    // The plate's one cell was cut from (16, 4) of the 2652 x 804 picture;
+    // left of it nothing is drawn, inside it the plate's face.
+    const Screenshot shot = capture();
+    const double sx = 1000.0 / 2652, sy = 320.0 / 804;
+    const int y = int(400 * sy);
+    EXPECT_TRUE(nearColour(shot.at(int(8 * sx), y), 0x000000, 4))
+        << std::hex << shot.at(int(8 * sx), y) << " " << saveLastFrame("left-of-cell");
+    EXPECT_TRUE(nearColour(shot.at(int(30 * sx), y), 0x3B3833, 6))
+        << std::hex << shot.at(int(30 * sx), y) << " " << saveLastFrame("face");
+    EXPECT_TRUE(nearColour(shot.at(int(20 * sx), y), 0x24221F, 10))
+        << std::hex << shot.at(int(20 * sx), y) << " " << saveLastFrame("edge");
+}
+
 } // namespace
 } // namespace e2e
