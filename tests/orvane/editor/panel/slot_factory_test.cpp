@@ -257,3 +257,24 @@ TEST(OrvSliderGeometry, CapBoxFollowsTheValueAlongItsTravel) {
 }
 
 } // namespace
+
+#include "../../engine/engine_fixture.h"
+
+namespace {
+
+TEST(OrvKeysPoll, ThePolledFrameLightsTheNoteTheProcessorSounds) {
+    orvane::test::EngineHost host;
+    orvane::OrvKeys keys(41, 44);
+    keys.setProcessor(&host.dsp);
+    keys.pollFrame();
+    EXPECT_EQ(keys.sounding, -1);
+    host.noteOn(45);
+    host.block(64);
+    keys.pollFrame();
+    EXPECT_EQ(keys.sounding, 45);
+    orvane::OrvKeys silent(41, 44);
+    silent.pollFrame();
+    EXPECT_EQ(silent.sounding, -1) << "no processor";
+}
+
+} // namespace
