@@ -1,7 +1,10 @@
 #include "binder_fixture.h"
 #include "zr/controls/zr_slider.h"
 #include "zr/model/menu_item.h"
+#include "zra/widgets/param_check_box.h"
 #include "zra/widgets/param_knob.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,29 @@ TEST_F(ParamBinderTest, SlidersShowAndEditTheParameter) {
     EXPECT_EQ(slider->getValueDouble(), double(stored(level)));
     slider->setValueDouble(0.25);
     EXPECT_EQ(stored(level), 0.25f);
+}
+
+TEST_F(ParamBinderTest, ClickingACheckBoxTogglesItsParameter) {
+    auto* box = place(new ParamCheckBox(), {20, 20, 120, 24});
+    const unsigned vibrato = indexOf("vibrato-1");
+    binder.bind(box, vibrato);
+    ASSERT_EQ(stored(vibrato), 0.0f);
+    edits();
+    for (float expected : {1.0f, 0.0f}) {
+        press(centreOf(box));
+        release(centreOf(box));
+        pause();
+        EXPECT_EQ(stored(vibrato), expected);
+        const std::vector<std::string> seen = edits();
+        ASSERT_GE(seen.size(), 3u);
+        char value[32];
+        std::snprintf(value, sizeof(value), "=%g", double(expected));
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "v" + r(vibrato) + value), 1);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "b" + r(vibrato)),
+                  std::count(seen.begin(), seen.end(), "e" + r(vibrato)));
+        EXPECT_EQ(seen.back(), "e" + r(vibrato));
+        EXPECT_EQ(instance.openUiGestures, 0);
+    }
 }
 
 TEST_F(ParamBinderTest, AChangeWithoutAPressIsWrappedInItsOwnGesture) {
@@ -274,6 +300,51 @@ TEST_F(ParamBinderTest, RightClickShowsTheOwnMenuAndSetToDefaultIsOneGesture) {
     EXPECT_EQ(edits(), (std::vector<std::string>{"b" + r(depth), "v" + r(depth) + value, "e" + r(depth)}));
     binder.update();
     EXPECT_EQ(knob->getValueDouble(), double(defaultValue)) << "the knob follows at the next frame";
+}
+
+TEST_F(ParamBinderTest, TheOwnMenuCarriesTheRequestsMarks) {
+    ParamMenuRequest request;
+    request.paramIndex = 5;
+    request.itemCount = 3;
+    std::snprintf(request.items[0].text, sizeof(request.items[0].text), "Ticked");
+    request.items[0].id = 41;
+    request.items[0].flags = ParamMenuItem::Checked;
+    request.items[1].flags = ParamMenuItem::Separator;
+    std::snprintf(request.items[2].text, sizeof(request.items[2].text), "Greyed");
+    request.items[2].id = 42;
+    request.items[2].flags = ParamMenuItem::Disabled;
+    binder.showOwnParamMenu(request, {30, 40});
+    zr::ZRMenuWindow* menu = menuFor(panel);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getID(), zr::makeZRID(ParamBinder::kMenuWidgetId));
+    EXPECT_EQ(binder.ownMenuParam(), 5u);
+    zr::MenuItemSource& items = binder.ownMenuItems();
+    const zr::ItemIndex root = items.getRootIndex();
+    ASSERT_EQ(items.getNumChildren(root), 3);
+    struct Row {
+        uint32_t id;
+        uint32_t set;
+        uint32_t clear;
+    };
+    const Row rows[] = {
+        {41, zr::ItemFlagBits::Checked | zr::ItemFlagBits::Checkable, zr::ItemFlagBits::Disabled},
+        {0, zr::ItemFlagBits::Separator, zr::ItemFlagBits::Checked},
+        {42, zr::ItemFlagBits::Disabled, zr::ItemFlagBits::Checked},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const zr::ItemIndex index = items.getIndexChild(i, root);
+        const uint32_t flags = items.getFlags(index);
+        EXPECT_EQ(flags & rows[i].set, rows[i].set) << i;
+        EXPECT_EQ(flags & rows[i].clear, 0u) << i;
+        if (rows[i].id != 0) {
+            EXPECT_EQ(items.getID(index), rows[i].id) << i;
+        }
+    }
+    menu->close();
+    advance(1.0);
+    ParamMenuRequest empty;
+    binder.showOwnParamMenu(empty, {30, 40});
+    EXPECT_EQ(menuFor(panel), nullptr) << "a request without items opens nothing";
 }
 
 TEST_F(ParamBinderTest, LearnTogglesAndForgetClears) {

@@ -1,5 +1,7 @@
 #include "binder_fixture.h"
 #include "zr/model/menu_item.h"
+#include "zr/resource/property/property_base.h"
+#include "zr/resource/property/property_context.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zra/widgets/param_check_box.h"
 #include "zra/widgets/param_combo_box.h"
@@ -134,6 +136,42 @@ TEST_F(ParamWidgets, RegisteringTwiceRegistersEachClassOnce) {
         std::unique_ptr<zr::ZRWidget> made(entry->factory());
         EXPECT_EQ(paramIdOf(made.get()), -1) << c.name << " starts with no parameter";
     }
+}
+
+// The reflected "param" property reads and writes keywords of the current
+// descriptor, as a resource editor or the serializer would use it.
+template <class W> void checkParamProperty(const char* owner) {
+    SCOPED_TRACE(owner);
+    W widget;
+    const zr::PropertyList& props = W::staticTypeProperties().ownProps;
+    const int at = props.findByKeyword("param");
+    ASSERT_GE(at, 0);
+    const zr::PropertyBase* param = props.get(at);
+    EXPECT_EQ(param->displayName.view(), "Parameter");
+    EXPECT_EQ(param->description.view(), "The plugin parameter bound to this widget.");
+    EXPECT_EQ(param->ownerClassName.view(), owner);
+    EXPECT_GE(W::staticTypeProperties().ownProps.count(), 2) << "the base class's properties come first";
+    const zr::PropertyContext ctx(static_cast<zr::ZRWidget*>(&widget), param, 0);
+    zr::ZRValue keyword;
+    keyword.setString(qk::ImmutableString("tune-2"));
+    EXPECT_TRUE(param->setFromVariant(ctx, keyword));
+    EXPECT_EQ(widget.paramId, 2);
+    qk::ImmutableString text;
+    param->getString(ctx, text, false);
+    EXPECT_EQ(text.view(), "tune-2");
+    keyword.setString(qk::ImmutableString("no-such-parameter"));
+    EXPECT_FALSE(param->setFromVariant(ctx, keyword));
+    zr::ZRValue number;
+    number.setInt(999);
+    EXPECT_FALSE(param->setFromVariant(ctx, number)) << "ids outside the table are refused";
+    EXPECT_EQ(widget.paramId, 2);
+}
+
+TEST_F(ParamWidgets, TheParamPropertySpeaksKeywords) {
+    ScopedParamDescriptor scope(instance.descriptor);
+    checkParamProperty<ParamKnob>("ParamKnob");
+    checkParamProperty<ParamCheckBox>("ParamCheckBox");
+    checkParamProperty<ParamComboBox>("ParamComboBox");
 }
 
 TEST_F(ParamWidgets, ClassChainsAndCssTypes) {

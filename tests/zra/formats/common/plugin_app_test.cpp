@@ -1,3 +1,4 @@
+#include "editor/orvane_resources.h"
 #include "support/runtime_fixture.h"
 #include "zr/file/file.h"
 #include "zr/file/virtual_file_system.h"
@@ -15,8 +16,6 @@
 #include <iterator>
 #include <string>
 #include <thread>
-
-uint32_t registerOrvaneResources(std::string_view mountPath);
 
 namespace zra {
 namespace {

@@ -304,7 +304,10 @@ void ParamBinder::showOwnParamMenu(const ParamMenuRequest& request, qk::Vec2T<in
         char text[sizeof(from.text) + 1] = {};
         std::memcpy(text, from.text, sizeof(from.text));
         auto* item = new zr::MenuItem(qk::ImmutableString(text), zr::ZRID(from.id), 0);
-        item->setIsChecked((from.flags & ParamMenuItem::Checked) != 0);
+        if (from.flags & ParamMenuItem::Checked) {
+            item->setCheckKind(zr::ItemCheckKind::Checkmark);
+            item->setIsChecked(true);
+        }
         item->setIsDisabled((from.flags & ParamMenuItem::Disabled) != 0);
         menuItems->addMenuItem(item);
     }

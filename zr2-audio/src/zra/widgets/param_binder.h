@@ -12,7 +12,7 @@
 namespace zr {
 class MenuItemSource;
 class ZRWidget;
-struct WidgetEvent;
+class WidgetEvent;
 } // namespace zr
 
 namespace zra {

@@ -34,7 +34,8 @@ const char* const kKnob = "ParamKnob\n"
                           "\tprocedural true\n"
                           "\tdrag-tooltip false\n";
 
-class AppWindowConcurrent : public WindowApp {
+// Each case runs at the screen scale of its parameter (Xft.dpi 96 x s).
+class AppWindowConcurrent : public WindowApp, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
         // Naming the factory links it in, and with it its registration.
@@ -47,8 +48,10 @@ protected:
         zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
         app = zr::typedCast<zra::PluginApp>(context->app);
         ASSERT_NE(app, nullptr) << "the registered factory made the context's application object";
+        scale = GetParam();
+        setXftDpi(96 * scale);
         // The harness's own box shows #202020 wherever the editor paints nothing.
-        open(320, 240, "", "#root { background-color: #202020 }");
+        open(320 * scale, 240 * scale, "", "#root { background-color: #202020 }");
         if (HasFatalFailure()) return;
         // What the context's initialisation does for its application object.
         app->onInitialize();
@@ -62,18 +65,20 @@ protected:
         }
         knob = zr::typedCast<zra::ParamKnob>(app->getContent()->getLastChild());
         ASSERT_NE(knob, nullptr);
-        knob->setRect(110, 70, 100, 100);
+        knob->setRect(110 * scale, 70 * scale, 100 * scale, 100 * scale);
         zra::EditorContext bindings;
         bindings.instance = instance;
         bindings.binder = &app->getBinder();
         zra::bindParamWidgets(app->getContent(), bindings);
         ASSERT_EQ(app->getBinder().getSlots().size(), 1u);
         settle();
+        ASSERT_FLOAT_EQ(viewport->dpiScale, float(scale));
         drainEdits();
     }
     void TearDown() override {
         if (app != nullptr && app->getInstance() != nullptr) app->onShutdown();
         WindowApp::TearDown();
+        setXftDpi(0);
         zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
     }
     std::vector<zra::EditEvent> drainEdits() {
@@ -94,21 +99,23 @@ protected:
         return shot.at(int(std::lround(c.x + d * std::cos(a))), int(std::lround(c.y + d * std::sin(a))));
     }
 
+    int scale = 1;
     zra::PluginApp* app = nullptr;
     zra::PluginInstance* instance = nullptr;
     zra::ParamKnob* knob = nullptr;
 };
 
-TEST_F(AppWindowConcurrent, TheEditorContentIsStyledByTheInstrumentsSheets) {
+TEST_P(AppWindowConcurrent, TheEditorContentIsStyledByTheInstrumentsSheets) {
     const Screenshot shot = capture();
     ASSERT_GT(shot.width, 0);
     // The content root's rule (orvane.css, read from the compiled-in
     // resources) paints it black over the harness's grey box.
     EXPECT_TRUE(nearColour(shot.at(10, 10), 0x000000)) << std::hex << shot.at(10, 10);
-    EXPECT_TRUE(nearColour(shot.at(300, 220), 0x000000)) << std::hex << shot.at(300, 220);
+    EXPECT_TRUE(nearColour(shot.at(shot.width - 10, shot.height - 10), 0x000000))
+        << std::hex << shot.at(shot.width - 10, shot.height - 10);
 }
 
-TEST_F(AppWindowConcurrent, AutomationFromAnotherThreadShowsWithinAFrameWithoutEcho) {
+TEST_P(AppWindowConcurrent, AutomationFromAnotherThreadShowsWithinAFrameWithoutEcho) {
     const unsigned range = unsigned(zra::paramIndexFromId(*instance->descriptor, 12));
     struct Case {
         float value;
@@ -122,15 +129,15 @@ TEST_F(AppWindowConcurrent, AutomationFromAnotherThreadShowsWithinAFrameWithoutE
         step(); // and the one that draws it
         EXPECT_EQ(knob->getValueDouble(), double(c.value));
         const Screenshot shot = capture();
-        EXPECT_TRUE(nearColour(alongKnob(shot, c.degrees, 25), 0x2A2A2A, 6))
-            << c.value << ": " << std::hex << alongKnob(shot, c.degrees, 25);
-        EXPECT_TRUE(nearColour(alongKnob(shot, c.degrees + 180, 25), 0xCCCCCC, 6))
-            << c.value << ": " << std::hex << alongKnob(shot, c.degrees + 180, 25);
+        EXPECT_TRUE(nearColour(alongKnob(shot, c.degrees, 25.0 * scale), 0x2A2A2A, 6))
+            << c.value << ": " << std::hex << alongKnob(shot, c.degrees, 25.0 * scale);
+        EXPECT_TRUE(nearColour(alongKnob(shot, c.degrees + 180, 25.0 * scale), 0xCCCCCC, 6))
+            << c.value << ": " << std::hex << alongKnob(shot, c.degrees + 180, 25.0 * scale);
         EXPECT_TRUE(drainEdits().empty()) << "a shown host value goes nowhere";
     }
 }
 
-TEST_F(AppWindowConcurrent, ADragIsOneGestureAndTheStoreHoldsTheValue) {
+TEST_P(AppWindowConcurrent, ADragIsOneGestureAndTheStoreHoldsTheValue) {
     const unsigned range = unsigned(zra::paramIndexFromId(*instance->descriptor, 12));
     const qk::Vec2T<int> c = knobCentre();
     pointerTo(c.x, c.y);
@@ -138,7 +145,7 @@ TEST_F(AppWindowConcurrent, ADragIsOneGestureAndTheStoreHoldsTheValue) {
     button(1, true);
     settle(2);
     for (int i = 1; i <= 5; ++i) {
-        pointerTo(c.x, c.y - 10 * i);
+        pointerTo(c.x, c.y - 10 * scale * i);
         settle(1);
     }
     button(1, false);
@@ -159,6 +166,9 @@ TEST_F(AppWindowConcurrent, ADragIsOneGestureAndTheStoreHoldsTheValue) {
     EXPECT_EQ(edits.back().kind, zra::EditEvent::EndGesture);
     EXPECT_EQ(instance->openUiGestures, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, AppWindowConcurrent, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
 
 } // namespace
 } // namespace e2e
