@@ -170,6 +170,18 @@ TEST_F(ZoomPanelWindowConcurrent, CtrlWheelZoomsUpToFourTimesAndTheChipFitsAgain
     run(1.0);
     EXPECT_DOUBLE_EQ(panel->getZoom(), 4.0) << "clamped at four";
 
+    // Scrolled to its end, the zoomed panel stops where its own strip area
+    // meets the pinned strip, which stays at the bottom edge.
+    const double s = panel->fitScale();
+    const int extra = int(std::lround(s * kStripDesignH * 4)) - int(std::lround(s * kStripDesignH));
+    const int contentH = int(std::lround(kDesignH * s * 4));
+    panel->scrollTo({0, 1 << 30}, true);
+    settle(2);
+    EXPECT_EQ(panel->getScrollInfo().y.max, contentH - 257 - extra);
+    EXPECT_EQ(panel->getScrollInfo().y.position, panel->getScrollInfo().y.max);
+    EXPECT_EQ(panel->lastStripRect().y + panel->lastStripRect().h, 257);
+    EXPECT_EQ(panel->lastStripRect().h, stripH);
+
     // Arrow keys and Page Down do not scroll the panel.
     const zr::ScrollInfo before = panel->getScrollInfo();
     tapKey(XK_Down);
