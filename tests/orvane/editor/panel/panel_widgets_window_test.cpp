@@ -76,8 +76,9 @@ protected:
         zr::css::StyleEnvironment hooks = savedEnvironment;
         zr::installStyleImageHooks(hooks);
         zr::css::setStyleEnvironment(hooks);
-        // Pixel sizes below are at scale 1, whatever the server was left with.
-        setXftDpi(96);
+        // Pixel sizes below are at the fixture's density, whatever the
+        // server was left with.
+        setXftDpi(dpi);
         zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
         if (vfs.getFileSystems().empty()) vfs.initialize();
         registerOrvaneResources("/resources");
@@ -168,6 +169,7 @@ protected:
         return notes;
     }
 
+    int dpi = 96;
     zr::css::StyleEnvironment savedEnvironment;
     zra::PluginEntry entry = orvaneEntry();
     zra::PluginInstance instance;
@@ -359,6 +361,27 @@ TEST_F(PanelWidgetsWindowConcurrent, APictureNoSheetDescribesIsDrawnAsItIs) {
     EXPECT_TRUE(nearColour(shot.at(r.x + 50, r.y + 50), 0xFF0000, 8)) << saveLastFrame("left");
     EXPECT_TRUE(nearColour(shot.at(r.x + 150, r.y + 50), 0x0000FF, 8)) << saveLastFrame("right");
     EXPECT_TRUE(nearColour(shot.at(r.x + 195, r.y + 95), 0x0000FF, 8)) << saveLastFrame("corner");
+}
+
+// The same widgets on a screen of twice the density (Xft.dpi 192).
+class PanelWidgetsHiDpiWindowConcurrent : public PanelWidgetsWindowConcurrent {
+protected:
+    void SetUp() override {
+        dpi = 192;
+        PanelWidgetsWindowConcurrent::SetUp();
+    }
+};
+
+TEST_F(PanelWidgetsHiDpiWindowConcurrent, DragTravelDoublesAndTheCapStillStandsAtItsValue) {
+    EXPECT_FLOAT_EQ(viewport->dpiScale, 2.0f);
+    dragSlider(-10, 6);
+    EXPECT_NEAR(slider->getValueDouble(), 0.5 + 50.0 / 1000.0, 1e-9) << "1000 pixels for the whole travel";
+    slider->setValueDouble(1.0);
+    settle(2);
+    const Screenshot shot = capture();
+    const qk::RectT<int> r = inWindow(slider);
+    EXPECT_TRUE(nearColour(shot.at(r.x + 30, r.y + 40), kCapRedRgb, 12))
+        << std::hex << shot.at(r.x + 30, r.y + 40) << " " << saveLastFrame("hidpi-cap");
 }
 
 } // namespace
