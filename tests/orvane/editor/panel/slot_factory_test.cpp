@@ -207,6 +207,13 @@ TEST_F(PanelBuild, HidingAPageHidesItsSlotsByWholeWordAndItsArtByClass) {
     panel->setPageVisible("a", true);
     EXPECT_EQ(onA->getVisibility(), zr::Visibility::Visible);
     EXPECT_EQ(panel->hiddenClassString().view(), "no-render");
+    // A slot widget deleted by its owner leaves an empty slot, not a
+    // dangling one that the next page change would touch.
+    panel->removeChild(onA);
+    delete onA;
+    EXPECT_EQ(panel->slotWidget("tune-1"), nullptr);
+    panel->setPageVisible("a", false);
+    EXPECT_EQ(onAb->getVisibility(), zr::Visibility::Visible);
 }
 
 TEST_F(PanelBuild, AnUnreadableOrSizelessDocumentBuildsNoPanel) {

@@ -36,7 +36,7 @@ bool SvgPanel::load(const qk::ImmutableString& path, const SvgPanelStyle& style)
     pictureWidget->setImageFilePath(path);
     baseHiddenClasses = qk::ImmutableString(style.hiddenClasses);
     cacheBitmap = style.cacheBitmap;
-    slotWidgets.assign(slotList.size(), nullptr);
+    slotWidgets.assign(slotList.size(), zr::WidgetSafePtrT<zr::ZRWidget>());
     applyPages();
     pictureWidget->setIgnoreInput(true);
     placeChild(pictureWidget, {0, 0, width, height});
@@ -60,7 +60,7 @@ void SvgPanel::applyPages() {
         pictureWidget->setParams(params);
     }
     for (size_t i = 0; i < slotList.size() && i < slotWidgets.size(); ++i) {
-        zr::ZRWidget* widget = slotWidgets[i];
+        zr::ZRWidget* widget = slotWidgets[i].get();
         const std::string_view pages = slotList[i].page.view();
         if (widget == nullptr || pages.empty()) continue;
         const bool hide = std::any_of(hidden.begin(), hidden.end(),

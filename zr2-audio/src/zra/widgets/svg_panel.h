@@ -2,6 +2,7 @@
 
 #include "zra/widgets/svg_slot.h"
 #include "zraudio/widgets/zr_knob.h"
+#include "zr/widget/widget_listener.h"
 #include "zraudio/widgets/zr_scale_container.h"
 
 #include <string>
@@ -58,7 +59,8 @@ public:
 private:
     zr::ZRSVGWidget* pictureWidget = nullptr;
     std::vector<SvgSlot> slotList;
-    std::vector<zr::ZRWidget*> slotWidgets;
+    // Weak: a slot widget that is deleted leaves its slot empty.
+    std::vector<zr::WidgetSafePtrT<zr::ZRWidget>> slotWidgets;
     std::vector<qk::ImmutableString> hidden;
     qk::ImmutableString baseHiddenClasses;
     qk::ImmutableString hiddenClasses;
