@@ -179,7 +179,7 @@ endfunction()
 # of DIRS (under its path relative to that folder) and of each FILES pair,
 # and the function `uint32_t ns::fn(std::string_view mountPath)` that adds
 # them to the virtual file system under mountPath. Callers declare fn in a
-# header of their own. A file added to a folder needs a new configuration.
+# header of their own. Files added to a folder are picked up by the next build.
 function(zr_embed_resources name)
   cmake_parse_arguments(A "" "FUNCTION;NAMESPACE;LAYER_FOLDER" "DIRS;FILES" ${ARGN})
   set(pairs "")
