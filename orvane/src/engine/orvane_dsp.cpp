@@ -272,7 +272,17 @@ void OrvaneDSP::reset() {
     impl_->reset();
 }
 
+void OrvaneDSP::publishSoundingNote() {
+    const Impl& d = *impl_;
+    sounding_.store(d.gate && !d.frozen ? int(d.currentKey) : -1, std::memory_order_relaxed);
+}
+
 void OrvaneDSP::process(zra::ProcessContext& ctx) {
+    // Every way out of the block publishes the note it left sounding.
+    struct Publish {
+        OrvaneDSP& dsp;
+        ~Publish() { dsp.publishSoundingNote(); }
+    } publish{*this};
     Impl& d = *impl_;
     uint32_t n = ctx.numFrames;
     if (n == 0) return;

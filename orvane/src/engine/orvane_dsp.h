@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -35,11 +36,18 @@ public:
     void setFreezeEnabled(bool enabled);
     void coreRestVolts(double& a, double& b) const;
 
+    // The note sounding while the gate is on, else -1 (also while silent);
+    // set at the end of every block, read by the editor from any thread.
+    int soundingNote() const { return sounding_.load(std::memory_order_relaxed); }
+
     Impl& impl() { return *impl_; }
     const Impl& impl() const { return *impl_; }
 
 private:
+    void publishSoundingNote();
+
     std::unique_ptr<Impl> impl_;
+    std::atomic<int> sounding_{-1};
 };
 
 } // namespace orvane

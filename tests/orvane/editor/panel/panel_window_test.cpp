@@ -1,0 +1,194 @@
+#include "editor/orv_cap.h"
+#include "editor/orv_plate.h"
+#include "editor/orv_slider.h"
+#include "editor/orvane_resources.h"
+#include "editor/slot_factory.h"
+#include "engine/orvane_dsp.h"
+#include "engine/param_table.h"
+#include "qk/memory/temp_buffer.h"
+#include "window_app.h"
+#include "zr/file/virtual_file_system.h"
+#include "zr/runtime/style_image_loader.h"
+#include "zr/styling/css/style_environment.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/core/plugin_entry.h"
+#include "zra/core/plugin_instance.h"
+#include "zra/widgets/editor_context.h"
+#include "zra/widgets/param_binder.h"
+#include "zra/widgets/svg_panel_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <cmath>
+#include <string>
+
+// The shipped panel document built into a window with the instrument's
+// factory and a parameter binder on a real instance: the caps stand where
+// the instance's values put them, and an XTest drag of a slider becomes a
+// parameter edit in the instance. A failing test leaves its frame as a PNG.
+
+namespace e2e {
+namespace {
+
+const char* const kSheet = "#root { background-color: #000000 }"
+                           ".orv-plate { background-image: url(/resources/orvane/plate.png) }"
+                           ".orv-controls { background-image: url(/resources/orvane/controls.png) }";
+
+constexpr uint32_t kCapRedRgb = 0xA33F45;
+constexpr uint32_t kLit = 0xF0B030;
+
+class PanelWindowConcurrent : public WindowApp {
+protected:
+    void SetUp() override {
+        savedEnvironment = zr::css::styleEnvironment();
+        WindowApp::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        zr::css::StyleEnvironment hooks = savedEnvironment;
+        zr::installStyleImageHooks(hooks);
+        zr::css::setStyleEnvironment(hooks);
+        setXftDpi(96);
+        zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
+        if (vfs.getFileSystems().empty()) vfs.initialize();
+        registerOrvaneResources("/resources");
+        entry.descriptor = &zra::pluginDescriptor;
+        entry.createProcessor = []() -> zra::Processor* { return new orvane::OrvaneDSP; };
+        ASSERT_TRUE(instance.init(entry));
+        open(1000, 320, "ZRWidget\n\tid host\n\tlp\n\t\twidth 1000\n\t\theight 320\n", kSheet);
+        if (HasFatalFailure()) return;
+        settle();
+        qk::TempBuffer file;
+        ASSERT_TRUE(file.appendFile("/resources/orvane/orvane-render.svg"));
+        svg = std::string(file.view());
+        binder.init(&instance);
+        zra::EditorContext ctx;
+        ctx.instance = &instance;
+        ctx.binder = &binder;
+        user.instance = &instance;
+        user.svgText = svg;
+        // The slot outlines of the document carry the class the editor hides.
+        zra::SvgPanelStyle style;
+        style.hiddenClasses = "no-render";
+        panel = zra::buildSvgPanel(ctx, qk::ImmutableString("/resources/orvane/orvane-render.svg"), style,
+                                   &orvane::slotFactory, &user);
+        ASSERT_NE(panel, nullptr);
+        auto* plate = new orvane::OrvPlate();
+        plate->addCSSClass(zr::makeZRID("orv-plate"));
+        zr::ZRWidget* host = widget("host");
+        host->addChildRelative(plate, zr::WidgetZRel::Before, nullptr);
+        host->addChildRelative(panel, zr::WidgetZRel::Before, nullptr);
+        plate->setRect({0, 0, 1000, 320});
+        panel->setRect({0, 0, 1000, 320});
+        settle();
+        auto* any = zr::typedCast<orvane::OrvSlider>(panel->slotWidget("volume"));
+        ASSERT_NE(any, nullptr);
+        for (int i = 0; i < 200 && any->getCSSBackgroundFragment() == nullptr; ++i) step(0.01);
+        ASSERT_NE(any->getCSSBackgroundFragment(), nullptr);
+        settle();
+    }
+    void TearDown() override {
+        binder.shutdown();
+        WindowApp::TearDown();
+        instance.shutdown();
+        zr::css::setStyleEnvironment(savedEnvironment);
+        setXftDpi(0);
+    }
+    // A slot's design point in window pixels.
+    qk::Vec2T<int> toWindow(double x, double y) const {
+        const double s = panel->scale();
+        const qk::RectT<int> r = panel->getRectInRoot();
+        return {r.x + int(std::lround(x * s)), r.y + int(std::lround(y * s))};
+    }
+    // Where a slider's cap centre stands in the window for a value.
+    qk::Vec2T<int> capCentre(const char* id) {
+        auto* s = zr::typedCast<orvane::OrvSlider>(panel->slotWidget(id));
+        const qk::RectT<float> cap = s->capBox();
+        const qk::RectT<int> r = s->getRectInRoot();
+        return {r.x + int(cap.x + cap.w / 2), r.y + int(cap.y + cap.h / 2)};
+    }
+
+    zr::css::StyleEnvironment savedEnvironment;
+    zra::PluginEntry entry;
+    zra::PluginInstance instance;
+    zra::ParamBinder binder;
+    orvane::SlotFactoryUser user;
+    std::string svg;
+    zra::SvgPanel* panel = nullptr;
+};
+
+TEST_F(PanelWindowConcurrent, CapsStandWhereTheInstancesValuesPutThem) {
+    // Filter range defaults to 0: its cap at the bottom of its travel
+    // (design y 60 + 260 = 320); volume defaults to 1: at the top (498 + 40).
+    // Within a pixel: slots are placed on whole pixels.
+    const auto expectNear = [](qk::Vec2T<int> a, qk::Vec2T<int> b, const char* what) {
+        EXPECT_LE(std::abs(a.x - b.x), 1) << what << " x " << a.x << " vs " << b.x;
+        EXPECT_LE(std::abs(a.y - b.y), 1) << what << " y " << a.y << " vs " << b.y;
+    };
+    const qk::Vec2T<int> range = capCentre("filter-range");
+    expectNear(range, toWindow(1885 + 30, 320), "range");
+    expectNear(capCentre("volume"), toWindow(2400 + 30, 538), "volume");
+    const Screenshot shot = capture();
+    EXPECT_TRUE(nearColour(shot.at(range.x, range.y), kCapRedRgb, 12))
+        << std::hex << shot.at(range.x, range.y) << " " << saveLastFrame("range");
+    // Voice 1 is on by default, voice 2 off; register 2 of 0..4 is chosen.
+    const auto centre = [&](const char* id) {
+        const qk::RectT<int> r = panel->slotWidget(id)->getRectInRoot();
+        return shot.at(r.x + r.w / 2, r.y + r.h / 2);
+    };
+    EXPECT_TRUE(nearColour(centre("voice-1-on"), kLit, 10)) << std::hex << centre("voice-1-on") << " " << saveLastFrame("on");
+    EXPECT_FALSE(nearColour(centre("voice-2-on"), kLit, 40)) << saveLastFrame("off");
+    EXPECT_TRUE(nearColour(centre("reg-1-2"), kLit, 10)) << saveLastFrame("reg");
+    EXPECT_FALSE(nearColour(centre("reg-1-1"), kLit, 40)) << saveLastFrame("reg-other");
+    // Beside a slider's cap the plate shows, not the hidden slot outline.
+    const qk::Vec2T<int> track = toWindow(1885 + 5, 100);
+    EXPECT_FALSE(nearColour(shot.at(track.x, track.y), 0xFF00FF, 60)) << saveLastFrame("outline");
+}
+
+TEST_F(PanelWindowConcurrent, DraggingASliderEditsTheInstanceAndClickingACapSwitchesIt) {
+    const qk::Vec2T<int> c = capCentre("filter-range");
+    pointerTo(c.x, c.y);
+    settle(2);
+    button(1, true);
+    settle(2);
+    for (int i = 0; i < 6; ++i) {
+        XTestFakeRelativeMotionEvent(static_cast<Display*>(xDisplay), 0, -10, CurrentTime);
+        XSync(static_cast<Display*>(xDisplay), False);
+        settle(1);
+    }
+    button(1, false);
+    settle(2);
+    binder.update();
+    instance.flushPendingEdits();
+    // Five counted moves of 10 pixels over a travel of 500 design pixels
+    // at the panel's scale.
+    const qk::DimensionConverter conv = panel->slotWidget("filter-range")->dimConv();
+    const double travel = 500.0 * conv.dstDpi / conv.srcDpi;
+    EXPECT_NEAR(instance.params.plainValue(orvane::kFilterRange), 50.0 / travel, 1e-6);
+    step(1.0);
+    const qk::RectT<int> on = panel->slotWidget("voice-2-on")->getRectInRoot();
+    click(on.x + on.w / 2, on.y + on.h / 2);
+    settle(2);
+    binder.update();
+    EXPECT_EQ(instance.params.plainValue(orvane::kVoice2On), 1.0f);
+    const Screenshot shot = capture();
+    EXPECT_TRUE(nearColour(shot.at(on.x + on.w / 2, on.y + on.h / 2), kLit, 10)) << saveLastFrame("switched");
+}
+
+TEST_F(PanelWindowConcurrent, ThePlateIsDrawnFromItsPackedCellAtItsOffset) {
+    // The plate's one cell was cut from (16, 4) of the 2652 x 804 picture;
+    // left of it nothing is drawn, inside it the plate's face.
+    const Screenshot shot = capture();
+    const double sx = 1000.0 / 2652, sy = 320.0 / 804;
+    const int y = int(400 * sy);
+    EXPECT_TRUE(nearColour(shot.at(int(8 * sx), y), 0x000000, 4))
+        << std::hex << shot.at(int(8 * sx), y) << " " << saveLastFrame("left-of-cell");
+    EXPECT_TRUE(nearColour(shot.at(int(30 * sx), y), 0x3B3833, 6))
+        << std::hex << shot.at(int(30 * sx), y) << " " << saveLastFrame("face");
+    EXPECT_TRUE(nearColour(shot.at(int(20 * sx), y), 0x24221F, 10))
+        << std::hex << shot.at(int(20 * sx), y) << " " << saveLastFrame("edge");
+}
+
+} // namespace
+} // namespace e2e
