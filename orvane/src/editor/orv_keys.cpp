@@ -119,7 +119,7 @@ void OrvKeys::onCaptureChanged(bool captured) {
     if (!captured && held >= 0) releaseHeld();
 }
 
-void OrvKeys::pollFrame() {
+void OrvKeys::poll() {
     const int now = processor != nullptr ? processor->soundingNote() : -1;
     if (now == sounding) return;
     sounding = now;

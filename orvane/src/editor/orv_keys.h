@@ -34,7 +34,7 @@ public:
     int keyAt(qk::Vec2T<int> point) const;
     static bool isBlack(int note);
 
-    void pollFrame() override;
+    void poll() override;
     bool onEvent(const zr::WidgetEvent& event) override;
     void onCaptureChanged(bool captured) override;
     void onPaint(zr::DrawList* list, zr::PaintProps& props, const qk::RectT<int>& clip) override;

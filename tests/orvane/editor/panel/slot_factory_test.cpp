@@ -273,14 +273,14 @@ TEST(OrvKeysPoll, ThePolledFrameLightsTheNoteTheProcessorSounds) {
     orvane::test::EngineHost host;
     orvane::OrvKeys keys(41, 44);
     keys.setProcessor(&host.dsp);
-    keys.pollFrame();
+    keys.poll();
     EXPECT_EQ(keys.sounding, -1);
     host.noteOn(45);
     host.block(64);
-    keys.pollFrame();
+    keys.poll();
     EXPECT_EQ(keys.sounding, 45);
     orvane::OrvKeys silent(41, 44);
-    silent.pollFrame();
+    silent.poll();
     EXPECT_EQ(silent.sounding, -1) << "no processor";
 }
 

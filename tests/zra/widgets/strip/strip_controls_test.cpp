@@ -5,7 +5,7 @@
 #include "zra/core/plugin_instance.h"
 #include "zra/widgets/cpu_meter.h"
 #include "zra/widgets/fit_text.h"
-#include "zra/widgets/frame_polled.h"
+#include "zra/widgets/frame_poll.h"
 #include "zra/widgets/glyph_cap.h"
 #include "zra/widgets/icon_cap.h"
 #include "zra/widgets/status_strip.h"
@@ -186,23 +186,23 @@ TEST(FramePolled, MembersLeaveTheirListWhenTheyGoOrMove) {
         void poll() override { ++polls; }
         int polls = 0;
     };
-    auto first = std::make_shared<kvui::FramePollList>();
-    auto second = std::make_shared<kvui::FramePollList>();
+    auto first = std::make_shared<kvui::FramePoll>();
+    auto second = std::make_shared<kvui::FramePoll>();
     Counter a, b;
     a.attachPoll(first);
     {
         Counter c;
         c.attachPoll(first);
         b.attachPoll(first);
-        EXPECT_EQ(first->size(), 3u);
+        EXPECT_EQ(first->items.size(), 3u);
     }
-    kvui::FramePolled::pollAll(first);
-    EXPECT_EQ(first->size(), 2u);
+    first->pollAll();
+    EXPECT_EQ(first->items.size(), 2u);
     b.attachPoll(second);
-    kvui::FramePolled::pollAll(first);
+    first->pollAll();
     EXPECT_EQ(a.polls, 2);
     EXPECT_EQ(b.polls, 1);
-    EXPECT_EQ(second->size(), 1u);
+    EXPECT_EQ(second->items.size(), 1u);
 }
 
 } // namespace

@@ -7,10 +7,13 @@ namespace kvui {
 
 class FramePolled;
 
-// Objects an editor polls once per UI frame, in order.
+// The objects an editor polls once per UI frame, in order. The editor root
+// owns one and every member shares it, so a member can leave whichever of
+// them goes first.
 struct FramePoll {
     std::vector<FramePolled*> items;
 
+    // Polls every member once; members may leave (or join) while it runs.
     void pollAll();
     void remove(FramePolled* item);
 };
@@ -18,11 +21,13 @@ struct FramePoll {
 // Something polled once per frame; leaves its list when destroyed.
 class FramePolled {
 public:
+    virtual void poll() = 0;
     virtual ~FramePolled();
-    virtual void pollFrame() = 0;
 
-    // Leaves the list it was on, takes poll and joins its end.
+    // Leaves the list it was on, takes this one and joins its end (null:
+    // joins none).
     void attachPoll(std::shared_ptr<FramePoll> poll);
+    void detachPoll();
     const std::shared_ptr<FramePoll>& attachedPoll() const { return list; }
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zra/widgets/frame_polled.h"
+#include "zra/widgets/frame_poll.h"
 #include "zra/widgets/strip_menu_word.h"
 
 #include <cstdint>
