@@ -70,9 +70,9 @@ TEST_F(ListGapDragTest, GapHitZoneIsTheGapWidenedToTheMouseTolerance) {
 }
 
 TEST_F(ListGapDragTest, OneColumnHasNoGap) {
+    list->getListLayout().deleteAllChildren();
     list->resetColumns();
-    auto* row = addRow({100});
-    (void)row;
+    addRow({100});
     list->setColumnSizing(ColumnSizing::FullFixed);
     settle();
     for (int x : {0, 99, 100, 102, 150}) EXPECT_EQ(list->hitTestGap({x, 10}, false), -1) << x;
