@@ -117,14 +117,14 @@ TEST_F(ListHeaderTest, ButtonsCoverTheListGapExceptTheHeadersOwnSpacing) {
     EXPECT_EQ(header().getSpacing(), ZRListHeader::kUnset);
 }
 
-TEST_F(ListHeaderTest, HeaderTextsWidenColumns) {
-    auto* wide = new SizedCell(5, 150, 10000, 10);
-    header().addChildRelative(wide, WidgetZRel::Before, nullptr);
-    header().getFirstChild()->die();
+TEST_F(ListHeaderTest, HeaderMeasurementWidensColumns) {
+    // The first button's report carries the header's left inset: wider
+    // than every row cell of column 0 (60).
+    header().setPadding({100, 8, 0, 8});
     header().invalidateLayout(3);
-    list->invalidateLayout(3);
     settle();
-    EXPECT_GE(columnGeometry()[0].second, 60);
+    EXPECT_EQ(columnGeometry()[0].second, 100 + button(0)->getPreferredSize({}).prefWidth);
+    EXPECT_EQ(button(0)->getRect().x, 100) << "placed after the inset";
 }
 
 TEST_F(ListHeaderTest, ArrowKeysMoveFocusAcrossButtonsAndWrap) {
