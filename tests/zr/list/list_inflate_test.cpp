@@ -153,6 +153,32 @@ TEST_F(ListInflateTest, ExcludedCellKeepsTheRectangleItsGravityGives) {
     EXPECT_EQ(free->getRect(), placed) << "column layouts leave it alone";
 }
 
+TEST_F(ListInflateTest, OddSpansAndNestedLayoutsSettleWithoutHarm) {
+    ZRListBox* box = load("ZRListBox\n"
+                          "\tcolumns\n"
+                          "\t\tcolumn\n\t\t\tname A\n"
+                          "\t\tcolumn\n\t\t\tname B\n\t\t\thidden true\n"
+                          "\tZRListRow\n"
+                          "\t\tZRWidget\n\t\t\tcolumn-span -3\n"
+                          "\t\tZRWidget\n\t\t\tcolumn-span 99999\n"
+                          "\tZRListRow\n"
+                          "\t\tZRListRow\n"
+                          "\t\t\tZRListBoxLayout\n"
+                          "\t\t\t\tZRListRow\n\t\t\t\t\tZRWidget\n\t\t\t\t\tZRWidget\n"
+                          "\tZRListBoxLayout\n"
+                          "\t\tZRListRow\n\t\t\tZRWidget\n");
+    ASSERT_NE(box, nullptr);
+    settle();
+    box->setColumnVisible(1, true);
+    box->setColumnSizing(ColumnSizing::FullFixed);
+    settle();
+    EXPECT_GE(box->getNumColumns(), 2);
+    for (const ListColumn& c : box->getColumns().columns) EXPECT_GE(c.width, 0);
+    ZRWidget* holder = box->getParent();
+    root->removeChild(holder);
+    delete holder;
+}
+
 TEST_F(ListInflateTest, PropertySetsStartFromTheBaseClassSets) {
     const WidgetTypeProperties& row = ZRListRow::staticTypeProperties();
     const WidgetTypeProperties& base = ZRListBoxBase::staticTypeProperties();
