@@ -186,5 +186,61 @@ TEST_F(ListBoxWindowConcurrent, DraggingTheGapInTheHeaderResizesTheColumn) {
     EXPECT_NEAR(b1.x - rr.x, 124 - 2, 2) << "the button follows its column";
 }
 
+// Column rules: the list's rule sits in each gap between laid-out columns,
+// min(rule, spacing) wide and centred (truncating); the header paints its
+// own rule only when its own spacing is above 0.
+const char* const kRuled = "ZRListBox\n"
+                           "\tid ruled\n"
+                           "\tshow-header true\n"
+                           "\tpaint-column-spaces true\n"
+                           "\tcolumn-spacing 4\n"
+                           "\tcolumn-distribution preferred\n"
+                           "\tlp\n\t\twidth 300\n\t\theight 100\n"
+                           "\tcolumns\n"
+                           "\t\tcolumn\n\t\t\tname One\n"
+                           "\t\tcolumn\n\t\t\tname Two\n"
+                           "\t\tcolumn\n\t\t\tname Three\n"
+                           "\tZRListRow\n"
+                           "\t\tZRWidget\n\t\t\tlp\n\t\t\t\twidth 80\n\t\t\t\theight 20\n"
+                           "\t\tZRWidget\n\t\t\tlp\n\t\t\t\twidth 60\n\t\t\t\theight 20\n"
+                           "\t\tZRWidget\n\t\t\tlp\n\t\t\t\twidth 40\n\t\t\t\theight 20\n";
+
+const char* const kRuledSheet = "#root { background-color: #202020 }"
+                                "ZRListBox { column-rule: 1px solid #ff00ff }"
+                                "ZRListHeader { column-rule: 1px solid #00ff00 }"
+                                "ZRColumnButton { min-height: 20px }";
+
+class ListRulesWindowConcurrent : public WindowApp {};
+
+TEST_F(ListRulesWindowConcurrent, ColumnRulesSitInTheGapsAndTheHeaderNeedsItsOwnSpacing) {
+    zr::registerMenuWidgets();
+    open(320, 140, kRuled, kRuledSheet);
+    if (HasFatalFailure()) return;
+    settle();
+    auto* list = zr::typedCast<zr::ZRListBox>(widget("ruled"));
+    ASSERT_NE(list, nullptr);
+    list->getHeader().setSpacing(0);
+    settle();
+    const qk::RectT<int> rows = list->getListLayout().getRectInRoot();
+    const int y = rows.y + 10;
+    const Screenshot shot = capture();
+    // Gaps at 80..83 and 144..147; a 1 px rule lands 1 px into each.
+    for (int x : {81, 145}) EXPECT_TRUE(nearColour(shot.at(rows.x + x, y), 0xFF00FF, 8)) << x << " " << saveLastFrame("rules");
+    for (int x : {80, 82, 83, 144, 146, 40, 200})
+        EXPECT_FALSE(nearColour(shot.at(rows.x + x, y), 0xFF00FF, 8)) << x << " " << saveLastFrame("rules");
+    const qk::RectT<int> head = list->getHeader().getRectInRoot();
+    int green = 0;
+    for (int x = head.x; x < head.x + head.w; ++x) green += nearColour(shot.at(x, head.y + head.h / 2), 0x00FF00, 8);
+    EXPECT_EQ(green, 0) << "header spacing 0 paints no rule " << saveLastFrame("header");
+
+    list->getHeader().setSpacing(4);
+    settle();
+    const Screenshot spaced = capture();
+    green = 0;
+    for (int x = head.x; x < head.x + head.w; ++x) green += nearColour(spaced.at(x, head.y + head.h / 2), 0x00FF00, 8);
+    EXPECT_EQ(green, 2) << "one pixel in each of the two gaps " << saveLastFrame("header-spaced");
+    EXPECT_TRUE(nearColour(spaced.at(rows.x + 81, head.y + head.h / 2), 0x00FF00, 8)) << saveLastFrame("header-spaced");
+}
+
 } // namespace
 } // namespace e2e
