@@ -1,6 +1,8 @@
 #include "list_fixture.h"
 #include "zr/controls/menu/menu_widget_registrations.h"
 #include "zr/resource/inflate/widgets_reader.h"
+#include "zr/resource/property/multi_property_base.h"
+#include "zr/resource/property/property_context.h"
 #include "zr/resource/property/widget_registry.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +198,36 @@ TEST_F(ListInflateTest, PropertySetsStartFromTheBaseClassSets) {
     EXPECT_EQ(base.ownProps.getProp("row-distribution"), nullptr);
     EXPECT_NE(plain.inflateTargets.getTarget("header"), nullptr);
     EXPECT_NE(plain.inflateTargets.getTarget("list-layout"), nullptr);
+}
+
+TEST_F(ListInflateTest, ColumnsPropertyWorksOnTheColumnVectorInPlace) {
+    auto* columns = static_cast<MultiPropertyBase*>(ZRListBox::staticTypeProperties().ownProps.getProp("columns"));
+    ASSERT_NE(columns, nullptr);
+    EXPECT_TRUE(columns->isArray);
+    PropertyContext c(list, columns, 0);
+    EXPECT_EQ(columns->arraySize(c), 1) << "one default column";
+    ASSERT_TRUE(columns->addArrayItem(c));
+    EXPECT_EQ(list->getNumColumns(), 2);
+    EXPECT_EQ(list->getColumns().columns[1].maxWidth, 10000) << "a default column";
+
+    PropertyBase* name = columns->getSubProps()->getProp("name");
+    PropertyBase* hidden = columns->getSubProps()->getProp("hidden");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_NE(columns->getSubProps()->getProp("expand"), nullptr);
+    ASSERT_NE(columns->getSubProps()->getProp("no-text-select"), nullptr);
+    c.setArrayIdx(1);
+    settle();
+    ZRValue text(qk::ImmutableString("Size"));
+    ASSERT_TRUE(name->setFromVariant(c.getChildContext(name, 0), text));
+    ZRValue on;
+    on.setBool(true);
+    ASSERT_TRUE(hidden->setFromVariant(c.getChildContext(hidden, 0), on));
+    EXPECT_EQ(list->getColumns().columns[1].getName().view(), "Size");
+    EXPECT_TRUE(list->getColumns().columns[1].getHidden());
+    EXPECT_FALSE(list->getColumns().columnsDirty) << "writing in place leaves the layout alone";
+    c.setArrayIdx(5);
+    EXPECT_TRUE(name->getString(c.getChildContext(name, 0), false).empty()) << "no element there";
 }
 
 } // namespace
