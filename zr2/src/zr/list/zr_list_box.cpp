@@ -11,7 +11,7 @@ constexpr Gravity kFill = Gravity(15);
 ZRListBox::ZRListBox() : listLayout(this, true) {
     listLayout.setGravity(kFill);
     listLayout.setRect(getPaddingRect());
-    onRowSpacingChanged(getCalculatedRowSpacing());
+    resolveInitialSpacing();
     listLayout.setPaintSpaces(getPaintRowSpaces());
     setContent(&listLayout);
 }
