@@ -92,6 +92,9 @@ public:
 protected:
     // For the scroll roots a subclass makes in its constructor.
     const ScrollInfo& getScrollInfoRef() const { return scrollInfo; }
+    // For content that owns the vertical range itself (virtual lists):
+    // replaces it without scrolling anything.
+    void setScrollAxisY(const ScrollInfo::Axis& axis) { scrollInfo.y = axis; }
 
     ZRWidget* scrollRoot = nullptr;
 
