@@ -136,6 +136,7 @@ ZRVirtualListRow* ZRListViewVirtual::createRowWidget(const ItemIndex& index) {
     row->itemIndex = index;
     row->setGravity(Gravity(7));
     row->list = this;
+    row->setListBox(this);
     if (!index.isValid()) {
         while (ZRWidget* c = row->getFirstChild()) removeColWidget(c);
         return row;
@@ -256,36 +257,16 @@ void ZRListViewVirtual::applySelectedState(ZRVirtualListRow* row) {
     row->setState(WidgetState::Selected, s.containsRow(getRootIndex(), row->itemIndex.row));
 }
 
-// ---- Columns (until the shared column model takes over) ------------------------------
+// ---- Columns and spacing -------------------------------------------------------------
 
-void ZRListViewVirtual::setRowSpacing(int px) {
-    if (px == rowSpacing) return;
-    rowSpacing = px;
+void ZRListViewVirtual::suspendContentLayout(bool on) {
+    getHeader().setNoLayoutOnResize(on);
+    container.setNoLayoutOnResize(on);
+}
+
+void ZRListViewVirtual::onRowSpacingChanged(int spacing) {
+    ZRListBoxBase::onRowSpacingChanged(spacing);
     container.invalidateLayout(3);
-}
-
-void ZRListViewVirtual::setRowColPreferredWidth(int column, int width) {
-    if (column < 0) return;
-    if (size_t(column) >= columnWidths.size()) columnWidths.resize(size_t(column) + 1, 0);
-    if (width <= columnWidths[size_t(column)]) return;
-    columnWidths[size_t(column)] = width;
-    ++columnLayoutVersion;
-}
-
-int ZRListViewVirtual::getColumnX(int column) const {
-    int x = 0;
-    for (int i = 0; i < column && size_t(i) < columnWidths.size(); ++i) x += columnWidths[size_t(i)];
-    return x;
-}
-
-int ZRListViewVirtual::getColumnWidth(int column) const {
-    return column >= 0 && size_t(column) < columnWidths.size() ? columnWidths[size_t(column)] : 0;
-}
-
-int ZRListViewVirtual::getSumColumnsPrefWidth() const {
-    int sum = 0;
-    for (int w : columnWidths) sum += w;
-    return sum;
 }
 
 void ZRListViewVirtual::setScrollPadding(const qk::EdgeInset& inset) {
@@ -330,7 +311,7 @@ void ZRListViewVirtual::setRowWidgetSelectState(const ItemSelection& rows, bool 
 }
 
 void ZRListViewVirtual::onFocusChanged(bool focused, FocusReason reason) {
-    ZRScrollContainer::onFocusChanged(focused, reason);
+    ZRListBoxBase::onFocusChanged(focused, reason);
     if (focusedRowWidget != nullptr) focusedRowWidget->setState(WidgetState::Focused, focused);
 }
 
@@ -458,17 +439,17 @@ bool ZRListViewVirtual::scrollToIndex(const ItemIndex& index, qk::EdgeInset inse
 
 void ZRListViewVirtual::onProcess(const ProcessProps& props) {
     applyMutationsAndRows();
-    ZRScrollContainer::onProcess(props);
+    ZRListBoxBase::onProcess(props);
     deleteOldWidgets();
 }
 
 void ZRListViewVirtual::onPaddingRectChanged(const qk::RectT<int>& old) {
-    ZRScrollContainer::onPaddingRectChanged(old);
+    ZRListBoxBase::onPaddingRectChanged(old);
     container.invalidateLayout(3);
 }
 
 void ZRListViewVirtual::onScroll(qk::Vec2T<int64_t> position, qk::Vec2T<int64_t> delta) {
-    ZRScrollContainer::onScroll(position, delta);
+    ZRListBoxBase::onScroll(position, delta);
     const ScrollInfo::Axis y = getScrollInfo().y;
     const int64_t clamped = std::clamp(y.position, y.min, std::max(y.min, y.max));
     if (clamped != container.getLayoutScrollPos() && !container.getNeedsRelayout()) container.scrolled();
@@ -485,13 +466,15 @@ qk::Vec2T<int> ZRListViewVirtual::getContentSize() {
 
 void ZRListViewVirtual::updateScrollInfoLimits(qk::Vec2T<int> contentSize) {
     const ScrollInfo::Axis y = getScrollInfo().y;
-    ZRScrollContainer::updateScrollInfoLimits(contentSize);
+    ZRListBoxBase::updateScrollInfoLimits(contentSize);
     setScrollAxisY(y);
 }
 
 bool ZRListViewVirtual::getPreferredSizeScrollContent(PreferredSize& out, SizeConstraints, qk::Vec2T<int>& maxViewport) {
-    const int w = getSumColumnsPrefWidth();
-    out.minWidth = out.prefWidth = out.maxWidth = w;
+    const ListColumns::SumPrefSize sum = getSumColumnsPrefSize();
+    out.minWidth = sum.min;
+    out.prefWidth = sum.pref;
+    out.maxWidth = sum.max;
     const qk::EdgeInset pad = container.getScrollPadding();
     const int h = int(std::clamp<int64_t>(container.getContentHeight() - pad.top - pad.bottom, 0, INT_MAX));
     out.minHeight = out.prefHeight = out.maxHeight = h;
@@ -502,7 +485,7 @@ bool ZRListViewVirtual::getPreferredSizeScrollContent(PreferredSize& out, SizeCo
 PreferredSize ZRListViewVirtual::onCalculatePreferredContentSize(SizeConstraints constraints) {
     applyMutationsAndRows();
     container.processLayout();
-    return ZRScrollContainer::onCalculatePreferredContentSize(constraints);
+    return ZRListBoxBase::onCalculatePreferredContentSize(constraints);
 }
 
 // ---- Source callbacks ------------------------------------------------------------------
@@ -522,9 +505,18 @@ void ZRListViewVirtual::onBeforeSourceDelete() {
 }
 
 void ZRListViewVirtual::onAfterSourceChanged() {
-    columnWidths.clear();
-    ++columnLayoutVersion;
+    resetColumns();
     if (ItemSource* source = getSource()) {
+        std::vector<ListColumn>& columns = getColumnVector();
+        columns.resize(size_t(std::max(source->getNumColumns(), 1)));
+        const double gapWeight = toGapDrag(getColumnSizing()) == LayoutGapDrag::Adaptive ? 1.0 : 0.0;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            ColumnParameters params;
+            source->getColumnParams(int(i), params);
+            columns[i].params = params;
+            columns[i].gapScale = gapWeight;
+        }
+        setColumnsDirty();
         selection.setSource(source, nullptr, false);
         return;
     }

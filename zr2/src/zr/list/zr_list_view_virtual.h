@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qk/container/function.h"
-#include "zr/containers/zr_scroll_container.h"
+#include "zr/list/zr_list_box_base.h"
 #include "zr/list/list_select_reason.h"
 #include "zr/list/zr_list_view_virtual_container.h"
 #include "zr/list/zr_virtual_list_row.h"
@@ -18,10 +18,8 @@ namespace zr {
 // view plus a cache extent (its container lays them out) and recycles them
 // through a pool. Holds its own selection; each selection change sends
 // Changed with the select reason's fixed id in the event value.
-class ZRListViewVirtual : public ZRScrollContainer,
-                          public ItemSourceViewer,
-                          public ItemSelectionViewer {
-    ZR_TYPED_OBJECT(ZRListViewVirtual, ZRScrollContainer)
+class ZRListViewVirtual : public ZRListBoxBase, public ItemSourceViewer, public ItemSelectionViewer {
+    ZR_TYPED_OBJECT(ZRListViewVirtual, ZRListBoxBase)
 
 public:
     using ItemClickCallback = qk::Function<void(ZRListViewVirtual&, const ItemIndex&, bool)>;
@@ -69,16 +67,7 @@ public:
     // Called after a row's content was built; subclasses decorate it.
     virtual void onCreateRowWidget(ZRVirtualListRow*) {}
 
-    // ---- Row spacing and columns (the shared column model) -------------------
-    int getCalculatedRowSpacing() const { return rowSpacing; }
-    void setRowSpacing(int px);
-    uint16_t getColumnLayoutVersion() const { return columnLayoutVersion; }
-    // Cells report their widths; columns only grow until reset.
-    void setRowColPreferredWidth(int column, int width);
-    int getColumnX(int column) const;
-    int getColumnWidth(int column) const;
-    int getSumColumnsPrefWidth() const;
-    void setShowHeader(bool on) { showHeader = on; }
+    uint16_t getColumnLayoutVersion() const { return getColumns().layoutVersion; }
     qk::EdgeInset getScrollPadding() const { return scrollPadding; }
     void setScrollPadding(const qk::EdgeInset& inset);
     void setScrollY(const ScrollInfo::Axis& axis) { setScrollAxisY(axis); }
@@ -160,8 +149,9 @@ public:
     void setContentRect(const qk::RectT<int>& r) override;
     void updateScrollInfoLimits(qk::Vec2T<int> contentSize) override;
     qk::Vec2T<int> getContentSize() override;
-    ZRWidget* internalGetRowLayout() { return &container; }
-    void suspendContentLayout(bool on) { container.setNoLayoutOnResize(on); }
+    ZRWidget* internalGetRowLayout() override { return &container; }
+    void suspendContentLayout(bool on) override;
+    void onRowSpacingChanged(int spacing) override;
 
     ZRWidget* getViewerWidget() override { return this; }
     void onBeforeSourceDelete() override;
@@ -216,12 +206,9 @@ private:
     ZRListViewVirtualContainer container;
     std::vector<ZRWidget*> oldWidgets;
     std::vector<ZRVirtualListRow*> rowPool;
-    std::vector<int> columnWidths;
     int maxVisibleRows = 0;
-    int rowSpacing = 0;
     int rowsAllocated = 0;
     qk::EdgeInset scrollPadding{};
-    uint16_t columnLayoutVersion = 0;
     ItemSelectMode selectMode = ItemSelectMode::Multi;
     ListClickMode clickMode = ListClickMode::ContentDown;
     bool selectOnHover = false;
@@ -229,7 +216,6 @@ private:
     bool arrowKeysCycle = false;
     bool gamepadCycle = false;
     bool selectOnPageNavigation = true;
-    bool showHeader = false;
     ItemClickCallback itemClickCallback;
 };
 

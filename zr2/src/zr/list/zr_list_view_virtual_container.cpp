@@ -1,5 +1,6 @@
 #include "zr/list/zr_list_view_virtual_container.h"
 
+#include "zr/list/zr_list_box_layout.h"
 #include "zr/list/zr_list_view_virtual.h"
 #include "zr/list/zr_virtual_list_row.h"
 
@@ -208,9 +209,34 @@ void ZRListViewVirtualContainer::emptyForNoRows() {
 
 // ---- Process hooks ---------------------------------------------------------------
 
-void ZRListViewVirtualContainer::onProcess(const ProcessProps&) { processLayout(); }
+namespace {
+
+// Rows find their columns through the list on top of this stack.
+class ProcessStackEntry {
+public:
+    explicit ProcessStackEntry(ZRListBoxBase* list) { ZRListBoxLayout::processStack().push_back(list); }
+    ~ProcessStackEntry() { pop(); }
+    static void pop() {
+        auto& stack = ZRListBoxLayout::processStack();
+        if (!stack.empty()) stack.pop_back();
+    }
+};
+
+} // namespace
+
+void ZRListViewVirtualContainer::validateColumns() {
+    if (columnLayout && !noLayoutOnResize) listView.validateColumnLayout();
+}
+
+void ZRListViewVirtualContainer::onProcess(const ProcessProps&) {
+    // Popped in onProcessAfterChildren, once the rows are processed.
+    ZRListBoxLayout::processStack().push_back(&listView);
+    validateColumns();
+    processLayout();
+}
 
 void ZRListViewVirtualContainer::onProcessAfterChildren() {
+    ProcessStackEntry::pop();
     drainScrollCorrection();
     const int64_t p = clampedScrollPos();
     const int64_t d = p - layoutScrollPos;
@@ -223,6 +249,8 @@ void ZRListViewVirtualContainer::onProcessAfterChildren() {
 
 void ZRListViewVirtualContainer::onResized(qk::Vec2T<int>) {
     needsRelayout = true;
+    ProcessStackEntry entry(&listView);
+    validateColumns();
     if (!noLayoutOnResize) processLayout();
 }
 
@@ -266,11 +294,13 @@ qk::Vec2T<int> ZRListViewVirtualContainer::getChildTranslation() const {
 }
 
 PreferredSize ZRListViewVirtualContainer::onCalculatePreferredContentSize(SizeConstraints constraints) {
+    ProcessStackEntry entry(&listView);
     PreferredSize size = ZRWidget::onCalculatePreferredContentSize(constraints);
     if (columnLayout) {
-        const int w = listView.getSumColumnsPrefWidth();
-        size.minWidth = size.prefWidth = w;
-        size.maxWidth = std::max(w, 10000);
+        const ListColumns::SumPrefSize sum = listView.getSumColumnsPrefSize();
+        size.minWidth = sum.min;
+        size.prefWidth = sum.pref;
+        size.maxWidth = std::max(sum.max, 10000);
     }
     return size;
 }

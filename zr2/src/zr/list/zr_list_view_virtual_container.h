@@ -106,6 +106,7 @@ private:
     class ProcessingScope;
 
     ItemIndex rootIndex() const;
+    void validateColumns();
     int rowCount() const;
     int64_t clampedScrollPos() const;
     int rowSpacing() const;

@@ -317,15 +317,15 @@ bool ZRListViewVirtual::handleKeyOrShortcutEvent(const WidgetEvent& event) {
 // ---- Dispatch --------------------------------------------------------------------------
 
 bool ZRListViewVirtual::onEvent(const WidgetEvent& event) {
-    if (event.target == nullptr || !isAncestorOf(event.target)) return ZRScrollContainer::onEvent(event);
+    if (event.target == nullptr || !isAncestorOf(event.target)) return ZRListBoxBase::onEvent(event);
     switch (event.type) {
-    case EventType::HoverChanged: handleHoverEvent(event); return ZRScrollContainer::onEvent(event) || true;
+    case EventType::HoverChanged: handleHoverEvent(event); return ZRListBoxBase::onEvent(event) || true;
     case EventType::Click:
     case EventType::MouseDown:
     case EventType::MouseUp:
     case EventType::MouseMove:
         if (handleMouseOrClickEvent(event)) return true;
-        return ZRScrollContainer::onEvent(event);
+        return ZRListBoxBase::onEvent(event);
     case EventType::KeyDown:
     case EventType::KeyUp:
     case EventType::KeyPressed:
@@ -341,16 +341,16 @@ bool ZRListViewVirtual::onEvent(const WidgetEvent& event) {
             !isAncestorOf(getFocusedWidget()))
             setFocusedWidget(this, 0);
         if (handled) return true;
-        return self ? ZRScrollContainer::onEvent(event) : true;
+        return self ? ZRListBoxBase::onEvent(event) : true;
     }
-    default: return ZRScrollContainer::onEvent(event);
+    default: return ZRListBoxBase::onEvent(event);
     }
 }
 
 // ---- Hit testing -----------------------------------------------------------------------
 
 ZRWidget* ZRListViewVirtual::getWidgetAt(qk::Vec2T<int> point, bool deep, const ZRWidget* exclude) const {
-    ZRWidget* hit = ZRScrollContainer::getWidgetAt(point, deep, exclude);
+    ZRWidget* hit = ZRListBoxBase::getWidgetAt(point, deep, exclude);
     auto* row = typedCast<ZRVirtualListRow>(hit);
     if (row == nullptr || (row->itemFlags & ItemFlags::Separator) == 0) return hit;
     const qk::Vec2T<int> local = row->convertFromAncestor(point, this);

@@ -10,7 +10,7 @@ WidgetTypeProperties& ZRListViewVirtual::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
         constexpr const char* kOwner = "ZRListViewVirtual";
         using L = ZRListViewVirtual;
-        WidgetTypeProperties built(ZRWidget::staticTypeProperties());
+        WidgetTypeProperties built(ZRListBoxBase::staticTypeProperties());
         built.valueKind = WidgetTypeProperties::Index;
         static auto fromBottom = makeProperty("layout-from-bottom", &L::setLayoutFromBottom, &L::getLayoutFromBottom, kOwner);
         describeLayoutProperty(built, fromBottom, "Layout from bottom", "");
@@ -62,7 +62,7 @@ void ZRListViewVirtual::onInflate(const InflateInfo& info) {
         else if (click.view() == "down") clickMode = ListClickMode::Down;
         else if (click.view() == "content-down") clickMode = ListClickMode::ContentDown;
     }
-    ZRScrollContainer::onInflate(info);
+    ZRListBoxBase::onInflate(info);
 }
 
 } // namespace zr
