@@ -159,6 +159,8 @@ ZRVirtualListRow* ZRListViewVirtual::createRowWidget(const ItemIndex& index) {
     else row->removeCSSClass(kSeparatorClass);
     row->setState(WidgetState::Disabled, (row->itemFlags & ItemFlags::Disabled) != 0);
     if (row->itemFlags & ItemFlags::Hidden) {
+        // A pooled row may still hold the cells of its last item.
+        while (ZRWidget* c = row->getFirstChild()) removeColWidget(c);
         row->setVisibility(Visibility::Gone);
         return row;
     }

@@ -402,6 +402,13 @@ void ZRListViewVirtualContainer::fillFromStart(int firstRow, double fraction, in
         if (r->itemIndex.row >= firstRow) break;
         giveBack(r);
     }
+    // Rows wholly past the window go back first, so a jump reuses them
+    // instead of holding old and new rows at once.
+    const int64_t span = int64_t(std::ceil(double(windowEnd - w0) / std::max(avgRowHeight, 1.0))) + 1;
+    while (ZRVirtualListRow* r = lastRowWidget()) {
+        if (r->itemIndex.row <= firstRow + span) break;
+        giveBack(r);
+    }
     ZRVirtualListRow* cursor = firstRowWidget();
     ItemIndex item = source->getIndexChild(firstRow, rootIndex());
     int64_t sum = 0;
@@ -444,6 +451,11 @@ void ZRListViewVirtualContainer::fillFromEnd(int lastRow, double fraction, bool 
     ItemSource* source = listView.getSource();
     while (ZRVirtualListRow* r = lastRowWidget()) {
         if (r->itemIndex.row <= lastRow) break;
+        giveBack(r);
+    }
+    const int64_t span = int64_t(std::ceil(double(windowEnd - w0) / std::max(avgRowHeight, 1.0))) + 1;
+    while (ZRVirtualListRow* r = firstRowWidget()) {
+        if (r->itemIndex.row >= lastRow - span) break;
         giveBack(r);
     }
     ZRVirtualListRow* cursor = lastRowWidget();
@@ -525,10 +537,12 @@ void ZRListViewVirtualContainer::fillStart() {
     }
 }
 
-void ZRListViewVirtualContainer::trimEdges() {
+void ZRListViewVirtualContainer::trimEdges(bool beforeFill) {
     const int v = viewportHeight();
     const int c = cacheExtentPx;
-    const int g = std::min(0, bottomOf(lastRowWidget()) + translation - v);
+    // Before the bottom is filled, a short bottom says nothing about the end
+    // of the content.
+    const int g = beforeFill ? 0 : std::min(0, bottomOf(lastRowWidget()) + translation - v);
     while (firstRowWidget() != lastRowWidget()) {
         ZRVirtualListRow* first = firstRowWidget();
         if (first->getRect().y + translation + extentOf(first) >= g - c) break;
@@ -547,20 +561,27 @@ void ZRListViewVirtualContainer::layoutFixEdges(FillFrom from) {
         translation = 0;
         return;
     }
-    fixEdgeRuleBottom();
-    fixEdgeRuleTop();
+    // The bottom rule first so that the top wins when both apply.
+    auto fixEdges = [this] {
+        fixEdgeRuleBottom();
+        fixEdgeRuleTop();
+    };
+    fixEdges();
+    // Rows that left the window go back before new ones are made, so the
+    // pool hands them out again.
+    trimEdges(true);
     if (from == FillFrom::End) {
         fillEnd();
-        fixEdgeRuleBottom();
+        fixEdges();
         fillStart();
-        fixEdgeRuleTop();
+        fixEdges();
     } else {
         fillStart();
-        fixEdgeRuleTop();
+        fixEdges();
         fillEnd();
-        fixEdgeRuleBottom();
+        fixEdges();
     }
-    trimEdges();
+    trimEdges(false);
 }
 
 int ZRListViewVirtualContainer::layoutValidate() {

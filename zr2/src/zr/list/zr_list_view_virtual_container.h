@@ -129,7 +129,7 @@ private:
     void fixEdgeRuleTop();
     void fillEnd();
     void fillStart();
-    void trimEdges();
+    void trimEdges(bool beforeFill);
     int layoutValidate();
     void updateScrollInfo();
     Overhang getOverhang() const;
