@@ -138,6 +138,14 @@ protected:
         list->scrollTo({0, y}, true);
         runFrame();
     }
+    // Frames until smooth scrolling has come to rest (bounded).
+    void settleScroll() {
+        int64_t last = -1;
+        for (int i = 0; i < 200 && scrollY() != last; ++i) {
+            last = scrollY();
+            for (int k = 0; k < 3; ++k) runFrame();
+        }
+    }
     int64_t scrollY() const { return list->getScrollInfo().y.position; }
     static uint32_t tagOf(const ZRWidget* row) {
         const auto* cell = typedCast<TagCell>(row->getFirstChild());

@@ -75,6 +75,7 @@ void ZRListViewVirtual::forgetRows() {
 void ZRListViewVirtual::setRootIndexOverride(const ItemIndex& root) {
     if (rootIndexOverride == root) return;
     forgetRows();
+    SelectionEventBatch batch(*this);
     selection.clearSelection(true);
     selectedIndex.reset();
     focusedIndex.reset();
@@ -339,7 +340,22 @@ void ZRListViewVirtual::onSelectionChanged(const ItemSelection& deselected, cons
     }
     WidgetEvent changed(EventType::Changed, selectedIndex.get());
     changed.value = listSelectReasonToValue(reason);
-    invokeEvent(changed);
+    if (selectionBatchDepth > 0) heldSelectionEvents.push_back(changed);
+    else invokeEvent(changed);
+}
+
+ZRListViewVirtual::SelectionEventBatch::~SelectionEventBatch() {
+    if (--list.selectionBatchDepth == 0) list.sendSelectionEvents();
+}
+
+void ZRListViewVirtual::sendSelectionEvents() {
+    std::vector<WidgetEvent> events;
+    events.swap(heldSelectionEvents);
+    WidgetAliveWatch self(this);
+    for (WidgetEvent& e : events) {
+        invokeEvent(e);
+        if (!self) return;
+    }
 }
 
 // ---- Selection ---------------------------------------------------------------------
@@ -364,6 +380,7 @@ bool ZRListViewVirtual::selectIndex(const ItemIndex& index, ItemSelectReason rea
 
 bool ZRListViewVirtual::selectIndex(const ItemIndex& index, ItemSelectionSource::SelectOperation op,
                                     ItemSelectReason reason) {
+    SelectionEventBatch batch(*this);
     return selection.setFocusIndex(index, op, reason, false);
 }
 
@@ -387,6 +404,7 @@ bool ZRListViewVirtual::selectAll(ItemSelectReason reason) {
     const ItemIndex root = getRootIndex();
     if (selectMode == ItemSelectMode::Multi) {
         if (!source->getIndexFirstChild(root).isValid() || !source->getIndexLastChild(root).isValid()) return false;
+        SelectionEventBatch batch(*this);
         selection.select(ItemIndexRange(root, 0, source->getNumChildren(root) - 1),
                          ItemSelectionSource::SelectOperation::Set, reason, false);
         return true;

@@ -8,6 +8,7 @@
 #include "zr/model/item_selection_source.h"
 #include "zr/model/item_source_viewer.h"
 #include "zr/model/string_item.h"
+#include "zr/widget/widget_event.h"
 
 #include <vector>
 
@@ -174,6 +175,21 @@ public:
     void onSelectionSourceChanged() override {}
 
 private:
+    // Holds back the Changed events of selection changes the list makes
+    // itself until its selection has finished notifying, so a handler may
+    // delete the list.
+    class SelectionEventBatch {
+    public:
+        explicit SelectionEventBatch(ZRListViewVirtual& list) : list(list) { ++list.selectionBatchDepth; }
+        ~SelectionEventBatch();
+        SelectionEventBatch(const SelectionEventBatch&) = delete;
+        SelectionEventBatch& operator=(const SelectionEventBatch&) = delete;
+
+    private:
+        ZRListViewVirtual& list;
+    };
+    void sendSelectionEvents();
+
     void forgetRows();
     void assignFocusRow();
     void assignSelectedRow();
@@ -205,6 +221,8 @@ private:
     StringItemSource stringSource;
     ZRListViewVirtualContainer container;
     std::vector<ZRWidget*> oldWidgets;
+    std::vector<WidgetEvent> heldSelectionEvents;
+    int selectionBatchDepth = 0;
     std::vector<ZRVirtualListRow*> rowPool;
     int maxVisibleRows = 0;
     int rowsAllocated = 0;

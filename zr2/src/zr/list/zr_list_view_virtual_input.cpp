@@ -41,6 +41,7 @@ bool ZRListViewVirtual::selectRange(const ItemIndex& index, ItemSelectReason rea
 bool ZRListViewVirtual::selectFromKeyPress(const ItemIndex& index, ModifierKeys modifiers) {
     constexpr auto reason = ItemSelectReason::Key;
     if (!canSelect(reason)) return false;
+    SelectionEventBatch batch(*this);
     if (selectMode == ItemSelectMode::SingleNoDeselect) modifiers = 0;
     else if (selectMode == ItemSelectMode::Single) modifiers &= ~(kShift | kAlt);
     else modifiers &= ~kAlt;
@@ -55,6 +56,7 @@ bool ZRListViewVirtual::selectFromKeyPress(const ItemIndex& index, ModifierKeys 
 
 bool ZRListViewVirtual::selectFromMousePress(const ItemIndex& index, ModifierKeys modifiers) {
     constexpr auto reason = ItemSelectReason::Click;
+    SelectionEventBatch batch(*this);
     if (selectMode == ItemSelectMode::Multi) modifiers &= ~kAlt;
     else modifiers &= ~(kShift | kAlt | kSuper);
     switch (modifiers) {
@@ -81,8 +83,10 @@ void ZRListViewVirtual::setHoveredRow(ZRVirtualListRow* row, bool touch) {
     const ItemIndex index = row != nullptr ? row->itemIndex : ItemIndex::kInvalidIndex;
     hoveredIndex = isInteractable(index) ? index : ItemIndex::kInvalidIndex;
     if (selectOnHover && canSelect(ItemSelectReason::Hover) &&
-        (selectMode != ItemSelectMode::SingleNoDeselect || hoveredIndex.isValid()))
+        (selectMode != ItemSelectMode::SingleNoDeselect || hoveredIndex.isValid())) {
+        SelectionEventBatch batch(*this);
         selection.setFocusIndex(hoveredIndex.get(), Op::Set, ItemSelectReason::Hover, false);
+    }
 }
 
 bool ZRListViewVirtual::handleHoverEvent(const WidgetEvent& event) {
@@ -122,7 +126,9 @@ bool ZRListViewVirtual::invokeRowClick(const ItemIndex& index, int clickCount) {
 bool ZRListViewVirtual::handleDragStart(const WidgetEvent& event, ZRVirtualListRow* row) {
     if (event.type != EventType::MouseMove || getCapturedWidget() == nullptr) return false;
     MouseState* mouse = ZRSystem::getMouseState();
-    const bool primaryDown = event.touch || (mouse != nullptr && mouse->buttonDown[int(MouseButton::Left)]);
+    // A move under capture names the button that holds it.
+    const bool primaryDown = event.touch || event.button == MouseButton::Left ||
+                             (mouse != nullptr && mouse->buttonDown[int(MouseButton::Left)]);
     if (!primaryDown || !selection.isSelected(row->itemIndex)) return false;
     const int distance = dimConv().scaleInt(event.touch ? kDragStartDistanceTouch : kDragStartDistanceMouse);
     if (getMouseMaxMovedDistanceSq() < distance * distance) return false;
@@ -321,6 +327,10 @@ bool ZRListViewVirtual::onEvent(const WidgetEvent& event) {
     switch (event.type) {
     case EventType::HoverChanged: handleHoverEvent(event); return ZRListBoxBase::onEvent(event) || true;
     case EventType::Click:
+        // The click the framework makes when a key releases on the list:
+        // the key itself already clicked the focused row.
+        if (event.target == this && getFlag(wflag::kClickByKey)) return true;
+        [[fallthrough]];
     case EventType::MouseDown:
     case EventType::MouseUp:
     case EventType::MouseMove:
@@ -351,8 +361,8 @@ bool ZRListViewVirtual::onEvent(const WidgetEvent& event) {
 
 ZRWidget* ZRListViewVirtual::getWidgetAt(qk::Vec2T<int> point, bool deep, const ZRWidget* exclude) const {
     ZRWidget* hit = ZRListBoxBase::getWidgetAt(point, deep, exclude);
-    auto* row = typedCast<ZRVirtualListRow>(hit);
-    if (row == nullptr || (row->itemFlags & ItemFlags::Separator) == 0) return hit;
+    ZRVirtualListRow* row = rowAbove(hit);
+    if (row == nullptr || row->list != this || (row->itemFlags & ItemFlags::Separator) == 0) return hit;
     const qk::Vec2T<int> local = row->convertFromAncestor(point, this);
     const bool upper = local.y < row->getRect().h / 2;
     for (ZRWidget* w = upper ? row->getPrevSibling() : row->getNextSibling(); w != nullptr;
