@@ -1,6 +1,5 @@
 #include "zr/list/zr_list_view_virtual.h"
 
-#include "zr/animation/widget_scrolling.h"
 #include "zr/containers/zr_scroll_container_root.h"
 #include "zr/widget/widget_alive_watch.h"
 #include "zr/widget/widget_event.h"
@@ -449,9 +448,9 @@ bool ZRListViewVirtual::scrollToIndex(const ItemIndex& index, qk::EdgeInset inse
     if (!index.isValid() || index.source != getSource() || container.hasStructuralMutations()) return false;
     const int64_t pos = calcScrollPosIntoView(index, inset);
     const ScrollInfo info = getScrollInfo();
-    if (pos != info.y.position) {
-        if (!scrollToSmooth(this, {info.x.position, pos})) scrollTo({info.x.position, pos}, false);
-    }
+    // A jump: the smooth scroller settles a pixel short of its target,
+    // which leaves the row cut at the edge it was scrolled to.
+    if (pos != info.y.position) scrollTo({info.x.position, pos}, false);
     return true;
 }
 

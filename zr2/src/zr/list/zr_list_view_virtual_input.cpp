@@ -1,4 +1,3 @@
-#include "zr/animation/widget_scrolling.h"
 #include "zr/list/zr_list_view_virtual.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/input/mouse_state.h"
@@ -242,7 +241,11 @@ bool ZRListViewVirtual::keyNavigationPage(bool down) {
     const int page = container.getPaddingRect().h;
     const ScrollInfo info = getScrollInfo();
     const int64_t to = std::clamp<int64_t>(info.y.position + (down ? page : -page), info.y.min, info.y.max);
-    if (!scrollToSmooth(this, {info.x.position, to})) scrollTo({info.x.position, to}, true);
+    scrollTo({info.x.position, to}, true);
+    // Heights met on the way correct the estimate; the focused row stays
+    // in view.
+    container.processLayout();
+    if (selectOnPageNavigation) scrollToFocusedRow();
     return true;
 }
 
@@ -253,7 +256,7 @@ bool ZRListViewVirtual::keyNavigationHome() {
         if (!self) return true;
     }
     const ScrollInfo info = getScrollInfo();
-    if (!scrollToSmooth(this, {info.x.position, 0})) scrollTo({info.x.position, 0}, true);
+    scrollTo({info.x.position, 0}, true);
     return true;
 }
 
@@ -265,11 +268,15 @@ bool ZRListViewVirtual::keyNavigationEnd() {
         selectIndex(last, ItemSelectReason::Key);
         if (!self) return true;
     }
-    // The range end is only an estimate until rows near it are measured.
+    // The range end is only an estimate until the rows near it are
+    // measured: go there, measure, and go to the end found.
     applyMutationsAndRows();
-    container.processLayout();
-    const ScrollInfo info = getScrollInfo();
-    if (!scrollToSmooth(this, {info.x.position, info.y.max})) scrollTo({info.x.position, info.y.max}, true);
+    for (int i = 0; i < 3; ++i) {
+        const ScrollInfo info = getScrollInfo();
+        if (info.y.position == info.y.max) break;
+        scrollTo({info.x.position, info.y.max}, true);
+        container.processLayout();
+    }
     return true;
 }
 
