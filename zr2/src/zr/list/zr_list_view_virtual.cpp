@@ -462,6 +462,13 @@ void ZRListViewVirtual::onProcess(const ProcessProps& props) {
     deleteOldWidgets();
 }
 
+void ZRListViewVirtual::onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                                        ZRWidget* firstChild) {
+    const bool pushed = pushHighlightContext();
+    ZRListBoxBase::onPaintChildren(list, props, clip, firstChild);
+    popHighlightContext(pushed);
+}
+
 void ZRListViewVirtual::onPaddingRectChanged(const qk::RectT<int>& old) {
     ZRListBoxBase::onPaddingRectChanged(old);
     container.invalidateLayout(3);

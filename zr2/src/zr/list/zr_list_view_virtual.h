@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qk/container/function.h"
+#include "zr/list/item_highlight_context.h"
 #include "zr/list/zr_list_box_base.h"
 #include "zr/list/list_select_reason.h"
 #include "zr/list/zr_list_view_virtual_container.h"
@@ -124,6 +125,11 @@ public:
     void setMaxVisibleRows(int rows);
     int getMaxVisibleRows() const { return maxVisibleRows; }
     void setItemClickCallback(ItemClickCallback callback) { itemClickCallback = std::move(callback); }
+    void setHighlightTermOverride(const qk::ImmutableString& text) {
+        if (highlightContext.setOverride(text)) invalidate();
+    }
+    bool pushHighlightContext() { return highlightContext.push(getSource()); }
+    static void popHighlightContext(bool pushed) { ItemHighlightContext::pop(pushed); }
 
     // ---- Scrolling ------------------------------------------------------------------
     int64_t calcScrollPosIntoView(const ItemIndex& index, qk::EdgeInset inset);
@@ -138,6 +144,8 @@ public:
     // ---- Widget, scroll container and viewer hooks -----------------------------
     bool onEvent(const WidgetEvent& event) override;
     void onProcess(const ProcessProps& props) override;
+    void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                         ZRWidget* firstChild) override;
     void onPaddingRectChanged(const qk::RectT<int>& old) override;
     void onFocusChanged(bool focused, FocusReason reason) override;
     void onScroll(qk::Vec2T<int64_t> position, qk::Vec2T<int64_t> delta) override;
@@ -218,6 +226,7 @@ private:
     SafeItemIndex hoveredIndex;
     SafeItemIndex rootIndexOverride;
     ItemSelectionSource selection{nullptr};
+    ItemHighlightContext highlightContext;
     StringItemSource stringSource;
     ZRListViewVirtualContainer container;
     std::vector<ZRWidget*> oldWidgets;

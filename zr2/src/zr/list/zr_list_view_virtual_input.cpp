@@ -1,3 +1,5 @@
+#include "zr/animation/scroller.h"
+#include "zr/animation/widget_scrolling.h"
 #include "zr/list/zr_list_view_virtual.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/input/mouse_state.h"
@@ -331,6 +333,19 @@ bool ZRListViewVirtual::handleKeyOrShortcutEvent(const WidgetEvent& event) {
 
 bool ZRListViewVirtual::onEvent(const WidgetEvent& event) {
     if (event.target == nullptr || !isAncestorOf(event.target)) return ZRListBoxBase::onEvent(event);
+    // A pan that started on a row's widget moves the list, not that widget.
+    if (event.type == EventType::MouseMove && getCapturedWidget() != nullptr && getCapturedWidget() != this) {
+        const Scroller* scroller = getScroller(this);
+        if (scroller != nullptr && scroller->getState() == ScrollerState::Panning) {
+            setCapturedWidget(this, MouseButton::Left, event.touch);
+            WidgetEvent move = event;
+            const qk::Vec2T<int> at = getMouseMoveWidgetPos();
+            move.targetX = at.x;
+            move.targetY = at.y;
+            invokeEvent(move);
+            return true;
+        }
+    }
     switch (event.type) {
     case EventType::HoverChanged: handleHoverEvent(event); return ZRListBoxBase::onEvent(event) || true;
     case EventType::Click:
