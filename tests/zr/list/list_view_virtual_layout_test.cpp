@@ -265,3 +265,71 @@ TEST_F(VirtualLayoutTest, StickToBottomKeepsTheLastRowAtTheBottomWhileRowsAreApp
 
 } // namespace
 } // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+// Another viewer of the source that changes the source again from inside
+// the source's own announcement.
+class Meddler : public ItemSourceViewer {
+public:
+    explicit Meddler(VectorSource& s) : source(s) { setSource(&s); }
+    ~Meddler() override { setSource(nullptr); }
+    void onAfterItemsInserted(const ItemIndex&, const RowInsertion&) override {
+        if (budget-- > 0) source.remove(0, 1);
+    }
+    void onAfterItemsRemoved(const ItemIndex&, const RowRemoval&) override {
+        if (budget-- > 0) source.insert(3, {{8000 + uint32_t(budget), 20, 0}});
+    }
+    void onBeforeSourceDelete() override {}
+    void onBeforeSourceChange() override {}
+    void onAfterSourceChanged() override {}
+    void onBeforeSourceReset() override {}
+    void onAfterSourceReset() override {}
+    void onAfterItemDataChanged(const ItemIndex&, const RowDataChange&) override {}
+    void onBeforeItemsInsert(const ItemIndex&, const RowInsertion&) override {}
+    void onBeforeItemsRemove(const ItemIndex&, const RowRemoval&) override {}
+    void onBeforeItemsSort(std::span<const SafeItemIndex>) override {}
+    void onAfterItemsSorted(std::span<const SafeItemIndex>) override {}
+
+    VectorSource& source;
+    int budget = 0;
+};
+
+TEST_F(VirtualLayoutTest, ASourceChangedAgainInsideItsOwnAnnouncementsStaysInStep) {
+    list->setCacheExtent(20);
+    show(100);
+    Meddler meddler(*source);
+    struct Case {
+        const char* what;
+        int budget;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"insert answered by removals and inserts", 5, [this] { source->insert(0, {{7000, 20, 0}}); }},
+        {"removal answered by inserts and removals", 6, [this] { source->remove(4, 6); }},
+        {"selection change answered by an insert", 0,
+         [this] {
+             list->onEventHook = [this](const WidgetEvent& e) {
+                 if (e.type == EventType::Changed && source->rows.size() < 200) source->insert(0, {{7100, 20, 0}});
+                 return false;
+             };
+             list->setValue(2);
+             list->setValue(5);
+             list->onEventHook = nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        meddler.budget = c.budget;
+        c.act();
+        runFrame();
+        expectRowsMatchSource();
+    }
+    // The selection followed its item through the inserts made by its own
+    // Changed handler.
+    EXPECT_EQ(list->getValue(), 6);
+}
+
+} // namespace
+} // namespace zr::test

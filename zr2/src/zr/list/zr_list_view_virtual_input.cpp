@@ -362,6 +362,18 @@ bool ZRListViewVirtual::onEvent(const WidgetEvent& event) {
     case EventType::KeyUp:
     case EventType::KeyPressed:
     case EventType::Shortcut: {
+        // Keys on the header: arrows move into the rows, the rest is the
+        // list box's.
+        if (event.type != EventType::Shortcut && getHeaderRoot().isAncestorOf(event.target)) {
+            const Key k = event.key;
+            const bool arrow = k == Key::Up || k == Key::Down || k == Key::Left || k == Key::Right ||
+                               k == Key::GamepadUp || k == Key::GamepadDown || k == Key::GamepadLeft ||
+                               k == Key::GamepadRight;
+            if (event.type != EventType::KeyDown || !arrow) return ZRListBoxBase::onEvent(event);
+            setFocusVisible(false);
+            setFocusedWidget(this, 0);
+            return true;
+        }
         if (event.target != this) {
             WidgetEvent copy = event;
             copy.target = this;
