@@ -254,6 +254,28 @@ TEST_F(ListLayoutTest, DestroyingTheListBoxDetachesAdoptedLayouts) {
     delete loose;
 }
 
+TEST_F(ListLayoutTest, WidgetsFindTheirRowAndColumn) {
+    ZRListRow* row = addRow({50, 60});
+    auto* inner = new ZRWidget();
+    row->getChild(1)->addChildRelative(inner, WidgetZRel::Before, nullptr);
+    settle();
+    int column = -2;
+    EXPECT_EQ(list->getParentRowWidgetAndColumnIdx(inner, column), row);
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(list->getParentRowWidgetAndColumnIdx(row->getChild(0), column), row);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(list->getParentRowWidgetAndColumnIdx(row, column), row);
+    EXPECT_EQ(column, -1) << "the row itself has no column";
+    EXPECT_EQ(list->getParentRowWidget(inner), row);
+
+    ZRListBox other;
+    auto* foreign = new ZRListRow();
+    other.getListLayout().addChildRelative(foreign, WidgetZRel::Before, nullptr);
+    EXPECT_EQ(list->getParentRowWidgetAndColumnIdx(foreign, column), nullptr) << "another list's row";
+    EXPECT_EQ(column, -1);
+    EXPECT_EQ(list->getParentRowWidget(&list->getListLayout()), nullptr);
+}
+
 TEST_F(ListLayoutTest, RowsTakePressesInTheGapsBetweenThem) {
     list->setRowSpacing(6);
     ZRListRow* a = addRow({50});

@@ -63,23 +63,6 @@ void ZRListBoxBase::setColumnVisible(int index, bool visible) {
     setColumnsDirty();
 }
 
-void ZRListBoxBase::resetColumns() {
-    columns.columns.clear();
-    header.resetHeader();
-    columns.columnsDirty = true;
-    columns.sumPrefSizeDirty = true;
-}
-
-namespace {
-void clearMeasured(ListColumn& c) {
-    c.minWidth = 0;
-    c.prefWidth = 0;
-    c.maxWidth = 10000;
-    c.gravity = 0;
-    c.gapScale = 0.0;
-}
-} // namespace
-
 // Cells report their sizes only while measured, so after a reset the rows
 // must measure again or the columns would stay empty.
 void ZRListBoxBase::remeasureRows() {
@@ -91,6 +74,24 @@ void ZRListBoxBase::remeasureRows() {
     for (ZRListBoxLayout* l = listLayouts; l != nullptr; l = l->nextLayout) invalidateRows(l);
     header.invalidateLayout(3);
 }
+
+void ZRListBoxBase::resetColumns() {
+    columns.columns.clear();
+    header.resetHeader();
+    columns.columnsDirty = true;
+    columns.sumPrefSizeDirty = true;
+    remeasureRows();
+}
+
+namespace {
+void clearMeasured(ListColumn& c) {
+    c.minWidth = 0;
+    c.prefWidth = 0;
+    c.maxWidth = 10000;
+    c.gravity = 0;
+    c.gapScale = 0.0;
+}
+} // namespace
 
 void ZRListBoxBase::resetColumnPrefSize(int index) {
     if (!columns.valid(index)) return;
