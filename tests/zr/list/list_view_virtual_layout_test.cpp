@@ -241,6 +241,24 @@ TEST_F(VirtualLayoutTest, RowsBeyondTheFullPoolAreDeletedAtTheNextPass) {
     EXPECT_EQ(list->getOldWidgetCount(), 0u);
 }
 
+TEST_F(VirtualLayoutTest, AnInsertAtTheTopShowsTheNewRowOnlyWhenStickingToTheTop) {
+    struct Case {
+        bool stickToTop;
+        uint32_t firstTag;
+    };
+    for (const Case c : {Case{true, 9000}, Case{false, 0}}) {
+        SCOPED_TRACE(c.stickToTop);
+        list->setStickToTop(c.stickToTop);
+        show(100);
+        source->insert(0, {{9000, 20, 0}, {9001, 20, 0}});
+        runFrame();
+        runFrame();
+        ASSERT_FALSE(rowsInView().empty());
+        EXPECT_EQ(rowsInView().front(), std::make_pair(c.firstTag, 0));
+        expectRowsMatchSource();
+    }
+}
+
 TEST_F(VirtualLayoutTest, StickToBottomKeepsTheLastRowAtTheBottomWhileRowsAreAppended) {
     list->setStickToBottom(true);
     show(50);

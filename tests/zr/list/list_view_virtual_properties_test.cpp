@@ -114,7 +114,8 @@ TEST_F(VirtualPropertiesTest, InflationReadsTheKeysAndOnlyItemNodesAsItems) {
 }
 
 TEST_F(VirtualPropertiesTest, UnknownOrMiscasedKeywordsAndMissingKeysKeepTheDefaults) {
-    for (const char* body : {"", "\tclick-mode Down\n\tselect-mode Single\n", "\tclick-mode downward\n"}) {
+    for (const char* body :
+         {"", "\tclick-mode Down\n\tselect-mode Single\n", "\tclick-mode downward\n\tcache-extent -30\n"}) {
         SCOPED_TRACE(body);
         ZRListViewVirtual* l = inflate(body);
         ASSERT_NE(l, nullptr);

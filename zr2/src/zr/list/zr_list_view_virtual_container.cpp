@@ -40,6 +40,8 @@ void ZRListViewVirtualContainer::addChildRelative(ZRWidget* child, WidgetZRel re
 }
 
 void ZRListViewVirtualContainer::setCacheExtent(int designUnits) {
+    // A negative extent would leave part of the view without rows.
+    designUnits = std::max(designUnits, 0);
     if (designUnits == cacheExtent) return;
     cacheExtent = designUnits;
     cacheExtentPx = dimConv().scaleInt(designUnits);
@@ -823,8 +825,6 @@ void ZRListViewVirtualContainer::rebuildFromEdge(const RowInsertion& insertions,
     ItemIndex item = source->getIndexChild(n - 1, rootIndex());
     int top = 0;
     int sum = 0;
-    bool placedLowest = false;
-    int lowestHeight = 0;
     while (item.isValid() && sum < limit) {
         ZRVirtualListRow* row = nullptr;
         if (isInsertedRow(insertions, item.row) || cursor == nullptr) {
@@ -837,11 +837,6 @@ void ZRListViewVirtualContainer::rebuildFromEdge(const RowInsertion& insertions,
         const RowExtent ext = measureRow(row);
         top -= ext.extent;
         placeRow(row, top, ext.height);
-        if (!placedLowest) {
-            placedLowest = true;
-            lowestHeight = ext.height;
-            top = -ext.extent;
-        }
         sum += ext.extent;
         item = source->getIndexPrev(item);
     }
@@ -851,11 +846,9 @@ void ZRListViewVirtualContainer::rebuildFromEdge(const RowInsertion& insertions,
         giveBack(stale);
     }
     translation = screenBottom - bottomOf(lastRowWidget());
-    (void)lowestHeight;
 }
 
-void ZRListViewVirtualContainer::updateInsert(const RowInsertion& insertions, int firstRemovedRow) {
-    (void)firstRemovedRow;
+void ZRListViewVirtualContainer::updateInsert(const RowInsertion& insertions) {
     ItemSource* source = listView.getSource();
     // Rows at or above the first row in view grow upwards so that the rows
     // in view keep their places; rows further down push the rest down.
@@ -970,14 +963,10 @@ void ZRListViewVirtualContainer::processListMutations() {
     if (mutations.empty()) return;
     mutations.prepare();
     const UpdateAlign align = getUpdateAlign();
-    int firstRemoved = INT_MAX;
-    if (!mutations.removals.empty()) {
-        firstRemoved = mutations.removals.ranges.front().first;
-        updateRemove(mutations.removals, align, mutations.insertions.empty());
-    }
+    if (!mutations.removals.empty()) updateRemove(mutations.removals, align, mutations.insertions.empty());
     if (firstRowWidget() != nullptr && !mutations.insertions.empty()) {
         makeWidgetDefaultsCurrent();
-        if (align == UpdateAlign::Keep) updateInsert(mutations.insertions, firstRemoved);
+        if (align == UpdateAlign::Keep) updateInsert(mutations.insertions);
         else rebuildFromEdge(mutations.insertions, align == UpdateAlign::End);
     }
     if (firstRowWidget() != nullptr) {

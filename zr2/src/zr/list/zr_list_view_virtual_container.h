@@ -141,7 +141,7 @@ private:
     void restackFrom(ZRVirtualListRow* from, int y);
     void updateRemove(const RowRemoval& removals, UpdateAlign align, bool restack);
     void rebuildFromEdge(const RowInsertion& insertions, bool fromEnd);
-    void updateInsert(const RowInsertion& insertions, int firstRemovedRow);
+    void updateInsert(const RowInsertion& insertions);
     void updateChanged(const RowDataChange& changes);
 
     ListMutations mutations;
