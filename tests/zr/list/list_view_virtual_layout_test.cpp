@@ -351,3 +351,33 @@ TEST_F(VirtualLayoutTest, ASourceChangedAgainInsideItsOwnAnnouncementsStaysInSte
 
 } // namespace
 } // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+TEST_F(VirtualLayoutTest, RowsCorrectTheScrollVerticallyExceptAtTheBottomOfABottomUpList) {
+    show(100);
+    scrollTo(500);
+    runFrame();
+    ZRWidget* row = rows().getFirstChild();
+    EXPECT_FALSE(rows().onScrollCorrection(row, {4, 0}));
+    const auto before = rowsInView();
+    ASSERT_TRUE(rows().onScrollCorrection(row, {0, 15}));
+    runFrame();
+    EXPECT_EQ(scrollY(), 515);
+    // Nothing above grew here, so the rows move up by the correction.
+    EXPECT_EQ(rowsInView().front().first, before.front().first);
+    EXPECT_EQ(rowsInView().front().second, before.front().second - 15);
+
+    list->setLayoutFromBottom(true);
+    scrollTo(list->getScrollInfo().y.max);
+    runFrame();
+    ASSERT_TRUE(rows().getAtBottom());
+    const int64_t bottom = scrollY();
+    ASSERT_TRUE(rows().onScrollCorrection(row, {0, -15}));
+    runFrame();
+    EXPECT_EQ(scrollY(), bottom);
+}
+
+} // namespace
+} // namespace zr::test

@@ -72,7 +72,11 @@ public:
     uint16_t getColumnLayoutVersion() const { return getColumns().layoutVersion; }
     qk::EdgeInset getScrollPadding() const { return scrollPadding; }
     void setScrollPadding(const qk::EdgeInset& inset);
-    void setScrollY(const ScrollInfo::Axis& axis) { setScrollAxisY(axis); }
+    // The container owns the vertical range; the bars follow it.
+    void setScrollY(const ScrollInfo::Axis& axis) {
+        setScrollAxisY(axis);
+        updateScrollBars();
+    }
 
     // ---- Selection --------------------------------------------------------------
     void setSelectMode(ItemSelectMode mode) { selectMode = mode; }

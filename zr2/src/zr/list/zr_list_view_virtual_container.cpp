@@ -264,6 +264,8 @@ LayoutInvalidation ZRListViewVirtualContainer::onInvalidateLayout(LayoutInvalida
 bool ZRListViewVirtualContainer::onScrollCorrection(ZRWidget*, qk::Vec2T<int> delta) {
     if (delta.x != 0) return false;
     pendingScrollCorrection += delta.y;
+    // The next pass applies it, even when nothing else changed.
+    invalidateLayout(1);
     return true;
 }
 
