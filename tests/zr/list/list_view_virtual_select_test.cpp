@@ -321,6 +321,22 @@ TEST_F(VirtualSelectTest, APointerDraggedFromASelectedRowAsksForADragStart) {
     ZRWidget::invokeMouseUp(root, p, MouseButton::Left, 0, false);
 }
 
+TEST_F(VirtualSelectTest, RemovingTheFocusedRowPassesTheFocusToANeighbour) {
+    list->setSelectMode(ItemSelectMode::Single);
+    list->selectIndex(6, R::Unknown);
+    source->remove(6, 6);
+    runFrame();
+    ASSERT_TRUE(list->getFocusedIndex().isValid());
+    EXPECT_EQ(std::abs(list->getFocusedIndex().row - 6) <= 1, true) << list->getFocusedIndex().row;
+    ZRWidget* focusedRow = list->getFocusedRowWidget();
+    ASSERT_NE(focusedRow, nullptr);
+    EXPECT_TRUE(focusedRow->hasState(WidgetState::Focused));
+    // Keys go on from there.
+    const int from = list->getFocusedIndex().row;
+    key(Key::Down);
+    EXPECT_EQ(list->getValue(), from + 1);
+}
+
 TEST_F(VirtualSelectTest, HandlersThatDeleteTheListEndTheHandlingQuietly) {
     struct Case {
         const char* what;

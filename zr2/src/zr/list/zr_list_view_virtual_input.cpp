@@ -93,7 +93,8 @@ void ZRListViewVirtual::setHoveredRow(ZRVirtualListRow* row, bool touch) {
 bool ZRListViewVirtual::handleHoverEvent(const WidgetEvent& event) {
     ZRVirtualListRow* row = rowAbove(getHoveredWidget());
     ZRWidget* captured = getCapturedWidget();
-    if (row != nullptr && (!container.isAncestorOf(row) || (captured != nullptr && !container.isAncestorOf(captured))))
+    if (row != nullptr && (isGapDragActive() || !container.isAncestorOf(row) ||
+                           (captured != nullptr && !container.isAncestorOf(captured))))
         row = nullptr;
     setHoveredRow(row, event.touch);
     return true;
