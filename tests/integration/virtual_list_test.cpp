@@ -5,10 +5,8 @@
 #include "zr/list/zr_list_view_virtual.h"
 #include "zr/widget/zr_widget.h"
 
-#include <gtest/gtest.h>
-
 #include <X11/keysym.h>
-
+#include <gtest/gtest.h>
 #include <string>
 
 // A virtual list of many rows and a long dropdown in a real window, driven
@@ -30,7 +28,8 @@ std::string scene() {
                     "\tid combo\n"
                     "\tlp\n\t\twidth 120\n\t\theight 24\n"
                     "\titems\n";
-    for (int i = 0; i < 60; ++i) s += "\t\titem\n\t\t\ttext Row" + std::to_string(100 + i) + "\n";
+    for (int i = 0; i < 60; ++i)
+        s += "\t\titem\n\t\t\ttext Row" + std::to_string(100 + i) + "\n";
     s += "\t\titem\n\t\t\ttext Zebra\n";
     return s;
 }
@@ -56,8 +55,8 @@ protected:
         ASSERT_NE(combo, nullptr);
         zr::StringItemSource& items = list->getStringSource();
         for (int i = 0; i < kRows; ++i)
-            items.addItem(items.getRootIndex(), new zr::StringItem(qk::ImmutableString("Item " + std::to_string(i)), 0),
-                          true);
+            items.addItem(items.getRootIndex(),
+                          new zr::StringItem(qk::ImmutableString("Item " + std::to_string(i)), 0), true);
         list->setSource(&items, zr::ItemIndex::kInvalidIndex);
         settle();
     }
@@ -75,7 +74,8 @@ protected:
         int64_t last = -1;
         for (int i = 0; i < 120 && w->getScrollInfo().y.position != last; ++i) {
             last = w->getScrollInfo().y.position;
-            for (int k = 0; k < 3; ++k) step(1.0 / 60);
+            for (int k = 0; k < 3; ++k)
+                step(1.0 / 60);
         }
         settle();
     }
@@ -87,7 +87,8 @@ protected:
     }
     // The row widgets never outnumber the rows the view and its cache show.
     void expectFewRows() {
-        const int rowHeight = std::max(1, list->getRowWidget(list->getContainer().getFirstRowIdx())->getRect().h);
+        const int rowHeight =
+            std::max(1, list->getRowWidget(list->getContainer().getFirstRowIdx())->getRect().h);
         const int bound = list->getContainer().getRect().h / rowHeight + 2 + 2 * (20 / rowHeight + 1);
         EXPECT_LE(list->getContainer().getRowWidgetCount(), bound);
     }
@@ -132,8 +133,8 @@ TEST_F(VirtualListWindowConcurrent, AClickSelectsAndKeysNavigateFiveThousandRows
     settleScroll(list);
     EXPECT_EQ(list->getValue(), kRows - 1);
     EXPECT_TRUE(rowInView(list, kRows - 1));
-    EXPECT_TRUE(nearColour(pixelAtRow(list, kRows - 1), kSelectedColour, 8)) << std::hex
-                                                                                 << pixelAtRow(list, kRows - 1);
+    EXPECT_TRUE(nearColour(pixelAtRow(list, kRows - 1), kSelectedColour, 8))
+        << std::hex << pixelAtRow(list, kRows - 1);
     expectFewRows();
 
     tapKey(XK_Prior);
@@ -184,15 +185,16 @@ TEST_F(VirtualListWindowConcurrent, TypingInAnOpenDropdownScrollsItsListToTheMat
     zr::ZRMenuWindow* menu = combo->getMenuIfOpen();
     ASSERT_NE(menu, nullptr);
     // Past the popup's fade-in.
-    for (int i = 0; i < 40; ++i) step(1.0 / 60);
+    for (int i = 0; i < 40; ++i)
+        step(1.0 / 60);
     zr::ZRListViewVirtual& dropdown = menu->getList();
     EXPECT_LT(dropdown.getContainer().getRowWidgetCount(), 61) << "rows only for the view";
     tapKey(XK_z);
     settleScroll(&dropdown);
     EXPECT_EQ(combo->getValue(), 60);
     EXPECT_TRUE(rowInView(&dropdown, 60));
-    EXPECT_TRUE(nearColour(pixelAtRow(&dropdown, 60), kSelectedColour, 8)) << std::hex
-                                                                              << pixelAtRow(&dropdown, 60);
+    EXPECT_TRUE(nearColour(pixelAtRow(&dropdown, 60), kSelectedColour, 8))
+        << std::hex << pixelAtRow(&dropdown, 60);
     tapKey(XK_Return);
     settle();
     EXPECT_EQ(combo->getMenuIfOpen(), nullptr);

@@ -1,8 +1,7 @@
 #include "virtual_list_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 
 namespace zr::test {
@@ -28,7 +27,8 @@ TEST_F(VirtualLayoutTest, RowsExistOnlyForTheViewAndTheCacheExtentAndSitAtTheirP
         int64_t pos;
     };
     const Case cases[] = {
-        {1000, 0, 0}, {1000, 30, 0}, {1000, 30, 5000}, {1000, 0, 5010}, {1000, 45, 19800}, {1000, 30, 99999}, {5, 30, 0},
+        {1000, 0, 0},      {1000, 30, 0},     {1000, 30, 5000}, {1000, 0, 5010},
+        {1000, 45, 19800}, {1000, 30, 99999}, {5, 30, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "count " << c.count << " cache " << c.cache << " pos " << c.pos);
@@ -70,7 +70,8 @@ TEST_F(VirtualLayoutTest, AMillionItemsNeverHoldMoreRowWidgetsThanTheViewAndCach
     for (int step = 0; step < 300; ++step) {
         const int64_t max = list->getScrollInfo().y.max;
         // Mostly small moves, sometimes jumps far away and back.
-        const int64_t to = step % 10 == 9 ? int64_t(random() % uint64_t(max)) : scrollY() + int(random() % 90) - 30;
+        const int64_t to =
+            step % 10 == 9 ? int64_t(random() % uint64_t(max)) : scrollY() + int(random() % 90) - 30;
         scrollTo(std::clamp<int64_t>(to, 0, max));
         check();
         expectRowsMatchSource();
@@ -91,7 +92,8 @@ TEST_F(VirtualLayoutTest, InsertsAndRemovalsAboveTheViewKeepTheRowsInViewInPlace
     runFrame();
     const auto before = rowsInView();
     std::vector<const ZRWidget*> widgets;
-    for (ZRWidget* r = rows().getFirstChild(); r != nullptr; r = r->getNextSibling()) widgets.push_back(r);
+    for (ZRWidget* r = rows().getFirstChild(); r != nullptr; r = r->getNextSibling())
+        widgets.push_back(r);
     const int allocated = list->getRowsAllocated();
     struct Change {
         const char* what;
@@ -99,11 +101,19 @@ TEST_F(VirtualLayoutTest, InsertsAndRemovalsAboveTheViewKeepTheRowsInViewInPlace
         std::function<void(VectorSource&)> apply;
     };
     const Change changes[] = {
-        {"insert far above", 60, [](VectorSource& s) { s.insert(10, {{5000, 20, 0}, {5001, 20, 0}, {5002, 20, 0}}); }},
+        {"insert far above", 60,
+         [](VectorSource& s) {
+             s.insert(10, {{5000, 20, 0}, {5001, 20, 0}, {5002, 20, 0}});
+         }},
         {"insert at the first row in hand", 40,
-         [this](VectorSource& s) { s.insert(rows().getFirstRowIdx(), {{6000, 20, 0}, {6001, 20, 0}}); }},
+         [this](VectorSource& s) {
+             s.insert(rows().getFirstRowIdx(), {{6000, 20, 0}, {6001, 20, 0}});
+         }},
         {"remove far above", -80, [](VectorSource& s) { s.remove(20, 23); }},
-        {"insert taller rows above", 40, [](VectorSource& s) { s.insert(0, {{7000, 35, 0}, {7001, 50, 0}}); }},
+        {"insert taller rows above", 40,
+         [](VectorSource& s) {
+             s.insert(0, {{7000, 35, 0}, {7001, 50, 0}});
+         }},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
@@ -126,45 +136,60 @@ TEST_F(VirtualLayoutTest, InsertsAndRemovalsAboveTheViewKeepTheRowsInViewInPlace
 }
 
 TEST_F(VirtualLayoutTest, MutationSequencesKeepTheRowsInStepWithTheSource) {
-    list->setCacheExtent(30);
-    show(200);
-    std::mt19937 random(11);
-    uint32_t nextTag = 100000;
-    for (int step = 0; step < 200; ++step) {
-        SCOPED_TRACE(step);
-        const int n = int(source->rows.size());
-        switch (random() % 5) {
-        case 0:
-        case 1: {
-            const int at = int(random() % uint32_t(n + 1));
-            std::vector<VRow> items(1 + random() % 4);
-            for (VRow& r : items) r = {nextTag++, 10 + int(random() % 30), 0};
-            source->insert(at, items);
-            break;
-        }
-        case 2:
-            if (n > 5) {
-                const int first = int(random() % uint32_t(n - 3));
-                source->remove(first, first + int(random() % 3));
+    struct Config {
+        const char* what;
+        bool fromBottom, stickBottom, stickTop;
+    };
+    for (const Config cfg : {Config{"plain", false, false, false}, Config{"log", true, true, false},
+                             Config{"top", false, false, true}, Config{"both", false, true, true}}) {
+        SCOPED_TRACE(cfg.what);
+        list->setLayoutFromBottom(cfg.fromBottom);
+        list->setStickToBottom(cfg.stickBottom);
+        list->setStickToTop(cfg.stickTop);
+        list->setCacheExtent(30);
+        show(200);
+        std::mt19937 random(11);
+        uint32_t nextTag = 100000;
+        for (int step = 0; step < 200; ++step) {
+            SCOPED_TRACE(step);
+            const int n = int(source->rows.size());
+            switch (random() % 5) {
+            case 0:
+            case 1: {
+                const int at = int(random() % uint32_t(n + 1));
+                std::vector<VRow> items(1 + random() % 4);
+                for (VRow& r : items)
+                    r = {nextTag++, 10 + int(random() % 30), 0};
+                source->insert(at, items);
+                break;
             }
-            break;
-        case 3: {
-            const int row = int(random() % uint32_t(n));
-            source->change(row, {nextTag++, 10 + int(random() % 30), 0});
-            break;
+            case 2:
+                if (n > 5) {
+                    const int first = int(random() % uint32_t(n - 3));
+                    source->remove(first, first + int(random() % 3));
+                }
+                break;
+            case 3: {
+                const int row = int(random() % uint32_t(n));
+                source->change(row, {nextTag++, 10 + int(random() % 30), 0});
+                break;
+            }
+            default:
+                scrollTo(int64_t(random() % 4000));
+                break;
+            }
+            // Several changes may queue up before a frame applies them.
+            if (random() % 3 == 0) continue;
+            runFrame();
+            expectRowsMatchSource();
+            // The rows in hand cover the whole view.
+            ZRWidget* first = rows().getFirstChild();
+            ZRWidget* last = rows().getLastChild();
+            ASSERT_NE(first, nullptr);
+            EXPECT_TRUE(screenY(first) <= 0 || rows().getFirstRowIdx() == 0);
+            EXPECT_TRUE(screenY(last) + last->getRect().h >= 200 ||
+                        rows().getLastRowIdx() == int(source->rows.size()) - 1);
         }
-        default: scrollTo(int64_t(random() % 4000)); break;
-        }
-        // Several changes may queue up before a frame applies them.
-        if (random() % 3 == 0) continue;
-        runFrame();
-        expectRowsMatchSource();
-        // The rows in hand cover the whole view.
-        ZRWidget* first = rows().getFirstChild();
-        ZRWidget* last = rows().getLastChild();
-        ASSERT_NE(first, nullptr);
-        EXPECT_TRUE(screenY(first) <= 0 || rows().getFirstRowIdx() == 0);
-        EXPECT_TRUE(screenY(last) + last->getRect().h >= 200 || rows().getLastRowIdx() == int(source->rows.size()) - 1);
     }
 }
 
@@ -179,7 +204,8 @@ TEST_F(VirtualLayoutTest, EmptySourcesAndShortListsSitAgainstTheAlignedEdge) {
         AlignContent align;
         int firstTop;
     };
-    for (const Case c : {Case{AlignContent::Start, 0}, Case{AlignContent::End, 140}, Case{AlignContent::Center, 70}}) {
+    for (const Case c :
+         {Case{AlignContent::Start, 0}, Case{AlignContent::End, 140}, Case{AlignContent::Center, 70}}) {
         SCOPED_TRACE(int(c.align));
         list->setScrollAxisOptionsY(list->getScrollAxisOptionsY().withAlignContent(c.align));
         show(3);
@@ -324,12 +350,16 @@ TEST_F(VirtualLayoutTest, ASourceChangedAgainInsideItsOwnAnnouncementsStaysInSte
         std::function<void()> act;
     };
     const Case cases[] = {
-        {"insert answered by removals and inserts", 5, [this] { source->insert(0, {{7000, 20, 0}}); }},
+        {"insert answered by removals and inserts", 5,
+         [this] {
+             source->insert(0, {{7000, 20, 0}});
+         }},
         {"removal answered by inserts and removals", 6, [this] { source->remove(4, 6); }},
         {"selection change answered by an insert", 0,
          [this] {
              list->onEventHook = [this](const WidgetEvent& e) {
-                 if (e.type == EventType::Changed && source->rows.size() < 200) source->insert(0, {{7100, 20, 0}});
+                 if (e.type == EventType::Changed && source->rows.size() < 200)
+                     source->insert(0, {{7100, 20, 0}});
                  return false;
              };
              list->setValue(2);

@@ -6,7 +6,6 @@
 #include "zr/resource/property/widget_registry.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace zr::test {
@@ -41,11 +40,16 @@ TEST_F(VirtualPropertiesTest, TheTableNamesEverySettingAfterTheListBoxOnesWithIt
         const char* value;
     };
     const Row table[] = {
-        {"layout-from-bottom", "Layout from bottom", "false"}, {"stick-to-bottom", "Stick to bottom", "false"},
-        {"stick-to-top", "Stick to top", "false"},              {"cache-extent", "Cache Extent", "0"},
-        {"select-mode", "Select Mode", "multi"},                {"consume-arrows", "Consume Arrow Keys", "true"},
-        {"key-cycle", "Key Cycle", "false"},                    {"gamepad-cycle", "Gamepad Cycle", "false"},
-        {"select-on-hover", "Select On Hover", "false"},        {"select-on-pagenav", "Select On PageNav", "true"},
+        {"layout-from-bottom", "Layout from bottom", "false"},
+        {"stick-to-bottom", "Stick to bottom", "false"},
+        {"stick-to-top", "Stick to top", "false"},
+        {"cache-extent", "Cache Extent", "0"},
+        {"select-mode", "Select Mode", "multi"},
+        {"consume-arrows", "Consume Arrow Keys", "true"},
+        {"key-cycle", "Key Cycle", "false"},
+        {"gamepad-cycle", "Gamepad Cycle", "false"},
+        {"select-on-hover", "Select On Hover", "false"},
+        {"select-on-pagenav", "Select On PageNav", "true"},
         {"click-mode", "Click Mode", "content-down"},
     };
     const PropertyList& own = ZRListViewVirtual::staticTypeProperties().ownProps;
@@ -87,12 +91,13 @@ TEST_F(VirtualPropertiesTest, PropertiesWriteThroughTheSetters) {
 }
 
 TEST_F(VirtualPropertiesTest, InflationReadsTheKeysAndOnlyItemNodesAsItems) {
-    ZRListViewVirtual* l = inflate("\tlayout-from-bottom true\n\tstick-to-top true\n\tcache-extent 40\n"
-                                   "\tselect-mode single-no-deselect\n\tconsume-arrows false\n\tkey-cycle true\n"
-                                   "\tgamepad-cycle true\n\tselect-on-hover true\n\tselect-on-pagenav false\n"
-                                   "\tclick-mode down\n"
-                                   "\titems\n\t\titem\n\t\t\ttext One\n\t\tseparator\n\t\t\ttext Not\n"
-                                   "\t\titem\n\t\t\ttext Two\n");
+    ZRListViewVirtual* l =
+        inflate("\tlayout-from-bottom true\n\tstick-to-top true\n\tcache-extent 40\n"
+                "\tselect-mode single-no-deselect\n\tconsume-arrows false\n\tkey-cycle true\n"
+                "\tgamepad-cycle true\n\tselect-on-hover true\n\tselect-on-pagenav false\n"
+                "\tclick-mode down\n"
+                "\titems\n\t\titem\n\t\t\ttext One\n\t\tseparator\n\t\t\ttext Not\n"
+                "\t\titem\n\t\t\ttext Two\n");
     ASSERT_NE(l, nullptr);
     EXPECT_TRUE(l->getLayoutFromBottom());
     EXPECT_TRUE(l->getStickToTop());
@@ -137,8 +142,8 @@ TEST_F(VirtualPropertiesTest, TheListIsMadeByNameWithAnIndexValue) {
     ASSERT_EQ(plain.typeLevel(), 5);
     plain.classNameList(raw);
     std::vector<std::string> names(raw, raw + plain.typeLevel() + 1);
-    EXPECT_EQ(names, (std::vector<std::string>{"TypedObject", "ZRWidget", "ZRScrollContainerBase", "ZRScrollContainer",
-                                               "ZRListBoxBase", "ZRListViewVirtual"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"TypedObject", "ZRWidget", "ZRScrollContainerBase",
+                                               "ZRScrollContainer", "ZRListBoxBase", "ZRListViewVirtual"}));
 }
 
 } // namespace

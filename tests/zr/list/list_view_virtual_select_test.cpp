@@ -24,7 +24,8 @@ protected:
         std::vector<ItemIndex> indices;
         list->getSelection().getSelectedIndices(indices);
         std::vector<int> out;
-        for (const ItemIndex& i : indices) out.push_back(i.row);
+        for (const ItemIndex& i : indices)
+            out.push_back(i.row);
         return out;
     }
     ZRWidget* rowWidget(int row) { return rows().getRowWidget(row); }
@@ -60,7 +61,8 @@ TEST_F(VirtualSelectTest, SelectionChangesSendChangedWithTheIdOfTheirReason) {
         {"value setter", [this] { list->setValue(3); }, 0x90D039FD, 3},
         {"arrow key", [this] { key(Key::Down); }, 0x0F48FD28, 4},
         {"press", [this] { press(rowWidget(6)); }, 0x687BC6AB, 6},
-        {"hover", [this] {
+        {"hover",
+         [this] {
              list->setSelectOnHover(true);
              ZRWidget::setHoveredWidget(rowWidget(8)->getFirstChild(), false);
          },
@@ -132,7 +134,8 @@ TEST_F(VirtualSelectTest, ArrowKeysFollowTheModeAndModifiers) {
     // Shift extends from the anchor over several steps, and back.
     list->setSelectMode(ItemSelectMode::Multi);
     list->selectIndex(5, R::Unknown);
-    for (int i = 0; i < 3; ++i) key(Key::Down, kShift);
+    for (int i = 0; i < 3; ++i)
+        key(Key::Down, kShift);
     EXPECT_EQ(selectedRows(), (std::vector<int>{5, 6, 7, 8}));
     key(Key::Up, kShift);
     EXPECT_EQ(selectedRows(), (std::vector<int>{5, 6, 7}));
@@ -247,16 +250,17 @@ TEST_F(VirtualSelectTest, ClickModesActOnThePressOrTheClick) {
         int clicksAfterRelease;
     };
     const Case cases[] = {
-        {ListClickMode::Down, false, 1, 1},        {ListClickMode::Down, true, 1, 1},
-        {ListClickMode::ContentDown, true, 1, 1},  {ListClickMode::ContentDown, false, 0, 1},
-        {ListClickMode::Click, true, 0, 1},         {ListClickMode::Click, false, 0, 1},
+        {ListClickMode::Down, false, 1, 1},       {ListClickMode::Down, true, 1, 1},
+        {ListClickMode::ContentDown, true, 1, 1}, {ListClickMode::ContentDown, false, 0, 1},
+        {ListClickMode::Click, true, 0, 1},       {ListClickMode::Click, false, 0, 1},
     };
     std::vector<std::pair<int, bool>> clicks;
     list->setItemClickCallback([&clicks](ZRListViewVirtual&, const ItemIndex& index, bool twice) {
         clicks.emplace_back(index.row, twice);
     });
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << (c.onCell ? " on a cell" : " on the row"));
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << int(c.mode) << (c.onCell ? " on a cell" : " on the row"));
         list->setClickMode(c.mode);
         list->setValue(-1);
         clicks.clear();

@@ -36,7 +36,8 @@ class VectorSource : public ItemSourceSpanT<VRow> {
 public:
     explicit VectorSource(size_t count = 0) {
         rows.reserve(count);
-        for (size_t i = 0; i < count; ++i) rows.push_back({uint32_t(i), 20, 0});
+        for (size_t i = 0; i < count; ++i)
+            rows.push_back({uint32_t(i), 20, 0});
         span = rows;
     }
     ~VectorSource() override { invokeBeforeSourceDelete(); }
@@ -49,7 +50,8 @@ public:
     ZRWidget* createItemWidget(const ItemIndex& index, int column, ZRWidget* reuse, ItemSourceViewer*,
                                int& span) override {
         const VRow* r = itemOf(index);
-        if (r == nullptr || column > 0 || std::find(noCellTags.begin(), noCellTags.end(), r->tag) != noCellTags.end())
+        if (r == nullptr || column > 0 ||
+            std::find(noCellTags.begin(), noCellTags.end(), r->tag) != noCellTags.end())
             return nullptr;
         span = 1;
         auto* cell = typedCast<TagCell>(reuse);
@@ -99,7 +101,8 @@ public:
         return ZRListViewVirtual::onEvent(event);
     }
     int count(EventType type) const {
-        return int(std::count_if(events.begin(), events.end(), [type](const WidgetEvent& e) { return e.type == type; }));
+        return int(std::count_if(events.begin(), events.end(),
+                                 [type](const WidgetEvent& e) { return e.type == type; }));
     }
     const WidgetEvent* last(EventType type) const {
         for (auto it = events.rbegin(); it != events.rend(); ++it)
@@ -143,7 +146,8 @@ protected:
         int64_t last = -1;
         for (int i = 0; i < 200 && scrollY() != last; ++i) {
             last = scrollY();
-            for (int k = 0; k < 3; ++k) runFrame();
+            for (int k = 0; k < 3; ++k)
+                runFrame();
         }
     }
     int64_t scrollY() const { return list->getScrollInfo().y.position; }

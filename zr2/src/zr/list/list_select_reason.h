@@ -18,7 +18,9 @@ inline uint32_t listSelectReasonToId(ItemSelectReason reason) {
     const auto r = uint32_t(reason);
     return r < 8 ? kListSelectReasonIds[r] : 0;
 }
-inline int32_t listSelectReasonToValue(ItemSelectReason reason) { return int32_t(listSelectReasonToId(reason)); }
+inline int32_t listSelectReasonToValue(ItemSelectReason reason) {
+    return int32_t(listSelectReasonToId(reason));
+}
 
 // Unknown ids give reason 0.
 inline ItemSelectReason listIdToSelectReason(uint32_t id) {
@@ -26,7 +28,9 @@ inline ItemSelectReason listIdToSelectReason(uint32_t id) {
         if (kListSelectReasonIds[r] == id) return ItemSelectReason(r);
     return ItemSelectReason::Unknown;
 }
-inline ItemSelectReason listIdToSelectReason(int32_t value) { return listIdToSelectReason(uint32_t(value)); }
+inline ItemSelectReason listIdToSelectReason(int32_t value) {
+    return listIdToSelectReason(uint32_t(value));
+}
 
 // What activates a row: the click after the release, the press, or the
 // press on a widget inside the row and the click on the row itself.

@@ -40,7 +40,8 @@ ZRListViewVirtual::~ZRListViewVirtual() {
     ItemSourceViewer::setSource(nullptr, nullptr, false);
     selection.setSource(nullptr, nullptr, false);
     if (ZRWidget* parent = container.getParent()) parent->removeChild(&container);
-    for (ZRVirtualListRow* row : rowPool) delete row;
+    for (ZRVirtualListRow* row : rowPool)
+        delete row;
     rowPool.clear();
     deleteOldWidgets();
 }
@@ -82,7 +83,9 @@ void ZRListViewVirtual::setRootIndexOverride(const ItemIndex& root) {
     rootIndexOverride = root;
 }
 
-void ZRListViewVirtual::invalidateList() { forgetRows(); }
+void ZRListViewVirtual::invalidateList() {
+    forgetRows();
+}
 
 void ZRListViewVirtual::applyMutationsAndRows() {
     container.processListMutations();
@@ -90,7 +93,9 @@ void ZRListViewVirtual::applyMutationsAndRows() {
     assignSelectedRow();
 }
 
-void ZRListViewVirtual::validateList() { applyMutationsAndRows(); }
+void ZRListViewVirtual::validateList() {
+    applyMutationsAndRows();
+}
 
 int ZRListViewVirtual::getNumRows() const {
     ItemSource* source = getSource();
@@ -138,7 +143,8 @@ ZRVirtualListRow* ZRListViewVirtual::createRowWidget(const ItemIndex& index) {
     row->list = this;
     row->setListBox(this);
     if (!index.isValid()) {
-        while (ZRWidget* c = row->getFirstChild()) removeColWidget(c);
+        while (ZRWidget* c = row->getFirstChild())
+            removeColWidget(c);
         return row;
     }
     if (focusedIndex == index) {
@@ -155,12 +161,15 @@ ZRVirtualListRow* ZRListViewVirtual::createRowWidget(const ItemIndex& index) {
     }
     ItemSource* source = getSource();
     row->itemFlags = source->getFlags(index);
-    if (row->itemFlags & ItemFlags::Separator) row->addCSSClass(kSeparatorClass);
-    else row->removeCSSClass(kSeparatorClass);
+    if (row->itemFlags & ItemFlags::Separator)
+        row->addCSSClass(kSeparatorClass);
+    else
+        row->removeCSSClass(kSeparatorClass);
     row->setState(WidgetState::Disabled, (row->itemFlags & ItemFlags::Disabled) != 0);
     if (row->itemFlags & ItemFlags::Hidden) {
         // A pooled row may still hold the cells of its last item.
-        while (ZRWidget* c = row->getFirstChild()) removeColWidget(c);
+        while (ZRWidget* c = row->getFirstChild())
+            removeColWidget(c);
         row->setVisibility(Visibility::Gone);
         return row;
     }
@@ -240,14 +249,17 @@ void ZRListViewVirtual::removeRowWidget(ZRVirtualListRow* row) {
     row->clearForReuse();
     row->setVisibility(Visibility::Visible);
     row->setState(WidgetState::Disabled, false);
-    if (rowPool.size() < kMaxPooledRows) rowPool.push_back(row);
-    else oldWidgets.push_back(row);
+    if (rowPool.size() < kMaxPooledRows)
+        rowPool.push_back(row);
+    else
+        oldWidgets.push_back(row);
 }
 
 void ZRListViewVirtual::deleteOldWidgets() {
     std::vector<ZRWidget*> doomed;
     doomed.swap(oldWidgets);
-    for (ZRWidget* w : doomed) delete w;
+    for (ZRWidget* w : doomed)
+        delete w;
 }
 
 void ZRListViewVirtual::applySelectedState(ZRVirtualListRow* row) {
@@ -276,7 +288,9 @@ void ZRListViewVirtual::setScrollPadding(const qk::EdgeInset& inset) {
     container.invalidateLayout(3);
 }
 
-void ZRListViewVirtual::setLayoutFromBottom(bool on) { container.layoutFromBottom = on; }
+void ZRListViewVirtual::setLayoutFromBottom(bool on) {
+    container.layoutFromBottom = on;
+}
 
 void ZRListViewVirtual::setMaxVisibleRows(int rows) {
     if (rows == maxVisibleRows) return;
@@ -287,14 +301,18 @@ void ZRListViewVirtual::setMaxVisibleRows(int rows) {
 // ---- Focused and selected rows -----------------------------------------------------
 
 void ZRListViewVirtual::assignFocusRow() {
-    if (focusedIndex.isValid() && focusedRowWidget != nullptr && focusedRowWidget->itemIndex == focusedIndex.get())
+    if (focusedIndex.isValid() && focusedRowWidget != nullptr &&
+        focusedRowWidget->itemIndex == focusedIndex.get())
         return;
     if (focusedRowWidget != nullptr) focusedRowWidget->setState(WidgetState::Focused, false);
     focusedRowWidget = container.getRowWidget(focusedIndex.get());
-    if (focusedRowWidget != nullptr) focusedRowWidget->setState(WidgetState::Focused, getFocusedWidget() == this);
+    if (focusedRowWidget != nullptr)
+        focusedRowWidget->setState(WidgetState::Focused, getFocusedWidget() == this);
 }
 
-void ZRListViewVirtual::assignSelectedRow() { selectedRowWidget = container.getRowWidget(selectedIndex.get()); }
+void ZRListViewVirtual::assignSelectedRow() {
+    selectedRowWidget = container.getRowWidget(selectedIndex.get());
+}
 
 void ZRListViewVirtual::setRowWidgetSelectState(const ItemSelection& rows, bool selected) {
     const ItemIndex root = getRootIndex();
@@ -308,7 +326,8 @@ void ZRListViewVirtual::setRowWidgetSelectState(const ItemSelection& rows, bool 
         const int from = std::max(range.first, container.getFirstRowIdx());
         const int to = std::min(range.last, container.getLastRowIdx());
         for (int r = from; r <= to && from >= 0; ++r)
-            if (ZRVirtualListRow* row = container.getRowWidget(r)) row->setState(WidgetState::Selected, selected);
+            if (ZRVirtualListRow* row = container.getRowWidget(r))
+                row->setState(WidgetState::Selected, selected);
     }
 }
 
@@ -339,8 +358,10 @@ void ZRListViewVirtual::onSelectionChanged(const ItemSelection& deselected, cons
     }
     WidgetEvent changed(EventType::Changed, selectedIndex.get());
     changed.value = listSelectReasonToValue(reason);
-    if (selectionBatchDepth > 0) heldSelectionEvents.push_back(changed);
-    else invokeEvent(changed);
+    if (selectionBatchDepth > 0)
+        heldSelectionEvents.push_back(changed);
+    else
+        invokeEvent(changed);
 }
 
 ZRListViewVirtual::SelectionEventBatch::~SelectionEventBatch() {
@@ -359,7 +380,9 @@ void ZRListViewVirtual::sendSelectionEvents() {
 
 // ---- Selection ---------------------------------------------------------------------
 
-bool ZRListViewVirtual::canSelect() { return canSelectItems(getSource(), &selection, selectMode); }
+bool ZRListViewVirtual::canSelect() {
+    return canSelectItems(getSource(), &selection, selectMode);
+}
 
 bool ZRListViewVirtual::canSelect(ItemSelectReason reason) {
     return canSelectItems(getSource(), &selection, selectMode, reason);
@@ -369,7 +392,8 @@ bool ZRListViewVirtual::selectIndex(int row, ItemSelectReason reason) {
     if (!canSelect(reason)) return false;
     ItemSource* source = getSource();
     const ItemIndex root = getRootIndex();
-    const ItemIndex index = row >= 0 && row < getNumRows() ? source->getIndexChild(row, root) : ItemIndex::kInvalidIndex;
+    const ItemIndex index =
+        row >= 0 && row < getNumRows() ? source->getIndexChild(row, root) : ItemIndex::kInvalidIndex;
     return selectIndex(index, reason);
 }
 
@@ -383,7 +407,9 @@ bool ZRListViewVirtual::selectIndex(const ItemIndex& index, ItemSelectionSource:
     return selection.setFocusIndex(index, op, reason, false);
 }
 
-int ZRListViewVirtual::getValue() const { return selectedIndex.isValid() ? selectedIndex.get().row : -1; }
+int ZRListViewVirtual::getValue() const {
+    return selectedIndex.isValid() ? selectedIndex.get().row : -1;
+}
 
 bool ZRListViewVirtual::isInteractable(const ItemIndex& index) {
     ItemSource* source = getSource();
@@ -402,7 +428,8 @@ bool ZRListViewVirtual::selectAll(ItemSelectReason reason) {
     ItemSource* source = getSource();
     const ItemIndex root = getRootIndex();
     if (selectMode == ItemSelectMode::Multi) {
-        if (!source->getIndexFirstChild(root).isValid() || !source->getIndexLastChild(root).isValid()) return false;
+        if (!source->getIndexFirstChild(root).isValid() || !source->getIndexLastChild(root).isValid())
+            return false;
         SelectionEventBatch batch(*this);
         selection.select(ItemIndexRange(root, 0, source->getNumChildren(root) - 1),
                          ItemSelectionSource::SelectOperation::Set, reason, false);
@@ -434,8 +461,10 @@ int64_t ZRListViewVirtual::calcScrollPosIntoView(const ItemIndex& index, qk::Edg
     if (ZRVirtualListRow* row = container.getRowWidget(index)) {
         const int o = row->getRect().y + container.getTranslation();
         const int h = row->getRect().h;
-        if (o < top) pos += int64_t(o - top);
-        else if (o + h > v - bottom) pos += int64_t(o + h + bottom - v);
+        if (o < top)
+            pos += int64_t(o - top);
+        else if (o + h > v - bottom)
+            pos += int64_t(o + h + bottom - v);
     } else if (index.row < container.getFirstRowIdx()) {
         pos = std::llround(avg * index.row) + pad.top - int64_t(top);
     } else {
@@ -496,7 +525,8 @@ void ZRListViewVirtual::updateScrollInfoLimits(qk::Vec2T<int> contentSize) {
     setScrollAxisY(y);
 }
 
-bool ZRListViewVirtual::getPreferredSizeScrollContent(PreferredSize& out, SizeConstraints, qk::Vec2T<int>& maxViewport) {
+bool ZRListViewVirtual::getPreferredSizeScrollContent(PreferredSize& out, SizeConstraints,
+                                                      qk::Vec2T<int>& maxViewport) {
     const ListColumns::SumPrefSize sum = getSumColumnsPrefSize();
     out.minWidth = sum.min;
     out.prefWidth = sum.pref;

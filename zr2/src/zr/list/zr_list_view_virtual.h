@@ -2,8 +2,8 @@
 
 #include "qk/container/function.h"
 #include "zr/list/item_highlight_context.h"
-#include "zr/list/zr_list_box_base.h"
 #include "zr/list/list_select_reason.h"
+#include "zr/list/zr_list_box_base.h"
 #include "zr/list/zr_list_view_virtual_container.h"
 #include "zr/list/zr_virtual_list_row.h"
 #include "zr/model/item_selection_source.h"
@@ -85,7 +85,8 @@ public:
     bool canSelect(ItemSelectReason reason);
     bool selectIndex(int row, ItemSelectReason reason);
     bool selectIndex(const ItemIndex& index, ItemSelectReason reason);
-    bool selectIndex(const ItemIndex& index, ItemSelectionSource::SelectOperation op, ItemSelectReason reason);
+    bool selectIndex(const ItemIndex& index, ItemSelectionSource::SelectOperation op,
+                     ItemSelectReason reason);
     bool isSelected(const ItemIndex& index) { return selection.isSelected(index); }
     bool selectFirstIndex(ItemSelectReason reason);
     bool selectAll(ItemSelectReason reason);
@@ -143,7 +144,8 @@ public:
     // ---- Input ----------------------------------------------------------------------
     void setHoveredRow(ZRVirtualListRow* row, bool touch);
     bool invokeRowClick(const ItemIndex& index, int clickCount);
-    bool handleRowClick(const ItemIndex& index, ZRVirtualListRow* row, int clickCount, ModifierKeys modifiers);
+    bool handleRowClick(const ItemIndex& index, ZRVirtualListRow* row, int clickCount,
+                        ModifierKeys modifiers);
 
     // ---- Widget, scroll container and viewer hooks -----------------------------
     bool onEvent(const WidgetEvent& event) override;

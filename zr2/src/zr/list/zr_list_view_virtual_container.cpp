@@ -12,7 +12,9 @@ namespace zr {
 
 namespace {
 
-int64_t roundHalfAway(double v) { return int64_t(std::llround(v)); }
+int64_t roundHalfAway(double v) {
+    return int64_t(std::llround(v));
+}
 
 } // namespace
 
@@ -48,7 +50,9 @@ void ZRListViewVirtualContainer::setCacheExtent(int designUnits) {
     invalidateLayout(3);
 }
 
-void ZRListViewVirtualContainer::onUIScaleChanged(float) { cacheExtentPx = dimConv().scaleInt(cacheExtent); }
+void ZRListViewVirtualContainer::onUIScaleChanged(float) {
+    cacheExtentPx = dimConv().scaleInt(cacheExtent);
+}
 
 // ---- Rows in hand -----------------------------------------------------------------
 
@@ -69,12 +73,17 @@ ZRVirtualListRow* ZRListViewVirtualContainer::lastRowWidget() const {
     return static_cast<ZRVirtualListRow*>(getLastChild());
 }
 
-static ZRVirtualListRow* nextRow(const ZRWidget* w) { return static_cast<ZRVirtualListRow*>(w->getNextSibling()); }
-static ZRVirtualListRow* prevRow(const ZRWidget* w) { return static_cast<ZRVirtualListRow*>(w->getPrevSibling()); }
+static ZRVirtualListRow* nextRow(const ZRWidget* w) {
+    return static_cast<ZRVirtualListRow*>(w->getNextSibling());
+}
+static ZRVirtualListRow* prevRow(const ZRWidget* w) {
+    return static_cast<ZRVirtualListRow*>(w->getPrevSibling());
+}
 
 int ZRListViewVirtualContainer::getRowWidgetCount() const {
     int n = 0;
-    for (ZRWidget* w = getFirstChild(); w != nullptr; w = w->getNextSibling()) ++n;
+    for (ZRWidget* w = getFirstChild(); w != nullptr; w = w->getNextSibling())
+        ++n;
     return n;
 }
 
@@ -103,11 +112,14 @@ ZRVirtualListRow* ZRListViewVirtualContainer::lastVisibleRow() const {
     return nullptr;
 }
 
-void ZRListViewVirtualContainer::giveBack(ZRVirtualListRow* row) { listView.removeRowWidget(row); }
+void ZRListViewVirtualContainer::giveBack(ZRVirtualListRow* row) {
+    listView.removeRowWidget(row);
+}
 
 void ZRListViewVirtualContainer::removeAllRowWidgets() {
     translation = 0;
-    while (ZRVirtualListRow* r = lastRowWidget()) giveBack(r);
+    while (ZRVirtualListRow* r = lastRowWidget())
+        giveBack(r);
 }
 
 void ZRListViewVirtualContainer::updateRowBoundary() {
@@ -151,7 +163,9 @@ void ZRListViewVirtualContainer::scrolled() {
     needsRelayout = false;
 }
 
-ItemIndex ZRListViewVirtualContainer::rootIndex() const { return listView.getRootIndex(); }
+ItemIndex ZRListViewVirtualContainer::rootIndex() const {
+    return listView.getRootIndex();
+}
 
 int ZRListViewVirtualContainer::rowCount() const {
     ItemSource* source = listView.getSource();
@@ -164,7 +178,9 @@ int64_t ZRListViewVirtualContainer::clampedScrollPos() const {
     return std::clamp(y.position, y.min, std::max(y.min, y.max));
 }
 
-int ZRListViewVirtualContainer::rowSpacing() const { return listView.getCalculatedRowSpacing(); }
+int ZRListViewVirtualContainer::rowSpacing() const {
+    return listView.getCalculatedRowSpacing();
+}
 
 RowExtent ZRListViewVirtualContainer::measureRow(ZRVirtualListRow* row) const {
     if (row->getVisibility() == Visibility::Gone) return {0, 0, 0};
@@ -285,14 +301,18 @@ void ZRListViewVirtualContainer::drainScrollCorrection() {
 qk::Vec2T<int> ZRListViewVirtualContainer::getChildTranslation() const {
     const ScrollInfo::Axis y = listView.getScrollInfo().y;
     int64_t over = 0;
-    if (y.position < y.min) over = y.min - y.position;
-    else if (y.position > y.max) over = y.max - y.position;
+    if (y.position < y.min)
+        over = y.min - y.position;
+    else if (y.position > y.max)
+        over = y.max - y.position;
     int64_t ty = over + translation;
     const int v = viewportHeight();
     if (contentHeight >= 1 && contentHeight < v) {
         const AlignContent align = listView.getScrollAxisOptionsY().align;
-        if (align == AlignContent::End) ty += v - contentHeight;
-        else if (align == AlignContent::Center) ty += (v - contentHeight) / 2;
+        if (align == AlignContent::End)
+            ty += v - contentHeight;
+        else if (align == AlignContent::Center)
+            ty += (v - contentHeight) / 2;
     }
     return {0, int(std::clamp<int64_t>(ty, INT_MIN, INT_MAX))};
 }
@@ -331,7 +351,8 @@ void ZRListViewVirtualContainer::processLayout() {
     if (hasRows && v != lastViewportHeight) {
         const bool topStick = atTop && stickToTop;
         const bool bottomStick = atBottom && stickToBottom;
-        const bool anchorBottom = (bottomStick && !topStick) || (bottomStick && topStick && layoutFromBottom) ||
+        const bool anchorBottom = (bottomStick && !topStick) ||
+                                  (bottomStick && topStick && layoutFromBottom) ||
                                   (!bottomStick && !topStick && layoutFromBottom);
         if (anchorBottom) translation += v - lastViewportHeight;
     }
@@ -384,8 +405,10 @@ void ZRListViewVirtualContainer::layoutFromScrollInfo() {
         fillFromStart(0, 0, 0, e, o, top);
     } else if (w1 >= e) {
         w0 = std::min(w0, m - c);
-        if (notAtTop) fillFromEnd(n - 1, 0, false, w0, e, o, top);
-        else fillFromStart(int(std::max<int64_t>(0, int64_t(std::floor(double(w0) / a)))), 0, w0, e, o, top);
+        if (notAtTop)
+            fillFromEnd(n - 1, 0, false, w0, e, o, top);
+        else
+            fillFromStart(int(std::max<int64_t>(0, int64_t(std::floor(double(w0) / a)))), 0, w0, e, o, top);
     } else if (w0 <= 0) {
         fillFromStart(0, 0, 0, std::min(std::max<int64_t>(v + c, w1), e), o, top);
     } else {
@@ -394,8 +417,10 @@ void ZRListViewVirtualContainer::layoutFromScrollInfo() {
         const int first = int(std::min<double>(std::floor(fq), n - 1));
         const int last = int(std::min<double>(std::floor(lq), n - 1));
         const bool fromEnd = notAtTop && (t >= m || layoutFromBottom);
-        if (fromEnd) fillFromEnd(last, lq - std::floor(lq), true, w0, w1, o, top);
-        else fillFromStart(first, -(fq - std::floor(fq)), w0, w1, o, top);
+        if (fromEnd)
+            fillFromEnd(last, lq - std::floor(lq), true, w0, w1, o, top);
+        else
+            fillFromStart(first, -(fq - std::floor(fq)), w0, w1, o, top);
     }
 }
 
@@ -685,8 +710,10 @@ void ZRListViewVirtualContainer::updateScrollInfo() {
         return;
     }
     int64_t overscroll = 0;
-    if (y.position < y.min) overscroll = y.position - y.min;
-    else if (y.position > y.max) overscroll = y.position - y.max;
+    if (y.position < y.min)
+        overscroll = y.position - y.min;
+    else if (y.position > y.max)
+        overscroll = y.position - y.max;
     const Overhang h = getOverhang();
     calcAvgRowHeight();
     const qk::EdgeInset pad = getScrollPadding();
@@ -757,22 +784,26 @@ void ZRListViewVirtualContainer::updateRemove(const RowRemoval& removals, Update
         if (removals.containsRow(row)) doomed.push_back(r);
     int removedBefore = 0;
     for (const RowRange& range : removals.ranges)
-        if (range.first < firstRowIdx) removedBefore += std::min(range.last, firstRowIdx - 1) - range.first + 1;
+        if (range.first < firstRowIdx)
+            removedBefore += std::min(range.last, firstRowIdx - 1) - range.first + 1;
     const int survivors = getRowWidgetCount() - int(doomed.size());
     if (survivors == 0) {
         removeAllRowWidgets();
         firstRowIdx = lastRowIdx = -1;
         return;
     }
-    for (ZRVirtualListRow* r : doomed) giveBack(r);
+    for (ZRVirtualListRow* r : doomed)
+        giveBack(r);
     firstRowIdx -= removedBefore;
     lastRowIdx = firstRowIdx + survivors - 1;
     if (restack) {
         restackFrom(firstRowWidget(), oldFirstY);
         reindexFrom(firstRowWidget(), nullptr, firstRowIdx);
     }
-    if (align == UpdateAlign::Start) translation = oldScreenTop - firstRowWidget()->getRect().y;
-    else if (align == UpdateAlign::End) translation = oldScreenBottom - bottomOf(lastRowWidget());
+    if (align == UpdateAlign::Start)
+        translation = oldScreenTop - firstRowWidget()->getRect().y;
+    else if (align == UpdateAlign::End)
+        translation = oldScreenBottom - bottomOf(lastRowWidget());
 }
 
 namespace {
@@ -880,7 +911,8 @@ void ZRListViewVirtualContainer::updateInsert(const RowInsertion& insertions) {
                 made.push_back(newRow(item, anchorRow));
                 item = source->getIndexNext(item);
             }
-            for (ZRVirtualListRow* r : made) added += measureRow(r).extent;
+            for (ZRVirtualListRow* r : made)
+                added += measureRow(r).extent;
             int y = anchorRow->getRect().y - added;
             for (ZRVirtualListRow* r = prevRow(made.front()); r != nullptr; r = prevRow(r))
                 placeRow(r, r->getRect().y - added, r->getRect().h);
@@ -900,7 +932,8 @@ void ZRListViewVirtualContainer::updateInsert(const RowInsertion& insertions) {
                 y += ext.extent;
                 item = source->getIndexNext(item);
                 if (y - rowSpacing() + translation >= viewportHeight() + cacheExtentPx) {
-                    while (lastRowWidget() != r) giveBack(lastRowWidget());
+                    while (lastRowWidget() != r)
+                        giveBack(lastRowWidget());
                     lastRowIdx = at + k;
                     cut = true;
                     break;
@@ -920,7 +953,8 @@ void ZRListViewVirtualContainer::updateChanged(const RowDataChange& changes) {
         const int from = std::max(range.first, firstRowIdx);
         const int to = std::min(range.last, lastRowIdx);
         for (int i = from; i <= to && firstRowIdx >= 0; ++i)
-            if (ZRVirtualListRow* r = getRowWidget(i)) listView.updateRowWidget(r, r->itemIndex, ItemSource::DataChanged);
+            if (ZRVirtualListRow* r = getRowWidget(i))
+                listView.updateRowWidget(r, r->itemIndex, ItemSource::DataChanged);
     }
 }
 
@@ -968,8 +1002,10 @@ void ZRListViewVirtualContainer::processListMutations() {
     if (!mutations.removals.empty()) updateRemove(mutations.removals, align, mutations.insertions.empty());
     if (firstRowWidget() != nullptr && !mutations.insertions.empty()) {
         makeWidgetDefaultsCurrent();
-        if (align == UpdateAlign::Keep) updateInsert(mutations.insertions);
-        else rebuildFromEdge(mutations.insertions, align == UpdateAlign::End);
+        if (align == UpdateAlign::Keep)
+            updateInsert(mutations.insertions);
+        else
+            rebuildFromEdge(mutations.insertions, align == UpdateAlign::End);
     }
     if (firstRowWidget() != nullptr) {
         updateRowBoundary();

@@ -1,8 +1,8 @@
 #include "zr/animation/scroller.h"
 #include "zr/animation/widget_scrolling.h"
+#include "zr/input/mouse_state.h"
 #include "zr/list/zr_list_view_virtual.h"
 #include "zr/runtime/zr_system.h"
-#include "zr/input/mouse_state.h"
 #include "zr/widget/widget_alive_watch.h"
 #include "zr/widget/widget_event.h"
 
@@ -26,7 +26,9 @@ ZRVirtualListRow* rowAbove(ZRWidget* w) {
     return nullptr;
 }
 
-bool isPrimary(const WidgetEvent& e) { return e.touch || e.button == MouseButton::Left; }
+bool isPrimary(const WidgetEvent& e) {
+    return e.touch || e.button == MouseButton::Left;
+}
 
 } // namespace
 
@@ -43,29 +45,50 @@ bool ZRListViewVirtual::selectFromKeyPress(const ItemIndex& index, ModifierKeys 
     constexpr auto reason = ItemSelectReason::Key;
     if (!canSelect(reason)) return false;
     SelectionEventBatch batch(*this);
-    if (selectMode == ItemSelectMode::SingleNoDeselect) modifiers = 0;
-    else if (selectMode == ItemSelectMode::Single) modifiers &= ~(kShift | kAlt);
-    else modifiers &= ~kAlt;
+    if (selectMode == ItemSelectMode::SingleNoDeselect)
+        modifiers = 0;
+    else if (selectMode == ItemSelectMode::Single)
+        modifiers &= ~(kShift | kAlt);
+    else
+        modifiers &= ~kAlt;
     switch (modifiers) {
-    case kNone: selection.setFocusIndex(index, Op::Set, reason, false); return true;
-    case kShift: return selectRange(index, reason, true);
-    case kSuper: selection.setFocusIndex(index, Op::None, reason, true); return true;
-    case kShift | kSuper: return selectRange(index, reason, false);
-    default: return false;
+    case kNone:
+        selection.setFocusIndex(index, Op::Set, reason, false);
+        return true;
+    case kShift:
+        return selectRange(index, reason, true);
+    case kSuper:
+        selection.setFocusIndex(index, Op::None, reason, true);
+        return true;
+    case kShift | kSuper:
+        return selectRange(index, reason, false);
+    default:
+        return false;
     }
 }
 
 bool ZRListViewVirtual::selectFromMousePress(const ItemIndex& index, ModifierKeys modifiers) {
     constexpr auto reason = ItemSelectReason::Click;
     SelectionEventBatch batch(*this);
-    if (selectMode == ItemSelectMode::Multi) modifiers &= ~kAlt;
-    else modifiers &= ~(kShift | kAlt | kSuper);
+    if (selectMode == ItemSelectMode::Multi)
+        modifiers &= ~kAlt;
+    else
+        modifiers &= ~(kShift | kAlt | kSuper);
     switch (modifiers) {
-    case kNone: selection.setFocusIndex(index, Op::Set, reason, false); break;
-    case kShift: selectRange(index, reason, true); break;
-    case kSuper: selection.setFocusIndex(index, Op::Toggle, reason, false); break;
-    case kShift | kSuper: selectRange(index, reason, false); break;
-    default: break;
+    case kNone:
+        selection.setFocusIndex(index, Op::Set, reason, false);
+        break;
+    case kShift:
+        selectRange(index, reason, true);
+        break;
+    case kSuper:
+        selection.setFocusIndex(index, Op::Toggle, reason, false);
+        break;
+    case kShift | kSuper:
+        selectRange(index, reason, false);
+        break;
+    default:
+        break;
     }
     return true;
 }
@@ -154,7 +177,8 @@ bool ZRListViewVirtual::handleMouseOrClickEvent(const WidgetEvent& event) {
     WidgetSafePtrT<ZRWidget> watch(found);
     const ItemIndex before = found->itemIndex;
     applyMutationsAndRows();
-    if (watch.get() == nullptr || found->getParent() != &container || !(found->itemIndex == before)) return false;
+    if (watch.get() == nullptr || found->getParent() != &container || !(found->itemIndex == before))
+        return false;
     ZRVirtualListRow* row = found;
     if (handleDragStart(event, row)) return true;
     if (watch.get() == nullptr) return true;
@@ -163,7 +187,8 @@ bool ZRListViewVirtual::handleMouseOrClickEvent(const WidgetEvent& event) {
     const bool doublePress = isPress && event.count % 2 == 0 && event.button == MouseButton::Left;
     auto clicked = [&]() { return selectOnHover ? selectedIndex.get() : row->itemIndex; };
     const bool contentTarget = event.target != row;
-    const bool acts = clickMode == ListClickMode::Down || (clickMode == ListClickMode::ContentDown && contentTarget);
+    const bool acts =
+        clickMode == ListClickMode::Down || (clickMode == ListClickMode::ContentDown && contentTarget);
     if (acts) {
         if (isPress && event.count == 1 && isPrimary(event)) {
             if (selectable) selectFromMousePress(row->itemIndex, event.modifierKeys);
@@ -180,7 +205,8 @@ bool ZRListViewVirtual::handleMouseOrClickEvent(const WidgetEvent& event) {
             if (selectable) selectFromMousePress(row->itemIndex, event.modifierKeys);
             return selectable;
         }
-        if (event.type == EventType::MouseUp && !getCancelClick()) return handleRowClick(clicked(), row, 1, event.modifierKeys);
+        if (event.type == EventType::MouseUp && !getCancelClick())
+            return handleRowClick(clicked(), row, 1, event.modifierKeys);
         if (doublePress) return handleRowClick(clicked(), row, 2, event.modifierKeys);
         // The release already reported this row; the Click that follows
         // must not reach the owner as a second, row-less click.
@@ -233,7 +259,8 @@ bool ZRListViewVirtual::keyNavigationPage(bool down) {
             const ItemIndex base = edge->itemIndex;
             ItemIndex target = down ? base.getNextInteractable() : base.getPrevInteractable();
             if (!target.isValid()) target = base;
-            if (!isInteractable(target)) target = down ? target.getPrevInteractable() : target.getNextInteractable();
+            if (!isInteractable(target))
+                target = down ? target.getPrevInteractable() : target.getNextInteractable();
             if (target.isValid() && canSelect(ItemSelectReason::Key)) {
                 WidgetAliveWatch self(this);
                 selectIndex(target, ItemSelectReason::Key);
@@ -322,11 +349,16 @@ bool ZRListViewVirtual::handleKeyOrShortcutEvent(const WidgetEvent& event) {
         return consumeArrowKeys;
     if (event.type != EventType::KeyDown) return false;
     switch (key) {
-    case Key::Home: return keyNavigationHome();
-    case Key::End: return keyNavigationEnd();
-    case Key::PageUp: return keyNavigationPage(false);
-    case Key::PageDown: return keyNavigationPage(true);
-    default: return false;
+    case Key::Home:
+        return keyNavigationHome();
+    case Key::End:
+        return keyNavigationEnd();
+    case Key::PageUp:
+        return keyNavigationPage(false);
+    case Key::PageDown:
+        return keyNavigationPage(true);
+    default:
+        return false;
     }
 }
 
@@ -348,7 +380,9 @@ bool ZRListViewVirtual::onEvent(const WidgetEvent& event) {
         }
     }
     switch (event.type) {
-    case EventType::HoverChanged: handleHoverEvent(event); return ZRListBoxBase::onEvent(event) || true;
+    case EventType::HoverChanged:
+        handleHoverEvent(event);
+        return ZRListBoxBase::onEvent(event) || true;
     case EventType::Click:
         // The click the framework makes when a key releases on the list:
         // the key itself already clicked the focused row.
@@ -388,7 +422,8 @@ bool ZRListViewVirtual::onEvent(const WidgetEvent& event) {
         if (handled) return true;
         return self ? ZRListBoxBase::onEvent(event) : true;
     }
-    default: return ZRListBoxBase::onEvent(event);
+    default:
+        return ZRListBoxBase::onEvent(event);
     }
 }
 
