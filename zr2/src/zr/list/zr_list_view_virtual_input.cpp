@@ -416,9 +416,7 @@ bool ZRListViewVirtual::onEvent(const WidgetEvent& event) {
         }
         WidgetAliveWatch self(this);
         const bool handled = handleKeyOrShortcutEvent(event);
-        if (handled && self && getFocusedWidget() != this && getFocusedWidget() != nullptr &&
-            !isAncestorOf(getFocusedWidget()))
-            setFocusedWidget(this, 0);
+        if (handled && self && getFocusedWidget() != this) setFocusedWidget(this, 0);
         if (handled) return true;
         return self ? ZRListBoxBase::onEvent(event) : true;
     }
