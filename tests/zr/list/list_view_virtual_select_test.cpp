@@ -278,6 +278,27 @@ TEST_F(VirtualSelectTest, ClickModesActOnThePressOrTheClick) {
     }
 }
 
+TEST_F(VirtualSelectTest, WithSelectOnHoverTheReleaseClicksTheHoveredItemOnce) {
+    list->setSelectOnHover(true);
+    list->setClickMode(ListClickMode::Click);
+    std::vector<int> clicks;
+    list->setItemClickCallback(
+        [&clicks](ZRListViewVirtual&, const ItemIndex& index, bool) { clicks.push_back(index.row); });
+    ZRWidget* cell = rowWidget(3)->getFirstChild();
+    const qk::Vec2T<int> p = cell->convertToRoot(qk::Vec2T<int>{2, 2});
+    ZRWidget::invokeMouseDown(root, p, cell, MouseButton::Left, 1, 0, false);
+    EXPECT_EQ(list->getValue(), 3);
+    EXPECT_TRUE(clicks.empty());
+    list->events.clear();
+    ZRWidget::invokeMouseUp(root, p, MouseButton::Left, 0, false);
+    EXPECT_EQ(clicks, std::vector<int>{3});
+    // The list reports the row once.
+    int withRow = 0;
+    for (const WidgetEvent& e : list->events)
+        if (e.type == EventType::Click && e.getItemIndex().isValid()) ++withRow;
+    EXPECT_EQ(withRow, 1);
+}
+
 TEST_F(VirtualSelectTest, EnterClicksTheFocusedRowAsADoubleClick) {
     std::vector<std::pair<int, bool>> clicks;
     list->setItemClickCallback([&clicks](ZRListViewVirtual&, const ItemIndex& index, bool twice) {
