@@ -94,6 +94,9 @@ protected:
     const ScrollInfo& getScrollInfoRef() const { return scrollInfo; }
     // For content that sets its own limits after laying itself out.
     ScrollInfo& getScrollInfoMutable() { return scrollInfo; }
+    // For content that owns the vertical range itself (virtual lists):
+    // replaces it without scrolling anything.
+    void setScrollAxisY(const ScrollInfo::Axis& axis) { scrollInfo.y = axis; }
 
     ZRWidget* scrollRoot = nullptr;
 

@@ -7,6 +7,7 @@
 #include "zr/controls/menu/zr_menu_button.h"
 #include "zr/list/zr_list_box.h"
 #include "zr/list/zr_list_row.h"
+#include "zr/list/zr_list_view_virtual.h"
 #include "zr/resource/property/widget_registry.h"
 
 namespace zr {
@@ -22,6 +23,7 @@ void registerMenuWidgets() {
     registry.registerWidget<ZRListRow>(ZRValue::Bool);
     registry.registerWidget<ZRListBoxLayout>(ZRValue::Null);
     registry.registerWidget<ZRListBox>(ZRValue::Null);
+    registry.registerWidget<ZRListViewVirtual>(ZRValue::Int);
 }
 
 } // namespace zr

@@ -110,7 +110,7 @@ ZRMenuWindow::ZRMenuWindow(ZRWidget* target, ZRID id, PopupWindowOptions options
     list.setConsumeArrowKeys(false);
     list.setIsFocusable(true);
     list.setClickByKey(false);
-    list.setItemClickCallback([this](const ItemIndex& index) { onListviewItemClicked(index); });
+    list.setItemClickCallback([this](ZRListViewVirtual&, const ItemIndex& index, bool) { onListviewItemClicked(index); });
     addChildRelative(&list, WidgetZRel::Before, nullptr);
 }
 
