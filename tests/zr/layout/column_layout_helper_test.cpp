@@ -14,8 +14,8 @@ ListColumn column(int min, int pref, int max, bool expand, Gravity gravity = Gra
     c.minWidth = min;
     c.prefWidth = pref;
     c.maxWidth = max;
-    c.expand = expand;
-    c.gravity = gravity;
+    c.setExpand(expand);
+    c.gravity = int(gravity);
     return c;
 }
 
@@ -38,7 +38,7 @@ ColumnRun layOut(std::vector<ListColumn>& columns, bool useGravity, int avail) {
     LP::SizeInfo pools = run.info;
     LP::performLayout(helper, begin, end, nullptr, {0, 0, avail, 20}, params, pools);
     for (const ListColumn& c : columns) {
-        run.positions.push_back(c.position);
+        run.positions.push_back(c.x);
         run.widths.push_back(c.width);
     }
     return run;
@@ -47,7 +47,7 @@ ColumnRun layOut(std::vector<ListColumn>& columns, bool useGravity, int avail) {
 TEST(ColumnLayoutHelper, ExpandingColumnsTakeTheRestWithoutAMaximum) {
     std::vector<ListColumn> columns = {column(20, 100, 120, false), column(20, 50, 60, true),
                                        column(20, 80, 80, false)};
-    columns[2].hidden = true;
+    columns[2].setHidden(true);
     const ColumnRun run = layOut(columns, false, 400);
     // The expanding column's max of 60 is lifted; the hidden one is untouched.
     EXPECT_EQ(run.positions, (std::vector<int>{0, 100, 0}));

@@ -9,26 +9,26 @@ namespace zr {
 
 // The layout processor's view of a list box's columns, walked as pointers
 // into the column vector: hidden columns take no part, and the pass writes
-// each column's position and width (the rectangle's x and width, which are
-// the column's own whichever the axis).
+// each column's x and width (the rectangle's x and width, which are the
+// column's own whichever the axis).
 struct ColumnLayoutHelper {
-    // Set by the list box: the columns' own gravity counts. Otherwise an
+    // Set by the list box: the cells' gravity counts. Otherwise an
     // expanding column grows (and has no maximum) and the others keep
     // their preferred width.
     bool useColumnGravity = false;
 
-    bool takesPart(const ListColumn* c) const { return !c->hidden; }
+    bool takesPart(const ListColumn* c) const { return !c->getHidden(); }
     int gravity(const ListColumn* c) const {
-        if (useColumnGravity) return int(c->gravity);
-        return int(c->expand ? Gravity(int(Gravity::Left) | int(Gravity::Right)) : Gravity::Left);
+        if (useColumnGravity) return c->gravity;
+        return c->getExpand() ? int(Gravity::Left) | int(Gravity::Right) : int(Gravity::Left);
     }
     PreferredSize measure(const ListColumn* c, SizeConstraints) const {
-        const int max = !useColumnGravity && c->expand ? std::max(c->maxWidth, 10000) : c->maxWidth;
+        const int max = !useColumnGravity && c->getExpand() ? std::max(c->maxWidth, 10000) : c->maxWidth;
         return {c->minWidth, c->prefWidth, max, 0, 0, 10000, 0};
     }
-    double gapDragValue(const ListColumn* c) const { return c->gapDragValue; }
+    double gapDragValue(const ListColumn* c) const { return c->gapScale; }
     void place(ListColumn* c, const qk::RectT<int>& r) const {
-        c->position = r.x;
+        c->x = r.x;
         c->width = r.w;
     }
 };

@@ -1,4 +1,5 @@
 #include "zr/layout/gap_drag_state.h"
+#include "zr/layout/gap_hit_size.h"
 #include "zr/layout/zr_box_layout.h"
 
 #include <algorithm>
@@ -7,10 +8,6 @@
 namespace zr {
 
 namespace {
-
-// Widths of a gap's hit zone in design units, for the mouse and for touch.
-constexpr int kGapHitSizeMouse = 9;
-constexpr int kGapHitSizeTouch = 40;
 
 // What a trial layout found for one of the two children beside the gap.
 struct TrialResult {
@@ -63,10 +60,7 @@ int mainMax(const PreferredSize& s, LayoutAxis axis) {
 } // namespace
 
 int ZRBoxLayout::gapHitHalf(bool touch) const {
-    int z = touch ? kGapHitSizeTouch : kGapHitSizeMouse;
-    const qk::DimensionConverter conv = dimConv();
-    if (conv.srcDpi != conv.dstDpi) z = conv.srcDpi == 0 ? 0 : (conv.srcDpi / 2 + z * conv.dstDpi) / conv.srcDpi;
-    return std::max(0, z - getCalculatedSpacing()) / 2;
+    return std::max(0, gapHitSizePx(touch, dimConv()) - getCalculatedSpacing()) / 2;
 }
 
 ZRWidget* ZRBoxLayout::hitTestGap(qk::Vec2T<int> point, bool touch) const {

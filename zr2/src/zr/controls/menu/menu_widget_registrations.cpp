@@ -3,6 +3,8 @@
 #include "zr/controls/menu/zr_combo_box.h"
 #include "zr/controls/menu/zr_menu_bar.h"
 #include "zr/controls/menu/zr_menu_button.h"
+#include "zr/list/zr_list_box.h"
+#include "zr/list/zr_list_row.h"
 #include "zr/resource/property/widget_registry.h"
 
 namespace zr {
@@ -13,6 +15,9 @@ void registerMenuWidgets() {
     registry.registerWidget<ZRMenuButton>(ZRValue::Null);
     registry.registerWidget<ZRMenuBar>(ZRValue::Null);
     registry.registerWidget<ZRComboBox>(ZRValue::Int);
+    registry.registerWidget<ZRListRow>(ZRValue::Bool);
+    registry.registerWidget<ZRListBoxLayout>(ZRValue::Null);
+    registry.registerWidget<ZRListBox>(ZRValue::Null);
 }
 
 } // namespace zr

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "zr/layout/zr_box_layout.h"
+
+namespace zr {
+
+// The CSS column rule of any widget (width in pixels and colour); empty
+// when the style draws none.
+ZRBoxLayout::GapRule resolveColumnRule(const ZRWidget& w);
+
+} // namespace zr
