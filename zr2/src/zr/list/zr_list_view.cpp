@@ -15,20 +15,15 @@ ZRSubtreeLayout* asSubtree(ZRWidget* w) { return w != nullptr ? typedCast<ZRSubt
 } // namespace
 
 ZRListView::ZRListView() : selectionSource(nullptr) {
-    rowLayout = new ZRBoxLayout(LayoutAxis::Y);
-    rowLayout->setGravity(Gravity::LeftRight);
-    rowLayout->setMainAxisAlign(MainAxisAlign::Start);
-    rowLayout->setCrossAxisAlign(CrossAxisAlign::Start);
-    rowLayout->setMainAxisDistribution(LayoutDistribution::Preferred);
-    rowLayout->setSpacing(0);
-    setContent(rowLayout);
+    rowLayout = &getListLayout();
     setScrollAxisOptions(ScrollAxisOptions().withScrollbar(ScrollbarMode::Auto));
     setPaintOverflowFadeout(true);
     setIsFocusable(true);
     setClickByKey(true);
     setNoDrawDefaultFocus(true);
     setScrollPredominantAxis(true);
-    rowLayout->setPaintSpaces(false);
+    setUseCellGravity(false);
+    setPaintRowSpaces(false);
     setSelectionSource(&selectionSource);
     rowLayout->setNoKeyFocusChildren(true);
     ItemSourceViewer::setSource(&items, nullptr);
@@ -234,10 +229,23 @@ void ZRListView::setSelectable(bool on) {
     if (!isAddRemoveBlocked()) onSelectionChanged(SelectReason(0));
 }
 
-void ZRListView::setRowSpacing(int spacing) {
-    rowSpacing = spacing;
-    const int s = getCalculatedRowSpacing();
-    rowLayout->setSpacing(s);
+void ZRListView::setPaintRowSpaces(bool on) {
+    ZRListBox::setPaintRowSpaces(on);
+    rowLayout->setPaintSpaces(on);
+    std::vector<ZRWidget*> stack{rowLayout};
+    while (!stack.empty()) {
+        ZRWidget* w = stack.back();
+        stack.pop_back();
+        for (ZRWidget* c = w->getFirstChild(); c != nullptr; c = c->getNextSibling()) {
+            if (auto* box = typedCast<ZRBoxLayout>(c)) box->setPaintSpaces(on);
+            stack.push_back(c);
+        }
+    }
+}
+
+void ZRListView::onRowSpacingChanged(int spacing) {
+    ZRListBox::onRowSpacingChanged(spacing);
+    const int s = rowLayout->getSpacing();
     // Every box between the rows takes the spacing; rows keep their own.
     std::vector<ZRWidget*> stack{rowLayout};
     while (!stack.empty()) {
@@ -284,7 +292,20 @@ void ZRListView::onAfterSourceChanged() {
     setFocusedSubtree(nullptr);
     selectTargetSubtree = nullptr;
     rootIndexOverride.reset();
-    if (s == nullptr) validateList();
+    resetColumns();
+    if (s != nullptr) {
+        std::vector<ListColumn::Parameters> params;
+        for (int c = 0; c < s->getNumColumns(); ++c) {
+            ColumnParameters p;
+            s->getColumnParams(c, p);
+            params.emplace_back(p);
+        }
+        setColumnParams(params);
+        const double gapScale = toGapDrag(getColumnSizing()) == LayoutGapDrag::Adaptive ? 1.0 : 0.0;
+        for (ListColumn& c : getColumnVector()) c.gapScale = gapScale;
+    } else {
+        validateList();
+    }
     onHeaderChanged();
     relayoutRows();
 }
@@ -450,7 +471,7 @@ void ZRListView::refreshRowFlags(ZRSubtreeLayout* subtree) {
 }
 
 void ZRListView::rebuildCells(ZRSubtreeLayout* subtree, const ItemIndex& index) {
-    ZRBoxLayout* cells = subtree->getCells();
+    ZRListRow* cells = subtree->getRow();
     ZRFirstColumnItemWrapper* wrapper = subtree->getWrapper();
     ItemSource* s = getSource();
     const int columns = s->getNumColumns();
@@ -465,6 +486,7 @@ void ZRListView::rebuildCells(ZRSubtreeLayout* subtree, const ItemIndex& index) 
                 delete old;
                 if (made != nullptr) wrapper->addChildRelative(made, WidgetZRel::Before, nullptr);
             }
+            cells->setChildColumnSpan(wrapper, span);
             if (made == nullptr) {
                 while (next != nullptr) {
                     ZRWidget* n = next->getNextSibling();
@@ -484,6 +506,7 @@ void ZRListView::rebuildCells(ZRSubtreeLayout* subtree, const ItemIndex& index) 
                 }
                 delete old;
             }
+            if (made != nullptr) cells->setChildColumnSpan(made, span);
             if (made == nullptr) {
                 while (next != nullptr) {
                     ZRWidget* n = next->getNextSibling();
@@ -514,7 +537,7 @@ void ZRListView::updateRowLayout(ZRSubtreeLayout* subtree, const ItemIndex& inde
     if ((subtree->itemFlags & ItemFlags::Hidden) != 0) return;
     updateItemRowWidget(kind, index, row);
     ItemSource* s = getSource();
-    ZRBoxLayout* cells = subtree->getCells();
+    ZRListRow* cells = subtree->getRow();
     const int columns = s != nullptr ? s->getNumColumns() : 0;
     for (int c = 0; c < columns;) {
         int span = 1;
@@ -523,6 +546,7 @@ void ZRListView::updateRowLayout(ZRSubtreeLayout* subtree, const ItemIndex& inde
         cell->setGravity(Gravity::LeftRight);
         if (c == 0) subtree->getWrapper()->addChildRelative(cell, WidgetZRel::Before, nullptr);
         else cells->addChildRelative(cell, WidgetZRel::Before, nullptr);
+        cells->setChildColumnSpan(c == 0 ? subtree->getWrapper() : cell, span);
         c += span < 1 ? columns : span;
     }
     if (subtree->getVisibility() == Visibility::Visible && (subtree->itemFlags & ItemFlags::ExpandedByDefault) != 0)
@@ -652,22 +676,22 @@ bool ZRListView::applyNode(ListViewModifications::Node node, ZRWidget* layout, i
 
 PreferredSize ZRListView::onCalculatePreferredContentSize(SizeConstraints constraints) {
     if (!modifications.validating) validateList();
-    return ZRScrollContainer::onCalculatePreferredContentSize(constraints);
+    return ZRListBox::onCalculatePreferredContentSize(constraints);
 }
 
 void ZRListView::onProcess(const ProcessProps& props) {
     validateList();
     selectionScrollTick();
-    ZRScrollContainer::onProcess(props);
+    ZRListBox::onProcess(props);
 }
 
 void ZRListView::onFocusChanged(bool focused, FocusReason reason) {
     if (ZRSubtreeLayout* s = focusedSubtree.get()) s->getRow()->setState(WidgetState::Focused, focused);
-    ZRScrollContainer::onFocusChanged(focused, reason);
+    ZRListBox::onFocusChanged(focused, reason);
 }
 
 ZRWidget* ZRListView::getWidgetAt(qk::Vec2T<int> point, bool deep, const ZRWidget* exclude) const {
-    ZRWidget* hit = ZRScrollContainer::getWidgetAt(point, deep, exclude);
+    ZRWidget* hit = ZRListBox::getWidgetAt(point, deep, exclude);
     ZRSubtreeLayout* s = hit != nullptr ? getSubtreeAncestor(hit) : nullptr;
     if (s == nullptr || (s->itemFlags & ItemFlags::Separator) == 0) return hit;
     const qk::RectT<int> r = s->getRectInAncestor(this, false);

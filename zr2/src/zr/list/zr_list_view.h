@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qk/container/function.h"
-#include "zr/containers/zr_scroll_container.h"
+#include "zr/list/zr_list_box.h"
 #include "zr/list/listview_modifications.h"
 #include "zr/list/zr_subtree_layout.h"
 #include "zr/model/item_selection_source.h"
@@ -22,8 +22,8 @@ struct DragDropInsertIndex {
 // source's changes are queued under their parents and applied in one pass
 // before the next layout, frame or query, never inside the source's
 // notification; expansion state is kept per item so rebuilt rows open again.
-class ZRListView : public ZRScrollContainer, public ItemSourceViewer, public ItemSelectionViewer {
-    ZR_TYPED_OBJECT(ZRListView, ZRScrollContainer)
+class ZRListView : public ZRListBox, public ItemSourceViewer, public ItemSelectionViewer {
+    ZR_TYPED_OBJECT(ZRListView, ZRListBox)
 
 public:
     using SelectReason = ItemSelectReason;
@@ -49,7 +49,7 @@ public:
     ItemIndex getRootIndex() const;
     int getNumChildItemsTopLevel();
     void setRootIndexOverride(const ItemIndex& index, bool notify);
-    ZRBoxLayout* getRowLayout() const { return rowLayout; }
+    ZRListBoxLayout* getRowLayout() const { return rowLayout; }
     ZRSubtreeLayout* getSubtreeWidget(const ItemIndex& index, bool create);
     ZRListRow* getRowWidget(const ItemIndex& index);
     ZRSubtreeLayout* getSelectedSubtreeWidget();
@@ -157,9 +157,8 @@ public:
     bool getIndentFirstLevel() const { return indentFirstLevel; }
     void setNoKeyFocusItems(bool on) { rowLayout->setNoKeyFocusChildren(on); }
     bool getNoKeyFocusItems() const { return rowLayout->getNoKeyFocusChildren(); }
-    void setRowSpacing(int spacing);
-    int getRowSpacing() const { return rowSpacing; }
-    int getCalculatedRowSpacing() const { return rowSpacing < 0 ? 0 : rowSpacing; }
+    void setPaintRowSpaces(bool on) override;
+    void onRowSpacingChanged(int spacing) override;
 
     // ---- Widget hooks ---------------------------------------------------------
     bool onEvent(const WidgetEvent& event) override;
@@ -222,7 +221,7 @@ private:
     void setDropTargetRow(ZRListRow* row);
     void invokeItemClick(ZRSubtreeLayout* subtree, ModifierKeys modifiers, bool twice);
 
-    ZRBoxLayout* rowLayout = nullptr;
+    ZRListBoxLayout* rowLayout = nullptr;
     DragDropInsertIndex dropTarget;
     WidgetSafePtr dropMarker;
     WidgetSafePtrT<ZRListRow> dropTargetRow;
@@ -237,7 +236,6 @@ private:
     ListViewModifications modifications;
     ListviewTreeState treeState;
     ItemClickCallback itemClickCallback;
-    int rowSpacing = 0;
     bool selectable = true;
     bool multiSelect = false;
     bool singleClickExpand = false;

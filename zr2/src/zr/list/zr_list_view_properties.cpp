@@ -20,7 +20,7 @@ template <class P> void describe(WidgetTypeProperties& props, P& property, const
 WidgetTypeProperties& ZRListView::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
         constexpr const char* kOwner = "ZRListView";
-        WidgetTypeProperties built(ZRScrollContainer::staticTypeProperties());
+        WidgetTypeProperties built(ZRListBox::staticTypeProperties());
         built.valueKind = 2;
         using V = ZRListView;
         static auto clickExpand = makeProperty("click-expand", &V::setSingleClickExpand, &V::getSingleClickExpand, kOwner);
@@ -68,7 +68,7 @@ void ZRListView::onInflate(const InflateInfo& info) {
         consumeArrowKeys = node->getValueBool("consume-arrows", consumeArrowKeys, logger);
         setNoKeyFocusItems(node->getValueBool("no-key-focus-items", getNoKeyFocusItems(), logger));
     }
-    ZRScrollContainer::onInflate(info);
+    ZRListBox::onInflate(info);
 }
 
 } // namespace zr

@@ -288,7 +288,7 @@ void ZRListView::startItemDrag(bool touch) {
 
 bool ZRListView::onEvent(const WidgetEvent& event) {
     if (event.target != this && (event.target == nullptr || !isAncestorOf(event.target)))
-        return ZRScrollContainer::onEvent(event);
+        return ZRListBox::onEvent(event);
     const bool key = event.type == EventType::KeyDown || event.type == EventType::KeyUp ||
                      event.type == EventType::KeyPressed || event.type == EventType::Shortcut;
     if (key && !getScrollRoot()->isAncestorOf(event.target)) {
@@ -299,7 +299,7 @@ bool ZRListView::onEvent(const WidgetEvent& event) {
         }
         return onKeyOrShortcut(event);
     }
-    return ZRScrollContainer::onEvent(event);
+    return ZRListBox::onEvent(event);
 }
 
 bool ZRListView::scrollByKey(Key key) {
@@ -491,7 +491,7 @@ DragDropInsertIndex ZRListView::getDragDropInsertIndex(const WidgetEvent& event)
     const ItemIndex index = getIndex(row);
     if (!index.isValid()) return none;
     ItemSource* s = index.source;
-    const int sp = rowSpacing == -5555 ? 0 : getCalculatedRowSpacing();
+    const int sp = std::max(getCalculatedRowSpacing(), 0);
     const qk::RectT<int> rr = row->getRectInAncestor(nullptr, false);
     const qk::RectT<int> tr = event.target->getRectInAncestor(nullptr, false);
     const int y = event.targetY + tr.y - rr.y;
@@ -525,10 +525,10 @@ void ZRListView::placeDropMarker(ZRListRow* row, bool below) {
         marker = new ZRWidget();
         marker->setIgnoreInput(true);
         marker->addCSSClass(ZRID(kDropMarkerClass));
-        getContentRoot()->addChildRelative(marker, WidgetZRel::Before, nullptr);
+        getScrollRoot()->addChildRelative(marker, WidgetZRel::Before, nullptr);
         dropMarker = marker;
     }
-    const qk::RectT<int> r = row->getRectInAncestor(getContentRoot(), false);
+    const qk::RectT<int> r = row->getRectInAncestor(getScrollRoot(), false);
     const int h = dimConv().scaleInt(kDropLineDip);
     const int top = r.y + (below ? r.h : 0) - h / 2;
     marker->setRect(r.x, top, r.w, h);

@@ -78,8 +78,8 @@ HitStatus ZRFirstColumnItemWrapper::getHitStatus(qk::Vec2T<int> point, bool touc
 // ---- Subtree --------------------------------------------------------------------
 
 ZRSubtreeLayout::ZRSubtreeLayout(ZRListView* view, int level, bool hasChildren)
-    : ZRBoxLayout(LayoutAxis::Y), listView(view), level(uint16_t(level & 0x3FF)) {
-    const int spacing = view->getCalculatedRowSpacing();
+    : ZRListBoxLayout(view, false), listView(view), level(uint16_t(level & 0x3FF)) {
+    const int spacing = view->getRowLayout()->getSpacing();
     setGravity(Gravity::LeftRight);
     setMainAxisAlign(MainAxisAlign::Start);
     setCrossAxisAlign(CrossAxisAlign::Start);
@@ -89,18 +89,13 @@ ZRSubtreeLayout::ZRSubtreeLayout(ZRListView* view, int level, bool hasChildren)
 
     row = new ZRListRow();
     row->setGravity(Gravity::LeftRight);
-    // The row keeps one horizontal box of cells that follows its size.
-    cells = new ZRBoxLayout(LayoutAxis::X);
-    cells->setGravity(Gravity::All);
-    cells->setMainAxisDistribution(LayoutDistribution::Gravity);
-    row->addChildRelative(cells, WidgetZRel::Before, nullptr);
     wrapper = new ZRFirstColumnItemWrapper(this, level, hasChildren);
     wrapper->setGravity(Gravity::LeftRight);
     wrapper->setMainAxisDistribution(LayoutDistribution::Gravity);
-    cells->addChildRelative(wrapper, WidgetZRel::Before, nullptr);
+    row->addChildRelative(wrapper, WidgetZRel::Before, nullptr);
     addChildRelative(row, WidgetZRel::Before, nullptr);
 
-    content = new ZRBoxLayout(LayoutAxis::Y);
+    content = new ZRListBoxLayout(view, false);
     content->setGravity(Gravity::LeftRight);
     content->setMainAxisAlign(MainAxisAlign::Start);
     content->setCrossAxisAlign(CrossAxisAlign::Start);
@@ -116,14 +111,14 @@ bool ZRSubtreeLayout::mayHaveChildren() const {
 }
 
 PreferredSize ZRSubtreeLayout::onCalculatePreferredSize(SizeConstraints constraints) {
-    PreferredSize s = ZRBoxLayout::onCalculatePreferredSize(constraints);
+    PreferredSize s = ZRListBoxLayout::onCalculatePreferredSize(constraints);
     s.minHeight = s.prefHeight = s.maxHeight;
     return s;
 }
 
 HitStatus ZRSubtreeLayout::getHitStatus(qk::Vec2T<int> point, bool) const {
     if (getIgnoreInput() || hasState(WidgetState::Disabled) || isDying() || !shows(this)) return HitStatus::None;
-    const int s = listView->getCalculatedRowSpacing();
+    const int s = std::max(listView->calculateRowSpacing(), 0);
     const int lo = -(s / 2);
     const int hiW = rect.w + s - s / 2, hiH = rect.h + s - s / 2;
     return point.x >= lo && point.y >= lo && point.x < hiW && point.y < hiH ? HitStatus::Hit : HitStatus::None;
@@ -263,7 +258,7 @@ ZRSubtreeLayout* ZRSubtreeLayout::getPrevSelectableTreePreOrder(bool onlyExpande
 // ---- Painting and input -----------------------------------------------------------
 
 void ZRSubtreeLayout::onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) {
-    ZRBoxLayout::onPaint(list, props, clip);
+    ZRListBoxLayout::onPaint(list, props, clip);
 }
 
 void ZRSubtreeLayout::handleHover(const WidgetEvent& event) {
@@ -337,7 +332,7 @@ bool ZRSubtreeLayout::handleMouse(const WidgetEvent& event) {
 }
 
 bool ZRSubtreeLayout::onEvent(const WidgetEvent& event) {
-    if (listView->isDying()) return ZRBoxLayout::onEvent(event);
+    if (listView->isDying()) return ZRListBoxLayout::onEvent(event);
     if (event.type == EventType::Changed && wrapper->getExpandButton() != nullptr &&
         event.target == wrapper->getExpandButton()) {
         const bool value = wrapper->getExpandButton()->getValue() != 0;
@@ -358,7 +353,7 @@ bool ZRSubtreeLayout::onEvent(const WidgetEvent& event) {
     if (event.type == EventType::MouseDown || event.type == EventType::MouseUp ||
         event.type == EventType::MouseMove || event.type == EventType::Click)
         return handleMouse(event);
-    return ZRBoxLayout::onEvent(event);
+    return ZRListBoxLayout::onEvent(event);
 }
 
 } // namespace zr

@@ -2,6 +2,7 @@
 
 #include "zr/controls/zr_toggle_button.h"
 #include "zr/layout/zr_box_layout.h"
+#include "zr/list/zr_list_box_layout.h"
 #include "zr/list/zr_list_row.h"
 
 namespace zr {
@@ -39,8 +40,8 @@ private:
 
 // One item of a list view: its row and, below it, the subtrees of its
 // children, hidden while the item is collapsed.
-class ZRSubtreeLayout : public ZRBoxLayout {
-    ZR_TYPED_OBJECT(ZRSubtreeLayout, ZRBoxLayout)
+class ZRSubtreeLayout : public ZRListBoxLayout {
+    ZR_TYPED_OBJECT(ZRSubtreeLayout, ZRListBoxLayout)
 
 public:
     ZRSubtreeLayout(ZRListView* listView, int level, bool hasChildren);
@@ -71,9 +72,7 @@ public:
     bool isSelectable() const;
 
     ZRListRow* getRow() const { return row; }
-    // Where the row's cells go: the wrapper first, then one widget a column.
-    ZRBoxLayout* getCells() const { return cells; }
-    ZRBoxLayout* getContent() const { return content; }
+    ZRListBoxLayout* getContent() const { return content; }
     ZRFirstColumnItemWrapper* getWrapper() const { return wrapper; }
     ZRListView* getListView() const { return listView; }
     bool isExpanded() const { return expanded; }
@@ -94,8 +93,7 @@ private:
 
     ZRListView* listView;
     ZRListRow* row = nullptr;
-    ZRBoxLayout* cells = nullptr;
-    ZRBoxLayout* content = nullptr;
+    ZRListBoxLayout* content = nullptr;
     ZRFirstColumnItemWrapper* wrapper = nullptr;
     uint16_t level;
     bool expanded = false;
