@@ -12,6 +12,45 @@
 
 namespace zr::test {
 
+// A cell of a fixed size that shows its item's text.
+class FixedCell : public ZRWidget {
+    ZR_TYPED_OBJECT(FixedCell, ZRWidget)
+
+public:
+    explicit FixedCell(qk::ImmutableString text) : text(std::move(text)) {}
+    PreferredSize onCalculatePreferredSize(SizeConstraints) override {
+        PreferredSize s;
+        s.minWidth = 10, s.prefWidth = 100, s.maxWidth = 10000;
+        s.minHeight = s.prefHeight = s.maxHeight = 20;
+        return s;
+    }
+    qk::ImmutableString getText() const override { return text; }
+    void setText(const qk::ImmutableString& t) override { text = t; }
+    qk::ImmutableString text;
+};
+
+// Builds fixed 20-pixel cells, so row positions are known without fonts.
+class FixedCellBuilder : public ItemWidgetBuilder {
+public:
+    ZRWidget* createItemWidget(ItemSource* source, const ItemIndex& index, int column, ZRWidget* reuse,
+                               ItemSourceViewer*, int&) override {
+        const qk::ImmutableString text = source->getString(index, column);
+        if (auto* cell = typedCast<FixedCell>(reuse)) {
+            cell->setText(text);
+            return cell;
+        }
+        return new FixedCell(text);
+    }
+    void updateItemRowWidget(ItemSource*, uint32_t, const ItemIndex&, ZRWidget*, ItemSourceViewer*) override {}
+    ZRWidget* createEditorWidget(ItemSource*, const ItemIndex&, int, ItemSourceViewer*) override { return nullptr; }
+    bool commitEditorValue(ItemSource*, const ItemIndex&, int, ZRWidget*) override { return false; }
+    bool hasRowCompanions() override { return false; }
+    uint32_t getRowCompanions(ItemSource*, const ItemIndex&, ItemSourceViewer*) override { return 0; }
+    ZRWidget* createRowCompanionWidget(ItemSource*, const ItemIndex&, uint32_t, ZRWidget*, ItemSourceViewer*) override {
+        return nullptr;
+    }
+};
+
 // A list view of 300 by 200 over a small tree source in a current context,
 // animations blocked so expansion shows at once.
 class ListViewFixture : public RuntimeFixture {
@@ -43,12 +82,13 @@ public:
     }
     void attach(bool tree = false) {
         view->setIsTree(tree);
-        view->setSource(&src);
+        view->setSource(&src, &cells);
         settle();
     }
+    // A frame's processing, which lays the rows out.
     void settle() {
         view->validateList();
-        view->validateLayout({300, 200});
+        for (int i = 0; i < 3; ++i) root->invokeProcess();
     }
     static std::string cellText(ZRSubtreeLayout* s) {
         ZRFirstColumnItemWrapper* w = s->getWrapper();
@@ -76,6 +116,12 @@ public:
         return problems;
     }
     std::string compareAll() { return compare(view->getRowLayout(), src.getRootIndex()); }
+    // Where a row is inside the scrolled view, in view pixels.
+    qk::RectT<int> rowInView(ZRSubtreeLayout* s) {
+        const qk::RectT<int> r = s->getRow()->getRectInAncestor(view->getRowLayout(), false);
+        return {r.x, r.y - int(view->getScrollInfo().y.position), r.w, r.h};
+    }
+    int viewHeight() { return view->getRowLayout()->getParent()->getRect().h; }
 
     ZRSubtreeLayout* subtree(std::initializer_list<int> path) { return view->getSubtreeWidget(src.at(path), true); }
     ItemIndex focus() { return view->getSelection().focusIndex.get(); }
@@ -95,6 +141,7 @@ public:
         ZRWidget::invokeMouseUp(root, p, MouseButton::Left, modifiers, false);
     }
 
+    FixedCellBuilder cells;
     TreeSource src;
     ZRWidget* root = nullptr;
     ZRListView* view = nullptr;

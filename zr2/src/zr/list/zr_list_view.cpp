@@ -184,6 +184,7 @@ void ZRListView::setValue(int row) {
     const ItemIndex index =
         row < 0 || s == nullptr ? ItemIndex::kInvalidIndex : s->getIndexChild(row, getRootIndex());
     selectionSource.setFocusIndex(index, ItemSelectionSource::SelectOperation::Set, SelectReason(0), false);
+    flushSelectionChanged();
 }
 
 qk::ImmutableString ZRListView::getSelectedItemText() {
@@ -198,6 +199,7 @@ void ZRListView::selectItemWithID(ZRID id) {
     const ItemIndex index = s->findIndexByID(id);
     if (isInteractable(index))
         selectionSource.setFocusIndex(index, ItemSelectionSource::SelectOperation::Set, SelectReason(0), false);
+    flushSelectionChanged();
 }
 
 // ---- Settings with side effects ----------------------------------------------------
@@ -226,6 +228,7 @@ void ZRListView::setSelectable(bool on) {
     setFocusedSubtree(nullptr);
     selectTargetSubtree = nullptr;
     selectionSource.clearSelection(true);
+    pendingChangedReason = -1;
     if (!isAddRemoveBlocked()) onSelectionChanged(SelectReason(0));
 }
 
@@ -680,6 +683,8 @@ PreferredSize ZRListView::onCalculatePreferredContentSize(SizeConstraints constr
 }
 
 void ZRListView::onProcess(const ProcessProps& props) {
+    // Selection changes made on the selection source directly report here.
+    if (!flushSelectionChanged()) return;
     validateList();
     selectionScrollTick();
     ZRListBox::onProcess(props);

@@ -220,6 +220,13 @@ private:
     void placeDropMarker(ZRListRow* row, bool below);
     void setDropTargetRow(ZRListRow* row);
     void invokeItemClick(ZRSubtreeLayout* subtree, ModifierKeys modifiers, bool twice);
+    // Sends the Changed event a selection change left pending, once the
+    // selection source has finished; false when a listener deleted the view.
+    bool flushSelectionChanged();
+    bool flushed(bool result) {
+        flushSelectionChanged();
+        return result;
+    }
 
     ZRListBoxLayout* rowLayout = nullptr;
     DragDropInsertIndex dropTarget;
@@ -247,6 +254,7 @@ private:
     bool indentFirstLevel = true;
     bool consumeArrowKeys = true;
     bool rowStatesDirty = false;
+    int32_t pendingChangedReason = -1;
 };
 
 } // namespace zr

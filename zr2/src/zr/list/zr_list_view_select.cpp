@@ -39,9 +39,9 @@ bool ZRListView::selectIndex(const ItemIndex& index, SelectReason reason, Select
     if (mode == Select::RangeSet || mode == Select::RangeAdd) {
         ItemSelection range;
         treeState.buildSelection(selectionSource.focusIndex.get(), index, range);
-        return selectionSource.select(range, mode == Select::RangeSet ? Op::Set : Op::Add, reason, true);
+        return flushed(selectionSource.select(range, mode == Select::RangeSet ? Op::Set : Op::Add, reason, true));
     }
-    return selectionSource.setFocusIndex(index, mode == Select::Single ? Op::Set : Op::Toggle, reason, false);
+    return flushed(selectionSource.setFocusIndex(index, mode == Select::Single ? Op::Set : Op::Toggle, reason, false));
 }
 
 bool ZRListView::selectIndex(const ItemIndex& index, ZRSubtreeLayout* subtree, SelectReason reason, Select mode) {
@@ -58,7 +58,7 @@ bool ZRListView::selectFirstIndex(SelectReason reason) {
     const ItemIndex first = getRootIndex().getFirstInteractableChild();
     if (!first.isValid()) return false;
     selectionSource.setFocusIndex(first, Op::Set, reason, false);
-    return true;
+    return flushed(true);
 }
 
 bool ZRListView::selectAll(SelectReason reason) {
@@ -68,7 +68,7 @@ bool ZRListView::selectAll(SelectReason reason) {
     if (!multiSelect) {
         if (!selectionSource.empty()) return false;
         selectionSource.setFocusIndex(s->getIndexFirstChild(root), Op::Set, reason, false);
-        return true;
+        return flushed(true);
     }
     ItemSelection all;
     if (tree) {
@@ -78,7 +78,7 @@ bool ZRListView::selectAll(SelectReason reason) {
         all.append(ItemIndexRange(root, 0, s->getNumChildren(root) - 1));
     }
     selectionSource.select(all, Op::Set, reason, false);
-    return true;
+    return flushed(true);
 }
 
 bool ZRListView::selectFromMousePress(ZRSubtreeLayout* subtree, ModifierKeys modifiers) {
@@ -94,14 +94,14 @@ bool ZRListView::selectFromMousePress(const ItemIndex& index, ModifierKeys modif
     ModifierKeys m = modifiers & ~(multiSelect ? modifier::kAlt : (modifier::kShift | modifier::kAlt | modifier::kSuper));
     const SelectReason why = SelectReason(2);
     if ((m & modifier::kCtrl) != 0) return false;
-    if (m == 0) return selectionSource.setFocusIndex(index, Op::Set, why, false) || true;
-    if (m == modifier::kSuper) return selectionSource.setFocusIndex(index, Op::Toggle, why, false) || true;
+    if (m == 0) return flushed((selectionSource.setFocusIndex(index, Op::Set, why, false), true));
+    if (m == modifier::kSuper) return flushed((selectionSource.setFocusIndex(index, Op::Toggle, why, false), true));
     // Shift, with or without Super: a range from the anchor.
     selectionSource.setFocusIndex(index, Op::None, why, true);
     ItemSelection range;
     treeState.buildSelection(selectionSource.anchorIndex.get(), index, range);
     selectionSource.select(range, Op::Add, why, m == modifier::kShift);
-    return true;
+    return flushed(true);
 }
 
 bool ZRListView::selectFromKeyPress(ZRSubtreeLayout* subtree, ModifierKeys modifiers) {
@@ -117,14 +117,18 @@ bool ZRListView::selectFromKeyPress(const ItemIndex& index, ModifierKeys modifie
     ModifierKeys m = modifiers & ~(multiSelect ? modifier::kAlt : (modifier::kShift | modifier::kAlt));
     const SelectReason why = SelectReason(1);
     if ((m & modifier::kCtrl) != 0) return false;
-    if (m == 0) return selectionSource.setFocusIndex(index, Op::Set, why, false) || true;
-    if (m == modifier::kSuper) return selectionSource.setFocusIndex(index, Op::None, why, false) || true;
-    if (m == (modifier::kShift | modifier::kSuper)) return selectionSource.setFocusIndex(index, Op::Add, why, false) || true;
-    selectionSource.setFocusIndex(index, Op::None, why, true);
-    ItemSelection range;
-    treeState.buildSelection(selectionSource.anchorIndex.get(), index, range);
-    selectionSource.select(range, Op::Add, why, true);
-    return true;
+    Op op = Op::None;
+    bool extend = false;
+    if (m == 0) op = Op::Set;
+    else if (m == (modifier::kShift | modifier::kSuper)) op = Op::Add;
+    else if (m == modifier::kShift) extend = true;
+    bool changed = selectionSource.setFocusIndex(index, op, why, extend);
+    if (extend) {
+        ItemSelection range;
+        treeState.buildSelection(selectionSource.anchorIndex.get(), index, range);
+        changed = selectionSource.select(range, Op::Add, why, true);
+    }
+    return flushed(changed || op == Op::None);
 }
 
 void ZRListView::setHoveredRow(ZRListRow* row, bool touch) {
@@ -146,6 +150,7 @@ void ZRListView::setHoveredRow(ZRListRow* row, bool touch) {
     ItemIndex index = getIndex(row);
     if (!isInteractable(index)) index = ItemIndex::kInvalidIndex;
     selectionSource.setFocusIndex(index, Op::Set, SelectReason(3), false);
+    flushSelectionChanged();
 }
 
 // ---- Selection source callbacks ------------------------------------------------------------
@@ -161,7 +166,16 @@ void ZRListView::onSelectionChanged(const ItemSelection&, const ItemSelection&, 
     if (r >= 4 && r <= 6) return;
     rowStatesDirty = true;
     relayoutRows();
+    pendingChangedReason = r;
+}
+
+bool ZRListView::flushSelectionChanged() {
+    if (pendingChangedReason < 0) return true;
+    WidgetSafePtr self(this);
+    const auto reason = SelectReason(pendingChangedReason);
+    pendingChangedReason = -1;
     onSelectionChanged(reason);
+    return self.get() != nullptr;
 }
 
 void ZRListView::setFocusedSubtree(ZRSubtreeLayout* subtree) {
@@ -305,7 +319,7 @@ bool ZRListView::onEvent(const WidgetEvent& event) {
 bool ZRListView::scrollByKey(Key key) {
     const ScrollInfo info = getScrollInfo();
     int64_t y = info.y.position;
-    const int page = getContentRoot()->getPaddingRect().h;
+    const int page = getScrollRoot()->getPaddingRect().h;
     if (key == Key::Home) y = info.y.min;
     else if (key == Key::End) y = info.y.max;
     else if (key == Key::PageUp) y -= page;
@@ -358,10 +372,12 @@ bool ZRListView::onKeyOrShortcut(const WidgetEvent& event) {
 
 bool ZRListView::moveFocusTo(ZRSubtreeLayout* target, const WidgetEvent& event) {
     WidgetSafePtrT<ZRSubtreeLayout> safe(target);
+    WidgetSafePtr self(this);
     if (selectable) {
         selectTargetSubtree = target;
         validateList();
         if (safe.get() != nullptr) selectFromKeyPress(safe->index, event.modifierKeys);
+        if (self.get() == nullptr) return true;
     }
     if (!selectOnHover && focusedSubtree.get() != nullptr) setHoveredWidget(focusedSubtree.get(), false);
     scrollToFocusedRow(true);
@@ -427,9 +443,10 @@ bool ZRListView::keyNavigationRight(const WidgetEvent& event) {
 bool ZRListView::keyNavigationEnter(const WidgetEvent& event) {
     if (!getClickByKey()) return false;
     if (event.repeat) return true;
+    // Row states are brought up to date before they are read.
+    validateList();
     ZRSubtreeLayout* f = focusedSubtree.get();
     if (f != nullptr && !f->getRow()->hasState(WidgetState::Selected)) {
-        validateList();
         if (selectable && focusedSubtree.get() != nullptr && selectFromKeyPress(focusedSubtree.get(), event.modifierKeys))
             return true;
     }
@@ -458,7 +475,7 @@ void ZRListView::scrollToItemRow(ZRSubtreeLayout* subtree, bool smooth) {
     ZRWidget* target = subtree->getRow();
     const qk::RectT<int> r = target->getRectInAncestor(rowLayout, false);
     const ScrollInfo info = getScrollInfo();
-    const int view = getContentRoot()->getPaddingRect().h;
+    const int view = getScrollRoot()->getPaddingRect().h;
     int64_t y = info.y.position;
     if (r.y < y) y = r.y;
     else if (r.y + r.h > y + view) y = r.y + r.h - view;
@@ -474,7 +491,7 @@ void ZRListView::scrollToSubtree(ZRSubtreeLayout* subtree, bool smooth) {
     validateLayout({uint16_t(std::clamp(rect.w, 0, 30000)), uint16_t(std::clamp(rect.h, 0, 30000))});
     const qk::RectT<int> r = subtree->getRectInAncestor(rowLayout, false);
     const ScrollInfo info = getScrollInfo();
-    const int view = getContentRoot()->getPaddingRect().h;
+    const int view = getScrollRoot()->getPaddingRect().h;
     int64_t y = info.y.position;
     if (r.y + r.h > y + view) y = r.y + r.h - view;
     if (r.y < y) y = r.y;
