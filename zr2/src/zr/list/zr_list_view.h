@@ -2,6 +2,7 @@
 
 #include "qk/container/function.h"
 #include "zr/list/zr_list_box.h"
+#include "zr/list/item_highlight_context.h"
 #include "zr/list/listview_modifications.h"
 #include "zr/list/zr_subtree_layout.h"
 #include "zr/model/item_selection_source.h"
@@ -33,6 +34,7 @@ public:
     static constexpr uint32_t kDragStartEventId = 0xB2717AF8u;
     static constexpr uint32_t kSelectAllShortcutId = 0xA61C1A5Cu;
     static constexpr uint32_t kDropMarkerClass = 0x8B070FB1u;
+    static_assert(makeZRID("drop-marker") == kDropMarkerClass);
 
     ZRListView();
     ~ZRListView() override;
@@ -136,6 +138,10 @@ public:
     static int getSelectionScrollSpeed(int pos, int top, int bottom, int zone);
     void selectionScrollTick();
 
+    // ---- Highlighting ----------------------------------------------------------
+    void setHighlightTermOverride(const qk::ImmutableString& text);
+    const ItemHighlightContext& getHighlight() const { return highlight; }
+
     // ---- Settings (zr_list_view_properties.cpp) -------------------------------
     void setSelectable(bool on);
     bool getSelectable() const { return selectable; }
@@ -162,6 +168,8 @@ public:
 
     // ---- Widget hooks ---------------------------------------------------------
     bool onEvent(const WidgetEvent& event) override;
+    void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                         ZRWidget* firstChild) override;
     void onProcess(const ProcessProps& props) override;
     void onFocusChanged(bool focused, FocusReason reason) override;
     void onInflate(const InflateInfo& info) override;
@@ -210,6 +218,7 @@ private:
     void dropCachedSubtrees();
     void revealNode(ListviewTreeState::Node node);
     void pointTreeNodeAt(const ItemIndex& index, ZRSubtreeLayout* subtree);
+    void sortFromHeaderClick(const WidgetEvent& event);
     bool keyNavigationDown(const WidgetEvent& event, bool down);
     bool keyNavigationLeft(const WidgetEvent& event);
     bool keyNavigationRight(const WidgetEvent& event);
@@ -243,6 +252,7 @@ private:
     ListViewModifications modifications;
     ListviewTreeState treeState;
     ItemClickCallback itemClickCallback;
+    ItemHighlightContext highlight;
     bool selectable = true;
     bool multiSelect = false;
     bool singleClickExpand = false;

@@ -1,5 +1,6 @@
 #include "zr/list/zr_list_view.h"
 
+#include "zr/list/zr_column_button.h"
 #include "zr/widget/widget_event.h"
 
 #include <algorithm>
@@ -300,9 +301,26 @@ void ZRListView::startItemDrag(bool touch) {
     invokeEvent(e);
 }
 
+void ZRListView::sortFromHeaderClick(const WidgetEvent& event) {
+    auto* button = typedCast<ZRColumnButton>(event.target);
+    ItemSource* s = getSource();
+    if (button == nullptr || s == nullptr || !s->canSort()) return;
+    const int b = button->getColumnIndex();
+    const int c = getHeader().getSortIndicatorColumn();
+    const ColumnSort d = getHeader().getSortIndicatorDirection();
+    int column = b;
+    ColumnSort direction = ColumnSort::Ascending;
+    if (c == b && d == ColumnSort::Descending) column = -1;
+    else if (c == b && d != ColumnSort::None) direction = ColumnSort::Descending;
+    if (s->sort(ItemSource::SortOrder(direction), column)) getHeader().setSortIndicator(column, direction);
+    invalidateList();
+}
+
 bool ZRListView::onEvent(const WidgetEvent& event) {
     if (event.target != this && (event.target == nullptr || !isAncestorOf(event.target)))
         return ZRListBox::onEvent(event);
+    if (event.type == EventType::Click && event.target->getID() == ZRColumnButton::kColumnButtonId)
+        sortFromHeaderClick(event);
     const bool key = event.type == EventType::KeyDown || event.type == EventType::KeyUp ||
                      event.type == EventType::KeyPressed || event.type == EventType::Shortcut;
     if (key && !getScrollRoot()->isAncestorOf(event.target)) {
@@ -313,7 +331,31 @@ bool ZRListView::onEvent(const WidgetEvent& event) {
         }
         return onKeyOrShortcut(event);
     }
+    const bool pointer = event.type == EventType::MouseDown || event.type == EventType::MouseUp ||
+                         event.type == EventType::MouseMove || event.type == EventType::ContextMenu;
+    if (pointer && event.target != this) {
+        // The view's own listeners see pointer input over its rows too.
+        WidgetEvent copy = event;
+        const qk::RectT<int> from = event.target->getRectInAncestor(this, false);
+        copy.targetX += from.x;
+        copy.targetY += from.y;
+        copy.target = this;
+        WidgetSafePtr self(this);
+        invokeEventHandlers(copy);
+        if (self.get() == nullptr) return true;
+    }
     return ZRListBox::onEvent(event);
+}
+
+void ZRListView::onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                                 ZRWidget* firstChild) {
+    const bool pushed = highlight.push(getSource());
+    ZRListBox::onPaintChildren(list, props, clip, firstChild);
+    ItemHighlightContext::pop(pushed);
+}
+
+void ZRListView::setHighlightTermOverride(const qk::ImmutableString& text) {
+    if (highlight.setOverride(text)) invalidate();
 }
 
 bool ZRListView::scrollByKey(Key key) {

@@ -1,6 +1,8 @@
 #include "zr/list/zr_subtree_layout.h"
 
+#include "zr/graphics/render/draw_list.h"
 #include "zr/list/zr_list_view.h"
+#include "zr/widget/paint_props.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/widget/widget_event.h"
 
@@ -259,6 +261,22 @@ ZRSubtreeLayout* ZRSubtreeLayout::getPrevSelectableTreePreOrder(bool onlyExpande
 
 void ZRSubtreeLayout::onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) {
     ZRListBoxLayout::onPaint(list, props, clip);
+    ZRToggleButton* button = wrapper->getExpandButton();
+    if (!listView->getDrawTreeLines() || button == nullptr || list == nullptr) return;
+    const uint32_t alpha = props.textColor >> 24;
+    const uint32_t faded = std::min<uint32_t>(255, uint32_t(std::lround(alpha * 0.4)));
+    const qk::Color colour((props.textColor & 0x00FFFFFFu) | (faded << 24));
+    const qk::DimensionConverter dc = dimConv();
+    const int unit = std::max(dc.scaleInt(1), 1);
+    const qk::RectT<int>& b = button->getRect();
+    const qk::RectT<int>& r = row->getRect();
+    const int x = b.x + b.w / 2 + wrapper->getRect().x + r.x;
+    if (level >= 1) list->fillQuad(qk::RectT<int>(x, r.y + r.h / 2, dc.scaleInt(6), unit), colour);
+    ZRSubtreeLayout* last = getLastChildTree(false);
+    if (last == nullptr || !shows(content)) return;
+    const int top = r.y + r.h;
+    const int end = content->getRect().y + content->getChildTranslation().y + last->getRect().y + r.h / 2;
+    if (end > top) list->fillQuad(qk::RectT<int>(x + dc.scaleInt(14), top, unit, end - top), colour);
 }
 
 void ZRSubtreeLayout::handleHover(const WidgetEvent& event) {
