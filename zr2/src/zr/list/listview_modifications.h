@@ -1,14 +1,13 @@
 #pragma once
 
 #include "zr/model/h_index_map.h"
+#include "zr/list/zr_subtree_layout.h"
 #include "zr/model/list_mutations.h"
 #include "zr/widget/zr_widget.h"
 
 #include <vector>
 
 namespace zr {
-
-class ZRSubtreeLayout;
 
 // What a list view owes its rows: the source's changes since the last
 // validation, recorded under the node of the parent they happened in. The
