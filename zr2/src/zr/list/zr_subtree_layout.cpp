@@ -314,8 +314,8 @@ bool ZRSubtreeLayout::handleMouse(const WidgetEvent& event) {
         return true;
     }
     if (event.type == EventType::MouseMove) {
+        // A captured widget means the press that began the drag is still held.
         if (getCapturedWidget() == nullptr || !listView->isSelected(index)) return false;
-        if (!event.touch && !isPointerHeld(event)) return false;
         const int t = event.touch ? 20 : 6;
         const int threshold = dimConv().scaleInt(t) * dimConv().scaleInt(t);
         if (getMouseMaxMovedDistanceSq() < threshold) return false;
