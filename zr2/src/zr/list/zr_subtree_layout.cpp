@@ -1,16 +1,20 @@
 #include "zr/list/zr_subtree_layout.h"
 
+#include "zr/controls/zr_icon.h"
 #include "zr/graphics/render/draw_list.h"
 #include "zr/list/zr_list_view.h"
 #include "zr/widget/paint_props.h"
 #include "zr/runtime/animation_manager.h"
+#include "zr/runtime/context_options.h"
+#include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_event.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace zr {
 
 namespace {
-
-constexpr double kExpandSeconds = 0.3;
 
 bool shows(const ZRWidget* w) { return w->getVisibility() == Visibility::Visible && w->getOpacity() > 0; }
 
@@ -41,6 +45,11 @@ void ZRFirstColumnItemWrapper::updateExpandButton(bool children) {
     hasChildren = children;
     if (expandButton == nullptr) return;
     expandButton->setVisibility(children ? Visibility::Visible : Visibility::Invisible);
+    // An icon leading the item's cell shows open while the item is (an open folder).
+    ZRWidget* cell = getLastChild();
+    if (cell == nullptr || cell == expandButton) return;
+    if (auto* icon = typedCast<ZRIcon>(cell->getFirstChild()))
+        icon->setState(WidgetState::Pressed, expandButton->getValue() != 0 && children);
 }
 
 void ZRFirstColumnItemWrapper::onExpanded(bool expanded, bool children) {
@@ -129,8 +138,10 @@ HitStatus ZRSubtreeLayout::getHitStatus(qk::Vec2T<int> point, bool) const {
 void ZRSubtreeLayout::applyContentVisibility(bool expand, bool animate) {
     const bool blocked = AnimationManager::currentOrNull() == nullptr || AnimationManager::currentOrNull()->isBlocked();
     if (animate && !blocked) {
-        if (expand) animateChildExpand(content, true, qk::Easing::EaseOutQuad, kExpandSeconds);
-        else animateChildContract(content, ContractEndAction::Gone, qk::Easing::EaseOutQuad, kExpandSeconds);
+        const ContextOptions& options = ZRSystem::getOptions();
+        const double seconds = std::clamp(options.listViewExpandAnimDuration, 0.0, 10.0);
+        if (expand) animateChildExpand(content, true, options.listViewExpandAnimEasing, seconds);
+        else animateChildContract(content, ContractEndAction::Gone, options.listViewExpandAnimEasing, seconds);
         return;
     }
     abortChildAnimation(content);
@@ -316,8 +327,9 @@ bool ZRSubtreeLayout::handleMouse(const WidgetEvent& event) {
     if (event.type == EventType::MouseMove) {
         // A captured widget means the press that began the drag is still held.
         if (getCapturedWidget() == nullptr || !listView->isSelected(index)) return false;
-        const int t = event.touch ? 20 : 6;
-        const int threshold = dimConv().scaleInt(t) * dimConv().scaleInt(t);
+        const ContextOptions& options = ZRSystem::getOptions();
+        const int t = std::clamp(event.touch ? options.viewportDragThresholdTouch : options.viewportDragThresholdMouse, 1, 50);
+        const int threshold = dimConv().scaleInt(t * t);
         if (getMouseMaxMovedDistanceSq() < threshold) return false;
         ZRWidget* before = event.target;
         listView->startItemDrag(event.touch);
