@@ -1,5 +1,7 @@
 #include "zr/layout/column_layout_helper.h"
 #include "zr/list/zr_list_box_base.h"
+#include "zr/list/zr_list_box_layout.h"
+#include "zr/list/zr_list_row.h"
 
 #include <algorithm>
 
@@ -61,11 +63,24 @@ void ZRListBoxBase::setColumnVisible(int index, bool visible) {
     setColumnsDirty();
 }
 
+// Cells report their sizes only while measured, so after a reset the rows
+// must measure again or the columns would stay empty.
+void ZRListBoxBase::remeasureRows() {
+    const auto invalidateRows = [](ZRWidget* layout) {
+        for (ZRWidget* c = layout->getFirstChild(); c != nullptr; c = c->getNextSibling())
+            if (typedCast<ZRListRow>(c) != nullptr) c->invalidateLayout(3);
+    };
+    if (ZRWidget* rows = internalGetRowLayout()) invalidateRows(rows);
+    for (ZRListBoxLayout* l = listLayouts; l != nullptr; l = l->nextLayout) invalidateRows(l);
+    header.invalidateLayout(3);
+}
+
 void ZRListBoxBase::resetColumns() {
     columns.columns.clear();
     header.resetHeader();
     columns.columnsDirty = true;
     columns.sumPrefSizeDirty = true;
+    remeasureRows();
 }
 
 namespace {
@@ -82,11 +97,13 @@ void ZRListBoxBase::resetColumnPrefSize(int index) {
     if (!columns.valid(index)) return;
     clearMeasured(columns.columns[size_t(index)]);
     setColumnsDirty();
+    remeasureRows();
 }
 
 void ZRListBoxBase::resetAllColumnsPrefSize() {
     for (ListColumn& c : columns.columns) clearMeasured(c);
     setColumnsDirty();
+    remeasureRows();
 }
 
 void ZRListBoxBase::setRowColPreferredSize(int column, int min, int pref, int max, Gravity gravity) {

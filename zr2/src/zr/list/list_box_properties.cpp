@@ -3,13 +3,42 @@
 #include "zr/list/zr_list_box.h"
 #include "zr/list/zr_list_row.h"
 #include "zr/resource/parser/zr_node.h"
+#include "zr/resource/property/property_array.h"
 #include "zr/widget/inflate_info.h"
 
 #include <vector>
 
 namespace zr {
 
+// The settings of a column that a "columns" element shows.
+template <> struct RegisterTypeT<ListColumn> {
+    static constexpr bool kIsComposite = true;
+    static void registerProperties(MultiPropertyBase& parent);
+};
+
 namespace {
+
+struct ColumnAccess {
+    static void setName(ListColumn& c, const qk::ImmutableString& name) { c.setName(name); }
+    static qk::ImmutableString getName(const ListColumn& c) { return c.getName(); }
+    static void setExpand(ListColumn& c, bool on) { c.setExpand(on); }
+    static bool getExpand(const ListColumn& c) { return c.getExpand(); }
+    static void setHidden(ListColumn& c, bool on) { c.setHidden(on); }
+    static bool getHidden(const ListColumn& c) { return c.getHidden(); }
+    static void setNoTextSelect(ListColumn& c, bool on) { c.setNoTextSelect(on); }
+    static bool getNoTextSelect(const ListColumn& c) { return c.getNoTextSelect(); }
+};
+
+// The column vector in place: writing an element copies the whole column
+// and, like the sub-properties, leaves the layout to the next change that
+// marks the columns dirty.
+std::vector<ListColumn>* columnsOf(ZRListBoxBase* box) {
+    return &box->getColumnVector();
+}
+void setColumn(ZRListBoxBase* box, int index, const ListColumn& column) {
+    std::vector<ListColumn>& v = box->getColumnVector();
+    if (index >= 0 && index < int(v.size())) v[size_t(index)] = column;
+}
 
 // The row's cell settings, lent to its children.
 struct SetGetColumnExclude {
@@ -74,6 +103,8 @@ void addListBoxBaseProperties(WidgetTypeProperties& props) {
     static auto distribution = makeProperty("column-distribution", &ZRListBoxBase::setColumnDistribution,
                                             &ZRListBoxBase::getColumnDistribution, kBaseOwner);
     describeLayoutProperty(props, distribution, "Column Distribution", "Column layout distribution.");
+    static auto columns = makeArrayProperty<ListColumn, ZRListBoxBase>("columns", &setColumn, &columnsOf, kBaseOwner);
+    describeLayoutProperty(props, columns, "Columns", "Column definitions for the list.");
     static MemberPart<ZRListBoxBase, ZRListHeader> header("header", &ZRListBoxBase::getHeader);
     props.add(header);
 }
@@ -108,6 +139,24 @@ InflateInfo childInfo(const InflateInfo& info, ZRNode* node) {
 }
 
 } // namespace
+
+void RegisterTypeT<ListColumn>::registerProperties(MultiPropertyBase& parent) {
+    constexpr const char* kOwner = "ListColumn";
+    using A = ColumnAccess;
+    static auto name = makeSubProperty<ListColumn>("name", &A::setName, &A::getName, kOwner);
+    name.displayName = qk::ImmutableString("Name");
+    name.emptyValue = qk::ImmutableString();
+    static auto expand = makeSubProperty<ListColumn>("expand", &A::setExpand, &A::getExpand, kOwner);
+    expand.displayName = qk::ImmutableString("Expand");
+    static auto hidden = makeSubProperty<ListColumn>("hidden", &A::setHidden, &A::getHidden, kOwner);
+    hidden.displayName = qk::ImmutableString("Hidden");
+    static auto noTextSelect =
+        makeSubProperty<ListColumn>("no-text-select", &A::setNoTextSelect, &A::getNoTextSelect, kOwner);
+    noTextSelect.displayName = qk::ImmutableString("No Text-Select");
+    for (PropertyBase* member : {static_cast<PropertyBase*>(&name), static_cast<PropertyBase*>(&expand),
+                                 static_cast<PropertyBase*>(&hidden), static_cast<PropertyBase*>(&noTextSelect)})
+        attachSubProperty(parent, *member);
+}
 
 // ---- ZRListRow -------------------------------------------------------------------------
 

@@ -121,7 +121,7 @@ protected:
 private:
     struct ColumnPass;
     LayoutProcessor::Params columnParams(int width, int height);
-    void markColumnsDirty();
+    void remeasureRows();
     void resetDragState();
     void updateContentOrigin();
     bool reresolveColumnSpacing();

@@ -3,17 +3,40 @@
 #include "qk/container/list_backend.h"
 #include "zr/resource/property/property_t.h"
 
+#include <vector>
+
 namespace zr {
+
+// The element storage an array property reaches: an owning pointer list,
+// or a vector of values.
+namespace property_array_detail {
+template <class T> int count(const qk::ListAutoDeleteOf<T>& list) { return list.getCount(); }
+template <class T> T* at(qk::ListAutoDeleteOf<T>& list, int index) { return list.get(index); }
+template <class T> bool append(qk::ListAutoDeleteOf<T>& list) {
+    auto* item = new T();
+    if (!list.add(item)) {
+        delete item;
+        return false;
+    }
+    return true;
+}
+template <class T> int count(const std::vector<T>& list) { return int(list.size()); }
+template <class T> T* at(std::vector<T>& list, int index) { return &list[size_t(index)]; }
+template <class T> bool append(std::vector<T>& list) {
+    list.emplace_back();
+    return true;
+}
+} // namespace property_array_detail
 
 // A property whose value is a list of items of type T held by the owner
 // (columns of a list view, items of a menu). The context's array index picks
 // the item; items are written one at a time through the setter.
-template <class T, class Owner> class PropertyArrayT : public PropertyT<T> {
+template <class T, class Owner, class ListT = qk::ListAutoDeleteOf<T>> class PropertyArrayT : public PropertyT<T> {
     using BaseClass = PropertyT<T>;
-    ZR_TYPED_OBJECT(ZROBJECT_TEMPLATE(PropertyArrayT<T, Owner>), BaseClass)
+    ZR_TYPED_OBJECT(ZROBJECT_TEMPLATE(PropertyArrayT<T, Owner, ListT>), BaseClass)
 
 public:
-    using List = qk::ListAutoDeleteOf<T>;
+    using List = ListT;
     // The owner's list, or null when it has none.
     using ListGetter = List* (*)(Owner* owner);
     using PropertySetter = void (*)(Owner* owner, int index, const T& item);
@@ -39,18 +62,12 @@ public:
     void clearValue(const PropertyContext&) const override {}
     int arraySize(const PropertyContext& ctx) const override {
         List* list = getter(owner(ctx.target));
-        return list != nullptr ? list->getCount() : 0;
+        return list != nullptr ? property_array_detail::count(*list) : 0;
     }
     bool addArrayItem(const PropertyContext& ctx) const override {
         if (appendHook != nullptr && appendHook(owner(ctx.target))) return true;
         List* list = getter(owner(ctx.target));
-        if (list == nullptr) return false;
-        auto* item = new T();
-        if (!list->add(item)) {
-            delete item;
-            return false;
-        }
-        return true;
+        return list != nullptr && property_array_detail::append(*list);
     }
     bool getValueToBuffer(const PropertyContext& ctx, void* buffer, bool, bool inPlace) const override {
         T* item = itemAt(ctx.target, ctx.arrayIdx);
@@ -83,8 +100,8 @@ private:
     static Owner* owner(void* target) { return static_cast<Owner*>(target); }
     T* itemAt(void* target, int index) const {
         List* list = getter(owner(target));
-        if (list == nullptr || index < 0 || index >= list->getCount()) return nullptr;
-        return list->get(index);
+        if (list == nullptr || index < 0 || index >= property_array_detail::count(*list)) return nullptr;
+        return property_array_detail::at(*list, index);
     }
 
     PropertySetter setter;
@@ -97,6 +114,14 @@ PropertyArrayT<T, Owner> makeArrayProperty(const char* keyword, void (*setter)(O
                                            qk::ListAutoDeleteOf<T>* (*getter)(Owner*),
                                            const char* ownerClass = "ZRWidget") {
     return PropertyArrayT<T, Owner>(qk::ImmutableString(keyword), setter, getter, ownerClass);
+}
+
+// An array property over the owner's vector of T.
+template <class T, class Owner>
+PropertyArrayT<T, Owner, std::vector<T>> makeArrayProperty(const char* keyword, void (*setter)(Owner*, int, const T&),
+                                                           std::vector<T>* (*getter)(Owner*),
+                                                           const char* ownerClass = "ZRWidget") {
+    return PropertyArrayT<T, Owner, std::vector<T>>(qk::ImmutableString(keyword), setter, getter, ownerClass);
 }
 
 } // namespace zr
