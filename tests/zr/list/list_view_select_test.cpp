@@ -281,6 +281,89 @@ TEST_F(ListViewSelectTest, SourceChangingInsideItsOwnNotification) {
     meddler.setSource(nullptr);
 }
 
+TEST_F(ListViewSelectTest, SelectAllByShortcut) {
+    build(4, 1, 2);
+    attach(true);
+    WidgetEvent all(EventType::Shortcut);
+    all.target = view;
+    all.value = int32_t(ZRListView::kSelectAllShortcutId);
+    EXPECT_TRUE(view->invokeEvent(all)) << "without multiselect the first item is taken";
+    EXPECT_EQ(selectedRows(), std::vector<int>{0});
+    EXPECT_FALSE(view->invokeEvent(all)) << "and nothing more once something is selected";
+    view->setMultiSelect(true);
+    subtree({0})->setExpanded(true, false);
+    EXPECT_TRUE(view->invokeEvent(all));
+    EXPECT_EQ(selectedRows(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(selected({0, 1})) << "visible children are part of everything";
+    WidgetEvent other(EventType::Shortcut);
+    other.target = view;
+    other.value = 1234;
+    EXPECT_FALSE(view->invokeEvent(other));
+}
+
+TEST_F(ListViewSelectTest, ClicksReachTheCallbackAndTheView) {
+    build(3);
+    attach();
+    std::vector<std::pair<ItemIndex, bool>> calls;
+    view->setItemClickCallback([&calls](ZRListView*, ItemIndex index, bool twice) { calls.emplace_back(index, twice); });
+    clickRow(subtree({1}));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, src.at({1}));
+    EXPECT_FALSE(calls[0].second);
+    EXPECT_TRUE(view->invokeRowClick(src.at({2}), 2));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[1].second);
+    EXPECT_EQ(count(EventType::Click, 2), 1);
+    EXPECT_TRUE(view->invokeRowClick(src.at({2}), 3)) << "higher counts find the row but click nothing";
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_FALSE(view->invokeRowClick(ItemIndex::kInvalidIndex, 1));
+}
+
+TEST_F(ListViewSelectTest, HoverSelectsWithSelectOnHover) {
+    build(4);
+    src.find(src.at({2}).id)->flags = ItemFlags::Disabled;
+    attach();
+    view->setHoveredRow(subtree({1})->getRow(), false);
+    EXPECT_TRUE(subtree({1})->getRow()->hasState(WidgetState::Hovered));
+    EXPECT_TRUE(selectedRows().empty()) << "hovering alone selects nothing";
+    view->setSelectOnHover(true);
+    view->setHoveredRow(subtree({3})->getRow(), false);
+    EXPECT_FALSE(subtree({1})->getRow()->hasState(WidgetState::Hovered));
+    EXPECT_EQ(selectedRows(), std::vector<int>{3});
+    const WidgetEvent& last = events.back();
+    EXPECT_EQ(last.type, EventType::Changed);
+    EXPECT_EQ(uint32_t(last.value), 0x0EAFC439u);
+    view->setHoveredRow(subtree({2})->getRow(), false);
+    EXPECT_TRUE(selectedRows().empty()) << "a row that cannot be chosen clears the selection";
+    view->setHoveredRow(nullptr, false);
+    EXPECT_FALSE(focus().isValid());
+}
+
+TEST_F(ListViewSelectTest, TurningSelectionOffClearsIt) {
+    build(3);
+    attach();
+    view->setValue(1);
+    ASSERT_EQ(selectedRows(), std::vector<int>{1});
+    events.clear();
+    view->setSelectable(false);
+    EXPECT_TRUE(selectedRows().empty());
+    EXPECT_EQ(view->getSelectedID(), 0u);
+    EXPECT_EQ(count(EventType::Changed), 1);
+    clickRow(subtree({2}));
+    EXPECT_TRUE(selectedRows().empty());
+    EXPECT_FALSE(view->selectIndex(src.at({2}), ItemSelectReason(0), ZRListView::Select::Single));
+}
+
+TEST_F(ListViewSelectTest, IndexesOutsideTheRootAreRefused) {
+    build(3, 3, 2);
+    attach(true);
+    view->setRootIndexOverride(src.at({1}), false);
+    settle();
+    EXPECT_FALSE(view->selectIndex(src.at({0, 0}), ItemSelectReason(0), ZRListView::Select::Single));
+    EXPECT_TRUE(view->selectIndex(src.at({1, 1}), ItemSelectReason(0), ZRListView::Select::Single));
+    EXPECT_EQ(focus(), src.at({1, 1}));
+}
+
 struct DropCase {
     const char* name;
     std::vector<int> row;

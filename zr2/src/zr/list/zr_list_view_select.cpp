@@ -36,7 +36,7 @@ bool ZRListView::selectIndex(const ItemIndex& index, SelectReason reason, Select
     ItemSource* s = getSource();
     if (s == nullptr || !selectable || index.source != s) return false;
     const ItemIndex root = getRootIndex();
-    if (!(index == root) && !s->isAncestor(index, root)) return false;
+    if (!(index == root) && !s->isAncestor(root, index)) return false;
     if (mode == Select::RangeSet || mode == Select::RangeAdd) {
         ItemSelection range;
         treeState.buildSelection(selectionSource.focusIndex.get(), index, range);
