@@ -37,6 +37,7 @@ constexpr uint32_t kSelected = 0xC03030, kMarker = 0x30C030;
 const char* const kSheet = "#root { background-color: #202020 }"
                            "ZRListView { background-color: #303030 }"
                            "ZRListRow { min-height: 20px }"
+                           ".expand-btn { width: 12px; height: 12px; background-color: #808080 }"
                            "ZRListRow:selected { background-color: #c03030 }"
                            ".drop-marker { background-color: #30c030 }";
 
@@ -155,6 +156,14 @@ TEST_F(ListViewWindowConcurrent, ExpandAndCollapseAnimate) {
     settle(2);
     EXPECT_FALSE(folder->isExpanded());
     EXPECT_EQ(rowRect(subtree(1)).y, rowY);
+    // The button beside the item opens it as well.
+    const qk::RectT<int> b = folder->getWrapper()->getExpandButton()->getRectInRoot();
+    ASSERT_GT(b.w, 0);
+    click(b.x + b.w / 2, b.y + b.h / 2);
+    for (int i = 0; i < 30; ++i) step(1.0 / 30);
+    settle(2);
+    EXPECT_TRUE(folder->isExpanded());
+    EXPECT_EQ(rowRect(subtree(1)).y, expandedY);
 }
 
 TEST_F(ListViewWindowConcurrent, DragShowsTheDropLine) {

@@ -364,6 +364,37 @@ TEST_F(ListViewSelectTest, IndexesOutsideTheRootAreRefused) {
     EXPECT_EQ(focus(), src.at({1, 1}));
 }
 
+TEST_F(ListViewSelectTest, FocusedStateFollowsTheFocusWhileTheViewHasKeyFocus) {
+    build(3);
+    attach();
+    view->setValue(1);
+    EXPECT_FALSE(subtree({1})->getRow()->hasState(WidgetState::Focused)) << "the view has no key focus yet";
+    ASSERT_TRUE(ZRWidget::setFocusedWidget(view, 0));
+    EXPECT_TRUE(subtree({1})->getRow()->hasState(WidgetState::Focused));
+    key(Key::Down);
+    EXPECT_FALSE(subtree({1})->getRow()->hasState(WidgetState::Focused));
+    EXPECT_TRUE(subtree({2})->getRow()->hasState(WidgetState::Focused));
+    ZRWidget::setFocusedWidget(nullptr, 0);
+    EXPECT_FALSE(subtree({2})->getRow()->hasState(WidgetState::Focused));
+}
+
+TEST_F(ListViewSelectTest, DoublePressTogglesExpansionOfATree) {
+    build(2, 1, 2);
+    attach(true);
+    ZRListRow* row = subtree({0})->getRow();
+    const qk::Vec2T<int> p = row->convertToRoot(qk::Vec2T<int>{row->getRect().w - 2, row->getRect().h / 2});
+    ZRWidget::invokeMouseDown(root, p, MouseButton::Left, 1, 0, false);
+    ZRWidget::invokeMouseUp(root, p, MouseButton::Left, 0, false);
+    EXPECT_FALSE(subtree({0})->isExpanded()) << "a single click only selects";
+    ZRWidget::invokeMouseDown(root, p, MouseButton::Left, 2, 0, false);
+    ZRWidget::invokeMouseUp(root, p, MouseButton::Left, 0, false);
+    EXPECT_TRUE(subtree({0})->isExpanded());
+    EXPECT_EQ(count(EventType::Click, 2), 1);
+    view->setSingleClickExpand(true);
+    clickRow(subtree({0}));
+    EXPECT_FALSE(subtree({0})->isExpanded()) << "with click-expand one click is enough";
+}
+
 struct DropCase {
     const char* name;
     std::vector<int> row;

@@ -118,6 +118,29 @@ TEST_F(ListViewTreeTest, GapsBetweenRowsBelongToARow) {
     }
 }
 
+TEST_F(ListViewTreeTest, TheExpandButtonOpensAndClosesItsItem) {
+    build(2, 1, 2);
+    attach(true);
+    ZRToggleButton* b = subtree({0})->getWrapper()->getExpandButton();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->getVisibility(), Visibility::Visible);
+    EXPECT_EQ(subtree({1})->getWrapper()->getExpandButton()->getVisibility(), Visibility::Invisible)
+        << "a leaf keeps the button's space";
+    // What the button sends when the user toggles it.
+    auto press = [&] {
+        b->setValue(b->getValue() != 0 ? 0 : 1);
+        WidgetEvent changed(EventType::Changed);
+        changed.target = b;
+        b->invokeEvent(changed);
+        settle();
+    };
+    press();
+    EXPECT_TRUE(subtree({0})->isExpanded());
+    EXPECT_EQ(subtree({0})->getContent()->getChildCount(), 2);
+    press();
+    EXPECT_FALSE(subtree({0})->isExpanded());
+}
+
 TEST_F(ListViewTreeTest, IndentPerLevel) {
     const int unit = view->dimConv().scaleInt(14);
     EXPECT_EQ(view->getLevelIndentPx(2), 2 * unit);
