@@ -221,5 +221,38 @@ TEST_F(ListViewWindowConcurrent, DragShowsTheDropLine) {
     EXPECT_EQ(list->getDropMarker(), nullptr);
 }
 
+TEST_F(ListViewWindowConcurrent, DraggingNearTheBottomEdgeScrolls) {
+    bool dragging = false;
+    list->addEventHandler(
+        [&](zr::ZRWidget*, const zr::WidgetEvent& e) {
+            if (e.type == zr::EventType::Custom && uint32_t(e.value) == zr::ZRListView::kDragStartEventId) {
+                dragging = true;
+                list->setDragDropTarget({at(2), zr::DragDropInsertIndex::Into});
+                return true;
+            }
+            return false;
+        },
+        7);
+    clickRow(2);
+    const qk::Vec2T<int> from{rowRect(subtree(2)).x + 4, rowPoint(2).y};
+    const qk::RectT<int> view = list->getScrollRoot()->getRectInRoot();
+    pointerTo(from.x, from.y);
+    settle(1);
+    button(1, true);
+    settle(1);
+    pointerTo(from.x, from.y + 12);
+    settle(2);
+    ASSERT_TRUE(dragging);
+    // Inside the bottom zone, past its inner edge.
+    pointerTo(from.x, view.y + view.h - 4);
+    settle(2);
+    const int64_t before = list->getScrollInfo().y.position;
+    for (int i = 0; i < 10; ++i) step(1.0 / 60);
+    EXPECT_GT(list->getScrollInfo().y.position, before) << "the list scrolls toward the pointer";
+    button(1, false);
+    settle(2);
+    list->setDragDropTarget({});
+}
+
 } // namespace
 } // namespace e2e
