@@ -35,7 +35,7 @@ std::string scene() {
 constexpr uint32_t kSelected = 0xC03030, kMarker = 0x30C030;
 
 const char* const kSheet = "#root { background-color: #202020 }"
-                           "ZRListView { background-color: #303030 }"
+                           "ZRListView { background-color: #303030; color: #ffffff }"
                            "ZRListRow { min-height: 20px }"
                            ".expand-btn { width: 12px; height: 12px; background-color: #808080 }"
                            "ZRListRow:selected { background-color: #c03030 }"
@@ -219,6 +219,27 @@ TEST_F(ListViewWindowConcurrent, DragShowsTheDropLine) {
     EXPECT_EQ(dropped.index, at(5));
     EXPECT_EQ(dropped.position, zr::DragDropInsertIndex::Before);
     EXPECT_EQ(list->getDropMarker(), nullptr);
+}
+
+TEST_F(ListViewWindowConcurrent, TreeLinesJoinTheChildrenOfAnOpenItem) {
+    list->setDrawTreeLines(true);
+    zr::ZRSubtreeLayout* folder = subtree(0);
+    folder->setExpanded(true, false);
+    settle(3);
+    zr::ZRSubtreeLayout* last = list->getSubtreeWidget(items->getIndexChild(2, at(0)), false);
+    ASSERT_NE(last, nullptr);
+    const qk::RectT<int> b = folder->getWrapper()->getExpandButton()->getRectInRoot();
+    const qk::RectT<int> top = rowRect(folder), end = rowRect(last);
+    const int x = b.x + b.w / 2 + folder->dimConv().scaleInt(14);
+    const int y = (top.y + top.h + end.y + end.h / 2) / 2;
+    const Screenshot shot = capture();
+    EXPECT_FALSE(nearColour(shot.at(x, y), 0x303030, 4)) << saveLastFrame("tree-line");
+    EXPECT_TRUE(nearColour(shot.at(x + 3, y), 0x303030, 4) || nearColour(shot.at(x + 3, y), kSelected, 4))
+        << "the line is one unit wide " << saveLastFrame("tree-line");
+    folder->setExpanded(false, false);
+    settle(3);
+    EXPECT_TRUE(nearColour(capture().at(x, top.y + top.h + 2), 0x303030, 4)) << "no line under a closed item "
+                                                                             << saveLastFrame("closed");
 }
 
 TEST_F(ListViewWindowConcurrent, DraggingNearTheBottomEdgeScrolls) {
