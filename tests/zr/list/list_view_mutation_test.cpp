@@ -119,6 +119,9 @@ TEST_P(ListViewRandomMutationTest, MatchesTheSourceAfterEveryPass) {
                 const int top = src.getNumChildren(src.getRootIndex());
                 ItemIndex parent = src.getRootIndex();
                 if (top > 0 && pick(2) == 0) parent = src.at({pick(top)});
+                // Now and then a level further down.
+                if (parent != src.getRootIndex() && src.getNumChildren(parent) > 0 && pick(3) == 0)
+                    parent = src.getIndexChild(pick(src.getNumChildren(parent)), parent);
                 const int n = src.getNumChildren(parent);
                 switch (pick(10)) {
                 case 0: case 1: case 2:
@@ -145,8 +148,9 @@ TEST_P(ListViewRandomMutationTest, MatchesTheSourceAfterEveryPass) {
                     break;
                 default:
                     if (pick(6) == 0) src.reset(3 + pick(4));
-                    else if (top > 0)
-                        if (ZRSubtreeLayout* s = subtree({pick(top)})) s->setExpanded(!s->isExpanded(), false);
+                    else if (n > 0)
+                        if (ZRSubtreeLayout* s = view->getSubtreeWidget(src.getIndexChild(pick(n), parent), true))
+                            s->setExpanded(!s->isExpanded(), false);
                     break;
                 }
             }
@@ -157,7 +161,7 @@ TEST_P(ListViewRandomMutationTest, MatchesTheSourceAfterEveryPass) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, ListViewRandomMutationTest, ::testing::Range(1u, 13u));
+INSTANTIATE_TEST_SUITE_P(Seeds, ListViewRandomMutationTest, ::testing::Range(1u, 25u));
 
 } // namespace
 } // namespace zr::test
