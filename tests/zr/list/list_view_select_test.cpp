@@ -395,6 +395,24 @@ TEST_F(ListViewSelectTest, DoublePressTogglesExpansionOfATree) {
     EXPECT_FALSE(subtree({0})->isExpanded()) << "with click-expand one click is enough";
 }
 
+TEST_F(ListViewSelectTest, PointerHoverMarksOneRow) {
+    build(3);
+    attach();
+    ZRListRow* row = subtree({1})->getRow();
+    const qk::Vec2T<int> p = row->convertToRoot(qk::Vec2T<int>{row->getRect().w - 2, row->getRect().h / 2});
+    ZRWidget::invokeMouseMove(root, p, 0, false);
+    EXPECT_TRUE(row->hasState(WidgetState::Hovered));
+    EXPECT_EQ(view->getHoveredIndex(), src.at({1}));
+    ZRListRow* next = subtree({2})->getRow();
+    const qk::Vec2T<int> q = next->convertToRoot(qk::Vec2T<int>{next->getRect().w - 2, next->getRect().h / 2});
+    ZRWidget::invokeMouseMove(root, q, 0, false);
+    EXPECT_FALSE(row->hasState(WidgetState::Hovered));
+    EXPECT_TRUE(next->hasState(WidgetState::Hovered));
+    ZRWidget::invokeMouseMove(root, {390, 290}, 0, false);
+    EXPECT_FALSE(next->hasState(WidgetState::Hovered)) << "leaving the list clears the hover";
+    EXPECT_FALSE(view->getHoveredIndex().isValid());
+}
+
 struct DropCase {
     const char* name;
     std::vector<int> row;

@@ -295,6 +295,8 @@ void ZRSubtreeLayout::handleHover(const WidgetEvent& event) {
     bool on = isAncestorOf(hovered) || hovered == this;
     if (!on && hovered != nullptr && listView->isAncestorOf(hovered) && listView->getSubtreeAncestor(hovered) != nullptr)
         return;
+    // A column gap being dragged keeps the rows it crosses unhovered.
+    if (on && listView->isGapDragActive()) on = false;
     ZRWidget* captured = getCapturedWidget();
     if (captured != nullptr) {
         if (!listView->getContentRoot()->isAncestorOf(captured)) on = false;
