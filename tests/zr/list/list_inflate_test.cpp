@@ -1,5 +1,6 @@
 #include "list_fixture.h"
 #include "zr/controls/menu/menu_widget_registrations.h"
+#include "zr/resource/inflate/reflection_inflater.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/property/multi_property_base.h"
 #include "zr/resource/property/property_context.h"
@@ -228,6 +229,46 @@ TEST_F(ListInflateTest, ColumnsPropertyWorksOnTheColumnVectorInPlace) {
     EXPECT_FALSE(list->getColumns().columnsDirty) << "writing in place leaves the layout alone";
     c.setArrayIdx(5);
     EXPECT_TRUE(name->getString(c.getChildContext(name, 0), false).empty()) << "no element there";
+}
+
+TEST_F(ListInflateTest, UnsetSpacingReadsAsEmptyAndWritingTheEmptyValueRestoresTheDefault) {
+    PropertyBase* spacing = ZRListBox::staticTypeProperties().ownProps.getProp("column-spacing");
+    ASSERT_NE(spacing, nullptr);
+    PropertyContext c(list, spacing, 0);
+    EXPECT_TRUE(spacing->isValueEmpty(c));
+    EXPECT_TRUE(spacing->getString(c, false).empty());
+    list->setColumnSpacing(6);
+    EXPECT_EQ(spacing->getString(c, false).view(), "6");
+    ZRValue unset;
+    unset.setInt(ZRListBoxBase::kUnset);
+    ASSERT_TRUE(spacing->setFromVariant(c, unset));
+    EXPECT_EQ(list->getColumnSpacing(), ZRListBoxBase::kUnset);
+    EXPECT_EQ(list->getCalculatedColumnSpacing(), list->calculateColumnSpacing());
+    EXPECT_TRUE(spacing->isValueEmpty(c));
+}
+
+TEST_F(ListInflateTest, ReflectedPropertiesReadTheSameResource) {
+    auto* holder = new ZRWidget();
+    root->addChildRelative(holder, WidgetZRel::Before, nullptr);
+    ASSERT_TRUE(autowidgetLoadStringData(holder, "ZRListBox\n"
+                                                 "\tshow-header true\n"
+                                                 "\tcolumn-sizing full-fixed\n"
+                                                 "\tcolumn-spacing 7\n"
+                                                 "\tcolumns\n"
+                                                 "\t\tcolumn\n\t\t\tname Name\n\t\t\texpand true\n"
+                                                 "\t\tcolumn\n\t\t\tname Size\n\t\t\thidden true\n"
+                                                 "\theader\n\t\tid head\n"));
+    auto* box = typedCast<ZRListBox>(holder->getFirstChild());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->getShowHeader());
+    EXPECT_EQ(box->getColumnSizing(), ColumnSizing::FullFixed);
+    EXPECT_EQ(box->getColumnSpacing(), 7);
+    ASSERT_EQ(box->getNumColumns(), 2);
+    EXPECT_EQ(box->getColumns().columns[0].getName().view(), "Name");
+    EXPECT_TRUE(box->getColumns().columns[0].getExpand());
+    EXPECT_EQ(box->getColumns().columns[1].getName().view(), "Size");
+    EXPECT_TRUE(box->getColumns().columns[1].getHidden());
+    EXPECT_EQ(box->getHeader().getID(), makeZRID("head"));
 }
 
 } // namespace

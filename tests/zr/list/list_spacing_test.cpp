@@ -91,6 +91,18 @@ TEST_F(ListSpacingTest, RowSpacingChangesAreReportedOnceEachAndUnsetRestoresTheD
     EXPECT_EQ(probe->getListLayout().getCalculatedSpacing(), 3);
 }
 
+TEST_F(ListSpacingTest, RowsKeepThePixelSpacingAtAnyScale) {
+    for (float scale : {1.0f, 1.5f, 2.0f}) {
+        SpacingProbe* probe = addProbe();
+        probe->invokeUIScaleUpdate(scale, true);
+        probe->setRowSpacing(5);
+        settle();
+        EXPECT_EQ(probe->getListLayout().getCalculatedSpacing(), 5) << "at " << scale;
+        root->removeChild(probe);
+        delete probe;
+    }
+}
+
 TEST_F(ListSpacingTest, ColumnSpacingChangeMarksTheColumnsDirtyOnlyWhenTheValueMoves) {
     useSheet("");
     styles.rootStyle.columnSpacing = 4;

@@ -93,17 +93,32 @@ void ZRBoxLayout::setSpacing(int value) {
     if (value == kUnset) {
         if (!settings.explicitSpacing) return;
         settings.explicitSpacing = false;
+        settings.pixelSpacing = false;
         spacing = kUnset;
     } else {
-        if (settings.explicitSpacing && spacing == value) return;
+        if (settings.explicitSpacing && !settings.pixelSpacing && spacing == value) return;
         settings.explicitSpacing = true;
+        settings.pixelSpacing = false;
         spacing = value;
     }
     invalidateLayout(3, true);
 }
 
 int ZRBoxLayout::getCalculatedSpacing() const {
-    return settings.explicitSpacing ? roundPx(double(uiScale) * spacing) : calculateSpacing();
+    if (!settings.explicitSpacing) return calculateSpacing();
+    return settings.pixelSpacing ? spacing : roundPx(double(uiScale) * spacing);
+}
+
+void ZRBoxLayout::setPixelSpacing(int px) {
+    if (px == kUnset) {
+        setSpacing(kUnset);
+        return;
+    }
+    if (settings.explicitSpacing && settings.pixelSpacing && spacing == px) return;
+    settings.explicitSpacing = true;
+    settings.pixelSpacing = true;
+    spacing = px;
+    invalidateLayout(3, true);
 }
 
 int ZRBoxLayout::calculateSpacing() const {

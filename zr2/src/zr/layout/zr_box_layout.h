@@ -50,6 +50,9 @@ public:
     LayoutAxis getAxis() const override { return settings.axis; }
     // Explicit spacing in design units (kUnset for none).
     virtual void setSpacing(int value);
+    // An explicit spacing already in pixels, taken as it is at every UI
+    // scale (a list box hands its rows' spacing on this way).
+    void setPixelSpacing(int px);
     int getSpacing() const { return settings.explicitSpacing ? spacing : kUnset; }
     // The spacing in effect, in pixels: the explicit one or the style
     // context's default at the UI scale, else the CSS gap.
@@ -243,6 +246,7 @@ private:
         bool paintOverflowFadeout = false;
         bool paintSpaces = true;
         bool explicitSpacing = false;
+        bool pixelSpacing = false;
         bool validateOnResize = false;
         bool ignoreMaxMain = false;
         bool ignoreMaxCross = false;

@@ -136,23 +136,23 @@ void ZRListBoxBase::gapDragStop() {
 }
 
 bool ZRListBoxBase::onEvent(const WidgetEvent& event) {
-    const bool captured = getCapturedWidget() == this;
-    const bool own = event.target == nullptr || event.target == this;
-    if (captured && own && isPointerDown(event.type)) {
-        const qk::Vec2T<int> p{event.targetX, event.targetY};
-        const int column = hitTestGap(p, event.touch);
-        if (column >= 0) {
-            gapDragStart(convertToWidget(p, internalGetRowLayout()), column);
+    if (getCapturedWidget() == this) {
+        const ZRWidget* from = event.target != nullptr ? event.target : this;
+        const qk::Vec2T<int> p = from->convertToWidget({event.targetX, event.targetY}, this);
+        ZRWidget* rows = internalGetRowLayout();
+        if (isPointerDown(event.type) && from == this) {
+            const int column = hitTestGap(p, event.touch);
+            if (column >= 0) {
+                gapDragStart(convertToWidget(p, rows), column);
+                return true;
+            }
+        } else if (gapDragActive && isPointerMove(event.type)) {
+            gapDragMove(convertToWidget(p, rows));
+            return true;
+        } else if (gapDragActive && isPointerUp(event.type)) {
+            gapDragStop();
             return true;
         }
-    } else if (captured && gapDragActive && isPointerMove(event.type)) {
-        const qk::Vec2T<int> p = event.target != nullptr ? event.target->convertToWidget({event.targetX, event.targetY}, internalGetRowLayout())
-                                                         : convertToWidget({event.targetX, event.targetY}, internalGetRowLayout());
-        gapDragMove(p);
-        return true;
-    } else if (captured && gapDragActive && isPointerUp(event.type)) {
-        gapDragStop();
-        return true;
     }
     return ZRScrollContainer::onEvent(event);
 }

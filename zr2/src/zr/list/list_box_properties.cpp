@@ -104,6 +104,7 @@ void addListBoxBaseProperties(WidgetTypeProperties& props) {
                                             &ZRListBoxBase::getColumnDistribution, kBaseOwner);
     describeLayoutProperty(props, distribution, "Column Distribution", "Column layout distribution.");
     static auto columns = makeArrayProperty<ListColumn, ZRListBoxBase>("columns", &setColumn, &columnsOf, kBaseOwner);
+    columns.itemName = qk::ImmutableString("column");
     describeLayoutProperty(props, columns, "Columns", "Column definitions for the list.");
     static MemberPart<ZRListBoxBase, ZRListHeader> header("header", &ZRListBoxBase::getHeader);
     props.add(header);

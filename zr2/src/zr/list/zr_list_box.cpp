@@ -1,7 +1,5 @@
 #include "zr/list/zr_list_box.h"
 
-#include <cmath>
-
 namespace zr {
 
 namespace {
@@ -11,7 +9,7 @@ constexpr Gravity kFill = Gravity(15);
 ZRListBox::ZRListBox() : listLayout(this, true) {
     listLayout.setGravity(kFill);
     listLayout.setRect(getPaddingRect());
-    onRowSpacingChanged(getCalculatedRowSpacing());
+    resolveInitialSpacing();
     listLayout.setPaintSpaces(getPaintRowSpaces());
     setContent(&listLayout);
 }
@@ -27,9 +25,7 @@ void ZRListBox::setPaintRowSpaces(bool on) {
 }
 
 void ZRListBox::onRowSpacingChanged(int spacing) {
-    // The box layout scales its spacing by the UI scale; ours is in pixels.
-    const float scale = listLayout.childUIScale();
-    listLayout.setSpacing(scale > 0 && scale != 1.0f ? int(std::lround(spacing / double(scale))) : spacing);
+    listLayout.setPixelSpacing(spacing);
 }
 
 } // namespace zr

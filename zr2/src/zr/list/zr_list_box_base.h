@@ -115,11 +115,11 @@ public:
     bool applyCSSLayoutAffecting(const css::ComputedStyle* style) override;
 
 protected:
-    // Constructors of derived classes call this once their row layout exists.
+    // Derived constructors call this once their row layout exists: the base
+    // cannot reach their onRowSpacingChanged while it is being built.
     void resolveInitialSpacing();
 
 private:
-    struct ColumnPass;
     LayoutProcessor::Params columnParams(int width, int height);
     void remeasureRows();
     void resetDragState();
