@@ -141,6 +141,22 @@ TEST_F(ListViewTreeTest, TheExpandButtonOpensAndClosesItsItem) {
     EXPECT_FALSE(subtree({0})->isExpanded());
 }
 
+TEST_F(ListViewTreeTest, RowSpacingReachesNestedRows) {
+    build(2, 1, 3);
+    attach(true);
+    subtree({0})->setExpanded(true, false);
+    view->setRowSpacing(8);
+    settle();
+    auto gap = [&](ZRSubtreeLayout* a, ZRSubtreeLayout* b) {
+        const qk::RectT<int> ra = a->getRow()->getRectInAncestor(view, false);
+        const qk::RectT<int> rb = b->getRow()->getRectInAncestor(view, false);
+        return rb.y - (ra.y + ra.h);
+    };
+    EXPECT_EQ(gap(subtree({0, 0}), subtree({0, 1})), 8) << "between children";
+    EXPECT_EQ(gap(subtree({0}), subtree({0, 0})), 8) << "between an item and its first child";
+    EXPECT_EQ(subtree({0})->getWrapper()->getCalculatedSpacing(), 0) << "the cells keep their own spacing";
+}
+
 TEST_F(ListViewTreeTest, IndentPerLevel) {
     const int unit = view->dimConv().scaleInt(14);
     EXPECT_EQ(view->getLevelIndentPx(2), 2 * unit);

@@ -248,7 +248,6 @@ void ZRListView::setPaintRowSpaces(bool on) {
 
 void ZRListView::onRowSpacingChanged(int spacing) {
     ZRListBox::onRowSpacingChanged(spacing);
-    const int s = rowLayout->getSpacing();
     // Every box between the rows takes the spacing; rows keep their own.
     std::vector<ZRWidget*> stack{rowLayout};
     while (!stack.empty()) {
@@ -256,7 +255,7 @@ void ZRListView::onRowSpacingChanged(int spacing) {
         stack.pop_back();
         for (ZRWidget* c = w->getFirstChild(); c != nullptr; c = c->getNextSibling()) {
             if (typedCast<ZRListRow>(c) != nullptr) continue;
-            if (auto* box = typedCast<ZRBoxLayout>(c)) box->setSpacing(s);
+            if (auto* box = typedCast<ZRBoxLayout>(c)) box->setPixelSpacing(spacing);
             stack.push_back(c);
         }
     }

@@ -90,12 +90,12 @@ HitStatus ZRFirstColumnItemWrapper::getHitStatus(qk::Vec2T<int> point, bool touc
 
 ZRSubtreeLayout::ZRSubtreeLayout(ZRListView* view, int level, bool hasChildren)
     : ZRListBoxLayout(view, false), listView(view), level(uint16_t(level & 0x3FF)) {
-    const int spacing = view->getRowLayout()->getSpacing();
+    const int spacing = std::max(view->getCalculatedRowSpacing(), 0);
     setGravity(Gravity::LeftRight);
     setMainAxisAlign(MainAxisAlign::Start);
     setCrossAxisAlign(CrossAxisAlign::Start);
     setMainAxisDistribution(LayoutDistribution::Preferred);
-    setSpacing(spacing);
+    setPixelSpacing(spacing);
     setLayoutOverflow(LayoutOverflow::Clip);
 
     row = new ZRListRow();
@@ -112,7 +112,7 @@ ZRSubtreeLayout::ZRSubtreeLayout(ZRListView* view, int level, bool hasChildren)
     content->setCrossAxisAlign(CrossAxisAlign::Start);
     content->setMainAxisDistribution(LayoutDistribution::Preferred);
     content->setVisibility(Visibility::Gone);
-    content->setSpacing(spacing);
+    content->setPixelSpacing(spacing);
     content->setLayoutOverflow(LayoutOverflow::ClipEnd);
     addChildRelative(content, WidgetZRel::Before, nullptr);
 }
