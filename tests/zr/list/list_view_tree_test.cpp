@@ -157,6 +157,29 @@ TEST_F(ListViewTreeTest, RowSpacingReachesNestedRows) {
     EXPECT_EQ(subtree({0})->getWrapper()->getCalculatedSpacing(), 0) << "the cells keep their own spacing";
 }
 
+// A source whose items have no cells at all.
+class NoColumns : public TreeSource {
+public:
+    int getNumColumns() override { return 0; }
+};
+
+TEST_F(ListViewTreeTest, ASourceWithoutColumnsStillGetsARowPerItem) {
+    NoColumns none;
+    for (int i = 0; i < 3; ++i) none.add(&none.root, i);
+    view->setSource(&none, &cells);
+    settle();
+    ASSERT_EQ(view->getRowLayout()->getChildCount(), 3);
+    for (ZRSubtreeLayout* s = view->getFirstSubtreeWidget(); s != nullptr; s = s->getNextSiblingTree()) {
+        EXPECT_EQ(s->getWrapper()->getChildCount(), 0) << "an empty wrapper";
+        EXPECT_EQ(s->getRow()->getChildCount(), 1);
+    }
+    view->setSource(nullptr);
+    settle();
+    EXPECT_EQ(view->getRowLayout()->getChildCount(), 0);
+    EXPECT_EQ(view->getValue(), -1);
+    EXPECT_FALSE(view->selectFirstIndex(ItemSelectReason(0)));
+}
+
 TEST_F(ListViewTreeTest, IndentPerLevel) {
     const int unit = view->dimConv().scaleInt(14);
     EXPECT_EQ(view->getLevelIndentPx(2), 2 * unit);
