@@ -105,6 +105,8 @@ public:
     bool selectFromKeyPress(ZRSubtreeLayout* subtree, ModifierKeys modifiers);
     bool selectFromKeyPress(const ItemIndex& index, ModifierKeys modifiers);
     void setHoveredRow(ZRListRow* row, bool touch);
+    // Hover follows the pointer only; an index cannot take it.
+    void setHoveredIndex(const ItemIndex&, bool) {}
     void updateRowSelectionAndFocusState();
     void assignFocusedSubtreeWidget();
     void assignSelectedSubtreeWidget();
@@ -118,6 +120,8 @@ public:
     void scrollToSelectedRow(bool smooth) { scrollToItemRow(selectedSubtree.get(), smooth); }
     void scrollToFocusedSubtree(bool smooth) { scrollToSubtree(focusedSubtree.get(), smooth); }
     void scrollToSelectedSubtree(bool smooth) { scrollToSubtree(selectedSubtree.get(), smooth); }
+    void scrollToHoveredSubtree(bool smooth) { scrollToSubtree(getSubtreeWidget(hoveredRow.get()), smooth); }
+    void scrollToHoveredRow(bool smooth) { scrollToItemRow(getSubtreeWidget(hoveredRow.get()), smooth); }
 
     // ---- Clicks and events ----------------------------------------------------
     virtual void onItemClick(ZRSubtreeLayout* subtree, ModifierKeys modifiers);
