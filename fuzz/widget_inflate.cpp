@@ -17,6 +17,7 @@
 #include "zr/model/string_item.h"
 #include "zr/resource/inflate/reflection_inflater.h"
 #include "zr/resource/inflate/widgets_reader.h"
+#include "zr/list/list_widget_registrations.h"
 #include "zr/resource/parser/parser.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/context.h"
@@ -96,6 +97,7 @@ zr::Context* setUp() {
     zr::registerAudioWidgets();
     zr::registerMenuWidgets();
     zr::registerTextWidgets();
+    zr::registerListWidgets();
     return context;
 }
 

@@ -155,12 +155,12 @@ public:
             tree.releaseNode(h);
         }
         keyMap.clear();
+        // Every node is gone: what pending changes would still move is too.
+        forgetPendingWork();
     }
 
     void internalClear(ItemSource* newSource) {
         invalidateAllIndexes();
-        insertRecords.clear();
-        removeRecords.clear();
         tree.clear();
         tree.getData(tree.getRoot()) = NodeData();
         source = newSource;
@@ -173,34 +173,30 @@ public:
     // ---- Following the source ------------------------------------------------------
 
     void onBeforeItemsInsert(const ItemIndex& parent, const RowInsertion& insertion) {
-        insertRecords.emplace_back();
+        applyPendingWork();
+        pending.emplace_back();
         if (insertion.empty() || source == nullptr) return;
         if (source->getNumChildren(parent) < insertion.entries[0].row) return;
         const Node pn = findNode(parent);
         if (isNone(pn)) return;
         sortChildNodes(pn);
-        auto& record = insertRecords.back();
+        auto& record = pending.back().shifts;
         for (Handle c = tree.firstChildOf(pn.getHandle()); c != kNone; c = tree.nextSiblingOf(c)) {
             const int32_t shift = insertion.calculateOffsetAfterInsert(tree.getData(c).index.row);
             if (shift > 0) record.push_back({c, shift});
         }
     }
 
-    void onAfterItemsInserted() {
-        if (insertRecords.empty()) return;
-        auto record = std::move(insertRecords.back());
-        insertRecords.pop_back();
-        applyShifts(record);
-    }
+    void onAfterItemsInserted() { popPendingWork(); }
 
     void onBeforeItemsRemove(const ItemIndex& parent, const RowRemoval& removal) {
-        insertRecords.emplace_back();
-        removeRecords.emplace_back();
+        applyPendingWork();
+        pending.emplace_back();
         const Node pn = findNode(parent);
         if (isNone(pn)) return;
         sortChildNodes(pn);
-        auto& shifts = insertRecords.back();
-        auto& removed = removeRecords.back();
+        auto& shifts = pending.back().shifts;
+        auto& removed = pending.back().deletions;
         const auto& spans = removal.ranges;
         size_t s = 0;
         int32_t passed = 0;
@@ -216,26 +212,10 @@ public:
         }
     }
 
-    void onAfterItemsRemoved() {
-        if (insertRecords.empty() || removeRecords.empty()) return;
-        auto shifts = std::move(insertRecords.back());
-        auto removed = std::move(removeRecords.back());
-        insertRecords.pop_back();
-        removeRecords.pop_back();
-        for (Handle h : removed) {
-            internalRemoveFromParent(node(h));
-            internalRemoveChildren(node(h));
-            eraseKey(h);
-            tree.getData(h).index = ItemIndex::kInvalidIndex;
-            tree.getData(h).childrenSorted = true;
-            onNodeDelete(node(h));
-            tree.deleteAllChildrenRecursive(h);
-            tree.releaseNode(h);
-        }
-        applyShifts(shifts);
-    }
+    void onAfterItemsRemoved() { popPendingWork(); }
 
     void onBeforeItemsSort(std::span<const SafeItemIndex> parents) {
+        applyPendingWork();
         sortRecords.emplace_back();
         auto& record = sortRecords.back();
         if (parents.empty()) {
@@ -288,6 +268,48 @@ protected:
         ItemIndex oldIndex;
         SafeItemIndex follower;
     };
+    // The re-keying one insertion or removal owes until its after-call.
+    struct PendingWork {
+        std::vector<Shift> shifts;
+        std::vector<Handle> deletions;
+    };
+
+    void applyWork(PendingWork& work) {
+        for (Handle h : work.deletions) {
+            internalRemoveFromParent(node(h));
+            internalRemoveChildren(node(h));
+            eraseKey(h);
+            tree.getData(h).index = ItemIndex::kInvalidIndex;
+            tree.getData(h).childrenSorted = true;
+            onNodeDelete(node(h));
+            tree.deleteAllChildrenRecursive(h);
+            tree.releaseNode(h);
+        }
+        applyShifts(work.shifts);
+        work.shifts.clear();
+        work.deletions.clear();
+    }
+
+    void popPendingWork() {
+        if (pending.empty()) return;
+        PendingWork work = std::move(pending.back());
+        pending.pop_back();
+        applyWork(work);
+    }
+
+    // A change that begins while others wait for their after-calls comes
+    // from a viewer reacting to them: the source has already made them, so
+    // their re-keying is done now, before the new change's rows are read.
+    void applyPendingWork() {
+        for (PendingWork& work : pending) applyWork(work);
+    }
+
+    void forgetPendingWork() {
+        for (PendingWork& work : pending) {
+            work.shifts.clear();
+            work.deletions.clear();
+        }
+    }
 
     Node wrap(Handle h) { return h == kNone ? none() : node(h); }
 
@@ -310,8 +332,8 @@ protected:
 
     qk::StableDynHandleHashMap<uint64_t, Handle, qk::BlockConfig{256, 16}> keyMap;
     Tree tree;
-    std::vector<std::vector<Shift>> insertRecords;
-    std::vector<std::vector<Handle>> removeRecords;
+    // One entry per insertion or removal in progress, innermost last.
+    std::vector<PendingWork> pending;
     std::vector<std::vector<SortEntry>> sortRecords;
     ItemSource* source = nullptr;
 };

@@ -69,6 +69,9 @@ struct ContextOptions {
     double tooltipDieAnimDuration = 0.1;
     // 0: not configured; 1 to 3 select text pixel-snap mode 0 to 2.
     uint8_t textPixelSnap = 0;
+    // How list and tree views open and close a subtree (seconds, 0 to 10).
+    double listViewExpandAnimDuration = 0.3;
+    qk::Easing listViewExpandAnimEasing = qk::Easing::EaseOutQuad;
 
     // Windows ("Border mouse hit size", "Border touch hit size" in design
     // units; "Anim duration/easing Maximize" and "... Restore").
