@@ -211,8 +211,10 @@ TEST_F(StripWindowConcurrent, ThePresetMenuOpensInALayerAtTheLoadedPresetAndLoad
     EXPECT_EQ(menu->getID(), zr::makeZRID("orvane-preset-menu"));
     EXPECT_EQ(menu->getNumItems(), bank.total());
     EXPECT_EQ(menu->getSelectedRowIdx(), 2);
-    EXPECT_TRUE(nearColour(pixelAt(menu), kMenuColour, 8) || nearColour(pixelAt(menu), kSelectedColour, 8))
-        << std::hex << pixelAt(menu);
+    // Right of the rows' text, where only the menu's own colours show.
+    const qk::Vec2T<int> inside{centre(menu).x + menu->getRect().w / 2 - 12, centre(menu).y};
+    const uint32_t shown = capture().at(inside.x, inside.y);
+    EXPECT_TRUE(nearColour(shown, kMenuColour, 8) || nearColour(shown, kSelectedColour, 8)) << std::hex << shown;
     clickOn(menu->getList().getRowWidget(4));
     openUp();
     EXPECT_EQ(bank.current(), 4);

@@ -1,5 +1,6 @@
 #include "zr/list/zr_list_view.h"
 
+#include "zr/list/list_select_reason.h"
 #include "zr/list/zr_column_button.h"
 #include "zr/widget/widget_event.h"
 
@@ -12,23 +13,14 @@ namespace {
 using Op = ItemSelectionSource::SelectOperation;
 
 // The ids a list's Changed event carries for each select reason.
-constexpr uint32_t kReasonIds[8] = {0x90D039FDu, 0x0F48FD28u, 0x687BC6ABu, 0x0EAFC439u,
-                                    0xF986B1CBu, 0xA9E14649u, 0xF55F26B2u, 0x2B60C5CAu};
 constexpr int kDropLineDip = 5;
 constexpr int kAutoScrollZoneDip = 30;
 
 } // namespace
 
-uint32_t ZRListView::translateSelectReasonToId(SelectReason reason) {
-    const auto r = uint32_t(reason);
-    return r < 8 ? kReasonIds[r] : 0;
-}
+uint32_t ZRListView::translateSelectReasonToId(SelectReason reason) { return listSelectReasonToId(reason); }
 
-ZRListView::SelectReason ZRListView::translateIdToSelectReason(uint32_t id) {
-    for (uint32_t r = 1; r < 8; ++r)
-        if (kReasonIds[r] == id) return SelectReason(r);
-    return SelectReason(0);
-}
+ZRListView::SelectReason ZRListView::translateIdToSelectReason(uint32_t id) { return listIdToSelectReason(id); }
 
 // ---- Selecting --------------------------------------------------------------------------
 
