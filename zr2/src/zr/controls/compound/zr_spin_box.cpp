@@ -262,8 +262,9 @@ bool ZRSpinBox::onEvent(const WidgetEvent& e) {
         case EventType::KeyDown:
         case EventType::KeyUp:
         case EventType::KeyPressed:
-            // Typing into the field is the field's business.
-            if (e.target == &edit) return false;
+            // Keys typed into the field are the field's, except Enter,
+            // which ends typing.
+            if (e.target == &edit && !(e.type == EventType::KeyDown && e.key == Key::Enter)) return false;
             return handleKey(e);
         case EventType::Click:
             if (e.target == &decButton) return decValue();
