@@ -9,6 +9,7 @@
 #include "zr/controls/zr_label.h"
 #include "zr/controls/zr_scroll_bar.h"
 #include "zr/controls/zr_grid_widget.h"
+#include "zr/controls/zr_image_widget.h"
 #include "zr/controls/zr_link_button.h"
 #include "zr/controls/zr_shape.h"
 #include "zr/controls/zr_slider.h"
@@ -54,6 +55,7 @@ void registerDefaultWidgets() {
     registry.registerWidget<ZRSVGWidget>(ZRValue::Null);
     registry.registerWidget<ZRShape>(ZRValue::Null);
     registry.registerWidget<ZRGridWidget>(ZRValue::Null);
+    registry.registerWidget<ZRImageWidget>(ZRValue::Null);
 }
 
 } // namespace zr
