@@ -1,16 +1,14 @@
 #include "controls_fixture.h"
 #include "image_fixtures.h"
+#include "placeholder_textures.h"
 #include "zr/controls/zr_image_widget.h"
 #include "zr/dragdrop/drag_drop.h"
-#include "zr/file/virtual_file_system.h"
 #include "zr/dragdrop/drag_objects.h"
 #include "zr/graphics/image/bitmap_data.h"
 #include "zr/graphics/image/image_manager.h"
 #include "zr/graphics/image/image_writer.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/property/widget_registry.h"
-#include "vg/vg_allocator.h"
-#include "vg/vg_context.h"
 
 #include <gtest/gtest.h>
 
@@ -45,32 +43,16 @@ TEST(ImagePlacementTable, EachFitPlacesThePicture) {
     }
 }
 
-// Pictures need textures: a vector context whose back end hands out
-// placeholder textures stands in for the renderer.
 class ImageWidgetTest : public ControlsFixture {
 protected:
     void SetUp() override {
         ControlsFixture::SetUp();
-        vg::ContextConfig config{};
-        vgContext = vg::createContext(&allocator, &config);
-        table.userData = this;
-        table.createTexture = [](void* user, const vg::Image&, const unsigned char*) -> void* { return user; };
-        table.destroyTexture = [](void*, void*) {};
-        table.updateTexture = [](void*, const vg::Image&, int, int, int, int, int, const unsigned char*) {
-            return true;
-        };
-        table.getMaxTextureSize = [](void*) { return 4096u; };
-        vg::setBackend(vgContext, &table);
-        ZRSystem::ms_currentVgContext = vgContext;
-        VirtualFileSystem::instance().initialize();
+        textures.start();
         image = place(new ZRImageWidget(), {0, 0, 100, 100});
     }
     void TearDown() override {
         panel->deleteAllChildren();
-        ZRSystem::getImageManager().destroyTextures();
-        VirtualFileSystem::instance().shutdown();
-        ZRSystem::ms_currentVgContext = nullptr;
-        vg::destroyContext(vgContext);
+        textures.stop();
         ControlsFixture::TearDown();
     }
     Image picture(const char* name, int w, int h) {
@@ -106,9 +88,7 @@ protected:
         delete handler;
         return handled;
     }
-    vgu::DefaultAllocator allocator;
-    vg::Backend table;
-    vg::Context* vgContext = nullptr;
+    PlaceholderTextures textures;
     ZRImageWidget* image = nullptr;
     FixtureDir dir;
     uint32_t effect = 0;

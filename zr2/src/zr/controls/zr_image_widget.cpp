@@ -127,10 +127,7 @@ void ZRImageWidget::setImageFilePath(const qk::ImmutableString& path) {
     }
     dropAnimation();
     const ImageRep* before = image.getImageRep();
-    ImageManager& manager = ZRSystem::getImageManager();
-    Image next = manager.getImage(path.view(), dpi());
-    if (next.empty()) next = manager.loadImage(FilePath(path.view()), dpi());
-    image = next;
+    image = ZRSystem::getImageManager().getOrLoadImage(path.view(), dpi());
     if (image.getImageRep() != before) invalidateLayout(3, true);
 }
 
@@ -187,9 +184,7 @@ void ZRImageWidget::onUIScaleChanged(float scale) {
     ZRWidget::onUIScaleChanged(scale);
     if (animated || image.empty() || image.getImageRep()->name.empty()) return;
     const qk::ImmutableString path = image.getImageRep()->name;
-    ImageManager& manager = ZRSystem::getImageManager();
-    Image next = manager.getImage(path.view(), dpi());
-    if (next.empty()) next = manager.loadImage(FilePath(path.view()), dpi());
+    const Image next = ZRSystem::getImageManager().getOrLoadImage(path.view(), dpi());
     if (next.empty() || next.size().x < 1) return;
     if (next.getImageRep() == image.getImageRep()) return;
     image = next;
