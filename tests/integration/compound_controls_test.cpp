@@ -32,7 +32,8 @@ const char* const kScene = "ZRSpinBox\n"
 const char* const kSheet = "#root { background-color: #ffffff }"
                            "ZREditField { color: #000000; font-family: \"DejaVu Sans\"; font-size: 16px }"
                            "ZRLabel { color: #000000; font-family: \"DejaVu Sans\"; font-size: 16px }"
-                           "ZRButton { background-color: #c0c0c0; min-width: 24px }"
+                           "ZRButton { background-color: #c0c0c0 }"
+                           "ZRIcon { width: 16px; height: 16px }"
                            "ZRMenuWindow { background-color: #d0d0d0 }";
 
 class CompoundControlsConcurrent : public WindowApp {
@@ -60,6 +61,7 @@ protected:
     void typeText(std::string_view text) {
         for (char c : text) tapKey(c == ' ' ? XK_space : (unsigned long)(unsigned char)c);
         settle(2);
+        lastFrame = capture();
     }
     // The centre of a widget in window pixels.
     qk::Vec2T<int> centreOf(zr::ZRWidget* w) {
@@ -71,6 +73,7 @@ protected:
         const qk::Vec2T<int> p = centreOf(w);
         click(p.x, p.y);
         settle(2);
+        lastFrame = capture();
     }
     zr::ZRMenuWindow* openMenuOf(zr::ZRWidget* target) {
         for (int i = 0; i < 30; ++i) step(1.0 / 60);
