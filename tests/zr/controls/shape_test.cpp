@@ -167,9 +167,22 @@ TEST_F(ShapeTest, ResourceKeysSetShapeFillAndStroke) {
 
 // A picture turns the pattern fill on, and an image stroke is drawn solid
 // even when the stroke is dashed.
-TEST_F(ShapeTest, ImagesPaintThePatternFillAndTheImageStroke) {
+class ShapeImageTest : public ShapeTest {
+protected:
+    void SetUp() override {
+        ShapeTest::SetUp();
+        textures.start();
+    }
+    void TearDown() override {
+        shape->setFillImage(Image());
+        shape->setStrokeImage(Image());
+        textures.stop();
+        ShapeTest::TearDown();
+    }
     test::PlaceholderTextures textures;
-    textures.start();
+};
+
+TEST_F(ShapeImageTest, ImagesPaintThePatternFillAndTheImageStroke) {
     BitmapData bitmap({8, 4});
     bitmap.clearPixels();
     const Image picture = ZRSystem::getImageManager().loadImageFromBitmap("shape-picture", bitmap, 96);
@@ -184,9 +197,6 @@ TEST_F(ShapeTest, ImagesPaintThePatternFillAndTheImageStroke) {
     EXPECT_NE(last[0].pattern, 0xFFFF);
     EXPECT_NE(last[1].pattern, 0xFFFF);
     EXPECT_EQ(shape->getFillImagePath().view(), "shape-picture");
-    shape->setFillImage(Image());
-    shape->setStrokeImage(Image());
-    textures.stop();
 }
 
 } // namespace
