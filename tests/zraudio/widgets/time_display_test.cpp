@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 // The nine time formats and when the text is rebuilt.
 
 namespace zr::test {
@@ -45,6 +47,13 @@ TEST(TimeFormats, EveryFormatOfOneTime) {
     for (const auto& c : cases)
         EXPECT_EQ(text(c.seconds, c.format), c.text) << c.seconds << " in format " << int(c.format);
     EXPECT_EQ(text(1.0, Format(9)), "");
+}
+
+TEST(TimeFormats, TimesThatFitNoFieldShowZeroOrTheLargest) {
+    EXPECT_EQ(text(std::nan(""), Format::HMS), "00:00:00");
+    EXPECT_EQ(text(HUGE_VAL, Format::HMS), "00:00:00");
+    EXPECT_EQ(text(-1e300, Format::HM), "-2147483647:00");
+    EXPECT_EQ(text(1e300, Format::ms), "7730941129200000");
 }
 
 class TimeDisplayTest : public WidgetFixture {};

@@ -1,5 +1,6 @@
 #include "zraudio/widgets/time_components.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -8,7 +9,10 @@ namespace zr {
 TimeComponents TimeComponents::split(double t) {
     TimeComponents c;
     c.negative = t < 0;
-    const double a = std::fabs(t);
+    // Times come from files and hosts: no number, or one past the largest
+    // hour count, would not fit the fields.
+    constexpr double kMaxSeconds = 3600.0 * 2147483647.0;
+    const double a = std::isfinite(t) ? std::min(std::fabs(t), kMaxSeconds) : 0.0;
     c.hours = int32_t(std::trunc(a / 3600.0));
     c.minutes = int32_t(int64_t(std::trunc(a / 60.0)) % 60);
     c.seconds = int32_t(int64_t(std::trunc(a)) % 60);
