@@ -312,7 +312,7 @@ TEST(MainWindowPlacement, TheDefaultSizeShrinksToNinetyPercentOfTheAreaAndIsCent
     };
     const Case cases[] = {
         {"no monitor", false, {}, {1400, 449, 0, 0, true, false}},
-        // min(1, 0.9 x 1440 / 1400, (810 - 32) / 449) = 0.9257
+        // Width bound: 0.9 of 1440 over 1400 is 0.926, below the height bound.
         {"1440 x 900", true, {0, 0, 1440, 900}, {1296, 415, 72, 242, true, true}},
         {"offset work area", true, {100, 40, 1440, 900}, {1296, 415, 172, 282, true, true}},
         {"large monitor keeps the default", true, {0, 0, 3840, 2160}, {1400, 449, 1220, 855, true, true}},

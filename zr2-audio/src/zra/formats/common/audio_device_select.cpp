@@ -38,8 +38,7 @@ void AudioDeviceSelect::selectCurrent() {
     if (app == nullptr) return;
     const zr::AudioStreamParameters params = app->getAudioDevice().getStreamParameters();
     busy = true;
-    zr::ZRValue tag;
-    if (!selectByTag(tag.setInt(zr::audioDeviceTag(params, isOutput)), true)) selectIndex(-1, true);
+    zr::selectItemTag(this, zr::audioDeviceTag(params, isOutput));
     busy = false;
 }
 

@@ -1,5 +1,6 @@
 #include "zra/formats/standalone/audio_device_lists.h"
 
+#include "zr/controls/menu/zr_combo_box.h"
 #include "zr/model/string_item.h"
 #include "zraudio/device/audio_device.h"
 
@@ -71,6 +72,13 @@ void buildAudioInputList(const AudioDevice& device, StringItemSource& items) {
         }
         addItem(items, d.name, int(d.id));
     }
+}
+
+bool selectItemTag(ZRComboBox* combo, int tag) {
+    ZRValue value;
+    if (combo->selectByTag(value.setInt(tag), true)) return true;
+    combo->selectIndex(-1, true);
+    return false;
 }
 
 double meterPosition(float peak) {

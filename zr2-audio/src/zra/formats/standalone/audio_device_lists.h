@@ -6,6 +6,7 @@ namespace zr {
 
 class AudioDevice;
 class StringItemSource;
+class ZRComboBox;
 
 // Tags of the device lists: a device's id, kDefaultDeviceTag for "follow the
 // system default" and 0 for no input.
@@ -22,6 +23,9 @@ void applyAudioDeviceTag(AudioStreamParameters& params, bool isOutput, int tag);
 // "None" and ends with the loopback entries after a separator.
 void buildAudioOutputList(const AudioDevice& device, StringItemSource& items);
 void buildAudioInputList(const AudioDevice& device, StringItemSource& items);
+
+// Selects the combo box's item with the tag, or no item when none has it.
+bool selectItemTag(ZRComboBox* combo, int tag);
 
 // A meter position from a peak level: the lowest fifth is linear up to
 // -24 dB, the rest linear in decibels up to 0 dB.

@@ -111,9 +111,7 @@ void ZRAudioDeviceSettingsPanel::showDriverStatus() {
 void ZRAudioDeviceSettingsPanel::apiChanged() {
     updating = true;
     changeCount = device.getChangeCount();
-    ZRValue api;
-    api.setInt(int(device.getAudioAPI().api));
-    apiSelect->selectByTag(api, true);
+    selectItemTag(apiSelect, int(device.getAudioAPI().api));
     buildAudioOutputList(device, outputSelect->getItems());
     buildAudioInputList(device, inputSelect->getItems());
     showDriverStatus();
@@ -124,9 +122,8 @@ void ZRAudioDeviceSettingsPanel::apiChanged() {
 void ZRAudioDeviceSettingsPanel::devicesChanged() {
     updating = true;
     const AudioStreamParameters params = device.getStreamParameters();
-    ZRValue tag;
-    inputSelect->selectByTag(tag.setInt(audioDeviceTag(params, false)), true);
-    outputSelect->selectByTag(tag.setInt(audioDeviceTag(params, true)), true);
+    selectItemTag(inputSelect, audioDeviceTag(params, false));
+    selectItemTag(outputSelect, audioDeviceTag(params, true));
     updateSampleRateList(params);
     updating = false;
 }
@@ -142,8 +139,7 @@ void ZRAudioDeviceSettingsPanel::updateSampleRateList(const AudioStreamParameter
         std::snprintf(text, sizeof(text), "%d Hz%s", int(rate), rate == preferred ? " (preferred)" : "");
         addTaggedItem(rateSelect, text, int(rate));
     }
-    ZRValue tag;
-    if (!rateSelect->selectByTag(tag.setInt(int(params.sampleRate)), true) || rateSelect->getSelectedRow() < 0) {
+    if (!selectItemTag(rateSelect, int(params.sampleRate))) {
         char text[kRateText] = {};
         std::snprintf(text, sizeof(text), "%d Hz", int(params.sampleRate));
         rateSelect->setText(qk::ImmutableString(text));
