@@ -17,6 +17,9 @@ AudioDeviceSelect::~AudioDeviceSelect() {
 void AudioDeviceSelect::onProcess(const zr::ProcessProps&) {
     PluginApp* app = PluginApp::current();
     if (!populated || (app != nullptr && app->getAudioDevice().getChangeCount() != listChangeCount)) populate();
+    // The frame only processes widgets that changed: stay on its list so
+    // that the device's counter is read every frame.
+    invalidate();
 }
 
 void AudioDeviceSelect::populate() {
