@@ -12,6 +12,10 @@
 #include "zra/formats/common/plugin_app.h"
 #include "zra/formats/standalone/audio_device_settings_panel.h"
 #include "zra/formats/standalone/audio_device_settings_window.h"
+#include "zra/formats/standalone/window_fit.h"
+#include "zra/formats/standalone/window_settings.h"
+#include "zr/platform/platform_monitor.h"
+#include "zr/runtime/viewport_mgr.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -126,6 +132,8 @@ protected:
         ASSERT_NE(app, nullptr);
         open(640, 480, "", "#root { background-color: #202020 }");
         if (HasFatalFailure()) return;
+        // With platform windows on, the host may size and place the main window.
+        if (resizableWindow) allowPopupWindows();
         driver = new GatedDriver;
         app->getAudioDevice().initialize(zr::audio_api_select::kDefaultOutput, driver);
         app->onInitialize();
@@ -154,6 +162,7 @@ protected:
     }
 
     zr::test::ScopedConfigHome configHome;
+    bool resizableWindow = false;
     zra::PluginApp* app = nullptr;
     GatedDriver* driver = nullptr; // owned by the app's audio device
     zra::AudioSettingsButton* settingsButton = nullptr;
@@ -216,6 +225,44 @@ TEST_F(DeviceWidgetsConcurrent, TheSettingsButtonOpensThePanelWhoseOutputListRes
         step(0.1); // the closing animation runs on the test's clock
     EXPECT_EQ(app->getAudioSettingsWindow(), nullptr);
     EXPECT_EQ(chooser->getSelectedTag().getInt(), 12) << "the chooser follows the device's change count";
+}
+
+class StartUpWindowConcurrent : public DeviceWidgetsConcurrent {
+protected:
+    void SetUp() override {
+        resizableWindow = true;
+        DeviceWidgetsConcurrent::SetUp();
+    }
+};
+
+TEST_F(StartUpWindowConcurrent, TheWindowFitsTheMonitorAndKeepOnTopIsSavedOncePerChange) {
+    zr::ViewportMgr& viewports = context->viewportMgr();
+    zr::Viewport* main = viewports.getMainViewport();
+    ASSERT_NE(main, nullptr);
+    const zr::PlatformMonitor* monitor = viewports.platformGetMonitor(main);
+    ASSERT_NE(monitor, nullptr);
+    const qk::RectT<int> area = monitor->workRect.w >= 1 && monitor->workRect.h >= 1 ? monitor->workRect : monitor->rect;
+    // The tests' screen is 1280 wide: 1400 x 449 shrinks to 90 % of it.
+    ASSERT_LT(area.w, 1400 * 10 / 9);
+    const zra::MainWindowPlacement expected = zra::placeMainWindow(*app->getInstance(), &area);
+    ASSERT_TRUE(expected.hasSize);
+    EXPECT_LT(expected.width, 1400);
+    settle(2);
+    const Screenshot shot = capture(); // the X window's own size
+    EXPECT_EQ(shot.width, expected.width);
+    EXPECT_EQ(shot.height, expected.height);
+
+    const std::filesystem::path file = std::filesystem::path(configHome.path()) / "KQ-Orvane" / "window.zra";
+    EXPECT_FALSE(std::filesystem::exists(file));
+    viewports.platformSetWindowTopMost(main, true);
+    viewports.platformSetWindowTopMost(main, false);
+    settle(2);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "on and off again between two frames writes nothing";
+    viewports.platformSetWindowTopMost(main, true);
+    settle(2);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::filesystem::file_size(file), 12u);
+    EXPECT_EQ(zra::loadWindowSettingsFile(app->getInstance()->descriptor->name), std::optional<bool>(true));
 }
 
 } // namespace
