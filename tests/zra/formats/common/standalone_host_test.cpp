@@ -1,3 +1,4 @@
+#include "detached/linux/context.h"
 #include "support/runtime_fixture.h"
 #include "support/scoped_config_home.h"
 #include "zr/file/virtual_file_system.h"
@@ -5,6 +6,7 @@
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/formats/common/plugin_app.h"
+#include "zra/formats/standalone/application_entry.h"
 #include "zra/formats/standalone/audio_settings.h"
 #include "zra/formats/standalone/midi_device.h"
 #include "zra/formats/standalone/window_fit.h"
@@ -299,6 +301,15 @@ TEST_F(StandaloneHost, WithoutAnyDeviceTheEditorIsStillBuilt) {
     EXPECT_NE(app->getContent(), nullptr);
     app->onFrame();
     EXPECT_NE(app->getInstance(), nullptr);
+}
+
+TEST(StandaloneEntry, TheFirstWindowOpensAtTheEditorsDefaultSizeWithNoInstanceData) {
+    int width = 1280, height = 720;
+    EXPECT_EQ(standaloneApplicationInitialize(pluginDescriptor()), nullptr);
+    detached::getInitialWindowSize(width, height);
+    EXPECT_EQ(width, 1400);
+    EXPECT_EQ(height, 449);
+    detached::setInitialWindowSize(0, 0);
 }
 
 // The instrument's placement: 1400 x 449 by default, resizable within
