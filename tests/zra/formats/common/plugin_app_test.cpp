@@ -1,5 +1,6 @@
 #include "editor/orvane_resources.h"
 #include "support/runtime_fixture.h"
+#include "support/scoped_config_home.h"
 #include "zr/file/file.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/resource/property/widget_registry.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -37,6 +39,9 @@ protected:
     void SetUp() override {
         zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
         if (vfs.getFileSystems().empty()) vfs.initialize();
+        // The standalone host saves its settings files: never into the real home.
+        configHome = std::make_unique<zr::test::ScopedConfigHome>();
+        ASSERT_TRUE(configHome->ok());
         RuntimeFixture::SetUp();
         zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
         app = zr::typedCast<PluginApp>(context->app);
@@ -46,6 +51,7 @@ protected:
         if (initialized) context->finalize();
         RuntimeFixture::TearDown();
         zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
+        configHome.reset();
     }
     void initialize() {
         context->initialize();
@@ -55,6 +61,7 @@ protected:
 
     PluginApp* app = nullptr;
     bool initialized = false;
+    std::unique_ptr<zr::test::ScopedConfigHome> configHome;
 };
 
 TEST_F(AppFixture, TheFactoryMakesTheInstrumentsApplicationObject) {
@@ -85,7 +92,7 @@ TEST_F(AppFixture, CurrentIsNoneWithoutAContextOrForOtherApplications) {
 TEST_F(AppFixture, InitialisationBuildsTheEditorUnderTheMainRoot) {
     initialize();
     ASSERT_NE(app->getInstance(), nullptr);
-    EXPECT_TRUE(app->initialized());
+    EXPECT_EQ(app->initialized(), app->getAudioDevice().isRunning()) << "the answer is the stream's start";
     ASSERT_NE(app->getContent(), nullptr);
     zr::ZRViewportRoot* root = zr::ZRSystem::getMainRoot();
     ASSERT_NE(root, nullptr);

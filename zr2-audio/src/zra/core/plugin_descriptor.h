@@ -62,6 +62,8 @@ struct PluginDescriptor {
     const MainLayoutPair* mainLayouts = nullptr;
     uint16_t numNoteNames = 0;
     const NoteName* noteNames = nullptr;
+    uint8_t wantsMidiInput = 0;             // an effect that still takes MIDI
+    uint8_t systemAudioInputByDefault = 0;  // an effect that first listens to the system's audio
 };
 
 // Returns the program's descriptor, built on the first call.

@@ -203,7 +203,9 @@ qk::ImmutableString ComputerKeyboard::statusText() const {
     const std::string w = keyName(zr::Key::W, 'W'), o = keyName(zr::Key::O, 'O');
     const std::string z = keyName(zr::Key::Z, 'Z'), x = keyName(zr::Key::X, 'X');
     const std::string c = keyName(zr::Key::C, 'C'), v = keyName(zr::Key::V, 'V');
-    const std::string shift = (octave_ >= 0 ? "+" : "") + std::to_string(octave_);
+    // Appended, not concatenated: GCC 12 at -O3 misreads the temporary as overlapping.
+    std::string shift = octave_ >= 0 ? "+" : "";
+    shift += std::to_string(octave_);
     return qk::formatImmutable("{}..{} notes, {}..{} sharps   {}/{} octave {}   {}/{} velocity {}", a, l, w, o, z, x,
                                shift, c, v, velocity_);
 }

@@ -1,9 +1,9 @@
 #include "detached/linux/application_host.h"
 
-// Until the application object exists the host keeps the default window
-// size and has no instance data.
-void* ApplicationInitialize() {
+// Weak, so that a program linking its own host (the standalone instrument)
+// replaces them; programs without one keep the default window size.
+__attribute__((weak)) void* ApplicationInitialize() {
     return nullptr;
 }
 
-void ApplicationShutdown() {}
+__attribute__((weak)) void ApplicationShutdown() {}

@@ -1,3 +1,4 @@
+#include "support/scoped_config_home.h"
 #include "window_app.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/resource/inflate/widgets_reader.h"
@@ -21,7 +22,7 @@
 
 // The instrument's application object in a real window on the tests' Xvfb:
 // it builds the editor content under the main root and runs once per frame
-// of the framework's own loop, with a real instance and no audio device. A
+// of the framework's own loop, with a real instance (no JACK server runs). A
 // parameter knob in the content shows automation coming from another thread
 // and turns an XTest drag into one gesture for the host.
 
@@ -37,6 +38,8 @@ const char* const kKnob = "ParamKnob\n"
 // Each case runs at the screen scale of its parameter (Xft.dpi 96 x s).
 class AppWindowConcurrent : public WindowApp, public ::testing::WithParamInterface<int> {
 protected:
+    // The standalone host saves its settings files at shut-down.
+    zr::test::ScopedConfigHome configHome;
     void SetUp() override {
         // Naming the factory links it in, and with it its registration.
         ASSERT_EQ(zr::ApplicationFactory::getFirst(), &zra::s_pluginAppFactory);

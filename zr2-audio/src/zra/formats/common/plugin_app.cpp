@@ -8,6 +8,8 @@
 #include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
 #include "zra/core/plugin_entry.h"
+#include "zra/formats/common/audio_device_select.h"
+#include "zra/formats/standalone/midi_device.h"
 #include "zra/widgets/editor.h"
 #include "zra/widgets/editor_content.h"
 #include "zraudio/analysis/wire_visualizers.h"
@@ -56,6 +58,7 @@ PluginApp* PluginApp::current() {
 void PluginApp::onInitialize() {
     registerEditorWidgets();
     zr::registerExtrasWidgets();
+    registerDeviceWidgets();
     zr::ResourceEditor::registerEditor();
     zr::GUIDriver::startIfEnabled();
     (context != nullptr ? zr::ZRSystem::getOptions(context) : zr::ZRSystem::getOptions()).textPixelSnap =

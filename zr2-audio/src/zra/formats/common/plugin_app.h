@@ -1,11 +1,20 @@
 #pragma once
 
 #include "zr/runtime/base_application.h"
+#include "zr/widget/widget_listener.h"
 #include "zr/widget/zr_widget.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/widgets/param_binder.h"
+#include "zraudio/device/audio_device.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+
+namespace zr {
+class MidiDevice;
+class ZRBaseWindow;
+} // namespace zr
 
 namespace zra {
 
@@ -47,12 +56,28 @@ public:
     // The last onInitialize's answer (the framework ignores it).
     bool initialized() const { return initOk; }
 
-protected:
-    // The standalone host's share of start-up, frames, saving and shutdown.
+    // The standalone host's devices; the audio device may be initialised
+    // with another driver before onInitialize (tests).
+    zr::AudioDevice& getAudioDevice() { return audioDevice; }
+    zr::MidiDevice* getMidiDevice() const { return midiDevice.get(); }
+    zr::ZRBaseWindow* getAudioSettingsWindow() const;
+
+    // The device's per-block call: the instance on fixed lists, nothing
+    // allocated, no lock taken (audio thread).
+    void standaloneAudioCallback(const zr::BufferView<const float>& input, zr::BufferView<float>& output);
+
+    // The standalone host's share of start-up, frames, saving and shutdown,
+    // in the order the frame runs them.
     bool standaloneInit();
     void standaloneFrame();
+    void applyStandaloneSizeConstraints();
+    void standaloneAudioSettingsTick();
+    void standaloneWindowSettingsTick();
+    void standaloneAutoSaveTick();
     void standaloneSaveState();
     void standaloneShutdown();
+
+protected:
 
     PluginInstance* instance = nullptr; // not owned through this pointer
     ParamBinder binder;
@@ -60,7 +85,28 @@ protected:
     zr::WidgetSafePtr content; // owned by the widget tree
     PluginInstance ownInstance;
     bool initOk = false;
+
+private:
+    void restoreWindowSettings();
+    void placeMainWindow();
+    void openMidiDevice();
+    void onStreamStart(const zr::AudioStreamParameters& params);
+
+    // Declared after the instance: the stream stops before it goes.
+    zr::AudioDevice audioDevice;
+    std::unique_ptr<zr::MidiDevice> midiDevice;
+    std::unique_ptr<MidiBuffer> midiBuffer;
+    std::unique_ptr<float[]> silentInput;
+    std::unique_ptr<float[]> spareOutput;
+    uint32_t maxBlockFrames = 0;
+    std::atomic<uint8_t> audioSettingsDirty{0};
+    uint8_t lastTopMost = 0;
+    int32_t lastForcedSize[2] = {0, 0};
+    zr::WidgetSafePtr audioSettingsWindow;
 };
+
+// The main window's size-constraint callback; context is the instance.
+void standaloneSizeConstraint(void* context, int* width, int* height);
 
 // A new application object (the instrument's) on context; the caller owns it.
 PluginApp* createApplication(zr::Context* context);

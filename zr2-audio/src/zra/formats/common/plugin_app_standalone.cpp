@@ -1,25 +1,294 @@
 #include "zra/formats/common/plugin_app.h"
 
+#include "zr/containers/zr_base_window.h"
+#include "zr/platform/platform_monitor.h"
+#include "zr/platform/platform_window_props.h"
+#include "zr/runtime/context.h"
+#include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
+#include "zra/core/channel_layout.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/core/process_setup.h"
+#include "zra/core/state_blob.h"
+#include "zra/formats/standalone/audio_device_settings_window.h"
+#include "zra/formats/standalone/audio_settings.h"
+#include "zra/formats/standalone/midi_device.h"
+#include "zra/formats/standalone/settings_files.h"
+#include "zra/formats/standalone/window_fit.h"
+#include "zra/formats/standalone/window_settings.h"
 
-// The standalone host's share of the application object. The host itself
-// (settings files, audio and MIDI devices, window handling) is not built
-// yet: start-up only builds the editor in the main window.
+#include <algorithm>
+#include <cstring>
+
+// The standalone host's share of the application object: settings files,
+// the audio and MIDI devices, the main window's geometry and the per-block
+// call into the instance.
 namespace zra {
 
-bool PluginApp::standaloneInit() {
-    zr::ZRViewportRoot* root = zr::ZRSystem::getMainRoot();
-    if (root == nullptr) return false;
-    return createEditorContent(root->getContentRoot()) != nullptr;
+namespace {
+
+// Fixed list sizes of the audio callback; the descriptor stays within them.
+constexpr unsigned kMaxListChannels = 16;
+constexpr unsigned kMaxOutputList = kMaxListChannels + 2 * 8;
+
+zr::ViewportMgr* viewportsOf(zr::Context* context) {
+    return context != nullptr ? zr::ViewportMgr::instance(context) : zr::ViewportMgr::current();
 }
 
-void PluginApp::standaloneFrame() {}
+const char* pluginName(const PluginInstance& instance) {
+    return instance.descriptor != nullptr && instance.descriptor->name != nullptr ? instance.descriptor->name : "";
+}
 
-void PluginApp::standaloneSaveState() {}
+} // namespace
 
-void PluginApp::standaloneShutdown() {}
+void standaloneSizeConstraint(void* context, int* width, int* height) {
+    auto* instance = static_cast<PluginInstance*>(context);
+    if (instance == nullptr || instance->descriptor == nullptr || !instance->descriptor->editorResizable) return;
+    if (width != nullptr && height != nullptr) instance->applyEditorSizeConstraints(*width, *height, 1.0f);
+}
 
-void PluginApp::openAudioSettings() {}
+zr::ZRBaseWindow* PluginApp::getAudioSettingsWindow() const {
+    return zr::typedCast<zr::ZRBaseWindow>(audioSettingsWindow.get());
+}
+
+bool PluginApp::standaloneInit() {
+    PluginInstance& inst = *instance;
+    const PluginDescriptor& d = *inst.descriptor;
+    // Before the editor exists, so that the editor state in the blob is in
+    // place when it is built.
+    restoreStateFile(inst);
+
+    zr::ViewportMgr* viewports = viewportsOf(context);
+    zr::Viewport* viewport = viewports != nullptr ? viewports->getMainViewport() : nullptr;
+    const bool resizable = viewports != nullptr && viewport != nullptr && viewports->canResizeWindow();
+    if (resizable) restoreWindowSettings();
+    lastTopMost = viewport != nullptr && viewport->staysOnTop() ? 1 : 0;
+
+    if (zr::ZRViewportRoot* root = zr::ZRSystem::getMainRoot()) createEditorContent(root->getContentRoot());
+    if (resizable) placeMainWindow();
+
+    const bool hasInputs = d.mainInputs > 0;
+    audioDevice.initialize(hasInputs ? 7 : 5);
+    openMidiDevice();
+    audioDevice.setStartCallback([this](const zr::AudioStreamParameters& p) { onStreamStart(p); });
+    audioDevice.setAudioCallback([this](const zr::BufferView<const float>& in, zr::BufferView<float>& out, double,
+                                        zr::AudioStreamStatus) { standaloneAudioCallback(in, out); });
+
+    zr::AudioStreamParameters params = audioDevice.getStreamParameters();
+    if (hasInputs && d.systemAudioInputByDefault) {
+        for (const zr::AudioDeviceInfo& info : audioDevice.getAudioDevices()) {
+            if (info.id != zr::kLoopbackDeviceId) continue;
+            params.inputDeviceId = zr::kLoopbackDeviceId;
+            params.inputChannels = 0;
+            params.useDefaultInput = false;
+            break;
+        }
+    }
+    if (std::optional<AudioSettings> saved = loadAudioSettingsFile(pluginName(inst)))
+        applyAudioSettings(audioDevice, params, *saved, hasInputs);
+    return audioDevice.start(params);
+}
+
+void PluginApp::restoreWindowSettings() {
+    zr::ViewportMgr* viewports = viewportsOf(context);
+    zr::Viewport* viewport = viewports->getMainViewport();
+    viewports->platformSetWindowTitle(viewport, pluginName(*instance));
+    if (std::optional<bool> onTop = loadWindowSettingsFile(pluginName(*instance)))
+        viewports->platformSetWindowTopMost(viewport, *onTop);
+}
+
+void PluginApp::placeMainWindow() {
+    const PluginDescriptor& d = *instance->descriptor;
+    zr::ViewportMgr* viewports = viewportsOf(context);
+    zr::Viewport* viewport = viewports->getMainViewport();
+    if (d.editorResizable) {
+        zr::PlatformWindowProps props;
+        props.minSize = {int(d.editorMinWidth), int(d.editorMinHeight)};
+        props.maxSize = {int(d.editorMaxWidth), int(d.editorMaxHeight)};
+        props.focusable = true;
+        props.ignoreMouse = false;
+        props.owner = nullptr;
+        viewports->platformSetWindowProps(viewport, props);
+        viewports->platformSetWindowSizeConstraint(viewport, instance, &standaloneSizeConstraint);
+    }
+    qk::RectT<int> area;
+    bool haveArea = false;
+    if (const zr::PlatformMonitor* monitor = viewports->platformGetMonitor(viewport)) {
+        area = monitor->workRect.w >= 1 && monitor->workRect.h >= 1 ? monitor->workRect : monitor->rect;
+        haveArea = true;
+    }
+    const MainWindowPlacement placement = zra::placeMainWindow(*instance, haveArea ? &area : nullptr);
+    if (placement.hasSize) viewports->platformSetWindowSize(viewport, {placement.width, placement.height});
+    if (placement.hasPosition) viewports->platformSetWindowPos(viewport, {placement.x, placement.y});
+}
+
+void PluginApp::openMidiDevice() {
+    const PluginDescriptor& d = *instance->descriptor;
+    const bool hasInputs = d.mainInputs > 0;
+    // An instrument always listens; an effect only when it asks to.
+    const bool wantInput = hasInputs ? d.wantsMidiInput != 0 : true;
+    const bool wantOutput = d.emitsNoteEvents != 0;
+    if (!wantInput && !wantOutput) return;
+    midiDevice = std::make_unique<zr::MidiDevice>();
+    midiBuffer = std::make_unique<MidiBuffer>();
+    midiDevice->open(pluginName(*instance), wantInput, wantOutput);
+}
+
+void PluginApp::onStreamStart(const zr::AudioStreamParameters& p) {
+    audioSettingsDirty.store(1, std::memory_order_release);
+    const PluginDescriptor& d = *instance->descriptor;
+    const int layout =
+        findMainLayout(d, d.mainInputs > 0 ? layout::Stereo : layout::None, layout::Stereo);
+    const ProcessSetup setup =
+        makeProcessSetup(d, uint16_t(std::max(0, layout)), double(p.sampleRate), p.bufferFrames, false);
+    instance->prepare(setup);
+    silentInput = std::make_unique<float[]>(p.bufferFrames);
+    maxBlockFrames = p.bufferFrames;
+    spareOutput.reset();
+    const unsigned spare = unsigned(std::max(0, int(setup.mainOutputs) - 2)) + 2u * setup.auxOutputBuses;
+    if (spare > 0) spareOutput.reset(new float[size_t(spare) * p.bufferFrames]);
+}
+
+void PluginApp::standaloneAudioCallback(const zr::BufferView<const float>& input, zr::BufferView<float>& output) {
+    const unsigned frames = output.numFrames;
+    if (frames > maxBlockFrames) {
+        output.clearIfHasData();
+        return;
+    }
+    if (output.numChannels == 0 || instance == nullptr) return;
+    PluginInstance& inst = *instance;
+    inst.setAudioWorkgroup(audioDevice.getWorkgroup());
+
+    const PluginDescriptor& d = *inst.descriptor;
+    const unsigned ins = std::min<unsigned>(inst.setup.mainInputs, kMaxListChannels);
+    const unsigned outs = std::min<unsigned>(inst.setup.mainOutputs, kMaxListChannels);
+    const unsigned sidechain = std::min<unsigned>(d.sidechainChannels, kMaxListChannels);
+    const unsigned auxIn = d.auxInputBuses;
+    const unsigned auxOut = d.auxOutputBuses;
+    const unsigned deviceIns = input.numChannels;
+
+    const float* inputs[kMaxListChannels] = {};
+    for (unsigned i = 0; i < ins; ++i) inputs[i] = i < deviceIns ? input.channels[i] : silentInput.get();
+
+    if (sidechain > 0) {
+        const float* side[kMaxListChannels] = {};
+        const bool present = deviceIns >= ins + sidechain;
+        for (unsigned i = 0; present && i < sidechain; ++i) side[i] = input.channels[ins + i];
+        inst.processSidechain(present ? side : nullptr, uint16_t(sidechain));
+    }
+    for (unsigned k = 0; k < auxIn; ++k) {
+        const unsigned first = ins + sidechain + 2 * k;
+        const float* pair[2] = {};
+        const bool present = first + 2 <= deviceIns;
+        if (present) {
+            pair[0] = input.channels[first];
+            pair[1] = input.channels[first + 1];
+        }
+        inst.processAuxInput(uint16_t(k), present ? pair : nullptr);
+    }
+
+    const unsigned taken = std::min<unsigned>(output.numChannels, zr::BufferView<float>::kMaxChannels);
+    float* outputs[kMaxOutputList] = {};
+    const unsigned listed = std::min<unsigned>(outs + 2 * auxOut, kMaxOutputList);
+    for (unsigned i = 0; i < outs && i < listed; ++i) {
+        if (i == 0) outputs[i] = output.channels[0];
+        else if (i == 1) outputs[i] = output.channels[taken > 1 ? 1 : 0];
+        else if (i < taken) outputs[i] = output.channels[i];
+        else outputs[i] = spareOutput.get() + size_t(i - 2) * frames;
+    }
+    for (unsigned k = 0; outs + k < listed; ++k)
+        outputs[outs + k] = spareOutput.get() + size_t(unsigned(std::max(0, int(outs) - 2)) + k) * frames;
+
+    const TransportInfo transport; // stopped, 120 BPM, 4/4
+    unsigned messages = 0;
+    if (midiDevice) messages = midiDevice->pollInput(*midiBuffer);
+    inst.process(inputs, outputs, frames, transport, nullptr, 0, messages > 0 ? midiBuffer->messages : nullptr,
+                 messages);
+    output.hasData = true;
+    if (midiDevice) midiDevice->sendOutput(inst);
+}
+
+void PluginApp::standaloneFrame() {
+    applyStandaloneSizeConstraints();
+    audioDevice.pumpDeferredStop();
+    audioDevice.pumpDeviceChanges();
+    standaloneAudioSettingsTick();
+    standaloneWindowSettingsTick();
+    standaloneAutoSaveTick();
+}
+
+void PluginApp::applyStandaloneSizeConstraints() {
+    if (instance == nullptr || instance->descriptor == nullptr || !instance->descriptor->editorResizable) return;
+    zr::ViewportMgr* viewports = viewportsOf(context);
+    const bool canResize = viewports != nullptr && viewports->canResizeWindow();
+    const bool changed = instance->sizeConstraintsChanged.exchange(0, std::memory_order_acq_rel) != 0;
+    zr::Viewport* viewport = viewports != nullptr ? viewports->getMainViewport() : nullptr;
+    if (!canResize || viewport == nullptr) return;
+    const qk::Vec2T<int> size = viewports->platformGetWindowSize(viewport);
+    int w = size.x;
+    int h = size.y;
+    instance->applyEditorSizeConstraints(w, h, 1.0f);
+    if (w == size.x && h == size.y) {
+        lastForcedSize[0] = lastForcedSize[1] = 0;
+        return;
+    }
+    if (!changed && w == lastForcedSize[0] && h == lastForcedSize[1]) return;
+    lastForcedSize[0] = w;
+    lastForcedSize[1] = h;
+    viewports->platformSetWindowSize(viewport, {w, h});
+}
+
+void PluginApp::standaloneAudioSettingsTick() {
+    if (instance == nullptr) return;
+    if (audioSettingsDirty.exchange(0, std::memory_order_acq_rel) != 0) saveAudioSettingsFile(*instance, audioDevice);
+}
+
+void PluginApp::standaloneWindowSettingsTick() {
+    if (instance == nullptr) return;
+    zr::ViewportMgr* viewports = viewportsOf(context);
+    zr::Viewport* viewport = viewports != nullptr ? viewports->getMainViewport() : nullptr;
+    if (viewport == nullptr) return;
+    const uint8_t onTop = viewport->staysOnTop() ? 1 : 0;
+    if (onTop == lastTopMost) return;
+    lastTopMost = onTop;
+    saveWindowSettingsFile(pluginName(*instance), onTop != 0);
+}
+
+// The state is saved at suspend and shut-down only.
+void PluginApp::standaloneAutoSaveTick() {}
+
+void PluginApp::standaloneSaveState() {
+    if (instance == nullptr) return;
+    saveStateFile(*instance);
+    saveAudioSettingsFile(*instance, audioDevice);
+}
+
+void PluginApp::standaloneShutdown() {
+    zr::ViewportMgr* viewports = viewportsOf(context);
+    if (zr::Viewport* viewport = viewports != nullptr ? viewports->getMainViewport() : nullptr)
+        viewports->platformSetWindowSizeConstraint(viewport, nullptr, nullptr);
+    if (instance != nullptr) saveAudioSettingsFile(*instance, audioDevice); // while the stream still runs
+    audioDevice.stop();
+    if (instance != nullptr) saveStateFile(*instance);
+    midiDevice.reset();
+    midiBuffer.reset();
+    silentInput.reset();
+    spareOutput.reset();
+    maxBlockFrames = 0;
+}
+
+void PluginApp::openAudioSettings() {
+    if (zr::ZRBaseWindow* open = getAudioSettingsWindow()) {
+        open->close();
+        return;
+    }
+    zr::ZRViewportRoot* root = zr::ZRSystem::getMainRoot();
+    if (root == nullptr) return;
+    auto* window = new zr::ZRAudioDeviceSettingsWindow(audioDevice);
+    root->addChildRelative(window, zr::WidgetZRel::Before, nullptr);
+    window->setRect(window->getResizeToFitContentRect(0));
+    audioSettingsWindow = window;
+}
 
 } // namespace zra

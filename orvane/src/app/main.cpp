@@ -1,0 +1,22 @@
+#include "detached/linux/application_host.h"
+#include "detached/linux/standalone.h"
+#include "app/framework_main.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/formats/common/plugin_app.h"
+#include "zra/formats/standalone/application_entry.h"
+
+// The program's host hooks around the native layer.
+void* ApplicationInitialize() {
+    return zra::standaloneApplicationInitialize(zra::pluginDescriptor());
+}
+
+void ApplicationShutdown() {
+    zra::standaloneApplicationShutdown();
+}
+
+int main(int argc, char** argv) {
+    // The factory lives in a static library: naming it keeps it, and with it
+    // its registration, in the program.
+    if (zr::ApplicationFactory::getFirst() != &zra::s_pluginAppFactory) return 1;
+    return detached::runStandalone(argc, argv, &zr::_main_, nullptr);
+}

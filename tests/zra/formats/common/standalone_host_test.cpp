@@ -1,0 +1,353 @@
+#include "detached/linux/context.h"
+#include "support/runtime_fixture.h"
+#include "support/scoped_config_home.h"
+#include "zr/file/virtual_file_system.h"
+#include "zr/resource/property/widget_registry.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/core/plugin_instance.h"
+#include "zra/formats/common/plugin_app.h"
+#include "zra/formats/standalone/application_entry.h"
+#include "zra/formats/standalone/audio_settings.h"
+#include "zra/formats/standalone/midi_device.h"
+#include "zra/formats/standalone/window_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zra {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+// A scripted sound system with one stereo device: every stream opens at the
+// server's 48 kHz and 256 frames, whatever was asked, as JACK does.
+class ServerDriver : public zr::AudioDriver {
+public:
+    std::vector<zr::AudioDeviceInfo> list;
+    std::vector<zr::AudioDriverStream> opened;
+    bool isOpenNow = false;
+    bool runningNow = false;
+
+    ServerDriver() {
+        zr::AudioDeviceInfo system;
+        system.id = 7;
+        system.name = "system";
+        system.inputChannels = 2;
+        system.outputChannels = 2;
+        system.isDefaultInput = system.isDefaultOutput = true;
+        system.sampleRates = {48000};
+        system.preferredSampleRate = 48000;
+        list.push_back(system);
+    }
+    zr::AudioAPIName api() const override { return {"JACK", zr::kAudioApiJack}; }
+    void enumerate(std::vector<zr::AudioDeviceInfo>& out, bool) override {
+        out.insert(out.end(), list.begin(), list.end());
+    }
+    bool open(zr::AudioDriverStream& s) override {
+        opened.push_back(s);
+        s.sampleRate = 48000;
+        s.bufferFrames = 256;
+        return isOpenNow = true;
+    }
+    bool start() override { return runningNow = isOpenNow; }
+    void stop() override { runningNow = false; }
+    void close() override { isOpenNow = runningNow = false; }
+    bool isOpen() const override { return isOpenNow; }
+    bool isRunning() const override { return runningNow; }
+    bool hasFailed() const override { return false; }
+    void* workgroup() const override { return nullptr; }
+    void setWatcher(zr::AudioDeviceWatcher*) override {}
+    char const* statusText() const override { return ""; }
+};
+
+// The instrument's application object in a fresh settings folder, its audio
+// device on the scripted driver, initialised as the framework does.
+class StandaloneHost : public zr::test::RuntimeFixture {
+protected:
+    void SetUp() override {
+        zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
+        if (vfs.getFileSystems().empty()) vfs.initialize();
+        configHome = std::make_unique<zr::test::ScopedConfigHome>();
+        ASSERT_TRUE(configHome->ok());
+        root = configHome->path();
+        RuntimeFixture::SetUp();
+        zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
+        app = zr::typedCast<PluginApp>(context->app);
+        ASSERT_NE(app, nullptr);
+        driver = new ServerDriver;
+        app->getAudioDevice().initialize(zr::audio_api_select::kDefaultOutput | zr::audio_api_select::kLoopback,
+                                         driver);
+    }
+    void TearDown() override {
+        if (initialized) context->finalize();
+        RuntimeFixture::TearDown();
+        zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
+        configHome.reset();
+    }
+    void initialize() {
+        context->initialize();
+        initialized = true;
+    }
+    void shutDown() {
+        context->finalize();
+        initialized = false;
+    }
+    fs::path folder() const { return fs::path(root) / pluginDescriptor().name; }
+    void writeFile(const char* name, const Bytes& bytes) {
+        fs::create_directories(folder());
+        std::ofstream(folder() / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    Bytes readFile(const char* name) const {
+        std::ifstream in(folder() / name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    static Bytes audioRecord(uint32_t rate, uint32_t frames) {
+        AudioSettings s;
+        s.sampleRate = rate;
+        s.bufferFrames = frames;
+        s.outputMode = AudioDeviceMode::SystemDefault;
+        unsigned char record[kAudioSettingsSize];
+        encodeAudioSettings(s, record);
+        return Bytes(record, record + sizeof record);
+    }
+
+    std::unique_ptr<zr::test::ScopedConfigHome> configHome;
+    std::string root;
+    PluginApp* app = nullptr;
+    ServerDriver* driver = nullptr; // owned by the app's audio device
+    bool initialized = false;
+};
+
+// Planar output buffers a test hands to the audio callback.
+struct OutputBlock {
+    std::vector<float> left, right;
+    zr::BufferView<float> view;
+    OutputBlock(unsigned frames, unsigned channels, float fill) : left(frames, fill), right(frames, fill) {
+        view.channels[0] = left.data();
+        view.channels[1] = channels > 1 ? right.data() : nullptr;
+        view.numChannels = channels;
+        view.numFrames = frames;
+    }
+    static bool anyNonZero(const std::vector<float>& v) {
+        return std::any_of(v.begin(), v.end(), [](float s) { return s != 0.0f; });
+    }
+};
+
+void playBlocks(PluginApp* app, OutputBlock& block, int count) {
+    const zr::BufferView<const float> noInput;
+    for (int i = 0; i < count; ++i) app->standaloneAudioCallback(noInput, block.view);
+}
+
+TEST_F(StandaloneHost, AFirstStartRunsTheDefaultDeviceAtTheServersRateAndSavesOnShutdown) {
+    initialize();
+    ASSERT_TRUE(app->initialized());
+    ASSERT_EQ(driver->opened.size(), 1u);
+    EXPECT_EQ(driver->opened[0].outputDeviceId, 7u) << "the system default output";
+    EXPECT_TRUE(app->getAudioDevice().isRunning());
+    const PluginInstance* instance = app->getInstance();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->setup.sampleRate, 48000.0) << "prepared by the stream start";
+    EXPECT_EQ(instance->setup.maxBlockFrames, 256u);
+    EXPECT_EQ(instance->setup.mainOutputs, 2u);
+    ASSERT_NE(app->getMidiDevice(), nullptr) << "an instrument always listens for notes";
+    EXPECT_FALSE(fs::exists(folder() / "audio.zra")) << "nothing is written before the first frame";
+
+    app->onFrame();
+    const Bytes audio = readFile("audio.zra");
+    ASSERT_EQ(audio.size(), kAudioSettingsSize) << "the stream start is saved at the next frame";
+    const std::optional<AudioSettings> saved = decodeAudioSettings(audio.data(), audio.size());
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->sampleRate, 48000u);
+    EXPECT_EQ(saved->bufferFrames, 256u);
+    EXPECT_EQ(saved->outputMode, AudioDeviceMode::SystemDefault);
+    EXPECT_EQ(saved->outputName, "system");
+    EXPECT_FALSE(fs::exists(folder() / "state.zra")) << "the state waits for suspend or shut-down";
+
+    shutDown();
+    EXPECT_FALSE(driver->runningNow) << "the stream stops at shut-down";
+    EXPECT_FALSE(readFile("state.zra").empty());
+    EXPECT_EQ(app->getMidiDevice(), nullptr);
+}
+
+TEST_F(StandaloneHost, SavedRateAndBlockSizeReachTheDriverOnlyFromAValidFile) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        uint32_t rate;
+        uint32_t frames;
+    };
+    Bytes versionOne = audioRecord(96000, 64);
+    versionOne[4] = 1;
+    Bytes badMagic = audioRecord(96000, 64);
+    badMagic[0] ^= 0xFF;
+    Bytes shortFile = audioRecord(96000, 64);
+    shortFile.pop_back();
+    Bytes longFile = audioRecord(96000, 64);
+    longFile.push_back(0);
+    initialize();
+    ASSERT_FALSE(driver->opened.empty());
+    const uint32_t defaultRate = driver->opened[0].sampleRate;
+    const uint32_t defaultFrames = driver->opened[0].bufferFrames;
+    ASSERT_NE(defaultRate, 96000u);
+    ASSERT_NE(defaultFrames, 64u);
+    const Case cases[] = {
+        {"valid", audioRecord(96000, 64), 96000, 64},
+        {"version 1", versionOne, defaultRate, defaultFrames},
+        {"wrong magic", badMagic, defaultRate, defaultFrames},
+        {"407 bytes", shortFile, defaultRate, defaultFrames},
+        {"409 bytes", longFile, defaultRate, defaultFrames},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        writeFile("audio.zra", c.file);
+        initialize();
+        ASSERT_FALSE(driver->opened.empty());
+        EXPECT_EQ(driver->opened[0].sampleRate, c.rate);
+        EXPECT_EQ(driver->opened[0].bufferFrames, c.frames);
+    }
+}
+
+TEST_F(StandaloneHost, SavedStateComesBackAndAStateFileTheInstanceRefusesIsIgnored) {
+    PluginInstance fresh;
+    ASSERT_TRUE(fresh.init(thisPlugin()));
+    initialize();
+    const unsigned last = app->getInstance()->numParams() - 1;
+    const float changed = app->getInstance()->params.def(last).maxValue;
+    ASSERT_NE(fresh.params.plainValue(last), changed);
+    app->getInstance()->setParamFromUi(last, changed);
+    shutDown();
+    initialize();
+    EXPECT_EQ(app->getInstance()->params.plainValue(last), changed) << "state.zra restored at start-up";
+    shutDown();
+
+    writeFile("state.zra", Bytes{'Z', 'R', 'A', 'S', 1, 2, 3});
+    initialize();
+    EXPECT_TRUE(app->initialized());
+    for (unsigned i = 0; i < fresh.numParams(); ++i)
+        EXPECT_EQ(app->getInstance()->params.plainValue(i), fresh.params.plainValue(i)) << i;
+    fresh.shutdown();
+}
+
+TEST_F(StandaloneHost, ABlockLongerThanPreparedIsSilencedOnlyWhenDirtyAndNotProcessed) {
+    initialize();
+    PluginInstance* instance = app->getInstance();
+    OutputBlock fits(256, 2, 0.0f);
+    playBlocks(app, fits, 1);
+    ASSERT_EQ(instance->lastFrames, 256u);
+
+    OutputBlock dirty(257, 2, 0.5f);
+    dirty.view.hasData = true;
+    playBlocks(app, dirty, 1);
+    EXPECT_FALSE(OutputBlock::anyNonZero(dirty.left));
+    EXPECT_FALSE(OutputBlock::anyNonZero(dirty.right));
+    EXPECT_FALSE(dirty.view.hasData);
+    EXPECT_EQ(instance->lastFrames, 256u) << "the long block was not processed";
+
+    OutputBlock clean(512, 2, 0.5f);
+    clean.view.hasData = false; // promised zero: nothing is touched
+    playBlocks(app, clean, 1);
+    EXPECT_EQ(clean.left[0], 0.5f);
+    EXPECT_EQ(instance->lastFrames, 256u);
+}
+
+TEST_F(StandaloneHost, NotesFromTheMidiDeviceSoundInStereoAndInASingleOutputChannel) {
+    initialize();
+    zr::MidiDevice* midi = app->getMidiDevice();
+    ASSERT_NE(midi, nullptr);
+    for (unsigned channels : {2u, 1u}) {
+        SCOPED_TRACE(channels);
+        OutputBlock silent(256, channels, 0.0f);
+        playBlocks(app, silent, 4);
+        const uint8_t noteOn[3] = {0x90, 60, 110};
+        midi->onIncoming(noteOn, 3);
+        OutputBlock block(256, channels, 0.0f);
+        bool sounded = false;
+        for (int i = 0; i < 40 && !sounded; ++i) {
+            playBlocks(app, block, 1);
+            sounded = OutputBlock::anyNonZero(block.left);
+        }
+        EXPECT_TRUE(sounded) << "the note reached the instance and its output reached channel 0";
+        if (channels == 2) {
+            EXPECT_TRUE(OutputBlock::anyNonZero(block.right));
+        }
+        const uint8_t noteOff[3] = {0x80, 60, 0};
+        midi->onIncoming(noteOff, 3);
+        playBlocks(app, block, 200);
+    }
+}
+
+TEST_F(StandaloneHost, TheDeviceWidgetClassesAreCreatableByName) {
+    initialize();
+    zr::WidgetRegistry& registry = zr::WidgetRegistry::instance();
+    for (const char* name : {"AudioSettingsButton", "ResourceEditorButton", "AudioInputSelect", "AudioOutputSelect"})
+        EXPECT_NE(registry.getEntry(name), nullptr) << name;
+}
+
+TEST_F(StandaloneHost, WithoutAnyDeviceTheEditorIsStillBuilt) {
+    driver->list.clear();
+    initialize();
+    EXPECT_NE(app->getContent(), nullptr);
+    app->onFrame();
+    EXPECT_NE(app->getInstance(), nullptr);
+}
+
+TEST(StandaloneEntry, TheFirstWindowOpensAtTheEditorsDefaultSizeWithNoInstanceData) {
+    int width = 1280, height = 720;
+    EXPECT_EQ(standaloneApplicationInitialize(pluginDescriptor()), nullptr);
+    detached::getInitialWindowSize(width, height);
+    EXPECT_EQ(width, 1400);
+    EXPECT_EQ(height, 449);
+    detached::setInitialWindowSize(0, 0);
+}
+
+// The instrument's placement: 1400 x 449 by default, resizable within
+// 900 x 289 and 4000 x 1284 at its aspect ratio.
+TEST(MainWindowPlacement, TheDefaultSizeShrinksToNinetyPercentOfTheAreaAndIsCentred) {
+    struct Case {
+        const char* what;
+        bool withArea;
+        qk::RectT<int> area;
+        MainWindowPlacement expected;
+    };
+    const Case cases[] = {
+        {"no monitor", false, {}, {1400, 449, 0, 0, true, false}},
+        // Width bound: 0.9 of 1440 over 1400 is 0.926, below the height bound.
+        {"1440 x 900", true, {0, 0, 1440, 900}, {1296, 415, 72, 242, true, true}},
+        {"offset work area", true, {100, 40, 1440, 900}, {1296, 415, 172, 282, true, true}},
+        {"large monitor keeps the default", true, {0, 0, 3840, 2160}, {1400, 449, 1220, 855, true, true}},
+        // Too small for the editor's limits: clamped up to its minimum,
+        // never left of the area, at least 32 below its top.
+        {"small monitor", true, {0, 0, 800, 400}, {900, 289, 0, 55, true, true}},
+        {"empty area", true, {0, 0, 0, 0}, {1400, 449, 0, 0, true, false}},
+    };
+    PluginInstance instance;
+    ASSERT_TRUE(instance.init(thisPlugin()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MainWindowPlacement got = placeMainWindow(instance, c.withArea ? &c.area : nullptr);
+        EXPECT_EQ(got.width, c.expected.width);
+        EXPECT_EQ(got.height, c.expected.height);
+        EXPECT_EQ(got.hasSize, c.expected.hasSize);
+        EXPECT_EQ(got.hasPosition, c.expected.hasPosition);
+        if (c.expected.hasPosition) {
+            EXPECT_EQ(got.x, c.expected.x);
+            EXPECT_EQ(got.y, c.expected.y);
+        }
+    }
+    instance.shutdown();
+}
+
+} // namespace
+} // namespace zra

@@ -1,0 +1,185 @@
+#include "zra/formats/standalone/audio_device_settings_panel.h"
+
+#include "zr/controls/menu/zr_combo_box.h"
+#include "zr/controls/zr_label.h"
+#include "zr/controls/zr_separator.h"
+#include "zr/controls/zr_slider.h"
+#include "zr/layout/zr_box_layout.h"
+#include "zr/widget/widget_event.h"
+#include "zra/formats/standalone/audio_device_lists.h"
+#include "zraudio/device/audio_device.h"
+
+#include <cstdio>
+
+namespace zr {
+
+namespace {
+
+constexpr int kPadding = 10;
+constexpr int kRowSpacing = 10;
+constexpr int kColumnSpacing = 15;
+constexpr int kRateText = 64;
+
+ZRBoxLayout* box(LayoutAxis axis, int spacing) {
+    auto* b = new ZRBoxLayout(axis);
+    b->setSpacing(spacing);
+    return b;
+}
+
+ZRLabel* label(const char* text) {
+    auto* l = new ZRLabel();
+    l->setText(qk::ImmutableString(text));
+    l->setTextAlign(TextAlign::Left);
+    return l;
+}
+
+void append(ZRWidget* parent, ZRWidget* child) {
+    parent->addChildRelative(child, WidgetZRel::Before, nullptr);
+}
+
+ZRComboBox* comboRow(ZRWidget* rows, const char* caption, ZRID id, const char* firstItem) {
+    ZRBoxLayout* row = box(LayoutAxis::X, kColumnSpacing);
+    append(row, label(caption));
+    auto* combo = new ZRComboBox();
+    combo->setID(id);
+    combo->getItems().addStringItem(new StringItem(qk::ImmutableString(firstItem), ZRID(0)));
+    combo->setGravity(Gravity(uint8_t(Gravity::Left) | uint8_t(Gravity::Right)));
+    append(row, combo);
+    append(rows, row);
+    return combo;
+}
+
+void addTaggedItem(ZRComboBox* combo, const char* text, int tag) {
+    auto* item = new StringItem(qk::ImmutableString(text), ZRID(0));
+    item->tag.setInt(tag);
+    combo->getItems().addStringItem(item);
+}
+
+const AudioDeviceInfo* findInfo(const std::vector<AudioDeviceInfo>& list, uint32_t id) {
+    if (id == 0) return nullptr;
+    for (const AudioDeviceInfo& d : list)
+        if (d.id == id) return &d;
+    return nullptr;
+}
+
+} // namespace
+
+ZRAudioDeviceSettingsPanel::ZRAudioDeviceSettingsPanel(AudioDevice& audioDevice) : device(audioDevice) {
+    build();
+    updating = true;
+    apiSelect->getItems().deleteAllItems();
+    for (const AudioAPIName& api : device.getAvailableAudioAPIs())
+        addTaggedItem(apiSelect, api.name.c_str(), int(api.api));
+    updating = false;
+    apiChanged();
+}
+
+ZRAudioDeviceSettingsPanel::~ZRAudioDeviceSettingsPanel() = default;
+
+void ZRAudioDeviceSettingsPanel::build() {
+    ZRBoxLayout* outer = box(LayoutAxis::Y, kRowSpacing);
+    outer->setCSSClassString(qk::ImmutableString("padding"));
+    outer->setGravity(Gravity::All);
+    statusLabel = label("");
+    append(outer, statusLabel);
+    apiSelect = comboRow(outer, "Driver Type", kApiSelectId, "");
+    append(outer, new ZRSeparator());
+    outputSelect = comboRow(outer, "Output Device", kOutputSelectId, "No Device");
+    inputSelect = comboRow(outer, "Input Device", kInputSelectId, "No Device");
+    rateSelect = comboRow(outer, "Samplerate", kRateSelectId, "44100 Hz");
+    ZRBoxLayout* meterRow = box(LayoutAxis::X, kColumnSpacing);
+    append(meterRow, label(""));
+    ZRBoxLayout* meterColumn = box(LayoutAxis::Y, 2);
+    const char* meterIds[4] = {"vuin_left", "vuin_right", "vuout_left", "vuout_right"};
+    for (int i = 0; i < 4; ++i) {
+        meters[i] = new ZRSlider();
+        meters[i]->setID(makeZRID(meterIds[i]));
+        meters[i]->setIgnoreInput(true);
+        meters[i]->setRange({0.0, 1.0});
+        append(meterColumn, meters[i]);
+    }
+    append(meterRow, meterColumn);
+    append(outer, meterRow);
+    outer->setRect(kPadding, kPadding, 500, 350);
+    append(this, outer);
+}
+
+void ZRAudioDeviceSettingsPanel::showDriverStatus() {
+    statusLabel->setText(qk::ImmutableString(device.getDriverStatus()));
+}
+
+void ZRAudioDeviceSettingsPanel::apiChanged() {
+    updating = true;
+    changeCount = device.getChangeCount();
+    selectItemTag(apiSelect, int(device.getAudioAPI().api));
+    buildAudioOutputList(device, outputSelect->getItems());
+    buildAudioInputList(device, inputSelect->getItems());
+    showDriverStatus();
+    updating = false;
+    devicesChanged();
+}
+
+void ZRAudioDeviceSettingsPanel::devicesChanged() {
+    updating = true;
+    const AudioStreamParameters params = device.getStreamParameters();
+    selectItemTag(inputSelect, audioDeviceTag(params, false));
+    selectItemTag(outputSelect, audioDeviceTag(params, true));
+    updateSampleRateList(params);
+    updating = false;
+}
+
+void ZRAudioDeviceSettingsPanel::updateSampleRateList(const AudioStreamParameters& params) {
+    const std::vector<AudioDeviceInfo> list = device.getAudioDevices();
+    const AudioDeviceInfo* in = findInfo(list, params.inputDeviceId);
+    const AudioDeviceInfo* out = findInfo(list, params.outputDeviceId);
+    const uint32_t preferred = in != nullptr ? in->preferredSampleRate : out != nullptr ? out->preferredSampleRate : 0;
+    rateSelect->getItems().deleteAllItems();
+    for (uint32_t rate : device.getSampleRates()) {
+        char text[kRateText] = {};
+        std::snprintf(text, sizeof(text), "%d Hz%s", int(rate), rate == preferred ? " (preferred)" : "");
+        addTaggedItem(rateSelect, text, int(rate));
+    }
+    if (!selectItemTag(rateSelect, int(params.sampleRate))) {
+        char text[kRateText] = {};
+        std::snprintf(text, sizeof(text), "%d Hz", int(params.sampleRate));
+        rateSelect->setText(qk::ImmutableString(text));
+    }
+}
+
+void ZRAudioDeviceSettingsPanel::startSide(bool isOutput) {
+    AudioStreamParameters params = device.getStreamParameters();
+    ZRComboBox* combo = isOutput ? outputSelect : inputSelect;
+    applyAudioDeviceTag(params, isOutput, combo->getSelectedTag().getInt());
+    if (device.start(params)) devicesChanged();
+    else apiChanged();
+}
+
+bool ZRAudioDeviceSettingsPanel::onEvent(const WidgetEvent& event) {
+    const bool ours = event.target == apiSelect || event.target == outputSelect || event.target == inputSelect ||
+                      event.target == rateSelect;
+    if (event.type != EventType::Changed || updating || !ours) return ZRWindowPanel::onEvent(event);
+    if (event.target == apiSelect) {
+        device.setAudioAPI(AudioAPI(apiSelect->getSelectedTag().getInt()), 3);
+        device.start();
+        apiChanged();
+    } else if (event.target == inputSelect || event.target == outputSelect) {
+        startSide(event.target == outputSelect);
+    } else {
+        AudioStreamParameters params = device.getStreamParameters();
+        params.sampleRate = uint32_t(rateSelect->getSelectedTag().getInt());
+        device.start(params);
+        devicesChanged();
+    }
+    return true;
+}
+
+void ZRAudioDeviceSettingsPanel::onProcess(const ProcessProps& props) {
+    if (device.getChangeCount() != changeCount) apiChanged();
+    const float peaks[4] = {device.getInputPeak(0), device.getInputPeak(1), device.getOutputPeak(0),
+                            device.getOutputPeak(1)};
+    for (int i = 0; i < 4; ++i) meters[i]->setValueDouble(meterPosition(peaks[i]));
+    invalidateLayout(3, true);
+    ZRWindowPanel::onProcess(props);
+}
+
+} // namespace zr
