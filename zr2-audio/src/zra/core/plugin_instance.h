@@ -242,6 +242,9 @@ public:
     // any thread, taken with an exchange by the shell's editor timer.
     static constexpr uint32_t kNotifyLatency = 1, kNotifyNoteNames = 2;
     std::atomic<uint32_t> hostNotifications{0};
+    // Set (release order) by the editor when its size limits changed; a
+    // shell's editor timer takes it with an exchange and resizes its view.
+    std::atomic<uint8_t> sizeConstraintsChanged{0};
 
     // Output meter.
     uint8_t meterEnabled = 0;
