@@ -16,6 +16,7 @@
 #undef None
 #undef Bool
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
@@ -66,7 +67,7 @@ protected:
 
     Window makeHostWindow(int width, int height) {
         Window w = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, unsigned(width), unsigned(height), 0, 0,
-                                       0x202020);
+                                       kBackground);
         XMapWindow(host, w);
         XSync(host, False);
         parents.push_back(w);
@@ -130,28 +131,49 @@ protected:
         EXPECT_TRUE(children(parent).empty()) << "the editor window stayed";
     }
 
+    // What the server shows of a top-level window: the part on the screen.
+    XImage* capture(Window w) {
+        XWindowAttributes a = attributes(w);
+        const int width = std::min(a.width, DisplayWidth(host, DefaultScreen(host)) - a.x);
+        const int height = std::min(a.height, DisplayHeight(host, DefaultScreen(host)) - a.y);
+        if (width < 1 || height < 1) return nullptr;
+        return XGetImage(host, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    }
+    // Whether any pixel of the window differs from the host's background
+    // (the editor window covers it).
+    bool drawnOver(Window w) {
+        XImage* image = capture(w);
+        if (!image) return false;
+        bool differs = false;
+        for (int y = 0; y < image->height && !differs; y += 7)
+            for (int x = 0; x < image->width && !differs; x += 7)
+                differs = (XGetPixel(image, x, y) & 0xFFFFFF) != kBackground;
+        XDestroyImage(image);
+        return differs;
+    }
+
     void saveHostWindows() {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         for (size_t i = 0; i < parents.size(); ++i) {
-            const XWindowAttributes a = attributes(parents[i]);
-            XImage* image = XGetImage(host, parents[i], 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes,
-                                      ZPixmap);
+            XImage* image = capture(parents[i]);
             if (!image) continue;
-            std::vector<unsigned char> rgba(size_t(a.width) * size_t(a.height) * 4);
-            for (int y = 0; y < a.height; ++y)
-                for (int x = 0; x < a.width; ++x) {
+            const int width = image->width, height = image->height;
+            std::vector<unsigned char> rgba(size_t(width) * size_t(height) * 4);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
                     const unsigned long p = XGetPixel(image, x, y);
-                    unsigned char* out = &rgba[(size_t(y) * size_t(a.width) + size_t(x)) * 4];
+                    unsigned char* out = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
                     out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p), out[3] = 255;
                 }
             XDestroyImage(image);
             const std::string path = std::string(info->test_suite_name()) + "." + info->name() + "-" +
                                      std::to_string(i) + ".png";
-            if (zr::writePngFile(path.c_str(), rgba.data(), a.width, a.height, zr::PngSpeed::Fast))
+            if (zr::writePngFile(path.c_str(), rgba.data(), width, height, zr::PngSpeed::Fast))
                 std::fprintf(stderr, "host window saved as %s\n", path.c_str());
         }
     }
 
+    static constexpr unsigned long kBackground = 0x202020;
     Display* host = nullptr;
     std::unique_ptr<Bundle> bundle;
     std::vector<Window> parents;
@@ -177,6 +199,9 @@ TEST_F(Vst3EditorWindow, FiftyOpenAndCloseCyclesOnTheHostsLoopLeaveNothingBehind
             // The X connection, the wake descriptor, the native timer and the tick.
             EXPECT_EQ(loop.descriptors.size(), 2u);
             EXPECT_EQ(loop.timers.size(), 2u);
+            if (cycle == 0) {
+                EXPECT_TRUE(until([&] { return drawnOver(parent); }, &loop)) << "the editor window never showed";
+            }
             for (int pass = 0; pass < 3; ++pass) loop.spinOnce(5);
             if (cycle == 1) threadsWhileOpen = threadCount();
             if (cycle > 1) {
