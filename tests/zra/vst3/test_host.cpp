@@ -13,8 +13,8 @@ const char* bundlePath() {
     return ZRA_VST3_BUNDLE;
 }
 
-Bundle::Bundle() {
-    handle_ = dlopen(bundlePath(), RTLD_NOW | RTLD_LOCAL);
+Bundle::Bundle(bool keepMapped) {
+    handle_ = dlopen(bundlePath(), RTLD_NOW | RTLD_LOCAL | (keepMapped ? RTLD_NODELETE : 0));
     if (!handle_) return;
     using GetFactory = IPluginFactory* (*)();
     auto get = reinterpret_cast<GetFactory>(dlsym(handle_, "GetPluginFactory"));

@@ -26,7 +26,9 @@ public:
 
 class Bundle {
 public:
-    Bundle();
+    // keepMapped leaves the library in memory after the last close, so that
+    // the sanitizer can still name its frames when the process ends.
+    explicit Bundle(bool keepMapped = false);
     ~Bundle();
     void* symbol(const char* name) const;
     vst3::IPluginFactory2* factory() const { return factory_; }

@@ -13,6 +13,7 @@
 // Xlib last: its macros clash with names above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <EGL/egl.h>
 #undef None
 #undef Bool
 
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <functional>
 #include <string>
 #include <thread>
@@ -46,15 +48,33 @@ int threadCount() {
     return count;
 }
 
+// The editors' last GL device of a connection terminates its display, and
+// with the last display Mesa unloads its driver, whose own unfreed blocks
+// the leak checker could then not name. The test keeps a display of its own
+// open, as a host's own drawing would, so that the driver stays loaded.
+Display* g_ownConnection = nullptr;
+EGLDisplay g_ownDisplay = EGL_NO_DISPLAY;
+
+void keepGlDriverLoaded() {
+    if (g_ownConnection) return;
+    // Mesa's EGL vendor library too, which the EGL dispatcher unloads at exit.
+    dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
+    g_ownConnection = XOpenDisplay(detached::test::XServer::shared().display());
+    if (!g_ownConnection) return;
+    g_ownDisplay = eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(g_ownConnection));
+    if (g_ownDisplay != EGL_NO_DISPLAY) eglInitialize(g_ownDisplay, nullptr, nullptr);
+}
+
 class Vst3EditorWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!detached::test::XServer::shared().isRunning()) GTEST_SKIP() << "no Xvfb";
+        keepGlDriverLoaded();
         setenv("DISPLAY", detached::test::XServer::shared().display(), 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         host = XOpenDisplay(detached::test::XServer::shared().display());
         ASSERT_NE(host, nullptr);
-        bundle = std::make_unique<Bundle>();
+        bundle = std::make_unique<Bundle>(true);
         ASSERT_TRUE(bundle->loaded());
     }
     void TearDown() override {
