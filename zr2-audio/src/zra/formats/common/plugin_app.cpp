@@ -7,10 +7,8 @@
 #include "zr/runtime/process_frame_state.h"
 #include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
-#include "zra/core/plugin_entry.h"
 #include "zra/widgets/editor.h"
 #include "zra/widgets/editor_content.h"
-#include "zraudio/analysis/wire_visualizers.h"
 
 #include <algorithm>
 
