@@ -31,7 +31,8 @@ public:
     void onInitialize() override {
         zra::PluginApp::onInitialize();
         zr::installDebugWindowShortcuts();
-        options().enableViewports = true;
+        // A host's editor window keeps the framework's own choice.
+        if (!zra::PluginApp::pluginForm()) options().enableViewports = true;
     }
 
     void onLoadResources() override {

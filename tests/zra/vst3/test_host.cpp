@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
+#include <poll.h>
 
 namespace zra::test {
 
@@ -12,8 +13,8 @@ const char* bundlePath() {
     return ZRA_VST3_BUNDLE;
 }
 
-Bundle::Bundle() {
-    handle_ = dlopen(bundlePath(), RTLD_NOW | RTLD_LOCAL);
+Bundle::Bundle(bool keepMapped) {
+    handle_ = dlopen(bundlePath(), RTLD_NOW | RTLD_LOCAL | (keepMapped ? RTLD_NODELETE : 0));
     if (!handle_) return;
     using GetFactory = IPluginFactory* (*)();
     auto get = reinterpret_cast<GetFactory>(dlsym(handle_, "GetPluginFactory"));
@@ -183,6 +184,83 @@ std::string narrow(const TChar* text) {
     for (; *text; ++text)
         out.push_back(static_cast<char>(*text));
     return out;
+}
+
+} // namespace zra::test
+
+namespace zra::test {
+
+using namespace vst3;
+
+tresult ComponentHandler::queryInterface(const TUID iid, void** obj) {
+    *obj = nullptr;
+    if (sameUid(iid, iid::FUnknown) || sameUid(iid, iid::IComponentHandler))
+        *obj = static_cast<IComponentHandler*>(this);
+    else if (offerUnits && sameUid(iid, iid::IUnitHandler))
+        *obj = static_cast<IUnitHandler*>(&units);
+    return *obj ? result::kOk : result::kNoInterface;
+}
+
+tresult RunLoop::queryInterface(const TUID iid, void** obj) {
+    *obj = nullptr;
+    if (!sameUid(iid, iid::FUnknown) && !sameUid(iid, iid::IRunLoop)) return result::kNoInterface;
+    *obj = static_cast<IRunLoop*>(this);
+    addRef();
+    return result::kOk;
+}
+
+tresult RunLoop::registerEventHandler(IEventHandler* handler, int fd) {
+    if (!handler || fd < 0) return result::kInvalidArgument;
+    descriptors.emplace_back(handler, fd);
+    return result::kOk;
+}
+
+tresult RunLoop::unregisterEventHandler(IEventHandler* handler) {
+    std::erase_if(descriptors, [&](const auto& entry) { return entry.first == handler; });
+    return result::kOk;
+}
+
+tresult RunLoop::registerTimer(ITimerHandler* handler, uint64_t ms) {
+    if (refuseTimers) return result::kFalse;
+    if (!handler) return result::kInvalidArgument;
+    timers.emplace_back(handler, ms);
+    return result::kOk;
+}
+
+tresult RunLoop::unregisterTimer(ITimerHandler* handler) {
+    std::erase_if(timers, [&](const auto& entry) { return entry.first == handler; });
+    return result::kOk;
+}
+
+void RunLoop::spinOnce(int maxWaitMs) {
+    std::vector<pollfd> ready;
+    for (const auto& entry : descriptors) ready.push_back({entry.second, POLLIN, 0});
+    int timeout = maxWaitMs;
+    for (const auto& entry : timers) timeout = std::min(timeout, static_cast<int>(entry.second));
+    ::poll(ready.data(), ready.size(), timeout);
+    // Handlers may leave the loop while they are called.
+    const auto calls = descriptors;
+    for (size_t i = 0; i < calls.size() && i < ready.size(); ++i)
+        if (ready[i].revents & POLLIN) calls[i].first->onFDIsSet(calls[i].second);
+    fireTimers();
+}
+
+void RunLoop::fireTimers() {
+    const auto ticks = timers;
+    for (const auto& entry : ticks) entry.first->onTimer();
+}
+
+tresult PlugFrame::queryInterface(const TUID iid, void** obj) {
+    *obj = nullptr;
+    if (loop && sameUid(iid, iid::IRunLoop)) return loop->queryInterface(iid, obj);
+    if (!sameUid(iid, iid::FUnknown) && !sameUid(iid, iid::IPlugFrame)) return result::kNoInterface;
+    *obj = static_cast<IPlugFrame*>(this);
+    return result::kOk;
+}
+
+tresult PlugFrame::resizeView(IPlugView*, ViewRect* rect) {
+    if (rect) requests.push_back(*rect);
+    return answer;
 }
 
 } // namespace zra::test

@@ -26,7 +26,9 @@ public:
 
 class Bundle {
 public:
-    Bundle();
+    // keepMapped leaves the library in memory after the last close, so that
+    // the sanitizer can still name its frames when the process ends.
+    explicit Bundle(bool keepMapped = false);
     ~Bundle();
     void* symbol(const char* name) const;
     vst3::IPluginFactory2* factory() const { return factory_; }
@@ -90,16 +92,80 @@ public:
     vst3::tresult addEvent(vst3::Event& e) override;
 };
 
+// Records the edits and restarts it gets; with `offerUnits` it also answers
+// for the unit handler and records its program list notifications.
 class ComponentHandler final : public HostObject<vst3::IComponentHandler> {
 public:
+    struct Edit {
+        char kind; // 'b' begin, 'p' perform, 'e' end
+        vst3::ParamID id;
+        double value;
+    };
     std::vector<int32_t> restarts;
-    vst3::tresult beginEdit(vst3::ParamID) override { return vst3::result::kOk; }
-    vst3::tresult performEdit(vst3::ParamID, vst3::ParamValue) override { return vst3::result::kOk; }
-    vst3::tresult endEdit(vst3::ParamID) override { return vst3::result::kOk; }
+    std::vector<Edit> edits;
+    bool offerUnits = false;
+    std::vector<std::pair<int32_t, int32_t>> programListChanges;
+
+    vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override;
+    vst3::tresult beginEdit(vst3::ParamID id) override { return edit('b', id, 0.0); }
+    vst3::tresult performEdit(vst3::ParamID id, vst3::ParamValue v) override { return edit('p', id, v); }
+    vst3::tresult endEdit(vst3::ParamID id) override { return edit('e', id, 0.0); }
     vst3::tresult restartComponent(int32_t flags) override {
         restarts.push_back(flags);
         return vst3::result::kOk;
     }
+
+private:
+    vst3::tresult edit(char kind, vst3::ParamID id, double v) {
+        edits.push_back({kind, id, v});
+        return vst3::result::kOk;
+    }
+    class Units final : public HostObject<vst3::IUnitHandler> {
+    public:
+        explicit Units(ComponentHandler& owner) : owner(owner) {}
+        vst3::tresult notifyUnitSelection(vst3::UnitID) override { return vst3::result::kOk; }
+        vst3::tresult notifyProgramListChange(vst3::ProgramListID list, int32_t program) override {
+            owner.programListChanges.emplace_back(list, program);
+            return vst3::result::kOk;
+        }
+        ComponentHandler& owner;
+    };
+    Units units{*this};
+};
+
+// The host's run loop on the test thread: each pass waits for a registered
+// descriptor for at most the shortest timer's interval (bounded), then calls
+// back the ready descriptors and every timer once. Counts references.
+class RunLoop final : public vst3::IRunLoop {
+public:
+    vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override;
+    uint32_t addRef() override { return static_cast<uint32_t>(++refs); }
+    uint32_t release() override { return static_cast<uint32_t>(--refs); }
+    vst3::tresult registerEventHandler(vst3::IEventHandler* handler, int fd) override;
+    vst3::tresult unregisterEventHandler(vst3::IEventHandler* handler) override;
+    vst3::tresult registerTimer(vst3::ITimerHandler* handler, uint64_t ms) override;
+    vst3::tresult unregisterTimer(vst3::ITimerHandler* handler) override;
+
+    void spinOnce(int maxWaitMs = 20);
+    // Only the timers, once each (the controllable clock of the tick tests).
+    void fireTimers();
+
+    std::vector<std::pair<vst3::IEventHandler*, int>> descriptors;
+    std::vector<std::pair<vst3::ITimerHandler*, uint64_t>> timers;
+    bool refuseTimers = false;
+    int refs = 1;
+};
+
+// The host's frame around a view: records resize requests and answers them
+// with `answer`; offers `loop` (none when null) as its run loop.
+class PlugFrame final : public HostObject<vst3::IPlugFrame> {
+public:
+    vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override;
+    vst3::tresult resizeView(vst3::IPlugView* view, vst3::ViewRect* rect) override;
+
+    RunLoop* loop = nullptr;
+    vst3::tresult answer = vst3::result::kOk;
+    std::vector<vst3::ViewRect> requests;
 };
 
 // One plug-in object created through the bundle's factory, initialised,

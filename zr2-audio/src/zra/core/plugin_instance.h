@@ -182,7 +182,8 @@ public:
     int32_t editorFixedHeight = 0;
     float editorAspect = 0.0f;
     // Raised (release order) by the editor when its size limits change; the
-    // window that hosts it takes it with an exchange and fits itself again.
+    // window that hosts it (the standalone window, a shell's view) takes it
+    // with an exchange and fits itself again.
     std::atomic<uint8_t> sizeConstraintsChanged{0};
 
     ProcessSetup setup;

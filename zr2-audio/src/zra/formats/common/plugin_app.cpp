@@ -7,12 +7,9 @@
 #include "zr/runtime/process_frame_state.h"
 #include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
-#include "zra/core/plugin_entry.h"
 #include "zra/formats/common/audio_device_select.h"
-#include "zra/formats/standalone/midi_device.h"
 #include "zra/widgets/editor.h"
 #include "zra/widgets/editor_content.h"
-#include "zraudio/analysis/wire_visualizers.h"
 
 #include <algorithm>
 
@@ -25,12 +22,6 @@ namespace {
 constexpr int32_t kMaxIdleWaitMs = 16;
 // Snap mode 1 for every viewport, whatever its resolution.
 constexpr uint8_t kTextPixelSnapOption = 2;
-
-bool& resourcesLoadedFlag() {
-    static bool withoutEnvironment = false;
-    zr::ProcessEnv* env = zr::ZRSystem::getProcessEnv();
-    return env != nullptr ? env->resourcesLoaded : withoutEnvironment;
-}
 
 // Registered at program load; the framework asks the factories for the
 // application object of each context.
@@ -45,17 +36,13 @@ zr::TypedObject* PluginAppFactory::createApp(zr::Context* context) {
     return createApplication(context);
 }
 
-PluginApp::PluginApp(zr::Context* ctx) : zr::BaseApplication(ctx) {}
-
-PluginApp::~PluginApp() = default;
-
 PluginApp* PluginApp::current() {
     zr::Context* context = zr::ZRSystem::getCurrentContext();
     if (context == nullptr || context->app == nullptr) return nullptr;
     return zr::typedCast<PluginApp>(context->app);
 }
 
-void PluginApp::onInitialize() {
+void PluginApp::registerClasses() {
     registerEditorWidgets();
     zr::registerExtrasWidgets();
     registerDeviceWidgets();
@@ -63,48 +50,36 @@ void PluginApp::onInitialize() {
     zr::GUIDriver::startIfEnabled();
     (context != nullptr ? zr::ZRSystem::getOptions(context) : zr::ZRSystem::getOptions()).textPixelSnap =
         kTextPixelSnapOption;
-    initOk = false;
-    if (!ownInstance.init(thisPlugin())) return;
-    instance = &ownInstance;
-    bool& loaded = resourcesLoadedFlag();
-    if (!loaded) {
-        loaded = true;
-        onLoadResources();
-    }
-    initOk = standaloneInit();
 }
 
-void PluginApp::onShutdown() {
+bool& PluginApp::resourcesLoaded() {
+    static bool withoutEnvironment = false;
+    zr::ProcessEnv* env = zr::ZRSystem::getProcessEnv();
+    return env != nullptr ? env->resourcesLoaded : withoutEnvironment;
+}
+
+void PluginApp::loadResourcesOnce() {
+    bool& loaded = resourcesLoaded();
+    if (loaded) return;
+    loaded = true;
+    onLoadResources();
+}
+
+void PluginApp::onClose(bool&) {}
+
+void PluginApp::releaseEditor() {
     if (editor) {
         editor->destroyContent();
         editor.reset();
     }
     content = nullptr;
-    binder.shutdown();
-    if (zr::ZRViewportRoot* root = zr::ZRSystem::getMainRoot()) zr::wireVisualizers(root->getContentRoot(), nullptr);
-    standaloneShutdown();
-    bool& loaded = resourcesLoadedFlag();
-    if (loaded) {
-        loaded = false;
-        onUnloadResources();
-    }
-    if (instance != nullptr) instance->shutdown();
-    instance = nullptr;
 }
 
-void PluginApp::onClose(bool&) {}
-
-void PluginApp::onSuspend() {
-    if (instance != nullptr) standaloneSaveState();
-}
-
-void PluginApp::onFrame() {
-    if (instance == nullptr) return;
+void PluginApp::frameEditor() {
     if (content && zr::ZRWidget::getFocusedWidget() == nullptr) zr::ZRWidget::setFocusedWidget(content.get(), 0);
     updateEditorFrame(binder, editor.get());
     int32_t& wait = zr::ProcessFrameState::instance().waitTimeoutMs;
     wait = std::min(wait, kMaxIdleWaitMs);
-    standaloneFrame();
 }
 
 void PluginApp::onLoadResources() {}

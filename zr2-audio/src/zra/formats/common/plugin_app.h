@@ -20,9 +20,13 @@ namespace zra {
 
 class Editor;
 
-// The framework's application object of the standalone program: owns the
-// instrument's instance, builds the editor inside its context and drives it
-// once per frame. All calls on the context's UI thread.
+// The framework's application object: builds the instrument's editor inside
+// its context and drives it once per frame. It comes in two forms, chosen by
+// the library a deliverable links: the standalone program's owns the
+// instance and the program's host (zra_app_standalone); the plug-in
+// libraries' takes the instance a shell put on its context and leaves state,
+// sizes and devices to the host (zra_app_plugin). All calls on the
+// context's UI thread.
 class PluginApp : public zr::BaseApplication {
     ZR_TYPED_OBJECT(PluginApp, zr::BaseApplication)
 
@@ -55,9 +59,12 @@ public:
     zr::ZRWidget* getContent() const { return content.get(); }
     // The last onInitialize's answer (the framework ignores it).
     bool initialized() const { return initOk; }
+    // Whether the linked form is the plug-in libraries' one.
+    static bool pluginForm();
 
     // The standalone host's devices; the audio device may be initialised
-    // with another driver before onInitialize (tests).
+    // with another driver before onInitialize (tests). The plug-in form
+    // leaves them unused.
     zr::AudioDevice& getAudioDevice() { return audioDevice; }
     zr::MidiDevice* getMidiDevice() const { return midiDevice.get(); }
     zr::ZRBaseWindow* getAudioSettingsWindow() const;
@@ -78,12 +85,20 @@ public:
     void standaloneShutdown();
 
 protected:
+    // What both forms share: the widget classes, the GUI driver and the
+    // text snap option; the once-per-process resources; releasing the
+    // editor; and the editor's part of a frame.
+    void registerClasses();
+    static bool& resourcesLoaded();
+    void loadResourcesOnce();
+    void releaseEditor();
+    void frameEditor();
 
     PluginInstance* instance = nullptr; // not owned through this pointer
     ParamBinder binder;
     std::unique_ptr<Editor> editor;
     zr::WidgetSafePtr content; // owned by the widget tree
-    PluginInstance ownInstance;
+    std::unique_ptr<PluginInstance> ownInstance; // the standalone form's
     bool initOk = false;
 
 private:

@@ -68,6 +68,11 @@ constexpr Uid IParameterChanges = Uid::make(0xA4779663, 0x0BB64A56, 0xB44384A8, 
 constexpr Uid IParamValueQueue = Uid::make(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);
 constexpr Uid IEventList = Uid::make(0x3A2C4214, 0x346349FE, 0xB2C4F397, 0xB9695A44);
 constexpr Uid IPlugView = Uid::make(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
+constexpr Uid IPlugFrame = Uid::make(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
+constexpr Uid IUnitHandler = Uid::make(0x4B5147F8, 0x4654486B, 0x8DAB30BA, 0x163A3C56);
+constexpr Uid IRunLoop = Uid::make(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
+constexpr Uid IEventHandler = Uid::make(0x561E65C9, 0x13A0496F, 0x813A2C35, 0x654D7983);
+constexpr Uid ITimerHandler = Uid::make(0x10BDD94F, 0x41424774, 0x821FAD8F, 0xECA72CA9);
 } // namespace iid
 
 // Factory records.
@@ -397,7 +402,7 @@ public:
 
 class IComponentHandler : public FUnknown {
 public:
-    static constexpr int32_t kParamValuesChanged = 1 << 2;
+    static constexpr int32_t kParamValuesChanged = 1 << 2, kLatencyChanged = 1 << 3;
     virtual tresult beginEdit(ParamID id) = 0;
     virtual tresult performEdit(ParamID id, ParamValue valueNormalized) = 0;
     virtual tresult endEdit(ParamID id) = 0;
@@ -405,6 +410,69 @@ public:
 };
 
 class IPlugView;
+
+class IUnitHandler : public FUnknown {
+public:
+    virtual tresult notifyUnitSelection(UnitID unitId) = 0;
+    virtual tresult notifyProgramListChange(ProgramListID listId, int32_t programIndex) = 0;
+};
+
+// Editor views.
+struct ViewRect {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+static_assert(sizeof(ViewRect) == 16);
+
+constexpr FIDString kPlatformTypeX11EmbedWindowID = "X11EmbedWindowID";
+
+class IPlugFrame : public FUnknown {
+public:
+    virtual tresult resizeView(IPlugView* view, ViewRect* newSize) = 0;
+};
+
+class IPlugView : public FUnknown {
+public:
+    virtual tresult isPlatformTypeSupported(FIDString type) = 0;
+    virtual tresult attached(void* parent, FIDString type) = 0;
+    virtual tresult removed() = 0;
+    virtual tresult onWheel(float distance) = 0;
+    virtual tresult onKeyDown(TChar key, int16_t keyCode, int16_t modifiers) = 0;
+    virtual tresult onKeyUp(TChar key, int16_t keyCode, int16_t modifiers) = 0;
+    virtual tresult getSize(ViewRect* size) = 0;
+    virtual tresult onSize(ViewRect* newSize) = 0;
+    virtual tresult onFocus(TBool state) = 0;
+    virtual tresult setFrame(IPlugFrame* frame) = 0;
+    virtual tresult canResize() = 0;
+    virtual tresult checkSizeConstraint(ViewRect* rect) = 0;
+};
+
+// The Linux host's run loop, offered by its plug frame: descriptors and
+// timers are called back on the host's main thread.
+class IEventHandler : public FUnknown {
+public:
+    virtual void onFDIsSet(int fd) = 0;
+};
+
+class ITimerHandler : public FUnknown {
+public:
+    virtual void onTimer() = 0;
+};
+
+class IRunLoop : public FUnknown {
+public:
+    virtual tresult registerEventHandler(IEventHandler* handler, int fd) = 0;
+    virtual tresult unregisterEventHandler(IEventHandler* handler) = 0;
+    virtual tresult registerTimer(ITimerHandler* handler, uint64_t milliseconds) = 0;
+    virtual tresult unregisterTimer(ITimerHandler* handler) = 0;
+};
+
+// One virtual table pointer each: the slots above are the whole interface.
+static_assert(sizeof(IPlugView) == sizeof(void*) && sizeof(IPlugFrame) == sizeof(void*) &&
+              sizeof(IRunLoop) == sizeof(void*) && sizeof(IEventHandler) == sizeof(void*) &&
+              sizeof(ITimerHandler) == sizeof(void*) && sizeof(IUnitHandler) == sizeof(void*));
 
 // Host context menus for parameters.
 struct ContextMenuItem {

@@ -3,6 +3,10 @@
 #include "zra/core/param_group.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/state_blob.h"
+#include "zra/formats/vst3/vst3_editor_windows.h"
+#include "zra/formats/vst3/vst3_view.h"
+
+#include "detached/linux/plugin_editor.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,11 +17,15 @@ namespace zra {
 
 using namespace vst3;
 
-Vst3Plugin::Vst3Plugin(const PluginEntry& e) : entry(&e), midi(std::make_unique<MidiBuffer>()) {}
+Vst3Plugin::Vst3Plugin(const PluginEntry& e) : entry(&e), midi(std::make_unique<MidiBuffer>()) {
+    instance.editorOps = &vst3EditorWindowOps();
+    plugin_detached::pluginAddRef();
+}
 
 Vst3Plugin::~Vst3Plugin() {
     if (handler3) handler3->release();
     if (initialised) instance.shutdown();
+    plugin_detached::pluginRelease();
 }
 
 const PluginDescriptor& Vst3Plugin::desc() const {
@@ -559,8 +567,9 @@ int Vst3Plugin::showRequestedParamMenu(IPlugView* view, float scale) {
     return vst3ShowRequestedParamMenu(instance, handler3, view, menuTarget, scale);
 }
 
-IPlugView* Vst3Plugin::createView(FIDString) {
-    return nullptr;
+IPlugView* Vst3Plugin::createView(FIDString name) {
+    if (!name || std::strcmp(name, "editor") != 0) return nullptr;
+    return createVst3View(this);
 }
 
 tresult Vst3Plugin::getMidiControllerAssignment(int32_t bus, int16_t channel, int16_t controller,

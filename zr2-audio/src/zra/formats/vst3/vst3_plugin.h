@@ -109,6 +109,8 @@ public:
     // Once per editor tick: the editor's pending parameter menu, in the host.
     int showRequestedParamMenu(vst3::IPlugView* view, float scale);
     void publishLoadedParams(vst3::IParameterChanges& out, int32_t sampleOffset);
+    // The host's handler (no reference), null before setComponentHandler.
+    vst3::IComponentHandler* componentHandler() const { return handler; }
 
     PluginInstance instance;
 

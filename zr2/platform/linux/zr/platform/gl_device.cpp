@@ -3,10 +3,19 @@
 #include <cstring>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+#include <map>
+#include <mutex>
 
 namespace zr {
 
 namespace {
+
+// Devices on each X connection's display. Such a display is made per
+// connection, so left initialised it would keep the driver's screen (and
+// its rasteriser threads) after the connection closed: the last device of
+// it terminates it.
+std::mutex s_connectionDisplaysMutex;
+std::map<void*, int> s_connectionDisplayUsers;
 
 bool hasClientExtension(const char* name) {
     const char* list = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -73,6 +82,11 @@ std::unique_ptr<GLDevice> GLDevice::openDisplay(void* display, bool windows, std
     if (eglInitialize(display, &major, &minor) == EGL_FALSE) return fail("eglInitialize failed");
     std::unique_ptr<GLDevice> device(new GLDevice());
     device->display = display;
+    if (windows) {
+        std::lock_guard lock(s_connectionDisplaysMutex);
+        ++s_connectionDisplayUsers[display];
+        device->connectionDisplay = true;
+    }
     if (eglBindAPI(EGL_OPENGL_API) == EGL_FALSE) return fail("the EGL display has no desktop OpenGL");
     const EGLint surfaceType = windows ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT;
     const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE,
@@ -101,9 +115,14 @@ GLDevice::~GLDevice() {
     if (display == nullptr) return;
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context != nullptr) eglDestroyContext(display, context);
-    // The display is one per process and other devices may share it: it
-    // stays initialised (terminating it would also unload the driver under
-    // any context still open).
+    // The surfaceless display is one per process and other devices may
+    // share it: it stays initialised (terminating it would also unload the
+    // driver under any context still open).
+    if (!connectionDisplay) return;
+    std::lock_guard lock(s_connectionDisplaysMutex);
+    if (--s_connectionDisplayUsers[display] > 0) return;
+    s_connectionDisplayUsers.erase(display);
+    eglTerminate(display);
 }
 
 bool GLDevice::makeCurrent() {

@@ -42,6 +42,9 @@ private:
     void* context = nullptr;
     void* config = nullptr;
     int glVersion = 0;
+    // Whether the display belongs to an X connection, whose last device
+    // terminates it.
+    bool connectionDisplay = false;
 };
 
 } // namespace zr

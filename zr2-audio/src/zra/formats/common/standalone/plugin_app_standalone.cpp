@@ -9,6 +9,7 @@
 #include "zr/runtime/zr_system.h"
 #include "zra/core/channel_layout.h"
 #include "zra/core/plugin_descriptor.h"
+#include "zra/core/plugin_entry.h"
 #include "zra/core/process_setup.h"
 #include "zra/core/state_blob.h"
 #include "zra/formats/standalone/audio_device_settings_window.h"
@@ -17,13 +18,15 @@
 #include "zra/formats/standalone/settings_files.h"
 #include "zra/formats/standalone/window_fit.h"
 #include "zra/formats/standalone/window_settings.h"
+#include "zra/widgets/editor.h"
+#include "zraudio/analysis/wire_visualizers.h"
 
 #include <algorithm>
 #include <cstring>
 
-// The standalone host's share of the application object: settings files,
-// the audio and MIDI devices, the main window's geometry and the per-block
-// call into the instance.
+// The standalone program's form of the application object, which owns the
+// instance, and its host: settings files, the audio and MIDI devices, the
+// main window's geometry and the per-block call into the instance.
 namespace zra {
 
 namespace {
@@ -41,6 +44,48 @@ const char* pluginName(const PluginInstance& instance) {
 }
 
 } // namespace
+
+PluginApp::PluginApp(zr::Context* ctx) : zr::BaseApplication(ctx) {}
+
+PluginApp::~PluginApp() = default;
+
+bool PluginApp::pluginForm() {
+    return false;
+}
+
+void PluginApp::onInitialize() {
+    registerClasses();
+    initOk = false;
+    ownInstance = std::make_unique<PluginInstance>();
+    if (!ownInstance->init(thisPlugin())) return;
+    instance = ownInstance.get();
+    loadResourcesOnce();
+    initOk = standaloneInit();
+}
+
+void PluginApp::onShutdown() {
+    releaseEditor();
+    binder.shutdown();
+    if (zr::ZRViewportRoot* root = zr::ZRSystem::getMainRoot()) zr::wireVisualizers(root->getContentRoot(), nullptr);
+    standaloneShutdown();
+    bool& loaded = resourcesLoaded();
+    if (loaded) {
+        loaded = false;
+        onUnloadResources();
+    }
+    if (instance != nullptr) instance->shutdown();
+    instance = nullptr;
+}
+
+void PluginApp::onSuspend() {
+    if (instance != nullptr) standaloneSaveState();
+}
+
+void PluginApp::onFrame() {
+    if (instance == nullptr) return;
+    frameEditor();
+    standaloneFrame();
+}
 
 void standaloneSizeConstraint(void* context, int* width, int* height) {
     auto* instance = static_cast<PluginInstance*>(context);

@@ -1,0 +1,133 @@
+// The application object as the plug-in libraries link it: it takes the
+// instance a shell put on its context, builds the editor at once, leaves
+// the instance and the viewports option alone and keeps the resources while
+// any plug-in instance lives.
+#include "support/runtime_fixture.h"
+#include "zr/file/virtual_file_system.h"
+#include "zr/runtime/process_frame_state.h"
+#include "zr/runtime/viewport.h"
+#include "zr/runtime/viewport_root.h"
+#include "zra/core/plugin_entry.h"
+#include "zra/formats/common/plugin_app.h"
+#include "zra/widgets/editor.h"
+
+#include "detached/linux/plugin_editor.h"
+
+#include <gtest/gtest.h>
+
+namespace zra {
+namespace {
+
+class CountingApp : public PluginApp {
+public:
+    using PluginApp::PluginApp;
+    void onLoadResources() override { ++loads; }
+    void onUnloadResources() override { ++unloads; }
+    int loads = 0;
+    int unloads = 0;
+};
+
+// A UI context as the native layer makes one for an editor window: the
+// shell's initialised instance is its data.
+class PluginFormApp : public zr::test::RuntimeFixture {
+protected:
+    void SetUp() override {
+        zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
+        if (vfs.getFileSystems().empty()) vfs.initialize();
+        RuntimeFixture::SetUp();
+        zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
+        ASSERT_TRUE(instance.init(thisPlugin()));
+        app = zr::typedCast<PluginApp>(context->app);
+        ASSERT_NE(app, nullptr);
+    }
+    void TearDown() override {
+        if (initialized) context->finalize();
+        RuntimeFixture::TearDown();
+        zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
+        instance.shutdown();
+    }
+    void initialize(bool withInstance = true) {
+        context->instanceData = withInstance ? &instance : nullptr;
+        context->initialize();
+        initialized = true;
+    }
+    int32_t& idleWait() { return zr::ProcessFrameState::instance().waitTimeoutMs; }
+
+    PluginInstance instance;
+    PluginApp* app = nullptr;
+    bool initialized = false;
+};
+
+TEST_F(PluginFormApp, IsTheInstrumentsObjectInItsPluginForm) {
+    EXPECT_TRUE(PluginApp::pluginForm());
+    EXPECT_STREQ(app->className(), "OrvaneApp");
+    EXPECT_TRUE(app->isOfTypeId(PluginApp::staticTypeId()));
+}
+
+TEST_F(PluginFormApp, BuildsTheEditorForTheContextsInstanceAtOnce) {
+    zr::ZRSystem::getOptions().enableViewports = false;
+    initialize();
+    EXPECT_TRUE(app->initialized());
+    EXPECT_EQ(app->getInstance(), &instance);
+    ASSERT_NE(app->getContent(), nullptr);
+    EXPECT_EQ(app->getContent()->getParent(), zr::ZRSystem::getMainRoot()->getContentRoot());
+    EXPECT_EQ(app->getBinder().getInstance(), &instance);
+    EXPECT_TRUE(zr::ProcessEnv::ms_processEnv.resourcesLoaded);
+    EXPECT_EQ(zr::ZRSystem::getOptions().textPixelSnap, 2);
+    EXPECT_FALSE(zr::ZRSystem::getOptions().enableViewports) << "the viewports option is left alone";
+    ASSERT_NE(context->getMainViewport(), nullptr);
+    EXPECT_TRUE(context->getMainViewport()->wantVisibilityPolling);
+}
+
+TEST_F(PluginFormApp, WithoutAnInstanceTheObjectStaysEmpty) {
+    initialize(false);
+    EXPECT_FALSE(app->initialized());
+    EXPECT_EQ(app->getInstance(), nullptr);
+    EXPECT_EQ(app->getEditor(), nullptr);
+    EXPECT_EQ(app->getContent(), nullptr);
+    EXPECT_FALSE(zr::ProcessEnv::ms_processEnv.resourcesLoaded) << "nothing to show, nothing loaded";
+    idleWait() = 100;
+    app->onFrame();
+    EXPECT_EQ(idleWait(), 100);
+}
+
+TEST_F(PluginFormApp, FramesDriveTheEditor) {
+    initialize();
+    zr::ZRWidget::setFocusedWidget(nullptr, 0);
+    idleWait() = 100;
+    app->onFrame();
+    EXPECT_EQ(idleWait(), 16);
+    EXPECT_EQ(zr::ZRWidget::getFocusedWidget(), app->getContent());
+}
+
+TEST_F(PluginFormApp, ShutdownReleasesTheEditorButNotTheShellsInstance) {
+    initialize();
+    context->finalize();
+    initialized = false;
+    EXPECT_EQ(app->getInstance(), nullptr);
+    EXPECT_EQ(app->getEditor(), nullptr);
+    EXPECT_EQ(app->getContent(), nullptr);
+    EXPECT_EQ(app->getBinder().getInstance(), nullptr);
+    EXPECT_NE(instance.descriptor, nullptr) << "the shell owns the instance";
+}
+
+TEST_F(PluginFormApp, ResourcesStayWhileAnyInstanceLives) {
+    context->instanceData = &instance;
+    CountingApp first(context), second(context);
+    plugin_detached::pluginAddRef();
+    plugin_detached::pluginAddRef();
+    first.onInitialize();
+    second.onInitialize();
+    EXPECT_EQ(first.loads + second.loads, 1) << "once per process";
+    plugin_detached::pluginRelease();
+    first.onShutdown();
+    EXPECT_EQ(first.unloads + second.unloads, 0) << "another instance still has an editor";
+    EXPECT_TRUE(zr::ProcessEnv::ms_processEnv.resourcesLoaded);
+    plugin_detached::pluginRelease();
+    second.onShutdown();
+    EXPECT_EQ(first.unloads + second.unloads, 1);
+    EXPECT_FALSE(zr::ProcessEnv::ms_processEnv.resourcesLoaded);
+}
+
+} // namespace
+} // namespace zra
