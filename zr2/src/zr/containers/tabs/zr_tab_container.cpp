@@ -274,6 +274,7 @@ void ZRTabContainer::setCurrentPage(int index, bool force) {
             if (currentPage || force) setCurrentPage(static_cast<ZRWidget*>(nullptr), force);
             cachedIndex = index;
             cachedIndexValid = true;
+            pendingValue = index;
             return;
         }
         if (!force && page == currentPage.get()) return;

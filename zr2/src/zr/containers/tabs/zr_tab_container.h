@@ -206,6 +206,8 @@ private:
     Align tabAlignment = Align::Top;
     mutable int cachedIndex = -1;
     mutable bool cachedIndexValid = false;
+    // A value set before any page existed, applied once the pages are read.
+    int pendingValue = -1;
     bool keyboardNavigation = true;
     bool wrapNavigation = false;
     bool movableTabs = false;

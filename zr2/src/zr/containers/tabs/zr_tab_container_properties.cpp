@@ -59,7 +59,10 @@ void ZRTabContainer::onInflate(const InflateInfo& info) {
 
 void ZRTabContainer::onChildrenInflated(const InflateInfo&) {
     // A value read before the pages existed waits in the cache.
-    if (cachedIndexValid && cachedIndex >= 0) setValue(cachedIndex);
+    // (adding the pages cleared the cache itself, so it is kept apart).
+    const int value = pendingValue;
+    pendingValue = -1;
+    if (value >= 0) setValue(value);
 }
 
 // ---- Reflected properties ---------------------------------------------------------------
