@@ -22,7 +22,7 @@ public:
         names.clear();
         registerDefaultWidgets();
         registerTabWidgets();
-        tc = new ZRTabContainer();
+        tc = make();
         tc->setRect(0, 0, 400, 300);
         panel->addChildRelative(tc, WidgetZRel::Before, nullptr);
         tc->addEventHandler(
@@ -32,6 +32,7 @@ public:
             },
             7);
     }
+    virtual ZRTabContainer* make() { return new ZRTabContainer(); }
     // A page named by its id, its tab titled the same.
     ZRWidget* page(const std::string& name) {
         auto* p = new ZRWidget();

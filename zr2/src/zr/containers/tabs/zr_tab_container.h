@@ -9,10 +9,11 @@
 
 namespace zr {
 
-// Shows one of several pages and a bar of tab buttons, one per page, along
-// one edge. Pages and buttons stay in step through additions, removals,
-// replacements and moves; tabs switch pages by mouse, overflow menu and
-// keyboard, and may be dragged to reorder or out of the bar.
+// A stack of pages with a strip of tabs on one side; only the chosen page
+// is shown. Each page keeps a reference to its tab, so the two are matched
+// whatever is inserted, taken out, swapped or reordered. The user picks a
+// page with a click, from the overflow list or by key, and may drag tabs to
+// new places or off the strip.
 class ZRTabContainer : public ZRWidget {
     ZR_TYPED_OBJECT(ZRTabContainer, ZRWidget)
 
