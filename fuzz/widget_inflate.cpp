@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "zr/containers/tabs/tab_widget_registrations.h"
 #include "zr/controls/menu/menu_widget_registrations.h"
 #include "zr/controls/menu/zr_combo_box.h"
 #include "zr/controls/menu/zr_menu_button.h"
@@ -95,6 +96,7 @@ zr::Context* setUp() {
     zr::registerDefaultWidgets();
     zr::registerAudioWidgets();
     zr::registerMenuWidgets();
+    zr::registerTabWidgets();
     zr::registerTextWidgets();
     return context;
 }
