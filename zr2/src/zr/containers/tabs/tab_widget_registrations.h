@@ -2,7 +2,7 @@
 
 namespace zr {
 
-// Registers the tab container by class name with the widget registry; safe
+// Registers the tab container and the document tab bar by class name with the widget registry; safe
 // to call more than once.
 void registerTabWidgets();
 
