@@ -323,15 +323,21 @@ TEST_F(TabContainerTest, ResourceTextBuildsPagesAndAppliesTheValueAfterThem) {
 }
 
 TEST_F(TabContainerTest, ScrollTweenRevealsATabOnTheRenderClock) {
-    tc->setMaxTabWidth(150);
     tc->setTabDistribution(LayoutDistribution::Preferred);
-    for (const char* n : {"a", "b", "c", "d", "e", "f"}) addPage(n);
     {
         AnimationBlocker blocker(true);
+        for (const char* n : {"a", "b", "c", "d", "e", "f"}) {
+            addPage(n);
+            LayoutParams p;
+            p.setWidth(150);
+            p.setHeight(24);
+            tc->getTabButtonAtIndex(tc->getNumPages() - 1)->setLayoutParams(p);
+        }
+        tc->getTabButtonLayout()->setSpacing(0);
         layout();
     }
     const int range = tc->getTabButtonLayout()->getOverflowRange();
-    if (range <= 0) GTEST_SKIP() << "tabs fit without fonts that give them width";
+    ASSERT_EQ(range, 6 * 150 - 400);
     context->renderTime = 5.0;
     tc->scrollTabIntoView(5);
     ASSERT_TRUE(tc->isScrollTweenActive());
