@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "zr/containers/dock/dock_widget_registrations.h"
 #include "zr/containers/tabs/tab_widget_registrations.h"
 #include "zr/controls/menu/menu_widget_registrations.h"
 #include "zr/controls/menu/zr_combo_box.h"
@@ -97,6 +98,7 @@ zr::Context* setUp() {
     zr::registerAudioWidgets();
     zr::registerMenuWidgets();
     zr::registerTabWidgets();
+    zr::registerDockWidgets();
     zr::registerTextWidgets();
     return context;
 }
