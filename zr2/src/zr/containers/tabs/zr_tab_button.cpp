@@ -15,6 +15,7 @@ namespace zr {
 namespace {
 
 constexpr ZRID kTabGroup = makeZRID("tab");
+constexpr ZRID kTabClose = makeZRID("tab-close");
 
 int nearest(double v) { return int(std::lround(v)); }
 
@@ -58,16 +59,25 @@ bool ZRTabButton::startAnimationsDying() {
     return true;
 }
 
-bool ZRTabButton::onEvent(const WidgetEvent& event) {
+bool ZRTabButton::onEvent(const WidgetEvent& original) {
     // The container may delete or move this button while handling.
     WidgetSafePtr self(this);
+    // Presses on the label count as presses on the tab; the close button
+    // keeps its own identity.
+    WidgetEvent event = original;
+    if (event.target != this && event.target != nullptr && isAncestorOf(event.target)) {
+        bool inClose = false;
+        for (ZRWidget* w = event.target; w != nullptr && w != this; w = w->getParent())
+            inClose |= w->getID() == kTabClose;
+        if (!inClose) event.target = this;
+    }
     if (ZRTabContainer* container = ZRTabContainer::getTabContainerFromTabButton(this)) {
         if (container->handleTabDragEvent(event)) return true;
         if (!self) return true;
         if (container->handleTabEvent(event)) {
             // The press still captures the pointer, so moves and the release
             // come back here.
-            if (self && event.type == EventType::MouseDown) ZRButton::onEvent(event);
+            if (self && event.type == EventType::MouseDown) ZRButton::onEvent(original);
             return true;
         }
         if (!self) return true;
@@ -77,7 +87,7 @@ bool ZRTabButton::onEvent(const WidgetEvent& event) {
         if (!self) return true;
         if (container->handleTabEvent(event)) return true;
     }
-    return ZRButton::onEvent(event);
+    return ZRButton::onEvent(original);
 }
 
 // ---- ZRTabButtonLayout ----------------------------------------------------------------------
