@@ -1,6 +1,7 @@
 #include "support/runtime_fixture.h"
 #include "zr/containers/dock/dock_tree_text.h"
 #include "zr/containers/dock/zr_dock_container.h"
+#include "zr/containers/dock/zr_dock_tab_container.h"
 #include "zr/containers/dock/zr_dock_window.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/widget/widget_animation_manager.h"
@@ -38,10 +39,22 @@ protected:
         root.reset();
         RuntimeFixture::TearDown();
     }
+    // "Gab" puts b into a tab group with a (the group made when a has none).
+    void group(ZRDockWindow* into, ZRDockWindow* page) {
+        ZRDockTabContainer* g = ZRDockTabContainer::getFromWindow(into);
+        if (g == nullptr) {
+            g = new ZRDockTabContainer();
+            into->getParent()->replaceChild(g, into, InvokeInfo::Internal);
+            g->addDockWindow(into);
+        }
+        if (ZRWidget* parent = page->getParent()) parent->removeChild(page);
+        g->addDockWindow(page);
+    }
     void run(const std::string& ops) {
         AnimationBlocker blocker(true);
         for (size_t i = 0; i + 1 < ops.size(); i += 2) {
             ZRDockWindow* w = windows[ops[i + 1]];
+            if (ops[i] == 'G') group(w, windows[ops[i + 2]]), ++i;
             switch (ops[i]) {
             case 'L': dock->dockWindowToSide(w, DockSlot::Left); break;
             case 'R': dock->dockWindowToSide(w, DockSlot::Right); break;
@@ -56,6 +69,11 @@ protected:
             if (WidgetAnimationManager* animations = WidgetAnimationManager::current())
                 animations->deletePendingWidgets();
         }
+    }
+
+    static std::string nameOfCurrent(ZRTabContainer* tabs) {
+        ZRWidget* page = tabs->getCurrentPageWidget();
+        return page != nullptr ? std::string(page->getText().view()) : "";
     }
 
     std::unique_ptr<ZRWidget> root;
@@ -84,6 +102,13 @@ TEST_F(DockContainerTest, SequencesOfSideDocksAndRemovalsShapeTheTree) {
         {"LaTb-a-b", "root"},
         {"LaTbRc-a", "x[y[y7[b] root] x14[c]]"},
         {"La-aTa", "y[y7[a] root]"},
+        {"LaGab", "x[x13[{a b}] root]"},
+        {"LaGabGac", "x[x13[{a b c}] root]"},
+        {"LaGab-b", "x[x13[a] root]"},
+        {"LaGab-a", "x[x13[b] root]"},
+        {"LaGabGac-a", "x[x13[{b c}] root]"},
+        {"LaGab-a-b", "root"},
+        {"LaRcGab-c", "x[x13[{a b}] root]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ops);
@@ -105,6 +130,41 @@ TEST_F(DockContainerTest, DockingMarksTheWindowAndKeepsItsFloatingRectangle) {
     EXPECT_EQ(ZRDockSubLayout::getFromWindow(a)->getGravity(), Gravity(13));
     EXPECT_EQ(ZRDockSubLayout::getLastDockLayoutAncestor(a), &dock->outerLayout);
     EXPECT_EQ(ZRDockContainer::getFirstDockContainerAncestor(a), dock);
+}
+
+TEST_F(DockContainerTest, ExpandingAGroupPutsItsPagesInItsPlaceInOrder) {
+    run("LaGabGac");
+    auto* g = ZRDockTabContainer::getFromWindow(windows['a']);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->getTabAlignment(), Align::Bottom);
+    EXPECT_EQ(std::string(g->getTabButtonAtIndex(1)->getText().view()), "b") << "tabs take the window titles";
+    EXPECT_EQ(nameOfCurrent(g), "c") << "a page added becomes current";
+    {
+        AnimationBlocker blocker(true);
+        g->removeAndExpandPagesIntoParent();
+    }
+    EXPECT_EQ(dockTreeText(*dock), "x[x13[a b c] root]");
+    EXPECT_EQ(g->getParent(), nullptr) << "the first page took the group's place";
+    EXPECT_EQ(g->getNumPages(), 0);
+    delete g;
+}
+
+TEST_F(DockContainerTest, ATabCloseButtonKillsItsPageWithoutACloseRequest) {
+    run("LaGab");
+    auto* g = ZRDockTabContainer::getFromWindow(windows['b']);
+    ASSERT_NE(g, nullptr);
+    auto* tab = typedCast<ZRDockTabButton>(g->getTabButtonFromPageWidget(windows['b']));
+    ASSERT_NE(tab, nullptr);
+    WidgetSafePtr b(windows['b']);
+    WidgetEvent click(EventType::Click);
+    {
+        AnimationBlocker blocker(true);
+        tab->getCloseButton().invokeEvent(click);
+        if (WidgetAnimationManager* animations = WidgetAnimationManager::current())
+            animations->deletePendingWidgets();
+    }
+    EXPECT_TRUE(b.get() == nullptr || b->isDying());
+    windows.erase('b');
 }
 
 TEST_F(DockContainerTest, ACentreSlotIsRefusedBeforeTheWindowMoves) {

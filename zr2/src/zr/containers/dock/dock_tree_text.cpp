@@ -1,11 +1,20 @@
 #include "zr/containers/dock/dock_tree_text.h"
 
 #include "zr/containers/dock/zr_dock_container.h"
+#include "zr/containers/dock/zr_dock_tab_container.h"
 
 namespace zr {
 
 std::string dockTreeText(const ZRWidget* node, const ZRDockContainer& container) {
     if (node == &container.contentRoot) return "root";
+    if (auto* group = typedCast<ZRDockTabContainer>(const_cast<ZRWidget*>(node))) {
+        std::string out = "{";
+        for (int i = 0; ZRWidget* page = group->getPageWidgetAtIndex(i); ++i) {
+            if (i > 0) out += " ";
+            out += dockTreeText(page, container);
+        }
+        return out + "}";
+    }
     auto* layout = typedCast<ZRDockSubLayout>(const_cast<ZRWidget*>(node));
     if (layout == nullptr) return std::string(node->getText().view());
     std::string out = layout->getAxis() == LayoutAxis::X ? "x" : "y";
