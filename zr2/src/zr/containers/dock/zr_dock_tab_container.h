@@ -23,8 +23,9 @@ public:
     void removeAndExpandPagesIntoParent();
 };
 
-// A tab of a dock tab group: it has its own close button, and dragging it
-// out of the bar tears its page off as a floating window that follows.
+// The tab of one docked window in a group, with a close button of its own.
+// Pulled far enough away, it takes its window along as a floating window
+// under the pointer until the release.
 class ZRDockTabButton : public ZRButton {
     ZR_TYPED_OBJECT(ZRDockTabButton, ZRButton)
 
