@@ -1,13 +1,15 @@
-// Drives a dock container through random side docks and removals of a few
-// windows and checks the tree after each step: the outer layout holds one
-// child, no column stays empty, no collapsing wrapper keeps a single child,
-// the content root and every docked window are reached exactly once, and
-// the widget count returns to where it was once the container is gone.
+// Drives a dock container through random side docks, tab groupings and
+// removals of a few windows and checks the tree after each step: the outer
+// layout holds one child, no column stays empty, no collapsing wrapper
+// keeps a single child, no tab group has fewer than two pages, the content
+// root and every docked window are reached exactly once, and the widget
+// count returns to where it was once the container is gone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "zr/containers/dock/zr_dock_container.h"
+#include "zr/containers/dock/zr_dock_tab_container.h"
 #include "zr/containers/dock/zr_dock_window.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/runtime/context.h"
@@ -25,6 +27,14 @@ void walk(const zr::ZRWidget* node, const zr::ZRDockContainer& dock, int& roots,
     for (int i = 0; i < kWindows; ++i)
         if (node == windows[i]) ++seen[i];
     if (node == &dock.contentRoot) ++roots;
+    if (auto* group = zr::typedCast<zr::ZRDockTabContainer>(const_cast<zr::ZRWidget*>(node))) {
+        if (group->getNumPages() < 2) std::abort();
+        for (int i = 0; zr::ZRWidget* page = group->getPageWidgetAtIndex(i); ++i) {
+            if (group->getTabButtonFromPageWidget(page) == nullptr) std::abort();
+            walk(page, dock, roots, seen, windows);
+        }
+        return;
+    }
     auto* layout = zr::typedCast<zr::ZRDockSubLayout>(const_cast<zr::ZRWidget*>(node));
     if (layout == nullptr || node == &dock.contentRoot) return;
     using AutoDelete = zr::ZRDockSubLayout::AutoDelete;
@@ -80,7 +90,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < size && i < 64; ++i) {
             zr::ZRDockWindow* w = windows[(data[i] >> 3) % kWindows];
             const int op = data[i] & 7;
-            if (op < 5) {
+            zr::ZRDockWindow* other = windows[((data[i] >> 3) + 1 + (i % (kWindows - 1))) % kWindows];
+            if (op == 7 && w->isDocked() && other != w) {
+                // Groups the other window with this one.
+                zr::ZRDockTabContainer* group = zr::ZRDockTabContainer::getFromWindow(w);
+                if (group == nullptr) {
+                    group = new zr::ZRDockTabContainer();
+                    w->getParent()->replaceChild(group, w, zr::InvokeInfo::Internal);
+                    group->addDockWindow(w);
+                }
+                // Taking the other window out may dissolve its own group, and
+                // with it this one when they are the same: then w is regrouped.
+                zr::WidgetSafePtrT<zr::ZRDockTabContainer> alive(group);
+                if (zr::ZRWidget* parent = other->getParent()) parent->removeChild(other);
+                other->setDockedState(false);
+                if (alive && !alive->isDying()) {
+                    alive->addDockWindow(other);
+                } else {
+                    root->addChildRelative(other, zr::WidgetZRel::Before, nullptr);
+                }
+            } else if (op == 7) {
+            } else if (op < 5) {
                 dock->dockWindowToSide(w, kSlots[op]);
             } else if (w->isDocked()) {
                 w->getParent()->removeChild(w);
