@@ -3,12 +3,15 @@
 #include "zr/containers/dock/zr_dock_container.h"
 #include "zr/containers/dock/zr_dock_tab_container.h"
 #include "zr/containers/dock/zr_dock_window.h"
+#include "zr/containers/window_settings.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/widget/widget_animation_manager.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -55,6 +58,14 @@ protected:
         for (size_t i = 0; i + 1 < ops.size(); i += 2) {
             ZRDockWindow* w = windows[ops[i + 1]];
             if (ops[i] == 'G') group(w, windows[ops[i + 2]]), ++i;
+            // "lba": b docks onto the left of a; r, t, b and c likewise.
+            if (const char* at = std::strchr("lrtbc", ops[i]); at != nullptr && ops[i] != 0) {
+                constexpr DockSlot kSlot[] = {DockSlot::Left, DockSlot::Right, DockSlot::Top, DockSlot::Bottom,
+                                              DockSlot::Center};
+                accepted.push_back(w->dockTo(windows[ops[i + 2]], kSlot[at - "lrtbc"]));
+                ++i;
+            }
+            if (ops[i] == 'u') w->undock(false, {});
             switch (ops[i]) {
             case 'L': dock->dockWindowToSide(w, DockSlot::Left); break;
             case 'R': dock->dockWindowToSide(w, DockSlot::Right); break;
@@ -79,6 +90,7 @@ protected:
     std::unique_ptr<ZRWidget> root;
     ZRDockContainer* dock = nullptr;
     std::map<char, ZRDockWindow*> windows;
+    std::vector<bool> accepted;
 };
 
 TEST_F(DockContainerTest, SequencesOfSideDocksAndRemovalsShapeTheTree) {
@@ -109,6 +121,18 @@ TEST_F(DockContainerTest, SequencesOfSideDocksAndRemovalsShapeTheTree) {
         {"LaGabGac-a", "x[x13[{b c}] root]"},
         {"LaGab-a-b", "root"},
         {"LaRcGab-c", "x[x13[{a b}] root]"},
+        {"Lalba", "x[x13[b a] root]"},
+        {"Larba", "x[x13[a b] root]"},
+        {"Latba", "x[y13[b a] root]"},
+        {"Labba", "x[y13[a b] root]"},
+        {"Lacba", "x[x13[{a b}] root]"},
+        {"LaLbtcb", "x[y13[c b] x13[a] root]"},
+        {"Lalbatcb", "x[x13[y[c b] a] root]"},
+        {"Lacbarca", "x[x13[{a b} c] root]"},
+        {"Lacbacca", "x[x13[{a b c}] root]"},
+        {"Lalbaub", "x[x13[a] root]"},
+        {"Laua", "root"},
+        {"Lacbaub", "x[x13[a] root]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ops);
@@ -165,6 +189,44 @@ TEST_F(DockContainerTest, ATabCloseButtonKillsItsPageWithoutACloseRequest) {
     }
     EXPECT_TRUE(b.get() == nullptr || b->isDying());
     windows.erase('b');
+}
+
+TEST_F(DockContainerTest, RefusedDocksChangeNothing) {
+    run("La");
+    ZRDockWindow* a = windows['a'];
+    ZRDockWindow* b = windows['b'];
+    EXPECT_FALSE(b->dockTo(windows['c'], DockSlot::Left)) << "a floating target needs a container window";
+    EXPECT_FALSE(b->dockTo(nullptr, DockSlot::Left));
+    b->setIsDockable(false);
+    EXPECT_FALSE(b->dockTo(a, DockSlot::Left));
+    b->setIsDockable(true);
+    a->setIsDockTarget(false);
+    EXPECT_FALSE(b->dockTo(a, DockSlot::Left));
+    a->setIsDockTarget(true);
+    a->setWindowSetting(window_setting::kMaximized, true);
+    EXPECT_FALSE(a->canReceiveDock(DockSlot::Center, b)) << "a maximized window refuses every dock";
+    a->setWindowSetting(window_setting::kMaximized, false);
+    EXPECT_EQ(dockTreeText(*dock), "x[x13[a] root]");
+    EXPECT_EQ(b->getParent(), root.get());
+    EXPECT_FALSE(b->isDocked());
+}
+
+TEST_F(DockContainerTest, UndockingFloatsAtTheRestoreSize) {
+    run("La");
+    ZRDockWindow* a = windows['a'];
+    EXPECT_TRUE(a->isDocked());
+    EXPECT_EQ(a->getGravity(), Gravity::All);
+    EXPECT_TRUE(a->getPreferredSize(SizeConstraints()).prefWidth == 350);
+    {
+        AnimationBlocker blocker(true);
+        a->undock(false, {5, 7});
+    }
+    EXPECT_FALSE(a->isDocked());
+    EXPECT_EQ(a->getParent(), root.get());
+    EXPECT_EQ(a->getRect().w, 200);
+    EXPECT_EQ(a->getRect().h, 150);
+    EXPECT_TRUE((a->getWindowSettings() & window_setting::kResizable) != 0);
+    EXPECT_EQ(dockTreeText(*dock), "root");
 }
 
 TEST_F(DockContainerTest, ACentreSlotIsRefusedBeforeTheWindowMoves) {
