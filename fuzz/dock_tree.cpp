@@ -1,5 +1,5 @@
-// Drives a dock container through random side docks, tab groupings and
-// removals of a few windows and checks the tree after each step: the outer
+// Drives a dock container through random side docks, docks onto other
+// windows, tab groupings, undocks and removals of a few windows and checks the tree after each step: the outer
 // layout holds one child, no column stays empty, no collapsing wrapper
 // keeps a single child, no tab group has fewer than two pages, the content
 // root and every docked window are reached exactly once, and the widget
@@ -110,8 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     root->addChildRelative(other, zr::WidgetZRel::Before, nullptr);
                 }
             } else if (op == 7) {
+            } else if (op == 6) {
+                w->dockTo(other, kSlots[(data[i] >> 5) % 5]);
             } else if (op < 5) {
                 dock->dockWindowToSide(w, kSlots[op]);
+            } else if (w->isDocked() && (i & 1) != 0) {
+                w->undock(false, {});
             } else if (w->isDocked()) {
                 w->getParent()->removeChild(w);
                 w->setDockedState(false);

@@ -4,6 +4,7 @@
 #include "zr/runtime/animation_manager.h"
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/widget/widget_animation_manager.h"
 
 namespace zr {
 
@@ -72,7 +73,15 @@ void ZRDockTabContainer::onPageRemoved(ZRWidget* page) {
     ZRTabContainer::onPageRemoved(page);
     if (getNumPages() > 1 || getParent() == nullptr) return;
     removeAndExpandPagesIntoParent();
-    if (getNumPages() == 0 && !isDying()) die();
+    if (getNumPages() != 0 || isDying()) return;
+    // Called from inside the content root's removal: the group may not be
+    // deleted under it, so it dies at the frame's next safe point.
+    if (WidgetAnimationManager* animations = WidgetAnimationManager::current()) {
+        setFlag(wflag::kDying, true);
+        animations->queueWidgetForDeletion(this);
+        return;
+    }
+    die();
 }
 
 } // namespace zr

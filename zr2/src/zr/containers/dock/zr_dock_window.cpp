@@ -103,25 +103,36 @@ void ZRDockWindow::finishDock(bool wasActive) {
     onDocked(true);
 }
 
-void ZRDockWindow::besideReference(ZRDockSubLayout* layout, ZRWidget* reference, DockSlot slot) {
+void ZRDockWindow::leaveForDock() {
+    // Undocking floats the window on the root; from there it is taken too.
+    if (docked) undock(true, {});
+    takeFromParent();
+}
+
+void ZRDockWindow::besideReference(ZRWidget* reference, ZRDockWindow* target, DockSlot slot) {
+    // Leaving first: this window's own box may collapse and move the
+    // reference, or dissolve the group it names, so both are found again.
+    WidgetSafePtr ref(reference);
+    WidgetSafePtr targetAlive(target);
+    leaveForDock();
+    ZRWidget* r = ref && !ref->isDying() ? ref.get() : targetAlive.get();
+    auto* layout = r != nullptr ? typedCast<ZRDockSubLayout>(r->getParent()) : nullptr;
+    if (layout == nullptr) return;
     const LayoutAxis axis = dockSlotAxis(slot);
     const WidgetZRel rel = dockSlotLeads(slot) ? WidgetZRel::Before : WidgetZRel::After;
     if (layout->getChildCount() >= 2 && layout->getAxis() != axis) {
         ZRDockSubLayout* inner = ZRDockSubLayout::createAutoDeleteLayout(ZRDockSubLayout::AutoDelete::One);
         inner->setAxis(axis);
-        layout->replaceChild(inner, reference, InvokeInfo::Normal);
-        undock(true, {});
-        takeFromParent();
+        layout->replaceChild(inner, r, InvokeInfo::Normal);
         {
             AnimationBlocker blocker(true);
-            inner->addContentChildRelative(reference, WidgetZRel::Before, nullptr, InvokeInfo::Internal);
+            inner->addContentChildRelative(r, WidgetZRel::Before, nullptr, InvokeInfo::Internal);
         }
-        inner->addContentChildRelative(this, rel, reference, InvokeInfo::Internal);
+        inner->addContentChildRelative(this, rel, r, InvokeInfo::Internal);
         return;
     }
     layout->setAxis(axis);
-    takeFromParent();
-    layout->addContentChildRelative(this, rel, reference, InvokeInfo::Normal);
+    layout->addContentChildRelative(this, rel, r, InvokeInfo::Normal);
 }
 
 bool ZRDockWindow::dockTo(ZRDockWindow* target, DockSlot slot) {
@@ -131,27 +142,36 @@ bool ZRDockWindow::dockTo(ZRDockWindow* target, DockSlot slot) {
     // Floating targets need a container window of their own, which this
     // tree does not make: such a dock is refused before anything moves.
     if (layout == nullptr && group == nullptr) return false;
+    // Already a page of that group: there is nothing to join.
+    if (group != nullptr && slot == DockSlot::Center && ZRDockTabContainer::getFromWindow(this) == group)
+        return false;
     const bool wasActive = isActive();
     checkStoreRestoreRect();
     deactivate(2);
     WidgetSafePtr alive(this);
     if (group != nullptr && (slot == DockSlot::Center || typedCast<ZRDockSubLayout>(group->getParent()) == nullptr)) {
-        undock(true, {});
-        takeFromParent();
-        group->addDockWindow(this);
+        WidgetSafePtrT<ZRDockTabContainer> groupAlive(group);
+        WidgetSafePtr targetAlive(target);
+        leaveForDock();
+        if (groupAlive && !groupAlive->isDying()) {
+            groupAlive->addDockWindow(this);
+        } else if (targetAlive) {
+            // The group dissolved as this window left it: beside the target.
+            besideReference(targetAlive.get(), target, DockSlot::Right);
+        }
     } else if (group != nullptr) {
-        besideReference(static_cast<ZRDockSubLayout*>(group->getParent()), group, slot);
+        besideReference(group, target, slot);
     } else if (slot == DockSlot::Center) {
         auto* made = new ZRDockTabContainer();
         layout->replaceChild(made, target, InvokeInfo::Internal);
         made->addDockWindow(target);
-        undock(true, {});
-        takeFromParent();
-        made->addDockWindow(this);
+        WidgetSafePtrT<ZRDockTabContainer> madeAlive(made);
+        leaveForDock();
+        if (madeAlive) madeAlive->addDockWindow(this);
     } else {
-        besideReference(layout, target, slot);
+        besideReference(target, target, slot);
     }
-    if (!alive || getParent() == nullptr) return true;
+    if (!alive || getParent() == nullptr || getParent() == getParentRoot()) return true;
     finishDock(wasActive);
     return true;
 }

@@ -47,7 +47,9 @@ public:
 
 private:
     void takeFromParent();
-    void besideReference(ZRDockSubLayout* layout, ZRWidget* reference, DockSlot slot);
+    // Out of the tree or off the root, ready to go in elsewhere.
+    void leaveForDock();
+    void besideReference(ZRWidget* reference, ZRDockWindow* target, DockSlot slot);
     void finishDock(bool wasActive);
 
     qk::RectT<int> restoreRect;
