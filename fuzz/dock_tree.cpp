@@ -1,9 +1,10 @@
 // Drives a dock container through random side docks, docks onto other
-// windows, tab groupings, undocks and removals of a few windows and checks the tree after each step: the outer
-// layout holds one child, no column stays empty, no collapsing wrapper
-// keeps a single child, no tab group has fewer than two pages, the content
-// root and every docked window are reached exactly once, and the widget
-// count returns to where it was once the container is gone.
+// windows, tab groupings, undocks and removals of a few windows, and checks
+// the tree after each step: the outer layout holds one child, no column
+// stays empty, no collapsing wrapper keeps a single child, no tab group has
+// fewer than two pages, the content root and every docked window are
+// reached exactly once, and the widget count returns to where it was once
+// the container is gone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
