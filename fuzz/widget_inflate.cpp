@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "zr/containers/dock/dock_widget_registrations.h"
+#include "zr/containers/tabs/tab_widget_registrations.h"
 #include "zr/controls/compound/compound_widget_registrations.h"
 #include "zr/controls/menu/menu_widget_registrations.h"
 #include "zr/controls/menu/zr_combo_box.h"
@@ -97,6 +99,8 @@ zr::Context* setUp() {
     zr::registerDefaultWidgets();
     zr::registerAudioWidgets();
     zr::registerMenuWidgets();
+    zr::registerTabWidgets();
+    zr::registerDockWidgets();
     zr::registerTextWidgets();
     zr::registerListWidgets();
     zr::registerCompoundWidgets();

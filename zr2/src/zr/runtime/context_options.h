@@ -81,6 +81,27 @@ struct ContextOptions {
     double windowAnimDurationRestore = 0.4;
     qk::Easing windowAnimEasingMaximize = qk::Easing::EaseOutExpo;
     qk::Easing windowAnimEasingRestore = qk::Easing::EaseOutExpo;
+    // Docking and tabs: pointer travel before a drag starts (design units
+    // where marked), tweens of docking and undocking, of the dock buttons
+    // and of the drop region, the pause before a drag over overlapping
+    // targets switches to the other one, and the size of a pane docked at
+    // a side.
+    uint16_t mouseViewportDragThreshold = 6;
+    uint16_t undockMouseThreshold = 10;
+    uint16_t undockTouchThreshold = 40;
+    uint16_t dragMouseThreshold = 5;
+    uint16_t dragTouchThreshold = 20;
+    uint16_t mouseDragThreshold = 5;
+    double windowAnimDurationUndock = 0.5;
+    double windowAnimDurationDock = 0.5;
+    qk::Easing windowAnimEasingUndock = qk::Easing::EaseOutExpo;
+    qk::Easing windowAnimEasingDock = qk::Easing::EaseOutExpo;
+    double windowDockDragSwitchDelayTime = 1.0;
+    double windowAnimDurationDockButtons = 0.2;
+    qk::Easing windowAnimEasingDockButtons = qk::Easing::EaseOutCubic;
+    double windowAnimDurationDockRectFadeIn = 0.3;
+    double windowAnimDurationDockRectFadeOut = 0.3;
+    int32_t dockSideDockPreferredSize = 350;
     // Popups: the margin kept to the edges of the area, in design units, and
     // where a popup lives by default (1 auto, 2 platform window, 3 in the
     // viewport).

@@ -1,0 +1,86 @@
+#include "window_app.h"
+#include "zr/containers/tabs/tab_widget_registrations.h"
+#include "zr/containers/tabs/zr_tab_container.h"
+
+#include <gtest/gtest.h>
+
+// A tab container in a real window: dragging the first tab past the second
+// one's centre swaps them, and the tab now in front still shows its own
+// page when clicked.
+
+namespace e2e {
+namespace {
+
+const char* const kTabs = "ZRTabContainer\n"
+                          "\tid tabs\n"
+                          "\tmovable-tabs true\n"
+                          "\tmovable-tabs-animation false\n"
+                          "\ttab-distribution preferred\n"
+                          "\tlp\n"
+                          "\t\twidth 300\n"
+                          "\t\theight 160\n"
+                          "\tZRWidget\n"
+                          "\t\tid pageA\n"
+                          "\t\ttab-title A\n"
+                          "\tZRWidget\n"
+                          "\t\tid pageB\n"
+                          "\t\ttab-title B\n"
+                          "\tZRWidget\n"
+                          "\t\tid pageC\n"
+                          "\t\ttab-title C\n";
+
+const char* const kTabsSheet = "#root { background-color: #202020 }"
+                               "#pageA { background-color: #c04040 }"
+                               "#pageB { background-color: #40c040 }"
+                               "#pageC { background-color: #4040c0 }";
+
+using TabsWindowConcurrent = WindowApp;
+
+TEST_F(TabsWindowConcurrent, DraggingATabReordersAndClicksStillPickTheirPages) {
+    zr::registerTabWidgets();
+    open(320, 200, kTabs, kTabsSheet);
+    if (HasFatalFailure()) return;
+    auto* tabs = zr::typedCast<zr::ZRTabContainer>(widget("tabs"));
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        zr::LayoutParams p;
+        p.setWidth(80);
+        p.setHeight(24);
+        tabs->getTabButtonAtIndex(i)->setLayoutParams(p);
+    }
+    // The tabs grow into their slots over the process clock.
+    for (int i = 0; i < 40; ++i) step(1.0 / 60);
+    settle();
+    const qk::RectT<int> page = windowRect("pageA");
+    const Screenshot before = capture();
+    ASSERT_TRUE(nearColour(before.at(page.x + page.w / 2, page.y + page.h / 2), 0xC04040, 8))
+        << saveLastFrame("first-page");
+
+    const qk::RectT<int> first = tabs->getTabButtonAtIndex(0)->getRectInRoot();
+    const qk::RectT<int> second = tabs->getTabButtonAtIndex(1)->getRectInRoot();
+    const int y = first.y + first.h / 2;
+    pointerTo(first.x + first.w / 2, y);
+    settle(1);
+    button(1, true);
+    settle(1);
+    for (int x = first.x + first.w / 2 + 10; x <= second.x + second.w / 2 + 20; x += 10) {
+        pointerTo(x, y);
+        settle(1);
+    }
+    button(1, false);
+    settle(2);
+    ASSERT_EQ(tabs->getPageWidgetAtIndex(0)->getID(), zr::makeZRID("pageB")) << "pages follow the tabs";
+    ASSERT_EQ(std::string(tabs->getTabButtonAtIndex(0)->getText().view()), "B");
+    ASSERT_EQ(std::string(tabs->getTabButtonAtIndex(1)->getText().view()), "A");
+
+    const qk::RectT<int> front = tabs->getTabButtonAtIndex(0)->getRectInRoot();
+    click(front.x + front.w / 2, front.y + front.h / 2);
+    settle(2);
+    EXPECT_EQ(tabs->getCurrentPage(), 0);
+    const Screenshot after = capture();
+    EXPECT_TRUE(nearColour(after.at(page.x + page.w / 2, page.y + page.h / 2), 0x40C040, 8))
+        << saveLastFrame("after-reorder");
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,14 @@
+#include "zr/containers/dock/dock_widget_registrations.h"
+
+#include "zr/containers/dock/zr_dock_container.h"
+#include "zr/resource/property/widget_registry.h"
+
+namespace zr {
+
+void registerDockWidgets() {
+    WidgetRegistry& registry = WidgetRegistry::instance();
+    if (registry.isRegistered("ZRDockContainer")) return;
+    registry.registerWidget<ZRDockContainer>(ZRValue::Null);
+}
+
+} // namespace zr
