@@ -1,0 +1,274 @@
+#include "zr/tree/tree_builder.h"
+
+#include "zr/tree/tree_geometry.h"
+#include "zr/tree/zr_tree_view.h"
+
+#include <algorithm>
+
+namespace zr {
+
+TreeBuilder::~TreeBuilder() = default;
+
+void TreeBuilder::queueFullReset() {
+    fullResetQueued = true;
+    mutationsQueued = true;
+    layoutDirty = true;
+}
+
+int TreeBuilder::visibleRowCount() const { return view.getNumExpandedRows(); }
+
+void TreeBuilder::dropAllRows() {
+    for (size_t i = built.size(); i-- > 0;) view.removeRowWidget(built[i]);
+    built.clear();
+}
+
+void TreeBuilder::closeLimbo() {
+    limboOpen = false;
+    std::vector<ZRVirtualTreeRow*> parked;
+    parked.swap(limbo);
+    for (ZRVirtualTreeRow* row : parked) view.finalizeRemovedRow(row);
+}
+
+void TreeBuilder::update() {
+    if (!anyDirty()) return;
+    limboOpen = !fullResetQueued;
+    if (fullResetQueued) {
+        dropAllRows();
+        view.setRowHeightEstimate(0);
+        view.setContentHeight(0);
+    }
+    fullResetQueued = false;
+    mutationsQueued = false;
+    rowsStale = false;
+    build();
+    windowDirty = false;
+    layoutDirty = false;
+    scrollInfoDirty = false;
+    closeLimbo();
+}
+
+namespace {
+
+// The item at a visible pre-order row: through the tree state for a tree,
+// the root's child for a flat list.
+ItemIndex indexAtRow(ZRTreeView& view, int row) {
+    ItemSource* source = view.getSource();
+    if (source == nullptr) return ItemIndex::kInvalidIndex;
+    if (view.getIsTree()) return view.getTreeState().getItemIndexFromPreOrderRow(row);
+    return source->getIndexChild(row, view.getRootIndex());
+}
+
+ItemIndex nextRow(ZRTreeView& view, const ItemIndex& index) {
+    if (view.getIsTree()) return view.getTreeState().nextPreOrder(index);
+    return index.source->getIndexNext(index);
+}
+
+int levelOf(ZRTreeView& view, const ItemIndex& index) {
+    if (!view.getIsTree()) return 0;
+    const ItemIndex root = view.getRootIndex();
+    int level = 0;
+    for (ItemIndex p = index.source->getIndexParent(index); p.isValid() && !(p == root);
+         p = p.source->getIndexParent(p))
+        ++level;
+    return level;
+}
+
+// The parents of an item below the view's root, outermost first.
+std::vector<ItemIndex> ancestorsOf(ZRTreeView& view, const ItemIndex& index) {
+    std::vector<ItemIndex> out;
+    if (!index.isValid() || !view.getIsTree()) return out;
+    const ItemIndex root = view.getRootIndex();
+    for (ItemIndex p = index.source->getIndexParent(index); p.isValid() && !(p == root);
+         p = p.source->getIndexParent(p))
+        out.push_back(p);
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+void TreeBuilder::build() {
+    rowsCreatedLastBuild = 0;
+    rowsReusedLastBuild = 0;
+    const int rows = view.getSource() != nullptr ? visibleRowCount() : 0;
+    if (rows <= 0) {
+        dropAllRows();
+        view.setContentHeight(0);
+        view.setVerticalRange(0);
+        updateStickyRows();
+        return;
+    }
+    const double pitch = view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0;
+    const int height = view.getViewportHeight();
+    const int64_t maxPos = std::max<int64_t>(0, treegeom::roundAway(rows * pitch) - height);
+    const int64_t pos = std::clamp<int64_t>(view.getScrollPosition(), 0, maxPos);
+    const treegeom::RowBand band =
+        treegeom::bandForPosition(pos, height, view.getCacheExtentMinPx(), pitch, rows);
+
+    // Rows whose item went away leave; the others are renumbered.
+    std::vector<ZRVirtualTreeRow*> old;
+    old.swap(built);
+    for (ZRVirtualTreeRow*& row : old) {
+        const ItemIndex now = row->tracked.get();
+        if (!now.isValid()) {
+            view.removeRowWidget(row);
+            row = nullptr;
+        } else if (!(now == row->getItemIndex())) {
+            view.updateRowWidget(row, now, ItemSource::IndexChanged);
+        }
+    }
+    auto take = [&](const ItemIndex& index, int preOrder) {
+        ZRVirtualTreeRow* row = nullptr;
+        for (ZRVirtualTreeRow*& r : old) {
+            if (r != nullptr && r->getItemIndex() == index) {
+                row = r;
+                r = nullptr;
+                ++rowsReusedLastBuild;
+                break;
+            }
+        }
+        if (row == nullptr) {
+            row = view.createRowWidget(index, unsigned(levelOf(view, index)));
+            ++rowsCreatedLastBuild;
+        }
+        row->setLevel(unsigned(levelOf(view, index)));
+        row->setExpandedFlag(view.getIsTree() && view.isIndexExpanded(index) &&
+                             index.source->getHasChildren(index));
+        row->preOrderRow = preOrder;
+        built.push_back(row);
+    };
+
+    // The parents of the first row in view are built too, so they can stick.
+    const int firstInView = std::clamp(int(pos / std::max(pitch, 1.0)), 0, rows - 1);
+    const ItemIndex topIndex = indexAtRow(view, firstInView);
+    if (view.getEnableStickyScroll()) {
+        std::vector<ItemIndex> parents = ancestorsOf(view, topIndex);
+        if (int(parents.size()) > view.getStickyScrollMaxRows()) parents.resize(size_t(view.getStickyScrollMaxRows()));
+        for (const ItemIndex& p : parents) {
+            const int r = view.getTreeState().numVisibleRowsBefore(p);
+            if (r < band.first) take(p, r);
+        }
+    }
+    ItemIndex index = indexAtRow(view, band.first);
+    for (int r = band.first; r <= band.last && index.isValid(); ++r) {
+        take(index, r);
+        index = nextRow(view, index);
+    }
+    for (ZRVirtualTreeRow* r : old)
+        if (r != nullptr) view.removeRowWidget(r);
+
+    // Measure the band, then fold it into the estimate.
+    int64_t sum = 0;
+    int measured = 0;
+    for (ZRVirtualTreeRow* row : built)
+        if (row->preOrderRow >= band.first) {
+            sum += row->innerPrefHeightWithGap();
+            ++measured;
+        }
+    if (measured > 0) view.setRowHeightEstimate(treegeom::smoothEstimate(view.getRowHeightEstimate(),
+                                                                         double(sum) / measured));
+    const double est = view.getRowHeightEstimate();
+    view.setContentHeight(treegeom::roundAway(rows * est));
+    view.setVerticalRange(std::max<int64_t>(0, view.getContentHeight() - height));
+    placeRows(band.first);
+    updateStickyRows();
+}
+
+void TreeBuilder::placeRows(int firstRow) {
+    const double est = std::max(view.getRowHeightEstimate(), 1.0);
+    const int width = view.getRootContainer().getRect().w;
+    int y = int(treegeom::roundAway(firstRow * est));
+    for (ZRVirtualTreeRow* row : built) {
+        const int h = row->innerPrefHeightWithGap();
+        if (row->preOrderRow < firstRow) {
+            row->setRect(0, int(treegeom::roundAway(row->preOrderRow * est)), width, h);
+            continue;
+        }
+        row->setRect(0, y, width, h);
+        y += h;
+    }
+    view.getRootContainer().setChildTranslation(-int(view.getScrollPosition()));
+}
+
+int TreeBuilder::predictedStickyHeight(const ItemIndex& index) const {
+    if (!view.getEnableStickyScroll() || !view.getIsTree() || !index.isValid()) return 0;
+    const int count = std::min(int(ancestorsOf(view, index).size()), view.getStickyScrollMaxRows());
+    const double est = view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0;
+    return int(std::min<int64_t>(treegeom::roundAway(count * est), view.getViewportHeight() / 2));
+}
+
+void TreeBuilder::updateStickyRows() {
+    std::vector<ZRTreeView::StickyRow> next;
+    int stackHeight = 0;
+    const int64_t pos = view.getScrollPosition();
+    if (view.getEnableStickyScroll() && view.getIsTree() && !built.empty()) {
+        // The row under the viewport top, then its chain of parents.
+        ZRVirtualTreeRow* top = nullptr;
+        for (ZRVirtualTreeRow* r : built)
+            if (r->getRect().y + r->getRect().h > pos && r->getRect().y <= pos + r->getRect().h) {
+                if (top == nullptr || r->preOrderRow > top->preOrderRow) top = r;
+                if (r->getRect().y <= pos) continue;
+                break;
+            }
+        std::vector<ZRVirtualTreeRow*> chainRows;
+        std::vector<treegeom::StickyCandidate> chain;
+        if (top != nullptr) {
+            std::vector<ItemIndex> parents = ancestorsOf(view, top->getItemIndex());
+            if (top->isExpanded()) parents.push_back(top->getItemIndex());
+            const double est = std::max(view.getRowHeightEstimate(), 1.0);
+            for (const ItemIndex& p : parents) {
+                ZRVirtualTreeRow* row = nullptr;
+                for (ZRVirtualTreeRow* r : built)
+                    if (r->getItemIndex() == p) row = r;
+                if (row == nullptr) break;
+                const int first = row->preOrderRow;
+                const int last = first + view.getTreeState().numVisibleDescendants(p);
+                int64_t bottom = treegeom::roundAway((last + 1) * est);
+                for (ZRVirtualTreeRow* r : built)
+                    if (r->preOrderRow == last) bottom = r->getRect().y + r->getRect().h;
+                chainRows.push_back(row);
+                chain.push_back({int(row->getRect().y - pos), row->getRect().h,
+                                 int(std::clamp<int64_t>(bottom - pos, -1000000, 1000000))});
+            }
+        }
+        const std::vector<treegeom::StickyPlace> placed =
+            treegeom::placeStickyHeaders(chain, view.getViewportHeight(), view.getStickyScrollMaxRows(), pos);
+        for (size_t i = 0; i < placed.size(); ++i) {
+            ZRTreeView::StickyRow s;
+            s.row = chainRows[i];
+            s.offset = placed[i].y;
+            next.push_back(std::move(s));
+            stackHeight = placed[i].y + chain[i].headerHeight;
+        }
+    }
+    view.setStickyRows(std::move(next), stackHeight);
+}
+
+void TreeBuilder::updateScrollIntoView(const ItemIndex& index, int padding) {
+    if (!index.isValid() || index.id == ItemIndex::kRootId || index.source != view.getSource()) return;
+    if (anyDirty()) update();
+    const ItemIndex target = view.getIsTree() ? view.getTreeState().getFirstParentVisibleInTree(index) : index;
+    if (!target.isValid()) return;
+    const double est = view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0;
+    int64_t top, bottom;
+    if (ZRVirtualTreeRow* row = view.getRowWidget(target); row != nullptr && !row->isSticky()) {
+        top = row->getRect().y;
+        bottom = top + row->getRect().h;
+    } else {
+        const int r = view.getIsTree() ? view.getTreeState().numVisibleRowsBefore(target) : target.row;
+        top = treegeom::roundAway(r * est);
+        bottom = treegeom::roundAway(r * est + est);
+    }
+    treegeom::ScrollIntoView geometry;
+    geometry.position = view.getScrollPosition();
+    geometry.maxPosition = view.getScrollInfo().y.max;
+    geometry.viewportHeight = view.getViewportHeight();
+    geometry.stickyStack = view.getStickyHeaderHeight();
+    const int64_t p = treegeom::scrollToShow(geometry, top, bottom, predictedStickyHeight(target), padding);
+    if (p == geometry.position) return;
+    view.setScrollPosition(p);
+    windowDirty = true;
+    update();
+}
+
+} // namespace zr
