@@ -20,9 +20,122 @@ TEST_F(TreeViewBand, LargeFlatSourceBuildsOnlyTheViewportRows) {
     EXPECT_EQ(view->getContentHeight(), 2000000);
     EXPECT_EQ(view->getScrollInfo().y.max, 2000000 - 200);
     const std::vector<Placed> top = placed();
-    ASSERT_EQ(top.size(), 11u);
+    ASSERT_EQ(top.size(), 10u);
     for (size_t i = 0; i < top.size(); ++i) EXPECT_EQ(top[i], (Placed{idOf({int(i)}), int(i) * 20}));
-    EXPECT_LE(cells.cellsCreated, 11);
+    EXPECT_EQ(cells.cellsCreated, 10);
+}
+
+} // namespace
+} // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+// Scrolling by less than the band keeps every row that stays in it: only
+// the uncovered edge gets new widgets.
+TEST_F(TreeViewBand, SmallScrollReusesTheOverlappingRows) {
+    fill(1000);
+    bind();
+    frames();
+    std::vector<ZRVirtualTreeRow*> before = view->getTreeBuilder().getBuiltRows();
+    scrollTo(50);
+    const TreeBuilder& b = view->getTreeBuilder();
+    // Rows 2..12 cover 50..250: rows 2..9 stay, 10 to 12 are new.
+    ASSERT_EQ(placed().front(), (Placed{idOf({2}), -10}));
+    ASSERT_EQ(placed().back(), (Placed{idOf({12}), 190}));
+    EXPECT_EQ(b.rowsCreatedLastBuild, 3);
+    EXPECT_EQ(b.rowsReusedLastBuild, 8);
+    for (ZRVirtualTreeRow* r : b.getBuiltRows())
+        if (r->getItemIndex().row <= 9) {
+            EXPECT_NE(std::find(before.begin(), before.end(), r), before.end());
+        }
+}
+
+// A jump far away builds from the estimated row. The rows that left
+// wait in the pool, and the next jump takes them from there, cells and all.
+TEST_F(TreeViewBand, JumpBuildsAroundTheEstimatedRowAndReusesThePool) {
+    fill(100000);
+    bind();
+    frames();
+    scrollTo(1000000);
+    const std::vector<Placed> p = placed();
+    ASSERT_EQ(p.size(), 10u);
+    EXPECT_EQ(p.front(), (Placed{idOf({50000}), 0}));
+    EXPECT_EQ(view->getPooledRowCount(), 10u);
+    const int made = cells.cellsCreated;
+    scrollTo(view->getScrollInfo().y.max);
+    EXPECT_EQ(placed().back(), (Placed{idOf({99999}), 180}));
+    EXPECT_EQ(view->getTreeBuilder().rowsCreatedLastBuild, 10);
+    EXPECT_EQ(cells.cellsCreated, made);
+    EXPECT_EQ(view->getPooledRowCount(), 10u);
+}
+
+// A table of scroll positions and the rows they show, in a tree with
+// expanded parents: the band is the slice of the visible pre-order.
+TEST_F(TreeViewBand, BuiltRowsAreTheBandsSliceOfThePreOrder) {
+    fill(20, 3);
+    bind();
+    view->setEnableStickyScroll(false);
+    frames();
+    for (int r : {0, 4, 7}) view->setIndexExpanded(source.at({r}), true);
+    frames();
+    std::vector<uint64_t> order;
+    naivePreOrder(source.getRootIndex(), order);
+    ASSERT_EQ(order.size(), 29u);
+    ASSERT_EQ(view->getNumExpandedRows(), 29);
+    struct Case {
+        int64_t scroll;
+        int firstRow;
+        int lastRow;
+    };
+    for (const Case c : {Case{0, 0, 9}, Case{15, 0, 10}, Case{200, 10, 19}, Case{380, 19, 28}}) {
+        scrollTo(c.scroll);
+        std::vector<uint64_t> ids;
+        for (const Placed& p : placed()) ids.push_back(p.id);
+        std::vector<uint64_t> want(order.begin() + c.firstRow, order.begin() + c.lastRow + 1);
+        EXPECT_EQ(ids, want) << "scroll " << c.scroll;
+        EXPECT_EQ(placed().front().y, c.firstRow * 20 - int(view->getScrollPosition())) << "scroll " << c.scroll;
+    }
+}
+
+// The level indents the cells; expanders show only on rows with children.
+TEST_F(TreeViewBand, RowsIndentByLevelAndShowExpandersOnParents) {
+    fill(3, 2);
+    bind();
+    frames();
+    view->setIndexExpanded(source.at({1}), true);
+    frames();
+    ZRVirtualTreeRow* parent = view->getRowWidget(source.at({1}));
+    ZRVirtualTreeRow* child = view->getRowWidget(source.at({1, 0}));
+    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(parent->getLevel(), 0u);
+    EXPECT_EQ(child->getLevel(), 1u);
+    EXPECT_TRUE(parent->isExpanded());
+    EXPECT_EQ(parent->getExpander().getVisibility(), Visibility::Visible);
+    EXPECT_EQ(child->getExpander().getVisibility(), Visibility::Invisible);
+    EXPECT_EQ(child->getLeftLevelPadding() - parent->getLeftLevelPadding(), view->getLevelIndentPx());
+    EXPECT_EQ(child->getExpander().getRect().x, view->getLevelIndentPx());
+    // Leaves give the expander column back with the branch indent.
+    view->setExpanderIndent(ExpanderIndent::Branch);
+    EXPECT_EQ(child->leafAwarePadStart(), view->getLevelIndentPx());
+    EXPECT_EQ(parent->leafAwarePadStart(), parent->getExpander().getPreferredSize(SizeConstraints{}).prefWidth);
+    view->setExpanderIndent(ExpanderIndent::None);
+    EXPECT_EQ(parent->getExpander().getVisibility(), Visibility::Gone);
+    EXPECT_EQ(parent->leafAwarePadStart(), 0);
+}
+
+// Rows dropped for good go to a pool of at most 128; the rest are deleted.
+TEST_F(TreeViewBand, ThePoolKeepsAtMost128Rows) {
+    fill(400);
+    bind();
+    view->setRect(0, 0, 300, 4000);
+    frames();
+    ASSERT_GT(view->getTreeBuilder().getBuiltRows().size(), 150u);
+    view->setRect(0, 0, 300, 200);
+    frames();
+    EXPECT_EQ(view->getTreeBuilder().getBuiltRows().size(), 10u);
+    EXPECT_EQ(view->getPooledRowCount(), ZRTreeView::kRowPoolSize);
 }
 
 } // namespace

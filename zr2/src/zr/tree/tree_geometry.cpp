@@ -48,7 +48,7 @@ RowBand bandForPosition(int64_t position, int viewportHeight, int extent, double
     const double top = double(position - extent);
     const double bottom = double(position + viewportHeight + extent);
     const int first = int(std::clamp(std::floor(top / pitch), 0.0, double(rows - 1)));
-    const int last = int(std::clamp(std::ceil(bottom / pitch), double(first), double(rows - 1)));
+    const int last = int(std::clamp(std::floor((bottom - 1) / pitch), double(first), double(rows - 1)));
     return {first, last};
 }
 

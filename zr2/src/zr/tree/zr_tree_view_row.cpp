@@ -92,15 +92,7 @@ void ZRVirtualTreeRow::resetForPool() {
     setExpandedFlag(false);
     inner.setItemIndex(ItemIndex::kInvalidIndex);
     inner.appliedFlags = 0;
-    while (ZRWidget* c = inner.getLastChild()) {
-        if (c == &expander) break;
-        view.removeColWidget(c);
-    }
-    for (ZRWidget* c = inner.getFirstChild(); c != nullptr;) {
-        ZRWidget* next = c->getNextSibling();
-        if (c != &expander) view.removeColWidget(c);
-        c = next;
-    }
+    // The cells stay: the next item's update is offered them for reuse.
 }
 
 void ZRVirtualTreeRow::validateLayout() {
