@@ -100,6 +100,11 @@ protected:
         }
     }
     uint64_t idOf(std::initializer_list<int> path) { return source.at(path).id; }
+    ItemIndex indexAt(const std::vector<int>& path) {
+        ItemIndex i = source.getRootIndex();
+        for (int r : path) i = source.getIndexChild(r, i);
+        return i;
+    }
 
     TreeSource source;
     FixedCellBuilder cells;

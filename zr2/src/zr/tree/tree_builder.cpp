@@ -139,15 +139,24 @@ void TreeBuilder::build() {
     };
 
     // The parents of the first row in view are built too, so they can stick.
-    const int firstInView = std::clamp(int(pos / std::max(pitch, 1.0)), 0, rows - 1);
-    const ItemIndex topIndex = indexAtRow(view, firstInView);
-    if (view.getEnableStickyScroll()) {
-        std::vector<ItemIndex> parents = ancestorsOf(view, topIndex);
-        if (int(parents.size()) > view.getStickyScrollMaxRows()) parents.resize(size_t(view.getStickyScrollMaxRows()));
+    // The parents of the rows in view's upper half are built too, so they can
+    // stick (a stack never reaches lower).
+    if (view.getEnableStickyScroll() && view.getIsTree()) {
+        std::vector<ItemIndex> parents;
+        for (int64_t y : {pos, pos + height / 2}) {
+            const int r = std::clamp(int(double(y) / std::max(pitch, 1.0)), 0, rows - 1);
+            std::vector<ItemIndex> chain = ancestorsOf(view, indexAtRow(view, r));
+            if (int(chain.size()) > view.getStickyScrollMaxRows()) chain.resize(size_t(view.getStickyScrollMaxRows()));
+            for (const ItemIndex& p : chain)
+                if (std::find(parents.begin(), parents.end(), p) == parents.end()) parents.push_back(p);
+        }
+        std::vector<std::pair<int, ItemIndex>> early;
         for (const ItemIndex& p : parents) {
             const int r = view.getTreeState().numVisibleRowsBefore(p);
-            if (r < band.first) take(p, r);
+            if (r < band.first) early.emplace_back(r, p);
         }
+        std::sort(early.begin(), early.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [r, p] : early) take(p, r);
     }
     ItemIndex index = indexAtRow(view, band.first);
     for (int r = band.first; r <= band.last && index.isValid(); ++r) {
@@ -202,34 +211,32 @@ void TreeBuilder::updateStickyRows() {
     int stackHeight = 0;
     const int64_t pos = view.getScrollPosition();
     if (view.getEnableStickyScroll() && view.getIsTree() && !built.empty()) {
-        // The row under the viewport top, then its chain of parents.
-        ZRVirtualTreeRow* top = nullptr;
-        for (ZRVirtualTreeRow* r : built)
-            if (r->getRect().y + r->getRect().h > pos && r->getRect().y <= pos + r->getRect().h) {
-                if (top == nullptr || r->preOrderRow > top->preOrderRow) top = r;
-                if (r->getRect().y <= pos) continue;
-                break;
-            }
+        // Level by level: the parent, at that level, of the row under the
+        // bottom of the stack so far.
         std::vector<ZRVirtualTreeRow*> chainRows;
         std::vector<treegeom::StickyCandidate> chain;
-        if (top != nullptr) {
-            std::vector<ItemIndex> parents = ancestorsOf(view, top->getItemIndex());
-            if (top->isExpanded()) parents.push_back(top->getItemIndex());
-            const double est = std::max(view.getRowHeightEstimate(), 1.0);
-            for (const ItemIndex& p : parents) {
-                ZRVirtualTreeRow* row = nullptr;
-                for (ZRVirtualTreeRow* r : built)
-                    if (r->getItemIndex() == p) row = r;
-                if (row == nullptr) break;
-                const int first = row->preOrderRow;
-                const int last = first + view.getTreeState().numVisibleDescendants(p);
-                int64_t bottom = treegeom::roundAway((last + 1) * est);
-                for (ZRVirtualTreeRow* r : built)
-                    if (r->preOrderRow == last) bottom = r->getRect().y + r->getRect().h;
-                chainRows.push_back(row);
-                chain.push_back({int(row->getRect().y - pos), row->getRect().h,
-                                 int(std::clamp<int64_t>(bottom - pos, -1000000, 1000000))});
-            }
+        const double est = std::max(view.getRowHeightEstimate(), 1.0);
+        int stack = 0;
+        for (unsigned level = 0; int(chain.size()) < view.getStickyScrollMaxRows(); ++level) {
+            ZRVirtualTreeRow* under = nullptr;
+            for (ZRVirtualTreeRow* r : built)
+                if (r->getRect().y <= pos + stack && r->getRect().y + r->getRect().h > pos + stack) under = r;
+            if (under == nullptr || under->getLevel() < level) break;
+            ItemIndex want = under->getItemIndex();
+            for (unsigned l = under->getLevel(); l > level; --l) want = want.source->getIndexParent(want);
+            ZRVirtualTreeRow* row = view.getRowWidget(want);
+            if (row == nullptr || !row->isExpanded()) break;
+            const int last = row->preOrderRow + view.getTreeState().numVisibleDescendants(want);
+            int64_t bottom = treegeom::roundAway((last + 1) * est);
+            for (ZRVirtualTreeRow* r : built)
+                if (r->preOrderRow == last) bottom = r->getRect().y + r->getRect().h;
+            chainRows.push_back(row);
+            chain.push_back({int(row->getRect().y - pos), row->getRect().h,
+                             int(std::clamp<int64_t>(bottom - pos, -1000000, 1000000))});
+            const std::vector<treegeom::StickyPlace> sofar =
+                treegeom::placeStickyHeaders(chain, view.getViewportHeight(), view.getStickyScrollMaxRows(), pos);
+            if (sofar.size() < chain.size() || sofar.back().pushed || chain.back().top == stack) break;
+            stack = sofar.back().y + chain.back().headerHeight;
         }
         const std::vector<treegeom::StickyPlace> placed =
             treegeom::placeStickyHeaders(chain, view.getViewportHeight(), view.getStickyScrollMaxRows(), pos);
