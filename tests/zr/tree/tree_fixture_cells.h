@@ -20,7 +20,7 @@ class FixedCellBuilder : public ItemWidgetBuilder {
 public:
     ZRWidget* createItemWidget(ItemSource*, const ItemIndex&, int column, ZRWidget* reuse, ItemSourceViewer*,
                                int& span) override {
-        span = 0;
+        span = 1;
         if (column != 0) return nullptr;
         if (reuse != nullptr) return reuse;
         ++cellsCreated;

@@ -360,13 +360,14 @@ void ZRTreeView::collapseAllRecursive() {
 
 void ZRTreeView::scrollToIndex(const ItemIndex& index, int padding) { builder.updateScrollIntoView(index, padding); }
 
-void ZRTreeView::setScrollPosition(int64_t y) {
-    ScrollInfo::Axis& axis = getScrollInfoMutable().y;
-    const int64_t clamped = std::clamp<int64_t>(y, axis.min, std::max(axis.min, axis.max));
-    if (clamped == axis.position) return;
-    axis.position = clamped;
-    builder.windowDirty = true;
-    updateScrollBars();
+void ZRTreeView::setScrollPosition(int64_t y) { scrollTo({getScrollInfo().x.position, y}, true); }
+
+void ZRTreeView::onScroll(qk::Vec2T<int64_t> position, qk::Vec2T<int64_t> delta) {
+    ZRListBoxBase::onScroll(position, delta);
+    if (delta.y != 0) {
+        builder.windowDirty = true;
+        invalidateLayout(1);
+    }
 }
 
 void ZRTreeView::setVerticalRange(int64_t max) {

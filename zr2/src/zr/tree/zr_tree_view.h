@@ -183,6 +183,7 @@ public:
     // ---- Widget overrides --------------------------------------------------------
     void onProcess(const ProcessProps& props) override;
     void onResized(qk::Vec2T<int> oldSize) override;
+    void onScroll(qk::Vec2T<int64_t> position, qk::Vec2T<int64_t> delta) override;
     void onUIScaleChanged(float scale) override;
     void onInflate(const InflateInfo& info) override;
     void setContentRect(const qk::RectT<int>& rect) override;
