@@ -13,12 +13,12 @@ namespace {
 
 constexpr const char* kOwner = "ZRTreeView";
 
-template <class S, class G>
-void addProperty(WidgetTypeProperties& props, const char* key, S setter, G getter, const char* name) {
-    // Each property object lives as long as the property set, built once.
-    auto* p = new auto(makeProperty(key, setter, getter, kOwner));
-    describeLayoutProperty(props, *p, name, "");
-}
+// Each property object is a static of its own line, built once with the set.
+#define ZR_TREE_PROPERTY(props, key, setter, getter, name)                                                             \
+    do {                                                                                                               \
+        static auto property = makeProperty(key, setter, getter, kOwner);                                              \
+        describeLayoutProperty(props, property, name, "");                                                             \
+    } while (false)
 
 // An exact keyword of E, else the current value.
 template <class E> E exactKeyword(ZRNode* node, const char* key, E current, Logger& logger) {
@@ -35,52 +35,53 @@ WidgetTypeProperties& ZRTreeView::staticTypeProperties() {
         using V = ZRTreeView;
         WidgetTypeProperties built(ZRListBoxBase::staticTypeProperties());
         built.valueKind = WidgetTypeProperties::Index;
-        addProperty(built, "layout-from-bottom", &V::setLayoutFromBottom, &V::getLayoutFromBottom, "Layout from bottom");
-        addProperty(built, "stick-to-bottom", &V::setStickToBottom, &V::getStickToBottom, "Stick to bottom");
-        addProperty(built, "stick-to-top", &V::setStickToTop, &V::getStickToTop, "Stick to top");
-        addProperty(built, "cache-extent", &V::setCacheExtent, &V::getCacheExtent, "Cache Extent");
-        addProperty(built, "min-cache-extent", &V::setCacheExtentMin, &V::getCacheExtentMin, "Min Cache Extent");
-        addProperty(built, "max-cache-extent", &V::setCacheExtentMax, &V::getCacheExtentMax, "Max Cache Extent");
-        addProperty(built, "sticky-scroll", &V::setEnableStickyScroll, &V::getEnableStickyScroll, "Sticky Scroll");
-        addProperty(built, "sticky-scroll-max-rows", &V::setStickyScrollMaxRows, &V::getStickyScrollMaxRows,
+        ZR_TREE_PROPERTY(built, "layout-from-bottom", &V::setLayoutFromBottom, &V::getLayoutFromBottom, "Layout from bottom");
+        ZR_TREE_PROPERTY(built, "stick-to-bottom", &V::setStickToBottom, &V::getStickToBottom, "Stick to bottom");
+        ZR_TREE_PROPERTY(built, "stick-to-top", &V::setStickToTop, &V::getStickToTop, "Stick to top");
+        ZR_TREE_PROPERTY(built, "cache-extent", &V::setCacheExtent, &V::getCacheExtent, "Cache Extent");
+        ZR_TREE_PROPERTY(built, "min-cache-extent", &V::setCacheExtentMin, &V::getCacheExtentMin, "Min Cache Extent");
+        ZR_TREE_PROPERTY(built, "max-cache-extent", &V::setCacheExtentMax, &V::getCacheExtentMax, "Max Cache Extent");
+        ZR_TREE_PROPERTY(built, "sticky-scroll", &V::setEnableStickyScroll, &V::getEnableStickyScroll, "Sticky Scroll");
+        ZR_TREE_PROPERTY(built, "sticky-scroll-max-rows", &V::setStickyScrollMaxRows, &V::getStickyScrollMaxRows,
                     "Max Sticky Rows");
-        addProperty(built, "select-mode", &V::setSelectMode, &V::getSelectMode, "Select Mode");
-        addProperty(built, "consume-arrows", &V::setConsumeArrowKeys, &V::getConsumeArrowKeys, "Consume Arrow Keys");
-        addProperty(built, "key-cycle", &V::setArrowKeysCycle, &V::getArrowKeysCycle, "Key Cycle");
-        addProperty(built, "gamepad-cycle", &V::setGamepadCycle, &V::getGamepadCycle, "Gamepad Cycle");
-        addProperty(built, "select-on-hover", &V::setSelectOnHover, &V::getSelectOnHover, "Select On Hover");
-        addProperty(built, "select-on-pagenav", &V::setSelectOnPageNavigation, &V::getSelectOnPageNavigation,
+        ZR_TREE_PROPERTY(built, "select-mode", &V::setSelectMode, &V::getSelectMode, "Select Mode");
+        ZR_TREE_PROPERTY(built, "consume-arrows", &V::setConsumeArrowKeys, &V::getConsumeArrowKeys, "Consume Arrow Keys");
+        ZR_TREE_PROPERTY(built, "key-cycle", &V::setArrowKeysCycle, &V::getArrowKeysCycle, "Key Cycle");
+        ZR_TREE_PROPERTY(built, "gamepad-cycle", &V::setGamepadCycle, &V::getGamepadCycle, "Gamepad Cycle");
+        ZR_TREE_PROPERTY(built, "select-on-hover", &V::setSelectOnHover, &V::getSelectOnHover, "Select On Hover");
+        ZR_TREE_PROPERTY(built, "select-on-pagenav", &V::setSelectOnPageNavigation, &V::getSelectOnPageNavigation,
                     "Select On PageNav");
-        addProperty(built, "click-mode", &V::setClickMode, &V::getClickMode, "Click Mode");
-        addProperty(built, "ignore-hide-flag", &V::setIgnoreIsHiddenFlag, &V::getIgnoreIsHiddenFlag, "Ignore Hide Flag");
-        addProperty(built, "auto-expand", &V::setAutoExpand, &V::getAutoExpand, "Auto Expand items");
-        addProperty(built, "tree", &V::setIsTree, &V::getIsTree, "Is Tree");
-        addProperty(built, "single-click-expand", &V::setSingleClickExpand, &V::getSingleClickExpand,
+        ZR_TREE_PROPERTY(built, "click-mode", &V::setClickMode, &V::getClickMode, "Click Mode");
+        ZR_TREE_PROPERTY(built, "ignore-hide-flag", &V::setIgnoreIsHiddenFlag, &V::getIgnoreIsHiddenFlag, "Ignore Hide Flag");
+        ZR_TREE_PROPERTY(built, "auto-expand", &V::setAutoExpand, &V::getAutoExpand, "Auto Expand items");
+        ZR_TREE_PROPERTY(built, "tree", &V::setIsTree, &V::getIsTree, "Is Tree");
+        ZR_TREE_PROPERTY(built, "single-click-expand", &V::setSingleClickExpand, &V::getSingleClickExpand,
                     "Single Click Expand");
-        addProperty(built, "drag-content-only", &V::setDragFromContentOnly, &V::getDragFromContentOnly,
+        ZR_TREE_PROPERTY(built, "drag-content-only", &V::setDragFromContentOnly, &V::getDragFromContentOnly,
                     "Drag From Content Only");
-        addProperty(built, "tree-lines", &V::setDrawTreeLines, &V::getDrawTreeLines, "Tree Lines");
-        addProperty(built, "editing", &V::setEditingEnabled, &V::getEditingEnabled, "Editing Enabled");
-        addProperty(built, "expand-anim", &V::setEnableExpandAnim, &V::getEnableExpandAnim, "Expand Animation");
-        addProperty(built, "expand-anim-duration", &V::setExpandAnimDuration, &V::getExpandAnimDuration,
+        ZR_TREE_PROPERTY(built, "tree-lines", &V::setDrawTreeLines, &V::getDrawTreeLines, "Tree Lines");
+        ZR_TREE_PROPERTY(built, "editing", &V::setEditingEnabled, &V::getEditingEnabled, "Editing Enabled");
+        ZR_TREE_PROPERTY(built, "expand-anim", &V::setEnableExpandAnim, &V::getEnableExpandAnim, "Expand Animation");
+        ZR_TREE_PROPERTY(built, "expand-anim-duration", &V::setExpandAnimDuration, &V::getExpandAnimDuration,
                     "Expand Animation Duration");
-        addProperty(built, "expand-anim-max-height", &V::setExpandAnimMaxHeight, &V::getExpandAnimMaxHeight,
+        ZR_TREE_PROPERTY(built, "expand-anim-max-height", &V::setExpandAnimMaxHeight, &V::getExpandAnimMaxHeight,
                     "Expand Animation Max Height");
-        addProperty(built, "expand-anim-pending-window", &V::setExpandAnimPendingWindow,
+        ZR_TREE_PROPERTY(built, "expand-anim-pending-window", &V::setExpandAnimPendingWindow,
                     &V::getExpandAnimPendingWindow, "Expand Anim Pending Window");
-        addProperty(built, "show-expander-when-unknown", &V::setShowExpanderWhenUnknown,
+        ZR_TREE_PROPERTY(built, "show-expander-when-unknown", &V::setShowExpanderWhenUnknown,
                     &V::getShowExpanderWhenUnknown, "Show Expander When Unknown");
-        addProperty(built, "expand-reveal-mode", &V::setExpandRevealMode, &V::getExpandRevealMode,
+        ZR_TREE_PROPERTY(built, "expand-reveal-mode", &V::setExpandRevealMode, &V::getExpandRevealMode,
                     "Expand Reveal Mode");
-        addProperty(built, "expander-indent", &V::setExpanderIndent, &V::getExpanderIndent, "Expander Indent");
-        addProperty(built, "insert-anim", &V::setEnableInsertAnim, &V::getEnableInsertAnim, "Insert Anim");
-        addProperty(built, "remove-anim", &V::setEnableRemoveAnim, &V::getEnableRemoveAnim, "Remove Anim");
-        addProperty(built, "row-anim-duration", &V::setRowAnimDuration, &V::getRowAnimDuration, "Row Anim Duration");
-        addProperty(built, "row-anim-effect", &V::setRowAnimEffect, &V::getRowAnimEffect, "Row Anim Effect");
-        addProperty(built, "focus-scroll-padding", &V::setFocusScrollPadding, &V::getFocusScrollPadding,
+        ZR_TREE_PROPERTY(built, "expander-indent", &V::setExpanderIndent, &V::getExpanderIndent, "Expander Indent");
+        ZR_TREE_PROPERTY(built, "insert-anim", &V::setEnableInsertAnim, &V::getEnableInsertAnim, "Insert Anim");
+        ZR_TREE_PROPERTY(built, "remove-anim", &V::setEnableRemoveAnim, &V::getEnableRemoveAnim, "Remove Anim");
+        ZR_TREE_PROPERTY(built, "row-anim-duration", &V::setRowAnimDuration, &V::getRowAnimDuration, "Row Anim Duration");
+        ZR_TREE_PROPERTY(built, "row-anim-effect", &V::setRowAnimEffect, &V::getRowAnimEffect, "Row Anim Effect");
+        ZR_TREE_PROPERTY(built, "focus-scroll-padding", &V::setFocusScrollPadding, &V::getFocusScrollPadding,
                     "Focus Scroll Padding");
         return built;
     }();
+#undef ZR_TREE_PROPERTY
     return properties;
 }
 
