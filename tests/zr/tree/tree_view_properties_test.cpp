@@ -107,6 +107,7 @@ TEST_F(TreeViewSettings, ResourceKeysReachTheSettings) {
         {"tree-lines true", [](ZRTreeView& v) { return v.getDrawTreeLines(); }},
         {"expand-anim true", [](ZRTreeView& v) { return v.getEnableExpandAnim(); }},
         {"expand-anim-duration 0.5", [](ZRTreeView& v) { return v.getExpandAnimDuration() == 0.5; }},
+        {"expand-anim-easing Linear", [](ZRTreeView& v) { return v.getExpandAnimEasing() == qk::Easing::Linear; }},
         {"expand-anim-max-height 3", [](ZRTreeView& v) { return v.getExpandAnimMaxHeight() == 3.0f; }},
         {"expand-reveal-mode top-first", [](ZRTreeView& v) { return v.getExpandRevealMode() == ExpandRevealMode::TopFirst; }},
         {"expander-indent branch", [](ZRTreeView& v) { return v.getExpanderIndent() == ExpanderIndent::Branch; }},

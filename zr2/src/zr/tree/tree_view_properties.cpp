@@ -2,6 +2,7 @@
 #include "zr/layout/layout_properties.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/parser/zr_node.h"
+#include "zr/resource/property/widget_enum_keywords.h"
 #include "zr/tree/zr_tree_view.h"
 #include "zr/widget/inflate_info.h"
 
@@ -64,6 +65,8 @@ WidgetTypeProperties& ZRTreeView::staticTypeProperties() {
         ZR_TREE_PROPERTY(built, "expand-anim", &V::setEnableExpandAnim, &V::getEnableExpandAnim, "Expand Animation");
         ZR_TREE_PROPERTY(built, "expand-anim-duration", &V::setExpandAnimDuration, &V::getExpandAnimDuration,
                     "Expand Animation Duration");
+        ZR_TREE_PROPERTY(built, "expand-anim-easing", &V::setExpandAnimEasing, &V::getExpandAnimEasing,
+                    "Expand Animation Easing");
         ZR_TREE_PROPERTY(built, "expand-anim-max-height", &V::setExpandAnimMaxHeight, &V::getExpandAnimMaxHeight,
                     "Expand Animation Max Height");
         ZR_TREE_PROPERTY(built, "expand-anim-pending-window", &V::setExpandAnimPendingWindow,
@@ -76,6 +79,7 @@ WidgetTypeProperties& ZRTreeView::staticTypeProperties() {
         ZR_TREE_PROPERTY(built, "insert-anim", &V::setEnableInsertAnim, &V::getEnableInsertAnim, "Insert Anim");
         ZR_TREE_PROPERTY(built, "remove-anim", &V::setEnableRemoveAnim, &V::getEnableRemoveAnim, "Remove Anim");
         ZR_TREE_PROPERTY(built, "row-anim-duration", &V::setRowAnimDuration, &V::getRowAnimDuration, "Row Anim Duration");
+        ZR_TREE_PROPERTY(built, "row-anim-easing", &V::setRowAnimEasing, &V::getRowAnimEasing, "Row Anim Easing");
         ZR_TREE_PROPERTY(built, "row-anim-effect", &V::setRowAnimEffect, &V::getRowAnimEffect, "Row Anim Effect");
         ZR_TREE_PROPERTY(built, "focus-scroll-padding", &V::setFocusScrollPadding, &V::getFocusScrollPadding,
                     "Focus Scroll Padding");
@@ -114,6 +118,7 @@ void ZRTreeView::onInflate(const InflateInfo& info) {
         setDrawTreeLines(node->getValueBool("tree-lines", drawTreeLines, logger));
         enableExpandAnim = node->getValueBool("expand-anim", enableExpandAnim, logger);
         expandAnimDuration = node->getValueDouble("expand-anim-duration", expandAnimDuration, logger);
+        expandAnimEasing = inflateEnum(node, "expand-anim-easing", expandAnimEasing, logger);
         expandAnimMaxHeight = node->getValueFloat("expand-anim-max-height", expandAnimMaxHeight, logger);
         revealMode = exactKeyword(node, "expand-reveal-mode", revealMode, logger);
         setExpanderIndent(exactKeyword(node, "expander-indent", expanderIndent, logger));

@@ -11,6 +11,7 @@
 #include "zr/tree/zr_tree_view_row.h"
 #include "zr/widget/widget_listener.h"
 #include "qk/container/signal.h"
+#include "qk/math/easing.h"
 
 #include <vector>
 
@@ -143,6 +144,10 @@ public:
     float getExpandAnimMaxHeight() const { return expandAnimMaxHeight; }
     void setExpandAnimPendingWindow(double s) { expandAnimPendingWindow = s; }
     double getExpandAnimPendingWindow() const { return expandAnimPendingWindow; }
+    void setExpandAnimEasing(qk::Easing e) { expandAnimEasing = e; }
+    qk::Easing getExpandAnimEasing() const { return expandAnimEasing; }
+    void setRowAnimEasing(qk::Easing e) { rowAnimEasing = e; }
+    qk::Easing getRowAnimEasing() const { return rowAnimEasing; }
     void setRowAnimDuration(double s) { rowAnimDuration = s; }
     double getRowAnimDuration() const { return rowAnimDuration; }
 
@@ -216,6 +221,8 @@ private:
     double expandAnimPendingWindow = 0.3;
     float expandAnimMaxHeight = 2.0f;
     double rowAnimDuration = 0;
+    qk::Easing expandAnimEasing = qk::Easing::Default;
+    qk::Easing rowAnimEasing = qk::Easing::Default;
     ExpandRevealMode revealMode = ExpandRevealMode::Drawer;
     RowAnimEffect rowAnimEffect = RowAnimEffect::Collapse;
     double rowHeightEstimate = 0;
