@@ -140,3 +140,33 @@ TEST_F(TreeViewBand, ThePoolKeepsAtMost128Rows) {
 
 } // namespace
 } // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+// A data change reaches the built row at the next frame, in place; the
+// hidden flag takes the row's room unless the view ignores it.
+TEST_F(TreeViewBand, DataChangesUpdateRowsInPlaceAndHiddenRowsTakeNoRoom) {
+    fill(20);
+    bind();
+    frames();
+    ZRVirtualTreeRow* row = view->getRowWidget(source.at({2}));
+    ASSERT_NE(row, nullptr);
+    source.find(idOf({2}))->flags = Hidden;
+    source.invokeAfterItemDataChanged(source.at({2}));
+    EXPECT_EQ(row->getInnerRow().appliedFlags, 0u) << "nothing is rebuilt inside the source's call";
+    frames();
+    EXPECT_EQ(view->getRowWidget(source.at({2})), row);
+    EXPECT_EQ(row->getInnerRow().appliedFlags, uint32_t(Hidden));
+    EXPECT_EQ(row->getVisibility(), Visibility::Gone);
+    EXPECT_EQ(placed()[3], (Placed{idOf({3}), 40}));
+
+    view->setIgnoreIsHiddenFlag(true);
+    frames();
+    ZRVirtualTreeRow* again = view->getRowWidget(source.at({2}));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getVisibility(), Visibility::Gone) << "a full update hides it in both cases";
+}
+
+} // namespace
+} // namespace zr::test

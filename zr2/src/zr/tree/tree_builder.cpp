@@ -29,8 +29,26 @@ void TreeBuilder::closeLimbo() {
     for (ZRVirtualTreeRow* row : parked) view.finalizeRemovedRow(row);
 }
 
+void TreeBuilder::queueDataChange(const ItemIndex& parent, const RowDataChange& change) {
+    for (ZRVirtualTreeRow* row : built) {
+        const ItemIndex& i = row->getItemIndex();
+        if (!i.isValid() || !(i.source->getIndexParent(i) == parent)) continue;
+        for (const RowRange& r : change.ranges)
+            if (i.row >= r.first && i.row <= r.last) {
+                dataChanges.emplace_back(i);
+                break;
+            }
+    }
+    if (!dataChanges.empty()) layoutDirty = true;
+}
+
 void TreeBuilder::update() {
     if (!anyDirty()) return;
+    std::vector<SafeItemIndex> changed;
+    changed.swap(dataChanges);
+    for (const SafeItemIndex& i : changed)
+        if (ZRVirtualTreeRow* row = view.getRowWidget(i.get()))
+            view.updateRowWidget(row, i.get(), ItemSource::DataChanged | ItemSource::FlagsChanged);
     limboOpen = !fullResetQueued;
     if (fullResetQueued) {
         dropAllRows();
@@ -170,7 +188,7 @@ void TreeBuilder::build() {
     int64_t sum = 0;
     int measured = 0;
     for (ZRVirtualTreeRow* row : built)
-        if (row->preOrderRow >= band.first) {
+        if (row->preOrderRow >= band.first && row->getVisibility() != Visibility::Gone) {
             sum += row->innerPrefHeightWithGap();
             ++measured;
         }
@@ -188,7 +206,8 @@ void TreeBuilder::placeRows(int firstRow) {
     const int width = view.getRootContainer().getRect().w;
     int y = int(treegeom::roundAway(firstRow * est));
     for (ZRVirtualTreeRow* row : built) {
-        const int h = row->innerPrefHeightWithGap();
+        // A hidden item keeps its place in the order but takes no room.
+        const int h = row->getVisibility() == Visibility::Gone ? 0 : row->innerPrefHeightWithGap();
         if (row->preOrderRow < firstRow) {
             row->setRect(0, int(treegeom::roundAway(row->preOrderRow * est)), width, h);
             continue;

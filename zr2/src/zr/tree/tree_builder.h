@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zr/model/row_changes.h"
 #include "zr/model/safe_index.h"
 
 #include <cstdint>
@@ -28,6 +29,8 @@ public:
     void queueMutations() { mutationsQueued = true; rowsStale = true; }
     bool anyDirty() const { return windowDirty || layoutDirty || mutationsQueued || scrollInfoDirty; }
     void updateScrollIntoView(const ItemIndex& index, int padding);
+    // Remembers which built rows show changed data; they update at the next build.
+    void queueDataChange(const ItemIndex& parent, const RowDataChange& change);
     // Expected height of the sticky headers above an item.
     int predictedStickyHeight(const ItemIndex& index) const;
 
@@ -57,6 +60,7 @@ private:
     ZRTreeView& view;
     std::vector<ZRVirtualTreeRow*> built;
     std::vector<ZRVirtualTreeRow*> limbo;
+    std::vector<SafeItemIndex> dataChanges;
     bool limboOpen = false;
 };
 

@@ -114,10 +114,9 @@ void ZRTreeView::structureChanged() {
     invalidateLayout(1);
 }
 
-void ZRTreeView::onAfterItemDataChanged(const ItemIndex& parent, const RowDataChange&) {
-    (void)parent;
-    builder.queueMutations();
-    for (ZRVirtualTreeRow* row : builder.getBuiltRows()) row->getInnerRow().appliedFlags |= 0x80000000u;
+void ZRTreeView::onAfterItemDataChanged(const ItemIndex& parent, const RowDataChange& change) {
+    builder.queueDataChange(parent, change);
+    invalidateLayout(1);
 }
 
 void ZRTreeView::onBeforeItemsInsert(const ItemIndex& parent, const RowInsertion& insertion) {
