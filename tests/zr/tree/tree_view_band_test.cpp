@@ -170,3 +170,78 @@ TEST_F(TreeViewBand, DataChangesUpdateRowsInPlaceAndHiddenRowsTakeNoRoom) {
 
 } // namespace
 } // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+// The fill band (minimum extent) decides what gets built, the trim band
+// (maximum extent) what stays built while scrolling.
+TEST_F(TreeViewBand, FillAndTrimBands) {
+    fill(1000);
+    bind();
+    view->setCacheExtentMin(20);
+    view->setCacheExtentMax(100);
+    frames();
+    // 0..200 plus 20 below: rows 0..10.
+    EXPECT_EQ(placed().back().id, idOf({10}));
+    scrollTo(200);
+    // Filled to 180..420 (rows 9..20); rows from 100 (row 5) on are kept.
+    EXPECT_EQ(placed().front().id, idOf({5}));
+    EXPECT_EQ(placed().back().id, idOf({20}));
+    scrollTo(400);
+    EXPECT_EQ(placed().front().id, idOf({15})) << "kept back to 300, 100 above the viewport";
+    EXPECT_EQ(placed().back().id, idOf({30}));
+    // A structural change builds the fill band only.
+    source.insert(source.getRootIndex(), 999, 1);
+    frames();
+    EXPECT_EQ(placed().front().id, idOf({19}));
+}
+
+// Corrections asked by children move the position and the rows' offset
+// together; horizontal ones are refused; at the bottom with stick-to-bottom
+// they are dropped so the view stays at the end.
+TEST_F(TreeViewBand, ScrollCorrections) {
+    fill(100);
+    bind();
+    frames();
+    scrollTo(100);
+    ZRVirtualTreeRow* first = view->getTreeBuilder().getBuiltRows().front();
+    const int onScreen = first->getRect().y + view->getRootContainer().getChildTranslation1D();
+    EXPECT_FALSE(view->onScrollCorrection(view, {5, 0}));
+    EXPECT_TRUE(view->onScrollCorrection(view, {0, 30}));
+    EXPECT_EQ(view->getPendingScrollCorrection(), 30);
+    view->drainScrollCorrection();
+    EXPECT_EQ(view->getScrollPosition(), 130);
+    EXPECT_EQ(view->getRootContainer().getChildTranslation1D(), -130);
+    EXPECT_EQ(first->getRect().y + view->getRootContainer().getChildTranslation1D(), onScreen - 30)
+        << "the rows stay where the grown child pushed them";
+
+    view->setStickToBottom(true);
+    scrollTo(view->getScrollInfo().y.max);
+    const int64_t bottom = view->getScrollPosition();
+    view->onScrollCorrection(view, {0, -40});
+    frames();
+    EXPECT_EQ(view->getScrollPosition(), bottom);
+    EXPECT_EQ(view->getPendingScrollCorrection(), 0);
+}
+
+// Stick to bottom: rows added at the end keep the view at its end.
+TEST_F(TreeViewBand, StickToBottomFollowsInsertions) {
+    fill(100);
+    bind();
+    view->setStickToBottom(true);
+    frames();
+    scrollTo(view->getScrollInfo().y.max);
+    source.insert(source.getRootIndex(), 100, 5);
+    frames();
+    EXPECT_EQ(view->getScrollPosition(), 105 * 20 - 200);
+    EXPECT_EQ(placed().back(), (Placed{idOf({104}), 180}));
+    // Away from the end nothing follows.
+    scrollTo(100);
+    source.insert(source.getRootIndex(), 105, 5);
+    frames();
+    EXPECT_EQ(view->getScrollPosition(), 100);
+}
+
+} // namespace
+} // namespace zr::test

@@ -43,6 +43,7 @@ void TreeBuilder::queueDataChange(const ItemIndex& parent, const RowDataChange& 
 }
 
 void TreeBuilder::update() {
+    view.drainScrollCorrection();
     if (!anyDirty()) return;
     std::vector<SafeItemIndex> changed;
     changed.swap(dataChanges);
@@ -56,6 +57,7 @@ void TreeBuilder::update() {
         view.setContentHeight(0);
     }
     fullResetQueued = false;
+    structural = mutationsQueued || layoutDirty;
     mutationsQueued = false;
     rowsStale = false;
     build();
@@ -119,9 +121,29 @@ void TreeBuilder::build() {
     const double pitch = view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0;
     const int height = view.getViewportHeight();
     const int64_t maxPos = std::max<int64_t>(0, treegeom::roundAway(rows * pitch) - height);
+    // A view kept at its end stays there while rows come and go.
+    const bool stuck = view.getStickToBottom() && view.getScrollInfo().y.max > 0 &&
+                       view.getScrollPosition() >= view.getScrollInfo().y.max;
+    if (stuck) {
+        view.setVerticalRange(maxPos);
+        view.setScrollPosition(maxPos);
+    }
     const int64_t pos = std::clamp<int64_t>(view.getScrollPosition(), 0, maxPos);
-    const treegeom::RowBand band =
-        treegeom::bandForPosition(pos, height, view.getCacheExtentMinPx(), pitch, rows);
+    treegeom::RowBand band = treegeom::bandForPosition(pos, height, view.getCacheExtentMinPx(), pitch, rows);
+    // Rows already built stay while they are within the trim band (the
+    // maximum extent), so scrolling back and forth does not rebuild them.
+    if (!structural && !built.empty() && view.getCacheExtentMaxPx() > view.getCacheExtentMinPx()) {
+        const treegeom::RowBand keep = treegeom::bandForPosition(pos, height, view.getCacheExtentMaxPx(), pitch, rows);
+        int oldFirst = rows, oldLast = -1;
+        for (ZRVirtualTreeRow* r : built) {
+            oldFirst = std::min(oldFirst, r->preOrderRow);
+            oldLast = std::max(oldLast, r->preOrderRow);
+        }
+        if (oldFirst <= band.last + 1 && oldLast >= band.first - 1) {
+            band.first = std::max(keep.first, std::min(band.first, oldFirst));
+            band.last = std::min(keep.last, std::max(band.last, oldLast));
+        }
+    }
 
     // Rows whose item went away leave; the others are renumbered.
     std::vector<ZRVirtualTreeRow*> old;

@@ -62,6 +62,8 @@ private:
     std::vector<ZRVirtualTreeRow*> limbo;
     std::vector<SafeItemIndex> dataChanges;
     bool limboOpen = false;
+    // The tree or row sizes changed since the last build: no trim band.
+    bool structural = false;
 };
 
 } // namespace zr

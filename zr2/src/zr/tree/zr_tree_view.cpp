@@ -383,6 +383,32 @@ void ZRTreeView::onProcess(const ProcessProps& props) {
     deleteOldWidgets();
 }
 
+bool ZRTreeView::onScrollCorrection(ZRWidget*, qk::Vec2T<int> delta) {
+    if (delta.x != 0) return false;
+    pendingScrollCorrection += delta.y;
+    return true;
+}
+
+void ZRTreeView::drainScrollCorrection() {
+    const int c = pendingScrollCorrection;
+    if (c == 0) return;
+    pendingScrollCorrection = 0;
+    const ScrollInfo::Axis& axis = getScrollInfo().y;
+    const int64_t clamped = std::clamp(axis.position, axis.min, std::max(axis.min, axis.max));
+    if (stickToBottom && clamped >= axis.max - std::max(0, int(getPadding().bottom))) return;
+    ScrollInfo::Axis& y = getScrollInfoMutable().y;
+    y.position += c;
+    rootContainer.setChildTranslation(rootContainer.getChildTranslation1D() - c);
+    if (scrollRoot != nullptr) scrollRoot->invalidateLayout(3);
+    builder.windowDirty = true;
+    updateScrollBars();
+}
+
+void ZRTreeView::onProcessAfterChildren() {
+    drainScrollCorrection();
+    ZRListBoxBase::onProcessAfterChildren();
+}
+
 void ZRTreeView::onResized(qk::Vec2T<int> oldSize) {
     builder.layoutDirty = true;
     ZRListBoxBase::onResized(oldSize);

@@ -189,6 +189,12 @@ public:
     void onProcess(const ProcessProps& props) override;
     void onResized(qk::Vec2T<int> oldSize) override;
     void onScroll(qk::Vec2T<int64_t> position, qk::Vec2T<int64_t> delta) override;
+    // Children that grow above the viewport ask for a vertical correction;
+    // it is applied at the next drain so the rows stay put on screen.
+    bool onScrollCorrection(ZRWidget* widget, qk::Vec2T<int> delta) override;
+    void drainScrollCorrection();
+    int getPendingScrollCorrection() const { return pendingScrollCorrection; }
+    void onProcessAfterChildren() override;
     void onUIScaleChanged(float scale) override;
     void onInflate(const InflateInfo& info) override;
     void setContentRect(const qk::RectT<int>& rect) override;
@@ -232,6 +238,7 @@ private:
     int cacheExtentMin = 0, cacheExtentMax = 0;
     int stickyScrollMaxRows = 7;
     int stickyHeaderHeight = 0;
+    int pendingScrollCorrection = 0;
     int16_t levelIndent = 20;
     int16_t focusScrollPadding = 0;
     bool selectOnHover = false, consumeArrowKeys = true, arrowKeysCycle = false, gamepadCycle = false;
