@@ -245,3 +245,41 @@ TEST_F(TreeViewBand, StickToBottomFollowsInsertions) {
 
 } // namespace
 } // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+// A subtree partly revealed (as an expand animation's frame sets it): a
+// drawer builds the bottom of the subtree under its parent, top-first the
+// top; the hidden rows are not built and take no room.
+TEST_F(TreeViewBand, PartlyRevealedSubtreesBuildOnlyTheirShownRows) {
+    fill(6, 4);
+    bind();
+    frames();
+    view->setIndexExpanded(source.at({1}), true);
+    frames();
+    struct Case {
+        ExpandRevealMode mode;
+        double revealed;
+        std::vector<std::vector<int>> rows;
+    };
+    const std::vector<Case> cases = {
+        {ExpandRevealMode::Drawer, 2.0, {{0}, {1}, {1, 2}, {1, 3}, {2}, {3}, {4}, {5}}},
+        {ExpandRevealMode::Drawer, 1.5, {{0}, {1}, {1, 2}, {1, 3}, {2}, {3}, {4}, {5}}},
+        {ExpandRevealMode::TopFirst, 1.5, {{0}, {1}, {1, 0}, {1, 1}, {2}, {3}, {4}, {5}}},
+        {ExpandRevealMode::TopFirst, 0.0, {{0}, {1}, {2}, {3}, {4}, {5}}},
+        {ExpandRevealMode::Drawer, -1.0, {{0}, {1}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {2}, {3}, {4}, {5}}},
+    };
+    for (const Case& c : cases) {
+        view->setExpandRevealMode(c.mode);
+        view->setIndexReveal(source.at({1}), c.revealed);
+        frames();
+        std::vector<Placed> want;
+        for (size_t k = 0; k < c.rows.size(); ++k) want.push_back({indexAt(c.rows[k]).id, int(k) * 20});
+        EXPECT_EQ(placed(), want) << "revealed " << c.revealed;
+        EXPECT_EQ(view->getContentHeight(), int64_t(c.rows.size()) * 20) << "revealed " << c.revealed;
+    }
+}
+
+} // namespace
+} // namespace zr::test

@@ -1,5 +1,6 @@
 #include "zr/tree/tree_builder.h"
 
+#include "zr/tree/tree_band_geometry.h"
 #include "zr/tree/tree_geometry.h"
 #include "zr/tree/zr_tree_view.h"
 
@@ -105,12 +106,61 @@ std::vector<ItemIndex> ancestorsOf(ZRTreeView& view, const ItemIndex& index) {
     return out;
 }
 
+// The rows that partly revealed subtrees hide, in pre-order, sorted.
+std::vector<treeband::HiddenSpan> hiddenSpans(ZRTreeView& view) {
+    std::vector<treeband::HiddenSpan> out;
+    ListviewTreeState& state = view.getTreeState();
+    for (const SafeItemIndex& s : view.getRevealingIndexes()) {
+        const ItemIndex& i = s.get();
+        if (!i.isValid() || !view.isIndexExpanded(i)) continue;
+        ListviewTreeState::Node node = state.findNode(i);
+        if (state.isNone(node)) continue;
+        const ListviewTreeNodeState& d = state.data(node);
+        if (d.reveal == ListviewTreeNodeState::kNotAnimating) continue;
+        const treeband::BandReveal band{d.reveal, state.numVisibleDescendants(i), d.revealMode == 1, false};
+        const treeband::HiddenSpan span = treeband::hiddenRows(state.numVisibleRowsBefore(i), band);
+        if (!span.empty()) out.push_back(span);
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Nested bands inside a hidden span add nothing.
+    std::vector<treeband::HiddenSpan> merged;
+    for (const treeband::HiddenSpan& h : out) {
+        if (!merged.empty() && h.first <= merged.back().last + 1) merged.back().last = std::max(merged.back().last, h.last);
+        else merged.push_back(h);
+    }
+    return merged;
+}
+
+// Shown (visual) row → pre-order row, and back.
+int preOrderOfVisual(const std::vector<treeband::HiddenSpan>& spans, int visual) {
+    int row = visual;
+    for (const treeband::HiddenSpan& h : spans)
+        if (h.first <= row) row += h.length();
+    return row;
+}
+int visualOfPreOrder(const std::vector<treeband::HiddenSpan>& spans, int row) {
+    int visual = row;
+    for (const treeband::HiddenSpan& h : spans)
+        if (h.last < row) visual -= h.length();
+    return visual;
+}
+bool isHidden(const std::vector<treeband::HiddenSpan>& spans, int row) {
+    for (const treeband::HiddenSpan& h : spans)
+        if (row >= h.first && row <= h.last) return true;
+    return false;
+}
+
 } // namespace
 
 void TreeBuilder::build() {
     rowsCreatedLastBuild = 0;
     rowsReusedLastBuild = 0;
-    const int rows = view.getSource() != nullptr ? visibleRowCount() : 0;
+    const std::vector<treeband::HiddenSpan> spans = view.getSource() != nullptr ? hiddenSpans(view)
+                                                                                : std::vector<treeband::HiddenSpan>();
+    int hiddenCount = 0;
+    for (const treeband::HiddenSpan& h : spans) hiddenCount += h.length();
+    // Rows below count as shown rows: a band's hidden rows take no room.
+    const int rows = view.getSource() != nullptr ? visibleRowCount() - hiddenCount : 0;
     if (rows <= 0) {
         dropAllRows();
         view.setContentHeight(0);
@@ -136,8 +186,8 @@ void TreeBuilder::build() {
         const treegeom::RowBand keep = treegeom::bandForPosition(pos, height, view.getCacheExtentMaxPx(), pitch, rows);
         int oldFirst = rows, oldLast = -1;
         for (ZRVirtualTreeRow* r : built) {
-            oldFirst = std::min(oldFirst, r->preOrderRow);
-            oldLast = std::max(oldLast, r->preOrderRow);
+            oldFirst = std::min(oldFirst, visualOfPreOrder(spans, r->preOrderRow));
+            oldLast = std::max(oldLast, visualOfPreOrder(spans, r->preOrderRow));
         }
         if (oldFirst <= band.last + 1 && oldLast >= band.first - 1) {
             band.first = std::max(keep.first, std::min(band.first, oldFirst));
@@ -185,7 +235,7 @@ void TreeBuilder::build() {
         std::vector<ItemIndex> parents;
         for (int64_t y : {pos, pos + height / 2}) {
             const int r = std::clamp(int(double(y) / std::max(pitch, 1.0)), 0, rows - 1);
-            std::vector<ItemIndex> chain = ancestorsOf(view, indexAtRow(view, r));
+            std::vector<ItemIndex> chain = ancestorsOf(view, indexAtRow(view, preOrderOfVisual(spans, r)));
             if (int(chain.size()) > view.getStickyScrollMaxRows()) chain.resize(size_t(view.getStickyScrollMaxRows()));
             for (const ItemIndex& p : chain)
                 if (std::find(parents.begin(), parents.end(), p) == parents.end()) parents.push_back(p);
@@ -193,14 +243,18 @@ void TreeBuilder::build() {
         std::vector<std::pair<int, ItemIndex>> early;
         for (const ItemIndex& p : parents) {
             const int r = view.getTreeState().numVisibleRowsBefore(p);
-            if (r < band.first) early.emplace_back(r, p);
+            if (visualOfPreOrder(spans, r) < band.first) early.emplace_back(r, p);
         }
         std::sort(early.begin(), early.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [r, p] : early) take(p, r);
     }
-    ItemIndex index = indexAtRow(view, band.first);
-    for (int r = band.first; r <= band.last && index.isValid(); ++r) {
-        take(index, r);
+    const int firstPre = preOrderOfVisual(spans, band.first);
+    ItemIndex index = indexAtRow(view, firstPre);
+    for (int r = firstPre, shown = band.first; shown <= band.last && index.isValid(); ++r) {
+        if (!isHidden(spans, r)) {
+            take(index, r);
+            ++shown;
+        }
         index = nextRow(view, index);
     }
     for (ZRVirtualTreeRow* r : old)
@@ -210,7 +264,7 @@ void TreeBuilder::build() {
     int64_t sum = 0;
     int measured = 0;
     for (ZRVirtualTreeRow* row : built)
-        if (row->preOrderRow >= band.first && row->getVisibility() != Visibility::Gone) {
+        if (row->preOrderRow >= firstPre && row->getVisibility() != Visibility::Gone) {
             sum += row->innerPrefHeightWithGap();
             ++measured;
         }
@@ -219,19 +273,19 @@ void TreeBuilder::build() {
     const double est = view.getRowHeightEstimate();
     view.setContentHeight(treegeom::roundAway(rows * est));
     view.setVerticalRange(std::max<int64_t>(0, view.getContentHeight() - height));
-    placeRows(band.first);
+    placeRows(firstPre, band.first, spans);
     updateStickyRows();
 }
 
-void TreeBuilder::placeRows(int firstRow) {
+void TreeBuilder::placeRows(int firstRow, int firstShown, const std::vector<treeband::HiddenSpan>& spans) {
     const double est = std::max(view.getRowHeightEstimate(), 1.0);
     const int width = view.getRootContainer().getRect().w;
-    int y = int(treegeom::roundAway(firstRow * est));
+    int y = int(treegeom::roundAway(firstShown * est));
     for (ZRVirtualTreeRow* row : built) {
         // A hidden item keeps its place in the order but takes no room.
         const int h = row->getVisibility() == Visibility::Gone ? 0 : row->innerPrefHeightWithGap();
         if (row->preOrderRow < firstRow) {
-            row->setRect(0, int(treegeom::roundAway(row->preOrderRow * est)), width, h);
+            row->setRect(0, int(treegeom::roundAway(visualOfPreOrder(spans, row->preOrderRow) * est)), width, h);
             continue;
         }
         row->setRect(0, y, width, h);

@@ -2,6 +2,7 @@
 
 #include "zr/model/row_changes.h"
 #include "zr/model/safe_index.h"
+#include "zr/tree/tree_band_geometry.h"
 
 #include <cstdint>
 #include <vector>
@@ -53,7 +54,7 @@ private:
     void build();
     void dropAllRows();
     void closeLimbo();
-    void placeRows(int firstRow);
+    void placeRows(int firstRow, int firstShown, const std::vector<treeband::HiddenSpan>& spans);
     void updateStickyRows();
     int visibleRowCount() const;
 

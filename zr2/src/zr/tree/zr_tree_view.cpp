@@ -317,6 +317,23 @@ void ZRTreeView::setIndexExpanded(const ItemIndex& index, bool expand) {
     }
 }
 
+void ZRTreeView::setIndexReveal(const ItemIndex& index, double revealed) {
+    if (!isTree || !index.isValid() || index.source != getSource()) return;
+    ListviewTreeState::Node node = treeState.findNode(index);
+    if (treeState.isNone(node)) return;
+    ListviewTreeNodeState& d = treeState.data(node);
+    std::erase_if(revealing, [&](const SafeItemIndex& i) { return !i.isValid() || i.get() == index; });
+    if (revealed < 0) {
+        d.reveal = ListviewTreeNodeState::kNotAnimating;
+    } else {
+        d.reveal = float(revealed);
+        d.revealMode = uint8_t(revealMode);
+        revealing.emplace_back(index);
+    }
+    builder.layoutDirty = true;
+    invalidateLayout(1);
+}
+
 bool ZRTreeView::isIndexExpanded(const ItemIndex& index) const {
     if (!index.isValid()) return false;
     return treeState.isExpanded(index);

@@ -81,6 +81,11 @@ public:
     virtual void onRowExpandedChanged(ZRVirtualTreeRow* row);
     qk::Signal<const ItemIndex&> expandedChanged;
 
+    // Shows `revealed` of the visible rows below an expanded item, as an
+    // expand animation's frame would; a negative value ends the reveal.
+    void setIndexReveal(const ItemIndex& index, double revealed);
+    const std::vector<SafeItemIndex>& getRevealingIndexes() const { return revealing; }
+
     // ---- Scrolling ---------------------------------------------------------------
     void scrollToIndex(const ItemIndex& index, int padding = 0);
     int64_t getScrollPosition() const { return getScrollInfo().y.position; }
@@ -220,6 +225,7 @@ private:
     std::vector<ZRWidget*> rowsAwaitingDeletion;
     std::vector<ZRWidget*> cellsAwaitingDeletion;
     std::vector<ZRVirtualTreeRow*> rowPool;
+    std::vector<SafeItemIndex> revealing;
     SafeItemIndex rootOverride;
     SafeItemIndex selectedIndex;
     int32_t structureGeneration = 1;
