@@ -202,3 +202,29 @@ TEST_F(TreeViewSettings, ExpandAllAndCollapseAll) {
 
 } // namespace
 } // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+// A source deleted while bound leaves the view empty and holding nothing
+// of it; the view keeps working with a new source.
+TEST_F(TreeViewSettings, ASourceDeletedFirstLeavesTheViewEmpty) {
+    auto doomed = std::make_unique<TreeSource>();
+    for (int i = 0; i < 30; ++i) doomed->add(&doomed->root, i);
+    view->setSource(doomed.get(), ItemIndex::kInvalidIndex, &cells);
+    frames();
+    view->setIndexExpanded(doomed->at({0}), true);
+    ASSERT_EQ(view->getTreeBuilder().getBuiltRows().size(), 10u);
+    doomed.reset();
+    frames();
+    EXPECT_EQ(view->getSource(), nullptr);
+    EXPECT_TRUE(view->getTreeBuilder().getBuiltRows().empty());
+    EXPECT_EQ(view->getScrollInfo().y.max, 0);
+    fill(3);
+    bind();
+    frames();
+    EXPECT_EQ(view->getTreeBuilder().getBuiltRows().size(), 3u);
+}
+
+} // namespace
+} // namespace zr::test
