@@ -26,6 +26,8 @@
 #include "zr/runtime/context.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/text/text_widget_registrations.h"
+#include "zr/tree/tree_widget_registrations.h"
+#include "zr/tree/zr_tree_view.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/zr_widget.h"
 #include "zraudio/widgets/register.h"
@@ -75,6 +77,10 @@ void checkWidgetItems(zr::ZRWidget* widget) {
         walk(combo->getItems(), combo->getItems().getRootIndex());
         if (combo->getValue() < -1 || combo->getValue() >= combo->getNumRows()) std::abort();
     }
+    if (auto* tree = zr::typedCast<zr::ZRTreeView>(widget)) {
+        walk(tree->getItemsSource(), tree->getItemsSource().getRootIndex());
+        if (tree->getStickyScrollMaxRows() < 1 || tree->getCacheExtentMax() < tree->getCacheExtentMin()) std::abort();
+    }
     for (zr::ZRWidget* c = widget->getFirstChild(); c != nullptr; c = c->getNextSibling()) checkWidgetItems(c);
 }
 
@@ -104,6 +110,7 @@ zr::Context* setUp() {
     zr::registerTextWidgets();
     zr::registerListWidgets();
     zr::registerCompoundWidgets();
+    zr::registerTreeWidgets();
     return context;
 }
 

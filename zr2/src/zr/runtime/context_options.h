@@ -140,6 +140,10 @@ struct ContextOptions {
     double dropdownWheelSensitivity = 0.5;
     double dropdownSearchMaxWait = 1.0;
     bool dropdownArrowKeysChangeFocus = false;
+    // Tree views whose own expand-animation duration is 0 or whose easing
+    // is Default take these.
+    double treeViewExpandAnimDuration = 0.25;
+    qk::Easing treeViewExpandAnimEasing = qk::Easing::EaseOutQuad;
 };
 
 } // namespace zr

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "frame_fixture.h"
+#include "tree_fixture_cells.h"
+#include "tree_source.h"
+#include "zr/model/item_source_viewer.h"
+#include "zr/tree/zr_tree_view.h"
+
+#include <string>
+#include <vector>
+
+namespace zr::test {
+
+// A tree view of 300 x 200 in the frame fixture's root, rows 20 pixels
+// high with no spacing, over a TreeSource.
+class TreeViewFixture : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        root->setRect(0, 0, 400, 300);
+        view = new TreeView();
+        view->setRowSpacing(0);
+        view->setRect(0, 0, 300, 200);
+        root->addChildRelative(view, WidgetZRel::Before, nullptr);
+    }
+    void TearDown() override {
+        root->removeChild(view);
+        delete view;
+        view = nullptr;
+        FrameFixture::TearDown();
+    }
+
+    class TreeView : public ZRTreeView {};
+
+    void bind() { view->setSource(&source, ItemIndex::kInvalidIndex, &cells); }
+    // Top-level rows 0..n-1 with `children` children each.
+    void fill(int n, int children = 0) {
+        for (int i = 0; i < n; ++i) {
+            TreeSource::Node* p = source.add(&source.root, i, "r" + std::to_string(i));
+            for (int k = 0; k < children; ++k) source.add(p, i * 1000 + k, "c" + std::to_string(i) + "." + std::to_string(k));
+        }
+    }
+    void frames(int n = 3) {
+        for (int i = 0; i < n; ++i) runFrame();
+    }
+    void scrollTo(int64_t y) {
+        view->setScrollPosition(y);
+        frames(1);
+    }
+
+    // The ids of the built rows, top to bottom, and their top on screen.
+    struct Placed {
+        uint64_t id;
+        int y;
+        bool operator==(const Placed&) const = default;
+    };
+    std::vector<Placed> placed() const {
+        std::vector<Placed> out;
+        for (ZRVirtualTreeRow* r : view->getTreeBuilder().getBuiltRows())
+            out.push_back({r->getItemIndex().id, int(r->getRect().y - view->getScrollPosition())});
+        return out;
+    }
+    // The visible pre-order, computed from the source alone.
+    void naivePreOrder(const ItemIndex& parent, std::vector<uint64_t>& out) {
+        for (ItemIndex i = source.getIndexFirstChild(parent); i.isValid(); i = source.getIndexNext(i)) {
+            out.push_back(i.id);
+            if (view->getIsTree() && view->isIndexExpanded(i)) naivePreOrder(i, out);
+        }
+    }
+    uint64_t idOf(std::initializer_list<int> path) { return source.at(path).id; }
+    ItemIndex indexAt(const std::vector<int>& path) {
+        ItemIndex i = source.getRootIndex();
+        for (int r : path) i = source.getIndexChild(r, i);
+        return i;
+    }
+
+    TreeSource source;
+    FixedCellBuilder cells;
+    TreeView* view = nullptr;
+};
+
+} // namespace zr::test

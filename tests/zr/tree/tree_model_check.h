@@ -1,0 +1,196 @@
+#pragma once
+
+// Replays operations decoded from bytes on a tree view over a small tree
+// source, offscreen, and after every frame checks the built rows against
+// the visible pre-order computed naively from the source and a plain set
+// of expanded ids: each row shows the item at its place, the rows of the
+// band are one unbroken run that covers the viewport, and rows whose item
+// survived a change keep their widget. Shared by a test and the fuzzer.
+
+#include "tree_fixture_cells.h"
+#include "../model/tree_source.h"
+#include "zr/tree/zr_tree_view.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zr::test {
+
+class TreeModelCheck {
+public:
+    static constexpr int kWidth = 300;
+    static constexpr int kHeight = 200;
+
+    TreeModelCheck() {
+        for (int i = 0; i < 30; ++i) {
+            TreeSource::Node* p = source.add(&source.root, i);
+            if (i % 3 == 0)
+                for (int k = 0; k < 4; ++k) source.add(p, i * 100 + k);
+        }
+        view = std::make_unique<ZRTreeView>();
+        view->setRowSpacing(0);
+        view->setRect(0, 0, kWidth, kHeight);
+        view->setSource(&source, ItemIndex::kInvalidIndex, &cells);
+        frame();
+    }
+    ~TreeModelCheck() { view.reset(); }
+
+    // Runs the operations in data; the first failed check, or empty.
+    std::string run(const uint8_t* data, size_t size) {
+        for (size_t i = 0; i + 2 < size && i < 3 * 400; i += 3) {
+            const bool structural = step(data[i], data[i + 1], data[i + 2]);
+            std::map<uint64_t, ZRVirtualTreeRow*> before;
+            if (structural) before = builtById();
+            frame();
+            std::string failure = check();
+            if (failure.empty() && structural) failure = checkSurvivors(before);
+            if (!failure.empty()) return failure + " after step " + std::to_string(i / 3);
+        }
+        return {};
+    }
+
+    void frame() {
+        // Twice: the first build can show the scroll bar, which narrows the rows.
+        for (int i = 0; i < 2; ++i) {
+            view->validateLayout(SizeConstraints{uint16_t(kWidth), uint16_t(kHeight)});
+            view->validateList();
+        }
+        view->deleteOldWidgets();
+    }
+
+    std::vector<uint64_t> naiveOrder() {
+        std::vector<uint64_t> out;
+        walk(source.getRootIndex(), out);
+        return out;
+    }
+
+    TreeSource source;
+    FixedCellBuilder cells;
+    std::unique_ptr<ZRTreeView> view;
+    std::set<uint64_t> expanded;
+
+private:
+    void walk(const ItemIndex& parent, std::vector<uint64_t>& out) {
+        for (ItemIndex i = source.getIndexFirstChild(parent); i.isValid(); i = source.getIndexNext(i)) {
+            out.push_back(i.id);
+            if (expanded.count(i.id) != 0) walk(i, out);
+        }
+    }
+    ItemIndex pick(uint8_t b) {
+        const std::vector<uint64_t> order = naiveOrder();
+        if (order.empty()) return source.getRootIndex();
+        return source.indexOf(source.find(order[b % order.size()]));
+    }
+    void forgetRemoved() {
+        for (auto it = expanded.begin(); it != expanded.end();)
+            it = source.find(*it) == nullptr ? expanded.erase(it) : std::next(it);
+    }
+    // Applies one operation; true when the view must keep surviving rows.
+    bool step(uint8_t op, uint8_t a, uint8_t b) {
+        switch (op % 10) {
+        case 0: {
+            const ItemIndex parent = (a & 1) ? pick(b) : source.getRootIndex();
+            source.insert(parent, std::min(int(a >> 1) % 4, source.getNumChildren(parent)), 1 + b % 3);
+            return true;
+        }
+        case 1: {
+            const ItemIndex i = pick(a);
+            if (!i.isValid() || i.isRoot()) return false;
+            const ItemIndex parent = source.getIndexParent(i);
+            const int last = std::min(i.row + b % 3, source.getNumChildren(parent) - 1);
+            source.remove(parent, i.row, last);
+            forgetRemoved();
+            return true;
+        }
+        case 2:
+        case 3: {
+            const ItemIndex i = pick(a);
+            const bool expand = op % 10 == 2;
+            if (!i.isValid() || i.isRoot() || !source.getHasChildren(i)) return false;
+            view->setIndexExpanded(i, expand);
+            if (expand) expanded.insert(i.id);
+            else expanded.erase(i.id);
+            return true;
+        }
+        case 4:
+            view->setScrollPosition(view->getScrollPosition() + int(a) - 128);
+            return false;
+        case 5:
+            view->setScrollPosition(int64_t(a) * 40);
+            return false;
+        case 6:
+            source.sortChildren(ItemIndex::kInvalidIndex, (a & 1) != 0);
+            return false;
+        case 7:
+            source.invokeAfterItemDataChanged(pick(a));
+            return true;
+        case 8:
+            view->scrollToIndex(pick(a), b % 20);
+            return false;
+        default:
+            if (a == 0 && b < 16) {
+                source.reset(b * 3);
+                expanded.clear();
+            }
+            return false;
+        }
+    }
+
+    std::map<uint64_t, ZRVirtualTreeRow*> builtById() {
+        std::map<uint64_t, ZRVirtualTreeRow*> out;
+        for (ZRVirtualTreeRow* r : view->getTreeBuilder().getBuiltRows()) out[r->getItemIndex().id] = r;
+        return out;
+    }
+
+    std::string check() {
+        const std::vector<uint64_t> order = naiveOrder();
+        if (view->getNumExpandedRows() != int(order.size()))
+            return "visible rows " + std::to_string(view->getNumExpandedRows()) + " vs " + std::to_string(order.size());
+        const std::vector<ZRVirtualTreeRow*>& rows = view->getTreeBuilder().getBuiltRows();
+        if (order.empty()) return rows.empty() ? std::string() : "rows built over an empty tree";
+        int prev = -1;
+        int bandFirst = -1;
+        int bandLast = -1;
+        for (ZRVirtualTreeRow* r : rows) {
+            const int p = r->preOrderRow;
+            if (p <= prev || p >= int(order.size())) return "row order";
+            prev = p;
+            if (order[size_t(p)] != r->getItemIndex().id) return "row " + std::to_string(p) + " shows another item";
+            if (!(source.indexOf(source.find(r->getItemIndex().id)) == r->getItemIndex())) return "row not renumbered";
+            if (r->getParent() != &view->getRootContainer()) return "row outside the container";
+        }
+        // The band: the run that ends at the last row.
+        for (size_t k = rows.size(); k-- > 0;) {
+            if (bandLast < 0) bandLast = bandFirst = rows[k]->preOrderRow;
+            else if (rows[k]->preOrderRow == bandFirst - 1) bandFirst = rows[k]->preOrderRow;
+            else break;
+        }
+        const int64_t pos = view->getScrollPosition();
+        const int64_t extra = view->getStickyScrollMaxRows() + 2;
+        if (int64_t(rows.size()) > kHeight / 20 + extra) return "too many rows built";
+        ZRVirtualTreeRow* first = nullptr;
+        ZRVirtualTreeRow* last = rows.back();
+        for (ZRVirtualTreeRow* r : rows)
+            if (r->preOrderRow == bandFirst) first = r;
+        if (!first->isSticky() && first->getRect().y > pos) return "gap above the band";
+        if (!last->isSticky() && bandLast < int(order.size()) - 1 &&
+            last->getRect().y + last->getRect().h < pos + view->getViewportHeight())
+            return "gap below the band";
+        if (pos < 0 || pos > view->getScrollInfo().y.max) return "position out of range";
+        return {};
+    }
+
+    std::string checkSurvivors(const std::map<uint64_t, ZRVirtualTreeRow*>& before) {
+        for (ZRVirtualTreeRow* r : view->getTreeBuilder().getBuiltRows()) {
+            auto it = before.find(r->getItemIndex().id);
+            if (it != before.end() && it->second != r) return "a surviving row got a new widget";
+        }
+        return {};
+    }
+};
+
+} // namespace zr::test

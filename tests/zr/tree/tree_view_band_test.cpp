@@ -1,0 +1,285 @@
+#include "tree_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace zr::test {
+namespace {
+
+class TreeViewBand : public TreeViewFixture {};
+
+// Only the rows that touch the viewport are built, whatever the source's
+// size, and each sits at its row's slot.
+TEST_F(TreeViewBand, LargeFlatSourceBuildsOnlyTheViewportRows) {
+    fill(100000);
+    bind();
+    frames();
+    EXPECT_EQ(view->getRowHeightEstimate(), 20.0);
+    EXPECT_EQ(view->getContentHeight(), 2000000);
+    EXPECT_EQ(view->getScrollInfo().y.max, 2000000 - 200);
+    const std::vector<Placed> top = placed();
+    ASSERT_EQ(top.size(), 10u);
+    for (size_t i = 0; i < top.size(); ++i) EXPECT_EQ(top[i], (Placed{idOf({int(i)}), int(i) * 20}));
+    EXPECT_EQ(cells.cellsCreated, 10);
+}
+
+} // namespace
+} // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+// Scrolling by less than the band keeps every row that stays in it: only
+// the uncovered edge gets new widgets.
+TEST_F(TreeViewBand, SmallScrollReusesTheOverlappingRows) {
+    fill(1000);
+    bind();
+    frames();
+    std::vector<ZRVirtualTreeRow*> before = view->getTreeBuilder().getBuiltRows();
+    scrollTo(50);
+    const TreeBuilder& b = view->getTreeBuilder();
+    // Rows 2..12 cover 50..250: rows 2..9 stay, 10 to 12 are new.
+    ASSERT_EQ(placed().front(), (Placed{idOf({2}), -10}));
+    ASSERT_EQ(placed().back(), (Placed{idOf({12}), 190}));
+    EXPECT_EQ(b.rowsCreatedLastBuild, 3);
+    EXPECT_EQ(b.rowsReusedLastBuild, 8);
+    for (ZRVirtualTreeRow* r : b.getBuiltRows())
+        if (r->getItemIndex().row <= 9) {
+            EXPECT_NE(std::find(before.begin(), before.end(), r), before.end());
+        }
+}
+
+// A jump far away builds from the estimated row. The rows that left
+// wait in the pool, and the next jump takes them from there, cells and all.
+TEST_F(TreeViewBand, JumpBuildsAroundTheEstimatedRowAndReusesThePool) {
+    fill(100000);
+    bind();
+    frames();
+    scrollTo(1000000);
+    const std::vector<Placed> p = placed();
+    ASSERT_EQ(p.size(), 10u);
+    EXPECT_EQ(p.front(), (Placed{idOf({50000}), 0}));
+    EXPECT_EQ(view->getPooledRowCount(), 10u);
+    const int made = cells.cellsCreated;
+    scrollTo(view->getScrollInfo().y.max);
+    EXPECT_EQ(placed().back(), (Placed{idOf({99999}), 180}));
+    EXPECT_EQ(view->getTreeBuilder().rowsCreatedLastBuild, 10);
+    EXPECT_EQ(cells.cellsCreated, made);
+    EXPECT_EQ(view->getPooledRowCount(), 10u);
+}
+
+// A table of scroll positions and the rows they show, in a tree with
+// expanded parents: the band is the slice of the visible pre-order.
+TEST_F(TreeViewBand, BuiltRowsAreTheBandsSliceOfThePreOrder) {
+    fill(20, 3);
+    bind();
+    view->setEnableStickyScroll(false);
+    frames();
+    for (int r : {0, 4, 7}) view->setIndexExpanded(source.at({r}), true);
+    frames();
+    std::vector<uint64_t> order;
+    naivePreOrder(source.getRootIndex(), order);
+    ASSERT_EQ(order.size(), 29u);
+    ASSERT_EQ(view->getNumExpandedRows(), 29);
+    struct Case {
+        int64_t scroll;
+        int firstRow;
+        int lastRow;
+    };
+    for (const Case c : {Case{0, 0, 9}, Case{15, 0, 10}, Case{200, 10, 19}, Case{380, 19, 28}}) {
+        scrollTo(c.scroll);
+        std::vector<uint64_t> ids;
+        for (const Placed& p : placed()) ids.push_back(p.id);
+        std::vector<uint64_t> want(order.begin() + c.firstRow, order.begin() + c.lastRow + 1);
+        EXPECT_EQ(ids, want) << "scroll " << c.scroll;
+        EXPECT_EQ(placed().front().y, c.firstRow * 20 - int(view->getScrollPosition())) << "scroll " << c.scroll;
+    }
+}
+
+// The level indents the cells; expanders show only on rows with children.
+TEST_F(TreeViewBand, RowsIndentByLevelAndShowExpandersOnParents) {
+    fill(3, 2);
+    bind();
+    frames();
+    view->setIndexExpanded(source.at({1}), true);
+    frames();
+    ZRVirtualTreeRow* parent = view->getRowWidget(source.at({1}));
+    ZRVirtualTreeRow* child = view->getRowWidget(source.at({1, 0}));
+    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(parent->getLevel(), 0u);
+    EXPECT_EQ(child->getLevel(), 1u);
+    EXPECT_TRUE(parent->isExpanded());
+    EXPECT_EQ(parent->getExpander().getVisibility(), Visibility::Visible);
+    EXPECT_EQ(child->getExpander().getVisibility(), Visibility::Invisible);
+    EXPECT_EQ(child->getLeftLevelPadding() - parent->getLeftLevelPadding(), view->getLevelIndentPx());
+    EXPECT_EQ(child->getExpander().getRect().x, view->getLevelIndentPx());
+    // Leaves give the expander column back with the branch indent.
+    view->setExpanderIndent(ExpanderIndent::Branch);
+    EXPECT_EQ(child->leafAwarePadStart(), view->getLevelIndentPx());
+    EXPECT_EQ(parent->leafAwarePadStart(), parent->getExpander().getPreferredSize(SizeConstraints{}).prefWidth);
+    view->setExpanderIndent(ExpanderIndent::None);
+    EXPECT_EQ(parent->getExpander().getVisibility(), Visibility::Gone);
+    EXPECT_EQ(parent->leafAwarePadStart(), 0);
+}
+
+// Rows dropped for good go to a pool of at most 128; the rest are deleted.
+TEST_F(TreeViewBand, ThePoolKeepsAtMost128Rows) {
+    fill(400);
+    bind();
+    view->setRect(0, 0, 300, 4000);
+    frames();
+    ASSERT_GT(view->getTreeBuilder().getBuiltRows().size(), 150u);
+    view->setRect(0, 0, 300, 200);
+    frames();
+    EXPECT_EQ(view->getTreeBuilder().getBuiltRows().size(), 10u);
+    EXPECT_EQ(view->getPooledRowCount(), ZRTreeView::kRowPoolSize);
+}
+
+} // namespace
+} // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+// A data change reaches the built row at the next frame, in place; the
+// hidden flag takes the row's room unless the view ignores it.
+TEST_F(TreeViewBand, DataChangesUpdateRowsInPlaceAndHiddenRowsTakeNoRoom) {
+    fill(20);
+    bind();
+    frames();
+    ZRVirtualTreeRow* row = view->getRowWidget(source.at({2}));
+    ASSERT_NE(row, nullptr);
+    source.find(idOf({2}))->flags = Hidden;
+    source.invokeAfterItemDataChanged(source.at({2}));
+    EXPECT_EQ(row->getInnerRow().appliedFlags, 0u) << "nothing is rebuilt inside the source's call";
+    frames();
+    EXPECT_EQ(view->getRowWidget(source.at({2})), row);
+    EXPECT_EQ(row->getInnerRow().appliedFlags, uint32_t(Hidden));
+    EXPECT_EQ(row->getVisibility(), Visibility::Gone);
+    EXPECT_EQ(placed()[3], (Placed{idOf({3}), 40}));
+
+    view->setIgnoreIsHiddenFlag(true);
+    frames();
+    ZRVirtualTreeRow* again = view->getRowWidget(source.at({2}));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getVisibility(), Visibility::Gone) << "a full update hides it in both cases";
+}
+
+} // namespace
+} // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+// The fill band (minimum extent) decides what gets built, the trim band
+// (maximum extent) what stays built while scrolling.
+TEST_F(TreeViewBand, FillAndTrimBands) {
+    fill(1000);
+    bind();
+    view->setCacheExtentMin(20);
+    view->setCacheExtentMax(100);
+    frames();
+    // 0..200 plus 20 below: rows 0..10.
+    EXPECT_EQ(placed().back().id, idOf({10}));
+    scrollTo(200);
+    // Filled to 180..420 (rows 9..20); rows from 100 (row 5) on are kept.
+    EXPECT_EQ(placed().front().id, idOf({5}));
+    EXPECT_EQ(placed().back().id, idOf({20}));
+    scrollTo(400);
+    EXPECT_EQ(placed().front().id, idOf({15})) << "kept back to 300, 100 above the viewport";
+    EXPECT_EQ(placed().back().id, idOf({30}));
+    // A structural change builds the fill band only.
+    source.insert(source.getRootIndex(), 999, 1);
+    frames();
+    EXPECT_EQ(placed().front().id, idOf({19}));
+}
+
+// Corrections asked by children move the position and the rows' offset
+// together; horizontal ones are refused; at the bottom with stick-to-bottom
+// they are dropped so the view stays at the end.
+TEST_F(TreeViewBand, ScrollCorrections) {
+    fill(100);
+    bind();
+    frames();
+    scrollTo(100);
+    ZRVirtualTreeRow* first = view->getTreeBuilder().getBuiltRows().front();
+    const int onScreen = first->getRect().y + view->getRootContainer().getChildTranslation1D();
+    EXPECT_FALSE(view->onScrollCorrection(view, {5, 0}));
+    EXPECT_TRUE(view->onScrollCorrection(view, {0, 30}));
+    EXPECT_EQ(view->getPendingScrollCorrection(), 30);
+    view->drainScrollCorrection();
+    EXPECT_EQ(view->getScrollPosition(), 130);
+    EXPECT_EQ(view->getRootContainer().getChildTranslation1D(), -130);
+    EXPECT_EQ(first->getRect().y + view->getRootContainer().getChildTranslation1D(), onScreen - 30)
+        << "the rows stay where the grown child pushed them";
+
+    view->setStickToBottom(true);
+    scrollTo(view->getScrollInfo().y.max);
+    const int64_t bottom = view->getScrollPosition();
+    view->onScrollCorrection(view, {0, -40});
+    frames();
+    EXPECT_EQ(view->getScrollPosition(), bottom);
+    EXPECT_EQ(view->getPendingScrollCorrection(), 0);
+}
+
+// Stick to bottom: rows added at the end keep the view at its end.
+TEST_F(TreeViewBand, StickToBottomFollowsInsertions) {
+    fill(100);
+    bind();
+    view->setStickToBottom(true);
+    frames();
+    scrollTo(view->getScrollInfo().y.max);
+    source.insert(source.getRootIndex(), 100, 5);
+    frames();
+    EXPECT_EQ(view->getScrollPosition(), 105 * 20 - 200);
+    EXPECT_EQ(placed().back(), (Placed{idOf({104}), 180}));
+    // Away from the end nothing follows.
+    scrollTo(100);
+    source.insert(source.getRootIndex(), 105, 5);
+    frames();
+    EXPECT_EQ(view->getScrollPosition(), 100);
+}
+
+} // namespace
+} // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+// A subtree partly revealed (as an expand animation's frame sets it): a
+// drawer builds the bottom of the subtree under its parent, top-first the
+// top; the hidden rows are not built and take no room.
+TEST_F(TreeViewBand, PartlyRevealedSubtreesBuildOnlyTheirShownRows) {
+    fill(6, 4);
+    bind();
+    frames();
+    view->setIndexExpanded(source.at({1}), true);
+    frames();
+    struct Case {
+        ExpandRevealMode mode;
+        double revealed;
+        std::vector<std::vector<int>> rows;
+    };
+    const std::vector<Case> cases = {
+        {ExpandRevealMode::Drawer, 2.0, {{0}, {1}, {1, 2}, {1, 3}, {2}, {3}, {4}, {5}}},
+        {ExpandRevealMode::Drawer, 1.5, {{0}, {1}, {1, 2}, {1, 3}, {2}, {3}, {4}, {5}}},
+        {ExpandRevealMode::TopFirst, 1.5, {{0}, {1}, {1, 0}, {1, 1}, {2}, {3}, {4}, {5}}},
+        {ExpandRevealMode::TopFirst, 0.0, {{0}, {1}, {2}, {3}, {4}, {5}}},
+        {ExpandRevealMode::Drawer, -1.0, {{0}, {1}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {2}, {3}, {4}, {5}}},
+    };
+    for (const Case& c : cases) {
+        view->setExpandRevealMode(c.mode);
+        view->setIndexReveal(source.at({1}), c.revealed);
+        frames();
+        std::vector<Placed> want;
+        for (size_t k = 0; k < c.rows.size(); ++k) want.push_back({indexAt(c.rows[k]).id, int(k) * 20});
+        EXPECT_EQ(placed(), want) << "revealed " << c.revealed;
+        EXPECT_EQ(view->getContentHeight(), int64_t(c.rows.size()) * 20) << "revealed " << c.revealed;
+    }
+}
+
+} // namespace
+} // namespace zr::test

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "zr/model/row_changes.h"
+#include "zr/model/safe_index.h"
+#include "zr/tree/tree_band_geometry.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zr {
+
+class ZRTreeView;
+class ZRVirtualTreeRow;
+
+// Builds a tree view's rows for the band around its viewport, once a
+// frame and only when a dirty flag asks: rows whose item is still in the
+// band keep their widget (renumbered after source changes), rows that
+// leave go to a limbo for the rest of the build and then to the pool.
+class TreeBuilder {
+public:
+    explicit TreeBuilder(ZRTreeView& view) : view(view) {}
+    ~TreeBuilder();
+    TreeBuilder(const TreeBuilder&) = delete;
+    TreeBuilder& operator=(const TreeBuilder&) = delete;
+
+    void update();
+    // Removes every built row now (no limbo): they go to the pool.
+    void removeAllRows() { dropAllRows(); }
+    void queueFullReset();
+    void queueMutations() { mutationsQueued = true; rowsStale = true; }
+    bool anyDirty() const { return windowDirty || layoutDirty || mutationsQueued || scrollInfoDirty; }
+    void updateScrollIntoView(const ItemIndex& index, int padding);
+    // Remembers which built rows show changed data; they update at the next build.
+    void queueDataChange(const ItemIndex& parent, const RowDataChange& change);
+    // Expected height of the sticky headers above an item.
+    int predictedStickyHeight(const ItemIndex& index) const;
+
+    bool windowDirty = true;
+    bool layoutDirty = true;
+    bool mutationsQueued = false;
+    bool fullResetQueued = false;
+    bool rowsStale = false;
+    bool scrollInfoDirty = false;
+
+    // Rows currently built, in visible pre-order.
+    const std::vector<ZRVirtualTreeRow*>& getBuiltRows() const { return built; }
+    bool isLimboOpen() const { return limboOpen; }
+    void parkInLimbo(ZRVirtualTreeRow* row) { limbo.push_back(row); }
+    // Counters of the last build, for checking that only the band was made.
+    int rowsCreatedLastBuild = 0;
+    int rowsReusedLastBuild = 0;
+
+private:
+    void build();
+    void dropAllRows();
+    void closeLimbo();
+    void placeRows(int firstRow, int firstShown, const std::vector<treeband::HiddenSpan>& spans);
+    void updateStickyRows();
+    int visibleRowCount() const;
+
+    ZRTreeView& view;
+    std::vector<ZRVirtualTreeRow*> built;
+    std::vector<ZRVirtualTreeRow*> limbo;
+    std::vector<SafeItemIndex> dataChanges;
+    bool limboOpen = false;
+    // The tree or row sizes changed since the last build: no trim band.
+    bool structural = false;
+};
+
+} // namespace zr

@@ -1,0 +1,591 @@
+#include "zr/tree/zr_tree_view.h"
+
+#include "zr/containers/zr_scroll_container_root.h"
+
+#include <algorithm>
+
+namespace zr {
+
+namespace {
+constexpr Gravity kFill = Gravity(15);
+} // namespace
+
+ZRTreeView::ZRTreeView() : selection(nullptr), rootContainer(*this, true), builder(*this) {
+    rootContainer.setGravity(kFill);
+    rootContainer.setRect(getPaddingRect());
+    setContent(&rootContainer);
+    if (auto* scrollRootWidget = typedCast<ZRScrollContainerRoot>(scrollRoot)) scrollRootWidget->setLockY(true);
+    ScrollAxisOptions axis;
+    axis.scrollbar = ScrollbarMode::Auto;
+    setScrollAxisOptions(axis);
+    setPaintOverflowFadeout(true);
+    setScrollPredominantAxis(true);
+    setIsFocusable(true);
+    treeState.setOnNodeRemove([this](ListviewTreeState::Node n) { unlinkNode(n); });
+    treeState.setOnNodeDelete([this](ListviewTreeState::Node n) { unlinkNode(n); });
+    resolveInitialSpacing();
+}
+
+ZRTreeView::~ZRTreeView() {
+    if (ZRWidget* p = rootContainer.getParent()) p->removeChild(&rootContainer);
+    ItemSourceViewer::setSource(nullptr, nullptr, false);
+    selection.ItemSourceViewer::setSource(nullptr, nullptr, false);
+    treeState.setSource(nullptr);
+    purgeRowCache();
+}
+
+void ZRTreeView::unlinkNode(ListviewTreeState::Node node) {
+    if (treeState.isNone(node)) return;
+    treeState.data(node).widget = nullptr;
+}
+
+ItemIndex ZRTreeView::getRootIndex() const {
+    if (rootOverride.isValid()) return rootOverride.get();
+    if (ItemSource* s = getSource()) return s->getRootIndex();
+    return ItemIndex::kInvalidIndex;
+}
+
+// ---- Binding ------------------------------------------------------------------------
+
+void ZRTreeView::setSource(ItemSource* source, const ItemIndex& override, ItemWidgetBuilder* widgetBuilder) {
+    if (source == getSource() && override == rootOverride.get() && widgetBuilder == getBuilder()) return;
+    onBeforeSourceChange();
+    ItemSourceViewer::setSource(source, widgetBuilder, false);
+    rootOverride = override;
+    onAfterSourceChanged();
+}
+
+void ZRTreeView::onBeforeSourceChange() {
+    selectedIndex.reset();
+    invalidateList();
+    treeState.setSource(nullptr);
+    selection.ItemSourceViewer::setSource(nullptr, nullptr, false);
+    rootOverride.reset();
+    purgeRowCache();
+}
+
+void ZRTreeView::onBeforeSourceDelete() {
+    selectedIndex.reset();
+    invalidateList();
+    treeState.setSource(nullptr);
+    selection.ItemSourceViewer::setSource(nullptr, nullptr, false);
+    rootOverride.reset();
+    purgeRowCache();
+}
+
+void ZRTreeView::markRootExpanded() {
+    ItemSource* source = getSource();
+    if (source == nullptr) return;
+    treeState.setExpanded(getRootIndex(), true);
+    source->onBeforeAddItemChildWidgets(getRootIndex());
+}
+
+void ZRTreeView::onAfterSourceChanged() {
+    resetColumns();
+    ItemSource* source = getSource();
+    if (source == nullptr) {
+        validateList();
+        return;
+    }
+    std::vector<ListColumn::Parameters> params(size_t(std::max(source->getNumColumns(), 0)));
+    for (size_t i = 0; i < params.size(); ++i) {
+        ColumnParameters p;
+        source->getColumnParams(int(i), p);
+        params[i].name = p.name;
+        params[i].flags = p.flags;
+    }
+    if (!params.empty()) setColumnParams(params);
+    treeState.setSource(source);
+    treeState.setRootOverride(rootOverride.isValid() ? rootOverride.get() : ItemIndex::kInvalidIndex);
+    selection.ItemSourceViewer::setSource(source, nullptr, false);
+    markRootExpanded();
+}
+
+void ZRTreeView::onAfterSourceReset() {
+    treeState.onAfterSourceReset();
+    markRootExpanded();
+}
+
+// ---- Changes -------------------------------------------------------------------------
+
+void ZRTreeView::structureChanged() {
+    ++structureGeneration;
+    builder.queueMutations();
+    invalidateLayout(1);
+}
+
+void ZRTreeView::onAfterItemDataChanged(const ItemIndex& parent, const RowDataChange& change) {
+    builder.queueDataChange(parent, change);
+    invalidateLayout(1);
+}
+
+void ZRTreeView::onBeforeItemsInsert(const ItemIndex& parent, const RowInsertion& insertion) {
+    builder.queueMutations();
+    treeState.onBeforeItemsInsert(parent, insertion);
+}
+
+void ZRTreeView::onAfterItemsInserted(const ItemIndex& parent, const RowInsertion& insertion) {
+    treeState.onAfterItemsInserted(parent, insertion);
+    structureChanged();
+}
+
+void ZRTreeView::onBeforeItemsRemove(const ItemIndex& parent, const RowRemoval& removal) {
+    if (rootOverride.isValid() && removal.containsIndex(parent, rootOverride.get())) {
+        rootOverride.reset();
+        treeState.setRootOverride(ItemIndex::kInvalidIndex);
+        invalidateList();
+    }
+    builder.queueMutations();
+    treeState.onBeforeItemsRemove(parent, removal);
+}
+
+void ZRTreeView::onAfterItemsRemoved(const ItemIndex& parent, const RowRemoval& removal) {
+    treeState.onAfterItemsRemoved(parent, removal);
+    structureChanged();
+}
+
+void ZRTreeView::onBeforeItemsSort(std::span<const SafeItemIndex> parents) {
+    invalidateList();
+    treeState.onBeforeItemsSort(parents);
+}
+
+void ZRTreeView::onAfterItemsSorted(std::span<const SafeItemIndex> parents) {
+    treeState.onAfterItemsSorted(parents);
+    structureChanged();
+}
+
+// ---- Rows ------------------------------------------------------------------------------
+
+void ZRTreeView::invalidateList() {
+    builder.queueFullReset();
+    setStickyRows({}, 0);
+    setVerticalRange(0);
+    setScrollPosition(0);
+    invalidateLayout(1);
+}
+
+void ZRTreeView::purgeRowCache() {
+    rootContainer.setChildTranslation(0);
+    builder.queueFullReset();
+    setStickyRows({}, 0);
+    builder.removeAllRows();
+    deleteOldWidgets();
+    deletePooledRows();
+}
+
+void ZRTreeView::validateList() {
+    if (builder.anyDirty()) builder.update();
+}
+
+ZRVirtualTreeRow* ZRTreeView::createRowWidget(const ItemIndex& index, unsigned level) {
+    ZRVirtualTreeRow* row = nullptr;
+    if (!rowPool.empty()) {
+        row = rowPool.back();
+        rowPool.pop_back();
+    } else {
+        row = new ZRVirtualTreeRow(*this);
+    }
+    row->setLevel(level);
+    rootContainer.addChildRelative(row, WidgetZRel::Before, nullptr);
+    updateRowWidget(row, index, ItemSource::Full);
+    return row;
+}
+
+void ZRTreeView::updateRowWidget(ZRVirtualTreeRow* row, const ItemIndex& index, uint32_t update) {
+    ItemSource* source = getSource();
+    if (row == nullptr || source == nullptr) return;
+    ZRVirtualTreeInnerRow& inner = row->getInnerRow();
+    const bool full = (update & ItemSource::Full) != 0;
+    row->tracked = index;
+    inner.setItemIndex(index);
+    const uint32_t flags = source->getFlags(index);
+    inner.appliedFlags = flags;
+    const bool canExpand = isTree && (source->getHasChildren(index) ||
+                                      (showExpanderWhenUnknown && (flags & kItemMaybeChildrenMask) != 0));
+    row->getExpander().setVisibility(expanderIndent == ExpanderIndent::None ? Visibility::Gone
+                                     : canExpand                           ? Visibility::Visible
+                                                                           : Visibility::Invisible);
+    if (!ignoreIsHiddenFlag || full) row->setVisibility((flags & Hidden) ? Visibility::Gone : Visibility::Visible);
+    ItemSourceViewer::updateItemRowWidget(update, index, &inner);
+    if (!full && (update & ItemSource::DataChanged) == 0) return;
+    // Cells: reuse what the builder hands back, discard what it replaces.
+    std::vector<ZRWidget*> current;
+    for (ZRWidget* c = inner.getFirstChild(); c != nullptr; c = c->getNextSibling())
+        if (c != &row->getExpander()) current.push_back(c);
+    const int n = source->getNumColumns();
+    size_t k = 0;
+    for (int c = 0; c < n;) {
+        ZRWidget* reuse = k < current.size() ? current[k] : nullptr;
+        int span = 1;
+        ZRWidget* cell = buildItemWidget(index, c, reuse, span);
+        if (cell == nullptr) break;
+        if (cell != reuse) {
+            inner.addChildRelative(cell, WidgetZRel::Before, reuse);
+            if (reuse != nullptr) removeColWidget(reuse);
+        }
+        ++k;
+        inner.setChildColumnSpan(cell, span);
+        c += span < 1 ? n : span;
+    }
+    for (; k < current.size(); ++k) removeColWidget(current[k]);
+}
+
+void ZRTreeView::removeColWidget(ZRWidget* widget) {
+    if (widget == nullptr) return;
+    if (ZRWidget* p = widget->getParent()) p->removeChild(widget);
+    cellsAwaitingDeletion.push_back(widget);
+}
+
+void ZRTreeView::removeRowWidget(ZRVirtualTreeRow* row) {
+    if (row == nullptr) return;
+    if (ZRWidget* p = row->getParent()) p->removeChild(row);
+    for (StickyRow& s : stickyRows)
+        if (s.row.get() == row) s.row = nullptr;
+    if (builder.isLimboOpen()) builder.parkInLimbo(row);
+    else finalizeRemovedRow(row);
+}
+
+void ZRTreeView::finalizeRemovedRow(ZRVirtualTreeRow* row) {
+    row->resetForPool();
+    if (rowPool.size() < kRowPoolSize) rowPool.push_back(row);
+    else rowsAwaitingDeletion.push_back(row);
+}
+
+void ZRTreeView::deleteOldWidgets() {
+    std::vector<ZRWidget*> rows, cells;
+    rows.swap(rowsAwaitingDeletion);
+    cells.swap(cellsAwaitingDeletion);
+    for (ZRWidget* w : rows) delete w;
+    for (ZRWidget* w : cells) delete w;
+}
+
+void ZRTreeView::deletePooledRows() {
+    std::vector<ZRVirtualTreeRow*> rows;
+    rows.swap(rowPool);
+    for (ZRVirtualTreeRow* r : rows) delete r;
+}
+
+ZRVirtualTreeRow* ZRTreeView::getRowWidget(const ItemIndex& index) const {
+    if (!index.isValid()) return nullptr;
+    for (ZRVirtualTreeRow* row : builder.getBuiltRows())
+        if (row->getItemIndex() == index) return row;
+    return nullptr;
+}
+
+int ZRTreeView::getNumExpandedRows() {
+    ItemSource* source = getSource();
+    if (source == nullptr) return 0;
+    if (isTree) return treeState.numVisibleDescendants(getRootIndex());
+    return source->getNumChildren(getRootIndex());
+}
+
+void ZRTreeView::setStickyRows(std::vector<StickyRow> rows, int height) {
+    for (StickyRow& s : stickyRows) {
+        ZRVirtualTreeRow* r = s.row.get();
+        if (r == nullptr) continue;
+        bool kept = false;
+        for (const StickyRow& n : rows) kept = kept || n.row.get() == r;
+        if (!kept) r->setNotSticky();
+    }
+    stickyRows = std::move(rows);
+    stickyHeaderHeight = height;
+    // A sticky header shows at its offset below the viewport top, above
+    // the rows it covers.
+    for (StickyRow& s : stickyRows) {
+        ZRVirtualTreeRow* r = s.row.get();
+        if (r == nullptr) continue;
+        r->setSticky(s.offset);
+        r->setRect(0, int(getScrollPosition()) + s.offset, r->getRect().w, r->getRect().h);
+        rootContainer.removeChild(r);
+        rootContainer.addChildRelative(r, WidgetZRel::Before, nullptr);
+    }
+}
+
+// ---- Expansion -----------------------------------------------------------------------------
+
+void ZRTreeView::setIndexExpanded(const ItemIndex& index, bool expand) {
+    if (!isTree || !index.isValid() || index.source != getSource()) return;
+    if (treeState.isExpanded(index) == expand) return;
+    if (expand) getSource()->onBeforeAddItemChildWidgets(index);
+    treeState.setExpanded(index, expand);
+    ++structureGeneration;
+    builder.layoutDirty = true;
+    invalidateLayout(1);
+    if (ZRVirtualTreeRow* row = getRowWidget(index)) {
+        row->setExpandedFlag(expand);
+        onRowExpandedChanged(row);
+    }
+}
+
+void ZRTreeView::setIndexReveal(const ItemIndex& index, double revealed) {
+    if (!isTree || !index.isValid() || index.source != getSource()) return;
+    ListviewTreeState::Node node = treeState.findNode(index);
+    if (treeState.isNone(node)) return;
+    ListviewTreeNodeState& d = treeState.data(node);
+    std::erase_if(revealing, [&](const SafeItemIndex& i) { return !i.isValid() || i.get() == index; });
+    if (revealed < 0) {
+        d.reveal = ListviewTreeNodeState::kNotAnimating;
+    } else {
+        d.reveal = float(revealed);
+        d.revealMode = uint8_t(revealMode);
+        revealing.emplace_back(index);
+    }
+    builder.layoutDirty = true;
+    invalidateLayout(1);
+}
+
+bool ZRTreeView::isIndexExpanded(const ItemIndex& index) const {
+    if (!index.isValid()) return false;
+    return treeState.isExpanded(index);
+}
+
+void ZRTreeView::onRowExpandedChanged(ZRVirtualTreeRow* row) {
+    if (row != nullptr) expandedChanged.emit(row->getItemIndex());
+}
+
+namespace {
+template <class F>
+void forEachItem(ItemSource& source, const ItemIndex& parent, F&& f) {
+    for (ItemIndex i = source.getIndexFirstChild(parent); i.isValid(); i = source.getIndexNext(i)) {
+        if (!source.getHasChildren(i)) continue;
+        f(i);
+        forEachItem(source, i, f);
+    }
+}
+} // namespace
+
+void ZRTreeView::expandAllRecursive() {
+    if (!isTree || getSource() == nullptr) return;
+    forEachItem(*getSource(), getRootIndex(), [this](const ItemIndex& i) { treeState.setExpanded(i, true); });
+    ++structureGeneration;
+    builder.layoutDirty = true;
+}
+
+void ZRTreeView::collapseAllRecursive() {
+    if (!isTree || getSource() == nullptr) return;
+    std::vector<ItemIndex> open;
+    forEachItem(*getSource(), getRootIndex(), [&](const ItemIndex& i) {
+        if (treeState.isExpanded(i)) open.push_back(i);
+    });
+    for (size_t k = open.size(); k-- > 0;) treeState.setExpanded(open[k], false);
+    ++structureGeneration;
+    builder.layoutDirty = true;
+}
+
+// ---- Scrolling and sizes -----------------------------------------------------------------
+
+void ZRTreeView::scrollToIndex(const ItemIndex& index, int padding) { builder.updateScrollIntoView(index, padding); }
+
+void ZRTreeView::setScrollPosition(int64_t y) { scrollTo({getScrollInfo().x.position, y}, true); }
+
+void ZRTreeView::onScroll(qk::Vec2T<int64_t> position, qk::Vec2T<int64_t> delta) {
+    ZRListBoxBase::onScroll(position, delta);
+    if (delta.y != 0) {
+        builder.windowDirty = true;
+        invalidateLayout(1);
+    }
+}
+
+void ZRTreeView::setVerticalRange(int64_t max) {
+    ScrollInfo::Axis& axis = getScrollInfoMutable().y;
+    axis.min = 0;
+    axis.max = std::max<int64_t>(0, max);
+    axis.position = std::clamp<int64_t>(axis.position, 0, axis.max);
+    updateScrollBars();
+}
+
+void ZRTreeView::onProcess(const ProcessProps& props) {
+    ZRListBoxBase::onProcess(props);
+    builder.update();
+    deleteOldWidgets();
+}
+
+bool ZRTreeView::onScrollCorrection(ZRWidget*, qk::Vec2T<int> delta) {
+    if (delta.x != 0) return false;
+    pendingScrollCorrection += delta.y;
+    return true;
+}
+
+void ZRTreeView::drainScrollCorrection() {
+    const int c = pendingScrollCorrection;
+    if (c == 0) return;
+    pendingScrollCorrection = 0;
+    const ScrollInfo::Axis& axis = getScrollInfo().y;
+    const int64_t clamped = std::clamp(axis.position, axis.min, std::max(axis.min, axis.max));
+    if (stickToBottom && clamped >= axis.max - std::max(0, int(getPadding().bottom))) return;
+    ScrollInfo::Axis& y = getScrollInfoMutable().y;
+    y.position += c;
+    rootContainer.setChildTranslation(rootContainer.getChildTranslation1D() - c);
+    if (scrollRoot != nullptr) scrollRoot->invalidateLayout(3);
+    builder.windowDirty = true;
+    updateScrollBars();
+}
+
+void ZRTreeView::onProcessAfterChildren() {
+    drainScrollCorrection();
+    ZRListBoxBase::onProcessAfterChildren();
+}
+
+void ZRTreeView::onResized(qk::Vec2T<int> oldSize) {
+    builder.layoutDirty = true;
+    ZRListBoxBase::onResized(oldSize);
+}
+
+void ZRTreeView::onUIScaleChanged(float scale) {
+    ZRListBoxBase::onUIScaleChanged(scale);
+    refreshCacheExtents();
+}
+
+void ZRTreeView::setContentRect(const qk::RectT<int>& r) {
+    const qk::RectT<int> viewport = scrollRoot != nullptr ? scrollRoot->getPaddingRect() : r;
+    const qk::RectT<int> next(r.x, viewport.y, r.w, viewport.h);
+    if (next == rootContainer.getRect()) return;
+    rootContainer.setRect(next);
+    builder.layoutDirty = true;
+}
+
+qk::Vec2T<int> ZRTreeView::getContentSize() {
+    return {rootContainer.getRect().w, int(std::min<int64_t>(contentHeight, 2147483647))};
+}
+
+bool ZRTreeView::getPreferredSizeScrollContent(PreferredSize& out, SizeConstraints, qk::Vec2T<int>& maxSize) {
+    const ListColumns::SumPrefSize sum = getSumColumnsPrefSize();
+    out.minWidth = sum.min;
+    out.prefWidth = sum.pref;
+    out.maxWidth = sum.max;
+    const int h = int(std::clamp<int64_t>(contentHeight, 0, 2147483647));
+    out.minHeight = out.prefHeight = out.maxHeight = h;
+    if (maxVisibleRows > 0) maxSize.y = int(rowHeightEstimate * maxVisibleRows + 0.5);
+    return true;
+}
+
+void ZRTreeView::updateScrollInfoLimits(qk::Vec2T<int> contentSize) {
+    const ScrollInfo::Axis keep = getScrollInfo().y;
+    ZRListBoxBase::updateScrollInfoLimits(contentSize);
+    getScrollInfoMutable().y = keep;
+}
+
+void ZRTreeView::onRowSpacingChanged(int) {
+    for (ZRVirtualTreeRow* row : builder.getBuiltRows()) row->invalidateLayout(3);
+    builder.layoutDirty = true;
+}
+
+// ---- Settings -----------------------------------------------------------------------------
+
+void ZRTreeView::setIsTree(bool on) {
+    if (on == isTree) return;
+    selection.clearSelection(false);
+    selectedIndex.reset();
+    invalidateList();
+    treeState.onAfterSourceReset();
+    isTree = on;
+    markRootExpanded();
+}
+
+void ZRTreeView::setRootIndexOverride(const ItemIndex& index) {
+    if (index == rootOverride.get()) return;
+    invalidateList();
+    selection.clearSelection(false);
+    selectedIndex.reset();
+    rootOverride = index;
+    treeState.setRootOverride(index);
+    markRootExpanded();
+}
+
+void ZRTreeView::setEnableStickyScroll(bool on) {
+    if (on == enableStickyScroll) return;
+    enableStickyScroll = on;
+    builder.layoutDirty = true;
+}
+
+void ZRTreeView::setStickyScrollMaxRows(int n) {
+    n = std::max(n, 1);
+    if (n == stickyScrollMaxRows) return;
+    stickyScrollMaxRows = n;
+    builder.layoutDirty = true;
+}
+
+void ZRTreeView::refreshCacheExtents() {
+    cacheExtentMinPx = dimConv().scaleInt(cacheExtentMin);
+    cacheExtentMaxPx = dimConv().scaleInt(cacheExtentMax);
+}
+
+void ZRTreeView::setCacheExtent(int v) {
+    if (v == cacheExtentMin && v == cacheExtentMax) return;
+    cacheExtentMin = cacheExtentMax = v;
+    refreshCacheExtents();
+    builder.windowDirty = true;
+}
+
+void ZRTreeView::setCacheExtentMin(int v) {
+    if (v == cacheExtentMin && cacheExtentMax >= v) return;
+    cacheExtentMin = v;
+    cacheExtentMax = std::max(cacheExtentMax, v);
+    refreshCacheExtents();
+    builder.windowDirty = true;
+}
+
+void ZRTreeView::setCacheExtentMax(int v) {
+    const int m = std::max(cacheExtentMin, v);
+    if (m == cacheExtentMax) return;
+    cacheExtentMax = m;
+    refreshCacheExtents();
+    builder.windowDirty = true;
+}
+
+int ZRTreeView::getLevelIndentPx() const { return dimConv().scaleInt(levelIndent); }
+
+void ZRTreeView::setLevelIndent(int v) {
+    v = std::clamp(v, 0, 32767);
+    if (v == levelIndent) return;
+    levelIndent = int16_t(v);
+    onRowSpacingChanged(0);
+    invalidate();
+}
+
+void ZRTreeView::refreshExpanders() {
+    validateList();
+    ItemSource* source = getSource();
+    for (ZRVirtualTreeRow* row : builder.getBuiltRows())
+        if (source != nullptr) updateRowWidget(row, row->getItemIndex(), ItemSource::FlagsChanged);
+}
+
+void ZRTreeView::setExpanderIndent(ExpanderIndent v) {
+    if (v == expanderIndent) return;
+    expanderIndent = v;
+    refreshExpanders();
+    onRowSpacingChanged(0);
+}
+
+void ZRTreeView::setShowExpanderWhenUnknown(bool on) {
+    if (on == showExpanderWhenUnknown) return;
+    showExpanderWhenUnknown = on;
+    refreshExpanders();
+}
+
+void ZRTreeView::setDrawTreeLines(bool on) {
+    if (on == drawTreeLines) return;
+    drawTreeLines = on;
+    rootContainer.invalidate();
+}
+
+void ZRTreeView::setIgnoreIsHiddenFlag(bool on) {
+    if (on == ignoreIsHiddenFlag) return;
+    ignoreIsHiddenFlag = on;
+    builder.queueFullReset();
+}
+
+void ZRTreeView::setMaxVisibleRows(int n) {
+    if (n == maxVisibleRows) return;
+    maxVisibleRows = n;
+    invalidateLayout(3);
+}
+
+void ZRTreeView::setValue(int row) {
+    ItemSource* source = getSource();
+    selectedIndex = source != nullptr && row >= 0 ? source->getIndexChild(row, getRootIndex()) : ItemIndex::kInvalidIndex;
+}
+
+int ZRTreeView::getValue() const { return selectedIndex.isValid() ? selectedIndex.get().row : -1; }
+
+} // namespace zr

@@ -1,0 +1,261 @@
+#pragma once
+
+#include "zr/list/item_highlight_context.h"
+#include "zr/list/zr_list_box_base.h"
+#include "zr/model/item_source_viewer.h"
+#include "zr/model/item_selection_source.h"
+#include "zr/model/listview_treestate.h"
+#include "zr/model/string_item.h"
+#include "zr/tree/tree_builder.h"
+#include "zr/tree/tree_view_enums.h"
+#include "zr/tree/zr_tree_view_row.h"
+#include "zr/widget/widget_listener.h"
+#include "qk/container/signal.h"
+#include "qk/math/easing.h"
+
+#include <vector>
+
+namespace zr {
+
+// A virtualised tree or flat list over any item source: only the rows in
+// a band around the viewport exist as widgets, parents of the top row stay
+// pinned at the top, and source changes reach the built rows at the next
+// frame without a rebuild.
+class ZRTreeView : public ZRListBoxBase, public ItemSourceViewer {
+    ZR_TYPED_OBJECT(ZRTreeView, ZRListBoxBase)
+
+public:
+    static constexpr size_t kRowPoolSize = 128;
+
+    struct StickyRow {
+        WidgetSafePtrT<ZRVirtualTreeRow> row;
+        int offset = 0;
+    };
+
+    ZRTreeView();
+    ~ZRTreeView() override;
+
+    static WidgetTypeProperties& staticTypeProperties();
+    WidgetTypeProperties& getTypeProperties() const override { return staticTypeProperties(); }
+    std::string_view cssTypeName() const override { return "ZRTreeView"; }
+    ZRValue::Type getSyncType() const override { return ZRValue::Int; }
+    ZRWidget* getViewerWidget() override { return this; }
+    ZRWidget* internalGetRowLayout() override { return &rootContainer; }
+    void suspendContentLayout(bool suspend) override { getHeader().setNoLayoutOnResize(suspend); }
+
+    // ---- Binding ---------------------------------------------------------------
+    void setSource(ItemSource* source, const ItemIndex& rootOverride = ItemIndex::kInvalidIndex,
+                   ItemWidgetBuilder* builder = nullptr);
+    void setSource(ItemSource& source) { setSource(&source); }
+    ItemIndex getRootIndex() const;
+    ListviewTreeState& getTreeState() { return treeState; }
+    StringItemSource& getItemsSource() { return items; }
+    ItemSelectionSource& getSelectionSource() { return selection; }
+    int32_t getStructureGeneration() const { return structureGeneration; }
+
+    // ---- Rows --------------------------------------------------------------------
+    void invalidateList();
+    void purgeRowCache();
+    void validateList();
+    ZRVirtualTreeRow* createRowWidget(const ItemIndex& index, unsigned level);
+    void updateRowWidget(ZRVirtualTreeRow* row, const ItemIndex& index, uint32_t update);
+    void removeRowWidget(ZRVirtualTreeRow* row);
+    void finalizeRemovedRow(ZRVirtualTreeRow* row);
+    void removeColWidget(ZRWidget* widget);
+    void deleteOldWidgets();
+    void deletePooledRows();
+    ZRVirtualTreeRow* getRowWidget(const ItemIndex& index) const;
+    ZRTreeViewContainer& getRootContainer() { return rootContainer; }
+    TreeBuilder& getTreeBuilder() { return builder; }
+    size_t getPooledRowCount() const { return rowPool.size(); }
+    int getNumExpandedRows();
+    const std::vector<StickyRow>& getStickyRows() const { return stickyRows; }
+    int getStickyHeaderHeight() const { return stickyHeaderHeight; }
+    void setStickyRows(std::vector<StickyRow> rows, int height);
+
+    // ---- Expansion --------------------------------------------------------------
+    void setIndexExpanded(const ItemIndex& index, bool expand);
+    bool isIndexExpanded(const ItemIndex& index) const;
+    void expandAllRecursive();
+    void collapseAllRecursive();
+    virtual void onRowExpandedChanged(ZRVirtualTreeRow* row);
+    qk::Signal<const ItemIndex&> expandedChanged;
+
+    // Shows `revealed` of the visible rows below an expanded item, as an
+    // expand animation's frame would; a negative value ends the reveal.
+    void setIndexReveal(const ItemIndex& index, double revealed);
+    const std::vector<SafeItemIndex>& getRevealingIndexes() const { return revealing; }
+
+    // ---- Scrolling ---------------------------------------------------------------
+    void scrollToIndex(const ItemIndex& index, int padding = 0);
+    int64_t getScrollPosition() const { return getScrollInfo().y.position; }
+    void setScrollPosition(int64_t y);
+    // The builder owns the vertical range: 0 to max, position clamped.
+    void setVerticalRange(int64_t max);
+    int getViewportHeight() const { return rootContainer.getRect().h; }
+    double getRowHeightEstimate() const { return rowHeightEstimate; }
+    void setRowHeightEstimate(double v) { rowHeightEstimate = v; }
+    int64_t getContentHeight() const { return contentHeight; }
+    void setContentHeight(int64_t h) { contentHeight = h; }
+
+    // ---- Settings ----------------------------------------------------------------
+    virtual void setIsTree(bool on);
+    bool getIsTree() const { return isTree; }
+    void setRootIndexOverride(const ItemIndex& index);
+    void setLayoutFromBottom(bool on) { layoutFromBottom = on; }
+    bool getLayoutFromBottom() const { return layoutFromBottom; }
+    void setStickToBottom(bool on) { stickToBottom = on; }
+    bool getStickToBottom() const { return stickToBottom; }
+    void setStickToTop(bool on) { stickToTop = on; }
+    bool getStickToTop() const { return stickToTop; }
+    void setEnableStickyScroll(bool on);
+    bool getEnableStickyScroll() const { return enableStickyScroll; }
+    void setStickyScrollMaxRows(int n);
+    int getStickyScrollMaxRows() const { return stickyScrollMaxRows; }
+    void setCacheExtent(int v);
+    int getCacheExtent() const { return cacheExtentMin; }
+    void setCacheExtentMin(int v);
+    int getCacheExtentMin() const { return cacheExtentMin; }
+    void setCacheExtentMax(int v);
+    int getCacheExtentMax() const { return cacheExtentMax; }
+    int getCacheExtentMinPx() const { return cacheExtentMinPx; }
+    int getCacheExtentMaxPx() const { return cacheExtentMaxPx; }
+    void setLevelIndent(int v);
+    int getLevelIndent() const { return levelIndent; }
+    int getLevelIndentPx() const;
+    void setExpanderIndent(ExpanderIndent v);
+    ExpanderIndent getExpanderIndent() const { return expanderIndent; }
+    void setShowExpanderWhenUnknown(bool on);
+    bool getShowExpanderWhenUnknown() const { return showExpanderWhenUnknown; }
+    void setDrawTreeLines(bool on);
+    bool getDrawTreeLines() const { return drawTreeLines; }
+    void setIgnoreIsHiddenFlag(bool on);
+    bool getIgnoreIsHiddenFlag() const { return ignoreIsHiddenFlag; }
+    void setMaxVisibleRows(int n);
+    int getMaxVisibleRows() const { return maxVisibleRows; }
+    void setFocusScrollPadding(int v) { focusScrollPadding = int16_t(std::clamp(v, 0, 32767)); }
+    int getFocusScrollPadding() const { return focusScrollPadding; }
+    void setSelectMode(ItemSelectMode m) { selectMode = m; }
+    ItemSelectMode getSelectMode() const { return selectMode; }
+    void setClickMode(TreeClickMode m) { clickMode = m; }
+    TreeClickMode getClickMode() const { return clickMode; }
+    void setExpandRevealMode(ExpandRevealMode m) { revealMode = m; }
+    ExpandRevealMode getExpandRevealMode() const { return revealMode; }
+    void setRowAnimEffect(RowAnimEffect e) { rowAnimEffect = e; }
+    RowAnimEffect getRowAnimEffect() const { return rowAnimEffect; }
+    void setExpandAnimDuration(double s) { expandAnimDuration = s; }
+    double getExpandAnimDuration() const { return expandAnimDuration; }
+    void setExpandAnimMaxHeight(float h) { expandAnimMaxHeight = h; }
+    float getExpandAnimMaxHeight() const { return expandAnimMaxHeight; }
+    void setExpandAnimPendingWindow(double s) { expandAnimPendingWindow = s; }
+    double getExpandAnimPendingWindow() const { return expandAnimPendingWindow; }
+    void setExpandAnimEasing(qk::Easing e) { expandAnimEasing = e; }
+    qk::Easing getExpandAnimEasing() const { return expandAnimEasing; }
+    void setRowAnimEasing(qk::Easing e) { rowAnimEasing = e; }
+    qk::Easing getRowAnimEasing() const { return rowAnimEasing; }
+    void setRowAnimDuration(double s) { rowAnimDuration = s; }
+    double getRowAnimDuration() const { return rowAnimDuration; }
+
+#define ZR_TREE_FLAG(Name, member)                                                                                     \
+    void set##Name(bool on) { member = on; }                                                                           \
+    bool get##Name() const { return member; }
+    ZR_TREE_FLAG(SelectOnHover, selectOnHover)
+    ZR_TREE_FLAG(ConsumeArrowKeys, consumeArrowKeys)
+    ZR_TREE_FLAG(ArrowKeysCycle, arrowKeysCycle)
+    ZR_TREE_FLAG(GamepadCycle, gamepadCycle)
+    ZR_TREE_FLAG(SelectOnPageNavigation, selectOnPageNavigation)
+    ZR_TREE_FLAG(AutoExpand, autoExpand)
+    ZR_TREE_FLAG(SingleClickExpand, singleClickExpand)
+    ZR_TREE_FLAG(DragFromContentOnly, dragFromContentOnly)
+    ZR_TREE_FLAG(EditingEnabled, editingEnabled)
+    ZR_TREE_FLAG(EnableExpandAnim, enableExpandAnim)
+    ZR_TREE_FLAG(EnableInsertAnim, enableInsertAnim)
+    ZR_TREE_FLAG(EnableRemoveAnim, enableRemoveAnim)
+#undef ZR_TREE_FLAG
+
+    void setValue(int row) override;
+    int getValue() const override;
+
+    // ---- Source callbacks ----------------------------------------------------------
+    void onBeforeSourceDelete() override;
+    void onBeforeSourceChange() override;
+    void onAfterSourceChanged() override;
+    void onBeforeSourceReset() override { invalidateList(); }
+    void onAfterSourceReset() override;
+    void onAfterItemDataChanged(const ItemIndex& parent, const RowDataChange& change) override;
+    void onBeforeItemsInsert(const ItemIndex& parent, const RowInsertion& insertion) override;
+    void onAfterItemsInserted(const ItemIndex& parent, const RowInsertion& insertion) override;
+    void onBeforeItemsRemove(const ItemIndex& parent, const RowRemoval& removal) override;
+    void onAfterItemsRemoved(const ItemIndex& parent, const RowRemoval& removal) override;
+    void onBeforeItemsSort(std::span<const SafeItemIndex> parents) override;
+    void onAfterItemsSorted(std::span<const SafeItemIndex> parents) override;
+
+    // ---- Widget overrides --------------------------------------------------------
+    void onProcess(const ProcessProps& props) override;
+    void onResized(qk::Vec2T<int> oldSize) override;
+    void onScroll(qk::Vec2T<int64_t> position, qk::Vec2T<int64_t> delta) override;
+    // Children that grow above the viewport ask for a vertical correction;
+    // it is applied at the next drain so the rows stay put on screen.
+    bool onScrollCorrection(ZRWidget* widget, qk::Vec2T<int> delta) override;
+    void drainScrollCorrection();
+    int getPendingScrollCorrection() const { return pendingScrollCorrection; }
+    void onProcessAfterChildren() override;
+    void onUIScaleChanged(float scale) override;
+    void onInflate(const InflateInfo& info) override;
+    void setContentRect(const qk::RectT<int>& rect) override;
+    qk::Vec2T<int> getContentSize() override;
+    bool getPreferredSizeScrollContent(PreferredSize& out, SizeConstraints constraints,
+                                       qk::Vec2T<int>& maxSize) override;
+    void updateScrollInfoLimits(qk::Vec2T<int> contentSize) override;
+    void onRowSpacingChanged(int spacing) override;
+
+private:
+    void structureChanged();
+    void refreshCacheExtents();
+    void refreshExpanders();
+    void unlinkNode(ListviewTreeState::Node node);
+    void markRootExpanded();
+
+    ListviewTreeState treeState;
+    ItemSelectionSource selection;
+    StringItemSource items;
+    ZRTreeViewContainer rootContainer;
+    TreeBuilder builder;
+    std::vector<StickyRow> stickyRows;
+    std::vector<ZRWidget*> rowsAwaitingDeletion;
+    std::vector<ZRWidget*> cellsAwaitingDeletion;
+    std::vector<ZRVirtualTreeRow*> rowPool;
+    std::vector<SafeItemIndex> revealing;
+    SafeItemIndex rootOverride;
+    SafeItemIndex selectedIndex;
+    int32_t structureGeneration = 1;
+    double expandAnimDuration = 0;
+    double expandAnimPendingWindow = 0.3;
+    float expandAnimMaxHeight = 2.0f;
+    double rowAnimDuration = 0;
+    qk::Easing expandAnimEasing = qk::Easing::Default;
+    qk::Easing rowAnimEasing = qk::Easing::Default;
+    ExpandRevealMode revealMode = ExpandRevealMode::Drawer;
+    RowAnimEffect rowAnimEffect = RowAnimEffect::Collapse;
+    double rowHeightEstimate = 0;
+    int64_t contentHeight = 0;
+    int maxVisibleRows = 0;
+    int cacheExtentMinPx = 0, cacheExtentMaxPx = 0;
+    int cacheExtentMin = 0, cacheExtentMax = 0;
+    int stickyScrollMaxRows = 7;
+    int stickyHeaderHeight = 0;
+    int pendingScrollCorrection = 0;
+    int16_t levelIndent = 20;
+    int16_t focusScrollPadding = 0;
+    bool selectOnHover = false, consumeArrowKeys = true, arrowKeysCycle = false, gamepadCycle = false;
+    bool selectOnPageNavigation = true, layoutFromBottom = false, stickToBottom = false, stickToTop = false;
+    bool isTree = true;
+    ExpanderIndent expanderIndent = ExpanderIndent::All;
+    bool drawTreeLines = false, ignoreIsHiddenFlag = false, enableStickyScroll = true, autoExpand = false;
+    bool singleClickExpand = false, enableExpandAnim = false, enableInsertAnim = false, enableRemoveAnim = false;
+    bool showExpanderWhenUnknown = false, dragFromContentOnly = false, editingEnabled = false;
+    ItemSelectMode selectMode = ItemSelectMode::Multi;
+    TreeClickMode clickMode = TreeClickMode::ContentDown;
+};
+
+} // namespace zr

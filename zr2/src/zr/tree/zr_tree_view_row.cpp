@@ -1,0 +1,167 @@
+#include "zr/tree/zr_tree_view_row.h"
+
+#include "zr/graphics/render/draw_list.h"
+#include "zr/tree/zr_tree_view.h"
+#include "zr/widget/widget_event.h"
+
+#include <algorithm>
+
+namespace zr {
+
+namespace {
+constexpr Gravity kLeftTopRight = Gravity(1 | 2 | 4);
+const ZRID kExpandedClass = makeZRID("expanded");
+const ZRID kExpanderClass = makeZRID("expand-btn");
+} // namespace
+
+ZRVirtualTreeRow::ZRVirtualTreeRow(ZRTreeView& view) : view(view) {
+    inner.setListBox(&view);
+    setGravity(kLeftTopRight);
+    expander.addCSSClass(kExpanderClass);
+    expander.setIsFocusable(false);
+    addChildRelative(&inner, WidgetZRel::Before, nullptr);
+    inner.addChildRelative(&expander, WidgetZRel::Before, nullptr);
+    inner.setExcludeFromColumnLayout(&expander, true);
+}
+
+ZRVirtualTreeRow::~ZRVirtualTreeRow() {
+    inner.removeChild(&expander);
+    removeChild(&inner);
+}
+
+void ZRVirtualTreeRow::setLevel(unsigned level) {
+    level = std::min(level, 1023u);
+    if (inner.level == level) return;
+    inner.level = uint16_t(level);
+    layoutValid = false;
+    invalidateLayout(3);
+}
+
+void ZRVirtualTreeRow::setExpandedFlag(bool on) {
+    if (on == expanded) return;
+    expanded = on;
+    if (on) inner.addCSSClass(kExpandedClass);
+    else inner.removeCSSClass(kExpandedClass);
+    if (expander.getValue() != int(on)) expander.setValue(on ? 1 : 0);
+}
+
+void ZRVirtualTreeRow::setExpanded(bool on) {
+    if (!view.getIsTree() || on == expanded) return;
+    view.setIndexExpanded(getItemIndex(), on);
+}
+
+void ZRVirtualTreeRow::setSticky(int y) {
+    if (sticky && stickyOffset == y) return;
+    sticky = true;
+    stickyOffset = y;
+    invalidate();
+}
+
+void ZRVirtualTreeRow::setNotSticky() {
+    if (!sticky) return;
+    sticky = false;
+    stickyOffset = 0;
+    invalidate();
+}
+
+int ZRVirtualTreeRow::getLeftLevelPadding() const {
+    return view.getIsTree() ? int(inner.level) * view.getLevelIndentPx() : 0;
+}
+
+int ZRVirtualTreeRow::leafAwarePadStart() {
+    if (!view.getIsTree()) return 0;
+    const int levelPad = getLeftLevelPadding();
+    const ExpanderIndent mode = view.getExpanderIndent();
+    if (mode == ExpanderIndent::None) return levelPad;
+    if (mode == ExpanderIndent::Branch && expander.getVisibility() != Visibility::Visible) return levelPad;
+    return expander.getPreferredSize(SizeConstraints{}).prefWidth + levelPad;
+}
+
+int ZRVirtualTreeRow::innerPrefHeightWithGap() {
+    const qk::RectT<int> r = view.getRootContainer().getRect();
+    SizeConstraints c;
+    c.width = uint16_t(std::clamp(r.w, 0, 30000));
+    c.height = uint16_t(std::clamp(r.h, 0, 30000));
+    return std::max(1, inner.getPreferredSize(c).prefHeight + view.getCalculatedRowSpacing());
+}
+
+void ZRVirtualTreeRow::resetForPool() {
+    tracked.reset();
+    preOrderRow = -1;
+    setNotSticky();
+    setExpandedFlag(false);
+    inner.setItemIndex(ItemIndex::kInvalidIndex);
+    inner.appliedFlags = 0;
+    // The cells stay: the next item's update is offered them for reuse.
+}
+
+void ZRVirtualTreeRow::validateLayout() {
+    if (layoutValid) return;
+    const int w = rect.w;
+    const int x = getLeftLevelPadding();
+    SizeConstraints c;
+    c.width = uint16_t(std::clamp(w, 0, 30000));
+    const int hI = inner.getPreferredSize(c).prefHeight;
+    const PreferredSize b = expander.getPreferredSize(SizeConstraints{});
+    const int pad = leafAwarePadStart();
+    if (pad != inner.getIndent()) {
+        inner.setIndent(uint16_t(std::clamp(pad, 0, 65535)));
+        inner.invalidateLayout(2);
+    }
+    inner.setRect(0, 0, w, hI);
+    inner.validateLayout(&view);
+    expander.setRect(x, (hI - b.prefHeight) / 2, b.prefWidth, b.prefHeight);
+    layoutValid = true;
+}
+
+void ZRVirtualTreeRow::onProcess(const ProcessProps&) { validateLayout(); }
+
+void ZRVirtualTreeRow::onResized(qk::Vec2T<int>) { layoutValid = false; }
+
+LayoutInvalidation ZRVirtualTreeRow::onInvalidateLayout(LayoutInvalidation level) {
+    if (level > 1) layoutValid = false;
+    return level;
+}
+
+PreferredSize ZRVirtualTreeRow::onCalculatePreferredContentSize(SizeConstraints constraints) {
+    PreferredSize out{0, 0, 10000, 0, 0, 0, 0};
+    const PreferredSize p = inner.getPreferredSize(constraints);
+    const int gap = view.getCalculatedRowSpacing();
+    out.minWidth = p.minWidth;
+    out.prefWidth = p.prefWidth;
+    out.minHeight = p.minHeight + gap;
+    out.prefHeight = p.prefHeight + gap;
+    out.maxHeight = p.maxHeight + gap;
+    return out;
+}
+
+bool ZRVirtualTreeRow::onEvent(const WidgetEvent& event) {
+    if (event.type == EventType::Changed && event.target == &expander) {
+        setExpanded(expander.getValue() != 0);
+        return true;
+    }
+    return ZRWidget::onEvent(event);
+}
+
+void ZRVirtualTreeRow::paintTreeLines(DrawList* list) {
+    const int indent = view.getLevelIndentPx();
+    if (!view.getDrawTreeLines() || !view.getIsTree() || indent <= 0) return;
+    const qk::Color color(128, 128, 128);
+    // One vertical line per ancestor level, through the row's full height.
+    for (unsigned l = 0; l < inner.level; ++l) {
+        const int x = int(l) * indent + indent / 2;
+        list->fillQuad(qk::RectT<int>(x, 0, 1, rect.h), color);
+    }
+}
+
+void ZRVirtualTreeRow::onPaint(DrawList* list, PaintProps&, const qk::RectT<int>&) { paintTreeLines(list); }
+
+ZRTreeViewContainer::ZRTreeViewContainer(ZRTreeView& view, bool root) : view(view), root(root) {}
+
+void ZRTreeViewContainer::setChildTranslation(int y) {
+    if (y == childTranslation) return;
+    childTranslation = y;
+    invalidate();
+}
+
+} // namespace zr

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "zr/controls/zr_toggle_button.h"
+#include "zr/list/zr_list_row.h"
+#include "zr/model/safe_index.h"
+#include "zr/widget/zr_widget.h"
+
+namespace zr {
+
+class ZRTreeView;
+
+// The header line of a tree row: the expander, then the cells in columns.
+class ZRVirtualTreeInnerRow : public ZRListRow {
+    ZR_TYPED_OBJECT(ZRVirtualTreeInnerRow, ZRListRow)
+
+public:
+    std::string_view cssTypeName() const override { return "ZRVirtualTreeInnerRow"; }
+    uint32_t appliedFlags = 0;
+    uint16_t level = 0;
+};
+
+// One built item of a tree view. It follows its item through source
+// changes with a safe index, so a row survives inserts and removals
+// elsewhere and is renumbered instead of rebuilt.
+class ZRVirtualTreeRow : public ZRWidget {
+    ZR_TYPED_OBJECT(ZRVirtualTreeRow, ZRWidget)
+
+public:
+    explicit ZRVirtualTreeRow(ZRTreeView& view);
+    ~ZRVirtualTreeRow() override;
+
+    std::string_view cssTypeName() const override { return "ZRVirtualTreeRow"; }
+    ZRTreeView& tree() const { return view; }
+    ItemIndex onGetItemIndex() override { return inner.getItemIndex(); }
+    const ItemIndex& getItemIndex() const { return inner.getItemIndex(); }
+    ZRVirtualTreeInnerRow& getInnerRow() { return inner; }
+    ZRToggleButton& getExpander() { return expander; }
+
+    void setLevel(unsigned level);
+    unsigned getLevel() const { return inner.level; }
+    void setExpandedFlag(bool on);
+    bool isExpanded() const { return expanded; }
+    // Expands or collapses the item through the view.
+    void setExpanded(bool on);
+    void setSticky(int y);
+    void setNotSticky();
+    bool isSticky() const { return sticky; }
+    int getStickyOffset() const { return stickyOffset; }
+
+    // Space before the first cell: the level's indent and, unless a leaf
+    // may reclaim it, the expander's width.
+    int leafAwarePadStart();
+    int getLeftLevelPadding() const;
+    // Header height plus the view's row spacing.
+    int innerPrefHeightWithGap();
+
+    // Resets what the row showed before it goes to the pool.
+    void resetForPool();
+
+    SafeItemIndex tracked;
+    // Position in the visible pre-order at the last build.
+    int preOrderRow = -1;
+
+    void onProcess(const ProcessProps& props) override;
+    void onResized(qk::Vec2T<int> oldSize) override;
+    LayoutInvalidation onInvalidateLayout(LayoutInvalidation level) override;
+    PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
+    bool onEvent(const WidgetEvent& event) override;
+    void paintTreeLines(DrawList* list);
+    void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
+
+private:
+    void validateLayout();
+
+    ZRTreeView& view;
+    ZRVirtualTreeInnerRow inner;
+    ZRToggleButton expander;
+    int stickyOffset = 0;
+    bool sticky = false;
+    bool layoutValid = false;
+    bool expanded = false;
+};
+
+// Holds a view's rows; its child translation is the scroll offset of the
+// built band, so scrolling changes one integer instead of every row.
+class ZRTreeViewContainer : public ZRWidget {
+    ZR_TYPED_OBJECT(ZRTreeViewContainer, ZRWidget)
+
+public:
+    ZRTreeViewContainer(ZRTreeView& view, bool root);
+    std::string_view cssTypeName() const override { return "ZRTreeViewContainer"; }
+    qk::Vec2T<int> getChildTranslation() const override { return {0, childTranslation}; }
+    void setChildTranslation(int y);
+    int getChildTranslation1D() const { return childTranslation; }
+    bool isRoot() const { return root; }
+
+    int firstBuiltRow = -1;
+    int lastBuiltRow = -1;
+
+private:
+    ZRTreeView& view;
+    int childTranslation = 0;
+    bool root = false;
+};
+
+} // namespace zr
