@@ -181,6 +181,9 @@ public:
     int32_t editorFixedWidth = 0;
     int32_t editorFixedHeight = 0;
     float editorAspect = 0.0f;
+    // Set (release) by the editor after it changed the three above; the
+    // host takes it with an exchange and resizes its window.
+    std::atomic<uint8_t> sizeConstraintsChanged{0};
 
     ProcessSetup setup;
     ProcessContext context;
