@@ -1,7 +1,10 @@
 #include "editor/orv_root.h"
 #include "editor/orv_slider.h"
 #include "editor/orv_keys.h"
+#include "vg/vg_context.h"
 #include "window_app.h"
+#include "zr/graphics/font/font_glyph_baker.h"
+#include "zr/graphics/font/font_manager.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
@@ -25,7 +28,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +44,7 @@
 namespace e2e {
 namespace {
 
-constexpr uint32_t kCapRed = 0xA33F45;
+constexpr uint32_t kCapRed = 0xA33F45, kCapBlue = 0x2F8FD0;
 constexpr uint32_t kLit = 0xF0B030;
 constexpr uint32_t kMeterNormal = 0x8A877E, kMeterAlert = 0xE04A2A;
 
@@ -66,8 +71,16 @@ protected:
         zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
         if (vfs.getFileSystems().empty()) vfs.initialize();
         savedEnvironment = zr::css::styleEnvironment();
+        // Fonts, glyphs and the shared atlas as the program's start-up sets
+        // them up; the application object adds the instrument's face.
+        if (!zr::FontManager::instance().initialized) {
+            zr::FontManager::instance().initialize();
+            startedFonts = true;
+        }
+        zr::installFontGlyphBaker();
         WindowApp::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        if (vgContext != nullptr) zr::ProcessEnv::ms_processEnv.textureAtlas = vgContext->atlas;
         // The process start-up's image hooks, which the harness leaves out:
         // the plate and the controls are CSS pictures.
         zr::css::StyleEnvironment hooks = savedEnvironment;
@@ -78,8 +91,9 @@ protected:
         ASSERT_NE(app, nullptr);
         scale = GetParam().scale;
         setXftDpi(96 * scale);
-        // 1000 wide: the panel fits the width at 1000 / 2618.
-        open(1000 * scale, 330 * scale, "", "#root { background-color: #202020 }");
+        // The panel fits the width (620 / 2618 at scale 1); at scale 2 the
+        // window still fits the tests' 1280 x 1024 screen.
+        open(620 * scale, 210 * scale, "", "#root { background-color: #202020 }");
         if (HasFatalFailure()) return;
         app->onInitialize();
         instance = app->getInstance();
@@ -110,6 +124,8 @@ protected:
         setXftDpi(0);
         zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
         zr::css::setStyleEnvironment(savedEnvironment);
+        zr::ProcessEnv::ms_processEnv.textureAtlas = nullptr;
+        if (startedFonts) zr::FontManager::instance().finalize();
     }
     // The sliders' sprite picture loads in the background.
     void waitForPictures() {
@@ -189,6 +205,7 @@ protected:
     }
 
     zr::css::StyleEnvironment savedEnvironment;
+    bool startedFonts = false;
     int scale = 1;
     zra::PluginApp* app = nullptr;
     zra::PluginInstance* instance = nullptr;
@@ -202,9 +219,10 @@ TEST_P(EditorWindowConcurrent, CapsAndLightsStandWhereTheValuesPutThem) {
     struct Case {
         const char* slider;
         float value;
+        uint32_t cap;
     };
     // All on the panel's left, which stays in view when zoomed from the corner.
-    const Case cases[] = {{"tune-1", 0.0f}, {"voice-1-level", 1.0f}, {"lfo-rate", 0.5f}};
+    const Case cases[] = {{"tune-1", 0.0f, kCapBlue}, {"voice-1-level", 1.0f, kCapRed}, {"lfo-rate", 0.5f, kCapRed}};
     for (const Case& c : cases) instance->setParamFromHost(paramIndex(c.slider), c.value);
     settle(3);
     const Screenshot shot = capture();
@@ -215,7 +233,7 @@ TEST_P(EditorWindowConcurrent, CapsAndLightsStandWhereTheValuesPutThem) {
         const qk::RectT<int> r = s->getRectInRoot();
         // The cap's centre runs from 260 of the slot's 300 (value 0) up to 40.
         EXPECT_NEAR(double(at.y - r.y) / r.h, (260.0 - 220.0 * c.value) / 300.0, 0.03) << c.slider;
-        EXPECT_TRUE(nearColour(shot.at(at.x, at.y), kCapRed, 14))
+        EXPECT_TRUE(nearColour(shot.at(at.x, at.y), c.cap, 14))
             << c.slider << " " << std::hex << shot.at(at.x, at.y) << " " << saveLastFrame(c.slider);
     }
     // Voice 1 is on and register 2 chosen by default; voice 2 starts off.
@@ -268,10 +286,22 @@ TEST_P(EditorWindowConcurrent, ATypedNoteLightsItsKeyOnceItSounds) {
     instance->process(nullptr, outs, 256, zra::TransportInfo{}, nullptr, 0, nullptr, 0);
     settle(3);
     EXPECT_EQ(keys->sounding, note) << "polled in the frame";
-    // Hidden keys have no picture; only check the lit colour where it is drawn.
+    // The lit colour shows on the sounding key and on no other (where the
+    // keyboard is in view; zoomed from the corner it lies below).
     const qk::RectT<int> k = keys->getRectInRoot();
     const Screenshot shot = capture();
-    EXPECT_TRUE(shows(shot, keys, kLit, 30) || k.x + k.w < 0 || k.x >= shot.width) << saveLastFrame("lit");
+    int litOnNote = 0, litElsewhere = 0;
+    for (int y = std::max(k.y, 0); y < std::min(k.y + k.h, shot.height); ++y)
+        for (int x = std::max(k.x, 0); x < std::min(k.x + k.w, shot.width); ++x) {
+            if (!nearColour(shot.at(x, y), kLit, 30)) continue;
+            (keys->keyAt({x - k.x, y - k.y}) == note - keys->lowest ? litOnNote : litElsewhere)++;
+        }
+    const bool inView = k.y < shot.height && k.y + k.h > 0;
+    if (inView) {
+        EXPECT_GT(litOnNote, 0) << saveLastFrame("lit");
+    }
+    // A few edge pixels may round into the neighbour.
+    EXPECT_LE(litElsewhere, litOnNote / 50) << saveLastFrame("lit-elsewhere");
     holdKey(XK_a, false);
     settle(2);
     EXPECT_EQ(root->keyboard.heldCount(), 0);
@@ -312,15 +342,15 @@ TEST_P(EditorWindowConcurrent, ClickedCapsAndRadiosStoreTheirValueInOneGesture) 
 }
 
 TEST_P(EditorWindowConcurrent, AutomationFromAnotherThreadShowsWithinAFrameWithoutEcho) {
-    const unsigned index = paramIndex("tune-1");
+    const unsigned index = paramIndex("voice-1-level");
     for (float value : {1.0f, 0.0f, 0.5f}) {
         std::thread host([&] { instance->setParamFromHost(index, value); });
         host.join();
         step(); // one frame of the framework's loop
         step(); // and the one that draws it
-        EXPECT_DOUBLE_EQ(slider("tune-1")->getValueDouble(), double(value));
+        EXPECT_DOUBLE_EQ(slider("voice-1-level")->getValueDouble(), double(value));
         const Screenshot shot = capture();
-        const qk::Vec2T<int> at = capCentre("tune-1");
+        const qk::Vec2T<int> at = capCentre("voice-1-level");
         EXPECT_TRUE(nearColour(shot.at(at.x, at.y), kCapRed, 14))
             << value << ": " << std::hex << shot.at(at.x, at.y) << " " << saveLastFrame("automated");
         EXPECT_TRUE(drainEdits().empty()) << "a shown host value goes nowhere";
@@ -344,6 +374,10 @@ TEST_P(EditorWindowConcurrent, PreviousAndNextLoadTheNeighbouringPrograms) {
     }
     EXPECT_NE(zr::ZRWidget::getFocusedWidget(), nullptr);
     EXPECT_TRUE(root->keyboard.enabled()) << "clicks on the strip leave the keys with the root";
+}
+
+void PrintTo(const Mode& mode, std::ostream* out) {
+    *out << mode.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EditorWindowConcurrent,
