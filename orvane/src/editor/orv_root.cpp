@@ -5,6 +5,7 @@
 #include "zr/widget/widget_event.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/presets/preset_field.h"
+#include "zra/widgets/cpu_meter.h"
 #include "zra/presets/preset_manager.h"
 #include "zra/presets/preset_save_dialog.h"
 #include "zra/widgets/glyph_cap.h"
@@ -88,6 +89,18 @@ void OrvRoot::onPaint(zr::DrawList* list, zr::PaintProps&, const qk::RectT<int>&
     list->beginPath();
     list->rect(0, 0, float(getRect().w), float(getRect().h));
     list->fillPath(qk::Color(0xFF000000u), 4);
+}
+
+void OrvRoot::detachInstance() {
+    keyboard.releaseAll();
+    keyboard.setInstance(nullptr);
+    if (cpuMeter != nullptr) {
+        if (cpuMeter->instance != nullptr) cpuMeter->instance->measureLoad = 0;
+        cpuMeter->instance = nullptr;
+    }
+    presets.instance = nullptr;
+    library.instance = nullptr;
+    instance = nullptr;
 }
 
 void OrvRoot::buildBrowser(kvui::StatusStrip* row, zr::ZRWidget* popups) {

@@ -48,6 +48,9 @@ public:
     void toggleManager();
     // Keeps the manager and the dialog fitted to the root.
     void pollPanels();
+    // Lets go of the instance before it goes: the tree may outlive it, and
+    // nothing deleted later may reach it.
+    void detachInstance();
 
     kvui::CpuMeter* cpuMeter = nullptr;
     std::shared_ptr<kvui::FramePoll> framePolls = std::make_shared<kvui::FramePoll>();

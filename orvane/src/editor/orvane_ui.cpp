@@ -204,6 +204,7 @@ void OrvaneUI::publishAspect() {
 }
 
 void OrvaneUI::destroyContent() {
+    if (root != nullptr) root->detachInstance();
     plate = nullptr;
     svgPanel = nullptr;
     strip = nullptr;

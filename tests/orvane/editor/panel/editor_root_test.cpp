@@ -131,6 +131,9 @@ TEST_F(EditorRoot, ASecondBuildMakesAFreshTreeAndUpdateNeedsARoot) {
     EXPECT_FALSE(first->framePolls->items.empty()) << "the panel's keys poll each frame";
 
     editor->destroyContent();
+    // The tree outlives the content: its meter no longer reaches the instance.
+    EXPECT_EQ(first->cpuMeter->instance, nullptr);
+    EXPECT_EQ(instance.measureLoad, 0);
     editor->update(); // nothing to drive
     orvane::OrvRoot* second = build();
     ASSERT_NE(second, nullptr);
