@@ -7,6 +7,7 @@
 #include "zra/core/plugin_entry.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/presets/preset_manager.h"
+#include "zra/presets/preset_save_dialog.h"
 #include "zra/widgets/cpu_meter.h"
 #include "zr/widget/widget_event.h"
 #include "zra/widgets/editor.h"
@@ -163,6 +164,21 @@ TEST_F(EditorRoot, TheBrowseActionOpensAndClosesTheManager) {
     EXPECT_TRUE(manager->getIgnoreInput()) << "a closing manager takes no input";
     root->presets.browseAction(click);
     EXPECT_TRUE(manager->isShown()) << "a closing manager opens again";
+}
+
+TEST_F(EditorRoot, TheSaveActionMakesOneDialogOverTheRoot) {
+    orvane::OrvRoot* root = build();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->saveDialog, nullptr) << "made on first use";
+    const zr::WidgetEvent click;
+    ASSERT_TRUE(root->presets.saveAction);
+    root->presets.saveAction(click);
+    zra::PresetSaveDialog* dialog = root->saveDialog;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getParent(), root);
+    EXPECT_EQ(dialog->library, &root->library);
+    root->presets.saveAction(click);
+    EXPECT_EQ(root->saveDialog, dialog) << "the same dialog again";
 }
 
 TEST_F(EditorRoot, WithoutAnInstanceTheMeterIsLeftAlone) {
