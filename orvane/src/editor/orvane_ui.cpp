@@ -1,24 +1,228 @@
-#include "zr/widget/zr_widget.h"
+#include "editor/orv_plate.h"
+#include "editor/orv_root.h"
+#include "editor/slot_factory.h"
+#include "engine/orvane_dsp.h"
+#include "engine/value_texts.h"
+#include "qk/memory/temp_buffer.h"
+#include "zr/runtime/zr_system.h"
+#include "zra/core/plugin_instance.h"
+#include "zra/presets/preset_manager.h"
+#include "zra/widgets/cpu_meter.h"
 #include "zra/widgets/editor.h"
 #include "zra/widgets/editor_context.h"
+#include "zra/widgets/icon_cap.h"
+#include "zra/widgets/status_strip.h"
+#include "zra/widgets/strip_choice_button.h"
+#include "zra/widgets/svg_panel_builder.h"
+#include "zra/widgets/zoom_panel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string>
 
 namespace {
 
-// The instrument's editor as far as it is built: an empty content root that
-// the panel, the zoom panel and the strip go into.
+constexpr const char* kPanelPath = "/resources/orvane/orvane-render.svg";
+constexpr double kDesignWidth = 2618, kPanelHeight = 785;
+constexpr double kBaseX = -17, kBaseY = -5;
+constexpr unsigned kOversampleParam = 42;
+
+constexpr const char* kKeysTip =
+    "Typing keyboard: A..L are the white keys from C, W E T Y U the blacks, Z and X shift the octave";
+constexpr const char* kOversampleTip = "Oversampling: the circuits run at this multiple of the host's sample rate";
+constexpr const char* kMeterTip =
+    "DSP load - the share of each audio block's deadline this instrument spends\n"
+    "solving its circuits. 100% is the edge of dropping out, and it is a fraction of\n"
+    "ONE callback rather than of the machine. Lower the oversampling factor or turn\n"
+    "HI PREC off to buy room.";
+
+zra::SvgPanelStyle panelStyle() {
+    zra::SvgPanelStyle style;
+    style.knobStyle.face = qk::Color(0xCC, 0xCC, 0xCC);
+    style.knobStyle.ring = qk::Color(0x22, 0x22, 0x22);
+    style.knobStyle.pointer = qk::Color(0x2A, 0x2A, 0x2A);
+    style.knobStyle.track = qk::Color(0x3A, 0x3A, 0x3A);
+    style.knobStyle.value = qk::Color(0xD0, 0xD0, 0xD0);
+    style.knobStyle.thickness = 0.16f;
+    style.proceduralKnobs = true;
+    style.knobScale = 1.0f;
+    style.hiddenClasses = "no-render";
+    style.cacheBitmap = true;
+    return style;
+}
+
+void append(zr::ZRWidget* parent, zr::ZRWidget* child) {
+    parent->addChildRelative(child, zr::WidgetZRel::Before, nullptr);
+}
+
+std::string readWhole(const char* path) {
+    qk::TempBuffer file;
+    if (!file.appendFile(path)) return {};
+    return std::string(file.view());
+}
+
+// The instrument's editor: an OrvRoot holding the zoomable panel and the
+// strip, driven once per frame.
 class OrvaneUI : public zra::Editor {
 public:
-    zr::ZRWidget* createContent(zra::EditorContext&) override {
-        root = new zr::ZRWidget;
-        root->addCSSClass(zr::makeZRID("orvane-root"));
-        return root;
-    }
-    void destroyContent() override { root = nullptr; }
-    void update() override {}
+    zr::ZRWidget* createContent(zra::EditorContext& context) override;
+    void destroyContent() override;
+    void update() override;
+
+    static zr::ZRWidget* slotFactory(void* user, const zra::SvgSlot& slot, int index);
 
 private:
-    zr::ZRWidget* root = nullptr; // owned by the widget tree
+    void buildStripControls();
+    void fitDesign();
+    void publishAspect();
+
+    orvane::OrvPlate* plate = nullptr;
+    zra::SvgPanel* svgPanel = nullptr;
+    kvui::StatusStrip* strip = nullptr;
+    kvui::StripChoiceButton* oversamplingButton = nullptr;
+    kvui::ZoomPanel* zoomPanel = nullptr;
+    orvane::OrvRoot* root = nullptr;
+    zra::PluginInstance* instance = nullptr;
+    std::string svgText;
 };
+
+zr::ZRWidget* OrvaneUI::slotFactory(void* user, const zra::SvgSlot& slot, int index) {
+    auto* self = static_cast<OrvaneUI*>(user);
+    orvane::SlotFactoryUser factoryUser;
+    factoryUser.instance = self->instance;
+    // Every instance of this instrument runs its own processor.
+    if (self->instance != nullptr)
+        factoryUser.processor = static_cast<const orvane::OrvaneDSP*>(self->instance->processor);
+    factoryUser.framePoll = self->root->framePolls;
+    factoryUser.svgText = self->svgText;
+    return orvane::slotFactory(&factoryUser, slot, index);
+}
+
+zr::ZRWidget* OrvaneUI::createContent(zra::EditorContext& context) {
+    instance = context.instance;
+    svgText = readWhole(kPanelPath);
+
+    root = new orvane::OrvRoot;
+    root->setGravity(zr::Gravity::All);
+    root->setIsFocusable(true);
+    root->instance = instance;
+    root->keyboard.setInstance(instance);
+
+    svgPanel = zra::buildSvgPanel(context, qk::ImmutableString(kPanelPath), panelStyle(), &OrvaneUI::slotFactory, this);
+    if (svgPanel == nullptr) {
+        delete root;
+        root = nullptr;
+        return nullptr;
+    }
+    svgPanel->setGravity(zr::Gravity::All);
+    zoomPanel = new kvui::ZoomPanel;
+    zoomPanel->setGravity(zr::Gravity::All);
+    zoomPanel->setFitWidth(true);
+    zoomPanel->getCanvas().setScaleToWidth(true);
+    zoomPanel->getCanvas().applyWidthScale();
+    append(root, zoomPanel);
+
+    plate = new orvane::OrvPlate;
+    plate->setIsFocusable(false);
+    plate->setPaintNoBackground(true);
+    plate->addCSSClass(zr::makeZRID("orv-plate"));
+    append(&zoomPanel->getCanvas(), plate);
+    append(&zoomPanel->getCanvas(), svgPanel);
+
+    strip = new kvui::StatusStrip;
+    strip->setPaintNoBackground(true);
+    append(zoomPanel, strip);
+    buildStripControls();
+
+    root->buildBrowser(strip, &zoomPanel->getPopupRegion());
+    root->configureLibrary();
+    root->buildManager(strip);
+
+    fitDesign();
+    publishAspect();
+    return root;
+}
+
+void OrvaneUI::buildStripControls() {
+    auto* keys = new kvui::StripKeysToggle("zra-keys", 0.64f);
+    keys->setToggleMode(true);
+    keys->setIsFocusable(false);
+    keys->addCSSClass(zr::makeZRID("strip-icon"));
+    keys->setTooltipText(qk::ImmutableString(kKeysTip));
+    keys->setValue(1);
+    strip->addRight(keys, 52, 22);
+    root->keyboard.setToggleButton(keys);
+
+    oversamplingButton = new kvui::StripChoiceButton;
+    oversamplingButton->style = &kvui::kStripMenu;
+    oversamplingButton->firstItemId = 1445;
+    oversamplingButton->setup(instance, kOversampleParam, "OS ", orvane::kFactorNames, 3, kOversampleTip);
+    oversamplingButton->menuArea = &zoomPanel->getPopupRegion();
+    strip->addRight(oversamplingButton, 90, 22);
+
+    auto* meter = new kvui::CpuMeter;
+    meter->instance = instance;
+    meter->normalColor = qk::Color(0x8A, 0x87, 0x7E);
+    meter->alertColor = qk::Color(0xE0, 0x4A, 0x2A);
+    meter->setIsFocusable(false);
+    if (instance != nullptr) instance->measureLoad = 1;
+    meter->textSizeFactor = 0.6842105f;
+    meter->setPaintNoBackground(true);
+    // The text stays written down here; the meter shows no tooltip.
+    meter->setTooltipText(qk::ImmutableString(kMeterTip));
+    meter->setTooltipText(qk::ImmutableString());
+    root->cpuMeter = meter;
+    strip->addRight(meter, 110, 22);
+}
+
+void OrvaneUI::fitDesign() {
+    const double stripH = 64 * strip->heightFactor;
+    const double designH = kPanelHeight + stripH;
+    if (zoomPanel->designWidth() != kDesignWidth || zoomPanel->designHeight() != designH) {
+        zoomPanel->setDesignSize(kDesignWidth, designH);
+        zoomPanel->getCanvas().setDesignSize(kDesignWidth, designH);
+        zoomPanel->getCanvas().applyWidthScale();
+        zoomPanel->invalidateLayout(2);
+    }
+    const qk::RectT<double> base{kBaseX, kBaseY, svgPanel->designWidth(), svgPanel->designHeight()};
+    zoomPanel->getCanvas().setChildBaseRect(svgPanel, base);
+    zoomPanel->getCanvas().setChildBaseRect(plate, base);
+    zoomPanel->setStrip(strip);
+    zoomPanel->setStripDesignHeight(stripH);
+    zoomPanel->placeStrip();
+}
+
+void OrvaneUI::publishAspect() {
+    if (instance == nullptr) return;
+    const float aspect = std::max(float(kDesignWidth / (kPanelHeight + 64 * strip->heightFactor)), 0.0f);
+    if (instance->editorAspect == aspect && instance->editorFixedWidth == 0 && instance->editorFixedHeight == 0)
+        return;
+    instance->editorAspect = aspect;
+    instance->editorFixedWidth = 0;
+    instance->editorFixedHeight = 0;
+    instance->sizeConstraintsChanged.store(1, std::memory_order_release);
+}
+
+void OrvaneUI::destroyContent() {
+    if (root != nullptr) root->detachInstance();
+    plate = nullptr;
+    svgPanel = nullptr;
+    strip = nullptr;
+    oversamplingButton = nullptr;
+    zoomPanel = nullptr;
+    root = nullptr;
+    svgText.clear();
+}
+
+void OrvaneUI::update() {
+    if (root == nullptr) return;
+    root->framePolls->pollAll();
+    if (root->cpuMeter != nullptr && root->cpuMeter->instance != nullptr)
+        root->cpuMeter->updateText(zr::ZRSystem::getTime());
+    root->presets.poll();
+    root->pollPanels();
+    if (oversamplingButton != nullptr) oversamplingButton->poll();
+}
 
 } // namespace
 

@@ -3,12 +3,16 @@
 #include "zr/graphics/font/color_bitmap.h"
 #include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/font/kern_table.h"
+#include "zr/file/virtual_file_system.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace zr {
 namespace {
@@ -223,6 +227,33 @@ TEST(KernTable, ReadsTheFirstHorizontalPairListAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(table.lookup(3, 4), 9);
     table.load(nullptr, 0);
     EXPECT_TRUE(table.empty());
+}
+
+} // namespace
+} // namespace zr
+
+namespace zr {
+namespace {
+
+// A face compiled into the program has no file on disk: it is read from the
+// virtual file system's memory part, and a path found nowhere loads nothing.
+TEST_F(PlatformFontFixture, FacesLoadFromTheVirtualFileSystemsMemory) {
+    VirtualFileSystem& vfs = VirtualFileSystem::instance();
+    if (vfs.getFileSystems().empty()) vfs.initialize();
+    ASSERT_NE(vfs.memoryFileSystem(), nullptr);
+    static std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(test::kDejaVuSansMono, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(bytes.empty());
+    const char* path = "/font-test/embedded-mono.ttf";
+    if (!vfs.fileExists(path)) vfs.addMemoryFile(path, bytes.data(), bytes.size());
+    Face* face = renderer->loadFaceFromFile(path, 0, FaceSpec{});
+    ASSERT_NE(face, nullptr);
+    EXPECT_GT(face->ascender, 0.0f) << "the face was read";
+    delete face;
+    EXPECT_EQ(renderer->loadFaceFromFile("/font-test/none.ttf", 0, FaceSpec{}), nullptr);
 }
 
 } // namespace

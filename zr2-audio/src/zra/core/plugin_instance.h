@@ -181,9 +181,9 @@ public:
     int32_t editorFixedWidth = 0;
     int32_t editorFixedHeight = 0;
     float editorAspect = 0.0f;
-    // Raised (release order) by the editor when its size limits change; the
-    // window that hosts it (the standalone window, a shell's view) takes it
-    // with an exchange and fits itself again.
+    // Raised (release order) by the editor after it changed the three above;
+    // the window that hosts it (the standalone window, a shell's view) takes
+    // it with an exchange and fits itself again.
     std::atomic<uint8_t> sizeConstraintsChanged{0};
 
     ProcessSetup setup;

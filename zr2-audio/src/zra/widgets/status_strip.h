@@ -1,24 +1,15 @@
 #pragma once
 
 #include "zr/widget/zr_widget.h"
+#include "zra/widgets/zoom_strip.h"
 
 #include <vector>
 
-// The zoom panel's strip base, when it is in the tree, is what lets the panel
-// push its fit scale into this strip; without it the strip is a plain widget
-// that its parent places.
-#if __has_include("zra/widgets/zoom_strip.h")
-#include "zra/widgets/zoom_strip.h"
 namespace kvui {
-using StatusStripBase = ZoomStrip;
-}
-#else
-namespace kvui {
-using StatusStripBase = zr::ZRWidget;
-}
-#endif
 
-namespace kvui {
+// One base in every translation unit (a base chosen per file gave the
+// class two layouts): the zoom panel pushes its fit scale through it.
+using StatusStripBase = ZoomStrip;
 
 // The instrument's black status row: controls 38 units high at 13 units from
 // the top of a 64-unit row, a left row placed from the left end and a right

@@ -1,81 +1,124 @@
+#include "editor/orv_keys.h"
+#include "editor/orv_root.h"
+#include "editor/orv_slider.h"
 #include "support/scoped_config_home.h"
+#include "vg/vg_context.h"
 #include "window_app.h"
+#include "zr/graphics/font/font_glyph_baker.h"
+#include "zr/graphics/font/font_manager.h"
 #include "zr/file/virtual_file_system.h"
-#include "zr/resource/inflate/widgets_reader.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
+#include "zr/runtime/style_image_loader.h"
+#include "zr/styling/css/style_environment.h"
 #include "zr/runtime/zr_system.h"
+#include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
+#include "zra/core/transport_info.h"
+#include "zra/core/process_setup.h"
 #include "zra/formats/common/plugin_app.h"
-#include "zra/widgets/editor_context.h"
+#include "zra/presets/preset_field.h"
+#include "zra/widgets/cpu_meter.h"
 #include "zra/widgets/param_keywords.h"
-#include "zra/widgets/param_knob.h"
-#include "zra/widgets/param_widgets.h"
+#include "zra/widgets/svg_panel.h"
+#include "zra/widgets/zoom_panel.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
 #include <cmath>
-#include <numbers>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
-// The instrument's application object in a real window on the tests' Xvfb:
-// it builds the editor content under the main root and runs once per frame
-// of the framework's own loop, with a real instance (no JACK server runs). A
-// parameter knob in the content shows automation coming from another thread
-// and turns an XTest drag into one gesture for the host.
+// The instrument's whole editor, opened by its application object in a real
+// window on the tests' Xvfb with a real instance and no audio device (the
+// test plays the audio thread when a case needs sound; no JACK server runs).
+// Each case runs at screen scale 1, at scale 2 (Xft.dpi 192) and zoomed 2x,
+// and looks at named points of the frame; a failure leaves the frame as a PNG.
 
 namespace e2e {
 namespace {
 
-const char* const kKnob = "ParamKnob\n"
-                          "\tid knob\n"
-                          "\tparam filter-range\n"
-                          "\tprocedural true\n"
-                          "\tdrag-tooltip false\n";
+constexpr uint32_t kCapRed = 0xA33F45, kCapBlue = 0x2F8FD0;
+constexpr uint32_t kLit = 0xF0B030;
+constexpr uint32_t kMeterNormal = 0x8A877E, kMeterAlert = 0xE04A2A;
 
-// Each case runs at the screen scale of its parameter (Xft.dpi 96 x s).
-class AppWindowConcurrent : public WindowApp, public ::testing::WithParamInterface<int> {
+struct Mode {
+    int scale;
+    double zoom;
+    const char* name;
+};
+
+template <class T>
+T* findFirst(zr::ZRWidget* w) {
+    if (w == nullptr) return nullptr;
+    if (T* t = zr::typedCast<T>(w)) return t;
+    for (zr::ZRWidget* c = w->getFirstChild(); c != nullptr; c = c->getNextSibling())
+        if (T* t = findFirst<T>(c)) return t;
+    return nullptr;
+}
+
+class EditorWindowConcurrent : public WindowApp, public ::testing::WithParamInterface<Mode> {
 protected:
     // The standalone host saves its settings files at shut-down.
     zr::test::ScopedConfigHome configHome;
     void SetUp() override {
         // Naming the factory links it in, and with it its registration.
         ASSERT_EQ(zr::ApplicationFactory::getFirst(), &zra::s_pluginAppFactory);
-        // The process environment's start-up, which the harness leaves out.
         zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
         if (vfs.getFileSystems().empty()) vfs.initialize();
+        savedEnvironment = zr::css::styleEnvironment();
+        // Fonts, glyphs and the shared atlas as the program's start-up sets
+        // them up; the application object adds the instrument's face.
+        if (!zr::FontManager::instance().initialized) {
+            zr::FontManager::instance().initialize();
+            startedFonts = true;
+        }
+        zr::installFontGlyphBaker();
         WindowApp::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        if (vgContext != nullptr) zr::ProcessEnv::ms_processEnv.textureAtlas = vgContext->atlas;
+        // The process start-up's image hooks, which the harness leaves out:
+        // the plate and the controls are CSS pictures.
+        zr::css::StyleEnvironment hooks = savedEnvironment;
+        zr::installStyleImageHooks(hooks);
+        zr::css::setStyleEnvironment(hooks);
         zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
         app = zr::typedCast<zra::PluginApp>(context->app);
-        ASSERT_NE(app, nullptr) << "the registered factory made the context's application object";
-        scale = GetParam();
+        ASSERT_NE(app, nullptr);
+        scale = GetParam().scale;
         setXftDpi(96 * scale);
-        // The harness's own box shows #202020 wherever the editor paints nothing.
-        open(320 * scale, 240 * scale, "", "#root { background-color: #202020 }");
+        // The panel fits the width (620 / 2618 at scale 1); at scale 2 the
+        // window still fits the tests' 1280 x 1024 screen.
+        open(620 * scale, 210 * scale, "", "#root { background-color: #202020 }");
         if (HasFatalFailure()) return;
-        // What the context's initialisation does for its application object.
         app->onInitialize();
-        ASSERT_NE(app->getInstance(), nullptr);
-        ASSERT_NE(app->getContent(), nullptr);
         instance = app->getInstance();
-        {
-            zra::ScopedParamDescriptor scope(instance->descriptor);
-            zr::WidgetsReader reader;
-            ASSERT_TRUE(reader.loadStringData(app->getContent(), kKnob));
-        }
-        knob = zr::typedCast<zra::ParamKnob>(app->getContent()->getLastChild());
-        ASSERT_NE(knob, nullptr);
-        knob->setRect(110 * scale, 70 * scale, 100 * scale, 100 * scale);
-        zra::EditorContext bindings;
-        bindings.instance = instance;
-        bindings.binder = &app->getBinder();
-        zra::bindParamWidgets(app->getContent(), bindings);
-        ASSERT_EQ(app->getBinder().getSlots().size(), 1u);
+        ASSERT_NE(instance, nullptr);
+        root = zr::typedCast<orvane::OrvRoot>(app->getContent());
+        ASSERT_NE(root, nullptr) << "the content is the instrument's root";
+        panel = findFirst<zra::SvgPanel>(root);
+        zoom = findFirst<kvui::ZoomPanel>(root);
+        field = findFirst<zra::PresetField>(root);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(zoom, nullptr);
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(root->cpuMeter, nullptr);
         settle();
         ASSERT_FLOAT_EQ(viewport->dpiScale, float(scale));
+        waitForPictures();
+        if (GetParam().zoom > 1) {
+            bool adjusted = false;
+            zoom->onZoom({GetParam().zoom, GetParam().zoom}, {0, 0}, false, adjusted);
+            settle();
+            waitForPictures();
+        }
         drainEdits();
     }
     void TearDown() override {
@@ -83,6 +126,22 @@ protected:
         WindowApp::TearDown();
         setXftDpi(0);
         zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
+        zr::css::setStyleEnvironment(savedEnvironment);
+        zr::ProcessEnv::ms_processEnv.textureAtlas = nullptr;
+        if (startedFonts) zr::FontManager::instance().finalize();
+    }
+    // The sliders' sprite picture loads in the background.
+    void waitForPictures() {
+        auto* any = slider("tune-1");
+        ASSERT_NE(any, nullptr);
+        for (int i = 0; i < 300 && any->getCSSBackgroundFragment() == nullptr; ++i) step(0.01);
+        ASSERT_NE(any->getCSSBackgroundFragment(), nullptr);
+        settle();
+    }
+    orvane::OrvSlider* slider(const char* id) const { return zr::typedCast<orvane::OrvSlider>(panel->slotWidget(id)); }
+    unsigned paramIndex(const char* keyword) const {
+        const zra::PluginDescriptor& d = *instance->descriptor;
+        return unsigned(zra::paramIndexFromId(d, zra::paramIdFromKeyword(d, keyword)));
     }
     std::vector<zra::EditEvent> drainEdits() {
         std::vector<zra::EditEvent> out;
@@ -90,88 +149,243 @@ protected:
         while (instance->popEdit(e)) out.push_back(e);
         return out;
     }
-    qk::Vec2T<int> knobCentre() const {
-        const qk::RectT<int> r = knob->getRectInRoot();
+    qk::Vec2T<int> centreOf(const zr::ZRWidget* w) const {
+        const qk::RectT<int> r = w->getRectInRoot();
         return {r.x + r.w / 2, r.y + r.h / 2};
     }
-    // The colour at distance d from the knob's centre along an angle in
-    // degrees (clockwise from the positive x axis).
-    uint32_t alongKnob(const Screenshot& shot, double degrees, double d) const {
-        const qk::Vec2T<int> c = knobCentre();
-        const double a = degrees * std::numbers::pi / 180;
-        return shot.at(int(std::lround(c.x + d * std::cos(a))), int(std::lround(c.y + d * std::sin(a))));
+    qk::Vec2T<int> capCentre(const char* id) const {
+        orvane::OrvSlider* s = slider(id);
+        const qk::RectT<float> cap = s->capBox();
+        const qk::RectT<int> r = s->getRectInRoot();
+        return {r.x + int(cap.x + cap.w / 2), r.y + int(cap.y + cap.h / 2)};
+    }
+    // Whether any pixel of the widget's rectangle is near the colour.
+    bool shows(const Screenshot& shot, const zr::ZRWidget* w, uint32_t colour, int tolerance) const {
+        const qk::RectT<int> r = w->getRectInRoot();
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                if (nearColour(shot.at(x, y), colour, tolerance)) return true;
+        return false;
+    }
+    void clickAt(qk::Vec2T<int> p) {
+        pointerTo(p.x, p.y);
+        settle(1);
+        button(1, true);
+        settle(1);
+        button(1, false);
+        settle(2);
+        step(1.0);
+    }
+    void dragCap(const char* id, int dy, int times) {
+        const qk::Vec2T<int> c = capCentre(id);
+        pointerTo(c.x, c.y);
+        settle(2);
+        button(1, true);
+        settle(2);
+        for (int i = 0; i < times; ++i) {
+            XTestFakeRelativeMotionEvent(static_cast<Display*>(xDisplay), 0, dy, CurrentTime);
+            XSync(static_cast<Display*>(xDisplay), False);
+            settle(1);
+        }
+        button(1, false);
+        settle(3);
+        step(1.0);
+    }
+    // One gesture on one parameter: a begin first, an end last.
+    void expectOneGesture(const std::vector<zra::EditEvent>& edits, unsigned index) {
+        ASSERT_GE(edits.size(), 3u);
+        int begins = 0, ends = 0;
+        for (const zra::EditEvent& e : edits) {
+            EXPECT_EQ(e.paramIndex, index);
+            begins += e.kind == zra::EditEvent::BeginGesture;
+            ends += e.kind == zra::EditEvent::EndGesture;
+        }
+        EXPECT_EQ(begins, 1);
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(edits.front().kind, zra::EditEvent::BeginGesture);
+        EXPECT_EQ(edits.back().kind, zra::EditEvent::EndGesture);
+        EXPECT_EQ(instance->openUiGestures, 0);
     }
 
+    zr::css::StyleEnvironment savedEnvironment;
+    bool startedFonts = false;
     int scale = 1;
     zra::PluginApp* app = nullptr;
     zra::PluginInstance* instance = nullptr;
-    zra::ParamKnob* knob = nullptr;
+    orvane::OrvRoot* root = nullptr;
+    zra::SvgPanel* panel = nullptr;
+    kvui::ZoomPanel* zoom = nullptr;
+    zra::PresetField* field = nullptr;
 };
 
-TEST_P(AppWindowConcurrent, TheEditorContentIsStyledByTheInstrumentsSheets) {
+TEST_P(EditorWindowConcurrent, CapsAndLightsStandWhereTheValuesPutThem) {
+    struct Case {
+        const char* slider;
+        float value;
+        uint32_t cap;
+    };
+    // All on the panel's left, which stays in view when zoomed from the corner.
+    const Case cases[] = {{"tune-1", 0.0f, kCapBlue}, {"voice-1-level", 1.0f, kCapRed}, {"lfo-rate", 0.5f, kCapRed}};
+    for (const Case& c : cases) instance->setParamFromHost(paramIndex(c.slider), c.value);
+    settle(3);
     const Screenshot shot = capture();
-    ASSERT_GT(shot.width, 0);
-    // The content root's rule (orvane.css, read from the compiled-in
-    // resources) paints it black over the harness's grey box.
-    EXPECT_TRUE(nearColour(shot.at(10, 10), 0x000000)) << std::hex << shot.at(10, 10);
-    EXPECT_TRUE(nearColour(shot.at(shot.width - 10, shot.height - 10), 0x000000))
-        << std::hex << shot.at(shot.width - 10, shot.height - 10);
+    for (const Case& c : cases) {
+        orvane::OrvSlider* s = slider(c.slider);
+        EXPECT_DOUBLE_EQ(s->getValueDouble(), double(c.value)) << c.slider;
+        const qk::Vec2T<int> at = capCentre(c.slider);
+        const qk::RectT<int> r = s->getRectInRoot();
+        // The cap's centre runs from 260 of the slot's 300 (value 0) up to 40.
+        EXPECT_NEAR(double(at.y - r.y) / r.h, (260.0 - 220.0 * c.value) / 300.0, 0.03) << c.slider;
+        EXPECT_TRUE(nearColour(shot.at(at.x, at.y), c.cap, 14))
+            << c.slider << " " << std::hex << shot.at(at.x, at.y) << " " << saveLastFrame(c.slider);
+    }
+    // Voice 1 is on and register 2 chosen by default; voice 2 starts off.
+    const auto centrePixel = [&](const char* id) {
+        const qk::Vec2T<int> p = centreOf(panel->slotWidget(id));
+        return shot.at(p.x, p.y);
+    };
+    EXPECT_TRUE(nearColour(centrePixel("voice-1-on"), kLit, 12)) << std::hex << centrePixel("voice-1-on");
+    EXPECT_TRUE(nearColour(centrePixel("reg-1-2"), kLit, 12)) << std::hex << centrePixel("reg-1-2");
+    EXPECT_FALSE(nearColour(centrePixel("reg-1-1"), kLit, 40)) << std::hex << centrePixel("reg-1-1");
+    if (HasFailure()) saveLastFrame("lights");
 }
 
-TEST_P(AppWindowConcurrent, AutomationFromAnotherThreadShowsWithinAFrameWithoutEcho) {
-    const unsigned range = unsigned(zra::paramIndexFromId(*instance->descriptor, 12));
+TEST_P(EditorWindowConcurrent, TheLoadReadoutShowsItsTextAndTurnsToTheAlertColour) {
+    kvui::CpuMeter* meter = root->cpuMeter;
+    EXPECT_EQ(instance->measureLoad, 1) << "the editor switched the measurement on";
+    EXPECT_STREQ(meter->text(), "CPU 0%");
+    Screenshot shot = capture();
+    EXPECT_TRUE(shows(shot, meter, kMeterNormal, 10)) << saveLastFrame("normal");
+    EXPECT_FALSE(shows(shot, meter, kMeterAlert, 30));
+
+    // Written by the audio thread; read at most once a second.
+    instance->averageLoad = 0.8f;
+    settle(2);
+    EXPECT_STREQ(meter->text(), "CPU 0%") << "within the second the text stays";
+    step(1.1);
+    settle(2);
+    EXPECT_STREQ(meter->text(), "CPU 80%");
+    shot = capture();
+    EXPECT_TRUE(shows(shot, meter, kMeterAlert, 10)) << saveLastFrame("alert");
+    EXPECT_FALSE(shows(shot, meter, kMeterNormal, 8));
+}
+
+TEST_P(EditorWindowConcurrent, ATypedNoteLightsItsKeyOnceItSounds) {
+    zra::ProcessSetup setup;
+    setup.sampleRate = 48000;
+    setup.maxBlockFrames = 256;
+    setup.mainOutputs = 2;
+    ASSERT_TRUE(instance->prepare(setup));
+    auto* keys = findFirst<orvane::OrvKeys>(panel);
+    ASSERT_NE(keys, nullptr);
+    ASSERT_TRUE(root->keyboard.enabled()) << "the typing keyboard starts on";
+    std::vector<float> left(256), right(256);
+    float* outs[2] = {left.data(), right.data()};
+    // "a" is the octave's C; the audio thread takes the note in its next block.
+    holdKey(XK_a, true);
+    settle(2);
+    ASSERT_EQ(root->keyboard.heldCount(), 1);
+    const int note = root->keyboard.heldNote(0);
+    instance->process(nullptr, outs, 256, zra::TransportInfo{}, nullptr, 0, nullptr, 0);
+    settle(3);
+    EXPECT_EQ(keys->sounding, note) << "polled in the frame";
+    // The lit colour shows on the sounding key and on no other (where the
+    // keyboard is in view; zoomed from the corner it lies below).
+    const qk::RectT<int> k = keys->getRectInRoot();
+    const Screenshot shot = capture();
+    int litOnNote = 0, litElsewhere = 0;
+    for (int y = std::max(k.y, 0); y < std::min(k.y + k.h, shot.height); ++y)
+        for (int x = std::max(k.x, 0); x < std::min(k.x + k.w, shot.width); ++x) {
+            if (!nearColour(shot.at(x, y), kLit, 30)) continue;
+            (keys->keyAt({x - k.x, y - k.y}) == note - keys->lowest ? litOnNote : litElsewhere)++;
+        }
+    const bool inView = k.y < shot.height && k.y + k.h > 0;
+    if (inView) {
+        EXPECT_GT(litOnNote, 0) << saveLastFrame("lit");
+    }
+    // A few edge pixels may round into the neighbour.
+    EXPECT_LE(litElsewhere, litOnNote / 50) << saveLastFrame("lit-elsewhere");
+    holdKey(XK_a, false);
+    settle(2);
+    EXPECT_EQ(root->keyboard.heldCount(), 0);
+}
+
+TEST_P(EditorWindowConcurrent, ADragIsOneGestureAndMarksThePresetEdited) {
+    const unsigned index = paramIndex("tune-1");
+    const float before = instance->params.plainValue(index);
+    EXPECT_EQ(std::string(field->shownText().view()).find(" *"), std::string::npos);
+    dragCap("tune-1", -8, 6);
+    orvane::OrvSlider* s = slider("tune-1");
+    EXPECT_NE(instance->params.plainValue(index), before);
+    EXPECT_FLOAT_EQ(instance->params.normalizedValue(index), float(s->getValueDouble()));
+    expectOneGesture(drainEdits(), index);
+    settle(2);
+    const std::string shown(field->shownText().view());
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.substr(shown.size() - 2), " *") << shown;
+}
+
+TEST_P(EditorWindowConcurrent, ClickedCapsAndRadiosStoreTheirValueInOneGesture) {
     struct Case {
-        float value;
-        double degrees; // where the knob's pointer stands
+        const char* id;
+        const char* param;
+        float plain;
     };
-    const Case cases[] = {{1.0f, 50}, {0.0f, 130}, {0.5f, 270}};
+    // voice-1-on starts on; reg-1-0 chooses register 0.
+    const Case cases[] = {{"voice-1-on", "voice-1-on", 0.0f}, {"reg-1-0", "reg-1", 0.0f}};
     for (const Case& c : cases) {
-        std::thread host([&] { instance->setParamFromHost(range, c.value); });
+        const unsigned index = paramIndex(c.param);
+        clickAt(centreOf(panel->slotWidget(c.id)));
+        EXPECT_EQ(instance->params.plainValue(index), c.plain) << c.id;
+        expectOneGesture(drainEdits(), index);
+    }
+    const Screenshot shot = capture();
+    const qk::Vec2T<int> on = centreOf(panel->slotWidget("voice-1-on"));
+    EXPECT_FALSE(nearColour(shot.at(on.x, on.y), kLit, 40)) << "switched off: unlit " << saveLastFrame("off");
+}
+
+TEST_P(EditorWindowConcurrent, AutomationFromAnotherThreadShowsWithinAFrameWithoutEcho) {
+    const unsigned index = paramIndex("voice-1-level");
+    for (float value : {1.0f, 0.0f, 0.5f}) {
+        std::thread host([&] { instance->setParamFromHost(index, value); });
         host.join();
         step(); // one frame of the framework's loop
         step(); // and the one that draws it
-        EXPECT_EQ(knob->getValueDouble(), double(c.value));
+        EXPECT_DOUBLE_EQ(slider("voice-1-level")->getValueDouble(), double(value));
         const Screenshot shot = capture();
-        EXPECT_TRUE(nearColour(alongKnob(shot, c.degrees, 25.0 * scale), 0x2A2A2A, 6))
-            << c.value << ": " << std::hex << alongKnob(shot, c.degrees, 25.0 * scale);
-        EXPECT_TRUE(nearColour(alongKnob(shot, c.degrees + 180, 25.0 * scale), 0xCCCCCC, 6))
-            << c.value << ": " << std::hex << alongKnob(shot, c.degrees + 180, 25.0 * scale);
+        const qk::Vec2T<int> at = capCentre("voice-1-level");
+        EXPECT_TRUE(nearColour(shot.at(at.x, at.y), kCapRed, 14))
+            << value << ": " << std::hex << shot.at(at.x, at.y) << " " << saveLastFrame("automated");
         EXPECT_TRUE(drainEdits().empty()) << "a shown host value goes nowhere";
     }
 }
 
-TEST_P(AppWindowConcurrent, ADragIsOneGestureAndTheStoreHoldsTheValue) {
-    const unsigned range = unsigned(zra::paramIndexFromId(*instance->descriptor, 12));
-    const qk::Vec2T<int> c = knobCentre();
-    pointerTo(c.x, c.y);
+TEST_P(EditorWindowConcurrent, PreviousAndNextLoadTheNeighbouringPrograms) {
+    ASSERT_GE(root->presets.factoryCount(), 3);
+    root->presets.apply(1);
     settle(2);
-    button(1, true);
-    settle(2);
-    for (int i = 1; i <= 5; ++i) {
-        pointerTo(c.x, c.y - 10 * scale * i);
-        settle(1);
+    ASSERT_EQ(instance->presetRow, 1);
+    struct Step {
+        zr::ZRWidget* cap;
+        int row;
+    };
+    const Step steps[] = {{root->presets.next, 2}, {root->presets.previous, 1}, {root->presets.previous, 0}};
+    for (const Step& s : steps) {
+        clickAt(centreOf(s.cap));
+        EXPECT_EQ(instance->presetRow, s.row);
+        EXPECT_EQ(std::string(field->shownText().view()), std::string(root->presets.presetName(s.row).view()));
     }
-    button(1, false);
-    settle(3);
-    EXPECT_GT(knob->getValueDouble(), 0.0);
-    EXPECT_EQ(instance->params.plainValue(range), float(knob->getValueDouble()));
-    const std::vector<zra::EditEvent> edits = drainEdits();
-    ASSERT_GE(edits.size(), 3u);
-    int begins = 0, ends = 0;
-    for (const zra::EditEvent& e : edits) {
-        EXPECT_EQ(e.paramIndex, range);
-        begins += e.kind == zra::EditEvent::BeginGesture;
-        ends += e.kind == zra::EditEvent::EndGesture;
-    }
-    EXPECT_EQ(begins, 1);
-    EXPECT_EQ(ends, 1);
-    EXPECT_EQ(edits.front().kind, zra::EditEvent::BeginGesture);
-    EXPECT_EQ(edits.back().kind, zra::EditEvent::EndGesture);
-    EXPECT_EQ(instance->openUiGestures, 0);
+    EXPECT_NE(zr::ZRWidget::getFocusedWidget(), nullptr);
+    EXPECT_TRUE(root->keyboard.enabled()) << "clicks on the strip leave the keys with the root";
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, AppWindowConcurrent, ::testing::Values(1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
+void PrintTo(const Mode& mode, std::ostream* out) {
+    *out << mode.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EditorWindowConcurrent,
+                         ::testing::Values(Mode{1, 1.0, "x1"}, Mode{2, 1.0, "hidpi2"}, Mode{1, 2.0, "zoom2"}),
+                         [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace e2e

@@ -1,6 +1,8 @@
 #include "zr/graphics/font/font_renderer_freetype.h"
 
 #include "zr/graphics/font/color_bitmap.h"
+#include "zr/file/file.h"
+#include "zr/file/file_path.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -173,7 +175,15 @@ FontRendererFreeType::~FontRendererFreeType() {
 
 FT_Face FontRendererFreeType::openFace(const std::string& path, int index) {
     FT_Face face = nullptr;
-    if (library_ == nullptr || FT_New_Face(library_, path.c_str(), index, &face) != 0) return nullptr;
+    if (library_ == nullptr) return nullptr;
+    if (FT_New_Face(library_, path.c_str(), index, &face) == 0) return face;
+    // A face compiled into the program lives in the virtual file system's
+    // memory part, which stays for the whole process.
+    File file;
+    if (!file.openRead(FilePath(std::string_view(path)))) return nullptr;
+    const auto [bytes, size] = file.getMemoryFileData();
+    if (bytes == nullptr || size == 0) return nullptr;
+    if (FT_New_Memory_Face(library_, bytes, FT_Long(size), index, &face) != 0) return nullptr;
     return face;
 }
 
