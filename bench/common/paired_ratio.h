@@ -84,6 +84,23 @@ PairedRatio comparePaired(Ours&& ours, Peer&& peer, int pairs = kDefaultPairs,
     return result;
 }
 
+// The same from runs timed elsewhere (another process, a run too long to
+// repeat within a slice): times[p] holds pair p's seconds of each side.
+inline PairedRatio pairedFromTimes(std::vector<double> const& ourTimes, std::vector<double> const& peerTimes) {
+    std::vector<double> ratios;
+    for (size_t p = 0; p < ourTimes.size() && p < peerTimes.size(); ++p)
+        ratios.push_back(peerTimes[p] / ourTimes[p]);
+    PairedRatio result;
+    if (ratios.empty()) return result;
+    result.median = medianOf(ratios);
+    result.min = *std::min_element(ratios.begin(), ratios.end());
+    result.max = *std::max_element(ratios.begin(), ratios.end());
+    result.pairs = int(ratios.size());
+    result.ourSeconds = medianOf(ourTimes);
+    result.peerSeconds = medianOf(peerTimes);
+    return result;
+}
+
 // "ratio NAME = X.XX" as every benchmark prints it, the spread beside it.
 inline void printPairedRatio(char const* name, PairedRatio const& r) {
     std::printf("ratio %s = %.2f   (min %.2f, max %.2f, %d pairs)\n", name, r.median, r.min, r.max, r.pairs);
