@@ -6,6 +6,9 @@
 #include "vg/util/fons_atlas.h"
 #include "vg/vg_context.h"
 #include "zr/runtime/context.h"
+#include "zr/styling/css/css_parser.h"
+#include "zr/styling/css/style_context.h"
+#include "zr/styling/css/style_sheet.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/zr_widget.h"
@@ -30,6 +33,7 @@ struct FrameSide {
         ownRoot = std::exchange(viewport.root, root);
     }
     ~FrameSide() {
+        root->setOwnStyleContext(nullptr);
         context->getMainViewport()->root = ownRoot;
         delete root;
         context->drawLists.freeAll();
@@ -42,6 +46,14 @@ struct FrameSide {
     FrameSide(const FrameSide&) = delete;
     FrameSide& operator=(const FrameSide&) = delete;
 
+    // Styles the root's tree with one sheet, as a skin would.
+    void useSheet(const char* text) {
+        auto* sheet = new zr::css::StyleSheet();
+        zr::css::CSSParser::parse(text, *sheet, &styles, nullptr, nullptr, false, nullptr);
+        styles.addProvider(sheet, zr::css::kPriorityApp, true);
+        root->setOwnStyleContext(&styles);
+    }
+
     // One whole UI frame: styles, layout, process pass and draw lists.
     void frame() {
         context->preframe(++frameNumber);
@@ -49,6 +61,7 @@ struct FrameSide {
     }
 
     vgu::DefaultAllocator allocator;
+    zr::css::StyleContext styles;
     zr::Context* context = nullptr;
     vg::Context* vgContext = nullptr;
     zr::ZRWidget* root = nullptr;

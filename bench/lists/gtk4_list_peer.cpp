@@ -1,9 +1,9 @@
 // The GTK 4 side of the list benchmark, in a process of its own (GTK 3 and
 // GTK 4 cannot share one): a GtkListView over a GtkStringList in a window on
 // the display it inherits. Each "run" line on stdin builds the list, scrolls
-// it a page per frame and applies the edit script, and answers with the
-// three times on stdout; "bare" times the edits on a list no view shows,
-// "info" answers with what the last run reached.
+// it a page per frame, applies the edit script, times the same edits on a
+// list no view shows and answers with the four times on stdout; "info"
+// answers with what the last run reached.
 //
 // A frame is the window's measure and allocation and a snapshot of it into
 // render nodes (recorded, not rasterised), called directly: the frame clock
@@ -169,6 +169,7 @@ struct Peer {
         edits();
         t.edits = secondsSince(start);
         tearDown();
+        t.sourceEdits = bareEdits();
         return t;
     }
 
@@ -193,9 +194,7 @@ int main(int argc, char** argv) {
     while (std::fgets(line, sizeof line, stdin) != nullptr) {
         if (std::strncmp(line, "run", 3) == 0) {
             const RunTimes t = peer.run();
-            std::printf("%.9f %.9f %.9f\n", t.build, t.scroll, t.edits);
-        } else if (std::strncmp(line, "bare", 4) == 0) {
-            std::printf("%.9f\n", Peer::bareEdits());
+            std::printf("%.9f %.9f %.9f %.9f\n", t.build, t.scroll, t.edits, t.sourceEdits);
         } else if (std::strncmp(line, "info", 4) == 0) {
             std::printf("%.0f %.0f %d %d %d\n", peer.scrolledTo, peer.scrollRange, peer.finalCount, peer.rowWidgets,
                         peer.rowHeight);

@@ -14,7 +14,7 @@ constexpr int kScrollFrames = 600;
 constexpr int kEdits = 10000;
 constexpr int kWidth = 400, kHeight = 600;
 constexpr float kFontSize = 14.0f;
-// Interleaved pairs of whole runs (build, scroll, edits).
+// Interleaved pairs of whole runs (build, scroll, edits, edits unviewed).
 constexpr int kPairs = 5;
 
 inline std::string itemText(int64_t i) {
@@ -57,6 +57,8 @@ struct RunTimes {
     double build = 0;
     double scroll = 0;
     double edits = 0;
+    // The same edits on a list that no view shows.
+    double sourceEdits = 0;
 };
 
 } // namespace bench::lists

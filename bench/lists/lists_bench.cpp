@@ -3,7 +3,8 @@
 // frames, then 10,000 random inserts and removals and a frame. GTK 4 runs in
 // its own process (bench_lists_gtk4_peer, beside this executable) on the
 // tests' Xvfb with our row height; whole runs alternate between the two
-// processes and each pair gives one ratio per phase.
+// processes and each pair gives one ratio per phase. The edits are timed a
+// second time on a list no view shows, to tell the view's share.
 #include "common/font_file_bench.h"
 #include "common/paired_ratio.h"
 #include "common/zr_frame_side.h"
@@ -123,6 +124,7 @@ struct Ours {
         edits();
         t.edits = secondsSince(start);
         tearDown();
+        t.sourceEdits = bareEdits();
         return t;
     }
 
@@ -217,20 +219,23 @@ int main() {
         return 1;
     }
 
-    std::vector<double> ourBuild, ourScroll, ourEdits, peerBuild, peerScroll, peerEdits;
+    std::vector<double> ourBuild, ourScroll, ourEdits, ourSource, peerBuild, peerScroll, peerEdits, peerSource;
     for (int p = 0; p < kPairs; ++p) {
         const RunTimes o = ours.run();
         RunTimes g;
-        if (std::sscanf(peer.ask("run").c_str(), "%lf %lf %lf", &g.build, &g.scroll, &g.edits) != 3) {
+        if (std::sscanf(peer.ask("run").c_str(), "%lf %lf %lf %lf", &g.build, &g.scroll, &g.edits,
+                        &g.sourceEdits) != 4) {
             std::fprintf(stderr, "the GTK 4 peer did not answer\n");
             return 1;
         }
         ourBuild.push_back(o.build);
         ourScroll.push_back(o.scroll);
         ourEdits.push_back(o.edits);
+        ourSource.push_back(o.sourceEdits);
         peerBuild.push_back(g.build);
         peerScroll.push_back(g.scroll);
         peerEdits.push_back(g.edits);
+        peerSource.push_back(g.sourceEdits);
     }
     struct Phase {
         const char* name;
@@ -239,16 +244,13 @@ int main() {
     };
     const Phase phases[] = {{"lists_build_1000000", ourBuild, peerBuild},
                             {"lists_scroll_600_pages", ourScroll, peerScroll},
-                            {"lists_10000_random_edits", ourEdits, peerEdits}};
+                            {"lists_10000_random_edits", ourEdits, peerEdits},
+                            {"lists_10000_random_edits_unviewed", ourSource, peerSource}};
     for (const Phase& ph : phases) {
         const bench::PairedRatio r = bench::pairedFromTimes(ph.ours, ph.peer);
         bench::printPairedRatio(ph.name, r);
         std::printf("  median per run: ours %.1f ms, GTK 4 %.1f ms\n", r.ourSeconds * 1e3, r.peerSeconds * 1e3);
     }
-    double gtkBare = 0;
-    std::sscanf(peer.ask("bare").c_str(), "%lf", &gtkBare);
-    std::printf("the edits on a list no view shows: ours %.1f ms, GTK 4 %.1f ms\n", Ours::bareEdits() * 1e3,
-                gtkBare * 1e3);
     double gtkTo = 0, gtkRange = 0;
     int gtkCount = 0, gtkRows = 0, gtkRowHeight = 0;
     std::sscanf(peer.ask("info").c_str(), "%lf %lf %d %d %d", &gtkTo, &gtkRange, &gtkCount, &gtkRows, &gtkRowHeight);

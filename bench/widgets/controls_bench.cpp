@@ -37,6 +37,14 @@ constexpr int kWidth = 400, kHeight = 600;
 // The Xvfb screen's height: GTK's menu window may grow to it, ours to the root.
 constexpr int kScreenHeight = 1024;
 constexpr int kPairs = 7;
+// Our controls get a skin of about the sizes of GTK's default theme, so that
+// both sides match selectors and lay out padded boxes.
+const char* const kSheet =
+    "ZRButton, ZRComboBox { padding: 5px 9px; border: 1px solid #cdc7c2; border-radius: 5px;"
+    " background-color: #f6f5f4; }\n"
+    "ZRButton:hover, ZRComboBox:hover { background-color: #f8f8f7; }\n"
+    "ZRCheckBox { padding: 0 4px; }\n"
+    "ZRMenuWindow { padding: 4px 0; border: 1px solid #cdc7c2; background-color: #ffffff; }\n";
 constexpr double kSliceSeconds = 0.25;
 
 std::string controlText(const char* kind, int i) {
@@ -56,6 +64,7 @@ struct OurControls {
         font.setFontFamily("DejaVu Sans");
         font.setSize(kSize);
         side.root->setFontSpec(font);
+        side.useSheet(kSheet);
         scroller = new zr::ZRScrollContainer();
         scroller->setRect(0, 0, kWidth, kHeight);
         side.root->addChildRelative(scroller, zr::WidgetZRel::Before, nullptr);
@@ -242,19 +251,20 @@ int main() {
         const char* name;
         void (OurControls::*ours)();
         void (GtkControls::*peer)();
+        bool column;
     };
     const Case cases[] = {
-        {"controls_1000_buttons", &OurControls::buttons, &GtkControls::buttons},
-        {"controls_1000_check_boxes", &OurControls::checkBoxes, &GtkControls::checkBoxes},
-        {"controls_1000_combo_boxes", &OurControls::comboBoxes, &GtkControls::comboBoxes},
-        {"controls_menu_1000_rows_first_frame", &OurControls::menuFirstFrame, &GtkControls::menuFirstFrame},
+        {"controls_1000_buttons", &OurControls::buttons, &GtkControls::buttons, true},
+        {"controls_1000_check_boxes", &OurControls::checkBoxes, &GtkControls::checkBoxes, true},
+        {"controls_1000_combo_boxes", &OurControls::comboBoxes, &GtkControls::comboBoxes, true},
+        {"controls_menu_1000_rows_first_frame", &OurControls::menuFirstFrame, &GtkControls::menuFirstFrame, false},
     };
     for (const Case& c : cases) {
         const bench::PairedRatio r = bench::comparePaired([&] { (ours.*c.ours)(); }, [&] { (gtk.*c.peer)(); },
                                                           kPairs, kSliceSeconds);
         bench::printPairedRatio(c.name, r);
-        std::printf("  median per run: ours %.2f ms, GTK %.2f ms; laid-out column: ours %d px, GTK %d px\n",
-                    r.ourSeconds * 1e3, r.peerSeconds * 1e3, ours.laidOutHeight, gtk.laidOutHeight);
+        std::printf("  median per run: ours %.2f ms, GTK %.2f ms\n", r.ourSeconds * 1e3, r.peerSeconds * 1e3);
+        if (c.column) std::printf("  laid-out column: ours %d px, GTK %d px\n", ours.laidOutHeight, gtk.laidOutHeight);
     }
     std::printf("menu: ours %d rows, %d row widgets built, %d held after the frame, %d px high; GTK %d px high\n",
                 ours.menuRows, ours.menuRowsBuilt, ours.menuRowsHeld, ours.menuHeight, gtk.menuHeight);
