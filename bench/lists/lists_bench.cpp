@@ -14,6 +14,7 @@
 #include "zr/model/string_item.h"
 #include "zr/runtime/animation_manager.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,6 +206,8 @@ int main() {
         return 1;
     }
     setenv("DISPLAY", x.display(), 1);
+    // A peer that dies shows as a missing answer, not as SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
     const auto atlas = bench::useOnlyFontFile(kFontFile);
 
     Ours ours;
