@@ -21,7 +21,17 @@ struct PairedRatio {
     double min = 0;
     double max = 0;
     int pairs = 0;
+    // Median time per call of each side, for tables that show both.
+    double ourSeconds = 0;
+    double peerSeconds = 0;
 };
+
+inline double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    size_t const n = values.size();
+    if (n == 0) return 0;
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 constexpr int kDefaultPairs = 7;
 constexpr double kDefaultSliceSeconds = 0.02;
@@ -56,19 +66,38 @@ PairedRatio comparePaired(Ours&& ours, Peer&& peer, int pairs = kDefaultPairs,
     peer();
     uint64_t const ourCalls = callsPerSlice(ours, sliceSeconds);
     uint64_t const peerCalls = callsPerSlice(peer, sliceSeconds);
-    std::vector<double> ratios;
+    std::vector<double> ratios, ourTimes, peerTimes;
     for (int p = 0; p < pairs; ++p) {
         double const ourTime = timeCalls(ours, ourCalls) / double(ourCalls);
         double const peerTime = timeCalls(peer, peerCalls) / double(peerCalls);
         ratios.push_back(peerTime / ourTime);
+        ourTimes.push_back(ourTime);
+        peerTimes.push_back(peerTime);
     }
-    std::sort(ratios.begin(), ratios.end());
     PairedRatio result;
-    size_t const n = ratios.size();
-    result.median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-    result.min = ratios.front();
-    result.max = ratios.back();
-    result.pairs = int(n);
+    result.median = medianOf(ratios);
+    result.min = *std::min_element(ratios.begin(), ratios.end());
+    result.max = *std::max_element(ratios.begin(), ratios.end());
+    result.pairs = int(ratios.size());
+    result.ourSeconds = medianOf(ourTimes);
+    result.peerSeconds = medianOf(peerTimes);
+    return result;
+}
+
+// The same from runs timed elsewhere (another process, a run too long to
+// repeat within a slice): times[p] holds pair p's seconds of each side.
+inline PairedRatio pairedFromTimes(std::vector<double> const& ourTimes, std::vector<double> const& peerTimes) {
+    std::vector<double> ratios;
+    for (size_t p = 0; p < ourTimes.size() && p < peerTimes.size(); ++p)
+        ratios.push_back(peerTimes[p] / ourTimes[p]);
+    PairedRatio result;
+    if (ratios.empty()) return result;
+    result.median = medianOf(ratios);
+    result.min = *std::min_element(ratios.begin(), ratios.end());
+    result.max = *std::max_element(ratios.begin(), ratios.end());
+    result.pairs = int(ratios.size());
+    result.ourSeconds = medianOf(ourTimes);
+    result.peerSeconds = medianOf(peerTimes);
     return result;
 }
 

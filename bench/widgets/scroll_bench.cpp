@@ -7,6 +7,7 @@
 // GTK runs on the tests' Xvfb.
 #include "common/gtk_font_bench.h"
 #include "common/ratio.h"
+#include "common/zr_frame_side.h"
 #include "vg/util/fons_atlas.h"
 #include "vg/vg_context.h"
 #include "x_server.h"
@@ -48,45 +49,6 @@ void settleGtk() {
     while (gtk_events_pending())
         gtk_main_iteration_do(FALSE);
 }
-
-// Our side: a context painting into draw lists, a root of the viewport's
-// size holding the scroll container.
-struct Ours {
-    Ours() {
-        context = zr::ZRSystem::createContext(nullptr);
-        zr::ZRSystem::setCurrentContext(context);
-        vgContext = vg::createContext(&allocator, nullptr);
-        zr::ZRSystem::ms_currentVgContext = vgContext;
-        context->vgContext = vgContext;
-        context->drawLists.initialize(vgContext);
-        zr::Viewport& viewport = *context->getMainViewport();
-        viewport.size = viewport.framebufferSize = {kWidth, kHeight};
-        root = new zr::ZRWidget();
-        root->setRect(0, 0, kWidth, kHeight);
-        ownRoot = std::exchange(viewport.root, root);
-    }
-    ~Ours() {
-        context->getMainViewport()->root = ownRoot;
-        delete root;
-        context->drawLists.freeAll();
-        context->drawLists.finalize();
-        zr::ZRSystem::ms_currentVgContext = nullptr;
-        vg::destroyContext(vgContext);
-        zr::WidgetContextState::forget(context);
-        zr::ZRSystem::destroyContext(context);
-    }
-    void frame() {
-        context->preframe(++frameNumber);
-        context->frame(frameNumber, false);
-    }
-
-    vgu::DefaultAllocator allocator;
-    zr::Context* context = nullptr;
-    vg::Context* vgContext = nullptr;
-    zr::ZRWidget* root = nullptr;
-    zr::ZRWidget* ownRoot = nullptr;
-    uint32_t frameNumber = 0;
-};
 
 zr::ZRScrollContainer* buildOurs(zr::ZRWidget* root, const zr::FontSpec& font) {
     auto* sc = new zr::ZRScrollContainer();
@@ -167,7 +129,7 @@ int main() {
     double ours = 0, peer = 0;
     int64_t ourEnd = 0, ourMax = 0;
     {
-        Ours side;
+        bench::FrameSide side(kWidth, kHeight);
         FontSpec font;
         font.setFontFamily("DejaVu Sans");
         font.setSize(kSize);
