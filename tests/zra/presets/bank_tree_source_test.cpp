@@ -83,7 +83,7 @@ TEST_F(BankTreeSourceTest, StaleAndForeignIndexesAnswerHarmlessly) {
     EXPECT_FALSE(source.indexOfBank(999).isValid());
     EXPECT_FALSE(source.getIndexChild(-1, source.getRootIndex()).isValid());
     source.setIndex(nullptr);
-    EXPECT_EQ(source.getNumChildren(source.getRootIndex()), 2);
+    EXPECT_EQ(source.getNumChildren(source.getRootIndex()), 0) << "no banks, no rows at all";
 }
 
 } // namespace

@@ -41,7 +41,7 @@ int BankTreeSource::rowAmongSiblings(int bank) const {
 
 zr::ItemIndex BankTreeSource::indexOfBank(int scope) {
     if (scope < 0) {
-        if (banksOnly) return zr::ItemIndex::kInvalidIndex;
+        if (fixedRows() == 0) return zr::ItemIndex::kInvalidIndex;
         return scope == -2 ? zr::ItemIndex{kFavouritesId, this, 1, 0} : zr::ItemIndex{kAllId, this, 0, 0};
     }
     if (size_t(scope) >= banks.size()) return zr::ItemIndex::kInvalidIndex;

@@ -51,7 +51,8 @@ public:
     std::string textOf(const zr::ItemIndex& index) const;
 
 private:
-    int fixedRows() const { return banksOnly ? 0 : 2; }
+    // The fixed rows appear once there is a bank to show.
+    int fixedRows() const { return banksOnly || banks.empty() ? 0 : 2; }
     bool mine(const zr::ItemIndex& index) const { return index.source == this && index.row >= 0; }
     // The item of bank n at the given row among its siblings.
     zr::ItemIndex bankItem(int bank, int row) { return zr::ItemIndex{uint64_t(bank) + kFirstBankId, this, row, 0}; }

@@ -1,0 +1,178 @@
+#include "library_fixture.h"
+
+#include "zra/presets/preset_manager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <gtest/gtest.h>
+
+namespace zra::test {
+namespace {
+
+using Op = zr::test::FaultyFileSystem::Op;
+
+// The panel's commands against a real preset library in a temporary
+// preset folder; every check reads the disk as well as the panel.
+class PresetManagerTest : public LibraryTest {
+protected:
+    void SetUp() override {
+        LibraryTest::SetUp();
+        put("Pads/Warm.orvanepreset", "a");
+        put("Pads/Soft/Dim.orvanepreset", "b");
+        put("Pads/Slots/0 Lead.orvanepreset", "c");
+        put("Slots/1 Bass.orvanepreset", "d");
+        put("Loose.orvanepreset", "e");
+        library.layoutFor = [this](const BankRec& b) {
+            return b.path == "Slots" || b.path == "Pads/Slots" ? &layout : nullptr;
+        };
+        configureInstrument(library);
+        manager.library = &library;
+        manager.reload();
+    }
+    std::string statusText() const { return std::string(manager.statusLabel.getText().view()); }
+    // Every file below the preset folder with its bytes.
+    std::map<std::string, std::string> disk() const {
+        std::map<std::string, std::string> out;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+            out[e.path().string()] = e.is_regular_file() ? read(std::filesystem::relative(e.path(), folder)) : "/";
+        return out;
+    }
+    void choose(const std::string& path) { manager.selectScope(path == "*" ? kScopeFavourites : bank(path)); }
+
+    BankLayout layout = digitLayout(4);
+    PresetManager manager;
+};
+
+TEST_F(PresetManagerTest, NewBankGoesIntoTheSelectedUserBankOrToTheTop) {
+    struct Case {
+        const char* selected;  // "" all presets, "*" favourites
+        const char* made;
+    };
+    const Case cases[] = {
+        {"", "New Bank"},          {"*", "New Bank (2)"},         {"Factory", "New Bank (3)"},
+        {"User", "New Bank (4)"},  {"Pads", "Pads/New Bank"},     {"Pads/Slots", "Pads/New Bank (2)"},
+        {"Slots", "New Bank (5)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        if (std::string(c.selected).empty())
+            manager.selectScope(kScopeAll);
+        else
+            choose(c.selected);
+        manager.editScopePending = false;
+        manager.newBank();
+        ASSERT_GE(bank(c.made), 0) << statusText();
+        EXPECT_EQ(manager.scope, bank(c.made));
+        EXPECT_EQ(manager.scopePath, c.made);
+        EXPECT_TRUE(manager.editScopePending);
+        EXPECT_EQ(statusText(), std::string("made ") + c.made + " - type its name, Enter");
+        EXPECT_TRUE(std::filesystem::is_directory(folder + "/" + c.made));
+    }
+}
+
+TEST_F(PresetManagerTest, FailedBankCommandsReportTheLibrarysWordsAndLeaveTheFilesAlone) {
+    const auto before = disk();
+    choose("Pads");
+    fs->fails = [](Op op, std::string_view) { return op == Op::MakeDir; };
+    manager.newBank();
+    EXPECT_EQ(statusText().rfind("no bank made: could not make ", 0), 0u) << statusText();
+    EXPECT_EQ(manager.scope, bank("Pads")) << "a failed new bank keeps the scope";
+    manager.duplicateBank();
+    EXPECT_EQ(statusText().rfind("not duplicated: ", 0), 0u) << statusText();
+    EXPECT_EQ(manager.scope, bank("Pads"));
+    fs->fails = nullptr;
+    EXPECT_EQ(disk(), before);
+
+    choose("User");
+    manager.deleteBank();
+    EXPECT_EQ(statusText(), "this bank cannot be deleted");
+    EXPECT_EQ(manager.scope, kScopeAll) << "even a refused delete falls back to all presets";
+    choose("Factory");
+    manager.deleteBank();
+    EXPECT_EQ(statusText(), "the factory banks are read-only");
+    EXPECT_EQ(disk(), before);
+}
+
+TEST_F(PresetManagerTest, DuplicateCopiesThePresetsAndDeleteTakesTheSubBanksWithIt) {
+    choose("Pads");
+    manager.duplicateBank();
+    EXPECT_EQ(statusText(), "copied to Pads copy");
+    EXPECT_EQ(manager.scope, bank("Pads copy"));
+    EXPECT_EQ(namesIn("Pads copy"), namesIn("Pads"));
+    EXPECT_EQ(read("Pads copy/Warm.orvanepreset"), "a");
+
+    choose("Factory");
+    manager.duplicateBank();
+    EXPECT_EQ(statusText().rfind("copied to Factory ", 0), 0u) << statusText();
+    EXPECT_LT(library.index.banks[size_t(manager.scope)].parent, 0) << "a copy of a factory bank goes to the top";
+
+    choose("Pads");
+    manager.deleteBank();
+    EXPECT_EQ(statusText(), "deleted Pads");
+    EXPECT_EQ(manager.scope, kScopeAll);
+    EXPECT_EQ(manager.scopePath, "");
+    EXPECT_FALSE(exists("Pads"));
+    EXPECT_LT(bank("Pads/Soft"), 0);
+    EXPECT_EQ(read("Pads copy/Warm.orvanepreset"), "a");
+}
+
+TEST_F(PresetManagerTest, ExportAddsTheBankExtensionOnlyWhenMissingAndImportSelectsTheNewBank) {
+    const std::string out = root + "/out";
+    std::filesystem::create_directories(out);
+    struct Case {
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {{"/pads", "/pads.orvanebank"}, {"/PADS.ORVANEBANK", "/PADS.ORVANEBANK"},
+                          {"/pads.txt", "/pads.txt.orvanebank"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        manager.exportTo(bank("Pads"), out + c.typed);
+        EXPECT_EQ(statusText(), "written " + out + c.written);
+        EXPECT_TRUE(std::filesystem::exists(out + c.written));
+    }
+
+    const auto before = disk();
+    manager.importFrom(out + "/PADS.ORVANEBANK");
+    ASSERT_GE(manager.scope, 0) << statusText();
+    const std::string made = library.index.banks[size_t(manager.scope)].path;
+    EXPECT_EQ(statusText(), "imported into " + made);
+    EXPECT_EQ(namesIn(made), namesIn("Pads"));
+    EXPECT_NE(disk(), before);
+}
+
+TEST_F(PresetManagerTest, FailedImportAndExportSayWhyAndChangeNothing) {
+    const std::string out = root + "/out";
+    std::filesystem::create_directories(out);
+    std::ofstream(out + "/junk.orvanebank") << "not a bank";
+    std::ofstream(out + "/junk.zip") << "PK";
+    const auto before = disk();
+    struct Case {
+        const char* file;
+        const char* status;
+    };
+    const Case cases[] = {{"/junk.orvanebank", "not imported: not a bank file"},
+                          {"/junk.zip", "not imported: no format reads this file"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        manager.importFrom(out + c.file);
+        EXPECT_EQ(statusText(), c.status);
+    }
+    EXPECT_EQ(disk(), before);
+
+    fs->fails = [](Op op, std::string_view) { return op == Op::Write; };
+    manager.exportTo(bank("Pads"), out + "/pads");
+    fs->fails = nullptr;
+    EXPECT_EQ(statusText(), "not written: could not write " + out + "/pads.orvanebank");
+    EXPECT_FALSE(std::filesystem::exists(out + "/pads.orvanebank"));
+
+    // No bank selected: nothing happens, not even a message.
+    manager.selectScope(kScopeFavourites);
+    manager.status("");
+    manager.exportBank();
+    EXPECT_EQ(statusText(), "");
+}
+
+} // namespace
+} // namespace zra::test

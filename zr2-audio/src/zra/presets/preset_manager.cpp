@@ -1,0 +1,101 @@
+#include "zra/presets/preset_manager.h"
+
+#include "zr/widget/widget_event.h"
+#include "zra/presets/preset_library.h"
+
+namespace zra {
+
+PresetManager::PresetManager() {
+    setIsFocusable(true);
+    searchField.setCSSClassString(qk::ImmutableString("pm-field pm-search"));
+    searchField.setClearButton(true);
+    addChildRelative(&searchField, zr::WidgetZRel::Before, nullptr);
+    bankTree.setIsTree(true);
+    bankTree.setMultiSelect(false);
+    bankTree.setSource(&bankSource);
+    bankTree.setCSSClassString(qk::ImmutableString("pm-banks"));
+    addChildRelative(&bankTree, zr::WidgetZRel::Before, nullptr);
+    statusLabel.setCSSClassString(qk::ImmutableString("pm-status"));
+    statusLabel.setSqueezable(true);
+    addChildRelative(&statusLabel, zr::WidgetZRel::Before, nullptr);
+}
+
+PresetManager::~PresetManager() { bankTree.setSource(nullptr); }
+
+bool PresetManager::isBank(int n) const {
+    return library != nullptr && n >= 0 && size_t(n) < library->index.banks.size();
+}
+
+int PresetManager::userBank() const {
+    if (library == nullptr) return -1;
+    for (size_t n = 0; n < library->index.banks.size(); ++n)
+        if (library->index.banks[n].path == library->config.userBank) return int(n);
+    return -1;
+}
+
+void PresetManager::status(const std::string& message) { statusLabel.setText(qk::ImmutableString(message)); }
+
+void PresetManager::reload() {
+    if (library == nullptr) return;
+    const std::string path = isBank(scope) ? library->index.banks[size_t(scope)].path : scopePath;
+    syncingTree_ = true;
+    bankSource.setIndex(&library->index);
+    bankTree.validateList();
+    syncingTree_ = false;
+    bankPaths.clear();
+    for (const BankRec& b : library->index.banks) bankPaths.push_back(b.path);
+    scope = scopeOfPath(library->index, path);
+    scopePath = pathOfScope(library->index, scope);
+    refilter(false);
+}
+
+void PresetManager::refilter(bool) {
+    if (library == nullptr) return;
+    PresetFilter filter;
+    filter.search = std::string(searchField.getText().view());
+    filter.tags = chipsOn;
+    filter.scope = scope;
+    filter.favouritesOnly = favouritesOn;
+    filter.favoriteKey = library->config.favoriteKey;
+    PresetRows out = buildPresetRows(library->index, filter);
+    rows = std::move(out.rows);
+    matches = std::move(out.matches);
+    status(out.summary);
+}
+
+void PresetManager::selectScope(int newScope) {
+    if (library == nullptr) return;
+    scope = newScope;
+    scopePath = pathOfScope(library->index, scope);
+    refilter(false);
+}
+
+void PresetManager::afterChange(const std::string& message, int) {
+    reload();
+    if (scope >= 0 || scope == kScopeFavourites) {
+        const zr::ItemIndex item = bankSource.indexOfBank(scope);
+        syncingTree_ = true;
+        if (item.isValid())
+            bankTree.selectIndex(item, zr::ZRListView::SelectReason::Unknown, zr::ZRListView::Select::Single);
+        syncingTree_ = false;
+    }
+    if (!message.empty()) status(message);
+}
+
+bool PresetManager::onEvent(const zr::WidgetEvent& event) {
+    if (event.type == zr::EventType::Changed && event.target == &searchField) {
+        refilter(false);
+        return true;
+    }
+    if (event.type == zr::EventType::Changed && event.target == &bankTree) {
+        if (syncingTree_) return true;
+        const zr::ItemIndex item = bankSource.findIndexByID(bankTree.getSelectedID());
+        if (!item.isValid()) return true;  // a reset emptied the selection
+        const int bank = bankSource.bankOf(item);
+        selectScope(bank >= 0 ? bank : item.id == BankTreeSource::kFavouritesId ? kScopeFavourites : kScopeAll);
+        return true;
+    }
+    return false;
+}
+
+} // namespace zra

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "zr/controls/zr_label.h"
+#include "zr/list/zr_list_view.h"
+#include "zra/presets/bank_tree_source.h"
+#include "zra/presets/pm_field.h"
+#include "zra/presets/preset_rows.h"
+
+#include <string>
+#include <vector>
+
+namespace zra {
+
+class PresetLibrary;
+
+// The preset browser panel: the bank tree, the list its scope and the
+// search give, the status line, and the bank commands with bank file import
+// and export. Every command changes the library and then reloads the panel
+// from it, reporting its outcome once in the status line. UI thread only.
+class PresetManager : public zr::ZRWidget {
+    ZR_TYPED_OBJECT(PresetManager, zr::ZRWidget)
+
+public:
+    PresetLibrary* library = nullptr;
+    int scope = kScopeAll;
+    std::string scopePath;
+    std::vector<std::string> bankPaths;
+    std::vector<PresetRow> rows;
+    std::vector<int> matches;
+    std::vector<int> chipsOn;      // tag ids whose chips are on
+    bool favouritesOn = false;     // the star filter
+    bool editScopePending = false; // the next poll opens the new bank's editor
+
+    PmField searchField;
+    zr::ZRLabel statusLabel;
+    BankTreeSource bankSource;
+    zr::ZRListView bankTree;
+
+    PresetManager();
+    ~PresetManager() override;
+    std::string_view cssTypeName() const override { return "PresetManager"; }
+
+    void status(const std::string& message);
+    void reload();
+    void refilter(bool keepScroll);
+    void afterChange(const std::string& message, int preset);
+    // The bank tree's selection becomes the scope.
+    void selectScope(int newScope);
+
+    void newBank();
+    void duplicateBank();
+    void deleteBank();
+    void importBank();
+    void exportBank();
+    // What the file dialogs' answers run.
+    void importFrom(const std::string& path);
+    void exportTo(int bank, std::string path);
+    // Where EXPORT proposes to write a bank, its folder made.
+    std::string exportDefaultPath(int bank) const;
+
+    bool onEvent(const zr::WidgetEvent& event) override;
+
+private:
+    bool isBank(int n) const;
+    int userBank() const;
+    int newBankParent() const;
+    std::string bankExt() const;
+
+    // Set while the panel itself changes the tree, whose selection events
+    // then are not the user's choice of scope.
+    bool syncingTree_ = false;
+};
+
+} // namespace zra
