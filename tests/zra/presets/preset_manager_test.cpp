@@ -71,6 +71,32 @@ TEST_F(PresetManagerTest, NewBankGoesIntoTheSelectedUserBankOrToTheTop) {
     }
 }
 
+TEST_F(PresetManagerTest, TheListShowsSlotLabelsForEmptySlotsAndBanksInSearchResults) {
+    auto texts = [this] {
+        std::vector<std::string> out;
+        const zr::ItemIndex root = manager.listSource.getRootIndex();
+        for (int r = 0; r < manager.listSource.getNumChildren(root); ++r)
+            out.push_back(manager.listSource.textOf(manager.listSource.getIndexChild(r, root)));
+        return out;
+    };
+    choose("Slots");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"A1  -", "A2 Bass", "A3  -", "A4  -"}));
+    EXPECT_EQ(statusText(), "Slots: 1 of 4 slots");
+    manager.searchField.setText(qk::ImmutableString("dim"));
+    manager.selectScope(kScopeAll);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Dim   Pads/Soft"}));
+    EXPECT_EQ(statusText(), "1 preset");
+    // The scope survives a reload that renumbers the banks, by its path.
+    manager.searchField.setText(qk::ImmutableString(""));
+    choose("Pads/Soft");
+    put("Aaa/x.orvanepreset", "x");
+    library.rescan();
+    manager.reload();
+    EXPECT_EQ(manager.scope, bank("Pads/Soft"));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Dim"}));
+    EXPECT_FALSE(manager.listSource.getIndexChild(1, manager.listSource.getRootIndex()).isValid());
+}
+
 TEST_F(PresetManagerTest, FailedBankCommandsReportTheLibrarysWordsAndLeaveTheFilesAlone) {
     const auto before = disk();
     choose("Pads");

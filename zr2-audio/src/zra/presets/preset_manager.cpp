@@ -15,12 +15,19 @@ PresetManager::PresetManager() {
     bankTree.setSource(&bankSource);
     bankTree.setCSSClassString(qk::ImmutableString("pm-banks"));
     addChildRelative(&bankTree, zr::WidgetZRel::Before, nullptr);
+    presetList.setMultiSelect(true);
+    presetList.setSource(&listSource);
+    presetList.setCSSClassString(qk::ImmutableString("pm-list"));
+    addChildRelative(&presetList, zr::WidgetZRel::Before, nullptr);
     statusLabel.setCSSClassString(qk::ImmutableString("pm-status"));
     statusLabel.setSqueezable(true);
     addChildRelative(&statusLabel, zr::WidgetZRel::Before, nullptr);
 }
 
-PresetManager::~PresetManager() { bankTree.setSource(nullptr); }
+PresetManager::~PresetManager() {
+    bankTree.setSource(nullptr);
+    presetList.setSource(nullptr);
+}
 
 bool PresetManager::isBank(int n) const {
     return library != nullptr && n >= 0 && size_t(n) < library->index.banks.size();
@@ -37,7 +44,9 @@ void PresetManager::status(const std::string& message) { statusLabel.setText(qk:
 
 void PresetManager::reload() {
     if (library == nullptr) return;
-    const std::string path = isBank(scope) ? library->index.banks[size_t(scope)].path : scopePath;
+    // The scope by name: the library may have rescanned and renumbered its
+    // banks since the scope was set.
+    const std::string path = scopePath;
     syncingTree_ = true;
     bankSource.setIndex(&library->index);
     bankTree.validateList();
@@ -58,8 +67,11 @@ void PresetManager::refilter(bool) {
     filter.favouritesOnly = favouritesOn;
     filter.favoriteKey = library->config.favoriteKey;
     PresetRows out = buildPresetRows(library->index, filter);
-    rows = std::move(out.rows);
     matches = std::move(out.matches);
+    listSource.index = &library->index;
+    listSource.searchMode = out.searchMode;
+    listSource.favKey = library->config.favoriteKey;
+    listSource.resetTo(rows, std::move(out.rows));
     status(out.summary);
 }
 

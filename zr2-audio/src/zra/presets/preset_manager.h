@@ -4,6 +4,7 @@
 #include "zr/list/zr_list_view.h"
 #include "zra/presets/bank_tree_source.h"
 #include "zra/presets/pm_field.h"
+#include "zra/presets/preset_list_source.h"
 #include "zra/presets/preset_rows.h"
 
 #include <string>
@@ -35,6 +36,8 @@ public:
     zr::ZRLabel statusLabel;
     BankTreeSource bankSource;
     zr::ZRListView bankTree;
+    PresetListSource listSource;
+    zr::ZRListView presetList;
 
     PresetManager();
     ~PresetManager() override;

@@ -48,6 +48,7 @@ void PresetManager::importFrom(const std::string& path) {
         return;
     }
     scope = bank;
+    scopePath = pathOfScope(library->index, bank);
     // A damaged file imports what could be read; the warning follows.
     std::string message = "imported into " + library->index.banks[size_t(bank)].path;
     if (!err.empty()) message += " - " + err;

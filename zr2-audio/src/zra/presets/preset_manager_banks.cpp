@@ -26,6 +26,7 @@ void PresetManager::newBank() {
         return;
     }
     scope = made;
+    scopePath = pathOfScope(library->index, made);
     afterChange("made " + library->index.banks[size_t(made)].path + " - type its name, Enter", -1);
     editScopePending = true;
 }
@@ -39,6 +40,7 @@ void PresetManager::duplicateBank() {
         return;
     }
     scope = made;
+    scopePath = pathOfScope(library->index, made);
     std::string message = "copied to " + library->index.banks[size_t(made)].path;
     if (!err.empty()) message += " - " + err;
     afterChange(message, -1);
