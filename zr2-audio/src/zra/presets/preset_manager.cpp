@@ -3,6 +3,9 @@
 #include "zr/widget/widget_event.h"
 #include "zra/presets/preset_library.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace zra {
 
 PresetManager::PresetManager() {
@@ -92,6 +95,25 @@ void PresetManager::afterChange(const std::string& message, int) {
         syncingTree_ = false;
     }
     if (!message.empty()) status(message);
+}
+
+void PresetManager::layout() {
+    const float s = uiScale > 0 ? uiScale : 1.0f;
+    auto u = [s](double units) { return int(std::lround(units * s)); };
+    const qk::RectT<int> r = getRect();
+    const int pad = u(14), row = u(24), gap = u(8);
+    const int treeW = std::max(0, (r.w - 2 * pad - gap) / 3);
+    const int bodyY = pad + row + gap;
+    const int bodyH = std::max(0, r.h - bodyY - row - gap - pad);
+    searchField.setRect(pad, pad, std::max(0, r.w - 2 * pad), row);
+    bankTree.setRect(pad, bodyY, treeW, bodyH);
+    presetList.setRect(pad + treeW + gap, bodyY, std::max(0, r.w - 2 * pad - treeW - gap), bodyH);
+    statusLabel.setRect(pad, bodyY + bodyH + gap, std::max(0, r.w - 2 * pad), row);
+}
+
+void PresetManager::onResized(qk::Vec2T<int> oldSize) {
+    zr::ZRWidget::onResized(oldSize);
+    layout();
 }
 
 bool PresetManager::onEvent(const zr::WidgetEvent& event) {

@@ -61,7 +61,10 @@ public:
     // Where EXPORT proposes to write a bank, its folder made.
     std::string exportDefaultPath(int bank) const;
 
+    // Search on top, the bank tree beside the list, the status line below.
+    void layout();
     bool onEvent(const zr::WidgetEvent& event) override;
+    void onResized(qk::Vec2T<int> oldSize) override;
 
 private:
     bool isBank(int n) const;

@@ -9,6 +9,7 @@
 #include "zra/core/plugin_instance.h"
 #include "zra/core/state_blob.h"
 #include "zra/presets/preset_library.h"
+#include "zra/presets/preset_manager.h"
 #include "zra/presets/preset_save_dialog.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@
 #include <sstream>
 #include <string>
 
-// The preset save dialog in a real window on the tests' Xvfb, driven through
+// The preset save dialog and browser panel in a real window on the tests' Xvfb, driven through
 // XTest, saving into a preset folder under a temporary $XDG_DATA_HOME. A
 // failing test leaves its last frame as a PNG.
 
@@ -51,7 +52,7 @@ std::string readFile(const std::string& path) {
     return out.str();
 }
 
-class SaveDialogWindowConcurrent : public WindowApp {
+class PresetBrowserWindowConcurrent : public WindowApp {
 protected:
     void SetUp() override {
         root = std::filesystem::temp_directory_path() /
@@ -159,7 +160,7 @@ protected:
     int saved = -1, closed = 0;
 };
 
-TEST_F(SaveDialogWindowConcurrent, TypingANameWithTagAndAuthorSavesIntoTheUserBankAndIsRememberedAtTheNextOpening) {
+TEST_F(PresetBrowserWindowConcurrent, TypingANameWithTagAndAuthorSavesIntoTheUserBankAndIsRememberedAtTheNextOpening) {
     openDialog();
     ASSERT_TRUE(dialog->isVisibleCombined());
     EXPECT_EQ(std::string(dialog->nameField.getText().view()), "User 1");
@@ -193,7 +194,7 @@ TEST_F(SaveDialogWindowConcurrent, TypingANameWithTagAndAuthorSavesIntoTheUserBa
     EXPECT_EQ(text(dialog->whereLabel), "User");
 }
 
-TEST_F(SaveDialogWindowConcurrent, AnExistingNameAsksReplaceAndOnlyASecondClickWithinFiveSecondsReplaces) {
+TEST_F(PresetBrowserWindowConcurrent, AnExistingNameAsksReplaceAndOnlyASecondClickWithinFiveSecondsReplaces) {
     openDialog();
     type("Warm");  // replaces the proposed name, which is selected
     clickOn(dialog->chooseButton);
@@ -229,7 +230,7 @@ TEST_F(SaveDialogWindowConcurrent, AnExistingNameAsksReplaceAndOnlyASecondClickW
     EXPECT_EQ(text(dialog->whereLabel), "Pads");
 }
 
-TEST_F(SaveDialogWindowConcurrent, EscClosesAndAFailedSaveLeavesTheDialogOpenWithTheLibrarysMessage) {
+TEST_F(PresetBrowserWindowConcurrent, EscClosesAndAFailedSaveLeavesTheDialogOpenWithTheLibrarysMessage) {
     openDialog();
     tapKey(XK_Escape);
     settle();
@@ -254,6 +255,42 @@ TEST_F(SaveDialogWindowConcurrent, EscClosesAndAFailedSaveLeavesTheDialogOpenWit
     EXPECT_TRUE(dialog->isVisibleCombined());
     EXPECT_EQ(saved, -1);
     EXPECT_FALSE(std::filesystem::exists(folder + "/.savedialog"));
+}
+
+TEST_F(PresetBrowserWindowConcurrent, ThePanelFiltersAsTheUserTypesAndTakesItsScopeFromTheBankTree) {
+    auto* manager = new zra::PresetManager;
+    manager->library = &library;
+    widget("host")->addChildRelative(manager, zr::WidgetZRel::Before, nullptr);
+    manager->setRect(0, 0, 800, 600);
+    manager->reload();
+    settle();
+    auto status = [&] { return text(manager->statusLabel); };
+    const size_t all = library.index.presets.size();
+    EXPECT_EQ(status(), std::to_string(all) + " presets");
+
+    clickOn(&manager->searchField);
+    type("wa");
+    EXPECT_EQ(manager->rows.size(), 1u) << status();
+    EXPECT_EQ(status(), "1 preset");
+    EXPECT_EQ(manager->listSource.textOf(manager->listSource.getIndexChild(0, manager->listSource.getRootIndex())),
+              "Warm   Pads");
+    tapKey(XK_BackSpace);
+    tapKey(XK_BackSpace);
+    settle();
+    EXPECT_EQ(manager->rows.size(), all);
+
+    zr::ZRListRow* pads = manager->bankTree.getRowWidget(manager->bankSource.indexOfBank(library.index.bankAt("Pads")));
+    ASSERT_NE(pads, nullptr);
+    clickOn(pads);
+    EXPECT_EQ(manager->scopePath, "Pads");
+    EXPECT_EQ(status(), "Pads: 1 preset");
+
+    // A bank made from the panel appears in the tree and on disk at once.
+    manager->newBank();
+    settle();
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/Pads/New Bank"));
+    EXPECT_EQ(status(), "made Pads/New Bank - type its name, Enter");
+    EXPECT_NE(manager->bankTree.getRowWidget(manager->bankSource.indexOfBank(manager->scope)), nullptr);
 }
 
 } // namespace
