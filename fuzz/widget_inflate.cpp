@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "zr/controls/compound/compound_widget_registrations.h"
 #include "zr/controls/menu/menu_widget_registrations.h"
 #include "zr/controls/menu/zr_combo_box.h"
 #include "zr/controls/menu/zr_menu_button.h"
@@ -98,6 +99,7 @@ zr::Context* setUp() {
     zr::registerMenuWidgets();
     zr::registerTextWidgets();
     zr::registerListWidgets();
+    zr::registerCompoundWidgets();
     return context;
 }
 

@@ -49,10 +49,22 @@ public:
     }
     void invokeTouch(zr::Viewport*, int, qk::Vec2T<int>, uint64_t, uint32_t) override {}
     void invokeTouchpadGesture(zr::Viewport*, int, qk::Vec2T<float>, float, uint32_t) override {}
-    void invokeDragEnter(zr::Viewport*, std::span<const qk::ImmutableString>, qk::Vec2T<int>) override {}
-    void invokeDragOver(zr::Viewport*, qk::Vec2T<int>) override {}
-    void invokeDragLeave(zr::Viewport*) override {}
-    void invokeDropFiles(zr::Viewport*, std::span<const qk::ImmutableString>, qk::Vec2T<int>) override {}
+    void invokeDragEnter(zr::Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos) override {
+        sink.eventFrom(vp);
+        sink.dragEnter(paths, pos.x, pos.y);
+    }
+    void invokeDragOver(zr::Viewport* vp, qk::Vec2T<int> pos) override {
+        sink.eventFrom(vp);
+        sink.dragOver(pos.x, pos.y);
+    }
+    void invokeDragLeave(zr::Viewport* vp) override {
+        sink.eventFrom(vp);
+        sink.dragLeave();
+    }
+    void invokeDropFiles(zr::Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos) override {
+        sink.eventFrom(vp);
+        sink.dropFiles(paths, pos.x, pos.y);
+    }
     void invokePlatformWindowFocusChanged(zr::Viewport* vp, bool focused) override {
         sink.eventFrom(vp);
         sink.focusChanged(focused);

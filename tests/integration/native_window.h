@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
+
+#include "qk/string/immutable_string.h"
 
 namespace zr {
 struct PointerLockRequest;
@@ -42,6 +45,11 @@ public:
     virtual bool windowDestroyed() { return true; }
     // Where the window now sits on the screen.
     virtual void moved(int x, int y) { (void)x, (void)y; }
+    // Files dragged in from another client, in window pixels.
+    virtual void dragEnter(std::span<const qk::ImmutableString> paths, int x, int y) { (void)paths, (void)x, (void)y; }
+    virtual void dragOver(int x, int y) { (void)x, (void)y; }
+    virtual void dragLeave() {}
+    virtual void dropFiles(std::span<const qk::ImmutableString> paths, int x, int y) { (void)paths, (void)x, (void)y; }
 };
 
 // A window of the native layer on the tests' own Xvfb, with the layer's

@@ -252,6 +252,19 @@ void WindowApp::key(int32_t key, bool down, bool repeat, uint32_t modifiers, int
     if (host) host->invokeKey(eventTarget(), key, repeat, modifiers, down, character, character, key, false);
 }
 
+void WindowApp::dragEnter(std::span<const qk::ImmutableString> paths, int x, int y) {
+    if (host) host->invokeDragEnter(eventTarget(), paths, {x, y});
+}
+void WindowApp::dragOver(int x, int y) {
+    if (host) host->invokeDragOver(eventTarget(), {x, y});
+}
+void WindowApp::dragLeave() {
+    if (host) host->invokeDragLeave(eventTarget());
+}
+void WindowApp::dropFiles(std::span<const qk::ImmutableString> paths, int x, int y) {
+    if (host) host->invokeDropFiles(eventTarget(), paths, {x, y});
+}
+
 void WindowApp::character(int codePoint, bool repeat, uint32_t modifiers) {
     if (host) host->invokeChar(eventTarget(), codePoint, repeat, modifiers);
 }

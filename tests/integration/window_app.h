@@ -97,6 +97,10 @@ protected:
     void closeRequested() override;
     void eventFrom(zr::Viewport* from) override { eventViewport = from; }
     void moved(int x, int y) override;
+    void dragEnter(std::span<const qk::ImmutableString> paths, int x, int y) override;
+    void dragOver(int x, int y) override;
+    void dragLeave() override;
+    void dropFiles(std::span<const qk::ImmutableString> paths, int x, int y) override;
     bool windowDestroyed() override;
     zr::Viewport* eventTarget() const { return eventViewport != nullptr ? eventViewport : viewport; }
     // Lets popups open X windows of their own through the native backend;

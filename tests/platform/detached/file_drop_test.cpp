@@ -10,6 +10,7 @@
 #include "client_message.h"
 #include "recording_app.h"
 #include "x_server.h"
+#include "xdnd_drag_source.h"
 
 // After the test framework and the key names, which X.h's None would clash with.
 #include <X11/Xatom.h>
@@ -24,71 +25,7 @@ using Lines = std::vector<std::string>;
 constexpr int kWidth = 200, kHeight = 100;
 constexpr int kLeft = (1280 - kWidth) / 2, kTop = (1024 - kHeight) / 2;
 
-// A drag source client of its own: it owns the drag selection, talks the
-// protocol to our window and answers the request for the file list.
-class DragSource {
-public:
-    explicit DragSource(const char* displayName) : display(XOpenDisplay(displayName)) {
-        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
-        XSetSelectionOwner(display, atom("XdndSelection"), window, CurrentTime);
-        XSync(display, False);
-    }
-    ~DragSource() {
-        XDestroyWindow(display, window);
-        XCloseDisplay(display);
-    }
-
-    Atom atom(const char* name) { return XInternAtom(display, name, False); }
-
-    void send(Window target, const char* type, long l1, long l2, long l3, long l4) {
-        test::sendClientMessage(display, target, type, window, l1, l2, l3, l4);
-        XSync(display, False);
-    }
-    void enter(Window target, Atom offered) { send(target, "XdndEnter", 5L << 24, long(offered), 0, 0); }
-    void position(Window target, int rootX, int rootY) {
-        send(target, "XdndPosition", 0, (long(rootX) << 16) | rootY, CurrentTime, long(atom("XdndActionCopy")));
-    }
-
-    // Answers requests for the file list and collects the target's replies.
-    void serve() {
-        XSync(display, False);
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == SelectionRequest)
-                answer(event.xselectionrequest);
-            if (event.type == ClientMessage) {
-                char* name = XGetAtomName(display, event.xclient.message_type);
-                replies.push_back(std::string(name) + " " + std::to_string(event.xclient.data.l[1] & 1));
-                XFree(name);
-            }
-        }
-        XSync(display, False);
-    }
-
-    std::string uriList;
-    Lines replies;
-
-private:
-    void answer(const XSelectionRequestEvent& request) {
-        XEvent notify{};
-        notify.xselection.type = SelectionNotify;
-        notify.xselection.requestor = request.requestor;
-        notify.xselection.selection = request.selection;
-        notify.xselection.target = request.target;
-        notify.xselection.time = request.time;
-        notify.xselection.property = 0;
-        if (request.target == atom("text/uri-list")) {
-            XChangeProperty(display, request.requestor, request.property, request.target, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(uriList.data()), int(uriList.size()));
-            notify.xselection.property = request.property;
-        }
-        XSendEvent(display, request.requestor, False, NoEventMask, &notify);
-    }
-
-    Display* display;
-    Window window;
-};
+using test::DragSource;
 
 class FileDrop : public ::testing::Test {
 protected:

@@ -1,4 +1,6 @@
+#include "placeholder_textures.h"
 #include "zr/controls/zr_shape.h"
+#include "zr/graphics/image/bitmap_data.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/property/widget_registry.h"
 
@@ -161,6 +163,40 @@ TEST_F(ShapeTest, ResourceKeysSetShapeFillAndStroke) {
     EXPECT_FLOAT_EQ(made->stroke().dashes.dashLength, 8);
     EXPECT_FLOAT_EQ(made->stroke().dashes.dashRatio, 0.25f);
     EXPECT_EQ(kept->shape().type, ShapeType::Rect) << "an unknown type keeps the current one";
+}
+
+// A picture turns the pattern fill on, and an image stroke is drawn solid
+// even when the stroke is dashed.
+class ShapeImageTest : public ShapeTest {
+protected:
+    void SetUp() override {
+        ShapeTest::SetUp();
+        textures.start();
+    }
+    void TearDown() override {
+        shape->setFillImage(Image());
+        shape->setStrokeImage(Image());
+        textures.stop();
+        ShapeTest::TearDown();
+    }
+    test::PlaceholderTextures textures;
+};
+
+TEST_F(ShapeImageTest, ImagesPaintThePatternFillAndTheImageStroke) {
+    BitmapData bitmap({8, 4});
+    bitmap.clearPixels();
+    const Image picture = ZRSystem::getImageManager().loadImageFromBitmap("shape-picture", bitmap, 96);
+    ASSERT_EQ(picture.size(), (qk::Vec2T<int>{8, 4}));
+    shape->fill().type = ZRShape::FillType::Pattern;
+    shape->fill().pattern.center = {5, 6};
+    shape->stroke().type = ZRShape::StrokeType::Dashed;
+    EXPECT_EQ(before(), (std::vector<Kind>{Kind::StrokeDashed})) << "no picture yet";
+    shape->setFillImage(picture);
+    shape->setStrokeImage(picture);
+    EXPECT_EQ(before(), (std::vector<Kind>{Kind::FillPattern, Kind::StrokePath}));
+    EXPECT_NE(last[0].pattern, 0xFFFF);
+    EXPECT_NE(last[1].pattern, 0xFFFF);
+    EXPECT_EQ(shape->getFillImagePath().view(), "shape-picture");
 }
 
 } // namespace

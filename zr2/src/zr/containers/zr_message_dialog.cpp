@@ -7,6 +7,7 @@
 #include "zr/layout/zr_box_layout.h"
 #include "zr/platform/platform_window_props.h"
 #include "zr/resource/language/language.h"
+#include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/viewport.h"
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/zr_system.h"
@@ -84,6 +85,14 @@ ZRMessageDialog::~ZRMessageDialog() {
 
 // ---- Building and showing ----------------------------------------------------------
 
+ZRWidget* ZRMessageDialog::makeInputLine() {
+    // The edit field sits above this library; it is made by class name when
+    // the program has it, else the line only shows its text.
+    if (const WidgetRegistryEntry* entry = WidgetRegistry::instance().getEntry("ZREditField"))
+        if (ZRWidget* field = entry->factory()) return field;
+    return new ZRLabel();
+}
+
 void ZRMessageDialog::buildLayout() {
     deleteAllChildren();
     ZRBoxLayout* main = box(LayoutAxis::Y, 20, "padding large");
@@ -112,9 +121,7 @@ void ZRMessageDialog::buildLayout() {
                             WidgetZRel::Before, nullptr);
     texts->addChildRelative(textField(kMessageFieldId, "message-text", Gravity::All), WidgetZRel::Before, nullptr);
     column->addChildRelative(texts, WidgetZRel::Before, nullptr);
-    // The input line holds its text; typing into it needs the text engine,
-    // which sits above this library.
-    auto* input = new ZRLabel();
+    ZRWidget* input = makeInputLine();
     input->setID(kInputFieldId);
     input->setGravity(Gravity::LeftRight);
     input->setIsFocusable(true);
@@ -157,7 +164,7 @@ bool ZRMessageDialog::show(const qk::ImmutableString& title, const qk::Immutable
     auto* icon = findWidget<ZRIcon>(kIconId);
     icon->setIconClass(r.icon);
     showField(icon, r.icon != 0);
-    ZRWidget* input = findWidget<ZRLabel>(kInputFieldId);
+    ZRWidget* input = findWidget<ZRWidget>(kInputFieldId);
     if (r.hasInput) {
         input->setText(r.inputText);
         inputField = input;

@@ -57,6 +57,7 @@ public:
 
 private:
     void buildLayout();
+    static ZRWidget* makeInputLine();
     void place(ZRWidget* root);
     bool handleButtonClick(const WidgetEvent& event);
     bool titleHoldsCapture() const;

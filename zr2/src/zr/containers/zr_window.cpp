@@ -32,6 +32,8 @@ ZRWindow::ZRWindow() {
     setViewportHandle(kNoViewport);
     mover.addCSSClass(makeZRID("mover"));
     mover.setGravity(Gravity::All);
+    // The window's own input moves it by the title, with its own limits.
+    mover.setBypass(true);
     titleLabel.addCSSClass(makeZRID("title"));
     titleLabel.setIgnoreInput(true);
     titleLabel.setGravity(Gravity::LeftRight);

@@ -18,6 +18,13 @@ public:
         if (iconClass != 0) addCSSClass(iconClass);
     }
     ZRID getIconClass() const { return iconClass; }
+    // The size CSS gives it, neither smaller nor larger.
+    PreferredSize onCalculatePreferredSize(SizeConstraints constraints) override {
+        PreferredSize s = ZRWidget::onCalculatePreferredSize(constraints);
+        s.minWidth = s.maxWidth = s.prefWidth;
+        s.minHeight = s.maxHeight = s.prefHeight;
+        return s;
+    }
 
 private:
     ZRID iconClass = 0;

@@ -1,7 +1,9 @@
 #include "zr/controls/zr_shape.h"
 
+#include "zr/graphics/image/image_manager.h"
 #include "zr/layout/layout_inflate.h"
 #include "zr/resource/parser/zr_node.h"
+#include "zr/runtime/zr_system.h"
 #include "zr/widget/inflate_info.h"
 
 #include <cmath>
@@ -198,14 +200,50 @@ void ZRShape::paintFill(DrawList& list) const {
                           flags);
             return;
         }
-        // Patterns need a fill image, which this widget does not take yet.
-        case FillType::Pattern:
+        case FillType::Pattern: {
+            const ImageRep* rep = f.image.getImageRep();
+            if (rep == nullptr || rep->texture == 0xFFFF) return;
+            const PatternSpec& p = f.pattern;
+            list.fillPath(list.createImagePattern(p.center.x, p.center.y, p.size.x, p.size.y, p.angle, rep->texture),
+                          qk::Color(255, 255, 255, 255), flags);
+            return;
+        }
         case FillType::None: return;
     }
 }
 
+qk::ImmutableString ZRShape::imagePath(const Image& image) {
+    return image.empty() ? qk::ImmutableString() : image.getImageRep()->name;
+}
+
+Image ZRShape::imageAtOwnDpi(const qk::ImmutableString& path) const {
+    return ZRSystem::getImageManager().getOrLoadImage(path.view(), (unsigned short)std::lround(uiScale * 96.0f));
+}
+
+void ZRShape::setFillImage(const Image& image) {
+    fillSpec.image = image;
+    invalidate();
+}
+
+void ZRShape::setStrokeImage(const Image& image) {
+    strokeSpec.image = image;
+    invalidate();
+}
+
+void ZRShape::setFillImagePath(const qk::ImmutableString& path) { setFillImage(imageAtOwnDpi(path)); }
+
+void ZRShape::setStrokeImagePath(const qk::ImmutableString& path) { setStrokeImage(imageAtOwnDpi(path)); }
+
 void ZRShape::paintStroke(DrawList& list) const {
     const float width = strokeSpec.width * uiScale;
+    const ImageRep* rep = strokeSpec.image.getImageRep();
+    const qk::Vec2T<int> size = strokeSpec.image.size();
+    if (rep != nullptr && rep->texture != 0xFFFF && size.x > 0 && size.y > 0) {
+        // An image stroke is solid whatever the stroke type.
+        list.strokePath(list.createImagePattern(0, 0, float(size.x), float(size.y), 0, rep->texture),
+                        qk::Color(255, 255, 255, 255), width, ::vg::StrokeFlags::AntiAliased);
+        return;
+    }
     if (strokeSpec.type == StrokeType::Dashed)
         list.strokePathDashed(strokeSpec.color, width, ::vg::StrokeFlags::AntiAliased, strokeSpec.dashes);
     else
@@ -263,8 +301,16 @@ void ZRShape::onInflate(const InflateInfo& info) {
     if (ZRNode* node = info.node) {
         Logger& logger = inflateLogger(info);
         if (ZRNode* s = node->getNode("shape")) readShape(s, shapeSpec, logger);
-        if (ZRNode* f = node->getNode("fill")) readFill(f, fillSpec, logger);
-        if (ZRNode* s = node->getNode("stroke")) readStroke(s, strokeSpec, logger);
+        if (ZRNode* f = node->getNode("fill")) {
+            readFill(f, fillSpec, logger);
+            const qk::ImmutableString path = f->getValueString("fill-image", {}, logger);
+            if (!path.empty()) setFillImagePath(path);
+        }
+        if (ZRNode* s = node->getNode("stroke")) {
+            readStroke(s, strokeSpec, logger);
+            const qk::ImmutableString path = s->getValueString("stroke-image", {}, logger);
+            if (!path.empty()) setStrokeImagePath(path);
+        }
     }
     ZRWidget::onInflate(info);
 }

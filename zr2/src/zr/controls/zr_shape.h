@@ -2,6 +2,7 @@
 
 #include "qk/math/color.h"
 #include "qk/math/vec2.h"
+#include "zr/graphics/image/image.h"
 #include "zr/graphics/render/draw_list.h"
 #include "zr/widget/zr_widget.h"
 
@@ -66,12 +67,14 @@ public:
         LinearGradientSpec linearGradient;
         BoxGradientSpec boxGradient;
         RadialGradientSpec radialGradient;
+        Image image;
     };
     struct Stroke {
         StrokeType type = StrokeType::Solid;
         float width = 1.0f; // design units
         DashParameters dashes{20.0f, 0.5f, 0.0f};
         qk::Color color{0, 0, 0};
+        Image image;
     };
 
     std::string_view cssTypeName() const override { return "ZRShape"; }
@@ -79,6 +82,17 @@ public:
     Shape& shape() { return shapeSpec; }
     Fill& fill() { return fillSpec; }
     Stroke& stroke() { return strokeSpec; }
+
+    // Pictures for the pattern fill and the image stroke; a path is looked
+    // up at the widget's DPI and loaded when not cached.
+    void setFillImage(const Image& image);
+    void setStrokeImage(const Image& image);
+    void setFillImagePath(const qk::ImmutableString& path);
+    void setStrokeImagePath(const qk::ImmutableString& path);
+    Image getFillImage() const { return fillSpec.image; }
+    Image getStrokeImage() const { return strokeSpec.image; }
+    qk::ImmutableString getFillImagePath() const { return imagePath(fillSpec.image); }
+    qk::ImmutableString getStrokeImagePath() const { return imagePath(strokeSpec.image); }
 
     // The shape's outline over rect, as a path of the list.
     void addPath(DrawList& list, const qk::RectT<int>& r) const;
@@ -98,6 +112,8 @@ private:
     void paintParts(DrawList& list, uint8_t parts, bool fillBeforeStroke) const;
     void paintFill(DrawList& list) const;
     void paintStroke(DrawList& list) const;
+    static qk::ImmutableString imagePath(const Image& image);
+    Image imageAtOwnDpi(const qk::ImmutableString& path) const;
 
     Shape shapeSpec;
     Fill fillSpec;

@@ -72,6 +72,11 @@ public:
     virtual int getSelectionScrollSpeed(int position, int low, int high, unsigned short dpi);
     // The same step for a given frame time in seconds.
     static int selectionScrollStep(int position, int low, int high, unsigned dpi, double seconds);
+    // The step on both axes for a selection dragged past the visible part of
+    // the nearest widget from `start` up that scrolls, at the pointer's last
+    // position; the scroller is returned too (null, and no step, for none).
+    static qk::Vec2T<int> selectionDragScrollStep(ZRWidget* start, float uiScale, double seconds,
+                                                  ZRWidget** scroller = nullptr);
 
     void addSource(TextSelectSource* source);
     void removeSource(TextSelectSource* source);
@@ -85,7 +90,9 @@ public:
     }
 
     bool mouseSelectStart(TextSelectSource* source, int begin, int end, bool extend);
-    bool mouseSelectStart(TextSelectSource* source, int offset) { return mouseSelectStart(source, offset, offset, false); }
+    bool mouseSelectStart(TextSelectSource* source, int offset) {
+        return mouseSelectStart(source, offset, offset, false);
+    }
     bool mouseSelectStart(TextSelectSource* source, int offset, bool extend) {
         return mouseSelectStart(source, offset, offset, extend);
     }
@@ -121,7 +128,9 @@ public:
 protected:
     // Ends a running drag without touching the selection.
     void endMouseDrag();
-    bool isValidSourceWidget(const ZRWidget* widget) { return allowTextSelectOnWidget(widget, getTextSelectAreaWidget()); }
+    bool isValidSourceWidget(const ZRWidget* widget) {
+        return allowTextSelectOnWidget(widget, getTextSelectAreaWidget());
+    }
     bool entryIsValid(int index);
     void handOverCapture(ZRWidget* areaWidget, ZRWidget* captured);
     void restateMovingEnd(TextSelectSource* source, bool rev, qk::Vec2T<int> rootPoint, int& stopOffset);

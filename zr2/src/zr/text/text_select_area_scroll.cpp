@@ -1,5 +1,6 @@
 #include "zr/runtime/zr_system.h"
 #include "zr/text/text_select_area.h"
+#include "zr/widget/zr_widget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,26 @@ int TextSelectArea::selectionScrollStep(int position, int low, int high, unsigne
     const double inches = double(distance) / double(std::max(dpi, 1u));
     const int speed = std::max(1, int(std::lround(12000.0 * inches * inches * seconds)));
     return position < low ? -speed : speed;
+}
+
+qk::Vec2T<int> TextSelectArea::selectionDragScrollStep(ZRWidget* start, float uiScale, double seconds,
+                                                       ZRWidget** scroller) {
+    ZRWidget* found = start;
+    while (found != nullptr) {
+        const ScrollInfo info = found->getScrollInfo();
+        if (info.x.isScrollable() || info.y.isScrollable()) break;
+        found = found->getParent();
+    }
+    if (scroller != nullptr) *scroller = found;
+    ZRWidget* root = found != nullptr ? found->getScrollRoot() : nullptr;
+    if (root == nullptr) return {0, 0};
+    qk::Vec2T<int> p = root->convertFromRoot(ZRWidget::getMouseMoveRootPos());
+    const qk::Vec2T<int> translation = root->getChildTranslation();
+    p.x += translation.x;
+    p.y += translation.y;
+    const unsigned dpi = unsigned(std::lround(uiScale * 96.0f));
+    return {selectionScrollStep(p.x, 0, root->getRect().w, dpi, seconds),
+            selectionScrollStep(p.y, 0, root->getRect().h, dpi, seconds)};
 }
 
 int TextSelectArea::getSelectionScrollSpeed(int position, int low, int high, unsigned short dpi) {

@@ -1,8 +1,8 @@
-#include "zr/text/zr_edit_field_custom.h"
-
 #include "zr/input/focus_mover.h"
 #include "zr/resource/language/language.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/text/text_select_area.h"
+#include "zr/text/zr_edit_field_custom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,14 +27,19 @@ bool isPointerKind(EventType t) {
 }
 
 bool isKeyKind(EventType t) {
-    return t == EventType::KeyDown || t == EventType::KeyUp || t == EventType::KeyPressed || t == EventType::KeyChar;
+    return t == EventType::KeyDown || t == EventType::KeyUp || t == EventType::KeyPressed ||
+           t == EventType::KeyChar;
 }
 
-uint32_t withFlag(uint32_t flags, uint32_t bit, bool on) { return on ? flags | bit : flags & ~bit; }
+uint32_t withFlag(uint32_t flags, uint32_t bit, bool on) {
+    return on ? flags | bit : flags & ~bit;
+}
 
 } // namespace
 
-void ZREditFieldCustom::setShowMenuHook(ShowMenuHook hook) { g_showMenuHook = hook; }
+void ZREditFieldCustom::setShowMenuHook(ShowMenuHook hook) {
+    g_showMenuHook = hook;
+}
 
 qk::Vec2T<int> ZREditFieldCustom::convertToStyleEdit(qk::Vec2T<int> p) const {
     // The engine adds its own scroll position and padding to view points.
@@ -46,13 +51,16 @@ bool ZREditFieldCustom::onKeyPressed(Key key, ModifierKeys modifiers, int extra)
     return edit->keyDown(key, modifiers, extra);
 }
 
-bool ZREditFieldCustom::onKeyChar(int character, ModifierKeys modifiers) { return edit->keyChar(character, modifiers); }
+bool ZREditFieldCustom::onKeyChar(int character, ModifierKeys modifiers) {
+    return edit->keyChar(character, modifiers);
+}
 
 // ---- Events --------------------------------------------------------------------------
 
 bool ZREditFieldCustom::onEvent(const WidgetEvent& event) {
     if (!updateNavigationMode(event)) return false;
-    if (handleScrollbarChanged(event) || handleClearClick(event) || handleWheelZoom(event) || handleWheel(event))
+    if (handleScrollbarChanged(event) || handleClearClick(event) || handleWheelZoom(event) ||
+        handleWheel(event))
         return true;
     bool handled = false;
     if (handlePointer(event, handled)) return handled;
@@ -65,19 +73,23 @@ bool ZREditFieldCustom::updateNavigationMode(const WidgetEvent& event) {
     if (navigationMode) {
         if (FocusMover::eventMovesFocus(event)) return false;
         if (isFocused() && isPointerKind(event.type)) navigationMode = false;
-    } else if (isFocused() && !edit->multiline && event.type == EventType::KeyDown && event.key == Key::Enter) {
+    } else if (isFocused() && !edit->multiline && event.type == EventType::KeyDown &&
+               event.key == Key::Enter) {
         navigationMode = true;
     }
     return true;
 }
 
 bool ZREditFieldCustom::handleScrollbarChanged(const WidgetEvent& event) {
-    if (event.type != EventType::Changed || (event.target != &scrollbarX && event.target != &scrollbarY)) return false;
+    if (event.type != EventType::Changed || (event.target != &scrollbarX && event.target != &scrollbarY))
+        return false;
     if (scrollLock != 0) return true;
     const auto* bar = static_cast<const ZRScrollBar*>(event.target);
     const int v = int(std::lround(bar->getValueDouble()));
-    if (event.target == &scrollbarX) scrollTo({v, scrollInfo.y.position}, true);
-    else scrollTo({scrollInfo.x.position, v}, true);
+    if (event.target == &scrollbarX)
+        scrollTo({v, scrollInfo.y.position}, true);
+    else
+        scrollTo({scrollInfo.x.position, v}, true);
     return true;
 }
 
@@ -118,7 +130,8 @@ bool ZREditFieldCustom::handlePointer(const WidgetEvent& event, bool& handled) {
     }
     if (event.type == EventType::MouseMove) {
         const int limit = dimConv().scaleInt(25);
-        const bool guarded = selectAllGuard && getCapturedWidget() != nullptr && getMouseMaxMovedDistanceSq() <= limit;
+        const bool guarded =
+            selectAllGuard && getCapturedWidget() != nullptr && getMouseMaxMovedDistanceSq() <= limit;
         if (guarded) return false;
         selectAllGuard = false;
         handled = edit->mouseMove(p);
@@ -250,8 +263,10 @@ bool ZREditFieldCustom::handleContextMenu(const WidgetEvent& event) {
 void ZREditFieldCustom::onFocusChanged(bool focused, FocusReason reason) {
     edit->focus(focused);
     if (focused) {
-        if ((reason & 0x04) != 0 && (reason & 0x10) != 0) navigationMode = true;
-        else if (reason != 0) navigationMode = false;
+        if ((reason & 0x04) != 0 && (reason & 0x10) != 0)
+            navigationMode = true;
+        else if (reason != 0)
+            navigationMode = false;
         if ((reason & 0x04) != 0 && !edit->multiline && !edit->readOnly) {
             edit->caretPlace(CaretPosEnd);
             edit->scrollIfNeeded(true, true, false);
@@ -289,14 +304,18 @@ void ZREditFieldCustom::onMessageReceived(Message* message) {
     if (!edit->readOnly && isCaretInView()) postNewMessageDelayed(kBlinkId, nullptr, kBlinkDelay);
 }
 
-bool ZREditFieldCustom::isBlinkPending() const { return getMessageById(kBlinkId) != nullptr; }
+bool ZREditFieldCustom::isBlinkPending() const {
+    return getMessageById(kBlinkId) != nullptr;
+}
 
 void ZREditFieldCustom::caretBlinkStart() {
     if (getMessageById(kBlinkId) != nullptr) return;
     postNewMessageDelayed(kBlinkId, nullptr, kBlinkDelay);
 }
 
-void ZREditFieldCustom::caretBlinkStop() { deleteMessagesById(kBlinkId); }
+void ZREditFieldCustom::caretBlinkStop() {
+    deleteMessagesById(kBlinkId);
+}
 
 void ZREditFieldCustom::onCaptureChanged(bool captured) {
     if (!captured) edit->selectState = 0;
@@ -315,35 +334,19 @@ void ZREditFieldCustom::mouseSelectTick() {
     mouseSelectTickStart();
 }
 
-void ZREditFieldCustom::mouseSelectTickStart() { invalidateLayout(1); }
+void ZREditFieldCustom::mouseSelectTickStart() {
+    invalidateLayout(1);
+}
 
 int ZREditFieldCustom::getSelectionScrollSpeed(int pos, int low, int high, uint16_t dpi) {
-    if (pos >= low && pos <= high) return 0;
     if (dpi == 0) return 0;
-    const int d = pos < low ? low - pos : pos - high;
-    const double inches = double(d) / double(dpi);
-    const int v = std::max(1, int(std::lround(inches * inches * ZRSystem::getRenderDeltaTime() * 12000.0)));
-    return pos < low ? -v : v;
+    return TextSelectArea::selectionScrollStep(pos, low, high, dpi, ZRSystem::getRenderDeltaTime());
 }
 
 void ZREditFieldCustom::mouseSelectScroll() {
-    // The nearest widget, this one first, that scrolls on both axes.
-    ZRWidget* scroller = this;
-    while (scroller != nullptr) {
-        const ScrollInfo info = scroller->getScrollInfo();
-        if (info.x.isScrollable() || info.y.isScrollable()) break;
-        scroller = scroller->getParent();
-    }
-    if (scroller == nullptr) return;
-    ZRWidget* root = scroller->getScrollRoot();
-    if (root == nullptr) return;
-    qk::Vec2T<int> p = root->convertFromRoot(getMouseMoveRootPos());
-    const qk::Vec2T<int> t = root->getChildTranslation();
-    p.x += t.x;
-    p.y += t.y;
-    const uint16_t dpi = uint16_t(std::lround(uiScale * 96.0f));
-    qk::Vec2T<int> step{getSelectionScrollSpeed(p.x, 0, root->getRect().w, dpi),
-                        getSelectionScrollSpeed(p.y, 0, root->getRect().h, dpi)};
+    // The nearest widget, this one first, that scrolls.
+    qk::Vec2T<int> step =
+        TextSelectArea::selectionDragScrollStep(this, uiScale, ZRSystem::getRenderDeltaTime());
     if (step.x == 0 && step.y == 0) return;
     scrollByRecursive(step);
     invalidateLayout(1);

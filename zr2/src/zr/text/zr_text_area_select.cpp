@@ -16,18 +16,51 @@ const ZRID kSelectAllId = makeZRID("selectall");
 constexpr ZRID kSeparatorId = 0;
 constexpr int kHitChunk = 4096;
 
-bool isWordWhitespace(uint8_t c) { return c == ' ' || c == '\t'; }
+bool isWordWhitespace(uint8_t c) {
+    return c == ' ' || c == '\t';
+}
 
 } // namespace
 
 bool ZRTextArea::isWordbreak(uint8_t c) {
     switch (c) {
-    case 0: case '\t': case '\n': case '\r': case ' ': case '"': case '@': case '!': case '#': case '$':
-    case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case '-': case '.': case '/':
-    case ':': case ';': case '<': case '=': case '>': case '?': case '[': case '\\': case ']': case '^':
-    case '{': case '|': case '}': case '~':
+    case 0:
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '"':
+    case '@':
+    case '!':
+    case '#':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case '-':
+    case '.':
+    case '/':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '?':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '{':
+    case '|':
+    case '}':
+    case '~':
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -44,7 +77,8 @@ int ZRTextArea::verticalAlignOffsetY() const {
 int ZRTextArea::alignOffsetX(int lineWidth) const {
     const int width = getPaddingRect().w;
     const bool limit = width > 0 && lineWidth >= width;
-    if (overflowEllipsis && ellipsisMode == TextEllipsisMode::Start) return width - (limit ? width : lineWidth);
+    if (overflowEllipsis && ellipsisMode == TextEllipsisMode::Start)
+        return width - (limit ? width : lineWidth);
     const int w = overflowEllipsis && limit ? width : lineWidth;
     const TextAlign align = textAlign != TextAlign::Undefined ? textAlign : styleTextAlign;
     if (align == TextAlign::Right) return width - w;
@@ -106,7 +140,8 @@ int ZRTextArea::byteIndexFromPoint(qk::Vec2T<int> p, int& displayLine) const {
             ++end;
         const int n = end - base;
         positions.assign(size_t(n) + 1, 0.0f);
-        const float total = FontStash::textCharPositions(config, line.substr(size_t(base), size_t(n)), positions);
+        const float total =
+            FontStash::textCharPositions(config, line.substr(size_t(base), size_t(n)), positions);
         const float px = float(x) - baseX;
         if (px > total) {
             if (end == length) return start + length;
@@ -148,8 +183,10 @@ void ZRTextArea::setSelection(int a, int b) {
 void ZRTextArea::textSelectAll() {
     if (!textSelectable) return;
     const int length = int(layoutText().size());
-    if (length > 0) setSelection(0, length);
-    else setSelection(-1, -1);
+    if (length > 0)
+        setSelection(0, length);
+    else
+        setSelection(-1, -1);
 }
 
 void ZRTextArea::textSelectNone() {
@@ -159,8 +196,10 @@ void ZRTextArea::textSelectNone() {
 
 void ZRTextArea::textSelectSet(int start, int end) {
     if (!textSelectable) return;
-    if (layoutText().empty()) setSelection(-1, -1);
-    else setSelection(start, end);
+    if (layoutText().empty())
+        setSelection(-1, -1);
+    else
+        setSelection(start, end);
 }
 
 void ZRTextArea::textSelectOffsetToEnd(int offset) {
@@ -333,23 +372,10 @@ int ZRTextArea::getSelectionScrollSpeed(int pos, int low, int high, uint16_t dpi
 }
 
 void ZRTextArea::mouseSelectScroll() {
-    ZRWidget* scroller = getParent();
-    while (scroller != nullptr) {
-        const ScrollInfo info = scroller->getScrollInfo();
-        if (info.x.isScrollable() || info.y.isScrollable()) break;
-        scroller = scroller->getParent();
-    }
+    ZRWidget* scroller = nullptr;
+    qk::Vec2T<int> speed = TextSelectArea::selectionDragScrollStep(getParent(), uiScale,
+                                                                   ZRSystem::getRenderDeltaTime(), &scroller);
     if (scroller == nullptr) return;
-    ZRWidget* root = scroller->getScrollRoot();
-    if (root == nullptr) return;
-    qk::Vec2T<int> p = root->convertFromRoot(getMouseMoveRootPos());
-    const qk::Vec2T<int> translation = root->getChildTranslation();
-    p.x += translation.x;
-    p.y += translation.y;
-    const uint16_t dpi = uint16_t(std::lround(uiScale * 96.0f));
-    const double dt = ZRSystem::getRenderDeltaTime();
-    qk::Vec2T<int> speed{getSelectionScrollSpeed(p.x, 0, root->getRect().w, dpi, dt),
-                         getSelectionScrollSpeed(p.y, 0, root->getRect().h, dpi, dt)};
     visibleRect.x += speed.x;
     visibleRect.y += speed.y;
     scrollByRecursive(speed);
@@ -364,8 +390,10 @@ std::span<const ZRTextArea::ContextState::MenuEntry> ZRTextArea::prepareContextM
         state.menuItems = {{kCopyId, 0, "Copy"}, {kSeparatorId, 0, ""}, {kSelectAllId, 0, "Select All"}};
     for (ContextState::MenuEntry& item : state.menuItems) {
         bool disabled = false;
-        if (item.id == kCopyId) disabled = selectionStart < 0 || selectionEnd <= selectionStart;
-        else if (item.id == kSelectAllId) disabled = layoutText().empty();
+        if (item.id == kCopyId)
+            disabled = selectionStart < 0 || selectionEnd <= selectionStart;
+        else if (item.id == kSelectAllId)
+            disabled = layoutText().empty();
         item.flags = disabled ? (item.flags | kMenuDisabled) : (item.flags & ~kMenuDisabled);
     }
     return state.menuItems;
@@ -415,7 +443,8 @@ bool ZRTextArea::onEvent(const WidgetEvent& event) {
     case EventType::ContextMenu:
         if (event.target == this && showContextMenu(pos)) return true;
         break;
-    default: break;
+    default:
+        break;
     }
     return ZRWidget::onEvent(event);
 }

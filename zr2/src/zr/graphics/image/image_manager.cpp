@@ -78,6 +78,11 @@ Image ImageManager::getImage(std::string_view name, unsigned short dpi) {
     return Image(find(name, dpi));
 }
 
+Image ImageManager::getOrLoadImage(std::string_view path, unsigned short dpi) {
+    Image cached = getImage(path, dpi);
+    return cached.empty() ? loadImage(FilePath(path), dpi) : cached;
+}
+
 ImageRep* ImageManager::addRep(qk::ImmutableString name, uint32_t key) {
     auto* rep = new ImageRep;
     rep->name = std::move(name);

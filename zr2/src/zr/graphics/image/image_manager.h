@@ -26,6 +26,8 @@ public:
     // Always a non-empty image; a failed load has size 0 by 0 and stays
     // cached (and is not tried again) while anything holds it.
     Image loadImage(const FilePath& path, unsigned short dpi);
+    // The cached image of the path, else a fresh load of it.
+    Image getOrLoadImage(std::string_view path, unsigned short dpi);
     Image loadImageFromMemory(std::string_view name, const unsigned char* data, int size, unsigned short dpi);
     Image loadImageFromBitmap(std::string_view name, const BitmapData& bitmap, unsigned short dpi);
 

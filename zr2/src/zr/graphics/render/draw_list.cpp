@@ -130,6 +130,7 @@ void DrawList::strokePath(GradientHandle gradient, float width, StrokeFlags flag
     ZR_RECORD(vg::clStrokePath(ctx, commandList, gradientOf(gradient), width, flags));
 }
 void DrawList::strokePath(ImagePatternHandle pattern, qk::Color color, float width, StrokeFlags flags) {
+    if (detached()) return detachedRecord(Kind::StrokePath, color, width, flags, {}, pattern);
     ZR_RECORD(vg::clStrokePath(ctx, commandList, patternOf(pattern), color.value, width, flags));
 }
 void DrawList::strokePathDashed(qk::Color color, float width, StrokeFlags flags, const DashParameters& dash) {

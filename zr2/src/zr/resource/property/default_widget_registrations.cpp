@@ -9,9 +9,14 @@
 #include "zr/controls/zr_label.h"
 #include "zr/controls/zr_scroll_bar.h"
 #include "zr/controls/zr_grid_widget.h"
+#include "zr/controls/zr_icon.h"
+#include "zr/controls/zr_image_widget.h"
 #include "zr/controls/zr_link_button.h"
 #include "zr/controls/zr_shape.h"
+#include "zr/controls/zr_mover.h"
+#include "zr/controls/zr_separator.h"
 #include "zr/controls/zr_slider.h"
+#include "zr/controls/zr_stack.h"
 #include "zr/controls/zr_svg_widget.h"
 #include "zr/controls/zr_switch.h"
 #include "zr/layout/zr_box_layout.h"
@@ -54,6 +59,12 @@ void registerDefaultWidgets() {
     registry.registerWidget<ZRSVGWidget>(ZRValue::Null);
     registry.registerWidget<ZRShape>(ZRValue::Null);
     registry.registerWidget<ZRGridWidget>(ZRValue::Null);
+    registry.registerWidget<ZRImageWidget>(ZRValue::Null);
+    registry.registerWidget<ZRIcon>(ZRValue::Null);
+    registry.registerWidget<ZRSeparator>(ZRValue::Null);
+    registry.registerWidget<ZRBox>(ZRValue::Null);
+    registry.registerWidget<ZRMover>(ZRValue::Null);
+    registry.registerWidget<ZRStack>(ZRValue::Null);
 }
 
 } // namespace zr

@@ -128,6 +128,14 @@ void RegisterTypeT<qk::RangeT<double>>::registerProperties(MultiPropertyBase& pa
     attachSubProperty(parent, max);
 }
 
+void RegisterTypeT<qk::RangeT<int>>::registerProperties(MultiPropertyBase& parent) {
+    using Owner = qk::RangeT<int>;
+    static auto min = makeSubProperty<Owner>("min", &Owner::min, "qk::RangeI");
+    static auto max = makeSubProperty<Owner>("max", &Owner::max, "qk::RangeI");
+    attachSubProperty(parent, min);
+    attachSubProperty(parent, max);
+}
+
 void RegisterTypeT<qk::RectT<int>>::registerProperties(MultiPropertyBase& parent) {
     using Ref = const qk::RectT<int>&;
     static auto x = makeSubProperty<Ref>("x", &qk::RectT<int>::x, "qk::Rect");

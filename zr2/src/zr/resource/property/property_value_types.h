@@ -83,6 +83,10 @@ template <> struct RegisterTypeT<qk::RangeT<double>> {
     static constexpr bool kIsComposite = true;
     static void registerProperties(MultiPropertyBase& parent);
 };
+template <> struct RegisterTypeT<qk::RangeT<int>> {
+    static constexpr bool kIsComposite = true;
+    static void registerProperties(MultiPropertyBase& parent);
+};
 template <> struct RegisterTypeT<qk::RectT<int>> {
     static constexpr bool kIsComposite = true;
     static void registerProperties(MultiPropertyBase& parent);

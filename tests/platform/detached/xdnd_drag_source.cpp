@@ -1,0 +1,64 @@
+#include "xdnd_drag_source.h"
+
+#include "client_message.h"
+
+#include <X11/Xatom.h>
+
+namespace detached::test {
+
+DragSource::DragSource(const char* displayName) : display(XOpenDisplay(displayName)) {
+    window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    XSetSelectionOwner(display, atom("XdndSelection"), window, CurrentTime);
+    XSync(display, False);
+}
+
+DragSource::~DragSource() {
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
+Atom DragSource::atom(const char* name) { return XInternAtom(display, name, False); }
+
+void DragSource::send(Window target, const char* type, long l1, long l2, long l3, long l4) {
+    sendClientMessage(display, target, type, window, l1, l2, l3, l4);
+    XSync(display, False);
+}
+
+void DragSource::enter(Window target, Atom offered) { send(target, "XdndEnter", 5L << 24, long(offered), 0, 0); }
+
+void DragSource::position(Window target, int rootX, int rootY) {
+    send(target, "XdndPosition", 0, (long(rootX) << 16) | rootY, CurrentTime, long(atom("XdndActionCopy")));
+}
+
+void DragSource::serve() {
+    XSync(display, False);
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == SelectionRequest) answer(event.xselectionrequest);
+        if (event.type == ClientMessage) {
+            char* name = XGetAtomName(display, event.xclient.message_type);
+            replies.push_back(std::string(name) + " " + std::to_string(event.xclient.data.l[1] & 1));
+            XFree(name);
+        }
+    }
+    XSync(display, False);
+}
+
+void DragSource::answer(const XSelectionRequestEvent& request) {
+    XEvent notify{};
+    notify.xselection.type = SelectionNotify;
+    notify.xselection.requestor = request.requestor;
+    notify.xselection.selection = request.selection;
+    notify.xselection.target = request.target;
+    notify.xselection.time = request.time;
+    notify.xselection.property = 0;
+    if (request.target == atom("text/uri-list")) {
+        XChangeProperty(display, request.requestor, request.property, request.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(uriList.data()), int(uriList.size()));
+        notify.xselection.property = request.property;
+    }
+    XSendEvent(display, request.requestor, False, NoEventMask, &notify);
+}
+
+} // namespace detached::test

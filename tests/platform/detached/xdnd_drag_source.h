@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// After the test framework and the key names, which X.h's None would clash with.
+#include <X11/Xlib.h>
+#undef None
+
+namespace detached::test {
+
+// A drag source client of its own: it owns the drag selection, talks the
+// XDND protocol to a target window and answers the request for the file
+// list. Its replies from the target are kept as "name accepted-bit".
+class DragSource {
+public:
+    explicit DragSource(const char* displayName);
+    ~DragSource();
+    DragSource(const DragSource&) = delete;
+    DragSource& operator=(const DragSource&) = delete;
+
+    Atom atom(const char* name);
+    void send(Window target, const char* type, long l1, long l2, long l3, long l4);
+    void enter(Window target, Atom offered);
+    void position(Window target, int rootX, int rootY);
+    // Answers requests for the file list and collects the target's replies.
+    void serve();
+
+    std::string uriList;
+    std::vector<std::string> replies;
+
+private:
+    void answer(const XSelectionRequestEvent& request);
+
+    Display* display;
+    Window window;
+};
+
+} // namespace detached::test
