@@ -257,6 +257,31 @@ TEST_F(PresetBrowserWindowConcurrent, EscClosesAndAFailedSaveLeavesTheDialogOpen
     EXPECT_FALSE(std::filesystem::exists(folder + "/.savedialog"));
 }
 
+TEST_F(PresetBrowserWindowConcurrent, EnterInTheCommentBreaksTheLineAndEnterInTheNameSaves) {
+    openDialog();
+    type("Keys");
+    auto* comment = static_cast<zra::PmField*>(fieldOf("comment"));
+    clickOn(comment);
+    type("one");
+    tapKey(XK_Return);
+    type("two");
+    EXPECT_EQ(comment->text(), "one\ntwo");
+    EXPECT_TRUE(dialog->isVisibleCombined()) << "Enter in the comment does not save";
+
+    // A field that commits when it loses the focus, as the panel's are.
+    int commits = 0;
+    comment->commitOnBlur = true;
+    comment->onCommit = [&] { ++commits; };
+    clickOn(&dialog->nameField);
+    EXPECT_EQ(commits, 1);
+    tapKey(XK_End);
+    tapKey(XK_Return);
+    settle();
+    ASSERT_GE(saved, 0) << text(dialog->statusLabel);
+    EXPECT_EQ(library.index.presets[size_t(saved)].name, "Keys");
+    EXPECT_EQ(library.index.presets[size_t(saved)].meta.fields.at("comment"), "one\ntwo");
+}
+
 TEST_F(PresetBrowserWindowConcurrent, ThePanelFiltersAsTheUserTypesAndTakesItsScopeFromTheBankTree) {
     auto* manager = new zra::PresetManager;
     manager->library = &library;

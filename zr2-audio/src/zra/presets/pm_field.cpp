@@ -10,6 +10,12 @@ PmField::~PmField() {
     onCancel = nullptr;
 }
 
+std::string PmField::text() const {
+    std::string out(getText().view());
+    if (getMultiline() && out.ends_with('\n')) out.pop_back();
+    return out;
+}
+
 bool PmField::onEvent(const zr::WidgetEvent& event) {
     if (event.type == zr::EventType::KeyDown && event.target == this) {
         if (event.key == zr::Key::Esc && onCancel) {

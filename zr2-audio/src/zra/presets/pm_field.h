@@ -3,6 +3,7 @@
 #include "zr/text/zr_edit_field.h"
 
 #include <functional>
+#include <string>
 
 namespace zra {
 
@@ -18,6 +19,9 @@ public:
     bool commitOnBlur = false;
 
     ~PmField() override;
+    // The text as typed: a multi-line engine ends its last line with a line
+    // feed of its own, which is not part of it.
+    std::string text() const;
     std::string_view cssTypeName() const override { return "PmField"; }
     bool onEvent(const zr::WidgetEvent& event) override;
     void onFocusChanged(bool focused, zr::FocusReason reason) override;

@@ -44,7 +44,7 @@ std::vector<std::pair<std::string, std::string>> PresetSaveDialog::collectFields
     for (size_t i = 0; i < fieldWidgets.size() && i < fields.size(); ++i) {
         std::string value;
         if (auto* edit = zr::typedCast<PmField>(fieldWidgets[i]))
-            value = std::string(edit->getText().view());
+            value = edit->text();
         else if (fields[i].kind == MetaKind::Toggle)
             value.assign(static_cast<zr::ZRButton*>(fieldWidgets[i])->getValue() != 0 ? 1 : 0, '1');
         else if (i < ratings.size() && ratings[i] > 0)
@@ -107,7 +107,7 @@ void PresetSaveDialog::addTag() {
     std::vector<std::string> texts(fieldWidgets.size());
     std::vector<int> values(fieldWidgets.size(), 0);
     for (size_t i = 0; i < fieldWidgets.size(); ++i) {
-        if (auto* edit = zr::typedCast<PmField>(fieldWidgets[i])) texts[i] = std::string(edit->getText().view());
+        if (auto* edit = zr::typedCast<PmField>(fieldWidgets[i])) texts[i] = edit->text();
         else values[i] = static_cast<zr::ZRButton*>(fieldWidgets[i])->getValue();
     }
     std::vector<int> kept = ratings;
