@@ -318,5 +318,54 @@ TEST_F(PresetBrowserWindowConcurrent, ThePanelFiltersAsTheUserTypesAndTakesItsSc
     EXPECT_NE(manager->bankTree.getRowWidget(manager->bankSource.indexOfBank(manager->scope)), nullptr);
 }
 
+TEST_F(PresetBrowserWindowConcurrent, DeleteAsksSureAndOnlyASecondClickWithinFiveSecondsDeletes) {
+    auto* manager = new zra::PresetManager;
+    manager->library = &library;
+    widget("host")->addChildRelative(manager, zr::WidgetZRel::Before, nullptr);
+    manager->setRect(0, 0, 800, 600);
+    manager->selectScope(library.index.bankAt("Pads"));
+    manager->reload();
+    settle();
+    auto caption = [](zr::ZRButton* b) { return std::string(b->getText().view()); };
+    zr::ZRListRow* warm = manager->presetList.getRowWidget(
+        manager->listSource.getIndexChild(0, manager->listSource.getRootIndex()));
+    ASSERT_NE(warm, nullptr);
+    clickOn(warm);
+    ASSERT_EQ(manager->selectedPresets().size(), 1u);
+
+    clickOn(manager->deleteButton);
+    EXPECT_EQ(caption(manager->deleteButton), "SURE?");
+    EXPECT_EQ(readFile(folder + "/Pads/Warm.orvanepreset"), "old");
+    // The other DELETE takes over the confirmation and gives the caption back.
+    clickOn(manager->bankDeleteButton);
+    EXPECT_EQ(caption(manager->deleteButton), "DELETE");
+    EXPECT_EQ(caption(manager->bankDeleteButton), "SURE?");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Pads"));
+
+    clickOn(manager->deleteButton);
+    step(5.5);  // too late: the click arms the button again
+    settle();
+    clickOn(manager->deleteButton);
+    EXPECT_EQ(caption(manager->deleteButton), "SURE?");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
+
+    clickOn(manager->deleteButton);
+    EXPECT_EQ(caption(manager->deleteButton), "DELETE");
+    EXPECT_EQ(text(manager->statusLabel), "1 deleted");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
+    EXPECT_EQ(manager->scopePath, "Pads");
+    EXPECT_TRUE(manager->rows.empty());
+
+    // Factory programs are never deleted.
+    manager->selectScope(library.index.bankAt("Factory"));
+    settle();
+    zr::ZRListRow* program = manager->presetList.getRowWidget(
+        manager->listSource.getIndexChild(0, manager->listSource.getRootIndex()));
+    ASSERT_NE(program, nullptr);
+    clickOn(program);
+    manager->deleteSelected();
+    EXPECT_EQ(text(manager->statusLabel), "nothing deleted (factory programs cannot be)");
+}
+
 } // namespace
 } // namespace e2e

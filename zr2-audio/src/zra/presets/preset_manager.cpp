@@ -22,6 +22,15 @@ PresetManager::PresetManager() {
     presetList.setSource(&listSource);
     presetList.setCSSClassString(qk::ImmutableString("pm-list"));
     addChildRelative(&presetList, zr::WidgetZRel::Before, nullptr);
+    for (zr::ZRButton** b : {&deleteButton, &bankDeleteButton}) {
+        *b = new zr::ZRButton;
+        (*b)->setText(qk::ImmutableString("DELETE"));
+        (*b)->setIsFocusable(false);
+        (*b)->setCSSClassString(qk::ImmutableString("pm-btn"));
+        addChildRelative(*b, zr::WidgetZRel::Before, nullptr);
+    }
+    deleteButton->setTooltipText(qk::ImmutableString("Delete the selected presets"));
+    bankDeleteButton->setTooltipText(qk::ImmutableString("Delete the selected bank"));
     statusLabel.setCSSClassString(qk::ImmutableString("pm-status"));
     statusLabel.setSqueezable(true);
     addChildRelative(&statusLabel, zr::WidgetZRel::Before, nullptr);
@@ -108,7 +117,10 @@ void PresetManager::layout() {
     searchField.setRect(pad, pad, std::max(0, r.w - 2 * pad), row);
     bankTree.setRect(pad, bodyY, treeW, bodyH);
     presetList.setRect(pad + treeW + gap, bodyY, std::max(0, r.w - 2 * pad - treeW - gap), bodyH);
-    statusLabel.setRect(pad, bodyY + bodyH + gap, std::max(0, r.w - 2 * pad), row);
+    const int buttonW = u(72), statusY = bodyY + bodyH + gap;
+    bankDeleteButton->setRect(pad, statusY, buttonW, row);
+    deleteButton->setRect(std::max(0, r.w - pad - buttonW), statusY, buttonW, row);
+    statusLabel.setRect(pad + buttonW + gap, statusY, std::max(0, r.w - 2 * pad - 2 * buttonW - 2 * gap), row);
 }
 
 void PresetManager::onResized(qk::Vec2T<int> oldSize) {
@@ -117,6 +129,14 @@ void PresetManager::onResized(qk::Vec2T<int> oldSize) {
 }
 
 bool PresetManager::onEvent(const zr::WidgetEvent& event) {
+    if (event.type == zr::EventType::Click && event.target == deleteButton) {
+        confirm(deleteButton, &PresetManager::deleteSelected);
+        return true;
+    }
+    if (event.type == zr::EventType::Click && event.target == bankDeleteButton) {
+        confirm(bankDeleteButton, &PresetManager::deleteBank);
+        return true;
+    }
     if (event.type == zr::EventType::Changed && event.target == &searchField) {
         refilter(false);
         return true;

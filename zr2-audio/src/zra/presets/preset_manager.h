@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zr/controls/zr_button.h"
 #include "zr/controls/zr_label.h"
 #include "zr/list/zr_list_view.h"
 #include "zra/presets/bank_tree_source.h"
@@ -38,6 +39,12 @@ public:
     zr::ZRListView bankTree;
     PresetListSource listSource;
     zr::ZRListView presetList;
+    zr::ZRButton* deleteButton = nullptr;      // the selected presets
+    zr::ZRButton* bankDeleteButton = nullptr;  // the scope bank
+    // The DELETE button waiting for its second click, and its caption.
+    zr::ZRButton* confirmButton = nullptr;
+    qk::ImmutableString confirmText;
+    double confirmUntil = 0;
 
     PresetManager();
     ~PresetManager() override;
@@ -49,6 +56,14 @@ public:
     void afterChange(const std::string& message, int preset);
     // The bank tree's selection becomes the scope.
     void selectScope(int newScope);
+
+    // Preset indices of the selected list rows in row order; empty slots
+    // never count.
+    std::vector<int> selectedPresets();
+    void deleteSelected();
+    // Runs `action` on the second click of `button` within five seconds; the
+    // first click only arms it, showing "SURE?".
+    void confirm(zr::ZRButton* button, void (PresetManager::*action)());
 
     void newBank();
     void duplicateBank();
