@@ -97,6 +97,55 @@ TEST_F(PresetManagerTest, TheListShowsSlotLabelsForEmptySlotsAndBanksInSearchRes
     EXPECT_FALSE(manager.listSource.getIndexChild(1, manager.listSource.getRootIndex()).isValid());
 }
 
+TEST_F(PresetManagerTest, CopyAndCutPasteIntoTheChosenBankAndACutPastesOnce) {
+    auto selectRows = [this](std::vector<int> rowsToSelect) {
+        manager.presetList.validateList();
+        bool first = true;
+        for (int r : rowsToSelect) {
+            manager.presetList.selectIndex(manager.listSource.getIndexChild(r, manager.listSource.getRootIndex()),
+                                           zr::ZRListView::SelectReason::Unknown,
+                                           first ? zr::ZRListView::Select::Single : zr::ZRListView::Select::Toggle);
+            first = false;
+        }
+    };
+    choose("Pads");
+    selectRows({0});
+    manager.copySelection(false);
+    EXPECT_EQ(statusText(), "1 copied: pick a bank (and a slot) and PASTE");
+    choose("Pads/Soft");
+    manager.paste();
+    EXPECT_EQ(statusText(), "1 pasted");
+    EXPECT_EQ(manager.scopePath, "Pads/Soft");
+    EXPECT_EQ(read("Pads/Soft/Warm.orvanepreset"), "a");
+    EXPECT_EQ(read("Pads/Warm.orvanepreset"), "a") << "a copy leaves the source";
+    manager.paste();
+    EXPECT_EQ(manager.clipboard.size(), 1u) << "a copy pastes again";
+
+    // A factory program pasted from the all-presets view lands in the user bank.
+    choose("Factory");
+    selectRows({0});
+    manager.copySelection(true);
+    manager.selectScope(kScopeAll);
+    manager.paste();
+    EXPECT_EQ(statusText(), "1 pasted");
+    EXPECT_EQ(manager.scopePath, "User");
+    EXPECT_TRUE(manager.clipboard.empty()) << "a cut pastes once";
+    manager.paste();
+    EXPECT_EQ(statusText(), "nothing to paste");
+
+    // Into a bank that is gone on disk: the library's words follow the count.
+    choose("Pads/Soft");
+    selectRows({0});
+    manager.copySelection(false);
+    choose("Slots");
+    const auto before = disk();
+    fs->fails = [](Op op, std::string_view) { return op == Op::Write; };
+    manager.paste();
+    fs->fails = nullptr;
+    EXPECT_EQ(statusText().rfind("0 pasted - could not write ", 0), 0u) << statusText();
+    EXPECT_EQ(disk(), before);
+}
+
 TEST_F(PresetManagerTest, FailedBankCommandsReportTheLibrarysWordsAndLeaveTheFilesAlone) {
     const auto before = disk();
     choose("Pads");

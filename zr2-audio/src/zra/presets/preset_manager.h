@@ -23,7 +23,15 @@ class PresetManager : public zr::ZRWidget {
     ZR_TYPED_OBJECT(PresetManager, zr::ZRWidget)
 
 public:
+    // One clipboard entry: a factory program by number, a preset file by path.
+    struct ClipItem {
+        int program = -1;
+        std::string path;
+    };
+
     PresetLibrary* library = nullptr;
+    std::vector<ClipItem> clipboard;
+    bool clipboardIsCut = false;
     int scope = kScopeAll;
     std::string scopePath;
     std::vector<std::string> bankPaths;
@@ -61,6 +69,12 @@ public:
     // never count.
     std::vector<int> selectedPresets();
     void deleteSelected();
+    void copySelection(bool cut);
+    // The presets the clip items name now; those gone since are left out.
+    std::vector<int> resolve(const std::vector<ClipItem>& items) const;
+    // Into the selected writable bank (else the user bank), from the slot of
+    // the current row when it lists that bank.
+    void paste();
     // Runs `action` on the second click of `button` within five seconds; the
     // first click only arms it, showing "SURE?".
     void confirm(zr::ZRButton* button, void (PresetManager::*action)());

@@ -32,6 +32,53 @@ void PresetManager::deleteSelected() {
     afterChange(deleted > 0 ? std::to_string(deleted) + " deleted" : "nothing deleted (factory programs cannot be)", -1);
 }
 
+void PresetManager::copySelection(bool cut) {
+    if (library == nullptr) return;
+    clipboard.clear();
+    for (int n : selectedPresets()) {
+        const PresetRec& p = library->index.presets[size_t(n)];
+        clipboard.push_back({p.program, p.path});
+    }
+    clipboardIsCut = cut;
+    status(std::to_string(clipboard.size()) + (cut ? " cut" : " copied") + ": pick a bank (and a slot) and PASTE");
+}
+
+std::vector<int> PresetManager::resolve(const std::vector<ClipItem>& items) const {
+    std::vector<int> out;
+    const std::vector<PresetRec>& presets = library->index.presets;
+    for (const ClipItem& item : items) {
+        const auto it = std::find_if(presets.begin(), presets.end(), [&](const PresetRec& p) {
+            return item.program >= 0 ? p.program == item.program : p.program < 0 && p.path == item.path;
+        });
+        if (it != presets.end()) out.push_back(int(it - presets.begin()));
+    }
+    return out;
+}
+
+void PresetManager::paste() {
+    if (library == nullptr) return;
+    if (clipboard.empty()) {
+        status("nothing to paste");
+        return;
+    }
+    const int target = isBank(scope) && library->index.banks[size_t(scope)].writable() ? scope : userBank();
+    int slot = -1;
+    if (const PresetRow* row = listSource.rowOf(presetList.getSelection().focusIndex.get());
+        row != nullptr && row->bank == target)
+        slot = row->slot;
+    // Taken before the library rescans and renumbers its banks.
+    const std::string targetPath = pathOfScope(library->index, target);
+    std::string err;
+    const std::vector<int> made =
+        library->copyPlaced(resolve(clipboard), nullptr, target, slot, clipboardIsCut, false, err);
+    if (clipboardIsCut) clipboard.clear();
+    scope = target >= 0 ? scopeOfPath(library->index, targetPath) : kScopeAll;
+    scopePath = pathOfScope(library->index, scope);
+    std::string message = std::to_string(made.size()) + " pasted";
+    if (!err.empty()) message += " - " + err;
+    afterChange(message, made.empty() ? -1 : made.front());
+}
+
 void PresetManager::confirm(zr::ZRButton* button, void (PresetManager::*action)()) {
     const double now = zr::ZRSystem::getTime();
     if (button == confirmButton && now < confirmUntil) {
