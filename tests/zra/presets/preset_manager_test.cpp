@@ -38,6 +38,16 @@ protected:
             out[e.path().string()] = e.is_regular_file() ? read(std::filesystem::relative(e.path(), folder)) : "/";
         return out;
     }
+    void selectRows(const std::vector<int>& rowsToSelect) {
+        manager.presetList.validateList();
+        bool first = true;
+        for (int r : rowsToSelect) {
+            manager.presetList.selectIndex(manager.listSource.getIndexChild(r, manager.listSource.getRootIndex()),
+                                           zr::ZRListView::SelectReason::Unknown,
+                                           first ? zr::ZRListView::Select::Single : zr::ZRListView::Select::Toggle);
+            first = false;
+        }
+    }
     void choose(const std::string& path) { manager.selectScope(path == "*" ? kScopeFavourites : bank(path)); }
 
     BankLayout layout = digitLayout(4);
@@ -98,16 +108,6 @@ TEST_F(PresetManagerTest, TheListShowsSlotLabelsForEmptySlotsAndBanksInSearchRes
 }
 
 TEST_F(PresetManagerTest, CopyAndCutPasteIntoTheChosenBankAndACutPastesOnce) {
-    auto selectRows = [this](std::vector<int> rowsToSelect) {
-        manager.presetList.validateList();
-        bool first = true;
-        for (int r : rowsToSelect) {
-            manager.presetList.selectIndex(manager.listSource.getIndexChild(r, manager.listSource.getRootIndex()),
-                                           zr::ZRListView::SelectReason::Unknown,
-                                           first ? zr::ZRListView::Select::Single : zr::ZRListView::Select::Toggle);
-            first = false;
-        }
-    };
     choose("Pads");
     selectRows({0});
     manager.copySelection(false);
@@ -144,6 +144,33 @@ TEST_F(PresetManagerTest, CopyAndCutPasteIntoTheChosenBankAndACutPastesOnce) {
     fs->fails = nullptr;
     EXPECT_EQ(statusText().rfind("0 pasted - could not write ", 0), 0u) << statusText();
     EXPECT_EQ(disk(), before);
+}
+
+TEST_F(PresetManagerTest, FavouritesAndTagsMarkEverySelectedPresetFromTheFirstOnesState) {
+    manager.toggleFavorite();
+    EXPECT_EQ(statusText(), "select presets to mark");
+    manager.searchField.setText(qk::ImmutableString("i"));  // a search: rows stay put when marks change
+    manager.refilter(false);
+    ASSERT_GE(manager.rows.size(), 2u);
+    selectRows({0, 1});
+    const std::vector<int> picked = manager.selectedPresets();
+    ASSERT_EQ(picked.size(), 2u);
+
+    manager.toggleFavorite();
+    EXPECT_EQ(statusText(), "2 marked favourite");
+    EXPECT_EQ(manager.selectedPresets(), picked) << "the selection survives the refilter";
+    for (int n : picked) EXPECT_TRUE(library.isFavorite(n));
+    EXPECT_NE(read(".library").find("favorite=1"), std::string::npos);
+    manager.toggleFavorite();
+    EXPECT_EQ(statusText(), "2 no longer favourite");
+    for (int n : picked) EXPECT_FALSE(library.isFavorite(n));
+
+    const int bass = library.index.tagId("Bass", false);
+    manager.toggleTag(bass);
+    EXPECT_EQ(statusText(), "tagged 2 with Bass");
+    manager.toggleTag(bass);
+    EXPECT_EQ(statusText(), "untagged 2 with Bass");
+    for (int n : picked) EXPECT_TRUE(library.index.presets[size_t(n)].meta.tags.empty());
 }
 
 TEST_F(PresetManagerTest, FailedBankCommandsReportTheLibrarysWordsAndLeaveTheFilesAlone) {

@@ -62,6 +62,11 @@ public:
     void reload();
     void refilter(bool keepScroll);
     void afterChange(const std::string& message, int preset);
+    // refilter(true) with the same presets selected again (not as the
+    // user's selection).
+    void refilterKeepSelection();
+    void toggleTag(int tag);
+    void toggleFavorite();
     // The bank tree's selection becomes the scope.
     void selectScope(int newScope);
 

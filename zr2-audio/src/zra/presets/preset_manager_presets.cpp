@@ -32,6 +32,47 @@ void PresetManager::deleteSelected() {
     afterChange(deleted > 0 ? std::to_string(deleted) + " deleted" : "nothing deleted (factory programs cannot be)", -1);
 }
 
+void PresetManager::refilterKeepSelection() {
+    const std::vector<int> kept = selectedPresets();
+    refilter(true);
+    presetList.validateList();
+    bool first = true;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (std::find(kept.begin(), kept.end(), rows[r].preset) == kept.end()) continue;
+        presetList.selectIndex(listSource.getIndexChild(int(r), listSource.getRootIndex()),
+                               zr::ZRListView::SelectReason::Unknown,
+                               first ? zr::ZRListView::Select::Single : zr::ZRListView::Select::Toggle);
+        first = false;
+    }
+}
+
+void PresetManager::toggleTag(int tag) {
+    const std::vector<int> selected = selectedPresets();
+    if (library == nullptr || selected.empty() || tag < 0 || size_t(tag) >= library->index.tags.size()) return;
+    const auto& first = library->index.presets[size_t(selected.front())].meta.tags;
+    const bool on = std::find(first.begin(), first.end(), uint16_t(tag)) == first.end();
+    for (int n : selected) library->index.setTag(n, tag, on);
+    library->writeMeta();
+    // The refilter writes its summary; the outcome goes after it.
+    refilterKeepSelection();
+    status((on ? "tagged " : "untagged ") + std::to_string(selected.size()) + " with " +
+           library->index.tags[size_t(tag)]);
+}
+
+void PresetManager::toggleFavorite() {
+    const std::vector<int> selected = selectedPresets();
+    if (library == nullptr) return;
+    if (selected.empty()) {
+        status("select presets to mark");
+        return;
+    }
+    const bool was = library->isFavorite(selected.front());
+    for (int n : selected) library->index.setField(n, library->config.favoriteKey, was ? "" : "1");
+    library->writeMeta();
+    refilterKeepSelection();
+    status(std::to_string(selected.size()) + (was ? " no longer favourite" : " marked favourite"));
+}
+
 void PresetManager::copySelection(bool cut) {
     if (library == nullptr) return;
     clipboard.clear();
