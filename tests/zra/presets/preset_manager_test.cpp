@@ -173,6 +173,37 @@ TEST_F(PresetManagerTest, FavouritesAndTagsMarkEverySelectedPresetFromTheFirstOn
     for (int n : picked) EXPECT_TRUE(library.index.presets[size_t(n)].meta.tags.empty());
 }
 
+TEST_F(PresetManagerTest, RenamingTheFirstSelectedPresetKeepsItSelectedUnderItsNewIndex) {
+    put("Pads/Cold.orvanepreset", "z");
+    library.rescan();
+    manager.reload();
+    choose("Pads");
+    selectRows({1});  // Warm, after Cold
+    ASSERT_EQ(manager.selectedPresets(), (std::vector<int>{preset("Pads", "Warm")}));
+    const auto before = disk();
+    struct Case {
+        const char* typed;
+        const char* status;
+    };
+    const Case refused[] = {{"Cold", "not renamed: a preset of that name is there already"},
+                            {" / ", "not renamed: a preset needs a name"}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.typed);
+        manager.nameField.setText(qk::ImmutableString(c.typed));
+        manager.renameSelected();
+        EXPECT_EQ(statusText(), c.status);
+        EXPECT_EQ(std::string(manager.nameField.getText().view()), c.typed) << "the typed text stays";
+    }
+    EXPECT_EQ(disk(), before);
+
+    manager.nameField.setText(qk::ImmutableString("Arctic"));
+    manager.renameSelected();
+    EXPECT_EQ(statusText(), "renamed");
+    EXPECT_EQ(read("Pads/Arctic.orvanepreset"), "a");
+    EXPECT_FALSE(exists("Pads/Warm.orvanepreset"));
+    EXPECT_EQ(manager.selectedPresets(), (std::vector<int>{preset("Pads", "Arctic")}));
+}
+
 TEST_F(PresetManagerTest, FailedBankCommandsReportTheLibrarysWordsAndLeaveTheFilesAlone) {
     const auto before = disk();
     choose("Pads");

@@ -13,6 +13,9 @@ PresetManager::PresetManager() {
     searchField.setCSSClassString(qk::ImmutableString("pm-field pm-search"));
     searchField.setClearButton(true);
     addChildRelative(&searchField, zr::WidgetZRel::Before, nullptr);
+    nameField.setCSSClassString(qk::ImmutableString("pm-field"));
+    nameField.onCommit = [this] { renameSelected(); };
+    addChildRelative(&nameField, zr::WidgetZRel::Before, nullptr);
     bankTree.setIsTree(true);
     bankTree.setMultiSelect(false);
     bankTree.setSource(&bankSource);
@@ -94,8 +97,15 @@ void PresetManager::selectScope(int newScope) {
     refilter(false);
 }
 
-void PresetManager::afterChange(const std::string& message, int) {
+void PresetManager::afterChange(const std::string& message, int preset) {
     reload();
+    if (preset >= 0) {
+        presetList.validateList();
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (rows[r].preset == preset)
+                presetList.selectIndex(listSource.getIndexChild(int(r), listSource.getRootIndex()),
+                                       zr::ZRListView::SelectReason::Unknown, zr::ZRListView::Select::Single);
+    }
     if (scope >= 0 || scope == kScopeFavourites) {
         const zr::ItemIndex item = bankSource.indexOfBank(scope);
         syncingTree_ = true;
@@ -114,7 +124,9 @@ void PresetManager::layout() {
     const int treeW = std::max(0, (r.w - 2 * pad - gap) / 3);
     const int bodyY = pad + row + gap;
     const int bodyH = std::max(0, r.h - bodyY - row - gap - pad);
-    searchField.setRect(pad, pad, std::max(0, r.w - 2 * pad), row);
+    const int searchW = std::max(0, (r.w - 2 * pad - gap) * 2 / 3);
+    searchField.setRect(pad, pad, searchW, row);
+    nameField.setRect(pad + searchW + gap, pad, std::max(0, r.w - 2 * pad - searchW - gap), row);
     bankTree.setRect(pad, bodyY, treeW, bodyH);
     presetList.setRect(pad + treeW + gap, bodyY, std::max(0, r.w - 2 * pad - treeW - gap), bodyH);
     const int buttonW = u(72), statusY = bodyY + bodyH + gap;

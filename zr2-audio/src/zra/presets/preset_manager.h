@@ -42,6 +42,7 @@ public:
     bool editScopePending = false; // the next poll opens the new bank's editor
 
     PmField searchField;
+    PmField nameField;  // renames the first selected preset on Enter
     zr::ZRLabel statusLabel;
     BankTreeSource bankSource;
     zr::ZRListView bankTree;
@@ -67,6 +68,7 @@ public:
     void refilterKeepSelection();
     void toggleTag(int tag);
     void toggleFavorite();
+    void renameSelected();
     // The bank tree's selection becomes the scope.
     void selectScope(int newScope);
 

@@ -73,6 +73,18 @@ void PresetManager::toggleFavorite() {
     status(std::to_string(selected.size()) + (was ? " no longer favourite" : " marked favourite"));
 }
 
+void PresetManager::renameSelected() {
+    const std::vector<int> selected = selectedPresets();
+    if (library == nullptr || selected.empty()) return;
+    std::string err;
+    int renamed = -1;
+    if (!library->rename(selected.front(), std::string(nameField.getText().view()), err, &renamed)) {
+        status("not renamed: " + err);
+        return;
+    }
+    afterChange("renamed", renamed);
+}
+
 void PresetManager::copySelection(bool cut) {
     if (library == nullptr) return;
     clipboard.clear();
