@@ -299,10 +299,21 @@ TEST_F(PresetBrowserWindowConcurrent, ThePanelFiltersAsTheUserTypesAndTakesItsSc
     EXPECT_EQ(status(), "1 preset");
     EXPECT_EQ(manager->listSource.textOf(manager->listSource.getIndexChild(0, manager->listSource.getRootIndex())),
               "Warm   Pads");
-    tapKey(XK_BackSpace);
-    tapKey(XK_BackSpace);
+    // Esc clears the search at once.
+    tapKey(XK_Escape);
     settle();
+    EXPECT_EQ(std::string(manager->searchField.getText().view()), "");
     EXPECT_EQ(manager->rows.size(), all);
+    // The arrows step the list from the search field, which keeps the focus.
+    tapKey(XK_Down);
+    tapKey(XK_Down);
+    settle();
+    ASSERT_EQ(manager->selectedPresets().size(), 1u);
+    EXPECT_EQ(manager->selectedPresets().front(), manager->rows[1].preset);
+    tapKey(XK_Up);
+    settle();
+    EXPECT_EQ(manager->selectedPresets().front(), manager->rows[0].preset);
+    EXPECT_EQ(zr::ZRWidget::getFocusedWidget(), &manager->searchField);
 
     zr::ZRListRow* pads = manager->bankTree.getRowWidget(manager->bankSource.indexOfBank(library.index.bankAt("Pads")));
     ASSERT_NE(pads, nullptr);

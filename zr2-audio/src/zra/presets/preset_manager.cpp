@@ -140,7 +140,22 @@ void PresetManager::onResized(qk::Vec2T<int> oldSize) {
     layout();
 }
 
+bool PresetManager::onKey(const zr::WidgetEvent& event) {
+    if (event.key == zr::Key::Esc && !searchField.getText().view().empty()) {
+        searchField.setText(qk::ImmutableString(""));
+        refilter(false);
+        return true;
+    }
+    const bool inSearch = zr::ZRWidget::getFocusedWidget() == &searchField;
+    if (inSearch && (event.key == zr::Key::Up || event.key == zr::Key::Down)) {
+        stepList(event.key == zr::Key::Up ? -1 : 1);
+        return true;
+    }
+    return false;
+}
+
 bool PresetManager::onEvent(const zr::WidgetEvent& event) {
+    if (event.type == zr::EventType::KeyDown && onKey(event)) return true;
     if (event.type == zr::EventType::Click && event.target == deleteButton) {
         confirm(deleteButton, &PresetManager::deleteSelected);
         return true;

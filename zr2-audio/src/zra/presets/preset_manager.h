@@ -69,6 +69,8 @@ public:
     void toggleTag(int tag);
     void toggleFavorite();
     void renameSelected();
+    // Selects the next (+1) or previous (-1) row holding a preset.
+    void stepList(int step);
     // The bank tree's selection becomes the scope.
     void selectScope(int newScope);
 
@@ -103,6 +105,7 @@ public:
     void onResized(qk::Vec2T<int> oldSize) override;
 
 private:
+    bool onKey(const zr::WidgetEvent& event);
     bool isBank(int n) const;
     int userBank() const;
     int newBankParent() const;

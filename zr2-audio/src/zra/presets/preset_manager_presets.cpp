@@ -85,6 +85,17 @@ void PresetManager::renameSelected() {
     afterChange("renamed", renamed);
 }
 
+void PresetManager::stepList(int step) {
+    if (rows.empty()) return;
+    const zr::ItemIndex current = presetList.getSelection().focusIndex.get();
+    int r = listSource.rowOf(current) != nullptr ? current.row + step : step > 0 ? 0 : int(rows.size()) - 1;
+    while (r >= 0 && size_t(r) < rows.size() && rows[size_t(r)].preset < 0) r += step;
+    if (r < 0 || size_t(r) >= rows.size()) return;
+    presetList.selectIndex(listSource.getIndexChild(r, listSource.getRootIndex()), zr::ZRListView::SelectReason::Key,
+                           zr::ZRListView::Select::Single);
+    presetList.scrollToSelectedRow(false);
+}
+
 void PresetManager::copySelection(bool cut) {
     if (library == nullptr) return;
     clipboard.clear();
