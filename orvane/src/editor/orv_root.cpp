@@ -239,15 +239,17 @@ void OrvRoot::openSaveDialog() {
     if (saveDialog == nullptr) {
         saveDialog = new zra::PresetSaveDialog;
         saveDialog->library = &library;
-        saveDialog->onSaved = [this](const std::string& path) {
-            presets.loadPath(path);
+        saveDialog->onSaved = [this](int preset) {
+            const auto& list = library.index.presets;
+            if (preset >= 0 && size_t(preset) < list.size() && !list[size_t(preset)].path.empty())
+                presets.loadPath(list[size_t(preset)].path);
             if (manager != nullptr && manager->isShown()) manager->reload();
         };
         saveDialog->onClosed = [this] { zr::ZRWidget::setFocusedWidget(this, 2); };
         addChildRelative(saveDialog, zr::WidgetZRel::Before, nullptr);
     }
-    if (saveDialog->isOpen()) return;
-    saveDialog->openOver({0, 0, getRect().w, getRect().h});
+    if (saveDialog->isVisibleCombined()) return;
+    saveDialog->open({0, 0, getRect().w, getRect().h});
 }
 
 void OrvRoot::pollPanels() {
@@ -256,7 +258,7 @@ void OrvRoot::pollPanels() {
         if (r != manager->getRect()) manager->setRect(r);
         manager->poll();
     }
-    if (saveDialog != nullptr && saveDialog->isOpen()) {
+    if (saveDialog != nullptr && saveDialog->isVisibleCombined()) {
         const qk::RectT<int> whole{0, 0, getRect().w, getRect().h};
         if (whole != saveDialog->getRect()) saveDialog->setRect(whole);
     }

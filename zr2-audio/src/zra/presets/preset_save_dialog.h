@@ -1,31 +1,93 @@
 #pragma once
 
-#include "zr/widget/zr_widget.h"
+#include "zr/controls/zr_button.h"
+#include "zr/controls/zr_label.h"
+#include "zr/list/zr_list_view.h"
+#include "zra/presets/bank_tree_source.h"
+#include "zra/presets/pm_field.h"
 
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace zra {
 
 class PresetLibrary;
+struct SaveDialogSettings;
 
-// The dialog that saves the current sound as a user preset. For now a
-// placeholder: it keeps its links and its rectangle and shows nothing, so
-// opening it does not yet put anything on screen.
+// The overlay that writes the sound playing now as a new preset file, with
+// its tags and metadata fields, into a user bank. It darkens the editor and
+// centres a panel; between uses it stays a hidden child of the editor root.
+// What it remembers across runs lives in a settings file in the preset
+// folder. UI thread only.
 class PresetSaveDialog : public zr::ZRWidget {
     ZR_TYPED_OBJECT(PresetSaveDialog, zr::ZRWidget)
 
 public:
+    std::function<void(int)> onSaved;
+    std::function<void()> onClosed;
+    std::vector<std::string> rememberedFields{"author"};
+    std::string settingsFileName = ".savedialog";
+    PresetLibrary* library = nullptr;
+
+    zr::ZRWidget panel;
+    zr::ZRLabel titleLabel, nameCaption, tagsCaption, saveToCaption, whereLabel, statusLabel;
+    PmField nameField, tagField;
+    zr::ZRButton* closeButton = nullptr;
+    zr::ZRButton* chooseButton = nullptr;
+    zr::ZRButton* cancelButton = nullptr;
+    zr::ZRButton* saveButton = nullptr;
+    std::vector<zr::ZRButton*> tagToggles;
+    std::vector<zr::ZRWidget*> fieldWidgets;
+    std::vector<zr::ZRLabel*> fieldCaptions;
+    std::vector<int> ratings;
+    BankTreeSource bankSource;
+    zr::ZRListView bankTree;
+    int bankIndex = -1;
+    double confirmUntil = 0;
+    bool treeShown = false;
+    std::string lastBank;
+    std::map<std::string, std::string> rememberedValues;
+
+    PresetSaveDialog();
+    ~PresetSaveDialog() override;
     std::string_view cssTypeName() const override { return "PresetSaveDialog"; }
 
-    PresetLibrary* library = nullptr;
-    // A preset file was written at this path.
-    std::function<void(const std::string& path)> onSaved;
-    std::function<void()> onClosed;
+    void open(const qk::RectT<int>& rect);
+    void close();
+    void save();
+    void addTag();
+    void status(const std::string& text);
 
-    // Nothing to open yet; it stays hidden.
-    void openOver(const qk::RectT<int>& area) { (void)area; }
-    bool isOpen() const { return false; }
+    void rebuild();
+    void layout();
+    void showRating(int i);
+    void updateWhere();
+    void showBankInTree();
+    std::string freeUserName() const;
+
+    void readSettings();
+    void writeSettings() const;
+    std::string settingsPath() const;
+
+    bool onEvent(const zr::WidgetEvent& event) override;
+    void onPaint(zr::DrawList* list, zr::PaintProps& props, const qk::RectT<int>& clip) override;
+    void onResized(qk::Vec2T<int> oldSize) override;
+
+private:
+    void caption(zr::ZRLabel& label, const char* text);
+    zr::ZRButton* button(const char* text, const char* tooltip, const char* cssClass);
+    PmField* makeTextField(const MetaField& field);
+    void dropConfirmation();
+    // The lowest slot of a slotted bank that no preset uses, or -1.
+    int firstFreeSlot(int bank) const;
+    // Asks for a second click before replacing; true when the save may go on.
+    bool checkReplace(const std::string& name, bool& replace);
+    void applyToSaved(int preset, const std::vector<int>& tags,
+                      const std::vector<std::pair<std::string, std::string>>& fields);
+    std::vector<std::pair<std::string, std::string>> collectFields() const;
+    bool onFieldClick(const zr::WidgetEvent& event);
 };
 
 } // namespace zra

@@ -1,0 +1,382 @@
+#include "engine/orvane_dsp.h"
+#include "window_app.h"
+#include "vg/vg_context.h"
+#include "zr/graphics/font/font_glyph_baker.h"
+#include "zr/graphics/font/font_manager.h"
+#include "zr/runtime/process_env.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/core/plugin_entry.h"
+#include "zra/core/plugin_instance.h"
+#include "zra/core/state_blob.h"
+#include "zra/presets/preset_library.h"
+#include "zra/presets/preset_manager.h"
+#include "zra/presets/preset_save_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+// The preset save dialog and browser panel in a real window on the tests' Xvfb, driven through
+// XTest, saving into a preset folder under a temporary $XDG_DATA_HOME. A
+// failing test leaves its last frame as a PNG.
+
+namespace e2e {
+namespace {
+
+const char* const kScene = "ZRWidget\n"
+                           "\tid host\n"
+                           "\tlp\n\t\twidth 800\n\t\theight 600\n";
+
+const char* const kSheet = "#root { background-color: #202020; color: #ffffff; font-family: \"Iosevka\"; font-size: 13px }"
+                           ".pm-dialog { background-color: #303840 }"
+                           ".pm-btn { background-color: #506070 }"
+                           ".pm-field { background-color: #101010 }"
+                           "ZRListRow:selected { background-color: #c03030 }";
+
+const zra::PluginEntry& instrumentEntry() {
+    static zra::PluginEntry entry{&zra::pluginDescriptor, []() -> zra::Processor* { return new orvane::OrvaneDSP; }};
+    return entry;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class PresetBrowserWindowConcurrent : public WindowApp {
+protected:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() /
+               ("save-dialog-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(root);
+        if (const char* old = std::getenv("XDG_DATA_HOME")) oldXdg = old, hadXdg = true;
+        setenv("XDG_DATA_HOME", root.c_str(), 1);
+        if (!zr::FontManager::instance().initialized) {
+            zr::FontManager::instance().initialize();
+            startedFonts = true;
+        }
+        zr::FontManager::instance().addFaceInfo(qk::ImmutableString("Iosevka"),
+                                                "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 0);
+        zr::installFontGlyphBaker();
+        WindowApp::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (vgContext != nullptr) zr::ProcessEnv::ms_processEnv.textureAtlas = vgContext->atlas;
+        open(800, 600, kScene, kSheet);
+        if (HasFatalFailure()) return;
+        viewport->root->setOwnStyleContext(&styles);
+        instance = std::make_unique<zra::PluginInstance>();
+        ASSERT_TRUE(instance->init(instrumentEntry()));
+        configure();
+        folder = library.presetDir();
+        std::filesystem::create_directories(folder + "/Pads/Soft");
+        std::ofstream(folder + "/Pads/Warm.orvanepreset", std::ios::binary) << "old";
+        library.rescan();
+
+        dialog = new zra::PresetSaveDialog;
+        dialog->library = &library;
+        dialog->onSaved = [this](int n) { saved = n; };
+        dialog->onClosed = [this] { ++closed; };
+        widget("host")->addChildRelative(dialog, zr::WidgetZRel::Before, nullptr);
+        settle();
+    }
+    void TearDown() override {
+        if (viewport != nullptr && viewport->root != nullptr) viewport->root->setOwnStyleContext(nullptr);
+        WindowApp::TearDown();
+        zr::ProcessEnv::ms_processEnv.textureAtlas = nullptr;
+        if (startedFonts) zr::FontManager::instance().finalize();
+        if (hadXdg)
+            setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    void configure() {
+        zra::PresetLibrary::Config config;
+        config.presetExt = ".orvanepreset";
+        config.bankExt = ".orvanebank";
+        config.fields = {{"author", "Author", zra::MetaKind::Text, true},
+                         {"comment", "Comment", zra::MetaKind::LongText, true},
+                         {"rating", "Rating", zra::MetaKind::Rating, false}};
+        config.tags = {"Bass", "Lead", "Pad"};
+        std::string err;
+        ASSERT_TRUE(library.configure(config, err)) << err;
+        library.instance = instance.get();
+        library.rescan();
+    }
+    void openDialog() {
+        dialog->open({0, 0, 800, 600});
+        settle();
+    }
+    qk::Vec2T<int> centre(zr::ZRWidget* w) {
+        const qk::RectT<int> r = w->getRectInRoot();
+        const qk::RectT<int> content = viewport->root->getContentRoot()->getRectInRoot();
+        return {r.x - content.x + r.w / 2, r.y - content.y + r.h / 2};
+    }
+    void clickOn(zr::ZRWidget* w) {
+        const qk::Vec2T<int> c = centre(w);
+        click(c.x, c.y);
+        settle();
+    }
+    void type(const std::string& text) {
+        for (char c : text) {
+            const bool shift = c >= 'A' && c <= 'Z';
+            if (shift) holdKey(XK_Shift_L, true);
+            tapKey(c == ' ' ? XK_space : (unsigned long)(unsigned char)(shift ? c - 'A' + 'a' : c));
+            if (shift) holdKey(XK_Shift_L, false);
+        }
+        settle();
+    }
+    std::string state() const {
+        std::string blob(zra::stateSize(*instance), '\0');
+        blob.resize(zra::saveState(*instance, reinterpret_cast<unsigned char*>(blob.data()), blob.size()));
+        return blob;
+    }
+    std::string text(const zr::ZRWidget& w) const {
+        return std::string(static_cast<const zr::ZRLabel&>(w).getText().view());
+    }
+    zr::ZRWidget* fieldOf(const char* key) {
+        for (size_t i = 0; i < library.config.fields.size(); ++i)
+            if (library.config.fields[i].key == key) return dialog->fieldWidgets[i];
+        return nullptr;
+    }
+
+    std::filesystem::path root;
+    std::string folder, oldXdg;
+    bool hadXdg = false, startedFonts = false;
+    std::unique_ptr<zra::PluginInstance> instance;
+    zra::PresetLibrary library;
+    zra::PresetSaveDialog* dialog = nullptr;
+    int saved = -1, closed = 0;
+};
+
+TEST_F(PresetBrowserWindowConcurrent, TypingANameWithTagAndAuthorSavesIntoTheUserBankAndIsRememberedAtTheNextOpening) {
+    openDialog();
+    ASSERT_TRUE(dialog->isVisibleCombined());
+    EXPECT_EQ(std::string(dialog->nameField.getText().view()), "User 1");
+    EXPECT_EQ(text(dialog->whereLabel), "User");
+    type("bass one");  // replaces the proposed name, which is selected
+    EXPECT_EQ(std::string(dialog->nameField.getText().view()), "bass one");
+    clickOn(dialog->tagToggles[0]);
+    EXPECT_EQ(dialog->tagToggles[0]->getValue(), 1);
+    clickOn(fieldOf("author"));
+    type("ann");
+    zr::ZRWidget* rating = fieldOf("rating");
+    clickOn(rating);
+    clickOn(rating);
+    EXPECT_EQ(std::string(static_cast<zr::ZRButton*>(rating)->getText().view()), "**");
+
+    clickOn(dialog->saveButton);
+    ASSERT_GE(saved, 0) << text(dialog->statusLabel);
+    EXPECT_FALSE(dialog->isVisibleCombined());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(readFile(folder + "/bass one.orvanepreset"), state());
+    EXPECT_EQ(readFile(folder + "/.savedialog"), "tree=0\nbank=User\nfield.author=ann\n");
+    const std::string meta = readFile(folder + "/.library");
+    EXPECT_NE(meta.find("[bass one.orvanepreset]"), std::string::npos) << meta;
+    EXPECT_NE(meta.find("author=ann"), std::string::npos) << meta;
+    EXPECT_NE(meta.find("rating=2"), std::string::npos) << meta;
+    EXPECT_EQ(library.index.presets[size_t(saved)].meta.tags, (std::vector<uint16_t>{0}));
+
+    openDialog();
+    EXPECT_EQ(std::string(static_cast<zra::PmField*>(fieldOf("author"))->getText().view()), "ann");
+    EXPECT_EQ(dialog->tagToggles[0]->getValue(), 0) << "tags start off at every opening";
+    EXPECT_EQ(text(dialog->whereLabel), "User");
+}
+
+TEST_F(PresetBrowserWindowConcurrent, AnExistingNameAsksReplaceAndOnlyASecondClickWithinFiveSecondsReplaces) {
+    openDialog();
+    type("Warm");  // replaces the proposed name, which is selected
+    clickOn(dialog->chooseButton);
+    ASSERT_TRUE(dialog->bankTree.isVisibleCombined());
+    EXPECT_EQ(readFile(folder + "/.savedialog"), "tree=1\nbank=\n") << "toggling writes at once";
+    dialog->bankTree.expandAllRecursive(false);
+    settle();
+    zr::ZRListRow* pads = dialog->bankTree.getRowWidget(dialog->bankSource.indexOfBank(library.index.bankAt("Pads")));
+    ASSERT_NE(pads, nullptr);
+    clickOn(pads);
+    EXPECT_EQ(text(dialog->whereLabel), "Pads");
+    ASSERT_EQ(std::string(dialog->nameField.getText().view()), "Warm");
+
+    clickOn(dialog->saveButton);
+    EXPECT_EQ(std::string(dialog->saveButton->getText().view()), "REPLACE?");
+    EXPECT_EQ(text(dialog->statusLabel), "\"Warm\" is in Pads already: SAVE again to replace it");
+    EXPECT_EQ(readFile(folder + "/Pads/Warm.orvanepreset"), "old");
+    EXPECT_TRUE(dialog->isVisibleCombined());
+
+    step(5.5);  // the confirmation runs out: the next click arms it again
+    settle();
+    clickOn(dialog->saveButton);
+    EXPECT_EQ(std::string(dialog->saveButton->getText().view()), "REPLACE?");
+    EXPECT_EQ(readFile(folder + "/Pads/Warm.orvanepreset"), "old");
+
+    clickOn(dialog->saveButton);
+    ASSERT_GE(saved, 0) << text(dialog->statusLabel);
+    EXPECT_EQ(readFile(folder + "/Pads/Warm.orvanepreset"), state());
+    EXPECT_EQ(readFile(folder + "/.savedialog"), "tree=1\nbank=Pads\nfield.author=\n");
+
+    openDialog();
+    EXPECT_TRUE(dialog->bankTree.isVisibleCombined()) << "the tree stays shown across openings";
+    EXPECT_EQ(text(dialog->whereLabel), "Pads");
+}
+
+TEST_F(PresetBrowserWindowConcurrent, EscClosesAndAFailedSaveLeavesTheDialogOpenWithTheLibrarysMessage) {
+    openDialog();
+    tapKey(XK_Escape);
+    settle();
+    EXPECT_FALSE(dialog->isVisibleCombined());
+    EXPECT_EQ(closed, 1);
+
+    openDialog();
+    tapKey(XK_BackSpace);  // the selected name goes: nothing to save under
+    settle();
+    clickOn(dialog->saveButton);
+    EXPECT_EQ(text(dialog->statusLabel), "a preset needs a name");
+    EXPECT_TRUE(dialog->isVisibleCombined());
+
+    // A bank folder that turned into a file under the dialog: the write fails.
+    std::filesystem::remove_all(folder + "/Pads");
+    std::ofstream(folder + "/Pads", std::ios::binary) << "x";
+    dialog->bankIndex = library.index.bankAt("Pads");
+    clickOn(&dialog->nameField);
+    type("x");
+    clickOn(dialog->saveButton);
+    EXPECT_EQ(text(dialog->statusLabel).rfind("not saved: ", 0), 0u) << text(dialog->statusLabel);
+    EXPECT_TRUE(dialog->isVisibleCombined());
+    EXPECT_EQ(saved, -1);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/.savedialog"));
+}
+
+TEST_F(PresetBrowserWindowConcurrent, EnterInTheCommentBreaksTheLineAndEnterInTheNameSaves) {
+    openDialog();
+    type("Keys");
+    auto* comment = static_cast<zra::PmField*>(fieldOf("comment"));
+    clickOn(comment);
+    type("one");
+    tapKey(XK_Return);
+    type("two");
+    EXPECT_EQ(comment->text(), "one\ntwo");
+    EXPECT_TRUE(dialog->isVisibleCombined()) << "Enter in the comment does not save";
+
+    // A field that commits when it loses the focus, as the panel's are.
+    int commits = 0;
+    comment->commitOnBlur = true;
+    comment->onCommit = [&] { ++commits; };
+    clickOn(&dialog->nameField);
+    EXPECT_EQ(commits, 1);
+    tapKey(XK_End);
+    tapKey(XK_Return);
+    settle();
+    ASSERT_GE(saved, 0) << text(dialog->statusLabel);
+    EXPECT_EQ(library.index.presets[size_t(saved)].name, "Keys");
+    EXPECT_EQ(library.index.presets[size_t(saved)].meta.fields.at("comment"), "one\ntwo");
+}
+
+TEST_F(PresetBrowserWindowConcurrent, ThePanelFiltersAsTheUserTypesAndTakesItsScopeFromTheBankTree) {
+    auto* manager = new zra::PresetManager;
+    manager->library = &library;
+    widget("host")->addChildRelative(manager, zr::WidgetZRel::Before, nullptr);
+    manager->setRect(0, 0, 800, 600);
+    manager->reload();
+    settle();
+    auto status = [&] { return text(manager->statusLabel); };
+    const size_t all = library.index.presets.size();
+    EXPECT_EQ(status(), std::to_string(all) + " presets");
+
+    clickOn(&manager->searchField);
+    type("wa");
+    EXPECT_EQ(manager->rows.size(), 1u) << status();
+    EXPECT_EQ(status(), "1 preset");
+    EXPECT_EQ(manager->listSource.textOf(manager->listSource.getIndexChild(0, manager->listSource.getRootIndex())),
+              "Warm   Pads");
+    // Esc clears the search at once.
+    tapKey(XK_Escape);
+    settle();
+    EXPECT_EQ(std::string(manager->searchField.getText().view()), "");
+    EXPECT_EQ(manager->rows.size(), all);
+    // The arrows step the list from the search field, which keeps the focus.
+    tapKey(XK_Down);
+    tapKey(XK_Down);
+    settle();
+    ASSERT_EQ(manager->selectedPresets().size(), 1u);
+    EXPECT_EQ(manager->selectedPresets().front(), manager->rows[1].preset);
+    tapKey(XK_Up);
+    settle();
+    EXPECT_EQ(manager->selectedPresets().front(), manager->rows[0].preset);
+    EXPECT_EQ(zr::ZRWidget::getFocusedWidget(), &manager->searchField);
+
+    zr::ZRListRow* pads = manager->bankTree.getRowWidget(manager->bankSource.indexOfBank(library.index.bankAt("Pads")));
+    ASSERT_NE(pads, nullptr);
+    clickOn(pads);
+    EXPECT_EQ(manager->scopePath, "Pads");
+    EXPECT_EQ(status(), "Pads: 1 preset");
+
+    // A bank made from the panel appears in the tree and on disk at once.
+    manager->newBank();
+    settle();
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/Pads/New Bank"));
+    EXPECT_EQ(status(), "made Pads/New Bank - type its name, Enter");
+    EXPECT_NE(manager->bankTree.getRowWidget(manager->bankSource.indexOfBank(manager->scope)), nullptr);
+}
+
+TEST_F(PresetBrowserWindowConcurrent, DeleteAsksSureAndOnlyASecondClickWithinFiveSecondsDeletes) {
+    auto* manager = new zra::PresetManager;
+    manager->library = &library;
+    widget("host")->addChildRelative(manager, zr::WidgetZRel::Before, nullptr);
+    manager->setRect(0, 0, 800, 600);
+    manager->selectScope(library.index.bankAt("Pads"));
+    manager->reload();
+    settle();
+    auto caption = [](zr::ZRButton* b) { return std::string(b->getText().view()); };
+    zr::ZRListRow* warm = manager->presetList.getRowWidget(
+        manager->listSource.getIndexChild(0, manager->listSource.getRootIndex()));
+    ASSERT_NE(warm, nullptr);
+    clickOn(warm);
+    ASSERT_EQ(manager->selectedPresets().size(), 1u);
+
+    clickOn(manager->deleteButton);
+    EXPECT_EQ(caption(manager->deleteButton), "SURE?");
+    EXPECT_EQ(readFile(folder + "/Pads/Warm.orvanepreset"), "old");
+    // The other DELETE takes over the confirmation and gives the caption back.
+    clickOn(manager->bankDeleteButton);
+    EXPECT_EQ(caption(manager->deleteButton), "DELETE");
+    EXPECT_EQ(caption(manager->bankDeleteButton), "SURE?");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Pads"));
+
+    clickOn(manager->deleteButton);
+    step(5.5);  // too late: the click arms the button again
+    settle();
+    clickOn(manager->deleteButton);
+    EXPECT_EQ(caption(manager->deleteButton), "SURE?");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
+
+    clickOn(manager->deleteButton);
+    EXPECT_EQ(caption(manager->deleteButton), "DELETE");
+    EXPECT_EQ(text(manager->statusLabel), "1 deleted");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
+    EXPECT_EQ(manager->scopePath, "Pads");
+    EXPECT_TRUE(manager->rows.empty());
+
+    // Factory programs are never deleted.
+    manager->selectScope(library.index.bankAt("Factory"));
+    settle();
+    zr::ZRListRow* program = manager->presetList.getRowWidget(
+        manager->listSource.getIndexChild(0, manager->listSource.getRootIndex()));
+    ASSERT_NE(program, nullptr);
+    clickOn(program);
+    manager->deleteSelected();
+    EXPECT_EQ(text(manager->statusLabel), "nothing deleted (factory programs cannot be)");
+}
+
+} // namespace
+} // namespace e2e

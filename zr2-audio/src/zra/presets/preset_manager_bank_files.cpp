@@ -1,0 +1,98 @@
+#include "zra/presets/preset_manager.h"
+
+#include "zr/file/directory_iterator.h"
+#include "zr/runtime/context_services.h"
+#include "zra/core/data_folders.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/core/plugin_instance.h"
+#include "zra/presets/file_safe_name.h"
+#include "zra/presets/preset_library.h"
+
+namespace zra {
+
+namespace {
+
+bool endsWithFolded(std::string_view text, std::string_view suffix) {
+    if (text.size() < suffix.size()) return false;
+    text.remove_prefix(text.size() - suffix.size());
+    for (size_t i = 0; i < suffix.size(); ++i) {
+        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (fold(text[i]) != fold(suffix[i])) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string PresetManager::bankExt() const { return library->bankFileExt(); }
+
+void PresetManager::importBank() {
+    if (library == nullptr) return;
+    zr::FileDialog dialog(zr::FileDialogKind::Open);
+    dialog.setTitle(qk::ImmutableString("Import a bank"));
+    std::vector<qk::ImmutableString> extensions{qk::ImmutableString(bankExt().substr(1))};
+    for (const PresetLibrary::BankFormat& format : library->formats)
+        if (format.importer)
+            for (const std::string& ext : format.extensions) extensions.emplace_back(ext);
+    dialog.addFilter(qk::ImmutableString("Banks"), extensions);
+    dialog.open(this, qk::Function<void(const qk::ImmutableString&)>(
+                          [this](const qk::ImmutableString& path) { importFrom(std::string(path.view())); }));
+}
+
+void PresetManager::importFrom(const std::string& path) {
+    if (library == nullptr) return;
+    std::string err;
+    const int bank = library->importAny(path, err);
+    if (bank < 0) {
+        afterChange("not imported: " + err, -1);
+        return;
+    }
+    scope = bank;
+    scopePath = pathOfScope(library->index, bank);
+    // A damaged file imports what could be read; the warning follows.
+    std::string message = "imported into " + library->index.banks[size_t(bank)].path;
+    if (!err.empty()) message += " - " + err;
+    afterChange(message, -1);
+}
+
+std::string PresetManager::exportDefaultPath(int bank) const {
+    const char* plugin = library->instance != nullptr && library->instance->descriptor != nullptr
+                             ? library->instance->descriptor->name
+                             : "";
+    const std::string folder(pluginRecordingDir(plugin).view());
+    zr::makeDirTree(zr::FilePath(folder));
+    return folder + "/" + fileSafeName(library->index.banks[size_t(bank)].name) + bankExt();
+}
+
+void PresetManager::exportBank() {
+    if (!isBank(scope)) return;
+    const int bank = scope;
+    zr::FileDialog dialog(zr::FileDialogKind::Save);
+    dialog.setTitle(qk::ImmutableString("Export " + library->index.banks[size_t(bank)].path));
+    const qk::ImmutableString own[] = {qk::ImmutableString(bankExt().substr(1))};
+    dialog.addFilter(qk::ImmutableString("Bank file (" + bankExt() + ")"), own);
+    for (const PresetLibrary::BankFormat& format : library->formats) {
+        if (!format.exporter || format.extensions.empty()) continue;
+        const qk::ImmutableString first[] = {qk::ImmutableString(format.extensions.front())};
+        dialog.addFilter(qk::ImmutableString(format.name), first);
+    }
+    dialog.setDefaultPath(qk::ImmutableString(exportDefaultPath(bank)));
+    dialog.open(this, qk::Function<void(const qk::ImmutableString&)>(
+                          [this, bank](const qk::ImmutableString& path) { exportTo(bank, std::string(path.view())); }));
+}
+
+void PresetManager::exportTo(int bank, std::string path) {
+    if (library == nullptr) return;
+    std::string err;
+    bool ok = false;
+    const PresetLibrary::BankFormat* format = library->formatFor(path);
+    if (format != nullptr && format->exporter) {
+        ok = format->exporter(*library, bank, path, err);
+    } else {
+        if (!endsWithFolded(path, bankExt())) path += bankExt();
+        ok = library->exportBank(bank, path, err);
+    }
+    status(ok ? "written " + path : "not written: " + err);
+}
+
+} // namespace zra

@@ -1,0 +1,179 @@
+#include "zra/presets/preset_manager.h"
+
+#include "zr/runtime/zr_system.h"
+#include "zra/presets/preset_library.h"
+
+#include <algorithm>
+
+namespace zra {
+
+namespace {
+
+constexpr double kConfirmSeconds = 5.0;
+
+} // namespace
+
+std::vector<int> PresetManager::selectedPresets() {
+    std::vector<zr::ItemIndex> selected;
+    presetList.getSelection().getSelectedIndices(selected);
+    std::vector<std::pair<int, int>> byRow;  // row, preset
+    for (const zr::ItemIndex& item : selected)
+        if (const PresetRow* row = listSource.rowOf(item); row != nullptr && row->preset >= 0)
+            byRow.emplace_back(item.row, row->preset);
+    std::sort(byRow.begin(), byRow.end());
+    std::vector<int> out;
+    for (const auto& [row, preset] : byRow) out.push_back(preset);
+    return out;
+}
+
+void PresetManager::deleteSelected() {
+    if (library == nullptr) return;
+    const int deleted = library->remove(selectedPresets());
+    afterChange(deleted > 0 ? std::to_string(deleted) + " deleted" : "nothing deleted (factory programs cannot be)", -1);
+}
+
+void PresetManager::refilterKeepSelection() {
+    const std::vector<int> kept = selectedPresets();
+    refilter(true);
+    presetList.validateList();
+    bool first = true;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (std::find(kept.begin(), kept.end(), rows[r].preset) == kept.end()) continue;
+        presetList.selectIndex(listSource.getIndexChild(int(r), listSource.getRootIndex()),
+                               zr::ZRListView::SelectReason::Unknown,
+                               first ? zr::ZRListView::Select::Single : zr::ZRListView::Select::Toggle);
+        first = false;
+    }
+}
+
+void PresetManager::toggleTag(int tag) {
+    const std::vector<int> selected = selectedPresets();
+    if (library == nullptr || selected.empty() || tag < 0 || size_t(tag) >= library->index.tags.size()) return;
+    const auto& first = library->index.presets[size_t(selected.front())].meta.tags;
+    const bool on = std::find(first.begin(), first.end(), uint16_t(tag)) == first.end();
+    for (int n : selected) library->index.setTag(n, tag, on);
+    library->writeMeta();
+    // The refilter writes its summary; the outcome goes after it.
+    refilterKeepSelection();
+    status((on ? "tagged " : "untagged ") + std::to_string(selected.size()) + " with " +
+           library->index.tags[size_t(tag)]);
+}
+
+void PresetManager::toggleFavorite() {
+    const std::vector<int> selected = selectedPresets();
+    if (library == nullptr) return;
+    if (selected.empty()) {
+        status("select presets to mark");
+        return;
+    }
+    const bool was = library->isFavorite(selected.front());
+    for (int n : selected) library->index.setField(n, library->config.favoriteKey, was ? "" : "1");
+    library->writeMeta();
+    refilterKeepSelection();
+    status(std::to_string(selected.size()) + (was ? " no longer favourite" : " marked favourite"));
+}
+
+void PresetManager::renameSelected() {
+    const std::vector<int> selected = selectedPresets();
+    if (library == nullptr || selected.empty()) return;
+    std::string err;
+    int renamed = -1;
+    if (!library->rename(selected.front(), std::string(nameField.getText().view()), err, &renamed)) {
+        status("not renamed: " + err);
+        return;
+    }
+    afterChange("renamed", renamed);
+}
+
+void PresetManager::stepList(int step) {
+    if (rows.empty()) return;
+    const zr::ItemIndex current = presetList.getSelection().focusIndex.get();
+    int r = listSource.rowOf(current) != nullptr ? current.row + step : step > 0 ? 0 : int(rows.size()) - 1;
+    while (r >= 0 && size_t(r) < rows.size() && rows[size_t(r)].preset < 0) r += step;
+    if (r < 0 || size_t(r) >= rows.size()) return;
+    presetList.selectIndex(listSource.getIndexChild(r, listSource.getRootIndex()), zr::ZRListView::SelectReason::Key,
+                           zr::ZRListView::Select::Single);
+    presetList.scrollToSelectedRow(false);
+}
+
+void PresetManager::copySelection(bool cut) {
+    if (library == nullptr) return;
+    clipboard.clear();
+    for (int n : selectedPresets()) {
+        const PresetRec& p = library->index.presets[size_t(n)];
+        clipboard.push_back({p.program, p.path});
+    }
+    clipboardIsCut = cut;
+    status(std::to_string(clipboard.size()) + (cut ? " cut" : " copied") + ": pick a bank (and a slot) and PASTE");
+}
+
+std::vector<int> PresetManager::resolve(const std::vector<ClipItem>& items) const {
+    std::vector<int> out;
+    const std::vector<PresetRec>& presets = library->index.presets;
+    for (const ClipItem& item : items) {
+        const auto it = std::find_if(presets.begin(), presets.end(), [&](const PresetRec& p) {
+            return item.program >= 0 ? p.program == item.program : p.program < 0 && p.path == item.path;
+        });
+        if (it != presets.end()) out.push_back(int(it - presets.begin()));
+    }
+    return out;
+}
+
+void PresetManager::paste() {
+    if (library == nullptr) return;
+    if (clipboard.empty()) {
+        status("nothing to paste");
+        return;
+    }
+    const int target = isBank(scope) && library->index.banks[size_t(scope)].writable() ? scope : userBank();
+    int slot = -1;
+    if (const PresetRow* row = listSource.rowOf(presetList.getSelection().focusIndex.get());
+        row != nullptr && row->bank == target)
+        slot = row->slot;
+    // Taken before the library rescans and renumbers its banks.
+    const std::string targetPath = pathOfScope(library->index, target);
+    std::string err;
+    const std::vector<int> made =
+        library->copyPlaced(resolve(clipboard), nullptr, target, slot, clipboardIsCut, false, err);
+    if (clipboardIsCut) clipboard.clear();
+    scope = target >= 0 ? scopeOfPath(library->index, targetPath) : kScopeAll;
+    scopePath = pathOfScope(library->index, scope);
+    std::string message = std::to_string(made.size()) + " pasted";
+    if (!err.empty()) message += " - " + err;
+    afterChange(message, made.empty() ? -1 : made.front());
+}
+
+void PresetManager::confirm(zr::ZRButton* button, void (PresetManager::*action)()) {
+    const double now = zr::ZRSystem::getTime();
+    if (button == confirmButton && now < confirmUntil) {
+        button->setText(confirmText);
+        confirmButton = nullptr;
+        (this->*action)();
+        return;
+    }
+    if (confirmButton != nullptr) confirmButton->setText(confirmText);
+    confirmText = button->getText();
+    confirmButton = button;
+    confirmUntil = now + kConfirmSeconds;
+    button->setText(qk::ImmutableString("SURE?"));
+}
+
+void PresetManager::load(const zr::ItemIndex& item) {
+    const PresetRow* row = listSource.rowOf(item);
+    if (row != nullptr && row->preset >= 0 && onLoad) onLoad(row->preset);
+}
+
+void PresetManager::revealLoaded() {
+    const int loaded = loadedPreset ? loadedPreset() : -1;
+    if (loaded < 0) return;
+    presetList.validateList();
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].preset != loaded) continue;
+        presetList.selectIndex(listSource.getIndexChild(int(r), listSource.getRootIndex()),
+                               zr::ZRListView::SelectReason::Unknown, zr::ZRListView::Select::Single);
+        presetList.scrollToSelectedRow(false);
+        return;
+    }
+}
+
+} // namespace zra
