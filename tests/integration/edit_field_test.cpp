@@ -307,10 +307,12 @@ TEST_F(EditFieldWindowConcurrent, TheWheelScrollsAMultiLineFieldWithinItsText) {
     const qk::RectT<int> r = windowRect("notes");
     pointerTo(r.x + 20, r.y + r.h / 2);
     settle(1);
+    // A notch scrolls smoothly: frames of a sixtieth of a second until the
+    // scroll has come to rest.
     const auto notch = [&](int number) {
         button(number, true);
         button(number, false);
-        settle(2);
+        for (int i = 0; i < 60; ++i) step(1.0 / 60);
         return notes->getScrollInfo().y.position;
     };
     const int64_t down = notch(5);

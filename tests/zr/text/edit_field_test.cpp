@@ -1,5 +1,6 @@
 #include "edit_field_fixture.h"
 #include "zr/resource/property/widget_registry.h"
+#include "zr/runtime/animation_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -488,6 +489,8 @@ TEST_F(EditField, WheelScrollsWhileItCanAndBubblesOtherwise) {
     EXPECT_FALSE(send(wheel)) << "a single-line field has nothing to scroll vertically";
     wheel.wheelDeltaY = 1;
     wheel.modifierKeys = kShift;
+    // The step animates; with animations blocked it lands at once.
+    AnimationBlocker blocked(true);
     EXPECT_TRUE(send(wheel)) << "Shift turns the wheel sideways";
     EXPECT_GT(field->getScrollInfo().x.position, 0);
 }

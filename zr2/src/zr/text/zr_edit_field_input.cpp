@@ -1,3 +1,4 @@
+#include "zr/animation/widget_scrolling.h"
 #include "zr/input/focus_mover.h"
 #include "zr/resource/language/language.h"
 #include "zr/runtime/zr_system.h"
@@ -115,8 +116,9 @@ bool ZREditFieldCustom::handleWheel(const WidgetEvent& event) {
     const qk::Vec2T<int> page{int(std::lround(scrollbarX.getVisibleAmount())),
                               int(std::lround(scrollbarY.getVisibleAmount()))};
     const qk::Vec2T<int> amount = calculateScrollAmount(d, this, page);
-    // Lands where the smooth scroll would end.
-    scrollTo({scrollInfo.x.position + amount.x, scrollInfo.y.position + amount.y}, true);
+    // Without a scroller to animate it the step lands at once.
+    if (!scrollBySmooth(this, amount, {double(d.x), double(d.y)}))
+        scrollTo({scrollInfo.x.position + amount.x, scrollInfo.y.position + amount.y}, true);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "zr/graphics/render/draw_list.h"
 #include "zr/text/zr_edit_field_custom.h"
 
+#include "zr/animation/widget_scrolling.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,13 +56,12 @@ void ZREditFieldCustom::scrollToInternal(qk::Vec2T<int> pos, bool clamp, bool fo
     if (isFocused() && isCaretInView()) caretBlinkStart();
 }
 
-void ZREditFieldCustom::scroll(qk::Vec2T<int> delta, bool) {
+void ZREditFieldCustom::scroll(qk::Vec2T<int> delta, bool smooth) {
     if (scrollLock != 0) return;
     const int x = int(scrollInfo.x.position) - delta.x;
     const int y = edit->multiline ? int(scrollInfo.y.position) - delta.y : int(scrollInfo.y.position);
-    // Smooth scrolling of the caret into view lands at once: the target is
-    // where the animation would end.
-    scrollTo({x, y}, true);
+    // Without a scroller to animate it the caret's scroll lands at once.
+    if (!smooth || !scrollToSmooth(this, {x, y})) scrollTo({x, y}, true);
 }
 
 void ZREditFieldCustom::contentSizeChanged() { scrollTo({scrollInfo.x.position, scrollInfo.y.position}, true); }
