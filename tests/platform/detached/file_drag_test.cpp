@@ -7,9 +7,9 @@
 #include "detached/linux/input.h"
 #include "detached/linux/xdnd_source.h"
 #include "detached/linux/xi_pointer.h"
-#include "client_message.h"
 #include "recording_app.h"
 #include "x_server.h"
+#include "xdnd_drop_target.h"
 
 // After the test framework and the key names, which X.h's None would clash with.
 #include <X11/Xatom.h>
@@ -26,98 +26,13 @@ constexpr int kWidth = 200, kHeight = 150;
 constexpr int kLeft = (1280 - kWidth) / 2, kTop = (1024 - kHeight) / 2;
 constexpr int kTargetLeft = 40, kTargetTop = 50;
 
-// A drop target client of its own: a window that speaks the protocol,
-// accepts what is offered, fetches the file list on the drop and says when
-// it has it.
-class DropTarget {
-public:
-    explicit DropTarget(const char* displayName) : display(XOpenDisplay(displayName)) {
-        window = XCreateSimpleWindow(display, DefaultRootWindow(display), kTargetLeft, kTargetTop, 100, 100, 0, 0,
-                                     0);
-        Atom version = 5;
-        XChangeProperty(display, window, atom("XdndAware"), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&version), 1);
-        XMapWindow(display, window);
-        XSync(display, False);
-    }
-    ~DropTarget() {
-        XDestroyWindow(display, window);
-        XCloseDisplay(display);
-    }
-
-    Atom atom(const char* name) { return XInternAtom(display, name, False); }
-    std::string name(Atom a) {
-        char* text = XGetAtomName(display, a);
-        std::string copy = text ? text : "";
-        XFree(text);
-        return copy;
-    }
-
-    void serve() {
-        XSync(display, False);
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == ClientMessage)
-                message(event.xclient);
-            if (event.type == SelectionNotify)
-                arrived(event.xselection);
-        }
-        XSync(display, False);
-    }
-
-    Lines messages;
-    std::string uriList;
-    bool accept = true;
-
-private:
-    void reply(const char* type, long l1, long l2, long l3, long l4) {
-        test::sendClientMessage(display, source, type, window, l1, l2, l3, l4);
-    }
-    void message(const XClientMessageEvent& m) {
-        std::string type = name(m.message_type);
-        source = Window(m.data.l[0]);
-        if (type == "XdndEnter") {
-            messages.push_back(type + " v" + std::to_string(m.data.l[1] >> 24) + " " + name(Atom(m.data.l[2])));
-        } else if (type == "XdndPosition") {
-            int x = int(m.data.l[2] >> 16), y = int(m.data.l[2] & 0xFFFF);
-            messages.push_back(type + " " + std::to_string(x) + "," + std::to_string(y) + " " +
-                               name(Atom(m.data.l[4])));
-            reply("XdndStatus", accept ? 1 : 0, 0, 0, accept ? long(atom("XdndActionCopy")) : 0);
-        } else if (type == "XdndDrop") {
-            messages.push_back(type);
-            XConvertSelection(display, atom("XdndSelection"), atom("text/uri-list"), atom("DROPPED"), window,
-                              Time(m.data.l[2]));
-        } else {
-            messages.push_back(type);
-        }
-    }
-    void arrived(const XSelectionEvent& e) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (e.property)
-            XGetWindowProperty(display, window, e.property, 0, 1 << 16, True, AnyPropertyType, &type, &format,
-                               &count, &after, &data);
-        uriList.assign(reinterpret_cast<char*>(data), count);
-        if (data)
-            XFree(data);
-        reply("XdndFinished", 1, long(atom("XdndActionCopy")), 0, 0);
-    }
-
-    Display* display;
-    Window window;
-    Window source = 0;
-};
-
 class FileDrag : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(test::XServer::shared().isRunning());
         context = std::make_unique<Context>(test::XServer::shared().display(), nullptr);
         ASSERT_TRUE(context->isValid());
-        target = std::make_unique<DropTarget>(test::XServer::shared().display());
+        target = std::make_unique<test::DropTarget>(test::XServer::shared().display(), kTargetLeft, kTargetTop);
         user = XOpenDisplay(test::XServer::shared().display());
         inputInit();
         handle = context->openWindow(kWidth, kHeight, nullptr);
@@ -180,7 +95,7 @@ protected:
     }
 
     std::unique_ptr<Context> context;
-    std::unique_ptr<DropTarget> target;
+    std::unique_ptr<test::DropTarget> target;
     Display* user = nullptr;
     WindowHandle handle = kNoWindow;
     test::RecordingApp app;

@@ -1,15 +1,22 @@
 #include "window_app.h"
 #include "widget_input_fixture.h"
+#include "zraudio/widgets/zr_file_drag_handle.h"
 #include "zraudio/widgets/zr_hardware_key.h"
 #include "zraudio/widgets/zr_icon_button.h"
 #include "zraudio/widgets/zr_sprite_button.h"
 #include "zraudio/widgets/zr_volume_slider.h"
 #include "zr/resource/property/widget_registry.h"
+#include "zr/runtime/zr_system.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+// Last: Xlib's macros would clash with the names above.
+#include "xdnd_drop_target.h"
+#include <X11/Xlib.h>
+#undef Bool
 
 // The user's hand through XTest on a real window on Xvfb: the native
 // layer and the backend bring the events to the widgets.
@@ -127,6 +134,112 @@ TEST_F(WidgetWindowConcurrent, HardwareKeyGoesUpWhenThePointerSlidesOff) {
     EXPECT_EQ(notes.entries.size(), 2u) << "the release outside adds nothing";
     shot = capture();
     EXPECT_TRUE(nearColour(shot.at(c.x, c.y), 0x404040, 8)) << std::hex << shot.at(c.x, c.y);
+}
+
+// The framework's clock as the harness has it, and outgoing file drags
+// handed to the native layer as a program's backend does.
+struct NativeDragBackend : zr::test::FakeBackend {
+    NativeDragBackend(zr::test::FakeBackend& clock, zr::BackendI& native) : clock(clock), native(native) {}
+    double appGetTime() override { return clock.time; }
+    bool appStartFileDrag(std::span<const qk::ImmutableString> paths) override {
+        return native.appStartFileDrag(paths);
+    }
+    zr::test::FakeBackend& clock;
+    zr::BackendI& native;
+};
+
+class FileDragWindowConcurrent : public WindowApp {
+protected:
+    static constexpr int kWidth = 200, kHeight = 120;
+    void SetUp() override {
+        WindowApp::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        registerOnce<zr::ZRFileDragHandle>(zr::ZRValue::Null);
+        open(kWidth, kHeight, "ZRFileDragHandle\n\tid handle\n\tlp\n\t\twidth 40\n\t\theight 40\n", "");
+        if (HasFatalFailure()) return;
+        drags = std::make_unique<NativeDragBackend>(clock, native->backendInterface());
+        savedBackend = std::exchange(context->backend, drags.get());
+        savedFeatures = std::exchange(zr::ZRSystem::getIO().platformFeatures,
+                                      zr::ZRSystem::getIO().platformFeatures | 1u << 6); // file drags
+        // A foreign client's window right of ours, once ours has its place.
+        settle();
+        Display* x = static_cast<Display*>(xDisplay);
+        Window child = 0;
+        XTranslateCoordinates(x, Window(viewport->platformHandle), DefaultRootWindow(x), 0, 0, &rootX, &rootY,
+                              &child);
+        target = std::make_unique<detached::test::DropTarget>(NativeWindow::display(), rootX + kTargetX,
+                                                              rootY + kTargetY);
+        settle();
+    }
+    void TearDown() override {
+        if (drags != nullptr) {
+            context->backend = savedBackend;
+            zr::ZRSystem::getIO().platformFeatures = savedFeatures;
+        }
+        target.reset();
+        WindowApp::TearDown();
+    }
+    // Backend updates while the target answers; `until` bounds nothing
+    // but stops early.
+    void pump(int rounds, bool (*until)(const detached::test::DropTarget&) = nullptr) {
+        for (int i = 0; i < rounds; ++i) {
+            settle(1);
+            target->serve();
+            if (until != nullptr && until(*target)) return;
+        }
+    }
+    static bool hasFiles(const detached::test::DropTarget& t) { return !t.uriList.empty(); }
+    static bool give(void* user, qk::ImmutableString& path) {
+        auto* self = static_cast<FileDragWindowConcurrent*>(user);
+        ++self->asked;
+        path = self->path.c_str();
+        return true;
+    }
+
+    static constexpr int kTargetX = kWidth + 40, kTargetY = 10;
+    int rootX = 0, rootY = 0;
+    std::unique_ptr<NativeDragBackend> drags;
+    zr::BackendI* savedBackend = nullptr;
+    uint32_t savedFeatures = 0;
+    std::unique_ptr<detached::test::DropTarget> target;
+    std::string path = "/tmp/take 1.wav";
+    int asked = 0;
+};
+
+TEST_F(FileDragWindowConcurrent, HandleDraggedOntoAForeignWindowDropsTheFilesUri) {
+    auto* handle = zr::typedCast<zr::ZRFileDragHandle>(widget("handle"));
+    ASSERT_NE(handle, nullptr);
+    handle->callback = &give;
+    handle->userData = this;
+    zr::test::EventCounter clicks(root, zr::EventType::Click);
+    const qk::RectT<int> r = windowRect("handle");
+    const qk::Vec2T<int> c{r.x + r.w / 2, r.y + r.h / 2};
+    pointerTo(c.x, c.y);
+    pump(1);
+    button(1, true);
+    pump(1);
+    // Past the threshold: the handle asks for its file and the native
+    // drag takes over from the next movement on.
+    for (int dx : {3, 8, 12}) {
+        pointerTo(c.x + dx, c.y);
+        pump(2);
+    }
+    EXPECT_EQ(asked, 1);
+    for (int dx : {5, 7}) {
+        pointerTo(kTargetX + dx, kTargetY + 6);
+        pump(3);
+    }
+    button(1, false);
+    pump(20, &hasFiles);
+    ASSERT_FALSE(target->messages.empty());
+    EXPECT_EQ(target->messages.front(), "XdndEnter v5 text/uri-list");
+    EXPECT_EQ(target->messages.back(), "XdndDrop");
+    EXPECT_EQ(target->messages[target->messages.size() - 2],
+              "XdndPosition " + std::to_string(rootX + kTargetX + 7) + "," + std::to_string(rootY + kTargetY + 6) +
+                  " XdndActionCopy");
+    EXPECT_EQ(target->uriList, "file:///tmp/take%201.wav\r\n");
+    EXPECT_EQ(asked, 1) << "one request a press";
+    EXPECT_EQ(clicks.count, 0) << "a drag is no click";
 }
 
 } // namespace

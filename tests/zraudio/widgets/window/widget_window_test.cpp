@@ -7,6 +7,7 @@
 #include "zraudio/widgets/zr_encoder.h"
 #include "zraudio/widgets/zr_env_graph.h"
 #include "zraudio/widgets/zr_knob.h"
+#include "zraudio/widgets/zr_meter_scale.h"
 #include "zraudio/widgets/zr_scale_container.h"
 #include "zraudio/widgets/zr_selector.h"
 #include "zraudio/widgets/zr_selector_box.h"
@@ -73,9 +74,15 @@ const char* const kResource = "ZRKnob\n"
                               "\tid chip\n"
                               "\tlp\n"
                               "\t\twidth 200\n"
-                              "\t\theight 24\n";
+                              "\t\theight 24\n"
+                              "ZRMeterScale\n"
+                              "\tid scale\n"
+                              "\tlp\n"
+                              "\t\twidth 360\n"
+                              "\t\theight 20\n";
 
-const char* const kSheet = ":root { --zr-value-chip-label: #00ff00; --zr-value-chip-value: #ff0000 }"
+const char* const kSheet = ":root { --zr-value-chip-label: #00ff00; --zr-value-chip-value: #ff0000;"
+                           " --zr-meter-scale-text: #00ff00; --zr-meter-scale-tick: #ff0000 }"
                            "#root { background-color: #202020; color: #ffffff; font-size: 16px }"
                            "ZRSelectorOption { background-color: #2040c0 }"
                            "ZRSelectorOption.selected { background-color: #20c040 }"
@@ -96,6 +103,7 @@ protected:
         if (!registry.isRegistered("ZRSelectorBox")) registry.registerWidget<zr::ZRSelectorBox>(zr::ZRValue::Double);
         if (!registry.isRegistered("ZREnvGraph")) registry.registerWidget<zr::ZREnvGraph>(zr::ZRValue::Null);
         if (!registry.isRegistered("ZRValueChip")) registry.registerWidget<zr::ZRValueChip>(zr::ZRValue::Double);
+        if (!registry.isRegistered("ZRMeterScale")) registry.registerWidget<zr::ZRMeterScale>(zr::ZRValue::Double);
         if (!registry.isRegistered("ZRScaleContainer"))
             registry.registerWidget<zr::ZRScaleContainer>(zr::ZRValue::Null);
         open(400, 500, kResource, kSheet);
@@ -235,6 +243,52 @@ TEST_F(TextWindowConcurrent, ChipDrawsItsLabelAndThenItsValueInTheirColours) {
     EXPECT_EQ(countNear(shot, labelBox, 0xFF0000), 0);
     EXPECT_GT(countNear(shot, valueBox, 0xFF0000), 10);
     EXPECT_EQ(countNear(shot, empty, 0xFF0000), 0);
+}
+
+// Columns of a row band whose pixels pass `is`, as runs [first, last].
+template <class Test>
+std::vector<std::pair<int, int>> runsIn(const Screenshot& shot, int x0, int x1, int y0, int y1, Test is) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = x0; x < x1; ++x) {
+        bool hit = false;
+        for (int y = y0; y < y1 && !hit; ++y)
+            hit = is(shot.at(x, y));
+        if (!hit) continue;
+        if (!runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    return runs;
+}
+
+bool greenInk(uint32_t c) { return ((c >> 8) & 0xFF) > 0x80 && (c >> 16) < 0x60 && (c & 0xFF) < 0x60; }
+bool redInk(uint32_t c) { return (c >> 16) > 0x60 && ((c >> 8) & 0xFF) < 0x30 && (c & 0xFF) < 0x30; }
+
+TEST_F(TextWindowConcurrent, MeterScaleLabelsSpanTheWidthWithTicksBeforeTheNegativeOnes) {
+    settle(2);
+    shot = capture();
+    const qk::RectT<int> r = windowRect("scale");
+    // The label text in its variable's colour, the first touching the left
+    // bound and the last ("0") the right one.
+    const auto ink = runsIn(shot, r.x, r.x + r.w, r.y, r.y + r.h, greenInk);
+    ASSERT_GE(ink.size(), 6u) << saveLastFrame("meter_scale");
+    // Centred on their advance widths, glyphs keep their side bearings in.
+    EXPECT_LE(ink.front().first - r.x, 4);
+    EXPECT_LE(r.x + r.w - 1 - ink.back().second, 4);
+    // Ticks in the middle band: one ending two pixels left of each negative
+    // label but the first (whose tick lies left of the bounds), none
+    // before "0".
+    const int middle = r.y + r.h / 2;
+    const auto ticks = runsIn(shot, r.x, r.x + r.w, middle - 1, middle + 1, redInk);
+    ASSERT_EQ(ticks.size(), 4u) << saveLastFrame("meter_scale");
+    for (const auto& tick : ticks) {
+        EXPECT_NEAR(tick.second - tick.first + 1, 4, 1);
+        const auto after = runsIn(shot, tick.second + 1, tick.second + 5, r.y, r.y + r.h, greenInk);
+        EXPECT_FALSE(after.empty()) << "a label follows the tick at " << tick.first;
+    }
+    const auto zero = runsIn(shot, ticks.back().second + 5, r.x + r.w, r.y, r.y + r.h, greenInk);
+    EXPECT_GE(zero.size(), 2u) << "-12 and 0 after the last tick";
 }
 
 // The pointer in window coordinates, as the X server has it.

@@ -207,7 +207,7 @@ bool ZRWavetableView::onEvent(const WidgetEvent& e) {
         onContextMenu(this);
         return true;
     }
-    if (sampleMode) return false;
+    if (sampleMode) return onSampleEvent(e);
     if (onDraw) return onDrawEvent(e);
     const bool press = (e.type == EventType::MouseDown && (e.button == MouseButton::Left || e.touch)) ||
                        e.type == EventType::TouchDown;

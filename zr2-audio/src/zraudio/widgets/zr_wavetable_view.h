@@ -37,6 +37,10 @@ public:
     // Refills the sample's column extremes for a content width when the
     // sample, the width or the view changed; the number of columns.
     int updateOverview(int contentWidth);
+    // What a sample-mode press at a point (widget coordinates) would take.
+    bool thresholdAt(qk::Vec2T<int> point) const;
+    int markerAt(qk::Vec2T<int> point) const;
+    int sliceAt(qk::Vec2T<int> point) const;
 
     bool onEvent(const WidgetEvent& event) override;
     void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
@@ -68,7 +72,10 @@ public:
     float threshold = -1;
     const int* slices = nullptr;
     int sliceCount = 0, sliceLength = 0;
-    int dragMarker = -1;
+    int dragSlice = -1, dragMarker = -1;
+    bool thresholdDrag = false, panning = false;
+    qk::Vec2T<int> panStart{0, 0};
+    float panViewStart = 0, panViewEnd = 1, panAnchor = 0;
     float overviewMin[kOverviewColumns] = {}, overviewMax[kOverviewColumns] = {};
 
     bool zoneMapMode = false;
@@ -91,10 +98,23 @@ public:
     qk::Function<void(ZRWavetableView*)> onContextMenu;
     qk::Function<void(int, float)> onDraw;
     qk::Function<void(bool)> onDrawGesture;
+    qk::Function<void(int, float)> onSliceMove;
+    qk::Function<void(float)> onSliceAdd;
+    qk::Function<void(int)> onSliceRemove;
+    qk::Function<void(float)> onThresholdChange;
+    qk::Function<void(bool)> onThresholdGesture;
+    qk::Function<void(int, float)> onWindowChange;
+    qk::Function<float(int, float)> snapMarker;
+    qk::Function<void(int, bool)> onMarkerGesture;
 
 private:
     float sampleAt(float phase, float framePosition) const;
     bool onDrawEvent(const WidgetEvent& event);
+    bool onSampleEvent(const WidgetEvent& event);
+    bool onSamplePress(const WidgetEvent& event, float pos);
+    void onSampleMove(const WidgetEvent& event, float pos);
+    bool onSampleRelease();
+    void panTo(qk::Vec2T<int> point);
     void draw3DCurve(DrawList* list, const qk::RectT<float>& r, float depth, const float* values, qk::Color c,
                      float width) const;
     void draw2D(DrawList* list, const qk::RectT<float>& r, float width) const;
