@@ -92,6 +92,12 @@ void WindowApp::open(int width, int height, const char* resource, const char* sh
     ASSERT_NE(x, nullptr);
     xDisplay = x;
     std::string error;
+    // The last device of a connection ends its EGL display, and Mesa then
+    // unloads its driver, which ThreadSanitizer (told to overlook that
+    // driver) refuses to see go. One device held past the end of the run,
+    // never destroyed, keeps it.
+    static zr::GLDevice* const keeper = zr::GLDevice::openOnX11(x, nullptr).release();
+    (void)keeper;
     std::unique_ptr<zr::GLDevice> device = zr::GLDevice::openOnX11(x, &error);
     ASSERT_NE(device, nullptr) << error;
     renderer = std::make_unique<zr::RendererGL>(std::move(device), true);
