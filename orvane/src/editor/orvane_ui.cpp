@@ -6,6 +6,7 @@
 #include "qk/memory/temp_buffer.h"
 #include "zr/runtime/zr_system.h"
 #include "zra/core/plugin_instance.h"
+#include "zra/formats/common/plugin_app.h"
 #include "zra/presets/preset_manager.h"
 #include "zra/widgets/cpu_meter.h"
 #include "zra/widgets/editor.h"
@@ -149,7 +150,9 @@ void OrvaneUI::buildStripControls() {
     keys->setIsFocusable(false);
     keys->addCSSClass(zr::makeZRID("strip-icon"));
     keys->setTooltipText(qk::ImmutableString(kKeysTip));
-    keys->setValue(1);
+    // In a host the typing keys stay the host's until the user turns them on.
+    const bool inHost = zra::PluginApp::pluginForm();
+    keys->setValue(inHost ? 0 : 1);
     strip->addRight(keys, 52, 22);
     root->keyboard.setToggleButton(keys);
 
@@ -159,6 +162,8 @@ void OrvaneUI::buildStripControls() {
     oversamplingButton->setup(instance, kOversampleParam, "OS ", orvane::kFactorNames, 3, kOversampleTip);
     oversamplingButton->menuArea = &zoomPanel->getPopupRegion();
     strip->addRight(oversamplingButton, 90, 22);
+    // The host shows its own load.
+    if (inHost) return;
 
     auto* meter = new kvui::CpuMeter;
     meter->instance = instance;

@@ -2,6 +2,7 @@
 // instance a shell put on its context, builds the editor at once, leaves
 // the instance and the viewports option alone and keeps the resources while
 // any plug-in instance lives.
+#include "editor/orv_root.h"
 #include "support/runtime_fixture.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/runtime/process_frame_state.h"
@@ -77,6 +78,15 @@ TEST_F(PluginFormApp, BuildsTheEditorForTheContextsInstanceAtOnce) {
     EXPECT_FALSE(zr::ZRSystem::getOptions().enableViewports) << "the viewports option is left alone";
     ASSERT_NE(context->getMainViewport(), nullptr);
     EXPECT_TRUE(context->getMainViewport()->wantVisibilityPolling);
+}
+
+TEST_F(PluginFormApp, TheEditorInAHostHasNoLoadMeterAndTypingKeysOff) {
+    initialize();
+    auto* root = zr::typedCast<orvane::OrvRoot>(app->getContent());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->cpuMeter, nullptr);
+    EXPECT_EQ(instance.measureLoad, 0) << "nothing measures the load for a meter";
+    EXPECT_FALSE(root->keyboard.enabled()) << "the host keeps the typing keys";
 }
 
 TEST_F(PluginFormApp, WithoutAnInstanceTheObjectStaysEmpty) {
