@@ -2,19 +2,21 @@
 // instance a shell put on its context, builds the editor at once, leaves
 // the instance and the viewports option alone and keeps the resources while
 // any plug-in instance lives.
+#include "detached/linux/plugin_editor.h"
 #include "editor/orv_root.h"
 #include "support/runtime_fixture.h"
 #include "zr/file/virtual_file_system.h"
+#include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/process_frame_state.h"
 #include "zr/runtime/viewport.h"
 #include "zr/runtime/viewport_root.h"
 #include "zra/core/plugin_entry.h"
+#include "zra/formats/common/audio_device_select.h"
 #include "zra/formats/common/plugin_app.h"
 #include "zra/widgets/editor.h"
 
-#include "detached/linux/plugin_editor.h"
-
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace zra {
 namespace {
@@ -87,6 +89,21 @@ TEST_F(PluginFormApp, TheEditorInAHostHasNoLoadMeterAndTypingKeysOff) {
     EXPECT_EQ(root->cpuMeter, nullptr);
     EXPECT_EQ(instance.measureLoad, 0) << "nothing measures the load for a meter";
     EXPECT_FALSE(root->keyboard.enabled()) << "the host keeps the typing keys";
+}
+
+TEST_F(PluginFormApp, DeviceWidgetsAreMadeGoneAndInert) {
+    initialize();
+    for (const char* name : {"AudioSettingsButton", "AudioInputSelect", "AudioOutputSelect"}) {
+        SCOPED_TRACE(name);
+        const zr::WidgetRegistryEntry* entry = zr::WidgetRegistry::instance().getEntry(name);
+        ASSERT_NE(entry, nullptr);
+        std::unique_ptr<zr::ZRWidget> w(entry->factory());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->getVisibility(), zr::Visibility::Gone);
+    }
+    AudioOutputSelect select;
+    select.invokeProcess();
+    EXPECT_FALSE(select.isPopulated()) << "no device list in a host";
 }
 
 TEST_F(PluginFormApp, WithoutAnInstanceTheObjectStaysEmpty) {

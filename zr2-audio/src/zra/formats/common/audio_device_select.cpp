@@ -10,11 +10,17 @@
 
 namespace zra {
 
+AudioDeviceSelect::AudioDeviceSelect() {
+    // In a host the device is the host's: a plain box, never shown.
+    if (PluginApp::pluginForm()) setVisibility(zr::Visibility::Gone);
+}
+
 AudioDeviceSelect::~AudioDeviceSelect() {
     aliveToken.reset(); // every weak reference held by pending work expires here
 }
 
 void AudioDeviceSelect::onProcess(const zr::ProcessProps&) {
+    if (PluginApp::pluginForm()) return;
     PluginApp* app = PluginApp::current();
     if (!populated || (app != nullptr && app->getAudioDevice().getChangeCount() != listChangeCount)) populate();
     // The frame only processes widgets that changed: stay on its list so
@@ -46,7 +52,7 @@ void AudioDeviceSelect::selectCurrent() {
 }
 
 bool AudioDeviceSelect::onEvent(const zr::WidgetEvent& event) {
-    if (!populated || busy || event.type != zr::EventType::Changed || event.target != this)
+    if (PluginApp::pluginForm() || !populated || busy || event.type != zr::EventType::Changed || event.target != this)
         return zr::ZRComboBox::onEvent(event);
     if (zr::ZRSystem::getCurrentContext() == nullptr) return true;
     PluginApp* app = PluginApp::current();

@@ -17,7 +17,7 @@ class AudioDeviceSelect : public zr::ZRComboBox {
     ZR_TYPED_OBJECT(AudioDeviceSelect, zr::ZRComboBox)
 
 public:
-    AudioDeviceSelect() = default;
+    AudioDeviceSelect();
     ~AudioDeviceSelect() override;
     std::string_view cssTypeName() const override { return "AudioDeviceSelect"; }
 

@@ -7,6 +7,8 @@ namespace zra {
 
 AudioSettingsButton::AudioSettingsButton() {
     setText(qk::ImmutableString("Audio Settings"));
+    // A host owns the audio: the button is never shown and opens nothing.
+    if (PluginApp::pluginForm()) setVisibility(zr::Visibility::Gone);
 }
 
 bool AudioSettingsButton::onEvent(const zr::WidgetEvent& event) {
