@@ -167,6 +167,7 @@ void WindowApp::TearDown() {
     }
     if (renderer != nullptr) renderer->attach(nullptr);
     if (vgContext != nullptr) vg::destroyContext(vgContext);
+    vgContext = nullptr;
     renderer.reset();
     zr::ZRSystem::ms_currentVgContext = nullptr;
     if (context != nullptr) {
@@ -174,6 +175,10 @@ void WindowApp::TearDown() {
         zr::ZRSystem::destroyContext(context);
         zr::ZRSystem::setCurrentContext(nullptr);
     }
+    // A fixture may open a window again in the same case.
+    context = nullptr;
+    viewport = nullptr;
+    eventViewport = nullptr;
     zr::ProcessEnv::ms_processEnv.backend = nullptr;
     zr::ProcessEnv::ms_processEnv.viewportsInterface = nullptr;
     native.reset();

@@ -65,11 +65,29 @@ TEST(FonsAtlas, HandlesAreCountedOnceAndGenerationsSkipZero) {
     EXPECT_EQ(atlas->persistentCount, 0);
     EXPECT_EQ(atlas->liveCount, 0);
 
-    atlas->resetId = 65535;
-    atlas->bumpResetId();
-    EXPECT_EQ(atlas->resetId, 1);
-    atlas->bumpResetId();
-    EXPECT_EQ(atlas->resetId, 2);
+    // Past the 16-bit wrap no generation is 0, the holders' "never placed".
+    for (int i = 0; i < 70000; ++i) {
+        atlas->bumpResetId();
+        ASSERT_NE(atlas->resetId, 0) << "after " << i << " bumps";
+    }
+}
+
+// Glyphs and pictures remember a place with the generation of the atlas they
+// were put in; a later atlas (the next window's) must never accept them.
+TEST(FonsAtlas, GenerationsAndSerialsAreNotSharedBetweenAtlases) {
+    auto first = makeAtlas(64, FonsAtlas::A8);
+    const uint16_t firstFresh = first->resetId;
+    first->bumpResetId();
+    const uint16_t firstBumped = first->resetId;
+    auto second = makeAtlas(64, FonsAtlas::A8);
+    EXPECT_NE(second->resetId, firstFresh);
+    EXPECT_NE(second->resetId, firstBumped);
+    EXPECT_NE(second->serial, first->serial);
+    first.reset();
+    auto third = makeAtlas(64, FonsAtlas::RGBA8);
+    EXPECT_NE(third->resetId, firstFresh);
+    EXPECT_NE(third->resetId, second->resetId);
+    EXPECT_NE(third->serial, second->serial);
 }
 
 TEST(FonsAtlas, NoFreeHandleFailsWithoutTouchingThePacker) {

@@ -69,9 +69,10 @@ TEST_F(FontManagerTest, GenericNamesMatchInAnyCaseAndByTheirHashes) {
 }
 
 TEST_F(FontManagerTest, RegistrationSharesOneFamilyAndOnlyNewFamiliesBumpTheGeneration) {
+    const uint32_t start = manager().familyGeneration;
     manager().addFaceInfo("Own", "/a.ttf", 0);
     manager().addFaceInfo("Own", "/b.ttf", 1);
-    EXPECT_EQ(manager().familyGeneration, 0u);
+    EXPECT_EQ(manager().familyGeneration, start);
     FontFamily* family = manager().getFontFamily(qk::ImmutableString("Own"));
     ASSERT_NE(family, nullptr);
     EXPECT_EQ(family->faces.size(), 2u);
@@ -79,11 +80,11 @@ TEST_F(FontManagerTest, RegistrationSharesOneFamilyAndOnlyNewFamiliesBumpTheGene
     // A new family may move the family table, so keep the handle, not the pointer.
     const FontFamilyHandle own = family->handle;
     manager().ensureFontFamily("Other");
-    EXPECT_EQ(manager().familyGeneration, 1u);
+    EXPECT_EQ(manager().familyGeneration, start + 1);
     EXPECT_EQ(manager().getFontFamilyName(kFamilyUnknown).view(), "unknown");
     EXPECT_TRUE(manager().getFontFamilyName(kFamilyUndefined).empty());
     manager().removeFontFamily(own);
-    EXPECT_EQ(manager().familyGeneration, 2u);
+    EXPECT_EQ(manager().familyGeneration, start + 2);
     EXPECT_EQ(manager().getFontFamilyHandle("Own"), kFamilyUnknown);
     manager().setFontFamilyMonospace(qk::ImmutableString("Nope"), MonospaceClass::Monospace); // ignored
 }

@@ -22,8 +22,9 @@ TEST(BitmapFragmentKeys, IdsAndKeysHashTheirFormattedTexts) {
     EXPECT_EQ(BitmapFragmentManager::makeId("photo.png", 144, false), hashSignedText("photo.png"));
     EXPECT_EQ(BitmapFragmentManager::makeId("icon.svg", 144, false), hashSignedText("144*icon.svg"));
     EXPECT_EQ(BitmapFragmentManager::makeId("photo.png", 144, true), hashSignedText("144*photo.png"));
-    EXPECT_EQ(SharedImageStore::makeKey("photo.png", 96, 64, 2), hashSignedText("0|0|2|photo.png"));
-    EXPECT_EQ(SharedImageStore::makeKey("icon.svg", 96, 64, 2), hashSignedText("96|64|2|icon.svg"));
+    // Without an atlas the serial field is 0.
+    EXPECT_EQ(SharedImageStore::makeKey("photo.png", 96, 64, 2), hashSignedText("0|0|2|0|photo.png"));
+    EXPECT_EQ(SharedImageStore::makeKey("icon.svg", 96, 64, 2), hashSignedText("96|64|2|0|icon.svg"));
     EXPECT_EQ(hashSignedText(""), 0x811C9DC5u);
 }
 
@@ -137,14 +138,14 @@ TEST_F(BitmapFragmentTest, CompressedBitmapsBecomeBc7TexturesOrDecodedPixels) {
     EXPECT_FALSE(texture->bc7);
     EXPECT_EQ(texture->width, 6);
     EXPECT_GT(test::psnr(texture->pixels, source), 35.0);
-    SharedImageStore::freeHandle(image);
+    SharedImageStore::freeHandle(image, SharedImageStore::currentAtlas());
     renderer.bc7 = true;
     ASSERT_TRUE(manager.upload(bitmap, 2, image));
     EXPECT_TRUE(backendTexture(zr::textureOf(image))->bc7);
-    SharedImageStore::freeHandle(image);
+    SharedImageStore::freeHandle(image, SharedImageStore::currentAtlas());
     ASSERT_TRUE(manager.upload(bitmap, 0, image)); // small: atlas, decoded
     EXPECT_NE(atlasRectOf(image), 0xFFFF);
-    SharedImageStore::freeHandle(image);
+    SharedImageStore::freeHandle(image, SharedImageStore::currentAtlas());
 }
 
 } // namespace

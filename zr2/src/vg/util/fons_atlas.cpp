@@ -1,6 +1,7 @@
 #include "vg/util/fons_atlas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -35,9 +36,27 @@ int smallestPowerOfTwoAbove(int n) {
     return p;
 }
 
+// Generations come from one counter for every atlas of the process: a
+// handle remembered from an atlas that is gone (a closed window's) never
+// matches the generation of a later atlas, whose table holds other things.
+uint16_t nextGeneration() {
+    static std::atomic<uint16_t> last{0};
+    uint16_t next = static_cast<uint16_t>(last.fetch_add(1, std::memory_order_relaxed) + 1);
+    // 0 stands for "never placed" with the holders.
+    while (next == 0) next = static_cast<uint16_t>(last.fetch_add(1, std::memory_order_relaxed) + 1);
+    return next;
+}
+
+uint32_t nextSerial() {
+    static std::atomic<uint32_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 } // namespace
 
 FonsAtlas::FonsAtlas(int width, int height, int nodeCapacity, TexFormat texFormat) : format(texFormat) {
+    resetId = nextGeneration();
+    serial = nextSerial();
     resetHandles();
     std::memset(rects, 0, sizeof(rects));
     data = static_cast<unsigned char*>(
@@ -368,8 +387,7 @@ void FonsAtlas::resetDirtyRect() {
 }
 
 void FonsAtlas::bumpResetId() {
-    const uint16_t next = static_cast<uint16_t>(resetId + 1);
-    resetId = next <= 1 ? 1 : next;
+    resetId = nextGeneration();
 }
 
 void FonsAtlas::renewInverseSize() {

@@ -53,7 +53,10 @@ struct FonsAtlas {
     uint16_t untrackedCount = 0;
     uint16_t transientCount = 0;
     uint16_t persistentCount = 0;
-    uint16_t resetId = 1;
+    uint16_t resetId = 1; // set by the constructor, unique in the process
+    // Which atlas of the process this is; never reused, so what was placed
+    // in an atlas that is gone can be told from this one's.
+    uint32_t serial = 0;
     uint16_t inactiveFrames = 0;
     bool keepInactive = true;
     bool persistentFirst = true;

@@ -46,6 +46,16 @@ struct FlagScope {
     bool& flag;
 };
 
+// Whether the context is the last one drawing with the process's style
+// context: the pictures that context uploaded live in this renderer only.
+bool lastUserOfProcessStyles(const Context* ctx) {
+    const ProcessEnv* env = ctx->env;
+    if (env == nullptr || ctx->styleContext != env->defaultStyleContext) return false;
+    bool others = false;
+    env->forEachContext([&](const Context* other) { others = others || other != ctx; });
+    return !others;
+}
+
 } // namespace
 
 Context::Context(ProcessEnv* owner)
@@ -105,6 +115,7 @@ void Context::destroy(Context* ctx) {
     ctx->animations.finalize();
     ctx->drawLists.freeAll();
     ctx->memorySink->clear();
+    if (ctx->styleContext != nullptr && lastUserOfProcessStyles(ctx)) ctx->styleContext->forgetUploads();
     if (ctx->styleContext != nullptr) ctx->styleContext->release();
     ctx->styleContext = nullptr;
     ZRSystem::setCurrentContext(previous == ctx ? nullptr : previous);

@@ -250,6 +250,30 @@ TEST_P(EditorWindowConcurrent, CapsAndLightsStandWhereTheValuesPutThem) {
     if (HasFailure()) saveLastFrame("lights");
 }
 
+// A host closes and reopens the editor many times in one process: every UI
+// context after the first must still find its pictures and glyphs, and the
+// editor look as it did the first time.
+TEST_P(EditorWindowConcurrent, AnEditorReopenedThreeTimesDrawsAsTheFirstDid) {
+    const Screenshot first = capture();
+    for (int reopen = 0; reopen < 3; ++reopen) {
+        TearDown();
+        SetUp();
+        ASSERT_FALSE(HasFatalFailure()) << "reopening " << reopen + 1;
+    }
+    const Screenshot last = capture();
+    ASSERT_EQ(last.width, first.width);
+    ASSERT_EQ(last.height, first.height);
+    int differing = 0;
+    for (size_t i = 0; i < first.rgb.size(); ++i)
+        differing += !nearColour(first.rgb[i], last.rgb[i], 8);
+    EXPECT_LT(differing, int(first.rgb.size() / 200)) << saveLastFrame("reopened");
+    // The slider sprite (a picture) and the readout's text (glyphs).
+    const qk::Vec2T<int> cap = capCentre("tune-1");
+    EXPECT_TRUE(nearColour(last.at(cap.x, cap.y), kCapRed, 14) || nearColour(last.at(cap.x, cap.y), kCapBlue, 14))
+        << std::hex << last.at(cap.x, cap.y);
+    EXPECT_TRUE(shows(last, root->cpuMeter, kMeterNormal, 10));
+}
+
 TEST_P(EditorWindowConcurrent, TheLoadReadoutShowsItsTextAndTurnsToTheAlertColour) {
     kvui::CpuMeter* meter = root->cpuMeter;
     EXPECT_EQ(instance->measureLoad, 1) << "the editor switched the measurement on";

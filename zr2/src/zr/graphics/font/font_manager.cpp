@@ -57,13 +57,17 @@ FontManager& FontManager::instance() {
     return manager;
 }
 
+// Starting and stopping change which families resolve: text caches keyed by
+// the generation must not keep what they found before.
 void FontManager::initialize() {
     initialized = true;
+    ++familyGeneration;
     if (FontRendererI* platform = createPlatformFontRenderer()) addRenderer(platform);
 }
 
 void FontManager::finalize() {
     initialized = false;
+    ++familyGeneration;
     priv.faces.clear();
     priv.dummyRenderer.clear();
     while (auto* link = priv.renderers.getHead()) {
@@ -82,7 +86,8 @@ void FontManager::reset() {
     priv.systemUIFontSpec = {};
     priv.systemUIMonospaceFontSpec = {};
     pixelRatio = 1.0f;
-    familyGeneration = 0;
+    // Never back to an earlier value a cache may still hold.
+    ++familyGeneration;
     s_dummyWarningGiven = false;
 }
 

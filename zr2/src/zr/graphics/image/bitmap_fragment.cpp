@@ -160,6 +160,7 @@ BitmapFragment* BitmapFragmentManager::addFragment(ZRID id, ZRID sharedKey, Imag
     fragment->id = id;
     fragment->sharedKey = sharedKey;
     fragment->image = image;
+    fragment->atlas = SharedImageStore::currentAtlas();
     if (fragments.add(id, fragment)) return fragment;
     releaseHandle(fragment);
     delete fragment;
@@ -236,7 +237,7 @@ void BitmapFragmentManager::releaseHandle(BitmapFragment* fragment) {
     if (fragment->sharedKey != 0) {
         ZRSystem::getSharedImages().release(fragment->sharedKey);
     } else {
-        SharedImageStore::freeHandle(fragment->image);
+        SharedImageStore::freeHandle(fragment->image, fragment->atlas);
     }
     fragment->image = kInvalidImageHandle;
 }

@@ -32,6 +32,7 @@ public:
     ZRID id = 0;
     ZRID sharedKey = 0; // 0: a private image this fragment owns alone
     ImageHandle image = kInvalidImageHandle;
+    uint32_t atlas = 0; // serial of the atlas the image was uploaded with
 };
 
 // The fragments of one owner by id. Small pictures go into the shared

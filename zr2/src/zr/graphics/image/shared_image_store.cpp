@@ -16,8 +16,8 @@ ZRID SharedImageStore::makeKey(std::string_view name, unsigned short dpi, int ma
     const bool scalable = BitmapLoader::isScalableFormat(name);
     char buffer[1100];
     uint64_t written = 0;
-    qk::sPrintf(qk::CharBufTarget{sizeof(buffer), &written, buffer}, "%u|%d|%u|%.*s", scalable ? dpi : 0u,
-                scalable ? maxSize : 0, target, static_cast<int>(name.size()), name.data());
+    qk::sPrintf(qk::CharBufTarget{sizeof(buffer), &written, buffer}, "%u|%d|%u|%u|%.*s", scalable ? dpi : 0u,
+                scalable ? maxSize : 0, target, currentAtlas(), static_cast<int>(name.size()), name.data());
     return hashSignedText(std::string_view(buffer, static_cast<size_t>(written)));
 }
 
@@ -28,7 +28,7 @@ SharedImageStore::Entry* SharedImageStore::acquire(ZRID key) {
 }
 
 void SharedImageStore::add(ZRID key, ImageHandle image, qk::Vec2T<int> size) {
-    auto* entry = new Entry{image, size, 1};
+    auto* entry = new Entry{image, size, 1, currentAtlas()};
     if (!entries.add(key, entry)) {
         delete entry;
         return;
@@ -39,7 +39,7 @@ void SharedImageStore::add(ZRID key, ImageHandle image, qk::Vec2T<int> size) {
 void SharedImageStore::release(ZRID key) {
     Entry* entry = entries.get(key);
     if (entry == nullptr || --entry->refs > 0) return;
-    freeHandle(entry->image);
+    freeHandle(entry->image, entry->atlas);
     delete entries.remove(key);
 }
 
@@ -48,10 +48,14 @@ int SharedImageStore::refs(ZRID key) const {
     return entry != nullptr ? entry->refs : 0;
 }
 
-void SharedImageStore::freeHandle(ImageHandle image) {
-    if (atlasRectOf(image) != 0xFFFF && ZRSystem::getCurrentVgContext() != nullptr) {
-        if (::FonsAtlas* atlas = ZRSystem::getTextureAtlas()) atlas->freeRect(atlasRectOf(image));
-    }
+uint32_t SharedImageStore::currentAtlas() {
+    const ::FonsAtlas* atlas = ZRSystem::getTextureAtlas();
+    return atlas != nullptr ? atlas->serial : 0;
+}
+
+void SharedImageStore::freeHandle(ImageHandle image, uint32_t atlas) {
+    if (atlas != currentAtlas() || ZRSystem::getCurrentVgContext() == nullptr) return;
+    if (atlasRectOf(image) != 0xFFFF) ZRSystem::getTextureAtlas()->freeRect(atlasRectOf(image));
     if (textureOf(image) != 0xFFFF) ZRSystem::destroyTexture(textureOf(image));
 }
 
@@ -59,7 +63,7 @@ void SharedImageStore::clear() {
     ++clears;
     qk::HashTableIterator it(&entries);
     while (auto* entry = static_cast<Entry*>(it.getNextContent()))
-        freeHandle(entry->image);
+        freeHandle(entry->image, entry->atlas);
     entries.deleteAll();
 }
 

@@ -24,6 +24,9 @@ public:
         ImageHandle image = kInvalidImageHandle;
         qk::Vec2T<int> size;
         int32_t refs = 0;
+        // The atlas serial current at the upload: the image lives in that
+        // renderer context and only there.
+        uint32_t atlas = 0;
     };
 
     SharedImageStore() = default;
@@ -33,7 +36,8 @@ public:
     ~SharedImageStore() = default;
 
     // The formatted load parameters' hash; dpi and maximum size count only
-    // for scalable formats.
+    // for scalable formats. The current atlas counts too: a renderer
+    // context never finds another's uploads.
     static ZRID makeKey(std::string_view name, unsigned short dpi, int maxSize, BitmapLoadTarget target);
 
     // A new reference on the entry, or null.
@@ -42,9 +46,11 @@ public:
     // The last reference frees the image and the entry.
     void release(ZRID key);
     int refs(ZRID key) const;
-    // Frees an atlas rectangle (with a current renderer context only) and a
-    // texture.
-    static void freeHandle(ImageHandle image);
+    // Frees an atlas rectangle and a texture when the upload's atlas is the
+    // current one; one that is gone took them with it.
+    static void freeHandle(ImageHandle image, uint32_t atlas);
+    // The serial of the current atlas, 0 without one.
+    static uint32_t currentAtlas();
     // Frees every image whatever its count (process shutdown).
     void clear();
 

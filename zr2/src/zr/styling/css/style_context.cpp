@@ -50,10 +50,7 @@ void StyleContext::reset() {
     unlinkFromOuter();
     variables.clear();
     rootStyle = RootStyle{};
-    ++imageGeneration;
-    for (ImageRegistration& image : images)
-        image.loaded = image.rasterPending = false;
-    if (auto clear = styleEnvironment().clearImages) clear(*this, false);
+    forgetUploads();
     rebuildBloomAggregates();
     ++version;
     ++variableGeneration;

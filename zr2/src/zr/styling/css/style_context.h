@@ -351,6 +351,9 @@ public:
     // Clamped to 0.25 .. 8; a change reloads the images and returns true.
     bool setRasterScale(float scale);
     void reloadImages();
+    // The renderer that held the uploaded pictures is gone: each image
+    // loads again when next asked for, and loads still running are dropped.
+    void forgetUploads();
     int getImageTarget(uint32_t id) const;
     void promoteImageToTexture(uint32_t id, bool onlyIfLoaded, bool includeSized);
     void setImageUncompressed(uint32_t id, bool on);

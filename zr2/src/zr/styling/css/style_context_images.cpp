@@ -162,6 +162,14 @@ bool StyleContext::setRasterScale(float scale) {
     return true;
 }
 
+void StyleContext::forgetUploads() {
+    ++imageGeneration;
+    rasterJobsInFlight = 0;
+    for (ImageRegistration& image : images)
+        image.loaded = image.rasterPending = false;
+    if (auto clear = styleEnvironment().clearImages) clear(*this, false);
+}
+
 void StyleContext::reloadImages() {
     ++imageGeneration;
     const StyleEnvironment& env = styleEnvironment();
