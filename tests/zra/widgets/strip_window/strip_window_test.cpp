@@ -73,10 +73,12 @@ protected:
         zr::installFontGlyphBaker();
         WindowApp::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (vgContext != nullptr) zr::ProcessEnv::ms_processEnv.textureAtlas = vgContext->atlas;
         zr::registerMenuWidgets();
         open(640, 300, kScene, kSheet);
         if (HasFatalFailure()) return;
+        // The drawing context exists once the window is open: glyphs and
+        // small pictures go into its atlas.
+        zr::ProcessEnv::ms_processEnv.textureAtlas = vgContext->atlas;
         viewport->root->setOwnStyleContext(&styles);
         instance = std::make_unique<zra::PluginInstance>();
         ASSERT_TRUE(instance->init(instrumentEntry()));
