@@ -21,6 +21,7 @@
 #include "zra/widgets/cpu_meter.h"
 #include "zra/widgets/glyph_cap.h"
 #include "zra/widgets/icon_cap.h"
+#include "zra/widgets/strip_menu.h"
 #include "zra/widgets/param_keywords.h"
 #include "zra/widgets/svg_panel.h"
 #include "zra/widgets/zoom_panel.h"
@@ -419,6 +420,39 @@ TEST_P(EditorWindowConcurrent, StripCapsShowTheirIconsInTheStripInk) {
         for (int y = r.y; y < r.y + r.h; ++y)
             for (int x = r.x; x < r.x + r.w; ++x) inked += nearColour(shot.at(x, y), c.ink, 24);
         EXPECT_GT(inked, r.w * r.h / 40) << c.name << " " << saveLastFrame(c.name);
+    }
+}
+
+TEST_P(EditorWindowConcurrent, PresetMenuRowsDrawTheirNamesAsGlyphs) {
+    clickAt(centreOf(field));
+    for (int i = 0; i < 40; ++i) step(1.0 / 60);
+    settle(2);
+    zra::StripMenu* menu = findFirst<zra::StripMenu>(viewport->root);
+    ASSERT_NE(menu, nullptr) << "the field opens the preset menu " << saveLastFrame("no-menu");
+    ASSERT_GE(menu->getNumItems(), 2);
+    const Screenshot shot = capture();
+    // A row's text is light on the dark menu. Glyphs of a name leave every
+    // pixel row of the text mostly unlit; a missing glyph's box draws a
+    // line across its whole cell at its top and bottom.
+    for (int row = 0; row < 2; ++row) {
+        zr::ZRWidget* w = menu->getList().getRowWidget(row);
+        ASSERT_NE(w, nullptr) << row;
+        const qk::RectT<int> r = w->getRectInRoot();
+        int left = r.x + r.w, right = r.x - 1, widest = 0, inked = 0;
+        std::vector<int> perRow(size_t(std::max(r.h, 0)), 0);
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                const uint32_t c = shot.at(x, y);
+                if (c == 0xFFFFFFFFu || ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 150) continue;
+                ++inked;
+                ++perRow[size_t(y - r.y)];
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        ASSERT_GT(inked, 10) << "row " << row << " shows its name " << saveLastFrame("menu-row");
+        for (int n : perRow) widest = std::max(widest, n);
+        EXPECT_LT(double(widest) / double(right - left + 1), 0.6)
+            << "row " << row << ": " << widest << " of " << right - left + 1 << " " << saveLastFrame("menu-boxes");
     }
 }
 
