@@ -431,28 +431,27 @@ TEST_P(EditorWindowConcurrent, PresetMenuRowsDrawTheirNamesAsGlyphs) {
     ASSERT_NE(menu, nullptr) << "the field opens the preset menu " << saveLastFrame("no-menu");
     ASSERT_GE(menu->getNumItems(), 2);
     const Screenshot shot = capture();
-    // A row's text is light on the dark menu. Glyphs of a name leave every
-    // pixel row of the text mostly unlit; a missing glyph's box draws a
-    // line across its whole cell at its top and bottom.
-    for (int row = 0; row < 2; ++row) {
+    // A row's text is light on the dark menu. A missing glyph draws a box,
+    // so a row of boxes has two pixel rows (the boxes' tops and bottoms)
+    // far fuller than any other; a row of glyphs has no such pair. The
+    // first row's name is too short to tell.
+    for (int row = 1; row < 4; ++row) {
         zr::ZRWidget* w = menu->getList().getRowWidget(row);
         ASSERT_NE(w, nullptr) << row;
         const qk::RectT<int> r = w->getRectInRoot();
-        int left = r.x + r.w, right = r.x - 1, widest = 0, inked = 0;
         std::vector<int> perRow(size_t(std::max(r.h, 0)), 0);
         for (int y = r.y; y < r.y + r.h; ++y)
             for (int x = r.x; x < r.x + r.w; ++x) {
                 const uint32_t c = shot.at(x, y);
-                if (c == 0xFFFFFFFFu || ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 150) continue;
-                ++inked;
-                ++perRow[size_t(y - r.y)];
-                left = std::min(left, x);
-                right = std::max(right, x);
+                if (c != 0xFFFFFFFFu && ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) >= 3 * 150)
+                    ++perRow[size_t(y - r.y)];
             }
-        ASSERT_GT(inked, 10) << "row " << row << " shows its name " << saveLastFrame("menu-row");
-        for (int n : perRow) widest = std::max(widest, n);
-        EXPECT_LT(double(widest) / double(right - left + 1), 0.6)
-            << "row " << row << ": " << widest << " of " << right - left + 1 << " " << saveLastFrame("menu-boxes");
+        ASSERT_GE(perRow.size(), 3u) << row;
+        std::sort(perRow.rbegin(), perRow.rend());
+        ASSERT_GT(perRow[2], 3) << "row " << row << " shows its name " << saveLastFrame("menu-row");
+        EXPECT_LT(double(perRow[1]) / double(perRow[2]), 1.8)
+            << "row " << row << ": " << perRow[0] << " " << perRow[1] << " " << perRow[2] << " "
+            << saveLastFrame("menu-boxes");
     }
 }
 
