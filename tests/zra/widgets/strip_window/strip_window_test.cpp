@@ -2,6 +2,7 @@
 #include "window_app.h"
 #include "vg/vg_context.h"
 #include "zr/graphics/font/font_glyph_baker.h"
+#include "zr/runtime/css_font_families.h"
 #include "zr/graphics/font/font_manager.h"
 #include "zr/runtime/platform_io.h"
 #include "zr/runtime/process_env.h"
@@ -49,7 +50,7 @@ const char* const kScene = "ZRWidget\n"
 constexpr uint32_t kMenuColour = 0x3060C0, kSelectedColour = 0xC03030;
 
 const char* const kSheet = "#root { background-color: #202020; color: #ffffff; font-family: \"Iosevka\"; font-size: 14px }"
-                           "ZRMenuWindow { background-color: #3060c0; color: #ffffff }"
+                           "ZRMenuWindow { background-color: #3060c0; color: #ffffff; font-family: \"Iosevka\"; font-size: 13px }"
                            "ZRListRow:selected { background-color: #c03030 }";
 
 const zra::PluginEntry& instrumentEntry() {
@@ -71,12 +72,17 @@ protected:
         zr::FontManager::instance().addFaceInfo(qk::ImmutableString("Iosevka"),
                                                 "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 0);
         zr::installFontGlyphBaker();
+        // Without the families hook a CSS font name finds no face and the
+        // menus' rows draw boxes.
+        zr::installCssFontFamilies();
         WindowApp::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (vgContext != nullptr) zr::ProcessEnv::ms_processEnv.textureAtlas = vgContext->atlas;
         zr::registerMenuWidgets();
         open(640, 300, kScene, kSheet);
         if (HasFatalFailure()) return;
+        // The drawing context exists once the window is open: glyphs and
+        // small pictures go into its atlas.
+        zr::ProcessEnv::ms_processEnv.textureAtlas = vgContext->atlas;
         viewport->root->setOwnStyleContext(&styles);
         instance = std::make_unique<zra::PluginInstance>();
         ASSERT_TRUE(instance->init(instrumentEntry()));
@@ -119,6 +125,7 @@ protected:
         keys.releaseAll();
         WindowApp::TearDown();
         zr::ProcessEnv::ms_processEnv.textureAtlas = nullptr;
+        zr::clearCssFontFamilies();
         if (startedFonts) zr::FontManager::instance().finalize();
     }
     // Lets input arrive, then runs the clock past the menus' opening.

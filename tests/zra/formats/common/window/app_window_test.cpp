@@ -19,6 +19,9 @@
 #include "zra/formats/common/plugin_app.h"
 #include "zra/presets/preset_field.h"
 #include "zra/widgets/cpu_meter.h"
+#include "zra/widgets/glyph_cap.h"
+#include "zra/widgets/icon_cap.h"
+#include "zra/widgets/strip_menu.h"
 #include "zra/widgets/param_keywords.h"
 #include "zra/widgets/svg_panel.h"
 #include "zra/widgets/zoom_panel.h"
@@ -48,6 +51,8 @@ namespace {
 constexpr uint32_t kCapRed = 0xA33F45, kCapBlue = 0x2F8FD0;
 constexpr uint32_t kLit = 0xF0B030;
 constexpr uint32_t kMeterNormal = 0x8A877E, kMeterAlert = 0xE04A2A;
+// The strip caps' icon inks, at rest and switched on.
+constexpr uint32_t kStripMute = 0x8D8A82, kStripActive = 0xF0B43C;
 
 struct Mode {
     int scale;
@@ -83,7 +88,6 @@ protected:
         zr::installFontGlyphBaker();
         WindowApp::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (vgContext != nullptr) zr::ProcessEnv::ms_processEnv.textureAtlas = vgContext->atlas;
         // The process start-up's image hooks, which the harness leaves out:
         // the plate and the controls are CSS pictures.
         zr::css::StyleEnvironment hooks = savedEnvironment;
@@ -98,6 +102,9 @@ protected:
         // window still fits the tests' 1280 x 1024 screen.
         open(620 * scale, 210 * scale, "", "#root { background-color: #202020 }");
         if (HasFatalFailure()) return;
+        // The drawing context exists once the window is open; small pictures
+        // (icons, glyphs) go into its atlas.
+        zr::ProcessEnv::ms_processEnv.textureAtlas = vgContext->atlas;
         app->onInitialize();
         instance = app->getInstance();
         ASSERT_NE(instance, nullptr);
@@ -401,6 +408,75 @@ TEST_P(EditorWindowConcurrent, PreviousAndNextLoadTheNeighbouringPrograms) {
     }
     EXPECT_NE(zr::ZRWidget::getFocusedWidget(), nullptr);
     EXPECT_TRUE(root->keyboard.enabled()) << "clicks on the strip leave the keys with the root";
+}
+
+TEST_P(EditorWindowConcurrent, StripCapsShowTheirIconsInTheStripInk) {
+    auto* keys = findFirst<kvui::StripKeysToggle>(root);
+    ASSERT_NE(keys, nullptr);
+    const auto glyphIcon = [](zr::ZRWidget* cap) {
+        auto* glyph = zr::typedCast<zra::GlyphCap>(cap);
+        return glyph != nullptr ? &glyph->icon() : nullptr;
+    };
+    struct Case {
+        const char* name;
+        zr::ZRIcon* icon;
+        uint32_t ink;
+    };
+    // The keys toggle starts on, so its icon takes the active ink.
+    const Case cases[] = {{"browse", glyphIcon(root->presets.browse), kStripMute},
+                          {"previous", glyphIcon(root->presets.previous), kStripMute},
+                          {"next", glyphIcon(root->presets.next), kStripMute},
+                          {"keys", &keys->icon(), kStripActive}};
+    // Scalable pictures raster in the background.
+    for (const Case& c : cases) {
+        ASSERT_NE(c.icon, nullptr) << c.name;
+        for (int i = 0; i < 300 && c.icon->getCSSBackgroundFragment() == nullptr; ++i) step(0.01);
+    }
+    settle(2);
+    const Screenshot shot = capture();
+    for (const Case& c : cases) {
+        EXPECT_NE(c.icon->getCSSBackgroundFragment(), nullptr) << c.name << ": the icon picture loaded";
+        // Black around the drawing; the drawing covers a fair share of the
+        // icon's square in the ink.
+        const qk::RectT<int> r = c.icon->getRectInRoot();
+        ASSERT_GT(r.w, 4) << c.name;
+        int inked = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) inked += nearColour(shot.at(x, y), c.ink, 24);
+        EXPECT_GT(inked, r.w * r.h / 40) << c.name << " " << saveLastFrame(c.name);
+    }
+}
+
+TEST_P(EditorWindowConcurrent, PresetMenuRowsDrawTheirNamesAsGlyphs) {
+    clickAt(centreOf(field));
+    for (int i = 0; i < 40; ++i) step(1.0 / 60);
+    settle(2);
+    zra::StripMenu* menu = findFirst<zra::StripMenu>(viewport->root);
+    ASSERT_NE(menu, nullptr) << "the field opens the preset menu " << saveLastFrame("no-menu");
+    ASSERT_GE(menu->getNumItems(), 2);
+    const Screenshot shot = capture();
+    // A row's text is light on the dark menu. A missing glyph draws a box,
+    // so a row of boxes has two pixel rows (the boxes' tops and bottoms)
+    // far fuller than any other; a row of glyphs has no such pair. The
+    // first row's name is too short to tell.
+    for (int row = 1; row < 4; ++row) {
+        zr::ZRWidget* w = menu->getList().getRowWidget(row);
+        ASSERT_NE(w, nullptr) << row;
+        const qk::RectT<int> r = w->getRectInRoot();
+        std::vector<int> perRow(size_t(std::max(r.h, 0)), 0);
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                const uint32_t c = shot.at(x, y);
+                if (c != 0xFFFFFFFFu && ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) >= 3 * 150)
+                    ++perRow[size_t(y - r.y)];
+            }
+        ASSERT_GE(perRow.size(), 3u) << row;
+        std::sort(perRow.rbegin(), perRow.rend());
+        ASSERT_GT(perRow[2], 3) << "row " << row << " shows its name " << saveLastFrame("menu-row");
+        EXPECT_LT(double(perRow[1]) / double(perRow[2]), 1.8)
+            << "row " << row << ": " << perRow[0] << " " << perRow[1] << " " << perRow[2] << " "
+            << saveLastFrame("menu-boxes");
+    }
 }
 
 void PrintTo(const Mode& mode, std::ostream* out) {
