@@ -1,5 +1,6 @@
 // Under ThreadSanitizer: Mesa's software rasteriser runs worker threads of
-// its own and, like libxcb beneath it, is not built with the sanitizer; the
+// its own and, like libxcb beneath it and cairo (which rasterises SVG
+// pictures on the pool's workers), is not built with the sanitizer; the
 // locks those libraries take and free are their own business, so they are
 // not reported against the test's threads.
 extern "C" const char* __tsan_default_suppressions() {
@@ -7,5 +8,7 @@ extern "C" const char* __tsan_default_suppressions() {
            "called_from_lib:libEGL_mesa.so.0\n"
            "called_from_lib:libLLVM-15.so.1\n"
            "called_from_lib:libxcb.so.1\n"
-           "called_from_lib:libglapi.so.0\n";
+           "called_from_lib:libglapi.so.0\n"
+           "called_from_lib:libcairo.so.2\n"
+           "called_from_lib:libpixman-1.so.0\n";
 }
