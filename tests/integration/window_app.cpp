@@ -166,6 +166,10 @@ void WindowApp::TearDown() {
         context->drawLists.finalize();
     }
     if (renderer != nullptr) renderer->attach(nullptr);
+    // A test may have handed this atlas to the process: it goes with the
+    // vector context, before the UI context's end looks at it.
+    if (vgContext != nullptr && zr::ProcessEnv::ms_processEnv.textureAtlas == vgContext->atlas)
+        zr::ProcessEnv::ms_processEnv.textureAtlas = nullptr;
     if (vgContext != nullptr) vg::destroyContext(vgContext);
     vgContext = nullptr;
     renderer.reset();
