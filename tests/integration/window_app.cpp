@@ -31,6 +31,10 @@
 
 namespace e2e {
 
+// Held until the process ends (see WindowApp::open); a global, so that the
+// leak checker finds it.
+zr::GLDevice* keptDevice = nullptr;
+
 bool Screenshot::writePng(const std::string& path) const {
     std::vector<unsigned char> rgba(size_t(width) * size_t(height) * 4);
     for (size_t i = 0; i < rgb.size(); ++i) {
@@ -96,8 +100,7 @@ void WindowApp::open(int width, int height, const char* resource, const char* sh
     // unloads its driver, which ThreadSanitizer (told to overlook that
     // driver) refuses to see go. One device held past the end of the run,
     // never destroyed, keeps it.
-    static zr::GLDevice* const keeper = zr::GLDevice::openOnX11(x, nullptr).release();
-    (void)keeper;
+    if (keptDevice == nullptr) keptDevice = zr::GLDevice::openOnX11(x, nullptr).release();
     std::unique_ptr<zr::GLDevice> device = zr::GLDevice::openOnX11(x, &error);
     ASSERT_NE(device, nullptr) << error;
     renderer = std::make_unique<zr::RendererGL>(std::move(device), true);
