@@ -55,7 +55,9 @@ uint32_t SharedImageStore::currentAtlas() {
 
 void SharedImageStore::freeHandle(ImageHandle image, uint32_t atlas) {
     if (atlas != currentAtlas() || ZRSystem::getCurrentVgContext() == nullptr) return;
-    if (atlasRectOf(image) != 0xFFFF) ZRSystem::getTextureAtlas()->freeRect(atlasRectOf(image));
+    if (atlasRectOf(image) != 0xFFFF) {
+        if (::FonsAtlas* current = ZRSystem::getTextureAtlas()) current->freeRect(atlasRectOf(image));
+    }
     if (textureOf(image) != 0xFFFF) ZRSystem::destroyTexture(textureOf(image));
 }
 
