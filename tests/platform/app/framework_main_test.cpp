@@ -2,6 +2,7 @@
 #include "detached/linux/standalone.h"
 #include "detached/linux/window_ops.h"
 #include "x_server.h"
+#include "zr/platform/gl_device.h"
 #include "zr/runtime/base_application.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/platform_io.h"
@@ -16,7 +17,19 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+// The program's renderer ends its EGL display with its last device, and
+// Mesa then unloads its driver, whose unfreed blocks the leak checker could
+// no longer name. A device of the test's own, held to the end, keeps the
+// driver loaded, as a host's own drawing would.
+zr::GLDevice* keptDevice = nullptr;
+
 namespace {
+
+void keepGlDriverLoaded() {
+    if (keptDevice != nullptr) return;
+    Display* display = XOpenDisplay(detached::test::XServer::shared().display());
+    if (display != nullptr) keptDevice = zr::GLDevice::openOnX11(display, nullptr).release();
+}
 
 TEST(PlatformFeatures, NativeBitsMoveToTheFrameworkNumbering) {
     struct Case {
@@ -115,6 +128,7 @@ public:
 
 int runProgram(bool closeByWindow) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    keepGlDriverLoaded();
     ProbeApp::s_closeByWindow = closeByWindow;
     ProbeFactory factory;
     factory.registerFactory();

@@ -100,6 +100,12 @@ public:
         renderer->attach(env.vgContext);
         showMainViewport(args);
         context->initialize();
+        // In a host the first editor's context goes with its window, as the
+        // later editors' do.
+        if (!endsProgram) {
+            host->adoptWindowContext(context);
+            context = nullptr;
+        }
         bool ending = false;
         while (backend->update()) {
             if (!endsProgram || ending) continue;
@@ -115,6 +121,7 @@ public:
 
     ~FrameworkRun() {
         ProcessEnv& env = ProcessEnv::ms_processEnv;
+        if (host != nullptr) host->destroyWindowContexts();
         if (context != nullptr) {
             if (context->initialized) context->finalize();
             WidgetContextState::forget(context);

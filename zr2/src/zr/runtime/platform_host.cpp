@@ -7,6 +7,7 @@
 #include "zr/runtime/process_frame_state.h"
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/widget/widget_context_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,7 @@ void makeAnswerContextCurrent(const ProcessEnv& env) {
 MessageBoxButton toFramework(platform::MessageBoxButton button) {
     const auto value = static_cast<int32_t>(button);
     return value >= 0 && value <= static_cast<int32_t>(MessageBoxButton::NoSave) ? MessageBoxButton(value)
-                                                                                : MessageBoxButton::None;
+                                                                                 : MessageBoxButton::None;
 }
 
 void setClipboardText(void* user, std::string_view text) {
@@ -61,8 +62,8 @@ void PlatformHost::setServices(PlatformHostServices newServices) {
 
 // ---- Input -----------------------------------------------------------------------------
 
-void PlatformHost::invokeKey(Viewport* vp, int32_t key, bool repeat, uint32_t modifiers, bool down, int character,
-                             int, int32_t physicalKey, bool) {
+void PlatformHost::invokeKey(Viewport* vp, int32_t key, bool repeat, uint32_t modifiers, bool down,
+                             int character, int, int32_t physicalKey, bool) {
     io.invokeKey(vp, Key(key), repeat, ModifierKeys(modifiers), down, 0, character, Key(physicalKey));
 }
 
@@ -83,7 +84,8 @@ void PlatformHost::invokeMouseButton(Viewport* vp, qk::Vec2T<int> pos, int32_t b
     io.invokeMouseButton(vp, pos, MouseButton(button), down, ModifierKeys(modifiers));
 }
 
-void PlatformHost::invokeMouseWheel(Viewport* vp, qk::Vec2T<int> pos, uint32_t modifiers, qk::Vec2T<float> delta) {
+void PlatformHost::invokeMouseWheel(Viewport* vp, qk::Vec2T<int> pos, uint32_t modifiers,
+                                    qk::Vec2T<float> delta) {
     io.invokeMouseWheel(vp, pos, delta, ModifierKeys(modifiers));
 }
 
@@ -91,14 +93,24 @@ void PlatformHost::invokeMouseLeave(Viewport* vp) {
     io.invokeMouseLeave(vp);
 }
 
-void PlatformHost::invokeTouch(Viewport* vp, int phase, qk::Vec2T<int> pos, uint64_t touchId, uint32_t modifiers) {
+void PlatformHost::invokeTouch(Viewport* vp, int phase, qk::Vec2T<int> pos, uint64_t touchId,
+                               uint32_t modifiers) {
     const ModifierKeys mods = ModifierKeys(modifiers);
     switch (phase) {
-    case 0: io.invokeTouchDown(vp, pos, touchId, mods); break;
-    case 1: io.invokeTouchUp(vp, pos, touchId, mods); break;
-    case 2: io.invokeTouchMove(vp, pos, touchId, mods); break;
-    case 3: io.invokeTouchCancel(vp, touchId); break;
-    default: break;
+    case 0:
+        io.invokeTouchDown(vp, pos, touchId, mods);
+        break;
+    case 1:
+        io.invokeTouchUp(vp, pos, touchId, mods);
+        break;
+    case 2:
+        io.invokeTouchMove(vp, pos, touchId, mods);
+        break;
+    case 3:
+        io.invokeTouchCancel(vp, touchId);
+        break;
+    default:
+        break;
     }
 }
 
@@ -109,19 +121,35 @@ void PlatformHost::invokeTouchpadGesture(Viewport* vp, int gesture, qk::Vec2T<fl
     // The native layer's gesture numbering: pan start, move, release, zoom
     // start, step, release, stop.
     switch (gesture) {
-    case 0: io.invokeTouchpadGesturePanStart(vp, whole, mods); break;
-    case 1: io.invokeTouchpadGesturePanMove(vp, whole, mods); break;
-    case 2: io.invokeTouchpadGesturePanRelease(vp); break;
-    case 3: io.invokeTouchpadGestureZoomStart(vp, whole); break;
-    case 4: io.invokeTouchpadGestureZoomBy(vp, scale, value); break;
-    case 5: io.invokeTouchpadGestureZoomRelease(vp); break;
-    case 6: io.invokeTouchpadGestureStop(vp, whole); break;
-    default: break;
+    case 0:
+        io.invokeTouchpadGesturePanStart(vp, whole, mods);
+        break;
+    case 1:
+        io.invokeTouchpadGesturePanMove(vp, whole, mods);
+        break;
+    case 2:
+        io.invokeTouchpadGesturePanRelease(vp);
+        break;
+    case 3:
+        io.invokeTouchpadGestureZoomStart(vp, whole);
+        break;
+    case 4:
+        io.invokeTouchpadGestureZoomBy(vp, scale, value);
+        break;
+    case 5:
+        io.invokeTouchpadGestureZoomRelease(vp);
+        break;
+    case 6:
+        io.invokeTouchpadGestureStop(vp, whole);
+        break;
+    default:
+        break;
     }
 }
 
 // The native layer reports no modifiers with a drag: the last ones known.
-void PlatformHost::invokeDragEnter(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos) {
+void PlatformHost::invokeDragEnter(Viewport* vp, std::span<const qk::ImmutableString> paths,
+                                   qk::Vec2T<int> pos) {
     io.invokeDragEnter(vp, paths, pos, io.lastModifiers);
 }
 
@@ -133,7 +161,8 @@ void PlatformHost::invokeDragLeave(Viewport* vp) {
     io.invokeDragLeave(vp);
 }
 
-void PlatformHost::invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos) {
+void PlatformHost::invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths,
+                                   qk::Vec2T<int> pos) {
     io.invokeDropFiles(vp, paths, pos);
 }
 
@@ -161,8 +190,8 @@ void PlatformHost::invokePlatformWindowModeChanged(Viewport* vp, int mode) {
     io.invokePlatformWindowModeChanged(vp, mode);
 }
 
-void PlatformHost::invokePlatformWindowResized(Viewport* vp, qk::Vec2T<int> size, qk::Vec2T<int> framebufferSize,
-                                               float scale) {
+void PlatformHost::invokePlatformWindowResized(Viewport* vp, qk::Vec2T<int> size,
+                                               qk::Vec2T<int> framebufferSize, float scale) {
     if (!PlatformIO::isViewportLive(vp)) return;
     // The renderer takes the window once it first has a size.
     if (vp->platformHandle == 0 && services.nativeWindow) {
@@ -173,7 +202,8 @@ void PlatformHost::invokePlatformWindowResized(Viewport* vp, qk::Vec2T<int> size
     vp->size = size;
     vp->framebufferSize = framebufferSize;
     if (scale > 0) vp->dpiScale = scale;
-    if (resized && vp->platformHandle != 0 && windows != nullptr) windows->platformSetWindowSize(vp, framebufferSize);
+    if (resized && vp->platformHandle != 0 && windows != nullptr)
+        windows->platformSetWindowSize(vp, framebufferSize);
     invalidateViewport(vp);
 }
 
@@ -193,17 +223,58 @@ void PlatformHost::platformWindowDestroyed(Viewport* vp) {
     if (!PlatformIO::isViewportLive(vp)) return;
     releaseWindow(vp);
     vp->hasPlatformWindow = false;
+    // A context that lives for its window goes with it: nothing may frame
+    // an editor whose plug-in instance the host is about to free.
+    Context* ctx = vp->context;
+    const auto owned = std::find(windowContexts.begin(), windowContexts.end(), ctx);
+    if (ctx == nullptr || owned == windowContexts.end() || ctx->getMainViewport() != vp) return;
+    windowContexts.erase(owned);
+    destroyWindowContext(ctx);
 }
 
 Viewport* PlatformHost::viewportForNativeWindow(uint16_t, void* userPointer) {
-    // A window the native side made for a context (a plug-in editor) shows
-    // that context's main viewport.
     Viewport* found = nullptr;
     env.forEachContext([&](Context* ctx) {
         if (found == nullptr && ctx->instanceData == userPointer) found = ctx->getMainViewport();
     });
+    if (found == nullptr && userPointer != nullptr && env.initialized) {
+        // Another editor of the process: its own context, made as the first
+        // one was, with the previous current context kept current.
+        Context* previous = ZRSystem::getCurrentContext();
+        if (Context* ctx = ZRSystem::createContext(userPointer)) {
+            ZRSystem::setCurrentContext(ctx);
+            ctx->initialize();
+            windowContexts.push_back(ctx);
+            found = ctx->getMainViewport();
+        }
+        if (previous != nullptr) ZRSystem::setCurrentContext(previous);
+    }
     if (found != nullptr) found->hasPlatformWindow = true;
     return found;
+}
+
+void PlatformHost::adoptWindowContext(Context* ctx) {
+    if (ctx != nullptr &&
+        std::find(windowContexts.begin(), windowContexts.end(), ctx) == windowContexts.end())
+        windowContexts.push_back(ctx);
+}
+
+void PlatformHost::destroyWindowContext(Context* ctx) {
+    Context* previous = ZRSystem::getCurrentContext();
+    ZRSystem::setCurrentContext(ctx);
+    if (ctx->initialized) ctx->finalize();
+    WidgetContextState::forget(ctx);
+    if (Viewport* main = ctx->getMainViewport()) releaseWindow(main);
+    ZRSystem::destroyContext(ctx);
+    ZRSystem::setCurrentContext(previous != ctx ? previous : nullptr);
+}
+
+void PlatformHost::destroyWindowContexts() {
+    while (!windowContexts.empty()) {
+        Context* ctx = windowContexts.back();
+        windowContexts.pop_back();
+        destroyWindowContext(ctx);
+    }
 }
 
 // ---- Services --------------------------------------------------------------------------
@@ -227,7 +298,9 @@ void PlatformHost::invokeMonitorsChanged() {
     io.invokeMonitorsChanged();
 }
 
-std::span<const PlatformMonitor> PlatformHost::knownMonitors() const { return io.monitors; }
+std::span<const PlatformMonitor> PlatformHost::knownMonitors() const {
+    return io.monitors;
+}
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 namespace zr {
 
+class Context;
 class PlatformIO;
 class RendererI;
 class RendererViewportI;
@@ -59,16 +60,21 @@ public:
     void invokeChar(Viewport* vp, int codePoint, bool repeat, uint32_t modifiers) override;
     void invokeMarkedText(Viewport* vp, std::string_view text) override;
     void invokeMouseMove(Viewport* vp, qk::Vec2T<int> pos, uint32_t modifiers) override;
-    void invokeMouseButton(Viewport* vp, qk::Vec2T<int> pos, int32_t button, bool down, uint32_t modifiers) override;
-    void invokeMouseWheel(Viewport* vp, qk::Vec2T<int> pos, uint32_t modifiers, qk::Vec2T<float> delta) override;
+    void invokeMouseButton(Viewport* vp, qk::Vec2T<int> pos, int32_t button, bool down,
+                           uint32_t modifiers) override;
+    void invokeMouseWheel(Viewport* vp, qk::Vec2T<int> pos, uint32_t modifiers,
+                          qk::Vec2T<float> delta) override;
     void invokeMouseLeave(Viewport* vp) override;
-    void invokeTouch(Viewport* vp, int phase, qk::Vec2T<int> pos, uint64_t touchId, uint32_t modifiers) override;
+    void invokeTouch(Viewport* vp, int phase, qk::Vec2T<int> pos, uint64_t touchId,
+                     uint32_t modifiers) override;
     void invokeTouchpadGesture(Viewport* vp, int gesture, qk::Vec2T<float> value, float scale,
                                uint32_t modifiers) override;
-    void invokeDragEnter(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos) override;
+    void invokeDragEnter(Viewport* vp, std::span<const qk::ImmutableString> paths,
+                         qk::Vec2T<int> pos) override;
     void invokeDragOver(Viewport* vp, qk::Vec2T<int> pos) override;
     void invokeDragLeave(Viewport* vp) override;
-    void invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos) override;
+    void invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths,
+                         qk::Vec2T<int> pos) override;
     void invokePlatformWindowFocusChanged(Viewport* vp, bool focused) override;
     void invokePlatformWindowVisibilityChanged(Viewport* vp, bool visible) override;
     void invokePlatformWindowClose(Viewport* vp) override;
@@ -82,8 +88,15 @@ public:
     void invokeMessageBoxClosed(platform::MessageBoxButton button) override;
     void invokeMenuClosed(const platform::NativeMenuSelection& selection) override;
     void invokeMonitorsChanged() override;
+    // A window the native side opened for a context (a plug-in editor)
+    // shows that context's main viewport; one for data no context carries
+    // gets a context of its own, which goes with the window.
     Viewport* viewportForNativeWindow(uint16_t handle, void* userPointer) override;
     void platformWindowDestroyed(Viewport* vp) override;
+    // Hands a context over to its window: it is finalised and destroyed when
+    // the window goes, or by destroyWindowContexts.
+    void adoptWindowContext(Context* ctx);
+    void destroyWindowContexts();
     // The process frame, then drawing; the wait the framework allows in ms
     // (0 while anything moves), or -1 once every context wants to close.
     PointerLockRequest takePointerLockRequest() override;
@@ -96,6 +109,7 @@ public:
 private:
     void drawWindows();
     void applyCursor();
+    void destroyWindowContext(Context* ctx);
 
     ProcessEnv& env;
     PlatformIO& io;
@@ -107,6 +121,7 @@ private:
     MouseCursor cursor{-1};
     uint64_t windowsDrawn = 0;
     bool presented = false;
+    std::vector<Context*> windowContexts;
 };
 
 } // namespace zr
