@@ -39,10 +39,6 @@ const char* displayNameOfProcess() {
                                                                   : nullptr;
 }
 
-int32_t keyLayoutCharacter(Key key) {
-    return int32_t(detached::keyLayoutChar(detached::Key(int32_t(key))));
-}
-
 PlatformHostServices nativeServices(BackendDetached& backend) {
     PlatformHostServices services;
     services.nativeWindow = [&backend](Viewport* v) -> uintptr_t {
@@ -93,7 +89,6 @@ public:
         if (context == nullptr) return 1;
         ZRSystem::setCurrentContext(context);
         env.io.platformFeatures = platformFeaturesFromNative(detached::getPlatformCapabilities());
-        env.io.keyLayoutCharFn = &keyLayoutCharacter;
         backend->init(argc, argv, args);
         host->invokeMonitorsChanged();
         env.initialize(backend.get(), renderer.get(), InitConfig{});
