@@ -13,6 +13,7 @@
 #include "detached/linux/cursors.h"
 #include "detached/linux/window_ops.h"
 #include "main_loop_thread.h"
+#include "support/temp_path.h"
 #include "x_server.h"
 
 namespace detached {
@@ -134,7 +135,7 @@ TEST(CursorFile, BrokenFilesAreRefused) {
 
 // A file of the given size starting with bytes (the rest a hole of zeros).
 std::string fileOf(const std::string& name, const Bytes& bytes, size_t size) {
-    const std::string path = ::testing::TempDir() + "/" + name;
+    const std::string path = zr::test::tempPath(name);
     FILE* out = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
@@ -144,7 +145,7 @@ std::string fileOf(const std::string& name, const Bytes& bytes, size_t size) {
 
 TEST(CursorFile, OnlyRegularFilesOfAPointerFileSizeAreRead) {
     const Bytes valid = cursorFile({solid(16, 0xFF0000FFu, 3)});
-    const std::string fifo = ::testing::TempDir() + "/pointer.fifo";
+    const std::string fifo = zr::test::tempPath("pointer.fifo");
     ::unlink(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
@@ -159,7 +160,7 @@ TEST(CursorFile, OnlyRegularFilesOfAPointerFileSizeAreRead) {
         {fifo, false, 0},  // no writer: blocks a plain open
         {"/dev/zero", false, 0},  // never ends
         {::testing::TempDir(), false, 0},
-        {::testing::TempDir() + "/missing.cur", false, 0},
+        {zr::test::tempPath("missing.cur"), false, 0},
     };
     for (const Case& c : cases) {
         Bytes bytes{1, 2, 3};
@@ -182,7 +183,7 @@ TEST(CursorFileConcurrent, LoadedPointersBecomeXCursorsShownOverAWindow) {
     EXPECT_NE(cursor, 0u);
     EXPECT_EQ(loadCustomMousePointerData(file.data(), 5), 0u);
 
-    const std::string path = ::testing::TempDir() + "/pointer.cur";
+    const std::string path = zr::test::tempPath("pointer.cur");
     FILE* out = std::fopen(path.c_str(), "wb");
     ASSERT_NE(out, nullptr);
     std::fwrite(file.data(), 1, file.size(), out);

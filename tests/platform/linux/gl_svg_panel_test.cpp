@@ -2,6 +2,7 @@
 // of the same parsed shapes.
 #include "gl_fixture.h"
 #include "gl_viewport_scene.h"
+#include "support/temp_path.h"
 
 #include "support/fake_backend.h"
 #include "zr/controls/zr_svg_widget.h"
@@ -44,7 +45,7 @@ protected:
         zr::ZRSystem::setCurrentContext(context);
         if (zr::VirtualFileSystem::instance().getFileSystems().empty()) zr::VirtualFileSystem::instance().initialize();
         scene = std::make_unique<ViewportScene>(ctx);
-        path = testing::TempDir() + "gl_svg_panel.svg";
+        path = zr::test::tempPath("gl_svg_panel.svg");
         std::ofstream(path) << kPanelSvg;
     }
     void TearDown() override {

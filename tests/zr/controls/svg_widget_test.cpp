@@ -1,3 +1,4 @@
+#include "support/temp_path.h"
 #include "zr/controls/zr_svg_class_filter.h"
 #include "zr/controls/zr_svg_draw_list.h"
 #include "zr/controls/zr_svg_widget.h"
@@ -133,7 +134,7 @@ protected:
     void SetUp() override {
         RuntimeFixture::SetUp();
         if (VirtualFileSystem::instance().getFileSystems().empty()) VirtualFileSystem::instance().initialize();
-        path = testing::TempDir() + "svg_widget_panel.svg";
+        path = zr::test::tempPath("svg_widget_panel.svg");
     }
     void TearDown() override {
         std::remove(path.c_str());

@@ -1,5 +1,6 @@
 #include "support/closing_window.h"
 #include "support/runtime_fixture.h"
+#include "support/temp_path.h"
 #include "vg/util/fons_atlas.h"
 #include "zr/containers/zr_base_window.h"
 #include "zr/file/memory_file_system.h"
@@ -131,7 +132,7 @@ TEST_F(ContextServicesTest, SecondFileDialogReplacesThePendingRequest) {
 }
 
 TEST_F(ContextServicesTest, CursorFromMemoryGoesAsBytesAndFromDiskByPath) {
-    const std::string onDisk = ::testing::TempDir() + "/context_services_arrow.cur";
+    const std::string onDisk = zr::test::tempPath("context_services_arrow.cur");
     FILE* out = std::fopen(onDisk.c_str(), "wb");
     ASSERT_NE(out, nullptr);
     std::fputs("CUR?", out);

@@ -7,6 +7,7 @@
 #include "engine/param_table.h"
 #include "qk/memory/temp_buffer.h"
 #include "support/runtime_fixture.h"
+#include "support/temp_path.h"
 #include "zr/controls/zr_svg_widget.h"
 #include "zr/file/virtual_file_system.h"
 #include "zra/core/plugin_descriptor.h"
@@ -47,7 +48,7 @@ protected:
         ctx.instance = &instance;
         user.instance = &instance;
         user.framePoll = std::make_shared<kvui::FramePoll>();
-        path = testing::TempDir() + "panel_build_test.svg";
+        path = zr::test::tempPath("panel_build_test.svg");
     }
     void TearDown() override {
         panel.reset();

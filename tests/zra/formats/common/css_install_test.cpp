@@ -1,4 +1,5 @@
 #include "support/runtime_fixture.h"
+#include "support/temp_path.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/styling/css/style_context.h"
 #include "zra/formats/common/css_install.h"
@@ -108,7 +109,7 @@ TEST_F(CssInstall, ImportsResolveAgainstTheImportingSheetsFolder) {
 }
 
 TEST_F(CssInstall, ImportsReadFilesWithoutAMemoryView) {
-    const std::string path = ::testing::TempDir() + "zra_css_import_test.css";
+    const std::string path = zr::test::tempPath("zra_css_import_test.css");
     std::ofstream(path) << ".disk { color: #abcdef; }";
     qk::ImmutableString text;
     EXPECT_TRUE(importFromVfs(nullptr, path, text));
