@@ -1,4 +1,5 @@
 #include "editor/orvane_resources.h"
+#include "counting_app.h"
 #include "support/runtime_fixture.h"
 #include "support/scoped_config_home.h"
 #include "zr/file/file.h"
@@ -22,15 +23,7 @@
 namespace zra {
 namespace {
 
-// Counts the resource hooks; otherwise the plain application object.
-class CountingApp : public PluginApp {
-public:
-    using PluginApp::PluginApp;
-    void onLoadResources() override { ++loads; }
-    void onUnloadResources() override { ++unloads; }
-    int loads = 0;
-    int unloads = 0;
-};
+using test::CountingApp;
 
 // A UI context whose application object is the one the registered factory
 // made for it (the instrument's), initialised as the framework does.

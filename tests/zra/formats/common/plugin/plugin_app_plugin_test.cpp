@@ -4,6 +4,7 @@
 // any plug-in instance lives.
 #include "detached/linux/plugin_editor.h"
 #include "editor/orv_root.h"
+#include "../counting_app.h"
 #include "support/runtime_fixture.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/resource/property/widget_registry.h"
@@ -21,14 +22,7 @@
 namespace zra {
 namespace {
 
-class CountingApp : public PluginApp {
-public:
-    using PluginApp::PluginApp;
-    void onLoadResources() override { ++loads; }
-    void onUnloadResources() override { ++unloads; }
-    int loads = 0;
-    int unloads = 0;
-};
+using test::CountingApp;
 
 // A UI context as the native layer makes one for an editor window: the
 // shell's initialised instance is its data.
