@@ -7,6 +7,8 @@
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/process_frame_state.h"
 #include "zr/runtime/zr_system.h"
+#include "zra/core/data_folders.h"
+#include "zra/core/plugin_descriptor.h"
 #include "zra/formats/common/audio_device_select.h"
 #include "zra/formats/common/device_buttons.h"
 #include "zra/formats/common/plugin_app.h"
@@ -252,7 +254,7 @@ TEST_F(StartUpWindowConcurrent, TheWindowFitsTheMonitorAndKeepOnTopIsSavedOncePe
     EXPECT_EQ(shot.width, expected.width);
     EXPECT_EQ(shot.height, expected.height);
 
-    const std::filesystem::path file = std::filesystem::path(configHome.path()) / "KQ-Orvane" / "window.zra";
+    const std::filesystem::path file = std::filesystem::path(configHome.path()) / "Orvane" / "window.zra";
     EXPECT_FALSE(std::filesystem::exists(file));
     viewports.platformSetWindowTopMost(main, true);
     viewports.platformSetWindowTopMost(main, false);
@@ -262,7 +264,7 @@ TEST_F(StartUpWindowConcurrent, TheWindowFitsTheMonitorAndKeepOnTopIsSavedOncePe
     settle(2);
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(std::filesystem::file_size(file), 12u);
-    EXPECT_EQ(zra::loadWindowSettingsFile(app->getInstance()->descriptor->name), std::optional<bool>(true));
+    EXPECT_EQ(zra::loadWindowSettingsFile(zra::dataFolderName(*app->getInstance()->descriptor)), std::optional<bool>(true));
 }
 
 } // namespace
