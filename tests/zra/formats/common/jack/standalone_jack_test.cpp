@@ -33,8 +33,10 @@ struct NotePlayer {
     std::atomic<bool> sent{false};
     std::atomic<bool> heard{false};
     std::atomic<bool> released{false};
+    std::atomic<bool> hold{false}; // keep the note sounding once heard
     std::atomic<int64_t> framesToSound{-1};
     std::atomic<int> quietCycles{0};
+    std::atomic<int> cycles{0};
     std::atomic<float> floorPeak{0.0f};
     int64_t counted = 0;
     static constexpr uint32_t kNoteFrame = 100;
@@ -46,6 +48,7 @@ struct NotePlayer {
 
     static int process(jack_nframes_t frames, void* self) {
         auto* p = static_cast<NotePlayer*>(self);
+        ++p->cycles;
         void* midi = jack_port_get_buffer(p->midiOut, frames);
         jack_midi_clear_buffer(midi);
         const float* in = static_cast<const float*>(jack_port_get_buffer(p->audioIn, frames));
@@ -63,7 +66,7 @@ struct NotePlayer {
             p->counted = -int64_t(kNoteFrame);
         }
         if (p->heard.load()) {
-            if (!p->released.exchange(true)) {
+            if (!p->hold.load() && !p->released.exchange(true)) {
                 const jack_midi_data_t off[3] = {0x80, 60, 0};
                 jack_midi_event_write(midi, 0, off, 3);
             }
@@ -191,6 +194,36 @@ TEST_F(StandaloneJack, AnInstrumentWithoutMidiOutputOffersNoMidiOutputPort) {
     EXPECT_TRUE(midi->isInputOpen());
     EXPECT_FALSE(midi->isOutputOpen());
     EXPECT_TRUE(firstPort(JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput).empty());
+}
+
+TEST_F(StandaloneJack, TheLoopbackInputHearsOtherProgramsButNeverTheInstrument) {
+    startProgram();
+    zr::AudioDevice& audio = app->getAudioDevice();
+    ASSERT_NE(audio.getDeviceInfo(zr::kLoopbackDeviceId), std::nullopt) << "offered as an input";
+    EXPECT_EQ(audio.getDeviceInfo(zr::kLoopbackDeviceId)->name, zr::AudioDevice::kLoopbackName);
+    zr::AudioStreamParameters p = audio.getStreamParameters();
+    p.inputDeviceId = zr::kLoopbackDeviceId;
+    p.inputChannels = 0;
+    p.useDefaultInput = false;
+    ASSERT_TRUE(audio.start(p));
+    ASSERT_TRUE(audio.isLoopbackActive());
+
+    connectPlayer();
+    player->hold = true;
+    ASSERT_GE(playNote(), 0);
+    ASSERT_TRUE(zrtest::eventually([&] { return audio.getOutputPeak(0) > 0.05f; })) << "the note plays";
+    // A few more cycles of the held note: the meter's peak decays slowly,
+    // so any capture of our own sound would still show.
+    const int from = player->cycles.load();
+    ASSERT_TRUE(zrtest::eventually([&] { return player->cycles.load() > from + 20; }));
+    EXPECT_GT(audio.getOutputPeak(0), 0.05f) << "still sounding";
+    EXPECT_LT(audio.getInputPeak(0), 0.01f) << "our own output is not captured";
+
+    zrtest::SinePlayer sine;
+    ASSERT_TRUE(sine.open());
+    // The new connection to playback reaches the capture through the frames' device-change check.
+    EXPECT_TRUE(framesUntil([&] { return audio.getInputPeak(0) > 0.45f; })) << audio.getInputPeak(0);
+    EXPECT_LE(audio.getInputPeak(0), 0.5001f) << "the sine alone, without our note";
 }
 
 TEST_F(StandaloneJack, AServerRestartWhileRunningBringsBackSoundAndNotes) {
