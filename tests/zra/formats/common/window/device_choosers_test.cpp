@@ -23,6 +23,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -214,6 +215,23 @@ TEST_F(DeviceWidgetsConcurrent, TheSettingsButtonOpensThePanelWhoseOutputListRes
     zr::ZRAudioDeviceSettingsPanel* panel = settings->getPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getOutputSelect()->getSelectedTag().getInt(), -2);
+    // Captions share a column and the combo boxes the next one, 15 apart.
+    zr::ZRComboBox* const combos[] = {panel->getApiSelect(), panel->getOutputSelect(), panel->getInputSelect(),
+                                      panel->getRateSelect()};
+    int captionsRight = 0;
+    for (zr::ZRComboBox* combo : combos) {
+        const zr::ZRWidget* caption = combo->getParent()->getFirstChild();
+        ASSERT_NE(caption, combo);
+        const qk::RectT<int> at = caption->getRectInRoot();
+        EXPECT_EQ(at.y, combo->getRectInRoot().y) << "caption and control on one row";
+        EXPECT_GT(at.w, 0);
+        captionsRight = std::max(captionsRight, at.x + at.w);
+    }
+    for (zr::ZRComboBox* combo : combos) {
+        EXPECT_EQ(combo->getRectInRoot().x, combos[0]->getRectInRoot().x) << "controls line up";
+        EXPECT_GE(combo->getRectInRoot().x - captionsRight, 15);
+        EXPECT_GT(combo->getRectInRoot().w, 0);
+    }
 
     // The panel changes the device on the UI thread: the driver opens at once.
     zr::ZRValue tag;
