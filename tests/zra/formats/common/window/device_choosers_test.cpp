@@ -1,5 +1,6 @@
 #include "support/scoped_config_home.h"
 #include "window_app.h"
+#include "zr/containers/tabs/zr_tab_container.h"
 #include "zr/controls/menu/zr_combo_box.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/resource/inflate/widgets_reader.h"
@@ -215,7 +216,16 @@ TEST_F(DeviceWidgetsConcurrent, TheSettingsButtonOpensThePanelWhoseOutputListRes
     zr::ZRAudioDeviceSettingsPanel* panel = settings->getPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getOutputSelect()->getSelectedTag().getInt(), -2);
-    // Captions share a column and the combo boxes the next one, 15 apart.
+    // The devices on the first of two tabs, its captions in a column and
+    // the combo boxes in the next one, 15 apart.
+    const zr::ZRTabContainer* tabs = nullptr;
+    for (const zr::ZRWidget* w = panel->getOutputSelect(); w != nullptr && tabs == nullptr; w = w->getParent())
+        tabs = zr::ZRTabContainer::getTabContainerFromPageWidget(w);
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->getNumPages(), 2);
+    EXPECT_EQ(tabs->getCurrentPage(), 0);
+    EXPECT_EQ(tabs->getTabButtonAtIndex(0)->getText().view(), "Audio Device");
+    EXPECT_EQ(tabs->getTabButtonAtIndex(1)->getText().view(), "Midi");
     zr::ZRComboBox* const combos[] = {panel->getApiSelect(), panel->getOutputSelect(), panel->getInputSelect(),
                                       panel->getRateSelect()};
     int captionsRight = 0;

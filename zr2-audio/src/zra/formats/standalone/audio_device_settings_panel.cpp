@@ -1,5 +1,6 @@
 #include "zra/formats/standalone/audio_device_settings_panel.h"
 
+#include "zr/containers/tabs/zr_tab_container.h"
 #include "zr/controls/menu/zr_combo_box.h"
 #include "zr/controls/zr_label.h"
 #include "zr/controls/zr_separator.h"
@@ -88,8 +89,19 @@ void ZRAudioDeviceSettingsPanel::build() {
     ZRBoxLayout* outer = box(LayoutAxis::Y, kRowSpacing);
     outer->setCSSClassString(qk::ImmutableString("padding"));
     outer->setGravity(Gravity::All);
+    auto* tabs = new ZRTabContainer();
+    tabs->setGravity(Gravity::All);
+    append(outer, tabs);
+    ZRBoxLayout* devicePage = box(LayoutAxis::Y, kRowSpacing);
+    tabs->addPage(devicePage, qk::ImmutableString("Audio Device"));
+    // MIDI has nothing to choose on JACK: the port is ours and joins by itself.
+    ZRBoxLayout* midiPage = box(LayoutAxis::Y, 0);
+    ZRBoxLayout* midiRows = box(LayoutAxis::Y, 0);
+    midiRows->setCSSClassString(qk::ImmutableString("padding"));
+    append(midiPage, midiRows);
+    tabs->addPage(midiPage, qk::ImmutableString("Midi"));
     statusLabel = label("");
-    append(outer, statusLabel);
+    append(devicePage, statusLabel);
     // Captions share one column and controls the next, so the controls line up.
     auto* grid = new ZRListBox();
     grid->setColumnSpacing(kColumnSpacing);
@@ -111,7 +123,7 @@ void ZRAudioDeviceSettingsPanel::build() {
         append(meterColumn, meters[i]);
     }
     gridRow(grid, label(""), meterColumn);
-    append(outer, grid);
+    append(devicePage, grid);
     outer->setRect(kPadding, kPadding, 500, 350);
     append(this, outer);
 }
