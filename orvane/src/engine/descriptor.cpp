@@ -21,6 +21,7 @@ constexpr uint32_t fourCharCode(const char (&code)[5]) {
 zra::PluginDescriptor makeDescriptor() {
     zra::PluginDescriptor d;
     d.name = "KQ-Orvane";
+    d.folderName = "Orvane";
     d.vendor = "VantorAudio";
     d.url = "";
     d.version = 256;

@@ -6,6 +6,7 @@
 #include "engine/descriptor.h"
 #include "engine/factory_bank.h"
 #include "engine/param_table.h"
+#include "zra/core/data_folders.h"
 #include "engine/value_texts.h"
 
 namespace {
@@ -125,6 +126,7 @@ TEST(PluginDescriptor, DescribesTheInstrument) {
     const zra::PluginDescriptor& d = zra::pluginDescriptor();
     EXPECT_EQ(&d, &descriptor());
     EXPECT_STREQ(d.name, "KQ-Orvane");
+    EXPECT_STREQ(zra::dataFolderName(d), "Orvane");  // settings and data folders drop the prefix
     EXPECT_STREQ(d.vendor, "VantorAudio");
     EXPECT_STREQ(d.url, "");
     EXPECT_EQ(d.version, 256u);

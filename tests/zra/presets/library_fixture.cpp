@@ -46,7 +46,7 @@ void LibraryTest::SetUp() {
     hadXdg_ = old != nullptr;
     if (hadXdg_) oldXdg_ = old;
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    folder = std::string(pluginPresetDir(pluginDescriptor().name).view());
+    folder = std::string(pluginPresetDir(dataFolderName(pluginDescriptor())).view());
     ASSERT_EQ(folder.rfind(root + "/data/", 0), 0u);
     std::filesystem::create_directories(folder);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zr {
@@ -119,6 +120,82 @@ TEST(MidiDevice, PollReplacesTheBlockBufferAndDirectInputArrives) {
     EXPECT_EQ(Bytes(buffer->messages[0].data, buffer->messages[0].data + 3), Bytes(note, note + 3));
     EXPECT_EQ(device.pollInput(*buffer), 0u);
     EXPECT_EQ(buffer->count, 0u);
+}
+
+// A scripted system side: what it accepts, whether it failed, and what it was asked.
+struct ScriptedSide {
+    bool acceptInput = true;
+    bool acceptOutput = true;
+    bool failed = false;
+    std::string name;
+    int inputOpens = 0;
+    int outputOpens = 0;
+    int closes = 0;
+};
+
+class ScriptedMidiDriver : public MidiDriver {
+public:
+    explicit ScriptedMidiDriver(ScriptedSide& s) : side(s) {}
+    bool openInput(const char* name, MidiDevice*) override {
+        side.name = name;
+        ++side.inputOpens;
+        return side.acceptInput;
+    }
+    bool openOutput(const char* name, MidiDevice*) override {
+        side.name = name;
+        ++side.outputOpens;
+        return side.acceptOutput;
+    }
+    void close() override { ++side.closes; }
+    bool hasFailed() const override { return side.failed; }
+
+private:
+    ScriptedSide& side;
+};
+
+TEST(MidiDevice, AFailedOrUnopenedDeviceReopensWithItsLastNameAndWishes) {
+    ScriptedSide side;
+    MidiDevice device;
+    ASSERT_TRUE(device.open("Synth", true, false, new ScriptedMidiDriver(side)));
+    EXPECT_FALSE(device.needsReopen());
+    device.releaseIfFailed();
+    EXPECT_EQ(side.closes, 0) << "a working side is kept";
+    side.failed = true; // the server went away
+    EXPECT_TRUE(device.needsReopen());
+    uint8_t const queued[3] = {0x90, 60, 1};
+    device.onIncoming(queued, 3);
+    device.releaseIfFailed();
+    EXPECT_EQ(side.closes, 1) << "the failed side is let go at once";
+    EXPECT_TRUE(device.needsReopen());
+
+    ScriptedSide next;
+    ASSERT_TRUE(device.reopen(new ScriptedMidiDriver(next)));
+    EXPECT_EQ(side.closes, 1) << "closed once only";
+    EXPECT_EQ(next.name, "Synth");
+    EXPECT_EQ(next.inputOpens, 1);
+    EXPECT_EQ(next.outputOpens, 0) << "output was never wished for";
+    EXPECT_FALSE(device.needsReopen());
+    auto buffer = std::make_unique<zra::MidiBuffer>();
+    EXPECT_EQ(device.pollInput(*buffer), 1u) << "queued input survives a reopen";
+
+    // No server at all: nothing opens, and the device keeps asking.
+    ScriptedSide none;
+    none.acceptInput = none.acceptOutput = false;
+    EXPECT_FALSE(device.open(nullptr, true, true, new ScriptedMidiDriver(none)));
+    EXPECT_EQ(none.name, "MIDI");
+    EXPECT_TRUE(device.needsReopen());
+    ScriptedSide back;
+    back.acceptInput = false;
+    ASSERT_TRUE(device.reopen(new ScriptedMidiDriver(back)));
+    EXPECT_TRUE(device.isOutputOpen());
+    EXPECT_FALSE(device.isInputOpen());
+    EXPECT_FALSE(device.needsReopen()) << "one open side is a working device";
+
+    device.close();
+    EXPECT_FALSE(device.needsReopen()) << "a closed device wants nothing";
+    ScriptedSide unused;
+    EXPECT_FALSE(device.open("Synth", false, false, new ScriptedMidiDriver(unused)));
+    EXPECT_FALSE(device.needsReopen());
 }
 
 } // namespace

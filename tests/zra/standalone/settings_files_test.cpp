@@ -1,3 +1,4 @@
+#include "zra/core/data_folders.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/core/processor.h"
@@ -332,6 +333,23 @@ TEST_F(SettingsFolder, PathsLieInTheSettingsFolderWhichTheyCreate) {
     EXPECT_EQ(windowSettingsPath("Orvane Test").view(), (folder() / "window.zra").string());
     EXPECT_EQ(audioSettingsPath("Orvane Test").view(), (folder() / "audio.zra").string());
     EXPECT_TRUE(fs::is_directory(folder()));
+}
+
+TEST_F(SettingsFolder, AFolderNameOfItsOwnDecidesWhereEveryFileGoes) {
+    struct Restore {
+        ~Restore() { gDescriptor.folderName = nullptr; }
+    } restore;
+    gDescriptor.folderName = "Orvane Folder";
+    const fs::path own = fs::path(root) / "Orvane Folder";
+    ASSERT_TRUE(saveStateFile(instance));
+    zr::AudioStreamParameters p = audio.getStreamParameters();
+    ASSERT_TRUE(audio.start(p));
+    ASSERT_TRUE(saveAudioSettingsFile(instance, audio));
+    EXPECT_TRUE(fs::is_regular_file(own / "state.zra"));
+    EXPECT_TRUE(fs::is_regular_file(own / "audio.zra"));
+    EXPECT_FALSE(fs::exists(folder())) << "the plug-in's shown name names no folder";
+    EXPECT_TRUE(restoreStateFile(instance));
+    EXPECT_TRUE(loadAudioSettingsFile(dataFolderName(gDescriptor)));
 }
 
 TEST_F(SettingsFolder, AudioChoicesSurviveASaveAndLoad) {

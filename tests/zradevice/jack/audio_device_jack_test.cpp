@@ -44,37 +44,6 @@ struct Listener {
     }
 };
 
-// Plays a 1 kHz sine of amplitude 0.5 into both playback ports.
-struct SinePlayer {
-    jack_client_t* client = nullptr;
-    jack_port_t* ports[2] = {};
-    uint64_t frame = 0;
-
-    bool open() {
-        client = zrtest::openTestClient("player");
-        if (!client) return false;
-        for (int c = 0; c < 2; ++c)
-            ports[c] = jack_port_register(client, c ? "out_2" : "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-        jack_set_process_callback(client, &SinePlayer::process, this);
-        if (jack_activate(client) != 0) return false;
-        return jack_connect(client, jack_port_name(ports[0]), "system:playback_1") == 0 &&
-               jack_connect(client, jack_port_name(ports[1]), "system:playback_2") == 0;
-    }
-    static int process(jack_nframes_t frames, void* arg) {
-        auto* self = static_cast<SinePlayer*>(arg);
-        for (int c = 0; c < 2; ++c) {
-            auto* out = static_cast<float*>(jack_port_get_buffer(self->ports[c], frames));
-            for (jack_nframes_t i = 0; i < frames; ++i)
-                out[i] = 0.5f * float(std::sin(2.0 * M_PI * 1000.0 * double(self->frame + i) / 48000.0));
-        }
-        self->frame += frames;
-        return 0;
-    }
-    ~SinePlayer() {
-        if (client) jack_client_close(client);
-    }
-};
-
 struct JackDeviceFixture : ::testing::Test {
     zrtest::JackServer server;
     AudioDevice device;
@@ -181,7 +150,7 @@ TEST_F(JackDeviceFixture, LoopbackHearsWhatOthersPlayButNotUs) {
     EXPECT_EQ(device.getStreamParameters().inputChannels, 2u);
     ASSERT_TRUE(pumpUntil([&] { return blocks.load() > 8; }));
     EXPECT_LT(inputPeak.load(), 0.01f) << "our own constant output is not captured";
-    SinePlayer player;
+    zrtest::SinePlayer player;
     ASSERT_TRUE(player.open());
     ASSERT_TRUE(pumpUntil([&] { return inputPeak.load() > 0.45f; })) << inputPeak.load();
     EXPECT_LE(inputPeak.load(), 0.5001f);

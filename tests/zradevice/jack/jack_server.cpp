@@ -1,6 +1,7 @@
 #include "jack_server.h"
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +115,32 @@ std::string uniqueName(char const* base) { return std::string(base) + "_" + std:
 jack_client_t* openTestClient(char const* base) {
     jack_status_t st{};
     return jack_client_open(uniqueName(base).c_str(), JackNoStartServer, &st);
+}
+
+bool SinePlayer::open() {
+    client = openTestClient("player");
+    if (!client) return false;
+    for (int c = 0; c < 2; ++c)
+        ports[c] = jack_port_register(client, c ? "out_2" : "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(client, &SinePlayer::process, this);
+    if (jack_activate(client) != 0) return false;
+    return jack_connect(client, jack_port_name(ports[0]), "system:playback_1") == 0 &&
+           jack_connect(client, jack_port_name(ports[1]), "system:playback_2") == 0;
+}
+
+int SinePlayer::process(jack_nframes_t frames, void* arg) {
+    auto* self = static_cast<SinePlayer*>(arg);
+    for (int c = 0; c < 2; ++c) {
+        auto* out = static_cast<float*>(jack_port_get_buffer(self->ports[c], frames));
+        for (jack_nframes_t i = 0; i < frames; ++i)
+            out[i] = 0.5f * float(std::sin(2.0 * M_PI * 1000.0 * double(self->frame + i) / 48000.0));
+    }
+    self->frame += frames;
+    return 0;
+}
+
+SinePlayer::~SinePlayer() {
+    if (client) jack_client_close(client);
 }
 
 } // namespace zrtest

@@ -3,6 +3,7 @@
 #include <jack/jack.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <sys/types.h>
@@ -54,5 +55,18 @@ std::string uniqueName(char const* base);
 // A plain JACK client of the test: its own ports, connections and a process
 // callback supplied by the test.
 jack_client_t* openTestClient(char const* base); // named uniqueName(base)
+
+// Plays a 1 kHz sine of amplitude 0.5 into both playback ports.
+struct SinePlayer {
+    jack_client_t* client = nullptr;
+    jack_port_t* ports[2] = {};
+    uint64_t frame = 0;
+
+    bool open();
+    ~SinePlayer();
+
+private:
+    static int process(jack_nframes_t frames, void* arg);
+};
 
 } // namespace zrtest

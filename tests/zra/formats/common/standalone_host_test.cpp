@@ -101,7 +101,7 @@ protected:
         context->finalize();
         initialized = false;
     }
-    fs::path folder() const { return fs::path(root) / pluginDescriptor().name; }
+    fs::path folder() const { return fs::path(root) / "Orvane"; }
     void writeFile(const char* name, const Bytes& bytes) {
         fs::create_directories(folder());
         std::ofstream(folder() / name, std::ios::binary)

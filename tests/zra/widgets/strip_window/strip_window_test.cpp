@@ -239,7 +239,7 @@ TEST_F(StripWindowConcurrent, ThePresetMenuOpensItsFoldersDownToAPresetTwoLevels
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
     const std::string savedXdg = oldXdg != nullptr ? oldXdg : "";
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    const std::string dir(zra::pluginPresetDir(zra::pluginDescriptor().name).view());
+    const std::string dir(zra::pluginPresetDir(zra::dataFolderName(zra::pluginDescriptor())).view());
     std::filesystem::create_directories(dir + "/Pads/Soft");
     std::vector<unsigned char> blob(zra::stateSize(*instance));
     blob.resize(zra::saveState(*instance, blob.data(), blob.size()));

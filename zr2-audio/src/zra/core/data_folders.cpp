@@ -2,6 +2,7 @@
 
 #include "zr/file/file_path.h"
 #include "zr/file/xdg_directories.h"
+#include "zra/core/plugin_descriptor.h"
 
 namespace zra {
 
@@ -13,6 +14,11 @@ qk::ImmutableString under(zr::FilePath base, const char* name) {
 }
 
 } // namespace
+
+const char* dataFolderName(const PluginDescriptor& descriptor) {
+    if (descriptor.folderName != nullptr && descriptor.folderName[0] != '\0') return descriptor.folderName;
+    return descriptor.name != nullptr ? descriptor.name : "";
+}
 
 qk::ImmutableString pluginDataDir(const char* pluginName) {
     return under(zr::xdgDataHome(), pluginName);

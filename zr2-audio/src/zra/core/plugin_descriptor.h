@@ -64,6 +64,7 @@ struct PluginDescriptor {
     const NoteName* noteNames = nullptr;
     uint8_t wantsMidiInput = 0;             // an effect that still takes MIDI
     uint8_t systemAudioInputByDefault = 0;  // an effect that first listens to the system's audio
+    const char* folderName = nullptr;       // per-user folders; null: the name
 };
 
 // Returns the program's descriptor, built on the first call.

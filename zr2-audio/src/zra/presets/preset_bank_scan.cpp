@@ -95,7 +95,7 @@ void PresetBank::scanUserPresets() {
     userNames.clear();
     userGroups.clear();
     if (instance == nullptr || instance->descriptor == nullptr) return;
-    const qk::ImmutableString dir = pluginPresetDir(instance->descriptor->name);
+    const qk::ImmutableString dir = pluginPresetDir(dataFolderName(*instance->descriptor));
     if (folderDepth > 0)
         for (const qk::ImmutableString& sub : subdirsOf(dir.view()))
             scanFolder(sub.view(), std::string(fileNameOf(sub.view())), 1);

@@ -46,7 +46,7 @@ bool PresetLibrary::configure(Config next, std::string& err) {
 std::string PresetLibrary::presetDir() const {
     if (!config.folder.empty()) return config.folder;
     if (instance != nullptr && instance->descriptor != nullptr)
-        return std::string(pluginPresetDir(instance->descriptor->name).view());
+        return std::string(pluginPresetDir(dataFolderName(*instance->descriptor)).view());
     return {};
 }
 

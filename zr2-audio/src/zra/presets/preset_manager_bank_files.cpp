@@ -57,7 +57,7 @@ void PresetManager::importFrom(const std::string& path) {
 
 std::string PresetManager::exportDefaultPath(int bank) const {
     const char* plugin = library->instance != nullptr && library->instance->descriptor != nullptr
-                             ? library->instance->descriptor->name
+                             ? dataFolderName(*library->instance->descriptor)
                              : "";
     const std::string folder(pluginRecordingDir(plugin).view());
     zr::makeDirTree(zr::FilePath(folder));

@@ -3,6 +3,7 @@
 #include "support/scoped_config_home.h"
 #include "zr/file/virtual_file_system.h"
 #include "zra/formats/common/plugin_app.h"
+#include "zra/formats/standalone/midi_device.h"
 
 #include <gtest/gtest.h>
 #include <jack/midiport.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,8 +22,9 @@
 namespace zra {
 namespace {
 
-// Sends one note-on at a chosen frame of the first cycle after `armed`, then
-// counts the frames it hears from our output until the first sound.
+// Sends one note-on at a chosen frame of the first cycle after `armed`,
+// counts the frames it hears from our output until the first sound, then
+// lets the note go. Between notes it counts the quiet cycles in a row.
 struct NotePlayer {
     jack_client_t* client = nullptr;
     jack_port_t* midiOut = nullptr;
@@ -29,22 +32,31 @@ struct NotePlayer {
     std::atomic<bool> armed{false};
     std::atomic<bool> sent{false};
     std::atomic<bool> heard{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> hold{false}; // keep the note sounding once heard
     std::atomic<int64_t> framesToSound{-1};
     std::atomic<int> quietCycles{0};
+    std::atomic<int> cycles{0};
     std::atomic<float> floorPeak{0.0f};
     int64_t counted = 0;
     static constexpr uint32_t kNoteFrame = 100;
+    static constexpr float kQuiet = 1e-3f;
+
+    ~NotePlayer() {
+        if (client != nullptr) jack_client_close(client);
+    }
 
     static int process(jack_nframes_t frames, void* self) {
         auto* p = static_cast<NotePlayer*>(self);
+        ++p->cycles;
         void* midi = jack_port_get_buffer(p->midiOut, frames);
         jack_midi_clear_buffer(midi);
         const float* in = static_cast<const float*>(jack_port_get_buffer(p->audioIn, frames));
         if (!p->armed.load()) {
-            float peak = p->floorPeak.load();
+            float peak = 0.0f;
             for (jack_nframes_t i = 0; i < frames; ++i) peak = std::max(peak, std::fabs(in[i]));
-            p->floorPeak = peak;
-            ++p->quietCycles;
+            p->floorPeak = std::max(p->floorPeak.load(), peak);
+            p->quietCycles = peak < kQuiet ? p->quietCycles + 1 : 0;
             return 0;
         }
         if (!p->sent.load()) {
@@ -53,7 +65,13 @@ struct NotePlayer {
             p->sent = true;
             p->counted = -int64_t(kNoteFrame);
         }
-        if (p->heard.load()) return 0;
+        if (p->heard.load()) {
+            if (!p->hold.load() && !p->released.exchange(true)) {
+                const jack_midi_data_t off[3] = {0x80, 60, 0};
+                jack_midi_event_write(midi, 0, off, 3);
+            }
+            return 0;
+        }
         const float threshold = std::max(1e-4f, 10.0f * p->floorPeak.load());
         for (jack_nframes_t i = 0; i < frames; ++i) {
             if (std::fabs(in[i]) > threshold) {
@@ -67,6 +85,9 @@ struct NotePlayer {
     }
 };
 
+std::atomic<int64_t> gNow{0};
+int64_t testClock() { return gNow.load(); }
+
 class StandaloneJack : public zr::test::RuntimeFixture {
 protected:
     void SetUp() override {
@@ -79,19 +100,36 @@ protected:
         zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
         app = zr::typedCast<PluginApp>(context->app);
         ASSERT_NE(app, nullptr);
+        // The device's retry delay runs on a clock the test moves.
+        app->getAudioDevice().setClock(&testClock);
     }
     void TearDown() override {
-        if (player.client != nullptr) jack_client_close(player.client);
+        player.reset();
         if (initialized) context->finalize();
         if (context != nullptr) RuntimeFixture::TearDown();
         zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
         server.stop();
     }
+    void startProgram() {
+        context->initialize();
+        initialized = true;
+        ASSERT_TRUE(app->initialized()) << "the stream started on the server";
+        ASSERT_TRUE(zrtest::eventually([&] { return app->getAudioDevice().isRunning(); }));
+    }
+    // Program frames with the retry clock moved past each 2 s delay, until
+    // `done` holds (bounded).
+    template <typename F> bool framesUntil(F&& done) {
+        return zrtest::eventually([&] {
+            gNow += 2'100'000'000;
+            app->standaloneFrame();
+            return done();
+        });
+    }
     // Our ports of a type and direction, the test client's and the server's left out.
     std::string firstPort(const char* type, unsigned long flags) const {
-        const char** ports = jack_get_ports(player.client, nullptr, type, flags);
+        const char** ports = jack_get_ports(player->client, nullptr, type, flags);
         std::string found;
-        const std::string own = std::string(jack_get_client_name(player.client)) + ":";
+        const std::string own = std::string(jack_get_client_name(player->client)) + ":";
         for (int i = 0; ports != nullptr && ports[i] != nullptr && found.empty(); ++i) {
             const std::string name = ports[i];
             if (name.rfind("system:", 0) == 0 || name.rfind(own, 0) == 0) continue;
@@ -100,48 +138,140 @@ protected:
         jack_free(ports);
         return found;
     }
+    // A fresh test client joined to our MIDI input and first audio output.
+    void connectPlayer() {
+        player = std::make_unique<NotePlayer>();
+        player->client = zrtest::openTestClient("noteplayer");
+        ASSERT_NE(player->client, nullptr);
+        player->midiOut = jack_port_register(player->client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        player->audioIn = jack_port_register(player->client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        ASSERT_NE(player->midiOut, nullptr);
+        ASSERT_NE(player->audioIn, nullptr);
+        jack_set_process_callback(player->client, &NotePlayer::process, player.get());
+        ASSERT_EQ(jack_activate(player->client), 0);
+
+        const std::string ourMidiIn = firstPort(JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+        const std::string ourAudioOut = firstPort(JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+        ASSERT_FALSE(ourMidiIn.empty());
+        ASSERT_FALSE(ourAudioOut.empty());
+        const int midiJoined = jack_connect(player->client, jack_port_name(player->midiOut), ourMidiIn.c_str());
+        ASSERT_TRUE(midiJoined == 0 || midiJoined == EEXIST);
+        ASSERT_EQ(jack_connect(player->client, ourAudioOut.c_str(), jack_port_name(player->audioIn)), 0);
+    }
+    // After a quiet stretch, plays one note; the frames from its frame to
+    // the first sound, or -1 when none came.
+    int64_t playNote() {
+        if (!zrtest::eventually([&] { return player->quietCycles.load() > 40; })) return -1;
+        player->armed = true;
+        if (!zrtest::eventually([&] { return player->heard.load(); })) return -1;
+        return player->framesToSound.load();
+    }
 
     zr::test::ScopedConfigHome configHome;
     zrtest::JackServer server;
     PluginApp* app = nullptr;
-    NotePlayer player;
+    std::unique_ptr<NotePlayer> player;
     bool initialized = false;
 };
 
 TEST_F(StandaloneJack, ANoteSentToOurMidiPortSoundsFromItsFramePlusAFixedLatency) {
-    context->initialize();
-    initialized = true;
-    ASSERT_TRUE(app->initialized()) << "the stream started on the server";
-    ASSERT_TRUE(zrtest::eventually([&] { return app->getAudioDevice().isRunning(); }));
-
-    player.client = zrtest::openTestClient("noteplayer");
-    ASSERT_NE(player.client, nullptr);
-    player.midiOut = jack_port_register(player.client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    player.audioIn = jack_port_register(player.client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    ASSERT_NE(player.midiOut, nullptr);
-    ASSERT_NE(player.audioIn, nullptr);
-    jack_set_process_callback(player.client, &NotePlayer::process, &player);
-    ASSERT_EQ(jack_activate(player.client), 0);
-
-    const std::string ourMidiIn = firstPort(JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
-    const std::string ourAudioOut = firstPort(JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
-    ASSERT_FALSE(ourMidiIn.empty());
-    ASSERT_FALSE(ourAudioOut.empty());
-    const int midiJoined = jack_connect(player.client, jack_port_name(player.midiOut), ourMidiIn.c_str());
-    ASSERT_TRUE(midiJoined == 0 || midiJoined == EEXIST);
-    ASSERT_EQ(jack_connect(player.client, ourAudioOut.c_str(), jack_port_name(player.audioIn)), 0);
-
-    // A quiet stretch first: the level the instrument idles at.
-    ASSERT_TRUE(zrtest::eventually([&] { return player.quietCycles.load() > 40; }));
-    EXPECT_LT(player.floorPeak.load(), 1e-3f) << "silence before the note";
-    player.armed = true;
-    ASSERT_TRUE(zrtest::eventually([&] { return player.heard.load(); })) << "no sound after the note";
+    startProgram();
+    connectPlayer();
     // Our output of a cycle reaches the recorder within the same cycle; the
     // note is read at the start of our next block after it was sent.
-    const int64_t latency = player.framesToSound.load();
-    EXPECT_GE(latency, 0);
+    const int64_t latency = playNote();
+    EXPECT_LT(player->floorPeak.load(), 1e-3f) << "silence before the note";
+    EXPECT_GE(latency, 0) << "no sound after the note";
     RecordProperty("latency_frames", int(latency));
     EXPECT_LE(latency, 2 * 256) << "sound starts within two periods of the note's frame";
+}
+
+TEST_F(StandaloneJack, AnInstrumentWithoutMidiOutputOffersNoMidiOutputPort) {
+    startProgram();
+    connectPlayer();
+    zr::MidiDevice* midi = app->getMidiDevice();
+    ASSERT_NE(midi, nullptr);
+    EXPECT_TRUE(midi->isInputOpen());
+    EXPECT_FALSE(midi->isOutputOpen());
+    EXPECT_TRUE(firstPort(JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput).empty());
+}
+
+TEST_F(StandaloneJack, TheLoopbackInputHearsOtherProgramsButNeverTheInstrument) {
+    startProgram();
+    zr::AudioDevice& audio = app->getAudioDevice();
+    ASSERT_NE(audio.getDeviceInfo(zr::kLoopbackDeviceId), std::nullopt) << "offered as an input";
+    EXPECT_EQ(audio.getDeviceInfo(zr::kLoopbackDeviceId)->name, zr::AudioDevice::kLoopbackName);
+    zr::AudioStreamParameters p = audio.getStreamParameters();
+    p.inputDeviceId = zr::kLoopbackDeviceId;
+    p.inputChannels = 0;
+    p.useDefaultInput = false;
+    ASSERT_TRUE(audio.start(p));
+    ASSERT_TRUE(audio.isLoopbackActive());
+
+    connectPlayer();
+    player->hold = true;
+    ASSERT_GE(playNote(), 0);
+    ASSERT_TRUE(zrtest::eventually([&] { return audio.getOutputPeak(0) > 0.05f; })) << "the note plays";
+    // A few more cycles of the held note: the meter's peak decays slowly,
+    // so any capture of our own sound would still show.
+    const int from = player->cycles.load();
+    ASSERT_TRUE(zrtest::eventually([&] { return player->cycles.load() > from + 20; }));
+    EXPECT_GT(audio.getOutputPeak(0), 0.05f) << "still sounding";
+    EXPECT_LT(audio.getInputPeak(0), 0.01f) << "our own output is not captured";
+
+    zrtest::SinePlayer sine;
+    ASSERT_TRUE(sine.open());
+    // The new connection to playback reaches the capture through the frames' device-change check.
+    EXPECT_TRUE(framesUntil([&] { return audio.getInputPeak(0) > 0.45f; })) << audio.getInputPeak(0);
+    EXPECT_LE(audio.getInputPeak(0), 0.5001f) << "the sine alone, without our note";
+}
+
+TEST_F(StandaloneJack, AServerRestartWhileRunningBringsBackSoundAndNotes) {
+    startProgram();
+    connectPlayer();
+    ASSERT_GE(playNote(), 0);
+    player.reset();
+
+    server.stop();
+    ASSERT_TRUE(framesUntil([&] { return !app->getAudioDevice().isRunning(); })) << "the stream notices";
+    ASSERT_NE(app->getMidiDevice(), nullptr);
+    EXPECT_TRUE(app->getMidiDevice()->needsReopen());
+    // With no server the program keeps framing, retrying now and then.
+    for (int i = 0; i < 3; ++i) {
+        gNow += 2'100'000'000;
+        app->standaloneFrame();
+    }
+    EXPECT_FALSE(app->getAudioDevice().isRunning());
+
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(framesUntil([&] {
+        return app->getAudioDevice().isRunning() && !app->getMidiDevice()->needsReopen();
+    })) << "audio and MIDI reopen on the new server";
+    connectPlayer();
+    const int64_t latency = playNote();
+    EXPECT_GE(latency, 0) << "notes reach the instrument again";
+    EXPECT_LE(latency, 2 * 256);
+}
+
+TEST_F(StandaloneJack, ANewServerPeriodWhilePlayingPreparesTheInstrumentAgain) {
+    startProgram();
+    ASSERT_EQ(app->getInstance()->setup.maxBlockFrames, 256u);
+    connectPlayer();
+    ASSERT_GE(playNote(), 0);
+
+    const std::string command = "timeout 10 jack_bufsize 512 > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(framesUntil([&] {
+        return app->getAudioDevice().isRunning() && app->getInstance()->setup.maxBlockFrames == 512u;
+    })) << "the stream reopens with the new period and prepares the instance for it";
+    EXPECT_EQ(app->getAudioDevice().getStreamParameters().bufferFrames, 512u);
+
+    // Our ports stay (the program's client is reopened under the same
+    // name); a fresh recorder hears the next note within two new periods.
+    connectPlayer();
+    const int64_t latency = playNote();
+    EXPECT_GE(latency, 0);
+    EXPECT_LE(latency, 2 * 512);
 }
 
 } // namespace

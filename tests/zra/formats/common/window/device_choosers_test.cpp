@@ -1,5 +1,6 @@
 #include "support/scoped_config_home.h"
 #include "window_app.h"
+#include "zr/containers/tabs/zr_tab_container.h"
 #include "zr/controls/menu/zr_combo_box.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/resource/inflate/widgets_reader.h"
@@ -7,6 +8,8 @@
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/process_frame_state.h"
 #include "zr/runtime/zr_system.h"
+#include "zra/core/data_folders.h"
+#include "zra/core/plugin_descriptor.h"
 #include "zra/formats/common/audio_device_select.h"
 #include "zra/formats/common/device_buttons.h"
 #include "zra/formats/common/plugin_app.h"
@@ -21,6 +24,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -212,6 +216,32 @@ TEST_F(DeviceWidgetsConcurrent, TheSettingsButtonOpensThePanelWhoseOutputListRes
     zr::ZRAudioDeviceSettingsPanel* panel = settings->getPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getOutputSelect()->getSelectedTag().getInt(), -2);
+    // The devices on the first of two tabs, its captions in a column and
+    // the combo boxes in the next one, 15 apart.
+    const zr::ZRTabContainer* tabs = nullptr;
+    for (const zr::ZRWidget* w = panel->getOutputSelect(); w != nullptr && tabs == nullptr; w = w->getParent())
+        tabs = zr::ZRTabContainer::getTabContainerFromPageWidget(w);
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->getNumPages(), 2);
+    EXPECT_EQ(tabs->getCurrentPage(), 0);
+    EXPECT_EQ(tabs->getTabButtonAtIndex(0)->getText().view(), "Audio Device");
+    EXPECT_EQ(tabs->getTabButtonAtIndex(1)->getText().view(), "Midi");
+    zr::ZRComboBox* const combos[] = {panel->getApiSelect(), panel->getOutputSelect(), panel->getInputSelect(),
+                                      panel->getRateSelect()};
+    int captionsRight = 0;
+    for (zr::ZRComboBox* combo : combos) {
+        const zr::ZRWidget* caption = combo->getParent()->getFirstChild();
+        ASSERT_NE(caption, combo);
+        const qk::RectT<int> at = caption->getRectInRoot();
+        EXPECT_EQ(at.y, combo->getRectInRoot().y) << "caption and control on one row";
+        EXPECT_GT(at.w, 0);
+        captionsRight = std::max(captionsRight, at.x + at.w);
+    }
+    for (zr::ZRComboBox* combo : combos) {
+        EXPECT_EQ(combo->getRectInRoot().x, combos[0]->getRectInRoot().x) << "controls line up";
+        EXPECT_GE(combo->getRectInRoot().x - captionsRight, 15);
+        EXPECT_GT(combo->getRectInRoot().w, 0);
+    }
 
     // The panel changes the device on the UI thread: the driver opens at once.
     zr::ZRValue tag;
@@ -252,7 +282,7 @@ TEST_F(StartUpWindowConcurrent, TheWindowFitsTheMonitorAndKeepOnTopIsSavedOncePe
     EXPECT_EQ(shot.width, expected.width);
     EXPECT_EQ(shot.height, expected.height);
 
-    const std::filesystem::path file = std::filesystem::path(configHome.path()) / "KQ-Orvane" / "window.zra";
+    const std::filesystem::path file = std::filesystem::path(configHome.path()) / "Orvane" / "window.zra";
     EXPECT_FALSE(std::filesystem::exists(file));
     viewports.platformSetWindowTopMost(main, true);
     viewports.platformSetWindowTopMost(main, false);
@@ -262,7 +292,7 @@ TEST_F(StartUpWindowConcurrent, TheWindowFitsTheMonitorAndKeepOnTopIsSavedOncePe
     settle(2);
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(std::filesystem::file_size(file), 12u);
-    EXPECT_EQ(zra::loadWindowSettingsFile(app->getInstance()->descriptor->name), std::optional<bool>(true));
+    EXPECT_EQ(zra::loadWindowSettingsFile(zra::dataFolderName(*app->getInstance()->descriptor)), std::optional<bool>(true));
 }
 
 } // namespace

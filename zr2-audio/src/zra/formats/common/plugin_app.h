@@ -105,6 +105,7 @@ private:
     void restoreWindowSettings();
     void placeMainWindow();
     void openMidiDevice();
+    void reopenFailedMidiDevice();
     void onStreamStart(const zr::AudioStreamParameters& params);
 
     // Declared after the instance: the stream stops before it goes.
@@ -115,6 +116,8 @@ private:
     std::unique_ptr<float[]> spareOutput;
     uint32_t maxBlockFrames = 0;
     std::atomic<uint8_t> audioSettingsDirty{0};
+    std::atomic<uint32_t> streamStarts{0};
+    uint32_t midiRetriedAt = 0; // streamStarts at the last MIDI open
     uint8_t lastTopMost = 0;
     int32_t lastForcedSize[2] = {0, 0};
     zr::WidgetSafePtr audioSettingsWindow;

@@ -1,10 +1,13 @@
 #include "zra/formats/standalone/audio_device_settings_panel.h"
 
+#include "zr/containers/tabs/zr_tab_container.h"
 #include "zr/controls/menu/zr_combo_box.h"
 #include "zr/controls/zr_label.h"
 #include "zr/controls/zr_separator.h"
 #include "zr/controls/zr_slider.h"
 #include "zr/layout/zr_box_layout.h"
+#include "zr/list/zr_list_box.h"
+#include "zr/list/zr_list_row.h"
 #include "zr/widget/widget_event.h"
 #include "zra/formats/standalone/audio_device_lists.h"
 #include "zraudio/device/audio_device.h"
@@ -37,15 +40,21 @@ void append(ZRWidget* parent, ZRWidget* child) {
     parent->addChildRelative(child, WidgetZRel::Before, nullptr);
 }
 
-ZRComboBox* comboRow(ZRWidget* rows, const char* caption, ZRID id, const char* firstItem) {
-    ZRBoxLayout* row = box(LayoutAxis::X, kColumnSpacing);
-    append(row, label(caption));
+// One row of the two-column grid: a caption, then the control.
+ZRListRow* gridRow(ZRListBox* grid, ZRWidget* caption, ZRWidget* control) {
+    auto* row = new ZRListRow();
+    append(row, caption);
+    if (control != nullptr) append(row, control);
+    append(&grid->getListLayout(), row);
+    return row;
+}
+
+ZRComboBox* comboRow(ZRListBox* grid, const char* caption, ZRID id, const char* firstItem) {
     auto* combo = new ZRComboBox();
     combo->setID(id);
     combo->getItems().addStringItem(new StringItem(qk::ImmutableString(firstItem), ZRID(0)));
     combo->setGravity(Gravity(uint8_t(Gravity::Left) | uint8_t(Gravity::Right)));
-    append(row, combo);
-    append(rows, row);
+    gridRow(grid, label(caption), combo);
     return combo;
 }
 
@@ -80,15 +89,30 @@ void ZRAudioDeviceSettingsPanel::build() {
     ZRBoxLayout* outer = box(LayoutAxis::Y, kRowSpacing);
     outer->setCSSClassString(qk::ImmutableString("padding"));
     outer->setGravity(Gravity::All);
+    auto* tabs = new ZRTabContainer();
+    tabs->setGravity(Gravity::All);
+    append(outer, tabs);
+    ZRBoxLayout* devicePage = box(LayoutAxis::Y, kRowSpacing);
+    tabs->addPage(devicePage, qk::ImmutableString("Audio Device"));
+    // MIDI has nothing to choose on JACK: the port is ours and joins by itself.
+    ZRBoxLayout* midiPage = box(LayoutAxis::Y, 0);
+    ZRBoxLayout* midiRows = box(LayoutAxis::Y, 0);
+    midiRows->setCSSClassString(qk::ImmutableString("padding"));
+    append(midiPage, midiRows);
+    tabs->addPage(midiPage, qk::ImmutableString("Midi"));
     statusLabel = label("");
-    append(outer, statusLabel);
-    apiSelect = comboRow(outer, "Driver Type", kApiSelectId, "");
-    append(outer, new ZRSeparator());
-    outputSelect = comboRow(outer, "Output Device", kOutputSelectId, "No Device");
-    inputSelect = comboRow(outer, "Input Device", kInputSelectId, "No Device");
-    rateSelect = comboRow(outer, "Samplerate", kRateSelectId, "44100 Hz");
-    ZRBoxLayout* meterRow = box(LayoutAxis::X, kColumnSpacing);
-    append(meterRow, label(""));
+    append(devicePage, statusLabel);
+    // Captions share one column and controls the next, so the controls line up.
+    auto* grid = new ZRListBox();
+    grid->setColumnSpacing(kColumnSpacing);
+    grid->setRowSpacing(kRowSpacing);
+    grid->setGravity(Gravity::All);
+    apiSelect = comboRow(grid, "Driver Type", kApiSelectId, "");
+    ZRSeparator* rule = new ZRSeparator();
+    gridRow(grid, rule, nullptr)->setChildColumnSpan(rule, 0);
+    outputSelect = comboRow(grid, "Output Device", kOutputSelectId, "No Device");
+    inputSelect = comboRow(grid, "Input Device", kInputSelectId, "No Device");
+    rateSelect = comboRow(grid, "Samplerate", kRateSelectId, "44100 Hz");
     ZRBoxLayout* meterColumn = box(LayoutAxis::Y, 2);
     const char* meterIds[4] = {"vuin_left", "vuin_right", "vuout_left", "vuout_right"};
     for (int i = 0; i < 4; ++i) {
@@ -98,8 +122,8 @@ void ZRAudioDeviceSettingsPanel::build() {
         meters[i]->setRange({0.0, 1.0});
         append(meterColumn, meters[i]);
     }
-    append(meterRow, meterColumn);
-    append(outer, meterRow);
+    gridRow(grid, label(""), meterColumn);
+    append(devicePage, grid);
     outer->setRect(kPadding, kPadding, 500, 350);
     append(this, outer);
 }

@@ -1,5 +1,6 @@
 #include "zra/formats/standalone/audio_settings.h"
 
+#include "zra/core/data_folders.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/formats/standalone/settings_bytes.h"
@@ -128,7 +129,7 @@ void applyAudioSettings(const zr::AudioDevice& device, zr::AudioStreamParameters
 bool saveAudioSettingsFile(PluginInstance& instance, const zr::AudioDevice& device) {
     unsigned char record[kAudioSettingsSize];
     encodeAudioSettings(audioSettingsOf(device), record);
-    const char* name = instance.descriptor ? instance.descriptor->name : "";
+    const char* name = instance.descriptor ? dataFolderName(*instance.descriptor) : "";
     return writeSettingsFile(audioSettingsPath(name).view(), record, sizeof record);
 }
 

@@ -2,8 +2,10 @@
 
 #include "zra/core/midi_byte_ring.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace zra {
 struct MidiBuffer;
@@ -47,9 +49,18 @@ public:
     bool open(const char* name, bool wantInput, bool wantOutput, MidiDriver* driver = nullptr);
     void close();
     bool isInputOpen() const { return inputOpen; }
-    bool isOutputOpen() const { return outputOpen; }
+    bool isOutputOpen() const { return outputOpen.load(std::memory_order_acquire); }
     // The owner reopens a failed device (at most as often as it retries audio).
     bool hasFailed() const { return driver && driver->hasFailed(); }
+    // True when the last open asked for a side and the device is failed or
+    // has nothing open (no server then); false after close().
+    bool needsReopen() const;
+    // Opens again with the last open's name and wishes; queued messages stay.
+    bool reopen(MidiDriver* driver = nullptr);
+    // Lets go of a failed system side at once, keeping the wishes: JACK must
+    // see a dead server's client closed before this process opens one on
+    // the next server.
+    void releaseIfFailed();
 
     // Audio thread.
     uint32_t pollInput(zra::MidiBuffer& buffer);
@@ -62,11 +73,17 @@ public:
     zra::MidiByteRing& outputRing() { return *output; }
 
 private:
+    bool openDriver(MidiDriver* given);
+    void closeDriver();
+
     std::unique_ptr<zra::MidiByteRing> input;
     std::unique_ptr<zra::MidiByteRing> output;
     std::unique_ptr<MidiDriver> driver;
     bool inputOpen = false;
-    bool outputOpen = false;
+    std::atomic<bool> outputOpen{false};  // read by the audio thread
+    std::string lastName;
+    bool wantedInput = false;
+    bool wantedOutput = false;
 };
 
 // Writes one record into `ring` (the callback handed to zra::forEachMidiOut).

@@ -24,7 +24,7 @@ qk::ImmutableString settingsFile(const char* pluginName, const char* fileName) {
 }
 
 const char* nameOf(const PluginInstance& instance) {
-    return instance.descriptor ? instance.descriptor->name : "";
+    return instance.descriptor ? dataFolderName(*instance.descriptor) : "";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
 #include "zra/core/channel_layout.h"
+#include "zra/core/data_folders.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_entry.h"
 #include "zra/core/process_setup.h"
@@ -41,6 +42,11 @@ zr::ViewportMgr* viewportsOf(zr::Context* context) {
 
 const char* pluginName(const PluginInstance& instance) {
     return instance.descriptor != nullptr && instance.descriptor->name != nullptr ? instance.descriptor->name : "";
+}
+
+// The settings files live in the plug-in's folder, whose name may differ from the title.
+const char* settingsName(const PluginInstance& instance) {
+    return instance.descriptor != nullptr ? dataFolderName(*instance.descriptor) : "";
 }
 
 } // namespace
@@ -130,7 +136,7 @@ bool PluginApp::standaloneInit() {
             break;
         }
     }
-    if (std::optional<AudioSettings> saved = loadAudioSettingsFile(pluginName(inst)))
+    if (std::optional<AudioSettings> saved = loadAudioSettingsFile(settingsName(inst)))
         applyAudioSettings(audioDevice, params, *saved, hasInputs);
     return audioDevice.start(params);
 }
@@ -139,7 +145,7 @@ void PluginApp::restoreWindowSettings() {
     zr::ViewportMgr* viewports = viewportsOf(context);
     zr::Viewport* viewport = viewports->getMainViewport();
     viewports->platformSetWindowTitle(viewport, pluginName(*instance));
-    if (std::optional<bool> onTop = loadWindowSettingsFile(pluginName(*instance)))
+    if (std::optional<bool> onTop = loadWindowSettingsFile(settingsName(*instance)))
         viewports->platformSetWindowTopMost(viewport, *onTop);
 }
 
@@ -177,11 +183,24 @@ void PluginApp::openMidiDevice() {
     if (!wantInput && !wantOutput) return;
     midiDevice = std::make_unique<zr::MidiDevice>();
     midiBuffer = std::make_unique<MidiBuffer>();
+    midiRetriedAt = streamStarts.load(std::memory_order_acquire);
     midiDevice->open(pluginName(*instance), wantInput, wantOutput);
+}
+
+// A server that went away took the MIDI client with it, and without a server
+// at start-up nothing opened. Each new stream means a server is there again,
+// so one reopen per stream start retries no more often than the audio does.
+void PluginApp::reopenFailedMidiDevice() {
+    if (!midiDevice || !midiDevice->needsReopen()) return;
+    const uint32_t starts = streamStarts.load(std::memory_order_acquire);
+    if (starts == midiRetriedAt) return;
+    midiRetriedAt = starts;
+    midiDevice->reopen();
 }
 
 void PluginApp::onStreamStart(const zr::AudioStreamParameters& p) {
     audioSettingsDirty.store(1, std::memory_order_release);
+    streamStarts.fetch_add(1, std::memory_order_acq_rel);
     const PluginDescriptor& d = *instance->descriptor;
     const int layout =
         findMainLayout(d, d.mainInputs > 0 ? layout::Stereo : layout::None, layout::Stereo);
@@ -257,7 +276,9 @@ void PluginApp::standaloneAudioCallback(const zr::BufferView<const float>& input
 void PluginApp::standaloneFrame() {
     applyStandaloneSizeConstraints();
     audioDevice.pumpDeferredStop();
+    if (midiDevice) midiDevice->releaseIfFailed(); // before the audio reopens on a new server
     audioDevice.pumpDeviceChanges();
+    reopenFailedMidiDevice();
     standaloneAudioSettingsTick();
     standaloneWindowSettingsTick();
     standaloneAutoSaveTick();
@@ -297,7 +318,7 @@ void PluginApp::standaloneWindowSettingsTick() {
     const uint8_t onTop = viewport->staysOnTop() ? 1 : 0;
     if (onTop == lastTopMost) return;
     lastTopMost = onTop;
-    saveWindowSettingsFile(pluginName(*instance), onTop != 0);
+    saveWindowSettingsFile(settingsName(*instance), onTop != 0);
 }
 
 // The state is saved at suspend and shut-down only.
