@@ -250,10 +250,9 @@ void DropdownSelectItemViewer::setFilterActive(bool on) {
     ZRMenuWindow* open = getMenuIfOpen();
     if (on) {
         if (!filterProxy) filterProxy = std::make_unique<ProxySourceFilterSort>();
-        if (open != nullptr) {
-            filterProxy->setInputSource(getSource());
-            open->setSource(filterProxy.get(), ItemIndex::kInvalidIndex);
-        }
+        // Linked at once, so the row count reads the filtered rows before any opening.
+        filterProxy->setInputSource(getSource());
+        if (open != nullptr) open->setSource(filterProxy.get(), ItemIndex::kInvalidIndex);
         return;
     }
     if (open != nullptr) open->setSource(getSource(), ItemIndex::kInvalidIndex);

@@ -3,6 +3,7 @@
 #include "qk/string/utf8.h"
 #include "zr/controls/menu/change_progress.h"
 #include "zr/controls/menu/combo_box_search_state.h"
+#include "zr/controls/menu/suppress_events.h"
 #include "zr/controls/menu/zr_menu_window_drop_down.h"
 #include "zr/layout/layout_properties.h"
 #include "zr/model/item_properties.h"
@@ -30,30 +31,6 @@ const ZRID kComboMenuId = makeZRID("combobox_dropdown_menu");
 constexpr uint32_t kNoPickMask = 0x63, kNoPickExtra = 0x80, kNoTextMask = 0xc2;
 // Wheel steps arrive as floats: five tenths may sum to a hair below a half.
 constexpr double kWheelTolerance = 1e-6;
-
-// Keeps a widget's own handlers from seeing events while it changes itself.
-class SuppressEvents {
-public:
-    explicit SuppressEvents(ZRWidget& w) : widget(w), old(w.getFlag(wflag::kEventsSuspended)) {
-        widget.setFlag(wflag::kEventsSuspended, true);
-    }
-    ~SuppressEvents() { widget.setFlag(wflag::kEventsSuspended, old); }
-    SuppressEvents(const SuppressEvents&) = delete;
-    SuppressEvents& operator=(const SuppressEvents&) = delete;
-
-private:
-    ZRWidget& widget;
-    bool old;
-};
-
-bool isKeyEvent(EventType type) {
-    return type == EventType::KeyDown || type == EventType::KeyUp || type == EventType::KeyPressed ||
-           type == EventType::KeyChar;
-}
-
-bool isPointerEvent(EventType type) {
-    return type >= EventType::MouseDown && type <= EventType::TouchCancel;
-}
 
 } // namespace
 
