@@ -122,6 +122,8 @@ struct ContextOptions {
     // thumb duration and easing of the sliders above.
     double autoClickDelay = 0.5;
     double autoClickInterval = 0.1;
+    // Progress spinners turn this often a second at speed 1.
+    double spinnerTurnsPerSecond = 0.75;
     // What new scroll bars start with: track clicks page (0) or jump to the
     // pointer (1), the wheel moves them, a thumb that fills the track hides,
     // track clicks animate.
