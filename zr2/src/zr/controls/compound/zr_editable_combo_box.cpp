@@ -1,15 +1,13 @@
 #include "zr/controls/compound/zr_editable_combo_box.h"
 
 #include "zr/controls/menu/change_progress.h"
+#include "zr/controls/menu/dropdown_items_property.h"
 #include "zr/controls/menu/suppress_events.h"
 #include "zr/controls/menu/zr_menu_window_drop_down.h"
 #include "zr/layout/layout_properties.h"
 #include "zr/list/zr_list_view_virtual.h"
-#include "zr/model/item_properties.h"
 #include "zr/model/proxy_source_filter_sort.h"
-#include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/parser/zr_node.h"
-#include "zr/resource/property/property_array.h"
 #include "zr/resource/property/property_detail.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/runtime/zr_system.h"
@@ -103,12 +101,7 @@ WidgetTypeProperties& ZREditableComboBox::staticTypeProperties() {
             makeProperty("send-end-change", &B::setSendEndChangeEvent, &B::getSendEndChangeEvent, kOwner);
         describeLayoutProperty(built, endChange, "Send End Change Event",
                                "Send a final change event after the menu is closed.");
-        static auto list = makeArrayProperty<StringItem, B>(
-            "items", [](B* box, int row, const StringItem& item) { writeTopLevelItem(box->getItems(), row, item); },
-            [](B* box) { return topLevelItemsOf(box->getItems()); }, kOwner);
-        list.appendHook = [](B* box) { return box->getItems().addStringItem(new StringItem()).isValid(); };
-        list.itemName = qk::ImmutableString("item");
-        describeLayoutProperty(built, list, "Items", "List items.");
+        addDropdownItemsProperty<B>(built, kOwner);
         static MemberTarget buttonTarget("button", [](B& box) -> ZRWidget& { return box.getButton(); });
         static MemberTarget arrowTarget("arrow", [](B& box) -> ZRWidget& { return box.getArrow(); });
         built.add(buttonTarget);
@@ -426,11 +419,7 @@ void ZREditableComboBox::onFocusChanged(bool focused, FocusReason reason) {
 
 void ZREditableComboBox::onInflate(const InflateInfo& info) {
     ZRNode* node = info.node;
-    if (node != nullptr) {
-        if (ZRNode* list = node->getNodeInternal("items"))
-            for (ZRNode* child = list->getFirstChild(); child != nullptr; child = child->getNextSibling())
-                if (child->getName() == "item") WidgetsReader::readStringItem(info, child, &items, nullptr);
-    }
+    inflateItems(info);
     ZREditField::onInflate(info);
     if (node == nullptr) return;
     Logger& logger = info.logger != nullptr ? *info.logger : ZRSystem::getLogger();
