@@ -89,15 +89,25 @@ TEST_F(EditableComboBoxTest, TypingOpensAndFiltersTheListAndReportsTextInProgres
     EXPECT_EQ(box->getValue(), -1) << "typing never selects a row by itself";
 }
 
-// How the list closes after typing decides the one final report.
+// How the list closes after typing decides the one final report; without
+// the end change the edits are final each and the close reports only a
+// changed text.
 TEST_F(EditableComboBoxTest, TheEndOfTypingSendsOneFinalChange) {
     struct Case {
         const char* name;
+        bool endChange;
         bool byEnter;
-        const char* final;
+        std::vector<std::string> sent;
     };
-    for (const Case c : {Case{"closed from outside", false, "0"}, Case{"Enter", true, "text"}}) {
+    const Case cases[] = {
+        {"closed from outside", true, false, {"text~", "text~", "0"}},
+        {"Enter", true, true, {"text~", "text~", "text"}},
+        {"no end change, closed from outside", false, false, {"text", "text", "0"}},
+        {"no end change, Enter", false, true, {"text", "text", "text"}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        box->setSendEndChangeEvent(c.endChange);
         box->setText(qk::ImmutableString());
         focus();
         type("xy");
@@ -107,10 +117,23 @@ TEST_F(EditableComboBoxTest, TheEndOfTypingSendsOneFinalChange) {
         else menu->close();
         advance(0);
         EXPECT_EQ(box->getMenuIfOpen(), nullptr);
-        EXPECT_EQ(changes(), (std::vector<std::string>{"text~", "text~", c.final}));
+        EXPECT_EQ(changes(), c.sent);
         EXPECT_EQ(text(), "xy") << "text outside the list stays";
         EXPECT_EQ(box->getValue(), -1);
     }
+}
+
+// The press that focuses the field on its arrow button opens the list, and
+// its release must not close it again.
+TEST_F(EditableComboBoxTest, APressOnTheButtonOfAnUnfocusedFieldOpensTheList) {
+    ZRWidget::setFocusedWidget(nullptr, 0);
+    box->getButton().setRect(136, 0, 24, 24);
+    press(&box->getButton());
+    EXPECT_EQ(ZRWidget::getFocusedWidget(), box);
+    EXPECT_NE(box->getMenuIfOpen(), nullptr);
+    press(&box->getButton());
+    advance(0);
+    EXPECT_EQ(box->getMenuIfOpen(), nullptr) << "a second press closes it";
 }
 
 TEST_F(EditableComboBoxTest, OpeningAndClosingWithoutAChangeSendsNothing) {

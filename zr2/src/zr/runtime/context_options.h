@@ -52,6 +52,8 @@ struct ContextOptions {
     uint8_t sliderWheelDefault = 1;
     uint8_t sliderDragFromAnywhereDefault = 1;
     bool sliderArrowKeysDirect = false;
+    // Progress spinners turn this often a second at speed 1.
+    double spinnerTurnsPerSecond = 0.75;
     // Popups, tooltips among them, may get platform windows of their own.
     bool popupsUsePlatformWindows = true;
     // Tooltips: offsets, gap and hide distance in design units.
@@ -122,8 +124,6 @@ struct ContextOptions {
     // thumb duration and easing of the sliders above.
     double autoClickDelay = 0.5;
     double autoClickInterval = 0.1;
-    // Progress spinners turn this often a second at speed 1.
-    double spinnerTurnsPerSecond = 0.75;
     // What new scroll bars start with: track clicks page (0) or jump to the
     // pointer (1), the wheel moves them, a thumb that fills the track hides,
     // track clicks animate.
