@@ -4,7 +4,7 @@
 // deeper than the text can nest, and all of them gone with the receiver.
 // Every "item" node of the text is also read as a string item and as a menu
 // item into sources, which are then walked, and so are the items that menu
-// buttons and combo boxes were given.
+// buttons and both kinds of combo box were given.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "zr/containers/dock/dock_widget_registrations.h"
 #include "zr/containers/tabs/tab_widget_registrations.h"
 #include "zr/controls/compound/compound_widget_registrations.h"
+#include "zr/controls/compound/zr_editable_combo_box.h"
 #include "zr/controls/menu/menu_widget_registrations.h"
 #include "zr/controls/menu/zr_combo_box.h"
 #include "zr/controls/menu/zr_menu_button.h"
@@ -76,6 +77,13 @@ void checkWidgetItems(zr::ZRWidget* widget) {
     if (auto* combo = zr::typedCast<zr::ZRComboBox>(widget)) {
         walk(combo->getItems(), combo->getItems().getRootIndex());
         if (combo->getValue() < -1 || combo->getValue() >= combo->getNumRows()) std::abort();
+    }
+    if (auto* editable = zr::typedCast<zr::ZREditableComboBox>(widget)) {
+        walk(editable->getItems(), editable->getItems().getRootIndex());
+        const int rows = editable->getItems().getNumChildren(editable->getItems().getRootIndex());
+        if (editable->getValue() < -1 || editable->getValue() >= rows) std::abort();
+        // Filtering shows no more rows than the list has.
+        if (editable->getNumRows() > rows) std::abort();
     }
     if (auto* tree = zr::typedCast<zr::ZRTreeView>(widget)) {
         walk(tree->getItemsSource(), tree->getItemsSource().getRootIndex());

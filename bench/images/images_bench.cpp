@@ -1,8 +1,13 @@
 // Pictures: PNG and JPEG decoding against libpng and libjpeg-turbo used
-// directly, SVG icons rasterised against librsvg on the same documents, and
-// BC7 encoding speed and quality per preset.
+// directly, SVG icons rasterised against librsvg on the same documents, a
+// generated SVG panel through the SVG widget and through the rasteriser
+// against librsvg, and BC7 encoding speed and quality per preset.
 
+#include "common/font_file_bench.h"
 #include "common/ratio.h"
+#include "common/zr_frame_side.h"
+#include "zr/controls/zr_svg_widget.h"
+#include "zr/file/virtual_file_system.h"
 
 #include "zr/graphics/image/bitmap_data.h"
 #include "zr/graphics/image/bitmap_loader_nano_svg.h"
@@ -17,6 +22,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -134,6 +141,148 @@ void benchSvg() {
     bench::printTimeRatio("svg_icons_8x96px", ours, peer, 28);
 }
 
+// A panel as editors draw them: 500 shapes (rounded boxes, knobs, paths)
+// filled flat or by 20 shared gradients and outlined, and, with text, 100
+// labels of 16 characters.
+std::string panelSvg(bool withText) {
+    std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"600\" viewBox=\"0 0 1000 600\"><defs>";
+    for (int g = 0; g < 20; ++g) {
+        const std::string id = "g" + std::to_string(g);
+        const std::string a = "#" + std::to_string(200000 + g * 3711).substr(0, 6);
+        if (g % 2 == 0)
+            out += "<linearGradient id=\"" + id + "\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0\" stop-color=\"" +
+                   a + "\"/><stop offset=\"1\" stop-color=\"#202830\"/></linearGradient>";
+        else
+            out += "<radialGradient id=\"" + id + "\" cx=\"0.5\" cy=\"0.5\" r=\"0.5\"><stop offset=\"0\" stop-color=\"" + a +
+                   "\"/><stop offset=\"1\" stop-color=\"#101010\"/></radialGradient>";
+    }
+    out += "</defs>";
+    for (int i = 0; i < 500; ++i) {
+        const int x = (i % 25) * 40, y = (i / 25) * 30;
+        const std::string fill = i % 3 == 0 ? "url(#g" + std::to_string(i % 20) + ")" : "#" + std::to_string(300000 + i * 1291).substr(0, 6);
+        switch (i % 3) {
+        case 0:
+            out += "<rect x=\"" + std::to_string(x + 2) + "\" y=\"" + std::to_string(y + 2) +
+                   "\" width=\"36\" height=\"26\" rx=\"4\" fill=\"" + fill + "\" stroke=\"#000\" stroke-width=\"1\"/>";
+            break;
+        case 1:
+            out += "<circle cx=\"" + std::to_string(x + 20) + "\" cy=\"" + std::to_string(y + 15) + "\" r=\"12\" fill=\"" + fill +
+                   "\" stroke=\"#fff\" stroke-width=\"1.5\"/>";
+            break;
+        default:
+            out += "<path d=\"M" + std::to_string(x + 4) + " " + std::to_string(y + 26) + " C" + std::to_string(x + 12) + " " +
+                   std::to_string(y) + " " + std::to_string(x + 28) + " " + std::to_string(y + 30) + " " + std::to_string(x + 36) +
+                   " " + std::to_string(y + 4) + "\" fill=\"none\" stroke=\"" + fill + "\" stroke-width=\"2\"/>";
+        }
+    }
+    if (withText)
+        for (int t = 0; t < 100; ++t)
+            out += "<text x=\"" + std::to_string((t % 10) * 100 + 4) + "\" y=\"" + std::to_string((t / 10) * 60 + 20) +
+                   "\" font-family=\"DejaVu Sans\" font-size=\"12\" fill=\"#e0e0e0\">Cutoff knob " + std::to_string(1000 + t) +
+                   "</text>";
+    return out + "</svg>";
+}
+
+std::string writeTemp(const std::string& text) {
+    const std::string path = "/tmp/bench_images_panel_" + std::to_string(getpid()) + ".svg";
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// librsvg reading the file and rendering the whole document at a scale.
+void rsvgRender(RsvgHandle* handle, double scale) {
+    const int w = int(1000 * scale), h = int(600 * scale);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    const RsvgRectangle viewport = {0, 0, double(w), double(h)};
+    rsvg_handle_render_document(handle, cr, &viewport, nullptr);
+    cairo_surface_flush(surface);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+// Our side records draw lists (the GPU rasterises them); the peer's cairo
+// rasterises on the CPU. The raster comparison puts the same cairo behind
+// both parsers on the panel without text.
+void benchSvgPanel() {
+    const auto atlas = bench::useOnlyFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    zr::VirtualFileSystem::instance().initialize();
+    const std::string path = writeTemp(panelSvg(true));
+    bench::FrameSide side(1000, 600);
+    {
+        zr::ZRSVGWidget probe;
+        probe.setImageFilePath(qk::ImmutableString(path));
+        if (probe.getDocument() == nullptr || probe.getTextRuns().size() != 100) {
+            std::printf("svg_panel: the widget did not load the panel\n");
+            return;
+        }
+    }
+    double ours = 0, peer = 0;
+    bench::alternateBest(
+        10,
+        [&] {
+            auto* widget = new zr::ZRSVGWidget();
+            side.root->addChildRelative(widget, zr::WidgetZRel::Before, nullptr);
+            widget->setRect(0, 0, 1000, 600);
+            widget->setImageFilePath(qk::ImmutableString(path));
+            side.frame();
+            delete widget;
+        },
+        [&] {
+            RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), nullptr);
+            rsvgRender(handle, 1.0);
+            g_object_unref(handle);
+        },
+        ours, peer);
+    bench::printTimeRatio("svg_panel_load_first_paint", ours, peer, 28);
+
+    auto* widget = new zr::ZRSVGWidget();
+    side.root->addChildRelative(widget, zr::WidgetZRel::Before, nullptr);
+    widget->setImageFilePath(qk::ImmutableString(path));
+    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), nullptr);
+    for (double scale : {1.0, 2.0}) {
+        widget->setScale(scale);
+        widget->setRect(0, 0, int(1000 * scale), int(600 * scale));
+        side.frame();
+        const uint64_t paintedBefore = side.context->paintFrameCount;
+        widget->invalidate();
+        side.frame();
+        if (side.context->paintFrameCount == paintedBefore) std::printf("svg_panel: a repaint painted nothing\n");
+        bench::alternateBest(
+            10,
+            [&] {
+                for (int i = 0; i < 10; ++i) {
+                    widget->invalidate();
+                    side.frame();
+                }
+            },
+            [&] {
+                for (int i = 0; i < 10; ++i) rsvgRender(handle, scale);
+            },
+            ours, peer);
+        bench::printTimeRatio(scale == 1.0 ? "svg_panel_repaint_10x_1x" : "svg_panel_repaint_10x_2x", ours, peer, 28);
+    }
+    g_object_unref(handle);
+    delete widget;
+
+    const std::string shapes = panelSvg(false);
+    bench::alternateBest(
+        10,
+        [&] {
+            zr::BitmapData bitmap;
+            zr::BitmapLoaderNanoSVG::loadFromMemory(reinterpret_cast<const unsigned char*>(shapes.data()),
+                                                    static_cast<int>(shapes.size()), 96, bitmap, {0, 0});
+        },
+        [&] {
+            RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(shapes.data()), shapes.size(), nullptr);
+            rsvgRender(h, 1.0);
+            g_object_unref(h);
+        },
+        ours, peer);
+    bench::printTimeRatio("svg_panel_raster_shapes", ours, peer, 28);
+    std::remove(path.c_str());
+}
+
 void benchBc7(const Bytes& pixels, int w, int h) {
     const struct {
         const char* name;
@@ -163,6 +312,7 @@ int main() {
     benchPng(pixels, w, h);
     benchJpeg(pixels, w, h);
     benchSvg();
+    benchSvgPanel();
     benchBc7(pixels, 512, 512);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "zr/containers/zr_message_dialog.h"
 #include "zr/controls/compound/compound_widget_registrations.h"
 #include "zr/controls/compound/zr_easing_select.h"
+#include "zr/controls/compound/zr_editable_combo_box.h"
 #include "zr/controls/compound/zr_spin_box.h"
 #include "zr/controls/menu/zr_menu_window.h"
 
@@ -14,7 +15,8 @@
 #include <string>
 #include <vector>
 
-// The spin box, the easing select and the message dialog's input line in a
+// The spin box, the easing select, the editable combo box and the message
+// dialog's input line in a
 // real window, driven by XTest clicks and typing.
 
 namespace e2e {
@@ -27,7 +29,15 @@ const char* const kScene = "ZRSpinBox\n"
                            "\tlp\n\t\twidth 160\n\t\theight 28\n"
                            "ZREasingSelect\n"
                            "\tid easing\n"
-                           "\tlp\n\t\twidth 300\n\t\theight 28\n";
+                           "\tlp\n\t\twidth 300\n\t\theight 28\n"
+                           "ZREditableComboBox\n"
+                           "\tid fruit\n"
+                           "\titems\n"
+                           "\t\titem\n\t\t\ttext Apple\n"
+                           "\t\titem\n\t\t\ttext Banana\n"
+                           "\t\titem\n\t\t\ttext Cherry\n"
+                           "\t\titem\n\t\t\ttext Chestnut\n"
+                           "\tlp\n\t\twidth 200\n\t\theight 28\n";
 
 const char* const kSheet = "#root { background-color: #ffffff }"
                            "ZREditField { color: #000000; font-family: \"DejaVu Sans\"; font-size: 16px }"
@@ -51,6 +61,15 @@ protected:
         easing = zr::typedCast<zr::ZREasingSelect>(widget("easing"));
         ASSERT_NE(spin, nullptr);
         ASSERT_NE(easing, nullptr);
+        fruit = zr::typedCast<zr::ZREditableComboBox>(widget("fruit"));
+        ASSERT_NE(fruit, nullptr);
+        fruit->addEventHandler(
+            [this](zr::ZRWidget*, const zr::WidgetEvent& e) {
+                if (e.type == zr::EventType::Changed && e.target == fruit && !e.inProgress)
+                    commits.push_back(uint32_t(e.value));
+                return false;
+            },
+            1);
         settle();
     }
     void TearDown() override {
@@ -88,6 +107,8 @@ protected:
     ApplicationFonts fonts;
     zr::ZRSpinBox* spin = nullptr;
     zr::ZREasingSelect* easing = nullptr;
+    zr::ZREditableComboBox* fruit = nullptr;
+    std::vector<uint32_t> commits;
 };
 
 // A click into the number starts typing; Enter goes back to stepping, where
@@ -128,6 +149,52 @@ TEST_F(CompoundControlsConcurrent, PickAnEasingFromTheLists) {
     settle();
     EXPECT_EQ(easing->getValue(), 5) << "Quad with the remembered direction Ease Out" << saveLastFrame("easing-quad");
     EXPECT_FALSE(easing->getDirectionSelector().hasState(zr::WidgetState::Disabled));
+}
+
+// A press into the field opens the list; typing filters it, the arrow keys
+// pick a match and Enter takes it. Typed text outside the list is kept and
+// reported as typed; a click on a row takes it from the list.
+TEST_F(CompoundControlsConcurrent, TypeIntoAnEditableComboBoxAndPickFromItsList) {
+    clickOn(fruit);
+    ASSERT_EQ(zr::ZRWidget::getFocusedWidget(), fruit) << saveLastFrame("fruit-click");
+    ASSERT_NE(openMenuOf(fruit), nullptr) << "a press opens the list" << saveLastFrame("fruit-no-menu");
+    typeText("che");
+    zr::ZRMenuWindow* menu = openMenuOf(fruit);
+    ASSERT_NE(menu, nullptr) << saveLastFrame("fruit-typed");
+    EXPECT_EQ(menu->getNumItems(), 2) << "Cherry and Chestnut match" << saveLastFrame("fruit-filtered");
+    EXPECT_EQ(zr::ZRWidget::getFocusedWidget(), fruit) << "the keyboard stays in the field";
+    tapKey(XK_Down);
+    tapKey(XK_Down);
+    tapKey(XK_Return);
+    settle(3);
+    EXPECT_EQ(openMenuOf(fruit), nullptr);
+    EXPECT_EQ(fruit->getText().view(), "Chestnut") << saveLastFrame("fruit-picked");
+    EXPECT_EQ(fruit->getValue(), 3);
+    ASSERT_FALSE(commits.empty());
+    EXPECT_EQ(commits.back(), uint32_t(zr::ZREditableComboBox::kListRef));
+
+    // Free text: Enter opens the list again, the typed text matches no
+    // item, and the next Enter commits it as typed.
+    tapKey(XK_Return);
+    tapKey(XK_End);
+    typeText("s");
+    tapKey(XK_Return);
+    settle(3);
+    EXPECT_EQ(fruit->getText().view(), "Chestnuts") << saveLastFrame("fruit-free");
+    EXPECT_EQ(commits.back(), uint32_t(zr::ZREditableComboBox::kTextRef));
+
+    clickOn(&fruit->getButton());
+    menu = openMenuOf(fruit);
+    ASSERT_NE(menu, nullptr) << saveLastFrame("fruit-button");
+    EXPECT_EQ(menu->getNumItems(), 4) << "the button shows the whole list";
+    zr::ZRWidget* row = menu->getList().getRowWidget(1);
+    ASSERT_NE(row, nullptr);
+    clickOn(row);
+    settle(3);
+    EXPECT_EQ(openMenuOf(fruit), nullptr);
+    EXPECT_EQ(fruit->getText().view(), "Banana") << saveLastFrame("fruit-row");
+    EXPECT_EQ(fruit->getValue(), 1);
+    EXPECT_EQ(commits.back(), uint32_t(zr::ZREditableComboBox::kListRef));
 }
 
 // The dialog's input line is a real field: the user types into it and the

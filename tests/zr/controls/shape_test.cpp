@@ -1,7 +1,9 @@
 #include "placeholder_textures.h"
 #include "zr/controls/zr_shape.h"
 #include "zr/graphics/image/bitmap_data.h"
+#include "zr/resource/inflate/reflection_inflater.h"
 #include "zr/resource/inflate/widgets_reader.h"
+#include "zr/resource/property/multi_property_base.h"
 #include "zr/resource/property/widget_registry.h"
 
 #include "support/runtime_fixture.h"
@@ -9,12 +11,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace zr {
 namespace {
 
 using Kind = DrawList::Kind;
+
+// Each line one tab deeper, as the children of a node.
+std::string indented(std::string_view body) {
+    std::string out;
+    bool lineStart = true;
+    for (char ch : body) {
+        if (lineStart) out += '\t';
+        out += ch;
+        lineStart = ch == '\n';
+    }
+    return out;
+}
 
 // A shape of 100 x 50 whose painting goes to lists that keep a record.
 class ShapeTest : public test::RuntimeFixture {
@@ -163,6 +179,86 @@ TEST_F(ShapeTest, ResourceKeysSetShapeFillAndStroke) {
     EXPECT_FLOAT_EQ(made->stroke().dashes.dashLength, 8);
     EXPECT_FLOAT_EQ(made->stroke().dashes.dashRatio, 0.25f);
     EXPECT_EQ(kept->shape().type, ShapeType::Rect) << "an unknown type keeps the current one";
+}
+
+// Every reflected field of the three records, set from resource text
+// through the reflected properties; the fields the text leaves alone keep
+// a new widget's defaults.
+TEST_F(ShapeTest, ReflectedPropertiesReachEveryField) {
+    registerDefaultWidgets();
+    struct Case {
+        const char* body;
+        std::function<bool(ZRShape&)> holds;
+    };
+    const Case cases[] = {
+        {"shape\n\ttype ellipse\n", [](ZRShape& s) { return s.shape().type == ShapeType::Ellipse; }},
+        {"shape\n\ttype star\n\tcorner-count 7\n\tratio 0.3\n",
+         [](ZRShape& s) { return s.shape().type == ShapeType::Star && s.shape().cornerCount == 7 && std::abs(s.shape().ratio - 0.3f) < 1e-6f; }},
+        {"shape\n\tclip-path true\n\tcorner-radius 6\n",
+         [](ZRShape& s) { return s.shape().clipPath && s.shape().cornerRadius == 6.0f; }},
+        {"shape\n\tpaint-order children-fill-stroke\n",
+         [](ZRShape& s) { return s.shape().paintOrder == ZRShape::PaintOrder::ChildrenFillStroke; }},
+        {"shape\n\tblend-mode Multiply\n", [](ZRShape& s) { return s.shape().blendMode == BlendMode::Multiply; }},
+        {"shape\n\ttext-color #102030\n", [](ZRShape& s) { return s.shape().textColor == qk::Color(0x10, 0x20, 0x30); }},
+        {"fill\n\ttype box-gradient\n\tcolor #00ff00\n",
+         [](ZRShape& s) { return s.fill().type == ZRShape::FillType::BoxGradient && s.fill().color == qk::Color(0, 255, 0); }},
+        {"fill\n\tpattern\n\t\tcenter\n\t\t\tx 4\n\t\t\ty 5\n\t\tsize\n\t\t\tx 40\n\t\tangle 1.5\n",
+         [](ZRShape& s) {
+             const auto& p = s.fill().pattern;
+             return p.center.x == 4 && p.center.y == 5 && p.size.x == 40 && p.size.y == 200 && p.angle == 1.5f;
+         }},
+        {"fill\n\tlinear-gradient\n\t\tstart\n\t\t\tx 1\n\t\tend\n\t\t\ty 9\n\t\tinnerColor #ffffff\n\t\touterColor #000000\n",
+         [](ZRShape& s) {
+             const auto& g = s.fill().linearGradient;
+             return g.start.x == 1 && g.end.x == 500 && g.end.y == 9 && g.innerColor == qk::Color(255, 255, 255) &&
+                    g.outerColor == qk::Color(0, 0, 0);
+         }},
+        {"fill\n\tbox-gradient\n\t\ttopLeft\n\t\t\tx 3\n\t\tsize\n\t\t\ty 30\n\t\tfade 7\n\t\tradius 8\n\t\tinnerColor #0000ff\n",
+         [](ZRShape& s) {
+             const auto& g = s.fill().boxGradient;
+             return g.topLeft.x == 3 && g.size.x == 500 && g.size.y == 30 && g.fade == 7 && g.radius == 8 &&
+                    g.innerColor == qk::Color(0, 0, 255) && g.outerColor == qk::Color(0, 255, 0);
+         }},
+        {"fill\n\tradial-gradient\n\t\tcenter\n\t\t\tx 12\n\t\tinnerRadius 2\n\t\touterRadius 40\n\t\touterColor #ff0000\n",
+         [](ZRShape& s) {
+             const auto& g = s.fill().radialGradient;
+             return g.center.x == 12 && g.innerRadius == 2 && g.outerRadius == 40 && g.outerColor == qk::Color(255, 0, 0) &&
+                    g.innerColor == qk::Color(0, 0, 255);
+         }},
+        {"stroke\n\ttype dashed\n\twidth 2.5\n\tcolor #ff00ff\n",
+         [](ZRShape& s) {
+             return s.stroke().type == ZRShape::StrokeType::Dashed && s.stroke().width == 2.5f &&
+                    s.stroke().color == qk::Color(255, 0, 255);
+         }},
+        {"stroke\n\tdashes\n\t\tlength 6\n\t\tratio 0.75\n\t\toffset 2\n",
+         [](ZRShape& s) {
+             const DashParameters& d = s.stroke().dashes;
+             return d.dashLength == 6 && d.dashRatio == 0.75f && d.dashOffset == 2 &&
+                    s.stroke().type == ZRShape::StrokeType::Solid;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        auto* holder = new ZRWidget();
+        ASSERT_TRUE(autowidgetLoadStringData(holder, std::string("ZRShape\n") + indented(c.body)));
+        auto* made = typedCast<ZRShape>(holder->getFirstChild());
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(c.holds(*made));
+        delete holder;
+    }
+}
+
+TEST_F(ShapeTest, RecordsSetAsWholesKeepTheImagesAndRepaint) {
+    const PropertyList& own = ZRShape::staticTypeProperties().ownProps;
+    for (const char* name : {"shape", "fill", "stroke"}) EXPECT_GE(own.findByKeyword(name), 0) << name;
+    ZRShape::Fill fill;
+    fill.type = ZRShape::FillType::None;
+    const Image before = shape->getFillImage();
+    shape->setFlag(wflag::kNeedsPaint, false);
+    shape->setFill(fill);
+    EXPECT_EQ(shape->fill().type, ZRShape::FillType::None);
+    EXPECT_TRUE(shape->getFlag(wflag::kNeedsPaint));
+    EXPECT_EQ(shape->getFillImage().getImageRep(), before.getImageRep());
 }
 
 // A picture turns the pattern fill on, and an image stroke is drawn solid

@@ -1,13 +1,22 @@
 #include "controls_fixture.h"
 #include "zr/controls/zr_icon.h"
 #include "zr/controls/zr_mover.h"
+#include "zr/controls/zr_progress_spinner.h"
 #include "zr/controls/zr_separator.h"
 #include "zr/controls/zr_stack.h"
+#include "zr/graphics/render/draw_list.h"
 #include "zr/layout/zr_box_layout.h"
+#include "zr/resource/inflate/reflection_inflater.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/property/widget_registry.h"
+#include "zr/runtime/context.h"
+#include "zr/runtime/context_options.h"
+#include "zr/runtime/zr_system.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
 
 namespace zr::test {
 namespace {
@@ -104,9 +113,96 @@ TEST_F(SmallWidgets, StackLaysEveryChildOverItsArea) {
     EXPECT_EQ(stack->getEditorHintsForChild(a), 1u);
 }
 
+// Paints the spinner `frames` times with the context's frame step set to
+// `step` seconds, as the frame loop does.
+void spin(ZRProgressSpinner* spinner, int frames, double step) {
+    ZRSystem::getCurrentContext()->renderDeltaTime = step;
+    for (int i = 0; i < frames; ++i) {
+        DrawList list;
+        spinner->paintWidget(&list, PaintProps(), {0, 0, 20, 20}, nullptr);
+    }
+}
+
+// Distance of two angles on the circle.
+double turnDistance(double a, double b) {
+    const double d = std::fmod(std::abs(a - b), 2 * std::numbers::pi);
+    return std::min(d, 2 * std::numbers::pi - d);
+}
+
+// The angle grows by 2π × turns per second × speed × frame time.
+TEST_F(SmallWidgets, SpinnerTurnsByTheFrameTime) {
+    constexpr double kPi = std::numbers::pi;
+    struct Case {
+        float speed;
+        double turnsPerSecond;
+        int frames;
+        double step;
+        double angle;
+    };
+    const Case cases[] = {
+        {1.0f, 0.75, 60, 1.0 / 60, 1.5 * kPi}, // the default rate: three quarters of a turn a second
+        {2.0f, 0.75, 60, 1.0 / 60, kPi},       // 1.5 turns
+        {0.5f, 0.75, 30, 1.0 / 30, 0.75 * kPi},
+        {1.0f, 1.0, 90, 1.0 / 60, kPi},        // past a whole turn it wraps
+        {1.0f, 0.75, 0, 1.0 / 60, 0.0},
+    };
+    const double rate = ZRSystem::getOptions().spinnerTurnsPerSecond;
+    EXPECT_EQ(rate, 0.75);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.speed) + " x " + std::to_string(c.turnsPerSecond));
+        ZRSystem::getOptions().spinnerTurnsPerSecond = c.turnsPerSecond;
+        auto* spinner = place(new ZRProgressSpinner(), {0, 0, 20, 20});
+        spinner->setSpeed(c.speed);
+        spinner->setValue(1);
+        spin(spinner, c.frames, c.step);
+        EXPECT_NEAR(turnDistance(spinner->getAngle(), c.angle), 0.0, 1e-3);
+        EXPECT_GE(spinner->getAngle(), 0.0f);
+        EXPECT_LT(spinner->getAngle(), float(2 * kPi));
+        delete spinner;
+    }
+    ZRSystem::getOptions().spinnerTurnsPerSecond = rate;
+}
+
+TEST_F(SmallWidgets, StoppedSpinnerKeepsItsAngleAndStopsAskingForPaint) {
+    auto* spinner = place(new ZRProgressSpinner(), {0, 0, 20, 20});
+    EXPECT_EQ(spinner->getValue(), 0);
+    spin(spinner, 10, 0.1);
+    EXPECT_EQ(spinner->getAngle(), 0.0f) << "an idle spinner does not turn";
+    spinner->setValue(5);
+    EXPECT_EQ(spinner->getValue(), 1);
+    spin(spinner, 1, 0.2);
+    EXPECT_TRUE(spinner->getFlag(wflag::kNeedsPaint)) << "a turning spinner paints again next frame";
+    const float reached = spinner->getAngle();
+    EXPECT_GT(reached, 0.0f);
+    spinner->setValue(0);
+    EXPECT_EQ(spinner->getValue(), 0);
+    spin(spinner, 5, 0.2);
+    EXPECT_EQ(spinner->getAngle(), reached);
+    EXPECT_FALSE(spinner->getFlag(wflag::kNeedsPaint));
+    spinner->setValue(-3);
+    EXPECT_EQ(spinner->getValue(), 0) << "only a positive value starts it";
+}
+
+TEST_F(SmallWidgets, SpinnerSpeedComesFromResources) {
+    registerDefaultWidgets();
+    for (bool reflection : {false, true}) {
+        SCOPED_TRACE(reflection ? "reflection" : "keywords");
+        auto* parent = new ZRWidget();
+        const char* tree = "ZRProgressSpinner\n\tspeed 2.5\n\tvalue 1\n";
+        ASSERT_TRUE(reflection ? autowidgetLoadStringData(parent, tree)
+                               : ZRSystem::getWidgetsReader()->loadStringData(parent, tree));
+        auto* spinner = typedCast<ZRProgressSpinner>(parent->getFirstChild());
+        ASSERT_NE(spinner, nullptr);
+        EXPECT_FLOAT_EQ(spinner->getSpeed(), 2.5f);
+        EXPECT_EQ(spinner->getValue(), 1);
+        delete parent;
+    }
+}
+
 TEST_F(SmallWidgets, ResourcesMakeThemByName) {
     registerDefaultWidgets();
-    for (const char* name : {"ZRIcon", "ZRSeparator", "ZRBox", "ZRMover", "ZRStack", "ZRImageWidget"})
+    for (const char* name :
+         {"ZRIcon", "ZRSeparator", "ZRProgressSpinner", "ZRBox", "ZRMover", "ZRStack", "ZRImageWidget"})
         EXPECT_TRUE(WidgetRegistry::instance().isRegistered(name)) << name;
 }
 

@@ -16,43 +16,13 @@ namespace {
 
 constexpr int kDefaultSizeDesignUnits = 100;
 
-template <class E> struct Keyword {
-    std::string_view text;
-    E value;
-};
-
-constexpr Keyword<ShapeType> kShapeTypes[] = {
-    {"rect", ShapeType::Rect}, {"ellipse", ShapeType::Ellipse}, {"polygon", ShapeType::Polygon}, {"star", ShapeType::Star}};
-constexpr Keyword<ZRShape::PaintOrder> kPaintOrders[] = {
-    {"fill-stroke-children", ZRShape::PaintOrder::FillStrokeChildren},
-    {"stroke-fill-children", ZRShape::PaintOrder::StrokeFillChildren},
-    {"fill-children-stroke", ZRShape::PaintOrder::FillChildrenStroke},
-    {"stroke-children-fill", ZRShape::PaintOrder::StrokeChildrenFill},
-    {"children-fill-stroke", ZRShape::PaintOrder::ChildrenFillStroke},
-    {"children-stroke-fill", ZRShape::PaintOrder::ChildrenStrokeFill}};
-constexpr Keyword<ZRShape::FillType> kFillTypes[] = {{"none", ZRShape::FillType::None},
-                                                     {"color", ZRShape::FillType::Color},
-                                                     {"pattern", ZRShape::FillType::Pattern},
-                                                     {"linear-gradient", ZRShape::FillType::LinearGradient},
-                                                     {"box-gradient", ZRShape::FillType::BoxGradient},
-                                                     {"radial-gradient", ZRShape::FillType::RadialGradient}};
-constexpr Keyword<ZRShape::StrokeType> kStrokeTypes[] = {
-    {"none", ZRShape::StrokeType::None}, {"solid", ZRShape::StrokeType::Solid}, {"dashed", ZRShape::StrokeType::Dashed}};
-constexpr Keyword<BlendMode> kBlendModes[] = {{"Alpha", BlendMode::Alpha},   {"Add", BlendMode::Add},
-                                              {"Multiply", BlendMode::Multiply}, {"Screen", BlendMode::Screen},
-                                              {"Copy", BlendMode::Copy},     {"Invert", BlendMode::Invert}};
-
 // An unknown keyword keeps the current value; an empty blend keyword means
 // no blend mode.
-template <class E, size_t N>
-E readKeyword(ZRNode* node, const char* key, E current, const Keyword<E> (&table)[N], Logger& logger) {
+template <class E> E readKeyword(ZRNode* node, const char* key, E current, Logger& logger) {
     if (node->getNode(key) == nullptr) return current;
     const qk::ImmutableString text = node->getValueString(key, {}, logger);
-    for (const Keyword<E>& k : table)
-        if (text.view() == k.text) return k.value;
-    if constexpr (std::is_same_v<E, BlendMode>)
-        if (text.empty()) return BlendMode::None;
-    return current;
+    const int index = EnumInfo<E>::getIndexFromKeyword(text.view());
+    return index < 0 ? current : E(EnumInfoDef<E>::kInfo[index].value);
 }
 
 qk::Color readColor(ZRNode* node, const char* key, qk::Color current, Logger& logger) {
@@ -71,14 +41,14 @@ void readShape(ZRNode* node, ZRShape::Shape& s, Logger& logger) {
     s.cornerRadius = node->getValueFloat("corner-radius", s.cornerRadius, logger);
     s.cornerCount = node->getValueInt("corner-count", s.cornerCount, logger);
     s.ratio = node->getValueFloat("ratio", s.ratio, logger);
-    s.type = readKeyword(node, "type", s.type, kShapeTypes, logger);
-    s.paintOrder = readKeyword(node, "paint-order", s.paintOrder, kPaintOrders, logger);
-    s.blendMode = readKeyword(node, "blend-mode", s.blendMode, kBlendModes, logger);
+    s.type = readKeyword(node, "type", s.type, logger);
+    s.paintOrder = readKeyword(node, "paint-order", s.paintOrder, logger);
+    s.blendMode = readKeyword(node, "blend-mode", s.blendMode, logger);
     s.textColor = readColor(node, "text-color", s.textColor, logger);
 }
 
 void readFill(ZRNode* node, ZRShape::Fill& f, Logger& logger) {
-    f.type = readKeyword(node, "fill-type", f.type, kFillTypes, logger);
+    f.type = readKeyword(node, "fill-type", f.type, logger);
     f.color = readColor(node, "fill-color", f.color, logger);
     if (ZRNode* p = node->getNode("image-pattern")) {
         f.pattern.center = readVec(p, "center", f.pattern.center, logger);
@@ -112,7 +82,7 @@ void readFill(ZRNode* node, ZRShape::Fill& f, Logger& logger) {
 }
 
 void readStroke(ZRNode* node, ZRShape::Stroke& s, Logger& logger) {
-    s.type = readKeyword(node, "stroke-type", s.type, kStrokeTypes, logger);
+    s.type = readKeyword(node, "stroke-type", s.type, logger);
     s.width = node->getValueFloat("stroke-width", s.width, logger);
     s.color = readColor(node, "stroke-color", s.color, logger);
     if (ZRNode* d = node->getNode("dashes")) {
@@ -218,6 +188,25 @@ qk::ImmutableString ZRShape::imagePath(const Image& image) {
 
 Image ZRShape::imageAtOwnDpi(const qk::ImmutableString& path) const {
     return ZRSystem::getImageManager().getOrLoadImage(path.view(), (unsigned short)std::lround(uiScale * 96.0f));
+}
+
+void ZRShape::setShape(const Shape& s) {
+    shapeSpec = s;
+    invalidate();
+}
+
+void ZRShape::setFill(const Fill& f) {
+    const Image image = fillSpec.image;
+    fillSpec = f;
+    fillSpec.image = image;
+    invalidate();
+}
+
+void ZRShape::setStroke(const Stroke& s) {
+    const Image image = strokeSpec.image;
+    strokeSpec = s;
+    strokeSpec.image = image;
+    invalidate();
 }
 
 void ZRShape::setFillImage(const Image& image) {

@@ -4,6 +4,9 @@
 #include "qk/math/vec2.h"
 #include "zr/graphics/image/image.h"
 #include "zr/graphics/render/draw_list.h"
+#include "zr/resource/property/enum_info.h"
+#include "zr/resource/property/property_t.h"
+#include "zr/resource/property/render_enum_keywords.h"
 #include "zr/widget/zr_widget.h"
 
 #include <cstdint>
@@ -78,6 +81,17 @@ public:
     };
 
     std::string_view cssTypeName() const override { return "ZRShape"; }
+    static WidgetTypeProperties& staticTypeProperties();
+    WidgetTypeProperties& getTypeProperties() const override { return staticTypeProperties(); }
+
+    // Whole records, as the reflected properties set them; each repaints.
+    // The images of the fill and stroke records are kept.
+    void setShape(const Shape& s);
+    const Shape& getShape() const { return shapeSpec; }
+    void setFill(const Fill& f);
+    const Fill& getFill() const { return fillSpec; }
+    void setStroke(const Stroke& s);
+    const Stroke& getStroke() const { return strokeSpec; }
 
     Shape& shape() { return shapeSpec; }
     Fill& fill() { return fillSpec; }
@@ -119,5 +133,46 @@ private:
     Fill fillSpec;
     Stroke strokeSpec;
 };
+
+template <> struct EnumInfoDef<ShapeType> {
+    static constexpr EnumInfoEntry kInfo[] = {{0, 0, "rect"}, {0, 1, "ellipse"}, {0, 2, "polygon"}, {0, 3, "star"}};
+    static constexpr bool kIsFlags = false;
+    static constexpr int kUnderlying = 6;
+};
+template <> struct EnumInfoDef<ZRShape::PaintOrder> {
+    static constexpr EnumInfoEntry kInfo[] = {{0, 0, "fill-stroke-children"}, {0, 1, "stroke-fill-children"},
+                                              {0, 2, "fill-children-stroke"}, {0, 3, "stroke-children-fill"},
+                                              {0, 4, "children-fill-stroke"}, {0, 5, "children-stroke-fill"}};
+    static constexpr bool kIsFlags = false;
+    static constexpr int kUnderlying = 6;
+};
+template <> struct EnumInfoDef<ZRShape::FillType> {
+    static constexpr EnumInfoEntry kInfo[] = {{0, 0, "none"},           {0, 1, "color"},
+                                              {0, 2, "pattern"},        {0, 3, "linear-gradient"},
+                                              {0, 4, "box-gradient"},   {0, 5, "radial-gradient"}};
+    static constexpr bool kIsFlags = false;
+    static constexpr int kUnderlying = 6;
+};
+template <> struct EnumInfoDef<ZRShape::StrokeType> {
+    static constexpr EnumInfoEntry kInfo[] = {{0, 0, "none"}, {0, 1, "solid"}, {0, 2, "dashed"}};
+    static constexpr bool kIsFlags = false;
+    static constexpr int kUnderlying = 6;
+};
+
+// The shape's records as composite reflected values (zr_shape_properties.cpp).
+#define ZR_SHAPE_COMPOSITE(T)                                                                                      \
+    template <> struct RegisterTypeT<T> {                                                                          \
+        static constexpr bool kIsComposite = true;                                                                 \
+        static void registerProperties(MultiPropertyBase& parent);                                                 \
+    };
+ZR_SHAPE_COMPOSITE(ZRShape::Shape)
+ZR_SHAPE_COMPOSITE(ZRShape::Fill)
+ZR_SHAPE_COMPOSITE(ZRShape::Stroke)
+ZR_SHAPE_COMPOSITE(ZRShape::PatternSpec)
+ZR_SHAPE_COMPOSITE(ZRShape::LinearGradientSpec)
+ZR_SHAPE_COMPOSITE(ZRShape::BoxGradientSpec)
+ZR_SHAPE_COMPOSITE(ZRShape::RadialGradientSpec)
+ZR_SHAPE_COMPOSITE(DashParameters)
+#undef ZR_SHAPE_COMPOSITE
 
 } // namespace zr

@@ -52,6 +52,8 @@ struct ContextOptions {
     uint8_t sliderWheelDefault = 1;
     uint8_t sliderDragFromAnywhereDefault = 1;
     bool sliderArrowKeysDirect = false;
+    // Progress spinners turn this often a second at speed 1.
+    double spinnerTurnsPerSecond = 0.75;
     // Popups, tooltips among them, may get platform windows of their own.
     bool popupsUsePlatformWindows = true;
     // Tooltips: offsets, gap and hide distance in design units.

@@ -2,6 +2,9 @@
 
 #include "zr/controls/menu/zr_menu_window_drop_down.h"
 #include "zr/model/proxy_source_filter_sort.h"
+#include "zr/resource/inflate/widgets_reader.h"
+#include "zr/resource/parser/zr_node.h"
+#include "zr/widget/inflate_info.h"
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_context_state.h"
@@ -42,6 +45,13 @@ DropdownSelectItemViewer::~DropdownSelectItemViewer() {
 
 ZRMenuWindow* DropdownSelectItemViewer::onCreateMenuWindow(ZRWidget* owner, ZRID id, PopupWindowOptions options) {
     return new ZRMenuWindowDropDown(owner, id, options);
+}
+
+void DropdownSelectItemViewer::inflateItems(const InflateInfo& info) {
+    ZRNode* list = info.node != nullptr ? info.node->getNodeInternal("items") : nullptr;
+    if (list == nullptr) return;
+    for (ZRNode* child = list->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        if (child->getName() == "item") WidgetsReader::readStringItem(info, child, &items, nullptr);
 }
 
 // ---- The selected row ----------------------------------------------------------------
@@ -250,10 +260,9 @@ void DropdownSelectItemViewer::setFilterActive(bool on) {
     ZRMenuWindow* open = getMenuIfOpen();
     if (on) {
         if (!filterProxy) filterProxy = std::make_unique<ProxySourceFilterSort>();
-        if (open != nullptr) {
-            filterProxy->setInputSource(getSource());
-            open->setSource(filterProxy.get(), ItemIndex::kInvalidIndex);
-        }
+        // Linked at once, so the row count reads the filtered rows before any opening.
+        filterProxy->setInputSource(getSource());
+        if (open != nullptr) open->setSource(filterProxy.get(), ItemIndex::kInvalidIndex);
         return;
     }
     if (open != nullptr) open->setSource(getSource(), ItemIndex::kInvalidIndex);

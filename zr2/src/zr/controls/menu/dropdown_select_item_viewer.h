@@ -11,6 +11,7 @@ namespace zr {
 
 class ProxySourceFilterSort;
 class ZRMenuWindow;
+struct InflateInfo;
 struct LayoutParams;
 
 // One selected row of a source's top level and the dropdown menu that
@@ -52,6 +53,9 @@ public:
     qk::ImmutableString getFilterString() const;
     bool getMenuFitContentWidth() const;
     StringItemSource& getItems() { return items; }
+    // Appends a string item for each child named "item" of the node's
+    // "items" node.
+    void inflateItems(const InflateInfo& info);
     void setMaxVisibleRows(int rows) { maxVisibleRows = rows; }
     void setMenuMaxWidth(int px) { menuMaxWidth = px; }
     void setMenuFitContent(int8_t tri) { menuFitContent = tri; }

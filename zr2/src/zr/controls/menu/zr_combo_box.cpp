@@ -2,15 +2,14 @@
 
 #include "qk/string/utf8.h"
 #include "zr/controls/menu/change_progress.h"
+#include "zr/controls/menu/dropdown_items_property.h"
 #include "zr/controls/menu/combo_box_search_state.h"
+#include "zr/controls/menu/suppress_events.h"
 #include "zr/controls/menu/zr_menu_window_drop_down.h"
 #include "zr/layout/layout_properties.h"
-#include "zr/model/item_properties.h"
-#include "zr/resource/property/property_array.h"
 #include "zr/list/list_select_reason.h"
 #include "zr/resource/property/property_detail.h"
 #include "zr/model/proxy_source_filter_sort.h"
-#include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/parser/zr_node.h"
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/logger.h"
@@ -30,30 +29,6 @@ const ZRID kComboMenuId = makeZRID("combobox_dropdown_menu");
 constexpr uint32_t kNoPickMask = 0x63, kNoPickExtra = 0x80, kNoTextMask = 0xc2;
 // Wheel steps arrive as floats: five tenths may sum to a hair below a half.
 constexpr double kWheelTolerance = 1e-6;
-
-// Keeps a widget's own handlers from seeing events while it changes itself.
-class SuppressEvents {
-public:
-    explicit SuppressEvents(ZRWidget& w) : widget(w), old(w.getFlag(wflag::kEventsSuspended)) {
-        widget.setFlag(wflag::kEventsSuspended, true);
-    }
-    ~SuppressEvents() { widget.setFlag(wflag::kEventsSuspended, old); }
-    SuppressEvents(const SuppressEvents&) = delete;
-    SuppressEvents& operator=(const SuppressEvents&) = delete;
-
-private:
-    ZRWidget& widget;
-    bool old;
-};
-
-bool isKeyEvent(EventType type) {
-    return type == EventType::KeyDown || type == EventType::KeyUp || type == EventType::KeyPressed ||
-           type == EventType::KeyChar;
-}
-
-bool isPointerEvent(EventType type) {
-    return type >= EventType::MouseDown && type <= EventType::TouchCancel;
-}
 
 } // namespace
 
@@ -101,14 +76,7 @@ WidgetTypeProperties& ZRComboBox::staticTypeProperties() {
             makeProperty("menu-fit-content", &ZRComboBox::setMenuFitContentBool, &ZRComboBox::getMenuFitContentBool, kOwner);
         describeLayoutProperty(built, fit, "Menu Fit Content",
                                "Grow the menu to fit the widest seen item while open, up to the max width.");
-        static auto list = makeArrayProperty<StringItem, ZRComboBox>(
-            "items",
-            [](ZRComboBox* box, int row, const StringItem& item) { writeTopLevelItem(box->getItems(), row, item); },
-            [](ZRComboBox* box) { return topLevelItemsOf(box->getItems()); }, kOwner);
-        // Through the source, so the selection and the text follow.
-        list.appendHook = [](ZRComboBox* box) { return box->getItems().addStringItem(new StringItem()).isValid(); };
-        list.itemName = qk::ImmutableString("item");
-        describeLayoutProperty(built, list, "Items", "List items.");
+        addDropdownItemsProperty<ZRComboBox>(built, kOwner);
         return built;
     }();
     return properties;
@@ -460,9 +428,7 @@ void ZRComboBox::onInflate(const InflateInfo& info) {
             menuMaxWidth = dimConv().scaleInt(node->getValueInt("menu-max-width", 0, logger));
         if (node->getNodeInternal("menu-fit-content") != nullptr)
             menuFitContent = node->getValueBool("menu-fit-content", true, logger) ? 1 : 0;
-        if (ZRNode* list = node->getNodeInternal("items"))
-            for (ZRNode* child = list->getFirstChild(); child != nullptr; child = child->getNextSibling())
-                if (child->getName() == "item") WidgetsReader::readStringItem(info, child, &items, nullptr);
+        inflateItems(info);
     }
     ZRButton::onInflate(info);
     if (ZRNode* arrowNode = node != nullptr ? node->getNodeInternal("arrow") : nullptr) {

@@ -14,6 +14,7 @@
 #include "zr/controls/zr_link_button.h"
 #include "zr/controls/zr_shape.h"
 #include "zr/controls/zr_mover.h"
+#include "zr/controls/zr_progress_spinner.h"
 #include "zr/controls/zr_separator.h"
 #include "zr/controls/zr_slider.h"
 #include "zr/controls/zr_stack.h"
@@ -62,6 +63,7 @@ void registerDefaultWidgets() {
     registry.registerWidget<ZRImageWidget>(ZRValue::Null);
     registry.registerWidget<ZRIcon>(ZRValue::Null);
     registry.registerWidget<ZRSeparator>(ZRValue::Null);
+    registry.registerWidget<ZRProgressSpinner>(ZRValue::Bool);
     registry.registerWidget<ZRBox>(ZRValue::Null);
     registry.registerWidget<ZRMover>(ZRValue::Null);
     registry.registerWidget<ZRStack>(ZRValue::Null);

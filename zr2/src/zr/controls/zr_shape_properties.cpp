@@ -1,0 +1,124 @@
+#include "zr/controls/zr_shape.h"
+#include "zr/layout/layout_properties.h"
+#include "zr/resource/property/multi_property_base.h"
+#include "zr/resource/property/property_detail.h"
+
+#include <initializer_list>
+
+// The shape widget's three records as reflected composite values. The
+// images are left out: they are set by path from resources.
+
+namespace zr {
+
+namespace {
+
+void attachAll(MultiPropertyBase& parent, std::initializer_list<PropertyBase*> subs) {
+    for (PropertyBase* sub : subs) attachSubProperty(parent, *sub);
+}
+
+} // namespace
+
+void RegisterTypeT<ZRShape::Shape>::registerProperties(MultiPropertyBase& parent) {
+    using O = ZRShape::Shape;
+    constexpr const char* kOwner = "ZRShape::Shape";
+    static auto type = makeSubProperty<O>("type", &O::type, kOwner);
+    static auto clip = makeSubProperty<O>("clip-path", &O::clipPath, kOwner);
+    static auto radius = makeSubProperty<O>("corner-radius", &O::cornerRadius, kOwner);
+    static auto count = makeSubProperty<O>("corner-count", &O::cornerCount, kOwner);
+    static auto ratio = makeSubProperty<O>("ratio", &O::ratio, kOwner);
+    static auto order = makeSubProperty<O>("paint-order", &O::paintOrder, kOwner);
+    static auto blend = makeSubProperty<O>("blend-mode", &O::blendMode, kOwner);
+    static auto text = makeSubProperty<O>("text-color", &O::textColor, kOwner);
+    attachAll(parent, {&type, &clip, &radius, &count, &ratio, &order, &blend, &text});
+}
+
+void RegisterTypeT<ZRShape::PatternSpec>::registerProperties(MultiPropertyBase& parent) {
+    using O = ZRShape::PatternSpec;
+    constexpr const char* kOwner = "ZRShape::PatternSpec";
+    static auto center = makeSubProperty<O>("center", &O::center, kOwner);
+    static auto size = makeSubProperty<O>("size", &O::size, kOwner);
+    static auto angle = makeSubProperty<O>("angle", &O::angle, kOwner);
+    attachAll(parent, {&center, &size, &angle});
+}
+
+void RegisterTypeT<ZRShape::LinearGradientSpec>::registerProperties(MultiPropertyBase& parent) {
+    using O = ZRShape::LinearGradientSpec;
+    constexpr const char* kOwner = "ZRShape::LinearGradientSpec";
+    static auto start = makeSubProperty<O>("start", &O::start, kOwner);
+    static auto end = makeSubProperty<O>("end", &O::end, kOwner);
+    static auto inner = makeSubProperty<O>("innerColor", &O::innerColor, kOwner);
+    static auto outer = makeSubProperty<O>("outerColor", &O::outerColor, kOwner);
+    attachAll(parent, {&start, &end, &inner, &outer});
+}
+
+void RegisterTypeT<ZRShape::BoxGradientSpec>::registerProperties(MultiPropertyBase& parent) {
+    using O = ZRShape::BoxGradientSpec;
+    constexpr const char* kOwner = "ZRShape::BoxGradientSpec";
+    static auto topLeft = makeSubProperty<O>("topLeft", &O::topLeft, kOwner);
+    static auto size = makeSubProperty<O>("size", &O::size, kOwner);
+    static auto fade = makeSubProperty<O>("fade", &O::fade, kOwner);
+    static auto radius = makeSubProperty<O>("radius", &O::radius, kOwner);
+    static auto inner = makeSubProperty<O>("innerColor", &O::innerColor, kOwner);
+    static auto outer = makeSubProperty<O>("outerColor", &O::outerColor, kOwner);
+    attachAll(parent, {&topLeft, &size, &fade, &radius, &inner, &outer});
+}
+
+void RegisterTypeT<ZRShape::RadialGradientSpec>::registerProperties(MultiPropertyBase& parent) {
+    using O = ZRShape::RadialGradientSpec;
+    constexpr const char* kOwner = "ZRShape::RadialGradientSpec";
+    static auto center = makeSubProperty<O>("center", &O::center, kOwner);
+    static auto innerRadius = makeSubProperty<O>("innerRadius", &O::innerRadius, kOwner);
+    static auto outerRadius = makeSubProperty<O>("outerRadius", &O::outerRadius, kOwner);
+    static auto inner = makeSubProperty<O>("innerColor", &O::innerColor, kOwner);
+    static auto outer = makeSubProperty<O>("outerColor", &O::outerColor, kOwner);
+    attachAll(parent, {&center, &innerRadius, &outerRadius, &inner, &outer});
+}
+
+void RegisterTypeT<ZRShape::Fill>::registerProperties(MultiPropertyBase& parent) {
+    using O = ZRShape::Fill;
+    constexpr const char* kOwner = "ZRShape::Fill";
+    static auto type = makeSubProperty<O>("type", &O::type, kOwner);
+    static auto color = makeSubProperty<O>("color", &O::color, kOwner);
+    static auto pattern = makeSubProperty<O>("pattern", &O::pattern, kOwner);
+    static auto linear = makeSubProperty<O>("linear-gradient", &O::linearGradient, kOwner);
+    static auto box = makeSubProperty<O>("box-gradient", &O::boxGradient, kOwner);
+    static auto radial = makeSubProperty<O>("radial-gradient", &O::radialGradient, kOwner);
+    attachAll(parent, {&type, &color, &pattern, &linear, &box, &radial});
+}
+
+// Named as the resource keys of the dashes name them.
+void RegisterTypeT<DashParameters>::registerProperties(MultiPropertyBase& parent) {
+    using O = DashParameters;
+    constexpr const char* kOwner = "DashParameters";
+    static auto length = makeSubProperty<O>("length", &O::dashLength, kOwner);
+    static auto ratio = makeSubProperty<O>("ratio", &O::dashRatio, kOwner);
+    static auto offset = makeSubProperty<O>("offset", &O::dashOffset, kOwner);
+    attachAll(parent, {&length, &ratio, &offset});
+}
+
+void RegisterTypeT<ZRShape::Stroke>::registerProperties(MultiPropertyBase& parent) {
+    using O = ZRShape::Stroke;
+    constexpr const char* kOwner = "ZRShape::Stroke";
+    static auto type = makeSubProperty<O>("type", &O::type, kOwner);
+    static auto width = makeSubProperty<O>("width", &O::width, kOwner);
+    static auto dashes = makeSubProperty<O>("dashes", &O::dashes, kOwner);
+    static auto color = makeSubProperty<O>("color", &O::color, kOwner);
+    attachAll(parent, {&type, &width, &dashes, &color});
+}
+
+WidgetTypeProperties& ZRShape::staticTypeProperties() {
+    static WidgetTypeProperties properties = [] {
+        constexpr const char* kOwner = "ZRShape";
+        WidgetTypeProperties built(ZRWidget::staticTypeProperties());
+        static auto shape = makeProperty("shape", &ZRShape::setShape, &ZRShape::getShape, kOwner);
+        describeLayoutProperty(built, shape, "Shape", "The outline: its kind, corners, paint order and blending.");
+        static auto fill = makeProperty("fill", &ZRShape::setFill, &ZRShape::getFill, kOwner);
+        describeLayoutProperty(built, fill, "Fill", "What fills the outline.");
+        static auto stroke = makeProperty("stroke", &ZRShape::setStroke, &ZRShape::getStroke, kOwner);
+        describeLayoutProperty(built, stroke, "Stroke", "How the outline is drawn.");
+        return built;
+    }();
+    return properties;
+}
+
+} // namespace zr
