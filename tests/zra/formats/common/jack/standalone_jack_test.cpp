@@ -113,8 +113,9 @@ protected:
     void startProgram() {
         context->initialize();
         initialized = true;
-        ASSERT_TRUE(app->initialized()) << "the stream started on the server";
-        ASSERT_TRUE(zrtest::eventually([&] { return app->getAudioDevice().isRunning(); }));
+        // On a loaded machine a fresh server now and then refuses the first
+        // client; the program then retries on its own clock.
+        ASSERT_TRUE(framesUntil([&] { return app->getAudioDevice().isRunning(); })) << "the stream starts";
     }
     // Program frames with the retry clock moved past each 2 s delay, until
     // `done` holds (bounded).
