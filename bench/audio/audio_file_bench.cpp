@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <samplerate.h>
@@ -54,6 +55,10 @@ struct Planar {
 };
 
 double sink = 0; // keeps results alive
+
+// The comparisons to run: those whose name contains this text (all by default).
+char const* gOnly = "";
+bool selected(char const* name) { return std::strstr(name, gOnly) != nullptr; }
 
 void ourRead(std::string const& path) {
     zr::File file;
@@ -127,10 +132,12 @@ void benchWav(std::string const& dir) {
         peerWrite(path, signal, c.format);
         // Each run is one whole file (tens of milliseconds): a pair is one run
         // of each side, and the first, untimed runs warm the page cache.
-        bench::printPairedRatio(c.read, bench::comparePaired([&] { ourRead(path); }, [&] { peerRead(path); }));
+        if (selected(c.read))
+            bench::printPairedRatio(c.read, bench::comparePaired([&] { ourRead(path); }, [&] { peerRead(path); }));
         std::string const ourPath = dir + "/ours.wav", peerPath = dir + "/peer.wav";
-        bench::printPairedRatio(c.write, bench::comparePaired([&] { ourWrite(ourPath, signal, c.bits); },
-                                                              [&] { peerWrite(peerPath, signal, c.format); }));
+        if (selected(c.write))
+            bench::printPairedRatio(c.write, bench::comparePaired([&] { ourWrite(ourPath, signal, c.bits); },
+                                                                  [&] { peerWrite(peerPath, signal, c.format); }));
     }
 }
 
@@ -220,6 +227,7 @@ void benchResampler() {
         {"resample_speed_vs_src_best", "resample_snr_vs_src_best", SRC_SINC_BEST_QUALITY},
     };
     for (auto const& peer : peers) {
+        if (!selected(peer.speed) && !selected(peer.quality)) continue;
         std::vector<float> peerOut;
         auto const peerRun = [&] { peerOut = peerResample(input, inRate, outRate, outFrames, peer.converter); };
         bench::printPairedRatio(peer.speed, bench::comparePaired(ours, peerRun, 5));
@@ -232,7 +240,9 @@ void benchResampler() {
 
 } // namespace
 
-int main() {
+// Usage: bench_audio_files [TEXT]: only the comparisons whose name contains TEXT.
+int main(int argc, char** argv) {
+    if (argc > 1) gOnly = argv[1];
     zr::VirtualFileSystem::instance().registerFileSystem(new zr::PlatformFileSystem("./"),
                                                          zr::VirtualFileSystem::kPlatformId);
     std::string pattern = (std::filesystem::temp_directory_path() / "zraudio-bench-XXXXXX").string();

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zr {
 
 // WAV stores little-endian words; the codecs copy whole words between memory
@@ -146,10 +150,63 @@ void putWord(uint8_t* out, Word<kind> word) {
 
 // 24-bit codes as whole 4-byte stores, each next one overwriting the spare
 // top byte of the last; the final code takes exactly three bytes.
-void putPacked24(uint8_t* __restrict out, int32_t const* __restrict codes, uint32_t count) {
+void putPacked24Scalar(uint8_t* __restrict out, int32_t const* __restrict codes, size_t count) {
     if (count == 0) return;
-    for (uint32_t i = 0; i + 1 < count; ++i) std::memcpy(out + 3 * size_t(i), &codes[i], 4);
-    std::memcpy(out + 3 * size_t(count - 1), &codes[count - 1], 3);
+    for (size_t i = 0; i + 1 < count; ++i) std::memcpy(out + 3 * i, &codes[i], 4);
+    std::memcpy(out + 3 * (count - 1), &codes[count - 1], 3);
+}
+
+#if defined(__SSE2__)
+// Four 24-bit codes, the low three bytes of each lane, moved together into
+// the low 12 bytes (the top four are zero): one store instead of four.
+__m128i packFour24(__m128i codes) {
+    __m128i const bytes = _mm_and_si128(codes, _mm_set1_epi32(0x00FFFFFF));
+    // Each 64-bit half: its upper code shifted down against its lower one.
+    __m128i const lowerCodes = _mm_set_epi32(0, -1, 0, -1);
+    __m128i const pairs = _mm_or_si128(_mm_and_si128(bytes, lowerCodes),
+                                       _mm_srli_epi64(_mm_andnot_si128(lowerCodes, bytes), 8));
+    // The upper pair's six bytes moved down against the lower pair's.
+    return _mm_or_si128(_mm_move_epi64(pairs), _mm_slli_si128(_mm_srli_si128(pairs, 8), 6));
+}
+
+void storeFour24(uint8_t* out, __m128i codes) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packFour24(codes));
+}
+
+__m128i loadFour(int32_t const* codes) { return _mm_loadu_si128(reinterpret_cast<__m128i const*>(codes)); }
+#endif
+
+// Consecutive 24-bit codes. With SSE2, 16-byte stores that write 12 bytes
+// each, the next store covering the spare four; the codes no next store
+// follows go through the scalar packer, so nothing lands past the last code.
+void putPacked24(uint8_t* __restrict out, int32_t const* __restrict codes, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 6 <= count; i += 4) storeFour24(out + 3 * i, loadFour(codes + i));
+#endif
+    putPacked24Scalar(out + 3 * i, codes + i, count - i);
+}
+
+// The same for two channels of codes, interleaved on the way.
+void putStereo24(uint8_t* __restrict out, int32_t const* __restrict left, int32_t const* __restrict right,
+                 size_t frames) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 5 <= frames; i += 4) {
+        __m128i const l = loadFour(left + i), r = loadFour(right + i);
+        storeFour24(out + 6 * i, _mm_unpacklo_epi32(l, r));
+        storeFour24(out + 6 * i + 12, _mm_unpackhi_epi32(l, r));
+    }
+#endif
+    for (; i < frames; i += 4) {
+        size_t const n = std::min<size_t>(4, frames - i);
+        int32_t both[8] = {};
+        for (size_t k = 0; k < n; ++k) {
+            both[2 * k] = left[i + k];
+            both[2 * k + 1] = right[i + k];
+        }
+        putPacked24Scalar(out + 6 * i, both, 2 * n);
+    }
 }
 
 // The codes of two channels, interleaved into consecutive stereo frames.
@@ -157,12 +214,7 @@ template <Stored kind>
 void putStereo(uint8_t* __restrict out, Code<kind> const* __restrict left, Code<kind> const* __restrict right,
                uint32_t count) {
     if constexpr (kind == Stored::S24) {
-        int32_t both[2 * kBlockFrames];
-        for (size_t i = 0; i < count; ++i) {
-            both[2 * i] = left[i];
-            both[2 * i + 1] = right[i];
-        }
-        putPacked24(out, both, 2 * count);
+        putStereo24(out, left, right, count);
     } else {
         auto* const words = reinterpret_cast<InPlace<Word<kind>>*>(out);
         for (size_t i = 0; i < count; ++i) {
@@ -175,6 +227,16 @@ void putStereo(uint8_t* __restrict out, Code<kind> const* __restrict left, Code<
 // The codes of one channel, strided through the interleaved frames.
 template <Stored kind>
 void putStrided(uint8_t* out, Code<kind> const* codes, uint32_t count, size_t frameBytes) {
+    if (frameBytes == kBytes<kind>) {
+        // Mono: consecutive words, in a loop that vectorises.
+        if constexpr (kind == Stored::S24) {
+            putPacked24(out, codes, count);
+        } else {
+            auto* const words = reinterpret_cast<InPlace<Word<kind>>*>(out);
+            for (size_t i = 0; i < count; ++i) words[i] = toWord<kind>(codes[i]);
+        }
+        return;
+    }
     for (uint32_t i = 0; i < count; ++i, out += frameBytes) {
         if constexpr (kind == Stored::S24) std::memcpy(out, &codes[i], 3);
         else putWord<kind>(out, toWord<kind>(codes[i]));
