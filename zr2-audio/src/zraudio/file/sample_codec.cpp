@@ -6,7 +6,9 @@
 #include <cstring>
 #include <type_traits>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -312,14 +314,43 @@ void decodeChannel(float* __restrict out, uint8_t const* __restrict in, uint32_t
 }
 
 // Stored stereo floats into two channels: the common case of float files.
-ZR_CODEC_WIDE_CLONES
-void deinterleaveFloats(float* __restrict left, float* __restrict right, uint8_t const* __restrict in,
-                        uint32_t frames) {
+void deinterleaveFloatsFrom(float* __restrict left, float* __restrict right, uint8_t const* __restrict in,
+                            size_t start, size_t frames) {
     auto const* const words = reinterpret_cast<InPlace<float> const*>(in);
-    for (size_t i = 0; i < frames; ++i) {
+    for (size_t i = start; i < frames; ++i) {
         left[i] = words[2 * i];
         right[i] = words[2 * i + 1];
     }
+}
+
+#if defined(__x86_64__)
+// Eight frames a step with two in-lane shuffles: each 256-bit input is put
+// together from two 128-bit loads eight floats apart, so the even and odd
+// floats of both halves come out in order without a lane-crossing permute
+// (the compiler's own version spends four of those per step).
+[[gnu::target("avx2")]] void deinterleaveFloatsAvx2(float* __restrict left, float* __restrict right,
+                                                    uint8_t const* __restrict in, uint32_t frames) {
+    auto const* const words = reinterpret_cast<float const*>(in);
+    size_t i = 0;
+    for (; i + 8 <= frames; i += 8) {
+        float const* const p = words + 2 * i;
+        __m256 const first = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + 8), 1);
+        __m256 const second =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + 4)), _mm_loadu_ps(p + 12), 1);
+        _mm256_storeu_ps(left + i, _mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm256_storeu_ps(right + i, _mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    deinterleaveFloatsFrom(left, right, in, i, frames);
+}
+#endif
+
+void deinterleaveFloats(float* __restrict left, float* __restrict right, uint8_t const* __restrict in,
+                        uint32_t frames) {
+#if defined(__x86_64__)
+    // A test of a word the runtime filled in at load time: no lock, no call.
+    if (__builtin_cpu_supports("avx2")) return deinterleaveFloatsAvx2(left, right, in, frames);
+#endif
+    deinterleaveFloatsFrom(left, right, in, 0, frames);
 }
 
 // Stereo files into stereo views in one de-interleaving pass, which
