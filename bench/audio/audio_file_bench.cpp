@@ -32,6 +32,7 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kFrames = kRate * 20; // 20 s of stereo
 constexpr uint32_t kBlock = 4096;
+constexpr int kWavPairs = 11;
 constexpr int kNameWidth = 34; // the widest comparison name, so the times line up
 
 std::vector<float> stereoSignal(int frames) {
@@ -130,14 +131,17 @@ void benchWav(std::string const& dir) {
     for (auto const& c : cases) {
         std::string const path = dir + "/bench.wav";
         peerWrite(path, signal, c.format);
-        // Each run is one whole file (tens of milliseconds): a pair is one run
-        // of each side, and the first, untimed runs warm the page cache.
+        // Each run is one whole file (a few milliseconds): a pair is a slice
+        // of runs of each side, and the first, untimed runs warm the page
+        // cache. Eleven pairs: single pairs swing by half on a shared machine.
         if (selected(c.read))
-            bench::printPairedRatio(c.read, bench::comparePaired([&] { ourRead(path); }, [&] { peerRead(path); }));
+            bench::printPairedRatio(c.read, bench::comparePaired([&] { ourRead(path); }, [&] { peerRead(path); },
+                                                                 kWavPairs));
         std::string const ourPath = dir + "/ours.wav", peerPath = dir + "/peer.wav";
         if (selected(c.write))
             bench::printPairedRatio(c.write, bench::comparePaired([&] { ourWrite(ourPath, signal, c.bits); },
-                                                                  [&] { peerWrite(peerPath, signal, c.format); }));
+                                                                  [&] { peerWrite(peerPath, signal, c.format); },
+                                                                  kWavPairs));
     }
 }
 
