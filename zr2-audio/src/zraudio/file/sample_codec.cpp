@@ -247,7 +247,7 @@ void putStrided(uint8_t* out, Code<kind> const* codes, uint32_t count, size_t fr
 
 // Both channels of a stereo file, block by block.
 template <Stored kind>
-void encodeStereo(uint8_t* out, float const* left, float const* right, uint32_t frames, size_t) {
+void encodeStereoBlocks(uint8_t* out, float const* left, float const* right, uint32_t frames) {
     Code<kind> codesLeft[kBlockFrames], codesRight[kBlockFrames];
     for (uint32_t start = 0; start < frames; start += kBlockFrames) {
         uint32_t const count = std::min(kBlockFrames, frames - start);
@@ -255,6 +255,84 @@ void encodeStereo(uint8_t* out, float const* left, float const* right, uint32_t 
         toCodes<kind>(right + start, codesRight, count);
         putStereo<kind>(out + size_t(start) * 2 * kBytes<kind>, codesLeft, codesRight, count);
     }
+}
+
+#if defined(__x86_64__)
+// The steps of the block loops above for eight values at once, in one pass
+// with no stores in between, as the same IEEE operations: the clamp of
+// clampFloats (a maximum and a minimum that keep the value unless it lies
+// beyond a limit, NaN to +0 afterwards) and the rounding of quantizeClamped
+// (exact product in double, +-0.5 with the product's sign, truncation).
+[[gnu::target("avx2")]] __m256 clampEight(__m256 v, float limit) {
+    __m256 const clamped = _mm256_min_ps(_mm256_max_ps(v, _mm256_set1_ps(-limit)), _mm256_set1_ps(limit));
+    return _mm256_and_ps(clamped, _mm256_cmp_ps(v, v, _CMP_ORD_Q));
+}
+
+[[gnu::target("avx2")]] __m128i quantizeFour(__m128 clamped, double top) {
+    __m256d const scaled = _mm256_mul_pd(_mm256_cvtps_pd(clamped), _mm256_set1_pd(top));
+    __m256d const half = _mm256_or_pd(_mm256_and_pd(scaled, _mm256_set1_pd(-0.0)), _mm256_set1_pd(0.5));
+    return _mm256_cvttpd_epi32(_mm256_add_pd(scaled, half));
+}
+
+// Eight clamped values to 16-bit codes; they lie within +-32767, so the
+// saturating pack only narrows.
+[[gnu::target("avx2")]] __m128i sixteenBitCodes(__m256 v) {
+    __m256 const clamped = clampEight(v, 1.0f);
+    return _mm_packs_epi32(quantizeFour(_mm256_castps256_ps128(clamped), kCodeMax<Stored::S16>),
+                           quantizeFour(_mm256_extractf128_ps(clamped, 1), kCodeMax<Stored::S16>));
+}
+
+// Stereo 16-bit, 24-bit and float files eight frames a step; the frames
+// after the last whole step through the block loops. The 24-bit step's last
+// 16-byte store reaches four bytes into the next frame, hence one more frame
+// of room.
+template <Stored kind>
+[[gnu::target("avx2")]] void encodeStereoAvx2(uint8_t* out, float const* left, float const* right,
+                                              uint32_t frames) {
+    constexpr size_t kRoom = kind == Stored::S24 ? 9 : 8;
+    size_t i = 0;
+    for (; i + kRoom <= frames; i += 8) {
+        __m256 const l = _mm256_loadu_ps(left + i), r = _mm256_loadu_ps(right + i);
+        if constexpr (kind == Stored::S24) {
+            constexpr double top = kCodeMax<Stored::S24>;
+            __m256 const cl = clampEight(l, 1.0f), cr = clampEight(r, 1.0f);
+            __m128i const l0 = quantizeFour(_mm256_castps256_ps128(cl), top);
+            __m128i const l1 = quantizeFour(_mm256_extractf128_ps(cl, 1), top);
+            __m128i const r0 = quantizeFour(_mm256_castps256_ps128(cr), top);
+            __m128i const r1 = quantizeFour(_mm256_extractf128_ps(cr, 1), top);
+            uint8_t* const frame = out + 6 * i;
+            storeFour24(frame, _mm_unpacklo_epi32(l0, r0));
+            storeFour24(frame + 12, _mm_unpackhi_epi32(l0, r0));
+            storeFour24(frame + 24, _mm_unpacklo_epi32(l1, r1));
+            storeFour24(frame + 36, _mm_unpackhi_epi32(l1, r1));
+        } else if constexpr (kind == Stored::S16) {
+            __m128i const codesL = sixteenBitCodes(l), codesR = sixteenBitCodes(r);
+            auto* const words = reinterpret_cast<__m128i_u*>(out + 4 * i);
+            _mm_storeu_si128(words, _mm_unpacklo_epi16(codesL, codesR));
+            _mm_storeu_si128(words + 1, _mm_unpackhi_epi16(codesL, codesR));
+        } else {
+            __m256 const cl = clampEight(l, kFloatLimit), cr = clampEight(r, kFloatLimit);
+            // Frames 0, 1, 4, 5 and 2, 3, 6, 7: the halves are stored apart.
+            __m256 const first = _mm256_unpacklo_ps(cl, cr), second = _mm256_unpackhi_ps(cl, cr);
+            auto* const words = reinterpret_cast<float*>(out + 8 * i);
+            _mm_storeu_ps(words, _mm256_castps256_ps128(first));
+            _mm_storeu_ps(words + 4, _mm256_castps256_ps128(second));
+            _mm_storeu_ps(words + 8, _mm256_extractf128_ps(first, 1));
+            _mm_storeu_ps(words + 12, _mm256_extractf128_ps(second, 1));
+        }
+    }
+    encodeStereoBlocks<kind>(out + i * 2 * kBytes<kind>, left + i, right + i, uint32_t(frames - i));
+}
+#endif
+
+template <Stored kind>
+void encodeStereo(uint8_t* out, float const* left, float const* right, uint32_t frames, size_t) {
+#if defined(__x86_64__)
+    if constexpr (kind == Stored::S16 || kind == Stored::S24 || kind == Stored::F32) {
+        if (__builtin_cpu_supports("avx2")) return encodeStereoAvx2<kind>(out, left, right, frames);
+    }
+#endif
+    encodeStereoBlocks<kind>(out, left, right, frames);
 }
 
 // One output channel of any layout; a missing source channel is written as
