@@ -9,7 +9,10 @@ benches=("$@")
 if [ ${#benches[@]} -eq 0 ]; then
   mapfile -t benches < <(grep -v '^$' "$root/build/release/benches.txt" || true)
 fi
+# Each benchmark's heading says when and under what load it ran, so that a
+# figure copied from the output keeps its context.
+cpu=$(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)
 for b in "${benches[@]}"; do
-  echo "== $b"
+  echo "== $b  ($(date -u '+%Y-%m-%d %H:%M UTC'), load average $(cut -d ' ' -f 1-3 /proc/loadavg), $(nproc) cores, ${cpu:-unknown processor})"
   "$root/build/release/bin/$b"
 done

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <samplerate.h>
@@ -31,6 +32,7 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kFrames = kRate * 20; // 20 s of stereo
 constexpr uint32_t kBlock = 4096;
+constexpr int kWavPairs = 11;
 constexpr int kNameWidth = 34; // the widest comparison name, so the times line up
 
 std::vector<float> stereoSignal(int frames) {
@@ -54,6 +56,10 @@ struct Planar {
 };
 
 double sink = 0; // keeps results alive
+
+// The comparisons to run: those whose name contains this text (all by default).
+char const* gOnly = "";
+bool selected(char const* name) { return std::strstr(name, gOnly) != nullptr; }
 
 void ourRead(std::string const& path) {
     zr::File file;
@@ -125,12 +131,17 @@ void benchWav(std::string const& dir) {
     for (auto const& c : cases) {
         std::string const path = dir + "/bench.wav";
         peerWrite(path, signal, c.format);
-        // Each run is one whole file (tens of milliseconds): a pair is one run
-        // of each side, and the first, untimed runs warm the page cache.
-        bench::printPairedRatio(c.read, bench::comparePaired([&] { ourRead(path); }, [&] { peerRead(path); }));
+        // Each run is one whole file (a few milliseconds): a pair is a slice
+        // of runs of each side, and the first, untimed runs warm the page
+        // cache. Eleven pairs: single pairs swing by half on a shared machine.
+        if (selected(c.read))
+            bench::printPairedRatio(c.read, bench::comparePaired([&] { ourRead(path); }, [&] { peerRead(path); },
+                                                                 kWavPairs));
         std::string const ourPath = dir + "/ours.wav", peerPath = dir + "/peer.wav";
-        bench::printPairedRatio(c.write, bench::comparePaired([&] { ourWrite(ourPath, signal, c.bits); },
-                                                              [&] { peerWrite(peerPath, signal, c.format); }));
+        if (selected(c.write))
+            bench::printPairedRatio(c.write, bench::comparePaired([&] { ourWrite(ourPath, signal, c.bits); },
+                                                                  [&] { peerWrite(peerPath, signal, c.format); },
+                                                                  kWavPairs));
     }
 }
 
@@ -220,6 +231,7 @@ void benchResampler() {
         {"resample_speed_vs_src_best", "resample_snr_vs_src_best", SRC_SINC_BEST_QUALITY},
     };
     for (auto const& peer : peers) {
+        if (!selected(peer.speed) && !selected(peer.quality)) continue;
         std::vector<float> peerOut;
         auto const peerRun = [&] { peerOut = peerResample(input, inRate, outRate, outFrames, peer.converter); };
         bench::printPairedRatio(peer.speed, bench::comparePaired(ours, peerRun, 5));
@@ -232,7 +244,9 @@ void benchResampler() {
 
 } // namespace
 
-int main() {
+// Usage: bench_audio_files [TEXT]: only the comparisons whose name contains TEXT.
+int main(int argc, char** argv) {
+    if (argc > 1) gOnly = argv[1];
     zr::VirtualFileSystem::instance().registerFileSystem(new zr::PlatformFileSystem("./"),
                                                          zr::VirtualFileSystem::kPlatformId);
     std::string pattern = (std::filesystem::temp_directory_path() / "zraudio-bench-XXXXXX").string();

@@ -6,6 +6,12 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zr {
 
 // WAV stores little-endian words; the codecs copy whole words between memory
@@ -146,10 +152,63 @@ void putWord(uint8_t* out, Word<kind> word) {
 
 // 24-bit codes as whole 4-byte stores, each next one overwriting the spare
 // top byte of the last; the final code takes exactly three bytes.
-void putPacked24(uint8_t* __restrict out, int32_t const* __restrict codes, uint32_t count) {
+void putPacked24Scalar(uint8_t* __restrict out, int32_t const* __restrict codes, size_t count) {
     if (count == 0) return;
-    for (uint32_t i = 0; i + 1 < count; ++i) std::memcpy(out + 3 * size_t(i), &codes[i], 4);
-    std::memcpy(out + 3 * size_t(count - 1), &codes[count - 1], 3);
+    for (size_t i = 0; i + 1 < count; ++i) std::memcpy(out + 3 * i, &codes[i], 4);
+    std::memcpy(out + 3 * (count - 1), &codes[count - 1], 3);
+}
+
+#if defined(__SSE2__)
+// Four 24-bit codes, the low three bytes of each lane, moved together into
+// the low 12 bytes (the top four are zero): one store instead of four.
+__m128i packFour24(__m128i codes) {
+    __m128i const bytes = _mm_and_si128(codes, _mm_set1_epi32(0x00FFFFFF));
+    // Each 64-bit half: its upper code shifted down against its lower one.
+    __m128i const lowerCodes = _mm_set_epi32(0, -1, 0, -1);
+    __m128i const pairs = _mm_or_si128(_mm_and_si128(bytes, lowerCodes),
+                                       _mm_srli_epi64(_mm_andnot_si128(lowerCodes, bytes), 8));
+    // The upper pair's six bytes moved down against the lower pair's.
+    return _mm_or_si128(_mm_move_epi64(pairs), _mm_slli_si128(_mm_srli_si128(pairs, 8), 6));
+}
+
+void storeFour24(uint8_t* out, __m128i codes) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packFour24(codes));
+}
+
+__m128i loadFour(int32_t const* codes) { return _mm_loadu_si128(reinterpret_cast<__m128i const*>(codes)); }
+#endif
+
+// Consecutive 24-bit codes. With SSE2, 16-byte stores that write 12 bytes
+// each, the next store covering the spare four; the codes no next store
+// follows go through the scalar packer, so nothing lands past the last code.
+void putPacked24(uint8_t* __restrict out, int32_t const* __restrict codes, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 6 <= count; i += 4) storeFour24(out + 3 * i, loadFour(codes + i));
+#endif
+    putPacked24Scalar(out + 3 * i, codes + i, count - i);
+}
+
+// The same for two channels of codes, interleaved on the way.
+void putStereo24(uint8_t* __restrict out, int32_t const* __restrict left, int32_t const* __restrict right,
+                 size_t frames) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 5 <= frames; i += 4) {
+        __m128i const l = loadFour(left + i), r = loadFour(right + i);
+        storeFour24(out + 6 * i, _mm_unpacklo_epi32(l, r));
+        storeFour24(out + 6 * i + 12, _mm_unpackhi_epi32(l, r));
+    }
+#endif
+    for (; i < frames; i += 4) {
+        size_t const n = std::min<size_t>(4, frames - i);
+        int32_t both[8] = {};
+        for (size_t k = 0; k < n; ++k) {
+            both[2 * k] = left[i + k];
+            both[2 * k + 1] = right[i + k];
+        }
+        putPacked24Scalar(out + 6 * i, both, 2 * n);
+    }
 }
 
 // The codes of two channels, interleaved into consecutive stereo frames.
@@ -157,12 +216,7 @@ template <Stored kind>
 void putStereo(uint8_t* __restrict out, Code<kind> const* __restrict left, Code<kind> const* __restrict right,
                uint32_t count) {
     if constexpr (kind == Stored::S24) {
-        int32_t both[2 * kBlockFrames];
-        for (size_t i = 0; i < count; ++i) {
-            both[2 * i] = left[i];
-            both[2 * i + 1] = right[i];
-        }
-        putPacked24(out, both, 2 * count);
+        putStereo24(out, left, right, count);
     } else {
         auto* const words = reinterpret_cast<InPlace<Word<kind>>*>(out);
         for (size_t i = 0; i < count; ++i) {
@@ -175,6 +229,16 @@ void putStereo(uint8_t* __restrict out, Code<kind> const* __restrict left, Code<
 // The codes of one channel, strided through the interleaved frames.
 template <Stored kind>
 void putStrided(uint8_t* out, Code<kind> const* codes, uint32_t count, size_t frameBytes) {
+    if (frameBytes == kBytes<kind>) {
+        // Mono: consecutive words, in a loop that vectorises.
+        if constexpr (kind == Stored::S24) {
+            putPacked24(out, codes, count);
+        } else {
+            auto* const words = reinterpret_cast<InPlace<Word<kind>>*>(out);
+            for (size_t i = 0; i < count; ++i) words[i] = toWord<kind>(codes[i]);
+        }
+        return;
+    }
     for (uint32_t i = 0; i < count; ++i, out += frameBytes) {
         if constexpr (kind == Stored::S24) std::memcpy(out, &codes[i], 3);
         else putWord<kind>(out, toWord<kind>(codes[i]));
@@ -183,7 +247,7 @@ void putStrided(uint8_t* out, Code<kind> const* codes, uint32_t count, size_t fr
 
 // Both channels of a stereo file, block by block.
 template <Stored kind>
-void encodeStereo(uint8_t* out, float const* left, float const* right, uint32_t frames, size_t) {
+void encodeStereoBlocks(uint8_t* out, float const* left, float const* right, uint32_t frames) {
     Code<kind> codesLeft[kBlockFrames], codesRight[kBlockFrames];
     for (uint32_t start = 0; start < frames; start += kBlockFrames) {
         uint32_t const count = std::min(kBlockFrames, frames - start);
@@ -191,6 +255,84 @@ void encodeStereo(uint8_t* out, float const* left, float const* right, uint32_t 
         toCodes<kind>(right + start, codesRight, count);
         putStereo<kind>(out + size_t(start) * 2 * kBytes<kind>, codesLeft, codesRight, count);
     }
+}
+
+#if defined(__x86_64__)
+// The steps of the block loops above for eight values at once, in one pass
+// with no stores in between, as the same IEEE operations: the clamp of
+// clampFloats (a maximum and a minimum that keep the value unless it lies
+// beyond a limit, NaN to +0 afterwards) and the rounding of quantizeClamped
+// (exact product in double, +-0.5 with the product's sign, truncation).
+[[gnu::target("avx2")]] __m256 clampEight(__m256 v, float limit) {
+    __m256 const clamped = _mm256_min_ps(_mm256_max_ps(v, _mm256_set1_ps(-limit)), _mm256_set1_ps(limit));
+    return _mm256_and_ps(clamped, _mm256_cmp_ps(v, v, _CMP_ORD_Q));
+}
+
+[[gnu::target("avx2")]] __m128i quantizeFour(__m128 clamped, double top) {
+    __m256d const scaled = _mm256_mul_pd(_mm256_cvtps_pd(clamped), _mm256_set1_pd(top));
+    __m256d const half = _mm256_or_pd(_mm256_and_pd(scaled, _mm256_set1_pd(-0.0)), _mm256_set1_pd(0.5));
+    return _mm256_cvttpd_epi32(_mm256_add_pd(scaled, half));
+}
+
+// Eight clamped values to 16-bit codes; they lie within +-32767, so the
+// saturating pack only narrows.
+[[gnu::target("avx2")]] __m128i sixteenBitCodes(__m256 v) {
+    __m256 const clamped = clampEight(v, 1.0f);
+    return _mm_packs_epi32(quantizeFour(_mm256_castps256_ps128(clamped), kCodeMax<Stored::S16>),
+                           quantizeFour(_mm256_extractf128_ps(clamped, 1), kCodeMax<Stored::S16>));
+}
+
+// Stereo 16-bit, 24-bit and float files eight frames a step; the frames
+// after the last whole step through the block loops. The 24-bit step's last
+// 16-byte store reaches four bytes into the next frame, hence one more frame
+// of room.
+template <Stored kind>
+[[gnu::target("avx2")]] void encodeStereoAvx2(uint8_t* out, float const* left, float const* right,
+                                              uint32_t frames) {
+    constexpr size_t kRoom = kind == Stored::S24 ? 9 : 8;
+    size_t i = 0;
+    for (; i + kRoom <= frames; i += 8) {
+        __m256 const l = _mm256_loadu_ps(left + i), r = _mm256_loadu_ps(right + i);
+        if constexpr (kind == Stored::S24) {
+            constexpr double top = kCodeMax<Stored::S24>;
+            __m256 const cl = clampEight(l, 1.0f), cr = clampEight(r, 1.0f);
+            __m128i const l0 = quantizeFour(_mm256_castps256_ps128(cl), top);
+            __m128i const l1 = quantizeFour(_mm256_extractf128_ps(cl, 1), top);
+            __m128i const r0 = quantizeFour(_mm256_castps256_ps128(cr), top);
+            __m128i const r1 = quantizeFour(_mm256_extractf128_ps(cr, 1), top);
+            uint8_t* const frame = out + 6 * i;
+            storeFour24(frame, _mm_unpacklo_epi32(l0, r0));
+            storeFour24(frame + 12, _mm_unpackhi_epi32(l0, r0));
+            storeFour24(frame + 24, _mm_unpacklo_epi32(l1, r1));
+            storeFour24(frame + 36, _mm_unpackhi_epi32(l1, r1));
+        } else if constexpr (kind == Stored::S16) {
+            __m128i const codesL = sixteenBitCodes(l), codesR = sixteenBitCodes(r);
+            auto* const words = reinterpret_cast<__m128i_u*>(out + 4 * i);
+            _mm_storeu_si128(words, _mm_unpacklo_epi16(codesL, codesR));
+            _mm_storeu_si128(words + 1, _mm_unpackhi_epi16(codesL, codesR));
+        } else {
+            __m256 const cl = clampEight(l, kFloatLimit), cr = clampEight(r, kFloatLimit);
+            // Frames 0, 1, 4, 5 and 2, 3, 6, 7: the halves are stored apart.
+            __m256 const first = _mm256_unpacklo_ps(cl, cr), second = _mm256_unpackhi_ps(cl, cr);
+            auto* const words = reinterpret_cast<float*>(out + 8 * i);
+            _mm_storeu_ps(words, _mm256_castps256_ps128(first));
+            _mm_storeu_ps(words + 4, _mm256_castps256_ps128(second));
+            _mm_storeu_ps(words + 8, _mm256_extractf128_ps(first, 1));
+            _mm_storeu_ps(words + 12, _mm256_extractf128_ps(second, 1));
+        }
+    }
+    encodeStereoBlocks<kind>(out + i * 2 * kBytes<kind>, left + i, right + i, uint32_t(frames - i));
+}
+#endif
+
+template <Stored kind>
+void encodeStereo(uint8_t* out, float const* left, float const* right, uint32_t frames, size_t) {
+#if defined(__x86_64__)
+    if constexpr (kind == Stored::S16 || kind == Stored::S24 || kind == Stored::F32) {
+        if (__builtin_cpu_supports("avx2")) return encodeStereoAvx2<kind>(out, left, right, frames);
+    }
+#endif
+    encodeStereoBlocks<kind>(out, left, right, frames);
 }
 
 // One output channel of any layout; a missing source channel is written as
@@ -250,14 +392,43 @@ void decodeChannel(float* __restrict out, uint8_t const* __restrict in, uint32_t
 }
 
 // Stored stereo floats into two channels: the common case of float files.
-ZR_CODEC_WIDE_CLONES
-void deinterleaveFloats(float* __restrict left, float* __restrict right, uint8_t const* __restrict in,
-                        uint32_t frames) {
+void deinterleaveFloatsFrom(float* __restrict left, float* __restrict right, uint8_t const* __restrict in,
+                            size_t start, size_t frames) {
     auto const* const words = reinterpret_cast<InPlace<float> const*>(in);
-    for (size_t i = 0; i < frames; ++i) {
+    for (size_t i = start; i < frames; ++i) {
         left[i] = words[2 * i];
         right[i] = words[2 * i + 1];
     }
+}
+
+#if defined(__x86_64__)
+// Eight frames a step with two in-lane shuffles: each 256-bit input is put
+// together from two 128-bit loads eight floats apart, so the even and odd
+// floats of both halves come out in order without a lane-crossing permute
+// (the compiler's own version spends four of those per step).
+[[gnu::target("avx2")]] void deinterleaveFloatsAvx2(float* __restrict left, float* __restrict right,
+                                                    uint8_t const* __restrict in, uint32_t frames) {
+    auto const* const words = reinterpret_cast<float const*>(in);
+    size_t i = 0;
+    for (; i + 8 <= frames; i += 8) {
+        float const* const p = words + 2 * i;
+        __m256 const first = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + 8), 1);
+        __m256 const second =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + 4)), _mm_loadu_ps(p + 12), 1);
+        _mm256_storeu_ps(left + i, _mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm256_storeu_ps(right + i, _mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    deinterleaveFloatsFrom(left, right, in, i, frames);
+}
+#endif
+
+void deinterleaveFloats(float* __restrict left, float* __restrict right, uint8_t const* __restrict in,
+                        uint32_t frames) {
+#if defined(__x86_64__)
+    // A test of a word the runtime filled in at load time: no lock, no call.
+    if (__builtin_cpu_supports("avx2")) return deinterleaveFloatsAvx2(left, right, in, frames);
+#endif
+    deinterleaveFloatsFrom(left, right, in, 0, frames);
 }
 
 // Stereo files into stereo views in one de-interleaving pass, which

@@ -392,6 +392,32 @@ ZR_FFT_INLINE void storeGroups(float* out, uint64_t g, V const* y) {
 template <int Radix, class V, bool Inverse, bool InterleavedIn>
 ZR_FFT_INLINE void firstPassGroups(PassArgs const& args, uint64_t g) {
     uint64_t const groups = args.groups;
+    if constexpr (Lanes<V>::width == 8 && Radix == 8) {
+        // Eight lanes of sixteen outputs and the transpose's temporaries do
+        // not fit in the sixteen registers: the outputs go to a tile as they
+        // are known and come back row by row for the transpose, which leaves
+        // the butterfly the registers it needs.
+        alignas(32) float tile[2][Radix * 8];
+        butterflyStreamed<Radix, Inverse, V>(
+            [&](int m) { return loadAt<V, InterleavedIn>(args.inRe, args.inIm, m * groups + g); },
+            [&](int j, Cx<V> y) {
+                if (j != 0) {
+                    V const wr = Lanes<V>::load(args.twRe + (j - 1) * groups + g);
+                    V const wi = Lanes<V>::load(args.twIm + (j - 1) * groups + g);
+                    y = rotate<Inverse>(y, wr, wi);
+                }
+                Lanes<V>::store(tile[0] + 8 * j, y.re);
+                Lanes<V>::store(tile[1] + 8 * j, y.im);
+            });
+        float* const outs[2] = {args.outRe, args.outIm};
+        for (int part = 0; part < 2; ++part) {
+            V rows[Radix];
+#pragma GCC unroll 8
+            for (int j = 0; j < Radix; ++j) rows[j] = Lanes<V>::load(tile[part] + 8 * j);
+            storeGroups<Radix>(outs[part], g, rows);
+        }
+        return;
+    }
     V re[Radix], im[Radix];
     butterflyStreamed<Radix, Inverse, V>(
         [&](int m) { return loadAt<V, InterleavedIn>(args.inRe, args.inIm, m * groups + g); },
