@@ -86,6 +86,22 @@ protected:
     bool editorShown(Auv2EditorView& view, Window parent) {
         return waitUntil([&] { return windows.children(parent).size() == 1; }, [&] { tick(view); });
     }
+    // Waits until the instrument's panel shows at named points of its own
+    // size: the LFO rate cap, the first voice's tune cap and the lit
+    // triangle button.
+    bool panelShown(Auv2EditorView& view, Window parent) {
+        struct Point {
+            int x, y;
+            uint32_t colour;
+        };
+        static constexpr Point kPoints[] = {{38, 165, 0xA33F45}, {226, 108, 0x2F8FD0}, {35, 235, 0xF0B030}};
+        const auto shown = [&] {
+            for (const Point& p : kPoints)
+                if (!windows.showsNear(parent, p.x, p.y, p.colour, 12)) return false;
+            return true;
+        };
+        return waitUntil(shown, [&] { tick(view); });
+    }
     static void tick(Auv2EditorView& view) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         view.tick(std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
@@ -130,23 +146,45 @@ TEST_F(Auv2EditorX11Concurrent, TheInstrumentsViewShowsItsPanel) {
         const Window editor = windows.children(parent).at(0);
         EXPECT_EQ(windows.attributes(editor).width, 1400);
         EXPECT_EQ(windows.attributes(editor).height, 449);
-        // Named points of the instrument's panel at its own size: the LFO
-        // rate cap, the first voice's tune cap and the lit triangle button.
-        struct Point {
-            int x, y;
-            uint32_t colour;
-        };
-        const Point points[] = {{38, 165, 0xA33F45}, {226, 108, 0x2F8FD0}, {35, 235, 0xF0B030}};
-        const auto panelShown = [&] {
-            for (const Point& p : points)
-                if (!windows.showsNear(parent, p.x, p.y, p.colour, 12)) return false;
-            return true;
-        };
-        EXPECT_TRUE(waitUntil(panelShown, [&] { tick(*view); })) << "the editor never showed the panel";
+        EXPECT_TRUE(panelShown(*view, parent)) << "the editor never showed the panel";
         view->viewWillMoveToWindow(nullptr);
         EXPECT_TRUE(windows.children(parent).empty());
     }
     EXPECT_FALSE(plugin_detached::pluginAppThreadRunning());
+}
+
+// Two units' editors at once, each with its own panel, resized on their
+// own; the next view of a resized unit asks for the size the user left.
+TEST_F(Auv2EditorX11Concurrent, TwoUnitsShowTwoEditorsResizedOnTheirOwn) {
+    const int before = threadCount();
+    // Side by side on the screen, so that each shows what its editor draws.
+    const Window parentA = windows.makeHostWindow(1400, 449), parentB = windows.makeHostWindow(1400, 449, 0, 500);
+    {
+        Unit a(instrumentComponent()), b(instrumentComponent());
+        ASSERT_TRUE(a.unit && b.unit);
+        auto viewA = Auv2EditorView::create(a.unit, HostWindows::asParent(parentA));
+        auto viewB = Auv2EditorView::create(b.unit, HostWindows::asParent(parentB));
+        ASSERT_TRUE(viewA && viewB);
+        EXPECT_TRUE(panelShown(*viewA, parentA)) << "first editor";
+        EXPECT_TRUE(panelShown(*viewB, parentB)) << "second editor";
+        viewB->setFrameSize(1200, 385);
+        const Window editorB = windows.children(parentB).at(0);
+        EXPECT_TRUE(waitUntil([&] { return windows.attributes(editorB).width == 1200; }, [&] { tick(*viewB); }));
+        EXPECT_EQ(windows.attributes(editorB).height, 385);
+        EXPECT_EQ(windows.attributes(windows.children(parentA).at(0)).width, 1400) << "the other keeps its size";
+        viewA->viewWillMoveToWindow(nullptr);
+        EXPECT_TRUE(windows.children(parentA).empty());
+        EXPECT_EQ(windows.children(parentB).size(), 1u);
+        viewB.reset();
+        EXPECT_TRUE(windows.children(parentB).empty());
+        auto again = Auv2EditorView::create(b.unit, HostWindows::asParent(parentB));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->frameWidth, 1200);
+        EXPECT_EQ(again->frameHeight, 385);
+        EXPECT_TRUE(editorShown(*again, parentB));
+    }
+    EXPECT_FALSE(plugin_detached::pluginAppThreadRunning());
+    EXPECT_EQ(threadsOnceSettledAt(before), before);
 }
 
 TEST_F(Auv2EditorX11Concurrent, TwentyOpenAndCloseCyclesLeaveNoWindowAndNoThread) {

@@ -90,8 +90,8 @@ void HostWindows::close() {
     display = nullptr;
 }
 
-Window HostWindows::makeHostWindow(int width, int height) {
-    Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, unsigned(width), unsigned(height), 0,
+Window HostWindows::makeHostWindow(int width, int height, int x, int y) {
+    Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height), 0,
                                    0, kBackground);
     XMapWindow(display, w);
     XSync(display, False);

@@ -44,7 +44,8 @@ public:
     void close();
     ~HostWindows() { close(); }
 
-    Window makeHostWindow(int width, int height);
+    // A mapped top-level window at (x, y) of the screen.
+    Window makeHostWindow(int width, int height, int x = 0, int y = 0);
     static void* asParent(Window w) { return reinterpret_cast<void*>(static_cast<uintptr_t>(w)); }
     std::vector<Window> children(Window w);
     XWindowAttributes attributes(Window w);
