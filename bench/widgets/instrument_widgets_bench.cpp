@@ -308,6 +308,19 @@ void cairoPanel(CairoSide& c, int n) {
     c.finish();
 }
 
+// Paints a picture filled by the caller stretched over r, then frees it.
+void paintStretched(CairoSide& c, cairo_surface_t* picture, const Rect& r, cairo_filter_t filter) {
+    cairo_surface_mark_dirty(picture);
+    cairo_save(c.cr);
+    cairo_translate(c.cr, r.x, r.y);
+    cairo_scale(c.cr, r.w / cairo_image_surface_get_width(picture), r.h / cairo_image_surface_get_height(picture));
+    cairo_set_source_surface(c.cr, picture, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(c.cr), filter);
+    cairo_paint(c.cr);
+    cairo_restore(c.cr);
+    cairo_surface_destroy(picture);
+}
+
 void cairoBridge(CairoSide& c, Pictures& pictures, int n) {
     c.clear();
     for (int i = 0; i < 64; ++i) {
@@ -342,16 +355,7 @@ void cairoBridge(CairoSide& c, Pictures& pictures, int n) {
     const int stride = cairo_image_surface_get_stride(dots) / 4;
     for (int y = 0; y < kMatrixH; ++y)
         for (int x = 0; x < kMatrixW; ++x) d[y * stride + x] = pictures.dots[size_t(y) * kMatrixW + x] ? 0xFFF0B030 : 0xFF302010;
-    cairo_surface_mark_dirty(dots);
-    const Rect m = matrixRect();
-    cairo_save(c.cr);
-    cairo_translate(c.cr, m.x, m.y);
-    cairo_scale(c.cr, m.w / kMatrixW, m.h / kMatrixH);
-    cairo_set_source_surface(c.cr, dots, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(c.cr), CAIRO_FILTER_NEAREST);
-    cairo_paint(c.cr);
-    cairo_restore(c.cr);
-    cairo_surface_destroy(dots);
+    paintStretched(c, dots, matrixRect(), CAIRO_FILTER_NEAREST);
     // The frame's texels copied into a picture and drawn scaled with filtering.
     cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kFrameW, kFrameH);
     uint8_t* f = cairo_image_surface_get_data(frame);
@@ -362,16 +366,7 @@ void cairoBridge(CairoSide& c, Pictures& pictures, int n) {
         for (int x = 0; x < kFrameW; ++x)
             out[x] = 0xFF000000u | uint32_t(in[x * 4]) << 16 | uint32_t(in[x * 4 + 1]) << 8 | in[x * 4 + 2];
     }
-    cairo_surface_mark_dirty(frame);
-    const Rect v = frameRect();
-    cairo_save(c.cr);
-    cairo_translate(c.cr, v.x, v.y);
-    cairo_scale(c.cr, v.w / kFrameW, v.h / kFrameH);
-    cairo_set_source_surface(c.cr, frame, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(c.cr), CAIRO_FILTER_BILINEAR);
-    cairo_paint(c.cr);
-    cairo_restore(c.cr);
-    cairo_surface_destroy(frame);
+    paintStretched(c, frame, frameRect(), CAIRO_FILTER_BILINEAR);
     c.finish();
 }
 
@@ -383,6 +378,23 @@ template <class Ours> void saveFrames(Ours& ours, CairoSide& peer, const std::st
     cairo_surface_write_to_png(peer.surface, (name + "-cairo.png").c_str());
 }
 
+// Our scene against cairo's frames of the same size at scale s; false when
+// ours cannot open.
+template <class Ours, class Peer>
+bool compare(const char* scene, float s, int width, int height, Peer peerFrame) {
+    Ours ours;
+    if (!ours.open(s)) return false;
+    CairoSide peer(width, height, s);
+    const bench::PairedRatio r =
+        bench::comparePaired([&] { ours.frame(); }, [&] { peerFrame(peer); }, kPairs, kSliceSeconds);
+    const std::string name = std::string(scene) + "_scale_" + std::to_string(int(s));
+    saveFrames(ours, peer, name);
+    bench::printPairedRatio(name.c_str(), r);
+    std::printf("  median per frame: ours %.2f ms, cairo %.2f ms\n", r.ourSeconds * 1e3, r.peerSeconds * 1e3);
+    ours.close();
+    return true;
+}
+
 } // namespace
 
 int main() {
@@ -391,33 +403,13 @@ int main() {
     e2e::ApplicationFonts fonts;
     fonts.start();
     for (const float s : {1.0f, 2.0f}) {
-        {
-            OurPanel ours;
-            if (!ours.open(s)) return 1;
-            CairoSide peer(kPanelWidth, kPanelHeight, s);
-            int n = 0;
-            const bench::PairedRatio r =
-                bench::comparePaired([&] { ours.frame(); }, [&] { cairoPanel(peer, ++n); }, kPairs, kSliceSeconds);
-            const std::string name = "instrument_panel_scale_" + std::to_string(int(s));
-            saveFrames(ours, peer, name);
-            bench::printPairedRatio(name.c_str(), r);
-            std::printf("  median per frame: ours %.2f ms, cairo %.2f ms\n", r.ourSeconds * 1e3, r.peerSeconds * 1e3);
-            ours.close();
-        }
-        {
-            OurBridge ours;
-            if (!ours.open(s)) return 1;
-            CairoSide peer(kBridgeWidth, kBridgeHeight, s);
-            Pictures pictures;
-            int n = 0;
-            const bench::PairedRatio r = bench::comparePaired(
-                [&] { ours.frame(); }, [&] { cairoBridge(peer, pictures, ++n); }, kPairs, kSliceSeconds);
-            const std::string name = "meter_bridge_scale_" + std::to_string(int(s));
-            saveFrames(ours, peer, name);
-            bench::printPairedRatio(name.c_str(), r);
-            std::printf("  median per frame: ours %.2f ms, cairo %.2f ms\n", r.ourSeconds * 1e3, r.peerSeconds * 1e3);
-            ours.close();
-        }
+        Pictures pictures;
+        int n = 0;
+        if (!compare<OurPanel>("instrument_panel", s, kPanelWidth, kPanelHeight,
+                               [&](CairoSide& peer) { cairoPanel(peer, ++n); }) ||
+            !compare<OurBridge>("meter_bridge", s, kBridgeWidth, kBridgeHeight,
+                                [&](CairoSide& peer) { cairoBridge(peer, pictures, ++n); }))
+            return 1;
     }
     fonts.stop();
     return 0;

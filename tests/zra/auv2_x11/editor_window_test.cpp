@@ -184,7 +184,7 @@ TEST_F(Auv2EditorX11Concurrent, TwoUnitsShowTwoEditorsResizedOnTheirOwn) {
         EXPECT_TRUE(editorShown(*again, parentB));
     }
     EXPECT_FALSE(plugin_detached::pluginAppThreadRunning());
-    EXPECT_EQ(threadsOnceSettledAt(before), before);
+    EXPECT_EQ(threadCountOnceSettledAt(before), before);
 }
 
 TEST_F(Auv2EditorX11Concurrent, TwentyOpenAndCloseCyclesLeaveNoWindowAndNoThread) {
@@ -212,7 +212,7 @@ TEST_F(Auv2EditorX11Concurrent, TwentyOpenAndCloseCyclesLeaveNoWindowAndNoThread
         }
     }
     EXPECT_FALSE(plugin_detached::pluginAppThreadRunning());
-    EXPECT_EQ(threadsOnceSettledAt(before), before);
+    EXPECT_EQ(threadCountOnceSettledAt(before), before);
 }
 
 } // namespace

@@ -102,7 +102,7 @@ TEST_F(Vst3EditorWindow, FiftyOpenAndCloseCyclesOnTheHostsLoopLeaveNothingBehind
     EXPECT_TRUE(loop.descriptors.empty());
     EXPECT_TRUE(loop.timers.empty());
     EXPECT_EQ(loop.refs, 1) << "every reference to the loop went back";
-    EXPECT_EQ(threadsOnceSettledAt(before), before);
+    EXPECT_EQ(threadCountOnceSettledAt(before), before);
 }
 
 TEST_F(Vst3EditorWindow, WithoutAHostLoopTheEditorRunsOnItsOwnThreads) {
@@ -123,7 +123,7 @@ TEST_F(Vst3EditorWindow, WithoutAHostLoopTheEditorRunsOnItsOwnThreads) {
             close(view, parent);
         }
     }
-    EXPECT_EQ(threadsOnceSettledAt(before), before);
+    EXPECT_EQ(threadCountOnceSettledAt(before), before);
 }
 
 TEST_F(Vst3EditorWindow, TwoInstancesShowTwoEditorsAtOnce) {
@@ -160,7 +160,7 @@ TEST_F(Vst3EditorWindow, TwoInstancesShowTwoEditorsAtOnce) {
         close(viewB, parentB);
     }
     EXPECT_TRUE(loop.descriptors.empty());
-    EXPECT_EQ(threadsOnceSettledAt(before), before);
+    EXPECT_EQ(threadCountOnceSettledAt(before), before);
 }
 
 } // namespace

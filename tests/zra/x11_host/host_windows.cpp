@@ -11,38 +11,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <dlfcn.h>
 #include <string>
-#include <thread>
 
 namespace zra::test {
-
-int threadCount() {
-    // A sanitizer may add a helper thread of its own when the first thread
-    // starts, so one is started and joined beforehand.
-    static const bool settled = [] {
-        std::thread([] {}).join();
-        return true;
-    }();
-    (void)settled;
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
-        closedir(tasks);
-    }
-    return count;
-}
-
-int threadsOnceSettledAt(int expected) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int count = threadCount();
-    while (count != expected && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        count = threadCount();
-    }
-    return count;
-}
 
 namespace {
 

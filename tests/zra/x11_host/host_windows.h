@@ -5,6 +5,8 @@
 // server shows of them, and this process's thread count, so a test can check
 // that closed editors leave no window and no thread behind.
 
+#include "thread_count.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 // Xlib's macros clash with names of the framework and of GoogleTest.
@@ -18,11 +20,8 @@
 
 namespace zra::test {
 
-// Threads of this process.
-int threadCount();
-// A joined thread can be listed for a moment while the kernel reaps it:
-// the count once it matches `expected`, or after two seconds.
-int threadsOnceSettledAt(int expected);
+using detached::test::threadCount;
+using detached::test::threadCountOnceSettledAt;
 
 // Keeps Mesa's GL driver loaded for the leak checker: the editors' last GL
 // device of a connection would otherwise unload it, and with it the names of
