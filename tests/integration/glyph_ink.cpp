@@ -19,6 +19,10 @@ void ApplicationFonts::start() {
     }
     zr::installFontGlyphBaker();
     zr::installCssFontFamilies();
+    // A context's start-up makes the system's UI fonts the defaults; the
+    // harness never starts its context, and a style without a family of
+    // its own would get the dummy face's boxes.
+    zr::FontManager::instance().resolveDefaultFontSpecs();
 }
 
 void ApplicationFonts::useAtlasOf(vg::Context* vgContext) { zr::ProcessEnv::ms_processEnv.textureAtlas = vgContext->atlas; }

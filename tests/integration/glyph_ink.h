@@ -11,8 +11,8 @@ struct Context;
 namespace e2e {
 
 // The fonts of an application window as the process start-up sets them up:
-// the font manager with the platform's fonts, the glyph baker and style
-// sheets naming families through it; then,
+// the font manager with the platform's fonts and its default fonts, the
+// glyph baker and style sheets naming families through it; then,
 // once the window's renderer exists, its atlas for glyph pictures. stop
 // undoes what start did.
 class ApplicationFonts {

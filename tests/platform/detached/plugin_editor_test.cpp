@@ -1,3 +1,4 @@
+#include "thread_count.h"
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -319,34 +320,8 @@ public:
     bool refuse = false;
 };
 
-// Threads of this process. A sanitizer may add a helper thread of its own
-// when the first thread starts, so one is started and joined beforehand.
-int threadCount() {
-    static const bool settled = [] {
-        std::thread([] {}).join();
-        return true;
-    }();
-    (void)settled;
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks))
-            count += entry->d_name[0] != '.';
-        closedir(tasks);
-    }
-    return count;
-}
-
-// A joined thread can still be listed for a moment while the kernel reaps
-// it: the count is read again, for at most two seconds, until it matches.
-int threadCountOnceSettledAt(int expected) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int count = threadCount();
-    while (count != expected && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        count = threadCount();
-    }
-    return count;
-}
+using test::threadCount;
+using test::threadCountOnceSettledAt;
 
 class HostRunLoopConcurrent : public PluginEditorConcurrent {
 protected:

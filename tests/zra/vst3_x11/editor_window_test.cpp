@@ -4,26 +4,12 @@
 // window's child, follows the host's size and goes away with the view,
 // leaving no window and no thread behind. A failing test saves what the
 // host windows show as PNG.
-#include "../vst3/test_host.h"
-#include "zr/graphics/image/image_writer.h"
-#include "x_server.h"
-
 #include <gtest/gtest.h>
 
-// Xlib last: its macros clash with names above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <EGL/egl.h>
-#undef None
-#undef Bool
+#include "../vst3/test_host.h"
+#include "../x11_host/host_windows.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <dirent.h>
-#include <dlfcn.h>
 #include <functional>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,107 +18,31 @@ namespace {
 
 using namespace vst3;
 
-// Threads of this process. A sanitizer may add a helper thread of its own
-// when the first thread starts, so one is started and joined beforehand.
-int threadCount() {
-    static const bool settled = [] {
-        std::thread([] {}).join();
-        return true;
-    }();
-    (void)settled;
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
-        closedir(tasks);
-    }
-    return count;
-}
-
-// The editors' last GL device of a connection terminates its display, and
-// with the last display Mesa unloads its driver, whose own unfreed blocks
-// the leak checker could then not name. The test keeps a display of its own
-// open, as a host's own drawing would, so that the driver stays loaded.
-Display* g_ownConnection = nullptr;
-EGLDisplay g_ownDisplay = EGL_NO_DISPLAY;
-
-void keepGlDriverLoaded() {
-    if (g_ownConnection) return;
-    // Mesa's EGL vendor library too, which the EGL dispatcher unloads at exit.
-    dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
-    g_ownConnection = XOpenDisplay(detached::test::XServer::shared().display());
-    if (!g_ownConnection) return;
-    g_ownDisplay = eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(g_ownConnection));
-    if (g_ownDisplay != EGL_NO_DISPLAY) eglInitialize(g_ownDisplay, nullptr, nullptr);
-}
-
 class Vst3EditorWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!detached::test::XServer::shared().isRunning()) GTEST_SKIP() << "no Xvfb";
-        keepGlDriverLoaded();
-        setenv("DISPLAY", detached::test::XServer::shared().display(), 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        host = XOpenDisplay(detached::test::XServer::shared().display());
-        ASSERT_NE(host, nullptr);
+        if (!windows.open()) GTEST_SKIP() << "no Xvfb";
         bundle = std::make_unique<Bundle>(true);
         ASSERT_TRUE(bundle->loaded());
     }
     void TearDown() override {
-        if (!host) return;
-        if (HasFailure()) saveHostWindows();
-        for (Window w : parents) XDestroyWindow(host, w);
-        XCloseDisplay(host);
+        windows.close();
         bundle.reset();
     }
 
-    Window makeHostWindow(int width, int height) {
-        Window w = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, unsigned(width), unsigned(height), 0, 0,
-                                       kBackground);
-        XMapWindow(host, w);
-        XSync(host, False);
-        parents.push_back(w);
-        return w;
-    }
-    static void* asParent(Window w) { return reinterpret_cast<void*>(static_cast<uintptr_t>(w)); }
-
-    std::vector<Window> children(Window w) {
-        XSync(host, False);
-        Window root = 0, parent = 0;
-        Window* list = nullptr;
-        unsigned count = 0;
-        std::vector<Window> out;
-        if (XQueryTree(host, w, &root, &parent, &list, &count)) out.assign(list, list + count);
-        if (list) XFree(list);
-        return out;
-    }
-    XWindowAttributes attributes(Window w) {
-        XWindowAttributes a{};
-        XGetWindowAttributes(host, w, &a);
-        return a;
-    }
+    Window makeHostWindow(int width, int height) { return windows.makeHostWindow(width, height); }
+    std::vector<Window> children(Window w) { return windows.children(w); }
+    XWindowAttributes attributes(Window w) { return windows.attributes(w); }
+    bool drawnOver(Window w) { return windows.drawnOver(w); }
 
     // Runs the host's loop (when there is one) until `done`; false after 20 s.
     bool until(const std::function<bool()>& done, RunLoop* loop) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
+        return waitUntil(done, [&] {
             if (loop)
                 loop->spinOnce(5);
             else
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
-    // A joined thread can still be listed for a moment while the kernel
-    // reaps it: read again, for at most two seconds, until it matches.
-    int threadsOnceSettledAt(int expected) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        int count = threadCount();
-        while (count != expected && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            count = threadCount();
-        }
-        return count;
+        });
     }
 
     // Opens a view of `plugin` in `parent` and waits for its window there.
@@ -141,7 +51,7 @@ protected:
         EXPECT_NE(view, nullptr);
         if (!view) return nullptr;
         view->setFrame(&frame);
-        EXPECT_EQ(view->attached(asParent(parent), kPlatformTypeX11EmbedWindowID), result::kOk);
+        EXPECT_EQ(view->attached(HostWindows::asParent(parent), kPlatformTypeX11EmbedWindowID), result::kOk);
         EXPECT_TRUE(until([&] { return children(parent).size() == 1; }, frame.loop)) << "no editor window";
         return view;
     }
@@ -151,52 +61,8 @@ protected:
         EXPECT_TRUE(children(parent).empty()) << "the editor window stayed";
     }
 
-    // What the server shows of a top-level window: the part on the screen.
-    XImage* capture(Window w) {
-        XWindowAttributes a = attributes(w);
-        const int width = std::min(a.width, DisplayWidth(host, DefaultScreen(host)) - a.x);
-        const int height = std::min(a.height, DisplayHeight(host, DefaultScreen(host)) - a.y);
-        if (width < 1 || height < 1) return nullptr;
-        return XGetImage(host, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-    }
-    // Whether any pixel of the window differs from the host's background
-    // (the editor window covers it).
-    bool drawnOver(Window w) {
-        XImage* image = capture(w);
-        if (!image) return false;
-        bool differs = false;
-        for (int y = 0; y < image->height && !differs; y += 7)
-            for (int x = 0; x < image->width && !differs; x += 7)
-                differs = (XGetPixel(image, x, y) & 0xFFFFFF) != kBackground;
-        XDestroyImage(image);
-        return differs;
-    }
-
-    void saveHostWindows() {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        for (size_t i = 0; i < parents.size(); ++i) {
-            XImage* image = capture(parents[i]);
-            if (!image) continue;
-            const int width = image->width, height = image->height;
-            std::vector<unsigned char> rgba(size_t(width) * size_t(height) * 4);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    const unsigned long p = XGetPixel(image, x, y);
-                    unsigned char* out = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
-                    out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p), out[3] = 255;
-                }
-            XDestroyImage(image);
-            const std::string path = std::string(info->test_suite_name()) + "." + info->name() + "-" +
-                                     std::to_string(i) + ".png";
-            if (zr::writePngFile(path.c_str(), rgba.data(), width, height, zr::PngSpeed::Fast))
-                std::fprintf(stderr, "host window saved as %s\n", path.c_str());
-        }
-    }
-
-    static constexpr unsigned long kBackground = 0x202020;
-    Display* host = nullptr;
+    HostWindows windows;
     std::unique_ptr<Bundle> bundle;
-    std::vector<Window> parents;
 };
 
 TEST_F(Vst3EditorWindow, FiftyOpenAndCloseCyclesOnTheHostsLoopLeaveNothingBehind) {
@@ -236,7 +102,7 @@ TEST_F(Vst3EditorWindow, FiftyOpenAndCloseCyclesOnTheHostsLoopLeaveNothingBehind
     EXPECT_TRUE(loop.descriptors.empty());
     EXPECT_TRUE(loop.timers.empty());
     EXPECT_EQ(loop.refs, 1) << "every reference to the loop went back";
-    EXPECT_EQ(threadsOnceSettledAt(before), before);
+    EXPECT_EQ(threadCountOnceSettledAt(before), before);
 }
 
 TEST_F(Vst3EditorWindow, WithoutAHostLoopTheEditorRunsOnItsOwnThreads) {
@@ -257,7 +123,7 @@ TEST_F(Vst3EditorWindow, WithoutAHostLoopTheEditorRunsOnItsOwnThreads) {
             close(view, parent);
         }
     }
-    EXPECT_EQ(threadsOnceSettledAt(before), before);
+    EXPECT_EQ(threadCountOnceSettledAt(before), before);
 }
 
 TEST_F(Vst3EditorWindow, TwoInstancesShowTwoEditorsAtOnce) {
@@ -294,7 +160,7 @@ TEST_F(Vst3EditorWindow, TwoInstancesShowTwoEditorsAtOnce) {
         close(viewB, parentB);
     }
     EXPECT_TRUE(loop.descriptors.empty());
-    EXPECT_EQ(threadsOnceSettledAt(before), before);
+    EXPECT_EQ(threadCountOnceSettledAt(before), before);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "glyph_ink.h"
 #include "widget_render_fixture.h"
+#include "zr/graphics/font/font_manager.h"
 #include "zraudio/widgets/zr_led.h"
 #include "zraudio/widgets/zr_meter_scale.h"
 #include "zraudio/widgets/zr_icon_button.h"
@@ -173,10 +175,31 @@ TEST_F(MeterPixels, IconInTheTextColour) {
     EXPECT_TRUE(near(45, 45, qk::Color(0x80, 0x66, 0x00), 4));
 }
 
+// With the platform's fonts, the glyph baker and the renderer's atlas, as
+// the process start-up sets them up.
+class MeterTextPixels : public MeterPixels {
+protected:
+    void SetUp() override {
+        fonts.start();
+        MeterPixels::SetUp();
+        if (ctx != nullptr) fonts.useAtlasOf(ctx);
+    }
+    void TearDown() override {
+        MeterPixels::TearDown();
+        fonts.stop();
+    }
+    // The ink of the picture's pixels brighter than mid-grey in green, in
+    // the columns [x0, x1) and rows [y0, y1).
+    e2e::InkMask inkIn(int x0, int x1, int y0, int y1) const {
+        return e2e::inkWithin(x1 - x0, y1 - y0, [&](int x, int y) { return picture.at(x0 + x, y0 + y)[1] > 0x80; });
+    }
+    e2e::ApplicationFonts fonts;
+};
+
 // Labels measured in the widget's font from -60 to 0 dB, each negative one
 // with a tick 2 px left of it; the outer labels touch the bounds.
-TEST_F(MeterPixels, ScaleLabelsAndTicks) {
-    useSheet(":root { --zr-meter-scale-tick: #ff0000; --zr-meter-scale-text: #ffffff }");
+TEST_F(MeterTextPixels, ScaleLabelsAndTicks) {
+    useSheet(":root { --zr-meter-scale-tick: #ff0000; --zr-meter-scale-text: #ffffff; font-size: 16px }");
     auto* scale = add<ZRMeterScale>({0, 40, 200, 21});
     render();
     MeterScale& s = scale->scale();
@@ -193,6 +216,29 @@ TEST_F(MeterPixels, ScaleLabelsAndTicks) {
     // Left of the 0 dB label, where a tick would be, nothing is drawn.
     const float zeroLeft = s.getLeftTextMargin() + s.getEffectiveWidth() - s.getRightTextMargin();
     EXPECT_TRUE(near(int(zeroLeft) - 4, 50, qk::Color(0xFF000000u), 40)) << "no tick for 0 dB";
+    // The labels are the font's digits: "-60" and "0" in their places
+    // against FreeType's own rendering of the default family.
+    std::string file = e2e::fontFileOf("Noto Sans");
+    if (file.empty()) file = e2e::fontFileOf("DejaVu Sans");
+    ASSERT_FALSE(file.empty()) << "neither default family is installed (scripts/setup.sh installs them)";
+    const int size = int(std::lround(scale->getFontSpec().getSize()));
+    struct Label {
+        const char* text;
+        int from, to;
+    };
+    const Label labels[] = {{"-60", 0, int(s.getLeftTextMargin() * 2) + 2},
+                            {"0", int(200 - s.getRightTextMargin() * 2) - 2, 200}};
+    for (const Label& label : labels) {
+        SCOPED_TRACE(label.text);
+        const e2e::InkMask expected = e2e::freeTypeLineInk(file, label.text, size, nullptr);
+        const e2e::InkMask drawn = inkIn(label.from, label.to, 40, 61);
+        ASSERT_GT(expected.count(), 0);
+        ASSERT_GT(drawn.count(), 0) << "no label drawn";
+        EXPECT_NEAR(drawn.width, expected.width, 2);
+        EXPECT_NEAR(drawn.height, expected.height, 2);
+        EXPECT_LT(e2e::unmatchedPixels(drawn, expected, 1), expected.count() / 5) << "of " << expected.count();
+        EXPECT_LT(e2e::unmatchedPixels(expected, drawn, 1), expected.count() / 5) << "of " << expected.count();
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "glyph_ink.h"
 #include "window_app.h"
 #include "vg/vg_context.h"
 #include "zr/graphics/font/font_glyph_baker.h"
@@ -207,25 +208,21 @@ int countNear(const Screenshot& shot, const qk::RectT<int>& box, uint32_t colour
     return n;
 }
 
-// With fonts, glyphs and the shared atlas, as the process start-up sets
-// them up; the fonts go only after the window and its tree.
+// With fonts, glyphs, the style sheets' font families and the shared atlas,
+// as the process start-up sets them up; the fonts go only after the window
+// and its tree.
 class TextWindowConcurrent : public InstrumentWindowConcurrent {
 protected:
     void SetUp() override {
-        if (!zr::FontManager::instance().initialized) {
-            zr::FontManager::instance().initialize();
-            startedFonts = true;
-        }
-        zr::installFontGlyphBaker();
+        fonts.start();
         InstrumentWindowConcurrent::SetUp();
-        if (vgContext != nullptr) zr::ProcessEnv::ms_processEnv.textureAtlas = vgContext->atlas;
+        if (vgContext != nullptr) fonts.useAtlasOf(vgContext);
     }
     void TearDown() override {
         InstrumentWindowConcurrent::TearDown();
-        zr::ProcessEnv::ms_processEnv.textureAtlas = nullptr;
-        if (startedFonts) zr::FontManager::instance().finalize();
+        fonts.stop();
     }
-    bool startedFonts = false;
+    e2e::ApplicationFonts fonts;
 };
 
 TEST_F(TextWindowConcurrent, ChipDrawsItsLabelAndThenItsValueInTheirColours) {
@@ -289,6 +286,46 @@ TEST_F(TextWindowConcurrent, MeterScaleLabelsSpanTheWidthWithTicksBeforeTheNegat
     }
     const auto zero = runsIn(shot, ticks.back().second + 5, r.x + r.w, r.y, r.y + r.h, greenInk);
     EXPECT_GE(zero.size(), 2u) << "-12 and 0 after the last tick";
+}
+
+// The labels are digits of the widget's font, not boxes: the last two
+// ("-12" from its tick on, and "0") against FreeType's own rendering of
+// the default family at the widget's size.
+TEST_F(TextWindowConcurrent, MeterScaleLabelsDrawTheirDigits) {
+    settle(2);
+    shot = capture();
+    const qk::RectT<int> r = windowRect("scale");
+    std::string file = e2e::fontFileOf("Noto Sans");
+    if (file.empty()) file = e2e::fontFileOf("DejaVu Sans");
+    ASSERT_FALSE(file.empty()) << "neither default family is installed (scripts/setup.sh installs them)";
+    const int size = int(std::lround(widget("scale")->getFontSpec().getSize()));
+    const int middle = r.y + r.h / 2;
+    const auto ticks = runsIn(shot, r.x, r.x + r.w, middle - 1, middle + 1, redInk);
+    const auto runs = runsIn(shot, r.x, r.x + r.w, r.y, r.y + r.h, greenInk);
+    ASSERT_FALSE(ticks.empty());
+    ASSERT_GE(runs.size(), 2u);
+    // The label's pixels of `text` colour between two columns.
+    const auto drawnIn = [&](int x0, int x1) {
+        return e2e::inkWithin(x1 - x0, r.h, [&](int x, int y) { return greenInk(shot.at(x0 + x, r.y + y)); });
+    };
+    struct Label {
+        const char* text;
+        int from, to;
+    };
+    const Label labels[] = {{"-12", ticks.back().second + 1, runs.back().first},
+                            {"0", runs.back().first, r.x + r.w}};
+    for (const Label& label : labels) {
+        SCOPED_TRACE(label.text);
+        const e2e::InkMask expected = e2e::freeTypeLineInk(file, label.text, size, nullptr);
+        const e2e::InkMask drawn = drawnIn(label.from, label.to);
+        ASSERT_GT(expected.count(), 0);
+        ASSERT_GT(drawn.count(), 0) << saveLastFrame("meter_scale");
+        EXPECT_NEAR(drawn.width, expected.width, 2);
+        EXPECT_NEAR(drawn.height, expected.height, 2);
+        EXPECT_LT(e2e::unmatchedPixels(drawn, expected, 1), expected.count() / 5)
+            << "of " << expected.count() << saveLastFrame("meter_scale");
+        EXPECT_LT(e2e::unmatchedPixels(expected, drawn, 1), expected.count() / 5) << "of " << expected.count();
+    }
 }
 
 // The pointer in window coordinates, as the X server has it.

@@ -183,7 +183,3 @@ OSStatus auClose(void* self) {
 }
 
 } // namespace zra
-
-extern "C" zra::au::AudioComponentPlugInInterface* ZraAuFactory(const zra::au::AudioComponentDescription*) {
-    return zra::makeAuInterface(zra::thisPlugin(), &zra::auLookup);
-}

@@ -173,6 +173,7 @@ unsigned RendererGL::buildProgram(gl::ShaderType type, bool premultiply, bool lu
 
 void RendererGL::shutdownRenderer() {
     if (device == nullptr) return;
+    deleteOrphanBuffers();
     shutdownGlyphPipeline();
     for (size_t i = 0; i < targets.size(); ++i)
         if (targets[i].color != nullptr) destroyRenderTarget(static_cast<uint16_t>(i + 1));
@@ -363,9 +364,21 @@ void* RendererGL::createMesh(vg::MeshData& data) {
 void RendererGL::destroyMesh(void* handle) {
     auto* mesh = static_cast<Mesh*>(handle);
     if (mesh == nullptr) return;
-    if (mesh->buffer != 0) glDeleteBuffers(1, &mesh->buffer);
+    if (mesh->buffer != 0) {
+        std::lock_guard lock(orphanMutex);
+        orphanBuffers.push_back(mesh->buffer);
+    }
     delete mesh;
     --liveMeshes;
+}
+
+void RendererGL::deleteOrphanBuffers() {
+    std::vector<unsigned> buffers;
+    {
+        std::lock_guard lock(orphanMutex);
+        buffers.swap(orphanBuffers);
+    }
+    if (!buffers.empty()) glDeleteBuffers(GLsizei(buffers.size()), buffers.data());
 }
 
 void RendererGL::destroyBuffers(vg::Context*) {

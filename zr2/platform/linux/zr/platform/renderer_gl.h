@@ -7,8 +7,10 @@
 #include "zr/platform/gl_programs.h"
 #include "zr/platform/renderer_i.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,9 @@ private:
     void initGlyphPipeline();
     void shutdownGlyphPipeline();
     void shutdownRenderer();
+    // Deletes the GL buffers of meshes destroyed since the last call; runs
+    // where the renderer's context is current.
+    void deleteOrphanBuffers();
     unsigned buildProgram(gl::ShaderType type, bool premultiply, bool luminanceAlpha);
     unsigned sampler(uint32_t slot);
     static void logError(const char* what, const std::string& detail);
@@ -268,7 +273,12 @@ private:
     unsigned residentVao = 0;
 
     uint32_t liveTextures = 0;
-    uint32_t liveMeshes = 0;
+    // Meshes are destroyed on the vector renderer's worker threads too,
+    // where no GL context is current: their buffers wait here for the
+    // renderer's thread.
+    std::atomic<uint32_t> liveMeshes{0};
+    std::mutex orphanMutex;
+    std::vector<unsigned> orphanBuffers;
 
     std::vector<Target> targets;
     std::vector<uint16_t> freeTargets;

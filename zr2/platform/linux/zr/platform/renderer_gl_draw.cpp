@@ -142,6 +142,7 @@ void RendererGL::render(vg::Context* ctx) {
         return;
     }
     const float scale = ctx->devicePixelRatio;
+    deleteOrphanBuffers();
     uploadFrame(ctx);
     if (ctx->numDrawCommands > 0 && ctx->numLayerPasses > 0) encodeLayerPasses(ctx, scale);
     setupRenderState(ctx->canvasWidth, ctx->canvasHeight);

@@ -536,7 +536,7 @@ void RendererGL::dispatchCompute(const ComputeDispatch& dispatch) {
 RendererGL::Counts RendererGL::counts() const {
     Counts c;
     c.textures = liveTextures;
-    c.meshes = liveMeshes;
+    c.meshes = liveMeshes.load();
     for (const Target& t : targets)
         c.targets += t.color != nullptr ? 1u : 0u;
     for (const PostShader& p : postShaders)
