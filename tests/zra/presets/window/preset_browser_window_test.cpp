@@ -344,24 +344,24 @@ TEST_F(PresetBrowserWindowConcurrent, DeleteAsksSureAndOnlyASecondClickWithinFiv
     clickOn(warm);
     ASSERT_EQ(manager->selectedPresets().size(), 1u);
 
-    clickOn(manager->deleteButton);
-    EXPECT_EQ(caption(manager->deleteButton), "SURE?");
+    clickOn(manager->deletePresetsButton);
+    EXPECT_EQ(caption(manager->deletePresetsButton), "SURE?");
     EXPECT_EQ(readFile(folder + "/Pads/Warm.orvanepreset"), "old");
     // The other DELETE takes over the confirmation and gives the caption back.
-    clickOn(manager->bankDeleteButton);
-    EXPECT_EQ(caption(manager->deleteButton), "DELETE");
-    EXPECT_EQ(caption(manager->bankDeleteButton), "SURE?");
+    clickOn(manager->deleteBankButton);
+    EXPECT_EQ(caption(manager->deletePresetsButton), "DELETE");
+    EXPECT_EQ(caption(manager->deleteBankButton), "SURE?");
     EXPECT_TRUE(std::filesystem::exists(folder + "/Pads"));
 
-    clickOn(manager->deleteButton);
+    clickOn(manager->deletePresetsButton);
     step(5.5);  // too late: the click arms the button again
     settle();
-    clickOn(manager->deleteButton);
-    EXPECT_EQ(caption(manager->deleteButton), "SURE?");
+    clickOn(manager->deletePresetsButton);
+    EXPECT_EQ(caption(manager->deletePresetsButton), "SURE?");
     EXPECT_TRUE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
 
-    clickOn(manager->deleteButton);
-    EXPECT_EQ(caption(manager->deleteButton), "DELETE");
+    clickOn(manager->deletePresetsButton);
+    EXPECT_EQ(caption(manager->deletePresetsButton), "DELETE");
     EXPECT_EQ(text(manager->statusLabel), "1 deleted");
     EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
     EXPECT_EQ(manager->scopePath, "Pads");
