@@ -142,10 +142,10 @@ void PresetManager::menuPick(int n) {
     case 6: deleteSelected(); break;
     case 7:
         if (selected.size() == 1 && library != nullptr) {
+            const std::string kept(statusLabel.getText().view());
             clearFilters();
             scope = library->index.presets[size_t(selected.front())].bank;
             scopePath = pathOfScope(library->index, scope);
-            const std::string kept(statusLabel.getText().view());
             afterChange("", selected.front());
             status(kept);
         }
