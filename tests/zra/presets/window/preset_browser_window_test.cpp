@@ -11,6 +11,7 @@
 #include "zra/presets/preset_library.h"
 #include "zra/presets/preset_manager.h"
 #include "zra/presets/preset_save_dialog.h"
+#include "zra/widgets/strip_menu_style.h"
 
 #include <gtest/gtest.h>
 
@@ -151,8 +152,58 @@ protected:
         return nullptr;
     }
 
+    // The panel over the whole window, its menus in the strip's style, the
+    // editor's per-frame call driven by the test.
+    zra::PresetManager* makeManager() {
+        auto* m = new zra::PresetManager;
+        m->library = &library;
+        m->loadedPreset = [this] { return loaded; };
+        m->onLoad = [this](int n) { loads.push_back(n); };
+        m->menuStyle = &kvui::kStripMenu;
+        widget("host")->addChildRelative(m, zr::WidgetZRel::Before, nullptr);
+        m->setRect(0, 0, 800, 600);
+        m->reload();
+        settle();
+        return m;
+    }
+    // The keys typed so far reach the panel first.
+    void frame(zra::PresetManager* m) {
+        settle();
+        m->poll();
+        settle();
+    }
+    zr::ZRListRow* listRow(zra::PresetManager* m, int r) {
+        return m->presetList.getRowWidget(m->listSource.getIndexChild(r, m->listSource.getRootIndex()));
+    }
+    zr::ZRListRow* bankRow(zra::PresetManager* m, const char* path) {
+        return m->bankTree.getRowWidget(m->bankSource.indexOfBank(library.index.bankAt(path)));
+    }
+    void rightClickOn(zr::ZRWidget* w) {
+        const qk::Vec2T<int> c = centre(w);
+        pointerTo(c.x, c.y);
+        button(3, true);
+        button(3, false);
+        settle();
+        for (int i = 0; i < 30; ++i) step(1.0 / 60);
+        settle();
+    }
+    zr::ZRMenuWindow* menuOf(zr::ZRWidget* target) {
+        for (zr::ZRWidget* w = viewport->root; w != nullptr; w = w->findNextDeep(nullptr, 0)) {
+            auto* menu = zr::typedCast<zr::ZRMenuWindow>(w);
+            if (menu != nullptr && menu->getTarget() == target && !menu->isDying()) return menu;
+        }
+        return nullptr;
+    }
+    void chooseRow(zr::ZRMenuWindow* menu, int row) {
+        zr::ZRWidget* w = menu->getList().getRowWidget(row);
+        ASSERT_NE(w, nullptr) << "row " << row;
+        clickOn(w);
+    }
+
     std::filesystem::path root;
     std::string folder, oldXdg;
+    int loaded = -1;
+    std::vector<int> loads;
     bool hadXdg = false, startedFonts = false;
     std::unique_ptr<zra::PluginInstance> instance;
     zra::PresetLibrary library;
@@ -376,6 +427,137 @@ TEST_F(PresetBrowserWindowConcurrent, DeleteAsksSureAndOnlyASecondClickWithinFiv
     clickOn(program);
     manager->deleteSelected();
     EXPECT_EQ(text(manager->statusLabel), "nothing deleted (factory programs cannot be)");
+}
+
+TEST_F(PresetBrowserWindowConcurrent, TheDetailsPaneEditsTheSelectedPresetAndF2RenamesItInPlace) {
+    std::ofstream(folder + "/Pads/Cold.orvanepreset", std::ios::binary) << "cold";
+    library.rescan();
+    zra::PresetManager* manager = makeManager();
+    ASSERT_NE(bankRow(manager, "Pads"), nullptr);
+    clickOn(bankRow(manager, "Pads"));
+    ASSERT_EQ(manager->rows.size(), 2u);
+    ASSERT_NE(listRow(manager, 1), nullptr);
+    clickOn(listRow(manager, 1));  // Warm
+    EXPECT_EQ(loads, std::vector<int>{manager->rows[1].preset}) << "PREVIEW loads a clicked preset";
+    EXPECT_EQ(std::string(manager->nameField.getText().view()), "Warm");
+    EXPECT_EQ(text(manager->caption), "Pads");
+
+    // The author commits when the focus leaves its field.
+    auto* author = static_cast<zra::PmField*>(manager->fieldEdits[0]);
+    clickOn(author);
+    type("ann");
+    clickOn(manager->tagToggles[1]);
+    EXPECT_EQ(text(manager->statusLabel), "tagged 1 with Lead");
+    std::string meta = readFile(folder + "/.library");
+    EXPECT_NE(meta.find("author=ann"), std::string::npos) << meta;
+    EXPECT_EQ(manager->tagToggles[1]->getValue(), 1);
+
+    // F2 in the list opens the row's editor; Escape leaves everything as it was.
+    clickOn(listRow(manager, 1));
+    tapKey(XK_F2);
+    settle();
+    ASSERT_EQ(manager->inlineField.getVisibility(), zr::Visibility::Visible) << saveLastFrame("no-inline-editor");
+    EXPECT_EQ(manager->inlineField.text(), "Warm");
+    type("Zed");
+    tapKey(XK_Escape);
+    frame(manager);
+    EXPECT_NE(manager->inlineField.getVisibility(), zr::Visibility::Visible);
+    EXPECT_TRUE(manager->isShown()) << "Escape in the editor does not close the panel";
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
+
+    // Enter renames on the next frame; the renamed preset stays selected.
+    clickOn(listRow(manager, 1));
+    tapKey(XK_F2);
+    type("Arctic");
+    tapKey(XK_Return);
+    frame(manager);
+    EXPECT_EQ(text(manager->statusLabel), "renamed");
+    EXPECT_EQ(readFile(folder + "/Pads/Arctic.orvanepreset"), "old");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
+    ASSERT_EQ(manager->selectedPresets().size(), 1u);
+    EXPECT_EQ(library.index.presets[size_t(manager->selectedPresets().front())].name, "Arctic");
+    meta = readFile(folder + "/.library");
+    EXPECT_NE(meta.find("[Pads/Arctic.orvanepreset]"), std::string::npos) << "the metadata went with it: " << meta;
+
+    // A name that is taken: refused in the status line, both files kept.
+    tapKey(XK_F2);
+    type("Cold");
+    tapKey(XK_Return);
+    frame(manager);
+    EXPECT_EQ(text(manager->statusLabel), "not renamed: a preset of that name is there already");
+    EXPECT_EQ(readFile(folder + "/Pads/Arctic.orvanepreset"), "old");
+    EXPECT_EQ(readFile(folder + "/Pads/Cold.orvanepreset"), "cold");
+}
+
+TEST_F(PresetBrowserWindowConcurrent, RightClickMenusDeleteAPresetAndDuplicateAndRenameABank) {
+    std::ofstream(folder + "/Pads/Cold.orvanepreset", std::ios::binary) << "cold";
+    library.rescan();
+    zra::PresetManager* manager = makeManager();
+    clickOn(bankRow(manager, "Pads"));
+    ASSERT_NE(listRow(manager, 0), nullptr);
+    rightClickOn(listRow(manager, 0));  // Cold
+    zr::ZRMenuWindow* menu = menuOf(manager);
+    ASSERT_NE(menu, nullptr) << saveLastFrame("no-list-menu");
+    EXPECT_EQ(manager->selectedPresets(), std::vector<int>{manager->rows[0].preset});
+    chooseRow(menu, 7);  // Delete
+    EXPECT_EQ(text(manager->statusLabel), "1 deleted");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Cold.orvanepreset"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
+
+    rightClickOn(bankRow(manager, "Pads"));
+    menu = menuOf(manager);
+    ASSERT_NE(menu, nullptr) << saveLastFrame("no-bank-menu");
+    chooseRow(menu, 2);  // Duplicate
+    EXPECT_EQ(text(manager->statusLabel), "copied to Pads copy");
+    EXPECT_EQ(readFile(folder + "/Pads copy/Warm.orvanepreset"), "old");
+    EXPECT_EQ(manager->scopePath, "Pads copy");
+
+    rightClickOn(bankRow(manager, "Pads copy"));
+    menu = menuOf(manager);
+    ASSERT_NE(menu, nullptr);
+    chooseRow(menu, 1);  // Rename
+    ASSERT_EQ(manager->inlineField.getVisibility(), zr::Visibility::Visible) << saveLastFrame("no-bank-editor");
+    type("Keys");
+    tapKey(XK_Return);
+    frame(manager);
+    EXPECT_EQ(text(manager->statusLabel), "bank renamed");
+    EXPECT_EQ(manager->scopePath, "Keys");
+    EXPECT_EQ(readFile(folder + "/Keys/Warm.orvanepreset"), "old");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads copy"));
+}
+
+TEST_F(PresetBrowserWindowConcurrent, WithPreviewOffOnlyADoubleClickLoadsAndShortcutsCopyAndPaste) {
+    zra::PresetManager* manager = makeManager();
+    clickOn(manager->previewButton);
+    EXPECT_EQ(text(manager->statusLabel), "preview off: Enter or a double click loads");
+    clickOn(bankRow(manager, "Pads"));
+    ASSERT_NE(listRow(manager, 0), nullptr);
+    clickOn(listRow(manager, 0));
+    EXPECT_TRUE(loads.empty());
+    const qk::Vec2T<int> c = centre(listRow(manager, 0));
+    click(c.x, c.y);
+    click(c.x, c.y);
+    settle();
+    EXPECT_EQ(loads, std::vector<int>{manager->rows[0].preset});
+
+    // Ctrl+C in the list, then Ctrl+V into another bank.
+    holdKey(XK_Control_L, true);
+    tapKey(XK_c);
+    holdKey(XK_Control_L, false);
+    settle();
+    EXPECT_EQ(text(manager->statusLabel), "1 copied: pick a bank (and a slot) and PASTE");
+    manager->bankTree.expandAllRecursive(false);
+    settle();
+    ASSERT_NE(bankRow(manager, "Pads/Soft"), nullptr);
+    clickOn(bankRow(manager, "Pads/Soft"));
+    EXPECT_EQ(manager->scopePath, "Pads/Soft") << "a bank below the top level is chosen too";
+    clickOn(&manager->presetList);
+    holdKey(XK_Control_L, true);
+    tapKey(XK_v);
+    holdKey(XK_Control_L, false);
+    settle();
+    EXPECT_EQ(text(manager->statusLabel), "1 pasted");
+    EXPECT_EQ(readFile(folder + "/Pads/Soft/Warm.orvanepreset"), "old");
 }
 
 } // namespace

@@ -88,11 +88,11 @@ bool PresetManager::onChanged(const zr::WidgetEvent& event) {
     }
     if (event.target == &bankTree) {
         if (syncingTree_) return true;
-        const zr::ItemIndex item = bankSource.findIndexByID(bankTree.getSelectedID());
+        const uint64_t id = uint64_t(bankTree.getSelectedID());
         // A reset empties the selection for a moment; the scope stays.
-        if (!item.isValid()) return true;
-        const int bank = bankSource.bankOf(item);
-        const int next = bank >= 0 ? bank : item.id == BankTreeSource::kFavouritesId ? kScopeFavourites : kScopeAll;
+        if (id == 0) return true;
+        // By id: a bank below the top level is no child of the tree's root.
+        const int next = bankSource.scopeOfId(id);
         if (next != scope) selectScope(next);
         return true;
     }
