@@ -159,6 +159,7 @@ protected:
         m->library = &library;
         m->loadedPreset = [this] { return loaded; };
         m->onLoad = [this](int n) { loads.push_back(n); };
+        m->onClosed = [this] { ++managerClosed; };
         m->menuStyle = &kvui::kStripMenu;
         widget("host")->addChildRelative(m, zr::WidgetZRel::Before, nullptr);
         m->setRect(0, 0, 800, 600);
@@ -202,7 +203,7 @@ protected:
 
     std::filesystem::path root;
     std::string folder, oldXdg;
-    int loaded = -1;
+    int loaded = -1, managerClosed = 0;
     std::vector<int> loads;
     bool hadXdg = false, startedFonts = false;
     std::unique_ptr<zra::PluginInstance> instance;
@@ -558,6 +559,32 @@ TEST_F(PresetBrowserWindowConcurrent, WithPreviewOffOnlyADoubleClickLoadsAndShor
     settle();
     EXPECT_EQ(text(manager->statusLabel), "1 pasted");
     EXPECT_EQ(readFile(folder + "/Pads/Soft/Warm.orvanepreset"), "old");
+}
+
+TEST_F(PresetBrowserWindowConcurrent, EscClearsTheSearchThenClosesOnceAndTheFadeEndsHidden) {
+    zra::PresetManager* manager = makeManager();
+    manager->animate(true);
+    clickOn(&manager->searchField);
+    type("wa");
+    tapKey(XK_Escape);
+    frame(manager);
+    EXPECT_EQ(std::string(manager->searchField.getText().view()), "");
+    EXPECT_TRUE(manager->isShown()) << "the first Esc only clears the search";
+
+    tapKey(XK_Escape);
+    frame(manager);
+    EXPECT_TRUE(manager->closing);
+    EXPECT_TRUE(manager->getIgnoreInput());
+    EXPECT_EQ(managerClosed, 1);
+    manager->close();  // again while it fades: nothing more
+    EXPECT_EQ(managerClosed, 1);
+    EXPECT_TRUE(manager->isVisibleCombined()) << "still fading out";
+
+    for (int i = 0; i < 20; ++i) step(1.0 / 60);
+    frame(manager);
+    EXPECT_FALSE(manager->closing);
+    EXPECT_FALSE(manager->isVisibleCombined());
+    EXPECT_FLOAT_EQ(manager->getOpacity(), 1.0f) << "ready for the next opening";
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "zra/presets/preset_manager.h"
 
+#include "zr/runtime/animation_manager.h"
+#include "zr/runtime/zr_system.h"
+#include "zr/widget/widget_animation.h"
+#include "zr/widget/widget_animation_manager.h"
 #include "zr/widget/widget_event.h"
 #include "zra/presets/preset_library.h"
 
@@ -8,6 +12,9 @@ namespace zra {
 namespace {
 
 qk::ImmutableString str(const char* text) { return qk::ImmutableString(text); }
+
+constexpr double kSlideSeconds = 0.24;
+
 
 } // namespace
 
@@ -24,6 +31,7 @@ zr::ZRButton* PresetManager::button(const char* text, const char* tooltip, const
 PresetManager::PresetManager() {
     setIsFocusable(true);
     setCSSClassString(str("pm-root"));
+    setGroupOpacity(true);
     searchField.setCSSClassString(str("pm-field pm-search"));
     searchField.setPlaceholderText(str("search names, banks, tags ..."));
     searchField.setClearButton(true);
@@ -200,8 +208,34 @@ void PresetManager::onResized(qk::Vec2T<int> oldSize) {
     layout();
 }
 
+double PresetManager::panelEaseReversed(double x) { return 1.0 - panelEase(1.0 - x); }
+
 void PresetManager::animate(bool opening) {
-    setVisibility(opening ? zr::Visibility::Visible : zr::Visibility::Invisible);
+    if (zr::WidgetAnimationManager* widgets = zr::WidgetAnimationManager::current()) {
+        widgets->abortAnimations(this, zr::WidgetAnimationOpacity::staticTypeId());
+        widgets->abortAnimations(this, zr::WidgetAnimationRenderTransform::staticTypeId());
+    }
+    // Both ends pivot on the middle of the bottom edge; hidden sits a little
+    // lower and smaller.
+    zr::RenderTransform shown, hidden;
+    shown.relativeCenterPoint = hidden.relativeCenterPoint = {0.5f, 1.0f};
+    hidden.scale = 0.985f;
+    hidden.translation = {0.0f, 28.0f * (uiScale > 0 ? uiScale : 1.0f)};
+    const double now = zr::ZRSystem::getTime();
+    if (opening) setVisibility(zr::Visibility::Visible);
+    zr::AnimationManager* manager = zr::AnimationManager::currentOrNull();
+    if (manager == nullptr || manager->isBlocked()) {
+        closeEnd = now;
+        return;
+    }
+    const qk::EasingFunction ease = opening ? &panelEase : &PresetManager::panelEaseReversed;
+    manager->startAnimation(new zr::WidgetAnimationOpacity(this, opening ? 0.001f : getOpacity(), opening ? 1.0f : 0.001f,
+                                                           false),
+                            ease, kSlideSeconds, zr::AnimationTimeStart::FirstUpdate, 0);
+    manager->startAnimation(new zr::WidgetAnimationRenderTransform(this, opening ? hidden : shown,
+                                                                   opening ? shown : hidden, false),
+                            ease, kSlideSeconds, zr::AnimationTimeStart::FirstUpdate, 0);
+    if (!opening) closeEnd = now + kSlideSeconds;
 }
 
 void PresetManager::close() {

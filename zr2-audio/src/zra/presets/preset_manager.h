@@ -100,7 +100,7 @@ public:
     const kvui::StripMenuStyle* menuStyle = nullptr;
     zr::ZRWidget* menuHost = nullptr;
     // The share of the free height above the strip the panel takes.
-    double heightFraction = 0.62;
+    double heightFraction = 0.66;
     // Set while the panel is on its way out, until closeEnd.
     bool closing = false;
     double closeEnd = 0;
@@ -115,8 +115,10 @@ public:
     float scaleOfUI() const { return uiScale; }
     // The editor's per-frame call.
     void poll();
-    // Opening shows the panel, closing hides it (no animation yet).
+    // Opening fades the panel in while it rises into place; closing runs
+    // the same backwards, and the poll at closeEnd hides it.
     void animate(bool opening);
+    static double panelEaseReversed(double x);
     // Starts closing: inline edits end, input stops, the owner hears of it.
     void close();
     // Shows the loaded preset in its bank, search and filters cleared.

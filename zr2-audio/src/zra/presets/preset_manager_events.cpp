@@ -188,6 +188,8 @@ void PresetManager::poll() {
     if (closing && zr::ZRSystem::getTime() >= closeEnd) {
         closing = false;
         setVisibility(zr::Visibility::Invisible);
+        setOpacity(1.0f);
+        setRenderTransform(zr::RenderTransform{});
     }
     const float s = uiScale > 0 ? uiScale : 1.0f;
     if (detailsPane.getRect().w != detailsWidth) layoutDetails(int(std::lround(24 * s)), s);
