@@ -74,6 +74,8 @@ TEST_F(PresetManagerTest, CopyAndCutPasteIntoTheChosenBankAndACutPastesOnce) {
     EXPECT_EQ(read("Pads/Warm.orvanepreset"), "a") << "a copy leaves the source";
     manager.paste();
     EXPECT_EQ(manager.clipboard.size(), 1u) << "a copy pastes again";
+    EXPECT_EQ(statusText(), "1 pasted");
+    EXPECT_EQ(read("Pads/Soft/Warm (2).orvanepreset"), "a") << "a copy beside the first takes a free name";
 
     // A factory program pasted from the all-presets view lands in the user bank.
     choose("Factory");

@@ -7,6 +7,7 @@
 #include "zr/widget/widget_listener.h"
 #include "zra/presets/bank_tree_source.h"
 #include "zra/presets/pm_field.h"
+#include "zra/presets/preset_drag.h"
 #include "zra/presets/preset_list_source.h"
 #include "zra/presets/preset_rows.h"
 #include "zra/widgets/strip_menu.h"
@@ -38,7 +39,25 @@ public:
         std::string path;
     };
 
+    // The drag policy of one of the two views: which rows may be dragged,
+    // whether a drop would be taken and with what effect, and the drop.
+    struct Dnd {
+        struct Verdict {
+            bool accepted = false;
+            uint32_t effect = 2;  // zr::DropMove
+        };
+        PresetManager* owner = nullptr;
+        bool forBanks = false;
+
+        bool getDragAllowed(const zr::ItemIndex& index) const;
+        Verdict onDragOver(const PresetDragData& data, const zr::ItemIndex& target, PresetDropPosition position,
+                           zr::ModifierKeys modifiers) const;
+        void drop(const PresetDragData& data, const zr::ItemIndex& target, PresetDropPosition position,
+                  zr::ModifierKeys modifiers) const;
+    };
+
     PresetLibrary* library = nullptr;
+    Dnd bankDnd{this, true}, listDnd{this, false};
     std::vector<ClipItem> clipboard;
     bool clipboardIsCut = false;
     int scope = kScopeAll;
@@ -186,6 +205,10 @@ public:
     // Where EXPORT proposes to write a bank, its folder made.
     std::string exportDefaultPath(int bank) const;
 
+    // Carries out a drop of presets or of a bank (see Dnd).
+    void dropped(const PresetDragData& data, const zr::ItemIndex& target, PresetDropPosition position,
+                 zr::ModifierKeys modifiers, bool onBankTree);
+
     // Search and chips on top, the bank tree, the list and the details in
     // columns, the buttons and the status line below.
     void layout();
@@ -199,6 +222,11 @@ private:
     bool onButton(const zr::WidgetEvent& event);
     bool onChanged(const zr::WidgetEvent& event);
     void onContextMenu(const zr::WidgetEvent& event);
+    // The panel's side of the drag gesture the two views start.
+    bool onDrag(const zr::WidgetEvent& event);
+    void startDrag(zr::ZRListView& view);
+    int bankOfRow(const zr::ItemIndex& index) const;
+    void dropPresets(const std::vector<int>& presets, int bank, int slot, bool anywhere, bool move);
     bool pollRenames();
     void updateBankButtons();
     void selectRow(int row, zr::ZRListView::SelectReason reason, bool add);

@@ -118,6 +118,7 @@ void PresetManager::onContextMenu(const zr::WidgetEvent& event) {
 bool PresetManager::onEvent(const zr::WidgetEvent& event) {
     using zr::EventType;
     if (event.type == EventType::KeyDown && onKey(event)) return true;
+    if (onDrag(event)) return true;
     if (event.type == EventType::Changed && onChanged(event)) return true;
     if (event.type == EventType::Click) {
         const uint32_t id = uint32_t(zr::menuClickItemId(event));
