@@ -188,6 +188,20 @@ protected:
         for (int i = 0; i < 30; ++i) step(1.0 / 60);
         settle();
     }
+    // Presses on one widget, moves in steps to another and lets go there.
+    void dragOnto(zr::ZRWidget* from, zr::ZRWidget* to) {
+        const qk::Vec2T<int> a = centre(from), b = centre(to);
+        pointerTo(a.x, a.y);
+        button(1, true);
+        settle();
+        for (int i = 1; i <= 8; ++i) {
+            pointerTo(a.x + (b.x - a.x) * i / 8, a.y + (b.y - a.y) * i / 8);
+            step(1.0 / 60);
+        }
+        settle();
+        button(1, false);
+        settle();
+    }
     zr::ZRMenuWindow* menuOf(zr::ZRWidget* target) {
         for (zr::ZRWidget* w = viewport->root; w != nullptr; w = w->findNextDeep(nullptr, 0)) {
             auto* menu = zr::typedCast<zr::ZRMenuWindow>(w);
@@ -585,6 +599,32 @@ TEST_F(PresetBrowserWindowConcurrent, EscClearsTheSearchThenClosesOnceAndTheFade
     EXPECT_FALSE(manager->closing);
     EXPECT_FALSE(manager->isVisibleCombined());
     EXPECT_FLOAT_EQ(manager->getOpacity(), 1.0f) << "ready for the next opening";
+}
+
+TEST_F(PresetBrowserWindowConcurrent, DraggingAPresetOntoABankMovesItAndWithCtrlCopiesIt) {
+    std::ofstream(folder + "/Pads/Cold.orvanepreset", std::ios::binary) << "cold";
+    library.rescan();
+    zra::PresetManager* manager = makeManager();
+    manager->bankTree.expandAllRecursive(false);
+    settle();
+    clickOn(bankRow(manager, "Pads"));
+    ASSERT_NE(listRow(manager, 0), nullptr);
+    ASSERT_NE(bankRow(manager, "Pads/Soft"), nullptr);
+    dragOnto(listRow(manager, 0), bankRow(manager, "Pads/Soft"));  // Cold
+    EXPECT_EQ(text(manager->statusLabel), "1 moved to Pads/Soft") << saveLastFrame("drag-move");
+    EXPECT_EQ(readFile(folder + "/Pads/Soft/Cold.orvanepreset"), "cold");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Cold.orvanepreset"));
+
+    manager->bankTree.expandAllRecursive(false);
+    clickOn(bankRow(manager, "Pads"));
+    ASSERT_NE(listRow(manager, 0), nullptr);
+    holdKey(XK_Control_L, true);
+    dragOnto(listRow(manager, 0), bankRow(manager, "Pads/Soft"));  // Warm
+    holdKey(XK_Control_L, false);
+    settle();
+    EXPECT_EQ(text(manager->statusLabel), "1 copied to Pads/Soft") << saveLastFrame("drag-copy");
+    EXPECT_EQ(readFile(folder + "/Pads/Soft/Warm.orvanepreset"), "old");
+    EXPECT_EQ(readFile(folder + "/Pads/Warm.orvanepreset"), "old");
 }
 
 } // namespace
