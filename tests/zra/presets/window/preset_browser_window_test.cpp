@@ -627,5 +627,38 @@ TEST_F(PresetBrowserWindowConcurrent, DraggingAPresetOntoABankMovesItAndWithCtrl
     EXPECT_EQ(readFile(folder + "/Pads/Warm.orvanepreset"), "old");
 }
 
+TEST_F(PresetBrowserWindowConcurrent, ATagChipFiltersAndCtrlClickSelectsSeveralForTheDetails) {
+    std::ofstream(folder + "/Pads/Cold.orvanepreset", std::ios::binary) << "cold";
+    std::ofstream(folder + "/Pads/Soft/Dim.orvanepreset", std::ios::binary) << "dim";
+    library.rescan();
+    zra::PresetManager* manager = makeManager();
+    clickOn(bankRow(manager, "Pads"));
+    ASSERT_EQ(manager->rows.size(), 2u);
+    clickOn(listRow(manager, 0));
+    holdKey(XK_Control_L, true);
+    clickOn(listRow(manager, 1));
+    holdKey(XK_Control_L, false);
+    settle();
+    ASSERT_EQ(manager->selectedPresets().size(), 2u);
+    EXPECT_EQ(text(manager->caption), "Pads   (+1 more)");
+    clickOn(manager->tagToggles[2]);  // Pad on both
+    EXPECT_EQ(text(manager->statusLabel), "tagged 2 with Pad");
+
+    // The Pad chip over all presets finds exactly the two.
+    zr::ZRListRow* all = manager->bankTree.getRowWidget(manager->bankSource.indexOfBank(-1));
+    ASSERT_NE(all, nullptr);
+    clickOn(all);
+    EXPECT_EQ(manager->scope, zra::kScopeAll);
+    ASSERT_GE(manager->tagChips.size(), 3u);
+    clickOn(manager->tagChips[2]);
+    EXPECT_EQ(manager->tagChips[2]->getValue(), 1);
+    EXPECT_EQ(manager->rows.size(), 2u) << text(manager->statusLabel);
+    EXPECT_EQ(text(manager->statusLabel), "2 presets");
+    clickOn(manager->tagChips[2]);
+    EXPECT_EQ(manager->rows.size(), library.index.presets.size());
+    const std::string meta = readFile(folder + "/.library");
+    EXPECT_NE(meta.find("[Pads/Cold.orvanepreset]\ntags=Pad"), std::string::npos) << meta;
+}
+
 } // namespace
 } // namespace e2e
