@@ -218,6 +218,8 @@ public:
 
 private:
     zr::ZRButton* button(const char* text, const char* tooltip, const char* cssClass);
+    // The widget itself or one below it.
+    static bool inside(const zr::ZRWidget* w, const zr::ZRWidget* ancestor);
     bool onKey(const zr::WidgetEvent& event);
     bool onButton(const zr::WidgetEvent& event);
     bool onChanged(const zr::WidgetEvent& event);

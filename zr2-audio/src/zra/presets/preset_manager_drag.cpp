@@ -12,12 +12,6 @@ namespace zra {
 
 namespace {
 
-bool within(const zr::ZRWidget* w, const zr::ZRWidget* ancestor) {
-    for (; w != nullptr; w = w->getParent())
-        if (w == ancestor) return true;
-    return false;
-}
-
 bool copying(zr::ModifierKeys modifiers) { return zr::DragDrop::modifierKeysToDropEffect(modifiers) == zr::DropCopy; }
 
 } // namespace
@@ -169,8 +163,8 @@ bool PresetManager::onDrag(const zr::WidgetEvent& event) {
         return true;
     }
     if (!zr::isDragEventType(event.type)) return false;
-    const bool tree = within(event.target, &bankTree);
-    if (!tree && !within(event.target, &presetList)) return false;
+    const bool tree = inside(event.target, &bankTree);
+    if (!tree && !inside(event.target, &presetList)) return false;
     zr::ZRListView& view = tree ? bankTree : presetList;
     zr::DragDrop* drag = zr::DragDrop::fromEvent(event);
     const auto* data = drag != nullptr ? zr::typedCast<PresetDragData>(drag->getDragObject()) : nullptr;

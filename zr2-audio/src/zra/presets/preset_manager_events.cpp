@@ -17,13 +17,11 @@ namespace {
 // The function keys follow each other in the key codes.
 constexpr zr::Key kKeyF2 = zr::Key(int(zr::Key::F1) + 1);
 
-bool within(const zr::ZRWidget* w, const zr::ZRWidget* ancestor) {
-    for (; w != nullptr; w = w->getParent())
-        if (w == ancestor) return true;
-    return false;
-}
-
 } // namespace
+
+bool PresetManager::inside(const zr::ZRWidget* w, const zr::ZRWidget* ancestor) {
+    return w != nullptr && (w == ancestor || ancestor->isAncestorOf(w));
+}
 
 bool PresetManager::onKey(const zr::WidgetEvent& event) {
     if (event.key == zr::Key::Esc) {
@@ -35,16 +33,16 @@ bool PresetManager::onKey(const zr::WidgetEvent& event) {
         }
         return true;
     }
-    const bool inSearch = within(zr::ZRWidget::getFocusedWidget(), &searchField);
+    const bool inSearch = inside(zr::ZRWidget::getFocusedWidget(), &searchField);
     if (inSearch && (event.key == zr::Key::Up || event.key == zr::Key::Down)) {
         stepList(event.key == zr::Key::Up ? -1 : 1);
         return true;
     }
-    if (event.key == kKeyF2 && within(zr::ZRWidget::getFocusedWidget(), &presetList)) {
+    if (event.key == kKeyF2 && inside(zr::ZRWidget::getFocusedWidget(), &presetList)) {
         menuPick(1);
         return true;
     }
-    if (event.key == kKeyF2 && within(zr::ZRWidget::getFocusedWidget(), &bankTree)) {
+    if (event.key == kKeyF2 && inside(zr::ZRWidget::getFocusedWidget(), &bankTree)) {
         menuPick(9);
         return true;
     }
@@ -111,8 +109,8 @@ bool PresetManager::onChanged(const zr::WidgetEvent& event) {
 }
 
 void PresetManager::onContextMenu(const zr::WidgetEvent& event) {
-    if (within(event.target, &presetList)) listMenu(event);
-    else if (within(event.target, &bankTree)) bankMenu(event);
+    if (inside(event.target, &presetList)) listMenu(event);
+    else if (inside(event.target, &bankTree)) bankMenu(event);
 }
 
 bool PresetManager::onEvent(const zr::WidgetEvent& event) {
@@ -126,7 +124,7 @@ bool PresetManager::onEvent(const zr::WidgetEvent& event) {
             menuPick(int(id) - kFirstCommandId);
             return true;
         }
-        if (within(event.target, &presetList)) {
+        if (inside(event.target, &presetList)) {
             // A double click, or the click the list makes for Enter.
             if (event.count != 1) load(event.getItemIndex());
             return true;
@@ -137,7 +135,7 @@ bool PresetManager::onEvent(const zr::WidgetEvent& event) {
         onContextMenu(event);
         return true;
     }
-    if (event.type == EventType::Shortcut && within(event.target, &presetList)) {
+    if (event.type == EventType::Shortcut && inside(event.target, &presetList)) {
         const zr::ZRID id = zr::ZRID(uint32_t(event.value));
         if (id == zr::makeZRID("delete")) deleteSelected();
         else if (id == zr::makeZRID("paste")) paste();
