@@ -12,6 +12,7 @@
 #include "zra/presets/preset_manager.h"
 #include "zra/presets/preset_save_dialog.h"
 #include "zra/widgets/strip_menu_style.h"
+#include "zr/list/zr_subtree_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -658,6 +659,36 @@ TEST_F(PresetBrowserWindowConcurrent, ATagChipFiltersAndCtrlClickSelectsSeveralF
     EXPECT_EQ(manager->rows.size(), library.index.presets.size());
     const std::string meta = readFile(folder + "/.library");
     EXPECT_NE(meta.find("[Pads/Cold.orvanepreset]\ntags=Pad"), std::string::npos) << meta;
+}
+
+TEST_F(PresetBrowserWindowConcurrent, TheTreeKeepsItsExpandedBanksByPathWhenAReloadRenumbersThem) {
+    std::filesystem::create_directories(folder + "/Keys/Old");
+    library.rescan();
+    zra::PresetManager* manager = makeManager();
+    auto expanded = [&](const char* path) {
+        const zr::ZRSubtreeLayout* sub =
+            manager->bankTree.getSubtreeWidget(manager->bankSource.indexOfBank(library.index.bankAt(path)), false);
+        return sub != nullptr && sub->isExpanded();
+    };
+    zr::ZRSubtreeLayout* pads =
+        manager->bankTree.getSubtreeWidget(manager->bankSource.indexOfBank(library.index.bankAt("Pads")), true);
+    ASSERT_NE(pads, nullptr);
+    pads->setExpanded(true, false);
+    settle();
+    ASSERT_TRUE(expanded("Pads"));
+    ASSERT_FALSE(expanded("Keys"));
+    const int padsBefore = library.index.bankAt("Pads");
+
+    // A bank sorted before the others moves every bank's number on.
+    std::filesystem::create_directories(folder + "/Aaa/Sub");
+    library.rescan();
+    manager->reload();
+    settle();
+    ASSERT_NE(library.index.bankAt("Pads"), padsBefore) << "the banks were renumbered";
+    EXPECT_TRUE(expanded("Pads"));
+    EXPECT_FALSE(expanded("Keys"));
+    EXPECT_FALSE(expanded("Aaa"));
+    EXPECT_EQ(manager->expandedPaths, std::vector<std::string>{"Pads"});
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_animation.h"
 #include "zr/widget/widget_animation_manager.h"
+#include "zr/list/zr_subtree_layout.h"
 #include "zr/widget/widget_event.h"
 #include "zra/presets/preset_library.h"
+
+#include <algorithm>
 
 namespace zra {
 
@@ -122,17 +125,38 @@ void PresetManager::reload() {
     // The scope by name: the library may have rescanned and renumbered its
     // banks since the scope was set.
     const std::string path = scopePath;
+    rememberExpansion();
     syncingTree_ = true;
     bankSource.setIndex(&library->index);
     bankTree.validateList();
-    syncingTree_ = false;
     bankPaths.clear();
     for (const BankRec& b : library->index.banks) bankPaths.push_back(b.path);
+    restoreExpansion();
+    syncingTree_ = false;
     scope = scopeOfPath(library->index, path);
     scopePath = pathOfScope(library->index, scope);
     rebuildChips();
     refilter(false);
     updateDetails();
+}
+
+void PresetManager::rememberExpansion() {
+    if (bankSource.banks.empty()) return;
+    expandedPaths.clear();
+    for (size_t n = 0; n < bankSource.banks.size() && n < bankPaths.size(); ++n) {
+        const zr::ZRSubtreeLayout* sub = bankTree.getSubtreeWidget(bankSource.indexOfBank(int(n)), false);
+        if (sub != nullptr && sub->isExpanded()) expandedPaths.push_back(bankPaths[n]);
+    }
+}
+
+void PresetManager::restoreExpansion() {
+    // Every bank row, so that a row whose number now names another bank
+    // does not stay open by its old number.
+    for (size_t n = 0; n < bankPaths.size(); ++n) {
+        const bool open = std::find(expandedPaths.begin(), expandedPaths.end(), bankPaths[n]) != expandedPaths.end();
+        zr::ZRSubtreeLayout* sub = bankTree.getSubtreeWidget(bankSource.indexOfBank(int(n)), open);
+        if (sub != nullptr && sub->isExpanded() != open) sub->setExpanded(open, false);
+    }
 }
 
 void PresetManager::refilter(bool keepScroll) {

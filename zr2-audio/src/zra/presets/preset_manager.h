@@ -63,6 +63,7 @@ public:
     int scope = kScopeAll;
     std::string scopePath;
     std::vector<std::string> bankPaths;
+    std::vector<std::string> expandedPaths; // expanded banks, kept across reloads
     std::vector<PresetRow> rows;
     std::vector<int> matches;
     bool editScopePending = false; // the next poll opens the new bank's editor
@@ -231,6 +232,10 @@ private:
     void dropPresets(const std::vector<int>& presets, int bank, int slot, bool anywhere, bool move);
     bool pollRenames();
     void updateBankButtons();
+    // The tree's expansion by bank path, taken before and put back after a
+    // reload renumbers the banks.
+    void rememberExpansion();
+    void restoreExpansion();
     void selectRow(int row, zr::ZRListView::SelectReason reason, bool add);
     void clearFilters();
     // Unhooks a menu that may still fade out from the item sources.
