@@ -691,5 +691,25 @@ TEST_F(PresetBrowserWindowConcurrent, TheTreeKeepsItsExpandedBanksByPathWhenARel
     EXPECT_EQ(manager->expandedPaths, std::vector<std::string>{"Pads"});
 }
 
+TEST_F(PresetBrowserWindowConcurrent, OpeningScrollsToTheLoadedPresetAndANewSearchScrollsBackToTheTop) {
+    for (int n = 0; n < 80; ++n)
+        std::ofstream(folder + "/Pads/P" + std::to_string(100 + n) + ".orvanepreset", std::ios::binary) << "p";
+    library.rescan();
+    zra::PresetManager* manager = makeManager();
+    const std::vector<int32_t>& pads = library.index.banks[size_t(library.index.bankAt("Pads"))].presets;
+    loaded = pads.back();
+    ASSERT_EQ(library.index.presets[size_t(loaded)].name, "Warm");  // the last in Pads, after P179
+    manager->revealLoaded();
+    frame(manager);
+    EXPECT_EQ(manager->scopePath, "Pads");
+    EXPECT_GT(manager->presetList.getScrollInfo().y.position, 0) << saveLastFrame("not-scrolled");
+    EXPECT_EQ(manager->selectedPresets(), std::vector<int>{loaded});
+
+    clickOn(&manager->searchField);
+    type("p1");
+    frame(manager);
+    EXPECT_EQ(manager->presetList.getScrollInfo().y.position, 0) << "a new search starts at the top";
+}
+
 } // namespace
 } // namespace e2e

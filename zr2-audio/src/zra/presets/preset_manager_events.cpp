@@ -1,6 +1,7 @@
 #include "zr/file/zr_id.h"
 #include "zr/list/list_select_reason.h"
 #include "zr/list/zr_list_row.h"
+#include "zr/list/zr_subtree_layout.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_event.h"
 #include "zra/presets/file_safe_name.h"
@@ -203,7 +204,10 @@ void PresetManager::poll() {
         if (isBank(scope) || scope == kScopeFavourites) bankTree.scrollToSelectedRow(false);
     }
     if (scrollRowPending >= 0) {
-        if (size_t(scrollRowPending) < rows.size()) presetList.scrollToSelectedRow(false);
+        if (size_t(scrollRowPending) < rows.size()) {
+            const zr::ItemIndex item = listSource.getIndexChild(scrollRowPending, listSource.getRootIndex());
+            presetList.scrollToItemRow(presetList.getSubtreeWidget(item, true), false);
+        }
         scrollRowPending = -1;
     }
     const int loaded = loadedPreset();
