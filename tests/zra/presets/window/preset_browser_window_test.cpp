@@ -711,5 +711,22 @@ TEST_F(PresetBrowserWindowConcurrent, OpeningScrollsToTheLoadedPresetAndANewSear
     EXPECT_EQ(manager->presetList.getScrollInfo().y.position, 0) << "a new search starts at the top";
 }
 
+TEST_F(PresetBrowserWindowConcurrent, NewBankOpensItsNameInPlaceAndEnterNamesIt) {
+    zra::PresetManager* manager = makeManager();
+    clickOn(bankRow(manager, "Pads"));
+    clickOn(manager->newBankButton);
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/Pads/New Bank"));
+    frame(manager);
+    ASSERT_EQ(manager->inlineField.getVisibility(), zr::Visibility::Visible) << saveLastFrame("no-new-bank-editor");
+    EXPECT_EQ(manager->inlineField.text(), "New Bank");
+    type("Strings");
+    tapKey(XK_Return);
+    frame(manager);
+    EXPECT_EQ(text(manager->statusLabel), "bank renamed");
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/Pads/Strings"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/New Bank"));
+    EXPECT_EQ(manager->scopePath, "Pads/Strings");
+}
+
 } // namespace
 } // namespace e2e

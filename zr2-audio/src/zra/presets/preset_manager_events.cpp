@@ -196,7 +196,12 @@ void PresetManager::poll() {
     if (!isVisibleCombined() || closing || !loadedPreset || library == nullptr) return;
     if (editScopePending) {
         editScopePending = false;
-        if (isBank(scope)) beginInlineEdit(bankTree, bankSource.indexOfBank(scope));
+        if (isBank(scope)) {
+            // The new bank may lie in a collapsed one: open the way first.
+            bankTree.expandToSelected(false, 0, false);
+            bankTree.scrollToSelectedRow(false);
+            beginInlineEdit(bankTree, bankSource.indexOfBank(scope));
+        }
     }
     if (!pollRenames()) return;
     if (scrollScopePending) {
