@@ -190,8 +190,9 @@ protected:
         settle();
     }
     // Presses on one widget, moves in steps to another and lets go there.
-    void dragOnto(zr::ZRWidget* from, zr::ZRWidget* to) {
-        const qk::Vec2T<int> a = centre(from), b = centre(to);
+    // `dy` moves the end point from the target's centre.
+    void dragOnto(zr::ZRWidget* from, zr::ZRWidget* to, int dy = 0) {
+        const qk::Vec2T<int> a = centre(from), b{centre(to).x, centre(to).y + dy};
         pointerTo(a.x, a.y);
         button(1, true);
         settle();
@@ -726,6 +727,27 @@ TEST_F(PresetBrowserWindowConcurrent, NewBankOpensItsNameInPlaceAndEnterNamesIt)
     EXPECT_TRUE(std::filesystem::is_directory(folder + "/Pads/Strings"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/New Bank"));
     EXPECT_EQ(manager->scopePath, "Pads/Strings");
+}
+
+TEST_F(PresetBrowserWindowConcurrent, APresetDraggedAboveAnotherRowMovesThereInItsBank) {
+    std::ofstream(folder + "/Pads/Cold.orvanepreset", std::ios::binary) << "cold";
+    library.rescan();
+    zra::PresetManager* manager = makeManager();
+    clickOn(bankRow(manager, "Pads"));
+    ASSERT_EQ(manager->rows.size(), 2u);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const zra::PresetRow& r : manager->rows) out.push_back(library.index.presets[size_t(r.preset)].name);
+        return out;
+    };
+    ASSERT_EQ(names(), (std::vector<std::string>{"Cold", "Warm"}));
+    const int h = listRow(manager, 0)->getRect().h;
+    dragOnto(listRow(manager, 1), listRow(manager, 0), -h / 4);  // the upper half of Cold's row
+    EXPECT_EQ(text(manager->statusLabel), "1 moved to Pads") << saveLastFrame("reorder");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Warm", "Cold"}));
+    const std::string meta = readFile(folder + "/.library");
+    EXPECT_NE(meta.find("order=0"), std::string::npos) << "the order is on disk: " << meta;
+    EXPECT_EQ(readFile(folder + "/Pads/Warm.orvanepreset"), "old");
 }
 
 } // namespace
