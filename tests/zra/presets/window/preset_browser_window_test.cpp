@@ -750,5 +750,18 @@ TEST_F(PresetBrowserWindowConcurrent, APresetDraggedAboveAnotherRowMovesThereInI
     EXPECT_EQ(readFile(folder + "/Pads/Warm.orvanepreset"), "old");
 }
 
+TEST_F(PresetBrowserWindowConcurrent, AReloadWhileAFieldIsBeingTypedInDiscardsTheTextInsteadOfWritingIt) {
+    zra::PresetManager* manager = makeManager();
+    clickOn(bankRow(manager, "Pads"));
+    clickOn(listRow(manager, 0));
+    const int warm = manager->selectedPresets().front();
+    clickOn(manager->fieldEdits[0]);
+    type("half");
+    manager->reload();  // the library changed under the panel
+    settle();
+    EXPECT_EQ(library.index.presets[size_t(warm)].meta.fields.count("author"), 0u);
+    EXPECT_EQ(readFile(folder + "/.library").find("author=half"), std::string::npos);
+}
+
 } // namespace
 } // namespace e2e

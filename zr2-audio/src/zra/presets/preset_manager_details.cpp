@@ -34,7 +34,12 @@ void PresetManager::rebuildChips() {
         for (zr::ZRWidget* w : *list) w->die();
         list->clear();
     }
-    for (zr::ZRWidget* w : fieldEdits) w->die();
+    for (zr::ZRWidget* w : fieldEdits) {
+        // A focused editor that goes loses its focus: that must not commit
+        // into presets while the pane is being remade.
+        if (auto* f = zr::typedCast<PmField>(w)) f->onCommit = nullptr;
+        w->die();
+    }
     for (zr::ZRWidget* w : fieldLabels) w->die();
     fieldEdits.clear();
     fieldLabels.clear();
