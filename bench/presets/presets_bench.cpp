@@ -2,9 +2,11 @@
 // metadata file: a rescan against a bare walk that lists and stats the same
 // files, and 1,000 queries (words, a tag, favourites) against SQLite FTS5
 // over the same rows and words.
-// Prints one "ratio NAME = X.XX" line per comparison (our throughput over the peer's).
+// Prints one "ratio NAME = X.XX" line per comparison (our throughput over the peer's),
+// then the preset browser panel's reload and keystroke times over the same library.
 
 #include "common/ratio.h"
+#include "panel_bench.h"
 #include "engine/orvane_dsp.h"
 #include "zr/file/platform_file_system.h"
 #include "zr/file/virtual_file_system.h"
@@ -266,6 +268,7 @@ int main(int argc, char** argv) {
     sqlite3_finalize(byMatch);
     sqlite3_finalize(byMatchFav);
     sqlite3_close(db);
+    runPanelBench(lib);
     std::filesystem::remove_all(root);
     return 0;
 }

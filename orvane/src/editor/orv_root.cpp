@@ -228,11 +228,7 @@ void OrvRoot::toggleManager() {
         manager->focusSearch();
         return;
     }
-    manager->endInlineEdits();
-    manager->closing = true;
-    manager->setIgnoreInput(true);
-    manager->animate(false);
-    if (manager->onClosed) manager->onClosed();
+    manager->close();
 }
 
 void OrvRoot::openSaveDialog() {

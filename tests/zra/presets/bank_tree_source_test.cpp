@@ -57,6 +57,7 @@ TEST_F(BankTreeSourceTest, BothModesListTheBanksWithTheirCountsAndNavigateBothWa
         const zr::ItemIndex soft = source.indexOfBank(bank("Pads/Soft"));
         EXPECT_EQ(soft.id, uint64_t(bank("Pads/Soft")) + 16);
         EXPECT_EQ(source.bankOf(soft), bank("Pads/Soft"));
+        EXPECT_EQ(source.scopeOfId(soft.id), bank("Pads/Soft")) << "a nested row's id names its bank";
         EXPECT_EQ(source.getIndexParent(soft), source.indexOfBank(bank("Pads")));
         EXPECT_EQ(source.getFlags(source.indexOfBank(bank("Pads"))), uint32_t(zr::MayHaveChildren));
         EXPECT_EQ(source.getFlags(soft), 0u);
@@ -81,6 +82,9 @@ TEST_F(BankTreeSourceTest, StaleAndForeignIndexesAnswerHarmlessly) {
         EXPECT_FALSE(source.getIndexChild(0, index).isValid());
     }
     EXPECT_FALSE(source.indexOfBank(999).isValid());
+    // Ids of the fixed rows, of no row and of a bank that is gone.
+    const std::pair<uint64_t, int> ids[] = {{1, -1}, {2, -2}, {0, -1}, {7, -1}, {16 + 999, -1}};
+    for (const auto& [id, scope] : ids) EXPECT_EQ(source.scopeOfId(id), scope) << id;
     EXPECT_FALSE(source.getIndexChild(-1, source.getRootIndex()).isValid());
     source.setIndex(nullptr);
     EXPECT_EQ(source.getNumChildren(source.getRootIndex()), 0) << "no banks, no rows at all";

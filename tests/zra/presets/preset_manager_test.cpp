@@ -1,6 +1,4 @@
-#include "library_fixture.h"
-
-#include "zra/presets/preset_manager.h"
+#include "manager_fixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,50 +7,6 @@
 
 namespace zra::test {
 namespace {
-
-using Op = zr::test::FaultyFileSystem::Op;
-
-// The panel's commands against a real preset library in a temporary
-// preset folder; every check reads the disk as well as the panel.
-class PresetManagerTest : public LibraryTest {
-protected:
-    void SetUp() override {
-        LibraryTest::SetUp();
-        put("Pads/Warm.orvanepreset", "a");
-        put("Pads/Soft/Dim.orvanepreset", "b");
-        put("Pads/Slots/0 Lead.orvanepreset", "c");
-        put("Slots/1 Bass.orvanepreset", "d");
-        put("Loose.orvanepreset", "e");
-        library.layoutFor = [this](const BankRec& b) {
-            return b.path == "Slots" || b.path == "Pads/Slots" ? &layout : nullptr;
-        };
-        configureInstrument(library);
-        manager.library = &library;
-        manager.reload();
-    }
-    std::string statusText() const { return std::string(manager.statusLabel.getText().view()); }
-    // Every file below the preset folder with its bytes.
-    std::map<std::string, std::string> disk() const {
-        std::map<std::string, std::string> out;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
-            out[e.path().string()] = e.is_regular_file() ? read(std::filesystem::relative(e.path(), folder)) : "/";
-        return out;
-    }
-    void selectRows(const std::vector<int>& rowsToSelect) {
-        manager.presetList.validateList();
-        bool first = true;
-        for (int r : rowsToSelect) {
-            manager.presetList.selectIndex(manager.listSource.getIndexChild(r, manager.listSource.getRootIndex()),
-                                           zr::ZRListView::SelectReason::Unknown,
-                                           first ? zr::ZRListView::Select::Single : zr::ZRListView::Select::Toggle);
-            first = false;
-        }
-    }
-    void choose(const std::string& path) { manager.selectScope(path == "*" ? kScopeFavourites : bank(path)); }
-
-    BankLayout layout = digitLayout(4);
-    PresetManager manager;
-};
 
 TEST_F(PresetManagerTest, NewBankGoesIntoTheSelectedUserBankOrToTheTop) {
     struct Case {
@@ -120,6 +74,8 @@ TEST_F(PresetManagerTest, CopyAndCutPasteIntoTheChosenBankAndACutPastesOnce) {
     EXPECT_EQ(read("Pads/Warm.orvanepreset"), "a") << "a copy leaves the source";
     manager.paste();
     EXPECT_EQ(manager.clipboard.size(), 1u) << "a copy pastes again";
+    EXPECT_EQ(statusText(), "1 pasted");
+    EXPECT_EQ(read("Pads/Soft/Warm (2).orvanepreset"), "a") << "a copy beside the first takes a free name";
 
     // A factory program pasted from the all-presets view lands in the user bank.
     choose("Factory");

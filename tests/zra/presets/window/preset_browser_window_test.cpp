@@ -11,6 +11,8 @@
 #include "zra/presets/preset_library.h"
 #include "zra/presets/preset_manager.h"
 #include "zra/presets/preset_save_dialog.h"
+#include "zra/widgets/strip_menu_style.h"
+#include "zr/list/zr_subtree_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -151,8 +153,74 @@ protected:
         return nullptr;
     }
 
+    // The panel over the whole window, its menus in the strip's style, the
+    // editor's per-frame call driven by the test.
+    zra::PresetManager* makeManager() {
+        auto* m = new zra::PresetManager;
+        m->library = &library;
+        m->loadedPreset = [this] { return loaded; };
+        m->onLoad = [this](int n) { loads.push_back(n); };
+        m->onClosed = [this] { ++managerClosed; };
+        m->menuStyle = &kvui::kStripMenu;
+        widget("host")->addChildRelative(m, zr::WidgetZRel::Before, nullptr);
+        m->setRect(0, 0, 800, 600);
+        m->reload();
+        settle();
+        return m;
+    }
+    // The keys typed so far reach the panel first.
+    void frame(zra::PresetManager* m) {
+        settle();
+        m->poll();
+        settle();
+    }
+    zr::ZRListRow* listRow(zra::PresetManager* m, int r) {
+        return m->presetList.getRowWidget(m->listSource.getIndexChild(r, m->listSource.getRootIndex()));
+    }
+    zr::ZRListRow* bankRow(zra::PresetManager* m, const char* path) {
+        return m->bankTree.getRowWidget(m->bankSource.indexOfBank(library.index.bankAt(path)));
+    }
+    void rightClickOn(zr::ZRWidget* w) {
+        const qk::Vec2T<int> c = centre(w);
+        pointerTo(c.x, c.y);
+        button(3, true);
+        button(3, false);
+        settle();
+        for (int i = 0; i < 30; ++i) step(1.0 / 60);
+        settle();
+    }
+    // Presses on one widget, moves in steps to another and lets go there.
+    // `dy` moves the end point from the target's centre.
+    void dragOnto(zr::ZRWidget* from, zr::ZRWidget* to, int dy = 0) {
+        const qk::Vec2T<int> a = centre(from), b{centre(to).x, centre(to).y + dy};
+        pointerTo(a.x, a.y);
+        button(1, true);
+        settle();
+        for (int i = 1; i <= 8; ++i) {
+            pointerTo(a.x + (b.x - a.x) * i / 8, a.y + (b.y - a.y) * i / 8);
+            step(1.0 / 60);
+        }
+        settle();
+        button(1, false);
+        settle();
+    }
+    zr::ZRMenuWindow* menuOf(zr::ZRWidget* target) {
+        for (zr::ZRWidget* w = viewport->root; w != nullptr; w = w->findNextDeep(nullptr, 0)) {
+            auto* menu = zr::typedCast<zr::ZRMenuWindow>(w);
+            if (menu != nullptr && menu->getTarget() == target && !menu->isDying()) return menu;
+        }
+        return nullptr;
+    }
+    void chooseRow(zr::ZRMenuWindow* menu, int row) {
+        zr::ZRWidget* w = menu->getList().getRowWidget(row);
+        ASSERT_NE(w, nullptr) << "row " << row;
+        clickOn(w);
+    }
+
     std::filesystem::path root;
     std::string folder, oldXdg;
+    int loaded = -1, managerClosed = 0;
+    std::vector<int> loads;
     bool hadXdg = false, startedFonts = false;
     std::unique_ptr<zra::PluginInstance> instance;
     zra::PresetLibrary library;
@@ -344,24 +412,24 @@ TEST_F(PresetBrowserWindowConcurrent, DeleteAsksSureAndOnlyASecondClickWithinFiv
     clickOn(warm);
     ASSERT_EQ(manager->selectedPresets().size(), 1u);
 
-    clickOn(manager->deleteButton);
-    EXPECT_EQ(caption(manager->deleteButton), "SURE?");
+    clickOn(manager->deletePresetsButton);
+    EXPECT_EQ(caption(manager->deletePresetsButton), "SURE?");
     EXPECT_EQ(readFile(folder + "/Pads/Warm.orvanepreset"), "old");
     // The other DELETE takes over the confirmation and gives the caption back.
-    clickOn(manager->bankDeleteButton);
-    EXPECT_EQ(caption(manager->deleteButton), "DELETE");
-    EXPECT_EQ(caption(manager->bankDeleteButton), "SURE?");
+    clickOn(manager->deleteBankButton);
+    EXPECT_EQ(caption(manager->deletePresetsButton), "DELETE");
+    EXPECT_EQ(caption(manager->deleteBankButton), "SURE?");
     EXPECT_TRUE(std::filesystem::exists(folder + "/Pads"));
 
-    clickOn(manager->deleteButton);
+    clickOn(manager->deletePresetsButton);
     step(5.5);  // too late: the click arms the button again
     settle();
-    clickOn(manager->deleteButton);
-    EXPECT_EQ(caption(manager->deleteButton), "SURE?");
+    clickOn(manager->deletePresetsButton);
+    EXPECT_EQ(caption(manager->deletePresetsButton), "SURE?");
     EXPECT_TRUE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
 
-    clickOn(manager->deleteButton);
-    EXPECT_EQ(caption(manager->deleteButton), "DELETE");
+    clickOn(manager->deletePresetsButton);
+    EXPECT_EQ(caption(manager->deletePresetsButton), "DELETE");
     EXPECT_EQ(text(manager->statusLabel), "1 deleted");
     EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
     EXPECT_EQ(manager->scopePath, "Pads");
@@ -376,6 +444,323 @@ TEST_F(PresetBrowserWindowConcurrent, DeleteAsksSureAndOnlyASecondClickWithinFiv
     clickOn(program);
     manager->deleteSelected();
     EXPECT_EQ(text(manager->statusLabel), "nothing deleted (factory programs cannot be)");
+}
+
+TEST_F(PresetBrowserWindowConcurrent, TheDetailsPaneEditsTheSelectedPresetAndF2RenamesItInPlace) {
+    std::ofstream(folder + "/Pads/Cold.orvanepreset", std::ios::binary) << "cold";
+    library.rescan();
+    zra::PresetManager* manager = makeManager();
+    ASSERT_NE(bankRow(manager, "Pads"), nullptr);
+    clickOn(bankRow(manager, "Pads"));
+    ASSERT_EQ(manager->rows.size(), 2u);
+    ASSERT_NE(listRow(manager, 1), nullptr);
+    clickOn(listRow(manager, 1));  // Warm
+    EXPECT_EQ(loads, std::vector<int>{manager->rows[1].preset}) << "PREVIEW loads a clicked preset";
+    EXPECT_EQ(std::string(manager->nameField.getText().view()), "Warm");
+    EXPECT_EQ(text(manager->caption), "Pads");
+
+    // The author commits when the focus leaves its field.
+    auto* author = static_cast<zra::PmField*>(manager->fieldEdits[0]);
+    clickOn(author);
+    type("ann");
+    clickOn(manager->tagToggles[1]);
+    EXPECT_EQ(text(manager->statusLabel), "tagged 1 with Lead");
+    std::string meta = readFile(folder + "/.library");
+    EXPECT_NE(meta.find("author=ann"), std::string::npos) << meta;
+    EXPECT_EQ(manager->tagToggles[1]->getValue(), 1);
+
+    // F2 in the list opens the row's editor; Escape leaves everything as it was.
+    clickOn(listRow(manager, 1));
+    tapKey(XK_F2);
+    settle();
+    ASSERT_EQ(manager->inlineField.getVisibility(), zr::Visibility::Visible) << saveLastFrame("no-inline-editor");
+    EXPECT_EQ(manager->inlineField.text(), "Warm");
+    type("Zed");
+    tapKey(XK_Escape);
+    frame(manager);
+    EXPECT_NE(manager->inlineField.getVisibility(), zr::Visibility::Visible);
+    EXPECT_TRUE(manager->isShown()) << "Escape in the editor does not close the panel";
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
+
+    // Enter renames on the next frame; the renamed preset stays selected.
+    clickOn(listRow(manager, 1));
+    tapKey(XK_F2);
+    type("Arctic");
+    tapKey(XK_Return);
+    frame(manager);
+    EXPECT_EQ(text(manager->statusLabel), "renamed");
+    EXPECT_EQ(readFile(folder + "/Pads/Arctic.orvanepreset"), "old");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
+    ASSERT_EQ(manager->selectedPresets().size(), 1u);
+    EXPECT_EQ(library.index.presets[size_t(manager->selectedPresets().front())].name, "Arctic");
+    meta = readFile(folder + "/.library");
+    EXPECT_NE(meta.find("[Pads/Arctic.orvanepreset]"), std::string::npos) << "the metadata went with it: " << meta;
+
+    // A name that is taken: refused in the status line, both files kept.
+    tapKey(XK_F2);
+    type("Cold");
+    tapKey(XK_Return);
+    frame(manager);
+    EXPECT_EQ(text(manager->statusLabel), "not renamed: a preset of that name is there already");
+    EXPECT_EQ(readFile(folder + "/Pads/Arctic.orvanepreset"), "old");
+    EXPECT_EQ(readFile(folder + "/Pads/Cold.orvanepreset"), "cold");
+}
+
+TEST_F(PresetBrowserWindowConcurrent, RightClickMenusDeleteAPresetAndDuplicateAndRenameABank) {
+    std::ofstream(folder + "/Pads/Cold.orvanepreset", std::ios::binary) << "cold";
+    library.rescan();
+    zra::PresetManager* manager = makeManager();
+    clickOn(bankRow(manager, "Pads"));
+    ASSERT_NE(listRow(manager, 0), nullptr);
+    rightClickOn(listRow(manager, 0));  // Cold
+    zr::ZRMenuWindow* menu = menuOf(manager);
+    ASSERT_NE(menu, nullptr) << saveLastFrame("no-list-menu");
+    EXPECT_EQ(manager->selectedPresets(), std::vector<int>{manager->rows[0].preset});
+    chooseRow(menu, 7);  // Delete
+    EXPECT_EQ(text(manager->statusLabel), "1 deleted");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Cold.orvanepreset"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
+
+    rightClickOn(bankRow(manager, "Pads"));
+    menu = menuOf(manager);
+    ASSERT_NE(menu, nullptr) << saveLastFrame("no-bank-menu");
+    chooseRow(menu, 2);  // Duplicate
+    EXPECT_EQ(text(manager->statusLabel), "copied to Pads copy");
+    EXPECT_EQ(readFile(folder + "/Pads copy/Warm.orvanepreset"), "old");
+    EXPECT_EQ(manager->scopePath, "Pads copy");
+
+    rightClickOn(bankRow(manager, "Pads copy"));
+    menu = menuOf(manager);
+    ASSERT_NE(menu, nullptr);
+    chooseRow(menu, 1);  // Rename
+    ASSERT_EQ(manager->inlineField.getVisibility(), zr::Visibility::Visible) << saveLastFrame("no-bank-editor");
+    type("Keys");
+    tapKey(XK_Return);
+    frame(manager);
+    EXPECT_EQ(text(manager->statusLabel), "bank renamed");
+    EXPECT_EQ(manager->scopePath, "Keys");
+    EXPECT_EQ(readFile(folder + "/Keys/Warm.orvanepreset"), "old");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads copy"));
+}
+
+TEST_F(PresetBrowserWindowConcurrent, WithPreviewOffOnlyADoubleClickLoadsAndShortcutsCopyAndPaste) {
+    zra::PresetManager* manager = makeManager();
+    clickOn(manager->previewButton);
+    EXPECT_EQ(text(manager->statusLabel), "preview off: Enter or a double click loads");
+    clickOn(bankRow(manager, "Pads"));
+    ASSERT_NE(listRow(manager, 0), nullptr);
+    clickOn(listRow(manager, 0));
+    EXPECT_TRUE(loads.empty());
+    const qk::Vec2T<int> c = centre(listRow(manager, 0));
+    click(c.x, c.y);
+    click(c.x, c.y);
+    settle();
+    EXPECT_EQ(loads, std::vector<int>{manager->rows[0].preset});
+
+    // Ctrl+C in the list, then Ctrl+V into another bank.
+    holdKey(XK_Control_L, true);
+    tapKey(XK_c);
+    holdKey(XK_Control_L, false);
+    settle();
+    EXPECT_EQ(text(manager->statusLabel), "1 copied: pick a bank (and a slot) and PASTE");
+    manager->bankTree.expandAllRecursive(false);
+    settle();
+    ASSERT_NE(bankRow(manager, "Pads/Soft"), nullptr);
+    clickOn(bankRow(manager, "Pads/Soft"));
+    EXPECT_EQ(manager->scopePath, "Pads/Soft") << "a bank below the top level is chosen too";
+    clickOn(&manager->presetList);
+    holdKey(XK_Control_L, true);
+    tapKey(XK_v);
+    holdKey(XK_Control_L, false);
+    settle();
+    EXPECT_EQ(text(manager->statusLabel), "1 pasted");
+    EXPECT_EQ(readFile(folder + "/Pads/Soft/Warm.orvanepreset"), "old");
+}
+
+TEST_F(PresetBrowserWindowConcurrent, EscClearsTheSearchThenClosesOnceAndTheFadeEndsHidden) {
+    zra::PresetManager* manager = makeManager();
+    manager->animate(true);
+    clickOn(&manager->searchField);
+    type("wa");
+    tapKey(XK_Escape);
+    frame(manager);
+    EXPECT_EQ(std::string(manager->searchField.getText().view()), "");
+    EXPECT_TRUE(manager->isShown()) << "the first Esc only clears the search";
+
+    tapKey(XK_Escape);
+    frame(manager);
+    EXPECT_TRUE(manager->closing);
+    EXPECT_TRUE(manager->getIgnoreInput());
+    EXPECT_EQ(managerClosed, 1);
+    manager->close();  // again while it fades: nothing more
+    EXPECT_EQ(managerClosed, 1);
+    EXPECT_TRUE(manager->isVisibleCombined()) << "still fading out";
+
+    for (int i = 0; i < 20; ++i) step(1.0 / 60);
+    frame(manager);
+    EXPECT_FALSE(manager->closing);
+    EXPECT_FALSE(manager->isVisibleCombined());
+    EXPECT_FLOAT_EQ(manager->getOpacity(), 1.0f) << "ready for the next opening";
+}
+
+TEST_F(PresetBrowserWindowConcurrent, DraggingAPresetOntoABankMovesItAndWithCtrlCopiesIt) {
+    std::ofstream(folder + "/Pads/Cold.orvanepreset", std::ios::binary) << "cold";
+    library.rescan();
+    zra::PresetManager* manager = makeManager();
+    manager->bankTree.expandAllRecursive(false);
+    settle();
+    clickOn(bankRow(manager, "Pads"));
+    ASSERT_NE(listRow(manager, 0), nullptr);
+    ASSERT_NE(bankRow(manager, "Pads/Soft"), nullptr);
+    dragOnto(listRow(manager, 0), bankRow(manager, "Pads/Soft"));  // Cold
+    EXPECT_EQ(text(manager->statusLabel), "1 moved to Pads/Soft") << saveLastFrame("drag-move");
+    EXPECT_EQ(readFile(folder + "/Pads/Soft/Cold.orvanepreset"), "cold");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Cold.orvanepreset"));
+
+    manager->bankTree.expandAllRecursive(false);
+    clickOn(bankRow(manager, "Pads"));
+    ASSERT_NE(listRow(manager, 0), nullptr);
+    holdKey(XK_Control_L, true);
+    dragOnto(listRow(manager, 0), bankRow(manager, "Pads/Soft"));  // Warm
+    holdKey(XK_Control_L, false);
+    settle();
+    EXPECT_EQ(text(manager->statusLabel), "1 copied to Pads/Soft") << saveLastFrame("drag-copy");
+    EXPECT_EQ(readFile(folder + "/Pads/Soft/Warm.orvanepreset"), "old");
+    EXPECT_EQ(readFile(folder + "/Pads/Warm.orvanepreset"), "old");
+}
+
+TEST_F(PresetBrowserWindowConcurrent, ATagChipFiltersAndCtrlClickSelectsSeveralForTheDetails) {
+    std::ofstream(folder + "/Pads/Cold.orvanepreset", std::ios::binary) << "cold";
+    std::ofstream(folder + "/Pads/Soft/Dim.orvanepreset", std::ios::binary) << "dim";
+    library.rescan();
+    zra::PresetManager* manager = makeManager();
+    clickOn(bankRow(manager, "Pads"));
+    ASSERT_EQ(manager->rows.size(), 2u);
+    clickOn(listRow(manager, 0));
+    holdKey(XK_Control_L, true);
+    clickOn(listRow(manager, 1));
+    holdKey(XK_Control_L, false);
+    settle();
+    ASSERT_EQ(manager->selectedPresets().size(), 2u);
+    EXPECT_EQ(text(manager->caption), "Pads   (+1 more)");
+    clickOn(manager->tagToggles[2]);  // Pad on both
+    EXPECT_EQ(text(manager->statusLabel), "tagged 2 with Pad");
+
+    // The Pad chip over all presets finds exactly the two.
+    zr::ZRListRow* all = manager->bankTree.getRowWidget(manager->bankSource.indexOfBank(-1));
+    ASSERT_NE(all, nullptr);
+    clickOn(all);
+    EXPECT_EQ(manager->scope, zra::kScopeAll);
+    ASSERT_GE(manager->tagChips.size(), 3u);
+    clickOn(manager->tagChips[2]);
+    EXPECT_EQ(manager->tagChips[2]->getValue(), 1);
+    EXPECT_EQ(manager->rows.size(), 2u) << text(manager->statusLabel);
+    EXPECT_EQ(text(manager->statusLabel), "2 presets");
+    clickOn(manager->tagChips[2]);
+    EXPECT_EQ(manager->rows.size(), library.index.presets.size());
+    const std::string meta = readFile(folder + "/.library");
+    EXPECT_NE(meta.find("[Pads/Cold.orvanepreset]\ntags=Pad"), std::string::npos) << meta;
+}
+
+TEST_F(PresetBrowserWindowConcurrent, TheTreeKeepsItsExpandedBanksByPathWhenAReloadRenumbersThem) {
+    std::filesystem::create_directories(folder + "/Keys/Old");
+    library.rescan();
+    zra::PresetManager* manager = makeManager();
+    auto expanded = [&](const char* path) {
+        const zr::ZRSubtreeLayout* sub =
+            manager->bankTree.getSubtreeWidget(manager->bankSource.indexOfBank(library.index.bankAt(path)), false);
+        return sub != nullptr && sub->isExpanded();
+    };
+    zr::ZRSubtreeLayout* pads =
+        manager->bankTree.getSubtreeWidget(manager->bankSource.indexOfBank(library.index.bankAt("Pads")), true);
+    ASSERT_NE(pads, nullptr);
+    pads->setExpanded(true, false);
+    settle();
+    ASSERT_TRUE(expanded("Pads"));
+    ASSERT_FALSE(expanded("Keys"));
+    const int padsBefore = library.index.bankAt("Pads");
+
+    // A bank sorted before the others moves every bank's number on.
+    std::filesystem::create_directories(folder + "/Aaa/Sub");
+    library.rescan();
+    manager->reload();
+    settle();
+    ASSERT_NE(library.index.bankAt("Pads"), padsBefore) << "the banks were renumbered";
+    EXPECT_TRUE(expanded("Pads"));
+    EXPECT_FALSE(expanded("Keys"));
+    EXPECT_FALSE(expanded("Aaa"));
+    EXPECT_EQ(manager->expandedPaths, std::vector<std::string>{"Pads"});
+}
+
+TEST_F(PresetBrowserWindowConcurrent, OpeningScrollsToTheLoadedPresetAndANewSearchScrollsBackToTheTop) {
+    for (int n = 0; n < 80; ++n)
+        std::ofstream(folder + "/Pads/P" + std::to_string(100 + n) + ".orvanepreset", std::ios::binary) << "p";
+    library.rescan();
+    zra::PresetManager* manager = makeManager();
+    const std::vector<int32_t>& pads = library.index.banks[size_t(library.index.bankAt("Pads"))].presets;
+    loaded = pads.back();
+    ASSERT_EQ(library.index.presets[size_t(loaded)].name, "Warm");  // the last in Pads, after P179
+    manager->revealLoaded();
+    frame(manager);
+    EXPECT_EQ(manager->scopePath, "Pads");
+    EXPECT_GT(manager->presetList.getScrollInfo().y.position, 0) << saveLastFrame("not-scrolled");
+    EXPECT_EQ(manager->selectedPresets(), std::vector<int>{loaded});
+
+    clickOn(&manager->searchField);
+    type("p1");
+    frame(manager);
+    EXPECT_EQ(manager->presetList.getScrollInfo().y.position, 0) << "a new search starts at the top";
+}
+
+TEST_F(PresetBrowserWindowConcurrent, NewBankOpensItsNameInPlaceAndEnterNamesIt) {
+    zra::PresetManager* manager = makeManager();
+    clickOn(bankRow(manager, "Pads"));
+    clickOn(manager->newBankButton);
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/Pads/New Bank"));
+    frame(manager);
+    ASSERT_EQ(manager->inlineField.getVisibility(), zr::Visibility::Visible) << saveLastFrame("no-new-bank-editor");
+    EXPECT_EQ(manager->inlineField.text(), "New Bank");
+    type("Strings");
+    tapKey(XK_Return);
+    frame(manager);
+    EXPECT_EQ(text(manager->statusLabel), "bank renamed");
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/Pads/Strings"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/New Bank"));
+    EXPECT_EQ(manager->scopePath, "Pads/Strings");
+}
+
+TEST_F(PresetBrowserWindowConcurrent, APresetDraggedAboveAnotherRowMovesThereInItsBank) {
+    std::ofstream(folder + "/Pads/Cold.orvanepreset", std::ios::binary) << "cold";
+    library.rescan();
+    zra::PresetManager* manager = makeManager();
+    clickOn(bankRow(manager, "Pads"));
+    ASSERT_EQ(manager->rows.size(), 2u);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const zra::PresetRow& r : manager->rows) out.push_back(library.index.presets[size_t(r.preset)].name);
+        return out;
+    };
+    ASSERT_EQ(names(), (std::vector<std::string>{"Cold", "Warm"}));
+    const int h = listRow(manager, 0)->getRect().h;
+    dragOnto(listRow(manager, 1), listRow(manager, 0), -h / 4);  // the upper half of Cold's row
+    EXPECT_EQ(text(manager->statusLabel), "1 moved to Pads") << saveLastFrame("reorder");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Warm", "Cold"}));
+    const std::string meta = readFile(folder + "/.library");
+    EXPECT_NE(meta.find("order=0"), std::string::npos) << "the order is on disk: " << meta;
+    EXPECT_EQ(readFile(folder + "/Pads/Warm.orvanepreset"), "old");
+}
+
+TEST_F(PresetBrowserWindowConcurrent, AReloadWhileAFieldIsBeingTypedInDiscardsTheTextInsteadOfWritingIt) {
+    zra::PresetManager* manager = makeManager();
+    clickOn(bankRow(manager, "Pads"));
+    clickOn(listRow(manager, 0));
+    const int warm = manager->selectedPresets().front();
+    clickOn(manager->fieldEdits[0]);
+    type("half");
+    manager->reload();  // the library changed under the panel
+    settle();
+    EXPECT_EQ(library.index.presets[size_t(warm)].meta.fields.count("author"), 0u);
+    EXPECT_EQ(readFile(folder + "/.library").find("author=half"), std::string::npos);
 }
 
 } // namespace

@@ -109,4 +109,10 @@ int BankTreeSource::getNumChildren(const zr::ItemIndex& index) {
     return int(children->size()) + (index.id == zr::ItemIndex::kRootId ? fixedRows() : 0);
 }
 
+int BankTreeSource::scopeOfId(uint64_t id) const {
+    if (id == kFavouritesId) return -2;
+    if (id < kFirstBankId || id - kFirstBankId >= banks.size()) return -1;
+    return int(id - kFirstBankId);
+}
+
 } // namespace zra

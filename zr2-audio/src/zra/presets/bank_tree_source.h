@@ -34,6 +34,9 @@ public:
     zr::ItemIndex indexOfBank(int scope);
     // The bank an item shows, or -1.
     int bankOf(const zr::ItemIndex& index) const;
+    // The scope a row id stands for at any depth of the tree: -1 for the
+    // all-presets row and unknown ids, -2 for the favourites row.
+    int scopeOfId(uint64_t id) const;
 
     zr::ZRValue getValue(const zr::ItemIndex& index, int column) override;
     uint32_t getFlags(const zr::ItemIndex& index) override;

@@ -286,7 +286,9 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
         } else {
             const std::string stem = fileSafeName(p.name.empty() ? index.title(g) : p.name);
             destination = target.dir + "/" + stem + config.presetExt;
-            for (int n = 2; vfs.fileExists(destination) && destination != p.path; ++n)
+            // A copy into the preset's own bank takes a free name; only a
+            // move may land on the file it comes from (and then stays).
+            for (int n = 2; vfs.fileExists(destination) && (destination != p.path || !move); ++n)
                 destination = target.dir + "/" + stem + " (" + std::to_string(n) + ")" + config.presetExt;
         }
         if (destination == p.path) continue;

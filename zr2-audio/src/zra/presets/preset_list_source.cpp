@@ -13,6 +13,11 @@ void PresetListSource::resetTo(std::vector<PresetRow>& rows, std::vector<PresetR
     invokeAfterSourceReset();
 }
 
+void PresetListSource::refreshAll() {
+    if (span.empty()) return;
+    invokeAfterItemDataChanged(getRootIndex(), zr::RowDataChange{zr::RowRange{0, int32_t(span.size()) - 1}});
+}
+
 std::string PresetListSource::textOf(const zr::ItemIndex& item) const {
     const PresetRow* row = rowOf(item);
     if (row == nullptr || index == nullptr) return {};

@@ -30,6 +30,9 @@ public:
     // The row a list index shows, or null.
     const PresetRow* rowOf(const zr::ItemIndex& item) const { return item.source == this ? itemOf(item) : nullptr; }
     std::string textOf(const zr::ItemIndex& item) const;
+    // Tells the viewers that every row may show differently (the loaded
+    // mark moved).
+    void refreshAll();
 
     zr::ZRValue getValue(const zr::ItemIndex& item, int column) override;
 };

@@ -1,49 +1,108 @@
 #include "zra/presets/preset_manager.h"
 
+#include "zr/runtime/animation_manager.h"
+#include "zr/runtime/zr_system.h"
+#include "zr/widget/widget_animation.h"
+#include "zr/widget/widget_animation_manager.h"
+#include "zr/list/zr_subtree_layout.h"
 #include "zr/widget/widget_event.h"
 #include "zra/presets/preset_library.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace zra {
 
+namespace {
+
+qk::ImmutableString str(const char* text) { return qk::ImmutableString(text); }
+
+constexpr double kSlideSeconds = 0.24;
+
+
+} // namespace
+
+zr::ZRButton* PresetManager::button(const char* text, const char* tooltip, const char* cssClass) {
+    auto* b = new zr::ZRButton;
+    b->setText(str(text));
+    b->setIsFocusable(false);
+    b->setCSSClassString(qk::ImmutableString(std::string("pm-btn ") + cssClass));
+    b->setTooltipText(str(tooltip));
+    addChildRelative(b, zr::WidgetZRel::Before, nullptr);
+    return b;
+}
+
 PresetManager::PresetManager() {
     setIsFocusable(true);
-    searchField.setCSSClassString(qk::ImmutableString("pm-field pm-search"));
+    setCSSClassString(str("pm-root"));
+    setGroupOpacity(true);
+    searchField.setCSSClassString(str("pm-field pm-search"));
+    searchField.setPlaceholderText(str("search names, banks, tags ..."));
     searchField.setClearButton(true);
     addChildRelative(&searchField, zr::WidgetZRel::Before, nullptr);
-    nameField.setCSSClassString(qk::ImmutableString("pm-field"));
-    nameField.onCommit = [this] { renameSelected(); };
-    addChildRelative(&nameField, zr::WidgetZRel::Before, nullptr);
+    closeButton = button("x", "Close the preset manager (Esc)", "");
+    addTagButton = button("+", "Make a tag: type its name in the search field, then press +", "");
+    favouritesFilter = button("\u2605", "Only the favourites (with the search and the tags)", "");
+    favouritesFilter->setToggleMode(true);
+
     bankTree.setIsTree(true);
     bankTree.setMultiSelect(false);
     bankTree.setSource(&bankSource);
-    bankTree.setCSSClassString(qk::ImmutableString("pm-banks"));
+    bankTree.setCSSClassString(str("pm-banks"));
     addChildRelative(&bankTree, zr::WidgetZRel::Before, nullptr);
+    bankSource.onRename = [this](int bank, const std::string& name) {
+        if (isBank(bank)) pendingBankRename = {library->index.banks[size_t(bank)].path, name};
+    };
     presetList.setMultiSelect(true);
     presetList.setSource(&listSource);
-    // A double click on a preset loads it.
-    presetList.setItemClickCallback([this](zr::ZRListView*, zr::ItemIndex item, bool twice) {
-        if (twice) load(item);
-    });
-    presetList.setCSSClassString(qk::ImmutableString("pm-list"));
+    presetList.setCSSClassString(str("pm-list"));
     addChildRelative(&presetList, zr::WidgetZRel::Before, nullptr);
-    for (zr::ZRButton** b : {&deleteButton, &bankDeleteButton}) {
-        *b = new zr::ZRButton;
-        (*b)->setText(qk::ImmutableString("DELETE"));
-        (*b)->setIsFocusable(false);
-        (*b)->setCSSClassString(qk::ImmutableString("pm-btn"));
-        addChildRelative(*b, zr::WidgetZRel::Before, nullptr);
-    }
-    deleteButton->setTooltipText(qk::ImmutableString("Delete the selected presets"));
-    bankDeleteButton->setTooltipText(qk::ImmutableString("Delete the selected bank"));
-    statusLabel.setCSSClassString(qk::ImmutableString("pm-status"));
+    listSource.onRename = [this](int preset, const std::string& name) {
+        if (library != nullptr && preset >= 0 && size_t(preset) < library->index.presets.size())
+            pendingPresetRename = {library->index.presets[size_t(preset)].path, name};
+    };
+
+    detailsPane.setCSSClassString(str("pm-details"));
+    addChildRelative(&detailsPane, zr::WidgetZRel::Before, nullptr);
+    nameField.setCSSClassString(str("pm-field"));
+    nameField.onCommit = [this] { renameSelected(); };
+    detailsPane.addChildRelative(&nameField, zr::WidgetZRel::Before, nullptr);
+    caption.setCSSClassString(str("pm-caption"));
+    caption.setSqueezable(true);
+    detailsPane.addChildRelative(&caption, zr::WidgetZRel::Before, nullptr);
+
+    newBankButton = button("NEW BANK", "A new bank in the selected one (or at the top)", "pm-bankbtn");
+    duplicateBankButton = button("DUPLICATE", "Copy the selected bank as a new user bank", "pm-bankbtn");
+    renameBankButton = button("RENAME", "Rename the selected bank (F2, or right-click > Rename)", "pm-bankbtn");
+    deleteBankButton = button("DELETE", "Delete the selected bank and everything in it", "pm-bankbtn");
+    importButton = button("IMPORT", "Read a bank file into a new bank", "pm-bankbtn");
+    exportButton = button("EXPORT", "Write the selected bank to a file", "pm-bankbtn");
+    copyButton = button("COPY", "Copy the selected presets (Cmd-C)", "pm-presetbtn");
+    cutButton = button("CUT", "Cut the selected presets (Cmd-X)", "pm-presetbtn");
+    pasteButton = button("PASTE", "Paste into the selected bank, from the selected slot on (Cmd-V)", "pm-presetbtn");
+    deletePresetsButton = button("DELETE", "Delete the selected user presets", "pm-presetbtn");
+    favButton = button("\u2605 FAV", "Mark the selected presets as favourites, or unmark them (factory programs too)",
+                       "pm-presetbtn");
+    previewButton = button("PREVIEW",
+                           "On: a preset loads as it is selected - click it, or step with the arrow keys. "
+                           "Off: Enter or a double click loads it",
+                           "pm-preview");
+    previewButton->setToggleMode(true);
+    previewButton->setValue(1);
+
+    statusLabel.setCSSClassString(str("pm-status"));
     statusLabel.setSqueezable(true);
     addChildRelative(&statusLabel, zr::WidgetZRel::Before, nullptr);
+
+    inlineField.setCSSClassString(str("pm-field pm-inline"));
+    inlineField.setVisibility(zr::Visibility::Invisible);
+    addChildRelative(&inlineField, zr::WidgetZRel::Before, nullptr);
+    inlineField.onCancel = [this] { endInlineEdits(); };
 }
 
 PresetManager::~PresetManager() {
+    releaseMenu();
+    inlineField.onCommit = nullptr;
+    inlineField.onCancel = nullptr;
     bankTree.setSource(nullptr);
     presetList.setSource(nullptr);
 }
@@ -66,32 +125,72 @@ void PresetManager::reload() {
     // The scope by name: the library may have rescanned and renumbered its
     // banks since the scope was set.
     const std::string path = scopePath;
+    rememberExpansion();
     syncingTree_ = true;
     bankSource.setIndex(&library->index);
     bankTree.validateList();
-    syncingTree_ = false;
     bankPaths.clear();
     for (const BankRec& b : library->index.banks) bankPaths.push_back(b.path);
+    restoreExpansion();
+    syncingTree_ = false;
     scope = scopeOfPath(library->index, path);
     scopePath = pathOfScope(library->index, scope);
+    rebuildChips();
     refilter(false);
+    updateDetails();
 }
 
-void PresetManager::refilter(bool) {
+void PresetManager::rememberExpansion() {
+    if (bankSource.banks.empty()) return;
+    expandedPaths.clear();
+    for (size_t n = 0; n < bankSource.banks.size() && n < bankPaths.size(); ++n) {
+        const zr::ZRSubtreeLayout* sub = bankTree.getSubtreeWidget(bankSource.indexOfBank(int(n)), false);
+        if (sub != nullptr && sub->isExpanded()) expandedPaths.push_back(bankPaths[n]);
+    }
+}
+
+void PresetManager::restoreExpansion() {
+    // Every bank row, so that a row whose number now names another bank
+    // does not stay open by its old number.
+    for (size_t n = 0; n < bankPaths.size(); ++n) {
+        const bool open = std::find(expandedPaths.begin(), expandedPaths.end(), bankPaths[n]) != expandedPaths.end();
+        zr::ZRSubtreeLayout* sub = bankTree.getSubtreeWidget(bankSource.indexOfBank(int(n)), open);
+        if (sub != nullptr && sub->isExpanded() != open) sub->setExpanded(open, false);
+    }
+}
+
+void PresetManager::refilter(bool keepScroll) {
     if (library == nullptr) return;
     PresetFilter filter;
     filter.search = std::string(searchField.getText().view());
-    filter.tags = chipsOn;
+    for (size_t t = 0; t < tagChips.size(); ++t)
+        if (tagChips[t]->getValue() != 0) filter.tags.push_back(int(t));
     filter.scope = scope;
-    filter.favouritesOnly = favouritesOn;
+    filter.favouritesOnly = favouritesFilter->getValue() != 0;
     filter.favoriteKey = library->config.favoriteKey;
     PresetRows out = buildPresetRows(library->index, filter);
     matches = std::move(out.matches);
     listSource.index = &library->index;
     listSource.searchMode = out.searchMode;
+    listSource.loadedPreset = loadedPreset ? loadedPreset() : -1;
     listSource.favKey = library->config.favoriteKey;
     listSource.resetTo(rows, std::move(out.rows));
+    if (!keepScroll) scrollRowPending = 0;
     status(out.summary);
+    updateBankButtons();
+}
+
+void PresetManager::updateBankButtons() {
+    const bool bank = isBank(scope);
+    const bool mutableBank = bank && library->index.banks[size_t(scope)].writable() &&
+                             library->index.banks[size_t(scope)].path != protectedBank;
+    auto enable = [](zr::ZRButton* b, bool on) {
+        if (b->hasState(zr::WidgetState::Disabled) == on) b->setState(zr::WidgetState::Disabled, !on);
+    };
+    enable(duplicateBankButton, bank);
+    enable(exportButton, bank);
+    enable(renameBankButton, mutableBank);
+    enable(deleteBankButton, mutableBank);
 }
 
 void PresetManager::selectScope(int newScope) {
@@ -99,16 +198,23 @@ void PresetManager::selectScope(int newScope) {
     scope = newScope;
     scopePath = pathOfScope(library->index, scope);
     refilter(false);
+    updateDetails();
+}
+
+void PresetManager::selectRow(int row, zr::ZRListView::SelectReason reason, bool add) {
+    presetList.selectIndex(listSource.getIndexChild(row, listSource.getRootIndex()), reason,
+                           add ? zr::ZRListView::Select::Toggle : zr::ZRListView::Select::Single);
 }
 
 void PresetManager::afterChange(const std::string& message, int preset) {
     reload();
     if (preset >= 0) {
         presetList.validateList();
-        for (size_t r = 0; r < rows.size(); ++r)
-            if (rows[r].preset == preset)
-                presetList.selectIndex(listSource.getIndexChild(int(r), listSource.getRootIndex()),
-                                       zr::ZRListView::SelectReason::Unknown, zr::ZRListView::Select::Single);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (rows[r].preset != preset) continue;
+            selectRow(int(r), zr::ZRListView::SelectReason::Unknown, false);
+            scrollRowPending = int(r);
+        }
     }
     if (scope >= 0 || scope == kScopeFavourites) {
         const zr::ItemIndex item = bankSource.indexOfBank(scope);
@@ -117,26 +223,8 @@ void PresetManager::afterChange(const std::string& message, int preset) {
             bankTree.selectIndex(item, zr::ZRListView::SelectReason::Unknown, zr::ZRListView::Select::Single);
         syncingTree_ = false;
     }
+    updateDetails();
     if (!message.empty()) status(message);
-}
-
-void PresetManager::layout() {
-    const float s = uiScale > 0 ? uiScale : 1.0f;
-    auto u = [s](double units) { return int(std::lround(units * s)); };
-    const qk::RectT<int> r = getRect();
-    const int pad = u(14), row = u(24), gap = u(8);
-    const int treeW = std::max(0, (r.w - 2 * pad - gap) / 3);
-    const int bodyY = pad + row + gap;
-    const int bodyH = std::max(0, r.h - bodyY - row - gap - pad);
-    const int searchW = std::max(0, (r.w - 2 * pad - gap) * 2 / 3);
-    searchField.setRect(pad, pad, searchW, row);
-    nameField.setRect(pad + searchW + gap, pad, std::max(0, r.w - 2 * pad - searchW - gap), row);
-    bankTree.setRect(pad, bodyY, treeW, bodyH);
-    presetList.setRect(pad + treeW + gap, bodyY, std::max(0, r.w - 2 * pad - treeW - gap), bodyH);
-    const int buttonW = u(72), statusY = bodyY + bodyH + gap;
-    bankDeleteButton->setRect(pad, statusY, buttonW, row);
-    deleteButton->setRect(std::max(0, r.w - pad - buttonW), statusY, buttonW, row);
-    statusLabel.setRect(pad + buttonW + gap, statusY, std::max(0, r.w - 2 * pad - 2 * buttonW - 2 * gap), row);
 }
 
 void PresetManager::onResized(qk::Vec2T<int> oldSize) {
@@ -144,51 +232,45 @@ void PresetManager::onResized(qk::Vec2T<int> oldSize) {
     layout();
 }
 
-bool PresetManager::onKey(const zr::WidgetEvent& event) {
-    if (event.key == zr::Key::Esc && !searchField.getText().view().empty()) {
-        searchField.setText(qk::ImmutableString(""));
-        refilter(false);
-        return true;
-    }
-    const bool inSearch = zr::ZRWidget::getFocusedWidget() == &searchField;
-    if (inSearch && (event.key == zr::Key::Up || event.key == zr::Key::Down)) {
-        stepList(event.key == zr::Key::Up ? -1 : 1);
-        return true;
-    }
-    return false;
-}
-
-void PresetManager::poll() {}
+double PresetManager::panelEaseReversed(double x) { return 1.0 - panelEase(1.0 - x); }
 
 void PresetManager::animate(bool opening) {
-    setVisibility(opening ? zr::Visibility::Visible : zr::Visibility::Invisible);
+    if (zr::WidgetAnimationManager* widgets = zr::WidgetAnimationManager::current()) {
+        widgets->abortAnimations(this, zr::WidgetAnimationOpacity::staticTypeId());
+        widgets->abortAnimations(this, zr::WidgetAnimationRenderTransform::staticTypeId());
+    }
+    // Both ends pivot on the middle of the bottom edge; hidden sits a little
+    // lower and smaller.
+    zr::RenderTransform shown, hidden;
+    shown.relativeCenterPoint = hidden.relativeCenterPoint = {0.5f, 1.0f};
+    hidden.scale = 0.985f;
+    hidden.translation = {0.0f, 28.0f * (uiScale > 0 ? uiScale : 1.0f)};
+    const double now = zr::ZRSystem::getTime();
+    if (opening) setVisibility(zr::Visibility::Visible);
+    zr::AnimationManager* manager = zr::AnimationManager::currentOrNull();
+    if (manager == nullptr || manager->isBlocked()) {
+        closeEnd = now;
+        return;
+    }
+    const qk::EasingFunction ease = opening ? &panelEase : &PresetManager::panelEaseReversed;
+    manager->startAnimation(new zr::WidgetAnimationOpacity(this, opening ? 0.001f : getOpacity(), opening ? 1.0f : 0.001f,
+                                                           false),
+                            ease, kSlideSeconds, zr::AnimationTimeStart::FirstUpdate, 0);
+    manager->startAnimation(new zr::WidgetAnimationRenderTransform(this, opening ? hidden : shown,
+                                                                   opening ? shown : hidden, false),
+                            ease, kSlideSeconds, zr::AnimationTimeStart::FirstUpdate, 0);
+    if (!opening) closeEnd = now + kSlideSeconds;
+}
+
+void PresetManager::close() {
+    if (!isVisibleCombined() || closing) return;
+    endInlineEdits();
+    closing = true;
+    setIgnoreInput(true);
+    animate(false);
+    if (onClosed) onClosed();
 }
 
 void PresetManager::focusSearch() { zr::ZRWidget::setFocusedWidget(&searchField, 2); }
-
-bool PresetManager::onEvent(const zr::WidgetEvent& event) {
-    if (event.type == zr::EventType::KeyDown && onKey(event)) return true;
-    if (event.type == zr::EventType::Click && event.target == deleteButton) {
-        confirm(deleteButton, &PresetManager::deleteSelected);
-        return true;
-    }
-    if (event.type == zr::EventType::Click && event.target == bankDeleteButton) {
-        confirm(bankDeleteButton, &PresetManager::deleteBank);
-        return true;
-    }
-    if (event.type == zr::EventType::Changed && event.target == &searchField) {
-        refilter(false);
-        return true;
-    }
-    if (event.type == zr::EventType::Changed && event.target == &bankTree) {
-        if (syncingTree_) return true;
-        const zr::ItemIndex item = bankSource.findIndexByID(bankTree.getSelectedID());
-        if (!item.isValid()) return true;  // a reset emptied the selection
-        const int bank = bankSource.bankOf(item);
-        selectScope(bank >= 0 ? bank : item.id == BankTreeSource::kFavouritesId ? kScopeFavourites : kScopeAll);
-        return true;
-    }
-    return false;
-}
 
 } // namespace zra

@@ -3,10 +3,14 @@
 #include "zr/controls/zr_button.h"
 #include "zr/controls/zr_label.h"
 #include "zr/list/zr_list_view.h"
+#include "zr/model/menu_item.h"
+#include "zr/widget/widget_listener.h"
 #include "zra/presets/bank_tree_source.h"
 #include "zra/presets/pm_field.h"
+#include "zra/presets/preset_drag.h"
 #include "zra/presets/preset_list_source.h"
 #include "zra/presets/preset_rows.h"
+#include "zra/widgets/strip_menu.h"
 
 #include <functional>
 #include <string>
@@ -20,9 +24,10 @@ namespace zra {
 
 class PresetLibrary;
 
-// The preset browser panel: the bank tree, the list its scope and the
-// search give, the status line, and the bank commands with bank file import
-// and export. Every command changes the library and then reloads the panel
+// The preset browser panel: the bank tree, the list its scope, search and
+// tag chips give, the details pane of the selected presets, the status line,
+// the preset and bank commands with their context menus, and bank file
+// import and export. Every command changes the library and then reloads the panel
 // from it, reporting its outcome once in the status line. UI thread only.
 class PresetManager : public zr::ZRWidget {
     ZR_TYPED_OBJECT(PresetManager, zr::ZRWidget)
@@ -34,27 +39,72 @@ public:
         std::string path;
     };
 
+    // The drag policy of one of the two views: which rows may be dragged,
+    // whether a drop would be taken and with what effect, and the drop.
+    struct Dnd {
+        struct Verdict {
+            bool accepted = false;
+            uint32_t effect = 2;  // zr::DropMove
+        };
+        PresetManager* owner = nullptr;
+        bool forBanks = false;
+
+        bool getDragAllowed(const zr::ItemIndex& index) const;
+        Verdict onDragOver(const PresetDragData& data, const zr::ItemIndex& target, PresetDropPosition position,
+                           zr::ModifierKeys modifiers) const;
+        void drop(const PresetDragData& data, const zr::ItemIndex& target, PresetDropPosition position,
+                  zr::ModifierKeys modifiers) const;
+    };
+
     PresetLibrary* library = nullptr;
+    Dnd bankDnd{this, true}, listDnd{this, false};
     std::vector<ClipItem> clipboard;
     bool clipboardIsCut = false;
     int scope = kScopeAll;
     std::string scopePath;
     std::vector<std::string> bankPaths;
+    std::vector<std::string> expandedPaths; // expanded banks, kept across reloads
     std::vector<PresetRow> rows;
     std::vector<int> matches;
-    std::vector<int> chipsOn;      // tag ids whose chips are on
-    bool favouritesOn = false;     // the star filter
     bool editScopePending = false; // the next poll opens the new bank's editor
+    bool scrollScopePending = false;
+    int scrollRowPending = -1;
+    // What an inline editor left for the next poll: (file path or bank
+    // path, new name).
+    std::pair<std::string, std::string> pendingPresetRename, pendingBankRename;
 
     PmField searchField;
-    PmField nameField; // renames the first selected preset on Enter
     zr::ZRLabel statusLabel;
     BankTreeSource bankSource;
     zr::ZRListView bankTree;
     PresetListSource listSource;
     zr::ZRListView presetList;
-    zr::ZRButton* deleteButton = nullptr;     // the selected presets
-    zr::ZRButton* bankDeleteButton = nullptr; // the scope bank
+    zr::ZRWidget detailsPane;
+    int detailsWidth = -1;
+    PmField nameField; // renames the first selected preset on Enter
+    zr::ZRLabel caption;
+    // The one inline editor over a row of the list or the tree.
+    PmField inlineField;
+    zr::ZRButton* closeButton = nullptr;
+    zr::ZRButton* addTagButton = nullptr;
+    zr::ZRButton* favouritesFilter = nullptr;
+    zr::ZRButton* newBankButton = nullptr;
+    zr::ZRButton* duplicateBankButton = nullptr;
+    zr::ZRButton* renameBankButton = nullptr;
+    zr::ZRButton* deleteBankButton = nullptr;
+    zr::ZRButton* importButton = nullptr;
+    zr::ZRButton* exportButton = nullptr;
+    zr::ZRButton* copyButton = nullptr;
+    zr::ZRButton* cutButton = nullptr;
+    zr::ZRButton* pasteButton = nullptr;
+    zr::ZRButton* deletePresetsButton = nullptr;
+    zr::ZRButton* favButton = nullptr;
+    zr::ZRButton* previewButton = nullptr;
+    std::vector<zr::ZRButton*> tagChips;   // filter the list
+    std::vector<zr::ZRButton*> tagToggles; // tag the selected presets
+    std::vector<zr::ZRWidget*> fieldEdits; // a PmField or a ZRButton each
+    std::vector<zr::ZRLabel*> fieldLabels;
+    zr::MenuItemSource listMenuItems, bankMenuItems;
     // The DELETE button waiting for its second click, and its caption.
     zr::ZRButton* confirmButton = nullptr;
     qk::ImmutableString confirmText;
@@ -70,9 +120,10 @@ public:
     const kvui::StripMenuStyle* menuStyle = nullptr;
     zr::ZRWidget* menuHost = nullptr;
     // The share of the free height above the strip the panel takes.
-    double heightFraction = 0.62;
-    // Set while the panel is on its way out.
+    double heightFraction = 0.66;
+    // Set while the panel is on its way out, until closeEnd.
     bool closing = false;
+    double closeEnd = 0;
 
     PresetManager();
     ~PresetManager() override;
@@ -84,13 +135,36 @@ public:
     float scaleOfUI() const { return uiScale; }
     // The editor's per-frame call.
     void poll();
-    // Opening shows the panel, closing hides it (no animation yet).
+    // Opening fades the panel in while it rises into place; closing runs
+    // the same backwards, and the poll at closeEnd hides it.
     void animate(bool opening);
-    // Selects the loaded preset's row when the list shows it.
+    static double panelEaseReversed(double x);
+    // Starts closing: inline edits end, input stops, the owner hears of it.
+    void close();
+    // Shows the loaded preset in its bank, search and filters cleared.
     void revealLoaded();
     void focusSearch();
-    // Inline renames are not built: nothing is open to end.
-    void endInlineEdits() {}
+    // Cancels an open inline rename.
+    void endInlineEdits();
+    // Opens the inline editor over a row of the list or of the tree; its
+    // Enter queues the rename for the next poll.
+    void beginInlineEdit(zr::ZRListView& view, const zr::ItemIndex& item);
+    // Remakes the tag chips and the details pane's toggles and editors.
+    void rebuildChips();
+    // Fills the details pane from the selection.
+    void updateDetails();
+    // Writes field editor i's value into every selected preset.
+    void commitField(int i);
+    void addTagFromSearch();
+    // The context menus, built into the two item sources and shown at the
+    // event's point.
+    void listMenu(const zr::WidgetEvent& event);
+    void bankMenu(const zr::WidgetEvent& event);
+    zr::MenuItem* item(zr::MenuItemSource& source, const char* text, int n, bool enabled);
+    void showMenu(zr::ZRWidget* widget, qk::Vec2T<int> point, zr::MenuItemSource& source);
+    // Runs command n of the menus.
+    void menuPick(int n);
+    static constexpr int kFirstCommandId = 0x6D00, kLastCommandId = 0x70FF, kTagCommand = 256;
     // Loads the preset of a list row (nothing for a row without one).
     void load(const zr::ItemIndex& item);
     void reload();
@@ -132,18 +206,49 @@ public:
     // Where EXPORT proposes to write a bank, its folder made.
     std::string exportDefaultPath(int bank) const;
 
-    // Search on top, the bank tree beside the list, the status line below.
+    // Carries out a drop of presets or of a bank (see Dnd).
+    void dropped(const PresetDragData& data, const zr::ItemIndex& target, PresetDropPosition position,
+                 zr::ModifierKeys modifiers, bool onBankTree);
+
+    // Search and chips on top, the bank tree, the list and the details in
+    // columns, the buttons and the status line below.
     void layout();
+    void layoutDetails(int row, float scale);
     bool onEvent(const zr::WidgetEvent& event) override;
     void onResized(qk::Vec2T<int> oldSize) override;
 
 private:
+    zr::ZRButton* button(const char* text, const char* tooltip, const char* cssClass);
+    // The widget itself or one below it.
+    static bool inside(const zr::ZRWidget* w, const zr::ZRWidget* ancestor);
     bool onKey(const zr::WidgetEvent& event);
+    bool onButton(const zr::WidgetEvent& event);
+    bool onChanged(const zr::WidgetEvent& event);
+    void onContextMenu(const zr::WidgetEvent& event);
+    // The panel's side of the drag gesture the two views start.
+    bool onDrag(const zr::WidgetEvent& event);
+    void startDrag(zr::ZRListView& view);
+    int bankOfRow(const zr::ItemIndex& index) const;
+    void dropPresets(const std::vector<int>& presets, int bank, int slot, bool anywhere, bool move);
+    bool pollRenames();
+    void updateBankButtons();
+    // The tree's expansion by bank path, taken before and put back after a
+    // reload renumbers the banks.
+    void rememberExpansion();
+    void restoreExpansion();
+    void selectRow(int row, zr::ZRListView::SelectReason reason, bool add);
+    void clearFilters();
+    // Unhooks a menu that may still fade out from the item sources.
+    void releaseMenu();
+    zr::WidgetSafePtrT<StripMenu> lastMenu_;
     bool isBank(int n) const;
     int userBank() const;
     int newBankParent() const;
     std::string bankExt() const;
 
+    // What the inline editor renames: a bank (true) or a preset, by index.
+    bool inlineForBanks_ = false;
+    int inlineTarget_ = -1;
     // Set while the panel itself changes the tree, whose selection events
     // then are not the user's choice of scope.
     bool syncingTree_ = false;

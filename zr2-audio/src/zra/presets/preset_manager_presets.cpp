@@ -55,6 +55,7 @@ void PresetManager::toggleTag(int tag) {
     library->writeMeta();
     // The refilter writes its summary; the outcome goes after it.
     refilterKeepSelection();
+    updateDetails();
     status((on ? "tagged " : "untagged ") + std::to_string(selected.size()) + " with " +
            library->index.tags[size_t(tag)]);
 }
@@ -70,6 +71,7 @@ void PresetManager::toggleFavorite() {
     for (int n : selected) library->index.setField(n, library->config.favoriteKey, was ? "" : "1");
     library->writeMeta();
     refilterKeepSelection();
+    updateDetails();
     status(std::to_string(selected.size()) + (was ? " no longer favourite" : " marked favourite"));
 }
 
@@ -161,19 +163,6 @@ void PresetManager::confirm(zr::ZRButton* button, void (PresetManager::*action)(
 void PresetManager::load(const zr::ItemIndex& item) {
     const PresetRow* row = listSource.rowOf(item);
     if (row != nullptr && row->preset >= 0 && onLoad) onLoad(row->preset);
-}
-
-void PresetManager::revealLoaded() {
-    const int loaded = loadedPreset ? loadedPreset() : -1;
-    if (loaded < 0) return;
-    presetList.validateList();
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (rows[r].preset != loaded) continue;
-        presetList.selectIndex(listSource.getIndexChild(int(r), listSource.getRootIndex()),
-                               zr::ZRListView::SelectReason::Unknown, zr::ZRListView::Select::Single);
-        presetList.scrollToSelectedRow(false);
-        return;
-    }
 }
 
 } // namespace zra

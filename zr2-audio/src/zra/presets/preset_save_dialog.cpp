@@ -269,7 +269,8 @@ bool PresetSaveDialog::onEvent(const zr::WidgetEvent& event) {
         return true;
     }
     if (event.type == EventType::Changed && event.target == &bankTree) {
-        const int bank = bankSource.bankOf(bankSource.findIndexByID(bankTree.getSelectedID()));
+        // By id: a bank below the top level is no child of the tree's root.
+        const int bank = bankSource.scopeOfId(uint64_t(bankTree.getSelectedID()));
         if (bank >= 0 && bank != bankIndex) {
             bankIndex = bank;
             dropConfirmation();

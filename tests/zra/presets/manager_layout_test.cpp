@@ -1,0 +1,104 @@
+#include "manager_fixture.h"
+
+#include "zra/widgets/strip_menu_style.h"
+
+#include <gtest/gtest.h>
+
+namespace zra::test {
+namespace {
+
+using Rect = qk::RectT<int>;
+
+class ManagerLayoutTest : public PresetManagerTest {
+protected:
+    // Replaces the index's tags, remakes the chips and lays out at a width.
+    void tagsAndWidth(const std::vector<std::string>& tags, int width) {
+        library.index.tags = tags;
+        manager.setRect(0, 0, width, 500);
+        manager.rebuildChips();
+    }
+    static int textWidth(size_t bytes) { return int(std::lround(7.5 * double(bytes) + 16)); }
+};
+
+TEST_F(ManagerLayoutTest, ChipsThatDoNotFitHideAndPlusFollowsTheLastShownChip) {
+    // At 600 the chips start at 10 + 260 + 6 + 44 + 6 = 326 and must end by
+    // 600 - 10 - 24 - 6 - 28 = 532.
+    tagsAndWidth({"Bass", "Strings and more ...", "FX", "Orchestral hits"}, 600);
+    ASSERT_EQ(manager.tagChips.size(), 4u);
+    const Rect hidden{0, 0, 0, 0};
+    const int bass = textWidth(4), fx = textWidth(2), hits = textWidth(15);
+    EXPECT_EQ(manager.tagChips[0]->getRect(), (Rect{326, 10, bass, 24}));
+    EXPECT_EQ(manager.tagChips[1]->getRect(), hidden) << "too long for the room left";
+    EXPECT_EQ(manager.tagChips[2]->getRect(), (Rect{326 + bass + 4, 10, fx, 24})) << "a shorter chip still shows";
+    const int afterFx = 326 + bass + 4 + fx + 4;
+    ASSERT_GT(afterFx + hits, 532);
+    EXPECT_EQ(manager.tagChips[3]->getRect(), hidden);
+    EXPECT_EQ(manager.addTagButton->getRect(), (Rect{afterFx, 10, 28, 24}));
+    EXPECT_EQ(manager.closeButton->getRect(), (Rect{600 - 10 - 24, 10, 24, 24}));
+
+    // No tags: "+" sits right after the favourites filter.
+    tagsAndWidth({}, 600);
+    EXPECT_TRUE(manager.tagChips.empty());
+    EXPECT_EQ(manager.addTagButton->getRect().x, 326);
+}
+
+TEST_F(ManagerLayoutTest, ANarrowPanelNeverGetsNegativeSizes) {
+    for (int width : {0, 40, 200, 480, 1200}) {
+        SCOPED_TRACE(width);
+        for (int height : {0, 60, 500}) {
+            manager.setRect(0, 0, width, height);
+            manager.layout();
+            for (const zr::ZRWidget* w : {static_cast<const zr::ZRWidget*>(&manager.statusLabel),
+                                          static_cast<const zr::ZRWidget*>(&manager.bankTree),
+                                          static_cast<const zr::ZRWidget*>(&manager.presetList),
+                                          static_cast<const zr::ZRWidget*>(&manager.detailsPane),
+                                          static_cast<const zr::ZRWidget*>(&manager.nameField)}) {
+                EXPECT_GE(w->getRect().w, 0);
+                EXPECT_GE(w->getRect().h, 0);
+            }
+            for (const zr::ZRWidget* w : manager.fieldEdits) EXPECT_GE(w->getRect().w, 0);
+        }
+    }
+}
+
+TEST_F(ManagerLayoutTest, TheButtonRowAndTheDetailsFollowTheTextWidthRule) {
+    manager.setRect(0, 0, 1200, 500);
+    manager.layout();
+    // The bank buttons, a wider gap, then the preset buttons.
+    const int by = 500 - 10 - 24 - 6 - 24;
+    EXPECT_EQ(manager.newBankButton->getRect(), (Rect{10, by, textWidth(8), 24}));
+    const Rect exportRect = manager.exportButton->getRect();
+    EXPECT_EQ(manager.copyButton->getRect().x, exportRect.x + exportRect.w + 4 + 18);
+    const int pw = textWidth(7);
+    EXPECT_EQ(manager.previewButton->getRect(), (Rect{1200 - 10 - pw, 500 - 10 - 24, pw, 24}));
+    EXPECT_EQ(manager.statusLabel.getRect().w, 1200 - 10 - pw - 6 - 10);
+
+    // Inside the details pane: name, caption, wrapped tag toggles, fields.
+    const int W = manager.detailsPane.getRect().w;
+    EXPECT_EQ(manager.nameField.getRect(), (Rect{8, 8, W - 16, 24}));
+    EXPECT_EQ(manager.caption.getRect().y, 8 + 24 + 5);
+    int lastY = 0;
+    for (const zr::ZRButton* t : manager.tagToggles) {
+        EXPECT_LE(t->getRect().x + t->getRect().w, std::max(W - 8, 8 + t->getRect().w));
+        lastY = t->getRect().y;
+    }
+    const zr::ZRWidget* comment = manager.fieldEdits.at(1);
+    EXPECT_EQ(comment->getRect().h, 48) << "the multi-line comment is two rows high";
+    EXPECT_EQ(manager.fieldEdits.at(2)->getRect().w, 56) << "a button editor is narrow";
+    EXPECT_EQ(manager.fieldEdits.at(0)->getRect().y, lastY + 24 + 10);
+    EXPECT_EQ(manager.detailsWidth, W);
+}
+
+TEST(PresetManagerEase, ClosingRunsTheOpeningCurveBackwards) {
+    const double xs[] = {-1.0, 0.0, 0.1, 0.5, 0.9, 1.0, 2.0};
+    for (double x : xs) {
+        SCOPED_TRACE(x);
+        EXPECT_DOUBLE_EQ(PresetManager::panelEaseReversed(x), 1.0 - panelEase(1.0 - x));
+    }
+    EXPECT_DOUBLE_EQ(PresetManager::panelEaseReversed(0.0), 0.0);
+    EXPECT_DOUBLE_EQ(PresetManager::panelEaseReversed(1.0), 1.0);
+    EXPECT_LT(PresetManager::panelEaseReversed(0.5), 0.5) << "closing starts slowly where opening ends";
+}
+
+} // namespace
+} // namespace zra::test
