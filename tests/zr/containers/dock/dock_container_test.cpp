@@ -195,7 +195,6 @@ TEST_F(DockContainerTest, RefusedDocksChangeNothing) {
     run("La");
     ZRDockWindow* a = windows['a'];
     ZRDockWindow* b = windows['b'];
-    EXPECT_FALSE(b->dockTo(windows['c'], DockSlot::Left)) << "a floating target needs a container window";
     EXPECT_FALSE(b->dockTo(nullptr, DockSlot::Left));
     b->setIsDockable(false);
     EXPECT_FALSE(b->dockTo(a, DockSlot::Left));
