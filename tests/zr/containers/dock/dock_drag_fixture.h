@@ -29,9 +29,11 @@ protected:
         vp->size = vp->framebufferSize = {800, 600};
         vp->root->setRect(0, 0, 800, 600);
         panel->setRect(0, 0, 800, 600);
+        // Floating windows live on the root, as the root of their drags.
+        root = vp->root;
         dock = new ZRDockContainer();
         dock->setRect(0, 0, 500, 600);
-        panel->addChildRelative(dock, WidgetZRel::Before, nullptr);
+        root->addChildRelative(dock, WidgetZRel::Before, nullptr);
     }
 
     ZRDockWindow* makeWindow(char name, qk::RectT<int> r) { return adopt(name, new ZRDockWindow(), r); }
@@ -49,7 +51,7 @@ protected:
         w->setText(qk::ImmutableString(std::string(1, name)));
         w->setRect(r);
         AnimationBlocker shown(true);
-        panel->addChildRelative(w, WidgetZRel::Before, nullptr);
+        root->addChildRelative(w, WidgetZRel::Before, nullptr);
         layout();
         return w;
     }
@@ -95,7 +97,17 @@ protected:
         return {r.x + r.w / 2, r.y + r.h / 2};
     }
     std::string tree() { return dockTreeText(*dock); }
+    // The floating container window, when one is on the root.
+    ZRWidget* getFirstWidget() const {
+        for (ZRWidget* w = root->getFirstChild(); w != nullptr; w = w->getNextSibling())
+            if (typedCast<ZRDockContainerWindow>(w) != nullptr) return w;
+        return nullptr;
+    }
+    static bool isTitleOf(ZRWindow* w, const ZRWidget* captured) {
+        return captured != nullptr && (captured == &w->getMover() || captured->getParent() == &w->getMover());
+    }
 
+    ZRWidget* root = nullptr;
     ZRDockContainer* dock = nullptr;
 };
 

@@ -43,3 +43,145 @@ TEST_F(DockDragTest, ReleasingOnAnEdgeButtonDocksThereAfterAQuarterPreview) {
 
 } // namespace
 } // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+using Rect = qk::RectT<int>;
+using DockDragTest = DockDragFixture;
+
+// Drags d from its title bar over a docked window a, onto one button of the
+// cross put up over a, and releases there.
+TEST_F(DockDragTest, EachButtonOfTheCrossDocksIntoItsSlot) {
+    struct Case {
+        DockSlot slot;
+        const char* tree;
+        bool halfWidth, rightHalf, halfHeight, bottomHalf;
+    } cases[] = {
+        {DockSlot::Left, "x[x13[d a] root]", true, false, false, false},
+        {DockSlot::Right, "x[x13[a d] root]", true, true, false, false},
+        {DockSlot::Top, "x[y13[d a] root]", false, false, true, false},
+        {DockSlot::Bottom, "x[y13[a d] root]", false, false, true, true},
+        {DockSlot::Center, "x[x13[{a d}] root]", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.slot));
+        TearDown();
+        SetUp();
+        ZRDockWindow* a = makeWindow('a', {550, 300, 200, 150});
+        ZRDockWindow* d = makeWindow('d', {550, 40, 200, 150});
+        {
+            AnimationBlocker blocker(true);
+            dock->dockWindowToSide(a, DockSlot::Left);
+        }
+        settle();
+        const Rect target = a->getRectInRoot();
+        press(titleOf(d));
+        moveTo({640, 50});
+        moveTo({target.x + 10, target.y + 30});
+        ASSERT_EQ(d->getDragTarget(), a);
+        ZRDockSlotButtonContainer* cross = d->getSlotButtonContainer();
+        ASSERT_NE(cross, nullptr);
+        layout();
+        const qk::Vec2T<int> mid = centreOf(cross), want = centreOf(a);
+        EXPECT_LE(std::abs(mid.x - want.x), 1) << "the cross sits centred on its target";
+        EXPECT_LE(std::abs(mid.y - want.y), 1);
+        moveTo(centreOf(&cross->button(c.slot)));
+        ASSERT_EQ(d->getHoveredSlotButton(), &cross->button(c.slot));
+        auto* preview = typedCast<ZRDockRegionIndicator>(d->getDropPreview());
+        ASSERT_NE(preview, nullptr);
+        const Rect p = preview->getRect();
+        EXPECT_EQ(p.w, c.halfWidth ? target.w / 2 + (c.rightHalf ? target.w % 2 : 0) : target.w);
+        EXPECT_EQ(p.h, c.halfHeight ? target.h / 2 + (c.bottomHalf ? target.h % 2 : 0) : target.h);
+        EXPECT_EQ(p.x, target.x + (c.rightHalf ? target.w / 2 : 0));
+        EXPECT_EQ(p.y, target.y + (c.bottomHalf ? target.h / 2 : 0));
+        release(centreOf(&cross->button(c.slot)));
+        EXPECT_EQ(tree(), c.tree);
+        EXPECT_TRUE(d->isDocked());
+        EXPECT_EQ(d->getSlotButtonContainer(), nullptr);
+        EXPECT_EQ(d->getDropPreview(), nullptr);
+    }
+}
+
+TEST_F(DockDragTest, ReleasingOnTheCentreOfAnEmptyContainerMakesTheWindowItsOnlyPane) {
+    ZRDockWindow* d = makeWindow('d', {550, 40, 200, 150});
+    press(titleOf(d));
+    moveTo({640, 50});
+    moveTo({250, 200});
+    ZRDockSlotButtonContainer* cross = d->getSlotButtonContainer();
+    ASSERT_NE(cross, nullptr);
+    layout();
+    moveTo(centreOf(&cross->button(DockSlot::Center)));
+    release(centreOf(&cross->button(DockSlot::Center)));
+    EXPECT_EQ(d->getParent(), &dock->contentRoot);
+    EXPECT_TRUE(d->isDocked());
+}
+
+TEST_F(DockDragTest, APressAndReleaseLeavesADockedWindowDockedAndADragUndocksItPastTheThreshold) {
+    ZRDockWindow* a = makeWindow('a', {550, 300, 200, 150});
+    {
+        AnimationBlocker blocker(true);
+        dock->dockWindowToSide(a, DockSlot::Left);
+    }
+    settle();
+    const qk::Vec2T<int> grip = titleOf(a);
+    press(grip);
+    release(grip);
+    EXPECT_EQ(tree(), "x[x13[a] root]") << "a click on the title bar";
+    backend.time += 2; // not a double click
+    press(grip);
+    moveTo({grip.x + 6, grip.y});
+    EXPECT_TRUE(a->isDocked()) << "below the undock threshold of 10";
+    EXPECT_EQ(a->getDragState(), 0);
+    moveTo({grip.x + 40, grip.y + 30});
+    EXPECT_FALSE(a->isDocked());
+    EXPECT_EQ(a->getDragState(), 1) << "the drag goes on in docking mode";
+    EXPECT_EQ(a->getRect().w, 200) << "floating at the size it had before";
+    release({grip.x + 40, grip.y + 30});
+    settle();
+    animate(0.6);
+    EXPECT_EQ(tree(), "root");
+    EXPECT_EQ(a->getParent(), a->getParentRoot());
+}
+
+// b is a page of a group with a: dragging b's title tears the whole group
+// out in a container window, which docks back whole at the right edge.
+TEST_F(DockDragTest, DraggingAPageTearsItsGroupOutAndTheGroupDocksBack) {
+    ZRDockWindow* a = makeWindow('a', {550, 300, 200, 150});
+    ZRDockWindow* b = makeWindow('b', {550, 40, 200, 150});
+    {
+        AnimationBlocker blocker(true);
+        dock->dockWindowToSide(a, DockSlot::Left);
+        b->dockTo(a, DockSlot::Center);
+    }
+    settle();
+    ASSERT_EQ(tree(), "x[x13[{a b}] root]");
+    const qk::Vec2T<int> grip = titleOf(b);
+    press(grip);
+    moveTo({grip.x + 30, grip.y + 20});
+    auto* holder = typedCast<ZRDockContainerWindow>(getFirstWidget());
+    ASSERT_NE(holder, nullptr) << "a container window carries the group";
+    EXPECT_TRUE(holder->isAutoCreated());
+    EXPECT_EQ(holder->getParent(), holder->getParentRoot());
+    EXPECT_EQ(holder->getDragState(), 1);
+    EXPECT_TRUE(isTitleOf(holder, ZRWidget::getCapturedWidget())) << "the drag goes on with the container window";
+    EXPECT_EQ(ZRDockTabContainer::getFromWindow(a), ZRDockTabContainer::getFromWindow(b));
+    settle();
+    animate(0.6);
+    EXPECT_EQ(tree(), "root");
+
+    moveTo({300, 300});
+    animate(0.3);
+    ZRDockContainer::ZRDockSlotButton* right = dock->getEdgeButton(DockSlot::Right);
+    ASSERT_NE(right, nullptr);
+    moveTo(centreOf(right));
+    EXPECT_EQ(holder->getHoveredSlotButton(), right);
+    WidgetSafePtr holderAlive(holder);
+    release(centreOf(right));
+    settle();
+    EXPECT_EQ(tree(), "x[root x14[{a b}]]") << "the container window dissolves into the tree";
+    EXPECT_TRUE(holderAlive.get() == nullptr || holderAlive->isDying());
+}
+
+} // namespace
+} // namespace zr::test
