@@ -185,3 +185,80 @@ TEST_F(DockDragTest, DraggingAPageTearsItsGroupOutAndTheGroupDocksBack) {
 
 } // namespace
 } // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+// x lies behind y where they overlap; d is dragged over them by its title
+// bar, the target search driven directly at given points and times.
+class DockSwitchDelayTest : public DockDragFixture {
+protected:
+    void SetUp() override {
+        DockDragFixture::SetUp();
+        dock->setRect(0, 0, 50, 50);
+        x = makeWindow('x', {100, 100, 200, 200});
+        y = makeWindow('y', {250, 100, 200, 200});
+        far = makeWindow('f', {100, 400, 150, 150});
+        d = makeWindow('d', {600, 420, 150, 150});
+        ZRWidget::setCapturedWidget(&d->getMover(), MouseButton::Left, false);
+        d->setDragState(1);
+        backend.time = 100;
+    }
+    void TearDown() override {
+        if (ZRWidget* c = ZRWidget::getCapturedWidget()) c->releaseCapture();
+        DockDragFixture::TearDown();
+    }
+    ZRWidget* at(qk::Vec2T<int> p, double seconds) {
+        backend.time += seconds;
+        d->handleMove(p, root);
+        return d->getDragTarget();
+    }
+    ZRDockWindow *x = nullptr, *y = nullptr, *far = nullptr, *d = nullptr;
+};
+
+TEST_F(DockSwitchDelayTest, ACandidateInFrontOfTheCurrentTargetWaitsForTheDelay) {
+    ASSERT_TRUE(y->isInFrontOf(x));
+    ASSERT_EQ(at({120, 280}, 0), x);
+    EXPECT_EQ(d->getSlotButtonContainer()->getTarget(), x);
+    // Over the overlap the front window is hit.
+    EXPECT_EQ(at({280, 290}, 0.1), x) << "the cross stays while the delay runs";
+    EXPECT_EQ(d->getPendingDragTarget(), y);
+    const Message* wake = d->getSlotButtonContainer()->getMessageById(0);
+    ASSERT_NE(wake, nullptr) << "a frame is asked for when the delay is over";
+    EXPECT_NEAR(wake->fireTime, backend.time + 1.0, 1e-6);
+    EXPECT_EQ(at({281, 290}, 0.6), x);
+    EXPECT_EQ(at({282, 290}, 0.41), y) << "more than a second after the candidate came up";
+    EXPECT_EQ(d->getSlotButtonContainer()->getTarget(), y);
+}
+
+TEST_F(DockSwitchDelayTest, SwitchesAreImmediateBackwardsAndBetweenSeparateWindows) {
+    ASSERT_EQ(at({120, 280}, 0), x);
+    EXPECT_EQ(at({140, 450}, 0.01), far) << "targets that do not overlap";
+    EXPECT_EQ(at({440, 290}, 0.01), y);
+    EXPECT_EQ(at({120, 280}, 0.01), x) << "the current target was in front of the candidate";
+    EXPECT_EQ(at({700, 30}, 0.01), nullptr) << "over nothing the cross goes at once";
+    EXPECT_EQ(d->getSlotButtonContainer(), nullptr);
+}
+
+TEST_F(DockSwitchDelayTest, WindowsThatRefuseDocksAndFullContainerWindowsShowNoCross) {
+    x->setIsDockTarget(false);
+    EXPECT_EQ(at({120, 280}, 0), nullptr);
+    x->setIsDockTarget(true);
+    d->setIsDockable(false);
+    EXPECT_EQ(at({121, 280}, 0), nullptr) << "an undockable window searches nothing";
+    d->setIsDockable(true);
+    auto* holder = adopt('h', new ZRDockContainerWindow(), {600, 100, 150, 150});
+    EXPECT_EQ(at({650, 200}, 0), holder) << "an empty container window takes one pane";
+    EXPECT_EQ(d->getSlotButtonContainer()->button(DockSlot::Left).getVisibility(), Visibility::Invisible);
+    EXPECT_EQ(d->getSlotButtonContainer()->button(DockSlot::Center).getVisibility(), Visibility::Visible);
+    {
+        AnimationBlocker blocker(true);
+        far->dockTo(&holder->getContentLayout(), WidgetZRel::Before, nullptr);
+    }
+    layout();
+    EXPECT_EQ(at({700, 30}, 0), nullptr);
+    EXPECT_EQ(at({650, 200}, 0), far) << "its pane is the target now";
+}
+
+} // namespace
+} // namespace zr::test

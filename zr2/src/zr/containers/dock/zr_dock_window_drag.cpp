@@ -40,6 +40,12 @@ qk::RectT<int> intersection(const qk::RectT<int>& a, const qk::RectT<int>& b) {
     return {x, y, std::min(a.x + a.w, b.x + b.w) - x, std::min(a.y + a.h, b.y + b.h) - y};
 }
 
+// Two floating windows share no tree, though neither has a layout above.
+bool sameDockTree(ZRWidget* a, ZRWidget* b) {
+    ZRDockSubLayout* top = ZRDockSubLayout::getLastDockLayoutAncestor(a);
+    return top != nullptr && top == ZRDockSubLayout::getLastDockLayoutAncestor(b);
+}
+
 qk::Vec2T<int> centre(const qk::RectT<int>& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
 
 // The title bar: the mover or the layout inside it, which a press reaches.
@@ -207,10 +213,9 @@ void ZRDockWindow::handleMove(qk::Vec2T<int> point, ZRWidget* root) {
         ZRWidget* current = dragTarget.get();
         // Waiting only makes sense for a candidate behind the current
         // target in another tree, where the two overlap.
-        const bool immediate =
-            candidate == nullptr || current == nullptr ||
-            ZRDockSubLayout::getLastDockLayoutAncestor(current) == ZRDockSubLayout::getLastDockLayoutAncestor(candidate) ||
-            !intersects(current->getRectInRoot(), candidate->getRectInRoot()) || current->isInFrontOf(candidate);
+        const bool immediate = candidate == nullptr || current == nullptr || sameDockTree(current, candidate) ||
+                               !intersects(current->getRectInRoot(), candidate->getRectInRoot()) ||
+                               current->isInFrontOf(candidate);
         if (immediate) lastTargetSwitchTime = 0;
     }
     if (candidate != dragTarget.get()) switchTarget(candidate, shown, container, now);
