@@ -86,6 +86,9 @@ void ZRDockSubLayout::dissolve(ZRDockContainerWindow* window, WidgetZRel rel, ZR
         }
     }
     if (alive) window->close();
+    // A container window without panes leaves nothing here: a layout made
+    // for it would stay empty.
+    if (getChildCount() == 0) doAutoDelete();
 }
 
 void ZRDockSubLayout::onChildRemoved(ZRWidget* child, InvokeInfo info) {
