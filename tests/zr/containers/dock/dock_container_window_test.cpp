@@ -1,5 +1,7 @@
 #include "dock_drag_fixture.h"
+#include "zr/containers/dock/dock_widget_registrations.h"
 #include "zr/containers/dock/zr_dock_region_indicator.h"
+#include "zr/resource/property/widget_registry.h"
 #include "zr/widget/widget_animation.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +186,29 @@ TEST_F(DockContainerWindowTest, EdgeButtonsComeOnceAndGoWithTheirFade) {
     ASSERT_NE(alive.get(), nullptr) << "it fades out first";
     animate(0.3);
     EXPECT_EQ(alive.get(), nullptr);
+}
+
+TEST_F(DockContainerWindowTest, ContainerWindowsAreMadeByNameAndAcceptOnlyACentreWhileEmpty) {
+    registerDockWidgets();
+    const WidgetRegistryEntry* entry = WidgetRegistry::instance().getEntry("ZRDockContainerWindow");
+    ASSERT_NE(entry, nullptr);
+    auto* holder = typedCast<ZRDockContainerWindow>(entry->factory());
+    ASSERT_NE(holder, nullptr);
+    adopt('h', holder, {550, 40, 200, 150});
+    EXPECT_EQ(holder->getContentRoot(), &holder->getContentLayout());
+    EXPECT_TRUE(holder->canReceiveDock(DockSlot::Center));
+    EXPECT_FALSE(holder->canReceiveDock(DockSlot::Left));
+    holder->setIsDockTarget(false);
+    EXPECT_FALSE(holder->canReceiveDock(DockSlot::Center)) << "unless it is no dock target";
+    holder->setIsDockTarget(true);
+    ZRDockWindow* a = makeWindow('a', {520, 300, 200, 150});
+    {
+        AnimationBlocker blocker(true);
+        EXPECT_TRUE(a->dockTo(holder, DockSlot::Center));
+    }
+    EXPECT_EQ(a->getParent(), &holder->getContentLayout()) << "its one pane";
+    EXPECT_FALSE(holder->canReceiveDock(DockSlot::Center));
+    EXPECT_FALSE(holder->isAutoCreated()) << "made by name, it stays when docked";
 }
 
 } // namespace
