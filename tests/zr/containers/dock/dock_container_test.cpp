@@ -219,6 +219,9 @@ TEST_F(DockContainerTest, UndockingFloatsAtTheRestoreSize) {
     {
         AnimationBlocker blocker(true);
         a->undock(false, {5, 7});
+        // The emptied column goes at the end of the frame.
+        if (WidgetAnimationManager* animations = WidgetAnimationManager::current())
+            animations->deletePendingWidgets();
     }
     EXPECT_FALSE(a->isDocked());
     EXPECT_EQ(a->getParent(), root.get());

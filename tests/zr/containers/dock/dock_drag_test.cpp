@@ -144,6 +144,33 @@ TEST_F(DockDragTest, APressAndReleaseLeavesADockedWindowDockedAndADragUndocksItP
     EXPECT_EQ(a->getParent(), a->getParentRoot());
 }
 
+TEST_F(DockDragTest, APaneDraggedOutLeavesAPlaceholderThatClosesTheGap) {
+    ZRDockWindow* a = makeWindow('a', {550, 300, 200, 150});
+    ZRDockWindow* b = makeWindow('b', {550, 40, 200, 150});
+    {
+        AnimationBlocker blocker(true);
+        dock->dockWindowToSide(a, DockSlot::Left);
+        b->dockTo(a, DockSlot::Bottom);
+    }
+    settle();
+    ASSERT_EQ(tree(), "x[y13[a b] root]");
+    const qk::Vec2T<int> grip = titleOf(a);
+    press(grip);
+    moveTo({grip.x + 300, grip.y + 5});
+    EXPECT_FALSE(a->isDocked());
+    ZRDockSubLayout* column = ZRDockSubLayout::getFromWindow(b);
+    ASSERT_NE(column, nullptr);
+    ZRWidget* gap = column->getFirstChild();
+    ASSERT_NE(gap, b) << "something keeps a's place while it closes";
+    EXPECT_EQ(gap->getID(), makeZRID("UndockAnimationPlaceHolder"));
+    EXPECT_TRUE(gap->isDying());
+    moveTo({200, 60});
+    EXPECT_NE(a->getDragTarget(), gap);
+    release({200, 60});
+    animate(0.7);
+    EXPECT_EQ(tree(), "x[y13[b] root]");
+}
+
 // b is a page of a group with a: dragging b's title tears the whole group
 // out in a container window, which docks back whole at the right edge.
 TEST_F(DockDragTest, DraggingAPageTearsItsGroupOutAndTheGroupDocksBack) {

@@ -3,6 +3,7 @@
 #include "zr/containers/dock/zr_dock_container.h"
 #include "zr/containers/dock/zr_dock_container_window.h"
 #include "zr/containers/dock/zr_dock_tab_container.h"
+#include "zr/containers/dock/zr_undock_placeholder.h"
 #include "zr/containers/window_settings.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/runtime/context_options.h"
@@ -291,6 +292,28 @@ void ZRDockWindow::dockTo(ZRDockSubLayout* layout, WidgetZRel rel, ZRWidget* ref
     finishDock(wasActive);
 }
 
+void ZRDockWindow::onBeforeUndock(bool immediate) {
+    auto* layout = typedCast<ZRDockSubLayout>(getParent());
+    if (immediate || layout == nullptr) return;
+    layout->abortChildAnimation(this);
+    bool siblings = false;
+    for (ZRWidget* c = layout->getFirstChild(); c != nullptr && !siblings; c = c->getNextSibling())
+        siblings = c != this && !c->isDying();
+    if (layout->getAutoDelete() == ZRDockSubLayout::AutoDelete::Never && !siblings) return;
+    auto* placeholder = new ZRUndockAnimationPlaceHolder();
+    placeholder->setGravity(getGravity());
+    const PreferredSize pref = getPreferredSize(SizeConstraints());
+    const qk::Vec2T<int> size = dimConv().pxToDip(qk::Vec2T<int>{pref.prefWidth, pref.prefHeight});
+    LayoutParams params;
+    params.setWidth(size.x);
+    params.setHeight(size.y);
+    placeholder->setLayoutParams(params);
+    placeholder->setRect(getRect());
+    placeholder->addCSSClass(makeZRID("dock-empty"));
+    layout->replaceChild(placeholder, this, InvokeInfo::Normal);
+    placeholder->die();
+}
+
 void ZRDockWindow::undock(bool immediate, qk::Vec2T<int> offset) {
     qk::RectT<int> r = getRectInRoot();
     const bool wasActive = isActive();
@@ -298,13 +321,16 @@ void ZRDockWindow::undock(bool immediate, qk::Vec2T<int> offset) {
     if (getParent() != nullptr && getParent() != root && root != nullptr) {
         onBeforeUndock(immediate);
         AnimationBlocker blocker(true);
-        // The box left behind tidies up, so no empty column stays.
-        WidgetSafePtrT<ZRDockSubLayout> left(typedCast<ZRDockSubLayout>(getParent()));
-        // A tab page leaves through the group's hooks, so its tab goes too
-        // and a group of one dissolves.
-        const bool page = typedCast<ZRTabContainerContentRoot>(getParent()) != nullptr;
-        getParent()->removeChild(this, page ? InvokeInfo::Normal : InvokeInfo::Internal);
-        if (left) left->doAutoDelete();
+        // A placeholder may have taken the window's place already.
+        if (ZRWidget* parent = getParent()) {
+            // The box left behind tidies up, so no empty column stays.
+            WidgetSafePtrT<ZRDockSubLayout> left(typedCast<ZRDockSubLayout>(parent));
+            // A tab page leaves through the group's hooks, so its tab goes
+            // too and a group of one dissolves.
+            const bool page = typedCast<ZRTabContainerContentRoot>(parent) != nullptr;
+            parent->removeChild(this, page ? InvokeInfo::Normal : InvokeInfo::Internal);
+            if (left) left->doAutoDelete();
+        }
         root->addChildRelative(this, WidgetZRel::After, nullptr);
     }
     setDockedState(false);

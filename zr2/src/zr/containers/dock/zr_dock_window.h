@@ -24,7 +24,7 @@ public:
     virtual void dockTo(ZRDockContainer* container);
     virtual void dockTo(ZRDockSubLayout* layout, WidgetZRel rel, ZRWidget* reference);
     virtual void undock(bool immediate, qk::Vec2T<int> offset);
-    virtual void onBeforeUndock(bool) {}
+    virtual void onBeforeUndock(bool immediate);
     virtual void onDocked(bool docked);
     virtual void setDockedState(bool docked);
     virtual bool isDockTarget() const { return dockTarget; }

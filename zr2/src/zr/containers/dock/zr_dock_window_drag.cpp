@@ -4,6 +4,7 @@
 #include "zr/containers/dock/zr_dock_slot_button_container.h"
 #include "zr/containers/dock/zr_dock_tab_container.h"
 #include "zr/containers/dock/zr_dock_window.h"
+#include "zr/containers/dock/zr_undock_placeholder.h"
 #include "zr/containers/window_settings.h"
 #include "zr/platform/platform_monitor.h"
 #include "zr/runtime/animation_manager.h"
@@ -22,7 +23,6 @@ namespace {
 using SlotButton = ZRDockContainer::ZRDockSlotButton;
 
 constexpr DockSlotFlags kAllSlots = 31;
-constexpr ZRID kPlaceHolderId = makeZRID("UndockAnimationPlaceHolder");
 
 // Thresholds are design units; the squared distance is compared in pixels.
 int thresholdSq(const ZRWidget& w, int dip) {
@@ -131,7 +131,7 @@ void ZRDockWindow::updateButtonPositions() {
 ZRWidget* ZRDockWindow::findCandidate(ZRWidget* hit, DockSlotFlags& shown, ZRDockContainer*& container) {
     shown = 0;
     container = nullptr;
-    if (hit == nullptr || hit->getID() == kPlaceHolderId) return nullptr;
+    if (hit == nullptr || hit->getID() == ZRUndockAnimationPlaceHolder::kId) return nullptr;
     ZRDockWindow* window = getFirstDockWindowAncestor(hit, true);
     if (window != nullptr && !window->canReceiveDock(this)) window = nullptr;
     container = ZRDockContainer::getFirstDockContainerAncestor(hit);
