@@ -5,6 +5,7 @@
 #include "zr/containers/dock/zr_dock_container_window.h"
 #include "zr/containers/dock/zr_dock_tab_container.h"
 #include "zr/containers/dock/zr_dock_window.h"
+#include "zr/containers/window_settings.h"
 #include "zr/runtime/animation_manager.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,62 @@ TEST_F(DockWindowConcurrent, AGroupDraggedOutByAPageDocksBackAtTheRightEdge) {
     EXPECT_GT(page.x, 150) << "the group sits on the right now";
     EXPECT_TRUE(nearColour(shot.at(page.x + page.w / 2, page.y + page.h / 2), 0x40C040, 8))
         << saveLastFrame("docked-back-colour");
+}
+
+// With a window manager, a floating window dragged more than 3 pixels out
+// of the main window becomes a window of its own.
+class DockTearOutConcurrent : public WindowApp {
+protected:
+    void SetUp() override {
+        WindowApp::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        managed = NativeWindow::startWindowManager();
+        if (!managed) GTEST_SKIP() << "no openbox";
+        zr::registerDockWidgets();
+        allowPopupWindows();
+        open(400, 300, kDock, kDockSheet);
+    }
+    void TearDown() override {
+        WindowApp::TearDown();
+        if (managed) NativeWindow::stopWindowManager();
+    }
+    bool managed = false;
+};
+
+TEST_F(DockTearOutConcurrent, AWindowDraggedPastTheEdgeBecomesAPlatformWindow) {
+    if (HasFatalFailure()) return;
+    auto* dock = zr::typedCast<zr::ZRDockContainer>(widget("dock"));
+    ASSERT_NE(dock, nullptr);
+    zr::ZRDockWindow* d = makeWindow("b", {200, 60, 150, 120});
+    {
+        zr::AnimationBlocker blocker(true);
+        dock->getParentRoot()->addChildRelative(d, zr::WidgetZRel::Before, nullptr);
+    }
+    settle();
+    const qk::RectT<int> title = d->getMover().getRectInRoot();
+    const int x0 = title.x + title.w / 2, y0 = title.y + title.h / 2;
+    pointerTo(x0, y0);
+    settle(1);
+    button(1, true);
+    settle(1);
+    // 2 pixels of the window over the main window's right edge.
+    const int inside = 400 - d->getRectInRoot().x - d->getRectInRoot().w + 2;
+    for (int i = 1; i <= 4; ++i) {
+        pointerTo(x0 + inside * i / 4, y0);
+        step(1.0 / 60);
+    }
+    settle(2);
+    ASSERT_EQ(d->getRectInRoot().x + d->getRectInRoot().w, 402) << saveLastFrame("overhang");
+    EXPECT_EQ(d->getOwnedViewport(), nullptr) << "up to 3 pixels may stray";
+    pointerTo(x0 + inside + 20, y0);
+    step(1.0 / 60);
+    settle(2);
+    zr::Viewport* own = d->getOwnedViewport();
+    ASSERT_NE(own, nullptr) << saveLastFrame("torn-out");
+    EXPECT_TRUE(d->hasWindowSetting(zr::window_setting::kOwnPlatformWindow));
+    EXPECT_EQ(d->getParentRoot(), own->root) << "the window fills its own viewport";
+    button(1, false);
+    settle(2);
 }
 
 } // namespace
