@@ -155,6 +155,10 @@ TEST_F(DockTearOutConcurrent, AWindowDraggedPastTheEdgeBecomesAPlatformWindow) {
     EXPECT_EQ(d->getParentRoot(), own->root) << "the window fills its own viewport";
     button(1, false);
     settle(2);
+    // Its platform window goes before the harness's.
+    d->close();
+    for (int i = 0; i < 30; ++i) step(1.0 / 60);
+    settle(4);
 }
 
 } // namespace
