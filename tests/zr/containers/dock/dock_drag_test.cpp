@@ -144,6 +144,30 @@ TEST_F(DockDragTest, APressAndReleaseLeavesADockedWindowDockedAndADragUndocksItP
     EXPECT_EQ(a->getParent(), a->getParentRoot());
 }
 
+TEST_F(DockDragTest, AWindowUndockedNarrowerKeepsThePointerAtTheSameFractionOfItsTitle) {
+    ZRDockWindow* a = makeWindow('a', {550, 300, 100, 150});
+    {
+        AnimationBlocker blocker(true);
+        dock->dockWindowToSide(a, DockSlot::Left);
+    }
+    settle();
+    const qk::RectT<int> docked = a->getRectInRoot();
+    ASSERT_GT(docked.w, 200);
+    // Grabbed at three quarters of the title bar's width.
+    const qk::RectT<int> bar = a->getMover().getRectInRoot();
+    const qk::Vec2T<int> grip{bar.x + bar.w * 3 / 4, bar.y + bar.h / 2};
+    const double fraction = double(grip.x - bar.x) / bar.w;
+    press(grip);
+    moveTo({grip.x + 20, grip.y + 20});
+    moveTo({grip.x + 40, grip.y + 30});
+    ASSERT_FALSE(a->isDocked());
+    EXPECT_EQ(a->getRect().w, 100) << "the size it floated at";
+    const qk::RectT<int> floating = a->getMover().getRectInRoot();
+    EXPECT_NEAR(double(grip.x + 40 - floating.x) / floating.w, fraction, 0.05)
+        << "the pointer holds the title where it held it before";
+    release({grip.x + 40, grip.y + 30});
+}
+
 TEST_F(DockDragTest, APaneDraggedOutLeavesAPlaceholderThatClosesTheGap) {
     ZRDockWindow* a = makeWindow('a', {550, 300, 200, 150});
     ZRDockWindow* b = makeWindow('b', {550, 40, 200, 150});
@@ -196,6 +220,10 @@ TEST_F(DockDragTest, DraggingAPageTearsItsGroupOutAndTheGroupDocksBack) {
     settle();
     animate(0.6);
     EXPECT_EQ(tree(), "root");
+    const Rect before = holder->getRect();
+    moveTo({grip.x + 55, grip.y + 30});
+    EXPECT_EQ(holder->getRect().x, before.x + 25) << "the container window follows the pointer";
+    EXPECT_EQ(holder->getRect().y, before.y + 10);
 
     moveTo({300, 300});
     animate(0.3);

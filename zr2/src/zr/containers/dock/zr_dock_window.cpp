@@ -10,6 +10,9 @@
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/base_activating_widget.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 namespace zr {
@@ -314,9 +317,49 @@ void ZRDockWindow::onBeforeUndock(bool immediate) {
     placeholder->die();
 }
 
+namespace {
+
+// The insets of a window's content along the title bar: before and after.
+std::pair<int, int> titleInsets(const ZRWindow& w) {
+    const qk::RectT<int> p = w.getPaddingRect(), r = w.getRect();
+    const bool alongX = w.getTitlePosition() == WindowTitlePosition::Top ||
+                        w.getTitlePosition() == WindowTitlePosition::Bottom;
+    return alongX ? std::pair{p.x, r.w - p.x - p.w} : std::pair{p.y, r.h - p.y - p.h};
+}
+
+} // namespace
+
+// Where along the title bar the press grabbed the window, 0 to 1.
+double ZRDockWindow::grabFraction(const qk::RectT<int>& rootRect) const {
+    const auto [before, after] = titleInsets(*this);
+    const qk::Vec2T<int> down = getMouseDownRootPos();
+    const bool alongX = getTitlePosition() == WindowTitlePosition::Top ||
+                        getTitlePosition() == WindowTitlePosition::Bottom;
+    const int span = (alongX ? rootRect.w : rootRect.h) - before - after;
+    if (span <= 0) return 0;
+    const int at = alongX ? down.x - rootRect.x : down.y - rootRect.y;
+    return std::clamp(double(at - before) / span, 0.0, 1.0);
+}
+
+// Puts the held pointer at the fraction of the title bar.
+void ZRDockWindow::keepGrab(qk::RectT<int>& r, double fraction) {
+    const auto [before, after] = titleInsets(*this);
+    const qk::Vec2T<int> pointer = getMouseMoveRootPos();
+    ZRWidget* parent = getParent();
+    const qk::Vec2T<int> local = parent != nullptr ? parent->convertFromRoot(pointer) : pointer;
+    if (getTitlePosition() == WindowTitlePosition::Top || getTitlePosition() == WindowTitlePosition::Bottom)
+        r.x = local.x - before - int(std::lround(fraction * (r.w - before - after)));
+    else
+        r.y = local.y - before - int(std::lround(fraction * (r.h - before - after)));
+    setRect(r);
+}
+
 void ZRDockWindow::undock(bool immediate, qk::Vec2T<int> offset) {
     qk::RectT<int> r = getRectInRoot();
     const bool wasActive = isActive();
+    const ZRWidget* held = getCapturedWidget();
+    const bool dragging = held != nullptr && (held == &getMover() || held->getParent() == &getMover());
+    const double fraction = dragging ? grabFraction(r) : 0;
     ZRWidget* root = getParentRoot();
     if (getParent() != nullptr && getParent() != root && root != nullptr) {
         onBeforeUndock(immediate);
@@ -341,7 +384,12 @@ void ZRDockWindow::undock(bool immediate, qk::Vec2T<int> offset) {
     }
     r.x += offset.x;
     r.y += offset.y;
-    setRect(r);
+    if (dragging && !immediate && hasRestoreRect())
+        keepGrab(r, fraction);
+    else
+        setRect(r);
+    // The window follows the pointer from here on.
+    if (dragging) startPointerMove();
     if (wasActive) activate(activation::kFocus, 0);
     onDocked(false);
 }

@@ -78,6 +78,8 @@ private:
     void leaveForDock();
     void besideReference(ZRWidget* reference, ZRDockWindow* target, DockSlot slot);
     void finishDock(bool wasActive);
+    double grabFraction(const qk::RectT<int>& rootRect) const;
+    void keepGrab(qk::RectT<int>& rect, double fraction);
     bool dockFloatingTarget(ZRDockWindow* target, DockSlot slot);
     void joinGroup(ZRDockTabContainer* group, ZRDockTabContainer* own);
     void endDrag();

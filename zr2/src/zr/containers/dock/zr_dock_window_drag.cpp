@@ -298,6 +298,7 @@ bool ZRDockWindow::dragUndock(const WidgetEvent& event) {
             ZRWidget* parent = holder->getParent();
             const qk::RectT<int> r = parent != nullptr ? parent->convertFromRoot(at) : at;
             holder->setRect(r.x + travel.x, r.y + travel.y, holder->getRect().w, holder->getRect().h);
+            holder->startPointerMove();
         }
         holder->processWindowDragging();
         return true;
