@@ -1,6 +1,7 @@
 #include "dock_drag_fixture.h"
 #include "zr/containers/dock/dock_widget_registrations.h"
 #include "zr/containers/dock/zr_dock_region_indicator.h"
+#include "zr/containers/window_settings.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/widget/widget_animation.h"
 
@@ -186,6 +187,38 @@ TEST_F(DockContainerWindowTest, EdgeButtonsComeOnceAndGoWithTheirFade) {
     ASSERT_NE(alive.get(), nullptr) << "it fades out first";
     animate(0.3);
     EXPECT_EQ(alive.get(), nullptr);
+}
+
+TEST_F(DockContainerWindowTest, AnActivePaneLeavingHandsTheActivationToTheNextOrThePrevious) {
+    ZRDockWindow* a = makeWindow('a', {550, 300, 200, 150});
+    ZRDockWindow* b = makeWindow('b', {550, 40, 200, 150});
+    ZRDockWindow* c = makeWindow('c', {520, 200, 220, 160});
+    {
+        AnimationBlocker blocker(true);
+        dock->dockWindowToSide(a, DockSlot::Left);
+        b->dockTo(a, DockSlot::Bottom);
+        c->dockTo(b, DockSlot::Bottom);
+    }
+    settle();
+    ASSERT_EQ(tree(), "x[y13[a b c] root]");
+    for (ZRDockWindow* w : {a, b, c}) w->setWindowSetting(window_setting::kCanActivate, true);
+    b->activate(activation::kFocus, 0);
+    ASSERT_TRUE(b->isActive());
+    {
+        AnimationBlocker blocker(true);
+        b->getParent()->removeChild(b);
+    }
+    EXPECT_TRUE(c->isActive()) << "the next pane";
+    EXPECT_FALSE(b->isActive());
+    delete b;
+    ASSERT_TRUE(c->isActive());
+    {
+        AnimationBlocker blocker(true);
+        c->getParent()->removeChild(c);
+    }
+    EXPECT_TRUE(a->isActive()) << "the previous one when no pane follows";
+    delete c;
+    settle();
 }
 
 TEST_F(DockContainerWindowTest, ContainerWindowsAreMadeByNameAndAcceptOnlyACentreWhileEmpty) {

@@ -38,6 +38,28 @@ void ZRDockWindow::startAnimationsUndockDelete(ZRWidget* widget) {
     box->animateChildContract(widget, ContractEndAction::Delete, o.windowAnimEasingUndock, o.windowAnimDurationUndock);
 }
 
+void ZRDockWindow::onRemove(InvokeInfo info) {
+    if (info != InvokeInfo::Normal || !docked) {
+        ZRWindow::onRemove(info);
+        return;
+    }
+    if (!canActivate() || !isActive() || !deactivate(activation::kDescendants)) return;
+    const bool focusInside = getFlag(wflag::kFocusChain) && getFocusedWidget() != nullptr;
+    const ActivationFlags flags = focusInside ? activation::kNoDeactivate | activation::kFocus : activation::kNoDeactivate;
+    auto* layout = typedCast<ZRDockSubLayout>(getParent());
+    if (layout == nullptr) return;
+    auto shown = [](ZRWidget* w) { return w->getVisibility() != Visibility::Gone; };
+    ZRWidget* next = getNextSibling();
+    while (next != nullptr && !shown(next)) next = next->getNextSibling();
+    ZRWidget* previous = getPrevSibling();
+    while (previous != nullptr && !shown(previous)) previous = previous->getPrevSibling();
+    auto* heir = typedCast<ZRBaseActivatingWidget>(next);
+    if (heir == nullptr) heir = typedCast<ZRBaseActivatingWidget>(previous);
+    for (ZRWidget* up = layout; heir == nullptr && up != nullptr; up = up->getParent())
+        heir = typedCast<ZRBaseActivatingWidget>(up);
+    if (heir != nullptr) heir->activate(flags, 0);
+}
+
 bool ZRDockWindow::startAnimationsAdded() {
     if (typedCast<ZRDockSubLayout>(getParent()) != nullptr) return false;
     return ZRWindow::startAnimationsAdded();

@@ -50,6 +50,8 @@ public:
     static void startAnimationsUndockDelete(ZRWidget* widget);
     bool startAnimationsAdded() override;
     bool startAnimationsDying() override;
+    // An active pane leaving its layout hands the activation to a neighbour.
+    void onRemove(InvokeInfo info) override;
 
     // Dragging by the title bar: docked windows undock past a threshold,
     // and while the drag is in docking mode drop targets follow the pointer.
