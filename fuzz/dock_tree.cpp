@@ -1,15 +1,18 @@
 // Drives a dock container through random side docks, docks onto other
-// windows, tab groupings, undocks and removals of a few windows, and checks
-// the tree after each step: the outer layout holds one child, no column
-// stays empty, no collapsing wrapper keeps a single child, no tab group has
-// fewer than two pages, the content root and every docked window are
-// reached exactly once, and the widget count returns to where it was once
-// the container is gone.
+// windows (floating ones get container windows of their own), tab
+// groupings, groups torn out in container windows and docked back, undocks
+// and removals of a few windows, and checks the trees after each step: the
+// outer layout holds one child, no column stays empty, no collapsing
+// wrapper keeps a single child, no tab group has fewer than two pages, the
+// content root once and every docked window exactly once in the container
+// or in one floating container window, and the widget count returns to
+// where it was once the container is gone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "zr/containers/dock/zr_dock_container.h"
+#include "zr/containers/dock/zr_dock_container_window.h"
 #include "zr/containers/dock/zr_dock_tab_container.h"
 #include "zr/containers/dock/zr_dock_window.h"
 #include "zr/runtime/animation_manager.h"
@@ -48,12 +51,26 @@ void walk(const zr::ZRWidget* node, const zr::ZRDockContainer& dock, int& roots,
     }
 }
 
-void check(const zr::ZRDockContainer& dock, zr::ZRDockWindow* const (&windows)[kWindows]) {
+zr::ZRDockContainerWindow* firstHolder(zr::ZRWidget* root) {
+    for (zr::ZRWidget* c = root->getFirstChild(); c != nullptr; c = c->getNextSibling())
+        if (auto* holder = zr::typedCast<zr::ZRDockContainerWindow>(c); holder != nullptr && !holder->isDying())
+            return holder;
+    return nullptr;
+}
+
+void check(zr::ZRWidget* root, const zr::ZRDockContainer& dock, zr::ZRDockWindow* const (&windows)[kWindows]) {
     if (dock.outerLayout.getChildCount() != 1) std::abort();
     int roots = 0;
     int seen[kWindows] = {};
     walk(dock.outerLayout.getFirstChild(), dock, roots, seen, windows);
     if (roots != 1) std::abort();
+    for (zr::ZRWidget* c = root->getFirstChild(); c != nullptr; c = c->getNextSibling()) {
+        auto* holder = zr::typedCast<zr::ZRDockContainerWindow>(c);
+        if (holder == nullptr || holder->isDying()) continue;
+        for (zr::ZRWidget* pane = holder->getContentLayout().getFirstChild(); pane != nullptr;
+             pane = pane->getNextSibling())
+            walk(pane, dock, roots, seen, windows);
+    }
     for (int i = 0; i < kWindows; ++i) {
         const bool docked = windows[i]->isDocked();
         if (seen[i] != (docked ? 1 : 0)) std::abort();
@@ -111,6 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     root->addChildRelative(other, zr::WidgetZRel::Before, nullptr);
                 }
             } else if (op == 7) {
+                if (zr::ZRDockTabContainer* group = zr::ZRDockTabContainer::getFromWindow(other)) {
+                    // A group torn out, as dragging one of its pages does.
+                    if (auto* holder = zr::ZRDockContainerWindow::createWindowAndAddChild(group))
+                        holder->undock(false, {});
+                } else if (zr::ZRDockContainerWindow* holder = firstHolder(root)) {
+                    dock->dockWindowToSide(holder, kSlots[(data[i] >> 5) % 4]);
+                }
             } else if (op == 6) {
                 w->dockTo(other, kSlots[(data[i] >> 5) % 5]);
             } else if (op < 5) {
@@ -124,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             if (zr::WidgetAnimationManager* animations = zr::WidgetAnimationManager::current())
                 animations->deletePendingWidgets();
-            check(*dock, windows);
+            check(root, *dock, windows);
         }
         delete root;
         if (zr::WidgetAnimationManager* animations = zr::WidgetAnimationManager::current())

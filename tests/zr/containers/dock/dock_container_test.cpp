@@ -195,7 +195,6 @@ TEST_F(DockContainerTest, RefusedDocksChangeNothing) {
     run("La");
     ZRDockWindow* a = windows['a'];
     ZRDockWindow* b = windows['b'];
-    EXPECT_FALSE(b->dockTo(windows['c'], DockSlot::Left)) << "a floating target needs a container window";
     EXPECT_FALSE(b->dockTo(nullptr, DockSlot::Left));
     b->setIsDockable(false);
     EXPECT_FALSE(b->dockTo(a, DockSlot::Left));
@@ -220,6 +219,9 @@ TEST_F(DockContainerTest, UndockingFloatsAtTheRestoreSize) {
     {
         AnimationBlocker blocker(true);
         a->undock(false, {5, 7});
+        // The emptied column goes at the end of the frame.
+        if (WidgetAnimationManager* animations = WidgetAnimationManager::current())
+            animations->deletePendingWidgets();
     }
     EXPECT_FALSE(a->isDocked());
     EXPECT_EQ(a->getParent(), root.get());

@@ -51,6 +51,9 @@ public:
     void setTitlePosition(WindowTitlePosition position);
     WindowTitlePosition getTitlePosition() const { return titlePosition; }
     void showTitleBar(bool show, bool animate);
+    // Moves the window with the held pointer from where both are now, as a
+    // press on the title bar does; for a window that joins a drag under way.
+    void startPointerMove();
 
     // Window layouts ask a subclass for its state; none here.
     virtual TypedObject* asWindowStateSnapshot() { return nullptr; }

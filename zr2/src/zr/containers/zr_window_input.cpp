@@ -69,6 +69,11 @@ void ZRWindow::startMove() {
     pressMouse = getParent() != nullptr ? getParent()->convertFromRoot(mouse) : mouse;
 }
 
+void ZRWindow::startPointerMove() {
+    moving = true;
+    startMove();
+}
+
 void ZRWindow::moveToMouse() {
     const qk::Vec2T<int> root = getMouseMoveRootPos();
     qk::Vec2T<int> mouse = root;

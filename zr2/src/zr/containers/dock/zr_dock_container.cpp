@@ -93,6 +93,7 @@ void ZRDockContainer::dockWindowToSide(ZRDockWindow* window, DockSlot slot) {
     if (ZRWidget* parent = window->getParent()) parent->removeChild(window, InvokeInfo::Normal);
     WidgetSafePtr alive(window);
     const bool wasActive = window->isActive();
+    outerLayout.fadeInOut(true);
     const LayoutAxis axis = dockSlotAxis(slot);
     const WidgetZRel rel = dockSlotLeads(slot) ? WidgetZRel::After : WidgetZRel::Before;
     ZRWidget* outerChild = outerLayout.getFirstChild();
@@ -116,6 +117,7 @@ void ZRDockContainer::dockWindowToSide(ZRDockWindow* window, DockSlot slot) {
     if (!alive) return;
     if (wasActive) window->activate(activation::kFocus, 0);
     window->onDocked(true);
+    outerLayout.fadeInOut(true);
 }
 
 } // namespace zr

@@ -16,6 +16,21 @@ class ZRDockContainer : public ZRWidget {
     ZR_TYPED_OBJECT(ZRDockContainer, ZRWidget)
 
 public:
+    // A drop target: docks a dragged window into its target at its slot.
+    // The four edge buttons of a container preview a quarter of it, the
+    // buttons of the cross over a window half of that window.
+    class ZRDockSlotButton : public ZRWidget {
+        ZR_TYPED_OBJECT(ZRDockSlotButton, ZRWidget)
+
+    public:
+        std::string_view cssTypeName() const override { return "ZRDockSlotButton"; }
+        bool startAnimationsDying() override;
+
+        WidgetSafePtr target;
+        DockSlot slot = DockSlot::Center;
+        bool containerButton = false;
+    };
+
     ZRDockContainer();
     ~ZRDockContainer() override;
 
@@ -26,6 +41,12 @@ public:
     void dockWindowToSide(ZRDockWindow* window, DockSlot slot);
     static ZRDockContainer* getFirstDockContainerAncestor(ZRWidget* widget);
     static qk::RectT<int> getAnimStartRect(double fraction, qk::RectT<int> rect, DockSlot slot);
+    // The edge buttons shown while a window is dragged over the container.
+    void showDockContainerButtons();
+    void hideDockContainerButtons();
+    ZRDockSlotButton* getEdgeButton(DockSlot slot) const;
+    // The outer layout faded out: the tree is emptied back to the content root.
+    void onLayoutFadeAnimationStop(AnimationObject* animation, bool aborted);
 
     ZRDockSubLayout outerLayout;
     ZRDockSubLayout contentRoot;
@@ -33,6 +54,11 @@ public:
 private:
     ZRDockSubLayout* addColumn(ZRDockSubLayout* into, DockSlot slot);
     ZRDockSubLayout* wrapOuterChild(LayoutAxis axis);
+    void addContainerButton(DockSlot slot, const qk::RectT<int>& area);
+    WidgetSafePtrT<ZRDockSlotButton>* edgeButtonPtr(DockSlot slot);
+
+    // Left, top, right, bottom.
+    WidgetSafePtrT<ZRDockSlotButton> edgeButtons[4];
 };
 
 } // namespace zr

@@ -1,6 +1,9 @@
 #include "zr/containers/dock/zr_dock_sub_layout.h"
 
+#include "zr/containers/dock/zr_dock_container.h"
+#include "zr/containers/dock/zr_dock_container_window.h"
 #include "zr/containers/dock/zr_dock_window.h"
+#include "zr/widget/widget_animation.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/zr_system.h"
@@ -34,8 +37,58 @@ ZRDockSubLayout* ZRDockSubLayout::createAutoDeleteLayout(AutoDelete mode) {
 
 void ZRDockSubLayout::addContentChildRelative(ZRWidget* child, WidgetZRel rel, ZRWidget* reference,
                                               InvokeInfo info) {
+    if (auto* made = typedCast<ZRDockContainerWindow>(child); made != nullptr && made->isAutoCreated()) {
+        dissolve(made, rel, reference, info);
+        return;
+    }
     if (auto* window = typedCast<ZRDockWindow>(child)) window->setDockedState(true);
     ZRBoxLayout::addChildRelative(child, rel, reference, info);
+}
+
+namespace {
+
+// Takes child out of from; a child on its way out is deleted instead, and
+// null comes back.
+ZRWidget* takeLiving(ZRDockSubLayout& from, ZRWidget* child, InvokeInfo info) {
+    from.removeChild(child, info);
+    if (!child->isDying()) return child;
+    delete child;
+    return nullptr;
+}
+
+} // namespace
+
+void ZRDockSubLayout::dissolve(ZRDockContainerWindow* window, WidgetZRel rel, ZRWidget* reference,
+                               InvokeInfo info) {
+    ZRDockSubLayout& panes = window->getContentLayout();
+    const int n = panes.getChildCount();
+    WidgetSafePtr alive(window);
+    if (n >= 2 && panes.getAxis() != getAxis()) {
+        ZRDockSubLayout* box = createAutoDeleteLayout(AutoDelete::One);
+        box->setAxis(panes.getAxis());
+        box->setGravity(Gravity::All);
+        ZRBoxLayout::addChildRelative(box, rel, reference, info);
+        {
+            AnimationBlocker blocker(true);
+            while (ZRWidget* child = panes.getFirstChild())
+                if (ZRWidget* kept = takeLiving(panes, child, info))
+                    box->addContentChildRelative(kept, WidgetZRel::Before, nullptr, info);
+        }
+        ZRDockWindow::startAnimationsDocked(box);
+    } else {
+        // Taken from the end that keeps their order at the insertion point.
+        const bool fromLast = rel == WidgetZRel::After;
+        while (ZRWidget* child = fromLast ? panes.getLastChild() : panes.getFirstChild()) {
+            ZRWidget* kept = takeLiving(panes, child, info);
+            if (kept == nullptr) continue;
+            addContentChildRelative(kept, rel, reference, info);
+            ZRDockWindow::startAnimationsDocked(kept);
+        }
+    }
+    if (alive) window->close();
+    // A container window without panes leaves nothing here: a layout made
+    // for it would stay empty.
+    if (getChildCount() == 0) doAutoDelete();
 }
 
 void ZRDockSubLayout::onChildRemoved(ZRWidget* child, InvokeInfo info) {
@@ -98,6 +151,50 @@ bool ZRDockSubLayout::startAnimationsDying() {
         typedCast<ZRDockSubLayout>(parent->getParent()) != nullptr)
         parent->die();
     return true;
+}
+
+void ZRDockSubLayout::fadeInOut(bool fadeIn) {
+    WidgetAnimationManager* animations = WidgetAnimationManager::current();
+    AnimationManager* manager = AnimationManager::currentOrNull();
+    if (isDying() || animations == nullptr || manager == nullptr) return;
+    const void* kind = WidgetAnimationOpacity::staticTypeId();
+    auto* running = static_cast<WidgetAnimationOpacity*>(animations->getFirstWidgetAnimation(this, kind));
+    if (running != nullptr && running->deleteWhenDone) return;
+    const float first = getOpacity();
+    animations->abortAnimations(this, kind);
+    const float now = getOpacity();
+    if (fadeIn && now >= 1.0f) return;
+    constexpr float kGone = 0.001f;
+    if (!fadeIn && now <= kGone) {
+        setOpacity(kGone);
+        return;
+    }
+    manager->startAnimation(new WidgetAnimationOpacity(this, first, fadeIn ? 1.0f : kGone, false),
+                            qk::Easing::SmoothStep, 0.2, AnimationTimeStart::FirstUpdate);
+}
+
+void ZRDockSubLayout::fadeInAncestors() {
+    for (ZRDockSubLayout* layout = this; layout != nullptr; layout = typedCast<ZRDockSubLayout>(layout->getParent()))
+        layout->fadeInOut(true);
+}
+
+void ZRDockSubLayout::onFadeAnimationStop(AnimationObject* animation, bool aborted) {
+    if (auto* container = typedCast<ZRDockContainer>(getParent())) {
+        container->onLayoutFadeAnimationStop(animation, aborted);
+        return;
+    }
+    if (!aborted && getOpacity() <= 0.001f) deleteAllChildren();
+}
+
+bool ZRDockSubLayout::onEvent(const WidgetEvent& event) {
+    if (event.type == EventType::AnimationStop) {
+        const auto& stop = static_cast<const WidgetEventAnimationStop&>(event);
+        if (auto* fade = typedCast<WidgetAnimationOpacity>(stop.animation); fade != nullptr && !fade->deleteWhenDone) {
+            onFadeAnimationStop(stop.animation, stop.aborted);
+            return true;
+        }
+    }
+    return ZRBoxLayout::onEvent(event);
 }
 
 PreferredSize ZRDockSubLayout::onCalculatePreferredContentSize(SizeConstraints) {

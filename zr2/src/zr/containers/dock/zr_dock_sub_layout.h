@@ -5,7 +5,9 @@
 
 namespace zr {
 
+class ZRDockContainerWindow;
 class ZRDockWindow;
+class AnimationObject;
 
 // A box of docked panes (windows, tab groups or further such boxes). Panes
 // enter through addContentChildRelative; when panes leave, the box may take
@@ -27,6 +29,12 @@ public:
                                  InvokeInfo info = InvokeInfo::Normal) override;
     void onChildRemoved(ZRWidget* child, InvokeInfo info) override;
     void doAutoDelete();
+    // Opacity fades of the layout, and of its chain of layouts upwards. A
+    // layout faded out to nothing drops its panes.
+    void fadeInOut(bool fadeIn);
+    void fadeInAncestors();
+    void onFadeAnimationStop(AnimationObject* animation, bool aborted);
+    bool onEvent(const WidgetEvent& event) override;
     bool startAnimationsDying() override;
     PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
 
@@ -36,6 +44,8 @@ public:
 
 private:
     void collapseIntoParent(ZRDockSubLayout* parent);
+    // An automatically made container window brings its panes here and goes.
+    void dissolve(ZRDockContainerWindow* window, WidgetZRel rel, ZRWidget* reference, InvokeInfo info);
     void removeSelf();
     AutoDelete autoDelete = AutoDelete::Never;
 };

@@ -6,7 +6,9 @@
 namespace zr {
 
 class ZRDockContainer;
+class ZRDockSlotButtonContainer;
 class ZRDockSubLayout;
+class ZRDockTabContainer;
 
 // A framed window that can leave its floating place for a dock tree:
 // beside another docked window, into a tab group with it, or into a given
@@ -16,12 +18,13 @@ class ZRDockWindow : public ZRWindow {
 
 public:
     ZRDockWindow();
+    ~ZRDockWindow() override;
 
     virtual bool dockTo(ZRDockWindow* target, DockSlot slot);
     virtual void dockTo(ZRDockContainer* container);
     virtual void dockTo(ZRDockSubLayout* layout, WidgetZRel rel, ZRWidget* reference);
     virtual void undock(bool immediate, qk::Vec2T<int> offset);
-    virtual void onBeforeUndock(bool) {}
+    virtual void onBeforeUndock(bool immediate);
     virtual void onDocked(bool docked);
     virtual void setDockedState(bool docked);
     virtual bool isDockTarget() const { return dockTarget; }
@@ -44,6 +47,32 @@ public:
     PreferredSize getPreferredSize(SizeConstraints constraints) override;
     static ZRDockWindow* getFirstDockWindowAncestor(ZRWidget* widget, bool onlyTargets);
     static void startAnimationsDocked(ZRWidget* widget);
+    static void startAnimationsUndockDelete(ZRWidget* widget);
+    bool startAnimationsAdded() override;
+    bool startAnimationsDying() override;
+    // An active pane leaving its layout hands the activation to a neighbour.
+    void onRemove(InvokeInfo info) override;
+
+    // Dragging by the title bar: docked windows undock past a threshold,
+    // and while the drag is in docking mode drop targets follow the pointer.
+    bool onEvent(const WidgetEvent& event) override;
+    void onProcess(const ProcessProps& props) override;
+    void onMoved(qk::Vec2T<int> delta) override;
+    void processWindowDragging();
+    void handleMove(qk::Vec2T<int> rootPoint, ZRWidget* root);
+    void showDockButtons(DockSlotFlags shown);
+    void hideDockButtons();
+    void hideDockContainerButtons();
+    void setButtonHover(bool hover);
+    void updateButtonPositions();
+    uint8_t getDragState() const { return dragState; }
+    void setDragState(uint8_t state) { dragState = state; }
+    ZRWidget* getDragTarget() const { return dragTarget.get(); }
+    ZRWidget* getPendingDragTarget() const { return pendingDragTarget.get(); }
+    ZRDockContainer* getDragContainer() const;
+    ZRDockSlotButtonContainer* getSlotButtonContainer() const;
+    ZRWidget* getHoveredSlotButton() const { return hoveredSlotButton.get(); }
+    ZRWidget* getDropPreview() const { return dropPreview.get(); }
 
 private:
     void takeFromParent();
@@ -51,11 +80,27 @@ private:
     void leaveForDock();
     void besideReference(ZRWidget* reference, ZRDockWindow* target, DockSlot slot);
     void finishDock(bool wasActive);
+    double grabFraction(const qk::RectT<int>& rootRect) const;
+    void keepGrab(qk::RectT<int>& rect, double fraction);
+    bool dockFloatingTarget(ZRDockWindow* target, DockSlot slot);
+    void joinGroup(ZRDockTabContainer* group, ZRDockTabContainer* own);
+    void endDrag();
+    bool dragUndock(const WidgetEvent& event);
+    bool dropOnHoveredButton();
+    void checkTearOut();
+    bool isOwnPlatformWindow() const;
+    ZRWidget* findCandidate(ZRWidget* hit, DockSlotFlags& shown, ZRDockContainer*& container);
+    void switchTarget(ZRWidget* candidate, DockSlotFlags shown, ZRDockContainer* container, double now);
+
+    WidgetSafePtr dragTarget, pendingDragTarget, dragContainer, pendingDragContainer, slotButtonContainer,
+        hoveredSlotButton, dropPreview;
 
     qk::RectT<int> restoreRect;
     bool docked = false;
     bool dockTarget = true;
     bool dockable = true;
+    uint8_t dragState = 0;
+    double lastTargetSwitchTime = 0;
 };
 
 } // namespace zr

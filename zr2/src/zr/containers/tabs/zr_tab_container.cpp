@@ -55,6 +55,7 @@ ZRTabContainer::ZRTabContainer() {
 }
 
 ZRTabContainer::~ZRTabContainer() {
+    destroyDragOverlay();
     // The parts are members: unlink them so no one deletes them, the root
     // layout first so the content root reports nothing to this container.
     if (overflowButton.getParent() == this) ZRWidget::removeChild(&overflowButton, InvokeInfo::Internal);

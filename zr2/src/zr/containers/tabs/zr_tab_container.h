@@ -148,6 +148,11 @@ public:
         bool outside = false;
     };
     const DragState& getDragState() const { return drag; }
+    // The floating window that shows the dragged tab while it is outside.
+    void showDragOverlay(ZRButton* tab, qk::Vec2T<int> pos, qk::Vec2T<int> size);
+    void updateDragOverlay(qk::Vec2T<int> pos);
+    void destroyDragOverlay();
+    ZRWidget* getDragOverlay() const { return overlayWindow.get(); }
 
     // ---- Widget base ----------------------------------------------------
     bool onEvent(const WidgetEvent& event) override;
@@ -179,6 +184,7 @@ private:
     void insertButtonForPage(ZRWidget* page, ZRButton* button);
     void resetDragState();
     void dragDetach(qk::Vec2T<int> d);
+    void placeDragOverlay(ZRButton* tab, qk::Vec2T<int> d);
     bool commitDetach();
     void reinsertDraggedTab(ZRButton* tab, int slot);
     void dropPlaceholder();
@@ -216,6 +222,7 @@ private:
     bool detachableTabs = false;
     bool tabsClosable = false;
     DragState drag;
+    WidgetSafePtr overlayWindow;
 };
 
 } // namespace zr

@@ -1,6 +1,11 @@
 #include "zr/containers/tabs/zr_tab_container.h"
 
+#include "zr/containers/window_kind.h"
+#include "zr/containers/zr_window.h"
+#include "zr/controls/zr_label.h"
 #include "zr/input/mouse_state.h"
+#include "zr/runtime/viewport.h"
+#include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_animation_manager.h"
@@ -153,7 +158,7 @@ void ZRTabContainer::updateTabDrag() {
     onTabDragUpdated(mouse);
 }
 
-void ZRTabContainer::dragDetach(qk::Vec2T<int>) {
+void ZRTabContainer::dragDetach(qk::Vec2T<int> d) {
     auto* tab = typedCast<ZRButton>(drag.tab.get());
     const bool horizontal = tabBar.getAxis() == LayoutAxis::X;
     const qk::Vec2T<int> m = tabBar.convertFromRoot(ZRWidget::getMouseMoveRootPos());
@@ -173,6 +178,74 @@ void ZRTabContainer::dragDetach(qk::Vec2T<int>) {
         }
         tabBar.invalidate();
     }
+    if (!outside)
+        destroyDragOverlay();
+    else
+        placeDragOverlay(tab, d);
+}
+
+// The tab's rectangle moved by d, in the platform coordinates of the
+// container's viewport when the overlay gets a platform window of its own.
+void ZRTabContainer::placeDragOverlay(ZRButton* tab, qk::Vec2T<int> d) {
+    ViewportMgr* viewports = ViewportMgr::current();
+    Viewport* viewport = viewports != nullptr ? viewports->getContainingViewport(this) : nullptr;
+    if (tab == nullptr || viewport == nullptr || viewport->root == nullptr) return;
+    const qk::RectT<int> r = tab->getRectInRoot();
+    qk::Vec2T<int> pos{r.x + d.x, r.y + d.y}, size{r.w, r.h};
+    // An overlay inside the application stays in root pixels.
+    const bool platform = viewports->canCreatePlatformWindows();
+    const int rootWidth = viewport->root->getRect().w, platformWidth = viewport->size.x;
+    if (platform && rootWidth >= 1 && platformWidth >= 1 && rootWidth != platformWidth) {
+        const double ratio = double(rootWidth) / platformWidth;
+        pos = {int(pos.x / ratio), int(pos.y / ratio)};
+        size = {int(size.x / ratio), int(size.y / ratio)};
+    }
+    if (platform && viewport->pos.x != kViewportUnset) pos = {pos.x + viewport->pos.x, pos.y + viewport->pos.y};
+    if (overlayWindow)
+        updateDragOverlay(pos);
+    else
+        showDragOverlay(tab, pos, size);
+}
+
+void ZRTabContainer::showDragOverlay(ZRButton* tab, qk::Vec2T<int> pos, qk::Vec2T<int> size) {
+    if (overlayWindow || tab == nullptr) return;
+    // The tab's title stands in for a painting of the tab itself.
+    auto* proxy = new ZRLabel();
+    proxy->setText(tab->getText());
+    const PreferredSize pref = tab->getPreferredSize(SizeConstraints());
+    LayoutParams params;
+    params.setWidth(tab->dimConv().pxToDip(qk::Vec2T<int>{pref.prefWidth, 0}).x);
+    params.setHeight(tab->dimConv().pxToDip(qk::Vec2T<int>{0, pref.prefHeight}).y);
+    proxy->setLayoutParams(params);
+    proxy->setGravity(Gravity::All);
+    auto* window = new ZRWindow();
+    overlayWindow = window;
+    WindowOpenConfig config;
+    config.kind = WindowKind::Overlay;
+    config.flags = window_flag::kAllowResize;
+    config.platformMode = 1;
+    config.size = size;
+    config.position = pos;
+    config.useSize = config.usePosition = true;
+    config.parent = getParentRoot();
+    config.content = proxy;
+    window->openAsWindow(config);
+}
+
+void ZRTabContainer::updateDragOverlay(qk::Vec2T<int> pos) {
+    auto* window = typedCast<ZRWindow>(overlayWindow.get());
+    if (window == nullptr) return;
+    if (window->getOwnedViewport() != nullptr) {
+        window->setPlatformWindowPos(pos);
+        return;
+    }
+    const qk::RectT<int>& r = window->getRect();
+    window->setRect(pos.x, pos.y, r.w, r.h);
+}
+
+void ZRTabContainer::destroyDragOverlay() {
+    if (ZRWidget* window = overlayWindow.get(); window != nullptr && !window->isDying()) window->die();
+    overlayWindow = nullptr;
 }
 
 void ZRTabContainer::scrollAtBarEnds() {
@@ -202,6 +275,7 @@ void ZRTabContainer::dropPlaceholder() {
 }
 
 void ZRTabContainer::finishDrag() {
+    destroyDragOverlay();
     onTabDragEnded();
     resetDragState();
 }
