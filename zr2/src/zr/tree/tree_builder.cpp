@@ -326,7 +326,8 @@ void TreeBuilder::updateStickyRows() {
             for (ZRVirtualTreeRow* r : built)
                 if (r->preOrderRow == last) bottom = r->getRect().y + r->getRect().h;
             chainRows.push_back(row);
-            chain.push_back({int(row->getRect().y - pos), row->getRect().h,
+            // A header sticks once it, not the companion above it, reaches the stack.
+            chain.push_back({int(row->getRect().y + row->headerTopInRow() - pos), row->pinnedHeaderPrefHeightWithGap(),
                              int(std::clamp<int64_t>(bottom - pos, -1000000, 1000000))});
             const std::vector<treegeom::StickyPlace> sofar =
                 treegeom::placeStickyHeaders(chain, view.getViewportHeight(), view.getStickyScrollMaxRows(), pos);

@@ -57,6 +57,7 @@ void ZRTreeView::setSource(ItemSource* source, const ItemIndex& override, ItemWi
 
 void ZRTreeView::onBeforeSourceChange() {
     selectedIndex.reset();
+    hasCompanions = false;
     invalidateList();
     treeState.setSource(nullptr);
     selection.ItemSourceViewer::setSource(nullptr, nullptr, false);
@@ -98,6 +99,7 @@ void ZRTreeView::onAfterSourceChanged() {
     treeState.setSource(source);
     treeState.setRootOverride(rootOverride.isValid() ? rootOverride.get() : ItemIndex::kInvalidIndex);
     selection.ItemSourceViewer::setSource(source, nullptr, false);
+    hasCompanions = hasRowCompanions();
     markRootExpanded();
 }
 
@@ -208,6 +210,11 @@ void ZRTreeView::updateRowWidget(ZRVirtualTreeRow* row, const ItemIndex& index, 
     if (!ignoreIsHiddenFlag || full) row->setVisibility((flags & Hidden) ? Visibility::Gone : Visibility::Visible);
     ItemSourceViewer::updateItemRowWidget(update, index, &inner);
     if (!full && (update & ItemSource::DataChanged) == 0) return;
+    // A pooled row may still hold companions of a source that had them.
+    const bool holdsCompanions = row->getCompanion(ItemSource::Above) != nullptr ||
+                                 row->getCompanion(ItemSource::Below) != nullptr;
+    if ((hasCompanions && row->getVisibility() == Visibility::Visible) || holdsCompanions)
+        updateRowCompanions(row, index);
     // Cells: reuse what the builder hands back, discard what it replaces.
     std::vector<ZRWidget*> current;
     for (ZRWidget* c = inner.getFirstChild(); c != nullptr; c = c->getNextSibling())
@@ -228,6 +235,16 @@ void ZRTreeView::updateRowWidget(ZRVirtualTreeRow* row, const ItemIndex& index, 
         c += span < 1 ? n : span;
     }
     for (; k < current.size(); ++k) removeColWidget(current[k]);
+}
+
+void ZRTreeView::updateRowCompanions(ZRVirtualTreeRow* row, const ItemIndex& index) {
+    const uint32_t wanted = getRowCompanions(index);
+    for (uint32_t which : {uint32_t(ItemSource::Above), uint32_t(ItemSource::Below)}) {
+        ZRWidget* current = row->getCompanion(which);
+        ZRWidget* next = (wanted & which) != 0 ? buildRowCompanionWidget(index, which, current) : nullptr;
+        if (next == current) continue;
+        if (ZRWidget* old = row->setCompanion(which, next)) cellsAwaitingDeletion.push_back(old);
+    }
 }
 
 void ZRTreeView::removeColWidget(ZRWidget* widget) {
@@ -295,7 +312,7 @@ void ZRTreeView::setStickyRows(std::vector<StickyRow> rows, int height) {
         ZRVirtualTreeRow* r = s.row.get();
         if (r == nullptr) continue;
         r->setSticky(s.offset);
-        r->setRect(0, int(getScrollPosition()) + s.offset, r->getRect().w, r->getRect().h);
+        r->setRect(0, int(getScrollPosition()) + s.offset, r->getRect().w, r->pinnedHeaderPrefHeightWithGap());
         rootContainer.removeChild(r);
         rootContainer.addChildRelative(r, WidgetZRel::Before, nullptr);
     }

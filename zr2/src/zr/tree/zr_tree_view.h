@@ -59,6 +59,9 @@ public:
     void validateList();
     ZRVirtualTreeRow* createRowWidget(const ItemIndex& index, unsigned level);
     void updateRowWidget(ZRVirtualTreeRow* row, const ItemIndex& index, uint32_t update);
+    // Builds, reuses or drops the widgets shown above and below a row.
+    void updateRowCompanions(ZRVirtualTreeRow* row, const ItemIndex& index);
+    bool getHasRowCompanions() const { return hasCompanions; }
     void removeRowWidget(ZRVirtualTreeRow* row);
     void finalizeRemovedRow(ZRVirtualTreeRow* row);
     void removeColWidget(ZRWidget* widget);
@@ -254,6 +257,7 @@ private:
     bool drawTreeLines = false, ignoreIsHiddenFlag = false, enableStickyScroll = true, autoExpand = false;
     bool singleClickExpand = false, enableExpandAnim = false, enableInsertAnim = false, enableRemoveAnim = false;
     bool showExpanderWhenUnknown = false, dragFromContentOnly = false, editingEnabled = false;
+    bool hasCompanions = false;
     ItemSelectMode selectMode = ItemSelectMode::Multi;
     TreeClickMode clickMode = TreeClickMode::ContentDown;
 };
