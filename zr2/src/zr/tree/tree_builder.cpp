@@ -30,6 +30,17 @@ void TreeBuilder::closeLimbo() {
     for (ZRVirtualTreeRow* row : parked) view.finalizeRemovedRow(row);
 }
 
+ZRVirtualTreeRow* TreeBuilder::takeLimboRow(const ItemIndex& index) {
+    for (size_t i = 0; i < limbo.size(); ++i) {
+        ZRVirtualTreeRow* row = limbo[i];
+        if (!(row->getItemIndex() == index)) continue;
+        limbo[i] = limbo.back();
+        limbo.pop_back();
+        return row;
+    }
+    return nullptr;
+}
+
 void TreeBuilder::queueDataChange(const ItemIndex& parent, const RowDataChange& change) {
     for (ZRVirtualTreeRow* row : built) {
         const ItemIndex& i = row->getItemIndex();
@@ -51,6 +62,8 @@ void TreeBuilder::update() {
     for (const SafeItemIndex& i : changed)
         if (ZRVirtualTreeRow* row = view.getRowWidget(i.get()))
             view.updateRowWidget(row, i.get(), ItemSource::DataChanged | ItemSource::FlagsChanged);
+    const std::vector<Anchor> anchors = fullResetQueued || !(mutationsQueued || layoutDirty) ? std::vector<Anchor>()
+                                                                                                : captureAnchors();
     limboOpen = !fullResetQueued;
     if (fullResetQueued) {
         dropAllRows();
@@ -62,10 +75,57 @@ void TreeBuilder::update() {
     mutationsQueued = false;
     rowsStale = false;
     build();
+    restoreAnchor(anchors);
+    lastBuiltPosition = view.getScrollPosition();
     windowDirty = false;
     layoutDirty = false;
     scrollInfoDirty = false;
     closeLimbo();
+}
+
+bool TreeBuilder::heldAtAnEnd() const {
+    const int64_t pos = view.getScrollPosition();
+    const int64_t max = view.getScrollInfo().y.max;
+    const bool atBottom = view.getStickToBottom() && max > 0 && pos >= max;
+    const bool atTop = view.getStickToTop() && pos <= 0;
+    return atBottom || atTop;
+}
+
+std::vector<TreeBuilder::Anchor> TreeBuilder::captureAnchors() const {
+    std::vector<Anchor> out;
+    const int64_t pos = view.getScrollPosition();
+    // A jump rebuilds from the estimate: the old rows are no reference.
+    if (built.empty() || heldAtAnEnd()) return out;
+    int64_t cacheTop = INT64_MAX, cacheBottom = INT64_MIN;
+    for (ZRVirtualTreeRow* row : built) {
+        cacheTop = std::min<int64_t>(cacheTop, row->getRect().y);
+        cacheBottom = std::max<int64_t>(cacheBottom, row->getRect().y + row->getRect().h);
+    }
+    if (std::abs(pos - lastBuiltPosition) >= cacheBottom - cacheTop) return out;
+    for (ZRVirtualTreeRow* row : built) {
+        const qk::RectT<int> r = row->getRect();
+        if (row->isSticky() || row->getVisibility() == Visibility::Gone || r.y + r.h <= pos) continue;
+        // The row's tracked index already follows the change.
+        out.push_back({row->tracked, int(r.y - pos)});
+        if (out.size() == kMaxAnchors) break;
+    }
+    return out;
+}
+
+void TreeBuilder::restoreAnchor(const std::vector<Anchor>& anchors) {
+    // The first anchor whose item survived goes back to where it was seen,
+    // so changes above the viewport do not move what is on screen.
+    for (const Anchor& a : anchors) {
+        ZRVirtualTreeRow* row = a.index.get().isValid() ? view.getRowWidget(a.index.get()) : nullptr;
+        if (row == nullptr || row->isSticky()) continue;
+        const int64_t pos = view.getScrollPosition();
+        const int64_t drift = row->getRect().y - pos - a.screenY;
+        if (drift == 0) return;
+        view.setScrollPosition(pos + drift);
+        if (view.getScrollPosition() == pos) return;
+        build();
+        return;
+    }
 }
 
 namespace {
@@ -216,6 +276,10 @@ void TreeBuilder::build() {
                 ++rowsReusedLastBuild;
                 break;
             }
+        }
+        if (row == nullptr && (row = takeLimboRow(index)) != nullptr) {
+            view.getRootContainer().addChildRelative(row, WidgetZRel::Before, nullptr);
+            ++rowsReusedLastBuild;
         }
         if (row == nullptr) {
             row = view.createRowWidget(index, unsigned(levelOf(view, index)));
