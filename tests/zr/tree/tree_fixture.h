@@ -4,6 +4,7 @@
 #include "tree_fixture_cells.h"
 #include "tree_source.h"
 #include "zr/model/item_source_viewer.h"
+#include "zr/widget/widget_event.h"
 #include "zr/tree/zr_tree_view.h"
 
 #include <string>
@@ -30,7 +31,15 @@ protected:
         FrameFixture::TearDown();
     }
 
-    class TreeView : public ZRTreeView {};
+    // Keeps the Changed events the view sends about itself.
+    class TreeView : public ZRTreeView {
+    public:
+        bool onEvent(const WidgetEvent& event) override {
+            if (event.target == this && event.type == EventType::Changed) changes.push_back(event);
+            return ZRTreeView::onEvent(event);
+        }
+        std::vector<WidgetEvent> changes;
+    };
 
     void bind() { view->setSource(&source, ItemIndex::kInvalidIndex, &cells); }
     // Top-level rows 0..n-1 with `children` children each.

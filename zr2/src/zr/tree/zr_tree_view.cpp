@@ -21,12 +21,14 @@ ZRTreeView::ZRTreeView() : selection(nullptr), rootContainer(*this, true), build
     setPaintOverflowFadeout(true);
     setScrollPredominantAxis(true);
     setIsFocusable(true);
+    setSelectionSource(&selection);
     treeState.setOnNodeRemove([this](ListviewTreeState::Node n) { unlinkNode(n); });
     treeState.setOnNodeDelete([this](ListviewTreeState::Node n) { unlinkNode(n); });
     resolveInitialSpacing();
 }
 
 ZRTreeView::~ZRTreeView() {
+    setSelectionSource(nullptr);
     if (ZRWidget* p = rootContainer.getParent()) p->removeChild(&rootContainer);
     ItemSourceViewer::setSource(nullptr, nullptr, false);
     selection.ItemSourceViewer::setSource(nullptr, nullptr, false);
@@ -110,7 +112,20 @@ void ZRTreeView::onAfterSourceReset() {
 
 // ---- Changes -------------------------------------------------------------------------
 
+const ItemSelection& ZRTreeView::selectionForNewRows() {
+    if (const ItemSelection* committed = selection.getStableSelection()) return *committed;
+    // A range being extended is not committed yet: new rows read a copy of
+    // the effective selection, made once until the selection changes.
+    if (!newRowSelectionValid) {
+        newRowSelection.clear();
+        selection.getSelection(newRowSelection);
+        newRowSelectionValid = true;
+    }
+    return newRowSelection;
+}
+
 void ZRTreeView::structureChanged() {
+    newRowSelectionValid = false;
     ++structureGeneration;
     builder.queueMutations();
     invalidateLayout(1);
@@ -176,7 +191,13 @@ void ZRTreeView::purgeRowCache() {
 }
 
 void ZRTreeView::validateList() {
+    // The selection source does not report every source change: read back
+    // where its first selected and focused items went.
+    if (!(selection.firstSelectedIndex.get() == selectedIndex.get())) selectedIndex = selection.firstSelectedIndex.get();
+    if (!(selection.focusIndex.get() == focusedIndex.get())) focusedIndex = selection.focusIndex.get();
     if (builder.anyDirty()) builder.update();
+    assignFocusRow();
+    assignSelectedRow();
 }
 
 ZRVirtualTreeRow* ZRTreeView::createRowWidget(const ItemIndex& index, unsigned level) {
@@ -190,6 +211,7 @@ ZRVirtualTreeRow* ZRTreeView::createRowWidget(const ItemIndex& index, unsigned l
     row->setLevel(level);
     rootContainer.addChildRelative(row, WidgetZRel::Before, nullptr);
     updateRowWidget(row, index, ItemSource::Full);
+    row->getInnerRow().setState(WidgetState::Selected, selectionForNewRows().containsIndex(index));
     return row;
 }
 
@@ -258,6 +280,8 @@ void ZRTreeView::removeRowWidget(ZRVirtualTreeRow* row) {
     if (ZRWidget* p = row->getParent()) p->removeChild(row);
     for (StickyRow& s : stickyRows)
         if (s.row.get() == row) s.row = nullptr;
+    if (focusRow == row) focusRow = nullptr;
+    if (selectedRow == row) selectedRow = nullptr;
     if (builder.isLimboOpen()) builder.parkInLimbo(row);
     else finalizeRemovedRow(row);
 }
@@ -413,7 +437,7 @@ void ZRTreeView::setVerticalRange(int64_t max) {
 
 void ZRTreeView::onProcess(const ProcessProps& props) {
     ZRListBoxBase::onProcess(props);
-    builder.update();
+    validateList();
     deleteOldWidgets();
 }
 
@@ -598,10 +622,7 @@ void ZRTreeView::setMaxVisibleRows(int n) {
     invalidateLayout(3);
 }
 
-void ZRTreeView::setValue(int row) {
-    ItemSource* source = getSource();
-    selectedIndex = source != nullptr && row >= 0 ? source->getIndexChild(row, getRootIndex()) : ItemIndex::kInvalidIndex;
-}
+void ZRTreeView::setValue(int row) { selectIndex(row, ItemSelectReason::Unknown); }
 
 int ZRTreeView::getValue() const { return selectedIndex.isValid() ? selectedIndex.get().row : -1; }
 

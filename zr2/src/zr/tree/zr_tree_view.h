@@ -21,7 +21,7 @@ namespace zr {
 // a band around the viewport exist as widgets, parents of the top row stay
 // pinned at the top, and source changes reach the built rows at the next
 // frame without a rebuild.
-class ZRTreeView : public ZRListBoxBase, public ItemSourceViewer {
+class ZRTreeView : public ZRListBoxBase, public ItemSourceViewer, public ItemSelectionViewer {
     ZR_TYPED_OBJECT(ZRTreeView, ZRListBoxBase)
 
 public:
@@ -140,6 +140,39 @@ public:
     int getFocusScrollPadding() const { return focusScrollPadding; }
     void setSelectMode(ItemSelectMode m) { selectMode = m; }
     ItemSelectMode getSelectMode() const { return selectMode; }
+
+    // ---- Selection and focus -------------------------------------------------------
+    using SelectOperation = ItemSelectionSource::SelectOperation;
+    bool canSelect(ItemSelectReason reason) const;
+    bool canSelect() const;
+    bool selectIndex(int row, ItemSelectReason reason);
+    bool selectIndex(const ItemIndex& index, ItemSelectReason reason);
+    bool selectIndex(const ItemIndex& index, SelectOperation op, ItemSelectReason reason);
+    bool selectItems(const ItemSelection& items, SelectOperation op, ItemSelectReason reason);
+    bool selectFirstIndex(ItemSelectReason reason);
+    bool selectAll(ItemSelectReason reason);
+    bool isSelected(const ItemIndex& index);
+    void getSelectedIndices(std::vector<ItemIndex>& out);
+    // Selection by a key or a press on an item with the given modifiers.
+    bool selectFromKeyPress(const ItemIndex& index, ModifierKeys modifiers);
+    bool selectFromMousePress(const ItemIndex& index, ModifierKeys modifiers);
+    static uint32_t selectReasonToId(ItemSelectReason reason);
+    static ItemSelectReason idToSelectReason(uint32_t id);
+    const ItemIndex& getSelectedIndex() const { return selectedIndex.get(); }
+    const ItemIndex& getFocusedIndex() const { return focusedIndex.get(); }
+    ZRVirtualTreeRow* getFocusRow() const { return focusRow; }
+    ZRVirtualTreeRow* getSelectedRow() const { return selectedRow; }
+    void assignFocusRow();
+    void assignSelectedRow();
+    void setRowWidgetSelectState(const ItemSelection& items, bool on);
+    void scrollToFocusedRow();
+    void scrollToFocusedRow(int padding);
+    int getFocusScrollPaddingPx() const;
+    void onSelectionChanged(const ItemSelection& deselected, const ItemSelection& selected,
+                            ItemSelectReason reason) override;
+    void onFocusedIndexChanged(const ItemIndex& oldFocus, const ItemIndex& newFocus, ItemSelectReason reason) override;
+    void onSelectionSourceChanged() override {}
+    void onFocusChanged(bool focused, FocusReason reason) override;
     void setClickMode(TreeClickMode m) { clickMode = m; }
     TreeClickMode getClickMode() const { return clickMode; }
     void setExpandRevealMode(ExpandRevealMode m) { revealMode = m; }
@@ -213,6 +246,8 @@ public:
     void onRowSpacingChanged(int spacing) override;
 
 private:
+    bool applySelectRule(const ItemIndex& index, uint8_t rule, ItemSelectReason reason);
+    const ItemSelection& selectionForNewRows();
     void structureChanged();
     void refreshCacheExtents();
     void refreshExpanders();
@@ -231,6 +266,12 @@ private:
     std::vector<SafeItemIndex> revealing;
     SafeItemIndex rootOverride;
     SafeItemIndex selectedIndex;
+    SafeItemIndex focusedIndex;
+    // Built rows showing the two indexes; cleared when those rows go.
+    ZRVirtualTreeRow* focusRow = nullptr;
+    ZRVirtualTreeRow* selectedRow = nullptr;
+    ItemSelection newRowSelection;
+    bool newRowSelectionValid = false;
     int32_t structureGeneration = 1;
     double expandAnimDuration = 0;
     double expandAnimPendingWindow = 0.3;

@@ -133,6 +133,9 @@ void ZRVirtualTreeRow::resetForPool() {
     setExpandedFlag(false);
     inner.setItemIndex(ItemIndex::kInvalidIndex);
     inner.appliedFlags = 0;
+    inner.setState(WidgetState(uint32_t(WidgetState::Focused) | uint32_t(WidgetState::Selected) |
+                               uint32_t(WidgetState::Hovered)),
+                   false);
     // The cells stay: the next item's update is offered them for reuse.
 }
 
