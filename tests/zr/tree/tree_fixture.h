@@ -31,14 +31,18 @@ protected:
         FrameFixture::TearDown();
     }
 
-    // Keeps the Changed events the view sends about itself.
+    // Keeps the Changed and Click events the view sends about itself.
     class TreeView : public ZRTreeView {
     public:
         bool onEvent(const WidgetEvent& event) override {
             if (event.target == this && event.type == EventType::Changed) changes.push_back(event);
+            // Activations carry their item; the framework's key-release clicks do not.
+            if (event.target == this && event.type == EventType::Click && event.getItemIndex().isValid())
+                clicks.push_back(event);
             return ZRTreeView::onEvent(event);
         }
         std::vector<WidgetEvent> changes;
+        std::vector<WidgetEvent> clicks;
     };
 
     void bind() { view->setSource(&source, ItemIndex::kInvalidIndex, &cells); }

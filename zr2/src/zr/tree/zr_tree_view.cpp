@@ -21,6 +21,7 @@ ZRTreeView::ZRTreeView() : selection(nullptr), rootContainer(*this, true), build
     setPaintOverflowFadeout(true);
     setScrollPredominantAxis(true);
     setIsFocusable(true);
+    setClickByKey(true);
     setSelectionSource(&selection);
     treeState.setOnNodeRemove([this](ListviewTreeState::Node n) { unlinkNode(n); });
     treeState.setOnNodeDelete([this](ListviewTreeState::Node n) { unlinkNode(n); });

@@ -173,6 +173,15 @@ public:
     void onFocusedIndexChanged(const ItemIndex& oldFocus, const ItemIndex& newFocus, ItemSelectReason reason) override;
     void onSelectionSourceChanged() override {}
     void onFocusChanged(bool focused, FocusReason reason) override;
+
+    // ---- Keys and activation ------------------------------------------------------------
+    bool onEvent(const WidgetEvent& event) override;
+    bool handleKeyOrShortcutEvent(const WidgetEvent& event);
+    // Activates an item: its source first, else a Click to the view's owner.
+    bool handleRowClick(const ItemIndex& index, ZRVirtualTreeRow* row, int clickCount, ModifierKeys modifiers);
+    ZRVirtualTreeRow* getFirstRowInView();
+    ZRVirtualTreeRow* getLastRowInView();
+    bool isInteractable(const ItemIndex& index);
     void setClickMode(TreeClickMode m) { clickMode = m; }
     TreeClickMode getClickMode() const { return clickMode; }
     void setExpandRevealMode(ExpandRevealMode m) { revealMode = m; }
@@ -248,6 +257,15 @@ public:
 private:
     bool applySelectRule(const ItemIndex& index, uint8_t rule, ItemSelectReason reason);
     const ItemSelection& selectionForNewRows();
+    bool keySelectable() const;
+    ItemIndex stepInteractable(const ItemIndex& from, bool down);
+    ItemIndex lastVisibleItem();
+    void afterKeyMove(bool moved);
+    bool keyNavigationStep(bool down, bool gamepad, ModifierKeys modifiers);
+    bool keyNavigationSideways(bool right, ModifierKeys modifiers);
+    bool keyNavigationEdge(bool end);
+    bool keyNavigationPage(bool down);
+    bool keyNavigationEnter(const WidgetEvent& event);
     void structureChanged();
     void refreshCacheExtents();
     void refreshExpanders();
