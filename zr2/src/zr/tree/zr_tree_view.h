@@ -182,6 +182,12 @@ public:
     ZRVirtualTreeRow* getFirstRowInView();
     ZRVirtualTreeRow* getLastRowInView();
     bool isInteractable(const ItemIndex& index);
+    // Presses, clicks and double clicks on rows, by the click mode.
+    bool handleMouseOrClickEvent(const WidgetEvent& event);
+    struct ClickActions {
+        bool select = false, twice = false, single = false;
+    };
+    ClickActions clickActions(const WidgetEvent& event, bool onRowItself) const;
     void setClickMode(TreeClickMode m) { clickMode = m; }
     TreeClickMode getClickMode() const { return clickMode; }
     void setExpandRevealMode(ExpandRevealMode m) { revealMode = m; }

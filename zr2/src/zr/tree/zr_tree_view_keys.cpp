@@ -210,6 +210,11 @@ bool ZRTreeView::onEvent(const WidgetEvent& event) {
         // The click the framework makes when a key releases on the view:
         // the key itself already activated the focused row.
         if (event.target == this && getClickByKey() && !event.getItemIndex().isValid()) return true;
+        [[fallthrough]];
+    case EventType::MouseDown:
+    case EventType::MouseUp:
+    case EventType::MouseMove:
+        if (handleMouseOrClickEvent(event)) return true;
         return ZRListBoxBase::onEvent(event);
     case EventType::KeyDown:
     case EventType::KeyUp:
