@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zr::test {
 namespace {
 
@@ -45,11 +47,16 @@ protected:
         return pathOf(parent) + "." + std::to_string(i.row);
     }
     std::string focus() { return pathOf(view->getFocusedIndex()); }
+    // The selected paths in sorted order (the selection's own order
+    // groups by parent in no fixed order).
     std::string selected() {
         std::vector<ItemIndex> all;
         view->getSelectedIndices(all);
+        std::vector<std::string> paths;
+        for (const ItemIndex& i : all) paths.push_back(pathOf(i));
+        std::sort(paths.begin(), paths.end());
         std::string out;
-        for (const ItemIndex& i : all) out += (out.empty() ? "" : " ") + pathOf(i);
+        for (const std::string& p : paths) out += (out.empty() ? "" : " ") + p;
         return out;
     }
 };
@@ -158,7 +165,7 @@ TEST_F(TreeKeys, SelectAllShortcut) {
     view->setIndexExpanded(source.at({1}), true);
     frames(1);
     EXPECT_TRUE(send(EventType::Shortcut, Key::None, selectAll));
-    EXPECT_EQ(selected(), "0 1 2 3 4 5 1.0 1.1 1.2");
+    EXPECT_EQ(selected(), "0 1 1.0 1.1 1.2 2 3 4 5");
     EXPECT_FALSE(send(EventType::Shortcut, Key::None, selectAll + 1));
     view->getSelectionSource().clearSelection(true);
     view->setSelectMode(Mode::NoInteract);

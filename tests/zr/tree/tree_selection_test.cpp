@@ -216,3 +216,44 @@ TEST_F(TreeSelection, NoInteractTakesProgrammaticSelection) {
 
 } // namespace
 } // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+class TreeSmoothScroll : public TreeViewFixture {};
+
+// A smooth scroll moves over several frames of the context's clock, ends
+// with the row in view, and an immediate scroll ends it at once. Scrolling
+// to a hidden child opens its parents first.
+TEST_F(TreeSmoothScroll, MovesOverFramesAndYieldsToImmediateScrolls) {
+    fill(1000, 2);
+    bind();
+    frames();
+    const ItemIndex target = source.at({500});
+    view->scrollToIndexSmooth(target, 0);
+    EXPECT_TRUE(view->isSmoothScrollingToIndex());
+    frames(1);
+    const int64_t partway = view->getScrollPosition();
+    EXPECT_GT(partway, 0);
+    EXPECT_LT(partway, 500 * 20 - 180);
+    for (int i = 0; i < 600 && view->isSmoothScrollingToIndex(); ++i) frames(1);
+    EXPECT_FALSE(view->isSmoothScrollingToIndex());
+    ZRVirtualTreeRow* row = view->getRowWidget(target);
+    ASSERT_NE(row, nullptr);
+    const int64_t top = row->getRect().y - view->getScrollPosition();
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + 20, 200);
+
+    view->scrollToIndexSmooth(source.at({10}), 0);
+    frames(1);
+    view->scrollToIndex(source.at({900, 1}), 0);
+    EXPECT_FALSE(view->isSmoothScrollingToIndex());
+    EXPECT_TRUE(view->isIndexExpanded(source.at({900})));
+    frames(3);
+    ZRVirtualTreeRow* child = view->getRowWidget(source.at({900, 1}));
+    ASSERT_NE(child, nullptr);
+    EXPECT_LE(child->getRect().y + 20 - view->getScrollPosition(), 200);
+}
+
+} // namespace
+} // namespace zr::test

@@ -411,11 +411,11 @@ void TreeBuilder::updateStickyRows() {
     view.setStickyRows(std::move(next), stackHeight);
 }
 
-void TreeBuilder::updateScrollIntoView(const ItemIndex& index, int padding) {
-    if (!index.isValid() || index.id == ItemIndex::kRootId || index.source != view.getSource()) return;
-    if (anyDirty()) update();
+int64_t TreeBuilder::calcScrollToTargetPos(const ItemIndex& index, int padding) {
+    const int64_t now = view.getScrollPosition();
+    if (!index.isValid() || index.id == ItemIndex::kRootId || index.source != view.getSource()) return now;
     const ItemIndex target = view.getIsTree() ? view.getTreeState().getFirstParentVisibleInTree(index) : index;
-    if (!target.isValid()) return;
+    if (!target.isValid()) return now;
     const double est = view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0;
     int64_t top, bottom;
     if (ZRVirtualTreeRow* row = view.getRowWidget(target); row != nullptr && !row->isSticky()) {
@@ -427,12 +427,18 @@ void TreeBuilder::updateScrollIntoView(const ItemIndex& index, int padding) {
         bottom = treegeom::roundAway(r * est + est);
     }
     treegeom::ScrollIntoView geometry;
-    geometry.position = view.getScrollPosition();
+    geometry.position = now;
     geometry.maxPosition = view.getScrollInfo().y.max;
     geometry.viewportHeight = view.getViewportHeight();
     geometry.stickyStack = view.getStickyHeaderHeight();
-    const int64_t p = treegeom::scrollToShow(geometry, top, bottom, predictedStickyHeight(target), padding);
-    if (p == geometry.position) return;
+    return treegeom::scrollToShow(geometry, top, bottom, predictedStickyHeight(target), padding);
+}
+
+void TreeBuilder::updateScrollIntoView(const ItemIndex& index, int padding) {
+    if (!index.isValid() || index.id == ItemIndex::kRootId || index.source != view.getSource()) return;
+    if (anyDirty()) update();
+    const int64_t p = calcScrollToTargetPos(index, padding);
+    if (p == view.getScrollPosition()) return;
     view.setScrollPosition(p);
     windowDirty = true;
     update();

@@ -30,6 +30,8 @@ public:
     void queueMutations() { mutationsQueued = true; rowsStale = true; }
     bool anyDirty() const { return windowDirty || layoutDirty || mutationsQueued || scrollInfoDirty; }
     void updateScrollIntoView(const ItemIndex& index, int padding);
+    // The scroll position that shows the item below the sticky headers.
+    int64_t calcScrollToTargetPos(const ItemIndex& index, int padding);
     // Remembers which built rows show changed data; they update at the next build.
     void queueDataChange(const ItemIndex& parent, const RowDataChange& change);
     // Expected height of the sticky headers above an item.

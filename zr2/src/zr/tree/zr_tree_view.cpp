@@ -1,5 +1,7 @@
 #include "zr/tree/zr_tree_view.h"
 
+#include "zr/animation/widget_scrolling.h"
+
 #include "zr/containers/zr_scroll_container_root.h"
 
 #include <algorithm>
@@ -175,6 +177,7 @@ void ZRTreeView::onAfterItemsSorted(std::span<const SafeItemIndex> parents) {
 // ---- Rows ------------------------------------------------------------------------------
 
 void ZRTreeView::invalidateList() {
+    cancelScrollToSmooth();
     builder.queueFullReset();
     setStickyRows({}, 0);
     setVerticalRange(0);
@@ -416,7 +419,69 @@ void ZRTreeView::collapseAllRecursive() {
 
 // ---- Scrolling and sizes -----------------------------------------------------------------
 
-void ZRTreeView::scrollToIndex(const ItemIndex& index, int padding) { builder.updateScrollIntoView(index, padding); }
+void ZRTreeView::scrollToIndex(const ItemIndex& index, int padding) {
+    validateList();
+    if (!expandTo(index)) return;
+    deleteScroller(this);
+    smoothScrollTarget.reset();
+    builder.updateScrollIntoView(index, padding);
+}
+
+bool ZRTreeView::expandTo(const ItemIndex& index) {
+    ItemSource* source = getSource();
+    if (source == nullptr || !index.isValid() || index.source != source) return false;
+    if (!isTree) return source->getIndexParent(index) == getRootIndex();
+    const ItemIndex root = getRootIndex();
+    std::vector<ItemIndex> parents;
+    ItemIndex p = source->getIndexParent(index);
+    for (; p.isValid() && !(p == root); p = source->getIndexParent(p)) parents.push_back(p);
+    if (!(p == root)) return false;
+    for (size_t i = parents.size(); i-- > 0;) setIndexExpanded(parents[i], true);
+    return true;
+}
+
+void ZRTreeView::scrollToIndexSmooth(const ItemIndex& index, int padding) {
+    validateList();
+    if (!expandTo(index)) return;
+    smoothScrollTarget.reset();
+    validateList();
+    const ScrollInfo info = getScrollInfo();
+    if (info.y.max <= info.y.min) return;
+    Scroller* scroller = getOrCreateScroller(this);
+    if (scroller == nullptr) return;
+    smoothScrollTarget = index;
+    smoothScrollPadding = padding;
+    scroller->onScrollTo(std::clamp(info.x.position, info.x.min, info.x.max),
+                         builder.calcScrollToTargetPos(index, padding));
+}
+
+void ZRTreeView::updateScrollToSmooth() {
+    if (!smoothScrollTarget.isValid()) return;
+    Scroller* scroller = getScroller(this);
+    // Another scroll took the scroller over, or it arrived and stopped.
+    if (scroller == nullptr || scroller->getState() != ScrollerState::SmoothScrolling) {
+        smoothScrollTarget.reset();
+        return;
+    }
+    const ScrollInfo info = getScrollInfo();
+    const int64_t y = builder.calcScrollToTargetPos(smoothScrollTarget.get(), smoothScrollPadding);
+    if (scroller->getTargetScrollPos().y != y) scroller->onScrollTo(std::clamp(info.x.position, info.x.min, info.x.max), y);
+}
+
+void ZRTreeView::cancelScrollToSmooth() {
+    if (!smoothScrollTarget.isValid()) return;
+    if (Scroller* scroller = getScroller(this); scroller != nullptr && scroller->getState() == ScrollerState::SmoothScrolling)
+        deleteScroller(this);
+    smoothScrollTarget.reset();
+}
+
+bool ZRTreeView::isSmoothScrollingToIndex() {
+    if (!smoothScrollTarget.isValid()) return false;
+    Scroller* scroller = getScroller(this);
+    if (scroller != nullptr && scroller->getState() == ScrollerState::SmoothScrolling) return true;
+    smoothScrollTarget.reset();
+    return false;
+}
 
 void ZRTreeView::setScrollPosition(int64_t y) { scrollTo({getScrollInfo().x.position, y}, true); }
 
@@ -439,6 +504,7 @@ void ZRTreeView::setVerticalRange(int64_t max) {
 void ZRTreeView::onProcess(const ProcessProps& props) {
     ZRListBoxBase::onProcess(props);
     validateList();
+    updateScrollToSmooth();
     deleteOldWidgets();
 }
 

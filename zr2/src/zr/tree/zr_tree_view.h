@@ -90,7 +90,17 @@ public:
     const std::vector<SafeItemIndex>& getRevealingIndexes() const { return revealing; }
 
     // ---- Scrolling ---------------------------------------------------------------
-    void scrollToIndex(const ItemIndex& index, int padding = 0);
+    void scrollToIndex(const ItemIndex& index, int padding);
+    void scrollToIndex(const ItemIndex& index) { scrollToIndex(index, getFocusScrollPaddingPx()); }
+    // Animated scroll into view through the view's scroller; it follows
+    // rows whose heights change on the way.
+    void scrollToIndexSmooth(const ItemIndex& index, int padding);
+    void scrollToIndexSmooth(const ItemIndex& index) { scrollToIndexSmooth(index, getFocusScrollPaddingPx()); }
+    void updateScrollToSmooth();
+    void cancelScrollToSmooth();
+    bool isSmoothScrollingToIndex();
+    // Expands the collapsed parents of an item; whether it is then shown.
+    bool expandTo(const ItemIndex& index);
     int64_t getScrollPosition() const { return getScrollInfo().y.position; }
     void setScrollPosition(int64_t y);
     // The builder owns the vertical range: 0 to max, position clamped.
@@ -291,6 +301,8 @@ private:
     SafeItemIndex rootOverride;
     SafeItemIndex selectedIndex;
     SafeItemIndex focusedIndex;
+    SafeItemIndex smoothScrollTarget;
+    int smoothScrollPadding = 15;
     // Built rows showing the two indexes; cleared when those rows go.
     ZRVirtualTreeRow* focusRow = nullptr;
     ZRVirtualTreeRow* selectedRow = nullptr;
