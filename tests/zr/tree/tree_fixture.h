@@ -32,17 +32,25 @@ protected:
     }
 
     // Keeps the Changed and Click events the view sends about itself.
+    // What a test reads of an event the view sent.
+    struct Heard {
+        explicit Heard(const WidgetEvent& e) : value(e.value), count(e.count), index(e.getItemIndex()) {}
+        const ItemIndex& getItemIndex() const { return index; }
+        int32_t value;
+        int32_t count;
+        ItemIndex index;
+    };
     class TreeView : public ZRTreeView {
     public:
         bool onEvent(const WidgetEvent& event) override {
-            if (event.target == this && event.type == EventType::Changed) changes.push_back(event);
+            if (event.target == this && event.type == EventType::Changed) changes.emplace_back(event);
             // Activations carry their item; the framework's key-release clicks do not.
             if (event.target == this && event.type == EventType::Click && event.getItemIndex().isValid())
-                clicks.push_back(event);
+                clicks.emplace_back(event);
             return ZRTreeView::onEvent(event);
         }
-        std::vector<WidgetEvent> changes;
-        std::vector<WidgetEvent> clicks;
+        std::vector<Heard> changes;
+        std::vector<Heard> clicks;
     };
 
     void bind() { view->setSource(&source, ItemIndex::kInvalidIndex, &cells); }

@@ -115,7 +115,7 @@ TEST_F(TreeKeys, KeysModifiersAndModes) {
         EXPECT_EQ(focus(), c.focus);
         EXPECT_EQ(selected(), c.selected);
         EXPECT_EQ(view->changes.size(), c.changed);
-        for (const WidgetEvent& e : view->changes) EXPECT_EQ(ZRTreeView::idToSelectReason(uint32_t(e.value)), R::Key);
+        for (const Heard& e : view->changes) EXPECT_EQ(ZRTreeView::idToSelectReason(uint32_t(e.value)), R::Key);
     }
 }
 
