@@ -34,10 +34,12 @@ protected:
     // Keeps the Changed and Click events the view sends about itself.
     // What a test reads of an event the view sent.
     struct Heard {
-        explicit Heard(const WidgetEvent& e) : value(e.value), count(e.count), index(e.getItemIndex()) {}
+        explicit Heard(const WidgetEvent& e)
+            : value(e.value), count(e.count), x(e.targetX), y(e.targetY), index(e.getItemIndex()) {}
         const ItemIndex& getItemIndex() const { return index; }
         int32_t value;
         int32_t count;
+        int32_t x, y;
         ItemIndex index;
     };
     class TreeView : public ZRTreeView {
@@ -47,10 +49,12 @@ protected:
             // Activations carry their item; the framework's key-release clicks do not.
             if (event.target == this && event.type == EventType::Click && event.getItemIndex().isValid())
                 clicks.emplace_back(event);
+            if (event.target == this && event.type == EventType::ContextMenu) menus.emplace_back(event);
             return ZRTreeView::onEvent(event);
         }
         std::vector<Heard> changes;
         std::vector<Heard> clicks;
+        std::vector<Heard> menus;
     };
 
     void bind() { view->setSource(&source, ItemIndex::kInvalidIndex, &cells); }

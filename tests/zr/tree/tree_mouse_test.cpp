@@ -1,4 +1,5 @@
 #include "tree_fixture.h"
+#include "zr/list/zr_column_button.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,133 @@ TEST_F(TreeMouse, DoublePressesAndSingleClickExpansion) {
     pressOn(cellOf(4), 1, kShift);
     releaseOn(cellOf(4), kShift);
     EXPECT_TRUE(view->isIndexExpanded(source.at({4})));
+}
+
+} // namespace
+} // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+// Hovering a row marks it (not for touches), forgets items that cannot be
+// interacted with, and with hover selection selects what is hovered.
+TEST_F(TreeMouse, HoverMarksRowsAndCanSelect) {
+    source.find(idOf({3}))->flags = ItemFlags::Disabled;
+    source.invokeAfterItemDataChanged(source.getRootIndex(), RowDataChange{{3, 3}});
+    frames(1);
+    auto hover = [&](ZRWidget* w, bool touch) {
+        ZRWidget::setHoveredWidget(w, touch);
+        WidgetEvent e(EventType::HoverChanged);
+        e.touch = touch;
+        view->invokeEvent(e);
+    };
+    hover(cellOf(2), false);
+    EXPECT_EQ(view->getHoveredRow(), rowOf(2));
+    EXPECT_TRUE(rowOf(2)->getInnerRow().hasState(WidgetState::Hovered));
+    EXPECT_EQ(view->getHoveredIndex(), source.at({2}));
+    hover(cellOf(4), true);
+    EXPECT_FALSE(rowOf(2)->getInnerRow().hasState(WidgetState::Hovered));
+    EXPECT_FALSE(rowOf(4)->getInnerRow().hasState(WidgetState::Hovered));
+    EXPECT_EQ(view->getHoveredRow(), rowOf(4));
+    hover(cellOf(3), false);
+    EXPECT_FALSE(view->getHoveredIndex().isValid());
+    EXPECT_TRUE(selectedRows().empty());
+
+    view->setSelectOnHover(true);
+    hover(cellOf(5), false);
+    EXPECT_EQ(selectedRows(), std::vector<int>{5});
+    ASSERT_FALSE(view->changes.empty());
+    EXPECT_EQ(ZRTreeView::idToSelectReason(uint32_t(view->changes.back().value)), R::Hover);
+    hover(nullptr, false);
+    EXPECT_EQ(view->getHoveredRow(), nullptr);
+    ZRWidget::setHoveredWidget(nullptr, false);
+}
+
+// A context menu on a row reaches the owner from the view, with the row's
+// item and the position in the view.
+TEST_F(TreeMouse, ContextMenusCarryTheRowsItem) {
+    ZRWidget* cell = cellOf(3);
+    WidgetEvent menu(EventType::ContextMenu);
+    menu.targetX = 4;
+    menu.targetY = 5;
+    cell->invokeEvent(menu);
+    ASSERT_EQ(view->menus.size(), 1u);
+    EXPECT_EQ(view->menus[0].getItemIndex(), source.at({3}));
+    const qk::Vec2T<int> want = view->convertFromRoot(cell->convertToRoot(qk::Vec2T<int>{4, 5}));
+    EXPECT_EQ(view->menus[0].x, want.x);
+    EXPECT_EQ(view->menus[0].y, want.y);
+}
+
+// The item of any widget inside a row, and activation by item.
+TEST_F(TreeMouse, ItemsOfWidgetsAndActivationByItem) {
+    EXPECT_EQ(view->findItemIndex(cellOf(2)), source.at({2}));
+    EXPECT_EQ(view->findItemIndex(&rowOf(4)->getExpander()), source.at({4}));
+    EXPECT_FALSE(view->findItemIndex(view).isValid());
+    EXPECT_FALSE(view->findItemIndex(root).isValid());
+    EXPECT_TRUE(view->invokeRowClick(source.at({1}), 2));
+    ASSERT_EQ(view->clicks.size(), 1u);
+    EXPECT_EQ(view->clicks[0].count, 2);
+    EXPECT_EQ(view->clicks[0].getItemIndex(), source.at({1}));
+    EXPECT_FALSE(view->invokeRowClick(source.at({1, 0}), 1));
+    EXPECT_FALSE(view->invokeRowClick(ItemIndex::kInvalidIndex, 1));
+}
+
+// A source that records the sorts asked of it.
+class SortingSource : public TreeSource {
+public:
+    bool canSort() override { return sortable; }
+    bool sort(SortOrder order, int column) override {
+        asked.emplace_back(order, column);
+        return true;
+    }
+    bool sortable = true;
+    std::vector<std::pair<SortOrder, int>> asked;
+};
+
+class TreeHeaderSort : public TreeViewFixture {};
+
+// Header clicks cycle a column through ascending, descending and the
+// source's own order; another column starts again at ascending.
+TEST_F(TreeHeaderSort, ClicksCycleTheSort) {
+    using O = ItemSource::SortOrder;
+    SortingSource sorting;
+    sorting.add(&sorting.root, 0, "a");
+    view->setSource(&sorting, ItemIndex::kInvalidIndex, &cells);
+    frames();
+    ZRColumnButton first, second;
+    first.setColumnIndex(0);
+    second.setColumnIndex(1);
+    auto click = [&](ZRColumnButton& b) {
+        WidgetEvent e(EventType::Click);
+        e.target = &b;
+        return view->handleHeaderButtonClick(e);
+    };
+    struct Step {
+        ZRColumnButton* button;
+        O order;
+        int column;
+        int indicatorColumn;
+        ColumnSort indicator;
+    };
+    const std::vector<Step> steps = {
+        {&first, O::Ascending, 0, 0, ColumnSort::Ascending},
+        {&first, O::Descending, 0, 0, ColumnSort::Descending},
+        {&first, O::Ascending, -1, -1, ColumnSort::Ascending},
+        {&second, O::Ascending, 1, 1, ColumnSort::Ascending},
+        {&first, O::Ascending, 0, 0, ColumnSort::Ascending},
+    };
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const Step& s = steps[k];
+        EXPECT_TRUE(click(*s.button)) << k;
+        ASSERT_EQ(sorting.asked.size(), k + 1);
+        EXPECT_EQ(sorting.asked.back(), std::make_pair(s.order, s.column)) << k;
+        EXPECT_EQ(view->getHeader().getSortIndicatorColumn(), s.indicatorColumn) << k;
+        EXPECT_EQ(view->getHeader().getSortIndicatorDirection(), s.indicator) << k;
+    }
+    sorting.sortable = false;
+    EXPECT_FALSE(click(first));
+    EXPECT_EQ(sorting.asked.size(), steps.size());
+    view->setSource(nullptr);
 }
 
 } // namespace

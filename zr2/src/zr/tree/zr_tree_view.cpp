@@ -286,6 +286,7 @@ void ZRTreeView::removeRowWidget(ZRVirtualTreeRow* row) {
         if (s.row.get() == row) s.row = nullptr;
     if (focusRow == row) focusRow = nullptr;
     if (selectedRow == row) selectedRow = nullptr;
+    if (hoveredRow == row) hoveredRow = nullptr;
     if (builder.isLimboOpen()) builder.parkInLimbo(row);
     else finalizeRemovedRow(row);
 }

@@ -198,6 +198,16 @@ public:
         bool select = false, twice = false, single = false;
     };
     ClickActions clickActions(const WidgetEvent& event, bool onRowItself) const;
+    bool handleHoverEvent(const WidgetEvent& event);
+    void setHoveredRow(ZRVirtualTreeRow* row, bool touch);
+    ZRVirtualTreeRow* getHoveredRow() const { return hoveredRow; }
+    const ItemIndex& getHoveredIndex() const { return hoveredIndex.get(); }
+    // A column button click cycles the sort: ascending, descending, none.
+    bool handleHeaderButtonClick(const WidgetEvent& event);
+    // The item of the row that holds a widget of this view, else invalid.
+    ItemIndex findItemIndex(const ZRWidget* widget);
+    // Activates the built row of an item as a click would.
+    bool invokeRowClick(const ItemIndex& index, int clickCount);
     void setClickMode(TreeClickMode m) { clickMode = m; }
     TreeClickMode getClickMode() const { return clickMode; }
     void setExpandRevealMode(ExpandRevealMode m) { revealMode = m; }
@@ -274,6 +284,7 @@ private:
     bool applySelectRule(const ItemIndex& index, uint8_t rule, ItemSelectReason reason);
     const ItemSelection& selectionForNewRows();
     bool keySelectable() const;
+    bool routeContextMenu(const WidgetEvent& event);
     ItemIndex stepInteractable(const ItemIndex& from, bool down);
     ItemIndex lastVisibleItem();
     void afterKeyMove(bool moved);
@@ -306,6 +317,8 @@ private:
     // Built rows showing the two indexes; cleared when those rows go.
     ZRVirtualTreeRow* focusRow = nullptr;
     ZRVirtualTreeRow* selectedRow = nullptr;
+    ZRVirtualTreeRow* hoveredRow = nullptr;
+    SafeItemIndex hoveredIndex;
     ItemSelection newRowSelection;
     bool newRowSelectionValid = false;
     int32_t structureGeneration = 1;

@@ -1,4 +1,5 @@
 #include "zr/animation/widget_scrolling.h"
+#include "zr/list/zr_column_button.h"
 #include "zr/tree/zr_tree_view.h"
 #include "zr/widget/widget_alive_watch.h"
 #include "zr/widget/widget_event.h"
@@ -134,7 +135,7 @@ bool ZRTreeView::keyNavigationEnter(const WidgetEvent& event) {
         const bool expand = !isIndexExpanded(i);
         setIndexExpanded(i, expand);
         if (expand) scrollToFocusedRow();
-        if (!selectOnHover) setHoveredWidget(nullptr, false);
+        if (!selectOnHover) setHoveredRow(nullptr, false);
         return true;
     }
     if (!i.isValid()) return false;
@@ -206,7 +207,14 @@ ZRVirtualTreeRow* ZRTreeView::getLastRowInView() {
 bool ZRTreeView::onEvent(const WidgetEvent& event) {
     if (event.target == nullptr || !isAncestorOf(event.target)) return ZRListBoxBase::onEvent(event);
     switch (event.type) {
+    case EventType::ContextMenu:
+        if (routeContextMenu(event)) return true;
+        return ZRListBoxBase::onEvent(event);
+    case EventType::HoverChanged:
+        handleHoverEvent(event);
+        return true;
     case EventType::Click:
+        if (event.targetId() == ZRColumnButton::kColumnButtonId && handleHeaderButtonClick(event)) return true;
         // The click the framework makes when a key releases on the view:
         // the key itself already activated the focused row.
         if (event.target == this && getClickByKey() && !event.getItemIndex().isValid()) return true;

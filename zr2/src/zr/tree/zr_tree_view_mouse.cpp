@@ -1,3 +1,4 @@
+#include "zr/list/zr_column_button.h"
 #include "zr/tree/zr_tree_view.h"
 #include "zr/widget/widget_event.h"
 #include "zr/widget/widget_listener.h"
@@ -73,6 +74,90 @@ bool ZRTreeView::handleMouseOrClickEvent(const WidgetEvent& ev) {
         if (!stillShows()) return true;
     }
     return handled;
+}
+
+// ---- Hover -----------------------------------------------------------------------------
+
+bool ZRTreeView::handleHoverEvent(const WidgetEvent& ev) {
+    ZRWidget* hovered = getHoveredWidget();
+    ZRVirtualTreeRow* row = rowAbove(hovered);
+    ZRWidget* captured = getCapturedWidget();
+    // Companions are the owner's widgets; a drag elsewhere keeps rows unhovered.
+    if (row != nullptr && (&row->tree() != this || !rootContainer.isAncestorOf(row) ||
+                           (hasCompanions && row->isCompanionTarget(hovered)) ||
+                           (captured != nullptr && !rootContainer.isAncestorOf(captured))))
+        row = nullptr;
+    setHoveredRow(row, ev.touch);
+    return true;
+}
+
+void ZRTreeView::setHoveredRow(ZRVirtualTreeRow* row, bool touch) {
+    if (getIgnoreInput() || row == hoveredRow) return;
+    if (hoveredRow != nullptr) hoveredRow->getInnerRow().setState(WidgetState::Hovered, false);
+    // A touch moves the hovered row but never shows hover.
+    if (row != nullptr) row->getInnerRow().setState(WidgetState::Hovered, !touch);
+    hoveredRow = row;
+    WidgetSafePtrT<ZRVirtualTreeRow> held(row);
+    validateList();
+    const ItemIndex index = held.get() != nullptr ? held->getItemIndex() : ItemIndex::kInvalidIndex;
+    hoveredIndex = isInteractable(index) ? index : ItemIndex::kInvalidIndex;
+    if (selectOnHover && canSelect(ItemSelectReason::Hover) &&
+        (selectMode != ItemSelectMode::SingleNoDeselect || hoveredIndex.isValid()))
+        selection.setFocusIndex(hoveredIndex.get(), SelectOperation::Set, ItemSelectReason::Hover, false);
+}
+
+// ---- Context menus and the header ----------------------------------------------------------
+
+bool ZRTreeView::routeContextMenu(const WidgetEvent& ev) {
+    if (ev.target == this || !rootContainer.isAncestorOf(ev.target)) return false;
+    WidgetSafePtrT<ZRVirtualTreeRow> row(rowAbove(ev.target));
+    if (row.get() == nullptr) return false;
+    const qk::Vec2T<int> at = convertFromRoot(ev.target->convertToRoot(qk::Vec2T<int>{ev.targetX, ev.targetY}));
+    validateList();
+    // The owner hears the menu request from the view, with the row's item.
+    if (row.get() != nullptr && row->getItemIndex().isValid()) {
+        WidgetEvent copy = ev;
+        copy.setItemIndex(row->getItemIndex());
+        copy.targetX = at.x;
+        copy.targetY = at.y;
+        invokeEvent(copy);
+    }
+    return true;
+}
+
+bool ZRTreeView::handleHeaderButtonClick(const WidgetEvent& ev) {
+    ItemSource* source = getSource();
+    auto* button = typedCast<ZRColumnButton>(ev.target);
+    if (source == nullptr || button == nullptr || !source->canSort()) return false;
+    const int c = button->getColumnIndex();
+    ZRListHeader& header = getHeader();
+    const int sorted = header.getSortIndicatorColumn();
+    const ColumnSort d = header.getSortIndicatorDirection();
+    // Ascending, then descending, then back to the source's own order.
+    int column = c;
+    ItemSource::SortOrder order = ItemSource::SortOrder::Ascending;
+    if (sorted == c && d == ColumnSort::Ascending) order = ItemSource::SortOrder::Descending;
+    else if (sorted == c && d == ColumnSort::Descending) column = -1;
+    if (source->sort(order, column)) header.setSortIndicator(column, ColumnSort(uint8_t(order)));
+    return true;
+}
+
+// ---- Items of widgets --------------------------------------------------------------------------
+
+ItemIndex ZRTreeView::findItemIndex(const ZRWidget* widget) {
+    ZRVirtualTreeRow* found = rowAbove(const_cast<ZRWidget*>(widget));
+    if (found == nullptr || &found->tree() != this) return ItemIndex::kInvalidIndex;
+    WidgetSafePtrT<ZRVirtualTreeRow> row(found);
+    validateList();
+    return row.get() != nullptr ? row->getItemIndex() : ItemIndex::kInvalidIndex;
+}
+
+bool ZRTreeView::invokeRowClick(const ItemIndex& index, int clickCount) {
+    if (!index.isValid()) return false;
+    validateList();
+    ZRVirtualTreeRow* row = getRowWidget(index);
+    if (row == nullptr || !row->getItemIndex().isValid()) return false;
+    return handleRowClick(index, row, clickCount, 0);
 }
 
 } // namespace zr
