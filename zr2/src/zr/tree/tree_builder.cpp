@@ -2,6 +2,7 @@
 
 #include "zr/tree/tree_band_geometry.h"
 #include "zr/tree/tree_geometry.h"
+#include "zr/tree/tree_row_churn.h"
 #include "zr/tree/zr_tree_view.h"
 
 #include <algorithm>
@@ -57,6 +58,7 @@ void TreeBuilder::queueDataChange(const ItemIndex& parent, const RowDataChange& 
 void TreeBuilder::update() {
     view.drainScrollCorrection();
     if (!anyDirty()) return;
+    const detail::TreeRowChurnBuildScope churnPass(fullResetQueued, "update");
     std::vector<SafeItemIndex> changed;
     changed.swap(dataChanges);
     for (const SafeItemIndex& i : changed)
@@ -64,7 +66,8 @@ void TreeBuilder::update() {
             view.updateRowWidget(row, i.get(), ItemSource::DataChanged | ItemSource::FlagsChanged);
     const std::vector<Anchor> anchors = fullResetQueued || !(mutationsQueued || layoutDirty) ? std::vector<Anchor>()
                                                                                                 : captureAnchors();
-    limboOpen = !fullResetQueued;
+    // A caller that holds the limbo open keeps it across its updates.
+    if (limboHold == 0) limboOpen = !fullResetQueued;
     if (fullResetQueued) {
         dropAllRows();
         view.setRowHeightEstimate(0);
@@ -74,13 +77,14 @@ void TreeBuilder::update() {
     structural = mutationsQueued || layoutDirty;
     mutationsQueued = false;
     rowsStale = false;
+    aimAtAnchor(anchors);
     build();
     restoreAnchor(anchors);
     lastBuiltPosition = view.getScrollPosition();
     windowDirty = false;
     layoutDirty = false;
     scrollInfoDirty = false;
-    closeLimbo();
+    if (limboHold == 0) closeLimbo();
 }
 
 bool TreeBuilder::heldAtAnEnd() const {
@@ -261,6 +265,8 @@ void TreeBuilder::build() {
     for (ZRVirtualTreeRow*& row : old) {
         const ItemIndex now = row->tracked.get();
         if (!now.isValid()) {
+            // The item is gone: its row is no candidate for reuse.
+            const detail::TreeRowChurnItemDeleteScope deleted;
             view.removeRowWidget(row);
             row = nullptr;
         } else if (!(now == row->getItemIndex())) {
@@ -339,6 +345,27 @@ void TreeBuilder::build() {
     view.setVerticalRange(std::max<int64_t>(0, view.getContentHeight() - height));
     placeRows(firstPre, band.first, spans);
     updateStickyRows();
+}
+
+void TreeBuilder::aimAtAnchor(const std::vector<Anchor>& anchors) {
+    // Moves the scroll position to where the estimate puts the first
+    // surviving anchor, so the build makes the rows around it at once
+    // instead of rows that the correction afterwards drops again.
+    ItemSource* source = view.getSource();
+    if (source == nullptr) return;
+    for (const Anchor& a : anchors) {
+        const ItemIndex& index = a.index.get();
+        if (!index.isValid()) continue;
+        if (view.getIsTree() && !(view.getTreeState().getFirstParentVisibleInTree(index) == index)) continue;
+        const int row = view.getIsTree() ? view.getTreeState().numVisibleRowsBefore(index) : index.row;
+        const double est = view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0;
+        const int64_t y = treegeom::roundAway(visualOfPreOrder(hiddenSpans(view), row) * est);
+        const int64_t want = std::max<int64_t>(0, y - a.screenY);
+        // The range is the old content's until the build measures the new.
+        view.setVerticalRange(std::max<int64_t>(view.getScrollInfo().y.max, want));
+        view.setScrollPosition(want);
+        return;
+    }
 }
 
 void TreeBuilder::placeRows(int firstRow, int firstShown, const std::vector<treeband::HiddenSpan>& spans) {
@@ -436,12 +463,21 @@ int64_t TreeBuilder::calcScrollToTargetPos(const ItemIndex& index, int padding) 
 
 void TreeBuilder::updateScrollIntoView(const ItemIndex& index, int padding) {
     if (!index.isValid() || index.id == ItemIndex::kRootId || index.source != view.getSource()) return;
+    const detail::TreeRowChurnBuildScope churnPass(false, "scroll-into-view");
+    // Both updates share one limbo, so rows the first drops can come back
+    // in the second.
+    const bool opened = !limboOpen && !fullResetQueued;
+    if (opened) limboOpen = true;
+    ++limboHold;
     if (anyDirty()) update();
     const int64_t p = calcScrollToTargetPos(index, padding);
-    if (p == view.getScrollPosition()) return;
-    view.setScrollPosition(p);
-    windowDirty = true;
-    update();
+    if (p != view.getScrollPosition()) {
+        view.setScrollPosition(p);
+        windowDirty = true;
+        update();
+    }
+    --limboHold;
+    if (opened && limboHold == 0) closeLimbo();
 }
 
 } // namespace zr

@@ -63,6 +63,7 @@ private:
     };
     std::vector<Anchor> captureAnchors() const;
     void restoreAnchor(const std::vector<Anchor>& anchors);
+    void aimAtAnchor(const std::vector<Anchor>& anchors);
     bool heldAtAnEnd() const;
     void build();
     void dropAllRows();
@@ -76,6 +77,7 @@ private:
     std::vector<ZRVirtualTreeRow*> limbo;
     std::vector<SafeItemIndex> dataChanges;
     bool limboOpen = false;
+    int limboHold = 0;
     int64_t lastBuiltPosition = 0;
     // The tree or row sizes changed since the last build: no trim band.
     bool structural = false;

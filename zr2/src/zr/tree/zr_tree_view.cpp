@@ -1,6 +1,7 @@
 #include "zr/tree/zr_tree_view.h"
 
 #include "zr/animation/widget_scrolling.h"
+#include "zr/tree/tree_row_churn.h"
 
 #include "zr/containers/zr_scroll_container_root.h"
 
@@ -212,6 +213,7 @@ ZRVirtualTreeRow* ZRTreeView::createRowWidget(const ItemIndex& index, unsigned l
     } else {
         row = new ZRVirtualTreeRow(*this);
     }
+    detail::treeRowChurnOnCreate(index);
     row->setLevel(level);
     rootContainer.addChildRelative(row, WidgetZRel::Before, nullptr);
     updateRowWidget(row, index, ItemSource::Full);
@@ -281,6 +283,7 @@ void ZRTreeView::removeColWidget(ZRWidget* widget) {
 
 void ZRTreeView::removeRowWidget(ZRVirtualTreeRow* row) {
     if (row == nullptr) return;
+    detail::treeRowChurnOnRemove(row->getItemIndex());
     if (ZRWidget* p = row->getParent()) p->removeChild(row);
     for (StickyRow& s : stickyRows)
         if (s.row.get() == row) s.row = nullptr;
