@@ -270,3 +270,30 @@ TEST_F(TreeHeaderSort, ClicksCycleTheSort) {
 
 } // namespace
 } // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+// A press on a separator row lands on its nearest other row: the one
+// below for its lower half, the one above for its upper half, and the
+// other side when there is none on the first.
+TEST_F(TreeMouse, SeparatorsHandThePointToANeighbour) {
+    for (int r : {0, 3}) source.find(idOf({r}))->flags = ItemFlags::Separator;
+    source.invokeAfterItemDataChanged(source.getRootIndex(), RowDataChange{{0, 3}});
+    frames(1);
+    struct Case {
+        int row;
+        int yInRow;
+        int want;
+    };
+    const std::vector<Case> cases = {{3, 15, 4}, {3, 4, 2}, {0, 3, 1}, {0, 16, 1}};
+    for (const Case& c : cases) {
+        ZRVirtualTreeRow* sep = rowOf(c.row);
+        const qk::Vec2T<int> p = view->convertFromRoot(sep->convertToRoot(qk::Vec2T<int>{10, c.yInRow}));
+        ZRWidget* hit = view->getWidgetAt(p, true, nullptr);
+        EXPECT_EQ(hit, rowOf(c.want)) << "row " << c.row << " y " << c.yInRow;
+    }
+}
+
+} // namespace
+} // namespace zr::test

@@ -198,6 +198,8 @@ public:
         bool select = false, twice = false, single = false;
     };
     ClickActions clickActions(const WidgetEvent& event, bool onRowItself) const;
+    // Separator rows hand the point to their nearest other row.
+    ZRWidget* getWidgetAt(qk::Vec2T<int> point, bool deep, const ZRWidget* exclude) const override;
     bool handleHoverEvent(const WidgetEvent& event);
     void setHoveredRow(ZRVirtualTreeRow* row, bool touch);
     ZRVirtualTreeRow* getHoveredRow() const { return hoveredRow; }

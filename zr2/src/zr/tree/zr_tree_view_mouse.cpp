@@ -3,6 +3,8 @@
 #include "zr/widget/widget_event.h"
 #include "zr/widget/widget_listener.h"
 
+#include <algorithm>
+
 namespace zr {
 
 namespace {
@@ -74,6 +76,36 @@ bool ZRTreeView::handleMouseOrClickEvent(const WidgetEvent& ev) {
         if (!stillShows()) return true;
     }
     return handled;
+}
+
+// ---- Hit test ----------------------------------------------------------------------------
+
+ZRWidget* ZRTreeView::getWidgetAt(qk::Vec2T<int> point, bool deep, const ZRWidget* exclude) const {
+    ZRWidget* hit = ZRListBoxBase::getWidgetAt(point, deep, exclude);
+    ZRVirtualTreeRow* row = rowAbove(hit);
+    if (row == nullptr || &row->tree() != this) return hit;
+    const ItemIndex& index = row->getItemIndex();
+    if (!index.isValid() || (index.source->getFlags(index) & ItemFlags::Separator) == 0) return hit;
+    // A separator hands the point to its nearest neighbour that is not one,
+    // looking first on the side of the half that was hit.
+    const std::vector<ZRVirtualTreeRow*>& rows = builder.getBuiltRows();
+    const auto at = std::find(rows.begin(), rows.end(), row);
+    if (at == rows.end()) return hit;
+    const bool lower = row->convertFromAncestor(point, this).y >= row->getRect().h / 2;
+    auto usable = [](ZRVirtualTreeRow* r) {
+        const ItemIndex& i = r->getItemIndex();
+        return i.isValid() && (i.source->getFlags(i) & ItemFlags::Separator) == 0 && !r->isSticky();
+    };
+    for (bool below : {lower, !lower}) {
+        if (below) {
+            for (auto it = at + 1; it != rows.end(); ++it)
+                if (usable(*it)) return *it;
+        } else {
+            for (auto it = at; it != rows.begin();)
+                if (usable(*--it)) return *it;
+        }
+    }
+    return row;
 }
 
 // ---- Hover -----------------------------------------------------------------------------
