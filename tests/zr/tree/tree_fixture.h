@@ -4,6 +4,7 @@
 #include "tree_fixture_cells.h"
 #include "tree_source.h"
 #include "zr/model/item_source_viewer.h"
+#include "zr/widget/widget_event.h"
 #include "zr/tree/zr_tree_view.h"
 
 #include <string>
@@ -30,7 +31,31 @@ protected:
         FrameFixture::TearDown();
     }
 
-    class TreeView : public ZRTreeView {};
+    // Keeps the Changed and Click events the view sends about itself.
+    // What a test reads of an event the view sent.
+    struct Heard {
+        explicit Heard(const WidgetEvent& e)
+            : value(e.value), count(e.count), x(e.targetX), y(e.targetY), index(e.getItemIndex()) {}
+        const ItemIndex& getItemIndex() const { return index; }
+        int32_t value;
+        int32_t count;
+        int32_t x, y;
+        ItemIndex index;
+    };
+    class TreeView : public ZRTreeView {
+    public:
+        bool onEvent(const WidgetEvent& event) override {
+            if (event.target == this && event.type == EventType::Changed) changes.emplace_back(event);
+            // Activations carry their item; the framework's key-release clicks do not.
+            if (event.target == this && event.type == EventType::Click && event.getItemIndex().isValid())
+                clicks.emplace_back(event);
+            if (event.target == this && event.type == EventType::ContextMenu) menus.emplace_back(event);
+            return ZRTreeView::onEvent(event);
+        }
+        std::vector<Heard> changes;
+        std::vector<Heard> clicks;
+        std::vector<Heard> menus;
+    };
 
     void bind() { view->setSource(&source, ItemIndex::kInvalidIndex, &cells); }
     // Top-level rows 0..n-1 with `children` children each.

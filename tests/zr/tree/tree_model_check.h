@@ -48,7 +48,8 @@ public:
             frame();
             std::string failure = check();
             if (failure.empty() && structural) failure = checkSurvivors(before);
-            if (!failure.empty()) return failure + " after step " + std::to_string(i / 3);
+            if (!failure.empty())
+                return failure + " after step " + std::to_string(i / 3) + " (operation " + std::to_string(data[i] % 10) + ")";
         }
         return {};
     }

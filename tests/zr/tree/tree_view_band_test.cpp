@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace zr::test {
@@ -278,6 +279,62 @@ TEST_F(TreeViewBand, PartlyRevealedSubtreesBuildOnlyTheirShownRows) {
         for (size_t k = 0; k < c.rows.size(); ++k) want.push_back({indexAt(c.rows[k]).id, int(k) * 20});
         EXPECT_EQ(placed(), want) << "revealed " << c.revealed;
         EXPECT_EQ(view->getContentHeight(), int64_t(c.rows.size()) * 20) << "revealed " << c.revealed;
+    }
+}
+
+} // namespace
+} // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+// Changes around the viewport keep the rows the user sees where they were:
+// the first surviving row of the viewport's top comes back to its place,
+// and the scroll position absorbs the rows that came or went above it.
+TEST_F(TreeViewBand, ChangesKeepTheTopRowsOnScreen) {
+    struct Case {
+        const char* what;
+        bool stickToTop;
+        int64_t scroll;
+        std::function<void(TreeSource&, ZRTreeView&)> change;
+        int anchorRow;  // a top-level row seen before the change
+        int64_t wantScroll;
+        int moved = 0;  // how far it moves on screen
+    };
+    auto insertAt = [](int row, int n) {
+        return [=](TreeSource& s, ZRTreeView&) { s.insert(s.getRootIndex(), row, n); };
+    };
+    auto removeRows = [](int first, int last) {
+        return [=](TreeSource& s, ZRTreeView&) { s.remove(s.getRootIndex(), first, last); };
+    };
+    const std::vector<Case> cases = {
+        {"rows inserted above", false, 2010, insertAt(10, 5), 100, 2110},
+        {"rows removed above", false, 2010, removeRows(10, 14), 100, 1910},
+        {"rows inserted below", false, 2010, insertAt(400, 5), 100, 2010},
+        {"the top row itself removed", false, 2010, removeRows(100, 100), 101, 2010 - 20},
+        {"a row above expanded", false, 2010, [](TreeSource& s, ZRTreeView& v) { v.setIndexExpanded(s.at({3}), true); },
+         100, 2070},
+        {"inserted at the very top", false, 0, insertAt(0, 2), 0, 40},
+        {"inserted at the very top, stuck to the top", true, 0, insertAt(0, 2), 0, 0, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->setSource(nullptr);
+        source.reset(0);
+        fill(1000);
+        for (int k = 0; k < 3; ++k) source.add(source.find(idOf({3})), 9000 + k, "k");
+        view->setStickToTop(c.stickToTop);
+        bind();
+        frames();
+        scrollTo(c.scroll);
+        const int before = int(view->getRowWidget(source.at({c.anchorRow}))->getRect().y - view->getScrollPosition());
+        const uint64_t anchor = idOf({c.anchorRow});
+        c.change(source, *view);
+        frames();
+        EXPECT_EQ(view->getScrollPosition(), c.wantScroll);
+        ZRVirtualTreeRow* row = view->getRowWidget(source.indexOf(source.find(anchor)));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->getRect().y - view->getScrollPosition(), before + c.moved);
     }
 }
 

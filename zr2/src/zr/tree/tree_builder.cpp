@@ -2,6 +2,7 @@
 
 #include "zr/tree/tree_band_geometry.h"
 #include "zr/tree/tree_geometry.h"
+#include "zr/tree/tree_row_churn.h"
 #include "zr/tree/zr_tree_view.h"
 
 #include <algorithm>
@@ -30,6 +31,17 @@ void TreeBuilder::closeLimbo() {
     for (ZRVirtualTreeRow* row : parked) view.finalizeRemovedRow(row);
 }
 
+ZRVirtualTreeRow* TreeBuilder::takeLimboRow(const ItemIndex& index) {
+    for (size_t i = 0; i < limbo.size(); ++i) {
+        ZRVirtualTreeRow* row = limbo[i];
+        if (!(row->getItemIndex() == index)) continue;
+        limbo[i] = limbo.back();
+        limbo.pop_back();
+        return row;
+    }
+    return nullptr;
+}
+
 void TreeBuilder::queueDataChange(const ItemIndex& parent, const RowDataChange& change) {
     for (ZRVirtualTreeRow* row : built) {
         const ItemIndex& i = row->getItemIndex();
@@ -46,12 +58,16 @@ void TreeBuilder::queueDataChange(const ItemIndex& parent, const RowDataChange& 
 void TreeBuilder::update() {
     view.drainScrollCorrection();
     if (!anyDirty()) return;
+    const detail::TreeRowChurnBuildScope churnPass(fullResetQueued, "update");
     std::vector<SafeItemIndex> changed;
     changed.swap(dataChanges);
     for (const SafeItemIndex& i : changed)
         if (ZRVirtualTreeRow* row = view.getRowWidget(i.get()))
             view.updateRowWidget(row, i.get(), ItemSource::DataChanged | ItemSource::FlagsChanged);
-    limboOpen = !fullResetQueued;
+    const std::vector<Anchor> anchors = fullResetQueued || !(mutationsQueued || layoutDirty) ? std::vector<Anchor>()
+                                                                                                : captureAnchors();
+    // A caller that holds the limbo open keeps it across its updates.
+    if (limboHold == 0) limboOpen = !fullResetQueued;
     if (fullResetQueued) {
         dropAllRows();
         view.setRowHeightEstimate(0);
@@ -61,11 +77,59 @@ void TreeBuilder::update() {
     structural = mutationsQueued || layoutDirty;
     mutationsQueued = false;
     rowsStale = false;
+    aimAtAnchor(anchors);
     build();
+    restoreAnchor(anchors);
+    lastBuiltPosition = view.getScrollPosition();
     windowDirty = false;
     layoutDirty = false;
     scrollInfoDirty = false;
-    closeLimbo();
+    if (limboHold == 0) closeLimbo();
+}
+
+bool TreeBuilder::heldAtAnEnd() const {
+    const int64_t pos = view.getScrollPosition();
+    const int64_t max = view.getScrollInfo().y.max;
+    const bool atBottom = view.getStickToBottom() && max > 0 && pos >= max;
+    const bool atTop = view.getStickToTop() && pos <= 0;
+    return atBottom || atTop;
+}
+
+std::vector<TreeBuilder::Anchor> TreeBuilder::captureAnchors() const {
+    std::vector<Anchor> out;
+    const int64_t pos = view.getScrollPosition();
+    // A jump rebuilds from the estimate: the old rows are no reference.
+    if (built.empty() || heldAtAnEnd()) return out;
+    int64_t cacheTop = INT64_MAX, cacheBottom = INT64_MIN;
+    for (ZRVirtualTreeRow* row : built) {
+        cacheTop = std::min<int64_t>(cacheTop, row->getRect().y);
+        cacheBottom = std::max<int64_t>(cacheBottom, row->getRect().y + row->getRect().h);
+    }
+    if (std::abs(pos - lastBuiltPosition) >= cacheBottom - cacheTop) return out;
+    for (ZRVirtualTreeRow* row : built) {
+        const qk::RectT<int> r = row->getRect();
+        if (row->isSticky() || row->getVisibility() == Visibility::Gone || r.y + r.h <= pos) continue;
+        // The row's tracked index already follows the change.
+        out.push_back({row->tracked, int(r.y - pos)});
+        if (out.size() == kMaxAnchors) break;
+    }
+    return out;
+}
+
+void TreeBuilder::restoreAnchor(const std::vector<Anchor>& anchors) {
+    // The first anchor whose item survived goes back to where it was seen,
+    // so changes above the viewport do not move what is on screen.
+    for (const Anchor& a : anchors) {
+        ZRVirtualTreeRow* row = a.index.get().isValid() ? view.getRowWidget(a.index.get()) : nullptr;
+        if (row == nullptr || row->isSticky()) continue;
+        const int64_t pos = view.getScrollPosition();
+        const int64_t drift = row->getRect().y - pos - a.screenY;
+        if (drift == 0) return;
+        view.setScrollPosition(pos + drift);
+        if (view.getScrollPosition() == pos) return;
+        build();
+        return;
+    }
 }
 
 namespace {
@@ -201,6 +265,8 @@ void TreeBuilder::build() {
     for (ZRVirtualTreeRow*& row : old) {
         const ItemIndex now = row->tracked.get();
         if (!now.isValid()) {
+            // The item is gone: its row is no candidate for reuse.
+            const detail::TreeRowChurnItemDeleteScope deleted;
             view.removeRowWidget(row);
             row = nullptr;
         } else if (!(now == row->getItemIndex())) {
@@ -216,6 +282,10 @@ void TreeBuilder::build() {
                 ++rowsReusedLastBuild;
                 break;
             }
+        }
+        if (row == nullptr && (row = takeLimboRow(index)) != nullptr) {
+            view.getRootContainer().addChildRelative(row, WidgetZRel::Before, nullptr);
+            ++rowsReusedLastBuild;
         }
         if (row == nullptr) {
             row = view.createRowWidget(index, unsigned(levelOf(view, index)));
@@ -277,6 +347,27 @@ void TreeBuilder::build() {
     updateStickyRows();
 }
 
+void TreeBuilder::aimAtAnchor(const std::vector<Anchor>& anchors) {
+    // Moves the scroll position to where the estimate puts the first
+    // surviving anchor, so the build makes the rows around it at once
+    // instead of rows that the correction afterwards drops again.
+    ItemSource* source = view.getSource();
+    if (source == nullptr) return;
+    for (const Anchor& a : anchors) {
+        const ItemIndex& index = a.index.get();
+        if (!index.isValid()) continue;
+        if (view.getIsTree() && !(view.getTreeState().getFirstParentVisibleInTree(index) == index)) continue;
+        const int row = view.getIsTree() ? view.getTreeState().numVisibleRowsBefore(index) : index.row;
+        const double est = view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0;
+        const int64_t y = treegeom::roundAway(visualOfPreOrder(hiddenSpans(view), row) * est);
+        const int64_t want = std::max<int64_t>(0, y - a.screenY);
+        // The range is the old content's until the build measures the new.
+        view.setVerticalRange(std::max<int64_t>(view.getScrollInfo().y.max, want));
+        view.setScrollPosition(want);
+        return;
+    }
+}
+
 void TreeBuilder::placeRows(int firstRow, int firstShown, const std::vector<treeband::HiddenSpan>& spans) {
     const double est = std::max(view.getRowHeightEstimate(), 1.0);
     const int width = view.getRootContainer().getRect().w;
@@ -326,7 +417,8 @@ void TreeBuilder::updateStickyRows() {
             for (ZRVirtualTreeRow* r : built)
                 if (r->preOrderRow == last) bottom = r->getRect().y + r->getRect().h;
             chainRows.push_back(row);
-            chain.push_back({int(row->getRect().y - pos), row->getRect().h,
+            // A header sticks once it, not the companion above it, reaches the stack.
+            chain.push_back({int(row->getRect().y + row->headerTopInRow() - pos), row->pinnedHeaderPrefHeightWithGap(),
                              int(std::clamp<int64_t>(bottom - pos, -1000000, 1000000))});
             const std::vector<treegeom::StickyPlace> sofar =
                 treegeom::placeStickyHeaders(chain, view.getViewportHeight(), view.getStickyScrollMaxRows(), pos);
@@ -346,11 +438,11 @@ void TreeBuilder::updateStickyRows() {
     view.setStickyRows(std::move(next), stackHeight);
 }
 
-void TreeBuilder::updateScrollIntoView(const ItemIndex& index, int padding) {
-    if (!index.isValid() || index.id == ItemIndex::kRootId || index.source != view.getSource()) return;
-    if (anyDirty()) update();
+int64_t TreeBuilder::calcScrollToTargetPos(const ItemIndex& index, int padding) {
+    const int64_t now = view.getScrollPosition();
+    if (!index.isValid() || index.id == ItemIndex::kRootId || index.source != view.getSource()) return now;
     const ItemIndex target = view.getIsTree() ? view.getTreeState().getFirstParentVisibleInTree(index) : index;
-    if (!target.isValid()) return;
+    if (!target.isValid()) return now;
     const double est = view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0;
     int64_t top, bottom;
     if (ZRVirtualTreeRow* row = view.getRowWidget(target); row != nullptr && !row->isSticky()) {
@@ -362,15 +454,30 @@ void TreeBuilder::updateScrollIntoView(const ItemIndex& index, int padding) {
         bottom = treegeom::roundAway(r * est + est);
     }
     treegeom::ScrollIntoView geometry;
-    geometry.position = view.getScrollPosition();
+    geometry.position = now;
     geometry.maxPosition = view.getScrollInfo().y.max;
     geometry.viewportHeight = view.getViewportHeight();
     geometry.stickyStack = view.getStickyHeaderHeight();
-    const int64_t p = treegeom::scrollToShow(geometry, top, bottom, predictedStickyHeight(target), padding);
-    if (p == geometry.position) return;
-    view.setScrollPosition(p);
-    windowDirty = true;
-    update();
+    return treegeom::scrollToShow(geometry, top, bottom, predictedStickyHeight(target), padding);
+}
+
+void TreeBuilder::updateScrollIntoView(const ItemIndex& index, int padding) {
+    if (!index.isValid() || index.id == ItemIndex::kRootId || index.source != view.getSource()) return;
+    const detail::TreeRowChurnBuildScope churnPass(false, "scroll-into-view");
+    // Both updates share one limbo, so rows the first drops can come back
+    // in the second.
+    const bool opened = !limboOpen && !fullResetQueued;
+    if (opened) limboOpen = true;
+    ++limboHold;
+    if (anyDirty()) update();
+    const int64_t p = calcScrollToTargetPos(index, padding);
+    if (p != view.getScrollPosition()) {
+        view.setScrollPosition(p);
+        windowDirty = true;
+        update();
+    }
+    --limboHold;
+    if (opened && limboHold == 0) closeLimbo();
 }
 
 } // namespace zr

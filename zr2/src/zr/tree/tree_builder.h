@@ -30,6 +30,8 @@ public:
     void queueMutations() { mutationsQueued = true; rowsStale = true; }
     bool anyDirty() const { return windowDirty || layoutDirty || mutationsQueued || scrollInfoDirty; }
     void updateScrollIntoView(const ItemIndex& index, int padding);
+    // The scroll position that shows the item below the sticky headers.
+    int64_t calcScrollToTargetPos(const ItemIndex& index, int padding);
     // Remembers which built rows show changed data; they update at the next build.
     void queueDataChange(const ItemIndex& parent, const RowDataChange& change);
     // Expected height of the sticky headers above an item.
@@ -46,11 +48,23 @@ public:
     const std::vector<ZRVirtualTreeRow*>& getBuiltRows() const { return built; }
     bool isLimboOpen() const { return limboOpen; }
     void parkInLimbo(ZRVirtualTreeRow* row) { limbo.push_back(row); }
+    // A row removed earlier in this build that showed the item, or null.
+    ZRVirtualTreeRow* takeLimboRow(const ItemIndex& index);
     // Counters of the last build, for checking that only the band was made.
     int rowsCreatedLastBuild = 0;
     int rowsReusedLastBuild = 0;
 
 private:
+    static constexpr size_t kMaxAnchors = 6;
+    // An item seen at the top of the viewport before a change, and where.
+    struct Anchor {
+        SafeItemIndex index;
+        int screenY = 0;
+    };
+    std::vector<Anchor> captureAnchors() const;
+    void restoreAnchor(const std::vector<Anchor>& anchors);
+    void aimAtAnchor(const std::vector<Anchor>& anchors);
+    bool heldAtAnEnd() const;
     void build();
     void dropAllRows();
     void closeLimbo();
@@ -63,6 +77,8 @@ private:
     std::vector<ZRVirtualTreeRow*> limbo;
     std::vector<SafeItemIndex> dataChanges;
     bool limboOpen = false;
+    int limboHold = 0;
+    int64_t lastBuiltPosition = 0;
     // The tree or row sizes changed since the last build: no trim band.
     bool structural = false;
 };

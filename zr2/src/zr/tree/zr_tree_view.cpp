@@ -1,5 +1,8 @@
 #include "zr/tree/zr_tree_view.h"
 
+#include "zr/animation/widget_scrolling.h"
+#include "zr/tree/tree_row_churn.h"
+
 #include "zr/containers/zr_scroll_container_root.h"
 
 #include <algorithm>
@@ -21,12 +24,15 @@ ZRTreeView::ZRTreeView() : selection(nullptr), rootContainer(*this, true), build
     setPaintOverflowFadeout(true);
     setScrollPredominantAxis(true);
     setIsFocusable(true);
+    setClickByKey(true);
+    setSelectionSource(&selection);
     treeState.setOnNodeRemove([this](ListviewTreeState::Node n) { unlinkNode(n); });
     treeState.setOnNodeDelete([this](ListviewTreeState::Node n) { unlinkNode(n); });
     resolveInitialSpacing();
 }
 
 ZRTreeView::~ZRTreeView() {
+    setSelectionSource(nullptr);
     if (ZRWidget* p = rootContainer.getParent()) p->removeChild(&rootContainer);
     ItemSourceViewer::setSource(nullptr, nullptr, false);
     selection.ItemSourceViewer::setSource(nullptr, nullptr, false);
@@ -57,6 +63,7 @@ void ZRTreeView::setSource(ItemSource* source, const ItemIndex& override, ItemWi
 
 void ZRTreeView::onBeforeSourceChange() {
     selectedIndex.reset();
+    hasCompanions = false;
     invalidateList();
     treeState.setSource(nullptr);
     selection.ItemSourceViewer::setSource(nullptr, nullptr, false);
@@ -98,6 +105,7 @@ void ZRTreeView::onAfterSourceChanged() {
     treeState.setSource(source);
     treeState.setRootOverride(rootOverride.isValid() ? rootOverride.get() : ItemIndex::kInvalidIndex);
     selection.ItemSourceViewer::setSource(source, nullptr, false);
+    hasCompanions = hasRowCompanions();
     markRootExpanded();
 }
 
@@ -108,7 +116,20 @@ void ZRTreeView::onAfterSourceReset() {
 
 // ---- Changes -------------------------------------------------------------------------
 
+const ItemSelection& ZRTreeView::selectionForNewRows() {
+    if (const ItemSelection* committed = selection.getStableSelection()) return *committed;
+    // A range being extended is not committed yet: new rows read a copy of
+    // the effective selection, made once until the selection changes.
+    if (!newRowSelectionValid) {
+        newRowSelection.clear();
+        selection.getSelection(newRowSelection);
+        newRowSelectionValid = true;
+    }
+    return newRowSelection;
+}
+
 void ZRTreeView::structureChanged() {
+    newRowSelectionValid = false;
     ++structureGeneration;
     builder.queueMutations();
     invalidateLayout(1);
@@ -157,6 +178,7 @@ void ZRTreeView::onAfterItemsSorted(std::span<const SafeItemIndex> parents) {
 // ---- Rows ------------------------------------------------------------------------------
 
 void ZRTreeView::invalidateList() {
+    cancelScrollToSmooth();
     builder.queueFullReset();
     setStickyRows({}, 0);
     setVerticalRange(0);
@@ -174,7 +196,13 @@ void ZRTreeView::purgeRowCache() {
 }
 
 void ZRTreeView::validateList() {
+    // The selection source does not report every source change: read back
+    // where its first selected and focused items went.
+    if (!(selection.firstSelectedIndex.get() == selectedIndex.get())) selectedIndex = selection.firstSelectedIndex.get();
+    if (!(selection.focusIndex.get() == focusedIndex.get())) focusedIndex = selection.focusIndex.get();
     if (builder.anyDirty()) builder.update();
+    assignFocusRow();
+    assignSelectedRow();
 }
 
 ZRVirtualTreeRow* ZRTreeView::createRowWidget(const ItemIndex& index, unsigned level) {
@@ -185,9 +213,11 @@ ZRVirtualTreeRow* ZRTreeView::createRowWidget(const ItemIndex& index, unsigned l
     } else {
         row = new ZRVirtualTreeRow(*this);
     }
+    detail::treeRowChurnOnCreate(index);
     row->setLevel(level);
     rootContainer.addChildRelative(row, WidgetZRel::Before, nullptr);
     updateRowWidget(row, index, ItemSource::Full);
+    row->getInnerRow().setState(WidgetState::Selected, selectionForNewRows().containsIndex(index));
     return row;
 }
 
@@ -208,6 +238,11 @@ void ZRTreeView::updateRowWidget(ZRVirtualTreeRow* row, const ItemIndex& index, 
     if (!ignoreIsHiddenFlag || full) row->setVisibility((flags & Hidden) ? Visibility::Gone : Visibility::Visible);
     ItemSourceViewer::updateItemRowWidget(update, index, &inner);
     if (!full && (update & ItemSource::DataChanged) == 0) return;
+    // A pooled row may still hold companions of a source that had them.
+    const bool holdsCompanions = row->getCompanion(ItemSource::Above) != nullptr ||
+                                 row->getCompanion(ItemSource::Below) != nullptr;
+    if ((hasCompanions && row->getVisibility() == Visibility::Visible) || holdsCompanions)
+        updateRowCompanions(row, index);
     // Cells: reuse what the builder hands back, discard what it replaces.
     std::vector<ZRWidget*> current;
     for (ZRWidget* c = inner.getFirstChild(); c != nullptr; c = c->getNextSibling())
@@ -230,6 +265,16 @@ void ZRTreeView::updateRowWidget(ZRVirtualTreeRow* row, const ItemIndex& index, 
     for (; k < current.size(); ++k) removeColWidget(current[k]);
 }
 
+void ZRTreeView::updateRowCompanions(ZRVirtualTreeRow* row, const ItemIndex& index) {
+    const uint32_t wanted = getRowCompanions(index);
+    for (uint32_t which : {uint32_t(ItemSource::Above), uint32_t(ItemSource::Below)}) {
+        ZRWidget* current = row->getCompanion(which);
+        ZRWidget* next = (wanted & which) != 0 ? buildRowCompanionWidget(index, which, current) : nullptr;
+        if (next == current) continue;
+        if (ZRWidget* old = row->setCompanion(which, next)) cellsAwaitingDeletion.push_back(old);
+    }
+}
+
 void ZRTreeView::removeColWidget(ZRWidget* widget) {
     if (widget == nullptr) return;
     if (ZRWidget* p = widget->getParent()) p->removeChild(widget);
@@ -238,9 +283,13 @@ void ZRTreeView::removeColWidget(ZRWidget* widget) {
 
 void ZRTreeView::removeRowWidget(ZRVirtualTreeRow* row) {
     if (row == nullptr) return;
+    detail::treeRowChurnOnRemove(row->getItemIndex());
     if (ZRWidget* p = row->getParent()) p->removeChild(row);
     for (StickyRow& s : stickyRows)
         if (s.row.get() == row) s.row = nullptr;
+    if (focusRow == row) focusRow = nullptr;
+    if (selectedRow == row) selectedRow = nullptr;
+    if (hoveredRow == row) hoveredRow = nullptr;
     if (builder.isLimboOpen()) builder.parkInLimbo(row);
     else finalizeRemovedRow(row);
 }
@@ -295,7 +344,7 @@ void ZRTreeView::setStickyRows(std::vector<StickyRow> rows, int height) {
         ZRVirtualTreeRow* r = s.row.get();
         if (r == nullptr) continue;
         r->setSticky(s.offset);
-        r->setRect(0, int(getScrollPosition()) + s.offset, r->getRect().w, r->getRect().h);
+        r->setRect(0, int(getScrollPosition()) + s.offset, r->getRect().w, r->pinnedHeaderPrefHeightWithGap());
         rootContainer.removeChild(r);
         rootContainer.addChildRelative(r, WidgetZRel::Before, nullptr);
     }
@@ -374,7 +423,69 @@ void ZRTreeView::collapseAllRecursive() {
 
 // ---- Scrolling and sizes -----------------------------------------------------------------
 
-void ZRTreeView::scrollToIndex(const ItemIndex& index, int padding) { builder.updateScrollIntoView(index, padding); }
+void ZRTreeView::scrollToIndex(const ItemIndex& index, int padding) {
+    validateList();
+    if (!expandTo(index)) return;
+    deleteScroller(this);
+    smoothScrollTarget.reset();
+    builder.updateScrollIntoView(index, padding);
+}
+
+bool ZRTreeView::expandTo(const ItemIndex& index) {
+    ItemSource* source = getSource();
+    if (source == nullptr || !index.isValid() || index.source != source) return false;
+    if (!isTree) return source->getIndexParent(index) == getRootIndex();
+    const ItemIndex root = getRootIndex();
+    std::vector<ItemIndex> parents;
+    ItemIndex p = source->getIndexParent(index);
+    for (; p.isValid() && !(p == root); p = source->getIndexParent(p)) parents.push_back(p);
+    if (!(p == root)) return false;
+    for (size_t i = parents.size(); i-- > 0;) setIndexExpanded(parents[i], true);
+    return true;
+}
+
+void ZRTreeView::scrollToIndexSmooth(const ItemIndex& index, int padding) {
+    validateList();
+    if (!expandTo(index)) return;
+    smoothScrollTarget.reset();
+    validateList();
+    const ScrollInfo info = getScrollInfo();
+    if (info.y.max <= info.y.min) return;
+    Scroller* scroller = getOrCreateScroller(this);
+    if (scroller == nullptr) return;
+    smoothScrollTarget = index;
+    smoothScrollPadding = padding;
+    scroller->onScrollTo(std::clamp(info.x.position, info.x.min, info.x.max),
+                         builder.calcScrollToTargetPos(index, padding));
+}
+
+void ZRTreeView::updateScrollToSmooth() {
+    if (!smoothScrollTarget.isValid()) return;
+    Scroller* scroller = getScroller(this);
+    // Another scroll took the scroller over, or it arrived and stopped.
+    if (scroller == nullptr || scroller->getState() != ScrollerState::SmoothScrolling) {
+        smoothScrollTarget.reset();
+        return;
+    }
+    const ScrollInfo info = getScrollInfo();
+    const int64_t y = builder.calcScrollToTargetPos(smoothScrollTarget.get(), smoothScrollPadding);
+    if (scroller->getTargetScrollPos().y != y) scroller->onScrollTo(std::clamp(info.x.position, info.x.min, info.x.max), y);
+}
+
+void ZRTreeView::cancelScrollToSmooth() {
+    if (!smoothScrollTarget.isValid()) return;
+    if (Scroller* scroller = getScroller(this); scroller != nullptr && scroller->getState() == ScrollerState::SmoothScrolling)
+        deleteScroller(this);
+    smoothScrollTarget.reset();
+}
+
+bool ZRTreeView::isSmoothScrollingToIndex() {
+    if (!smoothScrollTarget.isValid()) return false;
+    Scroller* scroller = getScroller(this);
+    if (scroller != nullptr && scroller->getState() == ScrollerState::SmoothScrolling) return true;
+    smoothScrollTarget.reset();
+    return false;
+}
 
 void ZRTreeView::setScrollPosition(int64_t y) { scrollTo({getScrollInfo().x.position, y}, true); }
 
@@ -396,7 +507,8 @@ void ZRTreeView::setVerticalRange(int64_t max) {
 
 void ZRTreeView::onProcess(const ProcessProps& props) {
     ZRListBoxBase::onProcess(props);
-    builder.update();
+    validateList();
+    updateScrollToSmooth();
     deleteOldWidgets();
 }
 
@@ -581,10 +693,7 @@ void ZRTreeView::setMaxVisibleRows(int n) {
     invalidateLayout(3);
 }
 
-void ZRTreeView::setValue(int row) {
-    ItemSource* source = getSource();
-    selectedIndex = source != nullptr && row >= 0 ? source->getIndexChild(row, getRootIndex()) : ItemIndex::kInvalidIndex;
-}
+void ZRTreeView::setValue(int row) { selectIndex(row, ItemSelectReason::Unknown); }
 
 int ZRTreeView::getValue() const { return selectedIndex.isValid() ? selectedIndex.get().row : -1; }
 

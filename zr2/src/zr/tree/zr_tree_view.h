@@ -21,7 +21,7 @@ namespace zr {
 // a band around the viewport exist as widgets, parents of the top row stay
 // pinned at the top, and source changes reach the built rows at the next
 // frame without a rebuild.
-class ZRTreeView : public ZRListBoxBase, public ItemSourceViewer {
+class ZRTreeView : public ZRListBoxBase, public ItemSourceViewer, public ItemSelectionViewer {
     ZR_TYPED_OBJECT(ZRTreeView, ZRListBoxBase)
 
 public:
@@ -59,6 +59,9 @@ public:
     void validateList();
     ZRVirtualTreeRow* createRowWidget(const ItemIndex& index, unsigned level);
     void updateRowWidget(ZRVirtualTreeRow* row, const ItemIndex& index, uint32_t update);
+    // Builds, reuses or drops the widgets shown above and below a row.
+    void updateRowCompanions(ZRVirtualTreeRow* row, const ItemIndex& index);
+    bool getHasRowCompanions() const { return hasCompanions; }
     void removeRowWidget(ZRVirtualTreeRow* row);
     void finalizeRemovedRow(ZRVirtualTreeRow* row);
     void removeColWidget(ZRWidget* widget);
@@ -87,7 +90,17 @@ public:
     const std::vector<SafeItemIndex>& getRevealingIndexes() const { return revealing; }
 
     // ---- Scrolling ---------------------------------------------------------------
-    void scrollToIndex(const ItemIndex& index, int padding = 0);
+    void scrollToIndex(const ItemIndex& index, int padding);
+    void scrollToIndex(const ItemIndex& index) { scrollToIndex(index, getFocusScrollPaddingPx()); }
+    // Animated scroll into view through the view's scroller; it follows
+    // rows whose heights change on the way.
+    void scrollToIndexSmooth(const ItemIndex& index, int padding);
+    void scrollToIndexSmooth(const ItemIndex& index) { scrollToIndexSmooth(index, getFocusScrollPaddingPx()); }
+    void updateScrollToSmooth();
+    void cancelScrollToSmooth();
+    bool isSmoothScrollingToIndex();
+    // Expands the collapsed parents of an item; whether it is then shown.
+    bool expandTo(const ItemIndex& index);
     int64_t getScrollPosition() const { return getScrollInfo().y.position; }
     void setScrollPosition(int64_t y);
     // The builder owns the vertical range: 0 to max, position clamped.
@@ -137,6 +150,66 @@ public:
     int getFocusScrollPadding() const { return focusScrollPadding; }
     void setSelectMode(ItemSelectMode m) { selectMode = m; }
     ItemSelectMode getSelectMode() const { return selectMode; }
+
+    // ---- Selection and focus -------------------------------------------------------
+    using SelectOperation = ItemSelectionSource::SelectOperation;
+    bool canSelect(ItemSelectReason reason) const;
+    bool canSelect() const;
+    bool selectIndex(int row, ItemSelectReason reason);
+    bool selectIndex(const ItemIndex& index, ItemSelectReason reason);
+    bool selectIndex(const ItemIndex& index, SelectOperation op, ItemSelectReason reason);
+    bool selectItems(const ItemSelection& items, SelectOperation op, ItemSelectReason reason);
+    bool selectFirstIndex(ItemSelectReason reason);
+    bool selectAll(ItemSelectReason reason);
+    bool isSelected(const ItemIndex& index);
+    void getSelectedIndices(std::vector<ItemIndex>& out);
+    // Selection by a key or a press on an item with the given modifiers.
+    bool selectFromKeyPress(const ItemIndex& index, ModifierKeys modifiers);
+    bool selectFromMousePress(const ItemIndex& index, ModifierKeys modifiers);
+    static uint32_t selectReasonToId(ItemSelectReason reason);
+    static ItemSelectReason idToSelectReason(uint32_t id);
+    const ItemIndex& getSelectedIndex() const { return selectedIndex.get(); }
+    const ItemIndex& getFocusedIndex() const { return focusedIndex.get(); }
+    ZRVirtualTreeRow* getFocusRow() const { return focusRow; }
+    ZRVirtualTreeRow* getSelectedRow() const { return selectedRow; }
+    void assignFocusRow();
+    void assignSelectedRow();
+    void setRowWidgetSelectState(const ItemSelection& items, bool on);
+    void scrollToFocusedRow();
+    void scrollToFocusedRow(int padding);
+    int getFocusScrollPaddingPx() const;
+    void onSelectionChanged(const ItemSelection& deselected, const ItemSelection& selected,
+                            ItemSelectReason reason) override;
+    void onFocusedIndexChanged(const ItemIndex& oldFocus, const ItemIndex& newFocus, ItemSelectReason reason) override;
+    void onSelectionSourceChanged() override {}
+    void onFocusChanged(bool focused, FocusReason reason) override;
+
+    // ---- Keys and activation ------------------------------------------------------------
+    bool onEvent(const WidgetEvent& event) override;
+    bool handleKeyOrShortcutEvent(const WidgetEvent& event);
+    // Activates an item: its source first, else a Click to the view's owner.
+    bool handleRowClick(const ItemIndex& index, ZRVirtualTreeRow* row, int clickCount, ModifierKeys modifiers);
+    ZRVirtualTreeRow* getFirstRowInView();
+    ZRVirtualTreeRow* getLastRowInView();
+    bool isInteractable(const ItemIndex& index);
+    // Presses, clicks and double clicks on rows, by the click mode.
+    bool handleMouseOrClickEvent(const WidgetEvent& event);
+    struct ClickActions {
+        bool select = false, twice = false, single = false;
+    };
+    ClickActions clickActions(const WidgetEvent& event, bool onRowItself) const;
+    // Separator rows hand the point to their nearest other row.
+    ZRWidget* getWidgetAt(qk::Vec2T<int> point, bool deep, const ZRWidget* exclude) const override;
+    bool handleHoverEvent(const WidgetEvent& event);
+    void setHoveredRow(ZRVirtualTreeRow* row, bool touch);
+    ZRVirtualTreeRow* getHoveredRow() const { return hoveredRow; }
+    const ItemIndex& getHoveredIndex() const { return hoveredIndex.get(); }
+    // A column button click cycles the sort: ascending, descending, none.
+    bool handleHeaderButtonClick(const WidgetEvent& event);
+    // The item of the row that holds a widget of this view, else invalid.
+    ItemIndex findItemIndex(const ZRWidget* widget);
+    // Activates the built row of an item as a click would.
+    bool invokeRowClick(const ItemIndex& index, int clickCount);
     void setClickMode(TreeClickMode m) { clickMode = m; }
     TreeClickMode getClickMode() const { return clickMode; }
     void setExpandRevealMode(ExpandRevealMode m) { revealMode = m; }
@@ -210,6 +283,18 @@ public:
     void onRowSpacingChanged(int spacing) override;
 
 private:
+    bool applySelectRule(const ItemIndex& index, uint8_t rule, ItemSelectReason reason);
+    const ItemSelection& selectionForNewRows();
+    bool keySelectable() const;
+    bool routeContextMenu(const WidgetEvent& event);
+    ItemIndex stepInteractable(const ItemIndex& from, bool down);
+    ItemIndex lastVisibleItem();
+    void afterKeyMove(bool moved);
+    bool keyNavigationStep(bool down, bool gamepad, ModifierKeys modifiers);
+    bool keyNavigationSideways(bool right, ModifierKeys modifiers);
+    bool keyNavigationEdge(bool end);
+    bool keyNavigationPage(bool down);
+    bool keyNavigationEnter(const WidgetEvent& event);
     void structureChanged();
     void refreshCacheExtents();
     void refreshExpanders();
@@ -228,6 +313,16 @@ private:
     std::vector<SafeItemIndex> revealing;
     SafeItemIndex rootOverride;
     SafeItemIndex selectedIndex;
+    SafeItemIndex focusedIndex;
+    SafeItemIndex smoothScrollTarget;
+    int smoothScrollPadding = 15;
+    // Built rows showing the two indexes; cleared when those rows go.
+    ZRVirtualTreeRow* focusRow = nullptr;
+    ZRVirtualTreeRow* selectedRow = nullptr;
+    ZRVirtualTreeRow* hoveredRow = nullptr;
+    SafeItemIndex hoveredIndex;
+    ItemSelection newRowSelection;
+    bool newRowSelectionValid = false;
     int32_t structureGeneration = 1;
     double expandAnimDuration = 0;
     double expandAnimPendingWindow = 0.3;
@@ -254,6 +349,7 @@ private:
     bool drawTreeLines = false, ignoreIsHiddenFlag = false, enableStickyScroll = true, autoExpand = false;
     bool singleClickExpand = false, enableExpandAnim = false, enableInsertAnim = false, enableRemoveAnim = false;
     bool showExpanderWhenUnknown = false, dragFromContentOnly = false, editingEnabled = false;
+    bool hasCompanions = false;
     ItemSelectMode selectMode = ItemSelectMode::Multi;
     TreeClickMode clickMode = TreeClickMode::ContentDown;
 };

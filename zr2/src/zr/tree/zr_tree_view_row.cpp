@@ -54,6 +54,8 @@ void ZRVirtualTreeRow::setSticky(int y) {
     if (sticky && stickyOffset == y) return;
     sticky = true;
     stickyOffset = y;
+    layoutValid = false;
+    validateLayout();
     invalidate();
 }
 
@@ -61,6 +63,8 @@ void ZRVirtualTreeRow::setNotSticky() {
     if (!sticky) return;
     sticky = false;
     stickyOffset = 0;
+    layoutValid = false;
+    validateLayout();
     invalidate();
 }
 
@@ -77,12 +81,49 @@ int ZRVirtualTreeRow::leafAwarePadStart() {
     return expander.getPreferredSize(SizeConstraints{}).prefWidth + levelPad;
 }
 
-int ZRVirtualTreeRow::innerPrefHeightWithGap() {
+namespace {
+SizeConstraints rowConstraints(ZRTreeView& view) {
     const qk::RectT<int> r = view.getRootContainer().getRect();
     SizeConstraints c;
     c.width = uint16_t(std::clamp(r.w, 0, 30000));
     c.height = uint16_t(std::clamp(r.h, 0, 30000));
-    return std::max(1, inner.getPreferredSize(c).prefHeight + view.getCalculatedRowSpacing());
+    return c;
+}
+int prefHeightOf(ZRWidget* w, SizeConstraints c) { return w != nullptr ? w->getPreferredSize(c).prefHeight : 0; }
+} // namespace
+
+int ZRVirtualTreeRow::pinnedHeaderPrefHeightWithGap() {
+    return std::max(1, inner.getPreferredSize(rowConstraints(view)).prefHeight + view.getCalculatedRowSpacing());
+}
+
+int ZRVirtualTreeRow::headerTopInRow() { return prefHeightOf(companionAbove, rowConstraints(view)); }
+
+int ZRVirtualTreeRow::innerPrefHeightWithGap() {
+    const SizeConstraints c = rowConstraints(view);
+    return pinnedHeaderPrefHeightWithGap() + prefHeightOf(companionAbove, c) + prefHeightOf(companionBelow, c);
+}
+
+ZRWidget* ZRVirtualTreeRow::getCompanion(uint32_t which) const {
+    return which == ItemSource::Above ? companionAbove : which == ItemSource::Below ? companionBelow : nullptr;
+}
+
+ZRWidget* ZRVirtualTreeRow::setCompanion(uint32_t which, ZRWidget* widget) {
+    ZRWidget*& slot = which == ItemSource::Above ? companionAbove : companionBelow;
+    ZRWidget* old = slot;
+    if (old == widget) return old;
+    if (old != nullptr && old->getParent() == this) removeChild(old);
+    slot = widget;
+    // In front of the header in z-order, so the header paints over it.
+    if (widget != nullptr) addChildRelative(widget, WidgetZRel::Before, &inner);
+    layoutValid = false;
+    invalidateLayout(3);
+    return old;
+}
+
+bool ZRVirtualTreeRow::isCompanionTarget(const ZRWidget* widget) const {
+    for (const ZRWidget* w = widget; w != nullptr && w != this; w = w->getParent())
+        if (w == companionAbove || w == companionBelow) return true;
+    return false;
 }
 
 void ZRVirtualTreeRow::resetForPool() {
@@ -92,6 +133,9 @@ void ZRVirtualTreeRow::resetForPool() {
     setExpandedFlag(false);
     inner.setItemIndex(ItemIndex::kInvalidIndex);
     inner.appliedFlags = 0;
+    inner.setState(WidgetState(uint32_t(WidgetState::Focused) | uint32_t(WidgetState::Selected) |
+                               uint32_t(WidgetState::Hovered)),
+                   false);
     // The cells stay: the next item's update is offered them for reuse.
 }
 
@@ -101,14 +145,23 @@ void ZRVirtualTreeRow::validateLayout() {
     const int x = getLeftLevelPadding();
     SizeConstraints c;
     c.width = uint16_t(std::clamp(w, 0, 30000));
+    c.height = uint16_t(std::clamp(rect.h, 0, 30000));
     const int hI = inner.getPreferredSize(c).prefHeight;
+    const int hA = prefHeightOf(companionAbove, c);
+    const int hB = prefHeightOf(companionBelow, c);
     const PreferredSize b = expander.getPreferredSize(SizeConstraints{});
     const int pad = leafAwarePadStart();
     if (pad != inner.getIndent()) {
         inner.setIndent(uint16_t(std::clamp(pad, 0, 65535)));
         inner.invalidateLayout(2);
     }
-    inner.setRect(0, 0, w, hI);
+    // A sticky row is moved to its offset and shows only its header: its
+    // companions go far above the view, where they never paint.
+    const int hidden = -200 - (view.getCacheExtentMaxPx() + hA + hI + hB);
+    const int headerY = sticky ? 0 : hA;
+    if (companionAbove != nullptr) companionAbove->setRect(0, sticky ? hidden : 0, w, hA);
+    if (companionBelow != nullptr) companionBelow->setRect(0, sticky ? hidden : hA + hI, w, hB);
+    inner.setRect(0, headerY, w, hI);
     inner.validateLayout(&view);
     expander.setRect(x, (hI - b.prefHeight) / 2, b.prefWidth, b.prefHeight);
     layoutValid = true;
@@ -132,6 +185,16 @@ PreferredSize ZRVirtualTreeRow::onCalculatePreferredContentSize(SizeConstraints 
     out.minHeight = p.minHeight + gap;
     out.prefHeight = p.prefHeight + gap;
     out.maxHeight = p.maxHeight + gap;
+    for (ZRWidget* companion : {companionAbove, companionBelow}) {
+        if (companion == nullptr) continue;
+        const PreferredSize q = companion->getPreferredSize(constraints);
+        out.minWidth = std::max(out.minWidth, q.minWidth);
+        out.prefWidth = std::max(out.prefWidth, q.prefWidth);
+        out.maxWidth = std::max(out.maxWidth, q.maxWidth);
+        out.minHeight += q.minHeight;
+        out.prefHeight += q.prefHeight;
+        out.maxHeight += q.maxHeight;
+    }
     return out;
 }
 

@@ -51,8 +51,18 @@ public:
     // may reclaim it, the expander's width.
     int leafAwarePadStart();
     int getLeftLevelPadding() const;
-    // Header height plus the view's row spacing.
+    // Header height plus the view's row spacing and the companions.
     int innerPrefHeightWithGap();
+    // What a sticky row shows: the header and the spacing only.
+    int pinnedHeaderPrefHeightWithGap();
+    // Where the header starts in the row when it is not sticky.
+    int headerTopInRow();
+
+    // Companions are extra widgets of the item above and below its header;
+    // the row owns them. Returns the widget the slot held before.
+    ZRWidget* setCompanion(uint32_t which, ZRWidget* widget);
+    ZRWidget* getCompanion(uint32_t which) const;
+    bool isCompanionTarget(const ZRWidget* widget) const;
 
     // Resets what the row showed before it goes to the pool.
     void resetForPool();
@@ -75,6 +85,8 @@ private:
     ZRTreeView& view;
     ZRVirtualTreeInnerRow inner;
     ZRToggleButton expander;
+    ZRWidget* companionAbove = nullptr;
+    ZRWidget* companionBelow = nullptr;
     int stickyOffset = 0;
     bool sticky = false;
     bool layoutValid = false;

@@ -1,0 +1,294 @@
+// The tree view against GTK 3's GtkTreeView on a GtkTreeStore, in a
+// 1400 x 900 view over the same rows: 100,000 flat rows scrolled a page per
+// frame from top to bottom; 1,000 parents of 100 rows expanded and collapsed
+// all at once; a filter typed one letter at a time through our filter proxy
+// against a GtkTreeModelFilter. Our side runs whole UI frames that record
+// draw lists; GTK paints on the bench's own Xvfb. Scroll frames report the
+// 99th percentile of the CPU time per frame, the rest the time per step.
+
+#include "common/ratio.h"
+#include "common/zr_frame_side.h"
+#include "tree_source.h"
+#include "x_server.h"
+#include "zr/model/proxy_source_filter_sort.h"
+#include "zr/model/string_item.h"
+#include "zr/tree/zr_tree_view.h"
+
+#include <gtk/gtk.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zr::test::TreeSource;
+
+constexpr int kWidth = 1400;
+constexpr int kHeight = 900;
+constexpr int kFlatRows = 100000;
+constexpr int kParents = 1000;
+constexpr int kChildren = 100;
+const char* const kTyped[] = {"1", "12", "123"};
+
+double cpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(double(v.size() - 1) * p + 0.5))];
+}
+
+std::string rowText(int i) { return "row " + std::to_string(i); }
+
+// ---- Ours ------------------------------------------------------------------------
+
+struct OurView {
+    explicit OurView(zr::ItemSource& source, bool tree) : side(kWidth, kHeight) {
+        view = new zr::ZRTreeView();
+        view->setRect(0, 0, kWidth, kHeight);
+        view->setIsTree(tree);
+        side.root->addChildRelative(view, zr::WidgetZRel::Before, nullptr);
+        view->setSource(&source);
+        side.frame();
+        side.frame();
+    }
+    ~OurView() {
+        side.root->removeChild(view);
+        delete view;
+    }
+    bench::FrameSide side;
+    zr::ZRTreeView* view = nullptr;
+};
+
+// CPU seconds of each frame of a page-by-page scroll to the end.
+std::vector<double> oursScroll(zr::ItemSource& source) {
+    OurView v(source, false);
+    std::vector<double> frames;
+    for (int guard = 0; guard < 100000; ++guard) {
+        const int64_t pos = v.view->getScrollPosition();
+        if (pos >= v.view->getScrollInfo().y.max && guard > 0) break;
+        const double start = cpuNow();
+        v.view->setScrollPosition(pos + v.view->getViewportHeight());
+        v.side.frame();
+        frames.push_back(cpuNow() - start);
+    }
+    return frames;
+}
+
+void oursExpandCollapse(TreeSource& source, double& expand, double& collapse) {
+    OurView v(source, true);
+    double start = cpuNow();
+    v.view->expandAllRecursive();
+    v.side.frame();
+    expand = cpuNow() - start;
+    if (v.view->getNumExpandedRows() != kParents * (kChildren + 1)) std::abort();
+    start = cpuNow();
+    v.view->collapseAllRecursive();
+    v.side.frame();
+    collapse = cpuNow() - start;
+}
+
+double oursFilter(zr::StringItemSource& texts) {
+    zr::ProxySourceFilterSort proxy;
+    proxy.setInputSource(texts);
+    OurView v(proxy, false);
+    double worst = 0;
+    for (const char* typed : kTyped) {
+        const double start = cpuNow();
+        proxy.setFilterString(qk::ImmutableString(typed));
+        v.side.frame();
+        worst = std::max(worst, cpuNow() - start);
+    }
+    proxy.setFilterString(qk::ImmutableString(""));
+    v.side.frame();
+    return worst;
+}
+
+// ---- GTK --------------------------------------------------------------------------
+
+void gtkSettle() {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    gdk_display_flush(gdk_display_get_default());
+}
+
+struct GtkView {
+    explicit GtkView(GtkTreeModel* model) {
+        window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
+        scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+        view = gtk_tree_view_new_with_model(model);
+        GtkCellRenderer* cell = gtk_cell_renderer_text_new();
+        GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes("v", cell, "text", 0, nullptr);
+        gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+        gtk_tree_view_column_set_fixed_width(column, 300);
+        gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
+        gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(view), TRUE);
+        gtk_container_add(GTK_CONTAINER(scrolled), view);
+        gtk_container_add(GTK_CONTAINER(window), scrolled);
+        gtk_widget_show_all(window);
+        gtkSettle();
+    }
+    ~GtkView() {
+        gtk_widget_destroy(window);
+        gtkSettle();
+    }
+    GtkWidget* window = nullptr;
+    GtkWidget* scrolled = nullptr;
+    GtkWidget* view = nullptr;
+};
+
+GtkTreeStore* gtkFlat() {
+    GtkTreeStore* store = gtk_tree_store_new(1, G_TYPE_STRING);
+    // Prepending in reverse: appending walks the whole sibling list each time.
+    for (int i = kFlatRows - 1; i >= 0; --i) {
+        GtkTreeIter it;
+        gtk_tree_store_insert_with_values(store, &it, nullptr, 0, 0, rowText(i).c_str(), -1);
+    }
+    return store;
+}
+
+GtkTreeStore* gtkTree() {
+    GtkTreeStore* store = gtk_tree_store_new(1, G_TYPE_STRING);
+    for (int p = kParents - 1; p >= 0; --p) {
+        GtkTreeIter parent;
+        gtk_tree_store_insert_with_values(store, &parent, nullptr, 0, 0, rowText(p).c_str(), -1);
+        for (int c = kChildren - 1; c >= 0; --c) {
+            GtkTreeIter child;
+            gtk_tree_store_insert_with_values(store, &child, &parent, 0, 0, rowText(c).c_str(), -1);
+        }
+    }
+    return store;
+}
+
+std::vector<double> gtkScroll(GtkTreeStore* store) {
+    GtkView v(GTK_TREE_MODEL(store));
+    GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(v.scrolled));
+    std::vector<double> frames;
+    for (int guard = 0; guard < 100000; ++guard) {
+        const double value = gtk_adjustment_get_value(adj);
+        const double max = gtk_adjustment_get_upper(adj) - gtk_adjustment_get_page_size(adj);
+        if (value >= max && guard > 0) break;
+        const double start = cpuNow();
+        gtk_adjustment_set_value(adj, std::min(max, value + gtk_adjustment_get_page_size(adj)));
+        gtkSettle();
+        frames.push_back(cpuNow() - start);
+    }
+    return frames;
+}
+
+void gtkExpandCollapse(GtkTreeStore* store, double& expand, double& collapse) {
+    GtkView v(GTK_TREE_MODEL(store));
+    double start = cpuNow();
+    gtk_tree_view_expand_all(GTK_TREE_VIEW(v.view));
+    gtkSettle();
+    expand = cpuNow() - start;
+    start = cpuNow();
+    gtk_tree_view_collapse_all(GTK_TREE_VIEW(v.view));
+    gtkSettle();
+    collapse = cpuNow() - start;
+}
+
+struct GtkFilter {
+    std::string text;
+};
+
+gboolean gtkVisible(GtkTreeModel* model, GtkTreeIter* iter, gpointer data) {
+    const std::string& wanted = static_cast<GtkFilter*>(data)->text;
+    if (wanted.empty()) return TRUE;
+    gchar* text = nullptr;
+    gtk_tree_model_get(model, iter, 0, &text, -1);
+    const bool found = text != nullptr && std::string(text).find(wanted) != std::string::npos;
+    g_free(text);
+    return found;
+}
+
+double gtkFilterTyping(GtkTreeStore* store) {
+    GtkTreeModel* filtered = gtk_tree_model_filter_new(GTK_TREE_MODEL(store), nullptr);
+    GtkFilter state;
+    gtk_tree_model_filter_set_visible_func(GTK_TREE_MODEL_FILTER(filtered), gtkVisible, &state, nullptr);
+    double worst = 0;
+    {
+        GtkView v(filtered);
+        for (const char* typed : kTyped) {
+            const double start = cpuNow();
+            state.text = typed;
+            // Refiltering under an attached view costs GTK seconds per key:
+            // the usual way detaches the model for the refilter.
+            gtk_tree_view_set_model(GTK_TREE_VIEW(v.view), nullptr);
+            gtk_tree_model_filter_refilter(GTK_TREE_MODEL_FILTER(filtered));
+            gtk_tree_view_set_model(GTK_TREE_VIEW(v.view), filtered);
+            gtkSettle();
+            worst = std::max(worst, cpuNow() - start);
+        }
+    }
+    g_object_unref(filtered);
+    return worst;
+}
+
+void report(const char* name, double ours, double peer) { bench::printTimeRatio(name, ours, peer, 44); }
+
+} // namespace
+
+int main() {
+    auto& x = detached::test::XServer::shared();
+    if (!x.isRunning()) {
+        std::fprintf(stderr, "bench_tree: no Xvfb\n");
+        return 1;
+    }
+    setenv("DISPLAY", x.display(), 1);
+    if (!gtk_init_check(nullptr, nullptr)) {
+        std::fprintf(stderr, "bench_tree: GTK did not start\n");
+        return 1;
+    }
+
+    TreeSource flat;
+    for (int i = 0; i < kFlatRows; ++i) flat.add(&flat.root, i, rowText(i));
+    TreeSource tree;
+    for (int p = 0; p < kParents; ++p) {
+        TreeSource::Node* n = tree.add(&tree.root, p, rowText(p));
+        for (int c = 0; c < kChildren; ++c) tree.add(n, c, rowText(c));
+    }
+    zr::StringItemSource texts;
+    for (int i = 0; i < kFlatRows; ++i) texts.addStringItem(new zr::StringItem(qk::ImmutableString(rowText(i)), 0), true);
+    GtkTreeStore* gFlat = gtkFlat();
+    GtkTreeStore* gTree = gtkTree();
+
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    const std::vector<double> ourFrames = oursScroll(flat);
+    const std::vector<double> peerFrames = gtkScroll(gFlat);
+    std::printf("scroll frames: ours %zu, peer %zu\n", ourFrames.size(), peerFrames.size());
+    report("page scroll 100,000 flat rows, frame p99", percentile(ourFrames, 0.99), percentile(peerFrames, 0.99));
+    report("page scroll 100,000 flat rows, frame median", percentile(ourFrames, 0.5), percentile(peerFrames, 0.5));
+
+    double ourExpand = 1e30, ourCollapse = 1e30, peerExpand = 1e30, peerCollapse = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        double e = 0, c = 0;
+        oursExpandCollapse(tree, e, c);
+        ourExpand = std::min(ourExpand, e);
+        ourCollapse = std::min(ourCollapse, c);
+        gtkExpandCollapse(gTree, e, c);
+        peerExpand = std::min(peerExpand, e);
+        peerCollapse = std::min(peerCollapse, c);
+    }
+    report("expand all 1,000 x 100", ourExpand, peerExpand);
+    report("collapse all 1,000 x 100", ourCollapse, peerCollapse);
+
+    double ourFilter = 1e30, peerFilter = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        ourFilter = std::min(ourFilter, oursFilter(texts));
+        peerFilter = std::min(peerFilter, gtkFilterTyping(gFlat));
+    }
+    report("filter keystroke over 100,000 rows, worst", ourFilter, peerFilter);
+
+    g_object_unref(gFlat);
+    g_object_unref(gTree);
+    return 0;
+}

@@ -1,0 +1,159 @@
+#include "tree_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace zr::test {
+namespace {
+
+// Gives chosen items a companion above and/or below their header, each a
+// fixed cell of its own height; counts what it made.
+class CompanionCells : public FixedCellBuilder {
+public:
+    struct Want {
+        int above = 0, below = 0;
+    };
+    bool hasRowCompanions() override { return true; }
+    uint32_t getRowCompanions(ItemSource*, const ItemIndex& index, ItemSourceViewer*) override {
+        auto it = wants.find(index.id);
+        if (it == wants.end()) return 0;
+        return (it->second.above > 0 ? ItemSource::Above : 0u) | (it->second.below > 0 ? ItemSource::Below : 0u);
+    }
+    ZRWidget* createRowCompanionWidget(ItemSource*, const ItemIndex& index, uint32_t which, ZRWidget* reuse,
+                                       ItemSourceViewer*) override {
+        const Want w = wants[index.id];
+        const int h = which == ItemSource::Above ? w.above : w.below;
+        if (auto it = heights.find(reuse); it != heights.end() && it->second == h) return reuse;
+        ++companionsMade;
+        auto* cell = new FixedCell(h);
+        heights[cell] = h;
+        return cell;
+    }
+    std::map<uint64_t, Want> wants;
+    std::map<const ZRWidget*, int> heights;
+    int companionsMade = 0;
+};
+
+class TreeCompanions : public TreeViewFixture {
+protected:
+    void bindWithCompanions() { view->setSource(&source, ItemIndex::kInvalidIndex, &companions); }
+    ZRVirtualTreeRow* rowOf(std::initializer_list<int> path) { return view->getRowWidget(source.at(path)); }
+    CompanionCells companions;
+};
+
+// Companions add to their row's height and sit above and below the
+// header inside it; the rows below move down by exactly that much.
+TEST_F(TreeCompanions, RowsMakeRoomForTheirCompanions) {
+    fill(8);
+    struct Case {
+        int row, above, below;
+    };
+    const std::vector<Case> cases = {{0, 0, 0}, {1, 7, 0}, {2, 0, 5}, {3, 4, 6}, {4, 0, 0}};
+    for (const Case& c : cases) companions.wants[idOf({c.row})] = {c.above, c.below};
+    bindWithCompanions();
+    frames();
+    int y = 0;
+    for (const Case& c : cases) {
+        ZRVirtualTreeRow* row = rowOf({c.row});
+        ASSERT_NE(row, nullptr) << c.row;
+        EXPECT_EQ(row->getRect().y, y) << c.row;
+        EXPECT_EQ(row->getRect().h, c.above + 20 + c.below) << c.row;
+        EXPECT_EQ(row->getInnerRow().getRect().y, c.above) << c.row;
+        EXPECT_EQ(row->getInnerRow().getRect().h, 20) << c.row;
+        ZRWidget* above = row->getCompanion(ItemSource::Above);
+        ZRWidget* below = row->getCompanion(ItemSource::Below);
+        EXPECT_EQ(above != nullptr, c.above > 0) << c.row;
+        EXPECT_EQ(below != nullptr, c.below > 0) << c.row;
+        if (above != nullptr) {
+            EXPECT_EQ(above->getRect(), qk::RectT<int>(0, 0, 300, c.above)) << c.row;
+        }
+        if (below != nullptr) {
+            EXPECT_EQ(below->getRect(), qk::RectT<int>(0, c.above + 20, 300, c.below)) << c.row;
+        }
+        y += c.above + 20 + c.below;
+    }
+}
+
+// A data change that no longer wants a companion takes it away; one that
+// wants a different one replaces it; an unchanged one is kept.
+TEST_F(TreeCompanions, DataChangesFollowTheCompanionsWanted) {
+    fill(4);
+    companions.wants[idOf({0})] = {6, 6};
+    companions.wants[idOf({1})] = {6, 0};
+    bindWithCompanions();
+    frames();
+    ZRWidget* keptBelow = rowOf({0})->getCompanion(ItemSource::Below);
+    ASSERT_NE(keptBelow, nullptr);
+    const int made = companions.companionsMade;
+    companions.wants[idOf({0})] = {0, 6};
+    companions.wants[idOf({1})] = {9, 0};
+    source.invokeAfterItemDataChanged(source.getRootIndex(), RowDataChange{{0, 1}});
+    frames();
+    EXPECT_EQ(rowOf({0})->getCompanion(ItemSource::Above), nullptr);
+    EXPECT_EQ(rowOf({0})->getCompanion(ItemSource::Below), keptBelow);
+    EXPECT_EQ(rowOf({0})->getRect().h, 26);
+    EXPECT_EQ(rowOf({1})->getRect(), qk::RectT<int>(0, 26, 300, 29));
+    EXPECT_EQ(companions.companionsMade, made + 1);
+}
+
+// A row taken from the pool for a source without companions drops the
+// ones it showed for the source before.
+TEST_F(TreeCompanions, PooledRowsLoseCompanionsOfAnEarlierSource) {
+    fill(3);
+    companions.wants[idOf({0})] = {5, 5};
+    bindWithCompanions();
+    frames();
+    TreeSource plain;
+    for (int i = 0; i < 3; ++i) plain.add(&plain.root, i, "p" + std::to_string(i));
+    view->setSource(&plain, ItemIndex::kInvalidIndex, &cells);
+    frames();
+    for (ZRVirtualTreeRow* r : view->getTreeBuilder().getBuiltRows()) {
+        EXPECT_EQ(r->getCompanion(ItemSource::Above), nullptr);
+        EXPECT_EQ(r->getCompanion(ItemSource::Below), nullptr);
+        EXPECT_EQ(r->getRect().h, 20);
+    }
+}
+
+// A sticky row shows only its header at its offset: its companions leave
+// the view instead of covering the rows under the stack.
+TEST_F(TreeCompanions, StickyRowsShowOnlyTheirHeader) {
+    fill(2, 20);
+    companions.wants[idOf({0})] = {8, 12};
+    bindWithCompanions();
+    frames();
+    view->setIndexExpanded(source.at({0}), true);
+    frames();
+    scrollTo(100);
+    ASSERT_EQ(view->getStickyRows().size(), 1u);
+    ZRVirtualTreeRow* row = view->getStickyRows()[0].row.get();
+    ASSERT_EQ(row, rowOf({0}));
+    EXPECT_EQ(row->getRect().h, 20);
+    EXPECT_EQ(row->getInnerRow().getRect().y, 0);
+    EXPECT_LT(row->getCompanion(ItemSource::Above)->getRect().y + 8, -200);
+    EXPECT_LT(row->getCompanion(ItemSource::Below)->getRect().y + 12, -200);
+    EXPECT_EQ(view->getStickyHeaderHeight(), 20);
+    scrollTo(0);
+    EXPECT_FALSE(row->isSticky());
+    EXPECT_EQ(row->getCompanion(ItemSource::Below)->getRect().y, 28);
+}
+
+// Only widgets inside a companion count as its targets.
+TEST_F(TreeCompanions, CompanionTargets) {
+    fill(1);
+    companions.wants[idOf({0})] = {5, 5};
+    bindWithCompanions();
+    frames();
+    ZRVirtualTreeRow* row = rowOf({0});
+    auto* inside = new ZRWidget();
+    row->getCompanion(ItemSource::Below)->addChildRelative(inside, WidgetZRel::Before, nullptr);
+    EXPECT_TRUE(row->isCompanionTarget(row->getCompanion(ItemSource::Above)));
+    EXPECT_TRUE(row->isCompanionTarget(inside));
+    EXPECT_FALSE(row->isCompanionTarget(&row->getInnerRow()));
+    EXPECT_FALSE(row->isCompanionTarget(&row->getExpander()));
+    EXPECT_FALSE(row->isCompanionTarget(row));
+    EXPECT_FALSE(row->isCompanionTarget(nullptr));
+}
+
+} // namespace
+} // namespace zr::test
