@@ -8,8 +8,10 @@
 #include "zraudio/device/audio_device.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace zr {
 class MidiDevice;
@@ -78,6 +80,8 @@ public:
     bool standaloneInit();
     void standaloneFrame();
     void applyStandaloneSizeConstraints();
+    void standaloneMidiTick();
+    void standaloneStatusTick();
     void standaloneAudioSettingsTick();
     void standaloneWindowSettingsTick();
     void standaloneAutoSaveTick();
@@ -117,6 +121,8 @@ private:
     std::atomic<uint8_t> audioSettingsDirty{0};
     uint8_t lastTopMost = 0;
     int32_t lastForcedSize[2] = {0, 0};
+    std::string shownTitle;
+    std::chrono::steady_clock::time_point nextMidiRetry{};
     zr::WidgetSafePtr audioSettingsWindow;
 };
 

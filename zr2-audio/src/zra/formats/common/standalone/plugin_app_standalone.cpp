@@ -22,7 +22,9 @@
 #include "zraudio/analysis/wire_visualizers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <string>
 
 // The standalone program's form of the application object, which owns the
 // instance, and its host: settings files, the audio and MIDI devices, the
@@ -180,6 +182,38 @@ void PluginApp::openMidiDevice() {
     midiDevice->open(pluginName(*instance), wantInput, wantOutput);
 }
 
+// The MIDI ports come with the server: a server that starts (or comes back)
+// after the program gets them as soon as the audio stream runs on it. The
+// device's rings stay, so the audio callback may go on draining them.
+void PluginApp::standaloneMidiTick() {
+    if (!midiDevice || !audioDevice.isRunning()) return;
+    const bool open = midiDevice->isInputOpen() || midiDevice->isOutputOpen();
+    if (open && !midiDevice->hasFailed()) return;
+    // As often as the audio device retries its stream, no more.
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextMidiRetry) return;
+    nextMidiRetry = now + std::chrono::seconds(2);
+    const PluginDescriptor& d = *instance->descriptor;
+    const bool wantInput = d.mainInputs > 0 ? d.wantsMidiInput != 0 : true;
+    midiDevice->open(pluginName(*instance), wantInput, d.emitsNoteEvents != 0);
+}
+
+// Without a running stream the title says why ("No JACK server is
+// running"), so a program started before its server tells the user so.
+void PluginApp::standaloneStatusTick() {
+    zr::ViewportMgr* viewports = viewportsOf(context);
+    zr::Viewport* viewport = viewports != nullptr ? viewports->getMainViewport() : nullptr;
+    if (viewport == nullptr || instance == nullptr) return;
+    std::string title = pluginName(*instance);
+    if (!audioDevice.isRunning()) {
+        const std::string status = audioDevice.getDriverStatus();
+        if (!status.empty()) title += " - " + status;
+    }
+    if (title == shownTitle) return;
+    shownTitle = title;
+    viewports->platformSetWindowTitle(viewport, title);
+}
+
 void PluginApp::onStreamStart(const zr::AudioStreamParameters& p) {
     audioSettingsDirty.store(1, std::memory_order_release);
     const PluginDescriptor& d = *instance->descriptor;
@@ -258,6 +292,8 @@ void PluginApp::standaloneFrame() {
     applyStandaloneSizeConstraints();
     audioDevice.pumpDeferredStop();
     audioDevice.pumpDeviceChanges();
+    standaloneMidiTick();
+    standaloneStatusTick();
     standaloneAudioSettingsTick();
     standaloneWindowSettingsTick();
     standaloneAutoSaveTick();
