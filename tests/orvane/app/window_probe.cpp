@@ -4,10 +4,14 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace orvane::e2e {
@@ -37,22 +41,92 @@ WindowProbe::~WindowProbe() {
     if (display != nullptr) XCloseDisplay(display);
 }
 
-std::string WindowProbe::titleStartingWith(const std::string& prefix) {
-    if (display == nullptr) return {};
+unsigned long WindowProbe::findWindow(const std::string& prefix, std::string* title) {
+    if (display == nullptr) return 0;
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    std::string found;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return found;
-    for (unsigned int i = 0; i < count && found.empty(); ++i) {
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
             continue;
-        const std::string title = utf8Title(display, children[i]);
-        if (title.rfind(prefix, 0) == 0) found = title;
+        const std::string name = utf8Title(display, children[i]);
+        if (name.rfind(prefix, 0) != 0) continue;
+        found = children[i];
+        if (title != nullptr) *title = name;
     }
     if (children != nullptr) XFree(children);
     return found;
+}
+
+std::string WindowProbe::titleStartingWith(const std::string& prefix) {
+    std::string title;
+    findWindow(prefix, &title);
+    return title;
+}
+
+WindowProbe::Shot WindowProbe::capture(const std::string& prefix) {
+    Shot shot;
+    const Window window = findWindow(prefix, nullptr);
+    XWindowAttributes a;
+    if (window == 0 || XGetWindowAttributes(display, window, &a) == 0) return shot;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &shot.x, &shot.y, &child);
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return shot;
+    shot.width = a.width;
+    shot.height = a.height;
+    shot.pixels.resize(size_t(a.width) * size_t(a.height));
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) shot.pixels[size_t(y) * size_t(a.width) + size_t(x)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return shot;
+}
+
+void WindowProbe::dragUp(int x, int y, int up) {
+    if (display == nullptr) return;
+    auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    pause();
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    pause();
+    for (int moved = 0; moved < up; moved += 10) {
+        XTestFakeMotionEvent(display, -1, x, y - std::min(up, moved + 10), CurrentTime);
+        XSync(display, False);
+        pause();
+    }
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    pause();
+}
+
+bool writePng(const std::string& path, const WindowProbe::Shot& shot) {
+    if (shot.width <= 0 || shot.height <= 0) return false;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(shot.width);
+    image.height = png_uint_32(shot.height);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb;
+    rgb.reserve(shot.pixels.size() * 3);
+    for (uint32_t p : shot.pixels) {
+        rgb.push_back(uint8_t(p >> 16));
+        rgb.push_back(uint8_t(p >> 8));
+        rgb.push_back(uint8_t(p));
+    }
+    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+bool nearColour(uint32_t pixel, uint32_t colour, int tolerance) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int a = int((pixel >> shift) & 0xFF), b = int((colour >> shift) & 0xFF);
+        if (std::abs(a - b) > tolerance) return false;
+    }
+    return true;
 }
 
 bool WindowProbe::waitForTitle(const std::string& prefix, const std::string& part, std::string* seen) {
