@@ -63,9 +63,9 @@ bool AppSession::waitUntilIdle() {
     return idle;
 }
 
-bool AppSession::record(std::vector<TimedMidi> events, uint32_t frames) {
+bool AppSession::record(std::vector<TimedMidi> events, uint32_t frames, bool freewheel) {
     if (!take) return false;
-    take->play(std::move(events), frames);
+    take->play(std::move(events), frames, freewheel);
     return take->waitDone();
 }
 

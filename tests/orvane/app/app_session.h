@@ -34,7 +34,7 @@ public:
     bool waitUntilIdle();
     static constexpr uint32_t kIdleLead = 6 * 48000;
     // Plays the events and records `frames`; false when the take did not end.
-    bool record(std::vector<TimedMidi> events, uint32_t frames);
+    bool record(std::vector<TimedMidi> events, uint32_t frames, bool freewheel = true);
 
     ScratchFolder home;
     zrtest::JackServer server;

@@ -25,8 +25,10 @@ TEST(OrvaneAppNoServer, ShowsItsWindowSaysSoAndPlaysOnceAServerStartsWithoutARes
 
     if (!session.startServer()) GTEST_SKIP() << "jackd could not be started";
     ASSERT_TRUE(session.joinTake()) << "the program's ports appear on the new server\n" << session.app->log();
-    EXPECT_TRUE(probe.waitForTitle(name, name, &title));
-    EXPECT_EQ(title, name) << "the status leaves the title once the stream runs";
+    EXPECT_TRUE(zrtest::eventually([&] {
+        title = probe.titleStartingWith(name);
+        return title == name;
+    })) << "the status leaves the title once the stream runs: " << title;
 
     std::vector<TimedMidi> notes{{0, {0x90, 60, 127}}, {9600, {0x80, 60, 0}}};
     ASSERT_TRUE(session.record(notes, 24000));

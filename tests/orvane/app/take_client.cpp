@@ -61,6 +61,7 @@ void TakeClient::play(std::vector<TimedMidi> events, uint32_t frames, bool freew
     nextEvent = 0;
     started.store(false);
     xrunCount.store(0);
+    peakLoad.store(0.0f);
     done.store(false);
     armed.store(true, std::memory_order_release);
     freewheeling = freewheel && jack_set_freewheel(client, 1) == 0;
