@@ -206,7 +206,8 @@ void PluginApp::standaloneStatusTick() {
     if (viewport == nullptr || instance == nullptr) return;
     std::string title = pluginName(*instance);
     if (!audioDevice.isRunning()) {
-        const std::string status = audioDevice.getDriverStatus();
+        std::string status;
+        if (!audioDevice.tryGetDriverStatus(status)) return; // the device is being changed
         if (!status.empty()) title += " - " + status;
     }
     if (title == shownTitle) return;
