@@ -23,7 +23,7 @@ namespace orvane::e2e {
 
 namespace {
 
-bool waitExit(pid_t pid, int& status, std::chrono::milliseconds limit) {
+bool reap(pid_t pid, int& status, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         if (waitpid(pid, &status, WNOHANG) == pid) return true;
@@ -51,24 +51,63 @@ AppProcess::AppProcess(const std::string& home) {
     // Mesa's software rasteriser starts a thread per core by default; on a
     // shared machine they crowd out the audio threads, which run without
     // real-time priority here.
-    std::vector<std::string> envText{std::string("DISPLAY=") + detached::test::XServer::shared().display(),
-                                     "LP_NUM_THREADS=2"};
+    spawn({ORVANE_APP}, {"LP_NUM_THREADS=2"});
+}
+
+AppProcess::AppProcess(std::vector<std::string> args, const std::vector<std::string>& env,
+                       const std::string& logFile) {
+    logPath = logFile;
+    spawn(std::move(args), env);
+}
+
+void AppProcess::spawn(std::vector<std::string> args, const std::vector<std::string>& env) {
+    std::vector<std::string> envText{std::string("DISPLAY=") + detached::test::XServer::shared().display()};
+    envText.insert(envText.end(), env.begin(), env.end());
+    auto overridden = [&](const char* entry) {
+        for (const std::string& e : envText)
+            if (std::strncmp(entry, e.c_str(), e.find('=') + 1) == 0) return true;
+        return false;
+    };
     for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "LP_NUM_THREADS=", 15) != 0)
-            envText.emplace_back(*e);
+        if (!overridden(*e)) envText.emplace_back(*e);
     std::vector<char*> envp;
     for (std::string& e : envText) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string program = ORVANE_APP;
-    char* argv[] = {program.data(), nullptr};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
+}
+
+bool AppProcess::waitForOutput(const std::string& text, int seconds) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < limit) {
+        if (log().find(text) != std::string::npos) return true;
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            ended = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return log().find(text) != std::string::npos;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+int AppProcess::waitExit(int seconds) {
+    if (pid <= 0) return ended;
+    int status = 0;
+    if (!reap(pid, status, std::chrono::seconds(seconds))) return -1;
+    pid = -1;
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 AppProcess::~AppProcess() { stop(); }
@@ -79,10 +118,10 @@ int AppProcess::stop() {
     if (pid <= 0) return -1;
     int status = 0;
     kill(pid, SIGTERM);
-    bool exited = waitExit(pid, status, std::chrono::seconds(10));
+    bool exited = reap(pid, status, std::chrono::seconds(10));
     if (!exited) {
         kill(pid, SIGKILL);
-        waitExit(pid, status, std::chrono::seconds(5));
+        reap(pid, status, std::chrono::seconds(5));
     }
     pid = -1;
     return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace orvane::e2e {
 
@@ -23,6 +24,9 @@ private:
 class AppProcess {
 public:
     explicit AppProcess(const std::string& home);
+    // Another program the same way: `args` from PATH, `env` added to the
+    // test's environment, its output in `logFile`.
+    AppProcess(std::vector<std::string> args, const std::vector<std::string>& env, const std::string& logFile);
     ~AppProcess();
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;
@@ -33,9 +37,17 @@ public:
     // The exit status, or -1 when it had to be killed or did not run.
     int stop();
     std::string log() const;
+    // Waits (bounded) until the output holds `text`, or the program ended.
+    bool waitForOutput(const std::string& text, int seconds);
+    // Waits (bounded) for the program's own end: its exit status, 128 + the
+    // signal that ended it, or -1.
+    int waitExit(int seconds);
 
 private:
+    void spawn(std::vector<std::string> args, const std::vector<std::string>& env);
+
     pid_t pid = -1;
+    int ended = -1;
     std::string logPath;
 };
 

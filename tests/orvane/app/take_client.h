@@ -22,6 +22,7 @@ public:
     TakeClient& operator=(const TakeClient&) = delete;
 
     bool isOpen() const { return client != nullptr; }
+    std::string clientName() const { return client != nullptr ? jack_get_client_name(client) : ""; }
     // Our MIDI output to the program's MIDI input, the program's audio
     // outputs to our inputs. False until the program's ports all exist.
     bool connectTo(const std::string& midiInput, const std::vector<std::string>& audioOutputs);
