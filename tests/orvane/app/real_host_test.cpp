@@ -62,6 +62,9 @@ if not ok then say("failed: " .. tostring(err)) end
 
 TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndLoad) {
     if (!std::filesystem::exists(kArdourLua)) GTEST_SKIP() << "ardour7-lua is not installed (Debian's ardour)";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer build of the bundle needs the sanitizer runtime in the host";
+#endif
     ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
     AppSession session("host");
     ASSERT_FALSE(session.home.path().empty());
