@@ -12,7 +12,8 @@
 // The VST 3 bundle in a real host without a display: Ardour's Lua session
 // program joins the test's JACK server, makes a session with a MIDI track,
 // inserts the instrument by name, plays what the test's client sends,
-// sets a parameter, saves, loads the session again and reads it back.
+// sets a parameter and saves; a second run loads the session and reads
+// the parameter back.
 
 namespace orvane::e2e {
 namespace {
@@ -51,11 +52,25 @@ local ok, err = pcall(function()
   assert(ARDOUR.LuaAPI.set_processor_param(proc, range, 0.7), "the parameter was not set")
   assert(Session:save_state("", false, false, false, false, false) == 0, "the session was not saved")
   say("saved")
-  close_session()
-  assert(load_session(dir, "e2e"), "the session did not load")
-  local again = Session:route_by_name("Orv"):nth_plugin(0)
-  assert(not again:isnil(), "the instrument is gone after loading")
-  say(string.format("reloaded %.4f", ARDOUR.LuaAPI.get_processor_param(again, range)))
+end)
+if not ok then say("failed: " .. tostring(err)) end
+)";
+
+// A second run of the session program loads the saved session (restarting
+// the engine inside one run crashes Ardour 7.3 now and then, in its own
+// graph threads) and reads the parameter back.
+const char* const kReloadScript = R"(AudioEngine:set_backend("JACK", "orvane_e2e_host", "")
+local function say(text) io.stdout:write(text .. "\n"); io.stdout:flush() end
+local ok, err = pcall(function()
+  assert(load_session(os.getenv("E2E_SESSION"), "e2e"), "the session did not load")
+  local proc = Session:route_by_name("Orv"):nth_plugin(0)
+  assert(not proc:isnil(), "the instrument is gone after loading")
+  local plugin = proc:to_insert():plugin(0)
+  for i = 0, plugin:parameter_count() - 1 do
+    if plugin:parameter_label(i) == "Filter Range" then
+      say(string.format("reloaded %.4f", ARDOUR.LuaAPI.get_processor_param(proc, i)))
+    end
+  end
 end)
 if not ok then say("failed: " .. tostring(err)) end
 )";
@@ -104,12 +119,19 @@ TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndL
     EXPECT_GE(firstSound(session.take->channel(0)), 4800) << "the track plays the note: " << host.log();
     EXPECT_GE(firstSound(session.take->channel(1)), 4800);
 
-    ASSERT_TRUE(host.waitForOutput("reloaded", 60)) << "ended with " << host.waitExit(1) << "\n" << host.log();
-    EXPECT_NE(host.log().find("reloaded 0.7000"), std::string::npos) << host.log();
+    ASSERT_TRUE(host.waitForOutput("saved", 60)) << "ended with " << host.waitExit(1) << "\n" << host.log();
     EXPECT_EQ(host.log().find("failed:"), std::string::npos) << host.log();
-    // The session program's exit after its last session is its own affair.
+    // The session program's exit after its session is its own affair.
     host.waitExit(3);
     host.stop();
+
+    std::ofstream(home + "/reload.lua") << kReloadScript;
+    AppProcess reload({kArdourLua, home + "/reload.lua"}, {"HOME=" + home, "E2E_SESSION=" + home + "/session"},
+                      home + "/reload.log");
+    ASSERT_TRUE(reload.waitForOutput("reloaded", 60)) << "ended with " << reload.waitExit(1) << "\n" << reload.log();
+    EXPECT_NE(reload.log().find("reloaded 0.7000"), std::string::npos) << reload.log();
+    reload.waitExit(3);
+    reload.stop();
 }
 
 } // namespace
