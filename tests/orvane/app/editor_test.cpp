@@ -23,7 +23,8 @@ constexpr double kDesignWidth = 2652.0;
 // The centre of the filter range cap: red pixels in the slider's column
 // (design x 1885 to 1945 of the panel, which spans the window's width).
 bool findRangeCap(const WindowProbe::Shot& shot, int& x, int& y) {
-    const int left = int(1885.0 / kDesignWidth * shot.width), right = int(1945.0 / kDesignWidth * shot.width);
+    const int left = int(1885.0 / kDesignWidth * shot.windowWidth);
+    const int right = int(1945.0 / kDesignWidth * shot.windowWidth);
     long sumX = 0, sumY = 0, count = 0;
     for (int py = 0; py < shot.height; ++py)
         for (int px = left; px <= right; ++px)

@@ -74,15 +74,35 @@ WindowProbe::Shot WindowProbe::capture(const std::string& prefix) {
     if (window == 0 || XGetWindowAttributes(display, window, &a) == 0) return shot;
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &shot.x, &shot.y, &child);
-    XImage* image = XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    // Only the part on the screen has pixels to read (a window at scale 2
+    // may be larger than the screen).
+    const int width = std::min(a.width, DisplayWidth(display, DefaultScreen(display)) - std::max(shot.x, 0));
+    const int height = std::min(a.height, DisplayHeight(display, DefaultScreen(display)) - std::max(shot.y, 0));
+    if (width <= 0 || height <= 0 || shot.x < 0 || shot.y < 0) return shot;
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     if (image == nullptr) return shot;
-    shot.width = a.width;
-    shot.height = a.height;
-    shot.pixels.resize(size_t(a.width) * size_t(a.height));
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) shot.pixels[size_t(y) * size_t(a.width) + size_t(x)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
+    shot.width = width;
+    shot.height = height;
+    shot.windowWidth = a.width;
+    shot.pixels.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            shot.pixels[size_t(y) * size_t(width) + size_t(x)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
     XDestroyImage(image);
     return shot;
+}
+
+void WindowProbe::setXftDpi(int dpi) {
+    if (display == nullptr) return;
+    const Window rootWindow = DefaultRootWindow(display);
+    if (dpi > 0) {
+        const std::string text = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+        XChangeProperty(display, rootWindow, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.c_str()), int(text.size()));
+    } else {
+        XDeleteProperty(display, rootWindow, XA_RESOURCE_MANAGER);
+    }
+    XSync(display, False);
 }
 
 void WindowProbe::dragUp(int x, int y, int up) {

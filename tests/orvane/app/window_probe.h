@@ -26,7 +26,8 @@ public:
 
     // The window's pixels (0xRRGGBB, row by row) and its place on the screen.
     struct Shot {
-        int x = 0, y = 0, width = 0, height = 0;
+        int x = 0, y = 0, width = 0, height = 0; // the part on the screen
+        int windowWidth = 0;
         std::vector<uint32_t> pixels;
         uint32_t at(int px, int py) const {
             return px >= 0 && py >= 0 && px < width && py < height ? pixels[size_t(py) * size_t(width) + size_t(px)] : 0;
@@ -35,6 +36,9 @@ public:
     // The first mapped top-level window titled with `prefix`, captured;
     // empty when there is none.
     Shot capture(const std::string& prefix);
+    // Sets (dpi > 0) or removes the server's Xft.dpi resource, which sets the
+    // scale of programs started afterwards.
+    void setXftDpi(int dpi);
     // XTest: press at (x, y) on the screen, move up by `up` pixels in
     // steps of 10, release.
     void dragUp(int x, int y, int up);
