@@ -92,19 +92,6 @@ WindowProbe::Shot WindowProbe::capture(const std::string& prefix) {
     return shot;
 }
 
-void WindowProbe::setXftDpi(int dpi) {
-    if (display == nullptr) return;
-    const Window rootWindow = DefaultRootWindow(display);
-    if (dpi > 0) {
-        const std::string text = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
-        XChangeProperty(display, rootWindow, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(text.c_str()), int(text.size()));
-    } else {
-        XDeleteProperty(display, rootWindow, XA_RESOURCE_MANAGER);
-    }
-    XSync(display, False);
-}
-
 void WindowProbe::dragUp(int x, int y, int up) {
     if (display == nullptr) return;
     auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };

@@ -36,9 +36,6 @@ public:
     // The first mapped top-level window titled with `prefix`, captured;
     // empty when there is none.
     Shot capture(const std::string& prefix);
-    // Sets (dpi > 0) or removes the server's Xft.dpi resource, which sets the
-    // scale of programs started afterwards.
-    void setXftDpi(int dpi);
     // XTest: press at (x, y) on the screen, move up by `up` pixels in
     // steps of 10, release.
     void dragUp(int x, int y, int up);
