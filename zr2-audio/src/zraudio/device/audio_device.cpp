@@ -189,6 +189,13 @@ std::string AudioDevice::getDriverStatus() const {
     return driver ? driver->statusText() : "";
 }
 
+bool AudioDevice::tryGetDriverStatus(std::string& out) const {
+    std::unique_lock lock(controlMutex, std::try_to_lock);
+    if (!lock.owns_lock()) return false;
+    out = driver ? driver->statusText() : "";
+    return true;
+}
+
 bool AudioDevice::isMacTapInput() const {
     std::lock_guard state(stateMutex);
     return params.inputDeviceId == kLoopbackDeviceId;

@@ -66,6 +66,9 @@ public:
     AudioStreamParameters getStreamParameters() const;
     // The driver's reason when there is nothing to list or open, "" when fine.
     std::string getDriverStatus() const;
+    // The same without waiting: false (and `out` untouched) while another
+    // thread changes the device, so a UI frame never waits on the sound system.
+    bool tryGetDriverStatus(std::string& out) const;
 
     bool start(AudioStreamParameters& params);
     bool start();

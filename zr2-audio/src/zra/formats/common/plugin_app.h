@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace zr {
 class MidiDevice;
@@ -78,6 +79,7 @@ public:
     bool standaloneInit();
     void standaloneFrame();
     void applyStandaloneSizeConstraints();
+    void standaloneStatusTick();
     void standaloneAudioSettingsTick();
     void standaloneWindowSettingsTick();
     void standaloneAutoSaveTick();
@@ -120,6 +122,7 @@ private:
     uint32_t midiRetriedAt = 0; // streamStarts at the last MIDI open
     uint8_t lastTopMost = 0;
     int32_t lastForcedSize[2] = {0, 0};
+    std::string shownTitle;
     zr::WidgetSafePtr audioSettingsWindow;
 };
 

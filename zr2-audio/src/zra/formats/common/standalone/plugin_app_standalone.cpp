@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 // The standalone program's form of the application object, which owns the
 // instance, and its host: settings files, the audio and MIDI devices, the
@@ -198,6 +199,23 @@ void PluginApp::reopenFailedMidiDevice() {
     midiDevice->reopen();
 }
 
+// Without a running stream the title says why ("No JACK server is
+// running"), so a program started before its server tells the user so.
+void PluginApp::standaloneStatusTick() {
+    zr::ViewportMgr* viewports = viewportsOf(context);
+    zr::Viewport* viewport = viewports != nullptr ? viewports->getMainViewport() : nullptr;
+    if (viewport == nullptr || instance == nullptr) return;
+    std::string title = pluginName(*instance);
+    if (!audioDevice.isRunning()) {
+        std::string status;
+        if (!audioDevice.tryGetDriverStatus(status)) return; // the device is being changed
+        if (!status.empty()) title += " - " + status;
+    }
+    if (title == shownTitle) return;
+    shownTitle = title;
+    viewports->platformSetWindowTitle(viewport, title);
+}
+
 void PluginApp::onStreamStart(const zr::AudioStreamParameters& p) {
     audioSettingsDirty.store(1, std::memory_order_release);
     streamStarts.fetch_add(1, std::memory_order_acq_rel);
@@ -279,6 +297,7 @@ void PluginApp::standaloneFrame() {
     if (midiDevice) midiDevice->releaseIfFailed(); // before the audio reopens on a new server
     audioDevice.pumpDeviceChanges();
     reopenFailedMidiDevice();
+    standaloneStatusTick();
     standaloneAudioSettingsTick();
     standaloneWindowSettingsTick();
     standaloneAutoSaveTick();

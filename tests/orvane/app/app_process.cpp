@@ -1,0 +1,140 @@
+#include "app_process.h"
+
+#include "x_server.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace orvane::e2e {
+
+namespace {
+
+bool reap(pid_t pid, int& status, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+} // namespace
+
+ScratchFolder::ScratchFolder(const char* tag) {
+    std::string pattern = std::string("/tmp/orvane-e2e-") + tag + "-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) folder = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+}
+
+AppProcess::AppProcess(const std::string& home) {
+    logPath = home + "/app.log";
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    // Mesa's software rasteriser starts a thread per core by default; on a
+    // shared machine they crowd out the audio threads, which run without
+    // real-time priority here.
+    // Under the sanitizers the program's own leak check would fail its exit
+    // over the GL driver's allocations, whose module is gone by then; every
+    // other check stays.
+    spawn({ORVANE_APP}, {"LP_NUM_THREADS=2", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+}
+
+AppProcess::AppProcess(std::vector<std::string> args, const std::vector<std::string>& env,
+                       const std::string& logFile) {
+    logPath = logFile;
+    spawn(std::move(args), env);
+}
+
+void AppProcess::spawn(std::vector<std::string> args, const std::vector<std::string>& env) {
+    std::vector<std::string> envText{std::string("DISPLAY=") + detached::test::XServer::shared().display()};
+    envText.insert(envText.end(), env.begin(), env.end());
+    auto overridden = [&](const char* entry) {
+        for (const std::string& e : envText)
+            if (std::strncmp(entry, e.c_str(), e.find('=') + 1) == 0) return true;
+        return false;
+    };
+    for (char** e = environ; *e != nullptr; ++e)
+        if (!overridden(*e)) envText.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+bool AppProcess::waitForOutput(const std::string& text, int seconds) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < limit) {
+        if (log().find(text) != std::string::npos) return true;
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            ended = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return log().find(text) != std::string::npos;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+int AppProcess::waitExit(int seconds) {
+    if (pid <= 0) return ended;
+    int status = 0;
+    if (!reap(pid, status, std::chrono::seconds(seconds))) return -1;
+    pid = -1;
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+AppProcess::~AppProcess() { stop(); }
+
+bool AppProcess::isRunning() const { return pid > 0 && kill(pid, 0) == 0; }
+
+int AppProcess::stop() {
+    if (pid <= 0) return -1;
+    int status = 0;
+    kill(pid, SIGTERM);
+    bool exited = reap(pid, status, std::chrono::seconds(10));
+    if (!exited) {
+        kill(pid, SIGKILL);
+        reap(pid, status, std::chrono::seconds(5));
+    }
+    pid = -1;
+    return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string AppProcess::log() const {
+    std::ifstream in(logPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace orvane::e2e

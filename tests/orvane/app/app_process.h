@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace orvane::e2e {
+
+// A scratch folder of this test process, removed with everything in it.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const char* tag);
+    ~ScratchFolder();
+    const std::string& path() const { return folder; }
+
+private:
+    std::string folder;
+};
+
+// orvane-app on the test's X server, with its settings and data folders in
+// `home` (the test's own environment points there too, so the code's folder
+// functions answer the same paths), its output in home/app.log.
+class AppProcess {
+public:
+    explicit AppProcess(const std::string& home);
+    // Another program the same way: `args` from PATH, `env` added to the
+    // test's environment, its output in `logFile`.
+    AppProcess(std::vector<std::string> args, const std::vector<std::string>& env, const std::string& logFile);
+    ~AppProcess();
+    AppProcess(const AppProcess&) = delete;
+    AppProcess& operator=(const AppProcess&) = delete;
+
+    bool isRunning() const;
+    pid_t processId() const { return pid; }
+    // SIGTERM, as a session manager ends it; bounded (10 s) before SIGKILL.
+    // The exit status, or -1 when it had to be killed or did not run.
+    int stop();
+    std::string log() const;
+    // Waits (bounded) until the output holds `text`, or the program ended.
+    bool waitForOutput(const std::string& text, int seconds);
+    // Waits (bounded) for the program's own end: its exit status, 128 + the
+    // signal that ended it, or -1.
+    int waitExit(int seconds);
+
+private:
+    void spawn(std::vector<std::string> args, const std::vector<std::string>& env);
+
+    pid_t pid = -1;
+    int ended = -1;
+    std::string logPath;
+};
+
+} // namespace orvane::e2e

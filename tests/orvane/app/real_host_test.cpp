@@ -1,0 +1,138 @@
+#include "app_process.h"
+#include "app_session.h"
+#include "take_client.h"
+#include "x_server.h"
+
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+
+#include <filesystem>
+#include <fstream>
+
+// The VST 3 bundle in a real host without a display: Ardour's Lua session
+// program joins the test's JACK server, makes a session with a MIDI track,
+// inserts the instrument by name, plays what the test's client sends,
+// sets a parameter and saves; a second run loads the session and reads
+// the parameter back.
+
+namespace orvane::e2e {
+namespace {
+
+const char* const kArdourLua = "/usr/bin/ardour7-lua";
+const char* const kScanner = "/usr/lib/ardour7/ardour-vst3-scanner";
+
+// The session folder comes from the environment; every step prints what
+// the test checks. The test joins the track's ports itself.
+const char* const kScript = R"(AudioEngine:set_backend("JACK", "orvane_e2e_host", "")
+local function say(text) io.stdout:write(text .. "\n"); io.stdout:flush() end
+local ok, err = pcall(function()
+  local dir = os.getenv("E2E_SESSION")
+  assert(create_session(dir, "e2e", 48000), "no session")
+  local info = ARDOUR.LuaAPI.new_plugin_info("KQ-Orvane", ARDOUR.PluginType.VST3)
+  assert(not info:isnil(), "KQ-Orvane not found as a VST 3")
+  local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+      ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, "Orv",
+      ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
+  local track = tracks:front()
+  local proc = track:nth_plugin(0)
+  assert(not proc:isnil(), "no instrument on the track")
+  say("inserted " .. proc:display_name())
+  local plugin = proc:to_insert():plugin(0)
+  local range = -1
+  for i = 0, plugin:parameter_count() - 1 do
+    if plugin:parameter_label(i) == "Filter Range" then range = i end
+  end
+  assert(range >= 0, "no Filter Range parameter")
+  track:monitoring_control():set_value(ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
+  Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+  say("rolling")
+  ARDOUR.LuaAPI.usleep(tonumber(os.getenv("E2E_PLAY_US")))
+  Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+  say("stopped")
+  assert(ARDOUR.LuaAPI.set_processor_param(proc, range, 0.7), "the parameter was not set")
+  assert(Session:save_state("", false, false, false, false, false) == 0, "the session was not saved")
+  say("saved")
+end)
+if not ok then say("failed: " .. tostring(err)) end
+)";
+
+// A second run of the session program loads the saved session (restarting
+// the engine inside one run crashes Ardour 7.3 now and then, in its own
+// graph threads) and reads the parameter back.
+const char* const kReloadScript = R"(AudioEngine:set_backend("JACK", "orvane_e2e_host", "")
+local function say(text) io.stdout:write(text .. "\n"); io.stdout:flush() end
+local ok, err = pcall(function()
+  assert(load_session(os.getenv("E2E_SESSION"), "e2e"), "the session did not load")
+  local proc = Session:route_by_name("Orv"):nth_plugin(0)
+  assert(not proc:isnil(), "the instrument is gone after loading")
+  local plugin = proc:to_insert():plugin(0)
+  for i = 0, plugin:parameter_count() - 1 do
+    if plugin:parameter_label(i) == "Filter Range" then
+      say(string.format("reloaded %.4f", ARDOUR.LuaAPI.get_processor_param(proc, i)))
+    end
+  end
+end)
+if not ok then say("failed: " .. tostring(err)) end
+)";
+
+TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndLoad) {
+    if (!std::filesystem::exists(kArdourLua)) GTEST_SKIP() << "ardour7-lua is not installed (Debian's ardour)";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer build of the bundle needs the sanitizer runtime in the host";
+#endif
+    ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
+    AppSession session("host");
+    ASSERT_FALSE(session.home.path().empty());
+    const std::string home = session.home.path();
+    std::filesystem::create_directories(home + "/.vst3");
+    std::filesystem::create_directory_symlink(ORVANE_VST3_BUNDLE, home + "/.vst3/KQ-Orvane.vst3");
+    if (!session.startServer()) GTEST_SKIP() << "jackd could not be started";
+
+    // The session program reads the scanner's cache; it does not scan by itself.
+    if (std::filesystem::exists(kScanner)) {
+        AppProcess scan({kScanner, "-f", home + "/.vst3/KQ-Orvane.vst3"},
+                        {"HOME=" + home, "LD_LIBRARY_PATH=/usr/lib/ardour7"}, home + "/scan.log");
+        EXPECT_EQ(scan.waitExit(60), 0) << scan.log();
+    }
+
+    session.take = std::make_unique<TakeClient>();
+    ASSERT_TRUE(session.take->isOpen());
+    std::ofstream(home + "/e2e.lua") << kScript;
+    AppProcess host({kArdourLua, home + "/e2e.lua"},
+                    {"HOME=" + home, "E2E_SESSION=" + home + "/session", "E2E_PLAY_US=3000000"},
+                    home + "/host.log");
+    ASSERT_TRUE(host.waitForOutput("rolling", 90)) << host.log();
+    EXPECT_NE(host.log().find("inserted KQ-Orvane"), std::string::npos) << host.log();
+    // The track's MIDI input joins our player, its two outputs our recorder.
+    const std::vector<std::string> midiIn =
+        session.take->foreignPorts(JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, "Orv/midi_in 1");
+    std::vector<std::string> outs;
+    for (const char* side : {"Orv/audio_out 1", "Orv/audio_out 2"}) {
+        const std::vector<std::string> found = session.take->foreignPorts(JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, side);
+        if (!found.empty()) outs.push_back(found[0]);
+    }
+    ASSERT_EQ(midiIn.size(), 1u) << host.log();
+    ASSERT_TRUE(session.take->connectTo(midiIn[0], outs));
+
+    std::vector<TimedMidi> note{{4800, {0x90, 60, 127}}, {24000, {0x80, 60, 0}}};
+    ASSERT_TRUE(session.record(note, 48000, false)) << "the take ended";
+    EXPECT_GE(firstSound(session.take->channel(0)), 4800) << "the track plays the note: " << host.log();
+    EXPECT_GE(firstSound(session.take->channel(1)), 4800);
+
+    ASSERT_TRUE(host.waitForOutput("saved", 60)) << "ended with " << host.waitExit(1) << "\n" << host.log();
+    EXPECT_EQ(host.log().find("failed:"), std::string::npos) << host.log();
+    // The session program's exit after its session is its own affair.
+    host.waitExit(3);
+    host.stop();
+
+    std::ofstream(home + "/reload.lua") << kReloadScript;
+    AppProcess reload({kArdourLua, home + "/reload.lua"}, {"HOME=" + home, "E2E_SESSION=" + home + "/session"},
+                      home + "/reload.log");
+    ASSERT_TRUE(reload.waitForOutput("reloaded", 60)) << "ended with " << reload.waitExit(1) << "\n" << reload.log();
+    EXPECT_NE(reload.log().find("reloaded 0.7000"), std::string::npos) << reload.log();
+    reload.waitExit(3);
+    reload.stop();
+}
+
+} // namespace
+} // namespace orvane::e2e

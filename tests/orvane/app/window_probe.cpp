@@ -1,0 +1,158 @@
+#include "window_probe.h"
+
+#include "x_server.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace orvane::e2e {
+
+namespace {
+
+std::string utf8Title(Display* display, Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    if (XGetWindowProperty(display, window, name, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 8)
+        title.assign(reinterpret_cast<char*>(data), count);
+    if (data != nullptr) XFree(data);
+    return title;
+}
+
+} // namespace
+
+WindowProbe::WindowProbe() { display = XOpenDisplay(detached::test::XServer::shared().display()); }
+
+WindowProbe::~WindowProbe() {
+    if (display != nullptr) XCloseDisplay(display);
+}
+
+unsigned long WindowProbe::findWindow(const std::string& prefix, std::string* title) {
+    if (display == nullptr) return 0;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+        const std::string name = utf8Title(display, children[i]);
+        if (name.rfind(prefix, 0) != 0) continue;
+        found = children[i];
+        if (title != nullptr) *title = name;
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+std::string WindowProbe::titleStartingWith(const std::string& prefix) {
+    std::string title;
+    findWindow(prefix, &title);
+    return title;
+}
+
+WindowProbe::Shot WindowProbe::capture(const std::string& prefix) {
+    Shot shot;
+    const Window window = findWindow(prefix, nullptr);
+    XWindowAttributes a;
+    if (window == 0 || XGetWindowAttributes(display, window, &a) == 0) return shot;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &shot.x, &shot.y, &child);
+    // Only the part on the screen has pixels to read (a window at scale 2
+    // may be larger than the screen).
+    const int width = std::min(a.width, DisplayWidth(display, DefaultScreen(display)) - std::max(shot.x, 0));
+    const int height = std::min(a.height, DisplayHeight(display, DefaultScreen(display)) - std::max(shot.y, 0));
+    if (width <= 0 || height <= 0 || shot.x < 0 || shot.y < 0) return shot;
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return shot;
+    shot.width = width;
+    shot.height = height;
+    shot.windowWidth = a.width;
+    shot.pixels.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            shot.pixels[size_t(y) * size_t(width) + size_t(x)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return shot;
+}
+
+void WindowProbe::dragUp(int x, int y, int up) {
+    if (display == nullptr) return;
+    auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    pause();
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    pause();
+    for (int moved = 0; moved < up; moved += 10) {
+        XTestFakeMotionEvent(display, -1, x, y - std::min(up, moved + 10), CurrentTime);
+        XSync(display, False);
+        pause();
+    }
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    pause();
+}
+
+bool writePng(const std::string& path, const WindowProbe::Shot& shot) {
+    if (shot.width <= 0 || shot.height <= 0) return false;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(shot.width);
+    image.height = png_uint_32(shot.height);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb;
+    rgb.reserve(shot.pixels.size() * 3);
+    for (uint32_t p : shot.pixels) {
+        rgb.push_back(uint8_t(p >> 16));
+        rgb.push_back(uint8_t(p >> 8));
+        rgb.push_back(uint8_t(p));
+    }
+    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+bool nearColour(uint32_t pixel, uint32_t colour, int tolerance) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int a = int((pixel >> shift) & 0xFF), b = int((colour >> shift) & 0xFF);
+        if (std::abs(a - b) > tolerance) return false;
+    }
+    return true;
+}
+
+bool WindowProbe::waitForTitle(const std::string& prefix, const std::string& part, std::string* seen) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string title;
+    while (std::chrono::steady_clock::now() < limit) {
+        title = titleStartingWith(prefix);
+        if (!title.empty() && containsIgnoringCase(title, part)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (seen != nullptr) *seen = title;
+    return !title.empty() && containsIgnoringCase(title, part);
+}
+
+bool containsIgnoringCase(const std::string& text, const std::string& part) {
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return s;
+    };
+    return lower(text).find(lower(part)) != std::string::npos;
+}
+
+} // namespace orvane::e2e

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace orvane::e2e {
+
+// A connection to the test's X server, to find the program's window from
+// outside the program.
+class WindowProbe {
+public:
+    WindowProbe();
+    ~WindowProbe();
+    WindowProbe(const WindowProbe&) = delete;
+    WindowProbe& operator=(const WindowProbe&) = delete;
+
+    bool isOpen() const { return display != nullptr; }
+    // The title of the first mapped top-level window whose title starts with
+    // `prefix`; empty when there is none.
+    std::string titleStartingWith(const std::string& prefix);
+    // Waits (bounded, 20 s) until such a window's title holds `part`.
+    bool waitForTitle(const std::string& prefix, const std::string& part, std::string* seen = nullptr);
+
+    // The window's pixels (0xRRGGBB, row by row) and its place on the screen.
+    struct Shot {
+        int x = 0, y = 0, width = 0, height = 0; // the part on the screen
+        int windowWidth = 0;
+        std::vector<uint32_t> pixels;
+        uint32_t at(int px, int py) const {
+            return px >= 0 && py >= 0 && px < width && py < height ? pixels[size_t(py) * size_t(width) + size_t(px)] : 0;
+        }
+    };
+    // The first mapped top-level window titled with `prefix`, captured;
+    // empty when there is none.
+    Shot capture(const std::string& prefix);
+    // XTest: press at (x, y) on the screen, move up by `up` pixels in
+    // steps of 10, release.
+    void dragUp(int x, int y, int up);
+
+private:
+    unsigned long findWindow(const std::string& prefix, std::string* title);
+
+    _XDisplay* display = nullptr;
+};
+
+// Writes the shot as an RGB PNG.
+bool writePng(const std::string& path, const WindowProbe::Shot& shot);
+// Channels all within `tolerance` of the colour.
+bool nearColour(uint32_t pixel, uint32_t colour, int tolerance);
+
+// `text` holds `part`, ignoring ASCII case.
+bool containsIgnoringCase(const std::string& text, const std::string& part);
+
+} // namespace orvane::e2e
