@@ -37,6 +37,7 @@ struct NotePlayer {
     std::atomic<int64_t> framesToSound{-1};
     std::atomic<int> quietCycles{0};
     std::atomic<int> cycles{0};
+    std::atomic<int> xruns{0};
     std::atomic<float> floorPeak{0.0f};
     int64_t counted = 0;
     static constexpr uint32_t kNoteFrame = 100;
@@ -44,6 +45,25 @@ struct NotePlayer {
 
     ~NotePlayer() {
         if (client != nullptr) jack_client_close(client);
+    }
+
+    static int xrun(void* self) {
+        ++static_cast<NotePlayer*>(self)->xruns;
+        return 0;
+    }
+
+    // Ready for another note once the last one was let go and the process
+    // callback has seen `armed` go.
+    void rearm() {
+        zrtest::eventually([&] { return released.load(); }); // the note-off went out
+        armed = false;
+        const int from = cycles.load();
+        zrtest::eventually([&] { return cycles.load() > from + 1; });
+        sent = false;
+        heard = false;
+        released = false;
+        framesToSound = -1;
+        quietCycles = 0;
     }
 
     static int process(jack_nframes_t frames, void* self) {
@@ -149,6 +169,7 @@ protected:
         ASSERT_NE(player->midiOut, nullptr);
         ASSERT_NE(player->audioIn, nullptr);
         jack_set_process_callback(player->client, &NotePlayer::process, player.get());
+        jack_set_xrun_callback(player->client, &NotePlayer::xrun, player.get());
         ASSERT_EQ(jack_activate(player->client), 0);
 
         const std::string ourMidiIn = firstPort(JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
@@ -160,12 +181,21 @@ protected:
         ASSERT_EQ(jack_connect(player->client, ourAudioOut.c_str(), jack_port_name(player->audioIn)), 0);
     }
     // After a quiet stretch, plays one note; the frames from its frame to
-    // the first sound, or -1 when none came.
+    // the first sound, or -1 when none came. A cycle some client missed
+    // (a loaded machine) delays the sound by whole periods, so such a
+    // measurement is taken again, a few times at most.
     int64_t playNote() {
-        if (!zrtest::eventually([&] { return player->quietCycles.load() > 40; })) return -1;
-        player->armed = true;
-        if (!zrtest::eventually([&] { return player->heard.load(); })) return -1;
-        return player->framesToSound.load();
+        int64_t frames = -1;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (attempt > 0) player->rearm();
+            if (!zrtest::eventually([&] { return player->quietCycles.load() > 40; })) return -1;
+            const int xrunsBefore = player->xruns.load();
+            player->armed = true;
+            if (!zrtest::eventually([&] { return player->heard.load(); })) return -1;
+            frames = player->framesToSound.load();
+            if (player->hold.load() || player->xruns.load() == xrunsBefore) break;
+        }
+        return frames;
     }
 
     zr::test::ScopedConfigHome configHome;
