@@ -130,7 +130,7 @@ void PresetManager::commitField(int i) {
         value = f->text();
     } else if (const auto* b = zr::typedCast<zr::ZRButton>(fieldEdits[size_t(i)])) {
         if (field.kind == MetaKind::Toggle) {
-            if (b->getValue() != 0) value = "1";
+            if (b->getValue() != 0) value.push_back('1'); // not = "1": GCC 12 at -O3 warns falsely
         } else {
             const auto& now = library->index.presets[size_t(selected.front())].meta.fields;
             const auto it = now.find(field.key);
