@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <cstdint>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,26 +35,99 @@ uint64_t PosixFile::size() {
     return end < 0 ? 0 : static_cast<uint64_t>(end);
 }
 
+bool PosixFile::canReadDirect(size_t bytes) {
+    if (direct_) return true;
+    // Written bytes may still sit in the stream, and an end or error the
+    // stream has seen must stay as stdio reports it.
+    if (bytes < kBufferBytes || written_ || std::feof(stream_) || std::ferror(stream_)) return false;
+    off_t position = ftello(stream_);
+    if (position < 0) return false; // pipes and the like stay buffered
+    position_ = position;
+    directEnd_ = false;
+    direct_ = true;
+    return true;
+}
+
+size_t PosixFile::readDirect(void* buffer, size_t bytes) {
+    int fd = fileno(stream_);
+    size_t done = 0;
+    while (done < bytes) {
+        // pread leaves the descriptor's offset alone, so whatever the stream
+        // read ahead stays valid for its next use.
+        ssize_t got = pread(fd, static_cast<char*>(buffer) + done, bytes - done, static_cast<off_t>(position_));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            directEnd_ = got == 0;
+            break;
+        }
+        done += static_cast<size_t>(got);
+        position_ += got;
+    }
+    return done;
+}
+
+bool PosixFile::leaveDirect() {
+    if (!direct_) return true;
+    if (fseeko(stream_, static_cast<off_t>(position_), SEEK_SET) != 0) return false;
+    direct_ = false;
+    return true;
+}
+
 size_t PosixFile::read(void* buffer, size_t itemSize, size_t count) {
+    if (itemSize == 0 || count == 0) return 0;
+    bool fits = count <= SIZE_MAX / itemSize;
+    if (fits && canReadDirect(itemSize * count)) {
+        // glibc asks the system again for a large read after the end, but a
+        // small one finds the end kept until a seek; both stay so.
+        if (itemSize * count >= kBufferBytes) return readDirect(buffer, itemSize * count) / itemSize;
+        if (directEnd_ || !leaveDirect()) return 0;
+    }
     return std::fread(buffer, itemSize, count, stream_);
 }
 
 size_t PosixFile::write(void const* data, size_t itemSize, size_t count) {
+    if (!leaveDirect()) return 0;
     written_ = true;
     return std::fwrite(data, itemSize, count, stream_);
 }
 
 bool PosixFile::seek(int64_t offset, SeekOrigin origin) {
+    int64_t base = 0;
+    if (direct_ && directSeekBase(origin, base)) return moveDirect(base, offset);
+    if (!leaveDirect()) return false;
     int whence = origin == End ? SEEK_END : origin == Current ? SEEK_CUR : SEEK_SET;
     return fseeko(stream_, static_cast<off_t>(offset), whence) == 0;
 }
 
+bool PosixFile::directSeekBase(SeekOrigin origin, int64_t& base) {
+    if (origin != End) {
+        base = origin == Current ? position_ : 0;
+        return true;
+    }
+    struct stat info;
+    if (fstat(fileno(stream_), &info) != 0) return false;
+    base = static_cast<int64_t>(info.st_size);
+    return true;
+}
+
+bool PosixFile::moveDirect(int64_t base, int64_t offset) {
+    // Only the kept position moves, so a seek between large reads costs no
+    // call; the stream follows when something else needs it.
+    if (offset < 0 ? offset < -base : offset > INT64_MAX - base) {
+        errno = EINVAL;
+        return false; // refused, as fseeko refuses, with the position kept
+    }
+    position_ = base + offset;
+    directEnd_ = false;
+    return true;
+}
+
 int64_t PosixFile::tell() {
-    return ftello(stream_);
+    return direct_ ? position_ : ftello(stream_);
 }
 
 bool PosixFile::atEnd() {
-    return std::feof(stream_) != 0;
+    return direct_ ? directEnd_ : std::feof(stream_) != 0;
 }
 
 bool PosixFile::commit() {

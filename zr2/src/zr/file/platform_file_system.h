@@ -12,6 +12,10 @@ namespace zr {
 // One open native file over a stdio stream. The stream buffers through a
 // block of the file's own, so stdio never asks the system for a block size,
 // and the size of a file that has not been written is one fstat.
+// Reads of a buffer or more from a file this object has not written skip
+// the stream: stdio would split them into a whole-block read and a refill
+// when they do not start on a block boundary. The file's own position is
+// then kept here, and the stream is set to it before anything else uses it.
 class PosixFile : public FileSystemFileI {
 public:
     explicit PosixFile(FILE* stream);
@@ -34,9 +38,23 @@ public:
 private:
     static constexpr size_t kBufferBytes = 4096;
 
+    bool canReadDirect(size_t bytes);
+    size_t readDirect(void* buffer, size_t bytes);
+    // Hands the position back to the stream; false when it cannot seek there.
+    bool leaveDirect();
+    // The position a seek counts from while reading directly; false when
+    // it is unknown and the stream must do the seek.
+    bool directSeekBase(SeekOrigin origin, int64_t& base);
+    bool moveDirect(int64_t base, int64_t offset);
+
     FILE* stream_;
     std::unique_ptr<char[]> buffer_;
     bool written_ = false;
+    // While direct_ is set the stream's position is stale: position_ and
+    // directEnd_ stand for ftello and feof.
+    bool direct_ = false;
+    bool directEnd_ = false;
+    int64_t position_ = 0;
 };
 
 // The real disk. Paths go to the native calls unchanged, so relative paths
