@@ -115,6 +115,33 @@ void peerWrite(std::string const& path, std::vector<float> const& signal, int fo
     sf_close(file);
 }
 
+// The read system calls this process has made so far (read, pread and the
+// like, as the kernel counts them), or -1 where the kernel does not say.
+long readCallsSoFar() {
+    FILE* io = std::fopen("/proc/self/io", "r");
+    if (!io) return -1;
+    long count = -1;
+    char key[32];
+    long value;
+    while (std::fscanf(io, "%31s %ld", key, &value) == 2)
+        if (std::strcmp(key, "syscr:") == 0) count = value;
+    std::fclose(io);
+    return count;
+}
+
+// Read calls one run of `run` makes, the counter's own reads taken off.
+template <class Run> long readCalls(Run&& run) {
+    long const first = readCallsSoFar(), unread = readCallsSoFar();
+    run();
+    long const after = readCallsSoFar();
+    return first < 0 || after < 0 ? -1 : (after - unread) - (unread - first);
+}
+
+void printReadCalls(char const* name, std::string const& path) {
+    std::printf("read calls %-*s ours %ld, peer %ld (one whole file)\n", kNameWidth, name,
+                readCalls([&] { ourRead(path); }), readCalls([&] { peerRead(path); }));
+}
+
 void benchWav(std::string const& dir) {
     std::vector<float> const signal = stereoSignal(kFrames);
     struct Case {
@@ -134,9 +161,11 @@ void benchWav(std::string const& dir) {
         // Each run is one whole file (a few milliseconds): a pair is a slice
         // of runs of each side, and the first, untimed runs warm the page
         // cache. Eleven pairs: single pairs swing by half on a shared machine.
-        if (selected(c.read))
+        if (selected(c.read)) {
             bench::printPairedRatio(c.read, bench::comparePaired([&] { ourRead(path); }, [&] { peerRead(path); },
                                                                  kWavPairs));
+            printReadCalls(c.read, path);
+        }
         std::string const ourPath = dir + "/ours.wav", peerPath = dir + "/peer.wav";
         if (selected(c.write))
             bench::printPairedRatio(c.write, bench::comparePaired([&] { ourWrite(ourPath, signal, c.bits); },
