@@ -446,6 +446,45 @@ TEST_F(PresetBrowserWindowConcurrent, DeleteAsksSureAndOnlyASecondClickWithinFiv
     EXPECT_EQ(text(manager->statusLabel), "nothing deleted (factory programs cannot be)");
 }
 
+TEST_F(PresetBrowserWindowConcurrent, DraggingTheGapsBetweenTheColumnsResizesThemDownToTheirMinimum) {
+    zra::PresetManager* manager = makeManager();
+    // In window pixels: the middle of the gap after a column.
+    auto gapAfter = [&](zr::ZRWidget* column) {
+        const qk::RectT<int> r = column->getRectInRoot();
+        const qk::RectT<int> content = viewport->root->getContentRoot()->getRectInRoot();
+        return qk::Vec2T<int>{r.x - content.x + r.w + 4, r.y - content.y + r.h / 2};
+    };
+    auto dragBy = [&](zr::ZRWidget* column, int dx) {
+        const qk::Vec2T<int> a = gapAfter(column);
+        pointerTo(a.x, a.y);
+        settle();
+        button(1, true);
+        settle();
+        for (int i = 1; i <= 6; ++i) {
+            pointerTo(a.x + dx * i / 6, a.y);
+            step(1.0 / 60);
+        }
+        button(1, false);
+        frame(manager);
+    };
+    const int tree = manager->bankTree.getRect().w, list = manager->presetList.getRect().w;
+    const int details = manager->detailsPane.getRect().w;
+    ASSERT_GT(tree, 160);
+
+    dragBy(&manager->bankTree, 60);
+    EXPECT_NEAR(manager->bankTree.getRect().w, tree + 60, 1) << saveLastFrame("tree-gap");
+    EXPECT_NEAR(manager->presetList.getRect().w, list - 60, 1);
+    EXPECT_EQ(manager->presetList.getRect().x, manager->bankTree.getRect().w + 8);
+    EXPECT_EQ(manager->detailsPane.getRect().w, details);
+
+    // Far past the details' minimum: the gap stops there, and the pane's
+    // editors are laid out at its new width.
+    dragBy(&manager->presetList, 600);
+    EXPECT_EQ(manager->detailsPane.getRect().w, 160) << saveLastFrame("list-gap");
+    EXPECT_NEAR(manager->presetList.getRect().w, list - 60 + details - 160, 1);
+    EXPECT_EQ(manager->nameField.getRect().w, 160 - 16);
+}
+
 TEST_F(PresetBrowserWindowConcurrent, TheDetailsPaneEditsTheSelectedPresetAndF2RenamesItInPlace) {
     std::ofstream(folder + "/Pads/Cold.orvanepreset", std::ios::binary) << "cold";
     library.rescan();
