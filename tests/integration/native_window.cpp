@@ -85,7 +85,10 @@ public:
         sink.resized(size.x, size.y, framebuffer.x, framebuffer.y, scale);
     }
     void invalidateViewport(zr::Viewport*) override {}
-    void invokeFileDialogClosed(zr::platform::FileDialogKind, bool, std::span<const qk::ImmutableString>) override {}
+    void invokeFileDialogClosed(zr::platform::FileDialogKind kind, bool ok,
+                                std::span<const qk::ImmutableString> paths) override {
+        sink.fileDialogClosed(int(kind), ok, paths);
+    }
     void invokeMessageBoxClosed(zr::platform::MessageBoxButton) override {}
     void invokeMenuClosed(const zr::platform::NativeMenuSelection&) override {}
     void invokeMonitorsChanged() override {}

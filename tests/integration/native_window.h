@@ -50,6 +50,11 @@ public:
     virtual void dragOver(int x, int y) { (void)x, (void)y; }
     virtual void dragLeave() {}
     virtual void dropFiles(std::span<const qk::ImmutableString> paths, int x, int y) { (void)paths, (void)x, (void)y; }
+    // The answer of a native file dialog; kind is the native layer's
+    // dialog kind as a number.
+    virtual void fileDialogClosed(int kind, bool accepted, std::span<const qk::ImmutableString> paths) {
+        (void)kind, (void)accepted, (void)paths;
+    }
 };
 
 // A window of the native layer on the tests' own Xvfb, with the layer's

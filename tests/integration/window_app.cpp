@@ -188,6 +188,8 @@ void WindowApp::TearDown() {
     eventViewport = nullptr;
     zr::ProcessEnv::ms_processEnv.backend = nullptr;
     zr::ProcessEnv::ms_processEnv.viewportsInterface = nullptr;
+    clock.fileDialogs = nullptr;
+    if (fileDialogsAllowed) zr::ProcessEnv::ms_processEnv.io.platformFeatures = savedFeatures;
     native.reset();
 }
 
@@ -281,6 +283,21 @@ void WindowApp::dragLeave() {
 }
 void WindowApp::dropFiles(std::span<const qk::ImmutableString> paths, int x, int y) {
     if (host) host->invokeDropFiles(eventTarget(), paths, {x, y});
+}
+
+void WindowApp::fileDialogClosed(int kind, bool accepted, std::span<const qk::ImmutableString> paths) {
+    if (host) host->invokeFileDialogClosed(zr::platform::FileDialogKind(kind), accepted, paths);
+}
+
+void WindowApp::allowFileDialogs() {
+    clock.fileDialogs = &native->backendInterface();
+    // The harness skips the context's second stage, which would take the
+    // backend from the process; the dialogs need it.
+    context->backend = &clock;
+    zr::PlatformIO& io = zr::ProcessEnv::ms_processEnv.io;
+    if (!fileDialogsAllowed) savedFeatures = io.platformFeatures;
+    fileDialogsAllowed = true;
+    io.platformFeatures |= 1u << 7; // file dialogs
 }
 
 void WindowApp::character(int codePoint, bool repeat, uint32_t modifiers) {

@@ -101,11 +101,15 @@ protected:
     void dragOver(int x, int y) override;
     void dragLeave() override;
     void dropFiles(std::span<const qk::ImmutableString> paths, int x, int y) override;
+    void fileDialogClosed(int kind, bool accepted, std::span<const qk::ImmutableString> paths) override;
     bool windowDestroyed() override;
     zr::Viewport* eventTarget() const { return eventViewport != nullptr ? eventViewport : viewport; }
     // Lets popups open X windows of their own through the native backend;
     // call after SetUp, before they open.
     void allowPopupWindows();
+    // Lets file dialogs go to the native layer (the desktop portal, else
+    // zenity) and their answers back to the context; call after SetUp.
+    void allowFileDialogs();
 
     std::unique_ptr<NativeWindow> native;
     uint32_t frameNumber = 0;
@@ -118,6 +122,9 @@ protected:
     bool passWaits = false;
     float screenScale = 0;
     bool closeAsked = false;
+    // The platform's service bits before allowFileDialogs, put back at the end.
+    uint32_t savedFeatures = 0;
+    bool fileDialogsAllowed = false;
     std::unique_ptr<zr::RendererGL> renderer;
     // Declared after the renderer: it lets go of the window first.
     std::unique_ptr<zr::PlatformHost> host;

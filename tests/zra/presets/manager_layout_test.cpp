@@ -89,6 +89,89 @@ TEST_F(ManagerLayoutTest, TheButtonRowAndTheDetailsFollowTheTextWidthRule) {
     EXPECT_EQ(manager.detailsWidth, W);
 }
 
+// Dragging a gap between the columns through the box's own drag path:
+// grabbed where the gap begins, let go at x (the box's coordinates).
+class ManagerColumnsTest : public PresetManagerTest {
+protected:
+    void SetUp() override {
+        PresetManagerTest::SetUp();
+        manager.setRect(0, 0, 1200, 500);
+        manager.layout();
+    }
+    void drag(zr::ZRWidget* gapChild, int x) {
+        zr::ZRBoxLayout& box = manager.columns;
+        const Rect r = gapChild->getRect();
+        const int offset = box.gapDragOffset({r.x + r.w, r.h / 2}, gapChild);
+        box.gapDragMove(gapChild, {x, r.h / 2}, offset, false);
+        box.validateLayout();
+    }
+    std::vector<int> widths() const {
+        return {manager.bankTree.getRect().w, manager.presetList.getRect().w, manager.detailsPane.getRect().w};
+    }
+};
+
+TEST_F(ManagerColumnsTest, DraggingAGapMovesItsTwoColumnsWithinTheMinimums) {
+    // At 1200 the columns share 1180 less two gaps of 8: 297, 609 and 258
+    // at x 0, 305 and 922.
+    ASSERT_EQ(widths(), (std::vector<int>{297, 609, 258}));
+    ASSERT_EQ(manager.presetList.getRect().x, 305);
+    struct Case {
+        const char* name;
+        bool afterList; // the gap after the list, else the one after the tree
+        int x;
+        int bank, list, details;
+    };
+    const Case cases[] = {
+        {"tree wider", false, 400, 400, 506, 258},
+        {"tree narrower", false, 250, 250, 656, 258},
+        {"tree stops at its minimum", false, 40, 160, 746, 258},
+        {"the list's minimum stops the tree", false, 1100, 746, 160, 258},
+        {"list narrower, details wider", true, 705, 297, 400, 467},
+        {"the details' minimum stops the list", true, 1170, 297, 707, 160},
+        {"list stops at its minimum", true, 320, 297, 160, 707},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (zr::ZRWidget* w : {static_cast<zr::ZRWidget*>(&manager.bankTree),
+                                static_cast<zr::ZRWidget*>(&manager.presetList),
+                                static_cast<zr::ZRWidget*>(&manager.detailsPane)})
+            manager.columns.setGapDragScale(w, 1.0);
+        manager.columns.validateLayout();
+        ASSERT_EQ(widths(), (std::vector<int>{297, 609, 258}));
+
+        drag(c.afterList ? static_cast<zr::ZRWidget*>(&manager.presetList) : &manager.bankTree, c.x);
+        const std::vector<int> w = widths();
+        EXPECT_NEAR(w[0], c.bank, 1);
+        EXPECT_NEAR(w[1], c.list, 1);
+        EXPECT_NEAR(w[2], c.details, 1);
+        // The run keeps its length and the gaps their width.
+        EXPECT_EQ(manager.presetList.getRect().x, w[0] + 8);
+        EXPECT_EQ(manager.detailsPane.getRect().x, w[0] + w[1] + 16);
+        EXPECT_EQ(w[0] + w[1] + w[2], 297 + 609 + 258);
+    }
+}
+
+TEST_F(ManagerColumnsTest, DraggedWidthsOutliveAReloadAndARelayoutAndTheDetailsFollowOnTheNextFrame) {
+    drag(&manager.bankTree, 420);
+    ASSERT_NEAR(manager.bankTree.getRect().w, 420, 1);
+    manager.reload();
+    manager.layout();
+    EXPECT_NEAR(manager.bankTree.getRect().w, 420, 1);
+
+    drag(&manager.presetList, manager.presetList.getRect().x + 300);
+    const int W = manager.detailsPane.getRect().w;
+    ASSERT_NE(W, manager.detailsWidth) << "the drag alone leaves the details as they were";
+    manager.poll();
+    EXPECT_EQ(manager.detailsWidth, W);
+    EXPECT_EQ(manager.nameField.getRect(), (Rect{8, 8, W - 16, 24}));
+
+    // A wider panel keeps the tree wider than it starts out.
+    manager.setRect(0, 0, 1400, 500);
+    manager.layout();
+    EXPECT_GT(manager.bankTree.getRect().w, 420);
+    EXPECT_EQ(manager.bankTree.getRect().h, manager.columns.getRect().h);
+}
+
 TEST(PresetManagerEase, ClosingRunsTheOpeningCurveBackwards) {
     const double xs[] = {-1.0, 0.0, 0.1, 0.5, 0.9, 1.0, 2.0};
     for (double x : xs) {

@@ -1,9 +1,12 @@
 #include "engine/orvane_dsp.h"
+#include "fake_portal.h"
+#include "session_bus.h"
 #include "window_app.h"
 #include "vg/vg_context.h"
 #include "zr/graphics/font/font_glyph_baker.h"
 #include "zr/graphics/font/font_manager.h"
 #include "zr/runtime/process_env.h"
+#include "zra/core/data_folders.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_entry.h"
 #include "zra/core/plugin_instance.h"
@@ -19,6 +22,7 @@
 #include <X11/keysym.h>
 
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -446,6 +450,45 @@ TEST_F(PresetBrowserWindowConcurrent, DeleteAsksSureAndOnlyASecondClickWithinFiv
     EXPECT_EQ(text(manager->statusLabel), "nothing deleted (factory programs cannot be)");
 }
 
+TEST_F(PresetBrowserWindowConcurrent, DraggingTheGapsBetweenTheColumnsResizesThemDownToTheirMinimum) {
+    zra::PresetManager* manager = makeManager();
+    // In window pixels: the middle of the gap after a column.
+    auto gapAfter = [&](zr::ZRWidget* column) {
+        const qk::RectT<int> r = column->getRectInRoot();
+        const qk::RectT<int> content = viewport->root->getContentRoot()->getRectInRoot();
+        return qk::Vec2T<int>{r.x - content.x + r.w + 4, r.y - content.y + r.h / 2};
+    };
+    auto dragBy = [&](zr::ZRWidget* column, int dx) {
+        const qk::Vec2T<int> a = gapAfter(column);
+        pointerTo(a.x, a.y);
+        settle();
+        button(1, true);
+        settle();
+        for (int i = 1; i <= 6; ++i) {
+            pointerTo(a.x + dx * i / 6, a.y);
+            step(1.0 / 60);
+        }
+        button(1, false);
+        frame(manager);
+    };
+    const int tree = manager->bankTree.getRect().w, list = manager->presetList.getRect().w;
+    const int details = manager->detailsPane.getRect().w;
+    ASSERT_GT(tree, 160);
+
+    dragBy(&manager->bankTree, 60);
+    EXPECT_NEAR(manager->bankTree.getRect().w, tree + 60, 1) << saveLastFrame("tree-gap");
+    EXPECT_NEAR(manager->presetList.getRect().w, list - 60, 1);
+    EXPECT_EQ(manager->presetList.getRect().x, manager->bankTree.getRect().w + 8);
+    EXPECT_EQ(manager->detailsPane.getRect().w, details);
+
+    // Far past the details' minimum: the gap stops there, and the pane's
+    // editors are laid out at its new width.
+    dragBy(&manager->presetList, 600);
+    EXPECT_EQ(manager->detailsPane.getRect().w, 160) << saveLastFrame("list-gap");
+    EXPECT_NEAR(manager->presetList.getRect().w, list - 60 + details - 160, 1);
+    EXPECT_EQ(manager->nameField.getRect().w, 160 - 16);
+}
+
 TEST_F(PresetBrowserWindowConcurrent, TheDetailsPaneEditsTheSelectedPresetAndF2RenamesItInPlace) {
     std::ofstream(folder + "/Pads/Cold.orvanepreset", std::ios::binary) << "cold";
     library.rescan();
@@ -761,6 +804,122 @@ TEST_F(PresetBrowserWindowConcurrent, AReloadWhileAFieldIsBeingTypedInDiscardsTh
     settle();
     EXPECT_EQ(library.index.presets[size_t(warm)].meta.fields.count("author"), 0u);
     EXPECT_EQ(readFile(folder + "/.library").find("author=half"), std::string::npos);
+}
+
+// IMPORT and EXPORT with their file dialogs answered by a fake desktop portal
+// on a private session bus. The user's music folder is the test's own, and
+// PATH holds no zenity, so no real dialog can show up.
+class PresetBankFilesWindowConcurrent : public PresetBrowserWindowConcurrent {
+protected:
+    void SetUp() override {
+        PresetBrowserWindowConcurrent::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "PATH", "DBUS_SESSION_BUS_ADDRESS"}) {
+            const char* old = std::getenv(name);
+            saved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+        }
+        const std::string home = (root / "home").string();
+        std::filesystem::create_directories(home + "/config");
+        // A short folder of its own: the bus socket's path has a length limit.
+        char busTemplate[] = "/tmp/zr-bus-XXXXXX";
+        ASSERT_NE(mkdtemp(busTemplate), nullptr);
+        busFolder = busTemplate;
+        std::filesystem::create_directories(root / "bin");
+        std::ofstream(home + "/config/user-dirs.dirs") << "XDG_MUSIC_DIR=\"$HOME/Tunes\"\n";
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+        bus = std::make_unique<detached::test::SessionBus>(busFolder);
+        ASSERT_TRUE(bus->isRunning());
+        // Only after the bus daemon was found.
+        setenv("PATH", (root / "bin").c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
+        allowFileDialogs();
+        manager = makeManager();
+    }
+    void TearDown() override {
+        portal.reset();
+        bus.reset();
+        std::error_code ec;
+        if (!busFolder.empty()) std::filesystem::remove_all(busFolder, ec);
+        for (const auto& [name, value] : saved) {
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
+        }
+        PresetBrowserWindowConcurrent::TearDown();
+    }
+    // The portal that answers the next dialog: accepting with that file,
+    // or cancelling when it is empty.
+    void answerWith(const std::string& path) {
+        portal.reset();
+        portal = std::make_unique<detached::test::FakePortal>(bus->address(), path.empty() ? 1u : 0u,
+                                                              std::vector<std::string>{"file://" + path});
+        ASSERT_TRUE(portal->isServing());
+    }
+    // Clicks the button, then runs frames until the status line changes.
+    std::string clickAndWait(zr::ZRButton* b) {
+        const std::string before = text(manager->statusLabel);
+        clickOn(b);
+        for (int i = 0; i < 300 && text(manager->statusLabel) == before; ++i) step(1.0 / 60);
+        settle();
+        return text(manager->statusLabel);
+    }
+
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    std::string busFolder;
+    std::unique_ptr<detached::test::SessionBus> bus;
+    std::unique_ptr<detached::test::FakePortal> portal;
+    zra::PresetManager* manager = nullptr;
+};
+
+TEST_F(PresetBankFilesWindowConcurrent, ABankExportedThroughTheDialogImportsAsANewBankAndADamagedFileSaysWhy) {
+    ASSERT_NE(bankRow(manager, "Pads"), nullptr);
+    clickOn(bankRow(manager, "Pads"));
+    ASSERT_EQ(manager->scopePath, "Pads");
+
+    // EXPORT proposes the bank's name in the instrument's folder of the
+    // user's music folder, made for it; the answer without the extension
+    // gets it added.
+    const std::string out = (root / "out" / "pads").string();
+    std::filesystem::create_directories(root / "out");
+    answerWith(out);
+    EXPECT_EQ(clickAndWait(manager->exportButton), "written " + out + ".orvanebank") << saveLastFrame("export");
+    const std::string music = (root / "home" / "Tunes").string() + "/" +
+                              zra::dataFolderName(*library.instance->descriptor);
+    ASSERT_EQ(portal->requests().size(), 1u);
+    const std::string request = portal->requests().front();
+    EXPECT_EQ(request.rfind("SaveFile Export Pads ", 0), 0u) << request;
+    EXPECT_NE(request.find("current_folder=" + music + " "), std::string::npos) << request;
+    EXPECT_NE(request.find("current_name=Pads.orvanebank"), std::string::npos) << request;
+    EXPECT_TRUE(std::filesystem::is_directory(music));
+    ASSERT_TRUE(std::filesystem::is_regular_file(out + ".orvanebank"));
+
+    // IMPORT reads it into a new bank, which becomes the scope.
+    const size_t banks = library.index.banks.size();
+    answerWith(out + ".orvanebank");
+    const std::string imported = clickAndWait(manager->importButton);
+    ASSERT_EQ(imported.rfind("imported into ", 0), 0u) << imported << saveLastFrame("import");
+    const std::string made = imported.substr(std::string("imported into ").size());
+    EXPECT_EQ(library.index.banks.size(), banks + 1);
+    EXPECT_EQ(manager->scopePath, made);
+    EXPECT_EQ(readFile(folder + "/" + made + "/Warm.orvanepreset"), "old");
+    EXPECT_EQ(portal->requests().front().rfind("OpenFile Import a bank ", 0), 0u) << portal->requests().front();
+
+    // A damaged file: the library's reason in the status line, no bank.
+    const std::string damaged = (root / "out" / "damaged.orvanebank").string();
+    std::ofstream(damaged, std::ios::binary) << "KVBANK2\nnothing";
+    answerWith(damaged);
+    EXPECT_EQ(clickAndWait(manager->importButton), "not imported: not a bank file");
+    EXPECT_EQ(library.index.banks.size(), banks + 1);
+
+    // A cancelled dialog changes nothing.
+    answerWith("");
+    clickOn(manager->importButton);
+    for (int i = 0; i < 30; ++i) step(1.0 / 60);
+    EXPECT_EQ(text(manager->statusLabel), "not imported: not a bank file");
+    EXPECT_EQ(portal->requests().size(), 1u);
+    EXPECT_EQ(library.index.banks.size(), banks + 1);
 }
 
 } // namespace

@@ -18,6 +18,16 @@ qk::ImmutableString str(const char* text) { return qk::ImmutableString(text); }
 
 constexpr double kSlideSeconds = 0.24;
 
+// A column of the box: stretched both ways, never narrower than the
+// minimum, starting at its preferred width (design units).
+void addColumn(zr::ZRBoxLayout& columns, zr::ZRWidget& column, int preferredWidth) {
+    zr::LayoutParams params;
+    params.minWidth = 160;
+    params.prefWidth = preferredWidth;
+    column.setLayoutParams(params);
+    column.setGravity(zr::Gravity(15));
+    columns.addChildRelative(&column, zr::WidgetZRel::Before, nullptr);
+}
 
 } // namespace
 
@@ -48,21 +58,27 @@ PresetManager::PresetManager() {
     bankTree.setMultiSelect(false);
     bankTree.setSource(&bankSource);
     bankTree.setCSSClassString(str("pm-banks"));
-    addChildRelative(&bankTree, zr::WidgetZRel::Before, nullptr);
+    columns.setAxis(zr::LayoutAxis::X);
+    columns.setMainAxisDistribution(zr::LayoutDistribution::Available);
+    columns.setCrossAxisSize(zr::CrossAxisSize::Available);
+    columns.setGapDragMode(zr::LayoutGapDrag::Adaptive);
+    columns.setSpacing(8);
+    addChildRelative(&columns, zr::WidgetZRel::Before, nullptr);
+    addColumn(columns, bankTree, 300);
     bankSource.onRename = [this](int bank, const std::string& name) {
         if (isBank(bank)) pendingBankRename = {library->index.banks[size_t(bank)].path, name};
     };
     presetList.setMultiSelect(true);
     presetList.setSource(&listSource);
     presetList.setCSSClassString(str("pm-list"));
-    addChildRelative(&presetList, zr::WidgetZRel::Before, nullptr);
+    addColumn(columns, presetList, 620);
     listSource.onRename = [this](int preset, const std::string& name) {
         if (library != nullptr && preset >= 0 && size_t(preset) < library->index.presets.size())
             pendingPresetRename = {library->index.presets[size_t(preset)].path, name};
     };
 
     detailsPane.setCSSClassString(str("pm-details"));
-    addChildRelative(&detailsPane, zr::WidgetZRel::Before, nullptr);
+    addColumn(columns, detailsPane, 260);
     nameField.setCSSClassString(str("pm-field"));
     nameField.onCommit = [this] { renameSelected(); };
     detailsPane.addChildRelative(&nameField, zr::WidgetZRel::Before, nullptr);

@@ -2,6 +2,7 @@
 
 #include "zr/controls/zr_button.h"
 #include "zr/controls/zr_label.h"
+#include "zr/layout/zr_box_layout.h"
 #include "zr/list/zr_list_view.h"
 #include "zr/model/menu_item.h"
 #include "zr/widget/widget_listener.h"
@@ -75,6 +76,10 @@ public:
 
     PmField searchField;
     zr::ZRLabel statusLabel;
+    // The bank tree, the list and the details side by side; the user
+    // resizes them by dragging the gaps. Declared before the three so that
+    // they leave it before it goes.
+    zr::ZRBoxLayout columns;
     BankTreeSource bankSource;
     zr::ZRListView bankTree;
     PresetListSource listSource;

@@ -15,24 +15,6 @@ struct Units {
     int button(const zr::ZRButton* b) const { return int(std::lround((7.5 * double(b->getText().view().size()) + 16) * s)); }
 };
 
-// Column widths from their preferred widths, never below their minimum.
-void columnWidths(int total, int gap, int out[3]) {
-    constexpr int kPreferred[3] = {300, 620, 260};
-    constexpr int kMinimum = 160;
-    const int free = std::max(0, total - 2 * gap);
-    int used = 0;
-    for (int c = 0; c < 3; ++c) {
-        out[c] = std::max(kMinimum, int(std::lround(double(free) * kPreferred[c] / 1180.0)));
-        used += out[c];
-    }
-    // Too narrow for the minimums: the list gives way, then the others.
-    for (int c : {1, 0, 2}) {
-        const int cut = std::min(std::max(0, used - free), out[c]);
-        out[c] -= cut;
-        used -= cut;
-    }
-}
-
 } // namespace
 
 void PresetManager::layout() {
@@ -72,12 +54,9 @@ void PresetManager::layout() {
 
     const int cy = top + row + g;
     const int cw = std::max(0, r.w - 2 * m), ch = std::max(0, by - cy - g);
-    const int gap = u(8);
-    int w[3];
-    columnWidths(cw, gap, w);
-    bankTree.setRect(r.x + m, cy, w[0], ch);
-    presetList.setRect(r.x + m + w[0] + gap, cy, w[1], ch);
-    detailsPane.setRect(r.x + m + w[0] + w[1] + 2 * gap, cy, w[2], ch);
+    columns.setRect(r.x + m, cy, cw, ch);
+    // The columns now, so that the details are laid out at their new width.
+    columns.validateLayout();
     layoutDetails(row, u.s);
 }
 
