@@ -8,7 +8,9 @@ namespace zr {
 // seen its server die, the next jack_client_open frees every client the
 // process still holds, behind their owners' backs. So after any of our
 // clients learnt that the server went away, no client opens until all of
-// them have been closed.
+// them have been closed. libjack marks the server dead a moment before it
+// calls the shutdown callback; an open from another thread in that moment
+// is not caught here.
 
 // A client of the default server (never started for us), or null when
 // there is no server or clients of a dead server are still open.
