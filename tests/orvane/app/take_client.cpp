@@ -19,13 +19,13 @@ TakeClient::TakeClient() {
     jack_set_process_callback(client, &TakeClient::processEntry, this);
     jack_set_xrun_callback(client, &TakeClient::xrunEntry, this);
     if (midiOut == nullptr || audioIn[0] == nullptr || audioIn[1] == nullptr || jack_activate(client) != 0) {
-        jack_client_close(client);
+        zrtest::closeTestClient(client);
         client = nullptr;
     }
 }
 
 TakeClient::~TakeClient() {
-    if (client != nullptr) jack_client_close(client);
+    if (client != nullptr) zrtest::closeTestClient(client);
 }
 
 std::vector<std::string> TakeClient::foreignPorts(const char* type, unsigned long flags,

@@ -40,7 +40,7 @@ struct Listener {
         return 0;
     }
     ~Listener() {
-        if (client) jack_client_close(client);
+        if (client) zrtest::closeTestClient(client);
     }
 };
 

@@ -86,7 +86,7 @@ struct Rig {
         return 0;
     }
     ~Rig() {
-        if (client) jack_client_close(client);
+        if (client) zrtest::closeTestClient(client);
     }
 };
 

@@ -56,7 +56,7 @@ struct MidiRig {
         return 0;
     }
     ~MidiRig() {
-        if (client) jack_client_close(client);
+        if (client) zrtest::closeTestClient(client);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "jack_server.h"
 
+#include "zradevice/jack_clients.h"
+
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -76,9 +78,8 @@ bool JackServer::start(unsigned periodFrames) {
             pid = -1;
             return false;
         }
-        jack_status_t st{};
-        if (jack_client_t* probe = jack_client_open(uniqueName("probe").c_str(), JackNoStartServer, &st)) {
-            jack_client_close(probe);
+        if (jack_client_t* probe = openTestClient("probe")) {
+            closeTestClient(probe);
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -112,10 +113,9 @@ void JackServer::removeLeftovers() const {
 
 std::string uniqueName(char const* base) { return std::string(base) + "_" + std::to_string(getpid()); }
 
-jack_client_t* openTestClient(char const* base) {
-    jack_status_t st{};
-    return jack_client_open(uniqueName(base).c_str(), JackNoStartServer, &st);
-}
+jack_client_t* openTestClient(char const* base) { return zr::openJackClient(uniqueName(base).c_str()); }
+
+void closeTestClient(jack_client_t* client) { zr::closeJackClient(client); }
 
 bool SinePlayer::open() {
     client = openTestClient("player");
@@ -140,7 +140,7 @@ int SinePlayer::process(jack_nframes_t frames, void* arg) {
 }
 
 SinePlayer::~SinePlayer() {
-    if (client) jack_client_close(client);
+    closeTestClient(client);
 }
 
 } // namespace zrtest

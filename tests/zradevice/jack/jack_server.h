@@ -54,7 +54,10 @@ std::string uniqueName(char const* base);
 
 // A plain JACK client of the test: its own ports, connections and a process
 // callback supplied by the test.
+// It opens and closes through the program's own client list: libjack frees
+// every client of the process when one opens after their server died.
 jack_client_t* openTestClient(char const* base); // named uniqueName(base)
+void closeTestClient(jack_client_t* client);
 
 // Plays a 1 kHz sine of amplitude 0.5 into both playback ports.
 struct SinePlayer {

@@ -2,6 +2,7 @@
 
 #include "zradevice/audio_device_id_table.h"
 #include "zradevice/audio_device_watcher.h"
+#include "zradevice/jack_clients.h"
 
 #include <jack/jack.h>
 
@@ -147,7 +148,7 @@ public:
 
     bool isOpen() const override { return opened.load(); }
     bool isRunning() const override { return running.load(); }
-    bool hasFailed() const override { return failed.load() || sizeChanged.load(); }
+    bool hasFailed() const override { return failed.load() || sizeChanged.load() || (client && jackServerGone()); }
     void* workgroup() const override { return nullptr; }
     void setWatcher(AudioDeviceWatcher* w) override { watcher.store(w); }
     char const* statusText() const override { return status; }
@@ -163,10 +164,12 @@ private:
     // The client lives from the first use until the server goes away; it
     // stays active so that its callbacks report changes while no stream runs.
     bool ensureClient() {
-        if (client && serverGone.load()) closeClient();
+        if (client && (serverGone.load() || jackServerGone())) {
+            serverWentAway(); // another of our clients may have heard it first
+            closeClient();
+        }
         if (client) return true;
-        jack_status_t st{};
-        client = jack_client_open(clientNameWanted.c_str(), JackNoStartServer, &st);
+        client = openJackClient(clientNameWanted.c_str());
         if (!client) {
             status = kNoServer;
             return false;
@@ -179,7 +182,7 @@ private:
         jack_set_buffer_size_callback(client, &JackAudioDriver::bufferSizeEntry, this);
         jack_set_port_connect_callback(client, &JackAudioDriver::connectEntry, this);
         if (jack_activate(client) != 0) {
-            jack_client_close(client);
+            closeJackClient(client);
             client = nullptr;
             status = kNoServer;
             return false;
@@ -190,8 +193,8 @@ private:
 
     void closeClient() {
         if (!client) return;
-        if (!serverGone.load()) jack_deactivate(client);
-        jack_client_close(client);
+        if (!serverGone.load() && !jackServerGone()) jack_deactivate(client);
+        closeJackClient(client);
         client = nullptr;
         inPorts[0] = inPorts[1] = outPorts[0] = outPorts[1] = nullptr;
         inCount = outCount = 0;
@@ -227,9 +230,9 @@ private:
 
     void unregisterPorts() {
         for (unsigned c = 0; c < inCount; ++c)
-            if (client && !serverGone.load()) jack_port_unregister(client, inPorts[c]);
+            if (client && !serverGone.load() && !jackServerGone()) jack_port_unregister(client, inPorts[c]);
         for (unsigned c = 0; c < outCount; ++c)
-            if (client && !serverGone.load()) jack_port_unregister(client, outPorts[c]);
+            if (client && !serverGone.load() && !jackServerGone()) jack_port_unregister(client, outPorts[c]);
         inPorts[0] = inPorts[1] = outPorts[0] = outPorts[1] = nullptr;
         inCount = outCount = 0;
     }
@@ -277,14 +280,16 @@ private:
         return static_cast<JackAudioDriver*>(self)->process(frames);
     }
 
-    static void shutdownEntry(void* arg) {
-        auto* self = static_cast<JackAudioDriver*>(arg);
-        self->serverGone.store(true);
-        bool const wasFailed = self->failed.exchange(true);
-        if (!wasFailed && self->opened.load(std::memory_order_acquire) && self->stream.error)
-            self->stream.error(self->stream.user, AudioErrorType::DeviceDisconnected, kDisconnected);
-        self->raiseWatcher();
+    void serverWentAway() {
+        noteJackServerGone();
+        serverGone.store(true);
+        bool const wasFailed = failed.exchange(true);
+        if (!wasFailed && opened.load(std::memory_order_acquire) && stream.error)
+            stream.error(stream.user, AudioErrorType::DeviceDisconnected, kDisconnected);
+        raiseWatcher();
     }
+
+    static void shutdownEntry(void* arg) { static_cast<JackAudioDriver*>(arg)->serverWentAway(); }
 
     static void clientEntry(char const*, int, void* self) { static_cast<JackAudioDriver*>(self)->raiseWatcher(); }
 

@@ -1,4 +1,5 @@
 #include "zradevice/jack_audio_driver.h"
+#include "zradevice/jack_clients.h"
 #include "zradevice/system_audio_tap.h"
 
 #include <jack/jack.h>
@@ -25,7 +26,10 @@ struct SystemAudioTapBackend {
         return 0;
     }
 
-    static void shutdown(void* arg) { static_cast<SystemAudioTapBackend*>(arg)->tap->running.store(false); }
+    static void shutdown(void* arg) {
+        noteJackServerGone();
+        static_cast<SystemAudioTapBackend*>(arg)->tap->running.store(false);
+    }
 
     // Names of the ports feeding playback channel `channel`, other than ours
     // and the ignored client's; `ignoredFeeds` tells whether that client
@@ -88,9 +92,8 @@ bool SystemAudioTap::start(uint32_t) {
     stop();
     auto* b = new SystemAudioTapBackend;
     b->tap = this;
-    jack_status_t st{};
     std::string const name = std::string(ignored[0] ? ignored : "zr2") + " loopback";
-    b->client = jack_client_open(name.c_str(), JackNoStartServer, &st);
+    b->client = openJackClient(name.c_str());
     if (!b->client) {
         delete b;
         return false;
@@ -120,14 +123,15 @@ bool SystemAudioTap::start(uint32_t) {
 }
 
 void SystemAudioTap::follow() {
-    if (auto* b = static_cast<SystemAudioTapBackend*>(backend); b && running.load()) b->follow(ignored);
+    if (auto* b = static_cast<SystemAudioTapBackend*>(backend); b && running.load() && !jackServerGone())
+        b->follow(ignored);
 }
 
 void SystemAudioTap::stop() {
     running.store(false);
     auto* b = static_cast<SystemAudioTapBackend*>(backend);
     if (b) {
-        jack_client_close(b->client); // waits for its process callback to finish
+        closeJackClient(b->client); // waits for its process callback to finish
         delete b;
         backend = nullptr;
     }

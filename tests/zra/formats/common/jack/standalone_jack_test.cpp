@@ -44,7 +44,7 @@ struct NotePlayer {
     static constexpr float kQuiet = 1e-3f;
 
     ~NotePlayer() {
-        if (client != nullptr) jack_client_close(client);
+        if (client != nullptr) zrtest::closeTestClient(client);
     }
 
     static int xrun(void* self) {

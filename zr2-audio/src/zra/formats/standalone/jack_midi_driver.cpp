@@ -1,6 +1,7 @@
 #include "zra/formats/standalone/jack_midi_driver.h"
 
 #include "zra/formats/standalone/midi_assembler.h"
+#include "zradevice/jack_clients.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -36,7 +37,7 @@ public:
     }
 
     void close() override {
-        if (client) jack_client_close(client); // returns after the last process call
+        closeJackClient(client); // returns after the last process call
         client = nullptr;
         inPort.store(nullptr);
         outPort.store(nullptr);
@@ -47,8 +48,7 @@ private:
         if (client) return true;
         device = target;
         serverGone.store(false);
-        jack_status_t st{};
-        client = jack_client_open(name, JackNoStartServer, &st);
+        client = openJackClient(name);
         if (!client) return false;
         jack_set_process_callback(client, &JackMidiDriver::processEntry, this);
         jack_on_shutdown(client, &JackMidiDriver::shutdownEntry, this);
@@ -97,9 +97,13 @@ private:
         return 0;
     }
 
-    bool hasFailed() const override { return serverGone.load(); }
+    // A shutdown of another of our clients means the same server is gone.
+    bool hasFailed() const override { return serverGone.load() || (client && jackServerGone()); }
 
-    static void shutdownEntry(void* self) { static_cast<JackMidiDriver*>(self)->serverGone.store(true); }
+    static void shutdownEntry(void* self) {
+        noteJackServerGone();
+        static_cast<JackMidiDriver*>(self)->serverGone.store(true);
+    }
 
     static int processEntry(jack_nframes_t frames, void* self) {
         return static_cast<JackMidiDriver*>(self)->process(frames);

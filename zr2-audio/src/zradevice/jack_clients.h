@@ -1,0 +1,29 @@
+#pragma once
+
+#include <jack/jack.h>
+
+namespace zr {
+
+// Every JACK client of the process opens and closes here. Once libjack has
+// seen its server die, the next jack_client_open frees every client the
+// process still holds, behind their owners' backs. So after any of our
+// clients learnt that the server went away, no client opens until all of
+// them have been closed. libjack marks the server dead a moment before it
+// calls the shutdown callback; an open from another thread in that moment
+// is not caught here.
+
+// A client of the default server (never started for us), or null when
+// there is no server or clients of a dead server are still open.
+jack_client_t* openJackClient(char const* name);
+
+// Closes a client that openJackClient gave.
+void closeJackClient(jack_client_t* client);
+
+// Called from a client's shutdown callback: only sets a flag.
+void noteJackServerGone();
+
+// True after a shutdown reached any of our clients, until all are closed:
+// a client still held then must be closed, not used.
+bool jackServerGone();
+
+} // namespace zr
