@@ -12,7 +12,6 @@ namespace zr {
 
 namespace {
 
-constexpr int64_t kRetryNs = 2'000'000'000;
 constexpr float kPeakDecay = 0.99998f;
 
 int64_t steadyNowNs() {
@@ -494,6 +493,10 @@ void AudioDevice::onStop() {
     if (cb) cb();
 }
 
+int64_t AudioDevice::clockNow() const {
+    return clock ? clock() : steadyNowNs();
+}
+
 void AudioDevice::pumpDeviceChanges() {
     std::unique_lock lock(controlMutex, std::try_to_lock);
     if (!lock.owns_lock() || !initialized || !driver) return;
@@ -501,7 +504,7 @@ void AudioDevice::pumpDeviceChanges() {
     // A failed driver (server gone, period changed) must be reopened too.
     bool const stalled = wantRunning && (!running.load() || driver->hasFailed());
     if (!changed && !stalled) return;
-    int64_t const now = clock ? clock() : steadyNowNs();
+    int64_t const now = clockNow();
     if (!changed && now < nextRetryNs) return;
     nextRetryNs = now + kRetryNs;
     refreshDevices();

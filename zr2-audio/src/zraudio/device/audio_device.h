@@ -95,8 +95,12 @@ public:
     void setMissingStreamParameterValues(AudioStreamParameters& params) const;
     void resolveDefaultDevices(AudioStreamParameters& params) const;
 
+    // A failed stream is tried again this often, at most.
+    static constexpr int64_t kRetryNs = 2'000'000'000;
     // The steady clock in nanoseconds used for the retry delay; tests replace it.
     void setClock(int64_t (*now)()) { clock = now; }
+    // Now on that clock.
+    int64_t clockNow() const;
 
     static void processS(void* user, float* output, float const* input, unsigned frames, double timeSeconds,
                          AudioStreamStatus status);

@@ -55,7 +55,7 @@ struct NotePlayer {
     // Ready for another note once the last one was let go and the process
     // callback has seen `armed` go.
     void rearm() {
-        zrtest::eventually([&] { return released.load(); }); // the note-off went out
+        if (heard.load()) zrtest::eventually([&] { return released.load(); }); // the note-off went out
         armed = false;
         const int from = cycles.load();
         zrtest::eventually([&] { return cycles.load() > from + 1; });
@@ -191,9 +191,16 @@ protected:
             if (!zrtest::eventually([&] { return player->quietCycles.load() > 40; })) return -1;
             const int xrunsBefore = player->xruns.load();
             player->armed = true;
-            if (!zrtest::eventually([&] { return player->heard.load(); })) return -1;
-            frames = player->framesToSound.load();
-            if (player->hold.load() || player->xruns.load() == xrunsBefore) break;
+            // A cycle our MIDI client missed loses the note: after a missed
+            // cycle, half a second without sound means the note is gone.
+            int waited = 0;
+            const bool heard = zrtest::eventually([&] {
+                const bool missed = player->xruns.load() != xrunsBefore;
+                return player->heard.load() || (missed && ++waited > 50);
+            }) && player->heard.load();
+            if (!heard && player->xruns.load() == xrunsBefore) return -1;
+            frames = heard ? player->framesToSound.load() : -1;
+            if (heard && (player->hold.load() || player->xruns.load() == xrunsBefore)) break;
         }
         return frames;
     }

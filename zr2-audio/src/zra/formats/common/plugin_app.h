@@ -120,6 +120,7 @@ private:
     std::atomic<uint8_t> audioSettingsDirty{0};
     std::atomic<uint32_t> streamStarts{0};
     uint32_t midiRetriedAt = 0; // streamStarts at the last MIDI open
+    int64_t nextMidiRetryNs = 0; // on the audio device's clock
     uint8_t lastTopMost = 0;
     int32_t lastForcedSize[2] = {0, 0};
     std::string shownTitle;

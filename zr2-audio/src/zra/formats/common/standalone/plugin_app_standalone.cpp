@@ -189,13 +189,17 @@ void PluginApp::openMidiDevice() {
 }
 
 // A server that went away took the MIDI client with it, and without a server
-// at start-up nothing opened. Each new stream means a server is there again,
-// so one reopen per stream start retries no more often than the audio does.
+// at start-up nothing opened. A new stream means a server is there again; a
+// server that refused the MIDI client once is asked again while the stream
+// runs, as often as the audio device retries and no more.
 void PluginApp::reopenFailedMidiDevice() {
     if (!midiDevice || !midiDevice->needsReopen()) return;
     const uint32_t starts = streamStarts.load(std::memory_order_acquire);
-    if (starts == midiRetriedAt) return;
+    const int64_t now = audioDevice.clockNow();
+    const bool newStream = starts != midiRetriedAt;
+    if (!newStream && (!audioDevice.isRunning() || now < nextMidiRetryNs)) return;
     midiRetriedAt = starts;
+    nextMidiRetryNs = now + zr::AudioDevice::kRetryNs;
     midiDevice->reopen();
 }
 
