@@ -50,7 +50,7 @@ void CpuMeter::onPaint(zr::DrawList* list, zr::PaintProps&, const qk::RectT<int>
     zr::FontPtr font = zr::FontManager::instance().getFont(spec, zr::FontMissAll);
     if (!font) return;
     const zr::TextPaintConfig config = zr::FontStash::makeTextConfig(
-        font, alert_ ? alertColor : normalColor, zr::AlignCenter | zr::AlignMiddle);
+        font, alert_ && status_.empty() ? alertColor : normalColor, zr::AlignCenter | zr::AlignMiddle);
     const float width = float(getRect().w);
     const qk::Vec2T<float> centre{width * 0.5f, float(getRect().h) * 0.5f};
     if (status_.empty()) zr::FontStash::drawText(list, config, centre, text_);

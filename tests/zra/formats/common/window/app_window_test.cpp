@@ -74,6 +74,7 @@ public:
     explicit LateServerDriver(bool up) : serverUp(up) {}
     std::atomic<bool> serverUp;
     const char* status = "";
+    std::atomic<bool> failed{false}; // the server went away under a stream
     bool isOpenNow = false;
     bool runningNow = false;
 
@@ -99,6 +100,7 @@ public:
             return false;
         }
         status = "";
+        failed = false;
         s.sampleRate = 48000;
         s.bufferFrames = 256;
         return isOpenNow = true;
@@ -108,7 +110,7 @@ public:
     void close() override { isOpenNow = runningNow = false; }
     bool isOpen() const override { return isOpenNow; }
     bool isRunning() const override { return runningNow; }
-    bool hasFailed() const override { return false; }
+    bool hasFailed() const override { return failed; }
     void* workgroup() const override { return nullptr; }
     void setWatcher(zr::AudioDeviceWatcher*) override {}
     char const* statusText() const override { return status; }
@@ -431,6 +433,25 @@ TEST_P(LateServerWindowConcurrent, TheReasonGoesOnceTheServerAppearsAndTheStream
     EXPECT_GT(inkedColumns(shot, narrow), 0) << saveLastFrame("load");
     const qk::RectT<int> vacated{wide.x, wide.y, narrow.x - wide.x, wide.h};
     EXPECT_EQ(inkedColumns(shot, vacated), 0) << saveLastFrame("vacated");
+}
+
+TEST_P(EditorStreamWindowConcurrent, AServerThatGoesAwayBringsTheReasonBackInTheNormalInk) {
+    kvui::CpuMeter* meter = root->cpuMeter;
+    ASSERT_TRUE(app->getAudioDevice().isRunning());
+    instance->averageLoad = 0.9f;
+    step(1.1);
+    settle(2);
+    ASSERT_TRUE(meter->alert());
+    driver->serverUp = false;
+    driver->failed = true;
+    gDeviceNow += 2'500'000'000;
+    settle(3);
+    ASSERT_FALSE(app->getAudioDevice().isRunning());
+    EXPECT_STREQ(meter->text(), kNoServer);
+    // The reason is no load: it never takes the load's alert colour.
+    const Screenshot shot = capture();
+    EXPECT_TRUE(shows(shot, meter, kMeterNormal, 10)) << saveLastFrame("gone");
+    EXPECT_FALSE(shows(shot, meter, kMeterAlert, 30)) << saveLastFrame("gone-alert");
 }
 
 // The load only means something while a stream runs.
