@@ -27,6 +27,9 @@ constexpr const char* kPanelPath = "/resources/orvane/orvane-render.svg";
 constexpr double kDesignWidth = 2618, kPanelHeight = 785;
 constexpr double kBaseX = -17, kBaseY = -5;
 constexpr unsigned kOversampleParam = 42;
+// The load readout's cell, and the wider one it takes while it says why no
+// sound plays (the free middle of the strip has room for it).
+constexpr double kMeterWidth = 110, kMeterStatusWidth = 420;
 
 constexpr const char* kKeysTip =
     "Typing keyboard: A..L are the white keys from C, W E T Y U the blacks, Z and X shift the octave";
@@ -75,6 +78,7 @@ public:
 private:
     void buildStripControls();
     void fitDesign();
+    void showStreamStatus();
     void publishAspect();
 
     orvane::OrvPlate* plate = nullptr;
@@ -177,7 +181,17 @@ void OrvaneUI::buildStripControls() {
     meter->setTooltipText(qk::ImmutableString(kMeterTip));
     meter->setTooltipText(qk::ImmutableString());
     root->cpuMeter = meter;
-    strip->addRight(meter, 110, 22);
+    strip->addRight(meter, kMeterWidth, 22);
+}
+
+// Without a stream the load means nothing: the meter's cell says why instead.
+void OrvaneUI::showStreamStatus() {
+    const zra::PluginApp* app = zra::PluginApp::current();
+    std::string status;
+    if (app == nullptr || !app->tryGetStreamStatus(status)) return;
+    kvui::CpuMeter* meter = root->cpuMeter;
+    if (!meter->setStatus(status)) return;
+    strip->setCellWidth(meter, status.empty() ? kMeterWidth : kMeterStatusWidth);
 }
 
 void OrvaneUI::fitDesign() {
@@ -222,8 +236,10 @@ void OrvaneUI::destroyContent() {
 void OrvaneUI::update() {
     if (root == nullptr) return;
     root->framePolls->pollAll();
-    if (root->cpuMeter != nullptr && root->cpuMeter->instance != nullptr)
+    if (root->cpuMeter != nullptr && root->cpuMeter->instance != nullptr) {
+        showStreamStatus();
         root->cpuMeter->updateText(zr::ZRSystem::getTime());
+    }
     root->presets.poll();
     root->pollPanels();
     if (oversamplingButton != nullptr) oversamplingButton->poll();

@@ -117,6 +117,34 @@ TEST_F(StripTest, RowsArePlacedFromTheirOwnEndsInRowUnits) {
     strip.removeChild(&r2);
 }
 
+TEST_F(StripTest, AWiderCellGrowsTowardsTheMiddleAndMovesOnlyItsOwnRow) {
+    kvui::StatusStrip strip;
+    zr::ZRWidget a, r1, r2, stranger;
+    strip.addLeft(&a, 100, 10);
+    strip.addRight(&r1, 80, 20);
+    strip.addRight(&r2, 40, 0);
+    strip.setRect(0, 0, 2000, 64); // one pixel a unit
+    const qk::RectT<int> left = a.getRect(), outer = r1.getRect(), inner = r2.getRect();
+    struct Case {
+        const zr::ZRWidget* w;
+        double width;
+        bool changed;
+    };
+    const Case cases[] = {{&r2, 300, true}, {&r2, 300, false}, {&stranger, 300, false}, {&r2, 40, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(strip.setCellWidth(c.w, c.width), c.changed) << c.width;
+        EXPECT_EQ(a.getRect(), left);
+        EXPECT_EQ(r1.getRect(), outer);
+        const double shown = strip.rightCells()[1].width;
+        // The inner right cell keeps its right edge and grows leftwards.
+        EXPECT_EQ(r2.getRect().x + r2.getRect().w, inner.x + inner.w);
+        EXPECT_EQ(r2.getRect().w, int(shown));
+    }
+    strip.removeChild(&a);
+    strip.removeChild(&r1);
+    strip.removeChild(&r2);
+}
+
 TEST_F(StripTest, CapIconsAreCentredSquaresOfTheirFactor) {
     IconCap cap("zra-keys", 0.5f);
     cap.setRect(0, 0, 40, 30);
@@ -176,6 +204,16 @@ TEST_F(StripTest, LoadMeterReadsOncePerSecondWithItsAlertFromThreeQuarters) {
         EXPECT_STREQ(meter.text(), c.text) << c.load << " at " << c.at;
         EXPECT_EQ(meter.alert(), c.alert) << c.load << " at " << c.at;
     }
+    // A status takes the load's place; once it goes, the load is read
+    // again at once rather than a second later.
+    instance->averageLoad = 0.5f;
+    EXPECT_TRUE(meter.setStatus("No JACK server is running"));
+    EXPECT_FALSE(meter.setStatus("No JACK server is running"));
+    meter.updateText(3.1);
+    EXPECT_STREQ(meter.text(), "No JACK server is running");
+    EXPECT_TRUE(meter.setStatus(""));
+    meter.updateText(3.2);
+    EXPECT_STREQ(meter.text(), "CPU 50%");
     instance->measureLoad = 1;
     { kvui::CpuMeter gone; gone.instance = instance.get(); }
     EXPECT_EQ(instance->measureLoad, 0);

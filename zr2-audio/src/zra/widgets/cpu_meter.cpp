@@ -3,6 +3,7 @@
 #include "zr/graphics/font/font_manager.h"
 #include "zr/graphics/font/font_stash.h"
 #include "zra/core/plugin_instance.h"
+#include "zra/widgets/fit_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,20 +29,32 @@ bool CpuMeter::updateText(double now) {
     return true;
 }
 
+bool CpuMeter::setStatus(std::string_view status) {
+    if (status == status_) return false;
+    status_.assign(status);
+    // The load read before the stream stopped is stale.
+    shown = -1;
+    invalidate();
+    return true;
+}
+
 float CpuMeter::fontSizeFor(int height) const {
     return textSize > 0 ? textSize : textSizeFactor * float(height);
 }
 
 void CpuMeter::onPaint(zr::DrawList* list, zr::PaintProps&, const qk::RectT<int>&) {
-    if (text_[0] == 0) return;
+    if (text()[0] == 0) return;
     zr::FontSpec spec = getFontSpec();
     spec.setFontFamily("Iosevka");
     spec.setSize(fontSizeFor(getRect().h));
     zr::FontPtr font = zr::FontManager::instance().getFont(spec, zr::FontMissAll);
     if (!font) return;
     const zr::TextPaintConfig config = zr::FontStash::makeTextConfig(
-        font, alert_ ? alertColor : normalColor, zr::AlignCenter | zr::AlignMiddle);
-    zr::FontStash::drawText(list, config, {float(getRect().w) * 0.5f, float(getRect().h) * 0.5f}, text_);
+        font, alert_ && status_.empty() ? alertColor : normalColor, zr::AlignCenter | zr::AlignMiddle);
+    const float width = float(getRect().w);
+    const qk::Vec2T<float> centre{width * 0.5f, float(getRect().h) * 0.5f};
+    if (status_.empty()) zr::FontStash::drawText(list, config, centre, text_);
+    else zr::FontStash::drawText(list, config, centre, zra::fitText(config, status_, "", width).view());
 }
 
 } // namespace kvui

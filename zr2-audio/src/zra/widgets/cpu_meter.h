@@ -3,6 +3,9 @@
 #include "qk/math/color.h"
 #include "zr/widget/zr_widget.h"
 
+#include <string>
+#include <string_view>
+
 namespace zra {
 class PluginInstance;
 }
@@ -10,8 +13,10 @@ class PluginInstance;
 namespace kvui {
 
 // The strip's DSP-load readout ("CPU 42%"), in the alert colour from three
-// quarters of the block deadline on. Switches the instance's load
-// measurement off when it goes (its creator switches it on).
+// quarters of the block deadline on. While a status is set (no stream runs,
+// and the sound system said why) it shows that instead, cut to its width.
+// Switches the instance's load measurement off when it goes (its creator
+// switches it on).
 class CpuMeter : public zr::ZRWidget {
     ZR_TYPED_OBJECT(CpuMeter, zr::ZRWidget)
 
@@ -25,7 +30,11 @@ public:
     // Reads the load at most once a second (at once while nothing is shown)
     // and repaints when the shown value or the alert changed; true then.
     bool updateText(double now);
-    const char* text() const { return text_; }
+    // "" clears it; the load shows again at once. True when it changed.
+    bool setStatus(std::string_view status);
+    const std::string& status() const { return status_; }
+    // What the meter shows: the status when set, else the load.
+    const char* text() const { return status_.empty() ? text_ : status_.c_str(); }
     bool alert() const { return alert_; }
     int shownValue() const { return shown; }
     // The font size used for a widget height.
@@ -38,6 +47,7 @@ public:
     float textSize = 0; // > 0 overrides the factor
 
 private:
+    std::string status_;
     char text_[16] = {};
     int shown = -1;
     double lastUpdate = 0;

@@ -41,6 +41,18 @@ void StatusStrip::addRight(zr::ZRWidget* widget, double width, double gap) {
     add(right, widget, width, gap);
 }
 
+bool StatusStrip::setCellWidth(const zr::ZRWidget* widget, double width) {
+    for (std::vector<Cell>* row : {&left, &right})
+        for (Cell& cell : *row) {
+            if (cell.widget != widget) continue;
+            if (cell.width == width) return false;
+            cell.width = width;
+            layoutRow();
+            return true;
+        }
+    return false;
+}
+
 void StatusStrip::layoutRow() {
     const double k = double(getRect().h) / kRowUnits;
     if (k <= 0) return;

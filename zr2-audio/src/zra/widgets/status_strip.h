@@ -35,6 +35,9 @@ public:
     void addLeft(zr::ZRWidget* widget, double width, double gap);
     void addRight(zr::ZRWidget* widget, double width, double gap);
     void layoutRow();
+    // Gives the widget's cell a new width and lays the rows out again; false
+    // when the widget has no cell or the width is the same.
+    bool setCellWidth(const zr::ZRWidget* widget, double width);
 
     const std::vector<Cell>& leftCells() const { return left; }
     const std::vector<Cell>& rightCells() const { return right; }

@@ -19,6 +19,7 @@
 #include "zra/formats/common/plugin_app.h"
 #include "zra/presets/preset_field.h"
 #include "zra/widgets/cpu_meter.h"
+#include "zra/widgets/status_strip.h"
 #include "zra/widgets/glyph_cap.h"
 #include "zra/widgets/icon_cap.h"
 #include "zra/widgets/strip_menu.h"
@@ -33,6 +34,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -40,8 +42,9 @@
 #include <vector>
 
 // The instrument's whole editor, opened by its application object in a real
-// window on the tests' Xvfb with a real instance and no audio device (the
-// test plays the audio thread when a case needs sound; no JACK server runs).
+// window on the tests' Xvfb with a real instance and no JACK server (the
+// test plays the audio thread when a case needs sound; where a case needs a
+// running stream, the device runs on a scripted sound system).
 // Each case runs at screen scale 1, at scale 2 (Xft.dpi 192) and zoomed 2x,
 // and looks at named points of the frame; a failure leaves the frame as a PNG.
 
@@ -59,6 +62,65 @@ struct Mode {
     double zoom;
     const char* name;
 };
+
+constexpr const char* kNoServer = "No JACK server is running";
+
+// A sound system the test switches on: until then it lists and opens nothing
+// and, like the JACK driver, gives its reason until an open succeeds; then
+// one stereo device at the server's 48 kHz and 256 frames. Blocks never run:
+// the test plays the audio thread.
+class LateServerDriver : public zr::AudioDriver {
+public:
+    explicit LateServerDriver(bool up) : serverUp(up) {}
+    std::atomic<bool> serverUp;
+    const char* status = "";
+    std::atomic<bool> failed{false}; // the server went away under a stream
+    bool isOpenNow = false;
+    bool runningNow = false;
+
+    zr::AudioAPIName api() const override { return {"JACK", zr::kAudioApiJack}; }
+    void enumerate(std::vector<zr::AudioDeviceInfo>& out, bool) override {
+        if (!serverUp) {
+            status = kNoServer;
+            return;
+        }
+        zr::AudioDeviceInfo system;
+        system.id = 7;
+        system.name = "system";
+        system.inputChannels = system.outputChannels = 2;
+        system.isDefaultInput = system.isDefaultOutput = true;
+        system.sampleRates = {48000};
+        system.preferredSampleRate = 48000;
+        out.push_back(system);
+    }
+    bool open(zr::AudioDriverStream& s) override {
+        if (!serverUp) {
+            status = kNoServer;
+            if (s.error != nullptr) s.error(s.user, zr::AudioErrorType::StreamOpenFailed, kNoServer);
+            return false;
+        }
+        status = "";
+        failed = false;
+        s.sampleRate = 48000;
+        s.bufferFrames = 256;
+        return isOpenNow = true;
+    }
+    bool start() override { return runningNow = isOpenNow; }
+    void stop() override { runningNow = false; }
+    void close() override { isOpenNow = runningNow = false; }
+    bool isOpen() const override { return isOpenNow; }
+    bool isRunning() const override { return runningNow; }
+    bool hasFailed() const override { return failed; }
+    void* workgroup() const override { return nullptr; }
+    void setWatcher(zr::AudioDeviceWatcher*) override {}
+    char const* statusText() const override { return status; }
+};
+
+// The audio device's retry clock, in nanoseconds.
+std::atomic<int64_t> gDeviceNow{0};
+int64_t deviceNow() {
+    return gDeviceNow.load();
+}
 
 template <class T>
 T* findFirst(zr::ZRWidget* w) {
@@ -105,6 +167,7 @@ protected:
         // The drawing context exists once the window is open; small pictures
         // (icons, glyphs) go into its atlas.
         zr::ProcessEnv::ms_processEnv.textureAtlas = vgContext->atlas;
+        installDriver();
         app->onInitialize();
         instance = app->getInstance();
         ASSERT_NE(instance, nullptr);
@@ -128,6 +191,8 @@ protected:
         }
         drainEdits();
     }
+    // Without one, the audio device uses the JACK driver: no server runs.
+    virtual void installDriver() {}
     void TearDown() override {
         if (app != nullptr && app->getInstance() != nullptr) app->onShutdown();
         WindowApp::TearDown();
@@ -281,7 +346,116 @@ TEST_P(EditorWindowConcurrent, AnEditorReopenedThreeTimesDrawsAsTheFirstDid) {
     EXPECT_TRUE(shows(last, root->cpuMeter, kMeterNormal, 10));
 }
 
-TEST_P(EditorWindowConcurrent, TheLoadReadoutShowsItsTextAndTurnsToTheAlertColour) {
+// The same editor whose audio device runs on a scripted sound system,
+// there from the start unless a fixture says otherwise.
+class EditorStreamWindowConcurrent : public EditorWindowConcurrent {
+protected:
+    void installDriver() override {
+        driver = new LateServerDriver(serverAtStart);
+        gDeviceNow = 0;
+        app->getAudioDevice().setClock(&deviceNow);
+        app->getAudioDevice().initialize(zr::audio_api_select::kDefaultOutput, driver);
+    }
+    // The right-hand cell of the strip that holds the widget.
+    double cellWidth(const zr::ZRWidget* w) const {
+        for (const kvui::StatusStrip::Cell& cell : root->strip->rightCells())
+            if (cell.widget == w) return cell.width;
+        return -1;
+    }
+
+    bool serverAtStart = true;
+    LateServerDriver* driver = nullptr; // owned by the app's audio device
+};
+
+class LateServerWindowConcurrent : public EditorStreamWindowConcurrent {
+protected:
+    void SetUp() override {
+        serverAtStart = false;
+        EditorStreamWindowConcurrent::SetUp();
+    }
+};
+
+// The columns of a rectangle of the black strip that hold some text: a
+// pixel at least a third of the way from black to the meter's ink (small
+// glyphs reach the full ink in few pixels).
+int inkedColumns(const Screenshot& shot, const qk::RectT<int>& r) {
+    const auto brightness = [](uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
+    const uint32_t threshold = brightness(kMeterNormal) / 3;
+    int columns = 0;
+    for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, shot.width); ++x) {
+        bool inked = false;
+        for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, shot.height) && !inked; ++y)
+            inked = brightness(shot.at(x, y)) >= threshold;
+        columns += inked;
+    }
+    return columns;
+}
+
+TEST_P(EditorWindowConcurrent, WithoutASoundServerTheLoadCellSaysWhyInAWiderCell) {
+    kvui::CpuMeter* meter = root->cpuMeter;
+    ASSERT_FALSE(app->getAudioDevice().isRunning());
+    EXPECT_STREQ(meter->text(), kNoServer) << "the JACK driver's reason";
+    // The cell grows into the strip's free middle, leaving its neighbours
+    // where they were.
+    const std::vector<kvui::StatusStrip::Cell>& right = root->strip->rightCells();
+    ASSERT_EQ(right.size(), 3u);
+    EXPECT_EQ(right[2].widget, meter);
+    EXPECT_GT(right[2].width, 110.0);
+    const qk::RectT<int> at = meter->getRectInRoot();
+    EXPECT_LE(at.x + at.w, right[1].widget->getRectInRoot().x) << "clear of the oversampling button";
+    const zr::ZRWidget* lastLeft = root->strip->leftCells().back().widget;
+    EXPECT_GE(at.x, lastLeft->getRectInRoot().x + lastLeft->getRectInRoot().w) << "clear of the preset row";
+    // The whole sentence shows: its ink runs far wider than a load's would.
+    const Screenshot shot = capture();
+    const int load = int(std::lround(110.0 * at.w / right[2].width));
+    EXPECT_GT(inkedColumns(shot, at), load) << saveLastFrame("no-server");
+}
+
+TEST_P(LateServerWindowConcurrent, TheReasonGoesOnceTheServerAppearsAndTheStreamRuns) {
+    kvui::CpuMeter* meter = root->cpuMeter;
+    EXPECT_STREQ(meter->text(), kNoServer);
+    const qk::RectT<int> wide = meter->getRectInRoot();
+    // The device retries at most every two seconds of its clock.
+    driver->serverUp = true;
+    settle(2);
+    EXPECT_FALSE(app->getAudioDevice().isRunning()) << "not before the retry is due";
+    EXPECT_STREQ(meter->text(), kNoServer);
+    gDeviceNow += 2'500'000'000;
+    settle(3);
+    ASSERT_TRUE(app->getAudioDevice().isRunning());
+    EXPECT_STREQ(meter->text(), "CPU 0%") << "the load shows at once";
+    EXPECT_DOUBLE_EQ(cellWidth(meter), 110.0);
+    const qk::RectT<int> narrow = meter->getRectInRoot();
+    EXPECT_EQ(narrow.x + narrow.w, wide.x + wide.w) << "the cell keeps its right edge";
+    EXPECT_LT(narrow.w, wide.w);
+    // Nothing of the sentence is left where the wider cell was.
+    const Screenshot shot = capture();
+    EXPECT_GT(inkedColumns(shot, narrow), 0) << saveLastFrame("load");
+    const qk::RectT<int> vacated{wide.x, wide.y, narrow.x - wide.x, wide.h};
+    EXPECT_EQ(inkedColumns(shot, vacated), 0) << saveLastFrame("vacated");
+}
+
+TEST_P(EditorStreamWindowConcurrent, AServerThatGoesAwayBringsTheReasonBackInTheNormalInk) {
+    kvui::CpuMeter* meter = root->cpuMeter;
+    ASSERT_TRUE(app->getAudioDevice().isRunning());
+    instance->averageLoad = 0.9f;
+    step(1.1);
+    settle(2);
+    ASSERT_TRUE(meter->alert());
+    driver->serverUp = false;
+    driver->failed = true;
+    gDeviceNow += 2'500'000'000;
+    settle(3);
+    ASSERT_FALSE(app->getAudioDevice().isRunning());
+    EXPECT_STREQ(meter->text(), kNoServer);
+    // The reason is no load: it never takes the load's alert colour.
+    const Screenshot shot = capture();
+    EXPECT_TRUE(shows(shot, meter, kMeterNormal, 10)) << saveLastFrame("gone");
+    EXPECT_FALSE(shows(shot, meter, kMeterAlert, 30)) << saveLastFrame("gone-alert");
+}
+
+// The load only means something while a stream runs.
+TEST_P(EditorStreamWindowConcurrent, TheLoadReadoutShowsItsTextAndTurnsToTheAlertColour) {
     kvui::CpuMeter* meter = root->cpuMeter;
     EXPECT_EQ(instance->measureLoad, 1) << "the editor switched the measurement on";
     EXPECT_STREQ(meter->text(), "CPU 0%");
@@ -483,9 +657,14 @@ void PrintTo(const Mode& mode, std::ostream* out) {
     *out << mode.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, EditorWindowConcurrent,
-                         ::testing::Values(Mode{1, 1.0, "x1"}, Mode{2, 1.0, "hidpi2"}, Mode{1, 2.0, "zoom2"}),
-                         [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
+const auto kModes = ::testing::Values(Mode{1, 1.0, "x1"}, Mode{2, 1.0, "hidpi2"}, Mode{1, 2.0, "zoom2"});
+std::string modeName(const ::testing::TestParamInfo<Mode>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EditorWindowConcurrent, kModes, modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, EditorStreamWindowConcurrent, kModes, modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, LateServerWindowConcurrent, kModes, modeName);
 
 } // namespace
 } // namespace e2e

@@ -2,6 +2,8 @@
 #include "window_app.h"
 #include "zr/containers/tabs/zr_tab_container.h"
 #include "zr/controls/menu/zr_combo_box.h"
+#include "zr/layout/zr_box_layout.h"
+#include "zr/list/zr_list_box.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/runtime/context.h"
@@ -218,10 +220,38 @@ TEST_F(DeviceWidgetsConcurrent, TheSettingsButtonOpensThePanelWhoseOutputListRes
     EXPECT_EQ(panel->getOutputSelect()->getSelectedTag().getInt(), -2);
     // The devices on the first of two tabs, its captions in a column and
     // the combo boxes in the next one, 15 apart.
-    const zr::ZRTabContainer* tabs = nullptr;
-    for (const zr::ZRWidget* w = panel->getOutputSelect(); w != nullptr && tabs == nullptr; w = w->getParent())
-        tabs = zr::ZRTabContainer::getTabContainerFromPageWidget(w);
+    zr::ZRTabContainer* tabs = nullptr;
+    zr::ZRWidget* page = panel->getOutputSelect();
+    zr::ZRListBox* grid = nullptr;
+    for (; page != nullptr && tabs == nullptr; page = tabs == nullptr ? page->getParent() : page) {
+        tabs = zr::ZRTabContainer::getTabContainerFromPageWidget(page);
+        if (grid == nullptr) grid = zr::typedCast<zr::ZRListBox>(page);
+    }
     ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(grid, nullptr);
+    // The tabs ask for 500 x 350 and the window fits them; the device rows
+    // take what they need, with no scroll bars.
+    const zr::PreferredSize asked = tabs->getPreferredSize(zr::SizeConstraints());
+    EXPECT_EQ(asked.prefWidth, 500);
+    EXPECT_EQ(asked.prefHeight, 350);
+    EXPECT_GE(tabs->getRect().w, 500);
+    EXPECT_GE(tabs->getRect().h, 350);
+    EXPECT_LE(window->getRect().w, 500 + 100) << "fitted, not stretched";
+    for (const zr::ScrollAxisOptions& axis : {grid->getScrollAxisOptionsX(), grid->getScrollAxisOptionsY()}) {
+        EXPECT_EQ(axis.scrollbar, zr::ScrollbarMode::Off);
+        EXPECT_EQ(axis.align, zr::AlignContent::Start);
+        EXPECT_EQ(axis.adaptToContent, zr::AdaptToContent::All);
+    }
+    EXPECT_FALSE(grid->getVerticalScrollBar().isVisibleCombined());
+    EXPECT_FALSE(grid->getHorizontalScrollBar().isVisibleCombined());
+    EXPECT_EQ(grid->getCSSClassString().view(), "padding");
+    // The box around the tabs and the device page share their length out
+    // anew when the user drags a gap.
+    for (const zr::ZRWidget* w : {tabs->getParent(), static_cast<zr::ZRWidget*>(page)}) {
+        const auto* box = zr::typedCast<zr::ZRBoxLayout>(w);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->getGapDragMode(), zr::LayoutGapDrag::Adaptive);
+    }
     ASSERT_EQ(tabs->getNumPages(), 2);
     EXPECT_EQ(tabs->getCurrentPage(), 0);
     EXPECT_EQ(tabs->getTabButtonAtIndex(0)->getText().view(), "Audio Device");

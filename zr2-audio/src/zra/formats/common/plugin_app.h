@@ -69,6 +69,10 @@ public:
     zr::AudioDevice& getAudioDevice() { return audioDevice; }
     zr::MidiDevice* getMidiDevice() const { return midiDevice.get(); }
     zr::ZRBaseWindow* getAudioSettingsWindow() const;
+    // Why no sound plays: "" while the stream runs (and always in the
+    // plug-in form), else the driver's reason. Never waits: false, with out
+    // untouched, while another thread changes the device.
+    bool tryGetStreamStatus(std::string& out) const;
 
     // The device's per-block call: the instance on fixed lists, nothing
     // allocated, no lock taken (audio thread).

@@ -22,11 +22,28 @@ constexpr int kPadding = 10;
 constexpr int kRowSpacing = 10;
 constexpr int kColumnSpacing = 15;
 constexpr int kRateText = 64;
+constexpr int kTabsWidth = 500;
+constexpr int kTabsHeight = 350;
 
 ZRBoxLayout* box(LayoutAxis axis, int spacing) {
     auto* b = new ZRBoxLayout(axis);
     b->setSpacing(spacing);
     return b;
+}
+
+// A box whose gaps the user drags to share its length out anew.
+ZRBoxLayout* resizableBox(int spacing) {
+    ZRBoxLayout* b = box(LayoutAxis::Y, spacing);
+    b->setGapDragMode(LayoutGapDrag::Adaptive);
+    return b;
+}
+
+// The rows take the size they need: nothing to scroll, no bars.
+ScrollAxisOptions fittedAxis() {
+    return ScrollAxisOptions()
+        .withScrollbar(ScrollbarMode::Off)
+        .withAlignContent(AlignContent::Start)
+        .withAdaptToContent(AdaptToContent::All);
 }
 
 ZRLabel* label(const char* text) {
@@ -89,10 +106,17 @@ void ZRAudioDeviceSettingsPanel::build() {
     ZRBoxLayout* outer = box(LayoutAxis::Y, kRowSpacing);
     outer->setCSSClassString(qk::ImmutableString("padding"));
     outer->setGravity(Gravity::All);
+    ZRBoxLayout* body = resizableBox(kRowSpacing);
+    body->setGravity(Gravity::All);
+    append(outer, body);
     auto* tabs = new ZRTabContainer();
     tabs->setGravity(Gravity::All);
-    append(outer, tabs);
-    ZRBoxLayout* devicePage = box(LayoutAxis::Y, kRowSpacing);
+    LayoutParams size;
+    size.prefWidth = kTabsWidth;
+    size.prefHeight = kTabsHeight;
+    tabs->setLayoutParams(size);
+    append(body, tabs);
+    ZRBoxLayout* devicePage = resizableBox(kRowSpacing);
     tabs->addPage(devicePage, qk::ImmutableString("Audio Device"));
     // MIDI has nothing to choose on JACK: the port is ours and joins by itself.
     ZRBoxLayout* midiPage = box(LayoutAxis::Y, 0);
@@ -104,6 +128,8 @@ void ZRAudioDeviceSettingsPanel::build() {
     append(devicePage, statusLabel);
     // Captions share one column and controls the next, so the controls line up.
     auto* grid = new ZRListBox();
+    grid->setCSSClassString(qk::ImmutableString("padding"));
+    grid->setScrollAxisOptions(fittedAxis());
     grid->setColumnSpacing(kColumnSpacing);
     grid->setRowSpacing(kRowSpacing);
     grid->setGravity(Gravity::All);
@@ -124,7 +150,7 @@ void ZRAudioDeviceSettingsPanel::build() {
     }
     gridRow(grid, label(""), meterColumn);
     append(devicePage, grid);
-    outer->setRect(kPadding, kPadding, 500, 350);
+    outer->setRect(kPadding, kPadding, kTabsWidth, kTabsHeight);
     append(this, outer);
 }
 

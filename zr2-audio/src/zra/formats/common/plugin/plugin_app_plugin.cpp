@@ -60,6 +60,11 @@ void PluginApp::onFrame() {
 
 void PluginApp::openAudioSettings() {}
 
+bool PluginApp::tryGetStreamStatus(std::string& out) const {
+    out.clear();
+    return true;
+}
+
 bool PluginApp::standaloneInit() {
     return false;
 }

@@ -210,14 +210,18 @@ void PluginApp::standaloneStatusTick() {
     zr::Viewport* viewport = viewports != nullptr ? viewports->getMainViewport() : nullptr;
     if (viewport == nullptr || instance == nullptr) return;
     std::string title = pluginName(*instance);
-    if (!audioDevice.isRunning()) {
-        std::string status;
-        if (!audioDevice.tryGetDriverStatus(status)) return; // the device is being changed
-        if (!status.empty()) title += " - " + status;
-    }
+    std::string status;
+    if (!tryGetStreamStatus(status)) return; // the device is being changed
+    if (!status.empty()) title += " - " + status;
     if (title == shownTitle) return;
     shownTitle = title;
     viewports->platformSetWindowTitle(viewport, title);
+}
+
+bool PluginApp::tryGetStreamStatus(std::string& out) const {
+    if (!audioDevice.isRunning()) return audioDevice.tryGetDriverStatus(out);
+    out.clear();
+    return true;
 }
 
 void PluginApp::onStreamStart(const zr::AudioStreamParameters& p) {
