@@ -34,6 +34,7 @@ struct NotePlayer {
     std::atomic<bool> heard{false};
     std::atomic<bool> released{false};
     std::atomic<bool> hold{false}; // keep the note sounding once heard
+    std::atomic<bool> played{false}; // a note of ours was sent
     std::atomic<int64_t> framesToSound{-1};
     std::atomic<int> quietCycles{0};
     std::atomic<int> cycles{0};
@@ -75,14 +76,21 @@ struct NotePlayer {
         if (!p->armed.load()) {
             float peak = 0.0f;
             for (jack_nframes_t i = 0; i < frames; ++i) peak = std::max(peak, std::fabs(in[i]));
-            p->floorPeak = std::max(p->floorPeak.load(), peak);
             p->quietCycles = peak < kQuiet ? p->quietCycles + 1 : 0;
+            if (!p->played.load()) {
+                p->floorPeak = std::max(p->floorPeak.load(), peak); // before any note of ours
+            } else if (peak >= kQuiet) {
+                // A missed cycle may have lost the note-off: say it again.
+                const jack_midi_data_t off[3] = {0x80, 60, 0};
+                jack_midi_event_write(midi, 0, off, 3);
+            }
             return 0;
         }
         if (!p->sent.load()) {
             const jack_midi_data_t on[3] = {0x90, 60, 120};
             jack_midi_event_write(midi, kNoteFrame, on, 3);
             p->sent = true;
+            p->played = true;
             p->counted = -int64_t(kNoteFrame);
         }
         if (p->heard.load()) {
@@ -184,11 +192,18 @@ protected:
     // the first sound, or -1 when none came. A cycle some client missed
     // (a loaded machine) delays the sound by whole periods, so such a
     // measurement is taken again, a few times at most.
+    // Why the last note failed, for the assertion's message.
+    int64_t failed(const char* why) {
+        noteFailure = std::string(why) + " after " + std::to_string(player->cycles.load()) + " cycles, " +
+                      std::to_string(player->xruns.load()) + " xruns, floor " +
+                      std::to_string(player->floorPeak.load());
+        return -1;
+    }
     int64_t playNote() {
         int64_t frames = -1;
         for (int attempt = 0; attempt < 5; ++attempt) {
             if (attempt > 0) player->rearm();
-            if (!zrtest::eventually([&] { return player->quietCycles.load() > 40; })) return -1;
+            if (!zrtest::eventually([&] { return player->quietCycles.load() > 40; })) return failed("never quiet");
             const int xrunsBefore = player->xruns.load();
             player->armed = true;
             // A cycle our MIDI client missed loses the note: after a missed
@@ -198,7 +213,7 @@ protected:
                 const bool missed = player->xruns.load() != xrunsBefore;
                 return player->heard.load() || (missed && ++waited > 50);
             }) && player->heard.load();
-            if (!heard && player->xruns.load() == xrunsBefore) return -1;
+            if (!heard && player->xruns.load() == xrunsBefore) return failed("no sound");
             frames = heard ? player->framesToSound.load() : -1;
             if (heard && (player->hold.load() || player->xruns.load() == xrunsBefore)) break;
         }
@@ -209,6 +224,7 @@ protected:
     zrtest::JackServer server;
     PluginApp* app = nullptr;
     std::unique_ptr<NotePlayer> player;
+    std::string noteFailure;
     bool initialized = false;
 };
 
@@ -219,7 +235,7 @@ TEST_F(StandaloneJack, ANoteSentToOurMidiPortSoundsFromItsFramePlusAFixedLatency
     // note is read at the start of our next block after it was sent.
     const int64_t latency = playNote();
     EXPECT_LT(player->floorPeak.load(), 1e-3f) << "silence before the note";
-    EXPECT_GE(latency, 0) << "no sound after the note";
+    EXPECT_GE(latency, 0) << "no sound after the note: " << noteFailure;
     RecordProperty("latency_frames", int(latency));
     EXPECT_LE(latency, 2 * 256) << "sound starts within two periods of the note's frame";
 }
@@ -248,7 +264,7 @@ TEST_F(StandaloneJack, TheLoopbackInputHearsOtherProgramsButNeverTheInstrument) 
 
     connectPlayer();
     player->hold = true;
-    ASSERT_GE(playNote(), 0);
+    ASSERT_GE(playNote(), 0) << noteFailure;
     ASSERT_TRUE(zrtest::eventually([&] { return audio.getOutputPeak(0) > 0.05f; })) << "the note plays";
     // A few more cycles of the held note: the meter's peak decays slowly,
     // so any capture of our own sound would still show.
@@ -267,7 +283,7 @@ TEST_F(StandaloneJack, TheLoopbackInputHearsOtherProgramsButNeverTheInstrument) 
 TEST_F(StandaloneJack, AServerRestartWhileRunningBringsBackSoundAndNotes) {
     startProgram();
     connectPlayer();
-    ASSERT_GE(playNote(), 0);
+    ASSERT_GE(playNote(), 0) << noteFailure;
     player.reset();
 
     server.stop();
@@ -287,7 +303,7 @@ TEST_F(StandaloneJack, AServerRestartWhileRunningBringsBackSoundAndNotes) {
     })) << "audio and MIDI reopen on the new server";
     connectPlayer();
     const int64_t latency = playNote();
-    EXPECT_GE(latency, 0) << "notes reach the instrument again";
+    EXPECT_GE(latency, 0) << "notes reach the instrument again: " << noteFailure;
     EXPECT_LE(latency, 2 * 256);
 }
 
@@ -295,7 +311,7 @@ TEST_F(StandaloneJack, ANewServerPeriodWhilePlayingPreparesTheInstrumentAgain) {
     startProgram();
     ASSERT_EQ(app->getInstance()->setup.maxBlockFrames, 256u);
     connectPlayer();
-    ASSERT_GE(playNote(), 0);
+    ASSERT_GE(playNote(), 0) << noteFailure;
 
     const std::string command = "timeout 10 jack_bufsize 512 > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
