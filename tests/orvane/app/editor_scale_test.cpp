@@ -1,5 +1,6 @@
 #include "app_session.h"
 #include "engine/param_table.h"
+#include "strip_geometry.h"
 #include "window_probe.h"
 #include "x_server.h"
 #include "zra/core/plugin_entry.h"
@@ -20,30 +21,16 @@ namespace orvane::e2e {
 namespace {
 
 constexpr uint32_t kCapRed = 0xA33F45;
-constexpr double kDesignWidth = 2652.0, kDesignHeight = 804.0;
+constexpr double kDesignWidth = 2652.0;
 // The filter range slider: its column, and the cap centre's travel (design
 // y at values 1 and 0).
 constexpr double kRangeLeft = 1885.0, kRangeRight = 1945.0, kRangeTop = 100.0, kRangeBottom = 320.0;
-// The strip's preset well, in strip units (the strip is 64 high): after
-// the browse and previous caps, 440 wide.
-constexpr double kStripUnits = 64.0, kWellLeft = 110.0, kWellRight = 550.0;
 constexpr int kProgram = 2;
-
-struct Box {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    bool empty() const { return right < left; }
-    void add(int x, int y) {
-        left = std::min(left, x);
-        top = std::min(top, y);
-        right = std::max(right, x);
-        bottom = std::max(bottom, y);
-    }
-};
 
 struct Look {
     WindowProbe::Shot shot;
     double capX = 0, capY = 0;
-    Box name;
+    PixelBox name;
 };
 
 double designScale(const WindowProbe::Shot& shot) { return double(shot.windowWidth) / kDesignWidth; }
@@ -65,17 +52,8 @@ bool findRangeCap(Look& look) {
     return true;
 }
 
-// The bright text in the preset well, below the panel.
 bool findPresetName(Look& look) {
-    const WindowProbe::Shot& shot = look.shot;
-    const int panelBottom = int(std::lround(kDesignHeight * designScale(shot)));
-    const double unit = double(shot.windowHeight - panelBottom) / kStripUnits;
-    look.name = Box();
-    for (int py = panelBottom; py < shot.height; ++py)
-        for (int px = int((kWellLeft + 4) * unit); px < int((kWellRight - 4) * unit); ++px) {
-            const uint32_t p = shot.at(px, py);
-            if (((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) > 150) look.name.add(px, py);
-        }
+    look.name = presetNameBox(look.shot, findStrip(look.shot));
     return !look.name.empty();
 }
 
