@@ -44,6 +44,7 @@ local ok, err = pcall(function()
   local proc = track:nth_plugin(0)
   assert(not proc:isnil(), "no instrument on the track")
   say("inserted " .. proc:display_name())
+  say(string.format("fader %.4f", track:gain_control():get_value()))
   local plugin = proc:to_insert():plugin(0)
   local range = -1
   for i = 0, plugin:parameter_count() - 1 do
@@ -117,6 +118,7 @@ TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndL
     session.portsSeenFrame = session.take->frameNow();
     ASSERT_TRUE(host.waitForOutput("rolling", 90)) << host.log();
     EXPECT_NE(host.log().find("inserted KQ-Orvane"), std::string::npos) << host.log();
+    EXPECT_NE(host.log().find("fader 1.0000"), std::string::npos) << "the track's fader at 0 dB: " << host.log();
     // The track's MIDI input joins our player, its two outputs our recorder.
     const std::vector<std::string> midiIn =
         session.take->foreignPorts(JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, "Orv/midi_in 1");
