@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 
 // orvane-app's editor at scale 1 and at scale 2 (Xft.dpi 192) on a screen
 // large enough that neither window is shrunk to fit it: at scale 2 the
@@ -57,9 +59,16 @@ bool findPresetName(Look& look) {
     return !look.name.empty();
 }
 
+// A size another client asks for, and the width the window ends up with.
+struct Resize {
+    int width, height, expectedWidth;
+};
+
 // orvane-app with the program's state, at `dpi` on `server`, captured once
-// its first frames show the cap and the name; quits cleanly.
-void open(const detached::test::XServer& server, int dpi, const char* png, Look& look) {
+// its first frames show the cap and the name; then resized from outside
+// through `resizes`; quits cleanly.
+void open(const detached::test::XServer& server, int dpi, const char* png, Look& look,
+          std::initializer_list<Resize> resizes) {
     const std::string name = zra::thisPlugin().descriptor().name;
     AppSession session("scale");
     ASSERT_FALSE(session.home.path().empty());
@@ -81,10 +90,19 @@ void open(const detached::test::XServer& server, int dpi, const char* png, Look&
     });
     ASSERT_TRUE(writePng(std::string(ORVANE_E2E_OUTPUT "/") + png, look.shot));
     ASSERT_TRUE(shown) << "no range cap or preset name at dpi " << dpi << "; frame in " << png;
+    // The editor's limits are points: the window's, in pixels, scale with it.
+    for (const Resize& r : resizes) {
+        probe.resize(name, r.width, r.height);
+        int width = 0, height = 0;
+        EXPECT_TRUE(zrtest::eventually([&] {
+            probe.windowSize(name, width, height);
+            return std::abs(width - r.expectedWidth) <= 4; // the aspect ratio rounds
+        })) << "asked for " << r.width << " at dpi " << dpi << ", got " << width << "x" << height;
+    }
     EXPECT_EQ(session.app->stop(), 0) << session.app->log();
 }
 
-TEST(OrvaneAppEditorScale, AtScaleTwoTheWindowIsTwiceAsLargeAndItsNamedPointsAreAtTwiceTheCoordinates) {
+TEST(OrvaneAppEditorScale, AtScaleTwoTheWindowIsTwiceAsLargeItsNamedPointsAtTwiceTheCoordinatesAndItsLimitsTwiceAsWide) {
     detached::test::XServer large("3200x2000x24");
     ASSERT_TRUE(large.isRunning()) << "Xvfb did not start";
     zra::PluginInstance program;
@@ -95,8 +113,9 @@ TEST(OrvaneAppEditorScale, AtScaleTwoTheWindowIsTwiceAsLargeAndItsNamedPointsAre
     ASSERT_LT(range, 0.8);
 
     Look one, two;
-    ASSERT_NO_FATAL_FAILURE(open(large, 96, "orvane-app-scale1.png", one));
-    ASSERT_NO_FATAL_FAILURE(open(large, 192, "orvane-app-scale2.png", two));
+    // The editor is 900 to 4000 points wide.
+    ASSERT_NO_FATAL_FAILURE(open(large, 96, "orvane-app-scale1.png", one, {{5000, 1604, 4000}, {1000, 321, 1000}}));
+    ASSERT_NO_FATAL_FAILURE(open(large, 192, "orvane-app-scale2.png", two, {{5000, 1604, 5000}, {1000, 321, 1800}}));
 
     const zra::PluginDescriptor& d = zra::thisPlugin().descriptor();
     EXPECT_EQ(one.shot.windowWidth, d.editorWidth) << "scale 1 keeps the editor's own size";

@@ -103,6 +103,22 @@ void WindowProbe::setXftDpi(int dpi) {
     XSync(display, False);
 }
 
+void WindowProbe::resize(const std::string& prefix, int width, int height) {
+    const Window window = findWindow(prefix, nullptr);
+    if (window == 0) return;
+    XResizeWindow(display, window, unsigned(width), unsigned(height));
+    XSync(display, False);
+}
+
+void WindowProbe::windowSize(const std::string& prefix, int& width, int& height) {
+    width = height = 0;
+    const Window window = findWindow(prefix, nullptr);
+    XWindowAttributes a;
+    if (window == 0 || XGetWindowAttributes(display, window, &a) == 0) return;
+    width = a.width;
+    height = a.height;
+}
+
 void WindowProbe::click(int x, int y) {
     if (display == nullptr) return;
     auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };

@@ -39,6 +39,10 @@ public:
     // Sets the server's resources to hold only Xft.dpi, as xrdb would: the
     // scale of programs started afterwards.
     void setXftDpi(int dpi);
+    // Asks for a new size of that window, as another client may; its
+    // width and height now, 0 when there is none.
+    void resize(const std::string& prefix, int width, int height);
+    void windowSize(const std::string& prefix, int& width, int& height);
     // XTest: a left click at (x, y) on the screen.
     void click(int x, int y);
     // XTest: press at (x, y) on the screen, move up by `up` pixels in

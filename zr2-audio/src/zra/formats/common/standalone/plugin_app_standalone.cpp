@@ -96,9 +96,11 @@ void PluginApp::onFrame() {
 }
 
 void standaloneSizeConstraint(void* context, int* width, int* height) {
-    auto* instance = static_cast<PluginInstance*>(context);
+    auto* app = static_cast<PluginApp*>(context);
+    const PluginInstance* instance = app != nullptr ? app->instance : nullptr;
     if (instance == nullptr || instance->descriptor == nullptr || !instance->descriptor->editorResizable) return;
-    if (width != nullptr && height != nullptr) instance->applyEditorSizeConstraints(*width, *height, 1.0f);
+    if (width != nullptr && height != nullptr)
+        instance->applyEditorSizeConstraints(*width, *height, app->windowScale.load(std::memory_order_relaxed));
 }
 
 zr::ZRBaseWindow* PluginApp::getAudioSettingsWindow() const {
@@ -168,7 +170,8 @@ void PluginApp::placeMainWindow() {
         props.ignoreMouse = false;
         props.owner = nullptr;
         viewports->platformSetWindowProps(viewport, props);
-        viewports->platformSetWindowSizeConstraint(viewport, instance, &standaloneSizeConstraint);
+        windowScale.store(float(scale), std::memory_order_relaxed);
+        viewports->platformSetWindowSizeConstraint(viewport, this, &standaloneSizeConstraint);
     }
     qk::RectT<int> area;
     if (monitor != nullptr) {
@@ -320,6 +323,7 @@ void PluginApp::applyStandaloneSizeConstraints() {
     int w = size.x;
     int h = size.y;
     // The window's size is in pixels, the editor's limits in points.
+    windowScale.store(viewport->dpiScale, std::memory_order_relaxed);
     instance->applyEditorSizeConstraints(w, h, viewport->dpiScale);
     if (w == size.x && h == size.y) {
         lastForcedSize[0] = lastForcedSize[1] = 0;
