@@ -44,10 +44,15 @@ ScratchFolder::~ScratchFolder() {
     if (!folder.empty()) std::filesystem::remove_all(folder, ec);
 }
 
-AppProcess::AppProcess(const std::string& home) {
-    logPath = home + "/app.log";
+void useHomeFolders(const std::string& home) {
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+}
+
+AppProcess::AppProcess(const std::string& home, const char* display) {
+    logPath = home + "/app.log";
+    if (display != nullptr) displayName = display;
+    useHomeFolders(home);
     // Mesa's software rasteriser starts a thread per core by default; on a
     // shared machine they crowd out the audio threads, which run without
     // real-time priority here.
@@ -64,7 +69,8 @@ AppProcess::AppProcess(std::vector<std::string> args, const std::vector<std::str
 }
 
 void AppProcess::spawn(std::vector<std::string> args, const std::vector<std::string>& env) {
-    std::vector<std::string> envText{std::string("DISPLAY=") + detached::test::XServer::shared().display()};
+    if (displayName.empty()) displayName = detached::test::XServer::shared().display();
+    std::vector<std::string> envText{"DISPLAY=" + displayName};
     envText.insert(envText.end(), env.begin(), env.end());
     auto overridden = [&](const char* entry) {
         for (const std::string& e : envText)

@@ -18,12 +18,17 @@ private:
     std::string folder;
 };
 
-// orvane-app on the test's X server, with its settings and data folders in
-// `home` (the test's own environment points there too, so the code's folder
-// functions answer the same paths), its output in home/app.log.
+// Points this process's XDG_CONFIG_HOME and XDG_DATA_HOME into `home`, where
+// orvane-app started with it looks for its files.
+void useHomeFolders(const std::string& home);
+
+// orvane-app on the test's X server (the shared one unless `display` names
+// another), with its settings and data folders in `home` (the test's own
+// environment points there too, so the code's folder functions answer the
+// same paths), its output in home/app.log.
 class AppProcess {
 public:
-    explicit AppProcess(const std::string& home);
+    explicit AppProcess(const std::string& home, const char* display = nullptr);
     // Another program the same way: `args` from PATH, `env` added to the
     // test's environment, its output in `logFile`.
     AppProcess(std::vector<std::string> args, const std::vector<std::string>& env, const std::string& logFile);
@@ -49,6 +54,7 @@ private:
     pid_t pid = -1;
     int ended = -1;
     std::string logPath;
+    std::string displayName;
 };
 
 } // namespace orvane::e2e

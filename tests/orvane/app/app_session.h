@@ -23,7 +23,8 @@ public:
     explicit AppSession(const char* tag);
     bool startServer() { return server.start(); }
     void stopServer() { server.stop(); }
-    bool startApp();
+    // On the shared Xvfb unless `display` names another.
+    bool startApp(const char* display = nullptr);
     // Waits (bounded) for the program's ports, then joins them.
     bool joinTake();
     // The instrument's oscillators, LFO and chorus run on from the stream's

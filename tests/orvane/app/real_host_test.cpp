@@ -1,25 +1,32 @@
 #include "app_process.h"
 #include "app_session.h"
+#include "offline_render.h"
+#include "support/temp_path.h"
 #include "take_client.h"
 #include "x_server.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 // The VST 3 bundle in a real host without a display: Ardour's Lua session
 // program joins the test's JACK server, makes a session with a MIDI track,
-// inserts the instrument by name, plays what the test's client sends,
-// sets a parameter and saves; a second run loads the session and reads
-// the parameter back.
+// inserts the instrument by name, plays the phrase the test's client sends
+// (matching the plug-in instance rendering offline once the host's fixed
+// delay is aligned), sets a parameter and saves; a second run loads the
+// session and reads the parameter back.
 
 namespace orvane::e2e {
 namespace {
 
 const char* const kArdourLua = "/usr/bin/ardour7-lua";
 const char* const kScanner = "/usr/lib/ardour7/ardour-vst3-scanner";
+constexpr uint32_t kTakeFrames = 48000 * 8 / 5; // the phrase, its lead and a release tail
+constexpr float kWithin = 1e-5f;               // -100 dBFS
 
 // The session folder comes from the environment; every step prints what
 // the test checks. The test joins the track's ports itself.
@@ -37,6 +44,7 @@ local ok, err = pcall(function()
   local proc = track:nth_plugin(0)
   assert(not proc:isnil(), "no instrument on the track")
   say("inserted " .. proc:display_name())
+  say(string.format("fader %.4f", track:gain_control():get_value()))
   local plugin = proc:to_insert():plugin(0)
   local range = -1
   for i = 0, plugin:parameter_count() - 1 do
@@ -46,7 +54,12 @@ local ok, err = pcall(function()
   track:monitoring_control():set_value(ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
   Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
   say("rolling")
-  ARDOUR.LuaAPI.usleep(tonumber(os.getenv("E2E_PLAY_US")))
+  -- Until the test has its take (bounded: 30 s).
+  for _ = 1, 1500 do
+    local done = io.open(os.getenv("E2E_TAKE_DONE"), "r")
+    if done then done:close(); break end
+    ARDOUR.LuaAPI.usleep(20000)
+  end
   Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
   say("stopped")
   assert(ARDOUR.LuaAPI.set_processor_param(proc, range, 0.7), "the parameter was not set")
@@ -99,10 +112,13 @@ TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndL
     ASSERT_TRUE(session.take->isOpen());
     std::ofstream(home + "/e2e.lua") << kScript;
     AppProcess host({kArdourLua, home + "/e2e.lua"},
-                    {"HOME=" + home, "E2E_SESSION=" + home + "/session", "E2E_PLAY_US=3000000"},
+                    {"HOME=" + home, "E2E_SESSION=" + home + "/session", "E2E_TAKE_DONE=" + home + "/take-done"},
                     home + "/host.log");
+    ASSERT_TRUE(host.waitForOutput("inserted", 90)) << host.log();
+    session.portsSeenFrame = session.take->frameNow();
     ASSERT_TRUE(host.waitForOutput("rolling", 90)) << host.log();
     EXPECT_NE(host.log().find("inserted KQ-Orvane"), std::string::npos) << host.log();
+    EXPECT_NE(host.log().find("fader 1.0000"), std::string::npos) << "the track's fader at 0 dB: " << host.log();
     // The track's MIDI input joins our player, its two outputs our recorder.
     const std::vector<std::string> midiIn =
         session.take->foreignPorts(JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, "Orv/midi_in 1");
@@ -114,10 +130,44 @@ TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndL
     ASSERT_EQ(midiIn.size(), 1u) << host.log();
     ASSERT_TRUE(session.take->connectTo(midiIn[0], outs));
 
-    std::vector<TimedMidi> note{{4800, {0x90, 60, 127}}, {24000, {0x80, 60, 0}}};
-    ASSERT_TRUE(session.record(note, 48000, false)) << "the take ended";
-    EXPECT_GE(firstSound(session.take->channel(0)), 4800) << "the track plays the note: " << host.log();
-    EXPECT_GE(firstSound(session.take->channel(1)), 4800);
+    // The instance has been quiet since it was inserted; the offline
+    // render starts from the same quiet lead.
+    ASSERT_TRUE(session.waitUntilIdle());
+    // The phrase without its program change: a VST 3 plug-in takes programs
+    // through its parameters, and what becomes of a MIDI one is the host's
+    // affair.
+    std::vector<TimedMidi> phrase = phraseWithProgramChange(0);
+    phrase.erase(phrase.begin());
+    // Freewheeling, the server waits for the host's graph each cycle: no
+    // cycle is missed, however busy the machine.
+    ASSERT_TRUE(session.record(phrase, kTakeFrames + 2048)) << "the take ended";
+    std::ofstream(home + "/take-done") << "done\n";
+    EXPECT_EQ(session.take->xruns(), 0);
+    const std::vector<float>& left = session.take->channel(0);
+    const std::vector<float>& right = session.take->channel(1);
+
+    // The track's fader at 0 dB and its stereo panner centred pass the
+    // instrument's two outputs unchanged; the host delays the notes by a
+    // fixed amount (one period and 16 frames on Ardour 7.3), which the
+    // comparison aligns.
+    const StereoRender offline = renderOffline(phrase, kTakeFrames, 256, AppSession::kIdleLead);
+    const long renderStart = firstSound(offline.left);
+    const long takeStart = firstSound(left);
+    ASSERT_GE(renderStart, 0);
+    ASSERT_GE(takeStart, 0) << "the track plays the phrase: " << host.log();
+    const long latency = takeStart - renderStart;
+    EXPECT_GE(latency, 256) << "no sooner than one period after the frame the notes were sent at";
+    ASSERT_LE(latency, 2048);
+    const float leftDiff = largestDifference(left, offline.left, latency);
+    const float rightDiff = largestDifference(right, offline.right, latency);
+    if (leftDiff > kWithin || rightDiff > kWithin) {
+        writeWav(zr::test::tempPath("orvane-host-take.wav"), left, right);
+        writeWav(zr::test::tempPath("orvane-host-offline.wav"), offline.left, offline.right);
+    }
+    EXPECT_LE(leftDiff, kWithin) << "left channel, " << 20.0 * std::log10(std::max(leftDiff, 1e-12f))
+                                 << " dBFS after " << latency << " frames";
+    EXPECT_LE(rightDiff, kWithin) << "right channel, " << 20.0 * std::log10(std::max(rightDiff, 1e-12f))
+                                  << " dBFS after " << latency << " frames";
 
     ASSERT_TRUE(host.waitForOutput("saved", 60)) << "ended with " << host.waitExit(1) << "\n" << host.log();
     EXPECT_EQ(host.log().find("failed:"), std::string::npos) << host.log();

@@ -2,6 +2,7 @@
 
 #include "x_server.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -34,7 +35,9 @@ std::string utf8Title(Display* display, Window window) {
 
 } // namespace
 
-WindowProbe::WindowProbe() { display = XOpenDisplay(detached::test::XServer::shared().display()); }
+WindowProbe::WindowProbe(const char* name) {
+    display = XOpenDisplay(name != nullptr ? name : detached::test::XServer::shared().display());
+}
 
 WindowProbe::~WindowProbe() {
     if (display != nullptr) XCloseDisplay(display);
@@ -83,12 +86,51 @@ WindowProbe::Shot WindowProbe::capture(const std::string& prefix) {
     shot.width = width;
     shot.height = height;
     shot.windowWidth = a.width;
+    shot.windowHeight = a.height;
     shot.pixels.resize(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             shot.pixels[size_t(y) * size_t(width) + size_t(x)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
     XDestroyImage(image);
     return shot;
+}
+
+void WindowProbe::setXftDpi(int dpi) {
+    if (display == nullptr) return;
+    const std::string text = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+    XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.c_str()), int(text.size()));
+    XSync(display, False);
+}
+
+void WindowProbe::resize(const std::string& prefix, int width, int height) {
+    const Window window = findWindow(prefix, nullptr);
+    if (window == 0) return;
+    XResizeWindow(display, window, unsigned(width), unsigned(height));
+    XSync(display, False);
+}
+
+void WindowProbe::windowSize(const std::string& prefix, int& width, int& height) {
+    width = height = 0;
+    const Window window = findWindow(prefix, nullptr);
+    XWindowAttributes a;
+    if (window == 0 || XGetWindowAttributes(display, window, &a) == 0) return;
+    width = a.width;
+    height = a.height;
+}
+
+void WindowProbe::click(int x, int y) {
+    if (display == nullptr) return;
+    auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    pause();
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    pause();
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    pause();
 }
 
 void WindowProbe::dragUp(int x, int y, int up) {

@@ -8,11 +8,11 @@ struct _XDisplay;
 
 namespace orvane::e2e {
 
-// A connection to the test's X server, to find the program's window from
-// outside the program.
+// A connection to the test's X server (the shared one unless `display`
+// names another), to find the program's window from outside the program.
 class WindowProbe {
 public:
-    WindowProbe();
+    explicit WindowProbe(const char* display = nullptr);
     ~WindowProbe();
     WindowProbe(const WindowProbe&) = delete;
     WindowProbe& operator=(const WindowProbe&) = delete;
@@ -27,7 +27,7 @@ public:
     // The window's pixels (0xRRGGBB, row by row) and its place on the screen.
     struct Shot {
         int x = 0, y = 0, width = 0, height = 0; // the part on the screen
-        int windowWidth = 0;
+        int windowWidth = 0, windowHeight = 0;
         std::vector<uint32_t> pixels;
         uint32_t at(int px, int py) const {
             return px >= 0 && py >= 0 && px < width && py < height ? pixels[size_t(py) * size_t(width) + size_t(px)] : 0;
@@ -36,6 +36,15 @@ public:
     // The first mapped top-level window titled with `prefix`, captured;
     // empty when there is none.
     Shot capture(const std::string& prefix);
+    // Sets the server's resources to hold only Xft.dpi, as xrdb would: the
+    // scale of programs started afterwards.
+    void setXftDpi(int dpi);
+    // Asks for a new size of that window, as another client may; its
+    // width and height now, 0 when there is none.
+    void resize(const std::string& prefix, int width, int height);
+    void windowSize(const std::string& prefix, int& width, int& height);
+    // XTest: a left click at (x, y) on the screen.
+    void click(int x, int y);
     // XTest: press at (x, y) on the screen, move up by `up` pixels in
     // steps of 10, release.
     void dragUp(int x, int y, int up);

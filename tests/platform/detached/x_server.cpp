@@ -105,11 +105,11 @@ void waitUntilUnmanaged(Display* display, Window window) {
 } // namespace
 
 XServer& XServer::shared() {
-    static XServer server;
+    static XServer server("1280x1024x24");
     return server;
 }
 
-XServer::XServer() {
+XServer::XServer(const char* screen) {
     // No cursor themes: shapes come from the X cursor font on every machine.
     // Set before any test loads a cursor, since the cursor library keeps the
     // first path it reads.
@@ -120,7 +120,7 @@ XServer::XServer() {
     // The write end must survive into the server; give it a fixed number.
     int childFd = fcntl(fds[1], F_DUPFD, 100);
     serverPid = spawn({"Xvfb", "-displayfd", std::to_string(childFd), "-noreset", "-nolisten", "tcp", "-screen",
-                       "0", "1280x1024x24"},
+                       "0", screen},
                       nullptr);
     close(childFd);
     close(fds[1]);

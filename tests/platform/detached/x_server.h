@@ -14,7 +14,13 @@ namespace detached::test {
 class XServer {
 public:
     static XServer& shared();
+    // A server of the caller's own, with one screen of `screen` (Xvfb's
+    // WIDTHxHEIGHTxDEPTH), for a test that needs more room than the shared
+    // one gives.
+    explicit XServer(const char* screen);
     ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
 
     bool isRunning() const { return !displayName.empty(); }
     const char* display() const { return displayName.c_str(); }
@@ -23,7 +29,6 @@ public:
     void stopWindowManager();
 
 private:
-    XServer();
     std::string displayName;
     pid_t serverPid = -1;
     pid_t windowManagerPid = -1;

@@ -127,11 +127,16 @@ private:
     int64_t nextMidiRetryNs = 0; // on the audio device's clock
     uint8_t lastTopMost = 0;
     int32_t lastForcedSize[2] = {0, 0};
+    // The main window's pixels per point, for its size constraint, which
+    // runs on the platform's thread.
+    std::atomic<float> windowScale{1.0f};
+    friend void standaloneSizeConstraint(void* context, int* width, int* height);
     std::string shownTitle;
     zr::WidgetSafePtr audioSettingsWindow;
 };
 
-// The main window's size-constraint callback; context is the instance.
+// The main window's size-constraint callback; context is the application
+// object.
 void standaloneSizeConstraint(void* context, int* width, int* height);
 
 // A new application object (the instrument's) on context; the caller owns it.

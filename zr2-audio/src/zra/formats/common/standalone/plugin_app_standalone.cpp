@@ -23,6 +23,7 @@
 #include "zraudio/analysis/wire_visualizers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -95,9 +96,11 @@ void PluginApp::onFrame() {
 }
 
 void standaloneSizeConstraint(void* context, int* width, int* height) {
-    auto* instance = static_cast<PluginInstance*>(context);
+    auto* app = static_cast<PluginApp*>(context);
+    const PluginInstance* instance = app != nullptr ? app->instance : nullptr;
     if (instance == nullptr || instance->descriptor == nullptr || !instance->descriptor->editorResizable) return;
-    if (width != nullptr && height != nullptr) instance->applyEditorSizeConstraints(*width, *height, 1.0f);
+    if (width != nullptr && height != nullptr)
+        instance->applyEditorSizeConstraints(*width, *height, app->windowScale.load(std::memory_order_relaxed));
 }
 
 zr::ZRBaseWindow* PluginApp::getAudioSettingsWindow() const {
@@ -154,25 +157,31 @@ void PluginApp::placeMainWindow() {
     const PluginDescriptor& d = *instance->descriptor;
     zr::ViewportMgr* viewports = viewportsOf(context);
     zr::Viewport* viewport = viewports->getMainViewport();
+    const zr::PlatformMonitor* monitor = viewports->platformGetMonitor(viewport);
+    // The editor's sizes are points; the window's and the monitor's are
+    // pixels, so the editor is placed in the monitor's points and scaled.
+    const double scale = monitor != nullptr && monitor->dpiScale > 0 ? double(monitor->dpiScale) : 1.0;
+    auto pixels = [scale](double points) { return int(std::lround(points * scale)); };
     if (d.editorResizable) {
         zr::PlatformWindowProps props;
-        props.minSize = {int(d.editorMinWidth), int(d.editorMinHeight)};
-        props.maxSize = {int(d.editorMaxWidth), int(d.editorMaxHeight)};
+        props.minSize = {pixels(d.editorMinWidth), pixels(d.editorMinHeight)};
+        props.maxSize = {pixels(d.editorMaxWidth), pixels(d.editorMaxHeight)};
         props.focusable = true;
         props.ignoreMouse = false;
         props.owner = nullptr;
         viewports->platformSetWindowProps(viewport, props);
-        viewports->platformSetWindowSizeConstraint(viewport, instance, &standaloneSizeConstraint);
+        windowScale.store(float(scale), std::memory_order_relaxed);
+        viewports->platformSetWindowSizeConstraint(viewport, this, &standaloneSizeConstraint);
     }
     qk::RectT<int> area;
-    bool haveArea = false;
-    if (const zr::PlatformMonitor* monitor = viewports->platformGetMonitor(viewport)) {
-        area = monitor->workRect.w >= 1 && monitor->workRect.h >= 1 ? monitor->workRect : monitor->rect;
-        haveArea = true;
+    if (monitor != nullptr) {
+        const qk::RectT<int>& r = monitor->workRect.w >= 1 && monitor->workRect.h >= 1 ? monitor->workRect : monitor->rect;
+        area = {int(r.x / scale), int(r.y / scale), int(r.w / scale), int(r.h / scale)};
     }
-    const MainWindowPlacement placement = zra::placeMainWindow(*instance, haveArea ? &area : nullptr);
-    if (placement.hasSize) viewports->platformSetWindowSize(viewport, {placement.width, placement.height});
-    if (placement.hasPosition) viewports->platformSetWindowPos(viewport, {placement.x, placement.y});
+    const MainWindowPlacement placement = zra::placeMainWindow(*instance, monitor != nullptr ? &area : nullptr);
+    if (placement.hasSize)
+        viewports->platformSetWindowSize(viewport, {pixels(placement.width), pixels(placement.height)});
+    if (placement.hasPosition) viewports->platformSetWindowPos(viewport, {pixels(placement.x), pixels(placement.y)});
 }
 
 void PluginApp::openMidiDevice() {
@@ -321,7 +330,9 @@ void PluginApp::applyStandaloneSizeConstraints() {
     const qk::Vec2T<int> size = viewports->platformGetWindowSize(viewport);
     int w = size.x;
     int h = size.y;
-    instance->applyEditorSizeConstraints(w, h, 1.0f);
+    // The window's size is in pixels, the editor's limits in points.
+    windowScale.store(viewport->dpiScale, std::memory_order_relaxed);
+    instance->applyEditorSizeConstraints(w, h, viewport->dpiScale);
     if (w == size.x && h == size.y) {
         lastForcedSize[0] = lastForcedSize[1] = 0;
         return;

@@ -1,0 +1,48 @@
+#include "strip_geometry.h"
+
+#include <cmath>
+
+namespace orvane::e2e {
+
+namespace {
+
+constexpr double kStripUnits = 64.0;
+// After the browse and previous caps the well is 440 units wide, the next
+// cap 40; controls are 38 high from unit 13.
+constexpr double kWellLeft = 110.0, kWellRight = 550.0, kNextCentre = 570.0, kRowCentre = 32.0;
+
+bool isStripBlack(uint32_t p) { return ((p >> 16) & 0xFF) < 0x18 && ((p >> 8) & 0xFF) < 0x18 && (p & 0xFF) < 0x18; }
+
+} // namespace
+
+int StripGeometry::x(double units) const { return int(std::lround(units * unit)); }
+int StripGeometry::y(double units) const { return top + int(std::lround(units * unit)); }
+
+StripGeometry findStrip(const WindowProbe::Shot& shot) {
+    StripGeometry strip;
+    // The strip's left margin holds nothing but its background.
+    int row = shot.height - 1;
+    while (row > 0 && isStripBlack(shot.at(2, row - 1))) --row;
+    if (row >= shot.height - 1 || shot.height < shot.windowHeight) return strip;
+    strip.top = row;
+    strip.unit = double(shot.height - row) / kStripUnits;
+    return strip;
+}
+
+PixelBox presetNameBox(const WindowProbe::Shot& shot, const StripGeometry& strip) {
+    PixelBox box;
+    if (!strip.found()) return box;
+    for (int py = strip.top; py < shot.height; ++py)
+        for (int px = strip.x(kWellLeft + 4); px < strip.x(kWellRight - 4); ++px) {
+            const uint32_t p = shot.at(px, py);
+            if (((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) > 150) box.add(px, py);
+        }
+    return box;
+}
+
+void nextPresetCap(const StripGeometry& strip, int& x, int& y) {
+    x = strip.x(kNextCentre);
+    y = strip.y(kRowCentre);
+}
+
+} // namespace orvane::e2e

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "window_probe.h"
+
+#include <algorithm>
+
+namespace orvane::e2e {
+
+// A rectangle of pixels found in a capture; empty until a pixel is added.
+struct PixelBox {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool empty() const { return right < left; }
+    void add(int x, int y) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    }
+};
+
+// The editor's status strip as captured: the black row along the window's
+// bottom, laid out in units of a 64th of its height.
+struct StripGeometry {
+    int top = 0;
+    double unit = 0;
+    bool found() const { return unit > 0; }
+    // A point of the strip in its units.
+    int x(double units) const;
+    int y(double units) const;
+};
+
+StripGeometry findStrip(const WindowProbe::Shot& shot);
+// The bright text in the preset name well; empty when there is none.
+PixelBox presetNameBox(const WindowProbe::Shot& shot, const StripGeometry& strip);
+// The centre of the next-preset cap, right of the well, in the window.
+void nextPresetCap(const StripGeometry& strip, int& x, int& y);
+
+} // namespace orvane::e2e
