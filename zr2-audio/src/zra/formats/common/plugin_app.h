@@ -15,6 +15,7 @@
 namespace zr {
 class MidiDevice;
 class ZRBaseWindow;
+class ViewportMgr;
 } // namespace zr
 
 namespace zra {
@@ -83,6 +84,7 @@ public:
     bool standaloneInit();
     void standaloneFrame();
     void applyStandaloneSizeConstraints();
+    bool rescaleToViewport(zr::ViewportMgr* viewports, zr::Viewport* viewport, qk::Vec2T<int> size);
     void standaloneStatusTick();
     void standaloneAudioSettingsTick();
     void standaloneWindowSettingsTick();
@@ -127,6 +129,13 @@ private:
     int64_t nextMidiRetryNs = 0; // on the audio device's clock
     uint8_t lastTopMost = 0;
     int32_t lastForcedSize[2] = {0, 0};
+    // The size the placement asked for, until the window has it (or a few
+    // frames passed): the window's old size must not be clamped over it.
+    int32_t placedSize[2] = {0, 0};
+    int placedFramesLeft = 0;
+    // The scale the window's size was last chosen at: a window that learns
+    // another scale keeps its size in points.
+    float sizedScale = 0.0f;
     // The main window's pixels per point, for its size constraint, which
     // runs on the platform's thread.
     std::atomic<float> windowScale{1.0f};
