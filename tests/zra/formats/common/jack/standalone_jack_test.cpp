@@ -78,7 +78,10 @@ struct NotePlayer {
             for (jack_nframes_t i = 0; i < frames; ++i) peak = std::max(peak, std::fabs(in[i]));
             p->quietCycles = peak < kQuiet ? p->quietCycles + 1 : 0;
             if (!p->played.load()) {
-                p->floorPeak = std::max(p->floorPeak.load(), peak); // before any note of ours
+                // The floor of the quiet stretch before our first note: a
+                // louder cycle (the circuits settling at start-up) starts
+                // the stretch again.
+                p->floorPeak = peak < kQuiet ? std::max(p->floorPeak.load(), peak) : 0.0f;
             } else if (peak >= kQuiet) {
                 // A missed cycle may have lost the note-off: say it again.
                 const jack_midi_data_t off[3] = {0x80, 60, 0};
