@@ -151,7 +151,9 @@ bool PresetManager::onEvent(const zr::WidgetEvent& event) {
 // Renames the inline editors left; false when this frame should stop.
 bool PresetManager::pollRenames() {
     if (!pendingPresetRename.first.empty()) {
-        const auto [path, name] = std::exchange(pendingPresetRename, {});
+        const auto pending = std::exchange(pendingPresetRename, {});
+        const auto& path = pending.first; // a plain name: clang 14 cannot capture a structured binding
+        const auto& name = pending.second;
         const std::vector<PresetRec>& presets = library->index.presets;
         const auto it = std::find_if(presets.begin(), presets.end(),
                                      [&](const PresetRec& p) { return p.isFile() && p.path == path; });
