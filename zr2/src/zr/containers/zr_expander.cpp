@@ -100,19 +100,12 @@ void ZRExpander::onInflate(const InflateInfo& info) {
     const int value = getValue();
     // A block's keys go to its part; the part already has its place, so
     // the inflation does not move it.
-    const auto applyBlock = [&info](ZRWidget& part, ZRNode* block) {
-        InflateInfo partInfo;
-        partInfo.reader = info.reader;
-        partInfo.node = block;
-        partInfo.logger = info.logger;
-        part.onInflate(partInfo);
-    };
     if (ZRNode* block = node->getNodeInternal("header")) {
         if (info.reader != nullptr) info.reader->loadNodeTree(&header, block, info.callback);
-        applyBlock(header, block);
+        inflatePart(info, header, block);
     }
-    if (ZRNode* block = node->getNodeInternal("container")) applyBlock(container, block);
-    if (ZRNode* block = node->getNodeInternal("layout")) applyBlock(layout, block);
+    if (ZRNode* block = node->getNodeInternal("container")) inflatePart(info, container, block);
+    if (ZRNode* block = node->getNodeInternal("layout")) inflatePart(info, layout, block);
     setEasing(inflateEnum(node, "animation-easing", getEasing(), logger));
     setAnimationDuration(node->getValueFloat("animation-duration", getAnimationDuration(), logger));
     setReverseLayoutOrder(node->getValueBool("reverse-order", getReverseLayoutOrder(), logger));

@@ -251,15 +251,8 @@ void ZRButton::onInflate(const InflateInfo& info) {
     setShowOverflowTooltip(node->getValueBool("overflow-tooltip", getShowOverflowTooltip(), logger));
     ZRWidget::onInflate(info);
     // The parts already have their places: their blocks only configure them.
-    const auto inflatePart = [&info](ZRWidget& part, ZRNode* block) {
-        InflateInfo partInfo;
-        partInfo.reader = info.reader;
-        partInfo.node = block;
-        partInfo.logger = info.logger;
-        part.onInflate(partInfo);
-    };
-    if (ZRNode* block = node->getNodeInternal("textfield")) inflatePart(label, block);
-    if (ZRNode* block = node->getNodeInternal("layout")) inflatePart(layout, block);
+    if (ZRNode* block = node->getNodeInternal("textfield")) inflatePart(info, label, block);
+    if (ZRNode* block = node->getNodeInternal("layout")) inflatePart(info, layout, block);
 }
 
 WidgetTypeProperties& ZRButton::staticTypeProperties() {

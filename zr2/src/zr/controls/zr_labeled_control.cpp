@@ -118,18 +118,11 @@ void ZRLabeledControl::onInflate(const InflateInfo& info) {
     setReverseLayoutOrder(node->getValueBool("reverse-order", getReverseLayoutOrder(), logger));
     setShowOverflowTooltip(node->getValueBool("overflow-tooltip", getShowOverflowTooltip(), logger));
     ZRWidget::onInflate(info);
-    const auto inflatePart = [&info](ZRWidget& part, ZRNode* block) {
-        InflateInfo partInfo;
-        partInfo.reader = info.reader;
-        partInfo.node = block;
-        partInfo.logger = info.logger;
-        part.onInflate(partInfo);
-    };
     if (ZRNode* block = node->getNodeInternal("layout")) {
         if (info.reader != nullptr) info.reader->loadNodeTree(&layout, block, info.callback);
-        inflatePart(layout, block);
+        inflatePart(info, layout, block);
     }
-    if (ZRNode* block = node->getNodeInternal("textfield")) inflatePart(label, block);
+    if (ZRNode* block = node->getNodeInternal("textfield")) inflatePart(info, label, block);
 }
 
 WidgetTypeProperties& ZRLabeledControl::staticTypeProperties() {

@@ -36,4 +36,9 @@ struct InflateInfo {
 // reported, since a bare word after a colon is a child rather than a value.
 ZRID getIDFromNode(ZRID fallback, ZRNode* node, Logger* logger);
 
+// Configures a part a widget has already placed from a block of the
+// widget's own node, with the widget's reader and logger; the part keeps
+// its place.
+void inflatePart(const InflateInfo& info, ZRWidget& part, ZRNode* block);
+
 } // namespace zr

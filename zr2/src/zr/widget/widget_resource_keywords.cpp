@@ -145,6 +145,14 @@ void addToTarget(ZRWidget& widget, const InflateInfo& info, ZRNode* node, Logger
 
 } // namespace
 
+void inflatePart(const InflateInfo& info, ZRWidget& part, ZRNode* block) {
+    InflateInfo partInfo;
+    partInfo.reader = info.reader;
+    partInfo.node = block;
+    partInfo.logger = info.logger;
+    part.onInflate(partInfo);
+}
+
 void ZRWidget::onInflate(const InflateInfo& info) {
     ZRNode* node = info.node;
     if (node == nullptr) return;

@@ -19,19 +19,12 @@ void ZRTabContainer::onInflate(const InflateInfo& info) {
     ZRNode* node = info.node;
     if (node == nullptr) return;
     Logger& logger = inflateLogger(info);
-    const auto applyBlock = [&info](ZRWidget& part, ZRNode* block) {
-        InflateInfo partInfo;
-        partInfo.reader = info.reader;
-        partInfo.node = block;
-        partInfo.logger = info.logger;
-        part.onInflate(partInfo);
-    };
     if (ZRNode* block = node->getNodeInternal("tabs")) {
         if (info.reader != nullptr) info.reader->loadNodeTree(&tabBar, block, info.callback);
-        applyBlock(tabBar, block);
+        inflatePart(info, tabBar, block);
     }
-    if (ZRNode* block = node->getNodeInternal("content")) applyBlock(contentRoot, block);
-    if (ZRNode* block = node->getNodeInternal("root")) applyBlock(rootLayout, block);
+    if (ZRNode* block = node->getNodeInternal("content")) inflatePart(info, contentRoot, block);
+    if (ZRNode* block = node->getNodeInternal("root")) inflatePart(info, rootLayout, block);
     Align align = tabAlignment;
     if (const qk::ImmutableString text = node->getValueString("align", {}, logger); !text.empty()) {
         bool found = false;
