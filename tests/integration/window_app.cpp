@@ -27,13 +27,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include "support/gl_driver_keeper.h"
 #undef None
 
 namespace e2e {
-
-// Held until the process ends (see WindowApp::open); a global, so that the
-// leak checker finds it.
-zr::GLDevice* keptDevice = nullptr;
 
 bool Screenshot::writePng(const std::string& path) const {
     std::vector<unsigned char> rgba(size_t(width) * size_t(height) * 4);
@@ -96,11 +93,7 @@ void WindowApp::open(int width, int height, const char* resource, const char* sh
     ASSERT_NE(x, nullptr);
     xDisplay = x;
     std::string error;
-    // The last device of a connection ends its EGL display, and Mesa then
-    // unloads its driver, which ThreadSanitizer (told to overlook that
-    // driver) refuses to see go. One device held past the end of the run,
-    // never destroyed, keeps it.
-    if (keptDevice == nullptr) keptDevice = zr::GLDevice::openOnX11(x, nullptr).release();
+    zr::test::keepGlDriverLoaded(DisplayString(x));
     std::unique_ptr<zr::GLDevice> device = zr::GLDevice::openOnX11(x, &error);
     ASSERT_NE(device, nullptr) << error;
     renderer = std::make_unique<zr::RendererGL>(std::move(device), true);

@@ -16,20 +16,9 @@
 // Xlib last: its macros clash with names above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-// The program's renderer ends its EGL display with its last device, and
-// Mesa then unloads its driver, whose unfreed blocks the leak checker could
-// no longer name. A device of the test's own, held to the end, keeps the
-// driver loaded, as a host's own drawing would.
-zr::GLDevice* keptDevice = nullptr;
+#include "support/gl_driver_keeper.h"
 
 namespace {
-
-void keepGlDriverLoaded() {
-    if (keptDevice != nullptr) return;
-    Display* display = XOpenDisplay(detached::test::XServer::shared().display());
-    if (display != nullptr) keptDevice = zr::GLDevice::openOnX11(display, nullptr).release();
-}
 
 TEST(PlatformFeatures, NativeBitsMoveToTheFrameworkNumbering) {
     struct Case {
@@ -128,7 +117,7 @@ public:
 
 int runProgram(bool closeByWindow) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    keepGlDriverLoaded();
+    zr::test::keepGlDriverLoaded(detached::test::XServer::shared().display());
     ProbeApp::s_closeByWindow = closeByWindow;
     ProbeFactory factory;
     factory.registerFactory();

@@ -9,17 +9,12 @@
 // inside it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "support/gl_driver_keeper.h"
 
 // The whole road into a real window on Xvfb: a picture drawn into a target
 // with row 0 at the top shows the right way up once presented.
 
 namespace gltest {
-
-// A device's end on its connection ends the EGL display, and with the last
-// one Mesa unloads its driver, whose unfreed blocks the leak checker could
-// then not name. One device on a connection of its own, held to the end,
-// keeps the driver loaded.
-zr::GLDevice* keptDevice = nullptr;
 
 namespace {
 
@@ -33,10 +28,7 @@ protected:
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         detached::test::XServer& server = detached::test::XServer::shared();
         if (!server.isRunning()) GTEST_SKIP() << "no Xvfb";
-        if (keptDevice == nullptr) {
-            if (Display* own = XOpenDisplay(server.display()))
-                keptDevice = zr::GLDevice::openOnX11(own, nullptr).release();
-        }
+        zr::test::keepGlDriverLoaded(server.display());
         x = XOpenDisplay(server.display());
         ASSERT_NE(x, nullptr);
         window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, kSize, kSize, 0, 0, 0);

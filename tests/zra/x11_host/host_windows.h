@@ -23,7 +23,8 @@ namespace zra::test {
 using detached::test::threadCount;
 using detached::test::threadCountOnceSettledAt;
 
-// Keeps Mesa's GL driver loaded for the leak checker: the editors' last GL
+// Keeps Mesa's GL driver loaded for the leak checker (raw EGL: these tests do
+// not link the framework that the bundle carries): the editors' last GL
 // device of a connection would otherwise unload it, and with it the names of
 // its own unfreed blocks.
 void keepGlDriverLoaded();
