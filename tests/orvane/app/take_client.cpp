@@ -18,6 +18,7 @@ TakeClient::TakeClient() {
     audioIn[1] = jack_port_register(client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(client, &TakeClient::processEntry, this);
     jack_set_xrun_callback(client, &TakeClient::xrunEntry, this);
+    jack_set_freewheel_callback(client, &TakeClient::freewheelEntry, this);
     if (midiOut == nullptr || audioIn[0] == nullptr || audioIn[1] == nullptr || jack_activate(client) != 0) {
         zrtest::closeTestClient(client);
         client = nullptr;
@@ -63,8 +64,9 @@ void TakeClient::play(std::vector<TimedMidi> events, uint32_t frames, bool freew
     xrunCount.store(0);
     peakLoad.store(0.0f);
     done.store(false);
-    armed.store(true, std::memory_order_release);
     freewheeling = freewheel && jack_set_freewheel(client, 1) == 0;
+    awaitWheel.store(freewheeling);
+    armed.store(true, std::memory_order_release);
 }
 
 bool TakeClient::waitDone() {
@@ -86,12 +88,19 @@ int TakeClient::xrunEntry(void* self) {
     return 0;
 }
 
+void TakeClient::freewheelEntry(int starting, void* self) {
+    static_cast<TakeClient*>(self)->wheeling.store(starting != 0, std::memory_order_release);
+}
+
 int TakeClient::processEntry(jack_nframes_t frames, void* self) { return static_cast<TakeClient*>(self)->process(frames); }
 
 int TakeClient::process(jack_nframes_t frames) {
     void* midi = jack_port_get_buffer(midiOut, frames);
     jack_midi_clear_buffer(midi);
     if (!armed.load(std::memory_order_acquire) || done.load(std::memory_order_relaxed)) return 0;
+    // The server switches to freewheeling some cycles after the request;
+    // a take begun before then could still see a missed real-time cycle.
+    if (awaitWheel.load(std::memory_order_relaxed) && !wheeling.load(std::memory_order_acquire)) return 0;
     const uint64_t now = jack_last_frame_time(client);
     if (!started.load(std::memory_order_relaxed)) {
         startFrame.store(now);

@@ -28,7 +28,8 @@ public:
     bool connectTo(const std::string& midiInput, const std::vector<std::string>& audioOutputs);
     // Starts the take; `events` must be ordered by frame. In freewheel mode
     // the server runs each cycle once every client has finished the last,
-    // so no client can miss one on a busy machine.
+    // so no client can miss one on a busy machine; the take's first cycle
+    // is the first one freewheeling.
     void play(std::vector<TimedMidi> events, uint32_t frames, bool freewheel = true);
     // Waits (bounded by twice the take's length plus 10 s) for its end.
     bool waitDone();
@@ -49,6 +50,7 @@ public:
 private:
     static int processEntry(jack_nframes_t frames, void* self);
     static int xrunEntry(void* self);
+    static void freewheelEntry(int starting, void* self);
     int process(jack_nframes_t frames);
 
     jack_client_t* client = nullptr;
@@ -61,6 +63,8 @@ private:
     std::atomic<uint64_t> startFrame{0};
     std::atomic<bool> started{false};
     bool freewheeling = false;
+    std::atomic<bool> awaitWheel{false};
+    std::atomic<bool> wheeling{false};
     std::atomic<bool> armed{false};
     std::atomic<bool> done{false};
     std::atomic<float> peakLoad{0.0f};
