@@ -1044,5 +1044,38 @@ TEST_F(PresetBrowserLongListConcurrent, ARefilterKeepsTheSelectionOfRowsOutOfVie
     ASSERT_NO_FATAL_FAILURE(expectInView(listRow(manager, 91)));
 }
 
+TEST_F(PresetBrowserLongListConcurrent, ADragBetweenRowsScrolledIntoViewShowsTheLineAndReordersThere) {
+    clickOn(listRow(manager, 0));
+    tapKey(XK_End);
+    scrolled();
+    zr::ZRListRow* warm = listRow(manager, kMany);
+    zr::ZRListRow* above = listRow(manager, kMany - 5);  // P495
+    ASSERT_NO_FATAL_FAILURE(expectInView(warm));
+    ASSERT_NO_FATAL_FAILURE(expectInView(above));
+    const int h = above->getRect().h;
+    const qk::Vec2T<int> a = centre(warm), b{centre(above).x, centre(above).y - h / 4};
+    pointerTo(a.x, a.y);
+    button(1, true);
+    settle();
+    for (int i = 1; i <= 8; ++i) {
+        pointerTo(a.x + (b.x - a.x) * i / 8, a.y + (b.y - a.y) * i / 8);
+        step(1.0 / 60);
+    }
+    settle();
+    const zr::ZRWidget* line = manager->presetList.getDropMarker();
+    EXPECT_NE(line, nullptr) << saveLastFrame("no-drop-line");
+    if (line != nullptr) {
+        const qk::RectT<int> lr = line->getRectInRoot();
+        EXPECT_NEAR(lr.y + lr.h / 2, listRow(manager, kMany - 5)->getRectInRoot().y, 1) << "on the top edge of P495";
+    }
+    button(1, false);
+    settle();
+    EXPECT_EQ(text(manager->statusLabel), "1 moved to Pads") << saveLastFrame("reorder");
+    EXPECT_EQ(manager->presetList.getDropMarker(), nullptr) << "the line goes with the drop";
+    ASSERT_EQ(manager->rows.size(), size_t(kMany + 1));
+    EXPECT_EQ(library.index.presets[size_t(manager->rows[kMany - 5].preset)].name, "Warm");
+    EXPECT_EQ(library.index.presets[size_t(manager->rows[kMany - 4].preset)].name, "P495");
+}
+
 } // namespace
 } // namespace e2e
