@@ -40,6 +40,7 @@ void runPanelBench(zra::PresetLibrary& library) {
 
     reportKeystrokes("keystroke refilter with its frame", timeKeystrokes(*manager, [&] { side.frame(); }, 5),
                      library.index.presets.size());
+    reportListState(*manager, [&] { side.frame(); });
     manager->die();
     side.frame();
 }
@@ -68,4 +69,13 @@ void reportKeystrokes(const char* what, std::vector<double> strokes, size_t pres
     std::sort(strokes.begin(), strokes.end());
     std::printf("%s over %zu presets: median %.2f ms, worst %.2f ms of %zu, budget 16 ms\n", what, presets,
                 strokes[strokes.size() / 2] * 1e3, strokes.back() * 1e3, strokes.size());
+}
+
+void reportListState(zra::PresetManager& manager, const std::function<void()>& frame) {
+    manager.searchField.setText(qk::ImmutableString("w"));
+    frame();
+    std::printf("after \"w\": %zu rows, %d row widgets, %d built since the panel opened\n", manager.rows.size(),
+                manager.presetList.getContainer().getRowWidgetCount(), manager.presetList.getRowsAllocated());
+    manager.searchField.setText(qk::ImmutableString(""));
+    frame();
 }

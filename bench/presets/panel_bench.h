@@ -21,6 +21,9 @@ void runPanelBench(zra::PresetLibrary& library);
 std::vector<double> timeKeystrokes(zra::PresetManager& manager, const std::function<void()>& frame, int rounds);
 // Prints the first round per letter, the median and the worst keystroke.
 void reportKeystrokes(const char* what, std::vector<double> strokes, size_t presets);
+// Prints how many rows the first letter leaves and how many of them have
+// row widgets.
+void reportListState(zra::PresetManager& manager, const std::function<void()>& frame);
 
 // The same keystrokes with each frame rasterised through the GL renderer on
 // Mesa's llvmpipe (surfaceless EGL) and read back; false without a device.
