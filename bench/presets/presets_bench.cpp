@@ -3,7 +3,8 @@
 // files, and 1,000 queries (words, a tag, favourites) against SQLite FTS5
 // over the same rows and words.
 // Prints one "ratio NAME = X.XX" line per comparison (our throughput over the peer's),
-// then the preset browser panel's reload and keystroke times over the same library.
+// then the preset browser panel's reload and keystroke times over the same library
+// (built beside the render tests' support, also with the frames rasterised).
 
 #include "common/ratio.h"
 #include "panel_bench.h"
@@ -269,6 +270,9 @@ int main(int argc, char** argv) {
     sqlite3_finalize(byMatchFav);
     sqlite3_close(db);
     runPanelBench(lib);
+#ifdef PRESETS_BENCH_RASTER
+    if (!runPanelRasterBench(lib)) std::printf("rasterised keystroke: no EGL device\n");
+#endif
     std::filesystem::remove_all(root);
     return 0;
 }

@@ -43,9 +43,9 @@ protected:
         manager.presetList.validateList();
         bool first = true;
         for (int r : rowsToSelect) {
+            using Op = zr::ItemSelectionSource::SelectOperation;
             manager.presetList.selectIndex(manager.listSource.getIndexChild(r, manager.listSource.getRootIndex()),
-                                           zr::ZRListView::SelectReason::Unknown,
-                                           first ? zr::ZRListView::Select::Single : zr::ZRListView::Select::Toggle);
+                                           first ? Op::Set : Op::Toggle, zr::ItemSelectReason::Unknown);
             first = false;
         }
     }

@@ -922,5 +922,160 @@ TEST_F(PresetBankFilesWindowConcurrent, ABankExportedThroughTheDialogImportsAsAN
     EXPECT_EQ(library.index.banks.size(), banks + 1);
 }
 
+// A long bank: the list keeps widgets only for the rows in view, so every
+// row action has to work on a row that got its widget by scrolling in.
+class PresetBrowserLongListConcurrent : public PresetBrowserWindowConcurrent {
+protected:
+    void SetUp() override {
+        PresetBrowserWindowConcurrent::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (int n = 0; n < kMany; ++n)
+            std::ofstream(folder + "/Pads/P" + std::to_string(100 + n) + ".orvanepreset", std::ios::binary) << "p";
+        library.rescan();
+        manager = makeManager();
+        manager->bankTree.expandAllRecursive(false);
+        settle();
+        clickOn(bankRow(manager, "Pads"));
+        frame(manager);  // the new scope's scroll to the top is done
+        ASSERT_EQ(manager->rows.size(), size_t(kMany + 1));
+    }
+    // Widgets for far fewer rows than the bank holds: a screenful and the
+    // cache around it.
+    void expectFewRowWidgets() {
+        EXPECT_LT(manager->presetList.getContainer().getRowWidgetCount(), 80)
+            << "of " << manager->rows.size() << " rows";
+    }
+    // The row widget lies inside the list's visible area.
+    void expectInView(const zr::ZRWidget* row) {
+        ASSERT_NE(row, nullptr) << "no widget: the row is out of view";
+        const qk::RectT<int> r = row->getRectInRoot(), list = manager->presetList.getRectInRoot();
+        EXPECT_GE(r.y, list.y);
+        EXPECT_LE(r.y + r.h, list.y + list.h);
+    }
+    // Frames until a smooth scroll has come to rest.
+    void scrolled() {
+        for (int i = 0; i < 40; ++i) step(1.0 / 60);
+        frame(manager);
+    }
+    static constexpr int kMany = 400;  // P100 ... P499, then Warm last
+    zra::PresetManager* manager = nullptr;
+};
+
+TEST_F(PresetBrowserLongListConcurrent, EndScrollsTheLastRowInAndF2RenamesItInPlace) {
+    expectFewRowWidgets();
+    EXPECT_EQ(listRow(manager, kMany), nullptr) << "the last row has no widget while out of view";
+    clickOn(listRow(manager, 0));
+    tapKey(XK_End);
+    scrolled();
+    EXPECT_EQ(text(manager->nameField), "Warm") << saveLastFrame("end-not-selected");
+    ASSERT_NO_FATAL_FAILURE(expectInView(listRow(manager, kMany)));
+    expectFewRowWidgets();
+
+    tapKey(XK_F2);
+    frame(manager);
+    ASSERT_EQ(manager->inlineField.getVisibility(), zr::Visibility::Visible) << saveLastFrame("no-inline-editor");
+    EXPECT_EQ(manager->inlineField.text(), "Warm");
+    const qk::RectT<int> field = manager->inlineField.getRectInRoot(), row = listRow(manager, kMany)->getRectInRoot();
+    EXPECT_EQ(field.y, row.y) << "the editor lies over the row it renames";
+    type("Cold");
+    tapKey(XK_Return);
+    frame(manager);
+    EXPECT_EQ(readFile(folder + "/Pads/Cold.orvanepreset"), "old");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
+    EXPECT_EQ(text(manager->nameField), "Cold") << "the renamed preset stays selected";
+}
+
+TEST_F(PresetBrowserLongListConcurrent, TheMenusRenameOpensOnARowOutOfViewAfterScrollingItIn) {
+    // Selected without scrolling, as a reload leaves it.
+    manager->presetList.selectIndex(manager->listSource.getIndexChild(300, manager->listSource.getRootIndex()),
+                                    zr::ItemSelectReason::Unknown);
+    settle();
+    ASSERT_EQ(listRow(manager, 300), nullptr);
+    manager->menuPick(1);
+    frame(manager);
+    ASSERT_EQ(manager->inlineField.getVisibility(), zr::Visibility::Visible) << saveLastFrame("no-inline-editor");
+    EXPECT_EQ(manager->inlineField.text(), "P400");
+    ASSERT_NO_FATAL_FAILURE(expectInView(listRow(manager, 300)));
+    EXPECT_EQ(manager->inlineField.getRectInRoot().y, listRow(manager, 300)->getRectInRoot().y);
+    type("Q");
+    tapKey(XK_Return);
+    frame(manager);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Pads/Q.orvanepreset"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/P400.orvanepreset"));
+}
+
+TEST_F(PresetBrowserLongListConcurrent, ARowScrolledIntoViewDragsOntoABank) {
+    clickOn(listRow(manager, 0));
+    tapKey(XK_End);
+    frame(manager);
+    zr::ZRListRow* warm = listRow(manager, kMany);
+    ASSERT_NO_FATAL_FAILURE(expectInView(warm));
+    ASSERT_NE(bankRow(manager, "Pads/Soft"), nullptr);
+    dragOnto(warm, bankRow(manager, "Pads/Soft"));
+    EXPECT_EQ(text(manager->statusLabel), "1 moved to Pads/Soft") << saveLastFrame("drag-move");
+    EXPECT_EQ(readFile(folder + "/Pads/Soft/Warm.orvanepreset"), "old");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
+}
+
+TEST_F(PresetBrowserLongListConcurrent, ARefilterKeepsTheSelectionOfRowsOutOfView) {
+    clickOn(&manager->searchField);
+    type("p4");
+    frame(manager);
+    ASSERT_EQ(manager->rows.size(), 100u);  // P400 ... P499
+    expectFewRowWidgets();
+    const int first = manager->rows[10].preset, far = manager->rows[90].preset;
+    using Op = zr::ItemSelectionSource::SelectOperation;
+    const zr::ItemIndex root = manager->listSource.getRootIndex();
+    manager->presetList.selectIndex(manager->listSource.getIndexChild(10, root), Op::Set,
+                                    zr::ItemSelectReason::Unknown);
+    manager->presetList.selectIndex(manager->listSource.getIndexChild(90, root), Op::Toggle,
+                                    zr::ItemSelectReason::Unknown);
+    ASSERT_EQ(manager->selectedPresets(), (std::vector<int>{first, far}));
+    clickOn(manager->favButton);
+    frame(manager);
+    EXPECT_EQ(text(manager->statusLabel), "2 marked favourite");
+    EXPECT_EQ(manager->selectedPresets(), (std::vector<int>{first, far}));
+    EXPECT_TRUE(library.isFavorite(first) && library.isFavorite(far));
+    // Arrows from the search field step on from the focused row.
+    clickOn(&manager->searchField);
+    tapKey(XK_Down);
+    frame(manager);
+    EXPECT_EQ(manager->selectedPresets(), std::vector<int>{manager->rows[91].preset});
+    ASSERT_NO_FATAL_FAILURE(expectInView(listRow(manager, 91)));
+}
+
+TEST_F(PresetBrowserLongListConcurrent, ADragBetweenRowsScrolledIntoViewShowsTheLineAndReordersThere) {
+    clickOn(listRow(manager, 0));
+    tapKey(XK_End);
+    scrolled();
+    zr::ZRListRow* warm = listRow(manager, kMany);
+    zr::ZRListRow* above = listRow(manager, kMany - 5);  // P495
+    ASSERT_NO_FATAL_FAILURE(expectInView(warm));
+    ASSERT_NO_FATAL_FAILURE(expectInView(above));
+    const int h = above->getRect().h;
+    const qk::Vec2T<int> a = centre(warm), b{centre(above).x, centre(above).y - h / 4};
+    pointerTo(a.x, a.y);
+    button(1, true);
+    settle();
+    for (int i = 1; i <= 8; ++i) {
+        pointerTo(a.x + (b.x - a.x) * i / 8, a.y + (b.y - a.y) * i / 8);
+        step(1.0 / 60);
+    }
+    settle();
+    const zr::ZRWidget* line = manager->presetList.getDropMarker();
+    EXPECT_NE(line, nullptr) << saveLastFrame("no-drop-line");
+    if (line != nullptr) {
+        const qk::RectT<int> lr = line->getRectInRoot();
+        EXPECT_NEAR(lr.y + lr.h / 2, listRow(manager, kMany - 5)->getRectInRoot().y, 1) << "on the top edge of P495";
+    }
+    button(1, false);
+    settle();
+    EXPECT_EQ(text(manager->statusLabel), "1 moved to Pads") << saveLastFrame("reorder");
+    EXPECT_EQ(manager->presetList.getDropMarker(), nullptr) << "the line goes with the drop";
+    ASSERT_EQ(manager->rows.size(), size_t(kMany + 1));
+    EXPECT_EQ(library.index.presets[size_t(manager->rows[kMany - 5].preset)].name, "Warm");
+    EXPECT_EQ(library.index.presets[size_t(manager->rows[kMany - 4].preset)].name, "P495");
+}
+
 } // namespace
 } // namespace e2e

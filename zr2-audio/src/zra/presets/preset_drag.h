@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zr {
-class ZRListView;
+class ZRWidget;
 }
 
 namespace zra {
@@ -20,7 +20,7 @@ class PresetDragData : public zr::TypedObject {
     ZR_TYPED_OBJECT(PresetDragData, zr::TypedObject)
 
 public:
-    zr::ZRListView* source = nullptr;
+    zr::ZRWidget* source = nullptr; // the list or the tree
     std::vector<zr::ItemIndex> items;
 };
 

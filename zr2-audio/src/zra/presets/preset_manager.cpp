@@ -68,9 +68,13 @@ PresetManager::PresetManager() {
     bankSource.onRename = [this](int bank, const std::string& name) {
         if (isBank(bank)) pendingBankRename = {library->index.banks[size_t(bank)].path, name};
     };
-    presetList.setMultiSelect(true);
-    presetList.setSource(&listSource);
+    presetList.setSelectMode(zr::ItemSelectMode::Multi);
+    presetList.setSource(&listSource, zr::ItemIndex::kInvalidIndex);
     presetList.setCSSClassString(str("pm-list"));
+    // A double click, or Enter on the focused row, loads.
+    presetList.setItemClickCallback([this](zr::ZRListViewVirtual&, const zr::ItemIndex& index, bool twice) {
+        if (twice) load(index);
+    });
     addColumn(columns, presetList, 620);
     listSource.onRename = [this](int preset, const std::string& name) {
         if (library != nullptr && preset >= 0 && size_t(preset) < library->index.presets.size())
@@ -120,7 +124,7 @@ PresetManager::~PresetManager() {
     inlineField.onCommit = nullptr;
     inlineField.onCancel = nullptr;
     bankTree.setSource(nullptr);
-    presetList.setSource(nullptr);
+    presetList.setSource(nullptr, zr::ItemIndex::kInvalidIndex);
 }
 
 bool PresetManager::isBank(int n) const {
@@ -217,9 +221,16 @@ void PresetManager::selectScope(int newScope) {
     updateDetails();
 }
 
-void PresetManager::selectRow(int row, zr::ZRListView::SelectReason reason, bool add) {
-    presetList.selectIndex(listSource.getIndexChild(row, listSource.getRootIndex()), reason,
-                           add ? zr::ZRListView::Select::Toggle : zr::ZRListView::Select::Single);
+void PresetManager::selectRow(int row, zr::ItemSelectReason reason, bool add) {
+    using Op = zr::ItemSelectionSource::SelectOperation;
+    presetList.selectIndex(listSource.getIndexChild(row, listSource.getRootIndex()), add ? Op::Toggle : Op::Set,
+                           reason);
+}
+
+void PresetManager::scrollToRow(int r) {
+    if (r < 0 || size_t(r) >= rows.size()) return;
+    presetList.validateList();
+    presetList.scrollToIndex(listSource.getIndexChild(r, listSource.getRootIndex()));
 }
 
 void PresetManager::afterChange(const std::string& message, int preset) {
@@ -228,7 +239,7 @@ void PresetManager::afterChange(const std::string& message, int preset) {
         presetList.validateList();
         for (size_t r = 0; r < rows.size(); ++r) {
             if (rows[r].preset != preset) continue;
-            selectRow(int(r), zr::ZRListView::SelectReason::Unknown, false);
+            selectRow(int(r), zr::ItemSelectReason::Unknown, false);
             scrollRowPending = int(r);
         }
     }

@@ -4,6 +4,7 @@
 #include "zr/controls/zr_label.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/list/zr_list_view.h"
+#include "zr/list/zr_list_view_virtual.h"
 #include "zr/model/menu_item.h"
 #include "zr/widget/widget_listener.h"
 #include "zra/presets/bank_tree_source.h"
@@ -83,7 +84,9 @@ public:
     BankTreeSource bankSource;
     zr::ZRListView bankTree;
     PresetListSource listSource;
-    zr::ZRListView presetList;
+    // Row widgets only for the rows in view: a search over thousands of
+    // presets rebuilds no more than a screenful.
+    zr::ZRListViewVirtual presetList;
     zr::ZRWidget detailsPane;
     int detailsWidth = -1;
     PmField nameField; // renames the first selected preset on Enter
@@ -151,9 +154,11 @@ public:
     void focusSearch();
     // Cancels an open inline rename.
     void endInlineEdits();
-    // Opens the inline editor over a row of the list or of the tree; its
-    // Enter queues the rename for the next poll.
+    // Opens the inline editor over a row of the tree or of the list (which
+    // first scrolls it into view); its Enter queues the rename for the
+    // next poll.
     void beginInlineEdit(zr::ZRListView& view, const zr::ItemIndex& item);
+    void beginInlineEdit(zr::ZRListViewVirtual& view, const zr::ItemIndex& item);
     // Remakes the tag chips and the details pane's toggles and editors.
     void rebuildChips();
     // Fills the details pane from the selection.
@@ -232,7 +237,9 @@ private:
     void onContextMenu(const zr::WidgetEvent& event);
     // The panel's side of the drag gesture the two views start.
     bool onDrag(const zr::WidgetEvent& event);
-    void startDrag(zr::ZRListView& view);
+    void startDrag(zr::ZRWidget& view, zr::ItemSelectionSource& selection);
+    std::pair<zr::ItemIndex, PresetDropPosition> dropPlace(const zr::WidgetEvent& event, bool tree);
+    void markDropTarget(bool tree, const zr::DragDropInsertIndex& target);
     int bankOfRow(const zr::ItemIndex& index) const;
     void dropPresets(const std::vector<int>& presets, int bank, int slot, bool anywhere, bool move);
     bool pollRenames();
@@ -241,7 +248,11 @@ private:
     // reload renumbers the banks.
     void rememberExpansion();
     void restoreExpansion();
-    void selectRow(int row, zr::ZRListView::SelectReason reason, bool add);
+    void selectRow(int row, zr::ItemSelectReason reason, bool add);
+    // Scrolls the list so that its row r shows.
+    void scrollToRow(int r);
+    // Puts the inline editor over a row showing what it renames.
+    void openInlineField(const zr::ZRListRow* row, bool banks, int target, const std::string& name);
     void clearFilters();
     // Unhooks a menu that may still fade out from the item sources.
     void releaseMenu();

@@ -120,10 +120,10 @@ void PresetManager::dropped(const PresetDragData& data, const zr::ItemIndex& tar
     dropPresets(presets, t, s, onBankTree || s < 0, move);
 }
 
-void PresetManager::startDrag(zr::ZRListView& view) {
+void PresetManager::startDrag(zr::ZRWidget& view, zr::ItemSelectionSource& selection) {
     const Dnd& dnd = &view == &bankTree ? bankDnd : listDnd;
     std::vector<zr::ItemIndex> selected;
-    view.getSelection().getSelectedIndices(selected);
+    selection.getSelectedIndices(selected);
     std::sort(selected.begin(), selected.end(),
               [](const zr::ItemIndex& a, const zr::ItemIndex& b) { return a.row < b.row; });
     auto* data = new PresetDragData;
@@ -139,57 +139,72 @@ void PresetManager::startDrag(zr::ZRListView& view) {
 
 namespace {
 
-// The row under a drag event in a view, and where on it the pointer is: the
-// bank tree takes the middle half of a row as onto it, the list only knows
-// the halves above and below.
-std::pair<zr::ItemIndex, PresetDropPosition> dropPlace(zr::ZRListView& view, const zr::WidgetEvent& event, bool tree) {
-    const zr::ZRListRow* row = view.getItemRowAncestor(event.target);
-    if (row == nullptr) return {zr::ItemIndex::kInvalidIndex, PresetDropPosition::Onto};
-    const qk::RectT<int> rr = row->getRectInAncestor(nullptr, false);
+// Where on a row a drag event's pointer is: the bank tree takes the middle
+// half of a row as onto it, the list only knows the halves above and below.
+PresetDropPosition dropPosition(const zr::ZRListRow& row, const zr::WidgetEvent& event, bool tree) {
+    const qk::RectT<int> rr = row.getRectInAncestor(nullptr, false);
     const qk::RectT<int> tr = event.target->getRectInAncestor(nullptr, false);
-    const int y = event.targetY + tr.y - rr.y, h = std::max(1, row->getRect().h);
-    PresetDropPosition p = y < h / 2 ? PresetDropPosition::Before : PresetDropPosition::After;
-    if (tree) p = y < h / 4 ? PresetDropPosition::Before : y > 3 * h / 4 ? PresetDropPosition::After
-                                                                           : PresetDropPosition::Onto;
-    return {view.getIndex(row), p};
+    const int y = event.targetY + tr.y - rr.y, h = std::max(1, row.getRect().h);
+    if (tree) return y < h / 4 ? PresetDropPosition::Before : y > 3 * h / 4 ? PresetDropPosition::After
+                                                                            : PresetDropPosition::Onto;
+    return y < h / 2 ? PresetDropPosition::Before : PresetDropPosition::After;
 }
 
 } // namespace
 
+// The row under a drag event in the tree or the list.
+std::pair<zr::ItemIndex, PresetDropPosition> PresetManager::dropPlace(const zr::WidgetEvent& event, bool tree) {
+    const zr::ItemIndex none = zr::ItemIndex::kInvalidIndex;
+    if (tree) {
+        const zr::ZRListRow* row = bankTree.getItemRowAncestor(event.target);
+        if (row == nullptr) return {none, PresetDropPosition::Onto};
+        return {bankTree.getIndex(row), dropPosition(*row, event, true)};
+    }
+    const zr::ItemIndex index = presetList.findItemIndex(event.target);
+    const zr::ZRListRow* row = index.isValid() ? presetList.getRowWidget(index) : nullptr;
+    if (row == nullptr) return {none, PresetDropPosition::Onto};
+    return {index, dropPosition(*row, event, false)};
+}
+
+void PresetManager::markDropTarget(bool tree, const zr::DragDropInsertIndex& target) {
+    if (tree) bankTree.setDragDropTarget(target);
+    else presetList.setDragDropTarget(target);
+}
+
 bool PresetManager::onDrag(const zr::WidgetEvent& event) {
-    if (event.type == zr::EventType::Custom && uint32_t(event.value) == zr::ZRListView::kDragStartEventId &&
-        (event.target == &presetList || event.target == &bankTree)) {
-        startDrag(*static_cast<zr::ZRListView*>(event.target));
+    if (event.type == zr::EventType::Custom && uint32_t(event.value) == zr::ZRListView::kDragStartEventId) {
+        if (event.target == &presetList) startDrag(presetList, presetList.getSelection());
+        else if (event.target == &bankTree) startDrag(bankTree, bankTree.getSelection());
+        else return false;
         return true;
     }
     if (!zr::isDragEventType(event.type)) return false;
     const bool tree = inside(event.target, &bankTree);
     if (!tree && !inside(event.target, &presetList)) return false;
-    zr::ZRListView& view = tree ? bankTree : presetList;
     zr::DragDrop* drag = zr::DragDrop::fromEvent(event);
     const auto* data = drag != nullptr ? zr::typedCast<PresetDragData>(drag->getDragObject()) : nullptr;
     if (data == nullptr || library == nullptr) return false;
     if (event.type == zr::EventType::DragLeave) {
-        view.setDragDropTarget({});
+        markDropTarget(tree, {});
         return true;
     }
-    const auto [target, position] = dropPlace(view, event, tree);
+    const auto [target, position] = dropPlace(event, tree);
     const zr::ModifierKeys modifiers = zr::ZRSystem::getIO().lastModifiers;
     const Dnd& dnd = tree ? bankDnd : listDnd;
     const Dnd::Verdict verdict = dnd.onDragOver(*data, target, position, modifiers);
     if (event.type == zr::EventType::DragDrop) {
-        view.setDragDropTarget({});
+        markDropTarget(tree, {});
         if (verdict.accepted) dnd.drop(*data, target, position, modifiers);
         return true;
     }
     drag->setAcceptedDropEffect(verdict.accepted ? verdict.effect : uint32_t(zr::DropNone));
     if (!verdict.accepted) {
-        view.setDragDropTarget({});
+        markDropTarget(tree, {});
     } else if (position == PresetDropPosition::Onto) {
-        view.setDragDropTarget({target, zr::DragDropInsertIndex::Into});
+        markDropTarget(tree, {target, zr::DragDropInsertIndex::Into});
     } else {
-        const zr::ItemIndex next = position == PresetDropPosition::After ? view.getSource()->getIndexNext(target) : target;
-        view.setDragDropTarget({next.isValid() ? next : target, zr::DragDropInsertIndex::Before});
+        const zr::ItemIndex next = position == PresetDropPosition::After ? target.source->getIndexNext(target) : target;
+        markDropTarget(tree, {next.isValid() ? next : target, zr::DragDropInsertIndex::Before});
     }
     return true;
 }

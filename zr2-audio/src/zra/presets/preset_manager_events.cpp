@@ -125,11 +125,8 @@ bool PresetManager::onEvent(const zr::WidgetEvent& event) {
             menuPick(int(id) - kFirstCommandId);
             return true;
         }
-        if (inside(event.target, &presetList)) {
-            // A double click, or the click the list makes for Enter.
-            if (event.count != 1) load(event.getItemIndex());
-            return true;
-        }
+        // The list hands its row clicks to the callback set up with it.
+        if (inside(event.target, &presetList)) return true;
         if (onButton(event)) return true;
     }
     if (event.type == EventType::ContextMenu) {
@@ -211,10 +208,7 @@ void PresetManager::poll() {
         if (isBank(scope) || scope == kScopeFavourites) bankTree.scrollToSelectedRow(false);
     }
     if (scrollRowPending >= 0) {
-        if (size_t(scrollRowPending) < rows.size()) {
-            const zr::ItemIndex item = listSource.getIndexChild(scrollRowPending, listSource.getRootIndex());
-            presetList.scrollToItemRow(presetList.getSubtreeWidget(item, true), false);
-        }
+        scrollToRow(scrollRowPending);
         scrollRowPending = -1;
     }
     const int loaded = loadedPreset();

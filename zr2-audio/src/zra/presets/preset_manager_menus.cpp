@@ -17,6 +17,11 @@ zr::ItemIndex rowUnder(zr::ZRListView& view, const zr::WidgetEvent& event) {
     return row != nullptr ? view.getIndex(row) : zr::ItemIndex::kInvalidIndex;
 }
 
+zr::ItemIndex rowUnder(zr::ZRListViewVirtual& view, const zr::WidgetEvent& event) {
+    if (event.getItemIndex().isValid()) return event.getItemIndex();
+    return view.findItemIndex(event.target);
+}
+
 // The event's point in another widget's coordinates.
 qk::Vec2T<int> pointIn(const zr::ZRWidget& widget, const zr::WidgetEvent& event) {
     if (event.target == nullptr) return {0, 0};
@@ -69,7 +74,7 @@ void PresetManager::listMenu(const zr::WidgetEvent& event) {
         return;
     }
     if (!presetList.getSelection().isSelected(r))
-        presetList.selectIndex(r, zr::ZRListView::SelectReason::Unknown, zr::ZRListView::Select::Single);
+        presetList.selectIndex(r, zr::ItemSelectReason::Unknown);
     const std::vector<int> selected = selectedPresets();
     const PresetRec* first = selected.empty() ? nullptr : &library->index.presets[size_t(selected.front())];
     const bool any = first != nullptr, one = selected.size() == 1;
@@ -179,7 +184,7 @@ void PresetManager::revealLoaded() {
     presetList.validateList();
     for (size_t r = 0; r < rows.size(); ++r) {
         if (rows[r].preset != loaded) continue;
-        selectRow(int(r), zr::ZRListView::SelectReason::Unknown, false);
+        selectRow(int(r), zr::ItemSelectReason::Unknown, false);
         scrollRowPending = int(r);
         break;
     }
@@ -188,22 +193,25 @@ void PresetManager::revealLoaded() {
 }
 
 void PresetManager::beginInlineEdit(zr::ZRListView& view, const zr::ItemIndex& index) {
-    if (library == nullptr || !index.isValid()) return;
-    const bool banks = &view == &bankTree;
-    std::string name;
-    int target = -1;
-    if (banks) {
-        target = bankSource.bankOf(index);
-        if (!isBank(target)) return;
-        name = library->index.banks[size_t(target)].name;
-    } else {
-        const PresetRow* row = listSource.rowOf(index);
-        if (row == nullptr || row->preset < 0) return;
-        target = row->preset;
-        name = library->index.presets[size_t(target)].name;
-    }
+    const int target = bankSource.bankOf(index);
+    if (!index.isValid() || !isBank(target)) return;
     view.validateList();
-    const zr::ZRListRow* row = view.getRowWidget(index);
+    openInlineField(view.getRowWidget(index), true, target, library->index.banks[size_t(target)].name);
+}
+
+void PresetManager::beginInlineEdit(zr::ZRListViewVirtual& view, const zr::ItemIndex& index) {
+    const PresetRow* row = listSource.rowOf(index);
+    if (library == nullptr || row == nullptr || row->preset < 0) return;
+    // A row out of view has no widget: scroll it in and place the rows.
+    view.validateList();
+    if (view.getRowWidget(index) == nullptr) {
+        view.scrollToIndex(index);
+        view.getContainer().processLayout();
+    }
+    openInlineField(view.getRowWidget(index), false, row->preset, library->index.presets[size_t(row->preset)].name);
+}
+
+void PresetManager::openInlineField(const zr::ZRListRow* row, bool banks, int target, const std::string& name) {
     if (row == nullptr) return;
     const qk::RectT<int> local{0, 0, row->getRect().w, row->getRect().h};
     inlineField.setRect(convertFromRoot(row->convertToRoot(local)));
@@ -228,7 +236,7 @@ void PresetManager::endInlineEdits() {
     const bool hadFocus = zr::ZRWidget::getFocusedWidget() == &inlineField;
     inlineField.setVisibility(zr::Visibility::Invisible);
     inlineTarget_ = -1;
-    if (hadFocus) zr::ZRWidget::setFocusedWidget(inlineForBanks_ ? &bankTree : &presetList, 2);
+    if (hadFocus) zr::ZRWidget::setFocusedWidget(inlineForBanks_ ? static_cast<zr::ZRWidget*>(&bankTree) : &presetList, 2);
 }
 
 } // namespace zra

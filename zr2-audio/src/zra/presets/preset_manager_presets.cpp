@@ -39,9 +39,7 @@ void PresetManager::refilterKeepSelection() {
     bool first = true;
     for (size_t r = 0; r < rows.size(); ++r) {
         if (std::find(kept.begin(), kept.end(), rows[r].preset) == kept.end()) continue;
-        presetList.selectIndex(listSource.getIndexChild(int(r), listSource.getRootIndex()),
-                               zr::ZRListView::SelectReason::Unknown,
-                               first ? zr::ZRListView::Select::Single : zr::ZRListView::Select::Toggle);
+        selectRow(int(r), zr::ItemSelectReason::Unknown, !first);
         first = false;
     }
 }
@@ -93,9 +91,8 @@ void PresetManager::stepList(int step) {
     int r = listSource.rowOf(current) != nullptr ? current.row + step : step > 0 ? 0 : int(rows.size()) - 1;
     while (r >= 0 && size_t(r) < rows.size() && rows[size_t(r)].preset < 0) r += step;
     if (r < 0 || size_t(r) >= rows.size()) return;
-    presetList.selectIndex(listSource.getIndexChild(r, listSource.getRootIndex()), zr::ZRListView::SelectReason::Key,
-                           zr::ZRListView::Select::Single);
-    presetList.scrollToSelectedRow(false);
+    selectRow(r, zr::ItemSelectReason::Key, false);
+    scrollToRow(r);
 }
 
 void PresetManager::copySelection(bool cut) {

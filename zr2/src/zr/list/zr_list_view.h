@@ -2,7 +2,9 @@
 
 #include "qk/container/function.h"
 #include "zr/list/zr_list_box.h"
+#include "zr/list/drag_drop_insert_index.h"
 #include "zr/list/item_highlight_context.h"
+#include "zr/list/list_drop_marker.h"
 #include "zr/list/listview_modifications.h"
 #include "zr/list/zr_subtree_layout.h"
 #include "zr/model/item_selection_source.h"
@@ -10,14 +12,6 @@
 #include "zr/model/string_item.h"
 
 namespace zr {
-
-// Where a drop goes: into an item (appended as its last child) or before it.
-struct DragDropInsertIndex {
-    enum Position : int32_t { None = 0, Into = 1, Before = 2 };
-    ItemIndex index = ItemIndex::kInvalidIndex;
-    int32_t position = None;
-    bool operator==(const DragDropInsertIndex&) const = default;
-};
 
 // A list or tree over an item source with one widget subtree an item. The
 // source's changes are queued under their parents and applied in one pass
@@ -33,8 +27,7 @@ public:
 
     static constexpr uint32_t kDragStartEventId = 0xB2717AF8u;
     static constexpr uint32_t kSelectAllShortcutId = 0xA61C1A5Cu;
-    static constexpr uint32_t kDropMarkerClass = 0x8B070FB1u;
-    static_assert(makeZRID("drop-marker") == kDropMarkerClass);
+    static constexpr uint32_t kDropMarkerClass = ListDropMarker::kCSSClass;
 
     ZRListView();
     ~ZRListView() override;
@@ -138,7 +131,7 @@ public:
     DragDropInsertIndex getDragDropInsertIndex(const WidgetEvent& event);
     void setDragDropTarget(const DragDropInsertIndex& target);
     const DragDropInsertIndex& getDragDropTarget() const { return dropTarget; }
-    ZRWidget* getDropMarker() const { return dropMarker.get(); }
+    ZRWidget* getDropMarker() const { return drop.line(); }
     static int getSelectionScrollSpeed(int pos, int top, int bottom, int zone);
     void selectionScrollTick();
 
@@ -229,9 +222,6 @@ private:
     bool keyNavigationEnter(const WidgetEvent& event);
     bool moveFocusTo(ZRSubtreeLayout* target, const WidgetEvent& event);
     bool scrollByKey(Key key);
-    void removeDropMarker();
-    void placeDropMarker(ZRListRow* row, bool below);
-    void setDropTargetRow(ZRListRow* row);
     void invokeItemClick(ZRSubtreeLayout* subtree, ModifierKeys modifiers, bool twice);
     // Sends the Changed event a selection change left pending, once the
     // selection source has finished; false when a listener deleted the view.
@@ -243,8 +233,7 @@ private:
 
     ZRListBoxLayout* rowLayout = nullptr;
     DragDropInsertIndex dropTarget;
-    WidgetSafePtr dropMarker;
-    WidgetSafePtrT<ZRListRow> dropTargetRow;
+    ListDropMarker drop;
     SafeItemIndex selectedIndex;
     WidgetSafePtrT<ZRSubtreeLayout> focusedSubtree;
     WidgetSafePtrT<ZRSubtreeLayout> selectedSubtree;

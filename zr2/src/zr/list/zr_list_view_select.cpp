@@ -13,7 +13,6 @@ namespace {
 using Op = ItemSelectionSource::SelectOperation;
 
 // The ids a list's Changed event carries for each select reason.
-constexpr int kDropLineDip = 5;
 constexpr int kAutoScrollZoneDip = 30;
 
 } // namespace
@@ -559,39 +558,11 @@ DragDropInsertIndex ZRListView::getDragDropInsertIndex(const WidgetEvent& event)
     return none;
 }
 
-void ZRListView::setDropTargetRow(ZRListRow* row) {
-    if (ZRListRow* old = dropTargetRow.get(); old != nullptr && old != row) old->setState(WidgetState::DropTarget, false);
-    dropTargetRow = row;
-    if (row != nullptr) row->setState(WidgetState::DropTarget, true);
-}
-
-void ZRListView::removeDropMarker() {
-    if (ZRWidget* m = dropMarker.get()) m->die();
-    dropMarker = nullptr;
-}
-
-void ZRListView::placeDropMarker(ZRListRow* row, bool below) {
-    ZRWidget* marker = dropMarker.get();
-    if (marker == nullptr) {
-        marker = new ZRWidget();
-        marker->setIgnoreInput(true);
-        marker->addCSSClass(ZRID(kDropMarkerClass));
-        getScrollRoot()->addChildRelative(marker, WidgetZRel::Before, nullptr);
-        dropMarker = marker;
-    }
-    const qk::RectT<int> r = row->getRectInAncestor(getScrollRoot(), false);
-    const int h = dimConv().scaleInt(kDropLineDip);
-    const int top = r.y + (below ? r.h : 0) - h / 2;
-    marker->setRect(r.x, top, r.w, h);
-    invalidateLayout(1);
-}
-
 void ZRListView::setDragDropTarget(const DragDropInsertIndex& target) {
     if (target == dropTarget) return;
     dropTarget = target;
     if (!target.index.isValid() || target.position == DragDropInsertIndex::None) {
-        setDropTargetRow(nullptr);
-        removeDropMarker();
+        drop.clear();
         dropTarget = DragDropInsertIndex();
         return;
     }
@@ -601,21 +572,23 @@ void ZRListView::setDragDropTarget(const DragDropInsertIndex& target) {
         const ItemIndex last = s->getIndexLastChild(target.index);
         ZRSubtreeLayout* lastSub = sub != nullptr && sub->isExpanded() && last.isValid() ? getSubtreeWidget(last, false) : nullptr;
         if (lastSub != nullptr) {
-            setDropTargetRow(nullptr);
-            placeDropMarker(lastSub->getRow(), true);
+            drop.markRow(nullptr);
+            drop.placeLine(getScrollRoot(), lastSub->getRow(), true);
+            invalidateLayout(1);
             return;
         }
-        removeDropMarker();
-        setDropTargetRow(sub != nullptr ? sub->getRow() : nullptr);
+        drop.removeLine();
+        drop.markRow(sub != nullptr ? sub->getRow() : nullptr);
         invalidateLayout(1);
         return;
     }
-    setDropTargetRow(nullptr);
+    drop.markRow(nullptr);
     if (sub == nullptr) {
-        removeDropMarker();
+        drop.removeLine();
         return;
     }
-    placeDropMarker(sub->getRow(), false);
+    drop.placeLine(getScrollRoot(), sub->getRow(), false);
+    invalidateLayout(1);
 }
 
 int ZRListView::getSelectionScrollSpeed(int pos, int top, int bottom, int zone) {
@@ -630,7 +603,7 @@ int ZRListView::getSelectionScrollSpeed(int pos, int top, int bottom, int zone) 
 
 void ZRListView::selectionScrollTick() {
     ZRWidget* captured = getCapturedWidget();
-    if (captured == nullptr || (dropMarker.get() == nullptr && dropTargetRow.get() == nullptr)) return;
+    if (captured == nullptr || !drop.active()) return;
     ZRWidget* root = getScrollRoot();
     const qk::RectT<int> cr = captured->getRectInAncestor(nullptr, false);
     const qk::RectT<int> rr = root->getRectInAncestor(nullptr, false);

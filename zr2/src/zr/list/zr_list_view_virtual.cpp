@@ -122,6 +122,11 @@ ZRVirtualListRow* ZRListViewVirtual::getRowWidget(int row) {
     return container.getRowWidget(row);
 }
 
+ZRVirtualListRow* ZRListViewVirtual::getRowWidget(const ItemIndex& index) {
+    applyMutationsAndRows();
+    return container.getRowWidget(index);
+}
+
 ZRWidget* ZRListViewVirtual::getCurrentRowWidget() {
     applyMutationsAndRows();
     return selectedRowWidget;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "qk/container/function.h"
+#include "zr/list/drag_drop_insert_index.h"
 #include "zr/list/item_highlight_context.h"
+#include "zr/list/list_drop_marker.h"
 #include "zr/list/list_select_reason.h"
 #include "zr/list/zr_list_box_base.h"
 #include "zr/list/zr_list_view_virtual_container.h"
@@ -103,6 +105,8 @@ public:
     ItemIndex getHoveredIndex() const { return hoveredIndex.get(); }
     ZRWidget* getCurrentRowWidget();
     ZRVirtualListRow* getRowWidget(int row);
+    // The row widget showing index; null while it is out of view.
+    ZRVirtualListRow* getRowWidget(const ItemIndex& index);
     ZRVirtualListRow* getFocusedRowWidget() const { return focusedRowWidget; }
     ZRVirtualListRow* getHoveredRowWidget() const { return hoveredRowWidget; }
 
@@ -146,6 +150,16 @@ public:
     bool invokeRowClick(const ItemIndex& index, int clickCount);
     bool handleRowClick(const ItemIndex& index, ZRVirtualListRow* row, int clickCount,
                         ModifierKeys modifiers);
+
+    // ---- Drag and drop ----------------------------------------------------------------
+    // Shows where a drop would go. The mark follows the item while rows are
+    // recycled and is not shown while the item is out of view.
+    void setDragDropTarget(const DragDropInsertIndex& target);
+    const DragDropInsertIndex& getDragDropTarget() const { return dropTarget; }
+    ZRWidget* getDropMarker() const { return drop.line(); }
+    ZRListRow* getDropTargetRow() const { return drop.row(); }
+    // The container calls this once it has placed the rows.
+    void showDropTarget();
 
     // ---- Widget, scroll container and viewer hooks -----------------------------
     bool onEvent(const WidgetEvent& event) override;
@@ -250,6 +264,8 @@ private:
     bool gamepadCycle = false;
     bool selectOnPageNavigation = true;
     ItemClickCallback itemClickCallback;
+    DragDropInsertIndex dropTarget;
+    ListDropMarker drop;
 };
 
 } // namespace zr

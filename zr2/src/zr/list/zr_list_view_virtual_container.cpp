@@ -337,6 +337,7 @@ void ZRListViewVirtualContainer::processLayout() {
     const ItemIndex root = rootIndex();
     if (source == nullptr || !root.isValid() || !source->getIndexFirstChild(root).isValid()) {
         emptyForNoRows();
+        listView.showDropTarget();
         return;
     }
     if (listView.getColumnLayoutVersion() != seenLayoutVersion) {
@@ -379,6 +380,7 @@ void ZRListViewVirtualContainer::processLayout() {
     atBottom = pos >= listView.getScrollInfo().y.max - pad.bottom;
     needsRelayout = false;
     lastViewportHeight = v;
+    listView.showDropTarget();
 }
 
 void ZRListViewVirtualContainer::layoutFromScrollInfo() {
