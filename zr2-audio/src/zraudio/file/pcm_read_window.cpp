@@ -23,9 +23,10 @@ PcmReadWindow::Frames PcmReadWindow::frames(File& file, int64_t offset, uint32_t
 
 PcmReadWindow::Frames PcmReadWindow::inMemory(File& file, int64_t offset, uint32_t wanted) const {
     auto const [data, size] = file.getMemoryFileData();
-    if (data == nullptr || offset < 0 || uint64_t(offset) >= size) return {};
+    uint64_t const end = std::min<uint64_t>(size, uint64_t(dataEnd_));
+    if (data == nullptr || offset < 0 || uint64_t(offset) >= end) return {};
     // Only whole frames; a partial last one is read and padded.
-    uint64_t const count = std::min<uint64_t>(wanted, (size - uint64_t(offset)) / frameBytes_);
+    uint64_t const count = std::min<uint64_t>(wanted, (end - uint64_t(offset)) / frameBytes_);
     return {data + offset, uint32_t(count)};
 }
 
