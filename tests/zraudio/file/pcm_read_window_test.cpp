@@ -112,7 +112,7 @@ TEST(PcmReadWindow, FramesAreTheFileBytesForAnyBufferBlockAndOrder) {
             SCOPED_TRACE(std::string(c.what) + (inMemory ? ", in memory" : ", native"));
             auto file = files.open(inMemory);
             ASSERT_TRUE(file->opened());
-            PcmReadWindow window(c.frameBytes, kDataStart, dataEnd, c.bufferBytes);
+            PcmReadWindow window(*file, c.frameBytes, kDataStart, dataEnd, c.bufferBytes);
             size_t mismatches = 0;
             for (uint32_t const start : starts) {
                 uint32_t const wanted = std::min(c.block, frames - start);
@@ -142,7 +142,7 @@ TEST(PcmReadWindow, ReadingOnFillsTheBufferAndAJumpFetchesOnlyItsFrames) {
     BothKinds const files(fileBytes(frameBytes, frames));
     int64_t const dataEnd = kDataStart + int64_t(frames) * frameBytes;
     auto file = files.open(false);
-    PcmReadWindow window(frameBytes, kDataStart, dataEnd, size_t(bufferFrames) * frameBytes);
+    PcmReadWindow window(*file, frameBytes, kDataStart, dataEnd, size_t(bufferFrames) * frameBytes);
     auto const readBlocks = [&](uint32_t from, uint32_t to) {
         for (uint32_t s = from; s < to; s += block) {
             PcmReadWindow::Frames const got = window.frames(*file, kDataStart + int64_t(s) * frameBytes, block);
@@ -163,7 +163,7 @@ TEST(PcmReadWindow, ReadingOnFillsTheBufferAndAJumpFetchesOnlyItsFrames) {
 
     // An in-memory file is never read.
     auto memory = files.open(true);
-    PcmReadWindow inPlace(frameBytes, kDataStart, dataEnd, size_t(bufferFrames) * frameBytes);
+    PcmReadWindow inPlace(*memory, frameBytes, kDataStart, dataEnd, size_t(bufferFrames) * frameBytes);
     PcmReadWindow::Frames all;
     EXPECT_EQ(readCallsOf([&] { all = inPlace.frames(*memory, kDataStart, frames); }), 0);
     EXPECT_EQ(all.count, frames);
@@ -184,7 +184,7 @@ TEST(PcmReadWindow, BytesTheFileLacksAreZerosForThatCallOnly) {
     for (size_t const bufferBytes : {size_t(6 * 16), size_t(6 * 1000)}) {
         SCOPED_TRACE(bufferBytes);
         auto file = zr::test::openForRead(path);
-        PcmReadWindow window(frameBytes, kDataStart, dataEnd, bufferBytes);
+        PcmReadWindow window(*file, frameBytes, kDataStart, dataEnd, bufferBytes);
         int64_t const at = kDataStart + 88 * int64_t(frameBytes);
         PcmReadWindow::Frames const got = window.frames(*file, at, 12);
         ASSERT_EQ(got.count, 12u);

@@ -7,13 +7,16 @@
 
 namespace zr {
 
-PcmReadWindow::PcmReadWindow(uint32_t frameBytes, int64_t dataStart, int64_t dataEnd, size_t bufferBytes)
+PcmReadWindow::PcmReadWindow(File const& file, uint32_t frameBytes, int64_t dataStart, int64_t dataEnd,
+                             size_t bufferBytes)
     : frameBytes_(std::max<uint32_t>(frameBytes, 1)), dataEnd_(std::max(dataEnd, dataStart)),
       // A buffer never needs to be larger than the data it reads from.
       capacity_(std::max<size_t>(
           std::min<uint64_t>(bufferBytes, uint64_t(dataEnd_ - dataStart)) / frameBytes_ * frameBytes_,
           frameBytes_)),
-      start_(dataStart) {}
+      start_(dataStart) {
+    if (file.getMemoryFileData().first == nullptr) buffer_.reset(new uint8_t[capacity_]);
+}
 
 PcmReadWindow::Frames PcmReadWindow::frames(File& file, int64_t offset, uint32_t wanted) {
     if (wanted == 0) return {reinterpret_cast<uint8_t const*>(""), 0};

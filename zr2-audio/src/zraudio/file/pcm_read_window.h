@@ -20,8 +20,10 @@ public:
     static constexpr size_t kDefaultBufferBytes = size_t(256) << 10;
 
     // The data's bytes are [dataStart, dataEnd) of the file. The buffer holds
-    // bufferBytes rounded down to whole frames, one frame at least.
-    PcmReadWindow(uint32_t frameBytes, int64_t dataStart, int64_t dataEnd,
+    // bufferBytes rounded down to whole frames, one frame at least; it is
+    // made here unless the file is held in memory, so that reads allocate
+    // nothing.
+    PcmReadWindow(File const& file, uint32_t frameBytes, int64_t dataStart, int64_t dataEnd,
                   size_t bufferBytes = kDefaultBufferBytes);
 
     struct Frames {
@@ -43,7 +45,7 @@ private:
     int64_t dataEnd_;
     size_t capacity_;
 
-    std::unique_ptr<uint8_t[]> buffer_; // made on first use
+    std::unique_ptr<uint8_t[]> buffer_; // made on first use at the latest
     int64_t start_;                     // the file offset of buffer_[0]
     size_t held_ = 0;                   // whole frames' bytes that a later call may use
 };

@@ -118,7 +118,7 @@ bool WavFileReader::parseChunks() {
     } else if (encoding == Pcm) {
         lengthInSamples = bytesPerFrame ? dataSize / bytesPerFrame : 0;
         if (lengthInSamples > 0 && bytesPerFrame <= kMaxFrameBytes)
-            window_ = std::make_unique<PcmReadWindow>(bytesPerFrame, dataOffset, dataOffset + dataSize);
+            window_ = std::make_unique<PcmReadWindow>(*file, bytesPerFrame, dataOffset, dataOffset + dataSize);
     } else {
         decodeCompressed();
     }
