@@ -72,12 +72,25 @@ void ourRead(std::string const& path) {
     }
 }
 
-void peerRead(std::string const& path) {
+// libsndfile hands over interleaved frames, our reader planar ones. With
+// `planar` the peer's caller splits each block into the same planar buffers
+// ours fills, so that both deliver the same layout; without it the peer is
+// spared that pass, as in the comparison first recorded.
+void peerRead(std::string const& path, bool planar) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     std::vector<float> interleaved(size_t(kBlock) * 2);
-    while (sf_readf_float(file, interleaved.data(), kBlock) > 0)
-        sink += interleaved[0];
+    Planar block(kBlock);
+    sf_count_t frames;
+    while ((frames = sf_readf_float(file, interleaved.data(), kBlock)) > 0) {
+        if (planar) {
+            for (sf_count_t i = 0; i < frames; ++i) {
+                block.left[size_t(i)] = interleaved[2 * size_t(i)];
+                block.right[size_t(i)] = interleaved[2 * size_t(i) + 1];
+            }
+        }
+        sink += planar ? block.left[0] : interleaved[0];
+    }
     sf_close(file);
 }
 
@@ -139,21 +152,25 @@ template <class Run> long readCalls(Run&& run) {
 
 void printReadCalls(char const* name, std::string const& path) {
     std::printf("read calls %-*s ours %ld, peer %ld (one whole file)\n", kNameWidth, name,
-                readCalls([&] { ourRead(path); }), readCalls([&] { peerRead(path); }));
+                readCalls([&] { ourRead(path); }), readCalls([&] { peerRead(path, false); }));
 }
 
 void benchWav(std::string const& dir) {
     std::vector<float> const signal = stereoSignal(kFrames);
     struct Case {
         char const* read;
+        char const* planarRead;
         char const* write;
         int format;
         uint32_t bits;
     };
     Case const cases[] = {
-        {"wav_read_16bit_vs_sndfile", "wav_write_16bit_vs_sndfile", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16},
-        {"wav_read_24bit_vs_sndfile", "wav_write_24bit_vs_sndfile", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 24},
-        {"wav_read_float_vs_sndfile", "wav_write_float_vs_sndfile", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 32},
+        {"wav_read_16bit_vs_sndfile", "wav_read_16bit_vs_sndfile_planar", "wav_write_16bit_vs_sndfile",
+         SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16},
+        {"wav_read_24bit_vs_sndfile", "wav_read_24bit_vs_sndfile_planar", "wav_write_24bit_vs_sndfile",
+         SF_FORMAT_WAV | SF_FORMAT_PCM_24, 24},
+        {"wav_read_float_vs_sndfile", "wav_read_float_vs_sndfile_planar", "wav_write_float_vs_sndfile",
+         SF_FORMAT_WAV | SF_FORMAT_FLOAT, 32},
     };
     for (auto const& c : cases) {
         std::string const path = dir + "/bench.wav";
@@ -161,10 +178,15 @@ void benchWav(std::string const& dir) {
         // Each run is one whole file (a few milliseconds): a pair is a slice
         // of runs of each side, and the first, untimed runs warm the page
         // cache. Eleven pairs: single pairs swing by half on a shared machine.
-        if (selected(c.read)) {
-            bench::printPairedRatio(c.read, bench::comparePaired([&] { ourRead(path); }, [&] { peerRead(path); },
-                                                                 kWavPairs));
-            printReadCalls(c.read, path);
+        for (bool const planar : {false, true}) {
+            char const* const name = planar ? c.planarRead : c.read;
+            if (!selected(name)) continue;
+            bench::PairedRatio const r =
+                bench::comparePaired([&] { ourRead(path); }, [&] { peerRead(path, planar); }, kWavPairs);
+            bench::printPairedRatio(name, r);
+            std::printf("per file   %-*s ours %.3f ms, peer %.3f ms (medians)\n", kNameWidth, name,
+                        r.ourSeconds * 1e3, r.peerSeconds * 1e3);
+            if (!planar) printReadCalls(name, path);
         }
         std::string const ourPath = dir + "/ours.wav", peerPath = dir + "/peer.wav";
         if (selected(c.write))

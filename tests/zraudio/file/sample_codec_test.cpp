@@ -192,13 +192,16 @@ constexpr DecodeLayout kDecodeLayouts[] = {
     {2, 2, false}, // a view without its right channel
 };
 
-// Decodes into buffers prefilled with a marker, returning both channels.
+// Decodes into buffers prefilled with a marker, returning both channels and
+// the markers around them. The channels start `shift` floats into their
+// room, so that the vector paths meet every alignment of their stores.
 std::vector<float> decodeWith(bool reference, std::vector<uint8_t> const& data, uint32_t frames,
-                              DecodeLayout layout, Form form) {
-    std::vector<float> out(2 * size_t(frames), -7.0f);
+                              DecodeLayout layout, Form form, uint32_t shift = 0) {
+    constexpr uint32_t kRoom = 8;
+    std::vector<float> out(2 * (size_t(frames) + kRoom), -7.0f);
     BufferView<float> view;
-    view.channels[0] = out.data();
-    view.channels[1] = layout.viewChannels > 1 && layout.withRight ? out.data() + frames : nullptr;
+    view.channels[0] = out.data() + shift;
+    view.channels[1] = layout.viewChannels > 1 && layout.withRight ? out.data() + frames + kRoom + shift : nullptr;
     view.numChannels = layout.viewChannels;
     view.numFrames = frames;
     if (reference)
@@ -222,10 +225,11 @@ TEST(SampleDecoder, AnyBytesGiveTheSameFloatsAsTheScalarCodec) {
                 for (uint8_t& b : data) b = uint8_t(byte(random));
                 // The integer extremes and NaN patterns at the start.
                 for (size_t i = 0; i < std::min<size_t>(data.size(), 8); ++i) data[i] = i % 2 ? 0x80 : 0xFF;
-                std::vector<float> const expected = decodeWith(true, data, frames, layout, form);
-                std::vector<float> const got = decodeWith(false, data, frames, layout, form);
-                ASSERT_EQ(got.size(), expected.size());
-                if (!got.empty()) {
+                for (uint32_t shift = 0; shift < 8; ++shift) {
+                    SCOPED_TRACE(shift);
+                    std::vector<float> const expected = decodeWith(true, data, frames, layout, form, shift);
+                    std::vector<float> const got = decodeWith(false, data, frames, layout, form, shift);
+                    ASSERT_EQ(got.size(), expected.size());
                     ASSERT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)), 0);
                 }
             }

@@ -351,6 +351,56 @@ private:
     std::unique_ptr<WavFileReader> reader_;
 };
 
+// Files longer than the reader's window, of odd lengths, read in blocks that
+// do and do not line up with it, from disk and from memory, give what
+// libsndfile reads.
+TEST(WavFileReader, BlocksAcrossTheReadWindowGiveWhatLibsndfileReads) {
+    struct Case {
+        char const* what;
+        int format;
+        int channels;
+        int integerBits; // 0 for float data
+        int frames;
+    };
+    Case const cases[] = {
+        {"float stereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 0, 40001},
+        {"s16 mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 16, 140001},
+        {"s24 x3, frames that do not divide the window", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 3, 24, 33335},
+        {"s16 x6", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 6, 16, 30001},
+    };
+    AudioTempDir dir;
+    for (auto const& c : cases) {
+        std::string const path = dir.path("long.wav");
+        ASSERT_TRUE(zr::test::writeWithSndfile(
+            path, c.format, zr::test::testSignal(c.frames, c.channels, 44100), c.channels, 44100));
+        zr::test::SndfileData const expected = zr::test::readWithSndfile(path);
+        ASSERT_EQ(expected.frames, c.frames);
+        int const used = std::min(c.channels, 2);
+        double const rescale =
+            c.integerBits ? std::ldexp(1.0, c.integerBits - 1) / (std::ldexp(1.0, c.integerBits - 1) - 1)
+                          : 1.0;
+        MemoryWav memory(dir.readBytes("long.wav"));
+        OpenReader disk(path);
+        for (bool const inMemory : {false, true}) {
+            zr::AudioFileReader& reader = inMemory ? static_cast<zr::AudioFileReader&>(memory.reader()) : *disk.reader;
+            ASSERT_EQ(reader.lengthInSamples, c.frames);
+            for (uint32_t const block : {4095u, 4096u, 32769u, 100000u}) {
+                SCOPED_TRACE(std::string(c.what) + (inMemory ? ", in memory, " : ", on disk, ") +
+                             std::to_string(block));
+                std::vector<float> const got = readAll(reader, block);
+                ASSERT_EQ(got.size(), size_t(used) * size_t(c.frames));
+                size_t mismatches = 0;
+                for (int i = 0; i < c.frames; ++i)
+                    for (int k = 0; k < used; ++k)
+                        if (std::fabs(got[size_t(used * i + k)] -
+                                      float(expected.samples[size_t(i * c.channels + k)] * rescale)) > 1e-6f)
+                            ++mismatches;
+                EXPECT_EQ(mismatches, 0u);
+            }
+        }
+    }
+}
+
 // Sizes in a header are only claims: lengths come from the bytes present, so
 // no offset overflows and no read lands on bytes that are not its frames.
 TEST(WavFileReader, HeaderSizesBeyondTheFileAreCutToIt) {

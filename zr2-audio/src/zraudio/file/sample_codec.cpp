@@ -405,11 +405,17 @@ void deinterleaveFloatsFrom(float* __restrict left, float* __restrict right, uin
 // Eight frames a step with two in-lane shuffles: each 256-bit input is put
 // together from two 128-bit loads eight floats apart, so the even and odd
 // floats of both halves come out in order without a lane-crossing permute
-// (the compiler's own version spends four of those per step).
+// (the compiler's own version spends four of those per step). The first
+// frames go one by one until the left channel's stores are aligned: a
+// 32-byte store that crosses a cache line costs two, which made the pass a
+// fifth slower for buffers that malloc placed 16 bytes off.
 [[gnu::target("avx2")]] void deinterleaveFloatsAvx2(float* __restrict left, float* __restrict right,
                                                     uint8_t const* __restrict in, uint32_t frames) {
     auto const* const words = reinterpret_cast<float const*>(in);
-    size_t i = 0;
+    size_t const misaligned = reinterpret_cast<uintptr_t>(left) % 32;
+    size_t const lead = misaligned % sizeof(float) ? 0 : std::min<size_t>(frames, (32 - misaligned) % 32 / sizeof(float));
+    deinterleaveFloatsFrom(left, right, in, 0, lead);
+    size_t i = lead;
     for (; i + 8 <= frames; i += 8) {
         float const* const p = words + 2 * i;
         __m256 const first = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + 8), 1);

@@ -13,7 +13,8 @@ namespace zr {
 
 namespace {
 
-constexpr size_t kReadBufferBytes = 32768;
+// Frames larger than this are refused, as they always were.
+constexpr size_t kMaxFrameBytes = 32768;
 // A "fmt " payload larger than this is read only as far as the fields go.
 constexpr uint32_t kMaxFormatBytes = 1024;
 
@@ -116,6 +117,8 @@ bool WavFileReader::parseChunks() {
         lengthInSamples = 0;
     } else if (encoding == Pcm) {
         lengthInSamples = bytesPerFrame ? dataSize / bytesPerFrame : 0;
+        if (lengthInSamples > 0 && bytesPerFrame <= kMaxFrameBytes)
+            window_ = std::make_unique<PcmReadWindow>(*file, bytesPerFrame, dataOffset, dataOffset + dataSize);
     } else {
         decodeCompressed();
     }
@@ -244,30 +247,23 @@ bool WavFileReader::read(BufferView<float>& dest, int64_t startFrame) {
     }
     uint32_t const n = uint32_t(std::min<int64_t>(lengthInSamples - startFrame, dest.numFrames));
     dest.zeroFrom(n);
-    if (bytesPerFrame > kReadBufferBytes) {
-        BufferView<float> head = dest.subView(0, n);
-        head.zeroFrom(0);
+    if (!window_) {
+        dest.subView(0, n).zeroFrom(0);
         return false;
     }
     // Frames that cannot be reached are silence, never the bytes at wherever
     // the file happens to stand.
-    // Consecutive blocks continue where the last one stopped: no seek then,
-    // which on a buffered stream would cost a system call per block.
-    int64_t const position = dataOffset + startFrame * bytesPerFrame;
-    if (file->tell() != position && !file->seek(position, File::SeekOrigin::Begin)) {
-        dest.subView(0, n).zeroFrom(0);
-        return false;
-    }
-    uint8_t buffer[kReadBufferBytes];
-    uint32_t const framesPerPiece = uint32_t(kReadBufferBytes / bytesPerFrame);
+    int64_t offset = dataOffset + startFrame * bytesPerFrame;
     for (uint32_t done = 0; done < n;) {
-        uint32_t const piece = std::min(framesPerPiece, n - done);
-        size_t const bytes = size_t(piece) * bytesPerFrame;
-        size_t const got = file->read(buffer, 1, bytes);
-        if (got < bytes) std::memset(buffer + got, 0, bytes - got);
-        BufferView<float> part = dest.subView(done, piece);
-        SampleDecoder::deinterleaveDecode(part, buffer, numChannels, bitsPerSample, usesFloatingPointData);
-        done += piece;
+        PcmReadWindow::Frames const got = window_->frames(*file, offset, n - done);
+        if (got.bytes == nullptr) {
+            dest.subView(done, n - done).zeroFrom(0);
+            return false;
+        }
+        BufferView<float> part = dest.subView(done, got.count);
+        SampleDecoder::deinterleaveDecode(part, got.bytes, numChannels, bitsPerSample, usesFloatingPointData);
+        done += got.count;
+        offset += int64_t(got.count) * bytesPerFrame;
     }
     dest.hasData = true;
     return true;

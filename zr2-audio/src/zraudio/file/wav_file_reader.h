@@ -2,16 +2,18 @@
 
 #include "zraudio/file/adpcm_decoder.h"
 #include "zraudio/file/audio_file_reader.h"
+#include "zraudio/file/pcm_read_window.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zr {
 
 // RIFF and RF64 WAVE files of integer PCM, IEEE float, Microsoft or IMA
-// ADPCM, MPEG audio or Ogg Vorbis. PCM and float are read from the file on
-// each call through a 32 KiB stack buffer; compressed data is decoded into
-// memory once, here.
+// ADPCM, MPEG audio or Ogg Vorbis. PCM and float are decoded on each call
+// straight out of a window of the file's bytes (pcm_read_window.h);
+// compressed data is decoded into memory once, here.
 class WavFileReader : public AudioFileReader {
 public:
     enum WavEncoding : uint32_t {
@@ -45,6 +47,8 @@ private:
     void parseFormat(uint32_t payloadSize);
     void parseAdpcmExtension(uint8_t const* payload, uint32_t payloadSize, bool withCoefficients);
     void decodeCompressed();
+
+    std::unique_ptr<PcmReadWindow> window_;
 };
 
 } // namespace zr
