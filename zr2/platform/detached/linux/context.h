@@ -186,7 +186,6 @@ public:
     }
 
     std::recursive_mutex mutex;
-    std::atomic<uint32_t> sizeRequests{0};
     CursorCache cursors;                                // main thread
     MouseLock mouseLock;                                // main thread
     XdndSource dragSource;                              // main thread
@@ -221,6 +220,7 @@ private:
     bool setBackingScaleAt(WindowHandle handle, int screenX, int screenY);
     // Sends a resize of ours, noting its request serial.
     void sendResize(WindowSlot& slot, int width, int height);
+    std::atomic<uint32_t> sizeRequests{0};
     void watchMonitors();
     // A change of screens or of the user's DPI setting.
     bool monitorsChanged(const _XEvent& event);

@@ -1,5 +1,6 @@
 // The Context's side of window geometry: each window's backing scale from
-// the monitor it lies on, and size constraints on sizes given from outside.
+// the monitor it lies on, size constraints on sizes given from outside, and
+// which of the app thread's size requests a window has answered.
 
 #include "detached/linux/context.h"
 
@@ -65,8 +66,8 @@ void Context::constrainResize(WindowHandle handle, int width, int height) {
 }
 
 void Context::sendResize(WindowSlot& s, int width, int height) {
-    // The server reports nothing for a size the window has or will have by
-    // the resize in flight: the event awaited stays the one already awaited.
+    // No event comes for a size the window has, or will have once the resize
+    // in flight lands: then the event awaited, if any, stays the same.
     const bool same = s.resizeInFlight ? width == s.requestedSize[0] && height == s.requestedSize[1]
                                        : width == s.frame[2] && height == s.frame[3];
     s.requestedSize[0] = width;
