@@ -71,6 +71,7 @@ void RecordingApp::onFocusChanged(WindowHandle h, bool focused) {
 void RecordingApp::onSizeMove(WindowHandle h, const WindowState& s) {
     lines.push_back(line("sizemove %d %ux%u fb %ux%u at %d,%d dpi %u", h, s.width, s.height, s.framebufferWidth,
                          s.framebufferHeight, s.x, s.y, s.dpi));
+    answers.push_back({s.answeredSizeRequest, s.width, s.height});
 }
 
 void RecordingApp::onCreateWindow(WindowHandle h, const WindowState& s, qk::EdgeInset, BorderStyle border) {

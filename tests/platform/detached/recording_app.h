@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ public:
     std::vector<std::string> takeQueued(WindowState& state);
 
     std::vector<std::string> lines;
+    // Each size record's size with the last size request it answers, in order.
+    struct SizeAnswer {
+        uint32_t request;
+        unsigned width, height;
+    };
+    std::vector<SizeAnswer> answers;
 };
 
 } // namespace detached::test

@@ -5,6 +5,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -582,6 +583,105 @@ TEST_F(WindowOpsConcurrent, SizeConstraintShapesSizesGivenFromOutsideAndPassesIt
     XSync(reader, False);
     stepWhile([&] { return sizeOf(reader, window) != std::make_pair(400u, 225u); }, [&] { settle(); });
     EXPECT_EQ(sizeOf(reader, window), std::make_pair(400u, 225u));
+}
+
+// Keeps the main thread on one task from construction until released (10 s
+// at most), so that what the test sends meanwhile waits for it.
+class MainThreadHold {
+public:
+    MainThreadHold() : state(std::make_shared<State>()) {
+        Context::current()->mainQueue.async([state = state] {
+            std::unique_lock lock(state->mutex);
+            state->running = true;
+            state->changed.notify_all();
+            state->changed.wait_for(lock, std::chrono::seconds(10), [&] { return state->released; });
+        });
+        std::unique_lock lock(state->mutex);
+        state->changed.wait_for(lock, std::chrono::seconds(10), [&] { return state->running; });
+    }
+    ~MainThreadHold() { release(); }
+    void release() {
+        {
+            std::lock_guard lock(state->mutex);
+            state->released = true;
+        }
+        state->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool running = false;
+        bool released = false;
+    };
+    std::shared_ptr<State> state;
+};
+
+// What the app thread heard of a request: no size record answers it before
+// the main thread has sent it, and every record that answers it shows the
+// size asked for.
+void expectAnsweredWithItsSize(const test::RecordingApp& app, size_t sentFrom, uint32_t request, unsigned width,
+                               unsigned height) {
+    bool answered = false;
+    for (size_t i = 0; i < app.answers.size(); ++i) {
+        const test::RecordingApp::SizeAnswer& a = app.answers[i];
+        if (a.request < request)
+            continue;
+        EXPECT_GE(i, sentFrom) << "answered before it was sent";
+        EXPECT_EQ(std::make_pair(a.width, a.height), std::make_pair(width, height)) << "record " << i;
+        answered = true;
+    }
+    EXPECT_TRUE(answered);
+}
+
+TEST_F(WindowOpsConcurrent, ASizeRequestIsAnsweredOnlyOnceTheWindowHasTheSizeAskedFor) {
+    WindowHandle handle = createWindow(0, 0, 320, 180, 96, kNoWindow, nullptr, 0, "answers");
+    drain();
+    Window window = xwindow(handle);
+    struct Case {
+        const char* what;
+        unsigned width, height;
+        bool resizedFromOutsideFirst;  // another client's size waits in the connection, older than ours
+    };
+    const Case cases[] = {
+        {"a new size", 640, 360, false},
+        {"the size the window has: no event comes for it", 640, 360, false},
+        {"a new size after an older one from outside", 500, 300, true},
+        {"the size the window had before the one from outside", 500, 300, true},
+    };
+    uint32_t previous = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.answers.clear();
+        MainThreadHold hold;
+        if (c.resizedFromOutsideFirst) {
+            XResizeWindow(reader, window, 700, 400);
+            XSync(reader, False);
+        }
+        const uint32_t request = setWindowSize(handle, int(c.width), int(c.height));
+        ASSERT_GT(request, previous) << "requests are numbered in order";
+        previous = request;
+        WindowState state;
+        app.takeQueued(state);
+        const size_t sentFrom = app.answers.size();
+        hold.release();
+        drain();
+        expectAnsweredWithItsSize(app, sentFrom, request, c.width, c.height);
+        EXPECT_EQ(app.answers.back().request, request);
+        EXPECT_EQ(sizeOf(reader, window), std::make_pair(c.width, c.height));
+    }
+}
+
+// The manager carries the resize out in its own time: until then the window
+// keeps its old size, which answers nothing.
+TEST_F(WindowManagerConcurrent, ASizeRequestIsAnsweredOnlyOnceTheManagerHasResizedTheWindow) {
+    WindowHandle handle = createManagedWindow();
+    app.answers.clear();
+    const uint32_t request = setWindowSize(handle, 400, 250);
+    stepWhile([&] { return app.answers.empty() || app.answers.back().request < request; }, [&] { drain(); });
+    expectAnsweredWithItsSize(app, 0, request, 400, 250);
+    EXPECT_EQ(sizeOf(reader, xwindow(handle)), std::make_pair(400u, 250u));
 }
 
 TEST_F(WindowManagerConcurrent, TitleBarModesChangeTheFrameAndButtonsNeverCoverTheContent) {

@@ -2,7 +2,11 @@
 #include "support/runtime_fixture.h"
 #include "support/scoped_config_home.h"
 #include "zr/file/virtual_file_system.h"
+#include "zr/platform/backend_viewport_i.h"
+#include "zr/platform/platform_monitor.h"
 #include "zr/resource/property/widget_registry.h"
+#include "zr/runtime/viewport.h"
+#include "zr/runtime/viewport_mgr.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/formats/common/plugin_app.h"
@@ -20,6 +24,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zra {
@@ -347,6 +352,116 @@ TEST(MainWindowPlacement, TheDefaultSizeShrinksToNinetyPercentOfTheAreaAndIsCent
         }
     }
     instance.shutdown();
+}
+
+// The main window as the native layer shows it to the app thread: the size
+// it last reported, and whether the last size asked for is still on its way.
+struct LaggingWindow : zr::BackendViewportI {
+    void createPlatformWindow(zr::Viewport*, zr::Viewport*) override {}
+    void destroyPlatformWindow(zr::Viewport*) override {}
+    qk::Vec2T<int> getPlatformWindowSize(zr::Viewport*) override { return size; }
+    void setPlatformWindowSize(zr::Viewport*, qk::Vec2T<int> asked) override {
+        requests.push_back(asked);
+        pending = true;
+    }
+    bool isPlatformWindowSizePending(zr::Viewport*) override { return pending; }
+    // The window reaches the last size asked for and says so.
+    void answer() {
+        if (!requests.empty()) size = requests.back();
+        pending = false;
+    }
+    qk::Vec2T<int> size{1400, 449}; // the size it was created with
+    bool pending = false;
+    std::vector<qk::Vec2T<int>> requests;
+};
+
+// The instrument's program on a 3200 x 2000 monitor whose window lags
+// behind the sizes asked for; the editor is 900 to 4000 points wide.
+class StandaloneWindowSize : public StandaloneHost {
+protected:
+    void open(float monitorScale) {
+        saved = std::exchange(zr::ProcessEnv::ms_processEnv.viewportsInterface, &window);
+        zr::ZRSystem::getIO().monitors = {
+            zr::PlatformMonitor{{0, 0, 3200, 2000}, {0, 0, 3200, 2000}, monitorScale}};
+        initialize();
+        zr::ViewportMgr* viewports = zr::ViewportMgr::instance(context);
+        ASSERT_NE(viewports, nullptr);
+        viewport = viewports->getMainViewport();
+        ASSERT_NE(viewport, nullptr);
+        ASSERT_TRUE(viewports->canResizeWindow());
+    }
+    void TearDown() override {
+        if (initialized) shutDown();
+        zr::ZRSystem::getIO().monitors.clear();
+        if (saved != nullptr || zr::ProcessEnv::ms_processEnv.viewportsInterface == &window)
+            zr::ProcessEnv::ms_processEnv.viewportsInterface = saved;
+        StandaloneHost::TearDown();
+    }
+    // The window's report of its size and scale, as it reaches the app.
+    void reports(qk::Vec2T<int> size, float scale) {
+        window.size = size;
+        viewport->framebufferSize = size;
+        viewport->dpiScale = scale;
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) app->onFrame();
+    }
+
+    LaggingWindow window;
+    zr::BackendViewportI* saved = nullptr;
+    zr::Viewport* viewport = nullptr;
+};
+
+TEST_F(StandaloneWindowSize, AtScaleTwoTheOldSizeIsNeverClampedOverThePlacementAndOutsideSizesAreAfterwards) {
+    ASSERT_NO_FATAL_FAILURE(open(2.0f));
+    ASSERT_EQ(window.requests.size(), 1u);
+    EXPECT_EQ(window.requests[0], (qk::Vec2T<int>{2800, 898})) << "the default size in pixels at scale 2";
+    // However long the answer takes, and though the editor's limits change
+    // meanwhile, the created size (below the 1800 pixel minimum) is left.
+    reports({1400, 449}, 2.0f);
+    app->getInstance()->sizeConstraintsChanged.store(1);
+    frames(200);
+    ASSERT_EQ(window.requests.size(), 1u) << "asked for " << window.requests.back().x << " over the placement";
+
+    window.answer();
+    reports(window.size, 2.0f);
+    frames(3);
+    for (const qk::Vec2T<int>& asked : window.requests) EXPECT_EQ(asked.x, 2800);
+    window.answer();
+
+    // Sizes given from outside keep to the limits in pixels at scale 2.
+    struct Case {
+        qk::Vec2T<int> given;
+        int expectedWidth;
+    };
+    const Case cases[] = {{{1000, 321}, 1800}, {{9000, 2889}, 8000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given.x);
+        const size_t before = window.requests.size();
+        reports(c.given, 2.0f);
+        frames(1);
+        ASSERT_EQ(window.requests.size(), before + 1);
+        EXPECT_NEAR(window.requests.back().x, c.expectedWidth, 2) << "the aspect ratio rounds";
+        window.answer();
+        reports(window.size, 2.0f);
+        frames(2);
+        EXPECT_EQ(window.requests.size(), before + 1) << "the clamped size stands";
+    }
+}
+
+TEST_F(StandaloneWindowSize, AWindowThatLearnsScaleTwoWhileItsPlacementIsOnItsWayKeepsItsSizeInPoints) {
+    ASSERT_NO_FATAL_FAILURE(open(1.0f));
+    ASSERT_EQ(window.requests.size(), 1u);
+    EXPECT_EQ(window.requests[0], (qk::Vec2T<int>{1400, 449}));
+    reports({1400, 449}, 2.0f);
+    frames(100);
+    EXPECT_EQ(window.requests.size(), 1u) << "nothing is sized from a size the request replaces";
+    window.answer();
+    reports(window.size, 2.0f);
+    frames(1);
+    ASSERT_EQ(window.requests.size(), 2u);
+    EXPECT_EQ(window.requests[1].x, 2800);
+    EXPECT_NEAR(window.requests[1].y, 898, 1);
 }
 
 } // namespace

@@ -127,6 +127,7 @@ void dispatch(AppI* app, const Event& event, bool mouseLocked) {
         w.dpi = e.dpi;
         w.mode = e.mode;
         w.stateValid = e.stateValid;
+        w.answeredSizeRequest = e.answeredSizeRequest;
         app->onSizeMove(h, w);
         break;
     }

@@ -450,6 +450,7 @@ void BackendDetached::onSizeMove(WindowHandle h, const detached::WindowState& st
     if (!vp)
         return;
     Entry& entry = entries[h];
+    entry.answeredSizeRequest = state.answeredSizeRequest;
     // Sizes are taken once the batch is over (processWindowEvents).
     if (entry.state.x != state.x || entry.state.y != state.y) {
         entry.state.x = state.x;

@@ -97,6 +97,7 @@ public:
     // As last reported by the window.
     qk::Vec2T<int> getPlatformWindowPos(Viewport* vp) override;
     qk::Vec2T<int> getPlatformWindowSize(Viewport* vp) override;
+    bool isPlatformWindowSizePending(Viewport* vp) override;
     void setPlatformWindowPos(Viewport* vp, qk::Vec2T<int> position) override;
     void setPlatformWindowSize(Viewport* vp, qk::Vec2T<int> size) override;
     void setPlatformWindowRect(Viewport* vp, qk::Vec2T<int> position, qk::Vec2T<int> size) override;
@@ -200,6 +201,9 @@ private:
         Viewport* viewport = nullptr;
         uint32_t viewportFlags = 0;
         bool visible = true;
+        // The last size request made for the window and the last it answered.
+        uint32_t sizeRequest = 0;
+        uint32_t answeredSizeRequest = 0;
     };
     detached::WindowHandle handleOf(const Viewport* vp) const { return getWindowHandle(vp); }
 

@@ -123,8 +123,16 @@ void BackendDetached::setPlatformWindowPos(Viewport* vp, qk::Vec2T<int> position
 
 void BackendDetached::setPlatformWindowSize(Viewport* vp, qk::Vec2T<int> size) {
     WindowHandle handle = handleOf(vp);
-    if (handle != kNoWindow)
-        detached::setWindowSize(handle, size.x, size.y);
+    if (handle == kNoWindow)
+        return;
+    if (uint32_t request = detached::setWindowSize(handle, size.x, size.y))
+        entries[handle].sizeRequest = request;
+}
+
+bool BackendDetached::isPlatformWindowSizePending(Viewport* vp) {
+    WindowHandle handle = handleOf(vp);
+    // Requests are numbered in the order they were made.
+    return handle != kNoWindow && entries[handle].answeredSizeRequest < entries[handle].sizeRequest;
 }
 
 void BackendDetached::setPlatformWindowRect(Viewport* vp, qk::Vec2T<int> position, qk::Vec2T<int> size) {

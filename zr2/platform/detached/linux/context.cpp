@@ -301,6 +301,7 @@ void Context::postSizeMoved(WindowHandle handle) {
     event->x = x;
     event->y = y;
     event->mode = readWindowMode(s.window);
+    event->answeredSizeRequest = s.answeredSizeRequest;
     std::lock_guard lock(mutex);
     eventQueue.post(event);
 }
@@ -582,6 +583,7 @@ void Context::handleWindowEvent(XEvent& event, WindowHandle handle) {
     WindowSlot& s = slots[handle];
     switch (event.type) {
     case ConfigureNotify:
+        noteConfigure(handle, event.xconfigure.serial);
         constrainResize(handle, event.xconfigure.width, event.xconfigure.height);
         postSizeMoved(handle);
         // A resize by the window manager may swallow button releases.

@@ -52,6 +52,13 @@ struct WindowSlot {
     void* sizeConstraintContext = nullptr;
     void (*sizeConstraint)(void*, int*, int*) = nullptr;
     int32_t requestedSize[2] = {};  // the last size the app thread asked for
+    // The app thread's size requests by number: the last one made and the
+    // last one the window has answered. A resize of ours is in flight until
+    // a configure event from at least its request serial arrives.
+    uint32_t sizeRequest = 0;
+    uint32_t answeredSizeRequest = 0;
+    unsigned long resizeSerial = 0;
+    bool resizeInFlight = false;
 };
 
 // The process's native layer: one X connection owned by the main thread, the
@@ -99,6 +106,16 @@ public:
     // Main thread: a size given to the window from outside goes through its
     // size constraint; a different answer resizes the window again.
     void constrainResize(WindowHandle handle, int width, int height);
+    // Any thread: the number of the app thread's next size request.
+    uint32_t nextSizeRequest() { return sizeRequests.fetch_add(1, std::memory_order_relaxed) + 1; }
+    // Main thread: resizes the window for the app thread's numbered request.
+    // A size the window already has, with no resize of ours in flight, is
+    // answered at once: the server reports nothing for it.
+    void requestSize(WindowHandle handle, uint32_t request, int width, int height);
+    // Main thread: a configure event with that request serial. The first
+    // one from at least the serial of our last resize answers the app
+    // thread's last request; earlier ones tell of older sizes.
+    void noteConfigure(WindowHandle handle, unsigned long serial);
     // Main thread: reads a window's state hints back from the X server.
     WindowMode readWindowMode(XWindowId window);
     // Main thread: the atom of a name, cached by Xlib.
@@ -201,6 +218,9 @@ private:
     // updateBackingScale for a window whose top left corner on the screen
     // is known already.
     bool setBackingScaleAt(WindowHandle handle, int screenX, int screenY);
+    // Sends a resize of ours, noting its request serial.
+    void sendResize(WindowSlot& slot, int width, int height);
+    std::atomic<uint32_t> sizeRequests{0};
     void watchMonitors();
     // A change of screens or of the user's DPI setting.
     bool monitorsChanged(const _XEvent& event);

@@ -1,5 +1,6 @@
 // The Context's side of window geometry: each window's backing scale from
-// the monitor it lies on, and size constraints on sizes given from outside.
+// the monitor it lies on, size constraints on sizes given from outside, and
+// which of the app thread's size requests a window has answered.
 
 #include "detached/linux/context.h"
 
@@ -61,9 +62,45 @@ void Context::constrainResize(WindowHandle handle, int width, int height) {
     if (constrainedWidth < 1 || constrainedHeight < 1 || (constrainedWidth == width && constrainedHeight == height))
         return;
     // Asked for by us from here on, so the answer is not constrained again.
-    s.requestedSize[0] = constrainedWidth;
-    s.requestedSize[1] = constrainedHeight;
-    XResizeWindow(display, s.window, unsigned(constrainedWidth), unsigned(constrainedHeight));
+    sendResize(s, constrainedWidth, constrainedHeight);
+}
+
+void Context::sendResize(WindowSlot& s, int width, int height) {
+    // No event comes for a size the window has, or will have once the resize
+    // in flight lands: then the event awaited, if any, stays the same.
+    const bool same = s.resizeInFlight ? width == s.requestedSize[0] && height == s.requestedSize[1]
+                                       : width == s.frame[2] && height == s.frame[3];
+    s.requestedSize[0] = width;
+    s.requestedSize[1] = height;
+    if (!same) {
+        s.resizeSerial = NextRequest(display);
+        s.resizeInFlight = true;
+    }
+    XResizeWindow(display, s.window, unsigned(width), unsigned(height));
+}
+
+void Context::requestSize(WindowHandle handle, uint32_t request, int width, int height) {
+    std::lock_guard lock(mutex);
+    if (!getWindow(handle))
+        return;
+    WindowSlot& s = slots[handle];
+    s.sizeRequest = request;
+    sendResize(s, width, height);
+    if (s.resizeInFlight)
+        return;
+    s.answeredSizeRequest = request;
+    postSizeMoved(handle);
+}
+
+void Context::noteConfigure(WindowHandle handle, unsigned long serial) {
+    std::lock_guard lock(mutex);
+    WindowSlot& s = slots[handle];
+    // Serials grow and wrap; the difference tells which came first. An
+    // event from before the resize tells of a size it replaces.
+    if (!s.resizeInFlight || static_cast<long>(serial - s.resizeSerial) < 0)
+        return;
+    s.resizeInFlight = false;
+    s.answeredSizeRequest = s.sizeRequest;
 }
 
 } // namespace detached

@@ -162,6 +162,7 @@ int Context::windowsetSize(void* windowPointer, int width, int height) {
         event->dpi = static_cast<uint32_t>(dpiFromScale(s.backingScale));
         event->x = s.frame[0];
         event->y = s.frame[1];
+        event->answeredSizeRequest = s.answeredSizeRequest;
         eventQueue.post(event);
     });
     return 0;

@@ -126,6 +126,7 @@ struct SizeMoveEvent : Event {
     int32_t y = 0;
     WindowMode mode = WindowMode::Normal;
     uint8_t stateValid = 1;
+    uint32_t answeredSizeRequest = 0;
 };
 
 struct WindowCreateEvent : Event {

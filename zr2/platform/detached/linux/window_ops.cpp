@@ -71,14 +71,15 @@ bool getWindowPos(WindowHandle handle, int& x, int& y) {
     return found;
 }
 
-void setWindowSize(WindowHandle handle, int width, int height) {
-    if (width < 1 || height < 1)
-        return;
-    command(handle, [width, height](WindowSlot& slot, Display* display, XWindowId window) {
-        slot.requestedSize[0] = width;
-        slot.requestedSize[1] = height;
-        XResizeWindow(display, window, unsigned(width), unsigned(height));
+uint32_t setWindowSize(WindowHandle handle, int width, int height) {
+    Context* context = Context::current();
+    if (!context || handle == kNoWindow || width < 1 || height < 1)
+        return 0;
+    const uint32_t request = context->nextSizeRequest();
+    command(handle, [handle, request, width, height](WindowSlot&, Display*, XWindowId) {
+        Context::current()->requestSize(handle, request, width, height);
     });
+    return request;
 }
 
 void setWindowTitle(WindowHandle handle, const char* title) {

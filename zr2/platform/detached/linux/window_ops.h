@@ -48,7 +48,9 @@ WindowHandle createWindow(int x, int y, int width, int height, int dpi, WindowHa
 void destroyWindow(WindowHandle handle, bool close = true);
 void setWindowPos(WindowHandle handle, int x, int y);
 bool getWindowPos(WindowHandle handle, int& x, int& y);
-void setWindowSize(WindowHandle handle, int width, int height);
+// Answers the request's number (0 when nothing is asked); the window's size
+// records carry the last number answered (WindowState::answeredSizeRequest).
+uint32_t setWindowSize(WindowHandle handle, int width, int height);
 void setWindowTitle(WindowHandle handle, const char* title);
 void showWindow(WindowHandle handle, WindowShow show);
 // Clamped to 0..1.

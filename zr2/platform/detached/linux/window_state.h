@@ -34,6 +34,9 @@ struct WindowState {
     uint8_t buttons[static_cast<int>(MouseButton::Count)] = {};
     WindowMode mode = WindowMode::Normal;
     uint8_t stateValid = 0;
+    // The last of the app thread's size requests the window has answered
+    // (see setWindowSize): its size is no older than that request.
+    uint32_t answeredSizeRequest = 0;
     // The X window id the renderer draws into, as a pointer-sized value.
     void* nativeWindowHandle = nullptr;
     void* userPointer = nullptr;

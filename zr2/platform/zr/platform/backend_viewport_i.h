@@ -30,6 +30,9 @@ public:
     virtual qk::Vec2T<int> getPlatformWindowSize(Viewport*) { return {}; }
     virtual void setPlatformWindowPos(Viewport*, qk::Vec2T<int>) {}
     virtual void setPlatformWindowSize(Viewport*, qk::Vec2T<int>) {}
+    // True while the window has not yet answered the last size set: the
+    // size it reports is older than that request.
+    virtual bool isPlatformWindowSizePending(Viewport*) { return false; }
     virtual void setPlatformWindowRect(Viewport*, qk::Vec2T<int>, qk::Vec2T<int>) {}
     virtual void setPlatformWindowFocus(Viewport*) {}
     virtual bool getPlatformWindowFocus(Viewport*) { return false; }

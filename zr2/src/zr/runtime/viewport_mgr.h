@@ -127,6 +127,8 @@ public:
     void platformSetWindowRect(Viewport* viewport, const qk::RectT<int>& rect);
     qk::Vec2T<int> platformGetWindowPos(Viewport* viewport);
     qk::Vec2T<int> platformGetWindowSize(Viewport* viewport);
+    // While true, the size above predates the last platformSetWindowSize.
+    bool platformIsWindowSizePending(Viewport* viewport);
     // The monitor the window is on: the only one when there is one, else
     // the native layer's answer; null without monitors.
     const PlatformMonitor* platformGetMonitor(Viewport* viewport);

@@ -330,6 +330,11 @@ qk::Vec2T<int> ViewportMgr::platformGetWindowSize(Viewport* vp) {
     return vp != nullptr && windows != nullptr ? windows->getPlatformWindowSize(vp) : qk::Vec2T<int>{};
 }
 
+bool ViewportMgr::platformIsWindowSizePending(Viewport* vp) {
+    BackendViewportI* windows = getViewportsInterface();
+    return vp != nullptr && windows != nullptr && windows->isPlatformWindowSizePending(vp);
+}
+
 const PlatformMonitor* ViewportMgr::platformGetMonitor(Viewport* vp) {
     if (vp == nullptr) return nullptr;
     const std::vector<PlatformMonitor>& monitors = ZRSystem::getIO().monitors;

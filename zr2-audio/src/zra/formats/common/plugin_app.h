@@ -129,10 +129,6 @@ private:
     int64_t nextMidiRetryNs = 0; // on the audio device's clock
     uint8_t lastTopMost = 0;
     int32_t lastForcedSize[2] = {0, 0};
-    // The size the placement asked for, until the window has it (or a few
-    // frames passed): the window's old size must not be clamped over it.
-    int32_t placedSize[2] = {0, 0};
-    int placedFramesLeft = 0;
     // The scale the window's size was last chosen at: a window that learns
     // another scale keeps its size in points.
     float sizedScale = 0.0f;

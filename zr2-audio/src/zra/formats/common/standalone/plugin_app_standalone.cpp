@@ -95,11 +95,6 @@ void PluginApp::onFrame() {
     standaloneFrame();
 }
 
-namespace {
-// Frames the window may take to show the size its placement asked for.
-constexpr int kPlacedFrames = 60;
-} // namespace
-
 void standaloneSizeConstraint(void* context, int* width, int* height) {
     auto* app = static_cast<PluginApp*>(context);
     const PluginInstance* instance = app != nullptr ? app->instance : nullptr;
@@ -185,11 +180,8 @@ void PluginApp::placeMainWindow() {
     }
     const MainWindowPlacement placement = zra::placeMainWindow(*instance, monitor != nullptr ? &area : nullptr);
     if (placement.hasSize) {
-        placedSize[0] = pixels(placement.width);
-        placedSize[1] = pixels(placement.height);
-        placedFramesLeft = kPlacedFrames;
         sizedScale = float(scale);
-        viewports->platformSetWindowSize(viewport, {placedSize[0], placedSize[1]});
+        viewports->platformSetWindowSize(viewport, {pixels(placement.width), pixels(placement.height)});
     }
     if (placement.hasPosition) viewports->platformSetWindowPos(viewport, {pixels(placement.x), pixels(placement.y)});
 }
@@ -333,23 +325,17 @@ void PluginApp::standaloneFrame() {
 // The scale a window reports comes with its first size; until then it is
 // the default. Once known and different from the scale the window's size was
 // chosen at (the monitor was not known yet, or the window moved), the window
-// is resized to keep its size in points.
+// is resized to keep its size in points. Called only once the window has
+// answered the last size asked for, so its size is the current one.
 bool PluginApp::rescaleToViewport(zr::ViewportMgr* viewports, zr::Viewport* viewport, qk::Vec2T<int> size) {
     const float scale = viewport->dpiScale;
     if (viewport->framebufferSize.x <= 0 || scale <= 0 || sizedScale <= 0) return false;
     if (std::fabs(scale - sizedScale) < 1e-3f) return false;
-    // While the last request is on its way the window's size is the old one.
-    const bool pending = placedFramesLeft > 0;
-    const int fromW = pending ? placedSize[0] : size.x;
-    const int fromH = pending ? placedSize[1] : size.y;
-    int w = int(std::lround(fromW * scale / sizedScale));
-    int h = int(std::lround(fromH * scale / sizedScale));
+    int w = int(std::lround(size.x * scale / sizedScale));
+    int h = int(std::lround(size.y * scale / sizedScale));
     sizedScale = scale;
     windowScale.store(scale, std::memory_order_relaxed);
     instance->applyEditorSizeConstraints(w, h, scale);
-    placedSize[0] = w;
-    placedSize[1] = h;
-    placedFramesLeft = kPlacedFrames;
     viewports->platformSetWindowSize(viewport, {w, h});
     return true;
 }
@@ -358,19 +344,14 @@ void PluginApp::applyStandaloneSizeConstraints() {
     if (instance == nullptr || instance->descriptor == nullptr || !instance->descriptor->editorResizable) return;
     zr::ViewportMgr* viewports = viewportsOf(context);
     const bool canResize = viewports != nullptr && viewports->canResizeWindow();
-    const bool changed = instance->sizeConstraintsChanged.exchange(0, std::memory_order_acq_rel) != 0;
     zr::Viewport* viewport = viewports != nullptr ? viewports->getMainViewport() : nullptr;
+    // Until the window answers the last size asked for, it reports an older
+    // one, which must not be clamped over the request; new limits wait too.
+    if (canResize && viewport != nullptr && viewports->platformIsWindowSizePending(viewport)) return;
+    const bool changed = instance->sizeConstraintsChanged.exchange(0, std::memory_order_acq_rel) != 0;
     if (!canResize || viewport == nullptr) return;
     const qk::Vec2T<int> size = viewports->platformGetWindowSize(viewport);
     if (rescaleToViewport(viewports, viewport, size)) return;
-    if (placedFramesLeft > 0) {
-        if (size.x == placedSize[0] && size.y == placedSize[1]) {
-            placedFramesLeft = 0;
-        } else if (!changed) {
-            --placedFramesLeft; // the placement's resize is still on its way
-            return;
-        }
-    }
     int w = size.x;
     int h = size.y;
     // The window's size is in pixels, the editor's limits in points.
