@@ -52,6 +52,7 @@ struct WindowSlot {
     void* sizeConstraintContext = nullptr;
     void (*sizeConstraint)(void*, int*, int*) = nullptr;
     int32_t requestedSize[2] = {};  // the last size the app thread asked for
+    int32_t configuredSize[2] = {}; // the size the last ConfigureNotify gave
 };
 
 // The process's native layer: one X connection owned by the main thread, the

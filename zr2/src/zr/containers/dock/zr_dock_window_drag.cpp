@@ -11,6 +11,7 @@
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/viewport.h"
 #include "zr/runtime/viewport_mgr.h"
+#include "zr/runtime/viewport_points.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_event.h"
 
@@ -240,7 +241,7 @@ void ZRDockWindow::processWindowDragging() {
         Viewport* own = viewports != nullptr ? viewports->getContainingViewport(this) : nullptr;
         Viewport* main = viewports != nullptr ? viewports->getMainViewport() : nullptr;
         if (own == nullptr || main == nullptr || main->root == nullptr || own == main) return;
-        point = {point.x + own->pos.x - main->pos.x, point.y + own->pos.y - main->pos.y};
+        point = convertRootPointBetweenViewports(*own, *main, point);
         root = main->root;
     }
     handleMove(point, root);
@@ -327,6 +328,7 @@ bool ZRDockWindow::onEvent(const WidgetEvent& event) {
             holder->getMover().invokeEvent(copy);
             return true;
         }
+        followsPointer = false;
         if (isMaximizedWindow()) return ZRWindow::onEvent(event);
         endDrag();
         dragState = 0;
@@ -334,6 +336,7 @@ bool ZRDockWindow::onEvent(const WidgetEvent& event) {
         return ZRWindow::onEvent(event);
     }
     if (event.type == EventType::MouseUp) {
+        followsPointer = false;
         WidgetSafePtr alive(this);
         if (dragState == 1) {
             dragState = 0;
@@ -342,6 +345,11 @@ bool ZRDockWindow::onEvent(const WidgetEvent& event) {
         if (!alive) return true;
         endDrag();
         return ZRWindow::onEvent(event);
+    }
+    if (event.type == EventType::MouseMove && followsPointer && isOwnPlatformWindow() &&
+        isTitleBar(getCapturedWidget(), getMover())) {
+        followPointer();
+        return true;
     }
     if (event.type == EventType::MouseMove && !isMaximizedWindow() && !isOwnPlatformWindow() &&
         isTitleBar(getCapturedWidget(), getMover()) && isDocked())
@@ -382,7 +390,27 @@ void ZRDockWindow::checkTearOut() {
     }
     // Up to 3 pixels of the visible part may stray outside the root.
     if (inside.w + 3 >= onScreen.w && inside.h + 3 >= onScreen.h) return;
-    viewports->platformCreateWindow(this, 3, viewport != nullptr ? viewport : viewports->getMainViewport(), nullptr);
+    // The drag goes on across the change of window: the program keeps the
+    // pointer and moves the new window itself.
+    const uint32_t flags = viewport_flag::kNoDecoration | viewport_flag::kNoActivate | viewport_flag::kKeepsPointer;
+    if (viewports->platformCreateWindow(this, flags, viewport != nullptr ? viewport : viewports->getMainViewport(),
+                                        nullptr) == nullptr)
+        return;
+    followsPointer = true;
+    pointerGrab = getMouseMoveRootPos();
+}
+
+void ZRDockWindow::followPointer() {
+    ViewportMgr* viewports = ViewportMgr::current();
+    Viewport* own = viewports != nullptr ? viewports->getContainingViewport(this) : nullptr;
+    if (own == nullptr || own == viewports->getMainViewport()) return;
+    const qk::Vec2T<int> at = getMouseMoveRootPos();
+    const qk::Vec2T<int> d = own->pixelsToPoints({at.x - pointerGrab.x, at.y - pointerGrab.y});
+    if (d.x == 0 && d.y == 0) return;
+    // Set here at once: the window system's report of the move comes later.
+    own->pos = {own->pos.x + d.x, own->pos.y + d.y};
+    viewports->platformSetWindowPos(own, own->pos);
+    setMouseMoveRootPos(pointerGrab);
 }
 
 } // namespace zr
