@@ -1,3 +1,4 @@
+#include "zr/containers/dock/dock_tear_out.h"
 #include "zr/containers/dock/zr_dock_container.h"
 #include "zr/containers/dock/zr_dock_container_window.h"
 #include "zr/containers/dock/zr_dock_region_indicator.h"
@@ -33,12 +34,6 @@ int thresholdSq(const ZRWidget& w, int dip) {
 
 bool intersects(const qk::RectT<int>& a, const qk::RectT<int>& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-qk::RectT<int> intersection(const qk::RectT<int>& a, const qk::RectT<int>& b) {
-    if (a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0 || !intersects(a, b)) return {};
-    const int x = std::max(a.x, b.x), y = std::max(a.y, b.y);
-    return {x, y, std::min(a.x + a.w, b.x + b.w) - x, std::min(a.y + a.h, b.y + b.h) - y};
 }
 
 // Two floating windows share no tree, though neither has a layout above.
@@ -376,20 +371,17 @@ void ZRDockWindow::checkTearOut() {
         return;
     ZRWidget* root = getParentRoot();
     if (root == nullptr || root == this) return;
-    const qk::RectT<int> r = getRectInRoot();
-    const qk::RectT<int> inside = intersection(r, root->getRectInRoot());
-    if (inside == r) return;
     Viewport* viewport = viewports->getContainingViewport(this);
-    qk::RectT<int> onScreen = r;
-    if (const PlatformMonitor* monitor = viewport != nullptr ? viewports->platformGetMonitor(viewport) : nullptr) {
+    qk::RectT<int> screen;
+    const PlatformMonitor* monitor = viewport != nullptr ? viewports->platformGetMonitor(viewport) : nullptr;
+    if (monitor != nullptr) {
         // The monitor in this viewport's frame-buffer pixels.
         const qk::Vec2T<int> at = viewport->pointsToPixels(
             {monitor->rect.x - viewport->pos.x, monitor->rect.y - viewport->pos.y});
         const qk::Vec2T<int> size = viewport->pointsToPixels({monitor->rect.w, monitor->rect.h});
-        onScreen = intersection(r, {at.x, at.y, size.x, size.y});
+        screen = {at.x, at.y, size.x, size.y};
     }
-    // Up to 3 pixels of the visible part may stray outside the root.
-    if (inside.w + 3 >= onScreen.w && inside.h + 3 >= onScreen.h) return;
+    if (!isTornOutOfRoot(getRectInRoot(), root->getRectInRoot(), monitor != nullptr ? &screen : nullptr)) return;
     // The drag goes on across the change of window: the program keeps the
     // pointer and moves the new window itself.
     const uint32_t flags = viewport_flag::kNoDecoration | viewport_flag::kNoActivate | viewport_flag::kKeepsPointer;
