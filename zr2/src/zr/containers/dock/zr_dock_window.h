@@ -83,6 +83,7 @@ private:
     double grabFraction(const qk::RectT<int>& rootRect) const;
     void keepGrab(qk::RectT<int>& rect, double fraction);
     bool dockFloatingTarget(ZRDockWindow* target, DockSlot slot);
+    ZRDockTabContainer* ownGroup(DockSlot& slot);
     void joinGroup(ZRDockTabContainer* group, ZRDockTabContainer* own);
     void endDrag();
     bool dragUndock(const WidgetEvent& event);
