@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 // A tab container in a real window: dragging the first tab past the second
 // one's centre swaps them, and the tab now in front still shows its own
 // page when clicked.
@@ -80,6 +82,53 @@ TEST_F(TabsWindowConcurrent, DraggingATabReordersAndClicksStillPickTheirPages) {
     const Screenshot after = capture();
     EXPECT_TRUE(nearColour(after.at(page.x + page.w / 2, page.y + page.h / 2), 0x40C040, 8))
         << saveLastFrame("after-reorder");
+}
+
+// Dragged away from the bar, a detachable tab is hidden in place and its
+// picture follows the pointer in a window of its own, over the page.
+TEST_F(TabsWindowConcurrent, ATabDraggedOffTheBarShowsItsOwnPictureInTheWindowThatFollows) {
+    zr::registerTabWidgets();
+    const std::string resource = std::string(kTabs).replace(std::string(kTabs).find("\tmovable-tabs true\n"), 0,
+                                                            "\tdetachable-tabs true\n");
+    const std::string sheet = std::string(kTabsSheet) + "#tabs ZRButton { background-color: #e0a000 }";
+    open(320, 200, resource.c_str(), sheet.c_str());
+    if (HasFatalFailure()) return;
+    auto* tabs = zr::typedCast<zr::ZRTabContainer>(widget("tabs"));
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        zr::LayoutParams p;
+        p.setWidth(80);
+        p.setHeight(24);
+        tabs->getTabButtonAtIndex(i)->setLayoutParams(p);
+    }
+    for (int i = 0; i < 40; ++i) step(1.0 / 60);
+    settle();
+    const qk::RectT<int> first = tabs->getTabButtonAtIndex(0)->getRectInRoot();
+    const int x = first.x + first.w / 2, y = first.y + first.h / 2;
+    pointerTo(x, y);
+    settle(1);
+    button(1, true);
+    settle(1);
+    for (int dy = 10; dy <= 100; dy += 15) {
+        pointerTo(x + 20, y + dy);
+        settle(1);
+    }
+    // The window fades in on the process clock.
+    for (int i = 0; i < 30; ++i) step(1.0 / 60);
+    settle(2);
+    zr::ZRWidget* overlay = tabs->getDragOverlay();
+
+    ASSERT_NE(overlay, nullptr) << saveLastFrame("no-overlay");
+    const qk::RectT<int> o = overlay->getRectInRoot();
+    const Screenshot shot = capture();
+    // The tab is painted at its drag opacity of one half over page A.
+    EXPECT_TRUE(nearColour(shot.at(o.x + o.w / 2, o.y + o.h / 2), 0xD07020, 12))
+        << std::hex << shot.at(o.x + o.w / 2, o.y + o.h / 2) << " " << saveLastFrame("overlay");
+    EXPECT_FALSE(nearColour(shot.at(x, y), 0xE0A000, 40)) << "the tab is hidden in the bar";
+    button(1, false);
+    settle(2);
+    EXPECT_EQ(tabs->getDragOverlay(), nullptr);
+    EXPECT_EQ(tabs->getNumPages(), 3) << "without a taker the drop is a reorder";
 }
 
 } // namespace
