@@ -385,7 +385,9 @@ void ZRDockWindow::checkTearOut() {
     // The drag goes on across the change of window: the program keeps the
     // pointer and moves the new window itself.
     const uint32_t flags = viewport_flag::kNoDecoration | viewport_flag::kNoActivate | viewport_flag::kKeepsPointer;
-    if (viewports->platformCreateWindow(this, flags, viewport != nullptr ? viewport : viewports->getMainViewport(),
+    // Owned by the owner window's platform window when it has one.
+    Viewport* parent = getOwner() != nullptr ? getOwner()->getOwnedViewport() : nullptr;
+    if (viewports->platformCreateWindow(this, flags, parent != nullptr ? parent : viewports->getMainViewport(),
                                         nullptr) == nullptr)
         return;
     followsPointer = true;
