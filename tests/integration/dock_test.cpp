@@ -43,6 +43,16 @@ zr::ZRDockWindow* makeWindow(const char* name, qk::RectT<int> r) {
     return w;
 }
 
+// Docks a at the container's left and b onto a's centre: the group {a b}.
+void groupAtTheLeft(zr::ZRDockContainer* dock, zr::ZRDockWindow* a, zr::ZRDockWindow* b) {
+    zr::AnimationBlocker blocker(true);
+    zr::ZRWidget* top = dock->getParentRoot();
+    top->addChildRelative(a, zr::WidgetZRel::Before, nullptr);
+    top->addChildRelative(b, zr::WidgetZRel::Before, nullptr);
+    dock->dockWindowToSide(a, zr::DockSlot::Left);
+    b->dockTo(a, zr::DockSlot::Center);
+}
+
 TEST_F(DockWindowConcurrent, AGroupDraggedOutByAPageDocksBackAtTheRightEdge) {
     zr::registerDockWidgets();
     open(520, 320, kDock, kDockSheet);
@@ -52,13 +62,7 @@ TEST_F(DockWindowConcurrent, AGroupDraggedOutByAPageDocksBackAtTheRightEdge) {
     zr::ZRWidget* top = dock->getParentRoot();
     zr::ZRDockWindow* a = makeWindow("a", {330, 10, 150, 120});
     zr::ZRDockWindow* b = makeWindow("b", {330, 150, 150, 120});
-    {
-        zr::AnimationBlocker blocker(true);
-        top->addChildRelative(a, zr::WidgetZRel::Before, nullptr);
-        top->addChildRelative(b, zr::WidgetZRel::Before, nullptr);
-        dock->dockWindowToSide(a, zr::DockSlot::Left);
-        b->dockTo(a, zr::DockSlot::Center);
-    }
+    groupAtTheLeft(dock, a, b);
     for (int i = 0; i < 40; ++i) step(1.0 / 60);
     settle();
     ASSERT_EQ(zr::dockTreeText(*dock), "x[x13[{a b}] root]");
@@ -241,13 +245,7 @@ TEST_F(DockTearOutDragConcurrent, AGroupTornOutDocksIntoTheOtherDockInTheSameDra
     zr::ZRWidget* top = upper->getParentRoot();
     zr::ZRDockWindow* a = makeWindow("a", {330, 10, 150, 100});
     zr::ZRDockWindow* b = makeWindow("b", {330, 150, 150, 100});
-    {
-        zr::AnimationBlocker blocker(true);
-        top->addChildRelative(a, zr::WidgetZRel::Before, nullptr);
-        top->addChildRelative(b, zr::WidgetZRel::Before, nullptr);
-        upper->dockWindowToSide(a, zr::DockSlot::Left);
-        b->dockTo(a, zr::DockSlot::Center);
-    }
+    groupAtTheLeft(upper, a, b);
     for (int i = 0; i < 40; ++i) step(1.0 / 60);
     settle();
     ASSERT_EQ(zr::dockTreeText(*upper), "x[x13[{a b}] root]");
