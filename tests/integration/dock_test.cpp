@@ -190,14 +190,15 @@ class DockTearOutDragConcurrent : public DockTearOutConcurrent {
 protected:
     const char* resource() const override { return kTwoDocks; }
 
-    // Where the X server has a viewport's window, on the screen.
+    // Where the X server has a viewport's window, from the main window's
+    // corner (the window manager may still move the main window itself).
     qk::Vec2T<int> screenPos(zr::Viewport* v) {
         native->update();
         Display* display = static_cast<Display*>(xDisplay);
+        XSync(display, False);
         int x = 0, y = 0;
         Window child = 0;
-        XSync(display, False);
-        XTranslateCoordinates(display, Window(native->xWindowOf(v)), DefaultRootWindow(display), 0, 0, &x, &y,
+        XTranslateCoordinates(display, Window(native->xWindowOf(v)), Window(native->xWindow()), 0, 0, &x, &y,
                               &child);
         return {x, y};
     }
