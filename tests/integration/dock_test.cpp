@@ -193,6 +193,9 @@ protected:
     // Where the X server has a viewport's window, from the main window's
     // corner (the window manager may still move the main window itself).
     qk::Vec2T<int> screenPos(zr::Viewport* v) {
+        // A frame may ask for a move; the next update lets the native
+        // layer's thread carry it out.
+        native->update();
         native->update();
         Display* display = static_cast<Display*>(xDisplay);
         XSync(display, False);
