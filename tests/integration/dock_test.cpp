@@ -212,7 +212,9 @@ protected:
         pointerTo(x0, y0);
         settle(1);
         button(1, true);
-        settle(1);
+        // A loaded machine may take some frames to hand the press on.
+        for (int i = 0; i < 100 && zr::ZRWidget::getCapturedWidget() == nullptr; ++i) settle(1);
+        EXPECT_NE(zr::ZRWidget::getCapturedWidget(), nullptr) << "the press reached no widget";
         dragTo(x0 + dx, y0 + dy, steps);
     }
     void dragTo(int x, int y, int steps) {
@@ -315,7 +317,8 @@ TEST_F(DockTearOutDragConcurrent, ReleasedAwayFromTargetsItStaysAFloatingWindowW
     settle();
     pressAndDrag(d, 80, 0, 4);
     zr::Viewport* own = d->getOwnedViewport();
-    ASSERT_NE(own, nullptr) << saveLastFrame("not-torn-out");
+    ASSERT_NE(own, nullptr) << d->getRectInRoot().x << "," << d->getRectInRoot().y << " "
+                            << saveLastFrame("not-torn-out");
     const qk::Vec2T<int> at = screenPos(own);
     // On across the desktop, right of and below the main window.
     dragTo(px + 140, py + 250, 8);

@@ -118,9 +118,10 @@ TEST_F(TabsWindowConcurrent, ATabDraggedOffTheBarShowsItsOwnPictureInTheWindowTh
     ASSERT_NE(overlay, nullptr) << saveLastFrame("no-overlay");
     const qk::RectT<int> o = overlay->getRectInRoot();
     const Screenshot shot = capture();
-    // The tab is painted at its drag opacity of one half over page A.
-    EXPECT_TRUE(nearColour(shot.at(o.x + o.w / 2, o.y + o.h / 2), 0xD07020, 12))
-        << std::hex << shot.at(o.x + o.w / 2, o.y + o.h / 2) << " " << saveLastFrame("overlay");
+    // The tab is painted at its drag opacity of one half over page A; the
+    // point is off its label, which shows where fonts are loaded.
+    const uint32_t seen = shot.at(o.x + 6, o.y + o.h / 2);
+    EXPECT_TRUE(nearColour(seen, 0xD07020, 12)) << std::hex << seen << " " << saveLastFrame("overlay");
     EXPECT_FALSE(nearColour(shot.at(x, y), 0xE0A000, 40)) << "the tab is hidden in the bar";
     button(1, false);
     settle(2);
