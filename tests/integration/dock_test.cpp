@@ -6,9 +6,15 @@
 #include "zr/containers/dock/zr_dock_tab_container.h"
 #include "zr/containers/dock/zr_dock_window.h"
 #include "zr/containers/window_settings.h"
+#include "zr/containers/dock/zr_dock_slot_button_container.h"
 #include "zr/runtime/animation_manager.h"
+#include "zr/runtime/viewport_mgr.h"
 
 #include <gtest/gtest.h>
+
+// Xlib last: its macros clash with names above.
+#include <X11/Xlib.h>
+#undef None
 
 // Docking in a real window: two windows grouped in a dock container; the
 // user drags the group out by a page's title bar and docks it back at the
@@ -37,6 +43,16 @@ zr::ZRDockWindow* makeWindow(const char* name, qk::RectT<int> r) {
     return w;
 }
 
+// Docks a at the container's left and b onto a's centre: the group {a b}.
+void groupAtTheLeft(zr::ZRDockContainer* dock, zr::ZRDockWindow* a, zr::ZRDockWindow* b) {
+    zr::AnimationBlocker blocker(true);
+    zr::ZRWidget* top = dock->getParentRoot();
+    top->addChildRelative(a, zr::WidgetZRel::Before, nullptr);
+    top->addChildRelative(b, zr::WidgetZRel::Before, nullptr);
+    dock->dockWindowToSide(a, zr::DockSlot::Left);
+    b->dockTo(a, zr::DockSlot::Center);
+}
+
 TEST_F(DockWindowConcurrent, AGroupDraggedOutByAPageDocksBackAtTheRightEdge) {
     zr::registerDockWidgets();
     open(520, 320, kDock, kDockSheet);
@@ -46,13 +62,7 @@ TEST_F(DockWindowConcurrent, AGroupDraggedOutByAPageDocksBackAtTheRightEdge) {
     zr::ZRWidget* top = dock->getParentRoot();
     zr::ZRDockWindow* a = makeWindow("a", {330, 10, 150, 120});
     zr::ZRDockWindow* b = makeWindow("b", {330, 150, 150, 120});
-    {
-        zr::AnimationBlocker blocker(true);
-        top->addChildRelative(a, zr::WidgetZRel::Before, nullptr);
-        top->addChildRelative(b, zr::WidgetZRel::Before, nullptr);
-        dock->dockWindowToSide(a, zr::DockSlot::Left);
-        b->dockTo(a, zr::DockSlot::Center);
-    }
+    groupAtTheLeft(dock, a, b);
     for (int i = 0; i < 40; ++i) step(1.0 / 60);
     settle();
     ASSERT_EQ(zr::dockTreeText(*dock), "x[x13[{a b}] root]");
@@ -112,8 +122,9 @@ protected:
         if (!managed) GTEST_SKIP() << "no openbox";
         zr::registerDockWidgets();
         allowPopupWindows();
-        open(400, 300, kDock, kDockSheet);
+        open(400, 300, resource(), kDockSheet);
     }
+    virtual const char* resource() const { return kDock; }
     void TearDown() override {
         WindowApp::TearDown();
         if (managed) NativeWindow::stopWindowManager();
@@ -156,6 +167,171 @@ TEST_F(DockTearOutConcurrent, AWindowDraggedPastTheEdgeBecomesAPlatformWindow) {
     button(1, false);
     settle(2);
     // Its platform window goes before the harness's.
+    d->close();
+    for (int i = 0; i < 30; ++i) step(1.0 / 60);
+    settle(4);
+}
+
+// Two dock containers one above the other; a group docked in the upper one
+// is torn out into a window of its own and, in the same drag, docked into
+// the lower one. The program keeps the pointer across the change of window.
+const char* const kTwoDocks = "ZRDockContainer\n"
+                              "\tid upper\n"
+                              "\tlp\n"
+                              "\t\twidth 400\n"
+                              "\t\theight 140\n"
+                              "ZRDockContainer\n"
+                              "\tid lower\n"
+                              "\tlp\n"
+                              "\t\twidth 400\n"
+                              "\t\theight 150\n";
+
+class DockTearOutDragConcurrent : public DockTearOutConcurrent {
+protected:
+    const char* resource() const override { return kTwoDocks; }
+
+    // Where the X server has a viewport's window, from the main window's
+    // corner (the window manager may still move the main window itself).
+    qk::Vec2T<int> screenPos(zr::Viewport* v) {
+        // A frame may ask for a move; the next update lets the native
+        // layer's thread carry it out.
+        native->update();
+        native->update();
+        Display* display = static_cast<Display*>(xDisplay);
+        XSync(display, False);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, Window(native->xWindowOf(v)), Window(native->xWindow()), 0, 0, &x, &y,
+                              &child);
+        return {x, y};
+    }
+    // Presses the title of w and drags by (dx, dy) in steps of a frame.
+    void pressAndDrag(zr::ZRWindow* w, int dx, int dy, int steps) {
+        const qk::RectT<int> title = w->getMover().getRectInRoot();
+        x0 = px = title.x + title.w / 2, y0 = py = title.y + title.h / 2;
+        pointerTo(x0, y0);
+        settle(1);
+        button(1, true);
+        // A loaded machine may take some frames to hand the press on.
+        for (int i = 0; i < 100 && zr::ZRWidget::getCapturedWidget() == nullptr; ++i) settle(1);
+        EXPECT_NE(zr::ZRWidget::getCapturedWidget(), nullptr) << "the press reached no widget";
+        dragTo(x0 + dx, y0 + dy, steps);
+    }
+    void dragTo(int x, int y, int steps) {
+        for (int i = 1; i <= steps; ++i) {
+            pointerTo(px + (x - px) * i / steps, py + (y - py) * i / steps);
+            step(1.0 / 60);
+        }
+        px = x, py = y;
+        settle(2);
+    }
+    // The container window that holds w's group, null when none.
+    static zr::ZRDockContainerWindow* holderOf(zr::ZRDockWindow* w) {
+        zr::ZRDockTabContainer* group = zr::ZRDockTabContainer::getFromWindow(w);
+        return group == nullptr ? nullptr
+                                : zr::typedCast<zr::ZRDockContainerWindow>(
+                                      zr::ZRDockWindow::getFirstDockWindowAncestor(group->getParent(), false));
+    }
+    void TearDown() override {
+        // A failed case may leave the button down for the next.
+        if (native) button(1, false);
+        DockTearOutConcurrent::TearDown();
+    }
+    int viewportCount() { return zr::ViewportMgr::instance(context)->getViewportCount(); }
+
+    int x0 = 0, y0 = 0;
+    int px = 0, py = 0;
+};
+
+TEST_F(DockTearOutDragConcurrent, AGroupTornOutDocksIntoTheOtherDockInTheSameDrag) {
+    if (HasFatalFailure()) return;
+    auto* upper = zr::typedCast<zr::ZRDockContainer>(widget("upper"));
+    auto* lower = zr::typedCast<zr::ZRDockContainer>(widget("lower"));
+    ASSERT_TRUE(upper != nullptr && lower != nullptr);
+    zr::ZRWidget* top = upper->getParentRoot();
+    zr::ZRDockWindow* a = makeWindow("a", {330, 10, 150, 100});
+    zr::ZRDockWindow* b = makeWindow("b", {330, 150, 150, 100});
+    groupAtTheLeft(upper, a, b);
+    for (int i = 0; i < 40; ++i) step(1.0 / 60);
+    settle();
+    ASSERT_EQ(zr::dockTreeText(*upper), "x[x13[{a b}] root]");
+    ASSERT_EQ(zr::dockTreeText(*lower), "root");
+
+    // Out past the right edge of the main window: a window of its own.
+    pressAndDrag(b, 260, 0, 10);
+    zr::ZRDockContainerWindow* holder = holderOf(b);
+    ASSERT_NE(holder, nullptr) << saveLastFrame("group-out");
+    zr::Viewport* own = holder->getOwnedViewport();
+    ASSERT_NE(own, nullptr) << saveLastFrame("not-torn-out");
+    EXPECT_EQ(viewportCount(), 2);
+
+    // The new window follows the pointer, which the program still has.
+    const qk::Vec2T<int> before = screenPos(own);
+    dragTo(px + 30, py + 20, 3);
+    const qk::Vec2T<int> after = screenPos(own);
+    EXPECT_EQ(after.x - before.x, 30) << saveLastFrame("follows");
+    EXPECT_EQ(after.y - before.y, 20);
+    EXPECT_EQ(holder->getOwnedViewport(), own) << "still the same torn-out window";
+
+    // Over the lower dock its empty content root offers only its centre.
+    const qk::RectT<int> low = lower->getRectInRoot();
+    dragTo(low.x + low.w / 2, low.y + low.h / 2, 6);
+    for (int i = 0; i < 3; ++i) step(1.0 / 60);
+    settle(2);
+    zr::ZRDockSlotButtonContainer* cross = holder->getSlotButtonContainer();
+    ASSERT_NE(cross, nullptr) << saveLastFrame("no-cross");
+    EXPECT_EQ(cross->getTarget(), lower->getContentRoot());
+    zr::ZRWidget& centre = cross->button(zr::DockSlot::Center);
+    const qk::RectT<int> c = centre.getRectInRoot();
+    dragTo(c.x + c.w / 2, c.y + c.h / 2, 2);
+    for (int i = 0; i < 3; ++i) step(1.0 / 60);
+    settle(2);
+    ASSERT_EQ(holder->getHoveredSlotButton(), &centre) << saveLastFrame("hover-centre");
+
+    zr::WidgetSafePtr holderAlive(holder);
+    button(1, false);
+    for (int i = 0; i < 60; ++i) step(1.0 / 60);
+    settle(4);
+    zr::ZRDockTabContainer* group = zr::ZRDockTabContainer::getFromWindow(b);
+    ASSERT_NE(group, nullptr) << saveLastFrame("group-lost");
+    EXPECT_EQ(group->getParent(), lower->getContentRoot()) << saveLastFrame("docked-below");
+    EXPECT_EQ(lower->getContentRoot()->getChildCount(), 1);
+    EXPECT_EQ(group->getNumPages(), 2);
+    EXPECT_EQ(zr::dockTreeText(*upper), "root");
+    EXPECT_TRUE(!holderAlive || holderAlive->isDying()) << "the container window dissolves into the dock";
+    EXPECT_EQ(viewportCount(), 1) << "the torn-out window is gone";
+    const qk::RectT<int> page = b->getRectInRoot();
+    EXPECT_EQ(b->getParentRoot(), top);
+    const Screenshot shot = capture();
+    EXPECT_TRUE(nearColour(shot.at(page.x + page.w / 2, page.y + page.h / 2), 0x40C040, 8))
+        << saveLastFrame("docked-below-colour");
+}
+
+TEST_F(DockTearOutDragConcurrent, ReleasedAwayFromTargetsItStaysAFloatingWindowWhereItWasLetGo) {
+    if (HasFatalFailure()) return;
+    zr::ZRDockWindow* d = makeWindow("b", {200, 20, 150, 100});
+    {
+        zr::AnimationBlocker blocker(true);
+        widget("upper")->getParentRoot()->addChildRelative(d, zr::WidgetZRel::Before, nullptr);
+    }
+    settle();
+    pressAndDrag(d, 80, 0, 4);
+    zr::Viewport* own = d->getOwnedViewport();
+    ASSERT_NE(own, nullptr) << d->getRectInRoot().x << "," << d->getRectInRoot().y << " "
+                            << saveLastFrame("not-torn-out");
+    const qk::Vec2T<int> at = screenPos(own);
+    // On across the desktop, right of and below the main window.
+    dragTo(px + 140, py + 250, 8);
+    EXPECT_EQ(d->getSlotButtonContainer(), nullptr) << "no target out here";
+    button(1, false);
+    for (int i = 0; i < 10; ++i) step(1.0 / 60);
+    settle(4);
+    EXPECT_EQ(d->getOwnedViewport(), own) << saveLastFrame("released");
+    EXPECT_FALSE(d->isDocked());
+    const qk::Vec2T<int> end = screenPos(own);
+    EXPECT_EQ(end.x - at.x, 140);
+    EXPECT_EQ(end.y - at.y, 250);
+    EXPECT_EQ(d->getDragState(), 0);
     d->close();
     for (int i = 0; i < 30; ++i) step(1.0 / 60);
     settle(4);

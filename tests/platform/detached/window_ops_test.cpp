@@ -132,6 +132,22 @@ TEST_F(WindowOpsConcurrent, NewWindowReportsSizeThenCreationAndCarriesItsTitle) 
     EXPECT_EQ(y, 50);
 }
 
+// A resize may have swallowed a release, so the buttons are reported up; a
+// move swallows none, and a window moved under a held pointer keeps it.
+TEST_F(WindowOpsConcurrent, AMoveReportsNoButtonReleasesAndAResizeDoes) {
+    WindowHandle handle = createWindow(10, 10, 100, 100, 96, kNoWindow, nullptr, 0, "a");
+    drain();
+    auto releases = [](const Lines& lines) {
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("button", 0) == 0; });
+    };
+    setWindowPos(handle, 60, 70);
+    const Lines moved = drain();
+    EXPECT_NE(std::find(moved.begin(), moved.end(), "sizemove 0 100x100 fb 100x100 at 60,70 dpi 96"), moved.end());
+    EXPECT_EQ(releases(moved), 0);
+    setWindowSize(handle, 200, 120);
+    EXPECT_EQ(releases(drain()), 3);
+}
+
 TEST_F(WindowOpsConcurrent, CommandsReachTheServerAndComeBackAsRecords) {
     WindowHandle handle = createWindow(10, 10, 100, 100, 96, kNoWindow, nullptr, 0, "a");
     drain();

@@ -178,7 +178,10 @@ bool XServer::startWindowManager() {
     }
     // The connection stays open: a new client would otherwise get its
     // resource ids, and its first window the probe's id, which a manager
-    // still unmanaging the probe mistakes for the probe.
+    // still unmanaging the probe mistakes for the probe. The one of an
+    // earlier manager, which has gone, may close now.
+    if (probeConnection)
+        XCloseDisplay(probeConnection);
     probeConnection = display;
     return running;
 }

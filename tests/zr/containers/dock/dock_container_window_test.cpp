@@ -123,6 +123,30 @@ TEST_F(DockContainerWindowTest, AContainerWindowWithAGroupJoinsTheTargetsGroup) 
     EXPECT_EQ(getFirstWidget(), nullptr);
 }
 
+// Onto a floating window the group's pages come along too, rather than the
+// container window going with its group still inside.
+TEST_F(DockContainerWindowTest, AContainerWindowWithAGroupJoinsAFloatingWindowWithAllItsPages) {
+    ZRDockWindow* b = makeWindow('b', {550, 40, 200, 150});
+    ZRDockWindow* c = makeWindow('c', {520, 200, 220, 160});
+    {
+        AnimationBlocker blocker(true);
+        b->dockTo(c, DockSlot::Center);
+    }
+    settle();
+    auto* holder = typedCast<ZRDockContainerWindow>(getFirstWidget());
+    ASSERT_NE(holder, nullptr);
+    ZRDockWindow* d = makeWindow('d', {100, 100, 200, 150});
+    WidgetSafePtr bAlive(b), cAlive(c);
+    {
+        AnimationBlocker blocker(true);
+        EXPECT_TRUE(holder->dockTo(d, DockSlot::Center));
+    }
+    settle();
+    ASSERT_TRUE(bAlive && cAlive) << "the pages outlive their old container window";
+    EXPECT_EQ(holderText(), "x[{d c b}]");
+    EXPECT_EQ(ZRDockTabContainer::getFromWindow(d), ZRDockTabContainer::getFromWindow(b));
+}
+
 TEST_F(DockContainerWindowTest, AnEmptyContainerWindowOnlyClosesWhenDocked) {
     auto* holder = new ZRDockContainerWindow();
     holder->setIsAutoCreated(true);

@@ -79,6 +79,19 @@ TEST_F(TabContainerTest, PageOperationsKeepPagesAndTabsInStep) {
     }
 }
 
+// A page added without the hooks has no tab; a page added after it takes
+// its tab's place from the next page instead.
+TEST_F(TabContainerTest, APageAfterOneWithoutATabGetsItsTabBeforeTheNextPagesTab) {
+    ZRWidget* a = addPage("a");
+    addPage("b");
+    ZRWidget* bare = page("w");
+    tc->getContentRoot()->addChildRelative(bare, WidgetZRel::After, a, InvokeInfo::Internal);
+    ZRWidget* x = page("x");
+    tc->getContentRoot()->addChildRelative(x, WidgetZRel::After, bare);
+    tc->setTabTitle(x, qk::ImmutableString("x"));
+    EXPECT_EQ(order(), "awxb|axb");
+}
+
 TEST_F(TabContainerTest, RemovingTheLastPageLeavesNoCurrentPageAndStillReports) {
     ZRWidget* a = addPage("a");
     ZRButton* tab = tc->getTabButtonAtIndex(0);

@@ -202,6 +202,8 @@ bool Context::createNativeWindow(WindowHandle handle, int x, int y, int width, i
     s.frame[1] = y;
     s.frame[2] = width;
     s.frame[3] = height;
+    s.configuredSize[0] = width;
+    s.configuredSize[1] = height;
     updateBackingScale(handle);
     if (mainWindow == kNoWindow)
         mainWindow = handle;
@@ -582,14 +584,23 @@ void Context::fileDragPointer(const XEvent& event, WindowHandle handle) {
 void Context::handleWindowEvent(XEvent& event, WindowHandle handle) {
     WindowSlot& s = slots[handle];
     switch (event.type) {
-    case ConfigureNotify:
+    case ConfigureNotify: {
         noteConfigure(handle, event.xconfigure.serial);
+        const bool resized =
+            event.xconfigure.width != s.configuredSize[0] || event.xconfigure.height != s.configuredSize[1];
+        s.configuredSize[0] = event.xconfigure.width;
+        s.configuredSize[1] = event.xconfigure.height;
         constrainResize(handle, event.xconfigure.width, event.xconfigure.height);
         postSizeMoved(handle);
-        // A resize by the window manager may swallow button releases.
+        // A resize by the window manager may swallow button releases. A
+        // move swallows none (the manager's own moves take the button over
+        // as they start), and a window the program moves under a held
+        // pointer must keep its drag going.
+        if (!resized) break;
         for (MouseButton button : {MouseButton::Left, MouseButton::Middle, MouseButton::Right})
             eventQueue.postMouseEvent(handle, 0, 0, 0, 0, button, false, 0);
         break;
+    }
     case PropertyNotify:
         if (event.xproperty.atom == atom("_NET_WM_STATE"))
             postSizeMoved(handle);

@@ -59,6 +59,7 @@ struct WindowSlot {
     uint32_t answeredSizeRequest = 0;
     unsigned long resizeSerial = 0;
     bool resizeInFlight = false;
+    int32_t configuredSize[2] = {}; // the size the last ConfigureNotify gave
 };
 
 // The process's native layer: one X connection owned by the main thread, the

@@ -8,6 +8,7 @@
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/process_frame_state.h"
 #include "zr/runtime/viewport_mgr.h"
+#include "zr/runtime/viewport_points.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/styling/css/style_context.h"
 #include "zr/widget/tooltip_manager.h"
@@ -234,6 +235,16 @@ void PlatformIO::executeInputEvent(const InputEvent& e) {
         return;
     default: return;
     }
+}
+
+ZRWidget* PlatformIO::pointerRoot(Viewport* vp, V2& pos) const {
+    ZRWidget* captured = ZRWidget::getCapturedWidget();
+    ViewportMgr* mgr = ViewportMgr::instance(vp->context);
+    Viewport* holder = captured != nullptr && mgr != nullptr ? mgr->getContainingViewport(captured) : nullptr;
+    if (holder == nullptr || holder == vp || holder->root == nullptr) return vp->root;
+    // The window system keeps sending to the window that saw the press.
+    pos = convertRootPointBetweenViewports(*vp, *holder, pos);
+    return holder->root;
 }
 
 V2 PlatformIO::toRoot(const Viewport* vp, V2 pos) const {
@@ -593,8 +604,10 @@ void PlatformIO::_invokeMouseButton(const InputEvent& e) {
         --ms.buttonsDown;
     }
     ms.position = pos;
+    V2 at = pos;
+    ZRWidget* held = pointerRoot(vp, at);
     WidgetSafePtr alive(root);
-    ZRWidget::invokeMouseUp(root, pos, button, e.modifiers, emulate);
+    ZRWidget::invokeMouseUp(held, at, button, e.modifiers, emulate);
     if (button != MouseButton::Right || !alive) return;
     if (ZRWidget::getCapturedWidget() == nullptr) ZRWidget::invokeMouseMove(root, pos, e.modifiers, emulate);
     const bool rightClick = ms.rightDownRoot.get() == root && distSq(pos, ms.rightDownPos) <= limit * limit;
@@ -622,7 +635,9 @@ void PlatformIO::_invokeMouseMove(const InputEvent& e) {
     const bool emulate = shouldMouseEmulateTouch(e.modifiers);
     // An emulated touch has no hover.
     if (emulate && ZRWidget::getCapturedWidget() == nullptr) return;
-    ZRWidget::invokeMouseMove(vp->root, e.position, e.modifiers, emulate);
+    V2 at = e.position;
+    ZRWidget* root = pointerRoot(vp, at);
+    ZRWidget::invokeMouseMove(root, at, e.modifiers, emulate);
 }
 
 void PlatformIO::_invokeMouseWheel(const InputEvent& e) {

@@ -192,6 +192,10 @@ private:
     void runBuffered();
     qk::Vec2T<int> toRoot(const Viewport* vp, qk::Vec2T<int> pos) const;
     void pointerEntry(Viewport* vp);
+    // The root a pointer event goes to: the captured widget's, when that
+    // lies in another viewport than the one the event came from, with pos
+    // moved into it.
+    ZRWidget* pointerRoot(Viewport* vp, qk::Vec2T<int>& pos) const;
 
     void _invokeMouseButton(const InputEvent& e);
     void _invokeMouseMove(const InputEvent& e);

@@ -21,6 +21,10 @@ inline constexpr ViewportHandle kNoViewport = 0xFFFF;
 namespace viewport_flag {
 inline constexpr uint32_t kNoDecoration = 1, kNoActivate = 2, kClickThrough = 4, kTopMost = 16, kPopup = 32,
                           kTransparent = 64;
+// Made under a held pointer that the program goes on tracking and moves the
+// window with itself: no window-manager move starts, so the press's window
+// keeps the pointer until the release. Not a native flag.
+inline constexpr uint32_t kKeepsPointer = 0x1000;
 } // namespace viewport_flag
 
 inline constexpr int kViewportUnset = -5555;

@@ -89,7 +89,7 @@ Viewport* ViewportMgr::platformCreateWindow(ZRWidget* content, uint32_t flags, V
         std::fprintf(stderr, "[menu-trace] viewport vp%d settled before show: %d,%d %dx%d (fb %dx%d)\n", v->handle,
                      v->pos.x, v->pos.y, v->size.x, v->size.y, v->framebufferSize.x, v->framebufferSize.y);
     windows->showHidePlatformWindow(v, true);
-    if (window != nullptr && dragging)
+    if (window != nullptr && dragging && (flags & viewport_flag::kKeepsPointer) == 0)
         platformStartWindowMove(v);
     else if (window != nullptr && window->hasWindowSetting(window_setting::kMaximised))
         platformSetWindowMode(v, PlatformWindowMode::Maximised);

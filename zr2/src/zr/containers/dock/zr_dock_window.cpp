@@ -203,16 +203,7 @@ bool ZRDockWindow::dockTo(ZRDockWindow* target, DockSlot slot) {
     // Already a page of that group: there is nothing to join.
     if (group != nullptr && slot == DockSlot::Center && ZRDockTabContainer::getFromWindow(this) == group)
         return false;
-    // A container window joins a group with the pages of its own group;
-    // with several panes it cannot join one and docks beside instead.
-    ZRDockTabContainer* own = nullptr;
-    if (auto* self = typedCast<ZRDockContainerWindow>(this)) {
-        ZRDockSubLayout& panes = self->getContentLayout();
-        if (panes.getChildCount() == 1)
-            own = typedCast<ZRDockTabContainer>(panes.getFirstChild());
-        else if (slot == DockSlot::Center)
-            slot = DockSlot::Right;
-    }
+    ZRDockTabContainer* own = ownGroup(slot);
     const bool wasActive = isActive();
     checkStoreRestoreRect();
     deactivate(2);
@@ -240,11 +231,21 @@ bool ZRDockWindow::dockTo(ZRDockWindow* target, DockSlot slot) {
     return true;
 }
 
+// A container window joins a group with the pages of its own group;
+// with several panes it cannot join one and docks beside instead.
+ZRDockTabContainer* ZRDockWindow::ownGroup(DockSlot& slot) {
+    auto* self = typedCast<ZRDockContainerWindow>(this);
+    if (self == nullptr) return nullptr;
+    ZRDockSubLayout& panes = self->getContentLayout();
+    if (panes.getChildCount() == 1) return typedCast<ZRDockTabContainer>(panes.getFirstChild());
+    if (slot == DockSlot::Center) slot = DockSlot::Right;
+    return nullptr;
+}
+
 // A floating target first gets a container window of its own in its place;
 // this window then docks beside it there, or joins it in a new tab group.
 bool ZRDockWindow::dockFloatingTarget(ZRDockWindow* target, DockSlot slot) {
-    auto* self = typedCast<ZRDockContainerWindow>(this);
-    if (self != nullptr && slot == DockSlot::Center && self->getContentLayout().getChildCount() != 1) slot = DockSlot::Right;
+    ZRDockTabContainer* own = ownGroup(slot);
     const bool wasActive = isActive();
     checkStoreRestoreRect();
     deactivate(2);
@@ -258,7 +259,7 @@ bool ZRDockWindow::dockFloatingTarget(ZRDockWindow* target, DockSlot slot) {
         auto* made = new ZRDockTabContainer();
         layout.replaceChild(made, reference, InvokeInfo::Internal);
         made->addDockWindow(target);
-        joinGroup(made, nullptr);
+        joinGroup(made, own);
     } else if (slot == DockSlot::Center) {
         if (layout.getChildCount() == 0) {
             leaveForDock();

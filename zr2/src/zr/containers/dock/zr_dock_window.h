@@ -83,11 +83,15 @@ private:
     double grabFraction(const qk::RectT<int>& rootRect) const;
     void keepGrab(qk::RectT<int>& rect, double fraction);
     bool dockFloatingTarget(ZRDockWindow* target, DockSlot slot);
+    ZRDockTabContainer* ownGroup(DockSlot& slot);
     void joinGroup(ZRDockTabContainer* group, ZRDockTabContainer* own);
     void endDrag();
     bool dragUndock(const WidgetEvent& event);
     bool dropOnHoveredButton();
     void checkTearOut();
+    // Moves the torn-out platform window so the grabbed point stays under
+    // the pointer, which the program kept through the tear-out.
+    void followPointer();
     bool isOwnPlatformWindow() const;
     ZRWidget* findCandidate(ZRWidget* hit, DockSlotFlags& shown, ZRDockContainer*& container);
     void switchTarget(ZRWidget* candidate, DockSlotFlags shown, ZRDockContainer* container, double now);
@@ -100,6 +104,10 @@ private:
     bool dockTarget = true;
     bool dockable = true;
     uint8_t dragState = 0;
+    // Torn out in this drag: the program moves the platform window itself,
+    // keeping the pointer at pointerGrab (root pixels of its viewport).
+    bool followsPointer = false;
+    qk::Vec2T<int> pointerGrab;
     double lastTargetSwitchTime = 0;
 };
 

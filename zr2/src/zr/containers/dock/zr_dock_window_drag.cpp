@@ -1,3 +1,4 @@
+#include "zr/containers/dock/dock_tear_out.h"
 #include "zr/containers/dock/zr_dock_container.h"
 #include "zr/containers/dock/zr_dock_container_window.h"
 #include "zr/containers/dock/zr_dock_region_indicator.h"
@@ -11,6 +12,7 @@
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/viewport.h"
 #include "zr/runtime/viewport_mgr.h"
+#include "zr/runtime/viewport_points.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_event.h"
 
@@ -32,12 +34,6 @@ int thresholdSq(const ZRWidget& w, int dip) {
 
 bool intersects(const qk::RectT<int>& a, const qk::RectT<int>& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-qk::RectT<int> intersection(const qk::RectT<int>& a, const qk::RectT<int>& b) {
-    if (a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0 || !intersects(a, b)) return {};
-    const int x = std::max(a.x, b.x), y = std::max(a.y, b.y);
-    return {x, y, std::min(a.x + a.w, b.x + b.w) - x, std::min(a.y + a.h, b.y + b.h) - y};
 }
 
 // Two floating windows share no tree, though neither has a layout above.
@@ -240,7 +236,7 @@ void ZRDockWindow::processWindowDragging() {
         Viewport* own = viewports != nullptr ? viewports->getContainingViewport(this) : nullptr;
         Viewport* main = viewports != nullptr ? viewports->getMainViewport() : nullptr;
         if (own == nullptr || main == nullptr || main->root == nullptr || own == main) return;
-        point = {point.x + own->pos.x - main->pos.x, point.y + own->pos.y - main->pos.y};
+        point = convertRootPointBetweenViewports(*own, *main, point);
         root = main->root;
     }
     handleMove(point, root);
@@ -327,6 +323,7 @@ bool ZRDockWindow::onEvent(const WidgetEvent& event) {
             holder->getMover().invokeEvent(copy);
             return true;
         }
+        followsPointer = false;
         if (isMaximizedWindow()) return ZRWindow::onEvent(event);
         endDrag();
         dragState = 0;
@@ -334,6 +331,7 @@ bool ZRDockWindow::onEvent(const WidgetEvent& event) {
         return ZRWindow::onEvent(event);
     }
     if (event.type == EventType::MouseUp) {
+        followsPointer = false;
         WidgetSafePtr alive(this);
         if (dragState == 1) {
             dragState = 0;
@@ -342,6 +340,11 @@ bool ZRDockWindow::onEvent(const WidgetEvent& event) {
         if (!alive) return true;
         endDrag();
         return ZRWindow::onEvent(event);
+    }
+    if (event.type == EventType::MouseMove && followsPointer && isOwnPlatformWindow() &&
+        isTitleBar(getCapturedWidget(), getMover())) {
+        followPointer();
+        return true;
     }
     if (event.type == EventType::MouseMove && !isMaximizedWindow() && !isOwnPlatformWindow() &&
         isTitleBar(getCapturedWidget(), getMover()) && isDocked())
@@ -368,21 +371,40 @@ void ZRDockWindow::checkTearOut() {
         return;
     ZRWidget* root = getParentRoot();
     if (root == nullptr || root == this) return;
-    const qk::RectT<int> r = getRectInRoot();
-    const qk::RectT<int> inside = intersection(r, root->getRectInRoot());
-    if (inside == r) return;
     Viewport* viewport = viewports->getContainingViewport(this);
-    qk::RectT<int> onScreen = r;
-    if (const PlatformMonitor* monitor = viewport != nullptr ? viewports->platformGetMonitor(viewport) : nullptr) {
+    qk::RectT<int> screen;
+    const PlatformMonitor* monitor = viewport != nullptr ? viewports->platformGetMonitor(viewport) : nullptr;
+    if (monitor != nullptr) {
         // The monitor in this viewport's frame-buffer pixels.
         const qk::Vec2T<int> at = viewport->pointsToPixels(
             {monitor->rect.x - viewport->pos.x, monitor->rect.y - viewport->pos.y});
         const qk::Vec2T<int> size = viewport->pointsToPixels({monitor->rect.w, monitor->rect.h});
-        onScreen = intersection(r, {at.x, at.y, size.x, size.y});
+        screen = {at.x, at.y, size.x, size.y};
     }
-    // Up to 3 pixels of the visible part may stray outside the root.
-    if (inside.w + 3 >= onScreen.w && inside.h + 3 >= onScreen.h) return;
-    viewports->platformCreateWindow(this, 3, viewport != nullptr ? viewport : viewports->getMainViewport(), nullptr);
+    if (!isTornOutOfRoot(getRectInRoot(), root->getRectInRoot(), monitor != nullptr ? &screen : nullptr)) return;
+    // The drag goes on across the change of window: the program keeps the
+    // pointer and moves the new window itself.
+    const uint32_t flags = viewport_flag::kNoDecoration | viewport_flag::kNoActivate | viewport_flag::kKeepsPointer;
+    // Owned by the owner window's platform window when it has one.
+    Viewport* parent = getOwner() != nullptr ? getOwner()->getOwnedViewport() : nullptr;
+    if (viewports->platformCreateWindow(this, flags, parent != nullptr ? parent : viewports->getMainViewport(),
+                                        nullptr) == nullptr)
+        return;
+    followsPointer = true;
+    pointerGrab = getMouseMoveRootPos();
+}
+
+void ZRDockWindow::followPointer() {
+    ViewportMgr* viewports = ViewportMgr::current();
+    Viewport* own = viewports != nullptr ? viewports->getContainingViewport(this) : nullptr;
+    if (own == nullptr || own == viewports->getMainViewport()) return;
+    const qk::Vec2T<int> at = getMouseMoveRootPos();
+    const qk::Vec2T<int> d = own->pixelsToPoints({at.x - pointerGrab.x, at.y - pointerGrab.y});
+    if (d.x == 0 && d.y == 0) return;
+    // Set here at once: the window system's report of the move comes later.
+    own->pos = {own->pos.x + d.x, own->pos.y + d.y};
+    viewports->platformSetWindowPos(own, own->pos);
+    setMouseMoveRootPos(pointerGrab);
 }
 
 } // namespace zr

@@ -88,17 +88,16 @@ ZRButton* ZRTabContainer::createTabButton(ZRWidget*) {
     return button;
 }
 
+// The previous page's tab decides; a previous page without one leaves it
+// to the next page's tab.
 void ZRTabContainer::insertButtonForPage(ZRWidget* page, ZRButton* button) {
-    if (ZRWidget* prev = ZRTabContainerContentRoot::getPrevPage(page)) {
-        if (ZRButton* before = contentRoot.getTabButton(prev)) {
-            tabBar.addChildRelative(button, WidgetZRel::After, before);
-            return;
-        }
-    } else if (ZRWidget* next = ZRTabContainerContentRoot::getNextPage(page)) {
-        if (ZRButton* after = contentRoot.getTabButton(next)) {
-            tabBar.addChildRelative(button, WidgetZRel::Before, after);
-            return;
-        }
+    if (ZRButton* before = contentRoot.getTabButton(ZRTabContainerContentRoot::getPrevPage(page))) {
+        tabBar.addChildRelative(button, WidgetZRel::After, before);
+        return;
+    }
+    if (ZRButton* after = contentRoot.getTabButton(ZRTabContainerContentRoot::getNextPage(page))) {
+        tabBar.addChildRelative(button, WidgetZRel::Before, after);
+        return;
     }
     tabBar.addChildRelative(button, WidgetZRel::Before, nullptr);
 }

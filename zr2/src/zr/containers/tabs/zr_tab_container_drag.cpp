@@ -1,8 +1,8 @@
 #include "zr/containers/tabs/zr_tab_container.h"
 
+#include "zr/containers/tabs/drag_paint_proxy.h"
 #include "zr/containers/window_kind.h"
 #include "zr/containers/zr_window.h"
-#include "zr/controls/zr_label.h"
 #include "zr/input/mouse_state.h"
 #include "zr/runtime/viewport.h"
 #include "zr/runtime/viewport_mgr.h"
@@ -209,9 +209,7 @@ void ZRTabContainer::placeDragOverlay(ZRButton* tab, qk::Vec2T<int> d) {
 
 void ZRTabContainer::showDragOverlay(ZRButton* tab, qk::Vec2T<int> pos, qk::Vec2T<int> size) {
     if (overlayWindow || tab == nullptr) return;
-    // The tab's title stands in for a painting of the tab itself.
-    auto* proxy = new ZRLabel();
-    proxy->setText(tab->getText());
+    auto* proxy = new DragPaintProxy(tab);
     const PreferredSize pref = tab->getPreferredSize(SizeConstraints());
     LayoutParams params;
     params.setWidth(tab->dimConv().pxToDip(qk::Vec2T<int>{pref.prefWidth, 0}).x);
