@@ -9,6 +9,7 @@
 
 #include "tree_fixture_cells.h"
 #include "../model/tree_source.h"
+#include "zr/tree/tree_row_churn.h"
 #include "zr/tree/zr_tree_view.h"
 
 #include <cstdint>
@@ -36,8 +37,13 @@ public:
         view->setRect(0, 0, kWidth, kHeight);
         view->setSource(&source, ItemIndex::kInvalidIndex, &cells);
         frame();
+        setDetectTreeRowChurn(true);
+        resetTreeRowChurnViolations();
     }
-    ~TreeModelCheck() { view.reset(); }
+    ~TreeModelCheck() {
+        setDetectTreeRowChurn(false);
+        view.reset();
+    }
 
     // Runs the operations in data; the first failed check, or empty.
     std::string run(const uint8_t* data, size_t size) {
@@ -48,6 +54,8 @@ public:
             frame();
             std::string failure = check();
             if (failure.empty() && structural) failure = checkSurvivors(before);
+            // No build may drop a row and make it again for the same item.
+            if (failure.empty() && treeRowChurnViolations() != 0) failure = "rows churned";
             if (!failure.empty())
                 return failure + " after step " + std::to_string(i / 3) + " (operation " + std::to_string(data[i] % 10) + ")";
         }

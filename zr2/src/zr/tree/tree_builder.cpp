@@ -107,10 +107,11 @@ std::vector<TreeBuilder::Anchor> TreeBuilder::captureAnchors() const {
     }
     if (std::abs(pos - lastBuiltPosition) >= cacheBottom - cacheTop) return out;
     for (ZRVirtualTreeRow* row : built) {
-        const qk::RectT<int> r = row->getRect();
-        if (row->isSticky() || row->getVisibility() == Visibility::Gone || r.y + r.h <= pos) continue;
+        // A sticky row counts where it was built, not where its header shows.
+        const int64_t y = row->builtY;
+        if (row->getVisibility() == Visibility::Gone || y + row->getRect().h <= pos) continue;
         // The row's tracked index already follows the change.
-        out.push_back({row->tracked, int(r.y - pos)});
+        out.push_back({row->tracked, int(y - pos)});
         if (out.size() == kMaxAnchors) break;
     }
     return out;
@@ -121,9 +122,9 @@ void TreeBuilder::restoreAnchor(const std::vector<Anchor>& anchors) {
     // so changes above the viewport do not move what is on screen.
     for (const Anchor& a : anchors) {
         ZRVirtualTreeRow* row = a.index.get().isValid() ? view.getRowWidget(a.index.get()) : nullptr;
-        if (row == nullptr || row->isSticky()) continue;
+        if (row == nullptr) continue;
         const int64_t pos = view.getScrollPosition();
-        const int64_t drift = row->getRect().y - pos - a.screenY;
+        const int64_t drift = row->builtY - pos - a.screenY;
         if (drift == 0) return;
         view.setScrollPosition(pos + drift);
         if (view.getScrollPosition() == pos) return;
@@ -376,9 +377,11 @@ void TreeBuilder::placeRows(int firstRow, int firstShown, const std::vector<tree
         // A hidden item keeps its place in the order but takes no room.
         const int h = row->getVisibility() == Visibility::Gone ? 0 : row->innerPrefHeightWithGap();
         if (row->preOrderRow < firstRow) {
-            row->setRect(0, int(treegeom::roundAway(visualOfPreOrder(spans, row->preOrderRow) * est)), width, h);
+            row->builtY = int(treegeom::roundAway(visualOfPreOrder(spans, row->preOrderRow) * est));
+            row->setRect(0, row->builtY, width, h);
             continue;
         }
+        row->builtY = y;
         row->setRect(0, y, width, h);
         y += h;
     }

@@ -70,6 +70,8 @@ public:
     SafeItemIndex tracked;
     // Position in the visible pre-order at the last build.
     int preOrderRow = -1;
+    // Where the builder placed the row; a sticky row's rect moves away from it.
+    int builtY = 0;
 
     void onProcess(const ProcessProps& props) override;
     void onResized(qk::Vec2T<int> oldSize) override;
