@@ -1,4 +1,5 @@
 #include "window_app.h"
+#include "../zr/tree/tree_row_place.h"
 #include "zr/model/item_source.h"
 #include "zr/model/item_source_viewer.h"
 #include "zr/tree/tree_widget_registrations.h"
@@ -123,7 +124,7 @@ protected:
     bool rowsMatchTheFrame(std::string& why) {
         const Screenshot shot = capture();
         for (zr::ZRVirtualTreeRow* row : tree->getTreeBuilder().getBuiltRows()) {
-            const int y = int(row->getRect().y - tree->getScrollPosition()) + 10;
+            const int y = zr::test::topInViewport(*tree, *row) + 10;
             // Rows at the edges sit under the overflow fade-out.
             if (y < 12 || y >= 188 || row->isSticky()) continue;
             const zr::ItemIndex& i = row->getItemIndex();

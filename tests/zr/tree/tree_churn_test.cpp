@@ -101,7 +101,7 @@ TEST_F(TreeChurn, ExpandingTheTopRowKeepsItInPlace) {
         EXPECT_EQ(view->getScrollPosition(), pos);
         ZRVirtualTreeRow* child = view->getRowWidget(source.at({5, 0}));
         ASSERT_NE(child, nullptr) << pos;
-        EXPECT_EQ(child->getRect().y - pos, 120 - pos);
+        EXPECT_EQ(topInViewport(*view, *child), 120 - pos);
     }
 }
 

@@ -128,8 +128,8 @@ TEST_F(TreeCompanions, StickyRowsShowOnlyTheirHeader) {
     ASSERT_EQ(view->getStickyRows().size(), 1u);
     ZRVirtualTreeRow* row = view->getStickyRows()[0].row.get();
     ASSERT_EQ(row, rowOf({0}));
-    EXPECT_EQ(row->getRect().h, 20);
-    EXPECT_EQ(row->getInnerRow().getRect().y, 0);
+    EXPECT_EQ(row->getInnerRow().getRect().h, 20);
+    EXPECT_EQ(topInViewport(*view, row->getInnerRow()), 0);
     EXPECT_LT(row->getCompanion(ItemSource::Above)->getRect().y + 8, -200);
     EXPECT_LT(row->getCompanion(ItemSource::Below)->getRect().y + 12, -200);
     EXPECT_EQ(view->getStickyHeaderHeight(), 20);

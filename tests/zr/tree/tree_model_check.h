@@ -8,6 +8,7 @@
 // survived a change keep their widget. Shared by a test and the fuzzer.
 
 #include "tree_fixture_cells.h"
+#include "tree_row_place.h"
 #include "../model/tree_source.h"
 #include "zr/tree/tree_row_churn.h"
 #include "zr/tree/zr_tree_view.h"
@@ -30,7 +31,12 @@ public:
         for (int i = 0; i < 30; ++i) {
             TreeSource::Node* p = source.add(&source.root, i);
             if (i % 3 == 0)
-                for (int k = 0; k < 4; ++k) source.add(p, i * 100 + k);
+                for (int k = 0; k < 4; ++k) {
+                    TreeSource::Node* c = source.add(p, i * 100 + k);
+                    // A third level, so rows nest two containers deep.
+                    if (i % 6 == 0 && k == 1)
+                        for (int g = 0; g < 3; ++g) source.add(c, 10000 + i * 100 + g);
+                }
         }
         view = std::make_unique<ZRTreeView>();
         view->setRowSpacing(0);
@@ -170,7 +176,7 @@ private:
             prev = p;
             if (order[size_t(p)] != r->getItemIndex().id) return "row " + std::to_string(p) + " shows another item";
             if (!(source.indexOf(source.find(r->getItemIndex().id)) == r->getItemIndex())) return "row not renumbered";
-            if (r->getParent() != &view->getRootContainer()) return "row outside the container";
+            if (r->getParent() != containerFor(r->getItemIndex())) return "row outside its parent's container";
         }
         // The band: the run that ends at the last row.
         for (size_t k = rows.size(); k-- > 0;) {
@@ -179,17 +185,55 @@ private:
             else break;
         }
         const int64_t pos = view->getScrollPosition();
-        const int64_t extra = view->getStickyScrollMaxRows() + 2;
-        if (int64_t(rows.size()) > kHeight / 20 + extra) return "too many rows built";
+        if (bandLast - bandFirst + 1 > kHeight / 20 + view->getStickyScrollMaxRows() + 2) return "too many rows built";
         ZRVirtualTreeRow* first = nullptr;
         ZRVirtualTreeRow* last = rows.back();
         for (ZRVirtualTreeRow* r : rows)
             if (r->preOrderRow == bandFirst) first = r;
-        if (!first->isSticky() && first->getRect().y > pos) return "gap above the band";
-        if (!last->isSticky() && bandLast < int(order.size()) - 1 &&
-            last->getRect().y + last->getRect().h < pos + view->getViewportHeight())
+        // Above the band only the parents of its first row, each of them.
+        std::vector<uint64_t> parents;
+        for (ItemIndex p = source.getIndexParent(first->getItemIndex()); p.isValid() && !p.isRoot();
+             p = source.getIndexParent(p))
+            parents.insert(parents.begin(), p.id);
+        std::vector<uint64_t> above;
+        for (ZRVirtualTreeRow* r : rows)
+            if (r->preOrderRow < bandFirst) above.push_back(r->getItemIndex().id);
+        if (above != parents) return "rows above the band other than its parents";
+        if (topInViewport(*view, *first) > 0) return "gap above the band";
+        if (bandLast < int(order.size()) - 1 && topInViewport(*view, *last) + last->ownHeight < view->getViewportHeight())
             return "gap below the band";
+        if (std::string f = checkNesting(); !f.empty()) return f;
         if (pos < 0 || pos > view->getScrollInfo().y.max) return "position out of range";
+        return {};
+    }
+
+    // The container a row of the item belongs in: the root's for a
+    // top-level item, else the child container of its parent's row.
+    const ZRWidget* containerFor(const ItemIndex& index) {
+        const ItemIndex parent = source.getIndexParent(index);
+        if (parent.isRoot() || !parent.isValid()) return &view->getRootContainer();
+        ZRVirtualTreeRow* row = view->getRowWidget(parent);
+        return row != nullptr ? row->getChildContainer() : nullptr;
+    }
+
+    // Each row spans its own content and its children's rows; rows follow
+    // each other in their container without overlapping; a row without
+    // built children has no container.
+    std::string checkNesting() {
+        const std::vector<ZRVirtualTreeRow*>& rows = view->getTreeBuilder().getBuiltRows();
+        for (size_t k = 0; k < rows.size(); ++k) {
+            ZRVirtualTreeRow* r = rows[k];
+            const int top = topInViewport(*view, *r);
+            const bool hasChild = k + 1 < rows.size() && rows[k + 1]->getLevel() > r->getLevel();
+            if (hasChild != (r->getChildContainer() != nullptr)) return "child container without child rows, or the reverse";
+            for (size_t j = k + 1; j < rows.size() && rows[j]->getLevel() > r->getLevel(); ++j) {
+                const int t = topInViewport(*view, *rows[j]);
+                if (t < top || t + rows[j]->getRect().h > top + r->getRect().h) return "child row outside its parent row";
+            }
+            if (k + 1 < rows.size() && rows[k + 1]->getLevel() <= r->getLevel() && rows[k + 1]->preOrderRow == r->preOrderRow + 1 &&
+                topInViewport(*view, *rows[k + 1]) != top + r->getRect().h)
+                return "rows of one run do not meet";
+        }
         return {};
     }
 

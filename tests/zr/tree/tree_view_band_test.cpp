@@ -84,18 +84,24 @@ TEST_F(TreeViewBand, BuiltRowsAreTheBandsSliceOfThePreOrder) {
     naivePreOrder(source.getRootIndex(), order);
     ASSERT_EQ(order.size(), 29u);
     ASSERT_EQ(view->getNumExpandedRows(), 29);
+    // The band's first row is built inside the rows of its parents, which
+    // are built above the band.
     struct Case {
         int64_t scroll;
         int firstRow;
         int lastRow;
+        std::vector<int> parentRows;
     };
-    for (const Case c : {Case{0, 0, 9}, Case{15, 0, 10}, Case{200, 10, 19}, Case{380, 19, 28}}) {
+    const std::vector<Case> cases = {{0, 0, 9, {}}, {15, 0, 10, {}}, {200, 10, 19, {7}}, {380, 19, 28, {}}};
+    for (const Case& c : cases) {
         scrollTo(c.scroll);
         std::vector<uint64_t> ids;
         for (const Placed& p : placed()) ids.push_back(p.id);
-        std::vector<uint64_t> want(order.begin() + c.firstRow, order.begin() + c.lastRow + 1);
+        std::vector<uint64_t> want;
+        for (int r : c.parentRows) want.push_back(order[size_t(r)]);
+        want.insert(want.end(), order.begin() + c.firstRow, order.begin() + c.lastRow + 1);
         EXPECT_EQ(ids, want) << "scroll " << c.scroll;
-        EXPECT_EQ(placed().front().y, c.firstRow * 20 - int(view->getScrollPosition())) << "scroll " << c.scroll;
+        EXPECT_EQ(placed()[c.parentRows.size()].y, c.firstRow * 20 - int(view->getScrollPosition())) << "scroll " << c.scroll;
     }
 }
 

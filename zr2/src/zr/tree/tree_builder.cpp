@@ -3,6 +3,7 @@
 #include "zr/tree/tree_band_geometry.h"
 #include "zr/tree/tree_geometry.h"
 #include "zr/tree/tree_row_churn.h"
+#include "zr/tree/tree_row_nesting.h"
 #include "zr/tree/zr_tree_view.h"
 
 #include <algorithm>
@@ -102,14 +103,14 @@ std::vector<TreeBuilder::Anchor> TreeBuilder::captureAnchors() const {
     if (built.empty() || heldAtAnEnd()) return out;
     int64_t cacheTop = INT64_MAX, cacheBottom = INT64_MIN;
     for (ZRVirtualTreeRow* row : built) {
-        cacheTop = std::min<int64_t>(cacheTop, row->getRect().y);
-        cacheBottom = std::max<int64_t>(cacheBottom, row->getRect().y + row->getRect().h);
+        cacheTop = std::min<int64_t>(cacheTop, row->builtY);
+        cacheBottom = std::max<int64_t>(cacheBottom, row->builtY + row->ownHeight);
     }
     if (std::abs(pos - lastBuiltPosition) >= cacheBottom - cacheTop) return out;
     for (ZRVirtualTreeRow* row : built) {
         // A sticky row counts where it was built, not where its header shows.
         const int64_t y = row->builtY;
-        if (row->getVisibility() == Visibility::Gone || y + row->getRect().h <= pos) continue;
+        if (row->getVisibility() == Visibility::Gone || y + row->ownHeight <= pos) continue;
         // The row's tracked index already follows the change.
         out.push_back({row->tracked, int(y - pos)});
         if (out.size() == kMaxAnchors) break;
@@ -299,28 +300,11 @@ void TreeBuilder::build() {
         built.push_back(row);
     };
 
-    // The parents of the first row in view are built too, so they can stick.
-    // The parents of the rows in view's upper half are built too, so they can
-    // stick (a stack never reaches lower).
-    if (view.getEnableStickyScroll() && view.getIsTree()) {
-        std::vector<ItemIndex> parents;
-        for (int64_t y : {pos, pos + height / 2}) {
-            const int r = std::clamp(int(double(y) / std::max(pitch, 1.0)), 0, rows - 1);
-            std::vector<ItemIndex> chain = ancestorsOf(view, indexAtRow(view, preOrderOfVisual(spans, r)));
-            if (int(chain.size()) > view.getStickyScrollMaxRows()) chain.resize(size_t(view.getStickyScrollMaxRows()));
-            for (const ItemIndex& p : chain)
-                if (std::find(parents.begin(), parents.end(), p) == parents.end()) parents.push_back(p);
-        }
-        std::vector<std::pair<int, ItemIndex>> early;
-        for (const ItemIndex& p : parents) {
-            const int r = view.getTreeState().numVisibleRowsBefore(p);
-            if (visualOfPreOrder(spans, r) < band.first) early.emplace_back(r, p);
-        }
-        std::sort(early.begin(), early.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [r, p] : early) take(p, r);
-    }
+    // Every parent of the band's first row is built too, above the band:
+    // its rows sit in the parents' child containers, and the parents can stick.
     const int firstPre = preOrderOfVisual(spans, band.first);
     ItemIndex index = indexAtRow(view, firstPre);
+    for (const ItemIndex& p : ancestorsOf(view, index)) take(p, view.getTreeState().numVisibleRowsBefore(p));
     for (int r = firstPre, shown = band.first; shown <= band.last && index.isValid(); ++r) {
         if (!isHidden(spans, r)) {
             take(index, r);
@@ -376,15 +360,15 @@ void TreeBuilder::placeRows(int firstRow, int firstShown, const std::vector<tree
     for (ZRVirtualTreeRow* row : built) {
         // A hidden item keeps its place in the order but takes no room.
         const int h = row->getVisibility() == Visibility::Gone ? 0 : row->innerPrefHeightWithGap();
+        row->ownHeight = h;
         if (row->preOrderRow < firstRow) {
             row->builtY = int(treegeom::roundAway(visualOfPreOrder(spans, row->preOrderRow) * est));
-            row->setRect(0, row->builtY, width, h);
             continue;
         }
         row->builtY = y;
-        row->setRect(0, y, width, h);
         y += h;
     }
+    treenest::nestBuiltRows(view.getRootContainer(), built, width);
     view.getRootContainer().setChildTranslation(-int(view.getScrollPosition()));
 }
 
@@ -409,7 +393,7 @@ void TreeBuilder::updateStickyRows() {
         for (unsigned level = 0; int(chain.size()) < view.getStickyScrollMaxRows(); ++level) {
             ZRVirtualTreeRow* under = nullptr;
             for (ZRVirtualTreeRow* r : built)
-                if (r->getRect().y <= pos + stack && r->getRect().y + r->getRect().h > pos + stack) under = r;
+                if (r->builtY <= pos + stack && r->builtY + r->ownHeight > pos + stack) under = r;
             if (under == nullptr || under->getLevel() < level) break;
             ItemIndex want = under->getItemIndex();
             for (unsigned l = under->getLevel(); l > level; --l) want = want.source->getIndexParent(want);
@@ -418,10 +402,10 @@ void TreeBuilder::updateStickyRows() {
             const int last = row->preOrderRow + view.getTreeState().numVisibleDescendants(want);
             int64_t bottom = treegeom::roundAway((last + 1) * est);
             for (ZRVirtualTreeRow* r : built)
-                if (r->preOrderRow == last) bottom = r->getRect().y + r->getRect().h;
+                if (r->preOrderRow == last) bottom = r->builtY + r->ownHeight;
             chainRows.push_back(row);
             // A header sticks once it, not the companion above it, reaches the stack.
-            chain.push_back({int(row->getRect().y + row->headerTopInRow() - pos), row->pinnedHeaderPrefHeightWithGap(),
+            chain.push_back({int(row->builtY + row->headerTopInRow() - pos), row->pinnedHeaderPrefHeightWithGap(),
                              int(std::clamp<int64_t>(bottom - pos, -1000000, 1000000))});
             const std::vector<treegeom::StickyPlace> sofar =
                 treegeom::placeStickyHeaders(chain, view.getViewportHeight(), view.getStickyScrollMaxRows(), pos);
@@ -448,9 +432,9 @@ int64_t TreeBuilder::calcScrollToTargetPos(const ItemIndex& index, int padding) 
     if (!target.isValid()) return now;
     const double est = view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0;
     int64_t top, bottom;
-    if (ZRVirtualTreeRow* row = view.getRowWidget(target); row != nullptr && !row->isSticky()) {
-        top = row->getRect().y;
-        bottom = top + row->getRect().h;
+    if (ZRVirtualTreeRow* row = view.getRowWidget(target); row != nullptr) {
+        top = row->builtY;
+        bottom = top + row->ownHeight;
     } else {
         const int r = view.getIsTree() ? view.getTreeState().numVisibleRowsBefore(target) : target.row;
         top = treegeom::roundAway(r * est);

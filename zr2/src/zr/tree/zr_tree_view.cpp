@@ -338,16 +338,10 @@ void ZRTreeView::setStickyRows(std::vector<StickyRow> rows, int height) {
     }
     stickyRows = std::move(rows);
     stickyHeaderHeight = height;
-    // A sticky header shows at its offset below the viewport top, above
-    // the rows it covers.
-    for (StickyRow& s : stickyRows) {
-        ZRVirtualTreeRow* r = s.row.get();
-        if (r == nullptr) continue;
-        r->setSticky(s.offset);
-        r->setRect(0, int(getScrollPosition()) + s.offset, r->getRect().w, r->pinnedHeaderPrefHeightWithGap());
-        rootContainer.removeChild(r);
-        rootContainer.addChildRelative(r, WidgetZRel::Before, nullptr);
-    }
+    // A sticky header shows at its offset below the viewport top, moved
+    // within its row, which keeps its place among the rows.
+    for (StickyRow& s : stickyRows)
+        if (ZRVirtualTreeRow* r = s.row.get()) r->setSticky(int(getScrollPosition()) + s.offset - r->builtY);
 }
 
 // ---- Expansion -----------------------------------------------------------------------------

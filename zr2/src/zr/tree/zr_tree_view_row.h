@@ -8,6 +8,7 @@
 namespace zr {
 
 class ZRTreeView;
+class ZRTreeViewContainer;
 
 // The header line of a tree row: the expander, then the cells in columns.
 class ZRVirtualTreeInnerRow : public ZRListRow {
@@ -42,6 +43,7 @@ public:
     bool isExpanded() const { return expanded; }
     // Expands or collapses the item through the view.
     void setExpanded(bool on);
+    // The header moves to y within the row; the row keeps its place.
     void setSticky(int y);
     void setNotSticky();
     bool isSticky() const { return sticky; }
@@ -67,11 +69,24 @@ public:
     // Resets what the row showed before it goes to the pool.
     void resetForPool();
 
+    // The rows of the item's built children live in this container, below
+    // the header; null while no child row is built.
+    ZRTreeViewContainer* getChildContainer() const { return childContainer; }
+    ZRTreeViewContainer& allocChildContainer();
+    // Drops the container; rows still in it are detached, not deleted (the
+    // view owns every row through its built list, limbo or pool).
+    void deleteChildContainer();
+    // The container holding the row and the row owning that, or null.
+    ZRTreeViewContainer* parentContainer() const;
+    ZRVirtualTreeRow* parentRow() const;
+
     SafeItemIndex tracked;
     // Position in the visible pre-order at the last build.
     int preOrderRow = -1;
-    // Where the builder placed the row; a sticky row's rect moves away from it.
+    // Where the builder placed the row in the root container, and the height
+    // of its own content (header, gap, companions) without its children.
     int builtY = 0;
+    int ownHeight = 0;
 
     void onProcess(const ProcessProps& props) override;
     void onResized(qk::Vec2T<int> oldSize) override;
@@ -89,6 +104,7 @@ private:
     ZRToggleButton expander;
     ZRWidget* companionAbove = nullptr;
     ZRWidget* companionBelow = nullptr;
+    ZRTreeViewContainer* childContainer = nullptr;
     int stickyOffset = 0;
     bool sticky = false;
     bool layoutValid = false;
@@ -107,9 +123,13 @@ public:
     void setChildTranslation(int y);
     int getChildTranslation1D() const { return childTranslation; }
     bool isRoot() const { return root; }
+    // The row whose children this holds; null for the root container.
+    ZRVirtualTreeRow* ownerRow() const;
 
     int firstBuiltRow = -1;
     int lastBuiltRow = -1;
+    // Level of the rows it holds: 0 in the root, the owner's level + 1 below.
+    int level = 0;
 
 private:
     ZRTreeView& view;

@@ -1,0 +1,70 @@
+#include "zr/tree/tree_row_nesting.h"
+
+#include "zr/model/item_source.h"
+#include "zr/tree/zr_tree_view_row.h"
+
+#include <algorithm>
+
+namespace zr::treenest {
+
+namespace {
+
+// Moves the row into the container unless it is there already.
+void placeIn(ZRTreeViewContainer& container, ZRVirtualTreeRow* row) {
+    if (row->getParent() == &container) return;
+    if (ZRWidget* p = row->getParent()) p->removeChild(row);
+    container.addChildRelative(row, WidgetZRel::Before, nullptr);
+}
+
+} // namespace
+
+void nestBuiltRows(ZRTreeViewContainer& root, const std::vector<ZRVirtualTreeRow*>& rows, int width) {
+    const size_t n = rows.size();
+    // The parent of each row among the rows, found with a stack of the
+    // rows whose subtrees are still open in the pre-order.
+    std::vector<int> parent(n, -1);
+    std::vector<int> open;
+    for (size_t i = 0; i < n; ++i) {
+        const ItemIndex& index = rows[i]->getItemIndex();
+        const ItemIndex up = index.isValid() ? index.source->getIndexParent(index) : ItemIndex::kInvalidIndex;
+        while (!open.empty() && !(rows[size_t(open.back())]->getItemIndex() == up)) open.pop_back();
+        parent[i] = open.empty() ? -1 : open.back();
+        open.push_back(int(i));
+    }
+    // Bottom of each row's subtree, children before parents.
+    std::vector<int> bottom(n);
+    for (size_t i = 0; i < n; ++i) bottom[i] = rows[i]->builtY + rows[i]->ownHeight;
+    for (size_t i = n; i-- > 0;)
+        if (parent[i] >= 0) bottom[size_t(parent[i])] = std::max(bottom[size_t(parent[i])], bottom[i]);
+    std::vector<int> firstChild(n, -1);
+    for (size_t i = 0; i < n; ++i)
+        if (parent[i] >= 0 && firstChild[size_t(parent[i])] < 0) firstChild[size_t(parent[i])] = int(i);
+
+    for (size_t i = 0; i < n; ++i) {
+        ZRVirtualTreeRow* row = rows[i];
+        const int p = parent[i];
+        if (p < 0) {
+            placeIn(root, row);
+            row->setRect(0, row->builtY, width, bottom[i] - row->builtY);
+            continue;
+        }
+        ZRTreeViewContainer& container = rows[size_t(p)]->allocChildContainer();
+        placeIn(container, row);
+        const int origin = rows[size_t(firstChild[size_t(p)])]->builtY;
+        row->setRect(0, row->builtY - origin, width, bottom[i] - row->builtY);
+    }
+    // Containers after their rows: a container's size follows its owner's.
+    for (size_t i = 0; i < n; ++i) {
+        ZRVirtualTreeRow* row = rows[i];
+        if (firstChild[i] < 0) {
+            row->deleteChildContainer();
+            continue;
+        }
+        ZRTreeViewContainer& container = row->allocChildContainer();
+        const int top = row->builtY + row->ownHeight;
+        container.setRect(0, row->ownHeight, width, std::max(0, bottom[i] - top));
+        container.setChildTranslation(rows[size_t(firstChild[i])]->builtY - top);
+    }
+}
+
+} // namespace zr::treenest
