@@ -8,7 +8,8 @@ namespace zr::test {
 // rows sit in nested containers, so their own rects are relative.
 inline int topInViewport(ZRTreeView& view, const ZRWidget& w) {
     ZRTreeViewContainer& root = view.getRootContainer();
-    return w.convertToAncestor(qk::Vec2T<int>{0, 0}, &root).y + root.getChildTranslation1D();
+    const ZRWidget* parent = w.getParent() != nullptr ? w.getParent() : &root;
+    return parent->convertToAncestor(qk::Vec2T<int>{0, w.getRect().y}, &root).y + root.getChildTranslation1D();
 }
 
 } // namespace zr::test

@@ -40,20 +40,8 @@ void nestBuiltRows(ZRTreeViewContainer& root, const std::vector<ZRVirtualTreeRow
     for (size_t i = 0; i < n; ++i)
         if (parent[i] >= 0 && firstChild[size_t(parent[i])] < 0) firstChild[size_t(parent[i])] = int(i);
 
-    for (size_t i = 0; i < n; ++i) {
-        ZRVirtualTreeRow* row = rows[i];
-        const int p = parent[i];
-        if (p < 0) {
-            placeIn(root, row);
-            row->setRect(0, row->builtY, width, bottom[i] - row->builtY);
-            continue;
-        }
-        ZRTreeViewContainer& container = rows[size_t(p)]->allocChildContainer();
-        placeIn(container, row);
-        const int origin = rows[size_t(firstChild[size_t(p)])]->builtY;
-        row->setRect(0, row->builtY - origin, width, bottom[i] - row->builtY);
-    }
-    // Containers after their rows: a container's size follows its owner's.
+    // Containers first: rows follow their container's width by gravity, so
+    // a container sized after its rows would stretch them.
     for (size_t i = 0; i < n; ++i) {
         ZRVirtualTreeRow* row = rows[i];
         if (firstChild[i] < 0) {
@@ -64,6 +52,18 @@ void nestBuiltRows(ZRTreeViewContainer& root, const std::vector<ZRVirtualTreeRow
         const int top = row->builtY + row->ownHeight;
         container.setRect(0, row->ownHeight, width, std::max(0, bottom[i] - top));
         container.setChildTranslation(rows[size_t(firstChild[i])]->builtY - top);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        ZRVirtualTreeRow* row = rows[i];
+        const int p = parent[i];
+        if (p < 0) {
+            placeIn(root, row);
+            row->setRect(0, row->builtY, width, bottom[i] - row->builtY);
+            continue;
+        }
+        placeIn(*rows[size_t(p)]->getChildContainer(), row);
+        const int origin = rows[size_t(firstChild[size_t(p)])]->builtY;
+        row->setRect(0, row->builtY - origin, width, bottom[i] - row->builtY);
     }
 }
 
