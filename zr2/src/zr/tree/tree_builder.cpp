@@ -261,6 +261,7 @@ void TreeBuilder::build() {
         }
     }
 
+    ZRVirtualTreeRow* anchor = !structural && !stuck && spans.empty() ? translationAnchor(pos) : nullptr;
     // Rows whose item went away leave; the others are renumbered.
     std::vector<ZRVirtualTreeRow*> old;
     old.swap(built);
@@ -298,7 +299,44 @@ void TreeBuilder::build() {
                              index.source->getHasChildren(index));
         row->preOrderRow = preOrder;
         built.push_back(row);
+        return row;
     };
+    auto measureBand = [&](int firstPre) {
+        int64_t sum = 0;
+        int measured = 0;
+        for (ZRVirtualTreeRow* row : built)
+            if (row->preOrderRow >= firstPre && row->getVisibility() != Visibility::Gone) {
+                sum += row->innerPrefHeightWithGap();
+                ++measured;
+            }
+        if (measured > 0)
+            view.setRowHeightEstimate(treegeom::smoothEstimate(view.getRowHeightEstimate(), double(sum) / measured));
+    };
+    if (anchor != nullptr) {
+        // A scroll by less than the band: the rows keep their places.
+        auto kept = [&](const ItemIndex& i) {
+            return std::any_of(old.begin(), old.end(), [&](ZRVirtualTreeRow* r) { return r != nullptr && r->getItemIndex() == i; });
+        };
+        const int firstPre = fillAroundAnchor(anchor, pos, take, kept);
+        const int bandTop = built.empty() ? 0 : std::min_element(built.begin(), built.end(), [](auto* a, auto* b) {
+                                                    return a->preOrderRow < b->preOrderRow;
+                                                })[0]->builtY;
+        const double est = std::max(view.getRowHeightEstimate(), 1.0);
+        for (const ItemIndex& p : ancestorsOf(view, indexAtRow(view, firstPre))) {
+            const int pre = view.getTreeState().numVisibleRowsBefore(p);
+            ZRVirtualTreeRow* row = take(p, pre);
+            row->ownHeight = row->getVisibility() == Visibility::Gone ? 0 : row->innerPrefHeightWithGap();
+            row->builtY = bandTop - int(treegeom::roundAway((firstPre - pre) * est));
+        }
+        std::sort(built.begin(), built.end(), [](auto* a, auto* b) { return a->preOrderRow < b->preOrderRow; });
+        for (ZRVirtualTreeRow* r : old)
+            if (r != nullptr) view.removeRowWidget(r);
+        measureBand(firstPre);
+        settleTranslatedEnds(firstPre, rows);
+        nestAndTranslate();
+        updateStickyRows();
+        return;
+    }
 
     // Every parent of the band's first row is built too, above the band:
     // its rows sit in the parents' child containers, and the parents can stick.
@@ -316,15 +354,7 @@ void TreeBuilder::build() {
         if (r != nullptr) view.removeRowWidget(r);
 
     // Measure the band, then fold it into the estimate.
-    int64_t sum = 0;
-    int measured = 0;
-    for (ZRVirtualTreeRow* row : built)
-        if (row->preOrderRow >= firstPre && row->getVisibility() != Visibility::Gone) {
-            sum += row->innerPrefHeightWithGap();
-            ++measured;
-        }
-    if (measured > 0) view.setRowHeightEstimate(treegeom::smoothEstimate(view.getRowHeightEstimate(),
-                                                                         double(sum) / measured));
+    measureBand(firstPre);
     const double est = view.getRowHeightEstimate();
     view.setContentHeight(treegeom::roundAway(rows * est));
     view.setVerticalRange(std::max<int64_t>(0, view.getContentHeight() - height));
@@ -355,7 +385,6 @@ void TreeBuilder::aimAtAnchor(const std::vector<Anchor>& anchors) {
 
 void TreeBuilder::placeRows(int firstRow, int firstShown, const std::vector<treeband::HiddenSpan>& spans) {
     const double est = std::max(view.getRowHeightEstimate(), 1.0);
-    const int width = view.getRootContainer().getRect().w;
     int y = int(treegeom::roundAway(firstShown * est));
     for (ZRVirtualTreeRow* row : built) {
         // A hidden item keeps its place in the order but takes no room.
@@ -368,8 +397,93 @@ void TreeBuilder::placeRows(int firstRow, int firstShown, const std::vector<tree
         row->builtY = y;
         y += h;
     }
-    treenest::nestBuiltRows(view.getRootContainer(), built, width);
+    nestAndTranslate();
+}
+
+void TreeBuilder::nestAndTranslate() {
+    treenest::nestBuiltRows(view.getRootContainer(), built, view.getRootContainer().getRect().w);
     view.getRootContainer().setChildTranslation(-int(view.getScrollPosition()));
+}
+
+ZRVirtualTreeRow* TreeBuilder::translationAnchor(int64_t pos) const {
+    if (built.empty()) return nullptr;
+    // The band is the run of rows that ends at the last one; the parents
+    // of its first row come before it.
+    size_t start = built.size() - 1;
+    while (start > 0 && built[start - 1]->preOrderRow == built[start]->preOrderRow - 1) --start;
+    int64_t top = INT64_MAX, bottom = INT64_MIN;
+    for (size_t i = start; i < built.size(); ++i) {
+        top = std::min<int64_t>(top, built[i]->builtY);
+        bottom = std::max<int64_t>(bottom, built[i]->builtY + built[i]->ownHeight);
+    }
+    if (std::abs(pos - lastBuiltPosition) >= bottom - top) return nullptr;
+    for (size_t i = start; i < built.size(); ++i) {
+        ZRVirtualTreeRow* r = built[i];
+        if (r->ownHeight > 0 && r->tracked.get().isValid() && r->builtY + r->ownHeight > pos &&
+            r->builtY < pos + view.getViewportHeight())
+            return r;
+    }
+    return nullptr;
+}
+
+int TreeBuilder::fillAroundAnchor(ZRVirtualTreeRow* anchor, int64_t pos,
+                                  const std::function<ZRVirtualTreeRow*(const ItemIndex&, int)>& take,
+                                  const std::function<bool(const ItemIndex&)>& kept) {
+    const int rows = visibleRowCount();
+    const int64_t height = view.getViewportHeight();
+    const int fill = view.getCacheExtentMinPx();
+    const int keep = std::max(fill, view.getCacheExtentMaxPx());
+    auto heightOf = [](ZRVirtualTreeRow* r) { return r->getVisibility() == Visibility::Gone ? 0 : r->innerPrefHeightWithGap(); };
+    const ItemIndex anchorIndex = anchor->tracked.get();
+    const int anchorPre = view.getIsTree() ? view.getTreeState().numVisibleRowsBefore(anchorIndex) : anchorIndex.row;
+    const int anchorY = anchor->builtY;
+    take(anchorIndex, anchorPre)->ownHeight = heightOf(anchor);
+    // Down: new rows until the fill extent is covered, old ones up to the keep extent.
+    int64_t y = anchorY + anchor->ownHeight;
+    ItemIndex i = nextRow(view, anchorIndex);
+    for (int r = anchorPre + 1; r < rows && i.isValid(); ++r, i = nextRow(view, i)) {
+        if (y >= pos + height + fill && !(y < pos + height + keep && kept(i))) break;
+        ZRVirtualTreeRow* row = take(i, r);
+        row->builtY = int(y);
+        row->ownHeight = heightOf(row);
+        y += row->ownHeight;
+    }
+    // Up, the same way.
+    y = anchorY;
+    int first = anchorPre;
+    for (int r = anchorPre - 1; r >= 0; --r) {
+        const ItemIndex up = indexAtRow(view, r);
+        if (!up.isValid() || (y <= pos - fill && !(y > pos - keep && kept(up)))) break;
+        ZRVirtualTreeRow* row = take(up, r);
+        row->ownHeight = heightOf(row);
+        y -= row->ownHeight;
+        row->builtY = int(y);
+        first = r;
+    }
+    return first;
+}
+
+void TreeBuilder::settleTranslatedEnds(int firstPre, int rows) {
+    ZRVirtualTreeRow* head = nullptr;
+    ZRVirtualTreeRow* tail = built.back();
+    for (ZRVirtualTreeRow* r : built)
+        if (r->preOrderRow == firstPre) head = r;
+    // Reaching the first row puts the content's top at 0; what the viewport
+    // shows stays put, unless it was scrolled to the top, which it then shows.
+    if (firstPre == 0 && head != nullptr && head->builtY != 0) {
+        const int shift = head->builtY;
+        for (ZRVirtualTreeRow* r : built) r->builtY -= shift;
+        const int64_t pos = view.getScrollPosition();
+        view.setScrollPosition(pos <= 0 ? 0 : std::max<int64_t>(0, pos - shift));
+    }
+    const int height = view.getViewportHeight();
+    int64_t content = treegeom::roundAway(rows * std::max(view.getRowHeightEstimate(), 1.0));
+    // The last row's bottom is the content's end once it is built.
+    if (tail->preOrderRow == rows - 1) content = tail->builtY + tail->ownHeight;
+    else content = std::max<int64_t>(content, tail->builtY + tail->ownHeight + 1);
+    view.setContentHeight(content);
+    view.setVerticalRange(std::max<int64_t>(0, content - height));
+    view.setScrollPosition(std::clamp<int64_t>(view.getScrollPosition(), 0, view.getScrollInfo().y.max));
 }
 
 int TreeBuilder::predictedStickyHeight(const ItemIndex& index) const {
