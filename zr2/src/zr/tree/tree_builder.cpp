@@ -172,18 +172,27 @@ std::vector<ItemIndex> ancestorsOf(ZRTreeView& view, const ItemIndex& index) {
     return out;
 }
 
+// How much of the item's subtree shows while a reveal runs on it; false
+// when none runs.
+bool bandRevealOf(ZRTreeView& view, const ItemIndex& i, treeband::BandReveal& out) {
+    if (!i.isValid() || !view.isIndexExpanded(i)) return false;
+    ListviewTreeState& state = view.getTreeState();
+    ListviewTreeState::Node node = state.findNode(i);
+    if (state.isNone(node)) return false;
+    const ListviewTreeNodeState& d = state.data(node);
+    if (d.reveal == ListviewTreeNodeState::kNotAnimating) return false;
+    out = {d.reveal, state.numVisibleDescendants(i), d.revealMode == 1, false};
+    return true;
+}
+
 // The rows that partly revealed subtrees hide, in pre-order, sorted.
 std::vector<treeband::HiddenSpan> hiddenSpans(ZRTreeView& view) {
     std::vector<treeband::HiddenSpan> out;
     ListviewTreeState& state = view.getTreeState();
     for (const SafeItemIndex& s : view.getRevealingIndexes()) {
         const ItemIndex& i = s.get();
-        if (!i.isValid() || !view.isIndexExpanded(i)) continue;
-        ListviewTreeState::Node node = state.findNode(i);
-        if (state.isNone(node)) continue;
-        const ListviewTreeNodeState& d = state.data(node);
-        if (d.reveal == ListviewTreeNodeState::kNotAnimating) continue;
-        const treeband::BandReveal band{d.reveal, state.numVisibleDescendants(i), d.revealMode == 1, false};
+        treeband::BandReveal band;
+        if (!bandRevealOf(view, i, band)) continue;
         const treeband::HiddenSpan span = treeband::hiddenRows(state.numVisibleRowsBefore(i), band);
         if (!span.empty()) out.push_back(span);
     }
@@ -261,7 +270,8 @@ void TreeBuilder::build() {
         }
     }
 
-    ZRVirtualTreeRow* anchor = !structural && !stuck && spans.empty() ? translationAnchor(pos) : nullptr;
+    ZRVirtualTreeRow* anchor =
+        !structural && !stuck && view.getRevealingIndexes().empty() ? translationAnchor(pos) : nullptr;
     // Rows whose item went away leave; the others are renumbered.
     std::vector<ZRVirtualTreeRow*> old;
     old.swap(built);
@@ -329,6 +339,7 @@ void TreeBuilder::build() {
             row->builtY = bandTop - int(treegeom::roundAway((firstPre - pre) * est));
         }
         std::sort(built.begin(), built.end(), [](auto* a, auto* b) { return a->preOrderRow < b->preOrderRow; });
+        for (ZRVirtualTreeRow* r : built) r->bandClip = -1;
         for (ZRVirtualTreeRow* r : old)
             if (r != nullptr) view.removeRowWidget(r);
         measureBand(firstPre);
@@ -397,7 +408,58 @@ void TreeBuilder::placeRows(int firstRow, int firstShown, const std::vector<tree
         row->builtY = y;
         y += h;
     }
+    if (const int removed = applyBandClips(); removed > 0) {
+        view.setContentHeight(std::max<int64_t>(0, view.getContentHeight() - removed));
+        view.setVerticalRange(std::max<int64_t>(0, view.getContentHeight() - view.getViewportHeight()));
+    }
     nestAndTranslate();
+}
+
+int TreeBuilder::applyBandClips() {
+    for (ZRVirtualTreeRow* r : built) r->bandClip = -1;
+    if (view.getRevealingIndexes().empty()) return 0;
+    int removed = 0;
+    // Inner bands first: an enclosing band measures them clipped.
+    for (size_t k = built.size(); k-- > 0;) {
+        ZRVirtualTreeRow* owner = built[k];
+        treeband::BandReveal band;
+        if (!bandRevealOf(view, owner->getItemIndex(), band)) continue;
+        size_t end = k + 1;
+        while (end < built.size() && built[end]->getLevel() > owner->getLevel()) ++end;
+        owner->bandClip = 0;
+        if (end == k + 1) continue;
+        const int top = built[k + 1]->builtY;
+        int bottom = top;
+        for (size_t j = k + 1; j < end;) {
+            ZRVirtualTreeRow* r = built[j];
+            size_t next = j + 1;
+            int b = r->builtY + r->ownHeight;
+            if (r->bandClip >= 0) {
+                b += r->bandClip;
+                while (next < end && built[next]->getLevel() > r->getLevel()) ++next;
+            }
+            bottom = std::max(bottom, b);
+            j = next;
+        }
+        // A drawer's first shown row lies partly under the parent, a
+        // top-first band's last one partly below the band; only when that
+        // row is built does its fraction show in pixels.
+        int hide = 0, cut = 0;
+        const double revealed = std::max(band.revealed, 0.0);
+        if (band.drawer) {
+            if (built[k + 1]->preOrderRow == owner->preOrderRow + 1 + int(std::floor(band.rows - revealed)))
+                hide = std::max(0, treeband::drawerHidePx(band, built[k + 1]->ownHeight));
+        } else if (revealed < band.rows) {
+            ZRVirtualTreeRow* last = built[end - 1];
+            if (last->preOrderRow == owner->preOrderRow + int(std::ceil(revealed)))
+                cut = int(treegeom::roundAway((std::ceil(revealed) - revealed) * last->ownHeight));
+        }
+        owner->bandClip = std::max(0, bottom - top - hide - cut);
+        for (size_t j = k + 1; j < end; ++j) built[j]->builtY -= hide;
+        for (size_t j = end; j < built.size(); ++j) built[j]->builtY -= hide + cut;
+        removed += hide + cut;
+    }
+    return removed;
 }
 
 void TreeBuilder::nestAndTranslate() {

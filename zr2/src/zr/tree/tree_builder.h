@@ -82,6 +82,10 @@ private:
     // Moves the content to the ends it reached and sets the scroll range.
     void settleTranslatedEnds(int firstPre, int rows);
     void nestAndTranslate();
+    // Clips the child containers of partly revealed subtrees to what they
+    // show and moves the rows below up by what the clips cut off; returns
+    // the pixels taken out of the content.
+    int applyBandClips();
     void updateStickyRows();
     int visibleRowCount() const;
 

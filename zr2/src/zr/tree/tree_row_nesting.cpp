@@ -34,8 +34,11 @@ void nestBuiltRows(ZRTreeViewContainer& root, const std::vector<ZRVirtualTreeRow
     // Bottom of each row's subtree, children before parents.
     std::vector<int> bottom(n);
     for (size_t i = 0; i < n; ++i) bottom[i] = rows[i]->builtY + rows[i]->ownHeight;
-    for (size_t i = n; i-- > 0;)
+    for (size_t i = n; i-- > 0;) {
+        // A partly revealed subtree ends where its band's clip does.
+        if (rows[i]->bandClip >= 0) bottom[i] = rows[i]->builtY + rows[i]->ownHeight + rows[i]->bandClip;
         if (parent[i] >= 0) bottom[size_t(parent[i])] = std::max(bottom[size_t(parent[i])], bottom[i]);
+    }
     std::vector<int> firstChild(n, -1);
     for (size_t i = 0; i < n; ++i)
         if (parent[i] >= 0 && firstChild[size_t(parent[i])] < 0) firstChild[size_t(parent[i])] = int(i);
@@ -49,6 +52,7 @@ void nestBuiltRows(ZRTreeViewContainer& root, const std::vector<ZRVirtualTreeRow
             continue;
         }
         ZRTreeViewContainer& container = row->allocChildContainer();
+        container.animating = row->bandClip >= 0;
         const int top = row->builtY + row->ownHeight;
         container.setRect(0, row->ownHeight, width, std::max(0, bottom[i] - top));
         container.setChildTranslation(rows[size_t(firstChild[i])]->builtY - top);

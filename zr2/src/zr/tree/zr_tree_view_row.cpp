@@ -160,6 +160,7 @@ bool ZRVirtualTreeRow::isCompanionTarget(const ZRWidget* widget) const {
 void ZRVirtualTreeRow::resetForPool() {
     tracked.reset();
     preOrderRow = -1;
+    bandClip = -1;
     deleteChildContainer();
     setNotSticky();
     setExpandedFlag(false);
@@ -255,6 +256,21 @@ void ZRVirtualTreeRow::paintTreeLines(DrawList* list) {
 void ZRVirtualTreeRow::onPaint(DrawList* list, PaintProps&, const qk::RectT<int>&) { paintTreeLines(list); }
 
 ZRTreeViewContainer::ZRTreeViewContainer(ZRTreeView& view, bool root) : view(view), root(root) {}
+
+void ZRTreeViewContainer::onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                                          ZRWidget* firstChild) {
+    if (!animating) {
+        ZRWidget::onPaintChildren(list, props, clip, firstChild);
+        return;
+    }
+    // Only the vertical extent clips; rows may overhang at the sides.
+    const qk::RectT<int> own = ownBox();
+    const qk::RectT<int> band{own.x - own.w, own.y, own.w * 3, own.h};
+    list->pushState();
+    list->intersectScissor(band);
+    ZRWidget::onPaintChildren(list, props, clip.clip(band), firstChild);
+    list->popState();
+}
 
 void ZRTreeViewContainer::setChildTranslation(int y) {
     if (y == childTranslation) return;

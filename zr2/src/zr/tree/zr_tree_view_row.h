@@ -87,6 +87,9 @@ public:
     // of its own content (header, gap, companions) without its children.
     int builtY = 0;
     int ownHeight = 0;
+    // While the item's subtree is partly revealed: the height its child
+    // container shows, which clips the rows in it; −1 otherwise.
+    int bandClip = -1;
 
     void onProcess(const ProcessProps& props) override;
     void onResized(qk::Vec2T<int> oldSize) override;
@@ -130,6 +133,11 @@ public:
     int lastBuiltRow = -1;
     // Level of the rows it holds: 0 in the root, the owner's level + 1 below.
     int level = 0;
+    // A partly revealed subtree: its rows are clipped to the container.
+    bool animating = false;
+
+    void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                         ZRWidget* firstChild) override;
 
 private:
     ZRTreeView& view;
