@@ -263,9 +263,9 @@ void ZRTreeViewContainer::onPaintChildren(DrawList* list, const PaintProps& prop
         ZRWidget::onPaintChildren(list, props, clip, firstChild);
         return;
     }
-    // Only the vertical extent clips; rows may overhang at the sides.
-    const qk::RectT<int> own = ownBox();
-    const qk::RectT<int> band{own.x - own.w, own.y, own.w * 3, own.h};
+    // Only the vertical extent clips; rows may overhang at the sides. The
+    // children paint translated, in the container's own space.
+    const qk::RectT<int> band{-rect.w, 0, rect.w * 3, rect.h};
     list->pushState();
     list->intersectScissor(band);
     ZRWidget::onPaintChildren(list, props, clip.clip(band), firstChild);
