@@ -86,6 +86,13 @@ TEST_F(TreeNesting, ContainersFollowExpansionAndRemoval) {
     EXPECT_EQ(rowOf({2, 1})->parentRow(), two);
     ASSERT_NE(rowOf({2, 1, 0}), nullptr);
     EXPECT_EQ(rowOf({2, 1, 0})->parentRow(), rowOf({2, 1}));
+    const ZRTreeViewContainer& children = *two->getChildContainer();
+    EXPECT_EQ(children.firstBuiltRow, 0);
+    // 2.2 lies below the band, after 2.1's children.
+    EXPECT_EQ(children.lastBuiltRow, 1);
+    EXPECT_FALSE(children.sparse);
+    EXPECT_EQ(children.getRowWidget(1), rowOf({2, 1}));
+    EXPECT_EQ(children.getRowWidget(2), nullptr);
     view->setIndexExpanded(indexAt({2}), false);
     frames();
     EXPECT_EQ(two->getChildContainer(), nullptr);

@@ -43,6 +43,18 @@ void nestBuiltRows(ZRTreeViewContainer& root, const std::vector<ZRVirtualTreeRow
     for (size_t i = 0; i < n; ++i)
         if (parent[i] >= 0 && firstChild[size_t(parent[i])] < 0) firstChild[size_t(parent[i])] = int(i);
 
+    // Each container's built range of child rows.
+    auto noteRow = [](ZRTreeViewContainer& c, int row) {
+        if (c.firstBuiltRow < 0) {
+            c.firstBuiltRow = c.lastBuiltRow = row;
+            return;
+        }
+        c.sparse = c.sparse || row != c.lastBuiltRow + 1;
+        c.firstBuiltRow = std::min(c.firstBuiltRow, row);
+        c.lastBuiltRow = std::max(c.lastBuiltRow, row);
+    };
+    root.firstBuiltRow = root.lastBuiltRow = -1;
+    root.sparse = false;
     // Containers first: rows follow their container's width by gravity, so
     // a container sized after its rows would stretch them.
     for (size_t i = 0; i < n; ++i) {
@@ -53,6 +65,8 @@ void nestBuiltRows(ZRTreeViewContainer& root, const std::vector<ZRVirtualTreeRow
         }
         ZRTreeViewContainer& container = row->allocChildContainer();
         container.animating = row->bandClip >= 0;
+        container.firstBuiltRow = container.lastBuiltRow = -1;
+        container.sparse = false;
         const int top = row->builtY + row->ownHeight;
         container.setRect(0, row->ownHeight, width, std::max(0, bottom[i] - top));
         container.setChildTranslation(rows[size_t(firstChild[i])]->builtY - top);
@@ -62,10 +76,12 @@ void nestBuiltRows(ZRTreeViewContainer& root, const std::vector<ZRVirtualTreeRow
         const int p = parent[i];
         if (p < 0) {
             placeIn(root, row);
+            noteRow(root, row->getItemIndex().row);
             row->setRect(0, row->builtY, width, bottom[i] - row->builtY);
             continue;
         }
         placeIn(*rows[size_t(p)]->getChildContainer(), row);
+        noteRow(*rows[size_t(p)]->getChildContainer(), row->getItemIndex().row);
         const int origin = rows[size_t(firstChild[size_t(p)])]->builtY;
         row->setRect(0, row->builtY - origin, width, bottom[i] - row->builtY);
     }

@@ -131,6 +131,10 @@ public:
 
     int firstBuiltRow = -1;
     int lastBuiltRow = -1;
+    // The built rows are not one unbroken run of the parent's children.
+    bool sparse = false;
+    // The row showing the item's child at `row`, or null when none is built.
+    ZRVirtualTreeRow* getRowWidget(int row) const;
     // Level of the rows it holds: 0 in the root, the owner's level + 1 below.
     int level = 0;
     // A partly revealed subtree: its rows are clipped to the container.
