@@ -13,6 +13,8 @@
 #include "zr/tree/tree_row_churn.h"
 #include "zr/tree/zr_tree_view.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,7 +29,9 @@ public:
     static constexpr int kWidth = 300;
     static constexpr int kHeight = 200;
 
-    TreeModelCheck() {
+    // With `reveals`, operation 9 also shows parts of subtrees as expand
+    // animations do.
+    explicit TreeModelCheck(bool reveals = false) : reveals(reveals) {
         for (int i = 0; i < 30; ++i) {
             TreeSource::Node* p = source.add(&source.root, i);
             if (i % 3 == 0)
@@ -87,6 +91,7 @@ public:
     FixedCellBuilder cells;
     std::unique_ptr<ZRTreeView> view;
     std::set<uint64_t> expanded;
+    bool reveals = false;
 
 private:
     void walk(const ItemIndex& parent, std::vector<uint64_t>& out) {
@@ -150,9 +155,44 @@ private:
             if (a == 0 && b < 16) {
                 source.reset(b * 3);
                 expanded.clear();
+                return false;
             }
-            return false;
+            return reveals && reveal(a, b);
         }
+    }
+
+    // Shows part of an expanded item's subtree, as an expand animation's
+    // frame would, or ends the reveal.
+    bool reveal(uint8_t a, uint8_t b) {
+        const ItemIndex i = pick(a);
+        if (!i.isValid() || i.isRoot() || expanded.count(i.id) == 0) return false;
+        view->setExpandRevealMode((b & 8) != 0 ? ExpandRevealMode::Drawer : ExpandRevealMode::TopFirst);
+        view->setIndexReveal(i, b % 8 == 7 ? -1.0 : (b % 8) * 0.75);
+        return true;
+    }
+
+    // The pre-order rows that partly revealed subtrees hide, computed from
+    // the naive order and each band's reveal.
+    std::set<int> hiddenRows(const std::vector<uint64_t>& order) {
+        std::set<int> out;
+        ListviewTreeState& state = view->getTreeState();
+        for (const SafeItemIndex& s : view->getRevealingIndexes()) {
+            const ItemIndex& e = s.get();
+            if (!e.isValid() || expanded.count(e.id) == 0) continue;
+            ListviewTreeState::Node node = state.findNode(e);
+            if (state.isNone(node) || state.data(node).reveal == ListviewTreeNodeState::kNotAnimating) continue;
+            const double reveal = std::max(0.0, double(state.data(node).reveal));
+            const bool drawer = state.data(node).revealMode == 1;
+            const int r = int(std::find(order.begin(), order.end(), e.id) - order.begin());
+            std::vector<uint64_t> below;
+            walk(e, below);
+            const int n = int(below.size());
+            if (reveal >= n) continue;
+            const int from = drawer ? r + 1 : r + 1 + int(std::ceil(reveal));
+            const int to = drawer ? r + int(std::floor(n - reveal)) : r + n;
+            for (int k = from; k <= to; ++k) out.insert(k);
+        }
+        return out;
     }
 
     std::map<uint64_t, ZRVirtualTreeRow*> builtById() {
@@ -167,6 +207,14 @@ private:
             return "visible rows " + std::to_string(view->getNumExpandedRows()) + " vs " + std::to_string(order.size());
         const std::vector<ZRVirtualTreeRow*>& rows = view->getTreeBuilder().getBuiltRows();
         if (order.empty()) return rows.empty() ? std::string() : "rows built over an empty tree";
+        const std::set<int> hidden = hiddenRows(order);
+        // The shown row before pre-order row p, or -1.
+        auto prevShown = [&](int p) {
+            for (--p; p >= 0 && hidden.count(p) != 0;) --p;
+            return p;
+        };
+        int lastShown = int(order.size()) - 1;
+        while (lastShown >= 0 && hidden.count(lastShown) != 0) --lastShown;
         int prev = -1;
         int bandFirst = -1;
         int bandLast = -1;
@@ -178,12 +226,14 @@ private:
             if (!(source.indexOf(source.find(r->getItemIndex().id)) == r->getItemIndex())) return "row not renumbered";
             if (r->getParent() != containerFor(r->getItemIndex())) return "row outside its parent's container";
         }
-        // The band: the run that ends at the last row.
+        // The band: the run of shown rows that ends at the last row.
         for (size_t k = rows.size(); k-- > 0;) {
             if (bandLast < 0) bandLast = bandFirst = rows[k]->preOrderRow;
-            else if (rows[k]->preOrderRow == bandFirst - 1) bandFirst = rows[k]->preOrderRow;
+            else if (rows[k]->preOrderRow == prevShown(bandFirst)) bandFirst = rows[k]->preOrderRow;
             else break;
         }
+        for (ZRVirtualTreeRow* r : rows)
+            if (r->preOrderRow >= bandFirst && hidden.count(r->preOrderRow) != 0) return "a hidden row is built";
         const int64_t pos = view->getScrollPosition();
         if (bandLast - bandFirst + 1 > kHeight / 20 + view->getStickyScrollMaxRows() + 2) return "too many rows built";
         ZRVirtualTreeRow* first = nullptr;
@@ -200,7 +250,7 @@ private:
             if (r->preOrderRow < bandFirst) above.push_back(r->getItemIndex().id);
         if (above != parents) return "rows above the band other than its parents";
         if (topInViewport(*view, *first) > 0) return "gap above the band";
-        if (bandLast < int(order.size()) - 1 && topInViewport(*view, *last) + last->ownHeight < view->getViewportHeight())
+        if (bandLast < lastShown && topInViewport(*view, *last) + last->ownHeight < view->getViewportHeight())
             return "gap below the band";
         if (std::string f = checkNesting(); !f.empty()) return f;
         if (pos < 0 || pos > view->getScrollInfo().y.max) return "position out of range";
@@ -226,11 +276,15 @@ private:
             const int top = topInViewport(*view, *r);
             const bool hasChild = k + 1 < rows.size() && rows[k + 1]->getLevel() > r->getLevel();
             if (hasChild != (r->getChildContainer() != nullptr)) return "child container without child rows, or the reverse";
-            for (size_t j = k + 1; j < rows.size() && rows[j]->getLevel() > r->getLevel(); ++j) {
+            // A band's rows overhang the part it shows, which clips them.
+            for (size_t j = k + 1; r->bandClip < 0 && j < rows.size() && rows[j]->getLevel() > r->getLevel();) {
                 const int t = topInViewport(*view, *rows[j]);
                 if (t < top || t + rows[j]->getRect().h > top + r->getRect().h) return "child row outside its parent row";
+                const unsigned level = rows[j]->getLevel();
+                const bool band = rows[j]->bandClip >= 0;
+                for (++j; band && j < rows.size() && rows[j]->getLevel() > level;) ++j;
             }
-            if (k + 1 < rows.size() && rows[k + 1]->getLevel() <= r->getLevel() && rows[k + 1]->preOrderRow == r->preOrderRow + 1 &&
+            if (k + 1 < rows.size() && rows[k + 1]->getParent() == r->getParent() && rows[k + 1]->preOrderRow == r->preOrderRow + 1 &&
                 topInViewport(*view, *rows[k + 1]) != top + r->getRect().h)
                 return "rows of one run do not meet";
         }

@@ -255,6 +255,9 @@ void TreeBuilder::build() {
     }
     const int64_t pos = std::clamp<int64_t>(view.getScrollPosition(), 0, maxPos);
     treegeom::RowBand band = treegeom::bandForPosition(pos, height, view.getCacheExtentMinPx(), pitch, rows);
+    // A clipped band shows less than its rows: one more row for each keeps
+    // the viewport's bottom covered.
+    band.last = std::min(rows - 1, band.last + int(view.getRevealingIndexes().size()));
     // Rows already built stay while they are within the trim band (the
     // maximum extent), so scrolling back and forth does not rebuild them.
     if (!structural && !built.empty() && view.getCacheExtentMaxPx() > view.getCacheExtentMinPx()) {
@@ -369,7 +372,16 @@ void TreeBuilder::build() {
     const double est = view.getRowHeightEstimate();
     view.setContentHeight(treegeom::roundAway(rows * est));
     view.setVerticalRange(std::max<int64_t>(0, view.getContentHeight() - height));
+    const int64_t placedFor = view.getScrollPosition();
     placeRows(firstPre, band.first, spans);
+    // Clipped bands shortened the content under a view scrolled to its
+    // end: build again for the position the shorter range allows.
+    if (view.getScrollPosition() != placedFor && !rebuildingForClips) {
+        rebuildingForClips = true;
+        build();
+        rebuildingForClips = false;
+        return;
+    }
     updateStickyRows();
 }
 

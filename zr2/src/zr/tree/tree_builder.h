@@ -98,6 +98,7 @@ private:
     int64_t lastBuiltPosition = 0;
     // The tree or row sizes changed since the last build: no trim band.
     bool structural = false;
+    bool rebuildingForClips = false;
 };
 
 } // namespace zr
