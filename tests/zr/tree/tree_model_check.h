@@ -228,14 +228,19 @@ private:
         }
         // The band: the run of shown rows that ends at the last row.
         for (size_t k = rows.size(); k-- > 0;) {
+            // Rows built only to hold shown children, their headers hidden.
+            if (rows[k]->isOutsideCache() && hidden.count(rows[k]->preOrderRow) != 0) continue;
             if (bandLast < 0) bandLast = bandFirst = rows[k]->preOrderRow;
             else if (rows[k]->preOrderRow == prevShown(bandFirst)) bandFirst = rows[k]->preOrderRow;
             else break;
         }
         for (ZRVirtualTreeRow* r : rows)
-            if (r->preOrderRow >= bandFirst && hidden.count(r->preOrderRow) != 0) return "a hidden row is built";
+            if (r->preOrderRow >= bandFirst && hidden.count(r->preOrderRow) != 0 && !r->isOutsideCache())
+                return "a hidden row is built";
         const int64_t pos = view->getScrollPosition();
-        if (bandLast - bandFirst + 1 > kHeight / 20 + view->getStickyScrollMaxRows() + 2) return "too many rows built";
+        // Each clipped band may add a row to cover what its clip cuts off.
+        const int allowance = view->getStickyScrollMaxRows() + 2 + int(view->getRevealingIndexes().size());
+        if (int(rows.size()) - int(parentsBuilt(rows, bandFirst)) > kHeight / 20 + allowance) return "too many rows built";
         ZRVirtualTreeRow* first = nullptr;
         ZRVirtualTreeRow* last = rows.back();
         for (ZRVirtualTreeRow* r : rows)
@@ -255,6 +260,11 @@ private:
         if (std::string f = checkNesting(); !f.empty()) return f;
         if (pos < 0 || pos > view->getScrollInfo().y.max) return "position out of range";
         return {};
+    }
+
+    // Rows before the band: the parents of its first row.
+    static size_t parentsBuilt(const std::vector<ZRVirtualTreeRow*>& rows, int bandFirst) {
+        return size_t(std::count_if(rows.begin(), rows.end(), [&](ZRVirtualTreeRow* r) { return r->preOrderRow < bandFirst; }));
     }
 
     // The container a row of the item belongs in: the root's for a

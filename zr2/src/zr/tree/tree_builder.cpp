@@ -311,14 +311,27 @@ void TreeBuilder::build() {
         row->setExpandedFlag(view.getIsTree() && view.isIndexExpanded(index) &&
                              index.source->getHasChildren(index));
         row->preOrderRow = preOrder;
+        row->setOutsideCache(false);
         built.push_back(row);
         return row;
+    };
+    // A shown row whose parent a band hides still needs that parent's row
+    // to sit in: it is built with its header out of the view.
+    auto takeHiddenParents = [&](const ItemIndex& index) {
+        std::vector<ItemIndex> missing;
+        const ItemIndex root = view.getRootIndex();
+        for (ItemIndex p = index.source->getIndexParent(index); p.isValid() && !(p == root); p = p.source->getIndexParent(p)) {
+            if (std::any_of(built.begin(), built.end(), [&](ZRVirtualTreeRow* r) { return r->getItemIndex() == p; })) break;
+            missing.push_back(p);
+        }
+        for (size_t k = missing.size(); k-- > 0;)
+            take(missing[k], view.getTreeState().numVisibleRowsBefore(missing[k]))->setOutsideCache(true);
     };
     auto measureBand = [&](int firstPre) {
         int64_t sum = 0;
         int measured = 0;
         for (ZRVirtualTreeRow* row : built)
-            if (row->preOrderRow >= firstPre && row->getVisibility() != Visibility::Gone) {
+            if (row->preOrderRow >= firstPre && row->getVisibility() != Visibility::Gone && !row->isOutsideCache()) {
                 sum += row->innerPrefHeightWithGap();
                 ++measured;
             }
@@ -356,9 +369,13 @@ void TreeBuilder::build() {
     // its rows sit in the parents' child containers, and the parents can stick.
     const int firstPre = preOrderOfVisual(spans, band.first);
     ItemIndex index = indexAtRow(view, firstPre);
-    for (const ItemIndex& p : ancestorsOf(view, index)) take(p, view.getTreeState().numVisibleRowsBefore(p));
+    for (const ItemIndex& p : ancestorsOf(view, index)) {
+        const int pre = view.getTreeState().numVisibleRowsBefore(p);
+        take(p, pre)->setOutsideCache(isHidden(spans, pre));
+    }
     for (int r = firstPre, shown = band.first; shown <= band.last && index.isValid(); ++r) {
         if (!isHidden(spans, r)) {
+            if (!spans.empty()) takeHiddenParents(index);
             take(index, r);
             ++shown;
         }
@@ -411,7 +428,7 @@ void TreeBuilder::placeRows(int firstRow, int firstShown, const std::vector<tree
     int y = int(treegeom::roundAway(firstShown * est));
     for (ZRVirtualTreeRow* row : built) {
         // A hidden item keeps its place in the order but takes no room.
-        const int h = row->getVisibility() == Visibility::Gone ? 0 : row->innerPrefHeightWithGap();
+        const int h = row->getVisibility() == Visibility::Gone || row->isOutsideCache() ? 0 : row->innerPrefHeightWithGap();
         row->ownHeight = h;
         if (row->preOrderRow < firstRow) {
             row->builtY = int(treegeom::roundAway(visualOfPreOrder(spans, row->preOrderRow) * est));
@@ -459,8 +476,11 @@ int TreeBuilder::applyBandClips() {
         int hide = 0, cut = 0;
         const double revealed = std::max(band.revealed, 0.0);
         if (band.drawer) {
-            if (built[k + 1]->preOrderRow == owner->preOrderRow + 1 + int(std::floor(band.rows - revealed)))
-                hide = std::max(0, treeband::drawerHidePx(band, built[k + 1]->ownHeight));
+            // Rows whose header the band hides hold the first shown one.
+            size_t head = k + 1;
+            while (head + 1 < end && built[head]->isOutsideCache()) ++head;
+            if (built[head]->preOrderRow == owner->preOrderRow + 1 + int(std::floor(band.rows - revealed)))
+                hide = std::max(0, treeband::drawerHidePx(band, built[head]->ownHeight));
         } else if (revealed < band.rows) {
             ZRVirtualTreeRow* last = built[end - 1];
             if (last->preOrderRow == owner->preOrderRow + int(std::ceil(revealed)))

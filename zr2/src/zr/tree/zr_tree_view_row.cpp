@@ -60,6 +60,13 @@ void ZRVirtualTreeRow::setSticky(int y) {
     invalidate();
 }
 
+void ZRVirtualTreeRow::setOutsideCache(bool on) {
+    if (outsideCache == on) return;
+    outsideCache = on;
+    layoutValid = false;
+    invalidateLayout(3);
+}
+
 void ZRVirtualTreeRow::setNotSticky() {
     if (!sticky) return;
     sticky = false;
@@ -168,6 +175,7 @@ void ZRVirtualTreeRow::resetForPool() {
     tracked.reset();
     preOrderRow = -1;
     bandClip = -1;
+    setOutsideCache(false);
     deleteChildContainer();
     setNotSticky();
     setExpandedFlag(false);
@@ -198,9 +206,9 @@ void ZRVirtualTreeRow::validateLayout() {
     // A sticky row shows only its header, at its offset: its companions go
     // far above the view, where they never paint.
     const int hidden = -200 - (view.getCacheExtentMaxPx() + hA + hI + hB);
-    const int headerY = sticky ? stickyOffset : hA;
-    if (companionAbove != nullptr) companionAbove->setRect(0, sticky ? hidden : 0, w, hA);
-    if (companionBelow != nullptr) companionBelow->setRect(0, sticky ? hidden : hA + hI, w, hB);
+    const int headerY = outsideCache ? hidden : sticky ? stickyOffset : hA;
+    if (companionAbove != nullptr) companionAbove->setRect(0, sticky || outsideCache ? hidden : 0, w, hA);
+    if (companionBelow != nullptr) companionBelow->setRect(0, sticky || outsideCache ? hidden : hA + hI, w, hB);
     inner.setRect(0, headerY, w, hI);
     inner.validateLayout(&view);
     expander.setRect(x, (hI - b.prefHeight) / 2, b.prefWidth, b.prefHeight);

@@ -47,6 +47,11 @@ public:
     void setSticky(int y);
     void setNotSticky();
     bool isSticky() const { return sticky; }
+    // A row built only to hold rows of its children that show, while a
+    // band hides its own header: the header and companions are laid out
+    // far above the view and the row's own content counts no pixels.
+    void setOutsideCache(bool on);
+    bool isOutsideCache() const { return outsideCache; }
     int getStickyOffset() const { return stickyOffset; }
 
     // Space before the first cell: the level's indent and, unless a leaf
@@ -112,6 +117,7 @@ private:
     bool sticky = false;
     bool layoutValid = false;
     bool expanded = false;
+    bool outsideCache = false;
 };
 
 // Holds a view's rows; its child translation is the scroll offset of the
