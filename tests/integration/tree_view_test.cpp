@@ -1,4 +1,5 @@
 #include "window_app.h"
+#include "../zr/tree/tree_row_place.h"
 #include "zr/model/item_source.h"
 #include "zr/model/item_source_viewer.h"
 #include "zr/tree/tree_widget_registrations.h"
@@ -123,7 +124,7 @@ protected:
     bool rowsMatchTheFrame(std::string& why) {
         const Screenshot shot = capture();
         for (zr::ZRVirtualTreeRow* row : tree->getTreeBuilder().getBuiltRows()) {
-            const int y = int(row->getRect().y - tree->getScrollPosition()) + 10;
+            const int y = zr::test::topInViewport(*tree, *row) + 10;
             // Rows at the edges sit under the overflow fade-out.
             if (y < 12 || y >= 188 || row->isSticky()) continue;
             const zr::ItemIndex& i = row->getItemIndex();
@@ -203,6 +204,37 @@ TEST_F(TreeViewWindowConcurrent, AnExpanderClickOpensARowWhoseHeaderThenSticks) 
     const Screenshot scrolled = capture();
     EXPECT_TRUE(nearColour(colourAt(scrolled, 10), kEven, 8)) << saveLastFrame("sticky");
     EXPECT_TRUE(nearColour(colourAt(scrolled, 30), kChild, 8)) << saveLastFrame("sticky");
+}
+
+// A partly revealed subtree shows only its fraction in pixels: top-first
+// cuts its last row at the band's end, a drawer slides its first row up
+// under the parent, and the next row starts where the band ends.
+TEST_F(TreeViewWindowConcurrent, APartlyRevealedSubtreeIsClippedToItsBand) {
+    const zr::ItemIndex parent = source.getIndexChild(0, source.getRootIndex());
+    tree->setIndexExpanded(parent, true);
+    struct Probe {
+        int y;
+        uint32_t colour;
+    };
+    struct Case {
+        const char* name;
+        zr::ExpandRevealMode mode;
+        double reveal;
+        std::vector<Probe> probes;
+    };
+    const std::vector<Case> cases = {
+        {"top-first", zr::ExpandRevealMode::TopFirst, 2.5, {{10, kEven}, {30, kChild}, {65, kChild}, {75, kOdd}, {85, kOdd}, {95, kEven}}},
+        {"drawer", zr::ExpandRevealMode::Drawer, 1.5, {{15, kEven}, {25, kChild}, {45, kChild}, {55, kOdd}, {65, kOdd}, {75, kEven}}},
+    };
+    for (const Case& c : cases) {
+        tree->setExpandRevealMode(c.mode);
+        tree->setIndexReveal(parent, c.reveal);
+        settle();
+        const Screenshot shot = capture();
+        for (const Probe& p : c.probes)
+            EXPECT_TRUE(nearColour(colourAt(shot, p.y), p.colour, 8))
+                << c.name << " at " << p.y << " " << saveLastFrame(std::string("band-") + c.name);
+    }
 }
 
 } // namespace

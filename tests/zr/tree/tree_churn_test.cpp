@@ -83,5 +83,27 @@ TEST_F(TreeChurn, BuildsKeepTheRowsOfSurvivingItems) {
     EXPECT_GT(treeRowStats().removed, start.removed);
 }
 
+// Expanding the row at the top of the viewport, which then sticks: the
+// row and the rows around it stay where they were seen, so none of the new
+// children is made and dropped again within the update.
+TEST_F(TreeChurn, ExpandingTheTopRowKeepsItInPlace) {
+    fill(30, 4);
+    bind();
+    frames();
+    for (int64_t pos : {100, 103, 117}) {
+        view->setIndexExpanded(source.at({5}), false);
+        frames();
+        scrollTo(pos);
+        resetTreeRowChurnViolations();
+        view->setIndexExpanded(source.at({5}), true);
+        frames(1);
+        EXPECT_EQ(treeRowChurnViolations(), 0) << pos;
+        EXPECT_EQ(view->getScrollPosition(), pos);
+        ZRVirtualTreeRow* child = view->getRowWidget(source.at({5, 0}));
+        ASSERT_NE(child, nullptr) << pos;
+        EXPECT_EQ(topInViewport(*view, *child), 120 - pos);
+    }
+}
+
 } // namespace
 } // namespace zr::test

@@ -128,8 +128,8 @@ TEST_F(TreeCompanions, StickyRowsShowOnlyTheirHeader) {
     ASSERT_EQ(view->getStickyRows().size(), 1u);
     ZRVirtualTreeRow* row = view->getStickyRows()[0].row.get();
     ASSERT_EQ(row, rowOf({0}));
-    EXPECT_EQ(row->getRect().h, 20);
-    EXPECT_EQ(row->getInnerRow().getRect().y, 0);
+    EXPECT_EQ(row->getInnerRow().getRect().h, 20);
+    EXPECT_EQ(topInViewport(*view, row->getInnerRow()), 0);
     EXPECT_LT(row->getCompanion(ItemSource::Above)->getRect().y + 8, -200);
     EXPECT_LT(row->getCompanion(ItemSource::Below)->getRect().y + 12, -200);
     EXPECT_EQ(view->getStickyHeaderHeight(), 20);
@@ -153,6 +153,37 @@ TEST_F(TreeCompanions, CompanionTargets) {
     EXPECT_FALSE(row->isCompanionTarget(&row->getExpander()));
     EXPECT_FALSE(row->isCompanionTarget(row));
     EXPECT_FALSE(row->isCompanionTarget(nullptr));
+}
+
+// Rows of mixed heights, scrolled by less than the band: every row that
+// stays built keeps its widget and moves by exactly the scroll, whatever
+// the row estimate learns meanwhile; reaching the top puts row 0 at 0.
+TEST_F(TreeCompanions, SmallScrollsMoveRowsOfMixedHeightsByTheScrollOnly) {
+    fill(300);
+    for (int r = 0; r < 300; r += 3) companions.wants[idOf({r})] = {0, 25 + r % 7};
+    bindWithCompanions();
+    frames();
+    scrollTo(2000);
+    for (int delta : {7, 13, 30, -25, 60, -3, -90, 45}) {
+        std::map<uint64_t, std::pair<ZRVirtualTreeRow*, int>> before;
+        for (ZRVirtualTreeRow* r : view->getTreeBuilder().getBuiltRows())
+            before[r->getItemIndex().id] = {r, topInViewport(*view, *r)};
+        const int64_t from = view->getScrollPosition();
+        scrollTo(from + delta);
+        ASSERT_EQ(view->getScrollPosition(), from + delta);
+        int stayed = 0;
+        for (ZRVirtualTreeRow* r : view->getTreeBuilder().getBuiltRows()) {
+            auto it = before.find(r->getItemIndex().id);
+            if (it == before.end()) continue;
+            ++stayed;
+            EXPECT_EQ(it->second.first, r) << "delta " << delta;
+            EXPECT_EQ(topInViewport(*view, *r), it->second.second - delta) << "delta " << delta;
+        }
+        EXPECT_GT(stayed, 2) << "delta " << delta;
+    }
+    scrollTo(40);
+    scrollTo(0);
+    EXPECT_EQ(topInViewport(*view, *view->getRowWidget(source.at({0}))), 0);
 }
 
 } // namespace

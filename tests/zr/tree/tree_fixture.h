@@ -2,6 +2,7 @@
 
 #include "frame_fixture.h"
 #include "tree_fixture_cells.h"
+#include "tree_row_place.h"
 #include "tree_source.h"
 #include "zr/model/item_source_viewer.h"
 #include "zr/widget/widget_event.h"
@@ -82,7 +83,7 @@ protected:
     std::vector<Placed> placed() const {
         std::vector<Placed> out;
         for (ZRVirtualTreeRow* r : view->getTreeBuilder().getBuiltRows())
-            out.push_back({r->getItemIndex().id, int(r->getRect().y - view->getScrollPosition())});
+            out.push_back({r->getItemIndex().id, topInViewport(*view, *r)});
         return out;
     }
     // The visible pre-order, computed from the source alone.

@@ -8,9 +8,13 @@
 // survived a change keep their widget. Shared by a test and the fuzzer.
 
 #include "tree_fixture_cells.h"
+#include "tree_row_place.h"
 #include "../model/tree_source.h"
+#include "zr/tree/tree_row_churn.h"
 #include "zr/tree/zr_tree_view.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -25,19 +29,31 @@ public:
     static constexpr int kWidth = 300;
     static constexpr int kHeight = 200;
 
-    TreeModelCheck() {
+    // With `reveals`, operation 9 also shows parts of subtrees as expand
+    // animations do.
+    explicit TreeModelCheck(bool reveals = false) : reveals(reveals) {
         for (int i = 0; i < 30; ++i) {
             TreeSource::Node* p = source.add(&source.root, i);
             if (i % 3 == 0)
-                for (int k = 0; k < 4; ++k) source.add(p, i * 100 + k);
+                for (int k = 0; k < 4; ++k) {
+                    TreeSource::Node* c = source.add(p, i * 100 + k);
+                    // A third level, so rows nest two containers deep.
+                    if (i % 6 == 0 && k == 1)
+                        for (int g = 0; g < 3; ++g) source.add(c, 10000 + i * 100 + g);
+                }
         }
         view = std::make_unique<ZRTreeView>();
         view->setRowSpacing(0);
         view->setRect(0, 0, kWidth, kHeight);
         view->setSource(&source, ItemIndex::kInvalidIndex, &cells);
         frame();
+        setDetectTreeRowChurn(true);
+        resetTreeRowChurnViolations();
     }
-    ~TreeModelCheck() { view.reset(); }
+    ~TreeModelCheck() {
+        setDetectTreeRowChurn(false);
+        view.reset();
+    }
 
     // Runs the operations in data; the first failed check, or empty.
     std::string run(const uint8_t* data, size_t size) {
@@ -48,6 +64,8 @@ public:
             frame();
             std::string failure = check();
             if (failure.empty() && structural) failure = checkSurvivors(before);
+            // No build may drop a row and make it again for the same item.
+            if (failure.empty() && treeRowChurnViolations() != 0) failure = "rows churned";
             if (!failure.empty())
                 return failure + " after step " + std::to_string(i / 3) + " (operation " + std::to_string(data[i] % 10) + ")";
         }
@@ -73,6 +91,7 @@ public:
     FixedCellBuilder cells;
     std::unique_ptr<ZRTreeView> view;
     std::set<uint64_t> expanded;
+    bool reveals = false;
 
 private:
     void walk(const ItemIndex& parent, std::vector<uint64_t>& out) {
@@ -136,9 +155,44 @@ private:
             if (a == 0 && b < 16) {
                 source.reset(b * 3);
                 expanded.clear();
+                return false;
             }
-            return false;
+            return reveals && reveal(a, b);
         }
+    }
+
+    // Shows part of an expanded item's subtree, as an expand animation's
+    // frame would, or ends the reveal.
+    bool reveal(uint8_t a, uint8_t b) {
+        const ItemIndex i = pick(a);
+        if (!i.isValid() || i.isRoot() || expanded.count(i.id) == 0) return false;
+        view->setExpandRevealMode((b & 8) != 0 ? ExpandRevealMode::Drawer : ExpandRevealMode::TopFirst);
+        view->setIndexReveal(i, b % 8 == 7 ? -1.0 : (b % 8) * 0.75);
+        return true;
+    }
+
+    // The pre-order rows that partly revealed subtrees hide, computed from
+    // the naive order and each band's reveal.
+    std::set<int> hiddenRows(const std::vector<uint64_t>& order) {
+        std::set<int> out;
+        ListviewTreeState& state = view->getTreeState();
+        for (const SafeItemIndex& s : view->getRevealingIndexes()) {
+            const ItemIndex& e = s.get();
+            if (!e.isValid() || expanded.count(e.id) == 0) continue;
+            ListviewTreeState::Node node = state.findNode(e);
+            if (state.isNone(node) || state.data(node).reveal == ListviewTreeNodeState::kNotAnimating) continue;
+            const double reveal = std::max(0.0, double(state.data(node).reveal));
+            const bool drawer = state.data(node).revealMode == 1;
+            const int r = int(std::find(order.begin(), order.end(), e.id) - order.begin());
+            std::vector<uint64_t> below;
+            walk(e, below);
+            const int n = int(below.size());
+            if (reveal >= n) continue;
+            const int from = drawer ? r + 1 : r + 1 + int(std::ceil(reveal));
+            const int to = drawer ? r + int(std::floor(n - reveal)) : r + n;
+            for (int k = from; k <= to; ++k) out.insert(k);
+        }
+        return out;
     }
 
     std::map<uint64_t, ZRVirtualTreeRow*> builtById() {
@@ -153,6 +207,14 @@ private:
             return "visible rows " + std::to_string(view->getNumExpandedRows()) + " vs " + std::to_string(order.size());
         const std::vector<ZRVirtualTreeRow*>& rows = view->getTreeBuilder().getBuiltRows();
         if (order.empty()) return rows.empty() ? std::string() : "rows built over an empty tree";
+        const std::set<int> hidden = hiddenRows(order);
+        // The shown row before pre-order row p, or -1.
+        auto prevShown = [&](int p) {
+            for (--p; p >= 0 && hidden.count(p) != 0;) --p;
+            return p;
+        };
+        int lastShown = int(order.size()) - 1;
+        while (lastShown >= 0 && hidden.count(lastShown) != 0) --lastShown;
         int prev = -1;
         int bandFirst = -1;
         int bandLast = -1;
@@ -162,26 +224,80 @@ private:
             prev = p;
             if (order[size_t(p)] != r->getItemIndex().id) return "row " + std::to_string(p) + " shows another item";
             if (!(source.indexOf(source.find(r->getItemIndex().id)) == r->getItemIndex())) return "row not renumbered";
-            if (r->getParent() != &view->getRootContainer()) return "row outside the container";
+            if (r->getParent() != containerFor(r->getItemIndex())) return "row outside its parent's container";
         }
-        // The band: the run that ends at the last row.
+        // The band: the run of shown rows that ends at the last row.
         for (size_t k = rows.size(); k-- > 0;) {
+            // Rows built only to hold shown children, their headers hidden.
+            if (rows[k]->isOutsideCache() && hidden.count(rows[k]->preOrderRow) != 0) continue;
             if (bandLast < 0) bandLast = bandFirst = rows[k]->preOrderRow;
-            else if (rows[k]->preOrderRow == bandFirst - 1) bandFirst = rows[k]->preOrderRow;
+            else if (rows[k]->preOrderRow == prevShown(bandFirst)) bandFirst = rows[k]->preOrderRow;
             else break;
         }
+        for (ZRVirtualTreeRow* r : rows)
+            if (r->preOrderRow >= bandFirst && hidden.count(r->preOrderRow) != 0 && !r->isOutsideCache())
+                return "a hidden row is built";
         const int64_t pos = view->getScrollPosition();
-        const int64_t extra = view->getStickyScrollMaxRows() + 2;
-        if (int64_t(rows.size()) > kHeight / 20 + extra) return "too many rows built";
+        // Each clipped band may add a row to cover what its clip cuts off.
+        const int allowance = view->getStickyScrollMaxRows() + 2 + int(view->getRevealingIndexes().size());
+        if (int(rows.size()) - int(parentsBuilt(rows, bandFirst)) > kHeight / 20 + allowance) return "too many rows built";
         ZRVirtualTreeRow* first = nullptr;
         ZRVirtualTreeRow* last = rows.back();
         for (ZRVirtualTreeRow* r : rows)
             if (r->preOrderRow == bandFirst) first = r;
-        if (!first->isSticky() && first->getRect().y > pos) return "gap above the band";
-        if (!last->isSticky() && bandLast < int(order.size()) - 1 &&
-            last->getRect().y + last->getRect().h < pos + view->getViewportHeight())
+        // Above the band only the parents of its first row, each of them.
+        std::vector<uint64_t> parents;
+        for (ItemIndex p = source.getIndexParent(first->getItemIndex()); p.isValid() && !p.isRoot();
+             p = source.getIndexParent(p))
+            parents.insert(parents.begin(), p.id);
+        std::vector<uint64_t> above;
+        for (ZRVirtualTreeRow* r : rows)
+            if (r->preOrderRow < bandFirst) above.push_back(r->getItemIndex().id);
+        if (above != parents) return "rows above the band other than its parents";
+        if (topInViewport(*view, *first) > 0) return "gap above the band";
+        if (bandLast < lastShown && topInViewport(*view, *last) + last->ownHeight < view->getViewportHeight())
             return "gap below the band";
+        if (std::string f = checkNesting(); !f.empty()) return f;
         if (pos < 0 || pos > view->getScrollInfo().y.max) return "position out of range";
+        return {};
+    }
+
+    // Rows before the band: the parents of its first row.
+    static size_t parentsBuilt(const std::vector<ZRVirtualTreeRow*>& rows, int bandFirst) {
+        return size_t(std::count_if(rows.begin(), rows.end(), [&](ZRVirtualTreeRow* r) { return r->preOrderRow < bandFirst; }));
+    }
+
+    // The container a row of the item belongs in: the root's for a
+    // top-level item, else the child container of its parent's row.
+    const ZRWidget* containerFor(const ItemIndex& index) {
+        const ItemIndex parent = source.getIndexParent(index);
+        if (parent.isRoot() || !parent.isValid()) return &view->getRootContainer();
+        ZRVirtualTreeRow* row = view->getRowWidget(parent);
+        return row != nullptr ? row->getChildContainer() : nullptr;
+    }
+
+    // Each row spans its own content and its children's rows; rows follow
+    // each other in their container without overlapping; a row without
+    // built children has no container.
+    std::string checkNesting() {
+        const std::vector<ZRVirtualTreeRow*>& rows = view->getTreeBuilder().getBuiltRows();
+        for (size_t k = 0; k < rows.size(); ++k) {
+            ZRVirtualTreeRow* r = rows[k];
+            const int top = topInViewport(*view, *r);
+            const bool hasChild = k + 1 < rows.size() && rows[k + 1]->getLevel() > r->getLevel();
+            if (hasChild != (r->getChildContainer() != nullptr)) return "child container without child rows, or the reverse";
+            // A band's rows overhang the part it shows, which clips them.
+            for (size_t j = k + 1; r->bandClip < 0 && j < rows.size() && rows[j]->getLevel() > r->getLevel();) {
+                const int t = topInViewport(*view, *rows[j]);
+                if (t < top || t + rows[j]->getRect().h > top + r->getRect().h) return "child row outside its parent row";
+                const unsigned level = rows[j]->getLevel();
+                const bool band = rows[j]->bandClip >= 0;
+                for (++j; band && j < rows.size() && rows[j]->getLevel() > level;) ++j;
+            }
+            if (k + 1 < rows.size() && rows[k + 1]->getParent() == r->getParent() && rows[k + 1]->preOrderRow == r->preOrderRow + 1 &&
+                topInViewport(*view, *rows[k + 1]) != top + r->getRect().h)
+                return "rows of one run do not meet";
+        }
         return {};
     }
 

@@ -42,5 +42,27 @@ TEST_F(TreeModelChecks, NamedSequences) {
     }
 }
 
+// Partly revealed subtrees: their hidden rows are not built, their shown
+// rows are nested and clipped, and the band still covers the viewport,
+// also where the clipped bands shorten the content under a view at its end.
+TEST_F(TreeModelChecks, NamedSequencesWithReveals) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"top-first band of the first parent", {2, 0, 0, 9, 34, 2}},
+        {"drawer band of the first parent", {2, 0, 0, 9, 34, 10}},
+        {"band at the end, scrolled to the end", {2, 27, 0, 5, 255, 0, 9, 27, 3, 9, 27, 5}},
+        {"drawer at the end, scrolled to the end", {2, 27, 0, 5, 255, 0, 9, 27, 13}},
+        {"reveal ends", {2, 0, 0, 9, 34, 2, 9, 34, 7}},
+        {"scroll through a band", {2, 0, 0, 9, 34, 4, 4, 170, 0, 4, 120, 0}},
+    };
+    for (const Case& c : cases) {
+        TreeModelCheck check(true);
+        EXPECT_EQ(check.run(c.bytes.data(), c.bytes.size()), "") << c.what;
+    }
+}
+
 } // namespace
 } // namespace zr::test

@@ -80,7 +80,7 @@ TEST_F(TreeSticky, ScrollPositionsGiveTheirStack) {
         EXPECT_EQ(got, c.want) << "scroll " << c.scroll;
         for (const ZRTreeView::StickyRow& s : view->getStickyRows()) {
             EXPECT_TRUE(s.row->isSticky());
-            EXPECT_EQ(s.row->getRect().y - view->getScrollPosition(), s.offset) << "scroll " << c.scroll;
+            EXPECT_EQ(topInViewport(*view, s.row->getInnerRow()), s.offset) << "scroll " << c.scroll;
         }
     }
     view->setEnableStickyScroll(false);

@@ -84,18 +84,24 @@ TEST_F(TreeViewBand, BuiltRowsAreTheBandsSliceOfThePreOrder) {
     naivePreOrder(source.getRootIndex(), order);
     ASSERT_EQ(order.size(), 29u);
     ASSERT_EQ(view->getNumExpandedRows(), 29);
+    // The band's first row is built inside the rows of its parents, which
+    // are built above the band.
     struct Case {
         int64_t scroll;
         int firstRow;
         int lastRow;
+        std::vector<int> parentRows;
     };
-    for (const Case c : {Case{0, 0, 9}, Case{15, 0, 10}, Case{200, 10, 19}, Case{380, 19, 28}}) {
+    const std::vector<Case> cases = {{0, 0, 9, {}}, {15, 0, 10, {}}, {200, 10, 19, {7}}, {380, 19, 28, {}}};
+    for (const Case& c : cases) {
         scrollTo(c.scroll);
         std::vector<uint64_t> ids;
         for (const Placed& p : placed()) ids.push_back(p.id);
-        std::vector<uint64_t> want(order.begin() + c.firstRow, order.begin() + c.lastRow + 1);
+        std::vector<uint64_t> want;
+        for (int r : c.parentRows) want.push_back(order[size_t(r)]);
+        want.insert(want.end(), order.begin() + c.firstRow, order.begin() + c.lastRow + 1);
         EXPECT_EQ(ids, want) << "scroll " << c.scroll;
-        EXPECT_EQ(placed().front().y, c.firstRow * 20 - int(view->getScrollPosition())) << "scroll " << c.scroll;
+        EXPECT_EQ(placed()[c.parentRows.size()].y, c.firstRow * 20 - int(view->getScrollPosition())) << "scroll " << c.scroll;
     }
 }
 
@@ -252,33 +258,54 @@ namespace {
 
 // A subtree partly revealed (as an expand animation's frame sets it): a
 // drawer builds the bottom of the subtree under its parent, top-first the
-// top; the hidden rows are not built and take no room.
+// top; the hidden rows are not built and take no room, and a partly shown
+// row shows only its fraction: the band's container clips it (a drawer's
+// first row slides up under the parent, a top-first band's last row is cut
+// at the band's end) and the rows below follow the band's end.
 TEST_F(TreeViewBand, PartlyRevealedSubtreesBuildOnlyTheirShownRows) {
     fill(6, 4);
     bind();
     frames();
     view->setIndexExpanded(source.at({1}), true);
     frames();
+    struct Row {
+        std::vector<int> path;
+        int y;
+    };
     struct Case {
         ExpandRevealMode mode;
         double revealed;
-        std::vector<std::vector<int>> rows;
+        std::vector<Row> rows;
+        int bandHeight;
     };
     const std::vector<Case> cases = {
-        {ExpandRevealMode::Drawer, 2.0, {{0}, {1}, {1, 2}, {1, 3}, {2}, {3}, {4}, {5}}},
-        {ExpandRevealMode::Drawer, 1.5, {{0}, {1}, {1, 2}, {1, 3}, {2}, {3}, {4}, {5}}},
-        {ExpandRevealMode::TopFirst, 1.5, {{0}, {1}, {1, 0}, {1, 1}, {2}, {3}, {4}, {5}}},
-        {ExpandRevealMode::TopFirst, 0.0, {{0}, {1}, {2}, {3}, {4}, {5}}},
-        {ExpandRevealMode::Drawer, -1.0, {{0}, {1}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {2}, {3}, {4}, {5}}},
+        {ExpandRevealMode::Drawer, 2.0, {{{0}, 0}, {{1}, 20}, {{1, 2}, 40}, {{1, 3}, 60}, {{2}, 80}, {{3}, 100}, {{4}, 120}, {{5}, 140}}, 40},
+        {ExpandRevealMode::Drawer, 1.5, {{{0}, 0}, {{1}, 20}, {{1, 2}, 30}, {{1, 3}, 50}, {{2}, 70}, {{3}, 90}, {{4}, 110}, {{5}, 130}}, 30},
+        {ExpandRevealMode::Drawer, 0.25, {{{0}, 0}, {{1}, 20}, {{1, 3}, 25}, {{2}, 45}, {{3}, 65}, {{4}, 85}, {{5}, 105}}, 5},
+        {ExpandRevealMode::TopFirst, 1.5, {{{0}, 0}, {{1}, 20}, {{1, 0}, 40}, {{1, 1}, 60}, {{2}, 70}, {{3}, 90}, {{4}, 110}, {{5}, 130}}, 30},
+        {ExpandRevealMode::TopFirst, 0.0, {{{0}, 0}, {{1}, 20}, {{2}, 40}, {{3}, 60}, {{4}, 80}, {{5}, 100}}, -1},
+        {ExpandRevealMode::Drawer, -1.0,
+         {{{0}, 0}, {{1}, 20}, {{1, 0}, 40}, {{1, 1}, 60}, {{1, 2}, 80}, {{1, 3}, 100}, {{2}, 120}, {{3}, 140}, {{4}, 160}, {{5}, 180}}, -1},
     };
     for (const Case& c : cases) {
+        const std::string at = "revealed " + std::to_string(c.revealed);
         view->setExpandRevealMode(c.mode);
         view->setIndexReveal(source.at({1}), c.revealed);
         frames();
         std::vector<Placed> want;
-        for (size_t k = 0; k < c.rows.size(); ++k) want.push_back({indexAt(c.rows[k]).id, int(k) * 20});
-        EXPECT_EQ(placed(), want) << "revealed " << c.revealed;
-        EXPECT_EQ(view->getContentHeight(), int64_t(c.rows.size()) * 20) << "revealed " << c.revealed;
+        for (const Row& r : c.rows) want.push_back({indexAt(r.path).id, r.y});
+        EXPECT_EQ(placed(), want) << at;
+        const Row& end = c.rows.back();
+        EXPECT_EQ(view->getContentHeight(), end.y + 20) << at;
+        ZRTreeViewContainer* band = view->getRowWidget(source.at({1}))->getChildContainer();
+        if (c.bandHeight < 0) {
+            EXPECT_TRUE(band == nullptr || !band->animating) << at;
+            continue;
+        }
+        ASSERT_NE(band, nullptr) << at;
+        EXPECT_TRUE(band->animating) << at;
+        EXPECT_EQ(band->getRect().h, c.bandHeight) << at;
+        EXPECT_EQ(topInViewport(*view, *band), 40) << at;
     }
 }
 

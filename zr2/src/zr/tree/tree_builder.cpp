@@ -3,6 +3,7 @@
 #include "zr/tree/tree_band_geometry.h"
 #include "zr/tree/tree_geometry.h"
 #include "zr/tree/tree_row_churn.h"
+#include "zr/tree/tree_row_nesting.h"
 #include "zr/tree/zr_tree_view.h"
 
 #include <algorithm>
@@ -102,15 +103,16 @@ std::vector<TreeBuilder::Anchor> TreeBuilder::captureAnchors() const {
     if (built.empty() || heldAtAnEnd()) return out;
     int64_t cacheTop = INT64_MAX, cacheBottom = INT64_MIN;
     for (ZRVirtualTreeRow* row : built) {
-        cacheTop = std::min<int64_t>(cacheTop, row->getRect().y);
-        cacheBottom = std::max<int64_t>(cacheBottom, row->getRect().y + row->getRect().h);
+        cacheTop = std::min<int64_t>(cacheTop, row->builtY);
+        cacheBottom = std::max<int64_t>(cacheBottom, row->builtY + row->ownHeight);
     }
     if (std::abs(pos - lastBuiltPosition) >= cacheBottom - cacheTop) return out;
     for (ZRVirtualTreeRow* row : built) {
-        const qk::RectT<int> r = row->getRect();
-        if (row->isSticky() || row->getVisibility() == Visibility::Gone || r.y + r.h <= pos) continue;
+        // A sticky row counts where it was built, not where its header shows.
+        const int64_t y = row->builtY;
+        if (row->getVisibility() == Visibility::Gone || y + row->ownHeight <= pos) continue;
         // The row's tracked index already follows the change.
-        out.push_back({row->tracked, int(r.y - pos)});
+        out.push_back({row->tracked, int(y - pos)});
         if (out.size() == kMaxAnchors) break;
     }
     return out;
@@ -121,9 +123,9 @@ void TreeBuilder::restoreAnchor(const std::vector<Anchor>& anchors) {
     // so changes above the viewport do not move what is on screen.
     for (const Anchor& a : anchors) {
         ZRVirtualTreeRow* row = a.index.get().isValid() ? view.getRowWidget(a.index.get()) : nullptr;
-        if (row == nullptr || row->isSticky()) continue;
+        if (row == nullptr) continue;
         const int64_t pos = view.getScrollPosition();
-        const int64_t drift = row->getRect().y - pos - a.screenY;
+        const int64_t drift = row->builtY - pos - a.screenY;
         if (drift == 0) return;
         view.setScrollPosition(pos + drift);
         if (view.getScrollPosition() == pos) return;
@@ -170,18 +172,27 @@ std::vector<ItemIndex> ancestorsOf(ZRTreeView& view, const ItemIndex& index) {
     return out;
 }
 
+// How much of the item's subtree shows while a reveal runs on it; false
+// when none runs.
+bool bandRevealOf(ZRTreeView& view, const ItemIndex& i, treeband::BandReveal& out) {
+    if (!i.isValid() || !view.isIndexExpanded(i)) return false;
+    ListviewTreeState& state = view.getTreeState();
+    ListviewTreeState::Node node = state.findNode(i);
+    if (state.isNone(node)) return false;
+    const ListviewTreeNodeState& d = state.data(node);
+    if (d.reveal == ListviewTreeNodeState::kNotAnimating) return false;
+    out = {d.reveal, state.numVisibleDescendants(i), d.revealMode == 1, false};
+    return true;
+}
+
 // The rows that partly revealed subtrees hide, in pre-order, sorted.
 std::vector<treeband::HiddenSpan> hiddenSpans(ZRTreeView& view) {
     std::vector<treeband::HiddenSpan> out;
     ListviewTreeState& state = view.getTreeState();
     for (const SafeItemIndex& s : view.getRevealingIndexes()) {
         const ItemIndex& i = s.get();
-        if (!i.isValid() || !view.isIndexExpanded(i)) continue;
-        ListviewTreeState::Node node = state.findNode(i);
-        if (state.isNone(node)) continue;
-        const ListviewTreeNodeState& d = state.data(node);
-        if (d.reveal == ListviewTreeNodeState::kNotAnimating) continue;
-        const treeband::BandReveal band{d.reveal, state.numVisibleDescendants(i), d.revealMode == 1, false};
+        treeband::BandReveal band;
+        if (!bandRevealOf(view, i, band)) continue;
         const treeband::HiddenSpan span = treeband::hiddenRows(state.numVisibleRowsBefore(i), band);
         if (!span.empty()) out.push_back(span);
     }
@@ -244,6 +255,9 @@ void TreeBuilder::build() {
     }
     const int64_t pos = std::clamp<int64_t>(view.getScrollPosition(), 0, maxPos);
     treegeom::RowBand band = treegeom::bandForPosition(pos, height, view.getCacheExtentMinPx(), pitch, rows);
+    // A clipped band shows less than its rows: one more row for each keeps
+    // the viewport's bottom covered.
+    band.last = std::min(rows - 1, band.last + int(view.getRevealingIndexes().size()));
     // Rows already built stay while they are within the trim band (the
     // maximum extent), so scrolling back and forth does not rebuild them.
     if (!structural && !built.empty() && view.getCacheExtentMaxPx() > view.getCacheExtentMinPx()) {
@@ -259,6 +273,8 @@ void TreeBuilder::build() {
         }
     }
 
+    ZRVirtualTreeRow* anchor =
+        !structural && !stuck && view.getRevealingIndexes().empty() ? translationAnchor(pos) : nullptr;
     // Rows whose item went away leave; the others are renumbered.
     std::vector<ZRVirtualTreeRow*> old;
     old.swap(built);
@@ -295,33 +311,71 @@ void TreeBuilder::build() {
         row->setExpandedFlag(view.getIsTree() && view.isIndexExpanded(index) &&
                              index.source->getHasChildren(index));
         row->preOrderRow = preOrder;
+        row->setOutsideCache(false);
         built.push_back(row);
+        return row;
     };
-
-    // The parents of the first row in view are built too, so they can stick.
-    // The parents of the rows in view's upper half are built too, so they can
-    // stick (a stack never reaches lower).
-    if (view.getEnableStickyScroll() && view.getIsTree()) {
-        std::vector<ItemIndex> parents;
-        for (int64_t y : {pos, pos + height / 2}) {
-            const int r = std::clamp(int(double(y) / std::max(pitch, 1.0)), 0, rows - 1);
-            std::vector<ItemIndex> chain = ancestorsOf(view, indexAtRow(view, preOrderOfVisual(spans, r)));
-            if (int(chain.size()) > view.getStickyScrollMaxRows()) chain.resize(size_t(view.getStickyScrollMaxRows()));
-            for (const ItemIndex& p : chain)
-                if (std::find(parents.begin(), parents.end(), p) == parents.end()) parents.push_back(p);
+    // A shown row whose parent a band hides still needs that parent's row
+    // to sit in: it is built with its header out of the view.
+    auto takeHiddenParents = [&](const ItemIndex& index) {
+        std::vector<ItemIndex> missing;
+        const ItemIndex root = view.getRootIndex();
+        for (ItemIndex p = index.source->getIndexParent(index); p.isValid() && !(p == root); p = p.source->getIndexParent(p)) {
+            if (std::any_of(built.begin(), built.end(), [&](ZRVirtualTreeRow* r) { return r->getItemIndex() == p; })) break;
+            missing.push_back(p);
         }
-        std::vector<std::pair<int, ItemIndex>> early;
-        for (const ItemIndex& p : parents) {
-            const int r = view.getTreeState().numVisibleRowsBefore(p);
-            if (visualOfPreOrder(spans, r) < band.first) early.emplace_back(r, p);
+        for (size_t k = missing.size(); k-- > 0;)
+            take(missing[k], view.getTreeState().numVisibleRowsBefore(missing[k]))->setOutsideCache(true);
+    };
+    auto measureBand = [&](int firstPre) {
+        int64_t sum = 0;
+        int measured = 0;
+        for (ZRVirtualTreeRow* row : built)
+            if (row->preOrderRow >= firstPre && row->getVisibility() != Visibility::Gone && !row->isOutsideCache()) {
+                sum += row->innerPrefHeightWithGap();
+                ++measured;
+            }
+        if (measured > 0)
+            view.setRowHeightEstimate(treegeom::smoothEstimate(view.getRowHeightEstimate(), double(sum) / measured));
+    };
+    if (anchor != nullptr) {
+        // A scroll by less than the band: the rows keep their places.
+        auto kept = [&](const ItemIndex& i) {
+            return std::any_of(old.begin(), old.end(), [&](ZRVirtualTreeRow* r) { return r != nullptr && r->getItemIndex() == i; });
+        };
+        const int firstPre = fillAroundAnchor(anchor, pos, take, kept);
+        const int bandTop = built.empty() ? 0 : std::min_element(built.begin(), built.end(), [](auto* a, auto* b) {
+                                                    return a->preOrderRow < b->preOrderRow;
+                                                })[0]->builtY;
+        const double est = std::max(view.getRowHeightEstimate(), 1.0);
+        for (const ItemIndex& p : ancestorsOf(view, indexAtRow(view, firstPre))) {
+            const int pre = view.getTreeState().numVisibleRowsBefore(p);
+            ZRVirtualTreeRow* row = take(p, pre);
+            row->ownHeight = row->getVisibility() == Visibility::Gone ? 0 : row->innerPrefHeightWithGap();
+            row->builtY = bandTop - int(treegeom::roundAway((firstPre - pre) * est));
         }
-        std::sort(early.begin(), early.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [r, p] : early) take(p, r);
+        std::sort(built.begin(), built.end(), [](auto* a, auto* b) { return a->preOrderRow < b->preOrderRow; });
+        for (ZRVirtualTreeRow* r : built) r->bandClip = -1;
+        for (ZRVirtualTreeRow* r : old)
+            if (r != nullptr) view.removeRowWidget(r);
+        measureBand(firstPre);
+        settleTranslatedEnds(firstPre, rows);
+        nestAndTranslate();
+        updateStickyRows();
+        return;
     }
+
+    // Every parent of the band's first row is built too, above the band:
+    // its rows sit in the parents' child containers, and the parents can stick.
     const int firstPre = preOrderOfVisual(spans, band.first);
     ItemIndex index = indexAtRow(view, firstPre);
+    for (const ItemIndex& p : ancestorsOf(view, index)) {
+        const int pre = view.getTreeState().numVisibleRowsBefore(p);
+        take(p, pre)->setOutsideCache(isHidden(spans, pre));
+    }
     for (int r = firstPre, shown = band.first; shown <= band.last && index.isValid(); ++r) {
         if (!isHidden(spans, r)) {
+            if (!spans.empty()) takeHiddenParents(index);
             take(index, r);
             ++shown;
         }
@@ -331,19 +385,20 @@ void TreeBuilder::build() {
         if (r != nullptr) view.removeRowWidget(r);
 
     // Measure the band, then fold it into the estimate.
-    int64_t sum = 0;
-    int measured = 0;
-    for (ZRVirtualTreeRow* row : built)
-        if (row->preOrderRow >= firstPre && row->getVisibility() != Visibility::Gone) {
-            sum += row->innerPrefHeightWithGap();
-            ++measured;
-        }
-    if (measured > 0) view.setRowHeightEstimate(treegeom::smoothEstimate(view.getRowHeightEstimate(),
-                                                                         double(sum) / measured));
+    measureBand(firstPre);
     const double est = view.getRowHeightEstimate();
     view.setContentHeight(treegeom::roundAway(rows * est));
     view.setVerticalRange(std::max<int64_t>(0, view.getContentHeight() - height));
+    const int64_t placedFor = view.getScrollPosition();
     placeRows(firstPre, band.first, spans);
+    // Clipped bands shortened the content under a view scrolled to its
+    // end: build again for the position the shorter range allows.
+    if (view.getScrollPosition() != placedFor && !rebuildingForClips) {
+        rebuildingForClips = true;
+        build();
+        rebuildingForClips = false;
+        return;
+    }
     updateStickyRows();
 }
 
@@ -370,19 +425,159 @@ void TreeBuilder::aimAtAnchor(const std::vector<Anchor>& anchors) {
 
 void TreeBuilder::placeRows(int firstRow, int firstShown, const std::vector<treeband::HiddenSpan>& spans) {
     const double est = std::max(view.getRowHeightEstimate(), 1.0);
-    const int width = view.getRootContainer().getRect().w;
     int y = int(treegeom::roundAway(firstShown * est));
     for (ZRVirtualTreeRow* row : built) {
         // A hidden item keeps its place in the order but takes no room.
-        const int h = row->getVisibility() == Visibility::Gone ? 0 : row->innerPrefHeightWithGap();
+        const int h = row->getVisibility() == Visibility::Gone || row->isOutsideCache() ? 0 : row->innerPrefHeightWithGap();
+        row->ownHeight = h;
         if (row->preOrderRow < firstRow) {
-            row->setRect(0, int(treegeom::roundAway(visualOfPreOrder(spans, row->preOrderRow) * est)), width, h);
+            row->builtY = int(treegeom::roundAway(visualOfPreOrder(spans, row->preOrderRow) * est));
             continue;
         }
-        row->setRect(0, y, width, h);
+        row->builtY = y;
         y += h;
     }
+    if (const int removed = applyBandClips(); removed > 0) {
+        view.setContentHeight(std::max<int64_t>(0, view.getContentHeight() - removed));
+        view.setVerticalRange(std::max<int64_t>(0, view.getContentHeight() - view.getViewportHeight()));
+    }
+    nestAndTranslate();
+}
+
+int TreeBuilder::applyBandClips() {
+    for (ZRVirtualTreeRow* r : built) r->bandClip = -1;
+    if (view.getRevealingIndexes().empty()) return 0;
+    int removed = 0;
+    // Inner bands first: an enclosing band measures them clipped.
+    for (size_t k = built.size(); k-- > 0;) {
+        ZRVirtualTreeRow* owner = built[k];
+        treeband::BandReveal band;
+        if (!bandRevealOf(view, owner->getItemIndex(), band)) continue;
+        size_t end = k + 1;
+        while (end < built.size() && built[end]->getLevel() > owner->getLevel()) ++end;
+        owner->bandClip = 0;
+        if (end == k + 1) continue;
+        const int top = built[k + 1]->builtY;
+        int bottom = top;
+        for (size_t j = k + 1; j < end;) {
+            ZRVirtualTreeRow* r = built[j];
+            size_t next = j + 1;
+            int b = r->builtY + r->ownHeight;
+            if (r->bandClip >= 0) {
+                b += r->bandClip;
+                while (next < end && built[next]->getLevel() > r->getLevel()) ++next;
+            }
+            bottom = std::max(bottom, b);
+            j = next;
+        }
+        // A drawer's first shown row lies partly under the parent, a
+        // top-first band's last one partly below the band; only when that
+        // row is built does its fraction show in pixels.
+        int hide = 0, cut = 0;
+        const double revealed = std::max(band.revealed, 0.0);
+        if (band.drawer) {
+            // Rows whose header the band hides hold the first shown one.
+            size_t head = k + 1;
+            while (head + 1 < end && built[head]->isOutsideCache()) ++head;
+            if (built[head]->preOrderRow == owner->preOrderRow + 1 + int(std::floor(band.rows - revealed)))
+                hide = std::max(0, treeband::drawerHidePx(band, built[head]->ownHeight));
+        } else if (revealed < band.rows) {
+            ZRVirtualTreeRow* last = built[end - 1];
+            if (last->preOrderRow == owner->preOrderRow + int(std::ceil(revealed)))
+                cut = int(treegeom::roundAway((std::ceil(revealed) - revealed) * last->ownHeight));
+        }
+        owner->bandClip = std::max(0, bottom - top - hide - cut);
+        for (size_t j = k + 1; j < end; ++j) built[j]->builtY -= hide;
+        for (size_t j = end; j < built.size(); ++j) built[j]->builtY -= hide + cut;
+        removed += hide + cut;
+    }
+    return removed;
+}
+
+void TreeBuilder::nestAndTranslate() {
+    treenest::nestBuiltRows(view.getRootContainer(), built, view.getRootContainer().getRect().w);
     view.getRootContainer().setChildTranslation(-int(view.getScrollPosition()));
+}
+
+ZRVirtualTreeRow* TreeBuilder::translationAnchor(int64_t pos) const {
+    if (built.empty()) return nullptr;
+    // The band is the run of rows that ends at the last one; the parents
+    // of its first row come before it.
+    size_t start = built.size() - 1;
+    while (start > 0 && built[start - 1]->preOrderRow == built[start]->preOrderRow - 1) --start;
+    int64_t top = INT64_MAX, bottom = INT64_MIN;
+    for (size_t i = start; i < built.size(); ++i) {
+        top = std::min<int64_t>(top, built[i]->builtY);
+        bottom = std::max<int64_t>(bottom, built[i]->builtY + built[i]->ownHeight);
+    }
+    if (std::abs(pos - lastBuiltPosition) >= bottom - top) return nullptr;
+    for (size_t i = start; i < built.size(); ++i) {
+        ZRVirtualTreeRow* r = built[i];
+        if (r->ownHeight > 0 && r->tracked.get().isValid() && r->builtY + r->ownHeight > pos &&
+            r->builtY < pos + view.getViewportHeight())
+            return r;
+    }
+    return nullptr;
+}
+
+int TreeBuilder::fillAroundAnchor(ZRVirtualTreeRow* anchor, int64_t pos,
+                                  const std::function<ZRVirtualTreeRow*(const ItemIndex&, int)>& take,
+                                  const std::function<bool(const ItemIndex&)>& kept) {
+    const int rows = visibleRowCount();
+    const int64_t height = view.getViewportHeight();
+    const int fill = view.getCacheExtentMinPx();
+    const int keep = std::max(fill, view.getCacheExtentMaxPx());
+    auto heightOf = [](ZRVirtualTreeRow* r) { return r->getVisibility() == Visibility::Gone ? 0 : r->innerPrefHeightWithGap(); };
+    const ItemIndex anchorIndex = anchor->tracked.get();
+    const int anchorPre = view.getIsTree() ? view.getTreeState().numVisibleRowsBefore(anchorIndex) : anchorIndex.row;
+    const int anchorY = anchor->builtY;
+    take(anchorIndex, anchorPre)->ownHeight = heightOf(anchor);
+    // Down: new rows until the fill extent is covered, old ones up to the keep extent.
+    int64_t y = anchorY + anchor->ownHeight;
+    ItemIndex i = nextRow(view, anchorIndex);
+    for (int r = anchorPre + 1; r < rows && i.isValid(); ++r, i = nextRow(view, i)) {
+        if (y >= pos + height + fill && !(y < pos + height + keep && kept(i))) break;
+        ZRVirtualTreeRow* row = take(i, r);
+        row->builtY = int(y);
+        row->ownHeight = heightOf(row);
+        y += row->ownHeight;
+    }
+    // Up, the same way.
+    y = anchorY;
+    int first = anchorPre;
+    for (int r = anchorPre - 1; r >= 0; --r) {
+        const ItemIndex up = indexAtRow(view, r);
+        if (!up.isValid() || (y <= pos - fill && !(y > pos - keep && kept(up)))) break;
+        ZRVirtualTreeRow* row = take(up, r);
+        row->ownHeight = heightOf(row);
+        y -= row->ownHeight;
+        row->builtY = int(y);
+        first = r;
+    }
+    return first;
+}
+
+void TreeBuilder::settleTranslatedEnds(int firstPre, int rows) {
+    ZRVirtualTreeRow* head = nullptr;
+    ZRVirtualTreeRow* tail = built.back();
+    for (ZRVirtualTreeRow* r : built)
+        if (r->preOrderRow == firstPre) head = r;
+    // Reaching the first row puts the content's top at 0; what the viewport
+    // shows stays put, unless it was scrolled to the top, which it then shows.
+    if (firstPre == 0 && head != nullptr && head->builtY != 0) {
+        const int shift = head->builtY;
+        for (ZRVirtualTreeRow* r : built) r->builtY -= shift;
+        const int64_t pos = view.getScrollPosition();
+        view.setScrollPosition(pos <= 0 ? 0 : std::max<int64_t>(0, pos - shift));
+    }
+    const int height = view.getViewportHeight();
+    int64_t content = treegeom::roundAway(rows * std::max(view.getRowHeightEstimate(), 1.0));
+    // The last row's bottom is the content's end once it is built.
+    if (tail->preOrderRow == rows - 1) content = tail->builtY + tail->ownHeight;
+    else content = std::max<int64_t>(content, tail->builtY + tail->ownHeight + 1);
+    view.setContentHeight(content);
+    view.setVerticalRange(std::max<int64_t>(0, content - height));
+    view.setScrollPosition(std::clamp<int64_t>(view.getScrollPosition(), 0, view.getScrollInfo().y.max));
 }
 
 int TreeBuilder::predictedStickyHeight(const ItemIndex& index) const {
@@ -406,7 +601,7 @@ void TreeBuilder::updateStickyRows() {
         for (unsigned level = 0; int(chain.size()) < view.getStickyScrollMaxRows(); ++level) {
             ZRVirtualTreeRow* under = nullptr;
             for (ZRVirtualTreeRow* r : built)
-                if (r->getRect().y <= pos + stack && r->getRect().y + r->getRect().h > pos + stack) under = r;
+                if (r->builtY <= pos + stack && r->builtY + r->ownHeight > pos + stack) under = r;
             if (under == nullptr || under->getLevel() < level) break;
             ItemIndex want = under->getItemIndex();
             for (unsigned l = under->getLevel(); l > level; --l) want = want.source->getIndexParent(want);
@@ -415,10 +610,10 @@ void TreeBuilder::updateStickyRows() {
             const int last = row->preOrderRow + view.getTreeState().numVisibleDescendants(want);
             int64_t bottom = treegeom::roundAway((last + 1) * est);
             for (ZRVirtualTreeRow* r : built)
-                if (r->preOrderRow == last) bottom = r->getRect().y + r->getRect().h;
+                if (r->preOrderRow == last) bottom = r->builtY + r->ownHeight;
             chainRows.push_back(row);
             // A header sticks once it, not the companion above it, reaches the stack.
-            chain.push_back({int(row->getRect().y + row->headerTopInRow() - pos), row->pinnedHeaderPrefHeightWithGap(),
+            chain.push_back({int(row->builtY + row->headerTopInRow() - pos), row->pinnedHeaderPrefHeightWithGap(),
                              int(std::clamp<int64_t>(bottom - pos, -1000000, 1000000))});
             const std::vector<treegeom::StickyPlace> sofar =
                 treegeom::placeStickyHeaders(chain, view.getViewportHeight(), view.getStickyScrollMaxRows(), pos);
@@ -445,9 +640,9 @@ int64_t TreeBuilder::calcScrollToTargetPos(const ItemIndex& index, int padding) 
     if (!target.isValid()) return now;
     const double est = view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0;
     int64_t top, bottom;
-    if (ZRVirtualTreeRow* row = view.getRowWidget(target); row != nullptr && !row->isSticky()) {
-        top = row->getRect().y;
-        bottom = top + row->getRect().h;
+    if (ZRVirtualTreeRow* row = view.getRowWidget(target); row != nullptr) {
+        top = row->builtY;
+        bottom = top + row->ownHeight;
     } else {
         const int r = view.getIsTree() ? view.getTreeState().numVisibleRowsBefore(target) : target.row;
         top = treegeom::roundAway(r * est);

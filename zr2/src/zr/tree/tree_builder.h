@@ -5,6 +5,7 @@
 #include "zr/tree/tree_band_geometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zr {
@@ -69,6 +70,22 @@ private:
     void dropAllRows();
     void closeLimbo();
     void placeRows(int firstRow, int firstShown, const std::vector<treeband::HiddenSpan>& spans);
+    // The first band row still in the viewport after a scroll that moved
+    // less than the band, or null when the rows must be placed anew.
+    ZRVirtualTreeRow* translationAnchor(int64_t pos) const;
+    // Builds out from the anchor, which keeps its place: rows are placed
+    // by their measured heights and only the uncovered edges get new ones.
+    // take(index, row) adds a row to the built list; kept(index) says
+    // whether the last build had one. Returns the first band row.
+    int fillAroundAnchor(ZRVirtualTreeRow* anchor, int64_t pos, const std::function<ZRVirtualTreeRow*(const ItemIndex&, int)>& take,
+                         const std::function<bool(const ItemIndex&)>& kept);
+    // Moves the content to the ends it reached and sets the scroll range.
+    void settleTranslatedEnds(int firstPre, int rows);
+    void nestAndTranslate();
+    // Clips the child containers of partly revealed subtrees to what they
+    // show and moves the rows below up by what the clips cut off; returns
+    // the pixels taken out of the content.
+    int applyBandClips();
     void updateStickyRows();
     int visibleRowCount() const;
 
@@ -81,6 +98,7 @@ private:
     int64_t lastBuiltPosition = 0;
     // The tree or row sizes changed since the last build: no trim band.
     bool structural = false;
+    bool rebuildingForClips = false;
 };
 
 } // namespace zr

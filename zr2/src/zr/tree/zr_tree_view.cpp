@@ -1,6 +1,7 @@
 #include "zr/tree/zr_tree_view.h"
 
 #include "zr/animation/widget_scrolling.h"
+#include "zr/tree/tree_nested_bands.h"
 #include "zr/tree/tree_row_churn.h"
 
 #include "zr/containers/zr_scroll_container_root.h"
@@ -147,6 +148,7 @@ void ZRTreeView::onBeforeItemsInsert(const ItemIndex& parent, const RowInsertion
 
 void ZRTreeView::onAfterItemsInserted(const ItemIndex& parent, const RowInsertion& insertion) {
     treeState.onAfterItemsInserted(parent, insertion);
+    if (!revealing.empty()) treenested::shiftEnclosingForInsert(*this, parent, insertion);
     structureChanged();
 }
 
@@ -338,16 +340,10 @@ void ZRTreeView::setStickyRows(std::vector<StickyRow> rows, int height) {
     }
     stickyRows = std::move(rows);
     stickyHeaderHeight = height;
-    // A sticky header shows at its offset below the viewport top, above
-    // the rows it covers.
-    for (StickyRow& s : stickyRows) {
-        ZRVirtualTreeRow* r = s.row.get();
-        if (r == nullptr) continue;
-        r->setSticky(s.offset);
-        r->setRect(0, int(getScrollPosition()) + s.offset, r->getRect().w, r->pinnedHeaderPrefHeightWithGap());
-        rootContainer.removeChild(r);
-        rootContainer.addChildRelative(r, WidgetZRel::Before, nullptr);
-    }
+    // A sticky header shows at its offset below the viewport top, moved
+    // within its row, which keeps its place among the rows.
+    for (StickyRow& s : stickyRows)
+        if (ZRVirtualTreeRow* r = s.row.get()) r->setSticky(int(getScrollPosition()) + s.offset - r->builtY);
 }
 
 // ---- Expansion -----------------------------------------------------------------------------
@@ -357,6 +353,7 @@ void ZRTreeView::setIndexExpanded(const ItemIndex& index, bool expand) {
     if (treeState.isExpanded(index) == expand) return;
     if (expand) getSource()->onBeforeAddItemChildWidgets(index);
     treeState.setExpanded(index, expand);
+    if (expand && !revealing.empty()) treenested::shiftEnclosingForExpand(*this, index);
     ++structureGeneration;
     builder.layoutDirty = true;
     invalidateLayout(1);
@@ -371,6 +368,8 @@ void ZRTreeView::setIndexReveal(const ItemIndex& index, double revealed) {
     ListviewTreeState::Node node = treeState.findNode(index);
     if (treeState.isNone(node)) return;
     ListviewTreeNodeState& d = treeState.data(node);
+    if (revealed >= 0 && d.reveal != ListviewTreeNodeState::kNotAnimating)
+        treenested::nudgeEnclosing(*this, index, revealed - d.reveal);
     std::erase_if(revealing, [&](const SafeItemIndex& i) { return !i.isValid() || i.get() == index; });
     if (revealed < 0) {
         d.reveal = ListviewTreeNodeState::kNotAnimating;

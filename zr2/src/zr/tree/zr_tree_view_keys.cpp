@@ -192,7 +192,7 @@ bool ZRTreeView::handleKeyOrShortcutEvent(const WidgetEvent& event) {
 ZRVirtualTreeRow* ZRTreeView::getFirstRowInView() {
     const int64_t top = getScrollPosition();
     for (ZRVirtualTreeRow* r : builder.getBuiltRows())
-        if (!r->isSticky() && r->getVisibility() != Visibility::Gone && r->getRect().y + r->getRect().h > top) return r;
+        if (!r->isSticky() && r->getVisibility() != Visibility::Gone && r->builtY + r->ownHeight > top) return r;
     return nullptr;
 }
 
@@ -200,7 +200,7 @@ ZRVirtualTreeRow* ZRTreeView::getLastRowInView() {
     const int64_t bottom = getScrollPosition() + getViewportHeight();
     ZRVirtualTreeRow* last = nullptr;
     for (ZRVirtualTreeRow* r : builder.getBuiltRows())
-        if (!r->isSticky() && r->getVisibility() != Visibility::Gone && r->getRect().y < bottom) last = r;
+        if (!r->isSticky() && r->getVisibility() != Visibility::Gone && r->builtY < bottom) last = r;
     return last;
 }
 

@@ -91,7 +91,7 @@ ZRWidget* ZRTreeView::getWidgetAt(qk::Vec2T<int> point, bool deep, const ZRWidge
     const std::vector<ZRVirtualTreeRow*>& rows = builder.getBuiltRows();
     const auto at = std::find(rows.begin(), rows.end(), row);
     if (at == rows.end()) return hit;
-    const bool lower = row->convertFromAncestor(point, this).y >= row->getRect().h / 2;
+    const bool lower = row->convertFromAncestor(point, this).y >= row->ownHeight / 2;
     auto usable = [](ZRVirtualTreeRow* r) {
         const ItemIndex& i = r->getItemIndex();
         return i.isValid() && (i.source->getFlags(i) & ItemFlags::Separator) == 0 && !r->isSticky();

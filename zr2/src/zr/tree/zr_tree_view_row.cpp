@@ -25,6 +25,7 @@ ZRVirtualTreeRow::ZRVirtualTreeRow(ZRTreeView& view) : view(view) {
 }
 
 ZRVirtualTreeRow::~ZRVirtualTreeRow() {
+    deleteChildContainer();
     inner.removeChild(&expander);
     removeChild(&inner);
 }
@@ -59,6 +60,13 @@ void ZRVirtualTreeRow::setSticky(int y) {
     invalidate();
 }
 
+void ZRVirtualTreeRow::setOutsideCache(bool on) {
+    if (outsideCache == on) return;
+    outsideCache = on;
+    layoutValid = false;
+    invalidateLayout(3);
+}
+
 void ZRVirtualTreeRow::setNotSticky() {
     if (!sticky) return;
     sticky = false;
@@ -66,6 +74,43 @@ void ZRVirtualTreeRow::setNotSticky() {
     layoutValid = false;
     validateLayout();
     invalidate();
+}
+
+ZRTreeViewContainer& ZRVirtualTreeRow::allocChildContainer() {
+    if (childContainer == nullptr) {
+        childContainer = new ZRTreeViewContainer(view, false);
+        // Behind the header: a sticky header paints over the rows scrolling
+        // under it and takes the clicks there.
+        addChildRelative(childContainer, WidgetZRel::Before, &inner);
+    }
+    childContainer->level = int(inner.level) + 1;
+    return *childContainer;
+}
+
+void ZRVirtualTreeRow::deleteChildContainer() {
+    if (childContainer == nullptr) return;
+    while (ZRWidget* c = childContainer->getLastChild()) childContainer->removeChild(c);
+    removeChild(childContainer);
+    delete childContainer;
+    childContainer = nullptr;
+}
+
+ZRTreeViewContainer* ZRVirtualTreeRow::parentContainer() const { return typedCast<ZRTreeViewContainer>(getParent()); }
+
+ZRVirtualTreeRow* ZRVirtualTreeRow::parentRow() const {
+    const ZRTreeViewContainer* c = parentContainer();
+    return c != nullptr ? c->ownerRow() : nullptr;
+}
+
+ZRVirtualTreeRow* ZRTreeViewContainer::getRowWidget(int row) const {
+    if (row < firstBuiltRow || row > lastBuiltRow) return nullptr;
+    for (ZRWidget* c = getFirstChild(); c != nullptr; c = c->getNextSibling())
+        if (auto* r = typedCast<ZRVirtualTreeRow>(c); r != nullptr && r->getItemIndex().row == row) return r;
+    return nullptr;
+}
+
+ZRVirtualTreeRow* ZRTreeViewContainer::ownerRow() const {
+    return root ? nullptr : typedCast<ZRVirtualTreeRow>(getParent());
 }
 
 int ZRVirtualTreeRow::getLeftLevelPadding() const {
@@ -129,6 +174,9 @@ bool ZRVirtualTreeRow::isCompanionTarget(const ZRWidget* widget) const {
 void ZRVirtualTreeRow::resetForPool() {
     tracked.reset();
     preOrderRow = -1;
+    bandClip = -1;
+    setOutsideCache(false);
+    deleteChildContainer();
     setNotSticky();
     setExpandedFlag(false);
     inner.setItemIndex(ItemIndex::kInvalidIndex);
@@ -155,12 +203,12 @@ void ZRVirtualTreeRow::validateLayout() {
         inner.setIndent(uint16_t(std::clamp(pad, 0, 65535)));
         inner.invalidateLayout(2);
     }
-    // A sticky row is moved to its offset and shows only its header: its
-    // companions go far above the view, where they never paint.
+    // A sticky row shows only its header, at its offset: its companions go
+    // far above the view, where they never paint.
     const int hidden = -200 - (view.getCacheExtentMaxPx() + hA + hI + hB);
-    const int headerY = sticky ? 0 : hA;
-    if (companionAbove != nullptr) companionAbove->setRect(0, sticky ? hidden : 0, w, hA);
-    if (companionBelow != nullptr) companionBelow->setRect(0, sticky ? hidden : hA + hI, w, hB);
+    const int headerY = outsideCache ? hidden : sticky ? stickyOffset : hA;
+    if (companionAbove != nullptr) companionAbove->setRect(0, sticky || outsideCache ? hidden : 0, w, hA);
+    if (companionBelow != nullptr) companionBelow->setRect(0, sticky || outsideCache ? hidden : hA + hI, w, hB);
     inner.setRect(0, headerY, w, hI);
     inner.validateLayout(&view);
     expander.setRect(x, (hI - b.prefHeight) / 2, b.prefWidth, b.prefHeight);
@@ -210,16 +258,34 @@ void ZRVirtualTreeRow::paintTreeLines(DrawList* list) {
     const int indent = view.getLevelIndentPx();
     if (!view.getDrawTreeLines() || !view.getIsTree() || indent <= 0) return;
     const qk::Color color(128, 128, 128);
-    // One vertical line per ancestor level, through the row's full height.
+    // One vertical line per ancestor level, through the row's own content;
+    // its children draw their own.
+    const int y = sticky ? stickyOffset : 0;
+    const int h = sticky ? inner.getRect().h : childContainer != nullptr ? std::min(rect.h, ownHeight) : rect.h;
     for (unsigned l = 0; l < inner.level; ++l) {
         const int x = int(l) * indent + indent / 2;
-        list->fillQuad(qk::RectT<int>(x, 0, 1, rect.h), color);
+        list->fillQuad(qk::RectT<int>(x, y, 1, h), color);
     }
 }
 
 void ZRVirtualTreeRow::onPaint(DrawList* list, PaintProps&, const qk::RectT<int>&) { paintTreeLines(list); }
 
 ZRTreeViewContainer::ZRTreeViewContainer(ZRTreeView& view, bool root) : view(view), root(root) {}
+
+void ZRTreeViewContainer::onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                                          ZRWidget* firstChild) {
+    if (!animating) {
+        ZRWidget::onPaintChildren(list, props, clip, firstChild);
+        return;
+    }
+    // Only the vertical extent clips; rows may overhang at the sides. The
+    // children paint translated, in the container's own space.
+    const qk::RectT<int> band{-rect.w, 0, rect.w * 3, rect.h};
+    list->pushState();
+    list->intersectScissor(band);
+    ZRWidget::onPaintChildren(list, props, clip.clip(band), firstChild);
+    list->popState();
+}
 
 void ZRTreeViewContainer::setChildTranslation(int y) {
     if (y == childTranslation) return;

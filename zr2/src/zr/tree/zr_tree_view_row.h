@@ -8,6 +8,7 @@
 namespace zr {
 
 class ZRTreeView;
+class ZRTreeViewContainer;
 
 // The header line of a tree row: the expander, then the cells in columns.
 class ZRVirtualTreeInnerRow : public ZRListRow {
@@ -42,9 +43,15 @@ public:
     bool isExpanded() const { return expanded; }
     // Expands or collapses the item through the view.
     void setExpanded(bool on);
+    // The header moves to y within the row; the row keeps its place.
     void setSticky(int y);
     void setNotSticky();
     bool isSticky() const { return sticky; }
+    // A row built only to hold rows of its children that show, while a
+    // band hides its own header: the header and companions are laid out
+    // far above the view and the row's own content counts no pixels.
+    void setOutsideCache(bool on);
+    bool isOutsideCache() const { return outsideCache; }
     int getStickyOffset() const { return stickyOffset; }
 
     // Space before the first cell: the level's indent and, unless a leaf
@@ -67,9 +74,27 @@ public:
     // Resets what the row showed before it goes to the pool.
     void resetForPool();
 
+    // The rows of the item's built children live in this container, below
+    // the header; null while no child row is built.
+    ZRTreeViewContainer* getChildContainer() const { return childContainer; }
+    ZRTreeViewContainer& allocChildContainer();
+    // Drops the container; rows still in it are detached, not deleted (the
+    // view owns every row through its built list, limbo or pool).
+    void deleteChildContainer();
+    // The container holding the row and the row owning that, or null.
+    ZRTreeViewContainer* parentContainer() const;
+    ZRVirtualTreeRow* parentRow() const;
+
     SafeItemIndex tracked;
     // Position in the visible pre-order at the last build.
     int preOrderRow = -1;
+    // Where the builder placed the row in the root container, and the height
+    // of its own content (header, gap, companions) without its children.
+    int builtY = 0;
+    int ownHeight = 0;
+    // While the item's subtree is partly revealed: the height its child
+    // container shows, which clips the rows in it; −1 otherwise.
+    int bandClip = -1;
 
     void onProcess(const ProcessProps& props) override;
     void onResized(qk::Vec2T<int> oldSize) override;
@@ -87,10 +112,12 @@ private:
     ZRToggleButton expander;
     ZRWidget* companionAbove = nullptr;
     ZRWidget* companionBelow = nullptr;
+    ZRTreeViewContainer* childContainer = nullptr;
     int stickyOffset = 0;
     bool sticky = false;
     bool layoutValid = false;
     bool expanded = false;
+    bool outsideCache = false;
 };
 
 // Holds a view's rows; its child translation is the scroll offset of the
@@ -105,9 +132,22 @@ public:
     void setChildTranslation(int y);
     int getChildTranslation1D() const { return childTranslation; }
     bool isRoot() const { return root; }
+    // The row whose children this holds; null for the root container.
+    ZRVirtualTreeRow* ownerRow() const;
 
     int firstBuiltRow = -1;
     int lastBuiltRow = -1;
+    // The built rows are not one unbroken run of the parent's children.
+    bool sparse = false;
+    // The row showing the item's child at `row`, or null when none is built.
+    ZRVirtualTreeRow* getRowWidget(int row) const;
+    // Level of the rows it holds: 0 in the root, the owner's level + 1 below.
+    int level = 0;
+    // A partly revealed subtree: its rows are clipped to the container.
+    bool animating = false;
+
+    void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                         ZRWidget* firstChild) override;
 
 private:
     ZRTreeView& view;
