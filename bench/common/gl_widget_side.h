@@ -33,7 +33,6 @@ public:
     // One UI frame through the renderer and its pixels read back.
     void drawFrame() {
         runFrame();
-        zr::BitmapData bitmap;
         renderer->readPixels(&viewport(), bitmap);
         vg::frame(ctx);
     }
@@ -50,6 +49,8 @@ public:
 
 private:
     void TestBody() override {}
+    // Kept from frame to frame, as cairo keeps its image surface.
+    zr::BitmapData bitmap;
 };
 
 } // namespace bench

@@ -317,3 +317,57 @@ TEST(VgBuffers, WaveformMeshesBecomeColouredCommands) {
 }
 
 } // namespace
+
+// Back ends draw a command marked as sampling only the atlas's white texel
+// without its texture: anything else merged into it must clear the mark, or
+// a glyph or image would lose its texels.
+TEST(VgBuffers, OnlyPlainGeometryKeepsTheWhiteTexelMark) {
+    enum Step { Fill, Stroke, AtlasQuad, ImageQuad };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        size_t commands;
+        bool whiteTexelOnly; // of the last command
+    };
+    const Case cases[] = {
+        {"a fill", {Fill}, 1, true},
+        {"a fill and a stroke merged", {Fill, Stroke, Fill}, 1, true},
+        {"an atlas quad after a fill", {Fill, AtlasQuad}, 1, false},
+        {"a fill after an atlas quad", {AtlasQuad, Fill}, 1, false},
+        {"a fill after another image", {ImageQuad, Fill}, 2, true},
+    };
+    const float quad[8] = {0, 0, 8, 0, 8, 8, 0, 8};
+    const float uvs[8] = {0.5f, 0.5f, 0.6f, 0.5f, 0.6f, 0.6f, 0.5f, 0.6f};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    const uint32_t white = 0xFFFFFFFFu;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContextFixture f;
+        f.begin();
+        const vg::ImageHandle other = vg::createImage(f.ctx, 4, 4, 0, vg::ImageFormat::RGBA8, nullptr);
+        for (const Step s : c.steps) {
+            switch (s) {
+            case Fill:
+                vg::beginPath(f.ctx);
+                vg::rect(f.ctx, 10, 10, 20, 20);
+                vg::fillPath(f.ctx, 0xFF00FF00u, 0);
+                break;
+            case Stroke:
+                vg::beginPath(f.ctx);
+                vg::circle(f.ctx, 50, 50, 12);
+                vg::strokePath(f.ctx, 0xFF0000FFu, 2, 0);
+                break;
+            case AtlasQuad:
+                vg::indexedTriList(f.ctx, quad, uvs, 4, &white, 1, indices, 6, vg::getAtlasImage(f.ctx));
+                break;
+            case ImageQuad:
+                vg::indexedTriList(f.ctx, quad, uvs, 4, &white, 1, indices, 6, other);
+                break;
+            }
+        }
+        const vgtest::CapturedFrame frame = f.end();
+        ASSERT_EQ(frame.commands.size(), c.commands);
+        EXPECT_EQ(frame.commands.back().whiteTexelOnly, c.whiteTexelOnly);
+        vg::destroyImage(f.ctx, other);
+    }
+}

@@ -416,5 +416,47 @@ TEST_F(GLAtlas, QuadsSampleWhatWasWrittenIntoTheAtlas) {
     EXPECT_EQ(picture.at(48, 32)[3], 0);
 }
 
+// Plain geometry draws its colour without the atlas; a quad of atlas texels
+// batched with it, before or after, must still show those texels.
+TEST_F(GLAtlas, QuadsBatchedWithPlainGeometryStillSampleTheAtlas) {
+    FonsAtlas& atlas = *ctx->atlas;
+    int x = 0, y = 0;
+    ASSERT_TRUE(atlas.allocRectUntracked(8, 8, 0, &x, &y));
+    atlas.fillRectColor(x, y, 8, 8, 0); // clear texels
+    atlas.addDirtyRect(x, y, 8, 8);
+    const float w = float(atlas.width()), h = float(atlas.height());
+    const float u0 = (x + 1) / w, u1 = (x + 7) / w, v0 = (y + 1) / h, v1 = (y + 7) / h;
+    const auto quad = [&](vg::Context* c) {
+        const float xy[8] = {32, 0, 64, 0, 64, 64, 32, 64};
+        const float uv[8] = {u0, v0, u1, v0, u1, v1, u0, v1};
+        const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+        const uint32_t blue = vg::rgba(0, 0, 255, 255);
+        vg::indexedTriList(c, xy, uv, 4, &blue, 1, idx, 6, vg::kInvalidImage);
+    };
+    const auto fill = [](vg::Context* c) {
+        vg::beginPath(c);
+        vg::rect(c, 0, 0, 32, 64);
+        vg::fillPath(c, vg::rgba(255, 0, 0, 128), 0);
+    };
+    for (const bool quadFirst : {false, true}) {
+        SCOPED_TRACE(quadFirst ? "quad first" : "fill first");
+        const Picture picture = draw([&](vg::Context* c) {
+            vg::setGlobalImageFlags(c, vg::ImageFlags::Nearest);
+            if (quadFirst) quad(c);
+            fill(c);
+            if (!quadFirst) quad(c);
+        });
+        const uint8_t* left = picture.at(16, 32);
+        const uint8_t* right = picture.at(48, 32);
+        EXPECT_NEAR(left[0], 128, 1);
+        EXPECT_EQ(left[1], 0);
+        EXPECT_EQ(left[2], 0);
+        EXPECT_EQ(right[2], 0) << "the quad lost its texels";
+        EXPECT_EQ(right[3], 0);
+        if (right[2] != 0 || std::abs(int(left[0]) - 128) > 1)
+            ADD_FAILURE() << "saved " << savePicture(picture, quadFirst ? "_quad_first" : "_fill_first");
+    }
+}
+
 } // namespace
 } // namespace gltest

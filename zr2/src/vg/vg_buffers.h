@@ -64,6 +64,9 @@ struct DrawCommand {
     uint16_t handle = kInvalidHandle;
     uint16_t imageFlags = 0;
     uint16_t roundedRectClip = 0;
+    // Textured: every vertex samples the atlas's white texel, so the back
+    // end may skip the texture and draw the vertex colour alone.
+    bool whiteTexelOnly = false;
     CompositeOperationState compositeState;
     DashParameters dash;       // TexturedDashed
     float shadowParams[2] = {}; // BoxShadow: offset of the outer box
@@ -113,9 +116,11 @@ void releaseIndexBuffer(Context* ctx, const uint16_t* indices);
 
 // Reserves v vertices and n indices and returns the command that receives
 // them, extended or new. The caller writes at firstVertex + numVertices and
-// firstIndex + numIndices, then adds v and n to the counts.
+// firstIndex + numIndices, then adds v and n to the counts. whiteTexelOnly
+// says the new vertices sample only the atlas's white texel; a command
+// keeps the mark while everything it holds does.
 DrawCommand* allocDrawCommand(Context* ctx, uint32_t numVertices, uint32_t numIndices, DrawCommand::Type type,
-                              uint16_t handle);
+                              uint16_t handle, bool whiteTexelOnly = false);
 // Where the command's next vertex and index go.
 VertexBuffer* commandVertexBuffer(Context* ctx, const DrawCommand* cmd);
 uint16_t* commandIndexCursor(Context* ctx, const DrawCommand* cmd);

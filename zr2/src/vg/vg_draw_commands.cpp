@@ -113,20 +113,23 @@ uint16_t* commandIndexCursor(Context* ctx, const DrawCommand* cmd) {
 }
 
 DrawCommand* allocDrawCommand(Context* ctx, uint32_t numVertices, uint32_t numIndices, DrawCommand::Type type,
-                              uint16_t handle) {
+                              uint16_t handle, bool whiteTexelOnly) {
     const uint32_t firstVertex = reserveVertices(ctx, numVertices);
     const uint32_t firstIndex = reserveIndices(ctx, numIndices);
     if (!ctx->forceNewDrawCommand && ctx->numDrawCommands > 0) {
         DrawCommand* last = &ctx->drawCommands[ctx->numDrawCommands - 1];
         if (last->type == type && last->handle == handle && last->roundedRectClip == ctx->currentRoundedRectClip &&
-            continues(ctx, last, firstVertex, firstIndex))
+            continues(ctx, last, firstVertex, firstIndex)) {
+            last->whiteTexelOnly = last->whiteTexelOnly && whiteTexelOnly;
             return last;
+        }
     }
     DrawCommand* cmd = appendCommand(ctx, ctx->drawCommands, ctx->numDrawCommands, ctx->drawCommandCapacity);
     cmd->type = type;
     cmd->handle = handle;
     fillCommonState(ctx, cmd, firstVertex, firstIndex);
     cmd->roundedRectClip = ctx->currentRoundedRectClip;
+    cmd->whiteTexelOnly = whiteTexelOnly;
     cmd->clipRule = ctx->clip.clipRule;
     cmd->firstClipCommand = ctx->clip.clipFirst;
     cmd->numClipCommands = ctx->clip.clipCount;
@@ -156,7 +159,7 @@ void createDrawCommand_Clip(Context* ctx, const float* positions, uint32_t v, co
 
 void createDrawCommand_VertexColor(Context* ctx, const float* positions, uint32_t v, const uint32_t* colors,
                                    uint32_t c, const uint16_t* indices, uint32_t n) {
-    DrawCommand* cmd = allocDrawCommand(ctx, v, n, DrawCommand::Type::Textured, getAtlasImage(ctx));
+    DrawCommand* cmd = allocDrawCommand(ctx, v, n, DrawCommand::Type::Textured, getAtlasImage(ctx), true);
     writeAtlasVertices(ctx, cmd, positions, v, colors, c);
     appendIndices(ctx, cmd, indices, v, n);
 }

@@ -112,6 +112,12 @@ const char* const kFsTextured = R"(void main() {
 })";
 
 // Single-channel images are coverage masks.
+// Geometry that would only sample a white texel: the colour alone, which
+// spares the software rasteriser a filtered fetch per pixel.
+const char* const kFsSolid = R"(void main() {
+    fragColor = composite(vColor);
+})";
+
 const char* const kFsTexturedAlpha = R"(void main() {
     fragColor = composite(vec4(vColor.rgb, vColor.a * texture(paintTexture, vTexCoord).r));
 })";
@@ -210,6 +216,8 @@ const SlotSources kSlots[kShaderTypeCount] = {
     {"Color Gradient MultiStop Pipeline", kVsPaint, kFsMultiStop, false},
     {"Color Gradient MultiStop (clipped) Pipeline", kVsPaint, kFsMultiStop, true},
     {"Resident (clipped) Pipeline", kVsResident, kFsTextured, true},
+    {"Solid Pipeline", kVsTextured, kFsSolid, false},
+    {"Solid (clipped) Pipeline", kVsTextured, kFsSolid, true},
 };
 
 const SlotSources& slot(ShaderType type) {
@@ -236,6 +244,8 @@ ShaderType clippedCounterpart(ShaderType type) {
         return ShaderType::ResidentClipped;
     case ShaderType::MultiStop:
         return ShaderType::MultiStopClipped;
+    case ShaderType::Solid:
+        return ShaderType::SolidClipped;
     default:
         return type;
     }

@@ -29,8 +29,10 @@ enum class ShaderType : int {
     MultiStop = 15,
     MultiStopClipped = 16,
     ResidentClipped = 17,
+    Solid = 18,
+    SolidClipped = 19,
 };
-constexpr int kShaderTypeCount = 18;
+constexpr int kShaderTypeCount = 20;
 
 // The type drawn when a command carries a rounded clip; types without a
 // clipped form come back unchanged.

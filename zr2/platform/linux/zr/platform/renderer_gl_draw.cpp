@@ -60,6 +60,7 @@ bool usesFragmentUniforms(ShaderType type) {
     case ShaderType::ImagePattern:
     case ShaderType::Resident:
     case ShaderType::Clip:
+    case ShaderType::Solid:
         return false;
     default:
         return true;
@@ -381,6 +382,10 @@ void RendererGL::drawCommand(vg::Context* ctx, const vg::DrawCommand& cmd) {
     switch (cmd.type) {
     case Type::Textured: {
         if (cmd.handle >= ctx->imageTableSize) return;
+        if (cmd.whiteTexelOnly) {
+            setUniforms(ctx, cmd, ShaderType::Solid);
+            break;
+        }
         const bool alphaMask = ctx->images[cmd.handle].format == 0;
         setUniforms(ctx, cmd, alphaMask ? ShaderType::TexturedAlpha : ShaderType::Textured);
         bindImage(ctx, cmd.handle, cmd.imageFlags);
