@@ -32,6 +32,7 @@ ZRTreeView::ZRTreeView() : selection(nullptr), rootContainer(*this, true), build
 }
 
 ZRTreeView::~ZRTreeView() {
+    endEdit(false, false);
     setSelectionSource(nullptr);
     if (ZRWidget* p = rootContainer.getParent()) p->removeChild(&rootContainer);
     ItemSourceViewer::setSource(nullptr, nullptr, false);
@@ -156,6 +157,8 @@ void ZRTreeView::onBeforeItemsRemove(const ItemIndex& parent, const RowRemoval& 
         treeState.setRootOverride(ItemIndex::kInvalidIndex);
         invalidateList();
     }
+    if (edit.isOpen() && edit.index.isValid() && removal.containsIndex(parent, edit.index.get()))
+        edit.pending = TreeEditAction::CancelInPlace;
     builder.queueMutations();
     treeState.onBeforeItemsRemove(parent, removal);
 }
@@ -178,6 +181,7 @@ void ZRTreeView::onAfterItemsSorted(std::span<const SafeItemIndex> parents) {
 // ---- Rows ------------------------------------------------------------------------------
 
 void ZRTreeView::invalidateList() {
+    if (edit.isOpen()) endEdit(false, false);
     cancelScrollToSmooth();
     builder.queueFullReset();
     setStickyRows({}, 0);
@@ -535,6 +539,7 @@ void ZRTreeView::drainScrollCorrection() {
 
 void ZRTreeView::onProcessAfterChildren() {
     drainScrollCorrection();
+    runEditorAction();
     ZRListBoxBase::onProcessAfterChildren();
 }
 

@@ -7,6 +7,7 @@
 #include "zr/model/listview_treestate.h"
 #include "zr/model/string_item.h"
 #include "zr/tree/tree_builder.h"
+#include "zr/tree/tree_inline_edit.h"
 #include "zr/tree/tree_view_enums.h"
 #include "zr/tree/zr_tree_view_row.h"
 #include "zr/widget/widget_listener.h"
@@ -246,6 +247,24 @@ public:
     ZR_TREE_FLAG(EnableRemoveAnim, enableRemoveAnim)
 #undef ZR_TREE_FLAG
 
+    // ---- Inline editing --------------------------------------------------------------
+    // Opens the source's editor over a cell; an open edit is committed first.
+    bool beginEdit(const ItemIndex& index, int column);
+    bool beginEditFirstEditableColumn(const ItemIndex& index);
+    void endEdit(bool commit, bool refocus);
+    bool isEditing() const { return edit.isOpen(); }
+    ZRWidget* getEditor() const { return edit.editor.get(); }
+    const ItemIndex& getEditIndex() const { return edit.index.get(); }
+    int getEditColumn() const { return edit.column; }
+    void setEditOnDoubleClick(bool on) { edit.editOnDoubleClick = on; }
+    bool getEditOnDoubleClick() const { return edit.editOnDoubleClick; }
+    ZRWidget* getCellWidget(ZRVirtualTreeRow* row, int column) const;
+    // Where the editor goes, in the scroll root's coordinates.
+    virtual qk::RectT<int> computeInlineEditorRect(ZRVirtualTreeRow* row, int column, ZRWidget* cell);
+    void repositionEditor();
+    bool handleEditorEvent(const WidgetEvent& event);
+    virtual void onEditEnded(const ItemIndex& index, int column, bool committed);
+
     void setValue(int row) override;
     int getValue() const override;
 
@@ -284,6 +303,9 @@ public:
 
 private:
     bool applySelectRule(const ItemIndex& index, uint8_t rule, ItemSelectReason reason);
+    bool routeEditorEvent(const WidgetEvent& event);
+    void runEditorAction();
+    bool editCellAt(ZRVirtualTreeRow* row, ZRWidget* target);
     const ItemSelection& selectionForNewRows();
     bool keySelectable() const;
     bool routeContextMenu(const WidgetEvent& event);
@@ -350,6 +372,7 @@ private:
     bool singleClickExpand = false, enableExpandAnim = false, enableInsertAnim = false, enableRemoveAnim = false;
     bool showExpanderWhenUnknown = false, dragFromContentOnly = false, editingEnabled = false;
     bool hasCompanions = false;
+    TreeInlineEdit edit{*this};
     ItemSelectMode selectMode = ItemSelectMode::Multi;
     TreeClickMode clickMode = TreeClickMode::ContentDown;
 };

@@ -185,6 +185,11 @@ bool ZRTreeView::handleKeyOrShortcutEvent(const WidgetEvent& event) {
     case Key::End: return keyNavigationEdge(true);
     case Key::PageUp: return keyNavigationPage(false);
     case Key::PageDown: return keyNavigationPage(true);
+    case Key::F2: {
+        if (!editingEnabled) return false;
+        const ItemIndex& target = focusedIndex.isValid() ? focusedIndex.get() : selectedIndex.get();
+        return beginEditFirstEditableColumn(target);
+    }
     default: return false;
     }
 }
@@ -206,6 +211,7 @@ ZRVirtualTreeRow* ZRTreeView::getLastRowInView() {
 
 bool ZRTreeView::onEvent(const WidgetEvent& event) {
     if (event.target == nullptr || !isAncestorOf(event.target)) return ZRListBoxBase::onEvent(event);
+    if (edit.isOpen() && routeEditorEvent(event)) return true;
     switch (event.type) {
     case EventType::ContextMenu:
         if (routeContextMenu(event)) return true;
@@ -244,7 +250,7 @@ bool ZRTreeView::onEvent(const WidgetEvent& event) {
         }
         WidgetAliveWatch self(this);
         if (!handleKeyOrShortcutEvent(event)) return false;
-        if (self && getFocusedWidget() != this) setFocusedWidget(this, 4);
+        if (self && getFocusedWidget() != this && !edit.isOpen()) setFocusedWidget(this, 4);
         return true;
     }
     default: return ZRListBoxBase::onEvent(event);

@@ -68,6 +68,9 @@ bool ZRTreeView::handleMouseOrClickEvent(const WidgetEvent& ev) {
         setIndexExpanded(index, !isIndexExpanded(index));
         handled = true;
     }
+    if (a.twice && editingEnabled && edit.editOnDoubleClick && ev.modifierKeys == 0 && stillShows() &&
+        editCellAt(row.get(), ev.target))
+        return true;
     if (a.twice || a.single) {
         const ItemIndex target = selectOnHover ? selectedIndex.get() : index;
         handled = handleRowClick(target, stillShows() ? row.get() : nullptr, a.twice ? 2 : 1, ev.modifierKeys) ||
