@@ -512,6 +512,7 @@ void ZRTreeView::setVerticalRange(int64_t max) {
 void ZRTreeView::onProcess(const ProcessProps& props) {
     ZRListBoxBase::onProcess(props);
     validateList();
+    runDragFrame();
     updateScrollToSmooth();
     deleteOldWidgets();
 }

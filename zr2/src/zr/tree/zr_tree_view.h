@@ -7,6 +7,7 @@
 #include "zr/model/listview_treestate.h"
 #include "zr/model/string_item.h"
 #include "zr/tree/tree_builder.h"
+#include "zr/tree/tree_drag_and_drop.h"
 #include "zr/tree/tree_inline_edit.h"
 #include "zr/tree/tree_view_enums.h"
 #include "zr/tree/zr_tree_view_row.h"
@@ -265,6 +266,34 @@ public:
     bool handleEditorEvent(const WidgetEvent& event);
     virtual void onEditEnded(const ItemIndex& index, int column, bool committed);
 
+    // ---- Drag and drop ---------------------------------------------------------------
+    void setDragAndDrop(TreeDragAndDrop* policy) { drag.policy = policy; }
+    TreeDragAndDrop* getDragAndDrop() const { return drag.policy; }
+    bool handleDragStart(const WidgetEvent& event, ZRVirtualTreeRow* row);
+    bool startTreeDrag(const ItemIndex& pressed, bool unused = false);
+    class ZRTreeDragRowImage* createRowDragImage(const ItemIndex& index, int count, qk::Vec2T<int>& offset);
+    bool isPointOnRowContent(ZRVirtualTreeRow* row, qk::Vec2T<int> rootPoint);
+    bool handleDragOverEvent(const WidgetEvent& event);
+    bool handleDropEvent(const WidgetEvent& event);
+    bool handleDragLeaveEvent(const WidgetEvent& event);
+    void endDragReject(DragDrop* drop);
+    void endDrag();
+    bool getDropTarget(const WidgetEvent& event, ItemIndex& out, TreeDropPosition& position);
+    void setDropFeedback(const ItemIndex& index, TreeDropPosition position);
+    void updateDropFeedback(ZRVirtualTreeRow* row, TreeDropPosition position);
+    void clearDropFeedback();
+    void applyDropTargetHighlight(ZRVirtualTreeRow* row, bool on);
+    bool isDragScrollTarget() const;
+    void dragAutoScrollTick();
+    bool isDragOver() const { return drag.dragOver; }
+    ZRVirtualTreeRow* getDropTargetRow() const { return drag.targetRow.get(); }
+    ZRWidget* getDropMarker() const { return drag.marker.get(); }
+    const ItemIndex& getHoverExpandIndex() const { return drag.hoverExpandIndex.get(); }
+    // Set directly by owners.
+    int32_t dropPositionMode = 0;
+    bool useRowDragImage = false;
+    ZRID dragImageClass = 0;
+
     void setValue(int row) override;
     int getValue() const override;
 
@@ -306,6 +335,11 @@ private:
     bool routeEditorEvent(const WidgetEvent& event);
     void runEditorAction();
     bool editCellAt(ZRVirtualTreeRow* row, ZRWidget* target);
+    // The row under a drag event and the drop position there.
+    ZRVirtualTreeRow* dropRowOf(const WidgetEvent& event, TreeDropPosition& position);
+    bool resolveDropTarget(const TreeDragData& data, ItemIndex& index, TreeDropPosition& position,
+                           TreeDragOverResult& result);
+    void runDragFrame();
     const ItemSelection& selectionForNewRows();
     bool keySelectable() const;
     bool routeContextMenu(const WidgetEvent& event);
@@ -373,6 +407,7 @@ private:
     bool showExpanderWhenUnknown = false, dragFromContentOnly = false, editingEnabled = false;
     bool hasCompanions = false;
     TreeInlineEdit edit{*this};
+    TreeDragState drag;
     ItemSelectMode selectMode = ItemSelectMode::Multi;
     TreeClickMode clickMode = TreeClickMode::ContentDown;
 };

@@ -219,6 +219,16 @@ bool ZRTreeView::onEvent(const WidgetEvent& event) {
     case EventType::HoverChanged:
         handleHoverEvent(event);
         return true;
+    case EventType::DragEnter:
+    case EventType::DragOver:
+        if (handleDragOverEvent(event)) return true;
+        return ZRListBoxBase::onEvent(event);
+    case EventType::DragLeave:
+        if (handleDragLeaveEvent(event)) return true;
+        return ZRListBoxBase::onEvent(event);
+    case EventType::DragDrop:
+        if (handleDropEvent(event)) return true;
+        return ZRListBoxBase::onEvent(event);
     case EventType::Click:
         if (event.targetId() == ZRColumnButton::kColumnButtonId && handleHeaderButtonClick(event)) return true;
         // The click the framework makes when a key releases on the view:

@@ -49,6 +49,9 @@ bool ZRTreeView::handleMouseOrClickEvent(const WidgetEvent& ev) {
     if (row.get() == nullptr || !row->getItemIndex().isValid()) return false;
     const ItemIndex index = row->getItemIndex();
     auto stillShows = [&] { return row.get() != nullptr && row->getItemIndex() == index; };
+    if (ev.type == EventType::MouseDown && dragFromContentOnly)
+        drag.pressOnContent = isPointOnRowContent(row.get(), ev.target->convertToRoot(qk::Vec2T<int>{ev.targetX, ev.targetY}));
+    if (handleDragStart(ev, row.get())) return true;
     const bool onRowItself = ev.target == row.get();
     ClickActions a = clickActions(ev, onRowItself);
     const bool pressMode = clickMode == TreeClickMode::Down || (clickMode == TreeClickMode::ContentDown && !onRowItself);
