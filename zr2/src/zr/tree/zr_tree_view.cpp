@@ -33,6 +33,7 @@ ZRTreeView::ZRTreeView() : selection(nullptr), rootContainer(*this, true), build
 
 ZRTreeView::~ZRTreeView() {
     endEdit(false, false);
+    settleExpandAnims();
     setSelectionSource(nullptr);
     if (ZRWidget* p = rootContainer.getParent()) p->removeChild(&rootContainer);
     ItemSourceViewer::setSource(nullptr, nullptr, false);
@@ -182,6 +183,7 @@ void ZRTreeView::onAfterItemsSorted(std::span<const SafeItemIndex> parents) {
 
 void ZRTreeView::invalidateList() {
     if (edit.isOpen()) endEdit(false, false);
+    settleExpandAnims();
     cancelScrollToSmooth();
     builder.queueFullReset();
     setStickyRows({}, 0);
@@ -358,6 +360,13 @@ void ZRTreeView::setStickyRows(std::vector<StickyRow> rows, int height) {
 
 void ZRTreeView::setIndexExpanded(const ItemIndex& index, bool expand) {
     if (!isTree || !index.isValid() || index.source != getSource()) return;
+    if (animateExpandChange(index, expand)) return;
+    const bool changes = treeState.isExpanded(index) != expand;
+    applyExpanded(index, expand);
+    if (changes && expand && shouldAnimateExpansion()) startExpandAnim(index, true);
+}
+
+void ZRTreeView::applyExpanded(const ItemIndex& index, bool expand) {
     if (treeState.isExpanded(index) == expand) return;
     if (expand) getSource()->onBeforeAddItemChildWidgets(index);
     treeState.setExpanded(index, expand);
@@ -389,6 +398,7 @@ void ZRTreeView::setIndexReveal(const ItemIndex& index, double revealed) {
 
 bool ZRTreeView::isIndexExpanded(const ItemIndex& index) const {
     if (!index.isValid()) return false;
+    if (const TreeExpandAnim* anim = findExpandAnim(index)) return anim->expanding;
     return treeState.isExpanded(index);
 }
 

@@ -8,6 +8,7 @@
 #include "zr/model/string_item.h"
 #include "zr/tree/tree_builder.h"
 #include "zr/tree/tree_drag_and_drop.h"
+#include "zr/tree/tree_expand_anim.h"
 #include "zr/tree/tree_inline_edit.h"
 #include "zr/tree/tree_view_enums.h"
 #include "zr/tree/zr_tree_view_row.h"
@@ -90,6 +91,20 @@ public:
     // expand animation's frame would; a negative value ends the reveal.
     void setIndexReveal(const ItemIndex& index, double revealed);
     const std::vector<SafeItemIndex>& getRevealingIndexes() const { return revealing; }
+
+    // ---- Expand and collapse animation ----------------------------------------------
+    bool shouldAnimateExpansion() const;
+    double getExpandAnimDurationResolved() const;
+    qk::Easing getExpandAnimEasingResolved() const;
+    bool startExpandAnim(const ItemIndex& index, bool expand);
+    TreeExpandAnim* findExpandAnim(const ItemIndex& index) const;
+    const std::vector<TreeExpandAnim*>& getExpandAnims() const { return expandAnims; }
+    void restartExpandAnim(TreeExpandAnim* anim);
+    void applyExpandAnimReveal(const TreeExpandAnim& anim);
+    // Ends a run: the reveal ends and a collapse reaches the tree state.
+    void finishExpandAnim(TreeExpandAnim* anim);
+    void settleExpandAnim(TreeExpandAnim* anim);
+    void settleExpandAnims();
 
     // ---- Scrolling ---------------------------------------------------------------
     void scrollToIndex(const ItemIndex& index, int padding);
@@ -340,6 +355,10 @@ private:
     bool resolveDropTarget(const TreeDragData& data, ItemIndex& index, TreeDropPosition& position,
                            TreeDragOverResult& result);
     void runDragFrame();
+    bool animateExpandChange(const ItemIndex& index, bool expand);
+    void applyExpanded(const ItemIndex& index, bool expand);
+    void showRowExpanded(const ItemIndex& index, bool expand);
+    double expandRowCap(const ItemIndex& index, int total);
     const ItemSelection& selectionForNewRows();
     bool keySelectable() const;
     bool routeContextMenu(const WidgetEvent& event);
@@ -408,6 +427,7 @@ private:
     bool hasCompanions = false;
     TreeInlineEdit edit{*this};
     TreeDragState drag;
+    std::vector<TreeExpandAnim*> expandAnims;
     ItemSelectMode selectMode = ItemSelectMode::Multi;
     TreeClickMode clickMode = TreeClickMode::ContentDown;
 };

@@ -3,6 +3,7 @@
 #include "zr/input/input_state.h"
 #include "zr/list/zr_list_view.h"
 #include "zr/runtime/platform_io.h"
+#include "zr/runtime/context_options.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/text/zr_text_area.h"
 #include "zr/tree/tree_drag_row_image.h"
