@@ -1,3 +1,4 @@
+#include "tree_window_rows.h"
 #include "window_app.h"
 #include "zr/model/item_source.h"
 #include "zr/model/item_source_viewer.h"
@@ -21,57 +22,6 @@
 
 namespace e2e {
 namespace {
-
-// Flat rows 0..n-1.
-class FlatSource : public zr::ItemSource {
-public:
-    explicit FlatSource(int n) : n(n) {}
-    ~FlatSource() override { invokeBeforeSourceDelete(); }
-    zr::ZRValue getValue(const zr::ItemIndex&, int) override { return {}; }
-    zr::ItemIndex getIndexChild(int row, const zr::ItemIndex& parent) override {
-        if (!parent.isRoot() || row < 0 || row >= n) return zr::ItemIndex::kInvalidIndex;
-        return {uint64_t(row) + 1, this, row, 0};
-    }
-    zr::ItemIndex getIndexParent(const zr::ItemIndex& i) override {
-        return i.isValid() && !i.isRoot() ? getRootIndex() : zr::ItemIndex::kInvalidIndex;
-    }
-    zr::ItemIndex getIndexFirstChild(const zr::ItemIndex& p) override { return getIndexChild(0, p); }
-    zr::ItemIndex getIndexLastChild(const zr::ItemIndex& p) override { return getIndexChild(n - 1, p); }
-    zr::ItemIndex getIndexNext(const zr::ItemIndex& i) override { return getIndexChild(i.row + 1, getRootIndex()); }
-    zr::ItemIndex getIndexPrev(const zr::ItemIndex& i) override { return getIndexChild(i.row - 1, getRootIndex()); }
-    int getNumChildren(const zr::ItemIndex& p) override { return p.isRoot() ? n : 0; }
-    bool getHasChildren(const zr::ItemIndex& p) override { return p.isRoot(); }
-    int n;
-};
-
-class Cell : public zr::ZRWidget {
-public:
-    zr::PreferredSize onCalculatePreferredContentSize(zr::SizeConstraints) override {
-        return {10, 100, 10000, 20, 20, 20, 0};
-    }
-};
-class Cells : public zr::ItemWidgetBuilder {
-public:
-    zr::ZRWidget* createItemWidget(zr::ItemSource*, const zr::ItemIndex&, int column, zr::ZRWidget* reuse,
-                                   zr::ItemSourceViewer*, int& span) override {
-        span = 1;
-        if (column != 0) return nullptr;
-        zr::ZRWidget* cell = reuse != nullptr ? reuse : new Cell();
-        cell->setCSSClassString(qk::ImmutableString("cell"));
-        return cell;
-    }
-    void updateItemRowWidget(zr::ItemSource*, uint32_t, const zr::ItemIndex&, zr::ZRWidget*, zr::ItemSourceViewer*) override {}
-    zr::ZRWidget* createEditorWidget(zr::ItemSource*, const zr::ItemIndex&, int, zr::ItemSourceViewer*) override {
-        return nullptr;
-    }
-    bool commitEditorValue(zr::ItemSource*, const zr::ItemIndex&, int, zr::ZRWidget*) override { return false; }
-    bool hasRowCompanions() override { return false; }
-    uint32_t getRowCompanions(zr::ItemSource*, const zr::ItemIndex&, zr::ItemSourceViewer*) override { return 0; }
-    zr::ZRWidget* createRowCompanionWidget(zr::ItemSource*, const zr::ItemIndex&, uint32_t, zr::ZRWidget*,
-                                           zr::ItemSourceViewer*) override {
-        return nullptr;
-    }
-};
 
 struct Dropped {
     const zr::ZRTreeView* view;
@@ -163,9 +113,9 @@ protected:
         settle();
     }
 
-    FlatSource leftRows{100};
-    FlatSource rightRows{6};
-    Cells cells;
+    TreeRows leftRows{100};
+    TreeRows rightRows{6};
+    TreeCells cells;
     AcceptAll policy;
     zr::ZRTreeView* left = nullptr;
     zr::ZRTreeView* right = nullptr;

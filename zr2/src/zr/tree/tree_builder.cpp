@@ -176,7 +176,7 @@ std::vector<treeband::HiddenSpan> hiddenSpans(ZRTreeView& view) {
     ListviewTreeState& state = view.getTreeState();
     for (const SafeItemIndex& s : view.getRevealingIndexes()) {
         const ItemIndex& i = s.get();
-        if (!i.isValid() || !view.isIndexExpanded(i)) continue;
+        if (!i.isValid() || !state.isExpanded(i)) continue;
         ListviewTreeState::Node node = state.findNode(i);
         if (state.isNone(node)) continue;
         const ListviewTreeNodeState& d = state.data(node);
