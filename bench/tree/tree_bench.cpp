@@ -2,7 +2,8 @@
 // 1400 x 900 view over the same rows: 100,000 flat rows scrolled a page per
 // frame from top to bottom; 1,000 parents of 100 rows expanded and collapsed
 // all at once; a filter typed one letter at a time through our filter proxy
-// against a GtkTreeModelFilter. Our side runs whole UI frames that record
+// against a GtkTreeModelFilter; select all and a shift range over the flat
+// rows against GtkTreeSelection. Our side runs whole UI frames that record
 // draw lists; GTK paints on the bench's own Xvfb. Scroll frames report the
 // 99th percentile of the CPU time per frame, the rest the time per step.
 
@@ -94,6 +95,48 @@ void oursExpandCollapse(TreeSource& source, double& expand, double& collapse) {
     v.view->collapseAllRecursive();
     v.side.frame();
     collapse = cpuNow() - start;
+}
+
+// CPU seconds of each frame from an animated expand of every parent (one
+// by one, so the last 16 animate and the others settle to make room) until
+// the last animation has settled, the clock moving 1/60 s a frame.
+std::vector<double> oursAnimatedExpandAll(TreeSource& source) {
+    OurView v(source, true);
+    v.view->setEnableExpandAnim(true);
+    std::vector<double> frames;
+    double start = cpuNow();
+    const zr::ItemIndex root = source.getRootIndex();
+    for (zr::ItemIndex i = source.getIndexFirstChild(root); i.isValid(); i = source.getIndexNext(i))
+        v.view->setIndexExpanded(i, true);
+    for (int guard = 0; guard < 600; ++guard) {
+        v.side.context->renderTime += 1.0 / 60;
+        v.side.frame();
+        frames.push_back(cpuNow() - start);
+        if (v.view->getExpandAnims().empty()) break;
+        start = cpuNow();
+    }
+    if (!v.view->getExpandAnims().empty() || v.view->getNumExpandedRows() != kParents * (kChildren + 1)) std::abort();
+    return frames;
+}
+
+// Select all, then a shift press from the first to the last row, each
+// with its frame.
+void oursSelect(zr::ItemSource& source, double& all, double& range) {
+    OurView v(source, false);
+    const zr::ItemIndex root = source.getRootIndex();
+    double start = cpuNow();
+    v.view->selectAll(zr::ItemSelectReason::Key);
+    v.side.frame();
+    all = cpuNow() - start;
+    v.view->selectIndex(source.getIndexFirstChild(root), zr::ItemSelectReason::Click);
+    v.side.frame();
+    start = cpuNow();
+    v.view->selectFromMousePress(source.getIndexLastChild(root), zr::modifier::kShift);
+    v.side.frame();
+    range = cpuNow() - start;
+    std::vector<zr::ItemIndex> selected;
+    v.view->getSelectedIndices(selected);
+    if (selected.size() != size_t(kFlatRows)) std::abort();
 }
 
 double oursFilter(zr::StringItemSource& texts) {
@@ -233,6 +276,27 @@ double gtkFilterTyping(GtkTreeStore* store) {
     return worst;
 }
 
+void gtkSelect(GtkTreeStore* store, double& all, double& range) {
+    GtkView v(GTK_TREE_MODEL(store));
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(v.view));
+    gtk_tree_selection_set_mode(selection, GTK_SELECTION_MULTIPLE);
+    double start = cpuNow();
+    gtk_tree_selection_select_all(selection);
+    gtkSettle();
+    all = cpuNow() - start;
+    gtk_tree_selection_unselect_all(selection);
+    gtkSettle();
+    GtkTreePath* first = gtk_tree_path_new_from_indices(0, -1);
+    GtkTreePath* last = gtk_tree_path_new_from_indices(kFlatRows - 1, -1);
+    start = cpuNow();
+    gtk_tree_selection_select_range(selection, first, last);
+    gtkSettle();
+    range = cpuNow() - start;
+    if (gtk_tree_selection_count_selected_rows(selection) != kFlatRows) std::abort();
+    gtk_tree_path_free(first);
+    gtk_tree_path_free(last);
+}
+
 void report(const char* name, double ours, double peer) { bench::printTimeRatio(name, ours, peer, 44); }
 
 } // namespace
@@ -287,6 +351,25 @@ int main() {
         peerFilter = std::min(peerFilter, gtkFilterTyping(gFlat));
     }
     report("filter keystroke over 100,000 rows, worst", ourFilter, peerFilter);
+
+    const std::vector<double> animFrames = oursAnimatedExpandAll(tree);
+    std::printf("animated expand all 1,000 x 100: %zu frames, p99 %.3f ms, median %.3f ms\n", animFrames.size(),
+                percentile(animFrames, 0.99) * 1e3, percentile(animFrames, 0.5) * 1e3);
+
+    double ourAll = 1e30, ourRange = 1e30, peerAll = 1e30, peerRange = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        double a = 0, r = 0;
+        oursSelect(flat, a, r);
+        ourAll = std::min(ourAll, a);
+        ourRange = std::min(ourRange, r);
+        // GTK takes seconds here: one round of it.
+        if (round > 0) continue;
+        gtkSelect(gFlat, a, r);
+        peerAll = std::min(peerAll, a);
+        peerRange = std::min(peerRange, r);
+    }
+    report("select all, 100,000 flat rows", ourAll, peerAll);
+    report("shift range over 100,000 flat rows", ourRange, peerRange);
 
     g_object_unref(gFlat);
     g_object_unref(gTree);

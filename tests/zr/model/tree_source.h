@@ -85,6 +85,10 @@ public:
         return v;
     }
     uint32_t getCapabilities() override { return capabilities; }
+    void getColumnParams(int column, ColumnParameters& params) override {
+        ItemSource::getColumnParams(column, params);
+        if (column >= 0 && column < 2) params.flags |= columnFlags[column];
+    }
     int getNumColumns() override { return 2; }
     ItemIndex getIndexChild(int row, const ItemIndex& parent) override {
         Node* p = nodeOf(parent);
@@ -193,6 +197,7 @@ public:
 
     Node root;
     uint32_t capabilities = 0;
+    uint32_t columnFlags[2] = {0, 0};
     int nextValue = 1000;
 
 private:

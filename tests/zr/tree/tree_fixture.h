@@ -53,6 +53,15 @@ protected:
             if (event.target == this && event.type == EventType::ContextMenu) menus.emplace_back(event);
             return ZRTreeView::onEvent(event);
         }
+        void onEditEnded(const ItemIndex& index, int column, bool committed) override {
+            ended.push_back({index, column, committed});
+        }
+        struct Ended {
+            ItemIndex index;
+            int column;
+            bool committed;
+        };
+        std::vector<Ended> ended;
         std::vector<Heard> changes;
         std::vector<Heard> clicks;
         std::vector<Heard> menus;

@@ -43,6 +43,7 @@ enum class Key : uint32_t {
     Backslash = 35,
     Backquote = 36,
     F1 = 37,
+    F2 = 38,
     F12 = 48,
     Digit0 = 59,
     Digit1 = 60,

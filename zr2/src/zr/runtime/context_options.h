@@ -94,6 +94,9 @@ struct ContextOptions {
     uint16_t dragMouseThreshold = 5;
     uint16_t dragTouchThreshold = 20;
     uint16_t mouseDragThreshold = 5;
+    // Pointer travel before rows of a tree view start to drag.
+    uint16_t itemDragThresholdMouse = 6;
+    uint16_t itemDragThresholdTouch = 20;
     double windowAnimDurationUndock = 0.5;
     double windowAnimDurationDock = 0.5;
     qk::Easing windowAnimEasingUndock = qk::Easing::EaseOutExpo;

@@ -175,8 +175,10 @@ std::vector<ItemIndex> ancestorsOf(ZRTreeView& view, const ItemIndex& index) {
 // How much of the item's subtree shows while a reveal runs on it; false
 // when none runs.
 bool bandRevealOf(ZRTreeView& view, const ItemIndex& i, treeband::BandReveal& out) {
-    if (!i.isValid() || !view.isIndexExpanded(i)) return false;
+    // The tree state, not the view: a collapsing row already answers that it
+    // is collapsed, while its band still hides rows until the collapse ends.
     ListviewTreeState& state = view.getTreeState();
+    if (!i.isValid() || !state.isExpanded(i)) return false;
     ListviewTreeState::Node node = state.findNode(i);
     if (state.isNone(node)) return false;
     const ListviewTreeNodeState& d = state.data(node);

@@ -33,6 +33,8 @@ ZRTreeView::ZRTreeView() : selection(nullptr), rootContainer(*this, true), build
 }
 
 ZRTreeView::~ZRTreeView() {
+    endEdit(false, false);
+    settleExpandAnims();
     setSelectionSource(nullptr);
     if (ZRWidget* p = rootContainer.getParent()) p->removeChild(&rootContainer);
     ItemSourceViewer::setSource(nullptr, nullptr, false);
@@ -158,6 +160,8 @@ void ZRTreeView::onBeforeItemsRemove(const ItemIndex& parent, const RowRemoval& 
         treeState.setRootOverride(ItemIndex::kInvalidIndex);
         invalidateList();
     }
+    if (edit.isOpen() && edit.index.isValid() && removal.containsIndex(parent, edit.index.get()))
+        edit.pending = TreeEditAction::CancelInPlace;
     builder.queueMutations();
     treeState.onBeforeItemsRemove(parent, removal);
 }
@@ -180,6 +184,8 @@ void ZRTreeView::onAfterItemsSorted(std::span<const SafeItemIndex> parents) {
 // ---- Rows ------------------------------------------------------------------------------
 
 void ZRTreeView::invalidateList() {
+    if (edit.isOpen()) endEdit(false, false);
+    settleExpandAnims();
     cancelScrollToSmooth();
     builder.queueFullReset();
     setStickyRows({}, 0);
@@ -350,6 +356,13 @@ void ZRTreeView::setStickyRows(std::vector<StickyRow> rows, int height) {
 
 void ZRTreeView::setIndexExpanded(const ItemIndex& index, bool expand) {
     if (!isTree || !index.isValid() || index.source != getSource()) return;
+    if (animateExpandChange(index, expand)) return;
+    const bool changes = treeState.isExpanded(index) != expand;
+    applyExpanded(index, expand);
+    if (changes && expand && shouldAnimateExpansion()) startExpandAnim(index, true);
+}
+
+void ZRTreeView::applyExpanded(const ItemIndex& index, bool expand) {
     if (treeState.isExpanded(index) == expand) return;
     if (expand) getSource()->onBeforeAddItemChildWidgets(index);
     treeState.setExpanded(index, expand);
@@ -384,6 +397,7 @@ void ZRTreeView::setIndexReveal(const ItemIndex& index, double revealed) {
 
 bool ZRTreeView::isIndexExpanded(const ItemIndex& index) const {
     if (!index.isValid()) return false;
+    if (const TreeExpandAnim* anim = findExpandAnim(index)) return anim->expanding;
     return treeState.isExpanded(index);
 }
 
@@ -507,6 +521,7 @@ void ZRTreeView::setVerticalRange(int64_t max) {
 void ZRTreeView::onProcess(const ProcessProps& props) {
     ZRListBoxBase::onProcess(props);
     validateList();
+    runDragFrame();
     updateScrollToSmooth();
     deleteOldWidgets();
 }
@@ -534,6 +549,7 @@ void ZRTreeView::drainScrollCorrection() {
 
 void ZRTreeView::onProcessAfterChildren() {
     drainScrollCorrection();
+    runEditorAction();
     ZRListBoxBase::onProcessAfterChildren();
 }
 

@@ -7,6 +7,9 @@
 #include "zr/model/listview_treestate.h"
 #include "zr/model/string_item.h"
 #include "zr/tree/tree_builder.h"
+#include "zr/tree/tree_drag_and_drop.h"
+#include "zr/tree/tree_expand_anim.h"
+#include "zr/tree/tree_inline_edit.h"
 #include "zr/tree/tree_view_enums.h"
 #include "zr/tree/zr_tree_view_row.h"
 #include "zr/widget/widget_listener.h"
@@ -88,6 +91,20 @@ public:
     // expand animation's frame would; a negative value ends the reveal.
     void setIndexReveal(const ItemIndex& index, double revealed);
     const std::vector<SafeItemIndex>& getRevealingIndexes() const { return revealing; }
+
+    // ---- Expand and collapse animation ----------------------------------------------
+    bool shouldAnimateExpansion() const;
+    double getExpandAnimDurationResolved() const;
+    qk::Easing getExpandAnimEasingResolved() const;
+    bool startExpandAnim(const ItemIndex& index, bool expand);
+    TreeExpandAnim* findExpandAnim(const ItemIndex& index) const;
+    const std::vector<TreeExpandAnim*>& getExpandAnims() const { return expandAnims; }
+    void restartExpandAnim(TreeExpandAnim* anim);
+    void applyExpandAnimReveal(const TreeExpandAnim& anim);
+    // Ends a run: the reveal ends and a collapse reaches the tree state.
+    void finishExpandAnim(TreeExpandAnim* anim);
+    void settleExpandAnim(TreeExpandAnim* anim);
+    void settleExpandAnims();
 
     // ---- Scrolling ---------------------------------------------------------------
     void scrollToIndex(const ItemIndex& index, int padding);
@@ -246,6 +263,52 @@ public:
     ZR_TREE_FLAG(EnableRemoveAnim, enableRemoveAnim)
 #undef ZR_TREE_FLAG
 
+    // ---- Inline editing --------------------------------------------------------------
+    // Opens the source's editor over a cell; an open edit is committed first.
+    bool beginEdit(const ItemIndex& index, int column);
+    bool beginEditFirstEditableColumn(const ItemIndex& index);
+    void endEdit(bool commit, bool refocus);
+    bool isEditing() const { return edit.isOpen(); }
+    ZRWidget* getEditor() const { return edit.editor.get(); }
+    const ItemIndex& getEditIndex() const { return edit.index.get(); }
+    int getEditColumn() const { return edit.column; }
+    void setEditOnDoubleClick(bool on) { edit.editOnDoubleClick = on; }
+    bool getEditOnDoubleClick() const { return edit.editOnDoubleClick; }
+    ZRWidget* getCellWidget(ZRVirtualTreeRow* row, int column) const;
+    // Where the editor goes, in the scroll root's coordinates.
+    virtual qk::RectT<int> computeInlineEditorRect(ZRVirtualTreeRow* row, int column, ZRWidget* cell);
+    void repositionEditor();
+    bool handleEditorEvent(const WidgetEvent& event);
+    virtual void onEditEnded(const ItemIndex& index, int column, bool committed);
+
+    // ---- Drag and drop ---------------------------------------------------------------
+    void setDragAndDrop(TreeDragAndDrop* policy) { drag.policy = policy; }
+    TreeDragAndDrop* getDragAndDrop() const { return drag.policy; }
+    bool handleDragStart(const WidgetEvent& event, ZRVirtualTreeRow* row);
+    bool startTreeDrag(const ItemIndex& pressed, bool unused = false);
+    class ZRTreeDragRowImage* createRowDragImage(const ItemIndex& index, int count, qk::Vec2T<int>& offset);
+    bool isPointOnRowContent(ZRVirtualTreeRow* row, qk::Vec2T<int> rootPoint);
+    bool handleDragOverEvent(const WidgetEvent& event);
+    bool handleDropEvent(const WidgetEvent& event);
+    bool handleDragLeaveEvent(const WidgetEvent& event);
+    void endDragReject(DragDrop* drop);
+    void endDrag();
+    bool getDropTarget(const WidgetEvent& event, ItemIndex& out, TreeDropPosition& position);
+    void setDropFeedback(const ItemIndex& index, TreeDropPosition position);
+    void updateDropFeedback(ZRVirtualTreeRow* row, TreeDropPosition position);
+    void clearDropFeedback();
+    void applyDropTargetHighlight(ZRVirtualTreeRow* row, bool on);
+    bool isDragScrollTarget() const;
+    void dragAutoScrollTick();
+    bool isDragOver() const { return drag.dragOver; }
+    ZRVirtualTreeRow* getDropTargetRow() const { return drag.targetRow.get(); }
+    ZRWidget* getDropMarker() const { return drag.marker.get(); }
+    const ItemIndex& getHoverExpandIndex() const { return drag.hoverExpandIndex.get(); }
+    // Set directly by owners.
+    int32_t dropPositionMode = 0;
+    bool useRowDragImage = false;
+    ZRID dragImageClass = 0;
+
     void setValue(int row) override;
     int getValue() const override;
 
@@ -284,6 +347,18 @@ public:
 
 private:
     bool applySelectRule(const ItemIndex& index, uint8_t rule, ItemSelectReason reason);
+    bool routeEditorEvent(const WidgetEvent& event);
+    void runEditorAction();
+    bool editCellAt(ZRVirtualTreeRow* row, ZRWidget* target);
+    // The row under a drag event and the drop position there.
+    ZRVirtualTreeRow* dropRowOf(const WidgetEvent& event, TreeDropPosition& position);
+    bool resolveDropTarget(const TreeDragData& data, ItemIndex& index, TreeDropPosition& position,
+                           TreeDragOverResult& result);
+    void runDragFrame();
+    bool animateExpandChange(const ItemIndex& index, bool expand);
+    void applyExpanded(const ItemIndex& index, bool expand);
+    void showRowExpanded(const ItemIndex& index, bool expand);
+    double expandRowCap(const ItemIndex& index, int total);
     const ItemSelection& selectionForNewRows();
     bool keySelectable() const;
     bool routeContextMenu(const WidgetEvent& event);
@@ -350,6 +425,9 @@ private:
     bool singleClickExpand = false, enableExpandAnim = false, enableInsertAnim = false, enableRemoveAnim = false;
     bool showExpanderWhenUnknown = false, dragFromContentOnly = false, editingEnabled = false;
     bool hasCompanions = false;
+    TreeInlineEdit edit{*this};
+    TreeDragState drag;
+    std::vector<TreeExpandAnim*> expandAnims;
     ItemSelectMode selectMode = ItemSelectMode::Multi;
     TreeClickMode clickMode = TreeClickMode::ContentDown;
 };

@@ -185,6 +185,11 @@ bool ZRTreeView::handleKeyOrShortcutEvent(const WidgetEvent& event) {
     case Key::End: return keyNavigationEdge(true);
     case Key::PageUp: return keyNavigationPage(false);
     case Key::PageDown: return keyNavigationPage(true);
+    case Key::F2: {
+        if (!editingEnabled) return false;
+        const ItemIndex& target = focusedIndex.isValid() ? focusedIndex.get() : selectedIndex.get();
+        return beginEditFirstEditableColumn(target);
+    }
     default: return false;
     }
 }
@@ -206,6 +211,7 @@ ZRVirtualTreeRow* ZRTreeView::getLastRowInView() {
 
 bool ZRTreeView::onEvent(const WidgetEvent& event) {
     if (event.target == nullptr || !isAncestorOf(event.target)) return ZRListBoxBase::onEvent(event);
+    if (edit.isOpen() && routeEditorEvent(event)) return true;
     switch (event.type) {
     case EventType::ContextMenu:
         if (routeContextMenu(event)) return true;
@@ -213,6 +219,16 @@ bool ZRTreeView::onEvent(const WidgetEvent& event) {
     case EventType::HoverChanged:
         handleHoverEvent(event);
         return true;
+    case EventType::DragEnter:
+    case EventType::DragOver:
+        if (handleDragOverEvent(event)) return true;
+        return ZRListBoxBase::onEvent(event);
+    case EventType::DragLeave:
+        if (handleDragLeaveEvent(event)) return true;
+        return ZRListBoxBase::onEvent(event);
+    case EventType::DragDrop:
+        if (handleDropEvent(event)) return true;
+        return ZRListBoxBase::onEvent(event);
     case EventType::Click:
         if (event.targetId() == ZRColumnButton::kColumnButtonId && handleHeaderButtonClick(event)) return true;
         // The click the framework makes when a key releases on the view:
@@ -244,7 +260,7 @@ bool ZRTreeView::onEvent(const WidgetEvent& event) {
         }
         WidgetAliveWatch self(this);
         if (!handleKeyOrShortcutEvent(event)) return false;
-        if (self && getFocusedWidget() != this) setFocusedWidget(this, 4);
+        if (self && getFocusedWidget() != this && !edit.isOpen()) setFocusedWidget(this, 4);
         return true;
     }
     default: return ZRListBoxBase::onEvent(event);

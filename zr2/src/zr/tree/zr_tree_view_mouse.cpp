@@ -49,6 +49,9 @@ bool ZRTreeView::handleMouseOrClickEvent(const WidgetEvent& ev) {
     if (row.get() == nullptr || !row->getItemIndex().isValid()) return false;
     const ItemIndex index = row->getItemIndex();
     auto stillShows = [&] { return row.get() != nullptr && row->getItemIndex() == index; };
+    if (ev.type == EventType::MouseDown && dragFromContentOnly)
+        drag.pressOnContent = isPointOnRowContent(row.get(), ev.target->convertToRoot(qk::Vec2T<int>{ev.targetX, ev.targetY}));
+    if (handleDragStart(ev, row.get())) return true;
     const bool onRowItself = ev.target == row.get();
     ClickActions a = clickActions(ev, onRowItself);
     const bool pressMode = clickMode == TreeClickMode::Down || (clickMode == TreeClickMode::ContentDown && !onRowItself);
@@ -68,6 +71,9 @@ bool ZRTreeView::handleMouseOrClickEvent(const WidgetEvent& ev) {
         setIndexExpanded(index, !isIndexExpanded(index));
         handled = true;
     }
+    if (a.twice && editingEnabled && edit.editOnDoubleClick && ev.modifierKeys == 0 && stillShows() &&
+        editCellAt(row.get(), ev.target))
+        return true;
     if (a.twice || a.single) {
         const ItemIndex target = selectOnHover ? selectedIndex.get() : index;
         handled = handleRowClick(target, stillShows() ? row.get() : nullptr, a.twice ? 2 : 1, ev.modifierKeys) ||

@@ -1,0 +1,182 @@
+#include "tree_fixture.h"
+#include "zr/runtime/animation_manager.h"
+#include "zr/runtime/context_options.h"
+#include "zr/tree/tree_expand_anim.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zr::test {
+namespace {
+
+// Rows 0..2 with 10 children each, then row 3 with 2 and row 4 with 40;
+// the view is 200 pixels high, rows 20: ten rows fit.
+class TreeExpandAnimation : public TreeViewFixture {
+protected:
+    void SetUp() override {
+        TreeViewFixture::SetUp();
+        fill(3, 10);
+        TreeSource::Node* two = source.add(&source.root, 3, "r3");
+        for (int k = 0; k < 2; ++k) source.add(two, 300 + k, "c3");
+        TreeSource::Node* many = source.add(&source.root, 4, "r4");
+        for (int k = 0; k < 40; ++k) source.add(many, 400 + k, "c4");
+        bind();
+        frames();
+        view->setEnableExpandAnim(true);
+        view->setExpandAnimEasing(qk::Easing::Linear);
+        savedDuration = ZRSystem::getOptions().treeViewExpandAnimDuration;
+        start = context->renderTime;
+    }
+    void TearDown() override {
+        ZRSystem::getOptions().treeViewExpandAnimDuration = savedDuration;
+        TreeViewFixture::TearDown();
+    }
+    // Moves the animation clock to `t` seconds after the start and runs
+    // one update of the animations.
+    void at(double t) {
+        context->renderTime = start + t;
+        AnimationManager::current().update();
+    }
+    // The rows the item's band shows; -1 once it no longer animates.
+    double revealOf(const ItemIndex& i) {
+        const ListviewTreeState::Node node = view->getTreeState().findNode(i);
+        if (view->getTreeState().isNone(node)) return -1;
+        const float r = view->getTreeState().data(node).reveal;
+        return r == ListviewTreeNodeState::kNotAnimating ? -1 : r;
+    }
+
+    double savedDuration = 0;
+    double start = 0;
+};
+
+// A step of a scenario: at a time, an optional action, then the reveal
+// and expanded state read back.
+struct Step {
+    double t;
+    std::function<void()> act;
+    double reveal; // -1: settled
+    bool expanded;
+};
+
+TEST_F(TreeExpandAnimation, RevealAgainstTime) {
+    struct Scenario {
+        const char* what;
+        std::function<void()> setup;
+        int row;
+        std::vector<Step> steps;
+    };
+    auto expand = [&](int r) { return [this, r] { view->setIndexExpanded(source.at({r}), true); }; };
+    auto collapse = [&](int r) { return [this, r] { view->setIndexExpanded(source.at({r}), false); }; };
+    const int r0 = 0, r3 = 3, r4 = 4;
+    const std::vector<Scenario> scenarios = {
+        // The option's 0.25 s for a subtree that fills the viewport.
+        {"ten rows open over the whole duration", [] {}, r0,
+         {{0, expand(r0), 0, true}, {0.125, nullptr, 5, true}, {0.2, nullptr, 8, true}, {0.25, nullptr, -1, true}}},
+        // Two rows take half of it.
+        {"two rows open in half the time", [] {}, r3,
+         {{0, expand(r3), 0, true}, {0.0625, nullptr, 1, true}, {0.125, nullptr, -1, true}}},
+        {"a collapse hides its rows and then closes",
+         [&] {
+             view->setEnableExpandAnim(false);
+             view->setIndexExpanded(source.at({0}), true);
+             view->setEnableExpandAnim(true);
+         },
+         r0,
+         {{0, collapse(r0), 10, false}, {0.05, nullptr, 8, false}, {0.25, nullptr, -1, false}}},
+        // Reversed at 4 rows: back from there, in 0.4 of the time.
+        {"a reversal continues from the current reveal", [] {}, r0,
+         {{0, expand(r0), 0, true},
+          {0.1, collapse(r0), 4, false},
+          {0.15, nullptr, 2, false},
+          {0.2, nullptr, -1, false}}},
+        // Half a viewport: five rows animate, the other 35 come at the end.
+        {"a tall subtree animates up to the cap", [&] { view->setExpandAnimMaxHeight(0.5f); }, r4,
+         {{0, expand(r4), 0, true}, {0.125, nullptr, 2.5, true}, {0.25, nullptr, -1, true}}},
+        {"the view's own duration wins", [&] { view->setExpandAnimDuration(1.0); }, r0,
+         {{0, expand(r0), 0, true}, {0.5, nullptr, 5, true}, {1.01, nullptr, -1, true}}},
+        {"no duration anywhere: no animation", [] { ZRSystem::getOptions().treeViewExpandAnimDuration = 0; }, r0,
+         {{0, expand(r0), -1, true}}},
+    };
+    for (const Scenario& s : scenarios) {
+        TearDown();
+        source.reset(0);
+        SetUp();
+        const ItemIndex item = source.at({s.row});
+        s.setup();
+        frames(1);
+        start = context->renderTime;
+        for (const Step& step : s.steps) {
+            at(step.t);
+            if (step.act) step.act();
+            EXPECT_NEAR(revealOf(item), step.reveal, 1e-3) << s.what << " at " << step.t;
+            EXPECT_EQ(view->isIndexExpanded(item), step.expanded) << s.what << " at " << step.t;
+        }
+        EXPECT_TRUE(view->getExpandAnims().empty()) << s.what;
+    }
+}
+
+TEST_F(TreeExpandAnimation, RevealModesAreStoredOnTheNode) {
+    for (ExpandRevealMode mode : {ExpandRevealMode::TopFirst, ExpandRevealMode::Drawer}) {
+        const ItemIndex i = source.at({mode == ExpandRevealMode::TopFirst ? 0 : 1});
+        view->setExpandRevealMode(mode);
+        start = context->renderTime;
+        view->setIndexExpanded(i, true);
+        at(0.1);
+        const ListviewTreeState::Node node = view->getTreeState().findNode(i);
+        EXPECT_EQ(view->getTreeState().data(node).revealMode, uint8_t(mode));
+        at(1);
+    }
+}
+
+TEST_F(TreeExpandAnimation, AnOvershootingEasingShowsMoreThanTheRowsForAWhile) {
+    view->setExpandAnimEasing(qk::Easing::EaseOutBack);
+    const ItemIndex i = source.at({0});
+    view->setIndexExpanded(i, true);
+    double most = 0;
+    for (int k = 1; k < 25; ++k) {
+        at(k * 0.01);
+        most = std::max(most, revealOf(i));
+    }
+    EXPECT_GT(most, 10.0);
+    at(0.25);
+    EXPECT_EQ(revealOf(i), -1);
+}
+
+// Twenty rows of one child each.
+class TreeExpandAnimationMany : public TreeViewFixture {
+protected:
+    void SetUp() override {
+        TreeViewFixture::SetUp();
+        fill(20, 1);
+        bind();
+        frames();
+        view->setEnableExpandAnim(true);
+    }
+};
+
+TEST_F(TreeExpandAnimationMany, AtMostSixteenRunAndSettlingLeavesEveryRowInPlace) {
+    for (int r = 0; r < 20; ++r) view->setIndexExpanded(source.at({r}), true);
+    EXPECT_EQ(view->getExpandAnims().size(), 16u);
+    // The first ones were settled to make room: open, not animating.
+    EXPECT_EQ(view->findExpandAnim(source.at({0})), nullptr);
+    EXPECT_TRUE(view->isIndexExpanded(source.at({0})));
+    // Invalidating the list settles the rest at their targets.
+    view->invalidateList();
+    EXPECT_TRUE(view->getExpandAnims().empty());
+    for (int r = 0; r < 20; ++r) EXPECT_TRUE(view->isIndexExpanded(source.at({r}))) << r;
+    frames(2);
+    std::vector<uint64_t> want;
+    naivePreOrder(source.getRootIndex(), want);
+    std::vector<uint64_t> shown;
+    for (const Placed& p : placed()) shown.push_back(p.id);
+    ASSERT_FALSE(shown.empty());
+    ASSERT_LE(shown.size(), want.size());
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), want.begin()));
+}
+
+} // namespace
+} // namespace zr::test
