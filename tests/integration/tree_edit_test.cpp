@@ -5,6 +5,7 @@
 #include "zr/text/zr_edit_field.h"
 #include "zr/tree/tree_widget_registrations.h"
 #include "zr/tree/zr_tree_view.h"
+#include "support/cells_only_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ public:
         return {10, 120, 10000, 24, 24, 24, 0};
     }
 };
-class Cells : public zr::ItemWidgetBuilder {
+class Cells : public zr::test::CellsOnlyBuilder {
 public:
     zr::ZRWidget* createItemWidget(zr::ItemSource*, const zr::ItemIndex&, int column, zr::ZRWidget* reuse,
                                    zr::ItemSourceViewer*, int& span) override {
@@ -74,17 +75,6 @@ public:
         zr::ZRWidget* cell = reuse != nullptr ? reuse : new Cell();
         cell->setCSSClassString(qk::ImmutableString(column == 0 ? "name" : "note"));
         return cell;
-    }
-    void updateItemRowWidget(zr::ItemSource*, uint32_t, const zr::ItemIndex&, zr::ZRWidget*, zr::ItemSourceViewer*) override {}
-    zr::ZRWidget* createEditorWidget(zr::ItemSource*, const zr::ItemIndex&, int, zr::ItemSourceViewer*) override {
-        return nullptr;
-    }
-    bool commitEditorValue(zr::ItemSource*, const zr::ItemIndex&, int, zr::ZRWidget*) override { return false; }
-    bool hasRowCompanions() override { return false; }
-    uint32_t getRowCompanions(zr::ItemSource*, const zr::ItemIndex&, zr::ItemSourceViewer*) override { return 0; }
-    zr::ZRWidget* createRowCompanionWidget(zr::ItemSource*, const zr::ItemIndex&, uint32_t, zr::ZRWidget*,
-                                           zr::ItemSourceViewer*) override {
-        return nullptr;
     }
 };
 

@@ -5,6 +5,7 @@
 #include "zr/tree/tree_widget_registrations.h"
 #include "zr/tree/zr_tree_view.h"
 #include "zr/widget/zr_widget.h"
+#include "support/cells_only_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ public:
         return {10, 200, 10000, 20, 20, 20, 0};
     }
 };
-class Cells : public zr::ItemWidgetBuilder {
+class Cells : public zr::test::CellsOnlyBuilder {
 public:
     zr::ZRWidget* createItemWidget(zr::ItemSource*, const zr::ItemIndex& index, int column, zr::ZRWidget* reuse,
                                    zr::ItemSourceViewer*, int& span) override {
@@ -67,17 +68,6 @@ public:
         const char* cls = index.id >= 1000000 ? "child" : index.row % 2 == 0 ? "even" : "odd";
         cell->setCSSClassString(qk::ImmutableString(cls));
         return cell;
-    }
-    void updateItemRowWidget(zr::ItemSource*, uint32_t, const zr::ItemIndex&, zr::ZRWidget*, zr::ItemSourceViewer*) override {}
-    zr::ZRWidget* createEditorWidget(zr::ItemSource*, const zr::ItemIndex&, int, zr::ItemSourceViewer*) override {
-        return nullptr;
-    }
-    bool commitEditorValue(zr::ItemSource*, const zr::ItemIndex&, int, zr::ZRWidget*) override { return false; }
-    bool hasRowCompanions() override { return false; }
-    uint32_t getRowCompanions(zr::ItemSource*, const zr::ItemIndex&, zr::ItemSourceViewer*) override { return 0; }
-    zr::ZRWidget* createRowCompanionWidget(zr::ItemSource*, const zr::ItemIndex&, uint32_t, zr::ZRWidget*,
-                                           zr::ItemSourceViewer*) override {
-        return nullptr;
     }
 };
 

@@ -3,6 +3,7 @@
 #include "zr/model/item_source.h"
 #include "zr/model/item_source_viewer.h"
 #include "zr/widget/zr_widget.h"
+#include "support/cells_only_builder.h"
 
 namespace e2e {
 
@@ -44,7 +45,7 @@ public:
         return {10, 100, 10000, 20, 20, 20, 0};
     }
 };
-class TreeCells : public zr::ItemWidgetBuilder {
+class TreeCells : public zr::test::CellsOnlyBuilder {
 public:
     zr::ZRWidget* createItemWidget(zr::ItemSource*, const zr::ItemIndex& index, int column, zr::ZRWidget* reuse,
                                    zr::ItemSourceViewer*, int& span) override {
@@ -53,17 +54,6 @@ public:
         zr::ZRWidget* cell = reuse != nullptr ? reuse : new TreeCell();
         cell->setCSSClassString(qk::ImmutableString(index.id < 1000 ? "cell" : "child"));
         return cell;
-    }
-    void updateItemRowWidget(zr::ItemSource*, uint32_t, const zr::ItemIndex&, zr::ZRWidget*, zr::ItemSourceViewer*) override {}
-    zr::ZRWidget* createEditorWidget(zr::ItemSource*, const zr::ItemIndex&, int, zr::ItemSourceViewer*) override {
-        return nullptr;
-    }
-    bool commitEditorValue(zr::ItemSource*, const zr::ItemIndex&, int, zr::ZRWidget*) override { return false; }
-    bool hasRowCompanions() override { return false; }
-    uint32_t getRowCompanions(zr::ItemSource*, const zr::ItemIndex&, zr::ItemSourceViewer*) override { return 0; }
-    zr::ZRWidget* createRowCompanionWidget(zr::ItemSource*, const zr::ItemIndex&, uint32_t, zr::ZRWidget*,
-                                           zr::ItemSourceViewer*) override {
-        return nullptr;
     }
 };
 

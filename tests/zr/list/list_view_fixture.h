@@ -5,6 +5,7 @@
 #include "zr/list/zr_list_view.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/widget/widget_event.h"
+#include "support/cells_only_builder.h"
 
 #include <optional>
 #include <string>
@@ -30,7 +31,7 @@ public:
 };
 
 // Builds fixed 20-pixel cells, so row positions are known without fonts.
-class FixedCellBuilder : public ItemWidgetBuilder {
+class FixedCellBuilder : public zr::test::CellsOnlyBuilder {
 public:
     ZRWidget* createItemWidget(ItemSource* source, const ItemIndex& index, int column, ZRWidget* reuse,
                                ItemSourceViewer*, int&) override {
@@ -40,14 +41,6 @@ public:
             return cell;
         }
         return new FixedCell(text);
-    }
-    void updateItemRowWidget(ItemSource*, uint32_t, const ItemIndex&, ZRWidget*, ItemSourceViewer*) override {}
-    ZRWidget* createEditorWidget(ItemSource*, const ItemIndex&, int, ItemSourceViewer*) override { return nullptr; }
-    bool commitEditorValue(ItemSource*, const ItemIndex&, int, ZRWidget*) override { return false; }
-    bool hasRowCompanions() override { return false; }
-    uint32_t getRowCompanions(ItemSource*, const ItemIndex&, ItemSourceViewer*) override { return 0; }
-    ZRWidget* createRowCompanionWidget(ItemSource*, const ItemIndex&, uint32_t, ZRWidget*, ItemSourceViewer*) override {
-        return nullptr;
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "zr/model/item_source_viewer.h"
 #include "zr/widget/zr_widget.h"
+#include "support/cells_only_builder.h"
 
 namespace zr::test {
 
@@ -16,7 +17,7 @@ public:
 };
 
 // Gives every row one cell of `rowHeight` pixels; counts the cells made.
-class FixedCellBuilder : public ItemWidgetBuilder {
+class FixedCellBuilder : public zr::test::CellsOnlyBuilder {
 public:
     ZRWidget* createItemWidget(ItemSource*, const ItemIndex&, int column, ZRWidget* reuse, ItemSourceViewer*,
                                int& span) override {
@@ -25,14 +26,6 @@ public:
         if (reuse != nullptr) return reuse;
         ++cellsCreated;
         return new FixedCell(rowHeight);
-    }
-    void updateItemRowWidget(ItemSource*, uint32_t, const ItemIndex&, ZRWidget*, ItemSourceViewer*) override {}
-    ZRWidget* createEditorWidget(ItemSource*, const ItemIndex&, int, ItemSourceViewer*) override { return nullptr; }
-    bool commitEditorValue(ItemSource*, const ItemIndex&, int, ZRWidget*) override { return false; }
-    bool hasRowCompanions() override { return false; }
-    uint32_t getRowCompanions(ItemSource*, const ItemIndex&, ItemSourceViewer*) override { return 0; }
-    ZRWidget* createRowCompanionWidget(ItemSource*, const ItemIndex&, uint32_t, ZRWidget*, ItemSourceViewer*) override {
-        return nullptr;
     }
     int rowHeight = 20;
     int cellsCreated = 0;
