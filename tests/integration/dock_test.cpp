@@ -337,5 +337,79 @@ TEST_F(DockTearOutDragConcurrent, ReleasedAwayFromTargetsItStaysAFloatingWindowW
     settle(4);
 }
 
+// A window torn out and let go over the desktop floats in a platform window
+// of its own. A new drag of its title bar is the program's too, not the
+// window manager's: the window follows the pointer, the drop targets of the
+// main window come, and a release over one docks it there.
+TEST_F(DockTearOutDragConcurrent, AFloatingPlatformWindowDraggedAgainDocksBackIntoTheMainWindow) {
+    if (HasFatalFailure()) return;
+    auto* lower = zr::typedCast<zr::ZRDockContainer>(widget("lower"));
+    ASSERT_NE(lower, nullptr);
+    zr::ZRWidget* top = lower->getParentRoot();
+    zr::ZRDockWindow* d = makeWindow("b", {200, 20, 150, 100});
+    {
+        zr::AnimationBlocker blocker(true);
+        top->addChildRelative(d, zr::WidgetZRel::Before, nullptr);
+    }
+    settle();
+    pressAndDrag(d, 80, 0, 4);
+    zr::Viewport* own = d->getOwnedViewport();
+    ASSERT_NE(own, nullptr) << saveLastFrame("not-torn-out");
+    dragTo(px + 140, py + 250, 8);
+    button(1, false);
+    for (int i = 0; i < 10; ++i) step(1.0 / 60);
+    settle(4);
+    ASSERT_EQ(d->getOwnedViewport(), own) << saveLastFrame("released");
+    ASSERT_FALSE(d->isDocked());
+
+    // A fresh press on the floating window's title bar, in main window
+    // coordinates, and a first short drag over the desktop.
+    const qk::Vec2T<int> at = screenPos(own);
+    const qk::RectT<int> title = d->getMover().getRectInRoot();
+    px = at.x + title.x + title.w / 2, py = at.y + title.y + title.h / 2;
+    pointerTo(px, py);
+    settle(1);
+    button(1, true);
+    for (int i = 0; i < 100 && zr::ZRWidget::getCapturedWidget() == nullptr; ++i) settle(1);
+    ASSERT_NE(zr::ZRWidget::getCapturedWidget(), nullptr) << "the press reached no widget";
+    dragTo(px + 30, py - 20, 3);
+    const qk::Vec2T<int> moved = screenPos(own);
+    EXPECT_EQ(moved.x - at.x, 30) << saveLastFrame("follows");
+    EXPECT_EQ(moved.y - at.y, -20);
+    EXPECT_EQ(zr::ViewportMgr::instance(context)->findDraggedViewport(), nullptr)
+        << "no window manager move took the pointer";
+
+    // Over the lower dock: its empty content root offers its centre.
+    const qk::RectT<int> low = lower->getRectInRoot();
+    dragTo(low.x + low.w / 2, low.y + low.h / 2, 8);
+    for (int i = 0; i < 3; ++i) step(1.0 / 60);
+    settle(2);
+    EXPECT_EQ(d->getOwnedViewport(), own) << "the same floating window";
+    zr::ZRDockSlotButtonContainer* cross = d->getSlotButtonContainer();
+    ASSERT_NE(cross, nullptr) << saveLastFrame("no-cross");
+    EXPECT_EQ(cross->getTarget(), lower->getContentRoot());
+    EXPECT_EQ(cross->getParentRoot(), top) << "the targets show in the main window";
+    zr::ZRWidget& centre = cross->button(zr::DockSlot::Center);
+    const qk::RectT<int> c = centre.getRectInRoot();
+    dragTo(c.x + c.w / 2, c.y + c.h / 2, 2);
+    for (int i = 0; i < 3; ++i) step(1.0 / 60);
+    settle(2);
+    ASSERT_EQ(d->getHoveredSlotButton(), &centre) << saveLastFrame("hover-centre");
+
+    button(1, false);
+    for (int i = 0; i < 60; ++i) step(1.0 / 60);
+    settle(4);
+    EXPECT_TRUE(d->isDocked()) << saveLastFrame("not-docked");
+    EXPECT_EQ(d->getParentRoot(), top);
+    EXPECT_TRUE(lower->getContentRoot()->isAncestorOf(d)) << saveLastFrame("docked-elsewhere");
+    EXPECT_EQ(d->getOwnedViewport(), nullptr);
+    EXPECT_EQ(viewportCount(), 1) << "the floating window is gone";
+    EXPECT_EQ(d->getDragState(), 0);
+    const qk::RectT<int> page = d->getRectInRoot();
+    const Screenshot shot = capture();
+    EXPECT_TRUE(nearColour(shot.at(page.x + page.w / 2, page.y + page.h / 2), 0x40C040, 8))
+        << saveLastFrame("docked-colour");
+}
+
 } // namespace
 } // namespace e2e

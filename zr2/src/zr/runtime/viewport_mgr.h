@@ -103,6 +103,8 @@ public:
     void platformStartWindowMove(Viewport* viewport);
     void platformStartWindowMove(Viewport* viewport, qk::Vec2T<int> rootPosition);
     void platformStopWindowMove(Viewport* viewport);
+    // The held pointer is reported to this viewport until released.
+    void platformHoldPointer(Viewport* viewport);
     void platformStartWindowResize(Viewport* viewport);
     void platformStopWindowResize(Viewport* viewport);
     // Maximises the window, or restores a maximised one.
