@@ -72,7 +72,9 @@ public:
     Viewport* findViewportById(ZRID id);
     Viewport* findViewportByPlatformHandle(void* handle);
     Viewport* findViewportAtPoint(qk::Vec2T<int> point);
-    Viewport* findViewportAtPointGeometric(qk::Vec2T<int> point);
+    // By the records alone; `skip` is passed over (a window moved under
+    // the pointer, which looks for what lies beneath it).
+    Viewport* findViewportAtPointGeometric(qk::Vec2T<int> point, const Viewport* skip = nullptr);
     static Viewport* allContextsFindViewportById(ZRID id);
     static Viewport* allContextsFindViewportByPlatformHandle(void* handle);
 

@@ -231,13 +231,17 @@ void ZRDockWindow::processWindowDragging() {
     qk::Vec2T<int> point = getMouseMoveRootPos();
     ZRWidget* root = getParentRoot();
     if (isOwnPlatformWindow()) {
-        // The targets are in the main window: the point is taken there.
+        // The targets are in the window beneath this one, the main window
+        // when none: the point is taken there.
         ViewportMgr* viewports = ViewportMgr::current();
         Viewport* own = viewports != nullptr ? viewports->getContainingViewport(this) : nullptr;
         Viewport* main = viewports != nullptr ? viewports->getMainViewport() : nullptr;
-        if (own == nullptr || main == nullptr || main->root == nullptr || own == main) return;
-        point = convertRootPointBetweenViewports(*own, *main, point);
-        root = main->root;
+        if (own == nullptr || main == nullptr || own == main) return;
+        Viewport* under = viewports->findViewportAtPointGeometric(rootPointToScreen(*own, point), own);
+        if (under == nullptr) under = main;
+        if (under->root == nullptr) return;
+        point = convertRootPointBetweenViewports(*own, *under, point);
+        root = under->root;
     }
     handleMove(point, root);
     updateButtonPositions();
