@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 // Xlib last: its macros clash with names above.
 #include <X11/Xlib.h>
 #undef None
@@ -212,9 +214,7 @@ protected:
         pointerTo(x0, y0);
         settle(1);
         button(1, true);
-        // A loaded machine may take some frames to hand the press on.
-        for (int i = 0; i < 100 && zr::ZRWidget::getCapturedWidget() == nullptr; ++i) settle(1);
-        EXPECT_NE(zr::ZRWidget::getCapturedWidget(), nullptr) << "the press reached no widget";
+        awaitCapture();
         dragTo(x0 + dx, y0 + dy, steps);
     }
     void dragTo(int x, int y, int steps) {
@@ -238,14 +238,17 @@ protected:
         DockTearOutConcurrent::TearDown();
     }
     int viewportCount() { return zr::ViewportMgr::instance(context)->getViewportCount(); }
-    // A floating window in the main window, torn out past its right edge
-    // and let go over the desktop (dx, dy) further on: its platform window.
-    zr::Viewport* floatOnTheDesktop(zr::ZRDockWindow* w, int dx, int dy) {
+    void addFloating(zr::ZRDockWindow* w) {
         {
             zr::AnimationBlocker blocker(true);
             widget("upper")->getParentRoot()->addChildRelative(w, zr::WidgetZRel::Before, nullptr);
         }
         settle();
+    }
+    // A floating window in the main window, torn out past its right edge
+    // and let go over the desktop (dx, dy) further on: its platform window.
+    zr::Viewport* floatOnTheDesktop(zr::ZRDockWindow* w, int dx, int dy) {
+        addFloating(w);
         pressAndDrag(w, 80, 0, 4);
         dragTo(px + dx, py + dy, 8);
         button(1, false);
@@ -261,7 +264,13 @@ protected:
         pointerTo(px, py);
         settle(1);
         button(1, true);
-        for (int i = 0; i < 100 && zr::ZRWidget::getCapturedWidget() == nullptr; ++i) settle(1);
+        awaitCapture();
+    }
+    // A loaded machine may take a while to hand the press on: frames until
+    // a widget holds the pointer, for at most a few seconds.
+    void awaitCapture() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (zr::ZRWidget::getCapturedWidget() == nullptr && std::chrono::steady_clock::now() < end) settle(1);
         EXPECT_NE(zr::ZRWidget::getCapturedWidget(), nullptr) << "the press reached no widget";
     }
     // Drags onto a drop button, in viewport v's root, and waits a few frames.
@@ -344,11 +353,7 @@ TEST_F(DockTearOutDragConcurrent, AGroupTornOutDocksIntoTheOtherDockInTheSameDra
 TEST_F(DockTearOutDragConcurrent, ReleasedAwayFromTargetsItStaysAFloatingWindowWhereItWasLetGo) {
     if (HasFatalFailure()) return;
     zr::ZRDockWindow* d = makeWindow("b", {200, 20, 150, 100});
-    {
-        zr::AnimationBlocker blocker(true);
-        widget("upper")->getParentRoot()->addChildRelative(d, zr::WidgetZRel::Before, nullptr);
-    }
-    settle();
+    addFloating(d);
     pressAndDrag(d, 80, 0, 4);
     zr::Viewport* own = d->getOwnedViewport();
     ASSERT_NE(own, nullptr) << d->getRectInRoot().x << "," << d->getRectInRoot().y << " "
@@ -432,11 +437,7 @@ TEST_F(DockTearOutDragConcurrent, ATornOutWindowDocksOntoAWindowFloatingInAnothe
     ASSERT_NE(eOwn, nullptr) << saveLastFrame("first-not-floating");
     // Pressed away from where the first press was: no double click.
     zr::ZRDockWindow* d = makeWindow("b", {200, 150, 150, 100});
-    {
-        zr::AnimationBlocker blocker(true);
-        widget("upper")->getParentRoot()->addChildRelative(d, zr::WidgetZRel::Before, nullptr);
-    }
-    settle();
+    addFloating(d);
     pressAndDrag(d, 80, 0, 4);
     ASSERT_NE(d->getOwnedViewport(), nullptr) << saveLastFrame("second-not-torn-out");
     ASSERT_EQ(viewportCount(), 3);
