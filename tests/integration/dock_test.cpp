@@ -394,8 +394,10 @@ TEST_F(DockTearOutDragConcurrent, AFloatingPlatformWindowDraggedAgainDocksBackIn
     pressOwnTitle(d);
     dragTo(px + 30, py - 20, 3);
     const qk::Vec2T<int> moved = screenPos(own);
-    EXPECT_EQ(moved.x - at.x, 30) << saveLastFrame("follows");
-    EXPECT_EQ(moved.y - at.y, -20);
+    // Within the pixel of frame the window manager may put around it, when
+    // its report of that comes late on a loaded machine.
+    EXPECT_NEAR(moved.x - at.x, 30, 1) << saveLastFrame("follows");
+    EXPECT_NEAR(moved.y - at.y, -20, 1);
     EXPECT_EQ(zr::ViewportMgr::instance(context)->findDraggedViewport(), nullptr)
         << "no window manager move took the pointer";
 
