@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 // Xlib last: its macros clash with names above.
 #include <X11/Xlib.h>
 #undef None
@@ -212,9 +214,7 @@ protected:
         pointerTo(x0, y0);
         settle(1);
         button(1, true);
-        // A loaded machine may take some frames to hand the press on.
-        for (int i = 0; i < 100 && zr::ZRWidget::getCapturedWidget() == nullptr; ++i) settle(1);
-        EXPECT_NE(zr::ZRWidget::getCapturedWidget(), nullptr) << "the press reached no widget";
+        awaitCapture();
         dragTo(x0 + dx, y0 + dy, steps);
     }
     void dragTo(int x, int y, int steps) {
@@ -238,6 +238,49 @@ protected:
         DockTearOutConcurrent::TearDown();
     }
     int viewportCount() { return zr::ViewportMgr::instance(context)->getViewportCount(); }
+    void addFloating(zr::ZRDockWindow* w) {
+        {
+            zr::AnimationBlocker blocker(true);
+            widget("upper")->getParentRoot()->addChildRelative(w, zr::WidgetZRel::Before, nullptr);
+        }
+        settle();
+    }
+    // A floating window in the main window, torn out past its right edge
+    // and let go over the desktop (dx, dy) further on: its platform window.
+    zr::Viewport* floatOnTheDesktop(zr::ZRDockWindow* w, int dx, int dy) {
+        addFloating(w);
+        pressAndDrag(w, 80, 0, 4);
+        dragTo(px + dx, py + dy, 8);
+        button(1, false);
+        for (int i = 0; i < 10; ++i) step(1.0 / 60);
+        settle(4);
+        return w->isDocked() ? nullptr : w->getOwnedViewport();
+    }
+    // Presses the title of w, which has a platform window of its own.
+    void pressOwnTitle(zr::ZRDockWindow* w) {
+        const qk::Vec2T<int> at = screenPos(w->getOwnedViewport());
+        const qk::RectT<int> title = w->getMover().getRectInRoot();
+        px = at.x + title.x + title.w / 2, py = at.y + title.y + title.h / 2;
+        pointerTo(px, py);
+        settle(1);
+        button(1, true);
+        awaitCapture();
+    }
+    // A loaded machine may take a while to hand the press on: frames until
+    // a widget holds the pointer, for at most a few seconds.
+    void awaitCapture() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (zr::ZRWidget::getCapturedWidget() == nullptr && std::chrono::steady_clock::now() < end) settle(1);
+        EXPECT_NE(zr::ZRWidget::getCapturedWidget(), nullptr) << "the press reached no widget";
+    }
+    // Drags onto a drop button, in viewport v's root, and waits a few frames.
+    void dragOnto(zr::ZRWidget& target, zr::Viewport* v) {
+        const qk::Vec2T<int> at = v == nullptr ? qk::Vec2T<int>{} : screenPos(v);
+        const qk::RectT<int> r = target.getRectInRoot();
+        dragTo(at.x + r.x + r.w / 2, at.y + r.y + r.h / 2, 2);
+        for (int i = 0; i < 3; ++i) step(1.0 / 60);
+        settle(2);
+    }
 
     int x0 = 0, y0 = 0;
     int px = 0, py = 0;
@@ -310,11 +353,7 @@ TEST_F(DockTearOutDragConcurrent, AGroupTornOutDocksIntoTheOtherDockInTheSameDra
 TEST_F(DockTearOutDragConcurrent, ReleasedAwayFromTargetsItStaysAFloatingWindowWhereItWasLetGo) {
     if (HasFatalFailure()) return;
     zr::ZRDockWindow* d = makeWindow("b", {200, 20, 150, 100});
-    {
-        zr::AnimationBlocker blocker(true);
-        widget("upper")->getParentRoot()->addChildRelative(d, zr::WidgetZRel::Before, nullptr);
-    }
-    settle();
+    addFloating(d);
     pressAndDrag(d, 80, 0, 4);
     zr::Viewport* own = d->getOwnedViewport();
     ASSERT_NE(own, nullptr) << d->getRectInRoot().x << "," << d->getRectInRoot().y << " "
@@ -333,6 +372,104 @@ TEST_F(DockTearOutDragConcurrent, ReleasedAwayFromTargetsItStaysAFloatingWindowW
     EXPECT_EQ(end.y - at.y, 250);
     EXPECT_EQ(d->getDragState(), 0);
     d->close();
+    for (int i = 0; i < 30; ++i) step(1.0 / 60);
+    settle(4);
+}
+
+// A window torn out and let go over the desktop floats in a platform window
+// of its own. A new drag of its title bar is the program's too, not the
+// window manager's: the window follows the pointer, the drop targets of the
+// main window come, and a release over one docks it there.
+TEST_F(DockTearOutDragConcurrent, AFloatingPlatformWindowDraggedAgainDocksBackIntoTheMainWindow) {
+    if (HasFatalFailure()) return;
+    auto* lower = zr::typedCast<zr::ZRDockContainer>(widget("lower"));
+    ASSERT_NE(lower, nullptr);
+    zr::ZRWidget* top = lower->getParentRoot();
+    zr::ZRDockWindow* d = makeWindow("b", {200, 20, 150, 100});
+    zr::Viewport* own = floatOnTheDesktop(d, 140, 250);
+    ASSERT_NE(own, nullptr) << saveLastFrame("not-floating");
+
+    // A fresh press and a first short drag over the desktop.
+    const qk::Vec2T<int> at = screenPos(own);
+    pressOwnTitle(d);
+    dragTo(px + 30, py - 20, 3);
+    const qk::Vec2T<int> moved = screenPos(own);
+    // Within the pixel of frame the window manager may put around it, when
+    // its report of that comes late on a loaded machine.
+    EXPECT_NEAR(moved.x - at.x, 30, 1) << saveLastFrame("follows");
+    EXPECT_NEAR(moved.y - at.y, -20, 1);
+    EXPECT_EQ(zr::ViewportMgr::instance(context)->findDraggedViewport(), nullptr)
+        << "no window manager move took the pointer";
+
+    // Over the lower dock: its empty content root offers its centre.
+    const qk::RectT<int> low = lower->getRectInRoot();
+    dragTo(low.x + low.w / 2, low.y + low.h / 2, 8);
+    for (int i = 0; i < 3; ++i) step(1.0 / 60);
+    settle(2);
+    EXPECT_EQ(d->getOwnedViewport(), own) << "the same floating window";
+    zr::ZRDockSlotButtonContainer* cross = d->getSlotButtonContainer();
+    ASSERT_NE(cross, nullptr) << saveLastFrame("no-cross");
+    EXPECT_EQ(cross->getTarget(), lower->getContentRoot());
+    EXPECT_EQ(cross->getParentRoot(), top) << "the targets show in the main window";
+    zr::ZRWidget& centre = cross->button(zr::DockSlot::Center);
+    dragOnto(centre, nullptr);
+    ASSERT_EQ(d->getHoveredSlotButton(), &centre) << saveLastFrame("hover-centre");
+
+    button(1, false);
+    for (int i = 0; i < 60; ++i) step(1.0 / 60);
+    settle(4);
+    EXPECT_TRUE(d->isDocked()) << saveLastFrame("not-docked");
+    EXPECT_EQ(d->getParentRoot(), top);
+    EXPECT_TRUE(lower->getContentRoot()->isAncestorOf(d)) << saveLastFrame("docked-elsewhere");
+    EXPECT_EQ(d->getOwnedViewport(), nullptr);
+    EXPECT_EQ(viewportCount(), 1) << "the floating window is gone";
+    EXPECT_EQ(d->getDragState(), 0);
+    const qk::RectT<int> page = d->getRectInRoot();
+    const Screenshot shot = capture();
+    EXPECT_TRUE(nearColour(shot.at(page.x + page.w / 2, page.y + page.h / 2), 0x40C040, 8))
+        << saveLastFrame("docked-colour");
+}
+
+// The drop targets of a window that floats in a platform window of its own
+// come over it, in its window, and a release there groups the two.
+TEST_F(DockTearOutDragConcurrent, ATornOutWindowDocksOntoAWindowFloatingInAnotherPlatformWindow) {
+    if (HasFatalFailure()) return;
+    zr::ZRDockWindow* e = makeWindow("a", {200, 20, 150, 100});
+    zr::Viewport* eOwn = floatOnTheDesktop(e, 140, 250);
+    ASSERT_NE(eOwn, nullptr) << saveLastFrame("first-not-floating");
+    // Pressed away from where the first press was: no double click.
+    zr::ZRDockWindow* d = makeWindow("b", {200, 150, 150, 100});
+    addFloating(d);
+    pressAndDrag(d, 80, 0, 4);
+    ASSERT_NE(d->getOwnedViewport(), nullptr) << saveLastFrame("second-not-torn-out");
+    ASSERT_EQ(viewportCount(), 3);
+
+    // Over the middle of the other floating window.
+    const qk::Vec2T<int> at = screenPos(eOwn);
+    const qk::RectT<int> r = e->getRectInRoot();
+    dragTo(at.x + r.x + r.w / 2, at.y + r.y + r.h / 2, 8);
+    for (int i = 0; i < 3; ++i) step(1.0 / 60);
+    settle(2);
+    zr::ZRDockSlotButtonContainer* cross = d->getSlotButtonContainer();
+    ASSERT_NE(cross, nullptr) << saveLastFrame("no-cross");
+    EXPECT_EQ(cross->getTarget(), e);
+    EXPECT_EQ(cross->getParentRoot(), eOwn->root) << "the targets show in that window";
+    zr::ZRWidget& centre = cross->button(zr::DockSlot::Center);
+    dragOnto(centre, eOwn);
+    ASSERT_EQ(d->getHoveredSlotButton(), &centre) << saveLastFrame("hover-centre");
+
+    button(1, false);
+    for (int i = 0; i < 60; ++i) step(1.0 / 60);
+    settle(4);
+    zr::ZRDockTabContainer* group = zr::ZRDockTabContainer::getFromWindow(d);
+    ASSERT_NE(group, nullptr) << saveLastFrame("no-group");
+    EXPECT_EQ(zr::ZRDockTabContainer::getFromWindow(e), group);
+    EXPECT_EQ(group->getNumPages(), 2);
+    EXPECT_EQ(d->getParentRoot(), eOwn->root) << "in the other window's platform window";
+    EXPECT_EQ(viewportCount(), 2) << "the dragged window's platform window is gone";
+    zr::ZRWidget* holder = zr::ZRDockWindow::getFirstDockWindowAncestor(group->getParent(), false);
+    ASSERT_NE(holder, nullptr);
+    zr::typedCast<zr::ZRWindow>(holder)->close();
     for (int i = 0; i < 30; ++i) step(1.0 / 60);
     settle(4);
 }

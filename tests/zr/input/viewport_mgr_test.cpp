@@ -51,6 +51,9 @@ TEST_F(ViewportMgrTest, PointLookupPrefersOwnedThenLastActivated) {
     mgr->markLastActive(b);
     mgr->markLastActive(a);
     EXPECT_EQ(mgr->findViewportAtPointGeometric({550, 50}), a);
+    // What lies beneath a window passed over; nothing beneath it alone.
+    EXPECT_EQ(mgr->findViewportAtPointGeometric({550, 50}, a), b);
+    EXPECT_EQ(mgr->findViewportAtPointGeometric({510, 50}, a), nullptr);
     b->flags |= viewport_flag::kTopMost;
     EXPECT_EQ(mgr->findViewportAtPointGeometric({550, 50}), b);
     b->moving = true;

@@ -123,6 +123,7 @@ public:
     void startMouseViewportResize(Viewport* vp, qk::Vec2T<int> offset, qk::Vec2T<int> size) override;
     void stopMouseViewportMove(Viewport*) override {}
     void stopMouseViewportResize(Viewport*) override {}
+    void holdPointerInViewport(Viewport* vp) override;
     // 0 normal, 1 minimised, 2 maximised, 3 full screen.
     int getPlatformWindowMode(Viewport* vp) override;
     void setPlatformWindowMode(Viewport* vp, int mode) override;

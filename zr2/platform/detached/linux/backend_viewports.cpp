@@ -234,6 +234,12 @@ void BackendDetached::startMouseViewportMove(Viewport* vp, qk::Vec2T<int> offset
         detached::startMouseWindowMove(handle, std::max(offset.x, 0), std::max(offset.y, 0));
 }
 
+void BackendDetached::holdPointerInViewport(Viewport* vp) {
+    WindowHandle handle = handleOf(vp);
+    if (handle != kNoWindow)
+        detached::holdPointer(handle);
+}
+
 void BackendDetached::startMouseViewportResize(Viewport* vp, qk::Vec2T<int> offset, qk::Vec2T<int>) {
     WindowHandle handle = handleOf(vp);
     if (handle != kNoWindow)

@@ -538,6 +538,7 @@ void Context::dispatchXEvent(XEvent& event) {
             xiPointer.pointerEntered(eventQueue);
         translator.translate(event, handle, slots[handle].mouseInside, eventQueue);
         fileDragPointer(event, handle);
+        releaseHeldPointer(event);
         if (event.type == KeyPress)
             textInput.keyPressed(event, handle, eventQueue);
         return;
@@ -579,6 +580,28 @@ void Context::fileDragPointer(const XEvent& event, WindowHandle handle) {
     if (event.type == MotionNotify && (event.xmotion.state & Button1Mask) && dragSource.isPending() &&
         dragSource.begin(event.xmotion.window, event.xmotion.time))
         translator.takeOverButton(handle, MouseButton::Left, eventQueue);
+}
+
+void Context::holdPointer(XWindowId window) {
+    if (!translator.anyButtonHeld())
+        return;
+    // The press's grab gives way to ours, so ending it is ours to do too.
+    constexpr unsigned kMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    if (xiPointer.isActive())
+        pointerHeld = xiPointer.grab(window);
+    else
+        pointerHeld = XGrabPointer(display, window, False, kMask, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) ==
+                      GrabSuccess;
+}
+
+void Context::releaseHeldPointer(const XEvent& event) {
+    if (!pointerHeld || event.type != ButtonRelease || translator.anyButtonHeld())
+        return;
+    pointerHeld = false;
+    if (xiPointer.isActive())
+        xiPointer.ungrab();
+    else
+        XUngrabPointer(display, CurrentTime);
 }
 
 void Context::handleWindowEvent(XEvent& event, WindowHandle handle) {

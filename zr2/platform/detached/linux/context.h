@@ -161,6 +161,9 @@ public:
     int getWakeFd() const { return wakeFd; }
 
     EventTranslator& getTranslator() { return translator; }
+    // Moves the grab of a held pointer to the window, until every button
+    // is up; nothing when none is held. Main thread, mutex held.
+    void holdPointer(XWindowId window);
     Clipboard& getClipboard() { return clipboard; }  // main thread
     // Compiles the key translation from the server's keyboard rules.
     void reloadKeymap();
@@ -216,6 +219,8 @@ private:
     void dispatchXEvent(_XEvent& event);
     void dispatchXiEvent(_XEvent& event);
     void fileDragPointer(const _XEvent& event, WindowHandle handle);
+    void releaseHeldPointer(const _XEvent& event);
+    bool pointerHeld = false;
     // updateBackingScale for a window whose top left corner on the screen
     // is known already.
     bool setBackingScaleAt(WindowHandle handle, int screenX, int screenY);

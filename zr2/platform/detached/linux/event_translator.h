@@ -25,6 +25,7 @@ public:
     uint32_t keyLayoutChar(Key physicalKey) const;
     // Forgets held keys and buttons, for a window that lost the keyboard.
     void releaseAll();
+    bool anyButtonHeld() const { return buttonsHeld != 0; }
     // Another party took the held button over (a drag of files out): the app
     // thread sees it released where the pointer was last.
     void takeOverButton(WindowHandle handle, MouseButton button, EventQueue& queue);

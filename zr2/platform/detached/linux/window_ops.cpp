@@ -231,6 +231,10 @@ void startMouseWindowResize(WindowHandle handle, int, int) {
     startMoveResize(handle, x11::MoveResize::ResizeBottomRight);
 }
 
+void holdPointer(WindowHandle handle) {
+    command(handle, [](WindowSlot&, Display*, XWindowId window) { Context::current()->holdPointer(window); });
+}
+
 void setWindowFlags(WindowHandle, uint32_t, bool) {}
 
 uintptr_t getNativeWindowHandle(WindowHandle handle) {

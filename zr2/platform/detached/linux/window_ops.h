@@ -82,6 +82,9 @@ void setWindowSizeConstraint(WindowHandle handle, void* context, void (*constrai
 // a window manager nothing happens.
 void startMouseWindowMove(WindowHandle handle, int x, int y);
 void startMouseWindowResize(WindowHandle handle, int x, int y);
+// The held pointer's events go to this window, relative to it, until every
+// button is up (the window the press went to may move meanwhile).
+void holdPointer(WindowHandle handle);
 void setWindowFlags(WindowHandle handle, uint32_t flags, bool on);
 // The X window id, or 0.
 uintptr_t getNativeWindowHandle(WindowHandle handle);

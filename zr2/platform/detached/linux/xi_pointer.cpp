@@ -122,6 +122,24 @@ void XiPointer::select(unsigned long window) {
     XISelectEvents(display, window, &mask, 1);
 }
 
+bool XiPointer::grab(unsigned long window) {
+    if (!isActive() || !XIGetClientPointer(display, 0, &grabbed)) return false;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    for (int type : {XI_ButtonPress, XI_ButtonRelease, XI_Motion})
+        XISetMask(bits, type);
+    XIEventMask mask{grabbed, int(sizeof(bits)), bits};
+    if (XIGrabDevice(display, grabbed, window, CurrentTime, 0, GrabModeAsync, GrabModeAsync, False, &mask) ==
+        GrabSuccess)
+        return true;
+    grabbed = -1;
+    return false;
+}
+
+void XiPointer::ungrab() {
+    if (grabbed >= 0) XIUngrabDevice(display, grabbed, CurrentTime);
+    grabbed = -1;
+}
+
 bool XiPointer::owns(const XEvent& event) const {
     return isActive() && event.type == GenericEvent && event.xcookie.extension == opcode;
 }

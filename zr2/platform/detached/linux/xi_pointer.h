@@ -44,6 +44,10 @@ public:
     bool isActive() const { return opcode >= 0; }
     // Takes the window's buttons, motion and touches as XInput 2 events.
     void select(unsigned long window);
+    // An active grab of the client's pointer for the window, its events
+    // reported to it; the press's own grab gives way. False when refused.
+    bool grab(unsigned long window);
+    void ungrab();
 
     // True for a generic event of the extension, whose data then has to be
     // fetched and handed to handle().
@@ -81,6 +85,7 @@ private:
 
     _XDisplay* display = nullptr;
     int opcode = -1;
+    int grabbed = -1; // the device grab() holds
     std::vector<ScrollDevice> devices;
     WindowHandle panHandle = kNoWindow;
     double panRemainderX = 0;

@@ -53,6 +53,10 @@ public:
     virtual void stopMouseViewportMove(Viewport*) {}
     virtual void startMouseViewportResize(Viewport*, qk::Vec2T<int>, qk::Vec2T<int>) {}
     virtual void stopMouseViewportResize(Viewport*) {}
+    // Until the buttons go up the held pointer is reported to this
+    // viewport's window, one that stays put while the program moves
+    // another window under the pointer.
+    virtual void holdPointerInViewport(Viewport*) {}
 
     virtual void setPlatformWindowProps(Viewport*, const PlatformWindowProps&) {}
     virtual void setPlatformWindowTopMost(Viewport*, bool) {}

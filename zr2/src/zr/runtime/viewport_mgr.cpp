@@ -327,14 +327,15 @@ Viewport* ViewportMgr::findViewportAtPoint(qk::Vec2T<int> point) {
     return findViewportAtPointGeometric(point);
 }
 
-Viewport* ViewportMgr::findViewportAtPointGeometric(qk::Vec2T<int> p) {
+Viewport* ViewportMgr::findViewportAtPointGeometric(qk::Vec2T<int> p, const Viewport* skip) {
     uint16_t order[kHandles];
     int n = 0;
     visitTreeOrder(tree.getRoot(), order, n);
     Viewport* best = nullptr;
     for (int i = 0; i < n; ++i) {
         Viewport& c = viewports[order[i]];
-        if (c.root == nullptr || (c.flags & viewport_flag::kClickThrough) || c.moving || c.resizing) continue;
+        if (&c == skip || c.root == nullptr || (c.flags & viewport_flag::kClickThrough) || c.moving || c.resizing)
+            continue;
         const qk::Vec2T<int> px = c.pointsToPixels({p.x - c.pos.x, p.y - c.pos.y});
         if (!c.root->getRect().contains(px)) continue;
         if (best == nullptr || isOwnerAncestorOf(best->handle, c.handle)) {

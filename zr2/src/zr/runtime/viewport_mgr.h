@@ -72,7 +72,9 @@ public:
     Viewport* findViewportById(ZRID id);
     Viewport* findViewportByPlatformHandle(void* handle);
     Viewport* findViewportAtPoint(qk::Vec2T<int> point);
-    Viewport* findViewportAtPointGeometric(qk::Vec2T<int> point);
+    // By the records alone; `skip` is passed over (a window moved under
+    // the pointer, which looks for what lies beneath it).
+    Viewport* findViewportAtPointGeometric(qk::Vec2T<int> point, const Viewport* skip = nullptr);
     static Viewport* allContextsFindViewportById(ZRID id);
     static Viewport* allContextsFindViewportByPlatformHandle(void* handle);
 
@@ -103,6 +105,8 @@ public:
     void platformStartWindowMove(Viewport* viewport);
     void platformStartWindowMove(Viewport* viewport, qk::Vec2T<int> rootPosition);
     void platformStopWindowMove(Viewport* viewport);
+    // The held pointer is reported to this viewport until released.
+    void platformHoldPointer(Viewport* viewport);
     void platformStartWindowResize(Viewport* viewport);
     void platformStopWindowResize(Viewport* viewport);
     // Maximises the window, or restores a maximised one.

@@ -193,6 +193,11 @@ void ViewportMgr::platformStopWindowMove(Viewport* vp) {
     windows->stopMouseViewportMove(vp);
 }
 
+void ViewportMgr::platformHoldPointer(Viewport* vp) {
+    BackendViewportI* windows = getViewportsInterface();
+    if (vp != nullptr && windows != nullptr) windows->holdPointerInViewport(vp);
+}
+
 void ViewportMgr::platformStartWindowResize(Viewport* vp) {
     BackendViewportI* windows = getViewportsInterface();
     if (vp == nullptr || windows == nullptr) return;

@@ -10,5 +10,7 @@ struct Viewport;
 // screen in the root pixels of another: a pointer held by a widget of one
 // window while the events come from another.
 qk::Vec2T<int> convertRootPointBetweenViewports(const Viewport& from, const Viewport& to, qk::Vec2T<int> rootPos);
+// The same place on the screen, in points.
+qk::Vec2T<int> rootPointToScreen(const Viewport& from, qk::Vec2T<int> rootPos);
 
 } // namespace zr

@@ -89,9 +89,12 @@ private:
     bool dragUndock(const WidgetEvent& event);
     bool dropOnHoveredButton();
     void checkTearOut();
-    // Moves the torn-out platform window so the grabbed point stays under
-    // the pointer, which the program kept through the tear-out.
+    // Moves the window's own platform window so the grabbed point stays
+    // under the pointer, which the program keeps through the drag.
     void followPointer();
+    // A press in the window's own platform window starts a move by the
+    // program, which keeps the pointer.
+    void holdPointerForMove();
     bool isOwnPlatformWindow() const;
     ZRWidget* findCandidate(ZRWidget* hit, DockSlotFlags& shown, ZRDockContainer*& container);
     void switchTarget(ZRWidget* candidate, DockSlotFlags shown, ZRDockContainer* container, double now);
@@ -104,7 +107,8 @@ private:
     bool dockTarget = true;
     bool dockable = true;
     uint8_t dragState = 0;
-    // Torn out in this drag: the program moves the platform window itself,
+    // Torn out in this drag, or pressed while in a platform window of its
+    // own: the program moves the platform window itself,
     // keeping the pointer at pointerGrab (root pixels of its viewport).
     bool followsPointer = false;
     qk::Vec2T<int> pointerGrab;

@@ -231,13 +231,17 @@ void ZRDockWindow::processWindowDragging() {
     qk::Vec2T<int> point = getMouseMoveRootPos();
     ZRWidget* root = getParentRoot();
     if (isOwnPlatformWindow()) {
-        // The targets are in the main window: the point is taken there.
+        // The targets are in the window beneath this one, the main window
+        // when none: the point is taken there.
         ViewportMgr* viewports = ViewportMgr::current();
         Viewport* own = viewports != nullptr ? viewports->getContainingViewport(this) : nullptr;
         Viewport* main = viewports != nullptr ? viewports->getMainViewport() : nullptr;
-        if (own == nullptr || main == nullptr || main->root == nullptr || own == main) return;
-        point = convertRootPointBetweenViewports(*own, *main, point);
-        root = main->root;
+        if (own == nullptr || main == nullptr || own == main) return;
+        Viewport* under = viewports->findViewportAtPointGeometric(rootPointToScreen(*own, point), own);
+        if (under == nullptr) under = main;
+        if (under->root == nullptr) return;
+        point = convertRootPointBetweenViewports(*own, *under, point);
+        root = under->root;
     }
     handleMove(point, root);
     updateButtonPositions();
@@ -327,7 +331,10 @@ bool ZRDockWindow::onEvent(const WidgetEvent& event) {
         if (isMaximizedWindow()) return ZRWindow::onEvent(event);
         endDrag();
         dragState = 0;
-        if (isOwnPlatformWindow()) dragState = 1;
+        if (isOwnPlatformWindow()) {
+            dragState = 1;
+            if (isDockable()) holdPointerForMove();
+        }
         return ZRWindow::onEvent(event);
     }
     if (event.type == EventType::MouseUp) {
@@ -392,6 +399,26 @@ void ZRDockWindow::checkTearOut() {
         return;
     followsPointer = true;
     pointerGrab = getMouseMoveRootPos();
+}
+
+void ZRDockWindow::holdPointerForMove() {
+    // A window manager's move would take the pointer, and with it the drop
+    // targets: the program moves its window itself. The main window, which
+    // stays put, gets the pointer, as after a tear-out; the events that
+    // window reports keep their meaning while this one moves.
+    ViewportMgr* viewports = ViewportMgr::current();
+    Viewport* main = viewports != nullptr ? viewports->getMainViewport() : nullptr;
+    Viewport* own = viewports != nullptr ? viewports->getContainingViewport(this) : nullptr;
+    if (main == nullptr || own == nullptr || main == own) return;
+    viewports->platformHoldPointer(main);
+    followsPointer = true;
+    // The main window's events come through the position this window was
+    // asked to take; the window manager may have put it off that by its
+    // frame. The grab is taken the way those events will see it.
+    const qk::Vec2T<int> real = viewports->platformGetWindowPos(own);
+    const qk::Vec2T<int> off = own->pointsToPixels({real.x - own->pos.x, real.y - own->pos.y});
+    const qk::Vec2T<int> down = getMouseDownRootPos();
+    pointerGrab = {down.x + off.x, down.y + off.y};
 }
 
 void ZRDockWindow::followPointer() {
