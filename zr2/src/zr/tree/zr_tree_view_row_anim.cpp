@@ -271,6 +271,7 @@ void ZRTreeView::dropGhostsOn(ZRVirtualTreeRow* row) {
         if (!a->isRemove || a->host.get() != row) continue;
         deleteGhosts(a);
         a->host = nullptr;
+        settleRowAnim(a);
     }
     row->hostsGhosts = false;
 }
