@@ -275,3 +275,86 @@ TEST_F(TreeRowAnimation, GhostsEndWithTheirHostAndWithTheView) {
 
 } // namespace
 } // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+// A run of rows 2..5 halfway through growing (2 of 4 rows shown), changed
+// inside and around.
+struct RebaseCase {
+    const char* what;
+    std::function<void(TreeRowAnim&)> change;
+    double rows, shownRows;
+    int32_t pendingFirst, pendingLast;
+};
+
+TEST_F(TreeRowAnimation, ARunAdaptsToChangesInsideIt) {
+    const std::vector<RebaseCase> cases = {
+        {"insert in the shown part: shows at once", [](TreeRowAnim& a) { a.rebaseForInsertion(2, 5, {{3, 1}}); }, 5,
+         3, -1, -1},
+        {"insert ahead of the growth: grows with the run", [](TreeRowAnim& a) { a.rebaseForInsertion(2, 5, {{5, 2}}); },
+         6, 2, -1, -1},
+        {"insert at the run's start is not inside it", [](TreeRowAnim& a) { a.rebaseForInsertion(2, 5, {{2, 1}}); }, 4,
+         2, -1, -1},
+        {"insert after the run", [](TreeRowAnim& a) { a.rebaseForInsertion(2, 5, {{6, 1}}); }, 4, 2, -1, -1},
+        {"remove a shown row: the others keep theirs", [](TreeRowAnim& a) { a.rebaseForRemoval(2, 5, {{3, 3}}); }, 3, 1,
+         2, 4},
+        {"remove the first row", [](TreeRowAnim& a) { a.rebaseForRemoval(2, 5, {{0, 0}, {2, 2}}); }, 3, 1, 1, 3},
+        {"remove all of it", [](TreeRowAnim& a) { a.rebaseForRemoval(2, 5, {{1, 7}}); }, 0, 0, -1, -1},
+        {"remove outside it", [](TreeRowAnim& a) { a.rebaseForRemoval(2, 5, {{7, 9}}); }, 4, 2, -1, -1},
+    };
+    for (const RebaseCase& c : cases) {
+        TreeRowAnim anim(*view);
+        anim.rows = 4;
+        anim.progress = 0.5;
+        anim.shownRows = 2;
+        c.change(anim);
+        EXPECT_DOUBLE_EQ(anim.rows, c.rows) << c.what;
+        EXPECT_DOUBLE_EQ(anim.shownRows, c.shownRows) << c.what;
+        EXPECT_EQ(anim.pendingFirstRow, c.pendingFirst) << c.what;
+        EXPECT_EQ(anim.pendingLastRow, c.pendingLast) << c.what;
+        // From a rebase the rest grows over the remaining progress.
+        if (anim.rebaseProgress > 0) {
+            EXPECT_DOUBLE_EQ(anim.shownRowsAt(0.75), (c.shownRows + c.rows) / 2) << c.what;
+        }
+    }
+}
+
+TEST_F(TreeRowAnimation, RowsInsertedIntoAGrowingRunShowAtOnceInItsShownPart) {
+    view->setEnableInsertAnim(true);
+    source.insert(source.getRootIndex(), 2, 4);
+    at(0);
+    at(0.25); // half of 0.5 s: two of the four rows show
+    const ItemIndex joined = ItemIndex(source.at({2}));
+    source.insert(source.getRootIndex(), 3, 1);
+    ASSERT_EQ(view->getRowAnims().size(), 1u);
+    EXPECT_DOUBLE_EQ(view->getRowAnims()[0]->rows, 5);
+    at(0.25);
+    std::vector<int> heights;
+    for (int r = 2; r <= 7; ++r) heights.push_back(rowOf(source.at({r}))->getRect().h);
+    EXPECT_EQ(heights, (std::vector<int>{20, 20, 20, 0, 0, 20}));
+    EXPECT_EQ(rowOf(source.at({2}))->getItemIndex().id, joined.id);
+    at(0.5);
+    EXPECT_TRUE(view->getRowAnims().empty());
+    for (int r = 2; r <= 7; ++r) EXPECT_EQ(rowOf(source.at({r}))->getRect().h, 20) << r;
+}
+
+TEST_F(TreeRowAnimation, RemovingPartOfAGrowingRunKeepsWhatTheSurvivorsShow) {
+    view->setEnableInsertAnim(true);
+    source.insert(source.getRootIndex(), 2, 4);
+    at(0);
+    at(0.3125); // 2.5 of the four rows show
+    source.remove(source.getRootIndex(), 3, 3);
+    ASSERT_EQ(view->getRowAnims().size(), 1u);
+    EXPECT_EQ(view->getRowAnims()[0]->firstIndex.get(), source.at({2}));
+    EXPECT_EQ(view->getRowAnims()[0]->lastIndex.get(), source.at({4}));
+    at(0.3125);
+    std::vector<int> heights;
+    for (int r = 2; r <= 5; ++r) heights.push_back(rowOf(source.at({r}))->getRect().h);
+    EXPECT_EQ(heights, (std::vector<int>{20, 10, 0, 20}));
+    at(0.5);
+    EXPECT_TRUE(view->getRowAnims().empty());
+}
+
+} // namespace
+} // namespace zr::test

@@ -21,6 +21,56 @@ double TreeRowAnim::shownRowsAt(double x) const {
     return std::clamp(a * x, 0.0, a);
 }
 
+bool TreeRowAnim::rebaseForInsertion(int32_t f, int32_t l, const RowInsertion& insertion) {
+    double total = 0, revealed = 0;
+    for (const RowAndCount& e : insertion.entries) {
+        if (e.row <= f || e.row > l) continue;
+        total += e.count;
+        if (shownRows > e.row - f) revealed += e.count;
+    }
+    if (total <= 0) return false;
+    rebaseShown = shownRows + revealed;
+    rebaseProgress = std::clamp(progress, 0.0, 1.0);
+    rows += total;
+    shownRows = rebaseShown;
+    return true;
+}
+
+void TreeRowAnim::rebaseForRemoval(int32_t f, int32_t l, const RowRemoval& removal) {
+    const auto removed = [&](int32_t r) {
+        for (const RowRange& range : removal.ranges)
+            if (r >= range.first && r <= range.last) return true;
+        return false;
+    };
+    const auto removedBefore = [&](int32_t r) {
+        int32_t n = 0;
+        for (const RowRange& range : removal.ranges)
+            if (range.first < r) n += std::min(range.last, r - 1) - range.first + 1;
+        return n;
+    };
+    int32_t kept = 0, first = -1, last = -1;
+    double shownKept = 0;
+    for (int32_t r = f; r <= l; ++r) {
+        if (removed(r)) continue;
+        ++kept;
+        if (first < 0) first = r;
+        last = r;
+        shownKept += std::clamp(shownRows - (r - f), 0.0, 1.0);
+    }
+    if (kept == l - f + 1) return;
+    if (kept == 0) {
+        rows = shownRows = 0;
+        return;
+    }
+    pendingFirstRow = first - removedBefore(first);
+    pendingLastRow = last - removedBefore(last);
+    const double h = std::min(shownKept, rowCap > 0 ? std::min(double(kept), rowCap) : double(kept));
+    rebaseShown = h;
+    rebaseProgress = std::clamp(progress, 0.0, 1.0);
+    rows = kept;
+    shownRows = h;
+}
+
 double TreeRowAnim::ghostFraction(size_t i) const {
     double before = 0;
     for (size_t k = 0; k < i; ++k) before += ghosts[k].weight;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zr/model/row_changes.h"
 #include "zr/model/safe_index.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/tree/tree_view_enums.h"
@@ -40,6 +41,12 @@ public:
     double animatedRows() const { return rowCap > 0 ? std::min(rows, rowCap) : rows; }
     // Shown rows for an eased progress, following the rules of the kind.
     double shownRowsAt(double x) const;
+    // Rows inserted strictly inside the run [f, l] join it: those inside
+    // the shown part appear at once, the rest grow with it. True when any joined.
+    bool rebaseForInsertion(int32_t f, int32_t l, const RowInsertion& insertion);
+    // Rows removed from the run [f, l]: survivors keep what they showed,
+    // and pendingFirstRow/pendingLastRow give their rows after the removal.
+    void rebaseForRemoval(int32_t f, int32_t l, const RowRemoval& removal);
     // How much of ghost `i` still shows (0..1).
     double ghostFraction(size_t i) const;
 
@@ -53,6 +60,8 @@ public:
     uint32_t generation = 0;
     double rebaseShown = 0;
     double rebaseProgress = 0;
+    int32_t pendingFirstRow = -1;
+    int32_t pendingLastRow = -1;
     RowAnimEffect effect = RowAnimEffect::Collapse;
     bool isRemove = false;
     bool restarting = false;

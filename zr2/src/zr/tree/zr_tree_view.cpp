@@ -166,11 +166,13 @@ void ZRTreeView::onBeforeItemsRemove(const ItemIndex& parent, const RowRemoval& 
     if (edit.isOpen() && edit.index.isValid() && removal.containsIndex(parent, edit.index.get()))
         edit.pending = TreeEditAction::CancelInPlace;
     animateRemoval(parent, removal);
+    if (!rowAnims.empty()) rebaseInsertAnimsForRemoval(parent, removal);
     builder.queueMutations();
     treeState.onBeforeItemsRemove(parent, removal);
 }
 
 void ZRTreeView::onAfterItemsRemoved(const ItemIndex& parent, const RowRemoval& removal) {
+    if (!rowAnims.empty()) repointInsertAnims(parent);
     treeState.onAfterItemsRemoved(parent, removal);
     structureChanged();
 }

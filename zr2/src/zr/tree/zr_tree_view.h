@@ -475,6 +475,12 @@ private:
     void noteInsertNeighbours(const ItemIndex& parent, const RowInsertion& insertion);
     void startPendingInsertAnims();
     void animateRemoval(const ItemIndex& parent, const RowRemoval& removal);
+    // Insert runs under `parent` adapt to a change inside them; the second
+    // pair re-points runs whose ends were removed, once the source has.
+    void rebaseInsertAnimsForInsertion(const ItemIndex& parent, const RowInsertion& insertion);
+    void rebaseInsertAnimsForRemoval(const ItemIndex& parent, const RowRemoval& removal);
+    void repointInsertAnims(const ItemIndex& parent);
+    bool insertRunOf(const TreeRowAnim* anim, const ItemIndex& parent, int32_t& first, int32_t& last) const;
     // The row an insert run covers and the fraction of it shown, or null.
     TreeRowAnim* coveringInsertAnim(const ZRVirtualTreeRow* row, double& fraction) const;
     ItemSelectMode selectMode = ItemSelectMode::Multi;

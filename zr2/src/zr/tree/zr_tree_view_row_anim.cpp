@@ -48,8 +48,19 @@ void ZRTreeView::noteInsertNeighbours(const ItemIndex& parent, const RowInsertio
     pendingInserts.clear();
     ItemSource* source = getSource();
     if (source == nullptr || !shouldAnimateRowChange(true)) return;
+    rebaseInsertAnimsForInsertion(parent, insertion);
     int32_t shift = 0;
     for (const RowAndCount& e : insertion.entries) {
+        // Rows inserted inside a growing run joined it above.
+        bool joined = false;
+        for (const TreeRowAnim* a : rowAnims) {
+            int32_t f = 0, l = 0;
+            if (insertRunOf(a, parent, f, l) && e.row > f && e.row <= l) joined = true;
+        }
+        if (joined) {
+            shift += e.count;
+            continue;
+        }
         const bool before = e.row > 0 && getRowWidget(source->getIndexChild(e.row - 1, parent)) != nullptr;
         const bool after = getRowWidget(source->getIndexChild(e.row, parent)) != nullptr;
         if ((before || after) && e.count > 0) pendingInserts.push_back({e.row + shift, e.count});
@@ -159,6 +170,41 @@ void ZRTreeView::applyRowAnimEffect(ZRVirtualTreeRow* row, RowAnimEffect effect,
 void ZRTreeView::clearRowAnimEffect(ZRVirtualTreeRow* row) {
     row->setOpacity(1);
     row->setRenderTransform(RenderTransform{});
+}
+
+bool ZRTreeView::insertRunOf(const TreeRowAnim* anim, const ItemIndex& parent, int32_t& first, int32_t& last) const {
+    ItemSource* source = getSource();
+    if (anim->isRemove || source == nullptr || !anim->firstIndex.isValid() || !anim->lastIndex.isValid()) return false;
+    const ItemIndex f = anim->firstIndex.get();
+    if (source->getIndexParent(f) != parent) return false;
+    first = f.row;
+    last = anim->lastIndex.get().row;
+    return true;
+}
+
+void ZRTreeView::rebaseInsertAnimsForInsertion(const ItemIndex& parent, const RowInsertion& insertion) {
+    for (TreeRowAnim* a : rowAnims) {
+        int32_t f = 0, l = 0;
+        if (insertRunOf(a, parent, f, l)) a->rebaseForInsertion(f, l, insertion);
+    }
+}
+
+void ZRTreeView::rebaseInsertAnimsForRemoval(const ItemIndex& parent, const RowRemoval& removal) {
+    for (TreeRowAnim* a : rowAnims) {
+        int32_t f = 0, l = 0;
+        if (insertRunOf(a, parent, f, l)) a->rebaseForRemoval(f, l, removal);
+    }
+}
+
+void ZRTreeView::repointInsertAnims(const ItemIndex& parent) {
+    ItemSource* source = getSource();
+    for (TreeRowAnim* a : rowAnims) {
+        if (a->pendingFirstRow < 0) continue;
+        const bool ok = source != nullptr && parent.isValid();
+        a->firstIndex = ok ? source->getIndexChild(a->pendingFirstRow, parent) : ItemIndex::kInvalidIndex;
+        a->lastIndex = ok ? source->getIndexChild(a->pendingLastRow, parent) : ItemIndex::kInvalidIndex;
+        a->pendingFirstRow = a->pendingLastRow = -1;
+    }
 }
 
 // ---- Removals -----------------------------------------------------------------------
