@@ -249,19 +249,37 @@ TEST_F(TreeRowAnimationLong, OneRemovalKeepsAtMostThirtyTwoGhosts) {
     EXPECT_EQ(rowOf(source.at({0}))->getRect().h, 20);
 }
 
-// Removing a row that hosts ghosts drops those ghosts and ends their
-// animation; a view destroyed mid-animation deletes its ghosts and leaves
-// nothing running (ASan checks for leaks and dangling animations).
-TEST_F(TreeRowAnimation, GhostsEndWithTheirHostAndWithTheView) {
+// Removing a row that hosts ghosts hands them on to the new host in visual
+// order, at what they showed; a view destroyed mid-animation deletes its
+// ghosts and leaves nothing running (ASan checks for leaks and dangling
+// animations).
+TEST_F(TreeRowAnimation, GhostsPassOnWithTheirHostAndEndWithTheView) {
     view->setEnableRemoveAnim(true);
     source.remove(source.getRootIndex(), 2, 2);
-    at(0.1);
+    at(0);
+    at(0.1); // the ghost shows 0.8 of its row
     ASSERT_EQ(view->getRowAnims().size(), 1u);
-    // Row 2 now hosts the ghost; removing it starts a fresh animation.
+    ZRVirtualTreeRow* firstGhost = view->getRowAnims()[0]->ghosts[0].row;
+    ASSERT_EQ(firstGhost->clipHeight, 16);
+    // Row 2 now hosts that ghost; removing it starts a fresh animation.
     source.remove(source.getRootIndex(), 2, 2);
-    frames(1);
     ASSERT_EQ(view->getRowAnims().size(), 1u);
-    EXPECT_EQ(view->getRowAnims()[0]->ghosts.size(), 1u);
+    const TreeRowAnim* anim = view->getRowAnims()[0];
+    ASSERT_EQ(anim->ghosts.size(), 2u);
+    EXPECT_EQ(anim->ghosts[0].row, firstGhost);
+    EXPECT_EQ(anim->ghosts[0].height, 16);
+    EXPECT_DOUBLE_EQ(anim->ghosts[0].weight, 0.8);
+    EXPECT_DOUBLE_EQ(anim->rows, 1.8);
+    ZRVirtualTreeRow* host = anim->host.get();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->getItemIndex().id, idOf({2}));
+    EXPECT_EQ(firstGhost->getParent(), host);
+    EXPECT_EQ(anim->ghosts[1].row->getParent(), host);
+    started = false;
+    at(0);
+    EXPECT_EQ(firstGhost->getRect().y, 0);
+    EXPECT_EQ(anim->ghosts[1].row->getRect().y, 16);
+    EXPECT_EQ(host->getRect().h, 20 + 16 + 20);
     at(0.2);
     const int before = AnimationManager::current().runningCount();
     EXPECT_GE(before, 1);

@@ -119,6 +119,8 @@ public:
     bool startInsertAnim(const ItemIndex& first, const ItemIndex& last, int rows);
     TreeRowAnim* startRemoveAnimRecord(ZRVirtualTreeRow* host, bool below);
     bool captureGhost(TreeRowAnim* anim, ZRVirtualTreeRow* row);
+    // Moves the ghosts a removed row hosted on one side into `anim`.
+    void adoptGhostsFrom(TreeRowAnim* anim, ZRVirtualTreeRow* removed, bool below);
     void finalizeRemoveAnim(TreeRowAnim* anim);
     void applyRowAnimFrame(TreeRowAnim& anim);
     void applyRowAnimTarget(TreeRowAnim* anim);
@@ -475,6 +477,7 @@ private:
     void noteInsertNeighbours(const ItemIndex& parent, const RowInsertion& insertion);
     void startPendingInsertAnims();
     void animateRemoval(const ItemIndex& parent, const RowRemoval& removal);
+    bool captureRowAsGhost(TreeRowAnim* anim, ZRVirtualTreeRow* row, int h, double w);
     // Insert runs under `parent` adapt to a change inside them; the second
     // pair re-points runs whose ends were removed, once the source has.
     void rebaseInsertAnimsForInsertion(const ItemIndex& parent, const RowInsertion& insertion);

@@ -250,12 +250,22 @@ TreeRowAnim* ZRTreeView::startRemoveAnimRecord(ZRVirtualTreeRow* host, bool belo
 bool ZRTreeView::captureGhost(TreeRowAnim* anim, ZRVirtualTreeRow* row) {
     ZRVirtualTreeRow* host = anim->host.get();
     if (host == nullptr || row == nullptr || row == host) return false;
-    // Ghosts the removed row carried themselves go with it.
-    dropGhostsOn(row);
+    const int carried = ghostHeightsFor(row);
     const int full = row->innerPrefHeightWithGap();
-    const int h = row->getRect().h > 0 ? std::min(row->getRect().h, full) : full;
+    const int h = (row->getRect().h > 0 ? std::min(row->getRect().h, full) : full) - carried;
     const PreferredSize pref = row->getPreferredSize(SizeConstraints{});
     const double w = pref.prefHeight < 1 ? 1.0 : std::clamp(double(h) / pref.prefHeight, 0.0, 1.0);
+    // Ghosts the removed row carried pass on in visual order: those above
+    // it, the row itself, those below it.
+    if (row->hostsGhosts) adoptGhostsFrom(anim, row, false);
+    const bool captured = captureRowAsGhost(anim, row, h, w);
+    if (row->hostsGhosts) adoptGhostsFrom(anim, row, true);
+    row->hostsGhosts = false;
+    return captured;
+}
+
+bool ZRTreeView::captureRowAsGhost(TreeRowAnim* anim, ZRVirtualTreeRow* row, int h, double w) {
+    ZRVirtualTreeRow* host = anim->host.get();
     if (anim->ghosts.size() >= kMaxGhosts || h <= 0 || w <= 0) return false;
     // Take the row away from the builder before it is emptied, so it is
     // never pooled or reused while it shows as a ghost.
@@ -270,6 +280,34 @@ bool ZRTreeView::captureGhost(TreeRowAnim* anim, ZRVirtualTreeRow* row) {
     anim->rows += w;
     anim->shownRows += w;
     return true;
+}
+
+void ZRTreeView::adoptGhostsFrom(TreeRowAnim* anim, ZRVirtualTreeRow* removed, bool below) {
+    ZRVirtualTreeRow* host = anim->host.get();
+    for (size_t i = rowAnims.size(); i-- > 0;) {
+        TreeRowAnim* other = rowAnims[i];
+        if (other == anim || !other->isRemove || other->host.get() != removed || other->ghostsBelow != below) continue;
+        for (size_t k = 0; k < other->ghosts.size(); ++k) {
+            const TreeRowAnim::Ghost g = other->ghosts[k];
+            const double m = other->ghostFraction(k);
+            removed->removeChild(g.row);
+            // A ghost keeps the height it shows now, so it does not jump back.
+            const int shown = std::max(g.row->clipHeight, 0);
+            if (host != nullptr && m > 0 && shown > 0 && anim->ghosts.size() < kMaxGhosts) {
+                host->addChildRelative(g.row, WidgetZRel::After, nullptr);
+                anim->ghosts.push_back({g.row, shown, g.weight * m});
+                anim->rows += g.weight * m;
+            } else {
+                clearRowAnimEffect(g.row);
+                rowsAwaitingDeletion.push_back(g.row);
+            }
+        }
+        anim->shownRows = anim->rows;
+        other->ghosts.clear();
+        other->rows = 0;
+        other->host = nullptr;
+        settleRowAnim(other);
+    }
 }
 
 void ZRTreeView::finalizeRemoveAnim(TreeRowAnim* anim) {
