@@ -89,6 +89,9 @@ TEST_F(TreeRowAnimation, AnInsertedRowGrowsInWithEachEffect) {
             EXPECT_EQ(row->getRect().h, s.height) << s.t;
             EXPECT_FLOAT_EQ(row->getOpacity(), s.opacity) << s.t;
             EXPECT_FLOAT_EQ(scaleOf(row), s.scale) << s.t;
+            // Slide-fade moves the content up by what is cut off.
+            const int slide = c.effect == RowAnimEffect::SlideFade ? 20 - s.height : 0;
+            EXPECT_EQ(row->getInnerRow().getRect().y, -slide) << s.t;
             // The rows below move down by what the new row shows.
             EXPECT_EQ(rowOf(source.at({3}))->getRect().y - row->getRect().y, s.height) << s.t;
         }

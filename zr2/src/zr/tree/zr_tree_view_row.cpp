@@ -218,10 +218,14 @@ void ZRVirtualTreeRow::validateLayout() {
     int ghostsAbove = 0, ghostsBelow = 0;
     view.ghostHeightsSplitFor(this, ghostsAbove, ghostsBelow);
     view.layoutGhostsFor(this, 0, ghostsAbove + hA + hI + hB, w);
-    const int headerY = outsideCache ? hidden : sticky ? stickyOffset : ghostsAbove + hA;
-    if (companionAbove != nullptr) companionAbove->setRect(0, sticky || outsideCache ? hidden : ghostsAbove, w, hA);
-    if (companionBelow != nullptr)
-        companionBelow->setRect(0, sticky || outsideCache ? hidden : ghostsAbove + hA + hI, w, hB);
+    // A growing row under slide-fade shows its content coming down into place.
+    const int gap = view.getCalculatedRowSpacing();
+    int top = ghostsAbove;
+    if (clipHeight >= 0 && view.rowAnimEffectFor(this) == RowAnimEffect::SlideFade)
+        top -= hA + hI + hB + gap - clipHeight + gap;
+    const int headerY = outsideCache ? hidden : sticky ? stickyOffset : top + hA;
+    if (companionAbove != nullptr) companionAbove->setRect(0, sticky || outsideCache ? hidden : top, w, hA);
+    if (companionBelow != nullptr) companionBelow->setRect(0, sticky || outsideCache ? hidden : top + hA + hI, w, hB);
     inner.setRect(0, headerY, w, hI);
     inner.validateLayout(&view);
     expander.setRect(x, (hI - b.prefHeight) / 2, b.prefWidth, b.prefHeight);
