@@ -35,6 +35,11 @@ protected:
     }
     static constexpr double kFrame = 0.1;
     ZRVirtualTreeRow* rowOf(const ItemIndex& index) const { return view->getRowWidget(index); }
+    // Rows of a growing run that show nothing yet are not built.
+    int shownHeight(const ItemIndex& index) const {
+        const ZRVirtualTreeRow* row = rowOf(index);
+        return row == nullptr ? 0 : row->getRect().h;
+    }
     static float scaleOf(const ZRWidget* w) {
         const RenderTransform* t = w->getRenderTransform();
         return t == nullptr ? 1.0f : t->scale;
@@ -85,6 +90,11 @@ TEST_F(TreeRowAnimation, AnInsertedRowGrowsInWithEachEffect) {
         for (const Sample& s : c.samples) {
             at(s.t);
             ZRVirtualTreeRow* row = rowOf(inserted);
+            if (s.height == 0) {
+                EXPECT_EQ(row, nullptr) << s.t;
+                EXPECT_EQ(rowOf(source.at({3}))->getRect().y, rowOf(source.at({1}))->getRect().y + 20) << s.t;
+                continue;
+            }
             ASSERT_NE(row, nullptr) << s.t;
             EXPECT_EQ(row->getRect().h, s.height) << s.t;
             EXPECT_FLOAT_EQ(row->getOpacity(), s.opacity) << s.t;
@@ -352,7 +362,7 @@ TEST_F(TreeRowAnimation, RowsInsertedIntoAGrowingRunShowAtOnceInItsShownPart) {
     EXPECT_DOUBLE_EQ(view->getRowAnims()[0]->rows, 5);
     at(0.25);
     std::vector<int> heights;
-    for (int r = 2; r <= 7; ++r) heights.push_back(rowOf(source.at({r}))->getRect().h);
+    for (int r = 2; r <= 7; ++r) heights.push_back(shownHeight(source.at({r})));
     EXPECT_EQ(heights, (std::vector<int>{20, 20, 20, 0, 0, 20}));
     EXPECT_EQ(rowOf(source.at({2}))->getItemIndex().id, joined.id);
     at(0.5);
@@ -371,7 +381,7 @@ TEST_F(TreeRowAnimation, RemovingPartOfAGrowingRunKeepsWhatTheSurvivorsShow) {
     EXPECT_EQ(view->getRowAnims()[0]->lastIndex.get(), source.at({4}));
     at(0.3125);
     std::vector<int> heights;
-    for (int r = 2; r <= 5; ++r) heights.push_back(rowOf(source.at({r}))->getRect().h);
+    for (int r = 2; r <= 5; ++r) heights.push_back(shownHeight(source.at({r})));
     EXPECT_EQ(heights, (std::vector<int>{20, 10, 0, 20}));
     at(0.5);
     EXPECT_TRUE(view->getRowAnims().empty());

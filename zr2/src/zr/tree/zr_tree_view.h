@@ -143,6 +143,8 @@ public:
     RowAnimEffect rowAnimEffectFor(const ZRVirtualTreeRow* row) const;
     static void applyRowAnimEffect(ZRVirtualTreeRow* row, RowAnimEffect effect, float t);
     static void clearRowAnimEffect(ZRVirtualTreeRow* row);
+    // The rows of growing runs that do not show yet take no room.
+    void appendRowAnimHiddenSpans(std::vector<treeband::HiddenSpan>& out);
 
     // ---- Scrolling ---------------------------------------------------------------
     void scrollToIndex(const ItemIndex& index, int padding);

@@ -207,6 +207,16 @@ void ZRTreeView::repointInsertAnims(const ItemIndex& parent) {
     }
 }
 
+void ZRTreeView::appendRowAnimHiddenSpans(std::vector<treeband::HiddenSpan>& out) {
+    for (const TreeRowAnim* a : rowAnims) {
+        if (a->isRemove || !a->firstIndex.isValid() || a->rows - a->shownRows <= 0) continue;
+        const int first = treeState.numVisibleRowsBefore(a->firstIndex.get());
+        // A row that has begun to grow is built; the rest wait.
+        const treeband::HiddenSpan span{first + int(std::ceil(a->shownRows)), first + int(a->rows) - 1};
+        if (!span.empty()) out.push_back(span);
+    }
+}
+
 // ---- Removals -----------------------------------------------------------------------
 
 // Removed rows leave as ghosts on a surviving sibling: the next one when
