@@ -196,6 +196,24 @@ TEST_F(TreeRowAnimation, ChangesAwayFromTheBuiltRowsOrWithAnimationsOffDoNotAnim
     }
 }
 
+// Collapsing an item ends the runs growing inside it and the ghosts on its row.
+TEST_F(TreeRowAnimation, CollapsingEndsTheRowAnimationsInsideAndOnTheItem) {
+    source.add(source.nodeOf(source.at({1})), 900, "child");
+    view->setIndexExpanded(source.at({1}), true);
+    frames();
+    view->setEnableInsertAnim(true);
+    view->setEnableRemoveAnim(true);
+    view->setEnableExpandAnim(true);
+    source.insert(source.at({1}), 1, 1); // a child grows in below the first
+    source.remove(source.getRootIndex(), 0, 0); // a ghost hangs above row 1
+    ASSERT_EQ(view->getRowAnims().size(), 2u);
+    at(0);
+    view->setIndexExpanded(source.at({0}), false);
+    EXPECT_TRUE(view->getRowAnims().empty());
+    at(1.0);
+    EXPECT_FALSE(view->isIndexExpanded(source.at({0})));
+}
+
 class TreeRowAnimationLong : public TreeRowAnimation {
 protected:
     void SetUp() override {

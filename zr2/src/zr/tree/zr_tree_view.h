@@ -128,6 +128,8 @@ public:
     void settleRowAnim(TreeRowAnim* anim);
     void settleRowAnims();
     void discardRowAnims();
+    // Ends the runs inside a collapsing subtree and the ghosts on its row.
+    void settleRowAnimsUnder(const ItemIndex& index);
     bool hasRowAnimRecord(const TreeRowAnim* anim) const;
     void removeRowAnimRecord(TreeRowAnim* anim);
     TreeRowAnim* findRowAnim(const ItemIndex& first) const;

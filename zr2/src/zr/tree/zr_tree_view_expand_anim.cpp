@@ -57,6 +57,7 @@ bool ZRTreeView::startExpandAnim(const ItemIndex& index, bool expand) {
         if (expandAnims.empty()) return false;
         settleExpandAnim(expandAnims.front());
     }
+    if (!expand) settleRowAnimsUnder(index);
     auto* anim = new TreeExpandAnim(*this, index);
     anim->startTotal = total;
     anim->rowCap = expandRowCap(index, total);

@@ -465,6 +465,25 @@ void ZRTreeView::settleRowAnims() {
     while (!rowAnims.empty()) settleRowAnim(rowAnims.back());
 }
 
+void ZRTreeView::settleRowAnimsUnder(const ItemIndex& index) {
+    if (rowAnims.empty()) return;
+    if (ZRVirtualTreeRow* row = getRowWidget(index)) dropGhostsOn(row);
+    ItemSource* source = getSource();
+    if (source == nullptr) return;
+    for (size_t i = rowAnims.size(); i-- > 0;) {
+        if (i >= rowAnims.size()) continue;
+        TreeRowAnim* a = rowAnims[i];
+        if (!a->firstIndex.isValid()) continue;
+        for (ItemIndex p = source->getIndexParent(a->firstIndex.get()); p.isValid(); p = source->getIndexParent(p)) {
+            if (p == index) {
+                settleRowAnim(a);
+                break;
+            }
+            if (p.isRoot()) break;
+        }
+    }
+}
+
 void ZRTreeView::discardRowAnims() {
     while (!rowAnims.empty()) {
         TreeRowAnim* anim = rowAnims.back();
