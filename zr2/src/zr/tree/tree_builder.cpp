@@ -198,6 +198,7 @@ std::vector<treeband::HiddenSpan> hiddenSpans(ZRTreeView& view) {
         const treeband::HiddenSpan span = treeband::hiddenRows(state.numVisibleRowsBefore(i), band);
         if (!span.empty()) out.push_back(span);
     }
+    view.appendRowAnimHiddenSpans(out);
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     // Nested bands inside a hidden span add nothing.
     std::vector<treeband::HiddenSpan> merged;

@@ -49,6 +49,8 @@ public:
     const std::vector<ZRVirtualTreeRow*>& getBuiltRows() const { return built; }
     bool isLimboOpen() const { return limboOpen; }
     void parkInLimbo(ZRVirtualTreeRow* row) { limbo.push_back(row); }
+    // Forgets a built row that now belongs to someone else (a ghost).
+    void releaseRow(ZRVirtualTreeRow* row) { std::erase(built, row); }
     // A row removed earlier in this build that showed the item, or null.
     ZRVirtualTreeRow* takeLimboRow(const ItemIndex& index);
     // Counters of the last build, for checking that only the band was made.

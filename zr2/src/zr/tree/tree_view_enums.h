@@ -11,7 +11,7 @@ enum class ExpanderIndent : uint8_t { All = 0, Branch = 1, None = 2 };
 // How an animating subtree uncovers its rows.
 enum class ExpandRevealMode : uint8_t { TopFirst = 0, Drawer = 1 };
 // How an inserted or removed row enters or leaves.
-enum class RowAnimEffect : uint8_t { Collapse = 0, CollapseFade = 1, SlideFade = 2 };
+enum class RowAnimEffect : uint8_t { Collapse = 0, CollapseFade = 1, SlideFade = 2, ZoomFade = 3 };
 // What pointer action picks a row.
 enum class TreeClickMode : uint8_t { Click = 0, Down = 1, ContentDown = 2 };
 
@@ -26,7 +26,7 @@ template <> struct EnumInfoDef<ExpandRevealMode> {
     static constexpr int kUnderlying = 6;
 };
 template <> struct EnumInfoDef<RowAnimEffect> {
-    static constexpr EnumInfoEntry kInfo[] = {{0, 0, "collapse"}, {0, 1, "collapse-fade"}, {0, 2, "slide-fade"}};
+    static constexpr EnumInfoEntry kInfo[] = {{0, 0, "collapse"}, {0, 1, "collapse-fade"}, {0, 2, "slide-fade"}, {0, 3, "zoom-fade"}};
     static constexpr bool kIsFlags = false;
     static constexpr int kUnderlying = 6;
 };

@@ -122,6 +122,11 @@ void ZRTreeView::onInflate(const InflateInfo& info) {
         expandAnimMaxHeight = node->getValueFloat("expand-anim-max-height", expandAnimMaxHeight, logger);
         revealMode = exactKeyword(node, "expand-reveal-mode", revealMode, logger);
         setExpanderIndent(exactKeyword(node, "expander-indent", expanderIndent, logger));
+        enableInsertAnim = node->getValueBool("insert-anim", enableInsertAnim, logger);
+        enableRemoveAnim = node->getValueBool("remove-anim", enableRemoveAnim, logger);
+        rowAnimDuration = node->getValueDouble("row-anim-duration", rowAnimDuration, logger);
+        rowAnimEasing = inflateEnum(node, "row-anim-easing", rowAnimEasing, logger);
+        rowAnimEffect = exactKeyword(node, "row-anim-effect", rowAnimEffect, logger);
     }
     ZRListBoxBase::onInflate(info);
 }

@@ -35,6 +35,7 @@ ZRTreeView::ZRTreeView() : selection(nullptr), rootContainer(*this, true), build
 ZRTreeView::~ZRTreeView() {
     endEdit(false, false);
     settleExpandAnims();
+    discardRowAnims();
     setSelectionSource(nullptr);
     if (ZRWidget* p = rootContainer.getParent()) p->removeChild(&rootContainer);
     ItemSourceViewer::setSource(nullptr, nullptr, false);
@@ -144,6 +145,7 @@ void ZRTreeView::onAfterItemDataChanged(const ItemIndex& parent, const RowDataCh
 }
 
 void ZRTreeView::onBeforeItemsInsert(const ItemIndex& parent, const RowInsertion& insertion) {
+    noteInsertNeighbours(parent, insertion);
     builder.queueMutations();
     treeState.onBeforeItemsInsert(parent, insertion);
 }
@@ -152,6 +154,7 @@ void ZRTreeView::onAfterItemsInserted(const ItemIndex& parent, const RowInsertio
     treeState.onAfterItemsInserted(parent, insertion);
     if (!revealing.empty()) treenested::shiftEnclosingForInsert(*this, parent, insertion);
     structureChanged();
+    startPendingInsertAnims();
 }
 
 void ZRTreeView::onBeforeItemsRemove(const ItemIndex& parent, const RowRemoval& removal) {
@@ -162,11 +165,14 @@ void ZRTreeView::onBeforeItemsRemove(const ItemIndex& parent, const RowRemoval& 
     }
     if (edit.isOpen() && edit.index.isValid() && removal.containsIndex(parent, edit.index.get()))
         edit.pending = TreeEditAction::CancelInPlace;
+    animateRemoval(parent, removal);
+    if (!rowAnims.empty()) rebaseInsertAnimsForRemoval(parent, removal);
     builder.queueMutations();
     treeState.onBeforeItemsRemove(parent, removal);
 }
 
 void ZRTreeView::onAfterItemsRemoved(const ItemIndex& parent, const RowRemoval& removal) {
+    if (!rowAnims.empty()) repointInsertAnims(parent);
     treeState.onAfterItemsRemoved(parent, removal);
     structureChanged();
 }
@@ -186,6 +192,7 @@ void ZRTreeView::onAfterItemsSorted(std::span<const SafeItemIndex> parents) {
 void ZRTreeView::invalidateList() {
     if (edit.isOpen()) endEdit(false, false);
     settleExpandAnims();
+    settleRowAnims();
     cancelScrollToSmooth();
     builder.queueFullReset();
     setStickyRows({}, 0);
@@ -289,8 +296,7 @@ void ZRTreeView::removeColWidget(ZRWidget* widget) {
     cellsAwaitingDeletion.push_back(widget);
 }
 
-void ZRTreeView::removeRowWidget(ZRVirtualTreeRow* row) {
-    if (row == nullptr) return;
+void ZRTreeView::detachRowWidget(ZRVirtualTreeRow* row) {
     detail::treeRowChurnOnRemove(row->getItemIndex());
     if (ZRWidget* p = row->getParent()) p->removeChild(row);
     for (StickyRow& s : stickyRows)
@@ -298,11 +304,17 @@ void ZRTreeView::removeRowWidget(ZRVirtualTreeRow* row) {
     if (focusRow == row) focusRow = nullptr;
     if (selectedRow == row) selectedRow = nullptr;
     if (hoveredRow == row) hoveredRow = nullptr;
+}
+
+void ZRTreeView::removeRowWidget(ZRVirtualTreeRow* row) {
+    if (row == nullptr) return;
+    detachRowWidget(row);
     if (builder.isLimboOpen()) builder.parkInLimbo(row);
     else finalizeRemovedRow(row);
 }
 
 void ZRTreeView::finalizeRemovedRow(ZRVirtualTreeRow* row) {
+    dropGhostsOn(row);
     row->resetForPool();
     if (rowPool.size() < kRowPoolSize) rowPool.push_back(row);
     else rowsAwaitingDeletion.push_back(row);

@@ -9,6 +9,7 @@
 #include "zr/tree/tree_builder.h"
 #include "zr/tree/tree_drag_and_drop.h"
 #include "zr/tree/tree_expand_anim.h"
+#include "zr/tree/tree_row_anim.h"
 #include "zr/tree/tree_inline_edit.h"
 #include "zr/tree/tree_view_enums.h"
 #include "zr/tree/zr_tree_view_row.h"
@@ -66,6 +67,8 @@ public:
     void updateRowCompanions(ZRVirtualTreeRow* row, const ItemIndex& index);
     bool getHasRowCompanions() const { return hasCompanions; }
     void removeRowWidget(ZRVirtualTreeRow* row);
+    // Takes a row out of its container and forgets every pointer to it.
+    void detachRowWidget(ZRVirtualTreeRow* row);
     void finalizeRemovedRow(ZRVirtualTreeRow* row);
     void removeColWidget(ZRWidget* widget);
     void deleteOldWidgets();
@@ -105,6 +108,45 @@ public:
     void finishExpandAnim(TreeExpandAnim* anim);
     void settleExpandAnim(TreeExpandAnim* anim);
     void settleExpandAnims();
+
+    // ---- Row insert and remove animation -----------------------------------------------
+    static constexpr size_t kMaxAnims = 16;
+    static constexpr size_t kMaxGhosts = 32;
+    double getRowAnimDurationResolved() const;
+    qk::Easing getRowAnimEasingResolved() const;
+    bool shouldAnimateRowChange(bool insert) const;
+    const std::vector<TreeRowAnim*>& getRowAnims() const { return rowAnims; }
+    bool startInsertAnim(const ItemIndex& first, const ItemIndex& last, int rows);
+    TreeRowAnim* startRemoveAnimRecord(ZRVirtualTreeRow* host, bool below);
+    bool captureGhost(TreeRowAnim* anim, ZRVirtualTreeRow* row);
+    // Moves the ghosts a removed row hosted on one side into `anim`.
+    void adoptGhostsFrom(TreeRowAnim* anim, ZRVirtualTreeRow* removed, bool below);
+    void finalizeRemoveAnim(TreeRowAnim* anim);
+    void applyRowAnimFrame(TreeRowAnim& anim);
+    void applyRowAnimTarget(TreeRowAnim* anim);
+    void finishRowAnim(TreeRowAnim* anim);
+    void settleRowAnim(TreeRowAnim* anim);
+    void settleRowAnims();
+    void discardRowAnims();
+    // Ends the runs inside a collapsing subtree and the ghosts on its row.
+    void settleRowAnimsUnder(const ItemIndex& index);
+    bool hasRowAnimRecord(const TreeRowAnim* anim) const;
+    void removeRowAnimRecord(TreeRowAnim* anim);
+    TreeRowAnim* findRowAnim(const ItemIndex& first) const;
+    void deleteGhosts(TreeRowAnim* anim);
+    void dropGhostsOn(ZRVirtualTreeRow* row);
+    bool hostsGhosts(const ZRVirtualTreeRow* row) const;
+    int ghostHeightsFor(const ZRVirtualTreeRow* row) const;
+    void ghostHeightsSplitFor(const ZRVirtualTreeRow* row, int& above, int& below) const;
+    void layoutGhostsFor(ZRVirtualTreeRow* row, int yAbove, int yBelow, int width);
+    // Clip height of a growing inserted row, −1 when it is not growing;
+    // sets the row's effect for the fraction it shows.
+    int rowAnimClipSlot(ZRVirtualTreeRow* row, int fullHeight);
+    RowAnimEffect rowAnimEffectFor(const ZRVirtualTreeRow* row) const;
+    static void applyRowAnimEffect(ZRVirtualTreeRow* row, RowAnimEffect effect, float t);
+    static void clearRowAnimEffect(ZRVirtualTreeRow* row);
+    // The rows of growing runs that do not show yet take no room.
+    void appendRowAnimHiddenSpans(std::vector<treeband::HiddenSpan>& out);
 
     // ---- Scrolling ---------------------------------------------------------------
     void scrollToIndex(const ItemIndex& index, int padding);
@@ -428,6 +470,26 @@ private:
     TreeInlineEdit edit{*this};
     TreeDragState drag;
     std::vector<TreeExpandAnim*> expandAnims;
+    std::vector<TreeRowAnim*> rowAnims;
+    // Inserts seen before the source made them, started once it has.
+    struct PendingInsert {
+        int32_t row = 0;
+        int32_t count = 0;
+    };
+    std::vector<PendingInsert> pendingInserts;
+    SafeItemIndex pendingInsertParent;
+    void noteInsertNeighbours(const ItemIndex& parent, const RowInsertion& insertion);
+    void startPendingInsertAnims();
+    void animateRemoval(const ItemIndex& parent, const RowRemoval& removal);
+    bool captureRowAsGhost(TreeRowAnim* anim, ZRVirtualTreeRow* row, int h, double w);
+    // Insert runs under `parent` adapt to a change inside them; the second
+    // pair re-points runs whose ends were removed, once the source has.
+    void rebaseInsertAnimsForInsertion(const ItemIndex& parent, const RowInsertion& insertion);
+    void rebaseInsertAnimsForRemoval(const ItemIndex& parent, const RowRemoval& removal);
+    void repointInsertAnims(const ItemIndex& parent);
+    bool insertRunOf(const TreeRowAnim* anim, const ItemIndex& parent, int32_t& first, int32_t& last) const;
+    // The row an insert run covers and the fraction of it shown, or null.
+    TreeRowAnim* coveringInsertAnim(const ZRVirtualTreeRow* row, double& fraction) const;
     ItemSelectMode selectMode = ItemSelectMode::Multi;
     TreeClickMode clickMode = TreeClickMode::ContentDown;
 };

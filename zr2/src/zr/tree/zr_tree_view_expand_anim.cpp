@@ -52,7 +52,12 @@ double ZRTreeView::expandRowCap(const ItemIndex& index, int total) {
 bool ZRTreeView::startExpandAnim(const ItemIndex& index, bool expand) {
     const int total = treeState.numVisibleDescendants(index);
     if (total < 1) return false;
-    if (expandAnims.size() >= kMaxExpandAnims) settleExpandAnim(expandAnims.front());
+    if (expandAnims.size() + rowAnims.size() >= kMaxExpandAnims) {
+        // Row animations count against the same limit; only expand ones make room.
+        if (expandAnims.empty()) return false;
+        settleExpandAnim(expandAnims.front());
+    }
+    if (!expand) settleRowAnimsUnder(index);
     auto* anim = new TreeExpandAnim(*this, index);
     anim->startTotal = total;
     anim->rowCap = expandRowCap(index, total);

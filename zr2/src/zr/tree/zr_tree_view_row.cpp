@@ -141,11 +141,17 @@ int ZRVirtualTreeRow::pinnedHeaderPrefHeightWithGap() {
     return std::max(1, inner.getPreferredSize(rowConstraints(view)).prefHeight + view.getCalculatedRowSpacing());
 }
 
-int ZRVirtualTreeRow::headerTopInRow() { return prefHeightOf(companionAbove, rowConstraints(view)); }
+int ZRVirtualTreeRow::headerTopInRow() {
+    int above = 0, below = 0;
+    view.ghostHeightsSplitFor(this, above, below);
+    return above + prefHeightOf(companionAbove, rowConstraints(view));
+}
 
 int ZRVirtualTreeRow::innerPrefHeightWithGap() {
     const SizeConstraints c = rowConstraints(view);
-    return pinnedHeaderPrefHeightWithGap() + prefHeightOf(companionAbove, c) + prefHeightOf(companionBelow, c);
+    const int full = pinnedHeaderPrefHeightWithGap() + prefHeightOf(companionAbove, c) + prefHeightOf(companionBelow, c);
+    const int clip = view.rowAnimClipSlot(this, full);
+    return (clip >= 0 ? clip : full) + view.ghostHeightsFor(this);
 }
 
 ZRWidget* ZRVirtualTreeRow::getCompanion(uint32_t which) const {
@@ -175,6 +181,8 @@ void ZRVirtualTreeRow::resetForPool() {
     tracked.reset();
     preOrderRow = -1;
     bandClip = -1;
+    clipHeight = -1;
+    ZRTreeView::clearRowAnimEffect(this);
     setOutsideCache(false);
     deleteChildContainer();
     setNotSticky();
@@ -206,9 +214,18 @@ void ZRVirtualTreeRow::validateLayout() {
     // A sticky row shows only its header, at its offset: its companions go
     // far above the view, where they never paint.
     const int hidden = -200 - (view.getCacheExtentMaxPx() + hA + hI + hB);
-    const int headerY = outsideCache ? hidden : sticky ? stickyOffset : hA;
-    if (companionAbove != nullptr) companionAbove->setRect(0, sticky || outsideCache ? hidden : 0, w, hA);
-    if (companionBelow != nullptr) companionBelow->setRect(0, sticky || outsideCache ? hidden : hA + hI, w, hB);
+    // Ghosts above the row push its own content down by their height.
+    int ghostsAbove = 0, ghostsBelow = 0;
+    view.ghostHeightsSplitFor(this, ghostsAbove, ghostsBelow);
+    view.layoutGhostsFor(this, 0, ghostsAbove + hA + hI + hB, w);
+    // A growing row under slide-fade shows its content coming down into place.
+    const int gap = view.getCalculatedRowSpacing();
+    int top = ghostsAbove;
+    if (clipHeight >= 0 && view.rowAnimEffectFor(this) == RowAnimEffect::SlideFade)
+        top -= hA + hI + hB + gap - clipHeight + gap;
+    const int headerY = outsideCache ? hidden : sticky ? stickyOffset : top + hA;
+    if (companionAbove != nullptr) companionAbove->setRect(0, sticky || outsideCache ? hidden : top, w, hA);
+    if (companionBelow != nullptr) companionBelow->setRect(0, sticky || outsideCache ? hidden : top + hA + hI, w, hB);
     inner.setRect(0, headerY, w, hI);
     inner.validateLayout(&view);
     expander.setRect(x, (hI - b.prefHeight) / 2, b.prefWidth, b.prefHeight);

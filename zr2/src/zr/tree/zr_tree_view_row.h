@@ -95,6 +95,11 @@ public:
     // While the item's subtree is partly revealed: the height its child
     // container shows, which clips the rows in it; −1 otherwise.
     int bandClip = -1;
+    // While the row grows in, or as a ghost shrinking out: the height it
+    // shows; −1 when it is not clipped.
+    int clipHeight = -1;
+    // Ghosts of removed rows hang below or above this row.
+    bool hostsGhosts = false;
 
     void onProcess(const ProcessProps& props) override;
     void onResized(qk::Vec2T<int> oldSize) override;
