@@ -123,7 +123,8 @@ void TreeBuilder::restoreAnchor(const std::vector<Anchor>& anchors) {
     // so changes above the viewport do not move what is on screen.
     for (const Anchor& a : anchors) {
         ZRVirtualTreeRow* row = a.index.get().isValid() ? view.getRowWidget(a.index.get()) : nullptr;
-        if (row == nullptr) continue;
+        // A row built only to hold shown children has no place on screen.
+        if (row == nullptr || row->isOutsideCache()) continue;
         const int64_t pos = view.getScrollPosition();
         const int64_t drift = row->builtY - pos - a.screenY;
         if (drift == 0) return;
@@ -225,6 +226,37 @@ bool isHidden(const std::vector<treeband::HiddenSpan>& spans, int row) {
     for (const treeband::HiddenSpan& h : spans)
         if (row >= h.first && row <= h.last) return true;
     return false;
+}
+
+// The shown row the build's band starts at for a scroll position.
+int bandFirstFor(ZRTreeView& view, int64_t position, const std::vector<treeband::HiddenSpan>& spans) {
+    int hidden = 0;
+    for (const treeband::HiddenSpan& h : spans) hidden += h.length();
+    const int rows = view.getNumExpandedRows() - hidden;
+    const double pitch = view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0;
+    const int height = view.getViewportHeight();
+    const int64_t maxPos = std::max<int64_t>(0, treegeom::roundAway(rows * pitch) - height);
+    const int64_t pos = std::clamp<int64_t>(position, 0, maxPos);
+    return treegeom::bandForPosition(pos, height, view.getCacheExtentMinPx(), pitch, rows).first;
+}
+
+// Pixels the clips of partly shown rows take from above the shown row
+// `visual`, counting only those rows a band starting at shown row `first`
+// builds: a drawer's row moves itself up, a top-first band's moves the rows after it.
+int64_t clippedPxBetween(ZRTreeView& view, const std::vector<treeband::HiddenSpan>& spans, int first, int visual,
+                         double est) {
+    int64_t px = 0;
+    ListviewTreeState& state = view.getTreeState();
+    for (const SafeItemIndex& s : view.getRevealingIndexes()) {
+        treeband::BandReveal band;
+        if (!bandRevealOf(view, s.get(), band)) continue;
+        const treeband::PartialRow part =
+            treeband::partialRow(state.numVisibleRowsBefore(s.get()), band, int(treegeom::roundAway(est)));
+        if (part.row < 0 || part.px == 0 || isHidden(spans, part.row)) continue;
+        const int v = visualOfPreOrder(spans, part.row);
+        if (v >= first && (band.drawer ? v <= visual : v < visual)) px += part.px;
+    }
+    return px;
 }
 
 } // namespace
@@ -416,8 +448,21 @@ void TreeBuilder::aimAtAnchor(const std::vector<Anchor>& anchors) {
         if (view.getIsTree() && !(view.getTreeState().getFirstParentVisibleInTree(index) == index)) continue;
         const int row = view.getIsTree() ? view.getTreeState().numVisibleRowsBefore(index) : index.row;
         const double est = view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0;
-        const int64_t y = treegeom::roundAway(visualOfPreOrder(hiddenSpans(view), row) * est);
-        const int64_t want = std::max<int64_t>(0, y - a.screenY);
+        const std::vector<treeband::HiddenSpan> spans = hiddenSpans(view);
+        // A row a band now hides gets no place to aim at.
+        if (isHidden(spans, row)) continue;
+        const int visual = visualOfPreOrder(spans, row);
+        const int64_t y = treegeom::roundAway(visual * est);
+        int64_t want = std::max<int64_t>(0, y - a.screenY);
+        // The build places rows from its band's first one and takes the
+        // clipped part of partly shown rows away below them; the band
+        // itself follows the position, so settle both together.
+        for (int pass = 0; pass < 4 && !spans.empty(); ++pass) {
+            const int first = bandFirstFor(view, want, spans);
+            const int64_t next = std::max<int64_t>(0, y - clippedPxBetween(view, spans, first, visual, est) - a.screenY);
+            if (next == want) break;
+            want = next;
+        }
         // The range is the old content's until the build measures the new.
         view.setVerticalRange(std::max<int64_t>(view.getScrollInfo().y.max, want));
         view.setScrollPosition(want);
@@ -476,17 +521,16 @@ int TreeBuilder::applyBandClips() {
         // top-first band's last one partly below the band; only when that
         // row is built does its fraction show in pixels.
         int hide = 0, cut = 0;
-        const double revealed = std::max(band.revealed, 0.0);
         if (band.drawer) {
             // Rows whose header the band hides hold the first shown one.
             size_t head = k + 1;
             while (head + 1 < end && built[head]->isOutsideCache()) ++head;
-            if (built[head]->preOrderRow == owner->preOrderRow + 1 + int(std::floor(band.rows - revealed)))
-                hide = std::max(0, treeband::drawerHidePx(band, built[head]->ownHeight));
-        } else if (revealed < band.rows) {
+            const treeband::PartialRow part = treeband::partialRow(owner->preOrderRow, band, built[head]->ownHeight);
+            if (built[head]->preOrderRow == part.row) hide = part.px;
+        } else {
             ZRVirtualTreeRow* last = built[end - 1];
-            if (last->preOrderRow == owner->preOrderRow + int(std::ceil(revealed)))
-                cut = int(treegeom::roundAway((std::ceil(revealed) - revealed) * last->ownHeight));
+            const treeband::PartialRow part = treeband::partialRow(owner->preOrderRow, band, last->ownHeight);
+            if (last->preOrderRow == part.row) cut = part.px;
         }
         owner->bandClip = std::max(0, bottom - top - hide - cut);
         for (size_t j = k + 1; j < end; ++j) built[j]->builtY -= hide;
