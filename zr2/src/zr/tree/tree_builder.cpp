@@ -216,10 +216,12 @@ int preOrderOfVisual(const std::vector<treeband::HiddenSpan>& spans, int visual)
         if (h.first <= row) row += h.length();
     return row;
 }
+// A hidden row takes no room: it sits where the next shown row does.
 int visualOfPreOrder(const std::vector<treeband::HiddenSpan>& spans, int row) {
     int visual = row;
     for (const treeband::HiddenSpan& h : spans)
         if (h.last < row) visual -= h.length();
+        else if (h.first <= row) visual -= row - h.first;
     return visual;
 }
 bool isHidden(const std::vector<treeband::HiddenSpan>& spans, int row) {
