@@ -7,6 +7,7 @@
 #include "zr/tree/zr_tree_view.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zr {
 
@@ -230,33 +231,22 @@ bool isHidden(const std::vector<treeband::HiddenSpan>& spans, int row) {
     return false;
 }
 
-// The shown row the build's band starts at for a scroll position.
-int bandFirstFor(ZRTreeView& view, int64_t position, const std::vector<treeband::HiddenSpan>& spans) {
-    int hidden = 0;
-    for (const treeband::HiddenSpan& h : spans) hidden += h.length();
-    const int rows = view.getNumExpandedRows() - hidden;
-    const double pitch = view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0;
-    const int height = view.getViewportHeight();
-    const int64_t maxPos = std::max<int64_t>(0, treegeom::roundAway(rows * pitch) - height);
-    const int64_t pos = std::clamp<int64_t>(position, 0, maxPos);
-    return treegeom::bandForPosition(pos, height, view.getCacheExtentMinPx(), pitch, rows).first;
-}
-
-// Pixels the clips of partly shown rows take from above the shown row
-// `visual`, counting only those rows a band starting at shown row `first`
-// builds: a drawer's row moves itself up, a top-first band's moves the rows after it.
-int64_t clippedPxBetween(ZRTreeView& view, const std::vector<treeband::HiddenSpan>& spans, int first, int visual,
-                         double est) {
+// Pixels the clips of partly shown rows move the top of shown row
+// `visual` up: a drawer's partly shown row moves itself and the rows after
+// it (`throughDrawer` counts one at `visual` too), a top-first band's only
+// the rows after it. Rows are placed as if every shown row above was built,
+// so where a row lands does not hang on which rows the band holds.
+int64_t clippedPxAbove(ZRTreeView& view, const std::vector<treeband::HiddenSpan>& spans, int visual, bool throughDrawer) {
     int64_t px = 0;
     ListviewTreeState& state = view.getTreeState();
+    const int height = int(treegeom::roundAway(view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0));
     for (const SafeItemIndex& s : view.getRevealingIndexes()) {
         treeband::BandReveal band;
         if (!bandRevealOf(view, s.get(), band)) continue;
-        const treeband::PartialRow part =
-            treeband::partialRow(state.numVisibleRowsBefore(s.get()), band, int(treegeom::roundAway(est)));
+        const treeband::PartialRow part = treeband::partialRow(state.numVisibleRowsBefore(s.get()), band, height);
         if (part.row < 0 || part.px == 0 || isHidden(spans, part.row)) continue;
         const int v = visualOfPreOrder(spans, part.row);
-        if (v >= first && (band.drawer ? v <= visual : v < visual)) px += part.px;
+        if (v < visual || (v == visual && band.drawer && throughDrawer)) px += part.px;
     }
     return px;
 }
@@ -281,7 +271,8 @@ void TreeBuilder::build() {
     }
     const double pitch = view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0;
     const int height = view.getViewportHeight();
-    const int64_t maxPos = std::max<int64_t>(0, treegeom::roundAway(rows * pitch) - height);
+    const int64_t clipped = clippedPxAbove(view, spans, std::numeric_limits<int>::max(), true);
+    const int64_t maxPos = std::max<int64_t>(0, treegeom::roundAway(rows * pitch) - clipped - height);
     // A view kept at its end stays there while rows come and go.
     const bool stuck = view.getStickToBottom() && view.getScrollInfo().y.max > 0 &&
                        view.getScrollPosition() >= view.getScrollInfo().y.max;
@@ -455,16 +446,7 @@ void TreeBuilder::aimAtAnchor(const std::vector<Anchor>& anchors) {
         if (isHidden(spans, row)) continue;
         const int visual = visualOfPreOrder(spans, row);
         const int64_t y = treegeom::roundAway(visual * est);
-        int64_t want = std::max<int64_t>(0, y - a.screenY);
-        // The build places rows from its band's first one and takes the
-        // clipped part of partly shown rows away below them; the band
-        // itself follows the position, so settle both together.
-        for (int pass = 0; pass < 4 && !spans.empty(); ++pass) {
-            const int first = bandFirstFor(view, want, spans);
-            const int64_t next = std::max<int64_t>(0, y - clippedPxBetween(view, spans, first, visual, est) - a.screenY);
-            if (next == want) break;
-            want = next;
-        }
+        const int64_t want = std::max<int64_t>(0, y - clippedPxAbove(view, spans, visual, true) - a.screenY);
         // The range is the old content's until the build measures the new.
         view.setVerticalRange(std::max<int64_t>(view.getScrollInfo().y.max, want));
         view.setScrollPosition(want);
@@ -474,19 +456,23 @@ void TreeBuilder::aimAtAnchor(const std::vector<Anchor>& anchors) {
 
 void TreeBuilder::placeRows(int firstRow, int firstShown, const std::vector<treeband::HiddenSpan>& spans) {
     const double est = std::max(view.getRowHeightEstimate(), 1.0);
-    int y = int(treegeom::roundAway(firstShown * est));
+    // The band's own clips move its rows below; those of rows above it come first.
+    int y = int(treegeom::roundAway(firstShown * est) - clippedPxAbove(view, spans, firstShown, false));
     for (ZRVirtualTreeRow* row : built) {
         // A hidden item keeps its place in the order but takes no room.
         const int h = row->getVisibility() == Visibility::Gone || row->isOutsideCache() ? 0 : row->innerPrefHeightWithGap();
         row->ownHeight = h;
         if (row->preOrderRow < firstRow) {
-            row->builtY = int(treegeom::roundAway(visualOfPreOrder(spans, row->preOrderRow) * est));
+            const int visual = visualOfPreOrder(spans, row->preOrderRow);
+            row->builtY = int(treegeom::roundAway(visual * est) - clippedPxAbove(view, spans, visual, true));
             continue;
         }
         row->builtY = y;
         y += h;
     }
-    if (const int removed = applyBandClips(); removed > 0) {
+    applyBandClips();
+    // Every clip shortens the content, built or not, so the range stays put.
+    if (const int64_t removed = clippedPxAbove(view, spans, std::numeric_limits<int>::max(), true); removed > 0) {
         view.setContentHeight(std::max<int64_t>(0, view.getContentHeight() - removed));
         view.setVerticalRange(std::max<int64_t>(0, view.getContentHeight() - view.getViewportHeight()));
     }
