@@ -181,6 +181,8 @@ bool bandRevealOf(ZRTreeView& view, const ItemIndex& i, treeband::BandReveal& ou
     // is collapsed, while its band still hides rows until the collapse ends.
     ListviewTreeState& state = view.getTreeState();
     if (!i.isValid() || !state.isExpanded(i)) return false;
+    // Under a collapsed parent the subtree shows no rows to hide.
+    if (!(state.getFirstParentVisibleInTree(i) == i)) return false;
     ListviewTreeState::Node node = state.findNode(i);
     if (state.isNone(node)) return false;
     const ListviewTreeNodeState& d = state.data(node);
