@@ -472,7 +472,7 @@ void TreeBuilder::placeRows(int firstRow, int firstShown, const std::vector<tree
         row->builtY = y;
         y += h;
     }
-    applyBandClips();
+    applyBandClips(firstRow);
     // Every clip shortens the content, built or not, so the range stays put.
     if (const int64_t removed = clippedPxAbove(view, spans, std::numeric_limits<int>::max(), true); removed > 0) {
         view.setContentHeight(std::max<int64_t>(0, view.getContentHeight() - removed));
@@ -481,10 +481,9 @@ void TreeBuilder::placeRows(int firstRow, int firstShown, const std::vector<tree
     nestAndTranslate();
 }
 
-int TreeBuilder::applyBandClips() {
+void TreeBuilder::applyBandClips(int firstRow) {
     for (ZRVirtualTreeRow* r : built) r->bandClip = -1;
-    if (view.getRevealingIndexes().empty()) return 0;
-    int removed = 0;
+    if (view.getRevealingIndexes().empty()) return;
     // Inner bands first: an enclosing band measures them clipped.
     for (size_t k = built.size(); k-- > 0;) {
         ZRVirtualTreeRow* owner = built[k];
@@ -511,23 +510,25 @@ int TreeBuilder::applyBandClips() {
         // top-first band's last one partly below the band; only when that
         // row is built does its fraction show in pixels.
         int hide = 0, cut = 0;
+        bool moves = true;
         if (band.drawer) {
             // Rows whose header the band hides hold the first shown one.
             size_t head = k + 1;
             while (head + 1 < end && built[head]->isOutsideCache()) ++head;
             const treeband::PartialRow part = treeband::partialRow(owner->preOrderRow, band, built[head]->ownHeight);
             if (built[head]->preOrderRow == part.row) hide = part.px;
+            moves = part.row >= firstRow;
         } else {
             ZRVirtualTreeRow* last = built[end - 1];
             const treeband::PartialRow part = treeband::partialRow(owner->preOrderRow, band, last->ownHeight);
             if (last->preOrderRow == part.row) cut = part.px;
+            moves = part.row >= firstRow;
         }
         owner->bandClip = std::max(0, bottom - top - hide - cut);
+        if (!moves) continue;
         for (size_t j = k + 1; j < end; ++j) built[j]->builtY -= hide;
         for (size_t j = end; j < built.size(); ++j) built[j]->builtY -= hide + cut;
-        removed += hide + cut;
     }
-    return removed;
 }
 
 void TreeBuilder::nestAndTranslate() {
