@@ -507,8 +507,9 @@ void TreeBuilder::applyBandClips(int firstRow) {
             j = next;
         }
         // A drawer's first shown row lies partly under the parent, a
-        // top-first band's last one partly below the band; only when that
-        // row is built does its fraction show in pixels.
+        // top-first band's last one partly below the band; when that row
+        // is built its fraction clips the band here, and moves the rows
+        // here unless placement already counted it above the band.
         int hide = 0, cut = 0;
         bool moves = true;
         if (band.drawer) {
