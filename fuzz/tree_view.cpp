@@ -1,6 +1,6 @@
-// Replays source changes, scrolls, jumps, expands and collapses on an
-// offscreen tree view and, after every frame, compares its built rows with
-// the visible pre-order computed naively. Any disagreement aborts; freed
+// Replays source changes, scrolls, jumps, expands, collapses and partial
+// reveals of subtrees on an offscreen tree view and, after every frame,
+// compares its built rows with the visible pre-order computed naively. Any disagreement aborts; freed
 // rows touched again show under AddressSanitizer.
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1200) return 0;
     std::string failure;
     {
-        zr::test::TreeModelCheck check;
+        zr::test::TreeModelCheck check(true);
         failure = check.run(data, size);
     }
     if (zr::WidgetContextState* state = zr::WidgetContextState::current()) state->deletePendingWidgets();

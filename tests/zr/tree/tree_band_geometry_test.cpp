@@ -66,5 +66,34 @@ TEST(TreeBandGeometry, DrawerShiftAndClip) {
     EXPECT_EQ(bandClipHeight({2.5, 6, false, false}, 100, 0, 160, -5), 0);
 }
 
+// The row a band shows in part, and what its clip takes from the rows
+// after it: a parent at row 10 with 6 visible rows, rows 20 high.
+TEST(TreeBandGeometry, PartlyShownRow) {
+    struct Case {
+        double revealed;
+        bool drawer;
+        int row, px;
+    };
+    const Case cases[] = {
+        {2.5, true, 14, 10},  // rows 14..16 show, 14 half under the parent
+        {2.25, true, 14, 15},
+        {3.0, true, 14, 0},   // whole rows: nothing clipped
+        {0.5, true, 16, 10},  // the last row is the only one out
+        {6.0, true, -1, 0},   // fully out
+        {6.5, true, -1, 0},   // past the subtree: no row, no negative pixels
+        {2.5, false, 13, 10}, // rows 11..13 show, 13 half cut off
+        {2.75, false, 13, 5},
+        {0.0, false, -1, 0},  // nothing shows, nothing is cut
+        {-1.0, false, -1, 0},
+        {6.0, false, -1, 0},
+    };
+    for (const Case& c : cases) {
+        const PartialRow p = partialRow(10, {c.revealed, 6, c.drawer, false}, 20);
+        const char* mode = c.drawer ? " drawer" : " top-first";
+        EXPECT_EQ(p.row, c.row) << c.revealed << mode;
+        EXPECT_EQ(p.px, c.px) << c.revealed << mode;
+    }
+}
+
 } // namespace
 } // namespace zr::treeband

@@ -36,6 +36,15 @@ int drawerHidePx(const BandReveal& band, int rowHeight) {
     return frac > 0 ? int(treegeom::roundAway(frac * h)) : 0;
 }
 
+PartialRow partialRow(int parentRow, const BandReveal& band, int rowHeight) {
+    if (band.rows <= 0 || band.revealed >= band.rows) return {};
+    const double revealed = std::max(band.revealed, 0.0);
+    if (band.drawer) return {parentRow + 1 + int(std::floor(band.rows - revealed)), std::max(0, drawerHidePx(band, rowHeight))};
+    const int shown = int(std::ceil(revealed));
+    if (shown == 0) return {};
+    return {parentRow + shown, int(treegeom::roundAway((shown - revealed) * std::max(rowHeight, 1)))};
+}
+
 int bandClipHeight(const BandReveal& band, int headTop, int hide, int lastBottom, int window) {
     window = std::max(window, 0);
     if (band.drawer) return std::min(lastBottom - (headTop + hide), window + std::max(-hide, 0));

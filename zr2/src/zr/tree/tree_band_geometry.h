@@ -40,6 +40,16 @@ void addBandToBound(Bound& bound, int parentRow, const BandReveal& band);
 // beyond the subtree give a negative shift.
 int drawerHidePx(const BandReveal& band, int rowHeight);
 
+// The row a band shows only in part, as a pre-order row, and the pixels
+// its clip takes from the rows after it: a drawer's first shown row (the
+// rows from it on move up), a top-first band's last one (the rows after it
+// move up). Zero pixels when the band shows whole rows only.
+struct PartialRow {
+    int row = -1;
+    int px = 0;
+};
+PartialRow partialRow(int parentRow, const BandReveal& band, int rowHeight);
+
 // The height a band shows: a drawer from its partly hidden first row down
 // to its last row's bottom, a top-first band from its first row, both at
 // most the window that reaches the viewport's end.

@@ -7,6 +7,7 @@
 #include "zr/tree/zr_tree_view.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zr {
 
@@ -123,7 +124,8 @@ void TreeBuilder::restoreAnchor(const std::vector<Anchor>& anchors) {
     // so changes above the viewport do not move what is on screen.
     for (const Anchor& a : anchors) {
         ZRVirtualTreeRow* row = a.index.get().isValid() ? view.getRowWidget(a.index.get()) : nullptr;
-        if (row == nullptr) continue;
+        // A row built only to hold shown children has no place on screen.
+        if (row == nullptr || row->isOutsideCache()) continue;
         const int64_t pos = view.getScrollPosition();
         const int64_t drift = row->builtY - pos - a.screenY;
         if (drift == 0) return;
@@ -179,6 +181,8 @@ bool bandRevealOf(ZRTreeView& view, const ItemIndex& i, treeband::BandReveal& ou
     // is collapsed, while its band still hides rows until the collapse ends.
     ListviewTreeState& state = view.getTreeState();
     if (!i.isValid() || !state.isExpanded(i)) return false;
+    // Under a collapsed parent the subtree shows no rows to hide.
+    if (!(state.getFirstParentVisibleInTree(i) == i)) return false;
     ListviewTreeState::Node node = state.findNode(i);
     if (state.isNone(node)) return false;
     const ListviewTreeNodeState& d = state.data(node);
@@ -216,16 +220,38 @@ int preOrderOfVisual(const std::vector<treeband::HiddenSpan>& spans, int visual)
         if (h.first <= row) row += h.length();
     return row;
 }
+// A hidden row takes no room: it sits where the next shown row does.
 int visualOfPreOrder(const std::vector<treeband::HiddenSpan>& spans, int row) {
     int visual = row;
     for (const treeband::HiddenSpan& h : spans)
         if (h.last < row) visual -= h.length();
+        else if (h.first <= row) visual -= row - h.first;
     return visual;
 }
 bool isHidden(const std::vector<treeband::HiddenSpan>& spans, int row) {
     for (const treeband::HiddenSpan& h : spans)
         if (row >= h.first && row <= h.last) return true;
     return false;
+}
+
+// Pixels the clips of partly shown rows move the top of shown row
+// `visual` up: a drawer's partly shown row moves itself and the rows after
+// it (`throughDrawer` counts one at `visual` too), a top-first band's only
+// the rows after it. Rows are placed as if every shown row above was built,
+// so where a row lands does not hang on which rows the band holds.
+int64_t clippedPxAbove(ZRTreeView& view, const std::vector<treeband::HiddenSpan>& spans, int visual, bool throughDrawer) {
+    int64_t px = 0;
+    ListviewTreeState& state = view.getTreeState();
+    const int height = int(treegeom::roundAway(view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0));
+    for (const SafeItemIndex& s : view.getRevealingIndexes()) {
+        treeband::BandReveal band;
+        if (!bandRevealOf(view, s.get(), band)) continue;
+        const treeband::PartialRow part = treeband::partialRow(state.numVisibleRowsBefore(s.get()), band, height);
+        if (part.row < 0 || part.px == 0 || isHidden(spans, part.row)) continue;
+        const int v = visualOfPreOrder(spans, part.row);
+        if (v < visual || (v == visual && band.drawer && throughDrawer)) px += part.px;
+    }
+    return px;
 }
 
 } // namespace
@@ -248,7 +274,8 @@ void TreeBuilder::build() {
     }
     const double pitch = view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0;
     const int height = view.getViewportHeight();
-    const int64_t maxPos = std::max<int64_t>(0, treegeom::roundAway(rows * pitch) - height);
+    const int64_t clipped = clippedPxAbove(view, spans, std::numeric_limits<int>::max(), true);
+    const int64_t maxPos = std::max<int64_t>(0, treegeom::roundAway(rows * pitch) - clipped - height);
     // A view kept at its end stays there while rows come and go.
     const bool stuck = view.getStickToBottom() && view.getScrollInfo().y.max > 0 &&
                        view.getScrollPosition() >= view.getScrollInfo().y.max;
@@ -417,8 +444,12 @@ void TreeBuilder::aimAtAnchor(const std::vector<Anchor>& anchors) {
         if (view.getIsTree() && !(view.getTreeState().getFirstParentVisibleInTree(index) == index)) continue;
         const int row = view.getIsTree() ? view.getTreeState().numVisibleRowsBefore(index) : index.row;
         const double est = view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0;
-        const int64_t y = treegeom::roundAway(visualOfPreOrder(hiddenSpans(view), row) * est);
-        const int64_t want = std::max<int64_t>(0, y - a.screenY);
+        const std::vector<treeband::HiddenSpan> spans = hiddenSpans(view);
+        // A row a band now hides gets no place to aim at.
+        if (isHidden(spans, row)) continue;
+        const int visual = visualOfPreOrder(spans, row);
+        const int64_t y = treegeom::roundAway(visual * est);
+        const int64_t want = std::max<int64_t>(0, y - clippedPxAbove(view, spans, visual, true) - a.screenY);
         // The range is the old content's until the build measures the new.
         view.setVerticalRange(std::max<int64_t>(view.getScrollInfo().y.max, want));
         view.setScrollPosition(want);
@@ -428,29 +459,32 @@ void TreeBuilder::aimAtAnchor(const std::vector<Anchor>& anchors) {
 
 void TreeBuilder::placeRows(int firstRow, int firstShown, const std::vector<treeband::HiddenSpan>& spans) {
     const double est = std::max(view.getRowHeightEstimate(), 1.0);
-    int y = int(treegeom::roundAway(firstShown * est));
+    // The band's own clips move its rows below; those of rows above it come first.
+    int y = int(treegeom::roundAway(firstShown * est) - clippedPxAbove(view, spans, firstShown, false));
     for (ZRVirtualTreeRow* row : built) {
         // A hidden item keeps its place in the order but takes no room.
         const int h = row->getVisibility() == Visibility::Gone || row->isOutsideCache() ? 0 : row->innerPrefHeightWithGap();
         row->ownHeight = h;
         if (row->preOrderRow < firstRow) {
-            row->builtY = int(treegeom::roundAway(visualOfPreOrder(spans, row->preOrderRow) * est));
+            const int visual = visualOfPreOrder(spans, row->preOrderRow);
+            row->builtY = int(treegeom::roundAway(visual * est) - clippedPxAbove(view, spans, visual, true));
             continue;
         }
         row->builtY = y;
         y += h;
     }
-    if (const int removed = applyBandClips(); removed > 0) {
+    applyBandClips(firstRow);
+    // Every clip shortens the content, built or not, so the range stays put.
+    if (const int64_t removed = clippedPxAbove(view, spans, std::numeric_limits<int>::max(), true); removed > 0) {
         view.setContentHeight(std::max<int64_t>(0, view.getContentHeight() - removed));
         view.setVerticalRange(std::max<int64_t>(0, view.getContentHeight() - view.getViewportHeight()));
     }
     nestAndTranslate();
 }
 
-int TreeBuilder::applyBandClips() {
+void TreeBuilder::applyBandClips(int firstRow) {
     for (ZRVirtualTreeRow* r : built) r->bandClip = -1;
-    if (view.getRevealingIndexes().empty()) return 0;
-    int removed = 0;
+    if (view.getRevealingIndexes().empty()) return;
     // Inner bands first: an enclosing band measures them clipped.
     for (size_t k = built.size(); k-- > 0;) {
         ZRVirtualTreeRow* owner = built[k];
@@ -474,27 +508,29 @@ int TreeBuilder::applyBandClips() {
             j = next;
         }
         // A drawer's first shown row lies partly under the parent, a
-        // top-first band's last one partly below the band; only when that
-        // row is built does its fraction show in pixels.
+        // top-first band's last one partly below the band; when that row
+        // is built its fraction clips the band here, and moves the rows
+        // here unless placement already counted it above the band.
         int hide = 0, cut = 0;
-        const double revealed = std::max(band.revealed, 0.0);
+        bool moves = true;
         if (band.drawer) {
             // Rows whose header the band hides hold the first shown one.
             size_t head = k + 1;
             while (head + 1 < end && built[head]->isOutsideCache()) ++head;
-            if (built[head]->preOrderRow == owner->preOrderRow + 1 + int(std::floor(band.rows - revealed)))
-                hide = std::max(0, treeband::drawerHidePx(band, built[head]->ownHeight));
-        } else if (revealed < band.rows) {
+            const treeband::PartialRow part = treeband::partialRow(owner->preOrderRow, band, built[head]->ownHeight);
+            if (built[head]->preOrderRow == part.row) hide = part.px;
+            moves = part.row >= firstRow;
+        } else {
             ZRVirtualTreeRow* last = built[end - 1];
-            if (last->preOrderRow == owner->preOrderRow + int(std::ceil(revealed)))
-                cut = int(treegeom::roundAway((std::ceil(revealed) - revealed) * last->ownHeight));
+            const treeband::PartialRow part = treeband::partialRow(owner->preOrderRow, band, last->ownHeight);
+            if (last->preOrderRow == part.row) cut = part.px;
+            moves = part.row >= firstRow;
         }
         owner->bandClip = std::max(0, bottom - top - hide - cut);
+        if (!moves) continue;
         for (size_t j = k + 1; j < end; ++j) built[j]->builtY -= hide;
         for (size_t j = end; j < built.size(); ++j) built[j]->builtY -= hide + cut;
-        removed += hide + cut;
     }
-    return removed;
 }
 
 void TreeBuilder::nestAndTranslate() {

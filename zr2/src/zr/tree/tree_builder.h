@@ -85,9 +85,9 @@ private:
     void settleTranslatedEnds(int firstPre, int rows);
     void nestAndTranslate();
     // Clips the child containers of partly revealed subtrees to what they
-    // show and moves the rows below up by what the clips cut off; returns
-    // the pixels taken out of the content.
-    int applyBandClips();
+    // show and moves the rows below up by what the clips cut off, where the
+    // partly shown row is at or after `firstRow`: placement counted those above.
+    void applyBandClips(int firstRow);
     void updateStickyRows();
     int visibleRowCount() const;
 
