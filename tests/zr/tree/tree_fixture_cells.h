@@ -2,7 +2,7 @@
 
 #include "zr/model/item_source_viewer.h"
 #include "zr/widget/zr_widget.h"
-#include "support/cells_only_builder.h"
+#include "../../support/cells_only_builder.h"
 
 namespace zr::test {
 

@@ -6,7 +6,7 @@ namespace zr {
 
 class Context;
 class DrawList;
-class Viewport;
+struct Viewport;
 struct InitConfig;
 
 enum class AppCloseSource : int { Window = 0, Quit = 1 };
