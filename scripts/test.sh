@@ -12,10 +12,11 @@ bash "$root/scripts/setup.sh"
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 
-# A test that fails or runs out of time is tried once more; the first
-# attempt stays in the log, so a flaky test is still seen.
+# A test that fails or runs out of time is tried again (once, or as often as
+# TRIES says); the first attempt stays in the log, so a flaky test is still
+# seen.
 run_suite() {
-  ctest --test-dir "$root/build/$1" --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2 "${@:2}"
+  ctest --test-dir "$root/build/$1" --output-on-failure -j "$jobs" --timeout 300 --repeat "until-pass:${TRIES:-2}" "${@:2}"
 }
 
 echo "== tests (warnings as errors)"
@@ -26,8 +27,11 @@ prune_tree ci
 
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 build_tree asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON -DZR_SANITIZE=ON -DZR_BUILD_BENCH=OFF
+# Under a heavy parallel load LeakSanitizer's own thread tracer now and then
+# crashes at the exit of a window test that passed ("Tracer caught signal
+# 11"), so these tests get a third try.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
-  UBSAN_OPTIONS=print_stacktrace=1 run_suite asan
+  UBSAN_OPTIONS=print_stacktrace=1 TRIES=3 run_suite asan
 prune_tree asan
 
 echo "== concurrency tests under ThreadSanitizer"
