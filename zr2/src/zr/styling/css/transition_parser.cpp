@@ -3,7 +3,9 @@
 #include "zr/styling/css/easing_keywords.h"
 #include "zr/styling/css/parse_helpers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 // transition and animation, their longhands, into lists of specs stored in
 // the sheet; every longhand a declaration sets refers to the list.
@@ -81,7 +83,8 @@ template <class Next, class Peek> bool readSignedTime(Next next, Peek peek, int3
     if (peek().kind != TokenType::Minus) return false;
     next();
     if (!isNumberLike(peek())) return false;
-    ms = -timeMs(next());
+    // Negated in 64 bits: the most negative time has no positive twin.
+    ms = int32_t(std::min<int64_t>(-int64_t(timeMs(next())), INT32_MAX));
     return true;
 }
 
