@@ -89,6 +89,7 @@ ZRTreeViewContainer& ZRVirtualTreeRow::allocChildContainer() {
 
 void ZRVirtualTreeRow::deleteChildContainer() {
     if (childContainer == nullptr) return;
+    view.getTreeBuilder().freeSubtreeMutations(childContainer->mutationHandle);
     while (ZRWidget* c = childContainer->getLastChild()) childContainer->removeChild(c);
     removeChild(childContainer);
     delete childContainer;

@@ -150,6 +150,9 @@ public:
     int level = 0;
     // A partly revealed subtree: its rows are clipped to the container.
     bool animating = false;
+    // The builder's record of source changes queued for these rows, 0xFFFF
+    // for none; freed before the container goes.
+    uint16_t mutationHandle = 0xFFFF;
 
     void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
                          ZRWidget* firstChild) override;
