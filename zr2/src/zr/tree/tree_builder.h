@@ -48,6 +48,8 @@ public:
     void resetMutations();
     const SubtreeMutationPool& getMutationPool() const { return mutationPool; }
     void flushLimbo() { closeLimbo(); }
+    // Applies and frees every record, newest first; the first step of update().
+    void applySubtreeMutations();
     // Expected height of the sticky headers above an item.
     int predictedStickyHeight(const ItemIndex& index) const;
 
@@ -104,8 +106,6 @@ private:
     void updateStickyRows();
     int visibleRowCount() const;
 
-    // Applying the queued changes, newest record first.
-    void applySubtreeMutations();
     void processSubtreeMutations(SubtreeMutations* record);
     void applyStructural(ZRTreeViewContainer& container, const ItemIndex& parent, const RowRemoval& removals,
                          const RowInsertion& insertions);
