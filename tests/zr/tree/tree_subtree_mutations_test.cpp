@@ -152,6 +152,7 @@ TEST_F(TreeSubtreeMutations, QueuedChangesKeepSurvivorsAndRenumberThem) {
         std::vector<uint64_t> shown;
         for (ZRVirtualTreeRow* r : builder().getBuiltRows()) shown.push_back(r->getItemIndex().id);
         EXPECT_EQ(shown, order);
+        for (ZRTreeViewContainer* k : containers()) EXPECT_EQ(containerFault(*k), "") << "after the build";
         for (const auto& [id, row] : builtById()) {
             if (before.count(id) != 0) {
                 EXPECT_EQ(row, before.at(id)) << "item " << id << " rebuilt";

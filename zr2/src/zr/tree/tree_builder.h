@@ -50,6 +50,11 @@ public:
     void flushLimbo() { closeLimbo(); }
     // Applies and frees every record, newest first; the first step of update().
     void applySubtreeMutations();
+    // Removes a row with its built descendants from the build, children
+    // first. Not for a build walk that holds rows aside meanwhile.
+    void removeRowTree(ZRVirtualTreeRow* row);
+    // Brings a kept row's expanded look back in line with the tree state.
+    void syncKeptRowFromState(ZRVirtualTreeRow* row);
     // Expected height of the sticky headers above an item.
     int predictedStickyHeight(const ItemIndex& index) const;
 
@@ -113,8 +118,6 @@ private:
     void updateRowIndex(ZRVirtualTreeRow* row, const ItemIndex& index);
     ItemIndex containerParentIndex(const ZRTreeViewContainer& container) const;
     ZRVirtualTreeRow* builtRowTracking(const ItemIndex& index) const;
-    // Removes a row with its built descendants from the build.
-    void dropRowTree(ZRVirtualTreeRow* row);
     bool countsParent(const ItemIndex& parent) const;
     void markQueued();
     template <typename Change, typename Add>

@@ -143,9 +143,9 @@ void TreeBuilder::applySubtreeMutations() {
     }
 }
 
-void TreeBuilder::dropRowTree(ZRVirtualTreeRow* row) {
+void TreeBuilder::removeRowTree(ZRVirtualTreeRow* row) {
     if (ZRTreeViewContainer* c = row->getChildContainer())
-        while (auto* child = typedCast<ZRVirtualTreeRow>(c->getLastChild())) dropRowTree(child);
+        while (auto* child = typedCast<ZRVirtualTreeRow>(c->getLastChild())) removeRowTree(child);
     releaseRow(row);
     view.removeRowWidget(row);
 }
@@ -196,7 +196,7 @@ void TreeBuilder::processSubtreeMutations(SubtreeMutations* record) {
     const ItemIndex parent = containerParentIndex(container);
     if (!parent.isValid() || parent.source == nullptr) {
         const detail::TreeRowChurnItemDeleteScope deleted;
-        for (ZRVirtualTreeRow* r : childRowsOf(container)) dropRowTree(r);
+        for (ZRVirtualTreeRow* r : childRowsOf(container)) removeRowTree(r);
         refreshBuiltRange(container);
         return;
     }
@@ -215,7 +215,7 @@ void TreeBuilder::applyStructural(ZRTreeViewContainer& container, const ItemInde
     for (ZRVirtualTreeRow* row : childRowsOf(container)) {
         const int32_t old = row->getItemIndex().row;
         if (removals.containsRow(old)) {
-            dropRowTree(row);
+            removeRowTree(row);
             continue;
         }
         const int32_t kept = old - removedBefore(removals, old);
@@ -224,7 +224,7 @@ void TreeBuilder::applyStructural(ZRTreeViewContainer& container, const ItemInde
         const ItemIndex index = parent.source->getIndexChild(now, parent);
         // The source disagrees with its own announcements: the next build
         // places what it has.
-        if (!index.isValid()) dropRowTree(row);
+        if (!index.isValid()) removeRowTree(row);
         else updateRowIndex(row, index);
     }
     refreshBuiltRange(container);
@@ -234,6 +234,14 @@ void TreeBuilder::applyDataChanged(ZRTreeViewContainer& container, const RowData
     for (ZRVirtualTreeRow* row : childRowsOf(container))
         if (changes.containsRow(row->getItemIndex().row))
             view.updateRowWidget(row, row->getItemIndex(), ItemSource::DataChanged | ItemSource::FlagsChanged);
+}
+
+void TreeBuilder::syncKeptRowFromState(ZRVirtualTreeRow* row) {
+    const ItemIndex& index = row->getItemIndex();
+    // A running expand or collapse owns the row's expanded look.
+    if (!index.isValid() || view.findExpandAnim(index) != nullptr) return;
+    const bool on = view.getIsTree() && view.isIndexExpanded(index) && index.source->getHasChildren(index);
+    if (row->isExpanded() != on) row->setExpandedFlag(on);
 }
 
 void TreeBuilder::updateRowIndex(ZRVirtualTreeRow* row, const ItemIndex& index) {

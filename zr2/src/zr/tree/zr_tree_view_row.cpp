@@ -60,11 +60,16 @@ void ZRVirtualTreeRow::setSticky(int y) {
     invalidate();
 }
 
-void ZRVirtualTreeRow::setOutsideCache(bool on) {
+void ZRVirtualTreeRow::setInnerRowOutsideCache(bool on) {
     if (outsideCache == on) return;
     outsideCache = on;
     layoutValid = false;
     invalidateLayout(3);
+    // The row's height counts in every container above it.
+    for (ZRWidget* w = getParent(); w != nullptr; w = w->getParent()) {
+        w->onInvalidateLayout(2);
+        if (w == &view.getRootContainer()) break;
+    }
 }
 
 void ZRVirtualTreeRow::setNotSticky() {
@@ -83,6 +88,8 @@ ZRTreeViewContainer& ZRVirtualTreeRow::allocChildContainer() {
         // under it and takes the clicks there.
         addChildRelative(childContainer, WidgetZRel::Before, &inner);
     }
+    // A container hidden by a collapse shows again once children are placed in it.
+    if (childContainer->getVisibility() == Visibility::Gone) childContainer->setVisibility(Visibility::Visible);
     childContainer->level = int(inner.level) + 1;
     return *childContainer;
 }
@@ -103,13 +110,6 @@ ZRVirtualTreeRow* ZRVirtualTreeRow::parentRow() const {
     return c != nullptr ? c->ownerRow() : nullptr;
 }
 
-ZRVirtualTreeRow* ZRTreeViewContainer::getRowWidget(int row) const {
-    if (row < firstBuiltRow || row > lastBuiltRow) return nullptr;
-    for (ZRWidget* c = getFirstChild(); c != nullptr; c = c->getNextSibling())
-        if (auto* r = typedCast<ZRVirtualTreeRow>(c); r != nullptr && r->getItemIndex().row == row) return r;
-    return nullptr;
-}
-
 ZRVirtualTreeRow* ZRTreeViewContainer::ownerRow() const {
     return root ? nullptr : typedCast<ZRVirtualTreeRow>(getParent());
 }
@@ -117,6 +117,12 @@ ZRVirtualTreeRow* ZRTreeViewContainer::ownerRow() const {
 int ZRVirtualTreeRow::getLeftLevelPadding() const {
     return view.getIsTree() ? int(inner.level) * view.getLevelIndentPx() : 0;
 }
+
+int ZRVirtualTreeRow::getFullLeftPadding() {
+    return getFullLeftPadding(expander.getPreferredSize(SizeConstraints{}).prefWidth);
+}
+
+int ZRVirtualTreeRow::getFullLeftPadding(int x) const { return view.getIsTree() ? x + getLeftLevelPadding() : 0; }
 
 int ZRVirtualTreeRow::leafAwarePadStart() {
     if (!view.getIsTree()) return 0;
