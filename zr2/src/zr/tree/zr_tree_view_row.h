@@ -127,7 +127,9 @@ public:
     LayoutInvalidation onInvalidateLayout(LayoutInvalidation level) override;
     PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
     bool onEvent(const WidgetEvent& event) override;
-    void paintTreeLines(DrawList* list);
+    // Lines joining the row to its parent, to later siblings of its
+    // ancestors and, while open, to its children.
+    void paintTreeLines(DrawList* list, const PaintProps& props);
     void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
 
 private:
