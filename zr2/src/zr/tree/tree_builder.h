@@ -114,7 +114,7 @@ private:
     void processSubtreeMutations(SubtreeMutations* record);
     void applyStructural(ZRTreeViewContainer& container, const ItemIndex& parent, const RowRemoval& removals,
                          const RowInsertion& insertions);
-    void applyDataChanged(ZRTreeViewContainer& container, const RowDataChange& changes);
+    void applyDataChanged(ZRTreeViewContainer& container, const ItemIndex& parent, const RowDataChange& changes);
     void updateRowIndex(ZRVirtualTreeRow* row, const ItemIndex& index);
     ItemIndex containerParentIndex(const ZRTreeViewContainer& container) const;
     ZRVirtualTreeRow* builtRowTracking(const ItemIndex& index) const;

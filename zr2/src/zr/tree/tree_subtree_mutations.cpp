@@ -169,6 +169,14 @@ int32_t removedBefore(const RowRemoval& removals, int32_t row) {
     return n;
 }
 
+// A row parked in a container other than its parent's (its parent row is
+// not built) is not numbered among the parent's children: the build
+// places it.
+bool isChildOf(const ZRVirtualTreeRow* row, const ItemIndex& parent) {
+    const ItemIndex& now = row->tracked.get();
+    return !now.isValid() || now.source->getIndexParent(now) == parent;
+}
+
 void refreshBuiltRange(ZRTreeViewContainer& container) {
     const std::vector<ZRVirtualTreeRow*> rows = childRowsOf(container);
     if (rows.empty()) {
@@ -205,7 +213,7 @@ void TreeBuilder::processSubtreeMutations(SubtreeMutations* record) {
     m.insertions.sort();
     m.prepare();
     if (!m.removals.empty() || !m.insertions.empty()) applyStructural(container, parent, m.removals, m.insertions);
-    if (!m.dataChanges.empty()) applyDataChanged(container, m.dataChanges);
+    if (!m.dataChanges.empty()) applyDataChanged(container, parent, m.dataChanges);
 }
 
 void TreeBuilder::applyStructural(ZRTreeViewContainer& container, const ItemIndex& parent, const RowRemoval& removals,
@@ -213,6 +221,7 @@ void TreeBuilder::applyStructural(ZRTreeViewContainer& container, const ItemInde
     layoutDirty = true;
     const detail::TreeRowChurnItemDeleteScope deleted;
     for (ZRVirtualTreeRow* row : childRowsOf(container)) {
+        if (!isChildOf(row, parent)) continue;
         const int32_t old = row->getItemIndex().row;
         if (removals.containsRow(old)) {
             removeRowTree(row);
@@ -230,9 +239,10 @@ void TreeBuilder::applyStructural(ZRTreeViewContainer& container, const ItemInde
     refreshBuiltRange(container);
 }
 
-void TreeBuilder::applyDataChanged(ZRTreeViewContainer& container, const RowDataChange& changes) {
+void TreeBuilder::applyDataChanged(ZRTreeViewContainer& container, const ItemIndex& parent,
+                                   const RowDataChange& changes) {
     for (ZRVirtualTreeRow* row : childRowsOf(container))
-        if (changes.containsRow(row->getItemIndex().row))
+        if (isChildOf(row, parent) && changes.containsRow(row->getItemIndex().row))
             view.updateRowWidget(row, row->getItemIndex(), ItemSource::DataChanged | ItemSource::FlagsChanged);
 }
 
