@@ -326,5 +326,29 @@ TEST_F(TreeSubtreeMutations, The1024thParentTurnsTheFrameIntoAFullReset) {
     EXPECT_EQ(builder().getBuiltRows().front()->getItemIndex(), source.at({0}));
 }
 
+// A kept row takes its expanded look from the tree state, unless an
+// expand or collapse animation of its item owns that look.
+TEST_F(TreeSubtreeMutations, KeptRowsTakeTheirExpandedLookFromTheTreeState) {
+    ZRVirtualTreeRow* open = view->getRowWidget(source.at({1}));
+    ZRVirtualTreeRow* closed = view->getRowWidget(source.at({0}));
+    open->setExpandedFlag(false);
+    closed->setExpandedFlag(true);
+    builder().syncKeptRowFromState(open);
+    builder().syncKeptRowFromState(closed);
+    EXPECT_TRUE(open->isExpanded());
+    EXPECT_FALSE(closed->isExpanded());
+
+    view->setEnableExpandAnim(true);
+    view->setExpandAnimDuration(1.0);
+    ZRVirtualTreeRow* animated = view->getRowWidget(source.at({3}));
+    ASSERT_TRUE(view->startExpandAnim(source.at({3}), false));
+    ASSERT_NE(view->findExpandAnim(source.at({3})), nullptr);
+    // Whatever the tree state says meanwhile, the row keeps its look.
+    const bool look = !view->isIndexExpanded(source.at({3}));
+    animated->setExpandedFlag(look);
+    builder().syncKeptRowFromState(animated);
+    EXPECT_EQ(animated->isExpanded(), look);
+}
+
 } // namespace
 } // namespace zr::test
