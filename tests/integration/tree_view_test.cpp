@@ -78,9 +78,11 @@ const char* const kScene = "ZRTreeView\n"
                            "\tlp\n\t\twidth 300\n\t\theight 200\n";
 
 constexpr uint32_t kEven = 0x40D040, kOdd = 0xD04040, kChild = 0x4040D0, kExpander = 0xF0F000;
+// Tree lines take the view's foreground at 40 % over the background.
+constexpr uint32_t kBackground = 0x202020, kLine = 0x797979;
 
 const char* const kSheet = "#root { background-color: #202020 }"
-                           "ZRTreeView { background-color: #202020 }"
+                           "ZRTreeView { background-color: #202020; color: #ffffff }"
                            ".even { background-color: #40d040 } .odd { background-color: #d04040 }"
                            ".child { background-color: #4040d0 }"
                            ".expand-btn { width: 14px; height: 14px; background-color: #f0f000 }"
@@ -180,12 +182,17 @@ TEST_F(TreeViewWindowConcurrent, AnExpanderClickOpensARowWhoseHeaderThenSticks) 
     std::string why;
     EXPECT_TRUE(nearColour(colourAt(capture(), 30), kChild, 8)) << saveLastFrame("children");
     EXPECT_TRUE(rowsMatchTheFrame(why)) << why << " " << saveLastFrame("children");
-    // Tree lines: the child rows draw one in the middle of the first indent.
+    // Tree lines: the children's line comes down from the parent's expander
+    // centre, joins each child with a connector and ends at the middle of
+    // the last child.
     const qk::RectT<int> r = windowRect("tree");
-    const int indent = tree->getLevelIndentPx();
+    const int x = e.x + e.w / 2;
     const Screenshot shot = capture();
-    EXPECT_TRUE(nearColour(shot.at(r.x + indent / 2, r.y + 30), 0x808080, 8)) << saveLastFrame("tree-line");
-    EXPECT_FALSE(nearColour(shot.at(r.x + indent / 2, r.y + 10), 0x808080, 8)) << saveLastFrame("tree-line");
+    EXPECT_TRUE(nearColour(shot.at(x, r.y + 45), kLine, 8)) << saveLastFrame("tree-line");
+    EXPECT_TRUE(nearColour(shot.at(x + 6, r.y + 30), kLine, 8)) << "connector " << saveLastFrame("tree-line");
+    EXPECT_TRUE(nearColour(shot.at(x + 6, r.y + 45), kBackground, 8)) << saveLastFrame("tree-line");
+    EXPECT_TRUE(nearColour(shot.at(x, r.y + 105), kLine, 8)) << saveLastFrame("tree-line");
+    EXPECT_TRUE(nearColour(shot.at(x, r.y + 115), kBackground, 8)) << "past the last child " << saveLastFrame("tree-line");
 
     // Scrolled into the children, the parent's header stays on top.
     tree->setScrollPosition(50);

@@ -13,12 +13,6 @@ namespace zr {
 
 TreeBuilder::~TreeBuilder() = default;
 
-void TreeBuilder::queueFullReset() {
-    fullResetQueued = true;
-    mutationsQueued = true;
-    layoutDirty = true;
-}
-
 int TreeBuilder::visibleRowCount() const { return view.getNumExpandedRows(); }
 
 void TreeBuilder::dropAllRows() {
@@ -44,28 +38,11 @@ ZRVirtualTreeRow* TreeBuilder::takeLimboRow(const ItemIndex& index) {
     return nullptr;
 }
 
-void TreeBuilder::queueDataChange(const ItemIndex& parent, const RowDataChange& change) {
-    for (ZRVirtualTreeRow* row : built) {
-        const ItemIndex& i = row->getItemIndex();
-        if (!i.isValid() || !(i.source->getIndexParent(i) == parent)) continue;
-        for (const RowRange& r : change.ranges)
-            if (i.row >= r.first && i.row <= r.last) {
-                dataChanges.emplace_back(i);
-                break;
-            }
-    }
-    if (!dataChanges.empty()) layoutDirty = true;
-}
-
 void TreeBuilder::update() {
     view.drainScrollCorrection();
     if (!anyDirty()) return;
     const detail::TreeRowChurnBuildScope churnPass(fullResetQueued, "update");
-    std::vector<SafeItemIndex> changed;
-    changed.swap(dataChanges);
-    for (const SafeItemIndex& i : changed)
-        if (ZRVirtualTreeRow* row = view.getRowWidget(i.get()))
-            view.updateRowWidget(row, i.get(), ItemSource::DataChanged | ItemSource::FlagsChanged);
+    applySubtreeMutations();
     const std::vector<Anchor> anchors = fullResetQueued || !(mutationsQueued || layoutDirty) ? std::vector<Anchor>()
                                                                                                 : captureAnchors();
     // A caller that holds the limbo open keeps it across its updates.

@@ -3,6 +3,7 @@
 #include "zr/model/row_changes.h"
 #include "zr/model/safe_index.h"
 #include "zr/tree/tree_band_geometry.h"
+#include "zr/tree/tree_subtree_mutations.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@ namespace zr {
 
 class ZRTreeView;
 class ZRVirtualTreeRow;
+class ZRTreeViewContainer;
 
 // Builds a tree view's rows for the band around its viewport, once a
 // frame and only when a dirty flag asks: rows whose item is still in the
@@ -33,8 +35,26 @@ public:
     void updateScrollIntoView(const ItemIndex& index, int padding);
     // The scroll position that shows the item below the sticky headers.
     int64_t calcScrollToTargetPos(const ItemIndex& index, int padding);
-    // Remembers which built rows show changed data; they update at the next build.
+    // Source changes under a parent, filed under the container showing its
+    // children and applied at the next update; changes under a subtree
+    // without built rows only mark the layout stale.
+    using SubtreeMutations = zr::SubtreeMutations;
     void queueDataChange(const ItemIndex& parent, const RowDataChange& change);
+    void queueRowRemoval(const ItemIndex& parent, const RowRemoval& removal);
+    void queueRowInsertion(const ItemIndex& parent, const RowInsertion& insertion);
+    void noteUnqueuedStructuralChange(const ItemIndex& parent);
+    SubtreeMutations* allocSubtreeMutation(const ItemIndex& parent);
+    void freeSubtreeMutations(uint16_t handle);
+    void resetMutations();
+    const SubtreeMutationPool& getMutationPool() const { return mutationPool; }
+    void flushLimbo() { closeLimbo(); }
+    // Applies and frees every record, newest first; the first step of update().
+    void applySubtreeMutations();
+    // Removes a row with its built descendants from the build, children
+    // first. Not for a build walk that holds rows aside meanwhile.
+    void removeRowTree(ZRVirtualTreeRow* row);
+    // Brings a kept row's expanded look back in line with the tree state.
+    void syncKeptRowFromState(ZRVirtualTreeRow* row);
     // Expected height of the sticky headers above an item.
     int predictedStickyHeight(const ItemIndex& index) const;
 
@@ -91,10 +111,22 @@ private:
     void updateStickyRows();
     int visibleRowCount() const;
 
+    void processSubtreeMutations(SubtreeMutations* record);
+    void applyStructural(ZRTreeViewContainer& container, const ItemIndex& parent, const RowRemoval& removals,
+                         const RowInsertion& insertions);
+    void applyDataChanged(ZRTreeViewContainer& container, const ItemIndex& parent, const RowDataChange& changes);
+    void updateRowIndex(ZRVirtualTreeRow* row, const ItemIndex& index);
+    ItemIndex containerParentIndex(const ZRTreeViewContainer& container) const;
+    ZRVirtualTreeRow* builtRowTracking(const ItemIndex& index) const;
+    bool countsParent(const ItemIndex& parent) const;
+    void markQueued();
+    template <typename Change, typename Add>
+    void queueStructural(const ItemIndex& parent, const Change& change, Add add);
+    SubtreeMutationPool mutationPool;
+
     ZRTreeView& view;
     std::vector<ZRVirtualTreeRow*> built;
     std::vector<ZRVirtualTreeRow*> limbo;
-    std::vector<SafeItemIndex> dataChanges;
     bool limboOpen = false;
     int limboHold = 0;
     int64_t lastBuiltPosition = 0;

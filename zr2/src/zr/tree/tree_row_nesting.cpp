@@ -9,11 +9,17 @@ namespace zr::treenest {
 
 namespace {
 
-// Moves the row into the container unless it is there already.
-void placeIn(ZRTreeViewContainer& container, ZRVirtualTreeRow* row) {
-    if (row->getParent() == &container) return;
-    if (ZRWidget* p = row->getParent()) p->removeChild(row);
-    container.addChildRelative(row, WidgetZRel::Before, nullptr);
+// Moves the row into the container right after `previous` (first when
+// null) unless it is there already: child rows stay in row order, which
+// lookups by row number and the queued changes rely on.
+void placeIn(ZRTreeViewContainer& container, ZRVirtualTreeRow* row, ZRVirtualTreeRow*& previous) {
+    const bool inPlace = row->getParent() == &container &&
+                         row->getPrevSibling() == static_cast<ZRWidget*>(previous);
+    if (!inPlace) {
+        if (ZRWidget* p = row->getParent()) p->removeChild(row, InvokeInfo::Internal);
+        container.addChildRelative(row, WidgetZRel::After, previous, InvokeInfo::Internal);
+    }
+    previous = row;
 }
 
 } // namespace
@@ -71,16 +77,19 @@ void nestBuiltRows(ZRTreeViewContainer& root, const std::vector<ZRVirtualTreeRow
         container.setRect(0, row->ownHeight, width, std::max(0, bottom[i] - top));
         container.setChildTranslation(rows[size_t(firstChild[i])]->builtY - top);
     }
+    // The row placed last in each row's container, and in the root.
+    std::vector<ZRVirtualTreeRow*> lastPlaced(n, nullptr);
+    ZRVirtualTreeRow* lastInRoot = nullptr;
     for (size_t i = 0; i < n; ++i) {
         ZRVirtualTreeRow* row = rows[i];
         const int p = parent[i];
         if (p < 0) {
-            placeIn(root, row);
+            placeIn(root, row, lastInRoot);
             noteRow(root, row->getItemIndex().row);
             row->setRect(0, row->builtY, width, bottom[i] - row->builtY);
             continue;
         }
-        placeIn(*rows[size_t(p)]->getChildContainer(), row);
+        placeIn(*rows[size_t(p)]->getChildContainer(), row, lastPlaced[size_t(p)]);
         noteRow(*rows[size_t(p)]->getChildContainer(), row->getItemIndex().row);
         const int origin = rows[size_t(firstChild[size_t(p)])]->builtY;
         row->setRect(0, row->builtY - origin, width, bottom[i] - row->builtY);

@@ -146,6 +146,7 @@ void ZRTreeView::onAfterItemDataChanged(const ItemIndex& parent, const RowDataCh
 
 void ZRTreeView::onBeforeItemsInsert(const ItemIndex& parent, const RowInsertion& insertion) {
     noteInsertNeighbours(parent, insertion);
+    builder.queueRowInsertion(parent, insertion);
     builder.queueMutations();
     treeState.onBeforeItemsInsert(parent, insertion);
 }
@@ -167,6 +168,7 @@ void ZRTreeView::onBeforeItemsRemove(const ItemIndex& parent, const RowRemoval& 
         edit.pending = TreeEditAction::CancelInPlace;
     animateRemoval(parent, removal);
     if (!rowAnims.empty()) rebaseInsertAnimsForRemoval(parent, removal);
+    builder.queueRowRemoval(parent, removal);
     builder.queueMutations();
     treeState.onBeforeItemsRemove(parent, removal);
 }
@@ -314,6 +316,9 @@ void ZRTreeView::removeRowWidget(ZRVirtualTreeRow* row) {
 }
 
 void ZRTreeView::finalizeRemovedRow(ZRVirtualTreeRow* row) {
+    // A pooled row comes back for another item: it must not stay the drop target.
+    if (drag.targetRow.get() == row) drag.targetRow = nullptr;
+    applyDropTargetHighlight(row, false);
     dropGhostsOn(row);
     row->resetForPool();
     if (rowPool.size() < kRowPoolSize) rowPool.push_back(row);

@@ -1,6 +1,7 @@
 #include "zr/tree/zr_tree_view_row.h"
 
 #include "zr/graphics/render/draw_list.h"
+#include "zr/tree/tree_lines.h"
 #include "zr/tree/zr_tree_view.h"
 #include "zr/widget/widget_event.h"
 
@@ -60,11 +61,16 @@ void ZRVirtualTreeRow::setSticky(int y) {
     invalidate();
 }
 
-void ZRVirtualTreeRow::setOutsideCache(bool on) {
+void ZRVirtualTreeRow::setInnerRowOutsideCache(bool on) {
     if (outsideCache == on) return;
     outsideCache = on;
     layoutValid = false;
     invalidateLayout(3);
+    // The row's height counts in every container above it.
+    for (ZRWidget* w = getParent(); w != nullptr; w = w->getParent()) {
+        w->onInvalidateLayout(2);
+        if (w == &view.getRootContainer()) break;
+    }
 }
 
 void ZRVirtualTreeRow::setNotSticky() {
@@ -83,12 +89,15 @@ ZRTreeViewContainer& ZRVirtualTreeRow::allocChildContainer() {
         // under it and takes the clicks there.
         addChildRelative(childContainer, WidgetZRel::Before, &inner);
     }
+    // A container hidden by a collapse shows again once children are placed in it.
+    if (childContainer->getVisibility() == Visibility::Gone) childContainer->setVisibility(Visibility::Visible);
     childContainer->level = int(inner.level) + 1;
     return *childContainer;
 }
 
 void ZRVirtualTreeRow::deleteChildContainer() {
     if (childContainer == nullptr) return;
+    view.getTreeBuilder().freeSubtreeMutations(childContainer->mutationHandle);
     while (ZRWidget* c = childContainer->getLastChild()) childContainer->removeChild(c);
     removeChild(childContainer);
     delete childContainer;
@@ -102,13 +111,6 @@ ZRVirtualTreeRow* ZRVirtualTreeRow::parentRow() const {
     return c != nullptr ? c->ownerRow() : nullptr;
 }
 
-ZRVirtualTreeRow* ZRTreeViewContainer::getRowWidget(int row) const {
-    if (row < firstBuiltRow || row > lastBuiltRow) return nullptr;
-    for (ZRWidget* c = getFirstChild(); c != nullptr; c = c->getNextSibling())
-        if (auto* r = typedCast<ZRVirtualTreeRow>(c); r != nullptr && r->getItemIndex().row == row) return r;
-    return nullptr;
-}
-
 ZRVirtualTreeRow* ZRTreeViewContainer::ownerRow() const {
     return root ? nullptr : typedCast<ZRVirtualTreeRow>(getParent());
 }
@@ -116,6 +118,12 @@ ZRVirtualTreeRow* ZRTreeViewContainer::ownerRow() const {
 int ZRVirtualTreeRow::getLeftLevelPadding() const {
     return view.getIsTree() ? int(inner.level) * view.getLevelIndentPx() : 0;
 }
+
+int ZRVirtualTreeRow::getFullLeftPadding() {
+    return getFullLeftPadding(expander.getPreferredSize(SizeConstraints{}).prefWidth);
+}
+
+int ZRVirtualTreeRow::getFullLeftPadding(int x) const { return view.getIsTree() ? x + getLeftLevelPadding() : 0; }
 
 int ZRVirtualTreeRow::leafAwarePadStart() {
     if (!view.getIsTree()) return 0;
@@ -271,21 +279,38 @@ bool ZRVirtualTreeRow::onEvent(const WidgetEvent& event) {
     return ZRWidget::onEvent(event);
 }
 
-void ZRVirtualTreeRow::paintTreeLines(DrawList* list) {
-    const int indent = view.getLevelIndentPx();
-    if (!view.getDrawTreeLines() || !view.getIsTree() || indent <= 0) return;
-    const qk::Color color(128, 128, 128);
-    // One vertical line per ancestor level, through the row's own content;
-    // its children draw their own.
-    const int y = sticky ? stickyOffset : 0;
-    const int h = sticky ? inner.getRect().h : childContainer != nullptr ? std::min(rect.h, ownHeight) : rect.h;
-    for (unsigned l = 0; l < inner.level; ++l) {
-        const int x = int(l) * indent + indent / 2;
-        list->fillQuad(qk::RectT<int>(x, y, 1, h), color);
-    }
+void ZRVirtualTreeRow::paintTreeLines(DrawList* list, const PaintProps& props) {
+    const ItemIndex& index = getItemIndex();
+    if (inner.level == 0 || !index.isValid()) return;
+    ItemSource* source = index.source;
+    const qk::DimensionConverter dim = dimConv();
+    const qk::EdgeInset out = expander.getOuterInset();
+    const int bW = expander.getPreferredSize(SizeConstraints{}).prefWidth;
+    const qk::RectT<int>& header = inner.getRect();
+    treelines::RowLines lines;
+    lines.level = int(inner.level);
+    lines.indent = view.getLevelIndentPx();
+    lines.thickness = treelines::lineThickness(dim.srcDpi, dim.dstDpi);
+    lines.expanderLeft = header.x + expander.getRect().x + out.left;
+    lines.expanderHalf = (bW - (out.left + out.right)) / 2;
+    lines.mid = header.y + header.h / 2;
+    lines.top = header.y - (companionAbove != nullptr ? companionAbove->getRect().h : 0);
+    lines.bottom = header.y + header.h + (companionBelow != nullptr ? companionBelow->getRect().h : 0) +
+                   std::max(view.getCalculatedRowSpacing(), 0);
+    lines.hasNextSibling = source->getIndexNext(index).isValid();
+    // Ancestors of level 1 and deeper: the top-level ones draw no line.
+    ItemIndex a = source->getIndexParent(index);
+    for (unsigned l = inner.level; l > 1 && a.isValid(); --l, a = source->getIndexParent(a))
+        lines.ancestorHasNext.push_back(source->getIndexNext(a).isValid());
+    lines.towardChildren = childContainer != nullptr && (expanded || childContainer->animating);
+    const qk::Color color = treelines::lineColor(qk::Color(props.textColor));
+    for (const qk::RectT<int>& r : treelines::lineRects(lines)) list->fillQuad(r, color);
 }
 
-void ZRVirtualTreeRow::onPaint(DrawList* list, PaintProps&, const qk::RectT<int>&) { paintTreeLines(list); }
+void ZRVirtualTreeRow::onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>&) {
+    if (outsideCache) return;
+    if (view.getIsTree() && view.getDrawTreeLines()) paintTreeLines(list, props);
+}
 
 ZRTreeViewContainer::ZRTreeViewContainer(ZRTreeView& view, bool root) : view(view), root(root) {}
 

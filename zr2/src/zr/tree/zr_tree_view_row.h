@@ -50,7 +50,9 @@ public:
     // A row built only to hold rows of its children that show, while a
     // band hides its own header: the header and companions are laid out
     // far above the view and the row's own content counts no pixels.
-    void setOutsideCache(bool on);
+    // Changing it also re-measures the containers above, up to the root.
+    void setInnerRowOutsideCache(bool on);
+    void setOutsideCache(bool on) { setInnerRowOutsideCache(on); }
     bool isOutsideCache() const { return outsideCache; }
     int getStickyOffset() const { return stickyOffset; }
 
@@ -58,6 +60,9 @@ public:
     // may reclaim it, the expander's width.
     int leafAwarePadStart();
     int getLeftLevelPadding() const;
+    // The expander's width (or x) plus the level's indent; 0 in a flat list.
+    int getFullLeftPadding();
+    int getFullLeftPadding(int x) const;
     // Header height plus the view's row spacing and the companions.
     int innerPrefHeightWithGap();
     // What a sticky row shows: the header and the spacing only.
@@ -84,6 +89,22 @@ public:
     // The container holding the row and the row owning that, or null.
     ZRTreeViewContainer* parentContainer() const;
     ZRVirtualTreeRow* parentRow() const;
+    // Shows the row collapsed without touching the tree state: its child
+    // rows leave and its container is hidden.
+    void setWidgetsCollapsed();
+
+    // Walks over the built rows. Only open rows (expanded, or with a band
+    // running on their children) are entered; `notGone` passes over gone
+    // children, `shown` keeps to siblings one can see.
+    ZRVirtualTreeRow* firstChildRow(bool notGone) const;
+    ZRVirtualTreeRow* lastChildRow(bool notGone) const;
+    ZRVirtualTreeRow* nextVisibleRow() const;
+    ZRVirtualTreeRow* prevVisibleRow() const;
+    ZRVirtualTreeRow* nextRowPreOrder(bool shown) const;
+    ZRVirtualTreeRow* prevRowPreOrder(bool shown) const;
+    // The last built descendant, or null without an open child container.
+    ZRVirtualTreeRow* lastRowPreOrder(bool notGone) const;
+    bool isOpen() const;
 
     SafeItemIndex tracked;
     // Position in the visible pre-order at the last build.
@@ -106,7 +127,9 @@ public:
     LayoutInvalidation onInvalidateLayout(LayoutInvalidation level) override;
     PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
     bool onEvent(const WidgetEvent& event) override;
-    void paintTreeLines(DrawList* list);
+    // Lines joining the row to its parent, to later siblings of its
+    // ancestors and, while open, to its children.
+    void paintTreeLines(DrawList* list, const PaintProps& props);
     void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
 
 private:
@@ -146,10 +169,29 @@ public:
     bool sparse = false;
     // The row showing the item's child at `row`, or null when none is built.
     ZRVirtualTreeRow* getRowWidget(int row) const;
+    // The same for an index; the row must show exactly that index.
+    ZRVirtualTreeRow* getRowWidget(const ItemIndex& index) const;
+    // Within the built range: the row at or, when that one is not built,
+    // after `row`.
+    ZRVirtualTreeRow* getRowWidgetOrNext(int row) const;
+    ZRVirtualTreeRow* getRowWidgetOrNext(const ItemIndex& index) const { return getRowWidgetOrNext(index.row); }
+    // Row number of the first child row, 0 when there is none.
+    int firstRowIdx() const;
+    ZRVirtualTreeRow* firstNonHiddenRow() const;
+    ZRVirtualTreeRow* lastNonHiddenRow() const;
+    // The last shown child, followed down through open rows.
+    ZRVirtualTreeRow* lastRowPreOrder(bool notGone) const;
+    // The item whose children the rows show.
+    ItemIndex parentIndex() const;
+    // Takes every child row out of the build: translation 0, range empty.
+    void removeAllRowWidgets();
     // Level of the rows it holds: 0 in the root, the owner's level + 1 below.
     int level = 0;
     // A partly revealed subtree: its rows are clipped to the container.
     bool animating = false;
+    // The builder's record of source changes queued for these rows, 0xFFFF
+    // for none; freed before the container goes.
+    uint16_t mutationHandle = 0xFFFF;
 
     void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
                          ZRWidget* firstChild) override;
