@@ -76,16 +76,18 @@ void TreeBuilder::update() {
         view.setContentHeight(0);
     }
     fullResetQueued = false;
+    if (mutationsQueued) scrollState.structureChanged = true;
     structural = mutationsQueued || layoutDirty;
     mutationsQueued = false;
     rowsStale = false;
+    // The range update of this build may ask for another one.
+    scrollInfoDirty = false;
     aimAtAnchor(anchors);
     build();
     restoreAnchor(anchors);
     lastBuiltPosition = view.getScrollPosition();
     windowDirty = false;
     layoutDirty = false;
-    scrollInfoDirty = false;
     if (limboHold == 0) closeLimbo();
 }
 
@@ -267,8 +269,7 @@ void TreeBuilder::build() {
     const int rows = view.getSource() != nullptr ? visibleRowCount() - hiddenCount : 0;
     if (rows <= 0) {
         dropAllRows();
-        view.setContentHeight(0);
-        view.setVerticalRange(0);
+        updateScrollInfo({});
         updateStickyRows();
         return;
     }
@@ -305,6 +306,7 @@ void TreeBuilder::build() {
 
     ZRVirtualTreeRow* anchor =
         !structural && !stuck && view.getRevealingIndexes().empty() ? translationAnchor(pos) : nullptr;
+    if (anchor != nullptr && !chooseTranslation(pos)) anchor = nullptr;
     // Rows whose item went away leave; the others are renumbered.
     std::vector<ZRVirtualTreeRow*> old;
     old.swap(built);
@@ -357,16 +359,9 @@ void TreeBuilder::build() {
         for (size_t k = missing.size(); k-- > 0;)
             take(missing[k], view.getTreeState().numVisibleRowsBefore(missing[k]))->setOutsideCache(true);
     };
-    auto measureBand = [&](int firstPre) {
-        int64_t sum = 0;
-        int measured = 0;
-        for (ZRVirtualTreeRow* row : built)
-            if (row->preOrderRow >= firstPre && row->getVisibility() != Visibility::Gone && !row->isOutsideCache()) {
-                sum += row->innerPrefHeightWithGap();
-                ++measured;
-            }
-        if (measured > 0)
-            view.setRowHeightEstimate(treegeom::smoothEstimate(view.getRowHeightEstimate(), double(sum) / measured));
+    auto scrollFacts = [&](int firstPre) {
+        return ScrollFacts{firstPre, rows, clippedPxAbove(view, spans, std::numeric_limits<int>::max(), true),
+                           [&](int pre) { return visualOfPreOrder(spans, pre); }};
     };
     if (anchor != nullptr) {
         // A scroll by less than the band: the rows keep their places.
@@ -388,8 +383,8 @@ void TreeBuilder::build() {
         for (ZRVirtualTreeRow* r : built) r->bandClip = -1;
         for (ZRVirtualTreeRow* r : old)
             if (r != nullptr) view.removeRowWidget(r);
-        measureBand(firstPre);
-        settleTranslatedEnds(firstPre, rows);
+        settleTranslatedEnds(firstPre);
+        updateScrollInfo(scrollFacts(firstPre));
         nestAndTranslate();
         updateStickyRows();
         return;
@@ -414,21 +409,20 @@ void TreeBuilder::build() {
     for (ZRVirtualTreeRow* r : old)
         if (r != nullptr) view.removeRowWidget(r);
 
-    // Measure the band, then fold it into the estimate.
-    measureBand(firstPre);
-    const double est = view.getRowHeightEstimate();
-    view.setContentHeight(treegeom::roundAway(rows * est));
-    view.setVerticalRange(std::max<int64_t>(0, view.getContentHeight() - height));
+    // The rows are placed for the position the estimate allows.
+    view.setVerticalRange(maxPos);
     const int64_t placedFor = view.getScrollPosition();
     placeRows(firstPre, band.first, spans);
+    const bool moved = updateScrollInfo(scrollFacts(firstPre));
     // Clipped bands shortened the content under a view scrolled to its
-    // end: build again for the position the shorter range allows.
+    // end, or a new estimate moved the position: build again for it.
     if (view.getScrollPosition() != placedFor && !rebuildingForClips) {
         rebuildingForClips = true;
         build();
         rebuildingForClips = false;
         return;
     }
+    if (moved) nestAndTranslate();
     updateStickyRows();
 }
 
@@ -474,11 +468,6 @@ void TreeBuilder::placeRows(int firstRow, int firstShown, const std::vector<tree
         y += h;
     }
     applyBandClips(firstRow);
-    // Every clip shortens the content, built or not, so the range stays put.
-    if (const int64_t removed = clippedPxAbove(view, spans, std::numeric_limits<int>::max(), true); removed > 0) {
-        view.setContentHeight(std::max<int64_t>(0, view.getContentHeight() - removed));
-        view.setVerticalRange(std::max<int64_t>(0, view.getContentHeight() - view.getViewportHeight()));
-    }
     nestAndTranslate();
 }
 
@@ -596,9 +585,8 @@ int TreeBuilder::fillAroundAnchor(ZRVirtualTreeRow* anchor, int64_t pos,
     return first;
 }
 
-void TreeBuilder::settleTranslatedEnds(int firstPre, int rows) {
+void TreeBuilder::settleTranslatedEnds(int firstPre) {
     ZRVirtualTreeRow* head = nullptr;
-    ZRVirtualTreeRow* tail = built.back();
     for (ZRVirtualTreeRow* r : built)
         if (r->preOrderRow == firstPre) head = r;
     // Reaching the first row puts the content's top at 0; what the viewport
@@ -609,14 +597,6 @@ void TreeBuilder::settleTranslatedEnds(int firstPre, int rows) {
         const int64_t pos = view.getScrollPosition();
         view.setScrollPosition(pos <= 0 ? 0 : std::max<int64_t>(0, pos - shift));
     }
-    const int height = view.getViewportHeight();
-    int64_t content = treegeom::roundAway(rows * std::max(view.getRowHeightEstimate(), 1.0));
-    // The last row's bottom is the content's end once it is built.
-    if (tail->preOrderRow == rows - 1) content = tail->builtY + tail->ownHeight;
-    else content = std::max<int64_t>(content, tail->builtY + tail->ownHeight + 1);
-    view.setContentHeight(content);
-    view.setVerticalRange(std::max<int64_t>(0, content - height));
-    view.setScrollPosition(std::clamp<int64_t>(view.getScrollPosition(), 0, view.getScrollInfo().y.max));
 }
 
 int TreeBuilder::predictedStickyHeight(const ItemIndex& index) const {

@@ -3,6 +3,7 @@
 #include "zr/model/row_changes.h"
 #include "zr/model/safe_index.h"
 #include "zr/tree/tree_band_geometry.h"
+#include "zr/tree/tree_scroll_range.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,6 +57,8 @@ public:
     // Counters of the last build, for checking that only the band was made.
     int rowsCreatedLastBuild = 0;
     int rowsReusedLastBuild = 0;
+    // What the scroll range keeps between updates.
+    treescroll::State scrollState;
 
 private:
     static constexpr size_t kMaxAnchors = 6;
@@ -81,14 +84,31 @@ private:
     // whether the last build had one. Returns the first band row.
     int fillAroundAnchor(ZRVirtualTreeRow* anchor, int64_t pos, const std::function<ZRVirtualTreeRow*(const ItemIndex&, int)>& take,
                          const std::function<bool(const ItemIndex&)>& kept);
-    // Moves the content to the ends it reached and sets the scroll range.
-    void settleTranslatedEnds(int firstPre, int rows);
+    // Moves the content's top to the first row once it is built.
+    void settleTranslatedEnds(int firstPre);
     void nestAndTranslate();
     // Clips the child containers of partly revealed subtrees to what they
     // show and moves the rows below up by what the clips cut off, where the
     // partly shown row is at or after `firstRow`: placement counted those above.
     void applyBandClips(int firstRow);
     void updateStickyRows();
+    // What a build hands to the scroll range: the band's first pre-order
+    // row, the shown rows of the tree, the pixels band clips take, and the
+    // shown rows above a pre-order row.
+    struct ScrollFacts {
+        int firstPre = 0;
+        int rows = 0;
+        int64_t clippedPx = 0;
+        std::function<int(int)> rowsBefore;
+    };
+    // Measures the built band, moves the row-height estimate and sets the
+    // content height, the range and the position; true when the rows' places
+    // moved with the position (they must be nested again).
+    bool updateScrollInfo(const ScrollFacts& facts);
+    // Whether a scroll to `pos` may move the rows by translation (a dragged
+    // thumb must land where the estimate puts it); remembers whether the
+    // range counts it as a translated scroll.
+    bool chooseTranslation(int64_t pos);
     int visibleRowCount() const;
 
     ZRTreeView& view;
