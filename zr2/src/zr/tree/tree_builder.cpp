@@ -413,16 +413,17 @@ void TreeBuilder::build() {
     view.setVerticalRange(maxPos);
     const int64_t placedFor = view.getScrollPosition();
     placeRows(firstPre, band.first, spans);
-    const bool moved = updateScrollInfo(scrollFacts(firstPre));
+    const ScrollUpdate range = updateScrollInfo(scrollFacts(firstPre));
     // Clipped bands shortened the content under a view scrolled to its
-    // end, or a new estimate moved the position: build again for it.
-    if (view.getScrollPosition() != placedFor && !rebuildingForClips) {
+    // end, or a new estimate moved the position or left the viewport's
+    // bottom uncovered: build again for it.
+    if ((view.getScrollPosition() != placedFor || range.uncovered) && !rebuildingForClips) {
         rebuildingForClips = true;
         build();
         rebuildingForClips = false;
         return;
     }
-    if (moved) nestAndTranslate();
+    if (range.moved) nestAndTranslate();
     updateStickyRows();
 }
 

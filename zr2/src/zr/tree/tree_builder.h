@@ -102,9 +102,14 @@ private:
         std::function<int(int)> rowsBefore;
     };
     // Measures the built band, moves the row-height estimate and sets the
-    // content height, the range and the position; true when the rows' places
-    // moved with the position (they must be nested again).
-    bool updateScrollInfo(const ScrollFacts& facts);
+    // content height, the range and the position. `moved`: the rows' places
+    // moved with the position (they must be nested again); `uncovered`: the
+    // band no longer covers the viewport at the new estimate.
+    struct ScrollUpdate {
+        bool moved = false;
+        bool uncovered = false;
+    };
+    ScrollUpdate updateScrollInfo(const ScrollFacts& facts);
     // Whether a scroll to `pos` may move the rows by translation (a dragged
     // thumb must land where the estimate puts it); remembers whether the
     // range counts it as a translated scroll.

@@ -75,7 +75,7 @@ bool TreeBuilder::chooseTranslation(int64_t pos) {
     return row >= before - tolerance && row <= before + inside + tolerance;
 }
 
-bool TreeBuilder::updateScrollInfo(const ScrollFacts& facts) {
+TreeBuilder::ScrollUpdate TreeBuilder::updateScrollInfo(const ScrollFacts& facts) {
     const bool translated = std::exchange(scrollState.scrolledByTranslation, false);
     const int64_t pos = view.getScrollPosition();
     const int vh = view.getViewportHeight();
@@ -86,7 +86,7 @@ bool TreeBuilder::updateScrollInfo(const ScrollFacts& facts) {
         view.setContentHeight(0);
         view.setVerticalRange(0);
         view.cancelScrollToSmooth();
-        return false;
+        return {};
     }
     ZRVirtualTreeRow* firstCached = rows.band.front();
     ZRVirtualTreeRow* lastCached = rows.band.back();
@@ -166,7 +166,9 @@ bool TreeBuilder::updateScrollInfo(const ScrollFacts& facts) {
         for (ZRVirtualTreeRow* r : built) r->builtY += shift;
     view.setVerticalRange(range.max);
     view.setScrollPosition(range.position);
-    return shift != 0;
+    // Rows placed at an estimate that was too high end short of the bottom.
+    const bool uncovered = !lastIsLast && cachedBottom + shift - (range.position - pos) < vh;
+    return {shift != 0, uncovered};
 }
 
 } // namespace zr
