@@ -134,12 +134,12 @@ public:
                                int& span) override {
         span = 1;
         if (column != 0) return nullptr;
-        const int h = heightOf(index.row);
+        const int h = heightOf(index);
         // Every cell handed back is one of ours; one of another height is replaced.
         if (reuse != nullptr && static_cast<FixedCell*>(reuse)->height == h) return reuse;
         return new FixedCell(h);
     }
-    std::function<int(int)> heightOf = [](int) { return 20; };
+    std::function<int(const ItemIndex&)> heightOf = [](const ItemIndex&) { return 20; };
 };
 
 class TreeScrollRange : public TreeViewFixture {
@@ -173,7 +173,7 @@ protected:
 // edge; back at the top the first row sits at 0 again.
 TEST_F(TreeScrollRange, AJumpToTheEndAndBackLandsOnTheRightRows) {
     fill(2000);
-    mixed.heightOf = [](int row) { return row < 1000 ? 16 : 30; };
+    mixed.heightOf = [](const ItemIndex& i) { return i.row < 1000 ? 16 : 30; };
     bindMixed();
     ASSERT_TRUE(settle());
     EXPECT_DOUBLE_EQ(view->getRowHeightEstimate(), 16);
@@ -204,7 +204,7 @@ TEST_F(TreeScrollRange, AJumpToTheEndAndBackLandsOnTheRightRows) {
 // so the thumb's share of the track never steps back.
 TEST_F(TreeScrollRange, TranslatedScrollsKeepTheThumbSteadyOverMixedHeights) {
     fill(5000);
-    mixed.heightOf = [](int row) { return 14 + (row * 7) % 23; };
+    mixed.heightOf = [](const ItemIndex& i) { return 14 + (i.row * 7) % 23; };
     bindMixed();
     ASSERT_TRUE(settle());
     scrollTo(40000);
@@ -219,6 +219,37 @@ TEST_F(TreeScrollRange, TranslatedScrollsKeepTheThumbSteadyOverMixedHeights) {
         const double now = double(view->getScrollPosition()) / double(view->getScrollInfo().y.max);
         EXPECT_GE(now, share - 1e-9) << "step " << step;
         share = now;
+    }
+}
+
+// A band whose partly shown row is built clips it by that row's own
+// height, not by the estimate: the rows after the band start where the
+// band's clip ends.
+TEST_F(TreeScrollRange, BandClipsOfBuiltRowsUseTheirRealHeight) {
+    fill(40, 4);
+    mixed.heightOf = [](const ItemIndex& i) { return i.source->getIndexParent(i).isRoot() ? 20 : 30; };
+    bindMixed();
+    view->setEnableStickyScroll(false);
+    view->setIndexExpanded(source.at({1}), true);
+    ASSERT_TRUE(settle());
+    struct Case {
+        ExpandRevealMode mode;
+        double revealed;
+        int bandHeight;
+    };
+    const Case cases[] = {{ExpandRevealMode::TopFirst, 1.5, 45}, {ExpandRevealMode::Drawer, 1.5, 45},
+                          {ExpandRevealMode::TopFirst, 2.25, 67}, {ExpandRevealMode::Drawer, 0.5, 15}};
+    for (const Case& c : cases) {
+        const std::string at = "revealed " + std::to_string(c.revealed);
+        view->setExpandRevealMode(c.mode);
+        view->setIndexReveal(source.at({1}), c.revealed);
+        frames();
+        ZRTreeViewContainer* band = view->getRowWidget(source.at({1}))->getChildContainer();
+        ASSERT_NE(band, nullptr) << at;
+        EXPECT_EQ(band->getRect().h, c.bandHeight) << at;
+        ZRVirtualTreeRow* next = view->getRowWidget(source.at({2}));
+        ASSERT_NE(next, nullptr) << at;
+        EXPECT_EQ(topInViewport(*view, *next), topInViewport(*view, *band) + band->getRect().h) << at;
     }
 }
 
