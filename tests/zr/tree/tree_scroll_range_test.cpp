@@ -173,29 +173,34 @@ protected:
 // edge; back at the top the first row sits at 0 again.
 TEST_F(TreeScrollRange, AJumpToTheEndAndBackLandsOnTheRightRows) {
     fill(2000);
-    mixed.heightOf = [](const ItemIndex& i) { return i.row < 1000 ? 16 : 30; };
     bindMixed();
-    ASSERT_TRUE(settle());
-    EXPECT_DOUBLE_EQ(view->getRowHeightEstimate(), 16);
-    for (int round = 0; round < 2; ++round) {
-        scrollTo(view->getScrollInfo().y.max);
-        EXPECT_DOUBLE_EQ(view->getRowHeightEstimate(), 30) << "round " << round;
-        EXPECT_TRUE(covered()) << "round " << round;
+    for (const auto& [head, tail] : {std::pair{16, 30}, std::pair{30, 16}}) {
+        const std::string what = std::to_string(head) + " then " + std::to_string(tail) + " pixels, round ";
+        mixed.heightOf = [head, tail](const ItemIndex& i) { return i.row < 1000 ? head : tail; };
+        view->getTreeBuilder().queueFullReset();
+        view->invalidateLayout(1);
         ASSERT_TRUE(settle());
-        scrollTo(view->getScrollInfo().y.max);
-        ASSERT_TRUE(settle());
-        EXPECT_EQ(lastBuilt()->getItemIndex().id, idOf({1999})) << "round " << round;
-        EXPECT_EQ(topInViewport(*view, *lastBuilt()) + lastBuilt()->getRect().h, view->getViewportHeight())
-            << "round " << round;
-        EXPECT_EQ(view->getScrollPosition(), view->getScrollInfo().y.max);
+        EXPECT_DOUBLE_EQ(view->getRowHeightEstimate(), head);
+        for (int round = 0; round < 2; ++round) {
+            const std::string at = what + std::to_string(round);
+            scrollTo(view->getScrollInfo().y.max);
+            EXPECT_DOUBLE_EQ(view->getRowHeightEstimate(), tail) << at;
+            EXPECT_TRUE(covered()) << at;
+            ASSERT_TRUE(settle());
+            scrollTo(view->getScrollInfo().y.max);
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(lastBuilt()->getItemIndex().id, idOf({1999})) << at;
+            EXPECT_EQ(topInViewport(*view, *lastBuilt()) + lastBuilt()->getRect().h, view->getViewportHeight()) << at;
+            EXPECT_EQ(view->getScrollPosition(), view->getScrollInfo().y.max) << at;
 
-        scrollTo(0);
-        EXPECT_TRUE(covered()) << "round " << round;
-        ASSERT_TRUE(settle());
-        EXPECT_DOUBLE_EQ(view->getRowHeightEstimate(), 16) << "round " << round;
-        EXPECT_EQ(firstInView()->getItemIndex().id, idOf({0})) << "round " << round;
-        EXPECT_EQ(topInViewport(*view, *firstInView()), 0) << "round " << round;
-        EXPECT_EQ(view->getScrollPosition(), 0);
+            scrollTo(0);
+            EXPECT_TRUE(covered()) << at;
+            ASSERT_TRUE(settle());
+            EXPECT_DOUBLE_EQ(view->getRowHeightEstimate(), head) << at;
+            EXPECT_EQ(firstInView()->getItemIndex().id, idOf({0})) << at;
+            EXPECT_EQ(topInViewport(*view, *firstInView()), 0) << at;
+            EXPECT_EQ(view->getScrollPosition(), 0) << at;
+        }
     }
 }
 
@@ -250,6 +255,37 @@ TEST_F(TreeScrollRange, BandClipsOfBuiltRowsUseTheirRealHeight) {
         ZRVirtualTreeRow* next = view->getRowWidget(source.at({2}));
         ASSERT_NE(next, nullptr) << at;
         EXPECT_EQ(topInViewport(*view, *next), topInViewport(*view, *band) + band->getRect().h) << at;
+    }
+}
+
+// The same where the partly shown row is a parent above the band, built
+// to hold its shown children: after a jump there the rows after the band
+// still meet its clip.
+TEST_F(TreeScrollRange, ADrawersPartlyShownParentAboveTheViewportClipsByItsHeight) {
+    fill(30, 4);
+    for (int g = 0; g < 3; ++g) source.add(source.find(source.at({1, 0}).id), 50000 + g);
+    const uint64_t tall = source.at({1, 0}).id;
+    mixed.heightOf = [tall](const ItemIndex& i) { return i.id == tall ? 30 : 20; };
+    bindMixed();
+    view->setEnableStickyScroll(false);
+    view->setIndexExpanded(source.at({1}), true);
+    view->setIndexExpanded(source.at({1, 0}), true);
+    ASSERT_TRUE(settle());
+    view->setExpandRevealMode(ExpandRevealMode::Drawer);
+    for (const double revealed : {6.5, 6.25, 6.75}) {
+        for (const int64_t pos : {0, 20, 50, 60, 75}) {
+            const std::string at = "revealed " + std::to_string(revealed) + " at " + std::to_string(pos);
+            view->setIndexReveal(source.at({1}), revealed);
+            scrollTo(300);
+            scrollTo(pos);
+            ZRVirtualTreeRow* owner = view->getRowWidget(source.at({1}));
+            ZRVirtualTreeRow* next = view->getRowWidget(source.at({2}));
+            ASSERT_NE(owner, nullptr) << at;
+            ASSERT_NE(next, nullptr) << at;
+            // The parent itself still sits where the estimate puts it, which
+            // rounds to a pixel off its real place; the clip must add no more.
+            EXPECT_NEAR(topInViewport(*view, *next), topInViewport(*view, *owner) + owner->getRect().h, 1) << at;
+        }
     }
 }
 
