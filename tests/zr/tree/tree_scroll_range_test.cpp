@@ -1,9 +1,8 @@
 #include "tree_fixture.h"
 #include "zr/tree/tree_scroll_range.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace zr::test {
 namespace {
@@ -56,8 +55,12 @@ TEST(TreeScrollRangeTable, RowsInViewGiveTheRangeAndPosition) {
         treescroll::Range want;
     };
     const Case cases[] = {
-        {"the middle: the rows above the viewport at the estimate", [](RangeInput&) {}, {20000, 19800, 10005, false}},
-        {"band clips shorten the content", [](RangeInput& in) { in.clippedPx = 300; }, {19700, 19800, 10005, false}},
+        {"the middle: the rows above the viewport at the estimate",
+         [](RangeInput&) {},
+         {20000, 19800, 10005, false}},
+        {"band clips shorten the content",
+         [](RangeInput& in) { in.clippedPx = 300; },
+         {19700, 19800, 10005, false}},
         {"content shorter than the viewport has no range",
          [](RangeInput& in) {
              in.totalRows = 8;
@@ -130,8 +133,8 @@ TEST(TreeScrollRangeTable, RowsInViewGiveTheRangeAndPosition) {
 // Rows whose height hangs on the item: `heightOf(row)` pixels.
 class MixedCells : public FixedCellBuilder {
 public:
-    ZRWidget* createItemWidget(ItemSource*, const ItemIndex& index, int column, ZRWidget* reuse, ItemSourceViewer*,
-                               int& span) override {
+    ZRWidget* createItemWidget(ItemSource*, const ItemIndex& index, int column, ZRWidget* reuse,
+                               ItemSourceViewer*, int& span) override {
         span = 1;
         if (column != 0) return nullptr;
         const int h = heightOf(index);
@@ -190,7 +193,9 @@ TEST_F(TreeScrollRange, AJumpToTheEndAndBackLandsOnTheRightRows) {
             scrollTo(view->getScrollInfo().y.max);
             ASSERT_TRUE(settle());
             EXPECT_EQ(lastBuilt()->getItemIndex().id, idOf({1999})) << at;
-            EXPECT_EQ(topInViewport(*view, *lastBuilt()) + lastBuilt()->getRect().h, view->getViewportHeight()) << at;
+            EXPECT_EQ(topInViewport(*view, *lastBuilt()) + lastBuilt()->getRect().h,
+                      view->getViewportHeight())
+                << at;
             EXPECT_EQ(view->getScrollPosition(), view->getScrollInfo().y.max) << at;
 
             scrollTo(0);
@@ -242,8 +247,10 @@ TEST_F(TreeScrollRange, BandClipsOfBuiltRowsUseTheirRealHeight) {
         double revealed;
         int bandHeight;
     };
-    const Case cases[] = {{ExpandRevealMode::TopFirst, 1.5, 45}, {ExpandRevealMode::Drawer, 1.5, 45},
-                          {ExpandRevealMode::TopFirst, 2.25, 67}, {ExpandRevealMode::Drawer, 0.5, 15}};
+    const Case cases[] = {{ExpandRevealMode::TopFirst, 1.5, 45},
+                          {ExpandRevealMode::Drawer, 1.5, 45},
+                          {ExpandRevealMode::TopFirst, 2.25, 67},
+                          {ExpandRevealMode::Drawer, 0.5, 15}};
     for (const Case& c : cases) {
         const std::string at = "revealed " + std::to_string(c.revealed);
         view->setExpandRevealMode(c.mode);
@@ -263,7 +270,8 @@ TEST_F(TreeScrollRange, BandClipsOfBuiltRowsUseTheirRealHeight) {
 // still meet its clip.
 TEST_F(TreeScrollRange, ADrawersPartlyShownParentAboveTheViewportClipsByItsHeight) {
     fill(30, 4);
-    for (int g = 0; g < 3; ++g) source.add(source.find(source.at({1, 0}).id), 50000 + g);
+    for (int g = 0; g < 3; ++g)
+        source.add(source.find(source.at({1, 0}).id), 50000 + g);
     const uint64_t tall = source.at({1, 0}).id;
     mixed.heightOf = [tall](const ItemIndex& i) { return i.id == tall ? 30 : 20; };
     bindMixed();
@@ -284,7 +292,8 @@ TEST_F(TreeScrollRange, ADrawersPartlyShownParentAboveTheViewportClipsByItsHeigh
             ASSERT_NE(next, nullptr) << at;
             // The parent itself still sits where the estimate puts it, which
             // rounds to a pixel off its real place; the clip must add no more.
-            EXPECT_NEAR(topInViewport(*view, *next), topInViewport(*view, *owner) + owner->getRect().h, 1) << at;
+            EXPECT_NEAR(topInViewport(*view, *next), topInViewport(*view, *owner) + owner->getRect().h, 1)
+                << at;
         }
     }
 }

@@ -92,15 +92,7 @@ private:
     // partly shown row is at or after `firstRow`: placement counted those above.
     void applyBandClips(int firstRow);
     void updateStickyRows();
-    // What a build hands to the scroll range: the band's first pre-order
-    // row, the shown rows of the tree, the pixels band clips take, and the
-    // shown rows above a pre-order row.
-    struct ScrollFacts {
-        int firstPre = 0;
-        int rows = 0;
-        int64_t clippedPx = 0;
-        std::function<int(int)> rowsBefore;
-    };
+    using ScrollFacts = treescroll::BuildFacts;
     // Measures the built band, moves the row-height estimate and sets the
     // content height, the range and the position. `moved`: the rows' places
     // moved with the position (they must be nested again); `uncovered`: the

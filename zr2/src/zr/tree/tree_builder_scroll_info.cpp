@@ -1,5 +1,4 @@
 #include "zr/tree/tree_builder.h"
-
 #include "zr/tree/tree_scroll_range.h"
 #include "zr/tree/zr_tree_view.h"
 
@@ -9,47 +8,47 @@ namespace zr {
 
 namespace {
 
-struct CachedRows {
-    std::vector<ZRVirtualTreeRow*> band;
-    ZRVirtualTreeRow* firstInView = nullptr;
-    ZRVirtualTreeRow* lastInView = nullptr;
+// Measures the band's rows from `firstPre` on (parents above it only hold
+// it): its ends, the rows at the viewport's edges, and the pixels per shown
+// row inside the window of the viewport and the min cache extent on both
+// sides, moved onto the content where one of its ends shows. Rows cut by
+// the window count in part, so the pitch does not jump as rows come and go.
+treescroll::RowCacheInfo measureCachedRows(const std::vector<ZRVirtualTreeRow*>& built,
+                                           const treescroll::BuildFacts& facts, int64_t pos,
+                                           int viewportHeight, int extent) {
+    treescroll::RowCacheInfo out;
     int64_t pixels = 0;
-};
-
-// The band's rows from `firstPre` on (parents above it only hold it) and
-// the rows at the viewport's edges.
-CachedRows cachedRows(const std::vector<ZRVirtualTreeRow*>& built, int firstPre, int64_t pos, int viewportHeight) {
-    CachedRows out;
     for (ZRVirtualTreeRow* r : built) {
-        if (r->preOrderRow < firstPre || r->isOutsideCache()) continue;
-        out.band.push_back(r);
-        out.pixels += r->ownHeight;
+        if (r->preOrderRow < facts.firstPre || r->isOutsideCache()) continue;
+        if (out.firstCached == nullptr) out.firstCached = r;
+        out.lastCached = r;
+        pixels += r->ownHeight;
         const int64_t top = r->builtY - pos;
         if (out.firstInView == nullptr && top + r->ownHeight > 0) out.firstInView = r;
         if (top < viewportHeight) out.lastInView = r;
     }
-    if (out.band.empty()) return out;
-    if (out.firstInView == nullptr) out.firstInView = out.band.back();
-    if (out.lastInView == nullptr) out.lastInView = out.band.front();
-    return out;
-}
+    if (out.firstCached == nullptr) return out;
+    if (out.firstInView == nullptr) out.firstInView = out.lastCached;
+    if (out.lastInView == nullptr) out.lastInView = out.firstCached;
+    out.firstIsFirst = out.firstCached->preOrderRow == 0;
+    out.lastIsLast = facts.rowsBefore(out.lastCached->preOrderRow) == facts.rows - 1;
+    out.top = int(out.firstCached->builtY - pos);
+    out.bottom = int(out.lastCached->builtY + out.lastCached->ownHeight - pos);
 
-// Pixels per shown row inside the window of the viewport and the min cache
-// extent on both sides, where the window is moved onto the content when an
-// end of it shows; rows cut by the window count in part, so the pitch does
-// not jump as whole rows enter the band.
-double windowPitch(const CachedRows& rows, double shownRows, int top, int bottom, int viewportHeight, int extent,
-                   bool firstIsFirst, bool lastIsLast) {
-    const int v = firstIsFirst && top > 0 ? top : lastIsLast && bottom < viewportHeight ? bottom - viewportHeight : 0;
+    const int v = out.firstIsFirst && out.top > 0                 ? out.top
+                  : out.lastIsLast && out.bottom < viewportHeight ? out.bottom - viewportHeight
+                                                                  : 0;
     const int windowTop = v - extent;
     const int windowBottom = windowTop + viewportHeight + 2 * extent;
-    const int fh = std::max(rows.band.front()->ownHeight, 1);
-    const int lh = std::max(rows.band.back()->ownHeight, 1);
-    const int cutTop = std::max(windowTop - top, 0);
-    const int cutBottom = std::max(bottom - windowBottom, 0);
-    const double inWindow = shownRows - double(cutTop) / fh - double(cutBottom) / lh;
-    const double pixels = double(rows.pixels - cutTop - cutBottom);
-    return inWindow > 0 && pixels > 0 ? pixels / inWindow : 0;
+    const int cutTop = std::max(windowTop - out.top, 0);
+    const int cutBottom = std::max(out.bottom - windowBottom, 0);
+    const double n =
+        facts.rowsBefore(out.lastCached->preOrderRow) - facts.rowsBefore(out.firstCached->preOrderRow) + 1;
+    out.rows = n - double(cutTop) / std::max(out.firstCached->ownHeight, 1) -
+               double(cutBottom) / std::max(out.lastCached->ownHeight, 1);
+    const double shown = double(pixels - cutTop - cutBottom);
+    out.pitch = out.rows > 0 && shown > 0 ? shown / out.rows : 0;
+    return out;
 }
 
 bool thumbDragged(ZRTreeView& view) {
@@ -66,8 +65,10 @@ bool TreeBuilder::chooseTranslation(int64_t pos) {
     const bool thumb = thumbDragged(view);
     scrollState.scrolledByTranslation = !thumb && pos != lastBuiltPosition;
     if (!thumb || est <= 0 || pos == lastBuiltPosition) return true;
-    const CachedRows rows = cachedRows(built, 0, lastBuiltPosition, view.getViewportHeight());
-    if (rows.firstInView == nullptr) return false;
+    const ScrollFacts facts{0, view.getNumExpandedRows(), 0, [](int pre) { return pre; }};
+    const treescroll::RowCacheInfo rows =
+        measureCachedRows(built, facts, lastBuiltPosition, view.getViewportHeight(), 0);
+    if (!rows.valid()) return false;
     const double row = double(pos) / est;
     const double before = rows.firstInView->preOrderRow;
     const double inside = rows.lastInView->preOrderRow - rows.firstInView->preOrderRow + 1;
@@ -79,8 +80,10 @@ TreeBuilder::ScrollUpdate TreeBuilder::updateScrollInfo(const ScrollFacts& facts
     const bool translated = std::exchange(scrollState.scrolledByTranslation, false);
     const int64_t pos = view.getScrollPosition();
     const int vh = view.getViewportHeight();
-    const CachedRows rows = facts.rows > 0 ? cachedRows(built, facts.firstPre, pos, vh) : CachedRows();
-    if (rows.band.empty()) {
+    const treescroll::RowCacheInfo rows =
+        facts.rows > 0 ? measureCachedRows(built, facts, pos, vh, view.getCacheExtentMinPx())
+                       : treescroll::RowCacheInfo();
+    if (!rows.valid()) {
         // Nothing to measure: no estimate and no range.
         view.setRowHeightEstimate(0);
         view.setContentHeight(0);
@@ -88,29 +91,23 @@ TreeBuilder::ScrollUpdate TreeBuilder::updateScrollInfo(const ScrollFacts& facts
         view.cancelScrollToSmooth();
         return {};
     }
-    ZRVirtualTreeRow* firstCached = rows.band.front();
-    ZRVirtualTreeRow* lastCached = rows.band.back();
-    const int m = facts.rowsBefore(firstCached->preOrderRow);
-    const int o = facts.rowsBefore(lastCached->preOrderRow);
+    const int m = facts.rowsBefore(rows.firstCached->preOrderRow);
+    const int o = facts.rowsBefore(rows.lastCached->preOrderRow);
     const bool animating = !view.getRevealingIndexes().empty() || !view.getRowAnims().empty();
-    const bool firstIsFirst = firstCached->preOrderRow == 0;
-    const bool lastIsLast = o == facts.rows - 1;
-    const int cachedTop = int(firstCached->builtY - pos);
-    const int cachedBottom = int(lastCached->builtY + lastCached->ownHeight - pos);
-    const double pitch = windowPitch(rows, o - m + 1, cachedTop, cachedBottom, vh, view.getCacheExtentMinPx(),
-                                     firstIsFirst, lastIsLast);
 
     // The estimate: measured on the band, smoothed unless the band jumped.
     double est = view.getRowHeightEstimate();
     const bool disjoint = m > scrollState.lastCachedRowsBefore || o < scrollState.firstCachedRowsBefore;
     bool adjust;
-    if (!view.getRevealingIndexes().empty()) adjust = est <= 0;
-    else adjust = !(est > 0 && !view.getRowAnims().empty()) || disjoint || scrollState.structureChanged;
+    if (!view.getRevealingIndexes().empty())
+        adjust = est <= 0;
+    else
+        adjust = !(est > 0 && !view.getRowAnims().empty()) || disjoint || scrollState.structureChanged;
     scrollState.firstCachedRowsBefore = m;
     scrollState.lastCachedRowsBefore = o;
     scrollState.structureChanged = false;
     if (adjust) {
-        const treescroll::Estimate next = treescroll::smoothEstimate(est, pitch, disjoint);
+        const treescroll::Estimate next = treescroll::smoothEstimate(est, rows.pitch, disjoint);
         if (next.converging) {
             // Each frame moves it further until it settles.
             scrollInfoDirty = true;
@@ -121,7 +118,8 @@ TreeBuilder::ScrollUpdate TreeBuilder::updateScrollInfo(const ScrollFacts& facts
     }
 
     auto edge = [&](ZRVirtualTreeRow* r) {
-        return treescroll::EdgeRow{double(facts.rowsBefore(r->preOrderRow)), int(r->builtY - pos), r->ownHeight};
+        return treescroll::EdgeRow{double(facts.rowsBefore(r->preOrderRow)), int(r->builtY - pos),
+                                   r->ownHeight};
     };
     treescroll::RangeInput in;
     in.estimate = std::max(est, 0.0);
@@ -132,12 +130,12 @@ TreeBuilder::ScrollUpdate TreeBuilder::updateScrollInfo(const ScrollFacts& facts
     in.position = pos;
     in.first = edge(rows.firstInView);
     in.last = edge(rows.lastInView);
-    in.firstIsFirst = firstIsFirst;
-    in.lastIsLast = lastIsLast;
-    in.firstInViewIsFirstCached = rows.firstInView == firstCached;
-    in.lastInViewIsLastCached = rows.lastInView == lastCached;
-    in.cachedTop = cachedTop;
-    in.cachedBottom = cachedBottom;
+    in.firstIsFirst = rows.firstIsFirst;
+    in.lastIsLast = rows.lastIsLast;
+    in.firstInViewIsFirstCached = rows.firstInView == rows.firstCached;
+    in.lastInViewIsLastCached = rows.lastInView == rows.lastCached;
+    in.cachedTop = rows.top;
+    in.cachedBottom = rows.bottom;
     in.lastCachedRowsBefore = o;
     in.lastCachedBottom = in.cachedBottom;
     in.scrolledByTranslation = translated;
@@ -149,7 +147,8 @@ TreeBuilder::ScrollUpdate TreeBuilder::updateScrollInfo(const ScrollFacts& facts
     int shift = int(range.position - pos);
     // Rows that end above the viewport's bottom at the tree's end move
     // down to it, unless that would open a gap above the first item.
-    if (!animating && in.lastIsLast && in.lastInViewIsLastCached && range.max > 0 && range.position == range.max) {
+    if (!animating && in.lastIsLast && in.lastInViewIsLastCached && range.max > 0 &&
+        range.position == range.max) {
         int gap = vh - in.cachedBottom;
         if (in.firstIsFirst) gap = std::min(gap, -in.cachedTop);
         if (gap > 0) {
@@ -163,11 +162,12 @@ TreeBuilder::ScrollUpdate TreeBuilder::updateScrollInfo(const ScrollFacts& facts
     }
     view.setContentHeight(range.contentHeight);
     if (shift != 0)
-        for (ZRVirtualTreeRow* r : built) r->builtY += shift;
+        for (ZRVirtualTreeRow* r : built)
+            r->builtY += shift;
     view.setVerticalRange(range.max);
     view.setScrollPosition(range.position);
     // Rows placed at an estimate that was too high end short of the bottom.
-    const bool uncovered = !lastIsLast && cachedBottom + shift - (range.position - pos) < vh;
+    const bool uncovered = !rows.lastIsLast && rows.bottom + shift - (range.position - pos) < vh;
     return {shift != 0, uncovered};
 }
 

@@ -27,7 +27,8 @@ Range deriveRange(const RangeInput& in) {
     const int vh = in.viewportHeight;
     out.contentHeight = std::max<int64_t>(0, treegeom::roundAway(in.estimate * in.totalRows) - in.clippedPx);
     // Everything built and about a viewport high: the real height wins.
-    if (!in.animating && in.firstIsFirst && in.lastIsLast && in.cachedBottom - in.cachedTop <= vh + in.minCacheExtent) {
+    if (!in.animating && in.firstIsFirst && in.lastIsLast &&
+        in.cachedBottom - in.cachedTop <= vh + in.minCacheExtent) {
         out.contentHeight = in.cachedBottom - in.cachedTop;
         out.exact = true;
     }
@@ -52,10 +53,14 @@ Range deriveRange(const RangeInput& in) {
         return out;
     }
     int64_t p;
-    if (out.exact) p = -in.cachedTop;
-    else if (topExact) p = -fTop;
-    else if (bottomExact) p = max - (lBottom - vh);
-    else p = treegeom::roundAway(in.estimate * (in.first.rowsBefore + j));
+    if (out.exact)
+        p = -in.cachedTop;
+    else if (topExact)
+        p = -fTop;
+    else if (bottomExact)
+        p = max - (lBottom - vh);
+    else
+        p = treegeom::roundAway(in.estimate * (in.first.rowsBefore + j));
     // A translated scroll must be able to go on where it stands.
     if (in.scrolledByTranslation && p > 0) max = std::max(max, p + (bottomExact ? 0 : 1));
     if (!bottomExact) {

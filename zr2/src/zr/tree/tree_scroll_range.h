@@ -1,9 +1,44 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 
+namespace zr {
+class ZRVirtualTreeRow;
+}
+
 namespace zr::treescroll {
+
+// What a build hands to the scroll range: the band's first pre-order row,
+// the shown rows of the tree, the pixels band clips take, and the shown
+// rows above a pre-order row.
+struct BuildFacts {
+    int firstPre = 0;
+    int rows = 0;
+    int64_t clippedPx = 0;
+    std::function<int(int)> rowsBefore;
+};
+
+// What a measurement of the built band found.
+struct RowCacheInfo {
+    // Shown rows inside the measuring window (in part at its edges) and
+    // pixels per shown row there (0 when unknown).
+    double rows = 0;
+    double pitch = 0;
+    // The first cached row shows the tree's first row; the last its last one.
+    bool firstIsFirst = false;
+    bool lastIsLast = false;
+    ZRVirtualTreeRow* firstCached = nullptr;
+    ZRVirtualTreeRow* lastCached = nullptr;
+    // The rows at the viewport's top and bottom edges.
+    ZRVirtualTreeRow* firstInView = nullptr;
+    ZRVirtualTreeRow* lastInView = nullptr;
+    // Top of the first and bottom of the last cached row, in viewport coordinates.
+    int top = 0;
+    int bottom = 0;
+    bool valid() const { return firstInView != nullptr && lastInView != nullptr; }
+};
 
 // What the builder remembers between scroll-range updates.
 struct State {
