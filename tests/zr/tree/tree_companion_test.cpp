@@ -179,7 +179,8 @@ TEST_F(TreeCompanions, SmallScrollsMoveRowsOfMixedHeightsByTheScrollOnly) {
             rowsAbove = r->getItemIndex().row + std::max(0.0, -double(top) / r->getRect().h);
             break;
         }
-        ASSERT_NEAR(double(view->getScrollPosition()), rowsAbove * view->getRowHeightEstimate(), 1.0) << "delta " << delta;
+        ASSERT_NEAR(double(view->getScrollPosition()), rowsAbove * view->getRowHeightEstimate(), 1.0)
+            << "delta " << delta;
         int stayed = 0;
         for (ZRVirtualTreeRow* r : view->getTreeBuilder().getBuiltRows()) {
             auto it = before.find(r->getItemIndex().id);

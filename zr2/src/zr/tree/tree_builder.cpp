@@ -251,8 +251,10 @@ int64_t clippedPxAbove(ZRTreeView& view, const std::vector<treeband::HiddenSpan>
         const int parentRow = state.numVisibleRowsBefore(s.get());
         treeband::PartialRow part = treeband::partialRow(parentRow, band, height);
         // A built row is clipped by its own height, as its band is.
-        if (ZRVirtualTreeRow* row = part.row >= 0 ? view.getRowWidget(indexAtRow(view, part.row)) : nullptr; row != nullptr)
-            part = treeband::partialRow(parentRow, band, row->getVisibility() == Visibility::Gone ? 0 : row->innerPrefHeightWithGap());
+        ZRVirtualTreeRow* row = part.row >= 0 ? view.getRowWidget(indexAtRow(view, part.row)) : nullptr;
+        if (row != nullptr)
+            part = treeband::partialRow(parentRow, band,
+                                        row->getVisibility() == Visibility::Gone ? 0 : row->innerPrefHeightWithGap());
         if (part.row < 0 || part.px == 0 || isHidden(spans, part.row)) continue;
         const int v = visualOfPreOrder(spans, part.row);
         if (v < visual || (v == visual && band.drawer && throughDrawer)) px += part.px;
