@@ -298,5 +298,33 @@ TEST_F(TreeScrollRange, ADrawersPartlyShownParentAboveTheViewportClipsByItsHeigh
     }
 }
 
+// A band at the end of the tree, its rows taller than the estimate: once
+// scrolled to the end, the band ends on the viewport's bottom edge, with
+// neither a gap below it nor a part out of reach.
+TEST_F(TreeScrollRange, ARevealingBandAtTheEndEndsOnTheViewportsBottom) {
+    fill(40, 4);
+    mixed.heightOf = [](const ItemIndex& i) { return i.source->getIndexParent(i).isRoot() ? 20 : 30; };
+    bindMixed();
+    view->setEnableStickyScroll(false);
+    view->setIndexExpanded(source.at({39}), true);
+    ASSERT_TRUE(settle());
+    for (const ExpandRevealMode mode : {ExpandRevealMode::TopFirst, ExpandRevealMode::Drawer}) {
+        for (const double revealed : {0.5, 1.5, 2.25, 3.75}) {
+            const std::string at = std::string(mode == ExpandRevealMode::Drawer ? "drawer" : "top-first") +
+                                   " revealed " + std::to_string(revealed);
+            view->setExpandRevealMode(mode);
+            view->setIndexReveal(source.at({39}), revealed);
+            frames();
+            scrollTo(view->getScrollInfo().y.max);
+            frames();
+            scrollTo(view->getScrollInfo().y.max);
+            frames();
+            ZRVirtualTreeRow* owner = view->getRowWidget(source.at({39}));
+            ASSERT_NE(owner, nullptr) << at;
+            EXPECT_EQ(topInViewport(*view, *owner) + owner->getRect().h, view->getViewportHeight()) << at;
+        }
+    }
+}
+
 } // namespace
 } // namespace zr::test

@@ -290,7 +290,9 @@ void TreeBuilder::build() {
         view.setVerticalRange(maxPos);
         view.setScrollPosition(maxPos);
     }
-    const int64_t pos = std::clamp<int64_t>(view.getScrollPosition(), 0, maxPos);
+    // While scrolling, the measured range may reach past the estimated one.
+    const int64_t reach = structural ? maxPos : std::max(maxPos, view.getScrollInfo().y.max);
+    const int64_t pos = std::clamp<int64_t>(view.getScrollPosition(), 0, reach);
     treegeom::RowBand band = treegeom::bandForPosition(pos, height, view.getCacheExtentMinPx(), pitch, rows);
     // A clipped band shows less than its rows: one more row for each keeps
     // the viewport's bottom covered.
@@ -415,8 +417,8 @@ void TreeBuilder::build() {
     for (ZRVirtualTreeRow* r : old)
         if (r != nullptr) view.removeRowWidget(r);
 
-    // The rows are placed for the position the estimate allows.
-    view.setVerticalRange(maxPos);
+    // The rows are placed for the position the range allows.
+    view.setVerticalRange(reach);
     const int64_t placedFor = view.getScrollPosition();
     placeRows(firstPre, band.first, spans);
     const ScrollUpdate range = updateScrollInfo(scrollFacts(firstPre));

@@ -51,6 +51,14 @@ treescroll::RowCacheInfo measureCachedRows(const std::vector<ZRVirtualTreeRow*>&
     return out;
 }
 
+// The bottom of the last top-level row in viewport coordinates, once the
+// rows are nested: its rect spans its children as the band clips show them.
+int endBottom(const std::vector<ZRVirtualTreeRow*>& built, int64_t pos) {
+    for (size_t k = built.size(); k-- > 0;)
+        if (built[k]->getLevel() == 0) return int(built[k]->getRect().y + built[k]->getRect().h - pos);
+    return 0;
+}
+
 bool thumbDragged(ZRTreeView& view) {
     return ZRWidget::getCapturedWidget() == &view.getVerticalScrollBar().getThumb();
 }
@@ -117,8 +125,16 @@ TreeBuilder::ScrollUpdate TreeBuilder::updateScrollInfo(const ScrollFacts& facts
         view.setRowHeightEstimate(est);
     }
 
+    // Rows that end above the viewport's bottom at the tree's end move down
+    // to it (no further than puts the first item at the top); the range is
+    // taken from where they then are.
+    int gap = 0;
+    if (!animating && rows.lastIsLast && rows.lastInView == rows.lastCached && rows.bottom < vh) {
+        gap = vh - rows.bottom;
+        if (rows.firstIsFirst) gap = std::max(0, std::min(gap, -rows.top));
+    }
     auto edge = [&](ZRVirtualTreeRow* r) {
-        return treescroll::EdgeRow{double(facts.rowsBefore(r->preOrderRow)), int(r->builtY - pos),
+        return treescroll::EdgeRow{double(facts.rowsBefore(r->preOrderRow)), int(r->builtY - pos) + gap,
                                    r->ownHeight};
     };
     treescroll::RangeInput in;
@@ -134,40 +150,27 @@ TreeBuilder::ScrollUpdate TreeBuilder::updateScrollInfo(const ScrollFacts& facts
     in.lastIsLast = rows.lastIsLast;
     in.firstInViewIsFirstCached = rows.firstInView == rows.firstCached;
     in.lastInViewIsLastCached = rows.lastInView == rows.lastCached;
-    in.cachedTop = rows.top;
-    in.cachedBottom = rows.bottom;
+    in.cachedTop = rows.top + gap;
+    in.cachedBottom = rows.bottom + gap;
     in.lastCachedRowsBefore = o;
     in.lastCachedBottom = in.cachedBottom;
+    in.endBottom = !view.getRevealingIndexes().empty() ? endBottom(built, pos) : in.cachedBottom;
     in.scrolledByTranslation = translated;
     in.animating = animating;
     const treescroll::Range range = treescroll::deriveRange(in);
 
-    // The rows keep their place on screen; the content coordinates follow
-    // the position the estimate gives.
-    int shift = int(range.position - pos);
-    // Rows that end above the viewport's bottom at the tree's end move
-    // down to it, unless that would open a gap above the first item.
-    if (!animating && in.lastIsLast && in.lastInViewIsLastCached && range.max > 0 &&
-        range.position == range.max) {
-        int gap = vh - in.cachedBottom;
-        if (in.firstIsFirst) gap = std::min(gap, -in.cachedTop);
-        if (gap > 0) {
-            shift += gap;
-            // What the move uncovers at the top is filled at the next update.
-            if (!in.firstIsFirst && in.cachedTop + gap > 0) {
-                scrollInfoDirty = true;
-                view.invalidateLayout(1);
-            }
-        }
-    }
+    // The rows keep their place on screen (but for the move to the bottom);
+    // their content coordinates follow the position the estimate gives.
+    const int shift = int(range.position - pos) + gap;
     view.setContentHeight(range.contentHeight);
     if (shift != 0)
         for (ZRVirtualTreeRow* r : built)
             r->builtY += shift;
     view.setVerticalRange(range.max);
     view.setScrollPosition(range.position);
-    // Rows placed at an estimate that was too high end short of the bottom.
-    const bool uncovered = !rows.lastIsLast && rows.bottom + shift - (range.position - pos) < vh;
+    // Rows placed at an estimate that was too high end short of the bottom,
+    // or, moved down to it, start below the top.
+    const bool uncovered = rows.lastIsLast ? !rows.firstIsFirst && in.cachedTop > 0 : in.cachedBottom < vh;
     return {shift != 0, uncovered};
 }
 

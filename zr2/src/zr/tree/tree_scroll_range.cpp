@@ -42,13 +42,18 @@ Range deriveRange(const RangeInput& in) {
     const double j = std::clamp(double(a - fTop) / std::max(in.first.height, 1), 0.0, 1.0);
     const double x = std::clamp(double(lBottom - vh - a) / std::max(in.last.height, 1), 0.0, 1.0);
     const double inView = in.last.rowsBefore - in.first.rowsBefore + 1;
-    const int64_t shown = treegeom::roundAway((inView - x - j) * in.estimate);
+    // Rows that stop short of the viewport's top leave pixels that count as
+    // shown: the viewport is as high as it is.
+    const int64_t uncovered = in.firstInViewIsFirstCached && !topExact ? std::max(fTop - a, 0) : 0;
+    const int64_t shown = treegeom::roundAway((inView - x - j) * in.estimate) + uncovered;
     int64_t max = std::max<int64_t>(out.contentHeight - (out.exact ? vh : shown), 0);
 
     if (in.animating) {
         // Bands and row animations move the rows themselves; the thumb
         // stays where the user left it.
         out.max = std::max<int64_t>(0, out.contentHeight - vh);
+        // With the end built the range ends where the end shows.
+        if (in.lastIsLast) out.max = std::max<int64_t>(0, in.position + in.endBottom - vh);
         out.position = std::clamp<int64_t>(in.position, 0, out.max);
         return out;
     }

@@ -87,6 +87,9 @@ struct RangeInput {
     // Top of the first and bottom of the last cached row.
     int cachedTop = 0;
     int cachedBottom = 0;
+    // Where the content shows its end when the last row is built: the
+    // bottom of the last top-level row, band clips included.
+    int endBottom = 0;
     // The last cached row: shown rows above it and its slot's bottom.
     double lastCachedRowsBefore = 0;
     int lastCachedBottom = 0;
