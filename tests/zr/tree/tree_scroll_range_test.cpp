@@ -118,6 +118,13 @@ TEST(TreeScrollRangeTable, RowsInViewGiveTheRangeAndPosition) {
              in.position = 777;
          },
          {20000, 19800, 777, false}},
+        {"while animations run with the end built, the end sets the maximum",
+         [](RangeInput& in) {
+             in.animating = true;
+             in.lastIsLast = true;
+             in.endBottom = 230;
+         },
+         {20000, 10030, 10000, false}},
     };
     for (const Case& c : cases) {
         RangeInput in = middle();
