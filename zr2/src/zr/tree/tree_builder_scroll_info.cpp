@@ -3,6 +3,7 @@
 #include "zr/tree/zr_tree_view.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zr {
 
