@@ -333,5 +333,31 @@ TEST_F(TreeScrollRange, ARevealingBandAtTheEndEndsOnTheViewportsBottom) {
     }
 }
 
+// An elastic overscroll past either end survives the update: the position
+// stays beyond the range and the rows follow it.
+TEST_F(TreeScrollRange, AnOverscrollKeepsItsDistanceThroughTheUpdate) {
+    fill(100);
+    bindMixed();
+    ASSERT_TRUE(settle());
+    const int64_t max = view->getScrollInfo().y.max;
+    ASSERT_EQ(max, 2000 - 200);
+    struct Case {
+        int64_t at;
+        uint64_t row;
+        int top;
+    };
+    for (const Case& c : {Case{-30, idOf({0}), 30}, Case{max + 25, idOf({99}), 200 - 25 - 20}}) {
+        scrollTo(c.at > 0 ? max - 40 : 40);
+        view->scrollTo({0, c.at}, false);
+        frames(1);
+        EXPECT_EQ(view->getScrollPosition(), c.at);
+        EXPECT_EQ(view->getScrollInfo().y.max, max);
+        ZRVirtualTreeRow* row = view->getRowWidget(source.at({c.at > 0 ? 99 : 0}));
+        ASSERT_NE(row, nullptr) << c.at;
+        EXPECT_EQ(row->getItemIndex().id, c.row);
+        EXPECT_EQ(topInViewport(*view, *row), c.top) << c.at;
+    }
+}
+
 } // namespace
 } // namespace zr::test

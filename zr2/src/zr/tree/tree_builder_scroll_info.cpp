@@ -87,7 +87,11 @@ bool TreeBuilder::chooseTranslation(int64_t pos) {
 
 TreeBuilder::ScrollUpdate TreeBuilder::updateScrollInfo(const ScrollFacts& facts) {
     const bool translated = std::exchange(scrollState.scrolledByTranslation, false);
-    const int64_t pos = view.getScrollPosition();
+    // A position beyond the range (an elastic overscroll) is measured from
+    // the end it passed and kept through the update.
+    const ScrollInfo::Axis axis = view.getScrollInfo().y;
+    const int64_t pos = std::clamp<int64_t>(axis.position, 0, std::max<int64_t>(axis.max, 0));
+    const int64_t overscroll = axis.position - pos;
     const int vh = view.getViewportHeight();
     const treescroll::RowCacheInfo rows =
         facts.rows > 0 ? measureCachedRows(built, facts, pos, vh, view.getCacheExtentMinPx())
@@ -168,7 +172,10 @@ TreeBuilder::ScrollUpdate TreeBuilder::updateScrollInfo(const ScrollFacts& facts
         for (ZRVirtualTreeRow* r : built)
             r->builtY += shift;
     view.setVerticalRange(range.max);
-    view.setScrollPosition(range.position);
+    if (overscroll == 0)
+        view.setScrollPosition(range.position);
+    else
+        view.scrollTo({view.getScrollInfo().x.position, range.position + overscroll}, false);
     // Rows placed at an estimate that was too high end short of the bottom,
     // or, moved down to it, start below the top.
     const bool uncovered = rows.lastIsLast ? !rows.firstIsFirst && in.cachedTop > 0 : in.cachedBottom < vh;
