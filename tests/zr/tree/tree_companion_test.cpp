@@ -170,7 +170,17 @@ TEST_F(TreeCompanions, SmallScrollsMoveRowsOfMixedHeightsByTheScrollOnly) {
             before[r->getItemIndex().id] = {r, topInViewport(*view, *r)};
         const int64_t from = view->getScrollPosition();
         scrollTo(from + delta);
-        ASSERT_EQ(view->getScrollPosition(), from + delta);
+        // The thumb follows the estimate: the position counts the rows
+        // above the top of the viewport at the estimated height.
+        double rowsAbove = -1;
+        for (ZRVirtualTreeRow* r : view->getTreeBuilder().getBuiltRows()) {
+            const int top = topInViewport(*view, *r);
+            if (top + r->getRect().h <= 0) continue;
+            rowsAbove = r->getItemIndex().row + std::max(0.0, -double(top) / r->getRect().h);
+            break;
+        }
+        ASSERT_NEAR(double(view->getScrollPosition()), rowsAbove * view->getRowHeightEstimate(), 1.0)
+            << "delta " << delta;
         int stayed = 0;
         for (ZRVirtualTreeRow* r : view->getTreeBuilder().getBuiltRows()) {
             auto it = before.find(r->getItemIndex().id);

@@ -259,6 +259,13 @@ private:
             return "gap below the band";
         if (std::string f = checkNesting(); !f.empty()) return f;
         if (pos < 0 || pos > view->getScrollInfo().y.max) return "position out of range";
+        // Rows of one height leave the estimate nothing to guess: the range
+        // is the content's, rows built or not.
+        const int64_t content = int64_t(order.size()) * 20;
+        const int64_t max = view->getScrollInfo().y.max;
+        if (view->getRevealingIndexes().empty() && view->getRowAnims().empty() &&
+            max != std::max<int64_t>(0, content - view->getViewportHeight()))
+            return "scroll range " + std::to_string(max) + " for " + std::to_string(order.size()) + " rows";
         return {};
     }
 

@@ -53,16 +53,18 @@ void TreeBuilder::update() {
         view.setContentHeight(0);
     }
     fullResetQueued = false;
+    if (mutationsQueued) scrollState.structureChanged = true;
     structural = mutationsQueued || layoutDirty;
     mutationsQueued = false;
     rowsStale = false;
+    // The range update of this build may ask for another one.
+    scrollInfoDirty = false;
     aimAtAnchor(anchors);
     build();
     restoreAnchor(anchors);
     lastBuiltPosition = view.getScrollPosition();
     windowDirty = false;
     layoutDirty = false;
-    scrollInfoDirty = false;
     if (limboHold == 0) closeLimbo();
 }
 
@@ -223,7 +225,13 @@ int64_t clippedPxAbove(ZRTreeView& view, const std::vector<treeband::HiddenSpan>
     for (const SafeItemIndex& s : view.getRevealingIndexes()) {
         treeband::BandReveal band;
         if (!bandRevealOf(view, s.get(), band)) continue;
-        const treeband::PartialRow part = treeband::partialRow(state.numVisibleRowsBefore(s.get()), band, height);
+        const int parentRow = state.numVisibleRowsBefore(s.get());
+        treeband::PartialRow part = treeband::partialRow(parentRow, band, height);
+        // A built row is clipped by its own height, as its band is.
+        ZRVirtualTreeRow* row = part.row >= 0 ? view.getRowWidget(indexAtRow(view, part.row)) : nullptr;
+        if (row != nullptr)
+            part = treeband::partialRow(parentRow, band,
+                                        row->getVisibility() == Visibility::Gone ? 0 : row->innerPrefHeightWithGap());
         if (part.row < 0 || part.px == 0 || isHidden(spans, part.row)) continue;
         const int v = visualOfPreOrder(spans, part.row);
         if (v < visual || (v == visual && band.drawer && throughDrawer)) px += part.px;
@@ -244,8 +252,7 @@ void TreeBuilder::build() {
     const int rows = view.getSource() != nullptr ? visibleRowCount() - hiddenCount : 0;
     if (rows <= 0) {
         dropAllRows();
-        view.setContentHeight(0);
-        view.setVerticalRange(0);
+        updateScrollInfo({});
         updateStickyRows();
         return;
     }
@@ -260,7 +267,9 @@ void TreeBuilder::build() {
         view.setVerticalRange(maxPos);
         view.setScrollPosition(maxPos);
     }
-    const int64_t pos = std::clamp<int64_t>(view.getScrollPosition(), 0, maxPos);
+    // While scrolling, the measured range may reach past the estimated one.
+    const int64_t reach = structural ? maxPos : std::max(maxPos, view.getScrollInfo().y.max);
+    const int64_t pos = std::clamp<int64_t>(view.getScrollPosition(), 0, reach);
     treegeom::RowBand band = treegeom::bandForPosition(pos, height, view.getCacheExtentMinPx(), pitch, rows);
     // A clipped band shows less than its rows: one more row for each keeps
     // the viewport's bottom covered.
@@ -282,6 +291,7 @@ void TreeBuilder::build() {
 
     ZRVirtualTreeRow* anchor =
         !structural && !stuck && view.getRevealingIndexes().empty() ? translationAnchor(pos) : nullptr;
+    if (anchor != nullptr && !chooseTranslation(pos)) anchor = nullptr;
     // Rows whose item went away leave; the others are renumbered.
     std::vector<ZRVirtualTreeRow*> old;
     old.swap(built);
@@ -334,16 +344,9 @@ void TreeBuilder::build() {
         for (size_t k = missing.size(); k-- > 0;)
             take(missing[k], view.getTreeState().numVisibleRowsBefore(missing[k]))->setOutsideCache(true);
     };
-    auto measureBand = [&](int firstPre) {
-        int64_t sum = 0;
-        int measured = 0;
-        for (ZRVirtualTreeRow* row : built)
-            if (row->preOrderRow >= firstPre && row->getVisibility() != Visibility::Gone && !row->isOutsideCache()) {
-                sum += row->innerPrefHeightWithGap();
-                ++measured;
-            }
-        if (measured > 0)
-            view.setRowHeightEstimate(treegeom::smoothEstimate(view.getRowHeightEstimate(), double(sum) / measured));
+    auto scrollFacts = [&](int firstPre) {
+        return ScrollFacts{firstPre, rows, clippedPxAbove(view, spans, std::numeric_limits<int>::max(), true),
+                           [&](int pre) { return visualOfPreOrder(spans, pre); }};
     };
     if (anchor != nullptr) {
         // A scroll by less than the band: the rows keep their places.
@@ -365,8 +368,8 @@ void TreeBuilder::build() {
         for (ZRVirtualTreeRow* r : built) r->bandClip = -1;
         for (ZRVirtualTreeRow* r : old)
             if (r != nullptr) view.removeRowWidget(r);
-        measureBand(firstPre);
-        settleTranslatedEnds(firstPre, rows);
+        settleTranslatedEnds(firstPre);
+        updateScrollInfo(scrollFacts(firstPre));
         nestAndTranslate();
         updateStickyRows();
         return;
@@ -391,21 +394,21 @@ void TreeBuilder::build() {
     for (ZRVirtualTreeRow* r : old)
         if (r != nullptr) view.removeRowWidget(r);
 
-    // Measure the band, then fold it into the estimate.
-    measureBand(firstPre);
-    const double est = view.getRowHeightEstimate();
-    view.setContentHeight(treegeom::roundAway(rows * est));
-    view.setVerticalRange(std::max<int64_t>(0, view.getContentHeight() - height));
+    // The rows are placed for the position the range allows.
+    view.setVerticalRange(reach);
     const int64_t placedFor = view.getScrollPosition();
     placeRows(firstPre, band.first, spans);
+    const ScrollUpdate range = updateScrollInfo(scrollFacts(firstPre));
     // Clipped bands shortened the content under a view scrolled to its
-    // end: build again for the position the shorter range allows.
-    if (view.getScrollPosition() != placedFor && !rebuildingForClips) {
+    // end, or a new estimate moved the position or left the viewport's
+    // bottom uncovered: build again for it.
+    if ((view.getScrollPosition() != placedFor || range.uncovered) && !rebuildingForClips) {
         rebuildingForClips = true;
         build();
         rebuildingForClips = false;
         return;
     }
+    if (range.moved) nestAndTranslate();
     updateStickyRows();
 }
 
@@ -451,11 +454,6 @@ void TreeBuilder::placeRows(int firstRow, int firstShown, const std::vector<tree
         y += h;
     }
     applyBandClips(firstRow);
-    // Every clip shortens the content, built or not, so the range stays put.
-    if (const int64_t removed = clippedPxAbove(view, spans, std::numeric_limits<int>::max(), true); removed > 0) {
-        view.setContentHeight(std::max<int64_t>(0, view.getContentHeight() - removed));
-        view.setVerticalRange(std::max<int64_t>(0, view.getContentHeight() - view.getViewportHeight()));
-    }
     nestAndTranslate();
 }
 
@@ -573,9 +571,8 @@ int TreeBuilder::fillAroundAnchor(ZRVirtualTreeRow* anchor, int64_t pos,
     return first;
 }
 
-void TreeBuilder::settleTranslatedEnds(int firstPre, int rows) {
+void TreeBuilder::settleTranslatedEnds(int firstPre) {
     ZRVirtualTreeRow* head = nullptr;
-    ZRVirtualTreeRow* tail = built.back();
     for (ZRVirtualTreeRow* r : built)
         if (r->preOrderRow == firstPre) head = r;
     // Reaching the first row puts the content's top at 0; what the viewport
@@ -586,14 +583,6 @@ void TreeBuilder::settleTranslatedEnds(int firstPre, int rows) {
         const int64_t pos = view.getScrollPosition();
         view.setScrollPosition(pos <= 0 ? 0 : std::max<int64_t>(0, pos - shift));
     }
-    const int height = view.getViewportHeight();
-    int64_t content = treegeom::roundAway(rows * std::max(view.getRowHeightEstimate(), 1.0));
-    // The last row's bottom is the content's end once it is built.
-    if (tail->preOrderRow == rows - 1) content = tail->builtY + tail->ownHeight;
-    else content = std::max<int64_t>(content, tail->builtY + tail->ownHeight + 1);
-    view.setContentHeight(content);
-    view.setVerticalRange(std::max<int64_t>(0, content - height));
-    view.setScrollPosition(std::clamp<int64_t>(view.getScrollPosition(), 0, view.getScrollInfo().y.max));
 }
 
 int TreeBuilder::predictedStickyHeight(const ItemIndex& index) const {

@@ -3,6 +3,7 @@
 #include "zr/model/row_changes.h"
 #include "zr/model/safe_index.h"
 #include "zr/tree/tree_band_geometry.h"
+#include "zr/tree/tree_scroll_range.h"
 #include "zr/tree/tree_subtree_mutations.h"
 
 #include <cstdint>
@@ -76,6 +77,8 @@ public:
     // Counters of the last build, for checking that only the band was made.
     int rowsCreatedLastBuild = 0;
     int rowsReusedLastBuild = 0;
+    // What the scroll range keeps between updates.
+    treescroll::State scrollState;
 
 private:
     static constexpr size_t kMaxAnchors = 6;
@@ -101,14 +104,28 @@ private:
     // whether the last build had one. Returns the first band row.
     int fillAroundAnchor(ZRVirtualTreeRow* anchor, int64_t pos, const std::function<ZRVirtualTreeRow*(const ItemIndex&, int)>& take,
                          const std::function<bool(const ItemIndex&)>& kept);
-    // Moves the content to the ends it reached and sets the scroll range.
-    void settleTranslatedEnds(int firstPre, int rows);
+    // Moves the content's top to the first row once it is built.
+    void settleTranslatedEnds(int firstPre);
     void nestAndTranslate();
     // Clips the child containers of partly revealed subtrees to what they
     // show and moves the rows below up by what the clips cut off, where the
     // partly shown row is at or after `firstRow`: placement counted those above.
     void applyBandClips(int firstRow);
     void updateStickyRows();
+    using ScrollFacts = treescroll::BuildFacts;
+    // Measures the built band, moves the row-height estimate and sets the
+    // content height, the range and the position. `moved`: the rows' places
+    // moved with the position (they must be nested again); `uncovered`: the
+    // band no longer covers the viewport at the new estimate.
+    struct ScrollUpdate {
+        bool moved = false;
+        bool uncovered = false;
+    };
+    ScrollUpdate updateScrollInfo(const ScrollFacts& facts);
+    // Whether a scroll to `pos` may move the rows by translation (a dragged
+    // thumb must land where the estimate puts it); remembers whether the
+    // range counts it as a translated scroll.
+    bool chooseTranslation(int64_t pos);
     int visibleRowCount() const;
 
     void processSubtreeMutations(SubtreeMutations* record);

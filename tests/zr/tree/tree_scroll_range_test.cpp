@@ -1,0 +1,363 @@
+#include "tree_fixture.h"
+#include "zr/tree/tree_scroll_range.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace zr::test {
+namespace {
+
+using treescroll::RangeInput;
+
+TEST(TreeScrollEstimate, MovesTowardTheMeasuredPitch) {
+    struct Case {
+        const char* what;
+        double old, pitch;
+        bool snap;
+        double want;
+        bool converging;
+    };
+    const Case cases[] = {
+        {"a first measurement is taken as it is", 0, 24, false, 24, false},
+        {"a jump takes the new pitch at once", 20, 30, true, 30, false},
+        {"a small scroll moves 35 % of the way", 20, 30, false, 23.5, true},
+        {"downward as well", 30, 20, false, 26.5, true},
+        {"within a thousandth it settles on the pitch", 29.9995, 30, false, 30, false},
+        {"an unchanged pitch changes nothing", 30, 30, false, 30, false},
+    };
+    for (const Case& c : cases) {
+        const treescroll::Estimate e = treescroll::smoothEstimate(c.old, c.pitch, c.snap);
+        EXPECT_DOUBLE_EQ(e.value, c.want) << c.what;
+        EXPECT_EQ(e.converging, c.converging) << c.what;
+    }
+}
+
+// 1000 rows estimated at 20 pixels in a viewport of 200, rows 500 to 510 in view.
+RangeInput middle() {
+    RangeInput in;
+    in.estimate = 20;
+    in.totalRows = 1000;
+    in.viewportHeight = 200;
+    in.position = 10000;
+    in.first = {500, -5, 20};
+    in.last = {510, 195, 20};
+    in.firstInViewIsFirstCached = in.lastInViewIsLastCached = true;
+    in.cachedTop = -5;
+    in.cachedBottom = in.lastCachedBottom = 215;
+    in.lastCachedRowsBefore = 510;
+    return in;
+}
+
+TEST(TreeScrollRangeTable, RowsInViewGiveTheRangeAndPosition) {
+    struct Case {
+        const char* what;
+        std::function<void(RangeInput&)> edit;
+        treescroll::Range want;
+    };
+    const Case cases[] = {
+        {"the middle: the rows above the viewport at the estimate",
+         [](RangeInput&) {},
+         {20000, 19800, 10005, false}},
+        {"band clips shorten the content",
+         [](RangeInput& in) { in.clippedPx = 300; },
+         {19700, 19800, 10005, false}},
+        {"content shorter than the viewport has no range",
+         [](RangeInput& in) {
+             in.totalRows = 8;
+             in.first = {0, 0, 20};
+             in.last = {7, 140, 20};
+             in.firstIsFirst = in.lastIsLast = true;
+             in.cachedTop = 0;
+             in.cachedBottom = in.lastCachedBottom = 160;
+         },
+         {160, 0, 0, true}},
+        {"all rows built within the cache extent: the real height, the first row's offset",
+         [](RangeInput& in) {
+             in.totalRows = 12;
+             in.minCacheExtent = 100;
+             in.first = {1, -18, 22};
+             in.last = {10, 180, 22};
+             in.firstIsFirst = in.lastIsLast = true;
+             in.firstInViewIsFirstCached = in.lastInViewIsLastCached = false;
+             in.cachedTop = -40;
+             in.cachedBottom = in.lastCachedBottom = 224;
+         },
+         {264, 64, 40, true}},
+        {"the first item at the top: position 0 whatever the estimate",
+         [](RangeInput& in) {
+             in.estimate = 37.5;
+             in.first = {0, 0, 20};
+             in.last = {10, 195, 20};
+             in.lastCachedRowsBefore = 10;
+             in.firstIsFirst = true;
+             in.cachedTop = 0;
+         },
+         {37500, 37116, 0, false}},
+        {"the last item at the bottom: the end of the range",
+         [](RangeInput& in) {
+             in.first = {990, 0, 20};
+             in.last = {999, 180, 20};
+             in.lastIsLast = true;
+             in.cachedTop = 0;
+             in.cachedBottom = in.lastCachedBottom = 200;
+             in.lastCachedRowsBefore = 999;
+         },
+         {20000, 19800, 19800, false}},
+        {"rows measured past the estimated end stay reachable",
+         [](RangeInput& in) {
+             in.first = {995, -10, 20};
+             in.last = {998, 180, 60};
+             in.cachedTop = -10;
+             in.cachedBottom = in.lastCachedBottom = 240;
+             in.lastCachedRowsBefore = 998;
+         },
+         {20000, 19970, 19910, false}},
+        {"while animations run the position stays",
+         [](RangeInput& in) {
+             in.animating = true;
+             in.position = 777;
+         },
+         {20000, 19800, 777, false}},
+        {"while animations run with the end built, the end sets the maximum",
+         [](RangeInput& in) {
+             in.animating = true;
+             in.lastIsLast = true;
+             in.endBottom = 230;
+         },
+         {20000, 10030, 10000, false}},
+    };
+    for (const Case& c : cases) {
+        RangeInput in = middle();
+        c.edit(in);
+        const treescroll::Range r = treescroll::deriveRange(in);
+        EXPECT_EQ(r.contentHeight, c.want.contentHeight) << c.what;
+        EXPECT_EQ(r.max, c.want.max) << c.what;
+        EXPECT_EQ(r.position, c.want.position) << c.what;
+        EXPECT_EQ(r.exact, c.want.exact) << c.what;
+    }
+}
+
+// Rows whose height hangs on the item: `heightOf(row)` pixels.
+class MixedCells : public FixedCellBuilder {
+public:
+    ZRWidget* createItemWidget(ItemSource*, const ItemIndex& index, int column, ZRWidget* reuse,
+                               ItemSourceViewer*, int& span) override {
+        span = 1;
+        if (column != 0) return nullptr;
+        const int h = heightOf(index);
+        // Every cell handed back is one of ours; one of another height is replaced.
+        if (reuse != nullptr && static_cast<FixedCell*>(reuse)->height == h) return reuse;
+        return new FixedCell(h);
+    }
+    std::function<int(const ItemIndex&)> heightOf = [](const ItemIndex&) { return 20; };
+};
+
+class TreeScrollRange : public TreeViewFixture {
+protected:
+    void bindMixed() { view->setSource(&source, ItemIndex::kInvalidIndex, &mixed); }
+    // Frames until the estimate settles; false when it never does.
+    bool settle() {
+        for (int i = 0; i < 100; ++i) {
+            frames(1);
+            if (!view->getTreeBuilder().scrollInfoDirty) return true;
+        }
+        return false;
+    }
+    ZRVirtualTreeRow* firstInView() {
+        for (ZRVirtualTreeRow* r : view->getTreeBuilder().getBuiltRows())
+            if (topInViewport(*view, *r) + r->getRect().h > 0) return r;
+        return nullptr;
+    }
+    ZRVirtualTreeRow* lastBuilt() { return view->getTreeBuilder().getBuiltRows().back(); }
+    // The built rows reach from the viewport's top to its bottom.
+    bool covered() {
+        ZRVirtualTreeRow* first = firstInView();
+        return first != nullptr && topInViewport(*view, *first) <= 0 &&
+               topInViewport(*view, *lastBuilt()) + lastBuilt()->getRect().h >= view->getViewportHeight();
+    }
+    MixedCells mixed;
+};
+
+// Two regions of different heights: a jump to the far end takes that
+// region's pitch at once and shows the last row on the viewport's bottom
+// edge; back at the top the first row sits at 0 again.
+TEST_F(TreeScrollRange, AJumpToTheEndAndBackLandsOnTheRightRows) {
+    fill(2000);
+    bindMixed();
+    for (const auto& [head, tail] : {std::pair{16, 30}, std::pair{30, 16}}) {
+        const std::string what = std::to_string(head) + " then " + std::to_string(tail) + " pixels, round ";
+        mixed.heightOf = [head, tail](const ItemIndex& i) { return i.row < 1000 ? head : tail; };
+        view->getTreeBuilder().queueFullReset();
+        view->invalidateLayout(1);
+        ASSERT_TRUE(settle());
+        EXPECT_DOUBLE_EQ(view->getRowHeightEstimate(), head);
+        for (int round = 0; round < 2; ++round) {
+            const std::string at = what + std::to_string(round);
+            scrollTo(view->getScrollInfo().y.max);
+            EXPECT_DOUBLE_EQ(view->getRowHeightEstimate(), tail) << at;
+            EXPECT_TRUE(covered()) << at;
+            ASSERT_TRUE(settle());
+            scrollTo(view->getScrollInfo().y.max);
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(lastBuilt()->getItemIndex().id, idOf({1999})) << at;
+            EXPECT_EQ(topInViewport(*view, *lastBuilt()) + lastBuilt()->getRect().h,
+                      view->getViewportHeight())
+                << at;
+            EXPECT_EQ(view->getScrollPosition(), view->getScrollInfo().y.max) << at;
+
+            scrollTo(0);
+            EXPECT_TRUE(covered()) << at;
+            ASSERT_TRUE(settle());
+            EXPECT_DOUBLE_EQ(view->getRowHeightEstimate(), head) << at;
+            EXPECT_EQ(firstInView()->getItemIndex().id, idOf({0})) << at;
+            EXPECT_EQ(topInViewport(*view, *firstInView()), 0) << at;
+            EXPECT_EQ(view->getScrollPosition(), 0) << at;
+        }
+    }
+}
+
+// Small scrolls over rows of many heights move the rows by the scroll and
+// the thumb only forward: the range follows the slowly moving estimate,
+// so the thumb's share of the track never steps back.
+TEST_F(TreeScrollRange, TranslatedScrollsKeepTheThumbSteadyOverMixedHeights) {
+    fill(5000);
+    mixed.heightOf = [](const ItemIndex& i) { return 14 + (i.row * 7) % 23; };
+    bindMixed();
+    ASSERT_TRUE(settle());
+    scrollTo(40000);
+    ASSERT_TRUE(settle());
+    double share = double(view->getScrollPosition()) / double(view->getScrollInfo().y.max);
+    for (int step = 0; step < 200; ++step) {
+        // The last row in view stays built while the rows move up.
+        ZRVirtualTreeRow* row = lastBuilt();
+        const int was = topInViewport(*view, *row);
+        scrollTo(view->getScrollPosition() + 15);
+        ASSERT_EQ(topInViewport(*view, *row), was - 15) << "step " << step;
+        const double now = double(view->getScrollPosition()) / double(view->getScrollInfo().y.max);
+        EXPECT_GE(now, share - 1e-9) << "step " << step;
+        share = now;
+    }
+}
+
+// A band whose partly shown row is built clips it by that row's own
+// height, not by the estimate: the rows after the band start where the
+// band's clip ends.
+TEST_F(TreeScrollRange, BandClipsOfBuiltRowsUseTheirRealHeight) {
+    fill(40, 4);
+    mixed.heightOf = [](const ItemIndex& i) { return i.source->getIndexParent(i).isRoot() ? 20 : 30; };
+    bindMixed();
+    view->setEnableStickyScroll(false);
+    view->setIndexExpanded(source.at({1}), true);
+    ASSERT_TRUE(settle());
+    struct Case {
+        ExpandRevealMode mode;
+        double revealed;
+        int bandHeight;
+    };
+    const Case cases[] = {{ExpandRevealMode::TopFirst, 1.5, 45},
+                          {ExpandRevealMode::Drawer, 1.5, 45},
+                          {ExpandRevealMode::TopFirst, 2.25, 67},
+                          {ExpandRevealMode::Drawer, 0.5, 15}};
+    for (const Case& c : cases) {
+        const std::string at = "revealed " + std::to_string(c.revealed);
+        view->setExpandRevealMode(c.mode);
+        view->setIndexReveal(source.at({1}), c.revealed);
+        frames();
+        ZRTreeViewContainer* band = view->getRowWidget(source.at({1}))->getChildContainer();
+        ASSERT_NE(band, nullptr) << at;
+        EXPECT_EQ(band->getRect().h, c.bandHeight) << at;
+        ZRVirtualTreeRow* next = view->getRowWidget(source.at({2}));
+        ASSERT_NE(next, nullptr) << at;
+        EXPECT_EQ(topInViewport(*view, *next), topInViewport(*view, *band) + band->getRect().h) << at;
+    }
+}
+
+// The same where the partly shown row is a parent above the band, built
+// to hold its shown children: after a jump there the rows after the band
+// still meet its clip.
+TEST_F(TreeScrollRange, ADrawersPartlyShownParentAboveTheViewportClipsByItsHeight) {
+    fill(30, 4);
+    for (int g = 0; g < 3; ++g)
+        source.add(source.find(source.at({1, 0}).id), 50000 + g);
+    const uint64_t tall = source.at({1, 0}).id;
+    mixed.heightOf = [tall](const ItemIndex& i) { return i.id == tall ? 30 : 20; };
+    bindMixed();
+    view->setEnableStickyScroll(false);
+    view->setIndexExpanded(source.at({1}), true);
+    view->setIndexExpanded(source.at({1, 0}), true);
+    ASSERT_TRUE(settle());
+    view->setExpandRevealMode(ExpandRevealMode::Drawer);
+    for (const double revealed : {6.5, 6.25, 6.75}) {
+        for (const int64_t pos : {0, 20, 50, 60, 75}) {
+            const std::string at = "revealed " + std::to_string(revealed) + " at " + std::to_string(pos);
+            view->setIndexReveal(source.at({1}), revealed);
+            scrollTo(300);
+            scrollTo(pos);
+            ZRVirtualTreeRow* owner = view->getRowWidget(source.at({1}));
+            ZRVirtualTreeRow* next = view->getRowWidget(source.at({2}));
+            ASSERT_NE(owner, nullptr) << at;
+            ASSERT_NE(next, nullptr) << at;
+            // The parent itself still sits where the estimate puts it, which
+            // rounds to a pixel off its real place; the clip must add no more.
+            EXPECT_NEAR(topInViewport(*view, *next), topInViewport(*view, *owner) + owner->getRect().h, 1)
+                << at;
+        }
+    }
+}
+
+// A band at the end of the tree, its rows taller than the estimate: once
+// scrolled to the end, the band ends on the viewport's bottom edge, with
+// neither a gap below it nor a part out of reach.
+TEST_F(TreeScrollRange, ARevealingBandAtTheEndEndsOnTheViewportsBottom) {
+    fill(40, 4);
+    mixed.heightOf = [](const ItemIndex& i) { return i.source->getIndexParent(i).isRoot() ? 20 : 30; };
+    bindMixed();
+    view->setEnableStickyScroll(false);
+    view->setIndexExpanded(source.at({39}), true);
+    ASSERT_TRUE(settle());
+    for (const ExpandRevealMode mode : {ExpandRevealMode::TopFirst, ExpandRevealMode::Drawer}) {
+        for (const double revealed : {0.5, 1.5, 2.25, 3.75}) {
+            const std::string at = std::string(mode == ExpandRevealMode::Drawer ? "drawer" : "top-first") +
+                                   " revealed " + std::to_string(revealed);
+            view->setExpandRevealMode(mode);
+            view->setIndexReveal(source.at({39}), revealed);
+            frames();
+            scrollTo(view->getScrollInfo().y.max);
+            frames();
+            scrollTo(view->getScrollInfo().y.max);
+            frames();
+            ZRVirtualTreeRow* owner = view->getRowWidget(source.at({39}));
+            ASSERT_NE(owner, nullptr) << at;
+            EXPECT_EQ(topInViewport(*view, *owner) + owner->getRect().h, view->getViewportHeight()) << at;
+        }
+    }
+}
+
+// An elastic overscroll past either end survives the update: the position
+// stays beyond the range and the rows follow it.
+TEST_F(TreeScrollRange, AnOverscrollKeepsItsDistanceThroughTheUpdate) {
+    fill(100);
+    bindMixed();
+    ASSERT_TRUE(settle());
+    const int64_t max = view->getScrollInfo().y.max;
+    ASSERT_EQ(max, 2000 - 200);
+    struct Case {
+        int64_t at;
+        uint64_t row;
+        int top;
+    };
+    for (const Case& c : {Case{-30, idOf({0}), 30}, Case{max + 25, idOf({99}), 200 - 25 - 20}}) {
+        scrollTo(c.at > 0 ? max - 40 : 40);
+        view->scrollTo({0, c.at}, false);
+        frames(1);
+        EXPECT_EQ(view->getScrollPosition(), c.at);
+        EXPECT_EQ(view->getScrollInfo().y.max, max);
+        ZRVirtualTreeRow* row = view->getRowWidget(source.at({c.at > 0 ? 99 : 0}));
+        ASSERT_NE(row, nullptr) << c.at;
+        EXPECT_EQ(row->getItemIndex().id, c.row);
+        EXPECT_EQ(topInViewport(*view, *row), c.top) << c.at;
+    }
+}
+
+} // namespace
+} // namespace zr::test
