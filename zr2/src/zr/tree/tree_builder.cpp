@@ -58,6 +58,7 @@ void TreeBuilder::queueDataChange(const ItemIndex& parent, const RowDataChange& 
 }
 
 void TreeBuilder::update() {
+    view.beforeTreeBuild();
     view.drainScrollCorrection();
     if (!anyDirty()) return;
     const detail::TreeRowChurnBuildScope churnPass(fullResetQueued, "update");

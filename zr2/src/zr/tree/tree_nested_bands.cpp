@@ -102,4 +102,14 @@ void nudgeEnclosing(ZRTreeView& view, const ItemIndex& item, double delta) {
     });
 }
 
+void shiftEnclosingForJump(ZRTreeView& view, const ItemIndex& item, double delta) {
+    if (!item.isValid() || delta == 0) return;
+    const int b = view.getTreeState().numVisibleRowsBefore(item);
+    forEnclosing(view, item, true, [&](Band band) {
+        if (!inRevealedPart(band, b, 0)) return;
+        band.add(delta);
+        changed(view);
+    });
+}
+
 } // namespace zr::treenested

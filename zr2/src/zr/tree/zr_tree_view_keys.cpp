@@ -31,7 +31,9 @@ bool ZRTreeView::keySelectable() const {
 }
 
 ItemIndex ZRTreeView::stepInteractable(const ItemIndex& from, bool down) {
-    if (isTree) return down ? treeState.nextInteractablePreOrder(from) : treeState.prevInteractablePreOrder(from);
+    // Rows of collapsing subtrees count as gone already.
+    if (isTree)
+        return skipCollapsingSubtrees(down ? treeState.nextInteractablePreOrder(from) : treeState.prevInteractablePreOrder(from), down);
     return down ? from.getNextInteractable() : from.getPrevInteractable();
 }
 
