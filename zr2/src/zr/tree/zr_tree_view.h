@@ -121,6 +121,8 @@ public:
     double revealFromProgress(const TreeExpandAnim& anim, double progress);
     double progressFromReveal(const TreeExpandAnim& anim, double reveal);
     double currentReveal(const TreeExpandAnim& anim);
+    // The rows a run animates, an inner band counted by what it shows.
+    double fractionalTotal(const TreeExpandAnim& anim);
     // Bands around an item, and a band that jumped by delta rows at its end.
     void enclosingAnimModes(const ItemIndex& item, bool& inBand, bool& inDrawer);
     void remapEnclosingAnims(const ItemIndex& item, double delta);

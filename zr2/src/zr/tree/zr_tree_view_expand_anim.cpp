@@ -83,7 +83,7 @@ bool ZRTreeView::startExpandAnim(const ItemIndex& index, bool expand) {
     anim->generation = structureGeneration;
     anim->fromProgress = expand ? 0.0 : 1.0;
     expandAnims.push_back(anim);
-    anim->reveal = std::clamp(revealFromProgress(*anim, anim->fromProgress), 0.0, anim->animatedRows());
+    anim->reveal = std::clamp(revealFromProgress(*anim, anim->fromProgress), 0.0, fractionalTotal(*anim));
     applyExpandAnimReveal(*anim);
     restartExpandAnim(anim);
     return true;
@@ -102,7 +102,7 @@ void ZRTreeView::restartExpandAnim(TreeExpandAnim* anim) {
     treeanim::RevealTable table;
     ListviewTreeNodeState* node = nodeStateOf(treeState, *anim);
     if (d > 0 && anim->rowCap <= 0 && treeanim::collectRevealTable(*this, *anim, node != nullptr && node->revealMode == 1, table)) {
-        const double t = anim->animatedRows();
+        const double t = fractionalTotal(*anim);
         const double now = treeanim::pixelsForRows(table, std::clamp(currentReveal(*anim), 0.0, t), rowH);
         const double end = anim->expanding ? treeanim::pixelsForRows(table, t, rowH) : 0.0;
         duration = std::max(duration, std::min(std::abs(end - now), double(viewport)) * d / viewport);
@@ -174,6 +174,16 @@ void ZRTreeView::applyExpandAnimReveal(const TreeExpandAnim& anim) {
     if (anim.index.isValid()) setIndexReveal(anim.index.get(), anim.reveal);
 }
 
+double ZRTreeView::fractionalTotal(const TreeExpandAnim& anim) {
+    if (!anim.index.isValid()) return anim.animatedRows();
+    const ListviewTreeState::Node node = treeState.findNode(anim.index.get());
+    if (treeState.isNone(node)) return anim.animatedRows();
+    const double shown = treeState.fractionalChildren(node);
+    if (anim.rowCap <= 0) return shown;
+    const double n = treeState.numVisibleDescendants(anim.index.get());
+    return std::min(shown, std::clamp(anim.rowCap + n - anim.startTotal, 1.0, std::max(n, 1.0)));
+}
+
 double ZRTreeView::currentReveal(const TreeExpandAnim& anim) {
     const ListviewTreeNodeState* node = nodeStateOf(treeState, anim);
     return node != nullptr && node->reveal != ListviewTreeNodeState::kNotAnimating ? node->reveal : anim.reveal;
@@ -184,7 +194,7 @@ namespace {
 // The band's table when the rows' pixels can drive the reveal: no cap and
 // rows to measure.
 bool pixelTable(ZRTreeView& view, const TreeExpandAnim& anim, treeanim::RevealTable& table) {
-    if (anim.rowCap > 0 || anim.animatedRows() <= 0) return false;
+    if (anim.rowCap > 0 || view.fractionalTotal(anim) <= 0) return false;
     const ListviewTreeState::Node node = view.getTreeState().findNode(anim.index.get());
     const bool drawer = !view.getTreeState().isNone(node) && view.getTreeState().data(node).revealMode == 1;
     return treeanim::collectRevealTable(view, anim, drawer, table);
@@ -193,7 +203,7 @@ bool pixelTable(ZRTreeView& view, const TreeExpandAnim& anim, treeanim::RevealTa
 } // namespace
 
 double ZRTreeView::revealFromProgress(const TreeExpandAnim& anim, double p) {
-    const double t = anim.animatedRows();
+    const double t = fractionalTotal(anim);
     treeanim::RevealTable table;
     if (p <= 0 || p >= 1 || !pixelTable(*this, anim, table)) return t * p;
     const double est = std::max(rowHeightEstimate, 1.0);
@@ -203,7 +213,7 @@ double ZRTreeView::revealFromProgress(const TreeExpandAnim& anim, double p) {
 }
 
 double ZRTreeView::progressFromReveal(const TreeExpandAnim& anim, double r) {
-    const double t = anim.animatedRows();
+    const double t = fractionalTotal(anim);
     if (t <= 0) return anim.expanding ? 0.0 : 1.0;
     treeanim::RevealTable table;
     if (r > 0 && r < t && pixelTable(*this, anim, table)) {
@@ -217,7 +227,7 @@ double ZRTreeView::progressFromReveal(const TreeExpandAnim& anim, double r) {
 // Steps the band's pixel height evenly from where it is now, so rows of
 // any height and reveals moved by inner bands carry on smoothly.
 double ZRTreeView::tickRevealFor(TreeExpandAnim& anim, double p) {
-    const double t = anim.animatedRows();
+    const double t = fractionalTotal(anim);
     const double plain = t * p;
     treeanim::RevealTable table;
     if (p <= 0 || p >= 1 || !pixelTable(*this, anim, table)) {
