@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NestedChange{"drawer, expand a shown row", ExpandRevealMode::Drawer, 2, {1, 3}, {}, 5},
                     NestedChange{"drawer, expand a partly shown row", ExpandRevealMode::Drawer, 1.5, {1, 3}, {}, 4.5},
                     NestedChange{"drawer, expand a hidden row", ExpandRevealMode::Drawer, 2, {1, 0}, {}, 2},
+                    NestedChange{"drawer, expand its first shown row", ExpandRevealMode::Drawer, 1, {1, 3}, {}, 4},
                     NestedChange{"top-first, insert at the top", ExpandRevealMode::TopFirst, 3, {}, {0, 2}, 5},
                     NestedChange{"top-first, insert at the end", ExpandRevealMode::TopFirst, 3, {}, {4, 2}, 3},
                     NestedChange{"drawer, insert at the end", ExpandRevealMode::Drawer, 2, {}, {4, 2}, 4},
