@@ -161,6 +161,20 @@ TEST_F(TreeAutoExpand, RowsBuiltInsideAnOpeningBandExpandAtTheNextFrame) {
     }
 }
 
+// Scrolling to an item under two closed parents opens both at once, even
+// with animations on, so the item can be shown now.
+TEST_F(TreeAutoExpand, ScrollingToAnItemOpensItsParentsAtOnce) {
+    view->setAutoExpand(false);
+    const ItemIndex target = source.at({2, 3, 1});
+    const int32_t generation = view->getStructureGeneration();
+    view->scrollToIndex(target);
+    EXPECT_TRUE(view->getExpandAnims().empty());
+    EXPECT_TRUE(view->getTreeState().isExpanded(source.at({2})));
+    EXPECT_TRUE(view->getTreeState().isExpanded(source.at({2, 3})));
+    EXPECT_GE(view->getStructureGeneration(), generation + 2);
+    EXPECT_NE(view->getRowWidget(target), nullptr);
+}
+
 // Item 1 has 3 children; the rows after it are 2..5.
 class TreeCollapsingSubtree : public TreeExpandFixture {
 protected:

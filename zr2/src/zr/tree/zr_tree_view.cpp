@@ -466,7 +466,8 @@ bool ZRTreeView::expandTo(const ItemIndex& index) {
     ItemIndex p = source->getIndexParent(index);
     for (; p.isValid() && !(p == root); p = source->getIndexParent(p)) parents.push_back(p);
     if (!(p == root)) return false;
-    for (size_t i = parents.size(); i-- > 0;) setIndexExpanded(parents[i], true);
+    // At once: the item is to be shown now, not after its parents open.
+    for (size_t i = parents.size(); i-- > 0;) expandAtOnce(parents[i]);
     return true;
 }
 

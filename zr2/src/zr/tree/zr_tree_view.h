@@ -507,7 +507,9 @@ private:
     std::vector<TreeExpandAnim*> expandAnims;
     TreeExpandQueue expandQueue;
     // Expands or collapses at once or with animation, once no run exists.
-    void changeExpansion(const ItemIndex& index, bool expand);
+    void changeExpansion(const ItemIndex& index, bool expand, bool mayAnimate = true);
+    // Opens an item now, ending a collapse that runs on it.
+    void expandAtOnce(const ItemIndex& index);
     std::vector<TreeRowAnim*> rowAnims;
     // Inserts seen before the source made them, started once it has.
     struct PendingInsert {

@@ -147,11 +147,11 @@ bool ZRTreeView::animateExpandChange(const ItemIndex& index, bool expand) {
     return true;
 }
 
-void ZRTreeView::changeExpansion(const ItemIndex& index, bool expand) {
+void ZRTreeView::changeExpansion(const ItemIndex& index, bool expand, bool mayAnimate) {
     std::erase_if(expandQueue.deferredCollapses, [&](const SafeItemIndex& i) { return i.get() == index; });
     if (!expand && expandQueue.pendingExpand.get() == index) clearPendingExpandAnim();
     const bool changes = treeState.isExpanded(index) != expand;
-    const bool animate = changes && expand && shouldAnimateExpansion();
+    const bool animate = changes && expand && mayAnimate && shouldAnimateExpansion();
     // An animated expansion grows the bands around it frame by frame.
     applyExpanded(index, expand, !animate);
     if (!changes) showRowExpanded(index, expand);
@@ -160,6 +160,14 @@ void ZRTreeView::changeExpansion(const ItemIndex& index, bool expand) {
     if ((getSource()->getFlags(index) & ChildrenUnknown) != 0) setPendingExpandAnim(index);
     // Nothing moves: rows that are there join the bands at once.
     else if (!revealing.empty()) treenested::shiftEnclosingForExpand(*this, index);
+}
+
+void ZRTreeView::expandAtOnce(const ItemIndex& index) {
+    if (TreeExpandAnim* anim = findExpandAnim(index)) {
+        if (anim->expanding) return;
+        discardExpandAnim(anim);
+    }
+    changeExpansion(index, true, false);
 }
 
 void ZRTreeView::showRowExpanded(const ItemIndex& index, bool expand) {
