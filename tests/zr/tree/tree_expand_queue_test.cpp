@@ -253,5 +253,37 @@ TEST_F(TreeCollapsingSubtree, ScrollingIntoViewWaitsForTheBands) {
     EXPECT_NE(view->getRowWidget(far), nullptr);
 }
 
+// Row 5 of 40 has 30 children; scrolled into them, row 5 sticks at the top.
+class TreeStickyCollapse : public TreeExpandFixture {
+protected:
+    void SetUp() override {
+        TreeExpandFixture::SetUp();
+        fill(40, 0);
+        for (int k = 0; k < 30; ++k) source.add(source.find(idOf({5})), 500 + k);
+        bind();
+        view->setIndexExpanded(source.at({5}), true);
+        startAnimating();
+        scrollTo(300);
+        start = context->renderTime;
+    }
+};
+
+// Collapsing the sticky row animates, and when it ends the row shows at
+// the top of the view rather than above it with its rows gone.
+TEST_F(TreeStickyCollapse, TheRowIsInViewWhenItsCollapseEnds) {
+    const ItemIndex five = source.at({5});
+    ASSERT_FALSE(view->getStickyRows().empty());
+    ASSERT_EQ(view->getStickyRows().front().row->getItemIndex(), five);
+    view->setIndexExpanded(five, false);
+    ASSERT_NE(view->findExpandAnim(five), nullptr);
+    builtAt(0.1);
+    builtAt(1);
+    EXPECT_TRUE(view->getExpandAnims().empty());
+    view->validateList();
+    ZRVirtualTreeRow* row = view->getRowWidget(five);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(topInViewport(*view, *row), 0);
+}
+
 } // namespace
 } // namespace zr::test

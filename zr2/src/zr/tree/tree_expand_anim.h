@@ -47,6 +47,10 @@ public:
     // Set while a run is replaced, so the old run's stop is not the end.
     bool restarting = false;
     bool overshoot = false;
+    // A collapse of a sticky row puts the row back at its sticky offset,
+    // anchorY, when it ends.
+    bool anchorOnFinish = false;
+    int anchorY = 0;
 };
 
 // What the view keeps for expansions that wait: the item whose children

@@ -508,6 +508,8 @@ private:
     TreeExpandQueue expandQueue;
     // Expands or collapses at once or with animation, once no run exists.
     void changeExpansion(const ItemIndex& index, bool expand, bool mayAnimate = true);
+    // Scrolls so the item's row starts y pixels below the viewport's top.
+    void anchorRowTop(const ItemIndex& index, int y);
     // Opens an item now, ending a collapse that runs on it.
     void expandAtOnce(const ItemIndex& index);
     std::vector<TreeRowAnim*> rowAnims;

@@ -142,6 +142,11 @@ bool ZRTreeView::animateExpandChange(const ItemIndex& index, bool expand) {
     if (expand || !treeState.isExpanded(index) || !shouldAnimateExpansion()) return false;
     // The tree state stays expanded until the collapse has run.
     if (!startExpandAnim(index, false)) return false;
+    for (const StickyRow& sticky : stickyRows)
+        if (ZRVirtualTreeRow* row = sticky.row.get(); row != nullptr && row->getItemIndex() == index) {
+            expandAnims.back()->anchorOnFinish = true;
+            expandAnims.back()->anchorY = sticky.offset;
+        }
     if (expandQueue.pendingExpand.get() == index) clearPendingExpandAnim();
     showRowExpanded(index, false);
     return true;
@@ -296,7 +301,22 @@ void ZRTreeView::finishExpandAnim(TreeExpandAnim* anim) {
     const double jump = anim->expanding ? total - r : -r;
     setIndexReveal(index, -1);
     if (std::abs(jump) > std::max(total * 1.5e-7, 0.001)) remapEnclosingAnims(index, jump);
-    if (!anim->expanding) applyExpanded(index, false);
+    if (anim->expanding) return;
+    applyExpanded(index, false);
+    // Its rows scrolled past under the sticky row; the row goes back where
+    // the user saw it.
+    if (anim->anchorOnFinish) anchorRowTop(index, anim->anchorY);
+}
+
+void ZRTreeView::anchorRowTop(const ItemIndex& index, int y) {
+    validateList();
+    ZRVirtualTreeRow* row = getRowWidget(index);
+    if (row == nullptr) return;
+    const int64_t want = std::clamp<int64_t>(int64_t(row->builtY) - y, 0, getScrollInfo().y.max);
+    if (want == getScrollPosition()) return;
+    setScrollPosition(want);
+    builder.windowDirty = true;
+    validateList();
 }
 
 void ZRTreeView::settleExpandAnim(TreeExpandAnim* anim) {
