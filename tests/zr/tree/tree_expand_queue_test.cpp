@@ -1,10 +1,9 @@
-#include "tree_expand_fixture.h"
 #include "../../support/fake_backend.h"
+#include "tree_expand_fixture.h"
 #include "zr/runtime/process_env.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -106,7 +105,8 @@ protected:
         for (int r : {1, 2})
             for (int k = 0; k < 4; ++k) {
                 TreeSource::Node* child = source.add(source.find(idOf({r})), r * 100 + k);
-                for (int g = 0; g < 2; ++g) source.add(child, r * 1000 + k * 10 + g);
+                for (int g = 0; g < 2; ++g)
+                    source.add(child, r * 1000 + k * 10 + g);
             }
         startAnimating();
         view->setAutoExpand(true);
@@ -114,7 +114,8 @@ protected:
     }
     std::vector<uint64_t> queuedIds() {
         std::vector<uint64_t> out;
-        for (const SafeItemIndex& i : view->getExpandQueue().autoExpands) out.push_back(i.get().id);
+        for (const SafeItemIndex& i : view->getExpandQueue().autoExpands)
+            out.push_back(i.get().id);
         return out;
     }
 };
@@ -139,13 +140,16 @@ TEST_F(TreeAutoExpand, RowsBuiltInsideAnOpeningBandExpandAtTheNextFrame) {
         // The rows the band shows so far, in pre-order.
         std::vector<uint64_t> shownChildren;
         for (ZRVirtualTreeRow* r : view->getTreeBuilder().getBuiltRows())
-            if (r->getLevel() == 1 && source.isAncestor(band, r->getItemIndex())) shownChildren.push_back(r->getItemIndex().id);
+            if (r->getLevel() == 1 && source.isAncestor(band, r->getItemIndex()))
+                shownChildren.push_back(r->getItemIndex().id);
         EXPECT_EQ(queued, shownChildren) << name;
-        for (uint64_t id : queued) EXPECT_FALSE(view->isIndexExpanded(source.indexOf(source.find(id)))) << name;
+        for (uint64_t id : queued)
+            EXPECT_FALSE(view->isIndexExpanded(source.indexOf(source.find(id)))) << name;
         const double before = revealOf(band);
         builtAt(0.26);
         const std::vector<uint64_t> after = queuedIds();
-        for (uint64_t id : queued) EXPECT_EQ(std::count(after.begin(), after.end(), id), 0) << name;
+        for (uint64_t id : queued)
+            EXPECT_EQ(std::count(after.begin(), after.end(), id), 0) << name;
         for (uint64_t id : queued) {
             const ItemIndex i = source.indexOf(source.find(id));
             EXPECT_TRUE(view->getTreeState().isExpanded(i)) << name;
@@ -155,7 +159,8 @@ TEST_F(TreeAutoExpand, RowsBuiltInsideAnOpeningBandExpandAtTheNextFrame) {
             EXPECT_GE(revealOf(band), before + 2 * double(queued.size()) - 1e-3) << name;
         }
         // Rows revealed later queue in turn; within a few frames all settle.
-        for (int k = 3; k < 8 && !view->getExpandAnims().empty(); ++k) builtAt(k);
+        for (int k = 3; k < 8 && !view->getExpandAnims().empty(); ++k)
+            builtAt(k);
         EXPECT_TRUE(view->getExpandAnims().empty()) << name;
         EXPECT_TRUE(queuedIds().empty()) << name;
     }
@@ -181,7 +186,8 @@ protected:
     void SetUp() override {
         TreeExpandFixture::SetUp();
         fill(6, 0);
-        for (int k = 0; k < 3; ++k) source.add(source.find(idOf({1})), 100 + k);
+        for (int k = 0; k < 3; ++k)
+            source.add(source.find(idOf({1})), 100 + k);
         bind();
         view->setIndexExpanded(source.at({1}), true);
         startAnimating();
@@ -238,7 +244,8 @@ TEST_F(TreeCollapsingSubtree, UnanimatedTogglesDropTheRun) {
 
 // A scroll-into-view asked for while a band moves waits until it stops.
 TEST_F(TreeCollapsingSubtree, ScrollingIntoViewWaitsForTheBands) {
-    for (int k = 0; k < 30; ++k) source.insert(source.getRootIndex(), 6, 1);
+    for (int k = 0; k < 30; ++k)
+        source.insert(source.getRootIndex(), 6, 1);
     frames();
     start = context->renderTime;
     const ItemIndex far = source.at({30});
@@ -259,7 +266,8 @@ protected:
     void SetUp() override {
         TreeExpandFixture::SetUp();
         fill(40, 0);
-        for (int k = 0; k < 30; ++k) source.add(source.find(idOf({5})), 500 + k);
+        for (int k = 0; k < 30; ++k)
+            source.add(source.find(idOf({5})), 500 + k);
         bind();
         view->setIndexExpanded(source.at({5}), true);
         startAnimating();

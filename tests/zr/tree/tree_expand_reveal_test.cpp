@@ -1,9 +1,8 @@
 #include "tree_expand_fixture.h"
 #include "zr/tree/tree_reveal_table.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,7 +19,8 @@ TEST(TreeRevealTable, PixelsAndRowsWalkTheTableBothWays) {
         double rows, pixels;
     };
     // Inside the table and past its end, where rows take the default 20.
-    for (const Case& c : {Case{0, 0}, Case{0.5, 30}, Case{1, 60}, Case{2.5, 90}, Case{4, 120}, Case{5, 140}}) {
+    for (const Case& c :
+         {Case{0, 0}, Case{0.5, 30}, Case{1, 60}, Case{2.5, 90}, Case{4, 120}, Case{5, 140}}) {
         EXPECT_DOUBLE_EQ(treeanim::pixelsForRows(table, c.rows, 20), c.pixels) << c.rows;
         EXPECT_DOUBLE_EQ(treeanim::rowsForPixels(table, c.pixels, 10, 20), c.rows) << c.pixels;
     }
@@ -54,8 +54,10 @@ protected:
         TreeExpandFixture::SetUp();
         TreeSource::Node* top = source.add(&source.root, 0, "r0");
         source.add(top, 9000);
-        for (int k = 1; k < 4; ++k) source.add(top, k);
-        for (int r = 1; r < 6; ++r) source.add(&source.root, r);
+        for (int k = 1; k < 4; ++k)
+            source.add(top, k);
+        for (int r = 1; r < 6; ++r)
+            source.add(&source.root, r);
         view->setSource(&source, ItemIndex::kInvalidIndex, &varied);
         frames();
         view->setEnableExpandAnim(true);
@@ -135,7 +137,8 @@ TEST_F(TreeRetarget, ARunFollowsItsSubtreeFromWhereItIs) {
     };
     const std::vector<Scenario> scenarios = {
         {"five rows added at the end", [](TreeSource& s, const ItemIndex& i) { s.insert(i, 10, 5); }, 15, 14},
-        {"five rows removed from the end", [](TreeSource& s, const ItemIndex& i) { s.remove(i, 5, 9); }, 5, 4},
+        {"five rows removed from the end", [](TreeSource& s, const ItemIndex& i) { s.remove(i, 5, 9); }, 5,
+         4},
     };
     for (const Scenario& s : scenarios) {
         TearDown();
@@ -186,7 +189,8 @@ protected:
         TreeExpandFixture::SetUp();
         fill(6, 4);
         for (int k : {0, 3})
-            for (int g = 0; g < 3; ++g) source.add(source.find(idOf({1, k})), 600000 + k * 10 + g);
+            for (int g = 0; g < 3; ++g)
+                source.add(source.find(idOf({1, k})), 600000 + k * 10 + g);
         startAnimating();
     }
     // Ids of the rows built and shown, top to bottom; with `under`, only
@@ -233,7 +237,8 @@ TEST_F(TreeNestedRuns, RowsAnOuterBandShowsStayWhileAnInnerOneOpens) {
             builtAt(0.08 + k * 0.01);
             const std::vector<uint64_t> now = shownIds(band);
             for (uint64_t id : shown)
-                EXPECT_NE(std::find(now.begin(), now.end(), id), now.end()) << name << " frame " << k << " lost " << id;
+                EXPECT_NE(std::find(now.begin(), now.end(), id), now.end())
+                    << name << " frame " << k << " lost " << id;
             shown = now;
         }
         EXPECT_TRUE(view->getExpandAnims().empty()) << name;

@@ -55,7 +55,8 @@ std::vector<InnerBand> innerBands(ZRTreeView& view, const ItemIndex& item, int f
         if (before < first || before > last) continue;
         const int rows = state.numVisibleDescendants(i);
         const treeband::BandReveal band{state.physicalReveal(node, d.reveal), rows, d.revealMode == 1, false};
-        out.push_back({before, rows, std::clamp(double(d.reveal), 0.0, double(rows)), treeband::hiddenRows(before, band)});
+        out.push_back({before, rows, std::clamp(double(d.reveal), 0.0, double(rows)),
+                       treeband::hiddenRows(before, band)});
     }
     std::sort(out.begin(), out.end(), [](const InnerBand& a, const InnerBand& b) { return a.row < b.row; });
     return out;
@@ -77,17 +78,19 @@ int hiddenCount(const std::vector<treeband::HiddenSpan>& spans, int a, int b) {
 }
 
 bool hiddenBy(const std::vector<treeband::HiddenSpan>& spans, int row) {
-    return std::any_of(spans.begin(), spans.end(), [row](const treeband::HiddenSpan& h) { return row >= h.first && row <= h.last; });
+    return std::any_of(spans.begin(), spans.end(),
+                       [row](const treeband::HiddenSpan& h) { return row >= h.first && row <= h.last; });
 }
 
 double rowHeight(ZRVirtualTreeRow* row) {
-    return row->getVisibility() == Visibility::Gone ? 0.0 : double(std::max(row->innerPrefHeightWithGap(), 0));
+    return row->getVisibility() == Visibility::Gone ? 0.0
+                                                    : double(std::max(row->innerPrefHeightWithGap(), 0));
 }
 
 // Pixels of the rows in [a, b] that show: measured where built, the
 // estimate elsewhere.
-double shownPixels(const std::vector<ZRVirtualTreeRow*>& built, const std::vector<treeband::HiddenSpan>& spans, int a,
-                   int b, double estimate) {
+double shownPixels(const std::vector<ZRVirtualTreeRow*>& built,
+                   const std::vector<treeband::HiddenSpan>& spans, int a, int b, double estimate) {
     if (b < a) return 0;
     double px = 0;
     int measured = 0;
@@ -124,8 +127,10 @@ bool collectRevealTable(ZRTreeView& view, const TreeExpandAnim& anim, bool drawe
     view.appendRowAnimHiddenSpans(growing);
     size_t next = 0, band = 0;
     for (int row = first; row <= last;) {
-        while (next < built.size() && built[next]->preOrderRow < row) ++next;
-        while (band < inner.size() && inner[band].row + 1 < row) ++band;
+        while (next < built.size() && built[next]->preOrderRow < row)
+            ++next;
+        while (band < inner.size() && inner[band].row + 1 < row)
+            ++band;
         if (band < inner.size() && inner[band].row + 1 == row) {
             // An inner band is one run: the rows it shows and their pixels.
             const InnerBand& b = inner[band];

@@ -32,7 +32,8 @@ double ZRTreeView::getExpandAnimDurationResolved() const {
 }
 
 qk::Easing ZRTreeView::getExpandAnimEasingResolved() const {
-    return expandAnimEasing != qk::Easing::Default ? expandAnimEasing : ZRSystem::getOptions().treeViewExpandAnimEasing;
+    return expandAnimEasing != qk::Easing::Default ? expandAnimEasing
+                                                   : ZRSystem::getOptions().treeViewExpandAnimEasing;
 }
 
 bool ZRTreeView::shouldAnimateExpansion() const {
@@ -101,7 +102,8 @@ void ZRTreeView::restartExpandAnim(TreeExpandAnim* anim) {
     // for a viewport or more.
     treeanim::RevealTable table;
     ListviewTreeNodeState* node = nodeStateOf(treeState, *anim);
-    if (d > 0 && anim->rowCap <= 0 && treeanim::collectRevealTable(*this, *anim, node != nullptr && node->revealMode == 1, table)) {
+    if (d > 0 && anim->rowCap <= 0 &&
+        treeanim::collectRevealTable(*this, *anim, node != nullptr && node->revealMode == 1, table)) {
         const double t = fractionalTotal(*anim);
         const double now = treeanim::pixelsForRows(table, std::clamp(currentReveal(*anim), 0.0, t), rowH);
         const double end = anim->expanding ? treeanim::pixelsForRows(table, t, rowH) : 0.0;
@@ -113,8 +115,9 @@ void ZRTreeView::restartExpandAnim(TreeExpandAnim* anim) {
     for (TreeExpandAnim* outer : expandAnims) {
         const ItemIndex& o = outer->index.get();
         if (outer == anim || !o.isValid() || !item.isValid() || !item.source->isAncestor(o, item)) continue;
-        const double left = outer->startOnFirstUpdate ? outer->duration
-                                                      : std::max(0.0, outer->startTime + outer->duration - renderTime);
+        const double left = outer->startOnFirstUpdate
+                                ? outer->duration
+                                : std::max(0.0, outer->startTime + outer->duration - renderTime);
         duration = std::max(duration, left);
     }
     anim->lastTickPixels = -1;
@@ -162,9 +165,12 @@ void ZRTreeView::changeExpansion(const ItemIndex& index, bool expand, bool mayAn
     if (!changes) showRowExpanded(index, expand);
     if (!animate) return;
     if (startExpandAnim(index, true)) return;
-    if ((getSource()->getFlags(index) & ChildrenUnknown) != 0) setPendingExpandAnim(index);
-    // Nothing moves: rows that are there join the bands at once.
-    else if (!revealing.empty()) treenested::shiftEnclosingForExpand(*this, index);
+    if ((getSource()->getFlags(index) & ChildrenUnknown) != 0) {
+        setPendingExpandAnim(index);
+    } else if (!revealing.empty()) {
+        // Nothing moves: rows that are there join the bands at once.
+        treenested::shiftEnclosingForExpand(*this, index);
+    }
 }
 
 void ZRTreeView::expandAtOnce(const ItemIndex& index) {
@@ -199,7 +205,8 @@ double ZRTreeView::fractionalTotal(const TreeExpandAnim& anim) {
 
 double ZRTreeView::currentReveal(const TreeExpandAnim& anim) {
     const ListviewTreeNodeState* node = nodeStateOf(treeState, anim);
-    return node != nullptr && node->reveal != ListviewTreeNodeState::kNotAnimating ? node->reveal : anim.reveal;
+    return node != nullptr && node->reveal != ListviewTreeNodeState::kNotAnimating ? node->reveal
+                                                                                   : anim.reveal;
 }
 
 namespace {
@@ -278,7 +285,8 @@ bool ZRTreeView::retargetExpandAnim(TreeExpandAnim* anim) {
     if (anim->rowCap > 0) anim->rowCap = std::max(n - anim->startTotal + anim->rowCap, 1.0);
     const double end = anim->rowCap > 0 ? std::min(anim->rowCap, double(n)) : double(n);
     const double r = std::clamp(currentReveal(*anim), 0.0, end);
-    if (ListviewTreeNodeState* node = nodeStateOf(treeState, *anim); node != nullptr && node->reveal != ListviewTreeNodeState::kNotAnimating)
+    if (ListviewTreeNodeState* node = nodeStateOf(treeState, *anim);
+        node != nullptr && node->reveal != ListviewTreeNodeState::kNotAnimating)
         node->reveal = float(r);
     anim->reveal = r;
     anim->startTotal = n;
@@ -325,7 +333,8 @@ void ZRTreeView::settleExpandAnim(TreeExpandAnim* anim) {
 }
 
 void ZRTreeView::settleExpandAnims() {
-    while (!expandAnims.empty()) settleExpandAnim(expandAnims.back());
+    while (!expandAnims.empty())
+        settleExpandAnim(expandAnims.back());
 }
 
 void ZRTreeView::discardExpandAnim(TreeExpandAnim* anim) {

@@ -70,8 +70,10 @@ void ZRTreeView::drainPendingAutoExpandAnims() {
             enclosingAnimModes(item, inBand, inDrawer);
             // Inside top-first bands only, it opens with its own run; a
             // drawer takes its rows at once.
-            if (inBand && !inDrawer) changeExpansion(item, true);
-            else applyExpanded(item, true);
+            if (inBand && !inDrawer)
+                changeExpansion(item, true);
+            else
+                applyExpanded(item, true);
             continue;
         }
         treeState.setExpanded(item, true);

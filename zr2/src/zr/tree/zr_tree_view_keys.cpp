@@ -32,8 +32,10 @@ bool ZRTreeView::keySelectable() const {
 
 ItemIndex ZRTreeView::stepInteractable(const ItemIndex& from, bool down) {
     // Rows of collapsing subtrees count as gone already.
-    if (isTree)
-        return skipCollapsingSubtrees(down ? treeState.nextInteractablePreOrder(from) : treeState.prevInteractablePreOrder(from), down);
+    if (isTree) {
+        const ItemIndex next = down ? treeState.nextInteractablePreOrder(from) : treeState.prevInteractablePreOrder(from);
+        return skipCollapsingSubtrees(next, down);
+    }
     return down ? from.getNextInteractable() : from.getPrevInteractable();
 }
 
