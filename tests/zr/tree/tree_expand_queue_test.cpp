@@ -217,6 +217,28 @@ TEST_F(TreeCollapsingSubtree, NavigationTreatsItAsClosedAlready) {
     ZRWidget::setFocusedWidget(nullptr, FocusReason(0));
 }
 
+// The rows of a collapsing subtree take no clicks; reversed into an
+// expansion, they do again.
+TEST_F(TreeCollapsingSubtree, ACollapsingBandTakesNoInput) {
+    const ItemIndex one = source.at({1});
+    ZRVirtualTreeRow* child = view->getRowWidget(source.at({1, 1}));
+    ASSERT_NE(child, nullptr);
+    auto hitsChild = [&] {
+        const int y = topInViewport(*view, *child) + 5;
+        for (ZRWidget* w = view->getWidgetAt({20, y}, true, nullptr); w != nullptr; w = w->getParent())
+            if (w == child) return true;
+        return false;
+    };
+    EXPECT_TRUE(hitsChild());
+    view->setIndexExpanded(one, false);
+    builtAt(0.1);
+    ASSERT_EQ(view->getRowWidget(source.at({1, 1})), child);
+    EXPECT_FALSE(hitsChild());
+    view->setIndexExpanded(one, true);
+    builtAt(0.2);
+    EXPECT_TRUE(hitsChild());
+}
+
 // An unanimated toggle during a run ends the run and changes at once, and
 // a re-expansion is not undone by the collapse it dropped.
 TEST_F(TreeCollapsingSubtree, UnanimatedTogglesDropTheRun) {

@@ -19,6 +19,14 @@ int viewportHeightForAnims(const ZRWidget& view) {
     return h < 2 ? 1 : h;
 }
 
+// A collapsing band takes no input: its rows are on their way out.
+void cutBandInput(ZRTreeView& view, const ItemIndex& index, bool cut) {
+    ZRVirtualTreeRow* row = index.isValid() ? view.getRowWidget(index) : nullptr;
+    if (row == nullptr || row->getChildContainer() == nullptr) return;
+    row->getChildContainer()->setIgnoreDirectInput(cut);
+    row->getChildContainer()->setNoInputToChildren(cut);
+}
+
 ListviewTreeNodeState* nodeStateOf(ListviewTreeState& state, const TreeExpandAnim& anim) {
     if (!anim.index.isValid()) return nullptr;
     const ListviewTreeState::Node node = state.findNode(anim.index.get());
@@ -190,7 +198,9 @@ void ZRTreeView::showRowExpanded(const ItemIndex& index, bool expand) {
 }
 
 void ZRTreeView::applyExpandAnimReveal(const TreeExpandAnim& anim) {
-    if (anim.index.isValid()) setIndexReveal(anim.index.get(), anim.reveal);
+    if (!anim.index.isValid()) return;
+    setIndexReveal(anim.index.get(), anim.reveal);
+    cutBandInput(*this, anim.index.get(), !anim.expanding);
 }
 
 double ZRTreeView::fractionalTotal(const TreeExpandAnim& anim) {
@@ -303,6 +313,7 @@ void ZRTreeView::finishExpandAnim(TreeExpandAnim* anim) {
     expandAnims.erase(at);
     const ItemIndex index = anim->index.get();
     if (!index.isValid()) return;
+    cutBandInput(*this, index, false);
     // The rows the end shows or hides at once: bands around it take them.
     const double total = treeState.numVisibleDescendants(index);
     const double r = std::clamp(currentReveal(*anim), 0.0, total);
@@ -344,6 +355,7 @@ void ZRTreeView::discardExpandAnim(TreeExpandAnim* anim) {
     if (anim->index.isValid()) {
         const ItemIndex index = anim->index.get();
         if (!anim->expanding) expandQueue.deferredCollapses.emplace_back(index);
+        cutBandInput(*this, index, false);
         setIndexReveal(index, -1);
     }
     AnimationManager::current().abortAnimation(anim, true);
