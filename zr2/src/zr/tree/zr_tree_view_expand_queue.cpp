@@ -164,7 +164,8 @@ void ZRTreeView::beforeTreeBuild() {
     std::vector<SafeItemIndex> collapses;
     collapses.swap(expandQueue.deferredCollapses);
     for (const SafeItemIndex& c : collapses) {
-        if (!c.isValid()) continue;
+        // A run that started on it since decides instead.
+        if (!c.isValid() || findExpandAnim(c.get()) != nullptr) continue;
         treeState.setExpanded(c.get(), false);
         ++structureGeneration;
         builder.layoutDirty = true;
