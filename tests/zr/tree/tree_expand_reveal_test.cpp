@@ -250,5 +250,37 @@ TEST_F(TreeNestedRuns, RowsAnOuterBandShowsStayWhileAnInnerOneOpens) {
     }
 }
 
+// An inner band whose cap ends in a jump of rows while the outer band
+// still runs: the outer band takes the jump at once and runs on from
+// there, so the rows it shows do not move.
+TEST_F(TreeNestedRuns, AnInnerBandsFinalJumpMovesTheOuterBand) {
+    const ItemIndex outer = source.at({1}), inner = source.at({1, 0});
+    view->setExpandRevealMode(ExpandRevealMode::TopFirst);
+    view->setEnableExpandAnim(false);
+    view->setIndexExpanded(outer, true);
+    view->setEnableExpandAnim(true);
+    frames();
+    start = context->renderTime;
+    view->setExpandAnimDuration(1.0);
+    // Two of the inner band's three rows animate; the third comes at its end.
+    view->setExpandAnimMaxHeight(0.25f);
+    view->setIndexExpanded(inner, true);
+    view->setExpandAnimMaxHeight(0);
+    const double innerEnd = view->findExpandAnim(inner)->duration;
+    // The outer band closes halfway and opens again, ending after the inner one.
+    view->setIndexExpanded(outer, false);
+    builtAt(innerEnd * 0.7);
+    view->setIndexExpanded(outer, true);
+    builtAt(innerEnd - 0.01);
+    ASSERT_NE(view->findExpandAnim(inner), nullptr);
+    ASSERT_NE(view->findExpandAnim(outer), nullptr);
+    const double before = revealOf(outer);
+    builtAt(innerEnd + 0.001);
+    EXPECT_EQ(view->findExpandAnim(inner), nullptr);
+    ASSERT_NE(view->findExpandAnim(outer), nullptr);
+    EXPECT_GE(revealOf(outer) - before, 1.0);
+    EXPECT_NEAR(view->findExpandAnim(outer)->startTime, context->renderTime, 0.03);
+}
+
 } // namespace
 } // namespace zr::test
