@@ -1,7 +1,4 @@
-#include "tree_fixture.h"
-#include "zr/runtime/animation_manager.h"
-#include "zr/runtime/context_options.h"
-#include "zr/tree/tree_expand_anim.h"
+#include "tree_expand_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,42 +12,17 @@ namespace {
 
 // Rows 0..2 with 10 children each, then row 3 with 2 and row 4 with 40;
 // the view is 200 pixels high, rows 20: ten rows fit.
-class TreeExpandAnimation : public TreeViewFixture {
+class TreeExpandAnimation : public TreeExpandFixture {
 protected:
     void SetUp() override {
-        TreeViewFixture::SetUp();
+        TreeExpandFixture::SetUp();
         fill(3, 10);
         TreeSource::Node* two = source.add(&source.root, 3, "r3");
         for (int k = 0; k < 2; ++k) source.add(two, 300 + k, "c3");
         TreeSource::Node* many = source.add(&source.root, 4, "r4");
         for (int k = 0; k < 40; ++k) source.add(many, 400 + k, "c4");
-        bind();
-        frames();
-        view->setEnableExpandAnim(true);
-        view->setExpandAnimEasing(qk::Easing::Linear);
-        savedDuration = ZRSystem::getOptions().treeViewExpandAnimDuration;
-        start = context->renderTime;
+        startAnimating();
     }
-    void TearDown() override {
-        ZRSystem::getOptions().treeViewExpandAnimDuration = savedDuration;
-        TreeViewFixture::TearDown();
-    }
-    // Moves the animation clock to `t` seconds after the start and runs
-    // one update of the animations.
-    void at(double t) {
-        context->renderTime = start + t;
-        AnimationManager::current().update();
-    }
-    // The rows the item's band shows; -1 once it no longer animates.
-    double revealOf(const ItemIndex& i) {
-        const ListviewTreeState::Node node = view->getTreeState().findNode(i);
-        if (view->getTreeState().isNone(node)) return -1;
-        const float r = view->getTreeState().data(node).reveal;
-        return r == ListviewTreeNodeState::kNotAnimating ? -1 : r;
-    }
-
-    double savedDuration = 0;
-    double start = 0;
 };
 
 // A step of a scenario: at a time, an optional action, then the reveal

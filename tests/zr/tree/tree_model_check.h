@@ -181,7 +181,8 @@ private:
             if (!e.isValid() || expanded.count(e.id) == 0) continue;
             ListviewTreeState::Node node = state.findNode(e);
             if (state.isNone(node) || state.data(node).reveal == ListviewTreeNodeState::kNotAnimating) continue;
-            const double reveal = std::max(0.0, double(state.data(node).reveal));
+            // An inner band counts by the rows it shows.
+            const double reveal = std::max(0.0, state.physicalReveal(node, state.data(node).reveal));
             const bool drawer = state.data(node).revealMode == 1;
             const int r = int(std::find(order.begin(), order.end(), e.id) - order.begin());
             std::vector<uint64_t> below;

@@ -30,7 +30,7 @@ struct NestedChange {
     ExpandRevealMode mode;
     double reveal;
     std::vector<int> expand; // expanded at once, or
-    RowAndCount insert;      // rows inserted under item 1
+    RowInsertion insert;     // rows inserted under item 1
     double want;
 };
 
@@ -45,7 +45,7 @@ TEST_P(TreeNestedBandChanges, KeepWhatTheBandShows) {
     view->setIndexReveal(source.at({1}), c.reveal);
     frames();
     if (!c.expand.empty()) view->setIndexExpanded(indexAt(c.expand), true);
-    else source.insert(source.at({1}), c.insert.row, c.insert.count);
+    else source.insert(source.at({1}), c.insert);
     frames();
     EXPECT_DOUBLE_EQ(revealOf({1}), c.want) << c.what;
 }
@@ -57,10 +57,14 @@ INSTANTIATE_TEST_SUITE_P(
                     NestedChange{"drawer, expand a shown row", ExpandRevealMode::Drawer, 2, {1, 3}, {}, 5},
                     NestedChange{"drawer, expand a partly shown row", ExpandRevealMode::Drawer, 1.5, {1, 3}, {}, 4.5},
                     NestedChange{"drawer, expand a hidden row", ExpandRevealMode::Drawer, 2, {1, 0}, {}, 2},
-                    NestedChange{"top-first, insert at the top", ExpandRevealMode::TopFirst, 3, {}, {0, 2}, 5},
-                    NestedChange{"top-first, insert at the end", ExpandRevealMode::TopFirst, 3, {}, {4, 2}, 3},
-                    NestedChange{"drawer, insert at the end", ExpandRevealMode::Drawer, 2, {}, {4, 2}, 4},
-                    NestedChange{"drawer, insert at the top", ExpandRevealMode::Drawer, 2, {}, {0, 2}, 2}));
+                    NestedChange{"drawer, expand its first shown row", ExpandRevealMode::Drawer, 1, {1, 3}, {}, 4},
+                    NestedChange{"top-first, insert at the top", ExpandRevealMode::TopFirst, 3, {}, {{0, 2}}, 5},
+                    NestedChange{"top-first, insert at the end", ExpandRevealMode::TopFirst, 3, {}, {{4, 2}}, 3},
+                    NestedChange{"drawer, insert at the end", ExpandRevealMode::Drawer, 2, {}, {{4, 2}}, 4},
+                    NestedChange{"drawer, insert at the top", ExpandRevealMode::Drawer, 2, {}, {{0, 2}}, 2},
+                    // Each range is placed by its own first row: both lie in the shown part.
+                    NestedChange{"top-first, insert two ranges", ExpandRevealMode::TopFirst, 4, {}, {{0, 1}, {2, 1}}, 6},
+                    NestedChange{"top-first, insert two ranges, one below", ExpandRevealMode::TopFirst, 3, {}, {{0, 1}, {2, 1}}, 4}));
 
 // A band inside a band: moving the inner reveal moves the outer one by as
 // many rows when the inner band lies in the part the outer one shows.

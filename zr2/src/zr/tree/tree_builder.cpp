@@ -39,6 +39,7 @@ ZRVirtualTreeRow* TreeBuilder::takeLimboRow(const ItemIndex& index) {
 }
 
 void TreeBuilder::update() {
+    view.beforeTreeBuild();
     view.drainScrollCorrection();
     if (!anyDirty()) return;
     const detail::TreeRowChurnBuildScope churnPass(fullResetQueued, "update");
@@ -166,7 +167,8 @@ bool bandRevealOf(ZRTreeView& view, const ItemIndex& i, treeband::BandReveal& ou
     if (state.isNone(node)) return false;
     const ListviewTreeNodeState& d = state.data(node);
     if (d.reveal == ListviewTreeNodeState::kNotAnimating) return false;
-    out = {d.reveal, state.numVisibleDescendants(i), d.revealMode == 1, false};
+    // The reveal counts an inner band by what it shows; hiding works in rows.
+    out = {state.physicalReveal(node, d.reveal), state.numVisibleDescendants(i), d.revealMode == 1, false};
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "zr/runtime/animation_manager.h"
 #include "zr/widget/widget_listener.h"
 
+#include <vector>
+
 namespace zr {
 
 class ZRTreeView;
@@ -25,20 +27,43 @@ public:
 
     // Rows animated: the subtree's rows, or the cap when one applies.
     double animatedRows() const { return rowCap > 0 ? std::min(rowCap, startTotal) : startTotal; }
-    // Progress (0 collapsed, 1 expanded) for a number of shown rows.
-    double progressFromReveal(double reveal) const;
 
     WidgetSafePtrT<ZRTreeView> viewRef;
     SafeItemIndex index;
     double fromProgress = 0;
+    // Render time of the last update; 0 before the first.
+    double lastUpdateTime = 0;
     double startTotal = 0;
     double rowCap = 0;
+    // The view's structure generation when the rows were last counted.
+    int32_t generation = 0;
+    // The previous pixel-mode step: its progress and the band height it
+    // reached, -1 when there is none.
+    double lastTickProgress = 0;
+    double lastTickPixels = -1;
     // The last reveal handed to the view, unclamped while overshooting.
     double reveal = 0;
     bool expanding = true;
     // Set while a run is replaced, so the old run's stop is not the end.
     bool restarting = false;
     bool overshoot = false;
+    // A collapse of a sticky row puts the row back at its sticky offset,
+    // anchorY, when it ends.
+    bool anchorOnFinish = false;
+    int anchorY = 0;
+};
+
+// What the view keeps for expansions that wait: the item whose children
+// have not arrived yet and until when their arrival animates, automatic
+// expansions held back while bands move, collapses to commit at the next
+// build, and a scroll-into-view held until no band moves.
+struct TreeExpandQueue {
+    SafeItemIndex pendingExpand;
+    double pendingDeadline = 0;
+    std::vector<SafeItemIndex> autoExpands;
+    std::vector<SafeItemIndex> deferredCollapses;
+    SafeItemIndex scrollIntoView;
+    int scrollIntoViewPadding = 0;
 };
 
 } // namespace zr

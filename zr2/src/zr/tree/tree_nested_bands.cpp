@@ -59,8 +59,9 @@ void shiftEnclosingForExpand(ZRTreeView& view, const ItemIndex& item) {
     if (added <= 0) return;
     const int b = state.numVisibleRowsBefore(item);
     forEnclosing(view, item, true, [&](Band band) {
-        // The new rows start right below the item.
-        const bool inside = band.drawer ? b > band.r + 1 + int(std::floor(band.n - added - band.reveal()))
+        // The new rows start right below the item, so they show when the
+        // item does, even as the drawer's first shown row.
+        const bool inside = band.drawer ? b >= band.r + 1 + int(std::floor(band.n - added - band.reveal()))
                                         : b + 1 < band.r + int(std::ceil(band.reveal()));
         if (!inside) return;
         band.add(added);
@@ -96,6 +97,16 @@ void nudgeEnclosing(ZRTreeView& view, const ItemIndex& item, double delta) {
     if (!item.isValid() || delta == 0) return;
     const int b = view.getTreeState().numVisibleRowsBefore(item);
     forEnclosing(view, item, false, [&](Band band) {
+        if (!inRevealedPart(band, b, 0)) return;
+        band.add(delta);
+        changed(view);
+    });
+}
+
+void shiftEnclosingForJump(ZRTreeView& view, const ItemIndex& item, double delta) {
+    if (!item.isValid() || delta == 0) return;
+    const int b = view.getTreeState().numVisibleRowsBefore(item);
+    forEnclosing(view, item, true, [&](Band band) {
         if (!inRevealedPart(band, b, 0)) return;
         band.add(delta);
         changed(view);

@@ -19,6 +19,9 @@ void shiftEnclosingForExpand(ZRTreeView& view, const ItemIndex& item);
 void shiftEnclosingForInsert(ZRTreeView& view, const ItemIndex& parent, const RowInsertion& insertion);
 // The reveal of a band inside other bands moved by delta rows.
 void nudgeEnclosing(ZRTreeView& view, const ItemIndex& item, double delta);
+// A band at the item (or one inside it) ended, showing or hiding delta
+// rows at once.
+void shiftEnclosingForJump(ZRTreeView& view, const ItemIndex& item, double delta);
 
 } // namespace treenested
 } // namespace zr

@@ -155,6 +155,7 @@ void ZRTreeView::onAfterItemsInserted(const ItemIndex& parent, const RowInsertio
     treeState.onAfterItemsInserted(parent, insertion);
     if (!revealing.empty()) treenested::shiftEnclosingForInsert(*this, parent, insertion);
     structureChanged();
+    maybeStartPendingExpandAnim(parent);
     startPendingInsertAnims();
 }
 
@@ -194,6 +195,7 @@ void ZRTreeView::onAfterItemsSorted(std::span<const SafeItemIndex> parents) {
 void ZRTreeView::invalidateList() {
     if (edit.isOpen()) endEdit(false, false);
     settleExpandAnims();
+    clearPendingExpandAnim();
     settleRowAnims();
     cancelScrollToSmooth();
     builder.queueFullReset();
@@ -243,6 +245,7 @@ void ZRTreeView::updateRowWidget(ZRVirtualTreeRow* row, const ItemIndex& index, 
     if (row == nullptr || source == nullptr) return;
     ZRVirtualTreeInnerRow& inner = row->getInnerRow();
     const bool full = (update & ItemSource::Full) != 0;
+    if (full) noteRowForAutoExpand(index);
     row->tracked = index;
     inner.setItemIndex(index);
     const uint32_t flags = source->getFlags(index);
@@ -374,16 +377,14 @@ void ZRTreeView::setStickyRows(std::vector<StickyRow> rows, int height) {
 void ZRTreeView::setIndexExpanded(const ItemIndex& index, bool expand) {
     if (!isTree || !index.isValid() || index.source != getSource()) return;
     if (animateExpandChange(index, expand)) return;
-    const bool changes = treeState.isExpanded(index) != expand;
-    applyExpanded(index, expand);
-    if (changes && expand && shouldAnimateExpansion()) startExpandAnim(index, true);
+    changeExpansion(index, expand);
 }
 
-void ZRTreeView::applyExpanded(const ItemIndex& index, bool expand) {
+void ZRTreeView::applyExpanded(const ItemIndex& index, bool expand, bool shiftBands) {
     if (treeState.isExpanded(index) == expand) return;
     if (expand) getSource()->onBeforeAddItemChildWidgets(index);
     treeState.setExpanded(index, expand);
-    if (expand && !revealing.empty()) treenested::shiftEnclosingForExpand(*this, index);
+    if (expand && shiftBands && !revealing.empty()) treenested::shiftEnclosingForExpand(*this, index);
     ++structureGeneration;
     builder.layoutDirty = true;
     invalidateLayout(1);
@@ -455,7 +456,7 @@ void ZRTreeView::collapseAllRecursive() {
 
 void ZRTreeView::scrollToIndex(const ItemIndex& index, int padding) {
     validateList();
-    if (!expandTo(index)) return;
+    if (!expandTo(index) || deferScrollIntoView(index, padding)) return;
     deleteScroller(this);
     smoothScrollTarget.reset();
     builder.updateScrollIntoView(index, padding);
@@ -470,7 +471,8 @@ bool ZRTreeView::expandTo(const ItemIndex& index) {
     ItemIndex p = source->getIndexParent(index);
     for (; p.isValid() && !(p == root); p = source->getIndexParent(p)) parents.push_back(p);
     if (!(p == root)) return false;
-    for (size_t i = parents.size(); i-- > 0;) setIndexExpanded(parents[i], true);
+    // At once: the item is to be shown now, not after its parents open.
+    for (size_t i = parents.size(); i-- > 0;) expandAtOnce(parents[i]);
     return true;
 }
 

@@ -108,6 +108,41 @@ public:
     void finishExpandAnim(TreeExpandAnim* anim);
     void settleExpandAnim(TreeExpandAnim* anim);
     void settleExpandAnims();
+    bool hasExpandAnimRecord(const TreeExpandAnim* anim) const;
+    // Ends a run without its target; a collapse reaches the tree state at
+    // the next build.
+    void discardExpandAnim(TreeExpandAnim* anim);
+    // The subtree's row count moved under a run: it goes on from where it
+    // is to the new end. True when it changed the run.
+    bool retargetExpandAnim(TreeExpandAnim* anim);
+    // Progress and reveal map through the rows' pixels when their heights
+    // are known, so a band grows by even pixel steps.
+    double tickRevealFor(TreeExpandAnim& anim, double progress);
+    double revealFromProgress(const TreeExpandAnim& anim, double progress);
+    double progressFromReveal(const TreeExpandAnim& anim, double reveal);
+    double currentReveal(const TreeExpandAnim& anim);
+    // The rows a run animates, an inner band counted by what it shows.
+    double fractionalTotal(const TreeExpandAnim& anim);
+    // Bands around an item, and a band that jumped by delta rows at its end.
+    void enclosingAnimModes(const ItemIndex& item, bool& inBand, bool& inDrawer);
+    void remapEnclosingAnims(const ItemIndex& item, double delta);
+    // Expansions on first sight inside moving bands wait for a drain.
+    void noteRowForAutoExpand(const ItemIndex& item);
+    void queueAutoExpandAnim(const ItemIndex& item);
+    void drainPendingAutoExpandAnims();
+    // Children that arrive soon after an expand animate in.
+    void setPendingExpandAnim(const ItemIndex& item);
+    void clearPendingExpandAnim();
+    void maybeStartPendingExpandAnim(const ItemIndex& parent);
+    const TreeExpandQueue& getExpandQueue() const { return expandQueue; }
+    bool isIndexExpandedSlow(const ItemIndex& item);
+    ItemIndex collapsingSubtreeRootOf(const ItemIndex& item);
+    ItemIndex skipCollapsingSubtrees(const ItemIndex& item, bool forward);
+    // Work the builder does before each build: deferred collapses, queued
+    // automatic expansions and a scroll-into-view held back by bands.
+    void beforeTreeBuild();
+    // Holds a scroll-into-view while bands move; true when held.
+    bool deferScrollIntoView(const ItemIndex& index, int padding);
 
     // ---- Row insert and remove animation -----------------------------------------------
     static constexpr size_t kMaxAnims = 16;
@@ -398,7 +433,7 @@ private:
                            TreeDragOverResult& result);
     void runDragFrame();
     bool animateExpandChange(const ItemIndex& index, bool expand);
-    void applyExpanded(const ItemIndex& index, bool expand);
+    void applyExpanded(const ItemIndex& index, bool expand, bool shiftBands = true);
     void showRowExpanded(const ItemIndex& index, bool expand);
     double expandRowCap(const ItemIndex& index, int total);
     const ItemSelection& selectionForNewRows();
@@ -470,6 +505,13 @@ private:
     TreeInlineEdit edit{*this};
     TreeDragState drag;
     std::vector<TreeExpandAnim*> expandAnims;
+    TreeExpandQueue expandQueue;
+    // Expands or collapses at once or with animation, once no run exists.
+    void changeExpansion(const ItemIndex& index, bool expand, bool mayAnimate = true);
+    // Scrolls so the item's row starts y pixels below the viewport's top.
+    void anchorRowTop(const ItemIndex& index, int y);
+    // Opens an item now, ending a collapse that runs on it.
+    void expandAtOnce(const ItemIndex& index);
     std::vector<TreeRowAnim*> rowAnims;
     // Inserts seen before the source made them, started once it has.
     struct PendingInsert {

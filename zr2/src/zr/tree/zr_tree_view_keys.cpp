@@ -31,7 +31,11 @@ bool ZRTreeView::keySelectable() const {
 }
 
 ItemIndex ZRTreeView::stepInteractable(const ItemIndex& from, bool down) {
-    if (isTree) return down ? treeState.nextInteractablePreOrder(from) : treeState.prevInteractablePreOrder(from);
+    // Rows of collapsing subtrees count as gone already.
+    if (isTree) {
+        const ItemIndex next = down ? treeState.nextInteractablePreOrder(from) : treeState.prevInteractablePreOrder(from);
+        return skipCollapsingSubtrees(next, down);
+    }
     return down ? from.getNextInteractable() : from.getPrevInteractable();
 }
 
