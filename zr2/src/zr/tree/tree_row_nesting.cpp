@@ -9,11 +9,13 @@ namespace zr::treenest {
 
 namespace {
 
-// Moves the row into the container unless it is there already.
-void placeIn(ZRTreeViewContainer& container, ZRVirtualTreeRow* row) {
-    if (row->getParent() == &container) return;
+// Puts the row into the container right after `prev` (first when null),
+// so that the children keep their items' order; a row already there stays.
+void placeIn(ZRTreeViewContainer& container, ZRVirtualTreeRow* row, ZRVirtualTreeRow* prev) {
+    ZRWidget* want = prev != nullptr ? prev->getNextSibling() : container.getFirstChild();
+    if (row->getParent() == &container && want == row) return;
     if (ZRWidget* p = row->getParent()) p->removeChild(row);
-    container.addChildRelative(row, WidgetZRel::Before, nullptr);
+    container.addChildRelative(row, WidgetZRel::After, prev);
 }
 
 } // namespace
@@ -55,6 +57,7 @@ void nestBuiltRows(ZRTreeViewContainer& root, const std::vector<ZRVirtualTreeRow
     };
     root.firstBuiltRow = root.lastBuiltRow = -1;
     root.sparse = false;
+    root.built = true;
     // Containers first: rows follow their container's width by gravity, so
     // a container sized after its rows would stretch them.
     for (size_t i = 0; i < n; ++i) {
@@ -65,22 +68,31 @@ void nestBuiltRows(ZRTreeViewContainer& root, const std::vector<ZRVirtualTreeRow
         }
         ZRTreeViewContainer& container = row->allocChildContainer();
         container.animating = row->bandClip >= 0;
+        const ZRTreeViewContainer* outer = parent[i] >= 0 ? rows[size_t(parent[i])]->getChildContainer() : &root;
+        container.settled = !container.animating && outer->settled;
+        container.built = true;
         container.firstBuiltRow = container.lastBuiltRow = -1;
         container.sparse = false;
         const int top = row->builtY + row->ownHeight;
         container.setRect(0, row->ownHeight, width, std::max(0, bottom[i] - top));
         container.setChildTranslation(rows[size_t(firstChild[i])]->builtY - top);
     }
+    // The row placed last in each row's child container, and in the root.
+    std::vector<ZRVirtualTreeRow*> lastPlaced(n, nullptr);
+    ZRVirtualTreeRow* lastInRoot = nullptr;
     for (size_t i = 0; i < n; ++i) {
         ZRVirtualTreeRow* row = rows[i];
         const int p = parent[i];
+        ZRVirtualTreeRow*& prev = p < 0 ? lastInRoot : lastPlaced[size_t(p)];
         if (p < 0) {
-            placeIn(root, row);
+            placeIn(root, row, prev);
+            prev = row;
             noteRow(root, row->getItemIndex().row);
             row->setRect(0, row->builtY, width, bottom[i] - row->builtY);
             continue;
         }
-        placeIn(*rows[size_t(p)]->getChildContainer(), row);
+        placeIn(*rows[size_t(p)]->getChildContainer(), row, prev);
+        prev = row;
         noteRow(*rows[size_t(p)]->getChildContainer(), row->getItemIndex().row);
         const int origin = rows[size_t(firstChild[size_t(p)])]->builtY;
         row->setRect(0, row->builtY - origin, width, bottom[i] - row->builtY);

@@ -102,12 +102,6 @@ ZRVirtualTreeRow* ZRVirtualTreeRow::parentRow() const {
     return c != nullptr ? c->ownerRow() : nullptr;
 }
 
-ZRVirtualTreeRow* ZRTreeViewContainer::getRowWidget(int row) const {
-    if (row < firstBuiltRow || row > lastBuiltRow) return nullptr;
-    for (ZRWidget* c = getFirstChild(); c != nullptr; c = c->getNextSibling())
-        if (auto* r = typedCast<ZRVirtualTreeRow>(c); r != nullptr && r->getItemIndex().row == row) return r;
-    return nullptr;
-}
 
 ZRVirtualTreeRow* ZRTreeViewContainer::ownerRow() const {
     return root ? nullptr : typedCast<ZRVirtualTreeRow>(getParent());

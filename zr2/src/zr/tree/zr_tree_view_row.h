@@ -84,6 +84,19 @@ public:
     // The container holding the row and the row owning that, or null.
     ZRTreeViewContainer* parentContainer() const;
     ZRVirtualTreeRow* parentRow() const;
+    // Steps through the built rows by their widgets. `notGone` leaves out
+    // rows set gone; an expanded row, or one whose container still plays
+    // an animation, counts as open. Null past either end.
+    bool isOpen() const;
+    ZRVirtualTreeRow* firstChildRow(bool notGone) const;
+    ZRVirtualTreeRow* lastChildRow(bool notGone) const;
+    // Siblings that are shown (visible and not fully transparent).
+    ZRVirtualTreeRow* nextVisibleRow() const;
+    ZRVirtualTreeRow* prevVisibleRow() const;
+    ZRVirtualTreeRow* nextRowPreOrder(bool shownOnly) const;
+    ZRVirtualTreeRow* prevRowPreOrder(bool shownOnly) const;
+    // The deepest last descendant through open rows; null when not open.
+    ZRVirtualTreeRow* lastRowPreOrder(bool notGone) const;
 
     SafeItemIndex tracked;
     // Position in the visible pre-order at the last build.
@@ -142,10 +155,37 @@ public:
 
     int firstBuiltRow = -1;
     int lastBuiltRow = -1;
+    // Handle of the subtree mutations queued for this container's parent
+    // item; kNoMutations when none are queued.
+    static constexpr uint16_t kNoMutations = 0xFFFF;
+    uint16_t mutationHandle = kNoMutations;
     // The built rows are not one unbroken run of the parent's children.
     bool sparse = false;
+    // Rows were placed in it since its rows were last cleared.
+    bool built = false;
+    // Neither it nor an enclosing container is an animating band.
+    bool settled = true;
     // The row showing the item's child at `row`, or null when none is built.
     ZRVirtualTreeRow* getRowWidget(int row) const;
+    // Only a row showing exactly that item (all four fields equal).
+    ZRVirtualTreeRow* getRowWidget(const ItemIndex& index) const;
+    // The row at `row`, else the first built one after it, within the
+    // built range; null outside it.
+    ZRVirtualTreeRow* getRowWidgetOrNext(int row) const;
+    ZRVirtualTreeRow* getRowWidgetOrNext(const ItemIndex& index) const { return getRowWidgetOrNext(index.row); }
+    // Item row of the first child row; 0 when empty.
+    int firstRowIdx() const;
+    ZRVirtualTreeRow* firstNonHiddenRow() const;
+    ZRVirtualTreeRow* lastNonHiddenRow() const;
+    // The deepest last row under the last shown child (through open rows),
+    // or null without a shown child.
+    ZRVirtualTreeRow* lastRowPreOrder(bool notGone) const;
+    // The item whose children it holds: the owner's, or the view's root.
+    ItemIndex parentIndex() const;
+    // Removes every child row through the view and resets the bookkeeping.
+    void removeAllRowWidgets();
+    // Records the built range and the sparse flag from the children.
+    void noteBuiltRows();
     // Level of the rows it holds: 0 in the root, the owner's level + 1 below.
     int level = 0;
     // A partly revealed subtree: its rows are clipped to the container.
