@@ -26,19 +26,28 @@ void TreeBuilder::dropAllRows() {
     built.clear();
 }
 
+TreeBuilder::LimboScope::LimboScope(TreeBuilder& builder)
+    : builder(builder), owns(!builder.limboOpen && !builder.fullResetQueued) {
+    if (owns) builder.limboOpen = true;
+}
+
+TreeBuilder::LimboScope::~LimboScope() {
+    if (owns) builder.closeLimbo();
+}
+
 void TreeBuilder::closeLimbo() {
     limboOpen = false;
     std::vector<ZRVirtualTreeRow*> parked;
-    parked.swap(limbo);
+    parked.swap(limboRows);
     for (ZRVirtualTreeRow* row : parked) view.finalizeRemovedRow(row);
 }
 
 ZRVirtualTreeRow* TreeBuilder::takeLimboRow(const ItemIndex& index) {
-    for (size_t i = 0; i < limbo.size(); ++i) {
-        ZRVirtualTreeRow* row = limbo[i];
+    for (size_t i = 0; i < limboRows.size(); ++i) {
+        ZRVirtualTreeRow* row = limboRows[i];
         if (!(row->getItemIndex() == index)) continue;
-        limbo[i] = limbo.back();
-        limbo.pop_back();
+        limboRows[i] = limboRows.back();
+        limboRows.pop_back();
         return row;
     }
     return nullptr;
@@ -68,8 +77,7 @@ void TreeBuilder::update() {
             view.updateRowWidget(row, i.get(), ItemSource::DataChanged | ItemSource::FlagsChanged);
     const std::vector<Anchor> anchors = fullResetQueued || !(mutationsQueued || layoutDirty) ? std::vector<Anchor>()
                                                                                                 : captureAnchors();
-    // A caller that holds the limbo open keeps it across its updates.
-    if (limboHold == 0) limboOpen = !fullResetQueued;
+    const LimboScope limboScope(*this);
     if (fullResetQueued) {
         dropAllRows();
         view.setRowHeightEstimate(0);
@@ -86,7 +94,6 @@ void TreeBuilder::update() {
     windowDirty = false;
     layoutDirty = false;
     scrollInfoDirty = false;
-    if (limboHold == 0) closeLimbo();
 }
 
 bool TreeBuilder::heldAtAnEnd() const {
@@ -700,9 +707,7 @@ void TreeBuilder::updateScrollIntoView(const ItemIndex& index, int padding) {
     const detail::TreeRowChurnBuildScope churnPass(false, "scroll-into-view");
     // Both updates share one limbo, so rows the first drops can come back
     // in the second.
-    const bool opened = !limboOpen && !fullResetQueued;
-    if (opened) limboOpen = true;
-    ++limboHold;
+    const LimboScope limboScope(*this);
     if (anyDirty()) update();
     const int64_t p = calcScrollToTargetPos(index, padding);
     if (p != view.getScrollPosition()) {
@@ -710,8 +715,6 @@ void TreeBuilder::updateScrollIntoView(const ItemIndex& index, int padding) {
         windowDirty = true;
         update();
     }
-    --limboHold;
-    if (opened && limboHold == 0) closeLimbo();
 }
 
 } // namespace zr

@@ -47,8 +47,23 @@ public:
 
     // Rows currently built, in visible pre-order.
     const std::vector<ZRVirtualTreeRow*>& getBuiltRows() const { return built; }
+    // While one is open, rows the builder removes wait in the limbo and
+    // can come back for their item in the same build; the scope that
+    // opened it hands the rest to the view when it closes. A scope opens
+    // nothing when one is open already or a full reset is queued.
+    class LimboScope {
+    public:
+        explicit LimboScope(TreeBuilder& builder);
+        ~LimboScope();
+        LimboScope(const LimboScope&) = delete;
+        LimboScope& operator=(const LimboScope&) = delete;
+
+    private:
+        TreeBuilder& builder;
+        bool owns;
+    };
     bool isLimboOpen() const { return limboOpen; }
-    void parkInLimbo(ZRVirtualTreeRow* row) { limbo.push_back(row); }
+    void parkInLimbo(ZRVirtualTreeRow* row) { limboRows.push_back(row); }
     // Forgets a built row that now belongs to someone else (a ghost).
     void releaseRow(ZRVirtualTreeRow* row) { std::erase(built, row); }
     // A row removed earlier in this build that showed the item, or null.
@@ -93,10 +108,9 @@ private:
 
     ZRTreeView& view;
     std::vector<ZRVirtualTreeRow*> built;
-    std::vector<ZRVirtualTreeRow*> limbo;
+    std::vector<ZRVirtualTreeRow*> limboRows;
     std::vector<SafeItemIndex> dataChanges;
     bool limboOpen = false;
-    int limboHold = 0;
     int64_t lastBuiltPosition = 0;
     // The tree or row sizes changed since the last build: no trim band.
     bool structural = false;
