@@ -87,13 +87,46 @@ void TreeBuilder::update() {
     structural = mutationsQueued || layoutDirty;
     mutationsQueued = false;
     rowsStale = false;
+    growTrimExtents();
     aimAtAnchor(anchors);
     build();
     restoreAnchor(anchors);
+    noteTrimExtents();
     lastBuiltPosition = view.getScrollPosition();
     windowDirty = false;
     layoutDirty = false;
     scrollInfoDirty = false;
+}
+
+void TreeBuilder::growTrimExtents() {
+    const int lo = view.getCacheExtentMinPx();
+    const int hi = std::max(lo, view.getCacheExtentMaxPx());
+    const int64_t delta = view.getScrollPosition() - lastBuiltPosition;
+    const int step = int(std::min<int64_t>(std::abs(delta), hi));
+    if (built.empty()) extentAbove = extentBelow = lo;
+    // Rows scrolled past stay for a while, so scrolling back finds them.
+    targetExtentAbove = std::clamp(extentAbove + (delta > 0 ? step : 0), lo, hi);
+    targetExtentBelow = std::clamp(extentBelow + (delta < 0 ? step : 0), lo, hi);
+}
+
+void TreeBuilder::noteTrimExtents() {
+    const int lo = view.getCacheExtentMinPx();
+    int64_t above = 0, below = 0;
+    if (!built.empty()) {
+        const int64_t pos = view.getScrollPosition();
+        above = pos - built[bandStart()]->builtY;
+        below = built.back()->builtY + built.back()->ownHeight - (pos + view.getViewportHeight());
+    }
+    // An extent shrinks back to what the rows reach, never below the minimum.
+    extentAbove = int(std::min<int64_t>(targetExtentAbove, std::max<int64_t>(above, lo)));
+    extentBelow = int(std::min<int64_t>(targetExtentBelow, std::max<int64_t>(below, lo)));
+}
+
+size_t TreeBuilder::bandStart() const {
+    if (built.empty()) return 0;
+    size_t start = built.size() - 1;
+    while (start > 0 && built[start - 1]->preOrderRow == built[start]->preOrderRow - 1) --start;
+    return start;
 }
 
 bool TreeBuilder::heldAtAnEnd() const {
@@ -298,7 +331,8 @@ void TreeBuilder::build() {
     // Rows already built stay while they are within the trim band (the
     // maximum extent), so scrolling back and forth does not rebuild them.
     if (!structural && !built.empty() && view.getCacheExtentMaxPx() > view.getCacheExtentMinPx()) {
-        const treegeom::RowBand keep = treegeom::bandForPosition(pos, height, view.getCacheExtentMaxPx(), pitch, rows);
+        const treegeom::RowBand keep = treegeom::bandForPosition(pos - targetExtentAbove, height + targetExtentAbove + targetExtentBelow,
+                                                                 0, pitch, rows);
         int oldFirst = rows, oldLast = -1;
         for (ZRVirtualTreeRow* r : built) {
             oldFirst = std::min(oldFirst, visualOfPreOrder(spans, r->preOrderRow));
@@ -547,10 +581,7 @@ void TreeBuilder::nestAndTranslate() {
 
 ZRVirtualTreeRow* TreeBuilder::translationAnchor(int64_t pos) const {
     if (built.empty()) return nullptr;
-    // The band is the run of rows that ends at the last one; the parents
-    // of its first row come before it.
-    size_t start = built.size() - 1;
-    while (start > 0 && built[start - 1]->preOrderRow == built[start]->preOrderRow - 1) --start;
+    const size_t start = bandStart();
     int64_t top = INT64_MAX, bottom = INT64_MIN;
     for (size_t i = start; i < built.size(); ++i) {
         top = std::min<int64_t>(top, built[i]->builtY);
@@ -572,7 +603,8 @@ int TreeBuilder::fillAroundAnchor(ZRVirtualTreeRow* anchor, int64_t pos,
     const int rows = visibleRowCount();
     const int64_t height = view.getViewportHeight();
     const int fill = view.getCacheExtentMinPx();
-    const int keep = std::max(fill, view.getCacheExtentMaxPx());
+    const int keepAbove = std::max(fill, targetExtentAbove);
+    const int keepBelow = std::max(fill, targetExtentBelow);
     auto heightOf = [](ZRVirtualTreeRow* r) { return r->getVisibility() == Visibility::Gone ? 0 : r->innerPrefHeightWithGap(); };
     const ItemIndex anchorIndex = anchor->tracked.get();
     const int anchorPre = view.getIsTree() ? view.getTreeState().numVisibleRowsBefore(anchorIndex) : anchorIndex.row;
@@ -582,7 +614,7 @@ int TreeBuilder::fillAroundAnchor(ZRVirtualTreeRow* anchor, int64_t pos,
     int64_t y = anchorY + anchor->ownHeight;
     ItemIndex i = nextRow(view, anchorIndex);
     for (int r = anchorPre + 1; r < rows && i.isValid(); ++r, i = nextRow(view, i)) {
-        if (y >= pos + height + fill && !(y < pos + height + keep && kept(i))) break;
+        if (y >= pos + height + fill && !(y < pos + height + keepBelow && kept(i))) break;
         ZRVirtualTreeRow* row = take(i, r);
         row->builtY = int(y);
         row->ownHeight = heightOf(row);
@@ -593,7 +625,7 @@ int TreeBuilder::fillAroundAnchor(ZRVirtualTreeRow* anchor, int64_t pos,
     int first = anchorPre;
     for (int r = anchorPre - 1; r >= 0; --r) {
         const ItemIndex up = indexAtRow(view, r);
-        if (!up.isValid() || (y <= pos - fill && !(y > pos - keep && kept(up)))) break;
+        if (!up.isValid() || (y <= pos - fill && !(y > pos - keepAbove && kept(up)))) break;
         ZRVirtualTreeRow* row = take(up, r);
         row->ownHeight = heightOf(row);
         y -= row->ownHeight;

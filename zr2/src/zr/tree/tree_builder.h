@@ -71,6 +71,14 @@ public:
     // Counters of the last build, for checking that only the band was made.
     int rowsCreatedLastBuild = 0;
     int rowsReusedLastBuild = 0;
+    // Pixels of built rows kept above and below the viewport after the last
+    // update, and the ones the current build keeps: they grow by the
+    // scrolled distance on the side scrolled away from, between the
+    // minimum and the maximum cache extent.
+    int extentAbove = 0;
+    int extentBelow = 0;
+    int targetExtentAbove = 0;
+    int targetExtentBelow = 0;
 
 private:
     static constexpr size_t kMaxAnchors = 6;
@@ -86,6 +94,12 @@ private:
     void build();
     void dropAllRows();
     void closeLimbo();
+    void growTrimExtents();
+    void noteTrimExtents();
+    // Index in `built` of the band's first row: the band is the run of rows
+    // that ends at the last one, and the parents of its first row come
+    // before it. 0 when nothing is built.
+    size_t bandStart() const;
     void placeRows(int firstRow, int firstShown, const std::vector<treeband::HiddenSpan>& spans);
     // The first band row still in the viewport after a scroll that moved
     // less than the band, or null when the rows must be placed anew.
