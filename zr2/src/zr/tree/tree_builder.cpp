@@ -296,9 +296,37 @@ int64_t clippedPxAbove(ZRTreeView& view, const std::vector<treeband::HiddenSpan>
 
 } // namespace
 
+bool TreeBuilder::shouldAutoExpand(const ItemIndex& index) const {
+    if (!view.getIsTree() || !index.isValid() || !index.source->getHasChildren(index)) return false;
+    return view.getAutoExpand() || (index.source->getFlags(index) & ItemFlags::ExpandedByDefault) != 0;
+}
+
+void TreeBuilder::autoExpandNewRow(const ItemIndex& index) {
+    // Only an item the tree state has never seen: a collapse by the user
+    // leaves its node behind, and that choice stays.
+    ListviewTreeState& state = view.getTreeState();
+    if (!shouldAutoExpand(index) || !state.isNone(state.findNode(index))) return;
+    view.expandWithoutAnimation(index);
+    autoExpandedInBuild = true;
+}
+
 void TreeBuilder::build() {
     rowsCreatedLastBuild = 0;
     rowsReusedLastBuild = 0;
+    // An expansion on first sight changes the visible order under the
+    // build: build again until no new row expands (each pass goes one
+    // level deeper, so a few passes settle any real tree).
+    for (int pass = 0; pass < kAutoExpandPasses; ++pass) {
+        autoExpandedInBuild = false;
+        buildOnce();
+        if (!autoExpandedInBuild) return;
+        structural = true;
+    }
+    // Still expanding: the next frame goes on.
+    layoutDirty = layoutDirty || autoExpandedInBuild;
+}
+
+void TreeBuilder::buildOnce() {
     const std::vector<treeband::HiddenSpan> spans = view.getSource() != nullptr ? hiddenSpans(view)
                                                                                 : std::vector<treeband::HiddenSpan>();
     int hiddenCount = 0;
@@ -377,6 +405,7 @@ void TreeBuilder::build() {
         if (row == nullptr) {
             row = view.createRowWidget(index, unsigned(levelOf(view, index)));
             ++rowsCreatedLastBuild;
+            autoExpandNewRow(index);
         }
         row->setLevel(unsigned(levelOf(view, index)));
         row->setExpandedFlag(view.getIsTree() && view.isIndexExpanded(index) &&

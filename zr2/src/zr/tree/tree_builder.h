@@ -92,6 +92,13 @@ private:
     void aimAtAnchor(const std::vector<Anchor>& anchors);
     bool heldAtAnEnd() const;
     void build();
+    void buildOnce();
+    // Items that open when their row is first built: "auto-expand" on, or
+    // the source marks them expanded by default.
+    bool shouldAutoExpand(const ItemIndex& index) const;
+    void autoExpandNewRow(const ItemIndex& index);
+    static constexpr int kAutoExpandPasses = 8;
+    bool autoExpandedInBuild = false;
     void dropAllRows();
     void closeLimbo();
     void growTrimExtents();

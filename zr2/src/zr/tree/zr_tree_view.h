@@ -84,6 +84,9 @@ public:
 
     // ---- Expansion --------------------------------------------------------------
     void setIndexExpanded(const ItemIndex& index, bool expand);
+    // Opens the item at once, without an animation (the builder's
+    // expansion of rows it builds for the first time).
+    void expandWithoutAnimation(const ItemIndex& index) { applyExpanded(index, true); }
     bool isIndexExpanded(const ItemIndex& index) const;
     void expandAllRecursive();
     void collapseAllRecursive();
