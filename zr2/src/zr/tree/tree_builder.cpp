@@ -88,9 +88,14 @@ void TreeBuilder::update() {
     mutationsQueued = false;
     rowsStale = false;
     growTrimExtents();
-    aimAtAnchor(anchors);
+    // While rows open or close around it, the pinned row holds its place
+    // on screen; the rows at the top give way.
+    const bool pinned = !view.getExpandAnims().empty() && pinValid();
+    if (!pinned) aimAtAnchor(anchors);
     build();
-    restoreAnchor(anchors);
+    if (pinned) keepPinInPlace();
+    else restoreAnchor(anchors);
+    syncPinY();
     noteTrimExtents();
     lastBuiltPosition = view.getScrollPosition();
     windowDirty = false;
@@ -772,6 +777,8 @@ void TreeBuilder::updateScrollIntoView(const ItemIndex& index, int padding) {
     if (anyDirty()) update();
     const int64_t p = calcScrollToTargetPos(index, padding);
     if (p != view.getScrollPosition()) {
+        // An explicit scroll decides what shows: the pin gives way.
+        pinIndex.reset();
         view.setScrollPosition(p);
         windowDirty = true;
         update();

@@ -71,6 +71,17 @@ public:
     // Counters of the last build, for checking that only the band was made.
     int rowsCreatedLastBuild = 0;
     int rowsReusedLastBuild = 0;
+    // The pin: a row that keeps its place on screen while expand
+    // animations run (rows are built around it). Rows inside an animating
+    // band are not pinned. syncPinY() refreshes the place from the built
+    // row, or drops the pin when its row is gone.
+    void setPin(ZRVirtualTreeRow* row);
+    void syncPinY();
+    bool pinValid() const;
+    const ItemIndex& getPinIndex() const { return pinIndex.get(); }
+    // The pinned row's top relative to the viewport top at the last build.
+    int getPinY() const { return pinY; }
+
     // Pixels of built rows kept above and below the viewport after the last
     // update, and the ones the current build keeps: they grow by the
     // scrolled distance on the side scrolled away from, between the
@@ -102,6 +113,10 @@ private:
     void dropAllRows();
     void closeLimbo();
     void growTrimExtents();
+    // Scrolls so that the pinned row is back where it was seen, moved only
+    // by the user's scroll since; gives the pin up after a long jump or at
+    // the very top, where the content starts at the top.
+    void keepPinInPlace();
     void noteTrimExtents();
     // Index in `built` of the band's first row: the band is the run of rows
     // that ends at the last one, and the parents of its first row come
@@ -132,6 +147,8 @@ private:
     std::vector<ZRVirtualTreeRow*> limboRows;
     std::vector<SafeItemIndex> dataChanges;
     bool limboOpen = false;
+    SafeItemIndex pinIndex;
+    int pinY = 0;
     int64_t lastBuiltPosition = 0;
     // The tree or row sizes changed since the last build: no trim band.
     bool structural = false;

@@ -1,0 +1,120 @@
+#include "tree_fixture.h"
+#include "zr/runtime/animation_manager.h"
+#include "zr/runtime/context_options.h"
+
+#include <gtest/gtest.h>
+
+namespace zr::test {
+namespace {
+
+// 60 top-level rows, row 2 with 10 children; 20 pixel rows, a 200 pixel
+// viewport scrolled to 20, so row 2 shows 20 pixels below its top. Row 2
+// opens with an animation of 0.25 s and is pinned, as an opening row is.
+class TreePin : public TreeViewFixture {
+protected:
+    void SetUp() override {
+        TreeViewFixture::SetUp();
+        fill(60);
+        for (int k = 0; k < 10; ++k) source.add(source.find(idOf({2})), 900 + k, "c");
+        bind();
+        frames();
+        savedDuration = ZRSystem::getOptions().treeViewExpandAnimDuration;
+        ZRSystem::getOptions().treeViewExpandAnimDuration = 0.25;
+        view->setEnableExpandAnim(true);
+        view->setExpandAnimEasing(qk::Easing::Linear);
+        scrollTo(20);
+        start = context->renderTime;
+    }
+    void TearDown() override {
+        ZRSystem::getOptions().treeViewExpandAnimDuration = savedDuration;
+        TreeViewFixture::TearDown();
+    }
+    void at(double t) {
+        context->renderTime = start + t;
+        AnimationManager::current().update();
+        frames(1);
+    }
+    ZRVirtualTreeRow* rowOf(std::initializer_list<int> path) { return view->getRowWidget(source.at(path)); }
+    TreeBuilder& builder() { return view->getTreeBuilder(); }
+    void openRowTwoPinned() {
+        view->setIndexExpanded(source.at({2}), true);
+        at(0.05);
+        ASSERT_FALSE(view->getExpandAnims().empty());
+        builder().setPin(rowOf({2}));
+    }
+
+    double savedDuration = 0;
+    double start = 0;
+};
+
+// Only a built row outside any animating band takes the pin, and the pin
+// remembers where the row shows.
+TEST_F(TreePin, ASettledRowTakesThePinAndABandRowDoesNot) {
+    openRowTwoPinned();
+    ASSERT_TRUE(builder().pinValid());
+    EXPECT_EQ(builder().getPinIndex(), source.at({2}));
+    EXPECT_EQ(builder().getPinY(), 20);
+    ZRVirtualTreeRow* inBand = rowOf({2, 9});
+    ASSERT_NE(inBand, nullptr);
+    builder().setPin(inBand);
+    EXPECT_EQ(builder().getPinIndex(), source.at({2})) << "a row in the opening band keeps no place";
+    builder().setPin(nullptr);
+    EXPECT_EQ(builder().getPinIndex(), source.at({2}));
+}
+
+// While the band opens the pinned row stays where it was seen even when a
+// row above it grows: the rows at the top give way.
+TEST_F(TreePin, ThePinnedRowHoldsItsPlaceWhileTheBandOpens) {
+    openRowTwoPinned();
+    ASSERT_EQ(topInViewport(*view, *rowOf({2})), 20);
+    // Row 1, at the top, grows by 10 pixels.
+    // Its one cell is the inner row's child beside the expander.
+    ZRVirtualTreeRow* one = rowOf({1});
+    FixedCell* cell = nullptr;
+    for (ZRWidget* w = one->getInnerRow().getFirstChild(); w != nullptr && cell == nullptr; w = w->getNextSibling())
+        if (w != &one->getExpander()) cell = static_cast<FixedCell*>(w);
+    ASSERT_NE(cell, nullptr);
+    cell->height = 30;
+    cell->invalidateLayout(3);
+    builder().layoutDirty = true;
+    at(0.1);
+    ASSERT_FALSE(view->getExpandAnims().empty());
+    ASSERT_NE(rowOf({2}), nullptr);
+    EXPECT_EQ(topInViewport(*view, *rowOf({2})), 20);
+}
+
+// The pin gives way after a jump longer than the kept rows and the
+// viewport, and when its row is no longer built; at the very top the
+// content starts at the top.
+TEST_F(TreePin, ThePinGivesWay) {
+    struct Case {
+        const char* what;
+        int64_t scroll;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a short scroll moves it along", 50, true},
+        {"a long jump drops it", 1000, false},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        source.reset(0);
+        SetUp();
+        openRowTwoPinned();
+        scrollTo(c.scroll);
+        EXPECT_EQ(builder().pinValid(), c.kept) << c.what;
+        if (c.kept) {
+            EXPECT_EQ(builder().getPinY(), 20 - int(c.scroll - 20)) << c.what;
+            EXPECT_EQ(topInViewport(*view, *rowOf({2})), 20 - int(c.scroll - 20)) << c.what;
+        }
+    }
+    TearDown();
+    source.reset(0);
+    SetUp();
+    openRowTwoPinned();
+    scrollTo(0);
+    EXPECT_EQ(topInViewport(*view, *rowOf({0})), 0) << "at the top the first row is at the top";
+}
+
+} // namespace
+} // namespace zr::test
