@@ -400,11 +400,14 @@ void TreeBuilder::buildOnce() {
                 row = r;
                 r = nullptr;
                 ++rowsReusedLastBuild;
+                // Children may have come or gone under the same item.
+                row->refreshExpanderVisibility();
                 break;
             }
         }
         if (row == nullptr && (row = takeLimboRow(index)) != nullptr) {
             view.getRootContainer().addChildRelative(row, WidgetZRel::Before, nullptr);
+            row->refreshExpanderVisibility();
             ++rowsReusedLastBuild;
         }
         if (row == nullptr) {

@@ -245,11 +245,7 @@ void ZRTreeView::updateRowWidget(ZRVirtualTreeRow* row, const ItemIndex& index, 
     inner.setItemIndex(index);
     const uint32_t flags = source->getFlags(index);
     inner.appliedFlags = flags;
-    const bool canExpand = isTree && (source->getHasChildren(index) ||
-                                      (showExpanderWhenUnknown && (flags & kItemMaybeChildrenMask) != 0));
-    row->getExpander().setVisibility(expanderIndent == ExpanderIndent::None ? Visibility::Gone
-                                     : canExpand                           ? Visibility::Visible
-                                                                           : Visibility::Invisible);
+    row->refreshExpanderVisibility();
     if (!ignoreIsHiddenFlag || full) row->setVisibility((flags & Hidden) ? Visibility::Gone : Visibility::Visible);
     ItemSourceViewer::updateItemRowWidget(update, index, &inner);
     if (!full && (update & ItemSource::DataChanged) == 0) return;
