@@ -83,37 +83,24 @@ TEST_F(TreePin, ThePinnedRowHoldsItsPlaceWhileTheBandOpens) {
     EXPECT_EQ(topInViewport(*view, *rowOf({2})), 20);
 }
 
-// The pin gives way after a jump longer than the kept rows and the
-// viewport, and when its row is no longer built; at the very top the
-// content starts at the top.
-TEST_F(TreePin, ThePinGivesWay) {
-    struct Case {
-        const char* what;
-        int64_t scroll;
-        bool kept;
-    };
-    const Case cases[] = {
-        {"a short scroll moves it along", 50, true},
-        {"a long jump drops it", 1000, false},
-    };
-    for (const Case& c : cases) {
-        TearDown();
-        source.reset(0);
-        SetUp();
-        openRowTwoPinned();
-        scrollTo(c.scroll);
-        EXPECT_EQ(builder().pinValid(), c.kept) << c.what;
-        if (c.kept) {
-            EXPECT_EQ(builder().getPinY(), 20 - int(c.scroll - 20)) << c.what;
-            EXPECT_EQ(topInViewport(*view, *rowOf({2})), 20 - int(c.scroll - 20)) << c.what;
-        }
-    }
-    TearDown();
-    source.reset(0);
-    SetUp();
+// A short scroll moves the pinned row along with the content; a jump
+// longer than the kept rows and the viewport drops the pin.
+TEST_F(TreePin, ThePinFollowsShortScrollsAndGivesWayToJumps) {
+    openRowTwoPinned();
+    scrollTo(50);
+    ASSERT_TRUE(builder().pinValid());
+    EXPECT_EQ(builder().getPinY(), -10);
+    EXPECT_EQ(topInViewport(*view, *rowOf({2})), -10);
+    scrollTo(1000);
+    EXPECT_FALSE(builder().pinValid());
+    EXPECT_FALSE(builder().getPinIndex().isValid());
+}
+
+// At the very top the content starts at the top, not where the pin was.
+TEST_F(TreePin, AtTheTopTheFirstRowIsAtTheTop) {
     openRowTwoPinned();
     scrollTo(0);
-    EXPECT_EQ(topInViewport(*view, *rowOf({0})), 0) << "at the top the first row is at the top";
+    EXPECT_EQ(topInViewport(*view, *rowOf({0})), 0);
 }
 
 } // namespace
