@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace zr {
 
@@ -77,6 +78,11 @@ void TreeBuilder::update() {
             view.updateRowWidget(row, i.get(), ItemSource::DataChanged | ItemSource::FlagsChanged);
     const std::vector<Anchor> anchors = fullResetQueued || !(mutationsQueued || layoutDirty) ? std::vector<Anchor>()
                                                                                                 : captureAnchors();
+    // Laid out from the bottom, a relayout keeps the bottom of the view.
+    const std::optional<Anchor> bottom = !fullResetQueued && layoutDirty && view.getLayoutFromBottom() &&
+                                                 view.getScrollPosition() == lastBuiltPosition && !heldAtAnEnd()
+                                             ? captureBottomAnchor()
+                                             : std::nullopt;
     const LimboScope limboScope(*this);
     if (fullResetQueued) {
         dropAllRows();
@@ -91,9 +97,10 @@ void TreeBuilder::update() {
     // While rows open or close around it, the pinned row holds its place
     // on screen; the rows at the top give way.
     const bool pinned = !view.getExpandAnims().empty() && pinValid();
-    if (!pinned) aimAtAnchor(anchors);
+    if (!pinned && !bottom) aimAtAnchor(anchors);
     build();
     if (pinned) keepPinInPlace();
+    else if (bottom) restoreBottomAnchor(*bottom);
     else restoreAnchor(anchors);
     syncPinY();
     noteTrimExtents();
@@ -164,6 +171,38 @@ std::vector<TreeBuilder::Anchor> TreeBuilder::captureAnchors() const {
     return out;
 }
 
+std::optional<TreeBuilder::Anchor> TreeBuilder::captureBottomAnchor() const {
+    const int64_t pos = view.getScrollPosition();
+    const int height = view.getViewportHeight();
+    const ZRVirtualTreeRow* last = nullptr;
+    // The last row whose top lies above the viewport's bottom edge.
+    for (const ZRVirtualTreeRow* row : built) {
+        if (row->isOutsideCache() || row->getVisibility() == Visibility::Gone) continue;
+        if (row->builtY - pos >= height) break;
+        last = row;
+    }
+    if (last == nullptr) return std::nullopt;
+    return Anchor{last->tracked, int(last->builtY + last->ownHeight - pos - height)};
+}
+
+void TreeBuilder::restoreBottomAnchor(const Anchor& anchor) {
+    ZRVirtualTreeRow* row = anchor.index.get().isValid() ? view.getRowWidget(anchor.index.get()) : nullptr;
+    if (row == nullptr) return;
+    const int64_t pos = view.getScrollPosition();
+    scrollByDrift(row->builtY + row->ownHeight - pos - view.getViewportHeight() - anchor.screenY);
+}
+
+void TreeBuilder::scrollByDrift(int64_t drift) {
+    if (drift == 0) return;
+    const int64_t pos = view.getScrollPosition();
+    view.setScrollPosition(pos + drift);
+    if (view.getScrollPosition() == pos) return;
+    // The rows were just measured and placed: this is a plain scroll, so
+    // they keep their places instead of being placed anew from the estimate.
+    structural = false;
+    build();
+}
+
 void TreeBuilder::restoreAnchor(const std::vector<Anchor>& anchors) {
     // The first anchor whose item survived goes back to where it was seen,
     // so changes above the viewport do not move what is on screen.
@@ -171,12 +210,7 @@ void TreeBuilder::restoreAnchor(const std::vector<Anchor>& anchors) {
         ZRVirtualTreeRow* row = a.index.get().isValid() ? view.getRowWidget(a.index.get()) : nullptr;
         // A row built only to hold shown children has no place on screen.
         if (row == nullptr || row->isOutsideCache()) continue;
-        const int64_t pos = view.getScrollPosition();
-        const int64_t drift = row->builtY - pos - a.screenY;
-        if (drift == 0) return;
-        view.setScrollPosition(pos + drift);
-        if (view.getScrollPosition() == pos) return;
-        build();
+        scrollByDrift(row->builtY - view.getScrollPosition() - a.screenY);
         return;
     }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zr {
@@ -100,6 +101,12 @@ private:
     };
     std::vector<Anchor> captureAnchors() const;
     void restoreAnchor(const std::vector<Anchor>& anchors);
+    // The last row that starts in the viewport and how far its bottom lies
+    // below the viewport's bottom (`screenY`), to keep that distance.
+    std::optional<Anchor> captureBottomAnchor() const;
+    void restoreBottomAnchor(const Anchor& anchor);
+    // Scrolls by `drift` and builds again for the new position.
+    void scrollByDrift(int64_t drift);
     void aimAtAnchor(const std::vector<Anchor>& anchors);
     bool heldAtAnEnd() const;
     void build();

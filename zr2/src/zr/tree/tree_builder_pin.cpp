@@ -34,11 +34,7 @@ void TreeBuilder::keepPinInPlace() {
     }
     ZRVirtualTreeRow* row = view.getRowWidget(pinIndex.get());
     if (row == nullptr) return;
-    const int64_t want = pinY - moved;
-    const int64_t drift = row->builtY - pos - want;
-    if (drift == 0) return;
-    view.setScrollPosition(pos + drift);
-    if (view.getScrollPosition() != pos) build();
+    scrollByDrift(row->builtY - pos - (pinY - moved));
 }
 
 } // namespace zr
