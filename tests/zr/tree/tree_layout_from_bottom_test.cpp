@@ -51,5 +51,40 @@ TEST_F(TreeLayoutFromBottom, ARelayoutKeepsTheBottomRowInPlace) {
     }
 }
 
+// A new view laid out from the bottom, and one whose source was reset,
+// starts at its end; one laid out from the top at its start.
+TEST_F(TreeLayoutFromBottom, ANewViewStartsAtItsEnd) {
+    fill(50);
+    struct Case {
+        const char* what;
+        bool fromBottom;
+        bool reset;
+        int64_t position;
+    };
+    const Case cases[] = {
+        {"from the bottom", true, false, 50 * 20 - 200},
+        {"from the top", false, false, 0},
+        {"from the bottom after a reset at the top", true, true, 50 * 20 - 200},
+    };
+    for (const Case& c : cases) {
+        view->setSource(nullptr, ItemIndex::kInvalidIndex, nullptr);
+        frames(1);
+        view->setLayoutFromBottom(c.fromBottom);
+        bind();
+        frames();
+        if (c.reset) {
+            scrollTo(0);
+            view->getTreeBuilder().queueFullReset();
+            frames();
+        }
+        EXPECT_EQ(view->getScrollPosition(), c.position) << c.what;
+        const ZRVirtualTreeRow* last = view->getTreeBuilder().getBuiltRows().back();
+        if (c.fromBottom) {
+            EXPECT_EQ(last->getItemIndex(), indexAt({49})) << c.what;
+            EXPECT_EQ(topInViewport(*view, *last), 180) << c.what;
+        }
+    }
+}
+
 } // namespace
 } // namespace zr::test

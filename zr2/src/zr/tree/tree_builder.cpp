@@ -386,7 +386,10 @@ void TreeBuilder::buildOnce() {
     // A view kept at its end stays there while rows come and go.
     const bool stuck = view.getStickToBottom() && view.getScrollInfo().y.max > 0 &&
                        view.getScrollPosition() >= view.getScrollInfo().y.max;
-    if (stuck) {
+    // Laid out from the bottom, a view that knows nothing of its rows yet
+    // (new, or after a reset) starts at its end.
+    const bool startAtEnd = built.empty() && view.getLayoutFromBottom() && view.getRowHeightEstimate() <= 0;
+    if (stuck || startAtEnd) {
         view.setVerticalRange(maxPos);
         view.setScrollPosition(maxPos);
     }
