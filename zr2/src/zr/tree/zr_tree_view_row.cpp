@@ -101,7 +101,7 @@ void ZRVirtualTreeRow::refreshExpanderVisibility() {
     if (view.getExpanderIndent() == ExpanderIndent::None) v = Visibility::Gone;
     else if (view.getIsTree() && index.isValid() &&
              (index.source->getHasChildren(index) ||
-              (view.getShowExpanderWhenUnknown() && (index.source->getFlags(index) & kItemMaybeChildrenMask) != 0)))
+              (view.getShowExpanderWhenUnknown() && (index.source->getFlags(index) & ItemFlags::ChildrenUnknown) != 0)))
         v = Visibility::Visible;
     expander.setVisibility(v);
 }

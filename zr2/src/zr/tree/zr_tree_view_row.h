@@ -36,8 +36,9 @@ public:
     const ItemIndex& getItemIndex() const { return inner.getItemIndex(); }
     ZRVirtualTreeInnerRow& getInnerRow() { return inner; }
     ZRToggleButton& getExpander() { return expander; }
-    // Shows the expander when the item has children now (or may have, with
-    // "show-expander-when-unknown"); gone without an expander indent.
+    // Shows the expander when the item has children now (or, with
+    // "show-expander-when-unknown", when the source does not know them
+    // yet); gone without an expander indent.
     void refreshExpanderVisibility();
 
     void setLevel(unsigned level);
