@@ -141,13 +141,16 @@ size_t TreeBuilder::bandStart() const {
     return start;
 }
 
-bool TreeBuilder::heldAtAnEnd() const {
+TreeBuilder::StuckEnd TreeBuilder::stuckEnd() const {
     const int64_t pos = view.getScrollPosition();
-    const int64_t max = view.getScrollInfo().y.max;
-    const bool atBottom = view.getStickToBottom() && max > 0 && pos >= max;
-    const bool atTop = view.getStickToTop() && pos <= 0;
-    return atBottom || atTop;
+    // Content that fits is at both ends at once.
+    const bool bottom = view.getStickToBottom() && pos >= view.getScrollInfo().y.max;
+    const bool top = view.getStickToTop() && pos <= 0;
+    if (bottom && top) return view.getLayoutFromBottom() ? StuckEnd::Bottom : StuckEnd::Top;
+    return bottom ? StuckEnd::Bottom : top ? StuckEnd::Top : StuckEnd::None;
 }
+
+bool TreeBuilder::heldAtAnEnd() const { return stuckEnd() != StuckEnd::None; }
 
 std::vector<TreeBuilder::Anchor> TreeBuilder::captureAnchors() const {
     std::vector<Anchor> out;
@@ -384,8 +387,7 @@ void TreeBuilder::buildOnce() {
     const int64_t clipped = clippedPxAbove(view, spans, std::numeric_limits<int>::max(), true);
     const int64_t maxPos = std::max<int64_t>(0, treegeom::roundAway(rows * pitch) - clipped - height);
     // A view kept at its end stays there while rows come and go.
-    const bool stuck = view.getStickToBottom() && view.getScrollInfo().y.max > 0 &&
-                       view.getScrollPosition() >= view.getScrollInfo().y.max;
+    const bool stuck = stuckEnd() == StuckEnd::Bottom;
     // Laid out from the bottom, a view that knows nothing of its rows yet
     // (new, or after a reset) starts at its end.
     const bool startAtEnd = built.empty() && view.getLayoutFromBottom() && view.getRowHeightEstimate() <= 0;

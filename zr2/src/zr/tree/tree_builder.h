@@ -108,6 +108,10 @@ private:
     // Scrolls by `drift` and builds again for the new position.
     void scrollByDrift(int64_t drift);
     void aimAtAnchor(const std::vector<Anchor>& anchors);
+    // The end a "stick-to-bottom" or "stick-to-top" view keeps showing;
+    // when both apply, "layout-from-bottom" picks the bottom.
+    enum class StuckEnd : uint8_t { None, Top, Bottom };
+    StuckEnd stuckEnd() const;
     bool heldAtAnEnd() const;
     void build();
     void buildOnce();
