@@ -108,6 +108,7 @@ void TreeBuilder::update() {
     windowDirty = false;
     layoutDirty = false;
     scrollInfoDirty = false;
+    applyDeferredScrollIntoView();
 }
 
 void TreeBuilder::growTrimExtents() {
@@ -817,6 +818,7 @@ void TreeBuilder::updateScrollIntoView(const ItemIndex& index, int padding) {
     // in the second.
     const LimboScope limboScope(*this);
     if (anyDirty()) update();
+    if (deferScrollIntoView(index, padding)) return;
     const int64_t p = calcScrollToTargetPos(index, padding);
     if (p != view.getScrollPosition()) {
         // An explicit scroll decides what shows: the pin gives way.
@@ -825,6 +827,31 @@ void TreeBuilder::updateScrollIntoView(const ItemIndex& index, int padding) {
         windowDirty = true;
         update();
     }
+}
+
+bool TreeBuilder::deferScrollIntoView(const ItemIndex& index, int padding) {
+    if (view.getExpandAnims().empty()) return false;
+    const ItemIndex target = view.getIsTree() ? view.getTreeState().getFirstParentVisibleInTree(index) : index;
+    const ZRVirtualTreeRow* row = target.isValid() ? view.getRowWidget(target) : nullptr;
+    // A built row outside the bands keeps its place: scrolling to it now
+    // lands right. Anything else moves until the bands settle.
+    if (row != nullptr && !row->isOutsideCache() && row->parentContainer() != nullptr &&
+        row->parentContainer()->settled)
+        return false;
+    scrollIntoViewIndex = SafeItemIndex(index);
+    scrollIntoViewPadding = padding;
+    return true;
+}
+
+bool TreeBuilder::scrollIntoViewDue() const {
+    return scrollIntoViewIndex.get().isValid() && view.getExpandAnims().empty();
+}
+
+void TreeBuilder::applyDeferredScrollIntoView() {
+    if (!scrollIntoViewDue()) return;
+    const ItemIndex index = scrollIntoViewIndex.get();
+    scrollIntoViewIndex.reset();
+    updateScrollIntoView(index, scrollIntoViewPadding);
 }
 
 } // namespace zr

@@ -30,7 +30,9 @@ public:
     void removeAllRows() { dropAllRows(); }
     void queueFullReset();
     void queueMutations() { mutationsQueued = true; rowsStale = true; }
-    bool anyDirty() const { return windowDirty || layoutDirty || mutationsQueued || scrollInfoDirty; }
+    bool anyDirty() const {
+        return windowDirty || layoutDirty || mutationsQueued || scrollInfoDirty || scrollIntoViewDue();
+    }
     void updateScrollIntoView(const ItemIndex& index, int padding);
     // The scroll position that shows the item below the sticky headers.
     int64_t calcScrollToTargetPos(const ItemIndex& index, int padding);
@@ -128,6 +130,11 @@ private:
     // by the user's scroll since; gives the pin up after a long jump or at
     // the very top, where the content starts at the top.
     void keepPinInPlace();
+    // While expand animations run, a scroll to a row that is not built or
+    // moves with a band waits until they have settled; true when deferred.
+    bool deferScrollIntoView(const ItemIndex& index, int padding);
+    bool scrollIntoViewDue() const;
+    void applyDeferredScrollIntoView();
     void noteTrimExtents();
     // Index in `built` of the band's first row: the band is the run of rows
     // that ends at the last one, and the parents of its first row come
@@ -160,6 +167,8 @@ private:
     bool limboOpen = false;
     SafeItemIndex pinIndex;
     int pinY = 0;
+    SafeItemIndex scrollIntoViewIndex;
+    int scrollIntoViewPadding = 0;
     int64_t lastBuiltPosition = 0;
     // The tree or row sizes changed since the last build: no trim band.
     bool structural = false;

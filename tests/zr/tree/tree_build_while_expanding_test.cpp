@@ -10,7 +10,7 @@ namespace {
 // 60 top-level rows, row 2 with 10 children; 20 pixel rows, a 200 pixel
 // viewport scrolled to 20, so row 2 shows 20 pixels below its top. Row 2
 // opens with an animation of 0.25 s and is pinned, as an opening row is.
-class TreePin : public TreeViewFixture {
+class TreeBuildWhileExpanding : public TreeViewFixture {
 protected:
     void SetUp() override {
         TreeViewFixture::SetUp();
@@ -49,7 +49,7 @@ protected:
 
 // Only a built row outside any animating band takes the pin, and the pin
 // remembers where the row shows.
-TEST_F(TreePin, ASettledRowTakesThePinAndABandRowDoesNot) {
+TEST_F(TreeBuildWhileExpanding, ASettledRowTakesThePinAndABandRowDoesNot) {
     openRowTwoPinned();
     ASSERT_TRUE(builder().pinValid());
     EXPECT_EQ(builder().getPinIndex(), source.at({2}));
@@ -64,7 +64,7 @@ TEST_F(TreePin, ASettledRowTakesThePinAndABandRowDoesNot) {
 
 // While the band opens the pinned row stays where it was seen even when a
 // row above it grows: the rows at the top give way.
-TEST_F(TreePin, ThePinnedRowHoldsItsPlaceWhileTheBandOpens) {
+TEST_F(TreeBuildWhileExpanding, ThePinnedRowHoldsItsPlaceWhileTheBandOpens) {
     openRowTwoPinned();
     ASSERT_EQ(topInViewport(*view, *rowOf({2})), 20);
     // Row 1, at the top, grows by 10 pixels.
@@ -85,7 +85,7 @@ TEST_F(TreePin, ThePinnedRowHoldsItsPlaceWhileTheBandOpens) {
 
 // A short scroll moves the pinned row along with the content; a jump
 // longer than the kept rows and the viewport drops the pin.
-TEST_F(TreePin, ThePinFollowsShortScrollsAndGivesWayToJumps) {
+TEST_F(TreeBuildWhileExpanding, ThePinFollowsShortScrollsAndGivesWayToJumps) {
     openRowTwoPinned();
     scrollTo(50);
     ASSERT_TRUE(builder().pinValid());
@@ -97,10 +97,28 @@ TEST_F(TreePin, ThePinFollowsShortScrollsAndGivesWayToJumps) {
 }
 
 // At the very top the content starts at the top, not where the pin was.
-TEST_F(TreePin, AtTheTopTheFirstRowIsAtTheTop) {
+TEST_F(TreeBuildWhileExpanding, AtTheTopTheFirstRowIsAtTheTop) {
     openRowTwoPinned();
     scrollTo(0);
     EXPECT_EQ(topInViewport(*view, *rowOf({0})), 0);
+}
+
+// While the band opens, a scroll to a row that is not built waits until
+// the animation has ended, and then happens. (Every frame here goes
+// through the animation clock.)
+TEST_F(TreeBuildWhileExpanding, AScrollToARowNotBuiltWaitsForTheBands) {
+    openRowTwoPinned();
+    view->scrollToIndex(source.at({40}), 0);
+    at(0.06);
+    ASSERT_FALSE(view->getExpandAnims().empty());
+    EXPECT_EQ(view->getScrollPosition(), 20) << "deferred";
+    EXPECT_EQ(rowOf({40}), nullptr);
+    at(0.3);
+    ASSERT_TRUE(view->getExpandAnims().empty());
+    ASSERT_NE(rowOf({40}), nullptr);
+    const int top = topInViewport(*view, *rowOf({40}));
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + 20, view->getViewportHeight());
 }
 
 } // namespace
