@@ -8,6 +8,7 @@
 // survived a change keep their widget. Shared by a test and the fuzzer.
 
 #include "tree_fixture_cells.h"
+#include "tree_navigation_check.h"
 #include "tree_row_place.h"
 #include "../model/tree_source.h"
 #include "zr/tree/tree_row_churn.h"
@@ -64,6 +65,7 @@ public:
             frame();
             std::string failure = check();
             if (failure.empty() && structural) failure = checkSurvivors(before);
+            if (failure.empty()) failure = checkRowNavigation(*view);
             // No build may drop a row and make it again for the same item.
             if (failure.empty() && treeRowChurnViolations() != 0) failure = "rows churned";
             if (!failure.empty())

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace zr {
 
@@ -20,19 +21,28 @@ void TreeBuilder::dropAllRows() {
     built.clear();
 }
 
+TreeBuilder::LimboScope::LimboScope(TreeBuilder& builder)
+    : builder(builder), owns(!builder.limboOpen && !builder.fullResetQueued) {
+    if (owns) builder.limboOpen = true;
+}
+
+TreeBuilder::LimboScope::~LimboScope() {
+    if (owns) builder.closeLimbo();
+}
+
 void TreeBuilder::closeLimbo() {
     limboOpen = false;
     std::vector<ZRVirtualTreeRow*> parked;
-    parked.swap(limbo);
+    parked.swap(limboRows);
     for (ZRVirtualTreeRow* row : parked) view.finalizeRemovedRow(row);
 }
 
 ZRVirtualTreeRow* TreeBuilder::takeLimboRow(const ItemIndex& index) {
-    for (size_t i = 0; i < limbo.size(); ++i) {
-        ZRVirtualTreeRow* row = limbo[i];
+    for (size_t i = 0; i < limboRows.size(); ++i) {
+        ZRVirtualTreeRow* row = limboRows[i];
         if (!(row->getItemIndex() == index)) continue;
-        limbo[i] = limbo.back();
-        limbo.pop_back();
+        limboRows[i] = limboRows.back();
+        limboRows.pop_back();
         return row;
     }
     return nullptr;
@@ -46,8 +56,12 @@ void TreeBuilder::update() {
     applySubtreeMutations();
     const std::vector<Anchor> anchors = fullResetQueued || !(mutationsQueued || layoutDirty) ? std::vector<Anchor>()
                                                                                                 : captureAnchors();
-    // A caller that holds the limbo open keeps it across its updates.
-    if (limboHold == 0) limboOpen = !fullResetQueued;
+    // Laid out from the bottom, a relayout keeps the bottom of the view.
+    const std::optional<Anchor> bottom = !fullResetQueued && layoutDirty && view.getLayoutFromBottom() &&
+                                                 view.getScrollPosition() == lastBuiltPosition && !heldAtAnEnd()
+                                             ? captureBottomAnchor()
+                                             : std::nullopt;
+    const LimboScope limboScope(*this);
     if (fullResetQueued) {
         dropAllRows();
         view.setRowHeightEstimate(0);
@@ -60,22 +74,64 @@ void TreeBuilder::update() {
     rowsStale = false;
     // The range update of this build may ask for another one.
     scrollInfoDirty = false;
-    aimAtAnchor(anchors);
+    growTrimExtents();
+    // While rows open or close around it, the pinned row holds its place
+    // on screen; the rows at the top give way.
+    const bool pinned = !view.getExpandAnims().empty() && pinValid();
+    if (!pinned && !bottom) aimAtAnchor(anchors);
     build();
-    restoreAnchor(anchors);
+    if (pinned) keepPinInPlace();
+    else if (bottom) restoreBottomAnchor(*bottom);
+    else restoreAnchor(anchors);
+    syncPinY();
+    noteTrimExtents();
     lastBuiltPosition = view.getScrollPosition();
     windowDirty = false;
     layoutDirty = false;
-    if (limboHold == 0) closeLimbo();
+    applyDeferredScrollIntoView();
 }
 
-bool TreeBuilder::heldAtAnEnd() const {
-    const int64_t pos = view.getScrollPosition();
-    const int64_t max = view.getScrollInfo().y.max;
-    const bool atBottom = view.getStickToBottom() && max > 0 && pos >= max;
-    const bool atTop = view.getStickToTop() && pos <= 0;
-    return atBottom || atTop;
+void TreeBuilder::growTrimExtents() {
+    const int lo = view.getCacheExtentMinPx();
+    const int hi = std::max(lo, view.getCacheExtentMaxPx());
+    const int64_t delta = view.getScrollPosition() - lastBuiltPosition;
+    const int step = int(std::min<int64_t>(std::abs(delta), hi));
+    if (built.empty()) extentAbove = extentBelow = lo;
+    // Rows scrolled past stay for a while, so scrolling back finds them.
+    targetExtentAbove = std::clamp(extentAbove + (delta > 0 ? step : 0), lo, hi);
+    targetExtentBelow = std::clamp(extentBelow + (delta < 0 ? step : 0), lo, hi);
 }
+
+void TreeBuilder::noteTrimExtents() {
+    const int lo = view.getCacheExtentMinPx();
+    int64_t above = 0, below = 0;
+    if (!built.empty()) {
+        const int64_t pos = view.getScrollPosition();
+        above = pos - built[bandStart()]->builtY;
+        below = built.back()->builtY + built.back()->ownHeight - (pos + view.getViewportHeight());
+    }
+    // An extent shrinks back to what the rows reach, never below the minimum.
+    extentAbove = int(std::min<int64_t>(targetExtentAbove, std::max<int64_t>(above, lo)));
+    extentBelow = int(std::min<int64_t>(targetExtentBelow, std::max<int64_t>(below, lo)));
+}
+
+size_t TreeBuilder::bandStart() const {
+    if (built.empty()) return 0;
+    size_t start = built.size() - 1;
+    while (start > 0 && built[start - 1]->preOrderRow == built[start]->preOrderRow - 1) --start;
+    return start;
+}
+
+TreeBuilder::StuckEnd TreeBuilder::stuckEnd() const {
+    const int64_t pos = view.getScrollPosition();
+    // Content that fits is at both ends at once.
+    const bool bottom = view.getStickToBottom() && pos >= view.getScrollInfo().y.max;
+    const bool top = view.getStickToTop() && pos <= 0;
+    if (bottom && top) return view.getLayoutFromBottom() ? StuckEnd::Bottom : StuckEnd::Top;
+    return bottom ? StuckEnd::Bottom : top ? StuckEnd::Top : StuckEnd::None;
+}
+
+bool TreeBuilder::heldAtAnEnd() const { return stuckEnd() != StuckEnd::None; }
 
 std::vector<TreeBuilder::Anchor> TreeBuilder::captureAnchors() const {
     std::vector<Anchor> out;
@@ -99,6 +155,38 @@ std::vector<TreeBuilder::Anchor> TreeBuilder::captureAnchors() const {
     return out;
 }
 
+std::optional<TreeBuilder::Anchor> TreeBuilder::captureBottomAnchor() const {
+    const int64_t pos = view.getScrollPosition();
+    const int height = view.getViewportHeight();
+    const ZRVirtualTreeRow* last = nullptr;
+    // The last row whose top lies above the viewport's bottom edge.
+    for (const ZRVirtualTreeRow* row : built) {
+        if (row->isOutsideCache() || row->getVisibility() == Visibility::Gone) continue;
+        if (row->builtY - pos >= height) break;
+        last = row;
+    }
+    if (last == nullptr) return std::nullopt;
+    return Anchor{last->tracked, int(last->builtY + last->ownHeight - pos - height)};
+}
+
+void TreeBuilder::restoreBottomAnchor(const Anchor& anchor) {
+    ZRVirtualTreeRow* row = anchor.index.get().isValid() ? view.getRowWidget(anchor.index.get()) : nullptr;
+    if (row == nullptr) return;
+    const int64_t pos = view.getScrollPosition();
+    scrollByDrift(row->builtY + row->ownHeight - pos - view.getViewportHeight() - anchor.screenY);
+}
+
+void TreeBuilder::scrollByDrift(int64_t drift) {
+    if (drift == 0) return;
+    const int64_t pos = view.getScrollPosition();
+    view.setScrollPosition(pos + drift);
+    if (view.getScrollPosition() == pos) return;
+    // The rows were just measured and placed: this is a plain scroll, so
+    // they keep their places instead of being placed anew from the estimate.
+    structural = false;
+    build();
+}
+
 void TreeBuilder::restoreAnchor(const std::vector<Anchor>& anchors) {
     // The first anchor whose item survived goes back to where it was seen,
     // so changes above the viewport do not move what is on screen.
@@ -106,12 +194,7 @@ void TreeBuilder::restoreAnchor(const std::vector<Anchor>& anchors) {
         ZRVirtualTreeRow* row = a.index.get().isValid() ? view.getRowWidget(a.index.get()) : nullptr;
         // A row built only to hold shown children has no place on screen.
         if (row == nullptr || row->isOutsideCache()) continue;
-        const int64_t pos = view.getScrollPosition();
-        const int64_t drift = row->builtY - pos - a.screenY;
-        if (drift == 0) return;
-        view.setScrollPosition(pos + drift);
-        if (view.getScrollPosition() == pos) return;
-        build();
+        scrollByDrift(row->builtY - view.getScrollPosition() - a.screenY);
         return;
     }
 }
@@ -243,9 +326,43 @@ int64_t clippedPxAbove(ZRTreeView& view, const std::vector<treeband::HiddenSpan>
 
 } // namespace
 
+bool TreeBuilder::shouldAutoExpand(const ItemIndex& index) const {
+    if (!view.getIsTree() || !index.isValid() || !index.source->getHasChildren(index)) return false;
+    return view.getAutoExpand() || (index.source->getFlags(index) & ItemFlags::ExpandedByDefault) != 0;
+}
+
+void TreeBuilder::autoExpandNewRow(const ItemIndex& index) {
+    // Only an item the tree state has never seen: a collapse by the user
+    // leaves its node behind, and that choice stays.
+    ListviewTreeState& state = view.getTreeState();
+    if (!shouldAutoExpand(index) || !state.isNone(state.findNode(index))) return;
+    // Inside a moving band the view queues it to open at the next frame.
+    if (!view.getExpandAnims().empty()) {
+        bool inBand = false, inDrawer = false;
+        view.enclosingAnimModes(index, inBand, inDrawer);
+        if (inBand) return;
+    }
+    view.expandWithoutAnimation(index);
+    autoExpandedInBuild = true;
+}
+
 void TreeBuilder::build() {
     rowsCreatedLastBuild = 0;
     rowsReusedLastBuild = 0;
+    // An expansion on first sight changes the visible order under the
+    // build: build again until no new row expands (each pass goes one
+    // level deeper, so a few passes settle any real tree).
+    for (int pass = 0; pass < kAutoExpandPasses; ++pass) {
+        autoExpandedInBuild = false;
+        buildOnce();
+        if (!autoExpandedInBuild) return;
+        structural = true;
+    }
+    // Still expanding: the next frame goes on.
+    layoutDirty = layoutDirty || autoExpandedInBuild;
+}
+
+void TreeBuilder::buildOnce() {
     const std::vector<treeband::HiddenSpan> spans = view.getSource() != nullptr ? hiddenSpans(view)
                                                                                 : std::vector<treeband::HiddenSpan>();
     int hiddenCount = 0;
@@ -263,9 +380,11 @@ void TreeBuilder::build() {
     const int64_t clipped = clippedPxAbove(view, spans, std::numeric_limits<int>::max(), true);
     const int64_t maxPos = std::max<int64_t>(0, treegeom::roundAway(rows * pitch) - clipped - height);
     // A view kept at its end stays there while rows come and go.
-    const bool stuck = view.getStickToBottom() && view.getScrollInfo().y.max > 0 &&
-                       view.getScrollPosition() >= view.getScrollInfo().y.max;
-    if (stuck) {
+    const bool stuck = stuckEnd() == StuckEnd::Bottom;
+    // Laid out from the bottom, a view that knows nothing of its rows yet
+    // (new, or after a reset) starts at its end.
+    const bool startAtEnd = built.empty() && view.getLayoutFromBottom() && view.getRowHeightEstimate() <= 0;
+    if (stuck || startAtEnd) {
         view.setVerticalRange(maxPos);
         view.setScrollPosition(maxPos);
     }
@@ -279,7 +398,8 @@ void TreeBuilder::build() {
     // Rows already built stay while they are within the trim band (the
     // maximum extent), so scrolling back and forth does not rebuild them.
     if (!structural && !built.empty() && view.getCacheExtentMaxPx() > view.getCacheExtentMinPx()) {
-        const treegeom::RowBand keep = treegeom::bandForPosition(pos, height, view.getCacheExtentMaxPx(), pitch, rows);
+        const treegeom::RowBand keep = treegeom::bandForPosition(pos - targetExtentAbove, height + targetExtentAbove + targetExtentBelow,
+                                                                 0, pitch, rows);
         int oldFirst = rows, oldLast = -1;
         for (ZRVirtualTreeRow* r : built) {
             oldFirst = std::min(oldFirst, visualOfPreOrder(spans, r->preOrderRow));
@@ -315,16 +435,20 @@ void TreeBuilder::build() {
                 row = r;
                 r = nullptr;
                 ++rowsReusedLastBuild;
+                // Children may have come or gone under the same item.
+                row->refreshExpanderVisibility();
                 break;
             }
         }
         if (row == nullptr && (row = takeLimboRow(index)) != nullptr) {
             view.getRootContainer().addChildRelative(row, WidgetZRel::Before, nullptr);
+            row->refreshExpanderVisibility();
             ++rowsReusedLastBuild;
         }
         if (row == nullptr) {
             row = view.createRowWidget(index, unsigned(levelOf(view, index)));
             ++rowsCreatedLastBuild;
+            autoExpandNewRow(index);
         }
         row->setLevel(unsigned(levelOf(view, index)));
         row->setExpandedFlag(view.getIsTree() && view.isIndexExpanded(index) &&
@@ -517,10 +641,7 @@ void TreeBuilder::nestAndTranslate() {
 
 ZRVirtualTreeRow* TreeBuilder::translationAnchor(int64_t pos) const {
     if (built.empty()) return nullptr;
-    // The band is the run of rows that ends at the last one; the parents
-    // of its first row come before it.
-    size_t start = built.size() - 1;
-    while (start > 0 && built[start - 1]->preOrderRow == built[start]->preOrderRow - 1) --start;
+    const size_t start = bandStart();
     int64_t top = INT64_MAX, bottom = INT64_MIN;
     for (size_t i = start; i < built.size(); ++i) {
         top = std::min<int64_t>(top, built[i]->builtY);
@@ -542,7 +663,8 @@ int TreeBuilder::fillAroundAnchor(ZRVirtualTreeRow* anchor, int64_t pos,
     const int rows = visibleRowCount();
     const int64_t height = view.getViewportHeight();
     const int fill = view.getCacheExtentMinPx();
-    const int keep = std::max(fill, view.getCacheExtentMaxPx());
+    const int keepAbove = std::max(fill, targetExtentAbove);
+    const int keepBelow = std::max(fill, targetExtentBelow);
     auto heightOf = [](ZRVirtualTreeRow* r) { return r->getVisibility() == Visibility::Gone ? 0 : r->innerPrefHeightWithGap(); };
     const ItemIndex anchorIndex = anchor->tracked.get();
     const int anchorPre = view.getIsTree() ? view.getTreeState().numVisibleRowsBefore(anchorIndex) : anchorIndex.row;
@@ -552,7 +674,7 @@ int TreeBuilder::fillAroundAnchor(ZRVirtualTreeRow* anchor, int64_t pos,
     int64_t y = anchorY + anchor->ownHeight;
     ItemIndex i = nextRow(view, anchorIndex);
     for (int r = anchorPre + 1; r < rows && i.isValid(); ++r, i = nextRow(view, i)) {
-        if (y >= pos + height + fill && !(y < pos + height + keep && kept(i))) break;
+        if (y >= pos + height + fill && !(y < pos + height + keepBelow && kept(i))) break;
         ZRVirtualTreeRow* row = take(i, r);
         row->builtY = int(y);
         row->ownHeight = heightOf(row);
@@ -563,7 +685,7 @@ int TreeBuilder::fillAroundAnchor(ZRVirtualTreeRow* anchor, int64_t pos,
     int first = anchorPre;
     for (int r = anchorPre - 1; r >= 0; --r) {
         const ItemIndex up = indexAtRow(view, r);
-        if (!up.isValid() || (y <= pos - fill && !(y > pos - keep && kept(up)))) break;
+        if (!up.isValid() || (y <= pos - fill && !(y > pos - keepAbove && kept(up)))) break;
         ZRVirtualTreeRow* row = take(up, r);
         row->ownHeight = heightOf(row);
         y -= row->ownHeight;
@@ -668,18 +790,42 @@ void TreeBuilder::updateScrollIntoView(const ItemIndex& index, int padding) {
     const detail::TreeRowChurnBuildScope churnPass(false, "scroll-into-view");
     // Both updates share one limbo, so rows the first drops can come back
     // in the second.
-    const bool opened = !limboOpen && !fullResetQueued;
-    if (opened) limboOpen = true;
-    ++limboHold;
+    const LimboScope limboScope(*this);
     if (anyDirty()) update();
+    if (deferScrollIntoView(index, padding)) return;
     const int64_t p = calcScrollToTargetPos(index, padding);
     if (p != view.getScrollPosition()) {
+        // An explicit scroll decides what shows: the pin gives way.
+        pinIndex.reset();
         view.setScrollPosition(p);
         windowDirty = true;
         update();
     }
-    --limboHold;
-    if (opened && limboHold == 0) closeLimbo();
+}
+
+bool TreeBuilder::deferScrollIntoView(const ItemIndex& index, int padding) {
+    if (view.getExpandAnims().empty()) return false;
+    const ItemIndex target = view.getIsTree() ? view.getTreeState().getFirstParentVisibleInTree(index) : index;
+    const ZRVirtualTreeRow* row = target.isValid() ? view.getRowWidget(target) : nullptr;
+    // A built row outside the bands keeps its place: scrolling to it now
+    // lands right. Anything else moves until the bands settle.
+    if (row != nullptr && !row->isOutsideCache() && row->parentContainer() != nullptr &&
+        row->parentContainer()->settled)
+        return false;
+    scrollIntoViewIndex = SafeItemIndex(index);
+    scrollIntoViewPadding = padding;
+    return true;
+}
+
+bool TreeBuilder::scrollIntoViewDue() const {
+    return scrollIntoViewIndex.get().isValid() && view.getExpandAnims().empty();
+}
+
+void TreeBuilder::applyDeferredScrollIntoView() {
+    if (!scrollIntoViewDue()) return;
+    const ItemIndex index = scrollIntoViewIndex.get();
+    scrollIntoViewIndex.reset();
+    updateScrollIntoView(index, scrollIntoViewPadding);
 }
 
 } // namespace zr

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zr {
@@ -32,7 +33,9 @@ public:
     void removeAllRows() { dropAllRows(); }
     void queueFullReset();
     void queueMutations() { mutationsQueued = true; rowsStale = true; }
-    bool anyDirty() const { return windowDirty || layoutDirty || mutationsQueued || scrollInfoDirty; }
+    bool anyDirty() const {
+        return windowDirty || layoutDirty || mutationsQueued || scrollInfoDirty || scrollIntoViewDue();
+    }
     void updateScrollIntoView(const ItemIndex& index, int padding);
     // The scroll position that shows the item below the sticky headers.
     int64_t calcScrollToTargetPos(const ItemIndex& index, int padding);
@@ -68,8 +71,23 @@ public:
 
     // Rows currently built, in visible pre-order.
     const std::vector<ZRVirtualTreeRow*>& getBuiltRows() const { return built; }
+    // While one is open, rows the builder removes wait in the limbo and
+    // can come back for their item in the same build; the scope that
+    // opened it hands the rest to the view when it closes. A scope opens
+    // nothing when one is open already or a full reset is queued.
+    class LimboScope {
+    public:
+        explicit LimboScope(TreeBuilder& builder);
+        ~LimboScope();
+        LimboScope(const LimboScope&) = delete;
+        LimboScope& operator=(const LimboScope&) = delete;
+
+    private:
+        TreeBuilder& builder;
+        bool owns;
+    };
     bool isLimboOpen() const { return limboOpen; }
-    void parkInLimbo(ZRVirtualTreeRow* row) { limbo.push_back(row); }
+    void parkInLimbo(ZRVirtualTreeRow* row) { limboRows.push_back(row); }
     // Forgets a built row that now belongs to someone else (a ghost).
     void releaseRow(ZRVirtualTreeRow* row) { std::erase(built, row); }
     // A row removed earlier in this build that showed the item, or null.
@@ -80,6 +98,26 @@ public:
     // What the scroll range keeps between updates.
     treescroll::State scrollState;
 
+    // The pin: a row that keeps its place on screen while expand
+    // animations run (rows are built around it). Rows inside an animating
+    // band are not pinned. syncPinY() refreshes the place from the built
+    // row, or drops the pin when its row is gone.
+    void setPin(ZRVirtualTreeRow* row);
+    void syncPinY();
+    bool pinValid() const;
+    const ItemIndex& getPinIndex() const { return pinIndex.get(); }
+    // The pinned row's top relative to the viewport top at the last build.
+    int getPinY() const { return pinY; }
+
+    // Pixels of built rows kept above and below the viewport after the last
+    // update, and the ones the current build keeps: they grow by the
+    // scrolled distance on the side scrolled away from, between the
+    // minimum and the maximum cache extent.
+    int extentAbove = 0;
+    int extentBelow = 0;
+    int targetExtentAbove = 0;
+    int targetExtentBelow = 0;
+
 private:
     static constexpr size_t kMaxAnchors = 6;
     // An item seen at the top of the viewport before a change, and where.
@@ -89,11 +127,43 @@ private:
     };
     std::vector<Anchor> captureAnchors() const;
     void restoreAnchor(const std::vector<Anchor>& anchors);
+    // The last row that starts in the viewport and how far its bottom lies
+    // below the viewport's bottom (`screenY`), to keep that distance.
+    std::optional<Anchor> captureBottomAnchor() const;
+    void restoreBottomAnchor(const Anchor& anchor);
+    // Scrolls by `drift` and builds again for the new position.
+    void scrollByDrift(int64_t drift);
     void aimAtAnchor(const std::vector<Anchor>& anchors);
+    // The end a "stick-to-bottom" or "stick-to-top" view keeps showing;
+    // when both apply, "layout-from-bottom" picks the bottom.
+    enum class StuckEnd : uint8_t { None, Top, Bottom };
+    StuckEnd stuckEnd() const;
     bool heldAtAnEnd() const;
     void build();
+    void buildOnce();
+    // Items that open when their row is first built: "auto-expand" on, or
+    // the source marks them expanded by default.
+    bool shouldAutoExpand(const ItemIndex& index) const;
+    void autoExpandNewRow(const ItemIndex& index);
+    static constexpr int kAutoExpandPasses = 8;
+    bool autoExpandedInBuild = false;
     void dropAllRows();
     void closeLimbo();
+    void growTrimExtents();
+    // Scrolls so that the pinned row is back where it was seen, moved only
+    // by the user's scroll since; gives the pin up after a long jump or at
+    // the very top, where the content starts at the top.
+    void keepPinInPlace();
+    // While expand animations run, a scroll to a row that is not built or
+    // moves with a band waits until they have settled; true when deferred.
+    bool deferScrollIntoView(const ItemIndex& index, int padding);
+    bool scrollIntoViewDue() const;
+    void applyDeferredScrollIntoView();
+    void noteTrimExtents();
+    // Index in `built` of the band's first row: the band is the run of rows
+    // that ends at the last one, and the parents of its first row come
+    // before it. 0 when nothing is built.
+    size_t bandStart() const;
     void placeRows(int firstRow, int firstShown, const std::vector<treeband::HiddenSpan>& spans);
     // The first band row still in the viewport after a scroll that moved
     // less than the band, or null when the rows must be placed anew.
@@ -143,9 +213,12 @@ private:
 
     ZRTreeView& view;
     std::vector<ZRVirtualTreeRow*> built;
-    std::vector<ZRVirtualTreeRow*> limbo;
+    std::vector<ZRVirtualTreeRow*> limboRows;
     bool limboOpen = false;
-    int limboHold = 0;
+    SafeItemIndex pinIndex;
+    int pinY = 0;
+    SafeItemIndex scrollIntoViewIndex;
+    int scrollIntoViewPadding = 0;
     int64_t lastBuiltPosition = 0;
     // The tree or row sizes changed since the last build: no trim band.
     bool structural = false;

@@ -62,8 +62,6 @@ struct TreeExpandQueue {
     double pendingDeadline = 0;
     std::vector<SafeItemIndex> autoExpands;
     std::vector<SafeItemIndex> deferredCollapses;
-    SafeItemIndex scrollIntoView;
-    int scrollIntoViewPadding = 0;
 };
 
 } // namespace zr

@@ -61,6 +61,7 @@ void nestBuiltRows(ZRTreeViewContainer& root, const std::vector<ZRVirtualTreeRow
     };
     root.firstBuiltRow = root.lastBuiltRow = -1;
     root.sparse = false;
+    root.built = true;
     // Containers first: rows follow their container's width by gravity, so
     // a container sized after its rows would stretch them.
     for (size_t i = 0; i < n; ++i) {
@@ -71,6 +72,9 @@ void nestBuiltRows(ZRTreeViewContainer& root, const std::vector<ZRVirtualTreeRow
         }
         ZRTreeViewContainer& container = row->allocChildContainer();
         container.animating = row->bandClip >= 0;
+        const ZRTreeViewContainer* outer = parent[i] >= 0 ? rows[size_t(parent[i])]->getChildContainer() : &root;
+        container.settled = !container.animating && outer->settled;
+        container.built = true;
         container.firstBuiltRow = container.lastBuiltRow = -1;
         container.sparse = false;
         const int top = row->builtY + row->ownHeight;

@@ -250,11 +250,7 @@ void ZRTreeView::updateRowWidget(ZRVirtualTreeRow* row, const ItemIndex& index, 
     inner.setItemIndex(index);
     const uint32_t flags = source->getFlags(index);
     inner.appliedFlags = flags;
-    const bool canExpand = isTree && (source->getHasChildren(index) ||
-                                      (showExpanderWhenUnknown && (flags & kItemMaybeChildrenMask) != 0));
-    row->getExpander().setVisibility(expanderIndent == ExpanderIndent::None ? Visibility::Gone
-                                     : canExpand                           ? Visibility::Visible
-                                                                           : Visibility::Invisible);
+    row->refreshExpanderVisibility();
     if (!ignoreIsHiddenFlag || full) row->setVisibility((flags & Hidden) ? Visibility::Gone : Visibility::Visible);
     ItemSourceViewer::updateItemRowWidget(update, index, &inner);
     if (!full && (update & ItemSource::DataChanged) == 0) return;
@@ -456,7 +452,7 @@ void ZRTreeView::collapseAllRecursive() {
 
 void ZRTreeView::scrollToIndex(const ItemIndex& index, int padding) {
     validateList();
-    if (!expandTo(index) || deferScrollIntoView(index, padding)) return;
+    if (!expandTo(index)) return;
     deleteScroller(this);
     smoothScrollTarget.reset();
     builder.updateScrollIntoView(index, padding);

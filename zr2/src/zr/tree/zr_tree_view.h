@@ -84,6 +84,9 @@ public:
 
     // ---- Expansion --------------------------------------------------------------
     void setIndexExpanded(const ItemIndex& index, bool expand);
+    // Opens the item at once, without an animation (the builder's
+    // expansion of rows it builds for the first time).
+    void expandWithoutAnimation(const ItemIndex& index) { applyExpanded(index, true); }
     bool isIndexExpanded(const ItemIndex& index) const;
     void expandAllRecursive();
     void collapseAllRecursive();
@@ -141,8 +144,6 @@ public:
     // Work the builder does before each build: deferred collapses, queued
     // automatic expansions and a scroll-into-view held back by bands.
     void beforeTreeBuild();
-    // Holds a scroll-into-view while bands move; true when held.
-    bool deferScrollIntoView(const ItemIndex& index, int padding);
 
     // ---- Row insert and remove animation -----------------------------------------------
     static constexpr size_t kMaxAnims = 16;

@@ -153,13 +153,6 @@ ItemIndex ZRTreeView::skipCollapsingSubtrees(const ItemIndex& item, bool forward
 
 // ---- Before each build ------------------------------------------------------------------------
 
-bool ZRTreeView::deferScrollIntoView(const ItemIndex& index, int padding) {
-    if (expandAnims.empty()) return false;
-    expandQueue.scrollIntoView = index;
-    expandQueue.scrollIntoViewPadding = padding;
-    return true;
-}
-
 void ZRTreeView::beforeTreeBuild() {
     std::vector<SafeItemIndex> collapses;
     collapses.swap(expandQueue.deferredCollapses);
@@ -172,11 +165,6 @@ void ZRTreeView::beforeTreeBuild() {
         showRowExpanded(c.get(), false);
     }
     drainPendingAutoExpandAnims();
-    if (expandQueue.scrollIntoView.isValid() && expandAnims.empty()) {
-        const ItemIndex index = expandQueue.scrollIntoView.get();
-        expandQueue.scrollIntoView.reset();
-        builder.updateScrollIntoView(index, expandQueue.scrollIntoViewPadding);
-    }
 }
 
 } // namespace zr

@@ -104,6 +104,17 @@ void ZRVirtualTreeRow::deleteChildContainer() {
     childContainer = nullptr;
 }
 
+void ZRVirtualTreeRow::refreshExpanderVisibility() {
+    const ItemIndex& index = getItemIndex();
+    Visibility v = Visibility::Invisible;
+    if (view.getExpanderIndent() == ExpanderIndent::None) v = Visibility::Gone;
+    else if (view.getIsTree() && index.isValid() &&
+             (index.source->getHasChildren(index) ||
+              (view.getShowExpanderWhenUnknown() && (index.source->getFlags(index) & ItemFlags::ChildrenUnknown) != 0)))
+        v = Visibility::Visible;
+    expander.setVisibility(v);
+}
+
 ZRTreeViewContainer* ZRVirtualTreeRow::parentContainer() const { return typedCast<ZRTreeViewContainer>(getParent()); }
 
 ZRVirtualTreeRow* ZRVirtualTreeRow::parentRow() const {

@@ -36,6 +36,10 @@ public:
     const ItemIndex& getItemIndex() const { return inner.getItemIndex(); }
     ZRVirtualTreeInnerRow& getInnerRow() { return inner; }
     ZRToggleButton& getExpander() { return expander; }
+    // Shows the expander when the item has children now (or, with
+    // "show-expander-when-unknown", when the source does not know them
+    // yet); gone without an expander indent.
+    void refreshExpanderVisibility();
 
     void setLevel(unsigned level);
     unsigned getLevel() const { return inner.level; }
@@ -165,8 +169,16 @@ public:
 
     int firstBuiltRow = -1;
     int lastBuiltRow = -1;
+    // Handle of the subtree mutations queued for this container's parent
+    // item; kNoMutations when none are queued.
+    static constexpr uint16_t kNoMutations = 0xFFFF;
+    uint16_t mutationHandle = kNoMutations;
     // The built rows are not one unbroken run of the parent's children.
     bool sparse = false;
+    // Rows were placed in it since its rows were last cleared.
+    bool built = false;
+    // Neither it nor an enclosing container is an animating band.
+    bool settled = true;
     // The row showing the item's child at `row`, or null when none is built.
     ZRVirtualTreeRow* getRowWidget(int row) const;
     // The same for an index; the row must show exactly that index.
@@ -185,13 +197,12 @@ public:
     ItemIndex parentIndex() const;
     // Takes every child row out of the build: translation 0, range empty.
     void removeAllRowWidgets();
+    // Records the built range and the sparse flag from the children.
+    void noteBuiltRows();
     // Level of the rows it holds: 0 in the root, the owner's level + 1 below.
     int level = 0;
     // A partly revealed subtree: its rows are clipped to the container.
     bool animating = false;
-    // The builder's record of source changes queued for these rows, 0xFFFF
-    // for none; freed before the container goes.
-    uint16_t mutationHandle = 0xFFFF;
 
     void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
                          ZRWidget* firstChild) override;

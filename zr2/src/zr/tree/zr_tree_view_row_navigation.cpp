@@ -121,4 +121,17 @@ void ZRTreeViewContainer::removeAllRowWidgets() {
     sparse = false;
 }
 
+void ZRTreeViewContainer::noteBuiltRows() {
+    firstBuiltRow = lastBuiltRow = -1;
+    int count = 0;
+    for (ZRWidget* w = getFirstChild(); w != nullptr; w = w->getNextSibling()) {
+        const ZRVirtualTreeRow* r = typedCast<ZRVirtualTreeRow>(w);
+        if (r == nullptr) continue;
+        if (count++ == 0) firstBuiltRow = r->getItemIndex().row;
+        lastBuiltRow = r->getItemIndex().row;
+    }
+    sparse = count > 0 && count != lastBuiltRow - firstBuiltRow + 1;
+    built = true;
+}
+
 } // namespace zr
