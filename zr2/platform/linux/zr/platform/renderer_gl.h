@@ -58,8 +58,9 @@ public:
     void swapBuffers(Viewport* viewport, void* layer, bool vsync) override;
     // Draws the viewport's draw list into the open pass.
     void renderDrawData(Viewport* viewport) override;
-    // Draws the viewport into a temporary target and reads it back: RGBA,
-    // top row first.
+    // Draws the viewport into the read-back target and reads it back: RGBA,
+    // top row first. The target is kept for the next read (resized when the
+    // viewport's size changed).
     bool readPixels(Viewport* viewport, BitmapData& bitmap) override;
     // True when every main program was built.
     bool ready() const { return initialised; }
@@ -223,7 +224,12 @@ private:
     void encodeClips(vg::Context* ctx, const vg::DrawCommand& cmd, float scale);
     void drawCommand(vg::Context* ctx, const vg::DrawCommand& cmd);
     void drawResident(vg::Context* ctx, const vg::DrawCommand& cmd);
-    bool setScissor(const uint16_t scissor[4], float scale);
+    // The scissor of a command's box, within limit (target pixels: left,
+    // top, right, bottom) when given; false when nothing is left.
+    bool setScissor(const uint16_t scissor[4], float scale, const float* limit = nullptr);
+    // The target pixels of a rounded-rect clip whose corners are square and
+    // whose edges fall between whole pixels; false for any other clip.
+    bool squareClipRect(const vg::Context* ctx, uint32_t clip, float rect[4]) const;
     void setUniforms(vg::Context* ctx, const vg::DrawCommand& cmd, gl::ShaderType type);
     void useProgram(gl::ShaderType type);
     void bindImage(vg::Context* ctx, uint16_t image, uint16_t overrideFlags);
@@ -268,6 +274,7 @@ private:
     int stencilState = 0;
     int stencilReference = 0;
     uint32_t stencilCounter = 1;
+    bool clipByScissor = false; // the command's rounded-rect clip is in the scissor
     Texture* whiteTexture = nullptr;
     unsigned zeroInstanceBuffer = 0;
     unsigned residentVao = 0;
@@ -297,6 +304,7 @@ private:
     unsigned blurSampler = 0;
     bool blurFailed = false;
     uint16_t blurScratch = 0xFFFF;
+    uint16_t readBackTarget = 0xFFFF;
 
     // The glyph grid: quad corners, streamed cells and glyph records (the
     // latter read through a buffer texture), and its sampler.
