@@ -46,7 +46,7 @@ protected:
 
     std::vector<MeshCopy> fill(uint32_t flags, bool aa, const vg::TessState& state = {}) {
         std::vector<MeshCopy> meshes;
-        vg::tessFillPath(tess, state, flags, aa, 0xFF00FF00u, {&meshes, collect});
+        vg::tessFillPath(tess, state, flags, aa, 0xFF00FF00u, true, {&meshes, collect});
         return meshes;
     }
     std::vector<MeshCopy> stroke(float width, uint32_t flags, bool aa, const vg::DashParameters* dash = nullptr,
