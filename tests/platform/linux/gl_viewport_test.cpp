@@ -11,6 +11,7 @@ class GLViewports : public GLFixture {};
 
 TEST_F(GLViewports, ReadBackIsTheViewportTopRowFirst) {
     ViewportScene scene(ctx);
+    const uint32_t targets = renderer->counts().targets;
     zr::BitmapData bitmap;
     ASSERT_TRUE(renderer->readPixels(&scene.viewport, bitmap));
     ASSERT_EQ(bitmap.width, 64);
@@ -18,24 +19,7 @@ TEST_F(GLViewports, ReadBackIsTheViewportTopRowFirst) {
     EXPECT_EQ(pixelWord(bitmap, 10, 2), kSceneRed.value);
     EXPECT_EQ(pixelWord(bitmap, 10, 32), kSceneBlue.value);
     EXPECT_EQ(pixelWord(bitmap, 10, 60), kSceneGreen.value);
-}
-
-// Reads share one target, resized when the viewport's size changes.
-TEST_F(GLViewports, ReadsReuseOneTargetOfTheViewportSize) {
-    ViewportScene scene(ctx);
-    const uint32_t targets = renderer->counts().targets;
-    zr::BitmapData bitmap;
-    ASSERT_TRUE(renderer->readPixels(&scene.viewport, bitmap));
-    ASSERT_TRUE(renderer->readPixels(&scene.viewport, bitmap));
-    EXPECT_EQ(renderer->counts().targets, targets + 1);
-    zr::Viewport small = scene.viewport;
-    small.framebufferSize = {32, 40};
-    ASSERT_TRUE(renderer->readPixels(&small, bitmap));
-    EXPECT_EQ(renderer->counts().targets, targets + 1);
-    ASSERT_EQ(bitmap.width, 32);
-    ASSERT_EQ(bitmap.height, 40);
-    EXPECT_EQ(pixelWord(bitmap, 31, 2), kSceneRed.value);
-    EXPECT_EQ(pixelWord(bitmap, 31, 39), kSceneBlue.value);
+    EXPECT_EQ(renderer->counts().targets, targets); // the read's own target is gone
 }
 
 // What shows where nothing is drawn, and viewports that cannot be read.

@@ -177,7 +177,6 @@ void RendererGL::shutdownRenderer() {
     shutdownGlyphPipeline();
     for (size_t i = 0; i < targets.size(); ++i)
         if (targets[i].color != nullptr) destroyRenderTarget(static_cast<uint16_t>(i + 1));
-    readBackTarget = kInvalid;
     for (size_t i = 0; i < postShaders.size(); ++i)
         if (postShaders[i].program != 0) glDeleteProgram(postShaders[i].program);
     postShaders.clear();

@@ -58,9 +58,8 @@ public:
     void swapBuffers(Viewport* viewport, void* layer, bool vsync) override;
     // Draws the viewport's draw list into the open pass.
     void renderDrawData(Viewport* viewport) override;
-    // Draws the viewport into the read-back target and reads it back: RGBA,
-    // top row first. The target is kept for the next read (resized when the
-    // viewport's size changed).
+    // Draws the viewport into a temporary target and reads it back: RGBA,
+    // top row first.
     bool readPixels(Viewport* viewport, BitmapData& bitmap) override;
     // True when every main program was built.
     bool ready() const { return initialised; }
@@ -304,7 +303,6 @@ private:
     unsigned blurSampler = 0;
     bool blurFailed = false;
     uint16_t blurScratch = 0xFFFF;
-    uint16_t readBackTarget = 0xFFFF;
 
     // The glyph grid: quad corners, streamed cells and glyph records (the
     // latter read through a buffer texture), and its sampler.

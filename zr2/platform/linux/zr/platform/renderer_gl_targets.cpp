@@ -248,21 +248,17 @@ bool RendererGL::beginTargetPass(uint16_t handle, uint32_t clearColor, bool clea
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     setupRenderState(t.width, t.height);
     glDisable(GL_SCISSOR_TEST);
-    // One clear for both planes: the software rasteriser bins each clear
-    // to every tile.
-    GLbitfield planes = 0;
     if (clear || clearColor != 0) {
         float c[4];
         colorToFloats(clearColor, c);
         glClearColor(c[0], c[1], c[2], c[3]);
-        planes |= GL_COLOR_BUFFER_BIT;
+        glClear(GL_COLOR_BUFFER_BIT);
     }
     if (t.hasStencil) {
         glStencilMask(0xFF);
         glClearStencil(0);
-        planes |= GL_STENCIL_BUFFER_BIT;
+        glClear(GL_STENCIL_BUFFER_BIT);
     }
-    if (planes != 0) glClear(planes);
     glEnable(GL_SCISSOR_TEST);
     passOpen = true;
     passTarget = handle;

@@ -130,24 +130,19 @@ bool RendererGL::readPixels(Viewport* viewport, BitmapData& bitmap) {
         frame.clearColor = 0xFF000000u; // nothing to keep: opaque black
         frame.clear = true;
     }
-    // One target kept for every read: a fresh one each frame costs the
-    // driver an allocation whose pages the kernel zeroes again.
-    const uint16_t width = uint16_t(frame.width), height = uint16_t(frame.height);
-    if (readBackTarget == kInvalid || !resizeRenderTarget(readBackTarget, width, height)) {
-        if (readBackTarget != kInvalid) destroyRenderTarget(readBackTarget);
-        RenderTargetSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.stencil = true;
-        readBackTarget = createRenderTarget(spec);
-    }
-    if (readBackTarget == kInvalid) return false;
-    bool read = beginTargetPass(readBackTarget, frame.clearColor, frame.clear);
+    RenderTargetSpec spec;
+    spec.width = uint16_t(frame.width);
+    spec.height = uint16_t(frame.height);
+    spec.stencil = true;
+    const uint16_t target = createRenderTarget(spec);
+    if (target == kInvalid) return false;
+    bool read = beginTargetPass(target, frame.clearColor, frame.clear);
     if (read) {
         drawViewportFrame(frame);
         endTargetPass();
-        read = bitmap.reset({frame.width, frame.height}, BitmapData::None) && readTarget(readBackTarget, bitmap.pixels);
+        read = bitmap.reset({frame.width, frame.height}, BitmapData::None) && readTarget(target, bitmap.pixels);
     }
+    destroyRenderTarget(target);
     return read;
 }
 
