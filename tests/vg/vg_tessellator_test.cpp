@@ -44,9 +44,9 @@ protected:
     void begin(float scale = 1.0f) { vg::tessBeginPath(tess, scale, 0.25f / 1.0f, 1.0f); }
     vg::Path* path() { return vg::tessPath(tess); }
 
-    std::vector<MeshCopy> fill(uint32_t flags, bool aa, const vg::TessState& state = {}) {
+    std::vector<MeshCopy> fill(uint32_t flags, bool aa, const vg::TessState& state = {}, bool flatPaint = true) {
         std::vector<MeshCopy> meshes;
-        vg::tessFillPath(tess, state, flags, aa, 0xFF00FF00u, {&meshes, collect});
+        vg::tessFillPath(tess, state, flags, aa, 0xFF00FF00u, flatPaint, {&meshes, collect});
         return meshes;
     }
     std::vector<MeshCopy> stroke(float width, uint32_t flags, bool aa, const vg::DashParameters* dash = nullptr,
@@ -160,18 +160,36 @@ TEST_F(TessellatorTest, ConcaveFillsFollowTheFillRule) {
     EXPECT_GT(nonZero, evenOdd * 1.2); // even-odd leaves the middle empty
 }
 
+// Whichever way the interior is laid: a fill of one colour as a strip, a
+// paint interpolated across the triangles (gradients, patterns) as the fan
+// from the first point, whose roundings its pixels have always had.
 TEST_F(TessellatorTest, ConvexFillTrianglesShareOneWinding) {
-    begin();
-    vg::pathRoundedRect(path(), 0, 0, 80, 40, 12);
-    const std::vector<MeshCopy> meshes = fill(0, false);
-    ASSERT_EQ(meshes.size(), 1u);
-    int positive = 0, negative = 0;
-    for (uint32_t t = 0; t < meshes[0].numTriangles(); ++t) {
-        const double a = meshes[0].signedArea(t);
-        positive += a > 1e-9;
-        negative += a < -1e-9;
+    double areas[2] = {};
+    for (const bool flatPaint : {true, false}) {
+        SCOPED_TRACE(flatPaint ? "one colour" : "interpolated paint");
+        begin();
+        vg::pathRoundedRect(path(), 0, 0, 80, 40, 12);
+        const std::vector<MeshCopy> meshes = fill(0, false, {}, flatPaint);
+        ASSERT_EQ(meshes.size(), 1u);
+        int positive = 0, negative = 0, fromFirst = 0;
+        double area = 0;
+        for (uint32_t t = 0; t < meshes[0].numTriangles(); ++t) {
+            const double a = meshes[0].signedArea(t);
+            positive += a > 1e-9;
+            negative += a < -1e-9;
+            area += a;
+            const uint16_t* i = &meshes[0].indices[3 * t];
+            fromFirst += i[0] == 0 || i[1] == 0 || i[2] == 0;
+        }
+        EXPECT_TRUE(positive == 0 || negative == 0) << positive << " / " << negative;
+        areas[flatPaint ? 0 : 1] = std::fabs(area);
+        const bool fan = fromFirst == int(meshes[0].numTriangles());
+        EXPECT_EQ(fan, !flatPaint);
     }
-    EXPECT_TRUE(positive == 0 || negative == 0) << positive << " / " << negative;
+    // The same outline either way: under the exact rounded rect by the
+    // flattened corners' chords only.
+    EXPECT_NEAR(areas[0], areas[1], 1e-2);
+    EXPECT_NEAR(areas[0], 80 * 40 - (4 - 3.14159265) * 144, 15.0);
 }
 
 TEST_F(TessellatorTest, AntiAliasedFillCarriesAFadingFringe) {

@@ -199,6 +199,69 @@ TEST_F(GLPaints, SamplePixelsFollowTheirFormulas) {
     }
 }
 
+// A rounded-rect clip with square corners: on whole pixels it keeps
+// exactly the pixels of the unclipped drawing inside and nothing outside;
+// between pixels its edge columns are partly covered, and round corners
+// cut the corner pixels.
+TEST_F(GLPaints, SquareClipsCutAtTheirEdges) {
+    // An anti-aliased disc and a gradient band, cut by the clip.
+    const auto scene = [](vg::Context* c) {
+        vg::beginPath(c);
+        vg::circle(c, 30, 30, 21.3f);
+        vg::fillPath(c, kRed, vg::FillFlags::AntiAliased);
+        const vg::GradientHandle g = vg::createLinearGradient(c, 0, 0, 64, 0, kGreen, kBlue);
+        vg::beginPath(c);
+        vg::rect(c, 0, 40, 64, 10);
+        vg::fillPath(c, g, 0);
+    };
+    const Picture whole = draw(scene);
+    const struct {
+        const char* name;
+        float left, top, right, bottom, radius;
+        bool partialLeftColumn; // the column left of `left` is partly covered
+    } cases[] = {
+        {"square on whole pixels", 12, 10, 44, 48, 0, false},
+        {"square between pixels", 12.5f, 10, 44, 48, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture cut = draw([&](vg::Context* v) {
+            vg::pushClipRoundedRect(v, (c.left + c.right) / 2, (c.top + c.bottom) / 2, (c.right - c.left) / 2,
+                                    (c.bottom - c.top) / 2, c.radius, c.radius, c.radius, c.radius);
+            scene(v);
+            vg::popClipRoundedRect(v);
+        });
+        int wrong = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+                const bool inside = px - 0.5f >= c.left && px + 0.5f <= c.right && py - 0.5f >= c.top &&
+                                    py + 0.5f <= c.bottom;
+                const bool outside = px + 0.5f <= c.left || px - 0.5f >= c.right || py + 0.5f <= c.top ||
+                                     py - 0.5f >= c.bottom;
+                if (!inside && !outside) continue;
+                for (int k = 0; k < 4; ++k)
+                    wrong += cut.at(x, y)[k] != (inside ? whole.at(x, y)[k] : 0);
+            }
+        EXPECT_EQ(wrong, 0);
+        if (c.partialLeftColumn) {
+            const int x = int(c.left);
+            EXPECT_GT(cut.at(x, 30)[3], 0);
+            EXPECT_LT(cut.at(x, 30)[3], whole.at(x, 30)[3]);
+        }
+        if (wrong != 0) ADD_FAILURE() << "saved " << savePicture(cut, std::string("_") + c.name);
+    }
+    // Round corners of the same box leave its corner pixel clear.
+    const Picture rounded = draw([&](vg::Context* v) {
+        vg::pushClipRoundedRect(v, 28, 29, 16, 19, 6, 6, 6, 6);
+        scene(v);
+        vg::popClipRoundedRect(v);
+    });
+    EXPECT_EQ(whole.at(12, 47)[3], 255);
+    EXPECT_EQ(rounded.at(12, 47)[3], 0);
+    EXPECT_EQ(rounded.at(20, 30)[0], whole.at(20, 30)[0]);
+}
+
 // Row 0 of a target is the top of the picture, in the read-back and when
 // the target is sampled as an image.
 TEST_F(GLPaints, TargetsKeepRowZeroAtTheTop) {

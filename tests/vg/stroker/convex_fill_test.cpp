@@ -85,6 +85,96 @@ TEST_F(ConvexFill, PlainFanUsesTheCallersPointsAndSplitsAtTheCap) {
     }
 }
 
+// Outline of a rounded rect, clockwise on screen, corners of n points.
+std::vector<float> roundedRect(float x, float y, float w, float h, float r, int n) {
+    std::vector<float> xy;
+    const float cx[4] = {x + w - r, x + w - r, x + r, x + r}, cy[4] = {y + r, y + h - r, y + h - r, y + r};
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < n; ++i) {
+            const float a = 6.2831853f * (float(c) - 1.0f + float(i) / float(n - 1)) / 4.0f;
+            xy.push_back(cx[c] + r * std::cos(a));
+            xy.push_back(cy[c] + r * std::sin(a));
+        }
+    return xy;
+}
+
+bool insidePolygon(const std::vector<float>& xy, float px, float py) {
+    bool in = false;
+    const size_t n = xy.size() / 2;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const float xi = xy[2 * i], yi = xy[2 * i + 1], xj = xy[2 * j], yj = xy[2 * j + 1];
+        if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+}
+
+// Plain fills cover every pixel centre inside the outline exactly once and
+// none outside: convex outlines by the strip, whose triangles stay near
+// their part of the outline, and outlines that are only star-shaped around
+// point 0 (a pie slice of three quarters) by the fan, as before. A fill
+// told to keep the fan (a paint interpolated across it) fans from point 0.
+TEST_F(ConvexFill, InteriorCoversEachCentreOnceAndStaysLocal) {
+    std::vector<float> pie = {40, 40};
+    for (int i = 0; i <= 24; ++i) {
+        const float a = 4.712389f * float(i) / 24.0f;
+        pie.push_back(40 + 30 * std::cos(a));
+        pie.push_back(40 + 30 * std::sin(a));
+    }
+    const struct {
+        const char* name;
+        std::vector<float> outline;
+        bool strip;
+        bool local; // interior triangles' boxes add up to little more than the shape
+    } cases[] = {
+        {"tall rounded rect", roundedRect(30, 2, 14, 76, 3, 5), true, true},
+        {"wide rounded rect", roundedRect(2, 30, 76, 12, 4, 6), true, true},
+        {"circle", circle(40, 40, 40, 30), true, true},
+        {"pie slice", pie, true, false},
+        {"rounded rect, fan kept", roundedRect(30, 2, 14, 76, 3, 5), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        s->stripInterior = c.strip;
+        fill(c.outline, false);
+        s->stripInterior = true;
+        ASSERT_EQ(log.meshes.size(), 1u);
+        const CopiedMesh& mesh = log.meshes[0];
+        std::vector<int> hits(80 * 80, 0);
+        float boxes = 0, area = 0;
+        bool fan = true;
+        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            const Vec2 a = mesh.positions[mesh.indices[t]], b = mesh.positions[mesh.indices[t + 1]],
+                       d = mesh.positions[mesh.indices[t + 2]];
+            fan = fan && (mesh.indices[t] == 0 || mesh.indices[t + 1] == 0 || mesh.indices[t + 2] == 0);
+            const float twice = (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x);
+            area += std::fabs(twice) / 2;
+            boxes += (std::max({a.x, b.x, d.x}) - std::min({a.x, b.x, d.x})) *
+                     (std::max({a.y, b.y, d.y}) - std::min({a.y, b.y, d.y}));
+            if (std::fabs(twice) < 1e-9f) continue;
+            for (int y = 0; y < 80; ++y)
+                for (int x = 0; x < 80; ++x) {
+                    const float px = float(x) + 0.5013f, py = float(y) + 0.5007f;
+                    const float wa = ((b.x - px) * (d.y - py) - (b.y - py) * (d.x - px)) / twice;
+                    const float wb = ((d.x - px) * (a.y - py) - (d.y - py) * (a.x - px)) / twice;
+                    if (wa >= 0 && wb >= 0 && 1 - wa - wb >= 0) ++hits[size_t(y) * 80 + size_t(x)];
+                }
+        }
+        int wrong = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x)
+                wrong += hits[size_t(y) * 80 + size_t(x)] !=
+                         (insidePolygon(c.outline, float(x) + 0.5013f, float(y) + 0.5007f) ? 1 : 0);
+        EXPECT_EQ(wrong, 0);
+        if (c.local) {
+            EXPECT_LT(boxes, 2.5f * area);
+        }
+        if (!c.strip) {
+            EXPECT_TRUE(fan);
+        }
+    }
+}
+
 TEST_F(ConvexFill, DegenerateInputDrawsNothing) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (bool aa : {false, true}) {

@@ -35,6 +35,7 @@ Stroker* createStroker(vgu::AllocatorI* allocator, uint32_t maxVertices) {
     s->fringeWidth = 1.0f;
     s->scale = 1.0f;
     s->tessTolerance = 0.25f;
+    s->stripInterior = true;
     return s;
 }
 

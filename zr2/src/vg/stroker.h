@@ -79,6 +79,10 @@ struct Stroker {
     float fringeWidth;
     float scale;
     float tessTolerance;
+    // Convex fills may lay their interior as a strip (see stroker_convex.cpp);
+    // false keeps the fan, whose pixels a paint interpolated across the
+    // triangles (gradients, patterns) has always been rounded on.
+    bool stripInterior;
 };
 
 // Object and statistics.

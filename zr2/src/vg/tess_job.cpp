@@ -106,7 +106,8 @@ void replayDraw(TessJob* job, Tessellator* tess, const TessState& s, CommandType
     if (typeValue <= 17) {
         const uint32_t flags = getAt<uint32_t>(p, 0);
         const uint32_t color = type == CommandType::FillPathGradient ? kOpaqueBlack : getAt<uint32_t>(p, 4);
-        tessFillPath(tess, s, flags, (flags & FillFlags::AntiAliased) != 0, color, sink);
+        const bool flat = type == CommandType::FillPath || type == CommandType::FillPathInstanced;
+        tessFillPath(tess, s, flags, (flags & FillFlags::AntiAliased) != 0, color, flat, sink);
         const bool instanced = type == CommandType::FillPathInstanced;
         cacheEndDrawItem(allocator, cache, instanced ? reinterpret_cast<const float*>(p + 12) : nullptr,
                          instanced ? getAt<uint32_t>(p, 8) : 0);

@@ -172,7 +172,8 @@ void ctxFillPath(Context* ctx, const CtxFillParams& params, uint32_t fillFlags) 
     FillSinkData data{ctx, &params, cache, clipping};
     const MeshSink sink{&data, fillPathSink};
     const bool antiAliased = (fillFlags & FillFlags::AntiAliased) != 0 && !clipping;
-    tessFillPath(ctx->tessellator, tessStateOf(state), fillFlags, antiAliased, color, sink);
+    tessFillPath(ctx->tessellator, tessStateOf(state), fillFlags, antiAliased, color, params.type == kPaintColor,
+                 sink);
     if (caching) cacheEndDrawItem(ctx->allocator, cache, params.instances, params.numInstances);
 }
 

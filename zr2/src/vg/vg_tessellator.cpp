@@ -71,7 +71,7 @@ void tessReleaseScratch(Tessellator* tess) {
 }
 
 void tessFillPath(Tessellator* tess, const TessState& state, uint32_t fillFlags, bool antiAliased, uint32_t color,
-                  const MeshSink& sink) {
+                  bool flatPaint, const MeshSink& sink) {
     const float* vertices = transformPath(tess, state);
     if (vertices == nullptr) return;
     SinkContext context{sink, antiAliased, color};
@@ -93,6 +93,7 @@ void tessFillPath(Tessellator* tess, const TessState& state, uint32_t fillFlags,
         }
         return;
     }
+    stroker->stripInterior = flatPaint;
     for (uint32_t i = 0; i < numSubPaths; ++i) {
         if (subPaths[i].count < 3) continue;
         const float* points = vertices + 2 * size_t(subPaths[i].first);

@@ -56,8 +56,9 @@ uint32_t tessConcaveFills(const Tessellator* tess);
 uint32_t tessScratchBytes(const Tessellator* tess);
 void tessReleaseScratch(Tessellator* tess);
 
+// flatPaint: the paint is one colour, the same at every vertex.
 void tessFillPath(Tessellator* tess, const TessState& state, uint32_t fillFlags, bool antiAliased, uint32_t color,
-                  const MeshSink& sink);
+                  bool flatPaint, const MeshSink& sink);
 // The colour a stroke of this width is drawn with: thinner than the fringe,
 // its alpha carries the coverage.
 uint32_t tessStrokeColor(const Tessellator* tess, const TessState& state, float width, uint32_t strokeFlags,

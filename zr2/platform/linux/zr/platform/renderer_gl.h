@@ -223,7 +223,12 @@ private:
     void encodeClips(vg::Context* ctx, const vg::DrawCommand& cmd, float scale);
     void drawCommand(vg::Context* ctx, const vg::DrawCommand& cmd);
     void drawResident(vg::Context* ctx, const vg::DrawCommand& cmd);
-    bool setScissor(const uint16_t scissor[4], float scale);
+    // The scissor of a command's box, within limit (target pixels: left,
+    // top, right, bottom) when given; false when nothing is left.
+    bool setScissor(const uint16_t scissor[4], float scale, const float* limit = nullptr);
+    // The target pixels of a rounded-rect clip whose corners are square and
+    // whose edges fall between whole pixels; false for any other clip.
+    bool squareClipRect(const vg::Context* ctx, uint32_t clip, float rect[4]) const;
     void setUniforms(vg::Context* ctx, const vg::DrawCommand& cmd, gl::ShaderType type);
     void useProgram(gl::ShaderType type);
     void bindImage(vg::Context* ctx, uint16_t image, uint16_t overrideFlags);
@@ -268,6 +273,7 @@ private:
     int stencilState = 0;
     int stencilReference = 0;
     uint32_t stencilCounter = 1;
+    bool clipByScissor = false; // the command's rounded-rect clip is in the scissor
     Texture* whiteTexture = nullptr;
     unsigned zeroInstanceBuffer = 0;
     unsigned residentVao = 0;

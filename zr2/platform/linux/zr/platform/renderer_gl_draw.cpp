@@ -231,14 +231,34 @@ void RendererGL::bindFrameArrays() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, frameBuffers[4]);
 }
 
-bool RendererGL::setScissor(const uint16_t s[4], float scale) {
-    const float left = std::max(0.0f, scale * float(int(s[0]) - originX));
-    const float top = std::max(0.0f, scale * float(int(s[1]) - originY));
-    const float right = std::min(float(targetWidth), scale * float(int(s[0]) + s[2] - originX));
-    const float bottom = std::min(float(targetHeight), scale * float(int(s[1]) + s[3] - originY));
+bool RendererGL::setScissor(const uint16_t s[4], float scale, const float* limit) {
+    float left = std::max(0.0f, scale * float(int(s[0]) - originX));
+    float top = std::max(0.0f, scale * float(int(s[1]) - originY));
+    float right = std::min(float(targetWidth), scale * float(int(s[0]) + s[2] - originX));
+    float bottom = std::min(float(targetHeight), scale * float(int(s[1]) + s[3] - originY));
+    if (limit != nullptr) {
+        left = std::max(left, limit[0]);
+        top = std::max(top, limit[1]);
+        right = std::min(right, limit[2]);
+        bottom = std::min(bottom, limit[3]);
+    }
     if (right <= left || bottom <= top) return false;
     const GLint x = GLint(left), y = GLint(top);
     glScissor(x, y, GLint(right) - x, GLint(bottom) - y);
+    return true;
+}
+
+bool RendererGL::squareClipRect(const vg::Context* ctx, uint32_t clip, float rect[4]) const {
+    if (clip == 0 || clip > ctx->numRoundedRectClips) return false;
+    const vg::RoundedRectClip& c = ctx->roundedRectClips[clip - 1];
+    for (const float r : c.radii)
+        if (r != 0.0f) return false;
+    const float x = c.cx - float(originX), y = c.cy - float(originY);
+    const float edges[4] = {x - c.halfWidth, y - c.halfHeight, x + c.halfWidth, y + c.halfHeight};
+    for (int i = 0; i < 4; ++i) {
+        if (!(std::fabs(edges[i]) < 65536.0f) || std::floor(edges[i]) != edges[i]) return false;
+        rect[i] = edges[i];
+    }
     return true;
 }
 
@@ -260,7 +280,7 @@ void RendererGL::useProgram(ShaderType type) {
 }
 
 void RendererGL::setUniforms(vg::Context* ctx, const vg::DrawCommand& cmd, ShaderType type) {
-    if (cmd.roundedRectClip != 0) type = gl::clippedCounterpart(type);
+    if (cmd.roundedRectClip != 0 && !clipByScissor) type = gl::clippedCounterpart(type);
     useProgram(type);
     glBindBuffer(GL_UNIFORM_BUFFER, uniformBuffers[0]);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, gl::kVertexUniformBytes, vertexUniforms);
@@ -370,10 +390,16 @@ void RendererGL::encodeDrawCommands(vg::Context* ctx, uint32_t first, uint32_t e
             setStencilState(state, reference);
             continue;
         }
-        if (!setScissor(cmd.scissor, scale)) continue;
         blendKeyCurrent = blendKey(cmd.compositeState);
+        // A square clip on whole pixels under source-over: the clipped
+        // programs' coverage would be exactly 1 inside and 0 (leaving the
+        // target as it is) outside, which the scissor does per pixel for free.
+        float square[4];
+        clipByScissor = blendKeyCurrent == kDefaultBlendKey && squareClipRect(ctx, cmd.roundedRectClip, square);
+        if (!setScissor(cmd.scissor, scale, clipByScissor ? square : nullptr)) continue;
         drawCommand(ctx, cmd);
     }
+    clipByScissor = false;
     glScissor(0, 0, targetWidth, targetHeight);
     setStencilState(StencilDefault, 0);
 }
