@@ -115,9 +115,10 @@ TEST_F(TreeCompanions, PooledRowsLoseCompanionsOfAnEarlierSource) {
     }
 }
 
-// A sticky row shows only its header at its offset: its companions leave
-// the view instead of covering the rows under the stack.
-TEST_F(TreeCompanions, StickyRowsShowOnlyTheirHeader) {
+// A sticky row pins only its header: its companions stay where the row
+// lays them out and scroll away with it, while the stack counts only the
+// header.
+TEST_F(TreeCompanions, StickyRowsPinTheHeaderAndLeaveTheCompanions) {
     fill(2, 20);
     companions.wants[idOf({0})] = {8, 12};
     bindWithCompanions();
@@ -130,8 +131,8 @@ TEST_F(TreeCompanions, StickyRowsShowOnlyTheirHeader) {
     ASSERT_EQ(row, rowOf({0}));
     EXPECT_EQ(row->getInnerRow().getRect().h, 20);
     EXPECT_EQ(topInViewport(*view, row->getInnerRow()), 0);
-    EXPECT_LT(row->getCompanion(ItemSource::Above)->getRect().y + 8, -200);
-    EXPECT_LT(row->getCompanion(ItemSource::Below)->getRect().y + 12, -200);
+    EXPECT_EQ(row->getCompanion(ItemSource::Above)->getRect(), qk::RectT<int>(0, 0, row->getRect().w, 8));
+    EXPECT_EQ(row->getCompanion(ItemSource::Below)->getRect(), qk::RectT<int>(0, 28, row->getRect().w, 12));
     EXPECT_EQ(view->getStickyHeaderHeight(), 20);
     scrollTo(0);
     EXPECT_FALSE(row->isSticky());

@@ -41,8 +41,13 @@ public:
     unsigned getLevel() const { return inner.level; }
     void setExpandedFlag(bool on);
     bool isExpanded() const { return expanded; }
-    // Expands or collapses the item through the view.
+    // Expands or collapses the item through the view, animated when the
+    // view animates expansion.
     void setExpanded(bool on);
+    // An item without children (known or still to come) stays collapsed
+    // and loses its container. An animated expand of an item whose
+    // children are not known yet is remembered by the view for a while.
+    void setExpandedInternal(bool expand, bool animate);
     // The header moves to y within the row; the row keeps its place.
     void setSticky(int y);
     void setNotSticky();
@@ -63,8 +68,13 @@ public:
     // The expander's width (or x) plus the level's indent; 0 in a flat list.
     int getFullLeftPadding();
     int getFullLeftPadding(int x) const;
-    // Header height plus the view's row spacing and the companions.
+    // Header, the view's row spacing and the companions, measured in the
+    // view's row constraints; the capped one shrinks to a growing row's slot
+    // and adds the ghosts the row carries.
+    int uncappedPrefHeightWithGap();
     int innerPrefHeightWithGap();
+    // The same from the laid-out widgets; the row's height while in a slot.
+    int innerHeightWithGap() const;
     // What a sticky row shows: the header and the spacing only.
     int pinnedHeaderPrefHeightWithGap();
     // Where the header starts in the row when it is not sticky.
@@ -132,8 +142,22 @@ public:
     void paintTreeLines(DrawList* list, const PaintProps& props);
     void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
 
-private:
+    // Lays out header, companions, expander and ghosts once per change.
     void validateLayout();
+
+    // A row in an insert or remove slot, or carrying ghosts, clips what it
+    // paints to its own height.
+    void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                         ZRWidget* firstChild) override;
+
+private:
+    void syncPadStart();
+    int slotClippedHeight(int full);
+    void syncExpander();
+    bool canExpand() const;
+    void rememberLateChildren(bool animate);
+    // The CSS row rule in the spacing below the row's content.
+    void paintSeparator(DrawList* list);
 
     ZRTreeView& view;
     ZRVirtualTreeInnerRow inner;
@@ -146,6 +170,7 @@ private:
     bool layoutValid = false;
     bool expanded = false;
     bool outsideCache = false;
+    bool syncingExpander = false;
 };
 
 // Holds a view's rows; its child translation is the scroll offset of the
@@ -156,7 +181,9 @@ class ZRTreeViewContainer : public ZRWidget {
 public:
     ZRTreeViewContainer(ZRTreeView& view, bool root);
     std::string_view cssTypeName() const override { return "ZRTreeViewContainer"; }
-    qk::Vec2T<int> getChildTranslation() const override { return {0, childTranslation}; }
+    // The scroll translation and, at the root, the view's vertical
+    // alignment of content shorter than the viewport.
+    qk::Vec2T<int> getChildTranslation() const override;
     void setChildTranslation(int y);
     int getChildTranslation1D() const { return childTranslation; }
     bool isRoot() const { return root; }
@@ -193,10 +220,29 @@ public:
     // for none; freed before the container goes.
     uint16_t mutationHandle = 0xFFFF;
 
+    // While animating, the height to report instead of the one computed
+    // from the reveal; −1 computes it.
+    int revealHeight = -1;
+    // Cleared on resize and on layout changes that can change the size.
+    bool sizeValid = false;
+    // The view's padding around the rows, top and bottom not negative; 0
+    // below the root.
+    qk::EdgeInset getScrollPadding() const;
+
+    void onResized(qk::Vec2T<int> oldSize) override;
+    LayoutInvalidation onInvalidateLayout(LayoutInvalidation level) override;
+    PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
+    void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
     void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
                          ZRWidget* firstChild) override;
 
 private:
+    // Sticky headers over the rows, which are clipped below the stack.
+    void paintStickyRows(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip, int slack);
+    int revealedHeight() const;
+    void paintChildrenIn(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip, ZRWidget* firstChild,
+                         const qk::RectT<int>& band);
+
     ZRTreeView& view;
     int childTranslation = 0;
     bool root = false;
