@@ -76,6 +76,16 @@ LayoutInvalidation ZRTreeViewContainer::onInvalidateLayout(LayoutInvalidation le
     return level <= 1 ? level : 2;
 }
 
+void ZRTreeViewContainer::onChildAdded(ZRWidget*, InvokeInfo) {
+    sizeValid = false;
+    setFlag(wflag::kPrefSizeValid, false);
+}
+
+void ZRTreeViewContainer::onChildRemoved(ZRWidget*, InvokeInfo) {
+    sizeValid = false;
+    setFlag(wflag::kPrefSizeValid, false);
+}
+
 int ZRTreeViewContainer::revealedHeight() const {
     if (revealHeight != -1) return revealHeight;
     ListviewTreeState& state = view.getTreeState();

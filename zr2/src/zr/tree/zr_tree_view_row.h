@@ -231,6 +231,9 @@ public:
 
     void onResized(qk::Vec2T<int> oldSize) override;
     LayoutInvalidation onInvalidateLayout(LayoutInvalidation level) override;
+    // Rows coming and going change the sum of their heights.
+    void onChildAdded(ZRWidget* child, InvokeInfo info) override;
+    void onChildRemoved(ZRWidget* child, InvokeInfo info) override;
     PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
     void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
     void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
