@@ -101,6 +101,10 @@ TEST_F(TreeRowPaintWindowConcurrent, StickyHeadersPaintOverTheRowsUnderThem) {
     bool childShows = false;
     for (int y = header; y < header + 26; ++y) childShows = childShows || nearColour(colourAt(shot, y), kChild, 8);
     EXPECT_TRUE(childShows) << saveLastFrame("sticky");
+    // The rows fade out towards the stack's bottom edge, not at the view's top.
+    const uint32_t justBelow = colourAt(shot, header + 1);
+    EXPECT_FALSE(nearColour(justBelow, kChild, 8)) << std::hex << justBelow << " " << saveLastFrame("sticky");
+    EXPECT_LT(justBelow & 0xFF, kChild & 0xFF) << saveLastFrame("sticky");
 }
 
 } // namespace

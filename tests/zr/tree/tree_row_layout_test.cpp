@@ -312,5 +312,37 @@ TEST_F(TreeRowLayout, ExpandingFollowsWhetherTheItemCanHaveChildren) {
     }
 }
 
+// A row's tree-state position names its own node once it has one and
+// otherwise the node of the nearest expanded item above it.
+TEST_F(TreeRowLayout, TreeStatePositionsNameTheNearestNodes) {
+    build(0);
+    view->setIndexExpanded(source.at({1}), true);
+    frames();
+    ListviewTreeState& state = view->getTreeState();
+    struct Case {
+        std::vector<int> path;
+        bool ownNode;
+        ItemIndex parent;
+    };
+    const std::vector<Case> cases = {
+        {{1}, true, view->getRootIndex()},
+        {{2}, false, view->getRootIndex()},
+        {{1, 0}, false, source.at({1})},
+        {{1, 2}, false, source.at({1})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.path.size()) + " deep, row " + std::to_string(c.path.back()));
+        ZRVirtualTreeRow* row = view->getRowWidget(indexAt(c.path));
+        ASSERT_NE(row, nullptr);
+        const ListviewTreeState::Position p = row->getTreeStatePosition();
+        EXPECT_EQ(p.index, row->getItemIndex());
+        EXPECT_EQ(!state.isNone(p.node), c.ownNode);
+        if (c.ownNode) {
+            EXPECT_EQ(p.node, state.findNode(row->getItemIndex()));
+        }
+        EXPECT_EQ(p.parentNode, state.findNode(c.parent));
+    }
+}
+
 } // namespace
 } // namespace zr::test

@@ -1,4 +1,6 @@
 #include "zr/graphics/render/draw_list.h"
+#include "zr/graphics/render/edge_fade.h"
+#include "zr/graphics/render/edge_fade_style.h"
 #include "zr/list/list_column_rule.h"
 #include "zr/list/zr_list_box_layout.h"
 #include "zr/tree/zr_tree_view.h"
@@ -169,6 +171,12 @@ void ZRTreeViewContainer::paintStickyRows(DrawList* list, const PaintProps& prop
         list->popState();
         bottom = std::max(bottom, entry.offset + r.h + gap);
     }
+    if (!view.getPaintOverflowFadeout()) return;
+    // Only the top edge fades: the rows passing under the stack.
+    ScrollExtent extent;
+    extent.maximum[1] = 100;
+    extent.position[1] = 100;
+    paintEdgeFadeout(list, {0, bottom, rect.w, rect.h}, extent, resolveEdgeFadeStyle(&view));
 }
 
 } // namespace zr

@@ -230,6 +230,17 @@ int ZRVirtualTreeRow::innerHeightWithGap() const {
            view.ghostHeightsFor(this);
 }
 
+ListviewTreeState::Position ZRVirtualTreeRow::getTreeStatePosition() const {
+    ListviewTreeState& state = view.getTreeState();
+    ListviewTreeState::Position p;
+    p.index = getItemIndex();
+    p.node = state.findNode(p.index);
+    if (!state.isNone(p.node)) p.parentNode = state.parentNode(p.node);
+    else if (const ZRVirtualTreeRow* up = parentRow()) p.parentNode = state.findNode(up->getItemIndex());
+    else p.parentNode = state.findNode(view.getRootIndex());
+    return p;
+}
+
 ZRWidget* ZRVirtualTreeRow::getCompanion(uint32_t which) const {
     return which == ItemSource::Above ? companionAbove : which == ItemSource::Below ? companionBelow : nullptr;
 }

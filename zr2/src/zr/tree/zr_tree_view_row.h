@@ -2,6 +2,7 @@
 
 #include "zr/controls/zr_toggle_button.h"
 #include "zr/list/zr_list_row.h"
+#include "zr/model/listview_treestate.h"
 #include "zr/model/safe_index.h"
 #include "zr/widget/zr_widget.h"
 
@@ -115,6 +116,10 @@ public:
     // The last built descendant, or null without an open child container.
     ZRVirtualTreeRow* lastRowPreOrder(bool notGone) const;
     bool isOpen() const;
+    // The row's item with its own tree-state node (none while it has none)
+    // and the node of its parent: the node's parent, else the parent row's,
+    // else the view root's.
+    ListviewTreeState::Position getTreeStatePosition() const;
 
     SafeItemIndex tracked;
     // Position in the visible pre-order at the last build.
