@@ -19,7 +19,21 @@ int clipSlack(float uiScale) { return roundPx(double(uiScale) * 96.0) & 0xFFFF; 
 
 } // namespace
 
-ZRTreeViewContainer::ZRTreeViewContainer(ZRTreeView& view, bool root) : view(view), root(root) {}
+ZRTreeViewContainer::ZRTreeViewContainer(ZRTreeView& view, bool root) : view(view), root(root) {
+    // Keys go to the view, which moves the focus between rows itself.
+    if (root) setNoKeyFocusChildren(true);
+}
+
+void ZRTreeViewContainer::onProcess(const ProcessProps&) {
+    // Rows processed below find their list box on the stack.
+    ZRListBoxLayout::processStack().push_back(&view);
+    if (root) view.validateColumnLayout();
+}
+
+void ZRTreeViewContainer::onProcessAfterChildren() {
+    std::vector<ZRListBoxBase*>& stack = ZRListBoxLayout::processStack();
+    if (!stack.empty() && stack.back() == &view) stack.pop_back();
+}
 
 void ZRTreeViewContainer::setChildTranslation(int y) {
     if (y == childTranslation) return;

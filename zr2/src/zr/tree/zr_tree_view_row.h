@@ -234,6 +234,8 @@ public:
     // below the root.
     qk::EdgeInset getScrollPadding() const;
 
+    void onProcess(const ProcessProps& props) override;
+    void onProcessAfterChildren() override;
     void onResized(qk::Vec2T<int> oldSize) override;
     LayoutInvalidation onInvalidateLayout(LayoutInvalidation level) override;
     // Rows coming and going change the sum of their heights.
