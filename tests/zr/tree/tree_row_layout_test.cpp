@@ -312,6 +312,33 @@ TEST_F(TreeRowLayout, ExpandingFollowsWhetherTheItemCanHaveChildren) {
     }
 }
 
+// A row sliding in shows the bottom of its content: the header moves up
+// by what the slot cuts off, the spacing included once.
+TEST_F(TreeRowLayout, ASlidingRowMovesItsHeaderUpByWhatItsSlotCutsOff) {
+    build(4);
+    view->setRowAnimDuration(1.0);
+    view->setRowAnimEasing(qk::Easing::Linear);
+    view->setRowAnimEffect(RowAnimEffect::SlideFade);
+    view->setEnableInsertAnim(true);
+    source.insert(source.getRootIndex(), 3, 1);
+    const ItemIndex inserted = source.at({3});
+    ASSERT_EQ(view->getRowAnims().size(), 1u);
+    // One row runs for half the duration; frames move the clock by 0.1 s.
+    const double start = context->renderTime + 0.1;
+    for (double t : {0.0, 0.25}) {
+        context->renderTime = start + t - 0.1;
+        frames(1);
+    }
+    ZRVirtualTreeRow* row = view->getRowWidget(inserted);
+    ASSERT_NE(row, nullptr);
+    const int slot = row->clipHeight;
+    ASSERT_EQ(slot, 12); // half of 20 + 4
+    EXPECT_EQ(row->getRect().h, slot);
+    EXPECT_EQ(row->getInnerRow().getRect().y, slot - 20 - 4);
+    EXPECT_EQ(row->innerHeightWithGap(), slot);
+    EXPECT_EQ(row->uncappedPrefHeightWithGap(), 24);
+}
+
 // A row's tree-state position names its own node once it has one and
 // otherwise the node of the nearest expanded item above it.
 TEST_F(TreeRowLayout, TreeStatePositionsNameTheNearestNodes) {
