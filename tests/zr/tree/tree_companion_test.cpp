@@ -1,39 +1,10 @@
+#include "tree_companion_cells.h"
 #include "tree_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 namespace zr::test {
 namespace {
-
-// Gives chosen items a companion above and/or below their header, each a
-// fixed cell of its own height; counts what it made.
-class CompanionCells : public FixedCellBuilder {
-public:
-    struct Want {
-        int above = 0, below = 0;
-    };
-    bool hasRowCompanions() override { return true; }
-    uint32_t getRowCompanions(ItemSource*, const ItemIndex& index, ItemSourceViewer*) override {
-        auto it = wants.find(index.id);
-        if (it == wants.end()) return 0;
-        return (it->second.above > 0 ? ItemSource::Above : 0u) | (it->second.below > 0 ? ItemSource::Below : 0u);
-    }
-    ZRWidget* createRowCompanionWidget(ItemSource*, const ItemIndex& index, uint32_t which, ZRWidget* reuse,
-                                       ItemSourceViewer*) override {
-        const Want w = wants[index.id];
-        const int h = which == ItemSource::Above ? w.above : w.below;
-        if (auto it = heights.find(reuse); it != heights.end() && it->second == h) return reuse;
-        ++companionsMade;
-        auto* cell = new FixedCell(h);
-        heights[cell] = h;
-        return cell;
-    }
-    std::map<uint64_t, Want> wants;
-    std::map<const ZRWidget*, int> heights;
-    int companionsMade = 0;
-};
 
 class TreeCompanions : public TreeViewFixture {
 protected:
@@ -115,9 +86,10 @@ TEST_F(TreeCompanions, PooledRowsLoseCompanionsOfAnEarlierSource) {
     }
 }
 
-// A sticky row shows only its header at its offset: its companions leave
-// the view instead of covering the rows under the stack.
-TEST_F(TreeCompanions, StickyRowsShowOnlyTheirHeader) {
+// A sticky row pins only its header: its companions stay where the row
+// lays them out and scroll away with it, while the stack counts only the
+// header.
+TEST_F(TreeCompanions, StickyRowsPinTheHeaderAndLeaveTheCompanions) {
     fill(2, 20);
     companions.wants[idOf({0})] = {8, 12};
     bindWithCompanions();
@@ -130,8 +102,8 @@ TEST_F(TreeCompanions, StickyRowsShowOnlyTheirHeader) {
     ASSERT_EQ(row, rowOf({0}));
     EXPECT_EQ(row->getInnerRow().getRect().h, 20);
     EXPECT_EQ(topInViewport(*view, row->getInnerRow()), 0);
-    EXPECT_LT(row->getCompanion(ItemSource::Above)->getRect().y + 8, -200);
-    EXPECT_LT(row->getCompanion(ItemSource::Below)->getRect().y + 12, -200);
+    EXPECT_EQ(row->getCompanion(ItemSource::Above)->getRect(), qk::RectT<int>(0, 0, row->getRect().w, 8));
+    EXPECT_EQ(row->getCompanion(ItemSource::Below)->getRect(), qk::RectT<int>(0, 28, row->getRect().w, 12));
     EXPECT_EQ(view->getStickyHeaderHeight(), 20);
     scrollTo(0);
     EXPECT_FALSE(row->isSticky());

@@ -4,14 +4,23 @@
 
 namespace zr {
 
+namespace {
+ZRBoxLayout::GapRule ruleFrom(const ZRWidget& w, uint32_t kind, float width, qk::Color color) {
+    if (kind == css::kKwNone || kind == css::kKwHidden || !(width > 0) || color.a() == 0) return {};
+    return {roundPx(double(width) * w.childUIScale()), color};
+}
+} // namespace
+
 ZRBoxLayout::GapRule resolveColumnRule(const ZRWidget& w) {
     const css::ComputedStyle* style = w.cssStyleForState(w.getAutoState());
     if (style == nullptr) return {};
-    const uint32_t kind = style->columnRuleStyle;
-    if (kind == css::kKwNone || kind == css::kKwHidden || !(style->columnRuleWidth > 0) ||
-        style->columnRuleColor.a() == 0)
-        return {};
-    return {roundPx(double(style->columnRuleWidth) * w.childUIScale()), style->columnRuleColor};
+    return ruleFrom(w, style->columnRuleStyle, style->columnRuleWidth, style->columnRuleColor);
+}
+
+ZRBoxLayout::GapRule resolveRowRule(const ZRWidget& w) {
+    const css::ComputedStyle* style = w.cssStyleForState(w.getAutoState());
+    if (style == nullptr) return {};
+    return ruleFrom(w, style->rowRuleStyle, style->rowRuleWidth, style->rowRuleColor);
 }
 
 } // namespace zr

@@ -609,6 +609,8 @@ void ZRTreeView::updateScrollInfoLimits(qk::Vec2T<int> contentSize) {
 
 void ZRTreeView::onRowSpacingChanged(int) {
     for (ZRVirtualTreeRow* row : builder.getBuiltRows()) row->invalidateLayout(3);
+    // Pooled rows come back measured with the old spacing otherwise.
+    for (ZRVirtualTreeRow* row : rowPool) row->invalidateLayout(3);
     builder.layoutDirty = true;
 }
 

@@ -317,6 +317,14 @@ public:
     float getExpandAnimMaxHeight() const { return expandAnimMaxHeight; }
     void setExpandAnimPendingWindow(double s) { expandAnimPendingWindow = s; }
     double getExpandAnimPendingWindow() const { return expandAnimPendingWindow; }
+    // An animated expand that waits for its children until the deadline.
+    void setPendingExpand(const ItemIndex& index, double deadline) {
+        pendingExpandIndex = SafeItemIndex(index);
+        pendingExpandDeadline = deadline;
+    }
+    void clearPendingExpand() { setPendingExpand(ItemIndex::kInvalidIndex, 0); }
+    const ItemIndex& getPendingExpandIndex() const { return pendingExpandIndex.get(); }
+    double getPendingExpandDeadline() const { return pendingExpandDeadline; }
     void setExpandAnimEasing(qk::Easing e) { expandAnimEasing = e; }
     qk::Easing getExpandAnimEasing() const { return expandAnimEasing; }
     void setRowAnimEasing(qk::Easing e) { rowAnimEasing = e; }
@@ -479,6 +487,8 @@ private:
     int32_t structureGeneration = 1;
     double expandAnimDuration = 0;
     double expandAnimPendingWindow = 0.3;
+    SafeItemIndex pendingExpandIndex;
+    double pendingExpandDeadline = 0;
     float expandAnimMaxHeight = 2.0f;
     double rowAnimDuration = 0;
     qk::Easing expandAnimEasing = qk::Easing::Default;

@@ -1,6 +1,8 @@
 #include "zr/tree/zr_tree_view_row.h"
 
 #include "zr/graphics/render/draw_list.h"
+#include "zr/list/list_column_rule.h"
+#include "zr/runtime/zr_system.h"
 #include "zr/tree/tree_lines.h"
 #include "zr/tree/zr_tree_view.h"
 #include "zr/widget/widget_event.h"
@@ -44,12 +46,62 @@ void ZRVirtualTreeRow::setExpandedFlag(bool on) {
     expanded = on;
     if (on) inner.addCSSClass(kExpandedClass);
     else inner.removeCSSClass(kExpandedClass);
-    if (expander.getValue() != int(on)) expander.setValue(on ? 1 : 0);
+    syncExpander();
 }
 
-void ZRVirtualTreeRow::setExpanded(bool on) {
-    if (!view.getIsTree() || on == expanded) return;
-    view.setIndexExpanded(getItemIndex(), on);
+void ZRVirtualTreeRow::syncExpander() {
+    if (expander.getValue() == int(expanded)) return;
+    // The row set it: its Changed event is no click to act on.
+    const bool was = syncingExpander;
+    syncingExpander = true;
+    expander.setValue(expanded ? 1 : 0);
+    syncingExpander = was;
+}
+
+void ZRVirtualTreeRow::setExpanded(bool on) { setExpandedInternal(on, true); }
+
+bool ZRVirtualTreeRow::canExpand() const {
+    const ItemIndex& index = getItemIndex();
+    if (!index.isValid()) return false;
+    return index.source->getHasChildren(index) ||
+           (index.source->getFlags(index) & (ItemFlags::ChildrenUnknown | ItemFlags::MayHaveChildren)) != 0;
+}
+
+void ZRVirtualTreeRow::setExpandedInternal(bool expand, bool animate) {
+    if (!view.getIsTree() || expand == expanded) return;
+    const ItemIndex index = getItemIndex();
+    if (!expand && view.getPendingExpandIndex() == index) view.clearPendingExpand();
+    if (expand && !canExpand()) {
+        // Nothing to show below: the row stays collapsed, its expander off.
+        deleteChildContainer();
+        if (view.getTreeState().isExpanded(index)) view.setIndexExpanded(index, false);
+        syncExpander();
+        return;
+    }
+    if (!animate) {
+        if (TreeExpandAnim* anim = view.findExpandAnim(index)) view.settleExpandAnim(anim);
+    }
+    const bool animations = view.getEnableExpandAnim();
+    if (!animate) view.setEnableExpandAnim(false);
+    view.setIndexExpanded(index, expand);
+    view.setEnableExpandAnim(animations);
+    // setIndexExpanded syncs a row it finds; a row the view does not list
+    // yet is synced here.
+    setExpandedFlag(expand);
+    syncExpander();
+    if (expand) {
+        allocChildContainer();
+        rememberLateChildren(animate);
+    }
+}
+
+void ZRVirtualTreeRow::rememberLateChildren(bool animate) {
+    const ItemIndex& index = getItemIndex();
+    if (!animate || !view.shouldAnimateExpansion() || view.findExpandAnim(index) != nullptr) return;
+    if (!index.isValid() || (index.source->getFlags(index) & ItemFlags::ChildrenUnknown) == 0) return;
+    const double window = view.getExpandAnimPendingWindow();
+    // Children that arrive within the window still animate in.
+    if (window > 0) view.setPendingExpand(index, ZRSystem::getTime() + window);
 }
 
 void ZRVirtualTreeRow::setSticky(int y) {
@@ -166,11 +218,38 @@ int ZRVirtualTreeRow::headerTopInRow() {
     return above + prefHeightOf(companionAbove, rowConstraints(view));
 }
 
-int ZRVirtualTreeRow::innerPrefHeightWithGap() {
+int ZRVirtualTreeRow::uncappedPrefHeightWithGap() {
     const SizeConstraints c = rowConstraints(view);
-    const int full = pinnedHeaderPrefHeightWithGap() + prefHeightOf(companionAbove, c) + prefHeightOf(companionBelow, c);
-    const int clip = view.rowAnimClipSlot(this, full);
-    return (clip >= 0 ? clip : full) + view.ghostHeightsFor(this);
+    return inner.getPreferredSize(c).prefHeight + view.getCalculatedRowSpacing() + prefHeightOf(companionAbove, c) +
+           prefHeightOf(companionBelow, c);
+}
+
+int ZRVirtualTreeRow::slotClippedHeight(int full) {
+    if (clipHeight < 0 && view.getRowAnims().empty()) return full;
+    const int slot = view.rowAnimClipSlot(this, full);
+    return slot >= 0 ? slot : full;
+}
+
+int ZRVirtualTreeRow::innerPrefHeightWithGap() {
+    return slotClippedHeight(uncappedPrefHeightWithGap()) + view.ghostHeightsFor(this);
+}
+
+int ZRVirtualTreeRow::innerHeightWithGap() const {
+    if (clipHeight >= 0) return rect.h;
+    auto outer = [](const ZRWidget* w) { return w != nullptr ? w->getOuterRect().h : 0; };
+    return outer(&inner) + view.getCalculatedRowSpacing() + outer(companionAbove) + outer(companionBelow) +
+           view.ghostHeightsFor(this);
+}
+
+ListviewTreeState::Position ZRVirtualTreeRow::getTreeStatePosition() const {
+    ListviewTreeState& state = view.getTreeState();
+    ListviewTreeState::Position p;
+    p.index = getItemIndex();
+    p.node = state.findNode(p.index);
+    if (!state.isNone(p.node)) p.parentNode = state.parentNode(p.node);
+    else if (const ZRVirtualTreeRow* up = parentRow()) p.parentNode = state.findNode(up->getItemIndex());
+    else p.parentNode = state.findNode(view.getRootIndex());
+    return p;
 }
 
 ZRWidget* ZRVirtualTreeRow::getCompanion(uint32_t which) const {
@@ -214,40 +293,57 @@ void ZRVirtualTreeRow::resetForPool() {
     // The cells stay: the next item's update is offered them for reuse.
 }
 
+namespace {
+SizeConstraints clampedConstraints(int w, int h) {
+    SizeConstraints c;
+    c.width = uint16_t(std::clamp(w, 0, 30000));
+    c.height = uint16_t(std::clamp(h, 0, 30000));
+    return c;
+}
+} // namespace
+
+void ZRVirtualTreeRow::syncPadStart() {
+    const int pad = leafAwarePadStart();
+    if (pad == inner.getIndent()) return;
+    inner.setIndent(uint16_t(std::clamp(pad, 0, 65535)));
+    inner.invalidateLayout(2);
+}
+
 void ZRVirtualTreeRow::validateLayout() {
     if (layoutValid) return;
     const int w = rect.w;
+    const SizeConstraints c = clampedConstraints(rect.w, rect.h);
     const int x = getLeftLevelPadding();
-    SizeConstraints c;
-    c.width = uint16_t(std::clamp(w, 0, 30000));
-    c.height = uint16_t(std::clamp(rect.h, 0, 30000));
     const int hI = inner.getPreferredSize(c).prefHeight;
+    const PreferredSize b = expander.getPreferredSize(SizeConstraints{});
+    const int pL = inner.getPadding().left;
     const int hA = prefHeightOf(companionAbove, c);
     const int hB = prefHeightOf(companionBelow, c);
-    const PreferredSize b = expander.getPreferredSize(SizeConstraints{});
-    const int pad = leafAwarePadStart();
-    if (pad != inner.getIndent()) {
-        inner.setIndent(uint16_t(std::clamp(pad, 0, 65535)));
-        inner.invalidateLayout(2);
-    }
-    // A sticky row shows only its header, at its offset: its companions go
-    // far above the view, where they never paint.
-    const int hidden = -200 - (view.getCacheExtentMaxPx() + hA + hI + hB);
-    // Ghosts above the row push its own content down by their height.
+    const int full = hA + hI + hB;
     int ghostsAbove = 0, ghostsBelow = 0;
     view.ghostHeightsSplitFor(this, ghostsAbove, ghostsBelow);
-    view.layoutGhostsFor(this, 0, ghostsAbove + hA + hI + hB, w);
-    // A growing row under slide-fade shows its content coming down into place.
-    const int gap = view.getCalculatedRowSpacing();
-    int top = ghostsAbove;
-    if (clipHeight >= 0 && view.rowAnimEffectFor(this) == RowAnimEffect::SlideFade)
-        top -= hA + hI + hB + gap - clipHeight + gap;
-    const int headerY = outsideCache ? hidden : sticky ? stickyOffset : top + hA;
-    if (companionAbove != nullptr) companionAbove->setRect(0, sticky || outsideCache ? hidden : top, w, hA);
-    if (companionBelow != nullptr) companionBelow->setRect(0, sticky || outsideCache ? hidden : top + hA + hI, w, hB);
+    // Far above the view, so the header never paints inside the cache band.
+    const int hidden = -200 - (view.getCacheExtentMaxPx() + full);
+    const int slot = clipHeight;
+    int slide = 0;
+    int headerY = outsideCache ? hidden : ghostsAbove + hA;
+    if (sticky) {
+        headerY = stickyOffset;
+    } else if (slot >= 0 && !outsideCache) {
+        // Sliding in: the content comes down from under the shrunken slot.
+        if (view.rowAnimEffectFor(this) == RowAnimEffect::SlideFade)
+            slide = slot - full - view.getCalculatedRowSpacing();
+        headerY += slide;
+    }
+    // Companions keep their place while the header is pinned elsewhere.
+    if (companionAbove != nullptr) companionAbove->setRect(0, outsideCache ? hidden : ghostsAbove + slide, w, hA);
+    if (companionBelow != nullptr)
+        companionBelow->setRect(0, outsideCache ? hidden : ghostsAbove + slide + hA + hI, w, hB);
+    view.layoutGhostsFor(this, 0, ghostsAbove + (slot >= 0 ? std::min(slot, full) : full), w);
+    syncPadStart();
     inner.setRect(0, headerY, w, hI);
     inner.validateLayout(&view);
-    expander.setRect(x, (hI - b.prefHeight) / 2, b.prefWidth, b.prefHeight);
+    expander.setRect(x + pL, (hI - b.prefHeight) / 2, b.prefWidth, b.prefHeight);
     layoutValid = true;
 }
 
@@ -257,34 +353,48 @@ void ZRVirtualTreeRow::onResized(qk::Vec2T<int>) { layoutValid = false; }
 
 LayoutInvalidation ZRVirtualTreeRow::onInvalidateLayout(LayoutInvalidation level) {
     if (level > 1) layoutValid = false;
+    ZRWidget::onInvalidateLayout(level);
+    // The containers above sum their rows: a row change reaches them.
     return level;
 }
 
 PreferredSize ZRVirtualTreeRow::onCalculatePreferredContentSize(SizeConstraints constraints) {
+    syncPadStart();
     PreferredSize out{0, 0, 10000, 0, 0, 0, 0};
-    const PreferredSize p = inner.getPreferredSize(constraints);
-    const int gap = view.getCalculatedRowSpacing();
-    out.minWidth = p.minWidth;
-    out.prefWidth = p.prefWidth;
-    out.minHeight = p.minHeight + gap;
-    out.prefHeight = p.prefHeight + gap;
-    out.maxHeight = p.maxHeight + gap;
-    for (ZRWidget* companion : {companionAbove, companionBelow}) {
-        if (companion == nullptr) continue;
-        const PreferredSize q = companion->getPreferredSize(constraints);
+    auto addHeights = [&out](const PreferredSize& q) {
         out.minWidth = std::max(out.minWidth, q.minWidth);
         out.prefWidth = std::max(out.prefWidth, q.prefWidth);
         out.maxWidth = std::max(out.maxWidth, q.maxWidth);
         out.minHeight += q.minHeight;
         out.prefHeight += q.prefHeight;
         out.maxHeight += q.maxHeight;
+    };
+    if (!outsideCache) {
+        PreferredSize p = inner.getPreferredSize(constraints);
+        const int gap = view.getCalculatedRowSpacing();
+        p.minHeight += gap;
+        p.prefHeight += gap;
+        p.maxHeight += gap;
+        addHeights(p);
+        for (ZRWidget* companion : {companionAbove, companionBelow})
+            if (companion != nullptr) addHeights(companion->getPreferredSize(constraints));
     }
+    if (childContainer != nullptr && childContainer->getVisibility() != Visibility::Gone)
+        addHeights(childContainer->getPreferredSize(constraints));
+    if (clipHeight >= 0 || !view.getRowAnims().empty()) {
+        const int slot = view.rowAnimClipSlot(this, out.prefHeight);
+        if (slot >= 0) out.minHeight = out.prefHeight = out.maxHeight = slot;
+    }
+    const int ghosts = view.ghostHeightsFor(this);
+    out.minHeight += ghosts;
+    out.prefHeight += ghosts;
+    out.maxHeight += ghosts;
     return out;
 }
 
 bool ZRVirtualTreeRow::onEvent(const WidgetEvent& event) {
     if (event.type == EventType::Changed && event.target == &expander) {
-        setExpanded(expander.getValue() != 0);
+        if (!syncingExpander) setExpandedInternal(expander.getValue() != 0, true);
         return true;
     }
     return ZRWidget::onEvent(event);
@@ -321,29 +431,33 @@ void ZRVirtualTreeRow::paintTreeLines(DrawList* list, const PaintProps& props) {
 void ZRVirtualTreeRow::onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>&) {
     if (outsideCache) return;
     if (view.getIsTree() && view.getDrawTreeLines()) paintTreeLines(list, props);
+    paintSeparator(list);
 }
 
-ZRTreeViewContainer::ZRTreeViewContainer(ZRTreeView& view, bool root) : view(view), root(root) {}
+void ZRVirtualTreeRow::paintSeparator(DrawList* list) {
+    const int spacing = view.getCalculatedRowSpacing();
+    if (!view.getPaintRowSpaces() || spacing < 1) return;
+    const ZRBoxLayout::GapRule rule = resolveRowRule(view);
+    if (rule.width <= 0 || rule.color.a() == 0) return;
+    const int w = std::min(rule.width, spacing);
+    const ZRWidget& last = companionBelow != nullptr ? *companionBelow : static_cast<const ZRWidget&>(inner);
+    const int bottom = last.getRect().y + last.getRect().h;
+    list->fillQuad(qk::RectT<int>{0, bottom + (spacing - w) / 2, rect.w, w}, rule.color);
+}
 
-void ZRTreeViewContainer::onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
-                                          ZRWidget* firstChild) {
-    if (!animating) {
+void ZRVirtualTreeRow::onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                                       ZRWidget* firstChild) {
+    if (clipHeight < 0 && !hostsGhosts) {
         ZRWidget::onPaintChildren(list, props, clip, firstChild);
         return;
     }
-    // Only the vertical extent clips; rows may overhang at the sides. The
-    // children paint translated, in the container's own space.
-    const qk::RectT<int> band{-rect.w, 0, rect.w * 3, rect.h};
+    // The shrinking slot hides what lies below it; the sides stay open.
+    const int s = roundPx(double(uiScale) * 96.0) & 0xFFFF;
+    const qk::RectT<int> slot{clip.x - 2 * s, 0, clip.w + 4 * s, rect.h};
     list->pushState();
-    list->intersectScissor(band);
-    ZRWidget::onPaintChildren(list, props, clip.clip(band), firstChild);
+    list->intersectScissor(slot);
+    ZRWidget::onPaintChildren(list, props, clip.clip(slot), firstChild);
     list->popState();
-}
-
-void ZRTreeViewContainer::setChildTranslation(int y) {
-    if (y == childTranslation) return;
-    childTranslation = y;
-    invalidate();
 }
 
 } // namespace zr

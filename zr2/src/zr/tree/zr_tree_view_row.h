@@ -2,6 +2,7 @@
 
 #include "zr/controls/zr_toggle_button.h"
 #include "zr/list/zr_list_row.h"
+#include "zr/model/listview_treestate.h"
 #include "zr/model/safe_index.h"
 #include "zr/widget/zr_widget.h"
 
@@ -45,8 +46,13 @@ public:
     unsigned getLevel() const { return inner.level; }
     void setExpandedFlag(bool on);
     bool isExpanded() const { return expanded; }
-    // Expands or collapses the item through the view.
+    // Expands or collapses the item through the view, animated when the
+    // view animates expansion.
     void setExpanded(bool on);
+    // An item without children (known or still to come) stays collapsed
+    // and loses its container. An animated expand of an item whose
+    // children are not known yet is remembered by the view for a while.
+    void setExpandedInternal(bool expand, bool animate);
     // The header moves to y within the row; the row keeps its place.
     void setSticky(int y);
     void setNotSticky();
@@ -67,8 +73,13 @@ public:
     // The expander's width (or x) plus the level's indent; 0 in a flat list.
     int getFullLeftPadding();
     int getFullLeftPadding(int x) const;
-    // Header height plus the view's row spacing and the companions.
+    // Header, the view's row spacing and the companions, measured in the
+    // view's row constraints; the capped one shrinks to a growing row's slot
+    // and adds the ghosts the row carries.
+    int uncappedPrefHeightWithGap();
     int innerPrefHeightWithGap();
+    // The same from the laid-out widgets; the row's height while in a slot.
+    int innerHeightWithGap() const;
     // What a sticky row shows: the header and the spacing only.
     int pinnedHeaderPrefHeightWithGap();
     // Where the header starts in the row when it is not sticky.
@@ -109,6 +120,10 @@ public:
     // The last built descendant, or null without an open child container.
     ZRVirtualTreeRow* lastRowPreOrder(bool notGone) const;
     bool isOpen() const;
+    // The row's item with its own tree-state node (none while it has none)
+    // and the node of its parent: the node's parent, else the parent row's,
+    // else the view root's.
+    ListviewTreeState::Position getTreeStatePosition() const;
 
     SafeItemIndex tracked;
     // Position in the visible pre-order at the last build.
@@ -136,8 +151,22 @@ public:
     void paintTreeLines(DrawList* list, const PaintProps& props);
     void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
 
-private:
+    // Lays out header, companions, expander and ghosts once per change.
     void validateLayout();
+
+    // A row in an insert or remove slot, or carrying ghosts, clips what it
+    // paints to its own height.
+    void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                         ZRWidget* firstChild) override;
+
+private:
+    void syncPadStart();
+    int slotClippedHeight(int full);
+    void syncExpander();
+    bool canExpand() const;
+    void rememberLateChildren(bool animate);
+    // The CSS row rule in the spacing below the row's content.
+    void paintSeparator(DrawList* list);
 
     ZRTreeView& view;
     ZRVirtualTreeInnerRow inner;
@@ -150,6 +179,7 @@ private:
     bool layoutValid = false;
     bool expanded = false;
     bool outsideCache = false;
+    bool syncingExpander = false;
 };
 
 // Holds a view's rows; its child translation is the scroll offset of the
@@ -160,7 +190,9 @@ class ZRTreeViewContainer : public ZRWidget {
 public:
     ZRTreeViewContainer(ZRTreeView& view, bool root);
     std::string_view cssTypeName() const override { return "ZRTreeViewContainer"; }
-    qk::Vec2T<int> getChildTranslation() const override { return {0, childTranslation}; }
+    // The scroll translation and, at the root, the view's vertical
+    // alignment of content shorter than the viewport.
+    qk::Vec2T<int> getChildTranslation() const override;
     void setChildTranslation(int y);
     int getChildTranslation1D() const { return childTranslation; }
     bool isRoot() const { return root; }
@@ -204,10 +236,34 @@ public:
     // A partly revealed subtree: its rows are clipped to the container.
     bool animating = false;
 
+    // While animating, the height to report instead of the one computed
+    // from the reveal; −1 computes it.
+    int revealHeight = -1;
+    // Cleared on resize and on layout changes that can change the size.
+    bool sizeValid = false;
+    // The view's padding around the rows, top and bottom not negative; 0
+    // below the root.
+    qk::EdgeInset getScrollPadding() const;
+
+    void onProcess(const ProcessProps& props) override;
+    void onProcessAfterChildren() override;
+    void onResized(qk::Vec2T<int> oldSize) override;
+    LayoutInvalidation onInvalidateLayout(LayoutInvalidation level) override;
+    // Rows coming and going change the sum of their heights.
+    void onChildAdded(ZRWidget* child, InvokeInfo info) override;
+    void onChildRemoved(ZRWidget* child, InvokeInfo info) override;
+    PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
+    void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
     void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
                          ZRWidget* firstChild) override;
 
 private:
+    // Sticky headers over the rows, which are clipped below the stack.
+    void paintStickyRows(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip, int slack);
+    int revealedHeight() const;
+    void paintChildrenIn(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip, ZRWidget* firstChild,
+                         const qk::RectT<int>& band);
+
     ZRTreeView& view;
     int childTranslation = 0;
     bool root = false;

@@ -263,8 +263,9 @@ bool ZRTreeView::captureGhost(TreeRowAnim* anim, ZRVirtualTreeRow* row) {
     const int carried = ghostHeightsFor(row);
     const int full = row->innerPrefHeightWithGap();
     const int h = (row->getRect().h > 0 ? std::min(row->getRect().h, full) : full) - carried;
-    const PreferredSize pref = row->getPreferredSize(SizeConstraints{});
-    const double w = pref.prefHeight < 1 ? 1.0 : std::clamp(double(h) / pref.prefHeight, 0.0, 1.0);
+    // The row's preferred height counts the ghosts it carries; they pass on separately.
+    const int own = row->getPreferredSize(SizeConstraints{}).prefHeight - carried;
+    const double w = own < 1 ? 1.0 : std::clamp(double(h) / own, 0.0, 1.0);
     // Ghosts the removed row carried pass on in visual order: those above
     // it, the row itself, those below it.
     if (row->hostsGhosts) adoptGhostsFrom(anim, row, false);
