@@ -536,6 +536,7 @@ void ZRTreeView::setVerticalRange(int64_t max) {
 void ZRTreeView::onProcess(const ProcessProps& props) {
     ZRListBoxBase::onProcess(props);
     validateList();
+    followColumnLayout();
     runDragFrame();
     updateScrollToSmooth();
     deleteOldWidgets();

@@ -441,6 +441,10 @@ private:
     bool resolveDropTarget(const TreeDragData& data, ItemIndex& index, TreeDropPosition& position,
                            TreeDragOverResult& result);
     void runDragFrame();
+    // Cells of built rows move with the columns: when the column layout
+    // changed since the rows were placed, they are placed again.
+    void followColumnLayout();
+    uint16_t seenColumnLayoutVersion = 0;
     bool animateExpandChange(const ItemIndex& index, bool expand);
     void applyExpanded(const ItemIndex& index, bool expand, bool shiftBands = true);
     void showRowExpanded(const ItemIndex& index, bool expand);
