@@ -22,6 +22,20 @@ TEST_F(TreeModelChecks, RandomSequencesKeepTheBandTrue) {
     }
 }
 
+// The same with inserted rows growing in and removed rows leaving as
+// ghosts, the clock moving every frame: runs and ghosts meet scrolls,
+// jumps, further changes and reveals mid-way, and still no build may churn
+// a row, leave a gap or give a surviving row a new widget.
+TEST_F(TreeModelChecks, RandomSequencesWithRowAnimationsKeepTheBandTrue) {
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        std::vector<uint8_t> bytes(3 * 150);
+        for (uint8_t& b : bytes) b = uint8_t(rng());
+        TreeModelCheck check(true, true);
+        EXPECT_EQ(check.run(bytes.data(), bytes.size()), "") << "seed " << seed;
+    }
+}
+
 // Hand-written sequences for the cases a random walk meets rarely.
 TEST_F(TreeModelChecks, NamedSequences) {
     struct Case {

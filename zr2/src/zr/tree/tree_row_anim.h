@@ -14,6 +14,15 @@ namespace zr {
 class ZRTreeView;
 class ZRVirtualTreeRow;
 
+namespace treeanim {
+// Pixels a row animation moves the rows after a pre-order row by: a
+// growing row's cut-off part (positive), the ghosts on a host (negative).
+struct RowShift {
+    int preOrderRow = 0;
+    int px = 0;
+};
+} // namespace treeanim
+
 // Grows a run of inserted rows in, or shrinks the ghosts of removed rows
 // out on a surviving host row. It only tracks how many rows show; the row
 // layout turns that into clip heights. Owned by the animation manager once

@@ -147,6 +147,14 @@ public:
     static void clearRowAnimEffect(ZRVirtualTreeRow* row);
     // The rows of growing runs that do not show yet take no room.
     void appendRowAnimHiddenSpans(std::vector<treeband::HiddenSpan>& out);
+    // Where running row animations make the rows after a row move, for
+    // rows of `rowHeight` pixels.
+    void appendRowAnimShifts(std::vector<treeanim::RowShift>& out, int rowHeight);
+    // Rows the band needs beyond the estimate's: one for each growing row,
+    // and above the viewport those the ghosts' pixels push down.
+    void rowAnimBandSlack(int& above, int& below) const;
+    // A growing row or a ghosts' host: its height says nothing of its item's.
+    static bool isRowAnimShaped(const ZRVirtualTreeRow* row) { return row->clipHeight >= 0 || row->hostsGhosts; }
 
     // ---- Scrolling ---------------------------------------------------------------
     void scrollToIndex(const ItemIndex& index, int padding);

@@ -217,6 +217,34 @@ void ZRTreeView::appendRowAnimHiddenSpans(std::vector<treeband::HiddenSpan>& out
     }
 }
 
+// Placement counts every shown row at the estimate; these are what the
+// clips and ghosts take away or add, at the row where they start.
+void ZRTreeView::appendRowAnimShifts(std::vector<treeanim::RowShift>& out, int rowHeight) {
+    for (const TreeRowAnim* a : rowAnims) {
+        if (a->isRemove) {
+            // The host row's own index may still carry its number from before the change.
+            if (a->host.get() == nullptr || !a->firstIndex.isValid()) continue;
+            int shown = 0;
+            for (const TreeRowAnim::Ghost& g : a->ghosts) shown += std::max(g.row->clipHeight, 0);
+            if (shown > 0) out.push_back({treeState.numVisibleRowsBefore(a->firstIndex.get()), -shown});
+            continue;
+        }
+        if (!a->firstIndex.isValid() || a->shownRows >= a->rows) continue;
+        const double whole = std::floor(a->shownRows);
+        const int cut = rowHeight - roundHalfAway((a->shownRows - whole) * rowHeight);
+        if (whole < a->rows && cut > 0 && cut < rowHeight)
+            out.push_back({treeState.numVisibleRowsBefore(a->firstIndex.get()) + int(whole), cut});
+    }
+}
+
+void ZRTreeView::rowAnimBandSlack(int& above, int& below) const {
+    above = below = 0;
+    for (const TreeRowAnim* a : rowAnims) {
+        if (a->isRemove) above += int(std::ceil(a->shownRows));
+        else ++below;
+    }
+}
+
 // ---- Removals -----------------------------------------------------------------------
 
 // Removed rows leave as ghosts on a surviving sibling: the next one when
