@@ -52,6 +52,8 @@ public:
         view->setRect(0, 0, kWidth, kHeight);
         view->setSource(&source, ItemIndex::kInvalidIndex, &cells);
         if (rowAnims) {
+            // Every sequence starts at the same time, so a failing one fails alone too.
+            if (Context* context = ZRSystem::getCurrentContext()) context->renderTime = kStartSeconds;
             view->setEnableInsertAnim(true);
             view->setEnableRemoveAnim(true);
             view->setRowAnimDuration(kRowAnimSeconds);
@@ -110,6 +112,7 @@ private:
     // Long enough that a run lasts several steps, so changes meet it mid-way.
     static constexpr double kRowAnimSeconds = 0.3;
     static constexpr double kFrameSeconds = 0.04;
+    static constexpr double kStartSeconds = 100.0;
 
     void tick() {
         if (Context* context = ZRSystem::getCurrentContext()) context->renderTime += kFrameSeconds;

@@ -433,7 +433,8 @@ void TreeBuilder::build() {
     measureBand(firstPre);
     const double est = view.getRowHeightEstimate();
     view.setContentHeight(treegeom::roundAway(rows * est));
-    view.setVerticalRange(std::max<int64_t>(0, view.getContentHeight() - height));
+    // Ghosts lengthen the content: a position they alone allow stays.
+    view.setVerticalRange(std::max<int64_t>(0, view.getContentHeight() - height - std::min<int64_t>(clipped, 0)));
     const int64_t placedFor = view.getScrollPosition();
     placeRows(firstPre, band.first, spans);
     // Clipped bands shortened the content under a view scrolled to its
