@@ -108,6 +108,9 @@ public:
     bool onEvent(const WidgetEvent& event) override;
     void paintTreeLines(DrawList* list);
     void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
+    // A growing row or a ghost shows only its clip height of its content.
+    void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                         ZRWidget* firstChild) override;
 
 private:
     void validateLayout();

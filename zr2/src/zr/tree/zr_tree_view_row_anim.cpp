@@ -1,3 +1,4 @@
+#include "zr/graphics/render/draw_list.h"
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/tree/tree_row_anim.h"
@@ -424,6 +425,21 @@ void ZRTreeView::layoutGhostsFor(ZRVirtualTreeRow* row, int yAbove, int yBelow, 
             y += h;
         }
     }
+}
+
+void ZRVirtualTreeRow::onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                                       ZRWidget* firstChild) {
+    if (clipHeight < 0) {
+        ZRWidget::onPaintChildren(list, props, clip, firstChild);
+        return;
+    }
+    // Without the cut the full-height content would paint over the rows
+    // below, which paint first when this row was added after them.
+    const qk::RectT<int> shown{-rect.w, 0, rect.w * 3, rect.h};
+    list->pushState();
+    list->intersectScissor(shown);
+    ZRWidget::onPaintChildren(list, props, clip.clip(shown), firstChild);
+    list->popState();
 }
 
 // ---- Frames and ends ------------------------------------------------------------------
