@@ -402,6 +402,15 @@ private:
     bool editCellAt(ZRVirtualTreeRow* row, ZRWidget* target);
     // The row under a drag event and the drop position there.
     ZRVirtualTreeRow* dropRowOf(const WidgetEvent& event, TreeDropPosition& position);
+    // What a drag-over or drop event carries and the row under the pointer
+    // (null when none shows an item); false when it is no tree drag here.
+    struct DropProbe {
+        DragDrop* drop = nullptr;
+        TreeDragData* data = nullptr;
+        TreeDropPosition position = TreeDropPosition::Inside;
+        ZRVirtualTreeRow* row = nullptr;
+    };
+    bool probeDrop(const WidgetEvent& event, DropProbe& probe);
     bool resolveDropTarget(const TreeDragData& data, ItemIndex& index, TreeDropPosition& position,
                            TreeDragOverResult& result);
     void runDragFrame();
