@@ -196,22 +196,35 @@ TEST_F(TreeRowAnimation, ChangesAwayFromTheBuiltRowsOrWithAnimationsOffDoNotAnim
     }
 }
 
-// Collapsing an item ends the runs growing inside it and the ghosts on its row.
+// Collapsing an item ends the runs growing inside it and the ghosts on its
+// row, whether the collapse animates or not; what is left is placed as
+// without animation.
 TEST_F(TreeRowAnimation, CollapsingEndsTheRowAnimationsInsideAndOnTheItem) {
-    source.add(source.nodeOf(source.at({1})), 900, "child");
-    view->setIndexExpanded(source.at({1}), true);
-    frames();
-    view->setEnableInsertAnim(true);
-    view->setEnableRemoveAnim(true);
-    view->setEnableExpandAnim(true);
-    source.insert(source.at({1}), 1, 1); // a child grows in below the first
-    source.remove(source.getRootIndex(), 0, 0); // a ghost hangs above row 1
-    ASSERT_EQ(view->getRowAnims().size(), 2u);
-    at(0);
-    view->setIndexExpanded(source.at({0}), false);
-    EXPECT_TRUE(view->getRowAnims().empty());
-    at(1.0);
-    EXPECT_FALSE(view->isIndexExpanded(source.at({0})));
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated collapse" : "plain collapse");
+        started = false;
+        view->setEnableInsertAnim(false);
+        view->setEnableRemoveAnim(false);
+        view->setEnableExpandAnim(false);
+        source.add(source.nodeOf(source.at({1})), 900, "child");
+        view->setIndexExpanded(source.at({1}), true);
+        frames();
+        view->setEnableInsertAnim(true);
+        view->setEnableRemoveAnim(true);
+        view->setEnableExpandAnim(animated);
+        source.insert(source.at({1}), 1, 1); // a child grows in below the first
+        source.remove(source.getRootIndex(), 0, 0); // a ghost hangs above row 1
+        ASSERT_EQ(view->getRowAnims().size(), 2u);
+        at(0);
+        const ItemIndex parent = source.at({0});
+        view->setIndexExpanded(parent, false);
+        EXPECT_TRUE(view->getRowAnims().empty());
+        at(1.0);
+        EXPECT_FALSE(view->isIndexExpanded(parent));
+        // The parent and the rows below it follow each other at 20 pixels.
+        EXPECT_EQ(rowOf(source.at({1}))->getRect().y - rowOf(parent)->getRect().y, 20);
+        EXPECT_EQ(rowOf(parent)->getRect().h, 20);
+    }
 }
 
 class TreeRowAnimationLong : public TreeRowAnimation {
