@@ -117,6 +117,9 @@ public:
     bool shouldAnimateRowChange(bool insert) const;
     const std::vector<TreeRowAnim*>& getRowAnims() const { return rowAnims; }
     bool startInsertAnim(const ItemIndex& first, const ItemIndex& last, int rows);
+    // Re-derives an insert run after structure changes; false when its rows
+    // are no longer one block of shown rows under one parent.
+    bool retargetRowAnim(TreeRowAnim* anim);
     TreeRowAnim* startRemoveAnimRecord(ZRVirtualTreeRow* host, bool below);
     bool captureGhost(TreeRowAnim* anim, ZRVirtualTreeRow* row);
     // Moves the ghosts a removed row hosted on one side into `anim`.

@@ -109,6 +109,26 @@ bool ZRTreeView::startInsertAnim(const ItemIndex& first, const ItemIndex& last, 
     return true;
 }
 
+bool ZRTreeView::retargetRowAnim(TreeRowAnim* anim) {
+    anim->generation = uint32_t(structureGeneration);
+    if (anim->isRemove) return anim->firstIndex.isValid();
+    ItemSource* source = getSource();
+    if (source == nullptr || !anim->firstIndex.isValid() || !anim->lastIndex.isValid()) return false;
+    const ItemIndex first = anim->firstIndex.get();
+    const ItemIndex last = anim->lastIndex.get();
+    if (!(source->getIndexParent(first) == source->getIndexParent(last))) return false;
+    if (isTree && !(treeState.getFirstParentVisibleInTree(first) == first)) return false;
+    // The last row's shown subtree counts: an inserted row opened meanwhile breaks the block.
+    const int p = treeState.numVisibleRowsBefore(first);
+    int end = treeState.numVisibleRowsBefore(last);
+    if (isTree && treeState.isExpanded(last) && source->getHasChildren(last)) end += treeState.numVisibleDescendants(last);
+    const int n = end - p;
+    if (n < 0 || n != last.row - first.row) return false;
+    anim->rows = n + 1;
+    anim->shownRows = anim->shownRowsAt(anim->progress);
+    return true;
+}
+
 TreeRowAnim* ZRTreeView::coveringInsertAnim(const ZRVirtualTreeRow* row, double& fraction) const {
     const ItemIndex& index = row->getItemIndex();
     if (!index.isValid()) return nullptr;
