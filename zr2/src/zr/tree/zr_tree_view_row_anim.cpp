@@ -253,7 +253,8 @@ void ZRTreeView::appendRowAnimShifts(std::vector<treeanim::RowShift>& out, int r
         if (!a->firstIndex.isValid() || a->shownRows >= a->rows) continue;
         const double whole = std::floor(a->shownRows);
         const int cut = rowHeight - roundHalfAway((a->shownRows - whole) * rowHeight);
-        if (whole < a->rows && cut > 0 && cut < rowHeight)
+        // A row that has just begun to grow is built, even while its clip rounds to nothing.
+        if (whole < a->rows && cut > 0)
             out.push_back({treeState.numVisibleRowsBefore(a->firstIndex.get()) + int(whole), cut});
     }
 }
