@@ -67,6 +67,10 @@ public:
     SafeItemIndex firstIndex;
     SafeItemIndex lastIndex;
     uint32_t generation = 0;
+    // Pre-order row of the run's first row or of the host, valid while the
+    // view's structure generation equals cachedPosGeneration.
+    int32_t cachedPos = 0;
+    uint32_t cachedPosGeneration = 0;
     double rebaseShown = 0;
     double rebaseProgress = 0;
     int32_t pendingFirstRow = -1;

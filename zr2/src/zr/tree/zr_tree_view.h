@@ -153,6 +153,9 @@ public:
     // Where running row animations make the rows after a row move, for
     // rows of `rowHeight` pixels.
     void appendRowAnimShifts(std::vector<treeanim::RowShift>& out, int rowHeight);
+    // Pre-order row of an insert run's first row or of a remove animation's
+    // host, cached per structure generation.
+    int rowAnimPos(TreeRowAnim* anim);
     // Rows the band needs beyond the estimate's: one for each growing row,
     // and above the viewport those the ghosts' pixels push down.
     void rowAnimBandSlack(int& above, int& below) const;

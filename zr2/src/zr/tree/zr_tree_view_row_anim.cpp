@@ -126,6 +126,8 @@ bool ZRTreeView::retargetRowAnim(TreeRowAnim* anim) {
     if (n < 0 || n != last.row - first.row) return false;
     anim->rows = n + 1;
     anim->shownRows = anim->shownRowsAt(anim->progress);
+    anim->cachedPos = p;
+    anim->cachedPosGeneration = uint32_t(structureGeneration);
     return true;
 }
 
@@ -229,25 +231,33 @@ void ZRTreeView::repointInsertAnims(const ItemIndex& parent) {
 }
 
 void ZRTreeView::appendRowAnimHiddenSpans(std::vector<treeband::HiddenSpan>& out) {
-    for (const TreeRowAnim* a : rowAnims) {
+    for (TreeRowAnim* a : rowAnims) {
         if (a->isRemove || !a->firstIndex.isValid() || a->rows - a->shownRows <= 0) continue;
-        const int first = treeState.numVisibleRowsBefore(a->firstIndex.get());
+        const int first = rowAnimPos(a);
         // A row that has begun to grow is built; the rest wait.
         const treeband::HiddenSpan span{first + int(std::ceil(a->shownRows)), first + int(a->rows) - 1};
         if (!span.empty()) out.push_back(span);
     }
 }
 
+int ZRTreeView::rowAnimPos(TreeRowAnim* anim) {
+    // Generation 0 is never the view's, so a fresh animation computes it.
+    if (anim->cachedPosGeneration == uint32_t(structureGeneration)) return anim->cachedPos;
+    anim->cachedPos = anim->firstIndex.isValid() ? treeState.numVisibleRowsBefore(anim->firstIndex.get()) : 0;
+    anim->cachedPosGeneration = uint32_t(structureGeneration);
+    return anim->cachedPos;
+}
+
 // Placement counts every shown row at the estimate; these are what the
 // clips and ghosts take away or add, at the row where they start.
 void ZRTreeView::appendRowAnimShifts(std::vector<treeanim::RowShift>& out, int rowHeight) {
-    for (const TreeRowAnim* a : rowAnims) {
+    for (TreeRowAnim* a : rowAnims) {
         if (a->isRemove) {
             // The host row's own index may still carry its number from before the change.
             if (a->host.get() == nullptr || !a->firstIndex.isValid()) continue;
             int shown = 0;
             for (const TreeRowAnim::Ghost& g : a->ghosts) shown += std::max(g.row->clipHeight, 0);
-            if (shown > 0) out.push_back({treeState.numVisibleRowsBefore(a->firstIndex.get()), -shown});
+            if (shown > 0) out.push_back({rowAnimPos(a), -shown});
             continue;
         }
         if (!a->firstIndex.isValid() || a->shownRows >= a->rows) continue;
@@ -255,7 +265,7 @@ void ZRTreeView::appendRowAnimShifts(std::vector<treeanim::RowShift>& out, int r
         const int cut = rowHeight - roundHalfAway((a->shownRows - whole) * rowHeight);
         // A row that has just begun to grow is built, even while its clip rounds to nothing.
         if (whole < a->rows && cut > 0)
-            out.push_back({treeState.numVisibleRowsBefore(a->firstIndex.get()) + int(whole), cut});
+            out.push_back({rowAnimPos(a) + int(whole), cut});
     }
 }
 
