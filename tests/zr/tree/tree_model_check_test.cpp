@@ -22,6 +22,39 @@ TEST_F(TreeModelChecks, RandomSequencesKeepTheBandTrue) {
     }
 }
 
+// The same with inserted rows growing in and removed rows leaving as
+// ghosts, the clock moving every frame: runs and ghosts meet scrolls,
+// jumps, further changes and reveals mid-way, and still no build may churn
+// a row, leave a gap or give a surviving row a new widget.
+TEST_F(TreeModelChecks, RandomSequencesWithRowAnimationsKeepTheBandTrue) {
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        std::vector<uint8_t> bytes(3 * 150);
+        for (uint8_t& b : bytes) b = uint8_t(rng());
+        TreeModelCheck check(true, true);
+        EXPECT_EQ(check.run(bytes.data(), bytes.size()), "") << "seed " << seed;
+    }
+}
+
+// Sequences with row animations for the cases a random walk meets rarely.
+TEST_F(TreeModelChecks, NamedSequencesWithRowAnimations) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"insert next to the view, then remove a row the ghost shrinks on", {0, 0, 2, 1, 4, 0}},
+        {"remove at the top, jump to the end and back", {1, 0, 2, 5, 255, 0, 5, 0, 0}},
+        {"collapse a parent whose children grow", {2, 0, 0, 0, 1, 0, 3, 0, 0}},
+        // A random sequence that once failed.
+        {"a row that begins to grow while its clip rounds to nothing, seed 2466", {0, 67, 196, 32, 232, 22, 216, 178, 176, 125, 117, 206, 241, 145, 201, 74, 118, 168, 84, 126, 211, 139, 65, 81, 162, 178, 151, 63, 204, 160, 142, 193, 251, 90, 100, 121, 22, 32, 154, 147, 183, 33, 99, 197, 14, 214, 90, 133, 72, 76, 204, 65, 137, 238, 67, 200, 49, 213, 188, 210, 173, 108, 205, 116, 16, 30, 33, 174, 247, 120, 190, 69, 146, 32, 111, 0, 174, 93, 166, 70, 57, 121, 74, 67, 164, 209, 123, 44, 142, 50, 3, 169, 20, 72, 21, 11, 71, 138, 22, 183, 8, 112, 137, 145, 94, 16, 115, 223, 74, 153, 64, 173, 214, 190, 77, 232, 231, 141, 32, 155, 153, 223, 169, 80, 238, 178, 167, 82, 128, 42, 4, 40, 113, 252, 32, 20, 170, 179, 230, 190, 79, 101, 131, 1, 129, 60, 132}},
+    };
+    for (const Case& c : cases) {
+        TreeModelCheck check(true, true);
+        EXPECT_EQ(check.run(c.bytes.data(), c.bytes.size()), "") << c.what;
+    }
+}
+
 // Hand-written sequences for the cases a random walk meets rarely.
 TEST_F(TreeModelChecks, NamedSequences) {
     struct Case {

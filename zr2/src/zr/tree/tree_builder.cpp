@@ -92,6 +92,9 @@ std::vector<TreeBuilder::Anchor> TreeBuilder::captureAnchors() const {
         // A sticky row counts where it was built, not where its header shows.
         const int64_t y = row->builtY;
         if (row->getVisibility() == Visibility::Gone || y + row->ownHeight <= pos) continue;
+        // A row an animation reshapes, or reshaped since the last build
+        // (its ghosts went), is no steady reference.
+        if (ZRTreeView::isRowAnimShaped(row) || row->ownHeight != row->innerPrefHeightWithGap()) continue;
         // The row's tracked index already follows the change.
         out.push_back({row->tracked, int(y - pos)});
         if (out.size() == kMaxAnchors) break;
@@ -238,6 +241,10 @@ int64_t clippedPxAbove(ZRTreeView& view, const std::vector<treeband::HiddenSpan>
         const int v = visualOfPreOrder(spans, part.row);
         if (v < visual || (v == visual && band.drawer && throughDrawer)) px += part.px;
     }
+    std::vector<treeanim::RowShift> shifts;
+    view.appendRowAnimShifts(shifts, height);
+    for (const treeanim::RowShift& s : shifts)
+        if (!isHidden(spans, s.preOrderRow) && visualOfPreOrder(spans, s.preOrderRow) < visual) px += s.px;
     return px;
 }
 
@@ -276,6 +283,11 @@ void TreeBuilder::build() {
     // A clipped band shows less than its rows: one more row for each keeps
     // the viewport's bottom covered.
     band.last = std::min(rows - 1, band.last + int(view.getRevealingIndexes().size()));
+    // Growing rows show less, ghosts push rows down: more rows cover both ends.
+    int slackAbove = 0, slackBelow = 0;
+    view.rowAnimBandSlack(slackAbove, slackBelow);
+    band.first = std::max(0, band.first - slackAbove);
+    band.last = std::min(rows - 1, band.last + slackBelow);
     // Rows already built stay while they are within the trim band (the
     // maximum extent), so scrolling back and forth does not rebuild them.
     if (!structural && !built.empty() && view.getCacheExtentMaxPx() > view.getCacheExtentMinPx()) {

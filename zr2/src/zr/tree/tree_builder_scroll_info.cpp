@@ -19,11 +19,18 @@ treescroll::RowCacheInfo measureCachedRows(const std::vector<ZRVirtualTreeRow*>&
                                            int viewportHeight, int extent) {
     treescroll::RowCacheInfo out;
     int64_t pixels = 0;
+    // Rows an animation reshapes count neither their pixels nor their row.
+    int64_t shapedPx = 0;
+    int shaped = 0;
     for (ZRVirtualTreeRow* r : built) {
         if (r->preOrderRow < facts.firstPre || r->isOutsideCache()) continue;
         if (out.firstCached == nullptr) out.firstCached = r;
         out.lastCached = r;
         pixels += r->ownHeight;
+        if (ZRTreeView::isRowAnimShaped(r)) {
+            shapedPx += r->ownHeight;
+            ++shaped;
+        }
         const int64_t top = r->builtY - pos;
         if (out.firstInView == nullptr && top + r->ownHeight > 0) out.firstInView = r;
         if (top < viewportHeight) out.lastInView = r;
@@ -47,8 +54,9 @@ treescroll::RowCacheInfo measureCachedRows(const std::vector<ZRVirtualTreeRow*>&
         facts.rowsBefore(out.lastCached->preOrderRow) - facts.rowsBefore(out.firstCached->preOrderRow) + 1;
     out.rows = n - double(cutTop) / std::max(out.firstCached->ownHeight, 1) -
                double(cutBottom) / std::max(out.lastCached->ownHeight, 1);
-    const double shown = double(pixels - cutTop - cutBottom);
-    out.pitch = out.rows > 0 && shown > 0 ? shown / out.rows : 0;
+    const double shown = double(pixels - cutTop - cutBottom - shapedPx);
+    const double steady = out.rows - shaped;
+    out.pitch = steady > 0 && shown > 0 ? shown / steady : 0;
     return out;
 }
 

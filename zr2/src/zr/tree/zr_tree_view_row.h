@@ -131,6 +131,9 @@ public:
     // ancestors and, while open, to its children.
     void paintTreeLines(DrawList* list, const PaintProps& props);
     void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
+    // A growing row or a ghost shows only its clip height of its content.
+    void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
+                         ZRWidget* firstChild) override;
 
 private:
     void validateLayout();
