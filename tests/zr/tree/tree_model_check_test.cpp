@@ -48,6 +48,13 @@ TEST_F(TreeModelChecks, NamedSequencesWithRowAnimations) {
         {"collapse a parent whose children grow", {2, 0, 0, 0, 1, 0, 3, 0, 0}},
         // A random sequence that once failed.
         {"a row that begins to grow while its clip rounds to nothing, seed 2466", {0, 67, 196, 32, 232, 22, 216, 178, 176, 125, 117, 206, 241, 145, 201, 74, 118, 168, 84, 126, 211, 139, 65, 81, 162, 178, 151, 63, 204, 160, 142, 193, 251, 90, 100, 121, 22, 32, 154, 147, 183, 33, 99, 197, 14, 214, 90, 133, 72, 76, 204, 65, 137, 238, 67, 200, 49, 213, 188, 210, 173, 108, 205, 116, 16, 30, 33, 174, 247, 120, 190, 69, 146, 32, 111, 0, 174, 93, 166, 70, 57, 121, 74, 67, 164, 209, 123, 44, 142, 50, 3, 169, 20, 72, 21, 11, 71, 138, 22, 183, 8, 112, 137, 145, 94, 16, 115, 223, 74, 153, 64, 173, 214, 190, 77, 232, 231, 141, 32, 155, 153, 223, 169, 80, 238, 178, 167, 82, 128, 42, 4, 40, 113, 252, 32, 20, 170, 179, 230, 190, 79, 101, 131, 1, 129, 60, 132}},
+        // Random sequences that once failed, cut down to the steps that matter:
+        // each met a growing row or ghosts where the estimate is measured.
+        {"a reshaped row at the edge of the measured window, seed 3", {131, 184, 200, 28, 119, 54, 0, 192, 233, 1, 85, 117, 80, 160, 144, 141, 165, 158, 48, 189, 33}},
+        {"a reshaped row at the edge of the measured window, seed 42", {34, 192, 226, 100, 174, 205, 130, 0, 4, 217, 246, 254}},
+        {"a reshaped row at the edge of the measured window, seed 94", {111, 34, 117, 91, 193, 216, 211, 115, 147, 210, 164, 235, 251, 160, 168, 41, 209, 102, 101, 56, 216, 191, 130, 162, 50, 228, 14}},
+        {"a reshaped row at the edge of the measured window, seed 249", {121, 232, 196, 160, 76, 86, 38, 92, 238, 168, 95, 156, 180, 98, 241, 22, 228, 249, 57, 9, 200, 114, 71, 46}},
+        {"a reshaped row at the edge of the measured window, seed 256", {160, 186, 167, 36, 70, 100, 130, 0, 89, 120, 244, 207, 225, 67, 236}},
     };
     for (const Case& c : cases) {
         TreeModelCheck check(true, true);
