@@ -55,6 +55,9 @@ TEST_F(TreeModelChecks, NamedSequencesWithRowAnimations) {
         {"a reshaped row at the edge of the measured window, seed 94", {111, 34, 117, 91, 193, 216, 211, 115, 147, 210, 164, 235, 251, 160, 168, 41, 209, 102, 101, 56, 216, 191, 130, 162, 50, 228, 14}},
         {"a reshaped row at the edge of the measured window, seed 249", {121, 232, 196, 160, 76, 86, 38, 92, 238, 168, 95, 156, 180, 98, 241, 22, 228, 249, 57, 9, 200, 114, 71, 46}},
         {"a reshaped row at the edge of the measured window, seed 256", {160, 186, 167, 36, 70, 100, 130, 0, 89, 120, 244, 207, 225, 67, 236}},
+        // Ghosts that leave with their row once the range counted them.
+        {"ghosts on a row scrolled out of the band, seed 2159", {241, 156, 71, 140, 234, 140, 32, 39, 119, 211, 160, 211, 86, 81, 192, 51, 162, 125, 61, 35, 62, 151, 50, 157, 101, 25, 100, 126, 9, 251, 101, 135, 82, 141, 181, 66, 163, 95, 178, 54, 235, 9}},
+        {"ghosts on a row scrolled out of the band, seed 2906", {141, 108, 156, 31, 58, 17, 241, 155, 192, 40, 246, 192, 100, 98, 9, 11, 0, 218, 240, 94, 89, 101, 107, 15, 61, 240, 200, 221, 50, 181, 201, 24, 144, 231, 127, 21, 35, 129, 169}},
     };
     for (const Case& c : cases) {
         TreeModelCheck check(true, true);

@@ -66,7 +66,16 @@ void TreeBuilder::update() {
     lastBuiltPosition = view.getScrollPosition();
     windowDirty = false;
     layoutDirty = false;
-    if (limboHold == 0) closeLimbo();
+    if (limboHold == 0) closeLimboKeepingRange();
+}
+
+void TreeBuilder::closeLimboKeepingRange() {
+    const size_t rowAnims = view.getRowAnims().size();
+    closeLimbo();
+    // Ghosts leave with the row that carried them out of the band, after
+    // the range counted them: it is taken again without them, and the rows
+    // keep their place on screen.
+    if (view.getRowAnims().size() < rowAnims && !built.empty()) rangeWithoutLeftGhosts();
 }
 
 bool TreeBuilder::heldAtAnEnd() const {
@@ -248,6 +257,13 @@ int64_t clippedPxAbove(ZRTreeView& view, const std::vector<treeband::HiddenSpan>
     return px;
 }
 
+// What the scroll range takes from a build whose band starts at `firstPre`.
+treescroll::BuildFacts buildFacts(ZRTreeView& view, const std::vector<treeband::HiddenSpan>& spans, int firstPre,
+                                  int rows) {
+    return {firstPre, rows, clippedPxAbove(view, spans, std::numeric_limits<int>::max(), true),
+            [&spans](int pre) { return visualOfPreOrder(spans, pre); }};
+}
+
 } // namespace
 
 void TreeBuilder::build() {
@@ -359,8 +375,8 @@ void TreeBuilder::build() {
             take(missing[k], view.getTreeState().numVisibleRowsBefore(missing[k]))->setOutsideCache(true);
     };
     auto scrollFacts = [&](int firstPre) {
-        return ScrollFacts{firstPre, rows, clippedPxAbove(view, spans, std::numeric_limits<int>::max(), true),
-                           [&](int pre) { return visualOfPreOrder(spans, pre); }};
+        bandFirstPre = firstPre;
+        return buildFacts(view, spans, firstPre, rows);
     };
     if (anchor != nullptr) {
         // A scroll by less than the band: the rows keep their places.
@@ -423,6 +439,16 @@ void TreeBuilder::build() {
         return;
     }
     if (range.moved) nestAndTranslate();
+    updateStickyRows();
+}
+
+void TreeBuilder::rangeWithoutLeftGhosts() {
+    const std::vector<treeband::HiddenSpan> spans = hiddenSpans(view);
+    int hiddenCount = 0;
+    for (const treeband::HiddenSpan& h : spans) hiddenCount += h.length();
+    const ScrollFacts facts = buildFacts(view, spans, bandFirstPre, visibleRowCount() - hiddenCount);
+    if (facts.rows <= 0) return;
+    if (updateScrollInfo(facts).moved) nestAndTranslate();
     updateStickyRows();
 }
 
@@ -691,7 +717,7 @@ void TreeBuilder::updateScrollIntoView(const ItemIndex& index, int padding) {
         update();
     }
     --limboHold;
-    if (opened && limboHold == 0) closeLimbo();
+    if (opened && limboHold == 0) closeLimboKeepingRange();
 }
 
 } // namespace zr

@@ -94,6 +94,10 @@ private:
     void build();
     void dropAllRows();
     void closeLimbo();
+    // Closes the limbo; when ghosts left with its rows, derives the range
+    // again without them.
+    void closeLimboKeepingRange();
+    void rangeWithoutLeftGhosts();
     void placeRows(int firstRow, int firstShown, const std::vector<treeband::HiddenSpan>& spans);
     // The first band row still in the viewport after a scroll that moved
     // less than the band, or null when the rows must be placed anew.
@@ -150,6 +154,8 @@ private:
     // The tree or row sizes changed since the last build: no trim band.
     bool structural = false;
     bool rebuildingForClips = false;
+    // The first band row of the last build, below the parents that hold it.
+    int bandFirstPre = 0;
 };
 
 } // namespace zr
