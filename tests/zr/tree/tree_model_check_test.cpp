@@ -58,6 +58,8 @@ TEST_F(TreeModelChecks, NamedSequencesWithRowAnimations) {
         // Ghosts that leave with their row once the range counted them.
         {"ghosts on a row scrolled out of the band, seed 2159", {241, 156, 71, 140, 234, 140, 32, 39, 119, 211, 160, 211, 86, 81, 192, 51, 162, 125, 61, 35, 62, 151, 50, 157, 101, 25, 100, 126, 9, 251, 101, 135, 82, 141, 181, 66, 163, 95, 178, 54, 235, 9}},
         {"ghosts on a row scrolled out of the band, seed 2906", {141, 108, 156, 31, 58, 17, 241, 155, 192, 40, 246, 192, 100, 98, 9, 11, 0, 218, 240, 94, 89, 101, 107, 15, 61, 240, 200, 221, 50, 181, 201, 24, 144, 231, 127, 21, 35, 129, 169}},
+        // A band whose partly shown row has begun to grow but is not built yet.
+        {"a growing row at the edge of a reveal, seed 545", {182, 39, 129, 240, 228, 88, 231, 32, 85, 20, 224, 98, 26, 79, 51, 111, 42, 14, 32, 30, 65, 251, 195, 248, 120, 34, 139, 41, 127, 54, 110, 79, 244, 120, 184, 250, 160, 238, 253, 71, 107, 142, 41, 16, 3, 40, 196, 189, 70, 158, 39, 121, 62, 139, 252, 169, 83, 71, 105, 98, 226, 142, 240, 199, 123, 179, 230, 234, 80, 196, 1, 65, 158, 85, 130, 11, 10, 170, 140, 29, 30, 119, 128, 1}},
     };
     for (const Case& c : cases) {
         TreeModelCheck check(true, true);

@@ -227,6 +227,14 @@ bool isHidden(const std::vector<treeband::HiddenSpan>& spans, int row) {
     return false;
 }
 
+// The height of pre-order row `row` while an insert run grows it: what its
+// clip leaves of `height`.
+int growingRowHeight(const std::vector<treeanim::RowShift>& shifts, int row, int height) {
+    for (const treeanim::RowShift& s : shifts)
+        if (s.preOrderRow == row && s.px > 0) return height - s.px;
+    return height;
+}
+
 // Pixels the clips of partly shown rows move the top of shown row
 // `visual` up: a drawer's partly shown row moves itself and the rows after
 // it (`throughDrawer` counts one at `visual` too), a top-first band's only
@@ -236,6 +244,8 @@ int64_t clippedPxAbove(ZRTreeView& view, const std::vector<treeband::HiddenSpan>
     int64_t px = 0;
     ListviewTreeState& state = view.getTreeState();
     const int height = int(treegeom::roundAway(view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0));
+    std::vector<treeanim::RowShift> shifts;
+    view.appendRowAnimShifts(shifts, height);
     for (const SafeItemIndex& s : view.getRevealingIndexes()) {
         treeband::BandReveal band;
         if (!bandRevealOf(view, s.get(), band)) continue;
@@ -246,12 +256,13 @@ int64_t clippedPxAbove(ZRTreeView& view, const std::vector<treeband::HiddenSpan>
         if (row != nullptr)
             part = treeband::partialRow(parentRow, band,
                                         row->getVisibility() == Visibility::Gone ? 0 : row->innerPrefHeightWithGap());
+        else if (const int grown = growingRowHeight(shifts, part.row, height); grown != height)
+            // A growing row not built yet is as high as it will be built.
+            part = treeband::partialRow(parentRow, band, grown);
         if (part.row < 0 || part.px == 0 || isHidden(spans, part.row)) continue;
         const int v = visualOfPreOrder(spans, part.row);
         if (v < visual || (v == visual && band.drawer && throughDrawer)) px += part.px;
     }
-    std::vector<treeanim::RowShift> shifts;
-    view.appendRowAnimShifts(shifts, height);
     for (const treeanim::RowShift& s : shifts)
         if (!isHidden(spans, s.preOrderRow) && visualOfPreOrder(spans, s.preOrderRow) < visual) px += s.px;
     return px;
