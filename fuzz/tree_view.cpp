@@ -1,5 +1,6 @@
 // Replays source changes, scrolls, jumps, expands, collapses and partial
-// reveals of subtrees on an offscreen tree view and, after every frame,
+// reveals of subtrees on an offscreen tree view, once plainly and once with
+// inserted rows growing in and removed rows leaving as ghosts, and, after every frame,
 // compares its built rows with the visible pre-order computed naively. Any disagreement aborts; freed
 // rows touched again show under AddressSanitizer.
 #include <cstddef>
@@ -28,9 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)context;
     if (size > 1200) return 0;
     std::string failure;
-    {
-        zr::test::TreeModelCheck check(true);
+    for (const bool rowAnims : {false, true}) {
+        zr::test::TreeModelCheck check(true, rowAnims);
         failure = check.run(data, size);
+        if (!failure.empty()) {
+            if (rowAnims) failure += " (with row animations)";
+            break;
+        }
     }
     if (zr::WidgetContextState* state = zr::WidgetContextState::current()) state->deletePendingWidgets();
     if (!failure.empty()) {

@@ -3,7 +3,8 @@
 // frame from top to bottom; 1,000 parents of 100 rows expanded and collapsed
 // all at once; a filter typed one letter at a time through our filter proxy
 // against a GtkTreeModelFilter; select all and a shift range over the flat
-// rows against GtkTreeSelection. Our side runs whole UI frames that record
+// rows against GtkTreeSelection; and, ours only, 1,000 animated inserts and
+// removals. Our side runs whole UI frames that record
 // draw lists; GTK paints on the bench's own Xvfb. Scroll frames report the
 // 99th percentile of the CPU time per frame, the rest the time per step.
 
@@ -116,6 +117,36 @@ std::vector<double> oursAnimatedExpandAll(TreeSource& source) {
         start = cpuNow();
     }
     if (!v.view->getExpandAnims().empty() || v.view->getNumExpandedRows() != kParents * (kChildren + 1)) std::abort();
+    return frames;
+}
+
+// CPU seconds of each frame while rows come and go with animation: every
+// frame inserts one row among the shown ones and removes another, 1,000 of
+// each, then frames until the last run and ghost have settled, the clock
+// moving 1/60 s a frame. At most 16 animations run; the others go plainly.
+std::vector<double> oursAnimatedInsertsRemovals(TreeSource& source, size_t& mostRunning) {
+    OurView v(source, false);
+    v.view->setEnableInsertAnim(true);
+    v.view->setEnableRemoveAnim(true);
+    const zr::ItemIndex root = source.getRootIndex();
+    const int before = source.getNumChildren(root);
+    std::vector<double> frames;
+    for (int k = 0; k < 1000; ++k) {
+        const double start = cpuNow();
+        source.insert(root, 5 + k % 20, 1);
+        source.remove(root, 30 - k % 20, 30 - k % 20);
+        v.side.context->renderTime += 1.0 / 60;
+        v.side.frame();
+        frames.push_back(cpuNow() - start);
+        mostRunning = std::max(mostRunning, v.view->getRowAnims().size());
+    }
+    for (int guard = 0; guard < 600 && !v.view->getRowAnims().empty(); ++guard) {
+        const double start = cpuNow();
+        v.side.context->renderTime += 1.0 / 60;
+        v.side.frame();
+        frames.push_back(cpuNow() - start);
+    }
+    if (!v.view->getRowAnims().empty() || source.getNumChildren(root) != before) std::abort();
     return frames;
 }
 
@@ -355,6 +386,14 @@ int main() {
     const std::vector<double> animFrames = oursAnimatedExpandAll(tree);
     std::printf("animated expand all 1,000 x 100: %zu frames, p99 %.3f ms, median %.3f ms\n", animFrames.size(),
                 percentile(animFrames, 0.99) * 1e3, percentile(animFrames, 0.5) * 1e3);
+
+    TreeSource changing;
+    for (int i = 0; i < 10000; ++i) changing.add(&changing.root, i, rowText(i));
+    size_t mostRunning = 0;
+    const std::vector<double> rowAnimFrames = oursAnimatedInsertsRemovals(changing, mostRunning);
+    std::printf("1,000 animated inserts and removals: %zu frames, p99 %.3f ms, median %.3f ms, at most %zu running\n",
+                rowAnimFrames.size(), percentile(rowAnimFrames, 0.99) * 1e3, percentile(rowAnimFrames, 0.5) * 1e3,
+                mostRunning);
 
     double ourAll = 1e30, ourRange = 1e30, peerAll = 1e30, peerRange = 1e30;
     for (int round = 0; round < 3; ++round) {

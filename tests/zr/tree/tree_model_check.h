@@ -11,6 +11,10 @@
 #include "tree_navigation_check.h"
 #include "tree_row_place.h"
 #include "../model/tree_source.h"
+#include "zr/runtime/animation_manager.h"
+#include "zr/runtime/context.h"
+#include "zr/runtime/zr_system.h"
+#include "zr/tree/tree_row_anim.h"
 #include "zr/tree/tree_row_churn.h"
 #include "zr/tree/zr_tree_view.h"
 
@@ -31,8 +35,9 @@ public:
     static constexpr int kHeight = 200;
 
     // With `reveals`, operation 9 also shows parts of subtrees as expand
-    // animations do.
-    explicit TreeModelCheck(bool reveals = false) : reveals(reveals) {
+    // animations do. With `rowAnims`, inserted rows grow in and removed
+    // rows shrink out as ghosts, and every frame moves the clock on.
+    explicit TreeModelCheck(bool reveals = false, bool rowAnims = false) : reveals(reveals), rowAnims(rowAnims) {
         for (int i = 0; i < 30; ++i) {
             TreeSource::Node* p = source.add(&source.root, i);
             if (i % 3 == 0)
@@ -47,6 +52,14 @@ public:
         view->setRowSpacing(0);
         view->setRect(0, 0, kWidth, kHeight);
         view->setSource(&source, ItemIndex::kInvalidIndex, &cells);
+        if (rowAnims) {
+            // Every sequence starts at the same time, so a failing one fails alone too.
+            if (Context* context = ZRSystem::getCurrentContext()) context->renderTime = kStartSeconds;
+            view->setEnableInsertAnim(true);
+            view->setEnableRemoveAnim(true);
+            view->setRowAnimDuration(kRowAnimSeconds);
+            view->setRowAnimEasing(qk::Easing::Linear);
+        }
         frame();
         setDetectTreeRowChurn(true);
         resetTreeRowChurnViolations();
@@ -75,6 +88,7 @@ public:
     }
 
     void frame() {
+        if (rowAnims) tick();
         // Twice: the first build can show the scroll bar, which narrows the rows.
         for (int i = 0; i < 2; ++i) {
             view->validateLayout(SizeConstraints{uint16_t(kWidth), uint16_t(kHeight)});
@@ -94,8 +108,19 @@ public:
     std::unique_ptr<ZRTreeView> view;
     std::set<uint64_t> expanded;
     bool reveals = false;
+    bool rowAnims = false;
 
 private:
+    // Long enough that a run lasts several steps, so changes meet it mid-way.
+    static constexpr double kRowAnimSeconds = 0.3;
+    static constexpr double kFrameSeconds = 0.04;
+    static constexpr double kStartSeconds = 100.0;
+
+    void tick() {
+        if (Context* context = ZRSystem::getCurrentContext()) context->renderTime += kFrameSeconds;
+        AnimationManager::current().update();
+    }
+
     void walk(const ItemIndex& parent, std::vector<uint64_t>& out) {
         for (ItemIndex i = source.getIndexFirstChild(parent); i.isValid(); i = source.getIndexNext(i)) {
             out.push_back(i.id);
@@ -195,6 +220,14 @@ private:
             const int to = drawer ? r + int(std::floor(n - reveal)) : r + n;
             for (int k = from; k <= to; ++k) out.insert(k);
         }
+        // The rows of a growing run that show nothing yet wait unbuilt.
+        for (const TreeRowAnim* a : view->getRowAnims()) {
+            if (a->isRemove || !a->firstIndex.isValid()) continue;
+            const auto at = std::find(order.begin(), order.end(), a->firstIndex.get().id);
+            if (at == order.end()) continue;
+            const int r = int(at - order.begin());
+            for (int k = r + int(std::ceil(a->shownRows)); k < r + int(a->rows); ++k) out.insert(k);
+        }
         return out;
     }
 
@@ -241,8 +274,9 @@ private:
             if (r->preOrderRow >= bandFirst && hidden.count(r->preOrderRow) != 0 && !r->isOutsideCache())
                 return "a hidden row is built";
         const int64_t pos = view->getScrollPosition();
-        // Each clipped band may add a row to cover what its clip cuts off.
-        const int allowance = view->getStickyScrollMaxRows() + 2 + int(view->getRevealingIndexes().size());
+        // Each clipped band or growing run may add a row to cover what its clip cuts off.
+        const int allowance =
+            view->getStickyScrollMaxRows() + 2 + int(view->getRevealingIndexes().size() + view->getRowAnims().size());
         if (int(rows.size()) - int(parentsBuilt(rows, bandFirst)) > kHeight / 20 + allowance) return "too many rows built";
         ZRVirtualTreeRow* first = nullptr;
         ZRVirtualTreeRow* last = rows.back();

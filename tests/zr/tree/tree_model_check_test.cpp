@@ -22,6 +22,51 @@ TEST_F(TreeModelChecks, RandomSequencesKeepTheBandTrue) {
     }
 }
 
+// The same with inserted rows growing in and removed rows leaving as
+// ghosts, the clock moving every frame: runs and ghosts meet scrolls,
+// jumps, further changes and reveals mid-way, and still no build may churn
+// a row, leave a gap or give a surviving row a new widget.
+TEST_F(TreeModelChecks, RandomSequencesWithRowAnimationsKeepTheBandTrue) {
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        std::vector<uint8_t> bytes(3 * 150);
+        for (uint8_t& b : bytes) b = uint8_t(rng());
+        TreeModelCheck check(true, true);
+        EXPECT_EQ(check.run(bytes.data(), bytes.size()), "") << "seed " << seed;
+    }
+}
+
+// Sequences with row animations for the cases a random walk meets rarely.
+TEST_F(TreeModelChecks, NamedSequencesWithRowAnimations) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"insert next to the view, then remove a row the ghost shrinks on", {0, 0, 2, 1, 4, 0}},
+        {"remove at the top, jump to the end and back", {1, 0, 2, 5, 255, 0, 5, 0, 0}},
+        {"collapse a parent whose children grow", {2, 0, 0, 0, 1, 0, 3, 0, 0}},
+        // A random sequence that once failed.
+        {"a row that begins to grow while its clip rounds to nothing, seed 2466", {0, 67, 196, 32, 232, 22, 216, 178, 176, 125, 117, 206, 241, 145, 201, 74, 118, 168, 84, 126, 211, 139, 65, 81, 162, 178, 151, 63, 204, 160, 142, 193, 251, 90, 100, 121, 22, 32, 154, 147, 183, 33, 99, 197, 14, 214, 90, 133, 72, 76, 204, 65, 137, 238, 67, 200, 49, 213, 188, 210, 173, 108, 205, 116, 16, 30, 33, 174, 247, 120, 190, 69, 146, 32, 111, 0, 174, 93, 166, 70, 57, 121, 74, 67, 164, 209, 123, 44, 142, 50, 3, 169, 20, 72, 21, 11, 71, 138, 22, 183, 8, 112, 137, 145, 94, 16, 115, 223, 74, 153, 64, 173, 214, 190, 77, 232, 231, 141, 32, 155, 153, 223, 169, 80, 238, 178, 167, 82, 128, 42, 4, 40, 113, 252, 32, 20, 170, 179, 230, 190, 79, 101, 131, 1, 129, 60, 132}},
+        // Random sequences that once failed, cut down to the steps that matter:
+        // each met a growing row or ghosts where the estimate is measured.
+        {"a reshaped row at the edge of the measured window, seed 3", {131, 184, 200, 28, 119, 54, 0, 192, 233, 1, 85, 117, 80, 160, 144, 141, 165, 158, 48, 189, 33}},
+        {"a reshaped row at the edge of the measured window, seed 42", {34, 192, 226, 100, 174, 205, 130, 0, 4, 217, 246, 254}},
+        {"a reshaped row at the edge of the measured window, seed 94", {111, 34, 117, 91, 193, 216, 211, 115, 147, 210, 164, 235, 251, 160, 168, 41, 209, 102, 101, 56, 216, 191, 130, 162, 50, 228, 14}},
+        {"a reshaped row at the edge of the measured window, seed 249", {121, 232, 196, 160, 76, 86, 38, 92, 238, 168, 95, 156, 180, 98, 241, 22, 228, 249, 57, 9, 200, 114, 71, 46}},
+        {"a reshaped row at the edge of the measured window, seed 256", {160, 186, 167, 36, 70, 100, 130, 0, 89, 120, 244, 207, 225, 67, 236}},
+        // Ghosts that leave with their row once the range counted them.
+        {"ghosts on a row scrolled out of the band, seed 2159", {241, 156, 71, 140, 234, 140, 32, 39, 119, 211, 160, 211, 86, 81, 192, 51, 162, 125, 61, 35, 62, 151, 50, 157, 101, 25, 100, 126, 9, 251, 101, 135, 82, 141, 181, 66, 163, 95, 178, 54, 235, 9}},
+        {"ghosts on a row scrolled out of the band, seed 2906", {141, 108, 156, 31, 58, 17, 241, 155, 192, 40, 246, 192, 100, 98, 9, 11, 0, 218, 240, 94, 89, 101, 107, 15, 61, 240, 200, 221, 50, 181, 201, 24, 144, 231, 127, 21, 35, 129, 169}},
+        // A band whose partly shown row has begun to grow but is not built yet.
+        {"a growing row at the edge of a reveal, seed 545", {182, 39, 129, 240, 228, 88, 231, 32, 85, 20, 224, 98, 26, 79, 51, 111, 42, 14, 32, 30, 65, 251, 195, 248, 120, 34, 139, 41, 127, 54, 110, 79, 244, 120, 184, 250, 160, 238, 253, 71, 107, 142, 41, 16, 3, 40, 196, 189, 70, 158, 39, 121, 62, 139, 252, 169, 83, 71, 105, 98, 226, 142, 240, 199, 123, 179, 230, 234, 80, 196, 1, 65, 158, 85, 130, 11, 10, 170, 140, 29, 30, 119, 128, 1}},
+    };
+    for (const Case& c : cases) {
+        TreeModelCheck check(true, true);
+        EXPECT_EQ(check.run(c.bytes.data(), c.bytes.size()), "") << c.what;
+    }
+}
+
 // Hand-written sequences for the cases a random walk meets rarely.
 TEST_F(TreeModelChecks, NamedSequences) {
     struct Case {

@@ -196,22 +196,77 @@ TEST_F(TreeRowAnimation, ChangesAwayFromTheBuiltRowsOrWithAnimationsOffDoNotAnim
     }
 }
 
-// Collapsing an item ends the runs growing inside it and the ghosts on its row.
+// Collapsing an item ends the runs growing inside it and the ghosts on its
+// row, whether the collapse animates or not; what is left is placed as
+// without animation.
 TEST_F(TreeRowAnimation, CollapsingEndsTheRowAnimationsInsideAndOnTheItem) {
-    source.add(source.nodeOf(source.at({1})), 900, "child");
-    view->setIndexExpanded(source.at({1}), true);
-    frames();
-    view->setEnableInsertAnim(true);
-    view->setEnableRemoveAnim(true);
-    view->setEnableExpandAnim(true);
-    source.insert(source.at({1}), 1, 1); // a child grows in below the first
-    source.remove(source.getRootIndex(), 0, 0); // a ghost hangs above row 1
-    ASSERT_EQ(view->getRowAnims().size(), 2u);
-    at(0);
-    view->setIndexExpanded(source.at({0}), false);
-    EXPECT_TRUE(view->getRowAnims().empty());
-    at(1.0);
-    EXPECT_FALSE(view->isIndexExpanded(source.at({0})));
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated collapse" : "plain collapse");
+        started = false;
+        view->setEnableInsertAnim(false);
+        view->setEnableRemoveAnim(false);
+        view->setEnableExpandAnim(false);
+        source.add(source.nodeOf(source.at({1})), 900, "child");
+        view->setIndexExpanded(source.at({1}), true);
+        frames();
+        view->setEnableInsertAnim(true);
+        view->setEnableRemoveAnim(true);
+        view->setEnableExpandAnim(animated);
+        source.insert(source.at({1}), 1, 1); // a child grows in below the first
+        source.remove(source.getRootIndex(), 0, 0); // a ghost hangs above row 1
+        ASSERT_EQ(view->getRowAnims().size(), 2u);
+        at(0);
+        const ItemIndex parent = source.at({0});
+        view->setIndexExpanded(parent, false);
+        EXPECT_TRUE(view->getRowAnims().empty());
+        at(1.0);
+        EXPECT_FALSE(view->isIndexExpanded(parent));
+        // The parent and the rows below it follow each other at 20 pixels.
+        EXPECT_EQ(rowOf(source.at({1}))->getRect().y - rowOf(parent)->getRect().y, 20);
+        EXPECT_EQ(rowOf(parent)->getRect().h, 20);
+    }
+}
+
+// Structure changes elsewhere leave a growing run growing; opening one of
+// its rows breaks the block of shown rows it grows, and it ends at once at
+// its full size.
+TEST_F(TreeRowAnimation, ARunFollowsStructureChangesUntilItIsNoLongerOneBlock) {
+    struct Case {
+        const char* what;
+        bool opensARow;
+        bool keepsGrowing;
+    };
+    const std::vector<Case> cases = {{"a row inserted above", false, true}, {"an inserted row opened", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        started = false;
+        view->setEnableInsertAnim(true);
+        source.insert(source.getRootIndex(), 4, 2); // 0.5 s for two rows
+        const ItemIndex first = source.at({4});
+        at(0);
+        at(0.125); // half a row shows
+        ASSERT_EQ(view->getRowAnims().size(), 1u);
+        view->setEnableInsertAnim(false);
+        if (c.opensARow) {
+            source.add(source.nodeOf(first), 901, "child");
+            view->setIndexExpanded(first, true);
+        } else {
+            source.insert(source.getRootIndex(), 0, 1);
+        }
+        at(0.25);
+        const ItemIndex moved = c.opensARow ? first : source.at({5});
+        EXPECT_EQ(view->getRowAnims().size(), c.keepsGrowing ? 1u : 0u);
+        ASSERT_NE(rowOf(moved), nullptr);
+        // Growing: one row of the two shows at 0.25 s; settled: both whole.
+        EXPECT_EQ(rowOf(moved)->innerPrefHeightWithGap(), 20);
+        const ItemIndex second = c.opensARow ? source.at({5}) : source.at({6});
+        EXPECT_EQ(rowOf(second) == nullptr ? 0 : rowOf(second)->getRect().h, c.keepsGrowing ? 0 : 20);
+        at(1.0);
+        EXPECT_TRUE(view->getRowAnims().empty());
+        view->setIndexExpanded(first, false);
+        source.remove(source.getRootIndex(), 0, 0);
+        frames();
+    }
 }
 
 class TreeRowAnimationLong : public TreeRowAnimation {

@@ -27,7 +27,7 @@ TreeBuilder::LimboScope::LimboScope(TreeBuilder& builder)
 }
 
 TreeBuilder::LimboScope::~LimboScope() {
-    if (owns) builder.closeLimbo();
+    if (owns) builder.closeLimboKeepingRange();
 }
 
 void TreeBuilder::closeLimbo() {
@@ -91,6 +91,15 @@ void TreeBuilder::update() {
     applyDeferredScrollIntoView();
 }
 
+void TreeBuilder::closeLimboKeepingRange() {
+    const size_t rowAnims = view.getRowAnims().size();
+    closeLimbo();
+    // Ghosts leave with the row that carried them out of the band, after
+    // the range counted them: it is taken again without them, and the rows
+    // keep their place on screen.
+    if (view.getRowAnims().size() < rowAnims && !built.empty()) rangeWithoutLeftGhosts();
+}
+
 void TreeBuilder::growTrimExtents() {
     const int lo = view.getCacheExtentMinPx();
     const int hi = std::max(lo, view.getCacheExtentMaxPx());
@@ -148,6 +157,9 @@ std::vector<TreeBuilder::Anchor> TreeBuilder::captureAnchors() const {
         // A sticky row counts where it was built, not where its header shows.
         const int64_t y = row->builtY;
         if (row->getVisibility() == Visibility::Gone || y + row->ownHeight <= pos) continue;
+        // A row an animation reshapes, or reshaped since the last build
+        // (its ghosts went), is no steady reference.
+        if (ZRTreeView::isRowAnimShaped(row) || row->ownHeight != row->innerPrefHeightWithGap()) continue;
         // The row's tracked index already follows the change.
         out.push_back({row->tracked, int(y - pos)});
         if (out.size() == kMaxAnchors) break;
@@ -298,6 +310,14 @@ bool isHidden(const std::vector<treeband::HiddenSpan>& spans, int row) {
     return false;
 }
 
+// The height of pre-order row `row` while an insert run grows it: what its
+// clip leaves of `height`.
+int growingRowHeight(const std::vector<treeanim::RowShift>& shifts, int row, int height) {
+    for (const treeanim::RowShift& s : shifts)
+        if (s.preOrderRow == row && s.px > 0) return height - s.px;
+    return height;
+}
+
 // Pixels the clips of partly shown rows move the top of shown row
 // `visual` up: a drawer's partly shown row moves itself and the rows after
 // it (`throughDrawer` counts one at `visual` too), a top-first band's only
@@ -307,6 +327,8 @@ int64_t clippedPxAbove(ZRTreeView& view, const std::vector<treeband::HiddenSpan>
     int64_t px = 0;
     ListviewTreeState& state = view.getTreeState();
     const int height = int(treegeom::roundAway(view.getRowHeightEstimate() > 0 ? view.getRowHeightEstimate() : 20.0));
+    std::vector<treeanim::RowShift> shifts;
+    view.appendRowAnimShifts(shifts, height);
     for (const SafeItemIndex& s : view.getRevealingIndexes()) {
         treeband::BandReveal band;
         if (!bandRevealOf(view, s.get(), band)) continue;
@@ -317,11 +339,23 @@ int64_t clippedPxAbove(ZRTreeView& view, const std::vector<treeband::HiddenSpan>
         if (row != nullptr)
             part = treeband::partialRow(parentRow, band,
                                         row->getVisibility() == Visibility::Gone ? 0 : row->innerPrefHeightWithGap());
+        else if (const int grown = growingRowHeight(shifts, part.row, height); grown != height)
+            // A growing row not built yet is as high as it will be built.
+            part = treeband::partialRow(parentRow, band, grown);
         if (part.row < 0 || part.px == 0 || isHidden(spans, part.row)) continue;
         const int v = visualOfPreOrder(spans, part.row);
         if (v < visual || (v == visual && band.drawer && throughDrawer)) px += part.px;
     }
+    for (const treeanim::RowShift& s : shifts)
+        if (!isHidden(spans, s.preOrderRow) && visualOfPreOrder(spans, s.preOrderRow) < visual) px += s.px;
     return px;
+}
+
+// What the scroll range takes from a build whose band starts at `firstPre`.
+treescroll::BuildFacts buildFacts(ZRTreeView& view, const std::vector<treeband::HiddenSpan>& spans, int firstPre,
+                                  int rows) {
+    return {firstPre, rows, clippedPxAbove(view, spans, std::numeric_limits<int>::max(), true),
+            [&spans](int pre) { return visualOfPreOrder(spans, pre); }};
 }
 
 } // namespace
@@ -395,6 +429,11 @@ void TreeBuilder::buildOnce() {
     // A clipped band shows less than its rows: one more row for each keeps
     // the viewport's bottom covered.
     band.last = std::min(rows - 1, band.last + int(view.getRevealingIndexes().size()));
+    // Growing rows show less, ghosts push rows down: more rows cover both ends.
+    int slackAbove = 0, slackBelow = 0;
+    view.rowAnimBandSlack(slackAbove, slackBelow);
+    band.first = std::max(0, band.first - slackAbove);
+    band.last = std::min(rows - 1, band.last + slackBelow);
     // Rows already built stay while they are within the trim band (the
     // maximum extent), so scrolling back and forth does not rebuild them.
     if (!structural && !built.empty() && view.getCacheExtentMaxPx() > view.getCacheExtentMinPx()) {
@@ -471,8 +510,8 @@ void TreeBuilder::buildOnce() {
             take(missing[k], view.getTreeState().numVisibleRowsBefore(missing[k]))->setOutsideCache(true);
     };
     auto scrollFacts = [&](int firstPre) {
-        return ScrollFacts{firstPre, rows, clippedPxAbove(view, spans, std::numeric_limits<int>::max(), true),
-                           [&](int pre) { return visualOfPreOrder(spans, pre); }};
+        bandFirstPre = firstPre;
+        return buildFacts(view, spans, firstPre, rows);
     };
     if (anchor != nullptr) {
         // A scroll by less than the band: the rows keep their places.
@@ -535,6 +574,16 @@ void TreeBuilder::buildOnce() {
         return;
     }
     if (range.moved) nestAndTranslate();
+    updateStickyRows();
+}
+
+void TreeBuilder::rangeWithoutLeftGhosts() {
+    const std::vector<treeband::HiddenSpan> spans = hiddenSpans(view);
+    int hiddenCount = 0;
+    for (const treeband::HiddenSpan& h : spans) hiddenCount += h.length();
+    const ScrollFacts facts = buildFacts(view, spans, bandFirstPre, visibleRowCount() - hiddenCount);
+    if (facts.rows <= 0) return;
+    if (updateScrollInfo(facts).moved) nestAndTranslate();
     updateStickyRows();
 }
 

@@ -164,6 +164,10 @@ private:
     // that ends at the last one, and the parents of its first row come
     // before it. 0 when nothing is built.
     size_t bandStart() const;
+    // Closes the limbo; when ghosts left with its rows, derives the range
+    // again without them.
+    void closeLimboKeepingRange();
+    void rangeWithoutLeftGhosts();
     void placeRows(int firstRow, int firstShown, const std::vector<treeband::HiddenSpan>& spans);
     // The first band row still in the viewport after a scroll that moved
     // less than the band, or null when the rows must be placed anew.
@@ -223,6 +227,8 @@ private:
     // The tree or row sizes changed since the last build: no trim band.
     bool structural = false;
     bool rebuildingForClips = false;
+    // The first band row of the last build, below the parents that hold it.
+    int bandFirstPre = 0;
 };
 
 } // namespace zr

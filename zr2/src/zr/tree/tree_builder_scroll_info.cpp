@@ -18,12 +18,11 @@ treescroll::RowCacheInfo measureCachedRows(const std::vector<ZRVirtualTreeRow*>&
                                            const treescroll::BuildFacts& facts, int64_t pos,
                                            int viewportHeight, int extent) {
     treescroll::RowCacheInfo out;
-    int64_t pixels = 0;
+    auto measured = [&](ZRVirtualTreeRow* r) { return r->preOrderRow >= facts.firstPre && !r->isOutsideCache(); };
     for (ZRVirtualTreeRow* r : built) {
-        if (r->preOrderRow < facts.firstPre || r->isOutsideCache()) continue;
+        if (!measured(r)) continue;
         if (out.firstCached == nullptr) out.firstCached = r;
         out.lastCached = r;
-        pixels += r->ownHeight;
         const int64_t top = r->builtY - pos;
         if (out.firstInView == nullptr && top + r->ownHeight > 0) out.firstInView = r;
         if (top < viewportHeight) out.lastInView = r;
@@ -39,16 +38,25 @@ treescroll::RowCacheInfo measureCachedRows(const std::vector<ZRVirtualTreeRow*>&
     const int v = out.firstIsFirst && out.top > 0                 ? out.top
                   : out.lastIsLast && out.bottom < viewportHeight ? out.bottom - viewportHeight
                                                                   : 0;
-    const int windowTop = v - extent;
-    const int windowBottom = windowTop + viewportHeight + 2 * extent;
-    const int cutTop = std::max(windowTop - out.top, 0);
-    const int cutBottom = std::max(out.bottom - windowBottom, 0);
-    const double n =
-        facts.rowsBefore(out.lastCached->preOrderRow) - facts.rowsBefore(out.firstCached->preOrderRow) + 1;
-    out.rows = n - double(cutTop) / std::max(out.firstCached->ownHeight, 1) -
-               double(cutBottom) / std::max(out.lastCached->ownHeight, 1);
-    const double shown = double(pixels - cutTop - cutBottom);
-    out.pitch = out.rows > 0 && shown > 0 ? shown / out.rows : 0;
+    const int64_t windowTop = v - extent;
+    const int64_t windowBottom = windowTop + viewportHeight + 2 * extent;
+    // Each row counts by the share of it inside the window. Rows an
+    // animation reshapes count neither pixels nor rows, wherever the window
+    // cuts them, so the pitch stays that of the steady rows.
+    int64_t pixels = 0;
+    for (ZRVirtualTreeRow* r : built) {
+        if (!measured(r) || ZRTreeView::isRowAnimShaped(r)) continue;
+        const int64_t top = r->builtY - pos;
+        if (r->ownHeight <= 0) {
+            if (top >= windowTop && top < windowBottom) out.rows += 1;
+            continue;
+        }
+        const int64_t inside = std::min(top + r->ownHeight, windowBottom) - std::max(top, windowTop);
+        if (inside <= 0) continue;
+        pixels += inside;
+        out.rows += inside == r->ownHeight ? 1.0 : double(inside) / r->ownHeight;
+    }
+    out.pitch = out.rows > 0 && pixels > 0 ? double(pixels) / out.rows : 0;
     return out;
 }
 

@@ -81,6 +81,12 @@ double TreeRowAnim::ghostFraction(size_t i) const {
 void TreeRowAnim::onAnimationUpdate(double x) {
     ZRTreeView* view = viewRef.get();
     if (view == nullptr) return;
+    // After structure changes an insert run that is no longer one
+    // contiguous block of shown rows ends at its full size.
+    if (generation != uint32_t(view->getStructureGeneration()) && !view->retargetRowAnim(this)) {
+        view->settleRowAnim(this);
+        return;
+    }
     progress = x;
     shownRows = shownRowsAt(x);
     view->applyRowAnimFrame(*this);

@@ -14,6 +14,15 @@ namespace zr {
 class ZRTreeView;
 class ZRVirtualTreeRow;
 
+namespace treeanim {
+// Pixels a row animation moves the rows after a pre-order row by: a
+// growing row's cut-off part (positive), the ghosts on a host (negative).
+struct RowShift {
+    int preOrderRow = 0;
+    int px = 0;
+};
+} // namespace treeanim
+
 // Grows a run of inserted rows in, or shrinks the ghosts of removed rows
 // out on a surviving host row. It only tracks how many rows show; the row
 // layout turns that into clip heights. Owned by the animation manager once
@@ -58,6 +67,10 @@ public:
     SafeItemIndex firstIndex;
     SafeItemIndex lastIndex;
     uint32_t generation = 0;
+    // Pre-order row of the run's first row or of the host, valid while the
+    // view's structure generation equals cachedPosGeneration.
+    int32_t cachedPos = 0;
+    uint32_t cachedPosGeneration = 0;
     double rebaseShown = 0;
     double rebaseProgress = 0;
     int32_t pendingFirstRow = -1;

@@ -22,8 +22,8 @@ struct BuildFacts {
 
 // What a measurement of the built band found.
 struct RowCacheInfo {
-    // Shown rows inside the measuring window (in part at its edges) and
-    // pixels per shown row there (0 when unknown).
+    // Shown rows inside the measuring window (in part at its edges), less
+    // those an animation reshapes, and pixels per such row (0 when unknown).
     double rows = 0;
     double pitch = 0;
     // The first cached row shows the tree's first row; the last its last one.

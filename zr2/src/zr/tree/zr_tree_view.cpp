@@ -378,6 +378,7 @@ void ZRTreeView::setIndexExpanded(const ItemIndex& index, bool expand) {
 
 void ZRTreeView::applyExpanded(const ItemIndex& index, bool expand, bool shiftBands) {
     if (treeState.isExpanded(index) == expand) return;
+    if (!expand) settleRowAnimsUnder(index);
     if (expand) getSource()->onBeforeAddItemChildWidgets(index);
     treeState.setExpanded(index, expand);
     if (expand && shiftBands && !revealing.empty()) treenested::shiftEnclosingForExpand(*this, index);

@@ -153,6 +153,9 @@ public:
     bool shouldAnimateRowChange(bool insert) const;
     const std::vector<TreeRowAnim*>& getRowAnims() const { return rowAnims; }
     bool startInsertAnim(const ItemIndex& first, const ItemIndex& last, int rows);
+    // Re-derives an insert run after structure changes; false when its rows
+    // are no longer one block of shown rows under one parent.
+    bool retargetRowAnim(TreeRowAnim* anim);
     TreeRowAnim* startRemoveAnimRecord(ZRVirtualTreeRow* host, bool below);
     bool captureGhost(TreeRowAnim* anim, ZRVirtualTreeRow* row);
     // Moves the ghosts a removed row hosted on one side into `anim`.
@@ -183,6 +186,17 @@ public:
     static void clearRowAnimEffect(ZRVirtualTreeRow* row);
     // The rows of growing runs that do not show yet take no room.
     void appendRowAnimHiddenSpans(std::vector<treeband::HiddenSpan>& out);
+    // Where running row animations make the rows after a row move, for
+    // rows of `rowHeight` pixels.
+    void appendRowAnimShifts(std::vector<treeanim::RowShift>& out, int rowHeight);
+    // Pre-order row of an insert run's first row or of a remove animation's
+    // host, cached per structure generation.
+    int rowAnimPos(TreeRowAnim* anim);
+    // Rows the band needs beyond the estimate's: one for each growing row,
+    // and above the viewport those the ghosts' pixels push down.
+    void rowAnimBandSlack(int& above, int& below) const;
+    // A growing row or a ghosts' host: its height says nothing of its item's.
+    static bool isRowAnimShaped(const ZRVirtualTreeRow* row) { return row->clipHeight >= 0 || row->hostsGhosts; }
 
     // ---- Scrolling ---------------------------------------------------------------
     void scrollToIndex(const ItemIndex& index, int padding);
@@ -438,6 +452,15 @@ private:
     bool editCellAt(ZRVirtualTreeRow* row, ZRWidget* target);
     // The row under a drag event and the drop position there.
     ZRVirtualTreeRow* dropRowOf(const WidgetEvent& event, TreeDropPosition& position);
+    // What a drag-over or drop event carries and the row under the pointer
+    // (null when none shows an item); false when it is no tree drag here.
+    struct DropProbe {
+        DragDrop* drop = nullptr;
+        TreeDragData* data = nullptr;
+        TreeDropPosition position = TreeDropPosition::Inside;
+        ZRVirtualTreeRow* row = nullptr;
+    };
+    bool probeDrop(const WidgetEvent& event, DropProbe& probe);
     bool resolveDropTarget(const TreeDragData& data, ItemIndex& index, TreeDropPosition& position,
                            TreeDragOverResult& result);
     void runDragFrame();

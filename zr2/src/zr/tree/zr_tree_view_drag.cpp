@@ -196,14 +196,25 @@ bool ZRTreeView::resolveDropTarget(const TreeDragData& data, ItemIndex& index, T
     return result.accepted;
 }
 
-bool ZRTreeView::handleDragOverEvent(const WidgetEvent& ev) {
-    DragDrop* drop = DragDrop::fromEvent(ev);
-    TreeDragData* data = treeDragOf(drop);
-    if (drag.policy == nullptr || data == nullptr) return false;
-    TreeDropPosition position = TreeDropPosition::Inside;
-    WidgetSafePtrT<ZRVirtualTreeRow> row(dropRowOf(ev, position));
+bool ZRTreeView::probeDrop(const WidgetEvent& ev, DropProbe& probe) {
+    probe.drop = DragDrop::fromEvent(ev);
+    probe.data = treeDragOf(probe.drop);
+    if (drag.policy == nullptr || probe.data == nullptr) return false;
+    WidgetSafePtrT<ZRVirtualTreeRow> row(dropRowOf(ev, probe.position));
+    // Bringing the rows up to date may drop the row under the pointer.
     if (row.get() != nullptr) validateList();
-    if (row.get() == nullptr || !row->getItemIndex().isValid()) {
+    probe.row = row.get() != nullptr && row->getItemIndex().isValid() ? row.get() : nullptr;
+    return true;
+}
+
+bool ZRTreeView::handleDragOverEvent(const WidgetEvent& ev) {
+    DropProbe probe;
+    if (!probeDrop(ev, probe)) return false;
+    DragDrop* drop = probe.drop;
+    TreeDragData* data = probe.data;
+    TreeDropPosition position = probe.position;
+    ZRVirtualTreeRow* row = probe.row;
+    if (row == nullptr) {
         endDragReject(drop);
         return true;
     }
@@ -217,7 +228,7 @@ bool ZRTreeView::handleDragOverEvent(const WidgetEvent& ev) {
     drop->setAcceptedDropEffect(result.effect);
     drag.dragOver = true;
     data->targetView = this;
-    ZRVirtualTreeRow* shown = index == hovered ? row.get() : getRowWidget(index);
+    ZRVirtualTreeRow* shown = index == hovered ? row : getRowWidget(index);
     updateDropFeedback(shown, position);
     const bool mayExpand = result.expandOnHover && position == TreeDropPosition::Inside && shown != nullptr &&
                            !shown->isExpanded() && index.maybeHasChildren();
@@ -232,17 +243,13 @@ bool ZRTreeView::handleDragOverEvent(const WidgetEvent& ev) {
 }
 
 bool ZRTreeView::handleDropEvent(const WidgetEvent& ev) {
-    DragDrop* drop = DragDrop::fromEvent(ev);
-    TreeDragData* data = treeDragOf(drop);
-    if (drag.policy == nullptr || data == nullptr) return false;
-    TreeDropPosition position = TreeDropPosition::Inside;
-    WidgetSafePtrT<ZRVirtualTreeRow> row(dropRowOf(ev, position));
-    if (row.get() != nullptr) validateList();
-    if (row.get() != nullptr && row->getItemIndex().isValid()) {
-        ItemIndex index = row->getItemIndex();
+    DropProbe probe;
+    if (!probeDrop(ev, probe)) return false;
+    if (probe.row != nullptr) {
+        ItemIndex index = probe.row->getItemIndex();
         TreeDragOverResult result;
-        if (resolveDropTarget(*data, index, position, result))
-            drag.policy->drop(*data, index, position, currentModifiers());
+        if (resolveDropTarget(*probe.data, index, probe.position, result))
+            drag.policy->drop(*probe.data, index, probe.position, currentModifiers());
     }
     endDrag();
     return true;

@@ -150,7 +150,6 @@ public:
     // ancestors and, while open, to its children.
     void paintTreeLines(DrawList* list, const PaintProps& props);
     void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
-
     // Lays out header, companions, expander and ghosts once per change.
     void validateLayout();
 

@@ -1,3 +1,4 @@
+#include "zr/graphics/render/draw_list.h"
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/tree/tree_row_anim.h"
@@ -108,6 +109,28 @@ bool ZRTreeView::startInsertAnim(const ItemIndex& first, const ItemIndex& last, 
     return true;
 }
 
+bool ZRTreeView::retargetRowAnim(TreeRowAnim* anim) {
+    anim->generation = uint32_t(structureGeneration);
+    if (anim->isRemove) return anim->firstIndex.isValid();
+    ItemSource* source = getSource();
+    if (source == nullptr || !anim->firstIndex.isValid() || !anim->lastIndex.isValid()) return false;
+    const ItemIndex first = anim->firstIndex.get();
+    const ItemIndex last = anim->lastIndex.get();
+    if (!(source->getIndexParent(first) == source->getIndexParent(last))) return false;
+    if (isTree && !(treeState.getFirstParentVisibleInTree(first) == first)) return false;
+    // The last row's shown subtree counts: an inserted row opened meanwhile breaks the block.
+    const int p = treeState.numVisibleRowsBefore(first);
+    int end = treeState.numVisibleRowsBefore(last);
+    if (isTree && treeState.isExpanded(last) && source->getHasChildren(last)) end += treeState.numVisibleDescendants(last);
+    const int n = end - p;
+    if (n < 0 || n != last.row - first.row) return false;
+    anim->rows = n + 1;
+    anim->shownRows = anim->shownRowsAt(anim->progress);
+    anim->cachedPos = p;
+    anim->cachedPosGeneration = uint32_t(structureGeneration);
+    return true;
+}
+
 TreeRowAnim* ZRTreeView::coveringInsertAnim(const ZRVirtualTreeRow* row, double& fraction) const {
     const ItemIndex& index = row->getItemIndex();
     if (!index.isValid()) return nullptr;
@@ -208,12 +231,49 @@ void ZRTreeView::repointInsertAnims(const ItemIndex& parent) {
 }
 
 void ZRTreeView::appendRowAnimHiddenSpans(std::vector<treeband::HiddenSpan>& out) {
-    for (const TreeRowAnim* a : rowAnims) {
+    for (TreeRowAnim* a : rowAnims) {
         if (a->isRemove || !a->firstIndex.isValid() || a->rows - a->shownRows <= 0) continue;
-        const int first = treeState.numVisibleRowsBefore(a->firstIndex.get());
+        const int first = rowAnimPos(a);
         // A row that has begun to grow is built; the rest wait.
         const treeband::HiddenSpan span{first + int(std::ceil(a->shownRows)), first + int(a->rows) - 1};
         if (!span.empty()) out.push_back(span);
+    }
+}
+
+int ZRTreeView::rowAnimPos(TreeRowAnim* anim) {
+    // Generation 0 is never the view's, so a fresh animation computes it.
+    if (anim->cachedPosGeneration == uint32_t(structureGeneration)) return anim->cachedPos;
+    anim->cachedPos = anim->firstIndex.isValid() ? treeState.numVisibleRowsBefore(anim->firstIndex.get()) : 0;
+    anim->cachedPosGeneration = uint32_t(structureGeneration);
+    return anim->cachedPos;
+}
+
+// Placement counts every shown row at the estimate; these are what the
+// clips and ghosts take away or add, at the row where they start.
+void ZRTreeView::appendRowAnimShifts(std::vector<treeanim::RowShift>& out, int rowHeight) {
+    for (TreeRowAnim* a : rowAnims) {
+        if (a->isRemove) {
+            // The host row's own index may still carry its number from before the change.
+            if (a->host.get() == nullptr || !a->firstIndex.isValid()) continue;
+            int shown = 0;
+            for (const TreeRowAnim::Ghost& g : a->ghosts) shown += std::max(g.row->clipHeight, 0);
+            if (shown > 0) out.push_back({rowAnimPos(a), -shown});
+            continue;
+        }
+        if (!a->firstIndex.isValid() || a->shownRows >= a->rows) continue;
+        const double whole = std::floor(a->shownRows);
+        const int cut = rowHeight - roundHalfAway((a->shownRows - whole) * rowHeight);
+        // A row that has just begun to grow is built, even while its clip rounds to nothing.
+        if (whole < a->rows && cut > 0)
+            out.push_back({rowAnimPos(a) + int(whole), cut});
+    }
+}
+
+void ZRTreeView::rowAnimBandSlack(int& above, int& below) const {
+    above = below = 0;
+    for (const TreeRowAnim* a : rowAnims) {
+        if (a->isRemove) above += int(std::ceil(a->shownRows));
+        else ++below;
     }
 }
 
