@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "voice_phrase.h"
+
+namespace {
+
+using voicetest::programValues;
+using voicetest::renderPhrase;
+
+// With no key held the voice is closed, and what still leaks through the
+// amplifier stays below 2.5e-4 for every program. 1e-3 (-60 dBFS) is the
+// level the JACK tests call quiet: a click at start-up lies far above it.
+constexpr double kIdleFloor = 1e-3;
+
+struct StartCase {
+    double rateHz;
+    uint32_t blockFrames;
+    int oversampleChoice;
+};
+
+// Every rate, block size and oversampling factor appears; each row pairs
+// them differently so a fault tied to one of them still shows.
+const StartCase kStartCases[] = {
+    {44100.0, 32, 0},
+    {48000.0, 256, 1},
+    {96000.0, 1024, 2},
+    {48000.0, 1024, 0},
+};
+
+double peakOf(const std::vector<float>& out) {
+    double peak = 0.0;
+    for (float v : out) peak = std::max(peak, std::isfinite(v) ? double(std::fabs(v)) : HUGE_VAL);
+    return peak;
+}
+
+class PowerOn : public testing::TestWithParam<int> {};
+
+TEST_P(PowerOn, FirstSecondWithoutNotesStaysUnderTheIdleFloor) {
+    const int program = GetParam();
+    SCOPED_TRACE(orvane::factoryPresets()[program].name);
+    for (const StartCase& c : kStartCases) {
+        SCOPED_TRACE(testing::Message() << c.rateHz << " Hz, blocks of " << c.blockFrames << ", oversample choice "
+                                        << c.oversampleChoice);
+        auto dsp = std::make_unique<orvane::OrvaneDSP>();
+        const voicetest::Render r =
+            renderPhrase(*dsp, programValues(program, c.oversampleChoice), c.rateHz, {}, 1.0, c.blockFrames);
+        EXPECT_LT(peakOf(r.left), kIdleFloor);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Factory, PowerOn, testing::Range(0, orvane::kNumFactoryPresets));
+
+} // namespace
