@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine_fixture.h"
 #include "voice_phrase.h"
 
 namespace {
@@ -53,5 +54,31 @@ TEST_P(PowerOn, FirstSecondWithoutNotesStaysUnderTheIdleFloor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Factory, PowerOn, testing::Range(0, orvane::kNumFactoryPresets));
+
+// A stream that restarts (a new server or period) prepares the engine again
+// while a note may still sound; the restarted stream must start as quietly
+// as a first one, through the host's smoothing records.
+TEST(PowerOnAfterRestart, PreparingAgainWhileANoteSoundsStartsSilent) {
+    for (uint32_t restartBlock : {256u, 512u}) {
+        SCOPED_TRACE(testing::Message() << "restarted with blocks of " << restartBlock);
+        auto host = std::make_unique<orvane::test::EngineHost>(48000.0, 256);
+        host->noteOn(60);
+        std::vector<double> playing;
+        for (int b = 0; b < 60; ++b) host->block(256, &playing);
+        double playingPeak = 0.0;
+        for (double v : playing) playingPeak = std::max(playingPeak, std::fabs(v));
+        ASSERT_GT(playingPeak, 0.05) << "the note sounds before the restart";
+
+        zra::ProcessSetup setup;
+        setup.sampleRate = 48000.0;
+        setup.maxBlockFrames = restartBlock;
+        host->dsp.prepare(setup);
+        std::vector<double> after;
+        for (int b = 0; b < int(48000 / restartBlock); ++b) host->block(restartBlock, &after);
+        double peak = 0.0;
+        for (double v : after) peak = std::max(peak, std::isfinite(v) ? std::fabs(v) : HUGE_VAL);
+        EXPECT_LT(peak, kIdleFloor);
+    }
+}
 
 } // namespace
