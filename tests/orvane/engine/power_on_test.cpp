@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -26,9 +28,9 @@ struct StartCase {
 // Every rate, block size and oversampling factor appears; each row pairs
 // them differently so a fault tied to one of them still shows.
 const StartCase kStartCases[] = {
-    {44100.0, 32, 0},
+    {44100.0, 32, 2},
     {48000.0, 256, 1},
-    {96000.0, 1024, 2},
+    {96000.0, 1024, 1},
     {48000.0, 1024, 0},
 };
 
@@ -38,22 +40,24 @@ double peakOf(const std::vector<float>& out) {
     return peak;
 }
 
-class PowerOn : public testing::TestWithParam<int> {};
+// One program on one row of the table above.
+class PowerOn : public testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(PowerOn, FirstSecondWithoutNotesStaysUnderTheIdleFloor) {
-    const int program = GetParam();
-    SCOPED_TRACE(orvane::factoryPresets()[program].name);
-    for (const StartCase& c : kStartCases) {
-        SCOPED_TRACE(testing::Message() << c.rateHz << " Hz, blocks of " << c.blockFrames << ", oversample choice "
-                                        << c.oversampleChoice);
-        auto dsp = std::make_unique<orvane::OrvaneDSP>();
-        const voicetest::Render r =
-            renderPhrase(*dsp, programValues(program, c.oversampleChoice), c.rateHz, {}, 1.0, c.blockFrames);
-        EXPECT_LT(peakOf(r.left), kIdleFloor);
-    }
+    const int program = std::get<0>(GetParam());
+    const StartCase& c = kStartCases[std::get<1>(GetParam())];
+    SCOPED_TRACE(testing::Message() << orvane::factoryPresets()[program].name << " at " << c.rateHz
+                                    << " Hz, blocks of " << c.blockFrames << ", oversample choice "
+                                    << c.oversampleChoice);
+    auto dsp = std::make_unique<orvane::OrvaneDSP>();
+    const voicetest::Render r =
+        renderPhrase(*dsp, programValues(program, c.oversampleChoice), c.rateHz, {}, 1.0, c.blockFrames);
+    EXPECT_LT(peakOf(r.left), kIdleFloor);
 }
 
-INSTANTIATE_TEST_SUITE_P(Factory, PowerOn, testing::Range(0, orvane::kNumFactoryPresets));
+INSTANTIATE_TEST_SUITE_P(Factory, PowerOn,
+                         testing::Combine(testing::Range(0, orvane::kNumFactoryPresets),
+                                          testing::Range(0, int(std::size(kStartCases)))));
 
 // A stream that restarts (a new server or period) prepares the engine again
 // while a note may still sound; the restarted stream must start as quietly
