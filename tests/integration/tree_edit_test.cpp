@@ -1,5 +1,5 @@
 #include "glyph_ink.h"
-#include "window_app.h"
+#include "tree_window_app.h"
 #include "zr/model/item_source.h"
 #include "zr/model/item_source_viewer.h"
 #include "zr/text/zr_edit_field.h"
@@ -91,28 +91,24 @@ const char* const kSheet = "#root { background-color: #202020 }"
                            ".inline-editor { background-color: #f0f0f0; color: #000000;"
                            " font-family: \"DejaVu Sans\"; font-size: 14px }";
 
-class TreeEditWindowConcurrent : public WindowApp {
+class TreeEditWindowConcurrent : public TreeWindowApp {
 protected:
     void SetUp() override {
         WindowApp::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        zr::registerTreeWidgets();
         fonts.start();
-        open(320, 240, kScene, kSheet);
+        openTree(kScene, kSheet);
         if (HasFatalFailure()) return;
         fonts.useAtlasOf(vgContext);
         viewport->root->setOwnStyleContext(&styles);
-        tree = zr::typedCast<zr::ZRTreeView>(widget("tree"));
-        ASSERT_NE(tree, nullptr);
         // Editing is a property only, never read from resource text.
         tree->setEditingEnabled(true);
         tree->setSource(&source, zr::ItemIndex::kInvalidIndex, &cells);
         settle();
     }
     void TearDown() override {
-        if (tree != nullptr) tree->setSource(nullptr);
         if (viewport != nullptr && viewport->root != nullptr) viewport->root->setOwnStyleContext(nullptr);
-        WindowApp::TearDown();
+        TreeWindowApp::TearDown();
         fonts.stop();
     }
     // The centre of a row's note cell, in window pixels.
@@ -139,7 +135,6 @@ protected:
     ApplicationFonts fonts;
     NotesSource source;
     Cells cells;
-    zr::ZRTreeView* tree = nullptr;
 };
 
 TEST_F(TreeEditWindowConcurrent, ADoubleClickEditsTheNoteAndEnterKeepsWhatWasTyped) {

@@ -1,5 +1,5 @@
 #include "tree_window_rows.h"
-#include "window_app.h"
+#include "tree_window_app.h"
 #include "zr/tree/tree_widget_registrations.h"
 #include "zr/tree/zr_tree_view.h"
 
@@ -29,24 +29,17 @@ const char* const kSheet = "#root { background-color: #202020 }"
                            ".expand-btn { width: 14px; height: 14px; background-color: #f0f000 }"
                            "ZRScrollBar { width: 8px; background-color: #000000 }";
 
-class TreeExpandWindowConcurrent : public WindowApp {
+class TreeExpandWindowConcurrent : public TreeWindowApp {
 protected:
     void SetUp() override {
         WindowApp::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        zr::registerTreeWidgets();
-        open(320, 240, kScene, kSheet);
+        openTree(kScene, kSheet);
         if (HasFatalFailure()) return;
-        tree = zr::typedCast<zr::ZRTreeView>(widget("tree"));
-        ASSERT_NE(tree, nullptr);
         tree->setExpandAnimDuration(0.5);
         tree->setExpandAnimEasing(qk::Easing::Linear);
         tree->setSource(&rows, zr::ItemIndex::kInvalidIndex, &cells);
         settle();
-    }
-    void TearDown() override {
-        if (tree != nullptr) tree->setSource(nullptr);
-        WindowApp::TearDown();
     }
     // Pixels of children's colour down a column of the view.
     int childPixels() {
@@ -76,7 +69,6 @@ protected:
 
     TreeRows rows{6, 8};
     TreeCells cells;
-    zr::ZRTreeView* tree = nullptr;
 };
 
 TEST_F(TreeExpandWindowConcurrent, ChildrenGrowInFrameByFrameAndShrinkBackOut) {

@@ -1,5 +1,5 @@
 #include "tree_window_rows.h"
-#include "window_app.h"
+#include "tree_window_app.h"
 #include "zr/tree/tree_widget_registrations.h"
 #include "zr/tree/zr_tree_view.h"
 
@@ -39,27 +39,19 @@ struct RowsCase {
 };
 void PrintTo(const RowsCase& c, std::ostream* out) { *out << c.name; }
 
-class TreeLeafRowsWindowConcurrent : public WindowApp, public ::testing::WithParamInterface<RowsCase> {
+class TreeLeafRowsWindowConcurrent : public TreeWindowApp, public ::testing::WithParamInterface<RowsCase> {
 protected:
     void SetUp() override {
         WindowApp::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        zr::registerTreeWidgets();
-        open(320, 240, kScene, kSheet);
+        openTree(kScene, kSheet);
         if (HasFatalFailure()) return;
-        tree = zr::typedCast<zr::ZRTreeView>(widget("tree"));
-        ASSERT_NE(tree, nullptr);
         tree->setSource(&rows, zr::ItemIndex::kInvalidIndex, &cells);
         settle();
-    }
-    void TearDown() override {
-        if (tree != nullptr) tree->setSource(nullptr);
-        WindowApp::TearDown();
     }
 
     TreeRows rows{GetParam().rows, GetParam().children};
     TreeCells cells;
-    zr::ZRTreeView* tree = nullptr;
 };
 
 TEST_P(TreeLeafRowsWindowConcurrent, EveryRowsCellCoversItsColumn) {

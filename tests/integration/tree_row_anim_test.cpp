@@ -1,6 +1,6 @@
 #include "../zr/model/tree_source.h"
 #include "tree_window_rows.h"
-#include "window_app.h"
+#include "tree_window_app.h"
 #include "zr/tree/tree_widget_registrations.h"
 #include "zr/tree/zr_tree_view.h"
 
@@ -56,19 +56,16 @@ public:
     }
 };
 
-class TreeRowAnimWindowConcurrent : public WindowApp {
+class TreeRowAnimWindowConcurrent : public TreeWindowApp {
 protected:
     void SetUp() override {
         WindowApp::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        zr::registerTreeWidgets();
         // The rows animate under one open parent, in its child container.
         zr::test::TreeSource::Node* top = rows.add(&rows.root, 100);
         for (int i = 0; i < 6; ++i) rows.add(top, i);
-        open(320, 240, kScene, kSheet);
+        openTree(kScene, kSheet);
         if (HasFatalFailure()) return;
-        tree = zr::typedCast<zr::ZRTreeView>(widget("tree"));
-        ASSERT_NE(tree, nullptr);
         // One row of 20 pixels in a 200 pixel view runs for half of this.
         tree->setRowAnimDuration(1.0);
         tree->setRowAnimEasing(qk::Easing::Linear);
@@ -76,10 +73,6 @@ protected:
         parent = rows.at({0});
         tree->setIndexExpanded(parent, true);
         settle();
-    }
-    void TearDown() override {
-        if (tree != nullptr) tree->setSource(nullptr);
-        WindowApp::TearDown();
     }
     // Pixels of a colour down a column of the view, below the parent's row.
     int pixelsOf(uint32_t colour) {
@@ -115,7 +108,6 @@ protected:
 
     OneColumnRows rows;
     AnimCells cells;
-    zr::ZRTreeView* tree = nullptr;
     zr::ItemIndex parent;
 };
 

@@ -1,4 +1,4 @@
-#include "window_app.h"
+#include "tree_window_app.h"
 #include "tree_window_rows.h"
 #include "../zr/tree/tree_row_place.h"
 #include "zr/tree/tree_widget_registrations.h"
@@ -31,22 +31,15 @@ const char* const kSheet = "#root { background-color: #202020 }"
                            "ZRScrollBar { width: 12px; background-color: #000000 }"
                            "ZRScrollBarThumb { background-color: #ffffff; min-height: 20px }";
 
-class TreeRowPaintWindowConcurrent : public WindowApp {
+class TreeRowPaintWindowConcurrent : public TreeWindowApp {
 protected:
     void SetUp() override {
         WindowApp::SetUp();
         if (HasFatalFailure()) return;
-        zr::registerTreeWidgets();
-        open(320, 240, kScene, kSheet);
+        openTree(kScene, kSheet);
         if (HasFatalFailure()) return;
-        tree = zr::typedCast<zr::ZRTreeView>(widget("tree"));
-        ASSERT_NE(tree, nullptr);
         tree->setSource(&source, zr::ItemIndex::kInvalidIndex, &cells);
         settle();
-    }
-    void TearDown() override {
-        if (tree != nullptr) tree->setSource(nullptr);
-        WindowApp::TearDown();
     }
     uint32_t colourAt(const Screenshot& shot, int y) {
         const qk::RectT<int> r = windowRect("tree");
@@ -55,7 +48,6 @@ protected:
 
     TreeRows source{200, 8};
     TreeCells cells;
-    zr::ZRTreeView* tree = nullptr;
 };
 
 // Rows of 20 pixels with 6 pixels between them: the 2 pixel rule sits in

@@ -1,4 +1,4 @@
-#include "window_app.h"
+#include "tree_window_app.h"
 #include "../zr/tree/tree_row_place.h"
 #include "zr/model/item_source.h"
 #include "zr/model/item_source_viewer.h"
@@ -89,22 +89,15 @@ const char* const kSheet = "#root { background-color: #202020 }"
                            "ZRScrollBar { width: 12px; background-color: #000000 }"
                            "ZRScrollBarThumb { background-color: #ffffff; min-height: 20px }";
 
-class TreeViewWindowConcurrent : public WindowApp {
+class TreeViewWindowConcurrent : public TreeWindowApp {
 protected:
     void SetUp() override {
         WindowApp::SetUp();
         if (HasFatalFailure()) return;
-        zr::registerTreeWidgets();
-        open(320, 240, kScene, kSheet);
+        openTree(kScene, kSheet);
         if (HasFatalFailure()) return;
-        tree = zr::typedCast<zr::ZRTreeView>(widget("tree"));
-        ASSERT_NE(tree, nullptr);
         tree->setSource(&source, zr::ItemIndex::kInvalidIndex, &cells);
         settle();
-    }
-    void TearDown() override {
-        if (tree != nullptr) tree->setSource(nullptr);
-        WindowApp::TearDown();
     }
     // The colour right of the cells' start at a y inside the view.
     uint32_t colourAt(const Screenshot& shot, int y) {
@@ -131,7 +124,6 @@ protected:
 
     RowsSource source{100000};
     Cells cells;
-    zr::ZRTreeView* tree = nullptr;
 };
 
 TEST_F(TreeViewWindowConcurrent, TheWheelAndTheThumbMoveThroughTheRows) {
