@@ -60,6 +60,8 @@ TEST_F(TreeModelChecks, NamedSequencesWithRowAnimations) {
         {"ghosts on a row scrolled out of the band, seed 2906", {141, 108, 156, 31, 58, 17, 241, 155, 192, 40, 246, 192, 100, 98, 9, 11, 0, 218, 240, 94, 89, 101, 107, 15, 61, 240, 200, 221, 50, 181, 201, 24, 144, 231, 127, 21, 35, 129, 169}},
         // A band whose partly shown row has begun to grow but is not built yet.
         {"a growing row at the edge of a reveal, seed 545", {182, 39, 129, 240, 228, 88, 231, 32, 85, 20, 224, 98, 26, 79, 51, 111, 42, 14, 32, 30, 65, 251, 195, 248, 120, 34, 139, 41, 127, 54, 110, 79, 244, 120, 184, 250, 160, 238, 253, 71, 107, 142, 41, 16, 3, 40, 196, 189, 70, 158, 39, 121, 62, 139, 252, 169, 83, 71, 105, 98, 226, 142, 240, 199, 123, 179, 230, 234, 80, 196, 1, 65, 158, 85, 130, 11, 10, 170, 140, 29, 30, 119, 128, 1}},
+        // Rows removed below the band while a ghost is hosted there.
+        {"a removal below the band next to a ghost's host, seed 11019", {100, 198, 150, 30, 180, 192, 60, 102, 147, 241, 142, 139, 238, 181, 88, 71, 140, 65, 198, 199, 59, 250, 6, 218, 201, 246, 32, 11, 160, 250, 91, 153, 71}},
     };
     for (const Case& c : cases) {
         TreeModelCheck check(true, true);

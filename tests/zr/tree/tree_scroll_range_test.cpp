@@ -216,6 +216,26 @@ TEST_F(TreeScrollRange, AJumpToTheEndAndBackLandsOnTheRightRows) {
     }
 }
 
+// Rows of one height give exactly that height as the estimate wherever the
+// viewport cuts them: a last-bit error would move the band's edge by a row
+// between two builds of one frame, and a row dropped by the first would
+// come back with another widget in the second.
+TEST_F(TreeScrollRange, RowsOfOneHeightGiveTheirExactHeightWhereverTheViewportCutsThem) {
+    fill(200);
+    bindMixed();
+    for (const int h : {20, 17, 24}) {
+        mixed.heightOf = [h](const ItemIndex&) { return h; };
+        view->getTreeBuilder().queueFullReset();
+        view->invalidateLayout(1);
+        ASSERT_TRUE(settle());
+        for (int64_t p = 0; p <= 4 * h; ++p) {
+            scrollTo(p);
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(view->getRowHeightEstimate(), double(h)) << h << " pixels at " << p;
+        }
+    }
+}
+
 // Small scrolls over rows of many heights move the rows by the scroll and
 // the thumb only forward: the range follows the slowly moving estimate,
 // so the thumb's share of the track never steps back.

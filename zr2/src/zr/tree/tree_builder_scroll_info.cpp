@@ -3,11 +3,14 @@
 #include "zr/tree/zr_tree_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace zr {
 
 namespace {
+
+constexpr double kPitchGrid = 4096;
 
 // Measures the band's rows from `firstPre` on (parents above it only hold
 // it): its ends, the rows at the viewport's edges, and the pixels per shown
@@ -56,7 +59,10 @@ treescroll::RowCacheInfo measureCachedRows(const std::vector<ZRVirtualTreeRow*>&
         pixels += inside;
         out.rows += inside == r->ownHeight ? 1.0 : double(inside) / r->ownHeight;
     }
-    out.pitch = out.rows > 0 && pixels > 0 ? double(pixels) / out.rows : 0;
+    // The cut rows' shares add up with rounding noise; on a fine binary grid
+    // rows of one height give exactly that height, so the band's edge rows
+    // do not flip between builds on a last bit.
+    out.pitch = out.rows > 0 && pixels > 0 ? std::round(double(pixels) / out.rows * kPitchGrid) / kPitchGrid : 0;
     return out;
 }
 
