@@ -10,16 +10,34 @@ namespace {
 
 class TreeModelChecks : public WidgetFixture {};
 
-// Random source changes, scrolls, jumps, expands, collapses and partial
-// reveals, each followed by a frame checked against the naive pre-order.
-TEST_F(TreeModelChecks, RandomSequencesKeepTheBandTrue) {
-    for (uint32_t seed = 1; seed <= 300; ++seed) {
+// A sequence of operation bytes and what it stands for.
+struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+};
+
+void checkSequences(const std::vector<Case>& cases, bool reveals, bool rowAnims) {
+    for (const Case& c : cases) {
+        TreeModelCheck check(reveals, rowAnims);
+        EXPECT_EQ(check.run(c.bytes.data(), c.bytes.size()), "") << c.what;
+    }
+}
+
+// Seeds 1..count, each a sequence of 150 random operations.
+void checkRandomSeeds(uint32_t count, bool rowAnims) {
+    for (uint32_t seed = 1; seed <= count; ++seed) {
         std::mt19937 rng(seed);
         std::vector<uint8_t> bytes(3 * 150);
         for (uint8_t& b : bytes) b = uint8_t(rng());
-        TreeModelCheck check(true);
+        TreeModelCheck check(true, rowAnims);
         EXPECT_EQ(check.run(bytes.data(), bytes.size()), "") << "seed " << seed;
     }
+}
+
+// Random source changes, scrolls, jumps, expands, collapses and partial
+// reveals, each followed by a frame checked against the naive pre-order.
+TEST_F(TreeModelChecks, RandomSequencesKeepTheBandTrue) {
+    checkRandomSeeds(300, false);
 }
 
 // The same with inserted rows growing in and removed rows leaving as
@@ -27,21 +45,11 @@ TEST_F(TreeModelChecks, RandomSequencesKeepTheBandTrue) {
 // jumps, further changes and reveals mid-way, and still no build may churn
 // a row, leave a gap or give a surviving row a new widget.
 TEST_F(TreeModelChecks, RandomSequencesWithRowAnimationsKeepTheBandTrue) {
-    for (uint32_t seed = 1; seed <= 300; ++seed) {
-        std::mt19937 rng(seed);
-        std::vector<uint8_t> bytes(3 * 150);
-        for (uint8_t& b : bytes) b = uint8_t(rng());
-        TreeModelCheck check(true, true);
-        EXPECT_EQ(check.run(bytes.data(), bytes.size()), "") << "seed " << seed;
-    }
+    checkRandomSeeds(300, true);
 }
 
 // Sequences with row animations for the cases a random walk meets rarely.
 TEST_F(TreeModelChecks, NamedSequencesWithRowAnimations) {
-    struct Case {
-        const char* what;
-        std::vector<uint8_t> bytes;
-    };
     const std::vector<Case> cases = {
         {"insert next to the view, then remove a row the ghost shrinks on", {0, 0, 2, 1, 4, 0}},
         {"remove at the top, jump to the end and back", {1, 0, 2, 5, 255, 0, 5, 0, 0}},
@@ -63,18 +71,11 @@ TEST_F(TreeModelChecks, NamedSequencesWithRowAnimations) {
         // Rows removed below the band while a ghost is hosted there.
         {"a removal below the band next to a ghost's host, seed 11019", {100, 198, 150, 30, 180, 192, 60, 102, 147, 241, 142, 139, 238, 181, 88, 71, 140, 65, 198, 199, 59, 250, 6, 218, 201, 246, 32, 11, 160, 250, 91, 153, 71}},
     };
-    for (const Case& c : cases) {
-        TreeModelCheck check(true, true);
-        EXPECT_EQ(check.run(c.bytes.data(), c.bytes.size()), "") << c.what;
-    }
+    checkSequences(cases, true, true);
 }
 
 // Hand-written sequences for the cases a random walk meets rarely.
 TEST_F(TreeModelChecks, NamedSequences) {
-    struct Case {
-        const char* what;
-        std::vector<uint8_t> bytes;
-    };
     const std::vector<Case> cases = {
         {"expand the first parent, then remove it", {2, 0, 0, 1, 0, 0}},
         {"expand, scroll to the end, insert above", {2, 0, 0, 5, 255, 0, 0, 0, 2}},
@@ -83,20 +84,13 @@ TEST_F(TreeModelChecks, NamedSequences) {
         {"sort keeps expansion", {2, 0, 0, 6, 1, 0}},
         {"scroll into view far below", {8, 200, 5}},
     };
-    for (const Case& c : cases) {
-        TreeModelCheck check;
-        EXPECT_EQ(check.run(c.bytes.data(), c.bytes.size()), "") << c.what;
-    }
+    checkSequences(cases, false, false);
 }
 
 // Partly revealed subtrees: their hidden rows are not built, their shown
 // rows are nested and clipped, and the band still covers the viewport,
 // also where the clipped bands shorten the content under a view at its end.
 TEST_F(TreeModelChecks, NamedSequencesWithReveals) {
-    struct Case {
-        const char* what;
-        std::vector<uint8_t> bytes;
-    };
     const std::vector<Case> cases = {
         {"top-first band of the first parent", {2, 0, 0, 9, 34, 2}},
         {"drawer band of the first parent", {2, 0, 0, 9, 34, 10}},
@@ -130,10 +124,7 @@ TEST_F(TreeModelChecks, NamedSequencesWithReveals) {
         {"an anchor a reveal now hides, seed 2896", {250, 32, 48, 61, 119, 39, 152, 166, 153, 21, 218, 7, 190, 179, 67, 112, 4, 163, 1, 31, 2, 221, 188, 11, 91, 195, 183, 211, 97, 31, 241, 10, 85, 172, 135, 246, 196, 18, 97, 221, 55, 19, 250, 1, 133, 240, 115, 187, 210, 235, 255, 190, 182, 62, 66, 11, 60, 251, 99, 198, 13, 217, 93, 126, 56, 178, 200, 103, 191, 200, 12, 106, 222, 125, 73, 232, 220, 195, 156, 186, 228, 250, 209, 185, 11, 18, 36, 186, 83, 184, 1, 216, 2, 16, 2, 255, 81, 196, 215, 1, 93, 54, 25, 87, 171, 32, 131, 5, 42, 53, 233, 60, 144, 39, 171, 164, 233, 240, 252, 157, 189, 205, 134}},
         {"a partly shown row built as a parent above the band, seed 3002", {26, 175, 247, 220, 233, 125, 31, 53, 98, 42, 68, 143, 46, 248, 154, 100, 36, 126, 170, 108, 213, 231, 0, 107, 2, 231, 113, 30, 211, 135, 140, 110, 212, 90, 182, 47, 152, 239, 67, 186, 199, 35, 41, 146, 191, 231, 163, 199, 62, 154, 5, 40, 234, 208, 156, 142, 43, 50, 95, 25, 92, 7, 159, 70, 76, 254, 70, 198, 241, 91, 76, 254, 236, 182, 27, 50, 46, 228, 192, 28, 203, 12, 190, 106, 151, 3, 225, 61, 247, 243, 126, 229, 196, 191, 57, 16, 153, 158, 49, 131, 239, 16, 90, 201, 165, 32, 213, 87, 129, 211, 27, 211, 136, 173, 10, 46, 114, 248, 203, 174}},
     };
-    for (const Case& c : cases) {
-        TreeModelCheck check(true);
-        EXPECT_EQ(check.run(c.bytes.data(), c.bytes.size()), "") << c.what;
-    }
+    checkSequences(cases, true, false);
 }
 
 } // namespace

@@ -52,10 +52,4 @@ RowBand bandForPosition(int64_t position, int viewportHeight, int extent, double
     return {first, last};
 }
 
-double smoothEstimate(double estimate, double measured) {
-    if (measured <= 0) return estimate;
-    if (estimate <= 0) return measured;
-    return estimate + (measured - estimate) * 0.25;
-}
-
 } // namespace zr::treegeom

@@ -49,8 +49,4 @@ struct RowBand {
 };
 RowBand bandForPosition(int64_t position, int viewportHeight, int extent, double pitch, int rows);
 
-// Averages measured row pitches into the running estimate; a first
-// measurement is taken as it is.
-double smoothEstimate(double estimate, double measured);
-
 } // namespace zr::treegeom
