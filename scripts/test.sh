@@ -27,10 +27,11 @@ prune_tree ci
 
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 build_tree asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON -DZR_SANITIZE=ON -DZR_BUILD_BENCH=OFF
-# Under a heavy parallel load LeakSanitizer's own thread tracer now and then
-# crashes at the exit of a window test that passed ("Tracer caught signal
-# 11"), so these tests get a third try.
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
+# LeakSanitizer's thread tracer crashes at the exit of a passed window test
+# ("Tracer caught signal 11") when llvmpipe's rasterizer threads are still
+# there under load; llvmpipe rasterizes in the calling thread here (same
+# pixels). A third try stays for what else load may bring.
+LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1 TRIES=3 run_suite asan
 prune_tree asan
 
