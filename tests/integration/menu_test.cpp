@@ -227,6 +227,7 @@ protected:
         if (HasFatalFailure()) return;
         viewport->root->setOwnStyleContext(&styles);
         settle();
+        ASSERT_TRUE(waitUntilViewable(native->xWindow())) << "the window manager shows the window";
         button = zr::typedCast<zr::ZRMenuButton>(widget("tall"));
         ASSERT_NE(button, nullptr);
     }
@@ -235,22 +236,6 @@ protected:
         WindowApp::TearDown();
         if (managed) NativeWindow::stopWindowManager();
     }
-    // The server's view of an X window: mapped and how tall, or nothing.
-    bool viewable(uintptr_t window, int* height) {
-        auto* display = static_cast<Display*>(xDisplay);
-        XSync(display, False);
-        // A window already gone answers with an error, which must not end
-        // the process.
-        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        XWindowAttributes attributes;
-        const bool known = window != 0 && XGetWindowAttributes(display, Window(window), &attributes) != 0;
-        XSync(display, False);
-        XSetErrorHandler(previous);
-        if (!known) return false;
-        *height = attributes.height;
-        return attributes.map_state == IsViewable;
-    }
-
     zr::ZRMenuButton* button = nullptr;
     bool managed = false;
 };
@@ -258,6 +243,7 @@ protected:
 TEST_F(TallMenuWindowConcurrent, ATooTallMenuOpensAsItsOwnWindowAndAnOutsidePressClosesIt) {
     const qk::RectT<int> at = windowRect("tall");
     click(at.x + at.w / 2, at.y + at.h / 2);
+    ASSERT_TRUE(stepUntil([&] { return button->findMenuWindow() != nullptr; })) << "the press opens the menu";
     for (int i = 0; i < 40; ++i)
         step(1.0 / 60);
     settle();
@@ -267,16 +253,17 @@ TEST_F(TallMenuWindowConcurrent, ATooTallMenuOpensAsItsOwnWindowAndAnOutsidePres
     ASSERT_NE(own, nullptr) << "the menu stayed inside the window";
     EXPECT_NE(own, viewport);
     const uintptr_t popup = native->xWindowOf(own);
+    ASSERT_TRUE(waitUntilViewable(popup)) << "no mapped X window for the menu";
     int height = 0;
-    ASSERT_TRUE(viewable(popup, &height)) << "no mapped X window for the menu";
+    ASSERT_TRUE(viewable(popup, &height));
     EXPECT_GT(height, 160) << "taller than the window it came from";
 
     // A press in the main window, clear of the button and the menu.
     click(230, 150);
-    settle();
+    EXPECT_TRUE(stepUntil([&] { return button->findMenuWindow() == nullptr; })) << "an outside press closes the menu";
     step(0.5);
     settle();
-    EXPECT_EQ(button->findMenuWindow(), nullptr) << "an outside press closes the menu";
+    EXPECT_EQ(button->findMenuWindow(), nullptr);
     EXPECT_FALSE(viewable(popup, &height)) << "and its X window";
 }
 

@@ -20,9 +20,12 @@
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/zr_widget.h"
 
+#include <chrono>
 #include <cstdlib>
 
 // Xlib last: its macros (None, Bool) clash with names above.
+#include <poll.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -295,6 +298,33 @@ void WindowApp::allowFileDialogs() {
 
 void WindowApp::character(int codePoint, bool repeat, uint32_t modifiers) {
     if (host) host->invokeChar(eventTarget(), codePoint, repeat, modifiers);
+}
+
+bool WindowApp::viewable(uintptr_t window, int* height) {
+    auto* display = static_cast<Display*>(xDisplay);
+    XSync(display, False);
+    // A window already gone answers with an error, which must not end the
+    // process.
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XWindowAttributes attributes;
+    const bool known = window != 0 && XGetWindowAttributes(display, Window(window), &attributes) != 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (!known) return false;
+    if (height != nullptr) *height = attributes.height;
+    return attributes.map_state == IsViewable;
+}
+
+bool WindowApp::stepUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        step();
+        // The other process needs the processor too: leave it some between
+        // checks.
+        ::poll(nullptr, 0, 2);
+    }
+    return true;
 }
 
 void WindowApp::pointerTo(int x, int y) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,17 @@ protected:
     static void setXftDpi(int dpi);
     // What a window manager sends when the user closes the window.
     void sendCloseRequest();
+    // The server's view of an X window: mapped (and how tall), or unmapped
+    // or gone.
+    bool viewable(uintptr_t window, int* height = nullptr);
+    // Steps the app (the clock stays) until `done` holds; false after 5 s.
+    // For what another process does in its own time: a window manager
+    // shows a window once it has framed it, and replays a press on a
+    // window it has not focused only after focusing it.
+    bool stepUntil(const std::function<bool()>& done);
+    bool waitUntilViewable(uintptr_t window) {
+        return stepUntil([&] { return viewable(window); });
+    }
     // The widget of that id, failing the test without one.
     zr::ZRWidget* widget(const char* id);
     // A widget's rectangle in window pixels.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 // The VST 3 bundle in a real host without a display: Ardour's Lua session
 // program joins the test's JACK server, makes a session with a MIDI track,
@@ -30,7 +31,7 @@ constexpr float kWithin = 1e-5f;               // -100 dBFS
 
 // The session folder comes from the environment; every step prints what
 // the test checks. The test joins the track's ports itself.
-const char* const kScript = R"(AudioEngine:set_backend("JACK", "orvane_e2e_host", "")
+const char* const kScript = R"(AudioEngine:set_backend("JACK", os.getenv("E2E_CLIENT"), "")
 local function say(text) io.stdout:write(text .. "\n"); io.stdout:flush() end
 local ok, err = pcall(function()
   local dir = os.getenv("E2E_SESSION")
@@ -72,7 +73,7 @@ if not ok then say("failed: " .. tostring(err)) end
 // A second run of the session program loads the saved session (restarting
 // the engine inside one run crashes Ardour 7.3 now and then, in its own
 // graph threads) and reads the parameter back.
-const char* const kReloadScript = R"(AudioEngine:set_backend("JACK", "orvane_e2e_host", "")
+const char* const kReloadScript = R"(AudioEngine:set_backend("JACK", os.getenv("E2E_CLIENT"), "")
 local function say(text) io.stdout:write(text .. "\n"); io.stdout:flush() end
 local ok, err = pcall(function()
   assert(load_session(os.getenv("E2E_SESSION"), "e2e"), "the session did not load")
@@ -111,8 +112,11 @@ TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndL
     session.take = std::make_unique<TakeClient>();
     ASSERT_TRUE(session.take->isOpen());
     std::ofstream(home + "/e2e.lua") << kScript;
+    // libjack names a client's socket after the client alone, on every
+    // server: each run takes a name of its own.
+    const std::string client = "E2E_CLIENT=orvane_e2e_host_" + std::to_string(getpid());
     AppProcess host({kArdourLua, home + "/e2e.lua"},
-                    {"HOME=" + home, "E2E_SESSION=" + home + "/session", "E2E_TAKE_DONE=" + home + "/take-done"},
+                    {"HOME=" + home, client, "E2E_SESSION=" + home + "/session", "E2E_TAKE_DONE=" + home + "/take-done"},
                     home + "/host.log");
     ASSERT_TRUE(host.waitForOutput("inserted", 90)) << host.log();
     session.portsSeenFrame = session.take->frameNow();
@@ -176,7 +180,7 @@ TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndL
     host.stop();
 
     std::ofstream(home + "/reload.lua") << kReloadScript;
-    AppProcess reload({kArdourLua, home + "/reload.lua"}, {"HOME=" + home, "E2E_SESSION=" + home + "/session"},
+    AppProcess reload({kArdourLua, home + "/reload.lua"}, {"HOME=" + home, client, "E2E_SESSION=" + home + "/session"},
                       home + "/reload.log");
     ASSERT_TRUE(reload.waitForOutput("reloaded", 60)) << "ended with " << reload.waitExit(1) << "\n" << reload.log();
     EXPECT_NE(reload.log().find("reloaded 0.7000"), std::string::npos) << reload.log();

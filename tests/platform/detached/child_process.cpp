@@ -4,9 +4,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "x_server.h"
@@ -58,6 +64,44 @@ Spawned spawnWithDisplay(std::vector<std::string> args, const std::string& input
     return spawned;
 }
 
+using Clock = std::chrono::steady_clock;
+
+int millisecondsLeft(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
+
+// Reaps the child if it ends by the deadline; false when it is still running.
+bool reapBy(pid_t pid, Clock::time_point deadline, int* status) {
+    int pidFd = int(syscall(SYS_pidfd_open, pid, 0));
+    for (;;) {
+        if (waitpid(pid, status, WNOHANG) == pid)
+            break;
+        int left = millisecondsLeft(deadline);
+        if (left == 0) {
+            if (pidFd >= 0)
+                close(pidFd);
+            return false;
+        }
+        // Without a pidfd (an old kernel) the wait still ends by the deadline.
+        pollfd exited{pidFd, POLLIN, 0};
+        if (pidFd < 0 || ::poll(&exited, 1, left) < 0)
+            ::poll(nullptr, 0, std::min(left, 10));
+    }
+    if (pidFd >= 0)
+        close(pidFd);
+    return true;
+}
+
+// Ends the child: politely, then for good when it lingers.
+void endChild(pid_t pid) {
+    kill(pid, SIGTERM);
+    if (!reapBy(pid, Clock::now() + std::chrono::seconds(2), nullptr)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
 } // namespace
 
 ChildProcess::ChildProcess(std::vector<std::string> args, const std::string& inputFile, bool readableOutput) {
@@ -85,25 +129,51 @@ void ChildProcess::stop() {
     output = -1;
     if (pid <= 0)
         return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    endChild(pid);
     pid = -1;
 }
 
-std::string ChildProcess::capture(std::vector<std::string> args, int* exitCode) {
+std::string ChildProcess::capture(std::vector<std::string> args, int* exitCode, std::chrono::milliseconds limit) {
     if (exitCode)
         *exitCode = -1;
+    const std::string program = args.empty() ? std::string() : args[0];
+    const Clock::time_point deadline = Clock::now() + limit;
     Spawned spawned = spawnWithDisplay(std::move(args), {}, true);
     std::string output;
+    bool ended = true;
     if (spawned.output >= 0) {
+        pollfd readable{spawned.output, POLLIN, 0};
         char buffer[65536];
-        ssize_t n = 0;
-        while ((n = read(spawned.output, buffer, sizeof(buffer))) > 0)
-            output.append(buffer, size_t(n));
+        for (;;) {
+            const int left = millisecondsLeft(deadline);
+            const bool readableNow = ::poll(&readable, 1, left) > 0;
+            ssize_t n = readableNow ? read(spawned.output, buffer, sizeof(buffer)) : -1;
+            if (n > 0)
+                output.append(buffer, size_t(n));
+            // Past the limit, what was already in the pipe has been taken.
+            if (left == 0 && n != 0) {
+                ended = false;
+                break;
+            }
+            if (n == 0 || (readableNow && n < 0 && errno != EINTR))
+                break;
+        }
         close(spawned.output);
     }
+    if (spawned.pid <= 0)
+        return output;
     int status = 0;
-    if (spawned.pid > 0 && waitpid(spawned.pid, &status, 0) == spawned.pid && exitCode && WIFEXITED(status))
+    if (ended)
+        ended = reapBy(spawned.pid, deadline, &status);
+    if (!ended) {
+        // A program waiting for an X client that never answers: the test
+        // fails here, and says so, instead of hanging.
+        kill(spawned.pid, SIGKILL);
+        waitpid(spawned.pid, nullptr, 0);
+        ADD_FAILURE() << program << " did not finish within " << limit.count() << " ms; killed";
+        return output;
+    }
+    if (exitCode && WIFEXITED(status))
         *exitCode = WEXITSTATUS(status);
     return output;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -20,14 +21,18 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool isRunning() const { return pid > 0; }
+    // SIGTERM, and SIGKILL when the program is still there 2 s later.
     void stop();
     // The next line of output without its newline; empty at the end or
     // after 20 s without one.
     std::string readLine();
 
     // Runs the program to its end and answers what it wrote to standard
-    // output; exitCode receives its status (-1 when it did not run).
-    static std::string capture(std::vector<std::string> args, int* exitCode = nullptr);
+    // output; exitCode receives its status (-1 when it did not run). A
+    // program still running after the limit is killed and the test fails
+    // with its name.
+    static std::string capture(std::vector<std::string> args, int* exitCode = nullptr,
+                               std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 private:
     pid_t pid = -1;

@@ -16,6 +16,7 @@
 #include "detached/linux/backend_detached.h"
 #include "detached/linux/clipboard.h"
 #include "detached/linux/clipboard_data.h"
+#include "detached/linux/context.h"
 #include "main_loop_thread.h"
 #include "x_server.h"
 
@@ -134,6 +135,27 @@ TEST_F(ClipboardConcurrent, TenMegabytesOfTextTravelInChunks) {
     std::string received = clipboardGetText();
     EXPECT_EQ(received.size(), text.size());
     EXPECT_TRUE(received == text);
+}
+
+// Each chunk is written as the reader's deletion of the last one arrives, so
+// a deletion the main loop leaves unread while it sleeps stalls the
+// transfer; thousands of round trips give such a moment many chances.
+TEST_F(ClipboardConcurrent, TransferOfThousandsOfSmallChunksNeverStalls) {
+    Context* context = Context::current();
+    context->mainQueue.sync([context] { context->getClipboard().setChunkLimit(64); });
+    std::string text;
+    for (int i = 0; text.size() < (256u << 10); ++i)
+        text += "row " + std::to_string(i) + "\n";
+    setTextAndSettle(text);
+    for (int round = 0; round < 2; ++round) {
+        int exitCode = -1;
+        // A stall never ends; a loaded machine only takes longer.
+        std::string read = test::ChildProcess::capture({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"},
+                                                       &exitCode, std::chrono::seconds(120));
+        ASSERT_EQ(exitCode, 0) << "round " << round;
+        EXPECT_EQ(read.size(), text.size());
+        EXPECT_TRUE(read == text);
+    }
 }
 
 TEST_F(ClipboardConcurrent, PngImageGoesBothWays) {

@@ -320,8 +320,8 @@ public:
     bool refuse = false;
 };
 
-using test::threadCount;
-using test::threadCountOnceSettledAt;
+using test::threadIds;
+using test::threadsStartedSince;
 
 class HostRunLoopConcurrent : public PluginEditorConcurrent {
 protected:
@@ -350,7 +350,7 @@ protected:
 };
 
 TEST_F(HostRunLoopConcurrent, EditorsRunOnTheHostsLoopWithoutAThreadOfTheirOwn) {
-    const int before = threadCount();
+    const std::set<int> before = threadIds();
     Window hostA = makeHostWindow(300, 200), hostB = makeHostWindow(400, 300);
     int width = 0, height = 0;
     void* editorA = plugin_detached::pluginCreateEditorWindow(asParent(hostA), width, height, s_userA);
@@ -361,13 +361,13 @@ TEST_F(HostRunLoopConcurrent, EditorsRunOnTheHostsLoopWithoutAThreadOfTheirOwn) 
     EXPECT_TRUE(Context::current()->mainQueue.isMainThread());
     // The app thread's query is answered on this thread, by the host's loop.
     EXPECT_TRUE(seenWhileSpinning("monitors 1"));
-    EXPECT_EQ(threadCountOnceSettledAt(before + 1), before + 1);  // the app thread alone
+    EXPECT_EQ(threadsStartedSince(before, 1).size(), 1u);  // the app thread alone
 
     void* editorB = plugin_detached::pluginCreateEditorWindow(asParent(hostB), width, height, s_userB);
     EXPECT_TRUE(seenWhileSpinning("create 1 400x300 b"));
     EXPECT_EQ(plugin_detached::pluginSetSize(editorB, 600, 400), 0);
     EXPECT_TRUE(seenWhileSpinning("size 1 600x400 fb 600x400 dpi 96"));
-    EXPECT_EQ(threadCountOnceSettledAt(before + 1), before + 1);
+    EXPECT_EQ(threadsStartedSince(before, 1).size(), 1u);
 
     plugin_detached::pluginDestroyEditorWindow(editorA);
     EXPECT_TRUE(plugin_detached::pluginAppThreadRunning());
@@ -380,22 +380,22 @@ TEST_F(HostRunLoopConcurrent, EditorsRunOnTheHostsLoopWithoutAThreadOfTheirOwn) 
     EXPECT_EQ(lines().back(), "shutdown");
     EXPECT_EQ(count(lines(), "destroy"), 2);
     EXPECT_EQ(plugin_detached::pluginLastExitCode(), 5);
-    EXPECT_EQ(threadCountOnceSettledAt(before), before);
+    EXPECT_EQ(threadsStartedSince(before).size(), 0u);
 }
 
 TEST_F(HostRunLoopConcurrent, AHostLoopThatRefusesLeavesTheEditorsOnTheirOwnThread) {
     runLoop.refuse = true;
-    const int before = threadCount();
+    const std::set<int> before = threadIds();
     Window host = makeHostWindow(200, 100);
     int width = 0, height = 0;
     void* editor = plugin_detached::pluginCreateEditorWindow(asParent(host), width, height, s_userA);
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(plugin_detached::pluginLoopOnOwnThread());
     EXPECT_TRUE(seen("monitors 1"));  // no spinning: our own loop answers
-    EXPECT_EQ(threadCountOnceSettledAt(before + 2), before + 2);
+    EXPECT_EQ(threadsStartedSince(before, 2).size(), 2u);
     plugin_detached::pluginDestroyEditorWindow(editor);
     EXPECT_FALSE(plugin_detached::pluginAppThreadRunning());
-    EXPECT_EQ(threadCountOnceSettledAt(before), before);
+    EXPECT_EQ(threadsStartedSince(before).size(), 0u);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "thread_count.h"
 
+#include <cstdlib>
+
 #include <chrono>
 #include <dirent.h>
 #include <thread>
@@ -29,6 +31,31 @@ int threadCountOnceSettledAt(int expected) {
         count = threadCount();
     }
     return count;
+}
+
+std::set<int> threadIds() {
+    threadCount();  // the sanitizer's helper first
+    std::set<int> ids;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks))
+            if (entry->d_name[0] != '.')
+                ids.insert(std::atoi(entry->d_name));
+        closedir(tasks);
+    }
+    return ids;
+}
+
+std::set<int> threadsStartedSince(const std::set<int>& before, size_t expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        std::set<int> started;
+        for (int id : threadIds())
+            if (!before.count(id))
+                started.insert(id);
+        if (started.size() == expected || std::chrono::steady_clock::now() >= deadline)
+            return started;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 } // namespace detached::test

@@ -156,7 +156,7 @@ TEST_F(Auv2EditorX11Concurrent, TheInstrumentsViewShowsItsPanel) {
 // Two units' editors at once, each with its own panel, resized on their
 // own; the next view of a resized unit asks for the size the user left.
 TEST_F(Auv2EditorX11Concurrent, TwoUnitsShowTwoEditorsResizedOnTheirOwn) {
-    const int before = threadCount();
+    const std::set<int> before = threadIds();
     // Side by side on the screen, so that each shows what its editor draws.
     const Window parentA = windows.makeHostWindow(1400, 449), parentB = windows.makeHostWindow(1400, 449, 0, 500);
     {
@@ -184,11 +184,11 @@ TEST_F(Auv2EditorX11Concurrent, TwoUnitsShowTwoEditorsResizedOnTheirOwn) {
         EXPECT_TRUE(editorShown(*again, parentB));
     }
     EXPECT_FALSE(plugin_detached::pluginAppThreadRunning());
-    EXPECT_EQ(threadCountOnceSettledAt(before), before);
+    EXPECT_EQ(threadsStartedSince(before).size(), 0u) << "threads left behind";
 }
 
 TEST_F(Auv2EditorX11Concurrent, TwentyOpenAndCloseCyclesLeaveNoWindowAndNoThread) {
-    const int before = threadCount();
+    const std::set<int> before = threadIds();
     const Window parent = windows.makeHostWindow(1400, 449);
     {
         Unit u(instrumentComponent());
@@ -212,7 +212,7 @@ TEST_F(Auv2EditorX11Concurrent, TwentyOpenAndCloseCyclesLeaveNoWindowAndNoThread
         }
     }
     EXPECT_FALSE(plugin_detached::pluginAppThreadRunning());
-    EXPECT_EQ(threadCountOnceSettledAt(before), before);
+    EXPECT_EQ(threadsStartedSince(before).size(), 0u) << "threads left behind";
 }
 
 } // namespace

@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(Vst3EditorWindow, FiftyOpenAndCloseCyclesOnTheHostsLoopLeaveNothingBehind) {
-    const int before = threadCount();
+    const std::set<int> before = threadIds();
     RunLoop loop;
     PlugFrame frame;
     frame.loop = &loop;
@@ -102,11 +102,11 @@ TEST_F(Vst3EditorWindow, FiftyOpenAndCloseCyclesOnTheHostsLoopLeaveNothingBehind
     EXPECT_TRUE(loop.descriptors.empty());
     EXPECT_TRUE(loop.timers.empty());
     EXPECT_EQ(loop.refs, 1) << "every reference to the loop went back";
-    EXPECT_EQ(threadCountOnceSettledAt(before), before);
+    EXPECT_EQ(threadsStartedSince(before).size(), 0u) << "threads left behind";
 }
 
 TEST_F(Vst3EditorWindow, WithoutAHostLoopTheEditorRunsOnItsOwnThreads) {
-    const int before = threadCount();
+    const std::set<int> before = threadIds();
     PlugFrame frame; // offers no run loop
     const Window parent = makeHostWindow(800, 300);
     {
@@ -123,11 +123,11 @@ TEST_F(Vst3EditorWindow, WithoutAHostLoopTheEditorRunsOnItsOwnThreads) {
             close(view, parent);
         }
     }
-    EXPECT_EQ(threadCountOnceSettledAt(before), before);
+    EXPECT_EQ(threadsStartedSince(before).size(), 0u) << "threads left behind";
 }
 
 TEST_F(Vst3EditorWindow, TwoInstancesShowTwoEditorsAtOnce) {
-    const int before = threadCount();
+    const std::set<int> before = threadIds();
     RunLoop loop;
     PlugFrame frameA, frameB;
     frameA.loop = frameB.loop = &loop;
@@ -160,7 +160,7 @@ TEST_F(Vst3EditorWindow, TwoInstancesShowTwoEditorsAtOnce) {
         close(viewB, parentB);
     }
     EXPECT_TRUE(loop.descriptors.empty());
-    EXPECT_EQ(threadCountOnceSettledAt(before), before);
+    EXPECT_EQ(threadsStartedSince(before).size(), 0u) << "threads left behind";
 }
 
 } // namespace

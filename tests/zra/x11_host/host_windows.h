@@ -21,7 +21,8 @@
 namespace zra::test {
 
 using detached::test::threadCount;
-using detached::test::threadCountOnceSettledAt;
+using detached::test::threadIds;
+using detached::test::threadsStartedSince;
 
 // Keeps Mesa's GL driver loaded for the leak checker (raw EGL: these tests do
 // not link the framework that the bundle carries): the editors' last GL

@@ -43,6 +43,11 @@ void Clipboard::setReadLimits(std::chrono::milliseconds timeout, size_t maxBytes
     readLimitBytes = maxBytes;
 }
 
+void Clipboard::setChunkLimit(size_t bytes) {
+    if (bytes > 0 && bytes < chunkBytes)
+        chunkBytes = bytes;
+}
+
 void Clipboard::startRead() {
     readDeadline = std::chrono::steady_clock::now() + readTimeout;
 }

@@ -34,6 +34,9 @@ public:
     void init(_XDisplay* display);
     void release();
     void setReadLimits(std::chrono::milliseconds timeout, size_t maxBytes);
+    // Our INCR chunks no larger than this (zero changes nothing): tests
+    // make transfers of many round trips with small data.
+    void setChunkLimit(size_t bytes);
 
     void setText(std::string text);
     void setImage(std::vector<uint8_t> png);

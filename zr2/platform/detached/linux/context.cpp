@@ -444,12 +444,14 @@ void Context::reloadKeymap() {
 void Context::pumpXEvents() {
     if (!display)
         return;
+    // XPending flushes and reads; a call to Xlib after its last zero could
+    // read new events into Xlib's queue, where a poll on the connection no
+    // longer sees them (XFlush does). So it is the last call before a sleep.
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         dispatchXEvent(event);
     }
-    XFlush(display);
 }
 
 void Context::syncAndPumpXEvents() {
@@ -674,7 +676,6 @@ int Context::eventLoop() {
         pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}, {quitFd, POLLIN, 0}};
         while (!isTerminated()) {
             pumpXEvents();
-            XFlush(display);
             if (isTerminated())
                 break;
             if (::poll(fds, quitFd >= 0 ? 3 : 2, -1) < 0 && errno != EINTR)

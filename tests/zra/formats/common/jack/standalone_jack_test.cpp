@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -216,6 +215,13 @@ protected:
                 const bool missed = player->xruns.load() != xrunsBefore;
                 return player->heard.load() || (missed && ++waited > 50);
             }) && player->heard.load();
+            // The server tells clients of an xrun after the cycle it hit,
+            // through a thread of their own: a measurement counts only once
+            // a few cycles more have passed without one.
+            if (heard) {
+                const int heardAt = player->cycles.load();
+                zrtest::eventually([&] { return player->cycles.load() > heardAt + kLateXrunCycles; });
+            }
             if (!heard && player->xruns.load() == xrunsBefore) return failed("no sound");
             frames = heard ? player->framesToSound.load() : -1;
             if (heard && (player->hold.load() || player->xruns.load() == xrunsBefore)) break;
@@ -223,6 +229,7 @@ protected:
         return frames;
     }
 
+    static constexpr int kLateXrunCycles = 8;
     zr::test::ScopedConfigHome configHome;
     zrtest::JackServer server;
     PluginApp* app = nullptr;
@@ -290,15 +297,25 @@ TEST_F(StandaloneJack, AServerRestartWhileRunningBringsBackSoundAndNotes) {
     player.reset();
 
     server.stop();
-    ASSERT_TRUE(framesUntil([&] { return !app->getAudioDevice().isRunning(); })) << "the stream notices";
+    // Each of the program's clients hears of the server's end on a thread
+    // of its own, and the stream may stop on a failed request before any
+    // has: the program has let go of the old server once the stream is
+    // down, MIDI wants reopening and the audio side says there is no
+    // server (until then a new client of this process would be refused).
+    zr::AudioDevice& audio = app->getAudioDevice();
     ASSERT_NE(app->getMidiDevice(), nullptr);
-    EXPECT_TRUE(app->getMidiDevice()->needsReopen());
+    ASSERT_TRUE(framesUntil([&] {
+        return !audio.isRunning() && app->getMidiDevice()->needsReopen() &&
+               audio.getDriverStatus() == "No JACK server is running";
+    })) << "the stream notices: running " << audio.isRunning() << ", MIDI to reopen "
+        << app->getMidiDevice()->needsReopen() << ", status \"" << audio.getDriverStatus() << "\"";
     // With no server the program keeps framing, retrying now and then.
     for (int i = 0; i < 3; ++i) {
         gNow += 2'100'000'000;
         app->standaloneFrame();
     }
-    EXPECT_FALSE(app->getAudioDevice().isRunning());
+    EXPECT_FALSE(audio.isRunning());
+    EXPECT_TRUE(app->getMidiDevice()->needsReopen());
 
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(framesUntil([&] {
@@ -316,8 +333,14 @@ TEST_F(StandaloneJack, ANewServerPeriodWhilePlayingPreparesTheInstrumentAgain) {
     connectPlayer();
     ASSERT_GE(playNote(), 0) << noteFailure;
 
-    const std::string command = "timeout 10 jack_bufsize 512 > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    // The period changes through a client of our own: the jack_bufsize
+    // tool's client name is the same in every process, and two of them on
+    // parallel test servers at once take each other's socket.
+    jack_client_t* changer = zrtest::openTestClient("bufsize");
+    ASSERT_NE(changer, nullptr);
+    const int changed = jack_set_buffer_size(changer, 512);
+    zrtest::closeTestClient(changer);
+    ASSERT_EQ(changed, 0) << "the server takes the new period";
     ASSERT_TRUE(framesUntil([&] {
         return app->getAudioDevice().isRunning() && app->getInstance()->setup.maxBlockFrames == 512u;
     })) << "the stream reopens with the new period and prepares the instance for it";
