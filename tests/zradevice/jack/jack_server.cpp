@@ -61,15 +61,14 @@ JackServer::~JackServer() {
 
 bool JackServer::start(unsigned periodFrames) {
     if (pid > 0) return true;
-    std::string const period = std::to_string(periodFrames);
-    pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlive a crashed test
-        execlp("jackd", "jackd", "--no-realtime", "-n", serverName.c_str(), "-d", "dummy", "-r", "48000", "-p",
-               period.c_str(), "-m", static_cast<char*>(nullptr));
-        _exit(127);
+    // The server of a test that crashed under the same name may still be
+    // ending ("server already active"): a new one is tried for a while.
+    bool launched = false;
+    for (int attempt = 0; attempt < 25 && !launched; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        launched = launch(periodFrames);
     }
+    if (!launched) return false;
     // Polling for readiness is bounded (10 s); the tests' own checks do not
     // depend on how long this takes.
     for (int i = 0; i < 500; ++i) {
@@ -88,8 +87,36 @@ bool JackServer::start(unsigned periodFrames) {
     return false;
 }
 
+// Every server opens libjack's metadata store as it starts and wipes it as
+// it ends, and a client of another server opening the store meanwhile
+// meets half of it (a crash inside libjack). Both happen in the turn our
+// clients open and close in; the store is open once the server listens.
+bool JackServer::launch(unsigned periodFrames) {
+    std::string const period = std::to_string(periodFrames);
+    std::string const socket = "/dev/shm/jack_" + serverName + "_" + std::to_string(getuid()) + "_0";
+    zr::JackMachineTurn turn;
+    pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlive a crashed test
+        execlp("jackd", "jackd", "--no-realtime", "-n", serverName.c_str(), "-d", "dummy", "-r", "48000", "-p",
+               period.c_str(), "-m", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 500 && access(socket.c_str(), F_OK) != 0; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 void JackServer::stop() {
     if (pid > 0) {
+        zr::JackMachineTurn turn;
         kill(pid, SIGTERM);
         if (!waitForExit(pid, 500)) {
             kill(pid, SIGKILL);

@@ -31,6 +31,8 @@ public:
     std::string const& name() const { return serverName; }
 
 private:
+    // Forks jackd and waits (bounded) until it listens; false when it died.
+    bool launch(unsigned periodFrames);
     void removeLeftovers() const;
 
     std::string serverName;

@@ -10,7 +10,24 @@ namespace zr {
 // clients learnt that the server went away, no client opens until all of
 // them have been closed. libjack marks the server dead a moment before it
 // calls the shutdown callback; an open from another thread in that moment
-// is not caught here.
+// is not caught here. Opens and closes also take turns with our other
+// processes: libjack's client sockets are named without their server.
+
+// Our processes' turn at what libjack keeps in one place for every server
+// of the user: client sockets named without their server, and the metadata
+// store that each server wipes as it ends. Held for the object's life; a
+// holder stuck for about ten seconds is passed by, as if there were no turn.
+class JackMachineTurn {
+public:
+    JackMachineTurn();
+    ~JackMachineTurn();
+    JackMachineTurn(JackMachineTurn const&) = delete;
+    JackMachineTurn& operator=(JackMachineTurn const&) = delete;
+
+private:
+    int fd = -1;
+    bool held = false;
+};
 
 // A client of the default server (never started for us), or null when
 // there is no server or clients of a dead server are still open.
