@@ -102,8 +102,12 @@ TEST_F(TreeCompanions, StickyRowsPinTheHeaderAndLeaveTheCompanions) {
     ASSERT_EQ(row, rowOf({0}));
     EXPECT_EQ(row->getInnerRow().getRect().h, 20);
     EXPECT_EQ(topInViewport(*view, row->getInnerRow()), 0);
-    EXPECT_EQ(row->getCompanion(ItemSource::Above)->getRect(), qk::RectT<int>(0, 0, row->getRect().w, 8));
-    EXPECT_EQ(row->getCompanion(ItemSource::Below)->getRect(), qk::RectT<int>(0, 28, row->getRect().w, 12));
+    // The row's own content lies above the band: its companions are laid
+    // out out of sight, not pinned with the header.
+    for (uint32_t which : {uint32_t(ItemSource::Above), uint32_t(ItemSource::Below)}) {
+        ZRWidget* companion = row->getCompanion(which);
+        EXPECT_LE(topInViewport(*view, *companion) + companion->getRect().h, 0) << which;
+    }
     EXPECT_EQ(view->getStickyHeaderHeight(), 20);
     scrollTo(0);
     EXPECT_FALSE(row->isSticky());

@@ -118,6 +118,58 @@ TEST_F(TreeExpandAnimation, AnOvershootingEasingShowsMoreThanTheRowsForAWhile) {
     EXPECT_EQ(revealOf(i), -1);
 }
 
+// A parent whose header sticks at the top collapses while its rows run
+// under the header: once the collapse ends, the row sits where its header
+// stuck, both in either reveal mode and frame by frame or settled at once.
+TEST_F(TreeExpandAnimation, ACollapsingStickyRowEndsWhereItsHeaderStuck) {
+    struct Case {
+        const char* what;
+        ExpandRevealMode mode;
+        int64_t scroll;
+        bool frames;
+    };
+    const Case cases[] = {
+        {"drawer, frame by frame", ExpandRevealMode::Drawer, 100, true},
+        {"top-first, frame by frame", ExpandRevealMode::TopFirst, 150, true},
+        {"drawer, settled at once", ExpandRevealMode::Drawer, 120, false},
+    };
+    for (const Case& c : cases) {
+        const ItemIndex two = source.at({2});
+        view->setEnableExpandAnim(false);
+        view->setIndexExpanded(source.at({0}), false);
+        view->setIndexExpanded(two, true);
+        view->setIndexExpanded(source.at({4}), true);
+        view->setScrollPosition(0);
+        frames();
+        view->setEnableExpandAnim(true);
+        view->setExpandRevealMode(c.mode);
+        // Rows 0 and 1, then 2 at 40 with its children below it.
+        view->setScrollPosition(c.scroll);
+        frames();
+        ZRVirtualTreeRow* row = view->getRowWidget(two);
+        ASSERT_NE(row, nullptr) << c.what;
+        const auto& sticky = view->getStickyRows();
+        ASSERT_FALSE(sticky.empty()) << c.what;
+        ASSERT_EQ(sticky.front().row.get(), row) << c.what;
+        const int offset = sticky.front().offset;
+        start = context->renderTime;
+        view->setIndexExpanded(two, false);
+        if (c.frames) {
+            for (int k = 1; k <= 30; ++k) builtAt(k * 0.01);
+        } else {
+            builtAt(0.05);
+            view->settleExpandAnims();
+        }
+        frames();
+        EXPECT_EQ(revealOf(two), -1) << c.what;
+        row = view->getRowWidget(two);
+        ASSERT_NE(row, nullptr) << c.what;
+        EXPECT_FALSE(row->isOutsideCache()) << c.what;
+        EXPECT_EQ(topInViewport(*view, *row), offset) << c.what;
+        EXPECT_EQ(view->getScrollPosition(), 40 - offset) << c.what;
+    }
+}
+
 // Twenty rows of one child each.
 class TreeExpandAnimationMany : public TreeViewFixture {
 protected:

@@ -142,6 +142,12 @@ TEST_F(TreeAutoExpand, RowsBuiltInsideAnOpeningBandExpandAtTheNextFrame) {
         for (ZRVirtualTreeRow* r : view->getTreeBuilder().getBuiltRows())
             if (r->getLevel() == 1 && source.isAncestor(band, r->getItemIndex()))
                 shownChildren.push_back(r->getItemIndex().id);
+        // A drawer opens the row at its top edge within the build itself.
+        if (mode == ExpandRevealMode::Drawer && !shownChildren.empty()) {
+            const ItemIndex edge = source.indexOf(source.find(shownChildren.front()));
+            EXPECT_TRUE(view->getTreeState().isExpanded(edge)) << name;
+            shownChildren.erase(shownChildren.begin());
+        }
         EXPECT_EQ(queued, shownChildren) << name;
         for (uint64_t id : queued)
             EXPECT_FALSE(view->isIndexExpanded(source.indexOf(source.find(id)))) << name;
@@ -163,6 +169,49 @@ TEST_F(TreeAutoExpand, RowsBuiltInsideAnOpeningBandExpandAtTheNextFrame) {
             builtAt(k);
         EXPECT_TRUE(view->getExpandAnims().empty()) << name;
         EXPECT_TRUE(queuedIds().empty()) << name;
+    }
+}
+
+// The first build inside an opening drawer opens the row the drawer is
+// sliding out from under its parent at once, without a run of its own, and
+// the drawer grows by that row's children so what it shows stays; rows it
+// has already slid out wait for the next frame. Inside a top-first band
+// every row waits.
+TEST_F(TreeAutoExpand, RowsUnderTheDrawersEdgeOpenInTheBuild) {
+    struct Case {
+        const char* what;
+        ExpandRevealMode mode;
+        double at, reveal;
+        std::vector<std::vector<int>> atOnce, waiting;
+    };
+    const Case cases[] = {
+        {"drawer, 0.8 rows out", ExpandRevealMode::Drawer, 0.1, 0.8, {{1, 3}}, {}},
+        {"drawer, 1.5 rows out", ExpandRevealMode::Drawer, 0.1875, 1.5, {{1, 2}}, {{1, 3}}},
+        {"drawer, 2.5 rows out", ExpandRevealMode::Drawer, 0.3125, 2.5, {{1, 1}}, {{1, 2}, {1, 3}}},
+        {"top-first, 2.5 rows out", ExpandRevealMode::TopFirst, 0.3125, 2.5, {}, {{1, 0}, {1, 1}, {1, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        source.reset(0);
+        SetUp();
+        view->setExpandRevealMode(c.mode);
+        const ItemIndex band = source.at({1});
+        view->setIndexExpanded(band, true);
+        at(c.at);
+        ASSERT_NEAR(revealOf(band), c.reveal, 1e-6);
+        view->validateList();
+        for (const std::vector<int>& p : c.atOnce) {
+            EXPECT_TRUE(view->getTreeState().isExpanded(indexAt(p))) << p.back();
+            EXPECT_EQ(view->findExpandAnim(indexAt(p)), nullptr) << p.back();
+        }
+        std::vector<uint64_t> waiting;
+        for (const std::vector<int>& p : c.waiting) {
+            EXPECT_FALSE(view->isIndexExpanded(indexAt(p))) << p.back();
+            waiting.push_back(indexAt(p).id);
+        }
+        EXPECT_EQ(queuedIds(), waiting);
+        EXPECT_NEAR(revealOf(band), c.reveal + 2.0 * double(c.atOnce.size()), 1e-6);
     }
 }
 

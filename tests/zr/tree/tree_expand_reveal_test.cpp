@@ -1,4 +1,5 @@
 #include "tree_expand_fixture.h"
+#include "zr/tree/tree_container_rows.h"
 #include "zr/tree/tree_reveal_table.h"
 
 #include <algorithm>
@@ -106,7 +107,7 @@ TEST_F(TreePixelReveal, ACollapseShrinksTheBandByEvenPixelSteps) {
             EXPECT_NEAR(revealOf(item), s.reveal, 1e-3) << name << " at " << s.fraction;
             ZRVirtualTreeRow* row = view->getRowWidget(item);
             ASSERT_NE(row, nullptr) << name;
-            EXPECT_NEAR(row->bandClip, s.clip, 1) << name << " at " << s.fraction;
+            EXPECT_NEAR(treewalk::bandClip(*row), s.clip, 1) << name << " at " << s.fraction;
         }
         builtAt(duration + 0.01);
         EXPECT_EQ(revealOf(item), -1) << name;

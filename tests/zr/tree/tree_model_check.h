@@ -10,10 +10,12 @@
 #include "tree_fixture_cells.h"
 #include "tree_navigation_check.h"
 #include "tree_row_place.h"
+#include "tree_state_link_check.h"
 #include "../model/tree_source.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/tree/tree_container_rows.h"
 #include "zr/tree/tree_row_anim.h"
 #include "zr/tree/tree_row_churn.h"
 #include "zr/tree/zr_tree_view.h"
@@ -79,6 +81,7 @@ public:
             std::string failure = check();
             if (failure.empty() && structural) failure = checkSurvivors(before);
             if (failure.empty()) failure = checkRowNavigation(*view);
+            if (failure.empty()) failure = checkStateNodeLinks(*view);
             // No build may drop a row and make it again for the same item.
             if (failure.empty() && treeRowChurnViolations() != 0) failure = "rows churned";
             if (!failure.empty())
@@ -242,6 +245,7 @@ private:
         if (view->getNumExpandedRows() != int(order.size()))
             return "visible rows " + std::to_string(view->getNumExpandedRows()) + " vs " + std::to_string(order.size());
         const std::vector<ZRVirtualTreeRow*>& rows = view->getTreeBuilder().getBuiltRows();
+        preOrders.clear();
         if (order.empty()) return rows.empty() ? std::string() : "rows built over an empty tree";
         const std::set<int> hidden = hiddenRows(order);
         // The shown row before pre-order row p, or -1.
@@ -251,11 +255,13 @@ private:
         };
         int lastShown = int(order.size()) - 1;
         while (lastShown >= 0 && hidden.count(lastShown) != 0) --lastShown;
+        // Every row may wait unbuilt: a growing run that shows nothing yet.
+        if (rows.empty()) return lastShown < 0 ? std::string() : "no rows built";
         int prev = -1;
         int bandFirst = -1;
         int bandLast = -1;
         for (ZRVirtualTreeRow* r : rows) {
-            const int p = r->preOrderRow;
+            const int p = preOrder(*r);
             if (p <= prev || p >= int(order.size())) return "row order";
             prev = p;
             if (order[size_t(p)] != r->getItemIndex().id) return "row " + std::to_string(p) + " shows another item";
@@ -265,13 +271,13 @@ private:
         // The band: the run of shown rows that ends at the last row.
         for (size_t k = rows.size(); k-- > 0;) {
             // Rows built only to hold shown children, their headers hidden.
-            if (rows[k]->isOutsideCache() && hidden.count(rows[k]->preOrderRow) != 0) continue;
-            if (bandLast < 0) bandLast = bandFirst = rows[k]->preOrderRow;
-            else if (rows[k]->preOrderRow == prevShown(bandFirst)) bandFirst = rows[k]->preOrderRow;
+            if (rows[k]->isOutsideCache() && hidden.count(preOrder(*rows[k])) != 0) continue;
+            if (bandLast < 0) bandLast = bandFirst = preOrder(*rows[k]);
+            else if (preOrder(*rows[k]) == prevShown(bandFirst)) bandFirst = preOrder(*rows[k]);
             else break;
         }
         for (ZRVirtualTreeRow* r : rows)
-            if (r->preOrderRow >= bandFirst && hidden.count(r->preOrderRow) != 0 && !r->isOutsideCache())
+            if (preOrder(*r) >= bandFirst && hidden.count(preOrder(*r)) != 0 && !r->isOutsideCache())
                 return "a hidden row is built";
         const int64_t pos = view->getScrollPosition();
         // Each clipped band or growing run may add a row to cover what its clip cuts off.
@@ -281,7 +287,8 @@ private:
         ZRVirtualTreeRow* first = nullptr;
         ZRVirtualTreeRow* last = rows.back();
         for (ZRVirtualTreeRow* r : rows)
-            if (r->preOrderRow == bandFirst) first = r;
+            if (preOrder(*r) == bandFirst) first = r;
+        if (first == nullptr) return "no shown row built";
         // Above the band only the parents of its first row, each of them.
         std::vector<uint64_t> parents;
         for (ItemIndex p = source.getIndexParent(first->getItemIndex()); p.isValid() && !p.isRoot();
@@ -289,12 +296,13 @@ private:
             parents.insert(parents.begin(), p.id);
         std::vector<uint64_t> above;
         for (ZRVirtualTreeRow* r : rows)
-            if (r->preOrderRow < bandFirst) above.push_back(r->getItemIndex().id);
+            if (preOrder(*r) < bandFirst) above.push_back(r->getItemIndex().id);
         if (above != parents) return "rows above the band other than its parents";
         if (topInViewport(*view, *first) > 0) return "gap above the band";
-        if (bandLast < lastShown && topInViewport(*view, *last) + last->ownHeight < view->getViewportHeight())
+        if (bandLast < lastShown && topInViewport(*view, *last) + treewalk::ownHeight(*last) < view->getViewportHeight())
             return "gap below the band";
         if (std::string f = checkNesting(); !f.empty()) return f;
+        if (std::string f = checkTopFirstClips(); !f.empty()) return f;
         if (pos < 0 || pos > view->getScrollInfo().y.max) return "position out of range";
         // Rows of one height leave the estimate nothing to guess: the range
         // is the content's, rows built or not.
@@ -306,9 +314,16 @@ private:
         return {};
     }
 
+    // The rows' places in the visible pre-order, read once per check.
+    std::map<const ZRVirtualTreeRow*, int> preOrders;
+    int preOrder(const ZRVirtualTreeRow& r) {
+        const auto [at, fresh] = preOrders.try_emplace(&r, 0);
+        if (fresh) at->second = view->getTreeBuilder().preOrderOf(r);
+        return at->second;
+    }
     // Rows before the band: the parents of its first row.
-    static size_t parentsBuilt(const std::vector<ZRVirtualTreeRow*>& rows, int bandFirst) {
-        return size_t(std::count_if(rows.begin(), rows.end(), [&](ZRVirtualTreeRow* r) { return r->preOrderRow < bandFirst; }));
+    size_t parentsBuilt(const std::vector<ZRVirtualTreeRow*>& rows, int bandFirst) {
+        return size_t(std::count_if(rows.begin(), rows.end(), [&](ZRVirtualTreeRow* r) { return preOrder(*r) < bandFirst; }));
     }
 
     // The container a row of the item belongs in: the root's for a
@@ -329,18 +344,65 @@ private:
             ZRVirtualTreeRow* r = rows[k];
             const int top = topInViewport(*view, *r);
             const bool hasChild = k + 1 < rows.size() && rows[k + 1]->getLevel() > r->getLevel();
-            if (hasChild != (r->getChildContainer() != nullptr)) return "child container without child rows, or the reverse";
+            // A band keeps its container while it shows none of its rows.
+            const ZRTreeViewContainer* c = r->getChildContainer();
+            if (hasChild != (c != nullptr) && !(c != nullptr && c->animating))
+                return "child container without child rows, or the reverse";
             // A band's rows overhang the part it shows, which clips them.
-            for (size_t j = k + 1; r->bandClip < 0 && j < rows.size() && rows[j]->getLevel() > r->getLevel();) {
+            for (size_t j = k + 1; treewalk::bandClip(*r) < 0 && j < rows.size() && rows[j]->getLevel() > r->getLevel();) {
                 const int t = topInViewport(*view, *rows[j]);
                 if (t < top || t + rows[j]->getRect().h > top + r->getRect().h) return "child row outside its parent row";
                 const unsigned level = rows[j]->getLevel();
-                const bool band = rows[j]->bandClip >= 0;
+                const bool band = treewalk::bandClip(*rows[j]) >= 0;
                 for (++j; band && j < rows.size() && rows[j]->getLevel() > level;) ++j;
             }
-            if (k + 1 < rows.size() && rows[k + 1]->getParent() == r->getParent() && rows[k + 1]->preOrderRow == r->preOrderRow + 1 &&
+            if (k + 1 < rows.size() && rows[k + 1]->getParent() == r->getParent() && preOrder(*rows[k + 1]) == preOrder(*r) + 1 &&
                 topInViewport(*view, *rows[k + 1]) != top + r->getRect().h)
                 return "rows of one run do not meet";
+        }
+        return {};
+    }
+
+    // A top-first band ends where its reveal does, counted from any row of
+    // it that shows, whichever of its rows are built (or at its last built
+    // row when the reveal goes on): rows are 20 pixels.
+    // Bands holding other bands, and frames with growing or leaving rows,
+    // are left out (their rows take other heights).
+    std::string checkTopFirstClips() {
+        if (!view->getRowAnims().empty()) return {};
+        ListviewTreeState& state = view->getTreeState();
+        const std::vector<ZRVirtualTreeRow*>& rows = view->getTreeBuilder().getBuiltRows();
+        auto pre = [&](const ZRVirtualTreeRow& r) { return view->getTreeBuilder().preOrderOf(r); };
+        for (ZRVirtualTreeRow* owner : rows) {
+            const ZRTreeViewContainer* band = owner->getChildContainer();
+            if (band == nullptr || !band->animating) continue;
+            const ListviewTreeState::Node node = state.findNode(owner->getItemIndex());
+            if (state.isNone(node)) continue;
+            const ListviewTreeNodeState& d = state.data(node);
+            if (d.reveal == ListviewTreeNodeState::kNotAnimating || d.revealMode == 1) continue;
+            const int from = pre(*owner) + 1;
+            const int count = state.numVisibleDescendants(owner->getItemIndex());
+            if (std::any_of(view->getRevealingIndexes().begin(), view->getRevealingIndexes().end(), [&](const SafeItemIndex& s) {
+                    const int at = s.get().isValid() ? state.numVisibleRowsBefore(s.get()) : -1;
+                    return at >= from && at < from + count;
+                }))
+                continue;
+            const double shown = std::min(double(std::max(d.reveal, 0.0f)), double(count));
+            const ZRVirtualTreeRow* anchor = nullptr;
+            const ZRVirtualTreeRow* last = nullptr;
+            for (ZRVirtualTreeRow* r : rows) {
+                if (pre(*r) < from || pre(*r) >= from + count) continue;
+                if (anchor == nullptr && !r->isOutsideCache()) anchor = r;
+                last = r;
+            }
+            if (anchor == nullptr || shown <= pre(*anchor) - from) continue;
+            const int revealEnd = topInViewport(*view, *anchor) + int(std::lround((shown - (pre(*anchor) - from)) * 20));
+            const int builtEnd = topInViewport(*view, *last) + treewalk::ownHeight(*last);
+            const int end = topInViewport(*view, *band) + band->getRect().h;
+            // Below the viewport the clip may still hold trimmed rows.
+            if (std::min(end, kHeight) != std::min({revealEnd, builtEnd, kHeight}))
+                return "top-first band of row " + std::to_string(pre(*owner)) + " ends at " + std::to_string(end) +
+                       ", its reveal at " + std::to_string(revealEnd);
         }
         return {};
     }

@@ -55,7 +55,15 @@ TEST_F(TreeNesting, RowsSitInTheirParentsContainersAndTakeTheirPresses) {
                 EXPECT_EQ(r->getChildContainer() != nullptr, view->isIndexExpanded(r->getItemIndex())) << at;
                 if (r->isSticky()) continue;
                 const int top = topInViewport(*view, *r);
-                EXPECT_EQ(top, r->preOrderRow * 20 - int(pos)) << at;
+                if (r->isOutsideCache()) {
+                    // A parent whose header lies above the band holds its
+                    // shown children and takes no room itself.
+                    EXPECT_LE(view->getTreeBuilder().preOrderOf(*r) * 20 + 20 - int(pos), 0) << at;
+                    ASSERT_NE(r->getChildContainer(), nullptr) << at;
+                    EXPECT_EQ(topInViewport(*view, *r->getChildContainer()), top) << at;
+                    continue;
+                }
+                EXPECT_EQ(top, view->getTreeBuilder().preOrderOf(*r) * 20 - int(pos)) << at;
                 if (ZRTreeViewContainer* c = r->getChildContainer()) {
                     EXPECT_EQ(topInViewport(*view, *c), top + 20) << at;
                 }

@@ -124,6 +124,37 @@ TEST_F(TreeRowLayout, HeightsCountTheSpacingOnceAndTheCompanions) {
     }
 }
 
+// The child container of an open row starts below the row's whole
+// content and spacing and fills the rest of the row; it starts at 0 while
+// the header is outside the cache. The child rows show right below.
+TEST_F(TreeRowLayout, TheChildContainerFillsTheSlotBelowTheContent) {
+    build(0);
+    struct Case {
+        int spacing;
+        bool outside;
+        int top; // container y in the row
+    };
+    const Case cases[] = {{0, false, 8 + 20 + 12}, {5, false, 8 + 20 + 12 + 5}, {0, true, 0}, {5, true, 0}};
+    view->setIndexExpanded(source.at({0}), true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("spacing " + std::to_string(c.spacing) + (c.outside ? ", outside the cache" : ""));
+        view->setRowSpacing(c.spacing);
+        frames();
+        ZRVirtualTreeRow* row = rowOf({0});
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(row->getChildContainer(), nullptr);
+        const int content = 8 + 20 + 12 + c.spacing;
+        EXPECT_EQ(topInViewport(*view, *rowOf({0, 0})), topInViewport(*view, *row) + content);
+        row->setInnerRowOutsideCache(c.outside);
+        // A row that grew or shrank moves its container along.
+        row->setRect(row->getRect().x, row->getRect().y, row->getRect().w, row->getRect().h + 7);
+        row->validateLayout();
+        const Rect container = row->getChildContainer()->getRect();
+        EXPECT_EQ(container, (Rect{0, c.top, row->getRect().w, row->getRect().h - c.top}));
+        row->setInnerRowOutsideCache(false);
+    }
+}
+
 // An animating container reports the height its reveal asks for, and
 // exactly the reveal height when one is set; otherwise it sums its rows.
 TEST_F(TreeRowLayout, AnAnimatingContainerReportsItsRevealHeight) {
@@ -322,6 +353,7 @@ TEST_F(TreeRowLayout, ASlidingRowMovesItsHeaderUpByWhatItsSlotCutsOff) {
     view->setEnableInsertAnim(true);
     source.insert(source.getRootIndex(), 3, 1);
     const ItemIndex inserted = source.at({3});
+    view->validateList(); // the insert animation starts as the change is applied
     ASSERT_EQ(view->getRowAnims().size(), 1u);
     // One row runs for half the duration; frames move the clock by 0.1 s.
     const double start = context->renderTime + 0.1;

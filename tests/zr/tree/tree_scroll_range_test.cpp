@@ -1,4 +1,6 @@
 #include "tree_fixture.h"
+#include "zr/runtime/animation_manager.h"
+#include "zr/runtime/context_options.h"
 #include "zr/tree/tree_scroll_range.h"
 
 #include <functional>
@@ -125,6 +127,61 @@ TEST(TreeScrollRangeTable, RowsInViewGiveTheRangeAndPosition) {
              in.endBottom = 230;
          },
          {20000, 10030, 10000, false}},
+        {"while bands move and the end shows above the bottom, the end pulls the position",
+         [](RangeInput& in) {
+             in.animating = in.expanding = true;
+             in.lastIsLast = true;
+             in.endBottom = 150;
+         },
+         {20000, 9950, 9950, false}},
+        {"while bands move a built pin keeps its position past the end",
+         [](RangeInput& in) {
+             in.animating = in.expanding = in.pinBuilt = true;
+             in.lastIsLast = true;
+             in.endBottom = 150;
+         },
+         {20000, 10000, 10000, false}},
+        {"under row animations a translated scroll keeps room to go on",
+         [](RangeInput& in) {
+             in.animating = in.scrolledByTranslation = true;
+             in.position = 19800;
+         },
+         {20000, 19801, 19800, false}},
+        {"under row animations the thumb follows the rows counted above the viewport",
+         [](RangeInput& in) {
+             in.animating = true;
+             in.position = 777;
+             in.rowAnimRowsAbove = 300.26;
+         },
+         {20000, 19800, 6005, false}},
+        {"under row animations a translated scroll holds the thumb",
+         [](RangeInput& in) {
+             in.animating = in.scrolledByTranslation = true;
+             in.position = 777;
+             in.rowAnimRowsAbove = 300.26;
+         },
+         {20000, 19800, 777, false}},
+        {"under row animations the first item at the top holds the thumb",
+         [](RangeInput& in) {
+             in.animating = in.firstIsFirst = true;
+             in.first = {0, 0, 20};
+             in.position = 0;
+             in.rowAnimRowsAbove = 0.5;
+         },
+         {20000, 19800, 0, false}},
+        {"while bands move the rows counted above the viewport do not move the thumb",
+         [](RangeInput& in) {
+             in.animating = in.expanding = true;
+             in.position = 777;
+             in.rowAnimRowsAbove = 300.26;
+         },
+         {20000, 19800, 777, false}},
+        {"while bands move a translated scroll gets no extra room",
+         [](RangeInput& in) {
+             in.animating = in.expanding = in.scrolledByTranslation = true;
+             in.position = 19800;
+         },
+         {20000, 19800, 19800, false}},
     };
     for (const Case& c : cases) {
         RangeInput in = middle();
@@ -169,6 +226,16 @@ protected:
         return nullptr;
     }
     ZRVirtualTreeRow* lastBuilt() { return view->getTreeBuilder().getBuiltRows().back(); }
+    // Top-level rows of 20 pixels with children of 30, one of them open and
+    // no sticky rows; false when the estimate never settles.
+    bool openTallChildren(int rows, int children, int open) {
+        fill(rows, children);
+        mixed.heightOf = [](const ItemIndex& i) { return i.source->getIndexParent(i).isRoot() ? 20 : 30; };
+        bindMixed();
+        view->setEnableStickyScroll(false);
+        view->setIndexExpanded(source.at({open}), true);
+        return settle();
+    }
     // The built rows reach from the viewport's top to its bottom.
     bool covered() {
         ZRVirtualTreeRow* first = firstInView();
@@ -263,12 +330,7 @@ TEST_F(TreeScrollRange, TranslatedScrollsKeepTheThumbSteadyOverMixedHeights) {
 // height, not by the estimate: the rows after the band start where the
 // band's clip ends.
 TEST_F(TreeScrollRange, BandClipsOfBuiltRowsUseTheirRealHeight) {
-    fill(40, 4);
-    mixed.heightOf = [](const ItemIndex& i) { return i.source->getIndexParent(i).isRoot() ? 20 : 30; };
-    bindMixed();
-    view->setEnableStickyScroll(false);
-    view->setIndexExpanded(source.at({1}), true);
-    ASSERT_TRUE(settle());
+    ASSERT_TRUE(openTallChildren(40, 4, 1));
     struct Case {
         ExpandRevealMode mode;
         double revealed;
@@ -276,7 +338,7 @@ TEST_F(TreeScrollRange, BandClipsOfBuiltRowsUseTheirRealHeight) {
     };
     const Case cases[] = {{ExpandRevealMode::TopFirst, 1.5, 45},
                           {ExpandRevealMode::Drawer, 1.5, 45},
-                          {ExpandRevealMode::TopFirst, 2.25, 67},
+                          {ExpandRevealMode::TopFirst, 2.25, 68},
                           {ExpandRevealMode::Drawer, 0.5, 15}};
     for (const Case& c : cases) {
         const std::string at = "revealed " + std::to_string(c.revealed);
@@ -325,16 +387,53 @@ TEST_F(TreeScrollRange, ADrawersPartlyShownParentAboveTheViewportClipsByItsHeigh
     }
 }
 
+// A top-first band whose first rows went above the viewport and were
+// trimmed still ends where its reveal ends: its partly shown row is cut by
+// the shown part of its own height, and the row after the band meets the
+// cut, whether the band was reached by small scrolls or by a jump.
+TEST_F(TreeScrollRange, ATopFirstBandTrimmedAtItsTopStillCutsItsPartlyShownRow) {
+    ASSERT_TRUE(openTallChildren(10, 40, 1));
+    view->setExpandRevealMode(ExpandRevealMode::TopFirst);
+    struct Case {
+        double revealed;
+        int partlyShown; // the child the reveal cuts
+        int shownPx;     // of its 30 pixels
+        bool jump;
+    };
+    const Case cases[] = {{30.5, 30, 15, false}, {30.25, 30, 8, false}, {22.75, 22, 23, false},
+                          {30.5, 30, 15, true},  {22.75, 22, 23, true}};
+    for (const Case& c : cases) {
+        const std::string at = "revealed " + std::to_string(c.revealed) + (c.jump ? " by a jump" : " by small scrolls");
+        scrollTo(0);
+        view->setIndexReveal(source.at({1}), c.revealed);
+        frames();
+        // The cut row's top lies 40 + 30 x child in content; bring it to
+        // the middle of the viewport, the band's head far above.
+        const int64_t target = 40 + 30 * c.partlyShown - 100;
+        if (c.jump) {
+            scrollTo(target);
+        } else {
+            for (int64_t p = 0; p < target; p += 25)
+                scrollTo(p);
+            scrollTo(target);
+        }
+        frames();
+        ZRVirtualTreeRow* cut = view->getRowWidget(source.at({1, c.partlyShown}));
+        ZRVirtualTreeRow* next = view->getRowWidget(source.at({2}));
+        ASSERT_NE(cut, nullptr) << at;
+        ASSERT_NE(next, nullptr) << at;
+        ASSERT_EQ(view->getRowWidget(source.at({1, 0})), nullptr) << at << ": the band's head was not trimmed";
+        EXPECT_EQ(topInViewport(*view, *next), topInViewport(*view, *cut) + c.shownPx) << at;
+        const ZRTreeViewContainer* band = cut->parentContainer();
+        EXPECT_EQ(topInViewport(*view, *band) + band->getRect().h, topInViewport(*view, *next)) << at;
+    }
+}
+
 // A band at the end of the tree, its rows taller than the estimate: once
 // scrolled to the end, the band ends on the viewport's bottom edge, with
 // neither a gap below it nor a part out of reach.
 TEST_F(TreeScrollRange, ARevealingBandAtTheEndEndsOnTheViewportsBottom) {
-    fill(40, 4);
-    mixed.heightOf = [](const ItemIndex& i) { return i.source->getIndexParent(i).isRoot() ? 20 : 30; };
-    bindMixed();
-    view->setEnableStickyScroll(false);
-    view->setIndexExpanded(source.at({39}), true);
-    ASSERT_TRUE(settle());
+    ASSERT_TRUE(openTallChildren(40, 4, 39));
     for (const ExpandRevealMode mode : {ExpandRevealMode::TopFirst, ExpandRevealMode::Drawer}) {
         for (const double revealed : {0.5, 1.5, 2.25, 3.75}) {
             const std::string at = std::string(mode == ExpandRevealMode::Drawer ? "drawer" : "top-first") +
@@ -377,6 +476,138 @@ TEST_F(TreeScrollRange, AnOverscrollKeepsItsDistanceThroughTheUpdate) {
         EXPECT_EQ(row->getItemIndex().id, c.row);
         EXPECT_EQ(topInViewport(*view, *row), c.top) << c.at;
     }
+}
+
+// Storing an axis takes it as it is, a position beyond the range included,
+// without a scroll that would ask for a build; an equal axis changes nothing.
+TEST_F(TreeScrollRange, StoringTheAxisTakesItWithoutAScroll) {
+    fill(100);
+    bind();
+    ASSERT_TRUE(settle());
+    TreeBuilder& builder = view->getTreeBuilder();
+    const ScrollInfo::Axis now = view->getScrollInfo().y;
+    builder.setScrollInfo(now, 0);
+    EXPECT_FALSE(builder.windowDirty);
+    const ScrollInfo::Axis beyond{0, 500, 530};
+    builder.setScrollInfo(beyond, 10);
+    EXPECT_EQ(view->getScrollInfo().y.max, 500);
+    EXPECT_EQ(view->getScrollInfo().y.position, 530);
+    EXPECT_FALSE(builder.windowDirty);
+}
+
+// The first item's row never starts above the content's top where the
+// view shows the top, or while a band moves; scrolled down without bands
+// the rows keep their places.
+TEST_F(TreeScrollRange, TheFirstItemIsNotCutAtTheTop) {
+    fill(30, 2);
+    bind();
+    ASSERT_TRUE(settle());
+    view->setEnableExpandAnim(true);
+    view->setExpandAnimDuration(10);
+    struct Case {
+        const char* what;
+        int64_t at;
+        bool band;
+        int shift;
+        int want;
+    };
+    const Case cases[] = {
+        {"at the top a row above the start comes down to it", 0, false, -7, 0},
+        {"at the top a row below the start stays", 0, false, 5, 5},
+        {"scrolled down without bands the rows stay", 15, false, -7, -22},
+        {"while a band moves the rows come down to the start", 15, true, -7, -15},
+    };
+    TreeBuilder& builder = view->getTreeBuilder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scrollTo(c.at);
+        if (c.band) {
+            ASSERT_TRUE(view->startExpandAnim(source.at({12}), true));
+            frames(1);
+        }
+        ZRVirtualTreeRow* first = view->getRowWidget(source.at({0}));
+        ASSERT_NE(first, nullptr);
+        const int64_t pos = view->getScrollPosition();
+        ASSERT_EQ(builder.builtTop(*first) - pos, -c.at);
+        ASSERT_EQ(topInViewport(*view, *first), -c.at);
+        // The rows as a build would have left them, moved by the shift.
+        ZRTreeViewContainer& root = view->getRootContainer();
+        root.setChildTranslation(root.getChildTranslation1D() + c.shift);
+        const bool pinned = builder.pinValid();
+        const int pinY = builder.getPinY();
+        builder.clampContentTopOverflow();
+        EXPECT_EQ(topInViewport(*view, *first), c.want);
+        if (pinned) {
+            EXPECT_EQ(builder.getPinY() - pinY, c.want - (c.shift - c.at));
+        }
+        view->settleExpandAnims();
+        view->setIndexExpanded(source.at({12}), false);
+        // Placed anew: the next case starts from rows where they belong.
+        builder.queueFullReset();
+        frames();
+    }
+}
+
+// With no row left nothing is measured: no estimate, no range, no built range.
+TEST_F(TreeScrollRange, AnEmptyTreeHasNoRange) {
+    fill(40);
+    bind();
+    ASSERT_TRUE(settle());
+    scrollTo(300);
+    source.remove(source.getRootIndex(), 0, 39);
+    frames();
+    EXPECT_EQ(view->getRowHeightEstimate(), 0);
+    EXPECT_EQ(view->getContentHeight(), 0);
+    EXPECT_EQ(view->getScrollInfo().y.max, 0);
+    EXPECT_EQ(view->getScrollPosition(), 0);
+    EXPECT_EQ(view->getRootContainer().firstBuiltRow, -1);
+    EXPECT_EQ(view->getRootContainer().lastBuiltRow, -1);
+}
+
+// A band closing under a pinned row near the end: the range keeps
+// reaching the position the pin holds while the band moves, and comes
+// back to the content's end once it has closed.
+TEST_F(TreeScrollRange, APinnedRowHoldsItsPlaceWhileTheContentBelowShrinks) {
+    // A 400 pixel viewport: ten rows close in half of the 1 s duration.
+    view->setRect(0, 0, 300, 400);
+    fill(60);
+    for (int k = 0; k < 10; ++k) source.add(source.find(idOf({56})), 900 + k, "c");
+    bind();
+    view->setIndexExpanded(source.at({56}), true);
+    ASSERT_TRUE(settle());
+    const double saved = ZRSystem::getOptions().treeViewExpandAnimDuration;
+    ZRSystem::getOptions().treeViewExpandAnimDuration = 1;
+    view->setEnableExpandAnim(true);
+    view->setExpandAnimEasing(qk::Easing::Linear);
+    scrollTo(view->getScrollInfo().y.max);
+    ASSERT_EQ(view->getScrollPosition(), 70 * 20 - 400);
+    const double start = context->renderTime;
+    // Each frame also moves the clock on by its own step.
+    auto at = [&](double t) {
+        context->renderTime = start + t;
+        AnimationManager::current().update();
+        frames(1);
+    };
+    view->setIndexExpanded(source.at({56}), false);
+    at(0);
+    ASSERT_FALSE(view->getExpandAnims().empty());
+    view->getTreeBuilder().setPin(view->getRowWidget(source.at({55})));
+    ASSERT_TRUE(view->getTreeBuilder().pinValid());
+    const int pinned = topInViewport(*view, *view->getRowWidget(source.at({55})));
+    for (const double t : {0.05, 0.15, 0.25}) {
+        at(t);
+        ASSERT_FALSE(view->getExpandAnims().empty()) << t;
+        ZRVirtualTreeRow* row = view->getRowWidget(source.at({55}));
+        ASSERT_NE(row, nullptr) << t;
+        EXPECT_EQ(topInViewport(*view, *row), pinned) << t;
+        EXPECT_GE(view->getScrollInfo().y.max, view->getScrollPosition()) << t;
+    }
+    at(1);
+    frames();
+    EXPECT_TRUE(view->getExpandAnims().empty());
+    EXPECT_EQ(view->getScrollInfo().y.max, 60 * 20 - 400);
+    EXPECT_LE(view->getScrollPosition(), view->getScrollInfo().y.max);
+    ZRSystem::getOptions().treeViewExpandAnimDuration = saved;
 }
 
 } // namespace

@@ -240,7 +240,7 @@ TEST_F(TreeSmoothScroll, MovesOverFramesAndYieldsToImmediateScrolls) {
     EXPECT_FALSE(view->isSmoothScrollingToIndex());
     ZRVirtualTreeRow* row = view->getRowWidget(target);
     ASSERT_NE(row, nullptr);
-    const int64_t top = row->getRect().y - view->getScrollPosition();
+    const int64_t top = topInViewport(*view, *row);
     EXPECT_GE(top, 0);
     EXPECT_LE(top + 20, 200);
 
@@ -252,7 +252,7 @@ TEST_F(TreeSmoothScroll, MovesOverFramesAndYieldsToImmediateScrolls) {
     frames(3);
     ZRVirtualTreeRow* child = view->getRowWidget(source.at({900, 1}));
     ASSERT_NE(child, nullptr);
-    EXPECT_LE(child->getRect().y + 20 - view->getScrollPosition(), 200);
+    EXPECT_LE(topInViewport(*view, *child) + 20, 200);
 }
 
 } // namespace

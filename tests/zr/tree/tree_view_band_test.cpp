@@ -198,10 +198,11 @@ TEST_F(TreeViewBand, FillAndTrimBands) {
     scrollTo(400);
     EXPECT_EQ(placed().front().id, idOf({15})) << "kept back to 300, 100 above the viewport";
     EXPECT_EQ(placed().back().id, idOf({30}));
-    // A structural change builds the fill band only.
+    // A structural change keeps what the trim extents in use held.
     source.insert(source.getRootIndex(), 999, 1);
     frames();
-    EXPECT_EQ(placed().front().id, idOf({19}));
+    EXPECT_EQ(placed().front().id, idOf({15}));
+    EXPECT_EQ(placed().back().id, idOf({30}));
 }
 
 // Corrections asked by children move the position and the rows' offset
@@ -283,7 +284,7 @@ TEST_F(TreeViewBand, PartlyRevealedSubtreesBuildOnlyTheirShownRows) {
         {ExpandRevealMode::Drawer, 1.5, {{{0}, 0}, {{1}, 20}, {{1, 2}, 30}, {{1, 3}, 50}, {{2}, 70}, {{3}, 90}, {{4}, 110}, {{5}, 130}}, 30},
         {ExpandRevealMode::Drawer, 0.25, {{{0}, 0}, {{1}, 20}, {{1, 3}, 25}, {{2}, 45}, {{3}, 65}, {{4}, 85}, {{5}, 105}}, 5},
         {ExpandRevealMode::TopFirst, 1.5, {{{0}, 0}, {{1}, 20}, {{1, 0}, 40}, {{1, 1}, 60}, {{2}, 70}, {{3}, 90}, {{4}, 110}, {{5}, 130}}, 30},
-        {ExpandRevealMode::TopFirst, 0.0, {{{0}, 0}, {{1}, 20}, {{2}, 40}, {{3}, 60}, {{4}, 80}, {{5}, 100}}, -1},
+        {ExpandRevealMode::TopFirst, 0.0, {{{0}, 0}, {{1}, 20}, {{2}, 40}, {{3}, 60}, {{4}, 80}, {{5}, 100}}, 0},
         {ExpandRevealMode::Drawer, -1.0,
          {{{0}, 0}, {{1}, 20}, {{1, 0}, 40}, {{1, 1}, 60}, {{1, 2}, 80}, {{1, 3}, 100}, {{2}, 120}, {{3}, 140}, {{4}, 160}, {{5}, 180}}, -1},
     };
@@ -354,14 +355,14 @@ TEST_F(TreeViewBand, ChangesKeepTheTopRowsOnScreen) {
         bind();
         frames();
         scrollTo(c.scroll);
-        const int before = int(view->getRowWidget(source.at({c.anchorRow}))->getRect().y - view->getScrollPosition());
+        const int before = topInViewport(*view, *view->getRowWidget(source.at({c.anchorRow})));
         const uint64_t anchor = idOf({c.anchorRow});
         c.change(source, *view);
         frames();
         EXPECT_EQ(view->getScrollPosition(), c.wantScroll);
         ZRVirtualTreeRow* row = view->getRowWidget(source.indexOf(source.find(anchor)));
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->getRect().y - view->getScrollPosition(), before + c.moved);
+        EXPECT_EQ(topInViewport(*view, *row), before + c.moved);
     }
 }
 

@@ -20,6 +20,8 @@ template <typename State>
 struct HIndexMapNodeDataT : State {
     ItemIndex index;
     bool childrenSorted = true;
+    // Hung under the root because its parent's node could not be made.
+    bool strayParent = false;
 };
 
 // Key of an item in an index map: a mix of id, extra and row (the source is
@@ -47,6 +49,8 @@ public:
     virtual void onNodeInserted(Node) {}
     virtual void onNodeRemove(Node) {}
     virtual void onNodeDelete(Node) {}
+    // The child nodes of parent may stand in another order now.
+    virtual void onChildOrderChanged(Node /*parent*/) {}
 
     ItemSource* getSource() const { return source; }
     Node none() const { return Node(nullptr, kNone); }
@@ -61,8 +65,11 @@ public:
     }
     Node firstChildNode(Node n) { return isNone(n) ? none() : wrap(tree.firstChildOf(n.getHandle())); }
     Node nextSiblingNode(Node n) { return isNone(n) ? none() : wrap(tree.nextSiblingOf(n.getHandle())); }
+    Node prevSiblingNode(Node n) { return isNone(n) ? none() : wrap(tree.prevSiblingOf(n.getHandle())); }
     int childNodeCount(Node n) const { return isNone(n) ? 0 : tree.childCountOf(n.getHandle()); }
     size_t keyCount() const { return size_t(keyMap.getCount()); }
+    // Whether a node may hang under the root in place of its parent's.
+    bool mayHaveStrayNodes() const { return strayNodes; }
 
     Node findNode(const ItemIndex& index) const {
         if (!index.isValid()) return none();
@@ -87,8 +94,12 @@ public:
         keyMap.insert(indexKey(index), h);
         const ItemIndex parent = index.source->getIndexParent(index);
         Node pn = findNode(parent);
-        if (isNone(pn)) pn = parent.isValid() ? insertNode(parent) : rootNode();
-        if (isNone(pn)) pn = rootNode();
+        if (isNone(pn) && parent.isValid()) pn = insertNode(parent);
+        if (isNone(pn)) {
+            pn = rootNode();
+            tree.getData(h).strayParent = true;
+            strayNodes = true;
+        }
         internalAddChildNode(pn, node(h));
         onNodeInserted(node(h));
         return node(h);
@@ -96,8 +107,8 @@ public:
 
     void internalAddChildNode(Node parent, Node child) {
         const Handle last = tree.lastChildOf(parent.getHandle());
-        if (last != kNone && tree.getData(last).index.row > data(child).index.row) data(parent).childrenSorted = false;
         tree.insertChildBefore(parent.getHandle(), child.getHandle(), kNone);
+        if (last != kNone && tree.getData(last).index.row > data(child).index.row) markUnsorted(parent);
     }
 
     void internalRemoveFromParent(Node n) {
@@ -128,6 +139,7 @@ public:
         for (Handle c : kids) tree.removeChild(n.getHandle(), c);
         for (Handle c : kids) tree.insertChildBefore(n.getHandle(), c, kNone);
         data(n).childrenSorted = true;
+        onChildOrderChanged(n);
     }
 
     void addChildrenRecursive(Node n, std::vector<Handle>& out) {
@@ -162,6 +174,7 @@ public:
     void internalClear(ItemSource* newSource) {
         invalidateAllIndexes();
         tree.clear();
+        strayNodes = false;
         tree.getData(tree.getRoot()) = NodeData();
         source = newSource;
         if (source != nullptr) {
@@ -253,9 +266,9 @@ public:
         for (Handle h : moved) {
             NodeData& d = tree.getData(h);
             if (d.index.isValid()) keyMap.insert(indexKey(d.index), h);
-            d.childrenSorted = false;
+            markUnsorted(node(h));
             const Handle p = tree.parentOf(h);
-            if (p != kNone) tree.getData(p).childrenSorted = false;
+            if (p != kNone) markUnsorted(node(p));
         }
     }
 
@@ -313,6 +326,11 @@ protected:
 
     Node wrap(Handle h) { return h == kNone ? none() : node(h); }
 
+    void markUnsorted(Node n) {
+        data(n).childrenSorted = false;
+        onChildOrderChanged(n);
+    }
+
     void eraseKey(Handle h) {
         const ItemIndex& index = tree.getData(h).index;
         if (!index.isValid()) return;
@@ -336,6 +354,7 @@ protected:
     std::vector<PendingWork> pending;
     std::vector<std::vector<SortEntry>> sortRecords;
     ItemSource* source = nullptr;
+    bool strayNodes = false;
 };
 
 } // namespace zr

@@ -32,20 +32,49 @@ void ListviewTreeState::onNodeRemove(Node n) {
     if (isNone(n) || n.getHandle() == tree.getRoot()) return;
     if (onNodeRemoveFn) onNodeRemoveFn(n);
     const int32_t count = countForParent(data(n));
-    if (count != 0) propagate(parentNode(n), -count);
+    if (count != 0) propagate(n, -count);
+    // The siblings after n count without it: the running counts stay right
+    // up to the one before it.
+    const Node parent = parentNode(n);
+    if (isNone(parent)) return;
+    uncountAfter(parent, n);
+    NodeData& p = data(parent);
+    if (p.countedChild == n.getHandle()) {
+        const Node prev = prevSiblingNode(n);
+        p.countedChild = isNone(prev) ? ListviewTreeNodeState::kNoChild : prev.getHandle();
+        p.askedChild = p.countedChild;
+    }
 }
 
 void ListviewTreeState::onNodeDelete(Node n) {
     if (onNodeDeleteFn) onNodeDeleteFn(n);
 }
 
-void ListviewTreeState::propagate(Node n, int32_t delta) {
-    while (!isNone(n)) {
+void ListviewTreeState::onChildOrderChanged(Node parent) {
+    data(parent).countedChild = ListviewTreeNodeState::kNoChild;
+    data(parent).askedChild = ListviewTreeNodeState::kNoChild;
+}
+
+void ListviewTreeState::propagate(Node from, int32_t delta) {
+    for (Node n = parentNode(from); !isNone(n); from = n, n = parentNode(n)) {
         NodeData& d = data(n);
         d.nestedRows += delta;
+        uncountAfter(n, from);
         if (n.getHandle() == tree.getRoot() || !d.expanded) return;
-        n = parentNode(n);
     }
+}
+
+// child's count changed: the running counts of the siblings after it are wrong.
+void ListviewTreeState::uncountAfter(Node parent, Node child) {
+    NodeData& p = data(parent);
+    if (p.countedChild == ListviewTreeNodeState::kNoChild || p.countedChild == child.getHandle()) return;
+    const int32_t counted = data(node(p.countedChild)).index.row;
+    const int32_t changed = data(child).index.row;
+    if (counted > changed) p.countedChild = child.getHandle();
+    // Equal rows leave their order unknown.
+    else if (counted == changed) p.countedChild = ListviewTreeNodeState::kNoChild;
+    else return;
+    p.askedChild = p.countedChild;
 }
 
 // ---- Root and binding ------------------------------------------------------------------
@@ -106,7 +135,7 @@ void ListviewTreeState::setExpanded(Node n, bool expanded) {
     const int32_t before = countForParent(d);
     d.expanded = expanded;
     const int32_t after = countForParent(d);
-    if (n.getHandle() != tree.getRoot()) propagate(parentNode(n), after - before);
+    if (n.getHandle() != tree.getRoot()) propagate(n, after - before);
 }
 
 bool ListviewTreeState::isExpanded(const ItemIndex& index) const {
@@ -120,10 +149,18 @@ void ListviewTreeState::setNumChildren(Node n, int count) {
     NodeData& d = data(n);
     const int32_t old = d.numChildren;
     d.numChildren = count;
-    if (n.getHandle() != tree.getRoot() && d.expanded) propagate(parentNode(n), count - old);
+    if (n.getHandle() != tree.getRoot() && d.expanded) propagate(n, count - old);
 }
 
-void ListviewTreeState::childCountChanged(Node n, int delta) { propagate(n, delta); }
+void ListviewTreeState::childCountChanged(Node n, int delta) {
+    if (isNone(n)) return;
+    NodeData& d = data(n);
+    // Which child changed is not known: every running count under n goes.
+    d.countedChild = ListviewTreeNodeState::kNoChild;
+    d.askedChild = ListviewTreeNodeState::kNoChild;
+    d.nestedRows += delta;
+    if (n.getHandle() != tree.getRoot() && d.expanded) propagate(n, delta);
+}
 
 void ListviewTreeState::onAfterItemsInserted(const ItemIndex& parent, const RowInsertion&) {
     lastInSubtreeKey.reset();
@@ -160,18 +197,65 @@ int ListviewTreeState::numVisibleDescendants(const ItemIndex& index) {
     return data(n).numChildren + data(n).nestedRows;
 }
 
+// The last child node of a sorted parent whose key is below target, its
+// running count right; key grows along the child nodes and may read the
+// running count. The walk starts from the counted child or from where the
+// last walk that did not start there ended, whichever is nearer, and going
+// past the counted child extends the counts: asking for siblings in order,
+// even along two runs at once, costs a step or two each.
+template <typename Key>
+Node ListviewTreeState::lastChildBelow(Node parent, int32_t target, Key key) {
+    constexpr uint16_t kNoChild = ListviewTreeNodeState::kNoChild;
+    const Node first = firstChildNode(parent);
+    if (isNone(first)) return first;
+    if (data(parent).countedChild == kNoChild) {
+        data(first).rowsBefore = 0;
+        data(parent).countedChild = first.getHandle();
+        data(parent).askedChild = first.getHandle();
+    }
+    const Node counted = node(data(parent).countedChild);
+    Node c = node(data(parent).askedChild);
+    const bool fromCounted = std::abs(key(data(counted)) - target) < std::abs(key(data(c)) - target);
+    if (fromCounted) c = counted;
+    if (key(data(c)) < target) {
+        for (Node k = nextSiblingNode(c); !isNone(k); k = nextSiblingNode(k)) {
+            if (c.getHandle() == data(parent).countedChild) {
+                data(k).rowsBefore = data(c).rowsBefore + countForParent(data(c));
+                data(parent).countedChild = k.getHandle();
+            }
+            if (key(data(k)) >= target) break;
+            c = k;
+        }
+    } else if (target <= key(data(c)) - target) {
+        // Nearer to the first child than back from the start.
+        c = none();
+        for (Node k = first; !isNone(k) && key(data(k)) < target; k = nextSiblingNode(k)) c = k;
+    } else {
+        while (!isNone(c) && key(data(c)) >= target) c = prevSiblingNode(c);
+    }
+    if (!fromCounted) data(parent).askedChild = isNone(c) ? first.getHandle() : c.getHandle();
+    return c;
+}
+
+Node ListviewTreeState::lastChildBefore(Node parent, int32_t row) {
+    return lastChildBelow(parent, row, [](const NodeData& d) { return d.index.row; });
+}
+
 // Rows under parent's children before child row `row`, the child's own rows
 // not counted: row itself plus what the expanded earlier siblings add.
 int ListviewTreeState::rowsBeforeIn(Node parent, int32_t row) {
     sortChildNodes(parent);
-    int result = row;
-    for (Node k = firstChildNode(parent); !isNone(k) && data(k).index.row < row; k = nextSiblingNode(k))
-        result += countForParent(data(k));
-    return result;
+    const Node k = lastChildBefore(parent, row);
+    return isNone(k) ? row : row + data(k).rowsBefore + countForParent(data(k));
 }
 
 int ListviewTreeState::numVisibleRowsBefore(const ItemIndex& index) {
     if (!index.isValid() || isTop(index)) return 0;
+    // An item with a node hangs under its parent's node: no climb through the source.
+    if (index.source == source) {
+        const Node own = findNode(index);
+        if (!isNone(own) && !data(own).strayParent) return numVisibleRowsBefore(parentNode(own), index);
+    }
     ItemIndex item = index;
     ItemIndex p = parentOf(item);
     while (isNone(findNode(p)) && p.isValid() && p.id != ItemIndex::kRootId) {
@@ -196,6 +280,31 @@ int ListviewTreeState::numVisibleRowsBefore(Node n, const ItemIndex& item) {
         t = d.index;
         n = up;
     }
+}
+
+// Subtree and every node above it expanded, hanging as their items do, and
+// the rows counted from the source's root.
+bool ListviewTreeState::showsExpanded(Node subtree) {
+    const Handle root = tree.getRoot();
+    if (rootOverride.isValid() || isNone(subtree) || subtree.getHandle() == root) return false;
+    for (Handle s = subtree.getHandle(); s != root; s = tree.parentOf(s)) {
+        if (s == kNone) return false;
+        const NodeData& d = tree.getData(s);
+        if (!d.expanded || d.strayParent) return false;
+    }
+    return true;
+}
+
+bool ListviewTreeState::isSurelyOutside(Node subtree, Node n) {
+    if (isNone(n) || !showsExpanded(subtree)) return false;
+    const Handle root = tree.getRoot();
+    for (Handle m = n.getHandle(); m != root; m = tree.parentOf(m))
+        if (m == kNone || m == subtree.getHandle() || tree.getData(m).strayParent) return false;
+    return true;
+}
+
+bool ListviewTreeState::isSurelyBare(Node subtree) {
+    return !mayHaveStrayNodes() && isNone(firstChildNode(subtree)) && showsExpanded(subtree);
 }
 
 int ListviewTreeState::numVisibleRowsAfter(const ItemIndex& index) {
@@ -228,27 +337,28 @@ ListviewTreeState::Position ListviewTreeState::getPositionInfoFromPreOrderRow(in
         const ItemIndex child = row < source->getNumChildren(root) ? source->getIndexChild(row, root) : ItemIndex::kInvalidIndex;
         return {child, none(), none()};
     }
+    // A child node's offset under its parent: its row plus what the
+    // expanded nodes before it add.
+    const auto offset = [](const NodeData& x) { return x.index.row + x.rowsBefore; };
     int c = row;
     for (;;) {
         sortChildNodes(d);
-        int sum = 0;
-        bool descended = false;
-        for (Node m = firstChildNode(d); !isNone(m); m = nextSiblingNode(m)) {
-            const int diff = c - sum;
-            const int32_t mRow = data(m).index.row;
-            if (diff == mRow) return {data(m).index, d, m};
-            if (diff < mRow) break;
-            const int32_t count = countForParent(data(m));
-            sum += count;
-            if (diff <= mRow + count) {
-                c = diff - mRow - 1;
+        const Node m = lastChildBelow(d, c + 1, offset);
+        int added = 0;
+        if (!isNone(m)) {
+            const NodeData& md = data(m);
+            const int at = offset(md);
+            if (at == c) return {md.index, d, m};
+            const int32_t count = countForParent(md);
+            if (c <= at + count) {
+                c -= at + 1;
                 d = m;
-                descended = true;
-                break;
+                continue;
             }
+            added = md.rowsBefore + count;
         }
-        if (descended) continue;
-        const int diff = c - sum;
+        // A row between child nodes.
+        const int diff = c - added;
         const ItemIndex& parent = data(d).index;
         if (diff >= data(d).numChildren) return {ItemIndex::kInvalidIndex, d, none()};
         return {parent.source->getIndexChild(diff, parent), d, none()};

@@ -12,6 +12,7 @@ namespace zr {
 // What a tree view keeps per expanded item.
 struct ListviewTreeNodeState {
     static constexpr float kNotAnimating = -1e30f;
+    static constexpr uint16_t kNoChild = 0xFFFF;
 
     WidgetSafePtrT<ZRWidget> widget;
     int32_t numChildren = 0;
@@ -19,6 +20,16 @@ struct ListviewTreeNodeState {
     int32_t nestedRows = 0;
     // Rows of the subtree an expand or collapse animation shows now.
     float reveal = kNotAnimating;
+    // Rows the expanded earlier sibling nodes add; right only for nodes up
+    // to the parent's countedChild.
+    int32_t rowsBefore = 0;
+    // The last child node whose rowsBefore is right (kNoChild: none). The
+    // counts before it hold while the child nodes keep their order, so they
+    // are extended lazily and cut back from the first child that changes.
+    uint16_t countedChild = kNoChild;
+    // The child node the last count ended on, at or before countedChild:
+    // the next one asked for is usually a step or two from it.
+    uint16_t askedChild = kNoChild;
     uint8_t revealMode = 0;
     bool expanded = false;
 };
@@ -56,6 +67,7 @@ public:
     void onNodeInserted(Node n) override;
     void onNodeRemove(Node n) override;
     void onNodeDelete(Node n) override;
+    void onChildOrderChanged(Node parent) override;
 
     void setSource(ItemSource* source);
     void clear();
@@ -85,6 +97,13 @@ public:
     int numVisibleDescendants(const ItemIndex& index);
     int numVisibleRowsBefore(const ItemIndex& index);
     int numVisibleRowsBefore(Node parentNode, const ItemIndex& index);
+    // Whether n's pre-order row is surely not among the rows under subtree:
+    // subtree shows expanded and n is not below it, both hanging in the nodes
+    // as their items do in the source. False when the nodes cannot tell.
+    bool isSurelyOutside(Node subtree, Node n);
+    // Whether no other node can stand for a row under subtree: it shows
+    // expanded and has no child nodes, and every node hangs as its item does.
+    bool isSurelyBare(Node subtree);
     int numVisibleRowsAfter(const ItemIndex& index);
     int numVisibleRowsInRange(const ItemIndex& a, const ItemIndex& b);
     int numVisibleRowBefore(const Position& p);
@@ -113,7 +132,13 @@ public:
     double physicalRevealDir(Node n, bool fromEnd, bool inherited, bool* inAnimating, double amount);
 
 private:
-    void propagate(Node n, int32_t delta);
+    // Adds delta to the nested rows of from's parent and of its expanded
+    // ancestors, dropping the running counts it makes wrong.
+    void propagate(Node from, int32_t delta);
+    void uncountAfter(Node parent, Node child);
+    template <typename Key> Node lastChildBelow(Node parent, int32_t target, Key key);
+    Node lastChildBefore(Node parent, int32_t row);
+    bool showsExpanded(Node subtree);
     void addAllRows(Node n, ItemSelection& out) { addToSelectionRecursive(n, out, ItemIndex::kInvalidIndex, ItemIndex::kInvalidIndex); }
     void appendRange(ItemSelection& out, const ItemIndex& parent, int32_t a, int32_t b);
     bool isRootOverride(const ItemIndex& index) const { return rootOverride.isValid() && index == rootOverride.get(); }

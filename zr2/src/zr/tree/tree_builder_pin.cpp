@@ -12,29 +12,15 @@ void TreeBuilder::setPin(ZRVirtualTreeRow* row) {
     if (c == nullptr || !c->settled) return;
     if (view.getRowWidget(row->getItemIndex()) != row) return;
     pinIndex = SafeItemIndex(row->getItemIndex());
-    pinY = int(row->builtY - view.getScrollPosition());
+    pinY = int(builtTop(*row) - view.getScrollPosition());
 }
 
 bool TreeBuilder::pinValid() const { return pinIndex.get().isValid() && view.getRowWidget(pinIndex.get()) != nullptr; }
 
 void TreeBuilder::syncPinY() {
     if (!pinIndex.get().isValid()) return;
-    if (ZRVirtualTreeRow* row = view.getRowWidget(pinIndex.get())) pinY = int(row->builtY - view.getScrollPosition());
+    if (ZRVirtualTreeRow* row = view.getRowWidget(pinIndex.get())) pinY = int(builtTop(*row) - view.getScrollPosition());
     else pinIndex.reset();
-}
-
-void TreeBuilder::keepPinInPlace() {
-    const int64_t pos = view.getScrollPosition();
-    // At the top the content starts at the top, whatever the pin says.
-    if (pos <= 0) return;
-    const int64_t moved = pos - lastBuiltPosition;
-    if (std::abs(moved) > int64_t(targetExtentAbove) + targetExtentBelow + view.getViewportHeight()) {
-        pinIndex.reset();
-        return;
-    }
-    ZRVirtualTreeRow* row = view.getRowWidget(pinIndex.get());
-    if (row == nullptr) return;
-    scrollByDrift(row->builtY - pos - (pinY - moved));
 }
 
 } // namespace zr

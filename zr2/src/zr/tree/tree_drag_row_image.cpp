@@ -50,7 +50,10 @@ ZRTreeDragRowImage* ZRTreeView::createRowDragImage(const ItemIndex& index, int c
     if (count > 1) {
         image->countLabel = new ZRLabel();
         image->countLabel->addCSSClass(makeZRID("badge"));
-        image->countLabel->setText(qk::ImmutableString("+" + std::to_string(count - 1)));
+        // Appending keeps GCC 12's -O3 -Wrestrict false positive on "literal" + string away.
+        std::string badge = "+";
+        badge += std::to_string(count - 1);
+        image->countLabel->setText(qk::ImmutableString(badge));
         image->addChildRelative(image->countLabel, WidgetZRel::After, image->getLastChild());
     }
     // Layout sizes are design units: the row's pixels over the UI scale.

@@ -2,6 +2,7 @@
 
 #include "zr/model/safe_index.h"
 #include "zr/runtime/animation_manager.h"
+#include "zr/tree/tree_band_geometry.h"
 #include "zr/widget/widget_listener.h"
 
 #include <vector>
@@ -51,6 +52,16 @@ public:
     // anchorY, when it ends.
     bool anchorOnFinish = false;
     int anchorY = 0;
+};
+
+// How far a run has opened its band right now: `band` holds the rows the
+// band shows of the rows it animates (a capped run animates fewer than the
+// subtree has), `total` the subtree's visible rows, `overshoot` whether
+// the easing has carried the reveal past either end.
+struct ExpandBandReveal {
+    treeband::BandReveal band;
+    int total = 0;
+    bool overshoot = false;
 };
 
 // What the view keeps for expansions that wait: the item whose children

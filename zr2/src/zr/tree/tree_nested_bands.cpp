@@ -1,5 +1,6 @@
 #include "zr/tree/tree_nested_bands.h"
 
+#include "zr/model/item_ancestors.h"
 #include "zr/model/item_source.h"
 #include "zr/tree/zr_tree_view.h"
 
@@ -27,9 +28,10 @@ struct Band {
 template <typename Fn> void forEnclosing(ZRTreeView& view, const ItemIndex& item, bool self, Fn fn) {
     if (!item.isValid() || item.source == nullptr) return;
     ListviewTreeState& state = view.getTreeState();
+    ItemAncestors around(item);
     for (const SafeItemIndex& s : view.getRevealingIndexes()) {
         const ItemIndex& e = s.get();
-        if (!e.isValid() || !((self && e == item) || item.source->isAncestor(e, item))) continue;
+        if (!e.isValid() || !((self && e == item) || around.has(e))) continue;
         ListviewTreeState::Node node = state.findNode(e);
         if (state.isNone(node)) continue;
         ListviewTreeNodeState& d = state.data(node);
@@ -45,6 +47,24 @@ bool inRevealedPart(const Band& band, int b, int added) {
     return b < band.r + int(std::ceil(band.reveal()));
 }
 
+// The item's pre-order row, counted once a band asks for it: most items
+// have no band around them.
+class LazyRow {
+public:
+    LazyRow(ListviewTreeState& state, const ItemIndex& item) : state(state), item(item) {}
+    int get() {
+        if (!known) row = state.numVisibleRowsBefore(item);
+        known = true;
+        return row;
+    }
+
+private:
+    ListviewTreeState& state;
+    ItemIndex item;
+    int row = 0;
+    bool known = false;
+};
+
 void changed(ZRTreeView& view) {
     view.getTreeBuilder().layoutDirty = true;
     view.invalidateLayout(1);
@@ -57,10 +77,11 @@ void shiftEnclosingForExpand(ZRTreeView& view, const ItemIndex& item) {
     ListviewTreeState& state = view.getTreeState();
     const int added = state.numVisibleDescendants(item);
     if (added <= 0) return;
-    const int b = state.numVisibleRowsBefore(item);
+    LazyRow row(state, item);
     forEnclosing(view, item, true, [&](Band band) {
         // The new rows start right below the item, so they show when the
         // item does, even as the drawer's first shown row.
+        const int b = row.get();
         const bool inside = band.drawer ? b >= band.r + 1 + int(std::floor(band.n - added - band.reveal()))
                                         : b + 1 < band.r + int(std::ceil(band.reveal()));
         if (!inside) return;
@@ -95,9 +116,9 @@ void shiftEnclosingForInsert(ZRTreeView& view, const ItemIndex& parent, const Ro
 
 void nudgeEnclosing(ZRTreeView& view, const ItemIndex& item, double delta) {
     if (!item.isValid() || delta == 0) return;
-    const int b = view.getTreeState().numVisibleRowsBefore(item);
+    LazyRow row(view.getTreeState(), item);
     forEnclosing(view, item, false, [&](Band band) {
-        if (!inRevealedPart(band, b, 0)) return;
+        if (!inRevealedPart(band, row.get(), 0)) return;
         band.add(delta);
         changed(view);
     });
@@ -105,9 +126,9 @@ void nudgeEnclosing(ZRTreeView& view, const ItemIndex& item, double delta) {
 
 void shiftEnclosingForJump(ZRTreeView& view, const ItemIndex& item, double delta) {
     if (!item.isValid() || delta == 0) return;
-    const int b = view.getTreeState().numVisibleRowsBefore(item);
+    LazyRow row(view.getTreeState(), item);
     forEnclosing(view, item, true, [&](Band band) {
-        if (!inRevealedPart(band, b, 0)) return;
+        if (!inRevealedPart(band, row.get(), 0)) return;
         band.add(delta);
         changed(view);
     });

@@ -1,6 +1,7 @@
 #include "zr/tree/tree_reveal_table.h"
 
 #include "zr/tree/tree_band_geometry.h"
+#include "zr/tree/tree_container_rows.h"
 #include "zr/tree/tree_expand_anim.h"
 #include "zr/tree/zr_tree_view.h"
 
@@ -44,13 +45,18 @@ struct InnerBand {
 std::vector<InnerBand> innerBands(ZRTreeView& view, const ItemIndex& item, int first, int last) {
     std::vector<InnerBand> out;
     ListviewTreeState& state = view.getTreeState();
+    const ListviewTreeState::Node itemNode = item.source == state.getSource() ? state.findNode(item) : state.none();
+    // No other band can be inside.
+    if (state.isSurelyBare(itemNode)) return out;
     for (const SafeItemIndex& s : view.getRevealingIndexes()) {
         const ItemIndex& i = s.get();
-        if (!i.isValid() || i == item || !state.isExpanded(i)) continue;
+        if (!i.isValid() || i == item) continue;
         const ListviewTreeState::Node node = state.findNode(i);
         if (state.isNone(node)) continue;
         const ListviewTreeNodeState& d = state.data(node);
-        if (d.reveal == ListviewTreeNodeState::kNotAnimating) continue;
+        if (!d.expanded || d.reveal == ListviewTreeNodeState::kNotAnimating) continue;
+        // A band that is surely not inside needs no count.
+        if (state.isSurelyOutside(itemNode, node)) continue;
         const int before = state.numVisibleRowsBefore(i);
         if (before < first || before > last) continue;
         const int rows = state.numVisibleDescendants(i);
@@ -102,11 +108,33 @@ double shownPixels(const std::vector<ZRVirtualTreeRow*>& built,
     return px + (b - a + 1 - hiddenCount(spans, a, b) - measured) * estimate;
 }
 
+void appendOpenRows(ZRTreeView& view, ZRTreeViewContainer& container, std::vector<ZRVirtualTreeRow*>& out) {
+    for (ZRVirtualTreeRow* r = treewalk::firstRow(container); r != nullptr; r = treewalk::nextRow(*r)) {
+        r->preOrderRow = view.getTreeState().numVisibleRowsBefore(r->getItemIndex());
+        out.push_back(r);
+        if (r->isOpen()) appendOpenRows(view, *r->getChildContainer(), out);
+    }
+}
+
+// The rows the band's container holds now, a walk may just have built
+// them: their pre-order rows are brought up to date.
+void bandRows(ZRTreeView& view, const ItemIndex& item, ZRTreeViewContainer* band, std::vector<ZRVirtualTreeRow*>& out) {
+    if (band == nullptr) {
+        ZRVirtualTreeRow* owner = view.getRowWidget(item);
+        band = owner != nullptr ? owner->getChildContainer() : nullptr;
+    }
+    if (band != nullptr) appendOpenRows(view, *band, out);
+}
+
 } // namespace
 
 bool collectRevealTable(ZRTreeView& view, const TreeExpandAnim& anim, bool drawer, RevealTable& out) {
+    return collectRevealTable(view, anim.index.get(), drawer, out);
+}
+
+bool collectRevealTable(ZRTreeView& view, const ItemIndex& item, bool drawer, RevealTable& out, ZRTreeViewContainer* holder,
+                        RevealPrefix* prefix) {
     out.clear();
-    const ItemIndex item = anim.index.get();
     if (!item.isValid()) return false;
     ListviewTreeState& state = view.getTreeState();
     const int rows = state.numVisibleDescendants(item);
@@ -115,8 +143,7 @@ bool collectRevealTable(ZRTreeView& view, const TreeExpandAnim& anim, bool drawe
     const int last = first + rows - 1;
     const double estimate = std::max(view.getRowHeightEstimate(), 1.0);
     std::vector<ZRVirtualTreeRow*> built;
-    for (ZRVirtualTreeRow* r : view.getTreeBuilder().getBuiltRows())
-        if (r->preOrderRow >= first && r->preOrderRow <= last) built.push_back(r);
+    bandRows(view, item, holder, built);
     std::sort(built.begin(), built.end(), [](auto* a, auto* b) { return a->preOrderRow < b->preOrderRow; });
     const std::vector<InnerBand> inner = innerBands(view, item, first, last);
     std::vector<treeband::HiddenSpan> hidden;
@@ -126,7 +153,9 @@ bool collectRevealTable(ZRTreeView& view, const TreeExpandAnim& anim, bool drawe
     std::vector<treeband::HiddenSpan> growing;
     view.appendRowAnimHiddenSpans(growing);
     size_t next = 0, band = 0;
+    if (prefix != nullptr) prefix->rows = prefix->pixels = 0;
     for (int row = first; row <= last;) {
+        const int at = row;
         while (next < built.size() && built[next]->preOrderRow < row)
             ++next;
         while (band < inner.size() && inner[band].row + 1 < row)
@@ -151,6 +180,10 @@ bool collectRevealTable(ZRTreeView& view, const TreeExpandAnim& anim, bool drawe
                 if (h.first > row) stop = std::min(stop, h.first);
             out.push_back({double(stop - row), (stop - row) * estimate});
             row = stop;
+        }
+        if (prefix != nullptr && at < prefix->row) {
+            prefix->rows += out.back().rows;
+            prefix->pixels += out.back().pixels;
         }
     }
     if (drawer) std::reverse(out.begin(), out.end());

@@ -6,6 +6,8 @@ namespace zr {
 
 class ZRTreeView;
 class TreeExpandAnim;
+struct ItemIndex;
+class ZRTreeViewContainer;
 
 namespace treeanim {
 
@@ -29,6 +31,20 @@ double rowsForPixels(const RevealTable& table, double pixels, double limit, doub
 // the others, and no height for rows an inner band hides. False when the
 // band has no rows.
 bool collectRevealTable(ZRTreeView& view, const TreeExpandAnim& anim, bool drawer, RevealTable& out);
+// What the entries above a row of the band take: the reveal, in rows, and
+// the pixels of the rows before it.
+struct RevealPrefix {
+    int row = -1; // pre-order row, set by the caller
+    double rows = 0;
+    double pixels = 0;
+};
+
+// The same for the band below `item`, whatever sets its reveal; `band` is
+// the container holding its rows when the caller has it. With `prefix`,
+// also the share of the table above `prefix->row`, rows the band no longer
+// holds included.
+bool collectRevealTable(ZRTreeView& view, const ItemIndex& item, bool drawer, RevealTable& out,
+                        ZRTreeViewContainer* band = nullptr, RevealPrefix* prefix = nullptr);
 
 } // namespace treeanim
 } // namespace zr

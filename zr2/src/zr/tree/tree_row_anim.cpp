@@ -89,7 +89,7 @@ void TreeRowAnim::onAnimationUpdate(double x) {
     }
     progress = x;
     shownRows = shownRowsAt(x);
-    view->applyRowAnimFrame(*this);
+    view->noteRowAnimTick();
 }
 
 void TreeRowAnim::onAnimationStop(bool aborted) {

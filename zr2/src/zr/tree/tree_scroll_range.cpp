@@ -54,7 +54,19 @@ Range deriveRange(const RangeInput& in) {
         out.max = std::max<int64_t>(0, out.contentHeight - vh);
         // With the end built the range ends where the end shows.
         if (in.lastIsLast) out.max = std::max<int64_t>(0, in.position + in.endBottom - vh);
-        out.position = std::clamp<int64_t>(in.position, 0, out.max);
+        // A collapse under the pin shrinks the content below it, which must
+        // not pull the pin away while the band closes.
+        if (in.expanding && in.pinBuilt) out.max = std::max(out.max, in.position);
+        // Row animations alone: a translated scroll goes on where it stands.
+        if (!in.expanding && in.scrolledByTranslation && in.position > 0)
+            out.max = std::max(out.max, in.position + (bottomExact ? 0 : 1));
+        // Ghosts and growing rows change the rows above the viewport from
+        // frame to frame: the thumb follows what they count, unless a
+        // translated scroll or an end of the content holds it.
+        const bool follows = !in.expanding && in.rowAnimRowsAbove >= 0 && !in.scrolledByTranslation &&
+                             !topExact && !bottomExact;
+        const int64_t p = follows ? treegeom::roundAway(in.estimate * in.rowAnimRowsAbove) : in.position;
+        out.position = std::clamp<int64_t>(p, 0, out.max);
         return out;
     }
     int64_t p;

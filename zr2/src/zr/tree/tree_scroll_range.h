@@ -96,6 +96,13 @@ struct RangeInput {
     bool scrolledByTranslation = false;
     // Expand or row animations run: the position stays where it is.
     bool animating = false;
+    // Expand animations run and the pinned row is built: the position is
+    // where the pin holds its place, and the range reaches it.
+    bool expanding = false;
+    bool pinBuilt = false;
+    // Row animations alone run: the shown rows above the viewport's top as
+    // the rows at its top count them; negative when not known.
+    double rowAnimRowsAbove = -1;
 };
 
 struct Range {

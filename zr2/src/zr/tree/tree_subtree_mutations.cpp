@@ -104,6 +104,8 @@ void TreeBuilder::queueStructural(const ItemIndex& parent, const Change& change,
     if (record->mutations.fullReset) return;
     markQueued();
     add(record->mutations, change);
+    // Growing runs take in changes inside them while their rows keep the old numbers.
+    if (!view.getRowAnims().empty()) view.rebaseInsertAnimsFor(parent, change);
     record->container->invalidateLayout(3, true);
     rowsStale = true;
 }
@@ -212,7 +214,10 @@ void TreeBuilder::processSubtreeMutations(SubtreeMutations* record) {
     m.removals.sortAndMerge();
     m.insertions.sort();
     m.prepare();
+    if (!m.removals.empty() && view.shouldAnimateRowChange(false)) startRemoveAnims(container, m.removals);
     if (!m.removals.empty() || !m.insertions.empty()) applyStructural(container, parent, m.removals, m.insertions);
+    if (!m.insertions.empty() && view.shouldAnimateRowChange(true))
+        maybeStartInsertAnims(container, parent, m.insertions);
     if (!m.dataChanges.empty()) applyDataChanged(container, parent, m.dataChanges);
 }
 

@@ -44,10 +44,7 @@ ZRTreeView::~ZRTreeView() {
     purgeRowCache();
 }
 
-void ZRTreeView::unlinkNode(ListviewTreeState::Node node) {
-    if (treeState.isNone(node)) return;
-    treeState.data(node).widget = nullptr;
-}
+void ZRTreeView::unlinkNode(ListviewTreeState::Node node) { ZRVirtualTreeRow::forgetStateNode(treeState, node); }
 
 ItemIndex ZRTreeView::getRootIndex() const {
     if (rootOverride.isValid()) return rootOverride.get();
@@ -145,7 +142,6 @@ void ZRTreeView::onAfterItemDataChanged(const ItemIndex& parent, const RowDataCh
 }
 
 void ZRTreeView::onBeforeItemsInsert(const ItemIndex& parent, const RowInsertion& insertion) {
-    noteInsertNeighbours(parent, insertion);
     builder.queueRowInsertion(parent, insertion);
     builder.queueMutations();
     treeState.onBeforeItemsInsert(parent, insertion);
@@ -156,7 +152,6 @@ void ZRTreeView::onAfterItemsInserted(const ItemIndex& parent, const RowInsertio
     if (!revealing.empty()) treenested::shiftEnclosingForInsert(*this, parent, insertion);
     structureChanged();
     maybeStartPendingExpandAnim(parent);
-    startPendingInsertAnims();
 }
 
 void ZRTreeView::onBeforeItemsRemove(const ItemIndex& parent, const RowRemoval& removal) {
@@ -167,8 +162,6 @@ void ZRTreeView::onBeforeItemsRemove(const ItemIndex& parent, const RowRemoval& 
     }
     if (edit.isOpen() && edit.index.isValid() && removal.containsIndex(parent, edit.index.get()))
         edit.pending = TreeEditAction::CancelInPlace;
-    animateRemoval(parent, removal);
-    if (!rowAnims.empty()) rebaseInsertAnimsForRemoval(parent, removal);
     builder.queueRowRemoval(parent, removal);
     builder.queueMutations();
     treeState.onBeforeItemsRemove(parent, removal);
@@ -309,6 +302,7 @@ void ZRTreeView::detachRowWidget(ZRVirtualTreeRow* row) {
 
 void ZRTreeView::removeRowWidget(ZRVirtualTreeRow* row) {
     if (row == nullptr) return;
+    row->unlinkStateNode();
     detachRowWidget(row);
     if (builder.isLimboOpen()) builder.parkInLimbo(row);
     else finalizeRemovedRow(row);
@@ -365,7 +359,7 @@ void ZRTreeView::setStickyRows(std::vector<StickyRow> rows, int height) {
     // A sticky header shows at its offset below the viewport top, moved
     // within its row, which keeps its place among the rows.
     for (StickyRow& s : stickyRows)
-        if (ZRVirtualTreeRow* r = s.row.get()) r->setSticky(int(getScrollPosition()) + s.offset - r->builtY);
+        if (ZRVirtualTreeRow* r = s.row.get()) r->setSticky(int(getScrollPosition()) + s.offset - builder.builtTop(*r));
 }
 
 // ---- Expansion -----------------------------------------------------------------------------
@@ -406,6 +400,7 @@ void ZRTreeView::setIndexReveal(const ItemIndex& index, double revealed) {
         d.revealMode = uint8_t(revealMode);
         revealing.emplace_back(index);
     }
+    builder.spanCacheDirty = true;
     builder.layoutDirty = true;
     invalidateLayout(1);
 }
@@ -453,29 +448,17 @@ void ZRTreeView::collapseAllRecursive() {
 
 void ZRTreeView::scrollToIndex(const ItemIndex& index, int padding) {
     validateList();
-    if (!expandTo(index)) return;
+    // Only an item the parents' opening reaches is scrolled to.
+    if (!(builder.expandTo(index).index == index)) return;
     deleteScroller(this);
     smoothScrollTarget.reset();
     builder.updateScrollIntoView(index, padding);
 }
 
-bool ZRTreeView::expandTo(const ItemIndex& index) {
-    ItemSource* source = getSource();
-    if (source == nullptr || !index.isValid() || index.source != source) return false;
-    if (!isTree) return source->getIndexParent(index) == getRootIndex();
-    const ItemIndex root = getRootIndex();
-    std::vector<ItemIndex> parents;
-    ItemIndex p = source->getIndexParent(index);
-    for (; p.isValid() && !(p == root); p = source->getIndexParent(p)) parents.push_back(p);
-    if (!(p == root)) return false;
-    // At once: the item is to be shown now, not after its parents open.
-    for (size_t i = parents.size(); i-- > 0;) expandAtOnce(parents[i]);
-    return true;
-}
-
 void ZRTreeView::scrollToIndexSmooth(const ItemIndex& index, int padding) {
     validateList();
-    if (!expandTo(index)) return;
+    // Only an item the parents' opening reaches is scrolled to.
+    if (!(builder.expandTo(index).index == index)) return;
     smoothScrollTarget.reset();
     validateList();
     const ScrollInfo info = getScrollInfo();
@@ -531,6 +514,11 @@ void ZRTreeView::setVerticalRange(int64_t max) {
     axis.min = 0;
     axis.max = std::max<int64_t>(0, max);
     axis.position = std::clamp<int64_t>(axis.position, 0, axis.max);
+    updateScrollBars();
+}
+
+void ZRTreeView::setVerticalAxis(const ScrollInfo::Axis& axis) {
+    setScrollAxisY(axis);
     updateScrollBars();
 }
 

@@ -104,6 +104,9 @@ public:
     qk::Easing getExpandAnimEasingResolved() const;
     bool startExpandAnim(const ItemIndex& index, bool expand);
     TreeExpandAnim* findExpandAnim(const ItemIndex& index) const;
+    // The item's child rows form a band: an expand animation or a reveal set
+    // on its tree-state node shows only part of them.
+    bool showsBand(const ItemIndex& index);
     const std::vector<TreeExpandAnim*>& getExpandAnims() const { return expandAnims; }
     void restartExpandAnim(TreeExpandAnim* anim);
     void applyExpandAnimReveal(const TreeExpandAnim& anim);
@@ -126,11 +129,18 @@ public:
     double currentReveal(const TreeExpandAnim& anim);
     // The rows a run animates, an inner band counted by what it shows.
     double fractionalTotal(const TreeExpandAnim& anim);
+    // The band a run opens, as it shows now; all zero when its item has no
+    // tree-state node.
+    ExpandBandReveal animBandReveal(const TreeExpandAnim& anim);
     // Bands around an item, and a band that jumped by delta rows at its end.
     void enclosingAnimModes(const ItemIndex& item, bool& inBand, bool& inDrawer);
     void remapEnclosingAnims(const ItemIndex& item, double delta);
     // Expansions on first sight inside moving bands wait for a drain.
     void noteRowForAutoExpand(const ItemIndex& item);
+    // Whether an item seen for the first time inside opening drawers should
+    // open at once rather than with a run of its own: it still lies under
+    // the part of an ancestor's drawer that has not slid out yet.
+    bool autoExpandWantsInstantFlip(const ItemIndex& index) const;
     void queueAutoExpandAnim(const ItemIndex& item);
     void drainPendingAutoExpandAnims();
     // Children that arrive soon after an expand animate in.
@@ -161,7 +171,20 @@ public:
     // Moves the ghosts a removed row hosted on one side into `anim`.
     void adoptGhostsFrom(TreeRowAnim* anim, ZRVirtualTreeRow* removed, bool below);
     void finalizeRemoveAnim(TreeRowAnim* anim);
+    // Insert runs under `parent` adapt to a change queued inside them.
+    void rebaseInsertAnimsForInsertion(const ItemIndex& parent, const RowInsertion& insertion);
+    void rebaseInsertAnimsForRemoval(const ItemIndex& parent, const RowRemoval& removal);
+    void rebaseInsertAnimsFor(const ItemIndex& parent, const RowInsertion& insertion) {
+        rebaseInsertAnimsForInsertion(parent, insertion);
+    }
+    void rebaseInsertAnimsFor(const ItemIndex& parent, const RowRemoval& removal) {
+        rebaseInsertAnimsForRemoval(parent, removal);
+    }
     void applyRowAnimFrame(TreeRowAnim& anim);
+    // A frame moved the animation on: the builder re-fits its rows.
+    void noteRowAnimTick();
+    // Clips each ghost of a remove animation to what it still shows.
+    void fitGhostClips(TreeRowAnim& anim);
     void applyRowAnimTarget(TreeRowAnim* anim);
     void finishRowAnim(TreeRowAnim* anim);
     void settleRowAnim(TreeRowAnim* anim);
@@ -208,12 +231,12 @@ public:
     void updateScrollToSmooth();
     void cancelScrollToSmooth();
     bool isSmoothScrollingToIndex();
-    // Expands the collapsed parents of an item; whether it is then shown.
-    bool expandTo(const ItemIndex& index);
     int64_t getScrollPosition() const { return getScrollInfo().y.position; }
     void setScrollPosition(int64_t y);
     // The builder owns the vertical range: 0 to max, position clamped.
     void setVerticalRange(int64_t max);
+    // Stores the whole vertical axis as it is, without a scroll.
+    void setVerticalAxis(const ScrollInfo::Axis& axis);
     int getViewportHeight() const { return rootContainer.getRect().h; }
     double getRowHeightEstimate() const { return rowHeightEstimate; }
     void setRowHeightEstimate(double v) { rowHeightEstimate = v; }
@@ -551,21 +574,8 @@ private:
     // Opens an item now, ending a collapse that runs on it.
     void expandAtOnce(const ItemIndex& index);
     std::vector<TreeRowAnim*> rowAnims;
-    // Inserts seen before the source made them, started once it has.
-    struct PendingInsert {
-        int32_t row = 0;
-        int32_t count = 0;
-    };
-    std::vector<PendingInsert> pendingInserts;
-    SafeItemIndex pendingInsertParent;
-    void noteInsertNeighbours(const ItemIndex& parent, const RowInsertion& insertion);
-    void startPendingInsertAnims();
-    void animateRemoval(const ItemIndex& parent, const RowRemoval& removal);
     bool captureRowAsGhost(TreeRowAnim* anim, ZRVirtualTreeRow* row, int h, double w);
-    // Insert runs under `parent` adapt to a change inside them; the second
-    // pair re-points runs whose ends were removed, once the source has.
-    void rebaseInsertAnimsForInsertion(const ItemIndex& parent, const RowInsertion& insertion);
-    void rebaseInsertAnimsForRemoval(const ItemIndex& parent, const RowRemoval& removal);
+    // Re-points insert runs whose ends were removed, once the source has.
     void repointInsertAnims(const ItemIndex& parent);
     bool insertRunOf(const TreeRowAnim* anim, const ItemIndex& parent, int32_t& first, int32_t& last) const;
     // The row an insert run covers and the fraction of it shown, or null.

@@ -108,7 +108,7 @@ int ZRTreeViewContainer::revealedHeight() const {
     ListviewTreeState::Node node{nullptr, ListviewTreeState::kNone};
     double reveal = -1e30;
     if (const ZRVirtualTreeRow* owner = ownerRow()) {
-        node = state.findNode(owner->getItemIndex());
+        node = owner->currentStateNode();
         if (!state.isNone(node)) reveal = state.data(node).reveal;
         else node = ListviewTreeState::Node{nullptr, ListviewTreeState::kNone};
     }

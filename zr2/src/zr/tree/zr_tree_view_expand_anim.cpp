@@ -1,5 +1,7 @@
+#include "zr/model/item_ancestors.h"
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/tree/tree_container_rows.h"
 #include "zr/tree/tree_expand_anim.h"
 #include "zr/tree/tree_nested_bands.h"
 #include "zr/tree/tree_reveal_table.h"
@@ -56,6 +58,14 @@ TreeExpandAnim* ZRTreeView::findExpandAnim(const ItemIndex& index) const {
     return nullptr;
 }
 
+bool ZRTreeView::showsBand(const ItemIndex& index) {
+    if (findExpandAnim(index) != nullptr) return true;
+    // A collapsed item shows no rows, whatever its node's reveal says.
+    if (!index.isValid() || revealing.empty() || !treeState.isExpanded(index)) return false;
+    const ListviewTreeState::Node node = treeState.findNode(index);
+    return !treeState.isNone(node) && treeState.data(node).reveal != ListviewTreeNodeState::kNotAnimating;
+}
+
 bool ZRTreeView::hasExpandAnimRecord(const TreeExpandAnim* anim) const {
     return std::find(expandAnims.begin(), expandAnims.end(), anim) != expandAnims.end();
 }
@@ -76,9 +86,10 @@ bool ZRTreeView::startExpandAnim(const ItemIndex& index, bool expand) {
     if (expandAnims.size() + rowAnims.size() >= kMaxExpandAnims) {
         // Row animations count against the same limit; only expand ones make
         // room, and never a collapse of a band around this item.
+        ItemAncestors around(index);
         const auto evict = std::find_if(expandAnims.begin(), expandAnims.end(), [&](TreeExpandAnim* a) {
             const ItemIndex& i = a->index.get();
-            return !i.isValid() || a->expanding || !(i == index || index.source->isAncestor(i, index));
+            return !i.isValid() || a->expanding || !(i == index || around.has(i));
         });
         if (evict == expandAnims.end()) return false;
         settleExpandAnim(*evict);
@@ -120,9 +131,10 @@ void ZRTreeView::restartExpandAnim(TreeExpandAnim* anim) {
     // A band never ends before the bands around it.
     const double renderTime = ZRSystem::getRenderTime();
     const ItemIndex item = anim->index.get();
+    ItemAncestors around(item);
     for (TreeExpandAnim* outer : expandAnims) {
         const ItemIndex& o = outer->index.get();
-        if (outer == anim || !o.isValid() || !item.isValid() || !item.source->isAncestor(o, item)) continue;
+        if (outer == anim || !o.isValid() || !item.isValid() || !around.has(o)) continue;
         const double left = outer->startOnFirstUpdate
                                 ? outer->duration
                                 : std::max(0.0, outer->startTime + outer->duration - renderTime);
@@ -330,8 +342,14 @@ void ZRTreeView::finishExpandAnim(TreeExpandAnim* anim) {
 void ZRTreeView::anchorRowTop(const ItemIndex& index, int y) {
     validateList();
     ZRVirtualTreeRow* row = getRowWidget(index);
-    if (row == nullptr) return;
-    const int64_t want = std::clamp<int64_t>(int64_t(row->builtY) - y, 0, getScrollInfo().y.max);
+    // A row the collapse left above the cache is built where it goes.
+    if (row == nullptr) {
+        builder.updateAnchorTop(index, y);
+        return;
+    }
+    // Where the row shows now, from its containers.
+    const int top = treewalk::yInRoot(*row) + getRootContainer().getChildTranslation1D();
+    const int64_t want = std::clamp<int64_t>(getScrollPosition() + top - y, 0, getScrollInfo().y.max);
     if (want == getScrollPosition()) return;
     setScrollPosition(want);
     builder.windowDirty = true;

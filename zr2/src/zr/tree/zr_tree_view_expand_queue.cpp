@@ -1,3 +1,4 @@
+#include "zr/model/item_ancestors.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/tree/tree_expand_anim.h"
 #include "zr/tree/tree_nested_bands.h"
@@ -26,9 +27,10 @@ void ZRTreeView::remapEnclosingAnims(const ItemIndex& item, double delta) {
     treenested::shiftEnclosingForJump(*this, item, delta);
     // Every band around the item runs on from its corrected reveal, so it
     // covers the distance that is left.
+    ItemAncestors around(item);
     for (TreeExpandAnim* e : std::vector<TreeExpandAnim*>(expandAnims)) {
         const ItemIndex& i = e->index.get();
-        if (!i.isValid() || !(i == item || item.source->isAncestor(i, item))) continue;
+        if (!i.isValid() || !(i == item || around.has(i))) continue;
         e->reveal = currentReveal(*e);
         e->fromProgress = progressFromReveal(*e, e->reveal);
         restartExpandAnim(e);
@@ -46,7 +48,7 @@ void ZRTreeView::noteRowForAutoExpand(const ItemIndex& item) {
     if (!shouldAnimateExpansion()) return;
     bool inBand = false, inDrawer = false;
     enclosingAnimModes(item, inBand, inDrawer);
-    if (inBand) queueAutoExpandAnim(item);
+    if (inBand && !autoExpandWantsInstantFlip(item)) queueAutoExpandAnim(item);
 }
 
 void ZRTreeView::queueAutoExpandAnim(const ItemIndex& item) {

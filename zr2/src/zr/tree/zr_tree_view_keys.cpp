@@ -1,5 +1,6 @@
 #include "zr/animation/widget_scrolling.h"
 #include "zr/list/zr_column_button.h"
+#include "zr/tree/tree_container_rows.h"
 #include "zr/tree/zr_tree_view.h"
 #include "zr/widget/widget_alive_watch.h"
 #include "zr/widget/widget_event.h"
@@ -201,7 +202,7 @@ bool ZRTreeView::handleKeyOrShortcutEvent(const WidgetEvent& event) {
 ZRVirtualTreeRow* ZRTreeView::getFirstRowInView() {
     const int64_t top = getScrollPosition();
     for (ZRVirtualTreeRow* r : builder.getBuiltRows())
-        if (!r->isSticky() && r->getVisibility() != Visibility::Gone && r->builtY + r->ownHeight > top) return r;
+        if (!r->isSticky() && r->getVisibility() != Visibility::Gone && builder.builtTop(*r) + treewalk::ownHeight(*r) > top) return r;
     return nullptr;
 }
 
@@ -209,7 +210,7 @@ ZRVirtualTreeRow* ZRTreeView::getLastRowInView() {
     const int64_t bottom = getScrollPosition() + getViewportHeight();
     ZRVirtualTreeRow* last = nullptr;
     for (ZRVirtualTreeRow* r : builder.getBuiltRows())
-        if (!r->isSticky() && r->getVisibility() != Visibility::Gone && r->builtY < bottom) last = r;
+        if (!r->isSticky() && r->getVisibility() != Visibility::Gone && builder.builtTop(*r) < bottom) last = r;
     return last;
 }
 

@@ -1,4 +1,5 @@
 #include "zr/list/zr_column_button.h"
+#include "zr/tree/tree_container_rows.h"
 #include "zr/tree/zr_tree_view.h"
 #include "zr/widget/widget_event.h"
 #include "zr/widget/widget_listener.h"
@@ -97,7 +98,7 @@ ZRWidget* ZRTreeView::getWidgetAt(qk::Vec2T<int> point, bool deep, const ZRWidge
     const std::vector<ZRVirtualTreeRow*>& rows = builder.getBuiltRows();
     const auto at = std::find(rows.begin(), rows.end(), row);
     if (at == rows.end()) return hit;
-    const bool lower = row->convertFromAncestor(point, this).y >= row->ownHeight / 2;
+    const bool lower = row->convertFromAncestor(point, this).y >= treewalk::ownHeight(*row) / 2;
     auto usable = [](ZRVirtualTreeRow* r) {
         const ItemIndex& i = r->getItemIndex();
         return i.isValid() && (i.source->getFlags(i) & ItemFlags::Separator) == 0 && !r->isSticky();

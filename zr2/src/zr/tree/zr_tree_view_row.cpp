@@ -3,6 +3,7 @@
 #include "zr/graphics/render/draw_list.h"
 #include "zr/list/list_column_rule.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/tree/tree_container_rows.h"
 #include "zr/tree/tree_lines.h"
 #include "zr/tree/zr_tree_view.h"
 #include "zr/widget/widget_event.h"
@@ -85,6 +86,8 @@ void ZRVirtualTreeRow::setExpandedInternal(bool expand, bool animate) {
     if (!animate) view.setEnableExpandAnim(false);
     view.setIndexExpanded(index, expand);
     view.setEnableExpandAnim(animations);
+    // The change made or found the item's node: the row takes it over.
+    if (!isLinkedToStateNode()) linkStateNode(view.getTreeState().findNode(index));
     // setIndexExpanded syncs a row it finds; a row the view does not list
     // yet is synced here.
     setExpandedFlag(expand);
@@ -150,6 +153,9 @@ ZRTreeViewContainer& ZRVirtualTreeRow::allocChildContainer() {
 void ZRVirtualTreeRow::deleteChildContainer() {
     if (childContainer == nullptr) return;
     view.getTreeBuilder().freeSubtreeMutations(childContainer->mutationHandle);
+    // Rows still built in it (a removed row turned ghost keeps them) go
+    // back to the view, or they would be lost with the container.
+    childContainer->removeAllRowWidgets();
     while (ZRWidget* c = childContainer->getLastChild()) childContainer->removeChild(c);
     removeChild(childContainer);
     delete childContainer;
@@ -198,13 +204,7 @@ int ZRVirtualTreeRow::leafAwarePadStart() {
 }
 
 namespace {
-SizeConstraints rowConstraints(ZRTreeView& view) {
-    const qk::RectT<int> r = view.getRootContainer().getRect();
-    SizeConstraints c;
-    c.width = uint16_t(std::clamp(r.w, 0, 30000));
-    c.height = uint16_t(std::clamp(r.h, 0, 30000));
-    return c;
-}
+using treewalk::rowConstraints;
 int prefHeightOf(ZRWidget* w, SizeConstraints c) { return w != nullptr ? w->getPreferredSize(c).prefHeight : 0; }
 } // namespace
 
@@ -222,6 +222,11 @@ int ZRVirtualTreeRow::uncappedPrefHeightWithGap() {
     const SizeConstraints c = rowConstraints(view);
     return inner.getPreferredSize(c).prefHeight + view.getCalculatedRowSpacing() + prefHeightOf(companionAbove, c) +
            prefHeightOf(companionBelow, c);
+}
+
+int ZRVirtualTreeRow::childContainerTop() {
+    if (outsideCache || getVisibility() == Visibility::Gone) return 0;
+    return uncappedPrefHeightWithGap() + view.ghostHeightsFor(this);
 }
 
 int ZRVirtualTreeRow::slotClippedHeight(int full) {
@@ -245,9 +250,9 @@ ListviewTreeState::Position ZRVirtualTreeRow::getTreeStatePosition() const {
     ListviewTreeState& state = view.getTreeState();
     ListviewTreeState::Position p;
     p.index = getItemIndex();
-    p.node = state.findNode(p.index);
+    p.node = currentStateNode();
     if (!state.isNone(p.node)) p.parentNode = state.parentNode(p.node);
-    else if (const ZRVirtualTreeRow* up = parentRow()) p.parentNode = state.findNode(up->getItemIndex());
+    else if (const ZRVirtualTreeRow* up = parentRow()) p.parentNode = up->currentStateNode();
     else p.parentNode = state.findNode(view.getRootIndex());
     return p;
 }
@@ -276,9 +281,9 @@ bool ZRVirtualTreeRow::isCompanionTarget(const ZRWidget* widget) const {
 }
 
 void ZRVirtualTreeRow::resetForPool() {
+    unlinkStateNode();
     tracked.reset();
     preOrderRow = -1;
-    bandClip = -1;
     clipHeight = -1;
     ZRTreeView::clearRowAnimEffect(this);
     setOutsideCache(false);
@@ -339,11 +344,16 @@ void ZRVirtualTreeRow::validateLayout() {
     if (companionAbove != nullptr) companionAbove->setRect(0, outsideCache ? hidden : ghostsAbove + slide, w, hA);
     if (companionBelow != nullptr)
         companionBelow->setRect(0, outsideCache ? hidden : ghostsAbove + slide + hA + hI, w, hB);
-    view.layoutGhostsFor(this, 0, ghostsAbove + (slot >= 0 ? std::min(slot, full) : full), w);
+    if (outsideCache) view.layoutGhostsFor(this, hidden, hidden, w);
+    else view.layoutGhostsFor(this, 0, ghostsAbove + (slot >= 0 ? std::min(slot, full) : full), w);
     syncPadStart();
     inner.setRect(0, headerY, w, hI);
     inner.validateLayout(&view);
     expander.setRect(x + pL, (hI - b.prefHeight) / 2, b.prefWidth, b.prefHeight);
+    if (childContainer != nullptr && childContainer->getVisibility() != Visibility::Gone) {
+        const int y = outsideCache ? 0 : full + ghostsAbove + ghostsBelow + view.getCalculatedRowSpacing();
+        childContainer->setRect(0, y, w, std::max(0, rect.h - y));
+    }
     layoutValid = true;
 }
 
@@ -385,7 +395,8 @@ PreferredSize ZRVirtualTreeRow::onCalculatePreferredContentSize(SizeConstraints 
         const int slot = view.rowAnimClipSlot(this, out.prefHeight);
         if (slot >= 0) out.minHeight = out.prefHeight = out.maxHeight = slot;
     }
-    const int ghosts = view.ghostHeightsFor(this);
+    // Ghosts hang beside the header: where it is outside the cache, so are they.
+    const int ghosts = outsideCache ? 0 : view.ghostHeightsFor(this);
     out.minHeight += ghosts;
     out.prefHeight += ghosts;
     out.maxHeight += ghosts;

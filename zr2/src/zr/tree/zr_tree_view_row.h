@@ -84,6 +84,10 @@ public:
     int pinnedHeaderPrefHeightWithGap();
     // Where the header starts in the row when it is not sticky.
     int headerTopInRow();
+    // Where the child container starts in the row: below the full content,
+    // ghosts and spacing, whatever slot the row shows; at 0 while the
+    // header is outside the cache.
+    int childContainerTop();
 
     // Companions are extra widgets of the item above and below its header;
     // the row owns them. Returns the widget the slot held before.
@@ -125,16 +129,29 @@ public:
     // else the view root's.
     ListviewTreeState::Position getTreeStatePosition() const;
 
+    // The item's node in the view's tree state, which points back at the
+    // row; none while the row is not linked. One node has at most one row.
+    ListviewTreeState::Node getStateNode() const { return stateNode; }
+    bool isLinkedToStateNode() const { return stateNode.getTree() != nullptr && stateNode.getHandle() != ListviewTreeState::kNone; }
+    // Links the row and the node both ways; a different row linked to the
+    // node loses its link, and so does the row's previous node.
+    void linkStateNode(ListviewTreeState::Node node);
+    // Clears the link and the node's pointer back when it points here.
+    void unlinkStateNode();
+    // The node leaves the tree state: the row linked to it forgets it.
+    static void forgetStateNode(ListviewTreeState& state, ListviewTreeState::Node node);
+    // The linked node, else the node the tree state has for the item now.
+    ListviewTreeState::Node currentStateNode() const;
+
+    // Sets how much of the item's children show without an animation:
+    // a fraction of its visible descendants, or a count of rows for the
+    // given node, whose rows the container holds.
+    void setExpansion(double fraction);
+    void setExpansionCount(ListviewTreeState::Node node, ZRWidget* container, double reveal);
+
     SafeItemIndex tracked;
     // Position in the visible pre-order at the last build.
     int preOrderRow = -1;
-    // Where the builder placed the row in the root container, and the height
-    // of its own content (header, gap, companions) without its children.
-    int builtY = 0;
-    int ownHeight = 0;
-    // While the item's subtree is partly revealed: the height its child
-    // container shows, which clips the rows in it; −1 otherwise.
-    int bandClip = -1;
     // While the row grows in, or as a ghost shrinking out: the height it
     // shows; −1 when it is not clipped.
     int clipHeight = -1;
@@ -173,6 +190,7 @@ private:
     ZRWidget* companionAbove = nullptr;
     ZRWidget* companionBelow = nullptr;
     ZRTreeViewContainer* childContainer = nullptr;
+    ListviewTreeState::Node stateNode{nullptr, ListviewTreeState::kNone};
     int stickyOffset = 0;
     bool sticky = false;
     bool layoutValid = false;

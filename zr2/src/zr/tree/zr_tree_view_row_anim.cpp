@@ -18,11 +18,6 @@ int viewportHeightForRowAnims(const ZRWidget& view) {
 
 int roundHalfAway(double v) { return int(v < 0 ? v - 0.5 : v + 0.5); }
 
-bool inRemoval(const RowRemoval& removal, int32_t row) {
-    for (const RowRange& r : removal.ranges)
-        if (row >= r.first && row <= r.last) return true;
-    return false;
-}
 
 } // namespace
 
@@ -42,47 +37,6 @@ bool ZRTreeView::shouldAnimateRowChange(bool insert) const {
 }
 
 // ---- Inserts ------------------------------------------------------------------------
-
-// Before the insert the neighbours still carry their old numbers, so this
-// is where we can tell whether an inserted run sits next to a built row.
-void ZRTreeView::noteInsertNeighbours(const ItemIndex& parent, const RowInsertion& insertion) {
-    pendingInserts.clear();
-    ItemSource* source = getSource();
-    if (source == nullptr || !shouldAnimateRowChange(true)) return;
-    rebaseInsertAnimsForInsertion(parent, insertion);
-    int32_t shift = 0;
-    for (const RowAndCount& e : insertion.entries) {
-        // Rows inserted inside a growing run joined it above.
-        bool joined = false;
-        for (const TreeRowAnim* a : rowAnims) {
-            int32_t f = 0, l = 0;
-            if (insertRunOf(a, parent, f, l) && e.row > f && e.row <= l) joined = true;
-        }
-        if (joined) {
-            shift += e.count;
-            continue;
-        }
-        const bool before = e.row > 0 && getRowWidget(source->getIndexChild(e.row - 1, parent)) != nullptr;
-        const bool after = getRowWidget(source->getIndexChild(e.row, parent)) != nullptr;
-        if ((before || after) && e.count > 0) pendingInserts.push_back({e.row + shift, e.count});
-        shift += e.count;
-    }
-    pendingInsertParent = parent;
-}
-
-void ZRTreeView::startPendingInsertAnims() {
-    std::vector<PendingInsert> runs;
-    runs.swap(pendingInserts);
-    ItemSource* source = getSource();
-    if (source == nullptr || !pendingInsertParent.isValid()) return;
-    const ItemIndex parent = pendingInsertParent.get();
-    pendingInsertParent.reset();
-    for (const PendingInsert& run : runs) {
-        const ItemIndex first = source->getIndexChild(run.row, parent);
-        const ItemIndex last = source->getIndexChild(run.row + run.count - 1, parent);
-        if (first.isValid() && last.isValid()) startInsertAnim(first, last, run.count);
-    }
-}
 
 bool ZRTreeView::startInsertAnim(const ItemIndex& first, const ItemIndex& last, int rows) {
     if (expandAnims.size() + rowAnims.size() >= kMaxAnims || rows < 1) return false;
@@ -279,30 +233,6 @@ void ZRTreeView::rowAnimBandSlack(int& above, int& below) const {
 
 // ---- Removals -----------------------------------------------------------------------
 
-// Removed rows leave as ghosts on a surviving sibling: the next one when
-// built (ghosts above it), else the previous one when it shows no children
-// (ghosts below it), so ghosts never overlap a subtree.
-void ZRTreeView::animateRemoval(const ItemIndex& parent, const RowRemoval& removal) {
-    ItemSource* source = getSource();
-    if (source == nullptr || !shouldAnimateRowChange(false)) return;
-    for (const RowRange& range : removal.ranges) {
-        ZRVirtualTreeRow* host = nullptr;
-        bool below = false;
-        if (!inRemoval(removal, range.last + 1)) host = getRowWidget(source->getIndexChild(range.last + 1, parent));
-        if (host == nullptr && range.first > 0 && !inRemoval(removal, range.first - 1)) {
-            host = getRowWidget(source->getIndexChild(range.first - 1, parent));
-            if (host != nullptr && host->isExpanded()) host = nullptr;
-            below = true;
-        }
-        if (host == nullptr) continue;
-        TreeRowAnim* anim = startRemoveAnimRecord(host, below);
-        if (anim == nullptr) return;
-        for (int32_t r = range.first; r <= range.last; ++r)
-            if (ZRVirtualTreeRow* row = getRowWidget(source->getIndexChild(r, parent))) captureGhost(anim, row);
-        finalizeRemoveAnim(anim);
-    }
-}
-
 TreeRowAnim* ZRTreeView::startRemoveAnimRecord(ZRVirtualTreeRow* host, bool below) {
     if (host == nullptr || expandAnims.size() + rowAnims.size() >= kMaxAnims) return nullptr;
     auto* anim = new TreeRowAnim(*this);
@@ -461,15 +391,25 @@ void ZRTreeView::layoutGhostsFor(ZRVirtualTreeRow* row, int yAbove, int yBelow, 
 
 // ---- Frames and ends ------------------------------------------------------------------
 
+void ZRTreeView::noteRowAnimTick() {
+    builder.animTickPending = true;
+    builder.markSpansDirty();
+    invalidateLayout(1);
+}
+
+void ZRTreeView::fitGhostClips(TreeRowAnim& anim) {
+    for (size_t i = 0; i < anim.ghosts.size(); ++i) {
+        const TreeRowAnim::Ghost& g = anim.ghosts[i];
+        const double c = anim.ghostFraction(i);
+        g.row->clipHeight = roundHalfAway(c * g.height);
+        applyRowAnimEffect(g.row, anim.effect, float(c * std::min(g.weight, 1.0)));
+    }
+    if (ZRVirtualTreeRow* host = anim.host.get()) host->invalidateLayout(2);
+}
+
 void ZRTreeView::applyRowAnimFrame(TreeRowAnim& anim) {
     if (anim.isRemove) {
-        for (size_t i = 0; i < anim.ghosts.size(); ++i) {
-            const TreeRowAnim::Ghost& g = anim.ghosts[i];
-            const double c = anim.ghostFraction(i);
-            g.row->clipHeight = roundHalfAway(c * g.height);
-            applyRowAnimEffect(g.row, anim.effect, float(c * std::min(g.weight, 1.0)));
-        }
-        if (ZRVirtualTreeRow* host = anim.host.get()) host->invalidateLayout(2);
+        fitGhostClips(anim);
     } else if (!builder.rowsStale && anim.firstIndex.isValid()) {
         const ItemIndex first = anim.firstIndex.get();
         for (int k = 0; k < int(anim.rows); ++k) {
@@ -481,6 +421,7 @@ void ZRTreeView::applyRowAnimFrame(TreeRowAnim& anim) {
     }
     builder.layoutDirty = true;
     builder.windowDirty = true;
+    builder.markSpansDirty();
     invalidateLayout(1);
 }
 
@@ -498,6 +439,7 @@ void ZRTreeView::removeRowAnimRecord(TreeRowAnim* anim) {
     *at = rowAnims.back();
     rowAnims.pop_back();
     builder.layoutDirty = true;
+    builder.markSpansDirty();
 }
 
 TreeRowAnim* ZRTreeView::findRowAnim(const ItemIndex& first) const {
