@@ -14,9 +14,15 @@ quick=0
 
 # A test that fails or runs out of time is tried again (once, or as often as
 # TRIES says); the first attempt stays in the log, so a flaky test is still
-# seen.
+# seen. Those retries come at once, under the load that may have made the
+# test fail; what still fails gets its last tries after the whole suite, on a
+# quiet machine, a few at a time.
 run_suite() {
-  ctest --test-dir "$root/build/$1" --output-on-failure -j "$jobs" --timeout 300 --repeat "until-pass:${TRIES:-2}" "${@:2}"
+  local dir="$root/build/$1"
+  shift
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 --repeat "until-pass:${TRIES:-2}" "$@" && return 0
+  echo "== the failed tests again, after the rest of the suite"
+  ctest --test-dir "$dir" --output-on-failure -j 4 --timeout 300 --repeat "until-pass:${TRIES:-2}" --rerun-failed "$@"
 }
 
 echo "== tests (warnings as errors)"
@@ -30,7 +36,9 @@ build_tree asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON -DZR_SANITIZE=O
 # LeakSanitizer's thread tracer crashes at the exit of a passed window test
 # ("Tracer caught signal 11") when llvmpipe's rasterizer threads are still
 # there under load; llvmpipe rasterizes in the calling thread here (same
-# pixels). A third try stays for what else load may bring.
+# pixels). Under load the tracer has also crashed at the exit of GL tests
+# that had no thread left but their own, on every try at once; those pass
+# on their last tries after the suite.
 LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1 TRIES=3 run_suite asan
 prune_tree asan

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -330,9 +331,32 @@ void gtkSelect(GtkTreeStore* store, double& all, double& range) {
 
 void report(const char* name, double ours, double peer) { bench::printTimeRatio(name, ours, peer, 44); }
 
+// The 1,000 parents of 100 rows each.
+void addParents(TreeSource& tree) {
+    for (int p = 0; p < kParents; ++p) {
+        TreeSource::Node* n = tree.add(&tree.root, p, rowText(p));
+        for (int c = 0; c < kChildren; ++c) tree.add(n, c, rowText(c));
+    }
+}
+
+// The animated cases, ours only: they are also run alone ("anim") to profile them.
+void reportAnimations(TreeSource& tree) {
+    const std::vector<double> animFrames = oursAnimatedExpandAll(tree);
+    std::printf("animated expand all 1,000 x 100: %zu frames, p99 %.3f ms, median %.3f ms\n", animFrames.size(),
+                percentile(animFrames, 0.99) * 1e3, percentile(animFrames, 0.5) * 1e3);
+
+    TreeSource changing;
+    for (int i = 0; i < 10000; ++i) changing.add(&changing.root, i, rowText(i));
+    size_t mostRunning = 0;
+    const std::vector<double> rowAnimFrames = oursAnimatedInsertsRemovals(changing, mostRunning);
+    std::printf("1,000 animated inserts and removals: %zu frames, p99 %.3f ms, median %.3f ms, at most %zu running\n",
+                rowAnimFrames.size(), percentile(rowAnimFrames, 0.99) * 1e3, percentile(rowAnimFrames, 0.5) * 1e3,
+                mostRunning);
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     auto& x = detached::test::XServer::shared();
     if (!x.isRunning()) {
         std::fprintf(stderr, "bench_tree: no Xvfb\n");
@@ -344,13 +368,14 @@ int main() {
         return 1;
     }
 
+    TreeSource tree;
+    addParents(tree);
+    if (argc > 1 && std::strcmp(argv[1], "anim") == 0) {
+        reportAnimations(tree);
+        return 0;
+    }
     TreeSource flat;
     for (int i = 0; i < kFlatRows; ++i) flat.add(&flat.root, i, rowText(i));
-    TreeSource tree;
-    for (int p = 0; p < kParents; ++p) {
-        TreeSource::Node* n = tree.add(&tree.root, p, rowText(p));
-        for (int c = 0; c < kChildren; ++c) tree.add(n, c, rowText(c));
-    }
     zr::StringItemSource texts;
     for (int i = 0; i < kFlatRows; ++i) texts.addStringItem(new zr::StringItem(qk::ImmutableString(rowText(i)), 0), true);
     GtkTreeStore* gFlat = gtkFlat();
@@ -383,17 +408,7 @@ int main() {
     }
     report("filter keystroke over 100,000 rows, worst", ourFilter, peerFilter);
 
-    const std::vector<double> animFrames = oursAnimatedExpandAll(tree);
-    std::printf("animated expand all 1,000 x 100: %zu frames, p99 %.3f ms, median %.3f ms\n", animFrames.size(),
-                percentile(animFrames, 0.99) * 1e3, percentile(animFrames, 0.5) * 1e3);
-
-    TreeSource changing;
-    for (int i = 0; i < 10000; ++i) changing.add(&changing.root, i, rowText(i));
-    size_t mostRunning = 0;
-    const std::vector<double> rowAnimFrames = oursAnimatedInsertsRemovals(changing, mostRunning);
-    std::printf("1,000 animated inserts and removals: %zu frames, p99 %.3f ms, median %.3f ms, at most %zu running\n",
-                rowAnimFrames.size(), percentile(rowAnimFrames, 0.99) * 1e3, percentile(rowAnimFrames, 0.5) * 1e3,
-                mostRunning);
+    reportAnimations(tree);
 
     double ourAll = 1e30, ourRange = 1e30, peerAll = 1e30, peerRange = 1e30;
     for (int round = 0; round < 3; ++round) {
