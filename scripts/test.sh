@@ -33,13 +33,15 @@ prune_tree ci
 
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 build_tree asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON -DZR_SANITIZE=ON -DZR_BUILD_BENCH=OFF
-# LeakSanitizer's thread tracer crashes at the exit of a passed window test
-# ("Tracer caught signal 11") when llvmpipe's rasterizer threads are still
-# there under load; llvmpipe rasterizes in the calling thread here (same
-# pixels). Under load the tracer has also crashed at the exit of GL tests
-# that had no thread left but their own, on every try at once; those pass
-# on their last tries after the suite.
-LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
+# The runtime's own record of dynamic TLS blocks guesses a block's bounds
+# from a header older C libraries put before it; a small block that lands 16
+# bytes into a page gets bounds read from ASan's chunk header, and the leak
+# check at exit crashes scanning them ("Tracer caught signal 11"). Mesa's
+# driver has such blocks, so where they land decided which window test
+# crashed. Without the record, those blocks are still scanned, as memory
+# the dynamic linker allocated. llvmpipe rasterizes in the calling thread:
+# with sixteen suites at once, its threads only oversubscribe the machine.
+LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1 TRIES=3 run_suite asan
 prune_tree asan
 
