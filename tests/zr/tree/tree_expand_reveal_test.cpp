@@ -115,6 +115,52 @@ TEST_F(TreePixelReveal, ACollapseShrinksTheBandByEvenPixelSteps) {
     }
 }
 
+// Rows 0 and 1 have children: row 0 three leaves of 20 pixels, row 1
+// leaves of 60, 20, 20 and 20 pixels; only row 1 is open.
+class TreeRevealTableRows : public TreeExpandFixture {
+protected:
+    void SetUp() override {
+        TreeExpandFixture::SetUp();
+        TreeSource::Node* closed = source.add(&source.root, 0, "r0");
+        for (int k = 0; k < 3; ++k)
+            source.add(closed, k);
+        TreeSource::Node* open = source.add(&source.root, 1, "r1");
+        source.add(open, 9000);
+        for (int k = 1; k < 4; ++k)
+            source.add(open, k);
+        view->setSource(&source, ItemIndex::kInvalidIndex, &varied);
+        view->setIndexExpanded(source.at({1}), true);
+        frames();
+    }
+    // The table as "rows:pixels" runs, to compare in one line.
+    std::string tableOf(const ItemIndex& item, bool drawer) {
+        RevealTable table;
+        if (!treeanim::collectRevealTable(*view, item, drawer, table)) return "none";
+        std::string out;
+        for (const RevealEntry& e : table)
+            out += std::to_string(int(e.rows)) + ":" + std::to_string(int(e.pixels)) + " ";
+        return out;
+    }
+    VariedCellBuilder varied;
+};
+
+// The table of a band measures the rows built for it. A row opened above
+// the band after the last build moves those rows down the pre-order; the
+// builder's lookup and the table follow at once, with no build between.
+TEST_F(TreeRevealTableRows, BuiltRowsAreMeasuredWhereTheTreeShowsThemNow) {
+    const ItemIndex band = source.at({1});
+    ZRVirtualTreeRow* firstChild = view->getRowWidget(source.at({1, 0}));
+    ASSERT_NE(firstChild, nullptr);
+    auto check = [&](const char* when, int firstChildPre) {
+        EXPECT_EQ(view->getTreeBuilder().preOrderOf(*firstChild), firstChildPre) << when;
+        EXPECT_EQ(tableOf(band, false), "1:60 1:20 1:20 1:20 ") << when;
+        EXPECT_EQ(tableOf(band, true), "1:20 1:20 1:20 1:60 ") << when;
+    };
+    check("as built", 2);
+    view->setIndexExpanded(source.at({0}), true);
+    check("row opened above", 5);
+}
+
 // Rows 0..2 with 10 children each, 20 pixels high; ten rows fill the view.
 class TreeRetarget : public TreeExpandFixture {
 protected:

@@ -267,8 +267,17 @@ public:
     // A built row's top in content coordinates, for the scroll position
     // the rows were last collected at (moved with them since).
     int64_t builtTop(const ZRVirtualTreeRow& row) const;
-    // A built row's place in the visible pre-order.
+    // A row's place in the visible pre-order. It is read from the tree
+    // state on each call, so it also holds for rows a walk has just placed
+    // and not collected yet.
     int preOrderOf(const ZRVirtualTreeRow& row) const;
+    struct RowInPreOrder {
+        ZRVirtualTreeRow* row = nullptr;
+        int preOrder = -1;
+    };
+    // The rows a container holds now, with those of its open rows, each
+    // with its preOrderOf(), sorted by it; for a band a walk is filling.
+    std::vector<RowInPreOrder> rowsInPreOrder(ZRTreeViewContainer& container) const;
     // While one is open, rows the builder removes wait in the limbo and
     // can come back for their item in the same build; the scope that
     // opened it hands the rest to the view when it closes. A scope opens

@@ -78,7 +78,16 @@ void TreeBuilder::collectBuiltRows() {
     built.clear();
     appendOpenRows(view.getRootContainer(), built);
     builtOrigin = int64_t(view.getRootContainer().getChildTranslation1D()) + appliedOverscroll + clampedPosition();
-    for (ZRVirtualTreeRow* r : built) r->preOrderRow = preOrderOf(*r);
+}
+
+std::vector<TreeBuilder::RowInPreOrder> TreeBuilder::rowsInPreOrder(ZRTreeViewContainer& container) const {
+    std::vector<ZRVirtualTreeRow*> rows;
+    appendOpenRows(container, rows);
+    std::vector<RowInPreOrder> out;
+    out.reserve(rows.size());
+    for (ZRVirtualTreeRow* r : rows) out.push_back({r, preOrderOf(*r)});
+    std::sort(out.begin(), out.end(), [](const RowInPreOrder& a, const RowInPreOrder& b) { return a.preOrder < b.preOrder; });
+    return out;
 }
 
 } // namespace zr

@@ -1,7 +1,6 @@
 #include "zr/tree/tree_reveal_table.h"
 
 #include "zr/tree/tree_band_geometry.h"
-#include "zr/tree/tree_container_rows.h"
 #include "zr/tree/tree_expand_anim.h"
 #include "zr/tree/zr_tree_view.h"
 
@@ -93,37 +92,31 @@ double rowHeight(ZRVirtualTreeRow* row) {
                                                     : double(std::max(row->innerPrefHeightWithGap(), 0));
 }
 
+using BuiltRows = std::vector<TreeBuilder::RowInPreOrder>;
+
 // Pixels of the rows in [a, b] that show: measured where built, the
 // estimate elsewhere.
-double shownPixels(const std::vector<ZRVirtualTreeRow*>& built,
-                   const std::vector<treeband::HiddenSpan>& spans, int a, int b, double estimate) {
+double shownPixels(const BuiltRows& built, const std::vector<treeband::HiddenSpan>& spans, int a, int b,
+                   double estimate) {
     if (b < a) return 0;
     double px = 0;
     int measured = 0;
-    for (ZRVirtualTreeRow* r : built)
-        if (r->preOrderRow >= a && r->preOrderRow <= b && !hiddenBy(spans, r->preOrderRow)) {
-            px += rowHeight(r);
+    for (const TreeBuilder::RowInPreOrder& r : built)
+        if (r.preOrder >= a && r.preOrder <= b && !hiddenBy(spans, r.preOrder)) {
+            px += rowHeight(r.row);
             ++measured;
         }
     return px + (b - a + 1 - hiddenCount(spans, a, b) - measured) * estimate;
 }
 
-void appendOpenRows(ZRTreeView& view, ZRTreeViewContainer& container, std::vector<ZRVirtualTreeRow*>& out) {
-    for (ZRVirtualTreeRow* r = treewalk::firstRow(container); r != nullptr; r = treewalk::nextRow(*r)) {
-        r->preOrderRow = view.getTreeState().numVisibleRowsBefore(r->getItemIndex());
-        out.push_back(r);
-        if (r->isOpen()) appendOpenRows(view, *r->getChildContainer(), out);
-    }
-}
-
-// The rows the band's container holds now, a walk may just have built
-// them: their pre-order rows are brought up to date.
-void bandRows(ZRTreeView& view, const ItemIndex& item, ZRTreeViewContainer* band, std::vector<ZRVirtualTreeRow*>& out) {
+// The rows the band's container holds now. A walk may just have built
+// them, before the builder collected its rows.
+BuiltRows bandRows(ZRTreeView& view, const ItemIndex& item, ZRTreeViewContainer* band) {
     if (band == nullptr) {
         ZRVirtualTreeRow* owner = view.getRowWidget(item);
         band = owner != nullptr ? owner->getChildContainer() : nullptr;
     }
-    if (band != nullptr) appendOpenRows(view, *band, out);
+    return band != nullptr ? view.getTreeBuilder().rowsInPreOrder(*band) : BuiltRows{};
 }
 
 } // namespace
@@ -142,9 +135,7 @@ bool collectRevealTable(ZRTreeView& view, const ItemIndex& item, bool drawer, Re
     const int first = state.numVisibleRowsBefore(item) + 1;
     const int last = first + rows - 1;
     const double estimate = std::max(view.getRowHeightEstimate(), 1.0);
-    std::vector<ZRVirtualTreeRow*> built;
-    bandRows(view, item, holder, built);
-    std::sort(built.begin(), built.end(), [](auto* a, auto* b) { return a->preOrderRow < b->preOrderRow; });
+    const BuiltRows built = bandRows(view, item, holder);
     const std::vector<InnerBand> inner = innerBands(view, item, first, last);
     std::vector<treeband::HiddenSpan> hidden;
     for (const InnerBand& b : inner)
@@ -156,7 +147,7 @@ bool collectRevealTable(ZRTreeView& view, const ItemIndex& item, bool drawer, Re
     if (prefix != nullptr) prefix->rows = prefix->pixels = 0;
     for (int row = first; row <= last;) {
         const int at = row;
-        while (next < built.size() && built[next]->preOrderRow < row)
+        while (next < built.size() && built[next].preOrder < row)
             ++next;
         while (band < inner.size() && inner[band].row + 1 < row)
             ++band;
@@ -169,12 +160,12 @@ bool collectRevealTable(ZRTreeView& view, const ItemIndex& item, bool drawer, Re
         } else if (hiddenBy(growing, row)) {
             out.push_back({1, 0});
             ++row;
-        } else if (next < built.size() && built[next]->preOrderRow == row) {
-            out.push_back({1, rowHeight(built[next])});
+        } else if (next < built.size() && built[next].preOrder == row) {
+            out.push_back({1, rowHeight(built[next].row)});
             ++row;
         } else {
             // Unbuilt rows up to the next built row, inner band or growing run.
-            int stop = next < built.size() ? std::min(built[next]->preOrderRow, last + 1) : last + 1;
+            int stop = next < built.size() ? std::min(built[next].preOrder, last + 1) : last + 1;
             if (band < inner.size()) stop = std::min(stop, inner[band].row + 1);
             for (const treeband::HiddenSpan& h : growing)
                 if (h.first > row) stop = std::min(stop, h.first);

@@ -283,7 +283,6 @@ bool ZRVirtualTreeRow::isCompanionTarget(const ZRWidget* widget) const {
 void ZRVirtualTreeRow::resetForPool() {
     unlinkStateNode();
     tracked.reset();
-    preOrderRow = -1;
     clipHeight = -1;
     ZRTreeView::clearRowAnimEffect(this);
     setOutsideCache(false);

@@ -150,8 +150,6 @@ public:
     void setExpansionCount(ListviewTreeState::Node node, ZRWidget* container, double reveal);
 
     SafeItemIndex tracked;
-    // Position in the visible pre-order at the last build.
-    int preOrderRow = -1;
     // While the row grows in, or as a ghost shrinking out: the height it
     // shows; −1 when it is not clipped.
     int clipHeight = -1;
