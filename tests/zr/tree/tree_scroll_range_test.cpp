@@ -236,6 +236,21 @@ protected:
         view->setIndexExpanded(source.at({open}), true);
         return settle();
     }
+    // 30 top-level rows of 4 children, one child with 3 children of its own.
+    void addGrandchildren(int parent, int child) {
+        fill(30, 4);
+        for (int g = 0; g < 3; ++g)
+            source.add(source.find(source.at({parent, child}).id), 50000 + g);
+    }
+    // Opens that child and its parent, no sticky rows; false when the
+    // estimate never settles.
+    bool openToGrandchildren(int parent, int child) {
+        bindMixed();
+        view->setEnableStickyScroll(false);
+        view->setIndexExpanded(source.at({parent}), true);
+        view->setIndexExpanded(source.at({parent, child}), true);
+        return settle();
+    }
     // The built rows reach from the viewport's top to its bottom.
     bool covered() {
         ZRVirtualTreeRow* first = firstInView();
@@ -358,16 +373,10 @@ TEST_F(TreeScrollRange, BandClipsOfBuiltRowsUseTheirRealHeight) {
 // to hold its shown children: after a jump there the rows after the band
 // still meet its clip.
 TEST_F(TreeScrollRange, ADrawersPartlyShownParentAboveTheViewportClipsByItsHeight) {
-    fill(30, 4);
-    for (int g = 0; g < 3; ++g)
-        source.add(source.find(source.at({1, 0}).id), 50000 + g);
+    addGrandchildren(1, 0);
     const uint64_t tall = source.at({1, 0}).id;
     mixed.heightOf = [tall](const ItemIndex& i) { return i.id == tall ? 30 : 20; };
-    bindMixed();
-    view->setEnableStickyScroll(false);
-    view->setIndexExpanded(source.at({1}), true);
-    view->setIndexExpanded(source.at({1, 0}), true);
-    ASSERT_TRUE(settle());
+    ASSERT_TRUE(openToGrandchildren(1, 0));
     view->setExpandRevealMode(ExpandRevealMode::Drawer);
     for (const double revealed : {6.5, 6.25, 6.75}) {
         for (const int64_t pos : {0, 20, 50, 60, 75}) {
@@ -426,6 +435,43 @@ TEST_F(TreeScrollRange, ATopFirstBandTrimmedAtItsTopStillCutsItsPartlyShownRow) 
         EXPECT_EQ(topInViewport(*view, *next), topInViewport(*view, *cut) + c.shownPx) << at;
         const ZRTreeViewContainer* band = cut->parentContainer();
         EXPECT_EQ(topInViewport(*view, *band) + band->getRect().h, topInViewport(*view, *next)) << at;
+    }
+}
+
+// A scroll that brings a band's partly shown grandchild from the bottom
+// edge to the top: its parent's header leaves the view while the band's
+// first child is still built, until the trim. Once that child is gone the
+// grandchild stays at the top, the band ends where its reveal cuts it, and
+// the row after the band meets the cut.
+TEST_F(TreeScrollRange, ATopFirstBandTrimmedAboveAHiddenHeaderStillCutsItsPartlyShownRow) {
+    addGrandchildren(10, 1);
+    ASSERT_TRUE(openToGrandchildren(10, 1));
+    view->setExpandRevealMode(ExpandRevealMode::TopFirst);
+    // Rows of 20 pixels: the band's first child at 220, the grandchild at 260.
+    const int grandchildTop = 260;
+    struct Case {
+        double revealed;
+        int shownPx; // of the grandchild's 20
+    };
+    for (const Case& c : {Case{2.25, 5}, Case{2.5, 10}, Case{2.75, 15}}) {
+        const std::string at = "revealed " + std::to_string(c.revealed);
+        scrollTo(0);
+        view->setIndexReveal(source.at({10}), c.revealed);
+        frames();
+        // The grandchild is the last row in view, its top 4 pixels above the bottom.
+        scrollTo(grandchildTop - view->getViewportHeight() + 4);
+        frames();
+        scrollTo(grandchildTop);
+        ZRVirtualTreeRow* cut = view->getRowWidget(source.at({10, 1, 0}));
+        ZRVirtualTreeRow* next = view->getRowWidget(source.at({11}));
+        ASSERT_NE(cut, nullptr) << at;
+        ASSERT_NE(next, nullptr) << at;
+        ASSERT_EQ(view->getRowWidget(source.at({10, 0})), nullptr) << at << ": the band's first child was not trimmed";
+        EXPECT_EQ(topInViewport(*view, *cut), 0) << at << ": the scroll brought the grandchild to the top";
+        const ZRTreeViewContainer* band = view->getRowWidget(source.at({10}))->getChildContainer();
+        ASSERT_NE(band, nullptr) << at;
+        EXPECT_EQ(topInViewport(*view, *band) + band->getRect().h, topInViewport(*view, *cut) + c.shownPx) << at;
+        EXPECT_EQ(topInViewport(*view, *next), topInViewport(*view, *band) + band->getRect().h) << at;
     }
 }
 

@@ -431,6 +431,9 @@ private:
     // Pixels of old rows a walk keeps past its window (only while a build
     // holds a row in place).
     int keepExtent = 0;
+    // A top trim cut a band again and its shown rows moved: the edges may
+    // show gaps the trim cannot fill.
+    bool trimMovedBandRows = false;
     // Top scroll padding at the last update.
     int lastPadTop = 0;
     // An elastic overscroll shows through the root translation: the walks

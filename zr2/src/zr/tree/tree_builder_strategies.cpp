@@ -229,7 +229,24 @@ void TreeBuilder::buildCheckFixEdges(BParams& params, Direction direction) {
     const qk::EdgeInset pad = root.getScrollPadding();
     auto gapBelow = [&] { return height - pad.bottom - bottomOf(view, *lastRow(root)); };
     auto gapAbove = [&] { return topOf(view, *firstRow(root)) - pad.top; };
-    auto trimTopNow = [&] { trimTopRecursive(params, getPaddingShift(), root); };
+    // A trim that moved a band's rows leaves gaps it cannot fill: the top
+    // first, which brings the rows in view back where the walk put them,
+    // then an end the content no longer reaches.
+    auto closeGaps = [&] {
+        if (gapAbove() > 0) {
+            moveContent(view, -gapAbove());
+            buildFillEdge(params, Direction::Down, false);
+        }
+        if (gapBelow() > 0) {
+            moveContent(view, gapBelow());
+            buildFillEdge(params, Direction::Up, false);
+        }
+    };
+    auto trimTopNow = [&] {
+        trimMovedBandRows = false;
+        trimTopRecursive(params, getPaddingShift(), root);
+        if (trimMovedBandRows) closeGaps();
+    };
     auto trimBottomNow = [&] { trimBottomRecursive(params, height + getPaddingShift(), root, nullptr); };
     switch (direction) {
     case Direction::Down:

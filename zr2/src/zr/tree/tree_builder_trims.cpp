@@ -41,18 +41,29 @@ bool TreeBuilder::trimTopRecursive(BParams& params, int top, ZRTreeViewContainer
         // Inside the header the row stays whole.
         if (row->isOutsideCache() || boundary >= old.y + oldHeader) {
             const int childTop = top - translation - old.y - child.getRect().y;
+            const int oldChildrenY = old.y + oldHeader + child.getChildTranslation1D();
             row->setInnerRowOutsideCache(true);
             trimTopRecursive(params, childTop, child);
             dropIfEmpty(*row);
-            const int h = measure(*row);
-            if (h != old.h || oldHeader > 0) {
-                // The bottom stays; what went from the top moves the children.
-                if (ZRTreeViewContainer* kept = row->getChildContainer())
-                    kept->setChildTranslation(kept->getChildTranslation1D() + oldHeader + (h - old.h));
-                place(*row, old.y + (old.h - h), h);
-            } else {
-                place(*row, old.y, h);
+            ZRTreeViewContainer* kept = row->getChildContainer();
+            // A band was cut for the rows it held: cut again for the rows
+            // left, it ends where its reveal does. The window's bottom goes
+            // in the band's row coordinates.
+            const bool band = kept != nullptr && kept->animating;
+            if (band) {
+                const int windowBottom = childTop + view.getViewportHeight() - kept->getChildTranslation1D();
+                stampAnimBandGeometry(*kept, windowBottom, EdgeLay{});
             }
+            const int h = measure(*row);
+            // The bottom stays; what went from the top moves the children,
+            // which a band's stamp has placed already.
+            if (kept != nullptr && !band && (h != old.h || oldHeader > 0))
+                kept->setChildTranslation(kept->getChildTranslation1D() + oldHeader + (h - old.h));
+            place(*row, old.y + (old.h - h), h);
+            // The old clip also counted rows above a header a walk had
+            // hidden: cut again, the band's rows moved.
+            if (band && row->getRect().y + headerHeight(*row) + kept->getChildTranslation1D() != oldChildrenY)
+                trimMovedBandRows = true;
         }
     }
     if (removed) container.noteBuiltRows();
