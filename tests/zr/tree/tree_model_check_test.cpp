@@ -146,6 +146,12 @@ TEST_F(TreeModelChecks, NamedSequencesWithReveals) {
         // A walk hid a parent's header while the rows above it stayed until
         // the trim; the band, cut again for the rows left, moved its rows.
         {"a top-first band trimmed above a header it no longer shows, seed 3364", {210, 208, 234, 222, 249, 150, 251, 164, 7, 161, 74, 208, 152, 25, 24, 30, 200, 96, 156, 197, 7, 251, 251, 243, 251, 47, 108, 26, 156, 106, 61, 228, 38, 226, 249, 77, 31, 95, 205, 16, 80, 59, 32, 245, 94, 31, 116, 173, 252, 51, 189, 201, 172, 207, 171, 237, 70, 26, 197, 53, 223, 200, 143, 66, 90, 13, 251, 92, 221, 75, 195, 158, 129, 185, 147, 181, 97, 54, 142, 228, 51, 214, 28, 207, 244, 27, 76, 230, 56, 208, 110, 250, 158, 61, 87, 69, 185, 213, 93}},
+        // A walk up from the end stopped inside a drawer below its partly
+        // hidden row, whose header was left unbuilt: the band took that
+        // row's rect for its header, so the owner's header showed over rows
+        // never built, and a scroll up built above it instead of them.
+        {"a drawer walked from the end below its partly hidden row's unbuilt header, seed 8046", {251, 169, 179, 131, 184, 220, 171, 190, 122, 171, 139, 66, 161, 9, 164, 71, 120, 83, 91, 239, 207, 252, 255, 249, 142, 154, 31, 31, 28, 0, 106, 25, 167, 2, 30, 166, 131, 204, 150, 240, 186, 137, 226, 22, 231, 0, 178, 105, 180, 174, 59, 130, 160, 120, 71, 133, 178, 36, 141, 93, 249, 247, 110, 255, 118, 12, 194, 111, 3}},
+        {"a drawer walked from the end below its partly hidden row's unbuilt header, seed 11637", {141, 43, 71, 1, 175, 54, 201, 111, 202, 211, 8, 95, 30, 90, 23, 56, 5, 222, 62, 32, 103, 219, 120, 250, 116, 136, 6, 21, 77, 71, 101, 44, 103, 146, 243, 215, 72, 95, 58, 151, 68, 28, 221, 103, 23, 133, 146, 247, 80, 206, 43, 32, 137, 230, 191, 111, 35, 223, 125, 232, 241, 181, 237, 46, 12, 18, 241, 140, 233, 220, 200, 8, 31, 66, 27, 161, 232, 147, 202, 131, 147, 166, 212, 12, 15, 43, 147, 44, 24, 109}},
         {"a top-first band trimmed above a header it no longer shows, seed 14139", {152, 36, 14, 132, 246, 9, 149, 117, 229, 141, 87, 211, 90, 30, 41, 191, 147, 91, 80, 120, 121, 146, 36, 87, 31, 53, 215, 238, 234, 73}},
     };
     checkSequences(cases, true, false);

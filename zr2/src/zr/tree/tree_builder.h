@@ -162,6 +162,9 @@ public:
     // child starting at or before it; invalid when none.
     ItemIndex firstRevealedDirectChild(const ItemIndex& parent, int bound);
     ItemIndex lastRevealedDirectChild(const ItemIndex& parent, int bound);
+    // The head record of a drawer band's first row: where its header lies,
+    // also when the header and the rows just below it are not built.
+    EdgeLay drawerHeadOf(ZRVirtualTreeRow& row);
     // A band's clip height and translation from its rows and head row.
     void stampAnimBandGeometry(ZRTreeViewContainer& container, int limit, const EdgeLay& head);
     void clipEdgeHeadThroughBand(EdgeLay& head, const ZRTreeViewContainer& container);

@@ -154,6 +154,24 @@ int TreeBuilder::animBandHidePx(const ZRTreeViewContainer& container) {
     return int(treegeom::roundAway(frac * h));
 }
 
+TreeBuilder::EdgeLay TreeBuilder::drawerHeadOf(ZRVirtualTreeRow& row) {
+    const int h = row.innerPrefHeightWithGap();
+    const int rows = view.getTreeState().numVisibleRowsBefore(row.getItemIndex());
+    const EdgeLay atRect{h, row.getRect().y + h, rows};
+    if (!row.isOutsideCache()) return atRect;
+    // Only the row the drawer cuts through is its head.
+    const ZRTreeViewContainer* band = row.parentContainer();
+    treeband::BandReveal reveal;
+    if (band == nullptr || !ownerReveal(view, *band, reveal) || !reveal.drawer) return atRect;
+    const double hidden = reveal.rows - reveal.revealed;
+    if (hidden < 0 || rowsBeforeOwner(view, *band) + 1 + int(std::floor(hidden)) != rows) return atRect;
+    // A header outside the cache leaves its rect at the first row built
+    // below it: the header and the rows not built between lie above.
+    const ShownStart shown = firstShownStart(view, &row);
+    const int top = shown.top - (shown.row - rows) * h;
+    return {h, top + h, rows};
+}
+
 void TreeBuilder::stampAnimBandGeometry(ZRTreeViewContainer& container, int limit, const EdgeLay& head) {
     treeband::BandReveal band;
     if (!ownerReveal(view, container, band)) band = {double(band.rows), 0, false, false};

@@ -373,8 +373,7 @@ void TreeBuilder::buildBottomUpRecursive(BParams& params, ItemSelection::Cursor&
                 walk.head = child.head;
                 walk.head.y += y + headerHeight(*row) + row->getChildContainer()->getChildTranslation1D();
             } else {
-                const int hh = row->innerPrefHeightWithGap();
-                walk.head = {hh, y + hh, rowsBefore(view, item)};
+                walk.head = drawerHeadOf(*row);
             }
         }
         below = row;
@@ -435,10 +434,7 @@ void TreeBuilder::climbToOwner(BParams& params, ZRVirtualTreeRow*& row, Directio
         const treeband::Bound bound = animBoundFor(&container);
         const int rb = rowsBefore(view, row->getItemIndex());
         if (below.height >= 0 && bound.upper > rb) head = below;
-        else if (hidesHead(bound)) {
-            const int h = row->innerPrefHeightWithGap();
-            head = {h, row->getRect().y + h, rb};
-        }
+        else if (hidesHead(bound)) head = drawerHeadOf(*row);
     }
     repackSiblings(*row, direction);
     if (owner == nullptr) {
