@@ -156,7 +156,7 @@ int TreeBuilder::animBandHidePx(const ZRTreeViewContainer& container) {
 
 TreeBuilder::EdgeLay TreeBuilder::drawerHeadOf(ZRVirtualTreeRow& row) {
     const int h = row.innerPrefHeightWithGap();
-    const int rows = view.getTreeState().numVisibleRowsBefore(row.getItemIndex());
+    const int rows = preOrderOf(row);
     const EdgeLay atRect{h, row.getRect().y + h, rows};
     if (!row.isOutsideCache()) return atRect;
     // Only the row the drawer cuts through is its head.

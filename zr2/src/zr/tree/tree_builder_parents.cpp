@@ -70,8 +70,7 @@ int64_t TreeBuilder::builtTop(const ZRVirtualTreeRow& row) const {
 }
 
 int TreeBuilder::preOrderOf(const ZRVirtualTreeRow& row) const {
-    const ItemIndex& index = row.getItemIndex();
-    return view.getIsTree() ? view.getTreeState().numVisibleRowsBefore(index) : index.row;
+    return plainRowsBefore(row.getItemIndex());
 }
 
 void TreeBuilder::collectBuiltRows() {

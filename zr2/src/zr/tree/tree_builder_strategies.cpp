@@ -229,30 +229,30 @@ void TreeBuilder::buildCheckFixEdges(BParams& params, Direction direction) {
     const qk::EdgeInset pad = root.getScrollPadding();
     auto gapBelow = [&] { return height - pad.bottom - bottomOf(view, *lastRow(root)); };
     auto gapAbove = [&] { return topOf(view, *firstRow(root)) - pad.top; };
+    // Close a gap by moving the content over it and filling behind.
+    auto pullUpAndFill = [&] {
+        moveContent(view, -gapAbove());
+        buildFillEdge(params, Direction::Down, false);
+    };
+    auto pushDownAndFill = [&] {
+        moveContent(view, gapBelow());
+        buildFillEdge(params, Direction::Up, false);
+    };
     // A trim that moved a band's rows leaves gaps it cannot fill: the top
     // first, which brings the rows in view back where the walk put them,
     // then an end the content no longer reaches.
-    auto closeGaps = [&] {
-        if (gapAbove() > 0) {
-            moveContent(view, -gapAbove());
-            buildFillEdge(params, Direction::Down, false);
-        }
-        if (gapBelow() > 0) {
-            moveContent(view, gapBelow());
-            buildFillEdge(params, Direction::Up, false);
-        }
-    };
     auto trimTopNow = [&] {
         trimMovedBandRows = false;
         trimTopRecursive(params, getPaddingShift(), root);
-        if (trimMovedBandRows) closeGaps();
+        if (!trimMovedBandRows) return;
+        if (gapAbove() > 0) pullUpAndFill();
+        if (gapBelow() > 0) pushDownAndFill();
     };
     auto trimBottomNow = [&] { trimBottomRecursive(params, height + getPaddingShift(), root, nullptr); };
     switch (direction) {
     case Direction::Down:
         if (gapBelow() > 0) {
-            moveContent(view, gapBelow());
-            buildFillEdge(params, Direction::Up, false);
+            pushDownAndFill();
             if (gapAbove() > 0) {
                 moveContent(view, -gapAbove());
                 return;
@@ -261,22 +261,17 @@ void TreeBuilder::buildCheckFixEdges(BParams& params, Direction direction) {
         trimTopNow();
         return;
     case Direction::Up:
-        if (gapAbove() > 0) {
-            moveContent(view, -gapAbove());
-            buildFillEdge(params, Direction::Down, false);
-        }
+        if (gapAbove() > 0) pullUpAndFill();
         trimBottomNow();
         return;
     case Direction::Both: {
         bool bottomTouched = false, topTouched = false;
         if (gapBelow() > 0) {
-            moveContent(view, gapBelow());
-            buildFillEdge(params, Direction::Up, false);
+            pushDownAndFill();
             bottomTouched = true;
         }
         if (gapAbove() > 0) {
-            moveContent(view, -gapAbove());
-            buildFillEdge(params, Direction::Down, false);
+            pullUpAndFill();
             topTouched = true;
         }
         if (!bottomTouched) trimBottomNow();

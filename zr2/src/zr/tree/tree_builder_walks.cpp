@@ -56,17 +56,12 @@ bool TreeBuilder::growingRunHides(BParams& params, const ItemIndex& item) {
         params.runsFetched = true;
     }
     if (params.runHidden.empty()) return false;
-    const int pre = view.getIsTree() ? view.getTreeState().numVisibleRowsBefore(item) : item.row;
+    const int pre = plainRowsBefore(item);
     return std::any_of(params.runHidden.begin(), params.runHidden.end(),
                        [pre](const treeband::HiddenSpan& h) { return pre >= h.first && pre <= h.last; });
 }
 
 namespace {
-
-// Visible rows before a row's item, for band edges.
-int rowsBefore(ZRTreeView& view, const ItemIndex& index) {
-    return view.getIsTree() ? view.getTreeState().numVisibleRowsBefore(index) : index.row;
-}
 
 // A collapsed row keeps no child rows, and no container without rows.
 void dropChildRows(ZRVirtualTreeRow& row) {
@@ -101,7 +96,7 @@ bool TreeBuilder::bandHidesRow(const ZRVirtualTreeRow& row) {
     // hides may still hold shown children.
     const treeband::Bound bound = animBoundFor(container);
     if (!hidesHead(bound) && !hidesTail(bound)) return false;
-    const int at = rowsBefore(view, row.getItemIndex());
+    const int at = plainRowsBefore(row.getItemIndex());
     return (hidesHead(bound) && at < bound.upper) || (hidesTail(bound) && at > bound.lower);
 }
 
@@ -167,7 +162,7 @@ void TreeBuilder::buildTopDownRecursive(BParams& params, ItemSelection::Cursor& 
                 if (item.isValid() && r->getItemIndex().row >= item.row) break;
                 removeRowTree(r);
             }
-            if (item.isValid() && rowsBefore(view, item) < bound.upper) partlyHiddenItem = item;
+            if (item.isValid() && plainRowsBefore(item) < bound.upper) partlyHiddenItem = item;
             if (container.animating) container.setChildTranslation(-animBandHidePx(container));
         }
         next = firstRow(container);
@@ -223,7 +218,7 @@ void TreeBuilder::buildTopDownRecursive(BParams& params, ItemSelection::Cursor& 
         place(*row, y, h);
         // Band edges: the first revealed row of a band and its last one.
         if (headOpen && walk.head.height < 0) {
-            const int rb = rowsBefore(view, item);
+            const int rb = plainRowsBefore(item);
             if (!walked || child.head.height < 0 || rb >= bound.upper) {
                 const int hh = row->innerPrefHeightWithGap();
                 walk.head = {hh, y + hh, rb};
@@ -233,7 +228,7 @@ void TreeBuilder::buildTopDownRecursive(BParams& params, ItemSelection::Cursor& 
             }
         }
         if (item.row == lastAllowed) {
-            takeTail(walk, walked ? &child : nullptr, *row, rowsBefore(view, item));
+            takeTail(walk, walked ? &child : nullptr, *row, plainRowsBefore(item));
         }
         y += h;
         item = source->getIndexNext(item);
@@ -366,7 +361,7 @@ void TreeBuilder::buildBottomUpRecursive(BParams& params, ItemSelection::Cursor&
         place(*row, y - h, h);
         y -= h;
         if (tailOpen && walk.tailHeight < 0) {
-            takeTail(walk, walked ? &child : nullptr, *row, rowsBefore(view, item));
+            takeTail(walk, walked ? &child : nullptr, *row, plainRowsBefore(item));
         }
         if (item.row == firstAllowed && walk.head.height < 0) {
             if (walked && child.head.height >= 0) {
@@ -432,7 +427,7 @@ void TreeBuilder::climbToOwner(BParams& params, ZRVirtualTreeRow*& row, Directio
     if (container.animating && head.height < 0 && row == firstRow(container) &&
         row->getVisibility() == Visibility::Visible && row->getOpacity() > 0) {
         const treeband::Bound bound = animBoundFor(&container);
-        const int rb = rowsBefore(view, row->getItemIndex());
+        const int rb = plainRowsBefore(row->getItemIndex());
         if (below.height >= 0 && bound.upper > rb) head = below;
         else if (hidesHead(bound)) head = drawerHeadOf(*row);
     }
