@@ -161,6 +161,19 @@ TEST_F(TreeRevealTableRows, BuiltRowsAreMeasuredWhereTheTreeShowsThemNow) {
     check("row opened above", 5);
 }
 
+// A band inside the measured one that lost all its rows shows and hides
+// nothing: the table counts the other rows and comes to its end.
+TEST_F(TreeRevealTableRows, AnInnerBandLeftWithoutRowsTakesNoPlace) {
+    const ItemIndex inner = source.at({1, 1});
+    source.insert(inner, 0, 2);
+    view->setIndexExpanded(inner, true);
+    view->setIndexReveal(inner, 1.0);
+    frames();
+    source.remove(inner, 0, 1);
+    frames();
+    EXPECT_EQ(tableOf(source.at({1}), false), "1:60 1:20 1:20 1:20 ");
+}
+
 // Rows 0..2 with 10 children each, 20 pixels high; ten rows fill the view.
 class TreeRetarget : public TreeExpandFixture {
 protected:

@@ -256,6 +256,9 @@ int TreeBuilder::animDrawerWindowSlack(const ZRTreeViewContainer* container) {
     treeband::BandReveal band;
     if (ownerReveal(view, *container, band) && !band.drawer) return 0;
     if (ZRVirtualTreeRow* first = treewalk::firstRow(*container)) return first->innerPrefHeightWithGap();
+    // Before any row is measured, the owner's row stands for the one to come.
+    ZRVirtualTreeRow* owner = container->ownerRow();
+    if (view.getRowHeightEstimate() < 1 && owner != nullptr) return std::max(owner->innerPrefHeightWithGap(), 1);
     return int(std::max(view.getRowHeightEstimate(), 1.0) + 0.5);
 }
 

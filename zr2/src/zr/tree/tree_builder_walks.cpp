@@ -313,9 +313,10 @@ void TreeBuilder::buildBottomUpRecursive(BParams& params, ItemSelection::Cursor&
             // band's translation: a clipped last row ends below the row.
             // A band left without rows starts over from the row's bottom.
             auto shownOf = [&] {
-                if (!cc.animating || cc.revealHeight < 0) return 0;
+                if (!cc.animating) return 0;
                 const int t = cc.getChildTranslation1D();
-                return firstRow(cc) == nullptr ? t : std::min(cc.revealHeight, t);
+                if (firstRow(cc) == nullptr) return t;
+                return cc.revealHeight < 0 ? 0 : std::min(cc.revealHeight, t);
             };
             const int shown = shownOf();
             child.top = top - y + shown;

@@ -59,6 +59,8 @@ std::vector<InnerBand> innerBands(ZRTreeView& view, const ItemIndex& item, int f
         const int before = state.numVisibleRowsBefore(i);
         if (before < first || before > last) continue;
         const int rows = state.numVisibleDescendants(i);
+        // A band left with no rows shows and hides nothing.
+        if (rows < 1) continue;
         const treeband::BandReveal band{state.physicalReveal(node, d.reveal), rows, d.revealMode == 1, false};
         out.push_back({before, rows, std::clamp(double(d.reveal), 0.0, double(rows)),
                        treeband::hiddenRows(before, band)});
