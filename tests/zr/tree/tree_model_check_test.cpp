@@ -90,6 +90,10 @@ TEST_F(TreeModelChecks, NamedSequencesWithRowAnimations) {
         // A drawer's band at the top lost its rows; the walk up into it kept
         // the translation its rows had when laid out from the top.
         {"a drawer left without rows at the top, walked from its bottom, seed 12146", {231, 74, 196, 91, 83, 234, 31, 244, 62, 62, 144, 59, 222, 153, 153, 212, 190, 180, 111, 71, 237, 11, 202, 135, 196, 39, 125, 222, 230, 102, 100, 212, 183, 91, 0, 82, 150, 117, 37, 211, 121, 14, 172, 154, 90, 231, 148, 116, 20, 130, 1, 66, 244, 17, 30, 250, 224, 9, 160, 52, 156, 186, 101, 161, 200, 34, 9, 230, 205, 38, 83, 149, 11, 23, 215, 31, 249, 75, 175, 136, 235}},
+        // Rows grew while the first row in view was a header a drawer
+        // hides: the fill kept that header's place and built from it, which
+        // showed it and the drawer's rows above the part it reveals.
+        {"an anchor on a header a drawer hides, seed 18830", {131, 178, 59, 71, 211, 97, 140, 65, 234, 131, 10, 75, 71, 226, 110, 202, 110, 171, 86, 149, 252, 1, 217, 233, 212, 126, 44, 46, 150, 30, 102, 227, 184, 221, 84, 195, 201, 89, 92, 241, 199, 18, 152, 67, 133, 40, 97, 235, 229, 136, 110, 160, 80, 123, 250, 116, 249}},
     };
     checkSequences(cases, true, true);
 }

@@ -106,6 +106,8 @@ ZRVirtualTreeRow* TreeBuilder::takeAnchorRow(int& y) {
     for (int i = 0; i < anchorRowCount; ++i) {
         ZRVirtualTreeRow* row = anchorRows[size_t(i)].get();
         if (row == nullptr || !row->getItemIndex().isValid() || !treewalk::inRoot(view, row)) continue;
+        // A header a band hides has no place on screen to keep.
+        if (bandHidesRow(*row)) continue;
         // A row that shrank so that at its old place it no longer reaches
         // into the viewport would have the walk make rows only to drop them.
         const int top = anchorRowY[size_t(i)];
