@@ -94,6 +94,10 @@ TEST_F(TreeModelChecks, NamedSequencesWithRowAnimations) {
         // hides: the fill kept that header's place and built from it, which
         // showed it and the drawer's rows above the part it reveals.
         {"an anchor on a header a drawer hides, seed 18830", {131, 178, 59, 71, 211, 97, 140, 65, 234, 131, 10, 75, 71, 226, 110, 202, 110, 171, 86, 149, 252, 1, 217, 233, 212, 126, 44, 46, 150, 30, 102, 227, 184, 221, 84, 195, 201, 89, 92, 241, 199, 18, 152, 67, 133, 40, 97, 235, 229, 136, 110, 160, 80, 123, 250, 116, 249}},
+        // A fill from a row inside a drawer reached less far below the view
+        // than the walk that had entered the drawer from above, and dropped
+        // the row that walk had just made.
+        {"a fill from inside a drawer after a walk into it, seed 24341", {21, 30, 36, 40, 209, 116, 51, 27, 186, 206, 173, 164, 121, 182, 52, 52, 157, 124, 32, 48, 18, 20, 88, 11, 131, 253, 45, 31, 218, 27, 22, 102, 136, 181, 223, 126, 92, 75, 235, 81, 222, 59, 220, 62, 102, 96, 30, 79, 131, 25, 94, 202, 61, 222, 231, 63, 110, 99, 186, 46, 146, 95, 44, 41, 8, 55, 220, 240, 223, 46, 140, 250, 11, 70, 105, 41, 183, 156, 101, 61, 219, 241, 128, 220}},
     };
     checkSequences(cases, true, true);
 }

@@ -421,6 +421,13 @@ void TreeBuilder::climbToOwner(BParams& params, ZRVirtualTreeRow*& row, Directio
     Walk up, down;
     up.top = down.top = top;
     up.bottom = down.bottom = bottom;
+    // A walk down from inside drawers reaches as far below the window as
+    // one that entered them from above.
+    for (const ZRTreeViewContainer* c = &container; c != nullptr && !c->isRoot();) {
+        down.bottom += animDrawerWindowSlack(c);
+        const ZRVirtualTreeRow* o = c->ownerRow();
+        c = o != nullptr ? o->parentContainer() : nullptr;
+    }
     if (direction != Direction::Down) buildBottomUpRecursive(params, up, container, row);
     if (direction != Direction::Up) buildTopDownRecursive(params, down, container, row, first);
     const EdgeLay below = head;
