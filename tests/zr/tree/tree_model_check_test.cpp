@@ -98,6 +98,7 @@ TEST_F(TreeModelChecks, NamedSequencesWithRowAnimations) {
         // than the walk that had entered the drawer from above, and dropped
         // the row that walk had just made.
         {"a fill from inside a drawer after a walk into it, seed 24341", {21, 30, 36, 40, 209, 116, 51, 27, 186, 206, 173, 164, 121, 182, 52, 52, 157, 124, 32, 48, 18, 20, 88, 11, 131, 253, 45, 31, 218, 27, 22, 102, 136, 181, 223, 126, 92, 75, 235, 81, 222, 59, 220, 62, 102, 96, 30, 79, 131, 25, 94, 202, 61, 222, 231, 63, 110, 99, 186, 46, 146, 95, 44, 41, 8, 55, 220, 240, 223, 46, 140, 250, 11, 70, 105, 41, 183, 156, 101, 61, 219, 241, 128, 220}},
+        {"a drawer cut below a hidden header, its rows changed, seed 59501", {241, 22, 73, 172, 56, 111, 190, 182, 82, 10, 34, 57, 41, 227, 123, 121, 189, 9, 101, 40, 255, 111, 172, 114, 56, 216, 35, 71, 70, 158, 5, 76, 155, 30, 225, 170, 172, 226, 134, 28, 40, 20, 250, 109, 129, 184, 80, 46, 252, 231, 75, 11, 186, 120, 109, 136, 171, 141, 118, 225}},
     };
     checkSequences(cases, true, true);
 }
@@ -169,6 +170,10 @@ TEST_F(TreeModelChecks, NamedSequencesWithReveals) {
         // from no estimate, so the band ended on screen and the next row
         // moved up into it.
         {"a drawer built from no rows near the bottom of the view, seed 9937", {92, 57, 248, 20, 222, 92, 151, 29, 237, 211, 90, 72, 121, 174, 24, 220, 124, 237, 181, 4, 5, 59, 58, 251, 51, 212, 202, 170, 122, 131, 36, 131, 81, 41, 218, 111, 82, 175, 28, 1, 168, 109, 2, 24, 148, 251, 173, 51, 211, 187, 7, 16, 78, 147, 150, 119, 44, 120, 191, 248, 161, 72, 40, 20, 27, 15, 71, 18, 17, 80, 220, 101, 66, 234, 76, 179, 41, 50, 151, 34, 94, 51, 211, 207, 181, 102, 245, 156, 79, 102, 42, 96, 7, 171, 58, 129, 180, 43, 170, 92, 248, 196, 71, 111, 192, 96, 18, 251}},
+        // A jump to a row inside a drawer whose cut runs through a row below
+        // a hidden header: that header was taken for the band's head, which
+        // then started lower than its rows, with a blank above it.
+        {"a jump into a drawer cut below a hidden header, seed 77462", {16, 193, 63, 50, 194, 226, 1, 62, 141, 221, 236, 17, 101, 31, 216, 52, 156, 242, 161, 248, 3, 56, 130, 127, 61, 134, 98, 152, 48, 128, 100, 156, 108, 16, 212, 59, 192, 96, 29, 171, 123, 225, 232, 221, 137, 249, 199, 29, 18, 56, 99}},
     };
     checkSequences(cases, true, false);
 }

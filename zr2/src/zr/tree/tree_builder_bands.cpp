@@ -164,7 +164,13 @@ TreeBuilder::EdgeLay TreeBuilder::drawerHeadOf(ZRVirtualTreeRow& row) {
     treeband::BandReveal reveal;
     if (band == nullptr || !ownerReveal(view, *band, reveal) || !reveal.drawer) return atRect;
     const double hidden = reveal.rows - reveal.revealed;
-    if (hidden < 0 || rowsBeforeOwner(view, *band) + 1 + int(std::floor(hidden)) != rows) return atRect;
+    if (hidden < 0) return atRect;
+    const int cut = rowsBeforeOwner(view, *band) + 1 + int(std::floor(hidden));
+    // The drawer cuts through a row below this hidden header: the band
+    // finds it among the rows this one holds.
+    const int below = view.getTreeState().numVisibleDescendants(row.getItemIndex());
+    if (cut > rows && cut <= rows + below && row.getChildContainer() != nullptr) return {};
+    if (cut != rows) return atRect;
     // A header outside the cache leaves its rect at the first row built
     // below it: the header and the rows not built between lie above.
     const ShownStart shown = firstShownStart(view, &row);
