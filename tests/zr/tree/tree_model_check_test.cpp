@@ -174,6 +174,9 @@ TEST_F(TreeModelChecks, NamedSequencesWithReveals) {
         // a hidden header: that header was taken for the band's head, which
         // then started lower than its rows, with a blank above it.
         {"a jump into a drawer cut below a hidden header, seed 77462", {16, 193, 63, 50, 194, 226, 1, 62, 141, 221, 236, 17, 101, 31, 216, 52, 156, 242, 161, 248, 3, 56, 130, 127, 61, 134, 98, 152, 48, 128, 100, 156, 108, 16, 212, 59, 192, 96, 29, 171, 123, 225, 232, 221, 137, 249, 199, 29, 18, 56, 99}},
+        // A sort measures the rows anew: a band's rows not built yet took a
+        // pixel each, and the band showed less than its reveal.
+        {"a band with an inner band right after a sort, seed 65446", {102, 81, 64, 230, 40, 116, 6, 239, 133, 221, 96, 124, 11, 98, 218, 222, 136, 49, 141, 80, 49, 22, 185, 108, 240, 18, 198, 10, 224, 147, 61, 145, 243, 66, 126, 97, 241, 54, 153, 10, 213, 228, 110, 198, 109, 131, 243, 129, 31, 50, 85, 231, 41, 218, 161, 192, 242, 196, 41, 102, 241, 193, 188, 30, 98, 91, 141, 114, 107, 191, 43, 125, 61, 213, 187, 61, 98, 193, 192, 174, 111, 149, 58, 197, 29, 237, 195, 36, 146, 154, 100, 208, 101, 101, 17, 63, 80, 251, 134, 176, 217, 45, 211, 106, 37, 61, 166, 117, 46, 80, 246}},
     };
     checkSequences(cases, true, false);
 }

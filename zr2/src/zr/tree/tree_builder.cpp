@@ -249,6 +249,12 @@ bool TreeBuilder::shouldAutoExpand(const ItemIndex& index) const {
     return view.getAutoExpand() || (index.source->getFlags(index) & ItemFlags::ExpandedByDefault) != 0;
 }
 
+double TreeBuilder::rowHeightGuess(ZRVirtualTreeRow* near) const {
+    const double estimate = view.getRowHeightEstimate();
+    if (estimate >= 1 || near == nullptr) return std::max(estimate, 1.0);
+    return std::max(double(near->innerPrefHeightWithGap()), 1.0);
+}
+
 int TreeBuilder::predictedStickyHeight(const ItemIndex& index) const {
     if (!view.getEnableStickyScroll() || !view.getIsTree() || !index.isValid()) return 0;
     const int count = std::min(int(ancestorsOf(view, index).size()), view.getStickyScrollMaxRows());

@@ -71,6 +71,9 @@ public:
     void syncKeptRowFromState(ZRVirtualTreeRow* row);
     // Expected height of the sticky headers above an item.
     int predictedStickyHeight(const ItemIndex& index) const;
+    // The row-height estimate, at least 1; before any row is measured, the
+    // height of `near`, a row at hand that stands for the others.
+    double rowHeightGuess(ZRVirtualTreeRow* near) const;
 
     // Links a new row to its item's tree-state node. An item without a
     // node that opens on first sight is expanded now (or, inside a moving

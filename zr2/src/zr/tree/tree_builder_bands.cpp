@@ -181,7 +181,7 @@ TreeBuilder::EdgeLay TreeBuilder::drawerHeadOf(ZRVirtualTreeRow& row) {
 void TreeBuilder::stampAnimBandGeometry(ZRTreeViewContainer& container, int limit, const EdgeLay& head) {
     treeband::BandReveal band;
     if (!ownerReveal(view, container, band)) band = {double(band.rows), 0, false, false};
-    const double estimate = std::max(view.getRowHeightEstimate(), 1.0);
+    const double estimate = rowHeightGuess(container.ownerRow());
     ZRVirtualTreeRow* first = treewalk::firstRow(container);
     if (first == nullptr) {
         container.revealHeight = band.revealed < 0 ? int(treegeom::roundAway(estimate * band.revealed)) : 0;
@@ -262,10 +262,7 @@ int TreeBuilder::animDrawerWindowSlack(const ZRTreeViewContainer* container) {
     treeband::BandReveal band;
     if (ownerReveal(view, *container, band) && !band.drawer) return 0;
     if (ZRVirtualTreeRow* first = treewalk::firstRow(*container)) return first->innerPrefHeightWithGap();
-    // Before any row is measured, the owner's row stands for the one to come.
-    ZRVirtualTreeRow* owner = container->ownerRow();
-    if (view.getRowHeightEstimate() < 1 && owner != nullptr) return std::max(owner->innerPrefHeightWithGap(), 1);
-    return int(std::max(view.getRowHeightEstimate(), 1.0) + 0.5);
+    return int(rowHeightGuess(container->ownerRow()) + 0.5);
 }
 
 bool TreeBuilder::animBottomAnchored(const ZRTreeViewContainer* container) {

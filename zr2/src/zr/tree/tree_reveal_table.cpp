@@ -136,7 +136,8 @@ bool collectRevealTable(ZRTreeView& view, const ItemIndex& item, bool drawer, Re
     if (rows < 1) return false;
     const int first = state.numVisibleRowsBefore(item) + 1;
     const int last = first + rows - 1;
-    const double estimate = std::max(view.getRowHeightEstimate(), 1.0);
+    ZRVirtualTreeRow* owner = holder != nullptr ? holder->ownerRow() : view.getRowWidget(item);
+    const double estimate = view.getTreeBuilder().rowHeightGuess(owner);
     const BuiltRows built = bandRows(view, item, holder);
     const std::vector<InnerBand> inner = innerBands(view, item, first, last);
     std::vector<treeband::HiddenSpan> hidden;
