@@ -172,5 +172,20 @@ TEST_F(TreeCompanions, SmallScrollsMoveRowsOfMixedHeightsByTheScrollOnly) {
     EXPECT_EQ(topInViewport(*view, *view->getRowWidget(source.at({0}))), 0);
 }
 
+// Keeping a row in place keeps its header where it was: a companion above
+// the header moves the row's top up instead.
+TEST_F(TreeCompanions, AnAnchoredRowPutsItsHeaderAtTheAnchor) {
+    fill(30);
+    companions.wants[idOf({10})] = {7, 0};
+    bindWithCompanions();
+    frames();
+    view->getTreeBuilder().updateAnchorTop(source.at({10}), 50);
+    frames(1);
+    ZRVirtualTreeRow* row = rowOf({10});
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(topInViewport(*view, row->getInnerRow()), 50);
+    EXPECT_EQ(topInViewport(*view, *row), 43);
+}
+
 } // namespace
 } // namespace zr::test

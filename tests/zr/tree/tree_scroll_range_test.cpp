@@ -610,6 +610,24 @@ TEST_F(TreeScrollRange, AnEmptyTreeHasNoRange) {
     EXPECT_EQ(view->getRootContainer().lastBuiltRow, -1);
 }
 
+// A row kept in place where all the rows fit the viewport: the content
+// starts at the top, whatever place the row asked for, and lies there
+// already, built once from the first row.
+TEST_F(TreeScrollRange, AnAnchorWhereEverythingFitsKeepsTheContentAtTheTop) {
+    fill(6);
+    bind();
+    ASSERT_TRUE(settle());
+    for (const int y : {120, -30}) {
+        view->getTreeBuilder().updateAnchorTop(source.at({3}), y);
+        ZRVirtualTreeRow* first = view->getRowWidget(source.at({0}));
+        ASSERT_NE(first, nullptr) << y;
+        EXPECT_EQ(topInViewport(*view, *first), 0) << y;
+        EXPECT_EQ(topInViewport(*view, *view->getRowWidget(source.at({3}))), 60) << y;
+        EXPECT_EQ(view->getScrollPosition(), 0) << y;
+        EXPECT_EQ(view->getScrollInfo().y.max, 0) << y;
+    }
+}
+
 // A band closing under a pinned row near the end: the range keeps
 // reaching the position the pin holds while the band moves, and comes
 // back to the content's end once it has closed.

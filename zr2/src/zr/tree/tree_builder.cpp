@@ -366,10 +366,37 @@ void TreeBuilder::updateAnchorTop(const ItemIndex& index, int y) {
     pinIndex.reset();
     const LimboScope limboScope(*this);
     BParams params(view);
-    if (!buildFromIndex(params, index, RowAlign::Top, y)) return;
-    measureBuiltRows(true);
+    const qk::EdgeInset pad = view.getRootContainer().getScrollPadding();
+    const ItemIndex first = view.getSource()->getIndexChild(0, view.getRootIndex());
+    const double estimate = view.getRowHeightEstimate();
+    const int64_t all = treegeom::roundAway(metricRowsTotalScroll() * estimate) + pad.top + pad.bottom;
+    if (estimate > 0 && view.getViewportHeight() >= all && first.isValid()) {
+        // Everything fits: the content starts at the top, wherever the row asked to be.
+        buildFromIndex(params, first, RowAlign::Top, pad.top);
+        measureBuiltRows(true);
+    } else {
+        if (!buildFromIndex(params, index, RowAlign::Top, y)) return;
+        keepHeaderAt(params, index, y);
+        measureBuiltRows(true);
+        if (view.getViewportHeight() >= view.getContentHeight() && first.isValid() && !(first == index)) {
+            buildFromIndex(params, first, RowAlign::Top, pad.top);
+            measureBuiltRows(true);
+        }
+    }
     updateStickyRows();
     windowDirty = layoutDirty = false;
+}
+
+void TreeBuilder::keepHeaderAt(BParams& params, const ItemIndex& index, int y) {
+    collectBuiltRows();
+    ZRVirtualTreeRow* row = view.getRowWidget(index);
+    ZRTreeViewContainer& root = view.getRootContainer();
+    if (row == nullptr || row->isOutsideCache() || row->parentContainer() != &root) return;
+    const int t = root.getChildTranslation1D();
+    ZRWidget* above = row->getCompanion(ItemSource::Above);
+    const int inner = treewalk::headerTopInRoot(*row) + t +
+                      (above != nullptr ? above->getPreferredSize(treewalk::rowConstraints(view)).prefHeight : 0);
+    if (row->getRect().y + t == y && inner != y) buildFromIndex(params, index, RowAlign::Top, 2 * y - inner);
 }
 
 bool TreeBuilder::deferScrollIntoView(const ItemIndex& index, int padding) {

@@ -470,6 +470,9 @@ private:
     // update and only while row animations run; null when none.
     ZRVirtualTreeRow* takeAnchorRow(int& y);
     void checkKeepRow();
+    // After a build that put the item's row at y: builds again so that its
+    // header, below a companion, is what lands there.
+    void keepHeaderAt(BParams& params, const ItemIndex& index, int y);
     // The per-frame update: queued changes, animation ticks, a walk of the
     // containers where needed, the range and the sticky rows.
     void updateByContainers();
