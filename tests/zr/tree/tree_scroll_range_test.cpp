@@ -628,6 +628,31 @@ TEST_F(TreeScrollRange, AnAnchorWhereEverythingFitsKeepsTheContentAtTheTop) {
     }
 }
 
+// A row kept in place right after rows above it went, before any frame
+// built the change: the rows shown are those of the tree as it is now.
+TEST_F(TreeScrollRange, AnAnchorRightAfterAChangeShowsTheTreeAsItIsNow) {
+    fill(40);
+    bind();
+    ASSERT_TRUE(settle());
+    scrollTo(200);
+    frames();
+    const uint64_t gone = idOf({11});
+    source.remove(source.getRootIndex(), 11, 11);
+    const ItemIndex kept = source.at({12});
+    view->getTreeBuilder().updateAnchorTop(kept, 40);
+    ZRVirtualTreeRow* row = view->getRowWidget(kept);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(topInViewport(*view, *row), 40);
+    int expected = -1;
+    for (ZRVirtualTreeRow* r : view->getTreeBuilder().getBuiltRows()) {
+        EXPECT_NE(r->getItemIndex().id, gone);
+        if (expected >= 0) {
+            EXPECT_EQ(r->getItemIndex().row, expected);
+        }
+        expected = r->getItemIndex().row + 1;
+    }
+}
+
 // A band closing under a pinned row near the end: the range keeps
 // reaching the position the pin holds while the band moves, and comes
 // back to the content's end once it has closed.
