@@ -393,9 +393,8 @@ void TreeBuilder::keepHeaderAt(BParams& params, const ItemIndex& index, int y) {
     ZRTreeViewContainer& root = view.getRootContainer();
     if (row == nullptr || row->isOutsideCache() || row->parentContainer() != &root) return;
     const int t = root.getChildTranslation1D();
-    ZRWidget* above = row->getCompanion(ItemSource::Above);
-    const int inner = treewalk::headerTopInRoot(*row) + t +
-                      (above != nullptr ? above->getPreferredSize(treewalk::rowConstraints(view)).prefHeight : 0);
+    const int inner =
+        treewalk::headerTopInRoot(*row) + t + treewalk::companionAboveHeight(*row, treewalk::rowConstraints(view));
     if (row->getRect().y + t == y && inner != y) buildFromIndex(params, index, RowAlign::Top, 2 * y - inner);
 }
 

@@ -79,8 +79,7 @@ bool TreeBuilder::buildFromIndex(BParams& params, const ItemIndex& index, RowAli
     case RowAlign::Center: {
         const SizeConstraints c = treewalk::rowConstraints(view);
         const int header = row->getInnerRow().getPreferredSize(c).prefHeight;
-        ZRWidget* companion = row->getCompanion(ItemSource::Above);
-        t = offset + (height - header) / 2 - (companion != nullptr ? companion->getPreferredSize(c).prefHeight : 0);
+        t = offset + (height - header) / 2 - treewalk::companionAboveHeight(*row, c);
         break;
     }
     }

@@ -108,6 +108,11 @@ bool inRoot(ZRTreeView& view, const ZRVirtualTreeRow* row) {
     return false;
 }
 
+int companionAboveHeight(ZRVirtualTreeRow& row, const SizeConstraints& c) {
+    ZRWidget* above = row.getCompanion(ItemSource::Above);
+    return above != nullptr ? above->getPreferredSize(c).prefHeight : 0;
+}
+
 int headerTopInRoot(ZRVirtualTreeRow& row) {
     int above = 0, below = 0;
     row.tree().ghostHeightsSplitFor(&row, above, below);

@@ -46,6 +46,9 @@ bool inRoot(ZRTreeView& view, const ZRVirtualTreeRow* row);
 // The top of the row's own content in the root container, below the
 // ghosts it holds above it; the translation left out.
 int headerTopInRoot(ZRVirtualTreeRow& row);
+// The preferred height of the companion above the row's header; 0 when
+// it has none.
+int companionAboveHeight(ZRVirtualTreeRow& row, const SizeConstraints& c);
 // The y of a container's origin (its translation left out) in the root
 // container, the root's translation left out; 0 for the root.
 int originInRoot(const ZRTreeViewContainer& container);
