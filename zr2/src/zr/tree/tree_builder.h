@@ -197,6 +197,9 @@ public:
     void buildTranslateFillEdge(BParams& params, int delta);
     // Closes gaps at the viewport's ends and trims what lies beyond the band.
     void buildCheckFixEdges(BParams& params, Direction direction);
+    // While bands open or close: walks the root's ends toward the viewport's
+    // edges; true when the end moves with a band or the content fits.
+    bool walkAnimEdges(BParams& params, bool& bottomTouched, bool& topTouched);
     // Space above the content (positive) or below it (negative), else 0.
     int computePaddingShift(const ItemIndex& lastRevealed);
     int getPaddingShift() { return computePaddingShift(lastRevealedInSubtree()); }

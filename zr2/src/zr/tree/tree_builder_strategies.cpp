@@ -265,11 +265,12 @@ void TreeBuilder::buildCheckFixEdges(BParams& params, Direction direction) {
         return;
     case Direction::Both: {
         bool bottomTouched = false, topTouched = false;
-        if (gapBelow() > 0) {
+        const bool gapsSettled = !view.getExpandAnims().empty() && walkAnimEdges(params, bottomTouched, topTouched);
+        if (!gapsSettled && gapBelow() > 0) {
             pushDownAndFill();
             bottomTouched = true;
         }
-        if (gapAbove() > 0) {
+        if (!gapsSettled && gapAbove() > 0) {
             pullUpAndFill();
             topTouched = true;
         }
@@ -278,6 +279,39 @@ void TreeBuilder::buildCheckFixEdges(BParams& params, Direction direction) {
         return;
     }
     }
+}
+
+bool TreeBuilder::walkAnimEdges(BParams& params, bool& bottomTouched, bool& topTouched) {
+    ZRTreeViewContainer& root = rootOf(view);
+    const int height = view.getViewportHeight();
+    const qk::EdgeInset pad = root.getScrollPadding();
+    const ItemIndex end = lastRevealedInSubtree();
+    auto lastPre = [&] { return root.lastRowPreOrder(false); };
+    auto endsAbove = [&] { return bottomOf(view, *lastRow(root)) < height - pad.bottom; };
+    auto startsBelow = [&] { return topOf(view, *firstRow(root)) > pad.top; };
+    // Bands that move under the edges leave room the walks fill from the
+    // rows already there.
+    if (endsAbove() && lastPre() != nullptr && lastPre()->getItemIndex() != end) {
+        Walk down;
+        down.bottom = height;
+        buildTopDownRecursive(params, down, root, lastRow(root), true);
+        bottomTouched = true;
+    }
+    const ZRVirtualTreeRow* first = firstRow(root);
+    if (startsBelow() && (first->getItemIndex().row != 0 || first->isOutsideCache())) {
+        Walk up;
+        up.bottom = height;
+        buildBottomUpRecursive(params, up, root, firstRow(root));
+        topTouched = true;
+    }
+    // An end that moves with a band, or content that fits, has no gap to close.
+    const ZRVirtualTreeRow* last = lastPre();
+    if (last == nullptr) return true;
+    const ZRTreeViewContainer* own = last->getChildContainer();
+    if ((own != nullptr && own->animating) || hasAnimatingAncestor(last)) return true;
+    first = firstRow(root);
+    return first->getItemIndex().row == 0 && !first->isOutsideCache() && topOf(view, *first) >= pad.top &&
+           last->getItemIndex() == end && bottomOf(view, *lastRow(root)) <= height - pad.bottom;
 }
 
 int TreeBuilder::computePaddingShift(const ItemIndex& lastRevealed) {
