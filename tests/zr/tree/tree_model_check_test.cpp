@@ -177,6 +177,12 @@ TEST_F(TreeModelChecks, NamedSequencesWithReveals) {
         // A sort measures the rows anew: a band's rows not built yet took a
         // pixel each, and the band showed less than its reveal.
         {"a band with an inner band right after a sort, seed 65446", {102, 81, 64, 230, 40, 116, 6, 239, 133, 221, 96, 124, 11, 98, 218, 222, 136, 49, 141, 80, 49, 22, 185, 108, 240, 18, 198, 10, 224, 147, 61, 145, 243, 66, 126, 97, 241, 54, 153, 10, 213, 228, 110, 198, 109, 131, 243, 129, 31, 50, 85, 231, 41, 218, 161, 192, 242, 196, 41, 102, 241, 193, 188, 30, 98, 91, 141, 114, 107, 191, 43, 125, 61, 213, 187, 61, 98, 193, 192, 174, 111, 149, 58, 197, 29, 237, 195, 36, 146, 154, 100, 208, 101, 101, 17, 63, 80, 251, 134, 176, 217, 45, 211, 106, 37, 61, 166, 117, 46, 80, 246}},
+        // A removal inside an opening band: the walk up into it, run with
+        // the clip from before, made a row the walk with the new clip dropped.
+        {"a removal inside a band walked up into with its old clip, seed 20365", {211, 111, 140, 202, 219, 155, 92, 149, 155, 120, 70, 45, 111, 144, 239, 231, 0, 133, 212, 208, 116, 136, 41, 99, 90, 180, 18, 102, 112, 164, 216, 130, 29, 171, 144, 250, 190, 166, 59, 246, 28, 23, 79, 127, 22, 35, 248, 117, 151, 238, 71}},
+        // The same inside a drawer: the outer band's second walk must keep
+        // the rows the inner band's first walk made.
+        {"an inner band walked again inside a drawer, seed 138622", {101, 30, 38, 242, 69, 46, 206, 61, 120, 131, 242, 53, 230, 210, 152, 216, 54, 11, 230, 216, 1, 190, 44, 134, 172, 199, 93, 221, 116, 44, 221, 196, 137, 176, 95, 251, 251, 110, 202, 149, 214, 13, 209, 249, 147, 60, 227, 150, 66, 156, 71, 198, 97, 89, 44, 12, 75, 11, 86, 239}},
     };
     checkSequences(cases, true, false);
 }

@@ -109,6 +109,9 @@ public:
         EdgeLay head;
         int32_t tailHeight = -1;
         int32_t tailRowsBefore = -1;
+        // Rows are made only below this top, when set.
+        static constexpr int32_t kNoLimit = INT32_MIN;
+        int32_t createTop = kNoLimit;
     };
     // What one build shares: the committed selection, read once when the
     // first row is created.

@@ -290,7 +290,8 @@ void TreeBuilder::buildBottomUpRecursive(BParams& params, ItemSelection::Cursor&
     const int translation = container.getChildTranslation1D();
     const int top = walk.top - translation;
     const int keepTop = top - targetExtentAbove;
-    const int createTop = top - view.getCacheExtentMinPx();
+    const int createTop =
+        (walk.createTop == Walk::kNoLimit ? top : std::max(top, walk.createTop - translation)) - view.getCacheExtentMinPx();
     const bool tailOpen = start == nullptr && hidesTail(bound);
     while (keepTop < y && item.isValid() && item.row >= firstAllowed) {
         if (growingRunHides(params, item)) {
@@ -320,6 +321,10 @@ void TreeBuilder::buildBottomUpRecursive(BParams& params, ItemSelection::Cursor&
             };
             const int shown = shownOf();
             child.top = top - y + shown;
+            // The first walk makes no rows above the band's full
+            // translation: a clip that grows on stamping would drop them.
+            if (cc.animating && cc.revealHeight >= 0 && firstRow(cc) != nullptr)
+                child.createTop = top - y + cc.getChildTranslation1D();
             child.bottom = animDrawerWindowSlack(&cc) + walk.bottom - y - translation;
             buildBottomUpRecursive(params, child, cc, nullptr);
             // A clip the walk stamped anew can end above its last rows
