@@ -99,6 +99,10 @@ TEST_F(TreeModelChecks, NamedSequencesWithRowAnimations) {
         // the row that walk had just made.
         {"a fill from inside a drawer after a walk into it, seed 24341", {21, 30, 36, 40, 209, 116, 51, 27, 186, 206, 173, 164, 121, 182, 52, 52, 157, 124, 32, 48, 18, 20, 88, 11, 131, 253, 45, 31, 218, 27, 22, 102, 136, 181, 223, 126, 92, 75, 235, 81, 222, 59, 220, 62, 102, 96, 30, 79, 131, 25, 94, 202, 61, 222, 231, 63, 110, 99, 186, 46, 146, 95, 44, 41, 8, 55, 220, 240, 223, 46, 140, 250, 11, 70, 105, 41, 183, 156, 101, 61, 219, 241, 128, 220}},
         {"a drawer cut below a hidden header, its rows changed, seed 59501", {241, 22, 73, 172, 56, 111, 190, 182, 82, 10, 34, 57, 41, 227, 123, 121, 189, 9, 101, 40, 255, 111, 172, 114, 56, 216, 35, 71, 70, 158, 5, 76, 155, 30, 225, 170, 172, 226, 134, 28, 40, 20, 250, 109, 129, 184, 80, 46, 252, 231, 75, 11, 186, 120, 109, 136, 171, 141, 118, 225}},
+        // A drawer's reveal changed: the walk took the drawer's reach below
+        // the view from a first row the band no longer starts with, the trim
+        // from the row that took its place.
+        {"a drawer walked with the reach of a row it no longer starts with, seed 37388", {231, 161, 139, 171, 146, 228, 226, 17, 68, 91, 57, 183, 170, 22, 126, 211, 188, 168, 141, 158, 167, 0, 160, 83, 101, 101, 239, 176, 186, 18, 251, 60, 54, 232, 126, 181, 212, 216, 233, 30, 56, 99, 126, 165, 194, 55, 241, 122, 41, 239, 194, 119, 48, 60, 28, 250, 28}},
     };
     checkSequences(cases, true, true);
 }

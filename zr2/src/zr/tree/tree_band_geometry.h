@@ -34,6 +34,9 @@ struct Bound {
     int upper = std::numeric_limits<int>::min();
 };
 void addBandToBound(Bound& bound, int parentRow, const BandReveal& band);
+// The band's bound is set on the side given.
+inline bool hidesHead(const Bound& b) { return b.upper != std::numeric_limits<int>::min(); }
+inline bool hidesTail(const Bound& b) { return b.lower != std::numeric_limits<int>::max(); }
 
 // Pixels by which a drawer's partly hidden first row is pushed up under
 // the parent: its hidden fraction of the row height; negative reveals

@@ -178,6 +178,8 @@ public:
     int animBandHidePx(const ZRTreeViewContainer& container);
     // Extra window a drawer band is walked with: its hidden head row.
     int animDrawerWindowSlack(const ZRTreeViewContainer* container);
+    // The first row a walk down the band builds.
+    ItemIndex bandHeadItem(const ZRTreeViewContainer& container);
     bool animBottomAnchored(const ZRTreeViewContainer* container);
     ZRTreeViewContainer* animatingAncestorBand(const ZRVirtualTreeRow* row, bool expandingOnly);
     bool hasAnimatingAncestor(const ZRVirtualTreeRow* row) { return animatingAncestorBand(row, false) != nullptr; }

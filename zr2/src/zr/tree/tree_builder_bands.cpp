@@ -261,8 +261,18 @@ int TreeBuilder::animDrawerWindowSlack(const ZRTreeViewContainer* container) {
     if (container == nullptr || !container->animating) return 0;
     treeband::BandReveal band;
     if (ownerReveal(view, *container, band) && !band.drawer) return 0;
-    if (ZRVirtualTreeRow* first = treewalk::firstRow(*container)) return first->innerPrefHeightWithGap();
+    // A first row left from before a change is not the one the walk meets.
+    ZRVirtualTreeRow* first = treewalk::firstRow(*container);
+    if (first != nullptr && first->getItemIndex() == bandHeadItem(*container)) return first->innerPrefHeightWithGap();
     return int(rowHeightGuess(container->ownerRow()) + 0.5);
+}
+
+ItemIndex TreeBuilder::bandHeadItem(const ZRTreeViewContainer& container) {
+    const ItemIndex parent = container.parentIndex();
+    const treeband::Bound bound = animBoundFor(&container);
+    if (treeband::hidesHead(bound)) return firstRevealedDirectChild(parent, bound.upper);
+    ItemSource* source = view.getSource();
+    return source != nullptr ? source->getIndexChild(0, parent) : ItemIndex{};
 }
 
 bool TreeBuilder::animBottomAnchored(const ZRTreeViewContainer* container) {

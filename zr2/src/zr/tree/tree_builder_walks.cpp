@@ -71,9 +71,8 @@ void dropChildRows(ZRVirtualTreeRow& row) {
     row.deleteChildContainer();
 }
 
-// The band's bound is set on the side given.
-bool hidesHead(const treeband::Bound& b) { return b.upper != std::numeric_limits<int>::min(); }
-bool hidesTail(const treeband::Bound& b) { return b.lower != std::numeric_limits<int>::max(); }
+using treeband::hidesHead;
+using treeband::hidesTail;
 
 // The band's last revealed row: the child walk's when it found one, else
 // the row's own header.
