@@ -103,6 +103,10 @@ TEST_F(TreeModelChecks, NamedSequencesWithRowAnimations) {
         // the view from a first row the band no longer starts with, the trim
         // from the row that took its place.
         {"a drawer walked with the reach of a row it no longer starts with, seed 37388", {231, 161, 139, 171, 146, 228, 226, 17, 68, 91, 57, 183, 170, 22, 126, 211, 188, 168, 141, 158, 167, 0, 160, 83, 101, 101, 239, 176, 186, 18, 251, 60, 54, 232, 126, 181, 212, 216, 233, 30, 56, 99, 126, 165, 194, 55, 241, 122, 41, 239, 194, 119, 48, 60, 28, 250, 28}},
+        // A removal inside a band that hides all its rows: the jump counted
+        // the hidden ghosts and landed on a hidden row, built only to be
+        // dropped again.
+        {"a jump past ghosts inside a band that hides them, seed 173699", {101, 231, 127, 122, 127, 68, 9, 79, 112, 201, 149, 14, 40, 226, 84, 26, 33, 82, 250, 135, 26, 160, 6, 48, 191, 178, 18, 151, 75, 79, 91, 136, 253, 226, 26, 87, 41, 112, 149, 8, 189, 158}},
     };
     checkSequences(cases, true, true);
 }

@@ -293,6 +293,32 @@ TEST_F(TreeSpanMetrics, CountsWithABandAndAGhostMatchARowByRowCount) {
 
 // The caches follow a change of the tree at once, before any frame: a
 // band's hidden rows move down with the rows inserted above it.
+// A child removed inside row 1's band leaves its ghost on the child above;
+// a band that hides that host hides the ghost too.
+TEST_F(TreeSpanMetrics, GhostsOnAHostABandHidesCountForNothing) {
+    view->setEnableRemoveAnim(true);
+    source.remove(source.at({1}), 2, 2);
+    view->validateList();
+    ASSERT_EQ(view->getRowAnims().size(), 1u);
+    TreeRowAnim* anim = view->getRowAnims()[0];
+    ASSERT_TRUE(anim->ghostsBelow);
+    anim->onAnimationUpdate(0.2);
+    ASSERT_GT(anim->shownRows, 0);
+    view->setExpandRevealMode(ExpandRevealMode::TopFirst);
+    struct Case {
+        double reveal;
+        double total;
+    };
+    // Six top-level rows and the children the band shows: none, then the
+    // first only; the host, child 1, stays hidden in both.
+    for (const Case& c : {Case{0, 6}, Case{1, 7}}) {
+        SCOPED_TRACE(c.reveal);
+        view->setIndexReveal(source.at({1}), c.reveal);
+        EXPECT_NEAR(builder().metricRowsTotal(), c.total, 1e-9);
+        EXPECT_NEAR(builder().metricRowsBefore(source.at({2})), 2 + c.reveal, 1e-9);
+    }
+}
+
 TEST_F(TreeSpanMetrics, CountsFollowAStructureChangeBeforeTheNextFrame) {
     view->setIndexReveal(source.at({1}), 1.5);
     EXPECT_DOUBLE_EQ(builder().metricRowsTotal(), 10 - 2.5);

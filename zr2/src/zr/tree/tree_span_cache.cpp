@@ -53,6 +53,14 @@ int mergeHiddenSpans(HiddenSpan* spans, int count) {
     return out;
 }
 
+bool rowHidden(double r, SpanList<HiddenSpan> hidden) {
+    for (const HiddenSpan& h : hidden) {
+        if (h.start > r) break;
+        if (r + 1 <= h.start + h.length + 1e-9) return true;
+    }
+    return false;
+}
+
 double correctedTotal(double rows, SpanList<HiddenSpan> hidden, SpanList<GhostSpan> ghosts) {
     for (const HiddenSpan& h : hidden)
         rows -= h.length;
