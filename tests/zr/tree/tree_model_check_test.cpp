@@ -107,6 +107,9 @@ TEST_F(TreeModelChecks, NamedSequencesWithRowAnimations) {
         // the hidden ghosts and landed on a hidden row, built only to be
         // dropped again.
         {"a jump past ghosts inside a band that hides them, seed 173699", {101, 231, 127, 122, 127, 68, 9, 79, 112, 201, 149, 14, 40, 226, 84, 26, 33, 82, 250, 135, 26, 160, 6, 48, 191, 178, 18, 151, 75, 79, 91, 136, 253, 226, 26, 87, 41, 112, 149, 8, 189, 158}},
+        // A jump to the end with ghosts below the last row: the row was
+        // placed where the ghosts end and trimmed below the view.
+        {"a jump to the end with ghosts below the last row, seed 320007", {141, 179, 74, 246, 21, 110, 190, 97, 251, 241, 12, 46, 240, 51, 206, 31, 245, 29, 151, 19, 40, 41, 74, 127, 232, 127, 101, 216, 84, 137, 161, 248, 190, 230, 88, 128, 11, 188, 168, 6, 108, 153, 101, 68, 178, 192, 68, 92, 125, 189, 210}},
     };
     checkSequences(cases, true, true);
 }

@@ -112,6 +112,7 @@ TEST(TreeSpanCounts, AVisualRowMapsToThePreOrderRowShownThere) {
         double f;
         double row;
         double visual;
+        double lastRow = 99;
     };
     const Case cases[] = {
         {"no spans: the row itself", {}, {}, 5.3, 5, 5},
@@ -124,12 +125,14 @@ TEST(TreeSpanCounts, AVisualRowMapsToThePreOrderRowShownThere) {
         {"between a hidden run and ghosts", {{2, 3}}, {{8, 1, 7}}, 4.5, 7, 4},
         {"at ghosts after a hidden run", {{2, 3}}, {{8, 1, 7}}, 5, 8, 6},
         {"past both", {{2, 3}}, {{8, 1, 7}}, 7, 9, 7},
+        // Ghosts below the last row: the last row, where it starts.
+        {"inside ghosts after the last row", {}, {{10, 1.5, 9}}, 10.2, 9, 9, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const treeanim::SpanList<HiddenSpan> hs{c.hidden.data(), int(c.hidden.size())};
         const treeanim::SpanList<GhostSpan> gs{c.ghosts.data(), int(c.ghosts.size())};
-        const treeanim::SpanRow at = treeanim::preOrderRowAtVisual(c.f, hs, gs);
+        const treeanim::SpanRow at = treeanim::preOrderRowAtVisual(c.f, c.lastRow, hs, gs);
         EXPECT_EQ(at.row, c.row);
         EXPECT_EQ(at.visual, c.visual);
         // The row found starts where the corrected count before it says.

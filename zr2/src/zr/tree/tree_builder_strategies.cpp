@@ -157,8 +157,8 @@ void TreeBuilder::buildFromScrollPos(BParams& params, bool topDown) {
     int row = int(f);
     double visual = row;
     if (animating) {
-        const treeanim::SpanRow at = treeanim::preOrderRowAtVisual(f, hiddenSpans(), ghostSpans());
-        row = std::clamp(int(at.row), 0, std::max(treeRows - 1, 0));
+        const treeanim::SpanRow at = treeanim::preOrderRowAtVisual(f, treeRows - 1, hiddenSpans(), ghostSpans());
+        row = int(at.row);
         visual = at.visual;
     }
     ListviewTreeState::Position position;

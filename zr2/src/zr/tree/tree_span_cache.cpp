@@ -115,10 +115,10 @@ double rowAtVisual(double f, SpanList<HiddenSpan> hidden, SpanList<GhostSpan> gh
 
 } // namespace
 
-SpanRow preOrderRowAtVisual(double f, SpanList<HiddenSpan> hidden, SpanList<GhostSpan> ghosts) {
+SpanRow preOrderRowAtVisual(double f, double lastRow, SpanList<HiddenSpan> hidden, SpanList<GhostSpan> ghosts) {
     SpanRow out;
     // Fractions of spans summed back can fall a hair short of a whole row.
-    out.row = std::trunc(rowAtVisual(f, hidden, ghosts) + 1e-9);
+    out.row = std::clamp(std::trunc(rowAtVisual(f, hidden, ghosts) + 1e-9), 0.0, std::max(lastRow, 0.0));
     out.visual = out.row;
     for (const HiddenSpan& h : hidden) {
         if (h.start >= out.row) break;

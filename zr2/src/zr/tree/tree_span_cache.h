@@ -48,12 +48,13 @@ double correctedRowsBefore(double r, SpanList<HiddenSpan> hidden, SpanList<Ghost
 // the row that owns them.
 double correctedRowsInRange(double ra, double rb, SpanList<HiddenSpan> hidden, SpanList<GhostSpan> ghosts);
 // The pre-order row that shows as visual row `f` (rows the spans hide
-// skipped, ghost rows counted), and the visual row that one starts at.
+// skipped, ghost rows counted), at most `lastRow`, and the visual row that
+// one starts at.
 struct SpanRow {
     double row = 0;
     double visual = 0;
 };
-SpanRow preOrderRowAtVisual(double f, SpanList<HiddenSpan> hidden, SpanList<GhostSpan> ghosts);
+SpanRow preOrderRowAtVisual(double f, double lastRow, SpanList<HiddenSpan> hidden, SpanList<GhostSpan> ghosts);
 // What a capped animation adds to the scroll range beyond the `cap` rows
 // it animates out of `total`, in proportion to the `shown` ones.
 double cappedRemainder(double cap, double shown, double total);
