@@ -110,6 +110,9 @@ TEST_F(TreeModelChecks, NamedSequencesWithRowAnimations) {
         // A jump to the end with ghosts below the last row: the row was
         // placed where the ghosts end and trimmed below the view.
         {"a jump to the end with ghosts below the last row, seed 320007", {141, 179, 74, 246, 21, 110, 190, 97, 251, 241, 12, 46, 240, 51, 206, 31, 245, 29, 151, 19, 40, 41, 74, 127, 232, 127, 101, 216, 84, 137, 161, 248, 190, 230, 88, 128, 11, 188, 168, 6, 108, 153, 101, 68, 178, 192, 68, 92, 125, 189, 210}},
+        // The same with the ghosts' host partly shown: the band cuts the
+        // ghosts below it away.
+        {"a jump past ghosts a band cuts away below their host, seed 372929", {202, 144, 109, 60, 58, 53, 66, 172, 119, 212, 18, 164, 171, 117, 176, 141, 147, 8, 21, 50, 88, 141, 9, 173, 130, 55, 86, 191, 131, 52, 239, 11, 225, 170, 84, 202, 130, 121, 176, 231, 156, 41, 16, 241, 215, 112, 107, 70, 240, 53, 255, 81, 8, 156, 51, 21, 52, 248, 80, 23}},
     };
     checkSequences(cases, true, true);
 }

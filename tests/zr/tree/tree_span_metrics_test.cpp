@@ -296,9 +296,9 @@ TEST_F(TreeSpanMetrics, CountsWithABandAndAGhostMatchARowByRowCount) {
 
 // The caches follow a change of the tree at once, before any frame: a
 // band's hidden rows move down with the rows inserted above it.
-// A child removed inside row 1's band leaves its ghost on the child above;
-// a band that hides that host hides the ghost too.
-TEST_F(TreeSpanMetrics, GhostsOnAHostABandHidesCountForNothing) {
+// A child removed inside row 1's band leaves its ghost below the child
+// above; where the band hides that spot, it hides the ghost too.
+TEST_F(TreeSpanMetrics, GhostsWhereABandHidesRowsCountForNothing) {
     view->setEnableRemoveAnim(true);
     source.remove(source.at({1}), 2, 2);
     view->validateList();
@@ -312,9 +312,9 @@ TEST_F(TreeSpanMetrics, GhostsOnAHostABandHidesCountForNothing) {
         double reveal;
         double total;
     };
-    // Six top-level rows and the children the band shows: none, then the
-    // first only; the host, child 1, stays hidden in both.
-    for (const Case& c : {Case{0, 6}, Case{1, 7}}) {
+    // Six top-level rows and what the band shows of its children: the
+    // host, child 1, is hidden, then cut in half above its ghost.
+    for (const Case& c : {Case{0, 6}, Case{1, 7}, Case{1.5, 7.5}}) {
         SCOPED_TRACE(c.reveal);
         view->setIndexReveal(source.at({1}), c.reveal);
         EXPECT_NEAR(builder().metricRowsTotal(), c.total, 1e-9);

@@ -100,10 +100,10 @@ int TreeBuilder::collectGhostSpans(treeanim::GhostSpan* out, int max) {
         if (count >= max) break;
         if (!anim->isRemove || anim->shownRows <= 0 || !anim->firstIndex.isValid()) continue;
         const double pos = rowAnimPosA(anim);
-        const double owner = anim->ghostsBelow ? pos - 1 : pos;
-        // Ghosts on a host a band hides do not show either.
-        if (treeanim::rowHidden(owner, {hiddenSpanCache.data(), hiddenSpanCount})) continue;
-        count = treeanim::insertGhostSpan(out, count, max, {pos, anim->shownRows, owner});
+        const treeanim::GhostSpan span{pos, anim->shownRows, anim->ghostsBelow ? pos - 1 : pos};
+        // Ghosts where a band hides rows do not show either.
+        if (treeanim::ghostsHidden(span, {hiddenSpanCache.data(), hiddenSpanCount})) continue;
+        count = treeanim::insertGhostSpan(out, count, max, span);
     }
     return count;
 }

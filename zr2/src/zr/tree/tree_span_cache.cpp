@@ -30,6 +30,15 @@ double hiddenBefore(double r, SpanList<HiddenSpan> hidden) {
     return sum;
 }
 
+// Pre-order row `r` lies wholly inside one of the spans.
+bool rowHidden(double r, SpanList<HiddenSpan> hidden) {
+    for (const HiddenSpan& h : hidden) {
+        if (h.start > r) break;
+        if (r + 1 <= h.start + h.length + 1e-9) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int insertHiddenSpan(HiddenSpan* spans, int count, int max, const HiddenSpan& span) {
@@ -53,10 +62,11 @@ int mergeHiddenSpans(HiddenSpan* spans, int count) {
     return out;
 }
 
-bool rowHidden(double r, SpanList<HiddenSpan> hidden) {
+bool ghostsHidden(const GhostSpan& g, SpanList<HiddenSpan> hidden) {
+    if (rowHidden(g.ownerPosition, hidden)) return true;
     for (const HiddenSpan& h : hidden) {
-        if (h.start > r) break;
-        if (r + 1 <= h.start + h.length + 1e-9) return true;
+        if (h.start >= g.position) break;
+        if (g.position < h.start + h.length - 1e-9) return true;
     }
     return false;
 }

@@ -38,8 +38,8 @@ int insertGhostSpan(GhostSpan* spans, int count, int max, const GhostSpan& span)
 // nothing); returns the merged count.
 int mergeHiddenSpans(HiddenSpan* spans, int count);
 
-// Pre-order row `r` lies wholly inside one of the spans.
-bool rowHidden(double r, SpanList<HiddenSpan> hidden);
+// The ghosts lie on a row the spans hide wholly, or inside a span.
+bool ghostsHidden(const GhostSpan& g, SpanList<HiddenSpan> hidden);
 // Visible rows corrected by the spans: `rows` counted by the tree state.
 double correctedTotal(double rows, SpanList<HiddenSpan> hidden, SpanList<GhostSpan> ghosts);
 // Rows above pre-order row `r` that show.
