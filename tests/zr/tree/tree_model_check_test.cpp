@@ -113,6 +113,10 @@ TEST_F(TreeModelChecks, NamedSequencesWithRowAnimations) {
         // The same with the ghosts' host partly shown: the band cuts the
         // ghosts below it away.
         {"a jump past ghosts a band cuts away below their host, seed 372929", {202, 144, 109, 60, 58, 53, 66, 172, 119, 212, 18, 164, 171, 117, 176, 141, 147, 8, 21, 50, 88, 141, 9, 173, 130, 55, 86, 191, 131, 52, 239, 11, 225, 170, 84, 202, 130, 121, 176, 231, 156, 41, 16, 241, 215, 112, 107, 70, 240, 53, 255, 81, 8, 156, 51, 21, 52, 248, 80, 23}},
+        // A walk up through a drawer into a settled parent inside it: the
+        // parent's walk made a row above the drawer's full translation,
+        // which the drawer's second walk, with its new clip, dropped.
+        {"a walk up through a drawer into a parent inside it, seed 159986", {212, 57, 196, 171, 62, 249, 51, 122, 117, 112, 236, 160, 161, 31, 38, 36, 49, 167, 219, 16, 140, 121, 26, 55, 80, 102, 209, 111, 75, 61, 62, 238, 39, 196, 49, 46, 42, 131, 247, 75, 14, 239, 100, 36, 172, 94, 66, 134, 11, 31, 111, 251, 35, 252, 237, 68, 12, 27, 47, 8, 41, 223, 64, 33, 189, 91, 244, 210, 6}},
     };
     checkSequences(cases, true, true);
 }

@@ -289,8 +289,9 @@ void TreeBuilder::buildBottomUpRecursive(BParams& params, ItemSelection::Cursor&
     const int translation = container.getChildTranslation1D();
     const int top = walk.top - translation;
     const int keepTop = top - targetExtentAbove;
-    const int createTop =
-        (walk.createTop == Walk::kNoLimit ? top : std::max(top, walk.createTop - translation)) - view.getCacheExtentMinPx();
+    // The top below which rows may be made, when a walk around sets one.
+    const int createFrom = walk.createTop == Walk::kNoLimit ? Walk::kNoLimit : walk.createTop - translation;
+    const int createTop = std::max(top, createFrom) - view.getCacheExtentMinPx();
     const bool tailOpen = start == nullptr && hidesTail(bound);
     while (keepTop < y && item.isValid() && item.row >= firstAllowed) {
         if (growingRunHides(params, item)) {
@@ -318,23 +319,23 @@ void TreeBuilder::buildBottomUpRecursive(BParams& params, ItemSelection::Cursor&
                 if (firstRow(cc) == nullptr) return t;
                 return cc.revealHeight < 0 ? 0 : std::min(cc.revealHeight, t);
             };
+            auto walkBand = [&](int clip, bool firstPass) {
+                Walk w;
+                w.top = top - y + clip;
+                if (createFrom != Walk::kNoLimit) w.createTop = createFrom - y + clip;
+                // The first walk makes no rows above the band's full
+                // translation: a clip that grows on stamping would drop them.
+                if (firstPass) w.createTop = std::max(w.createTop, top - y + cc.getChildTranslation1D());
+                w.bottom = animDrawerWindowSlack(&cc) + walk.bottom - y - translation;
+                buildBottomUpRecursive(params, w, cc, nullptr);
+                return w;
+            };
             const int shown = shownOf();
-            child.top = top - y + shown;
-            // The first walk makes no rows above the band's full
-            // translation: a clip that grows on stamping would drop them.
-            if (cc.animating && cc.revealHeight >= 0 && firstRow(cc) != nullptr)
-                child.createTop = top - y + cc.getChildTranslation1D();
-            child.bottom = animDrawerWindowSlack(&cc) + walk.bottom - y - translation;
-            buildBottomUpRecursive(params, child, cc, nullptr);
+            child = walkBand(shown, cc.animating && cc.revealHeight >= 0 && firstRow(cc) != nullptr);
             // A clip the walk stamped anew can end above its last rows
             // (a top-first band cut inside rows it had not built): once
             // more with that clip, so the rows above reach the window.
-            if (const int now = shownOf(); now != shown && firstRow(cc) != nullptr) {
-                child = Walk{};
-                child.top = top - y + now;
-                child.bottom = animDrawerWindowSlack(&cc) + walk.bottom - y - translation;
-                buildBottomUpRecursive(params, child, cc, nullptr);
-            }
+            if (const int now = shownOf(); now != shown && firstRow(cc) != nullptr) child = walkBand(now, false);
             if (firstRow(cc) == nullptr && !cc.animating) row->deleteChildContainer();
             ZRTreeViewContainer* kept = row->getChildContainer();
             if (kept != nullptr && cc.animating && cc.revealHeight >= 0) clipEdgeHeadThroughBand(child.head, cc);
