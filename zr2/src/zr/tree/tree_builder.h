@@ -185,8 +185,6 @@ public:
     bool hasAnimatingAncestor(const ZRVirtualTreeRow* row) { return animatingAncestorBand(row, false) != nullptr; }
     // The last row of the root's subtree the tree shows now.
     ItemIndex lastRevealedInSubtree();
-    // Closes gaps at the viewport's ends while expand animations move bands.
-    void fixAnimEdgeShortfalls(BParams& params);
 
     // ---- Build strategies on the containers -------------------------------------------------
     // Places the item by the alignment (`offset` moves it) and builds around it.

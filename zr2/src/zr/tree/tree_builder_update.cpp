@@ -257,13 +257,9 @@ bool TreeBuilder::buildKeepingBottom(BParams& params) {
 
 void TreeBuilder::measureBuiltRows(bool afterBuild) {
     ZRTreeViewContainer& root = view.getRootContainer();
-    if (!view.getExpandAnims().empty()) {
-        BParams params(view);
-        fixAnimEdgeShortfalls(params);
-    }
     // A row a fill put at its old place on screen stays there.
     checkKeepRow();
-    if (view.getExpandAnims().empty()) clampContentTopOverflow();
+    clampContentTopOverflow();
     collectBuiltRows();
     ZRVirtualTreeRow* first = nullptr;
     for (ZRVirtualTreeRow* r : built)
