@@ -25,6 +25,13 @@ void moveContent(ZRTreeView& view, int by) { rootOf(view).setChildTranslation(tr
 int topOf(ZRTreeView& view, const ZRVirtualTreeRow& r) { return r.getRect().y + translation(view); }
 int bottomOf(ZRTreeView& view, const ZRVirtualTreeRow& r) { return r.getRect().y + r.getRect().h + translation(view); }
 
+// Room between the content's ends and the viewport's padded edges; the
+// root has rows.
+int gapBelow(ZRTreeView& view) {
+    return view.getViewportHeight() - rootOf(view).getScrollPadding().bottom - bottomOf(view, *lastRow(rootOf(view)));
+}
+int gapAbove(ZRTreeView& view) { return topOf(view, *firstRow(rootOf(view))) - rootOf(view).getScrollPadding().top; }
+
 // Where on screen a container's own coordinates start: the walks get the
 // viewport in those coordinates. The root's are the screen's.
 int windowOrigin(ZRTreeView& view, const ZRTreeViewContainer& c) {
@@ -225,16 +232,13 @@ void TreeBuilder::buildCheckFixEdges(BParams& params, Direction direction) {
     ZRTreeViewContainer& root = rootOf(view);
     if (firstRow(root) == nullptr) return;
     const int height = view.getViewportHeight();
-    const qk::EdgeInset pad = root.getScrollPadding();
-    auto gapBelow = [&] { return height - pad.bottom - bottomOf(view, *lastRow(root)); };
-    auto gapAbove = [&] { return topOf(view, *firstRow(root)) - pad.top; };
     // Close a gap by moving the content over it and filling behind.
     auto pullUpAndFill = [&] {
-        moveContent(view, -gapAbove());
+        moveContent(view, -gapAbove(view));
         buildFillEdge(params, Direction::Down, false);
     };
     auto pushDownAndFill = [&] {
-        moveContent(view, gapBelow());
+        moveContent(view, gapBelow(view));
         buildFillEdge(params, Direction::Up, false);
     };
     // A trim that moved a band's rows leaves gaps it cannot fill: the top
@@ -244,33 +248,33 @@ void TreeBuilder::buildCheckFixEdges(BParams& params, Direction direction) {
         trimMovedBandRows = false;
         trimTopRecursive(params, getPaddingShift(), root);
         if (!trimMovedBandRows) return;
-        if (gapAbove() > 0) pullUpAndFill();
-        if (gapBelow() > 0) pushDownAndFill();
+        if (gapAbove(view) > 0) pullUpAndFill();
+        if (gapBelow(view) > 0) pushDownAndFill();
     };
     auto trimBottomNow = [&] { trimBottomRecursive(params, height + getPaddingShift(), root, nullptr); };
     switch (direction) {
     case Direction::Down:
-        if (gapBelow() > 0) {
+        if (gapBelow(view) > 0) {
             pushDownAndFill();
-            if (gapAbove() > 0) {
-                moveContent(view, -gapAbove());
+            if (gapAbove(view) > 0) {
+                moveContent(view, -gapAbove(view));
                 return;
             }
         }
         trimTopNow();
         return;
     case Direction::Up:
-        if (gapAbove() > 0) pullUpAndFill();
+        if (gapAbove(view) > 0) pullUpAndFill();
         trimBottomNow();
         return;
     case Direction::Both: {
         bool bottomTouched = false, topTouched = false;
         const bool gapsSettled = !view.getExpandAnims().empty() && walkAnimEdges(params, bottomTouched, topTouched);
-        if (!gapsSettled && gapBelow() > 0) {
+        if (!gapsSettled && gapBelow(view) > 0) {
             pushDownAndFill();
             bottomTouched = true;
         }
-        if (!gapsSettled && gapAbove() > 0) {
+        if (!gapsSettled && gapAbove(view) > 0) {
             pullUpAndFill();
             topTouched = true;
         }
@@ -283,24 +287,20 @@ void TreeBuilder::buildCheckFixEdges(BParams& params, Direction direction) {
 
 bool TreeBuilder::walkAnimEdges(BParams& params, bool& bottomTouched, bool& topTouched) {
     ZRTreeViewContainer& root = rootOf(view);
-    const int height = view.getViewportHeight();
-    const qk::EdgeInset pad = root.getScrollPadding();
     const ItemIndex end = lastRevealedInSubtree();
     auto lastPre = [&] { return root.lastRowPreOrder(false); };
-    auto endsAbove = [&] { return bottomOf(view, *lastRow(root)) < height - pad.bottom; };
-    auto startsBelow = [&] { return topOf(view, *firstRow(root)) > pad.top; };
     // Bands that move under the edges leave room the walks fill from the
     // rows already there.
-    if (endsAbove() && lastPre() != nullptr && lastPre()->getItemIndex() != end) {
+    if (gapBelow(view) > 0 && lastPre() != nullptr && lastPre()->getItemIndex() != end) {
         Walk down;
-        down.bottom = height;
+        down.bottom = view.getViewportHeight();
         buildTopDownRecursive(params, down, root, lastRow(root), true);
         bottomTouched = true;
     }
     const ZRVirtualTreeRow* first = firstRow(root);
-    if (startsBelow() && (first->getItemIndex().row != 0 || first->isOutsideCache())) {
+    if (gapAbove(view) > 0 && (first->getItemIndex().row != 0 || first->isOutsideCache())) {
         Walk up;
-        up.bottom = height;
+        up.bottom = view.getViewportHeight();
         buildBottomUpRecursive(params, up, root, firstRow(root));
         topTouched = true;
     }
@@ -310,8 +310,8 @@ bool TreeBuilder::walkAnimEdges(BParams& params, bool& bottomTouched, bool& topT
     const ZRTreeViewContainer* own = last->getChildContainer();
     if ((own != nullptr && own->animating) || hasAnimatingAncestor(last)) return true;
     first = firstRow(root);
-    return first->getItemIndex().row == 0 && !first->isOutsideCache() && topOf(view, *first) >= pad.top &&
-           last->getItemIndex() == end && bottomOf(view, *lastRow(root)) <= height - pad.bottom;
+    return first->getItemIndex().row == 0 && !first->isOutsideCache() && gapAbove(view) >= 0 &&
+           last->getItemIndex() == end && gapBelow(view) >= 0;
 }
 
 int TreeBuilder::computePaddingShift(const ItemIndex& lastRevealed) {
