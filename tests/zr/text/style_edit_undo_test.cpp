@@ -141,6 +141,10 @@ TEST_F(StyleEditUndo, EnterKeepsIndentationAndUsesTheConfiguredBreak) {
         {"\t\tab", 1, false, "\t\n\t\tab", 3},
         {"ab", 1, true, "a\r\nb", 3},
         {"ab\n", 1, false, "a\nb\n", 2},
+        // At the end of a middle line the caret lands on the new empty line.
+        {"abc\ndef", 3, false, "abc\n\ndef", 4},
+        {"abc\r\ndef", 3, true, "abc\r\n\r\ndef", 5},
+        {"a\nb\nc", 1, false, "a\n\nb\nc", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));

@@ -55,11 +55,11 @@ void StyleEdit::insertBreak(bool keepIndent) {
     if (atOpenEnd) text += brk;
     for (int i = 0; i < tabs && text.size() <= 27; ++i)
         text += '\t';
+    // insertText already leaves the caret at the start of the line after
+    // the break; only behind the document's final break does it stay on the
+    // break's own line, and there it goes in front of the break.
     insertText(text, false, false);
-    if (tabs > 0) return;
-    caretAvoidLineBreak();
-    if (caret.pos.block != nullptr && caret.pos.block->nextBlock() != nullptr)
-        caretPlace(caret.pos.block->nextBlock(), 0, true, false);
+    if (tabs == 0) caretAvoidLineBreak();
 }
 
 void StyleEdit::insertTab(ModifierKeys modifiers) {
