@@ -123,6 +123,30 @@ TEST_F(StyleEditInput, TypedCharacters) {
     EXPECT_EQ(text(), "z\xE2\x82\xAC\xEF\xBF\xBD");
 }
 
+TEST_F(StyleEditInput, DoubleClickSelectsTheWordUnderThePress) {
+    struct Case {
+        const char* before; // the text left of the press
+        std::pair<int, int> want;
+    };
+    const Case cases[] = {
+        {"", {0, 3}},        {"f", {0, 3}},        {"foo  ", {5, 8}},
+        {"foo  b", {5, 8}},  {"foo  ba", {5, 8}},  {"foo ", {0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        set("foo  bar");
+        const qk::Vec2T<int> p = at(int(width(c.before)) + 1, 0);
+        edit->mouseDown(p, 1, 2, 0, false);
+        edit->mouseUp(p, 1, 0, false);
+        EXPECT_EQ(sel(), c.want);
+    }
+    // Dragging from a word's first byte keeps that word as the start.
+    set("foo  bar baz");
+    edit->mouseDown(at(int(width("foo  ")) + 1, 0), 1, 2, 0, false);
+    edit->mouseMove(at(int(width("foo  bar b")) + 1, 0));
+    EXPECT_EQ(sel(), std::make_pair(5, 12));
+}
+
 TEST_F(StyleEditInput, ClicksSelectCharactersWordsAndLines) {
     set("one two  three\nnext line");
     const int x = int(width("one tw"));

@@ -333,6 +333,7 @@ private:
     bool placeAtPoint(int x, int y);
     void moveCaretByBytes(TextBlock* block, int ofs, int delta);
     void deleteByKey(Key key, ModifierKeys modifiers);
+    TextOfs wordStartAt(TextOfs at);
     void selectWordsAfterMove();
     void extendFromAnchor(qk::Vec2T<int> p);
     void afterUserEdit(bool scroll);

@@ -216,20 +216,23 @@ bool StyleEdit::mouseDown(qk::Vec2T<int> point, int button, int clicks, Modifier
     return true;
 }
 
+TextOfs StyleEdit::wordStartAt(TextOfs at) {
+    // A word's first byte already starts its word: a move left from there
+    // would reach the word before.
+    const int ofs = at.ofs;
+    const char* text = at.block->str.data();
+    const bool atWordStart = ofs < at.block->length() && !isWordbreak(text[ofs]) && (ofs == 0 || isWordbreak(text[ofs - 1]));
+    caret.pos = at;
+    if (!atWordStart) caretMove(false, true);
+    return caret.pos;
+}
+
 void StyleEdit::selectWordsAfterMove() {
-    TextOfs start;
-    if (selectionIsSelected()) {
-        const TextOfs stop = selection.stop;
-        caret.pos = selection.start;
-        caretMove(false, true);
-        start = caret.pos;
-        caretPlace(stop.block, stop.ofs, false, false);
-    } else {
-        const TextOfs here = caret.pos;
-        caretMove(false, true);
-        start = caret.pos;
-        caretPlace(here.block, here.ofs, false, false);
-    }
+    const bool selected = selectionIsSelected();
+    const TextOfs stop = selection.stop;
+    const TextOfs start = wordStartAt(selected ? selection.start : caret.pos);
+    const TextOfs from = selected ? stop : start;
+    caretPlace(from.block, from.ofs, false, false);
     caretMove(true, true);
     const int bound = caret.pos.block == start.block ? start.ofs : 0;
     int ofs = caret.pos.ofs;
