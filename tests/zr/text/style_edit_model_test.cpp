@@ -134,6 +134,42 @@ TEST_F(StyleEditModel, GlobalOffsetsAndBlockOffsetsConvertBothWays) {
     EXPECT_EQ(edit->findBlockByLineNr(2), edit->lastBlock());
 }
 
+TEST_F(StyleEditModel, SelectingByGlobalOffsetsKeepsTheEndsTheWalkFinds) {
+    // Each end is (line, offset); a block end stays a block end.
+    struct Case {
+        int a, b;
+        std::pair<int, int> start, stop; // {-1, -1}: nothing selected
+    };
+    const Case cases[] = {
+        {0, 3, {0, 0}, {0, 3}}, {3, 0, {0, 0}, {0, 3}}, {2, 3, {0, 2}, {0, 3}},
+        {3, 5, {0, 3}, {1, 2}}, {1, 4, {0, 1}, {1, 1}}, {3, 3, {-1, -1}, {-1, -1}},
+    };
+    auto lineOf = [&](const TextOfs& o) {
+        if (o.block == nullptr) return std::pair(-1, -1);
+        int line = 0;
+        for (const TextBlock* b = edit->firstBlock(); b != o.block; b = b->nextBlock())
+            ++line;
+        return std::pair(line, o.ofs);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << "-" << c.b);
+        set("ab\ncd");
+        edit->selectionSelect(c.a, c.b);
+        EXPECT_EQ(lineOf(edit->selection.start), c.start);
+        EXPECT_EQ(lineOf(edit->selection.stop), c.stop);
+    }
+    // A block's end and the next block's start are one place: nothing is selected.
+    set("ab\ncd");
+    edit->selectionSelect(TextOfs{edit->firstBlock(), 3}, TextOfs{edit->lastBlock(), 0});
+    EXPECT_FALSE(edit->selectionIsSelected());
+    edit->selectionSelect(0, 3);
+    qk::ImmutableString selected;
+    edit->selectionGetText(selected);
+    EXPECT_EQ(selected.toString(), "ab\n");
+    edit->del();
+    EXPECT_EQ(text(), "cd");
+}
+
 TEST_F(StyleEditModel, SetTextNotifiesAndClearsHistory) {
     type("abc");
     ASSERT_FALSE(edit->undoRedo.undos.empty());

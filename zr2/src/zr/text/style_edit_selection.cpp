@@ -9,6 +9,15 @@ namespace zr {
 
 namespace {
 
+// The end of a block and the start of the next are one place in the text.
+bool samePlace(const TextOfs& a, const TextOfs& b) {
+    auto canonical = [](TextOfs o) {
+        if (o.ofs >= o.block->length() && o.block->nextBlock() != nullptr) return TextOfs{o.block->nextBlock(), 0};
+        return o;
+    };
+    return canonical(a) == canonical(b);
+}
+
 // True when a lies before b in the document.
 bool before(const TextOfs& a, const TextOfs& b) {
     if (a.block == b.block) return a.ofs < b.ofs;
@@ -31,7 +40,7 @@ bool StyleEdit::selectionSelectNothing() {
 
 void StyleEdit::selectionCorrectOrder() {
     if (!selectionIsSelected()) return;
-    if (selection.start == selection.stop) {
+    if (samePlace(selection.start, selection.stop)) {
         selectionInvalidate();
         selection = Selection{};
         return;
@@ -39,21 +48,9 @@ void StyleEdit::selectionCorrectOrder() {
     if (before(selection.stop, selection.start)) std::swap(selection.start, selection.stop);
 }
 
-namespace {
-
-// The end of a block is the start of the next one: one position, one form,
-// so that empty selections are found and dropped.
-TextOfs canonical(TextOfs o) {
-    if (o.block != nullptr && o.ofs >= o.block->length() && o.block->nextBlock() != nullptr)
-        return TextOfs{o.block->nextBlock(), 0};
-    return o;
-}
-
-} // namespace
-
 void StyleEdit::selectionSetRaw(const TextOfs& a, const TextOfs& b) {
-    selection.start = canonical(a);
-    selection.stop = canonical(b);
+    selection.start = a;
+    selection.stop = b;
     if (a.block == nullptr || b.block == nullptr) {
         selection = Selection{};
         return;
