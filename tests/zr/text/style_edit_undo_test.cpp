@@ -200,6 +200,21 @@ TEST_F(StyleEditUndo, DuplicatingALineKeepsTheCaretOnTheOriginal) {
     EXPECT_EQ(text(), "last");
 }
 
+TEST_F(StyleEditUndo, DuplicatingSelectedLinesKeepsCaretAndSelectionTogether) {
+    // The copy goes above; the caret stays at its end of the selection on
+    // the original lines, whichever end that is.
+    for (int caretAt : {1, 6}) {
+        SCOPED_TRACE(caretAt);
+        set("one\ntwo\nx");
+        moveTo(caretAt);
+        edit->selectionSelect(1, 6);
+        edit->keyDown(Key::D, modifier::kSuper, 'd');
+        EXPECT_EQ(text(), "one\ntwo\none\ntwo\nx");
+        EXPECT_EQ(sel(), std::make_pair(9, 14));
+        EXPECT_EQ(caret(), caretAt + 8);
+    }
+}
+
 TEST_F(StyleEditUndo, ClipboardCommands) {
     set("alpha\nbeta");
     edit->selectionSelect(2, 8);
