@@ -157,5 +157,16 @@ int main() {
                     ("text_format_" + std::string(dialects[d])).c_str(), ours * 1e3, runs.size(),
                     double(markup.size()) / ours / 1e6);
     }
+    // Closing tags that match nothing, each over a stack one entry deeper.
+    {
+        std::string markup;
+        for (int i = 0; i < 80'000; ++i)
+            markup += "[i][/b]";
+        qk::ImmutableString out;
+        std::vector<TextFormatRun> runs;
+        const double ours = bench::bestOf(3, [&] { parseBBCodeFormatting(markup, out, runs); });
+        std::printf("%-28s ours %9.3f ms (%zu bytes; no GTK 3 peer)\n", "text_format_bbcode_unmatched", ours * 1e3,
+                    markup.size());
+    }
     return 0;
 }

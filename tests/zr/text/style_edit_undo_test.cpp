@@ -117,6 +117,38 @@ TEST_F(StyleEditUndo, GroupsUndoAsOneUnit) {
     EXPECT_FALSE(edit->undoRedo.undos.back().chained);
 }
 
+TEST_F(StyleEditUndo, UndoFindsEachRecordFromTheLastOneNotFromTheTop) {
+    // Records that add and remove lines far down a long document: finding
+    // each one's offset costs about the distance from the last, not the
+    // number of lines above it.
+    std::string doc;
+    for (int i = 0; i < 3000; ++i)
+        doc += "line\n";
+    struct Case {
+        const char* name;
+        bool downwards; // each record below the last one, or above it
+    };
+    for (const Case& c : {Case{"downwards", true}, Case{"upwards", false}}) {
+        SCOPED_TRACE(c.name);
+        set(doc);
+        const int records = 200;
+        for (int i = 0; i < records; ++i) {
+            moveTo(c.downwards ? int(doc.size()) - 5 * records + 7 * i : int(doc.size()) - 5 * i);
+            type("ab\n");
+        }
+        ASSERT_EQ(int(edit->undoRedo.undos.size()), records);
+        edit->gofsBlocksWalked = 0;
+        while (!edit->undoRedo.undos.empty())
+            edit->undo();
+        EXPECT_EQ(text(), doc);
+        EXPECT_LT(edit->gofsBlocksWalked, 20 * records);
+        edit->gofsBlocksWalked = 0;
+        while (!edit->undoRedo.redos.empty())
+            edit->redo();
+        EXPECT_LT(edit->gofsBlocksWalked, 20 * records);
+    }
+}
+
 TEST_F(StyleEditUndo, ReadOnlyEnginesRecordNothing) {
     set("abc");
     edit->setReadOnly(true);

@@ -82,6 +82,9 @@ TEST(TextFormatBBCode, TagsTable) {
         {"", "", {}},
         {"[b]a[i]b[/b]c", "abc", {"a b", "b b i", "c"}},
         {"[b]a[i]b[/b]c[/i]d", "abcd", {"a b", "b b i", "c", "d"}}, // the italic went with the bold
+        {"[i]a[/b]b[/i]c", "abc", {"a i", "b i", "c"}}, // a close that matches nothing is dropped
+        {"[i][b]a[/i]b[i]c[/i]d[/b]e", "abcde", {"a b i", "b", "c i", "d", "e"}},
+        {"[b][b]a[/b]b[/b]c", "abc", {"a b", "b b", "c"}},
         {"[color=#FF0000]x[/color]", "x", {"x #ff0000"}},
         {"[color=#00ff80]x", "x", {"x #00ff80"}},
         {"[color=Light_Gray]x", "x", {"x #c0c0c0"}},

@@ -291,7 +291,7 @@ int StyleEdit::textOfsGetGlobalOfs(const TextOfs& o) const {
         const TextBlock* fwd = gofsAnchor;
         const TextBlock* back = gofsAnchor;
         int fwdStart = gofsAnchorStart, backStart = gofsAnchorStart;
-        while (fwd != nullptr || back != nullptr) {
+        for (; fwd != nullptr || back != nullptr; ++gofsBlocksWalked) {
             if (fwd == o.block || back == o.block) {
                 const int start = fwd == o.block ? fwdStart : backStart;
                 gofsAnchor = o.block;
@@ -311,33 +311,38 @@ int StyleEdit::textOfsGetGlobalOfs(const TextOfs& o) const {
     }
     int sum = 0;
     const TextBlock* b = firstBlock();
-    for (; b != nullptr && b != o.block; b = b->nextBlock())
+    for (; b != nullptr && b != o.block; b = b->nextBlock(), ++gofsBlocksWalked)
         sum += b->length();
-    if (b != nullptr) {
-        gofsAnchor = b;
-        gofsAnchorStart = sum;
-    }
+    if (b != nullptr) textOfsNoteBlockStart(b, sum);
     return sum + o.ofs;
 }
 
 bool StyleEdit::textOfsSetGlobalOfs(TextOfs& o, int gofs, bool preferNext) const {
     if (gofs < 0) return false;
     TextBlock* b = firstBlock();
-    // Past the anchor's start the walk may begin there: no earlier block can
-    // hold an offset beyond that start.
-    if (gofsAnchor != nullptr && gofs > gofsAnchorStart) {
+    int start = 0;
+    if (gofsAnchor != nullptr) {
+        // Walk from the anchor: back while an earlier block may hold the
+        // offset (the first block that holds it wins), then forward.
         b = const_cast<TextBlock*>(gofsAnchor);
-        gofs -= gofsAnchorStart;
+        start = gofsAnchorStart;
+        while (gofs <= start && b->prevBlock() != nullptr) {
+            b = b->prevBlock();
+            start -= b->length();
+            ++gofsBlocksWalked;
+        }
     }
-    for (; b != nullptr; b = b->nextBlock()) {
-        if (b->length() >= gofs) {
-            if (preferNext && gofs == b->length() && b->nextBlock() != nullptr)
+    for (; b != nullptr; b = b->nextBlock(), ++gofsBlocksWalked) {
+        if (b->length() >= gofs - start) {
+            textOfsNoteBlockStart(b, start);
+            const int ofs = gofs - start;
+            if (preferNext && ofs == b->length() && b->nextBlock() != nullptr)
                 o = TextOfs{b->nextBlock(), 0};
             else
-                o = TextOfs{b, gofs};
+                o = TextOfs{b, ofs};
             return true;
         }
-        gofs -= b->length();
+        start += b->length();
     }
     return false;
 }

@@ -79,6 +79,14 @@ public:
     int textOfsGetGlobalOfs(const TextOfs& o) const;
     bool textOfsSetGlobalOfs(TextOfs& o, int gofs, bool preferNext) const;
     bool textOfsSetOffsetBy(TextOfs& o, int delta, bool preferNext) const;
+    // Tells the lookups above that `block` starts at global offset `start`,
+    // so the next lookup near it walks from there.
+    void textOfsNoteBlockStart(const TextBlock* block, int start) const {
+        gofsAnchor = block;
+        gofsAnchorStart = start;
+    }
+    // Blocks stepped over by global offset lookups, for tests of their cost.
+    mutable int64_t gofsBlocksWalked = 0;
 
     static bool textFragmentIsBreak(const TextFragment& f) { return f.kind == FragmentKind::Break; }
     static bool textFragmentIsSpace(const TextFragment& f) { return f.kind == FragmentKind::Space; }

@@ -38,6 +38,8 @@ void StyleEdit::insertText(std::string_view text, bool atEnd, bool clearUndo) {
     const int ofs = caret.pos.ofs;
     const int gofs = caretGetGlobalOfs();
     const int consumed = textBlockInsertText(*block, ofs, text, true, true);
+    // The text went in at or after the block's start, which stays put.
+    textOfsNoteBlockStart(block, gofs - ofs);
     if (clearUndo)
         undoRedo.clear(true, true);
     else

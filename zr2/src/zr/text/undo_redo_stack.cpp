@@ -76,7 +76,8 @@ void UndoRedoStack::apply(StyleEdit* edit, const UndoEvent& event, bool undo) {
     // The caret goes exactly to the record's offset: snapping it off a line
     // break would replay the edit at another offset.
     TextOfs at;
-    if (edit->textOfsSetGlobalOfs(at, event.gofs, true)) edit->caretPlace(at.block, at.ofs, false, false);
+    const bool found = edit->textOfsSetGlobalOfs(at, event.gofs, true);
+    if (found) edit->caretPlace(at.block, at.ofs, false, false);
     if (undo == event.insert) {
         const TextOfs start = edit->caret.pos;
         TextOfs end;
@@ -86,8 +87,11 @@ void UndoRedoStack::apply(StyleEdit* edit, const UndoEvent& event, bool undo) {
         edit->selectionRemoveContent();
     } else {
         edit->insertText(event.text.view(), false, false);
-        if (undo && textLen > 1) edit->selectionSelect(event.gofs, event.gofs + textLen);
     }
+    // The block that held the offset keeps its start through the edit: the
+    // next record is looked up from there, not from the first block.
+    if (found) edit->textOfsNoteBlockStart(at.block, event.gofs - at.ofs);
+    if (!(undo == event.insert) && undo && textLen > 1) edit->selectionSelect(event.gofs, event.gofs + textLen);
     edit->scrollIfNeeded(true, true, false);
     applying = false;
 }
