@@ -72,6 +72,12 @@ TEST_F(PopupWindowTest, ShowPlacesThePopupBelowItsTargetInTheRoot) {
     delete popup;
 }
 
+TEST_F(PopupWindowTest, APlainPopupHasItsOwnCssType) {
+    ZRPopupWindow popup(target, 0);
+    EXPECT_EQ(popup.cssTypeName(), "ZRPopupWindow");
+    EXPECT_EQ(popup.cssTypeId(), makeZRID("ZRPopupWindow"));
+}
+
 TEST_F(PopupWindowTest, ClosesOnPressesAndFocusElsewhereAndOnItsTargetsEnd) {
     struct Case {
         const char* name;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <iterator>
 #include <string>
@@ -167,6 +168,37 @@ TEST_F(AppFixture, ShutdownReleasesEditorBinderAndInstance) {
     EXPECT_EQ(instance->descriptor, nullptr) << "the owned instance was shut down";
     EXPECT_FALSE(zr::ProcessEnv::ms_processEnv.resourcesLoaded);
     app->onSuspend(); // finds no instance
+}
+
+TEST_F(AppFixture, EveryRegisteredClassAnswersCssRulesByItsOwnNameOrItsBasesOnPurpose) {
+    // A class that keeps its base's CSS type by omission never matches a
+    // rule written for its name. These keep their base's on purpose.
+    const std::map<std::string_view, std::string_view> keepsBase = {
+        {"ZRTimeDisplay", "ZRLabel"},          {"ZRFileDragHandle", "ZRButton"},
+        {"ParamKnob", "ZRKnob"},               {"ParamCheckBox", "ZRCheckBox"},
+        {"ZRAnalyzerView", "ZRBoxLayout"},     {"ZRPlayableKeyboard", "ZRWidget"},
+        {"ZRVolumeSlider", "ZRWidget"},        {"ZRVolumeMeter", "ZRWidget"},
+        {"ZRKnobControl", "ZRWidget"},         {"ZRHorizontalPlaybackMeter", "ZRWidget"},
+        {"ZRVerticalPlaybackMeter", "ZRWidget"}, {"ZRMeterScale", "ZRWidget"},
+        {"ZRScaleContainer", "ZRWidget"},      {"ZRWavetableView", "ZRWidget"},
+        {"ZRFilterResponse", "ZRWidget"},      {"ZREnvGraph", "ZRWidget"},
+        {"ZRLfoGraph", "ZRWidget"},            {"ZROscilloscope", "ZRWidget"},
+        {"ZRSpectrumAnalyzer", "ZRWidget"},    {"ZRSpectrogram", "ZRWidget"},
+        {"ZRWaveformPlot", "ZRWidget"},        {"ZRWaveformPlotRoot", "ZRWidget"},
+    };
+    CountingApp app(context);
+    app.onInitialize();
+    std::vector<std::string> wrong;
+    for (const zr::WidgetRegistryEntry& entry : zr::WidgetRegistry::instance().getEntries()) {
+        std::unique_ptr<zr::ZRWidget> made(entry.factory());
+        if (made == nullptr || made->className() != entry.name) continue; // an alias of another class
+        const auto kept = keepsBase.find(entry.name);
+        const std::string_view want = kept != keepsBase.end() ? kept->second : entry.name;
+        if (made->cssTypeName() != want || made->cssTypeId() != zr::makeZRID(want))
+            wrong.push_back(std::string(entry.name) + " reports " + std::string(made->cssTypeName()));
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+    app.onShutdown();
 }
 
 TEST_F(AppFixture, ASecondApplicationObjectRegistersAndLoadsNothingAgain) {

@@ -7,6 +7,9 @@ namespace zr {
 // The piano roll: keys beside a note grid; for now a plain widget.
 class ZRPianoRoll : public ZRWidget {
     ZR_TYPED_OBJECT(ZRPianoRoll, ZRWidget)
+
+public:
+    std::string_view cssTypeName() const override { return "ZRPianoRoll"; }
 };
 
 } // namespace zr

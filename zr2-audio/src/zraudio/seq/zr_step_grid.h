@@ -10,6 +10,7 @@ class ZRStepGrid : public ZRWidget {
     ZR_TYPED_OBJECT(ZRStepGrid, ZRWidget)
 
 public:
+    std::string_view cssTypeName() const override { return "ZRStepGrid"; }
     static WidgetTypeProperties& staticTypeProperties();
     WidgetTypeProperties& getTypeProperties() const override { return staticTypeProperties(); }
 };

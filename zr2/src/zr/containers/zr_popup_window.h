@@ -61,6 +61,7 @@ public:
     static bool overlapsRaisedWindow(const ViewportMgr& manager, const Viewport& targetViewport,
                                      const qk::RectT<int>& rect);
 
+    std::string_view cssTypeName() const override { return "ZRPopupWindow"; }
     ZRWidget* getEventDestination() const override;
     bool wantsKeyInput() const override { return true; }
     bool onEvent(const WidgetEvent& event) override;
