@@ -68,6 +68,28 @@ TEST_F(ListLayoutTest, SpansCoverTheirColumnsAndZeroSpanTakesTheRest) {
     }
 }
 
+TEST_F(ListLayoutTest, RowWidthsTakeTheSpacingOffAfterTheMaximumIsRaised) {
+    struct Case {
+        const char* what;
+        bool goneBetween;
+    };
+    for (const Case& c : {Case{"two cells", false}, Case{"a gone cell between", true}}) {
+        SCOPED_TRACE(c.what);
+        ZRListRow row;
+        row.addChildRelative(new SizedCell(10, 50, 100, 20), WidgetZRel::Before, nullptr);
+        if (c.goneBetween) {
+            auto* gone = new SizedCell(1, 1, 1, 20);
+            gone->setVisibility(kGone);
+            row.addChildRelative(gone, WidgetZRel::Before, nullptr);
+        }
+        row.addChildRelative(new SizedCell(20, 60, 100, 20), WidgetZRel::Before, nullptr);
+        const PreferredSize ps = ZRListRow::calculatePrefSizes(&row, list, SizeConstraints{}, qk::EdgeInset{}, 0);
+        EXPECT_EQ(ps.minWidth, 34);
+        EXPECT_EQ(ps.prefWidth, 114);
+        EXPECT_EQ(ps.maxWidth, 9996);
+    }
+}
+
 TEST_F(ListLayoutTest, HiddenColumnsMakeTheirCellsGoneAndShowingRestoresEachCellsVisibility) {
     ZRListRow* a = addRow({50, 60, 25});
     ZRListRow* b = addRow({50, 60, 25});

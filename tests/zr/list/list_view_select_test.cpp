@@ -430,6 +430,9 @@ TEST_F(ListViewSelectTest, DropPositionsOverRows) {
         {"top quarter goes before", {1}, 2, {1}, DragDropInsertIndex::Before},
         {"middle goes into", {1}, 10, {1}, DragDropInsertIndex::Into},
         {"bottom quarter goes before the next", {1}, 18, {2}, DragDropInsertIndex::Before},
+        // An unset row spacing counts as none, not as the spacing the rows get.
+        {"4 of 20 is still the top quarter", {1}, 4, {1}, DragDropInsertIndex::Before},
+        {"16 of 20 is already the bottom quarter", {1}, 16, {2}, DragDropInsertIndex::Before},
         {"bottom of the last row goes into its parent", {0, 1}, 18, {0}, DragDropInsertIndex::Into},
         {"an item with children takes it before its first child", {0}, 10, {0, 0}, DragDropInsertIndex::Before},
         {"bottom of the last top row: into the root", {2}, 18, {}, DragDropInsertIndex::Into},

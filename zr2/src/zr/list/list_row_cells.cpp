@@ -132,15 +132,13 @@ PreferredSize ZRListRow::calculatePrefSizes(ZRWidget* container, ZRListBoxBase* 
         if (span <= 0) break;
         c += span;
     }
-    if (consumed && counted) {
-        sumMin -= d;
-        sumPref -= d;
-        sumMax -= d;
-    }
+    // The spacing after the last cell goes, off the maximum after it was
+    // raised to the floor.
+    const int trailing = consumed && counted ? d : 0;
     PreferredSize out;
-    out.minWidth = sumMin;
-    out.prefWidth = std::max(sumPref, sumMin);
-    out.maxWidth = std::max(sumMax, 10000);
+    out.minWidth = sumMin - trailing;
+    out.prefWidth = std::max(sumPref, sumMin) - trailing;
+    out.maxWidth = std::max(sumMax, 10000) - trailing;
     out.minHeight = minH;
     out.prefHeight = std::max(prefH, minH);
     out.maxHeight = std::max(maxH, out.prefHeight);

@@ -541,7 +541,8 @@ DragDropInsertIndex ZRListView::getDragDropInsertIndex(const WidgetEvent& event)
     const ItemIndex index = getIndex(row);
     if (!index.isValid()) return none;
     ItemSource* s = index.source;
-    const int sp = std::max(getCalculatedRowSpacing(), 0);
+    // The spacing as set: an unset one counts as none here.
+    const int sp = std::max(getRowSpacing(), 0);
     const qk::RectT<int> rr = row->getRectInAncestor(nullptr, false);
     const qk::RectT<int> tr = event.target->getRectInAncestor(nullptr, false);
     const int y = event.targetY + tr.y - rr.y;
