@@ -6,6 +6,7 @@
 #include "zr/widget/process_props.h"
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/widget_event.h"
+#include "zr/widget/zr_css_root_widget.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,34 @@ TEST_F(PopupWindowTest, APlainPopupHasItsOwnCssType) {
     ZRPopupWindow popup(target, 0);
     EXPECT_EQ(popup.cssTypeName(), "ZRPopupWindow");
     EXPECT_EQ(popup.cssTypeId(), makeZRID("ZRPopupWindow"));
+}
+
+TEST_F(PopupWindowTest, APopupIsStyledByTheSheetsOfItsTarget) {
+    // The target sits in a subtree with sheets of its own; the popup goes
+    // into the root, outside that subtree, yet its rules apply to it.
+    auto* styled = add(new ZRCSSRootWidget(), {100, 100, 100, 100});
+    styled->loadCSSFromString("ZRPopupWindow { opacity: 0.5 } .inner { opacity: 0.25 }", css::kPriorityApp);
+    auto* styledTarget = add(new ZRWidget(), {0, 0, 50, 20}, styled);
+    auto* popup = new ZRPopupWindow(styledTarget, 0);
+    auto* child = add(new ZRWidget(), {0, 0, 20, 20}, popup);
+    child->addCSSClass(makeZRID("inner"));
+    ASSERT_TRUE(popup->show(PopupAlignment(Align::Bottom)));
+    EXPECT_EQ(popup->getParent(), root);
+    EXPECT_EQ(popup->getStyleContext(), styled->getStyleContext());
+    EXPECT_EQ(child->getStyleContext(), styled->getStyleContext());
+    popup->ensureCSSUpdated();
+    ASSERT_NE(popup->getCSSNode().styleTable, nullptr);
+    EXPECT_FLOAT_EQ(popup->getCSSNode().styleTable->baseStyle()->opacity, 0.5f);
+    ASSERT_NE(child->getCSSNode().styleTable, nullptr);
+    EXPECT_FLOAT_EQ(child->getCSSNode().styleTable->baseStyle()->opacity, 0.25f);
+    // A widget with the root's context: the adopted one is given up.
+    popup->adoptStyleRootOf(target);
+    EXPECT_EQ(popup->getStyleContext(), root->getStyleContext());
+    EXPECT_EQ(child->getStyleContext(), root->getStyleContext());
+    popup->adoptStyleRootOf(styledTarget);
+    EXPECT_EQ(popup->getStyleContext(), styled->getStyleContext());
+    delete popup;
+    delete styled; // the popup's references keep nothing alive past its end
 }
 
 TEST_F(PopupWindowTest, ClosesOnPressesAndFocusElsewhereAndOnItsTargetsEnd) {

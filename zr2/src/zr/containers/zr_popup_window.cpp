@@ -115,6 +115,7 @@ bool ZRPopupWindow::show(const PopupAlignment& newAlignment) {
     // font and scale.
     if (root != nullptr) root->makeWidgetDefaultsCurrent();
     HostTransformPause paused(host.get());
+    adoptStyleRootOf(target.get());
     const PlacementArea area = placementArea(a);
     qk::RectT<int> rect = alignment.getAlignedRect(this, target.get(), area.size, area.offset);
 

@@ -4,6 +4,7 @@
 #include "zr/containers/popup_alignment.h"
 #include "zr/containers/zr_base_window.h"
 #include "zr/runtime/animation_manager.h"
+#include "zr/widget/css_style_root.h"
 
 #include <cstdint>
 
@@ -43,6 +44,9 @@ public:
 
     void capturePriorFocus();
     ZRWidget* getRestoreFocusTarget() const;
+    // Styles the popup with w's style context when w has one of its own
+    // (not the shared default); otherwise drops a context adopted before.
+    void adoptStyleRootOf(ZRWidget* w);
     ZRWidget* getTarget() const { return target.get(); }
     const PopupAlignment& getAlignment() const { return alignment; }
     void setDefaultOffset(int32_t designUnits) { defaultOffset = designUnits; }
@@ -64,6 +68,10 @@ public:
     std::string_view cssTypeName() const override { return "ZRPopupWindow"; }
     ZRWidget* getEventDestination() const override;
     bool wantsKeyInput() const override { return true; }
+    bool invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentCssFont,
+                                  float letterSpacing = 0, float lineHeight = 0, uint8_t textTransform = 0,
+                                  float wordSpacing = 0) override;
+    void publishCSSRootStyle() override;
     bool onEvent(const WidgetEvent& event) override;
     void onClose() override;
     void onDie() override;
@@ -106,6 +114,7 @@ private:
     qk::Slot<Viewport*, Viewport*> platformFocusSlot;
     qk::Slot<Viewport*> raisedSlot;
     AnimationSafePointer rectAnimation;
+    CSSStyleRoot styleRoot;
     PopupWindowOptions options;
     bool settling = false;
     bool scaleChangePending = false;
