@@ -3,6 +3,8 @@
 #include "zr/containers/zr_scroll_container.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/input/input_types.h"
+#include "zr/runtime/animation_manager.h"
+#include "zr/runtime/context.h"
 #include "zr/widget/widget_event.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +285,45 @@ TEST_F(ScrollContainerTest, OverlayBarsTakeNoRoomAndCarryTheirClass) {
     EXPECT_EQ(sc->getLastChild(), &sc->getVerticalScrollBar());
     sc->setScrollAxisOptions({});
     EXPECT_FALSE(sc->getHorizontalScrollBar().getCSSNode().hasClass(overlayClass));
+}
+
+TEST_F(ScrollContainerTest, AutoHidingOverlayBarsShowOnScrollAndFadeAfterTheDelay) {
+    struct Case {
+        const char* what;
+        int fadeDelayMs; // the container's; -1 takes the context's 1500 ms
+        double opaqueAt, fadingAt; // seconds after the scroll (the fade takes 0.4)
+    };
+    const Case cases[] = {
+        {"the context's delay", -1, 1.4, 1.6}, {"its own delay", 200, 0.15, 0.3}, {"no delay", 0, 0.0, 0.15}};
+    const ScrollAxisOptions overlay = ScrollAxisOptions().withOverlay(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZRScrollContainer* sc = make(400, 300, overlay, overlay.withAutoHide(true));
+        sc->setScrollbarFadeDelay(c.fadeDelayMs);
+        context->renderTime = 10.0;
+        auto animate = [&](double seconds) {
+            context->renderTime += seconds;
+            AnimationManager::current().update();
+        };
+        ZRScrollBar& v = sc->getVerticalScrollBar();
+        ASSERT_EQ(v.getOpacity(), 0.0f);
+        sc->scrollTo({0, 50}, true);
+        EXPECT_EQ(v.getOpacity(), 1.0f) << "opaque right after the scroll";
+        animate(0);
+        animate(c.opaqueAt);
+        EXPECT_EQ(v.getOpacity(), 1.0f);
+        animate(c.fadingAt - c.opaqueAt);
+        EXPECT_GT(v.getOpacity(), 0.0f);
+        EXPECT_LT(v.getOpacity(), 1.0f) << "fading";
+        animate(0.5);
+        EXPECT_EQ(v.getOpacity(), 0.0f);
+        // A bar that does not hide on its own stays as it is.
+        EXPECT_EQ(sc->getHorizontalScrollBar().getOpacity(), 1.0f);
+        // Flashing again starts from opaque.
+        sc->flashOverlayScrollbars();
+        EXPECT_EQ(v.getOpacity(), 1.0f);
+        delete sc;
+    }
 }
 
 TEST_F(ScrollContainerTest, ResourceKeysSetOptionsAndUnknownWordsKeepThem) {

@@ -469,6 +469,7 @@ void ZRScrollContainerBase::scrollTo(qk::Vec2T<int64_t> position, bool clamp) {
     scrollInfo.x.position = position.x;
     scrollInfo.y.position = position.y;
     onScroll(position, {position.x - old.x, position.y - old.y});
+    flashOverlayScrollbars();
     updateScrollBars();
     if (scrollRoot != nullptr) scrollRoot->invalidate();
 }

@@ -58,6 +58,8 @@ public:
     bool getPaintOverflowFadeout() const { return paintOverflowFadeout; }
     void setClipAlways(bool on);
     bool getClipAlways() const { return clipAlways; }
+    // Shows the auto-hiding overlay bars and starts their fade-out.
+    void flashOverlayScrollbars();
 
     // ---- Scrolling and geometry ---------------------------------------------
     void scrollTo(qk::Vec2T<int64_t> position, bool clamp) override;
@@ -107,6 +109,7 @@ private:
     // Visible with some opacity: a box that still takes room.
     bool barShown(const ZRWidget& w) const;
     void afterAxisOptionsChanged(ZRScrollBar& bar, const ScrollAxisOptions& options);
+    static void flashOverlayAxis(ZRWidget& barBox, const ScrollAxisOptions& options, double duration, double delay);
     void validateLayoutForSize();
 
     ScrollInfo scrollInfo;
