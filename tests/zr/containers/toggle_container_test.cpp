@@ -81,13 +81,15 @@ TEST_F(ToggleContainerTest, EachKindShowsTheClosedStateItsOwnWay) {
         EXPECT_EQ(tc->hasState(WidgetState::Disabled), c.disabled);
         EXPECT_FLOAT_EQ(tc->getOpacity(), c.opacity);
         EXPECT_EQ(tc->getVisibility(), c.visibility);
+        EXPECT_DOUBLE_EQ(tc->getDrawerExpansion(), ZRToggleContainer::isDrawer(c.toggle) ? 0.0 : 1.0)
+            << "only drawers close their expansion";
         setAtOnce(true);
         EXPECT_FALSE(tc->getIgnoreInput());
         EXPECT_FALSE(tc->hasState(WidgetState::Disabled));
         EXPECT_FLOAT_EQ(tc->getOpacity(), 1.0f);
         EXPECT_EQ(tc->getVisibility(), Visibility::Visible);
         EXPECT_EQ(content->getRect(), (qk::RectT<int>{0, 0, 200, 100})) << "open content fills the container";
-        EXPECT_DOUBLE_EQ(tc->getExpansion(), 1.0);
+        EXPECT_DOUBLE_EQ(tc->getDrawerExpansion(), 1.0);
     }
 }
 
@@ -109,6 +111,12 @@ TEST_F(ToggleContainerTest, InvertFlipsOpenWithoutAnEventAndValueChangesAreRepor
     tc->setValue(0);
     EXPECT_TRUE(tc->isOpen());
     EXPECT_EQ(listener->changes, 1);
+    tc->toggleValue();
+    EXPECT_EQ(tc->getValue(), 1);
+    EXPECT_FALSE(tc->isOpen());
+    tc->toggleValue();
+    EXPECT_EQ(tc->getValue(), 0);
+    EXPECT_EQ(listener->changes, 3) << "each toggle is a change";
 }
 
 TEST_F(ToggleContainerTest, OwnDrawerSlidesTheContentOutAndBack) {
@@ -117,7 +125,7 @@ TEST_F(ToggleContainerTest, OwnDrawerSlidesTheContentOutAndBack) {
     EXPECT_EQ(tc->getVisibility(), Visibility::Visible) << "stays shown while sliding";
     frame(10.0);
     frame(10.5);
-    EXPECT_DOUBLE_EQ(tc->getExpansion(), 0.5);
+    EXPECT_DOUBLE_EQ(tc->getDrawerExpansion(), 0.5);
     EXPECT_EQ(tc->getChildTranslation(), (qk::Vec2T<int>{0, -50}));
     EXPECT_EQ(tc->getPreferredSize({}).prefHeight, 50) << "the size follows the expansion";
     EXPECT_EQ(tc->getDrawerClip(), (std::optional<qk::RectT<int>>{{-10000, 0, 20200, 10050}}));
@@ -126,16 +134,16 @@ TEST_F(ToggleContainerTest, OwnDrawerSlidesTheContentOutAndBack) {
     tc->setValue(1);
     frame(10.5);
     frame(11.0);
-    EXPECT_DOUBLE_EQ(tc->getExpansion(), 0.75);
+    EXPECT_DOUBLE_EQ(tc->getDrawerExpansion(), 0.75);
     frame(11.5);
-    EXPECT_DOUBLE_EQ(tc->getExpansion(), 1.0);
+    EXPECT_DOUBLE_EQ(tc->getDrawerExpansion(), 1.0);
     EXPECT_EQ(tc->getChildTranslation(), (qk::Vec2T<int>{0, 0}));
     EXPECT_EQ(tc->getDrawerClip(), std::nullopt) << "a fully open drawer paints unclipped";
 
     tc->setValue(0);
     frame(11.5);
     frame(13.0);
-    EXPECT_DOUBLE_EQ(tc->getExpansion(), 0.0);
+    EXPECT_DOUBLE_EQ(tc->getDrawerExpansion(), 0.0);
     EXPECT_EQ(tc->getVisibility(), Visibility::Invisible) << "its own animation ends invisible, not gone";
     EXPECT_TRUE(tc->getIgnoreInput());
 }
@@ -157,7 +165,7 @@ TEST_F(ToggleContainerTest, DrawerTranslationAndClipPerSide) {
         tc->setValue(0);
         frame(10.0);
         frame(10.75);
-        EXPECT_DOUBLE_EQ(tc->getExpansion(), 0.25);
+        EXPECT_DOUBLE_EQ(tc->getDrawerExpansion(), 0.25);
         EXPECT_EQ(tc->getChildTranslation(), c.translation);
         EXPECT_EQ(tc->getDrawerClip(), std::optional<qk::RectT<int>>(c.clip));
         setAtOnce(true);
@@ -175,7 +183,7 @@ TEST_F(ToggleContainerTest, OvershootingEasingStretchesTheContent) {
     int tallest = 0;
     for (int i = 1; i <= 20; ++i) {
         frame(10.0 + 0.05 * i);
-        highest = std::max(highest, tc->getExpansion());
+        highest = std::max(highest, tc->getDrawerExpansion());
         tallest = std::max(tallest, content->getRect().h);
     }
     ASSERT_GT(highest, 1.0);
@@ -240,11 +248,14 @@ TEST_F(ToggleInBoxTest, DrawerAlongTheBoxAxisIsSizedByTheBox) {
     const int h = tc->getRect().h;
     EXPECT_GT(h, 0);
     EXPECT_LT(h, 100);
+    EXPECT_GT(tc->getDrawerExpansion(), 0.0) << "the box's progress";
+    EXPECT_LT(tc->getDrawerExpansion(), 1.0);
     EXPECT_EQ(content->getRect().h, 100) << "the content keeps its full size";
     EXPECT_EQ(tc->getChildTranslation().y, h - 100) << "its bottom edge stays at the container's";
     EXPECT_TRUE(tc->getDrawerClip().has_value());
     frame(12.0);
     EXPECT_EQ(tc->getVisibility(), Visibility::Gone);
+    EXPECT_DOUBLE_EQ(tc->getDrawerExpansion(), 0.0) << "closed in the box: gone, nothing open";
 
     tc->setToggle(Toggle::DrawerBottom);
     tc->setValue(1);

@@ -93,8 +93,10 @@ void ZRToggleContainer::setValue(int v) {
     invokeEvent(e);
 }
 
-double ZRToggleContainer::getExpansion() const {
+double ZRToggleContainer::getDrawerExpansion() const {
+    if (!isDrawer(toggle)) return 1.0;
     if (!drawerMatchesLayout) return expansion;
+    if (getVisibility() == Visibility::Gone) return 0.0;
     double progress = 1.0;
     if (ZRBoxLayout* box = parentBox(); box != nullptr && box->isChildAnimating(this, progress)) return progress;
     return 1.0;

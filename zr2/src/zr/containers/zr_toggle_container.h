@@ -58,9 +58,11 @@ public:
     static bool isDrawer(Toggle t) { return t >= Toggle::DrawerLeft && t <= Toggle::DrawerBottom; }
     static bool isDrawerAlongX(Toggle t) { return t == Toggle::DrawerLeft || t == Toggle::DrawerRight; }
 
-    // The open fraction: the parent box's progress while it animates this
-    // container (1 when it does not), else the own expansion.
-    double getExpansion() const;
+    void toggleValue() { setValue(getValue() == 0 ? 1 : 0); }
+    // The drawer's open fraction: 1 for the other kinds; for a drawer the
+    // parent box sizes, 0 while gone, else the box's progress while it
+    // animates this container (1 when it does not); else the own expansion.
+    double getDrawerExpansion() const;
     float getAnimationDurationResolved() const;
     qk::Easing getEasingResolved() const;
     // The content's full size along the drawer axis, with the padding on
