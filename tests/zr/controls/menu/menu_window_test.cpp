@@ -55,6 +55,35 @@ TEST_F(MenuWindowTest, ShowsTheRowsBelowTheTargetWithTheFocusInTheList) {
     EXPECT_GT(row(menu, 1)->getRect().y, row(menu, 0)->getRect().y);
 }
 
+TEST_F(MenuWindowTest, AShownMenuTakesTheHoverFromWhatLiesBehindIt) {
+    auto* part = add(new Recorder(), {0, 0, 10, 10}, target);
+    hover(other);
+    ASSERT_EQ(ZRWidget::getHoveredWidget(), other);
+    ZRMenuWindow* menu = open();
+    EXPECT_EQ(ZRWidget::getHoveredWidget(), nullptr) << "showing clears the hover behind it";
+    struct Case {
+        const char* what;
+        ZRWidget* widget;
+        bool keepsHover;
+    };
+    const Case cases[] = {
+        {"a widget behind the menu", other, false},
+        {"the target itself", target, false},
+        {"a part of the target", part, true},
+        {"a row of the menu", row(menu, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hover(nullptr);
+        hover(c.widget);
+        EXPECT_EQ(ZRWidget::getHoveredWidget(), c.keepsHover ? c.widget : nullptr);
+    }
+    menu->close();
+    advance(0);
+    hover(other);
+    EXPECT_EQ(ZRWidget::getHoveredWidget(), other) << "a closed menu takes nothing";
+}
+
 TEST_F(MenuWindowTest, HoverOpensASubMenuAfterTheDelayAndClosesItAfterLeaving) {
     ZRMenuWindow* menu = open();
     hover(row(menu, 1));

@@ -71,6 +71,7 @@ ZRPopupWindow::ZRPopupWindow(ZRWidget* target, PopupWindowOptions options)
     dyingSlot.setCallback(this, &ZRPopupWindow::onWidgetDying);
     platformFocusSlot.setCallback(this, &ZRPopupWindow::onPlatformFocusChanged);
     raisedSlot.setCallback(this, &ZRPopupWindow::onPlatformWindowRaised);
+    hoverSlot.setCallback(this, &ZRPopupWindow::onHoverCandidate);
 }
 
 ZRPopupWindow::~ZRPopupWindow() {
@@ -295,6 +296,7 @@ void ZRPopupWindow::connectSlots() {
     if (InputState* input = InputState::current()) {
         focusSlot.connect(input->focusChanged);
         eventSlot.connect(input->widgetEvent);
+        hoverSlot.connect(input->hoverVeto);
     }
     if (WidgetContextState* widgets = WidgetContextState::current()) {
         deleteSlot.connect(widgets->widgetDeleted);
@@ -314,7 +316,10 @@ void ZRPopupWindow::disconnectSlots() {
     dyingSlot.disconnect();
     platformFocusSlot.disconnect();
     raisedSlot.disconnect();
+    hoverSlot.disconnect();
 }
+
+void ZRPopupWindow::onHoverCandidate(ZRWidget*, bool&) {}
 
 // ---- Re-placement, densities and platform windows -------------------------------
 

@@ -86,6 +86,9 @@ protected:
     // focused is null when the application lost the focus.
     virtual void onPlatformFocusChanged(Viewport* focused, Viewport* previous);
     virtual void onPlatformWindowRaised(Viewport* raised);
+    // Asked before w becomes the hovered widget; setting take keeps the
+    // hover from it. Nothing in the plain popup.
+    virtual void onHoverCandidate(ZRWidget* w, bool& take);
 
 private:
     void connectSlots();
@@ -113,6 +116,7 @@ private:
     qk::Slot<ZRWidget*, bool&> dyingSlot;
     qk::Slot<Viewport*, Viewport*> platformFocusSlot;
     qk::Slot<Viewport*> raisedSlot;
+    qk::Slot<ZRWidget*, bool&> hoverSlot;
     AnimationSafePointer rectAnimation;
     CSSStyleRoot styleRoot;
     PopupWindowOptions options;

@@ -140,6 +140,7 @@ bool ZRMenuWindow::show(const ShowMenuParams& params) {
     const bool shown = ZRPopupWindow::show(alignment);
     if (!self) return shown;
     if (params.focusList) setFocusedWidget(&list, 0);
+    if (shown && self) takeHoverFromWidgetBehind();
     return shown;
 }
 

@@ -66,6 +66,8 @@ public:
     bool isFromSameMenu(const ZRWidget* w) const;
     bool isChildOfTarget(const ZRWidget* w) const;
     bool isTargetCaptured() const;
+    // Clears the hover of the widget under the pointer when the menu takes it.
+    void takeHoverFromWidgetBehind();
 
     void openSubMenu(bool selectFirst);
     void closeSubMenu();
@@ -95,6 +97,7 @@ protected:
     void onWidgetInvokeEvent(ZRWidget* w, const WidgetEvent& event, bool& handled) override;
     void onWidgetDelete(ZRWidget* w) override;
     void onWidgetDying(ZRWidget* w, bool& veto) override;
+    void onHoverCandidate(ZRWidget* w, bool& take) override;
     PopupWindowOptions getOptions() const { return menuOptions; }
 
 private:
