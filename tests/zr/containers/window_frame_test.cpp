@@ -8,13 +8,16 @@
 #include "zr/input/input_fixture.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/runtime/context.h"
+#include "zr/input/input_state.h"
 #include "zr/widget/process_props.h"
+#include "zr/widget/widget_event.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zr::test {
 namespace {
@@ -207,6 +210,42 @@ TEST_F(WindowFrameTest, BorderDragsResizeEachEdgeDownToTheMinimum) {
         EXPECT_EQ(window->getRect(), c.after);
         EXPECT_EQ(window->getResizeZone(), 0) << "the release ends the resize";
     }
+}
+
+// The in-progress flags of the Changed events the grip sends.
+struct GripChanges {
+    void onEvent(ZRWidget*, const WidgetEvent& e, bool&) {
+        if (e.type == EventType::Changed && e.target == grip) flags.push_back(e.inProgress);
+    }
+    ZRWidget* grip = nullptr;
+    std::vector<bool> flags;
+};
+
+TEST_F(WindowFrameTest, TheGripTellsWhenAResizeStartsAndEnds) {
+    GripChanges changes;
+    changes.grip = window->getResizeHandle();
+    qk::Slot<ZRWidget*, const WidgetEvent&, bool&> slot;
+    slot.setCallback(&changes, &GripChanges::onEvent);
+    slot.connect(InputState::current()->widgetEvent);
+    moveTo({245, 185});
+    press({245, 185});
+    frame();
+    EXPECT_EQ(changes.flags, std::vector<bool>{true}) << "the press takes the capture";
+    moveTo({255, 195});
+    frame();
+    // Switching resizing off and on while it is held is told too.
+    window->getResizeHandle()->setIsResizeEnabled(false);
+    window->getResizeHandle()->setIsResizeEnabled(true);
+    release({255, 195});
+    frame();
+    EXPECT_EQ(changes.flags, (std::vector<bool>{true, false, true, false}));
+    // A grip that may not resize keeps quiet.
+    changes.flags.clear();
+    window->getResizeHandle()->setIsResizeEnabled(false);
+    press({245, 185});
+    release({245, 185});
+    frame();
+    EXPECT_EQ(changes.flags, std::vector<bool>{});
 }
 
 TEST_F(WindowFrameTest, DoubleClickingTheTitleMaximizesOverTheRootAndBack) {

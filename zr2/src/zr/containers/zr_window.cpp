@@ -149,7 +149,7 @@ void ZRWindow::applyChromeSettings() {
     else if (!resizable && resizer.getParent() == this)
         removeChild(&resizer, InvokeInfo::Internal);
     resizer.setVisibility(resizable && (s & kMaximized) == 0 ? Visibility::Visible : Visibility::Invisible);
-    resizer.setResizingEnabled((s & kOwnPlatformWindow) == 0);
+    resizer.setIsResizeEnabled((s & kOwnPlatformWindow) == 0);
     showIf(closeButton, (s & kCloseButton) != 0);
     showIf(maximizeButton, (s & kMaximizeButton) != 0);
     // In a platform window of its own the title bar drags that window (the

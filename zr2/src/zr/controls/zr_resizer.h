@@ -16,7 +16,12 @@ public:
 
     std::string_view cssTypeName() const override { return "ZRResizer"; }
     bool isResizingEnabled() const { return resizing; }
-    void setResizingEnabled(bool on) { resizing = on; }
+    // While the grip holds the capture, a change is told as a Changed
+    // whose in-progress flag is the new setting.
+    void setIsResizeEnabled(bool on);
+    // Taking and losing the capture start and end a resize: told as a
+    // Changed with the in-progress flag set, then clear.
+    void onCaptureChanged(bool captured) override;
 
     PreferredSize onCalculatePreferredSize(SizeConstraints) override {
         const int s = std::max(1, dimConv().scaleInt(kSizeDesign));
@@ -27,6 +32,8 @@ public:
     }
 
 private:
+    void sendChanged(bool inProgress);
+
     bool resizing = true;
 };
 
