@@ -68,9 +68,8 @@ public:
     std::string_view cssTypeName() const override { return "ZRPopupWindow"; }
     ZRWidget* getEventDestination() const override;
     bool wantsKeyInput() const override { return true; }
-    bool invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentCssFont,
-                                  float letterSpacing = 0, float lineHeight = 0, uint8_t textTransform = 0,
-                                  float wordSpacing = 0) override;
+    // An adopted context is never synchronised or published into: only
+    // the publication needs keeping from the base.
     void publishCSSRootStyle() override;
     bool onEvent(const WidgetEvent& event) override;
     void onClose() override;

@@ -21,14 +21,6 @@ void ZRPopupWindow::adoptStyleRootOf(ZRWidget* w) {
     if (ZRWidget* parent = getParent()) propagateStyleContextRecursive(parent->getStyleContext());
 }
 
-bool ZRPopupWindow::invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentCssFont,
-                                             float letterSpacing, float lineHeight, uint8_t textTransform,
-                                             float wordSpacing) {
-    styleRoot.syncFromOuter(*this);
-    return ZRBaseWindow::invokeCSSUpdatesInternal(parentStyle, parentCssFont, letterSpacing, lineHeight,
-                                                  textTransform, wordSpacing);
-}
-
 void ZRPopupWindow::publishCSSRootStyle() {
     // An adopted context belongs to the widget it came from: the popup
     // publishes nothing into it, nor into the window's default.
