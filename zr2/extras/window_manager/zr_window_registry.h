@@ -15,7 +15,7 @@ class ZRWindow;
 
 struct WndowRegistrationParams {
     enum Flags : uint32_t {
-        // Left out when the live arrangement is captured into a window set.
+        // Such windows are not recorded when the dock is saved as a set.
         SkipInWindowSet = 1,
         // A closed window is hidden and shown again instead of deleted.
         KeepAlive = 2,
