@@ -55,6 +55,7 @@ public:
     // The handle registered under the id, or kInvalid.
     Handle getHandle(ZRID id) const { return idMap.find(id); }
     bool isRegistered(ZRID id) const { return getHandle(id) != kInvalid; }
+    bool isValidHandle(Handle h) const { return h < kMaxTypes && idMap.getHandles().isValid(h); }
     const Entry& getEntry(Handle h) const { return entries[h]; }
     int getCount() const { return idMap.getHandles().getSize(); }
     // The registered handles in registration order.
