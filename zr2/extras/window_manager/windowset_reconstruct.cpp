@@ -1,7 +1,7 @@
-// Rebuilding, as deleted subtrees of the output, the containers an edit
-// script took apart: the old container comes back around its most valuable
-// kept window, and its other windows get deleted copies that carry their
-// live widgets while their new places are created afresh.
+// Containers that the edit script broke up come back in the output as
+// subtrees on their way out, gathered around the kept window worth most;
+// their other windows leave doubles there holding the live widgets, and
+// the windows' new places are built fresh.
 #include "window_manager/zr_windowset_matcher.h"
 
 namespace zr {
