@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -271,6 +272,122 @@ TEST_F(WindowManagerFileTest, LayoutsFileProblemsLoseNothing) {
     EXPECT_FALSE(manager->writeWindowSetsToFile(dir / "no-such-folder/layouts.txt"));
     EXPECT_TRUE(manager->readWindowSetsFromFile(path, false));
     EXPECT_EQ(slurp(path), "layouts\n");
+}
+
+} // namespace
+} // namespace zr
+
+namespace zr {
+namespace {
+
+// Five panes: three docked in tabs and a side column, two floating.
+class WindowSetSwitchTest : public WindowManagerTest {
+protected:
+    void SetUp() override {
+        WindowManagerTest::SetUp();
+        WindowRegistry& registry = manager->getRegistry();
+        for (const char* name : {"Alpha", "Beta", "Gamma", "Delta", "Omega"})
+            handles.push_back(registry.registerInternal(name, makeFactory(), nullptr, {0, 0, 1}));
+    }
+    // Opens one window of each type named, keyed by name.
+    void open(const std::string& names) {
+        for (char c : names) {
+            const int i = int(std::string("ABGDO").find(c));
+            windows[c] = show(handles[size_t(i)]);
+        }
+    }
+    WindowSet set(const std::string& content) {
+        WindowSet s;
+        EXPECT_TRUE(s.fromStringData(content, manager->getRegistry())) << content;
+        return s;
+    }
+    static bool inside(const ZRWidget* widget, const ZRWidget* ancestor) {
+        for (const ZRWidget* w = widget; w != nullptr; w = w->getParent()) {
+            if (w == ancestor) return true;
+        }
+        return false;
+    }
+
+    std::vector<WindowRegistry::Handle> handles;
+    std::map<char, ZRDockWindow*> windows;
+};
+
+const char* const kLayoutOne = "item DockContainer\n"
+                               "\titem DockContainerMain\n"
+                               "\t\titem Tabs\n"
+                               "\t\t\titem Window\n\t\t\t\tid Alpha\n"
+                               "\t\t\titem Window\n\t\t\t\tid Beta\n"
+                               "item Window\n\tid Delta\n\trect 300 100 200 150\n";
+const char* const kLayoutTwo = "item DockContainer\n"
+                               "\titem Layout\n"
+                               "\t\titem Layout\n"
+                               "\t\t\titem Window\n\t\t\t\tid Gamma\n"
+                               "\t\titem DockContainerMain\n"
+                               "\t\t\titem Tabs\n"
+                               "\t\t\t\titem Window\n\t\t\t\t\tid Alpha\n"
+                               "\t\t\t\titem Window\n\t\t\t\t\tid Beta\n"
+                               "item Window\n\tid Delta\n\trect 300 200 200 150\n"
+                               "item Window\n\tid Omega\n\trect 100 100 200 150\n";
+const char* const kLayoutThree = "item DockContainer\n"
+                                 "\titem DockContainerMain\n"
+                                 "\t\taxis y\n"
+                                 "\t\titem Tabs\n"
+                                 "\t\t\titem Window\n\t\t\t\tid Alpha\n"
+                                 "\t\titem Tabs\n"
+                                 "\t\t\titem Window\n\t\t\t\tid Gamma\n"
+                                 "item Window\n\tid Delta\n\trect 300 200 200 150\n";
+
+TEST_F(WindowSetSwitchTest, SwitchingKeepsSharedWindowsAndAnimatesTheRest) {
+    manager->applyWindowSet(set(kLayoutOne));
+    animate(1.0);
+    ZRWidget* alpha = manager->getOpenWindow(makeZRID("Alpha"));
+    ZRWidget* beta = manager->getOpenWindow(makeZRID("Beta"));
+    ZRWidget* delta = manager->getOpenWindow(makeZRID("Delta"));
+    ASSERT_NE(alpha, nullptr);
+    ASSERT_NE(beta, nullptr);
+    ASSERT_NE(delta, nullptr);
+    EXPECT_EQ(created, 3);
+    EXPECT_EQ(delta->getParent(), root);
+    EXPECT_TRUE(inside(alpha, &dock->contentRoot));
+    const int deltaX = delta->getRect().x;
+
+    manager->applyWindowSet(set(kLayoutTwo));
+    animate(0.1); // floating fades take 0.2 s, dock columns 0.5 s
+    ZRWidget* omega = manager->getOpenWindow(makeZRID("Omega"));
+    ASSERT_NE(omega, nullptr);
+    EXPECT_GT(omega->getOpacity(), 0.0f); // fading in
+    EXPECT_LT(omega->getOpacity(), 1.0f);
+    ZRWidget* column = manager->getOpenWindow(makeZRID("Gamma"))->getParent();
+    const int partWidth = column->getRect().w;
+    animate(1.0);
+    EXPECT_LT(partWidth, column->getRect().w); // the new side column grew in
+    EXPECT_EQ(created, 5); // Gamma and Omega are new, nothing else was made again
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Alpha")), alpha);
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Beta")), beta);
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Delta")), delta);
+    EXPECT_EQ(delta->getRect().x, deltaX);
+    EXPECT_FLOAT_EQ(omega->getOpacity(), 1.0f);
+    ZRWidget* gamma = manager->getOpenWindow(makeZRID("Gamma"));
+    ASSERT_NE(gamma, nullptr);
+    EXPECT_TRUE(inside(gamma, &dock->outerLayout));
+    EXPECT_FALSE(inside(gamma, &dock->contentRoot)); // in the side column
+    EXPECT_TRUE(inside(alpha, &dock->contentRoot));
+    EXPECT_EQ(omega->getParent(), root);
+
+    manager->applyWindowSet(set(kLayoutThree));
+    animate(0.2);
+    animate(1.0);
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Alpha")), alpha);
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Delta")), delta);
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Omega")), nullptr); // faded out and gone
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Beta")), nullptr);
+    EXPECT_EQ(created, 5);
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Gamma")), gamma);
+    EXPECT_TRUE(inside(gamma, &dock->contentRoot)); // moved into the main area
+
+    WindowSet now;
+    manager->buildWindowSetFromCurrent(now, false);
+    EXPECT_TRUE(now.testIntegrity());
 }
 
 } // namespace

@@ -19,6 +19,14 @@ constexpr int kMinHeight = 300;
 
 } // namespace
 
+double WindowManager::ms_animDurationScale = 1.0;
+double WindowManager::ms_animDurationExpand = 0.5;
+qk::Easing WindowManager::ms_animEasingExpand = qk::Easing::EaseOutSine;
+double WindowManager::ms_animDurationContract = 0.5;
+qk::Easing WindowManager::ms_animEasingContract = qk::Easing::EaseOutSine;
+double WindowManager::ms_animDurationWindowRect = 0.5;
+qk::Easing WindowManager::ms_animEasingWindowRect = qk::Easing::EaseOutSine;
+
 void WindowManager::WindowListener::onWidgetDelete(ZRWidget* widget) {
     (void)widget;
     if (instance != nullptr && instance->manager != nullptr) instance->manager->windowDeleted(instance);

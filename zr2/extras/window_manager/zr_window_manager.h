@@ -6,6 +6,7 @@
 #include "qk/container/handle_allocator.h"
 #include "qk/container/link_list.h"
 #include "qk/container/signal.h"
+#include "qk/math/easing.h"
 #include "zr/containers/dock/zr_dock_window.h"
 #include "zr/widget/widget_listener.h"
 
@@ -25,6 +26,15 @@ class ZRWidget;
 class WindowManager {
 public:
     static constexpr int kMaxInstances = 128;
+
+    // Timing of the animations of a switch between window sets (seconds).
+    static double ms_animDurationScale;
+    static double ms_animDurationExpand;
+    static qk::Easing ms_animEasingExpand;
+    static double ms_animDurationContract;
+    static qk::Easing ms_animEasingContract;
+    static double ms_animDurationWindowRect;
+    static qk::Easing ms_animEasingWindowRect;
     using Handle = WindowRegistry::Handle;
 
     class WindowInstance;
@@ -101,6 +111,16 @@ public:
     void buildWindowSetFromCurrent(WindowSet& set, bool skipDying) const;
     void buildWindowSetFromCurrent(WindowSet& set, std::string_view name, bool skipDying) const;
     void saveCurrentWindowSet(std::string_view name);
+    void loadWindowSet(ZRID id);
+    void loadWindowSet(std::string_view name) { loadWindowSet(makeZRID(name)); }
+    // Switches the live windows to the target: shared windows stay and move,
+    // the difference is animated. Ignored while a switch is running.
+    void applyWindowSet(const WindowSet& target);
+    enum class MatchMode : int { Viewport = 0, NoViewport = 1, All = 2 };
+    void matchWindowSets(WindowSet& current, const WindowSet& target, WindowSet& output);
+    void matchBetween(WindowSetNode& floating, WindowSet& output, MatchMode mode);
+    void checkInstanceLimits(WindowSet& set);
+    bool isApplying() const { return applying; }
     bool deleteWindowSet(ZRID id);
     bool renameWindowSet(ZRID id, std::string_view name);
     bool moveWindowSet(ZRID id, bool up);
@@ -136,6 +156,7 @@ private:
     WidgetSafePtrT<ZRDockContainer> dockContainer;
     WidgetSafePtrT<ZRBaseWindow> ownerWindow;
     ZRID lastWindowSetId = 0;
+    bool applying = false;
 };
 
 } // namespace zr

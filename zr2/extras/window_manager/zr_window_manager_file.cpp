@@ -59,6 +59,11 @@ void WindowManager::readWindowSets(ZRNode& node, bool applyActive) {
     }
     lastWindowSetId = 0;
     if (applyActive) {
+        ZRNode* first = node.getNode("window_layout");
+        if (first != nullptr && first->getValue().getAsString().view() == kActiveLayout) {
+            WindowSet active;
+            if (active.readWindowSet(*first, registry)) applyWindowSet(active);
+        }
         ZRNode* last = node.getNode("last_layout");
         lastWindowSetId = last != nullptr ? makeZRID(last->getValue().getAsString().view()) : 0;
     }
