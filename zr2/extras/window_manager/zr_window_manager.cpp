@@ -259,6 +259,15 @@ bool WindowManager::moveWindowSet(ZRID id, bool up) {
     return true;
 }
 
+void WindowManager::shuffleWindowSets(const qk::Function<int(int)>& random) {
+    const int count = getWindowSetCount();
+    for (int i = 0; i + 1 < count; ++i) {
+        const int j = i + random(count - i);
+        std::swap(windowSets[size_t(i)], windowSets[size_t(j)]);
+    }
+    windowSetsUpdated.emit();
+}
+
 qk::ImmutableString WindowManager::makeUniqueWindowSetName() const {
     for (int n = getWindowSetCount() + 1;; ++n) {
         qk::ImmutableString name = qk::formatImmutable("Window Set {}", n);

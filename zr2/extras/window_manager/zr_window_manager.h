@@ -124,6 +124,8 @@ public:
     bool deleteWindowSet(ZRID id);
     bool renameWindowSet(ZRID id, std::string_view name);
     bool moveWindowSet(ZRID id, bool up);
+    // Fisher-Yates over the list; random(n) answers a number in [0, n).
+    void shuffleWindowSets(const qk::Function<int(int)>& random);
     qk::ImmutableString makeUniqueWindowSetName() const;
 
     void writeWindowSets(ZRNode& node) const;
