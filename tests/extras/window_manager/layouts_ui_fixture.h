@@ -50,7 +50,7 @@ protected:
         ZRMessageDialog* d = shownDialog();
         ASSERT_NE(d, nullptr);
         if (input) {
-            auto* field = d->findWidget<ZRLabel>(ZRMessageDialog::kInputFieldId);
+            auto* field = d->findWidget<ZRWidget>(ZRMessageDialog::kInputFieldId);
             ASSERT_NE(field, nullptr);
             field->setText(qk::ImmutableString(*input));
         }
