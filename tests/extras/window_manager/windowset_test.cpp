@@ -145,6 +145,9 @@ TEST_F(WindowSetModel, ReadingRefusesBrokenStructures) {
     EXPECT_FALSE(read("item Window\n\tid Design\n"));
     EXPECT_FALSE(read("item DockContainer\n\titem Layout\n"));
     EXPECT_FALSE(set.fromStringData("item \"unterminated\n", registry));
+    std::string deep = "item DockContainer\n\titem DockContainerMain\n";
+    for (int depth = 2; depth < 80; ++depth) deep += std::string(size_t(depth), '\t') + "item Layout\n";
+    EXPECT_FALSE(read(deep)); // refused, not recursed into without end
 }
 
 TEST_F(WindowSetModel, ValuesOfTheWrongShapeKeepTheField) {

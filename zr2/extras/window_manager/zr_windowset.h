@@ -169,7 +169,9 @@ public:
 private:
     void resetRoot();
     WindowSetNode nodeAt(Handle h) const { return WindowSetNode(const_cast<WindowSet*>(this), h); }
-    bool readItems(const WindowSetNode& target, ZRNode& source, WindowRegistry& registry, bool insideMain);
+    static constexpr int kMaxDepth = 64;
+    bool readItems(const WindowSetNode& target, ZRNode& source, WindowRegistry& registry, bool insideMain,
+                   int depth);
     void writeItems(const WindowSetNode& source, ZRNode& target, const WindowRegistry& registry) const;
     void normaliseDockPath();
     void keepSideLayout(const WindowSetNode& side, LayoutAxis parentAxis, bool before);

@@ -6,6 +6,7 @@
 #include "qk/string/format.h"
 #include "zr/object/zr_value.h"
 #include "zr/resource/parser/zr_node.h"
+#include "zr/runtime/logger.h"
 #include "zr/runtime/zr_system.h"
 
 #include <cmath>
@@ -131,7 +132,15 @@ bool WindowSet::saveToFile(std::string_view path, const WindowRegistry& registry
     return node->writeFile(path);
 }
 
-bool WindowSet::readItems(const WindowSetNode& target, ZRNode& source, WindowRegistry& registry, bool insideMain) {
+bool WindowSet::readItems(const WindowSetNode& target, ZRNode& source, WindowRegistry& registry, bool insideMain,
+                          int depth) {
+    // Sets come from files: nesting beyond any real arrangement is refused
+    // before it can exhaust the stack.
+    if (depth > kMaxDepth) {
+        ZRSystem::getLogger().logPrintf(LogLevel::Error, "[WindowSet%s%s] Items nested deeper than %d levels",
+                                        name.empty() ? "" : " ", name.toString().c_str(), kMaxDepth);
+        return false;
+    }
     WindowSetNodeData& data = target.data();
     ZRNode* idNode = nullptr;
     for (ZRNode* child = source.getFirstChild(); child != nullptr; child = child->getNextSibling()) {
@@ -145,7 +154,8 @@ bool WindowSet::readItems(const WindowSetNode& target, ZRNode& source, WindowReg
             if (kind == Kind::None) return false;
             const WindowSetNode node = appendNode(target, kind);
             if (!node.isValid()) return false;
-            if (!readItems(node, *child, registry, insideMain || kind == Kind::DockContainerMain)) return false;
+            if (!readItems(node, *child, registry, insideMain || kind == Kind::DockContainerMain, depth + 1))
+                return false;
             if (kind == Kind::DockContainer) dockContainer = node.getHandle();
             if (kind == Kind::DockContainerMain) dockContainerMain = node.getHandle();
         } else {
@@ -194,7 +204,7 @@ void WindowSet::normaliseDockPath() {
 bool WindowSet::readWindowSet(ZRNode& source, WindowRegistry& registry) {
     clear();
     setName(source.getValue().getAsString().view());
-    if (!readItems(rootNode(), source, registry, false)) return false;
+    if (!readItems(rootNode(), source, registry, false, 0)) return false;
     if (dockContainer == kNone || dockContainerMain == kNone) return false;
     if (dockContainer != dockContainerMain) normaliseDockPath();
     return testIntegrity(ZRSystem::getLogger());
