@@ -418,24 +418,19 @@ bool WindowWorkspaces::onEvent(const WidgetEvent& event) {
         }
     }
     if (event.type == EventType::Changed) {
-        if (event.target == animScaleSlider && animScaleSlider != nullptr) {
-            WindowManager::ms_animDurationScale = animScaleSlider->getValueDouble();
+        const std::pair<ZRSlider*, double*> durations[] = {{animScaleSlider, &WindowManager::ms_animDurationScale},
+                                                           {expandSlider, &WindowManager::ms_animDurationExpand},
+                                                           {contractSlider, &WindowManager::ms_animDurationContract}};
+        for (const auto& [slider, value] : durations) {
+            if (slider == nullptr || event.target != slider) continue;
+            *value = slider->getValueDouble();
             return true;
         }
-        if (event.target == expandSlider && expandSlider != nullptr) {
-            WindowManager::ms_animDurationExpand = expandSlider->getValueDouble();
-            return true;
-        }
-        if (event.target == contractSlider && contractSlider != nullptr) {
-            WindowManager::ms_animDurationContract = contractSlider->getValueDouble();
-            return true;
-        }
-        if (event.target == expandEasing && expandEasing != nullptr) {
-            WindowManager::ms_animEasingExpand = expandEasing->getEasing();
-            return true;
-        }
-        if (event.target == contractEasing && contractEasing != nullptr) {
-            WindowManager::ms_animEasingContract = contractEasing->getEasing();
+        const std::pair<ZREasingSelect*, qk::Easing*> easings[] = {
+            {expandEasing, &WindowManager::ms_animEasingExpand}, {contractEasing, &WindowManager::ms_animEasingContract}};
+        for (const auto& [select, value] : easings) {
+            if (select == nullptr || event.target != select) continue;
+            *value = select->getEasing();
             return true;
         }
         if (event.target == layoutsList && layoutsList != nullptr && windowManager != nullptr) {

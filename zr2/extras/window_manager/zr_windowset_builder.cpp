@@ -23,13 +23,6 @@ using AutoDelete = WindowSetNodeData::AutoDelete;
 
 namespace {
 
-bool carriesDyingFlag(const ZRWidget* widget) {
-    for (const ZRWidget* w = widget; w != nullptr; w = w->getParent()) {
-        if (w->getFlag(wflag::kDying)) return true;
-    }
-    return false;
-}
-
 bool skippedType(const WindowRegistry& registry, WindowRegistry::Handle h) {
     return (registry.getEntry(h).params.flags & WndowRegistrationParams::SkipInWindowSet) != 0;
 }
@@ -69,7 +62,7 @@ bool WindowSetBuilder::isLeaving(const ZRWidget* widget) const {
 }
 
 bool WindowSetBuilder::isWidgetDying(const ZRWidget* widget) const {
-    return widget == nullptr || carriesDyingFlag(widget) || (skipDying && isLeaving(widget));
+    return widget == nullptr || widget->isDying() || (skipDying && isLeaving(widget));
 }
 
 ZRID WindowSetBuilder::placeholderRegId(const ZRWidget* placeholder) const {
