@@ -385,9 +385,37 @@ TEST_F(WindowSetSwitchTest, SwitchingKeepsSharedWindowsAndAnimatesTheRest) {
     EXPECT_EQ(manager->getOpenWindow(makeZRID("Gamma")), gamma);
     EXPECT_TRUE(inside(gamma, &dock->contentRoot)); // moved into the main area
 
+    // The hand-over of Gamma left a placeholder at its old place; it went
+    // with the removal.
+    for (ZRWidget* w = root; w != nullptr; w = w->findNextDeep(root, 0))
+        EXPECT_EQ(typedCast<WindowManager::PlaceholderWindow>(w), nullptr);
+
+    // Captured, applied again and captured once more: the same arrangement
+    // with the same widgets.
     WindowSet now;
     manager->buildWindowSetFromCurrent(now, false);
     EXPECT_TRUE(now.testIntegrity());
+    const std::string text = now.toString(manager->getRegistry()).toString();
+    manager->applyWindowSet(now);
+    animate(1.0);
+    WindowSet again;
+    manager->buildWindowSetFromCurrent(again, false);
+    EXPECT_EQ(again.toString(manager->getRegistry()).toString(), text);
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Alpha")), alpha);
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Gamma")), gamma);
+    EXPECT_EQ(created, 5);
+}
+
+TEST_F(WindowSetSwitchTest, AWindowThatCannotOpenKeepsItsPlace) {
+    manager->getRegistry().registerInternal("Ghost", []() -> ZRWindow* { return nullptr; }, nullptr, {});
+    manager->applyWindowSet(set("item DockContainer\n\titem DockContainerMain\n\t\titem Tabs\n"
+                                "\t\t\titem Window\n\t\t\t\tid Ghost\n\t\t\titem Window\n\t\t\t\tid Alpha\n"));
+    animate(1.0);
+    WindowSet now;
+    manager->buildWindowSetFromCurrent(now, true);
+    const std::string text = now.toString(manager->getRegistry()).toString();
+    EXPECT_NE(text.find("id Ghost\n"), std::string::npos) << text; // a placeholder holds the place
+    EXPECT_NE(text.find("id Alpha\n"), std::string::npos) << text;
 }
 
 } // namespace
