@@ -16,7 +16,7 @@ for line in open(os.path.join(root, "cmake/layers.txt")):
 
 # Include roots in the order the compiler searches them (zr_options first,
 # then the OpenGL renderer's own root).
-roots = ["zr2/src", "zr2/platform", "zr2-audio/src", "orvane/src", "zr2/platform/linux"]
+roots = ["zr2/src", "zr2/platform", "zr2-audio/src", "orvane/src", "zr2/extras", "zr2/platform/linux"]
 
 def layer_of(path):
     best = None

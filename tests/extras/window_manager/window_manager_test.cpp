@@ -1,0 +1,422 @@
+#include "window_manager/zr_window_manager.h"
+#include "window_manager/zr_windowset_builder.h"
+
+#include "zr/containers/dock/dock_drag_fixture.h"
+#include "zr/file/file.h"
+#include "zr/file/platform_file_system.h"
+#include "zr/file/temp_dir.h"
+#include "zr/file/virtual_file_system.h"
+#include "zr/resource/parser/zr_node.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace zr {
+namespace {
+
+using Kind = WindowSetNodeKind;
+
+// Counts the emissions of a signal.
+struct SignalCount {
+    explicit SignalCount(qk::Signal<>& signal) {
+        slot.setCallback(this, &SignalCount::bump);
+        slot.connect(signal);
+    }
+    void bump() { ++count; }
+    qk::Slot<> slot;
+    int count = 0;
+};
+
+// An 800 x 600 root with a dock container on its left 500 pixels and a
+// manager that knows three window types: a keep-alive pane limited to one
+// instance, a limited pane, and one of no limit.
+class WindowManagerTest : public test::DockDragFixture {
+protected:
+    void SetUp() override {
+        test::DockDragFixture::SetUp();
+        manager = std::make_unique<WindowManager>(root);
+        manager->setDockContainer(dock);
+        WindowRegistry& registry = manager->getRegistry();
+        design = registry.registerInternal("Design", makeFactory(), &tags[0], {0, WndowRegistrationParams::KeepAlive, 1});
+        props = registry.registerInternal("Properties", makeFactory(), &tags[1], {1, 0, 1});
+        log = registry.registerInternal("Log", makeFactory(), &tags[2], {0, 0, 0});
+        updates = std::make_unique<SignalCount>(manager->windowSetsUpdated);
+    }
+    void TearDown() override {
+        updates.reset();
+        manager.reset();
+        test::DockDragFixture::TearDown();
+    }
+
+    WindowRegistry::Factory makeFactory() {
+        return [this]() -> ZRWindow* {
+            ++created;
+            return new ZRDockWindow();
+        };
+    }
+    ZRDockWindow* show(WindowRegistry::Handle h) { return static_cast<ZRDockWindow*>(manager->showWindow(h)); }
+
+    int tags[8] = {};
+    std::unique_ptr<WindowManager> manager;
+    WindowRegistry::Handle design = 0, props = 0, log = 0;
+    int created = 0;
+    std::unique_ptr<SignalCount> updates;
+};
+
+TEST_F(WindowManagerTest, RegistryRefusesDuplicatesAndOverflow) {
+    WindowRegistry& registry = manager->getRegistry();
+    EXPECT_EQ(registry.registerInternal("Design", {}, &tags[3], {}), WindowRegistry::kInvalid);
+    EXPECT_EQ(registry.findHandle(&tags[1]), props);
+    EXPECT_EQ(registry.findHandle(&tags[7]), WindowRegistry::kInvalid);
+    for (int i = registry.getCount(); i < WindowRegistry::kMaxTypes; ++i)
+        ASSERT_NE(registry.registerInternal("Extra " + std::to_string(i), {}, nullptr, {}), WindowRegistry::kInvalid);
+    EXPECT_EQ(registry.registerInternal("One too many", {}, nullptr, {}), WindowRegistry::kInvalid);
+    const WindowRegistry::Grouped& grouped = registry.getGroupedHandles();
+    EXPECT_EQ(grouped.handles.back(), props); // the only type of group 1 sorts last
+    ASSERT_EQ(grouped.groupStarts.size(), 3u);
+    EXPECT_EQ(grouped.groupStarts[1], WindowRegistry::kMaxTypes - 1);
+    EXPECT_EQ(grouped.groupStarts[2], WindowRegistry::kMaxTypes);
+}
+
+TEST_F(WindowManagerTest, KeepAliveWindowsHideOnCloseAndComeBack) {
+    ZRDockWindow* first = show(design);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getParent(), root);
+    EXPECT_EQ(first->getRect(), qk::RectT<int>(200, 150, 400, 300)); // centred, at its minimum size
+    first->close();
+    EXPECT_NE(first->getParent(), nullptr); // vetoed: still there
+    EXPECT_EQ(first->getVisibility(), Visibility::Gone);
+    EXPECT_EQ(manager->getOpenWindow(design), nullptr);
+    EXPECT_EQ(show(design), first);
+    EXPECT_EQ(first->getVisibility(), Visibility::Visible);
+    EXPECT_EQ(manager->getOpenWindow(design), first);
+    EXPECT_EQ(created, 1);
+}
+
+TEST_F(WindowManagerTest, InstanceLimitsAndFailuresOpenNothingNew) {
+    ZRDockWindow* only = show(props);
+    EXPECT_EQ(show(props), only);
+    EXPECT_EQ(manager->showOrActivateWindow(props), only);
+    EXPECT_EQ(created, 1);
+
+    WindowRegistry& registry = manager->getRegistry();
+    const WindowRegistry::Handle broken =
+        registry.registerInternal("Broken", []() -> ZRWindow* { return nullptr; }, nullptr, {});
+    EXPECT_EQ(manager->showWindow(broken), nullptr);
+    EXPECT_EQ(manager->showWindow(WindowRegistry::Handle(500)), nullptr);
+    EXPECT_EQ(manager->showWindow(makeZRID("Nobody")), nullptr);
+    EXPECT_EQ(manager->getInstanceCount(), 1);
+
+    std::vector<ZRBaseWindow*> logs;
+    for (int i = 1; i < WindowManager::kMaxInstances; ++i) ASSERT_NE(show(log), nullptr);
+    EXPECT_EQ(show(log), nullptr);
+    manager->getOpenWindows(makeZRID("Log"), logs);
+    EXPECT_EQ(int(logs.size()), WindowManager::kMaxInstances - 1);
+
+    // A deleted window frees its record.
+    AnimationBlocker noFades(true);
+    logs.front()->die();
+    settle();
+    EXPECT_NE(show(log), nullptr);
+    manager->killAllWindows();
+    settle();
+    EXPECT_EQ(manager->getInstanceCount(), 0);
+}
+
+TEST_F(WindowManagerTest, WindowSetListOperations) {
+    manager->saveCurrentWindowSet("A");
+    manager->saveCurrentWindowSet("B");
+    manager->saveCurrentWindowSet("C");
+    EXPECT_EQ(updates->count, 3);
+    EXPECT_EQ(manager->getLastWindowSetId(), makeZRID("C"));
+    const ZRID a = makeZRID("A"), b = makeZRID("B"), c = makeZRID("C");
+
+    EXPECT_FALSE(manager->moveWindowSet(a, true));
+    EXPECT_FALSE(manager->moveWindowSet(c, false));
+    EXPECT_TRUE(manager->moveWindowSet(a, false));
+    EXPECT_EQ(manager->getWindowSetIndex(a), 1);
+
+    EXPECT_TRUE(manager->renameWindowSet(b, "B"));
+    const int before = updates->count;
+    EXPECT_TRUE(manager->renameWindowSet(c, "A")); // takes the place of the other A
+    EXPECT_EQ(updates->count, before + 1);
+    EXPECT_EQ(manager->getWindowSetCount(), 2);
+    EXPECT_EQ(manager->getLastWindowSetId(), a);
+    EXPECT_EQ(manager->getWindowSet(a)->getName().toString(), "A");
+    EXPECT_FALSE(manager->renameWindowSet(c, "D"));
+
+    EXPECT_TRUE(manager->deleteWindowSet(a));
+    EXPECT_EQ(manager->getLastWindowSetId(), 0u);
+    EXPECT_FALSE(manager->deleteWindowSet(a));
+
+    manager->renameWindowSet(b, "Window Set 3");
+    manager->saveCurrentWindowSet("Window Set 4");
+    EXPECT_EQ(manager->makeUniqueWindowSetName().toString(), "Window Set 5");
+}
+
+TEST_F(WindowManagerTest, BuilderCapturesDockedAndFloatingWindows) {
+    ZRDockWindow* docked = show(design);
+    ZRDockWindow* floating = show(log);
+    ZRDockWindow* behind = show(log);
+    docked->dockTo(dock);
+    floating->setZAsActiveWindow();
+    layout();
+
+    WindowSet set;
+    manager->buildWindowSetFromCurrent(set, "Now", true);
+    EXPECT_TRUE(set.testIntegrity());
+    EXPECT_EQ(set.getName().toString(), "Now");
+    ASSERT_EQ(set.rootNode().childCount(), 3);
+    // Floating windows back to front, then the dock.
+    EXPECT_EQ(set.rootNode().first().data().widget.get(), behind);
+    EXPECT_EQ(set.rootNode().first().next().data().widget.get(), floating);
+    EXPECT_EQ(set.rootNode().last().kind(), Kind::DockContainer);
+    const WindowSetNode window = WindowSet::findNodeOfKind(set.dockContainerNode(), Kind::Window);
+    ASSERT_TRUE(window.isValid());
+    EXPECT_EQ(window.data().widget.get(), docked);
+    EXPECT_EQ(window.data().regId, makeZRID("Design"));
+    EXPECT_NE(window.data().expansionX, WindowSetNodeData::kUnsetExpansion);
+    EXPECT_EQ(set.rootNode().first().data().rect,
+              (WindowSetNodeData::Rect{behind->getRect().x, behind->getRect().y, 400, 300}));
+
+    // Written and read back, the set has the same shape.
+    WindowSet back;
+    ASSERT_TRUE(back.fromStringData(set.toString(manager->getRegistry()).view(), manager->getRegistry()));
+    EXPECT_EQ(back.toString(manager->getRegistry()).toString(), set.toString(manager->getRegistry()).toString());
+}
+
+TEST_F(WindowManagerTest, BuilderLeavesOutSkippedTypesAndDyingWindows) {
+    WindowRegistry& registry = manager->getRegistry();
+    const WindowRegistry::Handle tool =
+        registry.registerInternal("Tool", makeFactory(), nullptr, {0, WndowRegistrationParams::SkipInWindowSet, 0});
+    show(tool);
+    ZRDockWindow* fading = show(log);
+    fading->setFlag(wflag::kDying, true);
+    WindowSet set;
+    manager->buildWindowSetFromCurrent(set, false);
+    EXPECT_EQ(set.rootNode().childCount(), 1); // the dock container alone
+    fading->setFlag(wflag::kDying, false);
+
+    WindowManager bare(root);
+    WindowSetBuilder::buildFromCurrrent(bare, set, true);
+    EXPECT_EQ(set.getDockContainer(), WindowSet::kNone);
+    EXPECT_EQ(set.rootNode().childCount(), 0); // it opened no windows
+}
+
+// The manager's tests with the disk mounted and a folder of their own.
+class WindowManagerFileTest : public WindowManagerTest {
+protected:
+    void SetUp() override {
+        WindowManagerTest::SetUp();
+        VirtualFileSystem::instance().registerFileSystem(&disk, VirtualFileSystem::kPlatformId);
+    }
+    void TearDown() override {
+        VirtualFileSystem::instance().unregisterFileSystem(&disk);
+        WindowManagerTest::TearDown();
+    }
+
+    PlatformFileSystem disk{"./"};
+    test::TempDir dir;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(WindowManagerFileTest, LayoutsFileRoundTripsThroughATemporaryFile) {
+    show(design)->dockTo(dock);
+    layout();
+    manager->saveCurrentWindowSet("Empty");
+    manager->saveCurrentWindowSet("Editing");
+    const std::string path = dir / "layouts.txt";
+    ASSERT_TRUE(manager->writeWindowSetsToFile(path));
+    EXPECT_FALSE(File::fileExists(path + ".tmp"));
+    const std::string text = slurp(path);
+    EXPECT_EQ(text.rfind("last_layout Editing\nlayouts\n\twindow_layout Empty\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\nwindow_layout active_layout\n"), std::string::npos) << text;
+
+    WindowManager other(root);
+    other.getRegistry().registerInternal("Design", {}, nullptr, {});
+    SignalCount otherUpdates(other.windowSetsUpdated);
+    EXPECT_TRUE(other.readWindowSetsFromFile(path, true));
+    EXPECT_EQ(otherUpdates.count, 1);
+    ASSERT_EQ(other.getWindowSetCount(), 2);
+    EXPECT_EQ(other.getLastWindowSetId(), makeZRID("Editing"));
+    EXPECT_EQ(other.getWindowSetAt(0)->toString(other.getRegistry()).toString(),
+              manager->getWindowSetAt(0)->toString(manager->getRegistry()).toString());
+}
+
+TEST_F(WindowManagerFileTest, LayoutsFileProblemsLoseNothing) {
+    const std::string path = dir / "layouts.txt";
+    manager->saveCurrentWindowSet("Kept");
+    const int before = updates->count;
+    EXPECT_TRUE(manager->readWindowSetsFromFile(dir / "missing.txt", false));
+    EXPECT_EQ(manager->getWindowSetCount(), 0);
+    EXPECT_EQ(updates->count, before); // no list: no signal
+
+    dir.write("layouts.txt", "unrelated 1\n");
+    EXPECT_FALSE(manager->readWindowSetsFromFile(path, false));
+    EXPECT_FALSE(File::fileExists(path)); // the next write cannot replace it
+    EXPECT_EQ(slurp(path + ".bad"), "unrelated 1\n");
+
+    // A failed write leaves the old file as it was.
+    dir.write("layouts.txt", "layouts\n");
+    EXPECT_FALSE(manager->writeWindowSetsToFile(dir / "no-such-folder/layouts.txt"));
+    EXPECT_TRUE(manager->readWindowSetsFromFile(path, false));
+    EXPECT_EQ(slurp(path), "layouts\n");
+}
+
+} // namespace
+} // namespace zr
+
+namespace zr {
+namespace {
+
+// Five panes: three docked in tabs and a side column, two floating.
+class WindowSetSwitchTest : public WindowManagerTest {
+protected:
+    void SetUp() override {
+        WindowManagerTest::SetUp();
+        WindowRegistry& registry = manager->getRegistry();
+        for (const char* name : {"Alpha", "Beta", "Gamma", "Delta", "Omega"})
+            handles.push_back(registry.registerInternal(name, makeFactory(), nullptr, {0, 0, 1}));
+    }
+    // Opens one window of each type named, keyed by name.
+    void open(const std::string& names) {
+        for (char c : names) {
+            const int i = int(std::string("ABGDO").find(c));
+            windows[c] = show(handles[size_t(i)]);
+        }
+    }
+    WindowSet set(const std::string& content) {
+        WindowSet s;
+        EXPECT_TRUE(s.fromStringData(content, manager->getRegistry())) << content;
+        return s;
+    }
+    static bool inside(const ZRWidget* widget, const ZRWidget* ancestor) {
+        for (const ZRWidget* w = widget; w != nullptr; w = w->getParent()) {
+            if (w == ancestor) return true;
+        }
+        return false;
+    }
+
+    std::vector<WindowRegistry::Handle> handles;
+    std::map<char, ZRDockWindow*> windows;
+};
+
+const char* const kLayoutOne = "item DockContainer\n"
+                               "\titem DockContainerMain\n"
+                               "\t\titem Tabs\n"
+                               "\t\t\titem Window\n\t\t\t\tid Alpha\n"
+                               "\t\t\titem Window\n\t\t\t\tid Beta\n"
+                               "item Window\n\tid Delta\n\trect 300 100 200 150\n";
+const char* const kLayoutTwo = "item DockContainer\n"
+                               "\titem Layout\n"
+                               "\t\titem Layout\n"
+                               "\t\t\titem Window\n\t\t\t\tid Gamma\n"
+                               "\t\titem DockContainerMain\n"
+                               "\t\t\titem Tabs\n"
+                               "\t\t\t\titem Window\n\t\t\t\t\tid Alpha\n"
+                               "\t\t\t\titem Window\n\t\t\t\t\tid Beta\n"
+                               "item Window\n\tid Delta\n\trect 300 200 200 150\n"
+                               "item Window\n\tid Omega\n\trect 100 100 200 150\n";
+const char* const kLayoutThree = "item DockContainer\n"
+                                 "\titem DockContainerMain\n"
+                                 "\t\taxis y\n"
+                                 "\t\titem Tabs\n"
+                                 "\t\t\titem Window\n\t\t\t\tid Alpha\n"
+                                 "\t\titem Tabs\n"
+                                 "\t\t\titem Window\n\t\t\t\tid Gamma\n"
+                                 "item Window\n\tid Delta\n\trect 300 200 200 150\n";
+
+TEST_F(WindowSetSwitchTest, SwitchingKeepsSharedWindowsAndAnimatesTheRest) {
+    manager->applyWindowSet(set(kLayoutOne));
+    animate(1.0);
+    ZRWidget* alpha = manager->getOpenWindow(makeZRID("Alpha"));
+    ZRWidget* beta = manager->getOpenWindow(makeZRID("Beta"));
+    ZRWidget* delta = manager->getOpenWindow(makeZRID("Delta"));
+    ASSERT_NE(alpha, nullptr);
+    ASSERT_NE(beta, nullptr);
+    ASSERT_NE(delta, nullptr);
+    EXPECT_EQ(created, 3);
+    EXPECT_EQ(delta->getParent(), root);
+    EXPECT_TRUE(inside(alpha, &dock->contentRoot));
+    const int deltaX = delta->getRect().x;
+
+    manager->applyWindowSet(set(kLayoutTwo));
+    animate(0.1); // floating fades take 0.2 s, dock columns 0.5 s
+    ZRWidget* omega = manager->getOpenWindow(makeZRID("Omega"));
+    ASSERT_NE(omega, nullptr);
+    EXPECT_GT(omega->getOpacity(), 0.0f); // fading in
+    EXPECT_LT(omega->getOpacity(), 1.0f);
+    ZRWidget* column = manager->getOpenWindow(makeZRID("Gamma"))->getParent();
+    const int partWidth = column->getRect().w;
+    animate(1.0);
+    EXPECT_LT(partWidth, column->getRect().w); // the new side column grew in
+    EXPECT_EQ(created, 5); // Gamma and Omega are new, nothing else was made again
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Alpha")), alpha);
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Beta")), beta);
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Delta")), delta);
+    EXPECT_EQ(delta->getRect().x, deltaX);
+    EXPECT_FLOAT_EQ(omega->getOpacity(), 1.0f);
+    ZRWidget* gamma = manager->getOpenWindow(makeZRID("Gamma"));
+    ASSERT_NE(gamma, nullptr);
+    EXPECT_TRUE(inside(gamma, &dock->outerLayout));
+    EXPECT_FALSE(inside(gamma, &dock->contentRoot)); // in the side column
+    EXPECT_TRUE(inside(alpha, &dock->contentRoot));
+    EXPECT_EQ(omega->getParent(), root);
+
+    manager->applyWindowSet(set(kLayoutThree));
+    animate(0.2);
+    animate(1.0);
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Alpha")), alpha);
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Delta")), delta);
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Omega")), nullptr); // faded out and gone
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Beta")), nullptr);
+    EXPECT_EQ(created, 5);
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Gamma")), gamma);
+    EXPECT_TRUE(inside(gamma, &dock->contentRoot)); // moved into the main area
+
+    // The hand-over of Gamma left a placeholder at its old place; it went
+    // with the removal.
+    for (ZRWidget* w = root; w != nullptr; w = w->findNextDeep(root, 0))
+        EXPECT_EQ(typedCast<WindowManager::PlaceholderWindow>(w), nullptr);
+
+    // Captured, applied again and captured once more: the same arrangement
+    // with the same widgets.
+    WindowSet now;
+    manager->buildWindowSetFromCurrent(now, false);
+    EXPECT_TRUE(now.testIntegrity());
+    const std::string text = now.toString(manager->getRegistry()).toString();
+    manager->applyWindowSet(now);
+    animate(1.0);
+    WindowSet again;
+    manager->buildWindowSetFromCurrent(again, false);
+    EXPECT_EQ(again.toString(manager->getRegistry()).toString(), text);
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Alpha")), alpha);
+    EXPECT_EQ(manager->getOpenWindow(makeZRID("Gamma")), gamma);
+    EXPECT_EQ(created, 5);
+}
+
+TEST_F(WindowSetSwitchTest, AWindowThatCannotOpenKeepsItsPlace) {
+    manager->getRegistry().registerInternal("Ghost", []() -> ZRWindow* { return nullptr; }, nullptr, {});
+    manager->applyWindowSet(set("item DockContainer\n\titem DockContainerMain\n\t\titem Tabs\n"
+                                "\t\t\titem Window\n\t\t\t\tid Ghost\n\t\t\titem Window\n\t\t\t\tid Alpha\n"));
+    animate(1.0);
+    WindowSet now;
+    manager->buildWindowSetFromCurrent(now, true);
+    const std::string text = now.toString(manager->getRegistry()).toString();
+    EXPECT_NE(text.find("id Ghost\n"), std::string::npos) << text; // a placeholder holds the place
+    EXPECT_NE(text.find("id Alpha\n"), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace zr

@@ -1,0 +1,265 @@
+#include "window_manager/zr_window_registry.h"
+#include "window_manager/zr_windowset_matcher.h"
+
+#include "support/runtime_fixture.h"
+#include "zr/widget/zr_widget.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zr {
+namespace {
+
+using Kind = WindowSetNodeKind;
+namespace match = windowset_match;
+
+// The tree in one line: kinds by letter (R D M T C L W), windows by their
+// type's name, '+' new, '-' deleted, children in brackets.
+std::string shape(const WindowSetNode& node, const WindowRegistry& registry) {
+    static const char kLetters[] = "RDMTCLW";
+    const WindowSetNodeData& d = node.data();
+    std::string out = d.kind == Kind::Window ? registry.findName(d.regId).toString()
+                                             : std::string(1, kLetters[int(d.kind)]);
+    if (d.matchFlags & match::kNew) out += "+";
+    if (d.matchFlags & match::kDeleted) out += "-";
+    if (node.childCount() == 0) return out;
+    out += "[";
+    for (WindowSetNode c = node.first(); c.isValid(); c = c.next()) {
+        if (!(c == node.first())) out += " ";
+        out += shape(c, registry);
+    }
+    return out + "]";
+}
+
+// Tabs and layouts of windows A to F, written as resource text.
+struct Sets : test::RuntimeFixture {
+    void SetUp() override {
+        test::RuntimeFixture::SetUp();
+        for (const char* name : {"A", "B", "C", "D", "E", "F"}) registry.registerInternal(name, {}, nullptr, {});
+    }
+    void TearDown() override {
+        widgets.clear();
+        test::RuntimeFixture::TearDown();
+    }
+
+    WindowSet read(const std::string& content) {
+        WindowSet set;
+        EXPECT_TRUE(set.fromStringData("item DockContainer\n\titem DockContainerMain\n" + content, registry));
+        return set;
+    }
+    // Gives every window of the set a live widget, remembered by type.
+    void giveWidgets(WindowSet& set) {
+        for (WindowSetNode n = set.rootNode(); n.isValid(); n = n.nextPreOrder()) {
+            if (n.kind() != Kind::Window) continue;
+            widgets.push_back(std::make_unique<ZRWidget>());
+            n.data().widget = widgets.back().get();
+            byType[n.data().regId] = widgets.back().get();
+        }
+    }
+
+    WindowRegistry registry;
+    std::vector<std::unique_ptr<ZRWidget>> widgets;
+    std::map<ZRID, ZRWidget*> byType;
+};
+
+// "\t\titem Window\n\t\t\tid A\n" for each letter, at a depth.
+std::string windows(const std::string& letters, int depth) {
+    std::string out;
+    const std::string tabs(size_t(depth), '\t');
+    for (char c : letters) out += tabs + "item Window\n" + tabs + "\tid " + std::string(1, c) + "\n";
+    return out;
+}
+
+std::string tabs(const std::string& letters) { return "\t\titem Tabs\n" + windows(letters, 3); }
+
+std::string layout(const char* axis, const std::string& left, const std::string& right) {
+    return std::string("\t\titem Layout\n\t\t\taxis ") + axis + "\n\t\t\titem Tabs\n" + windows(left, 4) +
+           "\t\t\titem Tabs\n" + windows(right, 4);
+}
+
+TEST_F(Sets, NormalizeGivesEverySetTheSameFrame) {
+    WindowSet empty;
+    WindowSetMatcher::normalize(empty);
+    EXPECT_EQ(shape(empty.rootNode(), registry), "R[D+[L[M+]]]");
+    EXPECT_EQ(empty.dockContainerNode().first().data().regId, makeZRID("Outer"));
+    EXPECT_EQ(empty.dockContainerNode().first().data().autoDelete, WindowSetNodeData::AutoDelete::One);
+
+    WindowSet single = read(windows("A", 2));
+    WindowSetMatcher::normalize(single);
+    EXPECT_EQ(shape(single.rootNode(), registry), "R[D[L[M[L[A]]]]]");
+}
+
+TEST_F(Sets, CleanupDropsEmptyContainersAndMergesReinsertedWindows) {
+    WindowSet set = read("\t\titem Layout\n\t\titem Layout\n" + tabs("A") + windows("BB", 2));
+    const WindowSetNode main = set.dockContainerMainNode();
+    main.first().data().autoDelete = WindowSetNodeData::AutoDelete::Zero;         // empty: goes
+    main.first().next().data().autoDelete = WindowSetNodeData::AutoDelete::Never; // stays
+    WindowSetNode b1 = main.last().prev();
+    WindowSetNode b2 = main.last();
+    b1.data().matchFlags = match::kDeleted;
+    b2.data().matchFlags = match::kNew;
+    main.first().next().next().data().autoDelete = WindowSetNodeData::AutoDelete::One; // tabs of one window
+    WindowSetMatcher::cleanup(set);
+    EXPECT_EQ(shape(set.rootNode(), registry), "R[D[M[L A B]]]");
+}
+
+struct MatchCase {
+    const char* name;
+    std::string current;
+    std::string target;
+    std::set<std::string> kept; // windows that surely keep their place and widget
+    int created;                // windows flagged new, without reconstruction
+    int removed;                // windows flagged deleted, without reconstruction
+    bool axisChanges = false;   // reconstruction rebuilds the old layout, doubling its windows
+};
+
+std::string nameOf(const WindowRegistry& registry, const WindowSetNode& n) {
+    return registry.findName(n.data().regId).toString();
+}
+
+TEST_F(Sets, MatchingKeepsSharedWindowsWithEverySwitchSetting) {
+    const MatchCase cases[] = {
+        {"same", tabs("AB"), tabs("AB"), {"A", "B"}, 0, 0},
+        {"one more", tabs("AB"), tabs("ABC"), {"A", "B"}, 1, 0},
+        {"one fewer", tabs("ABC"), tabs("AC"), {"A", "C"}, 0, 1},
+        {"swap type", tabs("AB"), tabs("AD"), {"A"}, 1, 1},
+        // A window that changes its tab group is removed and made again
+        // (the manager then hands the widget over); the others stay.
+        {"regrouped", layout("x", "AB", "C"), layout("y", "A", "BC"), {"A", "C"}, 1, 1, true},
+        {"into tabs", layout("x", "AB", "CD"), tabs("ABCD"), {"C", "D"}, 2, 2},
+        {"unrelated", tabs("AB"), tabs("EF"), {}, 2, 2},
+    };
+    for (int switches = 0; switches < 8; ++switches) {
+        g_windowmatch_del_recon = (switches & 1) != 0;
+        g_windowmatch_ins_recon = (switches & 2) != 0;
+        g_windowmatch_reorder = (switches & 4) != 0;
+        for (const MatchCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " switches " + std::to_string(switches));
+            WindowSet current = read(c.current);
+            giveWidgets(current);
+            const WindowSet target = read(c.target);
+            WindowSet output;
+            WindowSetMatcher matcher(current, target, registry);
+            matcher.computeTransform(output, false);
+
+            std::set<std::string> kept;
+            int created = 0, removed = 0;
+            std::set<ZRWidget*> carried;
+            for (WindowSetNode n = output.rootNode(); n.isValid(); n = n.nextPreOrder()) {
+                if (n.kind() != Kind::Window) continue;
+                const WindowSetNodeData& d = n.data();
+                if (d.widget.get() != nullptr) {
+                    EXPECT_EQ(d.widget.get(), byType[d.regId]) << nameOf(registry, n);
+                    EXPECT_TRUE(carried.insert(d.widget.get()).second) << "widget used twice";
+                }
+                if (d.matchFlags & match::kNew) {
+                    ++created;
+                    EXPECT_EQ(d.widget.get(), nullptr);
+                } else if (d.matchFlags & match::kDeleted) {
+                    ++removed;
+                } else {
+                    kept.insert(nameOf(registry, n));
+                }
+            }
+            const bool mayDouble = c.axisChanges && g_windowmatch_ins_recon;
+            for (const std::string& name : c.kept) {
+                if (!mayDouble) {
+                    EXPECT_EQ(kept.count(name), 1u) << name << " " << shape(output.rootNode(), registry);
+                }
+            }
+            EXPECT_EQ(carried.size(), widgets.size()) << "a live widget lost its node";
+            // Reconstruction may double a kept window: its widget then stays
+            // in the old place, flagged deleted, and the new place is made.
+            if (g_windowmatch_del_recon || g_windowmatch_ins_recon) {
+                EXPECT_EQ(created - removed, c.created - c.removed) << shape(output.rootNode(), registry);
+            } else {
+                EXPECT_EQ(created, c.created) << shape(output.rootNode(), registry);
+                EXPECT_EQ(removed, c.removed) << shape(output.rootNode(), registry);
+            }
+            // The target's windows all stand in the output's live part.
+            std::multiset<std::string> wanted, live;
+            for (WindowSetNode n = matcher.getTarget().rootNode(); n.isValid(); n = n.nextPreOrder())
+                if (n.kind() == Kind::Window) wanted.insert(nameOf(registry, n));
+            for (WindowSetNode n = output.rootNode(); n.isValid(); n = n.nextPreOrder())
+                if (n.kind() == Kind::Window && !(n.data().matchFlags & match::kDeleted))
+                    live.insert(nameOf(registry, n));
+            EXPECT_EQ(live, wanted) << shape(output.rootNode(), registry);
+            widgets.clear();
+            byType.clear();
+        }
+    }
+    g_windowmatch_del_recon = g_windowmatch_ins_recon = g_windowmatch_reorder = true;
+}
+
+TEST_F(Sets, IdenticalSetsMatchEveryNode) {
+    WindowSet current = read(layout("y", "AB", "C"));
+    giveWidgets(current);
+    WindowSet output;
+    WindowSetMatcher matcher(current, current, registry);
+    EXPECT_DOUBLE_EQ(matcher.computeTransform(output, false), 0);
+    for (const TedOperation& op : matcher.getOperations()) EXPECT_EQ(op.kind, TedOperationKind::Match);
+    EXPECT_EQ(shape(output.rootNode(), registry), "R[D[M[L[T[A B] T[C]]]]]");
+}
+
+TEST_F(Sets, SideLayoutsGoIntoOuterWrappers) {
+    WindowSet current = read(tabs("A"));
+    const std::string sides = "item DockContainer\n"
+                              "\titem Layout\n"
+                              "\t\titem Layout\n" +
+                              windows("B", 3) +
+                              "\t\titem DockContainerMain\n" + tabs("A").substr(0) /* inside main */ +
+                              "\t\titem Layout\n" + windows("C", 3);
+    WindowSet target;
+    ASSERT_TRUE(target.fromStringData(sides, registry)) << sides;
+    WindowSet output;
+    WindowSetMatcher matcher(current, target, registry);
+    matcher.computeTransform(output, false);
+    const WindowSetNode wrapper = output.dockContainerMainNode().parentNode();
+    ASSERT_EQ(wrapper.kind(), Kind::Layout);
+    EXPECT_EQ(wrapper.data().regId, makeZRID("Outer"));
+    EXPECT_EQ(wrapper.childCount(), 3);
+    EXPECT_EQ(wrapper.first().next(), output.dockContainerMainNode());
+}
+
+} // namespace
+} // namespace zr
+
+namespace zr {
+namespace {
+
+TEST_F(Sets, ReorderingPutsTheLighterRunFirst) {
+    WindowSet set = read(tabs("ABC"));
+    WindowSetNode t = set.dockContainerMainNode().first();
+    t.first().data().matchFlags = match::kDeleted;
+    t.first().next().data().matchFlags = match::kDeleted;
+    t.last().data().matchFlags = match::kNew;
+    WindowSetMatcher matcher(registry);
+    g_windowmatch_reorder = true;
+    matcher.reorderWindowSet(set);
+    EXPECT_EQ(shape(t, registry), "T[C+ A- B-]");
+    matcher.reorderWindowSet(set); // the new run is lighter now: nothing moves
+    EXPECT_EQ(shape(t, registry), "T[C+ A- B-]");
+}
+
+TEST_F(Sets, MissingDockNodesAreMadeAsNew) {
+    WindowSet bare;
+    WindowSet target = read(tabs("A"));
+    WindowSet output;
+    WindowSetMatcher matcher(bare, target, registry);
+    matcher.computeTransform(output, true);
+    EXPECT_TRUE(output.dockContainerNode().data().matchFlags & match::kNew);
+    EXPECT_TRUE(output.dockContainerMainNode().data().matchFlags & match::kNew);
+    const WindowSetNode window = WindowSet::findNodeOfKind(output.rootNode(), Kind::Window);
+    ASSERT_TRUE(window.isValid());
+    EXPECT_TRUE(window.data().matchFlags & match::kNew);
+    EXPECT_EQ(window.data().widget.get(), nullptr);
+    EXPECT_EQ(window.data().expansionX, WindowSetNodeData::kUnsetExpansion);
+}
+
+} // namespace
+} // namespace zr

@@ -1,0 +1,82 @@
+// The window layouts file: the saved sets, the last one applied and the
+// live arrangement.
+#include "window_manager/zr_window_manager.h"
+
+#include "zr/file/file.h"
+#include "zr/file/file_path.h"
+#include "zr/resource/parser/zr_node.h"
+
+#include <string>
+
+namespace zr {
+
+namespace {
+
+constexpr std::string_view kActiveLayout = "active_layout";
+
+} // namespace
+
+void WindowManager::writeWindowSets(ZRNode& node) const {
+    node.deleteChildren();
+    if (const WindowSet* last = getWindowSet(lastWindowSetId)) {
+        ZRNode* lastNode = ZRNode::create("last_layout");
+        lastNode->getValue().setString(last->getName());
+        node.addChild(lastNode);
+    }
+    ZRNode* layouts = ZRNode::create("layouts");
+    for (const std::unique_ptr<WindowSet>& set : windowSets) layouts->addChild(set->writeWindowSet(registry));
+    node.addChild(layouts);
+    WindowSet active;
+    buildWindowSetFromCurrent(active, kActiveLayout, true);
+    node.addChild(active.writeWindowSet(registry));
+}
+
+bool WindowManager::writeWindowSetsToFile(std::string_view path) const {
+    ZRNode node;
+    writeWindowSets(node);
+    qk::ImmutableString text;
+    node.writeString(text);
+    const std::string temporary = std::string(path) + ".tmp";
+    File file;
+    if (!file.openWrite(FilePath(temporary))) return false;
+    const bool written = file.write(text.view()) == text.size();
+    if (!file.commit() || !written || !File::rename(temporary, path, true)) {
+        File::deleteFile(temporary);
+        return false;
+    }
+    return true;
+}
+
+void WindowManager::readWindowSets(ZRNode& node, bool applyActive) {
+    windowSets.clear();
+    ZRNode* layouts = node.getNode("layouts");
+    if (layouts == nullptr) return;
+    for (ZRNode* child = layouts->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+        if (child->getName() != "window_layout") continue;
+        auto set = std::make_unique<WindowSet>();
+        set->readWindowSet(*child, registry);
+        windowSets.push_back(std::move(set));
+    }
+    lastWindowSetId = 0;
+    if (applyActive) {
+        ZRNode* first = node.getNode("window_layout");
+        if (first != nullptr && first->getValue().getAsString().view() == kActiveLayout) {
+            WindowSet active;
+            if (active.readWindowSet(*first, registry)) applyWindowSet(active);
+        }
+        ZRNode* last = node.getNode("last_layout");
+        lastWindowSetId = last != nullptr ? makeZRID(last->getValue().getAsString().view()) : 0;
+    }
+    windowSetsUpdated.emit();
+}
+
+bool WindowManager::readWindowSetsFromFile(std::string_view path, bool applyActive) {
+    ZRNode node;
+    const bool read = node.readFile(path, NodeReadFlags::None);
+    const bool broken = File::fileExists(path) && (!read || node.getNode("layouts") == nullptr);
+    if (broken) File::rename(path, std::string(path) + ".bad", true);
+    readWindowSets(node, applyActive);
+    return !broken;
+}
+
+} // namespace zr
