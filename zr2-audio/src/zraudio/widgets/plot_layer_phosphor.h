@@ -73,7 +73,8 @@ public:
     bool xyMode = false;
     float valueLimit = 1.0f;
     bool frozen = false;
-    int channelMode = 0; // 0 L, 1 R, 2 MID, 3 L+R, 4 L|R
+    // Which traces: left, right, their mean, both overlaid, both stacked.
+    int channelMode = 0;
     bool bloomEnabled = true;
     float bloom = 0.6f;
     float bloomSize = 24.0f;
