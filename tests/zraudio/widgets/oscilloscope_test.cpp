@@ -1,4 +1,4 @@
-#include "widget_render_fixture.h"
+#include "gpu_render_fixture.h"
 #include "zra/core/audio_tap.h"
 #include "zraudio/widgets/wire_visualizers.h"
 #include "zraudio/widgets/zr_oscilloscope.h"
@@ -32,22 +32,13 @@ TEST(PlotLayerGraticule, DivisionLabels) {
 
 // A 200 x 120 oscilloscope with the GL renderer as the process renderer, so
 // that its phosphor trace runs.
-class OscilloscopeTest : public WidgetRenderFixture {
+class OscilloscopeTest : public GpuRenderFixture {
 protected:
     void SetUp() override {
-        WidgetRenderFixture::SetUp();
+        GpuRenderFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        previousRenderer = std::exchange(ProcessEnv::ms_processEnv.renderer, renderer.get());
-        scope = add<ZROscilloscope>({0, 0, kWidth, kHeight});
+        scope = addTested<ZROscilloscope>({0, 0, kWidth, kHeight});
         scope->phosphor.bloomEnabled = false;
-    }
-    void TearDown() override {
-        if (scope != nullptr) {
-            root->removeChild(scope);
-            delete scope;
-        }
-        ProcessEnv::ms_processEnv.renderer = previousRenderer;
-        WidgetRenderFixture::TearDown();
     }
     // Frames of a sine of that period written into the tap as one block.
     void play(int frames, double period, float level = 0.8f) {
@@ -86,7 +77,6 @@ protected:
 
     std::unique_ptr<AudioTap> tap = std::make_unique<AudioTap>();
     ZROscilloscope* scope = nullptr;
-    RendererI* previousRenderer = nullptr;
     uint64_t phase = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "widget_render_fixture.h"
+#include "gpu_render_fixture.h"
 #include "zr/widget/process_props.h"
 #include "zraudio/widgets/plot_layer_phosphor.h"
 #include "zraudio/widgets/zr_waveform_plot_root.h"
@@ -27,14 +27,12 @@ public:
     int pending = 0;
 };
 
-class PhosphorPixels : public WidgetRenderFixture {
+class PhosphorPixels : public GpuRenderFixture {
 protected:
     void SetUp() override {
-        WidgetRenderFixture::SetUp();
+        GpuRenderFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        // The GPU services of the runtime go to the process renderer.
-        previousRenderer = std::exchange(ProcessEnv::ms_processEnv.renderer, renderer.get());
-        plot = add<PhosphorPlot>({0, 0, kWidth, kHeight});
+        plot = addTested<PhosphorPlot>({0, 0, kWidth, kHeight});
         plot->showWaveform = false;
         plot->phosphor = new PlotLayerPhosphor();
         plot->addPlotLayer(plot->phosphor);
@@ -46,16 +44,6 @@ protected:
         view.numChannels = 1;
         view.numFrames = uint32_t(sine.size());
         plot->setWaveForm(view, nullptr, true);
-    }
-    void TearDown() override {
-        // The layer's GPU resources go while the renderer still serves them.
-        if (plot != nullptr) {
-            root->removeChild(plot);
-            delete plot;
-            plot = nullptr;
-        }
-        ProcessEnv::ms_processEnv.renderer = previousRenderer;
-        WidgetRenderFixture::TearDown();
     }
     // Renders the layer in n frames, then shows the last picture.
     void renderFrames(int n) {
@@ -77,7 +65,6 @@ protected:
 
     std::vector<float> sine = std::vector<float>(2000);
     PhosphorPlot* plot = nullptr;
-    RendererI* previousRenderer = nullptr;
 };
 
 TEST_F(PhosphorPixels, TheBeamLightsItsPathAndNothingElse) {
