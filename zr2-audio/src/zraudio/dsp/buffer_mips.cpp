@@ -54,7 +54,8 @@ template <typename T> void BufferMips::buildFrom(BufferView<T> const& view) {
         const T* samples = view.channels[c];
         for (uint64_t b = 0; b < blocks; ++b) {
             const uint64_t first = b * factor, end = std::min<uint64_t>(first + factor, numFrames);
-            qk::RangeT<float> range(float(samples[first]), float(samples[first]));
+            const float start = float(samples[first]);
+            qk::RangeT<float> range{start, start};
             for (uint64_t i = first + 1; i < end; ++i) fold(range, {float(samples[i]), float(samples[i])});
             finest[c * blocks + b] = range;
         }
