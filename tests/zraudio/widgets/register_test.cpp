@@ -5,11 +5,11 @@
 #include "zr/resource/inflate/reflection_inflater.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zraudio/analysis/zr_analyzer_view.h"
-#include "zraudio/analysis/zr_oscilloscope.h"
+#include "zraudio/widgets/zr_oscilloscope.h"
 #include "zraudio/analysis/zr_spectrogram.h"
 #include "zraudio/analysis/zr_spectrum_analyzer.h"
-#include "zraudio/analysis/zr_waveform_plot.h"
-#include "zraudio/analysis/zr_waveform_plot_root.h"
+#include "zraudio/widgets/zr_waveform_plot.h"
+#include "zraudio/widgets/zr_waveform_plot_root.h"
 #include "zraudio/seq/zr_note_grid.h"
 #include "zraudio/seq/zr_piano_roll.h"
 #include "zraudio/seq/zr_playable_keyboard.h"
@@ -196,7 +196,7 @@ TEST_F(AudioWidgetRegistry, DefaultConstructionOfTheStandIns) {
     EXPECT_EQ(container->designWidth(), 0.0);
     EXPECT_FALSE(ZRPlayableKeyboard().isFocusable());
     // The analysis views scroll nothing yet, and say so to their base.
-    ZROscilloscope scope;
+    ZRSpectrumAnalyzer scope;
     EXPECT_EQ(scope.getContentSize(), (qk::Vec2T<int>{0, 0}));
     scope.setRect(0, 0, 200, 100);
     scope.validateLayout(SizeConstraints());

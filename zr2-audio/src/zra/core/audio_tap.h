@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zra/core/visualizer_audio_source.h"
+#include "zraudio/device/visualizer_audio_source.h"
 
 #include <atomic>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "zra/widgets/param_binder.h"
 #include "zra/widgets/param_keywords.h"
 #include "zra/widgets/param_widgets.h"
-#include "zraudio/analysis/wire_visualizers.h"
+#include "zraudio/widgets/wire_visualizers.h"
 #include "zraudio/widgets/register.h"
 
 namespace zra {

@@ -1,7 +1,7 @@
 #include "zraudio/widgets/zr_lfo_graph.h"
 
 #include "zr/graphics/render/draw_list.h"
-#include "zraudio/analysis/plot_waveform_stroke.h"
+#include "zraudio/widgets/plot_waveform.h"
 
 #include <algorithm>
 #include <cmath>

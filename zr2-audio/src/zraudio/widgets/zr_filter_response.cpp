@@ -1,7 +1,7 @@
 #include "zraudio/widgets/zr_filter_response.h"
 
 #include "zr/graphics/render/draw_list.h"
-#include "zraudio/analysis/plot_waveform_stroke.h"
+#include "zraudio/widgets/plot_waveform.h"
 #include "zraudio/widgets/filter_transfer.h"
 
 #include <algorithm>

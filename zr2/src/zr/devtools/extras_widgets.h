@@ -2,8 +2,8 @@
 
 namespace zr {
 
-// Registers the optional extras widget classes (file browser, rulers). None
-// is built yet, so there is nothing to register.
+// Makes the optional extras widget classes creatable by name (the ruler so
+// far); later calls do nothing.
 void registerExtrasWidgets();
 
 // The resource editor is not reachable in any deliverable: registering it

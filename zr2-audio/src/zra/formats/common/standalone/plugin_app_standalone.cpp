@@ -20,7 +20,7 @@
 #include "zra/formats/standalone/window_fit.h"
 #include "zra/formats/standalone/window_settings.h"
 #include "zra/widgets/editor.h"
-#include "zraudio/analysis/wire_visualizers.h"
+#include "zraudio/widgets/wire_visualizers.h"
 
 #include <algorithm>
 #include <cmath>
