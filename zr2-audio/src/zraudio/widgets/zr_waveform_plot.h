@@ -3,7 +3,7 @@
 #include "zr/animation/touch_gesture_decoder.h"
 #include "zr/containers/zr_scroll_container_base.h"
 #include "zr/controls/zr_slider.h"
-#include "zr/extras/zr_ruler.h"
+#include "ruler/zr_ruler.h"
 #include "zraudio/widgets/zr_waveform_plot_root.h"
 
 namespace zr {

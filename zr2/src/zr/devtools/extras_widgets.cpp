@@ -1,6 +1,6 @@
 #include "zr/devtools/extras_widgets.h"
 
-#include "zr/extras/zr_ruler.h"
+#include "ruler/zr_ruler.h"
 #include "zr/resource/property/widget_registry.h"
 
 namespace zr {

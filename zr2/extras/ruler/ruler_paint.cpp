@@ -1,5 +1,5 @@
 #include "qk/string/format.h"
-#include "zr/extras/zr_ruler.h"
+#include "ruler/zr_ruler.h"
 #include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/render/draw_list.h"
 #include "zr/widget/paint_props.h"

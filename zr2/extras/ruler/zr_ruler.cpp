@@ -1,4 +1,4 @@
-#include "zr/extras/zr_ruler.h"
+#include "ruler/zr_ruler.h"
 
 #include "zr/layout/layout_inflate.h"
 #include "zr/layout/layout_properties.h"

@@ -1,5 +1,5 @@
 #include "zr/devtools/extras_widgets.h"
-#include "zr/extras/zr_ruler.h"
+#include "ruler/zr_ruler.h"
 #include "zr/resource/inflate/widgets_reader.h"
 
 #include "zr/input/input_fixture.h"

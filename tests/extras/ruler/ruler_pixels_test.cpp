@@ -1,6 +1,6 @@
 #include "glyph_ink.h"
 #include "widget_render_fixture.h"
-#include "zr/extras/zr_ruler.h"
+#include "ruler/zr_ruler.h"
 
 #include <gtest/gtest.h>
 
