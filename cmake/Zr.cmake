@@ -128,6 +128,19 @@ function(zr_check_library_links)
   endforeach()
 endfunction()
 
+# _zr_has_concurrent_suite(OUT SOURCES...): OUT is true when one of the test
+# sources declares a suite whose name ends in "Concurrent".
+function(_zr_has_concurrent_suite out)
+  foreach(src IN LISTS ARGN)
+    file(STRINGS "${src}" hits REGEX "TEST(_F|_P)?\\( *[A-Za-z0-9_]*Concurrent *,")
+    if(hits)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
 # zr_test_dir(NAME DIR LIBS lib...) builds every .cpp directly inside DIR into
 # one GoogleTest executable and registers its tests with CTest.
 function(zr_test_dir name dir)
@@ -139,7 +152,16 @@ function(zr_test_dir name dir)
   if(NOT srcs)
     return()
   endif()
+  # The ThreadSanitizer tree runs only the suites named "...Concurrent":
+  # a folder without one is not built there.
+  if(ZR_TSAN)
+    _zr_has_concurrent_suite(concurrent ${srcs})
+    if(NOT concurrent)
+      return()
+    endif()
+  endif()
   add_executable(${name} ${srcs})
+  set_property(GLOBAL APPEND PROPERTY ZR_TESTS ${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} zr_test_support GTest::gmock_main)
   set(props "")
   if(A_LABELS)

@@ -16,10 +16,9 @@ if [ "${1:-}" = "--smoke" ]; then
   smoke=${2:-5}
 fi
 
-bash "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZR_BUILD_TESTS=OFF \
-  -DZR_WERROR="${ZR_WERROR:-OFF}" -DZR_SMALL_DEBUG_INFO=ON >/dev/null
-cmake --build "$root/build/release" -j "$jobs" --target orvane-app
+phase setup bash "$root/scripts/setup.sh"
+configure_tree release -DCMAKE_BUILD_TYPE=Release -DZR_BUILD_TESTS=OFF
+phase "release build" cmake --build "$root/build/release" -j "$jobs" --target orvane-app
 app="$root/build/release/bin/orvane-app"
 
 if [ -z "$smoke" ]; then
@@ -52,6 +51,7 @@ if [ ! -s "$scratch/display" ]; then
 fi
 display=":$(head -n1 "$scratch/display")"
 
+smoke_start=$(date +%s)
 DISPLAY="$display" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" "$app" &
 app_pid=$!
 sleep "$smoke"
@@ -71,3 +71,4 @@ if [ "$rc" -ne 0 ]; then
   exit 1
 fi
 echo "run.sh: orvane-app ran ${smoke}s on $display and ended cleanly"
+echo "time: smoke $(($(date +%s) - smoke_start)) s"

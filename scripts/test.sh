@@ -7,7 +7,8 @@
 # --quick runs step 1 only.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-bash "$root/scripts/setup.sh"
+phase setup bash "$root/scripts/setup.sh"
+trap phase_total EXIT
 
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
@@ -18,6 +19,9 @@ quick=0
 # test fail; what still fails gets its last tries after the whole suite, on a
 # quiet machine, a few at a time.
 run_suite() {
+  phase "$1 suite" run_suite_in "$@"
+}
+run_suite_in() {
   local dir="$root/build/$1"
   shift
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 --repeat "until-pass:${TRIES:-2}" "$@" && return 0
@@ -32,7 +36,8 @@ run_suite ci
 prune_tree ci
 
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-build_tree asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON -DZR_SANITIZE=ON -DZR_BUILD_BENCH=OFF
+configure_tree asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON -DZR_SANITIZE=ON -DZR_BUILD_BENCH=OFF
+build_tests asan
 # The runtime's own record of dynamic TLS blocks guesses a block's bounds
 # from a header older C libraries put before it; a small block that lands 16
 # bytes into a page gets bounds read from ASan's chunk header, and the leak

@@ -4,11 +4,12 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bash "$root/scripts/setup.sh"
-build_tree tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON -DZR_TSAN=ON -DZR_BUILD_BENCH=OFF
+configure_tree tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON -DZR_TSAN=ON -DZR_BUILD_BENCH=OFF
+build_tests tsan
 # Every test is bounded: a test still running after two minutes is ended, so
 # one stuck run is reported by name instead of holding the whole pass until
 # CI gives up. A failed or ended test is tried once more (the first attempt
 # stays in the log).
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -R "Concurrent\." --no-tests=ignore \
+  phase "tsan suite" ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -R "Concurrent\." --no-tests=ignore \
   --timeout 120 --repeat until-pass:2
