@@ -103,21 +103,32 @@ IParamValueQueue* ParameterChanges::addParameterData(const ParamID& id, int32_t&
     return &queues.back();
 }
 
-void EventList::noteOn(int32_t offset, int pitch, float velocity, int channel) {
+void EventList::noteOn(int32_t offset, int pitch, float velocity, int channel, int32_t noteId,
+                       float tuningCents) {
     Event e;
     std::memset(&e, 0, sizeof(e));
     e.sampleOffset = offset;
     e.type = Event::kNoteOnEvent;
-    e.noteOn = NoteOnEvent{static_cast<int16_t>(channel), static_cast<int16_t>(pitch), 0.0f, velocity, 0, -1};
+    e.noteOn = NoteOnEvent{static_cast<int16_t>(channel), static_cast<int16_t>(pitch), tuningCents, velocity, 0,
+                           noteId};
     events.push_back(e);
 }
 
-void EventList::noteOff(int32_t offset, int pitch, int channel) {
+void EventList::noteOff(int32_t offset, int pitch, int channel, int32_t noteId) {
     Event e;
     std::memset(&e, 0, sizeof(e));
     e.sampleOffset = offset;
     e.type = Event::kNoteOffEvent;
-    e.noteOff = NoteOffEvent{static_cast<int16_t>(channel), static_cast<int16_t>(pitch), 0.0f, -1, 0.0f};
+    e.noteOff = NoteOffEvent{static_cast<int16_t>(channel), static_cast<int16_t>(pitch), 0.0f, noteId, 0.0f};
+    events.push_back(e);
+}
+
+void EventList::expression(int32_t offset, NoteExpressionTypeID type, int32_t noteId, double value) {
+    Event e;
+    std::memset(&e, 0, sizeof(e));
+    e.sampleOffset = offset;
+    e.type = Event::kNoteExpressionValueEvent;
+    e.noteExpressionValue = NoteExpressionValueEvent{type, noteId, value};
     events.push_back(e);
 }
 

@@ -85,8 +85,10 @@ class EventList final : public HostObject<vst3::IEventList> {
 public:
     std::vector<vst3::Event> events;
 
-    void noteOn(int32_t offset, int pitch, float velocity, int channel = 0);
-    void noteOff(int32_t offset, int pitch, int channel = 0);
+    void noteOn(int32_t offset, int pitch, float velocity, int channel = 0, int32_t noteId = -1,
+                float tuningCents = 0.0f);
+    void noteOff(int32_t offset, int pitch, int channel = 0, int32_t noteId = -1);
+    void expression(int32_t offset, vst3::NoteExpressionTypeID type, int32_t noteId, double value);
     int32_t getEventCount() override { return static_cast<int32_t>(events.size()); }
     vst3::tresult getEvent(int32_t index, vst3::Event& e) override;
     vst3::tresult addEvent(vst3::Event& e) override;

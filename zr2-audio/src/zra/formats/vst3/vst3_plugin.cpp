@@ -4,6 +4,7 @@
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/state_blob.h"
 #include "zra/formats/vst3/vst3_editor_windows.h"
+#include "zra/formats/vst3/vst3_note_expression.h"
 #include "zra/formats/vst3/vst3_view.h"
 
 #include "detached/linux/plugin_editor.h"
@@ -69,6 +70,8 @@ tresult Vst3Plugin::queryInterface(const TUID iid, void** obj) {
         found = static_cast<IMidiMapping*>(this);
     else if (sameUid(iid, iid::IUnitInfo) && (numListPrograms() > 0 || desc().numGroups > 0))
         found = static_cast<IUnitInfo*>(this);
+    else if (sameUid(iid, iid::INoteExpressionController) && hasNoteExpression())
+        found = static_cast<INoteExpressionController*>(this);
     *obj = found;
     if (!found) return result::kNoInterface;
     addRef();
@@ -187,6 +190,7 @@ tresult Vst3Plugin::setActive(TBool state) {
         if (setupReceived && selectedLayout != preparedLayout) prepareFromSetup();
         if (initialised) instance.reset();
     }
+    noteIds.clear();
     return result::kOk;
 }
 
@@ -660,6 +664,34 @@ tresult Vst3Plugin::getUnitByBus(int32_t, int32_t, int32_t, int32_t, UnitID& uni
 
 tresult Vst3Plugin::setUnitProgramData(int32_t, int32_t, IBStream*) {
     return result::kNotImplemented;
+}
+
+// Note expression.
+int32_t Vst3Plugin::getNoteExpressionCount(int32_t bus, int16_t) {
+    return bus == 0 && hasNoteExpression() ? vst3ne::kNumTypes : 0;
+}
+
+tresult Vst3Plugin::getNoteExpressionInfo(int32_t bus, int16_t, int32_t index, NoteExpressionTypeInfo& info) {
+    if (bus != 0 || index < 0 || index >= vst3ne::kNumTypes || !hasNoteExpression())
+        return result::kInvalidArgument;
+    vst3ne::typeInfo(index, info);
+    return result::kOk;
+}
+
+tresult Vst3Plugin::getNoteExpressionStringByValue(int32_t, int16_t, NoteExpressionTypeID type,
+                                                   NoteExpressionValue v, String128 text) {
+    char buffer[64];
+    if (!text || !vst3ne::valueText(type, v, buffer, sizeof(buffer))) return result::kInvalidArgument;
+    toString128(buffer, text);
+    return result::kOk;
+}
+
+tresult Vst3Plugin::getNoteExpressionValueByString(int32_t, int16_t, NoteExpressionTypeID type,
+                                                   const TChar* text, NoteExpressionValue& v) {
+    char buffer[64];
+    if (!text) return result::kInvalidArgument;
+    fromString128(text, buffer, sizeof(buffer));
+    return vst3ne::valueFromText(type, buffer, v) ? result::kOk : result::kInvalidArgument;
 }
 
 } // namespace zra

@@ -5,6 +5,7 @@
 #include "zra/core/plugin_entry.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/formats/vst3/vst3_interfaces.h"
+#include "zra/formats/vst3/vst3_note_ids.h"
 #include "zra/formats/vst3/vst3_param_menu.h"
 #include "zra/formats/vst3/vst3_speakers.h"
 
@@ -22,7 +23,8 @@ class Vst3Plugin final : public vst3::IComponent,
                          public vst3::IProcessContextRequirements,
                          public vst3::IEditController,
                          public vst3::IMidiMapping,
-                         public vst3::IUnitInfo {
+                         public vst3::IUnitInfo,
+                         public vst3::INoteExpressionController {
 public:
     static constexpr uint32_t kControllerBase = 0x40000000;
     static constexpr uint32_t kNumControllers = 130;
@@ -98,6 +100,16 @@ public:
                                vst3::UnitID& unitId) override;
     vst3::tresult setUnitProgramData(int32_t listOrUnitId, int32_t programIndex,
                                      vst3::IBStream* data) override;
+    // INoteExpressionController
+    int32_t getNoteExpressionCount(int32_t busIndex, int16_t channel) override;
+    vst3::tresult getNoteExpressionInfo(int32_t busIndex, int16_t channel, int32_t index,
+                                        vst3::NoteExpressionTypeInfo& info) override;
+    vst3::tresult getNoteExpressionStringByValue(int32_t busIndex, int16_t channel,
+                                                 vst3::NoteExpressionTypeID type, vst3::NoteExpressionValue v,
+                                                 vst3::String128 text) override;
+    vst3::tresult getNoteExpressionValueByString(int32_t busIndex, int16_t channel,
+                                                 vst3::NoteExpressionTypeID type, const vst3::TChar* text,
+                                                 vst3::NoteExpressionValue& v) override;
 
     void selectLayout(unsigned index, bool inputVariant, bool outputVariant);
     bool prepareFromSetup();
@@ -121,11 +133,15 @@ private:
     int sidechainBusIndex() const;
     int firstAuxInputBus() const;
     bool isProgramId(vst3::ParamID id) const { return id == kProgramId && numPresets() > 0; }
+    bool hasNoteExpression() const { return desc().noteExpression != 0; }
     vst3::tresult readStream(vst3::IBStream* stream, std::unique_ptr<unsigned char[]>& bytes, uint64_t& size);
 
     // Processing (audio thread).
     unsigned takeParameterChanges(vst3::IParameterChanges& changes, vst3::IParameterChanges* out);
     void takeEvents(vst3::IEventList& list, unsigned& count);
+    void takeSysEx(const vst3::Event& e);
+    void takeNoteOn(const vst3::Event& e, unsigned& count);
+    void takeNoteExpression(const vst3::Event& e, unsigned& count);
     void fillTransport(const vst3::ProcessContext* context, TransportInfo& t) const;
     template <typename T>
     bool processAudio(vst3::ProcessData& data, const TransportInfo& transport, unsigned count);
@@ -142,6 +158,7 @@ private:
     std::atomic<float> controllerValues[kNumControllers] = {};
     std::unique_ptr<unsigned char[]> auxSpare;
     std::unique_ptr<MidiBuffer> midi;
+    vst3ne::NoteIds noteIds;
     NoteEvent events[kMaxEvents] = {};
     uint8_t sidechainActive = 0;
     std::atomic<uint32_t> auxInputsActive{0};
