@@ -192,8 +192,20 @@ std::vector<unsigned char> HostedPlugin::state() {
 
 std::string narrow(const TChar* text) {
     std::string out;
-    for (; *text; ++text)
-        out.push_back(static_cast<char>(*text));
+    for (; *text; ++text) {
+        uint32_t c = *text;
+        if (c >= 0xD800 && c < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (*++text - 0xDC00);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        int extra = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+        const uint32_t lead[] = {0, 0xC0, 0xE0, 0xF0};
+        out.push_back(static_cast<char>(lead[extra] | (c >> (6 * extra))));
+        while (extra-- > 0)
+            out.push_back(static_cast<char>(0x80 | ((c >> (6 * extra)) & 0x3F)));
+    }
     return out;
 }
 

@@ -189,6 +189,7 @@ struct HostedPlugin {
     std::vector<unsigned char> state();
 };
 
+// The host's UTF-16 text as UTF-8.
 std::string narrow(const vst3::TChar* text);
 const char* bundlePath();
 

@@ -585,7 +585,8 @@ public:
                                                    const TChar* string, NoteExpressionValue& valueNormalized) = 0;
 };
 
-// Texts to and from the host's 16-bit strings: unit by unit, at most 127.
+// Texts to and from the host's 16-bit strings: our UTF-8 as UTF-16, at most
+// 127 units, whole characters only.
 void toString128(const char* text, String128 out);
 void fromString128(const TChar* text, char* out, unsigned long size);
 // Copies at most size - 1 bytes and terminates.
