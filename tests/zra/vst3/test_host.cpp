@@ -221,6 +221,8 @@ tresult ComponentHandler::queryInterface(const TUID iid, void** obj) {
         *obj = static_cast<IComponentHandler*>(this);
     else if (offerUnits && sameUid(iid, iid::IUnitHandler))
         *obj = static_cast<IUnitHandler*>(&units);
+    else if (loop && sameUid(iid, iid::IRunLoop))
+        return loop->queryInterface(iid, obj);
     return *obj ? result::kOk : result::kNoInterface;
 }
 

@@ -24,6 +24,7 @@ Vst3Plugin::Vst3Plugin(const PluginEntry& e) : entry(&e), midi(std::make_unique<
 }
 
 Vst3Plugin::~Vst3Plugin() {
+    hostTimer.stop();
     if (handler3) handler3->release();
     if (initialised) instance.shutdown();
     plugin_detached::pluginRelease();
@@ -88,15 +89,17 @@ uint32_t Vst3Plugin::release() {
     return static_cast<uint32_t>(left);
 }
 
-tresult Vst3Plugin::initialize(FUnknown*) {
+tresult Vst3Plugin::initialize(FUnknown* context) {
     if (initialised) return result::kOk;
     if (!instance.init(*entry)) return result::kInternalError;
     selectLayout(0, false, false);
     initialised = 1;
+    hostTimer.start(context);
     return result::kOk;
 }
 
 tresult Vst3Plugin::terminate() {
+    hostTimer.stop();
     if (initialised) {
         instance.shutdown();
         initialised = 0;
@@ -549,12 +552,34 @@ tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue v) {
         if (!instance.setParamNormalizedFromHost(static_cast<unsigned>(index), static_cast<float>(v)))
             return result::kOk;
     }
-    if (handler) handler->restartComponent(IComponentHandler::kParamValuesChanged);
+    // Hosts take a restart asked for inside this call badly (one waits on
+    // itself): the host timer or the editor's tick asks for it.
+    instance.hostNotifications.fetch_or(PluginInstance::kNotifyParamValues, std::memory_order_acq_rel);
     return result::kOk;
+}
+
+void Vst3Plugin::deliverHostNotifications() {
+    const uint32_t pending = instance.hostNotifications.exchange(0, std::memory_order_acq_rel);
+    if (!pending || !handler) return;
+    const int32_t restart =
+        ((pending & PluginInstance::kNotifyLatency) ? IComponentHandler::kLatencyChanged : 0) |
+        ((pending & PluginInstance::kNotifyParamValues) ? IComponentHandler::kParamValuesChanged : 0);
+    if (restart) handler->restartComponent(restart);
+    if (pending & PluginInstance::kNotifyNoteNames) {
+        void* found = nullptr;
+        if (handler->queryInterface(reinterpret_cast<const char*>(iid::IUnitHandler.bytes), &found) ==
+                result::kOk &&
+            found) {
+            auto* units = static_cast<IUnitHandler*>(found);
+            units->notifyProgramListChange(1, -1);
+            units->release();
+        }
+    }
 }
 
 tresult Vst3Plugin::setComponentHandler(IComponentHandler* h) {
     handler = h;
+    hostTimer.start(h);
     if (handler3) handler3->release();
     handler3 = nullptr;
     void* found = nullptr;

@@ -4,6 +4,7 @@
 #include "zra/core/note_event.h"
 #include "zra/core/plugin_entry.h"
 #include "zra/core/plugin_instance.h"
+#include "zra/formats/vst3/vst3_host_timer.h"
 #include "zra/formats/vst3/vst3_interfaces.h"
 #include "zra/formats/vst3/vst3_note_ids.h"
 #include "zra/formats/vst3/vst3_param_menu.h"
@@ -121,6 +122,11 @@ public:
     // Once per editor tick: the editor's pending parameter menu, in the host.
     int showRequestedParamMenu(vst3::IPlugView* view, float scale);
     void publishLoadedParams(vst3::IParameterChanges& out, int32_t sampleOffset);
+    // Hands the host what the instance asked to tell it (restarts, program
+    // list changes); from a timer on the host's main thread, never inside a
+    // call the host is making to us.
+    void deliverHostNotifications();
+    bool hostTimerRunning() const { return hostTimer.running(); }
     // The host's handler (no reference), null before setComponentHandler.
     vst3::IComponentHandler* componentHandler() const { return handler; }
 
@@ -153,6 +159,7 @@ private:
     vst3::IComponentHandler* handler = nullptr;
     vst3::IComponentHandler3* handler3 = nullptr; // holds a reference
     Vst3ParamMenuTarget menuTarget;
+    Vst3HostTimer hostTimer{*this};
     uint8_t initialised = 0;
     // Written by the host's main thread and by automation on its audio thread.
     std::atomic<float> controllerValues[kNumControllers] = {};
