@@ -3,6 +3,7 @@
 #include "offline_render.h"
 #include "support/temp_path.h"
 #include "take_client.h"
+#include "zra/core/plugin_descriptor.h"
 #include "x_server.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -89,6 +91,22 @@ end)
 if not ok then say("failed: " .. tostring(err)) end
 )";
 
+// The bundle where the session program looks for it, the scanner's cache
+// of it (the session program does not scan by itself) and the JACK server;
+// false when the server could not be started.
+bool installBundle(AppSession& session) {
+    const std::string home = session.home.path();
+    std::filesystem::create_directories(home + "/.vst3");
+    std::filesystem::create_directory_symlink(ORVANE_VST3_BUNDLE, home + "/.vst3/KQ-Orvane.vst3");
+    if (!session.startServer()) return false;
+    if (std::filesystem::exists(kScanner)) {
+        AppProcess scan({kScanner, "-f", home + "/.vst3/KQ-Orvane.vst3"},
+                        {"HOME=" + home, "LD_LIBRARY_PATH=/usr/lib/ardour7"}, home + "/scan.log");
+        EXPECT_EQ(scan.waitExit(60), 0) << scan.log();
+    }
+    return true;
+}
+
 TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndLoad) {
     if (!std::filesystem::exists(kArdourLua)) GTEST_SKIP() << "ardour7-lua is not installed (Debian's ardour)";
 #if defined(__SANITIZE_ADDRESS__)
@@ -98,16 +116,7 @@ TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndL
     AppSession session("host");
     ASSERT_FALSE(session.home.path().empty());
     const std::string home = session.home.path();
-    std::filesystem::create_directories(home + "/.vst3");
-    std::filesystem::create_directory_symlink(ORVANE_VST3_BUNDLE, home + "/.vst3/KQ-Orvane.vst3");
-    if (!session.startServer()) GTEST_SKIP() << "jackd could not be started";
-
-    // The session program reads the scanner's cache; it does not scan by itself.
-    if (std::filesystem::exists(kScanner)) {
-        AppProcess scan({kScanner, "-f", home + "/.vst3/KQ-Orvane.vst3"},
-                        {"HOME=" + home, "LD_LIBRARY_PATH=/usr/lib/ardour7"}, home + "/scan.log");
-        EXPECT_EQ(scan.waitExit(60), 0) << scan.log();
-    }
+    if (!installBundle(session)) GTEST_SKIP() << "jackd could not be started";
 
     session.take = std::make_unique<TakeClient>();
     ASSERT_TRUE(session.take->isOpen());
@@ -186,6 +195,79 @@ TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndL
     EXPECT_NE(reload.log().find("reloaded 0.7000"), std::string::npos) << reload.log();
     reload.waitExit(3);
     reload.stop();
+}
+
+// Each factory program loaded the way the host loads a preset: the host must
+// come back from every load (it waited on itself when the plug-in asked for
+// a rescan inside the load), find each program by its name and, once the
+// plug-in's timer has asked for the rescan, show the program's values.
+const char* const kProgramsScript = R"lua(AudioEngine:set_backend("JACK", os.getenv("E2E_CLIENT"), "")
+local function say(text) io.stdout:write(text .. "\n"); io.stdout:flush() end
+local ok, err = pcall(function()
+  assert(create_session(os.getenv("E2E_SESSION"), "programs", 48000), "no session")
+  local info = ARDOUR.LuaAPI.new_plugin_info("KQ-Orvane", ARDOUR.PluginType.VST3)
+  assert(not info:isnil(), "KQ-Orvane not found as a VST 3")
+  local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+      ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, "Orv",
+      ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
+  local proc = tracks:front():nth_plugin(0)
+  local plugin = proc:to_insert():plugin(0)
+  local range = -1
+  for i = 0, plugin:parameter_count() - 1 do
+    if plugin:parameter_label(i) == "Filter Range" then range = i end
+  end
+  assert(range >= 0, "no Filter Range parameter")
+  -- The host names programs by the class and the program's index.
+  local first = plugin:preset_by_label("01 Clarinet (Кларнет)")
+  assert(first, "no program named 01 Clarinet (Кларнет)")
+  local prefix = string.sub(first.uri, 1, -5)
+  for p = 0, 15 do
+    local preset = plugin:preset_by_uri(prefix .. string.format("%04d", p))
+    assert(preset, "no program " .. p)
+    assert(plugin:load_preset(preset), "program " .. p .. " did not load")
+    say("loaded " .. p .. " " .. preset.label)
+    -- A few of the plug-in's 33 ms timer ticks.
+    ARDOUR.LuaAPI.usleep(200000)
+    say(string.format("value %d %.4f", p, ARDOUR.LuaAPI.get_processor_param(proc, range)))
+  end
+  say("done")
+end)
+if not ok then say("failed: " .. tostring(err)) end
+)lua";
+
+TEST(OrvaneRealHost, ArdourLoadsEachFactoryProgramAndReadsItsValuesBack) {
+    if (!std::filesystem::exists(kArdourLua)) GTEST_SKIP() << "ardour7-lua is not installed (Debian's ardour)";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer build of the bundle needs the sanitizer runtime in the host";
+#endif
+    AppSession session("programs");
+    ASSERT_FALSE(session.home.path().empty());
+    const std::string home = session.home.path();
+    if (!installBundle(session)) GTEST_SKIP() << "jackd could not be started";
+    std::ofstream(home + "/programs.lua") << kProgramsScript;
+    const std::string client = "E2E_CLIENT=orvane_e2e_programs_" + std::to_string(getpid());
+    AppProcess host({kArdourLua, home + "/programs.lua"}, {"HOME=" + home, client, "E2E_SESSION=" + home + "/session"},
+                    home + "/host.log");
+    ASSERT_TRUE(host.waitForOutput("done", 120)) << "ended with " << host.waitExit(1) << "\n" << host.log();
+    const std::string log = host.log();
+    EXPECT_EQ(log.find("failed:"), std::string::npos) << log;
+    const zra::PluginDescriptor& d = zra::pluginDescriptor();
+    int range = -1;
+    for (int i = 0; i < d.numParams; ++i)
+        if (std::string(d.params[i].name) == "Filter Range") range = i;
+    ASSERT_GE(range, 0);
+    ASSERT_EQ(d.numPresets, 16);
+    for (int p = 0; p < 16; ++p) {
+        SCOPED_TRACE(d.presets[p].name);
+        EXPECT_NE(log.find("loaded " + std::to_string(p) + " " + d.presets[p].name + "\n"), std::string::npos)
+            << "the program's name reaches the host as it is";
+        char want[64];
+        // The range runs from 0 to 1, so its normalized value is its plain one.
+        std::snprintf(want, sizeof(want), "value %d %.4f\n", p, double(d.presets[p].values[range]));
+        EXPECT_NE(log.find(want), std::string::npos) << want << log;
+    }
+    host.waitExit(3);
+    host.stop();
 }
 
 } // namespace

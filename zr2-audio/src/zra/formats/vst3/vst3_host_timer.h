@@ -2,15 +2,21 @@
 
 #include "zra/formats/vst3/vst3_interfaces.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace zra {
 
 class Vst3Plugin;
 
-// The plug-in's own 30 Hz timer on the run loop of the host's main thread,
-// found on the host's context or component handler; it runs whether or not
-// an editor is open and hands the host the notifications that were raised
-// while the host was inside one of its calls to us. Lives inside the plug-in
-// object; the count is for the host's sake only. Host's main thread only.
+// The plug-in's own 30 Hz timer, running whether or not an editor is open:
+// it hands the host the notifications raised while the host was inside one
+// of its calls to us. It runs on the run loop of the host's main thread when
+// the host's context or component handler offers one; a host that offers
+// none (or refuses the timer) gets the ticks from a thread of the timer's
+// own, as the editor view does. Lives inside the plug-in object; the count
+// is for the host's sake only. start and stop on the host's main thread.
 class Vst3HostTimer final : public vst3::ITimerHandler {
 public:
     static constexpr uint64_t kTickMs = 33;
@@ -20,11 +26,12 @@ public:
     Vst3HostTimer(const Vst3HostTimer&) = delete;
     Vst3HostTimer& operator=(const Vst3HostTimer&) = delete;
 
-    // Starts on the run loop that host offers, unless already running; false
-    // when it offers none or refuses the timer.
-    bool start(vst3::FUnknown* host);
+    // Moves to the loop `host` offers when not on one yet; without one,
+    // keeps (or starts) the thread.
+    void start(vst3::FUnknown* host);
     void stop();
-    bool running() const { return loop != nullptr; }
+    bool onHostLoop() const { return loop != nullptr; }
+    bool onOwnThread() const { return ticker.joinable(); }
 
     vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override;
     uint32_t addRef() override { return ++refs; }
@@ -32,9 +39,16 @@ public:
     void onTimer() override;
 
 private:
+    void stopThread();
+    void tickUntilStopped();
+
     Vst3Plugin& plugin;
-    vst3::IRunLoop* loop = nullptr; // holds a reference while the timer runs
+    vst3::IRunLoop* loop = nullptr; // holds a reference while the timer runs there
     uint32_t refs = 1;
+    std::thread ticker;
+    std::mutex tickerMutex;
+    std::condition_variable tickerWake;
+    bool tickerStop = false;
 };
 
 } // namespace zra

@@ -104,7 +104,8 @@ tresult Vst3Plugin::terminate() {
         instance.shutdown();
         initialised = 0;
     }
-    handler = nullptr;
+    std::lock_guard lock(notifyMutex);
+    handler.store(nullptr, std::memory_order_release);
     return result::kOk;
 }
 
@@ -559,15 +560,17 @@ tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue v) {
 }
 
 void Vst3Plugin::deliverHostNotifications() {
+    std::lock_guard lock(notifyMutex);
+    IComponentHandler* const host = componentHandler();
     const uint32_t pending = instance.hostNotifications.exchange(0, std::memory_order_acq_rel);
-    if (!pending || !handler) return;
+    if (!pending || !host) return;
     const int32_t restart =
         ((pending & PluginInstance::kNotifyLatency) ? IComponentHandler::kLatencyChanged : 0) |
         ((pending & PluginInstance::kNotifyParamValues) ? IComponentHandler::kParamValuesChanged : 0);
-    if (restart) handler->restartComponent(restart);
+    if (restart) host->restartComponent(restart);
     if (pending & PluginInstance::kNotifyNoteNames) {
         void* found = nullptr;
-        if (handler->queryInterface(reinterpret_cast<const char*>(iid::IUnitHandler.bytes), &found) ==
+        if (host->queryInterface(reinterpret_cast<const char*>(iid::IUnitHandler.bytes), &found) ==
                 result::kOk &&
             found) {
             auto* units = static_cast<IUnitHandler*>(found);
@@ -578,7 +581,10 @@ void Vst3Plugin::deliverHostNotifications() {
 }
 
 tresult Vst3Plugin::setComponentHandler(IComponentHandler* h) {
-    handler = h;
+    {
+        std::lock_guard lock(notifyMutex);
+        handler.store(h, std::memory_order_release);
+    }
     hostTimer.start(h);
     if (handler3) handler3->release();
     handler3 = nullptr;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace zra {
 
@@ -126,9 +127,9 @@ public:
     // list changes); from a timer on the host's main thread, never inside a
     // call the host is making to us.
     void deliverHostNotifications();
-    bool hostTimerRunning() const { return hostTimer.running(); }
+    const Vst3HostTimer& timer() const { return hostTimer; }
     // The host's handler (no reference), null before setComponentHandler.
-    vst3::IComponentHandler* componentHandler() const { return handler; }
+    vst3::IComponentHandler* componentHandler() const { return handler.load(std::memory_order_acquire); }
 
     PluginInstance instance;
 
@@ -156,7 +157,10 @@ private:
 
     const PluginEntry* entry;
     std::atomic<int32_t> refs{1};
-    vst3::IComponentHandler* handler = nullptr;
+    // Changed on the host's main thread under notifyMutex, which a delivery
+    // from the timer's own thread holds too.
+    std::atomic<vst3::IComponentHandler*> handler{nullptr};
+    std::mutex notifyMutex;
     vst3::IComponentHandler3* handler3 = nullptr; // holds a reference
     Vst3ParamMenuTarget menuTarget;
     Vst3HostTimer hostTimer{*this};
