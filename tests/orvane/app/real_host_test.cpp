@@ -31,13 +31,14 @@ const char* const kScanner = "/usr/lib/ardour7/ardour-vst3-scanner";
 constexpr uint32_t kTakeFrames = 48000 * 8 / 5; // the phrase, its lead and a release tail
 constexpr float kWithin = 1e-5f;               // -100 dBFS
 
-// The session folder comes from the environment; every step prints what
-// the test checks. The test joins the track's ports itself.
-const char* const kScript = R"(AudioEngine:set_backend("JACK", os.getenv("E2E_CLIENT"), "")
+// The start of a session program's script: a new session in the folder
+// the environment names, with a MIDI track "Orv" carrying the instrument
+// (`track`, `proc`); the script's steps follow inside the protected call
+// and kScriptEnd closes it, printing what failed.
+const char* const kScriptStart = R"(AudioEngine:set_backend("JACK", os.getenv("E2E_CLIENT"), "")
 local function say(text) io.stdout:write(text .. "\n"); io.stdout:flush() end
 local ok, err = pcall(function()
-  local dir = os.getenv("E2E_SESSION")
-  assert(create_session(dir, "e2e", 48000), "no session")
+  assert(create_session(os.getenv("E2E_SESSION"), "e2e", 48000), "no session")
   local info = ARDOUR.LuaAPI.new_plugin_info("KQ-Orvane", ARDOUR.PluginType.VST3)
   assert(not info:isnil(), "KQ-Orvane not found as a VST 3")
   local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
@@ -46,7 +47,14 @@ local ok, err = pcall(function()
   local track = tracks:front()
   local proc = track:nth_plugin(0)
   assert(not proc:isnil(), "no instrument on the track")
-  say("inserted " .. proc:display_name())
+)";
+const char* const kScriptEnd = R"(end)
+if not ok then say("failed: " .. tostring(err)) end
+)";
+
+// Every step prints what the test checks. The test joins the track's ports
+// itself.
+const std::string kScript = std::string(kScriptStart) + R"(  say("inserted " .. proc:display_name())
   say(string.format("fader %.4f", track:gain_control():get_value()))
   local plugin = proc:to_insert():plugin(0)
   local range = -1
@@ -68,9 +76,7 @@ local ok, err = pcall(function()
   assert(ARDOUR.LuaAPI.set_processor_param(proc, range, 0.7), "the parameter was not set")
   assert(Session:save_state("", false, false, false, false, false) == 0, "the session was not saved")
   say("saved")
-end)
-if not ok then say("failed: " .. tostring(err)) end
-)";
+)" + kScriptEnd;
 
 // A second run of the session program loads the saved session (restarting
 // the engine inside one run crashes Ardour 7.3 now and then, in its own
@@ -201,17 +207,7 @@ TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndL
 // come back from every load (it waited on itself when the plug-in asked for
 // a rescan inside the load), find each program by its name and, once the
 // plug-in's timer has asked for the rescan, show the program's values.
-const char* const kProgramsScript = R"lua(AudioEngine:set_backend("JACK", os.getenv("E2E_CLIENT"), "")
-local function say(text) io.stdout:write(text .. "\n"); io.stdout:flush() end
-local ok, err = pcall(function()
-  assert(create_session(os.getenv("E2E_SESSION"), "programs", 48000), "no session")
-  local info = ARDOUR.LuaAPI.new_plugin_info("KQ-Orvane", ARDOUR.PluginType.VST3)
-  assert(not info:isnil(), "KQ-Orvane not found as a VST 3")
-  local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
-      ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, "Orv",
-      ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
-  local proc = tracks:front():nth_plugin(0)
-  local plugin = proc:to_insert():plugin(0)
+const std::string kProgramsScript = std::string(kScriptStart) + R"lua(  local plugin = proc:to_insert():plugin(0)
   local range = -1
   for i = 0, plugin:parameter_count() - 1 do
     if plugin:parameter_label(i) == "Filter Range" then range = i end
@@ -231,9 +227,7 @@ local ok, err = pcall(function()
     say(string.format("value %d %.4f", p, ARDOUR.LuaAPI.get_processor_param(proc, range)))
   end
   say("done")
-end)
-if not ok then say("failed: " .. tostring(err)) end
-)lua";
+)lua" + kScriptEnd;
 
 TEST(OrvaneRealHost, ArdourLoadsEachFactoryProgramAndReadsItsValuesBack) {
     if (!std::filesystem::exists(kArdourLua)) GTEST_SKIP() << "ardour7-lua is not installed (Debian's ardour)";

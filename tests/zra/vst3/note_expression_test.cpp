@@ -1,3 +1,4 @@
+#include "shell_fixture.h"
 #include "test_host.h"
 #include "zra/core/test_plugin.h"
 #include "zra/formats/vst3/vst3_note_ids.h"
@@ -13,40 +14,15 @@ namespace {
 
 using namespace vst3;
 
-std::u16string wide(const char* text) {
-    std::u16string out;
-    for (; *text; ++text)
-        out.push_back(static_cast<char16_t>(*text));
-    return out;
-}
-
 // A host driving the shell over the probe processor through the interfaces
 // it queries, as a host with per-note expression does.
-class Vst3NoteExpression : public ::testing::Test {
+class Vst3NoteExpression : public ShellFixture {
 protected:
-    TestPlugin test;
-    PluginEntry entry;
-    std::unique_ptr<Vst3Plugin> plugin;
     INoteExpressionController* expr = nullptr;
-    std::vector<float> left = std::vector<float>(64), right = std::vector<float>(64);
-    float* channels[2] = {left.data(), right.data()};
-    AudioBusBuffers bus{};
-    ProcessData data{};
 
-    void start(bool flag = true) {
+    void startWith(bool flag) {
         test.descriptor.noteExpression = flag ? 1 : 0;
-        entry = test.entry();
-        plugin = std::make_unique<Vst3Plugin>(entry);
-        ASSERT_EQ(plugin->initialize(nullptr), result::kOk);
-        vst3::ProcessSetup s{0, kSample32, 64, 48000.0};
-        ASSERT_EQ(plugin->setupProcessing(s), result::kOk);
-        ASSERT_EQ(plugin->setActive(1), result::kOk);
-        bus.numChannels = 2;
-        bus.channelBuffers32 = channels;
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = 64;
-        data.numOutputs = 1;
-        data.outputs = &bus;
+        start();
         void* found = nullptr;
         if (plugin->queryInterface(reinterpret_cast<const char*>(iid::INoteExpressionController.bytes), &found) ==
             result::kOk)
@@ -55,16 +31,16 @@ protected:
     std::vector<NoteEvent> run(EventList& events) {
         data.inputEvents = &events;
         EXPECT_EQ(plugin->process(data), result::kOk);
-        return test.probe(plugin->instance)->events();
+        return probe().events();
     }
     void TearDown() override {
         if (expr) expr->release();
-        if (plugin) plugin->terminate();
+        ShellFixture::TearDown();
     }
 };
 
 TEST_F(Vst3NoteExpression, OfferedOnlyWithTheDescriptorFlag) {
-    start(false);
+    startWith(false);
     EXPECT_EQ(expr, nullptr);
     EXPECT_EQ(plugin->getNoteExpressionCount(0, 0), 0);
     NoteExpressionTypeInfo info;
@@ -76,7 +52,7 @@ TEST_F(Vst3NoteExpression, OfferedOnlyWithTheDescriptorFlag) {
 }
 
 TEST_F(Vst3NoteExpression, TypeTable) {
-    start();
+    startWith(true);
     ASSERT_NE(expr, nullptr);
     EXPECT_EQ(expr->getNoteExpressionCount(0, 0), 4);
     EXPECT_EQ(expr->getNoteExpressionCount(1, 0), 0);
@@ -116,7 +92,7 @@ TEST_F(Vst3NoteExpression, TypeTable) {
 }
 
 TEST_F(Vst3NoteExpression, ValueTextsBothWays) {
-    start();
+    startWith(true);
     ASSERT_NE(expr, nullptr);
     struct Case {
         NoteExpressionTypeID type;
@@ -140,7 +116,7 @@ TEST_F(Vst3NoteExpression, ValueTextsBothWays) {
         EXPECT_NEAR(v, c.back, 1e-6);
     }
     double v = 0.0;
-    const std::u16string big = wide("+900"), word = wide("loud");
+    const std::u16string big = u"+900", word = u"loud";
     ASSERT_EQ(expr->getNoteExpressionValueByString(0, 0, noteexpr::kTuning, big.c_str(), v), result::kOk);
     EXPECT_EQ(v, 1.0) << "clamped";
     EXPECT_EQ(expr->getNoteExpressionValueByString(0, 0, noteexpr::kPan, word.c_str(), v),
@@ -151,7 +127,7 @@ TEST_F(Vst3NoteExpression, ValueTextsBothWays) {
 }
 
 TEST_F(Vst3NoteExpression, ValuesReachTheInstanceAtTheNotesPitch) {
-    start();
+    startWith(true);
     EventList events;
     events.noteOn(0, 60, 0.5f, 0, 7);
     events.noteOn(2, 64, 0.5f, 3, 9, 50.0f);

@@ -2,8 +2,6 @@
 
 #include "zra/formats/vst3/vst3_plugin.h"
 
-#include <chrono>
-
 namespace zra {
 
 using namespace vst3;
@@ -23,45 +21,21 @@ void Vst3HostTimer::start(FUnknown* host) {
     if (loop) return;
     if (IRunLoop* offered = runLoopOf(host)) {
         if (offered->registerTimer(this, kTickMs) == result::kOk) {
-            stopThread();
+            ticker.stop();
             loop = offered;
             return;
         }
         offered->release();
     }
-    if (ticker.joinable()) return;
-    tickerStop = false;
-    ticker = std::thread([this] { tickUntilStopped(); });
+    ticker.start(kTickMs, [this] { onTimer(); });
 }
 
 void Vst3HostTimer::stop() {
-    stopThread();
+    ticker.stop();
     if (!loop) return;
     loop->unregisterTimer(this);
     loop->release();
     loop = nullptr;
-}
-
-void Vst3HostTimer::stopThread() {
-    if (!ticker.joinable()) return;
-    {
-        std::lock_guard lock(tickerMutex);
-        tickerStop = true;
-    }
-    tickerWake.notify_all();
-    ticker.join();
-}
-
-void Vst3HostTimer::tickUntilStopped() {
-    const auto period = std::chrono::milliseconds(kTickMs);
-    auto next = std::chrono::steady_clock::now() + period;
-    std::unique_lock lock(tickerMutex);
-    while (!tickerWake.wait_until(lock, next, [this] { return tickerStop; })) {
-        lock.unlock();
-        onTimer();
-        lock.lock();
-        next += period;
-    }
 }
 
 tresult Vst3HostTimer::queryInterface(const TUID iid, void** obj) {

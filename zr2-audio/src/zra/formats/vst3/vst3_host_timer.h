@@ -1,10 +1,7 @@
 #pragma once
 
 #include "zra/formats/vst3/vst3_interfaces.h"
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include "zra/formats/vst3/vst3_tick_thread.h"
 
 namespace zra {
 
@@ -31,7 +28,7 @@ public:
     void start(vst3::FUnknown* host);
     void stop();
     bool onHostLoop() const { return loop != nullptr; }
-    bool onOwnThread() const { return ticker.joinable(); }
+    bool onOwnThread() const { return ticker.running(); }
 
     vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override;
     uint32_t addRef() override { return ++refs; }
@@ -39,16 +36,10 @@ public:
     void onTimer() override;
 
 private:
-    void stopThread();
-    void tickUntilStopped();
-
     Vst3Plugin& plugin;
     vst3::IRunLoop* loop = nullptr; // holds a reference while the timer runs there
     uint32_t refs = 1;
-    std::thread ticker;
-    std::mutex tickerMutex;
-    std::condition_variable tickerWake;
-    bool tickerStop = false;
+    Vst3TickThread ticker;
 };
 
 } // namespace zra
