@@ -119,5 +119,22 @@ TEST_F(Vst3Texts, TextsFromTheHostAreReadAsUtf16) {
     EXPECT_EQ(plugin->getParamValueByString(Vst3Plugin::kProgramId, broken.data(), v), result::kFalse);
 }
 
+// The factory's 8-bit texts (class name, vendor, categories) keep whole
+// characters when their fields are too small.
+TEST(Vst3FactoryTexts, CopiesEndBeforeACharacterThatDoesNotFit) {
+    struct Case {
+        const char* text;
+        unsigned long size;
+        const char* want;
+    };
+    const Case cases[] = {{"Кларнет", 4, "К"}, {"Кларнет", 5, "Кл"}, {"ab🎹", 6, "ab"},
+                          {"ab🎹", 7, "ab🎹"}, {"音色", 3, ""},    {nullptr, 4, ""}};
+    for (const Case& c : cases) {
+        char out[16];
+        copyText(c.text, out, c.size);
+        EXPECT_STREQ(out, c.want) << c.size;
+    }
+}
+
 } // namespace
 } // namespace zra::test

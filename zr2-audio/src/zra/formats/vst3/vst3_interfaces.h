@@ -589,7 +589,8 @@ public:
 // 127 units, whole characters only.
 void toString128(const char* text, String128 out);
 void fromString128(const TChar* text, char* out, unsigned long size);
-// Copies at most size - 1 bytes and terminates.
+// Copies at most size - 1 bytes, never ending inside a character, and
+// terminates.
 void copyText(const char* text, char* out, unsigned long size);
 
 } // namespace zra::vst3

@@ -23,12 +23,7 @@ void fromString128(const TChar* text, char* out, unsigned long size) {
 }
 
 void copyText(const char* text, char* out, unsigned long size) {
-    if (size == 0) return;
-    unsigned long n = 0;
-    if (text)
-        for (; n + 1 < size && text[n]; ++n)
-            out[n] = text[n];
-    out[n] = 0;
+    qk::utf8::copyWhole(text, out, size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size));
 }
 
 } // namespace zra::vst3
