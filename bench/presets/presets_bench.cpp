@@ -6,6 +6,7 @@
 // then the preset browser panel's reload and keystroke times over the same library
 // (built beside the render tests' support, also with the frames rasterised).
 
+#include "common/paired_ratio.h"
 #include "common/ratio.h"
 #include "panel_bench.h"
 #include "engine/orvane_dsp.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr int kNameWidth = 26;
 constexpr int kBanks = 100;
 constexpr int kPerBank = 50;
 constexpr int kQueries = 1000;
@@ -216,17 +216,20 @@ int main(int argc, char** argv) {
     zra::PluginInstance instance;
     if (!instance.init(entry)) return 1;
 
+    // Each comparison times its two sides in interleaved pairs, so that load
+    // from elsewhere on a shared machine falls on both alike.
     size_t walked = 0;
-    const double walkSeconds = bench::bestOf(5, [&] { walked = bareWalk(folder); });
     size_t scanned = 0;
-    const double scanSeconds = bench::bestOf(5, [&] {
-        zra::PresetLibrary lib;
-        configure(lib, instance, folder);
-        lib.rescan();
-        scanned = lib.index.presets.size();
-    });
+    const bench::PairedRatio scan = bench::comparePaired(
+        [&] {
+            zra::PresetLibrary lib;
+            configure(lib, instance, folder);
+            lib.rescan();
+            scanned = lib.index.presets.size();
+        },
+        [&] { walked = bareWalk(folder); });
     std::printf("walk: %zu entries, rescan: %zu presets\n", walked, scanned);
-    bench::printTimeRatio("rescan_vs_bare_walk", scanSeconds, walkSeconds, kNameWidth);
+    bench::printPairedRatio("rescan_vs_bare_walk", scan);
     if (rescanOnly) {
         std::filesystem::remove_all(root);
         return 0;
@@ -245,27 +248,28 @@ int main(int argc, char** argv) {
           db);
 
     size_t ourHits = 0;
-    const double ourSeconds = bench::bestOf(5, [&] {
-        ourHits = 0;
-        std::vector<int> out;
-        for (const Query& q : queries) {
-            lib.index.filter(q.ours, out);
-            ourHits += out.size();
-        }
-    });
     size_t peerHits = 0;
-    const double peerSeconds = bench::bestOf(5, [&] {
-        peerHits = 0;
-        for (const Query& q : queries) {
-            sqlite3_stmt* s = q.ours.field.empty() ? byMatch : byMatchFav;
-            sqlite3_bind_text(s, 1, q.match.c_str(), -1, SQLITE_STATIC);
-            while (sqlite3_step(s) == SQLITE_ROW)
-                ++peerHits;
-            sqlite3_reset(s);
-        }
-    });
+    const bench::PairedRatio queried = bench::comparePaired(
+        [&] {
+            ourHits = 0;
+            std::vector<int> out;
+            for (const Query& q : queries) {
+                lib.index.filter(q.ours, out);
+                ourHits += out.size();
+            }
+        },
+        [&] {
+            peerHits = 0;
+            for (const Query& q : queries) {
+                sqlite3_stmt* s = q.ours.field.empty() ? byMatch : byMatchFav;
+                sqlite3_bind_text(s, 1, q.match.c_str(), -1, SQLITE_STATIC);
+                while (sqlite3_step(s) == SQLITE_ROW)
+                    ++peerHits;
+                sqlite3_reset(s);
+            }
+        });
     std::printf("query hits: ours %zu, fts5 %zu\n", ourHits, peerHits);
-    bench::printTimeRatio("queries_vs_sqlite_fts5", ourSeconds, peerSeconds, kNameWidth);
+    bench::printPairedRatio("queries_vs_sqlite_fts5", queried);
     sqlite3_finalize(byMatch);
     sqlite3_finalize(byMatchFav);
     sqlite3_close(db);

@@ -5,6 +5,7 @@
 // of each markup dialect has no GTK 3 peer and is reported on its own. GTK
 // runs on the tests' Xvfb.
 #include "common/gtk_font_bench.h"
+#include "common/paired_ratio.h"
 #include "common/ratio.h"
 #include "vg/util/fons_atlas.h"
 #include "x_server.h"
@@ -107,6 +108,9 @@ int wrapAndScroll(zr::ZRTextArea& area, const qk::ImmutableString& text, int wid
     return frames;
 }
 
+// Pairs of whole runs: each run takes most of a second on our side.
+constexpr int kPairs = 5;
+
 } // namespace
 
 int main() {
@@ -121,27 +125,32 @@ int main() {
     std::printf("%zu bytes, %d lines\n", text.size(), kLines);
     for (const int width : {400, 800}) {
         int frames = 0, displayLines = 0;
-        const double ours = bench::bestOf(3, [&] {
-            ZRTextArea area;
-            area.updateFont(FontManager::instance().getFont(face, kSize, FontMissAll), false);
-            area.setWordWrap(true);
-            frames = wrapAndScroll(area, source, width);
-            displayLines = area.getNumDisplayLines();
-        });
         Gtk gtk(width);
-        const double peer = bench::bestOf(3, [&] {
-            gtk_text_buffer_set_text(gtk.buffer, "", 0);
-            settleGtk();
-            gtk_text_buffer_set_text(gtk.buffer, text.data(), int(text.size()));
-            settleGtk(); // the view wraps every line in idle steps
-            GtkTextIter end;
-            gtk_text_buffer_get_end_iter(gtk.buffer, &end);
-            gtk_text_view_scroll_to_iter(GTK_TEXT_VIEW(gtk.view), &end, 0.0, FALSE, 0.0, 0.0);
-            settleGtk();
-        });
+        // The sides take turns (ours, GTK's, ours, ...), so load from
+        // elsewhere on a shared machine falls on both alike.
+        const bench::PairedRatio r = bench::comparePaired(
+            [&] {
+                ZRTextArea area;
+                area.updateFont(FontManager::instance().getFont(face, kSize, FontMissAll), false);
+                area.setWordWrap(true);
+                frames = wrapAndScroll(area, source, width);
+                displayLines = area.getNumDisplayLines();
+            },
+            [&] {
+                gtk_text_buffer_set_text(gtk.buffer, "", 0);
+                settleGtk();
+                gtk_text_buffer_set_text(gtk.buffer, text.data(), int(text.size()));
+                settleGtk(); // the view wraps every line in idle steps
+                GtkTextIter end;
+                gtk_text_buffer_get_end_iter(gtk.buffer, &end);
+                gtk_text_view_scroll_to_iter(GTK_TEXT_VIEW(gtk.view), &end, 0.0, FALSE, 0.0, 0.0);
+                settleGtk();
+            },
+            kPairs);
         const std::string name = "text_area_wrap_scroll_" + std::to_string(width);
-        std::printf("%d display lines, %d frames\n", displayLines, frames);
-        bench::printTimeRatio(name.c_str(), ours, peer, 28);
+        std::printf("%d display lines, %d frames; ours %.0f ms, GTK %.0f ms a run\n", displayLines, frames,
+                    r.ourSeconds * 1e3, r.peerSeconds * 1e3);
+        bench::printPairedRatio(name.c_str(), r);
     }
 
     static const char* const dialects[] = {"minecraft", "bbcode", "discord", "ansi"};

@@ -138,7 +138,13 @@ void BlepChannelT::reset(double level) {
 
 void BlepChannelT::insertStep(double height, double position) {
     const MinBlepTable& table = MinBlepTable::instance();
+    // Tap t lands kSize - kDelay slots after the write index, wrapping once:
+    // the taps before the wrap, then the rest from slot 0.
+    const int first = writeIndex + kSize - kDelay < kSize ? writeIndex + kSize - kDelay : writeIndex - kDelay;
+    const int beforeWrap = kSize - first;
+    double* slot = residual + first;
     for (int t = 0; t < kSize; ++t) {
+        if (t == beforeWrap) slot = residual;
         double q = t - 3 - position;
         double v = table.stepAt((q + 4.0) * 64.0);
         // The correction cancels the naive jump where the ring actually
@@ -146,16 +152,16 @@ void BlepChannelT::insertStep(double height, double position) {
         // for every position but 0, an edge at the very start of the sample,
         // and there put a spike of -height one sample early.
         double naive = t >= kDelay ? 1.0 : 0.0;
-        residual[(writeIndex + 61 + t) % kSize] += height * (v - naive);
+        *slot++ += height * (v - naive);
     }
 }
 
 double BlepChannelT::output(double level) {
     ring[writeIndex] = level;
-    int read = (writeIndex + 61) % kSize;
+    const int read = writeIndex >= kDelay ? writeIndex - kDelay : writeIndex + kSize - kDelay;
     double y = ring[read] + residual[read];
     residual[read] = 0.0;
-    writeIndex = (writeIndex + 1) % kSize;
+    writeIndex = writeIndex + 1 == kSize ? 0 : writeIndex + 1;
     return y;
 }
 

@@ -3,6 +3,7 @@
 #include "offline_render.h"
 #include "support/temp_path.h"
 #include "take_client.h"
+#include "zra/core/plugin_descriptor.h"
 #include "x_server.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -29,13 +31,14 @@ const char* const kScanner = "/usr/lib/ardour7/ardour-vst3-scanner";
 constexpr uint32_t kTakeFrames = 48000 * 8 / 5; // the phrase, its lead and a release tail
 constexpr float kWithin = 1e-5f;               // -100 dBFS
 
-// The session folder comes from the environment; every step prints what
-// the test checks. The test joins the track's ports itself.
-const char* const kScript = R"(AudioEngine:set_backend("JACK", os.getenv("E2E_CLIENT"), "")
+// The start of a session program's script: a new session in the folder
+// the environment names, with a MIDI track "Orv" carrying the instrument
+// (`track`, `proc`); the script's steps follow inside the protected call
+// and kScriptEnd closes it, printing what failed.
+const char* const kScriptStart = R"(AudioEngine:set_backend("JACK", os.getenv("E2E_CLIENT"), "")
 local function say(text) io.stdout:write(text .. "\n"); io.stdout:flush() end
 local ok, err = pcall(function()
-  local dir = os.getenv("E2E_SESSION")
-  assert(create_session(dir, "e2e", 48000), "no session")
+  assert(create_session(os.getenv("E2E_SESSION"), "e2e", 48000), "no session")
   local info = ARDOUR.LuaAPI.new_plugin_info("KQ-Orvane", ARDOUR.PluginType.VST3)
   assert(not info:isnil(), "KQ-Orvane not found as a VST 3")
   local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
@@ -44,7 +47,14 @@ local ok, err = pcall(function()
   local track = tracks:front()
   local proc = track:nth_plugin(0)
   assert(not proc:isnil(), "no instrument on the track")
-  say("inserted " .. proc:display_name())
+)";
+const char* const kScriptEnd = R"(end)
+if not ok then say("failed: " .. tostring(err)) end
+)";
+
+// Every step prints what the test checks. The test joins the track's ports
+// itself.
+const std::string kScript = std::string(kScriptStart) + R"(  say("inserted " .. proc:display_name())
   say(string.format("fader %.4f", track:gain_control():get_value()))
   local plugin = proc:to_insert():plugin(0)
   local range = -1
@@ -66,9 +76,7 @@ local ok, err = pcall(function()
   assert(ARDOUR.LuaAPI.set_processor_param(proc, range, 0.7), "the parameter was not set")
   assert(Session:save_state("", false, false, false, false, false) == 0, "the session was not saved")
   say("saved")
-end)
-if not ok then say("failed: " .. tostring(err)) end
-)";
+)" + kScriptEnd;
 
 // A second run of the session program loads the saved session (restarting
 // the engine inside one run crashes Ardour 7.3 now and then, in its own
@@ -89,6 +97,22 @@ end)
 if not ok then say("failed: " .. tostring(err)) end
 )";
 
+// The bundle where the session program looks for it, the scanner's cache
+// of it (the session program does not scan by itself) and the JACK server;
+// false when the server could not be started.
+bool installBundle(AppSession& session) {
+    const std::string home = session.home.path();
+    std::filesystem::create_directories(home + "/.vst3");
+    std::filesystem::create_directory_symlink(ORVANE_VST3_BUNDLE, home + "/.vst3/KQ-Orvane.vst3");
+    if (!session.startServer()) return false;
+    if (std::filesystem::exists(kScanner)) {
+        AppProcess scan({kScanner, "-f", home + "/.vst3/KQ-Orvane.vst3"},
+                        {"HOME=" + home, "LD_LIBRARY_PATH=/usr/lib/ardour7"}, home + "/scan.log");
+        EXPECT_EQ(scan.waitExit(60), 0) << scan.log();
+    }
+    return true;
+}
+
 TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndLoad) {
     if (!std::filesystem::exists(kArdourLua)) GTEST_SKIP() << "ardour7-lua is not installed (Debian's ardour)";
 #if defined(__SANITIZE_ADDRESS__)
@@ -98,16 +122,7 @@ TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndL
     AppSession session("host");
     ASSERT_FALSE(session.home.path().empty());
     const std::string home = session.home.path();
-    std::filesystem::create_directories(home + "/.vst3");
-    std::filesystem::create_directory_symlink(ORVANE_VST3_BUNDLE, home + "/.vst3/KQ-Orvane.vst3");
-    if (!session.startServer()) GTEST_SKIP() << "jackd could not be started";
-
-    // The session program reads the scanner's cache; it does not scan by itself.
-    if (std::filesystem::exists(kScanner)) {
-        AppProcess scan({kScanner, "-f", home + "/.vst3/KQ-Orvane.vst3"},
-                        {"HOME=" + home, "LD_LIBRARY_PATH=/usr/lib/ardour7"}, home + "/scan.log");
-        EXPECT_EQ(scan.waitExit(60), 0) << scan.log();
-    }
+    if (!installBundle(session)) GTEST_SKIP() << "jackd could not be started";
 
     session.take = std::make_unique<TakeClient>();
     ASSERT_TRUE(session.take->isOpen());
@@ -186,6 +201,67 @@ TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndL
     EXPECT_NE(reload.log().find("reloaded 0.7000"), std::string::npos) << reload.log();
     reload.waitExit(3);
     reload.stop();
+}
+
+// Each factory program loaded the way the host loads a preset: the host must
+// come back from every load (it waited on itself when the plug-in asked for
+// a rescan inside the load), find each program by its name and, once the
+// plug-in's timer has asked for the rescan, show the program's values.
+const std::string kProgramsScript = std::string(kScriptStart) + R"lua(  local plugin = proc:to_insert():plugin(0)
+  local range = -1
+  for i = 0, plugin:parameter_count() - 1 do
+    if plugin:parameter_label(i) == "Filter Range" then range = i end
+  end
+  assert(range >= 0, "no Filter Range parameter")
+  -- The host names programs by the class and the program's index.
+  local first = plugin:preset_by_label("01 Clarinet (Кларнет)")
+  assert(first, "no program named 01 Clarinet (Кларнет)")
+  local prefix = string.sub(first.uri, 1, -5)
+  for p = 0, 15 do
+    local preset = plugin:preset_by_uri(prefix .. string.format("%04d", p))
+    assert(preset, "no program " .. p)
+    assert(plugin:load_preset(preset), "program " .. p .. " did not load")
+    say("loaded " .. p .. " " .. preset.label)
+    -- A few of the plug-in's 33 ms timer ticks.
+    ARDOUR.LuaAPI.usleep(200000)
+    say(string.format("value %d %.4f", p, ARDOUR.LuaAPI.get_processor_param(proc, range)))
+  end
+  say("done")
+)lua" + kScriptEnd;
+
+TEST(OrvaneRealHost, ArdourLoadsEachFactoryProgramAndReadsItsValuesBack) {
+    if (!std::filesystem::exists(kArdourLua)) GTEST_SKIP() << "ardour7-lua is not installed (Debian's ardour)";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer build of the bundle needs the sanitizer runtime in the host";
+#endif
+    AppSession session("programs");
+    ASSERT_FALSE(session.home.path().empty());
+    const std::string home = session.home.path();
+    if (!installBundle(session)) GTEST_SKIP() << "jackd could not be started";
+    std::ofstream(home + "/programs.lua") << kProgramsScript;
+    const std::string client = "E2E_CLIENT=orvane_e2e_programs_" + std::to_string(getpid());
+    AppProcess host({kArdourLua, home + "/programs.lua"}, {"HOME=" + home, client, "E2E_SESSION=" + home + "/session"},
+                    home + "/host.log");
+    ASSERT_TRUE(host.waitForOutput("done", 120)) << "ended with " << host.waitExit(1) << "\n" << host.log();
+    const std::string log = host.log();
+    EXPECT_EQ(log.find("failed:"), std::string::npos) << log;
+    const zra::PluginDescriptor& d = zra::pluginDescriptor();
+    int range = -1;
+    for (int i = 0; i < d.numParams; ++i)
+        if (std::string(d.params[i].name) == "Filter Range") range = i;
+    ASSERT_GE(range, 0);
+    ASSERT_EQ(d.numPresets, 16);
+    for (int p = 0; p < 16; ++p) {
+        SCOPED_TRACE(d.presets[p].name);
+        EXPECT_NE(log.find("loaded " + std::to_string(p) + " " + d.presets[p].name + "\n"), std::string::npos)
+            << "the program's name reaches the host as it is";
+        char want[64];
+        // The range runs from 0 to 1, so its normalized value is its plain one.
+        std::snprintf(want, sizeof(want), "value %d %.4f\n", p, double(d.presets[p].values[range]));
+        EXPECT_NE(log.find(want), std::string::npos) << want << log;
+    }
+    host.waitExit(3);
+    host.stop();
 }
 
 } // namespace

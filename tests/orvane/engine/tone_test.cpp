@@ -66,6 +66,26 @@ TEST(BlepChannel, StepAtAnyPositionFollowsTheBandLimitedStepFourSamplesLate) {
     }
 }
 
+// Wherever the ring stands when a step comes (each of its 65 slots, the
+// wrap included), the output is the same sequence to the bit.
+TEST(BlepChannel, AStepSoundsTheSameAtEveryRingPosition) {
+    std::vector<double> first;
+    for (int advance = 0; advance < kvdsp::BlepChannelT::kSize; ++advance) {
+        SCOPED_TRACE(advance);
+        kvdsp::BlepChannelT channel;
+        channel.reset(0.0);
+        for (int i = 0; i < advance; ++i) channel.output(0.0);
+        channel.insertStep(0.6, 0.3);
+        channel.insertStep(-0.2, 0.9);
+        std::vector<double> out;
+        for (int t = 0; t < 2 * kvdsp::BlepChannelT::kSize; ++t) out.push_back(channel.output(0.4));
+        if (advance == 0)
+            first = out;
+        else
+            ASSERT_EQ(out, first);
+    }
+}
+
 TEST(Tone, EveryRegisterSoundsAtItsCounterBitForEveryKey) {
     const double rate = 48000.0;
     int measured = 0;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
+#include <cstdio>
 
 namespace zra::test {
 namespace {
@@ -249,6 +251,54 @@ TEST_F(Auv2Properties, ValueTextsBothWays) {
     EXPECT_EQ(u.get(prop::kParameterValueFromString, 0, 0, fromText), err::kInvalidParameter);
     toText.paramId = 99;
     EXPECT_EQ(u.get(prop::kParameterStringFromValue, 0, 0, toText), err::kInvalidParameter);
+}
+
+int formatLongEmoji(float, char* buffer, size_t size) {
+    return std::snprintf(buffer, size, "%s🎹", std::string(124, 'x').c_str());
+}
+
+// Texts beyond ASCII reach the host whole, and a fixed-size copy ends
+// before a character it cannot hold.
+TEST_F(Auv2Properties, TextsKeepWholeCharacters) {
+    const std::string longName = std::string(50, 'a') + "Кл"; // the К would need bytes 51 and 52
+    const char* const names[] = {"Кларнет", "音色の明るさ", "Keys 🎹 warm", longName.c_str()};
+    for (int k = 0; k < 4; ++k)
+        plugin.params[k].name = names[k];
+    plugin.params[0].format = &formatLongEmoji;
+    const ParamGroup groups[2] = {{1, -1, "Группа"}, {2, 0, "音 🎹"}};
+    const uint16_t paramGroup[4] = {2, 0, 0, 0};
+    plugin.descriptor.numGroups = 2;
+    plugin.descriptor.groups = groups;
+    plugin.descriptor.paramGroup = paramGroup;
+    plugin.presets[0].name = "Кларнет 🎹";
+    Unit& u = open();
+    struct Case {
+        uint32_t id;
+        const char* fixed; // the name in the 52-byte field
+    };
+    const std::string cut = std::string(50, 'a');
+    const Case cases[] = {{10, "Кларнет"}, {11, "音色の明るさ"}, {12, "Keys 🎹 warm"}, {13, cut.c_str()}};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        AudioUnitParameterInfo info{};
+        ASSERT_EQ(u.get(prop::kParameterInfo, 0, cases[k].id, info), err::kOk);
+        EXPECT_STREQ(info.name, cases[k].fixed);
+        EXPECT_EQ(cf::stringText(info.cfNameString), names[k]);
+        cf::release(info.cfNameString);
+    }
+    const float given = 0.5f;
+    ParameterStringFromValue toText{10, &given, nullptr};
+    ASSERT_EQ(u.get(prop::kParameterStringFromValue, 0, 0, toText), err::kOk);
+    EXPECT_EQ(cf::stringText(toText.outString), std::string(124, 'x')) << "cut before the emoji";
+    cf::release(toText.outString);
+    ParameterNameInfo clump{2, 0, nullptr};
+    ASSERT_EQ(u.get(prop::kParameterClumpName, 0, 0, clump), err::kOk);
+    EXPECT_EQ(cf::stringText(clump.outName), "Группа / 音 🎹");
+    cf::release(clump.outName);
+    cf::Ref list = nullptr;
+    ASSERT_EQ(u.get(prop::kFactoryPresets, 0, 0, list), err::kOk);
+    EXPECT_EQ(cf::stringText(static_cast<const AuPreset*>(cf::arrayItem(list, 0))->presetName), "Кларнет 🎹");
+    cf::release(list);
 }
 
 TEST_F(Auv2Properties, ScheduledImmediateEventsApplyRampsDoNot) {

@@ -4,6 +4,7 @@
 #include "zra/core/state_blob.h"
 #include "zra/presets/bank_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -128,7 +129,13 @@ TEST_F(LibraryTest, DamagedBankFilesImportWhatCanBeRead) {
         {"length past the end", good + u32(0) + u32(0xFFFFFFFFu), 3,
          "the bank file is damaged; what could be read was imported"},
         {"empty chunk", header("", "B", 2) + entry(-1, "a", "", "A") + entry(-1, "z", "", ""), 1,
-         "could not write " + folder + "/Damaged/z.orvanepreset"},
+         "skipped 1 entry: \"z\" (no preset data)"},
+        {"empty chunks between good ones",
+         header("", "B", 4) + entry(-1, "a", "", "A") + entry(-1, "Empty", "[p]\ntags=Pad\n", "") +
+             entry(-1, "", "", "") + entry(-1, "d", "", "D"),
+         2, "skipped 2 entries: \"Empty\" (no preset data), \"Preset 3\" (no preset data)"},
+        {"an empty chunk in a cut file", good.substr(0, good.size() - 5) + entry(-1, "z", "", ""), 2,
+         "the bank file is damaged; what could be read was imported"},
         {"wrong magic", "KVBANK2\n" + good.substr(8), -1, "not a bank file"},
         {"seven bytes", "KVBANK1", -1, "not a bank file"},
         {"header cut in the name", header("", "Bank name", 0).substr(0, 14), -1, "not a bank file"},
@@ -157,6 +164,30 @@ TEST_F(LibraryTest, DamagedBankFilesImportWhatCanBeRead) {
     err.clear();
     EXPECT_EQ(library.importAny(".orvanebank", err), -1);
     EXPECT_EQ(err, "no format reads this file");
+}
+
+// Tags travel by name: an import finds each preset's tags again in a
+// library whose table is large.
+TEST_F(LibraryTest, TagsOfExportedEntriesComeBackByName) {
+    put("Pads/Warm.orvanepreset", "WARM");
+    put("Pads/Air.orvanepreset", "AIR");
+    configureInstrument(library);
+    const int extra = library.index.tagId("Glass", true);
+    for (int k = 0; k < 2000; ++k) library.index.tagId("t" + std::to_string(k), true);
+    library.index.setTag(preset("Pads", "Warm"), extra, true);
+    library.index.setTag(preset("Pads", "Warm"), 5, true);
+    std::string err;
+    ASSERT_TRUE(library.exportBank(bank("Pads"), folder + "/../Pads.orvanebank", err)) << err;
+    const int made = library.importBankFile(folder + "/../Pads.orvanebank", err);
+    ASSERT_GE(made, 0) << err;
+    EXPECT_EQ(err, "");
+    const std::string path = library.index.banks[made].path;
+    const PresetRec& warm = library.index.presets[preset(path, "Warm")];
+    std::vector<std::string> names;
+    for (uint16_t t : warm.meta.tags) names.push_back(library.index.tags[t]);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Glass", library.index.tags[5]}));
+    EXPECT_TRUE(library.index.presets[preset(path, "Air")].meta.tags.empty());
 }
 
 TEST_F(LibraryTest, ImportAnyHandsOtherFilesToTheirFormat) {

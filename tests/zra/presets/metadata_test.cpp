@@ -128,6 +128,39 @@ TEST(PresetMetadata, WrittenTextReadsBackToTheSameIndex) {
     EXPECT_EQ(again.presets[0].hay, index.presets[0].hay);
 }
 
+TEST(PresetMetadata, TagIdsFoldCaseAndFollowATableReplacedWhole) {
+    PresetIndex index;
+    EXPECT_EQ(index.tagId("Bass", true), 0);
+    EXPECT_EQ(index.tagId(" bASS ", true), 0);
+    EXPECT_EQ(index.tagId("Keys", false), -1);
+    EXPECT_EQ(index.tagId("Keys", true), 1);
+    index.tags = {"Pad", "Lead"}; // assigned whole, as a copy does
+    EXPECT_EQ(index.tagId("lead", false), 1);
+    EXPECT_EQ(index.tagId("bass", false), -1);
+    index.tags.clear();
+    EXPECT_EQ(index.tagId("Pad", true), 0);
+    PresetIndex copy = index;
+    EXPECT_EQ(copy.tagId("PAD", false), 0);
+}
+
+// A tag line of the full table's size, each name twice: every name once in
+// the table and once on the preset, in the line's order.
+TEST(PresetMetadata, ALongTagLineReadsBackInOrderWithoutRepeats) {
+    std::string line;
+    constexpr int kTags = 0x10000;
+    for (int k = 0; k < kTags; ++k) line += "t" + std::to_string(k) + ",T" + std::to_string(k) + ",";
+    PresetIndex index;
+    PresetRec rec;
+    rec.key = "a";
+    index.presets.push_back(rec);
+    index.loadMeta("tags=" + line + "\n[a]\ntags=" + line + "\n");
+    ASSERT_EQ(index.tags.size(), size_t(kTags));
+    const std::vector<uint16_t>& tags = index.presets[0].meta.tags;
+    ASSERT_EQ(tags.size(), size_t(kTags));
+    for (int k = 0; k < kTags; ++k) ASSERT_EQ(tags[k], k);
+    EXPECT_EQ(index.tagId("one more", true), -1) << "ids are 16 bits";
+}
+
 TEST_F(LibraryTest, MetadataFileIsReadOnTheFirstScanAndWrittenWhole) {
     put("Pads/Warm.orvanepreset", "x");
     put(".library", "tags=Zeta\n[Pads/Warm.orvanepreset]\nauthor=Ann\ntags=Zeta,Bass\n[Gone.orvanepreset]\nauthor=Bo\n");

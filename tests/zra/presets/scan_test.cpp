@@ -104,6 +104,28 @@ TEST_F(LibraryTest, FoldersBecomeBanksDownToTheSixthLevel) {
         EXPECT_LT(library.index.banks[i].parent, int(i));
 }
 
+// Links to folders already met (the bank itself, its parent, the preset
+// folder, a sibling) add no bank; each real folder is visited once.
+TEST_F(LibraryTest, LinkedFoldersAreScannedOnce) {
+    put("Pads/Soft/a.orvanepreset", "A");
+    put("Keys/k.orvanepreset", "K");
+    for (int k = 0; k < 8; ++k)
+        std::filesystem::create_directory_symlink(".", folder + "/Pads/Soft/self" + std::to_string(k));
+    std::filesystem::create_directory_symlink("..", folder + "/Pads/Soft/up");
+    std::filesystem::create_directory_symlink(folder, folder + "/Pads/root");
+    std::filesystem::create_directory_symlink(".", folder + "/here");
+    std::filesystem::create_directory_symlink(folder + "/Keys", folder + "/Pads/keys");
+    configureInstrument(library);
+    EXPECT_EQ(bankPaths(), (std::vector<std::string>{"Factory", "Keys", "Pads", "Pads/Soft", "User"}));
+    EXPECT_EQ(namesIn("Pads/Soft"), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(namesIn("Keys"), (std::vector<std::string>{"k"}));
+    // A link to a folder met nowhere else is a bank of its own.
+    put("../Elsewhere/e.orvanepreset", "E");
+    std::filesystem::create_directory_symlink(folder + "/../Elsewhere", folder + "/Far");
+    library.rescan();
+    EXPECT_EQ(namesIn("Far"), (std::vector<std::string>{"e"}));
+}
+
 TEST_F(LibraryTest, OrderFieldPlacesFreePresets) {
     for (const char* name : {"Pad 10", "Pad 2", "Pad 3"})
         put(std::string("Pads/") + name + ".orvanepreset", "x");

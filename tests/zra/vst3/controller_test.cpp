@@ -137,10 +137,10 @@ TEST_F(Vst3Controller, ProgramParameterLoadsPresetsAndAsksForARescan) {
     EXPECT_DOUBLE_EQ(c->plainParamToNormalized(0x3FFFFFFF, 99), 1.0);
 
     ASSERT_EQ(c->setParamNormalized(0x3FFFFFFF, 0.5), result::kOk);
-    EXPECT_EQ(handler.restarts, std::vector<int32_t>{IComponentHandler::kParamValuesChanged});
     EXPECT_DOUBLE_EQ(c->getParamNormalized(0x3FFFFFFF), 8.0 / 15);
+    EXPECT_TRUE(handler.restarts.empty()) << "not inside the host's call";
     ASSERT_EQ(c->setParamNormalized(0x3FFFFFFF, 0.5), result::kOk);
-    EXPECT_EQ(handler.restarts.size(), 1u) << "the same preset again changes nothing";
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(0x3FFFFFFF), 8.0 / 15) << "the same preset again";
 
     // A plain parameter from the host takes effect and asks for nothing more
     // unless a loader moved other parameters.
@@ -152,6 +152,45 @@ TEST_F(Vst3Controller, ProgramParameterLoadsPresetsAndAsksForARescan) {
     ASSERT_EQ(c->setParamNormalized(0x40000007, 0.75), result::kOk);
     EXPECT_DOUBLE_EQ(c->getParamNormalized(0x40000007), 0.75);
     EXPECT_EQ(c->setComponentHandler(nullptr), result::kOk);
+}
+
+// A host loading each factory program the way a host does (inside its own
+// call, then rereading the values): the restart comes from the plug-in's
+// timer on the host's loop, never from inside the call, and each program's
+// values read back.
+TEST_F(Vst3Controller, ProgramLoadsAskForTheRescanFromTheHostsTimer) {
+    IEditController* c = plugin.controller;
+    RunLoop loop;
+    ComponentHandler handler;
+    handler.loop = &loop;
+    ASSERT_EQ(c->setComponentHandler(&handler), result::kOk);
+    ASSERT_EQ(loop.timers.size(), 1u);
+    EXPECT_EQ(loop.timers[0].second, 33u);
+    const PluginDescriptor& d = pluginDescriptor();
+    PluginInstance direct;
+    const PluginEntry entry{&pluginDescriptor, &createProcessor};
+    ASSERT_TRUE(direct.init(entry));
+    const unsigned n = d.numPresets;
+    for (unsigned p = n; p-- > 0;) {
+        SCOPED_TRACE(d.presets[p].name);
+        handler.restarts.clear();
+        handler.hostBusy = true;
+        ASSERT_EQ(c->setParamNormalized(0x3FFFFFFF, p / double(n - 1)), result::kOk);
+        handler.hostBusy = false;
+        loop.fireTimers();
+        EXPECT_EQ(handler.restarts, std::vector<int32_t>{IComponentHandler::kParamValuesChanged});
+        direct.loadPresetFromHost(static_cast<unsigned short>(p));
+        for (unsigned k = 0; k < d.numParams; ++k)
+            ASSERT_NEAR(c->getParamNormalized(d.params[k].id), direct.params.normalizedValue(k), 1e-6)
+                << d.params[k].name;
+        EXPECT_DOUBLE_EQ(c->getParamNormalized(0x3FFFFFFF), p / double(n - 1));
+    }
+    EXPECT_EQ(handler.reentrantRestarts, 0);
+    loop.fireTimers();
+    EXPECT_EQ(handler.restarts.size(), 1u) << "each change is told once";
+    EXPECT_EQ(plugin.component->terminate(), result::kOk);
+    EXPECT_TRUE(loop.timers.empty()) << "the timer leaves with the instance";
+    EXPECT_EQ(loop.refs, 1);
 }
 
 TEST_F(Vst3Controller, BusesOfAnInstrument) {

@@ -1,3 +1,4 @@
+#include "shell_fixture.h"
 #include "test_host.h"
 #include "zra/core/test_plugin.h"
 #include "zra/formats/vst3/vst3_plugin.h"
@@ -11,36 +12,7 @@ namespace {
 
 using namespace vst3;
 
-// The shell over a probe processor that records what reaches it.
-class Vst3ShellProcess : public ::testing::Test {
-protected:
-    TestPlugin test;
-    PluginEntry entry;
-    std::unique_ptr<Vst3Plugin> plugin;
-    std::vector<float> left = std::vector<float>(64), right = std::vector<float>(64);
-    float* channels[2] = {left.data(), right.data()};
-    AudioBusBuffers bus{};
-    ProcessData data{};
-
-    void start(int32_t sampleSize = kSample32) {
-        entry = test.entry();
-        plugin = std::make_unique<Vst3Plugin>(entry);
-        ASSERT_EQ(plugin->initialize(nullptr), result::kOk);
-        vst3::ProcessSetup s{0, sampleSize, 64, 48000.0};
-        ASSERT_EQ(plugin->setupProcessing(s), result::kOk);
-        ASSERT_EQ(plugin->setActive(1), result::kOk);
-        bus.numChannels = 2;
-        bus.channelBuffers32 = channels;
-        data.symbolicSampleSize = sampleSize;
-        data.numSamples = 64;
-        data.numOutputs = 1;
-        data.outputs = &bus;
-    }
-    ProbeProcessor& probe() { return *test.probe(plugin->instance); }
-    void TearDown() override {
-        if (plugin) plugin->terminate();
-    }
-};
+using Vst3ShellProcess = ShellFixture;
 
 TEST_F(Vst3ShellProcess, ControllerParametersBecomeChannelEvents) {
     start();

@@ -103,21 +103,32 @@ IParamValueQueue* ParameterChanges::addParameterData(const ParamID& id, int32_t&
     return &queues.back();
 }
 
-void EventList::noteOn(int32_t offset, int pitch, float velocity, int channel) {
+void EventList::noteOn(int32_t offset, int pitch, float velocity, int channel, int32_t noteId,
+                       float tuningCents) {
     Event e;
     std::memset(&e, 0, sizeof(e));
     e.sampleOffset = offset;
     e.type = Event::kNoteOnEvent;
-    e.noteOn = NoteOnEvent{static_cast<int16_t>(channel), static_cast<int16_t>(pitch), 0.0f, velocity, 0, -1};
+    e.noteOn = NoteOnEvent{static_cast<int16_t>(channel), static_cast<int16_t>(pitch), tuningCents, velocity, 0,
+                           noteId};
     events.push_back(e);
 }
 
-void EventList::noteOff(int32_t offset, int pitch, int channel) {
+void EventList::noteOff(int32_t offset, int pitch, int channel, int32_t noteId) {
     Event e;
     std::memset(&e, 0, sizeof(e));
     e.sampleOffset = offset;
     e.type = Event::kNoteOffEvent;
-    e.noteOff = NoteOffEvent{static_cast<int16_t>(channel), static_cast<int16_t>(pitch), 0.0f, -1, 0.0f};
+    e.noteOff = NoteOffEvent{static_cast<int16_t>(channel), static_cast<int16_t>(pitch), 0.0f, noteId, 0.0f};
+    events.push_back(e);
+}
+
+void EventList::expression(int32_t offset, NoteExpressionTypeID type, int32_t noteId, double value) {
+    Event e;
+    std::memset(&e, 0, sizeof(e));
+    e.sampleOffset = offset;
+    e.type = Event::kNoteExpressionValueEvent;
+    e.noteExpressionValue = NoteExpressionValueEvent{type, noteId, value};
     events.push_back(e);
 }
 
@@ -181,8 +192,20 @@ std::vector<unsigned char> HostedPlugin::state() {
 
 std::string narrow(const TChar* text) {
     std::string out;
-    for (; *text; ++text)
-        out.push_back(static_cast<char>(*text));
+    for (; *text; ++text) {
+        uint32_t c = *text;
+        if (c >= 0xD800 && c < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (*++text - 0xDC00);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        int extra = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+        const uint32_t lead[] = {0, 0xC0, 0xE0, 0xF0};
+        out.push_back(static_cast<char>(lead[extra] | (c >> (6 * extra))));
+        while (extra-- > 0)
+            out.push_back(static_cast<char>(0x80 | ((c >> (6 * extra)) & 0x3F)));
+    }
     return out;
 }
 
@@ -198,6 +221,8 @@ tresult ComponentHandler::queryInterface(const TUID iid, void** obj) {
         *obj = static_cast<IComponentHandler*>(this);
     else if (offerUnits && sameUid(iid, iid::IUnitHandler))
         *obj = static_cast<IUnitHandler*>(&units);
+    else if (loop && sameUid(iid, iid::IRunLoop))
+        return loop->queryInterface(iid, obj);
     return *obj ? result::kOk : result::kNoInterface;
 }
 

@@ -85,15 +85,21 @@ class EventList final : public HostObject<vst3::IEventList> {
 public:
     std::vector<vst3::Event> events;
 
-    void noteOn(int32_t offset, int pitch, float velocity, int channel = 0);
-    void noteOff(int32_t offset, int pitch, int channel = 0);
+    void noteOn(int32_t offset, int pitch, float velocity, int channel = 0, int32_t noteId = -1,
+                float tuningCents = 0.0f);
+    void noteOff(int32_t offset, int pitch, int channel = 0, int32_t noteId = -1);
+    void expression(int32_t offset, vst3::NoteExpressionTypeID type, int32_t noteId, double value);
     int32_t getEventCount() override { return static_cast<int32_t>(events.size()); }
     vst3::tresult getEvent(int32_t index, vst3::Event& e) override;
     vst3::tresult addEvent(vst3::Event& e) override;
 };
 
+class RunLoop;
+
 // Records the edits and restarts it gets; with `offerUnits` it also answers
-// for the unit handler and records its program list notifications.
+// for the unit handler and records its program list notifications; with a
+// `loop` it offers that run loop. While `hostBusy` is set the host is inside
+// a call to the plug-in: a restart asked for then is counted as re-entrant.
 class ComponentHandler final : public HostObject<vst3::IComponentHandler> {
 public:
     struct Edit {
@@ -105,12 +111,16 @@ public:
     std::vector<Edit> edits;
     bool offerUnits = false;
     std::vector<std::pair<int32_t, int32_t>> programListChanges;
+    RunLoop* loop = nullptr;
+    bool hostBusy = false;
+    int reentrantRestarts = 0;
 
     vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override;
     vst3::tresult beginEdit(vst3::ParamID id) override { return edit('b', id, 0.0); }
     vst3::tresult performEdit(vst3::ParamID id, vst3::ParamValue v) override { return edit('p', id, v); }
     vst3::tresult endEdit(vst3::ParamID id) override { return edit('e', id, 0.0); }
     vst3::tresult restartComponent(int32_t flags) override {
+        if (hostBusy) ++reentrantRestarts;
         restarts.push_back(flags);
         return vst3::result::kOk;
     }
@@ -187,6 +197,7 @@ struct HostedPlugin {
     std::vector<unsigned char> state();
 };
 
+// The host's UTF-16 text as UTF-8.
 std::string narrow(const vst3::TChar* text);
 const char* bundlePath();
 

@@ -299,6 +299,8 @@ TEST_F(Vst3View, NotificationsReachTheHostOnceThroughTheRightInterface) {
         {PluginInstance::kNotifyNoteNames, true, {}, 1},
         {PluginInstance::kNotifyNoteNames, false, {}, 0},
         {PluginInstance::kNotifyLatency | PluginInstance::kNotifyNoteNames, true, {8}, 1},
+        {PluginInstance::kNotifyParamValues, true, {IComponentHandler::kParamValuesChanged}, 0},
+        {PluginInstance::kNotifyParamValues | PluginInstance::kNotifyLatency, false, {4 | 8}, 0},
     };
     start();
     view = makeView();

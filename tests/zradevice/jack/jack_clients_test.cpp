@@ -2,14 +2,20 @@
 #include "zra/formats/standalone/midi_device.h"
 #include "zradevice/jack_audio_driver.h"
 #include "zradevice/jack_clients.h"
+#include "zradevice/jack_server_socket.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +117,86 @@ TEST(JackClients, TwoProcessesOpeningOneNameOnTwoServersEachHearTheirOwnServer) 
     EXPECT_EQ(lostHere, 0) << "rounds on the first server";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "rounds of the other process on the second server";
+}
+
+// The lines the JACK clients hand on, from any thread.
+struct HeardLines {
+    static HeardLines& get() {
+        static HeardLines lines;
+        return lines;
+    }
+    static void sink(bool error, char const* line) {
+        std::lock_guard lock(get().mutex);
+        get().lines.emplace_back(std::string(error ? "E " : "I ") + line);
+    }
+    std::vector<std::string> take() {
+        std::lock_guard lock(mutex);
+        return std::exchange(lines, {});
+    }
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+class JackReach : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setJackMessageSink(&HeardLines::sink);
+        HeardLines::get().take();
+    }
+    void TearDown() override { setJackMessageSink(nullptr); }
+};
+
+TEST_F(JackReach, TheSocketPathFollowsLibjacksRules) {
+    zrtest::JackServer server; // names the default server
+    std::string const user = std::to_string(geteuid());
+    EXPECT_EQ(jackServerSocketPath(), "/dev/shm/jack_" + server.name() + "_" + user + "_0");
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(jackServerSocketExists()) << "the path libjack's server listens at";
+    setenv("JACK_PROMISCUOUS_SERVER", "1", 1);
+    EXPECT_EQ(jackServerSocketPath(), "/dev/shm/jack_" + server.name() + "_0_0");
+    unsetenv("JACK_PROMISCUOUS_SERVER");
+    unsetenv("JACK_DEFAULT_SERVER");
+    EXPECT_EQ(jackServerSocketPath(), "/dev/shm/jack_default_" + user + "_0");
+    setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
+}
+
+// Without a server nothing reaches libjack (it would print its own lines
+// at each try), and the program's retries say so once.
+TEST_F(JackReach, WithoutAServerRetriesCallNoLibjackAndSaySoOnce) {
+    zrtest::JackServer server; // names a server that is not started
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(openJackClient(zrtest::uniqueName("none").c_str()), nullptr);
+    std::vector<std::string> const heard = HeardLines::get().take();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], "I JACK: no server is running (no socket at " + jackServerSocketPath() + ")");
+}
+
+// A socket left behind by a server that is gone: libjack is asked and
+// refuses; its complaint is passed on for the first try only, and again once
+// the outcome changed.
+TEST_F(JackReach, LibjacksLinesComeOncePerChangeOfOutcome) {
+    zrtest::JackServer server;
+    std::string const path = jackServerSocketPath();
+    int const fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    close(fd); // bound, never listening: connecting is refused
+    EXPECT_EQ(openJackClient(zrtest::uniqueName("stale").c_str()), nullptr);
+    std::vector<std::string> const first = HeardLines::get().take();
+    EXPECT_FALSE(first.empty()) << "libjack said why it could not connect";
+    for (auto const& line : first) EXPECT_EQ(line.substr(0, 2), "E ") << line;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(openJackClient(zrtest::uniqueName("stale").c_str()), nullptr);
+    EXPECT_TRUE(HeardLines::get().take().empty()) << "the same outcome again says nothing";
+    unlink(path.c_str());
+    EXPECT_EQ(openJackClient(zrtest::uniqueName("stale").c_str()), nullptr);
+    EXPECT_EQ(HeardLines::get().take().size(), 1u) << "now no server at all";
+    ASSERT_TRUE(server.start());
+    jack_client_t* client = openJackClient(zrtest::uniqueName("live").c_str());
+    ASSERT_NE(client, nullptr);
+    closeJackClient(client);
 }
 
 } // namespace

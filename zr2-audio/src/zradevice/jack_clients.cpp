@@ -1,7 +1,10 @@
 #include "zradevice/jack_clients.h"
 
+#include "zradevice/jack_server_socket.h"
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,10 +16,24 @@ namespace zr {
 
 namespace {
 
+// How the last attempt to open a client ended.
+enum class Reach { Unknown, NoServer, Refused, Open };
+
+// libjack's lines during one attempt, held until its outcome is known.
+struct AttemptLines {
+    static constexpr int kLines = 16;
+    char text[kLines][256];
+    bool error[kLines];
+    int count = 0;
+};
+
 struct JackClients {
     std::mutex mutex; // never taken from a libjack thread
     unsigned open = 0;
     std::atomic<bool> serverGone{false};
+    Reach reach = Reach::Unknown;
+    bool handlersSet = false;
+    AttemptLines lines;
 };
 
 JackClients& clients() {
@@ -32,7 +49,46 @@ JackClients& clients() {
 // coming and going) are lost. Our processes take turns through a lock file.
 constexpr int kTurnTries = 5000; // about ten seconds
 
+void toStandardError(bool, char const* line) {
+    std::fprintf(stderr, "%s\n", line);
+}
+
+std::atomic<JackMessageSink> gSink{&toStandardError};
+
+// Set on the thread that is inside jack_client_open (holding the mutex).
+thread_local bool tCollecting = false;
+
+void fromLibjack(bool error, char const* line) {
+    if (!tCollecting) {
+        gSink.load()(error, line);
+        return;
+    }
+    AttemptLines& held = clients().lines;
+    if (held.count == AttemptLines::kLines) return;
+    std::snprintf(held.text[held.count], sizeof(held.text[0]), "%s", line);
+    held.error[held.count++] = error;
+}
+
+void libjackError(char const* line) { fromLibjack(true, line); }
+void libjackInfo(char const* line) { fromLibjack(false, line); }
+
+// Records the outcome; the attempt's lines go on only when it changed.
+void settle(JackClients& all, Reach now) {
+    if (now != all.reach) {
+        JackMessageSink const sink = gSink.load();
+        for (int i = 0; i < all.lines.count; ++i) sink(all.lines.error[i], all.lines.text[i]);
+        if (now == Reach::NoServer) {
+            std::string const line = "JACK: no server is running (no socket at " + jackServerSocketPath() + ")";
+            sink(false, line.c_str());
+        }
+    }
+    all.lines.count = 0;
+    all.reach = now;
+}
+
 } // namespace
+
+void setJackMessageSink(JackMessageSink sink) { gSink.store(sink ? sink : &toStandardError); }
 
 JackMachineTurn::JackMachineTurn() {
     std::string const path = "/dev/shm/zr-jack-clients-" + std::to_string(getuid()) + ".lock";
@@ -53,9 +109,21 @@ jack_client_t* openJackClient(char const* name) {
     std::lock_guard lock(all.mutex);
     if (all.open > 0 && all.serverGone.load()) return nullptr;
     all.serverGone.store(false);
+    if (!jackServerSocketExists()) {
+        settle(all, Reach::NoServer);
+        return nullptr;
+    }
+    if (!all.handlersSet) {
+        jack_set_error_function(&libjackError);
+        jack_set_info_function(&libjackInfo);
+        all.handlersSet = true;
+    }
     JackMachineTurn turn;
     jack_status_t status{};
+    tCollecting = true;
     jack_client_t* client = jack_client_open(name, JackNoStartServer, &status);
+    tCollecting = false;
+    settle(all, client ? Reach::Open : Reach::Refused);
     if (client) ++all.open;
     return client;
 }

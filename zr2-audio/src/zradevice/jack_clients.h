@@ -30,8 +30,17 @@ private:
 };
 
 // A client of the default server (never started for us), or null when
-// there is no server or clients of a dead server are still open.
+// there is no server or clients of a dead server are still open. Without
+// the server's socket libjack is not called at all.
 jack_client_t* openJackClient(char const* name);
+
+// Where libjack's own messages and our word on reaching the server go (one
+// line each, error or information); the standard error stream until one is
+// set. The lines of an attempt to open a client are passed on only when its
+// outcome (no server, refused, open) differs from the attempt before, so a
+// program that retries does not repeat them. Any thread may call the sink.
+using JackMessageSink = void (*)(bool error, char const* line);
+void setJackMessageSink(JackMessageSink sink);
 
 // Closes a client that openJackClient gave.
 void closeJackClient(jack_client_t* client);

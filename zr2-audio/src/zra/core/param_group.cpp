@@ -1,5 +1,7 @@
 #include "zra/core/param_group.h"
 
+#include "qk/string/utf8.h"
+
 #include "zra/core/plugin_descriptor.h"
 
 #include <cstring>
@@ -31,7 +33,7 @@ void appendText(char* buffer, unsigned long size, unsigned long& length, const c
     if (text == nullptr) return;
     unsigned long n = std::strlen(text);
     unsigned long room = size - 1 - length;
-    if (n > room) n = room;
+    if (n > room) n = static_cast<unsigned long>(qk::utf8::wholeLength(text, static_cast<int>(room)));
     std::memcpy(buffer + length, text, n);
     length += n;
     buffer[length] = 0;

@@ -65,6 +65,7 @@ struct PluginDescriptor {
     uint8_t wantsMidiInput = 0;             // an effect that still takes MIDI
     uint8_t systemAudioInputByDefault = 0;  // an effect that first listens to the system's audio
     const char* folderName = nullptr;       // per-user folders; null: the name
+    uint8_t noteExpression = 0;             // VST 3 hosts may address notes by id
 };
 
 // Returns the program's descriptor, built on the first call.

@@ -242,9 +242,10 @@ public:
     void* editorWindow = nullptr;
     int32_t editorWidth = 0;
     int32_t editorHeight = 0;
-    // Changes the host must hear of, bit 0 latency, bit 1 note names; set on
-    // any thread, taken with an exchange by the shell's editor timer.
-    static constexpr uint32_t kNotifyLatency = 1, kNotifyNoteNames = 2;
+    // Changes the host must hear of, bit 0 latency, bit 1 note names, bit 2
+    // parameter values (a host-loaded program); set on any thread, taken with
+    // an exchange by the shell's timer on the host's main thread.
+    static constexpr uint32_t kNotifyLatency = 1, kNotifyNoteNames = 2, kNotifyParamValues = 4;
     std::atomic<uint32_t> hostNotifications{0};
 
     // Output meter.

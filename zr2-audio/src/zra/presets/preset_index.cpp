@@ -12,18 +12,6 @@ namespace {
 // Place of a preset without a slot or without an "order" field.
 constexpr long long kUnplaced = 1073741824;
 
-bool equalFolded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char ca = a[i];
-        char cb = b[i];
-        if (ca >= 'A' && ca <= 'Z') ca = char(ca + 32);
-        if (cb >= 'A' && cb <= 'Z') cb = char(cb + 32);
-        if (ca != cb) return false;
-    }
-    return true;
-}
-
 // The "order" field as a decimal number, the way strtol reads it.
 long long orderOf(const PresetRec& p) {
     auto it = p.meta.fields.find("order");
@@ -68,13 +56,38 @@ std::string PresetIndex::cleanTag(std::string_view name) {
     return out.substr(first, out.find_last_not_of(' ') - first + 1);
 }
 
+void PresetIndex::syncTagLookup() {
+    // A table replaced behind our back (cleared, or assigned anew) is
+    // entered again from the start.
+    bool replaced = tagLookupCount > tags.size();
+    if (!replaced && tagLookupCount > 0) {
+        std::string last = tags[tagLookupCount - 1];
+        foldAsciiInPlace(last);
+        const auto it = tagLookup.find(last);
+        replaced = it == tagLookup.end() || it->second != int(tagLookupCount - 1);
+    }
+    if (replaced) {
+        tagLookup.clear();
+        tagLookupCount = 0;
+    }
+    for (; tagLookupCount < tags.size(); ++tagLookupCount) {
+        std::string folded = tags[tagLookupCount];
+        foldAsciiInPlace(folded);
+        tagLookup.emplace(std::move(folded), int(tagLookupCount));
+    }
+}
+
 int PresetIndex::tagId(const std::string& name, bool add) {
     std::string clean = cleanTag(name);
-    for (size_t i = 0; i < tags.size(); ++i)
-        if (equalFolded(tags[i], clean)) return int(i);
+    syncTagLookup();
+    std::string folded = clean;
+    foldAsciiInPlace(folded);
+    if (auto it = tagLookup.find(folded); it != tagLookup.end()) return it->second;
     // Ids are stored in 16 bits; the table never grows past them.
     if (!add || clean.empty() || tags.size() > 0xFFFF) return -1;
     tags.push_back(std::move(clean));
+    tagLookup.emplace(std::move(folded), int(tags.size() - 1));
+    tagLookupCount = tags.size();
     return int(tags.size() - 1);
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zra {
@@ -25,6 +26,7 @@ public:
 
     std::vector<BankRec> banks;
     std::vector<PresetRec> presets;
+    // Appended to through tagId only.
     std::vector<std::string> tags;
     std::vector<MetaField> fields;
     std::map<std::string, PresetMeta> pending;
@@ -60,6 +62,11 @@ public:
 
 private:
     bool presetBefore(const PresetRec& p, const PresetRec& q) const;
+    // Brings the folded-name lookup up to date with `tags`.
+    void syncTagLookup();
+
+    std::unordered_map<std::string, int> tagLookup; // folded name to the first id
+    size_t tagLookupCount = 0;                       // tags entered in it
 };
 
 // Folds A to Z to a to z, leaving every other byte.

@@ -146,14 +146,18 @@ void PresetIndex::loadMeta(std::string_view text) {
         const std::string_view value = line.substr(eq + 1);
         if (key == "tags") {
             std::vector<uint16_t> ids;
+            std::vector<bool> seen;
             size_t from = 0;
             while (from <= value.size()) {
                 size_t comma = value.find(',', from);
                 if (comma == std::string_view::npos) comma = value.size();
                 const int id = tagId(unescape(value.substr(from, comma - from)), true);
-                if (id >= 0 && std::find(ids.begin(), ids.end(), uint16_t(id)) == ids.end())
-                    ids.push_back(uint16_t(id));
                 from = comma + 1;
+                if (id < 0) continue;
+                if (size_t(id) >= seen.size()) seen.resize(size_t(id) + 1);
+                if (seen[size_t(id)]) continue;
+                seen[size_t(id)] = true;
+                ids.push_back(uint16_t(id));
             }
             if (current) current->tags = std::move(ids);
             continue;

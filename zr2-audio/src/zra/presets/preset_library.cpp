@@ -9,6 +9,7 @@
 #include "zra/core/plugin_instance.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace zra {
 
@@ -106,7 +107,15 @@ void PresetLibrary::listFolder(const std::string& dir, std::vector<std::string>*
     std::sort(files.begin(), files.end());
 }
 
+bool PresetLibrary::firstVisit(const std::string& dir) {
+    struct stat st {};
+    // A folder that cannot be asked is scanned: its listing fails the same way.
+    if (::stat(dir.c_str(), &st) != 0) return true;
+    return scannedFolders.emplace(uint64_t(st.st_dev), uint64_t(st.st_ino)).second;
+}
+
 void PresetLibrary::scanFolder(const std::string& dir, const std::string& path, int32_t depth) {
+    if (!firstVisit(dir)) return;
     const int b = index.bankAt(path);
     index.banks[b].dir = dir;
     // One listing gives both the sub-folders and the preset files.
@@ -188,6 +197,8 @@ void PresetLibrary::rescan() {
     std::vector<std::string> tops;
     // An empty path would list the working folder.
     if (!root.empty()) subdirs(root, tops);
+    scannedFolders.clear();
+    if (!root.empty()) firstVisit(root);
     for (const std::string& top : tops)
         scanFolder(top, leafOf(top), 1);
     const int user = index.bankAt(config.userBank);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,12 @@ public:
     const BankFormat* formatFor(const std::string& path) const;
 
 private:
+    // False when the folder (by its device and inode, so links lead to the
+    // same place) was met before during this scan; records it otherwise.
+    bool firstVisit(const std::string& dir);
+
+    std::set<std::pair<uint64_t, uint64_t>> scannedFolders;
+
     // Full paths of the folder's preset files and, when `subs` is given, of
     // its bank folders, each sorted by bytes.
     void listFolder(const std::string& dir, std::vector<std::string>* subs, std::vector<std::string>& files) const;

@@ -34,6 +34,30 @@ std::string entryMetaText(const PresetIndex& library, const PresetMeta& meta) {
     return scratch.saveMeta();
 }
 
+// The tags and fields of a bank file entry's metadata, with the tags
+// entered into the library's table by name. The entry's text names its
+// tags, so its scratch index needs none of the library's: the work follows
+// the entry's size, not the library's table.
+PresetMeta entryMeta(PresetIndex& library, const std::string& text) {
+    PresetIndex scratch;
+    PresetRec rec;
+    rec.key = "p";
+    scratch.presets.push_back(std::move(rec));
+    scratch.loadMeta(text);
+    PresetMeta meta;
+    meta.fields = std::move(scratch.presets[0].meta.fields);
+    std::vector<bool> seen;
+    for (uint16_t tag : scratch.presets[0].meta.tags) {
+        const int id = library.tagId(scratch.tags[tag], true);
+        if (id < 0) continue;
+        if (size_t(id) >= seen.size()) seen.resize(size_t(id) + 1);
+        if (seen[size_t(id)]) continue;
+        seen[size_t(id)] = true;
+        meta.tags.push_back(uint16_t(id));
+    }
+    return meta;
+}
+
 } // namespace
 
 bool PresetLibrary::exportBank(int bank, const std::string& path, std::string& err) const {
@@ -103,6 +127,7 @@ int PresetLibrary::importBankFile(const std::string& path, std::string& err) {
     auto& vfs = zr::VirtualFileSystem::instance();
 
     bool damaged = false;
+    std::vector<std::string> skipped;
     for (uint32_t i = 0; i < header.count; ++i) {
         BankFileEntry entry;
         if (!reader.readEntry(entry)) {
@@ -117,31 +142,29 @@ int PresetLibrary::importBankFile(const std::string& path, std::string& err) {
         // A name with nothing usable in it would leave the bare ending as a
         // hidden file name; such an entry is numbered like a nameless one.
         if (stem.empty()) stem = "Preset " + std::to_string(i + 1);
+        // One entry that cannot become a file is left out; the rest still come in.
+        const std::string shown = "\"" + (entry.name.empty() ? stem : entry.name) + "\"";
+        if (entry.chunk.empty()) {
+            skipped.push_back(shown + " (no preset data)");
+            continue;
+        }
         std::string destination = dir + "/" + stem + config.presetExt;
         for (int n = 2; vfs.fileExists(destination); ++n)
             destination = dir + "/" + stem + " (" + std::to_string(n) + ")" + config.presetExt;
         if (!saveBlobFile(destination, entry.chunk.data(), entry.chunk.size())) {
-            err = "could not write " + destination;
-            damaged = true;
-            break;
+            skipped.push_back(shown + " (could not write " + destination + ")");
+            continue;
         }
-        PresetIndex scratch;
-        scratch.tags = index.tags;
-        PresetRec rec;
-        rec.key = "p";
-        scratch.presets.push_back(std::move(rec));
-        scratch.loadMeta(entry.meta);
-        PresetMeta meta;
-        meta.fields = std::move(scratch.presets[0].meta.fields);
-        for (uint16_t tag : scratch.presets[0].meta.tags) {
-            const int id = index.tagId(scratch.tags[tag], true);
-            if (id >= 0 && std::find(meta.tags.begin(), meta.tags.end(), uint16_t(id)) == meta.tags.end())
-                meta.tags.push_back(uint16_t(id));
-        }
+        PresetMeta meta = entryMeta(index, entry.meta);
         if (!meta.empty()) index.pending[relKey(destination)] = std::move(meta);
     }
     changed();
     if (damaged && err.empty()) err = "the bank file is damaged; what could be read was imported";
+    if (!skipped.empty()) {
+        if (!err.empty()) err += "; ";
+        err += "skipped " + std::to_string(skipped.size()) + (skipped.size() == 1 ? " entry: " : " entries: ");
+        for (size_t k = 0; k < skipped.size(); ++k) err += (k > 0 ? ", " : "") + skipped[k];
+    }
     return bankIndexOfDir(dir);
 }
 

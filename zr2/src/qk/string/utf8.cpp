@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace qk::utf8 {
 
@@ -126,6 +127,34 @@ int countCharacters(char const* text, int length) {
         ++count;
     }
     return count;
+}
+
+int wholeLength(char const* text, int length) {
+    auto const* bytes = reinterpret_cast<unsigned char const*>(text);
+    int lead = length;
+    while (lead > 0 && length - lead < 4 && isContinuation(bytes[lead - 1]))
+        --lead;
+    if (lead == 0) return length;
+    --lead;
+    unsigned int const first = bytes[lead];
+    int const need = first < 0x80 ? 1 : first < 0xC0 ? 0 : first < 0xE0 ? 2 : first < 0xF0 ? 3 : first < 0xF8 ? 4 : 0;
+    return need > length - lead ? lead : length;
+}
+
+void trimCut(char* text) {
+    if (text) text[wholeLength(text, static_cast<int>(std::strlen(text)))] = 0;
+}
+
+void copyWhole(char const* text, char* out, int size) {
+    if (size <= 0) return;
+    int n = 0;
+    if (text)
+        while (n < size - 1 && text[n])
+            ++n;
+    n = wholeLength(text ? text : "", n);
+    for (int i = 0; i < n; ++i)
+        out[i] = text[i];
+    out[n] = 0;
 }
 
 unsigned int mapLowerCase(unsigned int codePoint) {

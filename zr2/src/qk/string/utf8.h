@@ -32,6 +32,17 @@ void moveDec(char const* text, int* pos);
 // starts no valid sequence is counted as one character.
 int countCharacters(char const* text, int length);
 
+// The length of text[0, length) without a last character whose sequence was
+// cut short (as a copy into a small buffer leaves it).
+int wholeLength(char const* text, int length);
+
+// Ends text (NUL-terminated) before a last character cut short.
+void trimCut(char* text);
+
+// Copies text into out (at most size - 1 bytes and a NUL) without ending
+// inside a character.
+void copyWhole(char const* text, char* out, int size);
+
 // Case tables for letters beyond ASCII (Latin-1 accented letters and the
 // ligature/diaeresis letters of Latin Extended-A). Every code point outside
 // the tables maps to itself; ASCII is never in them.

@@ -1,5 +1,6 @@
 #include "zra/formats/auv2/au_midi_names.h"
 
+#include "qk/string/utf8.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/core/processor.h"
@@ -60,13 +61,15 @@ bool processorNames(const PluginInstance& instance) {
 const char* noteNameOf(const PluginInstance& instance, int n, char* buffer, size_t size) {
     if (processorNames(instance)) {
         buffer[0] = 0;
-        return instance.processor->noteName(n, buffer, size) && buffer[0] ? buffer : nullptr;
+        if (!instance.processor->noteName(n, buffer, size)) return nullptr;
+        qk::utf8::trimCut(buffer);
+        return buffer[0] ? buffer : nullptr;
     }
     const PluginDescriptor& d = *instance.descriptor;
     for (unsigned k = 0; d.noteNames && k < d.numNoteNames; ++k) {
         if (d.noteNames[k].note != n) continue;
         if (!d.noteNames[k].name) return nullptr;
-        std::snprintf(buffer, size, "%s", d.noteNames[k].name);
+        qk::utf8::copyWhole(d.noteNames[k].name, buffer, static_cast<int>(size));
         return buffer;
     }
     return nullptr;

@@ -1,5 +1,6 @@
 #include "zra/formats/auv2/auv2_plugin.h"
 
+#include "qk/string/utf8.h"
 #include "zra/core/param_group.h"
 #include "zra/core/processor.h"
 #include "zra/formats/auv2/au_component_manager.h"
@@ -393,7 +394,7 @@ OSStatus Auv2Plugin::getParameterInfo(Element id, void* data) const {
     const ParamDef& p = desc().params[index];
     AudioUnitParameterInfo info{};
     const char* name = p.name ? p.name : "";
-    std::strncpy(info.name, name, sizeof(info.name) - 1);
+    qk::utf8::copyWhole(name, info.name, sizeof(info.name));
     info.cfNameString = cf::makeString(name);
     info.unit = auParameterUnit(p);
     info.minValue = p.minValue;
@@ -417,6 +418,7 @@ OSStatus Auv2Plugin::getParameterText(void* data) const {
     const float value = record.value ? *record.value : instance.params.plainValue(unsigned(index));
     char text[128] = {};
     instance.params.formatValue(unsigned(index), value, text, sizeof(text));
+    qk::utf8::trimCut(text);
     record.outString = cf::makeString(text);
     writeAs(data, record);
     return err::kOk;

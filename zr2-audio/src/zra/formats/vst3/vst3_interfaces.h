@@ -544,10 +544,53 @@ public:
     virtual tresult setUnitProgramData(int32_t listOrUnitId, int32_t programIndex, IBStream* data) = 0;
 };
 
-// Texts to and from the host's 16-bit strings: unit by unit, at most 127.
+// Note expression.
+using NoteExpressionTypeID = uint32_t;
+using NoteExpressionValue = double;
+
+namespace noteexpr {
+constexpr NoteExpressionTypeID kVolume = 0, kPan = 1, kTuning = 2, kBrightness = 5;
+}
+
+struct NoteExpressionValueDescription {
+    NoteExpressionValue defaultValue;
+    NoteExpressionValue minimum;
+    NoteExpressionValue maximum;
+    int32_t stepCount;
+};
+
+struct NoteExpressionTypeInfo {
+    static constexpr int32_t kIsBipolar = 1 << 0, kIsOneShot = 1 << 1, kIsAbsolute = 1 << 2,
+                             kAssociatedParameterIDValid = 1 << 3;
+    NoteExpressionTypeID typeId;
+    String128 title;
+    String128 shortTitle;
+    String128 units;
+    UnitID unitId;
+    NoteExpressionValueDescription valueDesc;
+    ParamID associatedParameterId;
+    int32_t flags;
+};
+static_assert(sizeof(NoteExpressionTypeInfo) == 816 && offsetof(NoteExpressionTypeInfo, valueDesc) == 776 &&
+              offsetof(NoteExpressionTypeInfo, associatedParameterId) == 808);
+
+class INoteExpressionController : public FUnknown {
+public:
+    virtual int32_t getNoteExpressionCount(int32_t busIndex, int16_t channel) = 0;
+    virtual tresult getNoteExpressionInfo(int32_t busIndex, int16_t channel, int32_t noteExpressionIndex,
+                                          NoteExpressionTypeInfo& info) = 0;
+    virtual tresult getNoteExpressionStringByValue(int32_t busIndex, int16_t channel, NoteExpressionTypeID id,
+                                                   NoteExpressionValue valueNormalized, String128 string) = 0;
+    virtual tresult getNoteExpressionValueByString(int32_t busIndex, int16_t channel, NoteExpressionTypeID id,
+                                                   const TChar* string, NoteExpressionValue& valueNormalized) = 0;
+};
+
+// Texts to and from the host's 16-bit strings: our UTF-8 as UTF-16, at most
+// 127 units, whole characters only.
 void toString128(const char* text, String128 out);
 void fromString128(const TChar* text, char* out, unsigned long size);
-// Copies at most size - 1 bytes and terminates.
+// Copies at most size - 1 bytes, never ending inside a character, and
+// terminates.
 void copyText(const char* text, char* out, unsigned long size);
 
 } // namespace zra::vst3

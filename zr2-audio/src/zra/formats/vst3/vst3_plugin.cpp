@@ -4,6 +4,7 @@
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/state_blob.h"
 #include "zra/formats/vst3/vst3_editor_windows.h"
+#include "zra/formats/vst3/vst3_note_expression.h"
 #include "zra/formats/vst3/vst3_view.h"
 
 #include "detached/linux/plugin_editor.h"
@@ -23,6 +24,7 @@ Vst3Plugin::Vst3Plugin(const PluginEntry& e) : entry(&e), midi(std::make_unique<
 }
 
 Vst3Plugin::~Vst3Plugin() {
+    hostTimer.stop();
     if (handler3) handler3->release();
     if (initialised) instance.shutdown();
     plugin_detached::pluginRelease();
@@ -69,6 +71,8 @@ tresult Vst3Plugin::queryInterface(const TUID iid, void** obj) {
         found = static_cast<IMidiMapping*>(this);
     else if (sameUid(iid, iid::IUnitInfo) && (numListPrograms() > 0 || desc().numGroups > 0))
         found = static_cast<IUnitInfo*>(this);
+    else if (sameUid(iid, iid::INoteExpressionController) && hasNoteExpression())
+        found = static_cast<INoteExpressionController*>(this);
     *obj = found;
     if (!found) return result::kNoInterface;
     addRef();
@@ -85,20 +89,23 @@ uint32_t Vst3Plugin::release() {
     return static_cast<uint32_t>(left);
 }
 
-tresult Vst3Plugin::initialize(FUnknown*) {
+tresult Vst3Plugin::initialize(FUnknown* context) {
     if (initialised) return result::kOk;
     if (!instance.init(*entry)) return result::kInternalError;
     selectLayout(0, false, false);
     initialised = 1;
+    hostTimer.start(context);
     return result::kOk;
 }
 
 tresult Vst3Plugin::terminate() {
+    hostTimer.stop();
     if (initialised) {
         instance.shutdown();
         initialised = 0;
     }
-    handler = nullptr;
+    std::lock_guard lock(notifyMutex);
+    handler.store(nullptr, std::memory_order_release);
     return result::kOk;
 }
 
@@ -187,6 +194,7 @@ tresult Vst3Plugin::setActive(TBool state) {
         if (setupReceived && selectedLayout != preparedLayout) prepareFromSetup();
         if (initialised) instance.reset();
     }
+    noteIds.clear();
     return result::kOk;
 }
 
@@ -545,12 +553,39 @@ tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue v) {
         if (!instance.setParamNormalizedFromHost(static_cast<unsigned>(index), static_cast<float>(v)))
             return result::kOk;
     }
-    if (handler) handler->restartComponent(IComponentHandler::kParamValuesChanged);
+    // Hosts take a restart asked for inside this call badly (one waits on
+    // itself): the host timer or the editor's tick asks for it.
+    instance.hostNotifications.fetch_or(PluginInstance::kNotifyParamValues, std::memory_order_acq_rel);
     return result::kOk;
 }
 
+void Vst3Plugin::deliverHostNotifications() {
+    std::lock_guard lock(notifyMutex);
+    IComponentHandler* const host = componentHandler();
+    const uint32_t pending = instance.hostNotifications.exchange(0, std::memory_order_acq_rel);
+    if (!pending || !host) return;
+    const int32_t restart =
+        ((pending & PluginInstance::kNotifyLatency) ? IComponentHandler::kLatencyChanged : 0) |
+        ((pending & PluginInstance::kNotifyParamValues) ? IComponentHandler::kParamValuesChanged : 0);
+    if (restart) host->restartComponent(restart);
+    if (pending & PluginInstance::kNotifyNoteNames) {
+        void* found = nullptr;
+        if (host->queryInterface(reinterpret_cast<const char*>(iid::IUnitHandler.bytes), &found) ==
+                result::kOk &&
+            found) {
+            auto* units = static_cast<IUnitHandler*>(found);
+            units->notifyProgramListChange(1, -1);
+            units->release();
+        }
+    }
+}
+
 tresult Vst3Plugin::setComponentHandler(IComponentHandler* h) {
-    handler = h;
+    {
+        std::lock_guard lock(notifyMutex);
+        handler.store(h, std::memory_order_release);
+    }
+    hostTimer.start(h);
     if (handler3) handler3->release();
     handler3 = nullptr;
     void* found = nullptr;
@@ -660,6 +695,34 @@ tresult Vst3Plugin::getUnitByBus(int32_t, int32_t, int32_t, int32_t, UnitID& uni
 
 tresult Vst3Plugin::setUnitProgramData(int32_t, int32_t, IBStream*) {
     return result::kNotImplemented;
+}
+
+// Note expression.
+int32_t Vst3Plugin::getNoteExpressionCount(int32_t bus, int16_t) {
+    return bus == 0 && hasNoteExpression() ? vst3ne::kNumTypes : 0;
+}
+
+tresult Vst3Plugin::getNoteExpressionInfo(int32_t bus, int16_t, int32_t index, NoteExpressionTypeInfo& info) {
+    if (bus != 0 || index < 0 || index >= vst3ne::kNumTypes || !hasNoteExpression())
+        return result::kInvalidArgument;
+    vst3ne::typeInfo(index, info);
+    return result::kOk;
+}
+
+tresult Vst3Plugin::getNoteExpressionStringByValue(int32_t, int16_t, NoteExpressionTypeID type,
+                                                   NoteExpressionValue v, String128 text) {
+    char buffer[64];
+    if (!text || !vst3ne::valueText(type, v, buffer, sizeof(buffer))) return result::kInvalidArgument;
+    toString128(buffer, text);
+    return result::kOk;
+}
+
+tresult Vst3Plugin::getNoteExpressionValueByString(int32_t, int16_t, NoteExpressionTypeID type,
+                                                   const TChar* text, NoteExpressionValue& v) {
+    char buffer[64];
+    if (!text) return result::kInvalidArgument;
+    fromString128(text, buffer, sizeof(buffer));
+    return vst3ne::valueFromText(type, buffer, v) ? result::kOk : result::kInvalidArgument;
 }
 
 } // namespace zra

@@ -4,13 +4,16 @@
 #include "zra/core/note_event.h"
 #include "zra/core/plugin_entry.h"
 #include "zra/core/plugin_instance.h"
+#include "zra/formats/vst3/vst3_host_timer.h"
 #include "zra/formats/vst3/vst3_interfaces.h"
+#include "zra/formats/vst3/vst3_note_ids.h"
 #include "zra/formats/vst3/vst3_param_menu.h"
 #include "zra/formats/vst3/vst3_speakers.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace zra {
 
@@ -22,7 +25,8 @@ class Vst3Plugin final : public vst3::IComponent,
                          public vst3::IProcessContextRequirements,
                          public vst3::IEditController,
                          public vst3::IMidiMapping,
-                         public vst3::IUnitInfo {
+                         public vst3::IUnitInfo,
+                         public vst3::INoteExpressionController {
 public:
     static constexpr uint32_t kControllerBase = 0x40000000;
     static constexpr uint32_t kNumControllers = 130;
@@ -98,6 +102,16 @@ public:
                                vst3::UnitID& unitId) override;
     vst3::tresult setUnitProgramData(int32_t listOrUnitId, int32_t programIndex,
                                      vst3::IBStream* data) override;
+    // INoteExpressionController
+    int32_t getNoteExpressionCount(int32_t busIndex, int16_t channel) override;
+    vst3::tresult getNoteExpressionInfo(int32_t busIndex, int16_t channel, int32_t index,
+                                        vst3::NoteExpressionTypeInfo& info) override;
+    vst3::tresult getNoteExpressionStringByValue(int32_t busIndex, int16_t channel,
+                                                 vst3::NoteExpressionTypeID type, vst3::NoteExpressionValue v,
+                                                 vst3::String128 text) override;
+    vst3::tresult getNoteExpressionValueByString(int32_t busIndex, int16_t channel,
+                                                 vst3::NoteExpressionTypeID type, const vst3::TChar* text,
+                                                 vst3::NoteExpressionValue& v) override;
 
     void selectLayout(unsigned index, bool inputVariant, bool outputVariant);
     bool prepareFromSetup();
@@ -109,8 +123,13 @@ public:
     // Once per editor tick: the editor's pending parameter menu, in the host.
     int showRequestedParamMenu(vst3::IPlugView* view, float scale);
     void publishLoadedParams(vst3::IParameterChanges& out, int32_t sampleOffset);
+    // Hands the host what the instance asked to tell it (restarts, program
+    // list changes); from a timer on the host's main thread, never inside a
+    // call the host is making to us.
+    void deliverHostNotifications();
+    const Vst3HostTimer& timer() const { return hostTimer; }
     // The host's handler (no reference), null before setComponentHandler.
-    vst3::IComponentHandler* componentHandler() const { return handler; }
+    vst3::IComponentHandler* componentHandler() const { return handler.load(std::memory_order_acquire); }
 
     PluginInstance instance;
 
@@ -121,11 +140,15 @@ private:
     int sidechainBusIndex() const;
     int firstAuxInputBus() const;
     bool isProgramId(vst3::ParamID id) const { return id == kProgramId && numPresets() > 0; }
+    bool hasNoteExpression() const { return desc().noteExpression != 0; }
     vst3::tresult readStream(vst3::IBStream* stream, std::unique_ptr<unsigned char[]>& bytes, uint64_t& size);
 
     // Processing (audio thread).
     unsigned takeParameterChanges(vst3::IParameterChanges& changes, vst3::IParameterChanges* out);
     void takeEvents(vst3::IEventList& list, unsigned& count);
+    void takeSysEx(const vst3::Event& e);
+    void takeNoteOn(const vst3::Event& e, unsigned& count);
+    void takeNoteExpression(const vst3::Event& e, unsigned& count);
     void fillTransport(const vst3::ProcessContext* context, TransportInfo& t) const;
     template <typename T>
     bool processAudio(vst3::ProcessData& data, const TransportInfo& transport, unsigned count);
@@ -134,14 +157,19 @@ private:
 
     const PluginEntry* entry;
     std::atomic<int32_t> refs{1};
-    vst3::IComponentHandler* handler = nullptr;
+    // Changed on the host's main thread under notifyMutex, which a delivery
+    // from the timer's own thread holds too.
+    std::atomic<vst3::IComponentHandler*> handler{nullptr};
+    std::mutex notifyMutex;
     vst3::IComponentHandler3* handler3 = nullptr; // holds a reference
     Vst3ParamMenuTarget menuTarget;
+    Vst3HostTimer hostTimer{*this};
     uint8_t initialised = 0;
     // Written by the host's main thread and by automation on its audio thread.
     std::atomic<float> controllerValues[kNumControllers] = {};
     std::unique_ptr<unsigned char[]> auxSpare;
     std::unique_ptr<MidiBuffer> midi;
+    vst3ne::NoteIds noteIds;
     NoteEvent events[kMaxEvents] = {};
     uint8_t sidechainActive = 0;
     std::atomic<uint32_t> auxInputsActive{0};

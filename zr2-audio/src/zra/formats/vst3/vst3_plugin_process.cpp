@@ -82,47 +82,98 @@ void Vst3Plugin::publishLoadedParams(IParameterChanges& out, int32_t offset) {
     }
 }
 
+void Vst3Plugin::takeSysEx(const Event& e) {
+    if (e.data.type != DataEvent::kMidiSysEx || !e.data.bytes || e.data.size == 0) return;
+    const uint8_t* b = e.data.bytes;
+    const uint32_t n = e.data.size;
+    const bool head = b[0] != 0xF0;
+    const bool tail = b[n - 1] != 0xF7;
+    const uint64_t length = uint64_t{n} + head + tail;
+    if (midi->count >= MidiBuffer::kMaxMessages || length > MidiBuffer::kMaxBytes - midi->bytesUsed) {
+        ++midi->dropped;
+        return;
+    }
+    uint8_t* dst = midi->bytes + midi->bytesUsed;
+    uint32_t k = 0;
+    if (head) dst[k++] = 0xF0;
+    std::memcpy(dst + k, b, n);
+    k += n;
+    if (tail) dst[k++] = 0xF7;
+    midi->messages[midi->count++] = MidiMessage{offsetOf(e.sampleOffset), k, dst};
+    midi->bytesUsed += k;
+}
+
+void Vst3Plugin::takeNoteOn(const Event& e, unsigned& count) {
+    const NoteOnEvent& on = e.noteOn;
+    const uint32_t at = offsetOf(e.sampleOffset);
+    events[count++] = makeEvent(at, NoteEvent::NoteOn, on.pitch, on.channel, on.velocity);
+    if (!hasNoteExpression()) return;
+    noteIds.add(on.noteId, static_cast<uint8_t>(on.pitch), static_cast<uint8_t>(on.channel));
+    // The start tuning arrives in cents; the instance counts semitones.
+    if (on.tuning != 0.0f && count < kMaxEvents)
+        events[count++] = makeEvent(at, NoteEvent::NotePitch, on.pitch, on.channel, on.tuning * 0.01f);
+}
+
+// A per-note change for a note the host started by id, at that note's pitch.
+void Vst3Plugin::takeNoteExpression(const Event& e, unsigned& count) {
+    if (!hasNoteExpression()) return;
+    const NoteExpressionValueEvent& x = e.noteExpressionValue;
+    const vst3ne::NoteIds::Slot* note = noteIds.find(x.noteId);
+    if (!note) return;
+    uint8_t kind = 0;
+    double value = x.value;
+    switch (x.typeId) {
+    case noteexpr::kVolume:
+        kind = NoteEvent::NoteVolume;
+        value = 4.0 * x.value;
+        break;
+    case noteexpr::kPan:
+        kind = NoteEvent::NotePan;
+        value = 2.0 * x.value - 1.0;
+        break;
+    case noteexpr::kTuning:
+        kind = NoteEvent::NotePitch;
+        value = (x.value - 0.5) * 240.0;
+        break;
+    case noteexpr::kBrightness:
+        kind = NoteEvent::NoteTimbre;
+        break;
+    default:
+        return;
+    }
+    events[count++] =
+        makeEvent(offsetOf(e.sampleOffset), kind, note->pitch, note->channel, static_cast<float>(value));
+}
+
 void Vst3Plugin::takeEvents(IEventList& list, unsigned& count) {
     const int32_t total = list.getEventCount();
     for (int32_t i = 0; i < total; ++i) {
         Event e;
         std::memset(&e, 0, sizeof(e));
         if (list.getEvent(i, e) != result::kOk) continue;
-        const uint32_t at = offsetOf(e.sampleOffset);
         if (e.type == Event::kDataEvent) {
-            if (e.data.type != DataEvent::kMidiSysEx || !e.data.bytes || e.data.size == 0) continue;
-            const uint8_t* b = e.data.bytes;
-            const uint32_t n = e.data.size;
-            const bool head = b[0] != 0xF0;
-            const bool tail = b[n - 1] != 0xF7;
-            const uint64_t length = uint64_t{n} + head + tail;
-            if (midi->count >= MidiBuffer::kMaxMessages || length > MidiBuffer::kMaxBytes - midi->bytesUsed) {
-                ++midi->dropped;
-                continue;
-            }
-            uint8_t* dst = midi->bytes + midi->bytesUsed;
-            uint32_t k = 0;
-            if (head) dst[k++] = 0xF0;
-            std::memcpy(dst + k, b, n);
-            k += n;
-            if (tail) dst[k++] = 0xF7;
-            midi->messages[midi->count++] = MidiMessage{at, k, dst};
-            midi->bytesUsed += k;
+            takeSysEx(e);
             continue;
         }
         if (count >= kMaxEvents) continue;
+        const uint32_t at = offsetOf(e.sampleOffset);
         switch (e.type) {
         case Event::kNoteOnEvent:
-            events[count++] =
-                makeEvent(at, NoteEvent::NoteOn, e.noteOn.pitch, e.noteOn.channel, e.noteOn.velocity);
+            takeNoteOn(e, count);
             break;
         case Event::kNoteOffEvent:
             events[count++] =
                 makeEvent(at, NoteEvent::NoteOff, e.noteOff.pitch, e.noteOff.channel, e.noteOff.velocity);
+            if (hasNoteExpression())
+                noteIds.noteOff(e.noteOff.noteId, static_cast<uint8_t>(e.noteOff.pitch),
+                                static_cast<uint8_t>(e.noteOff.channel));
             break;
         case Event::kPolyPressureEvent:
             events[count++] = makeEvent(at, NoteEvent::PolyPressure, e.polyPressure.pitch,
                                         e.polyPressure.channel, e.polyPressure.pressure);
+            break;
+        case Event::kNoteExpressionValueEvent:
+            takeNoteExpression(e, count);
             break;
         default:
             break;

@@ -1,5 +1,8 @@
 #include "zra/formats/vst3/vst3_interfaces.h"
 
+#include "qk/string/utf16.h"
+#include "qk/string/utf8.h"
+
 #include <cstring>
 
 namespace zra::vst3 {
@@ -9,30 +12,18 @@ bool sameUid(const void* a, const Uid& b) {
 }
 
 void toString128(const char* text, String128 out) {
-    unsigned n = 0;
-    if (text)
-        for (; n < 127 && text[n]; ++n)
-            out[n] = static_cast<TChar>(static_cast<unsigned char>(text[n]));
-    out[n] = 0;
+    // Texts that came through a fixed buffer may end inside a character.
+    const int length = text ? qk::utf8::wholeLength(text, static_cast<int>(std::strlen(text))) : 0;
+    qk::utf16::fromUtf8(text, length, out, 128);
 }
 
 void fromString128(const TChar* text, char* out, unsigned long size) {
-    if (size == 0) return;
-    unsigned long n = 0;
-    const unsigned long limit = size - 1 < 127 ? size - 1 : 127;
-    if (text)
-        for (; n < limit && text[n]; ++n)
-            out[n] = static_cast<char>(text[n] & 0xFF);
-    out[n] = 0;
+    const int bytes = size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size);
+    qk::utf16::toUtf8(text, 127, out, bytes);
 }
 
 void copyText(const char* text, char* out, unsigned long size) {
-    if (size == 0) return;
-    unsigned long n = 0;
-    if (text)
-        for (; n + 1 < size && text[n]; ++n)
-            out[n] = text[n];
-    out[n] = 0;
+    qk::utf8::copyWhole(text, out, size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size));
 }
 
 } // namespace zra::vst3

@@ -160,7 +160,7 @@ tresult Vst3ViewBase::checkSizeConstraint(ViewRect* rect) {
 void Vst3ViewBase::tick() {
     std::lock_guard lock(stateMutex);
     sendEditsToHost();
-    sendNotificationsToHost();
+    plugin->deliverHostNotifications();
     plugin->instance.controlTick();
     plugin->showRequestedParamMenu(this, editorScale());
     maybeRequestResize();
@@ -180,23 +180,6 @@ void Vst3ViewBase::sendEditsToHost() {
             handler->performEdit(id, plugin->instance.params.toNormalized(e.paramIndex, e.value));
         else if (e.kind == EditEvent::EndGesture)
             handler->endEdit(id);
-    }
-}
-
-void Vst3ViewBase::sendNotificationsToHost() {
-    const uint32_t pending = plugin->instance.hostNotifications.exchange(0, std::memory_order_acq_rel);
-    IComponentHandler* handler = plugin->componentHandler();
-    if (!pending || !handler) return;
-    if (pending & PluginInstance::kNotifyLatency) handler->restartComponent(IComponentHandler::kLatencyChanged);
-    if (pending & PluginInstance::kNotifyNoteNames) {
-        void* found = nullptr;
-        if (handler->queryInterface(reinterpret_cast<const char*>(iid::IUnitHandler.bytes), &found) ==
-                result::kOk &&
-            found) {
-            auto* units = static_cast<IUnitHandler*>(found);
-            units->notifyProgramListChange(1, -1);
-            units->release();
-        }
     }
 }
 

@@ -62,7 +62,6 @@ protected:
 
 private:
     void sendEditsToHost();
-    void sendNotificationsToHost();
     int32_t defaultSide(int32_t side) const;
 
     // Held by the tick and the host's calls that share its fields: a tick on

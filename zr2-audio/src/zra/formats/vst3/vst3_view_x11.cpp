@@ -4,7 +4,6 @@
 
 #include "detached/linux/plugin_editor.h"
 
-#include <chrono>
 
 namespace zra {
 
@@ -65,13 +64,12 @@ tresult Vst3ViewX11::attached(void* parent, FIDString type) {
 }
 
 void Vst3ViewX11::startTimer() {
-    if (onHostLoop || ticker.joinable()) return;
+    if (onHostLoop || ticker.running()) return;
     if (runLoop && runLoop->registerTimer(this, kTickMs) == result::kOk) {
         onHostLoop = true;
         return;
     }
-    tickerStop = false;
-    ticker = std::thread([this] { tickUntilStopped(); });
+    ticker.start(kTickMs, [this] { tick(); });
 }
 
 void Vst3ViewX11::stopTimer() {
@@ -79,25 +77,7 @@ void Vst3ViewX11::stopTimer() {
         runLoop->unregisterTimer(this);
         onHostLoop = false;
     }
-    if (!ticker.joinable()) return;
-    {
-        std::lock_guard lock(tickerMutex);
-        tickerStop = true;
-    }
-    tickerWake.notify_all();
-    ticker.join();
-}
-
-void Vst3ViewX11::tickUntilStopped() {
-    const auto period = std::chrono::milliseconds(kTickMs);
-    auto next = std::chrono::steady_clock::now() + period;
-    std::unique_lock lock(tickerMutex);
-    while (!tickerWake.wait_until(lock, next, [this] { return tickerStop; })) {
-        lock.unlock();
-        tick();
-        lock.lock();
-        next += period;
-    }
+    ticker.stop();
 }
 
 void Vst3ViewX11::dropRunLoop() {

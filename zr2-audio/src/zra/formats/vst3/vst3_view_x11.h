@@ -1,10 +1,7 @@
 #pragma once
 
+#include "zra/formats/vst3/vst3_tick_thread.h"
 #include "zra/formats/vst3/vst3_view.h"
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace zra {
 
@@ -29,7 +26,7 @@ public:
 
     // Where the running timer lives.
     bool tickOnHostLoop() const { return onHostLoop; }
-    bool tickOnOwnThread() const { return ticker.joinable(); }
+    bool tickOnOwnThread() const { return ticker.running(); }
 
     // FUnknown of both faces; the host's loop sees us as its timer handler.
     vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override;
@@ -39,15 +36,11 @@ public:
 private:
     void onTimer() override { tick(); }
 
-    void tickUntilStopped();
     void dropRunLoop();
 
     vst3::IRunLoop* runLoop = nullptr; // the frame's, holds a reference
     bool onHostLoop = false;
-    std::thread ticker;
-    std::mutex tickerMutex;
-    std::condition_variable tickerWake;
-    bool tickerStop = false;
+    Vst3TickThread ticker;
 };
 
 } // namespace zra

@@ -15,6 +15,7 @@
 #include "zra/core/state_blob.h"
 #include "zra/formats/standalone/audio_device_settings_window.h"
 #include "zra/formats/standalone/audio_settings.h"
+#include "zra/formats/standalone/jack_log_route.h"
 #include "zra/formats/standalone/midi_device.h"
 #include "zra/formats/standalone/settings_files.h"
 #include "zra/formats/standalone/window_fit.h"
@@ -124,6 +125,7 @@ bool PluginApp::standaloneInit() {
     if (resizable) placeMainWindow();
 
     const bool hasInputs = d.mainInputs > 0;
+    zra::routeJackMessagesTo(&zr::ZRSystem::getLogger());
     audioDevice.initialize(hasInputs ? 7 : 5);
     openMidiDevice();
     audioDevice.setStartCallback([this](const zr::AudioStreamParameters& p) { onStreamStart(p); });
@@ -400,6 +402,7 @@ void PluginApp::standaloneShutdown() {
     audioDevice.stop();
     if (instance != nullptr) saveStateFile(*instance);
     midiDevice.reset();
+    zra::routeJackMessagesTo(nullptr);
     midiBuffer.reset();
     silentInput.reset();
     spareOutput.reset();
