@@ -2,7 +2,7 @@
 
 #include "zr/controls/zr_check_box.h"
 #include "zr/controls/zr_color_button.h"
-#include "zr/controls/zr_number_edit.h"
+#include "zr/controls/value/zr_number_edit.h"
 #include "zr/controls/zr_separator.h"
 #include "zr/model/item_source.h"
 #include "zr/model/zr_simple_layout_item_widget.h"

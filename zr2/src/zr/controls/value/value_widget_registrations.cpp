@@ -1,0 +1,15 @@
+#include "zr/controls/value/value_widget_registrations.h"
+
+#include "zr/controls/value/zr_number_edit.h"
+#include "zr/resource/property/widget_registry.h"
+
+namespace zr {
+
+void registerValueWidgets() {
+    WidgetRegistry& registry = WidgetRegistry::instance();
+    if (registry.isRegistered("ZRNumberEditInt")) return;
+    registry.registerWidget<ZRNumberEditInt>(ZRValue::Int);
+    registry.registerWidget<ZRNumberEditFloat>(ZRValue::Double);
+}
+
+} // namespace zr
