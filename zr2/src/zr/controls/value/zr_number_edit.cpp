@@ -81,7 +81,11 @@ template <typename ValueT> void ZRNumberEditT<ValueT>::setClampHigh(std::optiona
     setClamp({getClampLow(), high});
 }
 
-template <typename ValueT> void ZRNumberEditT<ValueT>::setClamp(const Clamp& clamp) {
+template <typename ValueT> void ZRNumberEditT<ValueT>::setClamp(const Clamp& given) {
+    // A bound that is no finite number would drag the value out of range.
+    Clamp clamp = given;
+    if (clamp.min && !number_edit::isFinite(*clamp.min)) clamp.min.reset();
+    if (clamp.max && !number_edit::isFinite(*clamp.max)) clamp.max.reset();
     if (clamp == getClamp()) return;
     hasClampLow = clamp.min.has_value();
     clampLow = clamp.min.value_or(ValueT());
@@ -91,6 +95,7 @@ template <typename ValueT> void ZRNumberEditT<ValueT>::setClamp(const Clamp& cla
 }
 
 template <typename ValueT> void ZRNumberEditT<ValueT>::setDragRange(std::optional<Range> range) {
+    if (range && !(number_edit::isFinite(range->min) && number_edit::isFinite(range->max))) return;
     hasDragRange = range.has_value();
     dragRange = range.value_or(Range());
 }
@@ -108,10 +113,11 @@ template <typename ValueT> void ZRNumberEditT<ValueT>::setEmptyValue(std::option
     if (empty.has_value() && !number_edit::isFinite(*empty)) return;
     if (empty == getEmptyValue()) return;
     if (!empty.has_value()) {
+        // The value loses its exemption from the clamp and shows its number.
         hasEmptyValue = false;
-        if (!valueEmpty) return;
+        if (!valueEmpty && value != emptyValue) return;
         valueEmpty = false;
-        internalSetValueT(emptyValue, false, false);
+        if (!internalSetValueT(emptyValue, false, false)) updateTextFromValue();
         return;
     }
     hasEmptyValue = true;
@@ -187,7 +193,7 @@ template <typename ValueT> void ZRNumberEditT<ValueT>::commitText(bool rewrite) 
 }
 
 template <typename ValueT> void ZRNumberEditT<ValueT>::setReadOnly(bool on) {
-    if (ZRWidget* content = getFirstChild()) content->setIgnoreInput(on);
+    contentRoot.setIgnoreInput(on);
     ZREditFieldCustom::setReadOnly(on);
     if (on && draggable) addCSSClass(kDraggableClass);
     else removeCSSClass(kDraggableClass);
