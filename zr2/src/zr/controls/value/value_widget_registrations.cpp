@@ -1,6 +1,7 @@
 #include "zr/controls/value/value_widget_registrations.h"
 
 #include "zr/controls/value/zr_number_edit.h"
+#include "zr/controls/value/zr_number_edit_slider.h"
 #include "zr/resource/property/widget_registry.h"
 
 namespace zr {
@@ -10,6 +11,7 @@ void registerValueWidgets() {
     if (registry.isRegistered("ZRNumberEditInt")) return;
     registry.registerWidget<ZRNumberEditInt>(ZRValue::Int);
     registry.registerWidget<ZRNumberEditFloat>(ZRValue::Double);
+    registry.registerWidget<ZRNumberEditSlider>(ZRValue::Double);
 }
 
 } // namespace zr

@@ -2,6 +2,7 @@
 
 #include "zr/controls/value/zr_number_edit.h"
 
+#include "zr/controls/value/node_numbers.h"
 #include "zr/layout/layout_inflate.h"
 #include "zr/layout/layout_properties.h"
 #include "zr/resource/parser/zr_node.h"
@@ -11,23 +12,6 @@
 #include "zr/widget/inflate_info.h"
 
 namespace zr {
-
-namespace {
-
-template <typename ValueT> ValueT nodeNumber(ZRNode* node, std::string_view key, ValueT fallback, Logger& logger) {
-    if constexpr (std::is_same_v<ValueT, int>) return node->getValueInt(key, fallback, logger);
-    else return node->getValueDouble(key, fallback, logger);
-}
-
-// An optional number: the node's value when the key is there, else fallback.
-template <typename ValueT>
-std::optional<ValueT> nodeOptional(ZRNode* node, std::string_view key, std::optional<ValueT> fallback,
-                                   Logger& logger) {
-    if (node->getNode(key) == nullptr) return fallback;
-    return nodeNumber<ValueT>(node, key, fallback.value_or(ValueT()), logger);
-}
-
-} // namespace
 
 template <typename ValueT> WidgetTypeProperties& ZRNumberEditT<ValueT>::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
@@ -63,13 +47,13 @@ template <typename ValueT> WidgetTypeProperties& ZRNumberEditT<ValueT>::staticTy
 
 template <typename ValueT> void ZRNumberEditT<ValueT>::inflateBounds(ZRNode* node, Logger& logger) {
     if (ZRNode* clamp = node->getNode("clamp")) {
-        setClamp({nodeOptional<ValueT>(clamp, "min", getClampLow(), logger),
-                  nodeOptional<ValueT>(clamp, "max", getClampHigh(), logger)});
+        setClamp({node_numbers::readOptional<ValueT>(clamp, "min", getClampLow(), logger),
+                  node_numbers::readOptional<ValueT>(clamp, "max", getClampHigh(), logger)});
     }
     if (ZRNode* range = node->getNode("drag-range")) {
         const Range current = getEffectiveDragRange();
-        const Range given(nodeNumber<ValueT>(range, "min", current.min, logger),
-                          nodeNumber<ValueT>(range, "max", current.max, logger));
+        const Range given(node_numbers::read<ValueT>(range, "min", current.min, logger),
+                          node_numbers::read<ValueT>(range, "max", current.max, logger));
         if (!hasDragRange || !(given == dragRange)) setDragRange(given);
     }
 }
@@ -83,7 +67,7 @@ template <typename ValueT> void ZRNumberEditT<ValueT>::onInflate(const InflateIn
     Logger& logger = inflateLogger(info);
     setFocusSelectAll(node->getValueBool("focus-select-all", edit->focusSelectAll, logger));
     storeDigits(node->getValueInt("digits", digits, logger));
-    setEmptyValue(nodeOptional<ValueT>(node, "empty-value", getEmptyValue(), logger));
+    setEmptyValue(node_numbers::readOptional<ValueT>(node, "empty-value", getEmptyValue(), logger));
     setDraggable(node->getValueBool("draggable", draggable, logger));
     dragClamp = node->getValueBool("drag-clamp", dragClamp, logger);
     power = node->getValueDouble("power", power, logger);
