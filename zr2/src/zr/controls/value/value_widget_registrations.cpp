@@ -1,5 +1,6 @@
 #include "zr/controls/value/value_widget_registrations.h"
 
+#include "zr/controls/value/zr_hex_color_edit_field.h"
 #include "zr/controls/value/zr_number_edit.h"
 #include "zr/controls/value/zr_number_edit_slider.h"
 #include "zr/resource/property/widget_registry.h"
@@ -12,6 +13,7 @@ void registerValueWidgets() {
     registry.registerWidget<ZRNumberEditInt>(ZRValue::Int);
     registry.registerWidget<ZRNumberEditFloat>(ZRValue::Double);
     registry.registerWidget<ZRNumberEditSlider>(ZRValue::Double);
+    registry.registerWidget<ZRHexColorEditField>(ZRValue::Null);
 }
 
 } // namespace zr
