@@ -1,7 +1,7 @@
 #include "../widget/widget_fixture.h"
 #include "tree_source.h"
 #include "zr/controls/zr_check_box.h"
-#include "zr/controls/zr_color_button.h"
+#include "zr/controls/value/zr_color_button.h"
 #include "zr/controls/zr_icon.h"
 #include "zr/controls/zr_label.h"
 #include "zr/controls/value/zr_number_edit.h"

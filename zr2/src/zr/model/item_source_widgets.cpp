@@ -1,7 +1,7 @@
 // The cell widgets and inline editors a source offers by default.
 
 #include "zr/controls/zr_check_box.h"
-#include "zr/controls/zr_color_button.h"
+#include "zr/controls/value/zr_color_button.h"
 #include "zr/controls/value/zr_number_edit.h"
 #include "zr/controls/zr_separator.h"
 #include "zr/model/item_source.h"

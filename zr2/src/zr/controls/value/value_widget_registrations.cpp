@@ -1,5 +1,8 @@
 #include "zr/controls/value/value_widget_registrations.h"
 
+#include "zr/controls/value/zr_color_button.h"
+#include "zr/controls/value/zr_color_picker.h"
+#include "zr/controls/value/zr_color_swatch.h"
 #include "zr/controls/value/zr_hex_color_edit_field.h"
 #include "zr/controls/value/zr_number_edit.h"
 #include "zr/controls/value/zr_number_edit_slider.h"
@@ -14,6 +17,12 @@ void registerValueWidgets() {
     registry.registerWidget<ZRNumberEditFloat>(ZRValue::Double);
     registry.registerWidget<ZRNumberEditSlider>(ZRValue::Double);
     registry.registerWidget<ZRHexColorEditField>(ZRValue::Null);
+    registry.registerWidget<ZRColorSwatch>(ZRValue::Null);
+    registry.registerWidget<ZRColorButton>(ZRValue::Null);
+    registry.registerWidget<ZRColorPicker>(ZRValue::Null);
+    registry.registerWidget<ZRColorSaturationValueSelector>(ZRValue::Null);
+    registry.registerWidget<ZRColorHueSlider>(ZRValue::Double);
+    registry.registerWidget<ZRColorOpacitySlider>(ZRValue::Double);
 }
 
 } // namespace zr

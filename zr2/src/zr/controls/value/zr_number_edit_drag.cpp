@@ -1,6 +1,7 @@
 // Drag mode of the number edit: pointer drags, key steps and the switches
 // between dragging and typing.
 
+#include "zr/controls/value/design_units.h"
 #include "zr/controls/value/number_edit_math.h"
 #include "zr/controls/value/slider_response.h"
 #include "zr/controls/value/zr_number_edit.h"
@@ -20,12 +21,6 @@ constexpr bool isStepKey(Key key) {
 
 constexpr bool isKeyEvent(EventType type) {
     return type == EventType::KeyDown || type == EventType::KeyUp || type == EventType::KeyPressed;
-}
-
-// Design units in pixels through the widget's converter.
-double unitsToPx(const qk::DimensionConverter& conv, double units) {
-    if (conv.srcDpi == conv.dstDpi || conv.srcDpi == 0) return units;
-    return units * conv.dstDpi / conv.srcDpi;
 }
 
 template <typename T> qk::RangeT<T> ordered(const qk::RangeT<T>& r) {
@@ -172,7 +167,7 @@ template <typename ValueT> void ZRNumberEditT<ValueT>::onCaptureChanged(bool cap
 // ---- Steps ---------------------------------------------------------------------------
 
 template <typename ValueT> ValueT ZRNumberEditT<ValueT>::getStep(int pixels, ModifierKeys modifiers) const {
-    const double fullSweep = unitsToPx(dimConv(), 300.0);
+    const double fullSweep = designUnitsToPx(dimConv(), 300.0);
     const double coarse = modifiers == modifier::kShift ? 0.1 : 1.0;
     const double fine = modifiers == modifier::kAlt ? 20.0 : 1.0;
     const double H = fullSweep * coarse * fine / (speed > 0.0001f ? speed : 0.0001f);
@@ -203,7 +198,7 @@ double ZRNumberEditT<ValueT>::getRoundingStep(double pixelsPerRange, const Range
         return b < 1.0 ? 1.0 : b;
     } else {
         if (!(x > 0) || !std::isfinite(x)) return 0.0;
-        const double u = x * unitsToPx(dimConv(), 2.0);
+        const double u = x * designUnitsToPx(dimConv(), 2.0);
         const double s = std::pow(10.0, std::floor(std::log10(x)));
         for (double candidate : {s, s / 2, s / 5})
             if (candidate <= u) return candidate;
