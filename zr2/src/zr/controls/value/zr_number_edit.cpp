@@ -171,6 +171,8 @@ template <typename ValueT> bool ZRNumberEditT<ValueT>::updateValueFromText() {
         internalSetValueT(emptyValue, false, false);
         return true;
     }
+    // The evaluator reads up to a NUL; a pasted NUL would hide the rest.
+    if (text.view().find('\0') != std::string_view::npos) return false;
     int error = 0;
     const double result = tinyexpr::te_interp(text.toString().c_str(), &error);
     if (error != 0) return false;
