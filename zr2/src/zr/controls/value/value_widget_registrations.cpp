@@ -5,6 +5,7 @@
 #include "zr/controls/value/zr_color_swatch.h"
 #include "zr/controls/value/zr_hex_color_edit_field.h"
 #include "zr/controls/value/zr_number_edit.h"
+#include "zr/controls/value/zr_number_edit_dropdown.h"
 #include "zr/controls/value/zr_number_edit_range.h"
 #include "zr/controls/value/zr_number_edit_slider.h"
 #include "zr/resource/property/widget_registry.h"
@@ -17,6 +18,7 @@ void registerValueWidgets() {
     registry.registerWidget<ZRNumberEditInt>(ZRValue::Int);
     registry.registerWidget<ZRNumberEditFloat>(ZRValue::Double);
     registry.registerWidget<ZRNumberEditSlider>(ZRValue::Double);
+    registry.registerWidget<ZRNumberEditDropdown>(ZRValue::Double);
     registry.registerWidget<ZRNumberEditRangeInt>(ZRValue::Null);
     registry.registerWidget<ZRNumberEditRangeFloat>(ZRValue::Null);
     registry.registerWidget<ZRHexColorEditField>(ZRValue::Null);
