@@ -216,6 +216,23 @@ TEST_F(NumberEditValue, TextFormats) {
     EXPECT_EQ(d->getText().size(), 31u) << "long output is cut";
 }
 
+TEST_F(NumberEditValue, CommittingTheShownTextKeepsAnUnroundedValue) {
+    auto* e = makeEdit<ZRNumberEditFloat>();
+    e->setDraggable(false);
+    e->setDigits(1);
+    e->setText(qk::ImmutableString("2^(1/2)"));
+    e->commitText(false);
+    EXPECT_EQ(textOf(e), "1.4");
+    e->commitText(false);
+    EXPECT_DOUBLE_EQ(e->getValueT(), std::sqrt(2.0)) << "a second commit reads the shown text back";
+    e->setText(qk::ImmutableString("1.4"));
+    e->commitText(false);
+    EXPECT_DOUBLE_EQ(e->getValueT(), std::sqrt(2.0)) << "typing the shown text changes nothing";
+    e->setText(qk::ImmutableString("1.40"));
+    e->commitText(false);
+    EXPECT_DOUBLE_EQ(e->getValueT(), 1.4);
+}
+
 TEST_F(NumberEditValue, FocusLossCommitsAndTabEntersEditing) {
     auto* e = makeEdit<ZRNumberEditInt>();
     auto* other = makeEdit<ZRNumberEditInt>({10, 100, 200, 30});

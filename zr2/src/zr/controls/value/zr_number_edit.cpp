@@ -171,6 +171,13 @@ template <typename ValueT> bool ZRNumberEditT<ValueT>::updateValueFromText() {
         internalSetValueT(emptyValue, false, false);
         return true;
     }
+    // The edit's own text of its value may be rounded (digits, format):
+    // reading it back must not move the value to the rounded one.
+    if (!valueEmpty) {
+        char own[kMaxTextBytes + 1] = {};
+        valueToString({sizeof own, nullptr, own}, value);
+        if (text.view() == std::string_view(own)) return true;
+    }
     // The evaluator reads up to a NUL; a pasted NUL would hide the rest.
     if (text.view().find('\0') != std::string_view::npos) return false;
     int error = 0;
