@@ -80,6 +80,19 @@ void renderArrowsForVerticalBar(DrawList* list, qk::Vec2T<float> pos, qk::Vec2T<
     }
 }
 
+void drawPickerCursor(DrawList* list, qk::Vec2T<float> centre, float radius, float lineWidth, qk::Color color) {
+    color.setA(255);
+    list->beginPath();
+    list->circle(centre, radius);
+    list->fillPath(color, 4);
+    list->beginPath();
+    list->circle(centre, radius + lineWidth / 2);
+    list->strokePath(kBlack, 1.5f * lineWidth, 25);
+    list->beginPath();
+    list->circle(centre, radius);
+    list->strokePath(kWhite, lineWidth, 25);
+}
+
 void paintCheckerboard(DrawList* list, const qk::RectT<int>& rect, int cell, qk::Color first, qk::Color second) {
     list->fillQuad(rect, first);
     if (cell <= 0) return;
@@ -134,16 +147,7 @@ void ZRColorSaturationValueSelector::onPaint(DrawList* list, PaintProps&, const 
     const qk::DimensionConverter conv = dimConv();
     const float radius = float(designUnitsToPx(conv, getCapturedWidget() == this ? 10.0 : 7.5));
     const float line = float(designUnitsToPx(conv, 1.5));
-    qk::Color opaque(qk::ColorHSVA(hsva.hue, hsva.saturation, hsva.value, 1));
-    list->beginPath();
-    list->circle(float(cx), float(cy), radius);
-    list->fillPath(opaque, 4);
-    list->beginPath();
-    list->circle(float(cx), float(cy), radius + line / 2);
-    list->strokePath(kBlack, 1.5f * line, 25);
-    list->beginPath();
-    list->circle(float(cx), float(cy), radius);
-    list->strokePath(kWhite, line, 25);
+    drawPickerCursor(list, {float(cx), float(cy)}, radius, line, qk::Color(hsva));
 }
 
 PreferredSize ZRColorSaturationValueSelector::onCalculatePreferredContentSize(SizeConstraints constraints) {

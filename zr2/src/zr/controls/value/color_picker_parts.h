@@ -86,6 +86,9 @@ bool sameHsva(const qk::ColorHSVA& a, const qk::ColorHSVA& b);
 void renderArrowsForVerticalBar(DrawList* list, qk::Vec2T<float> pos, qk::Vec2T<float> size, float barWidth,
                                 float lineWidth);
 
+// A round cursor: the colour made opaque inside a black and a white ring.
+void drawPickerCursor(DrawList* list, qk::Vec2T<float> centre, float radius, float lineWidth, qk::Color color);
+
 // A checkerboard of two colours over a rectangle, cells cut at its edges.
 void paintCheckerboard(DrawList* list, const qk::RectT<int>& rect, int cell, qk::Color first, qk::Color second);
 
