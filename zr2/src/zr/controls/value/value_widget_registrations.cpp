@@ -4,6 +4,7 @@
 #include "zr/controls/value/zr_color_picker.h"
 #include "zr/controls/value/zr_color_swatch.h"
 #include "zr/controls/value/zr_hex_color_edit_field.h"
+#include "zr/controls/value/zr_hsl_color_picker.h"
 #include "zr/controls/value/zr_hsl_color_wheel.h"
 #include "zr/controls/value/zr_number_edit.h"
 #include "zr/controls/value/zr_number_edit_dropdown.h"
@@ -30,6 +31,7 @@ void registerValueWidgets() {
     registry.registerWidget<ZRColorHueSlider>(ZRValue::Double);
     registry.registerWidget<ZRColorOpacitySlider>(ZRValue::Double);
     registry.registerWidget<ZRHslColorWheel>(ZRValue::Null);
+    registry.registerWidget<ZRHslColorPicker>(ZRValue::Null);
 }
 
 } // namespace zr
