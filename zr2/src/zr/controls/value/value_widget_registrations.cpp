@@ -3,6 +3,7 @@
 #include "zr/controls/value/zr_color_button.h"
 #include "zr/controls/value/zr_color_picker.h"
 #include "zr/controls/value/zr_color_swatch.h"
+#include "zr/controls/value/zr_gradient_editor.h"
 #include "zr/controls/value/zr_hex_color_edit_field.h"
 #include "zr/controls/value/zr_hsl_color_picker.h"
 #include "zr/controls/value/zr_hsl_color_wheel.h"
@@ -32,6 +33,8 @@ void registerValueWidgets() {
     registry.registerWidget<ZRColorOpacitySlider>(ZRValue::Double);
     registry.registerWidget<ZRHslColorWheel>(ZRValue::Null);
     registry.registerWidget<ZRHslColorPicker>(ZRValue::Null);
+    registry.registerWidget<ZRGradientSwatch>(ZRValue::Null);
+    registry.registerWidget<ZRGradientEditor>(ZRValue::Null);
 }
 
 } // namespace zr
