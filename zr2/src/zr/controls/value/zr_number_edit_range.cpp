@@ -29,6 +29,8 @@ template <typename ValueT> ZRNumberEditRangeT<ValueT>::ZRNumberEditRangeT() : ZR
     addChildRelative(&minEdit, WidgetZRel::Before, nullptr);
     addChildRelative(&maxEdit, WidgetZRel::Before, nullptr);
     setMainAxisDistribution(LayoutDistribution::EqualAvailable);
+    // Two fields, not a run of text to select across.
+    setFlag(wflag::kTextSelectPress, false);
 }
 
 template <typename ValueT> ZRNumberEditRangeT<ValueT>::~ZRNumberEditRangeT() {
