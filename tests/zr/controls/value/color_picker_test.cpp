@@ -201,15 +201,10 @@ TEST_F(ColorPickerTest, SwatchOnlyOpensWhenEditable) {
 }
 
 TEST_F(ColorPickerTest, ResourceKeywords) {
-    registerDefaultWidgets();
-    registerValueWidgets();
-    ZRWidget* holder = new ZRWidget();
-    holder->setRect(0, 0, 300, 300);
-    panel->addChildRelative(holder, WidgetZRel::Before, nullptr);
-    ASSERT_TRUE(ZRSystem::getWidgetsReader()->loadStringData(
-        holder, "ZRColorSwatch\n\tcolor #FF000080\n\tshape Circle\n\teditable 1\n"
+    ZRWidget* holder = loadResource("ZRColorSwatch\n\tcolor #FF000080\n\tshape Circle\n\teditable 1\n"
                 "ZRColorButton\n\tshow-hex 1\n\tcolor #00FF00\n"
-                "ZRColorPicker\n\tshow-opacity 0\n\tcolor #0000FF80\n"));
+                "ZRColorPicker\n\tshow-opacity 0\n\tcolor #0000FF80\n", {0, 0, 300, 300});
+    ASSERT_NE(holder, nullptr);
     auto* s = typedCast<ZRColorSwatch>(holder->getChild(0));
     auto* b = typedCast<ZRColorButton>(holder->getChild(1));
     auto* p = typedCast<ZRColorPicker>(holder->getChild(2));

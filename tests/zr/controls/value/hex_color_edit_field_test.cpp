@@ -109,13 +109,8 @@ TEST_F(HexColorField, FocusLossCommits) {
 }
 
 TEST_F(HexColorField, ResourceKeywords) {
-    registerDefaultWidgets();
-    registerValueWidgets();
-    ZRWidget* holder = new ZRWidget();
-    holder->setRect(0, 200, 300, 60);
-    panel->addChildRelative(holder, WidgetZRel::Before, nullptr);
-    ASSERT_TRUE(ZRSystem::getWidgetsReader()->loadStringData(
-        holder, "ZRHexColorEditField\n\tuppercase 0\n\tshow-alpha 0\n\tcolor #A0B0C0\nZRHexColorEditField\n\tcolor nope\n"));
+    ZRWidget* holder = loadResource("ZRHexColorEditField\n\tuppercase 0\n\tshow-alpha 0\n\tcolor #A0B0C0\nZRHexColorEditField\n\tcolor nope\n", {0, 200, 300, 60});
+    ASSERT_NE(holder, nullptr);
     auto* f = typedCast<ZRHexColorEditField>(holder->getFirstChild());
     auto* g = typedCast<ZRHexColorEditField>(holder->getLastChild());
     ASSERT_NE(f, nullptr);

@@ -62,14 +62,9 @@ TEST_F(NumberEditDropdownTest, SliderAndTextStayInStep) {
 }
 
 TEST_F(NumberEditDropdownTest, ResourceKeywords) {
-    registerDefaultWidgets();
-    registerValueWidgets();
-    ZRWidget* holder = new ZRWidget();
-    holder->setRect(0, 0, 300, 60);
-    panel->addChildRelative(holder, WidgetZRel::Before, nullptr);
-    ASSERT_TRUE(ZRSystem::getWidgetsReader()->loadStringData(
-        holder, "ZRNumberEditDropdown\n\tvalue 100\n\tpower 5.0\n\tclamp\n\t\tmin 25\n\t\tmax 200\n"
-                "\tformat-str %.f %%\n"));
+    ZRWidget* holder = loadResource("ZRNumberEditDropdown\n\tvalue 100\n\tpower 5.0\n\tclamp\n\t\tmin 25\n\t\tmax 200\n"
+                "\tformat-str %.f %%\n", {0, 0, 300, 60});
+    ASSERT_NE(holder, nullptr);
     auto* d = typedCast<ZRNumberEditDropdown>(holder->getFirstChild());
     ASSERT_NE(d, nullptr);
     EXPECT_DOUBLE_EQ(d->getPower(), 5.0);

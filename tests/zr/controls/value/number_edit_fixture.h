@@ -1,7 +1,10 @@
 #pragma once
 
 #include "edit_field_fixture.h"
+#include "zr/controls/value/value_widget_registrations.h"
 #include "zr/controls/value/zr_number_edit.h"
+#include "zr/resource/inflate/widgets_reader.h"
+#include "zr/resource/property/widget_registry.h"
 
 #include <string>
 #include <vector>
@@ -29,6 +32,16 @@ protected:
         e->setReadOnly(false);
         e->setText(qk::ImmutableString(text));
         e->commitText(true);
+    }
+    // Resource text read into a new holder widget in the panel; null when
+    // the reader refuses it.
+    ZRWidget* loadResource(const std::string& text, qk::RectT<int> r = {0, 200, 300, 100}) {
+        registerDefaultWidgets();
+        registerValueWidgets();
+        auto* holder = new ZRWidget();
+        holder->setRect(r);
+        panel->addChildRelative(holder, WidgetZRel::Before, nullptr);
+        return ZRSystem::getWidgetsReader()->loadStringData(holder, text) ? holder : nullptr;
     }
     void frameInput() {
         ZRSystem::getIO().frame();

@@ -65,12 +65,8 @@ TEST_F(NumberEditRange, SettingRangesAndFormats) {
 }
 
 TEST_F(NumberEditRange, ResourceRangeKeepsWhatItDoesNotGive) {
-    registerDefaultWidgets();
-    registerValueWidgets();
-    ZRWidget* holder = new ZRWidget();
-    holder->setRect(0, 0, 300, 60);
-    panel->addChildRelative(holder, WidgetZRel::Before, nullptr);
-    ASSERT_TRUE(ZRSystem::getWidgetsReader()->loadStringData(holder, "ZRNumberEditRangeInt\n\trange\n\t\tmax 40\n"));
+    ZRWidget* holder = loadResource("ZRNumberEditRangeInt\n\trange\n\t\tmax 40\n", {0, 0, 300, 60});
+    ASSERT_NE(holder, nullptr);
     auto* r = typedCast<ZRNumberEditRangeInt>(holder->getFirstChild());
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->getValueRange(), (qk::RangeT<int>(0, 40)));

@@ -10,21 +10,10 @@ namespace {
 
 class NumberEditResource : public NumberEditFixture {
 protected:
-    void SetUp() override {
-        NumberEditFixture::SetUp();
-        registerDefaultWidgets();
-        registerValueWidgets();
-        registerValueWidgets();
-    }
-    ZRWidget* inflate(const std::string& text, ZRWidget* into = nullptr) {
-        ZRWidget* holder = into;
-        if (holder == nullptr) {
-            holder = new ZRWidget();
-            holder->setRect(0, 200, 300, 100);
-            panel->addChildRelative(holder, WidgetZRel::Before, nullptr);
-        }
-        EXPECT_TRUE(ZRSystem::getWidgetsReader()->loadStringData(holder, text));
-        return holder->getLastChild();
+    ZRWidget* inflate(const std::string& text) {
+        ZRWidget* holder = loadResource(text);
+        EXPECT_NE(holder, nullptr);
+        return holder != nullptr ? holder->getLastChild() : nullptr;
     }
 };
 

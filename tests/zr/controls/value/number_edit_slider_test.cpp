@@ -127,14 +127,9 @@ TEST_F(NumberEditSliderTest, PlacementsArrangeTheChildren) {
 }
 
 TEST_F(NumberEditSliderTest, ResourceKeywords) {
-    registerDefaultWidgets();
-    registerValueWidgets();
-    ZRWidget* holder = new ZRWidget();
-    holder->setRect(0, 200, 300, 60);
-    panel->addChildRelative(holder, WidgetZRel::Before, nullptr);
-    ASSERT_TRUE(ZRSystem::getWidgetsReader()->loadStringData(
-        holder, "ZRNumberEditSlider\n\tedit-placement before\n\tclamp\n\t\tmin 1\n\t\tmax 9\n\tpower 2\n"
-                "\tdigits 2\n\twheel 0\n\tvalue 20\n\teditfield\n\t\tdrag-range\n\t\t\tmin 2\n\t\t\tmax 5\n"));
+    ZRWidget* holder = loadResource("ZRNumberEditSlider\n\tedit-placement before\n\tclamp\n\t\tmin 1\n\t\tmax 9\n\tpower 2\n"
+                "\tdigits 2\n\twheel 0\n\tvalue 20\n\teditfield\n\t\tdrag-range\n\t\t\tmin 2\n\t\t\tmax 5\n", {0, 200, 300, 60});
+    ASSERT_NE(holder, nullptr);
     auto* s = typedCast<ZRNumberEditSlider>(holder->getFirstChild());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getEditPlacement(), EditPlacement::Before);

@@ -3,6 +3,7 @@
 #include "zr/controls/value/color_picker_popup.h"
 #include "zr/controls/value/design_units.h"
 #include "zr/controls/value/zr_color_picker.h"
+#include "zr/controls/value/node_numbers.h"
 #include "zr/layout/layout_inflate.h"
 #include "zr/layout/layout_properties.h"
 #include "zr/resource/parser/zr_node.h"
@@ -96,8 +97,7 @@ void ZRColorButton::onInflate(const InflateInfo& info) {
         showOpacity = node->getValueBool("show-opacity", showOpacity, logger);
         showHex = node->getValueBool("show-hex", showHex, logger);
         hexUppercase = node->getValueBool("hex-uppercase", hexUppercase, logger);
-        const qk::ImmutableString text = node->getValueString("color", {}, logger);
-        if (!text.empty()) setColor(qk::Color::fromString(text.view()));
+        if (const auto c = node_numbers::readColor(node, "color", logger)) setColor(*c);
     }
     ZRButton::onInflate(info);
 }

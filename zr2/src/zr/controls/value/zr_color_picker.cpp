@@ -1,6 +1,7 @@
 #include "zr/controls/value/zr_color_picker.h"
 
 #include "zr/controls/value/design_units.h"
+#include "zr/controls/value/node_numbers.h"
 #include "zr/layout/layout_inflate.h"
 #include "zr/layout/layout_properties.h"
 #include "zr/resource/parser/zr_node.h"
@@ -173,8 +174,7 @@ void ZRColorPicker::onInflate(const InflateInfo& info) {
         setShowOpacity(node->getValueBool("show-opacity", showOpacity, logger));
         setShowHex(node->getValueBool("show-hex", showHex, logger));
         setHexUppercase(node->getValueBool("hex-uppercase", hexUppercase, logger));
-        const qk::ImmutableString text = node->getValueString("color", {}, logger);
-        if (!text.empty()) setColor(qk::Color::fromString(text.view()));
+        if (const auto c = node_numbers::readColor(node, "color", logger)) setColor(*c);
     }
     ZRWidget::onInflate(info);
 }

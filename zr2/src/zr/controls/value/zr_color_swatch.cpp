@@ -5,6 +5,7 @@
 #include "zr/controls/value/design_units.h"
 #include "zr/controls/value/zr_color_picker.h"
 #include "zr/graphics/render/draw_list.h"
+#include "zr/controls/value/node_numbers.h"
 #include "zr/layout/layout_inflate.h"
 #include "zr/layout/layout_properties.h"
 #include "zr/resource/parser/zr_node.h"
@@ -137,8 +138,7 @@ void ZRColorSwatch::onPaint(DrawList* list, PaintProps& props, const qk::RectT<i
 void ZRColorSwatch::onInflate(const InflateInfo& info) {
     if (ZRNode* node = info.node) {
         Logger& logger = inflateLogger(info);
-        const qk::ImmutableString text = node->getValueString("color", {}, logger);
-        if (!text.empty()) setColor(qk::Color::fromString(text.view()));
+        if (const auto c = node_numbers::readColor(node, "color", logger)) setColor(*c);
         const qk::ImmutableString shapeText = node->getValueString("shape", {}, logger);
         if (!shapeText.empty())
             setShape(shapeText.view() == "circle" ? ColorSwatchShape::Circle : ColorSwatchShape::Rect);

@@ -14,14 +14,6 @@ namespace {
 
 constexpr FocusReason kPointerFocus = 2;
 
-bool sameGradient(const qk::Gradient& a, const qk::Gradient& b) {
-    if (a.count() != b.count() || a.type != b.type) return false;
-    for (int i = 0; i < a.count(); ++i) {
-        const qk::GradientStop &s = a.stops[size_t(i)], &t = b.stops[size_t(i)];
-        if (s.color != t.color || s.position != t.position || s.midpoint != t.midpoint) return false;
-    }
-    return true;
-}
 
 int clampIndex(int index, int count) { return count <= 0 ? 0 : std::clamp(index, 0, count - 1); }
 
@@ -33,6 +25,15 @@ void strokeLine(DrawList* list, float x0, float y0, float x1, float y1, qk::Colo
 }
 
 } // namespace
+
+bool sameGradient(const qk::Gradient& a, const qk::Gradient& b) {
+    if (a.count() != b.count() || a.type != b.type) return false;
+    for (int i = 0; i < a.count(); ++i) {
+        const qk::GradientStop &s = a.stops[size_t(i)], &t = b.stops[size_t(i)];
+        if (s.color != t.color || s.position != t.position || s.midpoint != t.midpoint) return false;
+    }
+    return true;
+}
 
 void paintGradientStrip(DrawList* list, const ZRWidget& widget, const qk::RectT<int>& r,
                         const qk::Gradient& gradient) {

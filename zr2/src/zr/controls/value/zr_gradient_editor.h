@@ -7,6 +7,9 @@ namespace zr {
 
 class DrawList;
 
+// Same stops (colour, position, midpoint) and the same type.
+bool sameGradient(const qk::Gradient& a, const qk::Gradient& b);
+
 // Paints a gradient as a horizontal strip over a checkerboard.
 void paintGradientStrip(DrawList* list, const ZRWidget& widget, const qk::RectT<int>& rect,
                         const qk::Gradient& gradient);

@@ -1,5 +1,6 @@
 #include "zr/controls/value/zr_hex_color_edit_field.h"
 
+#include "zr/controls/value/node_numbers.h"
 #include "zr/layout/layout_inflate.h"
 #include "zr/layout/layout_properties.h"
 #include "zr/resource/parser/zr_node.h"
@@ -111,8 +112,7 @@ void ZRHexColorEditField::onInflate(const InflateInfo& info) {
         Logger& logger = inflateLogger(info);
         setUppercase(node->getValueBool("uppercase", uppercase, logger));
         setShowAlpha(node->getValueBool("show-alpha", showAlpha, logger));
-        const qk::ImmutableString text = node->getValueString("color", {}, logger);
-        if (!text.empty()) setColor(qk::Color::fromString(text.view()));
+        if (const auto c = node_numbers::readColor(node, "color", logger)) setColor(*c);
     }
     ZRWidget::onInflate(info);
 }

@@ -7,15 +7,6 @@ namespace zr {
 
 namespace {
 
-bool sameGradient(const qk::Gradient& a, const qk::Gradient& b) {
-    if (a.count() != b.count() || a.type != b.type) return false;
-    for (int i = 0; i < a.count(); ++i) {
-        const qk::GradientStop &s = a.stops[size_t(i)], &t = b.stops[size_t(i)];
-        if (s.color != t.color || s.position != t.position || s.midpoint != t.midpoint) return false;
-    }
-    return true;
-}
-
 bool closing(const ZRWidget* w) {
     for (; w != nullptr; w = w->getParent())
         if (w->isDying()) return true;
