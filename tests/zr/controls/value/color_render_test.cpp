@@ -2,6 +2,7 @@
 // wheel drawn through the GL renderer, the pixel under the press read back.
 #include "widget_render_fixture.h"
 #include "zr/controls/value/color_picker_parts.h"
+#include "zr/controls/value/zr_color_swatch.h"
 #include "zr/controls/value/zr_hsl_color_wheel.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,23 @@ TEST_F(ColorRender, TheWheelShowsTheHueOnItsRingAndTheColourInItsTriangle) {
     EXPECT_NEAR(at.x, 62, 1.0);
     EXPECT_NEAR(at.y, 58, 1.0);
     expectPixel(62, 58, wheel->getColor());
+}
+
+TEST_F(ColorRender, TranslucentSwatchesShowOpaqueBesideTranslucent) {
+    auto* swatch = add<ZRColorSwatch>({0, 0, 100, 40});
+    swatch->setColor(qk::Color(255, 0, 0, 128));
+    // Over the checkerboard's white cell at the top left of each half.
+    expectPixel(2, 2, qk::Color(255, 0, 0, 255));
+    expectPixel(52, 2, qk::Color(255, 127, 127, 255), 4);
+    auto* solid = add<ZRColorSwatch>({0, 60, 100, 40});
+    solid->setColor(qk::Color(0, 0, 255, 255));
+    expectPixel(90, 90, qk::Color(0, 0, 255, 255));
+    auto* round = add<ZRColorSwatch>({110, 0, 80, 40});
+    round->setShape(ColorSwatchShape::Circle);
+    round->setColor(qk::Color(0, 255, 0, 255));
+    expectPixel(150, 20, qk::Color(0, 255, 0, 255));
+    // Outside the circle: the background.
+    expectPixel(112, 2, qk::Color(0, 0, 0, 255));
 }
 
 } // namespace

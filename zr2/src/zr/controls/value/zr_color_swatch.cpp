@@ -10,6 +10,8 @@
 #include "zr/layout/layout_properties.h"
 #include "zr/resource/parser/zr_node.h"
 #include "zr/resource/property/property_detail.h"
+#include "zr/styling/css/computed_style.h"
+#include "zr/styling/css_paint/css_box_painter.h"
 #include "zr/widget/inflate_info.h"
 #include "zr/widget/paint_props.h"
 
@@ -115,24 +117,49 @@ void ZRColorSwatch::paintCircle(DrawList* list, const qk::RectT<int>& rect) {
     list->beginPath();
     list->ellipse(rect);
     list->fillPath(color, 4);
+    const css::ComputedStyle* style = effectiveBoxStyle();
+    const float w = style != nullptr ? style->borderTopWidth * uiScale : 0.0f;
+    if (w > 0 && style->borderTopColor.a() != 0) {
+        list->beginPath();
+        list->ellipse(float(rect.x) + float(rect.w) / 2, float(rect.y) + float(rect.h) / 2, float(rect.w) / 2 - w / 2,
+                      float(rect.h) / 2 - w / 2);
+        list->strokePath(style->borderTopColor, w, 17);
+    }
+}
+
+void ZRColorSwatch::paintRect(DrawList* list, const qk::RectT<int>& rect) {
+    if (hsva.alpha >= 1.0f) {
+        list->fillQuad(rect, getColor());
+        return;
+    }
+    paintCheckerboard(list, rect, designUnitsToPxInt(dimConv(), 4), kWhite, kLightGrey);
+    qk::Color opaque = getColor();
+    opaque.setA(255);
+    const int half = rect.w / 2;
+    list->fillQuad(qk::RectT<int>(rect.x, rect.y, half, rect.h), opaque);
+    list->fillQuad(qk::RectT<int>(rect.x + half, rect.y, rect.w - half, rect.h), getColor());
 }
 
 void ZRColorSwatch::onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>&) {
     const qk::RectT<int> rect = colorRect();
     if (rect.w < 1 || rect.h < 1) return;
+    const qk::Color dash(props.textColor);
     if (shape == ColorSwatchShape::Circle) {
         paintCircle(list, rect);
-    } else if (hsva.alpha < 1.0f) {
-        paintCheckerboard(list, rect, designUnitsToPxInt(dimConv(), 4), kWhite, kLightGrey);
-        qk::Color opaque = getColor();
-        opaque.setA(255);
-        const int half = rect.w / 2;
-        list->fillQuad(qk::RectT<int>(rect.x, rect.y, half, rect.h), opaque);
-        list->fillQuad(qk::RectT<int>(rect.x + half, rect.y, rect.w - half, rect.h), getColor());
+        if (mixed) paintMixedDash(list, rect, dash);
     } else {
-        list->fillQuad(rect, getColor());
+        // Rounded corners of the box clip the colour as well.
+        const css::ComputedStyle* style = effectiveBoxStyle();
+        float radii[4] = {};
+        if (style != nullptr) css::resolveCornerRadii(*style, float(getRect().w), float(getRect().h), uiScale, radii);
+        const bool rounded = radii[0] > 0 || radii[1] > 0 || radii[2] > 0 || radii[3] > 0;
+        if (rounded)
+            list->pushClipRoundedRect(0, 0, float(getRect().w), float(getRect().h), radii[0], radii[1], radii[2],
+                                      radii[3]);
+        paintRect(list, rect);
+        if (mixed) paintMixedDash(list, rect, dash);
+        if (rounded) list->popClipRoundedRect();
     }
-    if (mixed) paintMixedDash(list, rect, qk::Color(props.textColor));
 }
 
 void ZRColorSwatch::onInflate(const InflateInfo& info) {

@@ -41,6 +41,7 @@ public:
 
     qk::RectT<int> colorRect() const;
     void paintCircle(DrawList* list, const qk::RectT<int>& rect);
+    void paintRect(DrawList* list, const qk::RectT<int>& rect);
     void paintMixedDash(DrawList* list, const qk::RectT<int>& rect, qk::Color color);
 
     bool onEvent(const WidgetEvent& event) override;
