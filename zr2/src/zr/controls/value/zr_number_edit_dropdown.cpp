@@ -25,6 +25,9 @@ ZRSliderPopup::ZRSliderPopup(ZRWidget* target) : ZRPopupWindow(target, popup_opt
     layout.addCSSClass(makeZRID("padding"));
     layout.setGravity(Gravity::All);
     layout.setOuterRect(getPaddingRect());
+    // A press anywhere in the popup lands on the slider.
+    layout.setFlag(wflag::kClampHitX, true);
+    layout.setFlag(wflag::kClampHitY, true);
     slider.setGravity(Gravity::All);
     layout.addChildRelative(&slider, WidgetZRel::Before, nullptr);
     slider.setOuterRect(layout.getPaddingRect());
