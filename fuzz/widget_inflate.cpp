@@ -17,6 +17,8 @@
 #include "zr/controls/menu/menu_widget_registrations.h"
 #include "zr/controls/menu/zr_combo_box.h"
 #include "zr/controls/menu/zr_menu_button.h"
+#include "zr/controls/value/panel/value_panel_registrations.h"
+#include "zr/controls/value/value_widget_registrations.h"
 #include "zr/model/menu_item.h"
 #include "zr/model/string_item.h"
 #include "zr/resource/inflate/reflection_inflater.h"
@@ -118,6 +120,8 @@ zr::Context* setUp() {
     zr::registerTextWidgets();
     zr::registerListWidgets();
     zr::registerCompoundWidgets();
+    zr::registerValueWidgets();
+    zr::registerValuePanelWidgets();
     zr::registerTreeWidgets();
     return context;
 }

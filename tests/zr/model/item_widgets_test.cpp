@@ -1,10 +1,10 @@
 #include "../widget/widget_fixture.h"
 #include "tree_source.h"
 #include "zr/controls/zr_check_box.h"
-#include "zr/controls/zr_color_button.h"
+#include "zr/controls/value/zr_color_button.h"
 #include "zr/controls/zr_icon.h"
 #include "zr/controls/zr_label.h"
-#include "zr/controls/zr_number_edit.h"
+#include "zr/controls/value/zr_number_edit.h"
 #include "zr/controls/zr_separator.h"
 #include "zr/model/item_source_viewer.h"
 #include "zr/model/zr_simple_layout_item_widget.h"
@@ -157,7 +157,7 @@ TEST_F(ItemWidgets, EditorsFollowTheCellKindAndTheColumnRules) {
     EXPECT_NE(typedCast<ZREditField>(editorFor(text).get()), nullptr);
     auto dbl = editorFor(number);
     ASSERT_NE(typedCast<ZRNumberEditFloat>(dbl.get()), nullptr);
-    EXPECT_FALSE(typedCast<ZRNumberEditFloat>(dbl.get())->isDraggable());
+    EXPECT_FALSE(typedCast<ZRNumberEditFloat>(dbl.get())->getDraggable());
     EXPECT_DOUBLE_EQ(dbl->getValueDouble(), 1.5);
     auto box = editorFor(flag);
     ASSERT_NE(typedCast<ZRCheckBox>(box.get()), nullptr);

@@ -1,5 +1,5 @@
 #include "../widget/widget_fixture.h"
-#include "zr/controls/zr_color_swatch.h"
+#include "zr/controls/value/zr_color_swatch.h"
 #include "zr/controls/zr_label.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/model/item_source_node_tree.h"

@@ -1,3 +1,4 @@
+#include "zr/controls/value/zr_gradient_editor.h"
 #include "gesture_fixture.h"
 #include "zr/controls/menu/zr_menu_window.h"
 #include "zr/list/zr_list_view_virtual.h"
@@ -120,6 +121,31 @@ TEST(ValueChipModel, MenuPreviewIsRevertedUnlessCommitted) {
     chip.pickFromMenu(ZRValueChip::kItemIdBase + 9, true);
     chip.onMenuClosed();
     EXPECT_EQ(chip.getValueDouble(), 1.0);
+}
+
+TEST(ValueChipModel, MenuRowsShowTheirGradientsWhenAsked) {
+    ZRValueChip chip;
+    chip.setSteps(3);
+    chip.openMenu();
+    ColumnParameters params;
+    chip.menuItems()->getColumnParams(2, params);
+    EXPECT_TRUE(params.flags & ColumnParameters::Hidden) << "no gradients: the shortcut column stays hidden";
+    static qk::Gradient ramps[3];
+    for (int i = 0; i < 3; ++i) ramps[i].addStop(0.0f, qk::Color(uint8_t(i * 100), 0, 0), 0.5f);
+    chip.setMenuGradients([](void* user, int index) -> const qk::Gradient& {
+        return static_cast<qk::Gradient*>(user)[index];
+    }, ramps);
+    ColumnParameters shown;
+    chip.menuItems()->getColumnParams(2, shown);
+    EXPECT_FALSE(shown.flags & ColumnParameters::Hidden);
+    const ItemIndex row = chip.menuItems()->getIndexChild(2, chip.menuItems()->getRootIndex());
+    int span = 1;
+    std::unique_ptr<ZRWidget> widget(chip.menuItems()->createItemWidget(row, 2, nullptr, nullptr, span));
+    auto* swatch = typedCast<ZRGradientSwatch>(widget.get());
+    ASSERT_NE(swatch, nullptr);
+    EXPECT_TRUE(swatch->getIgnoreInput());
+    EXPECT_EQ(swatch->getGradient().stops[0].color.value, ramps[2].stops[0].color.value);
+    EXPECT_EQ(chip.menuItems()->createItemWidget(row, 2, swatch, nullptr, span), swatch) << "the swatch is reused";
 }
 
 class ValueChipTest : public GestureFixture {

@@ -4,6 +4,7 @@
 #include "zr/list/list_select_reason.h"
 #include "zr/model/menu_item.h"
 #include "zraudio/widgets/value_chip_menu.h"
+#include "zraudio/widgets/value_chip_menu_items.h"
 #include "zraudio/widgets/widget_menu.h"
 
 #include <algorithm>
@@ -142,7 +143,7 @@ void ZRValueChip::dragBy(float pixels, bool fine) {
 // ---- Menu rows and preview ----
 
 void ZRValueChip::openMenu() {
-    if (items == nullptr) items = std::make_unique<MenuItemSource>();
+    if (items == nullptr) items = std::make_unique<ValueChipMenuItems>(this);
     else items->deleteAllItems();
     char text[64];
     for (int i = 0; i < stepCount; ++i) {

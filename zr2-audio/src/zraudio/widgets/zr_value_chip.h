@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qk/math/color.h"
+#include "qk/math/gradient.h"
 #include "zr/widget/widget_listener.h"
 #include "zr/widget/zr_widget.h"
 
@@ -24,6 +25,8 @@ class ZRValueChip : public ZRWidget {
 
 public:
     using Formatter = void (*)(void* user, double value, char* buffer, size_t size);
+    // The gradient shown beside a menu row, by the row's index.
+    using MenuGradientFn = const qk::Gradient& (*)(void* user, int index);
     // Identifiers of the choice menu and of its rows.
     static constexpr ZRID kMenuId = 0x5E1D4417u;
     static constexpr ZRID kItemIdBase = 0x76636D00u;
@@ -49,6 +52,12 @@ public:
     void setChoices(const char* const* texts, int count);
     int choiceCount() const { return choiceTotal; }
     void setFormatter(Formatter f, void* user);
+    void setMenuGradients(MenuGradientFn fn, void* user) {
+        gradientFn = fn;
+        gradientUser = user;
+    }
+    bool hasMenuGradients() const { return gradientFn != nullptr; }
+    const qk::Gradient& menuGradient(int index) const { return gradientFn(gradientUser, index); }
 
     double snap(double v) const;
     int stepIndex() const;
@@ -101,6 +110,8 @@ private:
     const char* const* choices = nullptr;
     Formatter formatter = nullptr;
     void* formatterUser = nullptr;
+    MenuGradientFn gradientFn = nullptr;
+    void* gradientUser = nullptr;
     double minValue = 0;
     double maxValue = 1.0;
     double value = 0;

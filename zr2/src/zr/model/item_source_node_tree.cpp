@@ -1,6 +1,6 @@
 #include "zr/model/item_source_node_tree.h"
 
-#include "zr/controls/zr_color_swatch.h"
+#include "zr/controls/value/zr_color_swatch.h"
 #include "zr/controls/zr_label.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/resource/parser/color_expr.h"

@@ -1,8 +1,8 @@
 // The cell widgets and inline editors a source offers by default.
 
 #include "zr/controls/zr_check_box.h"
-#include "zr/controls/zr_color_button.h"
-#include "zr/controls/zr_number_edit.h"
+#include "zr/controls/value/zr_color_button.h"
+#include "zr/controls/value/zr_number_edit.h"
 #include "zr/controls/zr_separator.h"
 #include "zr/model/item_source.h"
 #include "zr/model/zr_simple_layout_item_widget.h"

@@ -12,7 +12,6 @@ namespace zr {
 
 namespace {
 
-// The box beside the text that a nested "layout" node configures.
 class ContentBoxPart : public InflateTargetBase {
 public:
     ContentBoxPart()
@@ -25,6 +24,21 @@ public:
 };
 
 } // namespace
+
+InflateTargetBase& editFieldContentBoxTarget() {
+    static ContentBoxPart target;
+    return target;
+}
+
+void inflateEditFieldContentBox(ZREditFieldCustom& field, const InflateInfo& info) {
+    ZRNode* layout = info.node != nullptr ? info.node->getNode("layout") : nullptr;
+    if (layout == nullptr) return;
+    InflateInfo inner = info;
+    inner.node = layout;
+    inner.target = &field;
+    field.contentBox().onInflate(inner);
+    if (info.reader != nullptr) info.reader->loadNodeTree(&field.contentBox(), layout, info.callback);
+}
 
 WidgetTypeProperties& ZREditField::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
@@ -78,8 +92,7 @@ WidgetTypeProperties& ZREditField::staticTypeProperties() {
         static auto area =
             makeProperty("use-select-area", &F::setUseTextSelectArea, &F::getUseTextSelectArea, kOwner);
         describeLayoutProperty(built, area, "Use Text Select Area", "Use a text select area from the widget hierarchy.");
-        static ContentBoxPart layout;
-        built.add(layout);
+        built.add(editFieldContentBoxTarget());
         return built;
     }();
     return properties;
@@ -108,13 +121,7 @@ void ZREditField::onInflate(const InflateInfo& info) {
         if (!width.empty()) setVirtualWidth(dimConv().getPxFromString(width.view(), getVirtualWidth()));
         const qk::ImmutableString placeholderText = node->getValueString("placeholder", {}, logger);
         if (!placeholderText.empty()) setPlaceholderText(placeholderText);
-        if (ZRNode* layout = node->getNode("layout")) {
-            InflateInfo inner = info;
-            inner.node = layout;
-            inner.target = this;
-            contentRoot.onInflate(inner);
-            if (info.reader != nullptr) info.reader->loadNodeTree(&contentRoot, layout, info.callback);
-        }
+        inflateEditFieldContentBox(*this, info);
     }
     ZRWidget::onInflate(info);
 }

@@ -18,6 +18,12 @@ public:
     void onInflate(const InflateInfo& info) override;
 };
 
+// The "layout" target: the box beside the text, which a nested "layout"
+// node configures and fills with widgets.
+InflateTargetBase& editFieldContentBoxTarget();
+// Reads the node's "layout" child, when there is one, into that box.
+void inflateEditFieldContentBox(ZREditFieldCustom& field, const InflateInfo& info);
+
 // Makes "ZREditField" creatable by name; safe to call more than once.
 void registerEditFieldWidgets();
 

@@ -69,6 +69,8 @@ public:
     static constexpr ZRID kCaretChangedId = makeZRID("caret_changed");
     static constexpr ZRID kSelectionChangedId = makeZRID("selection_changed");
     static constexpr ZRID kPopupMenuId = makeZRID("popupmenu");
+    // The message that selects all text once focus has settled.
+    static constexpr ZRID kFocusSelectAllId = makeZRID("ZREditField.focus-selectall");
     static constexpr uint32_t kMenuDisabled = 0x20, kMenuHidden = 0x40;
     static constexpr float kMinZoom = 0.125f, kMaxZoom = 8.0f;
     static constexpr double kBlinkDelay = 0.55;

@@ -13,7 +13,6 @@ namespace zr {
 namespace {
 
 constexpr ZRID kBlinkId = makeZRID("blink");
-constexpr ZRID kFocusSelectAllId = makeZRID("ZREditField.focus-selectall");
 constexpr ZRID kCut = makeZRID("cut"), kCopy = makeZRID("copy"), kPaste = makeZRID("paste"),
                kDelete = makeZRID("delete"), kSelectAll = makeZRID("selectall"), kUndo = makeZRID("undo"),
                kRedo = makeZRID("redo");
