@@ -113,6 +113,21 @@ public:
     int prevMarker(Tick tick) const;
     int scaleMarkerAt(Tick tick) const;
 
+    // Transactions. A one-shot edit calls beginEdit before its first change;
+    // inside a gesture that is absorbed, and the gesture becomes one step
+    // when it ends, or none when nothing changed. Previews call restoreBase
+    // before each application so they always start from the gesture's base.
+    void beginEdit(const char* name);
+    void beginGesture(const char* name);
+    void restoreBase();
+    void endGesture();
+    void cancelGesture();
+    void undo();
+    void redo();
+    void capture(Snapshot& out, const char* name) const;
+    void restore(const Snapshot& s);
+    void pushUndo(Snapshot&& s);
+
     // Lanes and ghosts are set up by the host, outside the history.
     int addLane(uint32_t id, const char* name, float defaultValue, bool flag);
     int findLane(uint32_t id) const;
