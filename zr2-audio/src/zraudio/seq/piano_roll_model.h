@@ -6,6 +6,7 @@
 #include "zraudio/seq/roll_sig_span.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zr::seq {
@@ -128,10 +129,79 @@ public:
     void restore(const Snapshot& s);
     void pushUndo(Snapshot&& s);
 
+    // Selection: outside the history; changeCount grows, changed stays.
+    void clearSelection();
+    void selectAll();
+    void invertSelection();
+    void setSelected(int index, bool on);
+    void selectOnly(int index);
+    // Notes on keys key0..key1 that overlap [min(t0, t1), max(t0, t1)].
+    void selectRect(Tick t0, Tick t1, int key0, int key1, bool add);
+    void selectTimeRange(Tick t0, Tick t1, bool add);
+    void selectKey(int key, bool add);
+    void selectColor(int color, bool add);
+    void selectMuted(bool add);
+    void expandSelectionToGroups();
+    // Thins the selection, or picks from all notes, keeping about percent.
+    void selectRandom(int percent, unsigned seed);
+    // Selects every note but the first of each run of overlapping (or, with
+    // stackedOnly, identical) notes on one key among the targets.
+    void selectOverlapping(bool stackedOnly);
+    // Notes that start off the beat.
+    void selectOdd();
+
+    // Note edits on the targets, each one undo step unless it finds nothing to do.
+    int32_t addNote(const RollNote& note, bool select);
+    void deleteAt(int index);
+    void deleteSelected();
+    void deleteAll();
+    void deleteEverything();
+    // Refused whole when a key would leave 0..131.
+    void transpose(int semitones);
+    // The earliest target stops at tick 0.
+    void shiftTime(Tick ticks);
+    void setFlagOnTargets(uint8_t mask, bool on);
+    void setMuted(bool on);
+    void toggleMutedAt(int index);
+    void setColor(int color);
+    void groupSelected();
+    void ungroupSelected();
+    void discardLengths(Tick len);
+    // Each target reaches to gap before the next later start.
+    void legato(Tick gap);
+    void setProp(NoteProp prop, int value);
+    void addProp(NoteProp prop, int delta);
+
+    // Drags of the selected notes, called with the total offset on every
+    // pointer move; inside a gesture each starts again from its base.
+    void dragMove(int keys, Tick ticks, bool copy);
+    void dragResize(Tick delta, bool fromStart, Tick minLen);
+    void dragStretch(Tick anchor, double factor, Tick minLen);
+    // Cuts the targets where the line crosses their keys' centre lines;
+    // returns the number of notes cut.
+    int sliceLine(Tick t0, double key0, Tick t1, double key1, Tick grid, bool keepLarger);
+
     // Lanes and ghosts are set up by the host, outside the history.
     int addLane(uint32_t id, const char* name, float defaultValue, bool flag);
     int findLane(uint32_t id) const;
     void addGhost(const char* name, const RollNote* notes, int count, int channel, bool flag);
+
+    // Calls f on every target; the set is fixed before the first call.
+    template <class F> void forEachTarget(F&& f) {
+        bool all = selectedCount == 0;
+        for (RollNote& n : notes)
+            if (all || n.isSelected())
+                f(n);
+    }
+
+    // Copies of grouped notes get one fresh group per source group; taken
+    // holds the pairs (source, fresh) met so far.
+    using GroupMap = std::vector<std::pair<uint16_t, uint16_t>>;
+    uint16_t freshGroupFor(uint16_t source, GroupMap& taken);
+
+private:
+    void selectWhere(bool add, bool (*pick)(const RollNote&, int), int arg);
+    void finishSelection();
 };
 
 } // namespace zr::seq

@@ -37,6 +37,7 @@ struct RollNote {
     uint8_t repeat = 0;
 
     bool isSelected() const { return (flags & Selected) != 0; }
+    void setFlag(uint8_t mask, bool on) { flags = on ? uint8_t(flags | mask) : uint8_t(flags & ~mask); }
     Tick end() const { return pos + len; }
     bool operator==(const RollNote&) const = default;
 };
