@@ -181,6 +181,30 @@ public:
     // returns the number of notes cut.
     int sliceLine(Tick t0, double key0, Tick t1, double key1, Tick grid, bool keepLarger);
 
+    // Time edits. duplicate repeats the time selection, else the selected
+    // notes after a whole number of beats (bars when longer than one), else
+    // the notes starting in [t0, t1).
+    void duplicate(Tick t0, Tick t1);
+    void insertSpace(Tick at, Tick length);
+    void deleteSpace(Tick at, Tick length);
+
+    // Clipboard. copy is false and keeps the clipboard when there is nothing to copy.
+    bool copy();
+    void cut();
+    void paste(Tick at);
+
+    // Markers; moveMarker does not resort, so a dragged marker keeps its index.
+    int addMarker(const RollMarker& marker);
+    void removeMarker(int index);
+    void setMarker(int index, const RollMarker& marker);
+    void moveMarker(int index, Tick tick);
+
+    // Lane edits open no step; callers wrap them in a gesture.
+    void laneErase(int lane, Tick t0, Tick t1);
+    // Events every step ticks from the earlier to the later tick, their
+    // values running linearly from one end's value to the other's.
+    void laneRamp(int lane, Tick t0, float value0, Tick t1, float value1, Tick step);
+
     // Lanes and ghosts are set up by the host, outside the history.
     int addLane(uint32_t id, const char* name, float defaultValue, bool flag);
     int findLane(uint32_t id) const;
@@ -202,6 +226,8 @@ public:
 private:
     void selectWhere(bool add, bool (*pick)(const RollNote&, int), int arg);
     void finishSelection();
+    void finishMarkerEdit();
+    bool validMarker(int index) const { return index >= 0 && index < int(markers.size()); }
 };
 
 } // namespace zr::seq
