@@ -103,10 +103,7 @@ bool sliceTick(int key, Tick t0, double key0, Tick t1, double key1, Tick grid, T
 } // namespace
 
 int PianoRollModel::sliceLine(Tick t0, double key0, Tick t1, double key1, Tick grid, bool keepLarger) {
-    if (inGesture)
-        restoreBase();
-    else
-        beginEdit("Slice");
+    beginPreviewEdit("Slice");
     if (notes.empty()) {
         commit();
         return 0;

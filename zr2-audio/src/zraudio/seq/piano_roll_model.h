@@ -121,6 +121,9 @@ public:
     void beginEdit(const char* name);
     void beginGesture(const char* name);
     void restoreBase();
+    // What every previewing edit opens with: back to the base inside a
+    // gesture, else a new step named name.
+    void beginPreviewEdit(const char* name);
     void endGesture();
     void cancelGesture();
     void undo();

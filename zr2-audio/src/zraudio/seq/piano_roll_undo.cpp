@@ -48,6 +48,13 @@ void PianoRollModel::restoreBase() {
     recount();
 }
 
+void PianoRollModel::beginPreviewEdit(const char* name) {
+    if (inGesture)
+        restoreBase();
+    else
+        beginEdit(name);
+}
+
 void PianoRollModel::endGesture() {
     if (!inGesture)
         return;

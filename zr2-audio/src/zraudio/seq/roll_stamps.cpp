@@ -79,14 +79,6 @@ const RollStamp* scaleStamps() {
 
 bool validKey(int key) { return key >= 0 && key < kRollKeyCount; }
 
-// Opens the step, or restarts a preview from its base.
-void beginStamp(PianoRollModel& model) {
-    if (model.inGesture)
-        model.restoreBase();
-    else
-        model.beginEdit("Stamp");
-}
-
 RollNote stampNote(PianoRollModel& model, const RollNote& pen, uint16_t group, int key, Tick at, Tick len) {
     RollNote n = pen;
     n.id = model.nextId++;
@@ -119,7 +111,7 @@ const RollStamp& rollStamp(int i) {
 int applyStamp(PianoRollModel& model, int stamp, int key, Tick at, Tick len, Tick step, const RollNote& pen,
                uint16_t scaleMask, bool newGroup) {
     const RollStamp& st = rollStamp(stamp);
-    beginStamp(model);
+    model.beginPreviewEdit("Stamp");
     uint16_t group = newGroup ? model.newGroup() : 0;
     bool snap = (scaleMask & kAllPitchClasses) != 0 && (scaleMask & kAllPitchClasses) != kAllPitchClasses;
     int added = 0;
@@ -158,7 +150,7 @@ int applyAutoChord(PianoRollModel& model, int key, Tick at, Tick len, const Roll
     int m = int(std::find(intervals, intervals + n, inOctave) - intervals);
     int degree = (m == n ? 0 : m) + n * octave;
 
-    beginStamp(model);
+    model.beginPreviewEdit("Stamp");
     uint16_t group = model.newGroup();
     int added = 0;
     for (int i = 0; i < 3; ++i) {
