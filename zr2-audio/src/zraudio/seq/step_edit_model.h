@@ -145,6 +145,25 @@ public:
     void setSlideAt(int step, int row, bool on);
     void setOctaveAt(int step, int row, int octave);
 
+    // Gestures preview from the cells as they began, and make one undo step
+    // when they begin.
+    void beginGesture();
+    void dragMoveFromBase(int dStep, int dRow);
+    // The next drag moves copies of the selection and leaves the originals.
+    void startCopyDrag();
+    void scaleVelocityFromBase(float factor);
+    void restoreGestureBase();
+    void endGesture();
+    // Moves the selection as one whole gesture; false without a selection.
+    bool nudgeSelection(int dStep, int dRow);
+    // Moves a cell's row, wrapping around the grid, or by octaves with octaveWrap.
+    void carryRow(EditStep& cell, int dRow) const;
+    // Unselected cells under the selection go to buried; a later gesture
+    // brings them back, any other edit deletes them.
+    void buryUnderSelection();
+    void uncoverBuried();
+    void dropBuried();
+
 private:
     enum class Collide { ByPosition, ByStep };
     // The collision pass; selection decides first when it counts, then
@@ -155,6 +174,8 @@ private:
     EditStep newCell(int step, int row, int velocity, bool select);
     // The cell at a position, or null; for the per-cell setters.
     EditStep* found(int step, int row);
+    // Appends while the target holds fewer than kMaxCells cells.
+    static void appendLimited(std::vector<EditStep>& to, const std::vector<EditStep>& from);
 };
 
 } // namespace zr::seq
