@@ -164,6 +164,44 @@ public:
     void uncoverBuried();
     void dropBuried();
 
+    // Selection: no undo step, but selectionVersion grows with each change.
+    enum class SelectMode : int { Replace, Add, Toggle };
+    void clearSelection();
+    void selectAll();
+    void invertSelection();
+    void selectAt(int step, int row, bool toggle);
+    void selectRow(int row, bool additive);
+    void selectColumn(int step, bool additive);
+    void selectInRect(int step0, int step1, int row0, int row1, SelectMode mode);
+
+    // Edits of the selected cells, or of all cells when none is selected.
+    void setVelocitySelected(int velocity);
+    void addVelocitySelected(int delta);
+    void setRatchetSelected(int ratchet);
+    void setAuxSelected(int index, uint8_t value);
+    void toggleTieSelected();
+    // Moves each velocity by up to amount either way, fixed by seed and cell.
+    void randomizeVelocity(int amount, uint32_t seed);
+
+    void shiftSteps(int delta);
+    void reverse();
+    void transposeRows(int dRow);
+    void deleteSelected();
+    // A copy of the selection right after it, lengthening the pattern if allowed.
+    void duplicateSelected();
+    // Moves the selection onto its top row.
+    void flattenSelection();
+    // Spreads pulses evenly over the first steps of one row.
+    void fillEuclid(int pulses, int steps, int row, int velocity, int rotation);
+    // Puts moved or new cells in place of whatever lies at their positions.
+    void rehome(std::vector<EditStep>& incoming);
+
+    void copy();
+    void cut();
+    // Pastes with the clipboard's origin at (step, row); the pasted cells
+    // become the selection.
+    void pasteAt(int step, int row);
+
 private:
     enum class Collide { ByPosition, ByStep };
     // The collision pass; selection decides first when it counts, then
@@ -174,6 +212,15 @@ private:
     EditStep newCell(int step, int row, int velocity, bool select);
     // The cell at a position, or null; for the per-cell setters.
     EditStep* found(int step, int row);
+    template <class F> void forSelectedOrAll(F&& f) {
+        bool any = numSelected() > 0;
+        for (EditStep& c : cells)
+            if (!any || c.selected)
+                f(c);
+    }
+    void beginSelection();
+    // Takes the affected cells out, last first, moves each and rehomes them.
+    template <class F> void moveSelectedOrAll(F&& place);
     // Appends while the target holds fewer than kMaxCells cells.
     static void appendLimited(std::vector<EditStep>& to, const std::vector<EditStep>& from);
 };
