@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zr::seq {
@@ -201,6 +203,12 @@ public:
     // Pastes with the clipboard's origin at (step, row); the pasted cells
     // become the selection.
     void pasteAt(int step, int row);
+
+    // The clipboard as text for the system clipboard; empty when it is.
+    std::string clipboardText() const;
+    // Replaces clipboard and origin from such text; on any fault false,
+    // with both left as they were.
+    bool clipboardFromText(const char* text, size_t length);
 
 private:
     enum class Collide { ByPosition, ByStep };
