@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace zr::seq {
+
+// One expression point, placed relative to its note's start.
+struct ExprPt {
+    long long pos = 0;
+    // Kind 0 is pitch, in semitones.
+    float value = 0;
+    uint8_t kind = 0;
+    bool operator==(const ExprPt&) const = default;
+};
+
+struct EditNote {
+    long long pos = 0;
+    long long len = 1;
+    int16_t key = 60;
+    uint8_t vel = 100;
+    // Chance of playing, 0..100.
+    uint8_t chance = 100;
+    uint8_t releaseVel = 0;
+    uint8_t muted = 0;
+    int8_t velRange = 0;
+    // 0 for none, else 1..16.
+    uint8_t group = 0;
+    uint32_t id = 0;
+    uint8_t selected = 0;
+    std::vector<ExprPt> expr;
+
+    long long end() const { return pos + len; }
+    bool operator==(const EditNote&) const = default;
+};
+
+// The stored form of a note: the leading fields of EditNote.
+struct MidiNote {
+    long long pos;
+    long long len;
+    int16_t key;
+    uint8_t vel;
+    uint8_t chance;
+    uint8_t releaseVel;
+    uint8_t muted;
+    int8_t velRange;
+    uint8_t group;
+};
+
+// The stored form of an expression point; note indexes the MidiNote array.
+struct MidiExpr {
+    long long pos;
+    float value;
+    uint16_t note;
+    uint8_t kind;
+    uint8_t reserved;
+};
+
+// The editing model of one MIDI clip: up to 1,024 notes with expression
+// points, whole-clip undo and drags recomputed from a gesture base.
+// UI thread only; the owner reads and clears changed after each event.
+class MidiEditModel {
+public:
+    static constexpr int kMaxNotes = 1024;
+    static constexpr int kMaxExprRecords = 3072;
+    static constexpr int kMaxPointsPerNote = 64;
+    static constexpr int kMaxUndo = 256;
+    static constexpr long long kDefaultLength = 0xC0000000LL;
+
+    struct Snapshot {
+        std::vector<EditNote> notes;
+        long long lengthTicks;
+    };
+
+    // By pos, then key; equal ones keep their order.
+    std::vector<EditNote> notes;
+    std::vector<EditNote> base;
+    bool dragApplied = false;
+    int32_t dragKeys = 0;
+    long long dragTicks = 0;
+    long long resizeDelta = 0;
+    bool resizeFromStart = false;
+    long long stretchAnchor = 0;
+    double stretchFactor = 1;
+    std::vector<Snapshot> undoStack, redoStack;
+    std::vector<EditNote> clipboard;
+    bool inGesture = false;
+    long long clipboardAnchor = 0;
+    long long lengthTicks = kDefaultLength;
+    uint32_t nextId = 1;
+    bool changed = false;
+
+    // Replaces the clip with fresh ids and forgets the history. Null arrays
+    // count as empty; at most 1,024 notes and 3,072 points are read.
+    void load(const MidiNote* notes, int count, long long lengthTicks, const MidiExpr* exprs, int exprCount);
+    int save(MidiNote* out, int capacity) const;
+    int saveExpr(MidiExpr* out, int capacity) const;
+
+    int numSelected() const;
+    int findIndexById(uint32_t id) const;
+    // Over the selection, or all notes; false for an empty clip.
+    bool selectionSpan(long long& start, long long& end) const;
+    int hitTest(int key, long long tick) const;
+    // -1 on the start edge, 1 on the end edge, else 0.
+    int edgeHit(int index, long long tick, long long tolerance) const;
+
+    void sortByPos();
+    // The note with the id wins over the notes it overlaps on its key.
+    void resolveOverlaps(uint32_t id);
+    void resolveOverlapsForSelection();
+
+    void pushUndoSnapshot();
+    // Runs before every change: one undo step outside gestures.
+    void beginEdit();
+    void beginGesture();
+    void endGesture();
+    // The next drag moves copies of the selection and leaves the originals.
+    void startCopyDrag();
+    void dragMoveFromBase(int keys, long long ticks);
+    void dragResizeFromBase(long long delta, bool fromStart);
+    void stretchSelectedFromBase(long long anchor, double factor);
+    void undo();
+    void redo();
+    void setLengthTicks(long long ticks);
+
+    void addExprPoint(uint32_t id, uint8_t kind, long long pos, float value, long long tolerance);
+    void clearExpr(uint32_t id, uint8_t kind);
+    void setExprPointValue(uint32_t id, int index, float value);
+    void removeExprPoint(uint32_t id, int index);
+
+private:
+    Snapshot snap() const { return {notes, lengthTicks}; }
+    EditNote* byId(uint32_t id);
+    // The shared frame of the live drags: the base again, the selection
+    // changed by f, overlaps resolved and the order restored.
+    template <class F> void applyToBase(F&& f);
+};
+
+} // namespace zr::seq
