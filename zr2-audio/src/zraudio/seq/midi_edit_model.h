@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -128,12 +129,56 @@ public:
     void setExprPointValue(uint32_t id, int index, float value);
     void removeExprPoint(uint32_t id, int index);
 
+    // Note edits. Targets are the selected notes, or all when none is.
+    // The id of the new note, 0 on a full clip.
+    uint32_t addNote(int key, long long pos, long long len, uint8_t vel, bool select);
+    void deleteSelected();
+    void deleteById(uint32_t id);
+    void moveSelected(int keys, long long ticks);
+    void transposeSelected(int semitones);
+    void nudgeSelected(long long ticks);
+    void resizeSelected(long long delta, bool fromStart);
+    void setLengthSelected(long long len);
+    // A copy of the selection right after it.
+    void duplicateSelected();
+    // The clip twice over.
+    void duplicateLoop();
+    void insertTime(long long at, long long amount);
+    void deleteTime(long long at, long long amount);
+    void duplicateTime(long long at, long long amount);
+    void invertPitch();
+    void reverse();
+    void stretchSelected(int num, int den);
+    // Adds a copy of each target the interval away.
+    void addInterval(int semitones);
+    // Each target reaches the next later start, or endTick.
+    void legato(long long endTick);
+    void quantize(long long grid, float strength);
+    // Moves off-scale keys to the nearest scale key, the lower one on a tie.
+    void fitToScale(uint16_t mask);
+    // Replaces one key's notes over steps x stepLen with an even rhythm.
+    void fillEuclid(int hits, int steps, int key, long long stepLen, int vel, int rotation);
+    void arpeggiate(long long step, bool descending);
+    void strum(long long step, bool descending);
+    // Pitch points that slide each target in from the note before it.
+    void glide(long long time);
+    void splitAt(long long tick);
+    void chopOnGrid(long long grid);
+    // Joins the selected notes of each key into one.
+    void joinSelected();
+
 private:
     Snapshot snap() const { return {notes, lengthTicks}; }
     EditNote* byId(uint32_t id);
     // The shared frame of the live drags: the base again, the selection
     // changed by f, overlaps resolved and the order restored.
     template <class F> void applyToBase(F&& f);
+    std::vector<size_t> targetIndices() const;
+    // Applies f to every selected note as one edit; false without a selection.
+    template <class F> void editSelected(F&& f);
+    // Appends while the clip holds fewer than kMaxNotes notes.
+    void appendLimited(std::vector<EditNote>& added);
+    EditNote copyOf(const EditNote& source, bool selected);
 };
 
 } // namespace zr::seq
