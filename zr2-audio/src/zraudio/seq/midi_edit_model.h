@@ -167,6 +167,47 @@ public:
     // Joins the selected notes of each key into one.
     void joinSelected();
 
+    // Attribute edits of the selected notes; nothing without a selection.
+    void setVelocitySelected(int v);
+    void addVelocitySelected(int d);
+    void setChanceSelected(int c);
+    void addChanceSelected(int d);
+    void setReleaseVelSelected(int v);
+    void setVelRangeSelected(int r);
+    void setGroupSelected(int g);
+    void ungroupSelected();
+    // The lowest group number no note uses.
+    void groupSelected();
+    void toggleMuteSelected();
+
+    // Seeded variation of the targets: each note's offset hangs only on the
+    // seed and the note's own start and key.
+    void randomizeVelocity(int amount, uint32_t seed);
+    void humanizeTiming(long long amount, uint32_t seed);
+    void rampVelocity(int startVel, int endVel);
+
+    // Selection: no undo step and changed untouched.
+    void clearSelection();
+    void selectAll();
+    void invertSelection();
+    void selectById(uint32_t id, bool additive);
+    void deselectById(uint32_t id);
+    void selectInRect(int keyA, int keyB, long long tickA, long long tickB, bool additive);
+    // Selects a key's notes, or deselects them when all already are.
+    void selectKeyTrack(int key, bool additive);
+    void selectSamePitch();
+    void selectMuted();
+    void selectByVelocity(int a, int b, bool additive);
+    void selectByChance(int a, int b, bool additive);
+    void selectByDuration(long long a, long long b, bool additive);
+    // Every n-th note, or with byGrid every n-th occupied grid cell.
+    void selectEveryNth(int n, int offset, bool byGrid, long long grid, bool additive);
+
+    void copy();
+    void cut();
+    // The copied notes again, the earliest at tick.
+    void pasteAt(long long tick);
+
 private:
     Snapshot snap() const { return {notes, lengthTicks}; }
     EditNote* byId(uint32_t id);
@@ -179,6 +220,9 @@ private:
     // Appends while the clip holds fewer than kMaxNotes notes.
     void appendLimited(std::vector<EditNote>& added);
     EditNote copyOf(const EditNote& source, bool selected);
+    // One attribute edit of the selected notes, without resolving or sorting.
+    template <class F> void editAttributes(F&& f);
+    template <class P> void selectWhere(bool additive, P&& pick);
 };
 
 } // namespace zr::seq
