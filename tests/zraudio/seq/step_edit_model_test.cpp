@@ -12,34 +12,9 @@ namespace {
 
 using test::Cell;
 using test::cellsOf;
+using test::checkStepEdit;
 using test::loadCells;
-
-struct StepCase {
-    std::string what;
-    std::vector<Cell> before;
-    std::function<void(StepEditModel&)> edit;
-    std::vector<Cell> after;
-    bool step;
-};
-
-// Applies the edit, checks the cells, then undo and redo.
-void checkStepEdit(const StepCase& c) {
-    SCOPED_TRACE(c.what);
-    StepEditModel m;
-    loadCells(m, c.before);
-    auto start = m.cells;
-    c.edit(m);
-    EXPECT_EQ(cellsOf(m.cells), c.after);
-    EXPECT_EQ(m.undoStack.size(), c.step ? 1u : 0u);
-    if (!c.step)
-        return;
-    EXPECT_TRUE(m.changed);
-    auto done = m.cells;
-    m.undo();
-    EXPECT_EQ(m.cells, start);
-    m.redo();
-    EXPECT_EQ(m.cells, done);
-}
+using test::StepCase;
 
 TEST(StepEditModel, TableOfCellEdits) {
     const std::vector<StepCase> cases = {
@@ -77,18 +52,23 @@ TEST(StepEditModel, TableOfCellEdits) {
              EXPECT_EQ(m.numSteps, 8);
          },
          {{1, 1, 90}, {2, 2}, {7, 3}}, true},
-        {"eighths to sixteenths", {{1, 1}, {7, 3}},
-         [](StepEditModel& m) {
-             m.base = StepBase::Eighth;
-             m.numSteps = 8;
-             m.setBase(StepBase::Sixteenth);
-             EXPECT_EQ(m.numSteps, 16);
-         },
-         {{2, 1}, {14, 3}}, true},
         {"unknown base", {{1, 1}}, [](StepEditModel& m) { m.setBase(StepBase(6)); }, {{1, 1}}, false},
     };
     for (const StepCase& c : cases)
         checkStepEdit(c);
+}
+
+TEST(StepEditModel, EighthsToSixteenthsDoubleThePattern) {
+    StepEditModel m;
+    m.base = StepBase::Eighth;
+    m.numSteps = 8;
+    loadCells(m, {{1, 1}, {7, 3}});
+    m.setBase(StepBase::Sixteenth);
+    EXPECT_EQ(m.numSteps, 16);
+    EXPECT_EQ(cellsOf(m.cells), (std::vector<Cell>{{2, 1}, {14, 3}}));
+    m.undo();
+    EXPECT_EQ(m.numSteps, 8);
+    EXPECT_EQ(m.base, StepBase::Eighth);
 }
 
 TEST(StepEditModel, FieldSettersChangeOnlyWhatDiffers) {

@@ -12,7 +12,9 @@ namespace {
 
 using test::Cell;
 using test::cellsOf;
+using test::checkStepEdit;
 using test::loadCells;
+using test::StepCase;
 using Mode = StepEditModel::SelectMode;
 
 std::vector<int> selectedSteps(const StepEditModel& m) {
@@ -66,35 +68,6 @@ TEST(StepSelection, RectToggleTwiceRestores) {
     m.selectInRect(0, 5, 0, 7, Mode::Toggle);
     m.selectInRect(0, 5, 0, 7, Mode::Toggle);
     EXPECT_EQ(selectedSteps(m), (std::vector<int>{2003}));
-}
-
-struct StepCase {
-    std::string what;
-    std::vector<Cell> before;
-    std::function<void(StepEditModel&)> edit;
-    std::vector<Cell> after;
-    bool step;
-};
-
-void checkStepEdit(const StepCase& c) {
-    SCOPED_TRACE(c.what);
-    StepEditModel m;
-    loadCells(m, c.before);
-    auto start = m.cells;
-    int steps = m.numSteps;
-    c.edit(m);
-    EXPECT_EQ(cellsOf(m.cells), c.after);
-    ASSERT_EQ(m.undoStack.size(), c.step ? 1u : 0u);
-    if (!c.step)
-        return;
-    auto done = m.cells;
-    int doneSteps = m.numSteps;
-    m.undo();
-    EXPECT_EQ(m.cells, start);
-    EXPECT_EQ(m.numSteps, steps);
-    m.redo();
-    EXPECT_EQ(m.cells, done);
-    EXPECT_EQ(m.numSteps, doneSteps);
 }
 
 TEST(StepPatternOps, TableOfPatternOperations) {

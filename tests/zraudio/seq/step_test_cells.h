@@ -2,7 +2,11 @@
 
 #include "zraudio/seq/step_edit_model.h"
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace zr::seq::test {
@@ -35,6 +39,40 @@ inline void loadCells(StepEditModel& m, const std::vector<Cell>& cells) {
     m.load(notes.data(), int(notes.size()));
     for (size_t i = 0; i < cells.size(); ++i)
         m.cells[i].selected = cells[i].selected;
+}
+
+// One row of an edit table: cells before, the edit, cells after, and
+// whether it makes an undo step.
+struct StepCase {
+    std::string what;
+    std::vector<Cell> before;
+    std::function<void(StepEditModel&)> edit;
+    std::vector<Cell> after;
+    bool step;
+};
+
+// Applies the edit and checks the cells, then that undo and redo bring back
+// the cells and the step count before and after.
+inline void checkStepEdit(const StepCase& c) {
+    SCOPED_TRACE(c.what);
+    StepEditModel m;
+    loadCells(m, c.before);
+    auto start = m.cells;
+    int steps = m.numSteps;
+    c.edit(m);
+    EXPECT_EQ(cellsOf(m.cells), c.after);
+    ASSERT_EQ(m.undoStack.size(), c.step ? 1u : 0u);
+    if (!c.step)
+        return;
+    EXPECT_TRUE(m.changed);
+    auto done = m.cells;
+    int doneSteps = m.numSteps;
+    m.undo();
+    EXPECT_EQ(m.cells, start);
+    EXPECT_EQ(m.numSteps, steps);
+    m.redo();
+    EXPECT_EQ(m.cells, done);
+    EXPECT_EQ(m.numSteps, doneSteps);
 }
 
 } // namespace zr::seq::test

@@ -220,6 +220,8 @@ private:
     // Appends while the clip holds fewer than kMaxNotes notes.
     void appendLimited(std::vector<EditNote>& added);
     EditNote copyOf(const EditNote& source, bool selected);
+    // At the end, or at the start keeping the end; never below one tick.
+    static void resizeNote(EditNote& n, long long delta, bool fromStart);
     // One attribute edit of the selected notes, without resolving or sorting.
     template <class F> void editAttributes(F&& f);
     template <class P> void selectWhere(bool additive, P&& pick);

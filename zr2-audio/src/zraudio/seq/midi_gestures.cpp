@@ -74,20 +74,22 @@ void MidiEditModel::dragMoveFromBase(int keys, long long ticks) {
     });
 }
 
+void MidiEditModel::resizeNote(EditNote& n, long long delta, bool fromStart) {
+    if (!fromStart) {
+        n.len = std::max(1LL, n.len + delta);
+        return;
+    }
+    long long end = n.end();
+    n.pos = std::max(0LL, n.pos - delta);
+    n.len = std::max(1LL, end - n.pos);
+}
+
 void MidiEditModel::dragResizeFromBase(long long delta, bool fromStart) {
     if (!inGesture || (dragApplied && delta == resizeDelta && fromStart == resizeFromStart))
         return;
     resizeDelta = delta;
     resizeFromStart = fromStart;
-    applyToBase([&](EditNote& n) {
-        if (!fromStart) {
-            n.len = std::max(1LL, n.len + delta);
-            return;
-        }
-        long long end = n.end();
-        n.pos = std::max(0LL, n.pos - delta);
-        n.len = std::max(1LL, end - n.pos);
-    });
+    applyToBase([&](EditNote& n) { resizeNote(n, delta, fromStart); });
 }
 
 void MidiEditModel::stretchSelectedFromBase(long long anchor, double factor) {

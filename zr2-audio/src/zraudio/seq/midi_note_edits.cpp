@@ -89,15 +89,7 @@ void MidiEditModel::nudgeSelected(long long ticks) {
 void MidiEditModel::resizeSelected(long long delta, bool fromStart) {
     if (delta == 0 || numSelected() == 0)
         return;
-    editSelected([&](EditNote& n) {
-        if (!fromStart) {
-            n.len = std::max(1LL, n.len + delta);
-            return;
-        }
-        long long end = n.end();
-        n.pos = std::max(0LL, n.pos - delta);
-        n.len = std::max(1LL, end - n.pos);
-    });
+    editSelected([&](EditNote& n) { resizeNote(n, delta, fromStart); });
 }
 
 void MidiEditModel::setLengthSelected(long long len) {

@@ -6,15 +6,8 @@ namespace zr::seq {
 namespace {
 
 RollNote defaultPen() {
-    RollNote n;
+    RollNote n = defaultRollNote();
     n.len = kSixteenthTicks;
-    n.key = 60;
-    n.vel = 102;
-    n.release = 64;
-    n.pan = 64;
-    n.cutoff = 128;
-    n.resonance = 128;
-    n.fine = 120;
     return n;
 }
 

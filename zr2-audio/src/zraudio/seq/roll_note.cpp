@@ -34,6 +34,18 @@ const RepeatRate kRepeatRates[] = {{1, 1}, {3, 4}, {2, 3},  {1, 2},  {3, 8},  {1
 
 } // namespace
 
+RollNote defaultRollNote() {
+    RollNote n;
+    n.key = 60;
+    n.vel = 102;
+    n.release = 64;
+    n.pan = 64;
+    n.cutoff = 128;
+    n.resonance = 128;
+    n.fine = 120;
+    return n;
+}
+
 const NotePropInfo& notePropInfo(NoteProp prop) { return kPropInfo[validProp(prop) ? int(prop) : 0]; }
 
 int getNoteProp(const RollNote& note, NoteProp prop) {

@@ -42,6 +42,9 @@ struct RollNote {
     bool operator==(const RollNote&) const = default;
 };
 
+// Middle C with every level at its default and no length.
+RollNote defaultRollNote();
+
 enum class NoteProp : int { Pan, Velocity, Release, Cutoff, Resonance, Fine, Repeat };
 
 struct NotePropInfo {

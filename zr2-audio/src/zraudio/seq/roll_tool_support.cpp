@@ -7,18 +7,6 @@
 
 namespace zr::seq {
 
-RollNote defaultToolNote() {
-    RollNote n;
-    n.key = 60;
-    n.vel = 102;
-    n.release = 64;
-    n.pan = 64;
-    n.cutoff = 128;
-    n.resonance = 128;
-    n.fine = 120;
-    return n;
-}
-
 void mixLevels(RollNote& note, const RollNote& source, const LevelMix& mix) {
     const std::pair<NoteProp, float> amounts[] = {
         {NoteProp::Pan, mix.pan},           {NoteProp::Velocity, mix.velocity},

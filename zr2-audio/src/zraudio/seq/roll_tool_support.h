@@ -28,7 +28,7 @@ struct PatternScore {
 inline constexpr uint8_t kPatternLengthColor = 12;
 
 // The note that fills pattern pieces with no pattern note behind them.
-RollNote defaultToolNote();
+inline RollNote defaultToolNote() { return defaultRollNote(); }
 // Blends the levels of note toward those of source.
 void mixLevels(RollNote& note, const RollNote& source, const LevelMix& mix);
 // The given length, else the end of the first length marker, else the last
