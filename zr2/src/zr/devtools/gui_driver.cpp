@@ -6,6 +6,4 @@ bool GUIDriver::startIfEnabled() {
     return false;
 }
 
-void installDebugWindowShortcuts() {}
-
 } // namespace zr

@@ -9,8 +9,4 @@ public:
     static bool startIfEnabled();
 };
 
-// The developer shortcuts (Shift+Super+I, Shift+Super+S) open the debug
-// inspector pages, which are not built; installing them does nothing yet.
-void installDebugWindowShortcuts();
-
 } // namespace zr
