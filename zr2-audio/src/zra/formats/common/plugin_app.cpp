@@ -1,5 +1,6 @@
 #include "zra/formats/common/plugin_app.h"
 
+#include "zr/devtools/debug_info/devtools_widget_registrations.h"
 #include "zr/devtools/extras_widgets.h"
 #include "zr/devtools/gui_driver.h"
 #include "zr/runtime/context.h"
@@ -45,6 +46,7 @@ PluginApp* PluginApp::current() {
 void PluginApp::registerClasses() {
     registerEditorWidgets();
     zr::registerExtrasWidgets();
+    zr::registerDevtoolsWidgets();
     registerDeviceWidgets();
     zr::ResourceEditor::registerEditor();
     zr::GUIDriver::startIfEnabled();
