@@ -27,8 +27,8 @@ public:
     void findText(const qk::ImmutableString& text) { findText(text, matchCase); }
     void findText(const qk::ImmutableString& text, bool matchCase);
     void findText(bool matchCase) { findText(searchText, matchCase); }
-    // One slice; true when the results or the active match changed or the
-    // search finished.
+    // Searches the next slice of rows. Reports whether anything a view shows
+    // moved: new matches, another active one, or the end reached.
     bool findMore();
     void findNext(bool wrap);
     void findPrev(bool wrap);

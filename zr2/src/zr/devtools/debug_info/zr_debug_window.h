@@ -8,10 +8,10 @@ namespace zr {
 
 class ZRButton;
 
-// The developer inspector "Debug Info": a dock window with a tab per tool
-// page and two latches ahead of the tabs (pick a widget to inspect, keep the
-// window on top). It is a style root of its own, styled only by the debug
-// sheet, so no host theme reaches inside.
+// "Debug Info", the developer inspector: a dock window of tool pages in
+// tabs, led by two toggle buttons (arm widget picking; pin above other
+// windows). Its subtree has its own style context holding only the debug
+// sheet, so the host's theme never leaks in.
 class ZRDebugWindow : public ZRDockWindow {
     ZR_TYPED_OBJECT(ZRDebugWindow, ZRDockWindow)
 
