@@ -2,7 +2,7 @@
 
 #include "zr/devtools/debug_info/devtools_widget_registrations.h"
 #include "zr/devtools/extras_widgets.h"
-#include "zr/devtools/gui_driver.h"
+#include "zr/devtools/testing/gui_driver.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/process_frame_state.h"
