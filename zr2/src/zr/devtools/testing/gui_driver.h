@@ -108,6 +108,34 @@ private:
     bool writeFileAtomically(const std::string& path, std::string_view head, const char* data, size_t length);
     void disconnectHooks();
 
+    // Input commands.
+    qk::Vec2T<int> readPoint(std::string_view& args);
+    void focusTextSink();
+    // presses 0: one press or release (down); else that many clicks.
+    void mouseButton(std::string_view args, int presses, bool down);
+    void keyCommand(std::string_view args, bool down, bool up);
+    // 0 down, 1 up, 2 move.
+    void touchCommand(std::string_view args, int which);
+    void cmdMouseMove(std::string_view args);
+    void cmdMouseDown(std::string_view args);
+    void cmdMouseUp(std::string_view args);
+    void cmdMouseClick(std::string_view args);
+    void cmdMouseDoubleClick(std::string_view args);
+    void cmdMouseWheel(std::string_view args);
+    void cmdTouchpadPan(std::string_view args);
+    void cmdTouchpadPanStart(std::string_view args);
+    void cmdTouchpadPanMove(std::string_view args);
+    void cmdTouchpadPanRelease(std::string_view args);
+    void cmdKeyDown(std::string_view args);
+    void cmdKeyUp(std::string_view args);
+    void cmdKeyPress(std::string_view args);
+    void cmdKeyChar(std::string_view args);
+    void cmdType(std::string_view args);
+    void cmdTouchDown(std::string_view args);
+    void cmdTouchUp(std::string_view args);
+    void cmdTouchMove(std::string_view args);
+    void cmdTouchCancel(std::string_view args);
+
     void cmdWait(std::string_view args);
     void cmdClose(std::string_view args);
     void cmdQuit(std::string_view args);
