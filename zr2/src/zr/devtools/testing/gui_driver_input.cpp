@@ -6,6 +6,8 @@
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/zr_widget.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 // The input commands: synthetic input through the platform's own entry
@@ -163,11 +165,12 @@ void GUIDriver::cmdType(std::string_view args) {
     }
     focusTextSink();
     Viewport* viewport = targetViewport();
-    const char* p = args.data();
-    const char* end = args.data() + args.size();
-    while (p < end) {
-        const unsigned int c = qk::utf8::decode(p, end);
-        if (c != 0 && c != 0xFFFF) io().invokeChar(viewport, int(c), false, 0);
+    // Steps past an invalid byte, so the loop always ends.
+    const int length = int(std::min(args.size(), size_t(INT32_MAX)));
+    int at = 0;
+    while (at < length) {
+        const unsigned int c = qk::utf8::decodeNext(args.data(), &at, length);
+        if (c != 0 && c != qk::utf8::kInvalid) io().invokeChar(viewport, int(c), false, 0);
     }
     writeResponse("OK");
 }
