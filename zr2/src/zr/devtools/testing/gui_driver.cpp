@@ -207,11 +207,7 @@ void GUIDriver::executeCommand(std::string_view line) {
     if (word.empty()) return;
     const std::string_view args = rest.substr(end);
     for (const Command& c : commands()) {
-        if (c.name.size() != word.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < word.size() && same; ++i)
-            same = std::toupper(static_cast<unsigned char>(word[i])) == c.name[i];
-        if (same) {
+        if (equalsIgnoreCase(c.name, word)) {
             (this->*c.handler)(args);
             return;
         }
@@ -249,6 +245,14 @@ std::string_view GUIDriver::nextToken(std::string_view& text) {
     const std::string_view token = text.substr(i, end - i);
     text.remove_prefix(end);
     return token;
+}
+
+bool GUIDriver::equalsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 int32_t GUIDriver::parseInt(std::string_view token) {

@@ -82,9 +82,17 @@ public:
     ZRWidget* targetRoot() const;
     void recordPointer(int x, int y);
     static std::string_view nextToken(std::string_view& text);
+    static bool equalsIgnoreCase(std::string_view a, std::string_view b);
     static int32_t parseInt(std::string_view token);
     static float parseFloat(std::string_view token);
     static void jsonString(std::string& out, std::string_view text);
+    // The value of key=value (or key="value") among the arguments; empty
+    // when absent.
+    static std::string_view findArg(std::string_view text, std::string_view key);
+    // The nth widget in pre-order from root that matches by/val.
+    static ZRWidget* findWidget(ZRWidget* root, std::string_view by, std::string_view val, int nth);
+    // The widget that id=, id_hash= or by= names; answers the error itself.
+    ZRWidget* resolveTargetWidget(std::string_view args, const char* commandName);
     static void jsonString(std::string& out, const char* text) { jsonString(out, std::string_view(text ? text : "")); }
 
     bool isActive() const { return active; }
@@ -135,6 +143,23 @@ private:
     void cmdTouchUp(std::string_view args);
     void cmdTouchMove(std::string_view args);
     void cmdTouchCancel(std::string_view args);
+
+    // Queries.
+    ZRWidget* widgetByFirstToken(std::string_view args);
+    void writeJsonAnswer(const std::string& json);
+    void cmdQueryWidget(std::string_view args);
+    void cmdQueryWidgetAt(std::string_view args);
+    void cmdQueryTree(std::string_view args);
+    void cmdQueryFocused(std::string_view args);
+    void cmdQueryText(std::string_view args);
+    void cmdQueryValue(std::string_view args);
+    void cmdQueryRect(std::string_view args);
+    void cmdPick(std::string_view args);
+    void cmdInspect(std::string_view args);
+    void cmdStyles(std::string_view args);
+    void cmdEvents(std::string_view args);
+    void cmdCursor(std::string_view args);
+    void cmdFps(std::string_view args);
 
     void cmdWait(std::string_view args);
     void cmdClose(std::string_view args);

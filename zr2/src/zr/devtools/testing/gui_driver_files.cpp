@@ -58,18 +58,10 @@ bool registryFolderUsable(const char* dir) {
     return true;
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool endsTheFile(std::string_view line) {
     std::string_view rest = line;
     const std::string_view word = GUIDriver::nextToken(rest);
-    return equalsIgnoreCase(word, "CLOSE") || equalsIgnoreCase(word, "QUIT") || equalsIgnoreCase(word, "REQUEST_QUIT");
+    return GUIDriver::equalsIgnoreCase(word, "CLOSE") || GUIDriver::equalsIgnoreCase(word, "QUIT") || GUIDriver::equalsIgnoreCase(word, "REQUEST_QUIT");
 }
 
 } // namespace
@@ -119,7 +111,7 @@ void GUIDriver::processCommandFile() {
         if (line.empty()) continue;
         if (line.front() == '#') {
             std::string_view rest = line;
-            if (equalsIgnoreCase(nextToken(rest), "#req")) requestId = parseInt(nextToken(rest));
+            if (GUIDriver::equalsIgnoreCase(nextToken(rest), "#req")) requestId = parseInt(nextToken(rest));
             continue;
         }
         executeCommand(line);

@@ -1,17 +1,15 @@
 #include "zr/devtools/testing/gui_driver_keys.h"
 
+#include "zr/devtools/testing/gui_driver.h"
+
 #include <cctype>
 
 namespace zr::gui_driver {
 
 namespace {
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+bool same(std::string_view a, std::string_view b) {
+    return GUIDriver::equalsIgnoreCase(a, b);
 }
 
 struct NamedKey {
@@ -82,10 +80,10 @@ ModifierKeys parseMods(std::string_view token) {
     while (!token.empty()) {
         const size_t cut = token.find_first_of("+|");
         const std::string_view part = token.substr(0, cut);
-        if (sameIgnoringCase(part, "ctrl")) mods |= modifier::kCtrl;
-        else if (sameIgnoringCase(part, "shift")) mods |= modifier::kShift;
-        else if (sameIgnoringCase(part, "alt")) mods |= modifier::kAlt;
-        else if (sameIgnoringCase(part, "super") || sameIgnoringCase(part, "cmd") || sameIgnoringCase(part, "meta"))
+        if (same(part, "ctrl")) mods |= modifier::kCtrl;
+        else if (same(part, "shift")) mods |= modifier::kShift;
+        else if (same(part, "alt")) mods |= modifier::kAlt;
+        else if (same(part, "super") || same(part, "cmd") || same(part, "meta"))
             mods |= modifier::kSuper;
         if (cut == std::string_view::npos) break;
         token.remove_prefix(cut + 1);
@@ -94,8 +92,8 @@ ModifierKeys parseMods(std::string_view token) {
 }
 
 MouseButton parseButton(std::string_view token) {
-    if (sameIgnoringCase(token, "middle")) return MouseButton::Middle;
-    if (sameIgnoringCase(token, "right")) return MouseButton::Right;
+    if (same(token, "middle")) return MouseButton::Middle;
+    if (same(token, "right")) return MouseButton::Right;
     return MouseButton::Left;
 }
 
@@ -105,7 +103,7 @@ Key parseKey(std::string_view token) {
         if (key != Key::None) return key;
     }
     for (const NamedKey& named : kNamedKeys)
-        if (sameIgnoringCase(token, named.name)) return named.key;
+        if (same(token, named.name)) return named.key;
     if (token.size() >= 2 && token.size() <= 3 && (token[0] == 'f' || token[0] == 'F')) {
         int n = 0;
         for (size_t i = 1; i < token.size(); ++i) {
