@@ -127,7 +127,7 @@ void GUIDriver::stop() {
     if (!active) return;
     disconnectHooks();
     removeRegistryEntry();
-    screenshotPending = false;
+    forgetPendingScreenshots();
     ZRSystem::getOptions().showFrameRate = false;
     ProcessFrameState::instance().continuousRepaint = false;
     active = false;

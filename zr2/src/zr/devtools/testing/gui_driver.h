@@ -12,6 +12,7 @@
 
 namespace zr {
 
+class BitmapData;
 class DrawList;
 class WidgetEvent;
 class ZRWidget;
@@ -95,6 +96,11 @@ public:
     ZRWidget* resolveTargetWidget(std::string_view args, const char* commandName);
     static void jsonString(std::string& out, const char* text) { jsonString(out, std::string_view(text ? text : "")); }
 
+    // Hands a captured picture to a pool worker for encoding (or encodes
+    // it here when the pool takes no work); the answer follows later.
+    void dispatchScreenshot(BitmapData&& bitmap, Viewport* viewport, const char* path);
+    bool isScreenshotPending() const { return screenshotPending; }
+
     bool isActive() const { return active; }
     int64_t getRequestId() const { return requestId; }
     int32_t getWaitFrames() const { return waitFrames; }
@@ -160,6 +166,23 @@ private:
     void cmdEvents(std::string_view args);
     void cmdCursor(std::string_view args);
     void cmdFps(std::string_view args);
+
+    // Windows and viewports.
+    void viewportJson(std::string& out, Viewport* viewport) const;
+    void cmdWindowMaximize(std::string_view args);
+    void cmdScrollTo(std::string_view args);
+    void cmdOsWindow(std::string_view args);
+    void cmdListViewports(std::string_view args);
+    void cmdSelectViewport(std::string_view args);
+
+    // Screenshots.
+    struct ShotJob;
+    static std::string runShotJob(ShotJob& job);
+    static void applyScreenshotResult(GUIDriver* driver, uint32_t ticket, int64_t request, const std::string& bytes);
+    void forgetPendingScreenshots();
+    void screenshot(std::string_view args, bool inline64);
+    void cmdScreenshot(std::string_view args);
+    void cmdScreenshotB64(std::string_view args);
 
     void cmdWait(std::string_view args);
     void cmdClose(std::string_view args);
