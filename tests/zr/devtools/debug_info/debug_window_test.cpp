@@ -120,9 +120,10 @@ TEST_F(DebugWindowTest, TabBarStartsWithTheLatches) {
     EXPECT_EQ(window.tabs().getTabAlignment(), Align::Top);
     EXPECT_EQ(window.tabs().getTabOverflowMode(), TabOverflowMode::Dropdown);
 
+    EXPECT_EQ(window.tabs().getTabButtonAtIndex(0)->getText().view(), "Log") << "latches are not tabs";
     auto* page = new ZRWidget();
     window.addTabPage(qk::ImmutableString("Extra"), page);
-    EXPECT_EQ(window.tabs().getTabButtonAtIndex(0)->getText().view(), "Extra") << "latches are not tabs";
+    EXPECT_EQ(window.tabs().getTabButtonAtIndex(1)->getText().view(), "Extra") << "added behind the built-in pages";
 }
 
 TEST_F(DebugWindowTest, PinLatchSetsOnlyStayOnTop) {

@@ -1,6 +1,7 @@
 #include "zr/devtools/debug_info/zr_debug_window.h"
 
 #include "zr/controls/zr_button.h"
+#include "zr/devtools/debug_info/pages/page_debug_log.h"
 #include "zr/runtime/process_env.h"
 #include "zr/widget/widget_event.h"
 
@@ -23,6 +24,9 @@ ZRDebugWindow::ZRDebugWindow() {
     ZRWidget* firstTab = tabContainer.getTabButtonLayout()->getFirstChild();
     inspectButton = addLatch("inspect_arm", "inspect-btn", "Select a widget to inspect it", firstTab);
     pinButton = addLatch("stay_on_top", "pin-btn", "Keep the window on top", firstTab);
+
+    // The pages built so far, in tab order.
+    tabContainer.addPage(new PageDebugLog(), qk::ImmutableString("Log"));
 }
 
 ZRDebugWindow::~ZRDebugWindow() {
