@@ -101,6 +101,8 @@ public:
     void dispatchScreenshot(BitmapData&& bitmap, Viewport* viewport, const char* path);
     bool isScreenshotPending() const { return screenshotPending; }
 
+    // Answers written (or attempted) since construction.
+    uint64_t getResponseCount() const { return responseCount; }
     bool isActive() const { return active; }
     int64_t getRequestId() const { return requestId; }
     int32_t getWaitFrames() const { return waitFrames; }
@@ -207,6 +209,7 @@ private:
     bool screenshotPending = false;
     std::vector<EventEntry> events;
     uint32_t eventCount = 0;
+    uint64_t responseCount = 0;
 };
 
 } // namespace zr

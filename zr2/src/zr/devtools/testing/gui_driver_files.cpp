@@ -135,6 +135,7 @@ bool GUIDriver::writeFileAtomically(const std::string& path, std::string_view he
 
 void GUIDriver::writeResponseBytes(const char* data, size_t length, int64_t requestNumber) {
     ExcludedCost cost;
+    ++responseCount;
     char head[40] = "";
     if (requestNumber >= 0) qk::snPrintf(head, sizeof(head), "#req %lld\n", static_cast<long long>(requestNumber));
     writeFileAtomically(respPath, head, data, length);
