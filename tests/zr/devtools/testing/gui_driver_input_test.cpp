@@ -1,5 +1,4 @@
-#include "input_fixture.h"
-#include "support/temp_path.h"
+#include "driver_fixture.h"
 #include "zr/devtools/testing/gui_driver.h"
 #include "zr/devtools/testing/gui_driver_keys.h"
 #include "zr/runtime/context_options.h"
@@ -20,13 +19,10 @@ namespace {
 using namespace gui_driver;
 
 // A driver whose commands reach a 200 x 200 widget that takes text.
-class GUIDriverInputTest : public InputFixture {
+class GUIDriverInputTest : public DriverFixture {
 protected:
     void SetUp() override {
-        InputFixture::SetUp();
-        cmd = tempPath("input-cmd.txt");
-        resp = tempPath("input-resp.txt");
-        driver.start(cmd.c_str(), resp.c_str());
+        DriverFixture::SetUp();
         target = add("t", {0, 0, 200, 200});
         target->textInput = true;
         target->setIsFocusable(true);
@@ -34,22 +30,11 @@ protected:
             if (e.type != EventType::MouseMove && e.type != EventType::HoverChanged) seen.push_back(e);
         };
     }
-    void TearDown() override {
-        driver.stop();
-        std::remove(cmd.c_str());
-        std::remove(resp.c_str());
-        ProcessFrameState::instance().continuousRepaint = false;
-        ZRSystem::getOptions() = ContextOptions();
-        InputFixture::TearDown();
-    }
     // Runs one command and lets the buffered input reach the widgets.
     std::string run(const std::string& line) {
-        driver.executeCommand(line);
+        const std::string answer = DriverFixture::run(line);
         frame();
-        std::ifstream in(resp);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return answer;
     }
     std::vector<const WidgetEvent*> ofType(EventType type) const {
         std::vector<const WidgetEvent*> out;
@@ -63,8 +48,6 @@ protected:
         return out;
     }
 
-    std::string cmd, resp;
-    GUIDriver driver;
     RecWidget* target = nullptr;
     std::vector<WidgetEvent> seen;
 };

@@ -1,5 +1,4 @@
-#include "input_fixture.h"
-#include "support/temp_path.h"
+#include "driver_fixture.h"
 #include "zr/containers/zr_window.h"
 #include "zr/controls/zr_button.h"
 #include "zr/devtools/testing/gui_driver.h"
@@ -18,13 +17,10 @@ namespace {
 
 // A driver over a small tree: a window holding two buttons with the same
 // id, one labelled "Save", and a widget with a long text.
-class GUIDriverQueryTest : public InputFixture {
+class GUIDriverQueryTest : public DriverFixture {
 protected:
     void SetUp() override {
-        InputFixture::SetUp();
-        cmd = tempPath("query-cmd.txt");
-        resp = tempPath("query-resp.txt");
-        driver.start(cmd.c_str(), resp.c_str());
+        DriverFixture::SetUp();
         window = new ZRWindow();
         window->setRect(10, 10, 300, 200);
         panel->addChildRelative(window, WidgetZRel::Before, nullptr);
@@ -32,14 +28,6 @@ protected:
         second = button("twin", "Open file", {5, 40, 60, 20});
         second->addCSSClass(makeZRID("primary"));
         longText = button("long", std::string(50, 'x').c_str(), {0, 150, 50, 20});
-    }
-    void TearDown() override {
-        driver.stop();
-        std::remove(cmd.c_str());
-        std::remove(resp.c_str());
-        ProcessFrameState::instance().continuousRepaint = false;
-        ZRSystem::getOptions() = ContextOptions();
-        InputFixture::TearDown();
     }
     ZRButton* button(const char* id, const char* text, qk::RectT<int> r) {
         auto* b = new ZRButton();
@@ -49,18 +37,8 @@ protected:
         window->addContentChildRelative(b, WidgetZRel::Before, nullptr);
         return b;
     }
-    std::string run(const std::string& line) {
-        std::remove(resp.c_str());
-        driver.executeCommand(line);
-        std::ifstream in(resp);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     bool has(const std::string& answer, const std::string& part) { return answer.find(part) != std::string::npos; }
 
-    std::string cmd, resp;
-    GUIDriver driver;
     ZRWindow* window = nullptr;
     ZRButton* first = nullptr;
     ZRButton* second = nullptr;

@@ -1,5 +1,4 @@
-#include "input_fixture.h"
-#include "support/temp_path.h"
+#include "driver_fixture.h"
 #include "zr/devtools/testing/gui_driver.h"
 #include "zr/graphics/render/draw_list.h"
 #include "zr/runtime/context_options.h"
@@ -19,37 +18,13 @@
 namespace zr::test {
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "<missing>";
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// A started driver on the input fixture's context with its files in the
-// test's temp folder.
-class GUIDriverTest : public InputFixture {
+class GUIDriverTest : public DriverFixture {
 protected:
-    void SetUp() override {
-        InputFixture::SetUp();
-        cmd = tempPath("cmd.txt");
-        resp = tempPath("resp.txt");
-        driver.start(cmd.c_str(), resp.c_str());
-    }
-    void TearDown() override {
-        driver.stop();
-        std::remove(cmd.c_str());
-        std::remove(resp.c_str());
-        ProcessFrameState::instance().continuousRepaint = false;
-        ZRSystem::getOptions() = ContextOptions();
-        InputFixture::TearDown();
-    }
     // Writes the command file as an outside program does, then polls once.
     std::string send(const std::string& text) {
         writeCommands(text);
@@ -66,8 +41,6 @@ protected:
         ASSERT_EQ(::rename(temp.c_str(), cmd.c_str()), 0);
     }
 
-    std::string cmd, resp;
-    GUIDriver driver;
 };
 
 TEST_F(GUIDriverTest, RequestNumberHeadsTheAnswer) {

@@ -1,5 +1,4 @@
-#include "input_fixture.h"
-#include "support/temp_path.h"
+#include "driver_fixture.h"
 #include "zr/async/event_loop.h"
 #include "zr/containers/zr_window.h"
 #include "zr/controls/zr_button.h"
@@ -20,14 +19,11 @@
 namespace zr::test {
 namespace {
 
-class GUIDriverWindowsTest : public InputFixture {
+class GUIDriverWindowsTest : public DriverFixture {
 protected:
     void SetUp() override {
-        InputFixture::SetUp();
-        cmd = tempPath("win-cmd.txt");
-        resp = tempPath("win-resp.txt");
+        DriverFixture::SetUp();
         shot = tempPath("shot.png");
-        driver.start(cmd.c_str(), resp.c_str());
         window = new ZRWindow();
         window->setID(makeZRID("win"));
         window->setText(qk::ImmutableString("Main"));
@@ -38,23 +34,10 @@ protected:
         window->addContentChildRelative(button, WidgetZRel::Before, nullptr);
     }
     void TearDown() override {
-        driver.stop();
-        for (const std::string& p : {cmd, resp, shot}) std::remove(p.c_str());
-        ProcessFrameState::instance().continuousRepaint = false;
-        ZRSystem::getOptions() = ContextOptions();
-        InputFixture::TearDown();
+        std::remove(shot.c_str());
+        DriverFixture::TearDown();
     }
-    std::string readResponse() {
-        std::ifstream in(resp);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::string run(const std::string& line) {
-        std::remove(resp.c_str());
-        driver.executeCommand(line);
-        return readResponse();
-    }
+    std::string readResponse() { return readFile(resp); }
     // Runs the UI thread's post list until the worker's answer is in
     // (bounded: the encoding runs on a real thread).
     void awaitScreenshot() {
@@ -70,8 +53,7 @@ protected:
         return b;
     }
 
-    std::string cmd, resp, shot;
-    GUIDriver driver;
+    std::string shot;
     ZRWindow* window = nullptr;
     ZRButton* button = nullptr;
 };

@@ -9,16 +9,14 @@
 #include "zr/resource/language/language.h"
 #include "zr/resource/parser/zr_node.h"
 #include "zr/resource/property/property_detail.h"
-#include "zr/runtime/context.h"
+#include "zr/runtime/context_local.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/text/zr_text_area.h"
 #include "zr/widget/inflate_info.h"
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string>
-#include <unordered_map>
 
 namespace zr {
 
@@ -28,22 +26,6 @@ constexpr float kMaxFontSpecSize = 16383.75f;
 
 ZRTextArea* rowTextArea(const ZRWidget* row) {
     return row != nullptr ? typedCast<ZRTextArea>(row->getFirstChild()) : nullptr;
-}
-
-// One context menu source a context; it goes with its context.
-struct MenuState {
-    MenuItemSource items;
-    qk::Slot<Context*> destroyed;
-    void forget(Context* context);
-};
-
-std::unordered_map<Context*, std::unique_ptr<MenuState>>& menuStates() {
-    static std::unordered_map<Context*, std::unique_ptr<MenuState>> table;
-    return table;
-}
-
-void MenuState::forget(Context* context) {
-    menuStates().erase(context);
 }
 
 } // namespace
@@ -245,16 +227,7 @@ bool ZRLogWidget::handleCommand(uint32_t command) {
 }
 
 MenuItemSource& ZRLogWidget::contextState() {
-    Context* context = ZRSystem::getCurrentContext();
-    std::unique_ptr<MenuState>& slot = menuStates()[context];
-    if (!slot) {
-        slot = std::make_unique<MenuState>();
-        if (context != nullptr) {
-            slot->destroyed.setCallback(slot.get(), &MenuState::forget);
-            slot->destroyed.connect(ZRSystem::getContextSignals(context).contextDestroyed);
-        }
-    }
-    return slot->items;
+    return ContextLocal<MenuItemSource>::get();
 }
 
 void ZRLogWidget::showContextMenu(const WidgetEvent& event) {

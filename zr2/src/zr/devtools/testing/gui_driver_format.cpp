@@ -38,6 +38,15 @@ void appendf(std::string& out, size_t size, const char* format, auto... args) {
     out += buffer.data();
 }
 
+// Opens the object with "type", "id" and "id_hash".
+void identityJson(std::string& out, const ZRWidget& w) {
+    out += "{\"type\":";
+    GUIDriver::jsonString(out, w.className());
+    out += ",\"id\":";
+    GUIDriver::jsonString(out, idText(w));
+    appendf(out, 32, ",\"id_hash\":%u", unsigned(w.getID()));
+}
+
 void ruleJson(std::string& out, const css::CSSInspectRule& rule) {
     out += "{\"selector\":";
     GUIDriver::jsonString(out, rule.selector.view());
@@ -115,11 +124,8 @@ void widgetJson(std::string& out, const ZRWidget* w) {
         out += "null";
         return;
     }
-    out += "{\"type\":";
-    GUIDriver::jsonString(out, w->className());
-    out += ",\"id\":";
-    GUIDriver::jsonString(out, idText(*w));
-    appendf(out, 64, ",\"id_hash\":%u,\"value\":%d", unsigned(w->getID()), int(w->getValue()));
+    identityJson(out, *w);
+    appendf(out, 32, ",\"value\":%d", int(w->getValue()));
     out += ",\"text\":";
     GUIDriver::jsonString(out, w->getText().view());
     const qk::RectT<int> r = viewportRect(*w);
@@ -149,11 +155,7 @@ void stylesJson(std::string& out, const ZRWidget* w) {
         out += "null";
         return;
     }
-    out += "{\"type\":";
-    GUIDriver::jsonString(out, w->className());
-    out += ",\"id\":";
-    GUIDriver::jsonString(out, idText(*w));
-    appendf(out, 32, ",\"id_hash\":%u", unsigned(w->getID()));
+    identityJson(out, *w);
     out += ",\"css_classes\":[";
     bool first = true;
     std::string_view classes = w->getCSSClassString().view();
