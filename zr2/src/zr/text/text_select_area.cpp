@@ -292,21 +292,25 @@ bool TextSelectArea::mouseSelectStart(TextSelectSource* source, int begin, int e
     return true;
 }
 
+bool TextSelectArea::runCommand(uint32_t command) {
+    if (command == makeZRID("selectall")) {
+        textSelectAll();
+        return true;
+    }
+    if (command == makeZRID("copy")) {
+        textSelectCopyToClipboard();
+        return true;
+    }
+    return false;
+}
+
 bool TextSelectArea::onEventTextSelectArea(const WidgetEvent& event) {
     if (destroying) return true;
     ZRWidget* areaWidget = getTextSelectAreaWidget();
     if (areaWidget == nullptr) return false;
     const bool inside = event.target != nullptr && (event.target == areaWidget || areaWidget->isAncestorOf(event.target));
     if (event.type == EventType::Shortcut && inside) {
-        const uint32_t command = uint32_t(event.value);
-        if (command == makeZRID("selectall")) {
-            textSelectAll();
-            return true;
-        }
-        if (command == makeZRID("copy")) {
-            textSelectCopyToClipboard();
-            return true;
-        }
+        if (runCommand(uint32_t(event.value))) return true;
     }
     if (event.type != EventType::MouseDown || event.button != MouseButton::Left || event.touch) return false;
     if (!inside || !event.target->getFlag(wflag::kTextSelectPress)) return false;

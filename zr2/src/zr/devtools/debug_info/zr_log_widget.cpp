@@ -214,17 +214,6 @@ void ZRLogWidget::onResized(qk::Vec2T<int> oldSize) {
 
 // ---- Events ------------------------------------------------------------------------
 
-bool ZRLogWidget::handleCommand(uint32_t command) {
-    if (command == makeZRID("selectall")) {
-        textSelectAll();
-        return true;
-    }
-    if (command == makeZRID("copy")) {
-        textSelectCopyToClipboard();
-        return true;
-    }
-    return false;
-}
 
 MenuItemSource& ZRLogWidget::contextState() {
     return ContextLocal<MenuItemSource>::get();
@@ -261,11 +250,11 @@ bool ZRLogWidget::onEvent(const WidgetEvent& event) {
             showHideSearchBox(false);
             return true;
         }
-        if (handleCommand(command)) return true;
+        if (runCommand(command)) return true;
     }
     if (zoomByWheel(event)) return true;
     if (event.type == EventType::Click && event.targetId() == makeZRID("popupmenu") &&
-        handleCommand(uint32_t(event.value)))
+        runCommand(uint32_t(event.value)))
         return true;
     if (event.type == EventType::ContextMenu) {
         showContextMenu(event);

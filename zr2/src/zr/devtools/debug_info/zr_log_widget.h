@@ -101,7 +101,6 @@ private:
     qk::EdgeInset searchBoxInset() const;
     void serviceScroll();
     void updateSearchHighlight();
-    bool handleCommand(uint32_t command);
     void showContextMenu(const WidgetEvent& event);
     bool zoomByWheel(const WidgetEvent& event);
     void applyWrap(ZRWidget* row);
