@@ -5,6 +5,7 @@
 #include "zra/core/plugin_entry.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 // orvane-app driven through the automation driver's files, without a JACK
 // server: commands are written aside and renamed into place, each headed by
@@ -61,6 +63,62 @@ public:
 int number(const std::string& text, const std::string& key) {
     const size_t at = text.find(key);
     return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size());
+}
+
+// The PNG's pixels as 0xRRGGBB, row by row; empty when it cannot be read.
+std::vector<uint32_t> readPng(const std::string& path, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    width = int(image.width);
+    height = int(image.height);
+    std::vector<uint32_t> out(size_t(width) * size_t(height));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    return out;
+}
+
+TEST(OrvaneAppGuiDriver, ScreenshotMatchesTheWindowOnScreen) {
+    ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
+    const std::string name = zra::thisPlugin().descriptor().name;
+    AppSession session("driver-shot");
+    ASSERT_FALSE(session.home.path().empty());
+    DriverSession driver(session);
+    ASSERT_TRUE(session.startApp());
+    WindowProbe probe;
+    ASSERT_TRUE(probe.waitForTitle(name, name));
+    ASSERT_EQ(driver.send("FPS off"), "OK {\"show\":false}\n") << "the overlay changes every frame";
+    driver.send("WAIT 3");
+    const std::string path = session.home.path() + "/shot.png";
+    const std::string answer = driver.send("SCREENSHOT " + path);
+    ASSERT_EQ(answer.rfind("OK path=" + path + " width=", 0), 0u) << answer << session.app->log();
+    const WindowProbe::Shot screen = probe.capture(name);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> png = readPng(path, w, h);
+    ASSERT_FALSE(png.empty());
+    ASSERT_EQ(w, screen.windowWidth);
+    ASSERT_EQ(h, screen.windowHeight);
+    ASSERT_EQ(screen.width, w) << "the window lies wholly on the screen";
+    size_t differ = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = png[size_t(y) * size_t(w) + size_t(x)], b = screen.at(x, y);
+            for (int c = 0; c < 24; c += 8)
+                if (std::abs(int((a >> c) & 0xFF) - int((b >> c) & 0xFF)) > 2) {
+                    ++differ;
+                    break;
+                }
+        }
+    EXPECT_LT(differ, png.size() / 100) << "the screenshot shows what the window shows; "
+                                          << (writePng(ORVANE_E2E_OUTPUT "/orvane-app-driver-shot.png", screen)
+                                                  ? "frame saved"
+                                                  : "");
+    EXPECT_EQ(driver.send("QUIT"), "OK\n");
+    EXPECT_EQ(session.app->waitExit(20), 0);
+    std::remove(("/tmp/zr2_apps/" + std::to_string(session.app->processId()) + ".json").c_str());
 }
 
 TEST(OrvaneAppGuiDriver, FindsDragsOpensDebugInfoAndQuits) {
