@@ -1,5 +1,5 @@
 #include "editor/orvane_resources.h"
-#include "zr/devtools/gui_driver.h"
+#include "zr/devtools/debug_info/zr_debug.h"
 #include "zr/graphics/font/font_manager.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/zr_system.h"

@@ -30,20 +30,27 @@ inline constexpr const char* kAliases = R"(<?xml version="1.0"?>
   <alias><family>emoji</family><prefer><family>Noto Color Emoji</family></prefer></alias>
 </fontconfig>)";
 
+// Points fontconfig at the named font files and gives the font manager a
+// FreeType renderer over them (the manager owns it).
+inline FontRendererFreeType* installFixedFonts() {
+    FcConfig* config = FontconfigMatcher::createConfiguration({kDejaVuSans, kDejaVuSansMono, kNotoSans, kNotoSansMono,
+                                                               kNotoArabic, kNotoHebrew, kNotoDevanagari, kNotoEmoji,
+                                                               kFiraCode},
+                                                              kAliases);
+    FontconfigMatcher::setConfiguration(config);
+    FcConfigDestroy(config);
+    auto* renderer = new FontRendererFreeType;
+    FontManager::instance().addRenderer(renderer);
+    return renderer;
+}
+
 // A font manager with the FreeType renderer over a fontconfig
 // configuration of named Debian font files.
 class PlatformFontFixture : public FontFixture {
 protected:
     void SetUp() override {
         FontFixture::SetUp();
-        FcConfig* config = FontconfigMatcher::createConfiguration({kDejaVuSans, kDejaVuSansMono, kNotoSans,
-                                                                   kNotoSansMono, kNotoArabic, kNotoHebrew,
-                                                                   kNotoDevanagari, kNotoEmoji, kFiraCode},
-                                                                  kAliases);
-        FontconfigMatcher::setConfiguration(config);
-        FcConfigDestroy(config);
-        renderer = new FontRendererFreeType;
-        manager().addRenderer(renderer);
+        renderer = installFixedFonts();
     }
     void TearDown() override {
         FontFixture::TearDown();

@@ -32,10 +32,8 @@ bool ensureDrawList(DrawListManager& lists, Viewport* v) {
 } // namespace
 
 void Context::drawFrameRateOverlay(DrawList* list, const Viewport* v) const {
-    if (env == nullptr) return;
     const auto position = FrameRatePosition(std::clamp(options.frameRatePosition, 0, 3));
-    drawFrameRate(list, v->root->getRect().getSize(), v->effectiveUIScale(), position,
-                  {options.frameRateInsetX, options.frameRateInsetY}, env->frameRate);
+    drawFrameRate(list, v, position, {options.frameRateInsetX, options.frameRateInsetY});
 }
 
 uint32_t Context::repaintFrameCount() const {

@@ -7,6 +7,8 @@
 namespace zr {
 
 class DrawList;
+struct Viewport;
+class ZRWidget;
 
 // Average frame duration over the last 120 frames.
 class FrameRate {
@@ -29,12 +31,12 @@ public:
 // The viewport corner the frame-rate overlay sits in.
 enum class FrameRatePosition : int32_t { TopLeft = 0, TopRight = 1, BottomLeft = 2, BottomRight = 3 };
 
-// Draws the frame-rate overlay: the recorded frame durations as bars, newest
-// on the right, on a dark box in the given corner of a viewport of the given
-// size, inset from its edges. A bar's height is its duration against two
-// 60 Hz frames; green bars made 60 Hz, yellow ones 30 Hz, red ones neither.
-// Sizes are design pixels times scale.
-void drawFrameRate(DrawList* list, qk::Vec2T<int> viewportSize, float scale, FrameRatePosition position,
-                   qk::Vec2T<int> inset, const FrameRate& rate);
+// Paints the frame-rate overlay in the widget's own coordinates, in one
+// corner of its rect, inset by dip: with continuous repaint on, the frames
+// per second and the frame time; otherwise the frame number modulo 10, so a
+// digit steps with every painted frame. Nothing without a font.
+void drawFrameRate(DrawList* list, const ZRWidget* widget, FrameRatePosition position, qk::Vec2T<int> inset);
+// The same over the viewport's root widget.
+void drawFrameRate(DrawList* list, const Viewport* viewport, FrameRatePosition position, qk::Vec2T<int> inset);
 
 } // namespace zr

@@ -149,6 +149,9 @@ public:
 
     ProcessEnv& env;
     uint32_t platformFeatures = 0x1;
+    // CPU time of the automation driver's file work this frame, which the
+    // frame's own cost leaves out.
+    int64_t excludedFrameCostNs = 0;
     uint32_t rendererCaps = 0;
     bool platformWindowsAllowed = true;
     int immediateFrames = 0;

@@ -72,6 +72,10 @@ public:
     void debugOut(std::string_view text);
     void setCommandLineArgs(int argc, char** argv);
 
+    // The sheet every developer-tools window is styled by alone: parsed and
+    // sorted on first use, then shared (never owned by a style context).
+    static css::StyleSheet* debugStyleSheet();
+
     // Context::create takes over an application object prepared here.
     void handOverApp(Context* context);
 

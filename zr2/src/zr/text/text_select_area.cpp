@@ -2,6 +2,7 @@
 
 #include "qk/container/signal.h"
 #include "zr/runtime/context.h"
+#include "zr/runtime/context_local.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_event.h"
 
@@ -14,18 +15,9 @@ namespace zr {
 
 namespace {
 
-struct AreaStack;
-
-std::unordered_map<Context*, std::unique_ptr<AreaStack>>& stacks() {
-    static std::unordered_map<Context*, std::unique_ptr<AreaStack>> table;
-    return table;
-}
-
-// One stack a context; it goes with its context.
+// The areas being processed, one stack a context.
 struct AreaStack {
     std::vector<TextSelectArea*> areas;
-    qk::Slot<Context*> destroyed;
-    void forget(Context* context) { stacks().erase(context); }
 };
 
 bool widgetContains(const ZRWidget* widget, qk::Vec2T<int> rootPoint) {
@@ -47,16 +39,7 @@ TextSelectSource* TextSelectArea::sourceOf(qk::Link* link) {
 }
 
 std::vector<TextSelectArea*>& TextSelectArea::contextState() {
-    Context* context = ZRSystem::getCurrentContext();
-    std::unique_ptr<AreaStack>& slot = stacks()[context];
-    if (!slot) {
-        slot = std::make_unique<AreaStack>();
-        if (context != nullptr) {
-            slot->destroyed.setCallback(slot.get(), &AreaStack::forget);
-            slot->destroyed.connect(ZRSystem::getContextSignals(context).contextDestroyed);
-        }
-    }
-    return slot->areas;
+    return ContextLocal<AreaStack>::get().areas;
 }
 
 TextSelectArea::~TextSelectArea() {
@@ -309,21 +292,25 @@ bool TextSelectArea::mouseSelectStart(TextSelectSource* source, int begin, int e
     return true;
 }
 
+bool TextSelectArea::runCommand(uint32_t command) {
+    if (command == makeZRID("selectall")) {
+        textSelectAll();
+        return true;
+    }
+    if (command == makeZRID("copy")) {
+        textSelectCopyToClipboard();
+        return true;
+    }
+    return false;
+}
+
 bool TextSelectArea::onEventTextSelectArea(const WidgetEvent& event) {
     if (destroying) return true;
     ZRWidget* areaWidget = getTextSelectAreaWidget();
     if (areaWidget == nullptr) return false;
     const bool inside = event.target != nullptr && (event.target == areaWidget || areaWidget->isAncestorOf(event.target));
     if (event.type == EventType::Shortcut && inside) {
-        const uint32_t command = uint32_t(event.value);
-        if (command == makeZRID("selectall")) {
-            textSelectAll();
-            return true;
-        }
-        if (command == makeZRID("copy")) {
-            textSelectCopyToClipboard();
-            return true;
-        }
+        if (runCommand(uint32_t(event.value))) return true;
     }
     if (event.type != EventType::MouseDown || event.button != MouseButton::Left || event.touch) return false;
     if (!inside || !event.target->getFlag(wflag::kTextSelectPress)) return false;

@@ -117,6 +117,8 @@ public:
     void areaOnProcess(bool active);
     void areaOnAfterProcess();
     bool onEventTextSelectArea(const WidgetEvent& event);
+    // "selectall" and "copy"; false for other commands.
+    bool runCommand(uint32_t command);
 
     bool isMouseSelecting() const { return mouseSelecting; }
     const std::vector<SourceAndWidget>& getOrderedSources() const { return orderedSources; }

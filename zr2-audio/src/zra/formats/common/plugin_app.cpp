@@ -1,7 +1,8 @@
 #include "zra/formats/common/plugin_app.h"
 
+#include "zr/devtools/debug_info/devtools_widget_registrations.h"
 #include "zr/devtools/extras_widgets.h"
-#include "zr/devtools/gui_driver.h"
+#include "zr/devtools/testing/gui_driver.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/process_frame_state.h"
@@ -45,6 +46,7 @@ PluginApp* PluginApp::current() {
 void PluginApp::registerClasses() {
     registerEditorWidgets();
     zr::registerExtrasWidgets();
+    zr::registerDevtoolsWidgets();
     registerDeviceWidgets();
     zr::ResourceEditor::registerEditor();
     zr::GUIDriver::startIfEnabled();

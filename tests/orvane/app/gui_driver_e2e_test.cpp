@@ -1,0 +1,187 @@
+#include "app_session.h"
+#include "window_probe.h"
+#include "x_server.h"
+#include "zr/file/zr_id.h"
+#include "zra/core/plugin_entry.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+// orvane-app driven through the automation driver's files, without a JACK
+// server: commands are written aside and renamed into place, each headed by
+// its request number, and the answer carrying that number is awaited.
+
+namespace orvane::e2e {
+namespace {
+
+class DriverSession {
+public:
+    explicit DriverSession(AppSession& session)
+        : cmd(session.home.path() + "/cmd.txt"), resp(session.home.path() + "/resp.txt") {
+        ::setenv("ZR2_GUI_DRIVER", "1", 1);
+        ::setenv("ZR2_GUI_CMD_PATH", cmd.c_str(), 1);
+        ::setenv("ZR2_GUI_RESP_PATH", resp.c_str(), 1);
+    }
+    ~DriverSession() {
+        ::unsetenv("ZR2_GUI_DRIVER");
+        ::unsetenv("ZR2_GUI_CMD_PATH");
+        ::unsetenv("ZR2_GUI_RESP_PATH");
+    }
+    // The answer without its "#req" line; empty when none came.
+    std::string send(const std::string& command) {
+        const int n = ++request;
+        const std::string header = "#req " + std::to_string(n) + "\n";
+        {
+            std::ofstream out(cmd + ".new");
+            out << header << command << "\n";
+        }
+        std::rename((cmd + ".new").c_str(), cmd.c_str());
+        std::string answer;
+        zrtest::eventually([&] {
+            std::ifstream in(resp);
+            std::stringstream s;
+            s << in.rdbuf();
+            answer = s.str();
+            return answer.rfind(header, 0) == 0;
+        });
+        return answer.rfind(header, 0) == 0 ? answer.substr(header.size()) : std::string();
+    }
+
+    std::string cmd, resp;
+    int request = 0;
+};
+
+int number(const std::string& text, const std::string& key) {
+    const size_t at = text.find(key);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size());
+}
+
+// The PNG's pixels as 0xRRGGBB, row by row; empty when it cannot be read.
+std::vector<uint32_t> readPng(const std::string& path, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    width = int(image.width);
+    height = int(image.height);
+    std::vector<uint32_t> out(size_t(width) * size_t(height));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    return out;
+}
+
+TEST(OrvaneAppGuiDriver, ScreenshotMatchesTheWindowOnScreen) {
+    ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
+    const std::string name = zra::thisPlugin().descriptor().name;
+    AppSession session("driver-shot");
+    ASSERT_FALSE(session.home.path().empty());
+    DriverSession driver(session);
+    ASSERT_TRUE(session.startApp());
+    WindowProbe probe;
+    ASSERT_TRUE(probe.waitForTitle(name, name));
+    ASSERT_EQ(driver.send("FPS off"), "OK {\"show\":false}\n") << "the overlay changes every frame";
+    driver.send("WAIT 3");
+    const std::string path = session.home.path() + "/shot.png";
+    const std::string answer = driver.send("SCREENSHOT " + path);
+    ASSERT_EQ(answer.rfind("OK path=" + path + " width=", 0), 0u) << answer << session.app->log();
+    const WindowProbe::Shot screen = probe.capture(name);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> png = readPng(path, w, h);
+    ASSERT_FALSE(png.empty());
+    ASSERT_EQ(w, screen.windowWidth);
+    ASSERT_EQ(h, screen.windowHeight);
+    ASSERT_EQ(screen.width, w) << "the window lies wholly on the screen";
+    size_t differ = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = png[size_t(y) * size_t(w) + size_t(x)], b = screen.at(x, y);
+            for (int c = 0; c < 24; c += 8)
+                if (std::abs(int((a >> c) & 0xFF) - int((b >> c) & 0xFF)) > 2) {
+                    ++differ;
+                    break;
+                }
+        }
+    EXPECT_LT(differ, png.size() / 100) << "the screenshot shows what the window shows; "
+                                          << (writePng(ORVANE_E2E_OUTPUT "/orvane-app-driver-shot.png", screen)
+                                                  ? "frame saved"
+                                                  : "");
+    EXPECT_EQ(driver.send("QUIT"), "OK\n");
+    EXPECT_EQ(session.app->waitExit(20), 0);
+    std::remove(("/tmp/zr2_apps/" + std::to_string(session.app->processId()) + ".json").c_str());
+}
+
+TEST(OrvaneAppGuiDriver, FindsDragsOpensDebugInfoAndQuits) {
+    ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
+    const std::string name = zra::thisPlugin().descriptor().name;
+    AppSession session("driver");
+    ASSERT_FALSE(session.home.path().empty());
+    DriverSession driver(session);
+    ASSERT_TRUE(session.startApp());
+    WindowProbe probe;
+    ASSERT_TRUE(probe.isOpen());
+    ASSERT_TRUE(probe.waitForTitle(name, name));
+
+    // The editor's parameter sliders.
+    std::string slider;
+    zrtest::eventually([&] {
+        slider = driver.send("PICK by=type val=OrvSlider");
+        return slider.rfind("OK {\"type\":", 0) == 0;
+    });
+    ASSERT_EQ(slider.rfind("OK {\"type\":\"OrvSlider\"", 0), 0u) << slider << session.app->log();
+    const int x = number(slider, "\"x\":"), y = number(slider, "\"y\":");
+    const int w = number(slider, "\"w\":"), h = number(slider, "\"h\":");
+    const int cx = x + w / 2;
+    const int before = number(driver.send("EVENTS max=1"), "\"next_seq\":");
+    EXPECT_EQ(driver.send("MOUSE_DOWN " + std::to_string(cx) + " " + std::to_string(y + h - 4)), "OK\n");
+    EXPECT_EQ(driver.send("MOUSE_MOVE " + std::to_string(cx) + " " + std::to_string(y + 4)), "OK\n");
+    EXPECT_EQ(driver.send("MOUSE_UP " + std::to_string(cx) + " " + std::to_string(y + 4)), "OK\n");
+    const std::string sliderId = std::to_string(std::strtoul(slider.c_str() + slider.find("\"id_hash\":") + 10, nullptr, 10));
+    std::string drag;
+    EXPECT_TRUE(zrtest::eventually([&] {
+        drag = driver.send("EVENTS since=" + std::to_string(before));
+        return drag.find("\"type\":\"MouseUp\",\"widget_id_hash\":" + sliderId) != std::string::npos;
+    })) << "the release reached the slider: " << drag.substr(0, 600);
+    EXPECT_NE(drag.find("\"type\":\"MouseDown\",\"widget_id_hash\":" + sliderId), std::string::npos)
+        << "the press reached the slider";
+
+    EXPECT_EQ(driver.send("KEY_PRESS pgup"), "ERROR unknown key: pgup\n");
+    EXPECT_EQ(driver.send("KEY_PRESS i shift+super"), "OK\n");
+    std::string debug;
+    EXPECT_TRUE(zrtest::eventually([&] {
+        debug = driver.send("PICK by=type val=ZRDebugWindow");
+        return debug.find("\"text\":\"Debug Info\"") != std::string::npos;
+    })) << "Shift+Super+I opens Debug Info: " << debug;
+
+    const std::string all = driver.send("EVENTS since=0");
+    const int next = number(all, "\"next_seq\":");
+    ASSERT_GT(next, 0) << all;
+    driver.send("MOUSE_MOVE 5 5");
+    const std::string newer = driver.send("EVENTS since=" + std::to_string(next));
+    EXPECT_EQ(number(newer, "\"first_seq\":"), next + 1) << newer.substr(0, 200);
+    std::set<int> seqs;
+    for (size_t at = newer.find("{\"seq\":"); at != std::string::npos; at = newer.find("{\"seq\":", at + 1))
+        EXPECT_TRUE(seqs.insert(std::atoi(newer.c_str() + at + 7)).second) << "no event twice";
+    for (const int s : seqs) EXPECT_GT(s, next) << "only newer events";
+
+    const std::string registry = "/tmp/zr2_apps/" + std::to_string(session.app->processId()) + ".json";
+    struct stat st;
+    EXPECT_EQ(::stat(registry.c_str(), &st), 0) << "the registry names the process";
+    EXPECT_EQ(driver.send("QUIT"), "OK\n");
+    EXPECT_EQ(session.app->waitExit(20), 0) << session.app->log();
+    EXPECT_EQ(::stat(registry.c_str(), &st), 0) << "the registry file stays after the end";
+    std::remove(registry.c_str());
+}
+
+} // namespace
+} // namespace orvane::e2e

@@ -1,0 +1,140 @@
+#include "input_fixture.h"
+#include "zr/containers/window_settings.h"
+#include "zr/controls/zr_button.h"
+#include "zr/devtools/debug_info/zr_debug.h"
+#include "zr/devtools/debug_info/zr_debug_window.h"
+#include "zr/runtime/context_options.h"
+#include "zr/widget/widget_event.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zr::test {
+namespace {
+
+constexpr ModifierKeys kShiftSuper = modifier::kShift | modifier::kSuper;
+
+WidgetEvent keyDown(Key key, int character, ModifierKeys mods, bool repeat = false) {
+    WidgetEvent e(EventType::KeyDown);
+    e.key = key;
+    e.character = character;
+    e.modifierKeys = mods;
+    e.repeat = repeat;
+    return e;
+}
+
+class DebugWindowTest : public InputFixture {
+protected:
+    std::vector<ZRDebugWindow*> debugWindows() const {
+        std::vector<ZRDebugWindow*> found;
+        for (ZRWidget* c = vp->root->getFirstChild(); c != nullptr; c = c->getNextSibling())
+            if (auto* w = typedCast<ZRDebugWindow>(c)) found.push_back(w);
+        return found;
+    }
+    bool press(const WidgetEvent& e, bool alreadyHandled = false) {
+        bool handled = alreadyHandled;
+        handleDebugShortcut(e, handled);
+        return handled;
+    }
+};
+
+TEST_F(DebugWindowTest, ShortcutOpensOneCentredWindow) {
+    vp->root->setRect(0, 0, 1000, 700);
+    EXPECT_TRUE(press(keyDown(Key::I, 0, kShiftSuper))) << "a key code without character still counts";
+    ASSERT_EQ(debugWindows().size(), 1u);
+    ZRDebugWindow* window = debugWindows()[0];
+    EXPECT_EQ(window->getRect(), qk::RectT<int>(100, 100, 800, 500));
+    EXPECT_EQ(vp->root->getLastChild(), window) << "topmost";
+    EXPECT_TRUE(press(keyDown(Key::I, 'i', kShiftSuper)));
+    EXPECT_EQ(debugWindows().size(), 1u) << "an open window is neither raised nor doubled";
+}
+
+TEST_F(DebugWindowTest, SmallRootGetsAWindowOfItsSize) {
+    showDebugWindow(nullptr);
+    ASSERT_EQ(debugWindows().size(), 1u);
+    EXPECT_EQ(debugWindows()[0]->getRect(), qk::RectT<int>(0, 0, 400, 300));
+}
+
+TEST_F(DebugWindowTest, RenderStatsKeyFlipsTheOption) {
+    ContextOptions& options = ZRSystem::getOptions();
+    const bool first = options.showRenderStats;
+    EXPECT_TRUE(press(keyDown(Key::S, 's', kShiftSuper)));
+    EXPECT_NE(options.showRenderStats, first);
+    EXPECT_TRUE(press(keyDown(Key::S, 0, kShiftSuper)));
+    EXPECT_EQ(options.showRenderStats, first);
+}
+
+TEST_F(DebugWindowTest, OtherKeysAndModifiersAreLeftAlone) {
+    struct Case {
+        const char* what;
+        WidgetEvent event;
+        bool handledBefore;
+    };
+    WidgetEvent keyUp = keyDown(Key::S, 's', kShiftSuper);
+    keyUp.type = EventType::KeyUp;
+    const Case cases[] = {
+        {"Shift+Ctrl+Super+S", keyDown(Key::S, 's', kShiftSuper | modifier::kCtrl), false},
+        {"Super+S", keyDown(Key::S, 's', modifier::kSuper), false},
+        {"Shift+S", keyDown(Key::S, 'S', modifier::kShift), false},
+        {"repeat", keyDown(Key::S, 's', kShiftSuper, true), false},
+        {"already handled", keyDown(Key::S, 's', kShiftSuper), true},
+        {"key up", keyUp, false},
+        {"other letter", keyDown(Key::D, 'd', kShiftSuper), false},
+        {"F1", keyDown(Key::F1, 0, kShiftSuper), false},
+    };
+    ContextOptions& options = ZRSystem::getOptions();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool before = options.showRenderStats;
+        EXPECT_EQ(press(c.event, c.handledBefore), c.handledBefore);
+        EXPECT_EQ(options.showRenderStats, before);
+    }
+    EXPECT_TRUE(debugWindows().empty());
+}
+
+TEST_F(DebugWindowTest, InstalledShortcutTakesTheKeyFromTheWidgets) {
+    installDebugWindowShortcuts();
+    installDebugWindowShortcuts();
+    RecWidget* w = add("w", {0, 0, 100, 100});
+    w->setIsFocusable(true);
+    ZRWidget::setFocusedWidget(w, 0, InvokeInfo::Normal);
+    io().invokeKey(vp, Key::I, false, kShiftSuper, true, 0, 'i', Key::I);
+    io().invokeKey(vp, Key::I, false, kShiftSuper, false, 0, 0, Key::I);
+    frame();
+    EXPECT_EQ(debugWindows().size(), 1u);
+    for (const std::string& entry : log) EXPECT_NE(entry, "w:KeyDown") << "the key reached a widget";
+}
+
+TEST_F(DebugWindowTest, TabBarStartsWithTheLatches) {
+    ZRDebugWindow window;
+    EXPECT_EQ(window.getText().view(), "Debug Info");
+    EXPECT_EQ(window.getRect().getSize(), qk::Vec2T<int>(800, 500));
+    ZRWidget* bar = window.tabs().getTabButtonLayout();
+    ASSERT_EQ(bar->getFirstChild(), window.inspectLatch());
+    ASSERT_EQ(window.inspectLatch()->getNextSibling(), window.pinLatch());
+    EXPECT_EQ(window.inspectLatch()->getID(), makeZRID("inspect_arm"));
+    EXPECT_EQ(window.pinLatch()->getID(), makeZRID("stay_on_top"));
+    EXPECT_EQ(window.inspectLatch()->getValue(), 0);
+    EXPECT_EQ(window.pinLatch()->getValue(), 0);
+    EXPECT_EQ(window.tabs().getTabAlignment(), Align::Top);
+    EXPECT_EQ(window.tabs().getTabOverflowMode(), TabOverflowMode::Dropdown);
+
+    EXPECT_EQ(window.tabs().getTabButtonAtIndex(0)->getText().view(), "Log") << "latches are not tabs";
+    auto* page = new ZRWidget();
+    window.addTabPage(qk::ImmutableString("Extra"), page);
+    EXPECT_EQ(window.tabs().getTabButtonAtIndex(1)->getText().view(), "Extra") << "added behind the built-in pages";
+}
+
+TEST_F(DebugWindowTest, PinLatchSetsOnlyStayOnTop) {
+    auto* window = new ZRDebugWindow();
+    panel->addChildRelative(window, WidgetZRel::Before, nullptr);
+    const WindowSettings before = window->getWindowSettings();
+    window->pinLatch()->setValue(1);
+    EXPECT_EQ(window->getWindowSettings(), before | window_setting::kStayOnTop);
+    window->pinLatch()->setValue(0);
+    EXPECT_EQ(window->getWindowSettings(), before & ~window_setting::kStayOnTop);
+}
+
+} // namespace
+} // namespace zr::test

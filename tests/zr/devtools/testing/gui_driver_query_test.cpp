@@ -1,0 +1,142 @@
+#include "driver_fixture.h"
+#include "zr/containers/zr_window.h"
+#include "zr/controls/zr_button.h"
+#include "zr/devtools/testing/gui_driver.h"
+#include "zr/runtime/context_options.h"
+#include "zr/runtime/process_frame_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace zr::test {
+namespace {
+
+// A driver over a small tree: a window holding two buttons with the same
+// id, one labelled "Save", and a widget with a long text.
+class GUIDriverQueryTest : public DriverFixture {
+protected:
+    void SetUp() override {
+        DriverFixture::SetUp();
+        window = new ZRWindow();
+        window->setRect(10, 10, 300, 200);
+        panel->addChildRelative(window, WidgetZRel::Before, nullptr);
+        first = button("twin", "Save", {5, 5, 60, 20});
+        second = button("twin", "Open file", {5, 40, 60, 20});
+        second->addCSSClass(makeZRID("primary"));
+        longText = button("long", std::string(50, 'x').c_str(), {0, 150, 50, 20});
+    }
+    ZRButton* button(const char* id, const char* text, qk::RectT<int> r) {
+        auto* b = new ZRButton();
+        b->setID(makeZRID(id));
+        b->setText(qk::ImmutableString(text));
+        b->setRect(r);
+        window->addContentChildRelative(b, WidgetZRel::Before, nullptr);
+        return b;
+    }
+    bool has(const std::string& answer, const std::string& part) { return answer.find(part) != std::string::npos; }
+
+    ZRWindow* window = nullptr;
+    ZRButton* first = nullptr;
+    ZRButton* second = nullptr;
+    ZRButton* longText = nullptr;
+};
+
+TEST_F(GUIDriverQueryTest, ArgumentsByKeyWithQuotes) {
+    struct Case {
+        const char* text;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {" by=type val=ZRButton", "val", "ZRButton"},
+        {" BY=type", "by", "type"},
+        {" x by=\"two words\" nth=1", "by", "two words"},
+        {" by=\"open nth=1", "nth", ""},
+        {" by= nth=2", "by", ""},
+        {" plain words", "words", ""},
+        {" a=1 a=2", "a", "1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GUIDriver::findArg(c.text, c.key), c.value) << c.text;
+}
+
+TEST_F(GUIDriverQueryTest, PickFindsByPredicateInPreOrder) {
+    EXPECT_TRUE(has(run("PICK by=text val=sav"), "\"text\":\"Save\""));
+    EXPECT_TRUE(has(run("PICK by=text val=\"open file\""), "\"text\":\"Open file\""));
+    EXPECT_TRUE(has(run("PICK by=id val=twin nth=1"), "\"text\":\"Open file\""));
+    EXPECT_TRUE(has(run("PICK by=class val=primary"), "\"text\":\"Open file\""));
+    EXPECT_TRUE(has(run("PICK by=type val=zrbutton"), "\"type\":\"ZRButton\""));
+    EXPECT_TRUE(has(run("PICK by=window"), "\"type\":\"ZRWindow\""));
+    EXPECT_EQ(run("PICK by=colour val=x"), "OK null\n");
+    EXPECT_EQ(run("PICK by=type"), "ERROR PICK requires val=... for this predicate\n");
+    EXPECT_EQ(run("PICK"), "ERROR PICK requires by=... [val=...]\n");
+}
+
+TEST_F(GUIDriverQueryTest, OneLineQueries) {
+    const std::string info = run("QUERY_WIDGET twin");
+    EXPECT_EQ(info.rfind("OK type=ZRButton id=(unavailable) id_hash=" + std::to_string(makeZRID("twin")) +
+                             " text=\"Save\" value=0 rect=15,15,60,20 visible=1 enabled=1",
+                         0),
+              0u)
+        << info;
+    EXPECT_EQ(run("QUERY_TEXT twin"), "OK text=\"Save\"\n");
+    EXPECT_EQ(run("QUERY_VALUE twin"), "OK value=0\n");
+    EXPECT_EQ(run("QUERY_RECT twin"), "OK rect=15,15,60,20\n");
+    EXPECT_EQ(run("QUERY_TEXT"), "ERROR missing widget id\n");
+    EXPECT_EQ(run("QUERY_RECT nobody"), "ERROR widget not found\n");
+    EXPECT_EQ(run("QUERY_FOCUSED"), "OK none\n");
+    EXPECT_TRUE(has(run("QUERY_WIDGET_AT 20 20"), "text=\"Save\""));
+}
+
+TEST_F(GUIDriverQueryTest, TreeDumpIndentsAndCutsLongTexts) {
+    const std::string tree = run("QUERY_TREE long");
+    const std::string head = "OK\nZRButton id=(unavailable) id_hash=" + std::to_string(makeZRID("long")) +
+                             " rect=0,150,50,20 css=\"\"";
+    EXPECT_EQ(tree.rfind(head, 0), 0u) << tree;
+    EXPECT_TRUE(has(tree.substr(0, tree.find('\n', 3)), " text=\"" + std::string(40, 'x') + "...\"")) << tree;
+    const std::string whole = run("QUERY_TREE");
+    EXPECT_TRUE(has(whole, "\n  ")) << "children are indented";
+    EXPECT_EQ(run("QUERY_TREE nobody"), "ERROR widget not found\n");
+}
+
+TEST_F(GUIDriverQueryTest, TargetsNeedAnAddress) {
+    EXPECT_EQ(driver.resolveTargetWidget(" ", "SCROLL_TO"), nullptr);
+    EXPECT_EQ(run("INSPECT"), "ERROR INSPECT requires id=...\n");
+    EXPECT_TRUE(has(run("INSPECT id=twin"), "\"css_classes\":[]"));
+    EXPECT_EQ(run("STYLES"), "ERROR STYLES requires id=... or by=...[ val=...]\n");
+    EXPECT_TRUE(has(run("STYLES by=window"), "\"matched_rules\":["));
+}
+
+TEST_F(GUIDriverQueryTest, EventsSinceNextSeqHaveNoDuplicates) {
+    for (int i = 0; i < 1500; ++i) driver.pushEvent(0, 10, nullptr);
+    const std::string all = run("EVENTS since=0");
+    EXPECT_EQ(all.rfind("OK {\"next_seq\":1500,\"first_seq\":477,", 0), 0u) << all.substr(0, 80);
+    const std::string ten = run("EVENTS since=0 max=10");
+    EXPECT_TRUE(has(ten, "{\"seq\":486,"));
+    EXPECT_FALSE(has(ten, "{\"seq\":487,"));
+    driver.pushEvent(1, 2, first);
+    const std::string newer = run("EVENTS since=1500");
+    EXPECT_EQ(newer, "OK {\"next_seq\":1501,\"first_seq\":1501,\"events\":[{\"seq\":1501,\"kind\":\"focus_gained\","
+                     "\"reason\":2,\"widget_id_hash\":" +
+                         std::to_string(makeZRID("twin")) +
+                         ",\"widget_class\":\"ZRButton\",\"widget_id\":\"(unavailable)\"}]}\n");
+    EXPECT_EQ(run("EVENTS since=1501"), "OK {\"next_seq\":1501,\"first_seq\":1502,\"events\":[]}\n");
+}
+
+TEST_F(GUIDriverQueryTest, CursorAndFrameRateSwitches) {
+    EXPECT_EQ(run("CURSOR"), "ERROR CURSOR requires show|hide|toggle\n");
+    EXPECT_EQ(run("CURSOR hide"), "OK {\"show\":false,\"x\":0,\"y\":0}\n");
+    const bool before = ZRSystem::getOptions().showFrameRate;
+    run("FPS toggle");
+    run("FPS toggle");
+    EXPECT_EQ(ZRSystem::getOptions().showFrameRate, before);
+    EXPECT_EQ(run("FPS off"), "OK {\"show\":false}\n");
+    EXPECT_EQ(run("FPS"), "OK {\"show\":false}\n");
+    EXPECT_EQ(run("FPS maybe"), "ERROR FPS requires show|hide|toggle|query\n");
+}
+
+} // namespace
+} // namespace zr::test

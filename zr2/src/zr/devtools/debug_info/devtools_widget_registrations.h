@@ -1,0 +1,9 @@
+#pragma once
+
+namespace zr {
+
+// Makes the developer tools' widget classes creatable by name (the log
+// widget). Safe to call more than once.
+void registerDevtoolsWidgets();
+
+} // namespace zr

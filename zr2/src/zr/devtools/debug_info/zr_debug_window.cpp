@@ -1,0 +1,76 @@
+#include "zr/devtools/debug_info/zr_debug_window.h"
+
+#include "zr/controls/zr_button.h"
+#include "zr/devtools/debug_info/pages/page_debug_log.h"
+#include "zr/runtime/process_env.h"
+#include "zr/widget/widget_event.h"
+
+namespace zr {
+
+ZRDebugWindow::ZRDebugWindow() {
+    setFlag(wflag::kStyleRoot, true);
+    getCSSNode().typeHash = cssTypeId();
+    styleRoot.addSheet(*this, ProcessEnv::debugStyleSheet(), css::kPriorityTheme, false);
+    setSizeDip({800, 500});
+    setText(qk::ImmutableString("Debug Info"));
+
+    tabContainer.addCSSClass(makeZRID("large"));
+    tabContainer.setTabDistribution(LayoutDistribution::Preferred);
+    tabContainer.setGravity(Gravity::All);
+    tabContainer.setTabAlignment(Align::Top);
+    tabContainer.setTabOverflowMode(TabOverflowMode::Dropdown);
+    addContentChildRelative(&tabContainer, WidgetZRel::Before, nullptr);
+
+    ZRWidget* firstTab = tabContainer.getTabButtonLayout()->getFirstChild();
+    inspectButton = addLatch("inspect_arm", "inspect-btn", "Select a widget to inspect it", firstTab);
+    pinButton = addLatch("stay_on_top", "pin-btn", "Keep the window on top", firstTab);
+
+    // The pages built so far, in tab order.
+    tabContainer.addPage(new PageDebugLog(), qk::ImmutableString("Log"));
+}
+
+ZRDebugWindow::~ZRDebugWindow() {
+    styleRoot.release();
+    // The tab container is a member: unlink it so no one deletes it.
+    if (ZRWidget* holder = tabContainer.getParent()) holder->removeChild(&tabContainer, InvokeInfo::Internal);
+}
+
+ZRButton* ZRDebugWindow::addLatch(std::string_view id, std::string_view cssClass, std::string_view tooltip,
+                                  ZRWidget* before) {
+    auto* button = new ZRButton();
+    button->setToggleMode(true);
+    button->setID(makeZRID(id));
+    button->addCSSClass(makeZRID(cssClass));
+    button->setTooltipText(qk::ImmutableString(tooltip));
+    tabContainer.getTabButtonLayout()->addChildRelative(button, WidgetZRel::Before, before);
+    return button;
+}
+
+void ZRDebugWindow::addTabPage(const qk::ImmutableString& title, ZRWidget* page) {
+    tabContainer.addPage(page, title);
+}
+
+bool ZRDebugWindow::invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentCssFont,
+                                             float letterSpacing, float lineHeight, uint8_t textTransform,
+                                             float wordSpacing) {
+    styleRoot.syncFromOuter(*this);
+    return ZRDockWindow::invokeCSSUpdatesInternal(parentStyle, parentCssFont, letterSpacing, lineHeight,
+                                                  textTransform, wordSpacing);
+}
+
+bool ZRDebugWindow::onEvent(const WidgetEvent& event) {
+    if (event.type == EventType::Changed) {
+        const uint32_t id = event.targetId();
+        if (id == makeZRID("inspect_arm") && widgetTreePage != nullptr) {
+            if (event.target->getValue() != 0) tabContainer.setCurrentPage(widgetTreePage, false);
+            return true;
+        }
+        if (id == makeZRID("stay_on_top")) {
+            setWindowSetting(window_setting::kStayOnTop, event.target->getValue() != 0);
+            return true;
+        }
+    }
+    return ZRDockWindow::onEvent(event);
+}
+
+} // namespace zr

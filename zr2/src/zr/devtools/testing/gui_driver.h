@@ -1,0 +1,215 @@
+#pragma once
+
+#include "qk/container/signal.h"
+#include "qk/math/vec2.h"
+#include "qk/string/immutable_string.h"
+#include "zr/widget/widget_enums.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zr {
+
+class BitmapData;
+class DrawList;
+class WidgetEvent;
+class ZRWidget;
+struct Viewport;
+
+// Lets an outside program drive and inspect the running program through
+// two files: once a frame the driver takes the command file if there is
+// one, runs its commands on the UI thread and answers in the response file
+// (written aside and renamed into place). It announces the process in a
+// registry file, keeps a ring of recent events and focus changes and can
+// draw where its synthetic pointer is. Off unless ZR2_GUI_DRIVER or
+// "--gui-driver" asks for it.
+//
+// UI thread only.
+class GUIDriver {
+public:
+    struct EventEntry {
+        uint32_t seq = 0;
+        // 0 widget event, 1 focus gained, 2 focus lost.
+        uint8_t kind = 0;
+        uint16_t code = 0;
+        uint32_t widgetIdHash = 0;
+        const char* widgetClass = nullptr;
+        const char* widgetIdText = nullptr;
+    };
+    enum EventKind : uint8_t { WidgetEventKind = 0, FocusGained = 1, FocusLost = 2 };
+
+    static constexpr int kEventRingSize = 1024;
+    static constexpr int64_t kMaxCommandFileSize = 0x7FFFFFFE;
+    static constexpr const char* kRegistryDir = "/tmp/zr2_apps";
+
+    // The process's driver, made by startIfEnabled; null before.
+    static GUIDriver* instance();
+    static bool isEnabled();
+    // Starts the driver when enabled (or moves a running one to the current
+    // context); the driver or null.
+    static GUIDriver* startIfEnabled();
+
+    GUIDriver();
+    ~GUIDriver();
+    GUIDriver(const GUIDriver&) = delete;
+    GUIDriver& operator=(const GUIDriver&) = delete;
+
+    void start(const char* cmdPath, const char* respPath);
+    void stop();
+    void connectToCurrentContext();
+    void writeRegistryEntry(const char* id);
+    void removeRegistryEntry();
+
+    void processCommandFile();
+    // Takes the command file when it may be read: a regular file of this
+    // user that others cannot write, not a link. Deleted once read.
+    bool pollCommandFile(std::vector<char>& out, size_t& length);
+    void executeCommand(std::string_view line);
+    void writeResponse(std::string_view text);
+    void writeResponseBytes(const char* data, size_t length, int64_t requestNumber);
+
+    // Hooks.
+    void onFrame();
+    void onAfterPaint(DrawList* list, Viewport* viewport);
+    void onWidgetEvent(ZRWidget* widget, const WidgetEvent& event, bool& handled);
+    void onWidgetFocus(ZRWidget* widget, bool gained, FocusReason reason);
+    void pushEvent(uint8_t kind, uint16_t code, const ZRWidget* widget);
+    void drawCursor(DrawList* list, Viewport* viewport);
+
+    // Shared by the commands.
+    Viewport* targetViewport() const;
+    ZRWidget* targetRoot() const;
+    void recordPointer(int x, int y);
+    static std::string_view nextToken(std::string_view& text);
+    static bool equalsIgnoreCase(std::string_view a, std::string_view b);
+    static int32_t parseInt(std::string_view token);
+    static float parseFloat(std::string_view token);
+    static void jsonString(std::string& out, std::string_view text);
+    // The value of key=value (or key="value") among the arguments; empty
+    // when absent.
+    static std::string_view findArg(std::string_view text, std::string_view key);
+    // The nth widget in pre-order from root that matches by/val.
+    static ZRWidget* findWidget(ZRWidget* root, std::string_view by, std::string_view val, int nth);
+    // The widget that id=, id_hash= or by= names; answers the error itself.
+    ZRWidget* resolveTargetWidget(std::string_view args, const char* commandName);
+    static void jsonString(std::string& out, const char* text) { jsonString(out, std::string_view(text ? text : "")); }
+
+    // Hands a captured picture to a pool worker for encoding (or encodes
+    // it here when the pool takes no work); the answer follows later.
+    void dispatchScreenshot(BitmapData&& bitmap, Viewport* viewport, const char* path);
+    bool isScreenshotPending() const { return screenshotPending; }
+
+    // Answers written (or attempted) since construction.
+    uint64_t getResponseCount() const { return responseCount; }
+    bool isActive() const { return active; }
+    int64_t getRequestId() const { return requestId; }
+    int32_t getWaitFrames() const { return waitFrames; }
+    uint32_t getEventCount() const { return eventCount; }
+    const EventEntry& eventAt(uint32_t seq) const { return events[(seq - 1) % kEventRingSize]; }
+    const std::string& getRegistryPath() const { return registryPath; }
+    const std::string& getCmdPath() const { return cmdPath; }
+    const std::string& getRespPath() const { return respPath; }
+    bool isPointerKnown() const { return pointerKnown; }
+    qk::Vec2T<int> getPointerPos() const { return pointerPos; }
+
+private:
+    using Handler = void (GUIDriver::*)(std::string_view args);
+    struct Command {
+        std::string_view name;
+        Handler handler;
+    };
+    static const std::vector<Command>& commands();
+    bool writeFileAtomically(const std::string& path, std::string_view head, const char* data, size_t length);
+    void disconnectHooks();
+
+    // Input commands.
+    qk::Vec2T<int> readPoint(std::string_view& args);
+    void focusTextSink();
+    // presses 0: one press or release (down); else that many clicks.
+    void mouseButton(std::string_view args, int presses, bool down);
+    void keyCommand(std::string_view args, bool down, bool up);
+    // 0 down, 1 up, 2 move.
+    void touchCommand(std::string_view args, int which);
+    void cmdMouseMove(std::string_view args);
+    void cmdMouseDown(std::string_view args);
+    void cmdMouseUp(std::string_view args);
+    void cmdMouseClick(std::string_view args);
+    void cmdMouseDoubleClick(std::string_view args);
+    void cmdMouseWheel(std::string_view args);
+    void cmdTouchpadPan(std::string_view args);
+    void cmdTouchpadPanStart(std::string_view args);
+    void cmdTouchpadPanMove(std::string_view args);
+    void cmdTouchpadPanRelease(std::string_view args);
+    void cmdKeyDown(std::string_view args);
+    void cmdKeyUp(std::string_view args);
+    void cmdKeyPress(std::string_view args);
+    void cmdKeyChar(std::string_view args);
+    void cmdType(std::string_view args);
+    void cmdTouchDown(std::string_view args);
+    void cmdTouchUp(std::string_view args);
+    void cmdTouchMove(std::string_view args);
+    void cmdTouchCancel(std::string_view args);
+
+    // Queries.
+    ZRWidget* widgetByFirstToken(std::string_view args);
+    void writeJsonAnswer(const std::string& json);
+    void cmdQueryWidget(std::string_view args);
+    void cmdQueryWidgetAt(std::string_view args);
+    void cmdQueryTree(std::string_view args);
+    void cmdQueryFocused(std::string_view args);
+    void cmdQueryText(std::string_view args);
+    void cmdQueryValue(std::string_view args);
+    void cmdQueryRect(std::string_view args);
+    void cmdPick(std::string_view args);
+    void cmdInspect(std::string_view args);
+    void cmdStyles(std::string_view args);
+    void cmdEvents(std::string_view args);
+    void cmdCursor(std::string_view args);
+    void cmdFps(std::string_view args);
+
+    // Windows and viewports.
+    void viewportJson(std::string& out, Viewport* viewport) const;
+    void cmdWindowMaximize(std::string_view args);
+    void cmdScrollTo(std::string_view args);
+    void cmdOsWindow(std::string_view args);
+    void cmdListViewports(std::string_view args);
+    void cmdSelectViewport(std::string_view args);
+
+    // Screenshots.
+    struct ShotJob;
+    static std::string runShotJob(ShotJob& job);
+    static void applyScreenshotResult(GUIDriver* driver, uint32_t ticket, int64_t request, const std::string& bytes);
+    void forgetPendingScreenshots();
+    void screenshot(std::string_view args, bool inline64);
+    void cmdScreenshot(std::string_view args);
+    void cmdScreenshotB64(std::string_view args);
+
+    void cmdWait(std::string_view args);
+    void cmdClose(std::string_view args);
+    void cmdQuit(std::string_view args);
+    void cmdRequestQuit(std::string_view args);
+
+    std::string cmdPath;
+    std::string respPath;
+    std::string registryPath;
+    qk::Slot<> frameHook;
+    qk::Slot<DrawList*, Viewport*> afterPaintHook;
+    qk::Slot<ZRWidget*, const WidgetEvent&, bool&> widgetEventHook;
+    qk::Slot<ZRWidget*, bool, FocusReason> focusHook;
+    int32_t waitFrames = 0;
+    bool active = false;
+    int64_t requestId = -1;
+    bool showCursor = true;
+    bool pointerKnown = false;
+    bool pointerDown = false;
+    qk::Vec2T<int> pointerPos{0, 0};
+    uint16_t targetViewportHandle = 0;
+    bool screenshotPending = false;
+    std::vector<EventEntry> events;
+    uint32_t eventCount = 0;
+    uint64_t responseCount = 0;
+};
+
+} // namespace zr
