@@ -184,11 +184,13 @@ void OrvaneUI::buildStripControls() {
     strip->addRight(meter, kMeterWidth, 22);
 }
 
-// Without a stream the load means nothing: the meter's cell says why instead.
+// Without a stream the load means nothing: the meter's cell says why
+// instead. A settings file the program could not use is said there too.
 void OrvaneUI::showStreamStatus() {
     const zra::PluginApp* app = zra::PluginApp::current();
     std::string status;
     if (app == nullptr || !app->tryGetStreamStatus(status)) return;
+    if (status.empty() && !app->getSettingsProblem().empty()) status = "Settings file " + app->getSettingsProblem();
     kvui::CpuMeter* meter = root->cpuMeter;
     if (!meter->setStatus(status)) return;
     strip->setCellWidth(meter, status.empty() ? kMeterWidth : kMeterStatusWidth);

@@ -34,5 +34,10 @@ StripGeometry findStrip(const WindowProbe::Shot& shot);
 PixelBox presetNameBox(const WindowProbe::Shot& shot, const StripGeometry& strip);
 // The centre of the next-preset cap, right of the well, in the window.
 void nextPresetCap(const StripGeometry& strip, int& x, int& y);
+// The centre of the previous-preset cap, left of the well.
+void previousPresetCap(const StripGeometry& strip, int& x, int& y);
+// The centre of the panel's filter range cap where its value puts it; false
+// while it is not drawn.
+bool findRangeCap(const WindowProbe::Shot& shot, int& x, int& y);
 
 } // namespace orvane::e2e

@@ -43,6 +43,8 @@ public:
     // width and height now, 0 when there is none.
     void resize(const std::string& prefix, int width, int height);
     void windowSize(const std::string& prefix, int& width, int& height);
+    // Asks that window to close, as its title bar's close button does.
+    void requestClose(const std::string& prefix);
     // XTest: a left click at (x, y) on the screen.
     void click(int x, int y);
     // XTest: press at (x, y) on the screen, move up by `up` pixels in
