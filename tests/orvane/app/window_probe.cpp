@@ -121,16 +121,7 @@ void WindowProbe::windowSize(const std::string& prefix, int& width, int& height)
 
 void WindowProbe::requestClose(const std::string& prefix) {
     const Window window = findWindow(prefix, nullptr);
-    if (window == 0) return;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
+    if (window != 0) detached::test::requestWindowClose(display, window);
 }
 
 void WindowProbe::click(int x, int y) {
