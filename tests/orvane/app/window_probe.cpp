@@ -138,6 +138,16 @@ void WindowProbe::click(int x, int y) {
     pause();
 }
 
+void WindowProbe::tap(int x, int y) {
+    if (display == nullptr) return;
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
 void WindowProbe::dragUp(int x, int y, int up) {
     if (display == nullptr) return;
     auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
