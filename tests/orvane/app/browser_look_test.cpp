@@ -5,7 +5,6 @@
 #include "zra/core/plugin_entry.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 // The preset browser and the save dialog of orvane-app are opaque: at named
@@ -39,10 +38,7 @@ void checkPanel(int dpi, const char* tag, double stripX, std::initializer_list<N
     ASSERT_TRUE(probe.waitForTitle(name, name)) << session.app->log();
     WindowProbe::Shot shot;
     int capX = 0, capY = 0;
-    ASSERT_TRUE(zrtest::eventually([&] {
-        shot = probe.capture(name);
-        return findStrip(shot).found() && findRangeCap(shot, capX, capY);
-    }));
+    ASSERT_TRUE(waitForEditor(probe, name, shot, capX, capY));
     const StripGeometry strip = findStrip(shot);
     const double scale = dpi / 96.0;
     probe.tap(shot.x + strip.x(stripX), shot.y + strip.y(32));

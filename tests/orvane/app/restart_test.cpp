@@ -9,10 +9,9 @@
 #include "zra/core/plugin_instance.h"
 #include "zra/formats/standalone/settings_files.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 
 // orvane-app quit with a user preset chosen and edited comes back exactly
@@ -28,7 +27,8 @@ std::vector<uint32_t> wellPixels(const WindowProbe::Shot& shot) {
     std::vector<uint32_t> pixels;
     if (!strip.found()) return pixels;
     for (int py = strip.y(13); py < strip.y(51); ++py)
-        for (int px = strip.x(114); px < strip.x(546); ++px) pixels.push_back(shot.at(px, py));
+        for (int px = strip.x(114); px < strip.x(546); ++px)
+            pixels.push_back(shot.at(px, py));
     return pixels;
 }
 
@@ -43,7 +43,8 @@ SavedState savedState() {
     zra::PluginInstance saved;
     SavedState out;
     if (!saved.init(zra::thisPlugin()) || !zra::restoreStateFile(saved)) return out;
-    for (unsigned p = 0; p < saved.numParams(); ++p) out.values.push_back(saved.params.plainValue(p));
+    for (unsigned p = 0; p < saved.numParams(); ++p)
+        out.values.push_back(saved.params.plainValue(p));
     out.row = saved.presetRow;
     return out;
 }
@@ -64,8 +65,9 @@ TEST(OrvaneAppRestart, AnEditedUserPresetComesBackAfterSigtermAndAfterTheWindows
         ASSERT_TRUE(zra::savePatchFile(preset, dir + "/Mine.orvanepreset"));
     }
     const auto shoot = [](const char* tag, const WindowProbe::Shot& shot) {
-        return writePng(std::string(ORVANE_E2E_OUTPUT "/orvane-app-restart-") + tag + ".png", shot) ? "frame saved"
-                                                                                                     : "";
+        return writePng(std::string(ORVANE_E2E_OUTPUT "/orvane-app-restart-") + tag + ".png", shot)
+                   ? "frame saved"
+                   : "";
     };
 
     ASSERT_TRUE(session.startApp());
@@ -75,10 +77,7 @@ TEST(OrvaneAppRestart, AnEditedUserPresetComesBackAfterSigtermAndAfterTheWindows
         ASSERT_TRUE(probe.waitForTitle(name, name));
         WindowProbe::Shot shot;
         int capX = 0, capY = 0;
-        ASSERT_TRUE(zrtest::eventually([&] {
-            shot = probe.capture(name);
-            return findStrip(shot).found() && findRangeCap(shot, capX, capY);
-        })) << shoot("first", shot);
+        ASSERT_TRUE(waitForEditor(probe, name, shot, capX, capY)) << shoot("first", shot);
         // Before the first program: the last preset, the user's own.
         const std::vector<uint32_t> initWell = wellPixels(shot);
         int prevX = 0, prevY = 0;
@@ -95,7 +94,8 @@ TEST(OrvaneAppRestart, AnEditedUserPresetComesBackAfterSigtermAndAfterTheWindows
             shot = probe.capture(name);
             quitWell = wellPixels(shot);
             return !quitWell.empty() && quitWell != presetWell;
-        })) << "the changed mark; " << shoot("edited", shot);
+        })) << "the changed mark; "
+            << shoot("edited", shot);
     }
     ASSERT_EQ(session.app->stop(), 0) << session.app->log();
     const SavedState atQuit = savedState();
@@ -111,7 +111,8 @@ TEST(OrvaneAppRestart, AnEditedUserPresetComesBackAfterSigtermAndAfterTheWindows
         EXPECT_TRUE(zrtest::eventually([&] {
             shot = probe.capture(name);
             return wellPixels(shot) == quitWell;
-        })) << "the strip shows the preset and its mark; " << shoot("restarted", shot);
+        })) << "the strip shows the preset and its mark; "
+            << shoot("restarted", shot);
         if (std::string(quit) == "sigterm") {
             ASSERT_EQ(session.app->stop(), 0) << session.app->log();
         } else {
@@ -145,7 +146,8 @@ TEST(OrvaneAppRestart, RefusedSettingsFilesAreReportedWithTheirPathAndReason) {
     WindowProbe probe;
     EXPECT_TRUE(probe.waitForTitle(name, name));
     ASSERT_EQ(session.app->stop(), 0) << session.app->log();
-    EXPECT_TRUE(session.app->log().find(state + ": not written: a folder is in its place") != std::string::npos)
+    EXPECT_TRUE(session.app->log().find(state + ": not written: a folder is in its place") !=
+                std::string::npos)
         << session.app->log();
     EXPECT_TRUE(std::filesystem::is_regular_file(preset));
 }

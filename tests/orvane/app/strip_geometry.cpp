@@ -1,5 +1,7 @@
 #include "strip_geometry.h"
 
+#include "jack_server.h"
+
 #include <cmath>
 
 namespace orvane::e2e {
@@ -70,6 +72,13 @@ bool findRangeCap(const WindowProbe::Shot& shot, int& x, int& y) {
     x = int(sumX / count);
     y = int(sumY / count);
     return true;
+}
+
+bool waitForEditor(WindowProbe& probe, const std::string& name, WindowProbe::Shot& shot, int& capX, int& capY) {
+    return zrtest::eventually([&] {
+        shot = probe.capture(name);
+        return findStrip(shot).found() && findRangeCap(shot, capX, capY);
+    });
 }
 
 } // namespace orvane::e2e

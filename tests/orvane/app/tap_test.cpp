@@ -5,7 +5,6 @@
 #include "zra/core/plugin_entry.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -23,7 +22,8 @@ constexpr double kDesignWidth = 2652.0;
 std::vector<uint32_t> wellPixels(const WindowProbe::Shot& shot, const StripGeometry& strip) {
     std::vector<uint32_t> pixels;
     for (int py = strip.y(13); py < strip.y(51); ++py)
-        for (int px = strip.x(114); px < strip.x(546); ++px) pixels.push_back(shot.at(px, py));
+        for (int px = strip.x(114); px < strip.x(546); ++px)
+            pixels.push_back(shot.at(px, py));
     return pixels;
 }
 
@@ -36,19 +36,18 @@ TEST(OrvaneAppTap, EveryKindOfControlTappedInPlaceLeavesTheWindowDrawing) {
     ASSERT_TRUE(probe.waitForTitle(name, name));
     WindowProbe::Shot shot;
     int capX = 0, capY = 0;
-    ASSERT_TRUE(zrtest::eventually([&] {
-        shot = probe.capture(name);
-        return findStrip(shot).found() && findRangeCap(shot, capX, capY);
-    })) << (writePng(ORVANE_E2E_OUTPUT "/orvane-app-tap-start.png", shot) ? "frame saved" : "");
+    ASSERT_TRUE(waitForEditor(probe, name, shot, capX, capY))
+        << (writePng(ORVANE_E2E_OUTPUT "/orvane-app-tap-start.png", shot) ? "frame saved" : "");
     const double perUnit = shot.windowWidth / kDesignWidth;
     struct Control {
         const char* kind;
         double x, y; // in the panel's design units; negative: the range cap found
     };
     const Control controls[] = {
-        {"vertical fader cap", -1, -1},   {"horizontal fader cap", 175, 592}, {"footage selector", 670, 80},
-        {"waveform chip", 587, 191},      {"switch", 707, 302},               {"power button", 2539, 587},
-        {"keyboard key", 391, 737},       {"panel background", 1190, 20},
+        {"vertical fader cap", -1, -1}, {"horizontal fader cap", 175, 592},
+        {"footage selector", 670, 80},  {"waveform chip", 587, 191},
+        {"switch", 707, 302},           {"power button", 2539, 587},
+        {"keyboard key", 391, 737},     {"panel background", 1190, 20},
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.kind);

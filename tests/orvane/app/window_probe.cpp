@@ -69,8 +69,32 @@ std::string WindowProbe::titleStartingWith(const std::string& prefix) {
     return title;
 }
 
+namespace {
+
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The program's window may go (or be unmapped) between finding it and
+// reading it: the server's refusal then means no picture, not the end of
+// the test process.
+struct IgnoredXErrors {
+    explicit IgnoredXErrors(Display* display) : display(display) {
+        XSync(display, False);
+        previous = XSetErrorHandler(ignoreXError);
+    }
+    ~IgnoredXErrors() {
+        XSync(display, False);
+        XSetErrorHandler(previous);
+    }
+    Display* display;
+    int (*previous)(Display*, XErrorEvent*) = nullptr;
+};
+
+} // namespace
+
 WindowProbe::Shot WindowProbe::capture(const std::string& prefix) {
     Shot shot;
+    if (display == nullptr) return shot;
+    const IgnoredXErrors ignored(display);
     const Window window = findWindow(prefix, nullptr);
     XWindowAttributes a;
     if (window == 0 || XGetWindowAttributes(display, window, &a) == 0) return shot;
