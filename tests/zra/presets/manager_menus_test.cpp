@@ -76,7 +76,8 @@ TEST_F(ManagerMenusTest, TheListMenuOffersItsCommandsInOrderWithTheTagsInASubMen
     // Linux names the command key Ctrl, in the buttons' tips too.
     EXPECT_EQ(manager.copyButton->getTooltipText().view(), "Copy the selected presets (Ctrl+C)");
     EXPECT_EQ(manager.cutButton->getTooltipText().view(), "Cut the selected presets (Ctrl+X)");
-    EXPECT_EQ(manager.pasteButton->getTooltipText().view(), "Paste into the selected bank, from the selected slot on (Ctrl+V)");
+    EXPECT_EQ(manager.pasteButton->getTooltipText().view(),
+              "Paste into the selected bank, from the selected slot on (Ctrl+V)");
     EXPECT_EQ(manager.selectedPresets(), std::vector<int>{preset("Pads", "Warm")}) << "the row became the selection";
     const std::vector<Entry> tags = entries(manager.bankMenuItems);
     ASSERT_EQ(tags.size(), library.index.tags.size());
