@@ -201,7 +201,8 @@ void OrvaneUI::showStreamStatus() {
     const zra::PluginApp* app = zra::PluginApp::current();
     std::string status;
     if (app == nullptr || !app->tryGetStreamStatus(status)) return;
-    if (status.empty() && !app->getSettingsProblem().empty()) status = "Settings file " + app->getSettingsProblem();
+    if (status.empty() && !app->getSettingsProblem().empty())
+        status = "Settings file " + app->getSettingsProblem();
     kvui::CpuMeter* meter = root->cpuMeter;
     if (!meter->setStatus(status)) return;
     strip->setCellWidth(meter, status.empty() ? kMeterWidth : kMeterStatusWidth);

@@ -74,7 +74,8 @@ bool findRangeCap(const WindowProbe::Shot& shot, int& x, int& y) {
     return true;
 }
 
-bool waitForEditor(WindowProbe& probe, const std::string& name, WindowProbe::Shot& shot, int& capX, int& capY) {
+bool waitForEditor(WindowProbe& probe, const std::string& name, WindowProbe::Shot& shot, int& capX,
+                   int& capY) {
     return zrtest::eventually([&] {
         shot = probe.capture(name);
         return findStrip(shot).found() && findRangeCap(shot, capX, capY);

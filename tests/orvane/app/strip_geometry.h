@@ -42,6 +42,7 @@ void previousPresetCap(const StripGeometry& strip, int& x, int& y);
 bool findRangeCap(const WindowProbe::Shot& shot, int& x, int& y);
 // Waits (bounded) until the window titled `name` shows its strip and the
 // range cap: its first frames are drawn. The last capture in `shot`.
-bool waitForEditor(WindowProbe& probe, const std::string& name, WindowProbe::Shot& shot, int& capX, int& capY);
+bool waitForEditor(WindowProbe& probe, const std::string& name, WindowProbe::Shot& shot, int& capX,
+                   int& capY);
 
 } // namespace orvane::e2e

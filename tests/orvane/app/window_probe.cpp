@@ -71,7 +71,9 @@ std::string WindowProbe::titleStartingWith(const std::string& prefix) {
 
 namespace {
 
-int ignoreXError(Display*, XErrorEvent*) { return 0; }
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
 
 // The program's window may go (or be unmapped) between finding it and
 // reading it: the server's refusal then means no picture, not the end of

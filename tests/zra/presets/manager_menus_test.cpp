@@ -140,7 +140,8 @@ TEST_F(ManagerMenusTest, TheEmptyPartOfTheListOffersOnlyPasteWhereAPasteCanGo) {
         else
             choose(c.scope);
         rightClickList(-1);
-        EXPECT_EQ(entries(manager.listMenuItems), (std::vector<Entry>{{5, "Paste here  (Ctrl+V)", c.enabled}}));
+        EXPECT_EQ(entries(manager.listMenuItems),
+                  (std::vector<Entry>{{5, "Paste here  (Ctrl+V)", c.enabled}}));
     }
 }
 

@@ -440,20 +440,26 @@ TEST_F(SettingsFolder, RefusedFilesAreNamedWithTheirPathAndTheReason) {
     };
     const Case cases[] = {
         {"cut", [](const fs::path& f) { std::ofstream(f, std::ios::binary) << "ZR"; }, ""},
-        {"garbage", [](const fs::path& f) { std::ofstream(f, std::ios::binary) << std::string(412, 'x'); }, ""},
+        {"garbage", [](const fs::path& f) { std::ofstream(f, std::ios::binary) << std::string(412, 'x'); },
+         ""},
         {"empty", [](const fs::path& f) { std::ofstream(f, std::ios::binary).flush(); }, "empty"},
         {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }, "folder"},
-        {"a named pipe", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }, "not a regular file"},
-        {"2 GiB of nothing", [](const fs::path& f) {
+        {"a named pipe", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"2 GiB of nothing",
+         [](const fs::path& f) {
              std::ofstream(f, std::ios::binary).flush();
              fs::resize_file(f, uint64_t(2) << 30);
-         }, "larger than"},
+         },
+         "larger than"},
     };
     using Load = bool (*)(SettingsFolder&, std::string*);
     const std::pair<const char*, Load> files[] = {
         {"state.zra", [](SettingsFolder& t, std::string* p) { return restoreStateFile(t.instance, p); }},
-        {"window.zra", [](SettingsFolder&, std::string* p) { return loadWindowSettingsFile("Orvane Test", p).has_value(); }},
-        {"audio.zra", [](SettingsFolder&, std::string* p) { return loadAudioSettingsFile("Orvane Test", p).has_value(); }},
+        {"window.zra", [](SettingsFolder&,
+                          std::string* p) { return loadWindowSettingsFile("Orvane Test", p).has_value(); }},
+        {"audio.zra",
+         [](SettingsFolder&, std::string* p) { return loadAudioSettingsFile("Orvane Test", p).has_value(); }},
     };
     for (const auto& [file, load] : files) {
         for (const Case& c : cases) {
@@ -483,8 +489,10 @@ TEST_F(SettingsFolder, AFolderInTheWayOfASaveIsNamedWithTheReason) {
     using Save = bool (*)(SettingsFolder&, std::string*);
     const std::pair<const char*, Save> files[] = {
         {"state.zra", [](SettingsFolder& t, std::string* p) { return saveStateFile(t.instance, p); }},
-        {"window.zra", [](SettingsFolder&, std::string* p) { return saveWindowSettingsFile("Orvane Test", true, p); }},
-        {"audio.zra", [](SettingsFolder& t, std::string* p) { return saveAudioSettingsFile(t.instance, t.audio, p); }},
+        {"window.zra",
+         [](SettingsFolder&, std::string* p) { return saveWindowSettingsFile("Orvane Test", true, p); }},
+        {"audio.zra",
+         [](SettingsFolder& t, std::string* p) { return saveAudioSettingsFile(t.instance, t.audio, p); }},
     };
     for (const auto& [file, save] : files) {
         SCOPED_TRACE(file);

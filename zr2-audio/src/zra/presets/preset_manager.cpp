@@ -98,7 +98,8 @@ PresetManager::PresetManager() {
     exportButton = button("EXPORT", "Write the selected bank to a file", "pm-bankbtn");
     copyButton = button("COPY", "Copy the selected presets (Ctrl+C)", "pm-presetbtn");
     cutButton = button("CUT", "Cut the selected presets (Ctrl+X)", "pm-presetbtn");
-    pasteButton = button("PASTE", "Paste into the selected bank, from the selected slot on (Ctrl+V)", "pm-presetbtn");
+    pasteButton =
+        button("PASTE", "Paste into the selected bank, from the selected slot on (Ctrl+V)", "pm-presetbtn");
     deletePresetsButton = button("DELETE", "Delete the selected user presets", "pm-presetbtn");
     favButton = button("\u2605 FAV", "Mark the selected presets as favourites, or unmark them (factory programs too)",
                        "pm-presetbtn");

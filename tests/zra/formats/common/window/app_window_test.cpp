@@ -580,7 +580,8 @@ TEST_P(EditorWindowConcurrent, TheStripsAudioSettingsButtonOpensTheWindowAndASec
         return window != nullptr && window->isVisibleCombined() && !window->isDying();
     };
     EXPECT_TRUE(shown());
-    EXPECT_EQ(root->getWidgetAt(centreOf(button), true, nullptr), button) << "the window leaves the button free";
+    EXPECT_EQ(root->getWidgetAt(centreOf(button), true, nullptr), button)
+        << "the window leaves the button free";
     clickAt(centreOf(button));
     for (int i = 0; i < 300 && shown(); ++i) step(0.01);
     EXPECT_FALSE(shown());

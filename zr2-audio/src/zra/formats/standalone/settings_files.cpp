@@ -62,7 +62,8 @@ bool readSettingsFile(std::string_view path, uint64_t maxBytes, std::vector<unsi
     if (info.type != zr::FileInfo::File) return fail(path, "not a regular file", problem);
     if (info.size == 0) return fail(path, "empty", problem);
     if (info.size > maxBytes)
-        return fail(path, "larger than " + std::to_string(maxBytes) + " bytes (" + std::to_string(info.size) + ")",
+        return fail(path,
+                    "larger than " + std::to_string(maxBytes) + " bytes (" + std::to_string(info.size) + ")",
                     problem);
     zr::File f;
     if (!f.openRead(zr::FilePath(path))) return fail(path, "cannot be opened", problem);
