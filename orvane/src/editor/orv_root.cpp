@@ -40,7 +40,9 @@ int designPx(double units, double scale) {
 zra::GlyphCap* makeGlyphCap(int kind, const char* iconClass) {
     auto* cap = new zra::GlyphCap;
     cap->setKind(kind);
-    cap->icon().addCSSClass(zr::makeZRID(iconClass));
+    // In place of the constructor's class: two icon classes on one icon
+    // leave the picture to whichever rule comes last.
+    cap->icon().setIconClass(zr::makeZRID(iconClass));
     cap->setIsFocusable(false);
     cap->addCSSClass(zr::makeZRID("strip-icon"));
     return cap;

@@ -6,6 +6,7 @@
 #include "qk/memory/temp_buffer.h"
 #include "zr/runtime/zr_system.h"
 #include "zra/core/plugin_instance.h"
+#include "zra/formats/common/device_buttons.h"
 #include "zra/formats/common/plugin_app.h"
 #include "zra/presets/preset_manager.h"
 #include "zra/widgets/cpu_meter.h"
@@ -79,6 +80,7 @@ private:
     void buildStripControls();
     void fitDesign();
     void showStreamStatus();
+    void addMeter();
     void publishAspect();
 
     orvane::OrvPlate* plate = nullptr;
@@ -166,9 +168,18 @@ void OrvaneUI::buildStripControls() {
     oversamplingButton->setup(instance, kOversampleParam, "OS ", orvane::kFactorNames, 3, kOversampleTip);
     oversamplingButton->menuArea = &zoomPanel->getPopupRegion();
     strip->addRight(oversamplingButton, 90, 22);
-    // The host shows its own load.
-    if (inHost) return;
+    // Without a menu bar this is the way to the audio devices; in a host the
+    // button makes itself hidden, and as the row's last cell it leaves no gap.
+    auto* audio = new zra::AudioSettingsButton;
+    audio->setIsFocusable(false);
+    audio->addCSSClass(zr::makeZRID("strip-text"));
+    strip->addRight(audio, 190, 22);
+    // The host shows its own load. Last in the row, the meter's cell can
+    // widen for a status without moving the others.
+    if (!inHost) addMeter();
+}
 
+void OrvaneUI::addMeter() {
     auto* meter = new kvui::CpuMeter;
     meter->instance = instance;
     meter->normalColor = qk::Color(0x8A, 0x87, 0x7E);
@@ -184,11 +195,14 @@ void OrvaneUI::buildStripControls() {
     strip->addRight(meter, kMeterWidth, 22);
 }
 
-// Without a stream the load means nothing: the meter's cell says why instead.
+// Without a stream the load means nothing: the meter's cell says why
+// instead. A settings file the program could not use is said there too.
 void OrvaneUI::showStreamStatus() {
     const zra::PluginApp* app = zra::PluginApp::current();
     std::string status;
     if (app == nullptr || !app->tryGetStreamStatus(status)) return;
+    if (status.empty() && !app->getSettingsProblem().empty())
+        status = "Settings file " + app->getSettingsProblem();
     kvui::CpuMeter* meter = root->cpuMeter;
     if (!meter->setStatus(status)) return;
     strip->setCellWidth(meter, status.empty() ? kMeterWidth : kMeterStatusWidth);

@@ -1,5 +1,6 @@
 #include "app_session.h"
 #include "engine/param_table.h"
+#include "strip_geometry.h"
 #include "window_probe.h"
 #include "x_server.h"
 #include "zra/core/plugin_entry.h"
@@ -16,28 +17,6 @@
 
 namespace orvane::e2e {
 namespace {
-
-constexpr uint32_t kCapRed = 0xA33F45;
-constexpr double kDesignWidth = 2652.0;
-
-// The centre of the filter range cap: red pixels in the slider's column
-// (design x 1885 to 1945 of the panel, which spans the window's width).
-bool findRangeCap(const WindowProbe::Shot& shot, int& x, int& y) {
-    const int left = int(1885.0 / kDesignWidth * shot.windowWidth);
-    const int right = int(1945.0 / kDesignWidth * shot.windowWidth);
-    long sumX = 0, sumY = 0, count = 0;
-    for (int py = 0; py < shot.height; ++py)
-        for (int px = left; px <= right; ++px)
-            if (nearColour(shot.at(px, py), kCapRed, 14)) {
-                sumX += px;
-                sumY += py;
-                ++count;
-            }
-    if (count < 4) return false;
-    x = int(sumX / count);
-    y = int(sumY / count);
-    return true;
-}
 
 double sustainedCentroid(AppSession& session) {
     std::vector<TimedMidi> note{{0, {0x90, 48, 127}}, {28800, {0x80, 48, 0}}};

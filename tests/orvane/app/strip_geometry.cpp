@@ -1,5 +1,7 @@
 #include "strip_geometry.h"
 
+#include "jack_server.h"
+
 #include <cmath>
 
 namespace orvane::e2e {
@@ -9,7 +11,10 @@ namespace {
 constexpr double kStripUnits = 64.0;
 // After the browse and previous caps the well is 440 units wide, the next
 // cap 40; controls are 38 high from unit 13.
-constexpr double kWellLeft = 110.0, kWellRight = 550.0, kNextCentre = 570.0, kRowCentre = 32.0;
+constexpr double kWellLeft = 110.0, kWellRight = 550.0, kNextCentre = 570.0, kPreviousCentre = 90.0,
+                 kRowCentre = 32.0;
+constexpr uint32_t kCapRed = 0xA33F45;
+constexpr double kDesignWidth = 2652.0;
 
 bool isStripBlack(uint32_t p) { return ((p >> 16) & 0xFF) < 0x18 && ((p >> 8) & 0xFF) < 0x18 && (p & 0xFF) < 0x18; }
 
@@ -43,6 +48,38 @@ PixelBox presetNameBox(const WindowProbe::Shot& shot, const StripGeometry& strip
 void nextPresetCap(const StripGeometry& strip, int& x, int& y) {
     x = strip.x(kNextCentre);
     y = strip.y(kRowCentre);
+}
+
+void previousPresetCap(const StripGeometry& strip, int& x, int& y) {
+    x = strip.x(kPreviousCentre);
+    y = strip.y(kRowCentre);
+}
+
+// Red pixels in the slider's column (design x 1885 to 1945 of the panel,
+// which spans the window's width).
+bool findRangeCap(const WindowProbe::Shot& shot, int& x, int& y) {
+    const int left = int(1885.0 / kDesignWidth * shot.windowWidth);
+    const int right = int(1945.0 / kDesignWidth * shot.windowWidth);
+    long sumX = 0, sumY = 0, count = 0;
+    for (int py = 0; py < shot.height; ++py)
+        for (int px = left; px <= right; ++px)
+            if (nearColour(shot.at(px, py), kCapRed, 14)) {
+                sumX += px;
+                sumY += py;
+                ++count;
+            }
+    if (count < 4) return false;
+    x = int(sumX / count);
+    y = int(sumY / count);
+    return true;
+}
+
+bool waitForEditor(WindowProbe& probe, const std::string& name, WindowProbe::Shot& shot, int& capX,
+                   int& capY) {
+    return zrtest::eventually([&] {
+        shot = probe.capture(name);
+        return findStrip(shot).found() && findRangeCap(shot, capX, capY);
+    });
 }
 
 } // namespace orvane::e2e

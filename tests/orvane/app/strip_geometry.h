@@ -3,6 +3,7 @@
 #include "window_probe.h"
 
 #include <algorithm>
+#include <string>
 
 namespace orvane::e2e {
 
@@ -34,5 +35,14 @@ StripGeometry findStrip(const WindowProbe::Shot& shot);
 PixelBox presetNameBox(const WindowProbe::Shot& shot, const StripGeometry& strip);
 // The centre of the next-preset cap, right of the well, in the window.
 void nextPresetCap(const StripGeometry& strip, int& x, int& y);
+// The centre of the previous-preset cap, left of the well.
+void previousPresetCap(const StripGeometry& strip, int& x, int& y);
+// The centre of the panel's filter range cap where its value puts it; false
+// while it is not drawn.
+bool findRangeCap(const WindowProbe::Shot& shot, int& x, int& y);
+// Waits (bounded) until the window titled `name` shows its strip and the
+// range cap: its first frames are drawn. The last capture in `shot`.
+bool waitForEditor(WindowProbe& probe, const std::string& name, WindowProbe::Shot& shot, int& capX,
+                   int& capY);
 
 } // namespace orvane::e2e

@@ -69,8 +69,34 @@ std::string WindowProbe::titleStartingWith(const std::string& prefix) {
     return title;
 }
 
+namespace {
+
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The program's window may go (or be unmapped) between finding it and
+// reading it: the server's refusal then means no picture, not the end of
+// the test process.
+struct IgnoredXErrors {
+    explicit IgnoredXErrors(Display* display) : display(display) {
+        XSync(display, False);
+        previous = XSetErrorHandler(ignoreXError);
+    }
+    ~IgnoredXErrors() {
+        XSync(display, False);
+        XSetErrorHandler(previous);
+    }
+    Display* display;
+    int (*previous)(Display*, XErrorEvent*) = nullptr;
+};
+
+} // namespace
+
 WindowProbe::Shot WindowProbe::capture(const std::string& prefix) {
     Shot shot;
+    if (display == nullptr) return shot;
+    const IgnoredXErrors ignored(display);
     const Window window = findWindow(prefix, nullptr);
     XWindowAttributes a;
     if (window == 0 || XGetWindowAttributes(display, window, &a) == 0) return shot;
@@ -119,6 +145,11 @@ void WindowProbe::windowSize(const std::string& prefix, int& width, int& height)
     height = a.height;
 }
 
+void WindowProbe::requestClose(const std::string& prefix) {
+    const Window window = findWindow(prefix, nullptr);
+    if (window != 0) detached::test::requestWindowClose(display, window);
+}
+
 void WindowProbe::click(int x, int y) {
     if (display == nullptr) return;
     auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
@@ -131,6 +162,16 @@ void WindowProbe::click(int x, int y) {
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
     pause();
+}
+
+void WindowProbe::tap(int x, int y) {
+    if (display == nullptr) return;
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
 }
 
 void WindowProbe::dragUp(int x, int y, int up) {

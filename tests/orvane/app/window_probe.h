@@ -43,8 +43,13 @@ public:
     // width and height now, 0 when there is none.
     void resize(const std::string& prefix, int width, int height);
     void windowSize(const std::string& prefix, int& width, int& height);
+    // Asks that window to close, as its title bar's close button does.
+    void requestClose(const std::string& prefix);
     // XTest: a left click at (x, y) on the screen.
     void click(int x, int y);
+    // XTest: the pointer to (x, y) on the screen, then a press and its
+    // release at once, with no motion between (a tap, or xdotool's click).
+    void tap(int x, int y);
     // XTest: press at (x, y) on the screen, move up by `up` pixels in
     // steps of 10, release.
     void dragUp(int x, int y, int up);

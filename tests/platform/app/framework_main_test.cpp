@@ -70,13 +70,7 @@ uint32_t centrePixel(uintptr_t window) {
 void sendDeleteRequest(uintptr_t window) {
     Display* display = XOpenDisplay(detached::test::XServer::shared().display());
     if (display == nullptr) return;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = Window(window);
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    XSendEvent(display, Window(window), False, NoEventMask, &event);
+    detached::test::requestWindowClose(display, window);
     XCloseDisplay(display);
 }
 

@@ -466,6 +466,22 @@ TEST_F(BackendDetachedConcurrent, ViewportWindowsAreMadePlacedFoundAndDestroyed)
     XSync(user, False);
 }
 
+// A window made and let go of before its creation was reported (a tooltip
+// shown and hidden in one frame) is no window the native side opened: it is
+// given to no viewport, so its late reports reach none (the main window's
+// viewport lost its surface to them).
+TEST_F(BackendDetachedConcurrent, AWindowLetGoBeforeItsCreationReportIsAdoptedByNoViewport) {
+    PlatformWindowRequest request{{10, 10}, {60, 20}, 1.0f, 0x20, nullptr};
+    ASSERT_NE(backend.createPlatformWindow(kViewportB, nullptr, request), detached::kNoWindow);
+    backend.destroyPlatformWindow(kViewportB);
+    host.lines.clear();
+    const Lines lines = pump();
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.rfind("new window", 0), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("destroyed", 0), std::string::npos) << line;
+    }
+}
+
 TEST_F(BackendDetachedConcurrent, MonitorAndFocusAreTheFrameworksOwnRecords) {
     PlatformWindowRequest request{{10, 10}, {200, 100}, 1.0f, 0, nullptr};
     ASSERT_NE(backend.createPlatformWindow(kViewportA, nullptr, request), detached::kNoWindow);

@@ -72,13 +72,7 @@ public:
 private:
     static void sendDeleteRequest(Window window) {
         Display* display = XOpenDisplay(test::XServer::shared().display());
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        XSendEvent(display, window, False, NoEventMask, &event);
+        test::requestWindowClose(display, window);
         XCloseDisplay(display);
     }
 };

@@ -192,4 +192,15 @@ void XServer::stopWindowManager() {
         XSync(probeConnection, False);
 }
 
+void requestWindowClose(Display* display, unsigned long window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    XSendEvent(display, Window(window), False, NoEventMask, &event);
+    XFlush(display);
+}
+
 } // namespace detached::test

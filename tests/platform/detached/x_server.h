@@ -35,4 +35,8 @@ private:
     _XDisplay* probeConnection = nullptr;
 };
 
+// Asks a top-level window to close, as its title bar's close button does
+// (WM_DELETE_WINDOW).
+void requestWindowClose(_XDisplay* display, unsigned long window);
+
 } // namespace detached::test

@@ -100,6 +100,18 @@ TEST(PlatformFileSystem, FileInfoTypesAndFlags) {
     }
 }
 
+// A named pipe without a writer: opening it for reading never waits, and
+// reading finds its end.
+TEST(PlatformFileSystem, OpeningAPipeToReadDoesNotWaitForAWriter) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    PlatformFileSystem fs("");
+    std::unique_ptr<zr::FileSystemFileI> in(fs.openRead(dir / "fifo"));
+    ASSERT_NE(in, nullptr);
+    char buffer[4];
+    EXPECT_EQ(in->read(buffer, 1, 4), 0u);
+}
+
 TEST(PlatformFileSystem, OpenModesCreateTruncateAndRequireExistence) {
     TempDir dir;
     PlatformFileSystem fs("");

@@ -143,7 +143,6 @@ TEST(StateBlob, BadBlobsAreRefusedWithoutTouchingTheState) {
         {"gain of 1e30 dB", [](Blob& b) { putWord(b, 47, 0x7149F2CA); }},
         {"gain far below silence", [](Blob& b) { putWord(b, 47, 0xC3480000); }}, // -200 dB
         {"controller above 127", [](Blob& b) { putWord(b, 59, 128); }},
-        {"preset row past the table", [](Blob& b) { putWord(b, 71, 4); }},
         {"preset row below none", [](Blob& b) { putWord(b, 71, 0xFFFFFFFE); }},
     };
     for (const Case& c : cases) {
@@ -193,7 +192,8 @@ TEST(StateBlob, ProcessorRefusalLeavesEverythingAsItWas) {
 TEST(StateBlob, GainAndPresetRowAtTheEdgesOfTheirRangesLoad) {
     StateFixture source;
     for (float gain : {kMinOutputGainDb, kMaxOutputGainDb, 0.0f}) {
-        for (int32_t row : {-1, 0, 3}) {
+        // Rows past the factory table are the editor's user presets.
+        for (int32_t row : {-1, 0, 3, 4, 1000}) {
             source.instance->outputGainDb = gain;
             source.instance->presetRow = row;
             const Blob blob = save(*source.instance);

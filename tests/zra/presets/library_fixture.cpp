@@ -15,14 +15,10 @@
 
 namespace zra::test {
 
-namespace {
-
 const PluginEntry& instrumentEntry() {
     static PluginEntry entry{&pluginDescriptor, []() -> Processor* { return new orvane::OrvaneDSP; }};
     return entry;
 }
-
-} // namespace
 
 BankLayout digitLayout(int32_t slots) {
     BankLayout layout;

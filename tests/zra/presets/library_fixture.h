@@ -15,6 +15,8 @@ namespace zra::test {
 // A slot layout whose file stems begin with the slot digit and a space
 // ("3 Bass"), labelled "A1", "A2", ...
 BankLayout digitLayout(int32_t slots);
+// The real instrument, for instances of a test's own.
+const PluginEntry& instrumentEntry();
 
 // A temporary preset folder ($XDG_DATA_HOME points into it), the real
 // instrument's instance and a library configured the way its editor does.

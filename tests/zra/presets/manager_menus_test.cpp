@@ -69,10 +69,15 @@ TEST_F(ManagerMenusTest, TheListMenuOffersItsCommandsInOrderWithTheTagsInASubMen
     rightClickList(1);
     const std::vector<Entry> expected = {
         {0, "Load", true},           {1, "Rename  (F2)", true}, {2, "Add to Favourites", true}, {-1, "Tags", true},
-        {3, "Copy  (Cmd-C)", true},  {4, "Cut  (Cmd-X)", true}, {5, "Paste here  (Cmd-V)", false},
+        {3, "Copy  (Ctrl+C)", true}, {4, "Cut  (Ctrl+X)", true},  {5, "Paste here  (Ctrl+V)", false},
         {6, "Delete", true},
     };
     EXPECT_EQ(entries(manager.listMenuItems), expected);
+    // Linux names the command key Ctrl, in the buttons' tips too.
+    EXPECT_EQ(manager.copyButton->getTooltipText().view(), "Copy the selected presets (Ctrl+C)");
+    EXPECT_EQ(manager.cutButton->getTooltipText().view(), "Cut the selected presets (Ctrl+X)");
+    EXPECT_EQ(manager.pasteButton->getTooltipText().view(),
+              "Paste into the selected bank, from the selected slot on (Ctrl+V)");
     EXPECT_EQ(manager.selectedPresets(), std::vector<int>{preset("Pads", "Warm")}) << "the row became the selection";
     const std::vector<Entry> tags = entries(manager.bankMenuItems);
     ASSERT_EQ(tags.size(), library.index.tags.size());
@@ -135,7 +140,8 @@ TEST_F(ManagerMenusTest, TheEmptyPartOfTheListOffersOnlyPasteWhereAPasteCanGo) {
         else
             choose(c.scope);
         rightClickList(-1);
-        EXPECT_EQ(entries(manager.listMenuItems), (std::vector<Entry>{{5, "Paste here  (Cmd-V)", c.enabled}}));
+        EXPECT_EQ(entries(manager.listMenuItems),
+                  (std::vector<Entry>{{5, "Paste here  (Ctrl+V)", c.enabled}}));
     }
 }
 

@@ -7,6 +7,8 @@
 #include "zr/widget/widget_event.h"
 #include "zr/widget/zr_widget.h"
 #include "zra/core/plugin_descriptor.h"
+#include "zra/core/plugin_instance.h"
+#include "zra/core/state_blob.h"
 #include "zra/presets/preset_field.h"
 #include "zra/presets/preset_bank.h"
 
@@ -253,6 +255,60 @@ TEST_F(PresetBankTest, AVanishedUserPresetLeavesTheSelectionAndRefreshesTheList)
     bank.apply(factory());
     EXPECT_EQ(bank.current(), 2);
     EXPECT_EQ(bank.total(), factory());
+}
+
+// The selection travels in the instance's state: an instance restored from
+// it (a restart, a host's saved session) shows the same preset with the same
+// changed mark, also when the user's folder gained a file that sorts first.
+TEST_F(PresetBankTest, ARestoredInstanceShowsThePresetAndItsChangedMark) {
+    putPreset("Mine");
+    struct Case {
+        const char* name;
+        bool user;
+        bool edit;
+    };
+    const Case cases[] = {
+        {"factory program", false, false},
+        {"factory program, edited", false, true},
+        {"user preset", true, false},
+        {"user preset, edited", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PresetBank source;
+        source.instance = instance.get();
+        source.extension = ".orvanepreset";
+        source.scanUserPresets();
+        source.poll();
+        source.apply(c.user ? factory() : 2);
+        const float loaded = instance->params.plainValue(kTune);
+        if (c.edit) instance->setParamFromUi(kTune, loaded > 0.5f ? 0.1f : 0.9f);
+        source.poll();
+        ASSERT_EQ(source.edited(), c.edit);
+        const std::string blob = stateBlob();
+        if (c.user) putPreset("Aardvark"); // the saved row now names another file
+
+        PluginInstance restored;
+        ASSERT_TRUE(restored.init(instrumentEntry()));
+        ASSERT_TRUE(loadState(restored, reinterpret_cast<const unsigned char*>(blob.data()), blob.size()));
+        PresetBank bank;
+        bank.instance = &restored;
+        bank.extension = ".orvanepreset";
+        bank.scanUserPresets();
+        bank.followInstancePreset();
+        bank.rescan();
+        bank.poll();
+        EXPECT_EQ(std::string(bank.presetName(bank.current()).view()),
+                  std::string(source.presetName(source.current()).view()));
+        EXPECT_EQ(bank.edited(), c.edit);
+        for (unsigned p = 0; p < restored.numParams(); ++p)
+            EXPECT_EQ(restored.params.plainValue(p), instance->params.plainValue(p)) << "parameter " << p;
+        // Changing the edit back clears the mark against the preset's values.
+        restored.setParamFromUi(kTune, loaded);
+        bank.poll();
+        EXPECT_FALSE(bank.edited());
+        std::filesystem::remove(folder + "/Aardvark.orvanepreset");
+    }
 }
 
 // The strip's controls wired to the selector, in a UI context of their own.

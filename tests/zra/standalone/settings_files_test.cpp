@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace zra {
@@ -425,6 +426,85 @@ TEST_F(SettingsFolder, StateFileRestoresTheInstanceAndRefusesBadBlobs) {
     }
     fs::remove(folder() / "state.zra");
     EXPECT_FALSE(restoreStateFile(instance));
+}
+
+// Each way a settings file can be there and still be unusable, for each of
+// the three files: refused with its path and the reason, the instance left
+// as it was; a pipe is refused without waiting for a writer, a sparse
+// oversized state without being read.
+TEST_F(SettingsFolder, RefusedFilesAreNamedWithTheirPathAndTheReason) {
+    struct Case {
+        const char* name;
+        void (*place)(const fs::path& file);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut", [](const fs::path& f) { std::ofstream(f, std::ios::binary) << "ZR"; }, ""},
+        {"garbage", [](const fs::path& f) { std::ofstream(f, std::ios::binary) << std::string(412, 'x'); },
+         ""},
+        {"empty", [](const fs::path& f) { std::ofstream(f, std::ios::binary).flush(); }, "empty"},
+        {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }, "folder"},
+        {"a named pipe", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"2 GiB of nothing",
+         [](const fs::path& f) {
+             std::ofstream(f, std::ios::binary).flush();
+             fs::resize_file(f, uint64_t(2) << 30);
+         },
+         "larger than"},
+    };
+    using Load = bool (*)(SettingsFolder&, std::string*);
+    const std::pair<const char*, Load> files[] = {
+        {"state.zra", [](SettingsFolder& t, std::string* p) { return restoreStateFile(t.instance, p); }},
+        {"window.zra", [](SettingsFolder&,
+                          std::string* p) { return loadWindowSettingsFile("Orvane Test", p).has_value(); }},
+        {"audio.zra",
+         [](SettingsFolder&, std::string* p) { return loadAudioSettingsFile("Orvane Test", p).has_value(); }},
+    };
+    for (const auto& [file, load] : files) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(file) + ", " + c.name);
+            fs::create_directories(folder());
+            const fs::path path = folder() / file;
+            fs::remove_all(path);
+            c.place(path);
+            instance.setParamFromUi(0, 0.5f);
+            std::string problem;
+            EXPECT_FALSE(load(*this, &problem));
+            EXPECT_EQ(problem.rfind(path.string() + ": ", 0), 0u) << problem;
+            EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+            EXPECT_GT(problem.size(), path.string().size() + 2) << problem;
+            EXPECT_FLOAT_EQ(instance.params.plainValue(0), 0.5f);
+            fs::remove_all(path);
+        }
+        std::string problem = "stale";
+        EXPECT_FALSE(load(*this, &problem)) << "missing";
+        EXPECT_EQ(problem, "") << "a missing file is a first start";
+    }
+}
+
+TEST_F(SettingsFolder, AFolderInTheWayOfASaveIsNamedWithTheReason) {
+    zr::AudioStreamParameters p = audio.getStreamParameters();
+    ASSERT_TRUE(audio.start(p));
+    using Save = bool (*)(SettingsFolder&, std::string*);
+    const std::pair<const char*, Save> files[] = {
+        {"state.zra", [](SettingsFolder& t, std::string* p) { return saveStateFile(t.instance, p); }},
+        {"window.zra",
+         [](SettingsFolder&, std::string* p) { return saveWindowSettingsFile("Orvane Test", true, p); }},
+        {"audio.zra",
+         [](SettingsFolder& t, std::string* p) { return saveAudioSettingsFile(t.instance, t.audio, p); }},
+    };
+    for (const auto& [file, save] : files) {
+        SCOPED_TRACE(file);
+        const fs::path path = folder() / file;
+        fs::create_directories(path / "inside");
+        std::string problem;
+        EXPECT_FALSE(save(*this, &problem));
+        EXPECT_EQ(problem, path.string() + ": not written: a folder is in its place");
+        fs::remove_all(path);
+        EXPECT_TRUE(save(*this, &problem));
+        EXPECT_EQ(problem, "");
+    }
 }
 
 } // namespace

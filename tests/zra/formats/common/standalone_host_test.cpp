@@ -296,8 +296,16 @@ TEST_F(StandaloneHost, NotesFromTheMidiDeviceSoundInStereoAndInASingleOutputChan
 TEST_F(StandaloneHost, TheDeviceWidgetClassesAreCreatableByName) {
     initialize();
     zr::WidgetRegistry& registry = zr::WidgetRegistry::instance();
-    for (const char* name : {"AudioSettingsButton", "ResourceEditorButton", "AudioInputSelect", "AudioOutputSelect"})
-        EXPECT_NE(registry.getEntry(name), nullptr) << name;
+    // The buttons read an on/off value from resources, the choosers an index.
+    const std::pair<const char*, uint32_t> classes[] = {{"AudioSettingsButton", zr::ZRValue::Bool},
+                                                        {"ResourceEditorButton", zr::ZRValue::Bool},
+                                                        {"AudioInputSelect", zr::ZRValue::Int},
+                                                        {"AudioOutputSelect", zr::ZRValue::Int}};
+    for (const auto& [name, kind] : classes) {
+        const zr::WidgetRegistryEntry* entry = registry.getEntry(name);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry->valueKind, kind) << name;
+    }
 }
 
 TEST_F(StandaloneHost, WithoutAnyDeviceTheEditorIsStillBuilt) {

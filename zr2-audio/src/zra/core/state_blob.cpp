@@ -159,15 +159,16 @@ bool readLayout(const unsigned char* data, uint64_t size, BlobLayout& out) {
 }
 
 // Values the instance could not hold make the whole blob bad.
-bool valuesInRange(const PluginInstance& inst, const unsigned char* data, const BlobLayout& layout) {
+bool valuesInRange(const unsigned char* data, const BlobLayout& layout) {
     for (uint64_t k = 0; k < layout.paramCount; ++k)
         if (!std::isfinite(readF32(data + 16 + 8 * k + 4))) return false;
     const float gain = readF32(data + layout.gainPos);
     if (!(gain >= kMinOutputGainDb && gain <= kMaxOutputGainDb)) return false;
     for (uint64_t k = 0; k < layout.mappingCount; ++k)
         if (readU32(data + layout.mappingPos + 8 * k + 4) > 127) return false;
-    const int32_t row = int32_t(readU32(data + layout.presetPos));
-    return row == -1 || (row >= 0 && row < int32_t(inst.descriptor->numPresets));
+    // Rows past the factory table name the user's own presets, which only
+    // the editor knows; every reader of the row checks it against its list.
+    return int32_t(readU32(data + layout.presetPos)) >= -1;
 }
 
 void applyParamEntries(PluginInstance& inst, const unsigned char* entries, uint64_t count) {
@@ -198,7 +199,7 @@ void applyTail(PluginInstance& inst, const unsigned char* data, const BlobLayout
 bool loadState(PluginInstance& inst, const unsigned char* data, unsigned long size) {
     if (inst.descriptor == nullptr || inst.processor == nullptr || data == nullptr) return false;
     BlobLayout layout;
-    if (!readLayout(data, size, layout) || !valuesInRange(inst, data, layout)) return false;
+    if (!readLayout(data, size, layout) || !valuesInRange(data, layout)) return false;
     // The processor may still refuse its part: the parameters then go back to
     // what they were, so that a failed load leaves everything as it found it.
     std::vector<ParamStore::Value> before(inst.numParams());

@@ -25,7 +25,7 @@ unsigned long saveState(PluginInstance& instance, unsigned char* buffer, unsigne
 // exactly `size` (a cut-off blob, a changed count), for a value out of its
 // range (a non-finite parameter value, an output gain outside
 // kMinOutputGainDb..kMaxOutputGainDb, a controller above 127, a preset row
-// the descriptor does not have) and when the processor's loadExtraState
+// below -1) and when the processor's loadExtraState
 // refuses its chunk. Finite parameter values are clamped to their range.
 bool loadState(PluginInstance& instance, const unsigned char* data, unsigned long size);
 

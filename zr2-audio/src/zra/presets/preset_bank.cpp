@@ -6,6 +6,7 @@
 #include "zra/core/patch_file.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
+#include "zra/presets/preset_bank_state.h"
 #include "zra/presets/preset_field.h"
 #include "zra/widgets/strip_menu.h"
 
@@ -65,6 +66,9 @@ void PresetBank::apply(int index) {
             scanUserPresets();
             return;
         }
+        // A preset file carries the editor state of its save; the selection
+        // made here replaces it.
+        seenStateLoads = instance->editorStateLoads.load(std::memory_order_acquire);
         for (unsigned p = 0; p < kept.size(); ++p)
             if (keepFilter(p) && kept[p] != instance->params.plainValue(p)) instance->setParamFromUi(p, kept[p]);
         instance->presetRow = k;
@@ -111,10 +115,53 @@ void PresetBank::followInstancePreset() {
     snapshot.clear();
     showNoPreset();
     updateButtons();
+    storeState();
+}
+
+void PresetBank::storeState() {
+    // Until the first poll has read what the instance holds, writing would
+    // replace the restored selection with the fresh one.
+    if (instance == nullptr || seenStateLoads < 0) return;
+    PresetBankState state;
+    state.row = loaded_;
+    qk::ImmutableString path;
+    loadedEntry(path);
+    state.userPath = std::string(path.view());
+    state.snapshot = snapshot;
+    const std::vector<unsigned char> bytes = encodePresetBankState(state);
+    instance->setEditorState(bytes.data(), bytes.size());
+}
+
+void PresetBank::restoreState() {
+    std::vector<unsigned char> bytes;
+    instance->editorState(bytes);
+    PresetBankState state;
+    if (!decodePresetBankState(bytes, state) || state.row != instance->presetRow) {
+        followInstancePreset();
+        return;
+    }
+    if (!state.userPath.empty()) {
+        // The same file may sit at another row now, or be gone.
+        instance->presetRow = -1;
+        for (size_t u = 0; u < userPaths.size(); ++u)
+            if (userPaths[u].view() == state.userPath) instance->presetRow = factoryCount() + int(u);
+    }
+    loaded_ = -2;
+    followInstancePreset();
+    if (loaded_ >= 0 && state.snapshot.size() == instance->numParams()) {
+        snapshot = state.snapshot;
+        edited_ = isEdited();
+        refresh();
+    }
 }
 
 void PresetBank::poll() {
     if (instance == nullptr) return;
+    const int32_t loads = instance->editorStateLoads.load(std::memory_order_acquire);
+    if (loads != seenStateLoads) {
+        seenStateLoads = loads;
+        restoreState();
+    }
     followInstancePreset();
     const bool now = isEdited();
     if (now == edited_) return;
@@ -156,6 +203,7 @@ qk::ImmutableString PresetBank::presetBank(int i) const {
 void PresetBank::refresh() {
     if (field != nullptr) field->show(presetName(current_), edited_);
     updateButtons();
+    storeState();
 }
 
 void PresetBank::updateButtons() {
@@ -179,12 +227,21 @@ int PresetBank::loadedEntry(qk::ImmutableString& path) const {
 
 void PresetBank::rescan() {
     qk::ImmutableString path;
-    loadedEntry(path);
+    const int factoryRow = loadedEntry(path);
     scanUserPresets();
-    if (instance != nullptr && !path.empty()) {
+    if (instance == nullptr) return;
+    if (!path.empty()) {
         instance->presetRow = -1;
         for (size_t u = 0; u < userPaths.size(); ++u)
             if (userPaths[u].view() == path.view()) instance->presetRow = factoryCount() + int(u);
+    }
+    const int row = instance->presetRow;
+    // The same preset, perhaps at another row: its snapshot and changed
+    // mark stay.
+    if (row >= 0 && row < total() && (factoryRow >= 0 || !path.empty()) && !snapshot.empty()) {
+        current_ = loaded_ = row;
+        refresh();
+        return;
     }
     loaded_ = -2;
     followInstancePreset();

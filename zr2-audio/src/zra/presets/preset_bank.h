@@ -92,6 +92,11 @@ private:
     void addFiles(std::string_view path, std::string_view label);
     void takeSnapshot();
     void showNoPreset();
+    // The selection in the instance's editor state, written whenever it
+    // changes; read back when the instance's state was loaded from outside
+    // (a restart, a host), keeping the snapshot and so the changed mark.
+    void storeState();
+    void restoreState();
     // Unhooks the last menu chain (it may still be fading out) from the
     // item sources before they go.
     void releaseMenuSources();
@@ -105,6 +110,7 @@ private:
     int32_t current_ = 0;
     int32_t loaded_ = -1;
     bool edited_ = false;
+    int32_t seenStateLoads = -1; // the instance's editor-state loads last read
 };
 
 // Stable sort of paths[first..] by the rank that order gives (0 without one),

@@ -96,9 +96,10 @@ PresetManager::PresetManager() {
     deleteBankButton = button("DELETE", "Delete the selected bank and everything in it", "pm-bankbtn");
     importButton = button("IMPORT", "Read a bank file into a new bank", "pm-bankbtn");
     exportButton = button("EXPORT", "Write the selected bank to a file", "pm-bankbtn");
-    copyButton = button("COPY", "Copy the selected presets (Cmd-C)", "pm-presetbtn");
-    cutButton = button("CUT", "Cut the selected presets (Cmd-X)", "pm-presetbtn");
-    pasteButton = button("PASTE", "Paste into the selected bank, from the selected slot on (Cmd-V)", "pm-presetbtn");
+    copyButton = button("COPY", "Copy the selected presets (Ctrl+C)", "pm-presetbtn");
+    cutButton = button("CUT", "Cut the selected presets (Ctrl+X)", "pm-presetbtn");
+    pasteButton =
+        button("PASTE", "Paste into the selected bank, from the selected slot on (Ctrl+V)", "pm-presetbtn");
     deletePresetsButton = button("DELETE", "Delete the selected user presets", "pm-presetbtn");
     favButton = button("\u2605 FAV", "Mark the selected presets as favourites, or unmark them (factory programs too)",
                        "pm-presetbtn");

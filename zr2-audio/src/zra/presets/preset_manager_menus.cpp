@@ -68,7 +68,7 @@ void PresetManager::listMenu(const zr::WidgetEvent& event) {
     listMenuItems.deleteAllItems();
     bankMenuItems.deleteAllItems();
     if (row == nullptr || size_t(r.row) >= rows.size()) {
-        item(listMenuItems, "Paste here  (Cmd-V)", 5,
+        item(listMenuItems, "Paste here  (Ctrl+V)", 5,
              !clipboard.empty() && (writableBank(scope) || userBank() >= 0));
         showMenu(&presetList, at, listMenuItems);
         return;
@@ -91,9 +91,9 @@ void PresetManager::listMenu(const zr::WidgetEvent& event) {
         zr::MenuItem* tag = item(bankMenuItems, library->index.tags[t].c_str(), kTagCommand + int(t), any);
         tag->flags |= zr::ItemFlagBits::Checkable | (on ? zr::ItemFlagBits::Checked : 0u);
     }
-    item(listMenuItems, "Copy  (Cmd-C)", 3, any);
-    item(listMenuItems, "Cut  (Cmd-X)", 4, editable);
-    item(listMenuItems, "Paste here  (Cmd-V)", 5, !clipboard.empty() && pastable);
+    item(listMenuItems, "Copy  (Ctrl+C)", 3, any);
+    item(listMenuItems, "Cut  (Ctrl+X)", 4, editable);
+    item(listMenuItems, "Paste here  (Ctrl+V)", 5, !clipboard.empty() && pastable);
     item(listMenuItems, "Delete", 6, editable);
     if (listSource.searchMode) item(listMenuItems, "Show in its bank", 7, one);
     showMenu(&presetList, at, listMenuItems);

@@ -476,8 +476,10 @@ void BackendDetached::onCreateWindow(WindowHandle h, const detached::WindowState
     entry.state.mode = state.mode;
     entry.state.userPointer = state.userPointer;
     entry.visible = true;
-    // A window the native side opened by itself gets its viewport now.
-    if (!entry.viewport)
+    // A window the native side opened by itself gets its viewport now; one
+    // the framework made and already let go of (a tooltip shown and hidden
+    // at once) is no such window.
+    if (!entry.viewport && !entry.released)
         entry.viewport = host->viewportForNativeWindow(h, state.userPointer);
 }
 

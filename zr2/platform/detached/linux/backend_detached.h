@@ -202,6 +202,9 @@ private:
         Viewport* viewport = nullptr;
         uint32_t viewportFlags = 0;
         bool visible = true;
+        // The framework let go of the window; the native reports still on
+        // their way (its creation among them) belong to no viewport.
+        bool released = false;
         // The last size request made for the window and the last it answered.
         uint32_t sizeRequest = 0;
         uint32_t answeredSizeRequest = 0;

@@ -88,6 +88,7 @@ void BackendDetached::destroyPlatformWindow(Viewport* vp) {
     if (entries[handle].state.nativeWindowHandle == cursorWindow)
         cursorKind = -1;
     entries[handle].viewport = nullptr;
+    entries[handle].released = true;
     // The native report comes after the entry is cleared, so the host hears
     // of it now, while the viewport still exists: the renderer lets go of
     // the window's surface.

@@ -172,8 +172,18 @@ PlatformFileSystem::PlatformFileSystem(std::string_view root) {
     root_ = qk::ImmutableString(text);
 }
 
+// Opening a named pipe waits for a writer; opened without waiting, the
+// reads that follow see whatever a writer sends, or the end at once.
 FileSystemFileI* PlatformFileSystem::openRead(std::string_view path) {
-    return openStream(path, "rb");
+    const int fd = ::open(TerminatedPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    const int flags = fcntl(fd, F_GETFL);
+    FILE* stream = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
+    if (stream == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    return new PosixFile(stream);
 }
 FileSystemFileI* PlatformFileSystem::openWrite(std::string_view path) {
     return openStream(path, "wb");

@@ -13,8 +13,10 @@
 #include "zr/runtime/viewport_root.h"
 #include "zra/core/plugin_entry.h"
 #include "zra/formats/common/audio_device_select.h"
+#include "zra/formats/common/device_buttons.h"
 #include "zra/formats/common/plugin_app.h"
 #include "zra/widgets/editor.h"
+#include "zra/widgets/status_strip.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -83,6 +85,11 @@ TEST_F(PluginFormApp, TheEditorInAHostHasNoLoadMeterAndTypingKeysOff) {
     EXPECT_EQ(root->cpuMeter, nullptr);
     EXPECT_EQ(instance.measureLoad, 0) << "nothing measures the load for a meter";
     EXPECT_FALSE(root->keyboard.enabled()) << "the host keeps the typing keys";
+    // The strip's audio settings button is there, hidden, at the row's end.
+    const auto& right = root->strip->rightCells();
+    ASSERT_FALSE(right.empty());
+    EXPECT_NE(zr::typedCast<AudioSettingsButton>(right.back().widget), nullptr);
+    EXPECT_EQ(right.back().widget->getVisibility(), zr::Visibility::Gone);
 }
 
 TEST_F(PluginFormApp, DeviceWidgetsAreMadeGoneAndInert) {

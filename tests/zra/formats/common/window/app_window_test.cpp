@@ -16,6 +16,8 @@
 #include "zra/core/plugin_instance.h"
 #include "zra/core/transport_info.h"
 #include "zra/core/process_setup.h"
+#include "zr/containers/zr_base_window.h"
+#include "zra/formats/common/device_buttons.h"
 #include "zra/formats/common/plugin_app.h"
 #include "zra/presets/preset_field.h"
 #include "zra/widgets/cpu_meter.h"
@@ -398,16 +400,16 @@ TEST_P(EditorWindowConcurrent, WithoutASoundServerTheLoadCellSaysWhyInAWiderCell
     // The cell grows into the strip's free middle, leaving its neighbours
     // where they were.
     const std::vector<kvui::StatusStrip::Cell>& right = root->strip->rightCells();
-    ASSERT_EQ(right.size(), 3u);
-    EXPECT_EQ(right[2].widget, meter);
-    EXPECT_GT(right[2].width, 110.0);
+    ASSERT_EQ(right.size(), 4u);
+    EXPECT_EQ(right[3].widget, meter);
+    EXPECT_GT(right[3].width, 110.0);
     const qk::RectT<int> at = meter->getRectInRoot();
-    EXPECT_LE(at.x + at.w, right[1].widget->getRectInRoot().x) << "clear of the oversampling button";
+    EXPECT_LE(at.x + at.w, right[2].widget->getRectInRoot().x) << "clear of the audio settings button";
     const zr::ZRWidget* lastLeft = root->strip->leftCells().back().widget;
     EXPECT_GE(at.x, lastLeft->getRectInRoot().x + lastLeft->getRectInRoot().w) << "clear of the preset row";
     // The whole sentence shows: its ink runs far wider than a load's would.
     const Screenshot shot = capture();
-    const int load = int(std::lround(110.0 * at.w / right[2].width));
+    const int load = int(std::lround(110.0 * at.w / right[3].width));
     EXPECT_GT(inkedColumns(shot, at), load) << saveLastFrame("no-server");
 }
 
@@ -565,6 +567,26 @@ TEST_P(EditorWindowConcurrent, AutomationFromAnotherThreadShowsWithinAFrameWitho
     }
 }
 
+// No menu bar on Linux: the strip's button is the way to the devices.
+TEST_P(EditorWindowConcurrent, TheStripsAudioSettingsButtonOpensTheWindowAndASecondClickClosesIt) {
+    auto* button = findFirst<zra::AudioSettingsButton>(root->strip);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisibleCombined());
+    EXPECT_EQ(app->getAudioSettingsWindow(), nullptr);
+    clickAt(centreOf(button));
+    ASSERT_NE(app->getAudioSettingsWindow(), nullptr);
+    const auto shown = [this] {
+        zr::ZRBaseWindow* window = app->getAudioSettingsWindow();
+        return window != nullptr && window->isVisibleCombined() && !window->isDying();
+    };
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(root->getWidgetAt(centreOf(button), true, nullptr), button)
+        << "the window leaves the button free";
+    clickAt(centreOf(button));
+    for (int i = 0; i < 300 && shown(); ++i) step(0.01);
+    EXPECT_FALSE(shown());
+}
+
 TEST_P(EditorWindowConcurrent, PreviousAndNextLoadTheNeighbouringPrograms) {
     ASSERT_GE(root->presets.factoryCount(), 3);
     root->presets.apply(1);
@@ -619,6 +641,21 @@ TEST_P(EditorWindowConcurrent, StripCapsShowTheirIconsInTheStripInk) {
             for (int x = r.x; x < r.x + r.w; ++x) inked += nearColour(shot.at(x, y), c.ink, 24);
         EXPECT_GT(inked, r.w * r.h / 40) << c.name << " " << saveLastFrame(c.name);
     }
+    // The previous cap points left: its drawing is the next cap's mirrored,
+    // not the same.
+    const qk::RectT<int> p = cases[1].icon->getRectInRoot(), n = cases[2].icon->getRectInRoot();
+    ASSERT_EQ(p.w, n.w);
+    ASSERT_EQ(p.h, n.h);
+    int same = 0, mirrored = 0, inkedNext = 0;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            const bool next = nearColour(shot.at(n.x + x, n.y + y), kStripMute, 24);
+            inkedNext += next;
+            same += next && nearColour(shot.at(p.x + x, p.y + y), kStripMute, 24);
+            mirrored += next && nearColour(shot.at(p.x + p.w - 1 - x, p.y + y), kStripMute, 24);
+        }
+    EXPECT_LT(same, inkedNext / 2) << "previous drawn as next; " << saveLastFrame("chevrons");
+    EXPECT_GT(mirrored, inkedNext * 2 / 3) << saveLastFrame("chevrons");
 }
 
 TEST_P(EditorWindowConcurrent, PresetMenuRowsDrawTheirNamesAsGlyphs) {

@@ -77,8 +77,8 @@ bool AudioDeviceSelect::onEvent(const zr::WidgetEvent& event) {
 void registerDeviceWidgets() {
     zr::WidgetRegistry& registry = zr::WidgetRegistry::instance();
     if (registry.isRegistered("AudioSettingsButton")) return;
-    registry.registerWidget<AudioSettingsButton>(zr::ZRValue::Null);
-    registry.registerWidget<ResourceEditorButton>(zr::ZRValue::Null);
+    registry.registerWidget<AudioSettingsButton>(zr::ZRValue::Bool);
+    registry.registerWidget<ResourceEditorButton>(zr::ZRValue::Bool);
     registry.registerWidget<AudioInputSelect>(zr::ZRValue::Int);
     registry.registerWidget<AudioOutputSelect>(zr::ZRValue::Int);
 }

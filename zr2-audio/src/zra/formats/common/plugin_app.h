@@ -74,6 +74,9 @@ public:
     // plug-in form), else the driver's reason. Never waits: false, with out
     // untouched, while another thread changes the device.
     bool tryGetStreamStatus(std::string& out) const;
+    // The last settings file refused at start or not written, as
+    // "<path>: <reason>" (also in the log); empty while there was none.
+    const std::string& getSettingsProblem() const { return settingsProblem; }
 
     // The device's per-block call: the instance on fixed lists, nothing
     // allocated, no lock taken (audio thread).
@@ -115,6 +118,9 @@ private:
     void openMidiDevice();
     void reopenFailedMidiDevice();
     void onStreamStart(const zr::AudioStreamParameters& params);
+    void noteSettingsProblem(const std::string& problem);
+    void saveState();
+    void saveAudioSettings();
 
     // Declared after the instance: the stream stops before it goes.
     zr::AudioDevice audioDevice;
@@ -137,6 +143,7 @@ private:
     std::atomic<float> windowScale{1.0f};
     friend void standaloneSizeConstraint(void* context, int* width, int* height);
     std::string shownTitle;
+    std::string settingsProblem;
     zr::WidgetSafePtr audioSettingsWindow;
 };
 

@@ -126,17 +126,20 @@ void applyAudioSettings(const zr::AudioDevice& device, zr::AudioStreamParameters
     applyDeviceMode(device, params, true, settings.outputMode, settings.outputName);
 }
 
-bool saveAudioSettingsFile(PluginInstance& instance, const zr::AudioDevice& device) {
+bool saveAudioSettingsFile(PluginInstance& instance, const zr::AudioDevice& device, std::string* problem) {
     unsigned char record[kAudioSettingsSize];
     encodeAudioSettings(audioSettingsOf(device), record);
     const char* name = instance.descriptor ? dataFolderName(*instance.descriptor) : "";
-    return writeSettingsFile(audioSettingsPath(name).view(), record, sizeof record);
+    return writeSettingsFile(audioSettingsPath(name).view(), record, sizeof record, problem);
 }
 
-std::optional<AudioSettings> loadAudioSettingsFile(const char* pluginName) {
+std::optional<AudioSettings> loadAudioSettingsFile(const char* pluginName, std::string* problem) {
+    const qk::ImmutableString path = audioSettingsPath(pluginName);
     unsigned char record[kAudioSettingsSize];
-    if (!readFixedSizeFile(audioSettingsPath(pluginName).view(), record, sizeof record)) return std::nullopt;
-    return decodeAudioSettings(record, sizeof record);
+    if (!readFixedSizeFile(path.view(), record, sizeof record, problem)) return std::nullopt;
+    std::optional<AudioSettings> settings = decodeAudioSettings(record, sizeof record);
+    if (!settings) noteUnreadableRecord(path.view(), problem);
+    return settings;
 }
 
 } // namespace zra

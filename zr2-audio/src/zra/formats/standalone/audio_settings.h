@@ -67,7 +67,8 @@ void applyAudioSettings(const zr::AudioDevice& device, zr::AudioStreamParameters
 
 // The file of the instance's plug-in. Saving records the device's running
 // choices; loading gives none for a missing or invalid file.
-bool saveAudioSettingsFile(PluginInstance& instance, const zr::AudioDevice& device);
-std::optional<AudioSettings> loadAudioSettingsFile(const char* pluginName);
+bool saveAudioSettingsFile(PluginInstance& instance, const zr::AudioDevice& device,
+                           std::string* problem = nullptr);
+std::optional<AudioSettings> loadAudioSettingsFile(const char* pluginName, std::string* problem = nullptr);
 
 } // namespace zra

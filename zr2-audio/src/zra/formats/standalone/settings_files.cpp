@@ -3,6 +3,8 @@
 #include "zr/file/directory_iterator.h"
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
+#include "zr/file/native_stat.h"
+#include "zr/file/virtual_file_system.h"
 #include "zra/core/data_folders.h"
 #include "zra/core/patch_file.h"
 #include "zra/core/plugin_descriptor.h"
@@ -27,6 +29,11 @@ const char* nameOf(const PluginInstance& instance) {
     return instance.descriptor ? dataFolderName(*instance.descriptor) : "";
 }
 
+bool fail(std::string_view path, std::string_view reason, std::string* problem) {
+    if (problem != nullptr) *problem = std::string(path) + ": " + std::string(reason);
+    return false;
+}
+
 } // namespace
 
 qk::ImmutableString statePath(const char* pluginName) {
@@ -41,37 +48,75 @@ qk::ImmutableString audioSettingsPath(const char* pluginName) {
     return settingsFile(pluginName, "audio.zra");
 }
 
-bool readFixedSizeFile(std::string_view path, void* out, size_t size) {
+bool readSettingsFile(std::string_view path, uint64_t maxBytes, std::vector<unsigned char>& out,
+                      std::string* problem) {
+    out.clear();
+    if (problem != nullptr) problem->clear();
+    zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
+    zr::FileInfo info = vfs.getFileInfo(path);
+    // The file systems count a pipe or a device as absent; the disk's own
+    // answer tells those from a missing file.
+    if (info.type == zr::FileInfo::None) info = zr::nativeFileInfo(std::string(path).c_str(), false);
+    if (!info.exists() && info.type != zr::FileInfo::Other) return false; // nothing there yet
+    if (info.type == zr::FileInfo::Directory) return fail(path, "a folder is in its place", problem);
+    if (info.type != zr::FileInfo::File) return fail(path, "not a regular file", problem);
+    if (info.size == 0) return fail(path, "empty", problem);
+    if (info.size > maxBytes)
+        return fail(path,
+                    "larger than " + std::to_string(maxBytes) + " bytes (" + std::to_string(info.size) + ")",
+                    problem);
     zr::File f;
-    if (!f.openRead(zr::FilePath(path))) return false;
-    if (f.size() != size) return false;
+    if (!f.openRead(zr::FilePath(path))) return fail(path, "cannot be opened", problem);
+    const uint64_t size = f.size();
+    if (size == 0 || size > maxBytes) return fail(path, "changed while being read", problem);
+    out.resize(size_t(size));
+    if (f.read(out.data(), 1, out.size()) != out.size()) {
+        out.clear();
+        return fail(path, "could not be read in full", problem);
+    }
+    return true;
+}
+
+bool readFixedSizeFile(std::string_view path, void* out, size_t size, std::string* problem) {
     // Read into a scratch copy so a short read leaves the caller's record as it was.
-    std::vector<unsigned char> bytes(size);
-    if (f.read(bytes.data(), 1, size) != size) return false;
+    std::vector<unsigned char> bytes;
+    if (!readSettingsFile(path, uint64_t(size) + 1, bytes, problem)) return false;
+    if (bytes.size() != size)
+        return fail(path, std::to_string(bytes.size()) + " bytes, not " + std::to_string(size), problem);
     std::copy(bytes.begin(), bytes.end(), static_cast<unsigned char*>(out));
     return true;
 }
 
-bool writeSettingsFile(std::string_view path, const void* data, size_t size) {
-    const bool saved = saveBlobFile(path, data, size);
-    flushUserData();
-    return saved;
+void noteUnreadableRecord(std::string_view path, std::string* problem) {
+    fail(path, "not a settings file this version reads", problem);
 }
 
-bool saveStateFile(PluginInstance& instance) {
+bool writeSettingsFile(std::string_view path, const void* data, size_t size, std::string* problem) {
+    if (problem != nullptr) problem->clear();
+    const bool saved = saveBlobFile(path, data, size);
+    flushUserData();
+    if (saved) return true;
+    const bool folder = zr::VirtualFileSystem::instance().getFileInfo(path).type == zr::FileInfo::Directory;
+    return fail(path, folder ? "not written: a folder is in its place" : "could not be written", problem);
+}
+
+bool saveStateFile(PluginInstance& instance, std::string* problem) {
+    if (problem != nullptr) problem->clear();
     std::vector<unsigned char> blob(stateSize(instance));
     const unsigned long written = blob.empty() ? 0 : saveState(instance, blob.data(), blob.size());
     if (written == 0) {
         flushUserData();
         return false;
     }
-    return writeSettingsFile(statePath(nameOf(instance)).view(), blob.data(), written);
+    return writeSettingsFile(statePath(nameOf(instance)).view(), blob.data(), written, problem);
 }
 
-bool restoreStateFile(PluginInstance& instance) {
+bool restoreStateFile(PluginInstance& instance, std::string* problem) {
+    const qk::ImmutableString path = statePath(nameOf(instance));
     std::vector<unsigned char> blob;
-    if (!loadBlobFile(statePath(nameOf(instance)).view(), blob)) return false;
-    return loadState(instance, blob.data(), blob.size());
+    if (!readSettingsFile(path.view(), kMaxStateFileBytes, blob, problem)) return false;
+    if (loadState(instance, blob.data(), blob.size())) return true;
+    return fail(path.view(), "holds no state this version can load", problem);
 }
 
 } // namespace zra

@@ -3,7 +3,10 @@
 #include "qk/string/immutable_string.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zra {
 
@@ -17,19 +20,35 @@ qk::ImmutableString statePath(const char* pluginName);
 qk::ImmutableString windowSettingsPath(const char* pluginName);
 qk::ImmutableString audioSettingsPath(const char* pluginName);
 
+// The largest "state.zra" read: as much state as a host may hand the
+// plug-in.
+constexpr uint64_t kMaxStateFileBytes = 0x4000000;
+
+// Where a `problem` is asked for, a file that exists but is not used, or a
+// file that could not be written, leaves "<path>: <reason>" there; a
+// missing file (a first start) leaves it empty.
+
 // Replaces the file with the bytes through a temporary beside it, then
 // calls the user-data hook; false when the bytes did not all land.
-bool writeSettingsFile(std::string_view path, const void* data, size_t size);
+bool writeSettingsFile(std::string_view path, const void* data, size_t size, std::string* problem = nullptr);
 
+// Reads the whole file when it is a regular file of 1 to maxBytes bytes;
+// anything else (a folder, a pipe or a device) is refused without being
+// opened, so nothing waits for a writer.
+bool readSettingsFile(std::string_view path, uint64_t maxBytes, std::vector<unsigned char>& out,
+                      std::string* problem = nullptr);
 // Fills `out` with the file's bytes only when the file is exactly `size`
 // bytes long and reads in full; anything else leaves `out` untouched.
-bool readFixedSizeFile(std::string_view path, void* out, size_t size);
+bool readFixedSizeFile(std::string_view path, void* out, size_t size, std::string* problem = nullptr);
+// Sets the problem for a record read whole that its decoder refused.
+void noteUnreadableRecord(std::string_view path, std::string* problem);
 
 // "state.zra" is the instance's state blob and nothing else. Saving writes
 // nothing (and keeps the previous file) when the instance yields no blob.
-bool saveStateFile(PluginInstance& instance);
-// False, with the instance unchanged, for a missing or empty file, a short
-// read or a blob the instance refuses.
-bool restoreStateFile(PluginInstance& instance);
+bool saveStateFile(PluginInstance& instance, std::string* problem = nullptr);
+// False, with the instance unchanged, for a missing, empty or oversized
+// file, one that is not a regular file, a short read or a blob the
+// instance refuses.
+bool restoreStateFile(PluginInstance& instance, std::string* problem = nullptr);
 
 } // namespace zra

@@ -19,16 +19,19 @@ std::optional<bool> decodeWindowSettings(const unsigned char* data, size_t size)
     return data[8] != 0;
 }
 
-bool saveWindowSettingsFile(const char* pluginName, bool keepOnTop) {
+bool saveWindowSettingsFile(const char* pluginName, bool keepOnTop, std::string* problem) {
     unsigned char record[kWindowSettingsSize];
     encodeWindowSettings(keepOnTop, record);
-    return writeSettingsFile(windowSettingsPath(pluginName).view(), record, sizeof record);
+    return writeSettingsFile(windowSettingsPath(pluginName).view(), record, sizeof record, problem);
 }
 
-std::optional<bool> loadWindowSettingsFile(const char* pluginName) {
+std::optional<bool> loadWindowSettingsFile(const char* pluginName, std::string* problem) {
+    const qk::ImmutableString path = windowSettingsPath(pluginName);
     unsigned char record[kWindowSettingsSize];
-    if (!readFixedSizeFile(windowSettingsPath(pluginName).view(), record, sizeof record)) return std::nullopt;
-    return decodeWindowSettings(record, sizeof record);
+    if (!readFixedSizeFile(path.view(), record, sizeof record, problem)) return std::nullopt;
+    const std::optional<bool> keepOnTop = decodeWindowSettings(record, sizeof record);
+    if (!keepOnTop) noteUnreadableRecord(path.view(), problem);
+    return keepOnTop;
 }
 
 } // namespace zra

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace zra {
 
@@ -19,7 +20,7 @@ std::optional<bool> decodeWindowSettings(const unsigned char* data, size_t size)
 
 // The file of the named plug-in; reading gives none when it is missing or
 // not a valid record.
-bool saveWindowSettingsFile(const char* pluginName, bool keepOnTop);
-std::optional<bool> loadWindowSettingsFile(const char* pluginName);
+bool saveWindowSettingsFile(const char* pluginName, bool keepOnTop, std::string* problem = nullptr);
+std::optional<bool> loadWindowSettingsFile(const char* pluginName, std::string* problem = nullptr);
 
 } // namespace zra

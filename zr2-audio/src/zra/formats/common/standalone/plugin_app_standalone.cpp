@@ -4,6 +4,7 @@
 #include "zr/platform/platform_monitor.h"
 #include "zr/platform/platform_window_props.h"
 #include "zr/runtime/context.h"
+#include "zr/runtime/logger.h"
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
@@ -113,7 +114,8 @@ bool PluginApp::standaloneInit() {
     const PluginDescriptor& d = *inst.descriptor;
     // Before the editor exists, so that the editor state in the blob is in
     // place when it is built.
-    restoreStateFile(inst);
+    std::string problem;
+    if (!restoreStateFile(inst, &problem)) noteSettingsProblem(problem);
 
     zr::ViewportMgr* viewports = viewportsOf(context);
     zr::Viewport* viewport = viewports != nullptr ? viewports->getMainViewport() : nullptr;
@@ -142,8 +144,10 @@ bool PluginApp::standaloneInit() {
             break;
         }
     }
-    if (std::optional<AudioSettings> saved = loadAudioSettingsFile(settingsName(inst)))
+    if (std::optional<AudioSettings> saved = loadAudioSettingsFile(settingsName(inst), &problem))
         applyAudioSettings(audioDevice, params, *saved, hasInputs);
+    else
+        noteSettingsProblem(problem);
     return audioDevice.start(params);
 }
 
@@ -151,8 +155,17 @@ void PluginApp::restoreWindowSettings() {
     zr::ViewportMgr* viewports = viewportsOf(context);
     zr::Viewport* viewport = viewports->getMainViewport();
     viewports->platformSetWindowTitle(viewport, pluginName(*instance));
-    if (std::optional<bool> onTop = loadWindowSettingsFile(settingsName(*instance)))
+    std::string problem;
+    if (std::optional<bool> onTop = loadWindowSettingsFile(settingsName(*instance), &problem))
         viewports->platformSetWindowTopMost(viewport, *onTop);
+    else
+        noteSettingsProblem(problem);
+}
+
+void PluginApp::noteSettingsProblem(const std::string& problem) {
+    if (problem.empty()) return;
+    zr::ZRSystem::getLogger().log(zr::LogLevel::Warning, qk::ImmutableString("Settings file " + problem));
+    settingsProblem = problem;
 }
 
 void PluginApp::placeMainWindow() {
@@ -371,7 +384,7 @@ void PluginApp::applyStandaloneSizeConstraints() {
 
 void PluginApp::standaloneAudioSettingsTick() {
     if (instance == nullptr) return;
-    if (audioSettingsDirty.exchange(0, std::memory_order_acq_rel) != 0) saveAudioSettingsFile(*instance, audioDevice);
+    if (audioSettingsDirty.exchange(0, std::memory_order_acq_rel) != 0) saveAudioSettings();
 }
 
 void PluginApp::standaloneWindowSettingsTick() {
@@ -382,7 +395,8 @@ void PluginApp::standaloneWindowSettingsTick() {
     const uint8_t onTop = viewport->staysOnTop() ? 1 : 0;
     if (onTop == lastTopMost) return;
     lastTopMost = onTop;
-    saveWindowSettingsFile(settingsName(*instance), onTop != 0);
+    std::string problem;
+    if (!saveWindowSettingsFile(settingsName(*instance), onTop != 0, &problem)) noteSettingsProblem(problem);
 }
 
 // The state is saved at suspend and shut-down only.
@@ -390,17 +404,27 @@ void PluginApp::standaloneAutoSaveTick() {}
 
 void PluginApp::standaloneSaveState() {
     if (instance == nullptr) return;
-    saveStateFile(*instance);
-    saveAudioSettingsFile(*instance, audioDevice);
+    saveState();
+    saveAudioSettings();
+}
+
+void PluginApp::saveState() {
+    std::string problem;
+    if (!saveStateFile(*instance, &problem)) noteSettingsProblem(problem);
+}
+
+void PluginApp::saveAudioSettings() {
+    std::string problem;
+    if (!saveAudioSettingsFile(*instance, audioDevice, &problem)) noteSettingsProblem(problem);
 }
 
 void PluginApp::standaloneShutdown() {
     zr::ViewportMgr* viewports = viewportsOf(context);
     if (zr::Viewport* viewport = viewports != nullptr ? viewports->getMainViewport() : nullptr)
         viewports->platformSetWindowSizeConstraint(viewport, nullptr, nullptr);
-    if (instance != nullptr) saveAudioSettingsFile(*instance, audioDevice); // while the stream still runs
+    if (instance != nullptr) saveAudioSettings(); // while the stream still runs
     audioDevice.stop();
-    if (instance != nullptr) saveStateFile(*instance);
+    if (instance != nullptr) saveState();
     midiDevice.reset();
     zra::routeJackMessagesTo(nullptr);
     midiBuffer.reset();
