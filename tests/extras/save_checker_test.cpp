@@ -1,14 +1,10 @@
 #include "zr_save_checker.h"
 
-#include "zr/containers/zr_message_dialog.h"
 #include "zr/controls/zr_icon.h"
-#include "zr/controls/zr_label.h"
-#include "zr/input/input_fixture.h"
+#include "zr/input/dialog_fixture.h"
 #include "zr/platform/backend_i.h"
-#include "zr/runtime/animation_manager.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
-#include "zr/widget/widget_animation_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +31,10 @@ struct DialogRecorder : FakeBackend {
 
 // A document window in the viewport, a checker over a document the test
 // marks as changed, and the in-app dialogs and file dialogs it asks with.
-class SaveCheckerTest : public InputFixture {
+class SaveCheckerTest : public DialogFixture {
 protected:
     void SetUp() override {
-        InputFixture::SetUp();
-        blocker.emplace(true);
+        DialogFixture::SetUp();
         savedFeatures = ProcessEnv::ms_processEnv.io.platformFeatures;
         ProcessEnv::ms_processEnv.io.platformFeatures |= 1u << 7; // file dialogs
         savedBackend = context->backend;
@@ -62,29 +57,10 @@ protected:
         if (watch.get() != nullptr) delete watch.get();
         context->backend = savedBackend;
         ProcessEnv::ms_processEnv.io.platformFeatures = savedFeatures;
-        blocker.reset();
-        InputFixture::TearDown();
+        DialogFixture::TearDown();
     }
-    void settle() {
-        AnimationManager::current().update();
-        if (WidgetAnimationManager* animations = WidgetAnimationManager::current())
-            animations->deletePendingWidgets();
-    }
-    ZRMessageDialog* shownDialog() const {
-        for (ZRWidget* c = vp->root->getLastChild(); c != nullptr; c = c->getPrevSibling())
-            if (auto* d = typedCast<ZRMessageDialog>(c); d != nullptr && !d->isDying()) return d;
-        return nullptr;
-    }
-    std::string field(ZRID id) const {
-        ZRMessageDialog* d = shownDialog();
-        auto* label = d != nullptr ? d->findWidget<ZRLabel>(id) : nullptr;
-        return label != nullptr ? label->getText().toString() : std::string();
-    }
-    void answer(ZRID button) {
-        ZRMessageDialog* d = shownDialog();
-        ASSERT_NE(d, nullptr);
-        d->invokeCallback(button);
-        if (d == shownDialog()) d->die();
+    void reply(ZRID button) {
+        answer(button);
         settle();
     }
     // The platform's answer to the last file dialog.
@@ -97,7 +73,6 @@ protected:
 
     DialogRecorder files;
     BackendI* savedBackend = nullptr;
-    std::optional<AnimationBlocker> blocker;
     uint32_t savedFeatures = 0;
     DocumentWindow* window = nullptr;
     WidgetSafePtrT<ZRBaseWindow> watch;
@@ -144,7 +119,7 @@ TEST_F(SaveCheckerTest, TheThreeAnswersDecideWhetherTheNewDocumentStarts) {
         ASSERT_NE(shownDialog(), nullptr);
         EXPECT_EQ(shownDialog()->getID(), SaveChecker::kNewFileDialogId);
         EXPECT_TRUE(checker->isBusy());
-        answer(c.button);
+        reply(c.button);
         if (c.button == kSave) {
             ASSERT_EQ(files.opened.size(), 1u);
             EXPECT_EQ(files.opened[0].kind, FileDialogKind::Save);
@@ -167,18 +142,18 @@ TEST_F(SaveCheckerTest, TheQuestionNamesTheFileAndSaveStartsAtItsPath) {
         path = c.path;
         EXPECT_EQ(checker->getFileName().toString(), c.name);
         checker->checkSaveOpenFile(qk::ImmutableString("/y/next.zr"));
-        EXPECT_EQ(field(ZRMessageDialog::kTitleFieldId), "File has not been saved.");
-        EXPECT_EQ(field(ZRMessageDialog::kMessageFieldId),
+        EXPECT_EQ(dialogText(ZRMessageDialog::kTitleFieldId), "File has not been saved.");
+        EXPECT_EQ(dialogText(ZRMessageDialog::kMessageFieldId),
                   "Would you like to save '<color #0794f8>" + c.name + "</color>' ?");
         auto* icon = shownDialog()->findWidget<ZRIcon>(ZRMessageDialog::kIconId);
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->getIconClass(), SaveChecker::kQuestionIcon);
         EXPECT_EQ(shownDialog()->getID(), SaveChecker::kOpenFileDialogId);
-        answer(kCancel);
+        reply(kCancel);
     }
     path = "/x/doc.txt";
     checker->checkSaveOpenFile(qk::ImmutableString("/y/next.zr"));
-    answer(kSave);
+    reply(kSave);
     ASSERT_EQ(files.opened.size(), 1u);
     EXPECT_EQ(files.opened[0].folder.toString(), "/x");
     EXPECT_EQ(files.opened[0].fileName.toString(), "doc.txt");
@@ -194,11 +169,11 @@ TEST_F(SaveCheckerTest, ASecondCheckWhileAskingIsDropped) {
     bool secondHeard = false;
     checker->checkSave(SaveChecker::kOpenFileDialogId, [&](bool) { secondHeard = true; });
     EXPECT_EQ(shownDialog(), first) << "no second question";
-    answer(kNoSave);
+    reply(kNoSave);
     EXPECT_FALSE(secondHeard);
     EXPECT_EQ(log, (Log{"new"}));
     checker->checkSave(SaveChecker::kOpenFileDialogId, [&](bool cancelled) { secondHeard = !cancelled; });
-    answer(kNoSave);
+    reply(kNoSave);
     EXPECT_TRUE(secondHeard);
 }
 
@@ -206,16 +181,16 @@ TEST_F(SaveCheckerTest, ClosingTheWindowAsksAndCancelKeepsItOpen) {
     window->close();
     ASSERT_NE(shownDialog(), nullptr);
     EXPECT_EQ(shownDialog()->getID(), SaveChecker::kCloseDialogId);
-    answer(kCancel);
+    reply(kCancel);
     ASSERT_NE(watch.get(), nullptr);
     EXPECT_FALSE(window->isClosing());
 
     checker->checkSaveClose();
-    answer(kCancel);
+    reply(kCancel);
     ASSERT_NE(watch.get(), nullptr);
 
     window->close();
-    answer(kSave);
+    reply(kSave);
     pick("/x/kept.zr");
     settle();
     EXPECT_EQ(log, (Log{"save /x/kept.zr"}));
@@ -244,7 +219,7 @@ TEST_F(SaveCheckerTest, WithoutAWindowOrAfterTheCheckerIsGoneNothingIsAsked) {
 TEST_F(SaveCheckerTest, ASaveDialogThatCannotOpenCancelsTheAction) {
     ProcessEnv::ms_processEnv.io.platformFeatures &= ~(1u << 7);
     checker->checkSaveNewFile();
-    answer(kSave);
+    reply(kSave);
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(checker->isBusy());
 }

@@ -55,7 +55,12 @@ void CompletionController::startSession(CompletionTriggerKind kind, char ch, uin
     pendingRequests = 0;
     selectedIndex = 0;
     model.clear();
-    requestTemplate = {kind, ch, caret, start, caret, document};
+    requestTemplate.triggerKind = kind;
+    requestTemplate.triggerChar = ch;
+    requestTemplate.caretOffset = caret;
+    requestTemplate.wordStart = start;
+    requestTemplate.wordEnd = caret;
+    requestTemplate.document = document;
     int32_t first = 0;
     if (firstGroup(first)) queryGroup(first);
     if (pendingRequests == 0 && (flags & KeepOpen) == 0 && !hasResults() && active) closeSession();
@@ -73,13 +78,7 @@ void CompletionController::queryGroup(int32_t priority) {
     const std::vector<ProviderEntry> asked = providers;
     for (const ProviderEntry& p : asked) {
         if (!inGroup(p)) continue;
-        CompletionRequest request;
-        request.triggerKind = requestTemplate.kind;
-        request.triggerChar = requestTemplate.ch;
-        request.caretOffset = requestTemplate.caretOffset;
-        request.wordStart = requestTemplate.wordStart;
-        request.wordEnd = requestTemplate.wordEnd;
-        request.document = requestTemplate.document;
+        CompletionRequest request = requestTemplate;
         request.token = cancelSource.token();
         request.callback = [this, alive = std::weak_ptr<int>(aliveToken),
                             token = cancelSource.token()](CompletionList list) {

@@ -75,14 +75,6 @@ private:
         CompletionProvider* provider = nullptr;
         int32_t priority = 0;
     };
-    struct RequestTemplate {
-        CompletionTriggerKind kind = CompletionTriggerKind::Manual;
-        char ch = 0;
-        int64_t caretOffset = 0;
-        int64_t wordStart = -1;
-        int64_t wordEnd = -1;
-        const ICompletionDocument* document = nullptr;
-    };
 
     void closeSession();
     void receive(const CompletionList& list);
@@ -101,7 +93,8 @@ private:
     bool groupHadResults = false;
     int64_t anchorStart = -1;
     int64_t sessionCaret = -1;
-    RequestTemplate requestTemplate;
+    // What every provider of the session hears; each gets its own token and callback.
+    CompletionRequest requestTemplate;
     CancellationSource cancelSource;
     bool autoTrigger = true;
     int32_t minWordLength = 1;
