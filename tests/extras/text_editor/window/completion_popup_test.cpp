@@ -27,7 +27,7 @@ using Labels = std::vector<std::string>;
 
 const char* const kScene = "ZRWidget\n"
                            "\tid editor\n"
-                           "\tlp\n\t\twidth 480\n\t\theight 320\n";
+                           "\tlp\n\t\twidth 800\n\t\theight 320\n";
 
 constexpr uint32_t kMenuColour = 0x3060C0;
 
@@ -56,7 +56,7 @@ protected:
     void SetUp() override {
         WindowApp::SetUp();
         if (HasFatalFailure()) return;
-        open(480, 320, kScene, kSheet);
+        open(800, 320, kScene, kSheet);
         if (HasFatalFailure()) return;
         viewport->root->setOwnStyleContext(&styles);
         editor = widget("editor");
@@ -182,7 +182,7 @@ TEST_F(CompletionPopupConcurrent, TheGripSetsTheWidthWithinItsLimitsAndReopening
     pointerTo(r.x + 20, y);
     fadeIn();
     EXPECT_EQ(menu()->getRect().w, conv.scaleInt(120)) << "no narrower than 120";
-    pointerTo(479, y);
+    pointerTo(799, y);
     fadeIn();
     const int rootWidth = viewport->root->getRect().w;
     EXPECT_EQ(menu()->getRect().w, rootWidth - (menu()->getRect().x + conv.scaleInt(4)))
@@ -207,24 +207,40 @@ TEST_F(CompletionPopupConcurrent, TheGripSetsTheWidthWithinItsLimitsAndReopening
     EXPECT_EQ(menu()->getRect().w, 250);
 }
 
-TEST_F(CompletionPopupConcurrent, TheDocumentationPanelFollowsTheSelectedRow) {
+TEST_F(CompletionPopupConcurrent, TheDocumentationPanelFollowsTheSelectedRowOnTheSideWithRoom) {
     words.items = {{"alpha", "The first letter."}, {"alps", ""}};
-    typeKeys({XK_a});
-    ASSERT_NE(menu(), nullptr);
-    zr::ZRTextArea* docs = view.getDocPanel();
-    ASSERT_NE(docs, nullptr);
-    EXPECT_EQ(docs->getParent(), menu()->getParent()) << "a sibling of the popup";
-    EXPECT_EQ(docs->getText().toString(), "The first letter.");
-    const qk::RectT<int> m = menu()->getRect();
     const qk::DimensionConverter conv = editor->dimConv();
-    EXPECT_EQ(docs->getRect(), (qk::RectT<int>{m.x + m.w + conv.scaleInt(4), m.y, conv.scaleInt(260), m.h}))
-        << "on the right: the left has no room either";
-    host.controller.moveSelection(1);
-    settle();
-    EXPECT_EQ(docs->getVisibility(), zr::Visibility::Gone) << "a row without documentation hides it";
-    host.controller.cancel();
-    settle();
-    EXPECT_EQ(view.getDocPanel(), nullptr);
+    struct Case {
+        const char* name;
+        std::string before; // text before the typed word: moves the caret right
+        bool left;
+    } const cases[] = {{"room on the right", "", false}, {"near the right edge", std::string(60, ' '), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.doc.text = c.before;
+        host.doc.caret = int64_t(c.before.size());
+        typeKeys({XK_a});
+        ASSERT_NE(menu(), nullptr);
+        zr::ZRTextArea* docs = view.getDocPanel();
+        ASSERT_NE(docs, nullptr);
+        EXPECT_EQ(docs->getParent(), menu()->getParent()) << "a sibling of the popup";
+        EXPECT_EQ(docs->getText().toString(), "The first letter.");
+        EXPECT_EQ(docs->getVisibility(), zr::Visibility::Visible);
+        const qk::RectT<int> m = menu()->getRect();
+        const int width = conv.scaleInt(260), gap = conv.scaleInt(4);
+        const int x = c.left ? m.x - gap - width : m.x + m.w + gap;
+        EXPECT_EQ(docs->getRect(), (qk::RectT<int>{x, m.y, width, m.h}));
+        host.controller.moveSelection(1);
+        settle();
+        EXPECT_EQ(docs->getVisibility(), zr::Visibility::Gone) << "a row without documentation hides it";
+        host.controller.cancel();
+        settle();
+        EXPECT_EQ(view.getDocPanel(), nullptr);
+    }
+    words.items = {{"beta", ""}};
+    typeKeys({XK_space, XK_b});
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_EQ(view.getDocPanel(), nullptr) << "never made without documentation";
 }
 
 TEST_F(CompletionPopupConcurrent, WithoutAnAnchorNothingShowsAndTheHeightUsesTheRoomAboveWhenBelowIsShort) {
