@@ -2,8 +2,6 @@
 
 namespace zr {
 
-void registerExtrasWidgets() {}
-
 void ResourceEditor::registerEditor() {}
 
 } // namespace zr

@@ -1,5 +1,6 @@
 #include "zra/formats/common/plugin_app.h"
 
+#include "register.h"
 #include "zr/devtools/extras_widgets.h"
 #include "zr/devtools/gui_driver.h"
 #include "zr/runtime/context.h"
