@@ -2,9 +2,16 @@
 
 #include "file_browser/item_node_file_browser.h"
 
+#include <string_view>
+
 namespace zr {
 
 class DirectoryIterator;
+
+// One trailing "/" off, except for a lone "/".
+inline std::string_view withoutTrailingSlash(std::string_view s) {
+    return s.size() > 1 && s.back() == '/' ? s.substr(0, s.size() - 1) : s;
+}
 
 // What a folder listing keeps of one entry.
 struct ListedEntry {

@@ -13,10 +13,6 @@ namespace {
 
 using Node = ItemNodeFileBrowser;
 
-std::string_view withoutTrailingSlash(std::string_view s) {
-    return s.size() > 1 && s.back() == '/' ? s.substr(0, s.size() - 1) : s;
-}
-
 } // namespace
 
 ItemSourceFileBrowser::ItemSourceFileBrowser() {

@@ -1,5 +1,5 @@
-#include "file_browser/file_name_order.h"
 #include "file_browser/file_source_loader.h"
+#include "file_browser/file_transfer_plan.h"
 #include "file_browser/zr_item_source_file_browser.h"
 #include "zr/async/event_loop.h"
 #include "zr/file/file_system_file_i.h"
@@ -20,8 +20,6 @@ namespace {
 
 using Node = ItemNodeFileBrowser;
 
-constexpr int kLastCopyNumber = 99999;
-
 FilePath bareOf(const FilePath& path) {
     FilePath bare(path);
     bare.removeTrailingSlash();
@@ -30,21 +28,7 @@ FilePath bareOf(const FilePath& path) {
 
 bool exists(const FilePath& path) { return VirtualFileSystem::instance().getFileInfo(path.view()).exists(); }
 
-// A name that stays one entry of its folder: no separators, no NUL, and not
-// one of the names that mean the folder itself or its parent.
-bool isPlainName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
-// folder + "/" + name, or empty when that would not be a direct child.
-FilePath childPath(const FilePath& folder, std::string_view name) {
-    if (!isPlainName(name)) return {};
-    FilePath out(bareOf(folder));
-    out.append(name);
-    out.removeTrailingSlash();
-    return bareOf(folder).containsChild(out) ? out : FilePath();
-}
+FileInfo infoOf(const FilePath& path) { return VirtualFileSystem::instance().getFileInfo(path.view()); }
 
 FilePath withFolderSlash(FilePath path, bool folder) {
     if (folder) path.addTrailingSlash();
@@ -54,23 +38,7 @@ FilePath withFolderSlash(FilePath path, bool folder) {
 } // namespace
 
 FilePath ItemSourceFileBrowser::makeUniqueChildPath(const FilePath& folder, std::string_view name) {
-    FilePath candidate = childPath(folder, name);
-    if (candidate.empty() || !exists(candidate)) return candidate;
-    const std::string_view ext = fileNameExtension(name);
-    const std::string_view stem = name.substr(0, name.size() - ext.size());
-    std::vector<char> text(name.size() + 32);
-    for (int n = 1; n <= kLastCopyNumber; ++n) {
-        if (n == 1) {
-            std::snprintf(text.data(), text.size(), "%.*s copy%.*s", int(stem.size()), stem.data(), int(ext.size()),
-                          ext.data());
-        } else {
-            std::snprintf(text.data(), text.size(), "%.*s copy %d%.*s", int(stem.size()), stem.data(), n,
-                          int(ext.size()), ext.data());
-        }
-        candidate = childPath(folder, text.data());
-        if (!candidate.empty() && !exists(candidate)) return candidate;
-    }
-    return {};
+    return uniqueChildPathIn(folder, name, &exists);
 }
 
 ItemIndex ItemSourceFileBrowser::resolveDirTarget(const ItemIndex& index) {
@@ -90,10 +58,10 @@ bool ItemSourceFileBrowser::setValue(const ItemIndex& index, int column, const Z
 
 bool ItemSourceFileBrowser::renameNode(const ItemIndex& index, std::string_view newName) {
     Node* node = nodeOf(index);
-    if (node == nullptr || node == &getRootItem() || !isPlainName(newName)) return false;
-    if (newName == node->name.view()) return true;
+    if (node == nullptr || node == &getRootItem()) return false;
+    if (newName == node->name.view() && !newName.empty()) return true;
     const FilePath oldPath = bareOf(node->path);
-    const FilePath destination = childPath(FilePath(oldPath.getParent()), newName);
+    const FilePath destination = childPathIn(FilePath(oldPath.getParent()), newName);
     if (destination.empty() || exists(destination)) return false;
     if (!VirtualFileSystem::instance().rename(oldPath.view(), destination.view(), false)) return false;
     if (node->isDir() && FileSystemWatcher::isSupported()) unwatchDirSubtree(oldPath.view());
@@ -176,21 +144,12 @@ void ItemSourceFileBrowser::transferInto(const ItemIndex& targetIndex, std::span
     if (target == nullptr || !target->isDir()) return;
     const FilePath targetPath = bareOf(target->path);
     VirtualFileSystem& vfs = VirtualFileSystem::instance();
+    TransferPlan plan;
     for (const qk::ImmutableString& text : paths) {
-        // Outside input: a path list may hold anything, one entry a line.
-        if (text.view().find('\0') != std::string_view::npos) continue;
-        const FilePath source = bareOf(FilePath(text));
-        if (source.empty() || !source.isAbsolute() || source.isRoot()) continue;
-        const FileInfo info = vfs.getFileInfo(source.view());
-        if (!info.exists()) continue;
-        if (move && bareOf(FilePath(source.getParent())).view() == targetPath.view()) continue;
-        if (info.type == FileInfo::Directory && source.containsPath(targetPath)) continue;
-        const std::string_view fileName = source.getFileNameView();
-        FilePath destination = childPath(targetPath, fileName);
-        if (destination.empty()) continue;
-        if (exists(destination) && !(move && overwrite)) destination = makeUniqueChildPath(targetPath, fileName);
-        if (destination.empty()) continue;
-
+        // Outside input: anything may arrive here, so the plan checks it all.
+        if (!planTransfer(targetPath, text.view(), move, overwrite, &infoOf, plan)) continue;
+        const FilePath& source = plan.source;
+        const FilePath& destination = plan.destination;
         bool removeSourceNode = false;
         Node* inTree = findNodeExact(source);
         if (move && inTree != nullptr) {

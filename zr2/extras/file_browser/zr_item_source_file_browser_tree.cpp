@@ -11,10 +11,6 @@ namespace {
 
 using Node = ItemNodeFileBrowser;
 
-std::string_view withoutTrailingSlash(std::string_view s) {
-    return s.size() > 1 && s.back() == '/' ? s.substr(0, s.size() - 1) : s;
-}
-
 int compareNames(const Node* a, const Node* b) { return compareFileNamesNatural(a->name.view(), b->name.view()); }
 
 template <typename T> int threeWay(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
