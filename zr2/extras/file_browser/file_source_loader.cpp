@@ -89,22 +89,29 @@ void FileSourceLoader::submitReconcile(Node* node) {
     submitListing(reconcileTasks, makeTask(node, node->path, browser->visibility, true));
 }
 
-void FileSourceLoader::threadTask(const std::shared_ptr<FileSourceLoader>& self, const TaskPtr& task) {
-    if (task->cancelled) return;
-    std::vector<Node*> dirs, files;
+bool FileSourceLoader::listSorted(const FilePath& path, const FileVisibility& visibility,
+                                  const std::atomic<bool>& cancelled, std::vector<Node*>& dirs,
+                                  std::vector<Node*>& files) {
     ListedEntry entry;
-    for (DirectoryIterator it(task->path); it && !task->cancelled; ++it) {
-        if (!readListedEntry(it, task->visibility, entry)) continue;
+    for (DirectoryIterator it(path); it && !cancelled; ++it) {
+        if (!readListedEntry(it, visibility, entry)) continue;
         Node* node = makeListedNode(entry, *it);
         (node->isDir() ? dirs : files).push_back(node);
     }
-    if (task->cancelled) {
+    if (cancelled) {
         deleteNodes(dirs, 0);
         deleteNodes(files, 0);
-        return;
+        return false;
     }
     sortNatural(dirs);
     sortNatural(files);
+    return true;
+}
+
+void FileSourceLoader::threadTask(const std::shared_ptr<FileSourceLoader>& self, const TaskPtr& task) {
+    if (task->cancelled) return;
+    std::vector<Node*> dirs, files;
+    if (!listSorted(task->path, task->visibility, task->cancelled, dirs, files)) return;
     {
         std::lock_guard<std::mutex> lock(task->mutex);
         task->dirs.swap(dirs);

@@ -55,6 +55,12 @@ public:
     static void submitTransfer(const std::shared_ptr<FileSourceLoader>& self, const FilePath& source,
                                const FilePath& destination, bool move, bool overwrite, bool removeSourceNode);
     static void threadTask(const std::shared_ptr<FileSourceLoader>& self, const TaskPtr& task);
+    // The worker's listing: new nodes of the kept entries, each kind in
+    // natural order. Stops early, and returns false having freed what it
+    // made, once `cancelled` is set.
+    static bool listSorted(const FilePath& path, const FileVisibility& visibility,
+                           const std::atomic<bool>& cancelled, std::vector<ItemNodeFileBrowser*>& dirs,
+                           std::vector<ItemNodeFileBrowser*>& files);
 
     void synchronize();
     void syncReconcileTasks();
