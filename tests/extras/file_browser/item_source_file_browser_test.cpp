@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -256,7 +258,8 @@ TEST_F(FileSource, WatchedTreeConvergesToTheDiskConcurrent) {
     dir.mkdir("inner");
     ASSERT_TRUE(load(&root()));
     ASSERT_TRUE(load(node("inner")));
-    std::thread writer([this] {
+    std::atomic<bool> written{false};
+    std::thread writer([this, &written] {
         for (int i = 0; i < 300; ++i) {
             const std::string n = std::to_string(i);
             dir.write("new " + n + ".txt", n);
@@ -265,12 +268,15 @@ TEST_F(FileSource, WatchedTreeConvergesToTheDiskConcurrent) {
             if (i % 5 == 0) fs::remove(dir / ("seed " + std::to_string(i / 5)));
             if (i % 7 == 0) fs::remove(dir / ("inner/\xC3\xBC" + n));
         }
+        written = true;
     });
-    writer.join();
-    auto converged = [this] {
-        return names(root()) == diskNames(dir.path()) && names(*node("inner")) == diskNames(dir / "inner");
+    // The tree takes in reports while the writer is still at work.
+    auto converged = [this, &written] {
+        return written && names(root()) == diskNames(dir.path()) && names(*node("inner")) == diskNames(dir / "inner");
     };
-    EXPECT_TRUE(pump(converged)) << names(root()).size() << " rows against " << diskNames(dir.path()).size();
+    const bool matched = pump(converged);
+    writer.join();
+    EXPECT_TRUE(matched) << names(root()).size() << " rows against " << diskNames(dir.path()).size();
 }
 
 } // namespace
