@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
             checkDirectChild(target, plan.destination);
             if (plan.info.type == zr::FileInfo::Directory) check(!plan.source.containsPath(target));
         }
-        const zr::FilePath unique =
-            zr::uniqueChildPathIn(target, line, [](const zr::FilePath& p) { return p.view().size() % 3 != 0; });
+        const zr::FilePath unique = zr::uniqueChildPathIn(
+            target, line, [](const zr::FilePath& p) { return p.view().size() % 3 != 0; });
         if (!unique.empty()) checkDirectChild(target, unique);
         start = end + 1;
     }

@@ -8,14 +8,13 @@
 #include "file_browser/file_source_loader.h"
 #include "zr/file/virtual_file_system.h"
 
-#include <gio/gio.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
+#include <gio/gio.h>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -31,7 +30,8 @@ std::string makeFolder() {
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     static const char* const stems[] = {"Take ", "kick_", "Snare-", "pad ", "lead.v", "bass"};
     for (int i = 0; i < kEntries; ++i) {
-        const std::string name = pattern + "/" + stems[i % 6] + std::to_string((i * 7919) % kEntries) + ".wav";
+        const std::string name =
+            pattern + "/" + stems[i % 6] + std::to_string((i * 7919) % kEntries) + ".wav";
         const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
         if (fd < 0) std::abort();
         ::close(fd);
@@ -46,15 +46,18 @@ size_t listOurs(const std::string& folder) {
     shown.showFiles = 1;
     zr::FileSourceLoader::listSorted(zr::FilePath(folder + "/"), shown, never, dirs, files);
     const size_t count = dirs.size() + files.size();
-    for (auto* n : dirs) delete n;
-    for (auto* n : files) delete n;
+    for (auto* n : dirs)
+        delete n;
+    for (auto* n : files)
+        delete n;
     return count;
 }
 
 size_t listGlib(const std::string& folder) {
     GFile* dir = g_file_new_for_path(folder.c_str());
-    GFileEnumerator* it = g_file_enumerate_children(dir, "standard::name,standard::type,standard::size,time::modified",
-                                                    G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+    GFileEnumerator* it =
+        g_file_enumerate_children(dir, "standard::name,standard::type,standard::size,time::modified",
+                                  G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
     if (it == nullptr) std::abort();
     struct Entry {
         std::string key, name;
@@ -89,7 +92,8 @@ int main() {
     const std::string folder = makeFolder();
     if (listOurs(folder) != size_t(kEntries) || listGlib(folder) != size_t(kEntries)) std::abort();
     double ours = 0, peer = 0;
-    bench::alternateBest(5, [&] { listOurs(folder); }, [&] { listGlib(folder); }, ours, peer);
+    bench::alternateBest(
+        5, [&] { listOurs(folder); }, [&] { listGlib(folder); }, ours, peer);
     bench::printTimeRatio("list_sort_100k", ours, peer, kNameWidth);
     std::filesystem::remove_all(folder);
     return 0;

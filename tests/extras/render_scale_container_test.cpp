@@ -1,15 +1,13 @@
-#include "zr_render_scale_container.h"
-
 #include "register.h"
 #include "zr/resource/parser/zr_node.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/widget/inflate_info.h"
 #include "zr/widget/paint_props.h"
 #include "zr/widget/widget_fixture.h"
-
-#include <gtest/gtest.h>
+#include "zr_render_scale_container.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
@@ -62,7 +60,10 @@ TEST_F(RenderScaleContainer, ScalesAboutTheTopLeftCornerAndClampsBadScales) {
     ZRRenderScaleContainer* c = makeContainer({100, 50, 200, 100});
     struct Case {
         double in, stored;
-    } cases[] = {{2.0, 2.0}, {0.5, 0.5}, {0.0, 0.000001}, {-3.0, 0.000001},
+    } cases[] = {{2.0, 2.0},
+                 {0.5, 0.5},
+                 {0.0, 0.000001},
+                 {-3.0, 0.000001},
                  {std::numeric_limits<double>::quiet_NaN(), 0.000001}};
     for (const Case& k : cases) {
         c->setScale(k.in);
@@ -123,7 +124,8 @@ TEST_F(RenderScaleContainer, ChildBaseRectsRoundEachEdge) {
 
 TEST_F(RenderScaleContainer, ResizingLeavesAnchoredChildrenInPlace) {
     ZRRenderScaleContainer* c = makeContainer({0, 0, 100, 100});
-    LogWidget* right = addChild(c, "right", {80, 80, 10, 10}, Gravity(int(Gravity::Right) | int(Gravity::Bottom)));
+    LogWidget* right =
+        addChild(c, "right", {80, 80, 10, 10}, Gravity(int(Gravity::Right) | int(Gravity::Bottom)));
     LogWidget* stretched = addChild(c, "all", {0, 0, 100, 100}, Gravity::All);
     c->setRect(0, 0, 300, 200);
     EXPECT_EQ(right->getRect(), (qk::RectT<int>{80, 80, 10, 10}));
@@ -142,10 +144,13 @@ TEST(ExtrasRegistration, RegistersEachNameOnceInOrder) {
     registerExtrasWidgets();
     WidgetRegistry& registry = WidgetRegistry::instance();
     std::vector<std::string> names;
-    for (const WidgetRegistryEntry& e : registry.getEntries()) names.emplace_back(e.name);
+    for (const WidgetRegistryEntry& e : registry.getEntries())
+        names.emplace_back(e.name);
     const std::vector<std::string> expected = {"ZRRenderScaleContainer", "ZRWindowSetSelectDropdown"};
-    for (const std::string& name : expected) EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
-    EXPECT_LT(std::find(names.begin(), names.end(), expected[0]), std::find(names.begin(), names.end(), expected[1]));
+    for (const std::string& name : expected)
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+    EXPECT_LT(std::find(names.begin(), names.end(), expected[0]),
+              std::find(names.begin(), names.end(), expected[1]));
     const WidgetRegistryEntry* dropdown = registry.getEntry("ZRWindowSetSelectDropdown");
     ASSERT_NE(dropdown, nullptr);
     EXPECT_EQ(dropdown->valueKind, uint32_t(ZRValue::Int));

@@ -34,7 +34,8 @@ public:
         return !failing(Op::Rename, to) && !failing(Op::Rename, from) && PlatformFileSystem::rename(from, to);
     }
     bool renameNoReplace(std::string_view from, std::string_view to) override {
-        return !failing(Op::Rename, to) && !failing(Op::Rename, from) && PlatformFileSystem::renameNoReplace(from, to);
+        return !failing(Op::Rename, to) && !failing(Op::Rename, from) &&
+               PlatformFileSystem::renameNoReplace(from, to);
     }
     FileSystemFileI* openWriteNew(std::string_view path) override {
         if (!failing(Op::Write, path)) return PlatformFileSystem::openWriteNew(path);

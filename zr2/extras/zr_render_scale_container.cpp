@@ -16,9 +16,13 @@ namespace {
 constexpr double kMinScale = 0.000001;
 
 // std::max would keep a NaN in its first argument.
-double clampScale(double value) { return value > kMinScale ? value : kMinScale; }
+double clampScale(double value) {
+    return value > kMinScale ? value : kMinScale;
+}
 
-int roundEdge(double v) { return int(std::lround(v)); }
+int roundEdge(double v) {
+    return int(std::lround(v));
+}
 
 } // namespace
 

@@ -5,18 +5,17 @@
 #include "file_browser/zr_item_source_file_browser.h"
 #include "support/runtime_fixture.h"
 #include "zr/async/event_loop.h"
+#include "zr/file/temp_dir.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/model/item_source_viewer.h"
-#include "zr/file/temp_dir.h"
-
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
+#include <dirent.h>
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -33,7 +32,8 @@ public:
     void onBeforeSourceReset() override { log.push_back("reset"); }
     void onAfterSourceReset() override { log.push_back("reset done"); }
     void onAfterItemDataChanged(const ItemIndex& parent, const RowDataChange& change) override {
-        log.push_back("data " + nameOf(parent) + " " + std::to_string(change.ranges.empty() ? -1 : change.ranges[0].first));
+        log.push_back("data " + nameOf(parent) + " " +
+                      std::to_string(change.ranges.empty() ? -1 : change.ranges[0].first));
     }
     void onBeforeItemsInsert(const ItemIndex& parent, const RowInsertion& insertion) override {
         log.push_back("insert " + nameOf(parent) + " " + std::to_string(insertion.entries[0].row) + "+" +
@@ -48,7 +48,8 @@ public:
     void onAfterItemsSorted(std::span<const SafeItemIndex>) override {}
 
     size_t count(std::string_view prefix) const {
-        return size_t(std::count_if(log.begin(), log.end(), [&](const std::string& s) { return s.starts_with(prefix); }));
+        return size_t(std::count_if(log.begin(), log.end(),
+                                    [&](const std::string& s) { return s.starts_with(prefix); }));
     }
 
 private:
@@ -108,7 +109,8 @@ protected:
     }
     static std::vector<std::string> names(const ItemNodeFileBrowser& folder) {
         std::vector<std::string> out;
-        for (int32_t row = 0; row < folder.childCount(); ++row) out.push_back(folder.childAt(row)->name.toString());
+        for (int32_t row = 0; row < folder.childCount(); ++row)
+            out.push_back(folder.childAt(row)->name.toString());
         return out;
     }
     // What the disk holds, by readdir, in the browser's order.
@@ -124,7 +126,9 @@ protected:
             }
             closedir(d);
         }
-        auto natural = [](const std::string& a, const std::string& b) { return compareFileNamesNatural(a, b) < 0; };
+        auto natural = [](const std::string& a, const std::string& b) {
+            return compareFileNamesNatural(a, b) < 0;
+        };
         std::sort(dirs.begin(), dirs.end(), natural);
         std::sort(files.begin(), files.end(), natural);
         dirs.insert(dirs.end(), files.begin(), files.end());

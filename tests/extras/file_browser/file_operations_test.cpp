@@ -1,10 +1,8 @@
 #include "file_browser_fixture.h"
-
 #include "support/faulty_file_system.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -31,10 +29,13 @@ protected:
     ItemIndex at(const std::string& relative) { return source->nodeIndex(node(relative)); }
     void transfer(const std::string& target, std::vector<std::string> paths, bool move) {
         std::vector<qk::ImmutableString> list;
-        for (const std::string& p : paths) list.emplace_back(p);
+        for (const std::string& p : paths)
+            list.emplace_back(p);
         source->transferInto(at(target), list, move, false);
     }
-    bool settled() { return pump([this] { return quietFor(); }, std::chrono::seconds(20)); }
+    bool settled() {
+        return pump([this] { return quietFor(); }, std::chrono::seconds(20));
+    }
     // No background work left: the loader's pool has nothing queued or running.
     bool quietFor() {
         pump([] { return false; }, std::chrono::milliseconds(30));
@@ -47,8 +48,10 @@ TEST_F(FileOperations, RenameOnDiskAndInTheTree) {
     struct Case {
         const char* name;
         bool ok;
-    } refused[] = {{"b.txt", false}, {"", false}, {"x/y", false}, {"x\\y", false}, {"..", false}, {".", false}};
-    for (const Case& c : refused) EXPECT_EQ(source->renameNode(at("docs/a.txt"), c.name), c.ok) << c.name;
+    } refused[] = {{"b.txt", false}, {"", false},   {"x/y", false},
+                   {"x\\y", false},  {"..", false}, {".", false}};
+    for (const Case& c : refused)
+        EXPECT_EQ(source->renameNode(at("docs/a.txt"), c.name), c.ok) << c.name;
     EXPECT_EQ(dir.read("docs/b.txt"), "B");
     EXPECT_TRUE(source->renameNode(at("docs/a.txt"), "a.txt"));
     EXPECT_TRUE(source->setValue(at("docs/a.txt"), 0, ZRValue(qk::ImmutableString("z first.txt"))));
@@ -65,10 +68,11 @@ TEST_F(FileOperations, RenameOnDiskAndInTheTree) {
 }
 
 TEST_F(FileOperations, NewEntriesGetUniqueNames) {
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(source->createFolderIn(at("target")).isValid());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(source->createFolderIn(at("target")).isValid());
     EXPECT_TRUE(source->createFileIn(at("target")).isValid());
-    EXPECT_EQ(names(*node("target")),
-              (std::vector<std::string>{"untitled folder", "untitled folder copy", "untitled folder copy 2", "untitled"}));
+    EXPECT_EQ(names(*node("target")), (std::vector<std::string>{"untitled folder", "untitled folder copy",
+                                                                "untitled folder copy 2", "untitled"}));
     EXPECT_TRUE(fs::is_directory(dir / "target/untitled folder copy 2"));
     // A file index stands for its folder; an unloaded folder gets the entry on disk only.
     EXPECT_TRUE(source->createFileIn(at("notes.txt")).isValid());
@@ -83,7 +87,8 @@ TEST_F(FileOperations, NewEntriesGetUniqueNames) {
     EXPECT_EQ(ItemSourceFileBrowser::makeUniqueChildPath(FilePath(dir / "target"), ".cfg").view(),
               dir / "target/.cfg");
     for (const char* hostile : {"..", "../x", "a/b", "", "."})
-        EXPECT_TRUE(ItemSourceFileBrowser::makeUniqueChildPath(FilePath(dir / "target"), hostile).empty()) << hostile;
+        EXPECT_TRUE(ItemSourceFileBrowser::makeUniqueChildPath(FilePath(dir / "target"), hostile).empty())
+            << hostile;
 }
 
 TEST_F(FileOperations, DeletingAFolderWithItsFileSubmitsOneDelete) {
@@ -132,12 +137,14 @@ TEST_F(FileOperations, PastedPathListsNeverLeaveTheTargetFolder) {
     dir.write("outside/-rf", "dash");
     dir.write("outside/line\nbreak", "nl");
     dir.write("outside/bad\xFF", "utf");
-    transfer("target", {dir / "outside/-rf", dir / "outside/line\nbreak", dir / "outside/bad\xFF",
-                        dir / "outside/../notes.txt", "relative/path", "", "/", dir / "outside/missing",
-                        std::string("/tmp\0/x", 7)},
+    transfer("target",
+             {dir / "outside/-rf", dir / "outside/line\nbreak", dir / "outside/bad\xFF",
+              dir / "outside/../notes.txt", "relative/path", "", "/", dir / "outside/missing",
+              std::string("/tmp\0/x", 7)},
              false);
     ASSERT_TRUE(pump([this] { return names(*node("target")).size() == 4; }));
-    EXPECT_EQ(names(*node("target")), (std::vector<std::string>{"-rf", "bad\xFF", "line\nbreak", "notes.txt"}));
+    EXPECT_EQ(names(*node("target")),
+              (std::vector<std::string>{"-rf", "bad\xFF", "line\nbreak", "notes.txt"}));
     EXPECT_EQ(dir.read("target/line\nbreak"), "nl");
     EXPECT_EQ(dir.read("notes.txt"), "N");
     for (const auto& e : fs::recursive_directory_iterator(dir.path()))

@@ -1,7 +1,6 @@
 #include "file_browser/file_transfer_plan.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 
@@ -34,9 +33,9 @@ TEST(FileTransferPlan, SkipsWhatMustNotMoveAndStaysInsideTheTarget) {
         {"/src/-rf", false, "/t/-rf"},
         {"/src/line\nbreak", true, "/t/line\nbreak"},
         {"/src/dir/", true, "/t/dir"},
-        {"/t/own.txt", true, nullptr},     // onto its own folder
+        {"/t/own.txt", true, nullptr}, // onto its own folder
         {"/t/own.txt", false, "/t/own copy.txt"},
-        {"/t", false, nullptr},            // into itself
+        {"/t", false, nullptr}, // into itself
         {"/", false, nullptr},
         {"relative/a.txt", false, nullptr},
         {"/src/missing", false, nullptr},

@@ -1,13 +1,11 @@
 #include "file_browser_fixture.h"
-
 #include "zr/file/file_system_watcher.h"
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
-#include <thread>
+#include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zr {
@@ -32,9 +30,10 @@ TEST_F(FileSource, ListsARealTreeInNaturalOrderFoldersFirst) {
 
     ASSERT_TRUE(load(&root()));
     EXPECT_EQ(names(root()), diskNames(dir.path()));
-    EXPECT_EQ(names(root()), (std::vector<std::string>{".git", "loop", "sub 9", "sub 10", "-rf", ".hidden", "a.b.c",
-                                                       invalidUtf8, "File1.txt", "file2.txt", "file10.txt",
-                                                       "line\nbreak", "with space.md", "\xC3\xA9t\xC3\xA9.txt"}));
+    EXPECT_EQ(names(root()),
+              (std::vector<std::string>{".git", "loop", "sub 9", "sub 10", "-rf", ".hidden", "a.b.c",
+                                        invalidUtf8, "File1.txt", "file2.txt", "file10.txt", "line\nbreak",
+                                        "with space.md", "\xC3\xA9t\xC3\xA9.txt"}));
     // The link back up is a folder like any other: it loads lazily, never by itself.
     Node* loop = node("loop");
     ASSERT_NE(loop, nullptr);
@@ -43,7 +42,8 @@ TEST_F(FileSource, ListsARealTreeInNaturalOrderFoldersFirst) {
     EXPECT_EQ(root().state, Node::kHasDirs | Node::kHasFiles);
     EXPECT_EQ(viewer.count("insert / 0+4"), 1u);
     EXPECT_EQ(viewer.count("insert / 4+10"), 1u);
-    EXPECT_EQ(source->getWatchedDirs(), (std::vector<qk::ImmutableString>{qk::ImmutableString(dir.path() + "/")}));
+    EXPECT_EQ(source->getWatchedDirs(),
+              (std::vector<qk::ImmutableString>{qk::ImmutableString(dir.path() + "/")}));
 }
 
 TEST_F(FileSource, VisibilitySwitchesFilterListings) {
@@ -80,7 +80,10 @@ TEST_F(FileSource, CellsColumnsAndFlags) {
         const char* name;
         const char* ext;
         const char* size;
-    } cases[] = {{"a.txt", ".txt", "2 KB"}, {".bashrc", "", ""}, {"small.", ".", "0 KB"}, {"half", "", "1 KB"},
+    } cases[] = {{"a.txt", ".txt", "2 KB"},
+                 {".bashrc", "", ""},
+                 {"small.", ".", "0 KB"},
+                 {"half", "", "1 KB"},
                  {"folder", "", ""}};
     for (const Case& c : cases) {
         const ItemIndex index = source->nodeIndex(node(c.name));
@@ -147,8 +150,10 @@ TEST_F(FileSource, PathLookupStopsAtTheDeepestLoadedFolder) {
 }
 
 TEST_F(FileSource, ALargeFolderArrivesInChunksFoldersFirst) {
-    for (int i = 0; i < 300; ++i) dir.mkdir("d" + std::to_string(i));
-    for (int i = 0; i < 1000; ++i) dir.write("f" + std::to_string(i), "");
+    for (int i = 0; i < 300; ++i)
+        dir.mkdir("d" + std::to_string(i));
+    for (int i = 0; i < 1000; ++i)
+        dir.write("f" + std::to_string(i), "");
     ASSERT_TRUE(load(&root()));
     EXPECT_EQ(viewer.count("insert"), 4u);
     EXPECT_EQ(viewer.log[0], "insert / 0+300");
@@ -183,11 +188,14 @@ TEST_F(FileSource, PeeksTellWhichFoldersHoldSomething) {
     dir.write("onlyHidden/.x", "");
     source->visibility.showHidden = 0;
     ASSERT_TRUE(load(&root()));
-    for (const char* name : {"empty", "full", "onlyHidden"}) source->submitPeek(source->nodeIndex(node(name)));
+    for (const char* name : {"empty", "full", "onlyHidden"})
+        source->submitPeek(source->nodeIndex(node(name)));
     EXPECT_NE(node("full")->state & Node::kPeekPending, 0u);
-    ASSERT_TRUE(pump([&] { return (node("onlyHidden")->state & Node::kPeekPending) == 0 &&
-                                  (node("full")->state & Node::kPeekPending) == 0 &&
-                                  (node("empty")->state & Node::kPeekPending) == 0; }));
+    ASSERT_TRUE(pump([&] {
+        return (node("onlyHidden")->state & Node::kPeekPending) == 0 &&
+               (node("full")->state & Node::kPeekPending) == 0 &&
+               (node("empty")->state & Node::kPeekPending) == 0;
+    }));
     EXPECT_EQ(node("empty")->state, Node::kNotLoaded | Node::kPeekEmpty);
     EXPECT_EQ(node("full")->state, Node::kNotLoaded | Node::kPeekHasChildren);
     EXPECT_EQ(node("onlyHidden")->state, Node::kNotLoaded | Node::kPeekEmpty);
@@ -254,7 +262,8 @@ TEST_F(FileSource, LoadDirectoryChildrenListsAtOnceWithoutTelling) {
 // Another thread creates, renames and deletes entries while the browser
 // watches; once the disk is quiet the tree matches readdir.
 TEST_F(FileSource, WatchedTreeConvergesToTheDiskConcurrent) {
-    for (int i = 0; i < 10000; ++i) dir.write("seed " + std::to_string(i), "");
+    for (int i = 0; i < 10000; ++i)
+        dir.write("seed " + std::to_string(i), "");
     dir.mkdir("inner");
     ASSERT_TRUE(load(&root()));
     ASSERT_TRUE(load(node("inner")));
@@ -272,7 +281,8 @@ TEST_F(FileSource, WatchedTreeConvergesToTheDiskConcurrent) {
     });
     // The tree takes in reports while the writer is still at work.
     auto converged = [this, &written] {
-        return written && names(root()) == diskNames(dir.path()) && names(*node("inner")) == diskNames(dir / "inner");
+        return written && names(root()) == diskNames(dir.path()) &&
+               names(*node("inner")) == diskNames(dir / "inner");
     };
     const bool matched = pump(converged);
     writer.join();

@@ -8,7 +8,9 @@ namespace zr {
 
 namespace {
 
-bool isDriveRootText(std::string_view s) { return s.size() == 3 && s[1] == ':' && s[2] == '/'; }
+bool isDriveRootText(std::string_view s) {
+    return s.size() == 3 && s[1] == ':' && s[2] == '/';
+}
 
 } // namespace
 
@@ -29,7 +31,8 @@ bool readListedEntry(const DirectoryIterator& it, const FileVisibility& visibili
     if (isRoot) {
         const std::string_view dir = path.getDirectory();
         out.name = qk::ImmutableString(dir);
-        if (out.displayName.empty() && isDriveRootText(dir)) out.displayName = qk::ImmutableString(dir.substr(0, 2));
+        if (out.displayName.empty() && isDriveRootText(dir))
+            out.displayName = qk::ImmutableString(dir.substr(0, 2));
     } else {
         FilePath bare(path);
         bare.removeTrailingSlash();

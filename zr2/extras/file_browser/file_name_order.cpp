@@ -4,7 +4,9 @@ namespace zr {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 unsigned char foldCase(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -12,12 +14,14 @@ unsigned char foldCase(char c) {
 }
 
 size_t skipZeros(std::string_view s, size_t i) {
-    while (i < s.size() && s[i] == '0') ++i;
+    while (i < s.size() && s[i] == '0')
+        ++i;
     return i;
 }
 
 size_t digitRunEnd(std::string_view s, size_t i) {
-    while (i < s.size() && isDigit(s[i])) ++i;
+    while (i < s.size() && isDigit(s[i]))
+        ++i;
     return i;
 }
 

@@ -23,7 +23,8 @@ void sortNatural(std::vector<Node*>& nodes) {
 }
 
 void deleteNodes(std::vector<Node*>& nodes, size_t from) {
-    for (size_t i = from; i < nodes.size(); ++i) delete nodes[i];
+    for (size_t i = from; i < nodes.size(); ++i)
+        delete nodes[i];
     nodes.clear();
 }
 
@@ -37,8 +38,9 @@ uint32_t contentState(const Node& node) {
 }
 
 bool infoDiffers(const Node& a, const Node& b) {
-    return a.info.size != b.info.size || a.info.modified != b.info.modified || a.info.created != b.info.created ||
-           a.info.type != b.info.type || a.displayName.view() != b.displayName.view();
+    return a.info.size != b.info.size || a.info.modified != b.info.modified ||
+           a.info.created != b.info.created || a.info.type != b.info.type ||
+           a.displayName.view() != b.displayName.view();
 }
 
 } // namespace
@@ -139,7 +141,8 @@ bool FileSourceLoader::applyChunk(Task& task, bool folders, int& budget) {
     if (budget <= 0) return false;
     Node* node = task.node;
     const int32_t count = int32_t(std::min<uint64_t>(fresh.size() - applied, uint64_t(budget)));
-    node->state = (node->state & ~uint32_t(Node::kLoadedEmpty)) | (folders ? Node::kHasDirs : Node::kHasFiles);
+    node->state =
+        (node->state & ~uint32_t(Node::kLoadedEmpty)) | (folders ? Node::kHasDirs : Node::kHasFiles);
     const int32_t firstRow = folders ? node->dirs.getCount() : node->childCount();
     browser->invokeBeforeItemsInsert(browser->nodeIndex(node), RowInsertion{{firstRow, count}});
     qk::ListAutoDeleteOf<Node>& list = node->listFor(folders);
@@ -223,8 +226,8 @@ void FileSourceLoader::applyReconcile(Task& task) {
     if ((remembered & Node::kReconcileAgain) != 0) submitReconcile(node);
 }
 
-void FileSourceLoader::reconcileGroup(Node* node, qk::ListAutoDeleteOf<Node>& existing, std::vector<Node*>& fresh,
-                                      bool folders) {
+void FileSourceLoader::reconcileGroup(Node* node, qk::ListAutoDeleteOf<Node>& existing,
+                                      std::vector<Node*>& fresh, bool folders) {
     std::vector<Node*> gone, added;
     int32_t e = 0;
     size_t f = 0;
@@ -247,19 +250,23 @@ void FileSourceLoader::reconcileGroup(Node* node, qk::ListAutoDeleteOf<Node>& ex
             ++e;
         }
     }
-    for (; e < existing.getCount(); ++e) gone.push_back(existing.get(e));
-    for (; f < fresh.size(); ++f) added.push_back(fresh[f]);
+    for (; e < existing.getCount(); ++e)
+        gone.push_back(existing.get(e));
+    for (; f < fresh.size(); ++f)
+        added.push_back(fresh[f]);
     // Every fresh node is adopted or deleted here; the task must not free them again.
     fresh.clear();
     for (Node* old : gone) {
         if (folders && FileSystemWatcher::isSupported()) browser->unwatchDirSubtree(old->path.view());
         browser->deleteItem(browser->nodeIndex(old), false);
     }
-    for (Node* n : added) browser->insertNodeSorted(node, n);
+    for (Node* n : added)
+        browser->insertNodeSorted(node, n);
 }
 
 void FileSourceLoader::cancelAllTasks() {
-    for (const TaskPtr& task : loadTasks) task->cancelled = true;
+    for (const TaskPtr& task : loadTasks)
+        task->cancelled = true;
     std::lock_guard<std::mutex> lock(mutex);
     for (const TaskPtr& task : loadTasks) {
         if (task->node == nullptr) continue;
@@ -270,7 +277,8 @@ void FileSourceLoader::cancelAllTasks() {
 }
 
 void FileSourceLoader::cancelAllReconciles() {
-    for (const TaskPtr& task : reconcileTasks) task->cancelled = true;
+    for (const TaskPtr& task : reconcileTasks)
+        task->cancelled = true;
     std::lock_guard<std::mutex> lock(mutex);
     reconcileTasks.clear();
 }

@@ -42,8 +42,8 @@ FilePath uniqueChildPathIn(const FilePath& folder, std::string_view name,
     std::vector<char> text(name.size() + 32);
     for (int n = 1; n <= kLastCopyNumber; ++n) {
         if (n == 1) {
-            std::snprintf(text.data(), text.size(), "%.*s copy%.*s", int(stem.size()), stem.data(), int(ext.size()),
-                          ext.data());
+            std::snprintf(text.data(), text.size(), "%.*s copy%.*s", int(stem.size()), stem.data(),
+                          int(ext.size()), ext.data());
         } else {
             std::snprintf(text.data(), text.size(), "%.*s copy %d%.*s", int(stem.size()), stem.data(), n,
                           int(ext.size()), ext.data());

@@ -26,7 +26,8 @@ bool deleteTree(const FilePath& path, const FileInfo& info) {
     // A link goes as a link: what it points at is not part of this tree.
     if (info.type != FileInfo::Directory || info.isSymlink) return vfs.deleteFile(path.view());
     bool all = true;
-    for (const FilePath& child : childrenOf(path)) all = deletePathRecursive(child) && all;
+    for (const FilePath& child : childrenOf(path))
+        all = deletePathRecursive(child) && all;
     return all && vfs.deleteDir(path.view());
 }
 
@@ -80,7 +81,8 @@ void FileSourceLoader::submitTransfer(const std::shared_ptr<FileSourceLoader>& s
             ok = copyPathRecursive(source, destination, overwrite);
         }
         async::EventLoop::postToMainThread([self, source, destination, removeSourceNode, ok] {
-            if (self->browser != nullptr) self->browser->onTransferComplete(destination, removeSourceNode, source, ok);
+            if (self->browser != nullptr)
+                self->browser->onTransferComplete(destination, removeSourceNode, source, ok);
         });
     });
 }

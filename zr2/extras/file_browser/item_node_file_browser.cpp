@@ -52,7 +52,9 @@ NodePool& nodePool() {
 
 } // namespace
 
-void* ItemNodeFileBrowser::operator new(size_t) { return nodePool().take(); }
+void* ItemNodeFileBrowser::operator new(size_t) {
+    return nodePool().take();
+}
 
 void ItemNodeFileBrowser::operator delete(void* p) noexcept {
     if (p != nullptr) nodePool().give(p);

@@ -167,7 +167,8 @@ void ItemSourceFileBrowser::unwatchDirSubtree(std::string_view path) {
 }
 
 void ItemSourceFileBrowser::releaseWatchedDirs() {
-    for (const qk::ImmutableString& entry : watchedDirs) FileSystemWatcher::instance().removeDir(entry.view(), false);
+    for (const qk::ImmutableString& entry : watchedDirs)
+        FileSystemWatcher::instance().removeDir(entry.view(), false);
     watchedDirs.clear();
 }
 

@@ -92,7 +92,8 @@ public:
     // missing, would go into themselves or would leave the folder are skipped.
     void transferInto(const ItemIndex& target, std::span<const qk::ImmutableString> paths, bool move,
                       bool overwrite);
-    void onTransferComplete(const FilePath& destination, bool removeSourceNode, const FilePath& source, bool ok);
+    void onTransferComplete(const FilePath& destination, bool removeSourceNode, const FilePath& source,
+                            bool ok);
     // A background copy or move that did not complete (source, destination).
     // A move that failed has left its source where it was.
     qk::Signal<const FilePath&, const FilePath&> transferFailed;

@@ -19,7 +19,9 @@ using Node = ItemNodeFileBrowser;
 
 constexpr uint8_t kNetworkDrive = 4;
 
-bool isDriveKind(uint8_t kind) { return kind >= 1 && kind <= 5; }
+bool isDriveKind(uint8_t kind) {
+    return kind >= 1 && kind <= 5;
+}
 
 qk::ImmutableString sizeText(const Node& node) {
     if (node.info.size == 0 || node.info.size == std::numeric_limits<uint64_t>::max()) return {};
@@ -117,7 +119,8 @@ ZRWidget* ItemSourceFileBrowser::createItemWidget(const ItemIndex& index, int co
         if (ZRIcon* icon = findIconImage(widget)) {
             const Node* node = nodeOf(index);
             auto* tree = viewer != nullptr ? typedCast<ZRTreeView>(viewer->getViewerWidget()) : nullptr;
-            const bool expanded = node != nullptr && node->isDir() && tree != nullptr && tree->isIndexExpanded(index);
+            const bool expanded =
+                node != nullptr && node->isDir() && tree != nullptr && tree->isIndexExpanded(index);
             stampIconClass(icon, index, expanded);
         }
     }
@@ -149,6 +152,5 @@ void ItemSourceFileBrowser::stampIconClass(ZRIcon* icon, const ItemIndex& index,
 void ItemSourceFileBrowser::restampRowIcon(ZRWidget* row, const ItemIndex& index, bool expanded) {
     stampIconClass(findIconImage(row), index, expanded);
 }
-
 
 } // namespace zr

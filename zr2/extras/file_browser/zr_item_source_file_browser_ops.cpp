@@ -26,9 +26,13 @@ FilePath bareOf(const FilePath& path) {
     return bare;
 }
 
-bool exists(const FilePath& path) { return VirtualFileSystem::instance().getFileInfo(path.view()).exists(); }
+bool exists(const FilePath& path) {
+    return VirtualFileSystem::instance().getFileInfo(path.view()).exists();
+}
 
-FileInfo infoOf(const FilePath& path) { return VirtualFileSystem::instance().getFileInfo(path.view()); }
+FileInfo infoOf(const FilePath& path) {
+    return VirtualFileSystem::instance().getFileInfo(path.view());
+}
 
 FilePath withFolderSlash(FilePath path, bool folder) {
     if (folder) path.addTrailingSlash();
@@ -76,7 +80,8 @@ bool ItemSourceFileBrowser::renameNode(const ItemIndex& index, std::string_view 
         Node* renamed = source->findNodeExact(destination);
         if (renamed == nullptr) return;
         source->resortNode(source->nodeIndex(renamed));
-        if (Node* moved = source->findNodeExact(destination)) source->scrollViewersTo(source->nodeIndex(moved));
+        if (Node* moved = source->findNodeExact(destination))
+            source->scrollViewersTo(source->nodeIndex(moved));
     });
     return true;
 }
@@ -84,15 +89,21 @@ bool ItemSourceFileBrowser::renameNode(const ItemIndex& index, std::string_view 
 void ItemSourceFileBrowser::scrollViewersTo(const ItemIndex& index) {
     std::vector<ZRTreeView*> trees;
     for (qk::Link* l = getViewerList().getHead(); l != nullptr; l = l->getNext())
-        if (auto* tree = typedCast<ZRTreeView>(ItemSourceViewer::fromLink(l)->getViewerWidget())) trees.push_back(tree);
-    for (ZRTreeView* tree : trees) tree->scrollToIndex(index);
+        if (auto* tree = typedCast<ZRTreeView>(ItemSourceViewer::fromLink(l)->getViewerWidget()))
+            trees.push_back(tree);
+    for (ZRTreeView* tree : trees)
+        tree->scrollToIndex(index);
 }
 
 // ---- New entries and deletion ---------------------------------------------------------------
 
-ItemIndex ItemSourceFileBrowser::createFolderIn(const ItemIndex& index) { return createEntryIn(index, true); }
+ItemIndex ItemSourceFileBrowser::createFolderIn(const ItemIndex& index) {
+    return createEntryIn(index, true);
+}
 
-ItemIndex ItemSourceFileBrowser::createFileIn(const ItemIndex& index) { return createEntryIn(index, false); }
+ItemIndex ItemSourceFileBrowser::createFileIn(const ItemIndex& index) {
+    return createEntryIn(index, false);
+}
 
 ItemIndex ItemSourceFileBrowser::createEntryIn(const ItemIndex& index, bool folder) {
     Node* target = nodeOf(resolveDirTarget(index));
@@ -138,8 +149,9 @@ void ItemSourceFileBrowser::deleteNodes(std::span<const ItemIndex> indexes) {
 
 // ---- Copy and move ---------------------------------------------------------------------------
 
-void ItemSourceFileBrowser::transferInto(const ItemIndex& targetIndex, std::span<const qk::ImmutableString> paths,
-                                         bool move, bool overwrite) {
+void ItemSourceFileBrowser::transferInto(const ItemIndex& targetIndex,
+                                         std::span<const qk::ImmutableString> paths, bool move,
+                                         bool overwrite) {
     Node* target = nodeOf(resolveDirTarget(targetIndex));
     if (target == nullptr || !target->isDir()) return;
     const FilePath targetPath = bareOf(target->path);

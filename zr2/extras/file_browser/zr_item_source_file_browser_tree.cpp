@@ -11,20 +11,25 @@ namespace {
 
 using Node = ItemNodeFileBrowser;
 
-int compareNames(const Node* a, const Node* b) { return compareFileNamesNatural(a->name.view(), b->name.view()); }
+int compareNames(const Node* a, const Node* b) {
+    return compareFileNamesNatural(a->name.view(), b->name.view());
+}
 
-template <typename T> int threeWay(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <typename T> int threeWay(T a, T b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 int compareExtensions(std::string_view a, std::string_view b) {
     const std::string_view ea = fileNameExtension(a), eb = fileNameExtension(b);
     const size_t n = std::min(ea.size(), eb.size());
     for (size_t i = 0; i < n; ++i)
-        if (ea[i] != eb[i]) return static_cast<unsigned char>(ea[i]) < static_cast<unsigned char>(eb[i]) ? -1 : 1;
+        if (ea[i] != eb[i])
+            return static_cast<unsigned char>(ea[i]) < static_cast<unsigned char>(eb[i]) ? -1 : 1;
     return threeWay(ea.size(), eb.size());
 }
 
 void sortStable(qk::ListOf<Node>& list, ItemSource::SortOrder order, const ItemSourceFileBrowser& source,
-                   int column) {
+                int column) {
     for (int32_t i = 1; i < list.getCount(); ++i) {
         Node* x = list.get(i);
         int32_t j = i;
@@ -41,7 +46,8 @@ void sortStable(qk::ListOf<Node>& list, ItemSource::SortOrder order, const ItemS
 // Position before the first entry that is not before `node` in natural order.
 int32_t sortedPosition(const qk::ListOf<Node>& list, const Node* node) {
     int32_t at = 0;
-    while (at < list.getCount() && compareNames(node, list.get(at)) > 0) ++at;
+    while (at < list.getCount() && compareNames(node, list.get(at)) > 0)
+        ++at;
     return at;
 }
 
@@ -71,7 +77,9 @@ ItemIndex ItemSourceFileBrowser::getIndexParent(const ItemIndex& index) {
     return nodeIndex(node->parent);
 }
 
-ItemIndex ItemSourceFileBrowser::getIndexFirstChild(const ItemIndex& parent) { return getIndexChild(0, parent); }
+ItemIndex ItemSourceFileBrowser::getIndexFirstChild(const ItemIndex& parent) {
+    return getIndexChild(0, parent);
+}
 
 ItemIndex ItemSourceFileBrowser::getIndexLastChild(const ItemIndex& parent) {
     const Node* node = nodeOf(parent);
@@ -106,7 +114,7 @@ int ItemSourceFileBrowser::getRow(const Node* node) {
 // ---- Lookup --------------------------------------------------------------------------
 
 ItemIndex ItemSourceFileBrowser::findIndexFromPath(const FilePath& path, ItemSourceFileBrowser* source,
-                                                    const FileVisibility&) {
+                                                   const FileVisibility&) {
     if (source == nullptr) return ItemIndex::kInvalidIndex;
     const std::vector<qk::ImmutableString> parts = path.burst();
     const std::vector<qk::ImmutableString> rootParts = source->getRootItem().path.burst();
@@ -124,7 +132,8 @@ ItemIndex ItemSourceFileBrowser::findIndexFromPath(const FilePath& path, ItemSou
 
 ItemSourceFileBrowser::Node* ItemSourceFileBrowser::findNodeExact(const FilePath& path) {
     Node* node = nodeOf(getIndexFromPath(path));
-    if (node == nullptr || withoutTrailingSlash(node->path.view()) != withoutTrailingSlash(path.view())) return nullptr;
+    if (node == nullptr || withoutTrailingSlash(node->path.view()) != withoutTrailingSlash(path.view()))
+        return nullptr;
     return node;
 }
 
@@ -168,7 +177,8 @@ ItemIndex ItemSourceFileBrowser::insertNodeSorted(Node* folder, Node* node) {
     invokeBeforeItemsInsert(parentIndex, RowInsertion{{row, 1}});
     list.add(node, at);
     node->parent = folder;
-    folder->state = (folder->state & ~uint32_t(Node::kLoadedEmpty)) | (isFolder ? Node::kHasDirs : Node::kHasFiles);
+    folder->state =
+        (folder->state & ~uint32_t(Node::kLoadedEmpty)) | (isFolder ? Node::kHasDirs : Node::kHasFiles);
     invokeAfterItemsInserted();
     return indexOf(node, row);
 }
