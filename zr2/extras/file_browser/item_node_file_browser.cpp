@@ -21,6 +21,12 @@ union NodeSlot {
 class NodePool {
 public:
     void* take() {
+#ifdef __SANITIZE_ADDRESS__
+        // Under the address sanitizer every node is its own allocation, so
+        // that a node used after it was freed is caught.
+        if (void* p = std::malloc(sizeof(NodeSlot))) return p;
+        throw std::bad_alloc();
+#else
         std::lock_guard<std::mutex> lock(mutex);
         if (freeList != nullptr) return std::exchange(freeList, freeList->next);
         if (chunks.empty() || used == kNodesPerChunk) {
@@ -30,12 +36,17 @@ public:
             used = 0;
         }
         return &chunks.back()[used++];
+#endif
     }
     void give(void* p) {
+#ifdef __SANITIZE_ADDRESS__
+        std::free(p);
+#else
         std::lock_guard<std::mutex> lock(mutex);
         auto* slot = static_cast<NodeSlot*>(p);
         slot->next = freeList;
         freeList = slot;
+#endif
     }
 
 private:
