@@ -33,6 +33,15 @@ public:
     bool rename(std::string_view from, std::string_view to) override {
         return !failing(Op::Rename, to) && !failing(Op::Rename, from) && PlatformFileSystem::rename(from, to);
     }
+    bool renameNoReplace(std::string_view from, std::string_view to) override {
+        return !failing(Op::Rename, to) && !failing(Op::Rename, from) &&
+               PlatformFileSystem::renameNoReplace(from, to);
+    }
+    FileSystemFileI* openWriteNew(std::string_view path) override {
+        if (!failing(Op::Write, path)) return PlatformFileSystem::openWriteNew(path);
+        FILE* stream = std::fopen(std::string(path).c_str(), "wbx");
+        return stream ? new HalfWritingFile(stream) : nullptr;
+    }
     bool deleteFile(std::string_view path) override {
         return !failing(Op::DeleteFile, path) && PlatformFileSystem::deleteFile(path);
     }

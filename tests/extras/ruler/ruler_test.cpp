@@ -1,4 +1,4 @@
-#include "zr/devtools/extras_widgets.h"
+#include "register.h"
 #include "ruler/zr_ruler.h"
 #include "zr/resource/inflate/widgets_reader.h"
 

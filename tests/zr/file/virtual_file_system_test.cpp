@@ -247,6 +247,40 @@ TEST_F(VirtualFileSystemTest, CopyFileCrossesFileSystemsAndReportsReadErrors) {
     EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
 }
 
+// A platform file system that does not see one path: its presence check
+// misses a target that appears between the check and the write.
+class LateTargetFileSystem : public zr::PlatformFileSystem {
+public:
+    explicit LateTargetFileSystem(std::string late) : zr::PlatformFileSystem("./"), late(std::move(late)) {}
+    FileInfo getFileInfo(std::string_view path) const override {
+        return path == late ? FileInfo{} : zr::PlatformFileSystem::getFileInfo(path);
+    }
+    std::string late;
+};
+
+TEST_F(VirtualFileSystemTest, NoReplaceKeepsATargetThatAppearsAfterTheCheck) {
+    zr::test::TempDir dir;
+    dir.write("source", "new");
+    dir.write("target", "precious");
+    std::filesystem::create_directory(dir / "folder");
+    std::filesystem::create_directory(dir / "emptyTarget");
+    vfs.registerFileSystem(new LateTargetFileSystem(dir / "target"), VirtualFileSystem::kPlatformId);
+    EXPECT_FALSE(vfs.rename(dir / "source", dir / "target", false));
+    EXPECT_FALSE(vfs.copyFile(dir / "source", dir / "target", false));
+    EXPECT_EQ(dir.read("target"), "precious");
+    EXPECT_EQ(dir.read("source"), "new");
+    // A folder never replaces an empty folder either.
+    static_cast<LateTargetFileSystem*>(vfs.getFileSystems().back().fileSystem)->late = dir / "emptyTarget";
+    EXPECT_FALSE(vfs.rename(dir / "folder", dir / "emptyTarget", false));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+    // Free targets still work, and replacing stays possible when asked for.
+    EXPECT_TRUE(vfs.rename(dir / "folder", dir / "moved", false));
+    EXPECT_TRUE(vfs.copyFile(dir / "source", dir / "copy", false));
+    EXPECT_EQ(dir.read("copy"), "new");
+    EXPECT_TRUE(vfs.rename(dir / "source", dir / "target", true));
+    EXPECT_EQ(dir.read("target"), "new");
+}
+
 TEST_F(VirtualFileSystemTest, SpecialDirectoryNoneAsksNobody) {
     FakeFileSystem* fake = addFake();
     fake->special = FilePath("/special");

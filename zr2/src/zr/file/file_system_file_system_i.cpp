@@ -6,6 +6,14 @@ bool FileSystemFileSystemI::rename(std::string_view, std::string_view) {
     return false;
 }
 
+bool FileSystemFileSystemI::renameNoReplace(std::string_view, std::string_view) {
+    return false;
+}
+
+FileSystemFileI* FileSystemFileSystemI::openWriteNew(std::string_view) {
+    return nullptr;
+}
+
 bool FileSystemFileSystemI::syncFolder(std::string_view) {
     return true;
 }

@@ -26,6 +26,11 @@ public:
     virtual bool deleteDir(std::string_view path) = 0;
     virtual bool makeDir(std::string_view path) = 0;
     virtual bool rename(std::string_view from, std::string_view to);
+    // Like rename, but fails when the target exists, even one that appears
+    // while the call runs; kinds that cannot promise that refuse.
+    virtual bool renameNoReplace(std::string_view from, std::string_view to);
+    // Creates a file for writing; null when the path exists already.
+    virtual FileSystemFileI* openWriteNew(std::string_view path);
     // Makes the folder's entries (a rename into it) last through a crash;
     // kinds that keep nothing on a device answer true.
     virtual bool syncFolder(std::string_view path);

@@ -9,6 +9,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -213,6 +214,24 @@ bool PlatformFileSystem::syncFolder(std::string_view path) {
 
 bool PlatformFileSystem::rename(std::string_view from, std::string_view to) {
     return std::rename(TerminatedPath(from).c_str(), TerminatedPath(to).c_str()) == 0;
+}
+
+bool PlatformFileSystem::renameNoReplace(std::string_view from, std::string_view to) {
+    TerminatedPath source(from), target(to);
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without the flag: a hard link fails on an existing name
+    // just as atomically. Folders cannot take that way.
+    struct stat st;
+    if (lstat(source.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (link(source.c_str(), target.c_str()) != 0) return false;
+    if (unlink(source.c_str()) == 0) return true;
+    unlink(target.c_str());
+    return false;
+}
+
+FileSystemFileI* PlatformFileSystem::openWriteNew(std::string_view path) {
+    return openStream(path, "wbx");
 }
 
 FileInfo PlatformFileSystem::getFileInfo(std::string_view path) const {

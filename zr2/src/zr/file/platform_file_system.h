@@ -76,6 +76,8 @@ public:
     bool deleteDir(std::string_view path) override;
     bool makeDir(std::string_view path) override;
     bool rename(std::string_view from, std::string_view to) override;
+    bool renameNoReplace(std::string_view from, std::string_view to) override;
+    FileSystemFileI* openWriteNew(std::string_view path) override;
     bool syncFolder(std::string_view path) override;
     FileInfo getFileInfo(std::string_view path) const override;
     FilePath getSpecialDirectory(SpecialDirectory which) const override;

@@ -91,6 +91,12 @@ FileSystemFileI* VirtualFileSystem::openWrite(std::string_view path) {
     return nullptr;
 }
 
+FileSystemFileI* VirtualFileSystem::openWriteNew(std::string_view path) {
+    for (auto it = state_.fileSystems.rbegin(); it != state_.fileSystems.rend(); ++it)
+        if (FileSystemFileI* file = it->fileSystem->openWriteNew(path)) return file;
+    return nullptr;
+}
+
 FileSystemFileI* VirtualFileSystem::openReadWrite(std::string_view path) {
     for (auto it = state_.fileSystems.rbegin(); it != state_.fileSystems.rend(); ++it)
         if (FileSystemFileI* file = it->fileSystem->openReadWrite(path)) return file;
@@ -138,7 +144,10 @@ bool VirtualFileSystem::makeDir(std::string_view path) {
 bool VirtualFileSystem::rename(std::string_view from, std::string_view to, bool overwrite) {
     if (!overwrite && fileExists(to)) return false;
     FileSystemFileSystemI* fs = findPresent(from);
-    return fs != nullptr && fs->rename(from, to);
+    if (fs == nullptr) return false;
+    // The check above is only a shortcut: a target that appears after it
+    // must still not be replaced.
+    return overwrite ? fs->rename(from, to) : fs->renameNoReplace(from, to);
 }
 
 bool VirtualFileSystem::syncFolder(std::string_view path) {
@@ -151,7 +160,7 @@ bool VirtualFileSystem::copyFile(std::string_view from, std::string_view to, boo
     if (!overwrite && fileExists(to)) return false;
     std::unique_ptr<FileSystemFileI> source(openRead(from));
     if (!source) return false;
-    std::unique_ptr<FileSystemFileI> destination(openWrite(to));
+    std::unique_ptr<FileSystemFileI> destination(overwrite ? openWrite(to) : openWriteNew(to));
     if (!destination) return false;
     char buffer[kCopyChunkBytes];
     bool result = false;

@@ -59,6 +59,8 @@ public:
 
     FileSystemFileI* openRead(std::string_view path);
     FileSystemFileI* openWrite(std::string_view path);
+    // Null when the path exists already (in the file system that would create it).
+    FileSystemFileI* openWriteNew(std::string_view path);
     FileSystemFileI* openReadWrite(std::string_view path);
     FileInfo getFileInfo(std::string_view path) const;
     bool fileExists(std::string_view path) const;

@@ -1,6 +1,7 @@
 #include "zra/formats/common/plugin_app.h"
 
 #include "zr/devtools/debug_info/devtools_widget_registrations.h"
+#include "register.h"
 #include "zr/devtools/extras_widgets.h"
 #include "zr/devtools/testing/gui_driver.h"
 #include "zr/runtime/context.h"

@@ -1,0 +1,54 @@
+#include "file_browser/file_name_order.h"
+
+#include <gtest/gtest.h>
+
+namespace zr {
+namespace {
+
+TEST(FileNameOrder, NaturalComparison) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;
+    } cases[] = {
+        {"a2", "a10", -1},
+        {"file2", "file10", -1},
+        {"a1", "a01", -1},
+        {"a01", "a001", -1},
+        {"B", "b", 0},
+        {"abc", "abcd", -1},
+        {"", "a", -1},
+        {"", "", 0},
+        {"x", "x1", -1},
+        {"9", "a", -1},
+        {"a b", "a1", -1},
+        {"a-b", "a0", -1},
+        {"a.b", "a1", -1},
+        {"a_b", "ab", -1},
+        {"Zeta", "alpha", 1},
+        {"a007", "a7", 1},
+        {"a10b", "a10a", 1},
+        {"a0", "a", 1},
+        {"00", "0", 1},
+        {"\xC3\xA9", "z", 1},
+        {"track 9.wav", "track 10.wav", -1},
+        {"v1.2.10", "v1.2.9", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(compareFileNamesNatural(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+        EXPECT_EQ(compareFileNamesNatural(c.b, c.a), -c.expected) << c.b << " vs " << c.a;
+    }
+}
+
+TEST(FileNameOrder, ExtensionStartsAtTheLastDotThatIsNotFirst) {
+    struct Case {
+        const char* name;
+        const char* ext;
+    } cases[] = {{"a.txt", ".txt"}, {".bashrc", ""},     {"a.", "."},
+                 {"noext", ""},     {"a.tar.gz", ".gz"}, {".cfg.bak", ".bak"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(fileNameExtension(c.name), c.ext) << c.name;
+}
+
+} // namespace
+} // namespace zr

@@ -1,0 +1,293 @@
+#include "file_browser_fixture.h"
+#include "zr/file/file_system_watcher.h"
+
+#include <atomic>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zr {
+namespace {
+
+using Node = ItemNodeFileBrowser;
+namespace fs = std::filesystem;
+
+class FileSource : public test::FileBrowserFixture {};
+
+TEST_F(FileSource, ListsARealTreeInNaturalOrderFoldersFirst) {
+    for (const char* name : {"file10.txt", "file2.txt", "File1.txt", "with space.md", "\xC3\xA9t\xC3\xA9.txt",
+                             "a.b.c", ".hidden", "-rf", "line\nbreak"})
+        dir.write(name, "x");
+    std::string invalidUtf8 = "bad\xFF\xFE";
+    dir.write(invalidUtf8, "x");
+    dir.mkdir("sub 10");
+    dir.mkdir("sub 9");
+    dir.mkdir(".git");
+    fs::create_directory_symlink(dir.path(), dir / "loop");
+    fs::create_symlink(dir / "missing", dir / "dangling");
+
+    ASSERT_TRUE(load(&root()));
+    EXPECT_EQ(names(root()), diskNames(dir.path()));
+    EXPECT_EQ(names(root()),
+              (std::vector<std::string>{".git", "loop", "sub 9", "sub 10", "-rf", ".hidden", "a.b.c",
+                                        invalidUtf8, "File1.txt", "file2.txt", "file10.txt", "line\nbreak",
+                                        "with space.md", "\xC3\xA9t\xC3\xA9.txt"}));
+    // The link back up is a folder like any other: it loads lazily, never by itself.
+    Node* loop = node("loop");
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->state, Node::kNotLoaded);
+    EXPECT_TRUE(loop->path.view().ends_with("/loop/"));
+    EXPECT_EQ(root().state, Node::kHasDirs | Node::kHasFiles);
+    EXPECT_EQ(viewer.count("insert / 0+4"), 1u);
+    EXPECT_EQ(viewer.count("insert / 4+10"), 1u);
+    EXPECT_EQ(source->getWatchedDirs(),
+              (std::vector<qk::ImmutableString>{qk::ImmutableString(dir.path() + "/")}));
+}
+
+TEST_F(FileSource, VisibilitySwitchesFilterListings) {
+    dir.write("a.txt", "x");
+    dir.write(".secret", "x");
+    dir.mkdir("d");
+    dir.mkdir(".cache");
+    struct Case {
+        FileVisibility shown;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{0, 1, 1}, {".cache", "d"}},
+        {{1, 1, 0}, {"d", "a.txt"}},
+        {{1, 0, 1}, {".secret", "a.txt"}},
+        {{1, 1, 1}, {".cache", "d", ".secret", "a.txt"}},
+    };
+    for (const Case& c : cases) {
+        source->visibility = c.shown;
+        source->refresh();
+        ASSERT_TRUE(load(&root()));
+        EXPECT_EQ(names(root()), c.expected);
+    }
+}
+
+TEST_F(FileSource, CellsColumnsAndFlags) {
+    std::string bytes(1536, 'x');
+    dir.write("a.txt", bytes);
+    dir.write(".bashrc", "");
+    dir.write("small.", std::string(511, 'x'));
+    dir.write("half", std::string(512, 'x'));
+    dir.mkdir("folder");
+    ASSERT_TRUE(load(&root()));
+    struct Case {
+        const char* name;
+        const char* ext;
+        const char* size;
+    } cases[] = {{"a.txt", ".txt", "2 KB"},
+                 {".bashrc", "", ""},
+                 {"small.", ".", "0 KB"},
+                 {"half", "", "1 KB"},
+                 {"folder", "", ""}};
+    for (const Case& c : cases) {
+        const ItemIndex index = source->nodeIndex(node(c.name));
+        ASSERT_TRUE(index.isValid()) << c.name;
+        EXPECT_EQ(source->getString(index, 0).view(), c.name);
+        EXPECT_EQ(source->getString(index, 1).view(), c.ext) << c.name;
+        EXPECT_EQ(source->getString(index, 2).view(), c.size) << c.name;
+        EXPECT_FALSE(source->getString(index, 3).empty());
+    }
+    const ItemIndex folder = source->nodeIndex(node("folder"));
+    const ItemIndex file = source->nodeIndex(node("a.txt"));
+    EXPECT_TRUE(source->getValue(folder, 1).getType() == ZRValue::Null);
+    EXPECT_EQ(source->getFlags(folder), uint32_t(ItemFlags::MayHaveChildren | ItemFlags::ChildrenUnknown));
+    EXPECT_EQ(source->getFlags(file), 0u);
+    EXPECT_EQ(source->getImage(folder, 0), ItemSourceFileBrowser::kImageFolder);
+    EXPECT_EQ(source->getImage(file, 0), ItemSourceFileBrowser::kImageFile);
+    EXPECT_EQ(source->getImage(file, 1), 0u);
+    ColumnParameters name, ext;
+    source->getColumnParams(0, name);
+    source->getColumnParams(1, ext);
+    EXPECT_EQ(name.name.view(), "Name");
+    EXPECT_FALSE(name.getReadOnly());
+    EXPECT_EQ(ext.name.view(), "Ext");
+    EXPECT_TRUE(ext.getReadOnly());
+    EXPECT_EQ(ItemSourceFileBrowser::formatBytes(0).view(), "0 KB");
+    EXPECT_EQ(ItemSourceFileBrowser::formatBytes(~uint64_t{0}).view(), "18014398509481984 KB");
+}
+
+TEST_F(FileSource, SortsByColumnFoldersStayFirst) {
+    dir.write("b.zip", std::string(10, 'x'));
+    dir.write("a.txt", std::string(30, 'x'));
+    dir.write("c.md", std::string(20, 'x'));
+    dir.mkdir("z");
+    ASSERT_TRUE(load(&root()));
+    struct Case {
+        int column;
+        ItemSource::SortOrder order;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {2, ItemSource::SortOrder::Ascending, {"z", "b.zip", "c.md", "a.txt"}},
+        {2, ItemSource::SortOrder::Descending, {"z", "a.txt", "c.md", "b.zip"}},
+        {1, ItemSource::SortOrder::Ascending, {"z", "c.md", "a.txt", "b.zip"}},
+        {0, ItemSource::SortOrder::Ascending, {"z", "a.txt", "b.zip", "c.md"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(source->sort(c.order, c.column));
+        EXPECT_EQ(names(root()), c.expected) << c.column;
+    }
+    EXPECT_FALSE(source->sort(&root(), ItemSource::SortOrder::None, 0));
+}
+
+TEST_F(FileSource, PathLookupStopsAtTheDeepestLoadedFolder) {
+    dir.mkdir("a/b/c");
+    ASSERT_TRUE(load(&root()));
+    Node* a = node("a");
+    ASSERT_NE(a, nullptr);
+    const ItemIndex deep = source->getIndexFromPath(FilePath(dir / "a/b/c"));
+    EXPECT_EQ(source->nodeOf(deep), a);
+    EXPECT_EQ(node("a/b"), nullptr);
+    ASSERT_TRUE(load(a));
+    EXPECT_NE(node("a/b"), nullptr);
+    EXPECT_FALSE(source->getIndexFromPath(FilePath("/elsewhere/a")).isValid());
+    EXPECT_EQ(source->getIndexFromPath(FilePath(dir.path())), source->getRootIndex());
+}
+
+TEST_F(FileSource, ALargeFolderArrivesInChunksFoldersFirst) {
+    for (int i = 0; i < 300; ++i)
+        dir.mkdir("d" + std::to_string(i));
+    for (int i = 0; i < 1000; ++i)
+        dir.write("f" + std::to_string(i), "");
+    ASSERT_TRUE(load(&root()));
+    EXPECT_EQ(viewer.count("insert"), 4u);
+    EXPECT_EQ(viewer.log[0], "insert / 0+300");
+    EXPECT_EQ(viewer.log[1], "insert / 300+212");
+    EXPECT_EQ(viewer.count("insert / 512+512"), 1u);
+    EXPECT_EQ(viewer.count("insert / 1024+276"), 1u);
+    EXPECT_EQ(names(root()), diskNames(dir.path()));
+}
+
+TEST_F(FileSource, RootChangesResetAndCancel) {
+    dir.write("a", "");
+    EXPECT_EQ(viewer.count("reset"), 0u);
+    source->setRootPath(FilePath(dir.path() + "/"));
+    EXPECT_TRUE(viewer.log.empty());
+    source->loadChildren(source->getRootIndex());
+    EXPECT_EQ(source->getLoader().pendingLoadCount(), 1u);
+    source->setRootPath(FilePath(dir / "other/"));
+    EXPECT_EQ(viewer.log, (std::vector<std::string>{"reset", "reset done"}));
+    EXPECT_EQ(source->getLoader().pendingLoadCount(), 0u);
+    EXPECT_EQ(root().state, Node::kNotLoaded);
+    // The cancelled listing never adds a row.
+    pump([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(root().childCount(), 0);
+    EXPECT_EQ(viewer.count("insert"), 0u);
+}
+
+TEST_F(FileSource, PeeksTellWhichFoldersHoldSomething) {
+    dir.mkdir("empty");
+    dir.mkdir("full");
+    dir.write("full/x", "");
+    dir.mkdir("onlyHidden");
+    dir.write("onlyHidden/.x", "");
+    source->visibility.showHidden = 0;
+    ASSERT_TRUE(load(&root()));
+    for (const char* name : {"empty", "full", "onlyHidden"})
+        source->submitPeek(source->nodeIndex(node(name)));
+    EXPECT_NE(node("full")->state & Node::kPeekPending, 0u);
+    ASSERT_TRUE(pump([&] {
+        return (node("onlyHidden")->state & Node::kPeekPending) == 0 &&
+               (node("full")->state & Node::kPeekPending) == 0 &&
+               (node("empty")->state & Node::kPeekPending) == 0;
+    }));
+    EXPECT_EQ(node("empty")->state, Node::kNotLoaded | Node::kPeekEmpty);
+    EXPECT_EQ(node("full")->state, Node::kNotLoaded | Node::kPeekHasChildren);
+    EXPECT_EQ(node("onlyHidden")->state, Node::kNotLoaded | Node::kPeekEmpty);
+    EXPECT_TRUE(source->getHasChildren(source->nodeIndex(node("full"))));
+    EXPECT_FALSE(source->getHasChildren(source->nodeIndex(node("empty"))));
+    EXPECT_EQ(source->getFlags(source->nodeIndex(node("empty"))), uint32_t(ItemFlags::MayHaveChildren));
+}
+
+TEST_F(FileSource, AChangeDuringAPeekPeeksExactlyOnceMore) {
+    dir.mkdir("p");
+    ASSERT_TRUE(load(&root()));
+    Node* p = node("p");
+    source->submitPeek(source->nodeIndex(p));
+    const qk::ImmutableString changed(dir.path() + "/p");
+    source->onDirsChanged(std::span<const qk::ImmutableString>(&changed, 1));
+    EXPECT_NE(p->state & Node::kPeekAgain, 0u);
+    dir.write("p/new", "");
+    // The first answer is superseded by a second peek, which sees the file.
+    ASSERT_TRUE(pump([&] { return (p->state & (Node::kPeekEmpty | Node::kPeekHasChildren)) != 0; }));
+    EXPECT_EQ(p->state, Node::kNotLoaded | Node::kPeekHasChildren);
+}
+
+TEST_F(FileSource, ReconcileKeepsNodesOfEntriesThatStay) {
+    dir.write("keep.txt", "1");
+    dir.write("gone.txt", "1");
+    dir.mkdir("folder");
+    ASSERT_TRUE(load(&root()));
+    Node* keep = node("keep.txt");
+    Node* folder = node("folder");
+    fs::remove(dir / "gone.txt");
+    dir.write("new.txt", "1");
+    dir.write("keep.txt", "22");
+    viewer.log.clear();
+    const qk::ImmutableString changed(dir.path());
+    source->onDirsChanged(std::span<const qk::ImmutableString>(&changed, 1));
+    // A second report while the first runs leads to exactly one more listing.
+    source->onDirsChanged(std::span<const qk::ImmutableString>(&changed, 1));
+    EXPECT_NE(root().state & Node::kReconcileAgain, 0u);
+    ASSERT_TRUE(pump([&] { return (root().state & Node::kReconcilePending) == 0; }));
+    EXPECT_EQ(names(root()), diskNames(dir.path()));
+    EXPECT_EQ(node("keep.txt"), keep);
+    EXPECT_EQ(node("folder"), folder);
+    EXPECT_EQ(keep->info.size, 2u);
+    EXPECT_EQ(viewer.count("remove"), 1u);
+    EXPECT_EQ(viewer.count("insert"), 1u);
+    EXPECT_EQ(viewer.count("data"), 1u);
+}
+
+TEST_F(FileSource, LoadDirectoryChildrenListsAtOnceWithoutTelling) {
+    dir.write("x", "");
+    dir.mkdir("y");
+    ItemSourceFileBrowser::loadDirectoryChildren(&root(), source->visibility);
+    EXPECT_EQ(names(root()), (std::vector<std::string>{"y", "x"}));
+    EXPECT_EQ(root().state, Node::kHasFiles);
+    EXPECT_TRUE(viewer.log.empty());
+    auto* file = new Node();
+    file->info.type = FileInfo::File;
+    file->state = Node::kNotLoaded;
+    ItemSourceFileBrowser::loadDirectoryChildren(file, source->visibility);
+    EXPECT_EQ(file->state, Node::kLoadedEmpty);
+    delete file;
+}
+
+// Another thread creates, renames and deletes entries while the browser
+// watches; once the disk is quiet the tree matches readdir.
+TEST_F(FileSource, WatchedTreeConvergesToTheDiskConcurrent) {
+    for (int i = 0; i < 10000; ++i)
+        dir.write("seed " + std::to_string(i), "");
+    dir.mkdir("inner");
+    ASSERT_TRUE(load(&root()));
+    ASSERT_TRUE(load(node("inner")));
+    std::atomic<bool> written{false};
+    std::thread writer([this, &written] {
+        for (int i = 0; i < 300; ++i) {
+            const std::string n = std::to_string(i);
+            dir.write("new " + n + ".txt", n);
+            dir.write("inner/\xC3\xBC" + n, n);
+            if (i % 3 == 0) fs::rename(dir / ("new " + n + ".txt"), dir / ("moved " + n));
+            if (i % 5 == 0) fs::remove(dir / ("seed " + std::to_string(i / 5)));
+            if (i % 7 == 0) fs::remove(dir / ("inner/\xC3\xBC" + n));
+        }
+        written = true;
+    });
+    // The tree takes in reports while the writer is still at work.
+    auto converged = [this, &written] {
+        return written && names(root()) == diskNames(dir.path()) &&
+               names(*node("inner")) == diskNames(dir / "inner");
+    };
+    const bool matched = pump(converged);
+    writer.join();
+    EXPECT_TRUE(matched) << names(root()).size() << " rows against " << diskNames(dir.path()).size();
+}
+
+} // namespace
+} // namespace zr

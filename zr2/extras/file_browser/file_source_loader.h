@@ -1,0 +1,103 @@
+#pragma once
+
+#include "file_browser/item_node_file_browser.h"
+#include "zr/async/sub_pool.h"
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zr {
+
+class ItemSourceFileBrowser;
+
+// The slow disk work of one file-system item source: folder listings (first
+// loads and re-listings after a watcher report), peeks, deletes and
+// transfers run on workers; their results return to the UI thread, where
+// they change the tree. Shared: work in flight keeps it alive after the
+// source is gone, and then finds `browser` null and applies nothing.
+class FileSourceLoader : public std::enable_shared_from_this<FileSourceLoader> {
+public:
+    // One folder listing. The worker fills dirs and files (sorted); the UI
+    // thread hands them to the tree, possibly over several calls. Nodes that
+    // never reached the tree go with the task.
+    struct Task {
+        ~Task();
+
+        FilePath path;
+        std::vector<ItemNodeFileBrowser*> dirs;
+        std::vector<ItemNodeFileBrowser*> files;
+        uint64_t dirsApplied = 0;
+        uint64_t filesApplied = 0;
+        std::mutex mutex;
+        ItemNodeFileBrowser* node = nullptr;
+        FileVisibility visibility;
+        std::atomic<bool> done{false};
+        std::atomic<bool> cancelled{false};
+        bool isReconcile = false;
+    };
+    using TaskPtr = std::shared_ptr<Task>;
+    // Nodes handed to the tree per UI-thread call at most.
+    static constexpr int kSyncBudget = 512;
+
+    explicit FileSourceLoader(ItemSourceFileBrowser* browser);
+    ~FileSourceLoader();
+
+    void addLoadTask(ItemNodeFileBrowser* node, const FilePath& path, const FileVisibility& visibility);
+    void submitReconcile(ItemNodeFileBrowser* node);
+    static void submitPeek(const std::shared_ptr<FileSourceLoader>& self, const FilePath& path,
+                           const FileVisibility& visibility);
+    static bool peekHasVisibleEntry(const FilePath& path, const FileVisibility& visibility,
+                                    const std::atomic<uint32_t>& counter, uint32_t start);
+    static void submitDelete(const std::shared_ptr<FileSourceLoader>& self, const FilePath& path);
+    static void submitTransfer(const std::shared_ptr<FileSourceLoader>& self, const FilePath& source,
+                               const FilePath& destination, bool move, bool overwrite, bool removeSourceNode);
+    static void threadTask(const std::shared_ptr<FileSourceLoader>& self, const TaskPtr& task);
+    // The worker's listing: new nodes of the kept entries, each kind in
+    // natural order. Stops early, and returns false having freed what it
+    // made, once `cancelled` is set.
+    static bool listSorted(const FilePath& path, const FileVisibility& visibility,
+                           const std::atomic<bool>& cancelled, std::vector<ItemNodeFileBrowser*>& dirs,
+                           std::vector<ItemNodeFileBrowser*>& files);
+
+    void synchronize();
+    void syncReconcileTasks();
+    void applyReconcile(Task& task);
+    void reconcileGroup(ItemNodeFileBrowser* node, qk::ListAutoDeleteOf<ItemNodeFileBrowser>& existing,
+                        std::vector<ItemNodeFileBrowser*>& fresh, bool folders);
+    void cancelAllTasks();
+    void cancelAllReconciles();
+
+    size_t pendingLoadCount() const { return loadTasks.size(); }
+    size_t pendingReconcileCount() const { return reconcileTasks.size(); }
+
+    std::atomic<bool> syncPosted{false};
+    std::atomic<uint32_t> generation{0};
+    ItemSourceFileBrowser* browser = nullptr;
+
+private:
+    TaskPtr makeTask(ItemNodeFileBrowser* node, const FilePath& path, const FileVisibility& visibility,
+                     bool isReconcile);
+    void submitListing(std::list<TaskPtr>& list, const TaskPtr& task);
+    void postSynchronize();
+    void removeTask(std::list<TaskPtr>& list, std::list<TaskPtr>::iterator& it);
+    // Hands over nodes of one list while the budget lasts; true when all are in.
+    bool applyChunk(Task& task, bool folders, int& budget);
+
+    std::mutex mutex;
+    std::list<TaskPtr> loadTasks;
+    std::list<TaskPtr> reconcileTasks;
+    async::SubPool pool;
+    async::SubPool peekPool;
+};
+
+// Deletes a file or a folder tree, going on after failures; false when
+// anything stayed.
+bool deletePathRecursive(const FilePath& path);
+// Copies a file or a folder tree (merging into an existing folder), going on
+// after failures; false when anything was not copied.
+bool copyPathRecursive(const FilePath& source, const FilePath& destination, bool overwrite);
+
+} // namespace zr

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "zr/file/file_info.h"
+#include "zr/file/file_path.h"
+
+#include <functional>
+#include <string_view>
+
+namespace zr {
+
+// `folder` joined with `name`, or empty unless that is a direct child of the
+// folder: names with separators, NUL, "." and ".." are refused.
+FilePath childPathIn(const FilePath& folder, std::string_view name);
+
+// A child of folder named after `name` that `taken` says is free ("notes
+// copy.txt", "notes copy 2.txt", ... up to copy 99999); empty when none is.
+FilePath uniqueChildPathIn(const FilePath& folder, std::string_view name,
+                           const std::function<bool(const FilePath&)>& taken);
+
+// Where one pasted or dropped path goes in the target folder. False for
+// entries to skip: empty, relative or missing paths, a move onto the entry's
+// own folder, and a folder into itself or below itself. The destination is
+// always a direct child of the target.
+struct TransferPlan {
+    FilePath source;
+    FilePath destination;
+    FileInfo info;
+};
+bool planTransfer(const FilePath& target, std::string_view pathText, bool move, bool overwrite,
+                  const std::function<FileInfo(const FilePath&)>& lookup, TransferPlan& out);
+
+} // namespace zr

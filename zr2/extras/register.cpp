@@ -1,0 +1,20 @@
+#include "register.h"
+
+#include "ruler/zr_ruler.h"
+#include "window_manager/zr_select_dropdown_window_set.h"
+#include "zr/resource/property/widget_registry.h"
+#include "zr_render_scale_container.h"
+
+namespace zr {
+
+void registerExtrasWidgets() {
+    WidgetRegistry& registry = WidgetRegistry::instance();
+    if (registry.isRegistered("ZRRenderScaleContainer")) return;
+    // Kept in this order; widgets of the other extras folders join at their
+    // place in the list as they are built.
+    registry.registerWidget<ZRRenderScaleContainer>(ZRValue::Null);
+    registry.registerWidget<ZRRuler>(ZRValue::Null);
+    registry.registerWidget<ZRWindowSetSelectDropdown>(ZRValue::Int);
+}
+
+} // namespace zr
