@@ -330,5 +330,24 @@ TEST_F(EditableComboBoxTest, ResourcesSetTheKeysItemsAndInnerWidgets) {
     }
 }
 
+// "id" and "image" belong to the item's data base: writing them by
+// reflection must copy the row as a whole item, not into a bare base.
+TEST_F(EditableComboBoxTest, ReflectedItemsTakeTheMembersOfTheirDataBase) {
+    registerCompoundWidgets();
+    auto* parent = new ZRWidget();
+    ASSERT_TRUE(autowidgetLoadStringData(parent, "ZREditableComboBox\n"
+                                                 "\titems\n\t\titem\n\t\t\ttext One\n"
+                                                 "\t\titem\n\t\t\ttext Two\n\t\t\tid two\n\t\t\timage pic\n"));
+    auto* b = typedCast<ZREditableComboBox>(parent->getFirstChild());
+    ASSERT_NE(b, nullptr);
+    auto& rows = b->getItems().getRootItem().children;
+    ASSERT_EQ(rows.getCount(), 2);
+    EXPECT_EQ(rows.get(0)->id, ZRID(0));
+    EXPECT_EQ(rows.get(1)->string.view(), "Two");
+    EXPECT_EQ(rows.get(1)->id, makeZRID("two"));
+    EXPECT_EQ(rows.get(1)->image, makeZRID("pic"));
+    delete parent;
+}
+
 } // namespace
 } // namespace zr::test

@@ -77,7 +77,11 @@ class PropertyDetailT
     : public PropertyT<property_detail::ValueOfResult<typename property_detail::Accessor<GetFuncT>::Result>> {
     using Result = typename property_detail::Accessor<GetFuncT>::Result;
     using V = property_detail::ValueOfResult<Result>;
-    using Owner = typename property_detail::Accessor<GetFuncT>::Owner;
+    // A member's owner is the composite its parent holds, even when the
+    // accessor was declared in one of that composite's bases: the parent
+    // copies whole values of its own type into and out of owner buffers.
+    using Owner = std::conditional_t<std::is_void_v<ParentReturnT>, typename property_detail::Accessor<GetFuncT>::Owner,
+                                     std::remove_cvref_t<ParentReturnT>>;
     using BaseClass = PropertyT<V>;
     static constexpr bool kOfClass = std::is_void_v<ParentReturnT>;
     static constexpr bool kOwnerByRef = std::is_reference_v<ParentReturnT>;
