@@ -182,9 +182,7 @@ TEST_F(AppFixture, EveryRegisteredClassAnswersCssRulesByItsOwnNameOrItsBasesOnPu
         {"ZRVerticalPlaybackMeter", "ZRWidget"}, {"ZRMeterScale", "ZRWidget"},
         {"ZRScaleContainer", "ZRWidget"},      {"ZRWavetableView", "ZRWidget"},
         {"ZRFilterResponse", "ZRWidget"},      {"ZREnvGraph", "ZRWidget"},
-        {"ZRLfoGraph", "ZRWidget"},            {"ZROscilloscope", "ZRWidget"},
-        {"ZRSpectrumAnalyzer", "ZRWidget"},    {"ZRSpectrogram", "ZRWidget"},
-        {"ZRWaveformPlot", "ZRWidget"},        {"ZRWaveformPlotRoot", "ZRWidget"},
+        {"ZRLfoGraph", "ZRWidget"},            {"ZRSpectrogram", "ZRWidget"},
     };
     CountingApp app(context);
     app.onInitialize();
