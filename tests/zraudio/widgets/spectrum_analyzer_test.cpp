@@ -144,6 +144,20 @@ TEST_F(SpectrumAnalyzerWidget, TiltPivotsAtMiddleCOnTheLogAxisOnly) {
     EXPECT_EQ(transform(ZRWaveformPlotRoot::freqToOctave(523.25), -7.0f), -7.0f);
 }
 
+TEST_F(SpectrumAnalyzerWidget, LabelsThePeakOnlyWhenAskedAndAllowed) {
+    showSine();
+    render();
+    EXPECT_TRUE(analyzer->peakLabels.boxes.empty()) << "off by default";
+    analyzer->setPeakLabels(true);
+    render();
+    EXPECT_EQ(analyzer->peakLabels.boxes.size(), 1u);
+    analyzer->setMaxPeakLabels(-3);
+    EXPECT_EQ(analyzer->peakLabels.maxLabels, 0);
+    analyzer->peakLabels.boxes.clear();
+    render();
+    EXPECT_TRUE(analyzer->peakLabels.boxes.empty());
+}
+
 TEST_F(SpectrumAnalyzerWidget, WithoutASourceNothingIsFedOrRepaintedEachFrame) {
     render();
     EXPECT_EQ(analyzer->processor.ring->written(), 0u);

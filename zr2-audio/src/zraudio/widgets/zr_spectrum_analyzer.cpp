@@ -29,6 +29,8 @@ ZRSpectrumAnalyzer::ZRSpectrumAnalyzer() {
     root.setIndexRage(root.indexRange);
     root.plotStyle = 0;
     root.addPlotLayer(&grid);
+    root.addPlotLayer(&peakLabels);
+    peakLabels.setActive(false);
     ruler.removeCSSClass(ZRRuler::kOwnClass);
     ruler.ticksAtBottom = false;
     if (ruler.type != RulerType::Frequency) {
@@ -45,6 +47,7 @@ ZRSpectrumAnalyzer::ZRSpectrumAnalyzer() {
 }
 
 ZRSpectrumAnalyzer::~ZRSpectrumAnalyzer() {
+    root.removePlotLayer(&peakLabels);
     root.removePlotLayer(&grid);
     processor.removeFromManager();
     feed.setSource(nullptr);
@@ -58,6 +61,17 @@ void ZRSpectrumAnalyzer::startListenInput(AudioListenerRegistry& registry) {
 void ZRSpectrumAnalyzer::startListenOutput(AudioListenerRegistry& registry) {
     processor.removeFromManager();
     registry.addOutputListener(&processor);
+}
+
+void ZRSpectrumAnalyzer::setPeakLabels(bool on) {
+    if (on == peakLabels.isActive()) return;
+    peakLabels.setActive(on);
+    root.invalidate();
+}
+
+void ZRSpectrumAnalyzer::setMaxPeakLabels(int n) {
+    peakLabels.maxLabels = std::max(n, 0);
+    root.invalidate();
 }
 
 void ZRSpectrumAnalyzer::setFalloff(double dbPerSecond) {
@@ -142,6 +156,7 @@ void ZRSpectrumAnalyzer::updatePlot() {
     const double rate = spectrum->sampleRate;
     const bool reset = rate != grid.sampleRate;
     grid.sampleRate = rate;
+    peakLabels.sampleRate = rate;
     setWaveFormFreq(view, reset, {0.0, rate / 2.0}, freqLimits);
 }
 

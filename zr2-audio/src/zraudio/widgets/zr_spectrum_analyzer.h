@@ -4,6 +4,7 @@
 #include "zraudio/dsp/spectrum_analyzer_processor.h"
 #include "zraudio/widgets/audio_visualizer.h"
 #include "zraudio/widgets/plot_layer_log_freq_grid.h"
+#include "zraudio/widgets/plot_layer_peak_labels.h"
 #include "zraudio/widgets/visualizer_feed.h"
 #include "zraudio/widgets/zr_waveform_plot.h"
 
@@ -34,6 +35,8 @@ public:
     void startListenOutput(AudioListenerRegistry& registry);
     void removeFromManager() { processor.removeFromManager(); }
 
+    void setPeakLabels(bool on);
+    void setMaxPeakLabels(int n);
     void setFalloff(double dbPerSecond);
     void setPeakHold(bool on);
     void setFreqLimits(const qk::RangeT<double>& limits);
@@ -63,6 +66,7 @@ public:
 
     SpectrumAnalyzerProcessor processor;
     PlotLayerLogFreqGrid grid;
+    PlotLayerPeakLabels peakLabels;
     VisualizerFeed feed;
     double tilt = 0.0;
     qk::RangeT<double> freqLimits{20.0, 24000.0};
