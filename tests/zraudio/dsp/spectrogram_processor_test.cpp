@@ -1,3 +1,4 @@
+#include "block_view.h"
 #include "zraudio/dsp/spectrogram_processor.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,6 @@
 
 namespace zr {
 namespace {
-
-BufferView<float const> viewOf(const std::vector<float>& left, const std::vector<float>* right = nullptr) {
-    BufferView<float const> view;
-    view.channels[0] = left.data();
-    view.channels[1] = right ? right->data() : nullptr;
-    view.numChannels = right ? 2 : 1;
-    view.numFrames = uint32_t(left.size());
-    return view;
-}
 
 std::vector<float> sine(double hz, double rate, int count, float amplitude = 1.0f) {
     std::vector<float> samples(static_cast<size_t>(count));

@@ -1,3 +1,4 @@
+#include "block_view.h"
 #include "zraudio/dsp/spectrum_analyzer_processor.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,6 @@
 namespace zr {
 namespace {
 
-BufferView<float const> monoView(const std::vector<float>& samples) {
-    BufferView<float const> view;
-    view.channels[0] = samples.data();
-    view.numChannels = 1;
-    view.numFrames = uint32_t(samples.size());
-    return view;
-}
-
 // A sine whose period fits the frame `cycles` times: it lands on bin `cycles`.
 std::vector<float> binCentreSine(int n, int cycles, float amplitude) {
     std::vector<float> samples(static_cast<size_t>(n));
@@ -35,7 +28,7 @@ int peakBin(FFTResult const& result) {
 
 struct SpectrumAnalyzerProcessorTest : ::testing::Test {
     FFTResult const& analyse(const std::vector<float>& samples) {
-        processor->onAudioData(monoView(samples), 0.0, 0);
+        processor->onAudioData(viewOf(samples), 0.0, 0);
         EXPECT_TRUE(processor->stepAnalysis(state));
         FFTResult* result = processor->results.swapDisplayBuffer();
         EXPECT_NE(result, nullptr);
@@ -86,14 +79,14 @@ TEST_F(SpectrumAnalyzerProcessorTest, ShorterLengthGivesTheNextSpectrumItsSize) 
 }
 
 TEST_F(SpectrumAnalyzerProcessorTest, WaitsForAFullFrameAndThenForAHop) {
-    processor->onAudioData(monoView(std::vector<float>(8191, 0.5f)), 0.0, 0);
+    processor->onAudioData(viewOf(std::vector<float>(8191, 0.5f)), 0.0, 0);
     EXPECT_FALSE(processor->stepAnalysis(state)) << "one sample short of a frame";
-    processor->onAudioData(monoView(std::vector<float>(1, 0.5f)), 0.0, 0);
+    processor->onAudioData(viewOf(std::vector<float>(1, 0.5f)), 0.0, 0);
     EXPECT_TRUE(processor->stepAnalysis(state));
     // At 44.1 kHz a hop of 1/30 s is 1470 samples; the frame must pass it.
-    processor->onAudioData(monoView(std::vector<float>(1470, 0.5f)), 0.0, 0);
+    processor->onAudioData(viewOf(std::vector<float>(1470, 0.5f)), 0.0, 0);
     EXPECT_FALSE(processor->stepAnalysis(state));
-    processor->onAudioData(monoView(std::vector<float>(1, 0.5f)), 0.0, 0);
+    processor->onAudioData(viewOf(std::vector<float>(1, 0.5f)), 0.0, 0);
     EXPECT_TRUE(processor->stepAnalysis(state));
 }
 
@@ -101,7 +94,7 @@ TEST_F(SpectrumAnalyzerProcessorTest, SanitisesSamplesBeforeTheyReachTheRing) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<float> samples = {nan, 1e6f, -1e6f, 5000.0f, 0.25f,
                                         std::numeric_limits<float>::infinity()};
-    processor->onAudioData(monoView(samples), 0.0, 0);
+    processor->onAudioData(viewOf(samples), 0.0, 0);
     const float expected[] = {0.0f, 1000.0f, -1000.0f, 1000.0f, 0.25f, 1000.0f};
     ASSERT_EQ(processor->ring->written(), 6u);
     for (uint64_t i = 0; i < 6; ++i) EXPECT_EQ(processor->ring->at(i), expected[i]) << i;
@@ -137,10 +130,10 @@ TEST(SpectrumAnalyzerProcessor, TripleBufferKeepsOnlyTheNewestUnseenSpectrum) {
 
 TEST(SpectrumAnalyzerProcessor, StopResetsTheRingSoAFullFrameIsNeededAgain) {
     auto processor = std::make_unique<SpectrumAnalyzerProcessor>();
-    processor->onAudioData(monoView(std::vector<float>(8192, 0.5f)), 0.0, 0);
+    processor->onAudioData(viewOf(std::vector<float>(8192, 0.5f)), 0.0, 0);
     processor->onAudioStop();
     EXPECT_EQ(processor->ring->written(), 0u);
-    processor->onAudioData(monoView(std::vector<float>(100, 0.5f)), 0.0, 0);
+    processor->onAudioData(viewOf(std::vector<float>(100, 0.5f)), 0.0, 0);
     SpectrumAnalysisState state;
     EXPECT_FALSE(processor->stepAnalysis(state));
 }
@@ -156,7 +149,7 @@ TEST(SpectrumAnalyzerProcessorConcurrent, WorkerStartsRestartsAndStopsCleanly) {
         EXPECT_TRUE(processor->worker.running());
         FFTResult* seen = nullptr;
         for (int i = 0; i < 2000 && seen == nullptr; ++i) {
-            processor->onAudioData(monoView(block), 0.0, 0);
+            processor->onAudioData(viewOf(block), 0.0, 0);
             seen = processor->results.swapDisplayBuffer();
             if (seen == nullptr) std::this_thread::yield();
         }

@@ -2,7 +2,6 @@
 
 #include "zr/graphics/font/font_manager.h"
 #include "zr/runtime/zr_system.h"
-#include "zraudio/device/audio_listener_registry.h"
 #include "zraudio/dsp/fft/note_name.h"
 
 #include <algorithm>
@@ -51,16 +50,6 @@ ZRSpectrumAnalyzer::~ZRSpectrumAnalyzer() {
     root.removePlotLayer(&grid);
     processor.removeFromManager();
     feed.setSource(nullptr);
-}
-
-void ZRSpectrumAnalyzer::startListenInput(AudioListenerRegistry& registry) {
-    processor.removeFromManager();
-    registry.addInputListener(&processor);
-}
-
-void ZRSpectrumAnalyzer::startListenOutput(AudioListenerRegistry& registry) {
-    processor.removeFromManager();
-    registry.addOutputListener(&processor);
 }
 
 void ZRSpectrumAnalyzer::setPeakLabels(bool on) {

@@ -31,8 +31,8 @@ public:
     std::string_view cssTypeName() const override { return "ZRSpectrumAnalyzer"; }
     ZRValue::Type getSyncType() const override { return ZRValue::Null; }
     void setAudioSource(VisualizerAudioSource* source) override { feed.setSource(source); }
-    void startListenInput(AudioListenerRegistry& registry);
-    void startListenOutput(AudioListenerRegistry& registry);
+    void startListenInput(AudioListenerRegistry& registry) { listenToRegistry(processor, registry, true); }
+    void startListenOutput(AudioListenerRegistry& registry) { listenToRegistry(processor, registry, false); }
     void removeFromManager() { processor.removeFromManager(); }
 
     void setPeakLabels(bool on);
