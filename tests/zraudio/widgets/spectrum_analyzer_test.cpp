@@ -1,10 +1,12 @@
 #include "widget_render_fixture.h"
+#include "zraudio/widgets/piano_keys.h"
 #include "zraudio/widgets/zr_spectrum_analyzer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,7 +90,7 @@ TEST(SpectrumAnalyzerDisplay, RefinesThePeakBetweenBins) {
     EXPECT_EQ(std::string(freq) + " " + note, "0 Hz -");
 }
 
-class SpectrumAnalyzerWidget : public WidgetRenderFixture {
+class SpectrumAnalyzerWidgetBase : public WidgetRenderFixture {
 protected:
     void SetUp() override {
         WidgetRenderFixture::SetUp();
@@ -111,6 +113,8 @@ protected:
     ZRSpectrumAnalyzer* analyzer = nullptr;
     SpectrumAnalysisState state;
 };
+
+using SpectrumAnalyzerWidget = SpectrumAnalyzerWidgetBase;
 
 TEST_F(SpectrumAnalyzerWidget, ShowsTheNewestSpectrumOverHalfTheSampleRate) {
     showSine();
@@ -162,6 +166,66 @@ TEST_F(SpectrumAnalyzerWidget, WithoutASourceNothingIsFedOrRepaintedEachFrame) {
     render();
     EXPECT_EQ(analyzer->processor.ring->written(), 0u);
     EXPECT_FALSE(analyzer->processor.worker.running());
+}
+
+} // namespace
+} // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+constexpr qk::Color kKey(0xFF0000FFu), kFill(0xFFFF0000u), kLit(0xFF00FF00u);
+
+class PianoStripPixels : public SpectrumAnalyzerWidgetBase {
+protected:
+    void SetUp() override {
+        SpectrumAnalyzerWidgetBase::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        useSheet(":root { --zr-piano-key: #ff0000; --zr-piano-fill: #0000ff; --zr-piano-highlight: #00ff00;"
+                 " --zr-piano-label: #00000000; --zr-piano-highlight-label: #00000000 }");
+        analyzer->setFreqLimits({200.0, 2000.0});
+        analyzer->setShowPiano(true);
+        showSine();
+        render();
+    }
+    // Viewport pixel of a note's centre, `fromTop` pixels into the strip.
+    qk::Vec2T<int> at(int note, int fromTop) {
+        ZRWaveformPlotRoot& root = analyzer->root;
+        const qk::RectT<int> padding = root.getPaddingRect();
+        const int x = int(std::lround(root.freqToPixel(440.0 * std::exp2((note - 69) / 12.0))));
+        return root.convertToRoot(qk::Vec2T<int>{x, padding.y + padding.h - 34 + fromTop});
+    }
+};
+
+TEST_F(PianoStripPixels, KeysSitWhereTheirNotesFallAndTheHoveredOneLightsUp) {
+    EXPECT_EQ(analyzer->root.valueInsetBottom, PianoKeyboardLayer::kStripUnits);
+    const qk::Vec2T<int> blackKey = at(70, 5), whiteKey = at(69, 30);
+    EXPECT_TRUE(near(blackKey.x, blackKey.y, kKey, 8)) << "A#4";
+    EXPECT_TRUE(near(whiteKey.x, whiteKey.y, kFill, 8)) << "A4 below the black keys";
+    ZRWidget::invokeMouseMove(root, whiteKey, 0, false);
+    render();
+    EXPECT_TRUE(near(whiteKey.x, whiteKey.y, kLit, 8)) << "hovered A4";
+    EXPECT_EQ(analyzer->piano.hoveredNote(), std::optional<int>(69));
+}
+
+TEST_F(PianoStripPixels, NoStripOnALinearAxis) {
+    const qk::Vec2T<int> blackKey = at(70, 5);
+    analyzer->setLogScale(false);
+    render();
+    EXPECT_EQ(analyzer->root.valueInsetBottom, 0);
+    EXPECT_FALSE(near(blackKey.x, blackKey.y, kKey, 8));
+}
+
+TEST(PianoKeys, NoteNamesCarryTheirOctave) {
+    struct Case {
+        int note;
+        const char* name;
+    };
+    for (const Case c : {Case{60, "C4"}, Case{69, "A4"}, Case{61, "C#4"}, Case{0, "C-1"}, Case{142, "A#10"}}) {
+        char name[8];
+        pianokeys::noteName(c.note, name);
+        EXPECT_STREQ(name, c.name);
+    }
 }
 
 } // namespace

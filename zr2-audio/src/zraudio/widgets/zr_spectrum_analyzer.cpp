@@ -28,6 +28,8 @@ ZRSpectrumAnalyzer::ZRSpectrumAnalyzer() {
     root.setIndexRage(root.indexRange);
     root.plotStyle = 0;
     root.addPlotLayer(&grid);
+    root.addPlotLayer(&piano);
+    piano.setActive(false);
     root.addPlotLayer(&peakLabels);
     peakLabels.setActive(false);
     ruler.removeCSSClass(ZRRuler::kOwnClass);
@@ -47,15 +49,18 @@ ZRSpectrumAnalyzer::ZRSpectrumAnalyzer() {
 
 ZRSpectrumAnalyzer::~ZRSpectrumAnalyzer() {
     root.removePlotLayer(&peakLabels);
+    root.removePlotLayer(&piano);
     root.removePlotLayer(&grid);
     processor.removeFromManager();
     feed.setSource(nullptr);
 }
 
+void ZRSpectrumAnalyzer::setShowPiano(bool on) {
+    piano.setActive(on);
+}
+
 void ZRSpectrumAnalyzer::setPeakLabels(bool on) {
-    if (on == peakLabels.isActive()) return;
     peakLabels.setActive(on);
-    root.invalidate();
 }
 
 void ZRSpectrumAnalyzer::setMaxPeakLabels(int n) {
@@ -104,8 +109,8 @@ void ZRSpectrumAnalyzer::onFeedChunk(BufferView<float const> const& chunk) {
 void ZRSpectrumAnalyzer::onProcess(const ProcessProps& props) {
     elapsed += ZRSystem::getRenderDeltaTime();
     feed.poll(*this);
-    // No keyboard strip below the values yet.
-    root.setValueInsetBottom(0);
+    // The keyboard strip lies below the value rectangle.
+    root.setValueInsetBottom(piano.isActive() && root.logScale ? PianoKeyboardLayer::kStripUnits : 0);
     updatePlot();
     ZRWaveformPlot::onProcess(props);
     if (hasAudio()) {

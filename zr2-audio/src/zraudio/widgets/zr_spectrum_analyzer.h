@@ -5,6 +5,7 @@
 #include "zraudio/widgets/audio_visualizer.h"
 #include "zraudio/widgets/plot_layer_log_freq_grid.h"
 #include "zraudio/widgets/plot_layer_peak_labels.h"
+#include "zraudio/widgets/piano_keyboard_layer.h"
 #include "zraudio/widgets/visualizer_feed.h"
 #include "zraudio/widgets/zr_waveform_plot.h"
 
@@ -17,7 +18,8 @@ class AudioListenerRegistry;
 
 // The live spectrum: the analyzer processor's spectra on a logarithmic
 // frequency axis in dB, with optional fall-off and peak hold, a tilt in dB
-// per octave about middle C, and the frequency grid with its crosshair.
+// per octave about middle C, the frequency grid with its crosshair, and on
+// request a keyboard strip and labels on the loudest peaks.
 // UI thread only; the processor's worker runs from the feed's first valid
 // sample rate on and restarts when the rate changes.
 class ZRSpectrumAnalyzer : public ZRWaveformPlot, public IAudioVisualizer, private VisualizerFeedClient {
@@ -35,6 +37,7 @@ public:
     void startListenOutput(AudioListenerRegistry& registry) { listenToRegistry(processor, registry, false); }
     void removeFromManager() { processor.removeFromManager(); }
 
+    void setShowPiano(bool on);
     void setPeakLabels(bool on);
     void setMaxPeakLabels(int n);
     void setFalloff(double dbPerSecond);
@@ -66,6 +69,7 @@ public:
 
     SpectrumAnalyzerProcessor processor;
     PlotLayerLogFreqGrid grid;
+    PianoKeyboardLayer piano;
     PlotLayerPeakLabels peakLabels;
     VisualizerFeed feed;
     double tilt = 0.0;
