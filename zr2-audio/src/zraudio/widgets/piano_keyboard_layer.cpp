@@ -1,7 +1,6 @@
 #include "zraudio/widgets/piano_keyboard_layer.h"
 
 #include "zr/graphics/render/draw_list.h"
-#include "zr/styling/css/style_context.h"
 #include "zraudio/widgets/piano_keys.h"
 #include "zraudio/widgets/widget_color_cache.h"
 #include "zraudio/widgets/zr_waveform_plot_root.h"
@@ -12,8 +11,7 @@
 namespace zr {
 
 void PianoKeyboardLayer::resolveColors() {
-    const css::StyleContext* styles = root->getStyleContext();
-    const int64_t generation = styles != nullptr ? int64_t(styles->getVariableGeneration()) : 0;
+    const int64_t generation = rootStyleGeneration();
     if (generation == styleGeneration) return;
     styleGeneration = generation;
     keyColor = cssVarColor(*root, "--zr-piano-key", qk::Color(0xFF746860u));
@@ -24,11 +22,8 @@ void PianoKeyboardLayer::resolveColors() {
 }
 
 std::optional<int> PianoKeyboardLayer::hoveredNote() const {
-    const ZRWidget* active = ZRWidget::getCapturedWidget();
-    if (active == nullptr) active = ZRWidget::getHoveredWidget();
-    if (active == nullptr || (active != root && !root->isAncestorOf(active))) return std::nullopt;
-    const qk::Vec2T<int> mouse = root->convertFromRoot(ZRWidget::getMouseMoveRootPos());
-    if (!root->getPaddingRect().contains(mouse)) return std::nullopt;
+    qk::Vec2T<int> mouse;
+    if (!mouseOverRoot(mouse) || !root->getPaddingRect().contains(mouse)) return std::nullopt;
     const double freq = root->pixelToFreq(mouse.x);
     if (!(freq > 0.0)) return std::nullopt;
     return int(std::lround(pianokeys::noteOf(freq)));

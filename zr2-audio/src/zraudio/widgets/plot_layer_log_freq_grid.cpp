@@ -2,7 +2,6 @@
 
 #include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/render/draw_list.h"
-#include "zr/styling/css/style_context.h"
 #include "zraudio/dsp/fft/note_name.h"
 #include "zraudio/widgets/widget_color_cache.h"
 #include "zraudio/widgets/zr_waveform_plot_root.h"
@@ -16,11 +15,6 @@ namespace zr {
 namespace {
 
 constexpr uint32_t kTextFlags = 17;
-
-int64_t styleGenerationOf(const ZRWidget& widget) {
-    const css::StyleContext* styles = widget.getStyleContext();
-    return styles != nullptr ? int64_t(styles->getVariableGeneration()) : 0;
-}
 
 // A read-out: text in a filled, outlined rounded box whose corner is at.
 struct ReadoutBox {
@@ -62,7 +56,7 @@ void PlotLayerLogFreqGrid::formatCrosshairFreqLabel(double freq, char* out, size
 }
 
 void PlotLayerLogFreqGrid::resolveGridColors() {
-    const int64_t generation = styleGenerationOf(*root);
+    const int64_t generation = rootStyleGeneration();
     if (generation == gridGeneration) return;
     gridGeneration = generation;
     majorColor = cssVarColor(*root, "--zr-spectrum-grid-major", qk::Color(0x28FFFFFFu));
@@ -72,7 +66,7 @@ void PlotLayerLogFreqGrid::resolveGridColors() {
 }
 
 void PlotLayerLogFreqGrid::resolveCrosshairColors() {
-    const int64_t generation = styleGenerationOf(*root);
+    const int64_t generation = rootStyleGeneration();
     if (generation == crosshairGeneration) return;
     crosshairGeneration = generation;
     crosshairColor = cssVarColor(*root, "--zr-spectrum-crosshair", qk::Color(0x28FFFFFFu));
@@ -133,11 +127,7 @@ void PlotLayerLogFreqGrid::paintDbLines(DrawList* list, const qk::RectT<int>& re
 }
 
 bool PlotLayerLogFreqGrid::mouseInRoot(const qk::RectT<int>& rect, qk::Vec2T<int>& mouse) const {
-    const ZRWidget* active = ZRWidget::getCapturedWidget();
-    if (active == nullptr) active = ZRWidget::getHoveredWidget();
-    if (active == nullptr || (active != root && !root->isAncestorOf(active))) return false;
-    mouse = root->convertFromRoot(ZRWidget::getMouseMoveRootPos());
-    return rect.contains(mouse);
+    return mouseOverRoot(mouse) && rect.contains(mouse);
 }
 
 void PlotLayerLogFreqGrid::paintForeground(DrawList* list, const qk::RectT<int>& rect) {

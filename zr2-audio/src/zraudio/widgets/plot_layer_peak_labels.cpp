@@ -2,7 +2,6 @@
 
 #include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/render/draw_list.h"
-#include "zr/styling/css/style_context.h"
 #include "zraudio/widgets/widget_color_cache.h"
 #include "zraudio/widgets/zr_spectrum_analyzer.h"
 #include "zraudio/widgets/zr_waveform_plot_root.h"
@@ -56,8 +55,7 @@ std::optional<qk::RectT<int>> PlotLayerPeakLabels::placeLabel(const std::vector<
 }
 
 void PlotLayerPeakLabels::resolveColors() {
-    const css::StyleContext* styles = root->getStyleContext();
-    const int64_t generation = styles != nullptr ? int64_t(styles->getVariableGeneration()) : 0;
+    const int64_t generation = rootStyleGeneration();
     if (generation == styleGeneration) return;
     styleGeneration = generation;
     auto chain = [this](const char* first, const char* second, uint32_t fallback) {
