@@ -1,3 +1,4 @@
+#include "block_view.h"
 #include "zraudio/dsp/oscilloscope_processor.h"
 
 #include "zr/async/event_loop.h"
@@ -15,15 +16,6 @@ namespace zr {
 namespace {
 
 using Sync = OscilloscopeProcessor::SyncKind;
-
-BufferView<float const> viewOf(const std::vector<float>& left, const std::vector<float>* right = nullptr) {
-    BufferView<float const> view;
-    view.channels[0] = left.data();
-    view.channels[1] = right ? right->data() : nullptr;
-    view.numChannels = right ? 2 : 1;
-    view.numFrames = uint32_t(left.size());
-    return view;
-}
 
 std::vector<float> ringSamples(dsp::CircularBuffer const& ring) {
     std::vector<float> out;

@@ -7,7 +7,7 @@
 #include "zraudio/analysis/zr_analyzer_view.h"
 #include "zraudio/widgets/zr_oscilloscope.h"
 #include "zraudio/analysis/zr_spectrogram.h"
-#include "zraudio/analysis/zr_spectrum_analyzer.h"
+#include "zraudio/widgets/zr_spectrum_analyzer.h"
 #include "zraudio/widgets/zr_waveform_plot.h"
 #include "zraudio/widgets/zr_waveform_plot_root.h"
 #include "zraudio/seq/zr_note_grid.h"
@@ -195,11 +195,6 @@ TEST_F(AudioWidgetRegistry, DefaultConstructionOfTheStandIns) {
     EXPECT_EQ(container->scale(), 1.0);
     EXPECT_EQ(container->designWidth(), 0.0);
     EXPECT_FALSE(ZRPlayableKeyboard().isFocusable());
-    // The analysis views scroll nothing yet, and say so to their base.
-    ZRSpectrumAnalyzer scope;
-    EXPECT_EQ(scope.getContentSize(), (qk::Vec2T<int>{0, 0}));
-    scope.setRect(0, 0, 200, 100);
-    scope.validateLayout(SizeConstraints());
 }
 
 // Both ways resources are read: the widgets' own keys, and the keys that

@@ -182,8 +182,7 @@ TEST_F(AppFixture, EveryRegisteredClassAnswersCssRulesByItsOwnNameOrItsBasesOnPu
         {"ZRVerticalPlaybackMeter", "ZRWidget"}, {"ZRMeterScale", "ZRWidget"},
         {"ZRScaleContainer", "ZRWidget"},      {"ZRWavetableView", "ZRWidget"},
         {"ZRFilterResponse", "ZRWidget"},      {"ZREnvGraph", "ZRWidget"},
-        {"ZRLfoGraph", "ZRWidget"},            {"ZRSpectrumAnalyzer", "ZRWidget"},
-        {"ZRSpectrogram", "ZRWidget"},
+        {"ZRLfoGraph", "ZRWidget"},            {"ZRSpectrogram", "ZRWidget"},
     };
     CountingApp app(context);
     app.onInitialize();

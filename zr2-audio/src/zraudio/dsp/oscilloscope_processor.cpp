@@ -1,5 +1,7 @@
 #include "zraudio/dsp/oscilloscope_processor.h"
 
+#include "zraudio/dsp/analysis_ring.h"
+
 #include "zr/async/thread_pool.h"
 #include "zr/runtime/zr_system.h"
 
@@ -8,15 +10,6 @@
 #include <cmath>
 
 namespace zr {
-
-namespace {
-
-float sanitise(float sample) {
-    if (std::isnan(sample)) return 0.0f;
-    return std::clamp(sample, -1000.0f, 1000.0f);
-}
-
-} // namespace
 
 OscilloscopeProcessor::OscilloscopeProcessor() : correlation(std::make_shared<OscilloscopeCorrelation>()) {}
 
@@ -34,7 +27,7 @@ void OscilloscopeProcessor::process(const float* samples, int count, dsp::Circul
     const SyncKind kind = syncKind.load(std::memory_order_relaxed);
     float previous = ring.at(ring.count.load(std::memory_order_relaxed) - 1);
     for (int i = 0; i < count; ++i) {
-        const float sample = sanitise(samples[i]);
+        const float sample = dsp::sanitiseSample(samples[i]);
         ring.push(sample);
         if (kind == SyncKind::RisingZero && previous <= 0.0f && sample >= 0.0f)
             triggerIndex.store(ring.count.load(std::memory_order_relaxed) - 1, std::memory_order_release);

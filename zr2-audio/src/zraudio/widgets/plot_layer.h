@@ -1,6 +1,9 @@
 #pragma once
 
 #include "qk/math/rect.h"
+#include "qk/math/vec2.h"
+
+#include <cstdint>
 #include "zr/object/typed_object.h"
 
 namespace zr {
@@ -23,6 +26,12 @@ public:
 
     // An inactive layer is kept but not painted.
     void setActive(bool on);
+
+    // The root's style variable generation, for colour caches.
+    int64_t rootStyleGeneration() const;
+    // The mouse in root coordinates while the captured widget, or else the
+    // hovered one, lies inside the root; false otherwise.
+    bool mouseOverRoot(qk::Vec2T<int>& mouse) const;
     bool isActive() const { return active; }
 
     ZRWaveformPlotRoot* root = nullptr;

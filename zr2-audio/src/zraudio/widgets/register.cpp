@@ -4,7 +4,7 @@
 #include "zraudio/analysis/zr_analyzer_view.h"
 #include "zraudio/widgets/zr_oscilloscope.h"
 #include "zraudio/analysis/zr_spectrogram.h"
-#include "zraudio/analysis/zr_spectrum_analyzer.h"
+#include "zraudio/widgets/zr_spectrum_analyzer.h"
 #include "zraudio/widgets/zr_waveform_plot.h"
 #include "zraudio/widgets/zr_waveform_plot_root.h"
 #include "zraudio/seq/zr_note_grid.h"

@@ -1,5 +1,7 @@
 #include "zraudio/widgets/visualizer_feed.h"
 
+#include "zraudio/device/audio_listener.h"
+#include "zraudio/device/audio_listener_registry.h"
 #include "zraudio/device/visualizer_audio_source.h"
 
 #include <algorithm>
@@ -53,6 +55,12 @@ void VisualizerFeed::poll(VisualizerFeedClient& client) {
         chunk.numFrames = uint32_t(frames);
         client.onFeedChunk(chunk);
     }
+}
+
+void listenToRegistry(AudioListener& listener, AudioListenerRegistry& registry, bool input) {
+    listener.removeFromManager();
+    if (input) registry.addInputListener(&listener);
+    else registry.addOutputListener(&listener);
 }
 
 } // namespace zr

@@ -6,7 +6,13 @@
 
 namespace zr {
 
+class AudioListener;
+class AudioListenerRegistry;
 class VisualizerAudioSource;
+
+// Feeds a visualizer's listener from a device stream instead of a tap:
+// detached from any registry first, then added to the input or output one.
+void listenToRegistry(AudioListener& listener, AudioListenerRegistry& registry, bool input);
 
 // What a visualizer widget does with the frames its feed reads.
 class VisualizerFeedClient {

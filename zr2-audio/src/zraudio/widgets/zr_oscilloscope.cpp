@@ -4,7 +4,6 @@
 #include "zr/animation/widget_scrolling.h"
 #include "zr/runtime/process_frame_state.h"
 #include "zr/runtime/zr_system.h"
-#include "zraudio/device/audio_listener_registry.h"
 
 #include <algorithm>
 #include <climits>
@@ -41,16 +40,6 @@ ZROscilloscope::~ZROscilloscope() {
     root.removePlotLayer(&phosphor);
     processor.removeFromManager();
     feed.setSource(nullptr);
-}
-
-void ZROscilloscope::startListenInput(AudioListenerRegistry& registry) {
-    processor.removeFromManager();
-    registry.addInputListener(&processor);
-}
-
-void ZROscilloscope::startListenOutput(AudioListenerRegistry& registry) {
-    processor.removeFromManager();
-    registry.addOutputListener(&processor);
 }
 
 void ZROscilloscope::onFeedRestart(double sampleRate) {

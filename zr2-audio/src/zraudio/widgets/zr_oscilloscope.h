@@ -29,8 +29,8 @@ public:
     ZRValue::Type getSyncType() const override { return ZRValue::Null; }
     void setAudioSource(VisualizerAudioSource* source) override { feed.setSource(source); }
     // Audio from a device stream instead, on the audio thread.
-    void startListenInput(AudioListenerRegistry& registry);
-    void startListenOutput(AudioListenerRegistry& registry);
+    void startListenInput(AudioListenerRegistry& registry) { listenToRegistry(processor, registry, true); }
+    void startListenOutput(AudioListenerRegistry& registry) { listenToRegistry(processor, registry, false); }
     void removeFromManager() { processor.removeFromManager(); }
 
     void setSyncKind(SyncKind kind) { processor.setSyncKind(kind); }

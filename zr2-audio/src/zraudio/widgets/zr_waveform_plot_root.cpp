@@ -1,5 +1,6 @@
 #include "zraudio/widgets/zr_waveform_plot_root.h"
 
+#include "zr/styling/css/style_context.h"
 #include "zr/widget/widget_event.h"
 #include "zr/widget/zoom_info.h"
 #include "zraudio/widgets/widget_color_cache.h"
@@ -16,6 +17,19 @@ const qk::RangeT<double> kAudibleOctaves(1.2905683813627027, 11.397131321807585)
 constexpr qk::RangeT<double> kAudibleHz(20.0, 22050.0);
 
 } // namespace
+
+int64_t PlotLayer::rootStyleGeneration() const {
+    const css::StyleContext* styles = root != nullptr ? root->getStyleContext() : nullptr;
+    return styles != nullptr ? int64_t(styles->getVariableGeneration()) : 0;
+}
+
+bool PlotLayer::mouseOverRoot(qk::Vec2T<int>& mouse) const {
+    const ZRWidget* active = ZRWidget::getCapturedWidget();
+    if (active == nullptr) active = ZRWidget::getHoveredWidget();
+    if (root == nullptr || active == nullptr || (active != root && !root->isAncestorOf(active))) return false;
+    mouse = root->convertFromRoot(ZRWidget::getMouseMoveRootPos());
+    return true;
+}
 
 void PlotLayer::setActive(bool on) {
     if (on == active) return;
