@@ -46,6 +46,7 @@ public:
     using WidgetRenderFixture::add;
     using WidgetRenderFixture::useSheet;
     zr::ZRWidget* rootWidget() { return root; }
+    zr::Context* uiContext() { return context; }
 
 private:
     void TestBody() override {}

@@ -4,12 +4,18 @@
 // all at once; a filter typed one letter at a time through our filter proxy
 // against a GtkTreeModelFilter; select all and a shift range over the flat
 // rows against GtkTreeSelection; and, ours only, 1,000 animated inserts and
-// removals. Our side runs whole UI frames that record
-// draw lists; GTK paints on the bench's own Xvfb. Scroll frames report the
-// 99th percentile of the CPU time per frame, the rest the time per step.
+// removals. Both sides paint pixels in this process: ours whole UI frames
+// through the GL renderer on llvmpipe with the pixels read back, GTK into
+// image surfaces (GDK_RENDERING=image) that it then puts on the bench's own
+// Xvfb. Rows are the same height on both sides. The animated cases, which
+// have no peer, record draw lists only. Scroll frames report the 99th
+// percentile of the CPU time per frame, the rest the time per step.
 
+#include "common/font_file_bench.h"
+#include "common/gl_widget_side.h"
 #include "common/ratio.h"
 #include "common/zr_frame_side.h"
+#include "glyph_ink.h"
 #include "tree_source.h"
 #include "x_server.h"
 #include "zr/model/proxy_source_filter_sort.h"
@@ -23,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,8 +60,19 @@ std::string rowText(int i) { return "row " + std::to_string(i); }
 
 // ---- Ours ------------------------------------------------------------------------
 
+// Where our frames go: up to pixels for the comparisons, draw lists only for
+// the animated cases.
+struct Stage {
+    zr::ZRWidget* root = nullptr;
+    zr::Context* context = nullptr;
+    std::function<void()> frame;
+};
+
+Stage pixelStage(bench::GlWidgetSide& side) { return {side.rootWidget(), side.uiContext(), [&side] { side.drawFrame(); }}; }
+Stage listStage(bench::FrameSide& side) { return {side.root, side.context, [&side] { side.frame(); }}; }
+
 struct OurView {
-    explicit OurView(zr::ItemSource& source, bool tree) : side(kWidth, kHeight) {
+    OurView(const Stage& stage, zr::ItemSource& source, bool tree) : side(stage) {
         view = new zr::ZRTreeView();
         view->setRect(0, 0, kWidth, kHeight);
         view->setIsTree(tree);
@@ -66,14 +84,17 @@ struct OurView {
     ~OurView() {
         side.root->removeChild(view);
         delete view;
+        side.frame();
     }
-    bench::FrameSide side;
+    // Pixels per row, from the scroll range over all rows.
+    double rowHeight(int rows) const { return double(view->getScrollInfo().y.max + view->getViewportHeight()) / rows; }
+    Stage side;
     zr::ZRTreeView* view = nullptr;
 };
 
 // CPU seconds of each frame of a page-by-page scroll to the end.
-std::vector<double> oursScroll(zr::ItemSource& source) {
-    OurView v(source, false);
+std::vector<double> oursScroll(const Stage& stage, zr::ItemSource& source) {
+    OurView v(stage, source, false);
     std::vector<double> frames;
     for (int guard = 0; guard < 100000; ++guard) {
         const int64_t pos = v.view->getScrollPosition();
@@ -86,8 +107,8 @@ std::vector<double> oursScroll(zr::ItemSource& source) {
     return frames;
 }
 
-void oursExpandCollapse(TreeSource& source, double& expand, double& collapse) {
-    OurView v(source, true);
+void oursExpandCollapse(const Stage& stage, TreeSource& source, double& expand, double& collapse) {
+    OurView v(stage, source, true);
     double start = cpuNow();
     v.view->expandAllRecursive();
     v.side.frame();
@@ -102,8 +123,8 @@ void oursExpandCollapse(TreeSource& source, double& expand, double& collapse) {
 // CPU seconds of each frame from an animated expand of every parent (one
 // by one, so the last 16 animate and the others settle to make room) until
 // the last animation has settled, the clock moving 1/60 s a frame.
-std::vector<double> oursAnimatedExpandAll(TreeSource& source) {
-    OurView v(source, true);
+std::vector<double> oursAnimatedExpandAll(const Stage& stage, TreeSource& source) {
+    OurView v(stage, source, true);
     v.view->setEnableExpandAnim(true);
     std::vector<double> frames;
     double start = cpuNow();
@@ -125,8 +146,8 @@ std::vector<double> oursAnimatedExpandAll(TreeSource& source) {
 // frame inserts one row among the shown ones and removes another, 1,000 of
 // each, then frames until the last run and ghost have settled, the clock
 // moving 1/60 s a frame. At most 16 animations run; the others go plainly.
-std::vector<double> oursAnimatedInsertsRemovals(TreeSource& source, size_t& mostRunning) {
-    OurView v(source, false);
+std::vector<double> oursAnimatedInsertsRemovals(const Stage& stage, TreeSource& source, size_t& mostRunning) {
+    OurView v(stage, source, false);
     v.view->setEnableInsertAnim(true);
     v.view->setEnableRemoveAnim(true);
     const zr::ItemIndex root = source.getRootIndex();
@@ -153,8 +174,8 @@ std::vector<double> oursAnimatedInsertsRemovals(TreeSource& source, size_t& most
 
 // Select all, then a shift press from the first to the last row, each
 // with its frame.
-void oursSelect(zr::ItemSource& source, double& all, double& range) {
-    OurView v(source, false);
+void oursSelect(const Stage& stage, zr::ItemSource& source, double& all, double& range) {
+    OurView v(stage, source, false);
     const zr::ItemIndex root = source.getRootIndex();
     double start = cpuNow();
     v.view->selectAll(zr::ItemSelectReason::Key);
@@ -171,10 +192,10 @@ void oursSelect(zr::ItemSource& source, double& all, double& range) {
     if (selected.size() != size_t(kFlatRows)) std::abort();
 }
 
-double oursFilter(zr::StringItemSource& texts) {
+double oursFilter(const Stage& stage, zr::StringItemSource& texts) {
     zr::ProxySourceFilterSort proxy;
     proxy.setInputSource(texts);
-    OurView v(proxy, false);
+    OurView v(stage, proxy, false);
     double worst = 0;
     for (const char* typed : kTyped) {
         const double start = cpuNow();
@@ -194,6 +215,20 @@ void gtkSettle() {
     gdk_display_flush(gdk_display_get_default());
 }
 
+// GTK's row height, set to ours before any view is made.
+int gtkRowHeight = 0;
+
+// Rows exactly gtkRowHeight pixels high: the cell's fixed height and no
+// separator between rows.
+void gtkUseRowHeight(int height) {
+    gtkRowHeight = height;
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, "treeview { -GtkTreeView-vertical-separator: 0; }", -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+}
+
 struct GtkView {
     explicit GtkView(GtkTreeModel* model) {
         window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -201,11 +236,14 @@ struct GtkView {
         scrolled = gtk_scrolled_window_new(nullptr, nullptr);
         view = gtk_tree_view_new_with_model(model);
         GtkCellRenderer* cell = gtk_cell_renderer_text_new();
+        if (gtkRowHeight > 0) gtk_cell_renderer_set_fixed_size(cell, -1, gtkRowHeight);
         GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes("v", cell, "text", 0, nullptr);
         gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
         gtk_tree_view_column_set_fixed_width(column, 300);
         gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
         gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(view), TRUE);
+        // Ours has no header row: the same page of rows on both sides.
+        gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
         gtk_container_add(GTK_CONTAINER(scrolled), view);
         gtk_container_add(GTK_CONTAINER(window), scrolled);
         gtk_widget_show_all(window);
@@ -214,6 +252,10 @@ struct GtkView {
     ~GtkView() {
         gtk_widget_destroy(window);
         gtkSettle();
+    }
+    // Pixels per row, from the scroll range over all rows.
+    double rowHeight(int rows) const {
+        return gtk_adjustment_get_upper(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled))) / rows;
     }
     GtkWidget* window = nullptr;
     GtkWidget* scrolled = nullptr;
@@ -341,14 +383,16 @@ void addParents(TreeSource& tree) {
 
 // The animated cases, ours only: they are also run alone ("anim") to profile them.
 void reportAnimations(TreeSource& tree) {
-    const std::vector<double> animFrames = oursAnimatedExpandAll(tree);
+    bench::FrameSide lists(kWidth, kHeight);
+    const Stage stage = listStage(lists);
+    const std::vector<double> animFrames = oursAnimatedExpandAll(stage, tree);
     std::printf("animated expand all 1,000 x 100: %zu frames, p99 %.3f ms, median %.3f ms\n", animFrames.size(),
                 percentile(animFrames, 0.99) * 1e3, percentile(animFrames, 0.5) * 1e3);
 
     TreeSource changing;
     for (int i = 0; i < 10000; ++i) changing.add(&changing.root, i, rowText(i));
     size_t mostRunning = 0;
-    const std::vector<double> rowAnimFrames = oursAnimatedInsertsRemovals(changing, mostRunning);
+    const std::vector<double> rowAnimFrames = oursAnimatedInsertsRemovals(stage, changing, mostRunning);
     std::printf("1,000 animated inserts and removals: %zu frames, p99 %.3f ms, median %.3f ms, at most %zu running\n",
                 rowAnimFrames.size(), percentile(rowAnimFrames, 0.99) * 1e3, percentile(rowAnimFrames, 0.5) * 1e3,
                 mostRunning);
@@ -363,11 +407,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     setenv("DISPLAY", x.display(), 1);
+    // GTK's frames painted by cairo in this process, as ours are by llvmpipe.
+    setenv("GDK_RENDERING", "image", 1);
     if (!gtk_init_check(nullptr, nullptr)) {
         std::fprintf(stderr, "bench_tree: GTK did not start\n");
         return 1;
     }
 
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     TreeSource tree;
     addParents(tree);
     if (argc > 1 && std::strcmp(argv[1], "anim") == 0) {
@@ -381,8 +428,20 @@ int main(int argc, char** argv) {
     GtkTreeStore* gFlat = gtkFlat();
     GtkTreeStore* gTree = gtkTree();
 
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    const std::vector<double> ourFrames = oursScroll(flat);
+    const auto atlas = bench::useOnlyFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    e2e::ApplicationFonts fonts;
+    fonts.start();
+    bench::GlWidgetSide pixels;
+    if (!pixels.open(kWidth, kHeight, 1.0f)) return 1;
+    const Stage stage = pixelStage(pixels);
+    {
+        OurView probe(stage, flat, false);
+        gtkUseRowHeight(int(probe.rowHeight(kFlatRows) + 0.5));
+        GtkView peer(GTK_TREE_MODEL(gFlat));
+        std::printf("row height: ours %.2f px, peer %.2f px\n", probe.rowHeight(kFlatRows), peer.rowHeight(kFlatRows));
+    }
+
+    const std::vector<double> ourFrames = oursScroll(stage, flat);
     const std::vector<double> peerFrames = gtkScroll(gFlat);
     std::printf("scroll frames: ours %zu, peer %zu\n", ourFrames.size(), peerFrames.size());
     report("page scroll 100,000 flat rows, frame p99", percentile(ourFrames, 0.99), percentile(peerFrames, 0.99));
@@ -391,7 +450,7 @@ int main(int argc, char** argv) {
     double ourExpand = 1e30, ourCollapse = 1e30, peerExpand = 1e30, peerCollapse = 1e30;
     for (int round = 0; round < 3; ++round) {
         double e = 0, c = 0;
-        oursExpandCollapse(tree, e, c);
+        oursExpandCollapse(stage, tree, e, c);
         ourExpand = std::min(ourExpand, e);
         ourCollapse = std::min(ourCollapse, c);
         gtkExpandCollapse(gTree, e, c);
@@ -403,17 +462,15 @@ int main(int argc, char** argv) {
 
     double ourFilter = 1e30, peerFilter = 1e30;
     for (int round = 0; round < 3; ++round) {
-        ourFilter = std::min(ourFilter, oursFilter(texts));
+        ourFilter = std::min(ourFilter, oursFilter(stage, texts));
         peerFilter = std::min(peerFilter, gtkFilterTyping(gFlat));
     }
     report("filter keystroke over 100,000 rows, worst", ourFilter, peerFilter);
 
-    reportAnimations(tree);
-
     double ourAll = 1e30, ourRange = 1e30, peerAll = 1e30, peerRange = 1e30;
     for (int round = 0; round < 3; ++round) {
         double a = 0, r = 0;
-        oursSelect(flat, a, r);
+        oursSelect(stage, flat, a, r);
         ourAll = std::min(ourAll, a);
         ourRange = std::min(ourRange, r);
         // GTK takes seconds here: one round of it.
@@ -424,6 +481,11 @@ int main(int argc, char** argv) {
     }
     report("select all, 100,000 flat rows", ourAll, peerAll);
     report("shift range over 100,000 flat rows", ourRange, peerRange);
+    pixels.close();
+    fonts.stop();
+    zr::ProcessEnv::ms_processEnv.textureAtlas = nullptr;
+
+    reportAnimations(tree);
 
     g_object_unref(gFlat);
     g_object_unref(gTree);

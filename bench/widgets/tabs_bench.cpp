@@ -1,11 +1,14 @@
 // A tab container of 1,000 pages against GTK 3's GtkNotebook on the tests'
 // Xvfb: all pages appended, each made current in turn, then all removed,
-// with a layout (and for us a whole UI frame, draw lists recorded but not
-// rasterised) after each switch and at the end of each phase. GTK's
-// notebook sits in an offscreen window, allocated by
-// `gtk_container_check_resize` and drawn with cairo after each switch.
+// with a layout after each switch and at the end of each phase. Both sides
+// paint each switch into pixels in memory once: ours a whole UI frame
+// through the GL renderer on llvmpipe with its pixels read back, GTK's
+// notebook (in an offscreen window, allocated by
+// `gtk_container_check_resize`) drawn with cairo into an image surface; the
+// offscreen window's own repaints are stopped so that GTK draws no more.
 // Also times docking 200 windows at the edges of one dock container and
 // undocking them again, per operation (no peer has docking).
+#include "common/gl_widget_side.h"
 #include "common/gtk_font_bench.h"
 #include "common/ratio.h"
 #include "common/zr_frame_side.h"
@@ -13,6 +16,7 @@
 #include "zr/containers/dock/zr_dock_window.h"
 #include "zr/containers/tabs/zr_tab_container.h"
 #include "zr/runtime/animation_manager.h"
+#include "glyph_ink.h"
 
 #include <gtk/gtk.h>
 
@@ -36,10 +40,10 @@ void settleGtk() {
         gtk_main_iteration_do(FALSE);
 }
 
-void runOurs(bench::FrameSide& side) {
+void runOurs(bench::GlWidgetSide& side) {
     auto* tabs = new zr::ZRTabContainer();
     tabs->setRect(0, 0, kWidth, kHeight);
-    side.root->addChildRelative(tabs, zr::WidgetZRel::Before, nullptr);
+    side.rootWidget()->addChildRelative(tabs, zr::WidgetZRel::Before, nullptr);
     std::vector<zr::ZRWidget*> pages;
     pages.reserve(kPages);
     for (int i = 0; i < kPages; ++i) {
@@ -47,16 +51,17 @@ void runOurs(bench::FrameSide& side) {
         pages.push_back(page);
         tabs->addPage(page, qk::ImmutableString(pageTitle(i)));
     }
-    side.frame();
+    side.drawFrame();
     for (int i = 0; i < kPages; ++i) {
         tabs->setCurrentPage(i, false);
-        side.frame();
+        side.drawFrame();
     }
     for (zr::ZRWidget* page : pages) {
         tabs->getContentRoot()->removeChild(page);
         delete page;
     }
-    side.frame();
+    side.drawFrame();
+    side.rootWidget()->removeChild(tabs);
     delete tabs;
 }
 
@@ -67,6 +72,10 @@ struct Gtk {
         notebook = gtk_notebook_new();
         gtk_notebook_set_scrollable(GTK_NOTEBOOK(notebook), TRUE);
         gtk_container_add(GTK_CONTAINER(window), notebook);
+        // The window's own repaints draw nothing: the bench's draw below is
+        // the one paint per switch.
+        g_signal_connect(window, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean { return TRUE; }),
+                         nullptr);
         gtk_widget_show_all(window);
         settleGtk();
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
@@ -139,20 +148,24 @@ void timeDocking() {
 int main() {
     if (!bench::startGtkOnXvfb()) return 1;
     const auto atlas = bench::useOnlyFontFile(kFontFile);
+    e2e::ApplicationFonts fonts;
+    fonts.start();
     double ours = 0, peer = 0;
     {
-        bench::FrameSide side(kWidth, kHeight);
+        bench::GlWidgetSide side;
+        if (!side.open(kWidth, kHeight, 1.0f)) return 1;
         zr::FontSpec font;
         font.setFontFamily("DejaVu Sans");
         font.setSize(kSize);
-        side.root->setFontSpec(font);
+        side.rootWidget()->setFontSpec(font);
         zr::AnimationBlocker still(true);
-        ours = bench::bestOf(3, [&] { runOurs(side); });
-    }
-    {
         Gtk gtk;
-        peer = bench::bestOf(3, [&] { gtk.run(); });
+        // Interleaved, so that both sides see the same load.
+        bench::alternateBest(3, [&] { runOurs(side); }, [&] { gtk.run(); }, ours, peer);
+        side.close();
     }
+    fonts.stop();
+    zr::ProcessEnv::ms_processEnv.textureAtlas = nullptr;
     bench::printTimeRatio("tabs_1000_pages", ours, peer, 20);
     timeDocking();
     return 0;
