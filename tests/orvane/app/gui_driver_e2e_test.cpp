@@ -60,6 +60,17 @@ public:
     int request = 0;
 };
 
+// Whether an EVENTS answer holds an event of TYPE whose record contains FIELD.
+bool hasEvent(const std::string& events, const std::string& type, const std::string& field) {
+    const std::string typeField = "\"type\":\"" + type + "\"";
+    for (size_t at = events.find(typeField); at != std::string::npos; at = events.find(typeField, at + 1)) {
+        const size_t end = events.find('}', at);
+        if (events.substr(at, end == std::string::npos ? std::string::npos : end - at).find(field) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 int number(const std::string& text, const std::string& key) {
     const size_t at = text.find(key);
     return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size());
@@ -147,13 +158,18 @@ TEST(OrvaneAppGuiDriver, FindsDragsOpensDebugInfoAndQuits) {
     EXPECT_EQ(driver.send("MOUSE_MOVE " + std::to_string(cx) + " " + std::to_string(y + 4)), "OK\n");
     EXPECT_EQ(driver.send("MOUSE_UP " + std::to_string(cx) + " " + std::to_string(y + 4)), "OK\n");
     const std::string sliderId = std::to_string(std::strtoul(slider.c_str() + slider.find("\"id_hash\":") + 10, nullptr, 10));
+    // The press lands on the slider itself or on its cap, whichever lies
+    // under the pointer at the slider's current value.
+    const auto reached = [&](const std::string& events, const std::string& type) {
+        return hasEvent(events, type, "\"widget_id_hash\":" + sliderId + ",") ||
+               hasEvent(events, type, "\"widget_class\":\"OrvCap\"");
+    };
     std::string drag;
     EXPECT_TRUE(zrtest::eventually([&] {
         drag = driver.send("EVENTS since=" + std::to_string(before));
-        return drag.find("\"type\":\"MouseUp\",\"widget_id_hash\":" + sliderId) != std::string::npos;
+        return reached(drag, "MouseUp");
     })) << "the release reached the slider: " << drag.substr(0, 600);
-    EXPECT_NE(drag.find("\"type\":\"MouseDown\",\"widget_id_hash\":" + sliderId), std::string::npos)
-        << "the press reached the slider";
+    EXPECT_TRUE(reached(drag, "MouseDown")) << "the press reached the slider";
 
     EXPECT_EQ(driver.send("KEY_PRESS pgup"), "ERROR unknown key: pgup\n");
     EXPECT_EQ(driver.send("KEY_PRESS i shift+super"), "OK\n");
