@@ -174,6 +174,15 @@ void WindowProbe::tap(int x, int y) {
     XSync(display, False);
 }
 
+void WindowProbe::pressKey(const char* keysym) {
+    if (display == nullptr) return;
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));
+    if (code == 0) return;
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+}
+
 void WindowProbe::dragUp(int x, int y, int up) {
     if (display == nullptr) return;
     auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };

@@ -50,6 +50,9 @@ public:
     // XTest: the pointer to (x, y) on the screen, then a press and its
     // release at once, with no motion between (a tap, or xdotool's click).
     void tap(int x, int y);
+    // XTest: a press and release of the key named as X names its keysyms
+    // ("Escape", "F2"), sent to the window under the pointer.
+    void pressKey(const char* keysym);
     // XTest: press at (x, y) on the screen, move up by `up` pixels in
     // steps of 10, release.
     void dragUp(int x, int y, int up);
