@@ -1,8 +1,4 @@
-#include "app_session.h"
-#include "strip_geometry.h"
-#include "window_probe.h"
-#include "x_server.h"
-#include "zra/core/plugin_entry.h"
+#include "editor_window.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -39,18 +35,11 @@ void closeButtonCentre(const WindowProbe::Shot& open, int& x, int& y) {
 enum class CloseBy { Button, Escape };
 
 void checkNoGhost(CloseBy how, const char* tag) {
-    detached::test::XServer server("1600x1000x24");
-    ASSERT_TRUE(server.isRunning()) << "Xvfb did not start";
-    const std::string name = zra::thisPlugin().descriptor().name;
-    AppSession session(tag);
-    WindowProbe probe(server.display());
-    ASSERT_TRUE(probe.isOpen());
-    probe.setXftDpi(96);
-    ASSERT_TRUE(session.startApp(server.display()));
-    ASSERT_TRUE(probe.waitForTitle(name, name)) << session.app->log();
-    WindowProbe::Shot before;
-    int capX = 0, capY = 0;
-    ASSERT_TRUE(waitForEditor(probe, name, before, capX, capY));
+    EditorWindow editor(tag);
+    ASSERT_TRUE(editor.start(96));
+    WindowProbe& probe = editor.probe;
+    const std::string& name = editor.name;
+    WindowProbe::Shot before = editor.shot;
     const StripGeometry strip = findStrip(before);
     ASSERT_TRUE(strip.found());
     // The first frames settled: two captures in a row agree.
@@ -92,7 +81,7 @@ void checkNoGhost(CloseBy how, const char* tag) {
         writePng(base + "-open.png", open);
         writePng(base + "-after.png", after);
     }
-    EXPECT_EQ(session.app->stop(), 0) << session.app->log();
+    EXPECT_EQ(editor.session.app->stop(), 0) << editor.session.app->log();
 }
 
 TEST(OrvaneAppBrowserGhost, ClosedByItsButtonTheEditorIsAsBefore) {

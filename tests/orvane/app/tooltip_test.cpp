@@ -1,8 +1,4 @@
-#include "app_session.h"
-#include "strip_geometry.h"
-#include "window_probe.h"
-#include "x_server.h"
-#include "zra/core/plugin_entry.h"
+#include "editor_window.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -45,18 +41,12 @@ long glyphPixels(const WindowProbe::Shot& shot) {
 }
 
 TEST(OrvaneAppTooltip, AHoveredCapsTooltipShowsItsText) {
-    detached::test::XServer server("1600x1000x24");
-    ASSERT_TRUE(server.isRunning()) << "Xvfb did not start";
-    const std::string name = zra::thisPlugin().descriptor().name;
-    AppSession session("tooltip");
-    WindowProbe probe(server.display());
-    ASSERT_TRUE(probe.isOpen());
-    probe.setXftDpi(96);
-    ASSERT_TRUE(session.startApp(server.display()));
-    ASSERT_TRUE(probe.waitForTitle(name, name)) << session.app->log();
-    WindowProbe::Shot shot;
-    int capX = 0, capY = 0;
-    ASSERT_TRUE(waitForEditor(probe, name, shot, capX, capY));
+    EditorWindow editor("tooltip");
+    ASSERT_TRUE(editor.start(96));
+    WindowProbe& probe = editor.probe;
+    const WindowProbe::Shot& shot = editor.shot;
+    const int capX = editor.capX, capY = editor.capY;
+    const std::string& name = editor.name;
     probe.movePointer(shot.x + capX - 20, shot.y + capY);
     probe.movePointer(shot.x + capX, shot.y + capY);
     WindowProbe::Shot tip;
@@ -72,7 +62,7 @@ TEST(OrvaneAppTooltip, AHoveredCapsTooltipShowsItsText) {
         writePng(base + "-hovered.png", probe.capture(name));
         if (!tip.pixels.empty()) writePng(base + "-tip.png", tip);
     }
-    EXPECT_EQ(session.app->stop(), 0) << session.app->log();
+    EXPECT_EQ(editor.session.app->stop(), 0) << editor.session.app->log();
 }
 
 } // namespace
