@@ -196,6 +196,7 @@ void OrvRoot::buildManager(kvui::StatusStrip* row) {
         }
         return -1;
     };
+    manager->onRenamed = [this](const std::string& from, const std::string& to) { presets.followRename(from, to); };
     manager->onClosed = [this] { zr::ZRWidget::setFocusedWidget(this, 2); };
     manager->library = &library;
     manager->protectedBank = library.config.userBank;

@@ -1,8 +1,4 @@
-#include "app_session.h"
-#include "strip_geometry.h"
-#include "window_probe.h"
-#include "x_server.h"
-#include "zra/core/plugin_entry.h"
+#include "editor_window.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -27,18 +23,11 @@ struct NamedPoint {
 // The window at `dpi` on its own server: the control tapped in the strip
 // (in strip units) opens the panel whose named points are checked.
 void checkPanel(int dpi, const char* tag, double stripX, std::initializer_list<NamedPoint> points) {
-    detached::test::XServer server("3200x2000x24");
-    ASSERT_TRUE(server.isRunning()) << "Xvfb did not start";
-    const std::string name = zra::thisPlugin().descriptor().name;
-    AppSession session(tag);
-    WindowProbe probe(server.display());
-    ASSERT_TRUE(probe.isOpen());
-    probe.setXftDpi(dpi);
-    ASSERT_TRUE(session.startApp(server.display()));
-    ASSERT_TRUE(probe.waitForTitle(name, name)) << session.app->log();
-    WindowProbe::Shot shot;
-    int capX = 0, capY = 0;
-    ASSERT_TRUE(waitForEditor(probe, name, shot, capX, capY));
+    EditorWindow editor(tag, "3200x2000x24");
+    ASSERT_TRUE(editor.start(dpi));
+    WindowProbe& probe = editor.probe;
+    const std::string& name = editor.name;
+    const WindowProbe::Shot& shot = editor.shot;
     const StripGeometry strip = findStrip(shot);
     const double scale = dpi / 96.0;
     probe.tap(shot.x + strip.x(stripX), shot.y + strip.y(32));
@@ -57,7 +46,7 @@ void checkPanel(int dpi, const char* tag, double stripX, std::initializer_list<N
         writePng(base + "-before.png", shot);
         writePng(base + "-open.png", open);
     }
-    EXPECT_EQ(session.app->stop(), 0) << session.app->log();
+    EXPECT_EQ(editor.session.app->stop(), 0) << editor.session.app->log();
 }
 
 // The browser spans the editor less 12 points on each side above the strip;

@@ -43,7 +43,7 @@ WindowProbe::~WindowProbe() {
     if (display != nullptr) XCloseDisplay(display);
 }
 
-unsigned long WindowProbe::findWindow(const std::string& prefix, std::string* title) {
+unsigned long WindowProbe::findWindow(const std::string& prefix, std::string* title, bool titled) {
     if (display == nullptr) return 0;
     Window root = 0, parent = 0;
     Window* children = nullptr;
@@ -55,12 +55,30 @@ unsigned long WindowProbe::findWindow(const std::string& prefix, std::string* ti
         if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
             continue;
         const std::string name = utf8Title(display, children[i]);
-        if (name.rfind(prefix, 0) != 0) continue;
+        if ((name.rfind(prefix, 0) == 0) != titled || attributes.width < 2 || attributes.height < 2) continue;
         found = children[i];
         if (title != nullptr) *title = name;
     }
     if (children != nullptr) XFree(children);
     return found;
+}
+
+std::string WindowProbe::describeWindows() {
+    std::string out;
+    if (display == nullptr) return out;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return out;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, children[i], &a) == 0) continue;
+        out += "\"" + utf8Title(display, children[i]) + "\" " + std::to_string(a.width) + "x" +
+               std::to_string(a.height) + "+" + std::to_string(a.x) + "+" + std::to_string(a.y) +
+               (a.map_state == IsViewable ? " shown" : " hidden") + "; ";
+    }
+    if (children != nullptr) XFree(children);
+    return out;
 }
 
 std::string WindowProbe::titleStartingWith(const std::string& prefix) {
@@ -94,10 +112,19 @@ struct IgnoredXErrors {
 } // namespace
 
 WindowProbe::Shot WindowProbe::capture(const std::string& prefix) {
-    Shot shot;
-    if (display == nullptr) return shot;
+    if (display == nullptr) return {};
     const IgnoredXErrors ignored(display);
-    const Window window = findWindow(prefix, nullptr);
+    return captureWindow(findWindow(prefix, nullptr));
+}
+
+WindowProbe::Shot WindowProbe::capturePopup(const std::string& prefix) {
+    if (display == nullptr) return {};
+    const IgnoredXErrors ignored(display);
+    return captureWindow(findWindow(prefix, nullptr, false));
+}
+
+WindowProbe::Shot WindowProbe::captureWindow(unsigned long window) {
+    Shot shot;
     XWindowAttributes a;
     if (window == 0 || XGetWindowAttributes(display, window, &a) == 0) return shot;
     Window child = 0;
@@ -171,6 +198,21 @@ void WindowProbe::tap(int x, int y) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+void WindowProbe::movePointer(int x, int y) {
+    if (display == nullptr) return;
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+}
+
+void WindowProbe::pressKey(const char* keysym) {
+    if (display == nullptr) return;
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));
+    if (code == 0) return;
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
     XSync(display, False);
 }
 

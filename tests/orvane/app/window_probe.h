@@ -36,6 +36,11 @@ public:
     // The first mapped top-level window titled with `prefix`, captured;
     // empty when there is none.
     Shot capture(const std::string& prefix);
+    // The first mapped top-level window not titled so (a popup of the
+    // program, such as a tooltip), captured; empty when there is none.
+    Shot capturePopup(const std::string& prefix);
+    // Every top-level window: title, size, place and whether it is shown.
+    std::string describeWindows();
     // Sets the server's resources to hold only Xft.dpi, as xrdb would: the
     // scale of programs started afterwards.
     void setXftDpi(int dpi);
@@ -50,12 +55,19 @@ public:
     // XTest: the pointer to (x, y) on the screen, then a press and its
     // release at once, with no motion between (a tap, or xdotool's click).
     void tap(int x, int y);
+    // XTest: a press and release of the key named as X names its keysyms
+    // ("Escape", "F2"), sent to the window under the pointer.
+    void pressKey(const char* keysym);
+    // XTest: the pointer to (x, y) on the screen, no button.
+    void movePointer(int x, int y);
     // XTest: press at (x, y) on the screen, move up by `up` pixels in
     // steps of 10, release.
     void dragUp(int x, int y, int up);
 
 private:
-    unsigned long findWindow(const std::string& prefix, std::string* title);
+    // With `titled` false, the first window whose title does not start so.
+    unsigned long findWindow(const std::string& prefix, std::string* title, bool titled = true);
+    Shot captureWindow(unsigned long window);
 
     _XDisplay* display = nullptr;
 };

@@ -394,6 +394,31 @@ TEST_F(PresetBankControlsTest, DeletingTheOnlyPresetLeavesNoPresetAndEveryButton
     EXPECT_TRUE(disabled(widgets->remove));
 }
 
+// The browser renamed the loaded file: the strip shows the new name with
+// its changed mark, DELETE still on, and the next start finds it.
+TEST_F(PresetBankControlsTest, TheLoadedPresetFollowsItsRename) {
+    putPreset("Before");
+    bank.scanUserPresets();
+    const std::string from(bank.userPathList().front().view());
+    ASSERT_TRUE(bank.loadPath(from));
+    instance->setParamFromUi(kTune, instance->params.plainValue(kTune) > 0.5f ? 0.1f : 0.9f);
+    bank.poll();
+    ASSERT_TRUE(widgets->field.edited);
+    const std::string to = folder + "/After.orvanepreset";
+    std::filesystem::rename(from, to);
+    bank.followRename(from, to);
+    bank.poll();
+    EXPECT_EQ(std::string(widgets->field.text.view()), "After");
+    EXPECT_TRUE(widgets->field.edited);
+    EXPECT_FALSE(disabled(widgets->remove));
+    qk::ImmutableString path;
+    bank.loadedEntry(path);
+    EXPECT_EQ(std::string(path.view()), to);
+    // A file that is not the loaded one leaves the selection alone.
+    bank.followRename(folder + "/Other.orvanepreset", folder + "/Else.orvanepreset");
+    EXPECT_EQ(std::string(widgets->field.text.view()), "After");
+}
+
 TEST_F(PresetBankControlsTest, TheFieldCarriesTheEditedMark) {
     bank.apply(0);
     instance->setParamFromUi(kTune, instance->params.plainValue(kTune) > 0.5f ? 0.1f : 0.9f);

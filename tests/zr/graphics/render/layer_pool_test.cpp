@@ -142,4 +142,19 @@ TEST_F(LayerPoolTest, OneScratchServesTheFrame) {
     EXPECT_EQ(pool.acquireScratch(100, 40), scratch); // claimed again by size
 }
 
+// The renderer's callback answers with render targets, never slot numbers:
+// with targets made elsewhere first (a cached bitmap), a slot number would
+// name one of those and a layer would draw over it.
+TEST_F(LayerPoolTest, TheCallbackHandsOutTheSlotsRenderTarget) {
+    FakeTargets::next = 40;
+    for (int layer = 0; layer < 3; ++layer) {
+        uint16_t target = LayerPool::kNone, texture = LayerPool::kNone;
+        bool reused = true;
+        ASSERT_TRUE(LayerPool::acquireCallback(nullptr, 300, 100, 0, 0, &target, &texture, &reused));
+        EXPECT_EQ(FakeTargets::live.count(target), 1u) << "layer " << layer << " got " << target;
+        EXPECT_EQ(texture, target + 100);
+        EXPECT_FALSE(reused);
+    }
+}
+
 } // namespace

@@ -165,6 +165,7 @@ protected:
         m->loadedPreset = [this] { return loaded; };
         m->onLoad = [this](int n) { loads.push_back(n); };
         m->onClosed = [this] { ++managerClosed; };
+        m->onRenamed = [this](const std::string& from, const std::string& to) { renames.push_back({from, to}); };
         m->menuStyle = &kvui::kStripMenu;
         widget("host")->addChildRelative(m, zr::WidgetZRel::Before, nullptr);
         m->setRect(0, 0, 800, 600);
@@ -225,6 +226,7 @@ protected:
     std::string folder, oldXdg;
     int loaded = -1, managerClosed = 0;
     std::vector<int> loads;
+    std::vector<std::pair<std::string, std::string>> renames;
     bool hadXdg = false, startedFonts = false;
     std::unique_ptr<zra::PluginInstance> instance;
     zra::PresetLibrary library;
@@ -532,6 +534,9 @@ TEST_F(PresetBrowserWindowConcurrent, TheDetailsPaneEditsTheSelectedPresetAndF2R
     tapKey(XK_Return);
     frame(manager);
     EXPECT_EQ(text(manager->statusLabel), "renamed");
+    // The owner hears of it, so a loaded preset can follow its file.
+    using Rename = std::pair<std::string, std::string>;
+    EXPECT_EQ(renames, (std::vector<Rename>{{folder + "/Pads/Warm.orvanepreset", folder + "/Pads/Arctic.orvanepreset"}}));
     EXPECT_EQ(readFile(folder + "/Pads/Arctic.orvanepreset"), "old");
     EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
     ASSERT_EQ(manager->selectedPresets().size(), 1u);

@@ -87,6 +87,9 @@ protected:
         settle(2);
     }
 
+    // Zooms in off the middle and back to the fit by the wheel or the chip.
+    void backAtTheFit(bool byChip);
+
     std::string hostResource;
     kvui::ZoomPanel* panel = nullptr;
     zr::ZRWidget* art = nullptr;
@@ -202,6 +205,60 @@ TEST_F(ZoomPanelWindowConcurrent, CtrlWheelZoomsUpToFourTimesAndTheChipFitsAgain
     EXPECT_FLOAT_EQ(panel->getResetButton().getOpacity(), 0.0f);
     shot = capture();
     EXPECT_TRUE(nearColour(shot.at(400, 257 - stripH / 2), 0x30C030, 4)) << saveLastFrame("fitted");
+}
+
+// Pixels of the two frames that differ.
+long differences(const Screenshot& a, const Screenshot& b) {
+    if (a.width != b.width || a.height != b.height) return long(a.width) * a.height + 1;
+    long n = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i)
+        if (!nearColour(a.rgb[i], b.rgb[i], 4)) ++n;
+    return n;
+}
+
+// Zoomed in away from the middle, then back to the fit by the wheel or by
+// the chip: the window is pixel for pixel what it was before the zoom.
+TEST_F(ZoomPanelWindowConcurrent, BackAtTheFitByTheWheelThePanelIsAsBefore) {
+    backAtTheFit(false);
+}
+
+TEST_F(ZoomPanelWindowConcurrent, BackAtTheFitByTheChipThePanelIsAsBefore) {
+    backAtTheFit(true);
+}
+
+void ZoomPanelWindowConcurrent::backAtTheFit(bool byChip) {
+    {
+        openPanel(800, 257);
+        if (HasFatalFailure()) return;
+        pointerTo(150, 60);
+        settle(1);
+        const Screenshot fitted = capture();
+        holdKey(XK_Control_L, true);
+        wheel(true, 4);
+        holdKey(XK_Control_L, false);
+        run(1.0);
+        ASSERT_GT(panel->getZoom(), 1.001);
+        if (byChip) {
+            const qk::RectT<int> chip = panel->getResetButton().getRectInRoot();
+            click(chip.x + chip.w / 2, chip.y + chip.h / 2);
+            pointerTo(150, 60);
+        } else {
+            holdKey(XK_Control_L, true);
+            for (int i = 0; i < 12 && panel->getZoom() > 1.0; ++i) {
+                wheel(false, 1);
+                run(0.3);
+            }
+            holdKey(XK_Control_L, false);
+        }
+        run(1.0);
+        ASSERT_DOUBLE_EQ(panel->getZoom(), 1.0);
+        const Screenshot back = capture();
+        const long differ = differences(fitted, back);
+        EXPECT_EQ(differ, 0) << "scroll " << panel->getScrollInfo().x.position << ","
+                             << panel->getScrollInfo().y.position << " "
+                             << saveLastFrame(byChip ? "chip-after" : "wheel-after");
+        if (differ != 0) fitted.writePng(std::string(byChip ? "chip" : "wheel") + "-before.png");
+    }
 }
 
 TEST_F(ZoomPanelWindowConcurrent, TwoTouchesArmThenPinchPastTheThresholdAndLiftingEnds) {

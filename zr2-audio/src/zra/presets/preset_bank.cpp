@@ -247,6 +247,22 @@ void PresetBank::rescan() {
     followInstancePreset();
 }
 
+void PresetBank::followRename(std::string_view from, std::string_view to) {
+    qk::ImmutableString path;
+    loadedEntry(path);
+    if (path.empty() || path.view() != from) return;
+    scanUserPresets();
+    for (size_t u = 0; u < userPaths.size(); ++u) {
+        if (userPaths[u].view() != to) continue;
+        instance->presetRow = factoryCount() + int(u);
+        current_ = loaded_ = instance->presetRow;
+        refresh();
+        storeState();
+        return;
+    }
+    rescan();
+}
+
 bool PresetBank::loadPath(std::string_view path) {
     auto find = [&]() -> int {
         for (size_t u = 0; u < userPaths.size(); ++u)

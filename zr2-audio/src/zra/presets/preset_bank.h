@@ -72,6 +72,10 @@ public:
     qk::ImmutableString presetBank(int index) const;
     void openMenu(zr::ZRWidget* widget);
     bool loadPath(std::string_view path);
+    // A user preset file moved from `from` to `to` (a rename in the
+    // browser): when it is the loaded one, the selection moves with it and
+    // keeps its snapshot and changed mark.
+    void followRename(std::string_view from, std::string_view to);
     int loadedEntry(qk::ImmutableString& path) const;
 
     static std::vector<qk::ImmutableString> subdirsOf(std::string_view path);

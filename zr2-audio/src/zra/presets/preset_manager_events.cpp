@@ -154,14 +154,7 @@ bool PresetManager::pollRenames() {
         const std::vector<PresetRec>& presets = library->index.presets;
         const auto it = std::find_if(presets.begin(), presets.end(),
                                      [&](const PresetRec& p) { return p.isFile() && p.path == path; });
-        if (it == presets.end()) return false;
-        std::string err;
-        int renamed = -1;
-        if (!library->rename(int(it - presets.begin()), name, err, &renamed)) {
-            status("not renamed: " + err);
-            return false;
-        }
-        afterChange("renamed", renamed);
+        if (it == presets.end() || !renamePreset(int(it - presets.begin()), name)) return false;
     }
     if (!pendingBankRename.first.empty()) {
         const auto [path, name] = std::exchange(pendingBankRename, {});

@@ -76,13 +76,22 @@ void PresetManager::toggleFavorite() {
 void PresetManager::renameSelected() {
     const std::vector<int> selected = selectedPresets();
     if (library == nullptr || selected.empty()) return;
+    renamePreset(selected.front(), std::string(nameField.getText().view()));
+}
+
+bool PresetManager::renamePreset(int preset, const std::string& name) {
     std::string err;
     int renamed = -1;
-    if (!library->rename(selected.front(), std::string(nameField.getText().view()), err, &renamed)) {
+    const std::string from = library->index.presets[size_t(preset)].path;
+    if (!library->rename(preset, name, err, &renamed)) {
         status("not renamed: " + err);
-        return;
+        return false;
     }
+    const std::vector<PresetRec>& presets = library->index.presets;
+    if (onRenamed && !from.empty() && renamed >= 0 && size_t(renamed) < presets.size())
+        onRenamed(from, presets[size_t(renamed)].path);
     afterChange("renamed", renamed);
+    return true;
 }
 
 void PresetManager::stepList(int step) {

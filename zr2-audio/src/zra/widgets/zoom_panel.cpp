@@ -195,7 +195,9 @@ void ZoomPanel::animateZoomToFit() {
         const qk::Vec2T<int> origin = root != nullptr ? qk::Vec2T<int>{root->getRect().x, root->getRect().y}
                                                       : qk::Vec2T<int>{0, 0};
         const double z = z0 + (1.0 - z0) * p;
-        setZoom({z, z}, {origin.x + r.x + r.w / 2, origin.y + r.y + r.h / 2}, false);
+        // Kept within the scroll limits: unlike a pinch, nothing settles an
+        // overscroll afterwards, and the panel would stay off its place.
+        setZoom({z, z}, {origin.x + r.x + r.w / 2, origin.y + r.y + r.h / 2}, true);
     };
     zr::AnimationManager* animations = zr::AnimationManager::currentOrNull();
     if (animations == nullptr) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace zr {
 
@@ -56,7 +57,54 @@ bool ZRTooltip::startAnimationsDying() {
 
 void ZRTooltip::setContentText(const qk::ImmutableString& value) {
     text = value;
+    wrappedWidth = -1;
     invalidateLayout(2);
+}
+
+void ZRTooltip::wrapText(int width) {
+    wrappedWidth = width;
+    lines.clear();
+    const FontSpec font = getFontSpec();
+    WidgetString probe;
+    probe.setFont(font);
+    auto widthOf = [&](std::string_view candidate) {
+        probe.setText(qk::ImmutableString(candidate));
+        return probe.getWidth();
+    };
+    auto addLine = [&](std::string_view line) {
+        lines.push_back(std::make_unique<WidgetString>());
+        lines.back()->setFont(font);
+        lines.back()->setText(qk::ImmutableString(line));
+    };
+    const std::string_view all = text.view();
+    std::string line;
+    size_t at = 0;
+    while (at < all.size()) {
+        const size_t space = std::min(all.find(' ', at), all.size());
+        const std::string_view word = all.substr(at, space - at);
+        at = space + 1;
+        std::string longer = line.empty() ? std::string(word) : line + ' ' + std::string(word);
+        if (!line.empty() && widthOf(longer) > width) {
+            addLine(line);
+            longer = std::string(word);
+        }
+        line = std::move(longer);
+    }
+    if (!line.empty()) addLine(line);
+}
+
+void ZRTooltip::onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>&) {
+    const qk::RectT<int> box = getPaddingRect();
+    if (text.empty() || box.w < 1 || box.h < 1) return;
+    if (box.w != wrappedWidth) wrapText(box.w);
+    int y = box.y;
+    for (const std::unique_ptr<WidgetString>& line : lines) {
+        const int height = line->getHeight();
+        if (y >= box.y + box.h) break;
+        line->paint(list, {box.x, y, box.w, height}, qk::Color(props.textColor), props.decoration, TextAlign::Left,
+                    props.pixelSnap);
+        y += height;
+    }
 }
 
 Viewport* ZRTooltip::ownViewport() const {

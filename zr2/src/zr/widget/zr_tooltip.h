@@ -2,7 +2,11 @@
 
 #include "qk/math/rect.h"
 #include "qk/string/immutable_string.h"
+#include "zr/controls/widget_string.h"
 #include "zr/widget/zr_widget.h"
+
+#include <memory>
+#include <vector>
 
 namespace zr {
 
@@ -32,6 +36,9 @@ public:
 
     ZRWidget* getTarget() const { return target.get(); }
     void setContentText(const qk::ImmutableString& value);
+    // The text, wrapped at words into lines as wide as the padding rect.
+    void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
+    void onFontChanged() override { wrappedWidth = -1; }
     // Places the tooltip at the point (root coordinates of the target).
     virtual bool show(qk::Vec2T<int> point);
     bool showAt(const qk::RectT<int>& rect, TooltipPlacement where, int gapUnits);
@@ -71,8 +78,13 @@ private:
     // Leaves its own platform window, which goes at the next frame.
     void closeOwnViewport();
 
+    // Breaks the text into lines no wider than `width` where it can.
+    void wrapText(int width);
+
     WidgetSafePtr target;
     qk::ImmutableString text;
+    std::vector<std::unique_ptr<WidgetString>> lines;
+    int wrappedWidth = -1;
     // The root of its own platform window's viewport.
     WidgetSafePtr ownRoot;
 };

@@ -145,8 +145,15 @@ bool LayerPool::acquire(uint16_t width, uint16_t height, uint32_t flags, uint64_
 }
 
 bool LayerPool::acquireCallback(void*, uint16_t width, uint16_t height, uint32_t flags, uint64_t key,
-                                uint16_t* slot, uint16_t* texture, bool* reused) {
-    return instance().acquire(width, height, flags, key, slot, texture, reused);
+                                uint16_t* target, uint16_t* texture, bool* reused) {
+    // The renderer draws into the target itself: a slot number handed on
+    // would name some other target (slot 0 is no target, slot 1 the first
+    // one made in the process).
+    LayerPool& pool = instance();
+    uint16_t slot = kNone;
+    if (!pool.acquire(width, height, flags, key, &slot, texture, reused)) return false;
+    *target = pool.target(slot);
+    return true;
 }
 
 uint16_t LayerPool::acquireScratch(uint16_t width, uint16_t height) {

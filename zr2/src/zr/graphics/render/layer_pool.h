@@ -56,9 +56,10 @@ public:
     // content is still there and need not be drawn again.
     bool acquire(uint16_t width, uint16_t height, uint32_t flags, uint64_t key, uint16_t* slot, uint16_t* texture,
                  bool* reused);
-    // The renderer's layer callback: acquire on the singleton.
+    // The renderer's layer callback: acquire on the singleton, answering
+    // with the slot's render target.
     static bool acquireCallback(void* user, uint16_t width, uint16_t height, uint32_t flags, uint64_t key,
-                                uint16_t* slot, uint16_t* texture, bool* reused);
+                                uint16_t* target, uint16_t* texture, bool* reused);
     // One scratch target shared by the blur passes of a frame; kNone on failure.
     uint16_t acquireScratch(uint16_t width, uint16_t height);
     void markRendered(uint16_t slot, uint64_t key, uint16_t width, uint16_t height);
