@@ -17,6 +17,8 @@ public:
     void setData(float* samples, int count, int extra);
     void setScale(float minimum, float maximum);
     void setStartIndex(int index) { startIndex = index; }
+    int getStartIndex() const { return startIndex; }
+    const float* getData() const { return data; }
     void setColor(qk::Color c) { color = c; }
     qk::Color getColor() const { return color; }
 
