@@ -190,6 +190,21 @@ TEST(OrvaneAppGuiDriver, FindsDragsOpensDebugInfoAndQuits) {
         EXPECT_TRUE(seqs.insert(std::atoi(newer.c_str() + at + 7)).second) << "no event twice";
     for (const int s : seqs) EXPECT_GT(s, next) << "only newer events";
 
+    // Shift+Super+S shows the developer tools' render statistics window.
+    EXPECT_EQ(driver.send("KEY_PRESS s shift+super"), "OK\n");
+    std::string stats;
+    EXPECT_TRUE(zrtest::eventually([&] {
+        stats = driver.send("PICK by=type val=RenderStatsWindow");
+        return stats.rfind("OK {\"type\":\"RenderStatsWindow\"", 0) == 0;
+    })) << stats;
+
+    // The frame-cost record counts the frames since its reset.
+    EXPECT_EQ(driver.send("FRAMES reset").rfind("OK {\"frames\":0,", 0), 0u);
+    EXPECT_EQ(driver.send("WAIT 5"), "OK\n");
+    const std::string frames = driver.send("FRAMES");
+    EXPECT_GE(number(frames, "\"frames\":"), 5) << frames;
+    EXPECT_EQ(driver.send("FRAMES now"), "ERROR FRAMES requires reset|query\n");
+
     const std::string registry = "/tmp/zr2_apps/" + std::to_string(session.app->processId()) + ".json";
     struct stat st;
     EXPECT_EQ(::stat(registry.c_str(), &st), 0) << "the registry names the process";

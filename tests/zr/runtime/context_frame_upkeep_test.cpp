@@ -1,13 +1,13 @@
 #include "vg/command_list.h"
+#include "zr/containers/zr_base_window.h"
 #include "zr/input/input_state.h"
 #include "zr/runtime/platform_io.h"
-#include "zr/runtime/render_stats_window.h"
+#include "zr/runtime/render_stats_window_factory.h"
 #include "zr/styling/css/style_context.h"
 #include "zr/widget/frame_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace zr::test {
 namespace {
@@ -82,18 +82,37 @@ TEST_F(ContextFrameUpkeepTest, SharedStyleTablesAreCheckedOncePerProcessFrame) {
     styles->sharedGcThreshold = 61440;
 }
 
+// What the developer tools would install: a window of a fixed size that
+// keeps repainting.
+class FixedStatsWindow : public ZRBaseWindow {
+public:
+    PreferredSize onCalculatePreferredSize(SizeConstraints) override {
+        PreferredSize size;
+        size.minWidth = size.prefWidth = 90;
+        size.minHeight = size.prefHeight = 40;
+        return size;
+    }
+    void onPaint(DrawList*, PaintProps&, const qk::RectT<int>&) override { invalidate(); }
+};
+
+ZRBaseWindow* makeFixedStatsWindow() {
+    return new FixedStatsWindow();
+}
+
 TEST_F(ContextFrameUpkeepTest, RenderStatsWindowFollowsItsOption) {
+    setRenderStatsWindowFactory(nullptr);
+    context->options.showRenderStats = true;
+    runFrame();
+    EXPECT_EQ(root->getChildCount(), 0) << "nothing to show without an installed window";
+    context->options.showRenderStats = false;
+    setRenderStatsWindowFactory(&makeFixedStatsWindow);
     runFrame();
     EXPECT_EQ(root->getChildCount(), 0);
     context->options.showRenderStats = true;
     runFrame();
     ASSERT_EQ(root->getChildCount(), 1);
-    auto* window = typedCast<RenderStatsWindow>(root->getFirstChild());
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->getRect().getSize(), qk::Vec2T<int>(RenderStatsWindow::kBarWidth + 2 * RenderStatsWindow::kGap,
-                                                          3 * (RenderStatsWindow::kBarHeight + RenderStatsWindow::kGap) +
-                                                              RenderStatsWindow::kGap))
-        << "sized to its content";
+    ZRWidget* window = root->getFirstChild();
+    EXPECT_EQ(window->getRect().getSize(), qk::Vec2T<int>(90, 40)) << "sized to its content";
     runFrame();
     EXPECT_EQ(root->getChildCount(), 1) << "one window while the option stays on";
     EXPECT_EQ(frameState.waitTimeoutMs, 0) << "its figures keep frames coming";
@@ -109,6 +128,7 @@ TEST_F(ContextFrameUpkeepTest, RenderStatsWindowFollowsItsOption) {
         state->deletePendingWidgets();
     }
     EXPECT_EQ(root->getChildCount(), 0);
+    setRenderStatsWindowFactory(nullptr);
 }
 
 TEST_F(ContextFrameUpkeepTest, FrameRateOverlayIsDrawnOverTheViewportWhenAskedFor) {

@@ -3,6 +3,7 @@
 #include "zr/controls/zr_button.h"
 #include "zr/devtools/testing/gui_driver.h"
 #include "zr/runtime/context_options.h"
+#include "zr/runtime/platform_io.h"
 #include "zr/runtime/process_frame_state.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,59 @@ TEST_F(GUIDriverQueryTest, CursorAndFrameRateSwitches) {
     EXPECT_EQ(run("FPS off"), "OK {\"show\":false}\n");
     EXPECT_EQ(run("FPS"), "OK {\"show\":false}\n");
     EXPECT_EQ(run("FPS maybe"), "ERROR FPS requires show|hide|toggle|query\n");
+}
+
+// The frame-cost record as FRAMES reports it: times in milliseconds, the
+// mean over the counted frames, every counter in record order.
+TEST_F(GUIDriverQueryTest, FramesReportsAndResetsTheFrameCost) {
+    FrameCost& cost = ZRSystem::getIO().frameCost;
+    cost = {};
+    cost.frames = 4;
+    cost.cpuNsTotal = 10000000;
+    cost.cpuNsMax = 4500000;
+    cost.over2ms = 3;
+    cost.over8ms = 0;
+    cost.over16ms = 0;
+    cost.driverNs = 1250000;
+    cost.trianglesTotal = 400;
+    cost.trianglesMax = 150;
+    cost.scratchBytes = 4096;
+    cost.timeoutMs = 16;
+    cost.timeoutMinMs = 0;
+    const std::string counted =
+        "OK {\"frames\":4,\"cpu_ms_total\":10.000,\"cpu_ms_mean\":2.500,\"cpu_ms_max\":4.500,\"over_2ms\":3,"
+        "\"over_8ms\":0,\"over_16ms\":0,\"driver_ms\":1.250,\"lists_total\":0,\"lists_max\":0,\"rebuilds_"
+        "total\":0,"
+        "\"rebuilds_max\":0,\"async_jobs_total\":0,\"async_builds_total\":0,\"stale_frames\":0,"
+        "\"stale_lists_total\":0,\"triangles_total\":400,\"triangles_max\":150,\"draws_total\":0,\"draws_"
+        "max\":0,"
+        "\"upload_total\":0,\"upload_max\":0,\"resident_bytes\":0,\"cached_mesh_bytes\":0,\"cmdlist_bytes\":"
+        "0,"
+        "\"cmdlist_used\":0,\"frame_bytes\":0,\"cache_table_bytes\":0,\"scratch_bytes\":4096,\"timeout_ms\":"
+        "16,"
+        "\"timeout_min_ms\":0}\n";
+    const std::string empty =
+        "OK {\"frames\":0,\"cpu_ms_total\":0.000,\"cpu_ms_mean\":0.000,\"cpu_ms_max\":0.000,\"over_2ms\":0,"
+        "\"over_8ms\":0,\"over_16ms\":0,\"driver_ms\":0.000,\"lists_total\":0,\"lists_max\":0,\"rebuilds_"
+        "total\":0,"
+        "\"rebuilds_max\":0,\"async_jobs_total\":0,\"async_builds_total\":0,\"stale_frames\":0,"
+        "\"stale_lists_total\":0,\"triangles_total\":0,\"triangles_max\":0,\"draws_total\":0,\"draws_max\":0,"
+        "\"upload_total\":0,\"upload_max\":0,\"resident_bytes\":0,\"cached_mesh_bytes\":0,\"cmdlist_bytes\":"
+        "0,"
+        "\"cmdlist_used\":0,\"frame_bytes\":0,\"cache_table_bytes\":0,\"scratch_bytes\":0,\"timeout_ms\":0,"
+        "\"timeout_min_ms\":0}\n";
+    struct Case {
+        const char* command;
+        const std::string& answer;
+    };
+    const Case cases[] = {
+        {"FRAMES", counted},       {"FRAMES query", counted},
+        {"FRAMES QUERY", counted}, {"FRAMES later", "ERROR FRAMES requires reset|query\n"},
+        {"FRAMES reset", empty},   {"FRAMES", empty},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.command), c.answer) << c.command;
+    }
 }
 
 } // namespace

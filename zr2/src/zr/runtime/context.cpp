@@ -9,7 +9,8 @@
 #include "zr/runtime/base_application.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/process_frame_state.h"
-#include "zr/runtime/render_stats_window.h"
+#include "zr/containers/zr_base_window.h"
+#include "zr/runtime/render_stats_window_factory.h"
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/styling/css/computed_style.h"
@@ -359,12 +360,13 @@ void Context::updateRenderStatsWindow() {
     if (options.showRenderStats == (shown != nullptr)) return;
     if (shown != nullptr) {
         renderStatsWindow = nullptr;
-        static_cast<RenderStatsWindow*>(shown)->close();
+        static_cast<ZRBaseWindow*>(shown)->close();
         return;
     }
     Viewport* main = getMainViewport();
-    if (main == nullptr || main->root == nullptr) return;
-    auto* window = new RenderStatsWindow();
+    const RenderStatsWindowFactory factory = renderStatsWindowFactory();
+    if (main == nullptr || main->root == nullptr || factory == nullptr) return;
+    ZRBaseWindow* window = factory();
     main->root->addChildRelative(window, WidgetZRel::Before, nullptr);
     window->setRect(window->getResizeToFitContentRect(0));
     renderStatsWindow = window;

@@ -1,5 +1,7 @@
 #include "zr/runtime/platform_io.h"
 
+#include "qk/util/thread.h"
+#include "vg/vg_context.h"
 #include "zr/containers/zr_base_window.h"
 #include "zr/input/input_state.h"
 #include "zr/platform/backend_i.h"
@@ -711,7 +713,12 @@ ProcessFrameState& ProcessFrameState::instance() {
     return state;
 }
 
+void PlatformIO::resetFrameCost() {
+    frameCost = {};
+}
+
 void PlatformIO::frame() {
+    const int64_t cpuStart = qk::threadCpuNs();
     Context* previous = ZRSystem::getCurrentContext();
     ProcessFrameState& process = ProcessFrameState::instance();
     env.wakeRequested.store(false, std::memory_order_relaxed);
@@ -799,6 +806,9 @@ void PlatformIO::frame() {
         found = true;
     });
     ZRSystem::setCurrentContext(previous);
+    frameCost.addFrame(qk::threadCpuNs() - cpuStart, excludedFrameCostNs,
+                       env.vgContext != nullptr ? ::vg::getStats(env.vgContext) : nullptr, process.waitTimeoutMs);
+    excludedFrameCostNs = 0;
 }
 
 } // namespace zr

@@ -5,6 +5,7 @@
 #include "zr/input/input_types.h"
 #include "zr/input/mouse_cursor.h"
 #include "zr/platform/platform_monitor.h"
+#include "zr/runtime/frame_cost.h"
 #include "zr/runtime/input_event.h"
 #include "zr/widget/widget_listener.h"
 
@@ -130,6 +131,8 @@ public:
     // preframe and frame, and leaves for the native layer the wait
     // time-out, the cursor, the closing contexts and the text-input state.
     void frame();
+    // Zeroes the frame-cost record; the next frame starts it afresh.
+    void resetFrameCost();
     void setMouseTarget(Viewport* vp);
     void setWantMouseLock(Viewport* vp, bool want);
     void requestPointerWarp(Viewport* vp, qk::Vec2T<int> rootPos);
@@ -152,6 +155,7 @@ public:
     // CPU time of the automation driver's file work this frame, which the
     // frame's own cost leaves out.
     int64_t excludedFrameCostNs = 0;
+    FrameCost frameCost;
     uint32_t rendererCaps = 0;
     bool platformWindowsAllowed = true;
     int immediateFrames = 0;

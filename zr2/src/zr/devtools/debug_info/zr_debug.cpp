@@ -2,6 +2,7 @@
 
 #include "qk/container/signal.h"
 #include "zr/devtools/debug_info/zr_debug_window.h"
+#include "zr/devtools/debug_info/zr_render_stats.h"
 #include "zr/input/input_state.h"
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/viewport_root.h"
@@ -49,6 +50,8 @@ private:
 
 void installDebugWindowShortcuts() {
     static DebugWindowShortcuts shortcuts;
+    // Shift+Super+S switches the render statistics; this is their window.
+    installRenderStatsWindow();
 }
 
 void handleDebugShortcut(const WidgetEvent& event, bool& handled) {

@@ -168,6 +168,7 @@ private:
     void cmdEvents(std::string_view args);
     void cmdCursor(std::string_view args);
     void cmdFps(std::string_view args);
+    void cmdFrames(std::string_view args);
 
     // Windows and viewports.
     void viewportJson(std::string& out, Viewport* viewport) const;

@@ -44,6 +44,7 @@ const std::vector<GUIDriver::Command>& GUIDriver::commands() {
         {"EVENTS", &GUIDriver::cmdEvents},
         {"CURSOR", &GUIDriver::cmdCursor},
         {"FPS", &GUIDriver::cmdFps},
+        {"FRAMES", &GUIDriver::cmdFrames},
         {"WINDOW_MAXIMIZE", &GUIDriver::cmdWindowMaximize},
         {"SCROLL_TO", &GUIDriver::cmdScrollTo},
         {"OS_WINDOW", &GUIDriver::cmdOsWindow},

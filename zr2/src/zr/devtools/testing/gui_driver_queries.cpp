@@ -3,10 +3,12 @@
 #include "zr/devtools/testing/gui_driver.h"
 #include "zr/devtools/testing/gui_driver_format.h"
 #include "zr/runtime/context_options.h"
+#include "zr/runtime/platform_io.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/zr_widget.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 // The query commands: finding widgets and reading their state, the event
@@ -346,6 +348,40 @@ void GUIDriver::cmdFps(std::string_view args) {
         return;
     }
     writeResponse(show ? "OK {\"show\":true}" : "OK {\"show\":false}");
+}
+
+void GUIDriver::cmdFrames(std::string_view args) {
+    PlatformIO& io = ZRSystem::getIO();
+    const std::string_view word = nextToken(args);
+    if (equalsIgnoreCase(word, "reset")) {
+        io.resetFrameCost();
+    } else if (!word.empty() && !equalsIgnoreCase(word, "query")) {
+        writeResponse("ERROR FRAMES requires reset|query");
+        return;
+    }
+    const FrameCost& c = io.frameCost;
+    using ull = unsigned long long;
+    const double mean = c.frames > 0 ? double(c.cpuNsTotal) / double(c.frames) : 0.0;
+    char text[1024];
+    std::snprintf(
+        text, sizeof(text),
+        "OK "
+        "{\"frames\":%lld,\"cpu_ms_total\":%.3f,\"cpu_ms_mean\":%.3f,\"cpu_ms_max\":%.3f,\"over_2ms\":%lld,"
+        "\"over_8ms\":%lld,\"over_16ms\":%lld,\"driver_ms\":%.3f,\"lists_total\":%llu,\"lists_max\":%llu,"
+        "\"rebuilds_total\":%llu,\"rebuilds_max\":%llu,\"async_jobs_total\":%llu,\"async_builds_total\":%llu,"
+        "\"stale_frames\":%llu,\"stale_lists_total\":%llu,\"triangles_total\":%llu,\"triangles_max\":%llu,"
+        "\"draws_total\":%llu,\"draws_max\":%llu,\"upload_total\":%llu,\"upload_max\":%llu,\"resident_"
+        "bytes\":%llu,"
+        "\"cached_mesh_bytes\":%llu,\"cmdlist_bytes\":%llu,\"cmdlist_used\":%llu,\"frame_bytes\":%llu,"
+        "\"cache_table_bytes\":%llu,\"scratch_bytes\":%llu,\"timeout_ms\":%d,\"timeout_min_ms\":%d}",
+        (long long)c.frames, double(c.cpuNsTotal) * 1e-6, mean * 1e-6, double(c.cpuNsMax) * 1e-6,
+        (long long)c.over2ms, (long long)c.over8ms, (long long)c.over16ms, double(c.driverNs) * 1e-6,
+        ull(c.listsTotal), ull(c.listsMax), ull(c.rebuildsTotal), ull(c.rebuildsMax), ull(c.asyncJobsTotal),
+        ull(c.asyncBuildsTotal), ull(c.staleFrames), ull(c.staleListsTotal), ull(c.trianglesTotal),
+        ull(c.trianglesMax), ull(c.drawsTotal), ull(c.drawsMax), ull(c.uploadTotal), ull(c.uploadMax),
+        ull(c.residentBytes), ull(c.cachedMeshBytes), ull(c.cmdlistBytes), ull(c.cmdlistUsed),
+        ull(c.frameBytes), ull(c.cacheTableBytes), ull(c.scratchBytes), c.timeoutMs, c.timeoutMinMs);
+    writeResponse(text);
 }
 
 } // namespace zr
