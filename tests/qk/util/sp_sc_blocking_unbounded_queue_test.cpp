@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,15 @@ namespace {
 
 void* token(uintptr_t n) {
     return reinterpret_cast<void*>(n);
+}
+
+// How often the calling thread has gone to sleep of its own accord.
+long voluntarySwitches() {
+    std::ifstream status("/proc/thread-self/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    return -1;
 }
 
 } // namespace
@@ -35,6 +46,16 @@ TEST(SpScBlockingUnboundedQueue, EmptyQueueGivesNullAfterTheTimeOut) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(queue.pop(20), nullptr);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+}
+
+// An idle event loop waits in timed pops: each must sleep through once, not
+// wake up over and over to look.
+TEST(SpScBlockingUnboundedQueue, ATimedPopSleepsUntilItsTimeOutWithoutWakingToLook) {
+    SpScBlockingUnboundedQueue queue;
+    const long before = voluntarySwitches();
+    ASSERT_GE(before, 0);
+    EXPECT_EQ(queue.pop(100), nullptr);
+    EXPECT_LE(voluntarySwitches() - before, 5);
 }
 
 TEST(SpScBlockingUnboundedQueue, InterleavedPushesAndPopsKeepTheCount) {

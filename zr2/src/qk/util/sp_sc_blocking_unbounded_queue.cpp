@@ -1,7 +1,6 @@
 #include "qk/util/sp_sc_blocking_unbounded_queue.h"
 
 #include <chrono>
-#include <thread>
 
 namespace qk {
 
@@ -43,7 +42,7 @@ void SpScBlockingUnboundedQueue::push(void* value) {
     tail.load(std::memory_order_relaxed)->next.store(node, std::memory_order_release);
     tail.store(node, std::memory_order_release);
 
-    if (available.fetch_add(1, std::memory_order_release) == 0) available.notify_all();
+    available.release();
 }
 
 // Nodes the consumer has passed are reused by later pushes instead of going
@@ -59,35 +58,15 @@ SpScBlockingUnboundedQueue::Node* SpScBlockingUnboundedQueue::takePassedNode() {
     return node;
 }
 
-bool SpScBlockingUnboundedQueue::tryAcquire() {
-    int64_t count = available.load(std::memory_order_acquire);
-    while (count > 0) {
-        if (available.compare_exchange_weak(count, count - 1, std::memory_order_acquire)) return true;
-    }
-    return false;
-}
-
+// A timed wait sleeps in the kernel until the push or the deadline; it does
+// not wake up to look, so an idle consumer costs nothing between items.
 bool SpScBlockingUnboundedQueue::acquire(int32_t timeoutMs) {
-    if (tryAcquire()) return true;
-    if (timeoutMs == 0) return false;
+    if (timeoutMs == 0) return available.try_acquire();
     if (timeoutMs < 0) {
-        while (!tryAcquire()) available.wait(0, std::memory_order_acquire);
+        available.acquire();
         return true;
     }
-    // Timed wait: poll with a back-off that grows from a few microseconds,
-    // so short waits stay responsive and long ones do not spin.
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    auto pause = std::chrono::microseconds(5);
-    const auto longestPause = std::chrono::microseconds(1000);
-    while (true) {
-        const auto now = Clock::now();
-        if (now >= deadline) return tryAcquire();
-        const auto remaining = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now);
-        std::this_thread::sleep_for(pause < remaining ? pause : remaining);
-        if (tryAcquire()) return true;
-        if (pause < longestPause) pause *= 2;
-    }
+    return available.try_acquire_for(std::chrono::milliseconds(timeoutMs));
 }
 
 void* SpScBlockingUnboundedQueue::pop(int32_t timeoutMs) {

@@ -2,12 +2,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <semaphore>
 
 namespace qk {
 
 // Lock-free linked queue of void* for a single producer and a single
-// consumer. A counter of available items lets pop() block, time out or
-// poll. With more than one producer, the callers must serialise push()
+// consumer. A semaphore counting the available items lets pop() block,
+// time out or poll. With more than one producer, the callers must serialise push()
 // themselves. The queue never owns the pointed-to values.
 class SpScBlockingUnboundedQueue {
 public:
@@ -38,12 +39,11 @@ private:
 
     Node* newNode();
     Node* takePassedNode();
-    bool tryAcquire();
     bool acquire(int32_t timeoutMs);
 
     // Each side's fields sit on their own cache line so the two threads do
     // not invalidate each other's lines on every operation.
-    alignas(64) std::atomic<int64_t> available{0};
+    alignas(64) std::counting_semaphore<> available{0};
     alignas(64) Node* first;          // producer only: oldest node not yet reused
     Node* cachedHead;                 // producer only: last head it read
     NodeChunk* chunks = nullptr;      // producer only: node storage, newest first
