@@ -85,9 +85,9 @@ public:
         sink.resized(size.x, size.y, framebuffer.x, framebuffer.y, scale);
     }
     void invalidateViewport(zr::Viewport*) override {}
-    void invokeFileDialogClosed(zr::platform::FileDialogKind kind, bool ok,
+    void invokeFileDialogClosed(zr::platform::FileDialogKind kind, zr::platform::DialogStatus status,
                                 std::span<const qk::ImmutableString> paths) override {
-        sink.fileDialogClosed(int(kind), ok, paths);
+        sink.fileDialogClosed(int(kind), int(status), paths);
     }
     void invokeMessageBoxClosed(zr::platform::MessageBoxButton) override {}
     void invokeMenuClosed(const zr::platform::NativeMenuSelection&) override {}

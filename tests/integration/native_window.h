@@ -50,10 +50,10 @@ public:
     virtual void dragOver(int x, int y) { (void)x, (void)y; }
     virtual void dragLeave() {}
     virtual void dropFiles(std::span<const qk::ImmutableString> paths, int x, int y) { (void)paths, (void)x, (void)y; }
-    // The answer of a native file dialog; kind is the native layer's
-    // dialog kind as a number.
-    virtual void fileDialogClosed(int kind, bool accepted, std::span<const qk::ImmutableString> paths) {
-        (void)kind, (void)accepted, (void)paths;
+    // The answer of a native file dialog; kind and status are the native
+    // layer's dialog kind and status as numbers.
+    virtual void fileDialogClosed(int kind, int status, std::span<const qk::ImmutableString> paths) {
+        (void)kind, (void)status, (void)paths;
     }
 };
 

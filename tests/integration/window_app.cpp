@@ -281,8 +281,8 @@ void WindowApp::dropFiles(std::span<const qk::ImmutableString> paths, int x, int
     if (host) host->invokeDropFiles(eventTarget(), paths, {x, y});
 }
 
-void WindowApp::fileDialogClosed(int kind, bool accepted, std::span<const qk::ImmutableString> paths) {
-    if (host) host->invokeFileDialogClosed(zr::platform::FileDialogKind(kind), accepted, paths);
+void WindowApp::fileDialogClosed(int kind, int status, std::span<const qk::ImmutableString> paths) {
+    if (host) host->invokeFileDialogClosed(zr::platform::FileDialogKind(kind), zr::platform::DialogStatus(status), paths);
 }
 
 void WindowApp::allowFileDialogs() {

@@ -113,7 +113,7 @@ protected:
     void dragOver(int x, int y) override;
     void dragLeave() override;
     void dropFiles(std::span<const qk::ImmutableString> paths, int x, int y) override;
-    void fileDialogClosed(int kind, bool accepted, std::span<const qk::ImmutableString> paths) override;
+    void fileDialogClosed(int kind, int status, std::span<const qk::ImmutableString> paths) override;
     bool windowDestroyed() override;
     zr::Viewport* eventTarget() const { return eventViewport != nullptr ? eventViewport : viewport; }
     // Lets popups open X windows of their own through the native backend;

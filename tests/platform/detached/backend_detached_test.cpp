@@ -99,9 +99,10 @@ public:
             std::to_string(int(scale * 100)));
     }
     void invalidateViewport(Viewport* vp) override { add("invalidate " + name(vp)); }
-    void invokeFileDialogClosed(platform::FileDialogKind kind, bool ok,
+    void invokeFileDialogClosed(platform::FileDialogKind kind, platform::DialogStatus status,
                                 std::span<const qk::ImmutableString> paths) override {
-        add("dialog " + std::to_string(int(kind)) + (ok ? " ok " : " no ") + std::to_string(paths.size()));
+        add("dialog " + std::to_string(int(kind)) + " " + std::to_string(int(status)) + " " +
+            std::to_string(paths.size()));
     }
     void invokeMessageBoxClosed(platform::MessageBoxButton button) override {
         add("box " + std::to_string(int(button)));
@@ -199,9 +200,10 @@ TEST_F(BackendDetachedMapping, WheelMovesBeforeTheMoveAndTinyWheelChangesAreNone
 TEST_F(BackendDetachedMapping, AnswersNeedNoViewportAndMenusAreLeftToTheFramework) {
     backend.onFileDialog(9, platform::FileDialogKind::OpenFiles, platform::DialogStatus::Accepted, {"/a", "/b"});
     backend.onFileDialog(9, platform::FileDialogKind::SaveFile, platform::DialogStatus::Cancelled, {""});
+    backend.onFileDialog(9, platform::FileDialogKind::OpenFile, platform::DialogStatus::NotShown, {});
     backend.onMessageBoxClosed(platform::MessageBoxButton::Cancel);
     backend.onMenuClosed(platform::NativeMenuSelection{4, 2});
-    EXPECT_EQ(host.lines, (Lines{"dialog 1 ok 2", "dialog 2 no 1", "box 2", "menu 4"}));
+    EXPECT_EQ(host.lines, (Lines{"dialog 1 1 2", "dialog 2 2 1", "dialog 0 0 0", "box 2", "menu 4"}));
     platform::NativeMenuSelection selection{7, 1};
     EXPECT_EQ(backend.showNativeMenu(kViewportA, platform::NativeMenuRequest{}, selection), 0);
     EXPECT_EQ(selection.row, 7);

@@ -308,13 +308,19 @@ TEST_F(PlatformHostTest, ClipboardAndDialogAnswersReachTheFramework) {
         ++answers;
     };
     const qk::ImmutableString paths[] = {qk::ImmutableString("/tmp/a.wav"), qk::ImmutableString("/tmp/b.wav")};
-    host->invokeFileDialogClosed(platform::FileDialogKind::OpenFiles, true, paths);
+    host->invokeFileDialogClosed(platform::FileDialogKind::OpenFiles, platform::DialogStatus::Accepted, paths);
     EXPECT_EQ(answers, 1);
     EXPECT_TRUE(got.accepted);
+    EXPECT_TRUE(got.shown);
     ASSERT_EQ(got.paths.size(), 2u);
     EXPECT_EQ(std::string(got.paths[1].view()), "/tmp/b.wav");
-    host->invokeFileDialogClosed(platform::FileDialogKind::OpenFiles, true, paths);
+    host->invokeFileDialogClosed(platform::FileDialogKind::OpenFiles, platform::DialogStatus::Accepted, paths);
     EXPECT_EQ(answers, 1) << "an answer is delivered once";
+    // No chooser on the system: the answer says it was never shown.
+    context->fileDialogCallbacks.onResult = [&](const FileDialogResult& r) { got = r; };
+    host->invokeFileDialogClosed(platform::FileDialogKind::OpenFile, platform::DialogStatus::NotShown, {});
+    EXPECT_FALSE(got.accepted);
+    EXPECT_FALSE(got.shown);
 
     // Save and Don't Save arrive as themselves; a button the framework does
     // not know counts as no answer.

@@ -927,6 +927,20 @@ TEST_F(PresetBankFilesWindowConcurrent, ABankExportedThroughTheDialogImportsAsAN
     EXPECT_EQ(library.index.banks.size(), banks + 1);
 }
 
+// No portal on the bus and no zenity on the path: both buttons say that
+// there is nothing to choose a file with, in place of doing nothing.
+TEST_F(PresetBankFilesWindowConcurrent, WithNoFileChooserExportAndImportSaySo) {
+    ASSERT_NE(bankRow(manager, "Pads"), nullptr);
+    clickOn(bankRow(manager, "Pads"));
+    ASSERT_EQ(manager->scopePath, "Pads");
+    const size_t banks = library.index.banks.size();
+    for (zr::ZRButton* button : {manager->exportButton, manager->importButton}) {
+        manager->status("");
+        EXPECT_EQ(clickAndWait(button), "no file chooser available: install zenity") << saveLastFrame("no-chooser");
+    }
+    EXPECT_EQ(library.index.banks.size(), banks);
+}
+
 // A long bank: the list keeps widgets only for the rows in view, so every
 // row action has to work on a row that got its widget by scrolling in.
 class PresetBrowserLongListConcurrent : public PresetBrowserWindowConcurrent {

@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+namespace zr {
+struct FileDialog;
+}
+
 namespace kvui {
 struct StripMenuStyle;
 }
@@ -215,6 +219,9 @@ public:
     void deleteBank();
     void importBank();
     void exportBank();
+    // Opens the dialog; the chosen path goes to onPath, and a system with no
+    // file chooser says so in the status line.
+    void openBankFileDialog(zr::FileDialog& dialog, std::function<void(const std::string&)> onPath);
     // What the file dialogs' answers run.
     void importFrom(const std::string& path);
     void exportTo(int bank, std::string path);

@@ -22,7 +22,17 @@ bool endsWithFolded(std::string_view text, std::string_view suffix) {
     return true;
 }
 
+constexpr const char* kNoFileChooser = "no file chooser available: install zenity";
+
 } // namespace
+
+void PresetManager::openBankFileDialog(zr::FileDialog& dialog, std::function<void(const std::string&)> onPath) {
+    auto answer = [this, onPath = std::move(onPath)](const zr::FileDialogResult& result) {
+        if (!result.shown) status(kNoFileChooser);
+        if (result.accepted && !result.paths.empty()) onPath(std::string(result.paths.front().view()));
+    };
+    if (!dialog.open(this, qk::Function<void(const zr::FileDialogResult&)>(std::move(answer)))) status(kNoFileChooser);
+}
 
 std::string PresetManager::bankExt() const { return library->bankFileExt(); }
 
@@ -35,8 +45,7 @@ void PresetManager::importBank() {
         if (format.importer)
             for (const std::string& ext : format.extensions) extensions.emplace_back(ext);
     dialog.addFilter(qk::ImmutableString("Banks"), extensions);
-    dialog.open(this, qk::Function<void(const qk::ImmutableString&)>(
-                          [this](const qk::ImmutableString& path) { importFrom(std::string(path.view())); }));
+    openBankFileDialog(dialog, [this](const std::string& path) { importFrom(path); });
 }
 
 void PresetManager::importFrom(const std::string& path) {
@@ -77,8 +86,7 @@ void PresetManager::exportBank() {
         dialog.addFilter(qk::ImmutableString(format.name), first);
     }
     dialog.setDefaultPath(qk::ImmutableString(exportDefaultPath(bank)));
-    dialog.open(this, qk::Function<void(const qk::ImmutableString&)>(
-                          [this, bank](const qk::ImmutableString& path) { exportTo(bank, std::string(path.view())); }));
+    openBankFileDialog(dialog, [this, bank](const std::string& path) { exportTo(bank, path); });
 }
 
 void PresetManager::exportTo(int bank, std::string path) {

@@ -364,7 +364,7 @@ void BackendDetached::onTouch(WindowHandle h, detached::TouchPhase phase, int x,
 void BackendDetached::onFileDialog(WindowHandle, platform::FileDialogKind kind, platform::DialogStatus status,
                                    const std::vector<std::string>& paths) {
     std::vector<qk::ImmutableString> texts = toImmutable(paths);
-    host->invokeFileDialogClosed(kind, status == platform::DialogStatus::Accepted, texts);
+    host->invokeFileDialogClosed(kind, status, texts);
 }
 
 void BackendDetached::onMessageBoxClosed(platform::MessageBoxButton button) {

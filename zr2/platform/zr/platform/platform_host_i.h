@@ -61,7 +61,7 @@ public:
     virtual void invokePlatformWindowResized(Viewport* vp, qk::Vec2T<int> size, qk::Vec2T<int> framebufferSize,
                                              float scale) = 0;
     virtual void invalidateViewport(Viewport* vp) = 0;
-    virtual void invokeFileDialogClosed(platform::FileDialogKind kind, bool ok,
+    virtual void invokeFileDialogClosed(platform::FileDialogKind kind, platform::DialogStatus status,
                                         std::span<const qk::ImmutableString> paths) = 0;
     virtual void invokeMessageBoxClosed(platform::MessageBoxButton button) = 0;
     virtual void invokeMenuClosed(const platform::NativeMenuSelection& selection) = 0;

@@ -134,7 +134,7 @@ void Context::invokeFileDialogClosed(const FileDialogResult& result) {
     FileDialog pending = fileDialogCallbacks;
     fileDialogCallbacks = FileDialog();
     fileDialogOwner = nullptr;
-    pending.invokeCallback(result.accepted, result.paths);
+    pending.invokeCallback(result.accepted, result.paths, result.shown);
 }
 
 void Context::showMessageBox(const MessageBox& box, ZRWidget* owner, MessageBoxCallback callback) {

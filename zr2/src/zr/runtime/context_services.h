@@ -33,6 +33,8 @@ struct FileDialogParams {
 struct FileDialogResult {
     FileDialogKind kind = FileDialogKind::Open;
     bool accepted = false;
+    // False: there was no dialog to show (no chooser on this system).
+    bool shown = true;
     std::vector<qk::ImmutableString> paths;
 };
 
@@ -55,7 +57,7 @@ struct FileDialog {
     bool open(ZRWidget* owner, qk::Function<void(const qk::ImmutableString&)> callback);
     bool open(ZRWidget* owner, qk::Function<void(std::span<const qk::ImmutableString>)> callback);
     // Nothing once the owner that opened it is gone.
-    void invokeCallback(bool accepted, std::span<const qk::ImmutableString> paths) const;
+    void invokeCallback(bool accepted, std::span<const qk::ImmutableString> paths, bool shown = true) const;
 
     FileDialogParams params;
     WidgetSafePtrT<ZRWidget> owner;

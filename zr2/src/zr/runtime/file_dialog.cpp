@@ -59,12 +59,13 @@ bool FileDialog::open(ZRWidget* newOwner, qk::Function<void(std::span<const qk::
     return openWith(newOwner);
 }
 
-void FileDialog::invokeCallback(bool accepted, std::span<const qk::ImmutableString> paths) const {
+void FileDialog::invokeCallback(bool accepted, std::span<const qk::ImmutableString> paths, bool shown) const {
     if (hasOwner && owner.get() == nullptr) return;
     if (onResult) {
         FileDialogResult result;
         result.kind = params.kind;
         result.accepted = accepted;
+        result.shown = shown;
         result.paths.assign(paths.begin(), paths.end());
         onResult(result);
     }

@@ -279,10 +279,11 @@ void PlatformHost::destroyWindowContexts() {
 
 // ---- Services --------------------------------------------------------------------------
 
-void PlatformHost::invokeFileDialogClosed(platform::FileDialogKind, bool ok,
+void PlatformHost::invokeFileDialogClosed(platform::FileDialogKind, platform::DialogStatus status,
                                           std::span<const qk::ImmutableString> paths) {
     makeAnswerContextCurrent(env);
-    io.invokeFileDialogClosed(ok, paths);
+    io.invokeFileDialogClosed(status == platform::DialogStatus::Accepted, paths,
+                              status != platform::DialogStatus::NotShown);
 }
 
 void PlatformHost::invokeMessageBoxClosed(platform::MessageBoxButton button) {

@@ -83,7 +83,7 @@ public:
     void invokePlatformWindowResized(Viewport* vp, qk::Vec2T<int> size, qk::Vec2T<int> framebufferSize,
                                      float scale) override;
     void invalidateViewport(Viewport* vp) override;
-    void invokeFileDialogClosed(platform::FileDialogKind kind, bool ok,
+    void invokeFileDialogClosed(platform::FileDialogKind kind, platform::DialogStatus status,
                                 std::span<const qk::ImmutableString> paths) override;
     void invokeMessageBoxClosed(platform::MessageBoxButton button) override;
     void invokeMenuClosed(const platform::NativeMenuSelection& selection) override;

@@ -399,11 +399,12 @@ void PlatformIO::invokeColorSchemeChanged(css::ColorScheme scheme) {
     if (previous != nullptr) ZRSystem::setCurrentContext(previous);
 }
 
-void PlatformIO::invokeFileDialogClosed(bool accepted, std::span<const qk::ImmutableString> paths) {
+void PlatformIO::invokeFileDialogClosed(bool accepted, std::span<const qk::ImmutableString> paths, bool shown) {
     Context* ctx = ZRSystem::getCurrentContext();
     if (ctx == nullptr) return;
     FileDialogResult result;
     result.accepted = accepted;
+    result.shown = shown;
     result.paths.assign(paths.begin(), paths.end());
     ctx->invokeFileDialogClosed(result);
 }

@@ -93,7 +93,8 @@ public:
     void invokeMonitorsChanged();
     void invokeColorSchemeChanged(css::ColorScheme scheme);
     // Answers of native dialogs go to the current context. Not buffered.
-    void invokeFileDialogClosed(bool accepted, std::span<const qk::ImmutableString> paths);
+    // shown is false when the platform had no dialog to offer.
+    void invokeFileDialogClosed(bool accepted, std::span<const qk::ImmutableString> paths, bool shown = true);
     void invokeMessageBoxClosed(MessageBoxButton button);
     // The outgoing file drag the viewport's context started has ended.
     void invokeFileDragEnded(Viewport* vp);
