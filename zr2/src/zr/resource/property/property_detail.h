@@ -327,7 +327,9 @@ private:
             }
             if (!parentProperty->getValueToBuffer(parentCtx, &storage, effective, false)) return false;
         } else {
-            if (!parentProperty->getValueToBuffer(parentCtx, &storage, effective, inPlace)) return false;
+            // A copy of the owner: the parent writes the value itself, never
+            // the address of its stored one.
+            if (!parentProperty->getValueToBuffer(parentCtx, &storage, effective, false)) return false;
         }
         place = &storage;
         return true;
