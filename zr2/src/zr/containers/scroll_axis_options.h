@@ -6,15 +6,15 @@
 
 namespace zr {
 
-enum class ScrollbarMode : uint8_t { On = 0, Auto = 1, Off = 2 };
+enum class ScrollbarMode : int32_t { On = 0, Auto = 1, Off = 2 };
 
 // How the content follows the view (flags).
-enum class AdaptContent : uint8_t { None = 0, Shrink = 1, Grow = 2, All = 3 };
+enum class AdaptContent : uint32_t { None = 0, Shrink = 1, Grow = 2, All = 3 };
 
 // How the view follows the content's sizes (flags).
-enum class AdaptToContent : uint8_t { None = 0, Min = 1, Pref = 2, Max = 4, All = 7 };
+enum class AdaptToContent : uint32_t { None = 0, Min = 1, Pref = 2, Max = 4, All = 7 };
 
-enum class AlignContent : uint8_t { Start = 0, Center = 1, End = 2 };
+enum class AlignContent : int32_t { Start = 0, Center = 1, End = 2 };
 
 // The scrolling settings of one axis of a scroll container. A plain value:
 // the with* builders return a copy with one field changed.

@@ -19,6 +19,9 @@ public:
     ZRScrollContainerBase();
     ~ZRScrollContainerBase() override;
 
+    static WidgetTypeProperties& staticTypeProperties();
+    WidgetTypeProperties& getTypeProperties() const override { return staticTypeProperties(); }
+
     // ---- Operations subclasses provide or refine ------------------------------
     // The content's preferred size; false without content. maxViewport may
     // cap the preferred viewport (0 or less: no cap).

@@ -204,7 +204,7 @@ void ZRListRow::onInflateChild(ZRWidget* child, const InflateInfo& info) {
 
 WidgetTypeProperties& ZRListBoxBase::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
-        WidgetTypeProperties built(ZRWidget::staticTypeProperties());
+        WidgetTypeProperties built(ZRScrollContainerBase::staticTypeProperties());
         built.valueKind = WidgetTypeProperties::None;
         addListBoxBaseProperties(built);
         return built;

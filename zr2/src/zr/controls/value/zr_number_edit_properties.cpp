@@ -3,10 +3,12 @@
 #include "zr/controls/value/zr_number_edit.h"
 
 #include "zr/controls/value/node_numbers.h"
+#include "zr/controls/value/number_edit_clamp_properties.h"
 #include "zr/layout/layout_inflate.h"
 #include "zr/layout/layout_properties.h"
 #include "zr/resource/parser/zr_node.h"
 #include "zr/resource/property/property_detail.h"
+#include "zr/resource/property/property_value_types.h"
 #include "zr/resource/property/property_metadata.h"
 #include "zr/text/zr_edit_field.h"
 #include "zr/widget/inflate_info.h"
@@ -19,17 +21,22 @@ template <typename ValueT> WidgetTypeProperties& ZRNumberEditT<ValueT>::staticTy
         using E = ZRNumberEditT<ValueT>;
         WidgetTypeProperties built(ZRWidget::staticTypeProperties());
         built.valueKind = std::is_same_v<ValueT, int> ? WidgetTypeProperties::Index : WidgetTypeProperties::Double;
+        static auto clamp = makeProperty("clamp", &E::setClamp, &E::getClamp, kOwner);
+        describeLayoutProperty(built, clamp, "Value Clamp", "Set the min, max clamp.");
+        static auto dragRange = makeProperty("drag-range", &E::setDragRange, &E::getDragRange, kOwner);
+        describeLayoutProperty(built, dragRange, "Drag Range", "Set the draggable range.");
         static auto dragClamp = makeProperty("drag-clamp", &E::setDragClamp, &E::getDragClamp, kOwner);
         describeLayoutProperty(built, dragClamp, "Drag Clamp",
                                "Stop a drag at the ends of the drag range. Off, the range only scales the drag "
                                "speed.");
         static auto digitCount = makeProperty("digits", &E::setDigits, &E::getDigits, kOwner);
+        digitCount.emptyValue = -1;
+        digitCount.range.clampMin = -1;
+        digitCount.range.clampMax = 100;
+        digitCount.range.sliderRange = std::pair<int, int>(0, 6);
         describeLayoutProperty(built, digitCount, "Digits", "Set the number of decimal digits.");
-        built.addMetadataOverride(qk::ImmutableString("digits"))
-            .setEmptyValue(-1)
-            .setClampMin(-1)
-            .setClampMax(100)
-            .setSliderRange(0, 6);
+        static auto empty = makeProperty("empty-value", &E::setEmptyValue, &E::getEmptyValue, kOwner);
+        describeLayoutProperty(built, empty, "Empty Value", "Set a value for which no text is displayed.");
         static auto format = makeProperty("format-str", &E::setFormatString, &E::getFormatString, kOwner);
         describeLayoutProperty(built, format, "Format String", "");
         static auto drag = makeProperty("draggable", &E::setDraggable, &E::getDraggable, kOwner);

@@ -5,6 +5,7 @@
 #include "zr/layout/layout_inflate.h"
 #include "zr/layout/layout_properties.h"
 #include "zr/resource/property/property_detail.h"
+#include "zr/resource/property/property_value_types.h"
 #include "zr/widget/inflate_info.h"
 
 #include <cmath>
@@ -43,8 +44,10 @@ template <typename ValueT> WidgetTypeProperties& ZRNumberEditRangeT<ValueT>::sta
         using E = ZRNumberEditRangeT<ValueT>;
         WidgetTypeProperties built(ZRBoxLayout::staticTypeProperties());
         built.valueKind = WidgetTypeProperties::Double;
-        static auto format =
-            makeProperty("format-str", &E::setFormatString, &E::getFormatString, "ZRNumberEditRangeT<ValueT>");
+        constexpr const char* kOwner = "ZRNumberEditRangeT<ValueT>";
+        static auto range = makeProperty("range", &E::setValueRange, &E::getValueRange, kOwner);
+        describeLayoutProperty(built, range, "Value Range", "Set the value range min, max.");
+        static auto format = makeProperty("format-str", &E::setFormatString, &E::getFormatString, kOwner);
         describeLayoutProperty(built, format, "Format String", "");
         return built;
     }();

@@ -9,12 +9,12 @@
 namespace zr {
 
 // Where the number edit of a slider composite sits.
-enum class EditPlacement : uint32_t { Before = 0, After = 1, Overlay = 2 };
+enum class EditPlacement : int32_t { Before = 0, After = 1, Overlay = 2 };
 
 template <> struct EnumInfoDef<EditPlacement> {
     static constexpr EnumInfoEntry kInfo[] = {{0, 0, "before"}, {0, 1, "after"}, {0, 2, "overlay"}};
     static constexpr bool kIsFlags = false;
-    static constexpr int kUnderlying = 6;
+    static constexpr int kUnderlying = 2;
 };
 
 // One double edited by a slider and a number edit together. The edit holds

@@ -3,10 +3,12 @@
 #include "zr/controls/value/zr_number_edit_slider.h"
 
 #include "zr/controls/value/node_numbers.h"
+#include "zr/controls/value/number_edit_clamp_properties.h"
 #include "zr/layout/layout_inflate.h"
 #include "zr/layout/layout_properties.h"
 #include "zr/resource/parser/zr_node.h"
 #include "zr/resource/property/property_detail.h"
+#include "zr/resource/property/property_value_types.h"
 #include "zr/widget/inflate_info.h"
 
 namespace zr {
@@ -38,12 +40,18 @@ WidgetTypeProperties& ZRNumberEditSlider::staticTypeProperties() {
         built.valueKind = WidgetTypeProperties::Double;
         static auto place = makeProperty("edit-placement", &S::setEditPlacement, &S::getEditPlacement, kOwner);
         describeLayoutProperty(built, place, "Edit Placement", "");
+        static auto clamp = makeProperty("clamp", &S::setClamp, &S::getClamp, kOwner);
+        describeLayoutProperty(built, clamp, "Value Clamp", "Set the min, max clamp.");
+        static auto range = makeProperty("range", &S::setRange, &S::getRange, kOwner);
+        describeLayoutProperty(built, range, "Slider Range", "Set the value range of the slider.");
         static auto response = makeProperty("power", &S::setPower, &S::getPower, kOwner);
         describeLayoutProperty(built, response, "Power",
                                "Set the response of the slider. Set power to 1 for linear and power > 1 for log "
                                "response.");
         static auto digitCount = makeProperty("digits", &S::setDigits, &S::getDigits, kOwner);
         describeLayoutProperty(built, digitCount, "Digits", "Set the number of decimal digits.");
+        static auto empty = makeProperty("empty-value", &S::setEmptyValue, &S::getEmptyValue, kOwner);
+        describeLayoutProperty(built, empty, "Empty Value", "Set a value for which no text is displayed.");
         static auto placeholder =
             makeProperty("placeholder", &S::setPlaceholderText, &S::getPlaceholderText, kOwner);
         describeLayoutProperty(built, placeholder, "Placeholder text",
@@ -89,6 +97,11 @@ void ZRNumberEditSlider::onInflate(const InflateInfo& info) {
     setEditPlacement(inflateEnum(node, "edit-placement", placement, logger));
     if (ZRNode* clamp = node->getNode("clamp")) {
         setClamp({node_numbers::readOptional<double>(clamp, "min", getClampLow(), logger), node_numbers::readOptional<double>(clamp, "max", getClampHigh(), logger)});
+    }
+    if (ZRNode* range = node->getNode("range")) {
+        const Range current = getEffectiveRange();
+        setRange(Range(node_numbers::read<double>(range, "min", current.min, logger),
+                       node_numbers::read<double>(range, "max", current.max, logger)));
     }
     setPower(node->getValueDouble("power", getPower(), logger));
     setFocusSelectAll(node->getValueBool("focus-select-all", getFocusSelectAll(), logger));

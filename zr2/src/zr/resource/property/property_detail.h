@@ -30,6 +30,17 @@ template <class V, class O> struct Accessor<V O::*> {
 };
 
 template <class R> using ValueOfResult = std::remove_cvref_t<std::remove_pointer_t<std::remove_cvref_t<R>>>;
+
+// Accessors that exchange an optional value: the property's value type is the
+// one inside, and an absent value reads as no value.
+template <class T> struct Unwrapped {
+    using type = T;
+    static constexpr bool kOptional = false;
+};
+template <class T> struct Unwrapped<std::optional<T>> {
+    using type = T;
+    static constexpr bool kOptional = true;
+};
 template <class R> constexpr bool kResultIsPointer = std::is_pointer_v<std::remove_cvref_t<R>>;
 // The getter gives the place of the stored value (a pointer or a reference).
 template <class R> constexpr bool kResultIsPlace = kResultIsPointer<R> || std::is_reference_v<R>;
@@ -50,7 +61,9 @@ template <class F, class O, class V> void callSet(F f, O& owner, const V& value)
 // Calls a setter that takes an optional value with no value; other setters
 // have nothing to clear.
 template <class F, class O> void callClear(F f, O& owner) {
-    if constexpr (std::is_member_function_pointer_v<F>) {
+    if constexpr (std::is_member_object_pointer_v<F>) {
+        if constexpr (std::is_assignable_v<decltype((owner.*f)), std::nullopt_t>) owner.*f = std::nullopt;
+    } else if constexpr (std::is_member_function_pointer_v<F>) {
         if constexpr (std::is_invocable_v<F, O&, std::nullopt_t>) (owner.*f)(std::nullopt);
     } else if constexpr (std::is_invocable_v<F, O*, std::nullopt_t>) {
         f(&owner, std::nullopt);
@@ -59,9 +72,10 @@ template <class F, class O> void callClear(F f, O& owner) {
     }
 }
 
-// Address of the stored value behind a getter's result, or null.
-template <class V, class R> const V* placeOf(R&& result) {
-    if constexpr (kResultIsPointer<R>) return result;
+// Address of the value behind a getter's result, or null when it has none.
+template <class V, class R> const V* presentValue(const R& result) {
+    if constexpr (std::is_pointer_v<R>) return result;
+    else if constexpr (Unwrapped<R>::kOptional) return result ? &*result : nullptr;
     else return &result;
 }
 
@@ -74,9 +88,11 @@ template <class V, class R> const V* placeOf(R&& result) {
 // reference (Parent = const T&).
 template <class SetFuncT, class GetFuncT, class ParentReturnT = void>
 class PropertyDetailT
-    : public PropertyT<property_detail::ValueOfResult<typename property_detail::Accessor<GetFuncT>::Result>> {
+    : public PropertyT<typename property_detail::Unwrapped<
+          property_detail::ValueOfResult<typename property_detail::Accessor<GetFuncT>::Result>>::type> {
     using Result = typename property_detail::Accessor<GetFuncT>::Result;
-    using V = property_detail::ValueOfResult<Result>;
+    using V = typename property_detail::Unwrapped<property_detail::ValueOfResult<Result>>::type;
+    static constexpr bool kOptional = property_detail::Unwrapped<property_detail::ValueOfResult<Result>>::kOptional;
     // A member's owner is the composite its parent holds, even when the
     // accessor was declared in one of that composite's bases: the parent
     // copies whole values of its own type into and out of owner buffers.
@@ -93,7 +109,7 @@ public:
     using EffectiveGetter = V (*)(Owner*);
 
     PropertyDetailT(const qk::ImmutableString& keyword, SetFuncT setter, GetFuncT getter, const char* ownerClass)
-        : BaseClass(keyword), setter(setter), getter(getter) {
+        : BaseClass(keyword, false, false, kOptional), setter(setter), getter(getter) {
         this->ownerClassName = qk::ImmutableString(ownerClass);
         this->displayName = keyword;
         if constexpr (!kOfClass) {
@@ -117,14 +133,9 @@ private:
     std::optional<V> readFrom(Owner* owner, bool effective) const {
         if (effective && effectiveGetter != nullptr) return effectiveGetter(owner);
         decltype(auto) result = property_detail::callGet(getter, *owner);
-        if constexpr (property_detail::kResultIsPointer<Result>) {
-            if (result == nullptr) return std::nullopt;
-            if (this->isEmptyValue(*result)) return std::nullopt;
-            return V(*result);
-        } else {
-            if (this->isEmptyValue(result)) return std::nullopt;
-            return V(result);
-        }
+        const V* value = property_detail::presentValue<V>(result);
+        if (value == nullptr || this->isEmptyValue(*value)) return std::nullopt;
+        return *value;
     }
 
 public:
@@ -146,11 +157,13 @@ public:
         if constexpr (kOfClass) {
             property_detail::callClear(setter, *static_cast<Owner*>(ctx.target));
         } else {
-            // Writes the owner back unchanged: the member is not reset.
+            // An optional member loses its value; a plain one is written back
+            // as it was.
             Owner owner{};
             PropertyContext parentCtx = parentContext(ctx);
             if (parentCtx.property == nullptr) return;
             parentCtx.property->getValueToBuffer(parentCtx, &owner, false, false);
+            if constexpr (kOptional) property_detail::callClear(setter, owner);
             parentCtx.property->setValueFromBuffer(parentCtx, &owner);
         }
     }
@@ -167,14 +180,10 @@ public:
                 return true;
             }
             decltype(auto) result = property_detail::callGet(getter, *owner);
-            if constexpr (place) {
-                const V* stored = property_detail::placeOf<V>(result);
-                if (stored == nullptr) return false;
-                if (inPlace) *static_cast<const V**>(buffer) = stored;
-                else *static_cast<V*>(buffer) = *stored;
-            } else {
-                *static_cast<V*>(buffer) = result;
-            }
+            const V* stored = property_detail::presentValue<V>(result);
+            if (stored == nullptr) return false;
+            if (place && inPlace) *static_cast<const V**>(buffer) = stored;
+            else *static_cast<V*>(buffer) = *stored;
             return true;
         } else {
             Owner storage{};
@@ -184,16 +193,15 @@ public:
             if (effective && effectiveGetter != nullptr) {
                 *static_cast<V*>(buffer) = effectiveGetter(&owner);
             } else if constexpr (kDataMember) {
-                if (inPlace && place != &storage) *static_cast<const V**>(buffer) = &(owner.*getter);
-                else *static_cast<V*>(buffer) = owner.*getter;
+                const V* member = property_detail::presentValue<V>(owner.*getter);
+                if (member == nullptr) return false;
+                if (inPlace && place != &storage) *static_cast<const V**>(buffer) = member;
+                else *static_cast<V*>(buffer) = *member;
             } else {
                 decltype(auto) result = property_detail::callGet(getter, owner);
-                if constexpr (property_detail::kResultIsPointer<Result>) {
-                    if (result == nullptr) return false;
-                    *static_cast<V*>(buffer) = *result;
-                } else {
-                    *static_cast<V*>(buffer) = result;
-                }
+                const V* value = property_detail::presentValue<V>(result);
+                if (value == nullptr) return false;
+                *static_cast<V*>(buffer) = *value;
             }
             return true;
         }
@@ -233,8 +241,20 @@ public:
             }
             V local{};
             V* value = &local;
-            if constexpr (kDataMember) value = &(owner.*getter);
-            else local = readAccessor(owner);
+            if constexpr (kDataMember) {
+                auto& member = owner.*getter;
+                if constexpr (kOptional) {
+                    // An absent member can be neither read nor changed here.
+                    if (!member) return absentOp(index, op, data);
+                    value = &*member;
+                } else {
+                    value = &member;
+                }
+            } else {
+                std::optional<V> read = readAccessor(owner);
+                if (!read) return absentOp(index, op, data);
+                local = *read;
+            }
             bool done = index > 1 ? chain[index - 2].property->treeWalkAccess(value, chain, index - 1, op, data)
                                   : applyOp(*value, chain[0], op, data);
             if constexpr (!kDataMember) {
@@ -253,10 +273,18 @@ public:
     EffectiveGetter effectiveGetter = nullptr;
 
 private:
-    V readAccessor(Owner& owner) const {
+    std::optional<V> readAccessor(Owner& owner) const {
         decltype(auto) result = property_detail::callGet(getter, owner);
-        if constexpr (property_detail::kResultIsPointer<Result>) return result != nullptr ? V(*result) : V{};
-        else return V(result);
+        const V* value = property_detail::presentValue<V>(result);
+        if (value != nullptr) return *value;
+        if constexpr (kOptional) return std::nullopt;
+        else return V{};
+    }
+
+    static bool absentOp(int index, PropertyBase::TreeWalkOp op, void* data) {
+        if (index != 1 || op != PropertyBase::ArraySize) return false;
+        *static_cast<int*>(data) = 1;
+        return true;
     }
 
     // The context one level up; a context that lost that level (it keeps only
@@ -299,7 +327,9 @@ private:
             }
             if (!parentProperty->getValueToBuffer(parentCtx, &storage, effective, false)) return false;
         } else {
-            if (!parentProperty->getValueToBuffer(parentCtx, &storage, effective, inPlace)) return false;
+            // A copy of the owner: the parent writes the value itself, never
+            // the address of its stored one.
+            if (!parentProperty->getValueToBuffer(parentCtx, &storage, effective, false)) return false;
         }
         place = &storage;
         return true;

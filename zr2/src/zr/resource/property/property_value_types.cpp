@@ -130,8 +130,8 @@ void RegisterTypeT<qk::RangeT<double>>::registerProperties(MultiPropertyBase& pa
 
 void RegisterTypeT<qk::RangeT<int>>::registerProperties(MultiPropertyBase& parent) {
     using Owner = qk::RangeT<int>;
-    static auto min = makeSubProperty<Owner>("min", &Owner::min, "qk::RangeI");
-    static auto max = makeSubProperty<Owner>("max", &Owner::max, "qk::RangeI");
+    static auto min = makeSubProperty<Owner>("min", &Owner::min, "qk::Range");
+    static auto max = makeSubProperty<Owner>("max", &Owner::max, "qk::Range");
     attachSubProperty(parent, min);
     attachSubProperty(parent, max);
 }
