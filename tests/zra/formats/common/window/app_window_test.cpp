@@ -23,6 +23,7 @@
 #include "zra/formats/common/device_buttons.h"
 #include "zra/formats/common/plugin_app.h"
 #include "zra/presets/preset_field.h"
+#include "zra/presets/preset_manager.h"
 #include "zra/widgets/cpu_meter.h"
 #include "zra/widgets/status_strip.h"
 #include "zra/widgets/strip_choice_button.h"
@@ -725,6 +726,31 @@ TEST_P(EditorWindowConcurrent, TheOversamplingMenuMarksTheCurrentChoiceOnly) {
         else EXPECT_EQ(inked, 0) << "row " << row << " " << saveLastFrame("os-mark");
     }
     EXPECT_EQ(marked, 1);
+}
+
+TEST_P(EditorWindowConcurrent, ATapOnTheFavouritesChipTurnsItOnAndDrawsItLit) {
+    clickAt(centreOf(root->presets.browse));
+    for (int i = 0; i < 40; ++i) step(1.0 / 60);
+    settle(2);
+    auto* manager = findFirst<zra::PresetManager>(viewport->root);
+    ASSERT_NE(manager, nullptr) << saveLastFrame("no-browser");
+    zr::ZRButton* chip = manager->favouritesFilter;
+    ASSERT_NE(chip, nullptr);
+    const auto litPixels = [&] {
+        const Screenshot shot = capture();
+        const qk::RectT<int> r = chip->getRectInRoot();
+        int lit = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) lit += nearColour(shot.at(x, y), kStripActive, 40);
+        return lit;
+    };
+    EXPECT_EQ(litPixels(), 0);
+    // XTest presses and releases at once, as a quick tap does.
+    clickAt(centreOf(chip));
+    for (int i = 0; i < 20; ++i) step(1.0 / 60);
+    settle(2);
+    EXPECT_EQ(chip->getValue(), 1) << "the tap turned the filter on";
+    EXPECT_GT(litPixels(), 4) << "the chip shows it is on " << saveLastFrame("fav-chip");
 }
 
 void PrintTo(const Mode& mode, std::ostream* out) {
