@@ -62,7 +62,7 @@ TEST_F(IconsTest, EveryNamedIconIsAWhiteSvgInTheFileSystem) {
             EXPECT_GT(painted, 0);
         }
     }
-    EXPECT_EQ(listed.size(), 24u);
+    EXPECT_EQ(listed.size(), 25u);
 }
 
 TEST_F(IconsTest, TheSheetGoesIntoTheContextOnceAndNamesEveryFileItUses) {
@@ -77,7 +77,7 @@ TEST_F(IconsTest, TheSheetGoesIntoTheContextOnceAndNamesEveryFileItUses) {
     // Every picture the sheet names is one of the set.
     const std::vector<std::string> urls = valuesAfter(icons::kSheet, "url(\"");
     for (const std::string& url : urls) EXPECT_TRUE(zr::VirtualFileSystem::instance().fileExists(url)) << url;
-    EXPECT_GE(urls.size(), 24u);
+    EXPECT_GE(urls.size(), 25u);
 }
 
 } // namespace

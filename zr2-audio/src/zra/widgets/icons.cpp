@@ -42,6 +42,11 @@ constexpr char kSheetText[] =
     ZRA_FIXED("zra-fav", "star", "12px", "#e8c35a", "12px", "16px")
     "ZRIcon.zra-fav-off { background-image: none; pref-width: 12px; pref-height: 16px }\n"
     "ZRIcon.zra-blank { background-image: none; pref-width: 16px; pref-height: 16px }\n"
+    // Checkable menu rows: the mark shows on the checked ones only.
+    "ZRIcon.menu-checkmark { background-image: " ZRA_ICON("check") "; background-size: 14px;"
+    " background-repeat: no-repeat; background-position: center; icon-color: var(--strip-ink, #ffffff);"
+    " width: 16px; height: 16px }\n"
+    "ZRIcon.menu-checkmark.unchecked { background-image: none }\n"
     "ZRButton:hover ZRIcon.zra-chevron-left, ZRButton:hover ZRIcon.zra-chevron-right,"
     " ZRButton:hover ZRIcon.zra-library, ZRButton:hover ZRIcon.zra-keys { icon-color: var(--strip-ink, #ffffff) }\n"
     "ZRButton:checked ZRIcon.zra-keys { icon-color: var(--strip-active, #ffffff) }\n"

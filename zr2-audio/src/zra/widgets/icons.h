@@ -11,7 +11,7 @@ struct File {
     std::string_view svg;
 };
 
-inline constexpr int kCount = 24;
+inline constexpr int kCount = 25;
 // The shared white icons (tinted by the CSS property icon-color), registered
 // under "/resources/zra/icons/".
 extern const File kFiles[kCount];

@@ -17,11 +17,16 @@
 #include "zra/core/transport_info.h"
 #include "zra/core/process_setup.h"
 #include "zr/containers/zr_base_window.h"
+#include "zr/controls/menu/zr_menu_window.h"
+#include "zr/controls/zr_icon.h"
+#include "zr/model/item_source.h"
 #include "zra/formats/common/device_buttons.h"
 #include "zra/formats/common/plugin_app.h"
 #include "zra/presets/preset_field.h"
+#include "zra/presets/preset_manager.h"
 #include "zra/widgets/cpu_meter.h"
 #include "zra/widgets/status_strip.h"
+#include "zra/widgets/strip_choice_button.h"
 #include "zra/widgets/glyph_cap.h"
 #include "zra/widgets/icon_cap.h"
 #include "zra/widgets/strip_menu.h"
@@ -57,7 +62,7 @@ constexpr uint32_t kCapRed = 0xA33F45, kCapBlue = 0x2F8FD0;
 constexpr uint32_t kLit = 0xF0B030;
 constexpr uint32_t kMeterNormal = 0x8A877E, kMeterAlert = 0xE04A2A;
 // The strip caps' icon inks, at rest and switched on.
-constexpr uint32_t kStripMute = 0x8D8A82, kStripActive = 0xF0B43C;
+constexpr uint32_t kStripMute = 0x8D8A82, kStripActive = 0xF0B43C, kStripInk = 0xE8E4D8;
 
 struct Mode {
     int scale;
@@ -688,6 +693,64 @@ TEST_P(EditorWindowConcurrent, PresetMenuRowsDrawTheirNamesAsGlyphs) {
             << "row " << row << ": " << perRow[0] << " " << perRow[1] << " " << perRow[2] << " "
             << saveLastFrame("menu-boxes");
     }
+}
+
+TEST_P(EditorWindowConcurrent, TheOversamplingMenuMarksTheCurrentChoiceOnly) {
+    auto* os = findFirst<kvui::StripChoiceButton>(root);
+    ASSERT_NE(os, nullptr);
+    clickAt(centreOf(os));
+    for (int i = 0; i < 40; ++i) step(1.0 / 60);
+    zr::ZRMenuWindow* menu = os->openWordMenu();
+    ASSERT_NE(menu, nullptr) << saveLastFrame("no-os-menu");
+    zr::ItemSource* source = menu->getSource();
+    ASSERT_NE(source, nullptr);
+    const int rows = menu->getNumItems();
+    ASSERT_GE(rows, 2);
+    std::vector<zr::ZRIcon*> icons;
+    for (int row = 0; row < rows; ++row) icons.push_back(findFirst<zr::ZRIcon>(menu->getList().getRowWidget(row)));
+    for (zr::ZRIcon* icon : icons) {
+        ASSERT_NE(icon, nullptr);
+        for (int i = 0; i < 300 && icon->getCSSBackgroundFragment() == nullptr; ++i) step(0.01);
+    }
+    settle(2);
+    const Screenshot shot = capture();
+    int marked = 0;
+    for (int row = 0; row < rows; ++row) {
+        const bool checked = (source->getFlags(source->getIndexChild(row, source->getRootIndex())) & zr::Checked) != 0;
+        marked += checked;
+        const qk::RectT<int> r = icons[size_t(row)]->getRectInRoot();
+        int inked = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) inked += nearColour(shot.at(x, y), kStripInk, 40);
+        if (checked) EXPECT_GT(inked, 4) << "row " << row << " is the current choice " << saveLastFrame("os-mark");
+        else EXPECT_EQ(inked, 0) << "row " << row << " " << saveLastFrame("os-mark");
+    }
+    EXPECT_EQ(marked, 1);
+}
+
+TEST_P(EditorWindowConcurrent, ATapOnTheFavouritesChipTurnsItOnAndDrawsItLit) {
+    clickAt(centreOf(root->presets.browse));
+    for (int i = 0; i < 40; ++i) step(1.0 / 60);
+    settle(2);
+    auto* manager = findFirst<zra::PresetManager>(viewport->root);
+    ASSERT_NE(manager, nullptr) << saveLastFrame("no-browser");
+    zr::ZRButton* chip = manager->favouritesFilter;
+    ASSERT_NE(chip, nullptr);
+    const auto litPixels = [&] {
+        const Screenshot shot = capture();
+        const qk::RectT<int> r = chip->getRectInRoot();
+        int lit = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) lit += nearColour(shot.at(x, y), kStripActive, 40);
+        return lit;
+    };
+    EXPECT_EQ(litPixels(), 0);
+    // XTest presses and releases at once, as a quick tap does.
+    clickAt(centreOf(chip));
+    for (int i = 0; i < 20; ++i) step(1.0 / 60);
+    settle(2);
+    EXPECT_EQ(chip->getValue(), 1) << "the tap turned the filter on";
+    EXPECT_GT(litPixels(), 4) << "the chip shows it is on " << saveLastFrame("fav-chip");
 }
 
 void PrintTo(const Mode& mode, std::ostream* out) {
