@@ -1,4 +1,4 @@
-#include "window_app.h"
+#include "managed_window_app.h"
 #include "zr/containers/dock/dock_tree_text.h"
 #include "zr/containers/dock/dock_widget_registrations.h"
 #include "zr/containers/dock/zr_dock_container.h"
@@ -115,23 +115,16 @@ TEST_F(DockWindowConcurrent, AGroupDraggedOutByAPageDocksBackAtTheRightEdge) {
 
 // With a window manager, a floating window dragged more than 3 pixels out
 // of the main window becomes a window of its own.
-class DockTearOutConcurrent : public WindowApp {
+class DockTearOutConcurrent : public ManagedWindowApp {
 protected:
     void SetUp() override {
-        WindowApp::SetUp();
+        ManagedWindowApp::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        managed = NativeWindow::startWindowManager();
-        if (!managed) GTEST_SKIP() << "no openbox";
         zr::registerDockWidgets();
         allowPopupWindows();
         open(400, 300, resource(), kDockSheet);
     }
     virtual const char* resource() const { return kDock; }
-    void TearDown() override {
-        WindowApp::TearDown();
-        if (managed) NativeWindow::stopWindowManager();
-    }
-    bool managed = false;
 };
 
 TEST_F(DockTearOutConcurrent, AWindowDraggedPastTheEdgeBecomesAPlatformWindow) {

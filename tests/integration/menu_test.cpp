@@ -1,4 +1,4 @@
-#include "window_app.h"
+#include "managed_window_app.h"
 #include "zr/controls/menu/menu_widget_registrations.h"
 #include "zr/controls/menu/zr_combo_box.h"
 #include "zr/controls/menu/zr_menu_button.h"
@@ -214,13 +214,11 @@ std::string tallScene() {
 }
 
 // Under a window manager, with popups allowed X windows of their own.
-class TallMenuWindowConcurrent : public WindowApp {
+class TallMenuWindowConcurrent : public ManagedWindowApp {
 protected:
     void SetUp() override {
-        WindowApp::SetUp();
+        ManagedWindowApp::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        managed = NativeWindow::startWindowManager();
-        if (!managed) GTEST_SKIP() << "no openbox";
         zr::registerMenuWidgets();
         allowPopupWindows();
         open(240, 160, tallScene().c_str(), kSheet);
@@ -233,11 +231,9 @@ protected:
     }
     void TearDown() override {
         if (viewport != nullptr && viewport->root != nullptr) viewport->root->setOwnStyleContext(nullptr);
-        WindowApp::TearDown();
-        if (managed) NativeWindow::stopWindowManager();
+        ManagedWindowApp::TearDown();
     }
     zr::ZRMenuButton* button = nullptr;
-    bool managed = false;
 };
 
 TEST_F(TallMenuWindowConcurrent, ATooTallMenuOpensAsItsOwnWindowAndAnOutsidePressClosesIt) {

@@ -1,6 +1,8 @@
 #include "window_manager/zr_window_manager.h"
 #include "window_manager/zr_windowset_builder.h"
 
+#include "extras/window_manager/switch_layouts.h"
+
 #include "zr/containers/dock/dock_drag_fixture.h"
 #include "zr/file/file.h"
 #include "zr/file/platform_file_system.h"
@@ -285,9 +287,7 @@ class WindowSetSwitchTest : public WindowManagerTest {
 protected:
     void SetUp() override {
         WindowManagerTest::SetUp();
-        WindowRegistry& registry = manager->getRegistry();
-        for (const char* name : {"Alpha", "Beta", "Gamma", "Delta", "Omega"})
-            handles.push_back(registry.registerInternal(name, makeFactory(), nullptr, {0, 0, 1}));
+        handles = test::registerSwitchTypes(manager->getRegistry(), makeFactory());
     }
     // Opens one window of each type named, keyed by name.
     void open(const std::string& names) {
@@ -312,30 +312,9 @@ protected:
     std::map<char, ZRDockWindow*> windows;
 };
 
-const char* const kLayoutOne = "item DockContainer\n"
-                               "\titem DockContainerMain\n"
-                               "\t\titem Tabs\n"
-                               "\t\t\titem Window\n\t\t\t\tid Alpha\n"
-                               "\t\t\titem Window\n\t\t\t\tid Beta\n"
-                               "item Window\n\tid Delta\n\trect 300 100 200 150\n";
-const char* const kLayoutTwo = "item DockContainer\n"
-                               "\titem Layout\n"
-                               "\t\titem Layout\n"
-                               "\t\t\titem Window\n\t\t\t\tid Gamma\n"
-                               "\t\titem DockContainerMain\n"
-                               "\t\t\titem Tabs\n"
-                               "\t\t\t\titem Window\n\t\t\t\t\tid Alpha\n"
-                               "\t\t\t\titem Window\n\t\t\t\t\tid Beta\n"
-                               "item Window\n\tid Delta\n\trect 300 200 200 150\n"
-                               "item Window\n\tid Omega\n\trect 100 100 200 150\n";
-const char* const kLayoutThree = "item DockContainer\n"
-                                 "\titem DockContainerMain\n"
-                                 "\t\taxis y\n"
-                                 "\t\titem Tabs\n"
-                                 "\t\t\titem Window\n\t\t\t\tid Alpha\n"
-                                 "\t\titem Tabs\n"
-                                 "\t\t\titem Window\n\t\t\t\tid Gamma\n"
-                                 "item Window\n\tid Delta\n\trect 300 200 200 150\n";
+using test::kLayoutOne;
+using test::kLayoutThree;
+using test::kLayoutTwo;
 
 TEST_F(WindowSetSwitchTest, SwitchingKeepsSharedWindowsAndAnimatesTheRest) {
     manager->applyWindowSet(set(kLayoutOne));
