@@ -33,8 +33,14 @@ phase_total() {
 configure_tree() {
   local name=$1
   shift
-  phase "$name configure" cmake -S "$root" -B "$root/build/$name" -G Ninja -DZR_WERROR="${ZR_WERROR:-OFF}" \
-    -DZR_SMALL_DEBUG_INFO=ON "$@" >/dev/null
+  phase "$name configure" quiet cmake -S "$root" -B "$root/build/$name" -G Ninja -DZR_WERROR="${ZR_WERROR:-OFF}" \
+    -DZR_SMALL_DEBUG_INFO=ON "$@"
+}
+
+# quiet COMMAND...: runs COMMAND with its standard output dropped (errors
+# still show).
+quiet() {
+  "$@" >/dev/null
 }
 
 # build_tree NAME [cmake options...]: configures build/NAME and builds every
