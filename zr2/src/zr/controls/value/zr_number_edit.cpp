@@ -83,14 +83,17 @@ template <typename ValueT> void ZRNumberEditT<ValueT>::setClampHigh(std::optiona
 
 template <typename ValueT> void ZRNumberEditT<ValueT>::setClamp(const Clamp& given) {
     // A bound that is no finite number would drag the value out of range.
-    Clamp clamp = given;
-    if (clamp.min && !number_edit::isFinite(*clamp.min)) clamp.min.reset();
-    if (clamp.max && !number_edit::isFinite(*clamp.max)) clamp.max.reset();
-    if (clamp == getClamp()) return;
-    hasClampLow = clamp.min.has_value();
-    clampLow = clamp.min.value_or(ValueT());
-    hasClampHigh = clamp.max.has_value();
-    clampHigh = clamp.max.value_or(ValueT());
+    const bool low = given.min && number_edit::isFinite(*given.min);
+    const bool high = given.max && number_edit::isFinite(*given.max);
+    const ValueT lowValue = low ? *given.min : ValueT();
+    const ValueT highValue = high ? *given.max : ValueT();
+    const bool sameLow = low == hasClampLow && (!low || lowValue == clampLow);
+    const bool sameHigh = high == hasClampHigh && (!high || highValue == clampHigh);
+    if (sameLow && sameHigh) return;
+    hasClampLow = low;
+    clampLow = lowValue;
+    hasClampHigh = high;
+    clampHigh = highValue;
     internalSetValueT(value, false, false);
 }
 
