@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/noise_signal.h"
 #include "common/paired_ratio.h"
 #include "zraudio/dsp/analysis_window.h"
 #include "zraudio/dsp/spectrogram_processor.h"
@@ -21,15 +22,7 @@ namespace {
 
 constexpr uint32_t kSizes[] = {1024, 2048, 4096, 8192, 16384, 32768};
 
-std::vector<float> signal(size_t count) {
-    std::vector<float> data(count);
-    uint32_t state = 12345;
-    for (float& v : data) {
-        state = state * 1664525u + 1013904223u;
-        v = float(state >> 8) / float(1 << 23) - 1.0f;
-    }
-    return data;
-}
+std::vector<float> signal(size_t count) { return bench::noiseSignal(count); }
 
 float volatile sink;
 

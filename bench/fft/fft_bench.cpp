@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/noise_signal.h"
 #include "common/paired_ratio.h"
 #include "zraudio/dsp/fft/complex_fft.h"
 #include "zraudio/dsp/fft/real_fft.h"
@@ -29,16 +30,7 @@ using zr::dsp::RealFFT;
 
 constexpr uint32_t kSizes[] = {64, 128, 256, 512, 960, 1024, 1536, 2048, 4096, 6000, 8192, 16384, 32768, 65536};
 
-// Deterministic input in [−1, 1).
-std::vector<float> signal(size_t count) {
-    std::vector<float> data(count);
-    uint32_t state = 12345;
-    for (float& v : data) {
-        state = state * 1664525u + 1013904223u;
-        v = float(state >> 8) / float(1 << 23) - 1.0f;
-    }
-    return data;
-}
+std::vector<float> signal(size_t count) { return bench::noiseSignal(count); }
 
 float volatile sink; // keeps every output alive
 
