@@ -228,15 +228,15 @@ def make_svg():
                              "filter-level"]):
         vslider(slots, art, key, 1885 + i * 70, 60, options="black" if i >= 3 else "red",
                 label=["RANGE", "SHARP", "DEPTH", "ATT", "DEC", "LEV"][i])
-    cap(slots, art, "key-track-1", 1900, 430, label="KEY 1")
-    cap(slots, art, "key-track-2", 2000, 430, label="KEY 2")
+    cap(slots, art, "key-track-1", 1900, 420, label="KEY 1")
+    cap(slots, art, "key-track-2", 2000, 420, label="KEY 2")
     section(art, 2410, 20, 220, 480, "LOUD")
     for i, key in enumerate(["amp-attack", "amp-decay", "amp-level"]):
         vslider(slots, art, key, 2415 + i * 70, 60, options="black", label=["ATT", "DEC", "LEV"][i])
-    cap(slots, art, "decay-switch", 2440, 430, label="DECAY")
+    cap(slots, art, "decay-switch", 2440, 420, label="DECAY")
     # Master: tune, volume, power and oversampling, left of the keyboard.
     hslider(slots, art, "tune", 40, 560, label="TUNE")
-    vslider(slots, art, "volume", 2400, 498, options="red", label="VOLUME")
+    vslider(slots, art, "volume", 2400, 502, options="red", label="VOLUME")
     cap(slots, art, "power", 2500, 560, shape="square-red", label="POWER")
     radios(slots, art, "oversample", 40, 680, ["1x", "2x", "4x"], dx=80)
     # Keyboard: 44 keys from F (41).

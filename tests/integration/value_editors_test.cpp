@@ -1,6 +1,5 @@
-#include "glyph_ink.h"
-#include "window_app.h"
-#include "zr/controls/value/value_widget_registrations.h"
+#include "qk/math/color_spaces.h"
+#include "value_editors_window.h"
 #include "zr/controls/value/zr_color_picker.h"
 #include "zr/controls/value/zr_gradient_editor.h"
 #include "zr/controls/value/zr_number_edit.h"
@@ -13,8 +12,8 @@
 #include <vector>
 
 // Value editors in a real window through XTest: a number edit dragged and
-// stepped by keys, the colour picker's square clicked and read back, a hex
-// colour typed, and gradient stops added and dragged.
+// stepped by keys, the colour picker's square and hue bar clicked and read
+// back, a hex colour typed, and gradient stops added and dragged.
 
 namespace e2e {
 namespace {
@@ -34,17 +33,13 @@ const char* const kSheet = "#root { background-color: #202020 }"
                            "ZRNumberEditInt, ZREditFieldCustom { color: #ffffff; background-color: #303030;"
                            " font-family: \"DejaVu Sans\"; font-size: 14px }";
 
-class ValueEditorsWindowConcurrent : public WindowApp {
+class ValueEditorsWindowConcurrent : public ValueEditorsWindow {
 protected:
     void SetUp() override {
-        WindowApp::SetUp();
+        ValueEditorsWindow::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        zr::registerValueWidgets();
-        fonts.start();
-        open(360, 360, kScene, kSheet);
+        openScene(360, 360, kScene, kSheet);
         if (HasFatalFailure()) return;
-        fonts.useAtlasOf(vgContext);
-        settle();
         number = zr::typedCast<zr::ZRNumberEditInt>(widget("number"));
         picker = zr::typedCast<zr::ZRColorPicker>(widget("picker"));
         gradient = zr::typedCast<zr::ZRGradientEditor>(widget("gradient"));
@@ -56,29 +51,7 @@ protected:
             },
             11);
     }
-    void TearDown() override {
-        WindowApp::TearDown();
-        fonts.stop();
-    }
-    // A widget's padding-rectangle point in window pixels.
-    qk::Vec2T<int> at(zr::ZRWidget* w, int x, int y) {
-        const qk::RectT<int> r = w->getPaddingRectInRoot();
-        return {r.x + x, r.y + y};
-    }
-    void drag(qk::Vec2T<int> from, qk::Vec2T<int> to, int steps = 4) {
-        pointerTo(from.x, from.y);
-        settle(1);
-        button(1, true);
-        settle(1);
-        for (int i = 1; i <= steps; ++i) {
-            pointerTo(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
-            settle(1);
-        }
-        button(1, false);
-        settle(2);
-    }
 
-    ApplicationFonts fonts;
     zr::ZRNumberEditInt* number = nullptr;
     zr::ZRColorPicker* picker = nullptr;
     zr::ZRGradientEditor* gradient = nullptr;
@@ -135,6 +108,30 @@ TEST_F(ValueEditorsWindowConcurrent, PickerSquareShowsTheColourClickedAndHexIsTy
     tapKey(XK_Return);
     settle(2);
     EXPECT_EQ(picker->getColor().value, qk::Color(0, 255, 0, 255).value) << "typed " << typed;
+}
+
+// A click on the hue bar: the picker takes the hue under the pointer, the
+// bar shows that hue there and the square repaints in it.
+TEST_F(ValueEditorsWindowConcurrent, HueBarClickSetsTheHueShownUnderThePointer) {
+    zr::ZRColorHueSlider& bar = picker->getHueSlider();
+    const qk::RectT<int> r = bar.getPaddingRect();
+    ASSERT_GT(r.h, 60);
+    const qk::Vec2T<int> p = at(&bar, r.w / 2, r.h / 3);
+    click(p.x, p.y);
+    settle(3);
+    const float hue = picker->getColorHsv().hue;
+    EXPECT_NEAR(hue, 1.0f / 3.0f, 1.5f / float(r.h)) << "green, a third of the way down";
+    EXPECT_EQ(bar.getHue(), hue);
+    const auto rgb = [](qk::Color c) { return uint32_t(c.r()) << 16 | uint32_t(c.g()) << 8 | c.b(); };
+    const uint32_t pure = rgb(qk::Color(qk::ColorHSVA(hue, 1, 1, 1)));
+    const Screenshot shot = capture();
+    EXPECT_TRUE(nearColour(shot.at(p.x, p.y), pure, 8)) << std::hex << shot.at(p.x, p.y) << saveLastFrame("bar");
+    zr::ZRWidget& square = picker->getSaturationValueSelector();
+    const qk::RectT<int> sq = square.getPaddingRect();
+    const qk::Vec2T<int> corner = at(&square, sq.w - 2, 1);
+    EXPECT_TRUE(nearColour(shot.at(corner.x, corner.y), pure, 10))
+        << "the square's top right is the pure hue " << std::hex << shot.at(corner.x, corner.y)
+        << saveLastFrame("square");
 }
 
 TEST_F(ValueEditorsWindowConcurrent, GradientStopsAreAddedAndDragged) {

@@ -1,10 +1,16 @@
 #include "gpu_render_fixture.h"
 #include "zra/core/audio_tap.h"
+#include "zra/core/channel_layout.h"
+#include "zra/core/midi_buffer.h"
+#include "zra/core/plugin_entry.h"
+#include "zra/core/plugin_instance.h"
+#include "zra/core/process_setup.h"
 #include "zraudio/widgets/wire_visualizers.h"
 #include "zraudio/widgets/zr_oscilloscope.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -197,6 +203,67 @@ TEST_F(OscilloscopeTest, TheTapsAudioShowsWithinTwoFramesAndBadBlocksAreSanitise
 
     wireVisualizers(root, nullptr);
     EXPECT_EQ(tap->readers.load(), 0);
+}
+
+// The instrument's own instance as a host runs it, its tap wired to the
+// scope as the editor content wires it: a note played through the instance
+// shows within two frames of its blocks.
+TEST_F(OscilloscopeTest, ANotePlayedThroughTheInstrumentShowsWithinTwoFrames) {
+    auto owned = std::make_unique<zra::PluginInstance>();
+    zra::PluginInstance& instance = *owned;
+    ASSERT_TRUE(instance.init(zra::thisPlugin()));
+    const zra::PluginDescriptor& d = *instance.descriptor;
+    const int layout = zra::findMainLayout(d, zra::layout::None, zra::layout::Stereo);
+    constexpr unsigned kBlock = 256;
+    ASSERT_TRUE(instance.prepare(zra::makeProcessSetup(d, uint16_t(std::max(0, layout)), 48000.0, kBlock, false)));
+    ASSERT_NE(instance.tap, nullptr);
+    // However the test ends, the scope lets go of the tap before the instance goes.
+    struct Unwire {
+        ZRWidget* tree;
+        ~Unwire() { wireVisualizers(tree, nullptr); }
+    } unwire{root};
+    ASSERT_EQ(wireVisualizers(root, instance.tap.get()), 1);
+    frames(2); // the feed starts at the instance's rate
+
+    auto midi = std::make_unique<zra::MidiBuffer>();
+    std::vector<float> left, right(kBlock);
+    const zra::TransportInfo transport;
+    // Blocks as the audio thread renders them, the MIDI at the first one's start.
+    const auto render = [&](int blocks, std::vector<uint8_t> message) {
+        for (int b = 0; b < blocks; ++b) {
+            midi->clear();
+            if (b == 0 && !message.empty()) midi->append(0, message.data(), uint32_t(message.size()));
+            left.resize(left.size() + kBlock);
+            float* out[2] = {left.data() + left.size() - kBlock, right.data()};
+            instance.process(nullptr, out, kBlock, transport, nullptr, 0, midi->count > 0 ? midi->messages : nullptr,
+                             midi->count);
+        }
+    };
+    render(8, {});
+    frames(2);
+    const int silent = litRows();
+    ASSERT_TRUE(scope->phosphor.canRender());
+    EXPECT_LT(silent, 15) << "no note: the beam rests on the zero line";
+
+    const size_t noteStart = left.size();
+    render(16, {0x90, 69, 100});
+    frames(2);
+    const int lit = litRows();
+    // The shown window is 0.05 s: the note's last 2400 frames.
+    float peak = 0;
+    for (size_t i = left.size() - 2400; i < left.size(); ++i)
+        peak = std::max(peak, std::fabs(left[i]));
+    ASSERT_GT(peak, 0.05f) << "the note sounds";
+    EXPECT_GT(lit, silent + 10) << "the note's trace spreads over the screen";
+    EXPECT_GE(lit, int(0.6f * peak * float(kHeight))) << "rows for a peak of " << peak;
+    const uint64_t written = scope->processor.ring0.written();
+    ASSERT_GE(written, left.size()) << "every block since the feed started reached the scope";
+    for (size_t i = noteStart; i < left.size(); ++i)
+        ASSERT_EQ(scope->processor.ring0.at(written - left.size() + i), left[i]) << "frame " << i - noteStart;
+
+    wireVisualizers(root, nullptr);
+    EXPECT_EQ(instance.tap->readers.load(), 0) << "the scope lets go of the tap";
+    instance.shutdown();
 }
 
 } // namespace

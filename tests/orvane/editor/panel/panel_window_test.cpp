@@ -120,7 +120,7 @@ protected:
 
 TEST_F(PanelWindowConcurrent, CapsStandWhereTheInstancesValuesPutThem) {
     // Filter range defaults to 0: its cap at the bottom of its travel
-    // (design y 60 + 260 = 320); volume defaults to 1: at the top (498 + 40).
+    // (design y 60 + 260 = 320); volume defaults to 1: at the top (502 + 40).
     // Within a pixel: slots are placed on whole pixels.
     const auto expectNear = [](qk::Vec2T<int> a, qk::Vec2T<int> b, const char* what) {
         EXPECT_LE(std::abs(a.x - b.x), 1) << what << " x " << a.x << " vs " << b.x;
@@ -128,7 +128,7 @@ TEST_F(PanelWindowConcurrent, CapsStandWhereTheInstancesValuesPutThem) {
     };
     const qk::Vec2T<int> range = capCentre("filter-range");
     expectNear(range, toWindow(1885 + 30, 320), "range");
-    expectNear(capCentre("volume"), toWindow(2400 + 30, 538), "volume");
+    expectNear(capCentre("volume"), toWindow(2400 + 30, 542), "volume");
     const Screenshot shot = capture();
     EXPECT_TRUE(nearColour(shot.at(range.x, range.y), kCapRedRgb, 12))
         << std::hex << shot.at(range.x, range.y) << " " << saveLastFrame("range");
