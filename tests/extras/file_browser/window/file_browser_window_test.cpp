@@ -7,6 +7,8 @@
 #include "zr/controls/zr_label.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/resource/property/widget_registry.h"
+#include "zr/runtime/context.h"
+#include "zr/runtime/platform_io.h"
 #include "zr/runtime/zr_system.h"
 
 #include "detached/linux/drop_staging.h"
