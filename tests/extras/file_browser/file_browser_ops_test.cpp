@@ -89,7 +89,11 @@ TEST_F(FileBrowserOps, CopyPutsOnePathALineOnTheClipboard) {
     ZRSystem::setClipboardText("before");
     select(browser, {"docs", "docs/a.txt"});
     shortcut(browser, "copy");
-    EXPECT_EQ(ZRSystem::getClipboardText().view(), at("docs") + "\n" + at("docs/a.txt") + "\n");
+    // One line a path, each ending with a newline; the selection keeps no order of its own.
+    const std::string text(ZRSystem::getClipboardText().view());
+    const std::string one = at("docs") + "\n" + at("docs/a.txt") + "\n";
+    const std::string other = at("docs/a.txt") + "\n" + at("docs") + "\n";
+    EXPECT_TRUE(text == one || text == other) << text;
     EXPECT_FALSE(FileClipboard::instance().cut);
 
     ZRSystem::setClipboardText("before");

@@ -75,23 +75,18 @@ WidgetTypeProperties& ZRFileBrowser::staticTypeProperties() {
     return properties;
 }
 
-void ZRFileBrowser::setShowFiles(bool on) {
-    if (getShowFiles() == on) return;
-    source.visibility.showFiles = on ? 1 : 0;
+// Entries already listed are not filtered again: a change lists anew.
+void ZRFileBrowser::setVisibilitySwitch(uint8_t& value, bool on) {
+    if ((value != 0) == on) return;
+    value = on ? 1 : 0;
     refresh();
 }
 
-void ZRFileBrowser::setShowDirectories(bool on) {
-    if (getShowDirectories() == on) return;
-    source.visibility.showDirectories = on ? 1 : 0;
-    refresh();
-}
+void ZRFileBrowser::setShowFiles(bool on) { setVisibilitySwitch(source.visibility.showFiles, on); }
 
-void ZRFileBrowser::setShowHidden(bool on) {
-    if (getShowHidden() == on) return;
-    source.visibility.showHidden = on ? 1 : 0;
-    refresh();
-}
+void ZRFileBrowser::setShowDirectories(bool on) { setVisibilitySwitch(source.visibility.showDirectories, on); }
+
+void ZRFileBrowser::setShowHidden(bool on) { setVisibilitySwitch(source.visibility.showHidden, on); }
 
 void ZRFileBrowser::setReadOnly(bool on) {
     readOnly = on;

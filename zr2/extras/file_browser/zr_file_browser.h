@@ -136,6 +136,7 @@ private:
     // The selection's focused row; the view's own copy follows it only
     // after the selection has announced its change.
     const ItemIndex& focusedRow() { return getSelectionSource().focusIndex.get(); }
+    void setVisibilitySwitch(uint8_t& value, bool on);
     ItemNodeFileBrowser* nodeAt(const ItemIndex& index);
     FilePath pathOf(const ItemIndex& index);
     bool isInteracting();
