@@ -4,6 +4,7 @@
 
 #include "file_browser/zr_file_browser.h"
 #include "zr/async/event_loop.h"
+#include "zr/controls/zr_icon.h"
 #include "zr/controls/zr_label.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/resource/property/widget_registry.h"
@@ -14,6 +15,8 @@
 #include "detached/linux/drop_staging.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,8 +30,9 @@
 #include "xdnd_drop_target.h"
 
 // The file browser in a real window: files dragged in from another X client
-// through XDND are copied into the folder under the pointer, and rows
-// dragged with the mouse leave as a file drag another client receives.
+// through XDND are copied into the folder under the pointer, rows dragged
+// with the mouse leave as a file drag another client receives, Ctrl+C and
+// Ctrl+V copy files, and folder icons and the name editor fit the rows.
 
 namespace e2e {
 namespace {
@@ -106,6 +110,13 @@ protected:
         const qk::RectT<int> rect = shownPart->getRectInRoot();
         const qk::RectT<int> content = viewport->root->getContentRoot()->getRectInRoot();
         return {rect.x - content.x + 4, rect.y - content.y + rect.h / 2};
+    }
+    // Taps a key with a modifier held, as a user types Ctrl+C.
+    void chord(unsigned long modifier, unsigned long keysym) {
+        holdKey(modifier, true);
+        tapKey(keysym);
+        holdKey(modifier, false);
+        settle(2);
     }
     void pump(int rounds) {
         for (int i = 0; i < rounds; ++i) {
@@ -189,6 +200,53 @@ TEST_F(FileBrowserWindowConcurrent, ARowDraggedOntoAnotherClientLeavesAsItsFileU
     EXPECT_EQ(dropTarget->messages.back(), "XdndDrop");
     EXPECT_EQ(dropTarget->uriList, "file://" + (dir / "shown").string() + "/take%20one.txt\r\n");
     EXPECT_TRUE(fs::exists(dir / "shown" / "take one.txt")) << "the receiver decides what happens to it";
+}
+
+TEST_F(FileBrowserWindowConcurrent, CtrlCAndCtrlVCopyAFileIntoTheSelectedFolder) {
+    const qk::Vec2T<int> file = nameOf("take one.txt");
+    ASSERT_GE(file.x, 0);
+    click(file.x, file.y);
+    settle();
+    ASSERT_EQ(browser->getSelectedFilePath().view(), shown("take one.txt")) << saveLastFrame("select");
+    chord(XK_Control_L, XK_c);
+    EXPECT_EQ(std::string(zr::ZRSystem::getClipboardText().view()), shown("take one.txt") + "\n");
+    const qk::Vec2T<int> folder = nameOf("target");
+    click(folder.x, folder.y);
+    settle();
+    chord(XK_Control_L, XK_v);
+    ASSERT_TRUE(stepUntil([&] { return fs::exists(dir / "shown" / "target" / "take one.txt"); }))
+        << saveLastFrame("paste");
+    EXPECT_TRUE(fs::exists(dir / "shown" / "take one.txt"));
+}
+
+TEST_F(FileBrowserWindowConcurrent, FolderIconsFollowExpansionAndTheNameEditorSkipsTheIcon) {
+    zr::ZRVirtualTreeRow* folder = row("target");
+    ASSERT_NE(folder, nullptr);
+    zr::ZRIcon* icon = zr::ItemSourceFileBrowser::findIconImage(&folder->getInnerRow());
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->getCSSClassString().view(), "fb-icon folder closed");
+    browser->setIndexExpanded(folder->getItemIndex(), true);
+    settle();
+    EXPECT_EQ(icon->getCSSClassString().view(), "fb-icon folder open");
+    browser->setIndexExpanded(folder->getItemIndex(), false);
+    settle();
+    EXPECT_EQ(icon->getCSSClassString().view(), "fb-icon folder closed");
+
+    zr::ZRVirtualTreeRow* file = row("take one.txt");
+    ASSERT_NE(file, nullptr);
+    browser->selectIndex(file->getItemIndex(), zr::ItemSelectReason::Unknown);
+    browser->renameSelected();
+    settle();
+    ASSERT_TRUE(browser->isEditing());
+    zr::ZRWidget* scroll = browser->getScrollRoot();
+    const qk::RectT<int> editor = browser->getEditor()->getRectInAncestor(scroll, false);
+    zr::ZRIcon* fileIcon = zr::ItemSourceFileBrowser::findIconImage(&file->getInnerRow());
+    ASSERT_NE(fileIcon, nullptr);
+    const qk::RectT<int> iconRect = fileIcon->getRectInAncestor(scroll, false);
+    const qk::RectT<int> rowRect = file->getInnerRow().getRectInAncestor(scroll, false);
+    EXPECT_GE(editor.x, iconRect.x + iconRect.w) << "the editor leaves the icon in view";
+    EXPECT_EQ(editor.x + editor.w, rowRect.x + rowRect.w);
+    browser->endEdit(false, false);
 }
 
 } // namespace
