@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -255,6 +256,23 @@ TEST_F(FileBrowserOps, FilesDraggedBetweenBrowsersMoveAndWithAltCopy) {
     EXPECT_EQ(dialogText(ZRMessageDialog::kMessageFieldId), "Move 'c.txt' here?");
     answer(kYes);
     ASSERT_TRUE(waitFor([&] { return exists("target/c.txt") && !exists("docs/c.txt"); }));
+}
+
+TEST_F(FileBrowserOps, WithoutANativeDragTheFilesDragWithinTheProgram) {
+    select(browser, {"docs", "notes.txt"});
+    browser->startFileDrag(false);
+    ZRDragHandlerWidget* handler = nullptr;
+    for (ZRWidget* c = root->getFirstChild(); c != nullptr; c = c->getNextSibling())
+        if (auto* h = typedCast<ZRDragHandlerWidget>(c)) handler = h;
+    ASSERT_NE(handler, nullptr) << "the platform offers no file drag here";
+    const std::vector<qk::ImmutableString>* files = handler->getDragDrop().getFileList();
+    ASSERT_NE(files, nullptr);
+    std::vector<std::string> paths;
+    for (const qk::ImmutableString& p : *files) paths.emplace_back(p.view());
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{at("docs/"), at("notes.txt")})) << "folders keep their slash";
+    EXPECT_EQ(handler->getDragDrop().getSourceWidget(), browser);
+    handler->invokeDragCancel();
 }
 
 TEST_F(FileBrowserOps, AFolderHeldUnderADragOpensAfterHalfASecond) {
