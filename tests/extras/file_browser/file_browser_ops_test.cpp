@@ -3,10 +3,9 @@
 #include "zr/controls/menu/zr_menu_window.h"
 #include "zr/dragdrop/drag_drop.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -40,8 +39,10 @@ protected:
         StringItemSource items;
         browser->onPopulateContextMenu(items, index);
         std::vector<Row> out;
-        for (ItemIndex i = items.getIndexFirstChild(items.getRootIndex()); i.isValid(); i = items.getIndexNext(i))
-            out.push_back({items.getString(i, 0).toString(), items.getFlags(i) & (ItemFlags::Separator | ItemFlags::Disabled)});
+        for (ItemIndex i = items.getIndexFirstChild(items.getRootIndex()); i.isValid();
+             i = items.getIndexNext(i))
+            out.push_back({items.getString(i, 0).toString(),
+                           items.getFlags(i) & (ItemFlags::Separator | ItemFlags::Disabled)});
         return out;
     }
     ZRMenuWindow* openMenu() const {
@@ -63,9 +64,14 @@ TEST_F(FileBrowserOps, TheContextMenuOffersWhatTheClickedPlaceAllows) {
     EXPECT_EQ(menuFor(ItemIndex::kInvalidIndex),
               (std::vector<Row>{{"Paste", off}, {"-", sep}, {"New Folder", 0}}));
     FileClipboard::instance().paths.emplace_back(at("notes.txt"));
-    EXPECT_EQ(menuFor(indexOf(browser, "docs/a.txt")),
-              (std::vector<Row>{{"Rename", 0}, {"-", sep}, {"Cut", 0}, {"Copy", 0}, {"Paste", 0}, {"Delete", 0},
-                                {"-", sep}, {"New Folder", 0}}));
+    EXPECT_EQ(menuFor(indexOf(browser, "docs/a.txt")), (std::vector<Row>{{"Rename", 0},
+                                                                         {"-", sep},
+                                                                         {"Cut", 0},
+                                                                         {"Copy", 0},
+                                                                         {"Paste", 0},
+                                                                         {"Delete", 0},
+                                                                         {"-", sep},
+                                                                         {"New Folder", 0}}));
 
     // A right click on a row selects it and opens the menu; its choice comes back.
     ZRVirtualTreeRow* row = rowOf(browser, "notes.txt");
@@ -76,7 +82,8 @@ TEST_F(FileBrowserOps, TheContextMenuOffersWhatTheClickedPlaceAllows) {
     ZRMenuWindow* menu = openMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->getID(), ZRFileBrowser::kContextMenuId);
-    EXPECT_EQ(browser->getContextMenuSource().getNumChildren(browser->getContextMenuSource().getRootIndex()), 8);
+    EXPECT_EQ(browser->getContextMenuSource().getNumChildren(browser->getContextMenuSource().getRootIndex()),
+              8);
     StringItemSource& items = browser->getContextMenuSource();
     ItemIndex copyRow = items.getIndexChild(3, items.getRootIndex());
     WidgetEvent chosen(EventType::Click, copyRow);
@@ -146,7 +153,8 @@ TEST_F(FileBrowserOps, DeleteAsksFirstAndOnlyYesDeletes) {
 
     select(browser, {"docs/a.txt", "docs/b.txt", "target"});
     browser->deleteSelection();
-    EXPECT_EQ(dialogText(ZRMessageDialog::kMessageFieldId), "Permanently delete 3 items? This cannot be undone.");
+    EXPECT_EQ(dialogText(ZRMessageDialog::kMessageFieldId),
+              "Permanently delete 3 items? This cannot be undone.");
     // One of them goes before the answer: the others still go.
     const ItemIndex early[] = {indexOf(browser, "docs/b.txt")};
     browser->getFileSource().deleteNodes(early);
@@ -165,7 +173,8 @@ TEST_F(FileBrowserOps, ANewFolderGoesAgainWhenItsNameIsCancelled) {
     browser->endEdit(false, false);
     EXPECT_EQ(node(browser, "target/untitled folder"), nullptr) << "the row goes at once";
     // A re-listing that was under way may bring it back for a moment.
-    ASSERT_TRUE(waitFor([&] { return !exists("target/untitled folder") && !node(browser, "target/untitled folder"); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return !exists("target/untitled folder") && !node(browser, "target/untitled folder"); }));
 
     // Committed, it stays under the new name.
     browser->selectIndex(indexOf(browser, "target"), ItemSelectReason::Unknown);
@@ -175,7 +184,8 @@ TEST_F(FileBrowserOps, ANewFolderGoesAgainWhenItsNameIsCancelled) {
     browser->endEdit(true, false);
     EXPECT_TRUE(fs::is_directory(dir / "target/named"));
     EXPECT_NE(node(browser, "target/named"), nullptr);
-    ASSERT_TRUE(waitFor([&] { return node(browser, "target/named") && !node(browser, "target/untitled folder"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return node(browser, "target/named") && !node(browser, "target/untitled folder"); }));
 
     // A cancelled rename of an older entry changes nothing.
     browser->selectIndex(indexOf(browser, "notes.txt"), ItemSelectReason::Unknown);
@@ -196,20 +206,22 @@ TEST_F(FileBrowserOps, DropsAreRefusedWhenNothingWouldMoveOrAFolderWouldEnterIts
         bool move, accepted;
     } cases[] = {
         {t, {d + "/a.txt"}, true, true},
-        {d, {d + "/a.txt"}, true, false},          // onto its own folder
-        {d, {d + "/a.txt"}, false, true},          // a copy there is fine
-        {d + "/", {d + "/"}, false, false},        // onto itself
-        {d + "/deep", {d}, false, false},          // into its own subfolder
-        {t, {d + "/a.txt", t}, true, false},       // the target itself is in the list
-        {t, {"", t + "/x.txt"}, true, false},      // empty entries count for nothing
+        {d, {d + "/a.txt"}, true, false},     // onto its own folder
+        {d, {d + "/a.txt"}, false, true},     // a copy there is fine
+        {d + "/", {d + "/"}, false, false},   // onto itself
+        {d + "/deep", {d}, false, false},     // into its own subfolder
+        {t, {d + "/a.txt", t}, true, false},  // the target itself is in the list
+        {t, {"", t + "/x.txt"}, true, false}, // empty entries count for nothing
         {t, {}, false, false},
     };
     for (const Case& c : cases) {
         std::vector<qk::ImmutableString> paths;
-        for (const std::string& p : c.paths) paths.emplace_back(p);
+        for (const std::string& p : c.paths)
+            paths.emplace_back(p);
         EXPECT_EQ(dropWouldTransfer(c.target, paths, c.move), c.accepted) << c.target << " " << c.move;
     }
-    EXPECT_FALSE(browser->wouldAcceptTransfer(indexOf(browser, "notes.txt"), {}, false)) << "a file is no target";
+    EXPECT_FALSE(browser->wouldAcceptTransfer(indexOf(browser, "notes.txt"), {}, false))
+        << "a file is no target";
 }
 
 TEST_F(FileBrowserOps, FilesDraggedBetweenBrowsersMoveAndWithAltCopy) {
@@ -218,8 +230,8 @@ TEST_F(FileBrowserOps, FilesDraggedBetweenBrowsersMoveAndWithAltCopy) {
     ASSERT_TRUE(loadFolder(other, "target"));
     frames();
     auto dropOnTarget = [&](ZRWidget* from, const std::string& file) {
-        ZRDragHandlerWidget* handler = DragDrop::startDragDrop(
-            from, new DragFileList({qk::ImmutableString(at(file))}), nullptr, {0, 0});
+        ZRDragHandlerWidget* handler =
+            DragDrop::startDragDrop(from, new DragFileList({qk::ImmutableString(at(file))}), nullptr, {0, 0});
         ASSERT_NE(handler, nullptr);
         ZRVirtualTreeRow* row = rowOf(other, "target");
         ASSERT_NE(row, nullptr);
@@ -268,7 +280,8 @@ TEST_F(FileBrowserOps, WithoutANativeDragTheFilesDragWithinTheProgram) {
     const std::vector<qk::ImmutableString>* files = handler->getDragDrop().getFileList();
     ASSERT_NE(files, nullptr);
     std::vector<std::string> paths;
-    for (const qk::ImmutableString& p : *files) paths.emplace_back(p.view());
+    for (const qk::ImmutableString& p : *files)
+        paths.emplace_back(p.view());
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths, (std::vector<std::string>{at("docs/"), at("notes.txt")})) << "folders keep their slash";
     EXPECT_EQ(handler->getDragDrop().getSourceWidget(), browser);
@@ -309,8 +322,8 @@ TEST_F(FileBrowserOps, ReadOnlyIgnoresEveryFileOperation) {
     EXPECT_EQ(openMenu(), nullptr);
     browser->renameSelected();
     EXPECT_FALSE(browser->isEditing());
-    ZRDragHandlerWidget* handler =
-        DragDrop::startDragDrop(root, new DragFileList({qk::ImmutableString(at("notes.txt"))}), nullptr, {0, 0});
+    ZRDragHandlerWidget* handler = DragDrop::startDragDrop(
+        root, new DragFileList({qk::ImmutableString(at("notes.txt"))}), nullptr, {0, 0});
     ASSERT_NE(handler, nullptr);
     WidgetEvent over(EventType::DragOver);
     over.refObject = handler;

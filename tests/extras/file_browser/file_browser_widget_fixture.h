@@ -60,13 +60,16 @@ protected:
         pump([&] { return ItemSourceFileBrowser::isDirLoaded(&b->getFileSource().getRootItem()); });
     }
     void frames(int n = 2) {
-        for (int i = 0; i < n; ++i) runFrame();
+        for (int i = 0; i < n; ++i)
+            runFrame();
     }
     bool pump(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
         return pumpUntil(done, limit, [this] { runFrame(); });
     }
     // Lets background work finish: deletes and transfers report nothing.
-    void settleWork() { pump([] { return false; }, std::chrono::milliseconds(200)); }
+    void settleWork() {
+        pump([] { return false; }, std::chrono::milliseconds(200));
+    }
     void advance(double seconds) {
         backend.time += seconds;
         MessageHandlerPrivate::current()->processMessages();
@@ -90,8 +93,9 @@ protected:
         b->setSelectMode(ItemSelectMode::Multi);
         bool first = true;
         for (const std::string& r : relatives) {
-            b->selectIndex(indexOf(b, r), first ? ItemSelectionSource::SelectOperation::Set
-                                                : ItemSelectionSource::SelectOperation::Add,
+            b->selectIndex(indexOf(b, r),
+                           first ? ItemSelectionSource::SelectOperation::Set
+                                 : ItemSelectionSource::SelectOperation::Add,
                            ItemSelectReason::Unknown);
             first = false;
         }

@@ -5,7 +5,6 @@
 #include "zr/widget/inflate_info.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -62,7 +61,7 @@ protected:
 TEST_F(FileBrowserWidget, StartsAsAFolderTreeWithTheNameColumn) {
     const char* names[8] = {};
     browser->classNameList(names);
-    const std::vector<std::string> expected = {"TypedObject",   "ZRWidget",   "ZRScrollContainerBase",
+    const std::vector<std::string> expected = {"TypedObject",       "ZRWidget",      "ZRScrollContainerBase",
                                                "ZRScrollContainer", "ZRListBoxBase", "ZRTreeView",
                                                "ZRFileBrowser"};
     for (size_t i = 0; i < expected.size(); ++i)
@@ -204,7 +203,8 @@ TEST_F(FileBrowserWidget, TwoBrowsersOfAGroupFollowEachOther) {
     ASSERT_TRUE(loadFolder(other, "x"));
     browser->selectIndex(indexOf(browser, "x/y"), ItemSelectReason::Click);
     frames();
-    EXPECT_EQ(other->getSelectedFilePath().view(), at("x/y/")) << other->hasPendingSelection() << " " << other->getPendingPath().view();
+    EXPECT_EQ(other->getSelectedFilePath().view(), at("x/y/"))
+        << other->hasPendingSelection() << " " << other->getPendingPath().view();
     EXPECT_EQ(browser->getSelectedFilePath().view(), at("x/y/")) << "no echo back";
     other->selectIndex(indexOf(other, "x"), ItemSelectReason::Click);
     EXPECT_EQ(browser->getSelectedFilePath().view(), at("x/"));

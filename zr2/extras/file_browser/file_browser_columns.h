@@ -22,8 +22,8 @@ template <> struct EnumInfoDef<FileBrowserColumnVisibility> {
     static constexpr uint64_t kHidden = EnumInfoEntry::Hidden;
     static constexpr uint64_t kHiddenNever = EnumInfoEntry::Hidden | EnumInfoEntry::NeverWritten;
     static constexpr EnumInfoEntry kInfo[] = {
-        {kHidden, 0, "none"},    {0, 1, "name"},     {0, 2, "ext"},        {0, 4, "size"},
-        {0, 8, "modified"},      {0, 16, "created"}, {kHiddenNever, 1, ""}, {kHiddenNever, 31, "all"},
+        {kHidden, 0, "none"}, {0, 1, "name"},     {0, 2, "ext"},         {0, 4, "size"},
+        {0, 8, "modified"},   {0, 16, "created"}, {kHiddenNever, 1, ""}, {kHiddenNever, 31, "all"},
     };
     static constexpr bool kIsFlags = true;
     static constexpr int kUnderlying = 6;

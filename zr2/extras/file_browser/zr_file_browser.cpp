@@ -66,7 +66,8 @@ WidgetTypeProperties& ZRFileBrowser::staticTypeProperties() {
         describeLayoutProperty(built, dirs, "Show Directories", "");
         static auto hidden = makeProperty("show-hidden", &V::setShowHidden, &V::getShowHidden, kOwner);
         describeLayoutProperty(built, hidden, "Show Hidden", "");
-        static auto columns = makeProperty("columns", &V::setColumnVisibility, &V::getColumnVisibility, kOwner);
+        static auto columns =
+            makeProperty("columns", &V::setColumnVisibility, &V::getColumnVisibility, kOwner);
         describeLayoutProperty(built, columns, "Columns", "");
         static auto readOnly = makeProperty("read-only", &V::setReadOnly, &V::getReadOnly, kOwner);
         describeLayoutProperty(built, readOnly, "Read Only", "");
@@ -82,18 +83,25 @@ void ZRFileBrowser::setVisibilitySwitch(uint8_t& value, bool on) {
     refresh();
 }
 
-void ZRFileBrowser::setShowFiles(bool on) { setVisibilitySwitch(source.visibility.showFiles, on); }
+void ZRFileBrowser::setShowFiles(bool on) {
+    setVisibilitySwitch(source.visibility.showFiles, on);
+}
 
-void ZRFileBrowser::setShowDirectories(bool on) { setVisibilitySwitch(source.visibility.showDirectories, on); }
+void ZRFileBrowser::setShowDirectories(bool on) {
+    setVisibilitySwitch(source.visibility.showDirectories, on);
+}
 
-void ZRFileBrowser::setShowHidden(bool on) { setVisibilitySwitch(source.visibility.showHidden, on); }
+void ZRFileBrowser::setShowHidden(bool on) {
+    setVisibilitySwitch(source.visibility.showHidden, on);
+}
 
 void ZRFileBrowser::setReadOnly(bool on) {
     readOnly = on;
     setEditingEnabled(!on);
 }
 
-void ZRFileBrowser::setColVis(ListColumn& column, FileBrowserColumnVisibility flags, FileBrowserColumnVisibility bit) {
+void ZRFileBrowser::setColVis(ListColumn& column, FileBrowserColumnVisibility flags,
+                              FileBrowserColumnVisibility bit) {
     column.setHidden((uint32_t(flags) & uint32_t(bit)) == 0);
 }
 
@@ -132,14 +140,18 @@ void ZRFileBrowser::onInflate(const InflateInfo& info) {
 
 // ---- Nodes and paths ---------------------------------------------------------------------------
 
-ItemNodeFileBrowser* ZRFileBrowser::nodeAt(const ItemIndex& index) { return source.nodeOf(index); }
+ItemNodeFileBrowser* ZRFileBrowser::nodeAt(const ItemIndex& index) {
+    return source.nodeOf(index);
+}
 
 FilePath ZRFileBrowser::pathOf(const ItemIndex& index) {
     const Node* node = nodeAt(index);
     return node != nullptr ? node->path : FilePath();
 }
 
-FilePath ZRFileBrowser::getRootPath() { return source.getRootPath(); }
+FilePath ZRFileBrowser::getRootPath() {
+    return source.getRootPath();
+}
 
 void ZRFileBrowser::setRootPath(std::string_view path, bool force) {
     const FilePath p(path);
@@ -148,11 +160,17 @@ void ZRFileBrowser::setRootPath(std::string_view path, bool force) {
     if (!getIsTree()) updateGroupWidgets(p.view(), this);
 }
 
-FilePath ZRFileBrowser::getSelectedFilePath() { return pathOf(focusedRow()); }
+FilePath ZRFileBrowser::getSelectedFilePath() {
+    return pathOf(focusedRow());
+}
 
-ItemNodeFileBrowser* ZRFileBrowser::getSelectedNode() { return nodeAt(focusedRow()); }
+ItemNodeFileBrowser* ZRFileBrowser::getSelectedNode() {
+    return nodeAt(focusedRow());
+}
 
-FilePath ZRFileBrowser::getSelectedDirectoryPath() { return FilePath(getSelectedFilePath().getDirectory()); }
+FilePath ZRFileBrowser::getSelectedDirectoryPath() {
+    return FilePath(getSelectedFilePath().getDirectory());
+}
 
 FilePath ZRFileBrowser::getSelectedPath() {
     if (!getIsTree()) return getRootPath();
@@ -160,7 +178,9 @@ FilePath ZRFileBrowser::getSelectedPath() {
     return getSelectedFilePath();
 }
 
-void ZRFileBrowser::setText(const qk::ImmutableString& text) { setSelectedPath(text.view(), true); }
+void ZRFileBrowser::setText(const qk::ImmutableString& text) {
+    setSelectedPath(text.view(), true);
+}
 
 qk::ImmutableString ZRFileBrowser::getText() const {
     return qk::ImmutableString(const_cast<ZRFileBrowser*>(this)->getSelectedPath().view());
@@ -201,8 +221,10 @@ void ZRFileBrowser::setSelectedPath(std::string_view text, bool checkFileSystem)
         target = source.getIndexFromPath(p);
     }
     const bool matched = target.isValid() && pathOf(target).view() == p.view();
-    if (matched) selectIndex(target, ItemSelectReason::Unknown);
-    else takePendingSelection(p, interacting);
+    if (matched)
+        selectIndex(target, ItemSelectReason::Unknown);
+    else
+        takePendingSelection(p, interacting);
     if (interacting) return;
     if (!getIsTree()) {
         if (target.isValid()) scrollToIndex(target);
@@ -220,8 +242,10 @@ void ZRFileBrowser::scrollToSelectedSubtree(bool smooth) {
     const ItemIndex focused = focusedRow();
     if (!focused.isValid()) return;
     expandToIndex(focused);
-    if (smooth) scrollToIndexSmooth(focused);
-    else scrollToIndex(focused);
+    if (smooth)
+        scrollToIndexSmooth(focused);
+    else
+        scrollToIndex(focused);
 }
 
 void ZRFileBrowser::applyPendingSelection() {
@@ -237,8 +261,10 @@ void ZRFileBrowser::applyPendingSelection() {
     pendingPath.clear();
     if (!(focusedRow() == target)) selectIndex(target, ItemSelectReason::ItemsLoaded);
     if (!pendingScroll) return;
-    if (getIsTree()) scrollToSelectedSubtree(pendingSmooth);
-    else scrollToIndex(target);
+    if (getIsTree())
+        scrollToSelectedSubtree(pendingSmooth);
+    else
+        scrollToIndex(target);
 }
 
 void ZRFileBrowser::expandToIndex(const ItemIndex& index) {

@@ -61,7 +61,8 @@ public:
     bool getShowHidden() const { return source.visibility.showHidden != 0; }
     void setColumnVisibility(FileBrowserColumnVisibility flags);
     FileBrowserColumnVisibility getColumnVisibility() const { return columnVisibility; }
-    static void setColVis(ListColumn& column, FileBrowserColumnVisibility flags, FileBrowserColumnVisibility bit);
+    static void setColVis(ListColumn& column, FileBrowserColumnVisibility flags,
+                          FileBrowserColumnVisibility bit);
     void setReadOnly(bool on);
     bool getReadOnly() const { return readOnly; }
     bool contextMenuEnabled = true;

@@ -91,14 +91,15 @@ bool ZRFileBrowser::handleFileDrop(const WidgetEvent& event) {
     }
     MessageDialog dialog(MessageDialogKind::YesNo, 0);
     dialog.title = qk::ImmutableString("Move");
-    dialog.message = paths.size() == 1 ? qk::ImmutableString("Move '" + std::string(dragLabel(paths).view()) +
-                                                             "' here?")
-                                       : qk::ImmutableString("Move the selected items here?");
+    dialog.message = paths.size() == 1
+                         ? qk::ImmutableString("Move '" + std::string(dragLabel(paths).view()) + "' here?")
+                         : qk::ImmutableString("Move the selected items here?");
     auto held = std::make_shared<SafeItemIndex>(target);
     ItemSourceFileBrowser* fileSource = &source;
     dialog.show(this, [held, paths = std::move(paths), fileSource](ZRID button, ZRMessageDialog*) {
         // A valid target also means the source still exists.
-        if (button == message_button::kYes && held->isValid()) fileSource->transferInto(held->get(), paths, true, false);
+        if (button == message_button::kYes && held->isValid())
+            fileSource->transferInto(held->get(), paths, true, false);
     });
     return true;
 }

@@ -28,8 +28,10 @@ void ZRFileBrowser::updateGroupWidgets(std::string_view path, ZRWidget* from) {
     ZRWidget* root = groupRootOf(from);
     for (ZRWidget* w = root; w != nullptr; w = w->findNextDeep(root, 0)) {
         if (w == from || w->getGroupID() != group) continue;
-        if (auto* browser = typedCast<ZRFileBrowser>(w)) browser->setSelectedPath(text.view(), false);
-        else w->setText(text);
+        if (auto* browser = typedCast<ZRFileBrowser>(w))
+            browser->setSelectedPath(text.view(), false);
+        else
+            w->setText(text);
     }
     broadcasting = false;
 }

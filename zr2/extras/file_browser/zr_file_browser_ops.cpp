@@ -80,20 +80,28 @@ bool ZRFileBrowser::handleShortcut(const WidgetEvent& event) {
     // A shortcut inside the name editor is the editor's.
     if (isEditing()) return false;
     const uint32_t command = uint32_t(event.value);
-    if (command == kShortcutCopy) copySelection();
-    else if (command == kShortcutCut) cutSelection();
-    else if (command == kShortcutPaste) pasteIntoSelection();
-    else if (command == kShortcutDelete) deleteSelection();
-    else return false;
+    if (command == kShortcutCopy)
+        copySelection();
+    else if (command == kShortcutCut)
+        cutSelection();
+    else if (command == kShortcutPaste)
+        pasteIntoSelection();
+    else if (command == kShortcutDelete)
+        deleteSelection();
+    else
+        return false;
     return true;
 }
 
 bool ZRFileBrowser::handleListNavigation(const WidgetEvent& event) {
     if (getIsTree() || getSource() == nullptr || event.target != this) return false;
     ItemIndex index;
-    if (event.type == EventType::Click && event.count > 0 && event.count % 2 == 0) index = event.getItemIndex();
-    else if (event.type == EventType::KeyDown && event.key == Key::Enter) index = focusedRow();
-    else return false;
+    if (event.type == EventType::Click && event.count > 0 && event.count % 2 == 0)
+        index = event.getItemIndex();
+    else if (event.type == EventType::KeyDown && event.key == Key::Enter)
+        index = focusedRow();
+    else
+        return false;
     const Node* node = nodeAt(index);
     if (node == nullptr || !node->isDir()) return false;
     setRootPath(node->path.view(), false);
@@ -135,13 +143,26 @@ void ZRFileBrowser::onPopulateContextMenu(StringItemSource& items, const ItemInd
 
 void ZRFileBrowser::performContextAction(ZRID id) {
     switch (id) {
-    case kMenuRename: renameSelected(); break;
-    case kMenuCut: cutSelection(); break;
-    case kMenuCopy: copySelection(); break;
-    case kMenuPaste: pasteIntoSelection(); break;
-    case kMenuDelete: deleteSelection(); break;
-    case kMenuNewFolder: newFolderInSelection(); break;
-    default: break;
+    case kMenuRename:
+        renameSelected();
+        break;
+    case kMenuCut:
+        cutSelection();
+        break;
+    case kMenuCopy:
+        copySelection();
+        break;
+    case kMenuPaste:
+        pasteIntoSelection();
+        break;
+    case kMenuDelete:
+        deleteSelection();
+        break;
+    case kMenuNewFolder:
+        newFolderInSelection();
+        break;
+    default:
+        break;
     }
 }
 
@@ -207,7 +228,8 @@ void ZRFileBrowser::deleteSelection() {
         message = "Permanently delete '" + std::string(name.view()) + "'? This cannot be undone.";
     } else {
         char text[96];
-        std::snprintf(text, sizeof text, "Permanently delete %d items? This cannot be undone.", int(doomed->size()));
+        std::snprintf(text, sizeof text, "Permanently delete %d items? This cannot be undone.",
+                      int(doomed->size()));
         message = text;
     }
     MessageDialog dialog(MessageDialogKind::YesNo, 0);

@@ -47,7 +47,8 @@ void ZRFileBrowser::submitPeeksInView(int& budget) {
     ZRVirtualTreeRow* last = getLastRowInView();
     if (first == nullptr || last == nullptr) return;
     ZRVirtualTreeRow* end = last->nextRowPreOrder(true);
-    for (ZRVirtualTreeRow* row = first; row != nullptr && row != end && budget > 0; row = row->nextRowPreOrder(true)) {
+    for (ZRVirtualTreeRow* row = first; row != nullptr && row != end && budget > 0;
+         row = row->nextRowPreOrder(true)) {
         const ItemIndex index = row->getItemIndex();
         if (!isPeekCandidate(index)) continue;
         source.submitPeek(index);

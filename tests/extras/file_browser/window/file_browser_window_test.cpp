@@ -1,8 +1,8 @@
+#include "detached/linux/drop_staging.h"
+#include "file_browser/zr_file_browser.h"
 #include "native_drag_backend.h"
 #include "window_app.h"
 #include "x_server.h"
-
-#include "file_browser/zr_file_browser.h"
 #include "zr/async/event_loop.h"
 #include "zr/controls/zr_icon.h"
 #include "zr/controls/zr_label.h"
@@ -12,14 +12,10 @@
 #include "zr/runtime/platform_io.h"
 #include "zr/runtime/zr_system.h"
 
-#include "detached/linux/drop_staging.h"
-
-#include <gtest/gtest.h>
-
 #include <X11/keysym.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -56,7 +52,8 @@ protected:
         zr::async::EventLoop::init();
         zr::VirtualFileSystem::instance().initialize();
         zr::WidgetRegistry& registry = zr::WidgetRegistry::instance();
-        if (!registry.isRegistered("ZRFileBrowser")) registry.registerWidget<zr::ZRFileBrowser>(zr::ZRValue::String);
+        if (!registry.isRegistered("ZRFileBrowser"))
+            registry.registerWidget<zr::ZRFileBrowser>(zr::ZRValue::String);
         open(kWidth, kHeight, kScene, kSheet);
         if (HasFatalFailure()) return;
         browser = zr::typedCast<zr::ZRFileBrowser>(widget("files"));
