@@ -139,21 +139,39 @@ TEST_F(RenderScaleContainer, PaintsItsChildrenWithoutCulling) {
     EXPECT_NE(props.paintChildrenUnclipped, 0);
 }
 
-TEST(ExtrasRegistration, RegistersEachNameOnceInOrder) {
+// The factories build widgets, which need a current context.
+class ExtrasRegistration : public test::WidgetFixture {};
+
+TEST_F(ExtrasRegistration, RegistersEachNameOnceInOrder) {
     registerExtrasWidgets();
     registerExtrasWidgets();
     WidgetRegistry& registry = WidgetRegistry::instance();
     std::vector<std::string> names;
     for (const WidgetRegistryEntry& e : registry.getEntries())
         names.emplace_back(e.name);
-    const std::vector<std::string> expected = {"ZRRenderScaleContainer", "ZRWindowSetSelectDropdown"};
-    for (const std::string& name : expected)
-        EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
-    EXPECT_LT(std::find(names.begin(), names.end(), expected[0]),
-              std::find(names.begin(), names.end(), expected[1]));
-    const WidgetRegistryEntry* dropdown = registry.getEntry("ZRWindowSetSelectDropdown");
-    ASSERT_NE(dropdown, nullptr);
-    EXPECT_EQ(dropdown->valueKind, uint32_t(ZRValue::Int));
+    const struct {
+        const char* name;
+        ZRValue::Type valueKind;
+    } expected[] = {{"ZRFileBrowser", ZRValue::String},
+                    {"ZRFileBrowserPathEdit", ZRValue::String},
+                    {"ZRFileBrowserButtonParentDir", ZRValue::Int},
+                    {"ZRRenderScaleContainer", ZRValue::Null},
+                    {"ZRRuler", ZRValue::Null},
+                    {"ZRWindowSetSelectDropdown", ZRValue::Int}};
+    auto previous = names.begin();
+    for (const auto& e : expected) {
+        EXPECT_EQ(std::count(names.begin(), names.end(), e.name), 1) << e.name;
+        const auto at = std::find(names.begin(), names.end(), e.name);
+        EXPECT_GE(at, previous) << e.name << " is out of order";
+        previous = at;
+        const WidgetRegistryEntry* entry = registry.getEntry(e.name);
+        ASSERT_NE(entry, nullptr) << e.name;
+        EXPECT_EQ(entry->valueKind, uint32_t(e.valueKind)) << e.name;
+        ZRWidget* made = entry->factory();
+        ASSERT_NE(made, nullptr) << e.name;
+        EXPECT_STREQ(made->className(), e.name);
+        delete made;
+    }
     const WidgetRegistryEntry* scaler = registry.getEntry("ZRRenderScaleContainer");
     ASSERT_NE(scaler, nullptr);
     EXPECT_EQ(scaler->valueKind, uint32_t(ZRValue::Null));

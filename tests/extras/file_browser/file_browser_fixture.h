@@ -21,6 +21,30 @@
 
 namespace zr::test {
 
+// Runs what workers post back to the UI thread, and `step` after each
+// round, until done() holds; false when the time ran out.
+inline bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
+                      const std::function<void()>& step = {}) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        async::EventLoop::current().tick();
+        if (step) step();
+        std::this_thread::yield();
+    }
+    async::EventLoop::current().tick();
+    if (step) step();
+    return true;
+}
+
+// The names of a folder node's children in row order.
+inline std::vector<std::string> childNames(const ItemNodeFileBrowser& folder) {
+    std::vector<std::string> out;
+    for (int32_t row = 0; row < folder.childCount(); ++row)
+        out.push_back(folder.childAt(row)->name.toString());
+    return out;
+}
+
 // Writes every change a source announces as one line.
 class RecordingViewer : public ItemSourceViewer {
 public:
@@ -85,16 +109,8 @@ protected:
         RuntimeFixture::TearDown();
     }
 
-    // Runs posted work until done() holds; false when the time ran out.
     bool pump(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            async::EventLoop::current().tick();
-            std::this_thread::yield();
-        }
-        async::EventLoop::current().tick();
-        return true;
+        return pumpUntil(done, limit);
     }
 
     ItemNodeFileBrowser& root() { return source->getRootItem(); }
@@ -107,12 +123,7 @@ protected:
         source->loadChildren(source->nodeIndex(folder));
         return pump([folder] { return ItemSourceFileBrowser::isDirLoaded(folder); });
     }
-    static std::vector<std::string> names(const ItemNodeFileBrowser& folder) {
-        std::vector<std::string> out;
-        for (int32_t row = 0; row < folder.childCount(); ++row)
-            out.push_back(folder.childAt(row)->name.toString());
-        return out;
-    }
+    static std::vector<std::string> names(const ItemNodeFileBrowser& folder) { return childNames(folder); }
     // What the disk holds, by readdir, in the browser's order.
     static std::vector<std::string> diskNames(const std::string& path) {
         std::vector<std::string> dirs, files;

@@ -1,4 +1,5 @@
 #include "window_app.h"
+#include "native_drag_backend.h"
 #include "widget_input_fixture.h"
 #include "zraudio/widgets/zr_file_drag_handle.h"
 #include "zraudio/widgets/zr_hardware_key.h"
@@ -135,18 +136,6 @@ TEST_F(WidgetWindowConcurrent, HardwareKeyGoesUpWhenThePointerSlidesOff) {
     shot = capture();
     EXPECT_TRUE(nearColour(shot.at(c.x, c.y), 0x404040, 8)) << std::hex << shot.at(c.x, c.y);
 }
-
-// The framework's clock as the harness has it, and outgoing file drags
-// handed to the native layer as a program's backend does.
-struct NativeDragBackend : zr::test::FakeBackend {
-    NativeDragBackend(zr::test::FakeBackend& clock, zr::BackendI& native) : clock(clock), native(native) {}
-    double appGetTime() override { return clock.time; }
-    bool appStartFileDrag(std::span<const qk::ImmutableString> paths) override {
-        return native.appStartFileDrag(paths);
-    }
-    zr::test::FakeBackend& clock;
-    zr::BackendI& native;
-};
 
 class FileDragWindowConcurrent : public WindowApp {
 protected:

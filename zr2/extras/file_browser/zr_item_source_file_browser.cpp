@@ -99,12 +99,15 @@ void ItemSourceFileBrowser::loadDirectoryChildren(Node* node, const FileVisibili
     if (node->files.getCount() > 0) node->state = Node::kHasFiles;
 }
 
-void ItemSourceFileBrowser::submitPeek(const ItemIndex& index) {
-    Node* node = nodeOf(index);
-    if (node == nullptr || !node->isDir()) return;
+bool ItemSourceFileBrowser::acceptsPeek(const Node* node) {
     constexpr uint32_t kMask =
         Node::kNotLoaded | Node::kLoading | Node::kPeekPending | Node::kPeekEmpty | Node::kPeekHasChildren;
-    if ((node->state & kMask) != Node::kNotLoaded) return;
+    return node != nullptr && node->isDir() && (node->state & kMask) == Node::kNotLoaded;
+}
+
+void ItemSourceFileBrowser::submitPeek(const ItemIndex& index) {
+    Node* node = nodeOf(index);
+    if (!acceptsPeek(node)) return;
     node->state |= Node::kPeekPending;
     FileSourceLoader::submitPeek(loader, node->path, visibility);
 }

@@ -52,6 +52,8 @@ public:
     // ---- Loading and peeking -------------------------------------------------------
     void loadChildren(const ItemIndex& index);
     void submitPeek(const ItemIndex& index);
+    // An unloaded folder that was not peeked yet and is not being peeked.
+    static bool acceptsPeek(const Node* node);
     void applyPeek(const FilePath& path, bool hasVisibleEntry);
     static void loadDirectoryChildren(Node* node, const FileVisibility& visibility);
     static bool isDirLoaded(const Node* node);

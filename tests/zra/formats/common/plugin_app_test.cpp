@@ -183,6 +183,9 @@ TEST_F(AppFixture, EveryRegisteredClassAnswersCssRulesByItsOwnNameOrItsBasesOnPu
         {"ZRScaleContainer", "ZRWidget"},      {"ZRWavetableView", "ZRWidget"},
         {"ZRFilterResponse", "ZRWidget"},      {"ZREnvGraph", "ZRWidget"},
         {"ZRLfoGraph", "ZRWidget"},            {"ZRSpectrogram", "ZRWidget"},
+        // The file browser and its companions are styled as the widgets they extend.
+        {"ZRFileBrowser", "ZRTreeView"},       {"ZRFileBrowserPathEdit", "ZREditField"},
+        {"ZRFileBrowserButtonParentDir", "ZRButton"},
     };
     CountingApp app(context);
     app.onInitialize();

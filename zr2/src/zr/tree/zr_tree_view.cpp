@@ -230,6 +230,7 @@ ZRVirtualTreeRow* ZRTreeView::createRowWidget(const ItemIndex& index, unsigned l
     rootContainer.addChildRelative(row, WidgetZRel::Before, nullptr);
     updateRowWidget(row, index, ItemSource::Full);
     row->getInnerRow().setState(WidgetState::Selected, selectionForNewRows().containsIndex(index));
+    onCreateRowWidget(row);
     return row;
 }
 

@@ -62,6 +62,8 @@ public:
     void purgeRowCache();
     void validateList();
     ZRVirtualTreeRow* createRowWidget(const ItemIndex& index, unsigned level);
+    // A row was built (or taken from the pool) for an item.
+    virtual void onCreateRowWidget(ZRVirtualTreeRow*) {}
     void updateRowWidget(ZRVirtualTreeRow* row, const ItemIndex& index, uint32_t update);
     // Builds, reuses or drops the widgets shown above and below a row.
     void updateRowCompanions(ZRVirtualTreeRow* row, const ItemIndex& index);

@@ -1,0 +1,250 @@
+#include "detached/linux/drop_staging.h"
+#include "file_browser/zr_file_browser.h"
+#include "native_drag_backend.h"
+#include "window_app.h"
+#include "x_server.h"
+#include "zr/async/event_loop.h"
+#include "zr/controls/zr_icon.h"
+#include "zr/controls/zr_label.h"
+#include "zr/file/virtual_file_system.h"
+#include "zr/resource/property/widget_registry.h"
+#include "zr/runtime/context.h"
+#include "zr/runtime/platform_io.h"
+#include "zr/runtime/zr_system.h"
+
+#include <X11/keysym.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <utility>
+
+// Last: Xlib's macros clash with the framework's names.
+#include "xdnd_drag_source.h"
+#include "xdnd_drop_target.h"
+
+// The file browser in a real window: files dragged in from another X client
+// through XDND are copied into the folder under the pointer, rows dragged
+// with the mouse leave as a file drag another client receives, Ctrl+C and
+// Ctrl+V copy files, and folder icons and the name editor fit the rows.
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 320, kHeight = 240;
+
+const char* const kScene = "ZRFileBrowser\n"
+                           "\tid files\n"
+                           "\tshow-files true\n"
+                           "\tlp\n\t\twidth 300\n\t\theight 220\n";
+
+const char* const kSheet = "#root { background-color: #ffffff }";
+
+class FileBrowserWindowConcurrent : public WindowApp {
+protected:
+    void SetUp() override {
+        WindowApp::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        zr::async::EventLoop::init();
+        zr::VirtualFileSystem::instance().initialize();
+        zr::WidgetRegistry& registry = zr::WidgetRegistry::instance();
+        if (!registry.isRegistered("ZRFileBrowser"))
+            registry.registerWidget<zr::ZRFileBrowser>(zr::ZRValue::String);
+        open(kWidth, kHeight, kScene, kSheet);
+        if (HasFatalFailure()) return;
+        browser = zr::typedCast<zr::ZRFileBrowser>(widget("files"));
+        ASSERT_NE(browser, nullptr);
+        dir = fs::temp_directory_path() / ("file-browser-window-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "shown" / "target");
+        fs::create_directories(dir / "outside");
+        std::ofstream(dir / "shown" / "take one.txt") << "one\n";
+        std::ofstream(dir / "outside" / "kick drum.wav") << "kick\n";
+        browser->setRootPath((dir / "shown").string() + "/", true);
+        ASSERT_TRUE(stepUntil([&] { return row("target") != nullptr && row("take one.txt") != nullptr; }))
+            << saveLastFrame("listing");
+        settle();
+        Display* x = static_cast<Display*>(xDisplay);
+        ::Window child = 0;
+        XTranslateCoordinates(x, ::Window(native->xWindow()), DefaultRootWindow(x), 0, 0, &originX, &originY,
+                              &child);
+    }
+    void TearDown() override {
+        if (drags != nullptr) {
+            context->backend = savedBackend;
+            zr::ZRSystem::getIO().platformFeatures = savedDragFeatures;
+        }
+        detached::setAllowedDropEffect(detached::DropEffect::None);
+        dragSource.reset();
+        dropTarget.reset();
+        WindowApp::TearDown();
+        zr::VirtualFileSystem::instance().shutdown();
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    std::string shown(const std::string& name) const { return (dir / "shown" / name).string(); }
+    zr::ZRVirtualTreeRow* row(const std::string& name) {
+        zr::ItemNodeFileBrowser* node = browser->getFileSource().findNodeExact(zr::FilePath(shown(name)));
+        if (node == nullptr) return nullptr;
+        browser->validateList();
+        return browser->getRowWidget(browser->getFileSource().nodeIndex(node));
+    }
+    // The middle of a row's name text, in window pixels.
+    qk::Vec2T<int> nameOf(const std::string& name) {
+        zr::ZRVirtualTreeRow* r = row(name);
+        if (r == nullptr) return {-1, -1};
+        zr::ZRWidget* shownPart = &r->getInnerRow();
+        for (zr::ZRWidget* w = shownPart; w != nullptr; w = w->findNextDeep(shownPart, 0))
+            if (zr::typedCast<zr::ZRLabel>(w) != nullptr) {
+                shownPart = w;
+                break;
+            }
+        const qk::RectT<int> rect = shownPart->getRectInRoot();
+        const qk::RectT<int> content = viewport->root->getContentRoot()->getRectInRoot();
+        return {rect.x - content.x + 4, rect.y - content.y + rect.h / 2};
+    }
+    // Taps a key with a modifier held, as a user types Ctrl+C.
+    void chord(unsigned long modifier, unsigned long keysym) {
+        holdKey(modifier, true);
+        tapKey(keysym);
+        holdKey(modifier, false);
+        settle(2);
+    }
+    void pump(int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            if (dragSource) dragSource->serve();
+            if (dropTarget) dropTarget->serve();
+            settle(1);
+        }
+    }
+
+    zr::ZRFileBrowser* browser = nullptr;
+    fs::path dir;
+    int originX = 0, originY = 0;
+    std::unique_ptr<detached::test::DragSource> dragSource;
+    std::unique_ptr<detached::test::DropTarget> dropTarget;
+    std::unique_ptr<NativeDragBackend> drags;
+    zr::BackendI* savedBackend = nullptr;
+    uint32_t savedDragFeatures = 0;
+};
+
+TEST_F(FileBrowserWindowConcurrent, AFileDroppedFromAnotherClientIsCopiedIntoTheFolderUnderThePointer) {
+    dragSource = std::make_unique<detached::test::DragSource>(NativeWindow::display());
+    detached::setAllowedDropEffect(detached::DropEffect::Copy);
+    const fs::path outside = dir / "outside" / "kick drum.wav";
+    dragSource->uriList = "file://" + (dir / "outside").string() + "/kick%20drum.wav\r\n";
+    const ::Window target = ::Window(native->xWindow());
+    const qk::Vec2T<int> over = nameOf("target");
+    ASSERT_GE(over.x, 0);
+    dragSource->enter(target, dragSource->atom("text/uri-list"));
+    pump(6);
+    dragSource->position(target, originX + over.x, originY + over.y);
+    pump(6);
+    dragSource->position(target, originX + over.x + 2, originY + over.y);
+    pump(6);
+    ASSERT_FALSE(dragSource->replies.empty());
+    EXPECT_EQ(dragSource->replies.back().back(), '1') << "the folder row accepts the drop";
+    dragSource->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
+    ASSERT_TRUE(stepUntil([&] {
+        if (dragSource) dragSource->serve();
+        return fs::exists(dir / "shown" / "target" / "kick drum.wav");
+    })) << saveLastFrame("drop-in");
+    EXPECT_TRUE(fs::exists(outside)) << "files from elsewhere are copied, not moved";
+    std::ifstream copied(dir / "shown" / "target" / "kick drum.wav");
+    std::string text;
+    std::getline(copied, text);
+    EXPECT_EQ(text, "kick");
+}
+
+TEST_F(FileBrowserWindowConcurrent, ARowDraggedOntoAnotherClientLeavesAsItsFileUri) {
+    drags = std::make_unique<NativeDragBackend>(clock, native->backendInterface());
+    savedBackend = std::exchange(context->backend, drags.get());
+    savedDragFeatures = std::exchange(zr::ZRSystem::getIO().platformFeatures,
+                                      zr::ZRSystem::getIO().platformFeatures | 1u << 6); // file drags
+    constexpr int kTargetX = kWidth + 40, kTargetY = 10;
+    dropTarget = std::make_unique<detached::test::DropTarget>(NativeWindow::display(), originX + kTargetX,
+                                                              originY + kTargetY);
+    settle();
+    const qk::Vec2T<int> at = nameOf("take one.txt");
+    ASSERT_GE(at.x, 0);
+    browser->selectIndex(browser->getFileSource().nodeIndex(
+                             browser->getFileSource().findNodeExact(zr::FilePath(shown("take one.txt")))),
+                         zr::ItemSelectReason::Unknown);
+    pump(2);
+    ASSERT_EQ(browser->getSelectedFilePath().view(), shown("take one.txt"));
+    pointerTo(at.x, at.y);
+    pump(1);
+    button(1, true);
+    pump(1);
+    for (int dx : {3, 8, 14, 20}) {
+        pointerTo(at.x + dx, at.y);
+        pump(2);
+    }
+    for (int dx : {5, 7}) {
+        pointerTo(kTargetX + dx, kTargetY + 6);
+        pump(3);
+    }
+    button(1, false);
+    for (int i = 0; i < 20 && dropTarget->uriList.empty(); ++i)
+        pump(1);
+    ASSERT_FALSE(dropTarget->messages.empty()) << saveLastFrame("drag-out");
+    EXPECT_EQ(dropTarget->messages.front(), "XdndEnter v5 text/uri-list");
+    EXPECT_EQ(dropTarget->messages.back(), "XdndDrop");
+    EXPECT_EQ(dropTarget->uriList, "file://" + (dir / "shown").string() + "/take%20one.txt\r\n");
+    EXPECT_TRUE(fs::exists(dir / "shown" / "take one.txt")) << "the receiver decides what happens to it";
+}
+
+TEST_F(FileBrowserWindowConcurrent, CtrlCAndCtrlVCopyAFileIntoTheSelectedFolder) {
+    const qk::Vec2T<int> file = nameOf("take one.txt");
+    ASSERT_GE(file.x, 0);
+    click(file.x, file.y);
+    settle();
+    ASSERT_EQ(browser->getSelectedFilePath().view(), shown("take one.txt")) << saveLastFrame("select");
+    chord(XK_Control_L, XK_c);
+    EXPECT_EQ(std::string(zr::ZRSystem::getClipboardText().view()), shown("take one.txt") + "\n");
+    const qk::Vec2T<int> folder = nameOf("target");
+    click(folder.x, folder.y);
+    settle();
+    chord(XK_Control_L, XK_v);
+    ASSERT_TRUE(stepUntil([&] { return fs::exists(dir / "shown" / "target" / "take one.txt"); }))
+        << saveLastFrame("paste");
+    EXPECT_TRUE(fs::exists(dir / "shown" / "take one.txt"));
+}
+
+TEST_F(FileBrowserWindowConcurrent, FolderIconsFollowExpansionAndTheNameEditorSkipsTheIcon) {
+    zr::ZRVirtualTreeRow* folder = row("target");
+    ASSERT_NE(folder, nullptr);
+    zr::ZRIcon* icon = zr::ItemSourceFileBrowser::findIconImage(&folder->getInnerRow());
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->getCSSClassString().view(), "fb-icon folder closed");
+    browser->setIndexExpanded(folder->getItemIndex(), true);
+    settle();
+    EXPECT_EQ(icon->getCSSClassString().view(), "fb-icon folder open");
+    browser->setIndexExpanded(folder->getItemIndex(), false);
+    settle();
+    EXPECT_EQ(icon->getCSSClassString().view(), "fb-icon folder closed");
+
+    zr::ZRVirtualTreeRow* file = row("take one.txt");
+    ASSERT_NE(file, nullptr);
+    browser->selectIndex(file->getItemIndex(), zr::ItemSelectReason::Unknown);
+    browser->renameSelected();
+    settle();
+    ASSERT_TRUE(browser->isEditing());
+    zr::ZRWidget* scroll = browser->getScrollRoot();
+    const qk::RectT<int> editor = browser->getEditor()->getRectInAncestor(scroll, false);
+    zr::ZRIcon* fileIcon = zr::ItemSourceFileBrowser::findIconImage(&file->getInnerRow());
+    ASSERT_NE(fileIcon, nullptr);
+    const qk::RectT<int> iconRect = fileIcon->getRectInAncestor(scroll, false);
+    const qk::RectT<int> rowRect = file->getInnerRow().getRectInAncestor(scroll, false);
+    EXPECT_GE(editor.x, iconRect.x + iconRect.w) << "the editor leaves the icon in view";
+    EXPECT_EQ(editor.x + editor.w, rowRect.x + rowRect.w);
+    browser->endEdit(false, false);
+}
+
+} // namespace
+} // namespace e2e
