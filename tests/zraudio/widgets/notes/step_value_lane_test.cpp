@@ -1,5 +1,4 @@
-#include "input_fixture.h"
-#include "zraudio/widgets/notes/zr_step_grid.h"
+#include "step_grid_fixture.h"
 #include "zraudio/widgets/notes/zr_step_value_lane.h"
 
 #include <gtest/gtest.h>
@@ -10,27 +9,17 @@
 namespace zr::test {
 namespace {
 
-class StepValueLane : public InputFixture {
+class StepValueLane : public StepGridFixture {
 protected:
     static constexpr int kLaneY = 100;
 
     void SetUp() override {
-        InputFixture::SetUp();
-        model.numSteps = 16;
-        model.numRows = 4;
-        grid = new ZRStepGrid();
-        grid->model = &model;
-        grid->setRect(0, 0, 384, 64);
+        StepGridFixture::SetUp();
         lane = new ZRStepValueLane();
         lane->grid = grid;
         lane->setRect(0, kLaneY, 384, 100);
-        panel->addChildRelative(grid, WidgetZRel::Before, nullptr);
         panel->addChildRelative(lane, WidgetZRel::Before, nullptr);
         lane->onEdited = [this] { ++edits; };
-    }
-    void addCell(int step, int row, int velocity) {
-        model.addStep(step, row, velocity, false);
-        model.changed = false;
     }
     int velocityAt(int step, int row) {
         const int i = model.indexAt(step, row);
@@ -39,8 +28,6 @@ protected:
     // The middle of a step's column, in the viewport.
     static qk::Vec2T<int> at(int step, int y) { return {step * 24 + 12, kLaneY + y}; }
 
-    seq::StepEditModel model;
-    ZRStepGrid* grid = nullptr;
     ZRStepValueLane* lane = nullptr;
     int edits = 0;
 };
@@ -62,14 +49,11 @@ TEST_F(StepValueLane, HeightsToValues) {
 
 TEST_F(StepValueLane, OneFastDragSetsEveryCrossedCell) {
     for (int s : {2, 3, 4, 6, 7, 8, 9, 12})
-        addCell(s, 0, 50);
+        put(s, 0, 50);
     const size_t undo = model.undoStack.size();
-    io().invokeMouseButton(vp, at(2, 2), MouseButton::Left, true, 0);
-    frame();
-    io().invokeMouseMove(vp, at(9, 2), 0);
-    frame();
-    io().invokeMouseButton(vp, at(9, 2), MouseButton::Left, false, 0);
-    frame();
+    press(at(2, 2));
+    moveTo(at(9, 2));
+    release(at(9, 2));
     for (int s : {2, 3, 4, 6, 7, 8, 9})
         EXPECT_EQ(velocityAt(s, 0), 127) << "step " << s;
     EXPECT_EQ(velocityAt(5, 0), -1) << "no cell is made";
@@ -80,7 +64,7 @@ TEST_F(StepValueLane, OneFastDragSetsEveryCrossedCell) {
 }
 
 TEST_F(StepValueLane, FollowsTheGridsPressedRowUnlessOverridden) {
-    addCell(1, 2, 50);
+    put(1, 2, 50);
     grid->highlightRow = 2;
     EXPECT_EQ(lane->shownRow(), 2);
     lane->paintAt(1 * 24 + 5, 100, false);
@@ -105,7 +89,7 @@ TEST_F(StepValueLane, AuxChannelsReadAndWriteOff) {
         cell.aux[3] = c.byte;
         EXPECT_EQ(aux.get(cell), c.value) << int(c.byte);
     }
-    addCell(4, 0, 90);
+    put(4, 0, 90);
     model.setAuxAt(4, 0, 3, 15);
     aux.set(model, 4, 0, -1);
     EXPECT_EQ(model.cells[size_t(model.indexAt(4, 0))].aux[3], 0) << "off writes the off byte";

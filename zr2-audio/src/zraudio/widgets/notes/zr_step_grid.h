@@ -9,6 +9,9 @@
 
 namespace zr {
 
+class MenuItemSource;
+class ZRMenuWindow;
+
 // The step-sequencer editor: steps left to right by rows top to bottom over
 // a StepEditModel owned elsewhere. It paints the pattern and tells its owner
 // about edits, selection changes and auditions through the callbacks.
@@ -28,6 +31,9 @@ public:
     void onResized(qk::Vec2T<int> oldSize) override;
     void onInflate(const InflateInfo& info) override;
     bool wantsKeyInput() const override { return true; }
+    bool onEvent(const WidgetEvent& event) override;
+    void onCaptureChanged(bool captured) override;
+    MouseCursor onGetMouseCursor() override;
     PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
     // Draws over a cell's inner rectangle; by default the decoration callback.
     virtual void paintCellDecoration(DrawList* list, const seq::EditStep& cell, const RectF& inner) const;
@@ -69,6 +75,19 @@ public:
     void cellBodyY(float top, float height, float& y, float& h) const;
     qk::Color cellColor(int velocity) const;
     qk::Color rowColor(int row) const;
+
+    // ---- Editing ----
+    void previewRow(int row, int velocity);
+    void edited();
+    void showEditMenu(qk::Vec2T<int> pos, int options);
+    ZRMenuWindow* showEditMenu(ZRWidget* anchor);
+    // Shared by every grid; refreshed from the model and the system
+    // clipboard on every call.
+    MenuItemSource* editMenuSource();
+    void publishClipboard();
+    void takeSystemClipboard();
+    bool selectionHidden() const;
+    void applyDraw(int step, int row, bool additive);
 
     // ---- Appearance ----
     qk::Color backgroundColor{0x33, 0x33, 0x33};
@@ -125,11 +144,35 @@ public:
     qk::Vec2T<int> bandStart, bandEnd;
 
 private:
+    enum Mode { Idle, Drawing, Erasing, RubberBand, Moving };
+
+    bool dispatch(const WidgetEvent& e);
+    bool handleMouseDown(const WidgetEvent& e);
+    bool handleMouseMove(const WidgetEvent& e);
+    bool handleMouseUp();
+    bool handleDrawShiftKey(const WidgetEvent& e, bool down);
+    bool handleKey(const WidgetEvent& e);
+    bool handleArrowKey(Key key);
+    bool handleContextMenu(const WidgetEvent& e);
+    bool handleMenuClick(ZRID id);
+    void startRubberBand(int step, int row, int mode, qk::Vec2T<int> at);
+    void eraseTo(int step, int row);
+    void endGesture(bool applyBand);
+    int clampStep(int step) const;
+    int clampRow(int row) const;
+
     // A design length in pixels; 0 and -5555 or less are unset.
     float dip(float v) const;
     void paintCell(DrawList* list, const seq::EditStep& cell) const;
     void pushOctaveSettings();
 
+    int anchorStep = 0, anchorRow = 0, lastDrawStep = 0, lastDrawRow = 0;
+    int lastEraseStep = 0, lastEraseRow = 0;
+    int bandStep0 = 0, bandRow0 = 0, bandStep1 = 0, bandRow1 = 0, bandMode = 0;
+    int moveStep = 0, moveRow = 0;
+    bool copyStarted = false;
+    uint32_t seenSelection = 0;
+    int menuStep = 0, menuRow = 0;
     int16_t octaveRows = 0;
     bool wrapOctaves = false;
     bool ratchetDrawing = true;
