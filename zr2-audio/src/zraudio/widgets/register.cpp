@@ -7,7 +7,7 @@
 #include "zraudio/widgets/zr_spectrum_analyzer.h"
 #include "zraudio/widgets/zr_waveform_plot.h"
 #include "zraudio/widgets/zr_waveform_plot_root.h"
-#include "zraudio/seq/zr_note_grid.h"
+#include "zraudio/widgets/notes/zr_note_grid.h"
 #include "zraudio/widgets/notes/zr_piano_roll.h"
 #include "zraudio/widgets/notes/zr_playable_keyboard.h"
 #include "zraudio/widgets/notes/zr_step_grid.h"

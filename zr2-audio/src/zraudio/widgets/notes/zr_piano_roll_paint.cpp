@@ -21,14 +21,13 @@ constexpr FillFlags kFillConvex = 4;
 constexpr StrokeFlags kStrokeThin = 16, kStrokeRound = 21;
 constexpr uint32_t kLeft = 1, kCentre = 2, kLineCentre = 0x10, kMiddle = 0x40;
 
-const char* const kPitchNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
 int pitchClass(int key) { return ((key % 12) + 12) % 12; }
 
 } // namespace
 
 int ZRPianoRoll::keyName(int key, char* buffer, int size) {
-    return std::snprintf(buffer, size_t(size), "%s%d", kPitchNames[pitchClass(key)], key / 12);
+    return std::snprintf(buffer, size_t(size), "%s%d", seq::pitchClassName(pitchClass(key)), key / 12);
 }
 
 bool ZRPianoRoll::isBlackKey(int key) {
