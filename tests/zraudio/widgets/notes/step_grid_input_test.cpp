@@ -59,6 +59,10 @@ TEST_F(StepGridInput, AStrokeDrawsARunAndIsRedrawnFromItsStart) {
     EXPECT_EQ(model.undoStack.size(), undo + 1) << "one stroke, one undo step";
     EXPECT_GE(edits, 1);
     EXPECT_EQ(grid->highlightRow, 1);
+    model.selectAll();
+    press(cell(12, 3));
+    release(cell(12, 3));
+    EXPECT_EQ(selected(), 1) << "a new stroke selects only what it draws";
 }
 
 TEST_F(StepGridInput, VerticalDistanceSpacesOrRatchets) {

@@ -98,15 +98,17 @@ bool ZRStepGrid::handleMouseDown(const WidgetEvent& e) {
         invalidate();
         return true;
     }
-    model->beginGesture();
     if (model->indexAt(step, row) < 0) {
+        // Cleared first, so that the gesture base holds no selection.
         model->clearSelection();
+        model->beginGesture();
         anchorStep = step;
         anchorRow = row;
         applyDraw(step, row, false);
         previewRow(row, drawVelocity);
         gestureMode = Drawing;
     } else {
+        model->beginGesture();
         model->removeStep(step, row);
         lastEraseStep = step;
         lastEraseRow = row;
