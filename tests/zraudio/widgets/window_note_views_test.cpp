@@ -1,3 +1,4 @@
+#include "child_process.h"
 #include "window_app.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zraudio/widgets/notes/zr_note_grid.h"
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -106,6 +109,33 @@ TEST_F(StepGridWindowConcurrent, ClicksDrawDragsDrawRunsAndShiftSelectsMore) {
     EXPECT_EQ(cells().size(), 6u) << "Shift draws nothing";
     EXPECT_EQ(model.numSelected(), 5) << "its rubber band adds the run to the selection";
     if (HasFailure()) saveLastFrame();
+}
+
+// Copied cells reach the X CLIPBOARD as the model's step-cell text, and
+// foreign text pasted back changes nothing.
+TEST_F(StepGridWindowConcurrent, CellsTravelThroughTheClipboard) {
+    using detached::test::ChildProcess;
+    drag(cell(2, 1), cell(4, 1));
+    ASSERT_EQ(cells().size(), 3u);
+    holdKey(XK_Control_L, true);
+    tapKey(XK_c);
+    holdKey(XK_Control_L, false);
+    settle(2);
+    const std::string text = ChildProcess::capture({"xclip", "-o", "-selection", "clipboard"});
+    EXPECT_EQ(text.rfind("ZRSTEPCELLS", 0), 0u) << text;
+    const std::string path = ::testing::TempDir() + "foreign.txt";
+    std::ofstream(path) << "not step cells";
+    ChildProcess owner({"xclip", "-quiet", "-selection", "clipboard", "-i", path});
+    ASSERT_TRUE(owner.isRunning());
+    ASSERT_TRUE(stepUntil([] { return ChildProcess::capture({"xclip", "-o", "-selection", "clipboard"}) ==
+                                      "not step cells"; }));
+    model.clearSelection();
+    holdKey(XK_Control_L, true);
+    tapKey(XK_v);
+    holdKey(XK_Control_L, false);
+    settle(2);
+    EXPECT_EQ(cells().size(), 3u) << "foreign text pastes nothing";
+    owner.stop();
 }
 
 constexpr long long k16th = 0x0C000000LL;

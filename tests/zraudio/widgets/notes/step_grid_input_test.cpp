@@ -159,16 +159,12 @@ TEST_F(StepGridInput, ClipboardTextAndShortcuts) {
     EXPECT_EQ(cells(), (Cells{{0, 0}, {1, 2}})) << "pasted at step 0, row 0";
     EXPECT_TRUE(send(EventType::Shortcut, "undo"));
     EXPECT_TRUE(cells().empty());
-    // Foreign text leaves the pattern alone.
-    seq::StepEditModel fresh;
-    fresh.numSteps = 16;
-    fresh.numRows = 4;
-    grid->model = &fresh;
+    // Foreign text leaves the pattern alone, though the model still holds
+    // the cells copied before.
     ZRSystem::setClipboardText("not step cells");
     EXPECT_TRUE(send(EventType::Shortcut, "paste"));
-    EXPECT_TRUE(fresh.cells.empty());
+    EXPECT_TRUE(cells().empty());
     EXPECT_FALSE(send(EventType::Shortcut, "find"));
-    grid->model = &model;
 }
 
 TEST_F(StepGridInput, EditMenuRowsFollowThePattern) {

@@ -225,8 +225,7 @@ bool ZRStepGrid::handleKey(const WidgetEvent& e) {
         const ZRID id(uint32_t(e.value));
         if (id == makeZRID("selectall")) model->selectAll();
         else if (id == makeZRID("paste")) {
-            takeSystemClipboard();
-            model->pasteAt(0, 0);
+            if (takeSystemClipboard()) model->pasteAt(0, 0);
         } else if (id == makeZRID("copy")) {
             model->copy();
             publishClipboard();

@@ -64,9 +64,8 @@ MenuItemSource* ZRStepGrid::editMenuSource() {
         }
     }
     if (model == nullptr) return source;
-    takeSystemClipboard();
+    const bool clipboard = takeSystemClipboard() && !model->clipboard.empty();
     const bool selection = model->numSelected() > 0, cells = !model->cells.empty();
-    const bool clipboard = !model->clipboard.empty();
     for (int i = 0; i < kRowCount; ++i) {
         if (kRows[i].text == nullptr) continue;
         const Needs n = kRows[i].needs;
@@ -93,9 +92,9 @@ void ZRStepGrid::publishClipboard() {
     if (!text.empty()) ZRSystem::setClipboardText(text);
 }
 
-void ZRStepGrid::takeSystemClipboard() {
+bool ZRStepGrid::takeSystemClipboard() {
     const qk::ImmutableString text = ZRSystem::getClipboardText();
-    model->clipboardFromText(text.data(), text.size());
+    return text.size() == 0 || model->clipboardFromText(text.data(), text.size());
 }
 
 bool ZRStepGrid::handleMenuClick(ZRID id) {
@@ -105,8 +104,7 @@ bool ZRStepGrid::handleMenuClick(ZRID id) {
         else model->copy();
         publishClipboard();
     } else if (is("paste")) {
-        takeSystemClipboard();
-        model->pasteAt(menuStep, menuRow);
+        if (takeSystemClipboard()) model->pasteAt(menuStep, menuRow);
     } else if (is("delete")) model->deleteSelected();
     else if (is("selectall")) model->selectAll();
     else if (is("invertsel")) model->invertSelection();

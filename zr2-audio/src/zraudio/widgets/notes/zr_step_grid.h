@@ -85,7 +85,10 @@ public:
     // clipboard on every call.
     MenuItemSource* editMenuSource();
     void publishClipboard();
-    void takeSystemClipboard();
+    // Loads the system clipboard's step cells into the model; false when it
+    // holds other text, which leaves nothing to paste. An empty system
+    // clipboard keeps the model's own.
+    bool takeSystemClipboard();
     bool selectionHidden() const;
     void applyDraw(int step, int row, bool additive);
 
