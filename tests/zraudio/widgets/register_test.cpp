@@ -10,11 +10,11 @@
 #include "zraudio/widgets/zr_spectrum_analyzer.h"
 #include "zraudio/widgets/zr_waveform_plot.h"
 #include "zraudio/widgets/zr_waveform_plot_root.h"
-#include "zraudio/seq/zr_note_grid.h"
-#include "zraudio/seq/zr_piano_roll.h"
-#include "zraudio/seq/zr_playable_keyboard.h"
-#include "zraudio/seq/zr_step_grid.h"
-#include "zraudio/seq/zr_step_value_lane.h"
+#include "zraudio/widgets/notes/zr_note_grid.h"
+#include "zraudio/widgets/notes/zr_piano_roll.h"
+#include "zraudio/widgets/notes/zr_playable_keyboard.h"
+#include "zraudio/widgets/notes/zr_step_grid.h"
+#include "zraudio/widgets/notes/zr_step_value_lane.h"
 #include "zraudio/widgets/register.h"
 #include "zraudio/widgets/zr_dot_matrix.h"
 #include "zraudio/widgets/zr_encoder.h"
@@ -210,6 +210,14 @@ TEST_F(AudioWidgetRegistry, ResourcesNameTheClassesWithTheirKeys) {
         ZRSpriteButton* sprite = load<ZRSpriteButton>("ZRSpriteButton\n\ttoggle true\n", byReflection);
         ASSERT_NE(sprite, nullptr);
         EXPECT_TRUE(sprite->toggle());
+
+        ZRStepGrid* grid = load<ZRStepGrid>(
+            "ZRStepGrid\n\toctave-wrap true\n\trows-per-octave 7\n\tdraw-spread false\n", byReflection);
+        ASSERT_NE(grid, nullptr);
+        EXPECT_TRUE(grid->octaveWrap());
+        EXPECT_EQ(grid->rowsPerOctave(), 7);
+        EXPECT_FALSE(grid->drawSpread());
+        EXPECT_TRUE(grid->drawRatchet());
     }
     // The widget base's value key, read as the registered kind says.
     ZRLed* led = load<ZRLed>("ZRLed\n\tvalue 0.75\n", false);
