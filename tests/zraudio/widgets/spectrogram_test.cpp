@@ -226,5 +226,21 @@ TEST_F(SpectrogramPixels, KeyboardRunsAlongTheRightEdgeOnALogAxisOnly) {
     EXPECT_EQ(keyPixels(0, kWidth), 0);
 }
 
+TEST_F(SpectrogramPixels, HoveringTheKeyboardLightsTheNoteUnderTheMouse) {
+    view->configureForSampleRate(3200.0);
+    view->showKeyboard = true;
+    // A4 on four octaves above 100 Hz, in the white keys' part away from the
+    // black keys at the right edge.
+    const int y = int(std::lround(kHeight * (1.0 - std::log2(440.0 / 100.0) / 4.0)));
+    const int x = kWidth - 34 + 4;
+    render();
+    const int before = picture.at(x, y)[1];
+    ZRWidget::invokeMouseMove(root, {x, y}, 0, false);
+    render();
+    EXPECT_EQ(view->noteAtY(y), std::optional<int>(69));
+    EXPECT_GT(picture.at(x, y)[1], before + 20) << "the hovered key lights up";
+    EXPECT_NEAR(picture.at(x, y - 12)[1], before, 4) << "D5 above it stays as it was";
+}
+
 } // namespace
 } // namespace zr::test
