@@ -6,7 +6,7 @@
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zraudio/analysis/zr_analyzer_view.h"
 #include "zraudio/widgets/zr_oscilloscope.h"
-#include "zraudio/analysis/zr_spectrogram.h"
+#include "zraudio/widgets/zr_spectrogram.h"
 #include "zraudio/widgets/zr_spectrum_analyzer.h"
 #include "zraudio/widgets/zr_waveform_plot.h"
 #include "zraudio/widgets/zr_waveform_plot_root.h"

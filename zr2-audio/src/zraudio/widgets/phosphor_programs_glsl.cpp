@@ -1,5 +1,7 @@
 #include "zraudio/widgets/phosphor_programs.h"
 
+#include "zraudio/widgets/glsl_post_stage.h"
+
 #include <string>
 
 // GLSL 4.30 core. The renderer compiles each text once per stage with
@@ -26,21 +28,6 @@ layout(std140, binding = 0) uniform ViewportUniform {
     float persist_blur;
     float coverage;
 };
-)glsl";
-
-// One triangle over the whole target; uv (0, 0) is the top left corner.
-const char* const kFullScreen = R"glsl(
-#ifdef ZR_VERTEX
-out vec2 v_uv;
-void vs_post() {
-    int i = gl_VertexID;
-    v_uv = vec2(float((i & 1) * 2), float((i >> 1) * 2));
-    vec2 p = v_uv * 2.0 - 1.0;
-    gl_Position = vec4(p.x, -p.y, 0.0, 1.0);
-}
-#else
-in vec2 v_uv;
-#endif
 )glsl";
 
 const char* const kDecayBody = R"glsl(
@@ -257,13 +244,13 @@ struct Joined {
     std::string texts[PhosphorProgramSet::kCount];
     const char* pointers[PhosphorProgramSet::kCount];
     Joined() {
-        texts[0] = std::string(kViewport) + kFullScreen + kDecayBody;
+        texts[0] = std::string(kViewport) + kGlslFullScreenTriangle + kDecayBody;
         texts[1] = std::string(kViewport) + kBeam;
-        texts[2] = std::string(kViewport) + kFullScreen + kCompositeBody;
+        texts[2] = std::string(kViewport) + kGlslFullScreenTriangle + kCompositeBody;
         texts[3] = kPeak;
-        texts[4] = std::string(kViewport) + kFullScreen + kBloomBody;
-        texts[5] = std::string(kViewport) + kFullScreen + kAfterglowBody;
-        texts[6] = std::string(kScreenUniform) + kFullScreen + kScreenBody;
+        texts[4] = std::string(kViewport) + kGlslFullScreenTriangle + kBloomBody;
+        texts[5] = std::string(kViewport) + kGlslFullScreenTriangle + kAfterglowBody;
+        texts[6] = std::string(kScreenUniform) + kGlslFullScreenTriangle + kScreenBody;
         for (int i = 0; i < PhosphorProgramSet::kCount; ++i) pointers[i] = texts[i].c_str();
     }
 };

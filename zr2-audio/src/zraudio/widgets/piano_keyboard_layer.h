@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qk/math/color.h"
+#include "zraudio/widgets/piano_keys.h"
 #include "zraudio/widgets/plot_layer.h"
 
 #include <cstdint>
@@ -23,7 +23,7 @@ public:
     std::optional<int> hoveredNote() const;
 
     int64_t styleGeneration = -1;
-    qk::Color keyColor, fillColor, highlightColor, labelColor, highlightLabelColor;
+    pianokeys::Style colors;
 
 private:
     void resolveColors();

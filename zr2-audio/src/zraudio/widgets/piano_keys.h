@@ -10,6 +10,7 @@
 namespace zr {
 
 class DrawList;
+class ZRWidget;
 
 namespace pianokeys {
 
@@ -25,6 +26,11 @@ struct Style {
     float fontSize = 0.0f;
 };
 
+// The strip's colours from the widget's CSS variables, with their defaults.
+void readColors(const ZRWidget& widget, Style& style);
+// Line width and label size for a strip thickness pixels across.
+void fitStrip(Style& style, int thickness, int lineWidth);
+
 // "C4" for 60: the name of note mod 12 and the octave note / 12 - 1.
 void noteName(int note, char (&buffer)[8]);
 // The MIDI note of a frequency and back.
@@ -33,6 +39,8 @@ double freqOf(double note);
 
 // Draws a keyboard strip into rect with every key where its note falls on
 // the frequency axis; vertical strips run bottom (low) to top (high).
+// Black keys hang from the top edge of a horizontal strip and from the
+// right edge of a vertical one, whose labels start at its left edge.
 // Nothing is drawn when a white key would be narrower than two lines.
 void draw(DrawList* list, const qk::RectT<int>& rect, bool vertical, const std::function<double(double)>& freqToPixel,
           double lowFreq, double highFreq, std::optional<int> hoveredNote, const Style& style);
