@@ -5,6 +5,7 @@
 // of each markup dialect has no GTK 3 peer and is reported on its own. GTK
 // runs on the tests' Xvfb.
 #include "common/gtk_font_bench.h"
+#include "common/gtk_text_view.h"
 #include "common/paired_ratio.h"
 #include "common/ratio.h"
 #include "vg/util/fons_atlas.h"
@@ -69,22 +70,11 @@ void settleGtk() {
 
 struct Gtk {
     explicit Gtk(int width) {
-        window = gtk_offscreen_window_new();
-        view = gtk_text_view_new();
-        gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD);
-        buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
-        GtkCssProvider* css = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(css, "textview { font: 14px \"DejaVu Sans\"; }", -1, nullptr);
-        gtk_style_context_add_provider(gtk_widget_get_style_context(view), GTK_STYLE_PROVIDER(css),
-                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-        g_object_unref(css);
-        GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
-        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_ALWAYS);
-        gtk_widget_set_size_request(scroller, width, kViewHeight);
-        gtk_container_add(GTK_CONTAINER(scroller), view);
-        gtk_container_add(GTK_CONTAINER(window), scroller);
-        gtk_widget_show_all(window);
-        settleGtk();
+        const bench::GtkTextViewWindow w = bench::openGtkTextView("14px \"DejaVu Sans\"", width, kViewHeight,
+                                                                  GTK_WRAP_WORD, GTK_POLICY_NEVER, GTK_POLICY_ALWAYS);
+        window = w.window;
+        view = w.view;
+        buffer = w.buffer;
     }
     ~Gtk() { gtk_widget_destroy(window); }
     GtkWidget* window;

@@ -5,6 +5,7 @@
 // peer (the buffer keeps no history) and is reported on its own. GTK runs on
 // the tests' Xvfb.
 #include "common/gtk_font_bench.h"
+#include "common/gtk_text_view.h"
 #include "common/ratio.h"
 #include "vg/util/fons_atlas.h"
 #include "x_server.h"
@@ -66,24 +67,14 @@ void settleGtk() {
 }
 
 struct Gtk {
+    // In a scrolled window, as an editor shows it: the view keeps its size
+    // and lays out the lines below in idle steps.
     Gtk() {
-        window = gtk_offscreen_window_new();
-        gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
-        view = gtk_text_view_new();
-        buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
-        GtkCssProvider* css = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(css, "textview { font: 14px \"DejaVu Sans Mono\"; }", -1, nullptr);
-        gtk_style_context_add_provider(gtk_widget_get_style_context(view), GTK_STYLE_PROVIDER(css),
-                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-        g_object_unref(css);
-        // In a scrolled window, as an editor shows it: the view keeps its
-        // size and lays out the lines below in idle steps.
-        GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
-        gtk_widget_set_size_request(scroller, 800, 600);
-        gtk_container_add(GTK_CONTAINER(scroller), view);
-        gtk_container_add(GTK_CONTAINER(window), scroller);
-        gtk_widget_show_all(window);
-        settleGtk();
+        const bench::GtkTextViewWindow w = bench::openGtkTextView("14px \"DejaVu Sans Mono\"", 800, 600, GTK_WRAP_NONE,
+                                                                  GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+        window = w.window;
+        view = w.view;
+        buffer = w.buffer;
     }
     ~Gtk() { gtk_widget_destroy(window); }
     void placeCursor(int offset) {

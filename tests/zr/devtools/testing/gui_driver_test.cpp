@@ -98,6 +98,14 @@ TEST_F(GUIDriverTest, FilesThatMayNotBeReadAreLeftAlone) {
     EXPECT_TRUE(exists(cmd)) << "a file others may write is not taken";
     EXPECT_FALSE(exists(resp));
 
+    // Larger than the driver takes: left in place unread (a sparse file, so
+    // it costs no disk).
+    writeCommands("NOPE\n");
+    ASSERT_EQ(::truncate(cmd.c_str(), off_t(GUIDriver::kMaxCommandFileSize) + 1), 0);
+    driver.onFrame();
+    EXPECT_TRUE(exists(cmd)) << "a file above the size limit is not taken";
+    EXPECT_FALSE(exists(resp));
+
     std::remove(cmd.c_str());
     const std::string target = tempPath("elsewhere.txt");
     {

@@ -357,19 +357,22 @@ void ZRLogWidget::updateSearchHighlight() {
     const std::vector<LogWidgetTextPos>& results = searcher.getResults();
     const int length = int(searcher.getSearchText().size());
     size_t next = size_t(std::lower_bound(results.begin(), results.end(), LogWidgetTextPos{first, 0}) - results.begin());
-    std::vector<TextRange> ranges, active;
     for (int r = first; ZRVirtualListRow* row = getRowWidget(r); ++r) {
         ZRTextArea* area = rowTextArea(row);
-        ranges.clear();
-        active.clear();
-        for (; next < results.size() && results[next].row == r; ++next) {
-            const TextRange range(results[next].offset, results[next].offset + length);
-            const bool isActive = searcher.getShowActive() && int(next) == searcher.getActiveResult();
-            (isActive ? active : ranges).push_back(range);
+        // The row's context highlighter shows the matches, the active one
+        // in its second style; the area must not replace them with terms of
+        // its own.
+        if (area != nullptr) {
+            area->setContextHighlighting(false);
+            area->getContextHighlighter().clear();
         }
-        if (area == nullptr) continue;
-        area->setSearchResults(ranges);
-        area->setSearchResults2(active);
+        for (; next < results.size() && results[next].row == r; ++next) {
+            const bool isActive = searcher.getShowActive() && int(next) == searcher.getActiveResult();
+            if (area != nullptr)
+                area->getContextHighlighter().highlighter.ranges.push_back(
+                    TextRange(results[next].offset, results[next].offset + length, isActive));
+        }
+        if (area != nullptr) area->invalidate();
     }
 }
 

@@ -10,6 +10,7 @@ namespace zr {
 
 class Plot;
 class ZRLabel;
+class ZRToggleContainer;
 
 // Overlay with the renderer's figures as a table of captions and values and
 // a running plot of the frame times beside them. The context shows it while
@@ -28,6 +29,9 @@ public:
         VertexMemory,
         IndexMemory,
         DrawListCache,
+        AtlasSize,
+        AtlasEntries,
+        AtlasPercentFull,
         kValues
     };
 
@@ -39,15 +43,27 @@ public:
     void updateText();
     const ZRLabel* valueLabel(Value v) const { return labels[v]; }
     const Plot* getPlot() const { return plot; }
+    // The plot's drawer; null until the window has been added to a parent.
+    ZRToggleContainer* getDrawer() const { return drawer; }
 
     bool onEvent(const WidgetEvent& event) override;
+    void onProcess(const ProcessProps& props) override;
     void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
+    void onPaddingRectChanged(const qk::RectT<int>& oldPaddingRect) override;
+    void onInit() override;
+    // Sideways resizing goes into the drawer's width; with the drawer shut
+    // only the height follows the pointer.
+    void onMouseResizeRect(const qk::RectT<int>& proposed) override;
+    int hitTestBorder(qk::Vec2T<int> position, bool touch) const override;
 
 private:
-    void addRow(ZRWidget* table, const char* caption, const char* id, Value value);
+    void buildContent();
+    void addRow(ZRWidget* table, const char* caption, const char* id, const char* placeholder, Value value);
+    void addButtons(ZRWidget* parent);
+    bool drawerFullyOpen() const;
 
     std::array<ZRLabel*, kValues> labels{};
-    ZRWidget* plotHolder = nullptr;
+    ZRToggleContainer* drawer = nullptr;
     Plot* plot = nullptr;
     RenderStats cached;
     std::array<float, kRingSize> ring{};

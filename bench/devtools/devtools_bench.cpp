@@ -1,0 +1,275 @@
+// The developer tools under load.
+//
+// Log: 1,000,000 lines appended to a shown log widget, 10,000 a frame with
+// the view following the end, then every occurrence of a word searched in
+// them, against GTK 3's GtkTextView in a scrolled window of the same size:
+// the same lines inserted at the end of its buffer in the same batches, the
+// view scrolled to the end and drawn after each, then
+// gtk_text_iter_forward_search run from the start to the end. Our frames
+// are whole UI frames (styles, layout, process pass, draw lists, not
+// rasterised); our search runs in its per-frame slices until it has seen
+// every line. GTK runs on the tests' Xvfb.
+//
+// Driver: one command round trip through the automation driver's files
+// (the command written aside and renamed into place, a UI frame in which
+// the driver takes, runs and answers it, the answer read back) against the
+// same file traffic and frame with the driver off and a fixed answer.
+#include "common/gtk_font_bench.h"
+#include "common/gtk_text_view.h"
+#include "common/ratio.h"
+#include "common/zr_frame_side.h"
+#include "zr/controls/zr_button.h"
+#include "zr/controls/zr_slider.h"
+#include "zr/devtools/debug_info/zr_log_widget.h"
+#include "zr/devtools/testing/gui_driver.h"
+#include "zr/runtime/animation_manager.h"
+#include "zr/runtime/context_options.h"
+#include "zr/runtime/log_msg.h"
+#include "zr/runtime/log_sink_memory.h"
+#include "zr/runtime/process_frame_state.h"
+#include "zr/runtime/zr_system.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr int kLines = 1'000'000;
+constexpr int kBatch = 10'000;
+constexpr int kWidth = 600, kHeight = 400;
+const char* const kWord = "needle";
+
+// Every 1,000th line carries the word once.
+std::string lineText(int i) {
+    std::string text = "12:00:00.000 [worker " + std::to_string(i % 8) + "] step " + std::to_string(i) + " done";
+    if (i % 1000 == 7) text += " after a needle check";
+    return text;
+}
+
+void settleGtk() {
+    while (gtk_events_pending())
+        gtk_main_iteration_do(FALSE);
+}
+
+struct OurLog {
+    OurLog() : side(kWidth, kHeight), sink(zr::LogLevel::Trace) {
+        side.useSheet("ZRLogWidget { font-family: \"DejaVu Sans Mono\"; font-size: 12px; }");
+        widget = new zr::ZRLogWidget();
+        widget->setRect(0, 0, kWidth, kHeight);
+        side.root->addChildRelative(widget, zr::WidgetZRel::Before, nullptr);
+        widget->setLogSink(&sink);
+        side.frame();
+    }
+    ~OurLog() { widget->setLogSink(nullptr); }
+
+    void append(const std::vector<std::string>& lines) {
+        for (int first = 0; first < int(lines.size()); first += kBatch) {
+            for (int i = first; i < first + kBatch && i < int(lines.size()); ++i) {
+                zr::LogMsg msg;
+                msg.text = qk::ImmutableString(lines[size_t(i)]);
+                msg.level = zr::LogLevel::Info;
+                sink.log(msg);
+            }
+            sink.drainStaged();
+            side.frame();
+        }
+    }
+    // Frames until the searcher has been through every row; the matches.
+    size_t search() {
+        zr::LogSearcher& searcher = widget->getSearcher();
+        searcher.findText(qk::ImmutableString(kWord), true);
+        const int rows = widget->getMemLogSource().getRowCount();
+        while (searcher.getNextRow() < rows)
+            side.frame();
+        return searcher.getResults().size();
+    }
+
+    bench::FrameSide side;
+    zr::LogSinkMemory sink;
+    zr::ZRLogWidget* widget = nullptr;
+};
+
+struct GtkLog {
+    GtkLog() {
+        const bench::GtkTextViewWindow w = bench::openGtkTextView("12px \"DejaVu Sans Mono\"", kWidth, kHeight,
+                                                                  GTK_WRAP_WORD_CHAR, GTK_POLICY_AUTOMATIC,
+                                                                  GTK_POLICY_ALWAYS);
+        window = w.window;
+        view = w.view;
+        buffer = w.buffer;
+        gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+        cr = cairo_create(surface);
+    }
+    ~GtkLog() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        gtk_widget_destroy(window);
+    }
+
+    void append(const std::vector<std::string>& lines) {
+        std::string chunk;
+        for (int first = 0; first < int(lines.size()); first += kBatch) {
+            chunk.clear();
+            for (int i = first; i < first + kBatch && i < int(lines.size()); ++i) {
+                chunk += lines[size_t(i)];
+                chunk += '\n';
+            }
+            GtkTextIter end;
+            gtk_text_buffer_get_end_iter(buffer, &end);
+            gtk_text_buffer_insert(buffer, &end, chunk.data(), int(chunk.size()));
+            gtk_text_buffer_get_end_iter(buffer, &end);
+            gtk_text_view_scroll_to_iter(GTK_TEXT_VIEW(view), &end, 0.0, FALSE, 0.0, 0.0);
+            settleGtk();
+            // An offscreen window lays out and paints on its frame clock
+            // only: both are done here, a frame per batch as on our side.
+            gtk_container_check_resize(GTK_CONTAINER(window));
+            gtk_widget_draw(view, cr);
+        }
+    }
+    size_t search() {
+        size_t found = 0;
+        GtkTextIter at, matchStart, matchEnd;
+        gtk_text_buffer_get_start_iter(buffer, &at);
+        while (gtk_text_iter_forward_search(&at, kWord, GTK_TEXT_SEARCH_TEXT_ONLY, &matchStart, &matchEnd, nullptr)) {
+            ++found;
+            at = matchEnd;
+        }
+        return found;
+    }
+
+    GtkWidget* window = nullptr;
+    GtkWidget* view = nullptr;
+    GtkTextBuffer* buffer = nullptr;
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+};
+
+void benchLog() {
+    std::vector<std::string> lines;
+    lines.reserve(kLines);
+    for (int i = 0; i < kLines; ++i)
+        lines.push_back(lineText(i));
+
+    double ourAppend = 0, ourSearch = 0;
+    size_t ourMatches = 0;
+    {
+        OurLog ours;
+        zr::AnimationBlocker jump(true);
+        ourAppend = bench::bestOf(1, [&] { ours.append(lines); });
+        ourSearch = bench::bestOf(1, [&] { ourMatches = ours.search(); });
+    }
+    double peerAppend = 0, peerSearch = 0;
+    size_t peerMatches = 0;
+    {
+        GtkLog peer;
+        peerAppend = bench::bestOf(1, [&] { peer.append(lines); });
+        peerSearch = bench::bestOf(1, [&] { peerMatches = peer.search(); });
+    }
+    std::printf("%d lines in batches of %d; matches: ours %zu, GTK %zu\n", kLines, kBatch, ourMatches, peerMatches);
+    bench::printTimeRatio("log_append_1000000_lines", ourAppend, peerAppend, 32);
+    bench::printTimeRatio("log_search_1000000_lines", ourSearch, peerSearch, 32);
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Written aside and renamed into place, as the driver's clients do.
+void writeAtomically(const std::string& path, const std::string& text) {
+    const std::string aside = path + ".tmp";
+    {
+        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    std::rename(aside.c_str(), path.c_str());
+}
+
+// A tree of 100 buttons and one slider for the command to look through.
+void buildPanel(zr::ZRWidget* root) {
+    for (int i = 0; i < 100; ++i) {
+        auto* button = new zr::ZRButton();
+        button->setText(qk::ImmutableString("Button " + std::to_string(i)));
+        button->setRect(0, i * 4, 80, 4);
+        root->addChildRelative(button, zr::WidgetZRel::Before, nullptr);
+    }
+    auto* slider = new zr::ZRSlider();
+    slider->setID(zr::makeZRID("knob"));
+    slider->setRect(100, 0, 200, 20);
+    root->addChildRelative(slider, zr::WidgetZRel::Before, nullptr);
+}
+
+void benchDriver() {
+    constexpr int kTrips = 2000;
+    char folder[] = "/tmp/zr2_driver_bench.XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        std::perror("mkdtemp");
+        return;
+    }
+    const std::string cmd = std::string(folder) + "/cmd.txt", resp = std::string(folder) + "/resp.txt";
+    bench::FrameSide side(kWidth, kHeight);
+    buildPanel(side.root);
+    side.frame();
+
+    zr::GUIDriver driver;
+    driver.start(cmd.c_str(), resp.c_str());
+    int64_t request = 0;
+    bool answered = true;
+    const double ours = bench::bestOf(3, [&] {
+        for (int i = 0; i < kTrips; ++i) {
+            const std::string tag = "#req " + std::to_string(++request);
+            writeAtomically(cmd, tag + "\nQUERY_VALUE knob\n");
+            side.frame();
+            answered = answered && readWhole(resp).rfind(tag, 0) == 0;
+        }
+    });
+    driver.stop();
+    // The driver's frame settings stay on for the other side.
+    zr::ZRSystem::getOptions().showFrameRate = true;
+    zr::ProcessFrameState::instance().continuousRepaint = true;
+
+    // The same files and frames with the driver off: the command is taken
+    // and a fixed answer written as the driver would.
+    const double peer = bench::bestOf(3, [&] {
+        for (int i = 0; i < kTrips; ++i) {
+            const std::string tag = "#req " + std::to_string(++request);
+            writeAtomically(cmd, tag + "\nQUERY_VALUE knob\n");
+            side.frame();
+            const std::string command = readWhole(cmd);
+            std::remove(cmd.c_str());
+            writeAtomically(resp, command.substr(0, command.find('\n') + 1) + "OK 0\n");
+            answered = answered && readWhole(resp).rfind(tag, 0) == 0;
+        }
+    });
+    zr::ZRSystem::getOptions().showFrameRate = false;
+    zr::ProcessFrameState::instance().continuousRepaint = false;
+    std::remove(resp.c_str());
+    rmdir(folder);
+    std::printf("%d round trips each, every answer carried its request: %s\n", kTrips, answered ? "yes" : "NO");
+    std::printf("driver_round_trip %.1f us, files and frame alone %.1f us\n", ours / kTrips * 1e6,
+                peer / kTrips * 1e6);
+    bench::printTimeRatio("driver_round_trip", ours, peer, 32);
+}
+
+} // namespace
+
+int main() {
+    if (!bench::startGtkOnXvfb()) return 1;
+    const auto atlas = bench::useOnlyFontFile(kFontFile);
+    benchDriver();
+    benchLog();
+    return 0;
+}
