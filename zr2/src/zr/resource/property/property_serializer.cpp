@@ -51,6 +51,15 @@ qk::ImmutableString spliced(std::string_view text, int start, int end, std::stri
     return qk::ImmutableString(std::string_view(out));
 }
 
+// Only blanks stand before the offset on its line.
+bool startsItsLine(std::string_view text, int offset) {
+    for (int i = std::min(offset, int(text.size())) - 1; i >= 0; --i) {
+        if (text[size_t(i)] == '\n') return true;
+        if (text[size_t(i)] != '\t' && text[size_t(i)] != ' ') return false;
+    }
+    return true;
+}
+
 std::string_view itemNameOf(const PropertyBase& property) {
     return property.itemName.empty() ? std::string_view("item") : property.itemName.view();
 }
@@ -162,17 +171,32 @@ void PropertySerializer::nodeValueToString(ZRNode* node, qk::TempBuffer& out, qk
     }
 }
 
+bool PropertySerializer::needsQuotes(const ZRValue& value) {
+    if (value.getType() != ZRValue::String) return false;
+    const qk::ImmutableString& text = value.stringValue();
+    if (text.empty() || text.view().front() == ' ' || text.view().front() == '\t') return true;
+    // The plain form types its text: a string that reads as a number, a
+    // switch or a list would come back as one.
+    ZRValue read;
+    read.setFromStringAuto(text);
+    return read.getType() != ZRValue::String || read.stringValue().view() != text.view();
+}
+
 void PropertySerializer::writeNodeRecursive(ZRNode* node, qk::TempBuffer& out, int depth, bool updatePositions,
                                             int& offset, std::string_view lineBreak) {
     if (depth >= 0) {
         qk::TempBuffer valueText, scratch;
+        const bool quoted = needsQuotes(node->getValue());
+        if (quoted) valueText.append("\"", 1);
         nodeValueToString(node, valueText, scratch);
+        if (quoted) valueText.append("\"", 1);
         const std::string_view name = node->getName();
+        const std::string_view separator = quoted ? ": " : " ";
         for (int i = 0; i < depth; ++i)
             out.append("\t", 1);
         out.appendString(name);
         if (valueText.getAppendPos() > 0) {
-            out.append(" ", 1);
+            out.appendString(separator);
             out.appendString(valueText.view());
         }
         out.appendString(lineBreak);
@@ -180,9 +204,11 @@ void PropertySerializer::writeNodeRecursive(ZRNode* node, qk::TempBuffer& out, i
             ParserPosition p = node->getPosition();
             p.nameOffset = offset + depth;
             p.nameLength = int(name.size());
-            p.valueOffset = p.nameOffset + p.nameLength + (valueText.getAppendPos() > 0 ? 1 : 0);
+            p.valueOffset =
+                p.nameOffset + p.nameLength + (valueText.getAppendPos() > 0 ? int(separator.size()) : 0);
             p.valueLength = valueText.getAppendPos();
-            p.hasColonValue = false;
+            // As the parser marks a value after a colon.
+            p.hasColonValue = quoted;
             node->setPosition(p);
             offset = p.valueOffset + p.valueLength + int(lineBreak.size());
         }
@@ -399,7 +425,8 @@ qk::ImmutableString PropertySerializer::updatePropertyInSource(std::string_view 
         }
     } else {
         node = current;
-        const bool compactPair = node->getPosition().hasColonValue;
+        const bool compactPair =
+            node->getPosition().hasColonValue && !startsItsLine(out.view(), node->getPosition().nameOffset);
         at = cutNodeFromSource(node, out);
         ZRNode* parent = node->getParent();
         if (compactPair && parent != nullptr) {
