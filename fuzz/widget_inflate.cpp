@@ -121,17 +121,22 @@ std::string_view registeredName(const zr::ZRWidget* widget) {
     return {};
 }
 
-// The widget's own property values as a resource node of its class.
+// The widget's own property values as a resource node of its class. What
+// is applied after the widget joins its parent (its rectangle, its
+// connection) is left out: the parent's placement and the process's fonts
+// decide those, not the text.
 std::string written(zr::ZRWidget* widget, std::string_view name) {
     const zr::InstanceProperties props = zr::WidgetRegistry::instance().getInstanceProperties(widget);
     zr::ZRNode root;
     zr::ZRNode* node = zr::ZRNode::create(name);
     root.addChild(node);
-    const zr::PropertySerializer serializer(qk::DimensionConverter{96, 96});
+    // Dimensions in design units, as the reader scales them again.
+    const zr::PropertySerializer serializer(widget->dimConv());
     for (int i = 0; i < props.ownProps.count(); ++i) {
         const zr::PropertyBase* property = props.ownProps.get(i);
         const zr::PropertyContext context = props.context.getChildContext(property, 0);
-        if (!property->published || property->keyword.empty() || (property->hints & zr::HintReadOnly) != 0 ||
+        const bool lateOrFixed = (property->hints & (zr::HintReadOnly | zr::HintApplyAfterAdd)) != 0;
+        if (!property->published || property->keyword.empty() || lateOrFixed ||
             (!property->isArray && property->isValueEmpty(context)))
             continue;
         zr::ZRNode* child = zr::ZRNode::create(property->keyword.view());

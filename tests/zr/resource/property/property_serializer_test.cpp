@@ -196,6 +196,31 @@ TEST(PropertySerializerText, StringsThePlainFormWouldChangeAreQuoted) {
     }
 }
 
+// The reader knows no exponents: such numbers are written out in full.
+TEST(PropertySerializerText, DoublesAreWrittenWithoutExponents) {
+    struct Case {
+        double value;
+        const char* written;
+    } cases[] = {
+        {0.5, "name 0.5\n"},
+        {1e-06, "name 0.000001\n"},
+        {-2.5e-07, "name -0.00000025\n"},
+        {1.23456e+20, "name 123456000000000000000.0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        ZRNode node;
+        node.setName("name");
+        node.getValue().setDouble(c.value);
+        const qk::ImmutableString text = PropertySerializer::serializeNodeTree(&node);
+        EXPECT_EQ(text.view(), c.written);
+        ZRNode back;
+        ASSERT_TRUE(back.readStringData(text.view(), NodeReadFlags::None));
+        EXPECT_EQ(back.getNode("name")->getValue().getType(), ZRValue::Double);
+        EXPECT_DOUBLE_EQ(back.getNode("name")->getValue().getDouble(), c.value);
+    }
+}
+
 TEST(PropertySerializerText, LineStartsAndIndentLevels) {
     EXPECT_EQ(PropertySerializer::findNextLineStart("ab\ncd", 0), 3);
     EXPECT_EQ(PropertySerializer::findNextLineStart("ab\ncd", 3), 5);

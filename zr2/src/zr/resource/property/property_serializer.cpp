@@ -1,9 +1,12 @@
 #include "zr/resource/property/property_serializer.h"
 
+#include "qk/string/format.h"
 #include "zr/resource/parser/zr_node.h"
 #include "zr/resource/property/multi_property_base.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace zr {
@@ -49,6 +52,29 @@ qk::ImmutableString spliced(std::string_view text, int start, int end, std::stri
     out.append(inserted);
     out.append(text.substr(size_t(end)));
     return qk::ImmutableString(std::string_view(out));
+}
+
+// The reader takes numbers without exponents only: a double whose short
+// form has one is written out in full, keeping six significant digits.
+void appendDecimal(double v, qk::TempBuffer& out) {
+    const qk::ImmutableString text = qk::toString(v);
+    if (!std::isfinite(v) || text.view().find_first_of("eE") == std::string_view::npos) {
+        out.appendString(text.view());
+        return;
+    }
+    const int exponent = int(std::floor(std::log10(std::fabs(v))));
+    const int decimals = std::clamp(5 - exponent, 1, 330);
+    char digits[400];
+    int n = std::snprintf(digits, sizeof digits, "%.*f", decimals, v);
+    n = std::clamp(n, 0, int(sizeof digits) - 1);
+    while (n > 2 && digits[n - 1] == '0' && digits[n - 2] != '.')
+        --n;
+    out.append(digits, n);
+}
+
+void appendValueText(const ZRValue& value, qk::TempBuffer& out) {
+    if (value.getType() == ZRValue::Double) appendDecimal(value.getDouble(), out);
+    else PropertySerializer::escapeString(value.getAsString().view(), out);
 }
 
 // Only blanks stand before the offset on its line.
@@ -159,13 +185,13 @@ void PropertySerializer::escapeString(std::string_view text, qk::TempBuffer& out
 void PropertySerializer::nodeValueToString(ZRNode* node, qk::TempBuffer& out, qk::TempBuffer& scratch) {
     const ZRValue& value = node->getValue();
     if (value.getType() != ZRValue::Array) {
-        escapeString(value.getAsString().view(), out);
+        appendValueText(value, out);
         return;
     }
     const ZRValueArray* items = value.getArray();
     for (int i = 0; items != nullptr && i < items->count(); ++i) {
         scratch.setAppendPos(0);
-        escapeString(items->getValue(i)->getAsString().view(), scratch);
+        appendValueText(*items->getValue(i), scratch);
         if (i > 0) out.append(" ", 1);
         out.appendString(scratch.view());
     }
