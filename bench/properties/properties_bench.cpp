@@ -16,6 +16,7 @@
 #include "common/paired_ratio.h"
 #include "zr/controls/compound/zr_spin_box.h"
 #include "zr/controls/value/zr_color_swatch.h"
+#include "zr/controls/value/zr_number_edit.h"
 #include "zr/controls/zr_button.h"
 #include "zr/controls/zr_label.h"
 #include "zr/controls/zr_shape.h"
@@ -69,6 +70,7 @@ public:
         slider = add(new zr::ZRSlider());
         spin = add(new zr::ZRSpinBox());
         edit = add(new zr::ZREditField());
+        number = add(new zr::ZRNumberEditFloat());
         swatch = add(new zr::ZRColorSwatch());
         shape = add(new zr::ZRShape());
         grid = add(new zr::ZRGrid());
@@ -87,7 +89,7 @@ public:
             {label, {"ellipsis-mode"}, {"start", "end"}},
             {spin, {"step"}, {"4", "12"}},
             {slider, {"power"}, {"2.5", "1"}},
-            {slider, {"value-double"}, {"0.25", "0.75"}},
+            {number, {"power"}, {"0.25", "0.75"}},
             {edit, {"placeholder"}, {"Search presets", "Name"}},
             {button, {"toggle-mode"}, {"true", "false"}},
             {edit, {"virtual-width"}, {"300", "120"}},
@@ -161,6 +163,7 @@ private:
     zr::ZRSlider* slider = nullptr;
     zr::ZRSpinBox* spin = nullptr;
     zr::ZREditField* edit = nullptr;
+    zr::ZRNumberEditFloat* number = nullptr;
     zr::ZRColorSwatch* swatch = nullptr;
     zr::ZRShape* shape = nullptr;
     zr::ZRGrid* grid = nullptr;
@@ -201,7 +204,7 @@ public:
     std::vector<GtkCase> mixed() const {
         return {
             {G_OBJECT(label), nullptr, "label", {"Volume level", "Cutoff frequency"}},
-            {G_OBJECT(label), nullptr, "selectable", {"true", "false"}},
+            {G_OBJECT(label), nullptr, "can-focus", {"true", "false"}},
             {G_OBJECT(label), nullptr, "ellipsize", {"start", "end"}},
             {G_OBJECT(label), nullptr, "max-width-chars", {"4", "12"}},
             {G_OBJECT(label), nullptr, "xalign", {"0.25", "1"}},
