@@ -4,12 +4,9 @@
 // deeper than the text can nest, and all of them gone with the receiver.
 // Every "item" node of the text is also read as a string item and as a menu
 // item into sources, which are then walked, and so are the items that menu
-// buttons and both kinds of combo box were given.
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <string_view>
-
+// buttons and both kinds of combo box were given. Last, each widget's
+// reflected properties are written out, read into a fresh widget of its
+// class and written again: once written, a value must come back as it was.
 #include "zr/containers/dock/dock_widget_registrations.h"
 #include "zr/containers/tabs/tab_widget_registrations.h"
 #include "zr/controls/compound/compound_widget_registrations.h"
@@ -19,12 +16,15 @@
 #include "zr/controls/menu/zr_menu_button.h"
 #include "zr/controls/value/panel/value_panel_registrations.h"
 #include "zr/controls/value/value_widget_registrations.h"
+#include "zr/devtools/debug_info/devtools_widget_registrations.h"
+#include "zr/list/list_widget_registrations.h"
 #include "zr/model/menu_item.h"
 #include "zr/model/string_item.h"
 #include "zr/resource/inflate/reflection_inflater.h"
 #include "zr/resource/inflate/widgets_reader.h"
-#include "zr/list/list_widget_registrations.h"
 #include "zr/resource/parser/parser.h"
+#include "zr/resource/parser/zr_node.h"
+#include "zr/resource/property/property_serializer.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/zr_system.h"
@@ -34,6 +34,12 @@
 #include "zr/widget/widget_context_state.h"
 #include "zr/widget/zr_widget.h"
 #include "zraudio/widgets/register.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -108,6 +114,63 @@ void checkItems(std::string_view text) {
     (void)menus.columnMask();
 }
 
+// The name the widget's class is registered under; empty when none.
+std::string_view registeredName(const zr::ZRWidget* widget) {
+    for (const zr::WidgetRegistryEntry& entry : zr::WidgetRegistry::instance().getEntries())
+        if (entry.typeId == widget->typeId() && entry.factory != nullptr) return entry.name;
+    return {};
+}
+
+// The widget's own property values as a resource node of its class. What
+// is applied after the widget joins its parent (its rectangle, its
+// connection) is left out: the parent's placement and the process's fonts
+// decide those, not the text.
+std::string written(zr::ZRWidget* widget, std::string_view name) {
+    const zr::InstanceProperties props = zr::WidgetRegistry::instance().getInstanceProperties(widget);
+    zr::ZRNode root;
+    zr::ZRNode* node = zr::ZRNode::create(name);
+    root.addChild(node);
+    // Dimensions in design units, as the reader scales them again.
+    const zr::PropertySerializer serializer(widget->dimConv());
+    for (int i = 0; i < props.ownProps.count(); ++i) {
+        const zr::PropertyBase* property = props.ownProps.get(i);
+        const zr::PropertyContext context = props.context.getChildContext(property, 0);
+        const bool lateOrFixed = (property->hints & (zr::HintReadOnly | zr::HintApplyAfterAdd)) != 0;
+        if (!property->published || property->keyword.empty() || lateOrFixed ||
+            (!property->isArray && property->isValueEmpty(context)))
+            continue;
+        zr::ZRNode* child = zr::ZRNode::create(property->keyword.view());
+        node->addChild(child);
+        serializer.setNodeValueRecursive(child, context);
+    }
+    return zr::PropertySerializer::serializeNodeTree(node).toString();
+}
+
+// The text of the widget read into a fresh one of its class and written
+// again; empty when nothing was made.
+std::string rewritten(const std::string& text) {
+    auto* holder = new zr::ZRWidget();
+    zr::autowidgetLoadStringData(holder, text);
+    zr::ZRWidget* fresh = holder->getFirstChild();
+    const std::string out = fresh != nullptr ? written(fresh, registeredName(fresh)) : std::string();
+    delete holder;
+    return out;
+}
+
+// Writing is settled after one pass: what a fresh widget reads from the
+// written text, it writes back the same.
+void checkRoundTrips(zr::ZRWidget* widget, int& budget) {
+    for (zr::ZRWidget* c = widget->getFirstChild(); c != nullptr && budget > 0; c = c->getNextSibling()) {
+        const std::string_view name = registeredName(c);
+        if (!name.empty()) {
+            --budget;
+            const std::string once = rewritten(written(c, name));
+            if (!once.empty() && rewritten(once) != once) std::abort();
+        }
+        checkRoundTrips(c, budget);
+    }
+}
+
 zr::Context* setUp() {
     zr::Context* context = zr::ZRSystem::createContext(nullptr);
     if (context == nullptr) std::abort();
@@ -123,6 +186,7 @@ zr::Context* setUp() {
     zr::registerValueWidgets();
     zr::registerValuePanelWidgets();
     zr::registerTreeWidgets();
+    zr::registerDevtoolsWidgets();
     return context;
 }
 
@@ -146,6 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (deepest(root, 0) > 2 * (zr::Parser::kMaxDepth + 1) + 4) std::abort();
     if (root->getFlag(zr::wflag::kEventsSuspended)) std::abort();
     checkWidgetItems(root);
+    int budget = 24;
+    if (byReflection) checkRoundTrips(root, budget);
     delete root;
     if (zr::WidgetContextState* state = zr::WidgetContextState::current()) state->deletePendingWidgets();
     if (zr::ZRWidget::getLiveWidgetCount() != before) std::abort();

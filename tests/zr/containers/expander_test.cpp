@@ -5,6 +5,7 @@
 #include "zr/widget/widget_event.h"
 
 #include "containers_fixture.h"
+#include "support/property_table.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,33 @@ protected:
     ChangeLog* log = nullptr;
     ZRExpander* expander = nullptr;
 };
+
+TEST_F(ExpanderTest, PropertyTableAndADurationOfZeroReadingEmpty) {
+    const WidgetTypeProperties& props = ZRExpander::staticTypeProperties();
+    test::expectPropertyTable(
+        props, ZRWidget::staticTypeProperties(),
+        {{"animation-easing", "Animation Easing", "Animation easing function. Default uses the global default.",
+          PropertyKind::Enum},
+         {"animation-duration", "Animation Duration", "Animation duration. 0 uses the global default.",
+          PropertyKind::Float},
+         {"reverse-order", "Reverse Order", "Reverse the layout order.", PropertyKind::Bool},
+         {"move-content", "Move Content", "Move the content with the animation.", PropertyKind::Bool}},
+        "ZRExpander");
+    ZRExpander expander;
+    const auto read = [&](const char* key) {
+        const PropertyContext ctx(static_cast<ZRWidget*>(&expander), props.ownProps.getProp(key), 0);
+        return ctx.property->getString(ctx, false).toString();
+    };
+    EXPECT_EQ(read("animation-easing"), "Default");
+    EXPECT_EQ(read("animation-duration"), "");
+    EXPECT_EQ(read("reverse-order"), "false");
+    EXPECT_EQ(read("move-content"), "true");
+    expander.setAnimationDuration(0.25f);
+    EXPECT_EQ(read("animation-duration"), "0.25");
+    expander.setAnimationDuration(0);
+    const PropertyContext duration(static_cast<ZRWidget*>(&expander), props.ownProps.getProp("animation-duration"), 0);
+    EXPECT_TRUE(duration.property->getVariant(duration, false).isNull());
+}
 
 TEST_F(ExpanderTest, ContainerSlidesFromTheSideItsSettingsPick) {
     struct Case {

@@ -8,6 +8,7 @@
 #include "zr/widget/widget_event.h"
 
 #include "containers_fixture.h"
+#include "support/property_table.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,28 @@ protected:
     ZRToggleContainer* tc = nullptr;
     SizedWidget* content = nullptr;
 };
+
+TEST_F(ToggleContainerTest, PropertyTableAndTheDefaultDurationReadingEmpty) {
+    const WidgetTypeProperties& props = ZRToggleContainer::staticTypeProperties();
+    test::expectPropertyTable(
+        props, ZRWidget::staticTypeProperties(),
+        {{"toggle", "Toggle", "What to toggle when the value changes.", PropertyKind::Enum},
+         {"invert", "Invert", "Invert the toggle state.", PropertyKind::Bool},
+         {"animation-easing", "Easing", "Easing function for the toggle animation.", PropertyKind::Enum},
+         {"animation-duration", "Animation Duration", "Animation duration. 0 uses the global default.",
+          PropertyKind::Float},
+         {"always-clip", "Always Clip", "Clip contents along the drawer edge for drawer toggle types.",
+          PropertyKind::Bool}},
+        "ZRToggleContainer");
+    EXPECT_EQ(props.valueKind, WidgetTypeProperties::Bool);
+    ZRToggleContainer container;
+    const PropertyBase* duration = props.ownProps.getProp("animation-duration");
+    const PropertyContext ctx(static_cast<ZRWidget*>(&container), duration, 0);
+    container.setAnimationDuration(0);
+    EXPECT_TRUE(duration->getString(ctx, false).empty());
+    container.setAnimationDuration(0.25f);
+    EXPECT_EQ(duration->getString(ctx, false).view(), "0.25");
+}
 
 TEST_F(ToggleContainerTest, EachKindShowsTheClosedStateItsOwnWay) {
     struct Case {

@@ -1,6 +1,9 @@
 #include "controls_fixture.h"
+#include "support/property_table.h"
 #include "zr/controls/zr_button.h"
 #include "zr/controls/zr_label.h"
+#include "zr/controls/zr_link_button.h"
+#include "zr/controls/zr_toggle_button.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/context_options.h"
@@ -9,6 +12,23 @@
 
 namespace zr::test {
 namespace {
+
+TEST(ButtonProperties, LinkAndCheckmarkTables) {
+    expectPropertyTable(
+        ZRLinkButton::staticTypeProperties(), ZRButton::staticTypeProperties(),
+        {{"uri", "URI", "The target this link points at. The application opens it on click.",
+          PropertyKind::String},
+         {"visited", "Visited", "Whether the link has been followed (CSS :visited instead of :link).",
+          PropertyKind::Bool}},
+        "ZRLinkButton");
+    // The toggle button has no set: the checkmark starts from the widget's
+    // and carries the toggle button's one switch itself.
+    expectPropertyTable(
+        ZRCheckmark::staticTypeProperties(), ZRWidget::staticTypeProperties(),
+        {{"click-on-only", "Click On Only", "Only allow setting the button to the on state when clicking.",
+          PropertyKind::Bool}},
+        "ZRToggleButton");
+}
 
 class ButtonTest : public ControlsFixture {
 protected:

@@ -1,6 +1,7 @@
 #include "controls_fixture.h"
 #include "image_fixtures.h"
 #include "placeholder_textures.h"
+#include "support/property_table.h"
 #include "zr/controls/zr_image_widget.h"
 #include "zr/dragdrop/drag_drop.h"
 #include "zr/dragdrop/drag_objects.h"
@@ -11,7 +12,6 @@
 #include "zr/resource/property/widget_registry.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -93,6 +93,22 @@ protected:
     FixtureDir dir;
     uint32_t effect = 0;
 };
+
+TEST_F(ImageWidgetTest, PropertyTableWithTheFileMarkAndAnEmptyBlendMode) {
+    expectPropertyTable(ZRImageWidget::staticTypeProperties(), ZRWidget::staticTypeProperties(),
+                        {{"filepath", "File Path", "Image file path.", PropertyKind::String, HintFile},
+                         {"fit", "Fit", "Image fitting mode within the widget.", PropertyKind::Enum},
+                         {"accept-drop", "Accept Drop", "Accept file drops.", PropertyKind::Bool},
+                         {"blend-mode", "Blend Mode", "", PropertyKind::Enum}},
+                        "ZRImageWidget");
+    ZRImageWidget image;
+    const PropertyBase* blend = ZRImageWidget::staticTypeProperties().ownProps.getProp("blend-mode");
+    const PropertyContext ctx(static_cast<ZRWidget*>(&image), blend, 0);
+    EXPECT_TRUE(blend->isValueEmpty(ctx));
+    EXPECT_TRUE(blend->getString(ctx, false).empty());
+    image.setBlendMode(BlendMode::Screen);
+    EXPECT_EQ(blend->getString(ctx, false).view(), "Screen");
+}
 
 TEST_F(ImageWidgetTest, PreferredSizeFollowsTheFitAndConstraints) {
     image->setImage(picture("pref", 200, 100));

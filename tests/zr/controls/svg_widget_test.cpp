@@ -1,23 +1,39 @@
+#include "support/property_table.h"
+#include "support/runtime_fixture.h"
 #include "support/temp_path.h"
+#include "zr/controls/zr_slider.h"
 #include "zr/controls/zr_svg_class_filter.h"
 #include "zr/controls/zr_svg_draw_list.h"
 #include "zr/controls/zr_svg_widget.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/graphics/image/svg_document.h"
 #include "zr/resource/inflate/reflection_inflater.h"
+#include "zr/resource/property/property_mapped.h"
 #include "zr/resource/property/widget_registry.h"
-#include "zr/controls/zr_slider.h"
-
-#include "support/runtime_fixture.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace zr {
 namespace {
+
+TEST(SvgWidgetProperties, TableWithTheFileMarkAndTheScaleSlider) {
+    test::expectPropertyTable(
+        ZRSVGWidget::staticTypeProperties(), ZRWidget::staticTypeProperties(),
+        {{"filepath", "File Path", "SVG file path.", PropertyKind::String, HintFile},
+         {"scale", "Scale", "SVG image scale.", PropertyKind::Float},
+         {"params", "Rendering params", "SVG rendering parameters.", PropertyKind::Multi}},
+        "ZRSVGWidget");
+    const auto* scale = static_cast<const PropertyMappedT<double>*>(
+        ZRSVGWidget::staticTypeProperties().ownProps.getProp("scale"));
+    const ValueRangeInfo<double> range = scale->getValueRangeInfo();
+    ASSERT_TRUE(range.sliderRange);
+    EXPECT_DOUBLE_EQ(range.sliderRange->first, 0.1);
+    EXPECT_DOUBLE_EQ(range.sliderRange->second, 10.0);
+    EXPECT_FALSE(range.clampMin);
+}
 
 TEST(SvgClassFilter, TokensMatchWholeWordsOnly) {
     struct Case {

@@ -1,3 +1,4 @@
+#include "support/property_table.h"
 #include "tree_fixture.h"
 #include "zr/controls/menu/menu_widget_registrations.h"
 #include "zr/resource/inflate/reflection_inflater.h"
@@ -5,9 +6,8 @@
 #include "zr/resource/property/widget_registry.h"
 #include "zr/tree/tree_widget_registrations.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace zr::test {
@@ -52,6 +52,80 @@ TEST_F(TreeViewSettings, ANewViewHasTheDocumentedDefaults) {
     EXPECT_EQ(v.getRootIndex(), ItemIndex::kInvalidIndex);
     EXPECT_EQ(v.getStructureGeneration(), 1);
     EXPECT_EQ(v.cssTypeName(), "ZRTreeView");
+}
+
+TEST_F(TreeViewSettings, PropertyTableFollowsTheListBoxSet) {
+    constexpr PropertyKind B = PropertyKind::Bool, I = PropertyKind::Int, F = PropertyKind::Float,
+                           E = PropertyKind::Enum;
+    expectPropertyTable(
+        ZRTreeView::staticTypeProperties(), ZRListBoxBase::staticTypeProperties(),
+        {
+            {"layout-from-bottom", "Layout from bottom", "", B},
+            {"stick-to-bottom", "Stick to bottom", "", B},
+            {"stick-to-top", "Stick to top", "", B},
+            {"cache-extent", "Cache Extent",
+             "The size of the area before and after the visible area, in which items are laid out", I},
+            {"min-cache-extent", "Min Cache Extent",
+             "Fill band: new rows are laid out up to this distance beyond the visible area", I},
+            {"max-cache-extent", "Max Cache Extent",
+             "Trim band: laid out rows are kept until this distance beyond the visible area", I},
+            {"sticky-scroll", "Sticky Scroll", "", B},
+            {"sticky-scroll-max-rows", "Max Sticky Rows", "", I},
+            {"select-mode", "Select Mode", "", E},
+            {"consume-arrows", "Consume Arrow Keys", "", B},
+            {"key-cycle", "Key Cycle", "", B},
+            {"gamepad-cycle", "Gamepad Cycle", "", B},
+            {"select-on-hover", "Select On Hover", "", B},
+            {"select-on-pagenav", "Select On PageNav", "", B},
+            {"click-mode", "Click Mode", "", E},
+            {"ignore-hide-flag", "Ignore Hide Flag", "", B},
+            {"auto-expand", "Auto Expand items", "", B},
+            {"tree", "Is Tree", "When false, acts as a flat list without tree functionality.", B},
+            {"single-click-expand", "Single Click Expand",
+             "Expand/collapse subtrees with single click instead of double click.", B},
+            {"drag-content-only", "Drag From Content Only",
+             "Start a drag only from a row's icon or text, not from empty row space.", B},
+            {"tree-lines", "Tree Lines", "Draw connector lines between parent and child rows.", B},
+            {"editing", "Editing Enabled", "Allow inline value editing when the item source supports it.", B},
+            {"expand-anim", "Expand Animation", "Animate expand/collapse of subtrees.", B},
+            {"expand-anim-duration", "Expand Animation Duration",
+             "Duration for expand/collapse animation in seconds. 0 uses global default.", F},
+            {"expand-anim-easing", "Expand Animation Easing",
+             "Easing function for expand/collapse animation. Default uses global default.", E},
+            {"expand-anim-max-height", "Expand Animation Max Height",
+             "Max animated subtree height in viewport heights; taller subtrees toggle instantly. <= 0 "
+             "removes the cap.",
+             F},
+            {"expand-anim-pending-window", "Expand Anim Pending Window",
+             "Seconds to wait for async children after expanding a loading node; arrivals within the window "
+             "animate "
+             "open. <= 0 disables.",
+             F},
+            {"show-expander-when-unknown", "Show Expander When Unknown",
+             "Show the expand arrow when children are not loaded yet, not only when present.", B},
+            {"expand-reveal-mode", "Expand Reveal Mode",
+             "Reveal order while animating: top-first wipes down, drawer slides out from under the parent.",
+             E},
+            {"expander-indent", "Expander Indent",
+             "Which rows reserve the expander column: all (classic), branch (leaves reclaim it), or none (no "
+             "column, "
+             "arrows hidden).",
+             E},
+            {"insert-anim", "Insert Anim",
+             "Animate rows inserted into the source (grow in). Only in-viewport inserts animate", B},
+            {"remove-anim", "Remove Anim",
+             "Animate rows removed from the source (ghost shrinks out on a neighbor row)", B},
+            {"row-anim-duration", "Row Anim Duration",
+             "Insert/remove animation duration in seconds. 0 falls back to the expand anim duration", F},
+            {"row-anim-easing", "Row Anim Easing", "", E},
+            {"row-anim-effect", "Row Anim Effect", "", E},
+            {"focus-scroll-padding", "Focus Scroll Padding",
+             "Extra margin kept around a row when it is scrolled into view (e.g. keyboard row navigation), "
+             "in logical "
+             "pixels. 0 = flush with the edge.",
+             I},
+        },
+        "ZRTreeView");
 }
 
 // Setters that bound or couple their values.

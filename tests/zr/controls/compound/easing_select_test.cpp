@@ -1,4 +1,5 @@
 #include "controls_fixture.h"
+#include "support/property_table.h"
 #include "zr/controls/compound/compound_widget_registrations.h"
 #include "zr/controls/compound/zr_easing_select.h"
 #include "zr/resource/inflate/reflection_inflater.h"
@@ -18,6 +19,11 @@ protected:
     }
     ZREasingSelect* select = nullptr;
 };
+
+TEST(EasingSelectProperties, TableFollowsTheBoxLayoutSet) {
+    expectPropertyTable(ZREasingSelect::staticTypeProperties(), ZRBoxLayout::staticTypeProperties(),
+                        {{"easing", "Easing", "Easing function.", PropertyKind::Enum}}, "ZREasingSelect");
+}
 
 TEST(EasingSelectMapping, CurveAndDirectionGiveTheEasingCode) {
     struct Case {

@@ -2,12 +2,14 @@
 #include "zr/controls/compound/compound_widget_registrations.h"
 #include "zr/controls/compound/zr_editable_combo_box.h"
 #include "zr/controls/menu/change_progress.h"
+#include "zr/controls/menu/zr_combo_box.h"
 #include "zr/list/zr_list_view_virtual.h"
 #include "zr/resource/inflate/reflection_inflater.h"
 #include "zr/resource/inflate/widgets_reader.h"
+#include "zr/resource/property/multi_property_base.h"
+#include "zr/resource/property/widget_registry.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -347,6 +349,26 @@ TEST_F(EditableComboBoxTest, ReflectedItemsTakeTheMembersOfTheirDataBase) {
     EXPECT_EQ(rows.get(1)->id, makeZRID("two"));
     EXPECT_EQ(rows.get(1)->image, makeZRID("pic"));
     delete parent;
+}
+
+// The members of its items belong to the box's own list: a context that has
+// lost its levels falls back on the member's parent link, which must lead to
+// a list of this class, not to the plain combo box's.
+TEST_F(EditableComboBoxTest, ItemMembersLeadBackToTheBoxesOwnList) {
+    registerCompoundWidgets();
+    const InstanceProperties props = WidgetRegistry::instance().getInstanceProperties(box);
+    const auto* items = typedCast<MultiPropertyBase>(props.ownProps.getProp("items"));
+    ASSERT_NE(items, nullptr);
+    const PropertyBase* text = items->getSubProps()->getProp("text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->parent, items);
+    const auto* plain =
+        typedCast<MultiPropertyBase>(ZRComboBox::staticTypeProperties().ownProps.getProp("items"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(plain->getSubProps()->getProp("text"), text);
+
+    const PropertyContext lost(static_cast<ZRWidget*>(box), text, 0);
+    EXPECT_EQ(text->getString(lost, false).view(), "Apple");
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "log_widget_fixture.h"
+#include "support/property_table.h"
+#include "zr/list/zr_list_view_virtual.h"
+#include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/logger.h"
 #include "zr/runtime/message_handler_private.h"
 #include "zr/text/zr_text_area.h"
 #include "zr/widget/widget_event.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 #include <thread>
@@ -168,6 +170,35 @@ TEST_F(LogWidgetTest, ScrollToAFarRowReachesIt) {
     EXPECT_NE(widget->getRowWidget(3), nullptr);
     EXPECT_LE(widget->firstVisibleRow(), 3);
     EXPECT_GE(widget->lastVisibleRow(), 3);
+}
+
+TEST_F(LogWidgetTest, ReflectedSwitchesFollowTheTable) {
+    expectPropertyTable(
+        ZRLogWidget::staticTypeProperties(), ZRListViewVirtual::staticTypeProperties(),
+        {{"word-wrap", "Word Wrap", "Wrap long lines in the log widget.", PropertyKind::Bool},
+         {"colorize", "Colorize", "Interpret ANSI color codes in log messages.", PropertyKind::Bool},
+         {"wheel-zoom", "Mouse Wheel Zoom", "Zoom font size with the mouse wheel.", PropertyKind::Bool}},
+        "ZRLogWidget");
+    const InstanceProperties props = WidgetRegistry::instance().getInstanceProperties(widget);
+    const auto set = [&](const char* key, const char* text) {
+        const PropertyContext c = props.context.getChildContext(props.ownProps.getProp(key), 0);
+        return c.property->setFromVariant(c, ZRValue(qk::ImmutableString(text)));
+    };
+    const auto read = [&](const char* key) {
+        const PropertyContext c = props.context.getChildContext(props.ownProps.getProp(key), 0);
+        return c.property->getString(c, false).toString();
+    };
+    for (const char* key : {"word-wrap", "colorize", "wheel-zoom"}) {
+        SCOPED_TRACE(key);
+        const std::string before = read(key);
+        ASSERT_TRUE(set(key, before == "true" ? "no" : "YES"));
+        EXPECT_EQ(read(key), before == "true" ? "false" : "true");
+        const PropertyContext c = props.context.getChildContext(props.ownProps.getProp(key), 0);
+        EXPECT_FALSE(c.property->setFromVariant(c, ZRValue()));
+    }
+    EXPECT_EQ(widget->getWordWrap(), read("word-wrap") == "true");
+    EXPECT_EQ(widget->getColorize(), read("colorize") == "true");
+    EXPECT_EQ(widget->getEnableWheelZoom(), read("wheel-zoom") == "true");
 }
 
 TEST(LogWidgetConcurrent, LinesFromFourThreadsReachTheView) {

@@ -133,7 +133,6 @@ TEST(PropertySerializerText, ValuesAreWrittenPlainWithEscapes) {
         {"a\\b", "name a\\\\b\n"},
         {"two\nlines", "name two\\nlines\n"},
         {"say \"hi\" 'x'\t", "name say \\\"hi\\\" \\'x\\'\\t\n"},
-        {"", "name\n"},
     };
     for (const Case& c : cases) {
         node.getValue().setString(qk::ImmutableString(c.text));
@@ -153,6 +152,73 @@ TEST(PropertySerializerText, ValuesAreWrittenPlainWithEscapes) {
     node.getValue().setString(qk::ImmutableString("tab\there \\ \"q\" end"));
     back.readStringData(PropertySerializer::serializeNodeTree(&node).view(), NodeReadFlags::None);
     EXPECT_EQ(back.getValueString("name").view(), "tab\there \\ \"q\" end");
+}
+
+// The plain form types what it reads and drops leading blanks: texts that
+// would come back as something else go in quotes after a colon.
+TEST(PropertySerializerText, StringsThePlainFormWouldChangeAreQuoted) {
+    struct Case {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"1 2", "name: \"1 2\"\n"},
+        {"10, 20", "name: \"10, 20\"\n"},
+        {"12", "name: \"12\"\n"},
+        {"1.50", "name: \"1.50\"\n"},
+        {"true", "name: \"true\"\n"},
+        {"no", "name: \"no\"\n"},
+        {"  lead", "name: \"  lead\"\n"},
+        {"", "name: \"\"\n"},
+        {"3 \"q\"", "name: \"3 \\\"q\\\"\"\n"},
+        {"plain words", "name plain words\n"},
+        {"\"quoted\" words", "name \\\"quoted\\\" words\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ZRNode node;
+        node.setName("name");
+        node.getValue().setString(qk::ImmutableString(c.text));
+        ZRNode* child = ZRNode::create("inner");
+        child->getValue().setString(qk::ImmutableString("4 5"));
+        node.addChild(child);
+        const qk::ImmutableString text = PropertySerializer::serializeNodeTree(&node);
+        EXPECT_EQ(text.view().substr(0, text.view().find('\n') + 1), c.written);
+        ZRNode back;
+        ASSERT_TRUE(back.readStringData(text.view(), NodeReadFlags::None));
+        ZRNode* read = back.getNode("name");
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->getValue().getType(), ZRValue::String);
+        EXPECT_EQ(read->getValue().stringValue().view(), c.text);
+        // Children below a quoted line stay its children.
+        ASSERT_NE(read->getNode("inner"), nullptr);
+        EXPECT_EQ(read->getNode("inner")->getValue().stringValue().view(), "4 5");
+        EXPECT_EQ(read->getChildCount(), 1);
+    }
+}
+
+// The reader knows no exponents: such numbers are written out in full.
+TEST(PropertySerializerText, DoublesAreWrittenWithoutExponents) {
+    struct Case {
+        double value;
+        const char* written;
+    } cases[] = {
+        {0.5, "name 0.5\n"},
+        {1e-06, "name 0.000001\n"},
+        {-2.5e-07, "name -0.00000025\n"},
+        {1.23456e+20, "name 123456000000000000000.0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        ZRNode node;
+        node.setName("name");
+        node.getValue().setDouble(c.value);
+        const qk::ImmutableString text = PropertySerializer::serializeNodeTree(&node);
+        EXPECT_EQ(text.view(), c.written);
+        ZRNode back;
+        ASSERT_TRUE(back.readStringData(text.view(), NodeReadFlags::None));
+        EXPECT_EQ(back.getNode("name")->getValue().getType(), ZRValue::Double);
+        EXPECT_DOUBLE_EQ(back.getNode("name")->getValue().getDouble(), c.value);
+    }
 }
 
 TEST(PropertySerializerText, LineStartsAndIndentLevels) {

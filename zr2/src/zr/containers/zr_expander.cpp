@@ -138,6 +138,7 @@ WidgetTypeProperties& ZRExpander::staticTypeProperties() {
                                "Animation easing function. Default uses the global default.");
         static auto durationProp = makeProperty("animation-duration", &ZRExpander::setAnimationDuration,
                                                 &ZRExpander::getAnimationDuration, kOwner);
+        durationProp.emptyValue = 0.0f; // the global default
         describeLayoutProperty(built, durationProp, "Animation Duration",
                                "Animation duration. 0 uses the global default.");
         static auto reverseProp = makeProperty("reverse-order", &ZRExpander::setReverseLayoutOrder,

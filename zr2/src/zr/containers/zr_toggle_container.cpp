@@ -423,6 +423,7 @@ WidgetTypeProperties& ZRToggleContainer::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
         constexpr const char* kOwner = "ZRToggleContainer";
         WidgetTypeProperties built(ZRWidget::staticTypeProperties());
+        built.valueKind = WidgetTypeProperties::Bool;
         static auto toggleProp =
             makeProperty("toggle", &ZRToggleContainer::setToggle, &ZRToggleContainer::getToggle, kOwner);
         describeLayoutProperty(built, toggleProp, "Toggle", "What to toggle when the value changes.");
@@ -434,6 +435,7 @@ WidgetTypeProperties& ZRToggleContainer::staticTypeProperties() {
         describeLayoutProperty(built, easingProp, "Easing", "Easing function for the toggle animation.");
         static auto durationProp = makeProperty("animation-duration", &ZRToggleContainer::setAnimationDuration,
                                                 &ZRToggleContainer::getAnimationDuration, kOwner);
+        durationProp.emptyValue = 0.0f; // the global default
         describeLayoutProperty(built, durationProp, "Animation Duration",
                                "Animation duration. 0 uses the global default.");
         static auto clipProp =

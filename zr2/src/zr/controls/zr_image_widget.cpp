@@ -265,6 +265,7 @@ WidgetTypeProperties& ZRImageWidget::staticTypeProperties() {
         WidgetTypeProperties built(ZRWidget::staticTypeProperties());
         static auto path =
             makeProperty("filepath", &ZRImageWidget::setImageFilePath, &ZRImageWidget::getImageFilePath, kOwner);
+        path.hints |= HintFile;
         describeLayoutProperty(built, path, "File Path", "Image file path.");
         static auto fitProp = makeProperty("fit", &ZRImageWidget::setFit, &ZRImageWidget::getFit, kOwner);
         describeLayoutProperty(built, fitProp, "Fit", "Image fitting mode within the widget.");
@@ -273,6 +274,7 @@ WidgetTypeProperties& ZRImageWidget::staticTypeProperties() {
         describeLayoutProperty(built, drop, "Accept Drop", "Accept file drops.");
         static auto blend =
             makeProperty("blend-mode", &ZRImageWidget::setBlendMode, &ZRImageWidget::getBlendMode, kOwner);
+        blend.emptyValue = BlendMode(0); // the renderer's default
         describeLayoutProperty(built, blend, "Blend Mode", "");
         return built;
     }();

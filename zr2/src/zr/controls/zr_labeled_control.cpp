@@ -129,7 +129,7 @@ WidgetTypeProperties& ZRLabeledControl::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
         constexpr const char* kOwner = "ZRLabeledControl";
         WidgetTypeProperties built(ZRWidget::staticTypeProperties());
-        built.valueKind = WidgetTypeProperties::Text;
+        built.valueKind = WidgetTypeProperties::Bool;
         static auto squeeze = makeProperty("squeezable", &ZRLabeledControl::setSqueezable,
                                            &ZRLabeledControl::getSqueezable, kOwner);
         describeLayoutProperty(built, squeeze, "Squeezable", "Allow squeezing below preferred size, down to width 0.");

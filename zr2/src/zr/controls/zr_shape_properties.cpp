@@ -3,20 +3,10 @@
 #include "zr/resource/property/multi_property_base.h"
 #include "zr/resource/property/property_detail.h"
 
-#include <initializer_list>
-
 // The shape widget's three records as reflected composite values. The
 // images are left out: they are set by path from resources.
 
 namespace zr {
-
-namespace {
-
-void attachAll(MultiPropertyBase& parent, std::initializer_list<PropertyBase*> subs) {
-    for (PropertyBase* sub : subs) attachSubProperty(parent, *sub);
-}
-
-} // namespace
 
 void RegisterTypeT<ZRShape::Shape>::registerProperties(MultiPropertyBase& parent) {
     using O = ZRShape::Shape;
@@ -29,7 +19,7 @@ void RegisterTypeT<ZRShape::Shape>::registerProperties(MultiPropertyBase& parent
     static auto order = makeSubProperty<O>("paint-order", &O::paintOrder, kOwner);
     static auto blend = makeSubProperty<O>("blend-mode", &O::blendMode, kOwner);
     static auto text = makeSubProperty<O>("text-color", &O::textColor, kOwner);
-    attachAll(parent, {&type, &clip, &radius, &count, &ratio, &order, &blend, &text});
+    attachSubProperties(parent, {&type, &clip, &radius, &count, &ratio, &order, &blend, &text});
 }
 
 void RegisterTypeT<ZRShape::PatternSpec>::registerProperties(MultiPropertyBase& parent) {
@@ -38,7 +28,7 @@ void RegisterTypeT<ZRShape::PatternSpec>::registerProperties(MultiPropertyBase& 
     static auto center = makeSubProperty<O>("center", &O::center, kOwner);
     static auto size = makeSubProperty<O>("size", &O::size, kOwner);
     static auto angle = makeSubProperty<O>("angle", &O::angle, kOwner);
-    attachAll(parent, {&center, &size, &angle});
+    attachSubProperties(parent, {&center, &size, &angle});
 }
 
 void RegisterTypeT<ZRShape::LinearGradientSpec>::registerProperties(MultiPropertyBase& parent) {
@@ -48,7 +38,7 @@ void RegisterTypeT<ZRShape::LinearGradientSpec>::registerProperties(MultiPropert
     static auto end = makeSubProperty<O>("end", &O::end, kOwner);
     static auto inner = makeSubProperty<O>("innerColor", &O::innerColor, kOwner);
     static auto outer = makeSubProperty<O>("outerColor", &O::outerColor, kOwner);
-    attachAll(parent, {&start, &end, &inner, &outer});
+    attachSubProperties(parent, {&start, &end, &inner, &outer});
 }
 
 void RegisterTypeT<ZRShape::BoxGradientSpec>::registerProperties(MultiPropertyBase& parent) {
@@ -60,7 +50,7 @@ void RegisterTypeT<ZRShape::BoxGradientSpec>::registerProperties(MultiPropertyBa
     static auto radius = makeSubProperty<O>("radius", &O::radius, kOwner);
     static auto inner = makeSubProperty<O>("innerColor", &O::innerColor, kOwner);
     static auto outer = makeSubProperty<O>("outerColor", &O::outerColor, kOwner);
-    attachAll(parent, {&topLeft, &size, &fade, &radius, &inner, &outer});
+    attachSubProperties(parent, {&topLeft, &size, &fade, &radius, &inner, &outer});
 }
 
 void RegisterTypeT<ZRShape::RadialGradientSpec>::registerProperties(MultiPropertyBase& parent) {
@@ -71,7 +61,7 @@ void RegisterTypeT<ZRShape::RadialGradientSpec>::registerProperties(MultiPropert
     static auto outerRadius = makeSubProperty<O>("outerRadius", &O::outerRadius, kOwner);
     static auto inner = makeSubProperty<O>("innerColor", &O::innerColor, kOwner);
     static auto outer = makeSubProperty<O>("outerColor", &O::outerColor, kOwner);
-    attachAll(parent, {&center, &innerRadius, &outerRadius, &inner, &outer});
+    attachSubProperties(parent, {&center, &innerRadius, &outerRadius, &inner, &outer});
 }
 
 void RegisterTypeT<ZRShape::Fill>::registerProperties(MultiPropertyBase& parent) {
@@ -83,7 +73,7 @@ void RegisterTypeT<ZRShape::Fill>::registerProperties(MultiPropertyBase& parent)
     static auto linear = makeSubProperty<O>("linear-gradient", &O::linearGradient, kOwner);
     static auto box = makeSubProperty<O>("box-gradient", &O::boxGradient, kOwner);
     static auto radial = makeSubProperty<O>("radial-gradient", &O::radialGradient, kOwner);
-    attachAll(parent, {&type, &color, &pattern, &linear, &box, &radial});
+    attachSubProperties(parent, {&type, &color, &pattern, &linear, &box, &radial});
 }
 
 // Named as the resource keys of the dashes name them.
@@ -93,7 +83,7 @@ void RegisterTypeT<DashParameters>::registerProperties(MultiPropertyBase& parent
     static auto length = makeSubProperty<O>("length", &O::dashLength, kOwner);
     static auto ratio = makeSubProperty<O>("ratio", &O::dashRatio, kOwner);
     static auto offset = makeSubProperty<O>("offset", &O::dashOffset, kOwner);
-    attachAll(parent, {&length, &ratio, &offset});
+    attachSubProperties(parent, {&length, &ratio, &offset});
 }
 
 void RegisterTypeT<ZRShape::Stroke>::registerProperties(MultiPropertyBase& parent) {
@@ -103,7 +93,7 @@ void RegisterTypeT<ZRShape::Stroke>::registerProperties(MultiPropertyBase& paren
     static auto width = makeSubProperty<O>("width", &O::width, kOwner);
     static auto dashes = makeSubProperty<O>("dashes", &O::dashes, kOwner);
     static auto color = makeSubProperty<O>("color", &O::color, kOwner);
-    attachAll(parent, {&type, &width, &dashes, &color});
+    attachSubProperties(parent, {&type, &width, &dashes, &color});
 }
 
 WidgetTypeProperties& ZRShape::staticTypeProperties() {

@@ -314,6 +314,7 @@ WidgetTypeProperties& ZRSlider::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
         constexpr const char* kOwner = "ZRSlider";
         WidgetTypeProperties built(ZRWidget::staticTypeProperties());
+        built.valueKind = WidgetTypeProperties::Double;
         static auto rangeProp = makeProperty("range", &ZRSlider::setRange, &ZRSlider::getRange, kOwner);
         describeLayoutProperty(built, rangeProp, "Range", "Min and max range.");
         static auto powerProp = makeProperty("power", &ZRSlider::setPower, &ZRSlider::getPower, kOwner);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace zr {
 
@@ -242,8 +243,10 @@ WidgetTypeProperties& ZRSVGWidget::staticTypeProperties() {
         WidgetTypeProperties built(ZRWidget::staticTypeProperties());
         static auto pathProp =
             makeProperty("filepath", &ZRSVGWidget::setImageFilePath, &ZRSVGWidget::getImageFilePath, kOwner);
+        pathProp.hints |= HintFile;
         describeLayoutProperty(built, pathProp, "File Path", "SVG file path.");
         static auto scaleProp = makeProperty("scale", &ZRSVGWidget::setScale, &ZRSVGWidget::getScale, kOwner);
+        scaleProp.range.sliderRange = std::pair<double, double>(0.1, 10.0);
         describeLayoutProperty(built, scaleProp, "Scale", "SVG image scale.");
         static auto paramsProp = makeProperty("params", &ZRSVGWidget::setParams, &ZRSVGWidget::getParams, kOwner);
         describeLayoutProperty(built, paramsProp, "Rendering params", "SVG rendering parameters.");

@@ -102,8 +102,9 @@ WidgetTypeProperties& ZRCheckmark::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
         WidgetTypeProperties built(ZRWidget::staticTypeProperties());
         built.valueKind = WidgetTypeProperties::Bool;
-        static auto onOnly = makeProperty("click-on-only", &ZRCheckmark::setClickOnOnly, &ZRCheckmark::getClickOnOnly,
-                                          "ZRCheckmark");
+        // The toggle button's own switch; that class has no set of its own.
+        static auto onOnly = makeProperty("click-on-only", &ZRToggleButton::setClickOnOnly,
+                                          &ZRToggleButton::getClickOnOnly, "ZRToggleButton");
         describeLayoutProperty(built, onOnly, "Click On Only",
                                "Only allow setting the button to the on state when clicking.");
         return built;

@@ -45,6 +45,7 @@ WidgetTypeProperties& ZREditField::staticTypeProperties() {
         constexpr const char* kOwner = "ZREditField";
         using F = ZREditFieldCustom;
         WidgetTypeProperties built(ZRWidget::staticTypeProperties());
+        built.valueKind = WidgetTypeProperties::Text;
         static auto multiline = makeProperty("multiline", &F::setMultiline, &F::getMultiline, kOwner);
         describeLayoutProperty(built, multiline, "Multi-Line", "Allow multiple lines. Also toggles wrapping.");
         static auto hide = makeProperty("hide-scrollbar", &F::setHideScrollbar, &F::getHideScrollbar, kOwner);

@@ -6,6 +6,7 @@ namespace zr {
 WidgetTypeProperties& ZRTextArea::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
         WidgetTypeProperties built(ZRWidget::staticTypeProperties());
+        built.valueKind = WidgetTypeProperties::Text;
         addTextAreaProperties<ZRTextArea>(built, "ZRTextArea",
                                           {"Allow text selection.", "Overflow Ellipsis",
                                            "Show ellipsis when a line doesn't fit horizontally.",

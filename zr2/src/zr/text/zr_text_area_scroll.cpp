@@ -64,6 +64,7 @@ WidgetTypeProperties& ZRTextAreaScroll::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
         constexpr const char* kOwner = "ZRTextAreaScroll";
         WidgetTypeProperties built(ZRScrollContainerBase::staticTypeProperties());
+        built.valueKind = WidgetTypeProperties::Text;
         addTextAreaProperties<ZRTextAreaScroll>(built, kOwner,
                                                 {"", "Show Overflow Ellipsis",
                                                  "Show an ellipsis when a line does not fit horizontally.",

@@ -15,10 +15,10 @@ namespace {
 constexpr const char* kOwner = "ZRTreeView";
 
 // Each property object is a static of its own line, built once with the set.
-#define ZR_TREE_PROPERTY(props, key, setter, getter, name)                                                             \
-    do {                                                                                                               \
-        static auto property = makeProperty(key, setter, getter, kOwner);                                              \
-        describeLayoutProperty(props, property, name, "");                                                             \
+#define ZR_TREE_PROPERTY(props, key, setter, getter, name, help)                                             \
+    do {                                                                                                     \
+        static auto property = makeProperty(key, setter, getter, kOwner);                                    \
+        describeLayoutProperty(props, property, name, help);                                                 \
     } while (false)
 
 // An exact keyword of E, else the current value.
@@ -36,53 +36,94 @@ WidgetTypeProperties& ZRTreeView::staticTypeProperties() {
         using V = ZRTreeView;
         WidgetTypeProperties built(ZRListBoxBase::staticTypeProperties());
         built.valueKind = WidgetTypeProperties::Index;
-        ZR_TREE_PROPERTY(built, "layout-from-bottom", &V::setLayoutFromBottom, &V::getLayoutFromBottom, "Layout from bottom");
-        ZR_TREE_PROPERTY(built, "stick-to-bottom", &V::setStickToBottom, &V::getStickToBottom, "Stick to bottom");
-        ZR_TREE_PROPERTY(built, "stick-to-top", &V::setStickToTop, &V::getStickToTop, "Stick to top");
-        ZR_TREE_PROPERTY(built, "cache-extent", &V::setCacheExtent, &V::getCacheExtent, "Cache Extent");
-        ZR_TREE_PROPERTY(built, "min-cache-extent", &V::setCacheExtentMin, &V::getCacheExtentMin, "Min Cache Extent");
-        ZR_TREE_PROPERTY(built, "max-cache-extent", &V::setCacheExtentMax, &V::getCacheExtentMax, "Max Cache Extent");
-        ZR_TREE_PROPERTY(built, "sticky-scroll", &V::setEnableStickyScroll, &V::getEnableStickyScroll, "Sticky Scroll");
-        ZR_TREE_PROPERTY(built, "sticky-scroll-max-rows", &V::setStickyScrollMaxRows, &V::getStickyScrollMaxRows,
-                    "Max Sticky Rows");
-        ZR_TREE_PROPERTY(built, "select-mode", &V::setSelectMode, &V::getSelectMode, "Select Mode");
-        ZR_TREE_PROPERTY(built, "consume-arrows", &V::setConsumeArrowKeys, &V::getConsumeArrowKeys, "Consume Arrow Keys");
-        ZR_TREE_PROPERTY(built, "key-cycle", &V::setArrowKeysCycle, &V::getArrowKeysCycle, "Key Cycle");
-        ZR_TREE_PROPERTY(built, "gamepad-cycle", &V::setGamepadCycle, &V::getGamepadCycle, "Gamepad Cycle");
-        ZR_TREE_PROPERTY(built, "select-on-hover", &V::setSelectOnHover, &V::getSelectOnHover, "Select On Hover");
-        ZR_TREE_PROPERTY(built, "select-on-pagenav", &V::setSelectOnPageNavigation, &V::getSelectOnPageNavigation,
-                    "Select On PageNav");
-        ZR_TREE_PROPERTY(built, "click-mode", &V::setClickMode, &V::getClickMode, "Click Mode");
-        ZR_TREE_PROPERTY(built, "ignore-hide-flag", &V::setIgnoreIsHiddenFlag, &V::getIgnoreIsHiddenFlag, "Ignore Hide Flag");
-        ZR_TREE_PROPERTY(built, "auto-expand", &V::setAutoExpand, &V::getAutoExpand, "Auto Expand items");
-        ZR_TREE_PROPERTY(built, "tree", &V::setIsTree, &V::getIsTree, "Is Tree");
+        ZR_TREE_PROPERTY(built, "layout-from-bottom", &V::setLayoutFromBottom, &V::getLayoutFromBottom,
+                         "Layout from bottom", "");
+        ZR_TREE_PROPERTY(built, "stick-to-bottom", &V::setStickToBottom, &V::getStickToBottom,
+                         "Stick to bottom", "");
+        ZR_TREE_PROPERTY(built, "stick-to-top", &V::setStickToTop, &V::getStickToTop, "Stick to top", "");
+        ZR_TREE_PROPERTY(
+            built, "cache-extent", &V::setCacheExtent, &V::getCacheExtent, "Cache Extent",
+            "The size of the area before and after the visible area, in which items are laid out");
+        ZR_TREE_PROPERTY(built, "min-cache-extent", &V::setCacheExtentMin, &V::getCacheExtentMin,
+                         "Min Cache Extent",
+                         "Fill band: new rows are laid out up to this distance beyond the visible area");
+        ZR_TREE_PROPERTY(built, "max-cache-extent", &V::setCacheExtentMax, &V::getCacheExtentMax,
+                         "Max Cache Extent",
+                         "Trim band: laid out rows are kept until this distance beyond the visible area");
+        ZR_TREE_PROPERTY(built, "sticky-scroll", &V::setEnableStickyScroll, &V::getEnableStickyScroll,
+                         "Sticky Scroll", "");
+        ZR_TREE_PROPERTY(built, "sticky-scroll-max-rows", &V::setStickyScrollMaxRows,
+                         &V::getStickyScrollMaxRows, "Max Sticky Rows", "");
+        ZR_TREE_PROPERTY(built, "select-mode", &V::setSelectMode, &V::getSelectMode, "Select Mode", "");
+        ZR_TREE_PROPERTY(built, "consume-arrows", &V::setConsumeArrowKeys, &V::getConsumeArrowKeys,
+                         "Consume Arrow Keys", "");
+        ZR_TREE_PROPERTY(built, "key-cycle", &V::setArrowKeysCycle, &V::getArrowKeysCycle, "Key Cycle", "");
+        ZR_TREE_PROPERTY(built, "gamepad-cycle", &V::setGamepadCycle, &V::getGamepadCycle, "Gamepad Cycle",
+                         "");
+        ZR_TREE_PROPERTY(built, "select-on-hover", &V::setSelectOnHover, &V::getSelectOnHover,
+                         "Select On Hover", "");
+        ZR_TREE_PROPERTY(built, "select-on-pagenav", &V::setSelectOnPageNavigation,
+                         &V::getSelectOnPageNavigation, "Select On PageNav", "");
+        ZR_TREE_PROPERTY(built, "click-mode", &V::setClickMode, &V::getClickMode, "Click Mode", "");
+        ZR_TREE_PROPERTY(built, "ignore-hide-flag", &V::setIgnoreIsHiddenFlag, &V::getIgnoreIsHiddenFlag,
+                         "Ignore Hide Flag", "");
+        ZR_TREE_PROPERTY(built, "auto-expand", &V::setAutoExpand, &V::getAutoExpand, "Auto Expand items", "");
+        ZR_TREE_PROPERTY(built, "tree", &V::setIsTree, &V::getIsTree, "Is Tree",
+                         "When false, acts as a flat list without tree functionality.");
         ZR_TREE_PROPERTY(built, "single-click-expand", &V::setSingleClickExpand, &V::getSingleClickExpand,
-                    "Single Click Expand");
+                         "Single Click Expand",
+                         "Expand/collapse subtrees with single click instead of double click.");
         ZR_TREE_PROPERTY(built, "drag-content-only", &V::setDragFromContentOnly, &V::getDragFromContentOnly,
-                    "Drag From Content Only");
-        ZR_TREE_PROPERTY(built, "tree-lines", &V::setDrawTreeLines, &V::getDrawTreeLines, "Tree Lines");
-        ZR_TREE_PROPERTY(built, "editing", &V::setEditingEnabled, &V::getEditingEnabled, "Editing Enabled");
-        ZR_TREE_PROPERTY(built, "expand-anim", &V::setEnableExpandAnim, &V::getEnableExpandAnim, "Expand Animation");
+                         "Drag From Content Only",
+                         "Start a drag only from a row's icon or text, not from empty row space.");
+        ZR_TREE_PROPERTY(built, "tree-lines", &V::setDrawTreeLines, &V::getDrawTreeLines, "Tree Lines",
+                         "Draw connector lines between parent and child rows.");
+        ZR_TREE_PROPERTY(built, "editing", &V::setEditingEnabled, &V::getEditingEnabled, "Editing Enabled",
+                         "Allow inline value editing when the item source supports it.");
+        ZR_TREE_PROPERTY(built, "expand-anim", &V::setEnableExpandAnim, &V::getEnableExpandAnim,
+                         "Expand Animation", "Animate expand/collapse of subtrees.");
         ZR_TREE_PROPERTY(built, "expand-anim-duration", &V::setExpandAnimDuration, &V::getExpandAnimDuration,
-                    "Expand Animation Duration");
+                         "Expand Animation Duration",
+                         "Duration for expand/collapse animation in seconds. 0 uses global default.");
         ZR_TREE_PROPERTY(built, "expand-anim-easing", &V::setExpandAnimEasing, &V::getExpandAnimEasing,
-                    "Expand Animation Easing");
-        ZR_TREE_PROPERTY(built, "expand-anim-max-height", &V::setExpandAnimMaxHeight, &V::getExpandAnimMaxHeight,
-                    "Expand Animation Max Height");
+                         "Expand Animation Easing",
+                         "Easing function for expand/collapse animation. Default uses global default.");
+        ZR_TREE_PROPERTY(built, "expand-anim-max-height", &V::setExpandAnimMaxHeight,
+                         &V::getExpandAnimMaxHeight, "Expand Animation Max Height",
+                         "Max animated subtree height in viewport heights; taller subtrees toggle instantly. "
+                         "<= 0 removes the cap.");
         ZR_TREE_PROPERTY(built, "expand-anim-pending-window", &V::setExpandAnimPendingWindow,
-                    &V::getExpandAnimPendingWindow, "Expand Anim Pending Window");
+                         &V::getExpandAnimPendingWindow, "Expand Anim Pending Window",
+                         "Seconds to wait for async children after expanding a loading node; arrivals within "
+                         "the window animate open. <= 0 disables.");
         ZR_TREE_PROPERTY(built, "show-expander-when-unknown", &V::setShowExpanderWhenUnknown,
-                    &V::getShowExpanderWhenUnknown, "Show Expander When Unknown");
-        ZR_TREE_PROPERTY(built, "expand-reveal-mode", &V::setExpandRevealMode, &V::getExpandRevealMode,
-                    "Expand Reveal Mode");
-        ZR_TREE_PROPERTY(built, "expander-indent", &V::setExpanderIndent, &V::getExpanderIndent, "Expander Indent");
-        ZR_TREE_PROPERTY(built, "insert-anim", &V::setEnableInsertAnim, &V::getEnableInsertAnim, "Insert Anim");
-        ZR_TREE_PROPERTY(built, "remove-anim", &V::setEnableRemoveAnim, &V::getEnableRemoveAnim, "Remove Anim");
-        ZR_TREE_PROPERTY(built, "row-anim-duration", &V::setRowAnimDuration, &V::getRowAnimDuration, "Row Anim Duration");
-        ZR_TREE_PROPERTY(built, "row-anim-easing", &V::setRowAnimEasing, &V::getRowAnimEasing, "Row Anim Easing");
-        ZR_TREE_PROPERTY(built, "row-anim-effect", &V::setRowAnimEffect, &V::getRowAnimEffect, "Row Anim Effect");
+                         &V::getShowExpanderWhenUnknown, "Show Expander When Unknown",
+                         "Show the expand arrow when children are not loaded yet, not only when present.");
+        ZR_TREE_PROPERTY(
+            built, "expand-reveal-mode", &V::setExpandRevealMode, &V::getExpandRevealMode,
+            "Expand Reveal Mode",
+            "Reveal order while animating: top-first wipes down, drawer slides out from under the parent.");
+        ZR_TREE_PROPERTY(built, "expander-indent", &V::setExpanderIndent, &V::getExpanderIndent,
+                         "Expander Indent",
+                         "Which rows reserve the expander column: all (classic), branch (leaves reclaim it), "
+                         "or none (no column, arrows hidden).");
+        ZR_TREE_PROPERTY(built, "insert-anim", &V::setEnableInsertAnim, &V::getEnableInsertAnim,
+                         "Insert Anim",
+                         "Animate rows inserted into the source (grow in). Only in-viewport inserts animate");
+        ZR_TREE_PROPERTY(built, "remove-anim", &V::setEnableRemoveAnim, &V::getEnableRemoveAnim,
+                         "Remove Anim",
+                         "Animate rows removed from the source (ghost shrinks out on a neighbor row)");
+        ZR_TREE_PROPERTY(
+            built, "row-anim-duration", &V::setRowAnimDuration, &V::getRowAnimDuration, "Row Anim Duration",
+            "Insert/remove animation duration in seconds. 0 falls back to the expand anim duration");
+        ZR_TREE_PROPERTY(built, "row-anim-easing", &V::setRowAnimEasing, &V::getRowAnimEasing,
+                         "Row Anim Easing", "");
+        ZR_TREE_PROPERTY(built, "row-anim-effect", &V::setRowAnimEffect, &V::getRowAnimEffect,
+                         "Row Anim Effect", "");
         ZR_TREE_PROPERTY(built, "focus-scroll-padding", &V::setFocusScrollPadding, &V::getFocusScrollPadding,
-                    "Focus Scroll Padding");
+                         "Focus Scroll Padding",
+                         "Extra margin kept around a row when it is scrolled into view (e.g. keyboard row "
+                         "navigation), in logical pixels. 0 = flush with the edge.");
         return built;
     }();
 #undef ZR_TREE_PROPERTY

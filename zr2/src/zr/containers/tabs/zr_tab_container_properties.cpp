@@ -90,6 +90,7 @@ WidgetTypeProperties& ZRTabContainer::staticTypeProperties() {
         using T = ZRTabContainer;
         constexpr const char* kOwner = "ZRTabContainer";
         WidgetTypeProperties built(ZRWidget::staticTypeProperties());
+        built.valueKind = WidgetTypeProperties::Index; // the page index
         built.addMetadataOverride(qk::ImmutableString("value"))
             .setClampMin(0)
             .setClampMaxCallback([](const PropertyContext& context) {

@@ -52,6 +52,14 @@ WidgetTypeProperties& ZRComboBox::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
         constexpr const char* kOwner = "ZRComboBox";
         WidgetTypeProperties built(ZRButton::staticTypeProperties());
+        built.valueKind = WidgetTypeProperties::Index;
+        // The value is a row: -1 (none) up to the last row.
+        built.addMetadataOverride(qk::ImmutableString("value"))
+            .setClampMin(0)
+            .setClampMaxCallback([](const PropertyContext& context) {
+                auto* box = typedCast<ZRComboBox>(context.getWidget());
+                return MetadataValue::ofInt(box != nullptr ? box->getNumRows() - 1 : -1);
+            });
         static auto autoSet = makeProperty("autoset-value", &ZRComboBox::setAutoSetValue, &ZRComboBox::getAutoSetValue, kOwner);
         describeLayoutProperty(built, autoSet, "Autoselect Value",
                                "Automatically update the widget value when an item is selected.");
@@ -70,6 +78,7 @@ WidgetTypeProperties& ZRComboBox::staticTypeProperties() {
                                "After a source reset or new source is set, select the item matching the current text.");
         static auto maxWidth =
             makeProperty("menu-max-width", &ZRComboBox::setMenuMaxWidthPx, &ZRComboBox::getMenuMaxWidthPx, kOwner);
+        maxWidth.emptyValue = -1; // the global default
         describeLayoutProperty(built, maxWidth, "Menu Max Width",
                                "Maximum width of the dropdown menu. Empty = global default, 0 = unlimited.");
         static auto fit =

@@ -8,4 +8,9 @@ void attachSubProperty(MultiPropertyBase& parent, PropertyBase& sub) {
     if (!parent.directWrite) sub.directWrite = 0;
 }
 
+void attachSubProperties(MultiPropertyBase& parent, std::initializer_list<PropertyBase*> subs) {
+    for (PropertyBase* sub : subs)
+        attachSubProperty(parent, *sub);
+}
+
 } // namespace zr

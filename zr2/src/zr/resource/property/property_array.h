@@ -7,6 +7,16 @@
 
 namespace zr {
 
+// Registers the sub-properties of an element type. A type that keeps one set
+// per owning class (so that a member's parent link names a list of that
+// class) offers registerPropertiesAt<Owner>.
+template <class T, class Owner> void registerElementProperties(MultiPropertyBase& list) {
+    if constexpr (requires { RegisterTypeT<T>::template registerPropertiesAt<Owner>(list); })
+        RegisterTypeT<T>::template registerPropertiesAt<Owner>(list);
+    else
+        RegisterTypeT<T>::registerProperties(list);
+}
+
 // The element storage an array property reaches: an owning pointer list,
 // or a vector of values.
 namespace property_array_detail {
@@ -48,7 +58,7 @@ public:
         : BaseClass(keyword, false, true, false), setter(setter), getter(getter) {
         this->ownerClassName = qk::ImmutableString(ownerClass);
         this->displayName = keyword;
-        if constexpr (property_detail::kIsComposite<T>) RegisterTypeT<T>::registerProperties(*this);
+        if constexpr (property_detail::kIsComposite<T>) registerElementProperties<T, Owner>(*this);
     }
 
     std::optional<T> getValueT(const PropertyContext& ctx, bool) const override {
@@ -83,10 +93,11 @@ public:
                        PropertyBase::TreeWalkOp op, void* data) const override {
         T* item = count > 0 ? itemAt(ctx.target, ctx.arrayIdx) : nullptr;
         if (item == nullptr) return false;
-        T copy = *item;
-        bool done = chain[count - 1].property->treeWalkAccess(&copy, chain, count, op, data);
+        // The item is handed on by address, so that the levels below reach
+        // its nested lists; the setter then hears of the change once.
+        bool done = chain[count - 1].property->treeWalkAccess(item, chain, count, op, data);
         if (done && (op == PropertyBase::SetValue || op == PropertyBase::SetFromVariant))
-            setter(owner(ctx.target), ctx.arrayIdx, copy);
+            setter(owner(ctx.target), ctx.arrayIdx, T(*item));
         return done;
     }
     bool treeWalkAccess(void*, const PropertyContext*, int, PropertyBase::TreeWalkOp, void*) const override {

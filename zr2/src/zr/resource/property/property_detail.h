@@ -3,6 +3,7 @@
 #include "zr/resource/property/property_t.h"
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <type_traits>
 
@@ -113,8 +114,10 @@ public:
         this->ownerClassName = qk::ImmutableString(ownerClass);
         this->displayName = keyword;
         if constexpr (!kOfClass) {
+            // A member of an owner lent by address is read and written in
+            // place; a member of a copy only through its parent.
             this->directRead = kOwnerByRef ? 1 : 0;
-            this->directWrite = 0;
+            this->directWrite = kOwnerByRef ? 1 : 0;
         }
         if constexpr (kComposite) RegisterTypeT<V>::registerProperties(*this);
     }
@@ -143,10 +146,20 @@ public:
         if constexpr (kOfClass) {
             property_detail::callSet(setter, *static_cast<Owner*>(ctx.target), value);
         } else {
-            // Read, change and write back the whole owner value.
-            Owner owner{};
             PropertyContext parentCtx = parentContext(ctx);
             if (parentCtx.property == nullptr) return;
+            if constexpr (kOwnerByRef) {
+                // A lent owner is changed in place; handing it back to the
+                // parent only tells the parent's owner of the change.
+                Owner storage{};
+                if (Owner* place = fetchOwner(ctx, false, storage); place != nullptr && place != &storage) {
+                    property_detail::callSet(setter, *place, value);
+                    parentCtx.property->setValueFromBuffer(parentCtx, place);
+                    return;
+                }
+            }
+            // Read, change and write back the whole owner value.
+            Owner owner{};
             parentCtx.property->getValueToBuffer(parentCtx, &owner, false, false);
             property_detail::callSet(setter, owner, value);
             parentCtx.property->setValueFromBuffer(parentCtx, &owner);
@@ -403,5 +416,7 @@ PropertyDetailT<SetFuncT, GetFuncT, ParentReturnT> makeSubProperty(const char* k
 // Attaches a static sub-property to a composite: the flags that the parent
 // lacks are cleared in it.
 void attachSubProperty(MultiPropertyBase& parent, PropertyBase& sub);
+// The same for several, in order.
+void attachSubProperties(MultiPropertyBase& parent, std::initializer_list<PropertyBase*> subs);
 
 } // namespace zr

@@ -1,9 +1,12 @@
 #include "zr/resource/property/property_serializer.h"
 
+#include "qk/string/format.h"
 #include "zr/resource/parser/zr_node.h"
 #include "zr/resource/property/multi_property_base.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace zr {
@@ -49,6 +52,38 @@ qk::ImmutableString spliced(std::string_view text, int start, int end, std::stri
     out.append(inserted);
     out.append(text.substr(size_t(end)));
     return qk::ImmutableString(std::string_view(out));
+}
+
+// The reader takes numbers without exponents only: a double whose short
+// form has one is written out in full, keeping six significant digits.
+void appendDecimal(double v, qk::TempBuffer& out) {
+    const qk::ImmutableString text = qk::toString(v);
+    if (!std::isfinite(v) || text.view().find_first_of("eE") == std::string_view::npos) {
+        out.appendString(text.view());
+        return;
+    }
+    const int exponent = int(std::floor(std::log10(std::fabs(v))));
+    const int decimals = std::clamp(5 - exponent, 1, 330);
+    char digits[400];
+    int n = std::snprintf(digits, sizeof digits, "%.*f", decimals, v);
+    n = std::clamp(n, 0, int(sizeof digits) - 1);
+    while (n > 2 && digits[n - 1] == '0' && digits[n - 2] != '.')
+        --n;
+    out.append(digits, n);
+}
+
+void appendValueText(const ZRValue& value, qk::TempBuffer& out) {
+    if (value.getType() == ZRValue::Double) appendDecimal(value.getDouble(), out);
+    else PropertySerializer::escapeString(value.getAsString().view(), out);
+}
+
+// Only blanks stand before the offset on its line.
+bool startsItsLine(std::string_view text, int offset) {
+    for (int i = std::min(offset, int(text.size())) - 1; i >= 0; --i) {
+        if (text[size_t(i)] == '\n') return true;
+        if (text[size_t(i)] != '\t' && text[size_t(i)] != ' ') return false;
+    }
+    return true;
 }
 
 std::string_view itemNameOf(const PropertyBase& property) {
@@ -150,29 +185,44 @@ void PropertySerializer::escapeString(std::string_view text, qk::TempBuffer& out
 void PropertySerializer::nodeValueToString(ZRNode* node, qk::TempBuffer& out, qk::TempBuffer& scratch) {
     const ZRValue& value = node->getValue();
     if (value.getType() != ZRValue::Array) {
-        escapeString(value.getAsString().view(), out);
+        appendValueText(value, out);
         return;
     }
     const ZRValueArray* items = value.getArray();
     for (int i = 0; items != nullptr && i < items->count(); ++i) {
         scratch.setAppendPos(0);
-        escapeString(items->getValue(i)->getAsString().view(), scratch);
+        appendValueText(*items->getValue(i), scratch);
         if (i > 0) out.append(" ", 1);
         out.appendString(scratch.view());
     }
+}
+
+bool PropertySerializer::needsQuotes(const ZRValue& value) {
+    if (value.getType() != ZRValue::String) return false;
+    const qk::ImmutableString& text = value.stringValue();
+    if (text.empty() || text.view().front() == ' ' || text.view().front() == '\t') return true;
+    // The plain form types its text: a string that reads as a number, a
+    // switch or a list would come back as one.
+    ZRValue read;
+    read.setFromStringAuto(text);
+    return read.getType() != ZRValue::String || read.stringValue().view() != text.view();
 }
 
 void PropertySerializer::writeNodeRecursive(ZRNode* node, qk::TempBuffer& out, int depth, bool updatePositions,
                                             int& offset, std::string_view lineBreak) {
     if (depth >= 0) {
         qk::TempBuffer valueText, scratch;
+        const bool quoted = needsQuotes(node->getValue());
+        if (quoted) valueText.append("\"", 1);
         nodeValueToString(node, valueText, scratch);
+        if (quoted) valueText.append("\"", 1);
         const std::string_view name = node->getName();
+        const std::string_view separator = quoted ? ": " : " ";
         for (int i = 0; i < depth; ++i)
             out.append("\t", 1);
         out.appendString(name);
         if (valueText.getAppendPos() > 0) {
-            out.append(" ", 1);
+            out.appendString(separator);
             out.appendString(valueText.view());
         }
         out.appendString(lineBreak);
@@ -180,9 +230,11 @@ void PropertySerializer::writeNodeRecursive(ZRNode* node, qk::TempBuffer& out, i
             ParserPosition p = node->getPosition();
             p.nameOffset = offset + depth;
             p.nameLength = int(name.size());
-            p.valueOffset = p.nameOffset + p.nameLength + (valueText.getAppendPos() > 0 ? 1 : 0);
+            p.valueOffset =
+                p.nameOffset + p.nameLength + (valueText.getAppendPos() > 0 ? int(separator.size()) : 0);
             p.valueLength = valueText.getAppendPos();
-            p.hasColonValue = false;
+            // As the parser marks a value after a colon.
+            p.hasColonValue = quoted;
             node->setPosition(p);
             offset = p.valueOffset + p.valueLength + int(lineBreak.size());
         }
@@ -399,7 +451,8 @@ qk::ImmutableString PropertySerializer::updatePropertyInSource(std::string_view 
         }
     } else {
         node = current;
-        const bool compactPair = node->getPosition().hasColonValue;
+        const bool compactPair =
+            node->getPosition().hasColonValue && !startsItsLine(out.view(), node->getPosition().nameOffset);
         at = cutNodeFromSource(node, out);
         ZRNode* parent = node->getParent();
         if (compactPair && parent != nullptr) {

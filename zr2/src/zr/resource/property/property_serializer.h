@@ -81,6 +81,10 @@ public:
     static int findNextLineStart(std::string_view text, int pos);
     static int findPrevLineStart(std::string_view text, int pos);
     static void escapeString(std::string_view text, qk::TempBuffer& out);
+    // A string the plain form would not give back as written (empty, with
+    // leading blanks, or typed as a number, a switch or a list on reading)
+    // is written quoted after a colon.
+    static bool needsQuotes(const ZRValue& value);
     static void nodeValueToString(ZRNode* node, qk::TempBuffer& out, qk::TempBuffer& scratch);
     static ZRNode* findChildByName(ZRNode* parent, std::string_view name, int index);
     // Appends the node (depth >= 0) and its children at depth + 1; with
