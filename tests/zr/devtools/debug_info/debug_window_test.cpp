@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace zr::test {
@@ -120,10 +121,19 @@ TEST_F(DebugWindowTest, TabBarStartsWithTheLatches) {
     EXPECT_EQ(window.tabs().getTabAlignment(), Align::Top);
     EXPECT_EQ(window.tabs().getTabOverflowMode(), TabOverflowMode::Dropdown);
 
-    EXPECT_EQ(window.tabs().getTabButtonAtIndex(0)->getText().view(), "Log") << "latches are not tabs";
+    // Latches are not tabs; the pages come in their fixed order.
+    const std::vector<std::string> builtIn = {"Log", "Mouse Cursors"};
+    const auto titles = [&window] {
+        std::vector<std::string> found;
+        for (int i = 0; ZRButton* tab = window.tabs().getTabButtonAtIndex(i); ++i)
+            found.emplace_back(tab->getText().view());
+        return found;
+    };
+    EXPECT_EQ(titles(), builtIn);
     auto* page = new ZRWidget();
     window.addTabPage(qk::ImmutableString("Extra"), page);
-    EXPECT_EQ(window.tabs().getTabButtonAtIndex(1)->getText().view(), "Extra") << "added behind the built-in pages";
+    EXPECT_EQ(titles().back(), "Extra") << "added behind the built-in pages";
+    EXPECT_EQ(titles().size(), builtIn.size() + 1);
 }
 
 TEST_F(DebugWindowTest, PinLatchSetsOnlyStayOnTop) {

@@ -1,6 +1,7 @@
 #include "zr/devtools/debug_info/zr_debug_window.h"
 
 #include "zr/controls/zr_button.h"
+#include "zr/devtools/debug_info/pages/page_cursors.h"
 #include "zr/devtools/debug_info/pages/page_debug_log.h"
 #include "zr/runtime/process_env.h"
 #include "zr/widget/widget_event.h"
@@ -27,6 +28,7 @@ ZRDebugWindow::ZRDebugWindow() {
 
     // The pages built so far, in tab order.
     tabContainer.addPage(new PageDebugLog(), qk::ImmutableString("Log"));
+    tabContainer.addPage(new PageCursors(), qk::ImmutableString("Mouse Cursors"));
 }
 
 ZRDebugWindow::~ZRDebugWindow() {
