@@ -4,6 +4,7 @@
 #include "zr/devtools/debug_info/pages/page_cursors.h"
 #include "zr/devtools/debug_info/pages/page_debug_log.h"
 #include "zr/devtools/debug_info/pages/page_font_list.h"
+#include "zr/devtools/debug_info/pages/page_keyboard_input.h"
 #include "zr/runtime/process_env.h"
 #include "zr/widget/widget_event.h"
 
@@ -29,6 +30,7 @@ ZRDebugWindow::ZRDebugWindow() {
 
     // The pages built so far, in tab order.
     tabContainer.addPage(new PageDebugLog(), qk::ImmutableString("Log"));
+    tabContainer.addPage(new PageKeyInput(), qk::ImmutableString("Keyboard"));
     tabContainer.addPage(new PageCursors(), qk::ImmutableString("Mouse Cursors"));
     tabContainer.addPage(new PageFontList(), qk::ImmutableString("Fonts"));
 }

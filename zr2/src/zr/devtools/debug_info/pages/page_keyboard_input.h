@@ -1,0 +1,48 @@
+#pragma once
+
+#include "qk/container/signal.h"
+#include "zr/containers/zr_base_window.h"
+#include "zr/input/input_types.h"
+#include "zr/runtime/log_sink_memory.h"
+#include "zr/runtime/logger.h"
+
+#include <string_view>
+
+namespace zr {
+
+class ZRButton;
+class ZRLogWidget;
+
+// The "Keyboard" tab: a line for every key and character event any widget
+// dispatches, and four latches that mirror the held modifiers. It listens
+// for its whole life, shown or not.
+class PageKeyInput : public ZRWindowPanel {
+    ZR_TYPED_OBJECT(PageKeyInput, ZRWindowPanel)
+
+public:
+    PageKeyInput();
+    ~PageKeyInput() override;
+
+    // The key's name padded to 13 characters; "UNDEFINED" for unknown keys.
+    static std::string_view keyToStr(Key key);
+
+    ZRLogWidget* getLogWidget() const { return logView; }
+    LogSinkMemory& getSink() { return sink; }
+    bool onEvent(const WidgetEvent& event) override;
+
+private:
+    void onWidgetInvokeEvent(ZRWidget* widget, const WidgetEvent& event, bool& handled);
+    // One whole line at Info.
+    void logLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    qk::Slot<ZRWidget*, const WidgetEvent&, bool&> eventSlot;
+    Logger logger;
+    LogSinkMemory sink;
+    ZRButton* altToggle = nullptr;
+    ZRButton* shiftToggle = nullptr;
+    ZRButton* ctrlToggle = nullptr;
+    ZRButton* metaToggle = nullptr;
+    ZRLogWidget* logView = nullptr;
+};
+
+} // namespace zr
