@@ -122,7 +122,7 @@ TEST_F(DebugWindowTest, TabBarStartsWithTheLatches) {
     EXPECT_EQ(window.tabs().getTabOverflowMode(), TabOverflowMode::Dropdown);
 
     // Latches are not tabs; the pages come in their fixed order.
-    const std::vector<std::string> builtIn = {"Log", "Keyboard", "Mouse Cursors", "Fonts"};
+    const std::vector<std::string> builtIn = {"Log", "Events", "Keyboard", "Mouse Cursors", "Fonts"};
     const auto titles = [&window] {
         std::vector<std::string> found;
         for (int i = 0; ZRButton* tab = window.tabs().getTabButtonAtIndex(i); ++i)

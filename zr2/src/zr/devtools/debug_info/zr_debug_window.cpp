@@ -3,6 +3,7 @@
 #include "zr/controls/zr_button.h"
 #include "zr/devtools/debug_info/pages/page_cursors.h"
 #include "zr/devtools/debug_info/pages/page_debug_log.h"
+#include "zr/devtools/debug_info/pages/page_events.h"
 #include "zr/devtools/debug_info/pages/page_font_list.h"
 #include "zr/devtools/debug_info/pages/page_keyboard_input.h"
 #include "zr/runtime/process_env.h"
@@ -30,6 +31,7 @@ ZRDebugWindow::ZRDebugWindow() {
 
     // The pages built so far, in tab order.
     tabContainer.addPage(new PageDebugLog(), qk::ImmutableString("Log"));
+    tabContainer.addPage(new PageEventViewer(), qk::ImmutableString("Events"));
     tabContainer.addPage(new PageKeyInput(), qk::ImmutableString("Keyboard"));
     tabContainer.addPage(new PageCursors(), qk::ImmutableString("Mouse Cursors"));
     tabContainer.addPage(new PageFontList(), qk::ImmutableString("Fonts"));

@@ -127,7 +127,7 @@ std::string_view PageKeyInput::keyToStr(Key key) {
 }
 
 PageKeyInput::PageKeyInput()
-    : logger(qk::ImmutableString("key_input"), LogLevel::Info), sink(LogLevel::Trace) {
+    : feed("key_input", LogLevel::Info) {
     eventSlot.setCallback(this, &PageKeyInput::onWidgetInvokeEvent);
     registerDevtoolsWidgets();
     loadResourceString(qk::ImmutableString(kContent));
@@ -135,23 +135,15 @@ PageKeyInput::PageKeyInput()
     shiftToggle = findWidget<ZRButton>(makeZRID("shift"));
     ctrlToggle = findWidget<ZRButton>(makeZRID("ctrl"));
     metaToggle = findWidget<ZRButton>(makeZRID("meta"));
-    logView = findWidget<ZRLogWidget>(makeZRID("log"));
+    auto* logView = findWidget<ZRLogWidget>(makeZRID("log"));
     // Keys pressed on the page reach the page, not the log.
     setIsFocusable(true);
-    if (logView != nullptr) {
-        logView->setIsFocusable(false);
-        logView->setLogSink(&sink);
-    }
-    logger.addSink(&sink, false);
+    if (logView != nullptr) logView->setIsFocusable(false);
+    feed.setView(logView);
     if (InputState* input = InputState::current()) eventSlot.connect(input->widgetEvent);
 }
 
-PageKeyInput::~PageKeyInput() {
-    // The log view is a child and outlives the members: it lets go first.
-    if (logView != nullptr) logView->setLogSink(nullptr);
-    logger.removeSink(&sink);
-    eventSlot.disconnect();
-}
+PageKeyInput::~PageKeyInput() { eventSlot.disconnect(); }
 
 void PageKeyInput::logLine(const char* format, ...) {
     char line[256];
@@ -160,7 +152,7 @@ void PageKeyInput::logLine(const char* format, ...) {
     const int length = std::vsnprintf(line, sizeof(line), format, args);
     va_end(args);
     if (length < 0) return;
-    logger.log(LogLevel::Info, qk::ImmutableString(std::string_view(line, std::min(size_t(length), sizeof(line) - 1))));
+    feed.log(LogLevel::Info, std::string_view(line, std::min(size_t(length), sizeof(line) - 1)));
 }
 
 void PageKeyInput::onWidgetInvokeEvent(ZRWidget*, const WidgetEvent& event, bool&) {
@@ -192,7 +184,7 @@ void PageKeyInput::onWidgetInvokeEvent(ZRWidget*, const WidgetEvent& event, bool
 
 bool PageKeyInput::onEvent(const WidgetEvent& event) {
     if (event.type == EventType::Click && event.targetId() == makeZRID("clear")) {
-        if (logView != nullptr) logView->clearLogDisplay();
+        feed.clearView();
         return true;
     }
     if (event.type == EventType::KeyDown && event.key == Key::Esc) return true;

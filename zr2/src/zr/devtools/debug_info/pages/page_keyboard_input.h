@@ -3,8 +3,7 @@
 #include "qk/container/signal.h"
 #include "zr/containers/zr_base_window.h"
 #include "zr/input/input_types.h"
-#include "zr/runtime/log_sink_memory.h"
-#include "zr/runtime/logger.h"
+#include "zr/devtools/debug_info/pages/page_log_feed.h"
 
 #include <string_view>
 
@@ -26,8 +25,8 @@ public:
     // The key's name padded to 13 characters; "UNDEFINED" for unknown keys.
     static std::string_view keyToStr(Key key);
 
-    ZRLogWidget* getLogWidget() const { return logView; }
-    LogSinkMemory& getSink() { return sink; }
+    ZRLogWidget* getLogWidget() const { return feed.getView(); }
+    LogSinkMemory& getSink() { return feed.getSink(); }
     bool onEvent(const WidgetEvent& event) override;
 
 private:
@@ -36,13 +35,11 @@ private:
     void logLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     qk::Slot<ZRWidget*, const WidgetEvent&, bool&> eventSlot;
-    Logger logger;
-    LogSinkMemory sink;
+    PageLogFeed feed;
     ZRButton* altToggle = nullptr;
     ZRButton* shiftToggle = nullptr;
     ZRButton* ctrlToggle = nullptr;
     ZRButton* metaToggle = nullptr;
-    ZRLogWidget* logView = nullptr;
 };
 
 } // namespace zr
