@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,29 @@ TEST_F(DebugWindowTest, TabBarStartsWithTheLatches) {
     window.addTabPage(qk::ImmutableString("Extra"), page);
     EXPECT_EQ(titles().back(), "Extra") << "added behind the built-in pages";
     EXPECT_EQ(titles().size(), builtIn.size() + 1);
+}
+
+TEST_F(DebugWindowTest, OpeningAndClosingLeavesNothingBehind) {
+    showDebugWindow(nullptr);
+    delete debugWindows().at(0);
+    frame();
+    const int64_t widgets = ZRWidget::getLiveWidgetCount();
+    for (int i = 0; i < 100; ++i) {
+        showDebugWindow(nullptr);
+        ASSERT_EQ(debugWindows().size(), 1u);
+        frame();
+        delete debugWindows()[0];
+    }
+    frame();
+    EXPECT_EQ(ZRWidget::getLiveWidgetCount(), widgets);
+    // Pages that listen to every widget event must be gone from the signal.
+    RecWidget* w = add("w", {0, 0, 100, 100});
+    w->setIsFocusable(true);
+    ZRWidget::setFocusedWidget(w, 0, InvokeInfo::Normal);
+    io().invokeKey(vp, Key::A, false, 0, true, 0, 'a', Key::A);
+    io().invokeKey(vp, Key::A, false, 0, false, 0, 0, Key::A);
+    frame();
+    EXPECT_NE(std::find(log.begin(), log.end(), "w:KeyDown"), log.end());
 }
 
 TEST_F(DebugWindowTest, PinLatchSetsOnlyStayOnTop) {
