@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,19 @@ const char* const kScene = "ZRButton\n"
                            "ZRButton\n"
                            "\ttext Unnamed\n"
                            "\tlp\n\t\twidth 120\n\t\theight 30\n";
+
+// The text without the terminal colour codes the sink adds.
+std::string withoutColour(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\x1B') {
+            out += text[i];
+            continue;
+        }
+        while (i < text.size() && text[i] != 'm') ++i;
+    }
+    return out;
+}
 
 class PageEventViewerConcurrent : public WindowApp {
 protected:
@@ -53,13 +65,12 @@ protected:
         sink.drainStaged();
         Lines out;
         for (uint64_t i = seen; i < sink.getEntryCount(); ++i) {
-            const std::string line = std::regex_replace(std::string(sink.getEntry(i).text.view()), colour, "");
+            const std::string line = withoutColour(sink.getEntry(i).text.view());
             if (withHover || line.find("HoverChanged") == std::string::npos) out.push_back(line);
         }
         seen = sink.getEntryCount();
         return out;
     }
-    const std::regex colour{"\x1B\\[[0-9;]*m"};
     void clickWidget(zr::ZRWidget* w) {
         const qk::RectT<int> r = w->getRectInRoot(false);
         click(r.x + r.w / 2, r.y + r.h / 2);
