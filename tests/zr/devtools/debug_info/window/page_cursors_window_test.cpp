@@ -1,5 +1,5 @@
 #include "cursor_file_bytes.h"
-#include "window_app.h"
+#include "page_window.h"
 
 #include "detached/linux/cursors.h"
 #include "zr/containers/zr_message_dialog.h"
@@ -39,20 +39,12 @@ std::vector<zr::ZRCursorTestWidget*> cursorButtons(zr::ZRWidget* holder) {
     return found;
 }
 
-class PageCursorsConcurrent : public WindowApp {
+class PageCursorsConcurrent : public PageWindow<zr::PageCursors> {
 protected:
     void SetUp() override {
         WindowApp::SetUp();
         if (HasFatalFailure()) return;
-        open(900, 560, "ZRWidget\n\tid top\n\tlp\n\t\theight 1\n", "");
-        if (HasFatalFailure()) return;
-        page = new zr::PageCursors();
-        zr::LayoutParams params;
-        params.setWidth(900);
-        params.setHeight(540);
-        page->setLayoutParams(params);
-        root->addChildRelative(page, zr::WidgetZRel::Before, nullptr);
-        settle();
+        openWithPage(900, 560, kEmptyScene, 540);
     }
     Display* display() const { return static_cast<Display*>(xDisplay); }
     // The name of the cursor the server shows now.
@@ -81,8 +73,6 @@ protected:
         zr::ZRWidget* field = dialog->findWidget<zr::ZRWidget>(id);
         return field != nullptr ? std::string(field->getText().view()) : "<none>";
     }
-
-    zr::PageCursors* page = nullptr;
 };
 
 TEST_F(PageCursorsConcurrent, EveryStandardCursorShowsOverItsButton) {

@@ -1,4 +1,4 @@
-#include "window_app.h"
+#include "page_window.h"
 
 #include "zr/devtools/debug_info/pages/page_events.h"
 #include "zr/devtools/debug_info/zr_debug_window.h"
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,49 +27,26 @@ const char* const kScene = "ZRButton\n"
                            "\ttext Unnamed\n"
                            "\tlp\n\t\twidth 120\n\t\theight 30\n";
 
-// The text without the terminal colour codes the sink adds.
-std::string withoutColour(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\x1B') {
-            out += text[i];
-            continue;
-        }
-        while (i < text.size() && text[i] != 'm') ++i;
-    }
-    return out;
-}
-
-class PageEventViewerConcurrent : public WindowApp {
+class PageEventViewerConcurrent : public PageWindow<zr::PageEventViewer> {
 protected:
     void SetUp() override {
         WindowApp::SetUp();
         if (HasFatalFailure()) return;
-        open(640, 420, kScene, "");
+        openWithPage(640, 420, kScene, 300);
         if (HasFatalFailure()) return;
-        page = new zr::PageEventViewer();
-        zr::LayoutParams params;
-        params.setWidth(640);
-        params.setHeight(300);
-        page->setLayoutParams(params);
-        root->addChildRelative(page, zr::WidgetZRel::Before, nullptr);
+        reader = std::make_unique<SinkReader>(page->getSink());
         // Shown as a tab is: from hidden to visible.
         page->setVisibility(zr::Visibility::Gone);
         page->setVisibility(zr::Visibility::Visible);
         settle();
         taken();
     }
-    // The lines since the last call without their colour codes; the
-    // pointer's hover changes only when asked for.
+    // The lines since the last call; the pointer's hover changes only when
+    // asked for.
     Lines taken(bool withHover = false) {
-        zr::LogSinkMemory& sink = page->getSink();
-        sink.drainStaged();
         Lines out;
-        for (uint64_t i = seen; i < sink.getEntryCount(); ++i) {
-            const std::string line = withoutColour(sink.getEntry(i).text.view());
-            if (withHover || line.find("HoverChanged") == std::string::npos) out.push_back(line);
-        }
-        seen = sink.getEntryCount();
+        for (std::string& line : reader->taken())
+            if (withHover || line.find("HoverChanged") == std::string::npos) out.push_back(std::move(line));
         return out;
     }
     void clickWidget(zr::ZRWidget* w) {
@@ -79,8 +57,7 @@ protected:
     zr::ZRWidget* unnamed() { return widget("app_button")->getNextSibling(); }
     zr::ZRWidget* own(const char* id) { return page->findWidget<zr::ZRWidget>(zr::makeZRID(id)); }
 
-    zr::PageEventViewer* page = nullptr;
-    uint64_t seen = 0;
+    std::unique_ptr<SinkReader> reader;
 };
 
 TEST_F(PageEventViewerConcurrent, LogsClicksElsewhereButNoneOfItsOwn) {

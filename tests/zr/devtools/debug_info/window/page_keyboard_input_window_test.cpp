@@ -1,4 +1,4 @@
-#include "window_app.h"
+#include "page_window.h"
 
 #include "detached/linux/backend_detached.h"
 #include "detached/linux/key_translator.h"
@@ -13,6 +13,7 @@
 
 #include <linux/input-event-codes.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,36 +27,21 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class PageKeyInputConcurrent : public WindowApp {
+class PageKeyInputConcurrent : public PageWindow<zr::PageKeyInput> {
 protected:
     void SetUp() override {
         WindowApp::SetUp();
         if (HasFatalFailure()) return;
-        open(640, 360, "ZRWidget\n\tid top\n\tlp\n\t\theight 1\n", "");
+        openWithPage(640, 360, kEmptyScene, 340);
         if (HasFatalFailure()) return;
-        page = new zr::PageKeyInput();
-        zr::LayoutParams params;
-        params.setWidth(640);
-        params.setHeight(340);
-        page->setLayoutParams(params);
-        root->addChildRelative(page, zr::WidgetZRel::Before, nullptr);
-        settle();
+        reader = std::make_unique<SinkReader>(page->getSink());
         zr::ZRWidget::setFocusedWidget(page, 0);
         settle();
     }
-    // The lines logged since the last call.
-    Lines taken() {
-        zr::LogSinkMemory& sink = page->getSink();
-        sink.drainStaged();
-        Lines out;
-        for (uint64_t i = seen; i < sink.getEntryCount(); ++i) out.emplace_back(sink.getEntry(i).text.view());
-        seen = sink.getEntryCount();
-        return out;
-    }
+    Lines taken() { return reader->taken(); }
     int toggle(const char* id) { return page->findWidget<zr::ZRButton>(zr::makeZRID(id))->getValue(); }
 
-    zr::PageKeyInput* page = nullptr;
-    uint64_t seen = 0;
+    std::unique_ptr<SinkReader> reader;
 };
 
 TEST_F(PageKeyInputConcurrent, TypedKeysAreLoggedWithTheirModifiers) {
