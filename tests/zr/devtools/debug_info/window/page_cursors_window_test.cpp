@@ -92,11 +92,10 @@ TEST_F(PageCursorsConcurrent, EveryStandardCursorShowsOverItsButton) {
         hover(button);
         ASSERT_EQ(zr::ZRWidget::getHoveredWidget(), button) << saveLastFrame("cursors");
         Atom atom = None;
-        const char* expected = "";
-        if (XFixesGetCursorName(display(), reference.cursorFor(detached::MouseCursor(kind)), &atom) != nullptr)
-            expected = XGetAtomName(display(), atom);
+        const char* name = XFixesGetCursorName(display(), reference.cursorFor(detached::MouseCursor(kind)), &atom);
+        const std::string expected = name != nullptr ? name : "";
+        if (name != nullptr) XFree(const_cast<char*>(name));
         EXPECT_EQ(shownCursorName(), expected) << saveLastFrame("cursors");
-        if (atom != None) XFree(const_cast<char*>(expected));
     }
     reference.release();
 }
