@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace zr::test {
@@ -120,10 +122,42 @@ TEST_F(DebugWindowTest, TabBarStartsWithTheLatches) {
     EXPECT_EQ(window.tabs().getTabAlignment(), Align::Top);
     EXPECT_EQ(window.tabs().getTabOverflowMode(), TabOverflowMode::Dropdown);
 
-    EXPECT_EQ(window.tabs().getTabButtonAtIndex(0)->getText().view(), "Log") << "latches are not tabs";
+    // Latches are not tabs; the pages come in their fixed order.
+    const std::vector<std::string> builtIn = {"Log", "Events", "Keyboard", "Mouse Cursors", "Fonts"};
+    const auto titles = [&window] {
+        std::vector<std::string> found;
+        for (int i = 0; ZRButton* tab = window.tabs().getTabButtonAtIndex(i); ++i)
+            found.emplace_back(tab->getText().view());
+        return found;
+    };
+    EXPECT_EQ(titles(), builtIn);
     auto* page = new ZRWidget();
     window.addTabPage(qk::ImmutableString("Extra"), page);
-    EXPECT_EQ(window.tabs().getTabButtonAtIndex(1)->getText().view(), "Extra") << "added behind the built-in pages";
+    EXPECT_EQ(titles().back(), "Extra") << "added behind the built-in pages";
+    EXPECT_EQ(titles().size(), builtIn.size() + 1);
+}
+
+TEST_F(DebugWindowTest, OpeningAndClosingLeavesNothingBehind) {
+    showDebugWindow(nullptr);
+    delete debugWindows().at(0);
+    frame();
+    const int64_t widgets = ZRWidget::getLiveWidgetCount();
+    for (int i = 0; i < 100; ++i) {
+        showDebugWindow(nullptr);
+        ASSERT_EQ(debugWindows().size(), 1u);
+        frame();
+        delete debugWindows()[0];
+    }
+    frame();
+    EXPECT_EQ(ZRWidget::getLiveWidgetCount(), widgets);
+    // Pages that listen to every widget event must be gone from the signal.
+    RecWidget* w = add("w", {0, 0, 100, 100});
+    w->setIsFocusable(true);
+    ZRWidget::setFocusedWidget(w, 0, InvokeInfo::Normal);
+    io().invokeKey(vp, Key::A, false, 0, true, 0, 'a', Key::A);
+    io().invokeKey(vp, Key::A, false, 0, false, 0, 0, Key::A);
+    frame();
+    EXPECT_NE(std::find(log.begin(), log.end(), "w:KeyDown"), log.end());
 }
 
 TEST_F(DebugWindowTest, PinLatchSetsOnlyStayOnTop) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform_fonts.h"
-#include "styled_frame_fixture.h"
+#include "fixed_fonts_frame_fixture.h"
 #include "zr/devtools/debug_info/zr_log_widget.h"
 #include "zr/devtools/debug_info/zr_log_widget_search_box.h"
 #include "zr/graphics/font/font_manager.h"
@@ -14,14 +13,10 @@ namespace zr::test {
 
 // A 300 x 200 log widget over its own memory sink in a styled 400 x 300
 // frame, its rows drawn in DejaVu Sans Mono from the fixed font set.
-class LogWidgetFixture : public StyledFrameFixture {
+class LogWidgetFixture : public FixedFontsFrameFixture {
 protected:
     void SetUp() override {
-        FontManager::instance().reset();
-        atlas = std::make_unique<FonsAtlas>(512, 512, 512, FonsAtlas::A8);
-        previousAtlas = std::exchange(ProcessEnv::ms_processEnv.textureAtlas, atlas.get());
-        installFixedFonts();
-        StyledFrameFixture::SetUp();
+        FixedFontsFrameFixture::SetUp();
         useSheet("* { font-family: monospace; font-size: 12px; }");
         sink = std::make_unique<LogSinkMemory>(LogLevel::Trace);
         widget = new ZRLogWidget();
@@ -32,11 +27,8 @@ protected:
     void TearDown() override {
         delete widget;
         widget = nullptr;
-        StyledFrameFixture::TearDown();
+        FixedFontsFrameFixture::TearDown();
         sink.reset();
-        FontManager::instance().reset();
-        FontconfigMatcher::setConfiguration(nullptr);
-        ProcessEnv::ms_processEnv.textureAtlas = previousAtlas;
     }
     // Lines as the UI thread moves them in, then frames to show them.
     void append(std::initializer_list<const char*> lines, LogLevel level = LogLevel::Info) {
@@ -52,8 +44,6 @@ protected:
     int rowCount() { return widget->getMemLogSource().getRowCount(); }
     LogSearcher& searcher() { return widget->getSearcher(); }
 
-    std::unique_ptr<FonsAtlas> atlas;
-    FonsAtlas* previousAtlas = nullptr;
     std::unique_ptr<LogSinkMemory> sink;
     ZRLogWidget* widget = nullptr;
 };

@@ -1,7 +1,11 @@
 #include "zr/devtools/debug_info/zr_debug_window.h"
 
 #include "zr/controls/zr_button.h"
+#include "zr/devtools/debug_info/pages/page_cursors.h"
 #include "zr/devtools/debug_info/pages/page_debug_log.h"
+#include "zr/devtools/debug_info/pages/page_events.h"
+#include "zr/devtools/debug_info/pages/page_font_list.h"
+#include "zr/devtools/debug_info/pages/page_keyboard_input.h"
 #include "zr/runtime/process_env.h"
 #include "zr/widget/widget_event.h"
 
@@ -27,6 +31,10 @@ ZRDebugWindow::ZRDebugWindow() {
 
     // The pages built so far, in tab order.
     tabContainer.addPage(new PageDebugLog(), qk::ImmutableString("Log"));
+    tabContainer.addPage(new PageEventViewer(), qk::ImmutableString("Events"));
+    tabContainer.addPage(new PageKeyInput(), qk::ImmutableString("Keyboard"));
+    tabContainer.addPage(new PageCursors(), qk::ImmutableString("Mouse Cursors"));
+    tabContainer.addPage(new PageFontList(), qk::ImmutableString("Fonts"));
 }
 
 ZRDebugWindow::~ZRDebugWindow() {

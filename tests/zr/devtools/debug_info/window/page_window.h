@@ -1,0 +1,68 @@
+#pragma once
+
+#include "window_app.h"
+
+#include "zr/resource/property/property_value_types.h"
+#include "zr/runtime/log_sink_memory.h"
+#include "zr/widget/zr_widget.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+// A debug page of type PageT under the scene of a real window, given the
+// window's width and the rest of its height below the scene.
+template <typename PageT>
+class PageWindow : public WindowApp {
+protected:
+    void openWithPage(int width, int height, const char* scene, int pageHeight) {
+        open(width, height, scene, "");
+        if (HasFatalFailure()) return;
+        page = new PageT();
+        zr::LayoutParams params;
+        params.setWidth(width);
+        params.setHeight(pageHeight);
+        page->setLayoutParams(params);
+        root->addChildRelative(page, zr::WidgetZRel::Before, nullptr);
+        settle();
+    }
+
+    PageT* page = nullptr;
+};
+
+// A scene with nothing but a one-pixel strip.
+inline constexpr const char* kEmptyScene = "ZRWidget\n\tid top\n\tlp\n\t\theight 1\n";
+
+// The text without the terminal colour codes a sink may add.
+inline std::string withoutColour(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\x1B') {
+            out += text[i];
+            continue;
+        }
+        while (i < text.size() && text[i] != 'm') ++i;
+    }
+    return out;
+}
+
+// Reads a memory sink's lines as they come.
+class SinkReader {
+public:
+    explicit SinkReader(zr::LogSinkMemory& sink) : sink(sink) {}
+    // The lines since the last call, without colour codes.
+    std::vector<std::string> taken() {
+        sink.drainStaged();
+        std::vector<std::string> out;
+        for (; seen < sink.getEntryCount(); ++seen) out.push_back(withoutColour(sink.getEntry(seen).text.view()));
+        return out;
+    }
+
+private:
+    zr::LogSinkMemory& sink;
+    uint64_t seen = 0;
+};
+
+} // namespace e2e
