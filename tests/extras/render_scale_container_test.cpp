@@ -146,7 +146,7 @@ TEST(ExtrasRegistration, RegistersEachNameOnceInOrder) {
     std::vector<std::string> names;
     for (const WidgetRegistryEntry& e : registry.getEntries())
         names.emplace_back(e.name);
-    const std::vector<std::string> expected = {"ZRRenderScaleContainer", "ZRWindowSetSelectDropdown"};
+    const std::vector<std::string> expected = {"ZRRenderScaleContainer", "ZRWindowSetSelectDropdown", "ZRTextEditor"};
     for (const std::string& name : expected)
         EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
     EXPECT_LT(std::find(names.begin(), names.end(), expected[0]),

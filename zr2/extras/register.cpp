@@ -1,6 +1,7 @@
 #include "register.h"
 
 #include "ruler/zr_ruler.h"
+#include "text_editor/zr_text_editor.h"
 #include "window_manager/zr_select_dropdown_window_set.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr_render_scale_container.h"
@@ -15,6 +16,7 @@ void registerExtrasWidgets() {
     registry.registerWidget<ZRRenderScaleContainer>(ZRValue::Null);
     registry.registerWidget<ZRRuler>(ZRValue::Null);
     registry.registerWidget<ZRWindowSetSelectDropdown>(ZRValue::Int);
+    registerTextEditorWidgets();
 }
 
 } // namespace zr
