@@ -2,6 +2,7 @@
 
 #include "qk/string/format.h"
 #include "zr/containers/zr_toggle_container.h"
+#include "zr/controls/find_box_command.h"
 #include "zr/controls/zr_label.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/resource/inflate/widgets_reader.h"
@@ -214,36 +215,16 @@ void SearchBox::onProcess(const ProcessProps&) {
 }
 
 bool SearchBox::onEvent(const WidgetEvent& event) {
-    const uint32_t id = event.targetId();
-    switch (event.type) {
-    case EventType::Click:
-        if (id == makeZRID("prev")) cmdFindPrev();
-        else if (id == makeZRID("next")) cmdFindNext();
-        else if (id == makeZRID("close")) cmdClose();
-        else return false;
-        return true;
-    case EventType::Changed:
-        if (id == makeZRID("match_case")) {
-            cmdMatchCase(event.target->getValue() != 0);
-            return true;
-        }
-        if (id == makeZRID("find")) {
-            find(true);
-            return true;
-        }
-        return false;
-    case EventType::Shortcut:
-        if (uint32_t(event.value) == makeZRID("close")) cmdClose();
-        return uint32_t(event.value) == makeZRID("close");
-    default: break;
-    }
-    if (!isKeyEvent(event.type)) return false;
-    if (event.type == EventType::KeyDown && event.key == Key::Enter) {
-        if (event.modifierKeys == 0) cmdFindNext();
-        else if (event.modifierKeys == modifier::kShift) cmdFindPrev();
+    switch (findBoxCommand(event)) {
+    case FindBoxCommand::Prev: cmdFindPrev(); return true;
+    case FindBoxCommand::Next: cmdFindNext(); return true;
+    case FindBoxCommand::Close: cmdClose(); return true;
+    case FindBoxCommand::MatchCase: cmdMatchCase(event.target->getValue() != 0); return true;
+    case FindBoxCommand::Find: find(true); return true;
+    case FindBoxCommand::None: break;
     }
     // Keys typed in the box are its own.
-    return true;
+    return isKeyEvent(event.type);
 }
 
 } // namespace zr
