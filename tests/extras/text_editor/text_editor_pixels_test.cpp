@@ -1,6 +1,7 @@
 // What the code editor paints around its text: the gutter, the caret
 // line, indent guides and search matches, read back from the GL renderer.
 #include "glyph_ink.h"
+#include "text_editor/error_decorator.h"
 #include "text_editor/search_box.h"
 #include "text_editor/zr_text_editor.h"
 #include "widget_render_fixture.h"
@@ -11,7 +12,8 @@
 namespace zr::test {
 namespace {
 
-constexpr qk::Color kGutter(0xff262223u), kLine(0xff00ff00u), kGuide(0xffff0000u), kMatch(0xff00ffffu);
+constexpr qk::Color kGutter(0xff262223u), kLine(0xff00ff00u), kGuide(0xffff0000u), kMatch(0xff00ffffu),
+    kActiveGuide(0xff0000ffu);
 
 class TextEditorPixels : public WidgetRenderFixture {
 protected:
@@ -64,6 +66,41 @@ TEST_F(TextEditorPixels, SearchMatchesArePaintedBehindTheText) {
     const int gutter = editor->engine().gutterWidth;
     EXPECT_TRUE(rowHas(lineMiddle(3), gutter, gutter + 30, kMatch));
     EXPECT_FALSE(rowHas(lineMiddle(0), gutter, gutter + 30, kMatch));
+}
+
+TEST_F(TextEditorPixels, TheActiveLevelsGuideRunsAlongTheAnchorsChildren) {
+    editor->setCurrentLineHighlight(false);
+    editor->setActiveIndentLevel(1);
+    editor->indentGuides.activeAnchorOffset = 0; // the line "top"
+    render();
+    const int gutter = editor->engine().gutterWidth;
+    EXPECT_TRUE(rowHas(lineMiddle(1), gutter, gutter + 12, kActiveGuide));
+    EXPECT_FALSE(rowHas(lineMiddle(1), gutter, gutter + 12, kGuide));
+    editor->setActiveIndentLevel(-1);
+    render();
+    EXPECT_TRUE(rowHas(lineMiddle(1), gutter, gutter + 12, kGuide));
+    EXPECT_FALSE(rowHas(lineMiddle(1), gutter, gutter + 12, kActiveGuide));
+}
+
+TEST_F(TextEditorPixels, ErrorLinesAreTintedOnce) {
+    editor->setCurrentLineHighlight(false);
+    render();
+    const int x = kWidth - 20, y = lineMiddle(3);
+    const uint32_t plain = pixel(x, y);
+    const uint32_t otherLine = pixel(x, lineMiddle(2));
+    decorators::ErrorDecorator errors;
+    errors.records = {{3, 0, 0}, {3, 0, 0}}; // two errors on one line
+    editor->engine().addSyntaxHighlighter(&errors, false);
+    render();
+    const uint32_t tinted = pixel(x, y);
+    const uint32_t untouched = pixel(x, lineMiddle(2));
+    editor->engine().removeSyntaxHighlighter(&errors);
+    EXPECT_GT(tinted & 0xFFu, plain & 0xFFu);         // more red
+    EXPECT_LT((tinted >> 8) & 0xFFu, ((plain >> 8) & 0xFFu) + 1u);
+    // Painted once: alpha 0x4d over the background, not twice that.
+    const int once = int(plain & 0xFFu) + (0xFF - int(plain & 0xFFu)) * 0x4d / 0xFF;
+    EXPECT_NEAR(int(tinted & 0xFFu), once, 4);
+    EXPECT_EQ(untouched, otherLine);
 }
 
 } // namespace
