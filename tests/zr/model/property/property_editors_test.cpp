@@ -6,6 +6,7 @@
 #include "zr/model/property/property_editor_file.h"
 #include "zr/model/property/property_editor_number.h"
 #include "zr/model/property/property_editor_text.h"
+#include "zr/model/string_item.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,43 @@ TEST_F(PropertyEditors, IdEditorStoresTheHashOfTheTextAndShowsAMarker) {
     owner.name = makeZRID("skin");
     e->updateFromProperty();
     EXPECT_EQ(e->getControl().getText().view(), "(unavailable)");
+}
+
+TEST_F(PropertyEditors, DropdownEditorsWriteTheChosenItem) {
+    StringItemSource fonts;
+    for (const char* name : {"Arial", "Courier"})
+        fonts.addItem(fonts.getRootIndex(), new StringItem(qk::ImmutableString(name), makeZRID(name)), true);
+    auto& db = source->getEditorDb();
+    db.registerEditorForMapped(
+        PropertyKind::String, qk::ImmutableString("title"), 0,
+        [&fonts](const PropertyBase*, const PropertyContext&) -> PropertyEditorBase* {
+            return new PropertyEditorStringEditDropdown(&fonts);
+        },
+        PropertyEditorStringEditDropdown::staticTypeId());
+    db.registerEditorForMapped(
+        PropertyKind::Id, qk::ImmutableString("name"), 0,
+        [&fonts](const PropertyBase*, const PropertyContext&) -> PropertyEditorBase* {
+            return new PropertyEditorIdEditDropdown(&fonts);
+        },
+        PropertyEditorIdEditDropdown::staticTypeId());
+    auto* text = editor<PropertyEditorStringEditDropdown>("title");
+    auto* id = editor<PropertyEditorIdEditDropdown>("name");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(id, nullptr);
+    EXPECT_TRUE(id->getControl().getLimitTextToList());
+    EXPECT_FALSE(text->getControl().getLimitTextToList());
+    text->getControl().setValue(1);
+    EXPECT_EQ(owner.title.view(), "Courier");
+    EXPECT_EQ(text->getControl().getText().view(), "Courier");
+    id->getControl().setValue(0);
+    EXPECT_EQ(owner.name, makeZRID("Arial"));
+    EXPECT_EQ(id->getControl().getText().view(), "Arial"); // until the row is refreshed
+    id->updateFromProperty();
+    EXPECT_EQ(id->getControl().getText().view(), "(unavailable)");
+    EXPECT_EQ(intermediateWrites, 0);
+    EXPECT_EQ(finalWrites, 2);
+    delete text; // before the list they show
+    delete id;
 }
 
 // ---- Numbers --------------------------------------------------------------------------
