@@ -141,5 +141,22 @@ TEST_F(TextEditorTest, CommandSpaceOpensCompletionEvenWhenOpen) {
     editor->addCompletionProvider(nullptr); // ignored
 }
 
+TEST_F(TextEditorTest, EnterAcceptsTheSelectedItem) {
+    int asked = 0;
+    editor->addCompletionProvider(new OneItemProvider(&asked));
+    editor->setText(qk::ImmutableString("wi"), CaretPosEnd);
+    keyToEditor(Key::Space, modifier::kCtrl);
+    ASSERT_TRUE(editor->getCompletionController().isActive());
+    EXPECT_TRUE(keyToEditor(Key::Enter));
+    EXPECT_EQ(editor->getText().view(), "width");
+    EXPECT_FALSE(editor->getCompletionController().isActive());
+    // Without a session Enter does what it does in a plain field.
+    field->setMultiline(true);
+    field->setText(qk::ImmutableString("width"), CaretPosEnd);
+    key(Key::Enter);
+    keyToEditor(Key::Enter);
+    EXPECT_EQ(editor->getText(), field->getText());
+}
+
 } // namespace
 } // namespace zr::test
