@@ -202,5 +202,38 @@ TEST_F(PropertyTreeRows, TheTargetWidgetDyingEmptiesTheSource) {
     EXPECT_EQ(source.getOwnList(), nullptr);
 }
 
+// Sends every target switch through a full reset.
+class FilteredSource : public PropertyTreeItemSource {
+public:
+    bool vendFiltered() override { return true; }
+};
+
+TEST_F(PropertyTreeRows, AResolvedTargetServesItsProperties) {
+    FancyPanel other;
+    other.count = 77;
+    struct Resolve {
+        static void* to(const PropertyBase* p, void* data) {
+            return p->keyword.view() == "count" ? static_cast<TypedObject*>(static_cast<FancyPanel*>(data)) : nullptr;
+        }
+    };
+    source.setTargetResolver(&Resolve::to, &other);
+    show(props.base, target, GroupBy::Flat);
+    EXPECT_EQ(source.getString(find("count"), 1).view(), "77");
+    EXPECT_EQ(source.getString(find("on"), 1).view(), "true"); // the root target's
+}
+
+TEST_F(PropertyTreeRows, AFilteredSourceResetsOnEverySwitch) {
+    FilteredSource filtered;
+    std::vector<std::string> calls;
+    RecordingViewer watcher("f", &calls);
+    watcher.setSource(&filtered, nullptr);
+    FancyPanel second;
+    filtered.setPropertyList(&props.base, contextOf(target), GroupBy::Flat);
+    calls.clear();
+    filtered.setPropertyList(&props.base, contextOf(second), GroupBy::Flat);
+    EXPECT_EQ(calls, (Lines{"f:beforeReset", "f:afterReset"}));
+    watcher.setSource(nullptr, nullptr);
+}
+
 } // namespace
 } // namespace zr::test
