@@ -153,6 +153,24 @@ TEST_F(PropertyEditors, FloatEditorTakesClampAndDecimalsFromMetadata) {
     EXPECT_EQ(owner.ratio, 1.0);
 }
 
+TEST_F(PropertyEditors, IntegerEditorDragsPastItsSliderRangeUpToTheClamp) {
+    count.range.clampMin = 0;
+    count.range.clampMax = 100;
+    count.range.sliderRange = std::pair<int, int>(0, 10);
+    auto* e = editor<PropertyEditorInteger>("count");
+    ASSERT_NE(e, nullptr);
+    ZRNumberEditInt& edit = e->getEdit();
+    ASSERT_TRUE(edit.getDragRange().has_value());
+    EXPECT_EQ(edit.getDragRange()->max, 10);
+    EXPECT_EQ(edit.getClampHigh(), std::optional<int>(100));
+    EXPECT_FALSE(edit.getDragClamp());
+    EXPECT_EQ(edit.getDigits(), -1);
+    edit.setReadOnly(false);
+    edit.setText(qk::ImmutableString("250"));
+    edit.commitText(true);
+    EXPECT_EQ(owner.count, 100);
+}
+
 TEST_F(PropertyEditors, NumberCommitProtocol) {
     owner.count = 7;
     auto* e = editor<PropertyEditorInteger>("count");
