@@ -157,7 +157,8 @@ TEST_F(ExtrasRegistration, RegistersEachNameOnceInOrder) {
                     {"ZRFileBrowserButtonParentDir", ZRValue::Int},
                     {"ZRRenderScaleContainer", ZRValue::Null},
                     {"ZRRuler", ZRValue::Null},
-                    {"ZRWindowSetSelectDropdown", ZRValue::Int}};
+                    {"ZRWindowSetSelectDropdown", ZRValue::Int},
+                    {"ZRTextEditor", ZRValue::String}};
     auto previous = names.begin();
     for (const auto& e : expected) {
         EXPECT_EQ(std::count(names.begin(), names.end(), e.name), 1) << e.name;

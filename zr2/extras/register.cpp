@@ -4,6 +4,7 @@
 #include "file_browser/zr_file_browser_button_parent_dir.h"
 #include "file_browser/zr_file_browser_path_edit.h"
 #include "ruler/zr_ruler.h"
+#include "text_editor/zr_text_editor.h"
 #include "window_manager/zr_select_dropdown_window_set.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr_render_scale_container.h"
@@ -21,6 +22,7 @@ void registerExtrasWidgets() {
     registry.registerWidget<ZRRenderScaleContainer>(ZRValue::Null);
     registry.registerWidget<ZRRuler>(ZRValue::Null);
     registry.registerWidget<ZRWindowSetSelectDropdown>(ZRValue::Int);
+    registerTextEditorWidgets();
 }
 
 } // namespace zr

@@ -2,6 +2,7 @@
 
 #include "qk/string/format.h"
 #include "zr/containers/zr_toggle_container.h"
+#include "zr/controls/find_box_command.h"
 #include "zr/controls/zr_button.h"
 #include "zr/controls/zr_label.h"
 #include "zr/controls/zr_separator.h"
@@ -160,37 +161,15 @@ void ZRLogWidgetSearchBox::cmdClose() {
 }
 
 bool ZRLogWidgetSearchBox::onEvent(const WidgetEvent& event) {
-    const uint32_t id = event.targetId();
-    switch (event.type) {
-    case EventType::Click:
-        if (id == makeZRID("prev")) cmdFindPrev();
-        else if (id == makeZRID("next")) cmdFindNext();
-        else if (id == makeZRID("close")) cmdClose();
-        else return false;
-        return true;
-    case EventType::Changed:
-        if (id == makeZRID("match_case")) {
-            cmdMatchCase(event.target->getValue() != 0);
-            return true;
-        }
-        if (id == makeZRID("find")) {
-            find();
-            return true;
-        }
-        return false;
-    case EventType::KeyDown:
-        if (event.key != Key::Enter) return false;
-        if (event.modifierKeys == 0) cmdFindNext();
-        else if (event.modifierKeys == modifier::kShift) cmdFindPrev();
-        else return false;
-        return true;
-    case EventType::Shortcut:
-        if (uint32_t(event.value) != makeZRID("close")) return false;
-        cmdClose();
-        return true;
-    default:
-        return false;
+    switch (findBoxCommand(event)) {
+    case FindBoxCommand::Prev: cmdFindPrev(); return true;
+    case FindBoxCommand::Next: cmdFindNext(); return true;
+    case FindBoxCommand::Close: cmdClose(); return true;
+    case FindBoxCommand::MatchCase: cmdMatchCase(event.target->getValue() != 0); return true;
+    case FindBoxCommand::Find: find(); return true;
+    case FindBoxCommand::None: return false;
     }
+    return false;
 }
 
 void ZRLogWidgetSearchBox::onProcess(const ProcessProps&) {

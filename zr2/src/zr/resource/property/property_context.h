@@ -41,6 +41,7 @@ public:
     bool isDeepNested() const;
     PropertyMetadata getMetadata() const;
     ZRWidget* getWidget() const { return targetType == Widget ? static_cast<ZRWidget*>(target) : nullptr; }
+    bool operator==(const PropertyContext&) const = default;
 
     const PropertyBase* property = nullptr;
     const PropertyBase* parentProperty = nullptr;

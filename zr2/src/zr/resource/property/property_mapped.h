@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zr/resource/property/enum_info.h"
 #include "zr/resource/property/property_base.h"
 
 #include <optional>
@@ -49,6 +50,13 @@ class EnumPropertyBase : public PropertyMappedT<long long> {
 
 public:
     using PropertyMappedT<long long>::PropertyMappedT;
+
+    // The keywords and values the property takes, for editors and the
+    // inspector; set by the typed layers, null when unknown.
+    const VirtualEnumInfoI* getEnumInfo() const { return enumInfo; }
+
+protected:
+    const VirtualEnumInfoI* enumInfo = nullptr;
 };
 
 class FlagsPropertyBase : public EnumPropertyBase {

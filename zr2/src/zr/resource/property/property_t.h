@@ -60,7 +60,10 @@ public:
 
     explicit PropertyT(const qk::ImmutableString& name, bool isChild = false, bool isArray = false,
                        bool third = false)
-        : BaseClass(name, Traits::kKind, isChild, isArray, third) {}
+        : BaseClass(name, Traits::kKind, isChild, isArray, third) {
+        if constexpr (Traits::kKind == PropertyKind::Enum || Traits::kKind == PropertyKind::Flags)
+            this->enumInfo = &VirtualEnumInfoT<V>::instance();
+    }
 
     using PropertyBase::getString;
     using PropertyBase::getVariant;

@@ -9,6 +9,7 @@ PropertyVirtualEnum::PropertyVirtualEnum(const qk::ImmutableString& name, const 
                                          Setter setter, Getter getter, long long emptyValue)
     : EnumPropertyBase(name, PropertyKind::Enum, false, false, true), info(info), setter(setter), getter(getter),
       emptyValue(emptyValue) {
+    enumInfo = &info;
     directRead = 0;
     directWrite = 0;
 }

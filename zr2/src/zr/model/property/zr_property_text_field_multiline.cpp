@@ -1,0 +1,21 @@
+#include "zr/model/property/zr_property_text_field_multiline.h"
+
+#include <string>
+
+namespace zr {
+
+bool ZRPropertyTextFieldMultiline::getTooltip(TooltipContent* content) const {
+    if (description.empty()) return ZRTextArea::getTooltip(content);
+    if (content == nullptr) return true;
+    if (keyword.empty()) {
+        content->text = description;
+        return true;
+    }
+    std::string text(description.view());
+    text += "\n<hr>\nkeyword: ";
+    text += keyword.view();
+    content->text = qk::ImmutableString(text);
+    return true;
+}
+
+} // namespace zr
