@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -19,25 +20,28 @@ namespace orvane::e2e {
 namespace {
 
 // How often the program's app thread has gone to sleep of its own accord
-// (each wait for input or a timer is one), or -1 when it is not found.
+// (each wait for input or a timer is one), or -1 when it is not found. The
+// sound system's threads, started from the app thread, inherit its name
+// "zr-app"; the app thread itself is the first of them.
 long appThreadSleeps(pid_t pid) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     DIR* dir = ::opendir(tasks.c_str());
     if (dir == nullptr) return -1;
-    long found = -1;
+    long first = -1;
     while (dirent* entry = ::readdir(dir)) {
         if (entry->d_name[0] == '.') continue;
-        const std::string task = tasks + "/" + entry->d_name;
         std::string name;
-        std::getline(std::ifstream(task + "/comm"), name);
-        if (name != "zr-app") continue;
-        std::ifstream status(task + "/status");
-        const std::string key = "voluntary_ctxt_switches:";
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind(key, 0) == 0) found = std::stol(line.substr(key.size()));
+        std::getline(std::ifstream(tasks + "/" + entry->d_name + "/comm"), name);
+        const long tid = std::atol(entry->d_name);
+        if (name == "zr-app" && (first < 0 || tid < first)) first = tid;
     }
     ::closedir(dir);
-    return found;
+    if (first < 0) return -1;
+    std::ifstream status(tasks + "/" + std::to_string(first) + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    return -1;
 }
 
 // The panel's pixels: everything above the strip, whose load cell may change.
@@ -57,15 +61,18 @@ TEST(OrvaneAppIdle, AnIdleWindowSleepsYetANotePlayedOverMidiIsDrawnAndReleased) 
     // The pointer away in the screen's corner, where it hovers over nothing.
     probe.movePointer(1599, 999);
 
-    // The start-up's frames end first; then a stretch with nothing to do.
-    // Polled at 60 Hz, as the editor once was, three seconds cost about 180
-    // sleeps; the load cell's timer costs a few a second.
+    // The start-up's frames end first, and the engine holds still after its
+    // quiet lead, so the load cell settles; then a stretch with nothing to
+    // do. Polled at 60 Hz, as the editor once was, three seconds cost at
+    // least 180 sleeps; the load cell's timer costs one a second, and a
+    // repaint of the cell some thirty more.
+    ASSERT_TRUE(session.waitUntilIdle());
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const long before = appThreadSleeps(session.app->processId());
     ASSERT_GE(before, 0) << "no thread named zr-app";
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const long slept = appThreadSleeps(session.app->processId()) - before;
-    EXPECT_LE(slept, 30) << "the idle window kept waking";
+    EXPECT_LE(slept, 40) << "the idle window kept waking";
 
     const WindowProbe::Shot quiet = probe.capture(name);
     const StripGeometry strip = findStrip(quiet);
