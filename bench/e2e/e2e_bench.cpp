@@ -30,6 +30,7 @@ namespace {
 using namespace orvane::e2e;
 
 constexpr uint8_t kHeldNote = 69;
+constexpr int kOfflineRuns = 5;
 
 void sleepSeconds(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -165,9 +166,23 @@ int main(int argc, char** argv) {
     printBlocks("held note, JACK callback, cpu", jack, true);
     printNodes(jack, jackNodes);
     const std::vector<BlockTime> offline = timeBlocksOffline(kHeldNote, holdSeconds, jack.front().frames, offlineNodes);
-    if (!offline.empty()) {
-        printBlocks("held note, offline, cpu", offline, true);
-        printNodes(offline, offlineNodes);
+    if (offline.empty()) return 1;
+    printBlocks("held note, offline, cpu", offline, true);
+    printNodes(offline, offlineNodes);
+    // The engine does the same work in every run: each block's fastest of a
+    // few runs is its own cost, with what the shared machine added taken out.
+    std::vector<BlockTime> best = offline;
+    NodeTimes bestNodes = offlineNodes;
+    for (int run = 1; run < kOfflineRuns; ++run) {
+        NodeTimes nodes;
+        const std::vector<BlockTime> again = timeBlocksOffline(kHeldNote, holdSeconds, jack.front().frames, nodes);
+        for (size_t k = 0; k < std::min(again.size(), best.size()); ++k) {
+            if (again[k].cpuNs >= best[k].cpuNs) continue;
+            best[k] = again[k];
+            bestNodes.ns[k] = nodes.ns[k];
+        }
     }
+    printBlocks("held note, offline, fastest of each block's runs, cpu", best, true);
+    printNodes(best, bestNodes);
     return stopped == 0 ? 0 : 1;
 }
