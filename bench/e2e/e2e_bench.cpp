@@ -1,30 +1,57 @@
 // orvane-app as a user runs it, measured from outside: the frames from a
 // MIDI note-on sent into its port to the first sample of the note at its
-// output, and the DSP load the private JACK server reports while the
-// program plays the bank render's phrase. The program runs in its own
-// process on a private Xvfb and dummy jackd (48 kHz, 256-frame periods, no
-// real-time priority), exactly as the end-to-end tests start it; the take
-// runs at the server's own pace, not freewheeling. Usage: bench_e2e [TAKES]
+// output, the DSP load the private JACK server reports while the program
+// plays the bank render's phrase, and the CPU the program uses while it sits
+// idle with its window shown, against amsynth's on the same server and
+// display. Then the instrument's own blocks holding one note: the instance's
+// process call timed inside a JACK callback of this process (the audio device
+// and driver the program uses) while the program idles beside it, and the
+// same blocks offline with each graph node's share. The program runs in its own process on a private Xvfb and
+// dummy jackd (48 kHz, 256-frame periods, no real-time priority), exactly as
+// the end-to-end tests start it; the takes run at the server's own pace, not
+// freewheeling.
+// Usage: bench_e2e [TAKES [IDLE_SECONDS [HOLD_SECONDS]]]
 #include "app_session.h"
+#include "block_times.h"
+#include "process_cpu.h"
 #include "x_server.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
-int main(int argc, char** argv) {
-    using namespace orvane::e2e;
-    const int takes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    if (!detached::test::XServer::shared().isRunning()) {
-        std::fprintf(stderr, "bench_e2e: Xvfb did not start\n");
-        return 1;
-    }
-    AppSession session("bench");
-    if (!session.startServer() || !session.startApp() || !session.joinTake()) {
-        std::fprintf(stderr, "bench_e2e: jackd or orvane-app did not start\n");
-        return 1;
-    }
+namespace {
+
+using namespace orvane::e2e;
+
+constexpr uint8_t kHeldNote = 69;
+constexpr int kOfflineRuns = 5;
+
+void sleepSeconds(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+// A process's CPU over `seconds` of doing nothing, printed whole and per
+// thread name; the whole share in percent of one core, or -1.
+double idleCpu(const char* label, pid_t pid, double seconds) {
+    const std::map<std::string, double> before = cpuSecondsByThread(pid);
+    sleepSeconds(seconds);
+    const std::map<std::string, double> after = cpuSecondsByThread(pid);
+    if (before.empty() || after.empty()) return -1;
+    const std::map<std::string, double> share = percentOfACore(before, after, seconds);
+    std::printf("idle %s over %.0f s: %.2f %% of a core;", label, seconds, share.at(""));
+    for (const auto& [name, percent] : share)
+        if (!name.empty() && percent >= 0.05) std::printf(" %s %.2f %%", name.c_str(), percent);
+    std::printf("\n");
+    return share.at("");
+}
+
+bool latencyTakes(AppSession& session, int takes) {
     const std::vector<TimedMidi> phrase = phraseWithProgramChange(3);
     const uint32_t firstNote = phrase[1].frame;
     std::vector<long> latencies;
@@ -33,7 +60,7 @@ int main(int argc, char** argv) {
         // A second of silence first, so the last take's tail has died away.
         if (!session.record({}, 48000, false) || !session.record(phrase, 48000 * 8 / 5, false)) {
             std::fprintf(stderr, "bench_e2e: take %d did not end\n", t);
-            return 1;
+            return false;
         }
         latencies.push_back(firstSound(session.take->channel(0), 1e-4f) - long(firstNote));
         loads.push_back(session.take->maxDspLoad());
@@ -45,5 +72,117 @@ int main(int argc, char** argv) {
     std::printf("latency frames: min %ld median %ld max %ld; peak DSP load %%: min %.1f median %.1f max %.1f\n",
                 latencies.front(), latencies[latencies.size() / 2], latencies.back(), loads.front(),
                 loads[loads.size() / 2], loads.back());
-    return session.app->stop() == 0 ? 0 : 1;
+    return true;
+}
+
+// amsynth with its window on the same display and server, a home of its own.
+double amsynthIdleCpu(const std::string& home, double seconds) {
+    const std::string data = home + "/amsynth";
+    for (const std::string& dir : {data, data + "/.local", data + "/.local/share", data + "/.config"})
+        ::mkdir(dir.c_str(), 0700);
+    AppProcess amsynth({"amsynth", "-n", "amsynth-bench"}, {"HOME=" + data, "LP_NUM_THREADS=2"},
+                       data + "/amsynth.log");
+    // Its start-up (bank scan, window, ports) first.
+    sleepSeconds(5);
+    if (!amsynth.isRunning()) {
+        std::fprintf(stderr, "bench_e2e: amsynth did not run: %s\n", amsynth.log().c_str());
+        return -1;
+    }
+    const double percent = idleCpu("amsynth", amsynth.processId(), seconds);
+    amsynth.stop();
+    return percent;
+}
+
+void printBlocks(const char* label, const std::vector<BlockTime>& blocks, bool cpu) {
+    const BlockSummary s = summarize(blocks, cpu);
+    size_t over = 0, overPreempted = 0;
+    for (const BlockTime& b : blocks) {
+        if (double(cpu ? b.cpuNs : b.wallNs) * 1e-3 <= 1.5 * s.meanUs) continue;
+        ++over;
+        if (b.preempted > 0) ++overPreempted;
+    }
+    const BlockTime& w = blocks[s.worst];
+    std::printf("%s: %zu blocks of %u frames: mean %.1f us, p99 %.1f us, max %.1f us (%.2f x mean); "
+                "%zu over 1.5 x mean (%zu preempted); longest: block %zu, wall %.1f us, cpu %.1f us, "
+                "%ld preemptions\n",
+                label, blocks.size(), blocks.front().frames, s.meanUs, s.p99Us, s.maxUs,
+                s.meanUs > 0 ? s.maxUs / s.meanUs : 0.0, over, overPreempted, s.worst, double(w.wallNs) * 1e-3,
+                double(w.cpuNs) * 1e-3, w.preempted);
+}
+
+// The longest block (by CPU time) beside the mean block, node by node, and
+// the next longest blocks, to tell a one-off from a pattern.
+void printNodes(const std::vector<BlockTime>& blocks, const NodeTimes& nodes) {
+    const BlockSummary s = summarize(blocks, true);
+    for (size_t i = 0; i < nodes.names.size(); ++i) {
+        double sum = 0;
+        for (const std::vector<int64_t>& block : nodes.ns) sum += double(block[i]);
+        std::printf("  node %-5s mean %6.1f us, in block %zu %6.1f us\n", nodes.names[i].c_str(),
+                    sum / double(nodes.ns.size()) * 1e-3, s.worst, double(nodes.ns[s.worst][i]) * 1e-3);
+    }
+    std::vector<size_t> order(blocks.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return blocks[a].cpuNs > blocks[b].cpuNs; });
+    std::printf("  longest blocks (index, cpu, solver rescues):");
+    for (size_t k = 0; k < std::min<size_t>(8, order.size()); ++k)
+        std::printf(" #%zu %.1f us %lld", order[k], double(blocks[order[k]].cpuNs) * 1e-3,
+                    (long long)blocks[order[k]].solverRescues);
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int takes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const double idleSeconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 20.0;
+    const double holdSeconds = argc > 3 ? std::max(1.0, std::atof(argv[3])) : 10.0;
+    if (!detached::test::XServer::shared().isRunning()) {
+        std::fprintf(stderr, "bench_e2e: Xvfb did not start\n");
+        return 1;
+    }
+    AppSession session("bench");
+    if (!session.startServer() || !session.startApp() || !session.joinTake()) {
+        std::fprintf(stderr, "bench_e2e: jackd or orvane-app did not start\n");
+        return 1;
+    }
+    if (!latencyTakes(session, takes)) return 1;
+
+    // The engine holds still five seconds after the last sound.
+    sleepSeconds(7);
+    const double ours = idleCpu("orvane-app", session.app->processId(), idleSeconds);
+    const double theirs = amsynthIdleCpu(session.home.path(), idleSeconds);
+    if (ours >= 0 && theirs > 0) std::printf("idle CPU: orvane-app %.2f %%, amsynth %.2f %%\n", ours, theirs);
+
+    // The program still runs idle beside the timed client, its window shown,
+    // as a user's machine has it.
+    NodeTimes jackNodes, offlineNodes;
+    const std::vector<BlockTime> jack = timeBlocksInJackCallback(kHeldNote, holdSeconds, jackNodes);
+    const int stopped = session.app->stop();
+    if (jack.empty()) {
+        std::fprintf(stderr, "bench_e2e: no stream for the block timer\n");
+        return 1;
+    }
+    printBlocks("held note, JACK callback, wall", jack, false);
+    printBlocks("held note, JACK callback, cpu", jack, true);
+    printNodes(jack, jackNodes);
+    const std::vector<BlockTime> offline = timeBlocksOffline(kHeldNote, holdSeconds, jack.front().frames, offlineNodes);
+    if (offline.empty()) return 1;
+    printBlocks("held note, offline, cpu", offline, true);
+    printNodes(offline, offlineNodes);
+    // The engine does the same work in every run: each block's fastest of a
+    // few runs is its own cost, with what the shared machine added taken out.
+    std::vector<BlockTime> best = offline;
+    NodeTimes bestNodes = offlineNodes;
+    for (int run = 1; run < kOfflineRuns; ++run) {
+        NodeTimes nodes;
+        const std::vector<BlockTime> again = timeBlocksOffline(kHeldNote, holdSeconds, jack.front().frames, nodes);
+        for (size_t k = 0; k < std::min(again.size(), best.size()); ++k) {
+            if (again[k].cpuNs >= best[k].cpuNs) continue;
+            best[k] = again[k];
+            bestNodes.ns[k] = nodes.ns[k];
+        }
+    }
+    printBlocks("held note, offline, fastest of each block's runs, cpu", best, true);
+    printNodes(best, bestNodes);
+    return stopped == 0 ? 0 : 1;
 }

@@ -121,13 +121,18 @@ TEST_F(AppLoop, RecordsForNoWindowAreDropped) {
     EXPECT_EQ(poll(kNoWindow, 0), nullptr);
 }
 
-TEST_F(AppLoop, WakeEventLoopPostsAnUpdateRecordOnlyWhileAContextExists) {
+// The wake carries no record (the audio thread calls it, which must not
+// allocate): an unbounded wait ends with nothing to dispatch, a record
+// posted after it still comes, and without a context nothing is woken.
+TEST_F(AppLoop, WakeEventLoopEndsTheWaitWithoutARecordOnlyWhileAContextExists) {
+    WindowState state;
     wakeEventLoop();
-    Event* event = poll(kNoWindow, 0);
-    ASSERT_NE(event, nullptr);
-    EXPECT_EQ(event->kind, EventKind::Update);
-    EXPECT_EQ(event->handle, 0);
-    release(event);
+    EXPECT_FALSE(processWindowEvents(&app, state, -1));
+    EXPECT_TRUE(app.lines.empty());
+    wakeEventLoop();
+    queue().postMouseEvent(0, 4, 5, 0, 0, 0);
+    EXPECT_EQ(drain(state), Lines{"move 0 4,5 wheel 0.0,0.0 m=0"});
+    EXPECT_EQ(poll(kNoWindow, 0), nullptr);
 
     context.reset();
     wakeEventLoop();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -136,4 +137,41 @@ TEST(SpScBlockingUnboundedQueue, LargeBacklogsDrainInOrderRepeatedly) {
         for (uintptr_t i = 1; i <= 1000; ++i) ASSERT_EQ(queue.pop(0), token(round * 10000 + i)) << round;
         EXPECT_EQ(queue.pop(0), nullptr);
     }
+}
+
+// Wakes between items: each lets one pop through empty-handed, and no item is
+// lost, reordered or held back by the extra counts.
+TEST(SpScBlockingUnboundedQueue, WakesEndWaitsWithoutLosingOrHoldingBackItems) {
+    SpScBlockingUnboundedQueue queue;
+    queue.wake();
+    EXPECT_EQ(queue.pop(-1), nullptr) << "a wake ends even an unbounded wait";
+    queue.wake();
+    queue.push(token(1));
+    EXPECT_EQ(queue.pop(0), token(1)) << "the item is taken with the wake's count";
+    EXPECT_EQ(queue.pop(0), nullptr) << "its own count then finds nothing";
+    queue.push(token(2));
+    queue.wake();
+    queue.wake();
+    queue.push(token(3));
+    EXPECT_EQ(queue.pop(0), token(2));
+    EXPECT_EQ(queue.pop(0), token(3));
+    EXPECT_EQ(queue.pop(0), nullptr);
+    EXPECT_EQ(queue.pop(0), nullptr);
+    EXPECT_EQ(queue.pop(0), nullptr) << "the counts are spent";
+}
+
+// A wake from another thread ends a consumer's long wait at once, as a
+// thread that cannot push (the audio thread) rouses the UI thread.
+TEST(SpScBlockingUnboundedQueueConcurrent, AWakeFromAnotherThreadEndsALongWait) {
+    SpScBlockingUnboundedQueue queue;
+    std::atomic<int> stage{0};
+    std::thread consumer([&] {
+        stage.store(1);
+        EXPECT_EQ(queue.pop(60000), nullptr);
+        stage.store(2);
+    });
+    while (stage.load() == 0) std::this_thread::yield();
+    queue.wake();
+    consumer.join();
+    EXPECT_EQ(stage.load(), 2);
 }

@@ -2,6 +2,7 @@
 #include "support/alloc_counter.h"
 #include "test_plugin.h"
 
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
@@ -276,6 +277,47 @@ TEST_F(BlockProcessing, ParameterChangesReachTheProcessorOncePerBlock) {
     instance->setParamFromHost(1, 0.2f);
     run();
     EXPECT_EQ(instance->smoothing[1].current, 0.2f);
+}
+
+std::atomic<int> gBlockWakes{0};
+void countBlockWake() {
+    gBlockWakes.fetch_add(1);
+}
+
+// A block wakes the editor's thread when it changed what the editor shows:
+// notes (MIDI, host or the typing keys) or values that moved since the last
+// block, whoever moved them. A still block leaves it asleep.
+TEST_F(BlockProcessing, BlocksWithNotesOrMovedValuesWakeTheEditorStillOnesDoNot) {
+    start();
+    run();
+    instance->uiWake.store(&countBlockWake);
+    const NoteEvent on = note(NoteEvent::NoteOn, 60, 5);
+    static const uint8_t ccBytes[3] = {0xB0, 7, 100};
+    const MidiMessage cc{3, 3, ccBytes};
+    instance->setCcForParam(2, 7);
+    struct Case {
+        const char* what;
+        void (*before)(PluginInstance&);
+        const NoteEvent* notes;
+        const MidiMessage* midi;
+        int wakes;
+    };
+    const Case cases[] = {
+        {"a still block", nullptr, nullptr, nullptr, 0},
+        {"a host note", nullptr, &on, nullptr, 1},
+        {"a MIDI controller that moves a value", nullptr, nullptr, &cc, 1},
+        {"a value the editor moved", [](PluginInstance& p) { p.setParamFromUi(1, 0.125f); }, nullptr, nullptr, 1},
+        {"a note from the typing keys",
+         [](PluginInstance& p) { p.postNoteFromUi(note(NoteEvent::NoteOff, 60, 0)); }, nullptr, nullptr, 1},
+        {"another still block", nullptr, nullptr, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.before != nullptr) c.before(*instance);
+        gBlockWakes.store(0);
+        run(kBlock, TransportInfo{}, c.notes, c.notes != nullptr ? 1 : 0, c.midi, c.midi != nullptr ? 1 : 0);
+        EXPECT_EQ(gBlockWakes.load(), c.wakes) << c.what;
+    }
+    instance->uiWake.store(nullptr);
 }
 
 TEST_F(BlockProcessing, OutputGainAndMeter) {

@@ -577,5 +577,43 @@ TEST(ParamExchangeConcurrent, ConcurrentWritersNeverLeaveAMixedPair) {
     EXPECT_EQ(mixedRounds, 0);
 }
 
+std::atomic<int> gUiWakes{0};
+void countUiWake() {
+    gUiWakes.fetch_add(1);
+}
+
+// Whatever reaches the store from outside the editor rouses the editor's
+// thread, since its frames sleep until asked; the editor's own edits do not.
+TEST(ParamExchange, ChangesFromOutsideTheEditorWakeItsThread) {
+    TestPlugin plugin;
+    auto instance = plugin.makeInstance(false);
+    ASSERT_GT(instance->descriptor->numPresets, 0u);
+    struct Case {
+        const char* what;
+        void (*change)(PluginInstance&);
+        int wakes;
+    };
+    const Case cases[] = {
+        {"a UI edit", [](PluginInstance& p) { p.setParamFromUi(0, 0.25f); }, 0},
+        {"a host value", [](PluginInstance& p) { p.setParamFromHost(0, 0.5f); }, 1},
+        {"a normalized host value", [](PluginInstance& p) { p.setParamNormalizedFromHost(1, 0.75f); }, 1},
+        {"a host program", [](PluginInstance& p) { p.loadPresetFromHost(0); }, 1},
+        {"loaded editor state", [](PluginInstance& p) { p.loadEditorState(nullptr, 0); }, 1},
+        {"a host menu's choice", [](PluginInstance& p) { p.postParamMenuChoice(0, 3); }, 1},
+        {"a declined host menu", [](PluginInstance& p) { p.declineHostParamMenu(ParamMenuRequest{}); }, 1},
+    };
+    instance->uiWake.store(&countUiWake);
+    for (const Case& c : cases) {
+        gUiWakes.store(0);
+        c.change(*instance);
+        if (c.wakes == 0) EXPECT_EQ(gUiWakes.load(), 0) << c.what;
+        else EXPECT_GE(gUiWakes.load(), c.wakes) << c.what;
+    }
+    instance->uiWake.store(nullptr);
+    gUiWakes.store(0);
+    for (const Case& c : cases) c.change(*instance);
+    EXPECT_EQ(gUiWakes.load(), 0) << "no editor, nobody to wake";
+}
+
 } // namespace
 } // namespace zra::test

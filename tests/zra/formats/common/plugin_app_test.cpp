@@ -126,7 +126,10 @@ TEST_F(AppFixture, TheFontFileIsTheMonospaceFaceCopiedByteForByte) {
     EXPECT_EQ(registerOrvaneResources("/resources"), 0u) << "mounting again adds nothing";
 }
 
-TEST_F(AppFixture, FramesCapTheIdleWaitOnlyWhileThereIsAnInstance) {
+// The editor asks for no frame of its own: an idle window sleeps until input,
+// a change or a timer, and the standalone's timers (the load cell, the
+// retries of a stream that is down, as here) come once a second.
+TEST_F(AppFixture, IdleFramesWaitUpToASecondOnlyWhileThereIsAnInstance) {
     struct Case {
         int32_t before;
         int32_t after;
@@ -135,7 +138,7 @@ TEST_F(AppFixture, FramesCapTheIdleWaitOnlyWhileThereIsAnInstance) {
     app->onFrame();
     EXPECT_EQ(idleWait(), 100) << "before initialisation a frame does nothing";
     initialize();
-    const Case cases[] = {{100, 16}, {2147483647, 16}, {16, 16}, {5, 5}, {0, 0}};
+    const Case cases[] = {{2147483647, 1000}, {100, 100}, {16, 16}, {5, 5}, {0, 0}};
     for (const Case& c : cases) {
         idleWait() = c.before;
         app->onFrame();
@@ -146,6 +149,27 @@ TEST_F(AppFixture, FramesCapTheIdleWaitOnlyWhileThereIsAnInstance) {
     idleWait() = 100;
     app->onFrame();
     EXPECT_EQ(idleWait(), 100) << "after shutdown a frame does nothing";
+}
+
+// A value the host or the audio thread sets while the UI thread sleeps wakes
+// it, and the frame that follows shows the value.
+TEST_F(AppFixture, AChangeFromAnotherThreadWakesTheSleepingUiAndTheNextFrameShowsIt) {
+    initialize();
+    PluginInstance* instance = app->getInstance();
+    app->onFrame();
+    ASSERT_FALSE(app->getBinder().getSlots().empty());
+    const ParamBinder::Slot& slot = *app->getBinder().getSlots().front();
+    const unsigned index = slot.index;
+    const ParamDef& def = instance->params.def(index);
+    const float target = instance->params.plainValue(index) == def.maxValue ? def.minValue : def.maxValue;
+    zr::ProcessEnv::ms_processEnv.eventLoopWaiting.store(true);
+    const int before = backend.wakeCount.load();
+    std::thread host([&] { instance->setParamFromHost(index, target); });
+    host.join();
+    EXPECT_EQ(backend.wakeCount.load(), before + 1) << "the sleeping loop was woken once";
+    EXPECT_NE(slot.last, target);
+    app->onFrame();
+    EXPECT_EQ(slot.last, target) << "the frame brought the value to its widget";
 }
 
 TEST_F(AppFixture, AFrameGivesTheFocusBackToTheContent) {

@@ -248,6 +248,14 @@ public:
     static constexpr uint32_t kNotifyLatency = 1, kNotifyNoteNames = 2, kNotifyParamValues = 4;
     std::atomic<uint32_t> hostNotifications{0};
 
+    // Rouses the thread that draws the editor once something it shows
+    // changed outside it: values set by the host or MIDI, a program or state
+    // the host loaded, a block that took notes or moved values. Null while
+    // no editor runs. Called on any thread, the audio thread included, so
+    // the function never blocks, locks or allocates.
+    std::atomic<void (*)()> uiWake{nullptr};
+    void wakeUi() const;
+
     // Output meter.
     uint8_t meterEnabled = 0;
     float meterPeak = 0.0f;

@@ -86,13 +86,19 @@ bool PluginInstance::hostValueDropped(unsigned i, float n) {
     return false;
 }
 
+void PluginInstance::wakeUi() const {
+    if (void (*wake)() = uiWake.load(std::memory_order_acquire)) wake();
+}
+
 bool PluginInstance::setParamFromHost(unsigned i, float x) {
     if (i >= numParams()) return false;
     const float n = params.toNormalized(i, params.clamp(i, x));
     if (hostValueDropped(i, n)) return false;
     const float old = params.plainValue(i);
     params.setPlain(i, x);
-    return applyParamLoader(i, old, false);
+    const bool loaded = applyParamLoader(i, old, false);
+    wakeUi();
+    return loaded;
 }
 
 bool PluginInstance::setParamNormalizedFromHost(unsigned i, float n) {
@@ -104,7 +110,9 @@ bool PluginInstance::setParamNormalizedFromHost(unsigned i, float n) {
     if (hostValueDropped(i, n)) return false;
     const float old = params.plainValue(i);
     params.setValue(i, params.clamp(i, params.toPlain(i, n)), n);
-    return applyParamLoader(i, old, false);
+    const bool loaded = applyParamLoader(i, old, false);
+    wakeUi();
+    return loaded;
 }
 
 void PluginInstance::storeDirect(unsigned i, float plain) {
@@ -198,9 +206,12 @@ bool PluginInstance::takeHostParamMenuRequest(ParamMenuRequest& out) {
 }
 
 void PluginInstance::declineHostParamMenu(const ParamMenuRequest& request) {
-    std::lock_guard<std::mutex> lock(menuMutex);
-    declinedRequest = request;
-    declinedPending = 1;
+    {
+        std::lock_guard<std::mutex> lock(menuMutex);
+        declinedRequest = request;
+        declinedPending = 1;
+    }
+    wakeUi();
 }
 
 bool PluginInstance::takeDeclinedParamMenu(ParamMenuRequest& out) {
@@ -212,10 +223,13 @@ bool PluginInstance::takeDeclinedParamMenu(ParamMenuRequest& out) {
 }
 
 void PluginInstance::postParamMenuChoice(unsigned index, unsigned itemId) {
-    std::lock_guard<std::mutex> lock(menuMutex);
-    menuChoiceParam = index;
-    menuChoiceItem = itemId;
-    menuChoicePending = 1;
+    {
+        std::lock_guard<std::mutex> lock(menuMutex);
+        menuChoiceParam = index;
+        menuChoiceItem = itemId;
+        menuChoicePending = 1;
+    }
+    wakeUi();
 }
 
 bool PluginInstance::takeParamMenuChoice(unsigned& index, unsigned& itemId) {

@@ -39,6 +39,7 @@ bool PluginInstance::applyPreset(unsigned short row, bool fromUi) {
     if (!applyPresetValues(row, fromUi)) return false;
     patchLoadCount += 1;
     if (processor) processor->patchLoaded();
+    wakeUi();
     return true;
 }
 
@@ -63,6 +64,7 @@ void PluginInstance::loadEditorState(const unsigned char* data, unsigned long si
         editorStateBytes.assign(data, data + (data ? size : 0));
     }
     editorStateLoads.fetch_add(1, std::memory_order_acq_rel);
+    wakeUi();
 }
 
 namespace {

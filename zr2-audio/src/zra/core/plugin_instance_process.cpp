@@ -474,6 +474,9 @@ template <typename Sample> struct BlockRunner {
         gainAndMeter(p, out, frames);
         feedTap(p, in, out, frames, played);
         p.unbindInputs(frames);
+        // Notes change what the editor lights, and values may have come
+        // from MIDI or the host within the block.
+        if (eventCount > 0 || paramsChanged) p.wakeUi();
     }
 };
 

@@ -2,6 +2,7 @@
 #include "zr/list/list_select_reason.h"
 #include "zr/list/zr_list_row.h"
 #include "zr/list/zr_subtree_layout.h"
+#include "zr/runtime/process_frame_state.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_event.h"
 #include "zra/presets/file_safe_name.h"
@@ -10,6 +11,7 @@
 #include "zraudio/widgets/widget_menu.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zra {
 
@@ -177,11 +179,15 @@ bool PresetManager::pollRenames() {
 }
 
 void PresetManager::poll() {
-    if (closing && zr::ZRSystem::getTime() >= closeEnd) {
+    const double now = zr::ZRSystem::getTime();
+    if (closing && now >= closeEnd) {
         closing = false;
         setVisibility(zr::Visibility::Invisible);
         setOpacity(1.0f);
         setRenderTransform(zr::RenderTransform{});
+    } else if (closing) {
+        // The slide's last frame may come before its end: a frame is due then.
+        zr::ProcessFrameState::instance().wakeWithin(int32_t(std::ceil((closeEnd - now) * 1000.0)));
     }
     const float s = uiScale > 0 ? uiScale : 1.0f;
     if (detailsPane.getRect().w != detailsWidth) layoutDetails(int(std::lround(24 * s)), s);

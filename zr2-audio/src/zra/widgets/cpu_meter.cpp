@@ -2,10 +2,12 @@
 
 #include "zr/graphics/font/font_manager.h"
 #include "zr/graphics/font/font_stash.h"
+#include "zr/runtime/process_frame_state.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/widgets/fit_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace kvui {
@@ -16,8 +18,12 @@ CpuMeter::~CpuMeter() {
 
 bool CpuMeter::updateText(double now) {
     if (instance == nullptr) return false;
-    if (shown >= 0 && now - lastUpdate < 1.0) return false;
+    if (shown >= 0 && now - lastUpdate < kReadSeconds) {
+        wakeForNextRead(now);
+        return false;
+    }
     lastUpdate = now;
+    wakeForNextRead(now);
     const float load = instance->averageLoad;
     const int value = std::clamp(int(load * 100.0f + 0.5f), 0, 999);
     const bool high = load >= 0.75f;
@@ -27,6 +33,13 @@ bool CpuMeter::updateText(double now) {
     std::snprintf(text_, sizeof(text_), "CPU %d%%", value);
     invalidate();
     return true;
+}
+
+// The load changes on the audio thread without telling anyone: the meter's
+// own timer is the one frame a second an idle editor makes.
+void CpuMeter::wakeForNextRead(double now) const {
+    const double due = std::ceil((lastUpdate + kReadSeconds - now) * 1000.0);
+    zr::ProcessFrameState::instance().wakeWithin(int32_t(std::clamp(due, 1.0, kReadSeconds * 1000.0)));
 }
 
 bool CpuMeter::setStatus(std::string_view status) {

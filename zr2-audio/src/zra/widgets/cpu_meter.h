@@ -29,7 +29,9 @@ public:
 
     // Reads the load at most once a second (at once while nothing is shown)
     // and repaints when the shown value or the alert changed; true then.
+    // Either way the frame's wait ends by the next read.
     bool updateText(double now);
+    static constexpr double kReadSeconds = 1.0;
     // "" clears it; the load shows again at once. True when it changed.
     bool setStatus(std::string_view status);
     const std::string& status() const { return status_; }
@@ -47,6 +49,8 @@ public:
     float textSize = 0; // > 0 overrides the factor
 
 private:
+    void wakeForNextRead(double now) const;
+
     std::string status_;
     char text_[16] = {};
     int shown = -1;

@@ -4,6 +4,7 @@
 #include "zr/controls/zr_slider.h"
 #include "zr/model/menu_item.h"
 #include "zr/object/typed_object.h"
+#include "zr/runtime/process_frame_state.h"
 #include "zr/widget/widget_event.h"
 #include "zr/widget/zr_widget.h"
 #include "zra/core/plugin_instance.h"
@@ -219,6 +220,9 @@ void ParamBinder::writeWidget(zr::ZRWidget* widget, double value) {
 void ParamBinder::update() {
     if (instance == nullptr) return;
     instance->flushPendingEdits();
+    // Edits the full ring could not take wait for the host's timer to drain
+    // it; the frame that hands them on must come without input.
+    if (instance->edits.pendingSize() > 0) zr::ProcessFrameState::instance().wakeWithin(kPendingEditsRetryMs);
     unsigned choiceIndex = 0, choiceId = 0;
     if (instance->takeParamMenuChoice(choiceIndex, choiceId)) chooseParamMenuItem(choiceIndex, choiceId);
     ParamMenuRequest declined;

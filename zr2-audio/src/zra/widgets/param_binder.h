@@ -31,6 +31,9 @@ public:
     static constexpr uint32_t kLearnMidiCc = ParamMenuRequest::kLearnMidiCc;
     static constexpr uint32_t kForgetMidiCc = ParamMenuRequest::kForgetMidiCc;
     static constexpr uint32_t kMaxEditorItems = 28;
+    // While edits overflow the instance's ring, frames come this often
+    // (milliseconds): the hosts' timers drain it at 30 Hz.
+    static constexpr int32_t kPendingEditsRetryMs = 33;
     // The id of the binder's own menu window.
     static constexpr const char* kMenuWidgetId = "zra-param-menu";
 

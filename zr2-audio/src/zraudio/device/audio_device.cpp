@@ -444,6 +444,7 @@ void AudioDevice::errorS(void* user, AudioErrorType type, char const* text) {
     self->pendingErrorText.store(text);
     self->errorPending.store(true);
     if (int32_t(type) > 1) self->stopPending.store(true);
+    self->watcher.ring();
 }
 
 void AudioDevice::pumpDeferredStop() {

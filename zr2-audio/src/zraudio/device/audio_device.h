@@ -82,6 +82,10 @@ public:
     void setErrorCallback(ErrorCallback cb);
     void setStartCallback(StartCallback cb);
     void setStopCallback(StopCallback cb);
+    // Called on the driver's threads whenever the pumps have work (a device
+    // change, an error, a stop), so the owner's UI frame that runs them comes
+    // soon; it must never block, lock or allocate. Null calls nothing.
+    void setWakeFunction(void (*wake)()) { watcher.setWake(wake); }
     void connectProcessorManager(AudioProcessorManager* manager);
 
     bool isLoopbackActive() const { return loopbackActive.load(std::memory_order_acquire); }

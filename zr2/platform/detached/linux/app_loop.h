@@ -15,7 +15,8 @@ int main(int argc, char** argv, const AppInitArgs& args, AppMain appMain);
 
 // How the app thread's loop spent its time: each pass takes one batch of
 // records (or none) after waiting as long as it was allowed; a pass that
-// waited and got nothing timed out. An idle application makes few passes.
+// waited and got nothing timed out (or was woken without a record). An idle
+// application makes few passes.
 struct LoopCounters {
     uint64_t passes = 0;
     uint64_t timeouts = 0;

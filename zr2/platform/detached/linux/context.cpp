@@ -374,7 +374,7 @@ bool Context::startAppThread(int argc, char** argv, WindowHandle handle, void* i
     appArgs.dpi = static_cast<int32_t>(s.backingScale * 96 + 0.5);
     appArgs.instanceData = instanceData;
     appArgs.nativeWindowHandle = reinterpret_cast<void*>(static_cast<uintptr_t>(s.window));
-    appThreadStarted = appThread.init(&Context::appThreadEntry, this, 0, nullptr);
+    appThreadStarted = appThread.init(&Context::appThreadEntry, this, 0, kAppThreadName);
     return appThreadStarted;
 }
 
@@ -742,7 +742,7 @@ void release(const DeleteConfirmationEvent* confirmation) {
 
 void wakeEventLoop() {
     if (Context* context = Context::current())
-        context->eventQueue.post(new Event(EventKind::Update, 0));
+        context->eventQueue.wake();
 }
 
 bool startFileDrag(const std::vector<std::string>& paths) {

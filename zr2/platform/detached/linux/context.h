@@ -67,6 +67,9 @@ struct WindowSlot {
 // the main thread; while it exists it is reachable through current().
 class Context {
 public:
+    // The app thread's name, as the system lists it (/proc/<pid>/task/*/comm).
+    static constexpr const char* kAppThreadName = "zr-app";
+
     // Opens the X display (null: $DISPLAY). isValid() tells whether it opened.
     explicit Context(const char* displayName, AppMain appMain);
     ~Context();
@@ -281,7 +284,8 @@ Event* poll(WindowHandle handle, int timeoutMs);
 void release(const Event* event);
 DeleteConfirmationEvent* pollDeleteNotification(int timeoutMs);
 void release(const DeleteConfirmationEvent* confirmation);
-// Posts an update record so that a waiting app thread wakes; any thread.
+// Ends the app thread's wait (or its next one) without a record; any thread,
+// the audio thread included: no lock, no allocation.
 void wakeEventLoop();
 // Drags the files out of our windows from the next movement with the left
 // button held; any thread. False when there is no native layer.

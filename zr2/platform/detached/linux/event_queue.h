@@ -38,6 +38,9 @@ public:
     void postDragLeaveEvent(WindowHandle h);
     void postDropFilesEvent(WindowHandle h, const std::vector<std::string>& paths, int x, int y);
     void postExitEvent();
+    // Ends the app thread's wait with no record. Any thread, the audio
+    // thread included: takes no lock and allocates nothing.
+    void wake() { queue.wake(); }
 
     // Consumer side. With a handle other than kNoWindow only a front record of
     // that window is taken, and only when one is already there. timeoutMs < 0

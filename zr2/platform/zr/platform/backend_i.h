@@ -29,7 +29,8 @@ public:
     virtual double appGetTime() = 0;
     // A zero-terminated text for the process's debug output.
     virtual void appDebugOut(const char* text) = 0;
-    // Wakes the native message loop so that a frame follows soon.
+    // Wakes the native message loop so that a frame follows soon. It must
+    // never block, lock or allocate: real-time threads call it too.
     virtual void appWakeEventLoop() = 0;
     // Renderer capability bits every platform viewport needs.
     virtual uint32_t appRequiredRendererViewportCap() { return 0; }

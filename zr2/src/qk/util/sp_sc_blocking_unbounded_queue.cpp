@@ -45,6 +45,13 @@ void SpScBlockingUnboundedQueue::push(void* value) {
     available.release();
 }
 
+// One more count than items: the pop it lets through finds the list empty
+// (or takes an item that came meanwhile, whose own count a later pop then
+// spends finding nothing), so counts never fall behind the items.
+void SpScBlockingUnboundedQueue::wake() {
+    available.release();
+}
+
 // Nodes the consumer has passed are reused by later pushes instead of going
 // back to the system allocator, which keeps malloc and free off the hot path;
 // the queue holds at most its largest backlog and frees it all at the end.

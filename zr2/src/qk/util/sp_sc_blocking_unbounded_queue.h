@@ -10,6 +10,7 @@ namespace qk {
 // consumer. A semaphore counting the available items lets pop() block,
 // time out or poll. With more than one producer, the callers must serialise push()
 // themselves. The queue never owns the pointed-to values.
+// wake() ends the consumer's wait without an item; any thread may call it.
 class SpScBlockingUnboundedQueue {
 public:
     SpScBlockingUnboundedQueue();
@@ -21,8 +22,14 @@ public:
     // Producer side. Reuses a node the consumer has passed when there is one.
     void push(void* value);
 
-    // Consumer side. timeoutMs < 0 blocks until an item arrives, 0 polls once,
-    // > 0 waits up to that long. Null when nothing could be taken.
+    // Any thread, the real-time ones included: never blocks, allocates or
+    // locks. The consumer's current or next wait ends, and that pop gives
+    // null unless an item is there.
+    void wake();
+
+    // Consumer side. timeoutMs < 0 blocks until an item arrives or a wake,
+    // 0 polls once, > 0 waits up to that long. Null when nothing could be
+    // taken.
     void* pop(int32_t timeoutMs);
 
 private:

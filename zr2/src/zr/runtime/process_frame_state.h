@@ -23,6 +23,10 @@ struct ProcessFrameState {
     uint32_t sharedTableCheckFrame = UINT32_MAX;
     // Milliseconds the native loop may wait for input; 2147483647 is forever.
     int32_t waitTimeoutMs = 2147483647;
+    // Lowers that wait so that a frame comes within `ms` (a timer's due time).
+    void wakeWithin(int32_t ms) {
+        if (ms < waitTimeoutMs) waitTimeoutMs = ms > 0 ? ms : 0;
+    }
     // The cursor the context framed last asks for, and its viewport; the
     // process frame keeps the one of the context under the pointer.
     MouseCursor cursorRequest;

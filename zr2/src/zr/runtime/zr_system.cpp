@@ -167,6 +167,8 @@ double ZRSystem::getTime() {
     return ms_processEnv->getTime();
 }
 
+// Never blocks, locks or allocates (nor may the backend's wake), so the audio
+// thread may call it too.
 void ZRSystem::wakeMsgLoop() {
     ProcessEnv* env = ms_processEnv;
     env->wakeRequested.store(true, std::memory_order_release);

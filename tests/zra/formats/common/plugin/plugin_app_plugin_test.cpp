@@ -124,8 +124,9 @@ TEST_F(PluginFormApp, FramesDriveTheEditor) {
     zr::ZRWidget::setFocusedWidget(nullptr, 0);
     idleWait() = 100;
     app->onFrame();
-    EXPECT_EQ(idleWait(), 16);
+    EXPECT_EQ(idleWait(), 100) << "an idle editor in a host asks for no frame";
     EXPECT_EQ(zr::ZRWidget::getFocusedWidget(), app->getContent());
+    EXPECT_EQ(instance.uiWake.load(), &zr::ZRSystem::wakeMsgLoop) << "changes from outside wake the frames";
 }
 
 TEST_F(PluginFormApp, ShutdownReleasesTheEditorButNotTheShellsInstance) {
@@ -137,6 +138,7 @@ TEST_F(PluginFormApp, ShutdownReleasesTheEditorButNotTheShellsInstance) {
     EXPECT_EQ(app->getContent(), nullptr);
     EXPECT_EQ(app->getBinder().getInstance(), nullptr);
     EXPECT_NE(instance.descriptor, nullptr) << "the shell owns the instance";
+    EXPECT_EQ(instance.uiWake.load(), nullptr) << "no editor to wake";
 }
 
 TEST_F(PluginFormApp, ResourcesStayWhileAnyInstanceLives) {

@@ -6,22 +6,16 @@
 #include "zr/devtools/testing/gui_driver.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
-#include "zr/runtime/process_frame_state.h"
 #include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
 #include "zra/formats/common/audio_device_select.h"
 #include "zra/widgets/editor.h"
 #include "zra/widgets/editor_content.h"
 
-#include <algorithm>
-
 namespace zra {
 
 namespace {
 
-// Frames keep coming at least this often (milliseconds) so that the editor
-// polls the instance even when nothing else asks for a frame.
-constexpr int32_t kMaxIdleWaitMs = 16;
 // Snap mode 1 for every viewport, whatever its resolution.
 constexpr uint8_t kTextPixelSnapOption = 2;
 
@@ -71,6 +65,7 @@ void PluginApp::loadResourcesOnce() {
 void PluginApp::onClose(bool&) {}
 
 void PluginApp::releaseEditor() {
+    if (instance != nullptr) instance->uiWake.store(nullptr, std::memory_order_release);
     if (editor) {
         editor->destroyContent();
         editor.reset();
@@ -81,8 +76,6 @@ void PluginApp::releaseEditor() {
 void PluginApp::frameEditor() {
     if (content && zr::ZRWidget::getFocusedWidget() == nullptr) zr::ZRWidget::setFocusedWidget(content.get(), 0);
     updateEditorFrame(binder, editor.get());
-    int32_t& wait = zr::ProcessFrameState::instance().waitTimeoutMs;
-    wait = std::min(wait, kMaxIdleWaitMs);
 }
 
 void PluginApp::onLoadResources() {}
@@ -92,6 +85,9 @@ void PluginApp::onUnloadResources() {}
 zr::ZRWidget* PluginApp::createEditorContent(zr::ZRWidget* parent) {
     editor.reset(createEditor());
     content = instance != nullptr ? buildEditorContent(*instance, binder, editor.get(), parent) : nullptr;
+    // The frames sleep until something asks for one; changes made on the
+    // host's, MIDI's or the audio thread ask through the instance.
+    if (instance != nullptr) instance->uiWake.store(&zr::ZRSystem::wakeMsgLoop, std::memory_order_release);
     return content.get();
 }
 

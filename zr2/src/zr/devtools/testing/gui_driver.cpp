@@ -149,7 +149,11 @@ void GUIDriver::connectToCurrentContext() {
 // ---- Per frame ----------------------------------------------------------------------
 
 void GUIDriver::onFrame() {
-    if (!active || screenshotPending) return;
+    if (!active) return;
+    // Commands arrive in a file nobody announces: the driver looks for one
+    // every few frames' time even while the window has nothing to draw.
+    ProcessFrameState::instance().wakeWithin(kCommandPollMs);
+    if (screenshotPending) return;
     if (waitFrames > 0) {
         --waitFrames;
         return;

@@ -41,6 +41,8 @@ public:
     enum EventKind : uint8_t { WidgetEventKind = 0, FocusGained = 1, FocusLost = 2 };
 
     static constexpr int kEventRingSize = 1024;
+    // How often (milliseconds) an active driver looks for a command file.
+    static constexpr int32_t kCommandPollMs = 16;
     static constexpr int64_t kMaxCommandFileSize = 0x7FFFFFFE;
     static constexpr const char* kRegistryDir = "/tmp/zr2_apps";
 

@@ -6,7 +6,6 @@
 #include "zr/runtime/zr_system.h"
 #include "zra/formats/standalone/midi_device.h"
 #include "zra/widgets/editor.h"
-#include "zra/widgets/editor_content.h"
 
 #include "detached/linux/plugin_editor.h"
 
@@ -33,8 +32,7 @@ void PluginApp::onInitialize() {
     loadResourcesOnce();
     zr::ZRViewportRoot* root = zr::ZRSystem::getMainRoot();
     if (root == nullptr) return;
-    editor.reset(createEditor());
-    content = buildEditorContent(*instance, binder, editor.get(), root->getContentRoot());
+    createEditorContent(root->getContentRoot());
     if (zr::ProcessEnv* env = zr::ZRSystem::getProcessEnv(); env != nullptr && own->getMainViewport() != nullptr)
         env->io.setWantVisibilityPolling(own->getMainViewport(), true);
     initOk = content != nullptr;

@@ -5,6 +5,7 @@
 #include "zr/platform/platform_window_props.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/logger.h"
+#include "zr/runtime/process_frame_state.h"
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
@@ -39,6 +40,10 @@ namespace {
 // Fixed list sizes of the audio callback; the descriptor stays within them.
 constexpr unsigned kMaxListChannels = 16;
 constexpr unsigned kMaxOutputList = kMaxListChannels + 2 * 8;
+// While the stream is down or MIDI lost its server, frames come this often
+// (milliseconds) to retry, however still the window is: half the device's
+// retry delay, so no retry waits more than a second past its time.
+constexpr int32_t kRetryFrameMs = int32_t(zr::AudioDevice::kRetryNs / 2'000'000);
 
 zr::ViewportMgr* viewportsOf(zr::Context* context) {
     return context != nullptr ? zr::ViewportMgr::instance(context) : zr::ViewportMgr::current();
@@ -129,6 +134,7 @@ bool PluginApp::standaloneInit() {
     const bool hasInputs = d.mainInputs > 0;
     zra::routeJackMessagesTo(&zr::ZRSystem::getLogger());
     audioDevice.initialize(hasInputs ? 7 : 5);
+    audioDevice.setWakeFunction(&zr::ZRSystem::wakeMsgLoop);
     openMidiDevice();
     audioDevice.setStartCallback([this](const zr::AudioStreamParameters& p) { onStreamStart(p); });
     audioDevice.setAudioCallback([this](const zr::BufferView<const float>& in, zr::BufferView<float>& out, double,
@@ -335,6 +341,8 @@ void PluginApp::standaloneFrame() {
     standaloneAudioSettingsTick();
     standaloneWindowSettingsTick();
     standaloneAutoSaveTick();
+    const bool retrying = !audioDevice.isRunning() || (midiDevice && midiDevice->needsReopen());
+    if (retrying) zr::ProcessFrameState::instance().wakeWithin(kRetryFrameMs);
 }
 
 // The scale a window reports comes with its first size; until then it is
@@ -424,6 +432,7 @@ void PluginApp::standaloneShutdown() {
         viewports->platformSetWindowSizeConstraint(viewport, nullptr, nullptr);
     if (instance != nullptr) saveAudioSettings(); // while the stream still runs
     audioDevice.stop();
+    audioDevice.setWakeFunction(nullptr);
     if (instance != nullptr) saveState();
     midiDevice.reset();
     zra::routeJackMessagesTo(nullptr);
