@@ -1,0 +1,293 @@
+#include "zr/file/file.h"
+#include "zr/file/file_path.h"
+#include "zr/file/platform_file_system.h"
+#include "zr/file/virtual_file_system.h"
+#include "zra/core/audio_tap.h"
+#include "zraudio/file/audio_file_formats.h"
+#include "zraudio/file/audio_file_reader.h"
+#include "zraudio/widgets/zr_recorder_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zr::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Running = ZRRecorderPanel::Running;
+
+struct TempFolder {
+    std::string root;
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "recorder-XXXXXX").string();
+        root = mkdtemp(pattern.data());
+    }
+    ~TempFolder() { fs::remove_all(root); }
+    std::string path(std::string const& name) const { return root + "/" + name; }
+    void write(std::string const& name, std::string const& bytes) const { std::ofstream(path(name)) << bytes; }
+    std::string read(std::string const& name) const {
+        std::ifstream in(path(name));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+std::string stampAt(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[32];
+    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d %H%M%S", &local));
+}
+
+// Feeds a stereo sine through the tap as the audio thread would.
+std::vector<float> feedSine(AudioTap& tap, unsigned blocks, unsigned frames) {
+    std::vector<float> sent;
+    std::vector<float> left(frames), right(frames);
+    for (unsigned b = 0; b < blocks; ++b) {
+        for (unsigned i = 0; i < frames; ++i) {
+            left[i] = 0.5f * std::sin(float(b * frames + i) * 0.05f);
+            right[i] = -left[i];
+            sent.push_back(left[i]);
+            sent.push_back(right[i]);
+        }
+        float const* channels[2] = {left.data(), right.data()};
+        tap.record(channels, 2, frames);
+    }
+    return sent;
+}
+
+// The interleaved samples of a 32-bit float file.
+std::vector<float> readFloatTake(std::string const& path) {
+    File file;
+    EXPECT_TRUE(file.openRead(FilePath(path)));
+    std::unique_ptr<AudioFileReader> reader(createAudioFileReader(&file));
+    if (!reader) return {};
+    EXPECT_TRUE(reader->usesFloatingPointData);
+    EXPECT_EQ(reader->bitsPerSample, 32u);
+    EXPECT_EQ(reader->numChannels, 2u);
+    EXPECT_EQ(reader->sampleRate, 48000.0);
+    uint32_t const frames = uint32_t(reader->lengthInSamples);
+    std::vector<float> left(frames), right(frames), samples;
+    BufferView<float> view;
+    view.channels[0] = left.data();
+    view.channels[1] = right.data();
+    view.numChannels = 2;
+    view.numFrames = frames;
+    EXPECT_TRUE(reader->read(view, 0));
+    for (uint32_t i = 0; i < frames; ++i) samples.push_back(left[i]), samples.push_back(right[i]);
+    return samples;
+}
+
+// Real files, through the process's virtual file system.
+struct PlatformFiles {
+    PlatformFileSystem* files = new PlatformFileSystem("./");
+    PlatformFiles() { VirtualFileSystem::instance().registerFileSystem(files, VirtualFileSystem::kPlatformId); }
+    ~PlatformFiles() {
+        VirtualFileSystem::instance().unregisterFileSystem(files);
+        delete files;
+    }
+};
+
+struct RecorderPanelTest : ::testing::Test {
+    PlatformFiles platformFiles;
+    TempFolder dir;
+    AudioTap tap;
+    ZRRecorderPanel panel;
+
+    void SetUp() override {
+        tap.sampleRate = 48000.0;
+        panel.setAudioSource(&tap);
+        panel.setFolder(dir.root + "/");
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (auto const& take : panel.takeList()) out.push_back(fs::path(take.toString()).filename().string());
+        return out;
+    }
+};
+
+TEST_F(RecorderPanelTest, TakeOfASineReadsBackAsTheSamplesSent) {
+    EXPECT_EQ(panel.folderPath().view(), dir.root);
+    ASSERT_TRUE(panel.startRecording());
+    EXPECT_FALSE(panel.startRecording());
+    EXPECT_FALSE(panel.play());
+    panel.settle();
+    ASSERT_EQ(panel.workerState(), Running::Recording);
+    EXPECT_TRUE(tap.hasRecorder());
+    std::vector<float> const sent = feedSine(tap, 20, 480);
+    EXPECT_DOUBLE_EQ(panel.recordingSeconds(), 9600.0 / 48000.0);
+    panel.stopRecording();
+    panel.settle();
+    EXPECT_EQ(panel.workerState(), Running::Idle);
+    EXPECT_FALSE(tap.hasRecorder());
+    EXPECT_FALSE(panel.isRecording());
+    EXPECT_EQ(panel.recordingSeconds(), 0.0);
+
+    ASSERT_EQ(panel.takeList().size(), 1u);
+    EXPECT_EQ(panel.selectedIndex(), 0);
+    std::string const name = names()[0];
+    EXPECT_EQ(name.rfind("Recording ", 0), 0u) << name;
+    EXPECT_EQ(fs::path(name).extension(), ".wav");
+    EXPECT_EQ(readFloatTake(panel.currentPath().toString()), sent);
+}
+
+TEST_F(RecorderPanelTest, TakesInOneSecondGetNumberedNamesAndOverwriteNothing) {
+    // Cover this second and the next, so the take lands on a taken name.
+    std::time_t const now = std::time(nullptr);
+    for (std::time_t t : {now, now + 1}) {
+        dir.write("Recording " + stampAt(t) + ".wav", "plain");
+        dir.write("Recording " + stampAt(t) + "_2.wav", "second");
+    }
+    ASSERT_TRUE(panel.startRecording());
+    panel.settle();
+    ASSERT_EQ(panel.workerState(), Running::Recording);
+    panel.stopRecording();
+    panel.settle();
+    std::vector<std::string> const all = names();
+    ASSERT_EQ(all.size(), 5u);
+    std::string const made = fs::path(panel.currentPath().toString()).filename().string();
+    EXPECT_TRUE(made == "Recording " + stampAt(now) + "_3.wav" || made == "Recording " + stampAt(now + 1) + "_3.wav")
+        << made;
+    EXPECT_EQ(dir.read("Recording " + stampAt(now) + ".wav"), "plain");
+    EXPECT_EQ(dir.read("Recording " + stampAt(now) + "_2.wav"), "second");
+}
+
+TEST_F(RecorderPanelTest, NothingRecordsWithoutSourceFolderOrRate) {
+    ZRRecorderPanel bare;
+    EXPECT_FALSE(bare.startRecording());
+    bare.setAudioSource(&tap);
+    EXPECT_FALSE(bare.startRecording()); // no folder
+    AudioTap silent;
+    silent.sampleRate = 0.4;
+    panel.setAudioSource(&silent);
+    EXPECT_FALSE(panel.startRecording());
+    silent.sampleRate = 48000.0;
+    silent.numChannels = 0;
+    EXPECT_FALSE(panel.startRecording());
+}
+
+TEST_F(RecorderPanelTest, AnUnwritableFolderLeavesTheWorkerIdle) {
+    dir.write("blocker", "x");
+    panel.setFolder(dir.path("blocker"));
+    ASSERT_TRUE(panel.startRecording());
+    panel.settle();
+    EXPECT_EQ(panel.workerState(), Running::Idle);
+    EXPECT_FALSE(panel.isRecording());
+    EXPECT_TRUE(panel.takeList().empty());
+}
+
+TEST_F(RecorderPanelTest, ChangingTheSourceClosesTheTakeFirst) {
+    ASSERT_TRUE(panel.startRecording());
+    panel.settle();
+    feedSine(tap, 4, 256);
+    AudioTap other;
+    panel.setAudioSource(&other);
+    EXPECT_FALSE(tap.hasRecorder());
+    EXPECT_FALSE(other.hasRecorder());
+    EXPECT_EQ(panel.workerState(), Running::Idle);
+    ASSERT_EQ(panel.takeList().size(), 1u);
+    EXPECT_EQ(readFloatTake(panel.currentPath().toString()).size(), 4u * 256u * 2u);
+}
+
+struct RenameCase {
+    char const* name;
+    bool accepted;
+    char const* file;
+};
+
+TEST_F(RecorderPanelTest, RenameKeepsFolderAndExtensionAndRefusesBadNames) {
+    RenameCase const cases[] = {
+        {"Bass", true, "Bass.wav"},       {" Bass. ", true, "Bass.wav"}, {"Lead take", true, "Lead take.wav"},
+        {"a/b", false, nullptr},          {"a\tb", false, nullptr},      {"what?", false, nullptr},
+        {"", false, nullptr},             {" . ", false, nullptr},
+    };
+    for (RenameCase const& c : cases) {
+        fs::remove_all(dir.root);
+        fs::create_directory(dir.root);
+        dir.write("take.wav", "take");
+        panel.refreshTakes();
+        ASSERT_EQ(panel.takeList().size(), 1u);
+        EXPECT_EQ(panel.renameTake(0, c.name), c.accepted) << c.name;
+        std::vector<std::string> const expected = {c.accepted ? c.file : "take.wav"};
+        EXPECT_EQ(names(), expected) << c.name;
+        EXPECT_EQ(panel.selectedIndex(), 0);
+        EXPECT_EQ(dir.read(expected[0]), "take");
+    }
+    EXPECT_FALSE(panel.renameTake(1, "x"));
+    EXPECT_FALSE(panel.renameTake(-1, "x"));
+}
+
+TEST_F(RecorderPanelTest, RenameOntoAnExistingTakeReplacesNothing) {
+    dir.write("a.wav", "first");
+    dir.write("b.wav", "second");
+    dir.write(".hidden", "no extension");
+    panel.refreshTakes();
+    ASSERT_EQ(names(), (std::vector<std::string>{"a.wav", "b.wav"}));
+    EXPECT_FALSE(panel.renameTake(0, "b"));
+    EXPECT_EQ(dir.read("a.wav"), "first");
+    EXPECT_EQ(dir.read("b.wav"), "second");
+    EXPECT_TRUE(panel.renameTake(0, "a")); // its own name: nothing to do
+    EXPECT_TRUE(panel.renameTake(1, "c"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.wav", "c.wav"}));
+    EXPECT_EQ(panel.selectedIndex(), 1);
+}
+
+TEST_F(RecorderPanelTest, DeleteMovesToTheTrashAndSelectsTheNewLast) {
+    TempFolder data;
+    char const* saved = std::getenv("XDG_DATA_HOME");
+    std::string const keep = saved ? saved : "";
+    setenv("XDG_DATA_HOME", data.root.c_str(), 1);
+    for (char const* name : {"a.wav", "b.wav", "c.wav"}) dir.write(name, name);
+    panel.refreshTakes();
+    EXPECT_EQ(panel.selectedIndex(), 2);
+    EXPECT_TRUE(panel.deleteTake(2));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.wav", "b.wav"}));
+    EXPECT_EQ(panel.selectedIndex(), 1);
+    EXPECT_EQ(data.read("Trash/files/c.wav"), "c.wav");
+    EXPECT_TRUE(fs::exists(data.path("Trash/info/c.wav.trashinfo")));
+    EXPECT_FALSE(panel.deleteTake(5));
+    EXPECT_TRUE(panel.deleteTake(0));
+    EXPECT_EQ(panel.selectedIndex(), 0);
+    EXPECT_TRUE(panel.deleteTake(0));
+    EXPECT_EQ(panel.selectedIndex(), -1);
+    EXPECT_TRUE(panel.currentPath().empty());
+    if (saved) setenv("XDG_DATA_HOME", keep.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(RecorderPanelTest, SelectionFollowsTheListAndStepsWithinIt) {
+    for (char const* name : {"a.wav", "b.wav", "notes.txt", "c.flac"}) dir.write(name, name);
+    panel.refreshTakes();
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.wav", "b.wav", "c.flac"}));
+    EXPECT_EQ(panel.selectedIndex(), 2);
+    panel.selectTake(0);
+    dir.write("0.wav", "zero");
+    panel.refreshTakes();
+    EXPECT_EQ(names()[size_t(panel.selectedIndex())], "a.wav"); // kept on its path
+    panel.stepTake(-5);
+    EXPECT_EQ(panel.selectedIndex(), 0);
+    panel.stepTake(9);
+    EXPECT_EQ(panel.selectedIndex(), 3);
+    panel.setFolder(dir.path("missing"));
+    EXPECT_TRUE(panel.takeList().empty());
+    EXPECT_EQ(panel.selectedIndex(), -1);
+}
+
+TEST(RecorderClock, FormatsMinutesThenHours) {
+    struct Case {
+        double seconds;
+        char const* text;
+    } const cases[] = {{0, "0:00"},       {59.9, "0:59"},       {61, "1:01"},        {3599, "59:59"},
+                       {3600, "1:00:00"}, {3661.5, "1:01:01"}, {-3, "0:00"},       {36000, "10:00:00"}, {std::nan(""), "0:00"}};
+    for (Case const& c : cases) EXPECT_EQ(ZRRecorderPanel::formatClock(c.seconds).view(), c.text) << c.seconds;
+}
+
+} // namespace
+} // namespace zr::test
