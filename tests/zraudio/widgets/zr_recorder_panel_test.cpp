@@ -2,6 +2,7 @@
 #include "zr/file/file_path.h"
 #include "zr/file/platform_file_system.h"
 #include "zr/file/virtual_file_system.h"
+#include "zr/widget/process_props.h"
 #include "zra/core/audio_tap.h"
 #include "zraudio/file/audio_file_formats.h"
 #include "zraudio/file/audio_file_reader.h"
@@ -136,6 +137,58 @@ TEST_F(RecorderPanelTest, TakeOfASineReadsBackAsTheSamplesSent) {
     EXPECT_EQ(name.rfind("Recording ", 0), 0u) << name;
     EXPECT_EQ(fs::path(name).extension(), ".wav");
     EXPECT_EQ(readFloatTake(panel.currentPath().toString()), sent);
+}
+
+// Pulls frames from the tap's playback as the audio thread would.
+void pullFrames(AudioTap& tap, unsigned blocks, unsigned frames) {
+    std::vector<float> left(frames), right(frames);
+    float* channels[2] = {left.data(), right.data()};
+    for (unsigned b = 0; b < blocks; ++b) tap.play(channels, 2, frames);
+}
+
+TEST_F(RecorderPanelTest, PlaybackResumesWhereItStoppedAndRestartsAfterTheEnd) {
+    ASSERT_TRUE(panel.startRecording());
+    panel.settle();
+    feedSine(tap, 20, 480);
+    panel.stopRecording();
+    panel.settle();
+    ASSERT_EQ(panel.takeList().size(), 1u);
+
+    ASSERT_TRUE(panel.play());
+    EXPECT_FALSE(panel.startRecording());
+    panel.settle();
+    ASSERT_EQ(panel.workerState(), Running::Playing);
+    EXPECT_TRUE(tap.hasPlayback());
+    EXPECT_DOUBLE_EQ(panel.playbackLength(), 0.2);
+    pullFrames(tap, 10, 480);
+    EXPECT_NEAR(panel.playbackSeconds(), 0.1, 0.011);
+    panel.stopPlayback();
+    panel.settle();
+    EXPECT_FALSE(tap.hasPlayback());
+    EXPECT_NEAR(panel.cuePosition(), 0.5, 0.055);
+    EXPECT_EQ(panel.playbackSeconds(), 0.0);
+
+    ASSERT_TRUE(panel.play());
+    panel.settle();
+    EXPECT_NEAR(panel.playbackSeconds(), 0.1, 0.011);
+    pullFrames(tap, 40, 480); // runs past the end
+    panel.onProcess(ProcessProps{});
+    panel.settle();
+    EXPECT_FALSE(panel.isPlaying());
+    EXPECT_EQ(panel.workerState(), Running::Idle);
+    EXPECT_EQ(panel.cuePosition(), 0.0);
+}
+
+TEST_F(RecorderPanelTest, PlayingAFileThatIsNoAudioFails) {
+    dir.write("broken.wav", "not a wave file");
+    dir.write("notes.txt", "text");
+    EXPECT_FALSE(panel.playFile(dir.path("notes.txt")));
+    EXPECT_TRUE(panel.playFile(dir.path("broken.wav")));
+    EXPECT_EQ(panel.currentPath().view(), dir.path("broken.wav"));
+    panel.settle();
+    EXPECT_FALSE(panel.isPlaying()); // the worker could not open it
+    EXPECT_EQ(panel.workerState(), Running::Idle);
+    EXPECT_FALSE(tap.hasPlayback());
 }
 
 TEST_F(RecorderPanelTest, TakesInOneSecondGetNumberedNamesAndOverwriteNothing) {

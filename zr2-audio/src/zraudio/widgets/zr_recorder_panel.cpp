@@ -3,6 +3,8 @@
 #include "zr/file/directory_iterator.h"
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
+#include "zr/runtime/context_services.h"
+#include "zr/runtime/zr_system.h"
 #include "zraudio/device/multi_client_thread.h"
 #include "zraudio/device/visualizer_audio_source.h"
 #include "zraudio/file/audio_browse.h"
@@ -244,6 +246,8 @@ void ZRRecorderPanel::setFolder(std::string_view path) {
     folder = qk::ImmutableString(path);
     selected = -1;
     refreshTakes();
+    WidgetEvent changed(EventType::Changed);
+    invokeEvent(changed);
 }
 
 void ZRRecorderPanel::refreshTakes() {
@@ -370,6 +374,21 @@ bool ZRRecorderPanel::deleteTake(int32_t index) {
 qk::ImmutableString ZRRecorderPanel::currentPath() const {
     if (!externalPath.empty()) return externalPath;
     return selected >= 0 ? takes[size_t(selected)] : qk::ImmutableString();
+}
+
+bool ZRRecorderPanel::copyFilePath() {
+    qk::ImmutableString const path = currentPath();
+    if (path.empty()) return false;
+    ZRSystem::setClipboardText(path.view());
+    return true;
+}
+
+void ZRRecorderPanel::pickFolder() {
+    FileDialog dialog(FileDialogKind::Folder);
+    dialog.setTitle("Recordings Folder");
+    dialog.setDefaultPath(folder);
+    dialog.open(this, qk::Function<void(qk::ImmutableString const&)>(
+                          [this](qk::ImmutableString const& path) { setFolder(path.view()); }));
 }
 
 bool ZRRecorderPanel::showInFileManager() {

@@ -50,7 +50,9 @@ public:
     bool renameTake(int32_t index, std::string_view name);
     bool deleteTake(int32_t index);
     qk::ImmutableString currentPath() const;
+    bool copyFilePath();
     bool showInFileManager();
+    void pickFolder();
 
     void seek(double seconds);
     void setCue(double fraction);
