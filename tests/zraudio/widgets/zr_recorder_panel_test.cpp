@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zr::test {
@@ -139,11 +141,17 @@ TEST_F(RecorderPanelTest, TakeOfASineReadsBackAsTheSamplesSent) {
     EXPECT_EQ(readFloatTake(panel.currentPath().toString()), sent);
 }
 
-// Pulls frames from the tap's playback as the audio thread would.
-void pullFrames(AudioTap& tap, unsigned blocks, unsigned frames) {
-    std::vector<float> left(frames), right(frames);
+// Pulls blocks from the tap's playback as the audio thread would, until
+// `done` holds; the read-ahead thread fills the transport meanwhile, so the
+// position moves only as fast as it reads.
+template <typename Done> void pullUntil(AudioTap& tap, Done done) {
+    std::vector<float> left(480), right(480);
     float* channels[2] = {left.data(), right.data()};
-    for (unsigned b = 0; b < blocks; ++b) tap.play(channels, 2, frames);
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        tap.play(channels, 2, 480);
+        std::this_thread::yield();
+    }
 }
 
 TEST_F(RecorderPanelTest, PlaybackResumesWhereItStoppedAndRestartsAfterTheEnd) {
@@ -160,23 +168,25 @@ TEST_F(RecorderPanelTest, PlaybackResumesWhereItStoppedAndRestartsAfterTheEnd) {
     ASSERT_EQ(panel.workerState(), Running::Playing);
     EXPECT_TRUE(tap.hasPlayback());
     EXPECT_DOUBLE_EQ(panel.playbackLength(), 0.2);
-    pullFrames(tap, 10, 480);
-    EXPECT_NEAR(panel.playbackSeconds(), 0.1, 0.011);
+    pullUntil(tap, [&] { return panel.playbackSeconds() >= 0.1; });
     panel.stopPlayback();
     panel.settle();
     EXPECT_FALSE(tap.hasPlayback());
     EXPECT_NEAR(panel.cuePosition(), 0.5, 0.055);
     EXPECT_EQ(panel.playbackSeconds(), 0.0);
+    double const cue = panel.cuePosition();
 
     ASSERT_TRUE(panel.play());
     panel.settle();
-    EXPECT_NEAR(panel.playbackSeconds(), 0.1, 0.011);
-    pullFrames(tap, 40, 480); // runs past the end
-    panel.onProcess(ProcessProps{});
+    EXPECT_NEAR(panel.playbackSeconds(), cue * 0.2, 1e-6);
+    pullUntil(tap, [&] {
+        panel.onProcess(ProcessProps{});
+        return !panel.isPlaying();
+    });
     panel.settle();
     EXPECT_FALSE(panel.isPlaying());
     EXPECT_EQ(panel.workerState(), Running::Idle);
-    EXPECT_EQ(panel.cuePosition(), 0.0);
+    EXPECT_EQ(panel.cuePosition(), 0.0); // the next play starts at the beginning
 }
 
 TEST_F(RecorderPanelTest, PlayingAFileThatIsNoAudioFails) {
