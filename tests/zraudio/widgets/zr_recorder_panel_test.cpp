@@ -1,3 +1,5 @@
+#include "zr/controls/zr_button.h"
+#include "zr/controls/zr_label.h"
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
 #include "zr/file/platform_file_system.h"
@@ -6,6 +8,7 @@
 #include "zra/core/audio_tap.h"
 #include "zraudio/file/audio_file_formats.h"
 #include "zraudio/file/audio_file_reader.h"
+#include "zraudio/widgets/zr_icon_button.h"
 #include "zraudio/widgets/zr_recorder_panel.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +344,71 @@ TEST_F(RecorderPanelTest, SelectionFollowsTheListAndStepsWithinIt) {
     panel.setFolder(dir.path("missing"));
     EXPECT_TRUE(panel.takeList().empty());
     EXPECT_EQ(panel.selectedIndex(), -1);
+}
+
+bool hasClass(ZRWidget const* widget, std::string_view cls) {
+    return widget->getCSSNode().hasClass(makeZRID(cls));
+}
+
+void click(ZRWidget* widget) {
+    WidgetEvent event(EventType::Click);
+    widget->invokeEvent(event);
+}
+
+TEST_F(RecorderPanelTest, ButtonsAndLabelsFollowRecordingAndPlaying) {
+    ZRRecorderPanel::Parts const& w = panel.parts();
+    auto const disabled = [](ZRWidget const* widget) { return widget->hasState(WidgetState::Disabled); };
+    EXPECT_EQ(w.status->getText().view(), "READY");
+    EXPECT_EQ(w.folder->getText().view(), fs::path(dir.root).filename().string());
+    EXPECT_TRUE(disabled(w.play)); // nothing to play yet
+    EXPECT_TRUE(disabled(w.stop));
+    EXPECT_FALSE(disabled(w.record));
+    EXPECT_EQ(w.count->getText().view(), "");
+
+    click(w.record);
+    EXPECT_TRUE(panel.isRecording());
+    EXPECT_EQ(w.status->getText().view(), "RECORDING");
+    EXPECT_TRUE(hasClass(w.record, "recording"));
+    EXPECT_EQ(w.record->getTooltipText().view(), "Stop recording");
+    EXPECT_EQ(w.hide->getIcon(), ZRIconButton::Icon::Underscore);
+    EXPECT_EQ(w.hide->getTooltipText().view(), "Minimize (keeps recording)");
+    EXPECT_TRUE(disabled(w.folder));
+    EXPECT_FALSE(disabled(w.stop));
+    panel.settle();
+    // The writer may refuse a block while its ring is full; feed until a
+    // whole second is in the file.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (panel.recordingSeconds() < 1.0 && std::chrono::steady_clock::now() < deadline) feedSine(tap, 1, 480);
+    panel.onProcess(ProcessProps{});
+    EXPECT_EQ(w.clock->getText().view(), "0:01");
+
+    click(w.stop);
+    panel.settle();
+    EXPECT_FALSE(hasClass(w.record, "recording"));
+    EXPECT_EQ(w.status->getText().view(), "READY");
+    EXPECT_EQ(w.count->getText().view(), "1/1");
+    EXPECT_FALSE(disabled(w.play));
+    EXPECT_FALSE(disabled(w.bin));
+    EXPECT_TRUE(disabled(w.next));
+    EXPECT_TRUE(disabled(w.previous));
+    EXPECT_EQ(w.clock->getText().view(), "0:00");
+
+    click(w.play);
+    EXPECT_EQ(w.status->getText().view(), "PLAYING");
+    EXPECT_TRUE(hasClass(w.play, "playing"));
+    EXPECT_EQ(w.play->getTooltipText().view(), "Stop playback");
+    EXPECT_TRUE(disabled(w.record));
+    panel.settle();
+    click(w.play);
+    panel.settle();
+    EXPECT_FALSE(panel.isPlaying());
+    EXPECT_EQ(w.hide->getIcon(), ZRIconButton::Icon::Close);
+
+    ZRRecorderPanel bare;
+    EXPECT_EQ(bare.parts().status->getText().view(), "NO INPUT");
+    EXPECT_EQ(bare.parts().folder->getText().view(), "-");
+    EXPECT_TRUE(disabled(bare.parts().show));
+    EXPECT_EQ(uint32_t(ZRRecorderPanel::kConfirmDeleteEvent), 0xC40AA30Au);
 }
 
 TEST(RecorderClock, FormatsMinutesThenHours) {

@@ -70,6 +70,7 @@ ZRRecorderPanel::ZRRecorderPanel() : ZRBoxLayout(LayoutAxis::Y) {
     readAheadThread->start();
     transport = std::make_unique<AudioTransportSource>();
     worker.start(&ZRRecorderPanel::workerJob, this);
+    build();
     sync();
 }
 
@@ -436,11 +437,10 @@ void ZRRecorderPanel::onProcess(const ProcessProps& props) {
     if (workerState() == Running::Recording && recording && audioSource != nullptr &&
         roundedRate(audioSource) != recorder->sampleRate())
         stopRecording();
+    if (recording || playing) syncClocks();
     if (!requestsHandled() || takeFinished.load(std::memory_order_acquire) != 0 || recording || playing)
         invalidateLayout(1);
 }
 
-// The panel's child widgets are not built yet; nothing to bring up to date.
-void ZRRecorderPanel::sync() {}
 
 } // namespace zr

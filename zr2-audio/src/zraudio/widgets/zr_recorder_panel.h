@@ -13,6 +13,9 @@
 namespace zr {
 
 class AudioFileSource;
+class ZRButton;
+class ZRIconButton;
+class ZRLabel;
 class AudioRecorder;
 class AudioTransportSource;
 class File;
@@ -29,6 +32,9 @@ class ZRRecorderPanel : public ZRBoxLayout {
 
 public:
     enum class Running : uint8_t { Idle = 0, Playing = 1, Recording = 2 };
+    // Sent (a custom event) when the bin is clicked; unless a host consumes
+    // it to ask first, the panel trashes the take itself.
+    static constexpr ZRID kConfirmDeleteEvent = makeZRID("recorder-confirm-delete");
 
     ZRRecorderPanel();
     ~ZRRecorderPanel() override;
@@ -72,6 +78,31 @@ public:
     double cuePosition() const { return cue; }
     Running workerState() const { return Running(state.load(std::memory_order_acquire)); }
 
+    // The children made at construction, for the host and for tests.
+    struct Parts {
+        ZRLabel* title = nullptr;
+        ZRIconButton* hide = nullptr;
+        ZRLabel* clock = nullptr;
+        ZRLabel* length = nullptr;
+        ZRLabel* status = nullptr;
+        ZRLabel* count = nullptr;
+        ZRIconButton* copy = nullptr;
+        ZRIconButton* bin = nullptr;
+        ZRIconButton* previous = nullptr;
+        ZRIconButton* play = nullptr;
+        ZRIconButton* stop = nullptr;
+        ZRIconButton* record = nullptr;
+        ZRIconButton* next = nullptr;
+        ZRLabel* folderLabel = nullptr;
+        ZRButton* folder = nullptr;
+        ZRButton* show = nullptr;
+    };
+    Parts const& parts() const { return widgets; }
+
+    void sync();
+    void syncClocks();
+
+    bool onEvent(const WidgetEvent& event) override;
     void onProcess(const ProcessProps& props) override;
 
 private:
@@ -93,7 +124,8 @@ private:
     bool startTakeNow(qk::ImmutableString const& path, VisualizerAudioSource* source);
     bool startPlaybackNow(qk::ImmutableString const& path, VisualizerAudioSource* source, double start);
     void setState(Running running) { state.store(uint8_t(running), std::memory_order_release); }
-    void sync();
+    void build();
+    bool onClick(ZRWidget* target);
 
     // UI thread.
     VisualizerAudioSource* audioSource = nullptr;
@@ -108,6 +140,8 @@ private:
     double pendingSeek = -1.0;
     qk::ImmutableString takePath;
     uint32_t requestedGeneration = 0;
+    int32_t shownSeconds = -1;
+    Parts widgets;
 
     // Shared with the worker.
     std::mutex requestMutex;
