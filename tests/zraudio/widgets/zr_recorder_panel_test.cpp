@@ -10,6 +10,7 @@
 #include "zraudio/file/audio_file_reader.h"
 #include "zraudio/widgets/zr_icon_button.h"
 #include "zraudio/widgets/zr_recorder_panel.h"
+#include "zraudio/widgets/zr_recorder_timeline.h"
 
 #include <gtest/gtest.h>
 
@@ -409,6 +410,42 @@ TEST_F(RecorderPanelTest, ButtonsAndLabelsFollowRecordingAndPlaying) {
     EXPECT_EQ(bare.parts().folder->getText().view(), "-");
     EXPECT_TRUE(disabled(bare.parts().show));
     EXPECT_EQ(uint32_t(ZRRecorderPanel::kConfirmDeleteEvent), 0xC40AA30Au);
+}
+
+TEST(RecorderTimeline, MovesFromThePointerAndClampsEverywhere) {
+    ZRRecorderTimeline timeline;
+    std::vector<std::pair<double, bool>> seen;
+    timeline.addEventHandler(
+        [&](ZRWidget*, WidgetEvent const& e) {
+            if (e.type == EventType::Changed) seen.emplace_back(timeline.getPosition(), e.inProgress);
+            return false;
+        },
+        1);
+    timeline.moveTo(30, true); // no width yet
+    EXPECT_EQ(timeline.getPosition(), 0.0);
+    timeline.setRect(0, 0, 200, 12);
+    timeline.moveTo(50, true);
+    timeline.moveTo(-10, true);
+    timeline.moveTo(400, false);
+    std::vector<std::pair<double, bool>> const expected = {{0.0, true}, {0.25, true}, {0.0, true}, {1.0, false}};
+    EXPECT_EQ(seen, expected);
+    timeline.setPosition(-2);
+    EXPECT_EQ(timeline.getPosition(), 0.0);
+    timeline.setPosition(0.5);
+    EXPECT_EQ(timeline.getPosition(), 0.5);
+    PreferredSize const size = timeline.onCalculatePreferredContentSize(SizeConstraints{});
+    EXPECT_EQ(size.minWidth, 40);
+    EXPECT_EQ(size.prefWidth, 200);
+    EXPECT_EQ(size.prefHeight, 12);
+    EXPECT_EQ(size.maxWidth, 10000);
+}
+
+TEST_F(RecorderPanelTest, TheTimelineMovesTheCueWhileStopped) {
+    ZRRecorderTimeline* timeline = panel.parts().timeline;
+    timeline->setRect(0, 0, 100, 12);
+    timeline->moveTo(40, false);
+    EXPECT_DOUBLE_EQ(panel.cuePosition(), 0.4);
+    EXPECT_FALSE(panel.isPlaying());
 }
 
 TEST(RecorderClock, FormatsMinutesThenHours) {

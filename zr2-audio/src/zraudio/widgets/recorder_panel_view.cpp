@@ -6,7 +6,9 @@
 #include "zr/controls/zr_label.h"
 #include "zr/widget/widget_event.h"
 #include "zraudio/widgets/zr_icon_button.h"
+#include "zraudio/widgets/zr_recorder_timeline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -89,6 +91,11 @@ void ZRRecorderPanel::build() {
     widgets.status->setGravity(Gravity::LeftRight);
     widgets.status->setTextAlign(TextAlign::Right);
 
+    widgets.timeline = new ZRRecorderTimeline();
+    widgets.timeline->setGravity(Gravity::LeftRight);
+    widgets.timeline->setTooltipText("Click or drag to move through the take");
+    addChildRelative(widgets.timeline, WidgetZRel::After, nullptr);
+
     ZRBoxLayout* take = addRow(this, "recorder-row");
     widgets.count = addLabel(take, "recorder-count", "");
     widgets.copy = addIconButton(take, "recorder-copy", Icon::Copy, "Copy the file's full path");
@@ -150,6 +157,12 @@ void ZRRecorderPanel::sync() {
 
 void ZRRecorderPanel::syncClocks() {
     if (widgets.clock == nullptr) return;
+    double at = cue;
+    if (playing) {
+        double const length = playbackLength();
+        at = length > 0.0 ? playbackSeconds() / length : 0.0;
+    }
+    widgets.timeline->setPosition(std::clamp(at, 0.0, 1.0));
     double const seconds = recording ? recordingSeconds() : playing ? playbackSeconds() : 0.0;
     int32_t const whole = int32_t(std::min(std::max(seconds, 0.0), 2e9));
     if (whole == shownSeconds) return;
@@ -189,8 +202,28 @@ bool ZRRecorderPanel::onClick(ZRWidget* target) {
     return true;
 }
 
+void ZRRecorderPanel::onTimelineMoved() {
+    double const fraction = widgets.timeline->getPosition();
+    if (!playing) {
+        setCue(fraction);
+        return;
+    }
+    double const length = lengthSeconds.load();
+    pendingSeek = std::clamp(fraction * length, 0.0, std::max(length, 0.0));
+    seek(pendingSeek);
+    syncClocks();
+}
+
+void ZRRecorderPanel::rewindTimeline() {
+    if (widgets.timeline != nullptr) widgets.timeline->setPosition(0.0);
+}
+
 bool ZRRecorderPanel::onEvent(const WidgetEvent& event) {
     if (event.type == EventType::Click && event.target != this && onClick(event.target)) return true;
+    if (event.type == EventType::Changed && event.target == widgets.timeline) {
+        onTimelineMoved();
+        return true;
+    }
     return ZRBoxLayout::onEvent(event);
 }
 

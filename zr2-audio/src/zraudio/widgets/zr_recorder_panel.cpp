@@ -315,6 +315,7 @@ bool ZRRecorderPanel::playFile(std::string_view path) {
     stopPlayback();
     externalPath = qk::ImmutableString(path);
     cue = 0.0;
+    rewindTimeline();
     return play();
 }
 
@@ -327,6 +328,7 @@ void ZRRecorderPanel::selectTake(int32_t index) {
     selected = index;
     externalPath = qk::ImmutableString();
     cue = 0.0;
+    if (!wasPlaying) rewindTimeline();
     if (wasPlaying) play();
     sync();
 }
@@ -433,6 +435,7 @@ void ZRRecorderPanel::onProcess(const ProcessProps& props) {
     if (workerState() == Running::Playing && playing && handled && !transport->isPlaying()) {
         stopPlayback();
         cue = 0.0;
+        rewindTimeline();
     }
     if (workerState() == Running::Recording && recording && audioSource != nullptr &&
         roundedRate(audioSource) != recorder->sampleRate())

@@ -16,6 +16,7 @@ class AudioFileSource;
 class ZRButton;
 class ZRIconButton;
 class ZRLabel;
+class ZRRecorderTimeline;
 class AudioRecorder;
 class AudioTransportSource;
 class File;
@@ -85,6 +86,7 @@ public:
         ZRLabel* clock = nullptr;
         ZRLabel* length = nullptr;
         ZRLabel* status = nullptr;
+        ZRRecorderTimeline* timeline = nullptr;
         ZRLabel* count = nullptr;
         ZRIconButton* copy = nullptr;
         ZRIconButton* bin = nullptr;
@@ -126,6 +128,8 @@ private:
     void setState(Running running) { state.store(uint8_t(running), std::memory_order_release); }
     void build();
     bool onClick(ZRWidget* target);
+    void onTimelineMoved();
+    void rewindTimeline();
 
     // UI thread.
     VisualizerAudioSource* audioSource = nullptr;
