@@ -11,6 +11,7 @@
 #include "zraudio/widgets/zr_icon_button.h"
 #include "zraudio/widgets/zr_recorder_panel.h"
 #include "zraudio/widgets/zr_recorder_timeline.h"
+#include "zraudio/widgets/zr_take_name_field.h"
 
 #include <gtest/gtest.h>
 
@@ -446,6 +447,37 @@ TEST_F(RecorderPanelTest, TheTimelineMovesTheCueWhileStopped) {
     timeline->moveTo(40, false);
     EXPECT_DOUBLE_EQ(panel.cuePosition(), 0.4);
     EXPECT_FALSE(panel.isPlaying());
+}
+
+void pressEnter(ZRWidget* widget) {
+    WidgetEvent event(EventType::KeyDown);
+    event.key = Key::Enter;
+    widget->invokeEvent(event);
+}
+
+TEST_F(RecorderPanelTest, TheNameFieldRenamesOnEnterAndRestoresARefusedName) {
+    dir.write("take.wav", "take");
+    panel.refreshTakes();
+    ZRTakeNameField* field = panel.parts().takeName;
+    EXPECT_EQ(field->getText().view(), "take");
+    EXPECT_FALSE(field->hasState(WidgetState::Disabled));
+    field->setText("Bass"); // typing alone renames nothing
+    EXPECT_EQ(names(), std::vector<std::string>{"take.wav"});
+    pressEnter(field);
+    EXPECT_EQ(names(), std::vector<std::string>{"Bass.wav"});
+    EXPECT_EQ(field->committedName().view(), "Bass");
+
+    field->setText("a/b");
+    pressEnter(field);
+    EXPECT_EQ(names(), std::vector<std::string>{"Bass.wav"});
+    EXPECT_EQ(field->getText().view(), "Bass");
+
+    field->setText("Lead");
+    WidgetEvent escape(EventType::Shortcut);
+    escape.value = int32_t(uint32_t(makeZRID("close")));
+    field->invokeEvent(escape);
+    EXPECT_EQ(field->getText().view(), "Bass");
+    EXPECT_EQ(names(), std::vector<std::string>{"Bass.wav"});
 }
 
 TEST(RecorderClock, FormatsMinutesThenHours) {

@@ -7,6 +7,7 @@
 #include "zr/widget/widget_event.h"
 #include "zraudio/widgets/zr_icon_button.h"
 #include "zraudio/widgets/zr_recorder_timeline.h"
+#include "zraudio/widgets/zr_take_name_field.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +77,13 @@ std::string_view lastElement(std::string_view path) {
     return slash == std::string_view::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
 }
 
+// The file name without folder and extension.
+std::string_view takeNameOf(std::string_view path) {
+    std::string_view const name = lastElement(path);
+    size_t const dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 } // namespace
 
 void ZRRecorderPanel::build() {
@@ -97,6 +105,9 @@ void ZRRecorderPanel::build() {
     addChildRelative(widgets.timeline, WidgetZRel::After, nullptr);
 
     ZRBoxLayout* take = addRow(this, "recorder-row");
+    widgets.takeName = addPart<ZRTakeNameField>(take, "recorder-take");
+    widgets.takeName->setGravity(Gravity::LeftRight);
+    widgets.takeName->setTooltipText("Click to rename");
     widgets.count = addLabel(take, "recorder-count", "");
     widgets.copy = addIconButton(take, "recorder-copy", Icon::Copy, "Copy the file's full path");
     widgets.bin = addIconButton(take, "recorder-bin", Icon::Trash, "Move to the trash");
@@ -132,6 +143,11 @@ void ZRRecorderPanel::sync() {
                                                          std::to_string(takes.size()))
                                    : qk::ImmutableString());
     enable(widgets.bin, hasTake && !recording);
+    qk::ImmutableString const shown(takeNameOf(currentPath().view()));
+    widgets.takeName->setCommittedName(shown);
+    if (getFocusedWidget() != widgets.takeName) widgets.takeName->setText(shown);
+    widgets.takeName->setTooltipText(external ? externalPath : qk::ImmutableString("Click to rename"));
+    enable(widgets.takeName, hasTake && !recording);
     bool const hasPath = !currentPath().empty();
     enable(widgets.copy, hasPath);
 
@@ -222,6 +238,10 @@ bool ZRRecorderPanel::onEvent(const WidgetEvent& event) {
     if (event.type == EventType::Click && event.target != this && onClick(event.target)) return true;
     if (event.type == EventType::Changed && event.target == widgets.timeline) {
         onTimelineMoved();
+        return true;
+    }
+    if (event.type == EventType::Changed && event.target == widgets.takeName) {
+        if (!renameTake(selected, widgets.takeName->getText().view())) sync();
         return true;
     }
     return ZRBoxLayout::onEvent(event);

@@ -17,6 +17,7 @@ class ZRButton;
 class ZRIconButton;
 class ZRLabel;
 class ZRRecorderTimeline;
+class ZRTakeNameField;
 class AudioRecorder;
 class AudioTransportSource;
 class File;
@@ -87,6 +88,7 @@ public:
         ZRLabel* length = nullptr;
         ZRLabel* status = nullptr;
         ZRRecorderTimeline* timeline = nullptr;
+        ZRTakeNameField* takeName = nullptr;
         ZRLabel* count = nullptr;
         ZRIconButton* copy = nullptr;
         ZRIconButton* bin = nullptr;
