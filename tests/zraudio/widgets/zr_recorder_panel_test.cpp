@@ -1,5 +1,7 @@
 #include "zr/controls/zr_button.h"
 #include "zr/controls/zr_label.h"
+#include "zr/dragdrop/drag_drop.h"
+#include "zr/dragdrop/drag_objects.h"
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
 #include "zr/file/platform_file_system.h"
@@ -478,6 +480,41 @@ TEST_F(RecorderPanelTest, TheNameFieldRenamesOnEnterAndRestoresARefusedName) {
     field->invokeEvent(escape);
     EXPECT_EQ(field->getText().view(), "Bass");
     EXPECT_EQ(names(), std::vector<std::string>{"Bass.wav"});
+}
+
+// A drag event carrying files, as the drag handler sends it; answers the
+// effect the panel accepted.
+uint32_t dragOnto(ZRRecorderPanel& panel, EventType type, std::vector<qk::ImmutableString> files,
+                  ZRWidget* source = nullptr) {
+    auto* handler = new ZRDragHandlerWidget(new DragFileList(std::move(files)), source);
+    WidgetEvent e(type);
+    e.refObject = handler;
+    e.target = &panel;
+    EXPECT_TRUE(panel.onEvent(e));
+    uint32_t const effect = handler->getDragDrop().getAcceptedDropEffect();
+    delete handler;
+    return effect;
+}
+
+TEST_F(RecorderPanelTest, DropsPlayTheFirstExistingAudioFileOnly) {
+    dir.write("notes.txt", "text");
+    dir.write("other.wav", "not really");
+    qk::ImmutableString const text(dir.path("notes.txt")), audio(dir.path("other.wav")),
+        missing(dir.path("gone.wav"));
+    EXPECT_EQ(dragOnto(panel, EventType::DragEnter, {text}), uint32_t(DropNone));
+    EXPECT_FALSE(panel.hasState(WidgetState::DropTarget));
+    EXPECT_EQ(dragOnto(panel, EventType::DragOver, {missing, audio}), uint32_t(DropNone));
+    EXPECT_EQ(dragOnto(panel, EventType::DragOver, {audio}, &panel), uint32_t(DropNone)); // our own take
+    EXPECT_EQ(dragOnto(panel, EventType::DragOver, {text, audio}), uint32_t(DropCopy));
+    EXPECT_TRUE(panel.hasState(WidgetState::DropTarget));
+    dragOnto(panel, EventType::DragLeave, {text, audio});
+    EXPECT_FALSE(panel.hasState(WidgetState::DropTarget));
+    EXPECT_TRUE(panel.currentPath().empty());
+    dragOnto(panel, EventType::DragDrop, {text, audio});
+    EXPECT_EQ(panel.currentPath().view(), audio.view());
+    EXPECT_TRUE(panel.isPlaying());
+    panel.settle();
+    EXPECT_FALSE(panel.isPlaying()); // no reader for it
 }
 
 TEST(RecorderClock, FormatsMinutesThenHours) {

@@ -235,6 +235,8 @@ void ZRRecorderPanel::rewindTimeline() {
 }
 
 bool ZRRecorderPanel::onEvent(const WidgetEvent& event) {
+    if (isDragEventType(event.type)) return handleDrop(event);
+    if (onDragOutEvent(event)) return true;
     if (event.type == EventType::Click && event.target != this && onClick(event.target)) return true;
     if (event.type == EventType::Changed && event.target == widgets.timeline) {
         onTimelineMoved();

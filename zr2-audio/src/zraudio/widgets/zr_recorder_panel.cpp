@@ -142,7 +142,7 @@ void ZRRecorderPanel::reconcile() {
 }
 
 void ZRRecorderPanel::endTake() {
-    setState(Running::Idle);
+    setWorkerState(Running::Idle);
     runningSource->setRecorder(nullptr);
     recorder->stopRecording();
     runningSource = nullptr;
@@ -150,7 +150,7 @@ void ZRRecorderPanel::endTake() {
 }
 
 void ZRRecorderPanel::endPlayback() {
-    setState(Running::Idle);
+    setWorkerState(Running::Idle);
     if (runningSource != nullptr) runningSource->setPlayback(nullptr);
     transport->stop();
     transport->setSource(nullptr);
@@ -171,7 +171,7 @@ bool ZRRecorderPanel::startTakeNow(qk::ImmutableString const& path, VisualizerAu
         return false;
     }
     runningSource = source;
-    setState(Running::Recording);
+    setWorkerState(Running::Recording);
     return true;
 }
 
@@ -200,7 +200,7 @@ bool ZRRecorderPanel::startPlaybackNow(qk::ImmutableString const& path, Visualiz
     runningPath = path;
     runningSource = source;
     lengthSeconds.store(length);
-    setState(Running::Playing);
+    setWorkerState(Running::Playing);
     return true;
 }
 

@@ -106,6 +106,11 @@ public:
     void sync();
     void syncClocks();
 
+    // Whether a press on the widget may start dragging the take out.
+    bool isDragHandle(ZRWidget const* widget) const;
+    void startFileDrag();
+    bool handleDrop(const WidgetEvent& event);
+
     bool onEvent(const WidgetEvent& event) override;
     void onProcess(const ProcessProps& props) override;
 
@@ -127,9 +132,10 @@ private:
     void endPlayback();
     bool startTakeNow(qk::ImmutableString const& path, VisualizerAudioSource* source);
     bool startPlaybackNow(qk::ImmutableString const& path, VisualizerAudioSource* source, double start);
-    void setState(Running running) { state.store(uint8_t(running), std::memory_order_release); }
+    void setWorkerState(Running running) { state.store(uint8_t(running), std::memory_order_release); }
     void build();
     bool onClick(ZRWidget* target);
+    bool onDragOutEvent(const WidgetEvent& event);
     void onTimelineMoved();
     void rewindTimeline();
 
@@ -147,6 +153,8 @@ private:
     qk::ImmutableString takePath;
     uint32_t requestedGeneration = 0;
     int32_t shownSeconds = -1;
+    bool dragArmed = false;
+    int32_t pressX = 0, pressY = 0, dragMoved = 0;
     Parts widgets;
 
     // Shared with the worker.
