@@ -482,6 +482,23 @@ TEST_F(RecorderPanelTest, TheNameFieldRenamesOnEnterAndRestoresARefusedName) {
     EXPECT_EQ(names(), std::vector<std::string>{"Bass.wav"});
 }
 
+TEST_F(RecorderPanelTest, TheBinAsksTheHostBeforeDeleting) {
+    dir.write("take.wav", "take");
+    panel.refreshTakes();
+    int asked = 0;
+    panel.addEventHandler(
+        [&](ZRWidget*, WidgetEvent const& e) {
+            if (e.type != EventType::Custom || uint32_t(e.value) != uint32_t(ZRRecorderPanel::kConfirmDeleteEvent))
+                return false;
+            ++asked;
+            return true; // the host will ask the user first
+        },
+        1);
+    click(panel.parts().bin);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(names(), std::vector<std::string>{"take.wav"});
+}
+
 // A drag event carrying files, as the drag handler sends it; answers the
 // effect the panel accepted.
 uint32_t dragOnto(ZRRecorderPanel& panel, EventType type, std::vector<qk::ImmutableString> files,
