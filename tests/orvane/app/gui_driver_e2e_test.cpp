@@ -96,6 +96,32 @@ std::vector<uint32_t> readPng(const std::string& path, int& width, int& height) 
     return out;
 }
 
+// The widget's rectangle centre from a PICK answer, as "x y".
+std::string centreOf(const std::string& pick) {
+    return std::to_string(number(pick, "\"x\":") + number(pick, "\"w\":") / 2) + " " +
+           std::to_string(number(pick, "\"y\":") + number(pick, "\"h\":") / 2);
+}
+
+// The editor first lays itself out for its preferred size and scales down
+// once the window's real size arrives; rectangles picked before that point
+// at places the widgets have left. Waits until the root fills the window.
+bool waitForSettledLayout(DriverSession& driver, WindowProbe& probe, const std::string& title) {
+    return zrtest::eventually([&] {
+        const std::string root = driver.send("PICK by=type val=OrvRoot");
+        const WindowProbe::Shot shot = probe.capture(title);
+        return shot.windowWidth > 0 && number(root, "\"w\":") == shot.windowWidth &&
+               number(root, "\"h\":") == shot.windowHeight;
+    });
+}
+
+bool containsFileNamed(const std::string& folder, const std::string& part) {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().filename().string().find(part) != std::string::npos) return true;
+    return false;
+}
+
 TEST(OrvaneAppGuiDriver, ScreenshotMatchesTheWindowOnScreen) {
     ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
     const std::string name = zra::thisPlugin().descriptor().name;
@@ -146,6 +172,7 @@ TEST(OrvaneAppGuiDriver, FindsDragsOpensDebugInfoAndQuits) {
     WindowProbe probe;
     ASSERT_TRUE(probe.isOpen());
     ASSERT_TRUE(probe.waitForTitle(name, name));
+    ASSERT_TRUE(waitForSettledLayout(driver, probe, name)) << session.app->log();
 
     // The editor's parameter sliders.
     std::string slider;
@@ -216,32 +243,6 @@ TEST(OrvaneAppGuiDriver, FindsDragsOpensDebugInfoAndQuits) {
     EXPECT_EQ(session.app->waitExit(20), 0) << session.app->log();
     EXPECT_EQ(::stat(registry.c_str(), &st), 0) << "the registry file stays after the end";
     std::remove(registry.c_str());
-}
-
-// The widget's rectangle centre from a PICK answer, as "x y".
-std::string centreOf(const std::string& pick) {
-    return std::to_string(number(pick, "\"x\":") + number(pick, "\"w\":") / 2) + " " +
-           std::to_string(number(pick, "\"y\":") + number(pick, "\"h\":") / 2);
-}
-
-// The editor first lays itself out for its preferred size and scales down
-// once the window's real size arrives; rectangles picked before that point
-// at places the widgets have left. Waits until the root fills the window.
-bool waitForSettledLayout(DriverSession& driver, WindowProbe& probe, const std::string& title) {
-    return zrtest::eventually([&] {
-        const std::string root = driver.send("PICK by=type val=OrvRoot");
-        const WindowProbe::Shot shot = probe.capture(title);
-        return shot.windowWidth > 0 && number(root, "\"w\":") == shot.windowWidth &&
-               number(root, "\"h\":") == shot.windowHeight;
-    });
-}
-
-bool containsFileNamed(const std::string& folder, const std::string& part) {
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        if (it->path().filename().string().find(part) != std::string::npos) return true;
-    return false;
 }
 
 TEST(OrvaneAppGuiDriver, DragsASliderAndSavesANamedPreset) {
