@@ -122,15 +122,25 @@ bool containsFileNamed(const std::string& folder, const std::string& part) {
     return false;
 }
 
-TEST(OrvaneAppGuiDriver, ScreenshotMatchesTheWindowOnScreen) {
-    ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
+// orvane-app with the driver on, started by each test.
+class OrvaneAppGuiDriver : public ::testing::Test {
+protected:
+    OrvaneAppGuiDriver() : session("driver"), driver(session) {}
+
+    // The program runs and its window is titled.
+    bool start() {
+        return detached::test::XServer::shared().isRunning() && !session.home.path().empty() &&
+               session.startApp() && probe.waitForTitle(name, name);
+    }
+
     const std::string name = zra::thisPlugin().descriptor().name;
-    AppSession session("driver-shot");
-    ASSERT_FALSE(session.home.path().empty());
-    DriverSession driver(session);
-    ASSERT_TRUE(session.startApp());
+    AppSession session;
+    DriverSession driver;
     WindowProbe probe;
-    ASSERT_TRUE(probe.waitForTitle(name, name));
+};
+
+TEST_F(OrvaneAppGuiDriver, ScreenshotMatchesTheWindowOnScreen) {
+    ASSERT_TRUE(start()) << "Xvfb, the program or its window did not start";
     ASSERT_EQ(driver.send("FPS off"), "OK {\"show\":false}\n") << "the overlay changes every frame";
     driver.send("WAIT 3");
     const std::string path = session.home.path() + "/shot.png";
@@ -162,16 +172,8 @@ TEST(OrvaneAppGuiDriver, ScreenshotMatchesTheWindowOnScreen) {
     std::remove(("/tmp/zr2_apps/" + std::to_string(session.app->processId()) + ".json").c_str());
 }
 
-TEST(OrvaneAppGuiDriver, FindsDragsOpensDebugInfoAndQuits) {
-    ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
-    const std::string name = zra::thisPlugin().descriptor().name;
-    AppSession session("driver");
-    ASSERT_FALSE(session.home.path().empty());
-    DriverSession driver(session);
-    ASSERT_TRUE(session.startApp());
-    WindowProbe probe;
-    ASSERT_TRUE(probe.isOpen());
-    ASSERT_TRUE(probe.waitForTitle(name, name));
+TEST_F(OrvaneAppGuiDriver, FindsDragsOpensDebugInfoAndQuits) {
+    ASSERT_TRUE(start()) << "Xvfb, the program or its window did not start";
     ASSERT_TRUE(waitForSettledLayout(driver, probe, name)) << session.app->log();
 
     // The editor's parameter sliders.
@@ -245,15 +247,8 @@ TEST(OrvaneAppGuiDriver, FindsDragsOpensDebugInfoAndQuits) {
     std::remove(registry.c_str());
 }
 
-TEST(OrvaneAppGuiDriver, DragsASliderAndSavesANamedPreset) {
-    ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
-    const std::string name = zra::thisPlugin().descriptor().name;
-    AppSession session("driver-save");
-    ASSERT_FALSE(session.home.path().empty());
-    DriverSession driver(session);
-    ASSERT_TRUE(session.startApp());
-    WindowProbe probe;
-    ASSERT_TRUE(probe.waitForTitle(name, name));
+TEST_F(OrvaneAppGuiDriver, DragsASliderAndSavesANamedPreset) {
+    ASSERT_TRUE(start()) << "Xvfb, the program or its window did not start";
     ASSERT_TRUE(waitForSettledLayout(driver, probe, name)) << session.app->log();
 
     // A drag well past either end leaves the volume slider at that end; its
