@@ -21,6 +21,7 @@ public:
     zr::ZRValue::Type getSyncType() const override { return zr::ZRValue::Double; }
     void setValueDouble(double v) override;
     double getValueDouble() const override { return value; }
+    int getValue() const override { return int(value); }
     bool onEvent(const zr::WidgetEvent& event) override;
     void onCaptureChanged(bool captured) override;
     void onPaint(zr::DrawList* list, zr::PaintProps& props, const qk::RectT<int>& clip) override;

@@ -37,6 +37,8 @@ public:
     zr::ZRValue::Type getSyncType() const override { return zr::ZRValue::Double; }
     void setValueDouble(double v) override;
     double getValueDouble() const override { return value; }
+    // Truncated, as the framework's double-valued controls answer it.
+    int getValue() const override { return int(value); }
 
     bool onEvent(const zr::WidgetEvent& event) override;
     void onPaint(zr::DrawList* list, zr::PaintProps& props, const qk::RectT<int>& clip) override;

@@ -1,14 +1,18 @@
 #include "app_session.h"
+#include "engine/param_table.h"
 #include "window_probe.h"
 #include "x_server.h"
 #include "zr/file/zr_id.h"
 #include "zra/core/plugin_entry.h"
+#include "zra/core/plugin_instance.h"
+#include "zra/formats/standalone/settings_files.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -92,15 +96,51 @@ std::vector<uint32_t> readPng(const std::string& path, int& width, int& height) 
     return out;
 }
 
-TEST(OrvaneAppGuiDriver, ScreenshotMatchesTheWindowOnScreen) {
-    ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
+// The widget's rectangle centre from a PICK answer, as "x y".
+std::string centreOf(const std::string& pick) {
+    return std::to_string(number(pick, "\"x\":") + number(pick, "\"w\":") / 2) + " " +
+           std::to_string(number(pick, "\"y\":") + number(pick, "\"h\":") / 2);
+}
+
+// The editor first lays itself out for its preferred size and scales down
+// once the window's real size arrives; rectangles picked before that point
+// at places the widgets have left. Waits until the root fills the window.
+bool waitForSettledLayout(DriverSession& driver, WindowProbe& probe, const std::string& title) {
+    return zrtest::eventually([&] {
+        const std::string root = driver.send("PICK by=type val=OrvRoot");
+        const WindowProbe::Shot shot = probe.capture(title);
+        return shot.windowWidth > 0 && number(root, "\"w\":") == shot.windowWidth &&
+               number(root, "\"h\":") == shot.windowHeight;
+    });
+}
+
+bool containsFileNamed(const std::string& folder, const std::string& part) {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().filename().string().find(part) != std::string::npos) return true;
+    return false;
+}
+
+// orvane-app with the driver on, started by each test.
+class OrvaneAppGuiDriver : public ::testing::Test {
+protected:
+    OrvaneAppGuiDriver() : session("driver"), driver(session) {}
+
+    // The program runs and its window is titled.
+    bool start() {
+        return detached::test::XServer::shared().isRunning() && !session.home.path().empty() &&
+               session.startApp() && probe.waitForTitle(name, name);
+    }
+
     const std::string name = zra::thisPlugin().descriptor().name;
-    AppSession session("driver-shot");
-    ASSERT_FALSE(session.home.path().empty());
-    DriverSession driver(session);
-    ASSERT_TRUE(session.startApp());
+    AppSession session;
+    DriverSession driver;
     WindowProbe probe;
-    ASSERT_TRUE(probe.waitForTitle(name, name));
+};
+
+TEST_F(OrvaneAppGuiDriver, ScreenshotMatchesTheWindowOnScreen) {
+    ASSERT_TRUE(start()) << "Xvfb, the program or its window did not start";
     ASSERT_EQ(driver.send("FPS off"), "OK {\"show\":false}\n") << "the overlay changes every frame";
     driver.send("WAIT 3");
     const std::string path = session.home.path() + "/shot.png";
@@ -132,16 +172,9 @@ TEST(OrvaneAppGuiDriver, ScreenshotMatchesTheWindowOnScreen) {
     std::remove(("/tmp/zr2_apps/" + std::to_string(session.app->processId()) + ".json").c_str());
 }
 
-TEST(OrvaneAppGuiDriver, FindsDragsOpensDebugInfoAndQuits) {
-    ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
-    const std::string name = zra::thisPlugin().descriptor().name;
-    AppSession session("driver");
-    ASSERT_FALSE(session.home.path().empty());
-    DriverSession driver(session);
-    ASSERT_TRUE(session.startApp());
-    WindowProbe probe;
-    ASSERT_TRUE(probe.isOpen());
-    ASSERT_TRUE(probe.waitForTitle(name, name));
+TEST_F(OrvaneAppGuiDriver, FindsDragsOpensDebugInfoAndQuits) {
+    ASSERT_TRUE(start()) << "Xvfb, the program or its window did not start";
+    ASSERT_TRUE(waitForSettledLayout(driver, probe, name)) << session.app->log();
 
     // The editor's parameter sliders.
     std::string slider;
@@ -212,6 +245,64 @@ TEST(OrvaneAppGuiDriver, FindsDragsOpensDebugInfoAndQuits) {
     EXPECT_EQ(session.app->waitExit(20), 0) << session.app->log();
     EXPECT_EQ(::stat(registry.c_str(), &st), 0) << "the registry file stays after the end";
     std::remove(registry.c_str());
+}
+
+TEST_F(OrvaneAppGuiDriver, DragsASliderAndSavesANamedPreset) {
+    ASSERT_TRUE(start()) << "Xvfb, the program or its window did not start";
+    ASSERT_TRUE(waitForSettledLayout(driver, probe, name)) << session.app->log();
+
+    // A drag well past either end leaves the volume slider at that end; its
+    // value reads back truncated, as the framework's sliders answer it. The
+    // presses alternate between two points far enough apart that none of
+    // them counts as a double click, which would reset the slider.
+    const std::string volume = driver.send("PICK by=id val=volume");
+    ASSERT_EQ(volume.rfind("OK {\"type\":\"OrvSlider\"", 0), 0u) << volume;
+    const int cx = number(volume, "\"x\":") + number(volume, "\"w\":") / 2;
+    const int cy = number(volume, "\"y\":") + number(volume, "\"h\":") / 2, quarter = number(volume, "\"h\":") / 4;
+    const struct {
+        int from, step;
+        const char* value;
+    } drags[] = {{cy - quarter, 100, "OK value=0\n"}, {cy + quarter, -100, "OK value=1\n"},
+                 {cy - quarter, 100, "OK value=0\n"}};
+    for (const auto& drag : drags) {
+        const auto point = [&](int i) { return std::to_string(cx) + " " + std::to_string(drag.from + drag.step * i); };
+        EXPECT_EQ(driver.send("MOUSE_DOWN " + point(0)), "OK\n");
+        for (int i = 1; i <= 8; ++i) driver.send("MOUSE_MOVE " + point(i));
+        EXPECT_EQ(driver.send("MOUSE_UP " + point(8)), "OK\n");
+        EXPECT_EQ(driver.send("QUERY_VALUE volume"), drag.value) << "after a drag by " << drag.step * 8;
+    }
+
+    const std::string save = driver.send("PICK by=text val=SAVE");
+    ASSERT_EQ(save.rfind("OK {\"type\":\"ZRButton\"", 0), 0u) << save;
+    EXPECT_EQ(driver.send("MOUSE_CLICK " + centreOf(save)), "OK\n");
+    std::string dialog;
+    ASSERT_TRUE(zrtest::eventually([&] {
+        dialog = driver.send("PICK by=type val=PresetSaveDialog");
+        return dialog.find("\"visible\":true") != std::string::npos;
+    })) << "SAVE opens the save dialog: " << dialog;
+    std::string field;
+    EXPECT_TRUE(zrtest::eventually([&] {
+        field = driver.send("QUERY_FOCUSED");
+        return field.rfind("OK type=PmField ", 0) == 0;
+    })) << "the name field takes the keys: " << field;
+    EXPECT_EQ(driver.send("KEY_PRESS a ctrl"), "OK\n");
+    EXPECT_EQ(driver.send("TYPE Driven Pad"), "OK\n");
+    EXPECT_NE(driver.send("QUERY_FOCUSED").find(" text=\"Driven Pad\" "), std::string::npos);
+    EXPECT_EQ(driver.send("KEY_PRESS enter"), "OK\n");
+    EXPECT_TRUE(zrtest::eventually([&] { return containsFileNamed(session.home.path(), "Driven Pad"); }))
+        << "the preset is saved under the typed name";
+
+    EXPECT_EQ(driver.send("QUIT"), "OK\n");
+    EXPECT_EQ(session.app->waitExit(20), 0) << session.app->log();
+    std::remove(("/tmp/zr2_apps/" + std::to_string(session.app->processId()) + ".json").c_str());
+    // The parameter itself moved: the state saved at the quit holds the
+    // volume at its bottom, which is not where a new instance starts.
+    zra::PluginInstance fresh, saved;
+    ASSERT_TRUE(fresh.init(zra::thisPlugin()));
+    ASSERT_NE(fresh.params.normalizedValue(orvane::kVolume), 0.0f);
+    ASSERT_TRUE(saved.init(zra::thisPlugin()));
+    ASSERT_TRUE(zra::restoreStateFile(saved)) << "the state file of the quit";
+    EXPECT_EQ(saved.params.normalizedValue(orvane::kVolume), 0.0f);
 }
 
 } // namespace
