@@ -40,23 +40,27 @@ enum class Edges : int { None = 0, Top = 1, Bottom = 2 };
 } // namespace
 } // namespace e2e
 
-template <> struct zr::EnumInfoDef<e2e::Tone> {
+namespace zr {
+
+template <> struct EnumInfoDef<e2e::Tone> {
     static constexpr EnumInfoEntry kInfo[] = {{0, 0, "warm"}, {0, 1, "cool"}, {EnumInfoEntry::Hidden, 2, "secret"}};
     static constexpr bool kIsFlags = false;
     static constexpr int kUnderlying = 6;
 };
 
-template <> struct zr::EnumInfoDef<e2e::Mode> {
+template <> struct EnumInfoDef<e2e::Mode> {
     static constexpr EnumInfoEntry kInfo[] = {{0, 0, "line"}, {0, 1, "block"}, {0, 2, "outline"}};
     static constexpr bool kIsFlags = false;
     static constexpr int kUnderlying = 6;
 };
 
-template <> struct zr::EnumInfoDef<e2e::Edges> {
+template <> struct EnumInfoDef<e2e::Edges> {
     static constexpr EnumInfoEntry kInfo[] = {{0, 0, "none"}, {0, 1, "top"}, {0, 2, "bottom"}};
     static constexpr bool kIsFlags = true;
     static constexpr int kUnderlying = 6;
 };
+
+} // namespace zr
 
 namespace e2e {
 namespace {
@@ -93,7 +97,7 @@ public:
     Mode mode = Mode::Line;
     Edges edges = Edges::None;
     qk::Color tint{0xFF00FF00u};
-    qk::Color shade{0xFF808080u};
+    qk::Color shade{0xFF0000FFu}; // red: a hue of its own
 };
 
 // A member property of Subject of the member's name.
@@ -204,7 +208,7 @@ protected:
         return p.getString(zr::PropertyContext(static_cast<zr::TypedObject*>(&subject), &p, 0), false).toString();
     }
     static std::string hex(qk::Color c) {
-        char text[8];
+        char text[16];
         std::snprintf(text, sizeof text, "#%02X%02X%02X", c.r(), c.g(), c.b());
         return text;
     }
@@ -287,6 +291,7 @@ TEST_F(PropertyEditorsWindowConcurrent, EveryKindIsEditedByTheUser) {
         {"keyword picked from the dropdown", &tone,
          [&] {
              clickInto(dropdown->getControl());
+             settle();
              zr::ZRMenuWindow* menu = dropdown->getControl().getMenuIfOpen();
              ASSERT_NE(menu, nullptr) << "the dropdown opens";
              const qk::Vec2T<int> cool = centre(menu->getList().getRowWidget(1));
@@ -351,7 +356,7 @@ TEST_F(PropertyEditorsWindowConcurrent, EveryKindIsEditedByTheUser) {
         else EXPECT_EQ(writes.final, c.finalWrites);
         EXPECT_EQ(writes.intermediate > 0, c.intermediate) << writes.intermediate << " intermediate writes";
     }
-    EXPECT_NE(subject.shade.value, 0xFF808080u) << "the picked colour differs from the first";
+    EXPECT_NE(subject.shade.value, 0xFF0000FFu) << "the picked colour differs from the first";
 }
 
 } // namespace
