@@ -89,7 +89,9 @@ struct OurEditor {
         editor->setText(text, zr::CaretPosBegin);
         side.frame();
     }
+    // The word forgotten too: the markers would search it again on a load.
     void clearSearch() {
+        searcher().findText(qk::ImmutableString());
         searcher().findClear();
         editor->engine().caretSetGlobalOfs(0, false, false);
         side.frame();
@@ -209,10 +211,11 @@ void benchEditor() {
     std::vector<double> ourLoads, peerLoads, ourSearches, peerSearches;
     int ourMatches = 0, peerMatches = 0;
     for (int pair = 0; pair < kPairs; ++pair) {
-        ourLoads.push_back(secondsOf([&] { ours.load(source); }));
-        peerLoads.push_back(secondsOf([&] { peer.load(text); }));
+        // No word is searched while the text loads, on either side.
         ours.clearSearch();
         peer.clearSearch();
+        ourLoads.push_back(secondsOf([&] { ours.load(source); }));
+        peerLoads.push_back(secondsOf([&] { peer.load(text); }));
         ourSearches.push_back(secondsOf([&] { ourMatches = ours.search(); }));
         peerSearches.push_back(secondsOf([&] { peerMatches = peer.search(); }));
     }

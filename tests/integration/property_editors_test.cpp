@@ -176,6 +176,12 @@ protected:
             if (name == kRows[k]) return zr::typedCast<E>(editors[k]);
         return nullptr;
     }
+    // Runs the clock past a popup's fade-in.
+    void fadeIn() {
+        settle();
+        for (int i = 0; i < 40; ++i) step(1.0 / 60);
+        settle();
+    }
     void clickInto(zr::ZRWidget& w) {
         const qk::Vec2T<int> p = at(&w, 10, w.getPaddingRect().h / 2);
         click(p.x, p.y);
@@ -291,7 +297,7 @@ TEST_F(PropertyEditorsWindowConcurrent, EveryKindIsEditedByTheUser) {
         {"keyword picked from the dropdown", &tone,
          [&] {
              clickInto(dropdown->getControl());
-             settle();
+             fadeIn();
              zr::ZRMenuWindow* menu = dropdown->getControl().getMenuIfOpen();
              ASSERT_NE(menu, nullptr) << "the dropdown opens";
              const qk::Vec2T<int> cool = centre(menu->getList().getRowWidget(1));
@@ -327,7 +333,7 @@ TEST_F(PropertyEditorsWindowConcurrent, EveryKindIsEditedByTheUser) {
          [&] {
              const qk::Vec2T<int> button = at(&picked->getButton(), 8, 8);
              click(button.x, button.y);
-             settle(3);
+             fadeIn();
              zr::ZRPopupWindow* popup = picked->getButton().getPopup();
              ASSERT_NE(popup, nullptr) << "the button opens the picker";
              auto* picker = popup->findWidget<zr::ZRColorPicker>(zr::makeZRID(zr::kColorPickerId));
