@@ -17,6 +17,7 @@
 // and key kept with its line) against inih calling back into a map of
 // sections of keys and GLib's GKeyFile loading it.
 #include "common/gtk_font_bench.h"
+#include "common/gtk_text_view.h"
 #include "common/paired_ratio.h"
 #include "common/ratio.h"
 #include "common/zr_frame_side.h"
@@ -322,8 +323,10 @@ void benchIni() {
 
 int main() {
     if (!bench::startGtkOnXvfb()) return 1;
+    gtk_source_init();
     const auto atlas = bench::useOnlyFontFile(kFontFile);
     benchIni();
     benchEditor();
+    gtk_source_finalize();
     return 0;
 }
