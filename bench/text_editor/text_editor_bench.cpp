@@ -139,24 +139,18 @@ struct GtkSourceEditor {
         gtk_source_search_settings_set_case_sensitive(settings, FALSE);
         context = gtk_source_search_context_new(buffer, settings);
         gtk_source_search_context_set_highlight(context, TRUE);
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-        cr = cairo_create(surface);
         draw();
     }
     ~GtkSourceEditor() {
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
         g_object_unref(context);
         g_object_unref(settings);
         gtk_widget_destroy(window);
         g_object_unref(buffer);
     }
-    // The main loop until idle, then what an offscreen window leaves to
-    // its frame clock: the pending allocation and the drawing.
+    // The main loop until idle, then the allocation and the drawing.
     void draw() {
         bench::settleGtkEvents();
-        gtk_container_check_resize(GTK_CONTAINER(window));
-        gtk_widget_draw(view, cr);
+        target.draw(window, view);
     }
     void load(const std::string& text) {
         GtkTextBuffer* b = GTK_TEXT_BUFFER(buffer);
@@ -197,8 +191,7 @@ struct GtkSourceEditor {
     GtkSourceBuffer* buffer = nullptr;
     GtkSourceSearchSettings* settings = nullptr;
     GtkSourceSearchContext* context = nullptr;
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
+    bench::GtkDrawTarget target{kWidth, kHeight};
 };
 
 void benchEditor() {

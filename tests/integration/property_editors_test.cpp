@@ -206,6 +206,10 @@ protected:
         }
         settle(2);
     }
+    void typeInto(zr::ZRWidget& w, const std::string& text) {
+        clickInto(w);
+        typeText(text);
+    }
     void clearField() {
         tapKey(XK_End);
         for (int i = 0; i < 12; ++i) tapKey(XK_BackSpace);
@@ -266,10 +270,7 @@ TEST_F(PropertyEditorsWindowConcurrent, EveryKindIsEditedByTheUser) {
     };
     const Case cases[] = {
         {"text typed", &title,
-         [&] {
-             clickInto(text->getControl());
-             typeText("hi");
-         },
+         [&] { typeInto(text->getControl(), "hi"); },
          [] { return std::string("hi"); }, 2, false},
         {"number typed and committed", &count,
          [&] {
@@ -317,10 +318,7 @@ TEST_F(PropertyEditorsWindowConcurrent, EveryKindIsEditedByTheUser) {
         {"flag toggled", &edges, [&] { clickInto(flag->getControl()); }, [] { return std::string("top"); }, 1,
          false},
         {"path typed", &path,
-         [&] {
-             clickInto(file->getField());
-             typeText("/tmp/a.zr2");
-         },
+         [&] { typeInto(file->getField(), "/tmp/a.zr2"); },
          [] { return std::string("/tmp/a.zr2"); }, 10, false},
         {"colour typed", &tint,
          [&] {
