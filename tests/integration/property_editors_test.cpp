@@ -356,8 +356,11 @@ TEST_F(PropertyEditorsWindowConcurrent, EveryKindIsEditedByTheUser) {
         }
         const std::string expected = c.expected();
         EXPECT_EQ(readBack(*c.property), expected) << saveLastFrame(c.gesture);
-        if (c.finalWrites == kAny) EXPECT_GE(writes.final, 1);
-        else EXPECT_EQ(writes.final, c.finalWrites);
+        if (c.finalWrites == kAny) {
+            EXPECT_GE(writes.final, 1);
+        } else {
+            EXPECT_EQ(writes.final, c.finalWrites);
+        }
         EXPECT_EQ(writes.intermediate > 0, c.intermediate) << writes.intermediate << " intermediate writes";
     }
     EXPECT_NE(subject.shade.value, 0xFF0000FFu) << "the picked colour differs from the first";
