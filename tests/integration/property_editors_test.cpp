@@ -344,7 +344,8 @@ TEST_F(PropertyEditorsWindowConcurrent, EveryKindIsEditedByTheUser) {
              tapKey(XK_Escape);
              settle(2);
          },
-         [&] { return hex(picked->getButton().getColor()); }, kAny, false},
+         // The press moves the hue while held, the release ends the gesture.
+         [&] { return hex(picked->getButton().getColor()); }, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gesture);
