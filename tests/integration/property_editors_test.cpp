@@ -18,6 +18,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -182,8 +183,11 @@ protected:
         for (int i = 0; i < 40; ++i) step(1.0 / 60);
         settle();
     }
+    // Near the left end, or in the middle of a control narrower than that
+    // (a check box without a label).
     void clickInto(zr::ZRWidget& w) {
-        const qk::Vec2T<int> p = at(&w, 10, w.getPaddingRect().h / 2);
+        const qk::RectT<int> r = w.getPaddingRect();
+        const qk::Vec2T<int> p = at(&w, std::min(10, r.w / 2), r.h / 2);
         click(p.x, p.y);
         settle(2);
     }
@@ -216,6 +220,11 @@ protected:
     }
     std::string readBack(const zr::PropertyBase& p) {
         return p.getString(zr::PropertyContext(static_cast<zr::TypedObject*>(&subject), &p, 0), false).toString();
+    }
+    // The window as it is now, written as a PNG; its path.
+    std::string frameNow(const std::string& name) {
+        capture();
+        return saveLastFrame(name);
     }
     static std::string hex(qk::Color c) {
         char text[16];
@@ -352,11 +361,11 @@ TEST_F(PropertyEditorsWindowConcurrent, EveryKindIsEditedByTheUser) {
         writes = {};
         c.act();
         if (HasFatalFailure()) {
-            ADD_FAILURE() << saveLastFrame(c.gesture);
+            ADD_FAILURE() << frameNow(c.gesture);
             return;
         }
         const std::string expected = c.expected();
-        EXPECT_EQ(readBack(*c.property), expected) << saveLastFrame(c.gesture);
+        EXPECT_EQ(readBack(*c.property), expected) << frameNow(c.gesture);
         if (c.finalWrites == kAny) {
             EXPECT_GE(writes.final, 1);
         } else {
