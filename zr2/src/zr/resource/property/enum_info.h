@@ -95,6 +95,11 @@ public:
 
 template <class E> class VirtualEnumInfoT : public VirtualEnumInfoI {
 public:
+    // Codes of getUnderlying.
+    static constexpr int kSigned32 = 2;
+    static constexpr int kUnsigned8 = 4;
+    static constexpr int kUnsigned32 = 6;
+
     static const VirtualEnumInfoT& instance() {
         static const VirtualEnumInfoT info;
         return info;
@@ -106,20 +111,22 @@ public:
     std::string_view getKeywordFromIndex(int i) const override { return table().entries[i].keyword; }
     bool getShowInEditor(int i) const override { return (table().entries[i].flags & EnumInfoEntry::Hidden) == 0; }
     int getVisibleCount() const override { return table().visibleCount(); }
-    int getIndexFromValue(long long value) const override { return table().indexFromValue(value); }
+    int getIndexFromValue(long long value) const override { return table().indexFromValue(narrow(value)); }
     int getIndexFromKeyword(std::string_view keyword) const override { return table().indexFromKeyword(keyword); }
     long long getValueFromKeyword(std::string_view keyword, long long fallback) const override {
         int i = table().indexFromKeyword(keyword);
         return i >= 0 ? table().entries[i].value : fallback;
     }
-    std::string_view getKeywordFromValue(long long value) const override { return table().keywordFromValue(value); }
+    std::string_view getKeywordFromValue(long long value) const override {
+        return table().keywordFromValue(narrow(value));
+    }
     int getUnderlying() const override { return EnumInfoDef<E>::kUnderlying; }
     void toString(long long value, qk::ImmutableString& out, std::string_view separator) const override {
-        table().toString(value, out, separator);
+        table().toString(narrow(value), out, separator);
     }
     qk::ImmutableString getString(long long value, std::string_view separator) const override {
         qk::ImmutableString out;
-        table().toString(value, out, separator);
+        table().toString(narrow(value), out, separator);
         return out;
     }
     long long fromString(std::string_view text, long long fallback) const override {
@@ -132,6 +139,10 @@ public:
 
 private:
     static constexpr EnumTable table() { return enumTableOf<E>(); }
+    // An 8-bit enum sees only the low byte of a wider value.
+    static constexpr long long narrow(long long value) {
+        return EnumInfoDef<E>::kUnderlying == kUnsigned8 ? (long long)(unsigned char)value : value;
+    }
     static constexpr char kIdentity = 0;
 };
 
