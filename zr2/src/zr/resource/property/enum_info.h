@@ -73,6 +73,10 @@ template <class E> struct EnumInfo {
 // The same look-ups for code that does not know the enum type.
 class VirtualEnumInfoI {
 public:
+    // Codes of getUnderlying.
+    static constexpr int kSigned32 = 2;
+    static constexpr int kUnsigned8 = 4;
+    static constexpr int kUnsigned32 = 6;
     virtual ~VirtualEnumInfoI() = default;
     virtual int count() const = 0;
     virtual bool isFlags() const = 0;
@@ -95,10 +99,6 @@ public:
 
 template <class E> class VirtualEnumInfoT : public VirtualEnumInfoI {
 public:
-    // Codes of getUnderlying.
-    static constexpr int kSigned32 = 2;
-    static constexpr int kUnsigned8 = 4;
-    static constexpr int kUnsigned32 = 6;
 
     static const VirtualEnumInfoT& instance() {
         static const VirtualEnumInfoT info;
