@@ -6,8 +6,6 @@ namespace zr {
 
 namespace {
 
-constexpr uint32_t kTransformBit = 0x100;
-
 template <class P> void describe(P& property, const char* displayName, uint32_t hints) {
     if (displayName != nullptr) property.displayName = qk::ImmutableString(displayName);
     property.hints |= hints;
@@ -108,15 +106,15 @@ void RegisterTypeT<RenderTransform>::registerProperties(MultiPropertyBase& paren
     static auto scale =
         makeSubProperty<Ref>("scale", &RenderTransform::setScale, &RenderTransform::getScale, "RenderTransform");
     attachSubProperty(parent, translate);
-    describe(translate, "Translation", HintScaledDimension | kTransformBit);
+    describe(translate, "Translation", HintScaledDimension | HintPaintOnly);
     attachSubProperty(parent, rotate);
-    describe(rotate, "Rotation", kTransformBit);
+    describe(rotate, "Rotation", HintPaintOnly);
     rotate.emptyValue = 0.0f;
     rotate.range.sliderRange = std::pair<float, float>(0.0f, 360.0f);
     attachSubProperty(parent, center);
-    describe(center, "Relative Center", kTransformBit);
+    describe(center, "Relative Center", HintPaintOnly);
     attachSubProperty(parent, scale);
-    describe(scale, "Scale", kTransformBit);
+    describe(scale, "Scale", HintPaintOnly);
     scale.emptyValue = 1.0f;
 }
 
