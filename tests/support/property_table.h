@@ -50,12 +50,13 @@ inline void expectPropertyTable(const WidgetTypeProperties& props, const WidgetT
     expectPropertyRows(props.ownProps, base.ownProps, rows, owner);
 }
 
-// One member of a composite: its label is its key and it has no
-// description.
+// One member of a composite; it has no description and, unless the row
+// names one, its key as its label.
 struct SubPropertyRow {
     const char* keyword;
     PropertyKind kind;
     uint32_t hints = 0;
+    const char* label = nullptr;
 };
 
 inline void expectSubProperties(const PropertyBase* composite, const std::vector<SubPropertyRow>& rows,
@@ -70,7 +71,7 @@ inline void expectSubProperties(const PropertyBase* composite, const std::vector
         const PropertyBase* p = subs.get(int(i));
         const SubPropertyRow& r = rows[i];
         EXPECT_EQ(p->keyword.view(), r.keyword) << "#" << i;
-        EXPECT_EQ(p->displayName.view(), r.keyword) << r.keyword;
+        EXPECT_EQ(p->displayName.view(), r.label != nullptr ? r.label : r.keyword) << r.keyword;
         EXPECT_TRUE(p->description.empty()) << r.keyword;
         EXPECT_EQ(p->kind, r.kind) << r.keyword;
         EXPECT_EQ(p->ownerClassName.view(), owner) << r.keyword;
