@@ -199,6 +199,7 @@ TEST_F(FlexBoxContainer, PropertyTablesAndKeywords) {
     direction->setFromVariant(ctx, test::textValue("diagonal"));
     EXPECT_EQ(flex.getDirection(), FlexDirection::Row);
     EXPECT_FALSE(direction->setFromVariant(ctx, test::intValue(2)));
+    flex.deleteAllChildren();
 }
 
 } // namespace

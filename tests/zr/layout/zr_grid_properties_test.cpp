@@ -121,6 +121,7 @@ TEST_F(GridProperties, TablesKeywordsAndStartingValues) {
                       &grid);
     ZRGrid::setColStart(child, -200);
     test::expectTexts(*child, props.childProps, {{"grid-column-start", "-127"}}, &grid);
+    grid.deleteAllChildren();
 }
 
 } // namespace
