@@ -8,6 +8,7 @@
 #include "zr/file/virtual_file_system.h"
 #include "zr/graphics/image/svg_document.h"
 #include "zr/resource/inflate/reflection_inflater.h"
+#include "zr/resource/property/multi_property_base.h"
 #include "zr/resource/property/property_mapped.h"
 #include "zr/resource/property/widget_registry.h"
 
@@ -33,6 +34,28 @@ TEST(SvgWidgetProperties, TableWithTheFileMarkAndTheScaleSlider) {
     EXPECT_DOUBLE_EQ(range.sliderRange->first, 0.1);
     EXPECT_DOUBLE_EQ(range.sliderRange->second, 10.0);
     EXPECT_FALSE(range.clampMin);
+}
+
+TEST(SvgWidgetProperties, ParamsMembersAreReadInPlaceButWrittenWhole) {
+    const PropertyBase* params = ZRSVGWidget::staticTypeProperties().ownProps.getProp("params");
+    test::expectSubProperties(params,
+                              {{"replace-fill-with-stroke", PropertyKind::Bool},
+                               {"no-fill", PropertyKind::Bool},
+                               {"no-fill-antialias", PropertyKind::Bool},
+                               {"no-stroke", PropertyKind::Bool},
+                               {"no-stroke-antialias", PropertyKind::Bool},
+                               {"override-stroke-join", PropertyKind::Bool},
+                               {"stroke-join", PropertyKind::Int},
+                               {"width-multiply", PropertyKind::Float}},
+                              "SVGParams");
+    EXPECT_TRUE(params->directRead);
+    EXPECT_TRUE(params->directWrite);
+    const PropertyList& members = *typedCast<MultiPropertyBase>(params)->getSubProps();
+    for (int i = 0; i < members.count(); ++i) {
+        SCOPED_TRACE(members.get(i)->keyword.view());
+        EXPECT_TRUE(members.get(i)->directRead);
+        EXPECT_FALSE(members.get(i)->directWrite);
+    }
 }
 
 TEST(SvgClassFilter, TokensMatchWholeWordsOnly) {
