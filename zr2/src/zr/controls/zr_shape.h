@@ -84,8 +84,8 @@ public:
     static WidgetTypeProperties& staticTypeProperties();
     WidgetTypeProperties& getTypeProperties() const override { return staticTypeProperties(); }
 
-    // Whole records, as the reflected properties set them; each repaints.
-    // The images of the fill and stroke records are kept.
+    // Whole records; each repaints and keeps the images of the fill and
+    // stroke records. The reflected properties write the records directly.
     void setShape(const Shape& s);
     const Shape& getShape() const { return shapeSpec; }
     void setFill(const Fill& f);

@@ -134,11 +134,13 @@ WidgetTypeProperties& ZRShape::staticTypeProperties() {
     static WidgetTypeProperties properties = [] {
         constexpr const char* kOwner = "ZRShape";
         WidgetTypeProperties built(ZRWidget::staticTypeProperties());
-        static auto shape = makeProperty("shape", &ZRShape::setShape, &ZRShape::getShape, kOwner);
+        // The records themselves, not their setters: a write stores the
+        // value, images included, and leaves the repaint to the writer.
+        static auto shape = makeProperty("shape", &ZRShape::shapeSpec, &ZRShape::shapeSpec, kOwner);
         describeLayoutProperty(built, shape, "Shape", "");
-        static auto fill = makeProperty("fill", &ZRShape::setFill, &ZRShape::getFill, kOwner);
+        static auto fill = makeProperty("fill", &ZRShape::fillSpec, &ZRShape::fillSpec, kOwner);
         describeLayoutProperty(built, fill, "Fill", "");
-        static auto stroke = makeProperty("stroke", &ZRShape::setStroke, &ZRShape::getStroke, kOwner);
+        static auto stroke = makeProperty("stroke", &ZRShape::strokeSpec, &ZRShape::strokeSpec, kOwner);
         describeLayoutProperty(built, stroke, "Stroke", "");
         return built;
     }();
