@@ -426,5 +426,29 @@ TEST_F(ShapeImageTest, ImagesPaintThePatternFillAndTheImageStroke) {
     EXPECT_EQ(shape->getFillImagePath().view(), "shape-picture");
 }
 
+// Writes through the properties land in the records: no setter runs, so
+// nothing repaints, and a whole stroke brings its own (missing) image.
+TEST_F(ShapeImageTest, PropertyWritesStoreInTheRecordsWithoutRepainting) {
+    BitmapData bitmap({8, 4});
+    bitmap.clearPixels();
+    shape->setStrokeImage(ZRSystem::getImageManager().loadImageFromBitmap("shape-stroke", bitmap, 96));
+    const PropertyBase* strokeProp = ZRShape::staticTypeProperties().ownProps.getProp("stroke");
+    const PropertyBase* width = typedCast<MultiPropertyBase>(strokeProp)->getSubProps()->getProp("width");
+    const PropertyContext strokeCtx(static_cast<ZRWidget*>(shape), strokeProp, 0);
+    shape->setFlag(wflag::kNeedsPaint, false);
+    ZRValue two;
+    two.setDouble(2);
+    EXPECT_TRUE(width->setFromVariant(strokeCtx.getChildContext(width, 0), two));
+    EXPECT_EQ(shape->stroke().width, 2.0f);
+    EXPECT_FALSE(shape->getFlag(wflag::kNeedsPaint));
+    EXPECT_FALSE(shape->getStrokeImage().getImageRep() == nullptr) << "a member write keeps the image";
+
+    ZRShape::Stroke plain;
+    strokeProp->setValueFromBuffer(strokeCtx, &plain);
+    EXPECT_EQ(shape->stroke().width, 1.0f);
+    EXPECT_TRUE(shape->getStrokeImage().getImageRep() == nullptr) << "the whole value had no image";
+    EXPECT_FALSE(shape->getFlag(wflag::kNeedsPaint));
+}
+
 } // namespace
 } // namespace zr
