@@ -251,6 +251,31 @@ TEST_F(SvgWidgetTest, ParamsAndRangeAreReflectedWithTheirMembers) {
     EXPECT_DOUBLE_EQ(slider->getValueDouble(), 2);
 }
 
+// A member write copies the whole value and hands it to setParams: the
+// members without a property come along unchanged.
+TEST_F(SvgWidgetTest, MemberWritesKeepTheUnlistedMembers) {
+    ZRSVGWidget widget;
+    SvgRenderParams start;
+    start.hiddenClasses = "page-2 page-3";
+    start.cacheAsBitmap = true;
+    start.strokeJoin = 2;
+    widget.setParams(start);
+    const PropertyBase* params = ZRSVGWidget::staticTypeProperties().ownProps.getProp("params");
+    const PropertyList& members = *typedCast<MultiPropertyBase>(params)->getSubProps();
+    const PropertyContext top(&widget, params, 0);
+    const PropertyBase* noStroke = members.getProp("no-stroke");
+    ZRValue on;
+    on.setBool(true);
+    EXPECT_TRUE(noStroke->setFromVariant(top.getChildContext(noStroke, 0), on));
+    EXPECT_TRUE(widget.getParams().noStroke);
+    EXPECT_TRUE(widget.getParams().cacheAsBitmap);
+    EXPECT_EQ(widget.getParams().strokeJoin, 2);
+    ASSERT_NE(widget.getParams().hiddenClasses, nullptr);
+    EXPECT_STREQ(widget.getParams().hiddenClasses, "page-2 page-3");
+    EXPECT_TRUE(params->getString(top, false).empty());
+    test::expectSubTexts(widget, params, {{"no-fill", "false"}, {"stroke-join", "2"}, {"width-multiply", "1"}});
+}
+
 TEST(SvgWidgetBitmap, PixelSizeIsRoundedAndLimited) {
     struct Case {
         double w, h;
