@@ -13,6 +13,13 @@
 
 namespace zr::test {
 
+// Codes of VirtualEnumInfoI::getUnderlying.
+constexpr int kSigned32 = 2;
+constexpr int kUnsigned8 = 4;
+constexpr int kUnsigned32 = 6;
+// The hint bit of values that only change how a widget paints.
+constexpr uint32_t kPaintOnlyHint = 0x100;
+
 // One row of a class's property table as its registration should make it.
 struct PropertyRow {
     const char* keyword;

@@ -205,7 +205,7 @@ TEST_F(ScrollBarTest, ResourceKeys) {
     EXPECT_EQ(x->getTrackClickMode(), ScrollbarTrackClickMode::PageJump) << "unknown words keep the mode";
 }
 
-TEST_F(ScrollBarTest, PropertyTableAndTheEightBitTrackClickMode) {
+TEST_F(ScrollBarTest, PropertyTableAndTheTwoBitTrackClickMode) {
     const WidgetTypeProperties& props = ZRScrollBar::staticTypeProperties();
     expectPropertyTable(props, ZRWidget::staticTypeProperties(),
                         {{"wheel", "Wheel", "React to mouse wheel.", PropertyKind::Bool},
@@ -217,9 +217,7 @@ TEST_F(ScrollBarTest, PropertyTableAndTheEightBitTrackClickMode) {
                         "ZRScrollBar");
     EXPECT_EQ(props.valueKind, WidgetTypeProperties::Double);
     const VirtualEnumInfoI& modes = VirtualEnumInfoT<ScrollbarTrackClickMode>::instance();
-    expectKeywords(modes, {{"page-jump", 0}, {"jump-to-position", 1}}, VirtualEnumInfoI::kUnsigned8);
-    EXPECT_EQ(modes.getIndexFromValue(256), 0) << "only the low byte counts";
-    EXPECT_EQ(modes.getKeywordFromValue(257), "jump-to-position");
+    expectKeywords(modes, {{"page-jump", 0}, {"jump-to-position", 1}}, test::kUnsigned8);
     EXPECT_EQ(modes.getIndexFromValue(2), -1);
 
     bar->setWheel(false);

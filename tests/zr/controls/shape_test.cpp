@@ -258,8 +258,8 @@ TEST_F(ShapeTest, PropertyTreeKeysHintsKeywordsAndStartingValues) {
                                {"fill", "Fill", "", PropertyKind::Multi},
                                {"stroke", "Stroke", "", PropertyKind::Multi}},
                               "ZRShape");
-    constexpr uint32_t kPaint = HintPaintOnly;
-    constexpr uint32_t kScaled = HintScaledDimension | HintPaintOnly;
+    constexpr uint32_t kPaint = test::kPaintOnlyHint;
+    constexpr uint32_t kScaled = HintScaledDimension | test::kPaintOnlyHint;
     const PropertyBase* shapeProp = props.ownProps.getProp("shape");
     const PropertyBase* fillProp = props.ownProps.getProp("fill");
     const PropertyBase* strokeProp = props.ownProps.getProp("stroke");
@@ -320,7 +320,7 @@ TEST_F(ShapeTest, PropertyTreeKeysHintsKeywordsAndStartingValues) {
                                {"offset", PropertyKind::Float}},
                               "DashParameters");
 
-    constexpr int kS32 = VirtualEnumInfoI::kSigned32;
+    constexpr int kS32 = test::kSigned32;
     test::expectKeywords(VirtualEnumInfoT<ShapeType>::instance(),
                          {{"rect", 0}, {"ellipse", 1}, {"polygon", 2}, {"star", 3}}, kS32);
     test::expectKeywords(VirtualEnumInfoT<ZRShape::PaintOrder>::instance(),
@@ -343,7 +343,7 @@ TEST_F(ShapeTest, PropertyTreeKeysHintsKeywordsAndStartingValues) {
                          {{"none", 0}, {"solid", 1}, {"dashed", 2}}, kS32);
     test::expectKeywords(VirtualEnumInfoT<BlendMode>::instance(),
                          {{"", 0}, {"Alpha", 1}, {"Add", 2}, {"Multiply", 3}, {"Screen", 4}, {"Copy", 5}, {"Invert", 6}},
-                         VirtualEnumInfoI::kUnsigned32);
+                         test::kUnsigned32);
 
     const PropertyList& shapeMembers = *typedCast<MultiPropertyBase>(shapeProp)->getSubProps();
     const auto* count = static_cast<const PropertyMappedT<int>*>(shapeMembers.getProp("corner-count"));

@@ -395,7 +395,7 @@ TEST_F(BoxLayoutTest, PropertyTableKeywordsAndTheUnsetSpacing) {
         "ZRBoxLayout");
     EXPECT_EQ(props.valueKind, WidgetTypeProperties::None);
     EXPECT_TRUE(props.inflateTargets.empty());
-    constexpr int kU32 = VirtualEnumInfoI::kUnsigned32;
+    constexpr int kU32 = test::kUnsigned32;
     test::expectKeywords(VirtualEnumInfoT<CrossAxisSize>::instance(),
                          {{"gravity", 0}, {"preferred", 1}, {"available", 2}}, kU32);
     test::expectKeywords(VirtualEnumInfoT<CrossAxisAlign>::instance(),

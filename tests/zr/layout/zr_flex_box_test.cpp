@@ -156,7 +156,7 @@ TEST_F(FlexBoxContainer, PropertyTablesAndKeywords) {
          {"align-self", "Align Self", "Cross-axis alignment override for this item.", PropertyKind::Enum},
          {"order", "Order", "Layout order override for this item.", PropertyKind::Int}},
         "ZRWidget");
-    constexpr int kU32 = VirtualEnumInfoI::kUnsigned32;
+    constexpr int kU32 = test::kUnsigned32;
     test::expectKeywords(VirtualEnumInfoT<FlexDirection>::instance(),
                          {{"row", 0}, {"row-reverse", 1}, {"column", 2}, {"column-reverse", 3}}, kU32);
     test::expectKeywords(VirtualEnumInfoT<FlexWrap>::instance(), {{"nowrap", 0}, {"wrap", 1}, {"wrap-reverse", 2}},

@@ -82,7 +82,7 @@ TEST_F(GridProperties, TablesKeywordsAndStartingValues) {
          {"align-self", "Align Self", "Block-axis alignment override for this item.", PropertyKind::Enum},
          {"order", "Order", "Layout order override for this item.", PropertyKind::Int}},
         "ZRWidget");
-    constexpr int kU32 = VirtualEnumInfoI::kUnsigned32;
+    constexpr int kU32 = test::kUnsigned32;
     test::expectKeywords(VirtualEnumInfoT<GridAutoFlow>::instance(),
                          {{"row", 0}, {"column", 1}, {"row-dense", 2}, {"column-dense", 3}}, kU32);
     test::expectKeywords(VirtualEnumInfoT<GridAlignItems>::instance(),

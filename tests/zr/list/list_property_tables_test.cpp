@@ -67,7 +67,7 @@ TEST_F(ListPropertyTables, ListBoxBaseAndListBoxKeysColumnsAndTargets) {
                         "ListColumn");
     expectKeywords(VirtualEnumInfoT<ColumnSizing>::instance(),
                    {{"off", 0}, {"header-adaptive", 1}, {"header-fixed", 2}, {"full-adaptive", 3}, {"full-fixed", 4}},
-                   VirtualEnumInfoI::kSigned32);
+                   test::kSigned32);
 
     expectTexts(*list, box.ownProps,
                 {{"column-spacing", ""},
@@ -97,9 +97,9 @@ TEST_F(ListPropertyTables, ListBoxBaseAndListBoxKeysColumnsAndTargets) {
 TEST_F(ListPropertyTables, ViewKeywordTablesAndStartingValues) {
     expectKeywords(VirtualEnumInfoT<ItemSelectMode>::instance(),
                    {{"none", 0}, {"no-interact", 1}, {"single", 2}, {"single-no-deselect", 3}, {"multi", 4}},
-                   VirtualEnumInfoI::kSigned32);
+                   test::kSigned32);
     expectKeywords(VirtualEnumInfoT<ListClickMode>::instance(), {{"click", 0}, {"down", 1}, {"content-down", 2}},
-                   VirtualEnumInfoI::kSigned32);
+                   test::kSigned32);
 
     auto* view = new ZRListView();
     root->addChildRelative(view, WidgetZRel::Before, nullptr);

@@ -243,11 +243,11 @@ TEST_F(EditFieldResource, PropertyTableKeywordsAndAChildlessLayoutTarget) {
     EXPECT_FALSE(layout->acceptsChildren);
     test::expectKeywords(VirtualEnumInfoT<WhiteSpaceVisibility>::instance(),
                          {{"none", 0}, {"boundary", 1}, {"leading", 2}, {"trailing", 3}, {"all", 4}},
-                         VirtualEnumInfoI::kSigned32);
+                         test::kSigned32);
     test::expectKeywords(VirtualEnumInfoT<EditType>::instance(),
                          {{"text", 0}, {"search", 1}, {"password", 2}, {"email", 3}, {"phone", 4}, {"url", 5},
                           {"number", 6}},
-                         VirtualEnumInfoI::kSigned32);
+                         test::kSigned32);
 
     auto ctxOf = [&](const char* key) {
         return PropertyContext(static_cast<ZRWidget*>(field), props.ownProps.getProp(key), 0);

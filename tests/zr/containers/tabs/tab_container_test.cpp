@@ -367,10 +367,9 @@ TEST_F(TabContainerTest, ScrollTweenRevealsATabOnTheRenderClock) {
     EXPECT_EQ(tc->getTabButtonLayout()->getOverflowScroll(), range);
 }
 
-TEST(TabOverflowKeywords, AnEightBitTableSeesOnlyTheLowByte) {
+TEST(TabOverflowKeywords, AnEightBitTable) {
     test::expectKeywords(VirtualEnumInfoT<TabOverflowMode>::instance(),
-                         {{"scroll", 0}, {"dropdown", 1}, {"shrink", 2}}, VirtualEnumInfoI::kUnsigned8);
-    EXPECT_EQ(VirtualEnumInfoT<TabOverflowMode>::instance().getKeywordFromValue(256), "scroll");
+                         {{"scroll", 0}, {"dropdown", 1}, {"shrink", 2}}, test::kUnsigned8);
     EXPECT_EQ(VirtualEnumInfoT<TabOverflowMode>::instance().getIndexFromValue(3), -1);
 }
 

@@ -13,8 +13,11 @@ namespace zr {
 
 namespace {
 
+// Marks values that only change how the shape paints (as on transforms);
+// carried for editors, read by none yet.
+constexpr uint32_t kPaintOnly = 0x100;
 // Gradient geometry: in design units in resources, and paint-only.
-constexpr uint32_t kScaledPaint = HintScaledDimension | HintPaintOnly;
+constexpr uint32_t kScaledPaint = HintScaledDimension | kPaintOnly;
 
 void addHints(uint32_t hints, std::initializer_list<PropertyBase*> properties) {
     for (PropertyBase* p : properties) p->hints |= hints;
@@ -34,7 +37,7 @@ void RegisterTypeT<ZRShape::Shape>::registerProperties(MultiPropertyBase& parent
     static auto blend = makeSubProperty<O>("blend-mode", &O::blendMode, kOwner);
     static auto text = makeSubProperty<O>("text-color", &O::textColor, kOwner);
     attachSubProperties(parent, {&type, &clip, &radius, &count, &ratio, &order, &blend, &text});
-    addHints(HintPaintOnly, {&radius, &count, &ratio, &text});
+    addHints(kPaintOnly, {&radius, &count, &ratio, &text});
     // Editors only: a write stores any value, the painting copes with it.
     count.range.clampMin = 2;
     count.range.sliderRange = std::pair(2, 12);
@@ -60,7 +63,7 @@ void RegisterTypeT<ZRShape::LinearGradientSpec>::registerProperties(MultiPropert
     static auto outer = makeSubProperty<O>("outerColor", &O::outerColor, kOwner);
     attachSubProperties(parent, {&start, &end, &inner, &outer});
     addHints(kScaledPaint, {&start, &end});
-    addHints(HintPaintOnly, {&inner, &outer});
+    addHints(kPaintOnly, {&inner, &outer});
 }
 
 void RegisterTypeT<ZRShape::BoxGradientSpec>::registerProperties(MultiPropertyBase& parent) {
@@ -75,7 +78,7 @@ void RegisterTypeT<ZRShape::BoxGradientSpec>::registerProperties(MultiPropertyBa
     attachSubProperties(parent, {&topLeft, &size, &fade, &radius, &inner, &outer});
     addHints(kScaledPaint, {&topLeft, &size, &radius});
     addHints(HintScaledDimension, {&fade});
-    addHints(HintPaintOnly, {&inner, &outer});
+    addHints(kPaintOnly, {&inner, &outer});
 }
 
 void RegisterTypeT<ZRShape::RadialGradientSpec>::registerProperties(MultiPropertyBase& parent) {
@@ -88,7 +91,7 @@ void RegisterTypeT<ZRShape::RadialGradientSpec>::registerProperties(MultiPropert
     static auto outer = makeSubProperty<O>("outerColor", &O::outerColor, kOwner);
     attachSubProperties(parent, {&center, &innerRadius, &outerRadius, &inner, &outer});
     addHints(kScaledPaint, {&center, &innerRadius, &outerRadius});
-    addHints(HintPaintOnly, {&inner, &outer});
+    addHints(kPaintOnly, {&inner, &outer});
 }
 
 void RegisterTypeT<ZRShape::Fill>::registerProperties(MultiPropertyBase& parent) {
@@ -101,7 +104,7 @@ void RegisterTypeT<ZRShape::Fill>::registerProperties(MultiPropertyBase& parent)
     static auto box = makeSubProperty<O>("box-gradient", &O::boxGradient, kOwner);
     static auto radial = makeSubProperty<O>("radial-gradient", &O::radialGradient, kOwner);
     attachSubProperties(parent, {&type, &color, &pattern, &linear, &box, &radial});
-    color.hints |= HintPaintOnly;
+    color.hints |= kPaintOnly;
 }
 
 // Named as the resource keys of the dashes name them.
@@ -127,7 +130,7 @@ void RegisterTypeT<ZRShape::Stroke>::registerProperties(MultiPropertyBase& paren
     static auto dashes = makeSubProperty<O>("dashes", &O::dashes, kOwner);
     static auto color = makeSubProperty<O>("color", &O::color, kOwner);
     attachSubProperties(parent, {&type, &width, &dashes, &color});
-    addHints(HintPaintOnly, {&width, &color});
+    addHints(kPaintOnly, {&width, &color});
 }
 
 WidgetTypeProperties& ZRShape::staticTypeProperties() {

@@ -73,10 +73,6 @@ template <class E> struct EnumInfo {
 // The same look-ups for code that does not know the enum type.
 class VirtualEnumInfoI {
 public:
-    // Codes of getUnderlying.
-    static constexpr int kSigned32 = 2;
-    static constexpr int kUnsigned8 = 4;
-    static constexpr int kUnsigned32 = 6;
     virtual ~VirtualEnumInfoI() = default;
     virtual int count() const = 0;
     virtual bool isFlags() const = 0;
@@ -99,7 +95,6 @@ public:
 
 template <class E> class VirtualEnumInfoT : public VirtualEnumInfoI {
 public:
-
     static const VirtualEnumInfoT& instance() {
         static const VirtualEnumInfoT info;
         return info;
@@ -111,22 +106,20 @@ public:
     std::string_view getKeywordFromIndex(int i) const override { return table().entries[i].keyword; }
     bool getShowInEditor(int i) const override { return (table().entries[i].flags & EnumInfoEntry::Hidden) == 0; }
     int getVisibleCount() const override { return table().visibleCount(); }
-    int getIndexFromValue(long long value) const override { return table().indexFromValue(narrow(value)); }
+    int getIndexFromValue(long long value) const override { return table().indexFromValue(value); }
     int getIndexFromKeyword(std::string_view keyword) const override { return table().indexFromKeyword(keyword); }
     long long getValueFromKeyword(std::string_view keyword, long long fallback) const override {
         int i = table().indexFromKeyword(keyword);
         return i >= 0 ? table().entries[i].value : fallback;
     }
-    std::string_view getKeywordFromValue(long long value) const override {
-        return table().keywordFromValue(narrow(value));
-    }
+    std::string_view getKeywordFromValue(long long value) const override { return table().keywordFromValue(value); }
     int getUnderlying() const override { return EnumInfoDef<E>::kUnderlying; }
     void toString(long long value, qk::ImmutableString& out, std::string_view separator) const override {
-        table().toString(narrow(value), out, separator);
+        table().toString(value, out, separator);
     }
     qk::ImmutableString getString(long long value, std::string_view separator) const override {
         qk::ImmutableString out;
-        table().toString(narrow(value), out, separator);
+        table().toString(value, out, separator);
         return out;
     }
     long long fromString(std::string_view text, long long fallback) const override {
@@ -139,10 +132,6 @@ public:
 
 private:
     static constexpr EnumTable table() { return enumTableOf<E>(); }
-    // An 8-bit enum sees only the low byte of a wider value.
-    static constexpr long long narrow(long long value) {
-        return EnumInfoDef<E>::kUnderlying == kUnsigned8 ? (long long)(unsigned char)value : value;
-    }
     static constexpr char kIdentity = 0;
 };
 

@@ -33,9 +33,6 @@ enum PropertyHint : uint32_t {
     // Applied only after the new widget was added to its parent.
     HintApplyAfterAdd = 0x40,
     HintReadOnly = 0x80,
-    // Values that only change how the widget paints (transforms, shape
-    // geometry and colours); carried for editors, read by none yet.
-    HintPaintOnly = 0x100,
     HintToggleSwitch = 0x200,
 };
 

@@ -6,6 +6,8 @@ namespace zr {
 
 namespace {
 
+constexpr uint32_t kTransformBit = 0x100;
+
 template <class P> void describe(P& property, const char* displayName, uint32_t hints) {
     if (displayName != nullptr) property.displayName = qk::ImmutableString(displayName);
     property.hints |= hints;
@@ -106,15 +108,15 @@ void RegisterTypeT<RenderTransform>::registerProperties(MultiPropertyBase& paren
     static auto scale =
         makeSubProperty<Ref>("scale", &RenderTransform::setScale, &RenderTransform::getScale, "RenderTransform");
     attachSubProperty(parent, translate);
-    describe(translate, "Translation", HintScaledDimension | HintPaintOnly);
+    describe(translate, "Translation", HintScaledDimension | kTransformBit);
     attachSubProperty(parent, rotate);
-    describe(rotate, "Rotation", HintPaintOnly);
+    describe(rotate, "Rotation", kTransformBit);
     rotate.emptyValue = 0.0f;
     rotate.range.sliderRange = std::pair<float, float>(0.0f, 360.0f);
     attachSubProperty(parent, center);
-    describe(center, "Relative Center", HintPaintOnly);
+    describe(center, "Relative Center", kTransformBit);
     attachSubProperty(parent, scale);
-    describe(scale, "Scale", HintPaintOnly);
+    describe(scale, "Scale", kTransformBit);
     scale.emptyValue = 1.0f;
 }
 
