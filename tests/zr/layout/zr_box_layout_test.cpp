@@ -374,7 +374,7 @@ TEST_F(BoxLayoutTest, PropertyTableKeywordsAndTheUnsetSpacing) {
     test::expectPropertyTable(
         props, ZRWidget::staticTypeProperties(),
         {{"spacing", "Spacing", "Spacing between child widgets. Uses skin spacing when set to default.",
-          PropertyKind::Int, HintScaledDimension | HintShowEffective},
+          PropertyKind::Int, HintShowEffective},
          {"cross-axis-size", "Cross-Axis Size", "Cross-axis sizing of child widgets.", PropertyKind::Enum},
          {"cross-axis-align", "Cross-Axis Align", "Cross-axis alignment of child widgets.", PropertyKind::Enum},
          {"overflow", "Overflow", "Behavior when children don't fit, even at minimum size.", PropertyKind::Enum},
