@@ -1,4 +1,5 @@
 #include "controls_fixture.h"
+#include "support/property_table.h"
 #include "zr/controls/zr_scroll_bar.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/property/widget_registry.h"
@@ -202,6 +203,36 @@ TEST_F(ScrollBarTest, ResourceKeys) {
     EXPECT_FALSE(y->getThumb().getCSSNode().hasClass(makeZRID("axis-x")));
     EXPECT_EQ(x->getAxis(), LayoutAxis::X);
     EXPECT_EQ(x->getTrackClickMode(), ScrollbarTrackClickMode::PageJump) << "unknown words keep the mode";
+}
+
+TEST_F(ScrollBarTest, PropertyTableAndTheTwoBitTrackClickMode) {
+    const WidgetTypeProperties& props = ZRScrollBar::staticTypeProperties();
+    expectPropertyTable(props, ZRWidget::staticTypeProperties(),
+                        {{"wheel", "Wheel", "React to mouse wheel.", PropertyKind::Bool},
+                         {"hide-full-thumb", "Hide Full Thumb", "Hide thumb when scrollbar cannot scroll.",
+                          PropertyKind::Bool},
+                         {"animate", "Animate", "Animate track click scrolling.", PropertyKind::Bool},
+                         {"track-click-mode", "Track Click Mode", "Behavior when clicking on the scrollbar track.",
+                          PropertyKind::Enum}},
+                        "ZRScrollBar");
+    EXPECT_EQ(props.valueKind, WidgetTypeProperties::Double);
+    const VirtualEnumInfoI& modes = VirtualEnumInfoT<ScrollbarTrackClickMode>::instance();
+    expectKeywords(modes, {{"page-jump", 0}, {"jump-to-position", 1}}, test::kUnsigned8);
+    EXPECT_EQ(modes.getIndexFromValue(2), -1);
+
+    bar->setWheel(false);
+    bar->setAnimate(true);
+    bar->setTrackClickMode(ScrollbarTrackClickMode(6)); // bit 2 is the wheel's
+    EXPECT_FALSE(bar->getWheel());
+    EXPECT_TRUE(bar->getAnimate());
+    EXPECT_EQ(int(bar->getTrackClickMode()), 2);
+    const PropertyBase* mode = props.ownProps.getProp("track-click-mode");
+    const PropertyContext ctx(static_cast<ZRWidget*>(bar), mode, 0);
+    EXPECT_TRUE(mode->getString(ctx, false).empty()) << "a mode without a keyword";
+    EXPECT_TRUE(mode->setFromVariant(ctx, textValue("page-jump")));
+    EXPECT_EQ(bar->getTrackClickMode(), ScrollbarTrackClickMode::PageJump);
+    EXPECT_FALSE(bar->getWheel());
+    EXPECT_TRUE(bar->getAnimate());
 }
 
 } // namespace

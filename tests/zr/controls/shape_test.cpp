@@ -1,9 +1,11 @@
 #include "placeholder_textures.h"
+#include "support/property_table.h"
 #include "zr/controls/zr_shape.h"
 #include "zr/graphics/image/bitmap_data.h"
 #include "zr/resource/inflate/reflection_inflater.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/property/multi_property_base.h"
+#include "zr/resource/property/property_mapped.h"
 #include "zr/resource/property/widget_registry.h"
 
 #include "support/runtime_fixture.h"
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zr {
@@ -248,6 +251,134 @@ TEST_F(ShapeTest, ReflectedPropertiesReachEveryField) {
     }
 }
 
+TEST_F(ShapeTest, PropertyTreeKeysHintsKeywordsAndStartingValues) {
+    const WidgetTypeProperties& props = ZRShape::staticTypeProperties();
+    test::expectPropertyTable(props, ZRWidget::staticTypeProperties(),
+                              {{"shape", "Shape", "", PropertyKind::Multi},
+                               {"fill", "Fill", "", PropertyKind::Multi},
+                               {"stroke", "Stroke", "", PropertyKind::Multi}},
+                              "ZRShape");
+    constexpr uint32_t kPaint = test::kPaintOnlyHint;
+    constexpr uint32_t kScaled = HintScaledDimension | test::kPaintOnlyHint;
+    const PropertyBase* shapeProp = props.ownProps.getProp("shape");
+    const PropertyBase* fillProp = props.ownProps.getProp("fill");
+    const PropertyBase* strokeProp = props.ownProps.getProp("stroke");
+    test::expectSubProperties(shapeProp,
+                              {{"type", PropertyKind::Enum},
+                               {"clip-path", PropertyKind::Bool},
+                               {"corner-radius", PropertyKind::Float, kPaint},
+                               {"corner-count", PropertyKind::Int, kPaint},
+                               {"ratio", PropertyKind::Float, kPaint},
+                               {"paint-order", PropertyKind::Enum},
+                               {"blend-mode", PropertyKind::Enum},
+                               {"text-color", PropertyKind::Color, kPaint}},
+                              "Shape");
+    test::expectSubProperties(fillProp,
+                              {{"type", PropertyKind::Enum},
+                               {"color", PropertyKind::Color, kPaint},
+                               {"pattern", PropertyKind::Multi},
+                               {"linear-gradient", PropertyKind::Multi},
+                               {"box-gradient", PropertyKind::Multi},
+                               {"radial-gradient", PropertyKind::Multi}},
+                              "Fill");
+    const PropertyList& fillMembers = *typedCast<MultiPropertyBase>(fillProp)->getSubProps();
+    test::expectSubProperties(fillMembers.getProp("pattern"),
+                              {{"center", PropertyKind::Multi}, {"size", PropertyKind::Multi},
+                               {"angle", PropertyKind::Float}},
+                              "PatternSpec");
+    test::expectSubProperties(fillMembers.getProp("linear-gradient"),
+                              {{"start", PropertyKind::Multi, kScaled},
+                               {"end", PropertyKind::Multi, kScaled},
+                               {"innerColor", PropertyKind::Color, kPaint},
+                               {"outerColor", PropertyKind::Color, kPaint}},
+                              "LinearGradientSpec");
+    test::expectSubProperties(fillMembers.getProp("box-gradient"),
+                              {{"topLeft", PropertyKind::Multi, kScaled},
+                               {"size", PropertyKind::Multi, kScaled},
+                               {"fade", PropertyKind::Float, HintScaledDimension},
+                               {"radius", PropertyKind::Float, kScaled},
+                               {"innerColor", PropertyKind::Color, kPaint},
+                               {"outerColor", PropertyKind::Color, kPaint}},
+                              "BoxGradientSpec");
+    test::expectSubProperties(fillMembers.getProp("radial-gradient"),
+                              {{"center", PropertyKind::Multi, kScaled},
+                               {"innerRadius", PropertyKind::Float, kScaled},
+                               {"outerRadius", PropertyKind::Float, kScaled},
+                               {"innerColor", PropertyKind::Color, kPaint},
+                               {"outerColor", PropertyKind::Color, kPaint}},
+                              "RadialGradientSpec");
+    test::expectSubProperties(strokeProp,
+                              {{"type", PropertyKind::Enum},
+                               {"width", PropertyKind::Float, kPaint},
+                               {"dashes", PropertyKind::Multi},
+                               {"color", PropertyKind::Color, kPaint}},
+                              "Stroke");
+    const PropertyList& strokeMembers = *typedCast<MultiPropertyBase>(strokeProp)->getSubProps();
+    test::expectSubProperties(strokeMembers.getProp("dashes"),
+                              {{"length", PropertyKind::Float, kScaled},
+                               {"ratio", PropertyKind::Float},
+                               {"offset", PropertyKind::Float}},
+                              "DashParameters");
+
+    constexpr int kS32 = test::kSigned32;
+    test::expectKeywords(VirtualEnumInfoT<ShapeType>::instance(),
+                         {{"rect", 0}, {"ellipse", 1}, {"polygon", 2}, {"star", 3}}, kS32);
+    test::expectKeywords(VirtualEnumInfoT<ZRShape::PaintOrder>::instance(),
+                         {{"fill-stroke-children", 0},
+                          {"stroke-fill-children", 1},
+                          {"fill-children-stroke", 2},
+                          {"stroke-children-fill", 3},
+                          {"children-fill-stroke", 4},
+                          {"children-stroke-fill", 5}},
+                         kS32);
+    test::expectKeywords(VirtualEnumInfoT<ZRShape::FillType>::instance(),
+                         {{"none", 0},
+                          {"color", 1},
+                          {"pattern", 2},
+                          {"linear-gradient", 3},
+                          {"box-gradient", 4},
+                          {"radial-gradient", 5}},
+                         kS32);
+    test::expectKeywords(VirtualEnumInfoT<ZRShape::StrokeType>::instance(),
+                         {{"none", 0}, {"solid", 1}, {"dashed", 2}}, kS32);
+    test::expectKeywords(VirtualEnumInfoT<BlendMode>::instance(),
+                         {{"", 0}, {"Alpha", 1}, {"Add", 2}, {"Multiply", 3}, {"Screen", 4}, {"Copy", 5}, {"Invert", 6}},
+                         test::kUnsigned32);
+
+    const PropertyList& shapeMembers = *typedCast<MultiPropertyBase>(shapeProp)->getSubProps();
+    const auto* count = static_cast<const PropertyMappedT<int>*>(shapeMembers.getProp("corner-count"));
+    const ValueRangeInfo<int> countRange = count->getValueRangeInfo();
+    EXPECT_EQ(countRange.clampMin, 2);
+    EXPECT_FALSE(countRange.clampMax);
+    ASSERT_TRUE(countRange.sliderRange);
+    EXPECT_EQ(*countRange.sliderRange, std::make_pair(2, 12));
+    for (const PropertyBase* fraction : {shapeMembers.getProp("ratio"),
+                                         typedCast<MultiPropertyBase>(strokeMembers.getProp("dashes"))
+                                             ->getSubProps()
+                                             ->getProp("offset")}) {
+        const ValueRangeInfo<double> range = static_cast<const PropertyMappedT<double>*>(fraction)->getValueRangeInfo();
+        EXPECT_EQ(range.clampMin, 0.0) << fraction->keyword.view();
+        EXPECT_EQ(range.clampMax, 1.0) << fraction->keyword.view();
+    }
+
+    test::expectSubTexts(*shape, shapeProp,
+                         {{"type", "rect"},
+                          {"clip-path", "false"},
+                          {"corner-radius", "0"},
+                          {"corner-count", "5"},
+                          {"ratio", "0.5"},
+                          {"paint-order", "fill-stroke-children"},
+                          {"blend-mode", "Alpha"},
+                          {"text-color", "#00000000"}});
+    test::expectSubTexts(*shape, fillProp, {{"type", "color"}, {"color", "#FF00FF"}, {"pattern", ""}});
+    test::expectSubTexts(*shape, strokeProp, {{"type", "solid"}, {"width", "1"}, {"color", "#000000"}});
+    const PropertyBase* box = fillMembers.getProp("box-gradient");
+    const PropertyBase* inner = typedCast<MultiPropertyBase>(box)->getSubProps()->getProp("innerColor");
+    const PropertyContext innerCtx =
+        PropertyContext(static_cast<ZRWidget*>(shape), fillProp, 0).getChildContext(box, 0).getChildContext(inner, 0);
+    EXPECT_EQ(inner->getString(innerCtx, false).view(), "#FF0000");
+}
+
 TEST_F(ShapeTest, RecordsSetAsWholesKeepTheImagesAndRepaint) {
     const PropertyList& own = ZRShape::staticTypeProperties().ownProps;
     for (const char* name : {"shape", "fill", "stroke"}) EXPECT_GE(own.findByKeyword(name), 0) << name;
@@ -293,6 +424,30 @@ TEST_F(ShapeImageTest, ImagesPaintThePatternFillAndTheImageStroke) {
     EXPECT_NE(last[0].pattern, 0xFFFF);
     EXPECT_NE(last[1].pattern, 0xFFFF);
     EXPECT_EQ(shape->getFillImagePath().view(), "shape-picture");
+}
+
+// Writes through the properties land in the records: no setter runs, so
+// nothing repaints, and a whole stroke brings its own (missing) image.
+TEST_F(ShapeImageTest, PropertyWritesStoreInTheRecordsWithoutRepainting) {
+    BitmapData bitmap({8, 4});
+    bitmap.clearPixels();
+    shape->setStrokeImage(ZRSystem::getImageManager().loadImageFromBitmap("shape-stroke", bitmap, 96));
+    const PropertyBase* strokeProp = ZRShape::staticTypeProperties().ownProps.getProp("stroke");
+    const PropertyBase* width = typedCast<MultiPropertyBase>(strokeProp)->getSubProps()->getProp("width");
+    const PropertyContext strokeCtx(static_cast<ZRWidget*>(shape), strokeProp, 0);
+    shape->setFlag(wflag::kNeedsPaint, false);
+    ZRValue two;
+    two.setDouble(2);
+    EXPECT_TRUE(width->setFromVariant(strokeCtx.getChildContext(width, 0), two));
+    EXPECT_EQ(shape->stroke().width, 2.0f);
+    EXPECT_FALSE(shape->getFlag(wflag::kNeedsPaint));
+    EXPECT_FALSE(shape->getStrokeImage().getImageRep() == nullptr) << "a member write keeps the image";
+
+    ZRShape::Stroke plain;
+    strokeProp->setValueFromBuffer(strokeCtx, &plain);
+    EXPECT_EQ(shape->stroke().width, 1.0f);
+    EXPECT_TRUE(shape->getStrokeImage().getImageRep() == nullptr) << "the whole value had no image";
+    EXPECT_FALSE(shape->getFlag(wflag::kNeedsPaint));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "support/property_table.h"
 #include "zr/controls/zr_slider.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/property/widget_registry.h"
@@ -226,6 +227,41 @@ TEST_F(SliderTest, ResourceKeysMakeAVerticalCurvedSlider) {
     EXPECT_DOUBLE_EQ(made->getValueDouble(), 5);
     EXPECT_TRUE(made->getCSSNode().hasClass(makeZRID("axis-y")));
     EXPECT_FALSE(made->getCSSNode().hasClass(makeZRID("axis-x")));
+}
+
+TEST_F(SliderTest, PropertyTableAndTheRangeWrittenMemberByMember) {
+    const WidgetTypeProperties& props = ZRSlider::staticTypeProperties();
+    test::expectPropertyTable(
+        props, ZRWidget::staticTypeProperties(),
+        {{"range", "Range", "Min and max range.", PropertyKind::Multi},
+         {"power", "Power", "Response curve. 1 for linear, >1 for logarithmic.", PropertyKind::Float},
+         {"drag-direct", "Drag from Anywhere", "Drag the thumb by clicking anywhere in the slider.",
+          PropertyKind::Bool},
+         {"wheel", "Wheel", "React to mouse wheel.", PropertyKind::Bool},
+         {"mouse-lock", "Mouse Lock", "Lock the mouse cursor while dragging.", PropertyKind::Bool}},
+        "ZRSlider");
+    EXPECT_EQ(props.valueKind, WidgetTypeProperties::Double);
+    const PropertyBase* range = props.ownProps.getProp("range");
+    test::expectSubProperties(range, {{"min", PropertyKind::Float}, {"max", PropertyKind::Float}}, "qk::RangeD");
+
+    slider->setRange({0, 1});
+    slider->setValueDouble(0.5);
+    const PropertyContext rangeCtx(static_cast<ZRWidget*>(slider), range, 0);
+    EXPECT_FALSE(range->setFromVariant(rangeCtx, test::textValue("0 1")));
+    const PropertyBase* min = typedCast<MultiPropertyBase>(range)->getSubProps()->getProp("min");
+    ZRValue five;
+    five.setDouble(5);
+    EXPECT_TRUE(min->setFromVariant(rangeCtx.getChildContext(min, 0), five));
+    EXPECT_EQ(slider->getRange().min, 1.0);
+    EXPECT_EQ(slider->getRange().max, 1.0);
+    EXPECT_EQ(slider->getValueDouble(), 1.0);
+
+    const PropertyBase* power = props.ownProps.getProp("power");
+    const PropertyContext powerCtx(static_cast<ZRWidget*>(slider), power, 0);
+    EXPECT_TRUE(power->setFromVariant(powerCtx, test::intValue(2)));
+    EXPECT_EQ(slider->getPower(), 2.0);
+    slider->setPower(1.0 / 3.0);
+    EXPECT_EQ(power->getString(powerCtx, false).view(), "0.3333");
 }
 
 } // namespace

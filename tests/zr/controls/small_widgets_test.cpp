@@ -1,4 +1,5 @@
 #include "controls_fixture.h"
+#include "support/property_table.h"
 #include "zr/controls/zr_icon.h"
 #include "zr/controls/zr_mover.h"
 #include "zr/controls/zr_progress_spinner.h"
@@ -8,6 +9,7 @@
 #include "zr/layout/zr_box_layout.h"
 #include "zr/resource/inflate/reflection_inflater.h"
 #include "zr/resource/inflate/widgets_reader.h"
+#include "zr/resource/property/property_mapped.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/context_options.h"
@@ -204,6 +206,24 @@ TEST_F(SmallWidgets, ResourcesMakeThemByName) {
     for (const char* name :
          {"ZRIcon", "ZRSeparator", "ZRProgressSpinner", "ZRBox", "ZRMover", "ZRStack", "ZRImageWidget"})
         EXPECT_TRUE(WidgetRegistry::instance().isRegistered(name)) << name;
+}
+
+TEST_F(SmallWidgets, SpinnerSpeedOffersASliderRangeButStoresAnySpeed) {
+    const WidgetTypeProperties& props = ZRProgressSpinner::staticTypeProperties();
+    expectPropertyTable(props, ZRWidget::staticTypeProperties(),
+                        {{"speed", "Speed", "Speed multiplier for the spinner animation.", PropertyKind::Float}},
+                        "ZRProgressSpinner");
+    EXPECT_EQ(props.valueKind, WidgetTypeProperties::Bool);
+    const auto* speed = static_cast<const PropertyMappedT<double>*>(props.ownProps.getProp("speed"));
+    const ValueRangeInfo<double> range = speed->getValueRangeInfo();
+    ASSERT_TRUE(range.sliderRange);
+    EXPECT_NEAR(range.sliderRange->first, 0.01, 1e-6);
+    EXPECT_DOUBLE_EQ(range.sliderRange->second, 10.0);
+    EXPECT_FALSE(range.clampMin);
+    EXPECT_FALSE(range.clampMax);
+    auto* spinner = place(new ZRProgressSpinner(), {0, 0, 20, 20});
+    EXPECT_TRUE(speed->setFromVariant(PropertyContext(static_cast<ZRWidget*>(spinner), speed, 0), intValue(50)));
+    EXPECT_EQ(spinner->getSpeed(), 50.0f);
 }
 
 } // namespace

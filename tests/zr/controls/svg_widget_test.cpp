@@ -8,6 +8,7 @@
 #include "zr/file/virtual_file_system.h"
 #include "zr/graphics/image/svg_document.h"
 #include "zr/resource/inflate/reflection_inflater.h"
+#include "zr/resource/property/multi_property_base.h"
 #include "zr/resource/property/property_mapped.h"
 #include "zr/resource/property/widget_registry.h"
 
@@ -33,6 +34,28 @@ TEST(SvgWidgetProperties, TableWithTheFileMarkAndTheScaleSlider) {
     EXPECT_DOUBLE_EQ(range.sliderRange->first, 0.1);
     EXPECT_DOUBLE_EQ(range.sliderRange->second, 10.0);
     EXPECT_FALSE(range.clampMin);
+}
+
+TEST(SvgWidgetProperties, ParamsMembersAreReadInPlaceButWrittenWhole) {
+    const PropertyBase* params = ZRSVGWidget::staticTypeProperties().ownProps.getProp("params");
+    test::expectSubProperties(params,
+                              {{"replace-fill-with-stroke", PropertyKind::Bool},
+                               {"no-fill", PropertyKind::Bool},
+                               {"no-fill-antialias", PropertyKind::Bool},
+                               {"no-stroke", PropertyKind::Bool},
+                               {"no-stroke-antialias", PropertyKind::Bool},
+                               {"override-stroke-join", PropertyKind::Bool},
+                               {"stroke-join", PropertyKind::Int},
+                               {"width-multiply", PropertyKind::Float}},
+                              "SVGParams");
+    EXPECT_TRUE(params->directRead);
+    EXPECT_TRUE(params->directWrite);
+    const PropertyList& members = *typedCast<MultiPropertyBase>(params)->getSubProps();
+    for (int i = 0; i < members.count(); ++i) {
+        SCOPED_TRACE(members.get(i)->keyword.view());
+        EXPECT_TRUE(members.get(i)->directRead);
+        EXPECT_FALSE(members.get(i)->directWrite);
+    }
 }
 
 TEST(SvgClassFilter, TokensMatchWholeWordsOnly) {
@@ -226,6 +249,31 @@ TEST_F(SvgWidgetTest, ParamsAndRangeAreReflectedWithTheirMembers) {
     EXPECT_DOUBLE_EQ(slider->getRange().min, 2);
     EXPECT_DOUBLE_EQ(slider->getRange().max, 4);
     EXPECT_DOUBLE_EQ(slider->getValueDouble(), 2);
+}
+
+// A member write copies the whole value and hands it to setParams: the
+// members without a property come along unchanged.
+TEST_F(SvgWidgetTest, MemberWritesKeepTheUnlistedMembers) {
+    ZRSVGWidget widget;
+    SvgRenderParams start;
+    start.hiddenClasses = "page-2 page-3";
+    start.cacheAsBitmap = true;
+    start.strokeJoin = 2;
+    widget.setParams(start);
+    const PropertyBase* params = ZRSVGWidget::staticTypeProperties().ownProps.getProp("params");
+    const PropertyList& members = *typedCast<MultiPropertyBase>(params)->getSubProps();
+    const PropertyContext top(&widget, params, 0);
+    const PropertyBase* noStroke = members.getProp("no-stroke");
+    ZRValue on;
+    on.setBool(true);
+    EXPECT_TRUE(noStroke->setFromVariant(top.getChildContext(noStroke, 0), on));
+    EXPECT_TRUE(widget.getParams().noStroke);
+    EXPECT_TRUE(widget.getParams().cacheAsBitmap);
+    EXPECT_EQ(widget.getParams().strokeJoin, 2);
+    ASSERT_NE(widget.getParams().hiddenClasses, nullptr);
+    EXPECT_STREQ(widget.getParams().hiddenClasses, "page-2 page-3");
+    EXPECT_TRUE(params->getString(top, false).empty());
+    test::expectSubTexts(widget, params, {{"no-fill", "false"}, {"stroke-join", "2"}, {"width-multiply", "1"}});
 }
 
 TEST(SvgWidgetBitmap, PixelSizeIsRoundedAndLimited) {

@@ -1,3 +1,4 @@
+#include "support/property_table.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/styling/css/computed_style.h"
 #include "zr/widget/styled_frame_fixture.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace zr {
@@ -365,6 +367,72 @@ TEST_F(BoxLayoutTest, PredictedRectOfANewChildMovesNothing) {
 
     box.setRect(0, 0, 0, 300);
     EXPECT_EQ(box.predictChildRect(size, Gravity(0), 0, 0), Rect());
+}
+
+TEST_F(BoxLayoutTest, PropertyTableKeywordsAndTheUnsetSpacing) {
+    const WidgetTypeProperties& props = ZRBoxLayout::staticTypeProperties();
+    test::expectPropertyTable(
+        props, ZRWidget::staticTypeProperties(),
+        {{"spacing", "Spacing", "Spacing between child widgets. Uses skin spacing when set to default.",
+          PropertyKind::Int, HintShowEffective},
+         {"cross-axis-size", "Cross-Axis Size", "Cross-axis sizing of child widgets.", PropertyKind::Enum},
+         {"cross-axis-align", "Cross-Axis Align", "Cross-axis alignment of child widgets.", PropertyKind::Enum},
+         {"overflow", "Overflow", "Behavior when children don't fit, even at minimum size.", PropertyKind::Enum},
+         {"overflow-fadeout", "Paint Fadeout", "Paint a fadeout when content overflows.", PropertyKind::Bool},
+         {"paint-spaces", "Paint Spaces", "Paint spaces between children using the skin element.",
+          PropertyKind::Bool},
+         {"distribution", "Distribution", "Main-axis size distribution mode for child widgets.", PropertyKind::Enum},
+         {"main-axis-align", "Main-Axis Align", "Main-axis alignment when extra space is available.",
+          PropertyKind::Enum},
+         {"reverse-order", "Reverse Order", "Reverse the layout order.", PropertyKind::Bool},
+         {"ignore-max-main", "Ignore Max Main",
+          "Report an unrestricted main-axis max preferred size instead of the combined max of the children.",
+          PropertyKind::Bool},
+         {"ignore-max-cross", "Ignore Max Cross",
+          "Report an unrestricted cross-axis max preferred size instead of the combined max of the children.",
+          PropertyKind::Bool},
+         {"drag-resize", "Gap Dragging", "Allow resizing children by dragging between them.", PropertyKind::Enum}},
+        "ZRBoxLayout");
+    EXPECT_EQ(props.valueKind, WidgetTypeProperties::None);
+    EXPECT_TRUE(props.inflateTargets.empty());
+    constexpr int kU32 = test::kUnsigned32;
+    test::expectKeywords(VirtualEnumInfoT<CrossAxisSize>::instance(),
+                         {{"gravity", 0}, {"preferred", 1}, {"available", 2}}, kU32);
+    test::expectKeywords(VirtualEnumInfoT<CrossAxisAlign>::instance(),
+                         {{"center", 0}, {"start", 1}, {"end", 2}, {"gravity", 3}}, kU32);
+    test::expectKeywords(VirtualEnumInfoT<LayoutOverflow>::instance(),
+                         {{"scroll", 0}, {"scroll-end", 1}, {"clip", 2}, {"clip-end", 3}, {"squeeze", 4}}, kU32);
+    test::expectKeywords(
+        VirtualEnumInfoT<LayoutDistribution>::instance(),
+        {{"preferred", 0}, {"available", 1}, {"gravity", 2}, {"equal", 3}, {"equal-available", 4}}, kU32);
+    test::expectKeywords(VirtualEnumInfoT<MainAxisAlign>::instance(),
+                         {{"start", 0}, {"center", 1}, {"parent-center", 2}, {"end", 3}}, kU32);
+    test::expectKeywords(VirtualEnumInfoT<LayoutGapDrag>::instance(), {{"off", 0}, {"adaptive", 1}, {"fixed", 2}},
+                         kU32);
+
+    ZRBoxLayout box;
+    const PropertyBase* spacing = props.ownProps.getProp("spacing");
+    const PropertyContext ctx(&box, spacing, 0);
+    EXPECT_TRUE(spacing->getString(ctx, false).empty());
+    EXPECT_TRUE(spacing->getVariant(ctx, false).isNull());
+    EXPECT_EQ(spacing->getString(ctx, true).toString(), std::to_string(box.getCalculatedSpacing()));
+    EXPECT_TRUE(spacing->setFromVariant(ctx, test::intValue(8)));
+    EXPECT_EQ(box.getSpacing(), 8);
+    EXPECT_EQ(spacing->getString(ctx, false).view(), "8");
+    EXPECT_TRUE(spacing->setFromVariant(ctx, test::intValue(ZRBoxLayout::kUnset)));
+    EXPECT_TRUE(spacing->getString(ctx, false).empty());
+
+    const PropertyBase* overflow = props.ownProps.getProp("overflow");
+    const PropertyContext overflowCtx(&box, overflow, 0);
+    EXPECT_TRUE(overflow->setFromVariant(overflowCtx, test::textValue("clip-end")));
+    EXPECT_EQ(box.getLayoutOverflow(), LayoutOverflow::ClipEnd);
+    overflow->setFromVariant(overflowCtx, test::textValue("clip_end"));
+    EXPECT_EQ(box.getLayoutOverflow(), LayoutOverflow::ClipEnd);
+    const PropertyBase* drag = props.ownProps.getProp("drag-resize");
+    const PropertyContext dragCtx(&box, drag, 0);
+    EXPECT_FALSE(drag->setFromVariant(dragCtx, test::intValue(1)));
+    EXPECT_TRUE(drag->setFromVariant(dragCtx, test::textValue("adaptive")));
+    EXPECT_EQ(box.getGapDragMode(), LayoutGapDrag::Adaptive);
 }
 
 } // namespace

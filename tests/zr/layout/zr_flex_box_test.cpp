@@ -1,3 +1,4 @@
+#include "support/property_table.h"
 #include "zr/layout/zr_flex_box.h"
 #include "zr/resource/property/property_context.h"
 #include "zr/resource/property/widget_type_properties.h"
@@ -5,6 +6,7 @@
 #include "../widget/widget_fixture.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -75,7 +77,10 @@ TEST_F(FlexBoxContainer, ItemFieldCoding) {
         float in;
         uint64_t stored;
         float readBack;
-    } factors[] = {{1.5f, 384, 1.5f}, {1000.0f, 65533, 255.98828125f}, {-2.0f, 0, 0.0f}, {0.001f, 0, 0.0f}};
+    } factors[] = {{1.5f, 384, 1.5f},       {1000.0f, 65533, 255.98828125f},
+                   {-2.0f, 0, 0.0f},        {0.001f, 0, 0.0f},
+                   {1.3f, 332, 1.296875f},  {0.1f, 25, 0.09765625f},
+                   {std::numeric_limits<float>::quiet_NaN(), 0, 0.0f}};
     for (const auto& c : factors) {
         ZRFlexBox::setFlexGrow(&child, c.in);
         EXPECT_EQ(ZRFlexBox::getItemData(&child) & 0xFFFF, c.stored) << c.in;
@@ -128,6 +133,73 @@ TEST_F(FlexBoxContainer, ReflectedProperties) {
     const PropertyBase* growProp = box.childProps.getProp("flex-grow");
     growProp->setValueFromBuffer(PropertyContext(&child, growProp, -1), &grow);
     EXPECT_EQ(ZRFlexBox::getFlexGrow(&child), 2.0f);
+}
+
+TEST_F(FlexBoxContainer, PropertyTablesAndKeywords) {
+    const WidgetTypeProperties& base = ZRWidget::staticTypeProperties();
+    const WidgetTypeProperties& box = ZRFlexBox::staticTypeProperties();
+    test::expectPropertyTable(
+        box, base,
+        {{"direction", "Direction", "Main axis direction for flex layout.", PropertyKind::Enum},
+         {"wrap", "Wrap", "Whether flex items wrap onto multiple lines.", PropertyKind::Enum},
+         {"justify-content", "Justify Content", "Distribution of items along the main axis.", PropertyKind::Enum},
+         {"align-items", "Align Items", "Default cross-axis alignment for items.", PropertyKind::Enum},
+         {"align-content", "Align Content", "Distribution of lines along the cross axis.", PropertyKind::Enum},
+         {"main-gap", "Main Gap", "Gap between items along the main axis.", PropertyKind::Int},
+         {"cross-gap", "Cross Gap", "Gap between lines along the cross axis.", PropertyKind::Int}},
+        "ZRFlexBox");
+    test::expectPropertyRows(
+        box.childProps, base.childProps,
+        {{"flex-grow", "Flex Grow", "Flex grow factor for this item.", PropertyKind::Float},
+         {"flex-shrink", "Flex Shrink", "Flex shrink factor for this item.", PropertyKind::Float},
+         {"flex-basis", "Flex Basis", "Initial main size before flex distribution (-1 = auto).", PropertyKind::Int},
+         {"align-self", "Align Self", "Cross-axis alignment override for this item.", PropertyKind::Enum},
+         {"order", "Order", "Layout order override for this item.", PropertyKind::Int}},
+        "ZRWidget");
+    constexpr int kU32 = test::kUnsigned32;
+    test::expectKeywords(VirtualEnumInfoT<FlexDirection>::instance(),
+                         {{"row", 0}, {"row-reverse", 1}, {"column", 2}, {"column-reverse", 3}}, kU32);
+    test::expectKeywords(VirtualEnumInfoT<FlexWrap>::instance(), {{"nowrap", 0}, {"wrap", 1}, {"wrap-reverse", 2}},
+                         kU32);
+    test::expectKeywords(VirtualEnumInfoT<FlexJustify>::instance(),
+                         {{"start", 0},
+                          {"center", 1},
+                          {"end", 2},
+                          {"space-between", 3},
+                          {"space-around", 4},
+                          {"space-evenly", 5}},
+                         kU32);
+    test::expectKeywords(VirtualEnumInfoT<FlexAlignItems>::instance(),
+                         {{"stretch", 0}, {"start", 1}, {"center", 2}, {"end", 3}}, kU32);
+    test::expectKeywords(
+        VirtualEnumInfoT<FlexAlignContent>::instance(),
+        {{"stretch", 0}, {"start", 1}, {"center", 2}, {"end", 3}, {"space-between", 4}, {"space-around", 5}}, kU32);
+    test::expectKeywords(VirtualEnumInfoT<FlexAlignSelf>::instance(),
+                         {{"auto", 0}, {"stretch", 1}, {"start", 2}, {"center", 3}, {"end", 4}}, kU32);
+
+    ZRFlexBox flex;
+    test::expectTexts(flex, box.ownProps,
+                      {{"direction", "row"},
+                       {"wrap", "nowrap"},
+                       {"justify-content", "start"},
+                       {"align-items", "stretch"},
+                       {"align-content", "stretch"},
+                       {"main-gap", "0"},
+                       {"cross-gap", "0"}});
+    auto* child = new ZRWidget;
+    flex.addChildRelative(child, WidgetZRel::Before, nullptr);
+    test::expectTexts(*child, box.childProps,
+                      {{"flex-grow", "0"}, {"flex-shrink", "1"}, {"flex-basis", "-1"}, {"align-self", "auto"},
+                       {"order", "0"}},
+                      &flex);
+    ZRFlexBox::setFlexGrow(child, 300.0f);
+    test::expectTexts(*child, box.childProps, {{"flex-grow", "256"}}, &flex);
+    const PropertyBase* direction = box.ownProps.getProp("direction");
+    const PropertyContext ctx(&flex, direction, 0);
+    direction->setFromVariant(ctx, test::textValue("diagonal"));
+    EXPECT_EQ(flex.getDirection(), FlexDirection::Row);
+    EXPECT_FALSE(direction->setFromVariant(ctx, test::intValue(2)));
+    flex.deleteAllChildren();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "edit_field_fixture.h"
+#include "support/property_table.h"
 #include "zr/controls/zr_button.h"
+#include "zr/resource/inflate/reflection_inflater.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/property/widget_registry.h"
 
@@ -200,6 +202,85 @@ TEST_F(EditFieldResource, PropertiesAreReflected) {
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->getTarget(field), &field->contentBox());
     EXPECT_EQ(WidgetRegistry::instance().getEntry("ZREditField")->valueKind, uint32_t(ZRValue::String));
+}
+
+TEST_F(EditFieldResource, PropertyTableKeywordsAndAChildlessLayoutTarget) {
+    const WidgetTypeProperties& props = ZREditField::staticTypeProperties();
+    test::expectPropertyTable(
+        props, ZRWidget::staticTypeProperties(),
+        {{"multiline", "Multi-Line", "Allow multiple lines. Also toggles wrapping.", PropertyKind::Bool},
+         {"hide-scrollbar", "Hide Scrollbar", "Always hide the scrollbar.", PropertyKind::Bool},
+         {"wheel-zoom", "Mouse Wheel Zoom", "Zoom font size with the mouse wheel.", PropertyKind::Bool},
+         {"no-menu", "No Context Menu", "Disable the right-click context menu.", PropertyKind::Bool},
+         {"clear-button", "Clear Button", "Show a button that clears the text while there is any.",
+          PropertyKind::Bool},
+         {"styling", "Styling", "Enable text styling support.", PropertyKind::Bool},
+         {"readonly", "Read Only",
+          "Read only mode. Editing is disabled and caret is hidden, but text can still be selected and copied.",
+          PropertyKind::Bool},
+         {"wrap", "Text Wrap", "Wrap text when multiline is enabled.", PropertyKind::Bool},
+         {"whitespace", "Whitespace", "Whitespace character display mode.", PropertyKind::Enum},
+         {"adapt-to-content", "Adapt to Content Size", "Preferred size adapts to the content size.",
+          PropertyKind::Bool},
+         {"tight-wrap", "Tight Wrap",
+          "Preferred width tracks actual wrapped content width instead of stretching to the available width.",
+          PropertyKind::Bool},
+         {"focus-select-all", "Focus Select All", "Select all text when focused.", PropertyKind::Bool},
+         {"overflow-fadeout", "Paint Fadeout", "Paint a fadeout when text overflows.", PropertyKind::Bool},
+         {"virtual-width", "Virtual Width",
+          "Virtual width used for text layout when adapt-to-content and wrapping are enabled.", PropertyKind::Int,
+          HintScaledDimension},
+         {"placeholder", "Placeholder Text", "Placeholder text shown when empty.", PropertyKind::String},
+         {"type", "Edit Type", "Content type hint for virtual keyboards.", PropertyKind::Enum},
+         {"line-spacing", "Line Spacing", "Additional line spacing as a fraction of line height.",
+          PropertyKind::Float},
+         {"use-select-area", "Use Text Select Area", "Use a text select area from the widget hierarchy.",
+          PropertyKind::Bool}},
+        "ZREditField");
+    EXPECT_EQ(props.valueKind, WidgetTypeProperties::Text);
+    const InflateTargetBase* layout = props.inflateTargets.getTarget("layout");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_FALSE(layout->acceptsChildren);
+    test::expectKeywords(VirtualEnumInfoT<WhiteSpaceVisibility>::instance(),
+                         {{"none", 0}, {"boundary", 1}, {"leading", 2}, {"trailing", 3}, {"all", 4}},
+                         test::kSigned32);
+    test::expectKeywords(VirtualEnumInfoT<EditType>::instance(),
+                         {{"text", 0}, {"search", 1}, {"password", 2}, {"email", 3}, {"phone", 4}, {"url", 5},
+                          {"number", 6}},
+                         test::kSigned32);
+
+    auto ctxOf = [&](const char* key) {
+        return PropertyContext(static_cast<ZRWidget*>(field), props.ownProps.getProp(key), 0);
+    };
+    const PropertyContext type = ctxOf("type");
+    EXPECT_TRUE(type.property->setFromVariant(type, test::textValue("password")));
+    EXPECT_EQ(field->getEditType(), EditType::Password);
+    EXPECT_EQ(type.property->getString(type, false).view(), "password");
+    type.property->setFromVariant(type, test::textValue("Password"));
+    EXPECT_EQ(field->getEditType(), EditType::Password) << "keywords are case-sensitive";
+    EXPECT_FALSE(type.property->setFromVariant(type, test::intValue(1)));
+    const PropertyContext spacing = ctxOf("line-spacing");
+    field->setLineSpacing(1.234567f);
+    EXPECT_EQ(spacing.property->getString(spacing, false).view(), "1.235");
+    const PropertyContext placeholder = ctxOf("placeholder");
+    EXPECT_TRUE(placeholder.property->setFromVariant(placeholder, test::intValue(5)));
+    EXPECT_EQ(field->getPlaceholderText().toString(), "5");
+    EXPECT_FALSE(placeholder.property->setFromVariant(placeholder, ZRValue()));
+    EXPECT_EQ(field->getPlaceholderText().toString(), "5");
+}
+
+// Through the reflected inflation, nodes under "layout" only set the box's
+// own properties; the field's own reader is what adds widgets beside the text.
+TEST_F(EditFieldResource, ReflectedLayoutNodeMakesNoChildren) {
+    auto* holder = new ZRWidget();
+    panel->addChildRelative(holder, WidgetZRel::Before, nullptr);
+    ASSERT_TRUE(autowidgetLoadStringData(
+        holder, "ZREditField\n\tlayout\n\t\treverse-order true\n\t\tZRButton\n\t\t\tid inner\n"));
+    auto* made = typedCast<ZREditField>(holder->getFirstChild());
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->contentBox().getReverseLayoutOrder());
+    EXPECT_EQ(made->findWidget<ZRButton>(makeZRID("inner")), nullptr);
+    EXPECT_EQ(made->contentBox().getChildCount(), 1) << "the viewport alone";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "support/property_table.h"
 #include "tabs_fixture.h"
 
 #include "zr/resource/inflate/widgets_reader.h"
@@ -364,6 +365,12 @@ TEST_F(TabContainerTest, ScrollTweenRevealsATabOnTheRenderClock) {
     tc->onProcess({});
     EXPECT_FALSE(tc->isScrollTweenActive());
     EXPECT_EQ(tc->getTabButtonLayout()->getOverflowScroll(), range);
+}
+
+TEST(TabOverflowKeywords, AnEightBitTable) {
+    test::expectKeywords(VirtualEnumInfoT<TabOverflowMode>::instance(),
+                         {{"scroll", 0}, {"dropdown", 1}, {"shrink", 2}}, test::kUnsigned8);
+    EXPECT_EQ(VirtualEnumInfoT<TabOverflowMode>::instance().getIndexFromValue(3), -1);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "zr/widget/inflate_info.h"
 
 #include <cmath>
+#include <utility>
 #include <numbers>
 
 namespace zr {
@@ -20,8 +21,8 @@ WidgetTypeProperties& ZRProgressSpinner::staticTypeProperties() {
         built.valueKind = WidgetTypeProperties::Bool;
         static auto speed =
             makeProperty("speed", &ZRProgressSpinner::setSpeed, &ZRProgressSpinner::getSpeed, "ZRProgressSpinner");
-        speed.range.clampMin = 0.01f;
-        speed.range.clampMax = 10.0f;
+        // Only what editors offer: any speed may still be stored.
+        speed.range.sliderRange = std::pair(0.01f, 10.0f);
         describeLayoutProperty(built, speed, "Speed", "Speed multiplier for the spinner animation.");
         return built;
     }();

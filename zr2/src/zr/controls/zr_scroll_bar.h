@@ -15,7 +15,7 @@ enum class ScrollbarTrackClickMode : uint8_t { PageJump = 0, JumpToPosition = 1 
 template <> struct EnumInfoDef<ScrollbarTrackClickMode> {
     static constexpr EnumInfoEntry kInfo[] = {{0, 0, "page-jump"}, {0, 1, "jump-to-position"}};
     static constexpr bool kIsFlags = false;
-    static constexpr int kUnderlying = 6;
+    static constexpr int kUnderlying = 4;
 };
 
 // A track with a draggable thumb over a floating value in a range; the
@@ -93,7 +93,7 @@ public:
     void setAnimate(bool on) { setBit(kAnimate, on); }
     bool getAnimate() const { return hasBit(kAnimate); }
     void setTrackClickMode(ScrollbarTrackClickMode mode) {
-        barFlags = uint8_t((barFlags & ~kTrackClickModeMask) | uint8_t(mode));
+        barFlags = uint8_t((barFlags & ~kTrackClickModeMask) | (uint8_t(mode) & kTrackClickModeMask));
     }
     ScrollbarTrackClickMode getTrackClickMode() const { return ScrollbarTrackClickMode(barFlags & kTrackClickModeMask); }
     void setHideFullThumb(bool on);

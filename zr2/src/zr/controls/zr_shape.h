@@ -84,8 +84,8 @@ public:
     static WidgetTypeProperties& staticTypeProperties();
     WidgetTypeProperties& getTypeProperties() const override { return staticTypeProperties(); }
 
-    // Whole records, as the reflected properties set them; each repaints.
-    // The images of the fill and stroke records are kept.
+    // Whole records; each repaints and keeps the images of the fill and
+    // stroke records. The reflected properties write the records directly.
     void setShape(const Shape& s);
     const Shape& getShape() const { return shapeSpec; }
     void setFill(const Fill& f);
@@ -137,26 +137,26 @@ private:
 template <> struct EnumInfoDef<ShapeType> {
     static constexpr EnumInfoEntry kInfo[] = {{0, 0, "rect"}, {0, 1, "ellipse"}, {0, 2, "polygon"}, {0, 3, "star"}};
     static constexpr bool kIsFlags = false;
-    static constexpr int kUnderlying = 6;
+    static constexpr int kUnderlying = 2;
 };
 template <> struct EnumInfoDef<ZRShape::PaintOrder> {
     static constexpr EnumInfoEntry kInfo[] = {{0, 0, "fill-stroke-children"}, {0, 1, "stroke-fill-children"},
                                               {0, 2, "fill-children-stroke"}, {0, 3, "stroke-children-fill"},
                                               {0, 4, "children-fill-stroke"}, {0, 5, "children-stroke-fill"}};
     static constexpr bool kIsFlags = false;
-    static constexpr int kUnderlying = 6;
+    static constexpr int kUnderlying = 2;
 };
 template <> struct EnumInfoDef<ZRShape::FillType> {
     static constexpr EnumInfoEntry kInfo[] = {{0, 0, "none"},           {0, 1, "color"},
                                               {0, 2, "pattern"},        {0, 3, "linear-gradient"},
                                               {0, 4, "box-gradient"},   {0, 5, "radial-gradient"}};
     static constexpr bool kIsFlags = false;
-    static constexpr int kUnderlying = 6;
+    static constexpr int kUnderlying = 2;
 };
 template <> struct EnumInfoDef<ZRShape::StrokeType> {
     static constexpr EnumInfoEntry kInfo[] = {{0, 0, "none"}, {0, 1, "solid"}, {0, 2, "dashed"}};
     static constexpr bool kIsFlags = false;
-    static constexpr int kUnderlying = 6;
+    static constexpr int kUnderlying = 2;
 };
 
 // The shape's records as composite reflected values (zr_shape_properties.cpp).

@@ -223,7 +223,7 @@ void ZRSVGWidget::onInflate(const InflateInfo& info) {
 
 void RegisterTypeT<SvgRenderParams>::registerProperties(MultiPropertyBase& parent) {
     using Owner = SvgRenderParams;
-    constexpr const char* kOwner = "ZRSVGWidget::Params";
+    constexpr const char* kOwner = "SVGParams";
     static auto replaceFill = makeSubProperty<Owner>("replace-fill-with-stroke", &Owner::replaceFillWithStroke, kOwner);
     static auto noFill = makeSubProperty<Owner>("no-fill", &Owner::noFill, kOwner);
     static auto noFillAa = makeSubProperty<Owner>("no-fill-antialias", &Owner::noFillAntialias, kOwner);
@@ -233,8 +233,12 @@ void RegisterTypeT<SvgRenderParams>::registerProperties(MultiPropertyBase& paren
     static auto join = makeSubProperty<Owner>("stroke-join", &Owner::strokeJoin, kOwner);
     static auto widthMultiply = makeSubProperty<Owner>("width-multiply", &Owner::widthMultiply, kOwner);
     for (PropertyBase* sub : std::initializer_list<PropertyBase*>{&replaceFill, &noFill, &noFillAa, &noStroke, &noStrokeAa,
-                                                                 &overrideJoin, &join, &widthMultiply})
+                                                                 &overrideJoin, &join, &widthMultiply}) {
         attachSubProperty(parent, *sub);
+        // Readable where they lie, but every write goes through setParams.
+        sub->directRead = 1;
+        sub->directWrite = 0;
+    }
 }
 
 WidgetTypeProperties& ZRSVGWidget::staticTypeProperties() {

@@ -12,6 +12,12 @@ constexpr const char* kOwner = "ZRBoxLayout";
 
 void addBoxProperties(WidgetTypeProperties& props) {
     static auto spacing = makeProperty("spacing", &ZRBoxLayout::setSpacing, &ZRBoxLayout::getSpacing, kOwner);
+    // Unset reads as empty; editors then show the spacing in effect. The
+    // value is in design units already (the layout scales it), so it has no
+    // scaled-dimension mark: readers would scale it a second time.
+    spacing.emptyValue = ZRBoxLayout::kUnset;
+    spacing.effectiveGetter = [](ZRBoxLayout* box) { return box->getCalculatedSpacing(); };
+    spacing.hints |= HintShowEffective;
     describeLayoutProperty(props, spacing, "Spacing",
                            "Spacing between child widgets. Uses skin spacing when set to default.");
     static auto crossSize =

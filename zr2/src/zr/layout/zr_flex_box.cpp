@@ -10,10 +10,13 @@ namespace {
 
 constexpr int kGrowShift = 0, kShrinkShift = 16, kBasisShift = 32, kOrderShift = 48, kAlignSelfShift = 60;
 
+// Negative factors and NaN count as 0 (NaN would make the cast undefined).
 int64_t factorBits(float factor) {
+    if (!(factor > 0.0f))
+        return 0;
     if (factor > 255.99f)
         return 65533;
-    return int64_t(std::max(factor, 0.0f) * 256.0f);
+    return int64_t(factor * 256.0f);
 }
 
 } // namespace

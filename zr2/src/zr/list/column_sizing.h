@@ -19,7 +19,7 @@ template <> struct EnumInfoDef<ColumnSizing> {
                                               {0, 3, "full-adaptive"},
                                               {0, 4, "full-fixed"}};
     static constexpr bool kIsFlags = false;
-    static constexpr int kUnderlying = 6;
+    static constexpr int kUnderlying = 2;
 };
 
 // The sort arrow a column button shows: 0 none, 1 and 2 the item source's

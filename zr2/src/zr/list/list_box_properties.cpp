@@ -83,10 +83,12 @@ void addListBoxBaseProperties(WidgetTypeProperties& props) {
     static auto columnSpacing =
         makeProperty("column-spacing", &ZRListBoxBase::setColumnSpacing, &ZRListBoxBase::getColumnSpacing, kBaseOwner);
     columnSpacing.emptyValue = ZRListBoxBase::kUnset;
+    columnSpacing.hints |= HintScaledDimension;
     describeLayoutProperty(props, columnSpacing, "Column Spacing", "Spacing between columns. Default uses skin spacing.");
     static auto rowSpacing =
         makeProperty("row-spacing", &ZRListBoxBase::setRowSpacing, &ZRListBoxBase::getRowSpacing, kBaseOwner);
     rowSpacing.emptyValue = ZRListBoxBase::kUnset;
+    rowSpacing.hints |= HintScaledDimension;
     describeLayoutProperty(props, rowSpacing, "Row Spacing", "Spacing between rows. Default uses skin spacing.");
     static auto sizing =
         makeProperty("column-sizing", &ZRListBoxBase::setColumnSizing, &ZRListBoxBase::getColumnSizing, kBaseOwner);
@@ -105,6 +107,7 @@ void addListBoxBaseProperties(WidgetTypeProperties& props) {
     describeLayoutProperty(props, distribution, "Column Distribution", "Column layout distribution.");
     static auto columns = makeArrayProperty<ListColumn, ZRListBoxBase>("columns", &setColumn, &columnsOf, kBaseOwner);
     columns.itemName = qk::ImmutableString("column");
+    columns.published = false; // edited through the header, not the inspector
     describeLayoutProperty(props, columns, "Columns", "Column definitions for the list.");
     static MemberPart<ZRListBoxBase, ZRListHeader> header("header", &ZRListBoxBase::getHeader);
     props.add(header);
@@ -149,11 +152,14 @@ void RegisterTypeT<ListColumn>::registerProperties(MultiPropertyBase& parent) {
     name.emptyValue = qk::ImmutableString();
     static auto expand = makeSubProperty<ListColumn>("expand", &A::setExpand, &A::getExpand, kOwner);
     expand.displayName = qk::ImmutableString("Expand");
+    expand.emptyValue = false;
     static auto hidden = makeSubProperty<ListColumn>("hidden", &A::setHidden, &A::getHidden, kOwner);
     hidden.displayName = qk::ImmutableString("Hidden");
+    hidden.emptyValue = false;
     static auto noTextSelect =
         makeSubProperty<ListColumn>("no-text-select", &A::setNoTextSelect, &A::getNoTextSelect, kOwner);
     noTextSelect.displayName = qk::ImmutableString("No Text-Select");
+    noTextSelect.emptyValue = false;
     for (PropertyBase* member : {static_cast<PropertyBase*>(&name), static_cast<PropertyBase*>(&expand),
                                  static_cast<PropertyBase*>(&hidden), static_cast<PropertyBase*>(&noTextSelect)})
         attachSubProperty(parent, *member);

@@ -39,7 +39,7 @@ enum class ListClickMode : int32_t { Click = 0, Down = 1, ContentDown = 2 };
 template <> struct EnumInfoDef<ListClickMode> {
     static constexpr EnumInfoEntry kInfo[] = {{0, 0, "click"}, {0, 1, "down"}, {0, 2, "content-down"}};
     static constexpr bool kIsFlags = false;
-    static constexpr int kUnderlying = 6;
+    static constexpr int kUnderlying = 2;
 };
 
 } // namespace zr

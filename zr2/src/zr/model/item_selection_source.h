@@ -35,7 +35,7 @@ template <> struct EnumInfoDef<ItemSelectMode> {
                                               {0, 3, "single-no-deselect"},
                                               {0, 4, "multi"}};
     static constexpr bool kIsFlags = false;
-    static constexpr int kUnderlying = 6;
+    static constexpr int kUnderlying = 2;
 };
 
 // Listens to the selection and focus of a selection source. Attached to at

@@ -15,8 +15,7 @@ namespace {
 class ContentBoxPart : public InflateTargetBase {
 public:
     ContentBoxPart()
-        : InflateTargetBase("layout", "layout", "Layout", "The box holding the text and the widgets beside it.",
-                            true) {}
+        : InflateTargetBase("layout", "layout", "Layout", "The box holding the text and the widgets beside it.") {}
     ZRWidget* getTarget(ZRWidget* widget) const override {
         auto* field = widget != nullptr ? typedCast<ZREditFieldCustom>(widget) : nullptr;
         return field != nullptr ? &field->contentBox() : nullptr;

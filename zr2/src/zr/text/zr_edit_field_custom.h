@@ -25,14 +25,14 @@ template <> struct EnumInfoDef<EditType> {
                                               {0, 3, "email"}, {0, 4, "phone"},  {0, 5, "url"},
                                               {0, 6, "number"}};
     static constexpr bool kIsFlags = false;
-    static constexpr int kUnderlying = 6;
+    static constexpr int kUnderlying = 2;
 };
 
 template <> struct EnumInfoDef<WhiteSpaceVisibility> {
     static constexpr EnumInfoEntry kInfo[] = {
         {0, 0, "none"}, {0, 1, "boundary"}, {0, 2, "leading"}, {0, 3, "trailing"}, {0, 4, "all"}};
     static constexpr bool kIsFlags = false;
-    static constexpr int kUnderlying = 6;
+    static constexpr int kUnderlying = 2;
 };
 
 // The CSS class of an edit type, 0 for a value outside the known ones.

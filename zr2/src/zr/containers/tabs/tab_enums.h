@@ -14,7 +14,7 @@ enum class TabOverflowMode : uint8_t { Scroll = 0, Dropdown = 1, Shrink = 2 };
 template <> struct EnumInfoDef<TabOverflowMode> {
     static constexpr EnumInfoEntry kInfo[] = {{0, 0, "scroll"}, {0, 1, "dropdown"}, {0, 2, "shrink"}};
     static constexpr bool kIsFlags = false;
-    static constexpr int kUnderlying = 6;
+    static constexpr int kUnderlying = 4;
 };
 
 template <> struct EnumInfoDef<Align> {
