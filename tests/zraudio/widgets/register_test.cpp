@@ -4,7 +4,7 @@
 #include "zr/layout/zr_box_layout.h"
 #include "zr/resource/inflate/reflection_inflater.h"
 #include "zr/resource/inflate/widgets_reader.h"
-#include "zraudio/analysis/zr_analyzer_view.h"
+#include "zraudio/widgets/zr_analyzer_view.h"
 #include "zraudio/widgets/zr_oscilloscope.h"
 #include "zraudio/widgets/zr_spectrogram.h"
 #include "zraudio/widgets/zr_spectrum_analyzer.h"
