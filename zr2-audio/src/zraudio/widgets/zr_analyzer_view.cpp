@@ -88,6 +88,7 @@ void ZRAnalyzerView::build() {
     root.dilateThickness = 1.0f;
     syncTraceGradients();
     applyAll(kAllModes);
+    seenViewChanges = widgets.scope->viewChangeCount;
 }
 
 void ZRAnalyzerView::buildToolbar() {
