@@ -81,7 +81,7 @@ TEST_F(AnalyzerViewTest, StartsOnTheSpectrumWithEveryControlFound) {
 }
 
 TEST_F(AnalyzerViewTest, DefaultsReachTheAnalyzers) {
-    EXPECT_EQ(parts().spectrum->processor.fftLength.load(), 8192);
+    EXPECT_EQ(parts().spectrum->processor.getFFTLength(), 8192);
     EXPECT_EQ(parts().spectrum->root.valueLimits, (qk::RangeT<float>{-120.0f, 6.0f}));
     EXPECT_EQ(parts().spectrum->holdTime, 4.0);
     EXPECT_EQ(parts().spectrogram->displayMin, -90.0);
@@ -142,7 +142,7 @@ TEST_F(AnalyzerViewTest, SettingsCloseOnAPressOutsideTheirPanel) {
 
 TEST_F(AnalyzerViewTest, EditsApplyAndCountUnlessTheViewWritesThem) {
     edit(a::SpecFft, 3);
-    EXPECT_EQ(parts().spectrum->processor.fftLength.load(), 2048);
+    EXPECT_EQ(parts().spectrum->processor.getFFTLength(), 2048);
     EXPECT_EQ(view->changeCount(), 1);
     edit(a::GramFloor, -60);
     EXPECT_EQ(parts().spectrogram->displayMin, -60.0);

@@ -228,7 +228,7 @@ void ZRAnalyzerView::syncTraceGradients() {
 
 void ZRAnalyzerView::applyFreeze(Mode m, bool on) {
     switch (m) {
-    case kSpectrum: widgets.spectrum->processor.freeze.store(on, std::memory_order_release); break;
+    case kSpectrum: widgets.spectrum->processor.setFreeze(on); break;
     case kSpectrogram: {
         ZRSpectrogram& gram = *widgets.spectrogram;
         gram.processor.setFreeze(on);

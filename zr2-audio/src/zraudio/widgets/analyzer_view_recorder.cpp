@@ -7,6 +7,7 @@
 #include "zr/widget/widget_event.h"
 #include "zraudio/widgets/analyzer_backdrop.h"
 #include "zraudio/widgets/analyzer_card.h"
+#include "zraudio/widgets/analyzer_card_layer.h"
 #include "zraudio/widgets/analyzer_stage.h"
 #include "zraudio/widgets/zr_icon_button.h"
 #include "zraudio/widgets/zr_recorder_panel.h"

@@ -7,6 +7,7 @@
 #include "zr/controls/zr_mover.h"
 #include "zr/input/input_state.h"
 #include "zr/runtime/viewport_mgr.h"
+#include "zr/widget/widget_context_state.h"
 #include "zr/widget/widget_event.h"
 #include "zraudio/widgets/analyzer_card.h"
 #include "zraudio/widgets/analyzer_card_layer.h"
@@ -70,7 +71,9 @@ ZRAnalyzerView::ZRAnalyzerView() : ZRBoxLayout(LayoutAxis::Y) {
 
 ZRAnalyzerView::~ZRAnalyzerView() {
     invokeSlot.disconnect();
-    releaseCardLayer();
+    // A window going away takes the card layer with it.
+    ZRAnalyzerCardLayer* layer = cards.get();
+    if (layer != nullptr && WidgetContextState::current() != nullptr && !layer->isDying()) releaseCardLayer();
 }
 
 ZRAnalyzerCardLayer* ZRAnalyzerView::cardLayer() const { return cards.get(); }

@@ -125,7 +125,7 @@ public:
         ZRButton* confirmYes = nullptr;
     };
     const Parts& parts() const { return widgets; }
-    ZRAnalyzerCardLayer* cardLayer() const { return cards.get(); }
+    ZRAnalyzerCardLayer* cardLayer() const;
     bool rampIsCustom() const { return rampCustom; }
     qk::Color defaultTraceColour() const { return defaultTrace; }
 
