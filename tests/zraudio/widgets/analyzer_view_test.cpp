@@ -3,6 +3,8 @@
 #include "zr/controls/value/zr_color_button.h"
 #include "zr/controls/zr_button.h"
 #include "zr/controls/zr_label.h"
+#include "zr/file/platform_file_system.h"
+#include "zr/file/virtual_file_system.h"
 #include "zr/widget/widget_event.h"
 #include "zraudio/widgets/analyzer_overlay.h"
 #include "zraudio/widgets/analyzer_stage.h"
@@ -16,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -36,6 +40,18 @@ void press(ZRWidget* w, EventType type = EventType::MouseDown) {
     WidgetEvent event(type);
     w->invokeEvent(event);
 }
+
+// A folder of its own, gone with the test.
+struct TempFolder {
+    explicit TempFolder(const char* name)
+        : root(fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()))) {
+        fs::create_directories(root);
+    }
+    ~TempFolder() { fs::remove_all(root); }
+    fs::path root;
+    void write(const std::string& name) const { std::ofstream(root / name) << name; }
+    bool has(const std::string& name) const { return fs::exists(root / name); }
+};
 
 struct AnalyzerViewTest : WidgetFixture {
     void SetUp() override {
@@ -247,9 +263,8 @@ TEST_F(AnalyzerViewTest, TheRecorderAppearsWithAFolderAndTakesTurnsWithTheSettin
     EXPECT_EQ(parts().recorder, nullptr) << "an empty folder builds nothing";
     EXPECT_FALSE(shown(parts().rec));
 
-    const fs::path folder = fs::temp_directory_path() / ("analyzer-view-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    view->setRecordingFolder(qk::ImmutableString(folder.string()));
+    TempFolder folder("analyzer-view-takes");
+    view->setRecordingFolder(qk::ImmutableString(folder.root.string()));
     ASSERT_NE(parts().recorder, nullptr);
     EXPECT_TRUE(shown(parts().rec));
     EXPECT_FALSE(shown(parts().pill));
@@ -268,7 +283,67 @@ TEST_F(AnalyzerViewTest, TheRecorderAppearsWithAFolderAndTakesTurnsWithTheSettin
     EXPECT_NE(parts().recorder, nullptr) << "once built the recorder stays";
     EXPECT_FALSE(shown(parts().rec));
     view.reset();
-    fs::remove_all(folder);
+}
+
+// Real files through the process's file system, and a trash of the test's own.
+struct AnalyzerViewTrashTest : AnalyzerViewTest {
+    void SetUp() override {
+        AnalyzerViewTest::SetUp();
+        VirtualFileSystem::instance().registerFileSystem(files, VirtualFileSystem::kPlatformId);
+        const char* saved = std::getenv("XDG_DATA_HOME");
+        hadData = saved != nullptr;
+        if (hadData) keptData = saved;
+        setenv("XDG_DATA_HOME", (trash.root / "data").c_str(), 1);
+        takes.write("take.wav");
+        view->setRecordingFolder(qk::ImmutableString(takes.root.string()));
+        ASSERT_NE(parts().recorder, nullptr);
+        parts().recorder->refreshTakes();
+        ASSERT_EQ(parts().recorder->selectedIndex(), 0);
+    }
+    void TearDown() override {
+        view.reset();
+        if (hadData)
+            setenv("XDG_DATA_HOME", keptData.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        VirtualFileSystem::instance().unregisterFileSystem(files);
+        delete files;
+        AnalyzerViewTest::TearDown();
+    }
+    void key(Key k) const {
+        WidgetEvent event(EventType::KeyDown);
+        event.key = k;
+        view->invokeEvent(event);
+    }
+
+    PlatformFileSystem* files = new PlatformFileSystem("./");
+    TempFolder takes{"analyzer-view-takes"}, trash{"analyzer-view-trash"};
+    std::string keptData;
+    bool hadData = false;
+};
+
+TEST_F(AnalyzerViewTrashTest, TheBinAsksFirstAndOnlyEnterTrashes) {
+    press(parts().recorder->parts().bin, EventType::Click);
+    ASSERT_TRUE(view->isConfirmOpen());
+    EXPECT_EQ(parts().confirmText->getText().view(), "Move \"take.wav\" to the trash?");
+    EXPECT_FLOAT_EQ(parts().bar->getOpacity(), 0.35f);
+    key(Key::Esc);
+    EXPECT_FALSE(view->isConfirmOpen());
+    EXPECT_TRUE(takes.has("take.wav")) << "Escape keeps the take";
+    EXPECT_FLOAT_EQ(parts().bar->getOpacity(), 1.0f);
+
+    view->openConfirm();
+    press(parts().confirmText);
+    EXPECT_TRUE(view->isConfirmOpen()) << "a press inside the card";
+    press(parts().spectrum);
+    EXPECT_FALSE(view->isConfirmOpen()) << "one outside answers no";
+    EXPECT_TRUE(takes.has("take.wav"));
+
+    view->openConfirm();
+    key(Key::Enter);
+    EXPECT_FALSE(view->isConfirmOpen());
+    EXPECT_FALSE(takes.has("take.wav"));
+    EXPECT_TRUE(fs::exists(trash.root / "data/Trash/files/take.wav"));
 }
 
 TEST_F(AnalyzerViewTest, ToolbarWidgetsAndOverlayFieldsJoinTheView) {
