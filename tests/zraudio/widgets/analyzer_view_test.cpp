@@ -142,7 +142,7 @@ TEST_F(AnalyzerViewTest, SettingsCloseOnAPressOutsideTheirPanel) {
     ZRAnalyzerOverlay* panel = view->overlay(ZRAnalyzerView::kSpectrum);
     press(chip(a::SpecMin));
     press(panel);
-    press(parts().settings, EventType::TouchDown);
+    press(parts().settings, EventType::ContextMenu);
     EXPECT_TRUE(view->isOverlayOpen());
     press(parts().spectrum);
     EXPECT_FALSE(view->isOverlayOpen());
@@ -232,10 +232,10 @@ TEST_F(AnalyzerViewTest, AClearColourDrawsInTheDefaultTrace) {
     ASSERT_EQ(ramp.count(), 2) << "the automatic ramp follows the fill";
     EXPECT_EQ(ramp.stops[0].color, trace.fillColorTop);
 
-    typedCast<ZRColorButton>(view->controlOf(a::SpecColor))->setColor(qk::Color(0xFF2040C0u));
+    typedCast<ZRColorButton>(view->controlOf(a::SpecColor))->setColor(qk::Color(0xFF0000FFu));
     view->apply(a::SpecColor);
-    EXPECT_EQ(trace.lineColorTop, qk::Color(0xFF2040C0u));
-    EXPECT_EQ(trace.fillColorTop, qk::Color(0x382040C0u));
+    EXPECT_EQ(trace.lineColorTop, qk::Color(0xFF0000FFu));
+    EXPECT_EQ(trace.fillColorTop, qk::Color(0x380000FFu));
     edit(a::SpecWidth, 4.0);
     EXPECT_FLOAT_EQ(trace.lineWidth, 4.0f);
     EXPECT_FLOAT_EQ(peaks.lineWidth, 3.0f);
