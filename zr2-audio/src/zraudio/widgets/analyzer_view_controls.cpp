@@ -95,8 +95,8 @@ ZRWidget* ZRAnalyzerView::makeControl(Setting k) {
         break;
     }
     case ControlKind::Look: {
+        // The chip that will list the mode's looks; empty until there are any.
         auto* chip = new ZRValueChip();
-        chip->menuMode = true;
         control = chip;
         append(panel, labelled(c.label, chip));
         break;
