@@ -6,6 +6,7 @@
 #include "zr/file/platform_file_system.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/widget/widget_event.h"
+#include "zraudio/widgets/analyzer_card_layer.h"
 #include "zraudio/widgets/analyzer_overlay.h"
 #include "zraudio/widgets/analyzer_stage.h"
 #include "zraudio/widgets/zr_analyzer_view.h"
@@ -283,6 +284,38 @@ TEST_F(AnalyzerViewTest, TheRecorderAppearsWithAFolderAndTakesTurnsWithTheSettin
     EXPECT_NE(parts().recorder, nullptr) << "once built the recorder stays";
     EXPECT_FALSE(shown(parts().rec));
     view.reset();
+}
+
+TEST_F(AnalyzerViewTest, FloatingPanelsLeaveForTheRootAndComeBack) {
+    ZRWidget root;
+    root.setRect(0, 0, 400, 300);
+    ZRAnalyzerView* inRoot = view.release();
+    root.addChildRelative(inRoot, WidgetZRel::Before, nullptr);
+    inRoot->setRect(0, 0, 400, 300);
+    ZRAnalyzerOverlay* panel = inRoot->overlay(ZRAnalyzerView::kSpectrum);
+
+    inRoot->setCardsFloat(true);
+    EXPECT_EQ(inRoot->cardLayer(), nullptr) << "made when a panel first shows";
+    inRoot->setOverlayOpen(true);
+    ZRAnalyzerCardLayer* layer = inRoot->cardLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getParent(), &root);
+    EXPECT_EQ(panel->getParent(), layer);
+    EXPECT_EQ(layer->getEventDestination(), inRoot);
+    typedCast<ZRValueChip>(inRoot->controlOf(a::SpecFall))->setValueDouble(12);
+    EXPECT_EQ(inRoot->parts().spectrum->falloff, 12.0) << "edits still reach the view";
+
+    inRoot->setCardsFloat(false);
+    EXPECT_EQ(inRoot->cardLayer(), nullptr);
+    EXPECT_EQ(panel->getParent(), inRoot->parts().stage);
+    EXPECT_EQ(root.getChildCount(), 1);
+
+    inRoot->setCardsFloat(true);
+    inRoot->placeCards();
+    ASSERT_NE(inRoot->cardLayer(), nullptr);
+    EXPECT_EQ(root.getChildCount(), 2);
+    delete inRoot;
+    EXPECT_EQ(root.getChildCount(), 0) << "the card layer goes with the view";
 }
 
 // Real files through the process's file system, and a trash of the test's own.
