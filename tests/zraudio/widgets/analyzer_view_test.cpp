@@ -5,7 +5,9 @@
 #include "zr/controls/zr_label.h"
 #include "zr/file/platform_file_system.h"
 #include "zr/file/virtual_file_system.h"
+#include "zr/widget/process_props.h"
 #include "zr/widget/widget_event.h"
+#include "zra/core/audio_tap.h"
 #include "zraudio/widgets/analyzer_card_layer.h"
 #include "zraudio/widgets/analyzer_overlay.h"
 #include "zraudio/widgets/analyzer_stage.h"
@@ -392,6 +394,32 @@ TEST_F(AnalyzerViewTest, ToolbarWidgetsAndOverlayFieldsJoinTheView) {
     EXPECT_EQ(holder->getParent(), parts().extraFields);
     view->setMode(ZRAnalyzerView::kOscilloscope);
     EXPECT_EQ(holder->getParent()->getParent(), view->overlay(ZRAnalyzerView::kOscilloscope)) << "fields follow the mode";
+}
+
+TEST_F(AnalyzerViewTrashTest, ThePillStandsForTheRecButtonWhileATakeRecords) {
+    AudioTap tap;
+    tap.sampleRate = 48000.0;
+    view->setAudioSource(&tap);
+    ProcessProps props;
+    view->onProcess(props);
+    EXPECT_TRUE(shown(parts().rec));
+    EXPECT_FALSE(shown(parts().pill));
+
+    ASSERT_TRUE(parts().recorder->startRecording());
+    parts().recorder->settle();
+    view->onProcess(props);
+    EXPECT_FALSE(shown(parts().rec));
+    EXPECT_TRUE(shown(parts().pill));
+    EXPECT_EQ(parts().dot->getIcon(), ZRIconButton::Icon::Record);
+    EXPECT_EQ(parts().clock->getText().view(), ZRRecorderPanel::formatClock(0).view());
+
+    parts().recorder->stopRecording();
+    parts().recorder->settle();
+    view->onProcess(props);
+    EXPECT_TRUE(shown(parts().rec));
+    EXPECT_FALSE(shown(parts().pill));
+    view->setAudioSource(nullptr);
+    parts().recorder->settle();
 }
 
 } // namespace
