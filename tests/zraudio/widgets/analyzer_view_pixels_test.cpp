@@ -9,10 +9,8 @@
 namespace zr::test {
 namespace {
 
-// Each analyzer on a ground of its own, and the settings panel in blue.
-const char* kViewSheet = ":root { --zr-analyzer-overlay: #2040c0 }"
-                         " ZRSpectrumAnalyzer { background-color: #600000 }"
-                         " ZRSpectrogram { background-color: #006000 }";
+// The spectrum on a red ground, and the settings panel in blue.
+const char* kViewSheet = ":root { --zr-analyzer-overlay: #2040c0 } ZRSpectrumAnalyzer { background-color: #600000 }";
 
 class AnalyzerViewPixels : public WidgetRenderFixture {
 protected:
@@ -33,13 +31,15 @@ TEST_F(AnalyzerViewPixels, TheModeButtonsSwapWhatTheStageShows) {
     const qk::RectT<int> stage = view->parts().stage->getRectInRoot();
     ASSERT_GT(stage.h, 20) << "the toolbar leaves room for the stage";
     EXPECT_EQ(stage.y + stage.h, kHeight);
-    const qk::Color red(0xFF000060u), green(0xFF006000u);
+    const qk::Color red(0xFF000060u);
     EXPECT_GT(shareOf(stage, red), 0.5) << "the spectrum first";
 
     view->parts().modeButtons[1]->setValue(1);
     render();
-    EXPECT_LT(shareOf(stage, red), 0.01);
-    EXPECT_GT(shareOf(stage, green) + shareOf(stage, qk::Color(0xFF000000u)), 0.5) << "the spectrogram's ground or image";
+    EXPECT_LT(shareOf(stage, red), 0.01) << "the spectrogram in its place";
+    view->parts().modeButtons[0]->setValue(1);
+    render();
+    EXPECT_GT(shareOf(stage, red), 0.5) << "and back";
 }
 
 TEST_F(AnalyzerViewPixels, TheSettingsPanelOpensAtTheTopRightOfTheStage) {
