@@ -167,6 +167,7 @@ void ZRAnalyzerView::buildStage() {
     append(widgets.stage, widgets.scope);
     for (ZRWaveformPlot* plot : {static_cast<ZRWaveformPlot*>(widgets.spectrum), static_cast<ZRWaveformPlot*>(widgets.scope)}) {
         overlayScrollBars(plot);
+        plot->showZoomSlider = false;
         plot->zoomSlider.setVisibility(Visibility::Gone);
     }
     for (auto*& o : overlays) {
