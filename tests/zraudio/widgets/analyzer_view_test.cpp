@@ -1,4 +1,6 @@
 #include "widget_fixture.h"
+#include "widget_input_fixture.h"
+#include "zr/controls/menu/zr_menu_window.h"
 #include "zr/controls/value/panel/zr_gradient_button.h"
 #include "zr/controls/value/zr_color_button.h"
 #include "zr/controls/zr_button.h"
@@ -420,6 +422,26 @@ TEST_F(AnalyzerViewTrashTest, ThePillStandsForTheRecButtonWhileATakeRecords) {
     EXPECT_FALSE(shown(parts().pill));
     view->setAudioSource(nullptr);
     parts().recorder->settle();
+}
+
+// Menus and pickers opened from the panel count as inside it.
+using AnalyzerViewMenuTest = WidgetInputFixture;
+
+TEST_F(AnalyzerViewMenuTest, APressInAChipsMenuKeepsTheSettingsOpen) {
+    auto* view = add<ZRAnalyzerView>({0, 0, 400, 300});
+    view->setOverlayOpen(true);
+    auto* scale = typedCast<ZRValueChip>(view->controlOf(a::SpecScale));
+    scale->openMenu();
+    ZRMenuWindow* menu = scale->menuWindow();
+    ASSERT_NE(menu, nullptr);
+    ZRWidget* row = menu->getList().getRowWidget(0);
+    ASSERT_NE(row, nullptr);
+    WidgetEvent inMenu(EventType::MouseDown);
+    row->invokeEvent(inMenu);
+    EXPECT_TRUE(view->isOverlayOpen());
+    WidgetEvent onAnalyzer(EventType::MouseDown);
+    view->parts().spectrum->invokeEvent(onAnalyzer);
+    EXPECT_FALSE(view->isOverlayOpen());
 }
 
 } // namespace
