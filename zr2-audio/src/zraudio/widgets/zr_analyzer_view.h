@@ -2,6 +2,7 @@
 
 #include "qk/container/signal.h"
 #include "qk/math/color.h"
+#include "qk/math/gradient.h"
 #include "qk/math/rect.h"
 #include "qk/string/immutable_string.h"
 #include "zr/layout/zr_box_layout.h"
