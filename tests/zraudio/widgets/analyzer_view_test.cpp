@@ -110,7 +110,8 @@ TEST_F(AnalyzerViewTest, DefaultsReachTheAnalyzers) {
     EXPECT_NEAR(parts().scope->viewWindowSeconds, 0.05, 1e-9);
     EXPECT_EQ(parts().scope->getSyncKind(), ZROscilloscope::SyncKind::Correlation);
     EXPECT_NEAR(parts().scope->phosphor.persistence, 0.01f, 1e-6f);
-    EXPECT_EQ(chip(a::ScopeCorr)->getValueDouble(), 2.0) << "4096 points";
+    const int points = parts().scope->processor.getCorrelationFFTSize();
+    EXPECT_EQ(1024 << int(chip(a::ScopeCorr)->getValueDouble()), points) << "the chip starts from the processor";
     ZRValueChip* map = chip(a::GramMap);
     EXPECT_TRUE(map->hasMenuGradients());
     EXPECT_EQ(map->minimum(), 0.0);
