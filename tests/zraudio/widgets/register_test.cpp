@@ -4,7 +4,7 @@
 #include "zr/layout/zr_box_layout.h"
 #include "zr/resource/inflate/reflection_inflater.h"
 #include "zr/resource/inflate/widgets_reader.h"
-#include "zraudio/analysis/zr_analyzer_view.h"
+#include "zraudio/widgets/zr_analyzer_view.h"
 #include "zraudio/widgets/zr_oscilloscope.h"
 #include "zraudio/widgets/zr_spectrogram.h"
 #include "zraudio/widgets/zr_spectrum_analyzer.h"
@@ -230,13 +230,13 @@ TEST_F(AudioWidgetRegistry, ResourcesNameTheClassesWithTheirKeys) {
     ASSERT_NE(time, nullptr);
     EXPECT_DOUBLE_EQ(time->getValueDouble(), 1.5);
 
-    // The stand-ins come out of resources as their own classes too.
+    // Classes that build their own children come out of resources whole.
     root->deleteAllChildren();
     ASSERT_TRUE(ZRSystem::getWidgetsReader()->loadStringData(
-        root, "ZRAnalyzerView\n\tZRValueChip\n\tZROscilloscope\nZRStepGrid\nZRIconButton\nZRFileDragHandle\n"));
+        root, "ZRAnalyzerView\nZRStepGrid\nZRIconButton\nZRFileDragHandle\n"));
     EXPECT_EQ(childNames(root), "ZRAnalyzerView ZRStepGrid ZRIconButton ZRFileDragHandle");
     ASSERT_NE(root->getFirstChild(), nullptr);
-    EXPECT_EQ(childNames(root->getFirstChild()), "ZRValueChip ZROscilloscope");
+    EXPECT_EQ(childNames(root->getFirstChild()), "ZRMover ZRAnalyzerStage") << "the toolbar over the stage";
 }
 
 void collectClassNames(const ZRWidget* w, std::set<std::string>& out) {

@@ -200,7 +200,7 @@ TEST_F(AppFixture, EveryRegisteredClassAnswersCssRulesByItsOwnNameOrItsBasesOnPu
     const std::map<std::string_view, std::string_view> keepsBase = {
         {"ZRTimeDisplay", "ZRLabel"},          {"ZRFileDragHandle", "ZRButton"},
         {"ParamKnob", "ZRKnob"},               {"ParamCheckBox", "ZRCheckBox"},
-        {"ZRAnalyzerView", "ZRBoxLayout"},     {"ZRPlayableKeyboard", "ZRWidget"},
+        {"ZRPlayableKeyboard", "ZRWidget"},
         {"ZRVolumeSlider", "ZRWidget"},        {"ZRVolumeMeter", "ZRWidget"},
         {"ZRKnobControl", "ZRWidget"},         {"ZRHorizontalPlaybackMeter", "ZRWidget"},
         {"ZRVerticalPlaybackMeter", "ZRWidget"}, {"ZRMeterScale", "ZRWidget"},

@@ -50,6 +50,9 @@ public:
     void setFFTLength(int n);
     int getFFTLength() const { return fftLength.load(); }
     double getSampleRate() const { return sampleRate.load(); }
+    // A frozen analyzer publishes no new spectra.
+    void setFreeze(bool on) { freeze.store(on, std::memory_order_release); }
+    bool getFreeze() const { return freeze.load(std::memory_order_acquire); }
 
     // One analysis on the calling thread: true when a spectrum was published.
     bool stepAnalysis(SpectrumAnalysisState& state);

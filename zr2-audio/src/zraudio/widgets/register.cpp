@@ -1,7 +1,7 @@
 #include "zraudio/widgets/register.h"
 
 #include "zr/resource/property/widget_registry.h"
-#include "zraudio/analysis/zr_analyzer_view.h"
+#include "zraudio/widgets/zr_analyzer_view.h"
 #include "zraudio/widgets/zr_oscilloscope.h"
 #include "zraudio/widgets/zr_spectrogram.h"
 #include "zraudio/widgets/zr_spectrum_analyzer.h"

@@ -209,7 +209,7 @@ void ZRWaveformPlot::onProcess(const ProcessProps& props) {
 // The slider takes the right end of the horizontal scroll bar's strip.
 void ZRWaveformPlot::placeSlider() {
     ZRScrollBar& bar = getHorizontalScrollBar();
-    const bool shown = bar.getVisibility() == Visibility::Visible && scrollXEnabled;
+    const bool shown = showZoomSlider && bar.getVisibility() == Visibility::Visible && scrollXEnabled;
     zoomSlider.setVisibility(shown ? Visibility::Visible : Visibility::Gone);
     if (!shown) return;
     const qk::DimensionConverter conv = dimConv();

@@ -65,6 +65,8 @@ public:
     double sampleRate = 44100.0;
     bool layoutValid = false;
     bool scrollXEnabled = true;
+    // Off keeps the zoom slider hidden whatever the scroll bar does.
+    bool showZoomSlider = true;
 
 private:
     // Runs a refresh with events of the plot held back, then restores them.

@@ -1,0 +1,82 @@
+#include "window_app.h"
+#include "zr/resource/property/widget_registry.h"
+#include "zraudio/widgets/analyzer_overlay.h"
+#include "zraudio/widgets/zr_analyzer_view.h"
+#include "zraudio/widgets/zr_icon_button.h"
+#include "zraudio/widgets/zr_spectrum_analyzer.h"
+#include "zraudio/widgets/zr_value_chip.h"
+
+#include <gtest/gtest.h>
+
+// The analyzer view in a real window on the tests' Xvfb, clicked through
+// XTest: the mode buttons switch analyzers, the settings button opens the
+// panel and a click beside it closes it again.
+
+namespace e2e {
+namespace {
+
+const char* const kResource = "ZRAnalyzerView\n"
+                              "\tid view\n"
+                              "\tlp\n"
+                              "\t\twidth 480\n"
+                              "\t\theight 300\n";
+
+const char* const kSheet = "#root { background-color: #000000 } :root { --zr-analyzer-overlay: #2040c0 }";
+
+class AnalyzerViewWindowConcurrent : public WindowApp {
+protected:
+    void SetUp() override {
+        WindowApp::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        zr::WidgetRegistry& registry = zr::WidgetRegistry::instance();
+        if (!registry.isRegistered("ZRAnalyzerView"))
+            registry.registerWidget<zr::ZRAnalyzerView>(zr::ZRValue::Null);
+        open(480, 300, kResource, kSheet);
+        if (HasFatalFailure()) return;
+        view = zr::typedCast<zr::ZRAnalyzerView>(widget("view"));
+        ASSERT_NE(view, nullptr);
+        settle();
+    }
+    void clickOn(zr::ZRWidget* w) {
+        const qk::RectT<int> r = w->getRectInRoot();
+        click(r.x + r.w / 2, r.y + r.h / 2);
+        for (int i = 0; i < 10; ++i) step(0.05);
+        settle();
+    }
+
+    zr::ZRAnalyzerView* view = nullptr;
+};
+
+TEST_F(AnalyzerViewWindowConcurrent, ModeButtonsSwitchTheAnalyzer) {
+    clickOn(view->parts().modeButtons[2]);
+    EXPECT_EQ(view->mode(), zr::ZRAnalyzerView::kOscilloscope);
+    EXPECT_EQ(view->parts().modeButtons[0]->getValue(), 0);
+    clickOn(view->parts().modeButtons[1]);
+    EXPECT_EQ(view->mode(), zr::ZRAnalyzerView::kSpectrogram);
+    EXPECT_GE(view->changeCount(), 2) << "each switch counts";
+}
+
+TEST_F(AnalyzerViewWindowConcurrent, TheSettingsPanelOpensAndAClickBesideItClosesIt) {
+    clickOn(view->parts().settings);
+    ASSERT_TRUE(view->isOverlayOpen());
+    zr::ZRAnalyzerOverlay* panel = view->overlay(zr::ZRAnalyzerView::kSpectrum);
+    EXPECT_EQ(panel->getReveal(), 1.0f) << "fully shown once its animation ran";
+    const qk::RectT<int> at = panel->getRectInRoot();
+    Screenshot shot = capture();
+    EXPECT_TRUE(nearColour(shot.at(at.x + at.w - 2, at.y + at.h - 2), 0x2040C0, 8))
+        << std::hex << shot.at(at.x + at.w - 2, at.y + at.h - 2);
+
+    // A click on a chip of the panel keeps it open; one on the analyzer closes it.
+    clickOn(view->controlOf(zr::analyzer::SpecFall));
+    EXPECT_TRUE(view->isOverlayOpen());
+    const qk::RectT<int> stage = view->parts().spectrum->getRectInRoot();
+    click(stage.x + 10, stage.y + stage.h - 10);
+    for (int i = 0; i < 10; ++i) step(0.05);
+    settle();
+    EXPECT_FALSE(view->isOverlayOpen());
+    EXPECT_EQ(view->parts().settings->getValue(), 0);
+    EXPECT_EQ(panel->getReveal(), 0.0f);
+}
+
+} // namespace
+} // namespace e2e
