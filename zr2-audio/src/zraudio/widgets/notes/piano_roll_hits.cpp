@@ -41,6 +41,7 @@ int ZRPianoRoll::noteEdge(int note, int x) const {
 bool ZRPianoRoll::stretchHandleRect(Rect& out) {
     PianoRollGestureState& g = gesture;
     out = {};
+    g.stretchHandleRect = {};
     if (model->selectedCount <= 1) return false;
     if (g.boundsChangeCount != model->changeCount) {
         model->targetBounds(g.boundsStart, g.boundsEnd, g.boundsLowKey, g.boundsHighKey);
@@ -48,7 +49,9 @@ bool ZRPianoRoll::stretchHandleRect(Rect& out) {
     }
     const int top = int(rowTop(g.boundsHighKey)) + rowHeight * (g.boundsHighKey - g.boundsLowKey + 1) / 2 - units(8);
     out = {int(tickToX(double(g.boundsEnd))) + units(2), top, units(7), units(16)};
-    return out.w > 0 && out.h > 0 && gridRect.w > 0 && gridRect.h > 0 && out.intersects(gridRect);
+    const bool visible = out.w > 0 && out.h > 0 && gridRect.w > 0 && gridRect.h > 0 && out.intersects(gridRect);
+    g.stretchHandleRect = visible ? out : Rect();
+    return visible;
 }
 
 int ZRPianoRoll::markerAtX(int x) {
