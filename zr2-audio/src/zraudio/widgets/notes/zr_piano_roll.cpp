@@ -24,6 +24,7 @@ void copyText(char* field, int size, const char* text) { seq::copyFixedName(fiel
 } // namespace
 
 ZRPianoRoll::ZRPianoRoll() {
+    setIsFocusable(true);
     frameSlot.setCallback(this, &ZRPianoRoll::onFrame);
     if (ZRSystem::getCurrentContext() != nullptr) frameSlot.connect(ZRSystem::getContextSignals().beforeProcess);
 }

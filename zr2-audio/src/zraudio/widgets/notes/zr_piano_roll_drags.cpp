@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 // The piano roll's gestures: taking hold of notes, what each drag kind does
 // while the pointer moves, and how it ends or is cancelled.
@@ -253,8 +255,8 @@ void ZRPianoRoll::moveDrag(const WidgetEvent& e, int key, Tick tick) {
         openGesture(g.cloning ? "Clone" : "Move");
     }
     model->dragMove(dk, dt, g.cloning);
-    const int held = g.cloning ? -1 : model->findById(g.dragNoteId);
-    auditionHeldNote(held >= 0 ? model->notes[size_t(held)].key : g.dragNoteKey + dk);
+    const int index = g.cloning ? -1 : model->findById(g.dragNoteId);
+    auditionHeldNote(index >= 0 ? model->notes[size_t(index)].key : g.dragNoteKey + dk);
 }
 
 void ZRPianoRoll::auditionHeldNote(int key) {
@@ -434,8 +436,8 @@ void ZRPianoRoll::finishDrag(const WidgetEvent& e, bool cancel) {
         case Drag::NewLength:
         case Drag::StretchHandle: {
             model->endGesture();
-            const int held = kind == Drag::StretchHandle ? -1 : model->findById(g.dragNoteId);
-            if (held >= 0) model->setPenNote(model->notes[size_t(held)]);
+            const int index = kind == Drag::StretchHandle ? -1 : model->findById(g.dragNoteId);
+            if (index >= 0) model->setPenNote(model->notes[size_t(index)]);
             if (g.restoreSelection) selectIds(g.savedSelection);
             g.restoreSelection = false;
             break;

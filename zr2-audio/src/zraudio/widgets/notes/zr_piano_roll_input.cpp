@@ -150,7 +150,7 @@ bool ZRPianoRoll::handleMouseDown(const WidgetEvent& e) {
         return true;
     }
     if (g.drag != Drag::None) return true;
-    if (isFocusable()) setFocusedWidget(this, 0);
+    setFocusedWidget(this, 0);
     g.downPos = g.dragPos = g.strokePos = p;
     g.downTick = pxPerTick > 0 ? scrollTick + (p.x - gridRect.x) / pxPerTick : scrollTick;
     g.downRow = rowHeight > 0 ? (scrollY + p.y - gridRect.y) / rowHeight : 0;
@@ -514,9 +514,10 @@ void ZRPianoRoll::gridNoteDown(const WidgetEvent& e, int hit) {
     g.cloning = edge == 0 && shift;
     if (edge != 1 || !shift) return;
     if (g.restoreSelection) {
-        const seq::RollNote held = model->notes[size_t(hit)];
+        const seq::RollNote grabbed = model->notes[size_t(hit)];
         for (size_t i = 0; i < model->notes.size(); ++i)
-            if (model->notes[i].pos == held.pos && model->notes[i].len == held.len) model->setSelected(int(i), true);
+            if (model->notes[i].pos == grabbed.pos && model->notes[i].len == grabbed.len)
+                model->setSelected(int(i), true);
     }
     for (const seq::RollNote& n : model->notes) {
         if (n.isSelected()) continue;
