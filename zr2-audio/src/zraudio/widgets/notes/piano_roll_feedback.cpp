@@ -2,10 +2,13 @@
 
 #include "zr/input/key_state.h"
 #include "zr/input/mouse_cursor.h"
+#include "zr/file/virtual_file_system.h"
 #include "zr/runtime/zr_system.h"
+#include "zraudio/widgets/notes/piano_roll_cursors.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 // What the piano roll tells the user while the pointer works: audition
 // notes, hint texts, pointer shapes and toolbar tooltips.
@@ -17,7 +20,8 @@ namespace {
 using Drag = PianoRollDrag;
 
 // Tooltips of toolbar items without a command, by icon.
-constexpr const char* kMenuTips[] = {"Piano roll menu", "Tools (right-click: chord progression, middle-click: riff machine)",
+constexpr const char* kMenuTips[] = {"Piano roll menu",
+                                     "Tools (right-click: chord progression, middle-click: riff machine)",
                                      "Snap to grid (right-click: default note length)", "", "Chord stamp"};
 
 constexpr MouseCursor kind(MouseCursorKind k) { return MouseCursor(int32_t(k)); }
@@ -116,8 +120,29 @@ ToolCursor ZRPianoRoll::toolCursor() {
     return kByTool[tool];
 }
 
+MouseCursor ZRPianoRoll::loadedToolCursor(ToolCursor which) {
+    static constexpr const char* kNames[] = {"draw", "paint", "paintdrum", "delete", "mute",
+                                             "slice", "select", "zoom", "play", "copy"};
+    const int index = int(which);
+    if (index < 1 || index >= kToolCursorCount) return {};
+    MouseCursor& slot = toolCursors[index];
+    if (slot.isCustom() || toolCursorTried[index]) return slot;
+    toolCursorTried[index] = true;
+    const std::string_view name = kNames[index - 1];
+    char path[64];
+    std::snprintf(path, sizeof path, "/resources/zraudio/cursors/%s.cur", kNames[index - 1]);
+    VirtualFileSystem& vfs = VirtualFileSystem::instance();
+    if (vfs.memoryFileSystem() != nullptr && !vfs.fileExists(path))
+        for (const prcursors::File& f : prcursors::files())
+            if (name == f.name) vfs.addMemoryFile(path, f.bytes, f.size);
+    ZRSystem::loadCustomMouseCursor(slot, path);
+    return slot;
+}
+
 MouseCursor ZRPianoRoll::onGetMouseCursor() {
     const PianoRollGestureState& g = gesture;
+    if (const ToolCursor tc = toolCursor(); tc != ToolCursor::None)
+        if (const MouseCursor custom = loadedToolCursor(tc); custom.isCustom()) return custom;
     switch (g.drag) {
     case Drag::None: break;
     case Drag::Move: return kind(g.cloning ? MouseCursorKind::Copy : MouseCursorKind::Move);

@@ -1,6 +1,7 @@
 #include "zraudio/widgets/notes/zr_piano_roll.h"
 
 #include <algorithm>
+#include <cmath>
 
 // What lies under a point of the piano roll: notes and their edges, ghost
 // notes, the stretch handle, marker labels, lane values.

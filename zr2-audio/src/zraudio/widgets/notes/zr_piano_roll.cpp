@@ -31,6 +31,8 @@ ZRPianoRoll::ZRPianoRoll() {
 
 ZRPianoRoll::~ZRPianoRoll() {
     frameSlot.disconnect();
+    for (MouseCursor& c : toolCursors)
+        ZRSystem::freeCustomMouseCursor(c);
     if (gesture.previewKey >= 0 && onPreviewNote) onPreviewNote(gesture.previewKey, 0, gesture.previewChannel, false);
 }
 

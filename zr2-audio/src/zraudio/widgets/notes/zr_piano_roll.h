@@ -176,6 +176,8 @@ public:
     float laneValueAt(int y) const;
     void selectWithGroups(int note, bool add, bool toggle);
     ToolCursor toolCursor();
+    // The tool cursor's pointer, loaded on first use; no custom handle when it cannot be.
+    MouseCursor loadedToolCursor(ToolCursor which);
 
     // ---- Widget overrides ----
     std::string_view cssTypeName() const override { return "ZRPianoRoll"; }
@@ -308,6 +310,8 @@ public:
 
     // ---- Gesture state ----
     PianoRollGestureState gesture;
+    MouseCursor toolCursors[kToolCursorCount];
+    bool toolCursorTried[kToolCursorCount] = {};
 
 private:
     // Presses, releases, wheel and keys.
