@@ -137,5 +137,16 @@ TEST_F(PianoRollWindowConcurrent, EscapeCancelsAMoveAndAltArrowsTranspose) {
     EXPECT_EQ(model().undoStack.size(), 1u);
 }
 
+TEST_F(PianoRollWindowConcurrent, TheToolCursorsComeThroughTheX11CursorPath) {
+    const qk::Vec2T<int> p = at(60, 6);
+    pointerTo(p.x, p.y);
+    settle();
+    EXPECT_EQ(roll->toolCursor(), zr::ToolCursor::Draw);
+    EXPECT_TRUE(roll->onGetMouseCursor().isCustom()) << "the draw cursor loaded from /resources/zraudio/cursors/";
+    roll->setTool(zr::ZRPianoRoll::Slice);
+    EXPECT_TRUE(roll->onGetMouseCursor().isCustom());
+    EXPECT_NE(roll->onGetMouseCursor().customHandle, roll->toolCursors[int(zr::ToolCursor::Draw)].customHandle);
+}
+
 } // namespace
 } // namespace e2e
