@@ -47,7 +47,9 @@ protected:
         return n;
     }
 
+    // A second apart, so that no two presses make a double click.
     void press(qk::Vec2T<int> p, MouseButton b = MouseButton::Left, ModifierKeys mods = 0) {
+        advance(1);
         io().invokeMouseButton(vp, p, b, true, mods);
         frame();
     }

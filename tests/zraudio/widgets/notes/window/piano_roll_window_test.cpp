@@ -59,7 +59,9 @@ protected:
         n.len = kStep;
         return n;
     }
+    // A second after the last press, so that it is no double click.
     void dragWith(int buttonNumber, qk::Vec2T<int> from, qk::Vec2T<int> to) {
+        step(1);
         pointerTo(from.x, from.y);
         settle(2);
         button(buttonNumber, true);
@@ -114,6 +116,7 @@ TEST_F(PianoRollWindowConcurrent, APhysicalCtrlDragDrawsAMarquee) {
 TEST_F(PianoRollWindowConcurrent, EscapeCancelsAMoveAndAltArrowsTranspose) {
     put({note(60, 2)});
     const qk::Vec2T<int> from = at(60, 2.5), to = at(66, 8.5);
+    step(1);
     pointerTo(from.x, from.y);
     settle(2);
     button(1, true);
