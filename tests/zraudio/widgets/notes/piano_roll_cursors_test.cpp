@@ -1,7 +1,6 @@
 #include "zraudio/widgets/notes/piano_roll_cursors.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 // The tool cursor files as the X11 cursor reader takes them: two bitmap
@@ -10,16 +9,18 @@
 namespace zr::test {
 namespace {
 
-int word(const uint8_t* b, int at) { return b[at] | b[at + 1] << 8; }
+int word(const uint8_t* b, int at) {
+    return b[at] | b[at + 1] << 8;
+}
 
 TEST(PianoRollCursors, TenCursorFilesWithTheirHotSpots) {
     struct Case {
         const char* name;
         int hotX, hotY;
     };
-    const Case cases[] = {{"draw", 2, 30},  {"paint", 2, 30},  {"paintdrum", 3, 2}, {"delete", 3, 2},
-                          {"mute", 3, 2},   {"slice", 10, 30}, {"select", 3, 2},    {"zoom", 12, 12},
-                          {"play", 4, 16},  {"copy", 3, 2}};
+    const Case cases[] = {{"draw", 2, 30}, {"paint", 2, 30},  {"paintdrum", 3, 2}, {"delete", 3, 2},
+                          {"mute", 3, 2},  {"slice", 10, 30}, {"select", 3, 2},    {"zoom", 12, 12},
+                          {"play", 4, 16}, {"copy", 3, 2}};
     const auto files = prcursors::files();
     ASSERT_EQ(files.size(), std::size(cases));
     for (size_t i = 0; i < files.size(); ++i) {

@@ -61,7 +61,8 @@ protected:
         io().invokeMouseButton(vp, p, b, false, mods);
         frame();
     }
-    void drag(qk::Vec2T<int> from, qk::Vec2T<int> to, MouseButton b = MouseButton::Left, ModifierKeys mods = 0) {
+    void drag(qk::Vec2T<int> from, qk::Vec2T<int> to, MouseButton b = MouseButton::Left,
+              ModifierKeys mods = 0) {
         press(from, b, mods);
         moveTo(to, mods);
         release(to, b, mods);

@@ -1,9 +1,8 @@
 #include "piano_roll_input_fixture.h"
 #include "zr/file/zr_id.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,9 +65,9 @@ TEST_F(PianoRollInput, DrawClickAddsASnappedNoteAndADragMovesIt) {
 TEST_F(PianoRollInput, APressOnANoteActsByZone) {
     struct Case {
         const char* what;
-        double pressAt;         // steps into a note of four steps at step 4
+        double pressAt; // steps into a note of four steps at step 4
         bool resizeFromLeft;
-        double pos, len;        // after dragging two steps right
+        double pos, len; // after dragging two steps right
         Drag kind;
     };
     const Case cases[] = {
@@ -101,8 +100,8 @@ TEST_F(PianoRollInput, EdgeZonesOfNarrowNotesAndTheRightEdgeFirst) {
         int edge;
     };
     const Case cases[] = {
-        {0.5, 0, true, -1}, {0.5, 4, true, -1}, {0.5, 5, true, 0}, {0.5, 7, true, 0}, {0.5, 8, true, 1},
-        {0.5, 0, false, 0}, {0.5, 11, false, 1}, {1, 6, true, -1}, {1, 7, true, 0}, {1, 18, false, 1},
+        {0.5, 0, true, -1}, {0.5, 4, true, -1},  {0.5, 5, true, 0}, {0.5, 7, true, 0}, {0.5, 8, true, 1},
+        {0.5, 0, false, 0}, {0.5, 11, false, 1}, {1, 6, true, -1},  {1, 7, true, 0},   {1, 18, false, 1},
     };
     for (const Case& c : cases) {
         put({note(60, 4, c.lengthSteps)});
@@ -122,7 +121,8 @@ TEST_F(PianoRollInput, AnUnselectedNoteIsDraggedAloneAndTheSelectionComesBack) {
     EXPECT_FALSE(model().notes[1].isSelected());
     EXPECT_TRUE(model().notes[2].isSelected());
     drag(at(60, 0.5), at(61, 1.5));
-    EXPECT_EQ(notes(), (std::vector<Placed>{{61, 1, 1}, {62, 3, 1}, {65, 5, 1}})) << "a selected note takes its company";
+    EXPECT_EQ(notes(), (std::vector<Placed>{{61, 1, 1}, {62, 3, 1}, {65, 5, 1}}))
+        << "a selected note takes its company";
 }
 
 TEST_F(PianoRollInput, ShiftDragOnABodyClonesAndKeepsTheSource) {
@@ -171,8 +171,9 @@ TEST_F(PianoRollInput, MarqueeSelectsAndShiftClickToggles) {
         uint8_t tool;
         ModifierKeys mods;
     };
-    const Case cases[] = {{"Select tool", ZRPianoRoll::Select, 0},
-                          {"Super with the Draw tool (physical Ctrl on Linux)", ZRPianoRoll::Draw, modifier::kSuper}};
+    const Case cases[] = {
+        {"Select tool", ZRPianoRoll::Select, 0},
+        {"Super with the Draw tool (physical Ctrl on Linux)", ZRPianoRoll::Draw, modifier::kSuper}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         model().clearSelection();

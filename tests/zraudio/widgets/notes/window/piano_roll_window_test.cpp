@@ -1,11 +1,8 @@
 #include "window_app.h"
-
 #include "zraudio/widgets/notes/zr_piano_roll.h"
 
-#include <gtest/gtest.h>
-
 #include <X11/keysym.h>
-
+#include <gtest/gtest.h>
 #include <vector>
 
 // The piano roll in a real window on Xvfb, played with the pointer and keys
@@ -145,10 +142,12 @@ TEST_F(PianoRollWindowConcurrent, TheToolCursorsComeThroughTheX11CursorPath) {
     pointerTo(p.x, p.y);
     settle();
     EXPECT_EQ(roll->toolCursor(), zr::ToolCursor::Draw);
-    EXPECT_TRUE(roll->onGetMouseCursor().isCustom()) << "the draw cursor loaded from /resources/zraudio/cursors/";
+    EXPECT_TRUE(roll->onGetMouseCursor().isCustom())
+        << "the draw cursor loaded from /resources/zraudio/cursors/";
     roll->setTool(zr::ZRPianoRoll::Slice);
     EXPECT_TRUE(roll->onGetMouseCursor().isCustom());
-    EXPECT_NE(roll->onGetMouseCursor().customHandle, roll->toolCursors[int(zr::ToolCursor::Draw)].customHandle);
+    EXPECT_NE(roll->onGetMouseCursor().customHandle,
+              roll->toolCursors[int(zr::ToolCursor::Draw)].customHandle);
 }
 
 } // namespace

@@ -18,16 +18,37 @@ struct Named {
 };
 
 constexpr Named kNames[] = {
-    {8, "Undo / redo last edit"}, {10, "Redo"}, {11, "Cut"}, {12, "Copy"}, {13, "Paste"}, {94, "Flip separator"},
-    {97, "Select all"}, {118, "Zoom out far"}, {158, "Draw"}, {159, "Paint"}, {160, "Paint drum sequencer mode"},
-    {161, "Delete"}, {162, "Mute"}, {163, "Interpolate"}, {164, "Slice"}, {165, "Select"},
-    {166, "Zoom to selection"}, {167, "Play selected"}, {168, "Portamento"}, {169, "Slide"},
-    {173, "Select the channel below"}, {175, "Select the channel below with notes"}, {177, "Stop"},
-    {178, "Toggle snap"}, {179, "Ghost channel panel"},
+    {8, "Undo / redo last edit"},
+    {10, "Redo"},
+    {11, "Cut"},
+    {12, "Copy"},
+    {13, "Paste"},
+    {94, "Flip separator"},
+    {97, "Select all"},
+    {118, "Zoom out far"},
+    {158, "Draw"},
+    {159, "Paint"},
+    {160, "Paint drum sequencer mode"},
+    {161, "Delete"},
+    {162, "Mute"},
+    {163, "Interpolate"},
+    {164, "Slice"},
+    {165, "Select"},
+    {166, "Zoom to selection"},
+    {167, "Play selected"},
+    {168, "Portamento"},
+    {169, "Slide"},
+    {173, "Select the channel below"},
+    {175, "Select the channel below with notes"},
+    {177, "Stop"},
+    {178, "Toggle snap"},
+    {179, "Ghost channel panel"},
 };
 
 // Line with snapping off, off otherwise.
-uint8_t toggledSnap(uint8_t value) { return value == ZRPianoRoll::SnapNone ? ZRPianoRoll::SnapLine : ZRPianoRoll::SnapNone; }
+uint8_t toggledSnap(uint8_t value) {
+    return value == ZRPianoRoll::SnapNone ? ZRPianoRoll::SnapLine : ZRPianoRoll::SnapNone;
+}
 
 } // namespace
 
@@ -44,11 +65,21 @@ bool ZRPianoRoll::execute(Cmd command) {
         return true;
     }
     switch (command) {
-    case 8: model->undo(); break;
-    case 10: model->redo(); break;
-    case 11: model->cut(); break;
-    case 12: model->copy(); break;
-    case 13: model->paste(pasteTick()); break;
+    case 8:
+        model->undo();
+        break;
+    case 10:
+        model->redo();
+        break;
+    case 11:
+        model->cut();
+        break;
+    case 12:
+        model->copy();
+        break;
+    case 13:
+        model->paste(pasteTick());
+        break;
     case 94:
         laneVisible = !laneVisible;
         optionsChanged();
@@ -57,23 +88,34 @@ bool ZRPianoRoll::execute(Cmd command) {
         model->selectAll();
         model->setTimeSelection(0, model->lengthTicks());
         break;
-    case 118: doQuickZoom(4); break;
+    case 118:
+        doQuickZoom(4);
+        break;
     case 168:
-    case 169: model->pen.flags = uint8_t((model->pen.flags & 3) ^ (command == 168 ? 2 : 1)); break;
-    case 173: stepChannel(1, false); break;
-    case 175: stepChannel(1, true); break;
+    case 169:
+        model->pen.flags = uint8_t((model->pen.flags & 3) ^ (command == 168 ? 2 : 1));
+        break;
+    case 173:
+        stepChannel(1, false);
+        break;
+    case 175:
+        stepChannel(1, true);
+        break;
     case 177:
         if (onTransport) onTransport(false);
         break;
     case 178:
-        if (snap != SnapMain) snap = toggledSnap(snap);
-        else mainSnap = toggledSnap(mainSnap);
+        if (snap != SnapMain)
+            snap = toggledSnap(snap);
+        else
+            mainSnap = toggledSnap(mainSnap);
         break;
     case 179:
         ghostPanelVisible = !ghostPanelVisible;
         optionsChanged();
         break;
-    default: return false;
+    default:
+        return false;
     }
     afterModelChange();
     return true;

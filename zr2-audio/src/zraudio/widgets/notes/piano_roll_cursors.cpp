@@ -28,7 +28,8 @@ std::vector<Stroke> ring(float cx, float cy, float r, int n) {
     std::vector<Stroke> out;
     for (int i = 0; i < n; ++i) {
         const float a0 = 6.2831853f * float(i) / float(n), a1 = 6.2831853f * float(i + 1) / float(n);
-        out.push_back({cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a1), cy + r * std::sin(a1)});
+        out.push_back(
+            {cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a1), cy + r * std::sin(a1)});
     }
     return out;
 }
@@ -44,11 +45,14 @@ std::vector<Glyph> glyphs() {
     return {
         {"draw", 2, 30, {{2, 30, 26, 6}, {26, 6, 29, 9}, {29, 9, 5, 29}}},
         {"paint", 2, 30, {{2, 30, 24, 8}, {22, 6, 28, 12}, {20, 10, 26, 4}}},
-        {"paintdrum", 3, 2, joined(kArrow, {{18, 20, 28, 20}, {28, 20, 28, 30}, {28, 30, 18, 30}, {18, 30, 18, 20}})},
+        {"paintdrum", 3, 2,
+         joined(kArrow, {{18, 20, 28, 20}, {28, 20, 28, 30}, {28, 30, 18, 30}, {18, 30, 18, 20}})},
         {"delete", 3, 2, joined(kArrow, {{18, 18, 29, 29}, {29, 18, 18, 29}})},
-        {"mute", 3, 2, joined(kArrow, {{17, 21, 21, 21}, {21, 21, 25, 17}, {25, 17, 25, 30}, {25, 30, 21, 26}})},
+        {"mute", 3, 2,
+         joined(kArrow, {{17, 21, 21, 21}, {21, 21, 25, 17}, {25, 17, 25, 30}, {25, 30, 21, 26}})},
         {"slice", 10, 30, {{10, 30, 27, 3}, {27, 3, 22, 20}}},
-        {"select", 3, 2, joined(kArrow, {{17, 17, 29, 17}, {29, 17, 29, 29}, {29, 29, 17, 29}, {17, 29, 17, 17}})},
+        {"select", 3, 2,
+         joined(kArrow, {{17, 17, 29, 17}, {29, 17, 29, 29}, {29, 29, 17, 29}, {17, 29, 17, 17}})},
         {"zoom", 12, 12, joined(ring(12, 12, 8, 16), {{18, 18, 28, 28}, {8, 12, 16, 12}, {12, 8, 12, 16}})},
         {"play", 4, 16, {{4, 16, 4, 4}, {4, 4, 26, 16}, {26, 16, 4, 28}, {4, 28, 4, 16}}},
         {"copy", 3, 2, joined(kArrow, {{18, 24, 30, 24}, {24, 18, 24, 30}})},
@@ -79,8 +83,8 @@ Bytes bitmap(const Glyph& g, int size) {
         for (int x = 0; x < size; ++x) {
             float d = 1e9f;
             for (const Stroke& s : g.strokes)
-                d = std::min(d, distance({s.x0 * scale, s.y0 * scale, s.x1 * scale, s.y1 * scale}, float(x) + 0.5f,
-                                         float(row) + 0.5f));
+                d = std::min(d, distance({s.x0 * scale, s.y0 * scale, s.x1 * scale, s.y1 * scale},
+                                         float(x) + 0.5f, float(row) + 0.5f));
             const uint8_t shade = d <= core ? 0xFF : 0x00, alpha = d <= rim ? 0xFF : 0x00;
             b.insert(b.end(), {alpha != 0 ? shade : uint8_t(0), alpha != 0 ? shade : uint8_t(0),
                                alpha != 0 ? shade : uint8_t(0), alpha});

@@ -1,10 +1,9 @@
-#include "zraudio/widgets/notes/zr_piano_roll.h"
-
+#include "zr/file/virtual_file_system.h"
 #include "zr/input/key_state.h"
 #include "zr/input/mouse_cursor.h"
-#include "zr/file/virtual_file_system.h"
 #include "zr/runtime/zr_system.h"
 #include "zraudio/widgets/notes/piano_roll_cursors.h"
+#include "zraudio/widgets/notes/zr_piano_roll.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,7 +23,9 @@ constexpr const char* kMenuTips[] = {"Piano roll menu",
                                      "Tools (right-click: chord progression, middle-click: riff machine)",
                                      "Snap to grid (right-click: default note length)", "", "Chord stamp"};
 
-constexpr MouseCursor kind(MouseCursorKind k) { return MouseCursor(int32_t(k)); }
+constexpr MouseCursor kind(MouseCursorKind k) {
+    return MouseCursor(int32_t(k));
+}
 
 } // namespace
 
@@ -83,8 +84,8 @@ void ZRPianoRoll::noteHint(int note) {
     int bar = 0, beat = 0;
     Tick rest = 0;
     model->barBeat(n.pos, bar, beat, rest);
-    std::snprintf(text, sizeof text, "%s  %d:%02d  vel %d%%  color %d", name, bar + 1, beat + 1, n.vel * 100 / 128,
-                  n.color + 1);
+    std::snprintf(text, sizeof text, "%s  %d:%02d  vel %d%%  color %d", name, bar + 1, beat + 1,
+                  n.vel * 100 / 128, n.color + 1);
     hint(text);
 }
 
@@ -94,35 +95,44 @@ ToolCursor ZRPianoRoll::toolCursor() {
     const PianoRollGestureState& g = gesture;
     const bool drum = tool == PaintDrum;
     switch (g.drag) {
-    case Drag::None: break;
-    case Drag::Move: return g.cloning ? ToolCursor::Copy : ToolCursor::None;
+    case Drag::None:
+        break;
+    case Drag::Move:
+        return g.cloning ? ToolCursor::Copy : ToolCursor::None;
     case Drag::Marquee:
     case Drag::Lasso:
     case Drag::TimeSelect:
-    case Drag::KeySelect: return ToolCursor::Select;
-    case Drag::Erase: return ToolCursor::Delete;
-    case Drag::MuteStroke: return drum ? ToolCursor::PaintDrum : ToolCursor::Mute;
-    case Drag::Paint: return drum ? ToolCursor::PaintDrum : ToolCursor::Paint;
-    case Drag::Slice: return ToolCursor::Slice;
-    case Drag::ZoomRect: return ToolCursor::Zoom;
-    case Drag::Scrub: return ToolCursor::Play;
-    default: return ToolCursor::None;
+    case Drag::KeySelect:
+        return ToolCursor::Select;
+    case Drag::Erase:
+        return ToolCursor::Delete;
+    case Drag::MuteStroke:
+        return drum ? ToolCursor::PaintDrum : ToolCursor::Mute;
+    case Drag::Paint:
+        return drum ? ToolCursor::PaintDrum : ToolCursor::Paint;
+    case Drag::Slice:
+        return ToolCursor::Slice;
+    case Drag::ZoomRect:
+        return ToolCursor::Zoom;
+    case Drag::Scrub:
+        return ToolCursor::Play;
+    default:
+        return ToolCursor::None;
     }
     if (regionAt(g.hoverPos.x, g.hoverPos.y) != Grid) return ToolCursor::None;
     Rect handle;
     if (stretchHandleRect(handle) && handle.contains(g.hoverPos)) return ToolCursor::None;
     if ((heldMods() & modifier::kSuper) != 0 && tool != Zoom) return ToolCursor::Select;
-    static constexpr ToolCursor kByTool[] = {ToolCursor::Draw,  ToolCursor::Paint,  ToolCursor::PaintDrum,
-                                             ToolCursor::Delete, ToolCursor::Mute,  ToolCursor::None,
-                                             ToolCursor::Slice, ToolCursor::Select, ToolCursor::Zoom,
-                                             ToolCursor::Play};
+    static constexpr ToolCursor kByTool[] = {
+        ToolCursor::Draw, ToolCursor::Paint, ToolCursor::PaintDrum, ToolCursor::Delete, ToolCursor::Mute,
+        ToolCursor::None, ToolCursor::Slice, ToolCursor::Select,    ToolCursor::Zoom,   ToolCursor::Play};
     if ((tool == Draw || tool == Paint) && hitNote(g.hoverPos.x, g.hoverPos.y) >= 0) return ToolCursor::None;
     return kByTool[tool];
 }
 
 MouseCursor ZRPianoRoll::loadedToolCursor(ToolCursor which) {
-    static constexpr const char* kNames[] = {"draw", "paint", "paintdrum", "delete", "mute",
-                                             "slice", "select", "zoom", "play", "copy"};
+    static constexpr const char* kNames[] = {"draw",  "paint",  "paintdrum", "delete", "mute",
+                                             "slice", "select", "zoom",      "play",   "copy"};
     const int index = int(which);
     if (index < 1 || index >= kToolCursorCount) return {};
     MouseCursor& slot = toolCursors[index];
@@ -144,8 +154,10 @@ MouseCursor ZRPianoRoll::onGetMouseCursor() {
     if (const ToolCursor tc = toolCursor(); tc != ToolCursor::None)
         if (const MouseCursor custom = loadedToolCursor(tc); custom.isCustom()) return custom;
     switch (g.drag) {
-    case Drag::None: break;
-    case Drag::Move: return kind(g.cloning ? MouseCursorKind::Copy : MouseCursorKind::Move);
+    case Drag::None:
+        break;
+    case Drag::Move:
+        return kind(g.cloning ? MouseCursorKind::Copy : MouseCursorKind::Move);
     case Drag::ResizeLeft:
     case Drag::ResizeRight:
     case Drag::Stretch:
@@ -153,27 +165,34 @@ MouseCursor ZRPianoRoll::onGetMouseCursor() {
     case Drag::MarkerMove:
     case Drag::ScrollLeftEdge:
     case Drag::ScrollRightEdge:
-    case Drag::StretchHandle: return kind(MouseCursorKind::EwResize);
-    case Drag::ZoomRect: return kind(MouseCursorKind::ZoomIn);
-    case Drag::Pan: return kind(MouseCursorKind::AllScroll);
+    case Drag::StretchHandle:
+        return kind(MouseCursorKind::EwResize);
+    case Drag::ZoomRect:
+        return kind(MouseCursorKind::ZoomIn);
+    case Drag::Pan:
+        return kind(MouseCursorKind::AllScroll);
     case Drag::KeysZoom:
     case Drag::CornerZoom:
     case Drag::LaneZoom:
-    case Drag::LaneResize: return kind(MouseCursorKind::NsResize);
-    default: return kind(MouseCursorKind::Crosshair);
+    case Drag::LaneResize:
+        return kind(MouseCursorKind::NsResize);
+    default:
+        return kind(MouseCursorKind::Crosshair);
     }
     const qk::Vec2T<int> p = g.hoverPos;
     switch (regionAt(p.x, p.y)) {
     case Toolbar:
     case ColorTab:
     case Keys:
-    case LaneHeader: return kind(MouseCursorKind::Pointer);
+    case LaneHeader:
+        return kind(MouseCursorKind::Pointer);
     case VZoom:
     case Separator:
-    case LaneZoom: return kind(MouseCursorKind::NsResize);
+    case LaneZoom:
+        return kind(MouseCursorKind::NsResize);
     case Ruler:
         return kind(p.y < rulerRect.y + rulerRect.h / 2 && markerAtX(p.x) >= 0 ? MouseCursorKind::EwResize
-                                                                                 : MouseCursorKind::Default);
+                                                                               : MouseCursorKind::Default);
     case Grid: {
         Rect handle;
         if (stretchHandleRect(handle) && handle.contains(p)) return kind(MouseCursorKind::EwResize);
@@ -183,8 +202,10 @@ MouseCursor ZRPianoRoll::onGetMouseCursor() {
         }
         return kind(tool == Zoom ? MouseCursorKind::ZoomIn : MouseCursorKind::Crosshair);
     }
-    case Lane: return kind(MouseCursorKind::Crosshair);
-    default: return {};
+    case Lane:
+        return kind(MouseCursorKind::Crosshair);
+    default:
+        return {};
     }
 }
 

@@ -12,14 +12,57 @@ namespace zr {
 
 // What a piano-roll gesture is doing: 0 is none.
 enum class PianoRollDrag : uint8_t {
-    None, Move, ResizeLeft, ResizeRight, Stretch, NewLength, Marquee, Lasso, Erase, MuteStroke, Paint, Slice,
-    ZoomRect, Pan, Scrub, Playhead, TimeSelect, MarkerMove, KeyPreview, KeySelect, KeysZoom, ScrollThumb,
-    ScrollLeftEdge, ScrollRightEdge, VScroll, CornerZoom, LaneZoom, LaneResize, LaneDraw, LaneLine, LaneHold,
-    LaneTimeSelect, LaneRamp, LaneErase, StretchHandle
+    None,
+    Move,
+    ResizeLeft,
+    ResizeRight,
+    Stretch,
+    NewLength,
+    Marquee,
+    Lasso,
+    Erase,
+    MuteStroke,
+    Paint,
+    Slice,
+    ZoomRect,
+    Pan,
+    Scrub,
+    Playhead,
+    TimeSelect,
+    MarkerMove,
+    KeyPreview,
+    KeySelect,
+    KeysZoom,
+    ScrollThumb,
+    ScrollLeftEdge,
+    ScrollRightEdge,
+    VScroll,
+    CornerZoom,
+    LaneZoom,
+    LaneResize,
+    LaneDraw,
+    LaneLine,
+    LaneHold,
+    LaneTimeSelect,
+    LaneRamp,
+    LaneErase,
+    StretchHandle
 };
 
 // The custom pointer of a tool state.
-enum class ToolCursor : uint8_t { None, Draw, Paint, PaintDrum, Delete, Mute, Slice, Select, Zoom, Play, Copy };
+enum class ToolCursor : uint8_t {
+    None,
+    Draw,
+    Paint,
+    PaintDrum,
+    Delete,
+    Mute,
+    Slice,
+    Select,
+    Zoom,
+    Play,
+    Copy
+};
 inline constexpr int kToolCursorCount = 11;
 
 // The pointer state of the gesture in progress and of hovering.

@@ -48,9 +48,11 @@ bool ZRPianoRoll::stretchHandleRect(Rect& out) {
         model->targetBounds(g.boundsStart, g.boundsEnd, g.boundsLowKey, g.boundsHighKey);
         g.boundsChangeCount = model->changeCount;
     }
-    const int top = int(rowTop(g.boundsHighKey)) + rowHeight * (g.boundsHighKey - g.boundsLowKey + 1) / 2 - units(8);
+    const int top =
+        int(rowTop(g.boundsHighKey)) + rowHeight * (g.boundsHighKey - g.boundsLowKey + 1) / 2 - units(8);
     out = {int(tickToX(double(g.boundsEnd))) + units(2), top, units(7), units(16)};
-    const bool visible = out.w > 0 && out.h > 0 && gridRect.w > 0 && gridRect.h > 0 && out.intersects(gridRect);
+    const bool visible =
+        out.w > 0 && out.h > 0 && gridRect.w > 0 && gridRect.h > 0 && out.intersects(gridRect);
     g.stretchHandleRect = visible ? out : Rect();
     return visible;
 }
@@ -75,9 +77,12 @@ float ZRPianoRoll::laneValueAt(int y) const {
 
 void ZRPianoRoll::selectWithGroups(int note, bool add, bool toggle) {
     if (note < 0 || note >= int(model->notes.size())) return;
-    if (toggle) model->setSelected(note, !model->notes[size_t(note)].isSelected());
-    else if (add) model->setSelected(note, true);
-    else model->selectOnly(note);
+    if (toggle)
+        model->setSelected(note, !model->notes[size_t(note)].isSelected());
+    else if (add)
+        model->setSelected(note, true);
+    else
+        model->selectOnly(note);
     if (noteGrouping && model->notes[size_t(note)].isSelected()) model->expandSelectionToGroups();
 }
 

@@ -1,7 +1,6 @@
-#include "zraudio/widgets/notes/zr_piano_roll.h"
-
 #include "zr/runtime/zr_system.h"
 #include "zraudio/seq/roll_shaping_tools.h"
+#include "zraudio/widgets/notes/zr_piano_roll.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,13 +17,19 @@ namespace {
 
 using Drag = PianoRollDrag;
 
-bool held(const WidgetEvent& e, ModifierKeys bit) { return (e.modifierKeys & bit) != 0; }
+bool held(const WidgetEvent& e, ModifierKeys bit) {
+    return (e.modifierKeys & bit) != 0;
+}
 
 // Nearest integer, halves away from zero.
-long long roundHalfAway(double v) { return std::llround(v); }
+long long roundHalfAway(double v) {
+    return std::llround(v);
+}
 
 // Floor division that also floors left of zero.
-seq::Tick floorDiv(seq::Tick a, seq::Tick b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+seq::Tick floorDiv(seq::Tick a, seq::Tick b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
 
 } // namespace
 
@@ -58,7 +63,7 @@ void ZRPianoRoll::addNoteAt(int key, Tick tick, bool bypass, bool drag, Tick len
     seq::RollNote note = model->pen;
     note.key = uint8_t(snapKey(key, 1));
     note.pos = snapTick(tick, true, bypass);
-    note.len = length > 0                               ? length
+    note.len = length > 0                                 ? length
                : model->pen.len <= 0 && tool != PaintDrum ? snapUnit(note.pos)
                                                           : model->pen.len;
     openGesture("Add note");
@@ -145,8 +150,10 @@ void ZRPianoRoll::viewDragMove(const WidgetEvent& e, int dx, int dy) {
     }
     case Drag::TimeSelect:
         model->setTimeSelection(g.anchorTick, snapTick(xToTick(e.targetX), false, alt));
-        if (model->hasTimeSelection()) model->selectTimeRange(model->timeSelStart, model->timeSelEnd, false);
-        else model->clearSelection();
+        if (model->hasTimeSelection())
+            model->selectTimeRange(model->timeSelStart, model->timeSelEnd, false);
+        else
+            model->clearSelection();
         break;
     case Drag::MarkerMove:
         if (!g.moved || g.dragMarker < 0 || g.dragMarker >= int(model->markers.size())) break;
@@ -165,7 +172,8 @@ void ZRPianoRoll::viewDragMove(const WidgetEvent& e, int dx, int dy) {
     }
     case Drag::KeySelect: {
         const int key = keyAtY(e.targetY);
-        model->selectRect(0, seq::kOpenEndTicks, std::min(g.anchorKey, key), std::max(g.anchorKey, key), g.additive);
+        model->selectRect(0, seq::kOpenEndTicks, std::min(g.anchorKey, key), std::max(g.anchorKey, key),
+                          g.additive);
         break;
     }
     case Drag::KeysZoom:
@@ -207,7 +215,8 @@ void ZRPianoRoll::viewDragMove(const WidgetEvent& e, int dx, int dy) {
         updateLayout();
         clampView();
         break;
-    default: break;
+    default:
+        break;
     }
     invalidate();
 }
@@ -217,22 +226,35 @@ void ZRPianoRoll::gridDragMove(const WidgetEvent& e) {
     const int key = keyAtY(e.targetY);
     const Tick tick = xToTick(e.targetX);
     switch (g.drag) {
-    case Drag::Move: moveDrag(e, key, tick); break;
+    case Drag::Move:
+        moveDrag(e, key, tick);
+        break;
     case Drag::ResizeLeft:
     case Drag::ResizeRight:
-    case Drag::NewLength: resizeDrag(e, tick); break;
+    case Drag::NewLength:
+        resizeDrag(e, tick);
+        break;
     case Drag::Stretch:
-    case Drag::StretchHandle: stretchDrag(e, tick); break;
-    case Drag::Marquee: marqueeApply(e.targetX, e.targetY); break;
-    case Drag::Lasso: g.lassoPoints.push_back({e.targetX, e.targetY}); break;
+    case Drag::StretchHandle:
+        stretchDrag(e, tick);
+        break;
+    case Drag::Marquee:
+        marqueeApply(e.targetX, e.targetY);
+        break;
+    case Drag::Lasso:
+        g.lassoPoints.push_back({e.targetX, e.targetY});
+        break;
     case Drag::Erase:
     case Drag::MuteStroke:
-    case Drag::Paint: strokeDrag(e); break;
+    case Drag::Paint:
+        strokeDrag(e);
+        break;
     case Drag::Scrub:
         setPlayheadTick(tick);
         if (onScrub) onScrub(tick, true);
         break;
-    default: break;
+    default:
+        break;
     }
     invalidate();
 }
@@ -248,7 +270,9 @@ void ZRPianoRoll::moveDrag(const WidgetEvent& e, int key, Tick tick) {
     }
     g.timeLocked = held(e, modifier::kSuper);
     const Tick dt =
-        g.timeLocked ? 0 : snapTick(std::max<Tick>(0, tick - g.grabOffset), false, held(e, modifier::kAlt)) - g.anchorTick;
+        g.timeLocked
+            ? 0
+            : snapTick(std::max<Tick>(0, tick - g.grabOffset), false, held(e, modifier::kAlt)) - g.anchorTick;
     if (snapToScale && dk != 0) dk = snapKey(g.dragNoteKey + dk, dk < 1 ? -1 : 1) - g.dragNoteKey;
     if (!model->inGesture) {
         if (dk == 0 && dt == 0 && !g.cloning) return;
@@ -384,13 +408,20 @@ void ZRPianoRoll::laneApplyAt(int x, int y, bool hold, bool reset) {
 void ZRPianoRoll::laneDragMove(const WidgetEvent& e) {
     PianoRollGestureState& g = gesture;
     switch (g.drag) {
-    case Drag::LaneDraw: laneApplyAt(e.targetX, e.targetY, false, held(e, modifier::kAlt)); break;
-    case Drag::LaneHold: laneApplyAt(e.targetX, e.targetY, true, false); break;
+    case Drag::LaneDraw:
+        laneApplyAt(e.targetX, e.targetY, false, held(e, modifier::kAlt));
+        break;
+    case Drag::LaneHold:
+        laneApplyAt(e.targetX, e.targetY, true, false);
+        break;
     case Drag::LaneTimeSelect:
         model->setTimeSelection(g.anchorTick, snapTick(xToTick(e.targetX), false, held(e, modifier::kAlt)));
         break;
-    case Drag::LaneLine: laneLine(e.targetX, e.targetY); break;
-    default: break;
+    case Drag::LaneLine:
+        laneLine(e.targetX, e.targetY);
+        break;
+    default:
+        break;
     }
     invalidate();
 }
@@ -443,13 +474,17 @@ void ZRPianoRoll::finishDrag(const WidgetEvent& e, bool cancel) {
             break;
         }
         case Drag::Marquee: {
-            if (g.moved) marqueeApply(e.targetX, e.targetY);
-            else if (!g.additive) model->clearSelection();
+            if (g.moved)
+                marqueeApply(e.targetX, e.targetY);
+            else if (!g.additive)
+                model->clearSelection();
             char chord[49] = {};
             if (selectionChord(chord, int(sizeof chord)) > 0) hint(chord);
             break;
         }
-        case Drag::Lasso: finishLasso(); break;
+        case Drag::Lasso:
+            finishLasso();
+            break;
         case Drag::Erase:
             model->endGesture();
             if (g.eraseCount == 0 && !g.moved) model->clearSelection();
@@ -458,21 +493,32 @@ void ZRPianoRoll::finishDrag(const WidgetEvent& e, bool cancel) {
         case Drag::Paint:
         case Drag::MarkerMove:
         case Drag::LaneLine:
-        case Drag::LaneHold: model->endGesture(); break;
-        case Drag::Slice: finishSlice(e); break;
-        case Drag::ZoomRect: finishZoomRect(e); break;
+        case Drag::LaneHold:
+            model->endGesture();
+            break;
+        case Drag::Slice:
+            finishSlice(e);
+            break;
+        case Drag::ZoomRect:
+            finishZoomRect(e);
+            break;
         case Drag::Scrub:
             if (onScrub) onScrub(xToTick(e.targetX), false);
             break;
         case Drag::TimeSelect:
         case Drag::LaneTimeSelect:
-            if (model->hasTimeSelection()) model->selectTimeRange(model->timeSelStart, model->timeSelEnd, false);
-            else model->setTimeSelection(0, 0);
+            if (model->hasTimeSelection())
+                model->selectTimeRange(model->timeSelStart, model->timeSelEnd, false);
+            else
+                model->setTimeSelection(0, 0);
             break;
         case Drag::LaneDraw:
         case Drag::LaneRamp:
-        case Drag::LaneErase: finishLaneEdit(e, kind); break;
-        default: break;
+        case Drag::LaneErase:
+            finishLaneEdit(e, kind);
+            break;
+        default:
+            break;
         }
     }
     g.gestureOpen = false;
@@ -491,10 +537,12 @@ void ZRPianoRoll::finishLasso() {
     model->rangeFor(Tick(scrollTick), Tick(scrollTick) + viewTicks() + 1, first, last);
     for (int i = first; i < last; ++i) {
         const seq::RollNote& n = model->notes[size_t(i)];
-        const float cx = float(tickToX(double(n.pos + n.len / 2))), cy = float(rowTop(n.key) + rowHeight * 0.5);
+        const float cx = float(tickToX(double(n.pos + n.len / 2))),
+                    cy = float(rowTop(n.key) + rowHeight * 0.5);
         bool inside = false;
         for (size_t a = 0, b = poly.size() - 1; a < poly.size(); b = a++) {
-            const float ax = float(poly[a].x), ay = float(poly[a].y), bx = float(poly[b].x), by = float(poly[b].y);
+            const float ax = float(poly[a].x), ay = float(poly[a].y), bx = float(poly[b].x),
+                        by = float(poly[b].y);
             if ((ay > cy) != (by > cy) && cx < (bx - ax) * (cy - ay) / (by - ay) + ax) inside = !inside;
         }
         if (inside) model->setSelected(i, true);
@@ -563,8 +611,8 @@ void ZRPianoRoll::smoothLaneStroke(int lane, Tick a, Tick b) {
     std::vector<seq::RollEvent>& events = model->lanes[size_t(lane)].events;
     const auto begin = std::lower_bound(events.begin(), events.end(), a,
                                         [](const seq::RollEvent& ev, Tick t) { return ev.pos < t; });
-    const auto end = std::upper_bound(begin, events.end(), b,
-                                      [](Tick t, const seq::RollEvent& ev) { return t < ev.pos; });
+    const auto end =
+        std::upper_bound(begin, events.end(), b, [](Tick t, const seq::RollEvent& ev) { return t < ev.pos; });
     const int n = int(end - begin);
     const double width = pxPerTick * double(b - a);
     int r = width > 0 ? int(n / width * units(14)) : 0;
@@ -588,12 +636,15 @@ void ZRPianoRoll::smoothLaneStroke(int lane, Tick a, Tick b) {
 void ZRPianoRoll::autoScrollDrag() {
     PianoRollGestureState& g = gesture;
     const Drag d = g.drag;
-    const bool acts = d == Drag::Move || d == Drag::ResizeLeft || d == Drag::ResizeRight || d == Drag::NewLength ||
-                      d == Drag::Marquee || d == Drag::Paint || d == Drag::Slice || d == Drag::TimeSelect;
+    const bool acts = d == Drag::Move || d == Drag::ResizeLeft || d == Drag::ResizeRight ||
+                      d == Drag::NewLength || d == Drag::Marquee || d == Drag::Paint || d == Drag::Slice ||
+                      d == Drag::TimeSelect;
     if (!acts || gridRect.w <= 0 || pxPerTick <= 0) return;
     const int e = units(12);
     const qk::Vec2T<int> p = g.dragPos;
-    auto overshoot = [e](int v, int lo, int hi) { return v < lo + e ? v - (lo + e) : v > hi - e ? v - (hi - e) : 0; };
+    auto overshoot = [e](int v, int lo, int hi) {
+        return v < lo + e ? v - (lo + e) : v > hi - e ? v - (hi - e) : 0;
+    };
     const int ox = overshoot(p.x, gridRect.x, gridRect.x + gridRect.w);
     const int oy = d == Drag::TimeSelect ? 0 : overshoot(p.y, gridRect.y, gridRect.y + gridRect.h);
     if (ox == 0 && oy == 0) return;
@@ -602,8 +653,10 @@ void ZRPianoRoll::autoScrollDrag() {
     scrollY += oy * 0.35;
     clampView();
     if (scrollTick == oldTick && scrollY == oldY) return;
-    if (d == Drag::TimeSelect) model->setTimeSelection(g.anchorTick, snapTick(xToTick(p.x), false, false));
-    else gridDragMove(WidgetEvent::at(EventType::MouseMove, p.x, p.y, 0));
+    if (d == Drag::TimeSelect)
+        model->setTimeSelection(g.anchorTick, snapTick(xToTick(p.x), false, false));
+    else
+        gridDragMove(WidgetEvent::at(EventType::MouseMove, p.x, p.y, 0));
     invalidate();
 }
 
@@ -629,7 +682,8 @@ void ZRPianoRoll::clickAndHoldStep() {
         g.holdFired = true;
         if (index < 0) return;
         const seq::RollNote n = model->notes[size_t(index)];
-        const int other = g.drag == Drag::ResizeLeft ? model->hitTest(n.key, n.pos - 1, 0) : model->hitTest(n.key, n.end(), 0);
+        const int other = g.drag == Drag::ResizeLeft ? model->hitTest(n.key, n.pos - 1, 0)
+                                                     : model->hitTest(n.key, n.end(), 0);
         if (other < 0 || other == index) return;
         const seq::RollNote& o = model->notes[size_t(other)];
         if (g.drag == Drag::ResizeLeft ? o.end() != n.pos : o.pos != n.end()) return;

@@ -1,5 +1,3 @@
-#include "zraudio/widgets/notes/zr_piano_roll.h"
-
 #include "zr/file/zr_id.h"
 #include "zr/input/key_state.h"
 #include "zr/input/mouse_cursor.h"
@@ -7,6 +5,7 @@
 #include "zr/runtime/zr_system.h"
 #include "zraudio/seq/roll_scales.h"
 #include "zraudio/seq/roll_stamps.h"
+#include "zraudio/widgets/notes/zr_piano_roll.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,21 +22,25 @@ namespace {
 
 using Drag = PianoRollDrag;
 
-bool held(const WidgetEvent& e, ModifierKeys bit) { return (e.modifierKeys & bit) != 0; }
+bool held(const WidgetEvent& e, ModifierKeys bit) {
+    return (e.modifierKeys & bit) != 0;
+}
 
 constexpr ZRPianoRoll::Cmd kQuickQuantize = 40, kNoteProperties = 56, kZoomOutFar = 118, kPortamento = 168,
                            kSlide = 169, kFlipSeparator = 94, kStop = 177;
 constexpr ZRPianoRoll::Menu kMainMenu = 0, kToolsMenu = 1, kSnapMenu = 2, kLengthMenu = 3, kScaleMenu = 4,
                             kStampMenu = 5, kZoomMenu = 6, kColorMenu = 7, kChannelMenu = 8, kLaneMenu = 9,
-                            kMarkerMenu = 10, kRulerMenu = 11, kKeysMenu = 12, kGhostMenu = 13, kToolSelector = 14;
+                            kMarkerMenu = 10, kRulerMenu = 11, kKeysMenu = 12, kGhostMenu = 13,
+                            kToolSelector = 14;
 
 struct ShortcutCommand {
     ZRID id;
     ZRPianoRoll::Cmd command;
 };
 
-const ShortcutCommand kShortcuts[] = {{makeZRID("undo"), 8},  {makeZRID("redo"), 10},  {makeZRID("cut"), 11},
-                                      {makeZRID("copy"), 12}, {makeZRID("paste"), 13}, {makeZRID("selectall"), 97}};
+const ShortcutCommand kShortcuts[] = {{makeZRID("undo"), 8},   {makeZRID("redo"), 10},
+                                      {makeZRID("cut"), 11},   {makeZRID("copy"), 12},
+                                      {makeZRID("paste"), 13}, {makeZRID("selectall"), 97}};
 
 } // namespace
 
@@ -55,21 +58,34 @@ bool ZRPianoRoll::onEvent(const WidgetEvent& e) {
         return false;
     } else {
         switch (e.type) {
-        case EventType::MouseDown: handled = handleMouseDown(e); break;
+        case EventType::MouseDown:
+            handled = handleMouseDown(e);
+            break;
         case EventType::MouseUp:
             handleMouseUp(e);
             handled = true;
             break;
-        case EventType::MouseMove: handled = handleMouseMove(e); break;
-        case EventType::Wheel: handled = handleWheel(e); break;
+        case EventType::MouseMove:
+            handled = handleMouseMove(e);
+            break;
+        case EventType::Wheel:
+            handled = handleWheel(e);
+            break;
         case EventType::KeyDown:
             gesture.heldModifiers = e.modifierKeys;
             handled = handleKeyDown(e);
             break;
-        case EventType::KeyUp: gesture.heldModifiers = e.modifierKeys; break;
-        case EventType::Shortcut: handled = handleShortcut(e); break;
-        case EventType::ContextMenu: handled = handleContextMenu(e); break;
-        default: break;
+        case EventType::KeyUp:
+            gesture.heldModifiers = e.modifierKeys;
+            break;
+        case EventType::Shortcut:
+            handled = handleShortcut(e);
+            break;
+        case EventType::ContextMenu:
+            handled = handleContextMenu(e);
+            break;
+        default:
+            break;
         }
     }
     if (model->changed && !model->inGesture) {
@@ -166,33 +182,47 @@ bool ZRPianoRoll::handleMouseDown(const WidgetEvent& e) {
     g.pxPerTickAtDown = pxPerTick;
     g.rowHeightAtDown = rowHeight;
     switch (regionAt(p.x, p.y)) {
-    case Toolbar: return toolbarMouseDown(e, right, middle);
+    case Toolbar:
+        return toolbarMouseDown(e, right, middle);
     case ColorTab:
         if (!left) return true;
-        if (portaButtonRect.contains(p)) execute(kPortamento);
-        else if (slideButtonRect.contains(p)) execute(kSlide);
+        if (portaButtonRect.contains(p))
+            execute(kPortamento);
+        else if (slideButtonRect.contains(p))
+            execute(kSlide);
         else {
             g.pendingMenu = kColorMenu;
             g.pendingMenuPos = {penColorRect.x, penColorRect.y + penColorRect.h};
         }
         return true;
     case HScroll:
-        if (right) startDrag(Drag::Pan);
-        else hScrollDown(p.x);
+        if (right)
+            startDrag(Drag::Pan);
+        else
+            hScrollDown(p.x);
         return true;
-    case VZoom: startDrag(Drag::CornerZoom); return true;
+    case VZoom:
+        startDrag(Drag::CornerZoom);
+        return true;
     case Ruler:
-        if (middle) startDrag(Drag::Pan);
-        else return rulerMouseDown(e, right);
+        if (middle)
+            startDrag(Drag::Pan);
+        else
+            return rulerMouseDown(e, right);
         return true;
-    case Keys: return keysMouseDown(e, right, middle);
+    case Keys:
+        return keysMouseDown(e, right, middle);
     case Grid:
-        if (middle) startDrag(Drag::Pan);
-        else return gridMouseDown(e, right);
+        if (middle)
+            startDrag(Drag::Pan);
+        else
+            return gridMouseDown(e, right);
         return true;
     case VScroll:
-        if (right) startDrag(Drag::Pan);
-        else vScrollDown(p.y);
+        if (right)
+            startDrag(Drag::Pan);
+        else
+            vScrollDown(p.y);
         return true;
     case Separator:
         if (!right) {
@@ -207,8 +237,10 @@ bool ZRPianoRoll::handleMouseDown(const WidgetEvent& e) {
         }
         return true;
     case Lane:
-        if (middle) startDrag(Drag::Pan);
-        else return laneMouseDown(e, right);
+        if (middle)
+            startDrag(Drag::Pan);
+        else
+            return laneMouseDown(e, right);
         return true;
     case LaneZoom:
         g.laneZoomAtDown = g.laneZoom;
@@ -222,7 +254,8 @@ bool ZRPianoRoll::handleMouseDown(const WidgetEvent& e) {
         }
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -399,7 +432,8 @@ bool ZRPianoRoll::gridRightDown(const WidgetEvent& e, int key, Tick tick, int hi
 
 bool ZRPianoRoll::gridLeftDown(const WidgetEvent& e, int key, Tick tick, int hit) {
     PianoRollGestureState& g = gesture;
-    const bool shift = held(e, modifier::kShift), alt = held(e, modifier::kAlt), super = held(e, modifier::kSuper);
+    const bool shift = held(e, modifier::kShift), alt = held(e, modifier::kAlt),
+               super = held(e, modifier::kSuper);
     const bool rightShift = shift && modKeyDown(Key::RightShift);
     Rect handle;
     if (stretchHandleRect(handle) && handle.contains({e.targetX, e.targetY})) {
@@ -419,8 +453,10 @@ bool ZRPianoRoll::gridLeftDown(const WidgetEvent& e, int key, Tick tick, int hit
     }
     if (super || tool == Select) {
         if (hit >= 0) {
-            if (shift) model->setSelected(hit, !model->notes[size_t(hit)].isSelected());
-            else model->selectOnly(hit);
+            if (shift)
+                model->setSelected(hit, !model->notes[size_t(hit)].isSelected());
+            else
+                model->selectOnly(hit);
             if (noteGrouping && model->notes[size_t(hit)].isSelected()) model->expandSelectionToGroups();
             noteHint(hit);
         }
@@ -448,8 +484,10 @@ void ZRPianoRoll::gridToolDown(const WidgetEvent& e, int key, Tick tick, int hit
         g.lastPaintKey = key;
         if (tool == PaintDrum) g.anchorTick = snapTick(tick, true, false);
         startDrag(Drag::Paint);
-        if (tool == Paint) paintStroke(key, tick, (monophonicPainting != 0) != shift, false);
-        else paintStroke(key, tick, false, alt);
+        if (tool == Paint)
+            paintStroke(key, tick, (monophonicPainting != 0) != shift, false);
+        else
+            paintStroke(key, tick, false, alt);
     } else if (tool == Draw && hit < 0) {
         const Tick length = !shift ? 0 : alt ? 1 : snapUnit(snapTick(tick, true, false));
         addNoteAt(key, tick, alt, true, length);
@@ -521,9 +559,10 @@ void ZRPianoRoll::gridNoteDown(const WidgetEvent& e, int hit) {
     }
     for (const seq::RollNote& n : model->notes) {
         if (n.isSelected()) continue;
-        const bool follows = std::any_of(model->notes.begin(), model->notes.end(), [&n](const seq::RollNote& s) {
-            return s.isSelected() && s.key == n.key && s.end() == n.pos;
-        });
+        const bool follows =
+            std::any_of(model->notes.begin(), model->notes.end(), [&n](const seq::RollNote& s) {
+                return s.isSelected() && s.key == n.key && s.end() == n.pos;
+            });
         if (follows) g.gluedFollowers.push_back(n.id);
     }
     std::sort(g.gluedFollowers.begin(), g.gluedFollowers.end());
@@ -554,8 +593,10 @@ bool ZRPianoRoll::laneMouseDown(const WidgetEvent& e, bool right) {
     g.downTickRaw = tick;
     g.gestureOpen = false;
     if (tool == Zoom) {
-        if (right) zoomHorizontal(0.5, e.targetX);
-        else startDrag(Drag::ZoomRect);
+        if (right)
+            zoomHorizontal(0.5, e.targetX);
+        else
+            startDrag(Drag::ZoomRect);
         return true;
     }
     if ((tool == Select && !right) || held(e, modifier::kSuper)) {
@@ -634,9 +675,12 @@ bool ZRPianoRoll::handleMouseMove(const WidgetEvent& e) {
     if (dx * dx + dy * dy > limit * limit) gesture.moved = true;
     gesture.dragPos = {e.targetX, e.targetY};
     const Drag d = gesture.drag;
-    if ((d >= Drag::Move && d <= Drag::ZoomRect) || d == Drag::Scrub || d == Drag::StretchHandle) gridDragMove(e);
-    else if (d >= Drag::LaneDraw && d <= Drag::LaneErase) laneDragMove(e);
-    else viewDragMove(e, dx, dy);
+    if ((d >= Drag::Move && d <= Drag::ZoomRect) || d == Drag::Scrub || d == Drag::StretchHandle)
+        gridDragMove(e);
+    else if (d >= Drag::LaneDraw && d <= Drag::LaneErase)
+        laneDragMove(e);
+    else
+        viewDragMove(e, dx, dy);
     return true;
 }
 
@@ -653,7 +697,8 @@ void ZRPianoRoll::hoverMove(const WidgetEvent& e) {
     const Region region = regionAt(p.x, p.y);
     char text[96] = {};
     if (region == ColorTab && penColorRect.contains(p)) {
-        std::snprintf(text, sizeof text, "Note color %d: MIDI channel %d", model->pen.color + 1, model->pen.color + 1);
+        std::snprintf(text, sizeof text, "Note color %d: MIDI channel %d", model->pen.color + 1,
+                      model->pen.color + 1);
     } else if (region == Keys) {
         keyName(keyAtY(p.y), text, int(sizeof text));
     } else if (region == Grid) {
@@ -671,8 +716,10 @@ void ZRPianoRoll::hoverMove(const WidgetEvent& e) {
         std::snprintf(text, sizeof text, "%s", commandName(toolbarItems[size_t(item)].command));
     }
     if (text[0] != 0) hint(text);
-    if (region != Grid) g.lassoPoints.clear();
-    else if (magicLasso && model->selectedCount == 0) hoverLasso(e);
+    if (region != Grid)
+        g.lassoPoints.clear();
+    else if (magicLasso && model->selectedCount == 0)
+        hoverLasso(e);
 }
 
 void ZRPianoRoll::hoverLasso(const WidgetEvent& e) {
@@ -726,8 +773,10 @@ bool ZRPianoRoll::handleWheel(const WidgetEvent& e) {
         zoomVertical(dy < 0 ? 1.15 : dy > 0 ? 1 / 1.15 : 1, e.targetY);
     } else {
         double amount = dx;
-        if (held(e, modifier::kShift) || region == Ruler || region == HScroll) amount = dy != 0 ? dy : dx;
-        else scrollY += double(dy) * rowHeight * 3;
+        if (held(e, modifier::kShift) || region == Ruler || region == HScroll)
+            amount = dy != 0 ? dy : dx;
+        else
+            scrollY += double(dy) * rowHeight * 3;
         if (pxPerTick > 0) scrollTick += units(48) * amount / pxPerTick;
         clampView();
     }
@@ -769,9 +818,12 @@ bool ZRPianoRoll::handleKeyDown(const WidgetEvent& e) {
     const ModifierKeys mods = e.modifierKeys & (modifier::kShift | modifier::kAlt | modifier::kSuper);
     const bool arrow = e.key == Key::Left || e.key == Key::Right || e.key == Key::Up || e.key == Key::Down;
     if (e.key == Key::Esc) {
-        if (gesture.drag != Drag::None) cancelDrag();
-        else if (isPanelOpen()) closePanel(false);
-        else if (stamp != -1) stamp = -1;
+        if (gesture.drag != Drag::None)
+            cancelDrag();
+        else if (isPanelOpen())
+            closePanel(false);
+        else if (stamp != -1)
+            stamp = -1;
         else {
             model->clearSelection();
             model->setTimeSelection(0, 0);
@@ -780,12 +832,15 @@ bool ZRPianoRoll::handleKeyDown(const WidgetEvent& e) {
         closePanel(true);
     } else if (arrow && mods == modifier::kAlt) {
         const Tick d = pxPerTick > 0 ? Tick(std::floor(1 / pxPerTick)) + 1 : 1;
-        if (e.key == Key::Left || e.key == Key::Right) model->shiftTime(e.key == Key::Left ? -d : d);
-        else model->transpose(e.key == Key::Up ? 1 : -1);
+        if (e.key == Key::Left || e.key == Key::Right)
+            model->shiftTime(e.key == Key::Left ? -d : d);
+        else
+            model->transpose(e.key == Key::Up ? 1 : -1);
     } else if (arrow && mods == 0) {
         if (e.key == Key::Left || e.key == Key::Right)
             scrollTick += double((e.key == Key::Left ? -4 : 4) * snapUnit(Tick(scrollTick)));
-        else scrollY += (e.key == Key::Down ? 2 : -2) * rowHeight;
+        else
+            scrollY += (e.key == Key::Down ? 2 : -2) * rowHeight;
         clampView();
     } else {
         contextTick = -1;
@@ -808,41 +863,65 @@ bool ZRPianoRoll::handleContextMenu(const WidgetEvent& e) {
             if (!item.rect.contains(p)) continue;
             const qk::Vec2T<int> at{item.rect.x, item.rect.y + item.rect.h};
             switch (item.icon) {
-            case 0: showMenu(kMainMenu, at); break;
-            case 1: execute(37); break;
-            case 2: showMenu(kLengthMenu, at); break;
-            case 3: showMenu(kScaleMenu, at); break;
-            case 4: showMenu(kStampMenu, at); break;
-            case 14: showMenu(kZoomMenu, at); break;
+            case 0:
+                showMenu(kMainMenu, at);
+                break;
+            case 1:
+                execute(37);
+                break;
+            case 2:
+                showMenu(kLengthMenu, at);
+                break;
+            case 3:
+                showMenu(kScaleMenu, at);
+                break;
+            case 4:
+                showMenu(kStampMenu, at);
+                break;
+            case 14:
+                showMenu(kZoomMenu, at);
+                break;
             case 16:
-                if (playing) execute(kStop);
+                if (playing)
+                    execute(kStop);
                 else {
                     setPlayheadTick(0);
                     if (onSeek) onSeek(0);
                 }
                 break;
-            case 19: showMenu(kGhostMenu, at); break;
-            default: break;
+            case 19:
+                showMenu(kGhostMenu, at);
+                break;
+            default:
+                break;
             }
             return true;
         }
         if (titleRect.contains(p)) request(11);
         return true;
-    case ColorTab: showMenu(kColorMenu, p); return true;
+    case ColorTab:
+        showMenu(kColorMenu, p);
+        return true;
     case Keys:
         contextKey = keyAtY(p.y);
         showMenu(kKeysMenu, p);
         return true;
-    case LaneHeader: showMenu(kLaneMenu, p); return true;
-    case Separator: execute(kFlipSeparator); return true;
+    case LaneHeader:
+        showMenu(kLaneMenu, p);
+        return true;
+    case Separator:
+        execute(kFlipSeparator);
+        return true;
     case Ruler:
         contextMarker = p.y < rulerRect.y + rulerRect.h / 2 ? markerAtX(p.x) : -1;
         contextTick = snapTick(xToTick(p.x), false, false);
         showMenu(contextMarker >= 0 ? kMarkerMenu : kRulerMenu, p);
         return true;
     case Grid:
-    case Lane: return true;
-    default: return false;
+    case Lane:
+        return true;
+    default:
+        return false;
     }
 }
 
