@@ -5,6 +5,7 @@
 #include "zr/runtime/zr_system.h"
 #include "zraudio/seq/roll_scales.h"
 #include "zraudio/seq/roll_stamps.h"
+#include "zraudio/widgets/widget_menu.h"
 #include "zraudio/widgets/notes/zr_piano_roll.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ const ShortcutCommand kShortcuts[] = {{makeZRID("undo"), 8},   {makeZRID("redo")
 bool ZRPianoRoll::onEvent(const WidgetEvent& e) {
     bool handled = false;
     if (e.type == EventType::Click && e.target != this) {
-        handled = handleMenuPick(uint32_t(e.value));
+        handled = handleMenuPick(menuClickItemId(e));
     } else if (e.type == EventType::KeyDown && textEdit != nullptr && e.target == textEdit &&
                (e.key == Key::Esc || e.key == Key::Enter)) {
         commitTextEdit(e.key == Key::Enter);
