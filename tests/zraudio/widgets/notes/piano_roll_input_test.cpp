@@ -391,6 +391,52 @@ TEST_F(PianoRollInput, ASliceLineCutsEachCrossedKeyAtItsCentre) {
     EXPECT_EQ(undoSteps(), 1u);
 }
 
+TEST_F(PianoRollInput, LaneStrokesSetTheNotesProperty) {
+    put({note(60, 0), note(62, 2), note(64, 4)});
+    roll->setLaneTarget(int(seq::NoteProp::Velocity));
+    const int top = roll->laneRect.y + 4, bottom = roll->laneRect.y + roll->laneRect.h - 3;
+    auto x = [this](double steps) { return int(roll->tickToX(steps * double(kStep))); };
+    auto velocities = [this] {
+        std::vector<int> out;
+        for (const seq::RollNote& n : model().notes)
+            out.push_back(n.vel);
+        return out;
+    };
+    drag({x(0), top}, {x(4), top});
+    EXPECT_EQ(velocities(), (std::vector<int>{128, 128, 128})) << "a left stroke draws the value under it";
+    ASSERT_EQ(undoSteps(), 1u);
+    EXPECT_EQ(model().undoStack.back().name, "Note velocity");
+    drag({x(0), bottom}, {x(4), top}, MouseButton::Right);
+    EXPECT_EQ(velocities(), (std::vector<int>{0, 64, 128})) << "a right drag draws a line";
+    EXPECT_EQ(undoSteps(), 2u);
+}
+
+TEST_F(PianoRollInput, MenuPicksAndContextMenusGoThroughTheWidget) {
+    std::vector<int> menus;
+    roll->onMenu = [&menus](int menu, qk::Vec2T<int>) {
+        menus.push_back(menu);
+        return true;
+    };
+    put({note(60, 0), note(62, 2)});
+    ZRWidget menuWindow;
+    WidgetEvent pick(EventType::Click);
+    pick.target = &menuWindow;
+    pick.value = int32_t(0x5A000000 + 97);
+    EXPECT_TRUE(roll->onEvent(pick)) << "a command row: Select all";
+    EXPECT_EQ(selected(), 2);
+    pick.value = int32_t(0x12000000);
+    EXPECT_FALSE(roll->onEvent(pick)) << "not one of the piano roll's rows";
+
+    WidgetEvent keys = WidgetEvent::at(EventType::ContextMenu, roll->keysRect.x + 10, at(65, 0).y, 0);
+    keys.target = roll;
+    EXPECT_TRUE(roll->onEvent(keys));
+    EXPECT_EQ(roll->contextKey, 65);
+    WidgetEvent grid = WidgetEvent::at(EventType::ContextMenu, 400, 300, 0);
+    grid.target = roll;
+    EXPECT_TRUE(roll->onEvent(grid)) << "the grid's right button acts on press, without a menu";
+    EXPECT_EQ(menus, (std::vector<int>{12}));
+}
+
 TEST_F(PianoRollInput, DraggingPastTheRightEdgeScrollsAndKeepsTheNoteUnderThePointer) {
     put({note(60, 2)});
     const qk::Vec2T<int> edge{roll->gridRect.x + roll->gridRect.w - 2, at(60, 0).y};
