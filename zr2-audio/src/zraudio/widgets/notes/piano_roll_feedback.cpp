@@ -1,9 +1,10 @@
+#include "zraudio/widgets/notes/zr_piano_roll.h"
+
 #include "zr/file/virtual_file_system.h"
 #include "zr/input/key_state.h"
 #include "zr/input/mouse_cursor.h"
 #include "zr/runtime/zr_system.h"
 #include "zraudio/widgets/notes/piano_roll_cursors.h"
-#include "zraudio/widgets/notes/zr_piano_roll.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,7 @@
+#include "zraudio/widgets/notes/zr_piano_roll.h"
+
 #include "zr/runtime/zr_system.h"
 #include "zraudio/seq/roll_shaping_tools.h"
-#include "zraudio/widgets/notes/zr_piano_roll.h"
 
 #include <algorithm>
 #include <cmath>

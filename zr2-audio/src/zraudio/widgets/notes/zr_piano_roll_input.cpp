@@ -1,3 +1,5 @@
+#include "zraudio/widgets/notes/zr_piano_roll.h"
+
 #include "zr/file/zr_id.h"
 #include "zr/input/key_state.h"
 #include "zr/input/mouse_cursor.h"
@@ -6,7 +8,6 @@
 #include "zraudio/seq/roll_scales.h"
 #include "zraudio/seq/roll_stamps.h"
 #include "zraudio/widgets/widget_menu.h"
-#include "zraudio/widgets/notes/zr_piano_roll.h"
 
 #include <algorithm>
 #include <cmath>
