@@ -1,6 +1,7 @@
 #include "zraudio/widgets/notes/piano_roll_cursors.h"
 
 #include <gtest/gtest.h>
+
 #include <string>
 
 // The tool cursor files as the X11 cursor reader takes them: two bitmap

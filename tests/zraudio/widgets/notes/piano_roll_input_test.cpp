@@ -1,8 +1,9 @@
 #include "piano_roll_input_fixture.h"
 #include "zr/file/zr_id.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>

@@ -1,8 +1,10 @@
 #include "window_app.h"
 #include "zraudio/widgets/notes/zr_piano_roll.h"
 
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
 #include <vector>
 
 // The piano roll in a real window on Xvfb, played with the pointer and keys
