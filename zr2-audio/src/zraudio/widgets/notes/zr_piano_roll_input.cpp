@@ -5,6 +5,7 @@
 #include "zr/input/mouse_cursor.h"
 #include "zr/input/mouse_state.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/text/zr_edit_field.h"
 #include "zraudio/seq/roll_scales.h"
 #include "zraudio/seq/roll_stamps.h"
 #include "zraudio/widgets/widget_menu.h"
