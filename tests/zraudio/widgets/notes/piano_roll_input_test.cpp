@@ -265,8 +265,8 @@ TEST_F(PianoRollInput, TheWheelScrollsZoomsAndCyclesTools) {
     wheel({400, 300}, 1);
     EXPECT_EQ(roll->tool, ZRPianoRoll::Paint);
     release({400, 300}, MouseButton::Right);
-    ASSERT_FALSE(hints.empty());
-    EXPECT_EQ(hints.back(), "Paint");
+    EXPECT_NE(std::find(hints.begin(), hints.end(), "Play selected"), hints.end()) << "each tool shows its command name";
+    EXPECT_NE(std::find(hints.begin(), hints.end(), "Paint"), hints.end());
 }
 
 TEST_F(PianoRollInput, AltWheelOnAnUnselectedNoteChangesOnlyIt) {
@@ -374,11 +374,11 @@ TEST_F(PianoRollInput, PaintStrokesFillCellsAsOneStep) {
     release(at(64, 3.5));
     EXPECT_EQ(notes(), (std::vector<Placed>{{60, 0, 1}, {60, 1, 1}, {60, 2, 1}, {60, 3, 1}}));
     EXPECT_EQ(undoSteps(), 1u);
-    press(at(60, 1.5));
-    moveTo(at(60, 2.5));
-    release(at(60, 2.5));
-    EXPECT_EQ(notes().size(), 4u) << "painting over notes adds nothing";
-    EXPECT_EQ(undoSteps(), 1u) << "and records no step";
+    press(at(60, 5.5));
+    moveTo(at(60, 0.5));
+    release(at(60, 0.5));
+    EXPECT_EQ(notes().size(), 6u) << "a stroke back over painted cells adds only the new ones";
+    EXPECT_EQ(undoSteps(), 2u);
 }
 
 TEST_F(PianoRollInput, ASliceLineCutsEachCrossedKeyAtItsCentre) {
