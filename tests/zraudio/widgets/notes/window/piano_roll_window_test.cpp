@@ -1,10 +1,14 @@
 #include "window_app.h"
+#include "native_window.h"
+#include "zr/file/virtual_file_system.h"
+#include "zr/runtime/context.h"
 #include "zraudio/widgets/notes/zr_piano_roll.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
+#include <optional>
 #include <vector>
 
 // The piano roll in a real window on Xvfb, played with the pointer and keys
@@ -20,18 +24,30 @@ const char* const kScene = "ZRWidget\n"
                            "\tid host\n"
                            "\tlp\n\t\twidth 800\n\t\theight 600\n";
 
+// The program's file system as the application sets it up, for the test's
+// own time: the cursors are published in its memory part.
+struct ProgramFileSystem {
+    ProgramFileSystem() : own(zr::VirtualFileSystem::instance().memoryFileSystem() == nullptr) {
+        if (own) zr::VirtualFileSystem::instance().initialize();
+    }
+    ~ProgramFileSystem() {
+        if (own) zr::VirtualFileSystem::instance().shutdown();
+    }
+    bool own;
+};
+
 class PianoRollWindowConcurrent : public WindowApp {
 protected:
     void SetUp() override {
+        files.emplace();
         WindowApp::SetUp();
         if (HasFatalFailure()) return;
         open(800, 600, kScene, "#root { background-color: #202020 }");
         if (HasFatalFailure()) return;
-        zr::ZRWidget* host = widget("host");
-        ASSERT_NE(host, nullptr);
+        ASSERT_NE(host(), nullptr);
         roll = new zr::ZRPianoRoll();
         roll->snap = zr::ZRPianoRoll::SnapStep;
-        host->addChildRelative(roll, zr::WidgetZRel::Before, nullptr);
+        host()->addChildRelative(roll, zr::WidgetZRel::Before, nullptr);
         roll->setRect(0, 0, 800, 600);
         roll->model->pen.len = kStep;
         settle();
@@ -40,7 +56,9 @@ protected:
     void TearDown() override {
         if (HasFailure()) saveLastFrame();
         WindowApp::TearDown();
+        files.reset();
     }
+    zr::ZRWidget* host() { return widget("host"); }
     zr::seq::PianoRollModel& model() { return *roll->model; }
     // The window point of key at a tick given in steps.
     qk::Vec2T<int> at(int key, double steps) const {
@@ -73,6 +91,7 @@ protected:
         settle();
     }
 
+    std::optional<ProgramFileSystem> files;
     zr::ZRPianoRoll* roll = nullptr;
     qk::Vec2T<int> origin;
 };
@@ -140,6 +159,10 @@ TEST_F(PianoRollWindowConcurrent, EscapeCancelsAMoveAndAltArrowsTranspose) {
 }
 
 TEST_F(PianoRollWindowConcurrent, TheToolCursorsComeThroughTheX11CursorPath) {
+    // The harness's context skips the stage that hands it the native
+    // backend; the cursor path needs it, for this test alone.
+    zr::BackendI* const harness = context->backend;
+    context->backend = &native->backendInterface();
     const qk::Vec2T<int> p = at(60, 6);
     pointerTo(p.x, p.y);
     settle();
@@ -150,6 +173,12 @@ TEST_F(PianoRollWindowConcurrent, TheToolCursorsComeThroughTheX11CursorPath) {
     EXPECT_TRUE(roll->onGetMouseCursor().isCustom());
     EXPECT_NE(roll->onGetMouseCursor().customHandle,
               roll->toolCursors[int(zr::ToolCursor::Draw)].customHandle);
+    EXPECT_TRUE(zr::VirtualFileSystem::instance().fileExists("/resources/zraudio/cursors/slice.cur"));
+    // The widget frees its cursors through the backend that loaded them.
+    host()->removeChild(roll);
+    delete roll;
+    roll = nullptr;
+    context->backend = harness;
 }
 
 } // namespace
