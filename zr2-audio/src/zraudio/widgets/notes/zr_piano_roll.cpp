@@ -24,17 +24,27 @@ void copyText(char* field, int size, const char* text) { seq::copyFixedName(fiel
 } // namespace
 
 ZRPianoRoll::ZRPianoRoll() {
+    setIsFocusable(true);
     frameSlot.setCallback(this, &ZRPianoRoll::onFrame);
     if (ZRSystem::getCurrentContext() != nullptr) frameSlot.connect(ZRSystem::getContextSignals().beforeProcess);
 }
 
-ZRPianoRoll::~ZRPianoRoll() { frameSlot.disconnect(); }
+ZRPianoRoll::~ZRPianoRoll() {
+    frameSlot.disconnect();
+    for (MouseCursor& c : toolCursors)
+        ZRSystem::freeCustomMouseCursor(c);
+    if (gesture.previewKey >= 0 && onPreviewNote) onPreviewNote(gesture.previewKey, 0, gesture.previewChannel, false);
+}
 
 void ZRPianoRoll::onFrame() {
     for (ZRWidget* w : std::exchange(deadWidgets, {})) {
         if (w->getParent() != nullptr) w->getParent()->removeChild(w);
         delete w;
     }
+    if (gesture.drag == PianoRollDrag::None) return;
+    autoScrollDrag();
+    if (gesture.drag != PianoRollDrag::None) clickAndHoldStep();
+    notifyIfChanged();
 }
 
 void ZRPianoRoll::retire(ZRWidget* widget) {

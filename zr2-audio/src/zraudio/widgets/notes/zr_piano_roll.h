@@ -30,6 +30,7 @@ public:
     using Cmd = uint16_t;
     using Menu = int;
     using Request = int;
+    using Drag = PianoRollDrag;
 
     enum Tool : uint8_t { Draw, Paint, PaintDrum, Delete, Mute, Interpolate, Slice, Select, Zoom, Playback };
     static constexpr int kToolCount = 10;
@@ -146,6 +147,37 @@ public:
     void drawIcon(DrawList* list, int icon, const qk::RectT<float>& rect, qk::Color color) const;
     // Whether a toggling command is on; the toolbar shows it.
     bool commandChecked(Cmd command) const;
+
+    // ---- Commands (the few that input runs) ----
+    bool execute(Cmd command);
+    const char* commandName(Cmd command) const;
+    void showMenu(Menu menu, qk::Vec2T<int> at);
+    void request(Request what);
+    bool handleMenuPick(uint32_t id);
+    void closePanel(bool apply);
+
+    // ---- Input ----
+    bool onEvent(const WidgetEvent& e) override;
+    void onFocusChanged(bool focused, FocusReason reason) override;
+    MouseCursor onGetMouseCursor() override;
+    bool getTooltip(TooltipContent* content) const override;
+    bool handleShortcut(const WidgetEvent& e);
+    void previewOn(int key, int velocity, int channel, bool force);
+    void previewOff();
+    bool modKeyDown(Key key) const;
+    ModifierKeys heldMods() const;
+    void hint(const char* text);
+    void noteHint(int note);
+    int hitNote(int x, int y) const;
+    int hitGhost(int x, int y, int* noteOut = nullptr) const;
+    int noteEdge(int note, int x) const;
+    bool stretchHandleRect(Rect& out);
+    int markerAtX(int x);
+    float laneValueAt(int y) const;
+    void selectWithGroups(int note, bool add, bool toggle);
+    ToolCursor toolCursor();
+    // The tool cursor's pointer, loaded on first use; no custom handle when it cannot be.
+    MouseCursor loadedToolCursor(ToolCursor which);
 
     // ---- Widget overrides ----
     std::string_view cssTypeName() const override { return "ZRPianoRoll"; }
@@ -278,8 +310,67 @@ public:
 
     // ---- Gesture state ----
     PianoRollGestureState gesture;
+    MouseCursor toolCursors[kToolCursorCount];
+    bool toolCursorTried[kToolCursorCount] = {};
 
 private:
+    // Presses, releases, wheel and keys.
+    bool handleMouseDown(const WidgetEvent& e);
+    bool handleMouseMove(const WidgetEvent& e);
+    void handleMouseUp(const WidgetEvent& e);
+    bool handleWheel(const WidgetEvent& e);
+    bool wheelOnNote(const WidgetEvent& e, int dir);
+    bool handleKeyDown(const WidgetEvent& e);
+    bool handleContextMenu(const WidgetEvent& e);
+    bool toolbarMouseDown(const WidgetEvent& e, bool right, bool middle);
+    bool rulerMouseDown(const WidgetEvent& e, bool right);
+    bool keysMouseDown(const WidgetEvent& e, bool right, bool middle);
+    bool gridMouseDown(const WidgetEvent& e, bool right);
+    bool gridRightDown(const WidgetEvent& e, int key, Tick tick, int hit);
+    bool gridLeftDown(const WidgetEvent& e, int key, Tick tick, int hit);
+    void gridToolDown(const WidgetEvent& e, int key, Tick tick, int hit);
+    void gridNoteDown(const WidgetEvent& e, int hit);
+    void placeStamp(int key, Tick tick, bool bypass);
+    bool laneMouseDown(const WidgetEvent& e, bool right);
+    void hScrollDown(int x);
+    void vScrollDown(int y);
+    void hoverMove(const WidgetEvent& e);
+    void hoverLasso(const WidgetEvent& e);
+    void cancelDrag();
+    void startDrag(Drag kind);
+    void openGesture(const char* name);
+    bool pickGhostChannel(int x, int y, bool onlyVisible);
+    std::vector<int32_t> selectedIds() const;
+    void selectIds(std::vector<int32_t> ids);
+
+    // Gesture updates and ends.
+    void beginNoteDrag(int note, Drag kind, const WidgetEvent& e);
+    void addNoteAt(int key, Tick tick, bool bypass, bool drag, Tick length);
+    void eraseAt(int key, Tick tick);
+    void paintStroke(int key, Tick tick, bool follow, bool half);
+    void laneApplyAt(int x, int y, bool hold, bool reset);
+    void laneDragMove(const WidgetEvent& e);
+    void laneLine(int x, int y);
+    void gridDragMove(const WidgetEvent& e);
+    void moveDrag(const WidgetEvent& e, int key, Tick tick);
+    void resizeDrag(const WidgetEvent& e, Tick tick);
+    void stretchDrag(const WidgetEvent& e, Tick tick);
+    void strokeDrag(const WidgetEvent& e);
+    void viewDragMove(const WidgetEvent& e, int dx, int dy);
+    void marqueeApply(int x, int y);
+    void finishDrag(const WidgetEvent& e, bool cancel);
+    void finishLasso();
+    void finishSlice(const WidgetEvent& e);
+    void finishZoomRect(const WidgetEvent& e);
+    void finishLaneEdit(const WidgetEvent& e, Drag kind);
+    void smoothLaneStroke(int lane, Tick a, Tick b);
+    void autoScrollDrag();
+    void clickAndHoldStep();
+    void auditionHeldNote(int key);
+    qk::Vec2T<int> reprojectedPress() const;
+    double keyValueAtY(double y) const;
+    int laneIndex() const;
+
     void onFrame();
     void notifyIfChanged();
     void centreKeyRange();

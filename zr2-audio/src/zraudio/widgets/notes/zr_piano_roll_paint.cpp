@@ -214,8 +214,8 @@ void ZRPianoRoll::paintNotes(DrawList* list) {
     const bool rounded = roundedNotes && detail && last - first < 3000;
     for (int i = first; i < last; ++i)
         paintNote(list, model->notes[size_t(i)], rounded, detail, labels, bars);
-    const Rect& s = gesture.stretchHandleRect;
-    if (s.w > 0 && s.h > 0) {
+    Rect s;
+    if (stretchHandleRect(s)) {
         list->fillQuad(s, style.selectedNote);
         list->fillQuad(float(s.x + 2), s.y + s.h / 2.0f - 1, float(s.w - 4), 2, style.noteText);
     }
