@@ -114,6 +114,9 @@ bool ResourceEditorData::loadFile(std::string_view path) {
 void ResourceEditorData::loadFromString(std::string_view text) {
     source = qk::ImmutableString(text);
     modified = false;
+    // New lines are written the way the file's first line ends.
+    const size_t lf = text.find('\n');
+    crlfLineBreaks = lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r';
     updateStyleEditFromSource();
     refreshFromSource();
     for (ZRNode* n = root.getFirstChild(); n != nullptr; n = n->getNextSibling()) {
