@@ -137,7 +137,8 @@ TEST_F(ResourceEditorDocument, PropertyWritesAreOneUndoStepEach) {
          "ZRWidget\n\tid top\n\topacity 0.75\n\tZRLabel\n", "added;"},
         {"windows line ends kept", "ZRWidget\r\n\tid top\r\n\tZRLabel\r\n", 0.75f,
          "ZRWidget\r\n\tid top\r\n\topacity 0.75\r\n\tZRLabel\r\n", "added;"},
-        {"text without a last line end", "ZRWidget\n\topacity 0.5", 0.25f, "ZRWidget\n\topacity 0.25\n", "value;"},
+        {"text without a last line end", "ZRWidget\n\tZRLabel\n\topacity 0.5", 0.25f,
+         "ZRWidget\n\tZRLabel\n\topacity 0.25\n", "value;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

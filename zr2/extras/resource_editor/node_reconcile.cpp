@@ -137,8 +137,8 @@ bool isRegisteredWidgetNode(const ZRNode* node) {
 void nodeMatchKey(const ZRNode* node, std::string& key) {
     key.assign(node->getName());
     key += '#';
-    // The lookup neither creates nor follows references, so the cast is safe.
-    key += const_cast<ZRNode*>(node)->getValueStringRaw("id", {}).view();
+    // Read without converting: the value keeps its kind for the hashes.
+    if (const ZRNode* id = node->getNodeInternal("id")) key += id->getValue().getAsString().view();
 }
 
 uint64_t nodeSelfHash(const ZRNode* node, const WidgetNodeFilter& filter) {

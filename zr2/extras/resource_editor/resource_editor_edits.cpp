@@ -46,8 +46,8 @@ template <class Step> ZRNode* unselectedWidgetSibling(const ResourceEditorData& 
 } // namespace
 
 void ResourceEditorData::cmdDelete(Origin origin) {
-    ZRNode* main = getNodeFromWidget(primary.get());
-    if (main == nullptr) return;
+    ZRNode* primaryNode = getNodeFromWidget(primary.get());
+    if (primaryNode == nullptr) return;
     std::vector<ZRNode*> nodes;
     for (const WidgetSafePtr& w : selection)
         if (ZRNode* n = getNodeFromWidget(w.get())) nodes.push_back(n);
@@ -55,14 +55,14 @@ void ResourceEditorData::cmdDelete(Origin origin) {
     // Where the caret goes afterwards: a sibling that stays, else the parent.
     int target = 0;
     bool fromFollowing = false;
-    if (ZRNode* prev = unselectedWidgetSibling(*this, main, [this](ZRNode* n) { return getPrevWidgetNode(n); })) {
+    if (ZRNode* prev = unselectedWidgetSibling(*this, primaryNode, [this](ZRNode* n) { return getPrevWidgetNode(n); })) {
         target = prev->getPosition().nameOffset + 1;
     } else if (ZRNode* next =
-                   unselectedWidgetSibling(*this, main, [this](ZRNode* n) { return getNextWidgetNode(n); })) {
+                   unselectedWidgetSibling(*this, primaryNode, [this](ZRNode* n) { return getNextWidgetNode(n); })) {
         target = next->getPosition().nameOffset + 1;
         fromFollowing = true;
-    } else if (main->getParent() != nullptr) {
-        target = main->getParent()->getPosition().nameOffset + 1;
+    } else if (primaryNode->getParent() != nullptr) {
+        target = primaryNode->getParent()->getPosition().nameOffset + 1;
     }
 
     std::sort(nodes.begin(), nodes.end(), [](const ZRNode* a, const ZRNode* b) {

@@ -73,6 +73,10 @@ void ResourceEditorData::placeAfter(ZRWidget* parent, ZRWidget* widget, ZRWidget
     ZRWidget* content = parent->getContentRoot();
     if (after != nullptr && after->getParent() != content) after = nullptr;
     if (widget == after) return;
+    // A widget already in place stays: taking it out would drop its focus.
+    const bool inPlace = widget->getParent() == content &&
+                         (after != nullptr ? widget->getPrevSibling() == after : content->getFirstChild() == widget);
+    if (inPlace) return;
     if (ZRWidget* old = widget->getParent()) old->removeChild(widget);
     content->addChildRelative(widget, WidgetZRel::After, after);
 }
