@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -248,6 +249,101 @@ TEST_F(ResourceEditorDocument, DeletingSeveralNodesIsOneUndoStep) {
     doc->cmdUndo(nullptr);
     EXPECT_EQ(text(), kPanel);
     EXPECT_EQ(tree(), "ZRWidget(ZRLabel ZRLabel ) ");
+}
+
+TEST_F(ResourceEditorDocument, StructuralCommandsAreOneUndoStepEach) {
+    const std::string boxes = "ZRWidget\n\tid top\n\tZRWidget\n\t\tid a\n\tZRWidget\n\t\tid b\n";
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        const char* written;
+        const char* tree;
+    };
+    const auto select = [this](std::string_view id) {
+        for (ZRNode* n = node("ZRWidget")->getFirstChild(); n != nullptr; n = n->getNextSibling())
+            if (n->getValueStringRaw("id").view() == id) doc->setSelectedNode(n, nullptr, false);
+    };
+    const Case cases[] = {
+        {"copy and paste puts a sibling after the node",
+         [&] {
+             select("a");
+             doc->cmdCopy();
+             doc->cmdPaste(nullptr);
+         },
+         "ZRWidget\n\tid top\n\tZRWidget\n\t\tid a\n\tZRWidget\n\t\tid a\n\tZRWidget\n\t\tid b\n",
+         "ZRWidget(ZRWidget ZRWidget ZRWidget ) "},
+        {"paste after a pointer selection goes inside, last",
+         [&] {
+             select("a");
+             doc->cmdCopy();
+             select("b");
+             doc->cmdPaste(nullptr);
+         },
+         "ZRWidget\n\tid top\n\tZRWidget\n\t\tid a\n\tZRWidget\n\t\tid b\n\t\tZRWidget\n\t\t\tid a\n",
+         "ZRWidget(ZRWidget ZRWidget(ZRWidget ) ) "},
+        {"duplicate",
+         [&] {
+             select("a");
+             doc->cmdDuplicate(nullptr);
+         },
+         "ZRWidget\n\tid top\n\tZRWidget\n\t\tid a\n\tZRWidget\n\t\tid a\n\tZRWidget\n\t\tid b\n",
+         "ZRWidget(ZRWidget ZRWidget ZRWidget ) "},
+        {"cut",
+         [&] {
+             select("b");
+             doc->cmdCut(nullptr);
+         },
+         "ZRWidget\n\tid top\n\tZRWidget\n\t\tid a\n", "ZRWidget(ZRWidget ) "},
+        {"drop moves a node into its sibling",
+         [&] {
+             ZRNode* a = node("ZRWidget>ZRWidget");
+             EXPECT_NE(doc->dropNodes({a}, a->getNextSibling(), nullptr, false), nullptr);
+         },
+         "ZRWidget\n\tid top\n\tZRWidget\n\t\tid b\n\t\tZRWidget\n\t\t\tid a\n",
+         "ZRWidget(ZRWidget(ZRWidget ) ) "},
+        {"drop with copy",
+         [&] {
+             ZRNode* a = node("ZRWidget>ZRWidget");
+             EXPECT_NE(doc->dropNodes({a}, node("ZRWidget"), nullptr, true), nullptr);
+         },
+         "ZRWidget\n\tid top\n\tZRWidget\n\t\tid a\n\tZRWidget\n\t\tid b\n\tZRWidget\n\t\tid a\n",
+         "ZRWidget(ZRWidget ZRWidget ZRWidget ) "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->loadFromString(boxes);
+        c.command();
+        EXPECT_EQ(text(), c.written);
+        EXPECT_EQ(tree(), c.tree);
+        doc->cmdUndo(nullptr);
+        EXPECT_EQ(text(), boxes);
+        EXPECT_EQ(tree(), "ZRWidget(ZRWidget ZRWidget ) ");
+        doc->cmdRedo(nullptr);
+        EXPECT_EQ(text(), c.written);
+        EXPECT_EQ(tree(), c.tree);
+    }
+}
+
+TEST_F(ResourceEditorDocument, RefusedDropsAndEmptyPastesChangeNothing) {
+    const std::string boxes = "ZRWidget\n\tid top\n\tZRWidget\n\t\tid a\n\tZRWidget\n\t\tid b\n";
+    doc->loadFromString(boxes);
+    ZRNode* top = node("ZRWidget");
+    ZRNode* a = node("ZRWidget>ZRWidget");
+    events->log.clear();
+    EXPECT_EQ(doc->dropNodes({top}, a, nullptr, false), nullptr) << "into a descendant";
+    EXPECT_EQ(doc->dropNodes({a}, a, nullptr, false), nullptr) << "into itself";
+    EXPECT_EQ(doc->dropNodes({a}, top, a, false), nullptr) << "before itself";
+    EXPECT_EQ(doc->dropNodes({}, top, nullptr, false), nullptr);
+    EXPECT_EQ(doc->dropNodes({a}, nullptr, nullptr, false), nullptr);
+    doc->setSelectedNode(a, nullptr, false);
+    ZRSystem::setClipboardText("# only a comment\n");
+    doc->cmdPaste(nullptr);
+    ZRSystem::setClipboardText("");
+    doc->cmdPaste(nullptr);
+    EXPECT_EQ(text(), boxes);
+    EXPECT_EQ(events->log, "");
+    EXPECT_FALSE(doc->isModified());
+    EXPECT_TRUE(doc->undoRedo.undos.empty());
 }
 
 TEST_F(ResourceEditorDocument, TypingRebuildsOnlyTheChangedWidgetAndKeepsTheSelection) {

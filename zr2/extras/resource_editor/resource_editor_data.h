@@ -112,6 +112,21 @@ public:
     // Reads text as nodes and writes them into parent before `before` (last
     // when null); the widget at the first inserted node, or null.
     ZRWidget* insertString(std::string_view text, ZRNode* parent, ZRNode* before);
+    // The nodes without a listed ancestor as text, in document order.
+    qk::ImmutableString serializeNodes(const std::vector<ZRNode*>& nodes);
+    // The text of the selected nodes, else of the primary one.
+    qk::ImmutableString createCopyString();
+    // Cuts removedNodes and inserts text; the widget at the first inserted
+    // node, or null. One undo step.
+    ZRWidget* applyDrop(std::string_view text, const std::vector<ZRNode*>& removedNodes, ZRNode* parent,
+                        ZRNode* before);
+    // Moves (or copies) nodes into parent before `before`; null, with
+    // nothing changed, for a drop into one of the nodes themselves.
+    ZRWidget* dropNodes(const std::vector<ZRNode*>& nodes, ZRNode* parent, ZRNode* before, bool copy);
+    void cmdCopy();
+    void cmdCut(Origin origin);
+    void cmdPaste(Origin origin);
+    void cmdDuplicate(Origin origin);
     void cmdDelete(Origin origin);
     void cmdUndo(Origin origin);
     void cmdRedo(Origin origin);
@@ -151,6 +166,9 @@ private:
     // node is cut from the text.
     void dropWidgetsOf(ZRNode* node);
     void afterUndoRedo(Origin origin);
+    std::vector<ZRNode*> topLevelNodes(const std::vector<ZRNode*>& nodes);
+    // Selects what a paste or duplicate placed and tells the panes.
+    void finishInsertion(ZRWidget* placed, Origin origin);
 
     qk::ImmutableString filePath;
     qk::ImmutableString source;
