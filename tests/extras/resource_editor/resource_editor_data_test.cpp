@@ -181,12 +181,12 @@ TEST_F(ResourceEditorDocument, PropertyWritesNeedAWidgetWithANode) {
 TEST_F(ResourceEditorDocument, InsertAndDeleteEditTheTextAndUndoByteForByte) {
     doc->loadFromString(kPanel);
     const std::string original = kPanel;
-    ZRWidget* added = doc->insertString("ZRButton\n\tid ok\n", node("ZRWidget"), node("ZRWidget>ZRLabel"));
+    ZRWidget* added = doc->insertString("ZRWidget\n\tid ok\n", node("ZRWidget"), node("ZRWidget>ZRLabel"));
     const std::string inserted = "# panel\n"
                                  "ZRWidget\n"
                                  "\tid top\n"
                                  "\topacity 0.5\n"
-                                 "\tZRButton\n"
+                                 "\tZRWidget\n"
                                  "\t\tid ok\n"
                                  "\tZRLabel\n"
                                  "\t\tid first\n"
@@ -195,19 +195,19 @@ TEST_F(ResourceEditorDocument, InsertAndDeleteEditTheTextAndUndoByteForByte) {
                                  "\t\tid second\n"
                                  "\t\ttext yo\n";
     EXPECT_EQ(text(), inserted);
-    EXPECT_EQ(tree(), "ZRWidget(ZRButton ZRLabel ZRLabel ) ");
+    EXPECT_EQ(tree(), "ZRWidget(ZRWidget ZRLabel ZRLabel ) ");
     ASSERT_NE(added, nullptr);
-    EXPECT_EQ(added, widget("ZRWidget>ZRButton"));
+    EXPECT_EQ(added, widget("ZRWidget>ZRWidget"));
 
     doc->cmdUndo(nullptr);
     EXPECT_EQ(text(), original);
     EXPECT_EQ(tree(), "ZRWidget(ZRLabel ZRLabel ) ");
     doc->cmdRedo(nullptr);
     EXPECT_EQ(text(), inserted);
-    EXPECT_EQ(tree(), "ZRWidget(ZRButton ZRLabel ZRLabel ) ");
+    EXPECT_EQ(tree(), "ZRWidget(ZRWidget ZRLabel ZRLabel ) ");
 
     // Deleting the middle child selects the widget sibling before it.
-    ZRWidget* button = widget("ZRWidget>ZRButton");
+    ZRWidget* box = widget("ZRWidget>ZRWidget");
     ZRNode* firstLabel = node("ZRWidget")->getNode("ZRLabel");
     doc->setSelectedWidget(doc->getWidgetFromNode(firstLabel), nullptr, false);
     events->log.clear();
@@ -216,19 +216,19 @@ TEST_F(ResourceEditorDocument, InsertAndDeleteEditTheTextAndUndoByteForByte) {
                       "ZRWidget\n"
                       "\tid top\n"
                       "\topacity 0.5\n"
-                      "\tZRButton\n"
+                      "\tZRWidget\n"
                       "\t\tid ok\n"
                       "\tZRLabel\n"
                       "\t\tid second\n"
                       "\t\ttext yo\n");
-    EXPECT_EQ(tree(), "ZRWidget(ZRButton ZRLabel ) ");
-    EXPECT_EQ(widget("ZRWidget>ZRButton"), button) << "the siblings keep their widgets";
-    EXPECT_EQ(doc->getPrimarySelectedWidget(), button);
+    EXPECT_EQ(tree(), "ZRWidget(ZRWidget ZRLabel ) ");
+    EXPECT_EQ(widget("ZRWidget>ZRWidget"), box) << "the siblings keep their widgets";
+    EXPECT_EQ(doc->getPrimarySelectedWidget(), box);
     EXPECT_EQ(events->log, "structure;");
 
     doc->cmdUndo(nullptr);
     EXPECT_EQ(text(), inserted);
-    EXPECT_EQ(tree(), "ZRWidget(ZRButton ZRLabel ZRLabel ) ");
+    EXPECT_EQ(tree(), "ZRWidget(ZRWidget ZRLabel ZRLabel ) ");
     doc->cmdUndo(nullptr);
     EXPECT_EQ(text(), original);
     doc->cmdUndo(nullptr);
@@ -365,8 +365,8 @@ TEST_F(ResourceEditorDocument, TypingRebuildsOnlyTheChangedWidgetAndKeepsTheSele
     EXPECT_EQ(tree(), "ZRWidget(ZRLabel ZRLabel ) ");
 
     // A new child widget typed in keeps every other widget.
-    typeAt(int(doc->getSource().size()), "\tZRButton\n");
-    EXPECT_EQ(tree(), "ZRWidget(ZRLabel ZRLabel ZRButton ) ");
+    typeAt(int(doc->getSource().size()), "\tZRWidget\n");
+    EXPECT_EQ(tree(), "ZRWidget(ZRLabel ZRLabel ZRWidget ) ");
     EXPECT_EQ(widget("ZRWidget"), top);
     EXPECT_EQ(doc->getPrimarySelectedWidget(), second);
 }
