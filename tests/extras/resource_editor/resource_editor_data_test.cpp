@@ -165,6 +165,25 @@ TEST_F(ResourceEditorDocument, PropertyWritesAreOneUndoStepEach) {
     }
 }
 
+TEST_F(ResourceEditorDocument, WriterSkipsDeadWidgetsAndOffsetsPastTheText) {
+    doc->loadFromString("ZRWidget\n\tid top\n\tZRLabel\n");
+    delete widget("ZRWidget>ZRLabel");
+    ZRWidget* panel = widget("ZRWidget");
+    panel->setOpacity(0.75f);
+    EXPECT_TRUE(doc->writeChangedProperty(contextOf(panel, "opacity"), nullptr, false));
+    EXPECT_EQ(text(), "ZRWidget\n\tid top\n\tZRLabel\n\topacity 0.75\n")
+        << "a node whose widget died is no widget node: the property goes last";
+
+    const std::string before = engineText();
+    const size_t records = doc->undoRedo.undos.size();
+    PropertyWriter writer = doc->getPropertyWriter();
+    writer.onContentRemoved(1000, 1004);
+    writer.onContentInserted(1000, "x");
+    writer.onUpdateComplete(2);
+    EXPECT_EQ(engineText(), before);
+    EXPECT_EQ(doc->undoRedo.undos.size(), records);
+}
+
 TEST_F(ResourceEditorDocument, PropertyWritesNeedAWidgetWithANode) {
     doc->loadFromString(kPanel);
     events->log.clear();
