@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace zr {
@@ -20,37 +21,39 @@ protected:
     void SetUp() override {
         RuntimeFixture::SetUp();
         registerDefaultWidgets();
+        owned = std::make_unique<BuildContainer>();
     }
     void TearDown() override {
-        container.deleteAllChildren();
+        owned.reset();
         WidgetContextState::forget(context);
         RuntimeFixture::TearDown();
     }
-    BuildContainer container;
+    std::unique_ptr<BuildContainer> owned;
+    BuildContainer& container() { return *owned; }
 };
 
 TEST_F(BuildContainerTest, ZoomIsClampedAndKeptInTheRenderTransform) {
     struct Case {
         double set, stored;
     } const cases[] = {{2.0, 2.0}, {0.0, 1e-5}, {1e6, 1e5}, {-3.0, 1e-5}, {0.5, 0.5}};
-    EXPECT_DOUBLE_EQ(container.getZoom(), 1.0) << "without a render transform";
+    EXPECT_DOUBLE_EQ(container().getZoom(), 1.0) << "without a render transform";
     for (const Case& c : cases) {
-        container.setZoom(c.set);
-        EXPECT_NEAR(container.getZoom(), c.stored, c.stored * 1e-6) << c.set;
-        ASSERT_NE(container.getRenderTransform(), nullptr);
-        EXPECT_EQ(container.getRenderTransform()->getRelativeCenterPoint().x, 0.0f) << "zooms from the top left";
+        container().setZoom(c.set);
+        EXPECT_NEAR(container().getZoom(), c.stored, c.stored * 1e-6) << c.set;
+        ASSERT_NE(container().getRenderTransform(), nullptr);
+        EXPECT_EQ(container().getRenderTransform()->getRelativeCenterPoint().x, 0.0f) << "zooms from the top left";
     }
 }
 
 TEST_F(BuildContainerTest, PreferredSizeIsTheChildsZoomedExceptNoLimit) {
-    EXPECT_EQ(container.onCalculatePreferredContentSize({}), (PreferredSize{0, 0, 0, 0, 0, 0}));
-    ASSERT_TRUE(ZRSystem::getWidgetsReader()->loadStringData(&container,
+    EXPECT_EQ(container().onCalculatePreferredContentSize({}), (PreferredSize{0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(ZRSystem::getWidgetsReader()->loadStringData(&container(),
                                                               "ZRWidget\n\tlp\n\t\twidth 100\n\t\theight 20\n"));
-    ZRWidget* child = container.getFirstChild();
+    ZRWidget* child = container().getFirstChild();
     ASSERT_NE(child, nullptr);
     const PreferredSize own = child->getPreferredSize({});
-    container.setZoom(2.0);
-    const PreferredSize size = container.onCalculatePreferredContentSize({});
+    container().setZoom(2.0);
+    const PreferredSize size = container().onCalculatePreferredContentSize({});
     EXPECT_EQ(size.prefWidth, 2 * own.prefWidth);
     EXPECT_EQ(size.prefHeight, 2 * own.prefHeight);
     EXPECT_EQ(own.prefWidth, 100);
@@ -62,11 +65,11 @@ TEST_F(BuildContainerTest, PreferredSizeIsTheChildsZoomedExceptNoLimit) {
 TEST_F(BuildContainerTest, AFailedPreviewSheetLeavesNone) {
     const std::string sheet = test::tempPath("preview.css");
     std::ofstream(sheet) << "ZRWidget { opacity: 0.5; }\n";
-    EXPECT_TRUE(container.setPreviewCSSPath(sheet));
-    EXPECT_EQ(container.getPreviewCSSPath().view(), sheet);
-    EXPECT_FALSE(container.setPreviewCSSPath(test::tempPath("missing.css")));
-    EXPECT_TRUE(container.getPreviewCSSPath().empty());
-    EXPECT_TRUE(container.setPreviewCSSPath(""));
+    EXPECT_TRUE(container().setPreviewCSSPath(sheet));
+    EXPECT_EQ(container().getPreviewCSSPath().view(), sheet);
+    EXPECT_FALSE(container().setPreviewCSSPath(test::tempPath("missing.css")));
+    EXPECT_TRUE(container().getPreviewCSSPath().empty());
+    EXPECT_TRUE(container().setPreviewCSSPath(""));
     std::remove(sheet.c_str());
 }
 
