@@ -1,5 +1,6 @@
 #include "resource_editor/node_reconcile.h"
 
+#include "support/runtime_fixture.h"
 #include "zr/resource/parser/zr_node.h"
 #include "zr/resource/property/widget_registry.h"
 
@@ -11,9 +12,12 @@
 namespace zr {
 namespace {
 
-class NodeReconcile : public ::testing::Test {
+class NodeReconcile : public test::RuntimeFixture {
 protected:
-    void SetUp() override { registerDefaultWidgets(); }
+    void SetUp() override {
+        RuntimeFixture::SetUp();
+        registerDefaultWidgets();
+    }
 
     static std::vector<std::string> steps(const char* oldText, const char* newText) {
         ZRNode oldRoot, newRoot;
