@@ -35,7 +35,9 @@ protected:
             // Every step names its nodes and the level it compares.
             EXPECT_EQ(op.oldNode == nullptr, op.kind == ReconcileOp::Insert) << step;
             EXPECT_EQ(op.newNode == nullptr, op.kind == ReconcileOp::Remove) << step;
-            if (op.newNode != nullptr) EXPECT_EQ(op.newNode->getParent(), op.newParent) << step;
+            if (op.newNode != nullptr) {
+                EXPECT_EQ(op.newNode->getParent(), op.newParent) << step;
+            }
             out.push_back(step);
         }
         return out;

@@ -1,6 +1,7 @@
 #include "resource_editor/resource_editor_data.h"
 
 #include "zr/file/file.h"
+#include "zr/file/file_path.h"
 #include "zr/resource/property/property_base.h"
 #include "zr/resource/property/widget_registry.h"
 
