@@ -1,6 +1,8 @@
 #include "resource_editor/build_container.h"
 
 #include "support/runtime_fixture.h"
+#include "zr/file/platform_file_system.h"
+#include "zr/file/virtual_file_system.h"
 #include "support/temp_path.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/property/widget_registry.h"
@@ -21,13 +23,17 @@ protected:
     void SetUp() override {
         RuntimeFixture::SetUp();
         registerDefaultWidgets();
+        VirtualFileSystem::instance().registerFileSystem(&disk, VirtualFileSystem::kPlatformId);
         owned = std::make_unique<BuildContainer>();
     }
     void TearDown() override {
         owned.reset();
         WidgetContextState::forget(context);
+        VirtualFileSystem::instance().unregisterFileSystem(&disk);
         RuntimeFixture::TearDown();
     }
+
+    PlatformFileSystem disk{"./"};
     std::unique_ptr<BuildContainer> owned;
     BuildContainer& container() { return *owned; }
 };

@@ -1,6 +1,8 @@
 #include "resource_editor/resource_editor_data.h"
 
 #include "support/runtime_fixture.h"
+#include "zr/file/platform_file_system.h"
+#include "zr/file/virtual_file_system.h"
 #include "support/temp_path.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/widget/widget_context_state.h"
@@ -44,6 +46,7 @@ protected:
     void SetUp() override {
         RuntimeFixture::SetUp();
         registerDefaultWidgets();
+        VirtualFileSystem::instance().registerFileSystem(&disk, VirtualFileSystem::kPlatformId);
         doc = std::make_unique<ResourceEditorData>();
         events = std::make_unique<Notifications>(*doc);
     }
@@ -51,8 +54,11 @@ protected:
         events.reset();
         doc.reset();
         WidgetContextState::forget(context);
+        VirtualFileSystem::instance().unregisterFileSystem(&disk);
         RuntimeFixture::TearDown();
     }
+
+    PlatformFileSystem disk{"./"};
 
     std::string engineText() const {
         qk::ImmutableString out;
