@@ -207,18 +207,12 @@ TEST_F(ResourceEditorDocument, InsertAndDeleteEditTheTextAndUndoByteForByte) {
     doc->loadFromString(kPanel);
     const std::string original = kPanel;
     ZRWidget* added = doc->insertString("ZRWidget\n\tid ok\n", node("ZRWidget"), node("ZRWidget>ZRLabel"));
-    const std::string inserted = "# panel\n"
-                                 "ZRWidget\n"
-                                 "\tid top\n"
-                                 "\topacity 0.5\n"
-                                 "\tZRWidget\n"
-                                 "\t\tid ok\n"
-                                 "\tZRLabel\n"
-                                 "\t\tid first\n"
-                                 "\t\ttext hi\n"
-                                 "\tZRLabel\n"
-                                 "\t\tid second\n"
-                                 "\t\ttext yo\n";
+    const std::string box = "\tZRWidget\n\t\tid ok\n";
+    const std::string first = "\tZRLabel\n\t\tid first\n\t\ttext hi\n";
+    std::string inserted = original;
+    inserted.insert(original.find(first), box);
+    std::string deleted = inserted;
+    deleted.erase(inserted.find(first), first.size());
     EXPECT_EQ(text(), inserted);
     EXPECT_EQ(tree(), "ZRWidget(ZRWidget ZRLabel ZRLabel ) ");
     ASSERT_NE(added, nullptr);
@@ -232,23 +226,15 @@ TEST_F(ResourceEditorDocument, InsertAndDeleteEditTheTextAndUndoByteForByte) {
     EXPECT_EQ(tree(), "ZRWidget(ZRWidget ZRLabel ZRLabel ) ");
 
     // Deleting the middle child selects the widget sibling before it.
-    ZRWidget* box = widget("ZRWidget>ZRWidget");
+    ZRWidget* boxWidget = widget("ZRWidget>ZRWidget");
     ZRNode* firstLabel = node("ZRWidget")->getNode("ZRLabel");
     doc->setSelectedWidget(doc->getWidgetFromNode(firstLabel), nullptr, false);
     events->log.clear();
     doc->cmdDelete(nullptr);
-    EXPECT_EQ(text(), "# panel\n"
-                      "ZRWidget\n"
-                      "\tid top\n"
-                      "\topacity 0.5\n"
-                      "\tZRWidget\n"
-                      "\t\tid ok\n"
-                      "\tZRLabel\n"
-                      "\t\tid second\n"
-                      "\t\ttext yo\n");
+    EXPECT_EQ(text(), deleted);
     EXPECT_EQ(tree(), "ZRWidget(ZRWidget ZRLabel ) ");
-    EXPECT_EQ(widget("ZRWidget>ZRWidget"), box) << "the siblings keep their widgets";
-    EXPECT_EQ(doc->getPrimarySelectedWidget(), box);
+    EXPECT_EQ(widget("ZRWidget>ZRWidget"), boxWidget) << "the siblings keep their widgets";
+    EXPECT_EQ(doc->getPrimarySelectedWidget(), boxWidget);
     EXPECT_EQ(events->log, "structure;");
 
     doc->cmdUndo(nullptr);
