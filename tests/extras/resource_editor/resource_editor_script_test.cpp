@@ -121,6 +121,11 @@ TEST_F(ResourceEditorScript, EveryStepKeepsTextTreeAndWidgetsInStep) {
         "\ttext last\n",
         "ZRWidget\r\n\tid top\r\n\tZRLabel\r\n\t\ttext a\r\n\tZRWidget\r\n\t\tZRLabel\r\n",
         "ZRWidget\n\tZRLabel\n\t\ttext no last line end",
+        "ZRWidget: id: a, opacity: 0.5\n\tZRLabel: text: 'x', id: b\nZRLabel\n",
+        "ZRWidget\r\tZRLabel\n\tZRWidget\r\n",
+        "ZRWidget\n\t\tZRLabel\n\tZRLabel\n  ZRWidget\n",
+        "@if x\nZRWidget\n@else\nZRLabel\n",
+        "ZRWidget\n\tZRWidget\n\t\tZRWidget\n\t\t\tZRLabel\n\t\t\t\ttext 'a\\\n\t\t\t\tb'\n",
     };
     for (const char* text : texts)
         for (unsigned seed = 1; seed <= 4; ++seed) {
