@@ -35,7 +35,7 @@ bool overlaps(const qk::RectT<int>& a, const qk::RectT<int>& b) {
 } // namespace
 
 InspectOverlay::InspectOverlay() {
-    setGravity(Gravity::LeftTop);
+    setGravity(Gravity::Default); // left and top
     setIgnoreInput(true);
 }
 
@@ -62,8 +62,8 @@ void InspectOverlay::placeOnTop(ZRWidget* root) {
 void InspectOverlay::follow(ZRWidget* newTarget, ZRWidget* newExcluded) {
     target = newTarget;
     excluded = newExcluded;
-    ZRWidget* root = newTarget != nullptr ? newTarget->getParentRoot() : nullptr;
-    if (root == nullptr || root == newTarget) {
+    ZRWidget* root = newTarget != nullptr && newTarget != this ? newTarget->getParentRoot() : nullptr;
+    if (root == nullptr) {
         setVisibility(Visibility::Gone);
         return;
     }
