@@ -259,9 +259,9 @@ void ItemSourceWidgetTree::onWidgetAfterAdded(ZRWidget*, ZRWidget* child, Invoke
 }
 
 void ItemSourceWidgetTree::onWidgetBeforeRemove(ZRWidget* parent, ZRWidget* child, InvokeInfo) {
-    const ZRWidget* root = getRoot();
-    if (root == nullptr || parent == nullptr || (root != parent && !root->isAncestorOf(parent))) return;
-    if (child == root) {
+    // The root leaving its parent ends the mirroring; its parent lies
+    // outside the mirrored tree, so this comes first.
+    if (child != nullptr && child == getRoot()) {
         resetToEmpty();
         return;
     }
