@@ -82,21 +82,19 @@ bool TextureSource::update() {
                                image.format});
         }
     }
-    std::vector<TextureSourceItem> fresh;
-    fresh.swap(scratch);
-    const bool changed = setItems(std::move(fresh));
-    return changed;
+    return adoptScratch();
 }
 
 bool TextureSource::setItems(std::vector<TextureSourceItem> fresh) {
-    sortItems(fresh);
-    if (fresh == items) {
-        scratch.swap(fresh);
-        return false;
-    }
+    scratch = std::move(fresh);
+    return adoptScratch();
+}
+
+bool TextureSource::adoptScratch() {
+    sortItems(scratch);
+    if (scratch == items) return false;
     invokeBeforeSourceReset();
-    items.swap(fresh);
-    scratch.swap(fresh);
+    items.swap(scratch);
     span = items;
     invokeAfterSourceReset();
     return true;

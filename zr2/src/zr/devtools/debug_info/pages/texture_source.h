@@ -47,7 +47,7 @@ public:
 
     // True when the list changed.
     bool update();
-    // Replaces the rows by these items, sorted, when they differ.
+    // Takes these items as the rows, sorted, when they differ from them.
     bool setItems(std::vector<TextureSourceItem> fresh);
     void sortItems(std::vector<TextureSourceItem>& list) const;
     ItemIndex findTexture(uint16_t handle);
@@ -62,6 +62,9 @@ public:
     bool sort(SortOrder order, int column) override;
 
 private:
+    // Sorts the scratch list and takes it when it differs from the rows.
+    bool adoptScratch();
+
     std::vector<TextureSourceItem> items;
     std::vector<TextureSourceItem> scratch;
     SortOrder sortOrder = SortOrder::None;
