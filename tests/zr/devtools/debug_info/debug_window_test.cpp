@@ -124,7 +124,7 @@ TEST_F(DebugWindowTest, TabBarStartsWithTheLatches) {
     EXPECT_EQ(window.tabs().getTabOverflowMode(), TabOverflowMode::Dropdown);
 
     // Latches are not tabs; the pages come in their fixed order.
-    const std::vector<std::string> builtIn = {"Widget Tree", "Log", "Events", "Keyboard", "Mouse Cursors", "Fonts"};
+    const std::vector<std::string> builtIn = {"Widget Tree", "Log", "Events", "Keyboard", "Mouse Cursors", "Textures", "Fonts"};
     const auto titles = [&window] {
         std::vector<std::string> found;
         for (int i = 0; ZRButton* tab = window.tabs().getTabButtonAtIndex(i); ++i)

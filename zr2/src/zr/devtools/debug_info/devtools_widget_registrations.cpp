@@ -1,5 +1,6 @@
 #include "zr/devtools/debug_info/devtools_widget_registrations.h"
 
+#include "zr/devtools/debug_info/pages/texture_viewer.h"
 #include "zr/devtools/debug_info/zr_log_widget.h"
 #include "zr/list/list_widget_registrations.h"
 #include "zr/resource/property/widget_registry.h"
@@ -12,6 +13,7 @@ void registerDevtoolsWidgets() {
     WidgetRegistry& registry = WidgetRegistry::instance();
     if (registry.isRegistered("ZRLogWidget")) return;
     registry.registerWidget<ZRLogWidget>(ZRValue::Type(0));
+    registry.registerWidget<TextureScrollContainer>(ZRValue::Type(0));
 }
 
 } // namespace zr

@@ -6,6 +6,7 @@
 #include "zr/devtools/debug_info/pages/page_events.h"
 #include "zr/devtools/debug_info/pages/page_font_list.h"
 #include "zr/devtools/debug_info/pages/page_keyboard_input.h"
+#include "zr/devtools/debug_info/pages/page_textures.h"
 #include "zr/devtools/debug_info/pages/page_widget_tree.h"
 #include "zr/runtime/process_env.h"
 #include "zr/widget/widget_event.h"
@@ -39,6 +40,7 @@ ZRDebugWindow::ZRDebugWindow() {
     tabContainer.addPage(new PageEventViewer(), qk::ImmutableString("Events"));
     tabContainer.addPage(new PageKeyInput(), qk::ImmutableString("Keyboard"));
     tabContainer.addPage(new PageCursors(), qk::ImmutableString("Mouse Cursors"));
+    tabContainer.addPage(new PageTextures(), qk::ImmutableString("Textures"));
     tabContainer.addPage(new PageFontList(), qk::ImmutableString("Fonts"));
 }
 
