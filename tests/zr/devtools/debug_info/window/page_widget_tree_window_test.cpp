@@ -97,7 +97,7 @@ TEST_F(PageWidgetTreeWindow, ArmedHoverDrawsTheFourBoxes) {
     const int cx = r.x + r.w / 2;
     const Probe probes[] = {{"content", cx, r.y + r.h / 2, 4},
                             {"padding", cx, r.y + kBorder + kPadding / 2, 3},
-                            {"border", cx, r.y + kBorder / 2, 2},
+                            {"border", cx, r.y + kBorder - 1, 2},
                             {"margin", cx, r.bottom() + kMargin / 2, 1}};
     const Screenshot before = capture();
     page->setArmed(true);

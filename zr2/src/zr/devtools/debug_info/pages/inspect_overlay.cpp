@@ -41,15 +41,15 @@ InspectOverlay::InspectOverlay() {
 
 void InspectOverlay::setPalette(const css::CSSVariables& vars) {
     vars.ensureSorted();
-    struct Slot {
+    struct Band {
         const char* name;
         qk::Color* colour;
     };
-    const Slot slots[] = {{"--inspect-margin", &marginColor},
+    const Band bands[] = {{"--inspect-margin", &marginColor},
                           {"--inspect-border", &borderColor},
                           {"--inspect-padding", &paddingColor},
                           {"--inspect-content", &contentColor}};
-    for (const Slot& s : slots)
+    for (const Band& s : bands)
         if (const css::CSSValue* v = colourOf(vars, s.name)) *s.colour = qk::Color(v->payload);
 }
 

@@ -12,6 +12,8 @@
 #include "zr/styling/css_paint/css_widget_inspection.h"
 #include "zr/widget/widget_event.h"
 
+#include <vector>
+
 namespace zr {
 
 namespace {
@@ -197,11 +199,14 @@ void PageWidgetTree::setSourceRootWidget(ZRWidget* root) {
     if (treeView != nullptr) treeView->setSource(&treeSource, nullptr);
 }
 
-ZRWidget* PageWidgetTree::getSelectedWidget() {
-    if (treeView == nullptr || treeView->getSource() != &treeSource) return nullptr;
-    ZRSubtreeLayout* selected = treeView->getSelectedSubtreeWidget();
-    return selected != nullptr ? treeSource.widgetOf(treeView->getIndex(selected)) : nullptr;
+ItemIndex PageWidgetTree::selectedIndex() {
+    if (treeView == nullptr || treeView->getSource() != &treeSource) return ItemIndex::kInvalidIndex;
+    std::vector<ItemIndex> picked;
+    treeView->getSelection().getSelectedIndices(picked);
+    return picked.empty() ? ItemIndex::kInvalidIndex : picked.front();
 }
+
+ZRWidget* PageWidgetTree::getSelectedWidget() { return treeSource.widgetOf(selectedIndex()); }
 
 void PageWidgetTree::updatePropertySource() {
     ZRWidget* widget = getSelectedWidget();
@@ -340,8 +345,7 @@ void PageWidgetTree::selectWidget(ZRWidget* widget) {
     if (widget->getParentRoot() != sourceRoot.get()) setSourceRootWidget(widget->getParentRoot());
     const ItemIndex index = treeSource.makeIndex(widget);
     if (!index.isValid()) return;
-    ZRSubtreeLayout* selected = treeView->getSelectedSubtreeWidget();
-    if (selected != nullptr && treeView->getIndex(selected) == index) return;
+    if (selectedIndex() == index) return;
     const ItemIndex root = treeView->getRootIndex();
     if (!root.isValid() || (index != root && !treeSource.isAncestor(root, index))) return;
     treeView->selectIndex(index, ZRListView::SelectReason::Unknown, ZRListView::Select::Single);
@@ -356,7 +360,8 @@ void PageWidgetTree::selectWidget(ZRWidget* widget) {
 void PageWidgetTree::updateScrollToPicked() {
     if (scrollCountdown <= 0 || treeView == nullptr) return;
     --scrollCountdown;
-    ZRSubtreeLayout* subtree = treeView->getSelectedSubtreeWidget();
+    const ItemIndex selected = selectedIndex();
+    ZRSubtreeLayout* subtree = selected.isValid() ? treeView->getSubtreeWidget(selected, true) : nullptr;
     if (subtree == nullptr) return;
     const qk::RectT<int> before = subtree->getRect();
     treeView->scrollToItemRow(subtree, false);

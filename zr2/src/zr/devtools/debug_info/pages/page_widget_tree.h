@@ -58,6 +58,7 @@ public:
 private:
     void onWidgetFocusChanged(ZRWidget*, bool, FocusReason) {}
     ZRWidget* inspectorWindow() const;
+    ItemIndex selectedIndex();
     void updateHoveredRow();
     void updateMouseOverWidget();
     void setMouseOverWidget(ZRWidget* widget);
