@@ -4,10 +4,10 @@
 #include "zr/controls/zr_label.h"
 #include "zr/controls/zr_slider.h"
 #include "zr/devtools/debug_info/devtools_widget_registrations.h"
+#include "zr/devtools/debug_info/pages/first_selected_index.h"
 #include "zr/devtools/debug_info/pages/texture_viewer.h"
 #include "zr/graphics/image/image_writer.h"
 #include "zr/list/zr_list_view.h"
-#include "zr/list/zr_subtree_layout.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/context_services.h"
 #include "zr/runtime/zr_system.h"
@@ -197,8 +197,7 @@ bool PageTextures::onEvent(const WidgetEvent& event) {
         return true;
     }
     if (event.type == EventType::Changed && id == makeZRID("tree") && list != nullptr) {
-        ZRSubtreeLayout* selected = list->getSelectedSubtreeWidget();
-        setTexture(selected != nullptr ? source.getTexture(list->getIndex(selected)) : 0xFFFF);
+        setTexture(source.getTexture(firstSelectedIndex(*list)));
         return true;
     }
     if (event.type != EventType::Click) return ZRWindowPanel::onEvent(event);

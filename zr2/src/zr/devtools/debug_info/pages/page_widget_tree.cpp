@@ -1,5 +1,7 @@
 #include "zr/devtools/debug_info/pages/page_widget_tree.h"
 
+#include "zr/devtools/debug_info/pages/first_selected_index.h"
+
 #include "zr/containers/tabs/zr_tab_container.h"
 #include "zr/containers/zr_window.h"
 #include "zr/controls/zr_label.h"
@@ -11,8 +13,6 @@
 #include "zr/styling/css/style_context.h"
 #include "zr/styling/css_paint/css_widget_inspection.h"
 #include "zr/widget/widget_event.h"
-
-#include <vector>
 
 namespace zr {
 
@@ -201,9 +201,7 @@ void PageWidgetTree::setSourceRootWidget(ZRWidget* root) {
 
 ItemIndex PageWidgetTree::selectedIndex() {
     if (treeView == nullptr || treeView->getSource() != &treeSource) return ItemIndex::kInvalidIndex;
-    std::vector<ItemIndex> picked;
-    treeView->getSelection().getSelectedIndices(picked);
-    return picked.empty() ? ItemIndex::kInvalidIndex : picked.front();
+    return firstSelectedIndex(*treeView);
 }
 
 ZRWidget* PageWidgetTree::getSelectedWidget() { return treeSource.widgetOf(selectedIndex()); }
