@@ -12,10 +12,10 @@ namespace css {
 class CSSVariables;
 }
 
-// The highlight over an inspected widget: translucent margin, border,
-// padding and content boxes and a label with the widget's identity and
-// content size. It lies on top of the target's root, lets input through and
-// leaves the area of one excluded widget (the inspector's window) unpainted.
+// Shows where a picked widget sits: four see-through bands from its margin
+// in to its content, plus a dark tag naming it with its inner size. Lives
+// as the last child of the widget's root, ignores the pointer, and skips the
+// rectangle of one widget (the inspector itself).
 class InspectOverlay : public ZRWidget {
     ZR_TYPED_OBJECT(InspectOverlay, ZRWidget)
 

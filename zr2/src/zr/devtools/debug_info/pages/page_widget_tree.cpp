@@ -1,10 +1,9 @@
 #include "zr/devtools/debug_info/pages/page_widget_tree.h"
 
-#include "zr/devtools/debug_info/pages/first_selected_index.h"
-
 #include "zr/containers/tabs/zr_tab_container.h"
 #include "zr/containers/zr_window.h"
 #include "zr/controls/zr_label.h"
+#include "zr/devtools/debug_info/pages/first_selected_index.h"
 #include "zr/input/input_state.h"
 #include "zr/list/zr_list_view.h"
 #include "zr/list/zr_subtree_layout.h"
