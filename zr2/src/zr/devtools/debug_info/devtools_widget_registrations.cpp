@@ -11,9 +11,9 @@ void registerDevtoolsWidgets() {
     // The pages' lists are built by name too.
     registerListWidgets();
     WidgetRegistry& registry = WidgetRegistry::instance();
-    if (registry.isRegistered("ZRLogWidget")) return;
-    registry.registerWidget<ZRLogWidget>(ZRValue::Type(0));
-    registry.registerWidget<TextureScrollContainer>(ZRValue::Type(0));
+    if (!registry.isRegistered("ZRLogWidget")) registry.registerWidget<ZRLogWidget>(ZRValue::Type(0));
+    if (!registry.isRegistered("TextureScrollContainer"))
+        registry.registerWidget<TextureScrollContainer>(ZRValue::Type(0));
 }
 
 } // namespace zr

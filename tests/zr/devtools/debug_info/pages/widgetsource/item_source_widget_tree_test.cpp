@@ -77,6 +77,9 @@ protected:
         outer.reset();
         WidgetFixture::TearDown();
     }
+
+public:
+    // Public: the tables' edits reach them through a reference.
     static LogWidget* add(ZRWidget* parent, const char* name, ZRWidget* before = nullptr) {
         auto* w = new LogWidget(name);
         parent->addChildRelative(w, WidgetZRel::Before, before);
