@@ -3,6 +3,7 @@
 #include "zr/containers/tabs/zr_tab_container.h"
 #include "zr/containers/zr_window.h"
 #include "zr/controls/zr_label.h"
+#include "zr/devtools/debug_info/devtools_widget_registrations.h"
 #include "zr/devtools/debug_info/pages/first_selected_index.h"
 #include "zr/input/input_state.h"
 #include "zr/list/zr_list_view.h"
@@ -128,6 +129,7 @@ PageWidgetTree::PageWidgetTree() {
     focusSlot.setCallback(this, &PageWidgetTree::onWidgetFocusChanged);
     eventSlot.setCallback(this, &PageWidgetTree::onWidgetInvokeEvent);
     frameSlot.setCallback(this, &PageWidgetTree::onFrame);
+    registerDevtoolsWidgets();
     loadResourceString(qk::ImmutableString(kContent));
     treeView = findWidget<ZRListView>(makeZRID("tree"));
     propertyList = findWidget<ZRListView>(makeZRID("property_list"));
