@@ -1,9 +1,9 @@
 #include "zr/devtools/debug_info/devtools_widget_registrations.h"
 
-#include "zr/devtools/debug_info/pages/texture_viewer.h"
-#include "zr/devtools/debug_info/zr_log_widget.h"
 #include "zr/containers/tabs/tab_widget_registrations.h"
 #include "zr/controls/menu/menu_widget_registrations.h"
+#include "zr/devtools/debug_info/pages/texture_viewer.h"
+#include "zr/devtools/debug_info/zr_log_widget.h"
 #include "zr/list/list_widget_registrations.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/text/zr_edit_field.h"

@@ -130,7 +130,8 @@ void PageTextures::onVisibilityChanged() {
         frameSlot.disconnect();
         return;
     }
-    if (Context* context = ZRSystem::getCurrentContext()) frameSlot.connect(ZRSystem::getContextSignals(context).beforeProcess);
+    if (Context* context = ZRSystem::getCurrentContext())
+        frameSlot.connect(ZRSystem::getContextSignals(context).beforeProcess);
     updateSource();
 }
 

@@ -167,20 +167,29 @@ void PageWidgetTree::onVisibilityChanged() {
         return;
     }
     connectSlots();
-    setSourceRootWidget(sourceRoot.get() != nullptr ? sourceRoot.get() : getParentRoot());
+    ZRWidget* root = sourceRoot.get() != nullptr ? sourceRoot.get() : attachedRoot();
+    if (root != nullptr) setSourceRootWidget(root);
+}
+
+ZRWidget* PageWidgetTree::attachedRoot() const {
+    // A page or window not yet added to a root has only itself to show.
+    ZRWidget* root = getParentRoot();
+    return root == this || root == inspectorWindow() ? nullptr : root;
 }
 
 void PageWidgetTree::onProcess(const ProcessProps& props) {
-    if (sourceRoot.get() == nullptr && isVisibleCombined() && getParent() != nullptr) {
+    ZRWidget* root = sourceRoot.get() == nullptr && isVisibleCombined() ? attachedRoot() : nullptr;
+    if (root != nullptr) {
         connectSlots();
-        setSourceRootWidget(getParentRoot());
+        setSourceRootWidget(root);
     }
     updateHoveredRow();
     ZRWindowPanel::onProcess(props);
 }
 
 void PageWidgetTree::connectSlots() {
-    if (Context* context = ZRSystem::getCurrentContext()) frameSlot.connect(ZRSystem::getContextSignals(context).beforeProcess);
+    if (Context* context = ZRSystem::getCurrentContext())
+        frameSlot.connect(ZRSystem::getContextSignals(context).beforeProcess);
     if (InputState* input = InputState::current()) {
         focusSlot.connect(input->focusChanged);
         eventSlot.connect(input->widgetEvent);

@@ -59,6 +59,7 @@ private:
     void onWidgetFocusChanged(ZRWidget*, bool, FocusReason) {}
     ZRWidget* inspectorWindow() const;
     ItemIndex selectedIndex();
+    ZRWidget* attachedRoot() const;
     void updateHoveredRow();
     void updateMouseOverWidget();
     void setMouseOverWidget(ZRWidget* widget);
