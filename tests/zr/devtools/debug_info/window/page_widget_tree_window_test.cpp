@@ -147,7 +147,7 @@ TEST_F(PageWidgetTreeWindow, AClickPicksTheWidgetAndNeverReachesIt) {
         if (lower(properties.getString(i, 0).view()) == "focusable") row = i;
     ASSERT_TRUE(row.isValid());
     ASSERT_FALSE(target->isFocusable());
-    EXPECT_TRUE(properties.setVariantForNode(properties.nodeOf(row), zr::ZRValue(true)));
+    EXPECT_TRUE(properties.setVariantForNode(properties.nodeOf(row), zr::ZRValue().setBool(true)));
     EXPECT_TRUE(target->isFocusable());
 
     // Disarmed, clicks reach the application again.
