@@ -7,6 +7,7 @@
 #include "zr/styling/css_paint/css_widget_inspection.h"
 
 #include <format>
+#include <utility>
 
 namespace zr {
 
