@@ -1,12 +1,12 @@
 #include "zr/devtools/debug_info/pages/inspect_overlay.h"
 
 #include "qk/math/dimension_converter.h"
+#include "qk/string/format.h"
 #include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/render/draw_list.h"
 #include "zr/styling/css/css_variables.h"
 #include "zr/styling/css_paint/css_widget_inspection.h"
 
-#include <format>
 #include <utility>
 
 namespace zr {
@@ -77,8 +77,8 @@ void InspectOverlay::follow(ZRWidget* newTarget, ZRWidget* newExcluded) {
     setRect(r.expand(margin.left, margin.top, margin.right, margin.bottom));
     const int contentW = r.w - border.left - border.right - paddingInset.left - paddingInset.right;
     const int contentH = r.h - border.top - border.bottom - paddingInset.top - paddingInset.bottom;
-    label = qk::ImmutableString(
-        std::format("{}  {} x {}", css::cssFormatWidgetIdentity(*newTarget).view(), contentW, contentH));
+    const qk::ImmutableString identity = css::cssFormatWidgetIdentity(*newTarget);
+    label = qk::sPrintf("%.*s  %d x %d", int(identity.view().size()), identity.view().data(), contentW, contentH);
     invalidate();
 }
 

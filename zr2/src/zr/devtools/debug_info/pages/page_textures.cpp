@@ -1,5 +1,6 @@
 #include "zr/devtools/debug_info/pages/page_textures.h"
 
+#include "qk/string/format.h"
 #include "vg/util/fons_atlas.h"
 #include "zr/controls/zr_label.h"
 #include "zr/controls/zr_slider.h"
@@ -14,7 +15,6 @@
 #include "zr/widget/widget_event.h"
 
 #include <cstdio>
-#include <format>
 #include <string>
 #include <vector>
 
@@ -140,8 +140,8 @@ void PageTextures::updateSource() {
     setFlag(wflag::kEventsSuspended, true);
     if (source.update()) {
         if (totalLabel != nullptr)
-            totalLabel->setText(qk::ImmutableString(
-                std::format("{} textures, {}", source.size(), formatKilobytes(source.getTotalBytes()))));
+            totalLabel->setText(qk::sPrintf("%d textures, %s", int(source.size()),
+                                            formatKilobytes(source.getTotalBytes()).c_str()));
         const ItemIndex shown = source.findTexture(shownTexture);
         if (list != nullptr && shown.isValid()) {
             list->selectIndex(shown, ZRListView::SelectReason::Unknown, ZRListView::Select::Single);
@@ -159,7 +159,7 @@ void PageTextures::setTexture(uint16_t handle) {
     if (scroll != nullptr) scroll->getViewer()->setTexture(handle);
     if (sizeLabel == nullptr) return;
     const qk::Vec2T<int> size = ZRSystem::getTextureSize(handle);
-    sizeLabel->setText(ZRSystem::isTextureValid(handle) ? qk::ImmutableString(std::format("Size {} x {}", size.x, size.y))
+    sizeLabel->setText(ZRSystem::isTextureValid(handle) ? qk::sPrintf("Size %d x %d", size.x, size.y)
                                                         : qk::ImmutableString());
 }
 

@@ -1,10 +1,10 @@
 #include "zr/devtools/debug_info/pages/texture_source.h"
 
+#include "qk/string/format.h"
 #include "vg/vg_context.h"
 #include "zr/runtime/zr_system.h"
 
 #include <algorithm>
-#include <format>
 #include <tuple>
 
 namespace zr {
@@ -131,8 +131,8 @@ ZRValue TextureSource::getValue(const ItemIndex& index, int column) {
     const TextureSourceItem* item = itemOf(index);
     if (item == nullptr) return {};
     switch (column) {
-    case 0: return ZRValue(qk::ImmutableString(std::format("Texture {}", item->handle)));
-    case 1: return ZRValue(qk::ImmutableString(std::format("{} x {}", item->width, item->height)));
+    case 0: return ZRValue(qk::sPrintf("Texture %d", int(item->handle)));
+    case 1: return ZRValue(qk::sPrintf("%d x %d", int(item->width), int(item->height)));
     case 2: return ZRValue(qk::ImmutableString(formatKilobytes(item->bytes)));
     case 3: return ZRValue(qk::ImmutableString(textureFormatName(item->format)));
     default: return {};

@@ -8,7 +8,7 @@
 #include "zr/widget/widget_context_state.h"
 
 #include <algorithm>
-#include <format>
+#include "qk/string/format.h"
 
 namespace zr {
 
@@ -175,7 +175,7 @@ ZRValue ItemSourceWidgetTree::getValue(const ItemIndex& index, int column) {
     const ZRWidget* widget = column == 0 ? widgetOf(index) : nullptr;
     if (widget == nullptr) return {};
     if (widget->getID() == 0) return ZRValue(qk::ImmutableString(widget->className()));
-    return ZRValue(qk::ImmutableString(std::format("{}#{}", widget->className(), kUnavailable)));
+    return ZRValue(qk::sPrintf("%s#%s", widget->className(), kUnavailable));
 }
 
 void ItemSourceWidgetTree::getColumnParams(int column, ColumnParameters& params) {
@@ -204,7 +204,7 @@ ZRWidget* ItemSourceWidgetTree::createItemWidget(const ItemIndex& index, int, ZR
     if (id != nullptr) {
         const bool hasId = widget->getID() != 0;
         name->setText(qk::ImmutableString(widget->className()));
-        id->setText(qk::ImmutableString(hasId ? std::format("#{}", kUnavailable) : std::string()));
+        id->setText(hasId ? qk::sPrintf("#%s", kUnavailable) : qk::ImmutableString());
         id->setVisibility(hasId ? Visibility::Visible : Visibility::Gone);
     }
     return row;
