@@ -259,7 +259,9 @@ TEST_F(WidgetTreeSourceTest, RowsShowTheClassAndWhetherAnIdIsSet) {
         EXPECT_TRUE(source->getValue(index, 1).isNull());
         int span = 1;
         ZRWidget* made = source->createItemWidget(index, 0, row, nullptr, span);
-        if (row != nullptr) EXPECT_EQ(made, row) << "a row is reused";
+        if (row != nullptr) {
+            EXPECT_EQ(made, row) << "a row is reused";
+        }
         row = made;
         auto* name = typedCast<ZRLabel>(row->getFirstChild());
         ASSERT_NE(name, nullptr);
