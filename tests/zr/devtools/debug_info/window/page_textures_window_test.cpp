@@ -4,6 +4,7 @@
 #include "zr/controls/zr_label.h"
 #include "zr/devtools/debug_info/pages/page_textures.h"
 #include "zr/devtools/debug_info/pages/texture_viewer.h"
+#include "zr/runtime/process_env.h"
 #include "zr/runtime/zr_system.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +43,15 @@ protected:
         if (HasFatalFailure()) return;
         openWithPage(800, 560, kScene, 500);
         if (HasFatalFailure()) return;
+        // The harness's renderer holds the atlas the process would share.
+        zr::ProcessEnv::ms_processEnv.textureAtlas = vgContext->atlas;
         page->setVisibility(zr::Visibility::Gone);
         page->setVisibility(zr::Visibility::Visible);
         settle();
+    }
+    void TearDown() override {
+        WindowApp::TearDown();
+        zr::ProcessEnv::ms_processEnv.textureAtlas = nullptr;
     }
 };
 

@@ -56,7 +56,7 @@ protected:
         open(640, 480, "ZRWidget\n\tid spacer\n\tlp\n\t\theight 40\n", kSheet);
         if (HasFatalFailure()) return;
         target = new Target();
-        target->addCSSClass(zr::makeZRID("target"));
+        target->setCSSClassString(qk::ImmutableString("target"));
         target->setGravity(zr::Gravity::Left);
         zr::LayoutParams params;
         params.setWidth(120);
