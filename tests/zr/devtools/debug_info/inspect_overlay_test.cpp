@@ -14,7 +14,16 @@ namespace {
 
 using Rect = qk::RectT<int>;
 
-class InspectOverlayTest : public WidgetFixture {};
+class InspectOverlayTest : public WidgetFixture {
+protected:
+    // A new widget at r, appended to parent.
+    static ZRWidget* addAt(ZRWidget* parent, Rect r) {
+        auto* w = new ZRWidget();
+        w->setRect(r);
+        parent->addChildRelative(w, WidgetZRel::Before, nullptr);
+        return w;
+    }
+};
 
 TEST_F(InspectOverlayTest, SubtractCutsUpToFourPieces) {
     struct Case {
@@ -59,16 +68,11 @@ TEST_F(InspectOverlayTest, PaletteTakesColoursAndFollowsOneReference) {
 TEST_F(InspectOverlayTest, FollowLiesOverTheTargetOnTopOfItsRoot) {
     auto root = std::make_unique<ZRWidget>();
     root->setRect(0, 0, 400, 300);
-    auto* holder = new ZRWidget();
-    holder->setRect(20, 30, 200, 100);
-    root->addChildRelative(holder, WidgetZRel::Before, nullptr);
-    auto* target = new ZRWidget();
-    target->setRect(10, 5, 112, 32);
+    ZRWidget* holder = addAt(root.get(), {20, 30, 200, 100});
+    ZRWidget* target = addAt(holder, {10, 5, 112, 32});
     target->setPadding(qk::EdgeInset(6, 6, 6, 6));
     target->setID(makeZRID("play"));
-    holder->addChildRelative(target, WidgetZRel::Before, nullptr);
-    auto* later = new ZRWidget();
-    root->addChildRelative(later, WidgetZRel::Before, nullptr);
+    addAt(root.get(), {});
 
     auto* overlay = new InspectOverlay();
     EXPECT_TRUE(overlay->getIgnoreInput()) << "the pointer passes through";
@@ -81,8 +85,7 @@ TEST_F(InspectOverlayTest, FollowLiesOverTheTargetOnTopOfItsRoot) {
     EXPECT_EQ(std::string(overlay->getLabel().view()), identity + "  100 x 20");
 
     // Something added on top later is covered again on the next follow.
-    auto* newer = new ZRWidget();
-    root->addChildRelative(newer, WidgetZRel::Before, nullptr);
+    addAt(root.get(), {});
     overlay->follow(target, nullptr);
     EXPECT_EQ(root->getLastChild(), overlay);
 
@@ -94,12 +97,8 @@ TEST_F(InspectOverlayTest, FollowLiesOverTheTargetOnTopOfItsRoot) {
 TEST_F(InspectOverlayTest, ExcludedAreaIsInOverlayCoordinatesAndOnlyInItsRoot) {
     auto root = std::make_unique<ZRWidget>();
     root->setRect(0, 0, 400, 300);
-    auto* target = new ZRWidget();
-    target->setRect(50, 40, 100, 100);
-    root->addChildRelative(target, WidgetZRel::Before, nullptr);
-    auto* window = new ZRWidget();
-    window->setRect(120, 60, 200, 200);
-    root->addChildRelative(window, WidgetZRel::Before, nullptr);
+    ZRWidget* target = addAt(root.get(), {50, 40, 100, 100});
+    ZRWidget* window = addAt(root.get(), {120, 60, 200, 200});
     auto* overlay = new InspectOverlay();
     overlay->follow(target, window);
     EXPECT_EQ(overlay->excludedRect(), Rect(70, 20, 200, 200));
