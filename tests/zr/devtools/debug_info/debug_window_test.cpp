@@ -1,6 +1,7 @@
 #include "input_fixture.h"
 #include "zr/containers/window_settings.h"
 #include "zr/controls/zr_button.h"
+#include "zr/devtools/debug_info/pages/page_widget_tree.h"
 #include "zr/devtools/debug_info/zr_debug.h"
 #include "zr/devtools/debug_info/zr_debug_window.h"
 #include "zr/runtime/context_options.h"
@@ -123,7 +124,7 @@ TEST_F(DebugWindowTest, TabBarStartsWithTheLatches) {
     EXPECT_EQ(window.tabs().getTabOverflowMode(), TabOverflowMode::Dropdown);
 
     // Latches are not tabs; the pages come in their fixed order.
-    const std::vector<std::string> builtIn = {"Log", "Events", "Keyboard", "Mouse Cursors", "Fonts"};
+    const std::vector<std::string> builtIn = {"Widget Tree", "Log", "Events", "Keyboard", "Mouse Cursors", "Textures", "Fonts"};
     const auto titles = [&window] {
         std::vector<std::string> found;
         for (int i = 0; ZRButton* tab = window.tabs().getTabButtonAtIndex(i); ++i)
@@ -158,6 +159,23 @@ TEST_F(DebugWindowTest, OpeningAndClosingLeavesNothingBehind) {
     io().invokeKey(vp, Key::A, false, 0, false, 0, 0, Key::A);
     frame();
     EXPECT_NE(std::find(log.begin(), log.end(), "w:KeyDown"), log.end());
+}
+
+TEST_F(DebugWindowTest, InspectLatchArmsTheWidgetTreePage) {
+    auto* window = new ZRDebugWindow();
+    panel->addChildRelative(window, WidgetZRel::Before, nullptr);
+    PageWidgetTree* tree = window->getWidgetTreePage();
+    ASSERT_NE(tree, nullptr);
+    window->tabs().setCurrentPage(2, false);
+    ZRWidget* other = window->tabs().getCurrentPageWidget();
+    ASSERT_NE(other, tree);
+    window->inspectLatch()->setValue(1);
+    EXPECT_EQ(window->tabs().getCurrentPageWidget(), tree) << "arming brings the tree to front";
+    EXPECT_TRUE(tree->isArmed());
+    window->tabs().setCurrentPage(other, false);
+    window->inspectLatch()->setValue(0);
+    EXPECT_FALSE(tree->isArmed());
+    EXPECT_EQ(window->tabs().getCurrentPageWidget(), other) << "disarming leaves the tab alone";
 }
 
 TEST_F(DebugWindowTest, PinLatchSetsOnlyStayOnTop) {

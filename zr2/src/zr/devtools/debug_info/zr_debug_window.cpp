@@ -6,6 +6,8 @@
 #include "zr/devtools/debug_info/pages/page_events.h"
 #include "zr/devtools/debug_info/pages/page_font_list.h"
 #include "zr/devtools/debug_info/pages/page_keyboard_input.h"
+#include "zr/devtools/debug_info/pages/page_textures.h"
+#include "zr/devtools/debug_info/pages/page_widget_tree.h"
 #include "zr/runtime/process_env.h"
 #include "zr/widget/widget_event.h"
 
@@ -30,10 +32,15 @@ ZRDebugWindow::ZRDebugWindow() {
     pinButton = addLatch("stay_on_top", "pin-btn", "Keep the window on top", firstTab);
 
     // The pages built so far, in tab order.
+    auto* treePage = new PageWidgetTree();
+    treePage->setInspectLatch(inspectButton);
+    widgetTreePage = treePage;
+    tabContainer.addPage(treePage, qk::ImmutableString("Widget Tree"));
     tabContainer.addPage(new PageDebugLog(), qk::ImmutableString("Log"));
     tabContainer.addPage(new PageEventViewer(), qk::ImmutableString("Events"));
     tabContainer.addPage(new PageKeyInput(), qk::ImmutableString("Keyboard"));
     tabContainer.addPage(new PageCursors(), qk::ImmutableString("Mouse Cursors"));
+    tabContainer.addPage(new PageTextures(), qk::ImmutableString("Textures"));
     tabContainer.addPage(new PageFontList(), qk::ImmutableString("Fonts"));
 }
 
@@ -70,7 +77,9 @@ bool ZRDebugWindow::onEvent(const WidgetEvent& event) {
     if (event.type == EventType::Changed) {
         const uint32_t id = event.targetId();
         if (id == makeZRID("inspect_arm") && widgetTreePage != nullptr) {
-            if (event.target->getValue() != 0) tabContainer.setCurrentPage(widgetTreePage, false);
+            const bool on = event.target->getValue() != 0;
+            if (on) tabContainer.setCurrentPage(widgetTreePage, false);
+            widgetTreePage->setArmed(on);
             return true;
         }
         if (id == makeZRID("stay_on_top")) {

@@ -6,6 +6,7 @@
 
 namespace zr {
 
+class PageWidgetTree;
 class ZRButton;
 
 // "Debug Info", the developer inspector: a dock window of tool pages in
@@ -27,6 +28,7 @@ public:
     ZRTabContainer& tabs() { return tabContainer; }
     ZRButton* inspectLatch() const { return inspectButton; }
     ZRButton* pinLatch() const { return pinButton; }
+    PageWidgetTree* getWidgetTreePage() const { return widgetTreePage; }
 
     bool invokeCSSUpdatesInternal(const css::ComputedStyle* parentStyle, FontSpec parentCssFont,
                                   float letterSpacing = 0, float lineHeight = 0, uint8_t textTransform = 0,
@@ -40,8 +42,8 @@ private:
 
     CSSStyleRoot styleRoot;
     ZRTabContainer tabContainer;
-    // The inspect latch's page; none is built yet.
-    ZRWidget* widgetTreePage = nullptr;
+    // The inspect latch's page.
+    PageWidgetTree* widgetTreePage = nullptr;
     ZRButton* inspectButton = nullptr;
     ZRButton* pinButton = nullptr;
 };

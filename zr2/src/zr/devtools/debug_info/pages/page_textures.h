@@ -1,0 +1,61 @@
+#pragma once
+
+#include "qk/container/signal.h"
+#include "zr/containers/zr_base_window.h"
+#include "zr/devtools/debug_info/pages/texture_source.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace zr {
+
+class TextureScrollContainer;
+class ZRLabel;
+class ZRListView;
+class ZRSlider;
+
+// The "Textures" tab: every texture of the renderer with its size, memory
+// and format, a zoomable view of the selected one, and "Save Atlas", which
+// writes the shared texture atlas to a PNG file. While shown the list is
+// refreshed every frame.
+class PageTextures : public ZRWindowPanel {
+    ZR_TYPED_OBJECT(PageTextures, ZRWindowPanel)
+
+public:
+    PageTextures();
+    ~PageTextures() override;
+
+    void updateSource();
+    void setTexture(uint16_t handle);
+    uint16_t getShownTexture() const { return shownTexture; }
+    // The atlas's pixels as a PNG file with one channel per stored byte;
+    // false when there is no atlas or the file cannot be written.
+    static bool saveAtlas(std::string_view path);
+    void openSaveAtlasDialog();
+
+    TextureSource& getSource() { return source; }
+    ZRListView* getList() const { return list; }
+    ZRLabel* getTotalLabel() const { return totalLabel; }
+    ZRLabel* getSizeLabel() const { return sizeLabel; }
+    TextureScrollContainer* getScrollContainer() const { return scroll; }
+    bool isListening() const { return frameSlot.isConnected(); }
+
+    bool onEvent(const WidgetEvent& event) override;
+    void onVisibilityChanged() override;
+    void onProcess(const ProcessProps&) override {}
+
+private:
+    void onFrame() { updateSource(); }
+    void selectShownTexture();
+
+    qk::Slot<> frameSlot;
+    uint16_t shownTexture = 0xFFFF;
+    TextureSource source;
+    TextureScrollContainer* scroll = nullptr;
+    ZRListView* list = nullptr;
+    ZRLabel* sizeLabel = nullptr;
+    ZRLabel* totalLabel = nullptr;
+    ZRSlider* zoomSlider = nullptr;
+};
+
+} // namespace zr
