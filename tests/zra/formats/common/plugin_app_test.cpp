@@ -210,6 +210,8 @@ TEST_F(AppFixture, EveryRegisteredClassAnswersCssRulesByItsOwnNameOrItsBasesOnPu
         // The file browser and its companions are styled as the widgets they extend.
         {"ZRFileBrowser", "ZRTreeView"},       {"ZRFileBrowserPathEdit", "ZREditField"},
         {"ZRFileBrowserButtonParentDir", "ZRButton"},
+        // Styled through its "doc-tab-bar" class.
+        {"ZRDocumentTabBar", "ZRBoxLayout"},
     };
     CountingApp app(context);
     app.onInitialize();
