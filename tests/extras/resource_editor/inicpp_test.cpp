@@ -57,6 +57,12 @@ TEST(IniText, WritingOneKeyKeepsEveryOtherByte) {
         {"very long line", "[recent]\nlong=" + longValue + "\nfile01=/a\n", "recent", "file01",
          "[recent]\nlong=" + longValue + "\nfile01=/z\n"},
         {"section name not fit for a header", "k=1\n", "a=b", "file01", "k=1\nfile01=/z\n"},
+        // The reader drops one mark from the first line, so a key that
+        // starts with one gets a second there.
+        {"key starting with the mark on the first line", "\r\xEF\xBB\xBFxn=8", "", "\xEF\xBB\xBFxn",
+         "\xEF\xBB\xBF\xEF\xBB\xBFxn=/z"},
+        {"new key starting with the mark before any section", "[recent]\n", "", "\xEF\xBB\xBFk",
+         "\xEF\xBB\xBF\xEF\xBB\xBFk=/z\n[recent]\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(rewrite(c.text, c.sec, c.key, "/z"), c.expected) << c.name;
 }

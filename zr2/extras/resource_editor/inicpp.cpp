@@ -38,6 +38,15 @@ std::string_view terminatorLike(std::string_view line) {
                                                                        : std::string_view("\n");
 }
 
+bool startsWithMark(std::string_view text) { return text.substr(0, kByteOrderMark.size()) == kByteOrderMark; }
+
+// The reader drops one mark from the first line: a first line that starts
+// with one of its own (a key beginning with it) gets a second in front.
+void appendLine(std::string& out, bool fileHadMark, std::string_view line) {
+    if (out.empty() && (fileHadMark || startsWithMark(line))) out.append(kByteOrderMark);
+    out.append(line);
+}
+
 bool isAllowedHeader(std::string_view name) {
     return !name.empty() && name.find_first_of("[]=\r\n") == std::string_view::npos;
 }
@@ -232,12 +241,11 @@ bool IniManager::rewriteText(std::string_view text, const ini& parsed, std::stri
             const int number = int(i) + 1;
             std::string_view line = lines[i];
             if (number == replaced) {
-                if (number == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark) out.append(kByteOrderMark);
                 const std::string_view eol = line.back() == '\n' ? terminatorLike(line) : std::string_view();
                 std::string replacement = entry(eol.empty() ? std::string_view("\n") : eol);
                 // The last line had no terminator: it still has none.
                 if (eol.empty()) replacement.pop_back();
-                out += replacement;
+                appendLine(out, number == 1 && startsWithMark(line), replacement);
                 placed = true;
                 continue;
             }
@@ -258,11 +266,9 @@ bool IniManager::rewriteText(std::string_view text, const ini& parsed, std::stri
     }
     if (sectionName.empty()) {
         std::string_view rest = text;
-        if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-            out.append(kByteOrderMark);
-            rest.remove_prefix(kByteOrderMark.size());
-        }
-        out += entry(eolOfFile);
+        const bool hadMark = startsWithMark(rest);
+        if (hadMark) rest.remove_prefix(kByteOrderMark.size());
+        appendLine(out, hadMark, entry(eolOfFile));
         out.append(rest);
         return true;
     }
@@ -277,7 +283,7 @@ bool IniManager::rewriteText(std::string_view text, const ini& parsed, std::stri
         out += ']';
         out.append(eolOfFile);
     }
-    out += entry(eolOfFile);
+    appendLine(out, false, entry(eolOfFile));
     return true;
 }
 
