@@ -94,12 +94,46 @@ TEST(ResourceEnumInfo, RunTimeInterface) {
     EXPECT_FALSE(gravity.getShowInEditor(0));
     EXPECT_EQ(gravity.getKeywordFromIndex(7), "all");
     EXPECT_EQ(gravity.getValueFromKeyword("bottom", -1), 8);
-    EXPECT_EQ(gravity.getValueFromKeyword("", -1), -1);
+    EXPECT_EQ(gravity.getValueFromKeyword("", 5), 5);
     EXPECT_EQ(gravity.getString(9, " ").view(), "left bottom");
     EXPECT_EQ(gravity.fromString("right nothing", -1), 2);
     EXPECT_EQ(gravity.getUnderlying(), 6);
     EXPECT_NE(gravity.typeIdentity(), VirtualEnumInfoT<Visibility>::instance().typeIdentity());
     EXPECT_EQ(VirtualEnumInfoT<BlendTest>::instance().getIndexFromKeyword(""), -1);
+}
+
+enum class ByteTest : uint8_t { Zero = 0, One = 1, Top = 255 };
+enum class SignedByteTest : int8_t { Minus = -1, Zero = 0 };
+
+} // namespace
+
+template <> struct EnumInfoDef<ByteTest> {
+    static constexpr EnumInfoEntry kInfo[] = {{0, 0, "zero"}, {0, 1, "one"}, {0, 255, "top"}};
+    static constexpr bool kIsFlags = false;
+    static constexpr int kUnderlying = 4;
+};
+template <> struct EnumInfoDef<SignedByteTest> {
+    static constexpr EnumInfoEntry kInfo[] = {{0, -1, "minus"}, {0, 0, "zero"}};
+    static constexpr bool kIsFlags = false;
+    static constexpr int kUnderlying = 5;
+};
+
+namespace {
+
+// Values are cut to the enum's width on the way in and widened by its
+// signedness on the way out.
+TEST(ResourceEnumInfo, RunTimeValuesKeepTheEnumsWidth) {
+    const VirtualEnumInfoI& byte = VirtualEnumInfoT<ByteTest>::instance();
+    EXPECT_EQ(byte.getKeywordFromValue(256), "zero");
+    EXPECT_EQ(byte.getIndexFromValue(257), 1);
+    EXPECT_EQ(byte.getValueFromKeyword("none", 257), 1);
+    EXPECT_EQ(byte.getValueFromKeyword("top", 0), 255) << "zero-extended";
+    EXPECT_EQ(byte.fromString("none", 511), 255);
+    EXPECT_EQ(byte.getString(-255, " ").view(), "one");
+    const VirtualEnumInfoI& signedByte = VirtualEnumInfoT<SignedByteTest>::instance();
+    EXPECT_EQ(signedByte.getKeywordFromValue(255), "minus");
+    EXPECT_EQ(signedByte.getValueFromIndex(0), -1) << "sign-extended";
+    EXPECT_EQ(signedByte.getValueFromKeyword("none", 255), -1);
 }
 
 struct Chooser : ZRWidget {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 namespace zr {
 
@@ -102,29 +103,31 @@ public:
 
     int count() const override { return table().count; }
     bool isFlags() const override { return table().isFlags; }
-    long long getValueFromIndex(int i) const override { return table().entries[i].value; }
+    long long getValueFromIndex(int i) const override { return narrow(table().entries[i].value); }
     std::string_view getKeywordFromIndex(int i) const override { return table().entries[i].keyword; }
     bool getShowInEditor(int i) const override { return (table().entries[i].flags & EnumInfoEntry::Hidden) == 0; }
     int getVisibleCount() const override { return table().visibleCount(); }
-    int getIndexFromValue(long long value) const override { return table().indexFromValue(value); }
+    int getIndexFromValue(long long value) const override { return table().indexFromValue(narrow(value)); }
     int getIndexFromKeyword(std::string_view keyword) const override { return table().indexFromKeyword(keyword); }
     long long getValueFromKeyword(std::string_view keyword, long long fallback) const override {
         int i = table().indexFromKeyword(keyword);
-        return i >= 0 ? table().entries[i].value : fallback;
+        return narrow(i >= 0 ? table().entries[i].value : fallback);
     }
-    std::string_view getKeywordFromValue(long long value) const override { return table().keywordFromValue(value); }
+    std::string_view getKeywordFromValue(long long value) const override {
+        return table().keywordFromValue(narrow(value));
+    }
     int getUnderlying() const override { return EnumInfoDef<E>::kUnderlying; }
     void toString(long long value, qk::ImmutableString& out, std::string_view separator) const override {
-        table().toString(value, out, separator);
+        table().toString(narrow(value), out, separator);
     }
     qk::ImmutableString getString(long long value, std::string_view separator) const override {
         qk::ImmutableString out;
-        table().toString(value, out, separator);
+        table().toString(narrow(value), out, separator);
         return out;
     }
     long long fromString(std::string_view text, long long fallback) const override {
         bool found = false;
-        return table().fromString(text, fallback, found);
+        return narrow(table().fromString(text, narrow(fallback), found));
     }
     void construct(void* place) const override { new (place) VirtualEnumInfoT(); }
     void destruct(void*) const override {}
@@ -132,6 +135,14 @@ public:
 
 private:
     static constexpr EnumTable table() { return enumTableOf<E>(); }
+    // Values travel as 64 bits but mean what E's width holds: the low bits,
+    // widened back by E's signedness (for an 8-bit enum 256 is 0).
+    static long long narrow(long long value) {
+        if constexpr (std::is_enum_v<E>)
+            return (long long)static_cast<std::underlying_type_t<E>>(value);
+        else
+            return value;
+    }
     static constexpr char kIdentity = 0;
 };
 
