@@ -1,5 +1,6 @@
 #include "zraudio/widgets/notes/zr_piano_roll.h"
 
+#include "zr/model/menu_item.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/text/zr_edit_field.h"
@@ -53,6 +54,7 @@ void ZRPianoRoll::retire(ZRWidget* widget) {
 }
 
 void ZRPianoRoll::setModel(seq::PianoRollModel* outside) {
+    closePanel(false);
     model = outside != nullptr ? outside : &ownModel;
     gesture.drag = PianoRollDrag::None;
     gesture.gestureOpen = false;
@@ -257,17 +259,6 @@ void ZRPianoRoll::commitTextEdit(bool apply) {
     retire(field);
     setFocusedWidget(this, 0);
     afterModelChange();
-}
-
-// The toggles the toolbar shows.
-bool ZRPianoRoll::commandChecked(Cmd command) const {
-    constexpr Cmd kFirstTool = 158, kGrouping = 112, kSnapToScale = 145, kPlay = 176, kGhostPanel = 179;
-    if (command >= kFirstTool && command < kFirstTool + kToolCount) return tool == command - kFirstTool;
-    if (command == kGrouping) return noteGrouping != 0;
-    if (command == kSnapToScale) return snapToScale != 0;
-    if (command == kGhostPanel) return ghostPanelVisible != 0;
-    if (command == kPlay) return playing;
-    return false;
 }
 
 } // namespace zr
