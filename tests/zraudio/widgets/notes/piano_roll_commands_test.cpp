@@ -1,9 +1,8 @@
 #include "piano_roll_input_fixture.h"
 #include "zr/model/menu_item.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,6 @@ public:
     using PianoRollInputFixture::roll;
     using PianoRollInputFixture::selected;
 
-
     // The rows of a menu source: text, shortcut text, checked, disabled.
     struct Row {
         std::string text, shortcut;
@@ -38,7 +36,8 @@ public:
         const ItemIndex root = source->getRootIndex();
         for (int i = 0; i < source->getNumChildren(root); ++i) {
             const MenuItem* item = source->itemOf(source->getIndexChild(i, root));
-            if (item->getFlag(MenuItem::Separator)) out.push_back({"-", "", false, false});
+            if (item->getFlag(MenuItem::Separator))
+                out.push_back({"-", "", false, false});
             else
                 out.push_back({std::string(item->string.view()), std::string(item->shortcutText.view()),
                                item->isChecked(), item->isDisabled()});
@@ -55,6 +54,7 @@ public:
         ZRPianoRoll::commandShortcutText(c, text, int(sizeof text));
         return text;
     }
+
 public:
     void timeSelection(double fromSteps, double toSteps) {
         model().setTimeSelection(Tick(fromSteps * double(kStep)), Tick(toSteps * double(kStep)));
@@ -76,7 +76,9 @@ struct EditCase {
 class PianoRollEdit : public PianoRollCommands, public ::testing::WithParamInterface<EditCase> {};
 
 using F = PianoRollCommands;
-void selectFirst(PianoRollCommands& t) { t.roll->model->setSelected(0, true); }
+void selectFirst(PianoRollCommands& t) {
+    t.roll->model->setSelected(0, true);
+}
 void nothing(PianoRollCommands&) {}
 
 const EditCase kEdits[] = {
@@ -84,18 +86,39 @@ const EditCase kEdits[] = {
     {"DeleteWithoutSelectionTakesAll", 15, {F::note(60, 0), F::note(62, 2)}, nothing, {}, "Delete all"},
     {"ShiftRightBySnap", 17, {F::note(60, 1)}, nothing, {{60, 2, 1}}, nullptr},
     {"TransposeOctaveDown", 23, {F::note(60, 1)}, nothing, {{48, 1, 1}}, nullptr},
-    {"TransposeUpOnlyTheSelection", 20, {F::note(60, 0), F::note(64, 2)}, selectFirst, {{61, 0, 1}, {64, 2, 1}}, nullptr},
+    {"TransposeUpOnlyTheSelection",
+     20,
+     {F::note(60, 0), F::note(64, 2)},
+     selectFirst,
+     {{61, 0, 1}, {64, 2, 1}},
+     nullptr},
     {"GlueJoinsTouchingNotes", 45, {F::note(60, 0), F::note(60, 1)}, nothing, {{60, 0, 2}}, "Glue"},
-    {"QuickQuantizeToTheMainSnap", 40, {F::note(60, 1.25)},
-     [](PianoRollCommands& t) { t.roll->mainSnap = ZRPianoRoll::SnapStep; }, {{60, 1, 1}}, nullptr},
-    {"QuickQuantizeStartsLeavesLengths", 41, {F::note(60, 1.25, 1.5)},
-     [](PianoRollCommands& t) { t.roll->mainSnap = ZRPianoRoll::SnapStep; }, {{60, 1, 1.5}}, nullptr},
+    {"QuickQuantizeToTheMainSnap",
+     40,
+     {F::note(60, 1.25)},
+     [](PianoRollCommands& t) { t.roll->mainSnap = ZRPianoRoll::SnapStep; },
+     {{60, 1, 1}},
+     nullptr},
+    {"QuickQuantizeStartsLeavesLengths",
+     41,
+     {F::note(60, 1.25, 1.5)},
+     [](PianoRollCommands& t) { t.roll->mainSnap = ZRPianoRoll::SnapStep; },
+     {{60, 1, 1.5}},
+     nullptr},
     {"DiscardLengthsToTheSnap", 24, {F::note(60, 0, 3)}, nothing, {{60, 0, 1}}, nullptr},
     {"DuplicateAfterTheSelectionsBeat", 14, {F::note(60, 0)}, selectFirst, {{60, 0, 1}, {60, 4, 1}}, nullptr},
-    {"InsertSpaceAtTheTimeSelection", 30, {F::note(60, 0), F::note(60, 4)},
-     [](PianoRollCommands& t) { t.timeSelection(2, 4); }, {{60, 0, 1}, {60, 6, 1}}, nullptr},
-    {"DeleteSpaceOfTheTimeSelection", 32, {F::note(60, 0), F::note(60, 5)},
-     [](PianoRollCommands& t) { t.timeSelection(2, 4); }, {{60, 0, 1}, {60, 3, 1}}, nullptr},
+    {"InsertSpaceAtTheTimeSelection",
+     30,
+     {F::note(60, 0), F::note(60, 4)},
+     [](PianoRollCommands& t) { t.timeSelection(2, 4); },
+     {{60, 0, 1}, {60, 6, 1}},
+     nullptr},
+    {"DeleteSpaceOfTheTimeSelection",
+     32,
+     {F::note(60, 0), F::note(60, 5)},
+     [](PianoRollCommands& t) { t.timeSelection(2, 4); },
+     {{60, 0, 1}, {60, 3, 1}},
+     nullptr},
     {"QuickChopOnTheSnap", 43, {F::note(60, 0, 2)}, nothing, {{60, 0, 1}, {60, 1, 1}}, nullptr},
 };
 
@@ -244,7 +267,8 @@ const ShortcutCase kShortcuts[] = {
     {"CtrlASelectsAll", Key::A, kCommandKey, [](PianoRollCommands& t) { return t.selected() == 2; }},
     {"CtrlUpTransposesAnOctave", Key::Up, kCommandKey,
      [](PianoRollCommands& t) { return t.roll->model->notes[0].key == 72; }},
-    {"ShiftUpTransposes", Key::Up, kShift, [](PianoRollCommands& t) { return t.roll->model->notes[0].key == 61; }},
+    {"ShiftUpTransposes", Key::Up, kShift,
+     [](PianoRollCommands& t) { return t.roll->model->notes[0].key == 61; }},
     {"AltMMutes", Key::M, kAlt,
      [](PianoRollCommands& t) { return (t.roll->model->notes[1].flags & seq::RollNote::Muted) != 0; }},
     {"DeleteDeletesEverythingWithoutASelection", Key::Delete, 0,
@@ -257,8 +281,10 @@ const ShortcutCase kShortcuts[] = {
     {"TheCtrlBitChangesNoMeaning", Key::E, modifier::kCtrl,
      [](PianoRollCommands& t) { return t.roll->tool == ZRPianoRoll::Select; }},
     {"MCyclesTheKeyboard", Key::M, 0, [](PianoRollCommands& t) { return t.roll->keyboardStyle == 1; }},
-    {"ShiftEIsNoShortcut", Key::E, kShift, [](PianoRollCommands& t) { return t.roll->tool == ZRPianoRoll::Paint; }},
-    {"ShiftZeroCentresOnThePlayhead", Key::Digit0, kShift, [](PianoRollCommands& t) {
+    {"ShiftEIsNoShortcut", Key::E, kShift,
+     [](PianoRollCommands& t) { return t.roll->tool == ZRPianoRoll::Paint; }},
+    {"ShiftZeroCentresOnThePlayhead", Key::Digit0, kShift,
+     [](PianoRollCommands& t) {
          return t.roll->scrollTick == double(64 * F::kStep) - double(t.roll->viewTicks()) / 2;
      }},
 };
@@ -316,9 +342,9 @@ TEST(PianoRollCommandTable, ShortcutsMatchExactlyTheirModifiers) {
 
 TEST_F(PianoRollCommands, ShortcutTextsReadCtrlAndAlt) {
     const std::pair<Cmd, const char*> cases[] = {
-        {3, "Ctrl+M"},        {4, "Ctrl+Shift+M"}, {9, "Ctrl+Alt+Z"},   {29, "Shift+Alt+M"}, {30, "Ctrl+Ins"},
-        {32, "Ctrl+Del"},     {94, "Shift+Enter"}, {95, "M"},           {113, "PgUp"},       {115, "Shift+1"},
-        {156, ""},            {176, "Space"},      {178, "Backspace"},  {25, "Ctrl+Alt+Home"}, {1, ""}};
+        {3, "Ctrl+M"},    {4, "Ctrl+Shift+M"}, {9, "Ctrl+Alt+Z"},  {29, "Shift+Alt+M"},   {30, "Ctrl+Ins"},
+        {32, "Ctrl+Del"}, {94, "Shift+Enter"}, {95, "M"},          {113, "PgUp"},         {115, "Shift+1"},
+        {156, ""},        {176, "Space"},      {178, "Backspace"}, {25, "Ctrl+Alt+Home"}, {1, ""}};
     for (const auto& [command, text] : cases)
         EXPECT_EQ(shortcut(command), text) << command;
 }
@@ -347,7 +373,9 @@ TEST_F(PianoRollCommands, MenusShowNamesShortcutsMarksAndGreyedRows) {
 
 TEST_F(PianoRollCommands, ChoicePicksSetTheirValues) {
     const uint32_t base = ZRPianoRoll::kMenuItemBase;
-    auto choice = [base](int group, int value) { return base | uint32_t(group) << 16 | (uint32_t(value) & 0xFFFF); };
+    auto choice = [base](int group, int value) {
+        return base | uint32_t(group) << 16 | (uint32_t(value) & 0xFFFF);
+    };
     roll->setTool(ZRPianoRoll::Select);
     EXPECT_TRUE(roll->handleMenuPick(choice(5, 0)));
     EXPECT_EQ(roll->stamp, 0);

@@ -2,7 +2,6 @@
 #include "zraudio/widgets/notes/zr_piano_roll_panel.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -81,7 +80,8 @@ TEST_F(PianoRollPanelTest, AcceptCommitsOneUndoStepAndChangesReplayTheTool) {
     moveTo(inPanel({r.x + 2, r.y + r.h / 2}));
     release(inPanel({r.x + 2, r.y + r.h / 2}));
     EXPECT_EQ(value(0), 0);
-    EXPECT_EQ(starts(), (std::vector<Tick>{before[0].pos, before[1].pos})) << "each change starts from the base";
+    EXPECT_EQ(starts(), (std::vector<Tick>{before[0].pos, before[1].pos}))
+        << "each change starts from the base";
     const qk::Vec2T<int> right = inPanel({r.x + r.w - 40, r.y + r.h / 2});
     press(right);
     release(right);
@@ -231,6 +231,19 @@ TEST_F(PianoRollPanelTest, OpeningAnotherPanelCancelsTheFirstAndTheSeedButtonWra
     tap(Key::Esc);
     EXPECT_EQ(model().notes, before);
     EXPECT_EQ(undoSteps(), 0u);
+}
+
+TEST_F(PianoRollPanelTest, BindingAnotherModelCancelsThePanelsPreview) {
+    offGrid();
+    const std::vector<seq::RollNote> before = model().notes;
+    seq::PianoRollModel& first = model();
+    open(0);
+    seq::PianoRollModel other;
+    roll->setModel(&other);
+    EXPECT_FALSE(roll->isPanelOpen());
+    EXPECT_FALSE(first.inGesture);
+    EXPECT_EQ(first.notes, before);
+    roll->setModel(nullptr);
 }
 
 } // namespace

@@ -218,19 +218,32 @@ const char* keyText(Key key, char* letter) {
         return letter;
     }
     switch (key) {
-    case Key::Enter: return "Enter";
-    case Key::Space: return "Space";
-    case Key::Backspace: return "Backspace";
-    case Key::Up: return "Up";
-    case Key::Down: return "Down";
-    case Key::Left: return "Left";
-    case Key::Right: return "Right";
-    case Key::Insert: return "Ins";
-    case Key::Delete: return "Del";
-    case Key::Home: return "Home";
-    case Key::PageUp: return "PgUp";
-    case Key::PageDown: return "PgDn";
-    default: return nullptr;
+    case Key::Enter:
+        return "Enter";
+    case Key::Space:
+        return "Space";
+    case Key::Backspace:
+        return "Backspace";
+    case Key::Up:
+        return "Up";
+    case Key::Down:
+        return "Down";
+    case Key::Left:
+        return "Left";
+    case Key::Right:
+        return "Right";
+    case Key::Insert:
+        return "Ins";
+    case Key::Delete:
+        return "Del";
+    case Key::Home:
+        return "Home";
+    case Key::PageUp:
+        return "PgUp";
+    case Key::PageDown:
+        return "PgDn";
+    default:
+        return nullptr;
     }
 }
 

@@ -1,7 +1,6 @@
-#include "zraudio/widgets/notes/zr_piano_roll.h"
-
 #include "zraudio/seq/roll_generators.h"
 #include "zraudio/seq/roll_note.h"
+#include "zraudio/widgets/notes/zr_piano_roll.h"
 #include "zraudio/widgets/notes/zr_piano_roll_panel.h"
 
 #include <algorithm>
@@ -20,24 +19,41 @@ using Cmd = ZRPianoRoll::Cmd;
 // The panel a command opens, or -1.
 int panelOf(Cmd command) {
     switch (command) {
-    case 36: return 12;
-    case 37: return 13;
-    case 39: return 11;
-    case 42: return 0;
-    case 44: return 1;
-    case 46: return 2;
-    case 47: return 3;
-    case 48: return 4;
-    case 49: return 5;
-    case 50: return 6;
-    case 51: return 7;
-    case 52: return 8;
-    case 53: return 9;
-    case 54: return 10;
-    case 56: return 14;
+    case 36:
+        return 12;
+    case 37:
+        return 13;
+    case 39:
+        return 11;
+    case 42:
+        return 0;
+    case 44:
+        return 1;
+    case 46:
+        return 2;
+    case 47:
+        return 3;
+    case 48:
+        return 4;
+    case 49:
+        return 5;
+    case 50:
+        return 6;
+    case 51:
+        return 7;
+    case 52:
+        return 8;
+    case 53:
+        return 9;
+    case 54:
+        return 10;
+    case 56:
+        return 14;
     case 127:
-    case 139: return 15;
-    default: return -1;
+    case 139:
+        return 15;
+    default:
+        return -1;
     }
 }
 
@@ -45,10 +61,14 @@ int panelOf(Cmd command) {
 int requestOf(Cmd command) {
     if (command >= 1 && command <= 7) return command - 1;
     switch (command) {
-    case 35: return 7;
-    case 61: return 10;
-    case 144: return 9;
-    default: return command >= 151 && command <= 155 ? command - 151 + 12 : -1;
+    case 35:
+        return 7;
+    case 61:
+        return 10;
+    case 144:
+        return 9;
+    default:
+        return command >= 151 && command <= 155 ? command - 151 + 12 : -1;
     }
 }
 
@@ -60,11 +80,15 @@ struct ChoiceRun {
 constexpr ChoiceRun kStampRun{58, 60, -1}, kContrastRun{62, 64, 0}, kHighlightRun{74, 76, 0},
     kKeyboardRun{82, 86, 0}, kLabelRun{88, 91, 0}, kToolRun{158, 167, 0};
 
-bool inRun(Cmd c, const ChoiceRun& r) { return c >= r.first && c <= r.last; }
+bool inRun(Cmd c, const ChoiceRun& r) {
+    return c >= r.first && c <= r.last;
+}
 
 constexpr Cmd kUndoToggle = 8;
 
-uint32_t advanced(uint32_t state) { return state * 1664525u + 1013904223u; }
+uint32_t advanced(uint32_t state) {
+    return state * 1664525u + 1013904223u;
+}
 
 } // namespace
 
@@ -76,37 +100,68 @@ const uint8_t* ZRPianoRoll::optionOf(Cmd command) const {
 
 uint8_t* ZRPianoRoll::optionOf(Cmd command) {
     switch (command) {
-    case 25: return &allowResizeFromLeft;
-    case 26: return &nudgeWithWheel;
-    case 57: return &stampOnlyOne;
-    case 65: return &invertGrid;
-    case 66: return &keepLabelsOnScreen;
-    case 67: return &noteShadow;
-    case 68: return &roundedNotes;
-    case 70: return &incrementalScrolling;
-    case 71: return &preciseTimeIndicator;
-    case 72: return &miniPreview;
-    case 73: return &noteGridHighlights;
-    case 77: return &lengthInProperties;
-    case 78: return &showGhosts;
-    case 79: return &editableGhosts;
-    case 80: return &showWaveform;
-    case 92: return &whiteNotesOnly;
-    case 93: return &swapPanels;
-    case 94: return &laneVisible;
-    case 109: return &magicLasso;
-    case 112: return &noteGrouping;
-    case 140: return &autoLocateChannel;
-    case 141: return &autoSmoothing;
-    case 142: return &previewDuringPlayback;
-    case 145: return &snapToScale;
-    case 146: return &monophonicPainting;
-    case 147: return &clickAndHold;
-    case 148: return &autoScroll;
-    case 149: return &alternateUndo;
-    case 150: return &snapIncomingMidi;
-    case 179: return &ghostPanelVisible;
-    default: return nullptr;
+    case 25:
+        return &allowResizeFromLeft;
+    case 26:
+        return &nudgeWithWheel;
+    case 57:
+        return &stampOnlyOne;
+    case 65:
+        return &invertGrid;
+    case 66:
+        return &keepLabelsOnScreen;
+    case 67:
+        return &noteShadow;
+    case 68:
+        return &roundedNotes;
+    case 70:
+        return &incrementalScrolling;
+    case 71:
+        return &preciseTimeIndicator;
+    case 72:
+        return &miniPreview;
+    case 73:
+        return &noteGridHighlights;
+    case 77:
+        return &lengthInProperties;
+    case 78:
+        return &showGhosts;
+    case 79:
+        return &editableGhosts;
+    case 80:
+        return &showWaveform;
+    case 92:
+        return &whiteNotesOnly;
+    case 93:
+        return &swapPanels;
+    case 94:
+        return &laneVisible;
+    case 109:
+        return &magicLasso;
+    case 112:
+        return &noteGrouping;
+    case 140:
+        return &autoLocateChannel;
+    case 141:
+        return &autoSmoothing;
+    case 142:
+        return &previewDuringPlayback;
+    case 145:
+        return &snapToScale;
+    case 146:
+        return &monophonicPainting;
+    case 147:
+        return &clickAndHold;
+    case 148:
+        return &autoScroll;
+    case 149:
+        return &alternateUndo;
+    case 150:
+        return &snapIncomingMidi;
+    case 179:
+        return &ghostPanelVisible;
+    default:
+        return nullptr;
     }
 }
 
@@ -149,9 +204,12 @@ bool ZRPianoRoll::commandEnabled(Cmd command) const {
     const bool lane = laneTarget >= kLaneTargetAutomation;
     switch (command) {
     case 8:
-    case 9: return !model->undoStack.empty() || !model->redoStack.empty();
-    case 10: return !model->redoStack.empty();
-    case 13: return !model->clipboard->notes.empty();
+    case 9:
+        return !model->undoStack.empty() || !model->redoStack.empty();
+    case 10:
+        return !model->redoStack.empty();
+    case 13:
+        return !model->clipboard->notes.empty();
     case 30:
     case 31:
     case 32:
@@ -160,17 +218,25 @@ bool ZRPianoRoll::commandEnabled(Cmd command) const {
     case 123:
     case 124:
     case 125:
-    case 126: return model->hasTimeSelection();
+    case 126:
+        return model->hasTimeSelection();
     case 33:
     case 110:
-    case 111: return model->selectedCount > 0;
+    case 111:
+        return model->selectedCount > 0;
     case 34:
-    case 54: return lane;
-    case 35: return lane && bool(onRequest);
-    case 55: return lastScript >= 0 && lastScript < int(scripts.size());
-    case 80: return !waveform.empty();
-    case 129: return !model->markers.empty();
-    default: return requestOf(command) < 0 || bool(onRequest);
+    case 54:
+        return lane;
+    case 35:
+        return lane && bool(onRequest);
+    case 55:
+        return lastScript >= 0 && lastScript < int(scripts.size());
+    case 80:
+        return !waveform.empty();
+    case 129:
+        return !model->markers.empty();
+    default:
+        return requestOf(command) < 0 || bool(onRequest);
     }
 }
 
@@ -186,12 +252,16 @@ bool ZRPianoRoll::execute(Cmd command) {
     } else if (const int p = panelOf(command); p >= 0) {
         openPanel(p);
     } else if (!toggleOption(command)) {
-        if (command <= 55) runEditCommand(command, unit, t0);
+        if (command <= 55)
+            runEditCommand(command, unit, t0);
         else if (command <= 95 || (command >= 113 && command <= 119) || command == 143 || command == 157)
             runViewCommand(command);
-        else if (command <= 112) runSelectCommand(command);
-        else if (command <= 138) runMarkerCommand(command);
-        else runToolCommand(command);
+        else if (command <= 112)
+            runSelectCommand(command);
+        else if (command <= 138)
+            runMarkerCommand(command);
+        else
+            runToolCommand(command);
     }
     afterModelChange();
     return true;
@@ -210,34 +280,78 @@ void ZRPianoRoll::runEditCommand(Cmd command, Tick unit, Tick t0) {
             undoToggled = false;
         }
         break;
-    case 9: m.undo(); break;
-    case 10: m.redo(); break;
-    case 11: m.cut(); break;
-    case 12: m.copy(); break;
-    case 13: m.paste(pasteTick()); break;
-    case 14: m.duplicate(t0, t0 + viewTicks()); break;
+    case 9:
+        m.undo();
+        break;
+    case 10:
+        m.redo();
+        break;
+    case 11:
+        m.cut();
+        break;
+    case 12:
+        m.copy();
+        break;
+    case 13:
+        m.paste(pasteTick());
+        break;
+    case 14:
+        m.duplicate(t0, t0 + viewTicks());
+        break;
     case 15:
-        if (m.selectedCount > 0) m.deleteSelected();
-        else m.deleteEverything();
+        if (m.selectedCount > 0)
+            m.deleteSelected();
+        else
+            m.deleteEverything();
         break;
     case 16:
-    case 17: m.shiftTime(command == 16 ? -unit : unit); break;
+    case 17:
+        m.shiftTime(command == 16 ? -unit : unit);
+        break;
     case 18:
-    case 19: seq::toolRotate(m, command == 18 ? -unit : unit); break;
-    case 20: m.transpose(1); break;
-    case 21: m.transpose(-1); break;
-    case 22: m.transpose(12); break;
-    case 23: m.transpose(-12); break;
-    case 24: m.discardLengths(resolveSnapTicks(snap, t0)); break;
-    case 27: m.setColor(m.pen.color); break;
+    case 19:
+        seq::toolRotate(m, command == 18 ? -unit : unit);
+        break;
+    case 20:
+        m.transpose(1);
+        break;
+    case 21:
+        m.transpose(-1);
+        break;
+    case 22:
+        m.transpose(12);
+        break;
+    case 23:
+        m.transpose(-12);
+        break;
+    case 24:
+        m.discardLengths(resolveSnapTicks(snap, t0));
+        break;
+    case 27:
+        m.setColor(m.pen.color);
+        break;
     case 28:
-    case 29: m.setMuted(command == 28); break;
-    case 30: m.insertSpace(selStart, selLength); break;
-    case 31: seq::toolSliceInsertSpace(m, selStart, selLength); break;
-    case 32: m.deleteSpace(selStart, selLength); break;
-    case 33: seq::toolTrimSelection(m); break;
-    case 34: insertControllerValue(); break;
-    case 38: seq::toolArticulate(m, seq::ArticulateParams{}); break;
+    case 29:
+        m.setMuted(command == 28);
+        break;
+    case 30:
+        m.insertSpace(selStart, selLength);
+        break;
+    case 31:
+        seq::toolSliceInsertSpace(m, selStart, selLength);
+        break;
+    case 32:
+        m.deleteSpace(selStart, selLength);
+        break;
+    case 33:
+        seq::toolTrimSelection(m);
+        break;
+    case 34:
+        insertControllerValue();
+        break;
+    case 38:
+        seq::toolArticulate(m, seq::ArticulateParams{});
+        break;
     case 40:
     case 41: {
         seq::QuantizeParams params;
@@ -246,10 +360,17 @@ void ZRPianoRoll::runEditCommand(Cmd command, Tick unit, Tick t0) {
         seq::toolQuantize(m, params, grid > 0 ? grid : unit);
         break;
     }
-    case 43: seq::toolChop(m, seq::ChopParams{}, unit); break;
-    case 45: seq::toolGlue(m); break;
-    case 55: runScript(lastScript); break;
-    default: break;
+    case 43:
+        seq::toolChop(m, seq::ChopParams{}, unit);
+        break;
+    case 45:
+        seq::toolGlue(m);
+        break;
+    case 55:
+        runScript(lastScript);
+        break;
+    default:
+        break;
     }
 }
 
@@ -266,7 +387,8 @@ void ZRPianoRoll::insertControllerValue() {
 }
 
 void ZRPianoRoll::runViewCommand(Cmd command) {
-    if (inRun(command, kStampRun)) stamp = kStampRun.base - (command - kStampRun.first);
+    if (inRun(command, kStampRun))
+        stamp = kStampRun.base - (command - kStampRun.first);
     else if (inRun(command, kContrastRun)) {
         gridContrast = uint8_t(command - kContrastRun.first);
         styleKey = {};
@@ -276,7 +398,8 @@ void ZRPianoRoll::runViewCommand(Cmd command) {
     } else if (inRun(command, kKeyboardRun) || command == 95) {
         keyboardStyle = uint8_t(command == 95 ? (keyboardStyle + 1) % 5 : command - kKeyboardRun.first);
         optionsChanged();
-    } else if (inRun(command, kLabelRun)) keyLabelMode = uint8_t(command - kLabelRun.first);
+    } else if (inRun(command, kLabelRun))
+        keyLabelMode = uint8_t(command - kLabelRun.first);
     switch (command) {
     case 69:
         customNoteColors = false;
@@ -288,7 +411,9 @@ void ZRPianoRoll::runViewCommand(Cmd command) {
         startTextEdit(2, key, {keysRect.x, int(rowTop(key)) - 3, units(140), rowHeight + 6}, keyLabel(key));
         break;
     }
-    case 87: keyLabels.clear(); break;
+    case 87:
+        keyLabels.clear();
+        break;
     case 113:
     case 114: {
         const bool overGrid = gridRect.contains(gesture.hoverPos);
@@ -299,16 +424,23 @@ void ZRPianoRoll::runViewCommand(Cmd command) {
     case 115:
     case 116:
     case 117:
-    case 118: doQuickZoom(command - 114); break;
-    case 119: zoomToRange(model->timeSelStart, model->timeSelEnd); break;
+    case 118:
+        doQuickZoom(command - 114);
+        break;
+    case 119:
+        zoomToRange(model->timeSelStart, model->timeSelEnd);
+        break;
     case 143:
         if (playheadTick >= 0) {
             scrollTick = double(playheadTick) - double(viewTicks()) / 2;
             clampView();
         }
         break;
-    case 157: zoomToFit(); break;
-    default: break;
+    case 157:
+        zoomToFit();
+        break;
+    default:
+        break;
     }
 }
 
@@ -336,12 +468,22 @@ void ZRPianoRoll::runSelectCommand(Cmd command) {
             if ((randomState & 0xC00) == 0 && !m.notes[size_t(i)].isSelected()) m.setSelected(i, true);
         }
         break;
-    case 100: m.selectColor(m.pen.color, false); break;
-    case 101: m.selectOdd(); break;
-    case 102: m.selectMuted(false); break;
+    case 100:
+        m.selectColor(m.pen.color, false);
+        break;
+    case 101:
+        m.selectOdd();
+        break;
+    case 102:
+        m.selectMuted(false);
+        break;
     case 103:
-    case 104: m.selectOverlapping(command == 104); break;
-    case 105: m.invertSelection(); break;
+    case 104:
+        m.selectOverlapping(command == 104);
+        break;
+    case 105:
+        m.invertSelection();
+        break;
     case 106: {
         Tick s, e;
         int lo, hi;
@@ -357,9 +499,14 @@ void ZRPianoRoll::runSelectCommand(Cmd command) {
         m.selectTimeRange(start, start + length, false);
         break;
     }
-    case 110: m.groupSelected(); break;
-    case 111: m.ungroupSelected(); break;
-    default: break;
+    case 110:
+        m.groupSelected();
+        break;
+    case 111:
+        m.ungroupSelected();
+        break;
+    default:
+        break;
     }
 }
 
@@ -376,15 +523,25 @@ void ZRPianoRoll::runToolCommand(Cmd command) {
     }
     case 168:
     case 169:
-        model->pen.flags = uint8_t((model->pen.flags & 3) ^ (command == 168 ? seq::RollNote::Portamento
-                                                                              : seq::RollNote::Slide));
+        model->pen.flags = uint8_t((model->pen.flags & 3) ^
+                                   (command == 168 ? seq::RollNote::Portamento : seq::RollNote::Slide));
         break;
     case 170:
-    case 171: cycleLaneTarget(); break;
-    case 172: stepChannel(-1, false); break;
-    case 173: stepChannel(1, false); break;
-    case 174: stepChannel(-1, true); break;
-    case 175: stepChannel(1, true); break;
+    case 171:
+        cycleLaneTarget();
+        break;
+    case 172:
+        stepChannel(-1, false);
+        break;
+    case 173:
+        stepChannel(1, false);
+        break;
+    case 174:
+        stepChannel(-1, true);
+        break;
+    case 175:
+        stepChannel(1, true);
+        break;
     case 176:
     case 177:
         if (onTransport) onTransport(command == 176);
@@ -394,14 +551,16 @@ void ZRPianoRoll::runToolCommand(Cmd command) {
         value = value == SnapNone ? SnapLine : SnapNone;
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
 // Note properties 0..6, then the automation lanes, round.
 void ZRPianoRoll::cycleLaneTarget() {
     const int lanes = int(model->lanes.size()), props = int(seq::NoteProp::Repeat) + 1;
-    const int index = laneTarget >= kLaneTargetAutomation ? props + laneTarget - kLaneTargetAutomation : laneTarget;
+    const int index =
+        laneTarget >= kLaneTargetAutomation ? props + laneTarget - kLaneTargetAutomation : laneTarget;
     const int next = (index + 1) % (props + lanes);
     laneTarget = next < props ? next : kLaneTargetAutomation + next - props;
 }

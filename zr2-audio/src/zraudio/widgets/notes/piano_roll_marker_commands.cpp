@@ -12,10 +12,10 @@ namespace zr {
 // Where a new marker goes: the context tick, else the playhead, else (when
 // asked) the time selection's start, else the paste tick; snapped.
 ZRPianoRoll::Tick ZRPianoRoll::markerCommandTick(bool withTimeSelection) const {
-    Tick tick = contextTick >= 0                                  ? contextTick
-                : playheadTick >= 0                               ? playheadTick
+    Tick tick = contextTick >= 0                                 ? contextTick
+                : playheadTick >= 0                              ? playheadTick
                 : withTimeSelection && model->hasTimeSelection() ? model->timeSelStart
-                                                                  : pasteTick();
+                                                                 : pasteTick();
     return snapTick(tick, false, false);
 }
 
@@ -54,8 +54,12 @@ void ZRPianoRoll::runMarkerCommand(Cmd command) {
     const bool validContext = contextMarker >= 0 && contextMarker < int(m.markers.size());
     const Tick at = validContext ? m.markers[size_t(contextMarker)].pos : 0;
     switch (command) {
-    case 120: addMarkerAt(markerCommandTick(true), 0, "Marker", true); break;
-    case 121: addMarkerAt(markerCommandTick(true), 0, "Auto", false); break;
+    case 120:
+        addMarkerAt(markerCommandTick(true), 0, "Marker", true);
+        break;
+    case 121:
+        addMarkerAt(markerCommandTick(true), 0, "Auto", false);
+        break;
     case 122: {
         const Tick start = m.timeSelStart, end = m.timeSelEnd;
         m.beginGesture("Add markers");
@@ -65,11 +69,21 @@ void ZRPianoRoll::runMarkerCommand(Cmd command) {
         m.endGesture();
         break;
     }
-    case 123: addMarkersEvery(1); break;
-    case 124: addMarkersEvery(2); break;
-    case 125: addMarkersEvery(4); break;
-    case 126: addMarkersEvery(8); break;
-    case 128: addMarkerAt(markerCommandTick(false), seq::RollMarker::KeyScale, "", false); break;
+    case 123:
+        addMarkersEvery(1);
+        break;
+    case 124:
+        addMarkersEvery(2);
+        break;
+    case 125:
+        addMarkersEvery(4);
+        break;
+    case 126:
+        addMarkersEvery(8);
+        break;
+    case 128:
+        addMarkerAt(markerCommandTick(false), seq::RollMarker::KeyScale, "", false);
+        break;
     case 129: {
         const bool all = !m.hasTimeSelection();
         m.beginGesture("Delete markers");
@@ -96,8 +110,10 @@ void ZRPianoRoll::runMarkerCommand(Cmd command) {
     case 133: {
         if (!validContext) break;
         const Tick u = snapUnit(at);
-        if (command == 133) m.insertSpace(at, u);
-        else if (at >= u) m.deleteSpace(at - u, u);
+        if (command == 133)
+            m.insertSpace(at, u);
+        else if (at >= u)
+            m.deleteSpace(at - u, u);
         break;
     }
     default:

@@ -1,9 +1,8 @@
-#include "zraudio/widgets/notes/zr_piano_roll.h"
-
 #include "zr/controls/menu/zr_menu_window.h"
 #include "zr/model/menu_item.h"
 #include "zraudio/seq/roll_scales.h"
 #include "zraudio/seq/roll_stamps.h"
+#include "zraudio/widgets/notes/zr_piano_roll.h"
 #include "zraudio/widgets/widget_menu.h"
 
 #include <algorithm>
@@ -21,8 +20,20 @@ using Cmd = ZRPianoRoll::Cmd;
 
 // Choice groups of the menu rows.
 enum Group : int {
-    CommandGroup, SnapGroup, LengthGroup, RootGroup, ScaleGroup, StampGroup, ColorGroup, ChannelGroup, LaneGroup,
-    SegmentGroup, ScriptGroup, GhostGroup, MarkerRootGroup, MarkerScaleGroup
+    CommandGroup,
+    SnapGroup,
+    LengthGroup,
+    RootGroup,
+    ScaleGroup,
+    StampGroup,
+    ColorGroup,
+    ChannelGroup,
+    LaneGroup,
+    SegmentGroup,
+    ScriptGroup,
+    GhostGroup,
+    MarkerRootGroup,
+    MarkerScaleGroup
 };
 
 constexpr const char* kSnapLabels[ZRPianoRoll::kSnapCount] = {
@@ -34,7 +45,7 @@ struct Fraction {
     int n, d;
 };
 constexpr Fraction kPenLengths[] = {{1, 16}, {1, 12}, {1, 8}, {1, 4}, {1, 3}, {1, 2}, {1, 1}, {2, 1}, {4, 1}};
-constexpr const char* kPenLengthLabels[] = {"1/4 step", "1/3 step", "1/2 step", "Step",   "1/3 beat",
+constexpr const char* kPenLengthLabels[] = {"1/4 step", "1/3 step", "1/2 step", "Step", "1/3 beat",
                                             "1/2 beat", "Beat",     "2 beats",  "Bar"};
 constexpr int kSegmentValues[] = {0, 1, 2, 4, 8, 16};
 
@@ -127,9 +138,9 @@ void ZRPianoRoll::buildMenu(Menu menu, MenuItemSource* source) {
     };
     switch (menu) {
     case 0: {
-        static constexpr const char* kTitles[] = {"File",  "Edit",   "Tools", "Stamp", "View",          "Snap",
-                                                  "Select", "Group", "Zoom",  "Time markers", "Target channel",
-                                                  "Target control"};
+        static constexpr const char* kTitles[] = {"File", "Edit",         "Tools",          "Stamp",
+                                                  "View", "Snap",         "Select",         "Group",
+                                                  "Zoom", "Time markers", "Target channel", "Target control"};
         for (int i = 0; i < 12; ++i)
             buildSub(i, addSub(source, kTitles[i]));
         addCmd(source, kSeparator);
@@ -137,16 +148,36 @@ void ZRPianoRoll::buildMenu(Menu menu, MenuItemSource* source) {
         cmds({143, 157, 144});
         break;
     }
-    case 1: buildSub(2, source); break;
-    case 2: buildSub(5, source); break;
-    case 3: buildSub(15, source); break;
-    case 4: buildSub(12, source); break;
-    case 5: buildSub(3, source); break;
-    case 6: buildSub(8, source); break;
-    case 7: buildSub(16, source); break;
-    case 8: buildSub(10, source); break;
-    case 9: buildSub(11, source); break;
-    case 10: buildMarkerMenu(source); break;
+    case 1:
+        buildSub(2, source);
+        break;
+    case 2:
+        buildSub(5, source);
+        break;
+    case 3:
+        buildSub(15, source);
+        break;
+    case 4:
+        buildSub(12, source);
+        break;
+    case 5:
+        buildSub(3, source);
+        break;
+    case 6:
+        buildSub(8, source);
+        break;
+    case 7:
+        buildSub(16, source);
+        break;
+    case 8:
+        buildSub(10, source);
+        break;
+    case 9:
+        buildSub(11, source);
+        break;
+    case 10:
+        buildMarkerMenu(source);
+        break;
     case 11:
         addCmd(source, 120, "Add marker...");
         addCmd(source, 127, "Add time signature...");
@@ -162,13 +193,16 @@ void ZRPianoRoll::buildMenu(Menu menu, MenuItemSource* source) {
         buildSub(14, addSub(source, "Key labels"));
         break;
     }
-    case 13: buildSub(17, source); break;
+    case 13:
+        buildSub(17, source);
+        break;
     case 14:
         buildSub(18, source);
         addCmd(source, kSeparator);
         buildMenu(0, source);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -211,9 +245,12 @@ void ZRPianoRoll::buildStampSub(MenuItemSource* source) {
     for (int i = 0; i < seq::numRollStamps(); ++i) {
         const seq::RollStamp& s = seq::rollStamp(i);
         MenuItemSource* into = chords;
-        if (s.kind == seq::RollStamp::Scale) into = scales;
-        else if (s.kind == seq::RollStamp::Rhythm) into = percussion;
-        else if (s.kind == seq::RollStamp::Special) into = special;
+        if (s.kind == seq::RollStamp::Scale)
+            into = scales;
+        else if (s.kind == seq::RollStamp::Rhythm)
+            into = percussion;
+        else if (s.kind == seq::RollStamp::Special)
+            into = special;
         else if (s.kind == seq::RollStamp::ChordAdvanced) {
             if (advanced == nullptr) {
                 addCmd(chords, kSeparator);
@@ -238,8 +275,8 @@ void ZRPianoRoll::buildViewSub(MenuItemSource* source) {
     for (int v = 0; v < 6; ++v) {
         char text[16];
         std::snprintf(text, sizeof text, "%d bars", kSegmentValues[v]);
-        addChoice(segments, SegmentGroup, v, v < 2 ? kSegmentLabels[v] : text, timeSegments == kSegmentValues[v],
-                  true);
+        addChoice(segments, SegmentGroup, v, v < 2 ? kSegmentLabels[v] : text,
+                  timeSegments == kSegmentValues[v], true);
     }
     MenuItemSource* content = addSub(source, "Content");
     cmds(content, {66, 67, 68});
@@ -281,13 +318,16 @@ void ZRPianoRoll::buildSub(int sub, MenuItemSource* source) {
             addCmd(source, c);
     };
     switch (sub) {
-    case 0: cmds({1, 2, kSeparator, 3, 4, 5, 6, kSeparator, 7}); break;
+    case 0:
+        cmds({1, 2, kSeparator, 3, 4, 5, 6, kSeparator, 7});
+        break;
     case 1:
         cmds({8, 9, kSeparator});
         range(11, 15);
         addCmd(source, kSeparator);
         range(16, 23);
-        cmds({kSeparator, 24, 25, 26, kSeparator, 27, 28, 29, kSeparator, 30, 31, 32, 33, kSeparator, 34, 35});
+        cmds(
+            {kSeparator, 24, 25, 26, kSeparator, 27, 28, 29, kSeparator, 30, 31, 32, 33, kSeparator, 34, 35});
         break;
     case 2: {
         cmds({36, 37, kSeparator, 38, 39, kSeparator, 40, 41, 42, kSeparator, 43, 44, 45, kSeparator});
@@ -300,8 +340,12 @@ void ZRPianoRoll::buildSub(int sub, MenuItemSource* source) {
             addChoice(script, ScriptGroup, int(i), scripts[i].name, false, false);
         break;
     }
-    case 3: buildStampSub(source); break;
-    case 4: buildViewSub(source); break;
+    case 3:
+        buildStampSub(source);
+        break;
+    case 4:
+        buildViewSub(source);
+        break;
     case 5:
         for (int v = 0; v < kSnapCount; ++v) {
             if (v == 4 || v == 9 || v == 14 || v == 15) addCmd(source, kSeparator);
@@ -313,8 +357,12 @@ void ZRPianoRoll::buildSub(int sub, MenuItemSource* source) {
         range(98, 105);
         cmds({kSeparator, 106, 107, 108, kSeparator, 109});
         break;
-    case 7: cmds({110, 111, kSeparator, 112}); break;
-    case 8: cmds({113, 114, kSeparator, 115, 116, 117, 118, 119}); break;
+    case 7:
+        cmds({110, 111, kSeparator, 112});
+        break;
+    case 8:
+        cmds({113, 114, kSeparator, 115, 116, 117, 118, 119});
+        break;
     case 9:
         cmds({120, 121, 122});
         addCmds(*this, addSub(source, "Add one every"), {123, 124, 125, 126}, &ZRPianoRoll::addCmd);
@@ -324,7 +372,8 @@ void ZRPianoRoll::buildSub(int sub, MenuItemSource* source) {
         if (channels.empty()) addChoice(source, ChannelGroup, -1, "(no channels)", false, true);
         for (size_t i = 0; i < channels.size(); ++i) {
             char text[48];
-            std::snprintf(text, sizeof text, "%s%s", channels[i].name, channels[i].hasNotes != 0 ? "  *" : "");
+            std::snprintf(text, sizeof text, "%s%s", channels[i].name,
+                          channels[i].hasNotes != 0 ? "  *" : "");
             addChoice(source, ChannelGroup, int(i), text, currentChannel == int(i), true);
         }
         break;
@@ -337,9 +386,15 @@ void ZRPianoRoll::buildSub(int sub, MenuItemSource* source) {
             addChoice(source, LaneGroup, value, model->lanes[i].name, laneTarget == value, true);
         }
         break;
-    case 12: buildScaleSub(source); break;
-    case 13: cmds({81, kSeparator, 82, 83, 84, 85, 86}); break;
-    case 14: cmds({154, 155, 87, kSeparator, 88, 89, 90, 91, kSeparator, 92}); break;
+    case 12:
+        buildScaleSub(source);
+        break;
+    case 13:
+        cmds({81, kSeparator, 82, 83, 84, 85, 86});
+        break;
+    case 14:
+        cmds({154, 155, 87, kSeparator, 88, 89, 90, 91, kSeparator, 92});
+        break;
     case 15:
         for (int v = 0; v < 9; ++v)
             addChoice(source, LengthGroup, v, kPenLengthLabels[v],
@@ -357,11 +412,17 @@ void ZRPianoRoll::buildSub(int sub, MenuItemSource* source) {
         cmds({79, 179});
         if (!model->ghosts.empty()) addCmd(source, kSeparator);
         for (size_t i = 0; i < std::min<size_t>(model->ghosts.size(), 64); ++i)
-            addChoice(source, GhostGroup, int(i), model->ghosts[i].name, ((hiddenGhosts >> i) & 1) == 0, false);
+            addChoice(source, GhostGroup, int(i), model->ghosts[i].name, ((hiddenGhosts >> i) & 1) == 0,
+                      false);
         break;
-    case 18: range(158, 167); break;
-    case 19: cmds({140, 141, 142, 146, 147, 149}); break;
-    default: break;
+    case 18:
+        range(158, 167);
+        break;
+    case 19:
+        cmds({140, 141, 142, 146, 147, 149});
+        break;
+    default:
+        break;
     }
 }
 
@@ -404,7 +465,9 @@ bool ZRPianoRoll::pickChoice(int group, int v) {
         stamp = v;
         if (tool > Paint) tool = Draw;
         break;
-    case ColorGroup: model->pen.color = uint8_t(v & 15); break;
+    case ColorGroup:
+        model->pen.color = uint8_t(v & 15);
+        break;
     case ChannelGroup:
         if (v != -1) setChannel(v, true);
         break;
@@ -419,7 +482,9 @@ bool ZRPianoRoll::pickChoice(int group, int v) {
     case ScriptGroup:
         runScript(v);
         break;
-    case GhostGroup: hiddenGhosts ^= uint64_t(1) << (v & 63); break;
+    case GhostGroup:
+        hiddenGhosts ^= uint64_t(1) << (v & 63);
+        break;
     default: {
         if (contextMarker < 0 || contextMarker >= int(model->markers.size())) break;
         seq::RollMarker m = model->markers[size_t(contextMarker)];
@@ -428,8 +493,10 @@ bool ZRPianoRoll::pickChoice(int group, int v) {
             m.root = uint8_t(scaleRoot);
             m.scale = int16_t(std::max(scaleIndex, 0));
         }
-        if (group == MarkerRootGroup) m.root = uint8_t(v);
-        else m.scale = int16_t(v);
+        if (group == MarkerRootGroup)
+            m.root = uint8_t(v);
+        else
+            m.scale = int16_t(v);
         model->setMarker(contextMarker, m);
         break;
     }

@@ -1,7 +1,6 @@
+#include "zraudio/seq/roll_generators.h"
 #include "zraudio/widgets/notes/zr_piano_roll.h"
 #include "zraudio/widgets/notes/zr_piano_roll_panel.h"
-
-#include "zraudio/seq/roll_generators.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,8 +32,12 @@ seq::PatternScore score(const ZRPianoRoll& roll, int index) {
     return {notes.data(), int32_t(notes.size()), ticks};
 }
 
-uint8_t flag(float v) { return v > 0.5f ? 1 : 0; }
-int whole(float v) { return int(std::lround(v)); }
+uint8_t flag(float v) {
+    return v > 0.5f ? 1 : 0;
+}
+int whole(float v) {
+    return int(std::lround(v));
+}
 
 } // namespace
 
@@ -171,7 +174,9 @@ void ZRPianoRollPanel::apply() {
         break;
     }
     case 9:
-    case 10: applyLaneTool(); break;
+    case 10:
+        applyLaneTool();
+        break;
     case 11: {
         seq::ArticulateParams p;
         p.multiply = v[1] / 100;
@@ -234,8 +239,11 @@ void ZRPianoRollPanel::apply() {
         seq::toolChordProgression(m, p, rangeStart, pen);
         break;
     }
-    case 14: applyNoteProperties(); break;
-    default: break;
+    case 14:
+        applyNoteProperties();
+        break;
+    default:
+        break;
     }
     roll->invalidate();
     invalidate();
@@ -274,7 +282,8 @@ void ZRPianoRollPanel::applyLaneTool() {
     p.phase = values[12] / 100;
     m.lanes[size_t(lane)].events = laneBase;
     const Tick u = roll->snapUnit(rangeStart);
-    seq::toolLfo(m, p, lane, rangeStart, rangeEnd, std::max<Tick>(1, u / 4), m.sigSpanAt(rangeStart).barTicks);
+    seq::toolLfo(m, p, lane, rangeStart, rangeEnd, std::max<Tick>(1, u / 4),
+                 m.sigSpanAt(rangeStart).barTicks);
 }
 
 // Every selected note takes the fields' values; a single note also its time.

@@ -1,6 +1,5 @@
-#include "zraudio/widgets/notes/zr_piano_roll_panel.h"
-
 #include "zraudio/seq/roll_scales.h"
+#include "zraudio/widgets/notes/zr_piano_roll_panel.h"
 
 #include <algorithm>
 
@@ -13,11 +12,15 @@ namespace {
 using Field = ZRPianoRollPanel::Field;
 using P = ZRPianoRollPanel;
 
-constexpr Field section(const char* name) { return {name, P::Section, 0, 0, 0, nullptr, 0, ""}; }
+constexpr Field section(const char* name) {
+    return {name, P::Section, 0, 0, 0, nullptr, 0, ""};
+}
 constexpr Field slider(const char* name, float min, float max, float def, const char* unit = "") {
     return {name, P::Slider, min, max, def, nullptr, 0, unit};
 }
-constexpr Field toggle(const char* name, float def) { return {name, P::Toggle, 0, 1, def, nullptr, 0, ""}; }
+constexpr Field toggle(const char* name, float def) {
+    return {name, P::Toggle, 0, 1, def, nullptr, 0, ""};
+}
 constexpr Field integer(const char* name, float min, float max, float def, const char* unit = "") {
     return {name, P::Integer, min, max, def, nullptr, 0, unit};
 }
@@ -30,20 +33,23 @@ constexpr Field listChoice(const char* name, float def, const char* list) {
 }
 
 constexpr const char* kKeys[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-constexpr const char* kTimeMul[] = {"8x faster", "4x faster", "2x faster", "1x", "2x slower", "4x slower", "8x slower"};
+constexpr const char* kTimeMul[] = {"8x faster", "4x faster", "2x faster", "1x",
+                                    "2x slower", "4x slower", "8x slower"};
 constexpr const char* kArpTimeMul[] = {"8x faster", "4x faster", "2x faster", "1x",
                                        "2x slower", "3x slower", "4x slower"};
 constexpr const char* kArpPattern[] = {"Normal", "Flip vertical", "Alternate"};
 constexpr const char* kRangePattern[] = {"Normal", "Flip", "Alternate"};
 
-constexpr const char* kQuantizeModes[] = {"Quantize duration", "Quantize end time", "Leave duration", "Leave end time"};
+constexpr const char* kQuantizeModes[] = {"Quantize duration", "Quantize end time", "Leave duration",
+                                          "Leave end time"};
 constexpr const char* kSyncs[] = {"Time", "Block", "Chord"};
 constexpr const char* kFlamOptions[] = {"(custom)", "Flam", "Drag", "Ruff"};
 constexpr const char* kPeriods[] = {"1/2 beat", "Beat", "2 beats", "Bar", "2 bars"};
 constexpr const char* kTrashEvery[] = {"1/2", "1/3", "1/4", "1/6", "1/8"};
 constexpr const char* kSnapDirections[] = {"Above", "Under", "Alternate"};
 constexpr const char* kShapes[] = {"Sine", "Triangle", "Square"};
-constexpr const char* kArticulations[] = {"(custom)", "Legato", "Portato", "Staccato", "Ensure small gap between notes", "Just chop chords"};
+constexpr const char* kArticulations[] = {
+    "(custom)", "Legato", "Portato", "Staccato", "Ensure small gap between notes", "Just chop chords"};
 constexpr const char* kChordLengths[] = {"1/2 bar", "Bar", "2 bars"};
 constexpr const char* kVoicings[] = {"Block", "Open", "Octave", "Stacked"};
 constexpr const char* kDenominators[] = {"2", "4", "8", "16", "32"};
@@ -52,23 +58,30 @@ constexpr const char* kDenominators[] = {"2", "4", "8", "16", "32"};
 
 constexpr Field kQuantizer[] = {
     slider("Start time", 0, 100, 100, PCT), slider("Sensitivity", 0, 100, 100, PCT),
-    slider("Duration", 0, 100, 100, PCT),
-    choice("Quantize mode", 1, kQuantizeModes),
-    slider("Swing", 0, 100, 0, PCT), section("Levels"), slider("PAN", 0, 100, 0, PCT),
-    slider("VEL", 0, 100, 0, PCT), slider("REL", 0, 100, 0, PCT), slider("MOD X", 0, 100, 0, PCT),
-    slider("MOD Y", 0, 100, 0, PCT), slider("PITCH", 0, 100, 0, PCT)};
-constexpr Field kChopper[] = {choice("Time mul", 3, kTimeMul),       section("Levels"),
-                              slider("PAN", 0, 100, 0, PCT),         slider("VEL", 0, 100, 0, PCT),
-                              slider("REL", 0, 100, 0, PCT),         slider("MOD X", 0, 100, 0, PCT),
-                              slider("MOD Y", 0, 100, 0, PCT),       slider("PITCH", 0, 100, 0, PCT),
-                              toggle("Absolute pattern", 1),         toggle("Group notes", 0)};
-constexpr Field kArpeggiator[] = {
-    choice("Pattern", 0, kArpPattern),   choice("Time mul", 3, kArpTimeMul),
-    integer("Range", 1, 8, 2, " oct"),   choice("Range pattern", 0, kRangePattern),
-    choice("Sync", 1, kSyncs), slider("Gate", 2, 100, 100, PCT), section("Levels"),
-    slider("PAN", 0, 100, 0, PCT),       slider("VEL", 0, 100, 0, PCT), slider("REL", 0, 100, 0, PCT),
-    slider("MOD X", 0, 100, 0, PCT),     slider("MOD Y", 0, 100, 0, PCT), slider("PITCH", 0, 100, 0, PCT),
-    toggle("Group notes", 0)};
+    slider("Duration", 0, 100, 100, PCT),   choice("Quantize mode", 1, kQuantizeModes),
+    slider("Swing", 0, 100, 0, PCT),        section("Levels"),
+    slider("PAN", 0, 100, 0, PCT),          slider("VEL", 0, 100, 0, PCT),
+    slider("REL", 0, 100, 0, PCT),          slider("MOD X", 0, 100, 0, PCT),
+    slider("MOD Y", 0, 100, 0, PCT),        slider("PITCH", 0, 100, 0, PCT)};
+constexpr Field kChopper[] = {choice("Time mul", 3, kTimeMul), section("Levels"),
+                              slider("PAN", 0, 100, 0, PCT),   slider("VEL", 0, 100, 0, PCT),
+                              slider("REL", 0, 100, 0, PCT),   slider("MOD X", 0, 100, 0, PCT),
+                              slider("MOD Y", 0, 100, 0, PCT), slider("PITCH", 0, 100, 0, PCT),
+                              toggle("Absolute pattern", 1),   toggle("Group notes", 0)};
+constexpr Field kArpeggiator[] = {choice("Pattern", 0, kArpPattern),
+                                  choice("Time mul", 3, kArpTimeMul),
+                                  integer("Range", 1, 8, 2, " oct"),
+                                  choice("Range pattern", 0, kRangePattern),
+                                  choice("Sync", 1, kSyncs),
+                                  slider("Gate", 2, 100, 100, PCT),
+                                  section("Levels"),
+                                  slider("PAN", 0, 100, 0, PCT),
+                                  slider("VEL", 0, 100, 0, PCT),
+                                  slider("REL", 0, 100, 0, PCT),
+                                  slider("MOD X", 0, 100, 0, PCT),
+                                  slider("MOD Y", 0, 100, 0, PCT),
+                                  slider("PITCH", 0, 100, 0, PCT),
+                                  toggle("Group notes", 0)};
 constexpr Field kStrumizer[] = {section("Start"),
                                 toggle("Enabled", 1),
                                 slider("Time strength", -100, 100, 25, PCT),
@@ -90,8 +103,7 @@ constexpr Field kFlamer[] = {choice("Options", 0, kFlamOptions),
                              toggle("Before", 1),
                              slider("Velocity", 0, 100, 50, PCT),
                              toggle("Group notes", 0)};
-constexpr Field kClaw[] = {choice("Period", 1, kPeriods),
-                           choice("Trash every", 2, kTrashEvery),
+constexpr Field kClaw[] = {choice("Period", 1, kPeriods), choice("Trash every", 2, kTrashEvery),
                            slider("Time dist", -100, 100, 0, PCT), toggle("Remove short notes", 1),
                            toggle("Stretch to compensate", 0)};
 constexpr Field kLimiter[] = {choice("Key", 0, kKeys),
@@ -142,16 +154,14 @@ constexpr Field kLfo[] = {section("Start"),
                           section("Shape"),
                           choice("Shape", 0, kShapes),
                           slider("Phase", 0, 100, 0, PCT)};
-constexpr Field kArticulator[] = {
-    choice("Options", 1,
-           kArticulations),
-    slider("Multiply", 10, 100, 100, PCT),
-    slider("Gap", 0, 100, 0, "% step"),
-    slider("Variation", 0, 100, 0, PCT),
-    integer("Seed", 1, 9999, 1),
-    toggle("Chop chords", 0),
-    toggle("Use lengths", 0),
-    toggle("Only with selection", 0)};
+constexpr Field kArticulator[] = {choice("Options", 1, kArticulations),
+                                  slider("Multiply", 10, 100, 100, PCT),
+                                  slider("Gap", 0, 100, 0, "% step"),
+                                  slider("Variation", 0, 100, 0, PCT),
+                                  integer("Seed", 1, 9999, 1),
+                                  toggle("Chop chords", 0),
+                                  toggle("Use lengths", 0),
+                                  toggle("Only with selection", 0)};
 constexpr Field kRiff[] = {toggle("1 Note progression", 1),
                            integer("Octave", 0, 10, 4),
                            integer("Range", 1, 8, 2, " oct"),
@@ -207,8 +217,7 @@ constexpr Field kNoteProperties[] = {slider("PAN", -100, 100, 0, PCT),
                                      integer("Duration bars", 0, 9999, 0),
                                      integer("Duration steps", 0, 63, 1),
                                      integer("Duration ticks", 0, 23, 0)};
-constexpr Field kTimeSignature[] = {integer("Numerator", 1, 32, 4),
-                                    choice("Denominator", 1, kDenominators)};
+constexpr Field kTimeSignature[] = {integer("Numerator", 1, 32, 4), choice("Denominator", 1, kDenominators)};
 
 #undef PCT
 
@@ -218,23 +227,36 @@ struct Kind {
     int count;
 };
 
-template <int N> constexpr Kind kind(const char* title, const Field (&fields)[N]) { return {title, fields, N}; }
+template <int N> constexpr Kind kind(const char* title, const Field (&fields)[N]) {
+    return {title, fields, N};
+}
 
-constexpr Kind kKinds[ZRPianoRollPanel::kKindCount] = {
-    kind("Quantizer", kQuantizer),         kind("Chopper", kChopper),
-    kind("Arpeggiator", kArpeggiator),     kind("Strumizer", kStrumizer),
-    kind("Flamer", kFlamer),               kind("Claw machine", kClaw),
-    kind("Limiter / transposer", kLimiter), kind("Score flipper", kFlipper),
-    kind("Randomizer", kRandomizer),       kind("Level scaling", kLevelScaling),
-    kind("LFO", kLfo),                     kind("Articulator", kArticulator),
-    kind("Riff machine", kRiff),           kind("Chord progression", kChordProgression),
-    kind("Note properties", kNoteProperties), kind("Time signature change", kTimeSignature)};
+constexpr Kind kKinds[ZRPianoRollPanel::kKindCount] = {kind("Quantizer", kQuantizer),
+                                                       kind("Chopper", kChopper),
+                                                       kind("Arpeggiator", kArpeggiator),
+                                                       kind("Strumizer", kStrumizer),
+                                                       kind("Flamer", kFlamer),
+                                                       kind("Claw machine", kClaw),
+                                                       kind("Limiter / transposer", kLimiter),
+                                                       kind("Score flipper", kFlipper),
+                                                       kind("Randomizer", kRandomizer),
+                                                       kind("Level scaling", kLevelScaling),
+                                                       kind("LFO", kLfo),
+                                                       kind("Articulator", kArticulator),
+                                                       kind("Riff machine", kRiff),
+                                                       kind("Chord progression", kChordProgression),
+                                                       kind("Note properties", kNoteProperties),
+                                                       kind("Time signature change", kTimeSignature)};
 
-const Kind& kindAt(int k) { return kKinds[k >= 0 && k < ZRPianoRollPanel::kKindCount ? k : 0]; }
+const Kind& kindAt(int k) {
+    return kKinds[k >= 0 && k < ZRPianoRollPanel::kKindCount ? k : 0];
+}
 
 } // namespace
 
-const char* pianoRollPanelTitle(int kind) { return kindAt(kind).title; }
+const char* pianoRollPanelTitle(int kind) {
+    return kindAt(kind).title;
+}
 
 const ZRPianoRollPanel::Field* pianoRollPanelFields(int kind, int& count) {
     const Kind& k = kindAt(kind);

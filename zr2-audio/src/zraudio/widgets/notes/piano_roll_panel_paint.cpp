@@ -1,7 +1,6 @@
+#include "zr/graphics/render/draw_list.h"
 #include "zraudio/widgets/notes/zr_piano_roll.h"
 #include "zraudio/widgets/notes/zr_piano_roll_panel.h"
-
-#include "zr/graphics/render/draw_list.h"
 
 #include <algorithm>
 
@@ -9,7 +8,8 @@
 
 namespace zr {
 
-void ZRPianoRollPanel::drawRightAligned(DrawList* list, float right, float y, const char* text, qk::Color color) {
+void ZRPianoRollPanel::drawRightAligned(DrawList* list, float right, float y, const char* text,
+                                        qk::Color color) {
     roll->drawText(list, right - roll->textWidth(text), y, text, color, false, true);
 }
 
@@ -63,7 +63,8 @@ void ZRPianoRollPanel::paintField(DrawList* list, int index) {
         const float bar = roll->unitsF(6);
         list->fillQuad(x0, mid - bar / 2, x1 - x0, bar, s.scrollBackground);
         const float zero = xOf(f.min >= 0 ? f.min : 0), at = xOf(values[index]);
-        list->fillQuad(std::min(zero, at), mid - bar / 2, std::max(std::abs(at - zero), 1.0f), bar, s.panelAccent);
+        list->fillQuad(std::min(zero, at), mid - bar / 2, std::max(std::abs(at - zero), 1.0f), bar,
+                       s.panelAccent);
         const float marker = roll->unitsF(12);
         list->fillQuad(at - 1, mid - marker / 2, 2, marker, s.panelText);
         drawRightAligned(list, right, mid, text, s.panelText);

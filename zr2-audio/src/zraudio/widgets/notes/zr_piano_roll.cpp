@@ -6,6 +6,7 @@
 #include "zr/text/zr_edit_field.h"
 #include "zraudio/seq/roll_scales.h"
 #include "zraudio/seq/roll_stamps.h"
+#include "zraudio/widgets/notes/zr_piano_roll_panel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,6 +33,8 @@ ZRPianoRoll::ZRPianoRoll() {
 
 ZRPianoRoll::~ZRPianoRoll() {
     frameSlot.disconnect();
+    // An outside model must not be left inside the panel's gesture.
+    if (panel != nullptr) panel->finish(false);
     for (MouseCursor& c : toolCursors)
         ZRSystem::freeCustomMouseCursor(c);
     if (gesture.previewKey >= 0 && onPreviewNote) onPreviewNote(gesture.previewKey, 0, gesture.previewChannel, false);

@@ -69,14 +69,17 @@ void ZRPianoRollPanel::setup() {
         values[3] = float(root);
         values[4] = float(std::max(scale, 0));
         break;
-    case 14: loadNoteProperties(); break;
+    case 14:
+        loadNoteProperties();
+        break;
     case 15: {
         const seq::RollSigSpan& span = m.sigSpanAt(rangeStart);
         values[0] = float(std::clamp(span.num, 1, 32));
         if (const int d = denominatorIndex(span.den); d >= 0) values[1] = float(d);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     m.beginGesture(title);
     if ((kind == 9 || kind == 10) && laneIndex() >= 0) laneBase = m.lanes[size_t(laneIndex())].events;
@@ -85,7 +88,8 @@ void ZRPianoRollPanel::setup() {
 
 void ZRPianoRollPanel::loadNoteProperties() {
     const seq::PianoRollModel& m = *roll->model;
-    const auto first = std::find_if(m.notes.begin(), m.notes.end(), [](const seq::RollNote& n) { return n.isSelected(); });
+    const auto first =
+        std::find_if(m.notes.begin(), m.notes.end(), [](const seq::RollNote& n) { return n.isSelected(); });
     if (first == m.notes.end()) return;
     const seq::RollNote& n = *first;
     noteId = uint32_t(n.id);
@@ -140,8 +144,10 @@ void ZRPianoRollPanel::setFieldValue(int index, float value) {
         values[3] = 1;
         values[4] = 50;
     }
-    if (kind == 15) invalidate();
-    else apply();
+    if (kind == 15)
+        invalidate();
+    else
+        apply();
 }
 
 void ZRPianoRollPanel::reset() {
@@ -192,26 +198,39 @@ void ZRPianoRollPanel::finish(bool commit) {
 
 // ---- Geometry ----
 
-int ZRPianoRollPanel::rowH() const { return roll->units(kRow); }
-int ZRPianoRollPanel::pad() const { return roll->units(kPad); }
+int ZRPianoRollPanel::rowH() const {
+    return roll->units(kRow);
+}
+int ZRPianoRollPanel::pad() const {
+    return roll->units(kPad);
+}
 
 const char* ZRPianoRollPanel::extraLabel() const {
     switch (kind) {
     case 8:
-    case 11: return "Seed >";
-    case 12: return "Throw dice";
-    case 13: return "Generate";
-    default: return nullptr;
+    case 11:
+        return "Seed >";
+    case 12:
+        return "Throw dice";
+    case 13:
+        return "Generate";
+    default:
+        return nullptr;
     }
 }
 
 int ZRPianoRollPanel::seedField() const {
     switch (kind) {
-    case 8: return 12;
-    case 11: return 4;
-    case 12: return 7;
-    case 13: return 8;
-    default: return -1;
+    case 8:
+        return 12;
+    case 11:
+        return 4;
+    case 12:
+        return 7;
+    case 13:
+        return 8;
+    default:
+        return -1;
     }
 }
 
@@ -222,19 +241,25 @@ qk::Vec2T<int> ZRPianoRollPanel::preferredSize() const {
 }
 
 ZRPianoRollPanel::Rect ZRPianoRollPanel::fieldRect(int index) const {
-    return {roll->units(kPad + kColumn * (index / kRowsPerColumn)), roll->units(24 + 4 + kRow * (index % kRowsPerColumn)),
-            roll->units(242), rowH()};
+    return {roll->units(kPad + kColumn * (index / kRowsPerColumn)),
+            roll->units(24 + 4 + kRow * (index % kRowsPerColumn)), roll->units(242), rowH()};
 }
 
 ZRPianoRollPanel::Rect ZRPianoRollPanel::buttonRect(int button) const {
     const Rect r = getRect();
-    const int bw = roll->units(kButtonW), bh = roll->units(kButtonH), y = r.h - roll->units(4) - bh - roll->units(2);
+    const int bw = roll->units(kButtonW), bh = roll->units(kButtonH),
+              y = r.h - roll->units(4) - bh - roll->units(2);
     switch (button) {
-    case ResetButton: return {pad(), y, bw, bh};
-    case AcceptButton: return {r.w - bw - pad(), y, bw, bh};
-    case CloseBox: return {r.w - roll->units(kTitle), 0, roll->units(kTitle), roll->units(kTitle)};
-    case ExtraButton: return extraLabel() != nullptr ? Rect{roll->units(90), y, roll->units(90), bh} : Rect{};
-    default: return {};
+    case ResetButton:
+        return {pad(), y, bw, bh};
+    case AcceptButton:
+        return {r.w - bw - pad(), y, bw, bh};
+    case CloseBox:
+        return {r.w - roll->units(kTitle), 0, roll->units(kTitle), roll->units(kTitle)};
+    case ExtraButton:
+        return extraLabel() != nullptr ? Rect{roll->units(90), y, roll->units(90), bh} : Rect{};
+    default:
+        return {};
     }
 }
 
@@ -259,8 +284,10 @@ void ZRPianoRollPanel::formatValue(int index, char* buffer, int size) const {
     const size_t n = size_t(size);
     switch (f.type) {
     case Slider:
-        if (f.max - f.min < 40) std::snprintf(buffer, n, "%.2f%s", double(v), f.unit);
-        else std::snprintf(buffer, n, "%d%s", int(std::lround(v)), f.unit);
+        if (f.max - f.min < 40)
+            std::snprintf(buffer, n, "%.2f%s", double(v), f.unit);
+        else
+            std::snprintf(buffer, n, "%d%s", int(std::lround(v)), f.unit);
         break;
     case Integer:
         if (std::string_view(f.unit) == "key") {
@@ -281,7 +308,8 @@ void ZRPianoRollPanel::formatValue(int index, char* buffer, int size) const {
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -290,7 +318,8 @@ void ZRPianoRollPanel::formatValue(int index, char* buffer, int size) const {
 bool ZRPianoRollPanel::onEvent(const WidgetEvent& e) {
     if ((e.target != nullptr && e.target != this) || finished) return false;
     switch (e.type) {
-    case EventType::MouseDown: return handleMouseDown(e);
+    case EventType::MouseDown:
+        return handleMouseDown(e);
     case EventType::MouseMove:
         handleMouseMove(e);
         return true;
@@ -302,14 +331,20 @@ bool ZRPianoRollPanel::onEvent(const WidgetEvent& e) {
         handleWheel(e);
         return true;
     case EventType::KeyDown:
-        if (e.key == Key::Esc) roll->closePanel(false);
-        else if (e.key == Key::Enter) roll->closePanel(true);
-        else if (e.key == Key::Space) roll->execute(176);
-        else return false;
+        if (e.key == Key::Esc)
+            roll->closePanel(false);
+        else if (e.key == Key::Enter)
+            roll->closePanel(true);
+        else if (e.key == Key::Space)
+            roll->execute(176);
+        else
+            return false;
         return true;
     case EventType::Click:
-    case EventType::ContextMenu: return true;
-    default: return false;
+    case EventType::ContextMenu:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -347,13 +382,17 @@ void ZRPianoRollPanel::pressField(int index, const WidgetEvent& e) {
         if (f.type == Integer && (e.modifierKeys & modifier::kShift) != 0) step *= 10;
         float v = values[index] + float(step);
         if (f.type == Choice) {
-            if (v < f.min) v = fieldMax(index);
-            else if (v > fieldMax(index)) v = f.min;
+            if (v < f.min)
+                v = fieldMax(index);
+            else if (v > fieldMax(index))
+                v = f.min;
         }
         setFieldValue(index, v);
         break;
     }
-    case Toggle: setFieldValue(index, toggled(index) ? 0 : 1); break;
+    case Toggle:
+        setFieldValue(index, toggled(index) ? 0 : 1);
+        break;
     case Slider:
         if (e.count >= 2 || right) {
             setFieldValue(index, f.def);
@@ -362,7 +401,8 @@ void ZRPianoRollPanel::pressField(int index, const WidgetEvent& e) {
             setFieldValue(index, sliderValueAt(index, e.targetX));
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
