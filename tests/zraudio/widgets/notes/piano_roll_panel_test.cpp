@@ -74,6 +74,7 @@ TEST_F(PianoRollPanelTest, AcceptCommitsOneUndoStepAndChangesReplayTheTool) {
     const std::vector<seq::RollNote> before = model().notes;
     open(0);
     ZRPianoRollPanel* p = panel();
+    ASSERT_NE(p, nullptr);
     // The start-time slider dragged to its left end: no quantizing left.
     const qk::RectT<int> r = p->fieldRect(0);
     press(inPanel({r.x + r.w / 2, r.y + r.h / 2}));
@@ -94,8 +95,7 @@ TEST_F(PianoRollPanelTest, AcceptCommitsOneUndoStepAndChangesReplayTheTool) {
     EXPECT_EQ(changes, 1);
     model().undo();
     EXPECT_EQ(model().notes, before);
-    hold(0);
-    EXPECT_EQ(p->getParent(), nullptr) << "the closed panel is gone a frame later";
+    EXPECT_TRUE(roll->deadWidgets.empty()) << "the closed panel is deleted by the next frame";
 }
 
 TEST_F(PianoRollPanelTest, AcceptWithoutAChangeAddsNoStep) {
