@@ -141,6 +141,42 @@ TEST_P(PianoRollEdit, ActsAsOneUndoStepAndUndoesExactly) {
 INSTANTIATE_TEST_SUITE_P(Table, PianoRollEdit, ::testing::ValuesIn(kEdits),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// Every command on a roll with notes, a selection, a time selection, a
+// marker, a lane and a script: none edits by more than one undo step, and
+// none leaves a gesture open.
+TEST_F(PianoRollCommands, EveryCommandIsAtMostOneUndoStep) {
+    std::vector<int> requests;
+    roll->onRequest = [&requests](int r) { requests.push_back(r); };
+    roll->onTransport = [](bool) {};
+    roll->addScript(
+        "Up", [](seq::PianoRollModel& m, void*) { m.transpose(1); }, nullptr);
+    model().addLane(7, "Cutoff", 0.5f, false);
+    const Tick bar = model().sigSpans.front().barTicks;
+    seq::RollMarker marker;
+    marker.pos = bar;
+    for (Cmd c = 1; c <= ZRPianoRoll::kLastCommand; ++c) {
+        SCOPED_TRACE(c);
+        const std::vector<seq::RollNote> start{note(60, 0), note(62, 2, 3), note(62, 2.5), note(67, 20)};
+        model().load(start.data(), int(start.size()), &marker, 1);
+        model().undoStack.clear();
+        model().redoStack.clear();
+        model().setSelected(1, true);
+        model().setSelected(2, true);
+        model().setTimeSelection(0, 2 * bar);
+        model().copy();
+        roll->contextMarker = 0;
+        roll->contextKey = 64;
+        roll->lastScript = 0;
+        roll->laneTarget = ZRPianoRoll::kLaneTargetAutomation;
+        roll->execute(c);
+        roll->closePanel(true);
+        roll->commitTextEdit(false);
+        EXPECT_LE(undoSteps(), 1u);
+        EXPECT_FALSE(model().inGesture);
+    }
+    EXPECT_EQ(requests.size(), 15u) << "every request command asked the owner";
+}
+
 TEST_F(PianoRollCommands, FlagAndGroupEditsReachTheTargets) {
     put({note(60, 0), note(62, 2), note(64, 4)});
     model().setSelected(0, true);
