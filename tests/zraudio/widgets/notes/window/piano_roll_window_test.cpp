@@ -231,6 +231,32 @@ TEST_F(PianoRollWindowConcurrent, AltQOpensTheQuantizerWhosePreviewIsAcceptedAsO
     EXPECT_EQ(model().undoStack.back().name, "Quantizer");
 }
 
+// Physical Ctrl is the command key: Ctrl+A, Ctrl+C, Ctrl+V and Ctrl+Z reach
+// their commands, a single letter picks a tool and Alt+M mutes.
+TEST_F(PianoRollWindowConcurrent, ShortcutKeysRunTheirCommands) {
+    put({note(60, 0), note(62, 2)});
+    zr::ZRWidget::setFocusedWidget(roll, 0);
+    auto chord = [this](unsigned long modifier, unsigned long key) {
+        holdKey(modifier, true);
+        tapKey(key);
+        holdKey(modifier, false);
+        settle();
+    };
+    chord(XK_Control_L, XK_a);
+    EXPECT_EQ(model().selectedCount, 2);
+    chord(XK_Control_L, XK_c);
+    chord(XK_Control_L, XK_v);
+    EXPECT_EQ(model().notes.size(), 4u) << "pasted at the next bar";
+    EXPECT_EQ(model().undoStack.size(), 1u);
+    chord(XK_Control_L, XK_z);
+    EXPECT_EQ(model().notes.size(), 2u);
+    chord(XK_Alt_L, XK_m);
+    EXPECT_TRUE(model().notes[0].flags & zr::seq::RollNote::Muted);
+    tapKey(XK_e);
+    settle();
+    EXPECT_EQ(roll->tool, zr::ZRPianoRoll::Select);
+}
+
 TEST_F(PianoRollWindowConcurrent, TheToolCursorsComeThroughTheX11CursorPath) {
     // The harness's context skips the stage that hands it the native
     // backend; the cursor path needs it, for this test alone.
