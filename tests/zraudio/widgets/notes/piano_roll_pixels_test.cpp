@@ -160,7 +160,8 @@ TEST_F(PianoRollPixels, TheToolPanelOverTheGrid) {
     const qk::RectT<int> accept = panel->buttonRect(1), reset = panel->buttonRect(0);
     const qk::RectT<int> on = panel->fieldRect(0), off = panel->fieldRect(1);
     const qk::Vec2T<int> title = at(r.w / 2, 3), acceptEdge = at(accept.x + 3, accept.y + 3),
-                         resetEdge = at(reset.x + 3, reset.y + 3), onBox = at(on.x + on.w - 8, on.y + on.h / 2),
+                         resetEdge = at(reset.x + 3, reset.y + 3),
+                         onBox = at(on.x + on.w - 8, on.y + on.h / 2),
                          offBox = at(off.x + off.w - 8, off.y + off.h / 2), body = at(r.w / 2, r.h / 2 + 4);
     expectPixels({{title.x, title.y, s.toolbarBackground, "the title bar"},
                   {acceptEdge.x, acceptEdge.y, s.panelAccent, "Accept"},
