@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 
 // The piano roll's menus: built from commands and choice rows on every
 // showing, and what a picked row does.
@@ -100,15 +101,10 @@ void ZRPianoRoll::addChoice(MenuItemSource* source, int group, int value, const 
     source->addMenuItem(item);
 }
 
-namespace {
-
-void addCmds(ZRPianoRoll& roll, MenuItemSource* source, std::initializer_list<Cmd> commands,
-             void (ZRPianoRoll::*add)(MenuItemSource*, Cmd, const char*)) {
+void ZRPianoRoll::addCmds(MenuItemSource* source, std::initializer_list<Cmd> commands) {
     for (Cmd c : commands)
-        (roll.*add)(source, c, nullptr);
+        addCmd(source, c);
 }
-
-} // namespace
 
 // ---- Showing ----
 
@@ -133,9 +129,12 @@ void ZRPianoRoll::menuCommands(Menu menu, std::vector<Cmd>& out) {
 // ---- Menus ----
 
 void ZRPianoRoll::buildMenu(Menu menu, MenuItemSource* source) {
-    auto cmds = [this, source](std::initializer_list<Cmd> list) {
-        addCmds(*this, source, list, &ZRPianoRoll::addCmd);
-    };
+    // Menus that are one sub-menu of the main menu, by menu id.
+    static constexpr int kSubOfMenu[] = {-1, 2, 5, 15, 12, 3, 8, 16, 10, 11, -1, -1, -1, 17};
+    if (menu >= 0 && menu < int(std::size(kSubOfMenu)) && kSubOfMenu[menu] >= 0) {
+        buildSub(kSubOfMenu[menu], source);
+        return;
+    }
     switch (menu) {
     case 0: {
         static constexpr const char* kTitles[] = {"File", "Edit",         "Tools",          "Stamp",
@@ -145,36 +144,9 @@ void ZRPianoRoll::buildMenu(Menu menu, MenuItemSource* source) {
             buildSub(i, addSub(source, kTitles[i]));
         addCmd(source, kSeparator);
         buildSub(19, source);
-        cmds({143, 157, 144});
+        addCmds(source, {143, 157, 144});
         break;
     }
-    case 1:
-        buildSub(2, source);
-        break;
-    case 2:
-        buildSub(5, source);
-        break;
-    case 3:
-        buildSub(15, source);
-        break;
-    case 4:
-        buildSub(12, source);
-        break;
-    case 5:
-        buildSub(3, source);
-        break;
-    case 6:
-        buildSub(8, source);
-        break;
-    case 7:
-        buildSub(16, source);
-        break;
-    case 8:
-        buildSub(10, source);
-        break;
-    case 9:
-        buildSub(11, source);
-        break;
     case 10:
         buildMarkerMenu(source);
         break;
@@ -189,13 +161,10 @@ void ZRPianoRoll::buildMenu(Menu menu, MenuItemSource* source) {
         std::snprintf(text, sizeof text, "Rename %s...", name);
         addCmd(source, 81, text);
         addCmd(source, kSeparator);
-        cmds({82, 83, 84, 85, 86, kSeparator});
+        addCmds(source, {82, 83, 84, 85, 86, kSeparator});
         buildSub(14, addSub(source, "Key labels"));
         break;
     }
-    case 13:
-        buildSub(17, source);
-        break;
     case 14:
         buildSub(18, source);
         addCmd(source, kSeparator);
@@ -263,12 +232,9 @@ void ZRPianoRoll::buildStampSub(MenuItemSource* source) {
 }
 
 void ZRPianoRoll::buildViewSub(MenuItemSource* source) {
-    auto cmds = [this](MenuItemSource* into, std::initializer_list<Cmd> list) {
-        addCmds(*this, into, list, &ZRPianoRoll::addCmd);
-    };
     MenuItemSource* grid = addSub(source, "Grid");
     addCmd(grid, 61);
-    cmds(addSub(grid, "Grid contrast"), {62, 63, 64});
+    addCmds(addSub(grid, "Grid contrast"), {62, 63, 64});
     addCmd(grid, 65);
     MenuItemSource* segments = addSub(grid, "Time segments");
     static constexpr const char* kSegmentLabels[] = {"None", "Bar"};
@@ -279,17 +245,17 @@ void ZRPianoRoll::buildViewSub(MenuItemSource* source) {
                   timeSegments == kSegmentValues[v], true);
     }
     MenuItemSource* content = addSub(source, "Content");
-    cmds(content, {66, 67, 68});
-    cmds(addSub(content, "Note colors"), {151, 152, 153, kSeparator, 69});
-    cmds(addSub(source, "Time"), {70, 71, 72, 148});
+    addCmds(content, {66, 67, 68});
+    addCmds(addSub(content, "Note colors"), {151, 152, 153, kSeparator, 69});
+    addCmds(addSub(source, "Time"), {70, 71, 72, 148});
     MenuItemSource* helpers = addSub(source, "Helpers");
     addCmd(helpers, 73);
     buildSub(12, addSub(helpers, "Scale highlighting"));
-    cmds(helpers, {77, 78, 79, 80});
+    addCmds(helpers, {77, 78, 79, 80});
     MenuItemSource* roll = addSub(source, "Piano roll");
     buildSub(13, addSub(roll, "Keyboard style"));
     buildSub(14, addSub(roll, "Keyboard labels"));
-    cmds(roll, {93, 94});
+    addCmds(roll, {93, 94});
 }
 
 void ZRPianoRoll::buildScaleSub(MenuItemSource* source) {
@@ -310,29 +276,27 @@ void ZRPianoRoll::buildScaleSub(MenuItemSource* source) {
 }
 
 void ZRPianoRoll::buildSub(int sub, MenuItemSource* source) {
-    auto cmds = [this, source](std::initializer_list<Cmd> list) {
-        addCmds(*this, source, list, &ZRPianoRoll::addCmd);
-    };
     auto range = [this, source](Cmd first, Cmd last) {
         for (Cmd c = first; c <= last; ++c)
             addCmd(source, c);
     };
     switch (sub) {
     case 0:
-        cmds({1, 2, kSeparator, 3, 4, 5, 6, kSeparator, 7});
+        addCmds(source, {1, 2, kSeparator, 3, 4, 5, 6, kSeparator, 7});
         break;
     case 1:
-        cmds({8, 9, kSeparator});
+        addCmds(source, {8, 9, kSeparator});
         range(11, 15);
         addCmd(source, kSeparator);
         range(16, 23);
-        cmds(
-            {kSeparator, 24, 25, 26, kSeparator, 27, 28, 29, kSeparator, 30, 31, 32, 33, kSeparator, 34, 35});
+        addCmds(source, {kSeparator, 24, 25, 26, kSeparator, 27, 28, 29, kSeparator, 30, 31, 32, 33,
+                         kSeparator, 34, 35});
         break;
     case 2: {
-        cmds({36, 37, kSeparator, 38, 39, kSeparator, 40, 41, 42, kSeparator, 43, 44, 45, kSeparator});
+        addCmds(source,
+                {36, 37, kSeparator, 38, 39, kSeparator, 40, 41, 42, kSeparator, 43, 44, 45, kSeparator});
         range(46, 52);
-        cmds({kSeparator, 53, 54, kSeparator});
+        addCmds(source, {kSeparator, 53, 54, kSeparator});
         MenuItemSource* script = addSub(source, "Script");
         addCmd(script, 55);
         if (!scripts.empty()) addCmd(script, kSeparator);
@@ -353,20 +317,20 @@ void ZRPianoRoll::buildSub(int sub, MenuItemSource* source) {
         }
         break;
     case 6:
-        cmds({96, 97, kSeparator});
+        addCmds(source, {96, 97, kSeparator});
         range(98, 105);
-        cmds({kSeparator, 106, 107, 108, kSeparator, 109});
+        addCmds(source, {kSeparator, 106, 107, 108, kSeparator, 109});
         break;
     case 7:
-        cmds({110, 111, kSeparator, 112});
+        addCmds(source, {110, 111, kSeparator, 112});
         break;
     case 8:
-        cmds({113, 114, kSeparator, 115, 116, 117, 118, 119});
+        addCmds(source, {113, 114, kSeparator, 115, 116, 117, 118, 119});
         break;
     case 9:
-        cmds({120, 121, 122});
-        addCmds(*this, addSub(source, "Add one every"), {123, 124, 125, 126}, &ZRPianoRoll::addCmd);
-        cmds({kSeparator, 127, 128, kSeparator, 129});
+        addCmds(source, {120, 121, 122});
+        addCmds(addSub(source, "Add one every"), {123, 124, 125, 126});
+        addCmds(source, {kSeparator, 127, 128, kSeparator, 129});
         break;
     case 10:
         if (channels.empty()) addChoice(source, ChannelGroup, -1, "(no channels)", false, true);
@@ -390,10 +354,10 @@ void ZRPianoRoll::buildSub(int sub, MenuItemSource* source) {
         buildScaleSub(source);
         break;
     case 13:
-        cmds({81, kSeparator, 82, 83, 84, 85, 86});
+        addCmds(source, {81, kSeparator, 82, 83, 84, 85, 86});
         break;
     case 14:
-        cmds({154, 155, 87, kSeparator, 88, 89, 90, 91, kSeparator, 92});
+        addCmds(source, {154, 155, 87, kSeparator, 88, 89, 90, 91, kSeparator, 92});
         break;
     case 15:
         for (int v = 0; v < 9; ++v)
@@ -409,7 +373,7 @@ void ZRPianoRoll::buildSub(int sub, MenuItemSource* source) {
         break;
     case 17:
         addCmd(source, 78, "Show ghost channels");
-        cmds({79, 179});
+        addCmds(source, {79, 179});
         if (!model->ghosts.empty()) addCmd(source, kSeparator);
         for (size_t i = 0; i < std::min<size_t>(model->ghosts.size(), 64); ++i)
             addChoice(source, GhostGroup, int(i), model->ghosts[i].name, ((hiddenGhosts >> i) & 1) == 0,
@@ -419,7 +383,7 @@ void ZRPianoRoll::buildSub(int sub, MenuItemSource* source) {
         range(158, 167);
         break;
     case 19:
-        cmds({140, 141, 142, 146, 147, 149});
+        addCmds(source, {140, 141, 142, 146, 147, 149});
         break;
     default:
         break;

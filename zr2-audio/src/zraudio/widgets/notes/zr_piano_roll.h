@@ -10,6 +10,7 @@
 #include "zraudio/widgets/widget_color_cache.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -424,6 +425,7 @@ private:
     MenuItemSource* newSource();
     MenuItemSource* addSub(MenuItemSource* source, const char* title);
     void addCmd(MenuItemSource* source, Cmd command, const char* text = nullptr);
+    void addCmds(MenuItemSource* source, std::initializer_list<Cmd> commands);
     void addChoice(MenuItemSource* source, int group, int value, const char* text, bool checked, bool radio,
                    bool disabled = false);
     void buildMenu(Menu menu, MenuItemSource* source);
