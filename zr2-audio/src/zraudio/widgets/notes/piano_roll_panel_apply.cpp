@@ -39,6 +39,207 @@ int whole(float v) {
     return int(std::lround(v));
 }
 
+// What every tool's preview reads: the model, the roll, the fields' values,
+// the snap unit at the range's start, the pen and the range.
+struct Preview {
+    seq::PianoRollModel& m;
+    const ZRPianoRoll& roll;
+    const float* v;
+    Tick u;
+    const seq::RollNote& pen;
+    Tick rangeStart, rangeEnd;
+};
+
+void quantize(const Preview& c) {
+    seq::QuantizeParams p;
+    p.startStrength = c.v[0] / 100;
+    p.sensitivity = c.v[1] / 100;
+    p.durationStrength = c.v[2] / 100;
+    p.mode = uint8_t(whole(c.v[3]));
+    p.swing = c.v[4] / 100;
+    p.levels = levelMix(c.v + 6);
+    p.pattern = score(c.roll, 0);
+    seq::toolQuantize(c.m, p, c.u);
+}
+
+void chop(const Preview& c) {
+    seq::ChopParams p;
+    p.timeShift = whole(c.v[0]) - 3;
+    p.absolutePattern = flag(c.v[8]);
+    p.groupNotes = flag(c.v[9]);
+    p.levels = levelMix(c.v + 2);
+    p.pattern = score(c.roll, 1);
+    seq::toolChop(c.m, p, c.u);
+}
+
+void arpeggiate(const Preview& c) {
+    seq::ArpParams p;
+    p.pattern = uint8_t(whole(c.v[0]));
+    p.timeShift = whole(c.v[1]) - 3;
+    p.range = whole(c.v[2]);
+    p.rangePattern = uint8_t(whole(c.v[3]));
+    p.sync = uint8_t(whole(c.v[4]));
+    p.gate = c.v[5] / 100;
+    p.groupNotes = flag(c.v[13]);
+    p.levels = levelMix(c.v + 7);
+    p.score = score(c.roll, 2);
+    seq::toolArpeggiate(c.m, p, c.u);
+}
+
+void strum(const Preview& c) {
+    seq::StrumParams p;
+    p.startEnabled = flag(c.v[1]);
+    p.startStrength = c.v[2] / 100;
+    p.startTension = c.v[3] / 100;
+    p.velocityStrength = c.v[4] / 100;
+    p.velocityTension = c.v[5] / 100;
+    p.preserveEnd = flag(c.v[6]);
+    p.triggerAhead = flag(c.v[7]);
+    p.endEnabled = flag(c.v[9]);
+    p.endStrength = c.v[10] / 100;
+    p.endTension = c.v[11] / 100;
+    p.chopChords = flag(c.v[13]);
+    p.alternateDirection = flag(c.v[14]);
+    seq::toolStrum(c.m, p, seq::kQuarterNoteTicks);
+}
+
+void flam(const Preview& c) {
+    seq::FlamParams p;
+    p.time = c.v[1] / 100;
+    p.absolute = flag(c.v[2]);
+    p.before = flag(c.v[3]);
+    p.velocity = c.v[4] / 100;
+    p.groupNotes = flag(c.v[5]);
+    p.count = std::max(whole(c.v[0]), 1);
+    seq::toolFlam(c.m, p, kStepTicks, Tick(c.roll.tempo * double(seq::kQuarterNoteTicks) / 600));
+}
+
+void claw(const Preview& c) {
+    static constexpr int kPeriodN[] = {1, 1, 2, 4, 8}, kPeriodD[] = {2, 1, 1, 1, 1};
+    static constexpr int kTrash[] = {2, 3, 4, 6, 8};
+    const int period = std::clamp(whole(c.v[0]), 0, 4), trash = std::clamp(whole(c.v[1]), 0, 4);
+    seq::ClawParams p;
+    p.period = seq::kQuarterNoteTicks * kPeriodN[period] / kPeriodD[period];
+    p.trashEvery = kTrash[trash];
+    p.timeDist = c.v[2] / 100;
+    p.removeShort = flag(c.v[3]);
+    p.stretch = flag(c.v[4]);
+    seq::toolClaw(c.m, p);
+}
+
+void limit(const Preview& c) {
+    seq::LimitParams p;
+    p.key = whole(c.v[0]);
+    p.scale = whole(c.v[1]) - 1;
+    p.snap = uint8_t(whole(c.v[2]));
+    p.wrapToBottom = flag(c.v[3]);
+    p.rangeLow = whole(c.v[4]);
+    p.rangeHigh = whole(c.v[5]);
+    p.transpose = whole(c.v[6]);
+    seq::toolLimit(c.m, p);
+}
+
+void flip(const Preview& c) {
+    seq::FlipParams p;
+    p.horizontal = flag(c.v[0]);
+    p.preserveStartTimes = flag(c.v[1]);
+    p.vertical = flag(c.v[2]);
+    seq::toolFlip(c.m, p);
+}
+
+void randomize(const Preview& c) {
+    seq::RandomizeParams p;
+    p.patternEnabled = flag(c.v[1]);
+    p.octave = whole(c.v[2]);
+    p.range = whole(c.v[3]);
+    p.key = whole(c.v[4]);
+    p.scale = whole(c.v[5]);
+    p.length = whole(c.v[6]);
+    p.variation = c.v[7] / 100;
+    p.population = c.v[8] / 100;
+    p.stack = whole(c.v[9]);
+    p.randomPortamento = flag(c.v[10]);
+    p.glueSameNotes = flag(c.v[11]);
+    p.seed = uint32_t(whole(c.v[12]));
+    p.levelsEnabled = flag(c.v[14]);
+    for (int i = 0; i < 6; ++i)
+        p.amounts[i] = c.v[15 + i] / 100;
+    p.resetFirst = flag(c.v[21]);
+    p.bipolar = flag(c.v[22]);
+    p.levelsSeed = uint32_t(whole(c.v[23]));
+    seq::toolRandomize(c.m, p, c.u, c.rangeStart, c.rangeEnd, c.pen);
+}
+
+void articulate(const Preview& c) {
+    seq::ArticulateParams p;
+    p.multiply = c.v[1] / 100;
+    p.gap = Tick(double(c.v[2]) * double(kStepTicks) / 100);
+    p.variation = c.v[3] / 100;
+    p.seed = uint32_t(whole(c.v[4]));
+    p.chopChords = flag(c.v[5]);
+    p.useLengths = flag(c.v[6]);
+    p.onlyWithSelection = flag(c.v[7]);
+    seq::toolArticulate(c.m, p);
+}
+
+void riff(const Preview& c) {
+    seq::RiffParams p;
+    p.progressionOn = flag(c.v[0]);
+    p.random.octave = whole(c.v[1]);
+    p.random.range = whole(c.v[2]);
+    p.random.key = whole(c.v[3]);
+    p.random.scale = whole(c.v[4]);
+    p.random.population = c.v[5] / 100;
+    p.random.length = whole(c.v[6]);
+    p.random.seed = uint32_t(whole(c.v[7]));
+    p.chordsOn = flag(c.v[8]);
+    p.chordSize = whole(c.v[9]);
+    p.arpOn = flag(c.v[10]);
+    p.arp.pattern = uint8_t(whole(c.v[11]));
+    p.arp.range = whole(c.v[12]);
+    p.arp.gate = c.v[13] / 100;
+    p.mirrorOn = flag(c.v[14]);
+    p.flip.horizontal = flag(c.v[15]);
+    p.flip.vertical = flag(c.v[16]);
+    p.levelsOn = flag(c.v[17]);
+    p.random.amounts[1] = c.v[18] / 100;
+    p.random.amounts[0] = c.v[19] / 100;
+    p.articulationOn = flag(c.v[20]);
+    p.articulate.multiply = c.v[21] / 100;
+    p.grooveOn = flag(c.v[22]);
+    p.quantize.swing = c.v[23] / 100;
+    p.fitOn = flag(c.v[24]);
+    p.limit.rangeLow = whole(c.v[25]);
+    p.limit.rangeHigh = whole(c.v[26]);
+    p.previewUpToStep = whole(c.v[27]);
+    p.workOnExisting = flag(c.v[28]);
+    p.lengthBars = whole(c.v[29]);
+    seq::toolRiff(c.m, p, c.u, c.pen);
+}
+
+void chordProgression(const Preview& c) {
+    static constexpr int kHalves[] = {1, 2, 4};
+    seq::ChordProgressionParams p;
+    p.count = whole(c.v[0]);
+    p.octave = whole(c.v[1]);
+    p.chordLength = c.m.sigSpanAt(c.rangeStart).barTicks * kHalves[std::clamp(whole(c.v[2]), 0, 2)] / 2;
+    p.key = whole(c.v[3]);
+    p.scale = whole(c.v[4]);
+    p.adventurous = c.v[5] / 100;
+    p.bassNote = flag(c.v[6]);
+    p.voicing = whole(c.v[7]);
+    p.seed = uint32_t(whole(c.v[8]));
+    seq::toolChordProgression(c.m, p, c.rangeStart, c.pen);
+}
+
+using Tool = void (*)(const Preview&);
+
+// The note tools by panel kind; the lane tools, note properties and time
+// signature are the panel's own.
+constexpr Tool kTools[ZRPianoRollPanel::kKindCount] = {
+    quantize,   chop, arpeggiate,       strum,   flam,   claw, limit, flip, randomize, nullptr, nullptr,
+    articulate, riff, chordProgression, nullptr, nullptr};
+
 } // namespace
 
 int ZRPianoRollPanel::laneIndex() const {
@@ -51,200 +252,12 @@ void ZRPianoRollPanel::apply() {
     const Tick u = roll->snapUnit(rangeStart);
     seq::RollNote pen = m.pen;
     if (pen.len <= 0) pen.len = u;
-    const float* v = values;
-    switch (kind) {
-    case 0: {
-        seq::QuantizeParams p;
-        p.startStrength = v[0] / 100;
-        p.sensitivity = v[1] / 100;
-        p.durationStrength = v[2] / 100;
-        p.mode = uint8_t(whole(v[3]));
-        p.swing = v[4] / 100;
-        p.levels = levelMix(v + 6);
-        p.pattern = score(*roll, 0);
-        seq::toolQuantize(m, p, u);
-        break;
-    }
-    case 1: {
-        seq::ChopParams p;
-        p.timeShift = whole(v[0]) - 3;
-        p.absolutePattern = flag(v[8]);
-        p.groupNotes = flag(v[9]);
-        p.levels = levelMix(v + 2);
-        p.pattern = score(*roll, 1);
-        seq::toolChop(m, p, u);
-        break;
-    }
-    case 2: {
-        seq::ArpParams p;
-        p.pattern = uint8_t(whole(v[0]));
-        p.timeShift = whole(v[1]) - 3;
-        p.range = whole(v[2]);
-        p.rangePattern = uint8_t(whole(v[3]));
-        p.sync = uint8_t(whole(v[4]));
-        p.gate = v[5] / 100;
-        p.groupNotes = flag(v[13]);
-        p.levels = levelMix(v + 7);
-        p.score = score(*roll, 2);
-        seq::toolArpeggiate(m, p, u);
-        break;
-    }
-    case 3: {
-        seq::StrumParams p;
-        p.startEnabled = flag(v[1]);
-        p.startStrength = v[2] / 100;
-        p.startTension = v[3] / 100;
-        p.velocityStrength = v[4] / 100;
-        p.velocityTension = v[5] / 100;
-        p.preserveEnd = flag(v[6]);
-        p.triggerAhead = flag(v[7]);
-        p.endEnabled = flag(v[9]);
-        p.endStrength = v[10] / 100;
-        p.endTension = v[11] / 100;
-        p.chopChords = flag(v[13]);
-        p.alternateDirection = flag(v[14]);
-        seq::toolStrum(m, p, seq::kQuarterNoteTicks);
-        break;
-    }
-    case 4: {
-        seq::FlamParams p;
-        p.time = v[1] / 100;
-        p.absolute = flag(v[2]);
-        p.before = flag(v[3]);
-        p.velocity = v[4] / 100;
-        p.groupNotes = flag(v[5]);
-        p.count = std::max(whole(v[0]), 1);
-        seq::toolFlam(m, p, kStepTicks, Tick(roll->tempo * double(seq::kQuarterNoteTicks) / 600));
-        break;
-    }
-    case 5: {
-        static constexpr int kPeriodN[] = {1, 1, 2, 4, 8}, kPeriodD[] = {2, 1, 1, 1, 1};
-        static constexpr int kTrash[] = {2, 3, 4, 6, 8};
-        const int period = std::clamp(whole(v[0]), 0, 4), trash = std::clamp(whole(v[1]), 0, 4);
-        seq::ClawParams p;
-        p.period = seq::kQuarterNoteTicks * kPeriodN[period] / kPeriodD[period];
-        p.trashEvery = kTrash[trash];
-        p.timeDist = v[2] / 100;
-        p.removeShort = flag(v[3]);
-        p.stretch = flag(v[4]);
-        seq::toolClaw(m, p);
-        break;
-    }
-    case 6: {
-        seq::LimitParams p;
-        p.key = whole(v[0]);
-        p.scale = whole(v[1]) - 1;
-        p.snap = uint8_t(whole(v[2]));
-        p.wrapToBottom = flag(v[3]);
-        p.rangeLow = whole(v[4]);
-        p.rangeHigh = whole(v[5]);
-        p.transpose = whole(v[6]);
-        seq::toolLimit(m, p);
-        break;
-    }
-    case 7: {
-        seq::FlipParams p;
-        p.horizontal = flag(v[0]);
-        p.preserveStartTimes = flag(v[1]);
-        p.vertical = flag(v[2]);
-        seq::toolFlip(m, p);
-        break;
-    }
-    case 8: {
-        seq::RandomizeParams p;
-        p.patternEnabled = flag(v[1]);
-        p.octave = whole(v[2]);
-        p.range = whole(v[3]);
-        p.key = whole(v[4]);
-        p.scale = whole(v[5]);
-        p.length = whole(v[6]);
-        p.variation = v[7] / 100;
-        p.population = v[8] / 100;
-        p.stack = whole(v[9]);
-        p.randomPortamento = flag(v[10]);
-        p.glueSameNotes = flag(v[11]);
-        p.seed = uint32_t(whole(v[12]));
-        p.levelsEnabled = flag(v[14]);
-        for (int i = 0; i < 6; ++i)
-            p.amounts[i] = v[15 + i] / 100;
-        p.resetFirst = flag(v[21]);
-        p.bipolar = flag(v[22]);
-        p.levelsSeed = uint32_t(whole(v[23]));
-        seq::toolRandomize(m, p, u, rangeStart, rangeEnd, pen);
-        break;
-    }
-    case 9:
-    case 10:
+    if (kTools[kind] != nullptr)
+        kTools[kind]({m, *roll, values, u, pen, rangeStart, rangeEnd});
+    else if (kind == 9 || kind == 10)
         applyLaneTool();
-        break;
-    case 11: {
-        seq::ArticulateParams p;
-        p.multiply = v[1] / 100;
-        p.gap = Tick(double(v[2]) * double(kStepTicks) / 100);
-        p.variation = v[3] / 100;
-        p.seed = uint32_t(whole(v[4]));
-        p.chopChords = flag(v[5]);
-        p.useLengths = flag(v[6]);
-        p.onlyWithSelection = flag(v[7]);
-        seq::toolArticulate(m, p);
-        break;
-    }
-    case 12: {
-        seq::RiffParams p;
-        p.progressionOn = flag(v[0]);
-        p.random.octave = whole(v[1]);
-        p.random.range = whole(v[2]);
-        p.random.key = whole(v[3]);
-        p.random.scale = whole(v[4]);
-        p.random.population = v[5] / 100;
-        p.random.length = whole(v[6]);
-        p.random.seed = uint32_t(whole(v[7]));
-        p.chordsOn = flag(v[8]);
-        p.chordSize = whole(v[9]);
-        p.arpOn = flag(v[10]);
-        p.arp.pattern = uint8_t(whole(v[11]));
-        p.arp.range = whole(v[12]);
-        p.arp.gate = v[13] / 100;
-        p.mirrorOn = flag(v[14]);
-        p.flip.horizontal = flag(v[15]);
-        p.flip.vertical = flag(v[16]);
-        p.levelsOn = flag(v[17]);
-        p.random.amounts[1] = v[18] / 100;
-        p.random.amounts[0] = v[19] / 100;
-        p.articulationOn = flag(v[20]);
-        p.articulate.multiply = v[21] / 100;
-        p.grooveOn = flag(v[22]);
-        p.quantize.swing = v[23] / 100;
-        p.fitOn = flag(v[24]);
-        p.limit.rangeLow = whole(v[25]);
-        p.limit.rangeHigh = whole(v[26]);
-        p.previewUpToStep = whole(v[27]);
-        p.workOnExisting = flag(v[28]);
-        p.lengthBars = whole(v[29]);
-        seq::toolRiff(m, p, u, pen);
-        break;
-    }
-    case 13: {
-        static constexpr int kHalves[] = {1, 2, 4};
-        seq::ChordProgressionParams p;
-        p.count = whole(v[0]);
-        p.octave = whole(v[1]);
-        p.chordLength = m.sigSpanAt(rangeStart).barTicks * kHalves[std::clamp(whole(v[2]), 0, 2)] / 2;
-        p.key = whole(v[3]);
-        p.scale = whole(v[4]);
-        p.adventurous = v[5] / 100;
-        p.bassNote = flag(v[6]);
-        p.voicing = whole(v[7]);
-        p.seed = uint32_t(whole(v[8]));
-        seq::toolChordProgression(m, p, rangeStart, pen);
-        break;
-    }
-    case 14:
+    else if (kind == 14)
         applyNoteProperties();
-        break;
-    default:
-        break;
-    }
     roll->invalidate();
     invalidate();
 }
