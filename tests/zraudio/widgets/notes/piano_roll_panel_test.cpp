@@ -98,6 +98,34 @@ TEST_F(PianoRollPanelTest, AcceptCommitsOneUndoStepAndChangesReplayTheTool) {
     EXPECT_TRUE(roll->deadWidgets.empty()) << "the closed panel is deleted by the next frame";
 }
 
+// A field set on the panel reaches its tool's parameter.
+TEST_F(PianoRollPanelTest, FieldsReachTheirTools) {
+    struct Case {
+        const char* what;
+        int kind, field;
+        float value;
+        std::vector<Placed> after;
+    };
+    const Case cases[] = {
+        {"Transpose of the limiter", 6, 6, 12, {{72, 0, 1}, {76, 2, 1}}},
+        {"the flipper mirrors in time by default", 7, -1, 0, {{64, 0, 1}, {60, 2, 1}}},
+        {"the chopper two times faster",
+         1,
+         0,
+         2,
+         {{60, 0, 0.5}, {60, 0.5, 0.5}, {64, 2, 0.5}, {64, 2.5, 0.5}}},
+        {"legato from the articulator", 11, -1, 0, {{60, 0, 2}, {64, 2, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put({note(60, 0), note(64, 2)});
+        open(c.kind);
+        if (c.field >= 0) panel()->setFieldValue(c.field, c.value);
+        EXPECT_EQ(notes(), c.after);
+        tap(Key::Esc);
+    }
+}
+
 TEST_F(PianoRollPanelTest, AcceptWithoutAChangeAddsNoStep) {
     put({note(60, 1), note(62, 3)});
     open(0);
