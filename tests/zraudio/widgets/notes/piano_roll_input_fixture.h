@@ -85,6 +85,19 @@ protected:
         ZRSystem::getContextSignals().beforeProcess.emit();
     }
     size_t undoSteps() { return model().undoStack.size(); }
+    // (key, start in steps, length in steps) of every note, in start order.
+    struct Placed {
+        int key;
+        double pos, len;
+        bool operator==(const Placed&) const = default;
+    };
+    std::vector<Placed> notes() {
+        std::vector<Placed> out;
+        for (const seq::RollNote& n : model().notes)
+            out.push_back({n.key, double(n.pos) / double(kStep), double(n.len) / double(kStep)});
+        return out;
+    }
+    int selected() { return model().selectedCount; }
 
     ZRPianoRoll* roll = nullptr;
     int changes = 0;

@@ -19,19 +19,6 @@ using Drag = PianoRollDrag;
 
 class PianoRollInput : public PianoRollInputFixture {
 protected:
-    // (key, start in steps, length in steps) of every note, in start order.
-    struct Placed {
-        int key;
-        double pos, len;
-        bool operator==(const Placed&) const = default;
-    };
-    std::vector<Placed> notes() {
-        std::vector<Placed> out;
-        for (const seq::RollNote& n : model().notes)
-            out.push_back({n.key, double(n.pos) / double(kStep), double(n.len) / double(kStep)});
-        return out;
-    }
-    int selected() { return model().selectedCount; }
     bool send(EventType type, const char* id) {
         WidgetEvent e(type);
         e.value = int32_t(makeZRID(id));

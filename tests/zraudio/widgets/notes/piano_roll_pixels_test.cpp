@@ -1,6 +1,7 @@
 #include "notes_pixel_fixture.h"
 #include "zraudio/seq/roll_scales.h"
 #include "zraudio/widgets/notes/zr_piano_roll.h"
+#include "zraudio/widgets/notes/zr_piano_roll_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,33 @@ TEST_F(PianoRollPixels, PlayheadTimeSelectionAndMarquee) {
     EXPECT_TRUE(near(64 + 141, 150, over(kBack, kAccent, 0x38))) << "the time selection";
     EXPECT_TRUE(near(64 + 20, 70 + 5 * 14 + 15, over(kBack, kAccent, 0x28))) << "inside the marquee";
     EXPECT_TRUE(near(64 + 20, 70 + 5 * 14 + 40, kBack)) << "below it";
+}
+
+TEST_F(PianoRollPixels, TheToolPanelOverTheGrid) {
+    roll->openPanel(7);
+    render();
+    ZRPianoRollPanel* panel = roll->panel;
+    ASSERT_NE(panel, nullptr);
+    const qk::RectT<int> r = panel->getRect();
+    EXPECT_EQ(r.x, roll->gridRect.x + roll->gridRect.w - 24 - r.w) << "at the grid's top right";
+    EXPECT_EQ(r.y, roll->gridRect.y + 16);
+    const PianoRollStyle& s = roll->style;
+    ASSERT_FALSE(s.panelAccent == s.panelBackground || s.panelBackground == s.scrollBackground ||
+                 s.toolbarBackground == s.panelBackground)
+        << "the checks tell the parts apart";
+    auto at = [&r](int x, int y) { return qk::Vec2T<int>{r.x + x, r.y + y}; };
+    const qk::RectT<int> accept = panel->buttonRect(1), reset = panel->buttonRect(0);
+    const qk::RectT<int> on = panel->fieldRect(0), off = panel->fieldRect(1);
+    const qk::Vec2T<int> title = at(r.w / 2, 3), acceptEdge = at(accept.x + 3, accept.y + 3),
+                         resetEdge = at(reset.x + 3, reset.y + 3),
+                         onBox = at(on.x + on.w - 8, on.y + on.h / 2),
+                         offBox = at(off.x + off.w - 8, off.y + off.h / 2), body = at(r.w / 2, r.h / 2 + 4);
+    expectPixels({{title.x, title.y, s.toolbarBackground, "the title bar"},
+                  {acceptEdge.x, acceptEdge.y, s.panelAccent, "Accept"},
+                  {resetEdge.x, resetEdge.y, s.scrollBackground, "Reset"},
+                  {onBox.x, onBox.y, s.panelAccent, "a toggle that is on"},
+                  {offBox.x, offBox.y, s.panelBackground, "a toggle that is off"},
+                  {body.x, body.y, s.panelBackground, "the panel's body"}});
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "window_app.h"
 #include "native_window.h"
+#include "zr/controls/menu/zr_menu_window.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/runtime/context.h"
 #include "zraudio/widgets/notes/zr_piano_roll.h"
+#include "zraudio/widgets/notes/zr_piano_roll_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,25 @@ protected:
         settle();
     }
 
+    // The window point at the centre of a widget.
+    qk::Vec2T<int> centre(zr::ZRWidget* w) {
+        const qk::RectT<int> r = w->getRectInRoot();
+        const qk::RectT<int> content = viewport->root->getContentRoot()->getRectInRoot();
+        return {r.x - content.x + r.w / 2, r.y - content.y + r.h / 2};
+    }
+    zr::ZRMenuWindow* openMenu() {
+        for (zr::ZRWidget* w = viewport->root; w != nullptr; w = w->findNextDeep(nullptr, 0)) {
+            auto* menu = zr::typedCast<zr::ZRMenuWindow>(w);
+            if (menu != nullptr && menu->getTarget() == roll && !menu->isDying()) return menu;
+        }
+        return nullptr;
+    }
+    void clickAt(qk::Vec2T<int> p) {
+        step(1);
+        click(p.x, p.y);
+        settle();
+    }
+
     std::optional<ProgramFileSystem> files;
     zr::ZRPianoRoll* roll = nullptr;
     qk::Vec2T<int> origin;
@@ -156,6 +177,84 @@ TEST_F(PianoRollWindowConcurrent, EscapeCancelsAMoveAndAltArrowsTranspose) {
     settle();
     EXPECT_EQ(model().notes[0].key, 61);
     EXPECT_EQ(model().undoStack.size(), 1u);
+}
+
+TEST_F(PianoRollWindowConcurrent, ARulerMenuPickAddsAKeyMarkerAsOneStep) {
+    const Tick bar = model().sigSpans.front().barTicks;
+    const qk::Vec2T<int> p{origin.x + int(roll->tickToX(double(bar))),
+                           origin.y + roll->rulerRect.y + roll->rulerRect.h * 3 / 4};
+    step(1);
+    pointerTo(p.x, p.y);
+    settle(2);
+    button(3, true);
+    settle(2);
+    button(3, false);
+    settle();
+    zr::ZRMenuWindow* menu = openMenu();
+    ASSERT_NE(menu, nullptr) << saveLastFrame("no-ruler-menu");
+    zr::ZRWidget* row = menu->getList().getRowWidget(2);
+    ASSERT_NE(row, nullptr);
+    clickAt(centre(row));
+    ASSERT_EQ(model().markers.size(), 1u) << saveLastFrame("no-marker");
+    EXPECT_EQ(model().markers[0].kind, zr::seq::RollMarker::KeyScale);
+    EXPECT_EQ(model().markers[0].pos, bar);
+    EXPECT_EQ(model().undoStack.size(), 1u);
+    EXPECT_EQ(openMenu(), nullptr) << "the pick closes the menu";
+}
+
+TEST_F(PianoRollWindowConcurrent, AltQOpensTheQuantizerWhosePreviewIsAcceptedAsOneStep) {
+    zr::seq::RollNote offGrid = note(60, 1);
+    offGrid.pos += kStep / 4;
+    put({offGrid, note(64, 4)});
+    const std::vector<zr::seq::RollNote> before = model().notes;
+    zr::ZRWidget::setFocusedWidget(roll, 0);
+    holdKey(XK_Alt_L, true);
+    tapKey(XK_q);
+    holdKey(XK_Alt_L, false);
+    settle();
+    zr::ZRPianoRollPanel* panel = roll->panel;
+    ASSERT_NE(panel, nullptr) << saveLastFrame("no-panel");
+    EXPECT_EQ(model().notes[0].pos, kStep) << "the preview shows at once";
+    // The start-time field's slider at its left end takes the quantizing back.
+    const qk::RectT<int> field = panel->fieldRect(0);
+    const qk::RectT<int> at = panel->getRect();
+    clickAt({origin.x + at.x + field.x + field.w * 46 / 100, origin.y + at.y + field.y + field.h / 2});
+    EXPECT_EQ(panel->values[0], 0) << saveLastFrame("slider");
+    EXPECT_EQ(model().notes[0].pos, before[0].pos);
+    clickAt({origin.x + at.x + field.x + field.w - roll->units(52), origin.y + at.y + field.y + field.h / 2});
+    EXPECT_EQ(panel->values[0], 100);
+    const qk::RectT<int> accept = panel->buttonRect(1);
+    clickAt({origin.x + at.x + accept.x + accept.w / 2, origin.y + at.y + accept.y + accept.h / 2});
+    EXPECT_FALSE(roll->isPanelOpen()) << saveLastFrame("accept");
+    EXPECT_EQ(model().notes[0].pos, kStep);
+    ASSERT_EQ(model().undoStack.size(), 1u);
+    EXPECT_EQ(model().undoStack.back().name, "Quantizer");
+}
+
+// Physical Ctrl is the command key: Ctrl+A, Ctrl+C, Ctrl+V and Ctrl+Z reach
+// their commands, a single letter picks a tool and Alt+M mutes.
+TEST_F(PianoRollWindowConcurrent, ShortcutKeysRunTheirCommands) {
+    put({note(60, 0), note(62, 2)});
+    zr::ZRWidget::setFocusedWidget(roll, 0);
+    auto chord = [this](unsigned long modifier, unsigned long key) {
+        holdKey(modifier, true);
+        tapKey(key);
+        holdKey(modifier, false);
+        settle();
+    };
+    chord(XK_Control_L, XK_a);
+    EXPECT_EQ(model().selectedCount, 2);
+    chord(XK_Control_L, XK_c);
+    chord(XK_Control_L, XK_v);
+    EXPECT_EQ(model().notes.size(), 4u) << "pasted at the next bar";
+    EXPECT_EQ(model().undoStack.size(), 1u);
+    chord(XK_Control_L, XK_z);
+    EXPECT_EQ(model().notes.size(), 2u);
+    chord(XK_Alt_L, XK_m);
+    EXPECT_TRUE(model().notes[0].flags & zr::seq::RollNote::Muted);
+    tapKey(XK_e);
+    settle();
+    EXPECT_EQ(roll->tool, zr::ZRPianoRoll::Select);
 }
 
 TEST_F(PianoRollWindowConcurrent, TheToolCursorsComeThroughTheX11CursorPath) {

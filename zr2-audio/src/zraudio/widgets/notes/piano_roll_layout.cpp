@@ -1,5 +1,7 @@
 #include "zraudio/widgets/notes/zr_piano_roll.h"
 
+#include "zraudio/widgets/notes/zr_piano_roll_panel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>

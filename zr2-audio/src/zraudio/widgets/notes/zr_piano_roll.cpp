@@ -1,10 +1,12 @@
 #include "zraudio/widgets/notes/zr_piano_roll.h"
 
+#include "zr/model/menu_item.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/text/zr_edit_field.h"
 #include "zraudio/seq/roll_scales.h"
 #include "zraudio/seq/roll_stamps.h"
+#include "zraudio/widgets/notes/zr_piano_roll_panel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +33,8 @@ ZRPianoRoll::ZRPianoRoll() {
 
 ZRPianoRoll::~ZRPianoRoll() {
     frameSlot.disconnect();
+    // An outside model must not be left inside the panel's gesture.
+    if (panel != nullptr) panel->finish(false);
     for (MouseCursor& c : toolCursors)
         ZRSystem::freeCustomMouseCursor(c);
     if (gesture.previewKey >= 0 && onPreviewNote) onPreviewNote(gesture.previewKey, 0, gesture.previewChannel, false);
@@ -53,6 +57,7 @@ void ZRPianoRoll::retire(ZRWidget* widget) {
 }
 
 void ZRPianoRoll::setModel(seq::PianoRollModel* outside) {
+    closePanel(false);
     model = outside != nullptr ? outside : &ownModel;
     gesture.drag = PianoRollDrag::None;
     gesture.gestureOpen = false;
@@ -257,17 +262,6 @@ void ZRPianoRoll::commitTextEdit(bool apply) {
     retire(field);
     setFocusedWidget(this, 0);
     afterModelChange();
-}
-
-// The toggles the toolbar shows.
-bool ZRPianoRoll::commandChecked(Cmd command) const {
-    constexpr Cmd kFirstTool = 158, kGrouping = 112, kSnapToScale = 145, kPlay = 176, kGhostPanel = 179;
-    if (command >= kFirstTool && command < kFirstTool + kToolCount) return tool == command - kFirstTool;
-    if (command == kGrouping) return noteGrouping != 0;
-    if (command == kSnapToScale) return snapToScale != 0;
-    if (command == kGhostPanel) return ghostPanelVisible != 0;
-    if (command == kPlay) return playing;
-    return false;
 }
 
 } // namespace zr

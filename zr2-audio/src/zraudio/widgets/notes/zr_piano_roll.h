@@ -10,11 +10,15 @@
 #include "zraudio/widgets/widget_color_cache.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace zr {
 
+class MenuItemSource;
 class ZREditField;
+class ZRPianoRollPanel;
 
 // The piano-roll note editor: toolbar, overview bar, ruler, keyboard, note
 // grid, scroll bars, event lane, colour tab and ghost panel in one widget
@@ -31,6 +35,7 @@ public:
     using Menu = int;
     using Request = int;
     using Drag = PianoRollDrag;
+    using PanelKind = int;
 
     enum Tool : uint8_t { Draw, Paint, PaintDrum, Delete, Mute, Interpolate, Slice, Select, Zoom, Playback };
     static constexpr int kToolCount = 10;
@@ -53,6 +58,11 @@ public:
     static constexpr Tick kFineTicks = 0x00800000;
     // Lane targets from here on name automation lanes.
     static constexpr int kLaneTargetAutomation = 100;
+    // Commands run from 1 to kLastCommand; 0 is no command.
+    static constexpr Cmd kLastCommand = 179;
+    // Menu rows: commands at kMenuItemBase + command, choices at
+    // kMenuItemBase | group << 16 | value.
+    static constexpr uint32_t kMenuItemBase = 0x5A000000u;
 
     struct Channel {
         char name[32] = {};
@@ -96,6 +106,11 @@ public:
     void addScript(const char* name, qk::Function<void(seq::PianoRollModel&, void*)> callback, void* user);
     int selectionChord(char* buffer, int size) const;
     bool isPanelOpen() const { return panel != nullptr; }
+    // Opens the tool panel of a kind over the grid, closing an open one
+    // without applying it; closePanel keeps (commit) or undoes its preview.
+    void openPanel(PanelKind kind);
+    void closePanel(bool commit);
+    void runScript(int index);
     void optionsChanged();
     void afterModelChange();
 
@@ -145,16 +160,25 @@ public:
     static int keyName(int key, char* buffer, int size);
     static bool isBlackKey(int key);
     void drawIcon(DrawList* list, int icon, const qk::RectT<float>& rect, qk::Color color) const;
-    // Whether a toggling command is on; the toolbar shows it.
-    bool commandChecked(Cmd command) const;
 
-    // ---- Commands (the few that input runs) ----
+    // ---- Commands ----
+    // The command's menu text; empty for 0 and past the last command.
+    static const char* commandName(Cmd command);
+    // False without a shortcut.
+    static bool commandShortcut(Cmd command, Key& key, ModifierKeys& modifiers);
+    // The command's shortcut is this key with exactly these modifiers.
+    static bool commandMatchesKey(Cmd command, Key key, ModifierKeys modifiers);
+    // The shortcut as a menu shows it ("Ctrl+Shift+M"); empty without one.
+    static void commandShortcutText(Cmd command, char* buffer, int size);
     bool execute(Cmd command);
-    const char* commandName(Cmd command) const;
+    bool commandEnabled(Cmd command) const;
+    // Whether an option command is on or a choice command is current.
+    bool commandChecked(Cmd command) const;
     void showMenu(Menu menu, qk::Vec2T<int> at);
+    // The commands of a menu in menu order, for owners that mirror it.
+    void menuCommands(Menu menu, std::vector<Cmd>& out);
     void request(Request what);
     bool handleMenuPick(uint32_t id);
-    void closePanel(bool apply);
 
     // ---- Input ----
     bool onEvent(const WidgetEvent& e) override;
@@ -296,8 +320,12 @@ public:
     std::vector<seq::RollNote> toolScores[3];
     Tick toolScoreTicks[3] = {};
 
-    // ---- Panel and text edit ----
-    ZRWidget* panel = nullptr;
+    // ---- Menus, panel and text edit ----
+    std::vector<std::unique_ptr<MenuItemSource>> menuSources, oldMenuSources;
+    std::vector<Cmd> menuCommandList;
+    int menuSerial = 0;
+    Menu menuId = -1;
+    ZRPianoRollPanel* panel = nullptr;
     std::vector<ZRWidget*> deadWidgets;
     ZREditField* textEdit = nullptr;
     int textEditKind = 0;
@@ -375,6 +403,38 @@ private:
     void notifyIfChanged();
     void centreKeyRange();
     void retire(ZRWidget* widget);
+
+    // Commands, by family.
+    void runEditCommand(Cmd command, Tick unit, Tick t0);
+    void runViewCommand(Cmd command);
+    void runSelectCommand(Cmd command);
+    void runMarkerCommand(Cmd command);
+    void runToolCommand(Cmd command);
+    bool toggleOption(Cmd command);
+    uint8_t* optionOf(Cmd command);
+    const uint8_t* optionOf(Cmd command) const;
+    bool choiceCurrent(Cmd command) const;
+    Tick markerCommandTick(bool withTimeSelection) const;
+    void addMarkersEvery(int bars);
+    void setContextMarkerKind(int kind);
+    void insertControllerValue();
+    void cycleLaneTarget();
+
+    // Menu builders.
+    void rotateMenuSources();
+    MenuItemSource* newSource();
+    MenuItemSource* addSub(MenuItemSource* source, const char* title);
+    void addCmd(MenuItemSource* source, Cmd command, const char* text = nullptr);
+    void addCmds(MenuItemSource* source, std::initializer_list<Cmd> commands);
+    void addChoice(MenuItemSource* source, int group, int value, const char* text, bool checked, bool radio,
+                   bool disabled = false);
+    void buildMenu(Menu menu, MenuItemSource* source);
+    void buildSub(int sub, MenuItemSource* source);
+    void buildStampSub(MenuItemSource* source);
+    void buildViewSub(MenuItemSource* source);
+    void buildScaleSub(MenuItemSource* source);
+    void buildMarkerMenu(MenuItemSource* source);
+    bool pickChoice(int group, int value);
 
     // Painting, by region.
     void paintGrid(DrawList* list);

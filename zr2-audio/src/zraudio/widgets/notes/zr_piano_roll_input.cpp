@@ -847,6 +847,8 @@ bool ZRPianoRoll::handleKeyDown(const WidgetEvent& e) {
         clampView();
     } else {
         contextTick = -1;
+        for (Cmd c = 1; c <= kLastCommand; ++c)
+            if (commandMatchesKey(c, e.key, mods)) return execute(c);
         if (e.key == Key::Backspace && mods == 0) return execute(178);
         if (e.key == Key::H && mods == modifier::kShift) return execute(175);
         if (e.key == Key::K && mods == modifier::kShift) return execute(173);
