@@ -6,6 +6,7 @@
 #include "zr/controls/value/zr_color_button.h"
 #include "zr/controls/zr_button.h"
 #include "zraudio/widgets/analyzer_overlay.h"
+#include "zraudio/widgets/zr_look_picker.h"
 #include "zraudio/widgets/spectrogram_colormaps.h"
 #include "zraudio/widgets/zr_oscilloscope.h"
 #include "zraudio/widgets/zr_value_chip.h"
@@ -95,10 +96,10 @@ ZRWidget* ZRAnalyzerView::makeControl(Setting k) {
         break;
     }
     case ControlKind::Look: {
-        // The chip that will list the mode's looks; empty until there are any.
-        auto* chip = new ZRValueChip();
-        control = chip;
-        append(panel, labelled(c.label, chip));
+        auto* picker = new ZRLookPicker(this, c.mode);
+        lookSets[c.mode].picker = picker;
+        control = picker->chip;
+        append(panel, labelled(c.label, picker));
         break;
     }
     }
