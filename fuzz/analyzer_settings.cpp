@@ -6,7 +6,6 @@
 #include "zr/runtime/context.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_context_state.h"
-#include "zraudio/widgets/register.h"
 #include "zraudio/widgets/zr_analyzer_view.h"
 
 #include <cstddef>
@@ -25,8 +24,6 @@ zr::Context* setUp() {
     zr::Context* context = zr::ZRSystem::createContext(nullptr);
     check(context != nullptr);
     zr::ZRSystem::setCurrentContext(context);
-    zr::registerDefaultWidgets();
-    zr::registerAudioWidgets();
     return context;
 }
 

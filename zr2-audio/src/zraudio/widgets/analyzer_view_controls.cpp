@@ -144,22 +144,20 @@ const qk::Gradient& ZRAnalyzerView::gradientOf(Setting k) const {
 }
 
 void ZRAnalyzerView::putValue(Setting k, double v) {
-    const bool was = suppress;
-    suppress = true;
-    if (auto* chip = typedCast<ZRValueChip>(controls[k]))
-        chip->setValueDouble(v);
-    else
-        controls[k]->setValue(int(std::lround(v)));
-    suppress = was;
+    quietly([&] {
+        if (auto* chip = typedCast<ZRValueChip>(controls[k]))
+            chip->setValueDouble(v);
+        else
+            controls[k]->setValue(int(std::lround(v)));
+    });
 }
 
 void ZRAnalyzerView::putGradient(Setting k, const qk::Gradient& g) {
-    auto* button = typedCast<ZRGradientButton>(controls[k]);
-    if (button == nullptr) return;
-    const bool was = suppress;
-    suppress = true;
-    button->setGradient(g);
-    suppress = was;
+    if (auto* button = typedCast<ZRGradientButton>(controls[k])) quietly([&] { button->setGradient(g); });
+}
+
+void ZRAnalyzerView::putColour(Setting k, qk::Color c) {
+    if (auto* button = typedCast<ZRColorButton>(controls[k])) quietly([&] { button->setColor(c); });
 }
 
 void ZRAnalyzerView::setChipEnabled(Setting k, bool on) { controls[k]->setState(WidgetState::Disabled, !on); }

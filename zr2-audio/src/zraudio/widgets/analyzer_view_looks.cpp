@@ -2,8 +2,6 @@
 // ANLV data.
 #include "zraudio/widgets/zr_analyzer_view.h"
 
-#include "zr/controls/value/panel/zr_gradient_button.h"
-#include "zr/controls/value/zr_color_button.h"
 #include "zraudio/file/user_data_files.h"
 #include "zraudio/widgets/analyzer_looks.h"
 #include "zraudio/widgets/anlv_data.h"
@@ -112,10 +110,7 @@ void ZRAnalyzerView::refreshLooks(Mode m) {
     set.names.clear();
     for (const Look& look : set.looks)
         set.names.push_back(look.name);
-    const bool was = suppress;
-    suppress = true;
-    set.picker->chip->setChoices(set.names.data(), int(set.names.size()));
-    suppress = was;
+    quietly([&] { set.picker->chip->setChoices(set.names.data(), int(set.names.size())); });
     selectLookChip(m, e);
 }
 
@@ -124,20 +119,8 @@ void ZRAnalyzerView::selectLookChip(Mode m, int i) {
     LookSet& set = lookSets[m];
     const int count = int(set.looks.size());
     set.current = count < 2 ? 0 : std::clamp(i, 0, count - 1);
-    const bool was = suppress;
-    suppress = true;
-    set.picker->chip->setValueDouble(set.current);
-    suppress = was;
+    quietly([&] { set.picker->chip->setValueDouble(set.current); });
     set.picker->syncButtons();
-}
-
-void ZRAnalyzerView::putColour(Setting k, qk::Color c) {
-    auto* button = typedCast<ZRColorButton>(controls[k]);
-    if (button == nullptr) return;
-    const bool was = suppress;
-    suppress = true;
-    button->setColor(c);
-    suppress = was;
 }
 
 void ZRAnalyzerView::putTrace(int trace, const qk::Gradient& g) {
@@ -147,8 +130,6 @@ void ZRAnalyzerView::putTrace(int trace, const qk::Gradient& g) {
 
 void ZRAnalyzerView::applyBuiltInLook(Mode m, int i) {
     if (i < 0 || i >= builtInLookCount(m)) return;
-    const bool was = suppress;
-    suppress = true;
     if (m == kSpectrum) {
         const a::SpectrumLook& l = a::kSpectrumLooks[i];
         rampCustom = l.ramp.count > 0;
@@ -177,7 +158,6 @@ void ZRAnalyzerView::applyBuiltInLook(Mode m, int i) {
         putColour(a::ScopeFace, anlv::fromArgb(l.face | 0xFF000000u));
         putColour(a::ScopeGrid, anlv::fromArgb(l.grid));
     }
-    suppress = was;
 }
 
 void ZRAnalyzerView::applyLook(Mode m, int i) {
@@ -297,11 +277,10 @@ void ZRAnalyzerView::decodeRecord(const anlv::Record& r, Mode m) {
 
 bool ZRAnalyzerView::decode(const uint8_t* data, size_t size, Mode m) {
     if (!anlv::hasValidHeader(data, size)) return false;
-    const bool was = suppress;
-    suppress = true;
-    for (const anlv::Record& r : anlv::readRecords(data, size))
-        decodeRecord(r, m);
-    suppress = was;
+    quietly([&] {
+        for (const anlv::Record& r : anlv::readRecords(data, size))
+            decodeRecord(r, m);
+    });
     return true;
 }
 

@@ -189,6 +189,13 @@ private:
     bool onClick(ZRWidget* target);
     void followScope();
 
+    // Runs write with the controls' Changed events swallowed.
+    template <typename Write> void quietly(Write write) {
+        const bool was = suppress;
+        suppress = true;
+        write();
+        suppress = was;
+    }
     // Writes into a control with its Changed events swallowed.
     void putValue(Setting k, double v);
     void putGradient(Setting k, const qk::Gradient& g);
