@@ -17,14 +17,15 @@
 
 #include <X11/keysym.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,14 @@ const char* const kResource = "ZRAnalyzerView\n"
                               "\t\theight 360\n";
 
 const char* const kSheet = "#root { background-color: #000000 }";
+
+// Whether text has the shape of pattern, where '#' stands for any digit.
+bool shaped(const std::string& text, std::string_view pattern) {
+    if (text.size() != pattern.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (pattern[i] == '#' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != pattern[i]) return false;
+    return true;
+}
 
 class RecorderWindowConcurrent : public WindowApp {
 protected:
@@ -153,7 +162,7 @@ TEST_F(RecorderWindowConcurrent, ATakeIsNamedByItsTimeRenamedAndTrashedAfterAski
     recordATake();
     ASSERT_EQ(panel->takeList().size(), 1u);
     const std::string name = takeFile(0);
-    EXPECT_TRUE(std::regex_match(name, std::regex("Recording \\d{4}-\\d\\d-\\d\\d \\d{6}\\.wav"))) << name;
+    EXPECT_TRUE(shaped(name, "Recording ####-##-## ######.wav")) << name;
     std::tm local{};
     localtime_r(&before, &local);
     char day[16];
