@@ -17,6 +17,7 @@
 #include <X11/keysym.h>
 
 #include <filesystem>
+#include <iterator>
 
 // The analyzer view in a real window on the tests' Xvfb, clicked through
 // XTest: the mode buttons switch analyzers, the settings button opens the
@@ -132,7 +133,13 @@ TEST_F(AnalyzerViewWindowConcurrent, ThePickerSavesANamedLookAndDeletesIt) {
     EXPECT_EQ(view->lookCount(spectrum), 7);
     EXPECT_TRUE(picker->del->hasState(zr::WidgetState::Disabled));
 
-    view->setLookFolder(qk::ImmutableString());
+    // The view may go while a name is being typed.
+    clickOn(picker->save);
+    ASSERT_EQ(zr::ZRWidget::getFocusedWidget(), picker->field);
+    delete view;
+    view = nullptr;
+    settle();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(looks / "spectrum"), {}), 0) << "nothing saved";
     zr::VirtualFileSystem::instance().unregisterFileSystem(files);
     delete files;
 }

@@ -35,6 +35,10 @@ ZRLookPicker::ZRLookPicker(ZRAnalyzerView* v, int m) : ZRBoxLayout(LayoutAxis::X
     del = makeAction("DEL", "Remove this look");
 }
 
+// The field loses its focus as it goes, after this picker and perhaps the
+// view have gone: it must not call back.
+ZRLookPicker::~ZRLookPicker() { field->picker = nullptr; }
+
 ZRButton* ZRLookPicker::makeAction(const char* text, const char* tooltip) {
     auto* button = new ZRButton();
     button->setText(text);

@@ -16,6 +16,7 @@ class ZRLookPicker : public ZRBoxLayout {
 
 public:
     ZRLookPicker(ZRAnalyzerView* view, int mode);
+    ~ZRLookPicker() override;
 
     std::string_view cssTypeName() const override { return "ZRLookPicker"; }
     bool onEvent(const WidgetEvent& event) override;
