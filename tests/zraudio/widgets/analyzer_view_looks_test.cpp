@@ -10,6 +10,7 @@
 #include "zraudio/widgets/zr_look_name_field.h"
 #include "zraudio/widgets/zr_look_picker.h"
 #include "zraudio/widgets/zr_oscilloscope.h"
+#include "zraudio/widgets/zr_recorder_panel.h"
 #include "zraudio/widgets/zr_value_chip.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,23 @@ TEST_F(AnalyzerLooksTest, SettingsComeBackInAFreshView) {
     Bytes again;
     other->saveSettings(again);
     EXPECT_EQ(again, saved);
+}
+
+TEST_F(AnalyzerLooksTest, SettingsKeepOnlyAChosenRecordingFolder) {
+    const std::string standard = looks / "takes", chosen = looks / "mine";
+    view->setRecordingFolder(qk::ImmutableString(standard));
+    const Bytes plain = settings();
+    view->parts().recorder->setFolder(chosen);
+    const Bytes withFolder = settings();
+    ASSERT_EQ(withFolder.size(), plain.size() + 4 + chosen.size()) << "one record more, at the end";
+    EXPECT_EQ(std::string(withFolder.end() - long(chosen.size()), withFolder.end()), chosen);
+
+    auto other = std::make_unique<ZRAnalyzerView>();
+    other->setRecordingFolder(qk::ImmutableString(standard));
+    ASSERT_TRUE(other->loadSettings(withFolder.data(), withFolder.size()));
+    EXPECT_EQ(other->parts().recorder->folderPath().view(), chosen);
+    ASSERT_TRUE(other->loadSettings(plain.data(), plain.size()));
+    EXPECT_EQ(other->parts().recorder->folderPath().view(), standard) << "back to the standard folder";
 }
 
 TEST_F(AnalyzerLooksTest, ALookNamedInSettingsThatIsGoneSelectsTheFirst) {
