@@ -100,7 +100,8 @@ FakePortal::FakePortal(const std::string& busAddress, uint32_t response, std::ve
     if (bus && dbus_bus_register(bus, &error) &&
         dbus_bus_request_name(bus, "org.freedesktop.portal.Desktop", DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) ==
             DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
-        serving = true;
+        serving = dbus_bus_request_name(bus, "org.freedesktop.FileManager1", DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) ==
+                  DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
     forger = dbus_connection_open_private(busAddress.c_str(), &error);
     if (!forger || !dbus_bus_register(forger, &error))
         serving = false;
@@ -161,6 +162,18 @@ void FakePortal::handle(DBusMessage* message) {
     if (dbus_message_is_method_call(message, "org.freedesktop.portal.Request", "Close")) {
         std::lock_guard lock(mutex);
         ++closes;
+        return;
+    }
+    if (dbus_message_is_method_call(message, "org.freedesktop.FileManager1", "ShowItems")) {
+        DBusMessageIter args;
+        dbus_message_iter_init(message, &args);
+        {
+            std::lock_guard lock(mutex);
+            calls.push_back("ShowItems " + describeValue(args));
+        }
+        DBusMessage* reply = dbus_message_new_method_return(message);
+        dbus_connection_send(bus, reply, nullptr);
+        dbus_message_unref(reply);
         return;
     }
     const char* member = dbus_message_get_member(message);

@@ -13,6 +13,8 @@ namespace detached::test {
 // Serves org.freedesktop.portal.FileChooser on a bus from a thread of its
 // own: every OpenFile or SaveFile call is written down as one line and
 // answered with the scripted response code and URIs (or never answered).
+// It also stands in for the file manager: each FileManager1.ShowItems call
+// is written down as "ShowItems [uri,...]" and answered at once.
 class FakePortal {
 public:
     FakePortal(const std::string& busAddress, uint32_t response, std::vector<std::string> uris,

@@ -1,16 +1,28 @@
 #include "window_app.h"
+#include "zr/controls/zr_button.h"
+#include "zr/file/platform_file_system.h"
+#include "zr/file/temp_dir.h"
+#include "zr/file/virtual_file_system.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zraudio/widgets/analyzer_overlay.h"
 #include "zraudio/widgets/zr_analyzer_view.h"
 #include "zraudio/widgets/zr_icon_button.h"
+#include "zraudio/widgets/zr_look_name_field.h"
+#include "zraudio/widgets/zr_look_picker.h"
 #include "zraudio/widgets/zr_spectrum_analyzer.h"
 #include "zraudio/widgets/zr_value_chip.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
+#include <filesystem>
+#include <iterator>
+
 // The analyzer view in a real window on the tests' Xvfb, clicked through
 // XTest: the mode buttons switch analyzers, the settings button opens the
-// panel and a click beside it closes it again.
+// panel and a click beside it closes it again; the look picker saves a
+// named look and deletes it.
 
 namespace e2e {
 namespace {
@@ -76,6 +88,60 @@ TEST_F(AnalyzerViewWindowConcurrent, TheSettingsPanelOpensAndAClickBesideItClose
     EXPECT_FALSE(view->isOverlayOpen());
     EXPECT_EQ(view->parts().settings->getValue(), 0);
     EXPECT_EQ(panel->getReveal(), 0.0f);
+}
+
+
+TEST_F(AnalyzerViewWindowConcurrent, ThePickerSavesANamedLookAndDeletesIt) {
+    auto* files = new zr::PlatformFileSystem("./");
+    zr::VirtualFileSystem::instance().registerFileSystem(files, zr::VirtualFileSystem::kPlatformId);
+    zr::test::TempDir looks;
+    view->setLookFolder(qk::ImmutableString(looks.path()));
+    const auto spectrum = zr::ZRAnalyzerView::kSpectrum;
+    zr::ZRLookPicker* picker = view->lookSet(spectrum)->picker;
+    clickOn(view->parts().settings);
+    ASSERT_TRUE(view->isOverlayOpen());
+
+    clickOn(picker->save);
+    ASSERT_TRUE(picker->isNaming());
+    EXPECT_EQ(picker->field->getText().view(), "THEME 2") << "a built-in look proposes a copy";
+    EXPECT_EQ(zr::ZRWidget::getFocusedWidget(), picker->field);
+    EXPECT_EQ(picker->save->getVisibility(), zr::Visibility::Gone);
+    for (unsigned long key : {XK_m, XK_i, XK_n, XK_e}) tapKey(key);
+    tapKey(XK_Return);
+    for (int i = 0; i < 5; ++i) step(0.05);
+    settle();
+    EXPECT_FALSE(picker->isNaming());
+    EXPECT_TRUE(std::filesystem::exists(looks / "spectrum/mine.zralook"));
+    EXPECT_STREQ(view->lookName(spectrum, view->currentLook(spectrum)), "mine");
+    EXPECT_FALSE(picker->del->hasState(zr::WidgetState::Disabled));
+    EXPECT_TRUE(view->isOverlayOpen()) << "naming happens inside the panel";
+
+    // Escape leaves the field without saving.
+    clickOn(picker->save);
+    ASSERT_TRUE(picker->isNaming());
+    EXPECT_EQ(picker->field->getText().view(), "mine") << "a user look proposes itself";
+    tapKey(XK_x);
+    tapKey(XK_Escape);
+    for (int i = 0; i < 5; ++i) step(0.05);
+    settle();
+    EXPECT_FALSE(picker->isNaming());
+    EXPECT_EQ(view->lookCount(spectrum), 8);
+
+    clickOn(picker->del);
+    EXPECT_FALSE(std::filesystem::exists(looks / "spectrum/mine.zralook"));
+    EXPECT_EQ(view->currentLook(spectrum), 0);
+    EXPECT_EQ(view->lookCount(spectrum), 7);
+    EXPECT_TRUE(picker->del->hasState(zr::WidgetState::Disabled));
+
+    // The view may go while a name is being typed.
+    clickOn(picker->save);
+    ASSERT_EQ(zr::ZRWidget::getFocusedWidget(), picker->field);
+    delete view;
+    view = nullptr;
+    settle();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(looks / "spectrum"), {}), 0) << "nothing saved";
+    zr::VirtualFileSystem::instance().unregisterFileSystem(files);
+    delete files;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "zr/controls/value/zr_color_button.h"
 #include "zr/controls/zr_button.h"
 #include "zraudio/widgets/analyzer_overlay.h"
+#include "zraudio/widgets/zr_look_picker.h"
 #include "zraudio/widgets/spectrogram_colormaps.h"
 #include "zraudio/widgets/zr_oscilloscope.h"
 #include "zraudio/widgets/zr_value_chip.h"
@@ -95,10 +96,10 @@ ZRWidget* ZRAnalyzerView::makeControl(Setting k) {
         break;
     }
     case ControlKind::Look: {
-        // The chip that will list the mode's looks; empty until there are any.
-        auto* chip = new ZRValueChip();
-        control = chip;
-        append(panel, labelled(c.label, chip));
+        auto* picker = new ZRLookPicker(this, c.mode);
+        lookSets[c.mode].picker = picker;
+        control = picker->chip;
+        append(panel, labelled(c.label, picker));
         break;
     }
     }
@@ -143,22 +144,20 @@ const qk::Gradient& ZRAnalyzerView::gradientOf(Setting k) const {
 }
 
 void ZRAnalyzerView::putValue(Setting k, double v) {
-    const bool was = suppress;
-    suppress = true;
-    if (auto* chip = typedCast<ZRValueChip>(controls[k]))
-        chip->setValueDouble(v);
-    else
-        controls[k]->setValue(int(std::lround(v)));
-    suppress = was;
+    quietly([&] {
+        if (auto* chip = typedCast<ZRValueChip>(controls[k]))
+            chip->setValueDouble(v);
+        else
+            controls[k]->setValue(int(std::lround(v)));
+    });
 }
 
 void ZRAnalyzerView::putGradient(Setting k, const qk::Gradient& g) {
-    auto* button = typedCast<ZRGradientButton>(controls[k]);
-    if (button == nullptr) return;
-    const bool was = suppress;
-    suppress = true;
-    button->setGradient(g);
-    suppress = was;
+    if (auto* button = typedCast<ZRGradientButton>(controls[k])) quietly([&] { button->setGradient(g); });
+}
+
+void ZRAnalyzerView::putColour(Setting k, qk::Color c) {
+    if (auto* button = typedCast<ZRColorButton>(controls[k])) quietly([&] { button->setColor(c); });
 }
 
 void ZRAnalyzerView::setChipEnabled(Setting k, bool on) { controls[k]->setState(WidgetState::Disabled, !on); }

@@ -42,15 +42,6 @@ float getF32(const uint8_t* p) {
     return v;
 }
 
-// The colour word of the file, 0xAARRGGBB, against ours with red low.
-uint32_t toArgb(qk::Color c) {
-    return uint32_t(c.a()) << 24 | uint32_t(c.r()) << 16 | uint32_t(c.g()) << 8 | c.b();
-}
-
-qk::Color fromArgb(uint32_t argb) {
-    return qk::Color((argb & 0xFF000000u) | (argb & 0xFF) << 16 | (argb & 0xFF00) | (argb >> 16 & 0xFF));
-}
-
 void putHead(std::vector<uint8_t>& out, uint16_t id, size_t size) {
     putU16(out, id);
     putU16(out, uint16_t(size));
@@ -65,6 +56,15 @@ bool mustReplace(unsigned char c) {
 }
 
 } // namespace
+
+uint32_t toArgb(qk::Color c) {
+    return uint32_t(c.a()) << 24 | uint32_t(c.r()) << 16 | uint32_t(c.g()) << 8 | c.b();
+}
+
+qk::Color fromArgb(uint32_t argb) {
+    return qk::Color((argb & 0xFF000000u) | (argb & 0xFF) << 16 | (argb & 0xFF00) | (argb >> 16 & 0xFF));
+}
+
 
 void beginData(std::vector<uint8_t>& out) {
     out.clear();

@@ -19,6 +19,10 @@ constexpr int kMaxGradientStops = 64;
 constexpr size_t kMaxLookName = 47;
 constexpr std::string_view kLookSuffix = ".zralook";
 
+// Colour words as the files write them, 0xAARRGGBB.
+uint32_t toArgb(qk::Color c);
+qk::Color fromArgb(uint32_t argb);
+
 struct Record {
     uint16_t id;
     const uint8_t* data;

@@ -90,6 +90,8 @@ void ZRAnalyzerView::build() {
     root.plotStyle = 0;
     root.dilateThickness = 1.0f;
     syncTraceGradients();
+    refreshLooks(kSpectrum);
+    refreshLooks(kOscilloscope);
     applyAll(kAllModes);
     seenViewChanges = widgets.scope->viewChangeCount;
 }
@@ -422,7 +424,9 @@ bool ZRAnalyzerView::onChanged(const WidgetEvent& event) {
     if (id >= analyzer::kControlIdBase && id < analyzer::kControlIdBase + analyzer::kControlCount) {
         const Setting k = Setting(id - analyzer::kControlIdBase);
         if (target != controls[k]) return false;
-        if (!suppress) {
+        if (!suppress && analyzer::control(k).kind == analyzer::ControlKind::Look) {
+            applyLook(Mode(analyzer::control(k).mode), indexOf(k));
+        } else if (!suppress) {
             apply(k);
             ++changes;
         }

@@ -8,10 +8,15 @@
 #include "zr/layout/zr_box_layout.h"
 #include "zr/widget/widget_listener.h"
 #include "zraudio/widgets/analyzer_controls.h"
+#include "zraudio/widgets/anlv_data.h"
 #include "zraudio/widgets/audio_visualizer.h"
 #include "zraudio/widgets/widget_color_cache.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace zr {
 
@@ -25,6 +30,7 @@ class ZRAnalyzerStage;
 class ZRButton;
 class ZRIconButton;
 class ZRLabel;
+class ZRLookPicker;
 class ZRMover;
 class ZROscilloscope;
 class ZRRecorderPanel;
@@ -87,6 +93,43 @@ public:
     void applyFreeze(Mode m, bool on);
     static const qk::Gradient& colormapGradientAt(void* user, int i);
 
+    // Looks and settings data (analyzer_view_looks.cpp). Only the spectrum
+    // and the oscilloscope have looks: built-in ones first, then the files
+    // of the mode's look folder.
+    struct Look {
+        char name[anlv::kMaxLookName + 1] = {};
+        std::string path; // empty for a built-in look
+    };
+    struct LookSet {
+        std::vector<Look> looks;
+        std::vector<const char*> names;
+        std::string folder;
+        ZRLookPicker* picker = nullptr;
+        int current = 0;
+    };
+    static int builtInLookCount(Mode m);
+    void refreshLooks(Mode m);
+    void applyLook(Mode m, int index);
+    void applyBuiltInLook(Mode m, int index);
+    const char* lookName(Mode m, int index) const;
+    bool isUserLook(Mode m, int index) const;
+    void selectLookChip(Mode m, int index);
+    int saveLook(Mode m, std::string_view name);
+    bool deleteLook(Mode m, int index);
+    void setLookFolder(const qk::ImmutableString& root);
+    const std::string& lookFolder(Mode m) const;
+    int currentLook(Mode m) const;
+    int lookCount(Mode m) const;
+    // Null for a mode without looks.
+    const LookSet* lookSet(Mode m) const;
+    // The looks of mode m, or every setting and the view's state for kAllModes.
+    void encode(std::vector<uint8_t>& out, Mode m) const;
+    // False, changing nothing, for data that is not ANLV; otherwise the
+    // records go into the controls without being applied.
+    bool decode(const uint8_t* data, size_t size, Mode m);
+    void saveSettings(std::vector<uint8_t>& out) const { encode(out, kAllModes); }
+    bool loadSettings(const uint8_t* data, size_t size);
+
     // The control of a setting and its value, for the host and for tests.
     ZRWidget* controlOf(Setting k) const { return controls[k]; }
     double controlValue(Setting k) const;
@@ -146,9 +189,20 @@ private:
     bool onClick(ZRWidget* target);
     void followScope();
 
+    // Runs write with the controls' Changed events swallowed.
+    template <typename Write> void quietly(Write write) {
+        const bool was = suppress;
+        suppress = true;
+        write();
+        suppress = was;
+    }
     // Writes into a control with its Changed events swallowed.
     void putValue(Setting k, double v);
     void putGradient(Setting k, const qk::Gradient& g);
+    void putColour(Setting k, qk::Color c);
+    // A trace gradient into its button and the phosphor layer.
+    void putTrace(int trace, const qk::Gradient& g);
+    void decodeRecord(const anlv::Record& r, Mode m);
     const qk::Gradient& gradientOf(Setting k) const;
     bool isOn(Setting k) const { return controlValue(k) >= 0.5; }
     int indexOf(Setting k) const;
@@ -177,6 +231,12 @@ private:
     WidgetColorCache traceKey;
     uint32_t seenViewChanges = 0;
     qk::Slot<ZRWidget*, const WidgetEvent&, bool&> invokeSlot;
+    LookSet lookSets[3];
+    qk::ImmutableString lookRoot;
+    // What loadSettings read besides the controls.
+    Mode pendingMode = kSpectrum;
+    std::string pendingLook[3];
+    std::optional<std::string> pendingFolder;
 };
 
 } // namespace zr
