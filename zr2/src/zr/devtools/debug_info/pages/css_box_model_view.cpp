@@ -157,6 +157,16 @@ CSSBoxModelView::Layout CSSBoxModelView::computeLayout(Font* diagram) {
     return layout;
 }
 
+qk::ImmutableString CSSBoxModelView::borderBoxLine() const {
+    return qk::formatImmutable("border box {} x {}   dep {}", borderBoxSize.x, borderBoxSize.y, measured.dependency);
+}
+
+qk::ImmutableString CSSBoxModelView::preferredSizeLine() const {
+    return qk::formatImmutable("pref w {}   h {}   (min / pref / max)",
+                               rangeText(measured.minWidth, measured.prefWidth, measured.maxWidth),
+                               rangeText(measured.minHeight, measured.prefHeight, measured.maxHeight));
+}
+
 PreferredSize CSSBoxModelView::onCalculatePreferredContentSize(SizeConstraints) {
     const Layout layout = computeLayout(diagramFont());
     PreferredSize ps;
@@ -200,14 +210,8 @@ void CSSBoxModelView::onPaint(DrawList* list, PaintProps&, const qk::RectT<int>&
 
     const TextPaintConfig info = FontStash::makeTextConfig(fontRef, kInfo, kTopLeftText);
     const float infoY = float(p.y) + layout.totalHeight + 5 * s;
-    FontStash::drawText(list, info, {marginBox.x, infoY},
-                        qk::formatImmutable("border box {} x {}   dep {}", borderBoxSize.x, borderBoxSize.y,
-                                            measured.dependency));
-    FontStash::drawText(
-        list, info, {marginBox.x, infoY + layout.cellHeight},
-        qk::formatImmutable("pref w {}   h {}   (min / pref / max)",
-                            rangeText(measured.minWidth, measured.prefWidth, measured.maxWidth),
-                            rangeText(measured.minHeight, measured.prefHeight, measured.maxHeight)));
+    FontStash::drawText(list, info, {marginBox.x, infoY}, borderBoxLine());
+    FontStash::drawText(list, info, {marginBox.x, infoY + layout.cellHeight}, preferredSizeLine());
 }
 
 } // namespace zr

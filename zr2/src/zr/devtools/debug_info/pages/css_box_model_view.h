@@ -45,6 +45,9 @@ public:
     qk::Vec2T<int> getContentSize() const { return contentSize; }
     qk::Vec2T<int> getBorderBoxSize() const { return borderBoxSize; }
     const PreferredSize& getMeasuredSize() const { return measured; }
+    // The two lines under the diagram.
+    qk::ImmutableString borderBoxLine() const;
+    qk::ImmutableString preferredSizeLine() const;
 
     PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
     void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
