@@ -1,12 +1,15 @@
 #include "page_window.h"
 
+#include "zr/containers/tabs/zr_tab_container.h"
 #include "zr/controls/zr_label.h"
+#include "zr/devtools/debug_info/pages/css_box_model_view.h"
 #include "zr/devtools/debug_info/pages/page_widget_tree.h"
 #include "zr/list/zr_list_view.h"
 #include "zr/widget/widget_event.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -138,6 +141,8 @@ TEST_F(PageWidgetTreeWindow, AClickPicksTheWidgetAndNeverReachesIt) {
     ASSERT_EQ(page->getSelectedWidget(), target) << saveLastFrame("inspect_pick");
     EXPECT_EQ(page->getHeader()->getText().view().substr(0, 8), "ZRWidget");
     EXPECT_NE(page->getHeader()->getText().view().find(".target"), std::string_view::npos);
+    EXPECT_EQ(page->getStylesPanel().getWidget(), target) << "the rules and box model show the pick";
+    EXPECT_EQ(page->getComputedPanel().getBoxModelView()->getMargin(), qk::EdgeInset(kMargin, kMargin, kMargin, kMargin));
 
     // The property side edits the picked widget.
     zr::PropertyTreeItemSource& properties = page->getPropertySource();
@@ -154,6 +159,77 @@ TEST_F(PageWidgetTreeWindow, AClickPicksTheWidgetAndNeverReachesIt) {
     click(r.x + r.w / 2, r.y + r.h / 2);
     settle();
     EXPECT_GT(target->mouseEvents, 0);
+}
+
+// "name = value" of every declaration row of the styles panel.
+std::vector<std::string> declarations(zr::PageWidgetTree& page) {
+    std::vector<std::string> out;
+    for (const zr::ItemSourceCSSRules::Row& row : page.getStylesPanel().getRulesSource().getRows())
+        if (row.kind == zr::ItemSourceCSSRules::Kind::Declaration)
+            out.push_back(std::string(row.first.view()) + " = " + std::string(row.second.view()));
+    return out;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(PageWidgetTreeWindow, TheCSSTabsFollowTheSelection) {
+    zr::CSSStylesPanel& styles = page->getStylesPanel();
+    zr::CSSComputedPanel& computed = page->getComputedPanel();
+    zr::ZRTabContainer* tabs = nullptr;
+    for (zr::ZRWidget* w = styles.getParent(); w != nullptr && tabs == nullptr; w = w->getParent())
+        tabs = zr::typedCast<zr::ZRTabContainer>(w);
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->getTabTitle(&styles).view(), "CSS Styles");
+    EXPECT_EQ(tabs->getTabTitle(&computed).view(), "CSS Computed");
+    ASSERT_NE(styles.getBoxModelView(), nullptr);
+    ASSERT_NE(computed.getBoxModelView(), nullptr);
+    EXPECT_TRUE(styles.getRulesSource().getRows().empty()) << "nothing selected yet";
+    EXPECT_FALSE(styles.getBoxModelView()->hasWidget());
+
+    page->selectWidget(target);
+    settle();
+    EXPECT_EQ(styles.getWidget(), target);
+    EXPECT_EQ(computed.getWidget(), target);
+    const std::vector<std::string> own = declarations(*page);
+    EXPECT_TRUE(contains(own, "background-color = #ffffff")) << ::testing::PrintToString(own);
+    const zr::ItemSourceCSSComputed& values = computed.getComputedSource();
+    auto value = [&](std::string_view name) {
+        for (const zr::CSSComputedRow& r : values.getItems())
+            if (r.name.view() == name) return std::string(r.value.view());
+        return std::string("(missing)");
+    };
+    EXPECT_EQ(value("margin-top"), "8px");
+    EXPECT_EQ(value("border-left-width"), "4px");
+    for (zr::CSSBoxModelView* view : {styles.getBoxModelView(), computed.getBoxModelView()}) {
+        EXPECT_EQ(view->getMargin(), qk::EdgeInset(kMargin, kMargin, kMargin, kMargin));
+        EXPECT_EQ(view->getBorder(), qk::EdgeInset(kBorder, kBorder, kBorder, kBorder));
+        EXPECT_EQ(view->getPaddingValues(), qk::EdgeInset(kPadding, kPadding, kPadding, kPadding));
+        EXPECT_EQ(view->getBorderBoxSize(), (qk::Vec2T<int>(120, 60)));
+    }
+
+    // Another widget replaces the rules; the filter narrows them.
+    auto* spacer = root->findWidget<zr::ZRWidget>(zr::makeZRID("spacer"));
+    ASSERT_NE(spacer, nullptr);
+    page->selectWidget(spacer);
+    settle();
+    EXPECT_EQ(styles.getWidget(), spacer);
+    EXPECT_FALSE(contains(declarations(*page), "background-color = #ffffff"));
+    EXPECT_EQ(styles.getBoxModelView()->getMargin(), qk::EdgeInset());
+    page->selectWidget(target);
+    settle();
+    styles.getRulesSource().setFilter(qk::ImmutableString("BACKGROUND"));
+    styles.refresh();
+    EXPECT_EQ(declarations(*page), std::vector<std::string>{"background-color = #ffffff"});
+
+    // Deleting the inspected widget leaves the panels nothing to show.
+    delete target;
+    target = nullptr;
+    settle();
+    EXPECT_EQ(styles.getWidget(), nullptr);
+    styles.refresh();
+    EXPECT_TRUE(styles.getRulesSource().getRows().empty());
 }
 
 TEST_F(PageWidgetTreeWindow, WidgetsMadeAndDeletedWhileShownComeAndGo) {
