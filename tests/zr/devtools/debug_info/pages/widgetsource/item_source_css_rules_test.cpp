@@ -3,6 +3,8 @@
 #include "zr/controls/zr_label.h"
 #include "zr/devtools/debug_info/pages/widgetsource/item_source_css_rules.h"
 #include "zr/layout/zr_box_layout.h"
+#include "zr/runtime/process_env.h"
+#include "zr/styling/css/computed_style.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +211,21 @@ TEST_F(CSSRulesSourceTest, CellsCarryTheirClassesAndColoursGetASwatch) {
     EXPECT_FALSE(hasClass(text, "css-inspect-overridden"));
     auto colourName = cell(3, 0);
     EXPECT_NE(typedCast<ZRLabel>(colourName.get()), nullptr) << "the name stays a plain label";
+}
+
+TEST_F(CSSRulesSourceTest, TheDebugSheetStrikesOverriddenCellsThrough) {
+    styles.addProvider(ProcessEnv::debugStyleSheet(), css::kPriorityTheme, false);
+    root->setOwnStyleContext(&styles);
+    ZRLabel* lost = cssRulesMakeLabel(nullptr, qk::ImmutableString("width"), "css-inspect-prop", true);
+    ZRLabel* kept = cssRulesMakeLabel(nullptr, qk::ImmutableString("width"), "css-inspect-prop", false);
+    for (ZRLabel* label : {lost, kept})
+        root->addChildRelative(label, WidgetZRel::Before, nullptr);
+    settle();
+    ASSERT_NE(lost->cssCurrentStyle(), nullptr);
+    ASSERT_NE(kept->cssCurrentStyle(), nullptr);
+    EXPECT_EQ(lost->cssCurrentStyle()->textDecoration & css::kTextDecorationLineBits, 8u) << "line-through";
+    EXPECT_NE(kept->cssCurrentStyle()->textDecoration & css::kTextDecorationLineBits, 8u);
+    EXPECT_NE(lost->cssCurrentStyle()->color, kept->cssCurrentStyle()->color);
 }
 
 TEST(CSSInspectText, ContainsIgnoresTheCaseOfAsciiLettersOnly) {
