@@ -5,6 +5,7 @@
 #include "zr/devtools/debug_info/pages/css_box_model_view.h"
 #include "zr/devtools/debug_info/pages/page_widget_tree.h"
 #include "zr/list/zr_list_view.h"
+#include "zr/text/zr_edit_field.h"
 #include "zr/widget/widget_event.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,16 @@ protected:
     void hoverTarget() {
         const qk::RectT<int> r = targetRect();
         pointerTo(r.x + r.w / 2, r.y + r.h / 2);
+        settle();
+    }
+
+    // Clicks into the field and types the text key by key (ASCII keysyms
+    // are their characters).
+    void typeInto(zr::ZRWidget* field, std::string_view text) {
+        const qk::RectT<int> r = field->getRectInRoot(false);
+        click(r.x + r.w / 2, r.y + r.h / 2);
+        settle();
+        for (char c : text) tapKey((unsigned long)(unsigned char)c);
         settle();
     }
 
@@ -219,9 +230,22 @@ TEST_F(PageWidgetTreeWindow, TheCSSTabsFollowTheSelection) {
     EXPECT_EQ(styles.getBoxModelView()->getMargin(), qk::EdgeInset());
     page->selectWidget(target);
     settle();
-    styles.getRulesSource().setFilter(qk::ImmutableString("BACKGROUND"));
-    styles.refresh();
-    EXPECT_EQ(declarations(*page), std::vector<std::string>{"background-color = #ffffff"});
+    // The filter fields narrow the rows as they are typed into.
+    auto* stylesFilter = styles.findWidget<zr::ZREditField>(zr::makeZRID("css_styles_filter"));
+    auto* computedFilter = computed.findWidget<zr::ZREditField>(zr::makeZRID("css_computed_filter"));
+    ASSERT_NE(stylesFilter, nullptr);
+    ASSERT_NE(computedFilter, nullptr);
+    tabs->setCurrentPage(&styles, false);
+    settle();
+    typeInto(stylesFilter, "backgr");
+    settle();
+    EXPECT_EQ(declarations(*page), std::vector<std::string>{"background-color = #ffffff"}) << saveLastFrame("styles_filter");
+    tabs->setCurrentPage(&computed, false);
+    settle();
+    typeInto(computedFilter, "margin-l");
+    settle();
+    ASSERT_EQ(values.getItems().size(), 1u) << saveLastFrame("computed_filter");
+    EXPECT_EQ(values.getItems()[0].name.view(), "margin-left");
 
     // Deleting the inspected widget leaves the panels nothing to show.
     delete target;

@@ -1,49 +1,18 @@
 #include "zr/devtools/debug_info/pages/css_styles_panel.h"
 
-#include "zr/devtools/debug_info/devtools_widget_registrations.h"
 #include "zr/devtools/debug_info/pages/css_box_model_view.h"
+#include "zr/devtools/debug_info/pages/css_panel_content.h"
 #include "zr/list/zr_list_view.h"
 #include "zr/widget/widget_event.h"
 
 namespace zr {
 
-namespace {
-
-constexpr const char* kContent = "ZRBoxLayout\n"
-                                 "\taxis y\n"
-                                 "\tgravity all\n"
-                                 "\tcss-class container-layout\n"
-                                 "\tlp\n"
-                                 "\t\tpref-width 300\n"
-                                 "\tZREditField\n"
-                                 "\t\tid css_styles_filter\n"
-                                 "\t\tcss-class no-border-rectangular\n"
-                                 "\t\tgravity left top right\n"
-                                 "\t\ttype search\n"
-                                 "\tZRListView\n"
-                                 "\t\tid css_styles\n"
-                                 "\t\ttree 1\n"
-                                 "\t\tshow-header 1\n"
-                                 "\t\ttree-lines 1\n"
-                                 "\t\trow-spacing 1\n"
-                                 "\t\tcolumn-spacing 10\n"
-                                 "\t\tpaint-row-spaces true\n"
-                                 "\t\tpaint-column-spaces true\n"
-                                 "\t\tselectable false\n"
-                                 "\t\tcolumn-sizing full-fixed\n"
-                                 "\t\tclick-expand true\n"
-                                 "\t\tgravity all\n"
-                                 "\tCSSBoxModelView\n"
-                                 "\t\tid css_box_model\n"
-                                 "\t\tgravity left bottom right\n";
-
-} // namespace
-
 CSSStylesPanel::CSSStylesPanel() {
-    registerDevtoolsWidgets();
-    loadResourceString(qk::ImmutableString(kContent));
-    list = findWidget<ZRListView>(makeZRID("css_styles"));
-    boxModel = findWidget<CSSBoxModelView>(makeZRID("css_box_model"));
+    css_panel::load(*this,
+                    css_panel::filterField("css_styles_filter") +
+                        css_panel::list("css_styles", "\t\ttree 1\n\t\ttree-lines 1\n\t\tclick-expand true\n") +
+                        css_panel::boxModel(false),
+                    "css_styles", list, boxModel);
     if (list != nullptr) {
         list->setSource(&rulesSource);
         list->expandNewItems = true;
