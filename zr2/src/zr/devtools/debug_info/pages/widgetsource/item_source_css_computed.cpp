@@ -18,6 +18,7 @@ void ItemSourceCSSComputed::setWidget(ZRWidget* widget) {
         if (!cssInspectTextContains(e.name, filter) && !cssInspectTextContains(e.text, filter)) continue;
         items.push_back(CSSComputedRow{qk::ImmutableString(e.name), e.text, e.isColor != 0, e.color});
     }
+    itemsChanged();
     invokeAfterSourceReset();
 }
 
