@@ -9,6 +9,7 @@
 #include "zr/devtools/debug_info/pages/texture_background_button.h"
 #include "zr/devtools/debug_info/pages/page_textures.h"
 #include "zr/devtools/debug_info/pages/texture_viewer.h"
+#include "zr/runtime/platform_io.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/zr_system.h"
 
@@ -16,6 +17,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -177,6 +179,29 @@ TEST_F(PageTexturesWindow, DoubleClickFitsTheTextureAndAgainShowsItAtFullSize) {
     pass();
     EXPECT_NEAR(viewer()->getZoom(), 1.0, 0.001);
     EXPECT_EQ(viewer()->getDisplaySize(), (qk::Vec2T<int>{64, 32}));
+    zr::ZRSystem::destroyTexture(made);
+}
+
+TEST_F(PageTexturesWindow, TwoFingersSpreadingZoomTheTexture) {
+    const zr::TextureHandle made = showTexture(64, 64, 0xFF808080u);
+    zr::PlatformIO& io = zr::ZRSystem::getIO();
+    const qk::RectT<int> view = viewRect();
+    const int cx = view.x + view.w / 2, cy = view.y + view.h / 2;
+    io.invokeTouchDown(viewport, {cx - 40, cy}, 1, 0);
+    settle(1);
+    io.invokeTouchDown(viewport, {cx + 40, cy}, 2, 0);
+    settle(1);
+    for (int i = 1; i <= 10; ++i) {
+        io.invokeTouchMove(viewport, {cx - 40 - 6 * i, cy}, 1, 0);
+        io.invokeTouchMove(viewport, {cx + 40 + 6 * i, cy}, 2, 0);
+        settle(1);
+    }
+    EXPECT_GT(viewer()->getZoom(), 1.3) << saveLastFrame("pinch");
+    io.invokeTouchUp(viewport, {cx - 100, cy}, 1, 0);
+    io.invokeTouchUp(viewport, {cx + 100, cy}, 2, 0);
+    pass();
+    EXPECT_GT(viewer()->getZoom(), 1.3) << "the zoom stays once the fingers lift";
+    EXPECT_EQ(viewer()->getDisplaySize().x, int(std::lround(64 * viewer()->getZoom())));
     zr::ZRSystem::destroyTexture(made);
 }
 
