@@ -9,9 +9,8 @@
 #include "zr/graphics/font/font_stash.h"
 #include "zr/runtime/css_font_families.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace zr::test {

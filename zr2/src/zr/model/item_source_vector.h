@@ -12,8 +12,7 @@ namespace zr {
 // calls itemsChanged() once the vector holds its new rows.
 //
 // UI thread only.
-template <typename ItemT>
-class ItemSourceVectorT : public ItemSourceSpanT<ItemT> {
+template <typename ItemT> class ItemSourceVectorT : public ItemSourceSpanT<ItemT> {
     ZR_TYPED_OBJECT(ItemSourceVectorT<ItemT>, ItemSourceSpanT<ItemT>)
 
 public:

@@ -1,6 +1,5 @@
-#include "window_app.h"
-
 #include "qk/container/signal.h"
+#include "window_app.h"
 #include "zr/controls/zr_button.h"
 #include "zr/controls/zr_label.h"
 #include "zr/devtools/debug_info/pages/page_widget_tree.h"
@@ -11,7 +10,6 @@
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
-
 #include <string_view>
 
 // The inspector as a user reaches it: Shift+Ctrl+I opens "Debug Info", the
@@ -24,7 +22,8 @@ namespace {
 class Target : public zr::ZRWidget {
 public:
     bool onEvent(const zr::WidgetEvent& e) override {
-        if (e.type == zr::EventType::MouseDown || e.type == zr::EventType::MouseUp || e.type == zr::EventType::Click)
+        if (e.type == zr::EventType::MouseDown || e.type == zr::EventType::MouseUp ||
+            e.type == zr::EventType::Click)
             ++mouseEvents;
         return zr::ZRWidget::onEvent(e);
     }
@@ -112,8 +111,10 @@ TEST_F(DebugWindowInspect, ShortcutLatchHoverAndClickPickTheWidget) {
     const int cx = targetRect.x + targetRect.w / 2;
     EXPECT_NE(hovered.at(cx, targetRect.y + targetRect.h / 2), before.at(cx, targetRect.y + targetRect.h / 2))
         << "content tinted " << saveLastFrame("hover");
-    EXPECT_NE(hovered.at(cx, targetRect.bottom() + 3), before.at(cx, targetRect.bottom() + 3)) << "margin tinted";
-    EXPECT_EQ(hovered.at(cx, targetRect.bottom() + 12), before.at(cx, targetRect.bottom() + 12)) << "beyond it";
+    EXPECT_NE(hovered.at(cx, targetRect.bottom() + 3), before.at(cx, targetRect.bottom() + 3))
+        << "margin tinted";
+    EXPECT_EQ(hovered.at(cx, targetRect.bottom() + 12), before.at(cx, targetRect.bottom() + 12))
+        << "beyond it";
 
     clickAt(targetRect);
     EXPECT_EQ(target->mouseEvents, 0) << "the pick is swallowed";

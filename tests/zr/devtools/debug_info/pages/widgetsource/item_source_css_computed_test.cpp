@@ -6,7 +6,6 @@
 #include "zr/styling/css_paint/css_widget_inspection.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +48,8 @@ TEST_F(CSSComputedSourceTest, FilterMatchesNamesOrValuesWithoutCase) {
     const std::vector<std::string> all = expected([](const css::CSSComputedEntry&) { return true; });
     ASSERT_GT(all.size(), 20u);
     EXPECT_EQ(names(""), all);
-    EXPECT_EQ(names("margin"), (std::vector<std::string>{"margin-top", "margin-right", "margin-bottom", "margin-left"}));
+    EXPECT_EQ(names("margin"),
+              (std::vector<std::string>{"margin-top", "margin-right", "margin-bottom", "margin-left"}));
     EXPECT_EQ(names("PX"), expected([](const css::CSSComputedEntry& e) {
                   return e.text.view().find("px") != std::string_view::npos;
               }));
@@ -92,7 +92,8 @@ TEST_F(CSSComputedSourceTest, ColourRowsShowASwatchBeforeTheValue) {
 
     // A plain value reuses the label it is given, with the value's class.
     names("50px");
-    std::unique_ptr<ZRWidget> plain(source.createItemWidget(source.makeRowIndex(0), 1, name.release(), nullptr, span));
+    std::unique_ptr<ZRWidget> plain(
+        source.createItemWidget(source.makeRowIndex(0), 1, name.release(), nullptr, span));
     EXPECT_EQ(plain->getText().view(), "50px");
     EXPECT_TRUE(plain->getCSSNode().hasClass(makeZRID("css-inspect-value")));
     EXPECT_FALSE(plain->getCSSNode().hasClass(makeZRID("css-inspect-prop")));

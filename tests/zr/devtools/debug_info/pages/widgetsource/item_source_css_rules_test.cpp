@@ -7,7 +7,6 @@
 #include "zr/styling/css/computed_style.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +34,8 @@ protected:
     std::vector<std::string> dump() {
         std::vector<std::string> out;
         const ItemIndex rootIndex = source.getRootIndex();
-        for (ItemIndex top = source.getIndexFirstChild(rootIndex); top.isValid(); top = source.getIndexNext(top)) {
+        for (ItemIndex top = source.getIndexFirstChild(rootIndex); top.isValid();
+             top = source.getIndexNext(top)) {
             EXPECT_EQ(source.getIndexParent(top), rootIndex);
             const Rules::Row& row = source.getRows()[size_t(source.flatOf(top))];
             if (row.kind == Rules::Kind::Section) {
@@ -47,8 +47,9 @@ protected:
             for (ItemIndex d = source.getIndexFirstChild(top); d.isValid(); d = source.getIndexNext(d)) {
                 EXPECT_EQ(source.getIndexParent(d), top);
                 const Rules::Row& decl = source.getRows()[size_t(source.flatOf(d))];
-                out.push_back("  " + std::string(decl.first.view()) + " = " + std::string(decl.second.view()) +
-                              (decl.overridden ? " ~" : "") + (decl.isColor ? " @" : ""));
+                out.push_back("  " + std::string(decl.first.view()) + " = " +
+                              std::string(decl.second.view()) + (decl.overridden ? " ~" : "") +
+                              (decl.isColor ? " @" : ""));
             }
         }
         return out;
@@ -72,9 +73,9 @@ TEST_F(CSSRulesSourceTest, OwnRulesComeFirstWithOriginSpecificityAndLosers) {
              ".child.big { color: #00ff00 } "
              "ZRWidget#x .child { width: 7px } "
              "ZRWidget { height: 9px }");
-    EXPECT_EQ(rulesOf(child), (Lines{"<selector> | app (0,2,0)", "  color = #00ff00 @",
-                                     "<selector> | app (0,1,0)", "  color = #ff0000 ~ @", "  width = 5px",
-                                     "<selector> | app (0,0,1)", "  height = 9px"}))
+    EXPECT_EQ(rulesOf(child),
+              (Lines{"<selector> | app (0,2,0)", "  color = #00ff00 @", "<selector> | app (0,1,0)",
+                     "  color = #ff0000 ~ @", "  width = 5px", "<selector> | app (0,0,1)", "  height = 9px"}))
         << "no section rows for a widget's own rules; the id rule does not match";
     EXPECT_EQ(source.getNumChildren(source.getRootIndex()), 3);
 }
@@ -84,10 +85,11 @@ TEST_F(CSSRulesSourceTest, EachAncestorGetsOneHeadingBeforeItsRules) {
              ".grand { font-size: 20px } "
              ".parent { color: #00ff00; height: 4px } "
              ".child { width: 3px }");
-    EXPECT_EQ(rulesOf(child), (Lines{"<selector> | app (0,1,0)", "  width = 3px",
-                                     "## Inherited from FrameWidget", "<selector> | app (0,1,0)", "  color = #00ff00 @",
-                                     "## Inherited from FrameWidget#(unavailable)", "<selector> | app (0,1,0)",
-                                     "  font-size = 20px", "<selector> | app (0,1,0)", "  color = #0000ff ~ @"}))
+    EXPECT_EQ(rulesOf(child),
+              (Lines{"<selector> | app (0,1,0)", "  width = 3px", "## Inherited from FrameWidget",
+                     "<selector> | app (0,1,0)", "  color = #00ff00 @",
+                     "## Inherited from FrameWidget#(unavailable)", "<selector> | app (0,1,0)",
+                     "  font-size = 20px", "<selector> | app (0,1,0)", "  color = #0000ff ~ @"}))
         << "only inherited properties of the ancestors, the nearer ancestor's colour winning";
 }
 
@@ -102,11 +104,12 @@ TEST_F(CSSRulesSourceTest, FilterKeepsMatchingRulesWholeAndOtherwiseMatchingDecl
     const Case cases[] = {
         {"SELECT",
          {"<selector> | app (0,2,0)", "  background-color = #123456 @", "<selector> | app (0,1,0)",
-          "  width = 5px", "  height = 6px", "  min-width = 2px", "## Inherited from FrameWidget#(unavailable)",
-          "<selector> | app (0,1,0)", "  color = #0000ff @"}},
+          "  width = 5px", "  height = 6px", "  min-width = 2px",
+          "## Inherited from FrameWidget#(unavailable)", "<selector> | app (0,1,0)", "  color = #0000ff @"}},
         {"6px", {"<selector> | app (0,1,0)", "  height = 6px"}},
         {"WIDTH", {"<selector> | app (0,1,0)", "  width = 5px", "  min-width = 2px"}},
-        {"#0000FF", {"## Inherited from FrameWidget#(unavailable)", "<selector> | app (0,1,0)", "  color = #0000ff @"}},
+        {"#0000FF",
+         {"## Inherited from FrameWidget#(unavailable)", "<selector> | app (0,1,0)", "  color = #0000ff @"}},
         {"nothing like it", {}},
     };
     for (const Case& c : cases) {
@@ -117,8 +120,8 @@ TEST_F(CSSRulesSourceTest, FilterKeepsMatchingRulesWholeAndOtherwiseMatchingDecl
 
 TEST_F(CSSRulesSourceTest, ImportantValuesAreMarkedAndWinOverHigherRules) {
     useSheet(".child { color: #ff0000 !important } .child.big { color: #00ff00 }");
-    EXPECT_EQ(rulesOf(child), (Lines{"<selector> | app (0,2,0)", "  color = #00ff00 ~ @", "<selector> | app (0,1,0)",
-                                     "  color = #ff0000 !important @"}));
+    EXPECT_EQ(rulesOf(child), (Lines{"<selector> | app (0,2,0)", "  color = #00ff00 ~ @",
+                                     "<selector> | app (0,1,0)", "  color = #ff0000 !important @"}));
 }
 
 TEST_F(CSSRulesSourceTest, NoWidgetNoStylesOrADeletedWidgetGiveNoRows) {
@@ -166,9 +169,12 @@ TEST_F(CSSRulesSourceTest, CellsCarryTheirClassesAndColoursGetASwatch) {
     rulesOf(child);
     auto cell = [&](int row, int column, ZRWidget* reuse = nullptr) {
         int span = 1;
-        return std::unique_ptr<ZRWidget>(source.createItemWidget(source.makeRowIndex(row), column, reuse, nullptr, span));
+        return std::unique_ptr<ZRWidget>(
+            source.createItemWidget(source.makeRowIndex(row), column, reuse, nullptr, span));
     };
-    auto hasClass = [](const ZRWidget* w, const char* cls) { return w->getCSSNode().hasClass(makeZRID(cls)); };
+    auto hasClass = [](const ZRWidget* w, const char* cls) {
+        return w->getCSSNode().hasClass(makeZRID(cls));
+    };
     // Rows: rule .child.big, width 6px, rule .child, color, width 5px (lost),
     // heading, rule .grand, color.
     ASSERT_EQ(source.getRows().size(), 8u);
@@ -234,9 +240,10 @@ TEST(CSSInspectText, ContainsIgnoresTheCaseOfAsciiLettersOnly) {
         const char* filter;
         bool found;
     };
-    const Case cases[] = {{"color", "COLOR", true},   {"ColorFont", "color", true}, {"background-color", "", true},
-                          {"", "a", false},           {"ab", "abc", false},         {"Ä", "ä", false},
-                          {"font-size", "T-S", true}, {"1px", "PX", true},          {"x_y", "X-Y", false}};
+    const Case cases[] = {
+        {"color", "COLOR", true},   {"ColorFont", "color", true}, {"background-color", "", true},
+        {"", "a", false},           {"ab", "abc", false},         {"Ä", "ä", false},
+        {"font-size", "T-S", true}, {"1px", "PX", true},          {"x_y", "X-Y", false}};
     for (const Case& c : cases)
         EXPECT_EQ(cssInspectTextContains(c.text, c.filter), c.found) << c.text << " / " << c.filter;
 }

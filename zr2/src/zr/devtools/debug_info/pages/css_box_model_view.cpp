@@ -32,19 +32,30 @@ const qk::Color kInfo(0x96, 0x96, 0x9e);
 
 using RectF = qk::RectT<float>;
 
-RectF insetBy(const RectF& r, float dx, float dy) { return RectF(r.x + dx, r.y + dy, r.w - 2 * dx, r.h - 2 * dy); }
+RectF insetBy(const RectF& r, float dx, float dy) {
+    return RectF(r.x + dx, r.y + dy, r.w - 2 * dx, r.h - 2 * dy);
+}
 
-std::string number(int v) { return std::string(qk::sPrintf("%d", v).view()); }
+std::string number(int v) {
+    return std::string(qk::sPrintf("%d", v).view());
+}
 
-qk::ImmutableString contentText(qk::Vec2T<int> size) { return qk::sPrintf("%d x %d", size.x, size.y); }
+qk::ImmutableString contentText(qk::Vec2T<int> size) {
+    return qk::sPrintf("%d x %d", size.x, size.y);
+}
 
 // Min and preferred sizes come in pixels; maxima only below the no-limit mark.
-int minOrPrefToDip(const qk::DimensionConverter& conv, int px) { return conv.unscaleInt(px); }
-int maxToDip(const qk::DimensionConverter& conv, int px) { return px <= 9999 ? conv.unscaleInt(px) : px; }
+int minOrPrefToDip(const qk::DimensionConverter& conv, int px) {
+    return conv.unscaleInt(px);
+}
+int maxToDip(const qk::DimensionConverter& conv, int px) {
+    return px <= 9999 ? conv.unscaleInt(px) : px;
+}
 
 std::string rangeText(int min, int pref, int max) {
-    return std::string(qk::formatImmutable("{} / {} / {}", min, pref, max >= kNoLimit ? std::string("-") : number(max))
-                           .view());
+    return std::string(
+        qk::formatImmutable("{} / {} / {}", min, pref, max >= kNoLimit ? std::string("-") : number(max))
+            .view());
 }
 
 void boxModelFillBox(DrawList* list, const RectF& box, qk::Color fill, bool dashed, float scale) {
@@ -55,13 +66,15 @@ void boxModelFillBox(DrawList* list, const RectF& box, qk::Color fill, bool dash
     list->beginPath();
     list->rect(box.x, box.y, box.w, box.h);
     const float width = std::max(scale, 1.0f);
-    if (dashed) list->strokePathDashed(kOutline, width, kStrokeFlags, DashParameters{6 * scale, 0.5f, 0});
-    else list->strokePath(kOutline, width, kStrokeFlags);
+    if (dashed)
+        list->strokePathDashed(kOutline, width, kStrokeFlags, DashParameters{6 * scale, 0.5f, 0});
+    else
+        list->strokePath(kOutline, width, kStrokeFlags);
 }
 
 void boxModelLabelBox(DrawList* list, const TextPaintConfig& labelConfig, const TextPaintConfig& numberConfig,
-                      const RectF& outer, const RectF& inner, std::string_view name, const qk::EdgeInset& values,
-                      float scale) {
+                      const RectF& outer, const RectF& inner, std::string_view name,
+                      const qk::EdgeInset& values, float scale) {
     if (!(outer.w > 0) || !(outer.h > 0)) return;
     const float topMiddle = (outer.y + inner.y) / 2;
     const float bottomMiddle = (outer.bottom() + inner.bottom()) / 2;
@@ -70,7 +83,8 @@ void boxModelLabelBox(DrawList* list, const TextPaintConfig& labelConfig, const 
     FontStash::drawText(list, numberConfig, {centreX, topMiddle}, number(values.top));
     FontStash::drawText(list, numberConfig, {centreX, bottomMiddle}, number(values.bottom));
     FontStash::drawText(list, numberConfig, {(outer.x + inner.x) / 2, centreY}, number(values.left));
-    FontStash::drawText(list, numberConfig, {(outer.right() + inner.right()) / 2, centreY}, number(values.right));
+    FontStash::drawText(list, numberConfig, {(outer.right() + inner.right()) / 2, centreY},
+                        number(values.right));
 }
 
 } // namespace
@@ -89,7 +103,9 @@ void CSSBoxModelView::clear() {
     shown = false;
 }
 
-float CSSBoxModelView::scale() const { return dimConv().scaleFloat(1.0f); }
+float CSSBoxModelView::scale() const {
+    return dimConv().scaleFloat(1.0f);
+}
 
 void CSSBoxModelView::setWidget(ZRWidget* widget) {
     clear();
@@ -158,7 +174,8 @@ CSSBoxModelView::Layout CSSBoxModelView::computeLayout(Font* diagram) {
 }
 
 qk::ImmutableString CSSBoxModelView::borderBoxLine() const {
-    return qk::formatImmutable("border box {} x {}   dep {}", borderBoxSize.x, borderBoxSize.y, measured.dependency);
+    return qk::formatImmutable("border box {} x {}   dep {}", borderBoxSize.x, borderBoxSize.y,
+                               measured.dependency);
 }
 
 qk::ImmutableString CSSBoxModelView::preferredSizeLine() const {
@@ -183,8 +200,8 @@ void CSSBoxModelView::onPaint(DrawList* list, PaintProps&, const qk::RectT<int>&
     const FontPtr fontRef(diagram);
     const float s = scale();
     if (!shown) {
-        FontStash::drawText(list, FontStash::makeTextConfig(fontRef, kPlaceholder, kTopLeftText), {4 * s, 4 * s},
-                            "(no selection)");
+        FontStash::drawText(list, FontStash::makeTextConfig(fontRef, kPlaceholder, kTopLeftText),
+                            {4 * s, 4 * s}, "(no selection)");
         return;
     }
     const qk::RectT<int> p = getPaddingRect();

@@ -27,7 +27,9 @@ constexpr std::string_view kListLook = "\t\tshow-header 1\n"
                                        "\t\tcolumn-sizing full-fixed\n"
                                        "\t\tgravity all\n";
 
-std::string idLine(std::string_view id) { return "\t\tid " + std::string(id) + "\n"; }
+std::string idLine(std::string_view id) {
+    return "\t\tid " + std::string(id) + "\n";
+}
 
 } // namespace
 

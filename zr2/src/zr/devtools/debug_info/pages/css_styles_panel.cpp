@@ -8,11 +8,12 @@
 namespace zr {
 
 CSSStylesPanel::CSSStylesPanel() {
-    css_panel::load(*this,
-                    css_panel::filterField("css_styles_filter") +
-                        css_panel::list("css_styles", "\t\ttree 1\n\t\ttree-lines 1\n\t\tclick-expand true\n") +
-                        css_panel::boxModel(false),
-                    "css_styles", list, boxModel);
+    css_panel::load(
+        *this,
+        css_panel::filterField("css_styles_filter") +
+            css_panel::list("css_styles", "\t\ttree 1\n\t\ttree-lines 1\n\t\tclick-expand true\n") +
+            css_panel::boxModel(false),
+        "css_styles", list, boxModel);
     if (list != nullptr) {
         list->setSource(&rulesSource);
         list->expandNewItems = true;
@@ -29,7 +30,9 @@ void CSSStylesPanel::setWidget(ZRWidget* widget) {
     if (boxModel != nullptr) boxModel->setWidget(widget);
 }
 
-void CSSStylesPanel::refresh() { rebuild(); }
+void CSSStylesPanel::refresh() {
+    rebuild();
+}
 
 void CSSStylesPanel::rebuild() {
     rulesSource.setWidget(inspected.get());

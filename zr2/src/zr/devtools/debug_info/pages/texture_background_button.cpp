@@ -15,7 +15,9 @@ namespace {
 constexpr const char* kNames[] = {"Light checkerboard", "Dark checkerboard", "Black", "White", "Custom..."};
 constexpr int kKinds = 5;
 
-TextureBackground kindOfId(ZRID id) { return TextureBackground(id - 1); }
+TextureBackground kindOfId(ZRID id) {
+    return TextureBackground(id - 1);
+}
 
 } // namespace
 
@@ -47,10 +49,12 @@ TextureBackgroundSource::TextureBackgroundSource() {
         addStringItem(new StringItem(qk::ImmutableString(kNames[i]), ZRID(i + 1)), true);
 }
 
-TextureBackgroundSource::~TextureBackgroundSource() { invokeBeforeSourceDelete(); }
+TextureBackgroundSource::~TextureBackgroundSource() {
+    invokeBeforeSourceDelete();
+}
 
-ZRWidget* TextureBackgroundSource::createItemWidget(const ItemIndex& index, int, ZRWidget* reuse, ItemSourceViewer*,
-                                                    int&) {
+ZRWidget* TextureBackgroundSource::createItemWidget(const ItemIndex& index, int, ZRWidget* reuse,
+                                                    ItemSourceViewer*, int&) {
     const StringItem* item = itemOf(index);
     if (item == nullptr || item == &getRootItem()) return nullptr;
     auto* row = typedCast<ZRBoxLayout>(reuse);
@@ -87,7 +91,9 @@ TextureBackgroundButton::~TextureBackgroundButton() {
     if (ZRWidget* parent = preview.getParent()) parent->removeChild(&preview);
 }
 
-void TextureBackgroundButton::setBackground(TextureBackground newKind) { choose(newKind); }
+void TextureBackgroundButton::setBackground(TextureBackground newKind) {
+    choose(newKind);
+}
 
 void TextureBackgroundButton::choose(TextureBackground chosen) {
     kind = chosen;

@@ -6,7 +6,9 @@
 
 namespace zr {
 
-ItemSourceCSSComputed::~ItemSourceCSSComputed() { invokeBeforeSourceDelete(); }
+ItemSourceCSSComputed::~ItemSourceCSSComputed() {
+    invokeBeforeSourceDelete();
+}
 
 void ItemSourceCSSComputed::setWidget(ZRWidget* widget) {
     std::vector<css::CSSComputedEntry> entries;

@@ -12,10 +12,13 @@ namespace zr {
 
 namespace {
 
-constexpr const char* kCellClasses[] = {"css-inspect-section", "css-inspect-selector", "css-inspect-origin",
-                                        "css-inspect-prop",    "css-inspect-value",    "css-inspect-overridden"};
+constexpr const char* kCellClasses[] = {"css-inspect-section", "css-inspect-selector",
+                                        "css-inspect-origin",  "css-inspect-prop",
+                                        "css-inspect-value",   "css-inspect-overridden"};
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 qk::ImmutableString originAndSpecificity(const css::CSSInspectRule& rule) {
     const uint32_t s = rule.specificity;
@@ -46,7 +49,8 @@ bool cssInspectTextContains(std::string_view text, std::string_view filter) {
     return false;
 }
 
-ZRLabel* cssRulesMakeLabel(ZRWidget* reuse, const qk::ImmutableString& text, const char* cssClass, bool overridden) {
+ZRLabel* cssRulesMakeLabel(ZRWidget* reuse, const qk::ImmutableString& text, const char* cssClass,
+                           bool overridden) {
     ZRLabel* label = typedCast<ZRLabel>(reuse);
     if (label == nullptr) {
         label = new ZRLabel();
@@ -73,12 +77,14 @@ ZRWidget* cssMakeColourCell(const qk::ImmutableString& text, qk::Color color, bo
     size.setHeight(12);
     swatch->setLayoutParams(size);
     box->addChildRelative(swatch, WidgetZRel::Before, nullptr);
-    box->addChildRelative(cssRulesMakeLabel(nullptr, text, "css-inspect-value", overridden), WidgetZRel::Before,
-                          nullptr);
+    box->addChildRelative(cssRulesMakeLabel(nullptr, text, "css-inspect-value", overridden),
+                          WidgetZRel::Before, nullptr);
     return box;
 }
 
-ItemSourceCSSRules::~ItemSourceCSSRules() { invokeBeforeSourceDelete(); }
+ItemSourceCSSRules::~ItemSourceCSSRules() {
+    invokeBeforeSourceDelete();
+}
 
 void ItemSourceCSSRules::setWidget(ZRWidget* widget) {
     invokeBeforeSourceReset();
@@ -124,7 +130,8 @@ void ItemSourceCSSRules::buildFromWidget(ZRWidget* widget) {
         }
         const bool selectorMatches = cssInspectTextContains(item.first, filter);
         const bool anyShown =
-            selectorMatches || std::any_of(item.declarations.begin(), item.declarations.end(), [&](const auto& d) {
+            selectorMatches ||
+            std::any_of(item.declarations.begin(), item.declarations.end(), [&](const auto& d) {
                 return cssInspectTextContains(d.name, filter) || cssInspectTextContains(d.value, filter);
             });
         if (!anyShown) continue;
@@ -156,7 +163,8 @@ void ItemSourceCSSRules::appendRule(const CssRulesBuildItem& item, bool selector
     const int32_t number = appendTopLevel(std::move(rule));
     int32_t count = 0;
     for (const CssRulesBuildDecl& d : item.declarations) {
-        if (!selectorMatches && !cssInspectTextContains(d.name, filter) && !cssInspectTextContains(d.value, filter))
+        if (!selectorMatches && !cssInspectTextContains(d.name, filter) &&
+            !cssInspectTextContains(d.value, filter))
             continue;
         Row decl;
         decl.kind = Kind::Declaration;
@@ -201,12 +209,14 @@ ItemIndex ItemSourceCSSRules::getIndexChild(int i, const ItemIndex& parent) {
 
 ItemIndex ItemSourceCSSRules::getIndexNext(const ItemIndex& index) {
     const int r = flatOf(index);
-    return r < 0 ? ItemIndex::kInvalidIndex : makeRowIndex(childRow(rows[size_t(r)].parent, rows[size_t(r)].position + 1));
+    return r < 0 ? ItemIndex::kInvalidIndex
+                 : makeRowIndex(childRow(rows[size_t(r)].parent, rows[size_t(r)].position + 1));
 }
 
 ItemIndex ItemSourceCSSRules::getIndexPrev(const ItemIndex& index) {
     const int r = flatOf(index);
-    return r < 0 ? ItemIndex::kInvalidIndex : makeRowIndex(childRow(rows[size_t(r)].parent, rows[size_t(r)].position - 1));
+    return r < 0 ? ItemIndex::kInvalidIndex
+                 : makeRowIndex(childRow(rows[size_t(r)].parent, rows[size_t(r)].position - 1));
 }
 
 ItemIndex ItemSourceCSSRules::getIndexParent(const ItemIndex& index) {
@@ -216,7 +226,9 @@ ItemIndex ItemSourceCSSRules::getIndexParent(const ItemIndex& index) {
     return parent < 0 ? getRootIndex() : makeRowIndex(parent);
 }
 
-ItemIndex ItemSourceCSSRules::getIndexFirstChild(const ItemIndex& index) { return getIndexChild(0, index); }
+ItemIndex ItemSourceCSSRules::getIndexFirstChild(const ItemIndex& index) {
+    return getIndexChild(0, index);
+}
 
 ItemIndex ItemSourceCSSRules::getIndexLastChild(const ItemIndex& index) {
     return getIndexChild(getNumChildren(index) - 1, index);

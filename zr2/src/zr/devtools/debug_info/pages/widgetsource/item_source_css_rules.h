@@ -109,7 +109,8 @@ bool cssInspectTextContains(std::string_view text, std::string_view filter);
 // A left-aligned, squeezable label showing text with one of the inspector's
 // cell classes (none when null), struck through when overridden; `reuse`
 // when it is a label.
-ZRLabel* cssRulesMakeLabel(ZRWidget* reuse, const qk::ImmutableString& text, const char* cssClass, bool overridden);
+ZRLabel* cssRulesMakeLabel(ZRWidget* reuse, const qk::ImmutableString& text, const char* cssClass,
+                           bool overridden);
 
 // A value cell with a 22 x 12 swatch of the colour before its text.
 ZRWidget* cssMakeColourCell(const qk::ImmutableString& text, qk::Color color, bool overridden);
