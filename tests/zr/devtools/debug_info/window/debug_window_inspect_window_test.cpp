@@ -1,5 +1,6 @@
+#include "page_window.h"
+
 #include "qk/container/signal.h"
-#include "window_app.h"
 #include "zr/controls/zr_button.h"
 #include "zr/controls/zr_label.h"
 #include "zr/devtools/debug_info/pages/page_widget_tree.h"
@@ -10,6 +11,7 @@
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+
 #include <string_view>
 
 // The inspector as a user reaches it: Shift+Ctrl+I opens "Debug Info", the
@@ -19,17 +21,6 @@
 namespace e2e {
 namespace {
 
-class Target : public zr::ZRWidget {
-public:
-    bool onEvent(const zr::WidgetEvent& e) override {
-        if (e.type == zr::EventType::MouseDown || e.type == zr::EventType::MouseUp ||
-            e.type == zr::EventType::Click)
-            ++mouseEvents;
-        return zr::ZRWidget::onEvent(e);
-    }
-    int mouseEvents = 0;
-};
-
 class DebugWindowInspect : public WindowApp {
 protected:
     void SetUp() override {
@@ -38,7 +29,7 @@ protected:
         open(1000, 700, "ZRWidget\n\tid spacer\n\tlp\n\t\theight 10\n",
              ".target { margin: 6px; padding: 5px; background-color: #FFFFFF; }");
         if (HasFatalFailure()) return;
-        target = new Target();
+        target = new PickTarget();
         target->setCSSClassString(qk::ImmutableString("target"));
         target->setGravity(zr::Gravity::Left);
         zr::LayoutParams params;
@@ -83,7 +74,7 @@ protected:
     }
 
     qk::Slot<zr::ZRWidget*, const zr::WidgetEvent&, bool&> shortcuts;
-    Target* target = nullptr;
+    PickTarget* target = nullptr;
 };
 
 TEST_F(DebugWindowInspect, ShortcutLatchHoverAndClickPickTheWidget) {

@@ -23,17 +23,6 @@
 namespace e2e {
 namespace {
 
-// Counts the presses, releases and clicks that reach it.
-class Target : public zr::ZRWidget {
-public:
-    bool onEvent(const zr::WidgetEvent& e) override {
-        if (e.type == zr::EventType::MouseDown || e.type == zr::EventType::MouseUp || e.type == zr::EventType::Click)
-            ++mouseEvents;
-        return zr::ZRWidget::onEvent(e);
-    }
-    int mouseEvents = 0;
-};
-
 const char* const kSheet = ".target { margin: 8px; border: 4px solid #202020; padding: 6px;"
                            " background-color: #FFFFFF; }";
 
@@ -59,7 +48,7 @@ protected:
         if (HasFatalFailure()) return;
         open(640, 480, "ZRWidget\n\tid spacer\n\tlp\n\t\theight 40\n", kSheet);
         if (HasFatalFailure()) return;
-        target = new Target();
+        target = new PickTarget();
         target->setCSSClassString(qk::ImmutableString("target"));
         target->setGravity(zr::Gravity::Left);
         zr::LayoutParams params;
@@ -95,7 +84,7 @@ protected:
         settle();
     }
 
-    Target* target = nullptr;
+    PickTarget* target = nullptr;
 };
 
 TEST_F(PageWidgetTreeWindow, ArmedHoverDrawsTheFourBoxes) {

@@ -4,6 +4,7 @@
 
 #include "zr/resource/property/property_value_types.h"
 #include "zr/runtime/log_sink_memory.h"
+#include "zr/widget/widget_event.h"
 #include "zr/widget/zr_widget.h"
 
 #include <string>
@@ -30,6 +31,17 @@ protected:
     }
 
     PageT* page = nullptr;
+};
+
+// A widget to pick that counts the presses, releases and clicks reaching it.
+class PickTarget : public zr::ZRWidget {
+public:
+    bool onEvent(const zr::WidgetEvent& e) override {
+        if (e.type == zr::EventType::MouseDown || e.type == zr::EventType::MouseUp || e.type == zr::EventType::Click)
+            ++mouseEvents;
+        return zr::ZRWidget::onEvent(e);
+    }
+    int mouseEvents = 0;
 };
 
 // A scene with nothing but a one-pixel strip.
