@@ -29,14 +29,7 @@ protected:
         open(1000, 700, "ZRWidget\n\tid spacer\n\tlp\n\t\theight 10\n",
              ".target { margin: 6px; padding: 5px; background-color: #FFFFFF; }");
         if (HasFatalFailure()) return;
-        target = new PickTarget();
-        target->setCSSClassString(qk::ImmutableString("target"));
-        target->setGravity(zr::Gravity::Left);
-        zr::LayoutParams params;
-        params.setWidth(120);
-        params.setHeight(60);
-        target->setLayoutParams(params);
-        root->addChildRelative(target, zr::WidgetZRel::Before, nullptr);
+        target = addPickTarget(root, 120, 60);
         // What the application's start-up installs, for this test's context.
         shortcuts.setCallback(this, &DebugWindowInspect::onWidgetEvent);
         shortcuts.connect(zr::InputState::current()->widgetEvent);

@@ -48,14 +48,8 @@ protected:
         if (HasFatalFailure()) return;
         open(640, 480, "ZRWidget\n\tid spacer\n\tlp\n\t\theight 40\n", kSheet);
         if (HasFatalFailure()) return;
-        target = new PickTarget();
-        target->setCSSClassString(qk::ImmutableString("target"));
-        target->setGravity(zr::Gravity::Left);
+        target = addPickTarget(root, 120, 60);
         zr::LayoutParams params;
-        params.setWidth(120);
-        params.setHeight(60);
-        target->setLayoutParams(params);
-        root->addChildRelative(target, zr::WidgetZRel::Before, nullptr);
         page = new zr::PageWidgetTree();
         params.setWidth(640);
         params.setHeight(300);

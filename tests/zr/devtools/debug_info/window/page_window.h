@@ -44,6 +44,19 @@ public:
     int mouseEvents = 0;
 };
 
+// A pick target of class "target", w x h, appended left-aligned to parent.
+inline PickTarget* addPickTarget(zr::ZRWidget* parent, int w, int h) {
+    auto* target = new PickTarget();
+    target->setCSSClassString(qk::ImmutableString("target"));
+    target->setGravity(zr::Gravity::Left);
+    zr::LayoutParams params;
+    params.setWidth(w);
+    params.setHeight(h);
+    target->setLayoutParams(params);
+    parent->addChildRelative(target, zr::WidgetZRel::Before, nullptr);
+    return target;
+}
+
 // A scene with nothing but a one-pixel strip.
 inline constexpr const char* kEmptyScene = "ZRWidget\n\tid top\n\tlp\n\t\theight 1\n";
 
