@@ -10,6 +10,10 @@
 // rasterised); our search runs in its per-frame slices until it has seen
 // every line. GTK runs on the tests' Xvfb.
 //
+// Styles panel: a widget matched by 2,000 rules shown in the "CSS Styles"
+// panel; every frame selects it again, so the rule rows are rebuilt, their
+// cells made and laid out, then a whole UI frame. No peer: time per frame.
+//
 // Driver: one command round trip through the automation driver's files
 // (the command written aside and renamed into place, a UI frame in which
 // the driver takes, runs and answers it, the answer read back) against the
@@ -20,6 +24,8 @@
 #include "common/zr_frame_side.h"
 #include "zr/controls/zr_button.h"
 #include "zr/controls/zr_slider.h"
+#include "zr/devtools/debug_info/pages/css_styles_panel.h"
+#include "zr/resource/property/widget_registry.h"
 #include "zr/devtools/debug_info/zr_log_widget.h"
 #include "zr/devtools/testing/gui_driver.h"
 #include "zr/runtime/animation_manager.h"
@@ -258,9 +264,49 @@ void benchDriver() {
 
 } // namespace
 
+// 2,000 rules of one selector, each a padding and a colour: every rule
+// matches, and all colours but the last lose.
+std::string manyRules(int count) {
+    std::string sheet;
+    char line[96];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(line, sizeof line, ".target { padding-left: %dpx; color: #%06x; }\n", i % 10, i * 97 % 0xFFFFFF);
+        sheet += line;
+    }
+    return sheet;
+}
+
+void benchStylesPanel() {
+    constexpr int kRules = 2000, kFrames = 10;
+    // The panel is built from resource text, as at start-up.
+    zr::registerDefaultWidgets();
+    bench::FrameSide side(kWidth, kHeight);
+    side.useSheet(manyRules(kRules).c_str());
+    auto* target = new zr::ZRWidget();
+    target->setCSSClassString(qk::ImmutableString("target"));
+    target->setRect(0, 0, 40, 20);
+    side.root->addChildRelative(target, zr::WidgetZRel::Before, nullptr);
+    auto* panel = new zr::CSSStylesPanel();
+    panel->setRect(0, 0, kWidth, kHeight);
+    side.root->addChildRelative(panel, zr::WidgetZRel::Before, nullptr);
+    zr::AnimationBlocker jump(true);
+    side.frame();
+    panel->setWidget(target);
+    side.frame();
+    const size_t rows = panel->getRulesSource().getRows().size();
+    const double perFrame = bench::bestOf(3, [&] {
+        for (int i = 0; i < kFrames; ++i) {
+            panel->setWidget(target);
+            side.frame();
+        }
+    }) / kFrames;
+    std::printf("styles panel: %d rules, %zu rows, %.3f ms per frame\n", kRules, rows, perFrame * 1e3);
+}
+
 int main() {
     if (!bench::startGtkOnXvfb()) return 1;
     const auto atlas = bench::useOnlyFontFile(kFontFile);
+    benchStylesPanel();
     benchDriver();
     benchLog();
     return 0;

@@ -23,6 +23,14 @@ ZRTabButton { padding: 3px 8px; }
 .search-window { background-color: #333333; border: 1px solid #666666; padding: 2px; }
 .overlay-window { background-color: rgba(0, 0, 0, 0.6); }
 ZRLogWidget { font-family: monospace; font-size: 12px; background-color: #1e1e1e; color: #d8d8d8; }
+.css-inspect-identity { padding: 2px 4px; color: #e8e8e8; }
+.css-inspect-section { color: #a0a0a0; }
+.css-inspect-selector { color: #e0c080; }
+.css-inspect-origin { color: #909090; }
+.css-inspect-prop { color: #9cdcfe; }
+.css-inspect-value { color: #d8d8d8; }
+.css-inspect-overridden { color: #808080; text-decoration-line: line-through; }
+CSSBoxModelView { padding: 4px; }
 )CSS";
 
 } // namespace

@@ -1,15 +1,23 @@
 #include "page_window.h"
 
 #include "vg/util/fons_atlas.h"
+#include "zr/containers/zr_popup_window.h"
+#include "zr/controls/menu/zr_menu_window.h"
+#include "zr/controls/value/zr_color_picker.h"
 #include "zr/controls/zr_label.h"
+#include "zr/controls/zr_slider.h"
+#include "zr/devtools/debug_info/pages/texture_background_button.h"
 #include "zr/devtools/debug_info/pages/page_textures.h"
 #include "zr/devtools/debug_info/pages/texture_viewer.h"
+#include "zr/runtime/platform_io.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/zr_system.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,6 +60,48 @@ protected:
     void TearDown() override {
         WindowApp::TearDown();
         zr::ProcessEnv::ms_processEnv.textureAtlas = nullptr;
+    }
+    // A texture of the given size shown in the viewer, every texel `rgba`.
+    zr::TextureHandle showTexture(int w, int h, uint32_t rgba) {
+        std::vector<uint32_t> pixels(size_t(w) * h, rgba);
+        const zr::TextureHandle made = zr::ZRSystem::createTexture((unsigned short)w, (unsigned short)h, reinterpret_cast<const unsigned char*>(pixels.data()), 1, 0);
+        EXPECT_NE(made, zr::kInvalidTexture);
+        settle(2);
+        page->setTexture(made);
+        settle();
+        return made;
+    }
+    zr::TextureViewer* viewer() { return page->getScrollContainer()->getViewer(); }
+    qk::RectT<int> viewRect() { return page->getScrollContainer()->getScrollRoot()->getRectInRoot(false); }
+    void doubleClickView() {
+        const qk::RectT<int> r = viewRect();
+        click(r.x + r.w / 2, r.y + r.h / 2);
+        click(r.x + r.w / 2, r.y + r.h / 2);
+        settle();
+    }
+    // Frames over the zoom animation's half second.
+    void pass() {
+        for (int i = 0; i < 40; ++i) step(1.0 / 60);
+        settle();
+    }
+    zr::ZRMenuWindow* openMenu() {
+        for (zr::ZRWidget* w = viewport->root->getFirstChild(); w != nullptr; w = w->getNextSibling())
+            if (auto* menu = zr::typedCast<zr::ZRMenuWindow>(w)) return menu;
+        return nullptr;
+    }
+    void chooseRow(int row) {
+        zr::TextureBackgroundButton* button = page->getBackgroundButton();
+        const qk::RectT<int> b = button->getRectInRoot(false);
+        click(b.x + b.w / 2, b.y + b.h / 2);
+        settle();
+        zr::ZRMenuWindow* menu = openMenu();
+        ASSERT_NE(menu, nullptr) << saveLastFrame("no_menu");
+        EXPECT_EQ(menu->getNumItems(), 5);
+        zr::ZRWidget* rowWidget = menu->getList().getRowWidget(row);
+        ASSERT_NE(rowWidget, nullptr);
+        const qk::RectT<int> r = rowWidget->getRectInRoot(false);
+        click(r.x + r.w / 2, r.y + r.h / 2);
+        settle();
     }
 };
 
@@ -111,6 +161,77 @@ TEST_F(PageTexturesWindow, ListFollowsTexturesMadeAndFreed) {
 
     page->setVisibility(zr::Visibility::Gone);
     EXPECT_FALSE(page->isListening());
+}
+
+TEST_F(PageTexturesWindow, DoubleClickFitsTheTextureAndAgainShowsItAtFullSize) {
+    const zr::TextureHandle made = showTexture(64, 32, 0xFF808080u);
+    ASSERT_EQ(viewer()->getDisplaySize(), (qk::Vec2T<int>{64, 32}));
+    const qk::RectT<int> view = page->getScrollContainer()->getScrollRoot()->getRect();
+    const double fit = std::min(double(view.w) / 64, double(view.h) / 32);
+    ASSERT_GT(fit, 2.0);
+    doubleClickView();
+    pass();
+    EXPECT_NEAR(viewer()->getZoom(), fit, 0.01) << saveLastFrame("fit");
+    EXPECT_NEAR(page->getZoomSlider()->getValueDouble(),
+                page->getScrollContainer()->getZoomInfo().x.zoomToSlider(viewer()->getZoom()), 0.01)
+        << "the slider follows";
+    doubleClickView();
+    pass();
+    EXPECT_NEAR(viewer()->getZoom(), 1.0, 0.001);
+    EXPECT_EQ(viewer()->getDisplaySize(), (qk::Vec2T<int>{64, 32}));
+    zr::ZRSystem::destroyTexture(made);
+}
+
+TEST_F(PageTexturesWindow, TwoFingersSpreadingZoomTheTexture) {
+    const zr::TextureHandle made = showTexture(64, 64, 0xFF808080u);
+    zr::PlatformIO& io = zr::ZRSystem::getIO();
+    const qk::RectT<int> view = viewRect();
+    const int cx = view.x + view.w / 2, cy = view.y + view.h / 2;
+    io.invokeTouchDown(viewport, {cx - 40, cy}, 1, 0);
+    settle(1);
+    io.invokeTouchDown(viewport, {cx + 40, cy}, 2, 0);
+    settle(1);
+    for (int i = 1; i <= 10; ++i) {
+        io.invokeTouchMove(viewport, {cx - 40 - 6 * i, cy}, 1, 0);
+        io.invokeTouchMove(viewport, {cx + 40 + 6 * i, cy}, 2, 0);
+        settle(1);
+    }
+    EXPECT_GT(viewer()->getZoom(), 1.3) << saveLastFrame("pinch");
+    io.invokeTouchUp(viewport, {cx - 100, cy}, 1, 0);
+    io.invokeTouchUp(viewport, {cx + 100, cy}, 2, 0);
+    pass();
+    EXPECT_GT(viewer()->getZoom(), 1.3) << "the zoom stays once the fingers lift";
+    EXPECT_EQ(viewer()->getDisplaySize().x, int(std::lround(64 * viewer()->getZoom())));
+    zr::ZRSystem::destroyTexture(made);
+}
+
+TEST_F(PageTexturesWindow, BackgroundMenuRepaintsTheViewerAndCustomOpensThePicker) {
+    const zr::TextureHandle made = showTexture(64, 64, 0x00000000u);
+    zr::TextureBackgroundButton* button = page->getBackgroundButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getPreview().getBackground(), zr::TextureBackground::LightChecker);
+    const qk::RectT<int> view = viewRect();
+    const int cx = view.x + view.w / 2, cy = view.y + view.h / 2;
+    const uint32_t checker = capture().at(cx, cy);
+    EXPECT_TRUE(nearColour(checker, 0xCCCCCC, 4) || nearColour(checker, 0x999999, 4)) << std::hex << checker;
+
+    chooseRow(2);
+    EXPECT_EQ(button->getBackground(), zr::TextureBackground::Black);
+    EXPECT_EQ(viewer()->getBackground(), zr::TextureBackground::Black);
+    EXPECT_TRUE(nearColour(capture().at(cx, cy), 0x000000, 4)) << saveLastFrame("black");
+    EXPECT_EQ(button->getColourPopup(), nullptr);
+
+    chooseRow(4);
+    EXPECT_EQ(viewer()->getBackground(), zr::TextureBackground::Custom);
+    zr::ZRPopupWindow* popup = button->getColourPopup();
+    ASSERT_NE(popup, nullptr) << "\"Custom...\" opens the picker " << saveLastFrame("custom");
+    auto* picker = popup->findWidget<zr::ZRColorPicker>(zr::makeZRID("color_picker"));
+    ASSERT_NE(picker, nullptr);
+    picker->colorChanged(qk::ColorHSVA(qk::Color(0, 200, 0)), true);
+    settle();
+    EXPECT_EQ(viewer()->getCustomColour(), qk::Color(0, 200, 0));
+    EXPECT_TRUE(nearColour(capture().at(cx, cy), 0x00C800, 4)) << "repainted at once " << saveLastFrame("green");
+    zr::ZRSystem::destroyTexture(made);
 }
 
 } // namespace

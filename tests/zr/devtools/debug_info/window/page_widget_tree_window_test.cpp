@@ -1,12 +1,16 @@
 #include "page_window.h"
 
+#include "zr/containers/tabs/zr_tab_container.h"
 #include "zr/controls/zr_label.h"
+#include "zr/devtools/debug_info/pages/css_box_model_view.h"
 #include "zr/devtools/debug_info/pages/page_widget_tree.h"
 #include "zr/list/zr_list_view.h"
+#include "zr/text/zr_edit_field.h"
 #include "zr/widget/widget_event.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -18,17 +22,6 @@
 
 namespace e2e {
 namespace {
-
-// Counts the presses, releases and clicks that reach it.
-class Target : public zr::ZRWidget {
-public:
-    bool onEvent(const zr::WidgetEvent& e) override {
-        if (e.type == zr::EventType::MouseDown || e.type == zr::EventType::MouseUp || e.type == zr::EventType::Click)
-            ++mouseEvents;
-        return zr::ZRWidget::onEvent(e);
-    }
-    int mouseEvents = 0;
-};
 
 const char* const kSheet = ".target { margin: 8px; border: 4px solid #202020; padding: 6px;"
                            " background-color: #FFFFFF; }";
@@ -55,14 +48,8 @@ protected:
         if (HasFatalFailure()) return;
         open(640, 480, "ZRWidget\n\tid spacer\n\tlp\n\t\theight 40\n", kSheet);
         if (HasFatalFailure()) return;
-        target = new Target();
-        target->setCSSClassString(qk::ImmutableString("target"));
-        target->setGravity(zr::Gravity::Left);
+        target = addPickTarget(root, 120, 60);
         zr::LayoutParams params;
-        params.setWidth(120);
-        params.setHeight(60);
-        target->setLayoutParams(params);
-        root->addChildRelative(target, zr::WidgetZRel::Before, nullptr);
         page = new zr::PageWidgetTree();
         params.setWidth(640);
         params.setHeight(300);
@@ -81,7 +68,17 @@ protected:
         settle();
     }
 
-    Target* target = nullptr;
+    // Clicks into the field and types the text key by key (ASCII keysyms
+    // are their characters).
+    void typeInto(zr::ZRWidget* field, std::string_view text) {
+        const qk::RectT<int> r = field->getRectInRoot(false);
+        click(r.x + r.w / 2, r.y + r.h / 2);
+        settle();
+        for (char c : text) tapKey((unsigned long)(unsigned char)c);
+        settle();
+    }
+
+    PickTarget* target = nullptr;
 };
 
 TEST_F(PageWidgetTreeWindow, ArmedHoverDrawsTheFourBoxes) {
@@ -138,6 +135,8 @@ TEST_F(PageWidgetTreeWindow, AClickPicksTheWidgetAndNeverReachesIt) {
     ASSERT_EQ(page->getSelectedWidget(), target) << saveLastFrame("inspect_pick");
     EXPECT_EQ(page->getHeader()->getText().view().substr(0, 8), "ZRWidget");
     EXPECT_NE(page->getHeader()->getText().view().find(".target"), std::string_view::npos);
+    EXPECT_EQ(page->getStylesPanel().getWidget(), target) << "the rules and box model show the pick";
+    EXPECT_EQ(page->getComputedPanel().getBoxModelView()->getMargin(), qk::EdgeInset(kMargin, kMargin, kMargin, kMargin));
 
     // The property side edits the picked widget.
     zr::PropertyTreeItemSource& properties = page->getPropertySource();
@@ -154,6 +153,90 @@ TEST_F(PageWidgetTreeWindow, AClickPicksTheWidgetAndNeverReachesIt) {
     click(r.x + r.w / 2, r.y + r.h / 2);
     settle();
     EXPECT_GT(target->mouseEvents, 0);
+}
+
+// "name = value" of every declaration row of the styles panel.
+std::vector<std::string> declarations(zr::PageWidgetTree& page) {
+    std::vector<std::string> out;
+    for (const zr::ItemSourceCSSRules::Row& row : page.getStylesPanel().getRulesSource().getRows())
+        if (row.kind == zr::ItemSourceCSSRules::Kind::Declaration)
+            out.push_back(std::string(row.first.view()) + " = " + std::string(row.second.view()));
+    return out;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(PageWidgetTreeWindow, TheCSSTabsFollowTheSelection) {
+    zr::CSSStylesPanel& styles = page->getStylesPanel();
+    zr::CSSComputedPanel& computed = page->getComputedPanel();
+    zr::ZRTabContainer* tabs = nullptr;
+    for (zr::ZRWidget* w = styles.getParent(); w != nullptr && tabs == nullptr; w = w->getParent())
+        tabs = zr::typedCast<zr::ZRTabContainer>(w);
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->getTabTitle(&styles).view(), "CSS Styles");
+    EXPECT_EQ(tabs->getTabTitle(&computed).view(), "CSS Computed");
+    ASSERT_NE(styles.getBoxModelView(), nullptr);
+    ASSERT_NE(computed.getBoxModelView(), nullptr);
+    EXPECT_TRUE(styles.getRulesSource().getRows().empty()) << "nothing selected yet";
+    EXPECT_FALSE(styles.getBoxModelView()->hasWidget());
+
+    page->selectWidget(target);
+    settle();
+    EXPECT_EQ(styles.getWidget(), target);
+    EXPECT_EQ(computed.getWidget(), target);
+    const std::vector<std::string> own = declarations(*page);
+    EXPECT_TRUE(contains(own, "background-color = #ffffff")) << ::testing::PrintToString(own);
+    const zr::ItemSourceCSSComputed& values = computed.getComputedSource();
+    auto value = [&](std::string_view name) {
+        for (const zr::CSSComputedRow& r : values.getItems())
+            if (r.name.view() == name) return std::string(r.value.view());
+        return std::string("(missing)");
+    };
+    EXPECT_EQ(value("margin-top"), "8px");
+    EXPECT_EQ(value("border-left-width"), "4px");
+    for (zr::CSSBoxModelView* view : {styles.getBoxModelView(), computed.getBoxModelView()}) {
+        EXPECT_EQ(view->getMargin(), qk::EdgeInset(kMargin, kMargin, kMargin, kMargin));
+        EXPECT_EQ(view->getBorder(), qk::EdgeInset(kBorder, kBorder, kBorder, kBorder));
+        EXPECT_EQ(view->getPaddingValues(), qk::EdgeInset(kPadding, kPadding, kPadding, kPadding));
+        EXPECT_EQ(view->getBorderBoxSize(), (qk::Vec2T<int>(120, 60)));
+    }
+
+    // Another widget replaces the rules; the filter narrows them.
+    auto* spacer = root->findWidget<zr::ZRWidget>(zr::makeZRID("spacer"));
+    ASSERT_NE(spacer, nullptr);
+    page->selectWidget(spacer);
+    settle();
+    EXPECT_EQ(styles.getWidget(), spacer);
+    EXPECT_FALSE(contains(declarations(*page), "background-color = #ffffff"));
+    EXPECT_EQ(styles.getBoxModelView()->getMargin(), qk::EdgeInset());
+    page->selectWidget(target);
+    settle();
+    // The filter fields narrow the rows as they are typed into.
+    auto* stylesFilter = styles.findWidget<zr::ZREditField>(zr::makeZRID("css_styles_filter"));
+    auto* computedFilter = computed.findWidget<zr::ZREditField>(zr::makeZRID("css_computed_filter"));
+    ASSERT_NE(stylesFilter, nullptr);
+    ASSERT_NE(computedFilter, nullptr);
+    tabs->setCurrentPage(&styles, false);
+    settle();
+    typeInto(stylesFilter, "backgr");
+    settle();
+    EXPECT_EQ(declarations(*page), std::vector<std::string>{"background-color = #ffffff"}) << saveLastFrame("styles_filter");
+    tabs->setCurrentPage(&computed, false);
+    settle();
+    typeInto(computedFilter, "margin-l");
+    settle();
+    ASSERT_EQ(values.getItems().size(), 1u) << saveLastFrame("computed_filter");
+    EXPECT_EQ(values.getItems()[0].name.view(), "margin-left");
+
+    // Deleting the inspected widget leaves the panels nothing to show.
+    delete target;
+    target = nullptr;
+    settle();
+    EXPECT_EQ(styles.getWidget(), nullptr);
+    styles.refresh();
+    EXPECT_TRUE(styles.getRulesSource().getRows().empty());
 }
 
 TEST_F(PageWidgetTreeWindow, WidgetsMadeAndDeletedWhileShownComeAndGo) {

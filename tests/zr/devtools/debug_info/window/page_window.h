@@ -4,6 +4,7 @@
 
 #include "zr/resource/property/property_value_types.h"
 #include "zr/runtime/log_sink_memory.h"
+#include "zr/widget/widget_event.h"
 #include "zr/widget/zr_widget.h"
 
 #include <string>
@@ -31,6 +32,30 @@ protected:
 
     PageT* page = nullptr;
 };
+
+// A widget to pick that counts the presses, releases and clicks reaching it.
+class PickTarget : public zr::ZRWidget {
+public:
+    bool onEvent(const zr::WidgetEvent& e) override {
+        if (e.type == zr::EventType::MouseDown || e.type == zr::EventType::MouseUp || e.type == zr::EventType::Click)
+            ++mouseEvents;
+        return zr::ZRWidget::onEvent(e);
+    }
+    int mouseEvents = 0;
+};
+
+// A pick target of class "target", w x h, appended left-aligned to parent.
+inline PickTarget* addPickTarget(zr::ZRWidget* parent, int w, int h) {
+    auto* target = new PickTarget();
+    target->setCSSClassString(qk::ImmutableString("target"));
+    target->setGravity(zr::Gravity::Left);
+    zr::LayoutParams params;
+    params.setWidth(w);
+    params.setHeight(h);
+    target->setLayoutParams(params);
+    parent->addChildRelative(target, zr::WidgetZRel::Before, nullptr);
+    return target;
+}
 
 // A scene with nothing but a one-pixel strip.
 inline constexpr const char* kEmptyScene = "ZRWidget\n\tid top\n\tlp\n\t\theight 1\n";

@@ -2,6 +2,7 @@
 
 #include "zr/containers/tabs/tab_widget_registrations.h"
 #include "zr/controls/menu/menu_widget_registrations.h"
+#include "zr/devtools/debug_info/pages/css_box_model_view.h"
 #include "zr/devtools/debug_info/pages/texture_viewer.h"
 #include "zr/devtools/debug_info/zr_log_widget.h"
 #include "zr/list/list_widget_registrations.h"
@@ -21,6 +22,7 @@ void registerDevtoolsWidgets() {
     if (!registry.isRegistered("ZRLogWidget")) registry.registerWidget<ZRLogWidget>(ZRValue::Type(0));
     if (!registry.isRegistered("TextureScrollContainer"))
         registry.registerWidget<TextureScrollContainer>(ZRValue::Type(0));
+    if (!registry.isRegistered("CSSBoxModelView")) registry.registerWidget<CSSBoxModelView>(ZRValue::Type(0));
 }
 
 } // namespace zr

@@ -5,15 +5,23 @@
 #include "zr/controls/zr_label.h"
 #include "zr/controls/zr_slider.h"
 #include "zr/devtools/debug_info/devtools_widget_registrations.h"
+#include "zr/animation/widget_scrolling.h"
+#include "zr/animation/scroller.h"
 #include "zr/devtools/debug_info/pages/first_selected_index.h"
+#include "zr/devtools/debug_info/pages/texture_background_button.h"
 #include "zr/devtools/debug_info/pages/texture_viewer.h"
 #include "zr/graphics/image/image_writer.h"
 #include "zr/list/zr_list_view.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/context_services.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/runtime/animation_manager.h"
+#include "zr/widget/widget_animation.h"
+#include "zr/widget/widget_animation_manager.h"
 #include "zr/widget/widget_event.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -118,6 +126,12 @@ PageTextures::PageTextures() {
     if (list != nullptr) list->setSource(source);
     if (zoomSlider != nullptr && scroll != nullptr)
         zoomSlider->setValueDouble(scroll->getZoomInfo().x.zoomToSlider(1.0));
+    if (auto* holder = findWidget<ZRWidget>(makeZRID("background_select"))) {
+        backgroundButton = new TextureBackgroundButton();
+        holder->addChildRelative(backgroundButton, WidgetZRel::Before, nullptr);
+    }
+    gestures.setTargetWidget(scroll);
+    gestures.onPinchEnd = [this] { pinchZoomEnded(); };
 }
 
 PageTextures::~PageTextures() {
@@ -188,14 +202,77 @@ void PageTextures::openSaveAtlasDialog() {
                           [](const qk::ImmutableString& path) { saveAtlas(path.view()); }));
 }
 
+void PageTextures::setZoomFromSlider(double position, qk::Vec2T<int> anchor) {
+    const double zoom = scroll->getZoomInfo().x.sliderToZoom(position);
+    scroll->setZoom({zoom, zoom}, anchor, false);
+}
+
+void PageTextures::doubleTap() {
+    if (scroll == nullptr) return;
+    TextureViewer* viewer = scroll->getViewer();
+    const qk::RectT<int> part = viewer->getPart();
+    if (part.w <= 0 || part.h <= 0) return;
+    const double current = viewer->getZoom();
+    double target = 1.0;
+    if (std::abs(current - 1.0) < 0.001) {
+        const ZRWidget* root = scroll->getScrollRoot();
+        const qk::RectT<int> view = root != nullptr ? root->getRect() : scroll->getRect();
+        target = std::min(double(std::max(view.w, 1)) / std::max(part.w, 1),
+                          double(std::max(view.h, 1)) / std::max(part.h, 1));
+    }
+    if (target == current) return;
+    if (Scroller* scroller = getScroller(scroll)) scroller->stop();
+    if (WidgetAnimationManager* animations = WidgetAnimationManager::current())
+        animations->abortAnimations(scroll, WidgetAnimationCallback::staticTypeId());
+    const ZoomInfo::Axis axis = scroll->getZoomInfo().x;
+    const double from = axis.zoomToSlider(current), to = axis.zoomToSlider(target);
+    auto* animation = new WidgetAnimationCallback(scroll, [this, from, to](WidgetAnimationCallback*, double t) {
+        const double position = from + (to - from) * t;
+        if (zoomSlider != nullptr) {
+            const bool blocked = getFlag(wflag::kEventsSuspended);
+            setFlag(wflag::kEventsSuspended, true);
+            zoomSlider->setValueDouble(position);
+            setFlag(wflag::kEventsSuspended, blocked);
+        }
+        setZoomFromSlider(position, {0, 0});
+    });
+    AnimationManager::current().startAnimation(animation, qk::Easing::EaseOutExpo, 0.5,
+                                               AnimationTimeStart::FirstUpdate);
+}
+
+void PageTextures::pinchZoomEnded() {
+    if (scroll == nullptr) return;
+    Scroller* scroller = getReadyScroller(scroll, true, true, false);
+    if (scroller == nullptr) scroller = getOrCreateScroller(scroll);
+    if (scroller == nullptr) return;
+    if (scroller->getState() != ScrollerState::Panning) scroller->startPan();
+    scroller->onPanReleased(0.8);
+}
+
 bool PageTextures::onEvent(const WidgetEvent& event) {
+    if (gestures.handleEvent(event)) {
+        setCancelClick(true);
+        return true;
+    }
     const uint32_t id = event.targetId();
+    if (event.type == EventType::MouseDown && event.count % 2 == 0 && scroll != nullptr &&
+        scroll->getScrollRoot() != nullptr && event.target != nullptr &&
+        (event.target == scroll->getScrollRoot() || scroll->getScrollRoot()->isAncestorOf(event.target))) {
+        doubleTap();
+        return true;
+    }
     if (event.type == EventType::Changed && id == makeZRID("slider_zoom") && scroll != nullptr) {
-        const double zoom = scroll->getZoomInfo().x.sliderToZoom(event.target->getValueDouble());
         const qk::RectT<int> page = scroll->getScrollRoot() != nullptr ? scroll->getScrollRoot()->getPaddingRect()
                                                                        : qk::RectT<int>();
-        scroll->setZoom({zoom, zoom}, {page.x + page.w / 2, page.y + page.h / 2}, false);
+        setZoomFromSlider(event.target->getValueDouble(), {page.x + page.w / 2, page.y + page.h / 2});
         return true;
+    }
+    if (event.type == EventType::Custom && uint32_t(event.value) == makeZRID("background_changed") &&
+        scroll != nullptr) {
+        if (auto* button = typedCast<TextureBackgroundButton>(event.target)) {
+            scroll->getViewer()->setBackground(button->getBackground(), button->getCustomColour());
+            return true;
+        }
     }
     if (event.type == EventType::Changed && id == makeZRID("tree") && list != nullptr) {
         setTexture(source.getTexture(firstSelectedIndex(*list)));

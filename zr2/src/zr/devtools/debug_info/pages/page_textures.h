@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qk/container/signal.h"
+#include "zr/animation/touch_gesture_decoder.h"
 #include "zr/containers/zr_base_window.h"
 #include "zr/devtools/debug_info/pages/texture_source.h"
 
@@ -9,15 +10,18 @@
 
 namespace zr {
 
+class TextureBackgroundButton;
 class TextureScrollContainer;
 class ZRLabel;
 class ZRListView;
 class ZRSlider;
 
 // The "Textures" tab: every texture of the renderer with its size, memory
-// and format, a zoomable view of the selected one, and "Save Atlas", which
-// writes the shared texture atlas to a PNG file. While shown the list is
-// refreshed every frame.
+// and format, a zoomable view of the selected one over a chosen background
+// (double-click or double-tap toggles between 100 % and fitting the view,
+// two fingers pinch and pan), and "Save Atlas", which writes the shared
+// texture atlas to a PNG file. While shown the list is refreshed every
+// frame.
 class PageTextures : public ZRWindowPanel {
     ZR_TYPED_OBJECT(PageTextures, ZRWindowPanel)
 
@@ -32,12 +36,16 @@ public:
     // false when there is no atlas or the file cannot be written.
     static bool saveAtlas(std::string_view path);
     void openSaveAtlasDialog();
+    void doubleTap();
+    void pinchZoomEnded();
 
     TextureSource& getSource() { return source; }
     ZRListView* getList() const { return list; }
     ZRLabel* getTotalLabel() const { return totalLabel; }
     ZRLabel* getSizeLabel() const { return sizeLabel; }
     TextureScrollContainer* getScrollContainer() const { return scroll; }
+    TextureBackgroundButton* getBackgroundButton() const { return backgroundButton; }
+    ZRSlider* getZoomSlider() const { return zoomSlider; }
     bool isListening() const { return frameSlot.isConnected(); }
 
     bool onEvent(const WidgetEvent& event) override;
@@ -47,6 +55,7 @@ public:
 private:
     void onFrame() { updateSource(); }
     void selectShownTexture();
+    void setZoomFromSlider(double position, qk::Vec2T<int> anchor);
 
     qk::Slot<> frameSlot;
     uint16_t shownTexture = 0xFFFF;
@@ -56,6 +65,8 @@ private:
     ZRLabel* sizeLabel = nullptr;
     ZRLabel* totalLabel = nullptr;
     ZRSlider* zoomSlider = nullptr;
+    TextureBackgroundButton* backgroundButton = nullptr;
+    TouchGestureDecoder gestures;
 };
 
 } // namespace zr

@@ -139,6 +139,10 @@ PageWidgetTree::PageWidgetTree() {
     propertyFilter.setFilterIsRecursive(true);
     propertyFilter.setInputSource(propertySource);
     if (propertyList != nullptr) propertyList->setSource(propertyFilter);
+    if (rightTabs != nullptr) {
+        rightTabs->addPage(&stylesPanel, qk::ImmutableString("CSS Styles"));
+        rightTabs->addPage(&computedPanel, qk::ImmutableString("CSS Computed"));
+    }
 }
 
 PageWidgetTree::~PageWidgetTree() {
@@ -221,6 +225,8 @@ ZRWidget* PageWidgetTree::getSelectedWidget() { return treeSource.widgetOf(selec
 
 void PageWidgetTree::updatePropertySource() {
     ZRWidget* widget = getSelectedWidget();
+    stylesPanel.setWidget(widget);
+    computedPanel.setWidget(widget);
     if (header != nullptr)
         header->setText(widget != nullptr ? css::cssFormatWidgetIdentity(*widget)
                                           : qk::ImmutableString("(no selection)"));

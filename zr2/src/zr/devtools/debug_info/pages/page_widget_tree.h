@@ -2,6 +2,8 @@
 
 #include "qk/container/signal.h"
 #include "zr/containers/zr_base_window.h"
+#include "zr/devtools/debug_info/pages/css_computed_panel.h"
+#include "zr/devtools/debug_info/pages/css_styles_panel.h"
 #include "zr/devtools/debug_info/pages/inspect_overlay.h"
 #include "zr/devtools/debug_info/pages/widgetsource/item_source_widget_tree.h"
 #include "zr/model/property/property_tree_item_source.h"
@@ -42,6 +44,8 @@ public:
     ItemSourceWidgetTree& getTreeSource() { return treeSource; }
     PropertyTreeItemSource& getPropertySource() { return propertySource; }
     ProxySourceFilterSort& getPropertyFilter() { return propertyFilter; }
+    CSSStylesPanel& getStylesPanel() { return stylesPanel; }
+    CSSComputedPanel& getComputedPanel() { return computedPanel; }
     ZRListView* getTreeView() const { return treeView; }
     ZRListView* getPropertyList() const { return propertyList; }
     ZRLabel* getHeader() const { return header; }
@@ -74,6 +78,9 @@ private:
     ItemSourceWidgetTree treeSource;
     PropertyTreeItemSource propertySource;
     ProxySourceFilterSort propertyFilter;
+    // Pages of the right tabs; each unlinks itself when the page goes.
+    CSSStylesPanel stylesPanel;
+    CSSComputedPanel computedPanel;
     WidgetSafePtrT<InspectOverlay> overlay;
     int64_t paletteVersion = -1;
     WidgetSafePtrT<ZRWidget> hoveredRowWidget;

@@ -95,7 +95,7 @@ bool TextureSource::adoptScratch() {
     if (scratch == items) return false;
     invokeBeforeSourceReset();
     items.swap(scratch);
-    span = items;
+    itemsChanged();
     invokeAfterSourceReset();
     return true;
 }
@@ -105,14 +105,14 @@ bool TextureSource::sort(SortOrder order, int column) {
     sortColumn = column;
     invokeBeforeItemsSort({});
     sortItems(items);
-    span = items;
+    itemsChanged();
     invokeAfterItemsSorted();
     return true;
 }
 
 ItemIndex TextureSource::findTexture(uint16_t handle) {
     for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].handle == handle) return ItemIndex{0, this, int32_t(i), 0};
+        if (items[i].handle == handle) return makeRowIndex(int(i));
     return ItemIndex::kInvalidIndex;
 }
 

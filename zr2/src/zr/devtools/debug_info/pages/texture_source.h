@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zr/model/item_source_span.h"
+#include "zr/model/item_source_vector.h"
 
 #include <cstdint>
 #include <string>
@@ -39,8 +39,8 @@ struct TextureSortLess {
 // any column; update() rebuilds the rows only when something changed.
 //
 // UI thread only.
-class TextureSource : public ItemSourceSpanT<TextureSourceItem> {
-    ZR_TYPED_OBJECT(TextureSource, ItemSourceSpanT<TextureSourceItem>)
+class TextureSource : public ItemSourceVectorT<TextureSourceItem> {
+    ZR_TYPED_OBJECT(TextureSource, ItemSourceVectorT<TextureSourceItem>)
 
 public:
     static constexpr int kColumns = 4;
@@ -65,7 +65,6 @@ private:
     // Sorts the scratch list and takes it when it differs from the rows.
     bool adoptScratch();
 
-    std::vector<TextureSourceItem> items;
     std::vector<TextureSourceItem> scratch;
     SortOrder sortOrder = SortOrder::None;
     int32_t sortColumn = 0;

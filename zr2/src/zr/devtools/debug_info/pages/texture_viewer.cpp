@@ -4,6 +4,7 @@
 #include "zr/graphics/render/draw_list.h"
 #include "zr/resource/property/property_value_types.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/widget/widget_event.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,6 +129,9 @@ ZoomInfo TextureScrollContainer::getZoomInfo() const {
 void TextureScrollContainer::onZoom(const qk::Vec2T<double>& zoom, qk::Vec2T<int>, bool, bool& adjusted) {
     viewer->setZoom(zoom.x);
     adjusted = true;
+    WidgetEvent zoomed(EventType::Custom);
+    zoomed.value = int32_t(makeZRID("zoom"));
+    invokeEvent(zoomed);
 }
 
 } // namespace zr

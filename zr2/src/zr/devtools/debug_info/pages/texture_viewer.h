@@ -35,6 +35,8 @@ public:
     double getZoom() const { return zoom; }
     qk::Vec2T<int> getDisplaySize() const { return displaySize; }
     void setBackground(TextureBackground kind, qk::Color colour);
+    TextureBackground getBackground() const { return background; }
+    qk::Color getCustomColour() const { return customColour; }
     void updateSize();
 
     void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
