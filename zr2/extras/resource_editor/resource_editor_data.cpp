@@ -1,11 +1,15 @@
 #include "resource_editor/resource_editor_data.h"
 
+#include "resource_editor/res_edit_window_base.h"
+#include "resource_editor/resource_editor_host.h"
+
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
 #include "zr/resource/property/property_base.h"
 #include "zr/resource/property/widget_registry.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 namespace zr {
@@ -25,6 +29,33 @@ ResourceEditorData::~ResourceEditorData() {
     buildContainer->deleteAllChildren();
     if (ZRWidget* parent = buildContainer->getParent()) parent->removeChild(buildContainer.get());
     obsoleteWidgets->deleteAllChildren();
+}
+
+void ResourceEditorData::setMainWindow(ResourceEditorHost* window) {
+    host = window;
+    hostWindow = window != nullptr ? window->hostWindow() : nullptr;
+}
+
+ResourceEditorHost* ResourceEditorData::getMainWindow() const {
+    return hostWindow.get() != nullptr ? host : nullptr;
+}
+
+WindowManager* ResourceEditorData::getWindowManager() const {
+    ResourceEditorHost* h = getMainWindow();
+    return h != nullptr ? h->getWindowManager() : nullptr;
+}
+
+ResEditWindowBase* ResourceEditorData::mainOrigin() const {
+    ResourceEditorHost* h = getMainWindow();
+    return h != nullptr ? h->hostWindow() : nullptr;
+}
+
+void ResourceEditorData::withSourcePaneSuppressed(void (*fn)(ResourceEditorData&)) {
+    ResourceEditorHost* h = getMainWindow();
+    ResEditWindowBase* pane = h != nullptr ? h->findOpenPane("WindowSourceEditor") : nullptr;
+    const bool before = pane != nullptr && pane->setSuppressSourceChanges(true);
+    fn(*this);
+    if (pane != nullptr) pane->setSuppressSourceChanges(before);
 }
 
 PropertyWriter ResourceEditorData::getPropertyWriter() {
@@ -108,6 +139,8 @@ bool ResourceEditorData::loadFile(std::string_view path) {
     if (bytes == nullptr) return false;
     const size_t got = file.read(bytes.get(), 1, size);
     filePath = qk::ImmutableString(path);
+    diskPath = filePath;
+    rememberDiskBytes(std::string_view(bytes.get(), got));
     loadFromString(std::string_view(bytes.get(), got));
     return true;
 }
@@ -126,7 +159,7 @@ void ResourceEditorData::loadFromString(std::string_view text) {
             break;
         }
     }
-    sourceLoaded.emit(nullptr);
+    sourceLoaded.emit(mainOrigin());
     clearObsoleteWidgets();
 }
 
@@ -141,8 +174,25 @@ bool ResourceEditorData::saveFile(std::string_view path) {
         return false;
     }
     filePath = qk::ImmutableString(path);
+    diskPath = filePath;
+    rememberDiskBytes(source.view());
     modified = false;
     return true;
+}
+
+void ResourceEditorData::rememberDiskBytes(std::string_view bytes) {
+    diskHash = std::hash<std::string_view>()(bytes);
+}
+
+bool ResourceEditorData::changedOnDisk(std::string_view path) const {
+    if (diskPath.empty() || diskPath.view() != path || !File::fileExists(path)) return false;
+    File file;
+    if (!file.openRead(FilePath(path))) return true;
+    const size_t size = size_t(file.size());
+    std::unique_ptr<char[]> bytes(new (std::nothrow) char[size + 1]);
+    if (bytes == nullptr) return true;
+    const size_t got = file.read(bytes.get(), 1, size);
+    return got != size || std::hash<std::string_view>()(std::string_view(bytes.get(), got)) != diskHash;
 }
 
 void ResourceEditorData::clear() {
@@ -151,12 +201,12 @@ void ResourceEditorData::clear() {
     modified = false;
     updateStyleEditFromSource();
     refreshFromSource();
-    structureChanged.emit(nullptr);
+    structureChanged.emit(mainOrigin());
     clearObsoleteWidgets();
 }
 
 void ResourceEditorData::updateStyleEditFromSource() {
-    setText(source);
+    withSourcePaneSuppressed([](ResourceEditorData& d) { d.setText(d.source); });
 }
 
 void ResourceEditorData::updateSourceFromStyleEdit() {
