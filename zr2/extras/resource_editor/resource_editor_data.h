@@ -48,6 +48,7 @@ public:
     ~ResourceEditorData() override;
 
     const qk::ImmutableString& getFilePath() const { return filePath; }
+    void setFilePath(std::string_view path) { filePath = qk::ImmutableString(path); }
     const qk::ImmutableString& getSource() const { return source; }
     ZRNode& getRoot() { return root; }
     BuildContainer& getBuildContainer() { return *buildContainer; }
