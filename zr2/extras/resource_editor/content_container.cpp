@@ -203,6 +203,16 @@ void ContentContainer::updateSelectedWidget(SizingTarget target, bool notSettabl
     invalidate();
 }
 
+PreferredSize ContentContainer::onCalculatePreferredContentSize(SizeConstraints constraints) {
+    return document.getBuildContainer().getPreferredSize(constraints);
+}
+
+void ContentContainer::onResized(qk::Vec2T<int> oldSize) {
+    ZRWidget::onResized(oldSize);
+    BuildContainer& build = document.getBuildContainer();
+    if (build.getParent() == this) build.setRect(getPaddingRect());
+}
+
 // ---- Pointer input ---------------------------------------------------------------------------
 
 bool ContentContainer::onEvent(const WidgetEvent& event) {

@@ -81,6 +81,9 @@ public:
     LocalSpace localSpaceOf(const ZRWidget* widget) const;
 
     bool onEvent(const WidgetEvent& event) override;
+    // As large as the design it hosts, which fills it.
+    PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
+    void onResized(qk::Vec2T<int> oldSize) override;
     void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
                          ZRWidget* firstChild) override;
     MouseCursor onGetMouseCursor() override;

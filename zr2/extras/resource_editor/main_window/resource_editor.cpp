@@ -203,7 +203,10 @@ bool ResourceEditor::createEditor(ZRWidget*, std::string_view text, std::string_
     }
     // The editor fills the program's window: a window of its own needs a
     // platform window the in-app dock cannot follow into.
-    editor->setMaximized(true);
+    {
+        AnimationBlocker blocked(true);
+        editor->setMaximized(true);
+    }
     editor->activate(0, FocusReason(0));
     return true;
 }

@@ -1,0 +1,176 @@
+#include "window_app.h"
+
+#include "resource_editor/main_window/resource_editor.h"
+#include "resource_editor/window_designer.h"
+#include "resource_editor/zr_grid_scroll_container.h"
+#include "register.h"
+#include "support/temp_path.h"
+#include "zr/containers/dock/dock_widget_registrations.h"
+#include "zr/controls/menu/menu_widget_registrations.h"
+#include "zr/controls/value/value_widget_registrations.h"
+#include "zr/file/platform_file_system.h"
+#include "zr/file/virtual_file_system.h"
+#include "zr/runtime/viewport_root.h"
+#include "zr/runtime/zr_system.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+// The resource editor in a real window: a resource file of the tree opened,
+// a widget picked and dragged on the design surface, nudged with Ctrl+arrow,
+// undone and redone with Ctrl+Z and Ctrl+Shift+Z, saved and read back.
+
+namespace e2e {
+namespace {
+
+const char* const kScene = "ZRWidget\n"
+                           "\tid host\n"
+                           "\tlp\n\t\twidth 1100\n\t\theight 760\n";
+const char* const kSheet = "#root { background-color: #202020 }";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ResourceEditorWindowConcurrent : public WindowApp {
+protected:
+    void SetUp() override {
+        WindowApp::SetUp();
+        if (HasFatalFailure()) return;
+        zr::registerDockWidgets();
+        zr::registerMenuWidgets();
+        zr::registerValueWidgets();
+        zr::registerExtrasWidgets();
+        zr::VirtualFileSystem::instance().registerFileSystem(&disk, zr::VirtualFileSystem::kPlatformId);
+        open(1100, 760, kScene, kSheet);
+        if (HasFatalFailure()) return;
+        path = zr::test::tempPath("window_panel.zr2");
+        original = readFile(std::string(ZR_FUZZ_CORPUS) + "/widget_inflate/window_panel.zr2");
+        ASSERT_FALSE(original.empty());
+        std::ofstream(path, std::ios::binary) << original;
+        ASSERT_TRUE(zr::ResourceEditor::createEditor(nullptr, "", path));
+        // The editor grows to fill the window, animated.
+        for (int i = 0; i < 60; ++i)
+            step(1.0 / 60);
+        settle(8);
+        for (zr::ZRWidget* w = zr::ZRSystem::getMainRoot()->getFirstChild(); w != nullptr; w = w->getNextSibling())
+            if (auto* e = zr::typedCast<zr::ResourceEditor>(w)) editor = e;
+        ASSERT_NE(editor, nullptr) << frame("no-editor");
+        designer = zr::typedCast<zr::WindowDesigner>(editor->findOpenPane("WindowDesigner"));
+        ASSERT_NE(designer, nullptr) << frame("no-designer");
+    }
+    void TearDown() override {
+        if (editor != nullptr) editor->die();
+        editor = nullptr;
+        settle();
+        WindowApp::TearDown();
+        zr::VirtualFileSystem::instance().unregisterFileSystem(&disk);
+    }
+    // The window as it is now, written as a PNG; the path.
+    std::string frame(const char* name) {
+        capture();
+        return saveLastFrame(name);
+    }
+    std::string text() { return std::string(editor->getData().getSource().view()); }
+    // The centre of a widget in window pixels.
+    qk::Vec2T<int> centreOf(zr::ZRWidget* w) {
+        const qk::RectT<int> r = w->getRectInRoot();
+        const qk::RectT<int> content = viewport->root->getContentRoot()->getRectInRoot();
+        return {r.x - content.x + r.w / 2, r.y - content.y + r.h / 2};
+    }
+    void withCtrl(unsigned long key, bool shift = false) {
+        holdKey(XK_Control_L, true);
+        if (shift) holdKey(XK_Shift_L, true);
+        tapKey(key);
+        if (shift) holdKey(XK_Shift_L, false);
+        holdKey(XK_Control_L, false);
+        settle();
+    }
+
+    zr::PlatformFileSystem disk{"./"};
+    std::string path;
+    std::string original;
+    zr::ResourceEditor* editor = nullptr;
+    zr::WindowDesigner* designer = nullptr;
+};
+
+TEST_F(ResourceEditorWindowConcurrent, DragNudgeUndoRedoAndSaveKeepTheTextInStep) {
+    zr::ResourceEditorData& doc = editor->getData();
+    EXPECT_EQ(text(), original);
+    zr::ZRWidget* panel = doc.getBuildContainer().findWidget<zr::ZRWidget>(zr::makeZRID("panel"));
+    ASSERT_NE(panel, nullptr) << frame("no-panel");
+    ASSERT_NE(doc.getNodeFromWidget(panel), nullptr);
+
+    // The design takes the whole surface.
+    designer->setAdaptToContainer(true);
+    settle();
+    // The file leaves the panel's place to its parent, which gives it none:
+    // it gets one the way the property grid writes it.
+    panel->setRect({40, 30, 240, 140});
+    ASSERT_TRUE(doc.writeChangedProperty("rect", zr::PropertyContext(panel, nullptr, 0), nullptr, false));
+    settle();
+    const std::string placed = text();
+    ASSERT_NE(placed.find("rect 40 30 280 170"), std::string::npos) << placed;
+    const qk::Vec2T<int> at = centreOf(panel);
+    click(at.x, at.y);
+    settle();
+    ASSERT_EQ(doc.getPrimarySelectedWidget(), panel) << frame("select");
+    {
+        // The selection outline: a dark line just outside the panel's left
+        // edge, on the light design background.
+        const qk::RectT<int> r = panel->getRectInRoot();
+        const qk::RectT<int> content = viewport->root->getContentRoot()->getRectInRoot();
+        const Screenshot shot = capture();
+        uint32_t darkest = 0xFF;
+        for (int dx = 1; dx <= 4; ++dx)
+            darkest = std::min(darkest, shot.at(r.x - content.x - dx, r.y - content.y + r.h / 3) & 0xFF);
+        EXPECT_LT(darkest, 0xC0u) << saveLastFrame("outline");
+        EXPECT_GT(shot.at(r.x - content.x + r.w / 2, r.y - content.y + r.h / 2) & 0xFF, 0xC0u) << saveLastFrame("inside");
+    }
+
+    const qk::RectT<int> before = panel->getRect();
+    pointerTo(at.x, at.y);
+    button(1, true);
+    pointerTo(at.x + 10, at.y + 6);
+    pointerTo(at.x + 24, at.y + 12);
+    button(1, false);
+    settle();
+    const std::string moved = text();
+    EXPECT_NE(moved, placed) << frame("move");
+    EXPECT_NE(moved.find("rect"), std::string::npos) << moved;
+    EXPECT_EQ(panel->getRect().x, before.x + 24) << frame("move-x");
+
+    zr::ZRWidget::setFocusedWidget(designer->getScrollContainer(), zr::FocusReason(0));
+    withCtrl(XK_Right);
+    const std::string nudged = text();
+    EXPECT_NE(nudged, moved) << frame("nudge");
+    EXPECT_EQ(panel->getRect().x, before.x + 25) << frame("nudge-x");
+
+    withCtrl(XK_z);
+    EXPECT_EQ(text(), moved) << frame("undo-nudge");
+    withCtrl(XK_z);
+    EXPECT_EQ(text(), placed) << frame("undo-move");
+    withCtrl(XK_z, true);
+    EXPECT_EQ(text(), moved) << frame("redo-move");
+    withCtrl(XK_z, true);
+    EXPECT_EQ(text(), nudged) << frame("redo-nudge");
+
+    withCtrl(XK_s);
+    EXPECT_EQ(readFile(path), nudged) << frame("save");
+    EXPECT_FALSE(doc.isModified());
+    zr::ResourceEditorData reopened;
+    ASSERT_TRUE(reopened.loadFile(path));
+    EXPECT_EQ(std::string(reopened.getSource().view()), nudged);
+}
+
+} // namespace
+} // namespace e2e
