@@ -163,7 +163,9 @@ void ResourceEditorData::loadFromString(std::string_view text) {
     clearObsoleteWidgets();
 }
 
-bool ResourceEditorData::saveFile(std::string_view path) {
+bool ResourceEditorData::saveFile(std::string_view requested) {
+    // The path may be a view of the document's own path text.
+    const std::string path(requested);
     // A failed write must not leave a cut-off file where the old one was.
     const std::string temp = std::string(path) + ".temp";
     File file;

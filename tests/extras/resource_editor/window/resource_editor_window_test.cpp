@@ -4,7 +4,9 @@
 #include "resource_editor/window_designer.h"
 #include "resource_editor/zr_grid_scroll_container.h"
 #include "register.h"
+#include "support/scoped_config_home.h"
 #include "support/temp_path.h"
+#include "zr/containers/zr_message_dialog.h"
 #include "zr/containers/dock/dock_widget_registrations.h"
 #include "zr/controls/menu/menu_widget_registrations.h"
 #include "zr/controls/value/value_widget_registrations.h"
@@ -18,6 +20,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -53,25 +56,45 @@ protected:
         zr::VirtualFileSystem::instance().registerFileSystem(&disk, zr::VirtualFileSystem::kPlatformId);
         open(1100, 760, kScene, kSheet);
         if (HasFatalFailure()) return;
+        ASSERT_TRUE(config.ok());
         path = zr::test::tempPath("window_panel.zr2");
         original = readFile(std::string(ZR_FUZZ_CORPUS) + "/widget_inflate/window_panel.zr2");
         ASSERT_FALSE(original.empty());
         std::ofstream(path, std::ios::binary) << original;
-        ASSERT_TRUE(zr::ResourceEditor::createEditor(nullptr, "", path));
-        // The editor grows to fill the window, animated.
-        for (int i = 0; i < 60; ++i)
-            step(1.0 / 60);
-        settle(8);
+    }
+    // Opens an editor as the program does and finds its design pane.
+    void openEditor(std::string_view withText, std::string_view atPath) {
+        ASSERT_TRUE(zr::ResourceEditor::createEditor(nullptr, withText, atPath));
+        run(1.0);
+        editor = nullptr;
         for (zr::ZRWidget* w = zr::ZRSystem::getMainRoot()->getFirstChild(); w != nullptr; w = w->getNextSibling())
             if (auto* e = zr::typedCast<zr::ResourceEditor>(w)) editor = e;
         ASSERT_NE(editor, nullptr) << frame("no-editor");
         designer = zr::typedCast<zr::WindowDesigner>(editor->findOpenPane("WindowDesigner"));
         ASSERT_NE(designer, nullptr) << frame("no-designer");
     }
+    // Frames of 1/60 s over `seconds` (windows fade in and out), then the
+    // tree settles.
+    void run(double seconds) {
+        for (int i = 0; i < int(seconds * 60); ++i)
+            step(1.0 / 60);
+        settle(4);
+    }
+    void closeDialog() {
+        if (zr::ZRMessageDialog* d = dialog()) d->die();
+        run(1.0);
+    }
+    // A message dialog shown over the editor, or null.
+    zr::ZRMessageDialog* dialog() {
+        for (zr::ZRWidget* w = zr::ZRSystem::getMainRoot()->getFirstChild(); w != nullptr; w = w->getNextSibling())
+            if (auto* d = zr::typedCast<zr::ZRMessageDialog>(w)) return d;
+        return nullptr;
+    }
     void TearDown() override {
         if (editor != nullptr) editor->die();
         editor = nullptr;
         settle();
+        std::remove(path.c_str());
         WindowApp::TearDown();
         zr::VirtualFileSystem::instance().unregisterFileSystem(&disk);
     }
@@ -96,6 +119,8 @@ protected:
         settle();
     }
 
+    // The editor keeps its recent files in the settings folder.
+    zr::test::ScopedConfigHome config;
     zr::PlatformFileSystem disk{"./"};
     std::string path;
     std::string original;
@@ -104,6 +129,8 @@ protected:
 };
 
 TEST_F(ResourceEditorWindowConcurrent, DragNudgeUndoRedoAndSaveKeepTheTextInStep) {
+    openEditor("", path);
+    if (HasFatalFailure()) return;
     zr::ResourceEditorData& doc = editor->getData();
     EXPECT_EQ(text(), original);
     zr::ZRWidget* panel = doc.getBuildContainer().findWidget<zr::ZRWidget>(zr::makeZRID("panel"));
@@ -170,6 +197,64 @@ TEST_F(ResourceEditorWindowConcurrent, DragNudgeUndoRedoAndSaveKeepTheTextInStep
     zr::ResourceEditorData reopened;
     ASSERT_TRUE(reopened.loadFile(path));
     EXPECT_EQ(std::string(reopened.getSource().view()), nudged);
+}
+
+TEST_F(ResourceEditorWindowConcurrent, OpensTheResourceBesideAnotherFileAndTitlesIt) {
+    EXPECT_FALSE(zr::ResourceEditor::createEditor(nullptr, "", ""));
+    std::string other = path;
+    other.replace(other.size() - 4, 4, ".txt");
+    openEditor("ZRLabel\n", other);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(text(), original) << "the .zr2 file beside it wins over the text";
+    EXPECT_EQ(editor->getData().getFilePath().view(), path);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    EXPECT_EQ(editor->getText().view(), "Resource Editor - " + name + " ");
+    EXPECT_EQ(editor->getRecentFiles().size(), 1);
+    EXPECT_EQ(editor->findWidget<zr::ZRWidget>(zr::makeZRID("status_text"))->getText().view(), "Selected: 1");
+
+    zr::ZRWidget* panel = editor->getData().getBuildContainer().findWidget<zr::ZRWidget>(zr::makeZRID("panel"));
+    ASSERT_NE(panel, nullptr);
+    panel->setOpacity(0.5f);
+    editor->getData().writeChangedProperty("opacity", zr::PropertyContext(panel, nullptr, 0), nullptr, false);
+    EXPECT_EQ(editor->getText().view(), "Resource Editor - " + name + "  *");
+}
+
+TEST_F(ResourceEditorWindowConcurrent, AFileChangedOnDiskIsNotOverwrittenWithoutAsking) {
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    zr::ZRWidget* panel = editor->getData().getBuildContainer().findWidget<zr::ZRWidget>(zr::makeZRID("panel"));
+    ASSERT_NE(panel, nullptr);
+    panel->setOpacity(0.5f);
+    editor->getData().writeChangedProperty("opacity", zr::PropertyContext(panel, nullptr, 0), nullptr, false);
+    const std::string theirs = "ZRWidget\n\tid theirs\n";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << theirs;
+
+    zr::ZRWidget::setFocusedWidget(designer->getScrollContainer(), zr::FocusReason(0));
+    withCtrl(XK_s);
+    zr::ZRMessageDialog* asking = dialog();
+    ASSERT_NE(asking, nullptr) << frame("no-question");
+    EXPECT_EQ(readFile(path), theirs) << "nothing written before the answer";
+    EXPECT_TRUE(editor->getData().isModified());
+    (void)asking;
+    closeDialog();
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(readFile(path), theirs) << "closing the question keeps their file";
+
+    // Asked again and told to overwrite, the file takes the document's text.
+    withCtrl(XK_s);
+    ASSERT_NE(dialog(), nullptr);
+    zr::ZRWidget* ok = dialog()->findWidget<zr::ZRWidget>(zr::message_button::kOk);
+    ASSERT_NE(ok, nullptr) << frame("no-ok");
+    const qk::Vec2T<int> okAt = centreOf(ok);
+    click(okAt.x, okAt.y);
+    run(1.0);
+    EXPECT_EQ(readFile(path), text()) << frame("overwrite");
+    EXPECT_FALSE(editor->getData().isModified());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
+    ASSERT_TRUE(editor->getData().loadFile(path));
+    withCtrl(XK_s);
+    EXPECT_EQ(dialog(), nullptr) << "unchanged since it was read: no question";
+    EXPECT_EQ(readFile(path), original);
 }
 
 } // namespace

@@ -437,8 +437,9 @@ void ResourceEditor::writeFile(std::string_view path) {
 }
 
 void ResourceEditor::fileSave() {
-    const qk::ImmutableString& path = ownDocument.getFilePath();
-    if (!path.empty() && File::fileExists(path.view())) saveFile(path.view());
+    // A copy: saving replaces the document's path text.
+    const std::string path(ownDocument.getFilePath().view());
+    if (!path.empty() && File::fileExists(path)) saveFile(path);
     else fileSaveAs();
 }
 

@@ -53,7 +53,11 @@ public:
     void onInit() override;
     void onDie() override;
     bool onEvent(const WidgetEvent& event) override;
-    void onSourceLoaded(Origin) override { updateTitle(); }
+    void onSourceLoaded(Origin) override {
+        updateTitle();
+        // A load selects the first widget without telling the panes.
+        updateStatusBar();
+    }
     void onStructureChanged(Origin) override { checkTitleModified(); }
     void onSelectedWidgetChanged(Origin) override { updateStatusBar(); }
     void onNodeAdded(Origin) override { checkTitleModified(); }
