@@ -198,6 +198,7 @@ void WindowDesigner::onInit() {
         updatingControls = false;
     }
     applySelectedBackground();
+    if (scrollContainer != nullptr) gestures.setTargetWidget(scrollContainer);
     build.setAdaptToContainer(false);
     onSelectedWidgetChanged(nullptr);
 }
@@ -394,6 +395,10 @@ void WindowDesigner::handleContextMenu(const WidgetEvent& event) {
 
 bool WindowDesigner::onEvent(const WidgetEvent& event) {
     ResourceEditorData& doc = getDocument();
+    if (gestures.handleEvent(event)) {
+        setCancelClick(true);
+        return true;
+    }
     const bool fromMenu = event.type == EventType::Click && event.targetId() == kPopupMenu;
     if (fromMenu || event.type == EventType::Shortcut) {
         ZRID command = ZRID(event.value);

@@ -2,6 +2,7 @@
 
 #include "resource_editor/content_container.h"
 #include "resource_editor/res_edit_window_base.h"
+#include "zr/animation/touch_gesture_decoder.h"
 
 namespace zr {
 
@@ -50,6 +51,8 @@ private:
     void applySelectedBackground();
     void pushSizingTarget();
 
+    // Two-finger pinch zoom and pan of the scroll area.
+    TouchGestureDecoder gestures;
     ContentContainer content;
     DesignTheme theme;
     ZRGridScrollContainer* scrollContainer = nullptr;

@@ -185,6 +185,7 @@ bool ResourceEditor::createEditor(ZRWidget*, std::string_view text, std::string_
     if (text.empty() && path.empty()) return false;
     ZRViewportRoot* root = ZRSystem::getMainRoot();
     if (root == nullptr) return false;
+    root->makeWidgetDefaultsCurrent();
     auto* editor = new ResourceEditor();
     const qk::RectT<int> area = root->getPaddingRect();
     const int margin = std::min(area.w, area.h) / 8;
