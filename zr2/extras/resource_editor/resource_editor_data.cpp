@@ -131,17 +131,31 @@ void ResourceEditorData::parkObsolete(ZRWidget* widget) {
 
 // ---- Loading and saving ----------------------------------------------------------------
 
-bool ResourceEditorData::loadFile(std::string_view path) {
+namespace {
+
+// The whole file; false when it cannot be opened, its buffer cannot be
+// reserved, or it reads short.
+bool readWholeFile(std::string_view path, std::unique_ptr<char[]>& bytes, size_t& length) {
     File file;
     if (!file.openRead(FilePath(path))) return false;
     const size_t size = size_t(file.size());
-    std::unique_ptr<char[]> bytes(new (std::nothrow) char[size + 1]);
+    bytes.reset(new (std::nothrow) char[size + 1]);
     if (bytes == nullptr) return false;
-    const size_t got = file.read(bytes.get(), 1, size);
+    length = file.read(bytes.get(), 1, size);
+    return length == size;
+}
+
+} // namespace
+
+bool ResourceEditorData::loadFile(std::string_view path) {
+    std::unique_ptr<char[]> bytes;
+    size_t length = 0;
+    if (!readWholeFile(path, bytes, length) && bytes == nullptr) return false;
+    const std::string_view text(bytes.get(), length);
     filePath = qk::ImmutableString(path);
     diskPath = filePath;
-    rememberDiskBytes(std::string_view(bytes.get(), got));
-    loadFromString(std::string_view(bytes.get(), got));
+    rememberDiskBytes(text);
+    loadFromString(text);
     return true;
 }
 
@@ -188,13 +202,11 @@ void ResourceEditorData::rememberDiskBytes(std::string_view bytes) {
 
 bool ResourceEditorData::changedOnDisk(std::string_view path) const {
     if (diskPath.empty() || diskPath.view() != path || !File::fileExists(path)) return false;
-    File file;
-    if (!file.openRead(FilePath(path))) return true;
-    const size_t size = size_t(file.size());
-    std::unique_ptr<char[]> bytes(new (std::nothrow) char[size + 1]);
-    if (bytes == nullptr) return true;
-    const size_t got = file.read(bytes.get(), 1, size);
-    return got != size || std::hash<std::string_view>()(std::string_view(bytes.get(), got)) != diskHash;
+    std::unique_ptr<char[]> bytes;
+    size_t length = 0;
+    // What cannot be read back counts as changed: better asked than lost.
+    if (!readWholeFile(path, bytes, length)) return true;
+    return std::hash<std::string_view>()(std::string_view(bytes.get(), length)) != diskHash;
 }
 
 void ResourceEditorData::clear() {
