@@ -139,6 +139,29 @@ TEST_F(Designer, GridZoomFollowsTheDesign) {
     EXPECT_DOUBLE_EQ(scroll->getZoomInfo().x.current, 2.0);
 }
 
+TEST_F(Designer, APressAroundTheDesignSelectsItsRoot) {
+    doc->setSelectedWidget(w("free"), nullptr, false);
+    WidgetEvent press = WidgetEvent::at(EventType::MouseDown, 1, 1, 0);
+    press.target = pane->getScrollContainer()->getScrollRoot();
+    press.button = MouseButton::Left;
+    EXPECT_TRUE(pane->onEvent(press));
+    EXPECT_EQ(doc->getPrimarySelectedWidget(), w("host"));
+    doc->loadFromString("");
+    EXPECT_TRUE(pane->onEvent(press));
+    EXPECT_EQ(doc->getPrimarySelectedWidget(), nullptr) << "an empty design clears the selection";
+}
+
+TEST_F(Designer, TheZoomFieldFollowsZoomsFromElsewhere) {
+    ZRWidget* zoom = pane->findWidget<ZRWidget>(makeZRID("zoom_slider"));
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_DOUBLE_EQ(zoom->getValueDouble(), 100);
+    bool adjusted = false;
+    pane->getScrollContainer()->onZoom({1.5, 1.5}, {0, 0}, false, adjusted);
+    EXPECT_DOUBLE_EQ(zoom->getValueDouble(), 150) << "the grid container's zoom event reached the pane";
+    zoom->setValueDouble(900);
+    EXPECT_DOUBLE_EQ(zoom->getValueDouble(), 800) << "the field's range ends at 800 %";
+}
+
 TEST(GridScrollContainer, WithoutTheDesignSurfaceTheZoomIsFixed) {
     ZRGridScrollContainer scroll;
     const ZoomInfo info = scroll.getZoomInfo();

@@ -257,5 +257,40 @@ TEST_F(ResourceEditorWindowConcurrent, AFileChangedOnDiskIsNotOverwrittenWithout
     EXPECT_EQ(readFile(path), original);
 }
 
+TEST_F(ResourceEditorWindowConcurrent, RecentFilesOpenWithoutThePromptAndAreKept) {
+    const std::string second = zr::test::tempPath("second.zr2");
+    std::ofstream(second, std::ios::binary) << "ZRWidget\n\tid second\n";
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    editor->load(false, second);
+    ASSERT_EQ(text(), "ZRWidget\n\tid second\n");
+    ASSERT_EQ(editor->getRecentFiles().size(), 2);
+    // The list holds normalised paths.
+    const std::string firstPath(zr::FilePath(path).view()), secondPath(zr::FilePath(second).view());
+    EXPECT_EQ(editor->getRecentFiles().getEntries()[0].view(), secondPath) << "most recent first";
+    zr::ZRWidget* root = editor->getData().getBuildContainer().getFirstChild();
+    root->setOpacity(0.5f);
+    editor->getData().writeChangedProperty("opacity", zr::PropertyContext(root, nullptr, 0), nullptr, false);
+    ASSERT_TRUE(editor->getData().isModified());
+
+    editor->onMenuFileOpening();
+    editor->onClickRecentFile(1);
+    run(0.5);
+    EXPECT_EQ(dialog(), nullptr) << "no unsaved-changes question";
+    EXPECT_EQ(text(), original);
+    EXPECT_EQ(editor->getRecentFiles().getEntries()[0].view(), firstPath);
+
+    // The list outlives the window in the settings file.
+    editor->die();
+    editor = nullptr;
+    run(0.5);
+    zr::re::RecentFiles kept;
+    zr::re::readRecentFiles(zr::ResourceEditor::getIniPath(), kept);
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept.getEntries()[0].view(), firstPath);
+    EXPECT_EQ(kept.getEntries()[1].view(), secondPath);
+    std::remove(second.c_str());
+}
+
 } // namespace
 } // namespace e2e
