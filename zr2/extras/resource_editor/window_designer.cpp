@@ -399,7 +399,11 @@ bool WindowDesigner::onEvent(const WidgetEvent& event) {
         setCancelClick(true);
         return true;
     }
-    const bool fromMenu = event.type == EventType::Click && event.targetId() == kPopupMenu;
+    // The edit menu's rows come back as clicks on the menu, or as clicks
+    // forwarded to the widget it opened over.
+    const bool fromMenu = event.type == EventType::Click &&
+                          (event.targetId() == kPopupMenu ||
+                           (event.itemIndex.isValid() && event.itemIndex.source == editContextMenuSource()));
     if (fromMenu || event.type == EventType::Shortcut) {
         ZRID command = ZRID(event.value);
         if (command == 0 && event.itemIndex.isValid()) command = event.itemIndex.source->getID(event.itemIndex);

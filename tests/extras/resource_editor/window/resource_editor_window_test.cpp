@@ -7,6 +7,7 @@
 #include "support/scoped_config_home.h"
 #include "support/temp_path.h"
 #include "zr/containers/zr_message_dialog.h"
+#include "zr/controls/menu/zr_menu_window.h"
 #include "zr/containers/dock/dock_widget_registrations.h"
 #include "zr/controls/menu/menu_widget_registrations.h"
 #include "zr/controls/value/value_widget_registrations.h"
@@ -84,6 +85,25 @@ protected:
         if (zr::ZRMessageDialog* d = dialog()) d->die();
         run(1.0);
     }
+    template <class T> static T* findDeep(zr::ZRWidget* in) {
+        if (auto* found = zr::typedCast<T>(in)) return found;
+        for (zr::ZRWidget* c = in->getFirstChild(); c != nullptr; c = c->getNextSibling())
+            if (T* found = findDeep<T>(c)) return found;
+        return nullptr;
+    }
+    // The design fills the surface, and the file's panel, which its parent
+    // gives no place, gets one the way the property grid writes it.
+    zr::ZRWidget* placePanel() {
+        designer->setAdaptToContainer(true);
+        settle();
+        zr::ZRWidget* panel = editor->getData().getBuildContainer().findWidget<zr::ZRWidget>(zr::makeZRID("panel"));
+        if (panel == nullptr) return nullptr;
+        panel->setRect({40, 30, 240, 140});
+        if (!editor->getData().writeChangedProperty("rect", zr::PropertyContext(panel, nullptr, 0), nullptr, false))
+            return nullptr;
+        settle();
+        return panel;
+    }
     // A message dialog shown over the editor, or null.
     zr::ZRMessageDialog* dialog() {
         for (zr::ZRWidget* w = zr::ZRSystem::getMainRoot()->getFirstChild(); w != nullptr; w = w->getNextSibling())
@@ -133,18 +153,9 @@ TEST_F(ResourceEditorWindowConcurrent, DragNudgeUndoRedoAndSaveKeepTheTextInStep
     if (HasFatalFailure()) return;
     zr::ResourceEditorData& doc = editor->getData();
     EXPECT_EQ(text(), original);
-    zr::ZRWidget* panel = doc.getBuildContainer().findWidget<zr::ZRWidget>(zr::makeZRID("panel"));
+    zr::ZRWidget* panel = placePanel();
     ASSERT_NE(panel, nullptr) << frame("no-panel");
     ASSERT_NE(doc.getNodeFromWidget(panel), nullptr);
-
-    // The design takes the whole surface.
-    designer->setAdaptToContainer(true);
-    settle();
-    // The file leaves the panel's place to its parent, which gives it none:
-    // it gets one the way the property grid writes it.
-    panel->setRect({40, 30, 240, 140});
-    ASSERT_TRUE(doc.writeChangedProperty("rect", zr::PropertyContext(panel, nullptr, 0), nullptr, false));
-    settle();
     const std::string placed = text();
     ASSERT_NE(placed.find("rect 40 30 280 170"), std::string::npos) << placed;
     const qk::Vec2T<int> at = centreOf(panel);
@@ -255,6 +266,29 @@ TEST_F(ResourceEditorWindowConcurrent, AFileChangedOnDiskIsNotOverwrittenWithout
     withCtrl(XK_s);
     EXPECT_EQ(dialog(), nullptr) << "unchanged since it was read: no question";
     EXPECT_EQ(readFile(path), original);
+}
+
+TEST_F(ResourceEditorWindowConcurrent, ARightClickOpensTheSharedEditMenuOverTheDesign) {
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    zr::ZRWidget* panel = placePanel();
+    ASSERT_NE(panel, nullptr);
+    const std::string placed = text();
+    const qk::Vec2T<int> at = centreOf(panel);
+    click(at.x, at.y);
+    settle();
+    ASSERT_EQ(editor->getData().getPrimarySelectedWidget(), panel) << frame("select");
+    pointerTo(at.x, at.y);
+    button(3, true);
+    button(3, false);
+    settle();
+    zr::ZRMenuWindow* menu = findDeep<zr::ZRMenuWindow>(zr::ZRSystem::getMainRoot());
+    ASSERT_NE(menu, nullptr) << frame("no-menu");
+    zr::MenuItemSource* items = zr::ResEditWindowBase::editContextMenuSource();
+    EXPECT_EQ(menu->getSource(), items);
+    menu->close();
+    run(0.5);
+    EXPECT_EQ(text(), placed) << "opening the menu changes nothing";
 }
 
 TEST_F(ResourceEditorWindowConcurrent, RecentFilesOpenWithoutThePromptAndAreKept) {
