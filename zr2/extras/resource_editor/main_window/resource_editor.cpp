@@ -4,11 +4,13 @@
 #include "qk/string/format.h"
 #include "zr/containers/dock/zr_dock_container.h"
 #include "zr/containers/message_dialog.h"
+#include "zr/containers/window_settings.h"
 #include "zr/controls/menu/zr_menu_button.h"
 #include "zr/controls/zr_label.h"
 #include "zr/file/file.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/runtime/logger.h"
+#include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_event.h"
@@ -202,9 +204,16 @@ bool ResourceEditor::createEditor(ZRWidget*, std::string_view text, std::string_
     } else {
         editor->ownDocument.loadFromString(text);
     }
-    // The editor fills the program's window: a window of its own needs a
-    // platform window the in-app dock cannot follow into.
-    {
+    // A window of its own where the platform has them (the in-app title bar
+    // then goes), else the whole of the program's window.
+    ViewportMgr* viewports = ViewportMgr::current();
+    const qk::RectT<int> placed = editor->getRectInRoot();
+    const bool own = viewports != nullptr && viewports->hasPlatformWindows() &&
+                     viewports->canCreatePlatformWindows() &&
+                     viewports->platformCreateWindow(editor, 3, nullptr, &placed) != nullptr;
+    if (own) {
+        editor->setWindowSetting(window_setting::kTitleBar, false);
+    } else {
         AnimationBlocker blocked(true);
         editor->setMaximized(true);
     }
