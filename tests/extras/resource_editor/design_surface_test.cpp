@@ -123,6 +123,14 @@ TEST_F(DesignSurface, AMoveDragWritesRectAsOneUndoStep) {
     EXPECT_EQ(text(), before);
 }
 
+TEST_F(DesignSurface, ADragCutShortByALostCaptureStillWritesItsResult) {
+    send(EventType::MouseDown, at("a", 50, 25));
+    send(EventType::MouseMove, {at("a", 50, 25).x + 5, at("a", 50, 25).y});
+    surface->onCaptureChanged(false);
+    EXPECT_EQ(surface->getDragMode(), DragSizing::None);
+    EXPECT_NE(text().find("rect 15 10 115 60"), std::string::npos) << "text and widgets agree\n" << text();
+}
+
 TEST_F(DesignSurface, EdgesStopAtTheOppositeEdgeWithWidthZero) {
     doc->setSelectedWidget(w("a"), nullptr, false);
     // Left handle far to the right, right handle far to the left.

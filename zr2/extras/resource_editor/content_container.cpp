@@ -238,6 +238,10 @@ bool ContentContainer::onEvent(const WidgetEvent& event) {
     return press && handlePress(event);
 }
 
+void ContentContainer::onCaptureChanged(bool nowCaptured) {
+    if (!nowCaptured && captured) handleDragMouseUp();
+}
+
 void ContentContainer::updateHover(qk::Vec2T<int> point) {
     ZRWidget* now = getSelectableWidgetAt(point);
     if (now != hovered.get()) {

@@ -87,6 +87,8 @@ public:
     void onPaintChildren(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
                          ZRWidget* firstChild) override;
     MouseCursor onGetMouseCursor() override;
+    // A drag whose pointer capture ends early still writes what it moved.
+    void onCaptureChanged(bool captured) override;
     HitStatus getHitStatus(qk::Vec2T<int> point, bool flag) const override;
 
 private:

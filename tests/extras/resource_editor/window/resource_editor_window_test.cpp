@@ -291,6 +291,29 @@ TEST_F(ResourceEditorWindowConcurrent, ARightClickOpensTheSharedEditMenuOverTheD
     EXPECT_EQ(text(), placed) << "opening the menu changes nothing";
 }
 
+TEST_F(ResourceEditorWindowConcurrent, TheTestWindowShowsTheCurrentTextOnItsOwn) {
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    zr::ZRWidget* panel = placePanel();
+    ASSERT_NE(panel, nullptr);
+    for (bool automatic : {false, true}) {
+        designer->openTestWindow(automatic);
+        run(0.5);
+        zr::ZRDockWindow* shown = nullptr;
+        for (zr::ZRWidget* w = zr::ZRSystem::getMainRoot()->getFirstChild(); w != nullptr; w = w->getNextSibling())
+            if (auto* d = zr::typedCast<zr::ZRDockWindow>(w); d != nullptr && d != editor) shown = d;
+        ASSERT_NE(shown, nullptr) << frame("no-test-window");
+        zr::ZRWidget* copy = shown->findWidget<zr::ZRWidget>(zr::makeZRID("panel"));
+        ASSERT_NE(copy, nullptr) << automatic;
+        EXPECT_NE(copy, panel) << "built anew from the text";
+        EXPECT_EQ(copy->getRect(), panel->getRect()) << "with the rectangle the text now holds";
+        EXPECT_TRUE(shown->hasWindowSetting(1024)) << "stays on top";
+        EXPECT_TRUE(zr::ZRSystem::getMainRoot()->getRect().contains(shown->getRect())) << "inside the program's window";
+        shown->die();
+        run(0.5);
+    }
+}
+
 TEST_F(ResourceEditorWindowConcurrent, RecentFilesOpenWithoutThePromptAndAreKept) {
     const std::string second = zr::test::tempPath("second.zr2");
     std::ofstream(second, std::ios::binary) << "ZRWidget\n\tid second\n";
