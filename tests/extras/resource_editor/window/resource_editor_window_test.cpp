@@ -291,6 +291,31 @@ TEST_F(ResourceEditorWindowConcurrent, ARightClickOpensTheSharedEditMenuOverTheD
     EXPECT_EQ(text(), placed) << "opening the menu changes nothing";
 }
 
+TEST_F(ResourceEditorWindowConcurrent, TheStatusLineNamesThePreviewSheetWithoutItsFolder) {
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    zr::ZRWidget* status = editor->findWidget<zr::ZRWidget>(zr::makeZRID("status_text"));
+    ASSERT_NE(status, nullptr);
+    zr::BuildContainer& build = editor->getData().getBuildContainer();
+    editor->previewReloadCSS();
+    EXPECT_EQ(status->getText().view(), "Selected: 1") << "nothing stored, nothing to reload";
+
+    const std::string sheet = zr::test::tempPath("preview.css");
+    std::ofstream(sheet, std::ios::binary) << "ZRWindowPanel { opacity: 0.5 }\n";
+    ASSERT_TRUE(build.setPreviewCSSPath(sheet));
+    editor->previewReloadCSS();
+    const std::string name = sheet.substr(sheet.find_last_of('/') + 1);
+    EXPECT_EQ(status->getText().view(), "Selected: 1 | CSS: " + name);
+    EXPECT_EQ(build.getPreviewCSSPath().view(), sheet) << "reloaded from the same path";
+    editor->previewClearCSS();
+    EXPECT_EQ(status->getText().view(), "Selected: 1");
+    EXPECT_TRUE(build.getPreviewCSSPath().empty());
+    std::remove(sheet.c_str());
+    EXPECT_FALSE(build.setPreviewCSSPath(sheet)) << "a sheet that is gone";
+    editor->updateStatusBar();
+    EXPECT_EQ(status->getText().view(), "Selected: 1");
+}
+
 TEST_F(ResourceEditorWindowConcurrent, TheTestWindowShowsTheCurrentTextOnItsOwn) {
     openEditor("", path);
     if (HasFatalFailure()) return;
