@@ -13,10 +13,7 @@ namespace zr {
 
 namespace {
 
-using sizing_target::kMax;
-using sizing_target::kMin;
-using sizing_target::kPref;
-using sizing_target::kRect;
+using namespace sizing_target;
 
 constexpr double kMinScale = 0.0001;
 constexpr int kHandleUnits = 10;

@@ -22,10 +22,7 @@ namespace zr {
 
 namespace {
 
-using sizing_target::kMax;
-using sizing_target::kMin;
-using sizing_target::kPref;
-using sizing_target::kRect;
+using namespace sizing_target;
 
 constexpr ZRID kPopupMenu = makeZRID("popupmenu");
 constexpr ZRID kTest = makeZRID("test");
