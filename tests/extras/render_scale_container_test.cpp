@@ -158,7 +158,8 @@ TEST_F(ExtrasRegistration, RegistersEachNameOnceInOrder) {
                     {"ZRRenderScaleContainer", ZRValue::Null},
                     {"ZRRuler", ZRValue::Null},
                     {"ZRWindowSetSelectDropdown", ZRValue::Int},
-                    {"ZRTextEditor", ZRValue::String}};
+                    {"ZRTextEditor", ZRValue::String},
+                    {"ZRGridScrollContainer", ZRValue::Null}};
     auto previous = names.begin();
     for (const auto& e : expected) {
         EXPECT_EQ(std::count(names.begin(), names.end(), e.name), 1) << e.name;

@@ -3,6 +3,7 @@
 #include "file_browser/zr_file_browser.h"
 #include "file_browser/zr_file_browser_button_parent_dir.h"
 #include "file_browser/zr_file_browser_path_edit.h"
+#include "resource_editor/zr_grid_scroll_container.h"
 #include "ruler/zr_ruler.h"
 #include "text_editor/zr_text_editor.h"
 #include "window_manager/zr_select_dropdown_window_set.h"
@@ -23,6 +24,7 @@ void registerExtrasWidgets() {
     registry.registerWidget<ZRRuler>(ZRValue::Null);
     registry.registerWidget<ZRWindowSetSelectDropdown>(ZRValue::Int);
     registerTextEditorWidgets();
+    registry.registerWidget<ZRGridScrollContainer>(ZRValue::Null);
 }
 
 } // namespace zr

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -453,6 +454,22 @@ TEST_F(ResourceEditorDocument, SavingWritesTheSourceAndReloads) {
     EXPECT_FALSE(doc->saveFile(test::tempPath("no/such/folder/x.zr2")));
     EXPECT_EQ(doc->getFilePath().view(), path);
     std::remove(path.c_str());
+}
+
+TEST_F(ResourceEditorDocument, ChangesOnDiskAreNoticedAgainstWhatWasReadOrWritten) {
+    const std::string path = test::tempPath("watched.zr2");
+    const std::string other = test::tempPath("other.zr2");
+    EXPECT_FALSE(doc->changedOnDisk(path)) << "never read: nothing to compare";
+    std::ofstream(path, std::ios::binary) << kPanel;
+    ASSERT_TRUE(doc->loadFile(path));
+    EXPECT_FALSE(doc->changedOnDisk(path));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "ZRLabel\n";
+    EXPECT_TRUE(doc->changedOnDisk(path)) << "another writer, same second";
+    EXPECT_FALSE(doc->changedOnDisk(other)) << "another path is not this file";
+    ASSERT_TRUE(doc->saveFile(path));
+    EXPECT_FALSE(doc->changedOnDisk(path)) << "our own write is what we compare against";
+    std::remove(path.c_str());
+    EXPECT_FALSE(doc->changedOnDisk(path)) << "a deleted file loses nothing when written";
 }
 
 } // namespace

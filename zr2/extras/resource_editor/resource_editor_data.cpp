@@ -1,11 +1,15 @@
 #include "resource_editor/resource_editor_data.h"
 
+#include "resource_editor/res_edit_window_base.h"
+#include "resource_editor/resource_editor_host.h"
+
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
 #include "zr/resource/property/property_base.h"
 #include "zr/resource/property/widget_registry.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 namespace zr {
@@ -25,6 +29,33 @@ ResourceEditorData::~ResourceEditorData() {
     buildContainer->deleteAllChildren();
     if (ZRWidget* parent = buildContainer->getParent()) parent->removeChild(buildContainer.get());
     obsoleteWidgets->deleteAllChildren();
+}
+
+void ResourceEditorData::setMainWindow(ResourceEditorHost* window) {
+    host = window;
+    hostWindow = window != nullptr ? window->hostWindow() : nullptr;
+}
+
+ResourceEditorHost* ResourceEditorData::getMainWindow() const {
+    return hostWindow.get() != nullptr ? host : nullptr;
+}
+
+WindowManager* ResourceEditorData::getWindowManager() const {
+    ResourceEditorHost* h = getMainWindow();
+    return h != nullptr ? h->getWindowManager() : nullptr;
+}
+
+ResEditWindowBase* ResourceEditorData::mainOrigin() const {
+    ResourceEditorHost* h = getMainWindow();
+    return h != nullptr ? h->hostWindow() : nullptr;
+}
+
+void ResourceEditorData::withSourcePaneSuppressed(void (*fn)(ResourceEditorData&)) {
+    ResourceEditorHost* h = getMainWindow();
+    ResEditWindowBase* pane = h != nullptr ? h->findOpenPane("WindowSourceEditor") : nullptr;
+    const bool before = pane != nullptr && pane->setSuppressSourceChanges(true);
+    fn(*this);
+    if (pane != nullptr) pane->setSuppressSourceChanges(before);
 }
 
 PropertyWriter ResourceEditorData::getPropertyWriter() {
@@ -100,15 +131,31 @@ void ResourceEditorData::parkObsolete(ZRWidget* widget) {
 
 // ---- Loading and saving ----------------------------------------------------------------
 
-bool ResourceEditorData::loadFile(std::string_view path) {
+namespace {
+
+// The whole file; false when it cannot be opened, its buffer cannot be
+// reserved, or it reads short.
+bool readWholeFile(std::string_view path, std::unique_ptr<char[]>& bytes, size_t& length) {
     File file;
     if (!file.openRead(FilePath(path))) return false;
     const size_t size = size_t(file.size());
-    std::unique_ptr<char[]> bytes(new (std::nothrow) char[size + 1]);
+    bytes.reset(new (std::nothrow) char[size + 1]);
     if (bytes == nullptr) return false;
-    const size_t got = file.read(bytes.get(), 1, size);
+    length = file.read(bytes.get(), 1, size);
+    return length == size;
+}
+
+} // namespace
+
+bool ResourceEditorData::loadFile(std::string_view path) {
+    std::unique_ptr<char[]> bytes;
+    size_t length = 0;
+    if (!readWholeFile(path, bytes, length) && bytes == nullptr) return false;
+    const std::string_view text(bytes.get(), length);
     filePath = qk::ImmutableString(path);
-    loadFromString(std::string_view(bytes.get(), got));
+    diskPath = filePath;
+    rememberDiskBytes(text);
+    loadFromString(text);
     return true;
 }
 
@@ -126,11 +173,13 @@ void ResourceEditorData::loadFromString(std::string_view text) {
             break;
         }
     }
-    sourceLoaded.emit(nullptr);
+    sourceLoaded.emit(mainOrigin());
     clearObsoleteWidgets();
 }
 
-bool ResourceEditorData::saveFile(std::string_view path) {
+bool ResourceEditorData::saveFile(std::string_view requested) {
+    // The path may be a view of the document's own path text.
+    const std::string path(requested);
     // A failed write must not leave a cut-off file where the old one was.
     const std::string temp = std::string(path) + ".temp";
     File file;
@@ -141,8 +190,23 @@ bool ResourceEditorData::saveFile(std::string_view path) {
         return false;
     }
     filePath = qk::ImmutableString(path);
+    diskPath = filePath;
+    rememberDiskBytes(source.view());
     modified = false;
     return true;
+}
+
+void ResourceEditorData::rememberDiskBytes(std::string_view bytes) {
+    diskHash = std::hash<std::string_view>()(bytes);
+}
+
+bool ResourceEditorData::changedOnDisk(std::string_view path) const {
+    if (diskPath.empty() || diskPath.view() != path || !File::fileExists(path)) return false;
+    std::unique_ptr<char[]> bytes;
+    size_t length = 0;
+    // What cannot be read back counts as changed: better asked than lost.
+    if (!readWholeFile(path, bytes, length)) return true;
+    return std::hash<std::string_view>()(std::string_view(bytes.get(), length)) != diskHash;
 }
 
 void ResourceEditorData::clear() {
@@ -151,12 +215,12 @@ void ResourceEditorData::clear() {
     modified = false;
     updateStyleEditFromSource();
     refreshFromSource();
-    structureChanged.emit(nullptr);
+    structureChanged.emit(mainOrigin());
     clearObsoleteWidgets();
 }
 
 void ResourceEditorData::updateStyleEditFromSource() {
-    setText(source);
+    withSourcePaneSuppressed([](ResourceEditorData& d) { d.setText(d.source); });
 }
 
 void ResourceEditorData::updateSourceFromStyleEdit() {

@@ -3,6 +3,7 @@
 #include "qk/container/signal.h"
 #include "qk/string/immutable_string.h"
 #include "resource_editor/build_container.h"
+#include "resource_editor/button_glyphs.h"
 #include "resource_editor/node_reconcile.h"
 #include "resource_editor/property_writer.h"
 #include "zr/resource/parser/zr_node.h"
@@ -20,6 +21,9 @@ namespace zr {
 
 class PropertyBase;
 class ResEditWindowBase;
+class ResourceEditorHost;
+class WindowManager;
+class WidgetEvent;
 struct WidgetRegistryEntry;
 
 // The resource editor's document: one resource text, the node tree read
@@ -44,15 +48,22 @@ public:
     ~ResourceEditorData() override;
 
     const qk::ImmutableString& getFilePath() const { return filePath; }
+    void setFilePath(std::string_view path) { filePath = qk::ImmutableString(path); }
     const qk::ImmutableString& getSource() const { return source; }
     ZRNode& getRoot() { return root; }
     BuildContainer& getBuildContainer() { return *buildContainer; }
+    ButtonGlyphs& getButtonGlyphs() { return glyphs; }
     ZRWidget& getObsoleteWidgets() { return *obsoleteWidgets; }
     const std::vector<int>& getCommentLines() const { return commentLines; }
     bool isModified() const { return modified; }
     bool getShowAll() const { return showAll; }
     void setShowAll(bool on) { showAll = on; }
     bool getPasteAsSibling() const { return pasteAsSibling; }
+
+    // The owning window; null once it has died.
+    void setMainWindow(ResourceEditorHost* host);
+    ResourceEditorHost* getMainWindow() const;
+    WindowManager* getWindowManager() const;
 
     // A writer for structural edits (96 to 96 DPI) or for one widget's units.
     PropertyWriter getPropertyWriter();
@@ -77,6 +88,10 @@ public:
     // Writes a temporary file beside path and renames it over path; false,
     // with nothing changed, when any step fails.
     bool saveFile(std::string_view path);
+    // Whether the file at path holds other bytes than this document last
+    // read from or wrote to it there; false when nothing is there, or the
+    // document never had that path.
+    bool changedOnDisk(std::string_view path) const;
     void clear();
     void updateStyleEditFromSource();
     void updateSourceFromStyleEdit();
@@ -130,6 +145,13 @@ public:
     void cmdDelete(Origin origin);
     void cmdUndo(Origin origin);
     void cmdRedo(Origin origin);
+    void cmdNew();
+    void cmdOpen();
+    void cmdSave();
+    void cmdSaveAs();
+    void cmdFind();
+    // The shortcuts and command ids every pane shares; true when handled.
+    bool handleShortcut(const WidgetEvent& event, Origin origin);
 
     // ---- Property writes ------------------------------------------------------------
     static const PropertyBase* findProperty(ZRWidget* widget, std::string_view name);
@@ -166,15 +188,27 @@ private:
     // node is cut from the text.
     void dropWidgetsOf(ZRNode* node);
     void afterUndoRedo(Origin origin);
+    // Sets the engine's text (or runs fn) while the source pane knows the
+    // change is not typing.
+    void withSourcePaneSuppressed(void (*fn)(ResourceEditorData&));
+    // The main window as the origin of the document's own changes.
+    ResEditWindowBase* mainOrigin() const;
+    void rememberDiskBytes(std::string_view bytes);
     std::vector<ZRNode*> topLevelNodes(const std::vector<ZRNode*>& nodes);
     // Selects what a paste or duplicate placed and tells the panes.
     void finishInsertion(ZRWidget* placed, Origin origin);
 
     qk::ImmutableString filePath;
+    ResourceEditorHost* host = nullptr;
+    WidgetSafePtr hostWindow;
+    // The path and a hash of the bytes last read from or written to it.
+    qk::ImmutableString diskPath;
+    size_t diskHash = 0;
     qk::ImmutableString source;
     ZRNode root;
     std::vector<int> commentLines;
     std::unique_ptr<BuildContainer> buildContainer;
+    ButtonGlyphs glyphs;
     std::unique_ptr<ZRWidget> obsoleteWidgets;
     bool pasteAsSibling = false;
     bool showAll = false;

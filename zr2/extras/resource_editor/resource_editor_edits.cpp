@@ -100,13 +100,13 @@ void ResourceEditorData::afterUndoRedo(Origin origin) {
 
 void ResourceEditorData::cmdUndo(Origin origin) {
     if (undoRedo.undos.empty()) return;
-    undo();
+    withSourcePaneSuppressed([](ResourceEditorData& d) { d.undo(); });
     afterUndoRedo(origin);
 }
 
 void ResourceEditorData::cmdRedo(Origin origin) {
     if (undoRedo.redos.empty()) return;
-    redo();
+    withSourcePaneSuppressed([](ResourceEditorData& d) { d.redo(); });
     afterUndoRedo(origin);
 }
 

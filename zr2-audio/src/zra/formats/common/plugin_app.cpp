@@ -2,7 +2,7 @@
 
 #include "zr/devtools/debug_info/devtools_widget_registrations.h"
 #include "register.h"
-#include "zr/devtools/extras_widgets.h"
+#include "resource_editor/main_window/resource_editor.h"
 #include "zr/devtools/testing/gui_driver.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"

@@ -1,0 +1,378 @@
+#include "window_app.h"
+
+#include "resource_editor/main_window/resource_editor.h"
+#include "resource_editor/window_designer.h"
+#include "resource_editor/zr_grid_scroll_container.h"
+#include "register.h"
+#include "support/scoped_config_home.h"
+#include "support/temp_path.h"
+#include "zr/containers/zr_message_dialog.h"
+#include "zr/controls/menu/zr_menu_window.h"
+#include "zr/containers/dock/dock_widget_registrations.h"
+#include "zr/controls/menu/menu_widget_registrations.h"
+#include "zr/controls/value/value_widget_registrations.h"
+#include "zr/file/platform_file_system.h"
+#include "zr/file/virtual_file_system.h"
+#include "zr/runtime/viewport_root.h"
+#include "zr/runtime/zr_system.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+// The resource editor in a real window: a resource file of the tree opened,
+// a widget picked and dragged on the design surface, nudged with Ctrl+arrow,
+// undone and redone with Ctrl+Z and Ctrl+Shift+Z, saved and read back.
+
+namespace e2e {
+namespace {
+
+const char* const kScene = "ZRWidget\n"
+                           "\tid host\n"
+                           "\tlp\n\t\twidth 1100\n\t\theight 760\n";
+const char* const kSheet = "#root { background-color: #202020 }";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ResourceEditorWindowConcurrent : public WindowApp {
+protected:
+    void SetUp() override {
+        WindowApp::SetUp();
+        if (HasFatalFailure()) return;
+        zr::registerDockWidgets();
+        zr::registerMenuWidgets();
+        zr::registerValueWidgets();
+        zr::registerExtrasWidgets();
+        zr::VirtualFileSystem::instance().registerFileSystem(&disk, zr::VirtualFileSystem::kPlatformId);
+        open(1100, 760, kScene, kSheet);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(config.ok());
+        path = zr::test::tempPath("window_panel.zr2");
+        original = readFile(std::string(ZR_FUZZ_CORPUS) + "/widget_inflate/window_panel.zr2");
+        ASSERT_FALSE(original.empty());
+        std::ofstream(path, std::ios::binary) << original;
+    }
+    // Opens an editor as the program does and finds its design pane.
+    void openEditor(std::string_view withText, std::string_view atPath) {
+        ASSERT_TRUE(zr::ResourceEditor::createEditor(nullptr, withText, atPath));
+        run(1.0);
+        editor = nullptr;
+        for (zr::ZRWidget* w = zr::ZRSystem::getMainRoot()->getFirstChild(); w != nullptr; w = w->getNextSibling())
+            if (auto* e = zr::typedCast<zr::ResourceEditor>(w)) editor = e;
+        ASSERT_NE(editor, nullptr) << frame("no-editor");
+        designer = zr::typedCast<zr::WindowDesigner>(editor->findOpenPane("WindowDesigner"));
+        ASSERT_NE(designer, nullptr) << frame("no-designer");
+    }
+    // Frames of 1/60 s over `seconds` (windows fade in and out), then the
+    // tree settles.
+    void run(double seconds) {
+        for (int i = 0; i < int(seconds * 60); ++i)
+            step(1.0 / 60);
+        settle(4);
+    }
+    void closeDialog() {
+        if (zr::ZRMessageDialog* d = dialog()) d->die();
+        run(1.0);
+    }
+    template <class T> static T* findDeep(zr::ZRWidget* in) {
+        if (auto* found = zr::typedCast<T>(in)) return found;
+        for (zr::ZRWidget* c = in->getFirstChild(); c != nullptr; c = c->getNextSibling())
+            if (T* found = findDeep<T>(c)) return found;
+        return nullptr;
+    }
+    // The design fills the surface, and the file's panel, which its parent
+    // gives no place, gets one the way the property grid writes it.
+    zr::ZRWidget* placePanel() {
+        designer->setAdaptToContainer(true);
+        settle();
+        zr::ZRWidget* panel = editor->getData().getBuildContainer().findWidget<zr::ZRWidget>(zr::makeZRID("panel"));
+        if (panel == nullptr) return nullptr;
+        panel->setRect({40, 30, 240, 140});
+        if (!editor->getData().writeChangedProperty("rect", zr::PropertyContext(panel, nullptr, 0), nullptr, false))
+            return nullptr;
+        settle();
+        return panel;
+    }
+    // A message dialog shown over the editor, or null.
+    zr::ZRMessageDialog* dialog() {
+        for (zr::ZRWidget* w = zr::ZRSystem::getMainRoot()->getFirstChild(); w != nullptr; w = w->getNextSibling())
+            if (auto* d = zr::typedCast<zr::ZRMessageDialog>(w)) return d;
+        return nullptr;
+    }
+    void TearDown() override {
+        if (editor != nullptr) editor->die();
+        editor = nullptr;
+        settle();
+        std::remove(path.c_str());
+        WindowApp::TearDown();
+        zr::VirtualFileSystem::instance().unregisterFileSystem(&disk);
+    }
+    // The window as it is now, written as a PNG; the path.
+    std::string frame(const char* name) {
+        capture();
+        return saveLastFrame(name);
+    }
+    std::string text() { return std::string(editor->getData().getSource().view()); }
+    // The centre of a widget in window pixels.
+    qk::Vec2T<int> centreOf(zr::ZRWidget* w) {
+        const qk::RectT<int> r = w->getRectInRoot();
+        const qk::RectT<int> content = viewport->root->getContentRoot()->getRectInRoot();
+        return {r.x - content.x + r.w / 2, r.y - content.y + r.h / 2};
+    }
+    void withCtrl(unsigned long key, bool shift = false) {
+        holdKey(XK_Control_L, true);
+        if (shift) holdKey(XK_Shift_L, true);
+        tapKey(key);
+        if (shift) holdKey(XK_Shift_L, false);
+        holdKey(XK_Control_L, false);
+        settle();
+    }
+
+    // The editor keeps its recent files in the settings folder.
+    zr::test::ScopedConfigHome config;
+    zr::PlatformFileSystem disk{"./"};
+    std::string path;
+    std::string original;
+    zr::ResourceEditor* editor = nullptr;
+    zr::WindowDesigner* designer = nullptr;
+};
+
+TEST_F(ResourceEditorWindowConcurrent, DragNudgeUndoRedoAndSaveKeepTheTextInStep) {
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    zr::ResourceEditorData& doc = editor->getData();
+    EXPECT_EQ(text(), original);
+    zr::ZRWidget* panel = placePanel();
+    ASSERT_NE(panel, nullptr) << frame("no-panel");
+    ASSERT_NE(doc.getNodeFromWidget(panel), nullptr);
+    const std::string placed = text();
+    ASSERT_NE(placed.find("rect 40 30 280 170"), std::string::npos) << placed;
+    const qk::Vec2T<int> at = centreOf(panel);
+    click(at.x, at.y);
+    settle();
+    ASSERT_EQ(doc.getPrimarySelectedWidget(), panel) << frame("select");
+    {
+        // The selection outline: a dark line just outside the panel's left
+        // edge, on the light design background.
+        const qk::RectT<int> r = panel->getRectInRoot();
+        const qk::RectT<int> content = viewport->root->getContentRoot()->getRectInRoot();
+        const Screenshot shot = capture();
+        uint32_t darkest = 0xFF;
+        for (int dx = 1; dx <= 4; ++dx)
+            darkest = std::min(darkest, shot.at(r.x - content.x - dx, r.y - content.y + r.h / 3) & 0xFF);
+        EXPECT_LT(darkest, 0xC0u) << saveLastFrame("outline");
+        EXPECT_GT(shot.at(r.x - content.x + r.w / 2, r.y - content.y + r.h / 2) & 0xFF, 0xC0u) << saveLastFrame("inside");
+    }
+
+    const qk::RectT<int> before = panel->getRect();
+    pointerTo(at.x, at.y);
+    button(1, true);
+    pointerTo(at.x + 10, at.y + 6);
+    pointerTo(at.x + 24, at.y + 12);
+    button(1, false);
+    settle();
+    const std::string moved = text();
+    EXPECT_NE(moved, placed) << frame("move");
+    EXPECT_NE(moved.find("rect"), std::string::npos) << moved;
+    EXPECT_EQ(panel->getRect().x, before.x + 24) << frame("move-x");
+
+    zr::ZRWidget::setFocusedWidget(designer->getScrollContainer(), zr::FocusReason(0));
+    withCtrl(XK_Right);
+    const std::string nudged = text();
+    EXPECT_NE(nudged, moved) << frame("nudge");
+    EXPECT_EQ(panel->getRect().x, before.x + 25) << frame("nudge-x");
+
+    withCtrl(XK_z);
+    EXPECT_EQ(text(), moved) << frame("undo-nudge");
+    withCtrl(XK_z);
+    EXPECT_EQ(text(), placed) << frame("undo-move");
+    withCtrl(XK_z, true);
+    EXPECT_EQ(text(), moved) << frame("redo-move");
+    withCtrl(XK_z, true);
+    EXPECT_EQ(text(), nudged) << frame("redo-nudge");
+
+    withCtrl(XK_s);
+    EXPECT_EQ(readFile(path), nudged) << frame("save");
+    EXPECT_FALSE(doc.isModified());
+    zr::ResourceEditorData reopened;
+    ASSERT_TRUE(reopened.loadFile(path));
+    EXPECT_EQ(std::string(reopened.getSource().view()), nudged);
+}
+
+TEST_F(ResourceEditorWindowConcurrent, OpensTheResourceBesideAnotherFileAndTitlesIt) {
+    EXPECT_FALSE(zr::ResourceEditor::createEditor(nullptr, "", ""));
+    std::string other = path;
+    other.replace(other.size() - 4, 4, ".txt");
+    openEditor("ZRLabel\n", other);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(text(), original) << "the .zr2 file beside it wins over the text";
+    EXPECT_EQ(editor->getData().getFilePath().view(), path);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    EXPECT_EQ(editor->getText().view(), "Resource Editor - " + name + " ");
+    EXPECT_EQ(editor->getRecentFiles().size(), 1);
+    EXPECT_EQ(editor->findWidget<zr::ZRWidget>(zr::makeZRID("status_text"))->getText().view(), "Selected: 1");
+
+    zr::ZRWidget* panel = editor->getData().getBuildContainer().findWidget<zr::ZRWidget>(zr::makeZRID("panel"));
+    ASSERT_NE(panel, nullptr);
+    panel->setOpacity(0.5f);
+    editor->getData().writeChangedProperty("opacity", zr::PropertyContext(panel, nullptr, 0), nullptr, false);
+    EXPECT_EQ(editor->getText().view(), "Resource Editor - " + name + "  *");
+}
+
+TEST_F(ResourceEditorWindowConcurrent, AFileChangedOnDiskIsNotOverwrittenWithoutAsking) {
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    zr::ZRWidget* panel = editor->getData().getBuildContainer().findWidget<zr::ZRWidget>(zr::makeZRID("panel"));
+    ASSERT_NE(panel, nullptr);
+    panel->setOpacity(0.5f);
+    editor->getData().writeChangedProperty("opacity", zr::PropertyContext(panel, nullptr, 0), nullptr, false);
+    const std::string theirs = "ZRWidget\n\tid theirs\n";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << theirs;
+
+    zr::ZRWidget::setFocusedWidget(designer->getScrollContainer(), zr::FocusReason(0));
+    withCtrl(XK_s);
+    zr::ZRMessageDialog* asking = dialog();
+    ASSERT_NE(asking, nullptr) << frame("no-question");
+    EXPECT_EQ(readFile(path), theirs) << "nothing written before the answer";
+    EXPECT_TRUE(editor->getData().isModified());
+    (void)asking;
+    closeDialog();
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(readFile(path), theirs) << "closing the question keeps their file";
+
+    // Asked again and told to overwrite, the file takes the document's text.
+    withCtrl(XK_s);
+    ASSERT_NE(dialog(), nullptr);
+    zr::ZRWidget* ok = dialog()->findWidget<zr::ZRWidget>(zr::message_button::kOk);
+    ASSERT_NE(ok, nullptr) << frame("no-ok");
+    const qk::Vec2T<int> okAt = centreOf(ok);
+    click(okAt.x, okAt.y);
+    run(1.0);
+    EXPECT_EQ(readFile(path), text()) << frame("overwrite");
+    EXPECT_FALSE(editor->getData().isModified());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
+    ASSERT_TRUE(editor->getData().loadFile(path));
+    withCtrl(XK_s);
+    EXPECT_EQ(dialog(), nullptr) << "unchanged since it was read: no question";
+    EXPECT_EQ(readFile(path), original);
+}
+
+TEST_F(ResourceEditorWindowConcurrent, ARightClickOpensTheSharedEditMenuOverTheDesign) {
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    zr::ZRWidget* panel = placePanel();
+    ASSERT_NE(panel, nullptr);
+    const std::string placed = text();
+    const qk::Vec2T<int> at = centreOf(panel);
+    click(at.x, at.y);
+    settle();
+    ASSERT_EQ(editor->getData().getPrimarySelectedWidget(), panel) << frame("select");
+    pointerTo(at.x, at.y);
+    button(3, true);
+    button(3, false);
+    settle();
+    zr::ZRMenuWindow* menu = findDeep<zr::ZRMenuWindow>(zr::ZRSystem::getMainRoot());
+    ASSERT_NE(menu, nullptr) << frame("no-menu");
+    zr::MenuItemSource* items = zr::ResEditWindowBase::editContextMenuSource();
+    EXPECT_EQ(menu->getSource(), items);
+    menu->close();
+    run(0.5);
+    EXPECT_EQ(text(), placed) << "opening the menu changes nothing";
+}
+
+TEST_F(ResourceEditorWindowConcurrent, TheStatusLineNamesThePreviewSheetWithoutItsFolder) {
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    zr::ZRWidget* status = editor->findWidget<zr::ZRWidget>(zr::makeZRID("status_text"));
+    ASSERT_NE(status, nullptr);
+    zr::BuildContainer& build = editor->getData().getBuildContainer();
+    editor->previewReloadCSS();
+    EXPECT_EQ(status->getText().view(), "Selected: 1") << "nothing stored, nothing to reload";
+
+    const std::string sheet = zr::test::tempPath("preview.css");
+    std::ofstream(sheet, std::ios::binary) << "ZRWindowPanel { opacity: 0.5 }\n";
+    ASSERT_TRUE(build.setPreviewCSSPath(sheet));
+    editor->previewReloadCSS();
+    const std::string name = sheet.substr(sheet.find_last_of('/') + 1);
+    EXPECT_EQ(status->getText().view(), "Selected: 1 | CSS: " + name);
+    EXPECT_EQ(build.getPreviewCSSPath().view(), sheet) << "reloaded from the same path";
+    editor->previewClearCSS();
+    EXPECT_EQ(status->getText().view(), "Selected: 1");
+    EXPECT_TRUE(build.getPreviewCSSPath().empty());
+    std::remove(sheet.c_str());
+    EXPECT_FALSE(build.setPreviewCSSPath(sheet)) << "a sheet that is gone";
+    editor->updateStatusBar();
+    EXPECT_EQ(status->getText().view(), "Selected: 1");
+}
+
+TEST_F(ResourceEditorWindowConcurrent, TheTestWindowShowsTheCurrentTextOnItsOwn) {
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    zr::ZRWidget* panel = placePanel();
+    ASSERT_NE(panel, nullptr);
+    for (bool automatic : {false, true}) {
+        designer->openTestWindow(automatic);
+        run(0.5);
+        zr::ZRDockWindow* shown = nullptr;
+        for (zr::ZRWidget* w = zr::ZRSystem::getMainRoot()->getFirstChild(); w != nullptr; w = w->getNextSibling())
+            if (auto* d = zr::typedCast<zr::ZRDockWindow>(w); d != nullptr && d != editor) shown = d;
+        ASSERT_NE(shown, nullptr) << frame("no-test-window");
+        zr::ZRWidget* copy = shown->findWidget<zr::ZRWidget>(zr::makeZRID("panel"));
+        ASSERT_NE(copy, nullptr) << automatic;
+        EXPECT_NE(copy, panel) << "built anew from the text";
+        EXPECT_EQ(copy->getRect(), panel->getRect()) << "with the rectangle the text now holds";
+        EXPECT_TRUE(shown->hasWindowSetting(1024)) << "stays on top";
+        EXPECT_TRUE(zr::ZRSystem::getMainRoot()->getRect().contains(shown->getRect())) << "inside the program's window";
+        shown->die();
+        run(0.5);
+    }
+}
+
+TEST_F(ResourceEditorWindowConcurrent, RecentFilesOpenWithoutThePromptAndAreKept) {
+    const std::string second = zr::test::tempPath("second.zr2");
+    std::ofstream(second, std::ios::binary) << "ZRWidget\n\tid second\n";
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    editor->load(false, second);
+    ASSERT_EQ(text(), "ZRWidget\n\tid second\n");
+    ASSERT_EQ(editor->getRecentFiles().size(), 2);
+    // The list holds normalised paths.
+    const std::string firstPath(zr::FilePath(path).view()), secondPath(zr::FilePath(second).view());
+    EXPECT_EQ(editor->getRecentFiles().getEntries()[0].view(), secondPath) << "most recent first";
+    zr::ZRWidget* root = editor->getData().getBuildContainer().getFirstChild();
+    root->setOpacity(0.5f);
+    editor->getData().writeChangedProperty("opacity", zr::PropertyContext(root, nullptr, 0), nullptr, false);
+    ASSERT_TRUE(editor->getData().isModified());
+
+    editor->onMenuFileOpening();
+    editor->onClickRecentFile(1);
+    run(0.5);
+    EXPECT_EQ(dialog(), nullptr) << "no unsaved-changes question";
+    EXPECT_EQ(text(), original);
+    EXPECT_EQ(editor->getRecentFiles().getEntries()[0].view(), firstPath);
+
+    // The list outlives the window in the settings file.
+    editor->die();
+    editor = nullptr;
+    run(0.5);
+    zr::re::RecentFiles kept;
+    zr::re::readRecentFiles(zr::ResourceEditor::getIniPath(), kept);
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept.getEntries()[0].view(), firstPath);
+    EXPECT_EQ(kept.getEntries()[1].view(), secondPath);
+    std::remove(second.c_str());
+}
+
+} // namespace
+} // namespace e2e

@@ -1,7 +1,0 @@
-#include "zr/devtools/extras_widgets.h"
-
-namespace zr {
-
-void ResourceEditor::registerEditor() {}
-
-} // namespace zr
