@@ -90,6 +90,17 @@ TEST_F(StructurePane, SeveralRowsMakeTheFocusedOnePrimary) {
     EXPECT_EQ(pane->log.entries.size(), 1u) << "one notification for the whole pick";
 }
 
+TEST_F(StructurePane, AFocusedRowThatIsNotSelectedIsNotPrimary) {
+    // A click reports the new selection while the focus is still on the old row.
+    ZRTreeView* tree = pane->getTreeView();
+    tree->getSelectionSource().setFocusIndex(rowOf("ZRWidget"), ZRTreeView::SelectOperation::None,
+                                             ItemSelectReason::Unknown, false);
+    tree->selectIndex(rowOf("ZRWidget>ZRWindowPanel"), ZRTreeView::SelectOperation::Set, ItemSelectReason::Unknown);
+    pane->selectFromTree();
+    EXPECT_EQ(doc->getPrimarySelectedWidget(), widget("ZRWidget>ZRWindowPanel"));
+    EXPECT_EQ(doc->getSelectedWidgetCount(), 1);
+}
+
 TEST_F(StructurePane, DocumentSelectionReachesTheTree) {
     doc->setSelectedWidget(widget("ZRWidget>ZRWindowPanel>ZRWidget"), nullptr, true);
     ZRTreeView* tree = pane->getTreeView();

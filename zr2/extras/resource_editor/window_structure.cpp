@@ -194,8 +194,10 @@ void WindowStructure::selectFromTree() {
     const bool was = std::exchange(updating, true);
     std::vector<ItemIndex> selected;
     tree->getSelectedIndices(selected);
+    // The tree reports a click before its focus moves there: a focused row
+    // that is not selected is the one the user left.
     const ItemIndex focusIndex = tree->getFocusedIndex();
-    const StructureData* focusedData = source.dataAt(focusIndex);
+    const StructureData* focusedData = tree->isSelected(focusIndex) ? source.dataAt(focusIndex) : nullptr;
     ZRWidget* f = focusedData != nullptr ? focusedData->widget : nullptr;
     document.clearSelectedWidgets(this, false);
     ZRWidget* last = nullptr;

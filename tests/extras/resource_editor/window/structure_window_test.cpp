@@ -1,0 +1,147 @@
+#include "window_app.h"
+
+#include "resource_editor/resource_editor_data.h"
+#include "resource_editor/window_structure.h"
+#include "zr/dragdrop/drag_drop.h"
+#include "zr/resource/property/property_value_types.h"
+#include "zr/tree/zr_tree_view.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+// The structure pane in a real window: a row dragged with the pointer
+// through XTest onto another row moves the widget there, and undo and redo
+// give back the texts byte for byte.
+
+namespace e2e {
+namespace {
+
+constexpr const char* kFile = "fuzz/corpus/widget_inflate/window_panel.zr2";
+constexpr const char* kScene = "ZRWidget\n\tid top\n\tlp\n\t\theight 1\n";
+constexpr const char* kSheet = "#root { background-color: #ffffff }";
+
+std::string fileText(const char* relative) {
+    std::ifstream in(std::string(ZR_SOURCE_ROOT) + "/" + relative, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+class StructureWindowConcurrent : public WindowApp {
+protected:
+    void SetUp() override {
+        WindowApp::SetUp();
+        if (HasFatalFailure()) return;
+        open(420, 360, kScene, kSheet);
+        if (HasFatalFailure()) return;
+        doc = std::make_unique<zr::ResourceEditorData>();
+        original = fileText(kFile);
+        ASSERT_FALSE(original.empty());
+        doc->loadFromString(original);
+        pane = new zr::WindowStructure(*doc);
+        zr::LayoutParams params;
+        params.setWidth(400);
+        params.setHeight(320);
+        pane->setLayoutParams(params);
+        root->addChildRelative(pane, zr::WidgetZRel::Before, nullptr);
+        settle();
+    }
+    void TearDown() override {
+        if (pane != nullptr) {
+            root->removeChild(pane);
+            delete pane;
+        }
+        doc.reset();
+        WindowApp::TearDown();
+    }
+
+    std::string text() const {
+        qk::ImmutableString shown;
+        doc->getText(shown);
+        EXPECT_EQ(shown.view(), doc->getSource().view());
+        return doc->getSource().toString();
+    }
+    zr::ZRWidget* widgetAt(std::string_view path) { return doc->getWidgetFromNode(doc->getRoot().getNode(path)); }
+    // The middle of the text of a widget's row, in window pixels.
+    qk::Vec2T<int> rowPoint(std::string_view path) {
+        zr::ZRTreeView* tree = pane->getTreeView();
+        tree->validateList();
+        zr::ZRVirtualTreeRow* row = tree->getRowWidget(pane->getIndexForWidget(widgetAt(path)));
+        if (row == nullptr) return {-1, -1};
+        zr::ZRWidget* cell = tree->getCellWidget(row, 0);
+        const qk::RectT<int> r = (cell != nullptr ? cell : &row->getInnerRow())->getRectInRoot(false);
+        return {r.x + std::min(r.w / 2, 12), r.y + r.h / 2};
+    }
+    // Presses on one point, moves to another in small steps and lets go.
+    void dragWithPointer(qk::Vec2T<int> from, qk::Vec2T<int> to) {
+        pointerTo(from.x, from.y);
+        settle(2);
+        button(1, true);
+        settle(2);
+        for (int i = 1; i <= 8; ++i) {
+            pointerTo(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
+            settle(2);
+        }
+        button(1, false);
+        settle(3);
+    }
+
+    // The window as it shows now, written as a PNG; the path.
+    std::string shot(const std::string& name) {
+        capture();
+        return saveLastFrame(name);
+    }
+
+    std::unique_ptr<zr::ResourceEditorData> doc;
+    zr::WindowStructure* pane = nullptr;
+    std::string original;
+};
+
+TEST_F(StructureWindowConcurrent, DraggingARowToANewParentUndoesAndRedoesByteForByte) {
+    const qk::Vec2T<int> inside = rowPoint("ZRWidget>ZRWindowPanel>ZRWidget");
+    const qk::Vec2T<int> host = rowPoint("ZRWidget");
+    ASSERT_GE(inside.x, 0) << shot("structure");
+    ASSERT_GE(host.x, 0) << shot("structure");
+    click(inside.x, inside.y);
+    settle();
+    ASSERT_EQ(doc->getPrimarySelectedWidget(), widgetAt("ZRWidget>ZRWindowPanel>ZRWidget")) << shot("pick");
+
+    dragWithPointer(inside, host);
+    const std::string moved = text();
+    EXPECT_EQ(moved, "ZRWidget\n\tid host\n\tZRWindowPanel\n\t\tid panel\n\t\ttext \"Panel\"\n\tZRWidget\n\t\tid inside\n")
+        << shot("dropped");
+    zr::ZRWidget* placed = widgetAt("ZRWidget>ZRWidget");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(doc->getPrimarySelectedWidget(), placed);
+    // The tree shows the widget under its new parent.
+    EXPECT_EQ(pane->getItemSource().getIndexParent(pane->getIndexForWidget(placed)),
+              pane->getIndexForWidget(widgetAt("ZRWidget")));
+
+    doc->cmdUndo(nullptr);
+    EXPECT_EQ(text(), original);
+    doc->cmdRedo(nullptr);
+    EXPECT_EQ(text(), moved);
+    doc->cmdUndo(nullptr);
+    EXPECT_EQ(text(), original);
+    settle();
+    EXPECT_GE(rowPoint("ZRWidget>ZRWindowPanel>ZRWidget").x, 0) << shot("undone");
+}
+
+TEST_F(StructureWindowConcurrent, DraggingARowIntoItsOwnChildChangesNothing) {
+    const qk::Vec2T<int> panel = rowPoint("ZRWidget>ZRWindowPanel");
+    const qk::Vec2T<int> inside = rowPoint("ZRWidget>ZRWindowPanel>ZRWidget");
+    ASSERT_GE(panel.x, 0) << shot("structure");
+    click(panel.x, panel.y);
+    settle();
+    ASSERT_EQ(doc->getPrimarySelectedWidget(), widgetAt("ZRWidget>ZRWindowPanel")) << shot("pick");
+    dragWithPointer(panel, inside);
+    EXPECT_EQ(text(), original) << shot("refused");
+    EXPECT_FALSE(doc->isModified());
+}
+
+} // namespace
+} // namespace e2e
