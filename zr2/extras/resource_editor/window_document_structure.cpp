@@ -1,5 +1,6 @@
 #include "resource_editor/window_document_structure.h"
 
+#include "resource_editor/pane_resource.h"
 #include "resource_editor/pane_widget_registrations.h"
 #include "resource_editor/resource_editor_data.h"
 #include "zr/controls/zr_check_box.h"
@@ -17,47 +18,19 @@ constexpr ZRID kAutoCollapse = makeZRID("auto_collapse_checkbox");
 constexpr ZRID kExpandAll = makeZRID("expand_all_button");
 constexpr ZRID kCollapseAll = makeZRID("collapse_all_button");
 
-constexpr const char* kContent = R"(WindowInfo
-	title Nodes
-ZRBoxLayout
-	axis y
-	gravity all
-	main-axis-distribution available
-	cross-axis-size available
-	css-class container-layout
-	lp
-		pref-width 280
-		pref-height 326
-	ZRBoxLayout
-		gravity left right
-		css-class toolbar
-		main-axis-align start
-		main-axis-distribution gravity
-		ZRButton
-			id expand_all_button
-			tooltip "Expand All"
-			css-class "flat narrow"
-			icon-css-class "icon tree expand-all"
-		ZRButton
-			id collapse_all_button
-			tooltip "Collapse All"
-			icon-css-class "icon tree collapse-all"
-		ZRWidget
-			gravity left right
-		ZRCheckBox
-			id auto_collapse_checkbox
-			text Auto-Collapse
-			value 1
-	ZRListView
-		id node_list
-		gravity all
-		adapt-content grow
-		show-header 1
-		tree 1
-		column-sizing header-fixed
-		overflow-fadeout 1
-		select-on-hover 0
-)";
+constexpr const char* kToolbarEnd = "\t\tZRCheckBox\n"
+                                    "\t\t\tid auto_collapse_checkbox\n"
+                                    "\t\t\ttext Auto-Collapse\n"
+                                    "\t\t\tvalue 1\n";
+constexpr const char* kNodeList = "\tZRListView\n"
+                                  "\t\tid node_list\n"
+                                  "\t\tgravity all\n"
+                                  "\t\tadapt-content grow\n"
+                                  "\t\tshow-header 1\n"
+                                  "\t\ttree 1\n"
+                                  "\t\tcolumn-sizing header-fixed\n"
+                                  "\t\toverflow-fadeout 1\n"
+                                  "\t\tselect-on-hover 0\n";
 
 } // namespace
 
@@ -82,14 +55,13 @@ void WindowDocumentStructure::pointAtRoot() {
 }
 
 void WindowDocumentStructure::onInit() {
-    loadResourceString(qk::ImmutableString(kContent));
+    loadResourceString(
+        paneResource("Nodes", treeToolbar("expand_all_button", "collapse_all_button", kToolbarEnd) + kNodeList));
     pointAtRoot();
     list = findWidget<ZRListView>(kList);
     autoCollapseBox = findWidget<ZRCheckBox>(kAutoCollapse);
     if (list != nullptr) list->setSource(&nodes);
-    LayoutParams lp;
-    lp.prefWidth = 280;
-    setLayoutParams(lp);
+    setPanePreferredWidth(*this);
     onStructureChanged(nullptr);
 }
 

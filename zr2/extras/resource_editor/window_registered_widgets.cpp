@@ -1,6 +1,7 @@
 #include "resource_editor/window_registered_widgets.h"
 
 #include "resource_editor/item_source_registered_widget_list.h"
+#include "resource_editor/pane_resource.h"
 #include "resource_editor/pane_widget_registrations.h"
 #include "resource_editor/resource_editor_data.h"
 #include "zr/dragdrop/drag_drop.h"
@@ -16,32 +17,20 @@ constexpr ZRID kSearch = makeZRID("widget_list_search");
 constexpr ZRID kDragStart = makeZRID("drag_start");
 constexpr int kDragOffset = 15;
 
-constexpr const char* kContent = R"(WindowInfo
-	title Widgets
-ZRBoxLayout
-	axis y
-	gravity all
-	main-axis-distribution available
-	cross-axis-size available
-	css-class container-layout
-	lp
-		pref-width 280
-		pref-height 326
-	ZREditField
-		id widget_list_search
-		css-class no-border-rectangular
-		placeholder @search
-		type search
-		gravity all
-		parent-background 1
-	ZRListViewVirtual
-		id widget_list
-		gravity all
-		show-header 1
-		column-sizing header-fixed
-		tree 0
-		stick-to-top 1
-)";
+constexpr const char* kContent = "\tZREditField\n"
+                                 "\t\tid widget_list_search\n"
+                                 "\t\tcss-class no-border-rectangular\n"
+                                 "\t\tplaceholder @search\n"
+                                 "\t\ttype search\n"
+                                 "\t\tgravity all\n"
+                                 "\t\tparent-background 1\n"
+                                 "\tZRListViewVirtual\n"
+                                 "\t\tid widget_list\n"
+                                 "\t\tgravity all\n"
+                                 "\t\tshow-header 1\n"
+                                 "\t\tcolumn-sizing header-fixed\n"
+                                 "\t\ttree 0\n"
+                                 "\t\tstick-to-top 1\n";
 
 } // namespace
 
@@ -56,14 +45,12 @@ WindowRegisteredWidgets::~WindowRegisteredWidgets() {
 }
 
 void WindowRegisteredWidgets::onInit() {
-    loadResourceString(qk::ImmutableString(kContent));
+    loadResourceString(paneResource("Widgets", kContent));
     list = findWidget<ZRListViewVirtual>(kList);
     widgets.repopulate();
     proxy.setInputSource(&widgets);
     if (list != nullptr) list->setSource(&proxy, ItemIndex::kInvalidIndex);
-    LayoutParams lp;
-    lp.prefWidth = 280;
-    setLayoutParams(lp);
+    setPanePreferredWidth(*this);
 }
 
 bool WindowRegisteredWidgets::onEvent(const WidgetEvent& event) {

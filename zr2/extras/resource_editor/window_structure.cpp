@@ -1,5 +1,6 @@
 #include "resource_editor/window_structure.h"
 
+#include "resource_editor/pane_resource.h"
 #include "resource_editor/pane_widget_registrations.h"
 #include "resource_editor/resource_editor_data.h"
 #include "zr/controls/menu/zr_menu_window.h"
@@ -19,7 +20,7 @@ namespace zr {
 
 namespace {
 
-constexpr ZRID kTree = makeZRID("tree");
+constexpr ZRID kTreeId = makeZRID("tree");
 constexpr ZRID kExpandAll = makeZRID("expand_all");
 constexpr ZRID kCollapseAll = makeZRID("collapse_all");
 constexpr ZRID kAutoCollapse = makeZRID("auto_collapse");
@@ -27,51 +28,23 @@ constexpr ZRID kShowAll = makeZRID("show_all_widgets");
 constexpr ZRID kContextMenu = makeZRID("contextmenu");
 constexpr ZRID kDragStart = makeZRID("drag_start");
 
-constexpr const char* kContent = R"(WindowInfo
-	title Structure
-ZRBoxLayout
-	axis y
-	gravity all
-	main-axis-distribution available
-	cross-axis-size available
-	css-class container-layout
-	lp
-		pref-width 280
-		pref-height 326
-	ZRBoxLayout
-		gravity left right
-		css-class toolbar
-		main-axis-align start
-		main-axis-distribution gravity
-		ZRButton
-			id expand_all
-			tooltip "Expand All"
-			css-class "flat narrow"
-			icon-css-class "icon tree expand-all"
-		ZRButton
-			id collapse_all
-			tooltip "Collapse All"
-			css-class "flat narrow"
-			icon-css-class "icon tree collapse-all"
-		ZRWidget
-			gravity left right
-		ZRCheckBox
-			id auto_collapse
-			text Auto-Collapse
-			value 0
-			gravity right top
-		ZRBoxLayout
-			main-axis-align end
-			ZRCheckBox
-				id show_all_widgets
-				text "Show All"
-	ZRTreeView
-		id tree
-		gravity all
-		show-header true
-		tree true
-		column-sizing header-fixed
-)";
+// Below the toolbar's buttons: the two check boxes.
+constexpr const char* kToolbarEnd = "\t\tZRCheckBox\n"
+                                    "\t\t\tid auto_collapse\n"
+                                    "\t\t\ttext Auto-Collapse\n"
+                                    "\t\t\tvalue 0\n"
+                                    "\t\t\tgravity right top\n"
+                                    "\t\tZRBoxLayout\n"
+                                    "\t\t\tmain-axis-align end\n"
+                                    "\t\t\tZRCheckBox\n"
+                                    "\t\t\t\tid show_all_widgets\n"
+                                    "\t\t\t\ttext \"Show All\"\n";
+constexpr const char* kTree = "\tZRTreeView\n"
+                              "\t\tid tree\n"
+                              "\t\tgravity all\n"
+                              "\t\tshow-header true\n"
+                              "\t\ttree true\n"
+                              "\t\tcolumn-sizing header-fixed\n";
 
 // Follows the drag widget out of the pointer's way, in design units.
 constexpr int kDragOffset = 15;
@@ -85,15 +58,13 @@ WindowStructure::~WindowStructure() {
 }
 
 void WindowStructure::onInit() {
-    loadResourceString(qk::ImmutableString(kContent));
-    tree = findWidget<ZRTreeView>(kTree);
+    loadResourceString(paneResource("Structure", treeToolbar("expand_all", "collapse_all", kToolbarEnd) + kTree));
+    tree = findWidget<ZRTreeView>(kTreeId);
     if (tree != nullptr) {
         tree->setSelectMode(ItemSelectMode::Multi);
         tree->setSource(&source);
     }
-    LayoutParams lp;
-    lp.prefWidth = 280;
-    setLayoutParams(lp);
+    setPanePreferredWidth(*this);
     onStructureChanged(nullptr);
 }
 
