@@ -3,6 +3,9 @@
 #include "resource_editor/window_properties.h"
 #include "zr/model/property/property_tree_item_source.h"
 #include "zr/resource/property/property_base.h"
+#include "zr/runtime/message_handler_private.h"
+
+#include <algorithm>
 
 namespace zr::test {
 namespace {
@@ -202,6 +205,52 @@ TEST_F(PropertiesPane, FlagRowsWriteTheirFlagsPropertyOnce) {
     pane->getItemSource().buildContextChain(pane->getItemSource().nodeOf(flag), chain);
     ASSERT_EQ(chain.size(), 1u) << "the flags row above stands for the same property";
     EXPECT_EQ(chain[0].property, gravity.data().context.property);
+}
+
+} // namespace
+} // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+// Every row's first column through the pane's filter, depth first.
+std::vector<std::string> shownRows(ItemSource& source, const ItemIndex& parent) {
+    std::vector<std::string> out;
+    for (ItemIndex i = source.getIndexFirstChild(parent); i.isValid(); i = source.getIndexNext(i)) {
+        out.push_back(source.getString(i, 0).toString());
+        for (const std::string& inner : shownRows(source, i))
+            out.push_back(inner);
+    }
+    return out;
+}
+
+TEST_F(PropertiesPane, FilterAndGroupingFollowTheirControls) {
+    select({"ZRWidget>ZRWindowPanel"});
+    ProxySourceFilterSort& proxy = pane->getProxy();
+    const auto has = [](const std::vector<std::string>& rows, const char* name) {
+        return std::find(rows.begin(), rows.end(), name) != rows.end();
+    };
+    ASSERT_TRUE(has(shownRows(proxy, proxy.getRootIndex()), "Rect"));
+
+    ZRWidget* filter = pane->findWidget<ZRWidget>(makeZRID("filter"));
+    ASSERT_NE(filter, nullptr);
+    filter->setText(qk::ImmutableString("opaci"));
+    WidgetEvent changed(EventType::Changed);
+    filter->invokeEvent(changed);
+    EXPECT_TRUE(has(shownRows(proxy, proxy.getRootIndex()), "Rect")) << "the filter waits a moment";
+    backend.time += 1.0;
+    MessageHandlerPrivate::current()->processMessages();
+    const std::vector<std::string> narrowed = shownRows(proxy, proxy.getRootIndex());
+    EXPECT_TRUE(has(narrowed, "Opacity"));
+    EXPECT_FALSE(has(narrowed, "Rect"));
+
+    ZRWidget* grouping = pane->findWidget<ZRWidget>(makeZRID("grouping"));
+    ASSERT_NE(grouping, nullptr);
+    EXPECT_EQ(grouping->getValue(), int(PropertyTreeItemSource::GroupBy::ClassHierarchy));
+    grouping->setValue(int(PropertyTreeItemSource::GroupBy::Flat));
+    WidgetEvent picked(EventType::Changed);
+    grouping->invokeEvent(picked);
+    EXPECT_EQ(pane->getItemSource().getGroupBy(), PropertyTreeItemSource::GroupBy::Flat);
 }
 
 } // namespace
