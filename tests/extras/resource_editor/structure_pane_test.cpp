@@ -109,6 +109,16 @@ TEST_F(StructurePane, DocumentSelectionReachesTheTree) {
     EXPECT_TRUE(tree->isIndexExpanded(rowOf("ZRWidget>ZRWindowPanel")));
 }
 
+TEST_F(StructurePane, WhileTheUserWorksInTheTreeOtherPanesLeaveItAlone) {
+    pick({"ZRWidget"});
+    ZRWidget::setFocusedWidget(pane->getTreeView(), FocusReason(0));
+    doc->setSelectedWidget(widget("ZRWidget>ZRWindowPanel"), nullptr, true);
+    EXPECT_TRUE(pane->getTreeView()->isSelected(rowOf("ZRWidget")));
+    EXPECT_FALSE(pane->getTreeView()->isSelected(rowOf("ZRWidget>ZRWindowPanel")));
+    // The pane without the focus follows.
+    EXPECT_TRUE(other->getTreeView()->isSelected(other->getIndexForWidget(widget("ZRWidget>ZRWindowPanel"))));
+}
+
 TEST_F(StructurePane, AutoCollapseLeavesOnlyThePathOpen) {
     doc->loadFromString("ZRWidget\n\tZRWidget\n\t\tZRLabel\n\tZRWidget\n\t\tZRLabel\n");
     pane->autoCollapse(true);
