@@ -4,8 +4,7 @@
 #include "resource_editor/pane_resource.h"
 #include "resource_editor/pane_widget_registrations.h"
 #include "resource_editor/resource_editor_data.h"
-#include "zr/dragdrop/drag_drop.h"
-#include "zr/dragdrop/zr_drag_info_text_widget.h"
+#include "resource_editor/text_drag.h"
 #include "zr/list/zr_list_view_virtual.h"
 
 namespace zr {
@@ -15,7 +14,6 @@ namespace {
 constexpr ZRID kList = makeZRID("widget_list");
 constexpr ZRID kSearch = makeZRID("widget_list_search");
 constexpr ZRID kDragStart = makeZRID("drag_start");
-constexpr int kDragOffset = 15;
 
 constexpr const char* kContent = "\tZREditField\n"
                                  "\t\tid widget_list_search\n"
@@ -72,10 +70,7 @@ void WindowRegisteredWidgets::handleListDragStart() {
     if (!focused.isValid()) return;
     const qk::ImmutableString text = proxy.getString(focused, 0);
     if (text.empty()) return;
-    auto* image = new ZRDragInfoTextWidget();
-    image->setText(text);
-    DragDrop::startDragDrop(this, new DragString(text), image,
-                            dimConv().dipToPx(qk::Vec2T<int>{kDragOffset, kDragOffset}));
+    startTextDrag(*this, text);
 }
 
 } // namespace zr

@@ -3,11 +3,11 @@
 #include "resource_editor/pane_resource.h"
 #include "resource_editor/pane_widget_registrations.h"
 #include "resource_editor/resource_editor_data.h"
+#include "resource_editor/text_drag.h"
 #include "zr/controls/menu/zr_menu_window.h"
 #include "zr/controls/zr_button.h"
 #include "zr/controls/zr_check_box.h"
 #include "zr/dragdrop/drag_drop.h"
-#include "zr/dragdrop/zr_drag_info_text_widget.h"
 #include "zr/model/menu_item.h"
 #include "zr/runtime/animation_manager.h"
 #include "zr/runtime/platform_io.h"
@@ -15,6 +15,7 @@
 #include "zr/tree/zr_tree_view.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zr {
 
@@ -45,9 +46,6 @@ constexpr const char* kTree = "\tZRTreeView\n"
                               "\t\tshow-header true\n"
                               "\t\ttree true\n"
                               "\t\tcolumn-sizing header-fixed\n";
-
-// Follows the drag widget out of the pointer's way, in design units.
-constexpr int kDragOffset = 15;
 
 } // namespace
 
@@ -281,9 +279,7 @@ bool WindowStructure::handleDragStart() {
     const qk::ImmutableString text = document.createCopyString();
     if (text.empty()) return true;
     makeWidgetDefaultsCurrent();
-    auto* image = new ZRDragInfoTextWidget();
-    image->setText(text);
-    DragDrop::startDragDrop(this, new DragString(text), image, dimConv().dipToPx(qk::Vec2T<int>{kDragOffset, kDragOffset}));
+    startTextDrag(*this, text);
     return true;
 }
 
