@@ -3,6 +3,7 @@
 #include "resource_editor/window_structure.h"
 #include "zr/controls/zr_button.h"
 #include "zr/controls/zr_check_box.h"
+#include "zr/controls/menu/zr_menu_window.h"
 #include "zr/model/menu_item.h"
 #include "zr/tree/zr_tree_view.h"
 
@@ -284,6 +285,38 @@ TEST_F(StructurePane, ContextMenuCommandsRunOnTheSelection) {
     click.value = int32_t(uint32_t(makeZRID("delete")));
     EXPECT_TRUE(pane->onEvent(click));
     EXPECT_EQ(rows(), "ZRWidget\n ZRWindowPanel\n  ZRWidget\n");
+}
+
+TEST_F(StructurePane, CheckBoxesSwitchShowAllAndAutoCollapse) {
+    const auto flip = [](ZRCheckBox* box, int value) {
+        box->setValue(value);
+        WidgetEvent changed(EventType::Changed);
+        box->invokeEvent(changed);
+    };
+    auto* showAll = pane->findWidget<ZRCheckBox>(makeZRID("show_all_widgets"));
+    auto* autoCollapse = pane->findWidget<ZRCheckBox>(makeZRID("auto_collapse"));
+    ASSERT_NE(showAll, nullptr);
+    ASSERT_NE(autoCollapse, nullptr);
+    flip(showAll, 1);
+    EXPECT_TRUE(doc->getShowAll());
+    flip(showAll, 0);
+    EXPECT_FALSE(doc->getShowAll());
+    flip(autoCollapse, 1);
+    EXPECT_TRUE(pane->getAutoCollapse());
+}
+
+TEST_F(StructurePane, ContextMenuOpensTheEditCommands) {
+    ZRTreeView* tree = pane->getTreeView();
+    WidgetEvent menu(EventType::ContextMenu);
+    menu.target = tree;
+    EXPECT_TRUE(pane->onEvent(menu));
+    frames();
+    ZRMenuWindow* shown = nullptr;
+    for (ZRWidget* c = root->getLastChild(); c != nullptr && shown == nullptr; c = c->getPrevSibling())
+        shown = typedCast<ZRMenuWindow>(c);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getID(), makeZRID("contextmenu"));
+    EXPECT_EQ(shown->getSource(), ResEditWindowBase::editContextMenuSource());
 }
 
 TEST_F(StructurePane, EditMenuIsSharedAndBuiltOnce) {
