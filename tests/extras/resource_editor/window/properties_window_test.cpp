@@ -1,17 +1,12 @@
-#include "window_app.h"
+#include "pane_window.h"
 
-#include "resource_editor/resource_editor_data.h"
 #include "resource_editor/window_properties.h"
 #include "zr/controls/zr_check_box.h"
 #include "zr/resource/property/property_base.h"
-#include "zr/resource/property/property_value_types.h"
 #include "zr/tree/zr_tree_view.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 
 // The properties pane in a real window: the check box of a property row
@@ -22,15 +17,6 @@ namespace e2e {
 namespace {
 
 constexpr const char* kFile = "fuzz/corpus/widget_inflate/controls.zr2";
-constexpr const char* kScene = "ZRWidget\n\tid top\n\tlp\n\t\theight 1\n";
-constexpr const char* kSheet = "#root { background-color: #ffffff }";
-
-std::string fileText(const char* relative) {
-    std::ifstream in(std::string(ZR_SOURCE_ROOT) + "/" + relative, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 zr::ZRCheckBox* firstCheckBox(zr::ZRWidget* w) {
     if (w == nullptr) return nullptr;
@@ -40,36 +26,12 @@ zr::ZRCheckBox* firstCheckBox(zr::ZRWidget* w) {
     return nullptr;
 }
 
-class PropertiesWindowConcurrent : public WindowApp {
+class PropertiesWindowConcurrent : public PaneWindow<zr::WindowProperties> {
 protected:
     void SetUp() override {
         WindowApp::SetUp();
         if (HasFatalFailure()) return;
-        open(420, 620, kScene, kSheet);
-        if (HasFatalFailure()) return;
-        doc = std::make_unique<zr::ResourceEditorData>();
-        original = fileText(kFile);
-        ASSERT_FALSE(original.empty());
-        doc->loadFromString(original);
-        pane = new zr::WindowProperties(*doc);
-        zr::LayoutParams params;
-        params.setWidth(400);
-        params.setHeight(600);
-        pane->setLayoutParams(params);
-        root->addChildRelative(pane, zr::WidgetZRel::Before, nullptr);
-        settle();
-    }
-    void TearDown() override {
-        if (pane != nullptr) {
-            root->removeChild(pane);
-            delete pane;
-        }
-        doc.reset();
-        WindowApp::TearDown();
-    }
-    std::string shot(const std::string& name) {
-        capture();
-        return saveLastFrame(name);
+        openWithPane(420, 620, kFile);
     }
     // The grid's row of a property, scrolled into view; its index in the
     // tree (through the filter).
@@ -89,10 +51,6 @@ protected:
         settle();
         return shown;
     }
-
-    std::unique_ptr<zr::ResourceEditorData> doc;
-    zr::WindowProperties* pane = nullptr;
-    std::string original;
 };
 
 TEST_F(PropertiesWindowConcurrent, ClickingABoolEditorRewritesOnlyItsLine) {

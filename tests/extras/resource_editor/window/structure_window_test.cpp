@@ -1,16 +1,11 @@
-#include "window_app.h"
+#include "pane_window.h"
 
-#include "resource_editor/resource_editor_data.h"
 #include "resource_editor/window_structure.h"
 #include "zr/dragdrop/drag_drop.h"
-#include "zr/resource/property/property_value_types.h"
 #include "zr/tree/zr_tree_view.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 
 // The structure pane in a real window: a row dragged with the pointer
@@ -21,51 +16,15 @@ namespace e2e {
 namespace {
 
 constexpr const char* kFile = "fuzz/corpus/widget_inflate/window_panel.zr2";
-constexpr const char* kScene = "ZRWidget\n\tid top\n\tlp\n\t\theight 1\n";
-constexpr const char* kSheet = "#root { background-color: #ffffff }";
 
-std::string fileText(const char* relative) {
-    std::ifstream in(std::string(ZR_SOURCE_ROOT) + "/" + relative, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-class StructureWindowConcurrent : public WindowApp {
+class StructureWindowConcurrent : public PaneWindow<zr::WindowStructure> {
 protected:
     void SetUp() override {
         WindowApp::SetUp();
         if (HasFatalFailure()) return;
-        open(420, 360, kScene, kSheet);
-        if (HasFatalFailure()) return;
-        doc = std::make_unique<zr::ResourceEditorData>();
-        original = fileText(kFile);
-        ASSERT_FALSE(original.empty());
-        doc->loadFromString(original);
-        pane = new zr::WindowStructure(*doc);
-        zr::LayoutParams params;
-        params.setWidth(400);
-        params.setHeight(320);
-        pane->setLayoutParams(params);
-        root->addChildRelative(pane, zr::WidgetZRel::Before, nullptr);
-        settle();
-    }
-    void TearDown() override {
-        if (pane != nullptr) {
-            root->removeChild(pane);
-            delete pane;
-        }
-        doc.reset();
-        WindowApp::TearDown();
+        openWithPane(420, 360, kFile);
     }
 
-    std::string text() const {
-        qk::ImmutableString shown;
-        doc->getText(shown);
-        EXPECT_EQ(shown.view(), doc->getSource().view());
-        return doc->getSource().toString();
-    }
-    zr::ZRWidget* widgetAt(std::string_view path) { return doc->getWidgetFromNode(doc->getRoot().getNode(path)); }
     // The middle of the text of a widget's row, in window pixels.
     qk::Vec2T<int> rowPoint(std::string_view path) {
         zr::ZRTreeView* tree = pane->getTreeView();
@@ -90,15 +49,6 @@ protected:
         settle(3);
     }
 
-    // The window as it shows now, written as a PNG; the path.
-    std::string shot(const std::string& name) {
-        capture();
-        return saveLastFrame(name);
-    }
-
-    std::unique_ptr<zr::ResourceEditorData> doc;
-    zr::WindowStructure* pane = nullptr;
-    std::string original;
 };
 
 TEST_F(StructureWindowConcurrent, DraggingARowToANewParentUndoesAndRedoesByteForByte) {
