@@ -61,10 +61,12 @@ public:
     // The registered class of that name, or null.
     static const PaneClass* findPaneClass(std::string_view className);
 
+protected:
+    ResourceEditorData& document;
+
 private:
     template <class Pane> static inline const char paneTypeKey = 0;
 
-    ResourceEditorData& document;
     qk::Slot<Origin> sourceLoadedSlot;
     qk::Slot<Origin> structureChangedSlot;
     qk::Slot<Origin> selectedWidgetChangedSlot;

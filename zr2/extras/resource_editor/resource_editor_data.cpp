@@ -2,6 +2,9 @@
 
 #include "resource_editor/res_edit_window_base.h"
 #include "resource_editor/resource_editor_host.h"
+#include "resource_editor/item_source_css_var_list.h"
+#include "resource_editor/item_source_registered_widget_list.h"
+#include "zr/model/item_source_font_list.h"
 
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
@@ -19,6 +22,21 @@ ResourceEditorData::ResourceEditorData()
     setMultiline(true);
     setWrapping(false);
     setWhitespaceVisibility(WhiteSpaceVisibility::Trailing);
+}
+
+ItemSourceRegisteredWidgetList& ResourceEditorData::getRegisteredWidgets() {
+    if (registeredWidgets == nullptr) registeredWidgets = std::make_unique<ItemSourceRegisteredWidgetList>();
+    return *registeredWidgets;
+}
+
+ItemSourceCSSVarList& ResourceEditorData::getCSSVarList() {
+    if (cssVars == nullptr) cssVars = std::make_unique<ItemSourceCSSVarList>();
+    return *cssVars;
+}
+
+ItemSourceFontList& ResourceEditorData::getFontList() {
+    if (fonts == nullptr) fonts = std::make_unique<ItemSourceFontList>();
+    return *fonts;
 }
 
 ResourceEditorData::~ResourceEditorData() {

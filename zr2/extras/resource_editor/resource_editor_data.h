@@ -19,6 +19,9 @@
 
 namespace zr {
 
+class ItemSourceCSSVarList;
+class ItemSourceFontList;
+class ItemSourceRegisteredWidgetList;
 class PropertyBase;
 class ResEditWindowBase;
 class ResourceEditorHost;
@@ -64,6 +67,10 @@ public:
     void setMainWindow(ResourceEditorHost* host);
     ResourceEditorHost* getMainWindow() const;
     WindowManager* getWindowManager() const;
+    // The lists the panes offer: widget classes, theme variables, fonts.
+    ItemSourceRegisteredWidgetList& getRegisteredWidgets();
+    ItemSourceCSSVarList& getCSSVarList();
+    ItemSourceFontList& getFontList();
 
     // A writer for structural edits (96 to 96 DPI) or for one widget's units.
     PropertyWriter getPropertyWriter();
@@ -217,6 +224,10 @@ private:
     std::vector<WidgetSafePtr> selection;
     std::unordered_map<const ZRWidget*, ZRNode*> widgetToNode;
     std::unordered_map<const ZRNode*, std::unique_ptr<WidgetHolder>> nodeToWidget;
+    // Made on first use: the font list asks the system for its fonts.
+    std::unique_ptr<ItemSourceRegisteredWidgetList> registeredWidgets;
+    std::unique_ptr<ItemSourceCSSVarList> cssVars;
+    std::unique_ptr<ItemSourceFontList> fonts;
 };
 
 } // namespace zr

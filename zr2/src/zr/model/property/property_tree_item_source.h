@@ -192,10 +192,22 @@ private:
 };
 
 template <class Out> void PropertyTreeItemSource::buildContextChain(const PropertyTreeNode& node, Out& out) {
+    out.clear();
+    bool skipFlags = false;
+    bool first = true;
     for (Handle h = node.getHandle(); h != kNone && h != tree.getRoot(); h = tree.parentOf(h)) {
         const PropertyTreeData& data = tree.getData(h);
-        if (data.isGroup()) break;
-        out.push_back(data.context);
+        const PropertyBase* property = data.context.property;
+        if (property == nullptr) continue;
+        // A flag row stands for its flags property: the row above is the same.
+        if (skipFlags && property->kind == PropertyKind::Flags) {
+            skipFlags = false;
+            continue;
+        }
+        skipFlags = data.isFlagItem;
+        // An array's own row adds nothing once one of its items is taken.
+        if (first || !property->isArray || data.isArrayItem) out.push_back(data.context);
+        first = false;
     }
 }
 
