@@ -15,6 +15,29 @@ inline void settleGtkEvents() {
         gtk_main_iteration_do(FALSE);
 }
 
+// What an offscreen window leaves to its frame clock, done by hand: the
+// pending allocation, then the widget drawn into an image surface.
+class GtkDrawTarget {
+public:
+    GtkDrawTarget(int width, int height)
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)), cr(cairo_create(surface)) {}
+    ~GtkDrawTarget() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    GtkDrawTarget(const GtkDrawTarget&) = delete;
+    GtkDrawTarget& operator=(const GtkDrawTarget&) = delete;
+
+    void draw(GtkWidget* window, GtkWidget* widget) {
+        gtk_container_check_resize(GTK_CONTAINER(window));
+        gtk_widget_draw(widget, cr);
+    }
+
+private:
+    cairo_surface_t* surface;
+    cairo_t* cr;
+};
+
 struct GtkTextViewWindow {
     GtkWidget* window = nullptr;
     GtkWidget* view = nullptr;

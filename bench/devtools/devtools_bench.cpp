@@ -108,14 +108,8 @@ struct GtkLog {
         view = w.view;
         buffer = w.buffer;
         gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-        cr = cairo_create(surface);
     }
-    ~GtkLog() {
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-        gtk_widget_destroy(window);
-    }
+    ~GtkLog() { gtk_widget_destroy(window); }
 
     void append(const std::vector<std::string>& lines) {
         std::string chunk;
@@ -133,8 +127,7 @@ struct GtkLog {
             settleGtk();
             // An offscreen window lays out and paints on its frame clock
             // only: both are done here, a frame per batch as on our side.
-            gtk_container_check_resize(GTK_CONTAINER(window));
-            gtk_widget_draw(view, cr);
+            target.draw(window, view);
         }
     }
     size_t search() {
@@ -151,8 +144,7 @@ struct GtkLog {
     GtkWidget* window = nullptr;
     GtkWidget* view = nullptr;
     GtkTextBuffer* buffer = nullptr;
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
+    bench::GtkDrawTarget target{kWidth, kHeight};
 };
 
 void benchLog() {

@@ -105,13 +105,16 @@ section& ini::operator[](std::string_view name) {
     return it->second;
 }
 
-void ini::addSection(const section& s) {
-    auto [it, added] = sections.try_emplace(s.name, s);
+void ini::addSection(const section& s) { addSection(section(s)); }
+
+void ini::addSection(section&& s) {
+    std::string name = s.name;
+    auto [it, added] = sections.try_emplace(std::move(name), std::move(s));
     if (added) {
         it->second.setParent(this);
         return;
     }
-    for (const auto& [key, node] : s.values) it->second.values.try_emplace(key, node);
+    for (auto& [key, node] : s.values) it->second.values.try_emplace(key, std::move(node));
 }
 
 const section* ini::find(std::string_view name) const {
@@ -142,7 +145,7 @@ void IniManager::parseText(std::string_view text, ini& out) {
         if (line.front() == '[') {
             const size_t close = line.find(']');
             if (close == std::string_view::npos) continue;
-            if (!current.values.empty() || !current.name.empty()) out.addSection(current);
+            if (!current.values.empty() || !current.name.empty()) out.addSection(std::move(current));
             current = section(std::string(line.substr(1, close - 1)), number, &out);
             continue;
         }
@@ -150,7 +153,7 @@ void IniManager::parseText(std::string_view text, ini& out) {
         if (equals == std::string_view::npos) continue;
         current.setValue(trimEdges(line.substr(0, equals)), trimEdges(line.substr(equals + 1)), number);
     }
-    if (!current.values.empty()) out.addSection(current);
+    if (!current.values.empty()) out.addSection(std::move(current));
 }
 
 IniManager::IniManager(std::string filePath) : path(std::move(filePath)) {
@@ -182,7 +185,8 @@ bool IniManager::parse() {
     std::string text;
     if (!readFile(text)) return false;
     parseText(text, contents);
-    lineCount = int(splitLines(text).size());
+    // As many as splitLines gives: a last line needs no line break.
+    lineCount = int(std::count(text.begin(), text.end(), '\n')) + (text.empty() || text.back() == '\n' ? 0 : 1);
     return true;
 }
 

@@ -86,6 +86,7 @@ public:
     bool isSectionExists(std::string_view name) const { return sections.find(std::string(name)) != sections.end(); }
     // A second section of a known name adds only the keys the first lacks.
     void addSection(const section& s);
+    void addSection(section&& s);
     const section* find(std::string_view name) const;
 
     std::map<std::string, section> sections;

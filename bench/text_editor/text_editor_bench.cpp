@@ -1,0 +1,325 @@
+// The code editor and the settings file reader under load.
+//
+// Editor: a 10 MB source file (tab-indented, so the guides have work) loaded
+// into a shown code editor with line numbers, the caret line's highlight
+// and indent guides on, then every occurrence of a word searched, the
+// matches marked and the first one selected and scrolled to, against
+// GtkSourceView 4 on the same text and font: a source buffer without a
+// language in a source view with line numbers, the current line's
+// highlight and its leading tabs drawn (its nearest to indent guides), and
+// a search context (case-insensitive like ours, matches highlighted) that
+// counts every match before the first one is selected. Our frames are whole
+// UI frames (styles, layout, process pass, draw lists, not rasterised); the
+// view is drawn into a cairo image surface after its main loop went idle.
+// GTK runs on the tests' Xvfb.
+//
+// Settings file: a 10,000-line INI file read by our reader (every section
+// and key kept with its line) against inih calling back into a map of
+// sections of keys and GLib's GKeyFile loading it.
+#include "common/gtk_font_bench.h"
+#include "common/gtk_text_view.h"
+#include "common/paired_ratio.h"
+#include "common/ratio.h"
+#include "common/zr_frame_side.h"
+#include "resource_editor/inicpp.h"
+#include "text_editor/search_box.h"
+#include "text_editor/searcher.h"
+#include "text_editor/zr_text_editor.h"
+#include "zr/runtime/animation_manager.h"
+
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <gtksourceview/gtksource.h>
+#include <ini.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr int kWidth = 800, kHeight = 600;
+constexpr int kPairs = 3;
+const char* const kWord = "needle";
+
+// Functions of tab-indented statements; every 97th statement holds the word.
+std::string sourceText(size_t bytes) {
+    std::string text;
+    text.reserve(bytes + 200);
+    for (int i = 0; text.size() < bytes; ++i) {
+        if (i % 20 == 0) text += "}\n\nstatic void block_" + std::to_string(i) + "(void) {\n";
+        text += (i % 3 == 0 ? "\t\tint value_" : "\tint value_") + std::to_string(i) + " = compute(" +
+                std::to_string(i * 7 % 1000) + ", \"label\"); // step " + std::to_string(i) +
+                (i % 97 == 5 ? " after the Needle check\n" : "\n");
+    }
+    return text;
+}
+
+double secondsOf(const std::function<void()>& body) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    body();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct OurEditor {
+    OurEditor() : side(kWidth, kHeight) {
+        side.useSheet("ZRTextEditor { font-family: \"DejaVu Sans Mono\"; font-size: 14px;"
+                      " --text-editor-line-highlight-background: #303030;"
+                      " --text-editor-indent-guide-foreground: #505050;"
+                      " --text-editor-line-number-foreground: #808080;"
+                      " --text-editor-line-number-active-foreground: #ffffff;"
+                      " --text-editor-find-highlight-background: #606000;"
+                      " --text-editor-find-highlight-background-active: #a0a000; }");
+        editor = new zr::ZRTextEditor();
+        editor->setRect(0, 0, kWidth, kHeight);
+        side.root->addChildRelative(editor, zr::WidgetZRel::Before, nullptr);
+        side.frame();
+        editor->showHideSearchWindow(true); // links the match markers
+        side.frame();
+    }
+    void load(const qk::ImmutableString& text) {
+        editor->setText(text, zr::CaretPosBegin);
+        side.frame();
+    }
+    // The word forgotten too: the markers would search it again on a load.
+    void clearSearch() {
+        searcher().findText(qk::ImmutableString());
+        searcher().findClear();
+        editor->engine().caretSetGlobalOfs(0, false, false);
+        side.frame();
+    }
+    // The matches marked, the first after the caret selected and shown.
+    int search() {
+        searcher().findText(qk::ImmutableString(kWord));
+        searcher().findNext(false);
+        side.frame();
+        return searcher().getCount();
+    }
+    zr::Searcher& searcher() { return editor->getSearchBox()->getSearcher(); }
+
+    bench::FrameSide side;
+    zr::ZRTextEditor* editor = nullptr;
+};
+
+struct GtkSourceEditor {
+    GtkSourceEditor() {
+        window = gtk_offscreen_window_new();
+        buffer = gtk_source_buffer_new(nullptr);
+        gtk_source_buffer_set_highlight_matching_brackets(buffer, FALSE);
+        view = gtk_source_view_new_with_buffer(buffer);
+        GtkSourceView* source = GTK_SOURCE_VIEW(view);
+        gtk_source_view_set_show_line_numbers(source, TRUE);
+        gtk_source_view_set_highlight_current_line(source, TRUE);
+        GtkSourceSpaceDrawer* spaces = gtk_source_view_get_space_drawer(source);
+        gtk_source_space_drawer_set_types_for_locations(spaces, GTK_SOURCE_SPACE_LOCATION_ALL,
+                                                        GTK_SOURCE_SPACE_TYPE_NONE);
+        gtk_source_space_drawer_set_types_for_locations(spaces, GTK_SOURCE_SPACE_LOCATION_LEADING,
+                                                        GTK_SOURCE_SPACE_TYPE_TAB);
+        gtk_source_space_drawer_set_enable_matrix(spaces, TRUE);
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, "textview { font: 14px \"DejaVu Sans Mono\"; }", -1, nullptr);
+        gtk_style_context_add_provider(gtk_widget_get_style_context(view), GTK_STYLE_PROVIDER(css),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css);
+        GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+        gtk_widget_set_size_request(scroller, kWidth, kHeight);
+        gtk_container_add(GTK_CONTAINER(scroller), view);
+        gtk_container_add(GTK_CONTAINER(window), scroller);
+        gtk_widget_show_all(window);
+        settings = gtk_source_search_settings_new();
+        gtk_source_search_settings_set_case_sensitive(settings, FALSE);
+        context = gtk_source_search_context_new(buffer, settings);
+        gtk_source_search_context_set_highlight(context, TRUE);
+        draw();
+    }
+    ~GtkSourceEditor() {
+        g_object_unref(context);
+        g_object_unref(settings);
+        gtk_widget_destroy(window);
+        g_object_unref(buffer);
+    }
+    // The main loop until idle, then the allocation and the drawing.
+    void draw() {
+        bench::settleGtkEvents();
+        target.draw(window, view);
+    }
+    void load(const std::string& text) {
+        GtkTextBuffer* b = GTK_TEXT_BUFFER(buffer);
+        gtk_source_buffer_begin_not_undoable_action(buffer); // ours keeps no history of a load either
+        gtk_text_buffer_set_text(b, text.data(), int(text.size()));
+        gtk_source_buffer_end_not_undoable_action(buffer);
+        GtkTextIter start;
+        gtk_text_buffer_get_start_iter(b, &start);
+        gtk_text_buffer_place_cursor(b, &start);
+        draw();
+    }
+    void clearSearch() {
+        gtk_source_search_settings_set_search_text(settings, nullptr);
+        GtkTextIter start;
+        gtk_text_buffer_get_start_iter(GTK_TEXT_BUFFER(buffer), &start);
+        gtk_text_buffer_place_cursor(GTK_TEXT_BUFFER(buffer), &start);
+        draw();
+    }
+    int search() {
+        gtk_source_search_settings_set_search_text(settings, kWord);
+        // The context counts in idle steps: -1 until it has seen every line.
+        while (gtk_source_search_context_get_occurrences_count(context) < 0)
+            gtk_main_iteration_do(FALSE);
+        GtkTextBuffer* b = GTK_TEXT_BUFFER(buffer);
+        GtkTextIter caret, matchStart, matchEnd;
+        gtk_text_buffer_get_iter_at_mark(b, &caret, gtk_text_buffer_get_insert(b));
+        gboolean wrapped = FALSE;
+        if (gtk_source_search_context_forward(context, &caret, &matchStart, &matchEnd, &wrapped)) {
+            gtk_text_buffer_select_range(b, &matchEnd, &matchStart);
+            gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(view), gtk_text_buffer_get_insert(b), 0.0, FALSE, 0, 0);
+        }
+        draw();
+        return gtk_source_search_context_get_occurrences_count(context);
+    }
+
+    GtkWidget* window = nullptr;
+    GtkWidget* view = nullptr;
+    GtkSourceBuffer* buffer = nullptr;
+    GtkSourceSearchSettings* settings = nullptr;
+    GtkSourceSearchContext* context = nullptr;
+    bench::GtkDrawTarget target{kWidth, kHeight};
+};
+
+void benchEditor() {
+    const std::string text = sourceText(10u << 20);
+    const qk::ImmutableString source(text);
+    std::printf("%zu bytes, %d lines\n", text.size(), int(std::count(text.begin(), text.end(), '\n')));
+    OurEditor ours;
+    GtkSourceEditor peer;
+    zr::AnimationBlocker jump(true);
+
+    std::vector<double> ourLoads, peerLoads, ourSearches, peerSearches;
+    int ourMatches = 0, peerMatches = 0;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        // No word is searched while the text loads, on either side.
+        ours.clearSearch();
+        peer.clearSearch();
+        ourLoads.push_back(secondsOf([&] { ours.load(source); }));
+        peerLoads.push_back(secondsOf([&] { peer.load(text); }));
+        ourSearches.push_back(secondsOf([&] { ourMatches = ours.search(); }));
+        peerSearches.push_back(secondsOf([&] { peerMatches = peer.search(); }));
+    }
+    std::printf("matches: ours %d, GtkSourceView %d\n", ourMatches, peerMatches);
+    const bench::PairedRatio load = bench::pairedFromTimes(ourLoads, peerLoads);
+    const bench::PairedRatio search = bench::pairedFromTimes(ourSearches, peerSearches);
+    std::printf("text_editor_load_10mb    ours %9.1f ms   peer %9.1f ms\n", load.ourSeconds * 1e3,
+                load.peerSeconds * 1e3);
+    bench::printPairedRatio("text_editor_load_10mb", load);
+    std::printf("text_editor_search_10mb  ours %9.1f ms   peer %9.1f ms\n", search.ourSeconds * 1e3,
+                search.peerSeconds * 1e3);
+    bench::printPairedRatio("text_editor_search_10mb", search);
+}
+
+// 400 sections of a comment, 23 keys and a blank line: 10,000 lines.
+std::string iniText() {
+    std::string text;
+    for (int s = 0; s < 400; ++s) {
+        text += "[section_" + std::to_string(s) + "]\n# settings of group " + std::to_string(s) + "\n";
+        for (int k = 0; k < 23; ++k)
+            text += "key_" + std::to_string(k) + " = /home/user/projects/file_" + std::to_string(s * 23 + k) +
+                    ".zr2\n";
+        text += "\n";
+    }
+    return text;
+}
+
+using SectionMap = std::map<std::string, std::map<std::string, std::string>>;
+
+int keepKey(void* user, const char* section, const char* name, const char* value) {
+    (*static_cast<SectionMap*>(user))[section][name] = value;
+    return 1;
+}
+
+size_t ourKeyCount(const char* path) {
+    inicpp::IniManager manager{std::string(path)};
+    size_t keys = 0;
+    for (const auto& [name, s] : manager.data().sections) keys += s.values.size();
+    return keys;
+}
+
+size_t inihKeyCount(const char* path) {
+    SectionMap sections;
+    ini_parse(path, &keepKey, &sections);
+    size_t keys = 0;
+    for (const auto& [name, s] : sections) keys += s.size();
+    return keys;
+}
+
+size_t keyFileKeyCount(const char* path) {
+    GKeyFile* file = g_key_file_new();
+    g_key_file_load_from_file(file, path, G_KEY_FILE_NONE, nullptr);
+    gsize groups = 0;
+    gchar** names = g_key_file_get_groups(file, &groups);
+    size_t keys = 0;
+    for (gsize g = 0; g < groups; ++g) {
+        gsize n = 0;
+        g_strfreev(g_key_file_get_keys(file, names[g], &n, nullptr));
+        keys += n;
+    }
+    g_strfreev(names);
+    g_key_file_free(file);
+    return keys;
+}
+
+void benchIni() {
+    char path[] = "/tmp/zr2_ini_bench.XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        std::perror("mkstemp");
+        return;
+    }
+    close(fd);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << iniText();
+    }
+    // Each side reads the whole file into its own structures; the keys are
+    // counted afterwards, untimed.
+    const auto ours = [&] {
+        inicpp::IniManager manager{std::string(path)};
+    };
+    const auto inih = [&] {
+        SectionMap sections;
+        ini_parse(path, &keepKey, &sections);
+    };
+    const auto keyFile = [&] {
+        GKeyFile* file = g_key_file_new();
+        g_key_file_load_from_file(file, path, G_KEY_FILE_NONE, nullptr);
+        g_key_file_free(file);
+    };
+    const bench::PairedRatio againstInih = bench::comparePaired(ours, inih);
+    const bench::PairedRatio againstKeyFile = bench::comparePaired(ours, keyFile);
+    std::printf("10,000 lines; keys: ours %zu, inih %zu, GKeyFile %zu\n", ourKeyCount(path), inihKeyCount(path),
+                keyFileKeyCount(path));
+    std::printf("ini_read_10000_lines     ours %9.3f ms   inih %9.3f ms   GKeyFile %9.3f ms\n",
+                againstInih.ourSeconds * 1e3, againstInih.peerSeconds * 1e3, againstKeyFile.peerSeconds * 1e3);
+    bench::printPairedRatio("ini_read_10000_lines_inih", againstInih);
+    bench::printPairedRatio("ini_read_10000_lines_gkeyfile", againstKeyFile);
+    std::remove(path);
+}
+
+} // namespace
+
+int main() {
+    if (!bench::startGtkOnXvfb()) return 1;
+    gtk_source_init();
+    const auto atlas = bench::useOnlyFontFile(kFontFile);
+    benchIni();
+    benchEditor();
+    gtk_source_finalize();
+    return 0;
+}
