@@ -2,6 +2,7 @@
 
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
+#include "zr/model/item_source_font_list.h"
 #include "zr/resource/property/property_base.h"
 #include "zr/resource/property/widget_registry.h"
 
@@ -156,7 +157,12 @@ void ResourceEditorData::clear() {
 }
 
 void ResourceEditorData::updateStyleEditFromSource() {
-    setText(source);
+    quietSourcePane([this] { setText(source); });
+}
+
+ItemSourceFontList& ResourceEditorData::getFontList() {
+    if (fontList == nullptr) fontList = std::make_unique<ItemSourceFontList>();
+    return *fontList;
 }
 
 void ResourceEditorData::updateSourceFromStyleEdit() {

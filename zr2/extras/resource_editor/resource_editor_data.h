@@ -18,6 +18,7 @@
 
 namespace zr {
 
+class ItemSourceFontList;
 class PropertyBase;
 class ResEditWindowBase;
 struct WidgetRegistryEntry;
@@ -53,6 +54,13 @@ public:
     bool getShowAll() const { return showAll; }
     void setShowAll(bool on) { showAll = on; }
     bool getPasteAsSibling() const { return pasteAsSibling; }
+
+    // The font families completion offers for font-name values.
+    ItemSourceFontList& getFontList();
+    // The open source pane, kept from taking the document's own text
+    // replacements (loading, clearing, undo) for typing.
+    void setSourcePane(ZRWidget* pane) { sourcePane = pane; }
+    ZRWidget* getSourcePane() const { return sourcePane.get(); }
 
     // A writer for structural edits (96 to 96 DPI) or for one widget's units.
     PropertyWriter getPropertyWriter();
@@ -145,6 +153,14 @@ public:
     qk::Signal<Origin> valueChanged;
 
 private:
+    // Runs change with the source pane's events blocked.
+    template <class Change> void quietSourcePane(Change&& change) {
+        ZRWidget* pane = sourcePane.get();
+        const bool was = pane != nullptr && pane->getFlag(wflag::kEventsSuspended);
+        if (pane != nullptr) pane->setFlag(wflag::kEventsSuspended, true);
+        change();
+        if (ZRWidget* still = sourcePane.get()) still->setFlag(wflag::kEventsSuspended, was);
+    }
     // Reads the source into target, comment lines into lines.
     void parseSource(ZRNode& target, std::vector<int>& lines) const;
     void parkObsolete(ZRWidget* widget);
@@ -183,6 +199,8 @@ private:
     std::vector<WidgetSafePtr> selection;
     std::unordered_map<const ZRWidget*, ZRNode*> widgetToNode;
     std::unordered_map<const ZRNode*, std::unique_ptr<WidgetHolder>> nodeToWidget;
+    std::unique_ptr<ItemSourceFontList> fontList;
+    WidgetSafePtr sourcePane;
 };
 
 } // namespace zr

@@ -100,13 +100,13 @@ void ResourceEditorData::afterUndoRedo(Origin origin) {
 
 void ResourceEditorData::cmdUndo(Origin origin) {
     if (undoRedo.undos.empty()) return;
-    undo();
+    quietSourcePane([this] { undo(); });
     afterUndoRedo(origin);
 }
 
 void ResourceEditorData::cmdRedo(Origin origin) {
     if (undoRedo.redos.empty()) return;
-    redo();
+    quietSourcePane([this] { redo(); });
     afterUndoRedo(origin);
 }
 
