@@ -133,8 +133,6 @@ TEST_F(NodeSyntaxHighlighterTest, RangesStopAtTheFirstFragmentAtTheirEnd) {
         {{first, 12}, {second, 3}, {"alpha:0 beta:0 gamma:5", "delta:5 epsilon:0"}},
     };
     for (const Case& c : cases) {
-        H::setSyntaxData(H::Plain, {first, 0}, {doc->lastBlock(), 0});
-        H::setSyntaxData(H::Plain, {doc->lastBlock(), 0}, {doc->lastBlock(), 1});
         for (TextBlock* b = first; b != nullptr; b = b->nextBlock())
             H::setSyntaxData(H::Plain, {b, 0}, {b, b->length()});
         H::setSyntaxData(H::Number, c.from, c.to);
