@@ -5,6 +5,7 @@
 #include "resource_editor/build_container.h"
 #include "resource_editor/node_reconcile.h"
 #include "resource_editor/property_writer.h"
+#include "zr/controls/menu/suppress_events.h"
 #include "zr/resource/parser/zr_node.h"
 #include "zr/resource/property/property_context.h"
 #include "zr/text/style_edit.h"
@@ -155,11 +156,12 @@ public:
 private:
     // Runs change with the source pane's events blocked.
     template <class Change> void quietSourcePane(Change&& change) {
-        ZRWidget* pane = sourcePane.get();
-        const bool was = pane != nullptr && pane->getFlag(wflag::kEventsSuspended);
-        if (pane != nullptr) pane->setFlag(wflag::kEventsSuspended, true);
-        change();
-        if (ZRWidget* still = sourcePane.get()) still->setFlag(wflag::kEventsSuspended, was);
+        if (ZRWidget* pane = sourcePane.get()) {
+            SuppressEvents quiet(*pane);
+            change();
+        } else {
+            change();
+        }
     }
     // Reads the source into target, comment lines into lines.
     void parseSource(ZRNode& target, std::vector<int>& lines) const;

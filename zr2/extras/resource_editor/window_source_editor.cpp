@@ -4,6 +4,7 @@
 #include "resource_editor/resource_editor_data.h"
 #include "text_editor/zr_text_editor.h"
 #include "zr/async/event_loop.h"
+#include "zr/controls/menu/suppress_events.h"
 #include "zr/dragdrop/drag_drop.h"
 #include "zr/resource/parser/zr_node.h"
 
@@ -27,21 +28,6 @@ constexpr const char* kPaneResource = "WindowInfo\n"
                                       "\tpref-height 250\n";
 
 constexpr int kMarginDesignUnits = 30;
-
-// Sets a widget's event block for a scope, then puts back what it was.
-class EventBlock {
-public:
-    explicit EventBlock(ZRWidget& widget) : widget(widget), was(widget.getFlag(wflag::kEventsSuspended)) {
-        widget.setFlag(wflag::kEventsSuspended, true);
-    }
-    ~EventBlock() { widget.setFlag(wflag::kEventsSuspended, was); }
-    EventBlock(const EventBlock&) = delete;
-    EventBlock& operator=(const EventBlock&) = delete;
-
-private:
-    ZRWidget& widget;
-    bool was;
-};
 
 } // namespace
 
@@ -87,7 +73,7 @@ void WindowSourceEditor::onStructureChanged(ResEditWindowBase* origin) {
     recolour();
     {
         // The text may be shorter now: the scroll position is clamped again.
-        EventBlock blocked(*this);
+        SuppressEvents blocked(*this);
         const ScrollInfo info = editor->getScrollInfo();
         editor->scrollTo({info.x.position, info.y.position}, true);
         editor->invalidate();
@@ -132,7 +118,7 @@ void WindowSourceEditor::flushPendingRefresh() {
     if (!textChanged) return;
     bool parsed = false;
     {
-        EventBlock blocked(*this);
+        SuppressEvents blocked(*this);
         parsed = document.refreshFromSourceIncremental();
     }
     if (!parsed) return;
@@ -142,7 +128,7 @@ void WindowSourceEditor::flushPendingRefresh() {
 
 void WindowSourceEditor::reparseSource() {
     {
-        EventBlock blocked(*this);
+        SuppressEvents blocked(*this);
         document.refreshFromSource();
     }
     recolour();
@@ -157,7 +143,7 @@ void WindowSourceEditor::cancelRefresh() {
 void WindowSourceEditor::doRefresh() {
     refreshTimer = 0;
     if (textChanged) reparseSource();
-    EventBlock blocked(*this);
+    SuppressEvents blocked(*this);
     selectWidgetAtCaret(false);
     document.structureChanged.emit(this);
     onSelectedWidgetChanged(this);
@@ -179,7 +165,7 @@ bool WindowSourceEditor::editorHoldsCapture() const {
 }
 
 void WindowSourceEditor::selectWidgetAtCaret(bool notify) {
-    EventBlock blocked(*editor);
+    SuppressEvents blocked(*editor);
     if (ZRWidget* widget = document.findWidgetFromCaretPosition()) document.setSelectedWidget(widget, this, notify);
 }
 
