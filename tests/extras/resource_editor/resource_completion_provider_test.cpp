@@ -28,7 +28,7 @@ constexpr std::string_view kPanel = "# tool panel\n"
                                     "\t\tfont\n"
                                     "\t\t\tname DejaVu Sans\n"
                                     "\t\t\tsize 12\n"
-                                    "\t\tpadding: 4, text-direction: up\n"
+                                    "\t\ttext-direction: \"up\"\n"
                                     "\tZRButton\n"
                                     "\t\ttext OK\n"
                                     "WindowInfo\n"
@@ -141,7 +141,7 @@ TEST_F(ResourceCompletionTest, CandidatesByCaretPosition) {
     const Case cases[] = {
         {"in a comment", mark("tool", 2), {}, true, false},
         {"new line below a widget", mark("text OK\n", 8, "\t\t|\n"), {"text|string|2"}, false, true},
-        {"new line below a label", mark("up\n", 3, "\t\t|\n"), labelProperties(false), false, true},
+        {"new line below a label", mark("\"up\"\n", 5, "\t\t|\n"), labelProperties(false), false, true},
         {"on the widget's own line", mark("ZRLabel", 7, " |"), labelProperties(true), false, false},
         {"enum value", mark("end\n", 1), {"end|enum|4", "start|enum|4"}, true, false},
         {"bool value", mark("true\n", 2), {"1|true|3", "0|false|3"}, true, false},
@@ -160,6 +160,29 @@ TEST_F(ResourceCompletionTest, CandidatesByCaretPosition) {
         for (const std::string& item : items) EXPECT_EQ(item.find("|widget|"), std::string::npos) << c.what << ": " << item;
         if (c.exact) EXPECT_EQ(items, c.items) << c.what;
         else EXPECT_TRUE(containsInOrder(items, c.items)) << c.what;
+    }
+}
+
+TEST_F(ResourceCompletionTest, EnumValuesAfterAColonAreQuoted) {
+    const struct {
+        std::string text;
+        bool quoted;
+    } cases[] = {
+        // Right after "name: " a keyword must come quoted.
+        {mark("text-direction: ", 16), true},
+        // Inside quotes already typed, and in the plain "name value" form, not.
+        {mark("\"up", 2), false},
+        {mark("end\n", 1), false},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::vector<std::string>> got = ask(c.text);
+        ASSERT_TRUE(got.has_value());
+        ASSERT_FALSE(got->empty()) << c.text;
+        for (const std::string& item : *got) {
+            const std::string label = item.substr(0, item.find('|'));
+            const std::string plain = label + "|enum|4";
+            EXPECT_EQ(item, c.quoted ? plain + "|\"" + label + "\"" : plain) << c.text;
+        }
     }
 }
 
