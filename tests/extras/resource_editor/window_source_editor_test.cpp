@@ -148,6 +148,17 @@ TEST_F(SourcePaneTest, AFlushParsesPendingTypingAtOnce) {
     EXPECT_EQ(doc->getRoot().getNode("ZRBoxLayout>ZRButton>text")->getValue().getAsString().view(), "OK?");
 }
 
+TEST_F(SourcePaneTest, CompletionWhileTypingParsesFirst) {
+    // A typed word character asks for completions, and the provider needs
+    // the tree of the text as it is now (here it finds nothing to offer).
+    const int at = int(std::string_view(kPanel).find("text hi") + 7);
+    typeAt(at, 'x');
+    EXPECT_EQ(doc->getRoot().getNode("ZRBoxLayout>ZRLabel>text")->getValue().getAsString().view(), "hix");
+    EXPECT_EQ(parsesFromPane, 0) << "the other panes hear of it when the pause is over";
+    advance(int(WindowSourceEditor::kRefreshDelayMs));
+    EXPECT_EQ(parsesFromPane, 1);
+}
+
 TEST_F(SourcePaneTest, TheSelectedWidgetsNameIsMarked) {
     ZRWidget* button = widgetOf("ZRBoxLayout>ZRButton");
     ASSERT_NE(button, nullptr);
