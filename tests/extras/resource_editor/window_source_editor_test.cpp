@@ -4,6 +4,7 @@
 #include "support/runtime_fixture.h"
 #include "text_editor/zr_text_editor.h"
 #include "zr/async/event_loop.h"
+#include "zr/dragdrop/drag_drop.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/viewport_root.h"
@@ -183,6 +184,41 @@ TEST_F(SourcePaneTest, MovingTheCaretSelectsTheWidgetThere) {
     pane->caretPositionChanged();
     EXPECT_EQ(doc->getPrimarySelectedWidget(), widgetOf("ZRBoxLayout>ZRButton"));
     EXPECT_EQ(pane->getHighlighter().getNodeHighlightLength(), 8);
+}
+
+TEST_F(SourcePaneTest, TextAndFileDragsMarkTheEditorAsTarget) {
+    ZRTextEditor* editor = pane->getEditor();
+    struct Case {
+        const char* what;
+        TypedObject* dragged;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a text", new DragString(qk::ImmutableString("ZRLabel")), true},
+        {"files", new DragFileList({qk::ImmutableString("/tmp/panel.zr2")}), true},
+        {"no files", new DragFileList(), false},
+        {"something else", new ZRNode(), false},
+    };
+    for (const Case& c : cases) {
+        ZRDragHandlerWidget handler(c.dragged, pane);
+        const auto send = [&](EventType type) {
+            WidgetEvent e(type);
+            e.refObject = &handler;
+            editor->invokeEvent(e);
+        };
+        send(EventType::DragEnter);
+        EXPECT_EQ(editor->hasState(WidgetState::DropTarget), c.accepted) << c.what;
+        EXPECT_EQ(handler.getDragDrop().getAcceptedDropEffect(), c.accepted ? 1u : 0u) << c.what;
+        send(EventType::DragOver);
+        EXPECT_EQ(editor->hasState(WidgetState::DropTarget), c.accepted) << c.what;
+        send(EventType::DragLeave);
+        EXPECT_FALSE(editor->hasState(WidgetState::DropTarget)) << c.what;
+        send(EventType::DragEnter);
+        send(EventType::DragDrop);
+        EXPECT_FALSE(editor->hasState(WidgetState::DropTarget)) << c.what;
+    }
+    // Without a main window the drop opens nothing: the document stays.
+    EXPECT_EQ(doc->getSource().view(), kPanel);
 }
 
 TEST_F(SourcePaneTest, ClosingThePaneCancelsItsTimerAndLeavesTheDocument) {
