@@ -249,9 +249,10 @@ void WindowSourceEditor::scrollLineIntoView(const TextBlock& block) {
     if (top < y) y = top;
     else if (bottom > y + engine.layoutHeight) y = bottom - engine.layoutHeight;
     const int left = engine.paddingLeft - margin;
+    const int visibleWidth = engine.layoutWidth - engine.gutterWidth;
     int x = engine.scrollX;
     if (left < x) x = left;
-    else if (left + margin + 1 > x + engine.layoutWidth - engine.gutterWidth) x = left + margin + 1 - engine.layoutWidth;
+    else if (left + margin + 1 > x + visibleWidth) x = left + margin + 1 - visibleWidth;
     engine.setScrollPos({std::max(0, x), std::max(0, y)}, true);
 }
 
