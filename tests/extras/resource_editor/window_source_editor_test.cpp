@@ -186,6 +186,29 @@ TEST_F(SourcePaneTest, MovingTheCaretSelectsTheWidgetThere) {
     EXPECT_EQ(pane->getHighlighter().getNodeHighlightLength(), 8);
 }
 
+TEST_F(SourcePaneTest, ASelectionDraggedWithThePointerPicksItsWidgetAtTheRelease) {
+    ZRTextEditor* editor = pane->getEditor();
+    ZRWidget* label = widgetOf("ZRBoxLayout>ZRLabel");
+    doc->setSelectedWidget(label, nullptr, false);
+    const auto caretMoved = [&] {
+        WidgetEvent e(EventType::Edit);
+        e.value = int32_t(ZREditFieldCustom::kCaretChangedId);
+        editor->invokeEvent(e);
+    };
+    doc->caretSetGlobalOfs(int(std::string_view(kPanel).find("text OK")), false, true);
+    ZRWidget::setCapturedWidget(editor, MouseButton::Left, false);
+    caretMoved();
+    EXPECT_EQ(doc->getPrimarySelectedWidget(), label) << "still dragging";
+    editor->releaseCapture();
+    WidgetEvent up = WidgetEvent::at(EventType::MouseUp, 5, 5, 0);
+    editor->invokeEvent(up);
+    EXPECT_EQ(doc->getPrimarySelectedWidget(), widgetOf("ZRBoxLayout>ZRButton"));
+    // Without the pointer held the caret picks at once.
+    doc->caretSetGlobalOfs(int(std::string_view(kPanel).find("text hi")), false, true);
+    caretMoved();
+    EXPECT_EQ(doc->getPrimarySelectedWidget(), label);
+}
+
 TEST_F(SourcePaneTest, TextAndFileDragsMarkTheEditorAsTarget) {
     ZRTextEditor* editor = pane->getEditor();
     struct Case {
