@@ -13,6 +13,17 @@
 // view is drawn into a cairo image surface after its main loop went idle.
 // GTK runs on the tests' Xvfb.
 //
+// Resource editor: a 1 MB resource file of panels loaded as the resource
+// editor's document (its widgets built). One property write (a label's
+// opacity in the middle of the file) followed by the incremental refresh
+// that keeps every other widget, against the same write followed by the
+// full rebuild of the same document; each side ends with the parked widgets
+// deleted. Then the file coloured by the resource highlighter (the text
+// parsed into a node tree with its comment lines, every fragment of the
+// loaded engine stamped from it) against GtkSourceView 4 highlighting the
+// same bytes as YAML in a source buffer (the text set untimed, then the
+// whole buffer highlighted at once).
+//
 // Settings file: a 10,000-line INI file read by our reader (every section
 // and key kept with its line) against inih calling back into a map of
 // sections of keys and GLib's GKeyFile loading it.
@@ -22,6 +33,13 @@
 #include "common/ratio.h"
 #include "common/zr_frame_side.h"
 #include "resource_editor/inicpp.h"
+#include "resource_editor/node_syntax_highlighter.h"
+#include "resource_editor/resource_editor_data.h"
+#include "zr/resource/parser/parser.h"
+#include "zr/resource/parser/parser_stream.h"
+#include "zr/resource/parser/zr_node_parser_target.h"
+#include "zr/resource/parser/zr_node_ref_tree.h"
+#include "zr/resource/property/widget_registry.h"
 #include "text_editor/search_box.h"
 #include "text_editor/searcher.h"
 #include "text_editor/zr_text_editor.h"
@@ -224,6 +242,94 @@ void benchEditor() {
     bench::printPairedRatio("text_editor_search_10mb", search);
 }
 
+// Panels as the program writes them: a comment, a box, a label and a
+// button with a compact line, until the text has `bytes` bytes.
+std::string resourceText(size_t bytes) {
+    std::string text;
+    text.reserve(bytes + 200);
+    for (int i = 0; text.size() < bytes; ++i) {
+        const std::string n = std::to_string(i);
+        text += "# panel " + n + "\nZRBoxLayout\n\tid panel_" + n + "\n\tspacing 4\n\tZRLabel\n\t\ttext \"Label " + n +
+                "\"\n\t\topacity 0.5\n\tZRButton\n\t\ttext OK\n\t\tpadding: 4, text-direction: up\n";
+    }
+    return text;
+}
+
+// The label of the panel in the middle of the document.
+zr::ZRWidget* middleLabel(zr::ResourceEditorData& doc) {
+    zr::ZRNode* panel = doc.getRoot().getFirstChild();
+    for (int i = doc.getRoot().getChildCount() / 2; i > 0 && panel != nullptr; --i)
+        panel = panel->getNextSibling();
+    return panel != nullptr ? doc.getWidgetFromNode(panel->getNode("ZRLabel")) : nullptr;
+}
+
+void benchResourceEditor() {
+    const std::string text = resourceText(1u << 20);
+    std::printf("resource file: %zu bytes, %d lines\n", text.size(), int(std::count(text.begin(), text.end(), '\n')));
+    bench::FrameSide side(kWidth, kHeight);
+    zr::registerDefaultWidgets();
+    zr::AnimationBlocker jump(true);
+    zr::ResourceEditorData doc;
+    doc.loadFromString(text);
+
+    int step = 0;
+    // One write of a new value, then the refresh given.
+    const auto editThen = [&](void (*refresh)(zr::ResourceEditorData&)) {
+        zr::ZRWidget* label = middleLabel(doc);
+        if (label == nullptr) return false;
+        label->setOpacity(0.25f + 0.01f * float(++step % 50));
+        doc.writeChangedProperty("opacity", zr::PropertyContext(label, nullptr, 0), nullptr, false);
+        refresh(doc);
+        doc.clearObsoleteWidgets();
+        return true;
+    };
+    const auto incremental = [](zr::ResourceEditorData& d) { d.refreshFromSourceIncremental(); };
+    const auto full = [](zr::ResourceEditorData& d) { d.refreshFromSourceFull(); };
+    std::vector<double> ourEdits, fullEdits;
+    bool ok = true;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        ourEdits.push_back(secondsOf([&] { ok &= editThen(incremental); }));
+        fullEdits.push_back(secondsOf([&] { ok &= editThen(full); }));
+    }
+    if (!ok) std::printf("resource_edit: no label in the middle of the file\n");
+    const bench::PairedRatio edit = bench::pairedFromTimes(ourEdits, fullEdits);
+    std::printf("resource_edit_1mb        incremental %9.1f ms   full rebuild %9.1f ms\n", edit.ourSeconds * 1e3,
+                edit.peerSeconds * 1e3);
+    bench::printPairedRatio("resource_edit_1mb_incremental_vs_full", edit);
+
+    zr::NodeSyntaxHighlighter highlighter;
+    std::vector<int> comments;
+    highlighter.link(nullptr, &comments, &doc);
+    const auto colourOurs = [&] {
+        zr::ZRNode tree;
+        comments.clear();
+        zr::ZRNodeParserTarget builder(&tree, &comments, "{data}");
+        zr::DataParserStream stream(text.data(), text.size());
+        zr::Parser parser;
+        parser.read(&stream, &builder);
+        zr::ZRNodeRefTree::resolveConditions(&tree);
+        highlighter.updateFragmentColors(tree, doc);
+    };
+    GtkSourceBuffer* yaml = gtk_source_buffer_new_with_language(
+        gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(), "yaml"));
+    std::vector<double> ourColours, peerColours;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        ourColours.push_back(secondsOf(colourOurs));
+        GtkTextBuffer* b = GTK_TEXT_BUFFER(yaml);
+        gtk_text_buffer_set_text(b, "", 0);
+        bench::settleGtkEvents();
+        gtk_text_buffer_set_text(b, text.data(), int(text.size()));
+        GtkTextIter start, end;
+        gtk_text_buffer_get_bounds(b, &start, &end);
+        peerColours.push_back(secondsOf([&] { gtk_source_buffer_ensure_highlight(yaml, &start, &end); }));
+    }
+    g_object_unref(yaml);
+    const bench::PairedRatio colour = bench::pairedFromTimes(ourColours, peerColours);
+    std::printf("resource_highlight_1mb   ours %9.1f ms   GtkSourceView yaml %9.1f ms\n", colour.ourSeconds * 1e3,
+                colour.peerSeconds * 1e3);
+    bench::printPairedRatio("resource_highlight_1mb", colour);
+}
+
 // 400 sections of a comment, 23 keys and a blank line: 10,000 lines.
 std::string iniText() {
     std::string text;
@@ -320,6 +426,7 @@ int main() {
     const auto atlas = bench::useOnlyFontFile(kFontFile);
     benchIni();
     benchEditor();
+    benchResourceEditor();
     gtk_source_finalize();
     return 0;
 }

@@ -383,6 +383,17 @@ TEST_F(ResourceEditorDocument, TypingRebuildsOnlyTheChangedWidgetAndKeepsTheSele
     EXPECT_EQ(doc->getPrimarySelectedWidget(), second);
 }
 
+TEST_F(ResourceEditorDocument, ANumberReadAsTextByItsWidgetStillMatchesTheNewParse) {
+    // Building the box reads its spacing as a string, which turns the
+    // parsed number into text in the tree; the next parse has a number.
+    doc->loadFromString("ZRBoxLayout\n\tspacing 4\n\tZRLabel\n\t\ttext hi\n");
+    ZRWidget* box = widget("ZRBoxLayout");
+    ASSERT_NE(box, nullptr);
+    typeAt(int(doc->getSource().view().find("hi") + 2), "!");
+    EXPECT_EQ(widget("ZRBoxLayout"), box) << "the box was rebuilt for a change in its label";
+    EXPECT_EQ(tree(), "ZRBoxLayout(ZRLabel ) ");
+}
+
 TEST_F(ResourceEditorDocument, CaretFindsTheNodeOfItsIndentation) {
     const std::string source = "ZRWidget\n\tid top\n\tZRLabel\n\t\ttext hi\n";
     struct Case {

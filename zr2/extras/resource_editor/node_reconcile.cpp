@@ -22,8 +22,8 @@ struct Hasher {
             byte(uint8_t(c));
     }
     void value(const ZRValue& v) {
-        byte(uint8_t(v.getType()));
         if (v.getType() == ZRValue::Array) {
+            byte(uint8_t(ZRValue::Array));
             const ZRValueArray* items = v.getArray();
             const int count = items != nullptr ? items->count() : 0;
             if (count == 0) {
@@ -35,9 +35,8 @@ struct Hasher {
                 value(*items->getValue(i));
             return;
         }
-        const uint32_t n = uint32_t(v.getInt());
-        for (int shift = 0; shift < 32; shift += 8)
-            byte(uint8_t(n >> shift));
+        // By its text alone: inflating a widget reads values as strings and
+        // so turns a parsed number into the same text in place.
         bytes(v.getAsString().view());
     }
     void nameAndValue(const ZRNode* node) {

@@ -8,6 +8,7 @@
 
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
+#include "zr/model/item_source_font_list.h"
 #include "zr/resource/property/property_base.h"
 #include "zr/resource/property/widget_registry.h"
 

@@ -3,6 +3,7 @@
 #include "resource_editor/pane_resource.h"
 #include "resource_editor/pane_widget_registrations.h"
 #include "resource_editor/resource_editor_data.h"
+#include "resource_editor/window_source_editor.h"
 #include "zr/controls/zr_check_box.h"
 #include "zr/list/zr_list_view.h"
 #include "zr/runtime/animation_manager.h"
@@ -103,11 +104,7 @@ void WindowDocumentStructure::followEdit(ResEditWindowBase* origin) {
     onSelectedWidgetChanged(origin);
 }
 
-bool WindowDocumentStructure::sourcePaneOpen() const {
-    // The source pane is found through the main window's window manager;
-    // until a main window owns the document there is none.
-    return false;
-}
+bool WindowDocumentStructure::sourcePaneOpen() const { return WindowSourceEditor::openFor(document) != nullptr; }
 
 void WindowDocumentStructure::handleTreeSelectionChanged() {
     if (updating || list == nullptr) return;
