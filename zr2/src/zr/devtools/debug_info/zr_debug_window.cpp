@@ -1,6 +1,7 @@
 #include "zr/devtools/debug_info/zr_debug_window.h"
 
 #include "zr/controls/zr_button.h"
+#include "zr/devtools/debug_info/pages/page_config.h"
 #include "zr/devtools/debug_info/pages/page_cursors.h"
 #include "zr/devtools/debug_info/pages/page_debug_log.h"
 #include "zr/devtools/debug_info/pages/page_events.h"
@@ -38,6 +39,7 @@ ZRDebugWindow::ZRDebugWindow() {
     tabContainer.addPage(treePage, qk::ImmutableString("Widget Tree"));
     tabContainer.addPage(new PageDebugLog(), qk::ImmutableString("Log"));
     tabContainer.addPage(new PageEventViewer(), qk::ImmutableString("Events"));
+    tabContainer.addPage(new PageConfig(), qk::ImmutableString("Config"));
     tabContainer.addPage(new PageKeyInput(), qk::ImmutableString("Keyboard"));
     tabContainer.addPage(new PageCursors(), qk::ImmutableString("Mouse Cursors"));
     tabContainer.addPage(new PageTextures(), qk::ImmutableString("Textures"));
