@@ -4,6 +4,7 @@
 #include "zr/devtools/debug_info/pages/page_config.h"
 #include "zr/devtools/debug_info/pages/page_cursors.h"
 #include "zr/devtools/debug_info/pages/page_debug_log.h"
+#include "zr/devtools/debug_info/pages/page_dialogs.h"
 #include "zr/devtools/debug_info/pages/page_events.h"
 #include "zr/devtools/debug_info/pages/page_font_list.h"
 #include "zr/devtools/debug_info/pages/page_keyboard_input.h"
@@ -42,6 +43,7 @@ ZRDebugWindow::ZRDebugWindow() {
     tabContainer.addPage(new PageConfig(), qk::ImmutableString("Config"));
     tabContainer.addPage(new PageKeyInput(), qk::ImmutableString("Keyboard"));
     tabContainer.addPage(new PageCursors(), qk::ImmutableString("Mouse Cursors"));
+    tabContainer.addPage(new PageDialogs(), qk::ImmutableString("Dialogs"));
     tabContainer.addPage(new PageTextures(), qk::ImmutableString("Textures"));
     tabContainer.addPage(new PageFontList(), qk::ImmutableString("Fonts"));
 }
