@@ -8,6 +8,7 @@
 #include "zr/devtools/debug_info/pages/page_events.h"
 #include "zr/devtools/debug_info/pages/page_font_list.h"
 #include "zr/devtools/debug_info/pages/page_keyboard_input.h"
+#include "zr/devtools/debug_info/pages/page_multi_touch.h"
 #include "zr/devtools/debug_info/pages/page_textures.h"
 #include "zr/devtools/debug_info/pages/page_widget_tree.h"
 #include "zr/runtime/process_env.h"
@@ -42,6 +43,7 @@ ZRDebugWindow::ZRDebugWindow() {
     tabContainer.addPage(new PageEventViewer(), qk::ImmutableString("Events"));
     tabContainer.addPage(new PageConfig(), qk::ImmutableString("Config"));
     tabContainer.addPage(new PageKeyInput(), qk::ImmutableString("Keyboard"));
+    tabContainer.addPage(new PageMultiTouch(), qk::ImmutableString("Multi-Touch"));
     tabContainer.addPage(new PageCursors(), qk::ImmutableString("Mouse Cursors"));
     tabContainer.addPage(new PageDialogs(), qk::ImmutableString("Dialogs"));
     tabContainer.addPage(new PageTextures(), qk::ImmutableString("Textures"));

@@ -159,8 +159,9 @@ std::string fileResultText(const FileDialogResult& result) {
 void SpinningShape::onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) {
     constexpr double kTurn = 2 * std::numbers::pi;
     angle = float(std::fmod(double(angle) + 2.0 * ZRSystem::getRenderDeltaTime(), kTurn));
+    // Painting is in the widget's own coordinates.
     const qk::RectT<int> r = getRect();
-    const float cx = float(r.x) + float(r.w) * 0.5f, cy = float(r.y) + float(r.h) * 0.5f;
+    const float cx = float(r.w) * 0.5f, cy = float(r.h) * 0.5f;
     list->pushState();
     list->transformTranslate(cx, cy);
     list->transformRotate(angle);
