@@ -10,6 +10,7 @@
 #include "zr/devtools/debug_info/pages/page_keyboard_input.h"
 #include "zr/devtools/debug_info/pages/page_multi_touch.h"
 #include "zr/devtools/debug_info/pages/page_textures.h"
+#include "zr/devtools/debug_info/pages/page_viewports.h"
 #include "zr/devtools/debug_info/pages/page_widget_tree.h"
 #include "zr/runtime/process_env.h"
 #include "zr/widget/widget_event.h"
@@ -46,6 +47,7 @@ ZRDebugWindow::ZRDebugWindow() {
     tabContainer.addPage(new PageMultiTouch(), qk::ImmutableString("Multi-Touch"));
     tabContainer.addPage(new PageCursors(), qk::ImmutableString("Mouse Cursors"));
     tabContainer.addPage(new PageDialogs(), qk::ImmutableString("Dialogs"));
+    tabContainer.addPage(new PageViewports(), qk::ImmutableString("Viewports"));
     tabContainer.addPage(new PageTextures(), qk::ImmutableString("Textures"));
     tabContainer.addPage(new PageFontList(), qk::ImmutableString("Fonts"));
 }
