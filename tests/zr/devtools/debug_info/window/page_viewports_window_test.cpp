@@ -100,6 +100,23 @@ TEST_F(PageViewportsConcurrent, ATestWindowGetsItsOwnPlatformWindowWithTheChosen
     zr::ZRWidget* title = window->findWidget<zr::ZRWidget>(zr::makeZRID("title"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->getText().view(), "Viewport Window");
+    EXPECT_NE(window->findWidget<zr::ZRWidget>(zr::makeZRID("alpha")), nullptr);
+
+    // Its own controls: the title field names the window, the box turns
+    // the content's background off.
+    zr::WidgetEvent changed(zr::EventType::Changed);
+    title->setText(qk::ImmutableString("Renamed"));
+    title->invokeEvent(changed);
+    EXPECT_EQ(window->getText().view(), "Renamed");
+    zr::ZRWidget* background = window->findWidget<zr::ZRWidget>(zr::makeZRID("background"));
+    zr::ZRWidget* noBackground = window->findWidget<zr::ZRWidget>(zr::makeZRID("no_background"));
+    ASSERT_NE(background, nullptr);
+    ASSERT_NE(noBackground, nullptr);
+    EXPECT_TRUE(background->getPaintParentBackground());
+    noBackground->setValue(1);
+    noBackground->invokeEvent(changed);
+    EXPECT_TRUE(background->getPaintNoBackground());
+    EXPECT_FALSE(background->getPaintParentBackground());
 
     // The map and the order follow the new viewport.
     settle();
