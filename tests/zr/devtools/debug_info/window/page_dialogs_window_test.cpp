@@ -1,6 +1,5 @@
-#include "fake_portal.h"
 #include "page_window.h"
-#include "session_bus.h"
+#include "portal_session.h"
 
 #include "zr/containers/zr_message_dialog.h"
 #include "zr/devtools/debug_info/pages/page_dialogs.h"
@@ -8,19 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include <unistd.h>
-
-// The dialogs page in a real window: file dialogs answered by a fake desktop
-// portal on a private session bus (and no zenity on the path), message
-// boxes shown as the framework's own dialogs and answered through XTest.
+// The dialogs page in a real window, its buttons clicked through XTest: file
+// dialogs answered by a fake desktop portal on a private session bus (and
+// no zenity on the path), message boxes shown as the framework's own
+// dialogs.
 
 namespace e2e {
 namespace {
@@ -32,38 +26,18 @@ protected:
         if (HasFatalFailure()) return;
         openWithPage(900, 620, kEmptyScene, 600);
         if (HasFatalFailure()) return;
-        for (const char* name : {"PATH", "DBUS_SESSION_BUS_ADDRESS"}) {
-            const char* old = std::getenv(name);
-            saved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-        }
-        char folder[] = "/tmp/zr-bus-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        busFolder = folder;
-        bus = std::make_unique<detached::test::SessionBus>(busFolder);
-        ASSERT_TRUE(bus->isRunning());
-        std::filesystem::create_directories(busFolder + "/bin");
-        setenv("PATH", (busFolder + "/bin").c_str(), 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
+        session = std::make_unique<detached::test::PortalSession>();
+        ASSERT_TRUE(session->isRunning());
         allowFileDialogs();
     }
     void TearDown() override {
-        portal.reset();
-        bus.reset();
-        std::error_code ec;
-        if (!busFolder.empty()) std::filesystem::remove_all(busFolder, ec);
-        for (const auto& [name, value] : saved) {
-            if (value)
-                setenv(name, value->c_str(), 1);
-            else
-                unsetenv(name);
-        }
+        session.reset();
         PageWindow<zr::PageDialogs>::TearDown();
     }
     void answerWith(uint32_t response, std::vector<std::string> uris) {
-        portal.reset();
-        portal = std::make_unique<detached::test::FakePortal>(bus->address(), response, std::move(uris));
-        ASSERT_TRUE(portal->isServing());
+        ASSERT_TRUE(session->answerWith(response, std::move(uris)));
     }
+    detached::test::FakePortal* portal() const { return session->portal(); }
     zr::ZRWidget* own(const char* id) { return page->findWidget<zr::ZRWidget>(zr::makeZRID(id)); }
     std::string result() { return std::string(page->getResultField()->getText().view()); }
     void clickOn(zr::ZRWidget* w) {
@@ -114,10 +88,7 @@ protected:
         return texts;
     }
 
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
-    std::string busFolder;
-    std::unique_ptr<detached::test::SessionBus> bus;
-    std::unique_ptr<detached::test::FakePortal> portal;
+    std::unique_ptr<detached::test::PortalSession> session;
 };
 
 TEST_F(PageDialogsConcurrent, BeforeAnyDialogTheResultSaysSoAndCannotBeEdited) {
@@ -146,8 +117,8 @@ TEST_F(PageDialogsConcurrent, EachFileDialogKindReachesThePortalWithTheTitle) {
         answerWith(0, {"file:///tmp/a.txt", "file:///tmp/b%20c.txt"});
         page->setResultText("");
         const std::string shown = clickAndWait(c.button);
-        ASSERT_EQ(portal->requests().size(), 1u) << saveLastFrame(std::string("dialogs-") + c.button);
-        const std::string request = portal->requests().front();
+        ASSERT_EQ(portal()->requests().size(), 1u) << saveLastFrame(std::string("dialogs-") + c.button);
+        const std::string request = portal()->requests().front();
         EXPECT_EQ(request.rfind(c.method, 0), 0u) << request;
         if (*c.option != 0) {
             EXPECT_NE(request.find(c.option), std::string::npos) << request;
@@ -159,7 +130,7 @@ TEST_F(PageDialogsConcurrent, EachFileDialogKindReachesThePortalWithTheTitle) {
 TEST_F(PageDialogsConcurrent, CancelledAndMissingDialogsAreToldApart) {
     answerWith(1, {});
     EXPECT_EQ(clickAndWait("open_single"), "File dialog cancelled");
-    portal.reset();
+    session->dropPortal();
     EXPECT_EQ(clickAndWait("save"), "No file dialog available") << "no portal, no zenity";
 }
 

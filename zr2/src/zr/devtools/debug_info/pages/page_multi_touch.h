@@ -11,9 +11,9 @@
 
 namespace zr {
 
-// A surface on which every touch point, up to ten at once, leaves a stroke
-// in its own colour. Points are kept divided by the surface's width, so the
-// strokes scale with it. It also marks the pointer, and while hovered shows
+// Draws a coloured trail for each finger (ten at most), one colour per
+// touch id. Points are stored relative to the width so the trails rescale
+// when the surface is resized. It also marks the pointer, and while hovered shows
 // the pointer reached through three coordinate conversions, which meet
 // when the conversions agree.
 class MultiTouchPainter : public ZRWidget {

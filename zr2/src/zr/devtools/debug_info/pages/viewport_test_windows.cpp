@@ -11,72 +11,63 @@ namespace zr {
 
 namespace {
 
-constexpr const char* kTestWindowContent = "WindowInfo\n"
-                                           "\ttitle \"Test Window\"\n"
-                                           "ZRBoxLayout\n"
-                                           "\tid background\n"
-                                           "\taxis y\n"
-                                           "\tdistribution available\n"
-                                           "\tcss-class category-toolbar\n"
-                                           "\tmain-axis-align start\n"
-                                           "\tparent-background 1\n"
-                                           "\tcross-axis-size available\n"
-                                           "\tcross-axis-align start\n"
-                                           "\tlp\n"
-                                           "\t\tpref-width 333\n"
-                                           "\tZRBoxLayout\n"
-                                           "\t\tspacing 15\n"
-                                           "\t\tcross-axis-size gravity\n"
-                                           "\t\tdistribution gravity\n"
-                                           "\t\tcss-class padding\n"
-                                           "\t\tcross-axis-align center\n"
-                                           "\t\tgravity top bottom left\n"
-                                           "\t\tZRLabel\n\t\t\ttext Title\n"
-                                           "\t\tZREditField\n"
-                                           "\t\t\tid title\n"
-                                           "\t\t\tgravity left right top\n"
-                                           "\t\t\tadapt-to-content 0\n"
-                                           "\tZRBoxLayout\n"
-                                           "\t\tspacing 15\n"
-                                           "\t\tcross-axis-size gravity\n"
-                                           "\t\tdistribution gravity\n"
-                                           "\t\tcss-class padding\n"
-                                           "\t\tcross-axis-align center\n"
-                                           "\t\tgravity top left\n"
-                                           "\t\tZRLabel\n\t\t\ttext Alpha\n"
-                                           "\t\tZRNumberEditSlider\n"
-                                           "\t\t\tid alpha\n"
-                                           "\t\t\tgravity left right top\n"
-                                           "\t\t\tempty-value -9999\n"
-                                           "\t\t\tvalue 1\n"
-                                           "\tZRBoxLayout\n"
-                                           "\t\tspacing 15\n"
-                                           "\t\tcross-axis-size gravity\n"
-                                           "\t\tdistribution gravity\n"
-                                           "\t\tcss-class padding\n"
-                                           "\t\tcross-axis-align start\n"
-                                           "\t\tgravity top bottom left\n"
-                                           "\t\tZRLabel\n\t\t\ttext Flags\n"
-                                           "\t\tZREditField\n"
-                                           "\t\t\tid flags_text\n"
-                                           "\t\t\tread-only 1\n"
-                                           "\t\t\tmultiline 1\n"
-                                           "\t\t\tadapt-to-content 1\n"
-                                           "\t\tZRBoxLayout\n"
-                                           "\t\t\taxis y\n"
-                                           "\t\t\tZRColorButton\n"
-                                           "\t\t\t\tgravity left right top\n"
-                                           "\tZRBoxLayout\n"
-                                           "\t\tspacing 15\n"
-                                           "\t\tcross-axis-size gravity\n"
-                                           "\t\tdistribution gravity\n"
-                                           "\t\tcss-class padding\n"
-                                           "\t\tcross-axis-align start\n"
-                                           "\t\tgravity top bottom left\n"
-                                           "\t\tZRLabel\n"
-                                           "\t\tZRCheckBox\n"
-                                           "\t\t\ttext \"Don't paint background\"\n"
-                                           "\t\t\tid no_background\n";
+constexpr const char* kTestWindowHead = "WindowInfo\n"
+                                        "\ttitle \"Test Window\"\n"
+                                        "ZRBoxLayout\n"
+                                        "\tid background\n"
+                                        "\taxis y\n"
+                                        "\tdistribution available\n"
+                                        "\tcss-class category-toolbar\n"
+                                        "\tmain-axis-align start\n"
+                                        "\tparent-background 1\n"
+                                        "\tcross-axis-size available\n"
+                                        "\tcross-axis-align start\n"
+                                        "\tlp\n"
+                                        "\t\tpref-width 333\n";
+
+// One labelled row of the window's content.
+std::string contentRow(const char* align, const char* gravity, const char* body) {
+    return std::string("\tZRBoxLayout\n"
+                       "\t\tspacing 15\n"
+                       "\t\tcross-axis-size gravity\n"
+                       "\t\tdistribution gravity\n"
+                       "\t\tcss-class padding\n"
+                       "\t\tcross-axis-align ") +
+           align + "\n\t\tgravity " + gravity + "\n" + body;
+}
+
+std::string testWindowContent() {
+    return kTestWindowHead +
+           contentRow("center", "top bottom left",
+                      "\t\tZRLabel\n\t\t\ttext Title\n"
+                      "\t\tZREditField\n"
+                      "\t\t\tid title\n"
+                      "\t\t\tgravity left right top\n"
+                      "\t\t\tadapt-to-content 0\n") +
+           contentRow("center", "top left",
+                      "\t\tZRLabel\n\t\t\ttext Alpha\n"
+                      "\t\tZRNumberEditSlider\n"
+                      "\t\t\tid alpha\n"
+                      "\t\t\tgravity left right top\n"
+                      "\t\t\tempty-value -9999\n"
+                      "\t\t\tvalue 1\n") +
+           contentRow("start", "top bottom left",
+                      "\t\tZRLabel\n\t\t\ttext Flags\n"
+                      "\t\tZREditField\n"
+                      "\t\t\tid flags_text\n"
+                      "\t\t\tread-only 1\n"
+                      "\t\t\tmultiline 1\n"
+                      "\t\t\tadapt-to-content 1\n"
+                      "\t\tZRBoxLayout\n"
+                      "\t\t\taxis y\n"
+                      "\t\t\tZRColorButton\n"
+                      "\t\t\t\tgravity left right top\n") +
+           contentRow("start", "top bottom left",
+                      "\t\tZRLabel\n"
+                      "\t\tZRCheckBox\n"
+                      "\t\t\ttext \"Don't paint background\"\n"
+                      "\t\t\tid no_background\n");
+}
 
 constexpr FillFlags kFill = 4;
 constexpr StrokeFlags kStroke = 16;
@@ -95,7 +86,7 @@ std::string viewportFlagsText(uint32_t flags) {
 ZRViewportTestWindow::ZRViewportTestWindow(const qk::ImmutableString& title, uint32_t viewportFlags)
     : flags(viewportFlags) {
     registerDevtoolsWidgets();
-    loadResourceString(qk::ImmutableString(kTestWindowContent));
+    loadResourceString(qk::ImmutableString(testWindowContent()));
     if (ZRWidget* field = findWidget<ZRWidget>(makeZRID("flags_text")))
         field->setText(qk::ImmutableString(viewportFlagsText(flags)));
     if (ZRWidget* field = findWidget<ZRWidget>(makeZRID("title"))) field->setText(title);
