@@ -30,6 +30,13 @@ constexpr const char* kContent = "WindowInfo\n"
                                  "\tparent-background 1\n"
                                  "\tcolumn-sizing full-adaptive\n"
                                  "\tcolumn-spacing 30\n"
+                                 "\tscroll-axis-x\n"
+                                 "\t\tscrollbar auto\n"
+                                 "\t\talign start\n"
+                                 "\t\tadapt-content shrink grow\n"
+                                 "\tscroll-axis-y\n"
+                                 "\t\tscrollbar on\n"
+                                 "\t\talign start\n"
                                  "\tlp\n"
                                  "\t\tpref-width 583\n"
                                  "\t\tpref-height 293\n"
@@ -55,7 +62,11 @@ PageConfig::PageConfig() {
     loadResourceString(qk::ImmutableString(kContent));
     list = findWidget<ZRListBox>(makeZRID("main_layout"));
     if (list == nullptr) return;
-    list->getListLayout().deleteAllChildren();
+    ZRListBoxLayout& sections = list->getListLayout();
+    sections.deleteAllChildren();
+    sections.addCSSClass(makeZRID("ZRBoxLayout"));
+    sections.addCSSClass(makeZRID("sections-layout"));
+    sections.setSpacing(1);
     list->resetColumns();
     buildRows();
 }
