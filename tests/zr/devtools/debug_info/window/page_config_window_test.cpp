@@ -54,11 +54,6 @@ protected:
     template <typename W> W* row(zr::ZRWidget* in, const char* label) {
         return in != nullptr ? in->findWidget<W>(zr::makeZRID(label)) : nullptr;
     }
-    void clickOn(zr::ZRWidget* w) {
-        const qk::RectT<int> r = w->getRectInRoot(false);
-        click(r.x + r.w / 2, r.y + r.h / 2);
-        settle();
-    }
     bool hasRenderStatsWindow() {
         for (zr::ZRWidget* c = viewport->root->getFirstChild(); c != nullptr; c = c->getNextSibling())
             if (zr::typedCast<zr::RenderStatsWindow>(c) != nullptr && !c->isDying()) return true;
@@ -118,8 +113,7 @@ TEST_F(PageConfigConcurrent, RowsOnOneVariableStayInStep) {
     ASSERT_NE(show, nullptr);
     EXPECT_DOUBLE_EQ(die->getValueDouble(), 0.1);
     show->setValueDouble(0.75);
-    zr::WidgetEvent changed(zr::EventType::Changed);
-    show->invokeEvent(changed);
+    sendChanged(show);
     EXPECT_DOUBLE_EQ(options().tooltipDieAnimDuration, 0.75);
     EXPECT_DOUBLE_EQ(die->getValueDouble(), 0.75);
 }
@@ -145,8 +139,7 @@ TEST_F(PageConfigConcurrent, GapHitWidthsComeFromTheOptions) {
     ASSERT_NE(mouse, nullptr);
     EXPECT_EQ(mouse->getValue(), 9);
     mouse->setValue(30);
-    zr::WidgetEvent changed(zr::EventType::Changed);
-    mouse->invokeEvent(changed);
+    sendChanged(mouse);
     EXPECT_EQ(options().layoutGapHitWidth, 30);
     EXPECT_EQ(zr::gapHitSizePx(false, qk::DimensionConverter{96, 96}), 30);
     EXPECT_EQ(zr::gapHitSizePx(true, qk::DimensionConverter{96, 192}), 80) << "touch width, scaled";

@@ -40,12 +40,6 @@ protected:
     detached::test::FakePortal* portal() const { return session->portal(); }
     zr::ZRWidget* own(const char* id) { return page->findWidget<zr::ZRWidget>(zr::makeZRID(id)); }
     std::string result() { return std::string(page->getResultField()->getText().view()); }
-    void clickOn(zr::ZRWidget* w) {
-        ASSERT_NE(w, nullptr);
-        const qk::RectT<int> r = w->getRectInRoot(false);
-        click(r.x + r.w / 2, r.y + r.h / 2);
-        settle();
-    }
     // Clicks the button, then runs frames until the result changes.
     std::string clickAndWait(const char* id) {
         const std::string before = result();

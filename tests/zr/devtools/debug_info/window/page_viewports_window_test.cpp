@@ -32,12 +32,6 @@ protected:
         settle();
     }
     zr::ZRWidget* own(const char* id) { return page->findWidget<zr::ZRWidget>(zr::makeZRID(id)); }
-    void clickOn(zr::ZRWidget* w) {
-        ASSERT_NE(w, nullptr);
-        const qk::RectT<int> r = w->getRectInRoot(false);
-        click(r.x + r.w / 2, r.y + r.h / 2);
-        settle();
-    }
     zr::ZRCheckBox* flagBox(const char* name) {
         for (zr::ZRWidget* c = page->getOptions().getFirstChild(); c != nullptr; c = c->getNextSibling())
             if (c->getText().view() == name) return zr::typedCast<zr::ZRCheckBox>(c);
@@ -104,9 +98,8 @@ TEST_F(PageViewportsConcurrent, ATestWindowGetsItsOwnPlatformWindowWithTheChosen
 
     // Its own controls: the title field names the window, the box turns
     // the content's background off.
-    zr::WidgetEvent changed(zr::EventType::Changed);
     title->setText(qk::ImmutableString("Renamed"));
-    title->invokeEvent(changed);
+    sendChanged(title);
     EXPECT_EQ(window->getText().view(), "Renamed");
     zr::ZRWidget* background = window->findWidget<zr::ZRWidget>(zr::makeZRID("background"));
     zr::ZRWidget* noBackground = window->findWidget<zr::ZRWidget>(zr::makeZRID("no_background"));
@@ -114,7 +107,7 @@ TEST_F(PageViewportsConcurrent, ATestWindowGetsItsOwnPlatformWindowWithTheChosen
     ASSERT_NE(noBackground, nullptr);
     EXPECT_TRUE(background->getPaintParentBackground());
     noBackground->setValue(1);
-    noBackground->invokeEvent(changed);
+    sendChanged(noBackground);
     EXPECT_TRUE(background->getPaintNoBackground());
     EXPECT_FALSE(background->getPaintParentBackground());
 

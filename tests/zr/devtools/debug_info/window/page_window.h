@@ -4,6 +4,7 @@
 
 #include "zr/resource/property/property_value_types.h"
 #include "zr/runtime/log_sink_memory.h"
+#include "zr/widget/widget_event.h"
 #include "zr/widget/zr_widget.h"
 
 #include <string>
@@ -27,6 +28,19 @@ protected:
         page->setLayoutParams(params);
         root->addChildRelative(page, zr::WidgetZRel::Before, nullptr);
         settle();
+    }
+
+    // Clicks the middle of the widget through XTest and lets the frames run.
+    void clickOn(zr::ZRWidget* w) {
+        ASSERT_NE(w, nullptr);
+        const qk::RectT<int> r = w->getRectInRoot(false);
+        click(r.x + r.w / 2, r.y + r.h / 2);
+        settle();
+    }
+    // A Changed event from the widget, as its own edits send.
+    static void sendChanged(zr::ZRWidget* w) {
+        zr::WidgetEvent changed(zr::EventType::Changed);
+        w->invokeEvent(changed);
     }
 
     PageT* page = nullptr;
