@@ -124,7 +124,9 @@ TEST_F(DebugWindowTest, TabBarStartsWithTheLatches) {
     EXPECT_EQ(window.tabs().getTabOverflowMode(), TabOverflowMode::Dropdown);
 
     // Latches are not tabs; the pages come in their fixed order.
-    const std::vector<std::string> builtIn = {"Widget Tree", "Log", "Events", "Keyboard", "Mouse Cursors", "Textures", "Fonts"};
+    const std::vector<std::string> builtIn = {"Widget Tree", "Log",       "Events",    "Config",
+                                              "Keyboard",    "Multi-Touch", "Mouse Cursors", "Dialogs",
+                                              "Viewports",   "Textures",  "Fonts"};
     const auto titles = [&window] {
         std::vector<std::string> found;
         for (int i = 0; ZRButton* tab = window.tabs().getTabButtonAtIndex(i); ++i)

@@ -3,6 +3,8 @@
 #include "zr/graphics/image/bitmap_data.h"
 #include "zr/graphics/image/bitmap_fragment.h"
 #include "zr/graphics/image/texture_compression.h"
+#include "zr/runtime/context_options.h"
+#include "zr/runtime/zr_system.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,32 @@ TEST(BitmapFragmentKeys, IdsAndKeysHashTheirFormattedTexts) {
     EXPECT_EQ(SharedImageStore::makeKey("photo.png", 96, 64, 2), hashSignedText("0|0|2|0|photo.png"));
     EXPECT_EQ(SharedImageStore::makeKey("icon.svg", 96, 64, 2), hashSignedText("96|64|2|0|icon.svg"));
     EXPECT_EQ(hashSignedText(""), 0x811C9DC5u);
+}
+
+// The largest atlas picture is the current context's option, read at each
+// load; 0 lifts the limit on that axis.
+TEST_F(BitmapFragmentTest, TheAtlasLimitFollowsTheContextsOptions) {
+    ASSERT_NE(ZRSystem::getCurrentContext(), nullptr);
+    ContextOptions& options = ZRSystem::getOptions();
+    BitmapFragmentManager manager;
+    struct Case {
+        uint16_t limitX, limitY;
+        int w, h;
+        bool atlas;
+    } cases[] = {{256, 128, 200, 20, true}, {64, 128, 100, 20, false}, {0, 0, 300, 300, true}};
+    ZRID id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.limitX << "," << c.limitY << " " << c.w << "x" << c.h);
+        options.maxAtlasItemSizeX = c.limitX;
+        options.maxAtlasItemSizeY = c.limitY;
+        const Bytes pixels = test::patternRgba(c.w, c.h, false);
+        BitmapFragment* fragment =
+            manager.createNewFragment(id++, {c.w, c.h}, static_cast<size_t>(c.w) * 4, pixels.data(), 0);
+        ASSERT_NE(fragment, nullptr);
+        EXPECT_EQ(atlasRectOf(fragment->image) != 0xFFFF, c.atlas);
+    }
+    options = ContextOptions{};
+    manager.clear();
 }
 
 TEST_F(BitmapFragmentTest, SmallPicturesGoToTheAtlasLargeOnesGetTextures) {

@@ -1,6 +1,5 @@
 #include "engine/orvane_dsp.h"
-#include "fake_portal.h"
-#include "session_bus.h"
+#include "portal_session.h"
 #include "window_app.h"
 #include "vg/vg_context.h"
 #include "zr/graphics/font/font_glyph_baker.h"
@@ -819,49 +818,29 @@ protected:
     void SetUp() override {
         PresetBrowserWindowConcurrent::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "PATH", "DBUS_SESSION_BUS_ADDRESS"}) {
-            const char* old = std::getenv(name);
-            saved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-        }
+        saved = std::make_unique<detached::test::SavedEnvironment>(
+            std::initializer_list<const char*>{"HOME", "XDG_CONFIG_HOME"});
         const std::string home = (root / "home").string();
         std::filesystem::create_directories(home + "/config");
-        // A short folder of its own: the bus socket's path has a length limit.
-        char busTemplate[] = "/tmp/zr-bus-XXXXXX";
-        ASSERT_NE(mkdtemp(busTemplate), nullptr);
-        busFolder = busTemplate;
-        std::filesystem::create_directories(root / "bin");
         std::ofstream(home + "/config/user-dirs.dirs") << "XDG_MUSIC_DIR=\"$HOME/Tunes\"\n";
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        bus = std::make_unique<detached::test::SessionBus>(busFolder);
-        ASSERT_TRUE(bus->isRunning());
-        // Only after the bus daemon was found.
-        setenv("PATH", (root / "bin").c_str(), 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
+        session = std::make_unique<detached::test::PortalSession>((root / "bin").string());
+        ASSERT_TRUE(session->isRunning());
         allowFileDialogs();
         manager = makeManager();
     }
     void TearDown() override {
-        portal.reset();
-        bus.reset();
-        std::error_code ec;
-        if (!busFolder.empty()) std::filesystem::remove_all(busFolder, ec);
-        for (const auto& [name, value] : saved) {
-            if (value)
-                setenv(name, value->c_str(), 1);
-            else
-                unsetenv(name);
-        }
+        session.reset();
+        saved.reset();
         PresetBrowserWindowConcurrent::TearDown();
     }
     // The portal that answers the next dialog: accepting with that file,
     // or cancelling when it is empty.
     void answerWith(const std::string& path) {
-        portal.reset();
-        portal = std::make_unique<detached::test::FakePortal>(bus->address(), path.empty() ? 1u : 0u,
-                                                              std::vector<std::string>{"file://" + path});
-        ASSERT_TRUE(portal->isServing());
+        ASSERT_TRUE(session->answerWith(path.empty() ? 1u : 0u, {"file://" + path}));
     }
+    detached::test::FakePortal* portal() const { return session->portal(); }
     // Clicks the button, then runs frames until the status line changes.
     std::string clickAndWait(zr::ZRButton* b) {
         const std::string before = text(manager->statusLabel);
@@ -871,10 +850,8 @@ protected:
         return text(manager->statusLabel);
     }
 
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
-    std::string busFolder;
-    std::unique_ptr<detached::test::SessionBus> bus;
-    std::unique_ptr<detached::test::FakePortal> portal;
+    std::unique_ptr<detached::test::SavedEnvironment> saved;
+    std::unique_ptr<detached::test::PortalSession> session;
     zra::PresetManager* manager = nullptr;
 };
 
@@ -892,8 +869,8 @@ TEST_F(PresetBankFilesWindowConcurrent, ABankExportedThroughTheDialogImportsAsAN
     EXPECT_EQ(clickAndWait(manager->exportButton), "written " + out + ".orvanebank") << saveLastFrame("export");
     const std::string music = (root / "home" / "Tunes").string() + "/" +
                               zra::dataFolderName(*library.instance->descriptor);
-    ASSERT_EQ(portal->requests().size(), 1u);
-    const std::string request = portal->requests().front();
+    ASSERT_EQ(portal()->requests().size(), 1u);
+    const std::string request = portal()->requests().front();
     EXPECT_EQ(request.rfind("SaveFile Export Pads ", 0), 0u) << request;
     EXPECT_NE(request.find("current_folder=" + music + " "), std::string::npos) << request;
     EXPECT_NE(request.find("current_name=Pads.orvanebank"), std::string::npos) << request;
@@ -909,7 +886,7 @@ TEST_F(PresetBankFilesWindowConcurrent, ABankExportedThroughTheDialogImportsAsAN
     EXPECT_EQ(library.index.banks.size(), banks + 1);
     EXPECT_EQ(manager->scopePath, made);
     EXPECT_EQ(readFile(folder + "/" + made + "/Warm.orvanepreset"), "old");
-    EXPECT_EQ(portal->requests().front().rfind("OpenFile Import a bank ", 0), 0u) << portal->requests().front();
+    EXPECT_EQ(portal()->requests().front().rfind("OpenFile Import a bank ", 0), 0u) << portal()->requests().front();
 
     // A damaged file: the library's reason in the status line, no bank.
     const std::string damaged = (root / "out" / "damaged.orvanebank").string();
@@ -923,7 +900,7 @@ TEST_F(PresetBankFilesWindowConcurrent, ABankExportedThroughTheDialogImportsAsAN
     clickOn(manager->importButton);
     for (int i = 0; i < 30; ++i) step(1.0 / 60);
     EXPECT_EQ(text(manager->statusLabel), "not imported: not a bank file");
-    EXPECT_EQ(portal->requests().size(), 1u);
+    EXPECT_EQ(portal()->requests().size(), 1u);
     EXPECT_EQ(library.index.banks.size(), banks + 1);
 }
 

@@ -129,6 +129,7 @@ bool BackendDetached::update() {
         return true;
     }
     applyPointerLock();
+    setVsync(host->verticalSync());
     wait = std::min(wait, frameWait);
     wait = pacer.pacedWaitMs(wait, lastPresentation(), now);
     return true;

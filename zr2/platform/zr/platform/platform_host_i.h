@@ -80,6 +80,8 @@ public:
     // Whether the last frame swapped any window's buffers. A swap that waits
     // for the display paces the frames; without one the backend paces them.
     virtual bool framePresented() const = 0;
+    // Whether the windows' buffer swaps wait for the display.
+    virtual bool verticalSync() const { return true; }
 
     // The monitors the framework knows (as last reported after a change).
     virtual std::span<const PlatformMonitor> knownMonitors() const { return {}; }

@@ -118,6 +118,10 @@ struct ContextOptions {
     double pageSizeScrollScale = 0.125;
     double overlayScrollbarFadeOut = 0.4;
     int overlayScrollbarFadeDelayMs = 1500;
+    // How wide the gap between laid-out neighbours is for the mouse and for
+    // touch, in design units (box layouts and list columns).
+    uint16_t layoutGapHitWidth = 9;
+    uint16_t layoutGapTouchHitWidth = 40;
     // Toggle containers without their own duration or easing.
     double toggleContainerDefaultAnimationDuration = 0.35;
     qk::Easing toggleContainerDefaultEasing = qk::Easing::EaseOutQuint;
@@ -138,6 +142,10 @@ struct ContextOptions {
     // it grows to its widest row, and whether Down opens a menu button and
     // a menu bar's Left and Right wrap around (off when restricted).
     uint16_t menuMaxWidth = 0;
+    // Hovering a row with a sub-menu opens it after the open delay; leaving
+    // the row closes it after the close delay (seconds).
+    double menuOpenDelay = 0.3;
+    double menuCloseDelay = 0.17;
     bool menuFitContentWidth = true;
     bool menuKeyboardRestricted = false;
     // Dropdowns ("Wheel sensitivity", "Search max wait (s)", "Arrow keys

@@ -334,6 +334,8 @@ int PlatformHost::frame() {
     return std::max(ProcessFrameState::instance().waitTimeoutMs, 0);
 }
 
+bool PlatformHost::verticalSync() const { return io.verticalSync; }
+
 void PlatformHost::drawWindows() {
     if (renderer == nullptr || windows == nullptr) return;
     bool drew = false;
@@ -345,7 +347,7 @@ void PlatformHost::drawWindows() {
             if (v.platformHandle == 0 || !v.paintedThisFrame || !v.isPaintable()) return;
             void* layer = reinterpret_cast<void*>(v.platformHandle);
             windows->renderWindow(&v, layer);
-            windows->swapBuffers(&v, layer, false);
+            windows->swapBuffers(&v, layer, io.verticalSync);
             ++windowsDrawn;
             drew = true;
         });

@@ -103,6 +103,7 @@ public:
     void setKeyLayoutCharFunction(KeyLayoutCharFn fn) override;
     int frame() override;
     bool framePresented() const override { return presented; }
+    bool verticalSync() const override;
     std::span<const PlatformMonitor> knownMonitors() const override;
     bool isActiveViewport(const Viewport* vp) const override;
 

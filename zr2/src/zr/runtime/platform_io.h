@@ -153,6 +153,8 @@ public:
 
     ProcessEnv& env;
     uint32_t platformFeatures = 0x1;
+    // Buffer swaps of the windows wait for the display's refresh.
+    bool verticalSync = true;
     // CPU time of the automation driver's file work this frame, which the
     // frame's own cost leaves out.
     int64_t excludedFrameCostNs = 0;

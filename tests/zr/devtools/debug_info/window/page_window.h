@@ -30,6 +30,19 @@ protected:
         settle();
     }
 
+    // Clicks the middle of the widget through XTest and lets the frames run.
+    void clickOn(zr::ZRWidget* w) {
+        ASSERT_NE(w, nullptr);
+        const qk::RectT<int> r = w->getRectInRoot(false);
+        click(r.x + r.w / 2, r.y + r.h / 2);
+        settle();
+    }
+    // A Changed event from the widget, as its own edits send.
+    static void sendChanged(zr::ZRWidget* w) {
+        zr::WidgetEvent changed(zr::EventType::Changed);
+        w->invokeEvent(changed);
+    }
+
     PageT* page = nullptr;
 };
 

@@ -313,11 +313,11 @@ void ZRMenuWindow::toggleSubMenu(bool selectFirst) {
 void ZRMenuWindow::openSubMenuDelayed() {
     if (isDying()) return;
     deleteMessagesById(kOpenSubMenu);
-    postNewMessageDelayed(kOpenSubMenu, nullptr, kOpenDelay);
+    postNewMessageDelayed(kOpenSubMenu, nullptr, ZRSystem::getOptions().menuOpenDelay);
 }
 
 void ZRMenuWindow::closeSubMenuDelayed() {
-    if (getMessageById(kCloseSubMenu) == nullptr) postNewMessageDelayed(kCloseSubMenu, nullptr, kCloseDelay);
+    if (getMessageById(kCloseSubMenu) == nullptr) postNewMessageDelayed(kCloseSubMenu, nullptr, ZRSystem::getOptions().menuCloseDelay);
 }
 
 ZRMenuWindow* ZRMenuWindow::onCreateSubMenuWindow(ZRWidget* target, ZRID id) {

@@ -18,10 +18,6 @@ class ZRMenuWindow : public ZRPopupWindow, public MessageHandler {
     ZR_TYPED_OBJECT(ZRMenuWindow, ZRPopupWindow)
 
 public:
-    // Hover intent: a row with children opens after kOpenDelay, leaving it
-    // closes its sub-menu after kCloseDelay.
-    static constexpr double kOpenDelay = 0.3, kCloseDelay = 0.17;
-
     ZRMenuWindow(ZRWidget* target, ZRID id, PopupWindowOptions options);
     ~ZRMenuWindow() override;
 

@@ -1,12 +1,16 @@
 #include "zr/devtools/debug_info/zr_debug_window.h"
 
 #include "zr/controls/zr_button.h"
+#include "zr/devtools/debug_info/pages/page_config.h"
 #include "zr/devtools/debug_info/pages/page_cursors.h"
 #include "zr/devtools/debug_info/pages/page_debug_log.h"
+#include "zr/devtools/debug_info/pages/page_dialogs.h"
 #include "zr/devtools/debug_info/pages/page_events.h"
 #include "zr/devtools/debug_info/pages/page_font_list.h"
 #include "zr/devtools/debug_info/pages/page_keyboard_input.h"
+#include "zr/devtools/debug_info/pages/page_multi_touch.h"
 #include "zr/devtools/debug_info/pages/page_textures.h"
+#include "zr/devtools/debug_info/pages/page_viewports.h"
 #include "zr/devtools/debug_info/pages/page_widget_tree.h"
 #include "zr/runtime/process_env.h"
 #include "zr/widget/widget_event.h"
@@ -38,8 +42,12 @@ ZRDebugWindow::ZRDebugWindow() {
     tabContainer.addPage(treePage, qk::ImmutableString("Widget Tree"));
     tabContainer.addPage(new PageDebugLog(), qk::ImmutableString("Log"));
     tabContainer.addPage(new PageEventViewer(), qk::ImmutableString("Events"));
+    tabContainer.addPage(new PageConfig(), qk::ImmutableString("Config"));
     tabContainer.addPage(new PageKeyInput(), qk::ImmutableString("Keyboard"));
+    tabContainer.addPage(new PageMultiTouch(), qk::ImmutableString("Multi-Touch"));
     tabContainer.addPage(new PageCursors(), qk::ImmutableString("Mouse Cursors"));
+    tabContainer.addPage(new PageDialogs(), qk::ImmutableString("Dialogs"));
+    tabContainer.addPage(new PageViewports(), qk::ImmutableString("Viewports"));
     tabContainer.addPage(new PageTextures(), qk::ImmutableString("Textures"));
     tabContainer.addPage(new PageFontList(), qk::ImmutableString("Fonts"));
 }

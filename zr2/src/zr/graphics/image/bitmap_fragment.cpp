@@ -5,6 +5,7 @@
 #include "zr/graphics/image/bitmap_data.h"
 #include "zr/graphics/image/bitmap_loader.h"
 #include "zr/graphics/image/texture_compression.h"
+#include "zr/runtime/context_options.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/styling/css_paint/css_background_blend.h"
 
@@ -22,8 +23,11 @@ bool goesToAtlas(BitmapLoadTarget target, qk::Vec2T<int> size) {
     const BitmapLoadTarget base = target & 3;
     if (base == 1) return true;
     if (base == 2) return false;
-    const qk::Vec2T<int> limit = BitmapFragmentManager::maxAtlasItemSize;
-    return !((limit.x != 0 && limit.x < size.x) || (limit.y != 0 && limit.y < size.y));
+    // Pictures larger than the options allow (0: no limit) get a texture of
+    // their own.
+    const ContextOptions& options = ZRSystem::getOptions();
+    const int limitX = options.maxAtlasItemSizeX, limitY = options.maxAtlasItemSizeY;
+    return !((limitX != 0 && limitX < size.x) || (limitY != 0 && limitY < size.y));
 }
 
 ::FonsAtlas* processAtlas() {

@@ -44,10 +44,6 @@ public:
     using LoadCallback = BitmapFragment* (*)(void* user, ZRID id);
     using PixelCallback = bool (*)(void* user, ZRID id, BitmapData& out);
 
-    // Pictures larger than this (0 = no limit) get a texture of their own
-    // when the target leaves the choice to the manager.
-    static inline qk::Vec2T<int> maxAtlasItemSize{128, 128};
-
     BitmapFragmentManager() = default;
     BitmapFragmentManager(const BitmapFragmentManager&) = delete;
     BitmapFragmentManager& operator=(const BitmapFragmentManager&) = delete;
