@@ -14,6 +14,11 @@
 // panel; every frame selects it again, so the rule rows are rebuilt, their
 // cells made and laid out, then a whole UI frame. No peer: time per frame.
 //
+// Widget tree page: the page mirroring a tree of 10,000 widgets (100 groups
+// of 100) while 17 widgets are added and 17 removed each frame, about 1,000
+// a second each at 60 frames a second; whole UI frames. No peer: time per
+// frame, beside the same churn and frames with the page not shown.
+//
 // Driver: one command round trip through the automation driver's files
 // (the command written aside and renamed into place, a UI frame in which
 // the driver takes, runs and answers it, the answer read back) against the
@@ -25,6 +30,7 @@
 #include "zr/controls/zr_button.h"
 #include "zr/controls/zr_slider.h"
 #include "zr/devtools/debug_info/pages/css_styles_panel.h"
+#include "zr/devtools/debug_info/pages/page_widget_tree.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/devtools/debug_info/zr_log_widget.h"
 #include "zr/devtools/testing/gui_driver.h"
@@ -303,9 +309,86 @@ void benchStylesPanel() {
     std::printf("styles panel: %d rules, %zu rows, %.3f ms per frame\n", kRules, rows, perFrame * 1e3);
 }
 
+// A tree of groups of leaves, and churn that keeps its size: each step
+// deletes the oldest leaf of one group and adds a new one to the next.
+class ChurningTree {
+public:
+    static constexpr int kGroups = 100, kLeaves = 100;
+
+    explicit ChurningTree(zr::ZRWidget* parent) {
+        top = new zr::ZRWidget();
+        top->setRect(0, 0, 10, 10);
+        parent->addChildRelative(top, zr::WidgetZRel::Before, nullptr);
+        for (int g = 0; g < kGroups; ++g) {
+            auto* group = new zr::ZRWidget();
+            top->addChildRelative(group, zr::WidgetZRel::Before, nullptr);
+            groups.push_back(group);
+            for (int i = 0; i < kLeaves; ++i)
+                addLeaf(group);
+        }
+    }
+    zr::ZRWidget* root() const { return top; }
+    int count() const { return int(groups.size()) * (kLeaves + 1) + 1; }
+    void step() {
+        zr::ZRWidget* group = groups[size_t(next++ % kGroups)];
+        zr::ZRWidget* oldest = group->getFirstChild();
+        group->removeChild(oldest);
+        delete oldest;
+        addLeaf(groups[size_t(next % kGroups)]);
+    }
+
+private:
+    static void addLeaf(zr::ZRWidget* group) {
+        auto* leaf = new zr::ZRWidget();
+        leaf->setRect(0, 0, 2, 2);
+        group->addChildRelative(leaf, zr::WidgetZRel::After, group->getLastChild());
+    }
+    zr::ZRWidget* top = nullptr;
+    std::vector<zr::ZRWidget*> groups;
+    int next = 0;
+};
+
+// Rows under index in the page's mirror, all levels.
+int mirroredRows(zr::ItemSourceWidgetTree& source, const zr::ItemIndex& index) {
+    int rows = 0;
+    for (zr::ItemIndex child = source.getIndexFirstChild(index); child.isValid(); child = source.getIndexNext(child))
+        rows += 1 + mirroredRows(source, child);
+    return rows;
+}
+
+void benchWidgetTreePage() {
+    constexpr int kChurnPerFrame = 17, kFrames = 60;
+    zr::registerDefaultWidgets();
+    bench::FrameSide side(kWidth * 2, kHeight * 2);
+    ChurningTree tree(side.root);
+    auto* page = new zr::PageWidgetTree();
+    page->setRect(0, 0, kWidth * 2, kHeight * 2);
+    side.root->addChildRelative(page, zr::WidgetZRel::Before, nullptr);
+    page->setSourceRootWidget(tree.root());
+    zr::AnimationBlocker jump(true);
+    side.frame();
+    auto churnFrames = [&] {
+        for (int f = 0; f < kFrames; ++f) {
+            for (int i = 0; i < kChurnPerFrame; ++i)
+                tree.step();
+            side.frame();
+        }
+    };
+    const double shown = bench::bestOf(3, churnFrames) / kFrames;
+    zr::ItemSourceWidgetTree& mirror = page->getTreeSource();
+    const int rows = mirroredRows(mirror, mirror.getRootIndex());
+    page->setVisibility(zr::Visibility::Gone);
+    side.frame();
+    const double hidden = bench::bestOf(3, churnFrames) / kFrames;
+    std::printf("widget tree page: %d widgets (%d rows mirrored below the root), %d added and %d removed a frame: "
+                "%.3f ms per frame shown, %.3f ms with the page not shown\n",
+                tree.count(), rows, kChurnPerFrame, kChurnPerFrame, shown * 1e3, hidden * 1e3);
+}
+
 int main() {
     if (!bench::startGtkOnXvfb()) return 1;
     const auto atlas = bench::useOnlyFontFile(kFontFile);
+    benchWidgetTreePage();
     benchStylesPanel();
     benchDriver();
     benchLog();
