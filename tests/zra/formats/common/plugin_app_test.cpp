@@ -212,6 +212,10 @@ TEST_F(AppFixture, EveryRegisteredClassAnswersCssRulesByItsOwnNameOrItsBasesOnPu
         {"ZRFileBrowserButtonParentDir", "ZRButton"},
         // Styled through its "doc-tab-bar" class.
         {"ZRDocumentTabBar", "ZRBoxLayout"},
+        // Value editors styled as the layout, field or widget they are made of.
+        {"ZRNumberEditRangeInt", "ZRBoxLayout"},  {"ZRNumberEditRangeFloat", "ZRBoxLayout"},
+        {"ZRHexColorEditField", "ZREditFieldCustom"}, {"ZRColorSaturationValueSelector", "ZRWidget"},
+        {"ZRColorHueSlider", "ZRWidget"},        {"ZRColorOpacitySlider", "ZRWidget"},
     };
     CountingApp app(context);
     app.onInitialize();
