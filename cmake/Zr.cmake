@@ -141,10 +141,13 @@ function(_zr_has_concurrent_suite out)
   set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
-# zr_test_dir(NAME DIR LIBS lib...) builds every .cpp directly inside DIR into
-# one GoogleTest executable and registers its tests with CTest.
+# zr_test_dir(NAME DIR LIBS lib... [NO_UNITY]) builds every .cpp directly
+# inside DIR into one GoogleTest executable and registers its tests with
+# CTest. With ZR_UNITY_TESTS the sources compile a batch at a time, so names
+# local to one test file must not clash with those of another in DIR;
+# NO_UNITY keeps a folder whose files do not build together file by file.
 function(zr_test_dir name dir)
-  cmake_parse_arguments(A "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "NO_UNITY" "" "LIBS;LABELS" ${ARGN})
   if(NOT ZR_BUILD_TESTS)
     return()
   endif()
@@ -161,6 +164,12 @@ function(zr_test_dir name dir)
     endif()
   endif()
   add_executable(${name} ${srcs})
+  if(ZR_UNITY_TESTS AND NOT A_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZR_UNITY_BATCH_SIZE})
+    # Included into a batch, a test file counts as a header, where GCC warns
+    # of fixtures from the file's anonymous namespace.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   set_property(GLOBAL APPEND PROPERTY ZR_TESTS ${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} zr_test_support GTest::gmock_main)
   set(props "")
