@@ -141,13 +141,14 @@ function(_zr_has_concurrent_suite out)
   set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
-# zr_test_dir(NAME DIR LIBS lib... [NO_UNITY]) builds every .cpp directly
+# zr_test_dir(NAME DIR LIBS lib... [UNITY]) builds every .cpp directly
 # inside DIR into one GoogleTest executable and registers its tests with
-# CTest. With ZR_UNITY_TESTS the sources compile a batch at a time, so names
-# local to one test file must not clash with those of another in DIR;
-# NO_UNITY keeps a folder whose files do not build together file by file.
+# CTest. A folder marked UNITY compiles its sources a batch at a time when
+# ZR_UNITY_TESTS is on: names local to one of its test files must not clash
+# with another's, and its tests must not depend on the order in which the
+# files' static objects start.
 function(zr_test_dir name dir)
-  cmake_parse_arguments(A "NO_UNITY" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "UNITY" "" "LIBS;LABELS" ${ARGN})
   if(NOT ZR_BUILD_TESTS)
     return()
   endif()
@@ -164,7 +165,7 @@ function(zr_test_dir name dir)
     endif()
   endif()
   add_executable(${name} ${srcs})
-  if(ZR_UNITY_TESTS AND NOT A_NO_UNITY)
+  if(ZR_UNITY_TESTS AND A_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZR_UNITY_BATCH_SIZE})
     # Included into a batch, a test file counts as a header, where GCC warns
     # of fixtures from the file's anonymous namespace.
