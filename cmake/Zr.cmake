@@ -141,10 +141,14 @@ function(_zr_has_concurrent_suite out)
   set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
-# zr_test_dir(NAME DIR LIBS lib...) builds every .cpp directly inside DIR into
-# one GoogleTest executable and registers its tests with CTest.
+# zr_test_dir(NAME DIR LIBS lib... [UNITY]) builds every .cpp directly
+# inside DIR into one GoogleTest executable and registers its tests with
+# CTest. A folder marked UNITY compiles its sources a batch at a time when
+# ZR_UNITY_TESTS is on: names local to one of its test files must not clash
+# with another's, and its tests must not depend on the order in which the
+# files' static objects start.
 function(zr_test_dir name dir)
-  cmake_parse_arguments(A "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "UNITY" "" "LIBS;LABELS" ${ARGN})
   if(NOT ZR_BUILD_TESTS)
     return()
   endif()
@@ -161,6 +165,12 @@ function(zr_test_dir name dir)
     endif()
   endif()
   add_executable(${name} ${srcs})
+  if(ZR_UNITY_TESTS AND A_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZR_UNITY_BATCH_SIZE})
+    # Included into a batch, a test file counts as a header, where GCC warns
+    # of fixtures from the file's anonymous namespace.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   set_property(GLOBAL APPEND PROPERTY ZR_TESTS ${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} zr_test_support GTest::gmock_main)
   set(props "")

@@ -30,13 +30,13 @@ run_suite_in() {
 }
 
 echo "== tests (warnings as errors)"
-build_tree ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON
+build_tree ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON -DZR_UNITY_TESTS=ON
 run_suite ci
 [ $quick -eq 1 ] && exit 0
 prune_tree ci
 
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-configure_tree asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON -DZR_SANITIZE=ON -DZR_BUILD_BENCH=OFF
+configure_tree asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON -DZR_SANITIZE=ON -DZR_BUILD_BENCH=OFF -DZR_UNITY_TESTS=ON
 build_tests asan
 # The runtime's own record of dynamic TLS blocks guesses a block's bounds
 # from a header older C libraries put before it; a small block that lands 16

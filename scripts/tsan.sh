@@ -4,7 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bash "$root/scripts/setup.sh"
-configure_tree tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON -DZR_TSAN=ON -DZR_BUILD_BENCH=OFF
+configure_tree tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON -DZR_TSAN=ON -DZR_BUILD_BENCH=OFF -DZR_UNITY_TESTS=ON
 build_tests tsan
 # Every test is bounded: a test still running after two minutes is ended, so
 # one stuck run is reported by name instead of holding the whole pass until

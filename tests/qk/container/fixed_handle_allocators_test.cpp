@@ -10,7 +10,7 @@
 namespace {
 
 using H = uint16_t;
-constexpr H kNone = qk::kInvalidHandle;
+constexpr H kNoHandle = qk::kInvalidHandle;
 
 struct FixedNode;
 struct FixedTree : qk::TreeOf<FixedTree, FixedNode, qk::FixedTreeHandleAllocatorT<65>> {};
@@ -33,7 +33,7 @@ std::vector<uint32_t> keysInBucket(uint32_t bucket, size_t n) {
 TEST(HandleAllocatorT, GivesEveryHandleInOrderThenNone) {
     qk::HandleAllocatorT<128> allocator;
     for (int i = 0; i < 128; ++i) ASSERT_EQ(allocator.alloc(), i);
-    EXPECT_EQ(allocator.alloc(), kNone);
+    EXPECT_EQ(allocator.alloc(), kNoHandle);
     EXPECT_EQ(allocator.getSize(), 128);
     allocator.free(5);
     EXPECT_FALSE(allocator.isValid(5));
@@ -43,7 +43,7 @@ TEST(HandleAllocatorT, GivesEveryHandleInOrderThenNone) {
     allocator.free(0);
     EXPECT_EQ(allocator.alloc(), 0);
     EXPECT_EQ(allocator.alloc(), 127);
-    EXPECT_FALSE(allocator.isValid(kNone));
+    EXPECT_FALSE(allocator.isValid(kNoHandle));
     EXPECT_FALSE(allocator.isValid(128));
 }
 
@@ -67,11 +67,11 @@ TEST(FixedTreeHandleAllocatorT, ServesAsTheStoreOfAFixedTree) {
     std::vector<H> children;
     for (int i = 0; i < 64; ++i) {
         const H h = tree.allocHandle();
-        ASSERT_NE(h, kNone);
-        tree.insertChildBefore(root, h, kNone);
+        ASSERT_NE(h, kNoHandle);
+        tree.insertChildBefore(root, h, kNoHandle);
         children.push_back(h);
     }
-    EXPECT_EQ(tree.allocHandle(), kNone);  // 65 nodes including the root
+    EXPECT_EQ(tree.allocHandle(), kNoHandle);  // 65 nodes including the root
     tree.deleteNode(children[10]);
     const H reused = tree.allocHandle();
     EXPECT_EQ(reused, children[10]);
@@ -89,11 +89,11 @@ TEST(HandleHashMapAllocT, FilesKeysAndRefusesDuplicates) {
     const H first = registry.insert(0xDEADBEEF);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(registry.find(0xDEADBEEF), first);
-    EXPECT_EQ(registry.insert(0xDEADBEEF), kNone);
+    EXPECT_EQ(registry.insert(0xDEADBEEF), kNoHandle);
     EXPECT_EQ(registry.getCount(), 1u);
     EXPECT_EQ(registry.getHandles().getSize(), 1);
     EXPECT_EQ(registry.insert(12345), 1);  // the refused handle was given back
-    EXPECT_EQ(registry.find(999), kNone);
+    EXPECT_EQ(registry.find(999), kNoHandle);
 }
 
 TEST(HandleHashMapAllocT, BucketIsTheHashLaneStepModuloTheBuckets) {
@@ -110,17 +110,17 @@ TEST(HandleHashMapAllocT, BucketIsTheHashLaneStepModuloTheBuckets) {
 
 TEST(HandleHashMapAllocT, SixtyFifthKeyFailsForLackOfHandles) {
     Registry registry;
-    for (uint32_t k = 0; k < 64; ++k) ASSERT_NE(registry.insert(k * 7919 + 1), kNone) << k;
-    EXPECT_EQ(registry.insert(999999), kNone);
+    for (uint32_t k = 0; k < 64; ++k) ASSERT_NE(registry.insert(k * 7919 + 1), kNoHandle) << k;
+    EXPECT_EQ(registry.insert(999999), kNoHandle);
     EXPECT_EQ(registry.getCount(), 64u);  // 32 buckets still empty
-    for (uint32_t k = 0; k < 64; ++k) EXPECT_NE(registry.find(k * 7919 + 1), kNone);
+    for (uint32_t k = 0; k < 64; ++k) EXPECT_NE(registry.find(k * 7919 + 1), kNoHandle);
 }
 
 TEST(HandleHashMapAllocT, CollidingKeysWrapFromTheLastBucket) {
     Registry registry;
     const auto keys = keysInBucket(95, 3);
-    for (uint32_t k : keys) ASSERT_NE(registry.insert(k), kNone);
+    for (uint32_t k : keys) ASSERT_NE(registry.insert(k), kNoHandle);
     for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(registry.find(keys[i]), i);
     const auto atZero = keysInBucket(0, 1);
-    EXPECT_EQ(registry.find(atZero[0]), kNone);  // probes past the two wrapped entries
+    EXPECT_EQ(registry.find(atZero[0]), kNoHandle);  // probes past the two wrapped entries
 }

@@ -10,49 +10,49 @@ namespace {
 
 // An element that logs its life so tests can check construction, move and
 // destruction order.
-struct Tracked {
+struct Logged {
     static inline std::vector<std::string> log;
     static inline int live = 0;
 
     int value = 0;
 
-    Tracked() { ++live; }
-    Tracked(int v) : value(v) { ++live; }
-    Tracked(const Tracked& o) : value(o.value) { ++live; }
-    Tracked(Tracked&& o) noexcept : value(o.value) {
+    Logged() { ++live; }
+    Logged(int v) : value(v) { ++live; }
+    Logged(const Logged& o) : value(o.value) { ++live; }
+    Logged(Logged&& o) noexcept : value(o.value) {
         o.value = -1;
         ++live;
     }
-    Tracked& operator=(const Tracked& o) {
+    Logged& operator=(const Logged& o) {
         value = o.value;
         return *this;
     }
-    Tracked& operator=(Tracked&& o) noexcept {
+    Logged& operator=(Logged&& o) noexcept {
         value = o.value;
         o.value = -1;
         return *this;
     }
-    ~Tracked() {
+    ~Logged() {
         log.push_back(std::string("~").append(std::to_string(value)));
         --live;
     }
-    bool operator==(const Tracked& o) const { return value == o.value; }
+    bool operator==(const Logged& o) const { return value == o.value; }
 };
 
 class SmallVectorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Tracked::log.clear();
-        Tracked::live = 0;
+        Logged::log.clear();
+        Logged::live = 0;
     }
-    void TearDown() override { EXPECT_EQ(Tracked::live, 0) << "elements leaked or destroyed twice"; }
+    void TearDown() override { EXPECT_EQ(Logged::live, 0) << "elements leaked or destroyed twice"; }
 };
 
 template <class V>
 std::vector<int> valuesOf(const V& v) {
     std::vector<int> out;
     for (const auto& e : v) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(e)>, Tracked>)
+        if constexpr (std::is_same_v<std::decay_t<decltype(e)>, Logged>)
             out.push_back(e.value);
         else
             out.push_back(static_cast<int>(e));
@@ -86,7 +86,7 @@ TEST_F(SmallVectorTest, GrowthKeepsInlineStorageThenDoublesPlusOne) {
     }
     {
         SCOPED_TRACE("non-trivial, 4 inline");
-        qk::SmallVector<Tracked, 4> v;
+        qk::SmallVector<Logged, 4> v;
         EXPECT_EQ(growthTrace(v, 10), inline4);
     }
     {
@@ -96,7 +96,7 @@ TEST_F(SmallVectorTest, GrowthKeepsInlineStorageThenDoublesPlusOne) {
     }
     {
         SCOPED_TRACE("non-trivial, no inline room");
-        qk::SmallVector<Tracked, 0> v;
+        qk::SmallVector<Logged, 0> v;
         EXPECT_EQ(growthTrace(v, 8), inline0);
     }
     {
@@ -107,7 +107,7 @@ TEST_F(SmallVectorTest, GrowthKeepsInlineStorageThenDoublesPlusOne) {
 }
 
 TEST_F(SmallVectorTest, GrowthKeepsElementsInOrder) {
-    qk::SmallVector<Tracked, 2> v;
+    qk::SmallVector<Logged, 2> v;
     for (int i = 0; i < 20; ++i) v.emplace_back(i);
     std::vector<int> expected;
     for (int i = 0; i < 20; ++i) expected.push_back(i);
@@ -130,7 +130,7 @@ TEST(SmallVector, SizeTypeIs64BitOnlyForElementsNarrowerThanFourBytes) {
 
 TEST_F(SmallVectorTest, PushBackOfOwnElementWhileFullAppendsValueBeforeGrowth) {
     {
-        qk::SmallVector<Tracked, 4> v{1, 2, 3};
+        qk::SmallVector<Logged, 4> v{1, 2, 3};
         v.insert(v.begin() + 1, 0, v[0]);
         v.insert(v.begin() + 1, 2, v[2]);
         EXPECT_EQ(valuesOf(v), (std::vector<int>{1, 3, 3, 2, 3}));
@@ -141,7 +141,7 @@ TEST_F(SmallVectorTest, PushBackOfOwnElementWhileFullAppendsValueBeforeGrowth) {
         EXPECT_EQ(valuesOf(v), (std::vector<int>{7, 8, 7}));
     }
     {
-        qk::SmallVector<Tracked, 2> v{7, 8};
+        qk::SmallVector<Logged, 2> v{7, 8};
         v.push_back(v[0]);
         EXPECT_EQ(valuesOf(v), (std::vector<int>{7, 8, 7}));
         v.push_back(v[2]);
@@ -178,11 +178,11 @@ TEST_F(SmallVectorTest, InsertSingleElementMatchesSequenceInsert) {
         std::vector<int> expected{1, 2, 3, 4};
         expected.insert(expected.begin() + c.pos, 99);
         for (bool full : {false, true}) {
-            qk::SmallVector<Tracked, 8> roomy{1, 2, 3, 4};
-            qk::SmallVector<Tracked, 4> tight{1, 2, 3, 4};
-            auto& v = full ? static_cast<qk::SmallVectorImpl<Tracked>&>(tight)
-                           : static_cast<qk::SmallVectorImpl<Tracked>&>(roomy);
-            auto it = v.insert(v.begin() + c.pos, Tracked(99));
+            qk::SmallVector<Logged, 8> roomy{1, 2, 3, 4};
+            qk::SmallVector<Logged, 4> tight{1, 2, 3, 4};
+            auto& v = full ? static_cast<qk::SmallVectorImpl<Logged>&>(tight)
+                           : static_cast<qk::SmallVectorImpl<Logged>&>(roomy);
+            auto it = v.insert(v.begin() + c.pos, Logged(99));
             EXPECT_EQ(it, v.begin() + c.pos);
             EXPECT_EQ(valuesOf(v), expected);
         }
@@ -194,11 +194,11 @@ TEST_F(SmallVectorTest, InsertOfOwnElementUsesValueBeforeShift) {
     // still be the one it had before the insert.
     for (bool full : {false, true}) {
         SCOPED_TRACE(full ? "full" : "with room");
-        qk::SmallVector<Tracked, 8> roomy{1, 2, 3, 4};
-        qk::SmallVector<Tracked, 4> tight{1, 2, 3, 4};
-        auto& v = full ? static_cast<qk::SmallVectorImpl<Tracked>&>(tight)
-                       : static_cast<qk::SmallVectorImpl<Tracked>&>(roomy);
-        const Tracked& third = v[2];
+        qk::SmallVector<Logged, 8> roomy{1, 2, 3, 4};
+        qk::SmallVector<Logged, 4> tight{1, 2, 3, 4};
+        auto& v = full ? static_cast<qk::SmallVectorImpl<Logged>&>(tight)
+                       : static_cast<qk::SmallVectorImpl<Logged>&>(roomy);
+        const Logged& third = v[2];
         v.insert(v.begin() + 1, third);
         EXPECT_EQ(valuesOf(v), (std::vector<int>{1, 3, 2, 3, 4}));
     }
@@ -228,7 +228,7 @@ TEST_F(SmallVectorTest, InsertRangeMatchesSequenceInsert) {
         std::vector<int> expected{1, 2, 3, 4, 5, 6};
         expected.insert(expected.begin() + c.pos, c.range.begin(), c.range.end());
 
-        qk::SmallVector<Tracked, 6> tracked{1, 2, 3, 4, 5, 6};
+        qk::SmallVector<Logged, 6> tracked{1, 2, 3, 4, 5, 6};
         auto it = tracked.insert(tracked.begin() + c.pos, c.range.begin(), c.range.end());
         EXPECT_EQ(it, tracked.begin() + c.pos);
         EXPECT_EQ(valuesOf(tracked), expected);
@@ -241,16 +241,16 @@ TEST_F(SmallVectorTest, InsertRangeMatchesSequenceInsert) {
 
 TEST_F(SmallVectorTest, RangeConstructorCopiesInOrder) {
     const int source[] = {4, 5, 6, 7, 8};
-    qk::SmallVector<Tracked, 2> v(std::begin(source), std::end(source));
+    qk::SmallVector<Logged, 2> v(std::begin(source), std::end(source));
     EXPECT_EQ(valuesOf(v), (std::vector<int>{4, 5, 6, 7, 8}));
     EXPECT_EQ(v.capacity(), 5u);
 }
 
 TEST_F(SmallVectorTest, MoveAssignFromHeapVectorStealsStorageAndLeavesSourceWithoutRoom) {
-    qk::SmallVector<Tracked, 2> source{1, 2, 3};
+    qk::SmallVector<Logged, 2> source{1, 2, 3};
     ASSERT_FALSE(source.isSmall());
-    const Tracked* storage = source.data();
-    qk::SmallVector<Tracked, 2> target{9};
+    const Logged* storage = source.data();
+    qk::SmallVector<Logged, 2> target{9};
     target = std::move(source);
     EXPECT_EQ(target.data(), storage);
     EXPECT_EQ(valuesOf(target), (std::vector<int>{1, 2, 3}));
@@ -272,17 +272,17 @@ TEST_F(SmallVectorTest, MoveAssignFromSmallVectorMovesElementsAndKeepsSourceInli
                           {"target empty", {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        qk::SmallVector<Tracked, 4> source{1, 2, 3};
-        qk::SmallVector<Tracked, 4> target(c.target.begin(), c.target.end());
+        qk::SmallVector<Logged, 4> source{1, 2, 3};
+        qk::SmallVector<Logged, 4> target(c.target.begin(), c.target.end());
         target = std::move(source);
         EXPECT_EQ(valuesOf(target), (std::vector<int>{1, 2, 3}));
         EXPECT_EQ(source.size(), 0u);
         EXPECT_EQ(source.capacity(), 4u);
         EXPECT_TRUE(source.isSmall());
     }
-    qk::SmallVector<Tracked, 4> source{1, 2, 3};
-    qk::SmallVector<Tracked, 1> target{7};
-    static_cast<qk::SmallVectorImpl<Tracked>&>(target) = std::move(source);
+    qk::SmallVector<Logged, 4> source{1, 2, 3};
+    qk::SmallVector<Logged, 1> target{7};
+    static_cast<qk::SmallVectorImpl<Logged>&>(target) = std::move(source);
     EXPECT_EQ(valuesOf(target), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(source.capacity(), 4u);
 }
@@ -301,32 +301,32 @@ TEST_F(SmallVectorTest, CopyAssignCoversShrinkGrowAndInPlaceCases) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        qk::SmallVector<Tracked, 4> target(c.target.begin(), c.target.end());
-        const qk::SmallVector<Tracked, 4> source(c.source.begin(), c.source.end());
+        qk::SmallVector<Logged, 4> target(c.target.begin(), c.target.end());
+        const qk::SmallVector<Logged, 4> source(c.source.begin(), c.source.end());
         target = source;
         EXPECT_EQ(valuesOf(target), c.source);
         EXPECT_EQ(valuesOf(source), c.source);
     }
-    qk::SmallVector<Tracked, 4> self{1, 2};
+    qk::SmallVector<Logged, 4> self{1, 2};
     self = *&self;
     EXPECT_EQ(valuesOf(self), (std::vector<int>{1, 2}));
 }
 
 TEST_F(SmallVectorTest, CopyAssignDropsExcessFromTheBack) {
-    qk::SmallVector<Tracked, 4> target{1, 2, 3, 4};
-    const qk::SmallVector<Tracked, 4> source{5};
-    Tracked::log.clear();
+    qk::SmallVector<Logged, 4> target{1, 2, 3, 4};
+    const qk::SmallVector<Logged, 4> source{5};
+    Logged::log.clear();
     target = source;
-    EXPECT_EQ(Tracked::log, (std::vector<std::string>{"~4", "~3", "~2"}));
+    EXPECT_EQ(Logged::log, (std::vector<std::string>{"~4", "~3", "~2"}));
 }
 
 TEST_F(SmallVectorTest, SwapExchangesHeapStorageAndCopiesSmallContents) {
     {
         SCOPED_TRACE("both on the heap");
-        qk::SmallVector<Tracked, 1> a{1, 2, 3};
-        qk::SmallVector<Tracked, 1> b{4, 5};
-        const Tracked* aData = a.data();
-        const Tracked* bData = b.data();
+        qk::SmallVector<Logged, 1> a{1, 2, 3};
+        qk::SmallVector<Logged, 1> b{4, 5};
+        const Logged* aData = a.data();
+        const Logged* bData = b.data();
         a.swap(b);
         EXPECT_EQ(a.data(), bData);
         EXPECT_EQ(b.data(), aData);
@@ -335,9 +335,9 @@ TEST_F(SmallVectorTest, SwapExchangesHeapStorageAndCopiesSmallContents) {
     }
     {
         SCOPED_TRACE("small with heap");
-        qk::SmallVector<Tracked, 2> a{1};
-        qk::SmallVector<Tracked, 2> b{4, 5, 6, 7};
-        const Tracked* bData = b.data();
+        qk::SmallVector<Logged, 2> a{1};
+        qk::SmallVector<Logged, 2> b{4, 5, 6, 7};
+        const Logged* bData = b.data();
         a.swap(b);
         EXPECT_EQ(valuesOf(a), (std::vector<int>{4, 5, 6, 7}));
         EXPECT_EQ(valuesOf(b), (std::vector<int>{1}));
@@ -359,24 +359,24 @@ TEST_F(SmallVectorTest, ResizeValueInitialisesAndShrinksFromTheBack) {
     ints.resize(6);
     EXPECT_EQ(valuesOf(ints), (std::vector<int>{5, 0, 0, 0, 0, 0}));
 
-    qk::SmallVector<Tracked, 2> v{1, 2, 3, 4};
-    Tracked::log.clear();
+    qk::SmallVector<Logged, 2> v{1, 2, 3, 4};
+    Logged::log.clear();
     v.resize(1);
-    EXPECT_EQ(Tracked::log, (std::vector<std::string>{"~4", "~3", "~2"}));
+    EXPECT_EQ(Logged::log, (std::vector<std::string>{"~4", "~3", "~2"}));
     v.resize(3);
     EXPECT_EQ(valuesOf(v), (std::vector<int>{1, 0, 0}));
 }
 
 TEST_F(SmallVectorTest, DestructorDestroysLastFirst) {
     {
-        qk::SmallVector<Tracked, 2> v{1, 2, 3};
-        Tracked::log.clear();
+        qk::SmallVector<Logged, 2> v{1, 2, 3};
+        Logged::log.clear();
     }
-    EXPECT_EQ(Tracked::log, (std::vector<std::string>{"~3", "~2", "~1"}));
+    EXPECT_EQ(Logged::log, (std::vector<std::string>{"~3", "~2", "~1"}));
 }
 
 TEST_F(SmallVectorTest, GrowthMovesElementsThatHoldSmallVectors) {
-    qk::SmallVector<qk::SmallVector<Tracked, 2>, 1> outer;
+    qk::SmallVector<qk::SmallVector<Logged, 2>, 1> outer;
     outer.emplace_back();
     outer[0].push_back(1);
     outer.emplace_back();
@@ -391,7 +391,7 @@ TEST_F(SmallVectorTest, GrowthMovesElementsThatHoldSmallVectors) {
 }
 
 TEST_F(SmallVectorTest, EraseAndPopBackKeepOrder) {
-    qk::SmallVector<Tracked, 4> v{1, 2, 3, 4, 5, 6};
+    qk::SmallVector<Logged, 4> v{1, 2, 3, 4, 5, 6};
     v.erase(v.begin() + 1);
     EXPECT_EQ(valuesOf(v), (std::vector<int>{1, 3, 4, 5, 6}));
     v.erase(v.begin() + 1, v.begin() + 3);

@@ -8,13 +8,13 @@
 
 namespace {
 
-struct Tracked {
+struct LiveCounted {
     static inline int live = 0;
-    Tracked() : value(-1) { ++live; }
-    explicit Tracked(int v) : value(v) { ++live; }
-    Tracked(const Tracked& o) : value(o.value) { ++live; }
-    Tracked& operator=(const Tracked&) = default;
-    ~Tracked() { --live; }
+    LiveCounted() : value(-1) { ++live; }
+    explicit LiveCounted(int v) : value(v) { ++live; }
+    LiveCounted(const LiveCounted& o) : value(o.value) { ++live; }
+    LiveCounted& operator=(const LiveCounted&) = default;
+    ~LiveCounted() { --live; }
     int value;
 };
 
@@ -66,25 +66,25 @@ TEST(StableDynamicArray, GrowthNeverMovesElements) {
 }
 
 TEST(StableDynamicArray, ResizeDestroysFromTheBackAndReusesBlocks) {
-    Tracked::live = 0;
+    LiveCounted::live = 0;
     {
-        qk::StableDynamicArray<Tracked, qk::BlockConfig{4, 6}> array;
-        for (int i = 0; i < 20; ++i) array.push_back(Tracked(i));
-        EXPECT_EQ(Tracked::live, 20);
-        Tracked* slot = &array[15];
+        qk::StableDynamicArray<LiveCounted, qk::BlockConfig{4, 6}> array;
+        for (int i = 0; i < 20; ++i) array.push_back(LiveCounted(i));
+        EXPECT_EQ(LiveCounted::live, 20);
+        LiveCounted* slot = &array[15];
         array.resize(5);
-        EXPECT_EQ(Tracked::live, 5);
+        EXPECT_EQ(LiveCounted::live, 5);
         EXPECT_TRUE(array.hasBlock(3));  // blocks stay
         array.resize(18);
-        EXPECT_EQ(Tracked::live, 18);
+        EXPECT_EQ(LiveCounted::live, 18);
         EXPECT_EQ(&array[15], slot);
         EXPECT_EQ(array[15].value, -1);  // freshly default-constructed
         EXPECT_EQ(array[4].value, 4);
         array.pop_back();
         EXPECT_EQ(array.size(), 17u);
-        EXPECT_EQ(Tracked::live, 17);
+        EXPECT_EQ(LiveCounted::live, 17);
     }
-    EXPECT_EQ(Tracked::live, 0);
+    EXPECT_EQ(LiveCounted::live, 0);
 }
 
 TEST(StableDynamicArray, AssignmentCopiesAcrossBlocks) {

@@ -65,7 +65,7 @@ TEST(Base64, EncodeAppendsAfterReservingExactly) {
     EXPECT_EQ(roomy.capacity(), 100u);
 }
 
-struct DecodeCase {
+struct Base64Case {
     char const* name;
     std::string text;
     bool ok;
@@ -73,7 +73,7 @@ struct DecodeCase {
 };
 
 TEST(Base64, DecodeAcceptsValidAndRejectsInvalidText) {
-    std::vector<DecodeCase> const cases = {
+    std::vector<Base64Case> const cases = {
         {"empty", "", true, ""},
         {"plain", "YWJj", true, "abc"},
         {"one pad", "YWI=", true, "ab"},

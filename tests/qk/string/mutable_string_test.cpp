@@ -8,7 +8,7 @@ namespace {
 
 using qk::ImmutableString;
 using qk::MutableString;
-constexpr size_t npos = MutableString::npos;
+constexpr size_t kNpos = MutableString::npos;
 
 // The block header's capacity field must track the length after every edit,
 // and the text must stay terminated: checked after each step below.
@@ -262,7 +262,7 @@ TEST(MutableString, EraseClampsItsRange) {
     struct Case {
         size_t pos, n;
         char const* expected;
-    } const cases[] = {{10, 1, "abcde"}, {5, 1, "abcde"}, {2, npos, "ab"}, {1, 2, "ade"}, {0, 0, "abcde"}};
+    } const cases[] = {{10, 1, "abcde"}, {5, 1, "abcde"}, {2, kNpos, "ab"}, {1, 2, "ade"}, {0, 0, "abcde"}};
     for (auto const& c : cases) {
         SCOPED_TRACE(c.expected);
         MutableString s("abcde");
@@ -287,7 +287,7 @@ TEST(MutableString, ReplaceShorterLongerAndClamped) {
         char const* text;
         char const* expected;
     } const cases[] = {
-        {1, 3, "XY", "aXYef"}, {1, 3, "WXYZ", "aWXYZef"}, {4, npos, "!", "abcd!"}, {6, 5, "+", "abcdef+"},
+        {1, 3, "XY", "aXYef"}, {1, 3, "WXYZ", "aWXYZef"}, {4, kNpos, "!", "abcd!"}, {6, 5, "+", "abcdef+"},
         {0, 6, "", ""},        {2, 0, "--", "ab--cdef"},
     };
     for (auto const& c : cases) {
@@ -366,7 +366,7 @@ TEST(MutableString, CopyOutClampsAndRefusesNull) {
     char out[8] = {};
     EXPECT_EQ(s.copy(nullptr, 3, 0), 0u);
     EXPECT_EQ(s.copy(out, 3, 6), 0u);
-    EXPECT_EQ(s.copy(out, npos, 4), 2u);
+    EXPECT_EQ(s.copy(out, kNpos, 4), 2u);
     EXPECT_EQ(std::string(out, 2), "ef");
     EXPECT_EQ(s.copy(out, 3, 1), 3u);
     EXPECT_EQ(std::string(out, 3), "bcd");

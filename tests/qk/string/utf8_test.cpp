@@ -8,7 +8,7 @@ namespace {
 
 using qk::utf8::kInvalid;
 
-struct DecodeCase {
+struct Utf8Case {
     char const* name;
     std::string bytes;
     unsigned int codePoint;
@@ -16,7 +16,7 @@ struct DecodeCase {
 };
 
 TEST(Utf8, DecodeAcceptsWellFormedAndRejectsEveryMalformedSequence) {
-    std::vector<DecodeCase> const cases = {
+    std::vector<Utf8Case> const cases = {
         {"empty text", "", 0, 0},
         {"ascii", "A", 0x41, 1},
         {"nul decodes as zero", std::string(1, '\0'), 0, 1},

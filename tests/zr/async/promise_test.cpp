@@ -1,3 +1,5 @@
+#include "exception_message.h"
+
 #include "zr/async/abort_signal.h"
 #include "zr/async/promise.h"
 
@@ -12,17 +14,9 @@ using zr::async::AbortSignal;
 using zr::async::EventLoop;
 using zr::async::Promise;
 
-namespace {
+using zr::async::test::messageOf;
 
-std::string messageOf(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return "?";
-    }
-}
+namespace {
 
 class PromiseTest : public ::testing::Test {
 protected:

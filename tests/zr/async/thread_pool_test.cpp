@@ -1,3 +1,5 @@
+#include "exception_message.h"
+
 #include "zr/async/sub_pool.h"
 #include "zr/async/thread_pool.h"
 #include "zr/async/worker.h"
@@ -19,15 +21,9 @@ using zr::async::SubPool;
 using zr::async::ThreadPool;
 using zr::async::Worker;
 
-namespace {
+using zr::async::test::messageOf;
 
-std::string messageOf(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-}
+namespace {
 
 EventLoop& uiLoop() {
     EventLoop::init();

@@ -85,11 +85,11 @@ TEST(MediaQueries, OrListsNegationAndNesting) {
     EXPECT_EQ(test::valueOf(*tooDeep, kWidth), test::px(9));
 }
 
-struct Files {
+struct RecordingFiles {
     std::map<std::string, std::string> texts;
     std::vector<std::string> asked;
     static bool resolve(void* user, std::string_view url, qk::ImmutableString& out) {
-        auto* self = static_cast<Files*>(user);
+        auto* self = static_cast<RecordingFiles*>(user);
         self->asked.emplace_back(url);
         auto it = self->texts.find(std::string(url));
         if (it == self->texts.end()) return false;
@@ -99,12 +99,12 @@ struct Files {
 };
 
 TEST(Imports, ImportedRulesTakeTheirPlaceInSourceOrder) {
-    Files files;
+    RecordingFiles files;
     files.texts["a.css"] = ".imported { width: 1px }";
     CSSParseInfo info;
     auto sheet =
         test::parseSheet(".first { width: 0px } @import url(a.css); @import \"a.css\"; .last { width: 2px }",
-                         nullptr, &Files::resolve, &files, &info);
+                         nullptr, &RecordingFiles::resolve, &files, &info);
     EXPECT_EQ(files.asked, (std::vector<std::string>{"a.css"}));
     ASSERT_EQ(sheet->rules().size(), 3u);
     EXPECT_EQ(sheet->findByClass(cssId("imported"))[0].rule, 1);
@@ -113,37 +113,37 @@ TEST(Imports, ImportedRulesTakeTheirPlaceInSourceOrder) {
 }
 
 TEST(Imports, CyclesMissingFilesAndMedia) {
-    Files files;
+    RecordingFiles files;
     files.texts["self.css"] = "@import 'self.css'; .s { width: 1px }";
     for (int i = 0; i < 20; ++i)
         files.texts[std::string("c").append(std::to_string(i)).append(".css")] =
             std::string("@import 'c").append(std::to_string(i + 1)).append(".css'; .c").append(std::to_string(i)) +
             " { width: 1px }";
-    auto self = test::parseSheet("@import 'self.css';", nullptr, &Files::resolve, &files);
+    auto self = test::parseSheet("@import 'self.css';", nullptr, &RecordingFiles::resolve, &files);
     EXPECT_EQ(self->rules().size(), 1u);
     EXPECT_TRUE(self->errors().empty());
 
-    auto chain = test::parseSheet("@import 'c0.css';", nullptr, &Files::resolve, &files);
+    auto chain = test::parseSheet("@import 'c0.css';", nullptr, &RecordingFiles::resolve, &files);
     EXPECT_TRUE(test::hasError(*chain, "@import nesting too deep (cycle?)"));
     EXPECT_EQ(chain->rules().size(), 16u);
 
     files.asked.clear();
     auto missing =
         test::parseSheet("@import 'gone.css'; @import 'never.css' print; @import; @import url(a b);", nullptr,
-                         &Files::resolve, &files);
+                         &RecordingFiles::resolve, &files);
     EXPECT_EQ(files.asked, (std::vector<std::string>{"gone.css"}));
     EXPECT_TRUE(test::hasError(*missing, "@import target could not be resolved"));
     EXPECT_TRUE(test::hasError(*missing, "Expected url() or string after @import"));
     EXPECT_TRUE(test::hasError(*missing, "Bad string/url token in @import"));
 
     files.texts["dark.css"] = "a { width: 1px }";
-    auto dark = test::parseSheet("@import 'dark.css' (prefers-color-scheme: dark);", nullptr, &Files::resolve,
+    auto dark = test::parseSheet("@import 'dark.css' (prefers-color-scheme: dark);", nullptr, &RecordingFiles::resolve,
                                  &files);
     ASSERT_EQ(dark->rules().size(), 1u);
     EXPECT_EQ(dark->rules()[0].media, 2);
 
     files.texts["bad.css"] = "a { width: 10zz }";
-    auto badImport = test::parseSheet("@import 'bad.css';", nullptr, &Files::resolve, &files);
+    auto badImport = test::parseSheet("@import 'bad.css';", nullptr, &RecordingFiles::resolve, &files);
     EXPECT_TRUE(test::hasError(*badImport, "Unknown dimension unit"));
 }
 

@@ -1,3 +1,5 @@
+#include "css_test_util.h"
+
 #include "zr/styling/css/color_filter_chain.h"
 #include "zr/styling/css/computed_style.h"
 #include "zr/styling/css/font_feature_handles.h"
@@ -15,15 +17,9 @@
 namespace zr::css {
 namespace {
 
-CSSValue px(float v) {
-    return CSSValue::number(v, kUnitPx);
-}
-CSSValue pct(float v) {
-    return CSSValue::number(v, kUnitPercent);
-}
-CSSValue kw(CSSKeyword k) {
-    return CSSValue::keyword(k);
-}
+using test::kw;
+using test::pct;
+using test::pxf;
 
 TEST(ComputedStyle, ContentHasNoHiddenPaddingAndStartsInitial) {
     // Built over garbage and over zeros, every content byte must come out the
@@ -39,7 +35,7 @@ TEST(ComputedStyle, ContentHasNoHiddenPaddingAndStartsInitial) {
     EXPECT_TRUE(a->contentIsInitial());
 
     ComputedStyle s;
-    s.applyDeclaration(kPaddingTop, px(3));
+    s.applyDeclaration(kPaddingTop, pxf(3));
     EXPECT_FALSE(s.contentIsInitial());
     s.refCount = 7;
     s.poolHandle = 3;
@@ -70,7 +66,7 @@ TEST(ComputedStyle, ApplyDeclarationWritesFieldsByPropertyRules) {
          [](auto& s) { return s.lineHeight == 1.5f && s.lineHeightExplicit == 1; }},
         {"line-height number", kLineHeight, CSSValue::number(1.2f),
          [](auto& s) { return s.lineHeight == 1.2f && s.lineHeightExplicit == 1; }},
-        {"line-height length", kLineHeight, px(20),
+        {"line-height length", kLineHeight, pxf(20),
          [](auto& s) { return s.lineHeight == 0 && s.lineHeightExplicit == 1; }},
         {"weight 650", kFontWeight, CSSValue::integer(650), [](auto& s) { return (s.fontSpec & 0x1F) == 8; }},
         {"weight 700", kFontWeight, CSSValue::integer(700), [](auto& s) { return (s.fontSpec & 0x1F) == 8; }},
@@ -79,9 +75,9 @@ TEST(ComputedStyle, ApplyDeclarationWritesFieldsByPropertyRules) {
         {"weight 400 skips class 4", kFontWeight, CSSValue::number(400.9f),
          [](auto& s) { return (s.fontSpec & 0x1F) == 5; }},
         {"weight bold", kFontWeight, kw(kKwBold), [](auto& s) { return (s.fontSpec & 0x1F) == 8; }},
-        {"font-size huge", kFontSize, px(20000), [](auto& s) { return s.fontSpec >> 11 == 65535; }},
-        {"font-size negative", kFontSize, px(-3), [](auto& s) { return s.fontSpec >> 11 == 0; }},
-        {"font-size keeps weight", kFontSize, px(12.5f),
+        {"font-size huge", kFontSize, pxf(20000), [](auto& s) { return s.fontSpec >> 11 == 65535; }},
+        {"font-size negative", kFontSize, pxf(-3), [](auto& s) { return s.fontSpec >> 11 == 0; }},
+        {"font-size keeps weight", kFontSize, pxf(12.5f),
          [](auto& s) { return s.fontSpec >> 11 == 50 && (s.fontSpec & 0x7FF) == 0x7FF; }},
         {"opacity 150%", kOpacity, pct(150), [](auto& s) { return s.opacity == 1; }},
         {"opacity -1", kOpacity, CSSValue::integer(-1), [](auto& s) { return s.opacity == 0; }},
@@ -111,8 +107,8 @@ TEST(ComputedStyle, ApplyDeclarationWritesFieldsByPropertyRules) {
          [](auto& s) { return s.left == 5 && s.leftSet == 0; }},
         {"radius percent", kBorderTopLeftRadius, pct(50),
          [](auto& s) { return s.borderTopLeftRadius == 50 && s.borderTopLeftRadiusPercent == 1; }},
-        {"backdrop blur quarters", kBackdropFilter, px(2.6f), [](auto& s) { return s.backdropBlur == 10; }},
-        {"backdrop blur negative", kBackdropFilter, px(-4), [](auto& s) { return s.backdropBlur == 0; }},
+        {"backdrop blur quarters", kBackdropFilter, pxf(2.6f), [](auto& s) { return s.backdropBlur == 10; }},
+        {"backdrop blur negative", kBackdropFilter, pxf(-4), [](auto& s) { return s.backdropBlur == 0; }},
         {"row-gap normal", kRowGap, kw(kKwNormal), [](auto& s) { return s.rowGap == 0 && s.rowGapSet == 0; }},
         {"letter-spacing normal", kLetterSpacing, kw(kKwNormal),
          [](auto& s) { return s.letterSpacing == 0 && s.letterSpacingExplicit == 1; }},
@@ -164,8 +160,8 @@ TEST(ComputedStyle, InitialUnsetAndAll) {
     ComputedStyle t;
     t.applyDeclaration(kColor, CSSValue::color(0xFF00FF00u));
     t.colorExplicit = 1;
-    t.applyDeclaration(kFontSize, px(20));
-    t.applyDeclaration(kPaddingTop, px(4));
+    t.applyDeclaration(kFontSize, pxf(20));
+    t.applyDeclaration(kPaddingTop, pxf(4));
     t.applyDeclaration(kLineHeight, CSSValue::number(2));
     ComputedStyle u = t;
     t.applyDeclaration(kAll, kw(kKwUnset));
@@ -193,13 +189,13 @@ TEST(ComputedStyle, InitialUnsetAndAll) {
 TEST(ComputedStyle, InheritPropertyCopiesCompanionsOnly) {
     ComputedStyle parent;
     parent.applyDeclaration(kWidth, pct(30));
-    parent.applyDeclaration(kFontSize, px(16));
+    parent.applyDeclaration(kFontSize, pxf(16));
     parent.applyDeclaration(kFontWeight, kw(kKwBold));
     parent.applyDeclaration(kTranslateX, pct(25));
-    parent.applyDeclaration(kTransformOriginX, px(3));
+    parent.applyDeclaration(kTransformOriginX, pxf(3));
     parent.applyDeclaration(kTextDecorationLine, kw(kKwUnderline));
     parent.applyDeclaration(kTextDecorationStyle, kw(kKwDashed));
-    parent.applyDeclaration(kLetterSpacing, px(2));
+    parent.applyDeclaration(kLetterSpacing, pxf(2));
     parent.applyDeclaration(kBackgroundSize, CSSValue::number(10, kUnitPx));
 
     ComputedStyle child;

@@ -23,7 +23,7 @@ std::vector<Decl> declarations(const std::string& body) {
     return out;
 }
 
-const CSSValue kRed = CSSValue::color(test::rgba(255, 0, 0));
+const CSSValue kRedValue = CSSValue::color(test::rgba(255, 0, 0));
 const CSSValue kBlue = CSSValue::color(test::rgba(0, 0, 255));
 
 TEST(LineShorthands, WidthStyleAndColour) {
@@ -32,10 +32,10 @@ TEST(LineShorthands, WidthStyleAndColour) {
         std::vector<Decl> expected;
     } cases[] = {
         {"border-top: 2px solid red",
-         {{kBorderTopWidth, px(2)}, {kBorderTopStyle, kw(kKwSolid)}, {kBorderTopColor, kRed}}},
-        {"border-top: 2px red", {{kBorderTopWidth, px(2)}, {kBorderTopColor, kRed}}},
+         {{kBorderTopWidth, px(2)}, {kBorderTopStyle, kw(kKwSolid)}, {kBorderTopColor, kRedValue}}},
+        {"border-top: 2px red", {{kBorderTopWidth, px(2)}, {kBorderTopColor, kRedValue}}},
         {"column-rule: 2px red",
-         {{kColumnRuleWidth, px(2)}, {kColumnRuleStyle, kw(kKwNone)}, {kColumnRuleColor, kRed}}},
+         {{kColumnRuleWidth, px(2)}, {kColumnRuleStyle, kw(kKwNone)}, {kColumnRuleColor, kRedValue}}},
         {"border-left: solid",
          {{kBorderLeftWidth, px(3)},
           {kBorderLeftStyle, kw(kKwSolid)},
@@ -48,7 +48,7 @@ TEST(LineShorthands, WidthStyleAndColour) {
          {{kBorderLeftWidth, px(0)},
           {kBorderLeftStyle, kw(kKwHidden)},
           {kBorderLeftColor, kw(kKwCurrentColor)}}},
-        {"border-left: red", {{kBorderLeftWidth, px(0)}, {kBorderLeftColor, kRed}}},
+        {"border-left: red", {{kBorderLeftWidth, px(0)}, {kBorderLeftColor, kRedValue}}},
         {"border-left: thick dashed",
          {{kBorderLeftWidth, px(5)},
           {kBorderLeftStyle, kw(kKwDashed)},
@@ -85,7 +85,7 @@ TEST(LineShorthands, BorderSetsTwelveLonghandsInGroups) {
         EXPECT_EQ(d.important, 1);
 
     auto four = test::parseBlock("border: 1px solid red blue");
-    EXPECT_EQ(test::valueOf(*four, kBorderLeftColor), kRed);
+    EXPECT_EQ(test::valueOf(*four, kBorderLeftColor), kRedValue);
     EXPECT_TRUE(test::hasError(*four, "Expected ':' after property name"));
 
     auto dropped = test::parseBlock("border: 1px nope(2) red; width: 1px");
@@ -99,10 +99,10 @@ TEST(LineShorthands, ScrollFadeAndTextDecoration) {
         std::vector<Decl> expected;
     } cases[] = {
         {"scroll-fade: 12px", {{kScrollFadeSize, px(12)}}},
-        {"scroll-fade: red", {{kScrollFadeColor, kRed}}},
+        {"scroll-fade: red", {{kScrollFadeColor, kRedValue}}},
         {"scroll-fade: none", {{kScrollFadeSize, CSSValue::number(0)}}},
         {"scroll-fade: 4px 8px", {{kScrollFadeSize, px(8)}}},
-        {"scroll-fade: 4px red", {{kScrollFadeSize, px(4)}, {kScrollFadeColor, kRed}}},
+        {"scroll-fade: 4px red", {{kScrollFadeSize, px(4)}, {kScrollFadeColor, kRedValue}}},
         {"scroll-fade: ", {}},
         {"text-decoration: underline",
          {{kTextDecorationLine, kw(kKwUnderline)},
@@ -117,7 +117,7 @@ TEST(LineShorthands, ScrollFadeAndTextDecoration) {
         {"text-decoration: wavy red",
          {{kTextDecorationLine, kw(kKwNone)},
           {kTextDecorationStyle, kw(kKwSolid)},
-          {kTextDecorationColor, kRed},
+          {kTextDecorationColor, kRedValue},
           {kTextDecorationThickness, CSSValue::number(0)}}},
         {"text-decoration: dashed line-through",
          {{kTextDecorationLine, kw(kKwLineThrough)},

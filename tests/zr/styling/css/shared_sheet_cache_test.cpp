@@ -9,11 +9,11 @@
 namespace zr::css {
 namespace {
 
-struct Files {
+struct CountingFiles {
     std::map<std::string, std::string> texts;
     int calls = 0;
     static bool resolve(void* user, std::string_view url, qk::ImmutableString& out) {
-        auto* self = static_cast<Files*>(user);
+        auto* self = static_cast<CountingFiles*>(user);
         ++self->calls;
         auto it = self->texts.find(std::string(url));
         if (it == self->texts.end()) return false;
@@ -54,15 +54,15 @@ TEST(SharedSheetCache, SameKeyAndTextShareOneSheet) {
 
 TEST(SharedSheetCache, KeyTextAndImportsDecideTheEntry) {
     SharedSheetCache cache;
-    Files files;
+    CountingFiles files;
     files.texts["base.css"] = "a { width: 1px }";
     StyleContext a, b, c, d;
-    cache.install(&a, "k", "@import 'base.css'; b { width: 2px }", 0, &Files::resolve, &files);
-    cache.install(&b, "other", "@import 'base.css'; b { width: 2px }", 0, &Files::resolve, &files);
-    cache.install(&c, "k", "@import 'base.css'; b { width: 3px }", 0, &Files::resolve, &files);
+    cache.install(&a, "k", "@import 'base.css'; b { width: 2px }", 0, &CountingFiles::resolve, &files);
+    cache.install(&b, "other", "@import 'base.css'; b { width: 2px }", 0, &CountingFiles::resolve, &files);
+    cache.install(&c, "k", "@import 'base.css'; b { width: 3px }", 0, &CountingFiles::resolve, &files);
     EXPECT_EQ(cache.size(), 3u);
     files.texts["base.css"] = "a { width: 5px }";
-    cache.install(&d, "k", "@import 'base.css'; b { width: 2px }", 0, &Files::resolve, &files);
+    cache.install(&d, "k", "@import 'base.css'; b { width: 2px }", 0, &CountingFiles::resolve, &files);
     EXPECT_EQ(cache.size(), 4u) << "a changed import is parsed again";
     EXPECT_NE(d.providers[0].sheet, a.providers[0].sheet);
     EXPECT_EQ(test::valueOf(*d.providers[0].sheet, kWidth), test::px(2));
