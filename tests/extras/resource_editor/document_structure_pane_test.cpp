@@ -8,14 +8,14 @@
 namespace zr::test {
 namespace {
 
-constexpr const char* kFile = "fuzz/corpus/widget_inflate/controls.zr2";
+constexpr const char* kControlsFile = "fuzz/corpus/widget_inflate/controls.zr2";
 
 // The nodes pane over a resource file of the tree.
 class DocumentStructurePane : public PaneFixture {
 protected:
     void SetUp() override {
         PaneFixture::SetUp();
-        load(kFile);
+        load(kControlsFile);
         pane = addPane(new WindowDocumentStructure(*doc));
         frames();
     }

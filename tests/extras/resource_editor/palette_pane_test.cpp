@@ -12,7 +12,7 @@
 namespace zr::test {
 namespace {
 
-constexpr const char* kFile = "fuzz/corpus/widget_inflate/window_panel.zr2";
+constexpr const char* kPaletteFile = "fuzz/corpus/widget_inflate/window_panel.zr2";
 
 // A class a test registers late, to see the list follow the registry.
 class LateWidget : public ZRWidget {
@@ -25,7 +25,7 @@ class PalettePane : public PaneFixture {
 protected:
     void SetUp() override {
         PaneFixture::SetUp();
-        load(kFile);
+        load(kPaletteFile);
         structure = addPane(new WindowStructure(*doc));
         structure->setRect({0, 0, 240, 300});
         palette = addPane(new WindowRegisteredWidgets(*doc));
@@ -140,7 +140,7 @@ TEST_F(PalettePane, DraggingARowOntoTheStructureTreeInsertsTheWidget) {
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(std::string(added->className()), "ZRButton");
     doc->cmdUndo(nullptr);
-    EXPECT_EQ(text(), fileText(kFile));
+    EXPECT_EQ(text(), fileText(kPaletteFile));
 }
 
 TEST_F(PalettePane, DropOutsideTheTreeChangesNothing) {
@@ -151,7 +151,7 @@ TEST_F(PalettePane, DropOutsideTheTreeChangesNothing) {
     EXPECT_EQ(drag->getDragDrop().getAcceptedDropEffect(), uint32_t(DropNone));
     drag->invokeDrop(onPalette);
     frames();
-    EXPECT_EQ(text(), fileText(kFile));
+    EXPECT_EQ(text(), fileText(kPaletteFile));
     EXPECT_FALSE(doc->isModified());
 }
 

@@ -18,7 +18,7 @@ namespace zr {
 namespace {
 
 // A panel of the program's kind; "|" marks the caret in each case.
-constexpr std::string_view kPanel = "# tool panel\n"
+constexpr std::string_view kToolPanel = "# tool panel\n"
                                     "ZRBoxLayout\n"
                                     "\tspacing 4\n"
                                     "\tZRLabel\n"
@@ -47,7 +47,7 @@ protected:
         RuntimeFixture::SetUp();
         registerDefaultWidgets();
         doc = std::make_unique<ResourceEditorData>();
-        doc->loadFromString(kPanel);
+        doc->loadFromString(kToolPanel);
         provider = std::make_unique<ResourceCompletionProvider>(*doc);
     }
     void TearDown() override {
@@ -98,7 +98,7 @@ protected:
     // The panel with `insert` (by default just the caret "|") put in
     // `skip` bytes after the first occurrence of `at`.
     static std::string mark(std::string_view at, size_t skip, std::string_view insert = "|") {
-        std::string text(kPanel);
+        std::string text(kToolPanel);
         text.insert(text.find(at) + skip, insert);
         return text;
     }

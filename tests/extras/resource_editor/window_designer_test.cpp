@@ -20,7 +20,7 @@ namespace {
 
 using namespace sizing_target;
 
-constexpr const char* kDesign = "ZRWidget\n"
+constexpr const char* kPaneDesign = "ZRWidget\n"
                                 "\tid host\n"
                                 "\tZRWidget\n"
                                 "\t\tid free\n"
@@ -45,7 +45,7 @@ protected:
         pane = std::make_unique<WindowDesigner>(*doc);
         pane->setRect({0, 0, 800, 600});
         pane->onInit();
-        doc->loadFromString(kDesign);
+        doc->loadFromString(kPaneDesign);
     }
     void TearDown() override {
         pane.reset();

@@ -19,7 +19,7 @@
 namespace zr {
 namespace {
 
-constexpr const char* kPanel = "# tools\n"
+constexpr const char* kSourcePanel = "# tools\n"
                                "ZRBoxLayout\n"
                                "\tspacing 4\n"
                                "\tZRLabel\n"
@@ -59,7 +59,7 @@ protected:
         host.pane = &pane;
         host.window = std::make_unique<ResEditWindowBase>(*doc);
         doc->setMainWindow(&host);
-        doc->loadFromString(kPanel);
+        doc->loadFromString(kSourcePanel);
         pane = new WindowSourceEditor(*doc);
         ZRWidget* root = ViewportMgr::current()->getMainViewport()->root;
         root->getContentRoot()->addChildRelative(pane, WidgetZRel::Before, nullptr);
@@ -114,10 +114,10 @@ protected:
 TEST_F(SourcePaneTest, ThePaneEditsTheDocumentsOwnText) {
     EXPECT_EQ(pane->getEditor()->getStyleEdit(), doc.get());
     EXPECT_EQ(WindowSourceEditor::openFor(*doc), pane);
-    EXPECT_EQ(shown(), kPanel);
+    EXPECT_EQ(shown(), kSourcePanel);
     EXPECT_EQ(pane->getEditor()->getCaretStyle(), CaretStyle::Block);
     // Loading again is not typing: nothing to parse, nothing modified.
-    doc->loadFromString(kPanel);
+    doc->loadFromString(kSourcePanel);
     EXPECT_FALSE(pane->hasPendingRefresh());
     EXPECT_FALSE(doc->isModified());
 }
@@ -130,22 +130,22 @@ TEST_F(SourcePaneTest, ADocumentEditShowsInThePaneAndUndoesThereInOneStep) {
     ASSERT_NE(text, nullptr);
     ASSERT_TRUE(text->setFromVariant(props.context.getChildContext(text, 0), ZRValue(qk::ImmutableString("hello"))));
     ASSERT_TRUE(doc->writeChangedProperty("text", props.context, nullptr, false));
-    std::string edited = kPanel;
+    std::string edited = kSourcePanel;
     edited.replace(edited.find("text hi"), 7, "text hello");
     EXPECT_EQ(shown(), edited);
     // The write was not typing: no parse waits for the timer.
     EXPECT_FALSE(pane->hasPendingRefresh());
 
     undoInEditor();
-    EXPECT_EQ(shown(), kPanel);
-    EXPECT_EQ(doc->getSource().view(), kPanel) << "the document follows the pane's undo";
+    EXPECT_EQ(shown(), kSourcePanel);
+    EXPECT_EQ(doc->getSource().view(), kSourcePanel) << "the document follows the pane's undo";
     advance(int(WindowSourceEditor::kRefreshDelayMs));
     EXPECT_EQ(parsesFromPane, 1);
     EXPECT_EQ(doc->getRoot().getNode("ZRBoxLayout>ZRLabel>text")->getValue().getAsString().view(), "hi");
 }
 
 TEST_F(SourcePaneTest, TypingParsesOnceAfterThePause) {
-    const int at = int(std::string_view(kPanel).find("text hi") + 7);
+    const int at = int(std::string_view(kSourcePanel).find("text hi") + 7);
     // Not word characters: completion would parse early.
     typeAt(at, '.');
     advance(50);
@@ -167,7 +167,7 @@ TEST_F(SourcePaneTest, TypingParsesOnceAfterThePause) {
 }
 
 TEST_F(SourcePaneTest, AFlushParsesPendingTypingAtOnce) {
-    const int at = int(std::string_view(kPanel).find("text OK") + 7);
+    const int at = int(std::string_view(kSourcePanel).find("text OK") + 7);
     typeAt(at, '?');
     pane->flushPendingRefresh();
     EXPECT_EQ(doc->getRoot().getNode("ZRBoxLayout>ZRButton>text")->getValue().getAsString().view(), "OK?");
@@ -176,7 +176,7 @@ TEST_F(SourcePaneTest, AFlushParsesPendingTypingAtOnce) {
 TEST_F(SourcePaneTest, CompletionWhileTypingParsesFirst) {
     // A typed word character asks for completions, and the provider needs
     // the tree of the text as it is now (here it finds nothing to offer).
-    const int at = int(std::string_view(kPanel).find("text hi") + 7);
+    const int at = int(std::string_view(kSourcePanel).find("text hi") + 7);
     typeAt(at, 'x');
     EXPECT_EQ(doc->getRoot().getNode("ZRBoxLayout>ZRLabel>text")->getValue().getAsString().view(), "hix");
     EXPECT_EQ(parsesFromPane, 0) << "the other panes hear of it when the pause is over";
@@ -188,7 +188,7 @@ TEST_F(SourcePaneTest, TheSelectedWidgetsNameIsMarked) {
     ZRWidget* button = widgetOf("ZRBoxLayout>ZRButton");
     ASSERT_NE(button, nullptr);
     doc->setSelectedWidget(button, nullptr, true);
-    const int nameAt = int(std::string_view(kPanel).find("ZRButton"));
+    const int nameAt = int(std::string_view(kSourcePanel).find("ZRButton"));
     const TextOfs& mark = pane->getHighlighter().getNodeHighlightStart();
     ASSERT_NE(mark.block, nullptr);
     EXPECT_EQ(doc->textOfsGetGlobalOfs(mark), nameAt);
@@ -203,7 +203,7 @@ TEST_F(SourcePaneTest, TheSelectedWidgetsNameIsMarked) {
 }
 
 TEST_F(SourcePaneTest, MovingTheCaretSelectsTheWidgetThere) {
-    const int inButton = int(std::string_view(kPanel).find("text OK") + 2);
+    const int inButton = int(std::string_view(kSourcePanel).find("text OK") + 2);
     doc->caretSetGlobalOfs(inButton, false, true);
     pane->caretPositionChanged();
     EXPECT_EQ(doc->getPrimarySelectedWidget(), widgetOf("ZRBoxLayout>ZRButton"));
@@ -219,7 +219,7 @@ TEST_F(SourcePaneTest, ASelectionDraggedWithThePointerPicksItsWidgetAtTheRelease
         e.value = int32_t(ZREditFieldCustom::kCaretChangedId);
         editor->invokeEvent(e);
     };
-    doc->caretSetGlobalOfs(int(std::string_view(kPanel).find("text OK")), false, true);
+    doc->caretSetGlobalOfs(int(std::string_view(kSourcePanel).find("text OK")), false, true);
     ZRWidget::setCapturedWidget(editor, MouseButton::Left, false);
     caretMoved();
     EXPECT_EQ(doc->getPrimarySelectedWidget(), label) << "still dragging";
@@ -228,7 +228,7 @@ TEST_F(SourcePaneTest, ASelectionDraggedWithThePointerPicksItsWidgetAtTheRelease
     editor->invokeEvent(up);
     EXPECT_EQ(doc->getPrimarySelectedWidget(), widgetOf("ZRBoxLayout>ZRButton"));
     // Without the pointer held the caret picks at once.
-    doc->caretSetGlobalOfs(int(std::string_view(kPanel).find("text hi")), false, true);
+    doc->caretSetGlobalOfs(int(std::string_view(kSourcePanel).find("text hi")), false, true);
     caretMoved();
     EXPECT_EQ(doc->getPrimarySelectedWidget(), label);
 }
@@ -265,11 +265,11 @@ TEST_F(SourcePaneTest, TextAndFileDragsMarkTheEditorAsTarget) {
         EXPECT_FALSE(editor->hasState(WidgetState::DropTarget)) << c.what;
     }
     // Without a main window the drop opens nothing: the document stays.
-    EXPECT_EQ(doc->getSource().view(), kPanel);
+    EXPECT_EQ(doc->getSource().view(), kSourcePanel);
 }
 
 TEST_F(SourcePaneTest, ClosingThePaneCancelsItsTimerAndLeavesTheDocument) {
-    typeAt(int(std::string_view(kPanel).find("hi") + 2), 'x');
+    typeAt(int(std::string_view(kSourcePanel).find("hi") + 2), 'x');
     ASSERT_TRUE(pane->hasPendingRefresh());
     pane->getParent()->removeChild(pane);
     delete pane;
