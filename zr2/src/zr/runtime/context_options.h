@@ -107,10 +107,12 @@ struct ContextOptions {
     double windowAnimDurationDockRectFadeIn = 0.3;
     double windowAnimDurationDockRectFadeOut = 0.3;
     int32_t dockSideDockPreferredSize = 350;
-    // Popups: the margin kept to the edges of the area, in design units, and
-    // where a popup lives by default (1 auto, 2 platform window, 3 in the
-    // viewport).
+    // Popups: the margin kept to the edges of the area, in design units, the
+    // padding kept to the root's bottom edge (shown for editing only: the
+    // margin above covers every edge), and where a popup lives by default
+    // (1 auto, 2 platform window, 3 in the viewport).
     uint16_t popupMargin = 4;
+    uint16_t popupRootBottomEdgePadding = 10;
     uint8_t defaultPopupWindowMode = 1;
     // Scrolling ("Pagesize scroll scale" 0.001..100, "Overlay scrollbar
     // fade-out (s)" 0..5, "Overlay scrollbar fade delay (ms)" 0..10000); the

@@ -286,6 +286,7 @@ void PageConfig::buildRows() {
     addDblEdit(s, text("Menu open delay (s)"), o.menuOpenDelay, 0.01, 10);
     addDblEdit(s, text("Menu close delay (s)"), o.menuCloseDelay, 0.01, 10);
     addIntEdit<unsigned short>(s, text("Popup bottom edge padding ??"), o.popupMargin, 0, 50);
+    addIntEdit<unsigned short>(s, text("Popup root bottom edge padding"), o.popupRootBottomEdgePadding, 0, 50);
 
     s = addSection(list, text("Button"));
     addDblEdit(s, text("Autoclick delay (s)"), o.autoClickDelay, 0.01, 10);
