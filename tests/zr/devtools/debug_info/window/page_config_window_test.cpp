@@ -68,7 +68,7 @@ TEST_F(PageConfigConcurrent, SectionsInOrderWithoutTheSamples) {
     EXPECT_EQ(titles, (std::vector<std::string>{"System and Rendering", "Navigation and Focus", "Viewports",
                                                 "Animation", "Window", "Layout", "Mouse, Touch and Gamepad Input",
                                                 "Scrolling", "Menu", "Button", "Select dropdown", "Tooltip"}));
-    EXPECT_EQ(page->getBindings().entryCount(), 66) << "every row but the sixteen sliders";
+    EXPECT_EQ(page->getBindings().entryCount(), 67) << "every row but the sixteen sliders";
 }
 
 TEST_F(PageConfigConcurrent, ClickedSwitchesTakeEffectOnTheNextFrames) {
