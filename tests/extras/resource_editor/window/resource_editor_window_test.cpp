@@ -1,11 +1,17 @@
+#include "pane_rows.h"
 #include "window_app.h"
 
 #include "resource_editor/main_window/resource_editor.h"
 #include "resource_editor/window_designer.h"
+#include "resource_editor/window_document_structure.h"
+#include "resource_editor/window_source_editor.h"
+#include "text_editor/zr_text_editor.h"
+#include "zr/list/zr_list_view.h"
 #include "resource_editor/zr_grid_scroll_container.h"
 #include "register.h"
 #include "support/scoped_config_home.h"
 #include "support/temp_path.h"
+#include "zr/async/event_loop.h"
 #include "zr/containers/zr_message_dialog.h"
 #include "zr/controls/menu/zr_menu_window.h"
 #include "zr/containers/dock/dock_widget_registrations.h"
@@ -45,7 +51,7 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-class ResourceEditorWindowConcurrent : public WindowApp {
+class ResourceEditorWindowConcurrent : public PointerDrag<WindowApp> {
 protected:
     void SetUp() override {
         WindowApp::SetUp();
@@ -55,6 +61,9 @@ protected:
         zr::registerValueWidgets();
         zr::registerExtrasWidgets();
         zr::VirtualFileSystem::instance().registerFileSystem(&disk, zr::VirtualFileSystem::kPlatformId);
+        // Timers (the source pane's reparse pause) run on the frames' time.
+        loopNs = zr::async::EventLoop::current().now();
+        zr::async::EventLoop::current().setTimeSource(&loopClock, &loopNs);
         open(1100, 760, kScene, kSheet);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(config.ok());
@@ -73,14 +82,27 @@ protected:
         ASSERT_NE(editor, nullptr) << frame("no-editor");
         designer = zr::typedCast<zr::WindowDesigner>(editor->findOpenPane("WindowDesigner"));
         ASSERT_NE(designer, nullptr) << frame("no-designer");
+        ASSERT_TRUE(panesPlaced()) << frame("panes-unplaced");
+    }
+    // Whether the shown panes, and the source pane's text, have an area.
+    bool panesPlaced() {
+        for (const char* name : {"WindowStructure", "WindowSourceEditor", "WindowProperties"}) {
+            zr::ResEditWindowBase* shown = editor->findOpenPane(name);
+            if (shown == nullptr || shown->getRectInRoot().w <= 0) return false;
+        }
+        auto* source = pane<zr::WindowSourceEditor>("WindowSourceEditor");
+        return source->getEditor() != nullptr && source->getEditor()->getRectInRoot().w > 0;
     }
     // Frames of 1/60 s over `seconds` (windows fade in and out), then the
     // tree settles.
     void run(double seconds) {
-        for (int i = 0; i < int(seconds * 60); ++i)
+        for (int i = 0; i < int(seconds * 60); ++i) {
+            loopNs += 1'000'000'000 / 60;
             step(1.0 / 60);
+        }
         settle(4);
     }
+    static int64_t loopClock(void* user) { return *static_cast<int64_t*>(user); }
     void closeDialog() {
         if (zr::ZRMessageDialog* d = dialog()) d->die();
         run(1.0);
@@ -104,6 +126,13 @@ protected:
         settle();
         return panel;
     }
+    // A docked pane of the editor by class, or null.
+    template <class P> P* pane(const char* className) { return zr::typedCast<P>(editor->findOpenPane(className)); }
+    // Writes a resource file of the tree at `path` instead of the panel.
+    void useFile(const char* name) {
+        original = readFile(std::string(ZR_FUZZ_CORPUS) + "/widget_inflate/" + name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
+    }
     // A message dialog shown over the editor, or null.
     zr::ZRMessageDialog* dialog() {
         for (zr::ZRWidget* w = zr::ZRSystem::getMainRoot()->getFirstChild(); w != nullptr; w = w->getNextSibling())
@@ -116,6 +145,7 @@ protected:
         settle();
         std::remove(path.c_str());
         WindowApp::TearDown();
+        zr::async::EventLoop::current().setTimeSource(nullptr, nullptr);
         zr::VirtualFileSystem::instance().unregisterFileSystem(&disk);
     }
     // The window as it is now, written as a PNG; the path.
@@ -130,6 +160,29 @@ protected:
         const qk::RectT<int> content = viewport->root->getContentRoot()->getRectInRoot();
         return {r.x - content.x + r.w / 2, r.y - content.y + r.h / 2};
     }
+    // A point in root pixels, in window pixels.
+    qk::Vec2T<int> inWindow(qk::Vec2T<int> p) {
+        const qk::RectT<int> content = viewport->root->getContentRoot()->getRectInRoot();
+        return {p.x - content.x, p.y - content.y};
+    }
+    // A widget's row in the structure tree, laid out, in window pixels.
+    qk::Vec2T<int> rowOf(zr::WindowStructure& structure, zr::ZRWidget* widget) {
+        structureRowPoint(structure, widget);
+        settle();
+        return inWindow(structureRowPoint(structure, widget));
+    }
+    // The pointer comes to rest over a point before it clicks there.
+    void pick(qk::Vec2T<int> at) {
+        pointerTo(at.x, at.y);
+        settle(2);
+        button(1, true);
+        settle(2);
+        button(1, false);
+        settle();
+    }
+    zr::ZRWidget* built(const char* id) {
+        return editor->getData().getBuildContainer().findWidget<zr::ZRWidget>(zr::makeZRID(id));
+    }
     void withCtrl(unsigned long key, bool shift = false) {
         holdKey(XK_Control_L, true);
         if (shift) holdKey(XK_Shift_L, true);
@@ -142,6 +195,7 @@ protected:
     // The editor keeps its recent files in the settings folder.
     zr::test::ScopedConfigHome config;
     zr::PlatformFileSystem disk{"./"};
+    int64_t loopNs = 0;
     std::string path;
     std::string original;
     zr::ResourceEditor* editor = nullptr;
@@ -372,6 +426,150 @@ TEST_F(ResourceEditorWindowConcurrent, RecentFilesOpenWithoutThePromptAndAreKept
     EXPECT_EQ(kept.getEntries()[0].view(), firstPath);
     EXPECT_EQ(kept.getEntries()[1].view(), secondPath);
     std::remove(second.c_str());
+}
+
+// The panes docked together: a pick on the design surface reaches the
+// structure tree, the node tree and the source pane.
+TEST_F(ResourceEditorWindowConcurrent, AWidgetPickedOnTheSurfaceIsSelectedInEveryPane) {
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    auto* structure = pane<zr::WindowStructure>("WindowStructure");
+    auto* nodes = pane<zr::WindowDocumentStructure>("WindowDocumentStructure");
+    auto* source = pane<zr::WindowSourceEditor>("WindowSourceEditor");
+    ASSERT_NE(structure, nullptr) << frame("no-structure");
+    ASSERT_NE(nodes, nullptr) << frame("no-nodes");
+    ASSERT_NE(source, nullptr) << frame("no-source");
+    zr::ZRWidget* panel = placePanel();
+    ASSERT_NE(panel, nullptr) << frame("no-panel");
+    zr::ResourceEditorData& doc = editor->getData();
+    ASSERT_NE(doc.getPrimarySelectedWidget(), panel);
+    const qk::Vec2T<int> at = centreOf(panel);
+    click(at.x, at.y);
+    settle();
+    ASSERT_EQ(doc.getPrimarySelectedWidget(), panel) << frame("select");
+    zr::ZRNode* node = doc.getNodeFromWidget(panel);
+    ASSERT_NE(node, nullptr);
+
+    EXPECT_TRUE(structure->getTreeView()->isSelected(structure->getIndexForWidget(panel))) << frame("structure");
+    EXPECT_TRUE(nodes->getListView()->isSelected(nodes->indexOfNode(node))) << frame("nodes");
+    zr::NodeSyntaxHighlighter& marks = source->getHighlighter();
+    const zr::ParserPosition& p = node->getPosition();
+    EXPECT_EQ(doc.textOfsGetGlobalOfs(marks.getNodeHighlightStart()), p.nameOffset) << frame("source");
+    ASSERT_EQ(marks.getNodeHighlightLength(), p.nameLength);
+    EXPECT_EQ(text().substr(p.nameOffset, p.nameLength), "ZRWindowPanel");
+}
+
+// A widget picked in the structure tree and a check box clicked in the
+// grid: one line changes, as one step that Ctrl+Z takes back.
+TEST_F(ResourceEditorWindowConcurrent, AGridEditRewritesOneLineAsOneUndoStep) {
+    useFile("controls.zr2");
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    auto* structure = pane<zr::WindowStructure>("WindowStructure");
+    auto* grid = pane<zr::WindowProperties>("WindowProperties");
+    ASSERT_NE(structure, nullptr) << frame("no-structure");
+    ASSERT_NE(grid, nullptr) << frame("no-properties");
+    zr::ResourceEditorData& doc = editor->getData();
+    zr::ZRWidget* label = doc.getWidgetFromNode(doc.getRoot().getNode("ZRBoxLayout>ZRLabel"));
+    ASSERT_NE(label, nullptr);
+    const qk::Vec2T<int> row = rowOf(*structure, label);
+    ASSERT_GE(row.x, 0) << frame("no-row");
+    pick(row);
+    ASSERT_EQ(doc.getPrimarySelectedWidget(), label) << frame("pick");
+
+    grid->getTreeView()->expandAllRecursive();
+    settle();
+    const zr::ItemIndex squeezable = propertyRow(*grid, "squeezable");
+    ASSERT_TRUE(squeezable.isValid()) << frame("no-property");
+    settle();
+    zr::ZRCheckBox* box = propertyCheckBox(*grid, squeezable);
+    ASSERT_NE(box, nullptr) << frame("grid");
+    const qk::RectT<int> r = box->getRectInRoot(false);
+    const qk::Vec2T<int> boxAt = inWindow({r.x + std::min(r.w / 2, 8), r.y + r.h / 2});
+    pick(boxAt);
+
+    std::string expected = original;
+    const std::string was = "\t\tsqueezable true\n";
+    const size_t line = expected.find(was);
+    ASSERT_NE(line, std::string::npos);
+    expected.replace(line, was.size(), "\t\tsqueezable false\n");
+    EXPECT_EQ(text(), expected) << frame("clicked");
+    withCtrl(XK_z);
+    EXPECT_EQ(text(), original) << frame("undo");
+    EXPECT_TRUE(doc.undoRedo.undos.empty()) << "the edit was one step";
+}
+
+// A row dragged onto another in the structure tree: the built widget moves
+// with the text through undo and redo.
+TEST_F(ResourceEditorWindowConcurrent, ARowDraggedInTheTreeMovesTheBuiltWidgetThroughUndoAndRedo) {
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    auto* structure = pane<zr::WindowStructure>("WindowStructure");
+    ASSERT_NE(structure, nullptr) << frame("no-structure");
+    const auto parentOfInside = [&] {
+        zr::ZRWidget* inside = built("inside");
+        return inside != nullptr ? inside->getParent() : nullptr;
+    };
+    ASSERT_EQ(parentOfInside(), built("panel"));
+    const qk::Vec2T<int> from = rowOf(*structure, built("inside"));
+    const qk::Vec2T<int> onto = rowOf(*structure, built("host"));
+    ASSERT_GE(from.x, 0) << frame("no-row");
+    ASSERT_GE(onto.x, 0) << frame("no-row");
+    pick(from);
+    dragWithPointer(from, onto);
+
+    const std::string moved = "ZRWidget\n\tid host\n\tZRWindowPanel\n\t\tid panel\n\t\ttext \"Panel\"\n"
+                              "\tZRWidget\n\t\tid inside\n";
+    EXPECT_EQ(text(), moved) << frame("dropped");
+    EXPECT_EQ(parentOfInside(), built("host")) << frame("surface-dropped");
+    withCtrl(XK_z);
+    EXPECT_EQ(text(), original) << frame("undo");
+    EXPECT_EQ(parentOfInside(), built("panel"));
+    withCtrl(XK_z, true);
+    EXPECT_EQ(text(), moved) << frame("redo");
+    EXPECT_EQ(parentOfInside(), built("host")) << frame("surface-redone");
+    withCtrl(XK_z);
+    EXPECT_EQ(text(), original) << frame("undo-again");
+}
+
+// Typing in the source pane: the surface follows once the pause is over,
+// and the saved file opens again with the same bytes.
+TEST_F(ResourceEditorWindowConcurrent, TypingInTheSourceRebuildsAfterThePauseAndSavesTheBytes) {
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    auto* source = pane<zr::WindowSourceEditor>("WindowSourceEditor");
+    ASSERT_NE(source, nullptr) << frame("no-source");
+    ASSERT_NE(source->getEditor(), nullptr);
+    zr::ResourceEditorData& doc = editor->getData();
+    ASSERT_NE(placePanel(), nullptr) << frame("no-panel");
+    const std::string placed = text();
+    pick(centreOf(source->getEditor()));
+    // The panel's left edge, 40 in the text, becomes 140.
+    const size_t at = placed.find("rect 40 ") + 5;
+    ASSERT_NE(at, std::string::npos + 5);
+    doc.caretSetGlobalOfs(int(at), false, true);
+    tapKey(XK_1);
+    settle();
+    std::string edited = placed;
+    edited.insert(at, "1");
+    ASSERT_EQ(text(), edited) << frame("typed");
+    EXPECT_TRUE(source->hasPendingRefresh());
+    run(double(zr::WindowSourceEditor::kRefreshDelayMs) / 1000 + 0.1);
+    EXPECT_FALSE(source->hasPendingRefresh());
+    ASSERT_NE(built("panel"), nullptr) << frame("reparsed");
+    EXPECT_EQ(built("panel")->getRect().x, 140) << frame("reparsed");
+
+    withCtrl(XK_s);
+    EXPECT_EQ(readFile(path), edited) << frame("save");
+    EXPECT_FALSE(doc.isModified());
+    editor->die();
+    editor = nullptr;
+    run(0.5);
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(text(), edited);
+    ASSERT_NE(built("panel"), nullptr);
+    EXPECT_EQ(built("panel")->getRect().x, 140);
 }
 
 } // namespace

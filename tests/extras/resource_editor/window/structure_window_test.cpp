@@ -1,8 +1,7 @@
+#include "pane_rows.h"
 #include "pane_window.h"
 
-#include "resource_editor/window_structure.h"
 #include "zr/dragdrop/drag_drop.h"
-#include "zr/tree/zr_tree_view.h"
 
 #include <gtest/gtest.h>
 
@@ -17,38 +16,15 @@ namespace {
 
 constexpr const char* kFile = "fuzz/corpus/widget_inflate/window_panel.zr2";
 
-class StructureWindowConcurrent : public PaneWindow<zr::WindowStructure> {
+class StructureWindowConcurrent : public PointerDrag<PaneWindow<zr::WindowStructure>> {
 protected:
     void SetUp() override {
-        WindowApp::SetUp();
+        PointerDrag::SetUp();
         if (HasFatalFailure()) return;
         openWithPane(420, 360, kFile);
     }
 
-    // The middle of the text of a widget's row, in window pixels.
-    qk::Vec2T<int> rowPoint(std::string_view path) {
-        zr::ZRTreeView* tree = pane->getTreeView();
-        tree->validateList();
-        zr::ZRVirtualTreeRow* row = tree->getRowWidget(pane->getIndexForWidget(widgetAt(path)));
-        if (row == nullptr) return {-1, -1};
-        zr::ZRWidget* cell = tree->getCellWidget(row, 0);
-        const qk::RectT<int> r = (cell != nullptr ? cell : &row->getInnerRow())->getRectInRoot(false);
-        return {r.x + std::min(r.w / 2, 12), r.y + r.h / 2};
-    }
-    // Presses on one point, moves to another in small steps and lets go.
-    void dragWithPointer(qk::Vec2T<int> from, qk::Vec2T<int> to) {
-        pointerTo(from.x, from.y);
-        settle(2);
-        button(1, true);
-        settle(2);
-        for (int i = 1; i <= 8; ++i) {
-            pointerTo(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
-            settle(2);
-        }
-        button(1, false);
-        settle(3);
-    }
-
+    qk::Vec2T<int> rowPoint(std::string_view path) { return structureRowPoint(*pane, widgetAt(path)); }
 };
 
 TEST_F(StructureWindowConcurrent, DraggingARowToANewParentUndoesAndRedoesByteForByte) {

@@ -264,12 +264,11 @@ void ResourceEditor::registerPanes() {
 void ResourceEditor::dockPanes() {
     if (dockContainer == nullptr) return;
     auto pane = [this](const char* name) { return typedCast<ZRDockWindow>(windowManager.getOpenWindow(makeZRID(name))); };
-    {
-        AnimationBlocker blocked(true);
-        for (const PaneEntry& entry : kPanes)
-            windowManager.showWindow(makeZRID(entry.name));
-        if (ZRDockWindow* design = pane("Design")) design->dockTo(dockContainer);
-    }
+    // The first layout is in place when the window shows: nothing slides.
+    AnimationBlocker blocked(true);
+    for (const PaneEntry& entry : kPanes)
+        windowManager.showWindow(makeZRID(entry.name));
+    if (ZRDockWindow* design = pane("Design")) design->dockTo(dockContainer);
     ZRDockWindow* design = pane("Design");
     ZRDockWindow* documentPane = pane("Document Structure");
     if (ZRDockWindow* source = pane("Source Editor"); source != nullptr && design != nullptr)
