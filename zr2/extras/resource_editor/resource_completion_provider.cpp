@@ -24,6 +24,15 @@ CompletionItem makeItem(std::string_view label, std::string_view detail, Complet
     return item;
 }
 
+qk::ImmutableString quotedText(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return qk::ImmutableString(quoted);
+}
+
 // The keyword an array's elements are written with.
 std::string_view itemKeyword(const PropertyBase& array) {
     return array.itemName.empty() ? std::string_view("item") : array.itemName.view();
@@ -128,7 +137,7 @@ void ResourceCompletionProvider::addPropertyValues(CompletionList& list, const P
         const bool quoted = info.widget == nullptr && info.onLine && (before(1) == ":" || before(2) == ": ");
         for (int i = 0; i < enumInfo->count(); ++i) {
             CompletionItem item = makeItem(enumInfo->getKeywordFromIndex(i), "enum", CompletionItemKind::EnumMember);
-            if (quoted) item.insertText = qk::ImmutableString("\"" + item.label.toString() + "\"");
+            if (quoted) item.insertText = quotedText(item.label.view());
             list.items.push_back(std::move(item));
         }
         return;
