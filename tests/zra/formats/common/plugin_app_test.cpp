@@ -220,7 +220,11 @@ TEST_F(AppFixture, EveryRegisteredClassAnswersCssRulesByItsOwnNameOrItsBasesOnPu
     CountingApp app(context);
     app.onInitialize();
     std::vector<std::string> wrong;
-    for (const zr::WidgetRegistryEntry& entry : zr::WidgetRegistry::instance().getEntries()) {
+    // Some classes register others when first made, so the walk goes by
+    // position: an iterator would not survive the additions.
+    const auto& entries = zr::WidgetRegistry::instance().getEntries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const zr::WidgetRegistryEntry& entry = entries[i];
         std::unique_ptr<zr::ZRWidget> made(entry.factory());
         if (made == nullptr || made->className() != entry.name) continue; // an alias of another class
         const auto kept = keepsBase.find(entry.name);
