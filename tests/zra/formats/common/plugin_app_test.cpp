@@ -220,10 +220,12 @@ TEST_F(AppFixture, EveryRegisteredClassAnswersCssRulesByItsOwnNameOrItsBasesOnPu
     CountingApp app(context);
     app.onInitialize();
     std::vector<std::string> wrong;
-    // Some classes register others when first made, so the walk goes by
-    // position: an iterator would not survive the additions.
+    // The classes the application registered; making some of them registers
+    // more, so the walk goes by position (an iterator would not survive the
+    // additions) and stops at the count it started with.
     const auto& entries = zr::WidgetRegistry::instance().getEntries();
-    for (size_t i = 0; i < entries.size(); ++i) {
+    const size_t registered = entries.size();
+    for (size_t i = 0; i < registered; ++i) {
         const zr::WidgetRegistryEntry& entry = entries[i];
         std::unique_ptr<zr::ZRWidget> made(entry.factory());
         if (made == nullptr || made->className() != entry.name) continue; // an alias of another class
