@@ -141,14 +141,16 @@ function(_zr_has_concurrent_suite out)
   set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
-# zr_test_dir(NAME DIR LIBS lib... [UNITY]) builds every .cpp directly
-# inside DIR into one GoogleTest executable and registers its tests with
-# CTest. A folder marked UNITY compiles its sources a batch at a time when
+# zr_test_dir(NAME DIR LIBS lib... [UNITY] [THREADS]) builds every .cpp
+# directly inside DIR into one GoogleTest executable and registers its tests
+# with CTest. A folder marked UNITY compiles its sources a batch at a time when
 # ZR_UNITY_TESTS is on: names local to one of its test files must not clash
 # with another's, and its tests must not depend on the order in which the
-# files' static objects start.
+# files' static objects start. A folder marked THREADS tests code that starts
+# threads of its own (worker pools, background tasks): the ThreadSanitizer
+# tree runs all of its tests, not only its "...Concurrent" suites.
 function(zr_test_dir name dir)
-  cmake_parse_arguments(A "UNITY" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "UNITY;THREADS" "" "LIBS;LABELS" ${ARGN})
   if(NOT ZR_BUILD_TESTS)
     return()
   endif()
@@ -156,13 +158,15 @@ function(zr_test_dir name dir)
   if(NOT srcs)
     return()
   endif()
-  # The ThreadSanitizer tree runs only the suites named "...Concurrent":
-  # a folder without one is not built there.
-  if(ZR_TSAN)
+  # The ThreadSanitizer tree runs the suites named "...Concurrent" and every
+  # test of a THREADS folder; a folder with neither is not built there.
+  set(filter "")
+  if(ZR_TSAN AND NOT A_THREADS)
     _zr_has_concurrent_suite(concurrent ${srcs})
     if(NOT concurrent)
       return()
     endif()
+    set(filter TEST_FILTER "*Concurrent.*")
   endif()
   add_executable(${name} ${srcs})
   if(ZR_UNITY_TESTS AND A_UNITY)
@@ -177,7 +181,7 @@ function(zr_test_dir name dir)
   if(A_LABELS)
     set(props PROPERTIES LABELS "${A_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter} ${props})
 endfunction()
 
 # zr_fuzzer(NAME SOURCE LIBS lib...) builds a libFuzzer target when the fuzz

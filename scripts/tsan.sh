@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the suite with ThreadSanitizer and runs the tests
-# whose suite name ends in "Concurrent" (real threads meeting each other).
+# Builds the suite with ThreadSanitizer and runs the tests whose suite name
+# ends in "Concurrent" (real threads meeting each other) and every test of the
+# folders marked THREADS in tests/CMakeLists.txt (code that starts threads of
+# its own); the tree registers nothing else.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bash "$root/scripts/setup.sh"
@@ -11,5 +13,5 @@ build_tests tsan
 # CI gives up. A failed or ended test is tried once more (the first attempt
 # stays in the log).
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  phase "tsan suite" ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -R "Concurrent\." --no-tests=ignore \
+  phase "tsan suite" ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" --no-tests=ignore \
   --timeout 120 --repeat until-pass:2
