@@ -183,12 +183,13 @@ TEST_F(FileBrowserOps, PastingOntoAFullVolumeKeepsTheOriginalAndSaysWhy) {
             }
         };
         paste(outside + "/docs", true);
-        check(fs::file_size(outside + "/docs/big.bin") == kLimit + 100, "the original is whole");
+        std::error_code missing;
+        check(fs::file_size(outside + "/docs/big.bin", missing) == kLimit + 100, "the original is whole");
         check(fs::exists(outside + "/docs/small.txt"), "the rest of the original stays");
         check(!exists("target/docs/big.bin"), "no partial copy");
         paste(outside + "/docs/big.bin", false);
         check(!exists("target/big.bin"), "no partial plain copy");
-        fs::remove_all(outside);
+        fs::remove_all(outside, missing);
         test::endChild(report, failures);
     };
     EXPECT_EXIT(pasteOntoFullDisk(), testing::ExitedWithCode(0),
