@@ -198,6 +198,49 @@ TEST_F(FileBrowserOps, PastingOntoAFullVolumeKeepsTheOriginalAndSaysWhy) {
                 "Could not copy '.*/docs/big.bin' to '.*/target': File too large\n");
 }
 
+TEST_F(FileBrowserOps, TheStatusTellsWhatATransferCouldNotDoAndWhy) {
+    struct Case {
+        bool move, ok;
+        const char* failed;
+        const char* reason;
+        std::vector<std::string> left;
+        const char* status;
+    } const cases[] = {
+        {false, false, "/v/a.wav", "No space left on device", {},
+         "Could not copy '/v/a.wav' to '/t': No space left on device"},
+        {true, false, "/v/docs/b.txt", "File too large", {},
+         "Could not move '/v/docs' to '/t': '/v/docs/b.txt': File too large. The original was kept."},
+        {true, true, "", "", {"/v/docs/new.txt"},
+         "Moved '/v/docs' to '/t/docs', but 1 entry it had not copied stayed behind, such as "
+         "'/v/docs/new.txt'."},
+        {true, true, "", "", {"/v/docs/x", "/v/docs/y/"},
+         "Moved '/v/docs' to '/t/docs', but 2 entries it had not copied stayed behind, such as '/v/docs/x'."},
+    };
+    std::vector<std::string> heard;
+    struct Listener {
+        std::vector<std::string>* out;
+        void hear(const qk::ImmutableString& text) { out->push_back(text.toString()); }
+    } listener{&heard};
+    qk::Slot<const qk::ImmutableString&> slot;
+    slot.setCallback(&listener, &Listener::hear);
+    slot.connect(browser->statusChanged);
+    for (const Case& c : cases) {
+        FileTransferResult result;
+        const bool folder = c.move;
+        result.source = FilePath(folder ? "/v/docs" : "/v/a.wav");
+        result.destination = FilePath(folder ? "/t/docs" : "/t/a.wav");
+        result.move = c.move;
+        result.ok = c.ok;
+        result.failedPath = FilePath(c.failed);
+        result.reason = c.reason;
+        for (const std::string& l : c.left)
+            result.leftBehind.emplace_back(l);
+        browser->getFileSource().transferReported.emit(result);
+        EXPECT_EQ(browser->getStatusText().view(), c.status);
+    }
+    EXPECT_EQ(heard.size(), std::size(cases));
+}
+
 TEST_F(FileBrowserOps, PastingACopyIntoItsOwnFolderTwiceNamesBothCopies) {
     select(browser, {"docs/a.txt"});
     browser->copySelection();

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,14 @@ namespace {
 
 using Node = ItemNodeFileBrowser;
 namespace fs = std::filesystem;
+
+// Collects what the source reports of background transfers.
+struct TransferReports {
+    TransferReports() { slot.setCallback(this, &TransferReports::record); }
+    void record(const FileTransferResult& result) { results.push_back(result); }
+    std::vector<FileTransferResult> results;
+    qk::Slot<const FileTransferResult&> slot;
+};
 
 class FileOperations : public test::FileBrowserFixture {
 protected:
@@ -35,6 +45,23 @@ protected:
         for (const std::string& p : paths)
             list.emplace_back(p);
         source->transferInto(at(target), list, move, false);
+    }
+    // Moves "docs" into "target" with `faulty` in front of the disk, runs
+    // `meanwhile` while the move is under way, and returns the first report
+    // (none when the time ran out).
+    std::optional<FileTransferResult> moveDocsThrough(test::FaultyFileSystem* faulty,
+                                                      const std::function<void()>& meanwhile = {}) {
+        VirtualFileSystem& vfs = VirtualFileSystem::instance();
+        vfs.registerFileSystem(faulty, makeZRID("faulty"));
+        TransferReports reports;
+        reports.slot.connect(source->transferReported);
+        transfer("target", {dir / "docs"}, true);
+        if (meanwhile) meanwhile();
+        const bool reported = pump([&reports] { return !reports.results.empty(); });
+        vfs.unregisterFileSystem(faulty);
+        delete faulty;
+        if (!reported) return std::nullopt;
+        return reports.results[0];
     }
     bool settled() {
         return pump([this] { return quietFor(); }, std::chrono::seconds(20));
@@ -154,14 +181,6 @@ TEST_F(FileOperations, PastedPathListsNeverLeaveTheTargetFolder) {
         EXPECT_TRUE(e.path().string().starts_with(dir.path())) << e.path();
 }
 
-// Collects what the source reports of background transfers.
-struct TransferReports {
-    TransferReports() { slot.setCallback(this, &TransferReports::record); }
-    void record(const FileTransferResult& result) { results.push_back(result); }
-    std::vector<FileTransferResult> results;
-    qk::Slot<const FileTransferResult&> slot;
-};
-
 TEST_F(FileOperations, AFailedBackgroundMoveKeepsTheSourceAndSaysSo) {
     auto* faulty = new test::FaultyFileSystem();
     // Renames fail as across volumes; the copy of b.txt fails part way.
@@ -170,16 +189,9 @@ TEST_F(FileOperations, AFailedBackgroundMoveKeepsTheSourceAndSaysSo) {
         return op == test::FaultyFileSystem::Op::Rename ||
                (op == test::FaultyFileSystem::Op::Write && path == failingTarget);
     };
-    VirtualFileSystem& vfs = VirtualFileSystem::instance();
-    vfs.registerFileSystem(faulty, makeZRID("faulty"));
-    TransferReports reports;
-    reports.slot.connect(source->transferReported);
-    transfer("target", {dir / "docs"}, true);
-    const bool reported = pump([&reports] { return !reports.results.empty(); });
-    vfs.unregisterFileSystem(faulty);
-    delete faulty;
-    ASSERT_TRUE(reported);
-    const FileTransferResult& result = reports.results[0];
+    const std::optional<FileTransferResult> reported = moveDocsThrough(faulty);
+    ASSERT_TRUE(reported.has_value());
+    const FileTransferResult& result = *reported;
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.source.view(), dir / "docs");
     EXPECT_EQ(result.failedPath.view(), dir / "docs/b.txt");
@@ -253,20 +265,14 @@ TEST_F(FileMoveConcurrent, AFolderMovedAcrossVolumesKeepsWhatAppearedMeanwhile) 
         if (op == test::FaultyFileSystem::Op::DeleteFile && first.exchange(false)) copied.holdHere();
         return op == test::FaultyFileSystem::Op::Rename;
     };
-    VirtualFileSystem& vfs = VirtualFileSystem::instance();
-    vfs.registerFileSystem(faulty, makeZRID("faulty"));
-    TransferReports reports;
-    reports.slot.connect(source->transferReported);
-    transfer("target", {dir / "docs"}, true);
-    copied.waitUntilInside();
-    dir.write("docs/late.txt", "L");
-    dir.write("docs/deep/late too.txt", "T");
-    copied.release();
-    const bool reported = pump([&reports] { return !reports.results.empty(); });
-    vfs.unregisterFileSystem(faulty);
-    delete faulty;
-    ASSERT_TRUE(reported);
-    const FileTransferResult& result = reports.results[0];
+    const std::optional<FileTransferResult> reported = moveDocsThrough(faulty, [&] {
+        copied.waitUntilInside();
+        dir.write("docs/late.txt", "L");
+        dir.write("docs/deep/late too.txt", "T");
+        copied.release();
+    });
+    ASSERT_TRUE(reported.has_value());
+    const FileTransferResult& result = *reported;
     EXPECT_TRUE(result.ok);
     std::vector<std::string> left;
     for (const FilePath& p : result.leftBehind)

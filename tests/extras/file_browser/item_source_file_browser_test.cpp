@@ -323,6 +323,28 @@ TEST_F(FileSource, AFolderThatLeavesWhileItsListingArrivesGetsNoMoreRows) {
     }
 }
 
+// Renamed after its first pass: the rows still to come take the folder's
+// new path, as those already in did.
+TEST_F(FileSource, AFolderRenamedWhileItsListingArrivesGivesEveryRowItsNewPath) {
+    for (int i = 0; i < 1500; ++i)
+        dir.write("big/f" + std::to_string(i), "");
+    dir.mkdir("big/sub");
+    ASSERT_TRUE(load(&root()));
+    Node* big = node("big");
+    source->loadChildren(source->nodeIndex(big));
+    ASSERT_TRUE(pump([big] { return big->childCount() > 0; }));
+    ASSERT_NE(big->state & Node::kLoading, 0u);
+    ASSERT_TRUE(source->renameNode(source->nodeIndex(big), "renamed"));
+    ASSERT_TRUE(pump([big] { return ItemSourceFileBrowser::isDirLoaded(big); }));
+    EXPECT_EQ(big->childCount(), 1501);
+    const std::string prefix = dir.path() + "/renamed/";
+    for (int32_t row = 0; row < big->childCount(); ++row) {
+        const Node* child = big->childAt(row);
+        ASSERT_EQ(child->path.view(), prefix + child->name.toString() + (child->isDir() ? "/" : "")) << row;
+    }
+    ASSERT_TRUE(load(node("renamed/sub")));
+}
+
 // Another thread creates, renames and deletes entries while the browser
 // watches; once the disk is quiet the tree matches readdir.
 TEST_F(FileSource, WatchedTreeConvergesToTheDiskConcurrent) {
