@@ -280,15 +280,20 @@ TEST_F(FileSource, NamesThatDifferOnlyInCaseStayApart) {
 }
 
 // A folder of 3,000 entries arrives 512 rows a pass. It leaves the tree
-// after its first pass: deleted in the browser, or gone on disk when its
-// parent is listed again. The rest of its listing must go nowhere: not into
-// freed memory, not into the next folder made.
+// after its first pass: deleted in the browser, gone on disk when its
+// parent is listed again, or moved into a folder that is not listed (its
+// node goes, the entry shows up when that folder is opened). The rest of
+// its listing must go nowhere: not into freed memory, not into the next
+// folder made.
 TEST_F(FileSource, AFolderThatLeavesWhileItsListingArrivesGetsNoMoreRows) {
-    enum class Leaves { DeletedHere, RemovedOnDisk };
-    for (const Leaves way : {Leaves::DeletedHere, Leaves::RemovedOnDisk}) {
-        SCOPED_TRACE(way == Leaves::DeletedHere ? "deleted here" : "removed on disk");
+    enum class Leaves { DeletedHere, RemovedOnDisk, MovedAway };
+    const char* const ways[] = {"deleted here", "removed on disk", "moved away"};
+    for (const Leaves way : {Leaves::DeletedHere, Leaves::RemovedOnDisk, Leaves::MovedAway}) {
+        SCOPED_TRACE(ways[int(way)]);
         fs::remove_all(dir / "big");
         fs::remove_all(dir / "untitled folder");
+        fs::remove_all(dir / "elsewhere");
+        dir.mkdir("elsewhere");
         for (int i = 0; i < 300; ++i)
             dir.mkdir("big/sub " + std::to_string(i));
         for (int i = 0; i < 2700; ++i)
@@ -305,6 +310,10 @@ TEST_F(FileSource, AFolderThatLeavesWhileItsListingArrivesGetsNoMoreRows) {
         if (way == Leaves::DeletedHere) {
             const ItemIndex picked[] = {source->nodeIndex(big)};
             source->deleteNodes(picked);
+        } else if (way == Leaves::MovedAway) {
+            const qk::ImmutableString moved[] = {qk::ImmutableString(dir / "big")};
+            source->transferInto(source->nodeIndex(node("elsewhere")), moved, true, false);
+            ASSERT_EQ(node("big"), nullptr);
         } else {
             fs::remove_all(dir / "big");
             const qk::ImmutableString changed(dir.path());

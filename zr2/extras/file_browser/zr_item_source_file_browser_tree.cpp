@@ -167,6 +167,8 @@ ItemSourceFileBrowser::Node* ItemSourceFileBrowser::makeNodeForPath(const FilePa
 ItemIndex ItemSourceFileBrowser::insertNodeSorted(Node* folder, Node* node) {
     if (folder == nullptr || node == nullptr) return ItemIndex::kInvalidIndex;
     if (!passesVisibility(node) || (folder->state & (Node::kNotLoaded | Node::kLoading)) != 0) {
+        // A node moved here may still be listing itself or a folder below.
+        loader->forgetSubtree(node);
         delete node;
         return ItemIndex::kInvalidIndex;
     }
