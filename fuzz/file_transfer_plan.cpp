@@ -15,10 +15,24 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
-// Every path exists; its first byte's low bits say file or folder, so that
-// clashes and folder checks are reached.
+// Three paths in four exist, picked by a hash of the text, so that clashes
+// are common but a search for a free "copy N" name ends after a few tries,
+// as on a real disk; the first byte of the name says file or folder, so
+// that folder checks are reached.
+uint32_t hashOf(std::string_view text) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : text)
+        h = (h ^ c) * 16777619u;
+    return h;
+}
+
+bool taken(const zr::FilePath& path) {
+    return (hashOf(path.view()) & 3) != 0;
+}
+
 zr::FileInfo lookup(const zr::FilePath& path) {
     zr::FileInfo info;
+    if (!taken(path)) return info;
     const std::string_view name = path.getFileNameView();
     info.type = !name.empty() && (name[0] & 1) != 0 ? zr::FileInfo::Directory : zr::FileInfo::File;
     return info;
@@ -46,10 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         if (zr::planTransfer(target, line, move, overwrite, &lookup, plan)) {
             checkDirectChild(target, plan.destination);
             if (plan.info.type == zr::FileInfo::Directory) check(!plan.source.containsPath(target));
+            // Only a move with overwrite may land on an existing entry.
+            if (!(move && overwrite)) check(!taken(plan.destination));
         }
-        const zr::FilePath unique = zr::uniqueChildPathIn(
-            target, line, [](const zr::FilePath& p) { return p.view().size() % 3 != 0; });
-        if (!unique.empty()) checkDirectChild(target, unique);
+        const zr::FilePath unique = zr::uniqueChildPathIn(target, line, &taken);
+        if (!unique.empty()) {
+            checkDirectChild(target, unique);
+            check(!taken(unique));
+        }
         start = end + 1;
     }
     return 0;

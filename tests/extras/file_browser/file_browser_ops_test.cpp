@@ -1,10 +1,13 @@
 #include "file_browser/file_drop_rules.h"
 #include "file_browser_widget_fixture.h"
+#include "support/file_size_limit.h"
 #include "zr/controls/menu/zr_menu_window.h"
 #include "zr/dragdrop/drag_drop.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -111,6 +114,23 @@ TEST_F(FileBrowserOps, CopyPutsOnePathALineOnTheClipboard) {
     EXPECT_EQ(ZRSystem::getClipboardText().view(), "before");
 }
 
+TEST(FileClipboardText, NamesWithLineBreaksGoAsFileUris) {
+    struct Case {
+        std::vector<std::string> paths;
+        std::string text;
+    } const cases[] = {
+        {{"/a/b c", "/a/100%"}, "/a/b c\n/a/100%\n"},
+        {{"/a/line\nbreak", "/a/plain"}, "file:///a/line%0Abreak\r\nfile:///a/plain\r\n"},
+        {{"/a/plain", "/a/cr\r"}, "file:///a/plain\r\nfile:///a/cr%0D\r\n"},
+        {{"/a/\n", "/a/100% b"}, "file:///a/%0A\r\nfile:///a/100%25%20b\r\n"},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<qk::ImmutableString> paths(c.paths.begin(), c.paths.end());
+        EXPECT_EQ(filePathLines(paths), c.text) << c.text;
+    }
+}
+
 TEST_F(FileBrowserOps, CutAndPasteMovesOnceAndEmptiesTheClipboard) {
     select(browser, {"docs/a.txt", "docs/b.txt"});
     shortcut(browser, "cut");
@@ -125,6 +145,100 @@ TEST_F(FileBrowserOps, CutAndPasteMovesOnceAndEmptiesTheClipboard) {
     browser->pasteIntoSelection();
     settleWork();
     EXPECT_EQ(test::childNames(*node(browser, "target")), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// A real refusal by the kernel: the child process running this browser may
+// not write files past 64 KiB. The cut folder lives on another volume
+// (tmpfs), so the move is a copy, and its large file is refused only in
+// the last flush. Nothing of the original goes, no partial copy stays, and
+// the status names the path and the reason; a plain copy says so too.
+TEST_F(FileBrowserOps, PastingOntoAFullVolumeKeepsTheOriginalAndSaysWhy) {
+    struct stat here, shm;
+    if (stat(dir.path().c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev)
+        GTEST_SKIP() << "no second volume at /dev/shm";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr size_t kLimit = 64 * 1024;
+    auto pasteOntoFullDisk = [this] {
+        char pattern[] = "/dev/shm/zr-full-volume-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) test::endChild("no folder\n", 100);
+        const std::string outside = pattern;
+        fs::create_directories(outside + "/docs");
+        std::ofstream(outside + "/docs/small.txt") << "S";
+        std::ofstream(outside + "/docs/big.bin") << std::string(kLimit + 100, 'b');
+        if (!test::limitFileSizes(kLimit)) test::endChild("no limit\n", 100);
+        std::string report;
+        int failures = 0;
+        auto paste = [&](const std::string& path, bool cut) {
+            browser->setStatusText("");
+            FileClipboard::instance() = FileClipboard{{qk::ImmutableString(path)}, cut};
+            browser->selectIndex(indexOf(browser, "target"), ItemSelectReason::Unknown);
+            browser->pasteIntoSelection();
+            if (!waitFor([&] { return !browser->getStatusText().empty(); })) ++failures;
+            report += browser->getStatusText().toString() + "\n";
+        };
+        auto check = [&](bool good, const char* what) {
+            if (!good) {
+                ++failures;
+                report += std::string("failed: ") + what + "\n";
+            }
+        };
+        paste(outside + "/docs", true);
+        std::error_code missing;
+        check(fs::file_size(outside + "/docs/big.bin", missing) == kLimit + 100, "the original is whole");
+        check(fs::exists(outside + "/docs/small.txt"), "the rest of the original stays");
+        check(!exists("target/docs/big.bin"), "no partial copy");
+        paste(outside + "/docs/big.bin", false);
+        check(!exists("target/big.bin"), "no partial plain copy");
+        fs::remove_all(outside, missing);
+        test::endChild(report, failures);
+    };
+    EXPECT_EXIT(pasteOntoFullDisk(), testing::ExitedWithCode(0),
+                "Could not move '/dev/shm/zr-full-volume-.*/docs' to '.*/target': "
+                "'.*/docs/big.bin': File too large. The original was kept.\n.*"
+                "Could not copy '.*/docs/big.bin' to '.*/target': File too large\n");
+}
+
+TEST_F(FileBrowserOps, TheStatusTellsWhatATransferCouldNotDoAndWhy) {
+    struct Case {
+        bool move, ok;
+        const char* failed;
+        const char* reason;
+        std::vector<std::string> left;
+        const char* status;
+    } const cases[] = {
+        {false, false, "/v/a.wav", "No space left on device", {},
+         "Could not copy '/v/a.wav' to '/t': No space left on device"},
+        {true, false, "/v/docs/b.txt", "File too large", {},
+         "Could not move '/v/docs' to '/t': '/v/docs/b.txt': File too large. The original was kept."},
+        {true, true, "", "", {"/v/docs/new.txt"},
+         "Moved '/v/docs' to '/t/docs', but 1 entry it had not copied stayed behind, such as "
+         "'/v/docs/new.txt'."},
+        {true, true, "", "", {"/v/docs/x", "/v/docs/y/"},
+         "Moved '/v/docs' to '/t/docs', but 2 entries it had not copied stayed behind, such as '/v/docs/x'."},
+    };
+    std::vector<std::string> heard;
+    struct Listener {
+        std::vector<std::string>* out;
+        void hear(const qk::ImmutableString& text) { out->push_back(text.toString()); }
+    } listener{&heard};
+    qk::Slot<const qk::ImmutableString&> slot;
+    slot.setCallback(&listener, &Listener::hear);
+    slot.connect(browser->statusChanged);
+    for (const Case& c : cases) {
+        FileTransferResult result;
+        const bool folder = c.move;
+        result.source = FilePath(folder ? "/v/docs" : "/v/a.wav");
+        result.destination = FilePath(folder ? "/t/docs" : "/t/a.wav");
+        result.move = c.move;
+        result.ok = c.ok;
+        result.failedPath = FilePath(c.failed);
+        result.reason = c.reason;
+        for (const std::string& l : c.left)
+            result.leftBehind.emplace_back(l);
+        browser->getFileSource().transferReported.emit(result);
+        EXPECT_EQ(browser->getStatusText().view(), c.status);
+    }
+    EXPECT_EQ(heard.size(), std::size(cases));
 }
 
 TEST_F(FileBrowserOps, PastingACopyIntoItsOwnFolderTwiceNamesBothCopies) {
@@ -199,6 +313,8 @@ TEST_F(FileBrowserOps, ANewFolderGoesAgainWhenItsNameIsCancelled) {
 }
 
 TEST_F(FileBrowserOps, DropsAreRefusedWhenNothingWouldMoveOrAFolderWouldEnterItself) {
+    dir.mkdir("docs/deep");
+    fs::create_directory_symlink(at("docs"), at("alias"));
     const std::string d = at("docs"), t = at("target");
     struct Case {
         std::string target;
@@ -213,6 +329,9 @@ TEST_F(FileBrowserOps, DropsAreRefusedWhenNothingWouldMoveOrAFolderWouldEnterIts
         {t, {d + "/a.txt", t}, true, false},  // the target itself is in the list
         {t, {"", t + "/x.txt"}, true, false}, // empty entries count for nothing
         {t, {}, false, false},
+        {at("alias/deep"), {d}, false, false}, // into itself through a link
+        {d + "/deep", {at("alias")}, true, false},
+        {t, {at("alias")}, false, true},
     };
     for (const Case& c : cases) {
         std::vector<qk::ImmutableString> paths;

@@ -15,7 +15,11 @@ TEST(FileNameOrder, NaturalComparison) {
         {"file2", "file10", -1},
         {"a1", "a01", -1},
         {"a01", "a001", -1},
-        {"B", "b", 0},
+        // Equal to the eye: the bytes decide, so no two names are equal.
+        {"B", "b", -1},
+        {"README", "readme", -1},
+        {"a01B", "a01b", -1},
+        {"b", "b", 0},
         {"abc", "abcd", -1},
         {"", "a", -1},
         {"", "", 0},

@@ -1,8 +1,13 @@
 #include "file_browser_fixture.h"
 #include "support/faulty_file_system.h"
+#include "support/thread_gate.h"
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +16,14 @@ namespace {
 
 using Node = ItemNodeFileBrowser;
 namespace fs = std::filesystem;
+
+// Collects what the source reports of background transfers.
+struct TransferReports {
+    TransferReports() { slot.setCallback(this, &TransferReports::record); }
+    void record(const FileTransferResult& result) { results.push_back(result); }
+    std::vector<FileTransferResult> results;
+    qk::Slot<const FileTransferResult&> slot;
+};
 
 class FileOperations : public test::FileBrowserFixture {
 protected:
@@ -32,6 +45,23 @@ protected:
         for (const std::string& p : paths)
             list.emplace_back(p);
         source->transferInto(at(target), list, move, false);
+    }
+    // Moves "docs" into "target" with `faulty` in front of the disk, runs
+    // `meanwhile` while the move is under way, and returns the first report
+    // (none when the time ran out).
+    std::optional<FileTransferResult> moveDocsThrough(test::FaultyFileSystem* faulty,
+                                                      const std::function<void()>& meanwhile = {}) {
+        VirtualFileSystem& vfs = VirtualFileSystem::instance();
+        vfs.registerFileSystem(faulty, makeZRID("faulty"));
+        TransferReports reports;
+        reports.slot.connect(source->transferReported);
+        transfer("target", {dir / "docs"}, true);
+        if (meanwhile) meanwhile();
+        const bool reported = pump([&reports] { return !reports.results.empty(); });
+        vfs.unregisterFileSystem(faulty);
+        delete faulty;
+        if (!reported) return std::nullopt;
+        return reports.results[0];
     }
     bool settled() {
         return pump([this] { return quietFor(); }, std::chrono::seconds(20));
@@ -159,25 +189,107 @@ TEST_F(FileOperations, AFailedBackgroundMoveKeepsTheSourceAndSaysSo) {
         return op == test::FaultyFileSystem::Op::Rename ||
                (op == test::FaultyFileSystem::Op::Write && path == failingTarget);
     };
-    VirtualFileSystem& vfs = VirtualFileSystem::instance();
-    vfs.registerFileSystem(faulty, makeZRID("faulty"));
-    struct FailureLog {
-        void record(const FilePath& from, const FilePath&) { sources.emplace_back(from.view()); }
-        std::vector<std::string> sources;
-        qk::Slot<const FilePath&, const FilePath&> slot;
-    } log;
-    std::vector<std::string>& failures = log.sources;
-    log.slot.setCallback(&log, &FailureLog::record);
-    log.slot.connect(source->transferFailed);
-    transfer("target", {dir / "docs"}, true);
-    const bool reported = pump([&failures] { return !failures.empty(); });
-    vfs.unregisterFileSystem(faulty);
-    delete faulty;
-    ASSERT_TRUE(reported);
-    EXPECT_EQ(failures, std::vector<std::string>{dir / "docs"});
+    const std::optional<FileTransferResult> reported = moveDocsThrough(faulty);
+    ASSERT_TRUE(reported.has_value());
+    const FileTransferResult& result = *reported;
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.source.view(), dir / "docs");
+    EXPECT_EQ(result.failedPath.view(), dir / "docs/b.txt");
+    EXPECT_FALSE(result.reason.empty());
     EXPECT_EQ(dir.read("docs/a.txt"), "A");
     EXPECT_EQ(dir.read("docs/b.txt"), "B");
+    EXPECT_FALSE(fs::exists(dir / "target/docs/b.txt")) << "no partial copy stays";
     EXPECT_NE(node("docs"), nullptr);
+}
+
+// "docs/inside" leads back to "docs": a copy of "docs" into anything
+// reached through it would copy into itself without end.
+TEST_F(FileOperations, LinksIntoTheSourceFolderNeverLetItCopyIntoItself) {
+    fs::create_directory_symlink(dir / "docs", dir / "inside");
+    fs::create_directory_symlink(dir / "docs", dir / "target/alias");
+    struct Case {
+        std::string folder, path;
+        bool holds;
+    } const cases[] = {
+        {dir / "docs", dir / "inside", true},
+        {dir / "docs", dir / "inside/deep", true},
+        {dir / "docs", dir / "target/alias/deep", true},
+        {dir / "inside", dir / "docs/deep", true},
+        {dir / "docs/deep", dir / "inside", false},
+        {dir / "docs", dir / "target", false},
+        {dir / "docs", dir / "missing/deep", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(folderHoldsPath(FilePath(c.folder), FilePath(c.path)), c.holds) << c.folder << " " << c.path;
+    // Pasted or dropped: nothing happens, and not even the worker copies.
+    for (const bool move : {false, true})
+        source->transferInto(source->getIndexFromPath(FilePath(dir / "docs/deep")),
+                             std::vector<qk::ImmutableString>{qk::ImmutableString(dir / "inside")}, move, false);
+    EXPECT_FALSE(copyPathRecursive(FilePath(dir / "docs"), FilePath(dir / "inside/deep/docs"), false));
+    EXPECT_FALSE(copyPathRecursive(FilePath(dir / "docs"), FilePath(dir / "target/alias/docs"), false));
+    settled();
+    EXPECT_EQ(diskNames(dir / "docs/deep"), std::vector<std::string>{});
+    EXPECT_EQ(diskNames(dir / "docs"), (std::vector<std::string>{"deep", "a.txt", "b.txt"}));
+}
+
+// A link whose target is gone is no file to a lookup that follows links,
+// yet it is there: deleting it, or a folder holding it, removes it.
+TEST_F(FileOperations, DanglingLinksAreDeletedAsLinks) {
+    dir.write("kept/precious", "P");
+    fs::create_symlink(dir / "nowhere", dir / "docs/dangling");
+    fs::create_symlink(dir / "kept/precious", dir / "docs/to file");
+    fs::create_symlink(dir / "nowhere", dir / "alone");
+    EXPECT_TRUE(deletePathRecursive(FilePath(dir / "alone")));
+    EXPECT_FALSE(fs::is_symlink(dir / "alone"));
+    ASSERT_TRUE(load(node("docs")));
+    const ItemIndex picked[] = {at("docs")};
+    source->deleteNodes(picked);
+    ASSERT_TRUE(pump([this] { return !fs::exists(fs::symlink_status(dir / "docs")); }));
+    EXPECT_EQ(dir.read("kept/precious"), "P");
+}
+
+// Moves across volumes are copy and delete: what another program writes
+// into the folder while the copy runs was never copied and must stay.
+class FileMoveConcurrent : public FileOperations {};
+
+TEST_F(FileMoveConcurrent, AFolderMovedAcrossVolumesKeepsWhatAppearedMeanwhile) {
+    dir.mkdir("docs/deep/deeper");
+    dir.write("docs/deep/c.txt", "C");
+    ASSERT_TRUE(load(node("docs")));
+    auto* faulty = new test::FaultyFileSystem();
+    test::ThreadGate copied;
+    std::atomic<bool> first{true};
+    // Renames fail as across volumes; the worker stops once at its first
+    // delete, when every entry it listed has been copied.
+    faulty->fails = [&](test::FaultyFileSystem::Op op, std::string_view) {
+        if (op == test::FaultyFileSystem::Op::DeleteFile && first.exchange(false)) copied.holdHere();
+        return op == test::FaultyFileSystem::Op::Rename;
+    };
+    const std::optional<FileTransferResult> reported = moveDocsThrough(faulty, [&] {
+        copied.waitUntilInside();
+        dir.write("docs/late.txt", "L");
+        dir.write("docs/deep/late too.txt", "T");
+        copied.release();
+    });
+    ASSERT_TRUE(reported.has_value());
+    const FileTransferResult& result = *reported;
+    EXPECT_TRUE(result.ok);
+    std::vector<std::string> left;
+    for (const FilePath& p : result.leftBehind)
+        left.emplace_back(p.view());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{dir / "docs/deep/late too.txt", dir / "docs/late.txt"}));
+    // Everything that was there moved; what came later stayed, with its folders.
+    EXPECT_EQ(dir.read("target/docs/a.txt"), "A");
+    EXPECT_EQ(dir.read("target/docs/deep/c.txt"), "C");
+    EXPECT_TRUE(fs::is_directory(dir / "target/docs/deep/deeper"));
+    EXPECT_EQ(dir.read("docs/late.txt"), "L");
+    EXPECT_EQ(dir.read("docs/deep/late too.txt"), "T");
+    EXPECT_EQ(diskNames(dir / "docs"), (std::vector<std::string>{"deep", "late.txt"}));
+    EXPECT_EQ(diskNames(dir / "docs/deep"), (std::vector<std::string>{"late too.txt"}));
+    // The source row stays and is listed again; the moved folder shows up.
+    ASSERT_TRUE(pump([this] { return node("docs/late.txt") != nullptr && node("target/docs") != nullptr; }));
+    EXPECT_EQ(node("docs/a.txt"), nullptr);
 }
 
 } // namespace

@@ -259,6 +259,101 @@ TEST_F(FileSource, LoadDirectoryChildrenListsAtOnceWithoutTelling) {
     delete file;
 }
 
+// Two names that differ only in case are two rows; when one goes on disk
+// the row that stays is the one that exists, with its own data.
+TEST_F(FileSource, NamesThatDifferOnlyInCaseStayApart) {
+    dir.write("README", "upper");
+    dir.write("readme", "lower case");
+    dir.write("ReadMe", "mixed");
+    ASSERT_TRUE(load(&root()));
+    EXPECT_EQ(names(root()), (std::vector<std::string>{"README", "ReadMe", "readme"}));
+    Node* lower = node("readme");
+    ASSERT_NE(lower, nullptr);
+    fs::remove(dir / "README");
+    const qk::ImmutableString changed(dir.path());
+    source->onDirsChanged(std::span<const qk::ImmutableString>(&changed, 1));
+    ASSERT_TRUE(pump([&] { return (root().state & Node::kReconcilePending) == 0; }));
+    EXPECT_EQ(names(root()), (std::vector<std::string>{"ReadMe", "readme"}));
+    EXPECT_EQ(node("readme"), lower);
+    EXPECT_EQ(lower->info.size, 10u);
+    EXPECT_EQ(node("ReadMe")->info.size, 5u);
+}
+
+// A folder of 3,000 entries arrives 512 rows a pass. It leaves the tree
+// after its first pass: deleted in the browser, gone on disk when its
+// parent is listed again, or moved into a folder that is not listed (its
+// node goes, the entry shows up when that folder is opened). The rest of
+// its listing must go nowhere: not into freed memory, not into the next
+// folder made.
+TEST_F(FileSource, AFolderThatLeavesWhileItsListingArrivesGetsNoMoreRows) {
+    enum class Leaves { DeletedHere, RemovedOnDisk, MovedAway };
+    const char* const ways[] = {"deleted here", "removed on disk", "moved away"};
+    for (const Leaves way : {Leaves::DeletedHere, Leaves::RemovedOnDisk, Leaves::MovedAway}) {
+        SCOPED_TRACE(ways[int(way)]);
+        fs::remove_all(dir / "big");
+        fs::remove_all(dir / "untitled folder");
+        fs::remove_all(dir / "elsewhere");
+        dir.mkdir("elsewhere");
+        for (int i = 0; i < 300; ++i)
+            dir.mkdir("big/sub " + std::to_string(i));
+        for (int i = 0; i < 2700; ++i)
+            dir.write("big/f" + std::to_string(i), "");
+        source->refresh();
+        ASSERT_TRUE(load(&root()));
+        Node* big = node("big");
+        ASSERT_NE(big, nullptr);
+        source->loadChildren(source->nodeIndex(big));
+        // The first pass is in, the other five are still to come.
+        ASSERT_TRUE(pump([big] { return big->childCount() > 0; }));
+        ASSERT_NE(big->state & Node::kLoading, 0u);
+        ASSERT_LT(big->childCount(), 3000);
+        if (way == Leaves::DeletedHere) {
+            const ItemIndex picked[] = {source->nodeIndex(big)};
+            source->deleteNodes(picked);
+        } else if (way == Leaves::MovedAway) {
+            const qk::ImmutableString moved[] = {qk::ImmutableString(dir / "big")};
+            source->transferInto(source->nodeIndex(node("elsewhere")), moved, true, false);
+            ASSERT_EQ(node("big"), nullptr);
+        } else {
+            fs::remove_all(dir / "big");
+            const qk::ImmutableString changed(dir.path());
+            source->onDirsChanged(std::span<const qk::ImmutableString>(&changed, 1));
+            ASSERT_TRUE(pump([this] { return node("big") == nullptr; }));
+        }
+        // Freed nodes are reused first: a new folder may take big's place.
+        const ItemIndex made = source->createFolderIn(source->getRootIndex());
+        ASSERT_TRUE(made.isValid());
+        Node* fresh = source->nodeOf(made);
+        ASSERT_TRUE(pump([this] { return source->getLoader().pendingLoadCount() == 0; }));
+        pump([] { return false; }, std::chrono::milliseconds(50));
+        EXPECT_EQ(fresh->childCount(), 0);
+        EXPECT_EQ(names(root()), diskNames(dir.path()));
+        ASSERT_TRUE(pump([&] { return !fs::exists(dir / "big"); }));
+    }
+}
+
+// Renamed after its first pass: the rows still to come take the folder's
+// new path, as those already in did.
+TEST_F(FileSource, AFolderRenamedWhileItsListingArrivesGivesEveryRowItsNewPath) {
+    for (int i = 0; i < 1500; ++i)
+        dir.write("big/f" + std::to_string(i), "");
+    dir.mkdir("big/sub");
+    ASSERT_TRUE(load(&root()));
+    Node* big = node("big");
+    source->loadChildren(source->nodeIndex(big));
+    ASSERT_TRUE(pump([big] { return big->childCount() > 0; }));
+    ASSERT_NE(big->state & Node::kLoading, 0u);
+    ASSERT_TRUE(source->renameNode(source->nodeIndex(big), "renamed"));
+    ASSERT_TRUE(pump([big] { return ItemSourceFileBrowser::isDirLoaded(big); }));
+    EXPECT_EQ(big->childCount(), 1501);
+    const std::string prefix = dir.path() + "/renamed/";
+    for (int32_t row = 0; row < big->childCount(); ++row) {
+        const Node* child = big->childAt(row);
+        ASSERT_EQ(child->path.view(), prefix + child->name.toString() + (child->isDir() ? "/" : "")) << row;
+    }
+    ASSERT_TRUE(load(node("renamed/sub")));
+}
+
 // Another thread creates, renames and deletes entries while the browser
 // watches; once the disk is quiet the tree matches readdir.
 TEST_F(FileSource, WatchedTreeConvergesToTheDiskConcurrent) {

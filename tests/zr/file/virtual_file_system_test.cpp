@@ -1,3 +1,4 @@
+#include "support/file_size_limit.h"
 #include "temp_dir.h"
 #include "zr/file/directory_iterator.h"
 #include "zr/file/file.h"
@@ -6,6 +7,7 @@
 #include "zr/file/virtual_file_system.h"
 #include "zr/file/zip_file_system.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -237,14 +239,56 @@ TEST_F(VirtualFileSystemTest, CopyFileCrossesFileSystemsAndReportsReadErrors) {
     EXPECT_TRUE(vfs.copyFile(target, target, false));
     EXPECT_EQ(dir.read("copy"), big);
 
+    // A read error part way: no partial copy is left to pass for the file.
     fake->failReadAfter = 20000;
     EXPECT_FALSE(vfs.copyFile("/res/big", target, true));
-    EXPECT_EQ(dir.read("copy").size(), 20000u);
+    EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_FALSE(vfs.copyFile("/res/missing", dir / "other", true));
     // Nobody can create the target: nothing is copied.
     fake->failReadAfter = SIZE_MAX;
     EXPECT_FALSE(vfs.copyFile("/res/big", dir / "no-such-folder/copy", true));
     EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
+}
+
+// A real refusal by the kernel, in a child process whose files may not grow
+// past 64 KiB: a file just over that has its last bytes refused only when
+// the buffer is flushed at the end, a larger one already in a write. Either
+// way the copy fails with the reason, leaves no partial copy and keeps the
+// source; one that fits still copies.
+TEST_F(VirtualFileSystemTest, CopyFileOntoAFullDiskFailsAndLeavesNoPartialCopy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr size_t kLimit = 64 * 1024;
+    auto copyEverySize = [this] {
+        zr::test::TempDir dir;
+        vfs.registerFileSystem(new zr::PlatformFileSystem("./"), VirtualFileSystem::kPlatformId);
+        struct Case {
+            const char* name;
+            size_t bytes;
+            bool fits;
+        } const cases[] = {{"tail in the buffer", kLimit + 100, false},
+                           {"refused in a write", 4 * kLimit, false},
+                           {"fits", kLimit - 100, true}};
+        for (const Case& c : cases)
+            dir.write(c.name, std::string(c.bytes, 'x'));
+        if (!zr::test::limitFileSizes(kLimit)) zr::test::endChild("no limit\n", 100);
+        std::string report;
+        int failures = 0;
+        for (const Case& c : cases) {
+            const std::string copy = dir / (std::string(c.name) + " copy");
+            errno = 0;
+            const bool ok = vfs.copyFile(dir / c.name, copy, false);
+            const int error = errno;
+            const bool good = ok == c.fits && std::filesystem::exists(copy) == c.fits &&
+                              (c.fits || error == EFBIG) && dir.read(c.name).size() == c.bytes;
+            if (!good) {
+                ++failures;
+                report += std::string(c.name) + ": ok " + std::to_string(ok) + " errno " + std::to_string(error) +
+                          "\n";
+            }
+        }
+        zr::test::endChild(report, failures);
+    };
+    EXPECT_EXIT(copyEverySize(), testing::ExitedWithCode(0), "");
 }
 
 // A platform file system that does not see one path: its presence check

@@ -19,7 +19,9 @@ struct FileClipboard {
 };
 
 // The system clipboard's text for a list of paths: one a line, each line
-// ending with "\n", the last one too.
+// ending with "\n", the last one too. When a path holds a line break the
+// list is a text/uri-list instead: "file://" URIs with such bytes escaped,
+// each line ending with "\r\n".
 std::string filePathLines(std::span<const qk::ImmutableString> paths);
 
 } // namespace zr

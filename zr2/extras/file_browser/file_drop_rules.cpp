@@ -1,5 +1,6 @@
 #include "file_browser/file_drop_rules.h"
 
+#include "file_browser/file_tree_ops.h"
 #include "zr/file/file_path.h"
 
 namespace zr {
@@ -20,7 +21,8 @@ bool dropWouldTransfer(std::string_view targetText, std::span<const qk::Immutabl
     for (const qk::ImmutableString& text : paths) {
         const FilePath path = bare(text.view());
         if (path.empty()) continue;
-        if (path.view() == target.view() || path.containsPath(target)) return false;
+        // Also through links: "link/sub" lies inside the folder behind "link".
+        if (path.view() == target.view() || folderHoldsPath(path, target)) return false;
         if (!move || bare(path.getParent()).view() != target.view()) changes = true;
     }
     return changes;

@@ -52,8 +52,11 @@ int compareFileNamesNatural(std::string_view a, std::string_view b) {
         ++i;
         ++j;
     }
-    if (i >= a.size() && j >= b.size()) return 0;
-    return i >= a.size() ? -1 : 1;
+    if (i < a.size() || j < b.size()) return i >= a.size() ? -1 : 1;
+    // Equal to the eye ("README" and "readme"): the bytes decide, so that two
+    // names on disk never stand for one row.
+    const int bytes = a.compare(b);
+    return bytes < 0 ? -1 : bytes > 0 ? 1 : 0;
 }
 
 std::string_view fileNameExtension(std::string_view name) {

@@ -6,7 +6,8 @@ namespace zr {
 
 // Orders file names as people read them: digit runs compare as numbers
 // ("file2" before "file10"), ASCII letters ignore case, every other byte
-// compares as unsigned. -1, 0 or 1.
+// compares as unsigned. Names equal that way are ordered by their bytes, so
+// only the same name gives 0. -1, 0 or 1.
 int compareFileNamesNatural(std::string_view a, std::string_view b);
 
 // The name's extension with its dot ("a.txt" gives ".txt"); empty when the

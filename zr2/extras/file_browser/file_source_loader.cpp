@@ -43,6 +43,20 @@ bool infoDiffers(const Node& a, const Node& b) {
            a.displayName.view() != b.displayName.view();
 }
 
+FilePath childPathOf(const Node& folder, const Node& child) {
+    FilePath path(folder.path);
+    path.addTrailingSlash();
+    path.append(child.name.view());
+    if (child.isDir()) path.addTrailingSlash();
+    return path;
+}
+
+bool liesWithin(const Node* node, const Node* top) {
+    for (; node != nullptr; node = node->parent)
+        if (node == top) return true;
+    return false;
+}
+
 } // namespace
 
 FileSourceLoader::Task::~Task() {
@@ -147,9 +161,13 @@ bool FileSourceLoader::applyChunk(Task& task, bool folders, int& budget) {
     browser->invokeBeforeItemsInsert(browser->nodeIndex(node), RowInsertion{{firstRow, count}});
     qk::ListAutoDeleteOf<Node>& list = node->listFor(folders);
     list.reserve(list.getCount() + count);
+    // Renamed or moved since the listing started: the rows follow the
+    // folder's present path.
+    const bool moved = task.path.view() != node->path.view();
     for (int32_t i = 0; i < count; ++i) {
         Node* child = fresh[applied + uint64_t(i)];
         child->parent = node;
+        if (moved) ItemSourceFileBrowser::updateNodePathRecursive(child, childPathOf(*node, *child));
         list.add(child);
     }
     browser->invokeAfterItemsInserted();
@@ -274,6 +292,20 @@ void FileSourceLoader::cancelAllTasks() {
         task->node = nullptr;
     }
     loadTasks.clear();
+}
+
+void FileSourceLoader::forgetSubtree(const Node* top) {
+    if (top == nullptr) return;
+    // Only marked here: the lists may be being walked further up the stack
+    // (a merge deletes rows from inside syncReconcileTasks); the walks drop
+    // marked tasks themselves.
+    for (std::list<TaskPtr>* list : {&loadTasks, &reconcileTasks}) {
+        for (const TaskPtr& task : *list) {
+            if (task->node == nullptr || !liesWithin(task->node, top)) continue;
+            task->cancelled = true;
+            task->node = nullptr;
+        }
+    }
 }
 
 void FileSourceLoader::cancelAllReconciles() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "file_browser/file_tree_ops.h"
 #include "file_browser/item_node_file_browser.h"
 #include "zr/async/sub_pool.h"
 
@@ -69,6 +70,9 @@ public:
                         std::vector<ItemNodeFileBrowser*>& fresh, bool folders);
     void cancelAllTasks();
     void cancelAllReconciles();
+    // Drops the listings of a node and of every folder below it, before the
+    // node leaves the tree: none of them may write into it afterwards.
+    void forgetSubtree(const ItemNodeFileBrowser* top);
 
     size_t pendingLoadCount() const { return loadTasks.size(); }
     size_t pendingReconcileCount() const { return reconcileTasks.size(); }
@@ -92,12 +96,5 @@ private:
     async::SubPool pool;
     async::SubPool peekPool;
 };
-
-// Deletes a file or a folder tree, going on after failures; false when
-// anything stayed.
-bool deletePathRecursive(const FilePath& path);
-// Copies a file or a folder tree (merging into an existing folder), going on
-// after failures; false when anything was not copied.
-bool copyPathRecursive(const FilePath& source, const FilePath& destination, bool overwrite);
 
 } // namespace zr

@@ -6,6 +6,15 @@
 #include <utility>
 #include <vector>
 
+// gcc says so with a macro, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZR_NODE_POOL_BYPASS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZR_NODE_POOL_BYPASS 1
+#endif
+#endif
+
 namespace zr {
 
 namespace {
@@ -21,7 +30,7 @@ union NodeSlot {
 class NodePool {
 public:
     void* take() {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef ZR_NODE_POOL_BYPASS
         // Under the address sanitizer every node is its own allocation, so
         // that a node used after it was freed is caught.
         if (void* p = std::malloc(sizeof(NodeSlot))) return p;
@@ -39,7 +48,7 @@ public:
 #endif
     }
     void give(void* p) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef ZR_NODE_POOL_BYPASS
         std::free(p);
 #else
         std::lock_guard<std::mutex> lock(mutex);

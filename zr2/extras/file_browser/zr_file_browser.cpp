@@ -46,6 +46,8 @@ ZRFileBrowser::ZRFileBrowser() {
     dropPositionMode = 1; // onto rows, never between them
     setShowExpanderWhenUnknown(true);
     setDragFromContentOnly(true);
+    transferReportSlot.setCallback(this, &ZRFileBrowser::onTransferReported);
+    transferReportSlot.connect(source.transferReported);
 }
 
 ZRFileBrowser::~ZRFileBrowser() {

@@ -118,6 +118,14 @@ public:
     void maybeAutoExpandDuringDrag(const ItemIndex& target);
     const ItemIndex& getDragHoverIndex() const { return dragHoverIndex.get(); }
 
+    // ---- Status -------------------------------------------------------------------------------
+    // The last word of background work worth telling: a copy or move that
+    // failed (with the path and the reason) or a move that left entries
+    // behind. Empty until then; a window shows it where it likes.
+    const qk::ImmutableString& getStatusText() const { return statusText; }
+    void setStatusText(std::string_view text);
+    qk::Signal<const qk::ImmutableString&> statusChanged;
+
     // ---- Overrides -------------------------------------------------------------------------------
     bool onEvent(const WidgetEvent& event) override;
     void onInflate(const InflateInfo& info) override;
@@ -150,7 +158,11 @@ private:
     bool isFolderExpanded(const ItemIndex& index);
     void submitPeeksInView(int& budget);
 
+    void onTransferReported(const FileTransferResult& result);
+
     ItemSourceFileBrowser source;
+    qk::Slot<const FileTransferResult&> transferReportSlot;
+    qk::ImmutableString statusText;
     StringItemSource contextMenuSource;
     FileBrowserColumnVisibility columnVisibility = FileBrowserColumnVisibility::Name;
     FilePath pendingPath;

@@ -247,6 +247,42 @@ void ZRFileBrowser::deleteSelection() {
     });
 }
 
+// ---- Status ------------------------------------------------------------------------------------
+
+namespace {
+
+std::string quoted(const FilePath& path) {
+    return "'" + std::string(withoutTrailingSlash(path).view()) + "'";
+}
+
+std::string describeTransfer(const FileTransferResult& result) {
+    const char* verb = result.move ? "move" : "copy";
+    if (!result.ok) {
+        std::string text = std::string("Could not ") + verb + " " + quoted(result.source) + " to " +
+                           quoted(FilePath(result.destination.getParent())) + ": ";
+        if (!result.failedPath.empty() && result.failedPath.view() != result.source.view())
+            text += quoted(result.failedPath) + ": ";
+        text += result.reason;
+        if (result.move) text += ". The original was kept.";
+        return text;
+    }
+    const size_t count = result.leftBehind.size();
+    return "Moved " + quoted(result.source) + " to " + quoted(result.destination) + ", but " +
+           std::to_string(count) + (count == 1 ? " entry" : " entries") +
+           " it had not copied stayed behind, such as " + quoted(result.leftBehind.front()) + ".";
+}
+
+} // namespace
+
+void ZRFileBrowser::setStatusText(std::string_view text) {
+    statusText = qk::ImmutableString(text);
+    statusChanged.emit(statusText);
+}
+
+void ZRFileBrowser::onTransferReported(const FileTransferResult& result) {
+    setStatusText(describeTransfer(result));
+}
+
 // ---- Rename and new entries --------------------------------------------------------------------
 
 void ZRFileBrowser::renameSelected() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "file_browser/file_tree_ops.h"
 #include "file_browser/item_node_file_browser.h"
 #include "qk/container/signal.h"
 #include "zr/model/item_source_array_list.h"
@@ -96,9 +97,13 @@ public:
                       bool overwrite);
     void onTransferComplete(const FilePath& destination, bool removeSourceNode, const FilePath& source,
                             bool ok);
-    // A background copy or move that did not complete (source, destination).
-    // A move that failed has left its source where it was.
-    qk::Signal<const FilePath&, const FilePath&> transferFailed;
+    // A finished background transfer: the tree follows, a source folder
+    // that kept entries stays and is listed again, and what went wrong or
+    // stayed behind is reported.
+    void applyTransferResult(const FileTransferResult& result, bool removeSourceNode);
+    // A background copy or move that failed (its source is where it was),
+    // or a move that left entries behind.
+    qk::Signal<const FileTransferResult&> transferReported;
 
     // ---- Watching ----------------------------------------------------------------------
     void onDirsChanged(std::span<const qk::ImmutableString> paths);

@@ -160,6 +160,9 @@ void ItemSourceFileBrowser::transferInto(const ItemIndex& targetIndex,
     for (const qk::ImmutableString& text : paths) {
         // Outside input: anything may arrive here, so the plan checks it all.
         if (!planTransfer(targetPath, text.view(), move, overwrite, &infoOf, plan)) continue;
+        // The plan compares paths as text; through a link the target may
+        // still lie inside the folder.
+        if (plan.info.type == FileInfo::Directory && folderHoldsPath(plan.source, targetPath)) continue;
         const FilePath& source = plan.source;
         const FilePath& destination = plan.destination;
         bool removeSourceNode = false;
@@ -183,10 +186,7 @@ void ItemSourceFileBrowser::transferInto(const ItemIndex& targetIndex,
 
 void ItemSourceFileBrowser::onTransferComplete(const FilePath& destination, bool removeSourceNode,
                                                const FilePath& source, bool ok) {
-    if (!ok) {
-        transferFailed.emit(source, destination);
-        return;
-    }
+    if (!ok) return;
     if (removeSourceNode) {
         if (Node* node = findNodeExact(source)) {
             if (node->isDir() && FileSystemWatcher::isSupported()) unwatchDirSubtree(bareOf(source).view());
@@ -207,6 +207,16 @@ void ItemSourceFileBrowser::onTransferComplete(const FilePath& destination, bool
         return;
     }
     insertNodeSorted(parent, makeNodeForPath(bare));
+}
+
+void ItemSourceFileBrowser::applyTransferResult(const FileTransferResult& result, bool removeSourceNode) {
+    const bool sourceStays = !result.leftBehind.empty();
+    onTransferComplete(result.destination, removeSourceNode && !sourceStays, result.source, result.ok);
+    if (sourceStays) {
+        Node* kept = findNodeExact(result.source);
+        if (kept != nullptr && kept->isDir() && isDirLoaded(kept)) loader->submitReconcile(kept);
+    }
+    if (!result.ok || sourceStays) transferReported.emit(result);
 }
 
 } // namespace zr

@@ -1,5 +1,6 @@
 #include "file_browser/file_listing.h"
 #include "file_browser/file_name_order.h"
+#include "file_browser/file_source_loader.h"
 #include "file_browser/zr_item_source_file_browser.h"
 #include "zr/file/virtual_file_system.h"
 
@@ -166,6 +167,8 @@ ItemSourceFileBrowser::Node* ItemSourceFileBrowser::makeNodeForPath(const FilePa
 ItemIndex ItemSourceFileBrowser::insertNodeSorted(Node* folder, Node* node) {
     if (folder == nullptr || node == nullptr) return ItemIndex::kInvalidIndex;
     if (!passesVisibility(node) || (folder->state & (Node::kNotLoaded | Node::kLoading)) != 0) {
+        // A node moved here may still be listing itself or a folder below.
+        loader->forgetSubtree(node);
         delete node;
         return ItemIndex::kInvalidIndex;
     }
@@ -275,6 +278,7 @@ void ItemSourceFileBrowser::deleteItem(const ItemIndex& index, bool quiet) {
     Node* parent = node->parent;
     if (parent->childAt(index.row) != node) return;
     const bool isFolderRow = index.row < parent->dirs.getCount();
+    loader->forgetSubtree(node);
     if (!quiet) invokeBeforeItemsRemove(nodeIndex(parent), RowRemoval{{index.row, index.row}});
     qk::ListAutoDeleteOf<Node>& list = parent->listFor(isFolderRow);
     delete list.remove(isFolderRow ? index.row : index.row - parent->dirs.getCount());
@@ -292,6 +296,9 @@ void ItemSourceFileBrowser::deleteAllItems() {
     Node& root = getRootItem();
     if (root.childCount() == 0) return;
     invokeBeforeSourceReset();
+    // No listing may go on writing into the nodes that go now, nor add rows
+    // to a root that is to be listed anew.
+    cancelEverything();
     deleteRootChildren();
     root.state = Node::kNotLoaded;
     invokeAfterSourceReset();

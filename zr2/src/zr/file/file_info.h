@@ -34,6 +34,15 @@ struct FileInfo {
     bool isPresent() const { return type > NotFound && type != Other; }
 };
 
+// The object a path reaches on its device: two paths with equal identities
+// are one file or folder, whatever links or mounts lie between them.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
 enum class FileMode : uint8_t { None = 0, Read = 1, Write = 2, ReadWrite = 3 };
 
 // Kind of an open file, as answered by getVirtualFileType.

@@ -18,4 +18,12 @@ bool FileSystemFileSystemI::syncFolder(std::string_view) {
     return true;
 }
 
+bool FileSystemFileSystemI::isLink(std::string_view) const {
+    return false;
+}
+
+bool FileSystemFileSystemI::getFileIdentity(std::string_view, FileIdentity&) const {
+    return false;
+}
+
 } // namespace zr

@@ -35,6 +35,12 @@ public:
     // kinds that keep nothing on a device answer true.
     virtual bool syncFolder(std::string_view path);
     virtual FileInfo getFileInfo(std::string_view path) const = 0;
+    // True when the path itself is a symbolic link, also one that points
+    // nowhere (getFileInfo follows links and answers such a one as absent).
+    virtual bool isLink(std::string_view path) const;
+    // Which object the path reaches, links followed; false when this file
+    // system cannot tell.
+    virtual bool getFileIdentity(std::string_view path, FileIdentity& out) const;
     virtual FilePath getSpecialDirectory(SpecialDirectory which) const = 0;
     virtual bool iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const = 0;
     virtual bool iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const = 0;

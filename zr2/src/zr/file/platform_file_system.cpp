@@ -136,8 +136,11 @@ bool PosixFile::commit() {
     // A full disk or a failing device often shows only here, when the
     // buffer is written back, not in the write calls before.
     bool ok = std::fflush(stream_) == 0 && fsync(fileno(stream_)) == 0;
+    const int firstError = errno;
     ok = std::fclose(stream_) == 0 && ok;
     stream_ = nullptr;
+    // The caller reports why: the first refusal, not what closing said after it.
+    if (!ok && firstError != 0) errno = firstError;
     return ok;
 }
 
@@ -232,6 +235,19 @@ bool PlatformFileSystem::renameNoReplace(std::string_view from, std::string_view
 
 FileSystemFileI* PlatformFileSystem::openWriteNew(std::string_view path) {
     return openStream(path, "wbx");
+}
+
+bool PlatformFileSystem::isLink(std::string_view path) const {
+    struct stat st;
+    return lstat(TerminatedPath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool PlatformFileSystem::getFileIdentity(std::string_view path, FileIdentity& out) const {
+    struct stat st;
+    if (stat(TerminatedPath(path).c_str(), &st) != 0) return false;
+    out.device = uint64_t(st.st_dev);
+    out.inode = uint64_t(st.st_ino);
+    return true;
 }
 
 FileInfo PlatformFileSystem::getFileInfo(std::string_view path) const {

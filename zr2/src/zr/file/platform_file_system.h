@@ -80,6 +80,8 @@ public:
     FileSystemFileI* openWriteNew(std::string_view path) override;
     bool syncFolder(std::string_view path) override;
     FileInfo getFileInfo(std::string_view path) const override;
+    bool isLink(std::string_view path) const override;
+    bool getFileIdentity(std::string_view path, FileIdentity& out) const override;
     FilePath getSpecialDirectory(SpecialDirectory which) const override;
     bool iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const override;
     bool iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const override;

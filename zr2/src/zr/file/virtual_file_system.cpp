@@ -8,6 +8,7 @@
 #include "zr/file/zip_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace zr {
@@ -123,7 +124,26 @@ bool VirtualFileSystem::fileExists(std::string_view path) const {
 
 bool VirtualFileSystem::deleteFile(std::string_view path) {
     FileSystemFileSystemI* fs = findPresent(path);
+    // A link that points nowhere is no file to the lookup above, yet it is
+    // there and goes as a link.
+    if (fs == nullptr) fs = findLink(path);
     return fs == nullptr || fs->deleteFile(path);
+}
+
+FileSystemFileSystemI* VirtualFileSystem::findLink(std::string_view path) const {
+    for (auto it = state_.fileSystems.rbegin(); it != state_.fileSystems.rend(); ++it)
+        if (it->fileSystem->isLink(path)) return it->fileSystem;
+    return nullptr;
+}
+
+bool VirtualFileSystem::isLink(std::string_view path) const {
+    return findLink(path) != nullptr;
+}
+
+bool VirtualFileSystem::getFileIdentity(std::string_view path, FileIdentity& out) const {
+    for (auto it = state_.fileSystems.rbegin(); it != state_.fileSystems.rend(); ++it)
+        if (it->fileSystem->getFileIdentity(path, out)) return true;
+    return false;
 }
 
 bool VirtualFileSystem::deleteDir(std::string_view path) {
@@ -157,26 +177,45 @@ bool VirtualFileSystem::syncFolder(std::string_view path) {
 
 bool VirtualFileSystem::copyFile(std::string_view from, std::string_view to, bool overwrite) {
     if (from == to) return true;
-    if (!overwrite && fileExists(to)) return false;
+    if (!overwrite && fileExists(to)) {
+        errno = EEXIST;
+        return false;
+    }
     std::unique_ptr<FileSystemFileI> source(openRead(from));
     if (!source) return false;
     std::unique_ptr<FileSystemFileI> destination(overwrite ? openWrite(to) : openWriteNew(to));
     if (!destination) return false;
     char buffer[kCopyChunkBytes];
     bool result = false;
+    int error = 0;
     for (;;) {
         size_t got = source->read(buffer, 1, sizeof buffer);
         if (got == 0) {
             result = source->atEnd();
+            if (!result) error = errno != 0 ? errno : EIO;
             break;
         }
         if (destination->write(buffer, 1, got) < got) {
+            error = errno != 0 ? errno : EIO;
             result = false;
             break;
         }
     }
     source.reset();
+    // The tail of the copy may still sit in a buffer: a full disk often
+    // refuses it only now, and a copy is whole only once it is on the device.
+    errno = 0;
+    if (!destination->commit() && result) {
+        error = errno != 0 ? errno : EIO;
+        result = false;
+    }
     destination.reset();
+    if (!result) {
+        // What a failed copy wrote is not the file: it goes, so that nobody
+        // takes it for one.
+        deleteFile(to);
+        errno = error;
+    }
     return result;
 }
 

@@ -64,12 +64,19 @@ public:
     FileSystemFileI* openReadWrite(std::string_view path);
     FileInfo getFileInfo(std::string_view path) const;
     bool fileExists(std::string_view path) const;
+    // Also removes a link whose target is missing (the link, never its target).
     bool deleteFile(std::string_view path);
+    // See FileSystemFileSystemI::isLink and getFileIdentity.
+    bool isLink(std::string_view path) const;
+    bool getFileIdentity(std::string_view path, FileIdentity& out) const;
     bool deleteDir(std::string_view path);
     bool makeDir(std::string_view path);
     bool rename(std::string_view from, std::string_view to, bool overwrite);
     // See FileSystemFileSystemI::syncFolder; false when no file system holds the folder.
     bool syncFolder(std::string_view path);
+    // True only once every byte is on the destination's device (checked
+    // flush, sync and close). On failure the partial copy is removed and
+    // errno tells why.
     bool copyFile(std::string_view from, std::string_view to, bool overwrite);
     DirectoryIterator dirIterator(std::string_view path) const;
     FilePath getSpecialDirectory(SpecialDirectory which) const;
@@ -88,6 +95,7 @@ public:
 
 private:
     FileSystemFileSystemI* findPresent(std::string_view path) const;
+    FileSystemFileSystemI* findLink(std::string_view path) const;
 
     VirtualFileSystemPrivate& state_;
 };
