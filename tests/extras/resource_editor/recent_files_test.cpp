@@ -1,5 +1,6 @@
 #include "resource_editor/inicpp.h"
 #include "resource_editor/recent_files.h"
+#include "support/saved_file_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,17 @@ TEST_F(RecentFilesFile, TheSettingsFolderIsCreated) {
     RecentFiles back;
     readRecentFiles(FilePath(nested), back);
     EXPECT_EQ(paths(back), (std::vector<std::string>{"/a.zr2"}));
+}
+
+// The settings file is the user's: it may be a link into a folder of
+// dotfiles, be readable by others, and sit beside files of theirs.
+TEST(RecentFilesSettings, WritingKeepsTheUsersSettingsFileWhatItWas) {
+    RecentFiles files;
+    files.add(FilePath("/projects/panel.zr2"));
+    test::expectSaveKeepsTheUsersFile(
+        {"zrresourceeditor.ini", "; mine\n[recent]\nfile01=/old.zr2\n",
+         [&](const std::string& path) { return writeRecentFiles(FilePath(path), files); },
+         {".temp.ini", "zrresourceeditor.ini.temp", ".zrresourceeditor.ini.tmp"}});
 }
 
 TEST(RecentFiles, AddMovesToTheFrontAndKeepsTen) {

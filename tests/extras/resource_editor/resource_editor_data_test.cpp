@@ -1,6 +1,7 @@
 #include "resource_editor/resource_editor_data.h"
 
 #include "support/runtime_fixture.h"
+#include "support/saved_file_checks.h"
 #include "zr/file/platform_file_system.h"
 #include "zr/file/virtual_file_system.h"
 #include "support/temp_path.h"
@@ -465,6 +466,17 @@ TEST_F(ResourceEditorDocument, SavingWritesTheSourceAndReloads) {
     EXPECT_FALSE(doc->saveFile(test::tempPath("no/such/folder/x.zr2")));
     EXPECT_EQ(doc->getFilePath().view(), path);
     std::remove(path.c_str());
+}
+
+TEST_F(ResourceEditorDocument, SavingKeepsTheUsersFileWhatItWas) {
+    doc->loadFromString(kPanel);
+    test::expectSaveKeepsTheUsersFile({"panel.zr2", "ZRLabel\n",
+                                       [this](const std::string& path) { return bool(doc->saveFile(path)); },
+                                       {"panel.zr2.temp", "panel.zr2.tmp", "panel.temp"}});
+    // A failure says why.
+    const ReplaceFileResult missing = doc->saveFile(test::tempPath("no/such/folder/x.zr2"));
+    EXPECT_EQ(missing.failedStep, ReplaceFileStep::Create);
+    EXPECT_EQ(missing.reason(), "creating the new file: No such file or directory");
 }
 
 TEST_F(ResourceEditorDocument, ChangesOnDiskAreNoticedAgainstWhatWasReadOrWritten) {

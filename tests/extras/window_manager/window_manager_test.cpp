@@ -9,6 +9,7 @@
 #include "zr/file/temp_dir.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/resource/parser/zr_node.h"
+#include "support/saved_file_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,15 @@ TEST_F(WindowManagerFileTest, LayoutsFileRoundTripsThroughATemporaryFile) {
     EXPECT_EQ(other.getLastWindowSetId(), makeZRID("Editing"));
     EXPECT_EQ(other.getWindowSetAt(0)->toString(other.getRegistry()).toString(),
               manager->getWindowSetAt(0)->toString(manager->getRegistry()).toString());
+}
+
+TEST_F(WindowManagerFileTest, SavingLayoutsKeepsTheUsersFileWhatItWas) {
+    show(design)->dockTo(dock);
+    layout();
+    manager->saveCurrentWindowSet("Editing");
+    test::expectSaveKeepsTheUsersFile({"layouts.txt", "layouts\n",
+                                       [this](const std::string& path) { return manager->writeWindowSetsToFile(path); },
+                                       {"layouts.txt.tmp", "layouts.txt.temp", "layouts.txt.bad"}});
 }
 
 TEST_F(WindowManagerFileTest, LayoutsFileProblemsLoseNothing) {

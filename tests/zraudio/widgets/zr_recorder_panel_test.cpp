@@ -229,6 +229,53 @@ TEST_F(RecorderPanelTest, TakesInOneSecondGetNumberedNamesAndOverwriteNothing) {
     EXPECT_EQ(dir.read("Recording " + stampAt(now) + "_2.wav"), "second");
 }
 
+// Two recorders over one folder started within one second, as two
+// instances of the instrument may be: each worker makes the file of its own
+// take, so neither take is written into the other's file.
+TEST(RecorderPanelConcurrent, TwoRecordersStartedInOneSecondNeverShareATakeFile) {
+    PlatformFiles platformFiles;
+    TempFolder dir;
+    constexpr int kRounds = 8;
+    std::vector<std::string> made;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        AudioTap taps[2];
+        ZRRecorderPanel panels[2];
+        for (int i = 0; i < 2; ++i) {
+            taps[i].sampleRate = 48000.0;
+            panels[i].setAudioSource(&taps[i]);
+            panels[i].setFolder(dir.root);
+        }
+        // Back to back, before either worker has made its file.
+        ASSERT_TRUE(panels[0].startRecording());
+        ASSERT_TRUE(panels[1].startRecording());
+        for (ZRRecorderPanel& p : panels) p.settle();
+        ASSERT_EQ(panels[0].workerState(), Running::Recording);
+        ASSERT_EQ(panels[1].workerState(), Running::Recording);
+        // Each take gets samples of its own level.
+        std::vector<float> sent[2];
+        for (int i = 0; i < 2; ++i) {
+            std::vector<float> level(240, i == 0 ? 0.25f : -0.5f);
+            float const* channels[2] = {level.data(), level.data()};
+            for (int b = 0; b < 4; ++b) taps[i].record(channels, 2, 240);
+            sent[i].assign(4u * 240u * 2u, level[0]);
+        }
+        for (ZRRecorderPanel& p : panels) p.stopRecording();
+        for (ZRRecorderPanel& p : panels) p.settle();
+        std::string const first = panels[0].currentPath().toString();
+        std::string const second = panels[1].currentPath().toString();
+        ASSERT_FALSE(first.empty());
+        ASSERT_NE(first, second) << "both takes went to one file";
+        EXPECT_EQ(readFloatTake(first), sent[0]);
+        EXPECT_EQ(readFloatTake(second), sent[1]);
+        made.push_back(first);
+        made.push_back(second);
+    }
+    size_t files = 0;
+    for (auto const& entry : fs::directory_iterator(dir.root)) files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, made.size());
+}
+
 TEST_F(RecorderPanelTest, NothingRecordsWithoutSourceFolderOrRate) {
     ZRRecorderPanel bare;
     EXPECT_FALSE(bare.startRecording());

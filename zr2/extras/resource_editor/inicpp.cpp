@@ -1,5 +1,7 @@
 #include "resource_editor/inicpp.h"
 
+#include "zr/file/replace_file.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -59,16 +61,6 @@ bool keyReadsBack(std::string_view key) {
 }
 
 bool valueReadsBack(std::string_view value) { return value.find_first_of("\r\n") == std::string_view::npos; }
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(size_t(n));
-    }
-    return true;
-}
 
 } // namespace
 
@@ -287,24 +279,6 @@ bool IniManager::rewriteText(std::string_view text, const ini& parsed, std::stri
     return true;
 }
 
-bool IniManager::replaceFile(const std::string& text) const {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    // A name of our own in the same folder, so the rename never crosses
-    // file systems and never meets another writer's file.
-    std::string temp = folder + "/." + name + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool IniManager::set(std::string_view sectionName, std::string_view key, std::string_view value,
                      std::string_view comment) {
     if (path.empty()) return false;
@@ -314,7 +288,7 @@ bool IniManager::set(std::string_view sectionName, std::string_view key, std::st
     parseText(text, contents);
     std::string rewritten;
     if (!rewriteText(text, contents, sectionName, key, value, comment, rewritten)) return false;
-    if (!replaceFile(rewritten)) return false;
+    if (!zr::replaceFile(path, rewritten)) return false;
     parse();
     return true;
 }

@@ -6,9 +6,10 @@
 
 // A reader and writer for small INI files that people also edit by hand.
 // Writing one key re-reads the file first and rewrites it line by line, so
-// comments, order, unknown keys and line endings survive; the new file goes
-// to a fresh temporary file in the same folder, which replaces the old one
-// only once it is completely written.
+// comments, order, unknown keys and line endings survive (a file written
+// with "\r\n" keeps them, a last line without a break stays so); the file is
+// saved with zr::replaceFile, so a link stays a link, the permission bits
+// stay, and the old file goes only once the new one is complete.
 //
 // Not thread-safe; the file is not locked against other writers.
 namespace inicpp {
@@ -121,7 +122,6 @@ public:
 
 private:
     bool readFile(std::string& out) const;
-    bool replaceFile(const std::string& text) const;
 
     ini contents;
     std::string path;

@@ -196,23 +196,16 @@ void ResourceEditorData::loadFromString(std::string_view text) {
     clearObsoleteWidgets();
 }
 
-bool ResourceEditorData::saveFile(std::string_view requested) {
+ReplaceFileResult ResourceEditorData::saveFile(std::string_view requested) {
     // The path may be a view of the document's own path text.
     const std::string path(requested);
-    // A failed write must not leave a cut-off file where the old one was.
-    const std::string temp = std::string(path) + ".temp";
-    File file;
-    if (!file.openWrite(FilePath(temp))) return false;
-    const bool written = file.write(source.view()) == source.size();
-    if (!file.commit() || !written || !File::rename(temp, path, true)) {
-        File::deleteFile(temp);
-        return false;
-    }
+    const ReplaceFileResult saved = replaceFile(path, source.view());
+    if (!saved) return saved;
     filePath = qk::ImmutableString(path);
     diskPath = filePath;
     rememberDiskBytes(source.view());
     modified = false;
-    return true;
+    return saved;
 }
 
 void ResourceEditorData::rememberDiskBytes(std::string_view bytes) {

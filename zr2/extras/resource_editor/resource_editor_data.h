@@ -6,6 +6,7 @@
 #include "resource_editor/button_glyphs.h"
 #include "resource_editor/node_reconcile.h"
 #include "resource_editor/property_writer.h"
+#include "zr/file/replace_file.h"
 #include "zr/resource/parser/zr_node.h"
 #include "zr/resource/property/property_context.h"
 #include "zr/text/style_edit.h"
@@ -92,9 +93,10 @@ public:
     // ---- Loading and saving ------------------------------------------------------
     bool loadFile(std::string_view path);
     void loadFromString(std::string_view text);
-    // Writes a temporary file beside path and renames it over path; false,
-    // with nothing changed, when any step fails.
-    bool saveFile(std::string_view path);
+    // Saves over path as replaceFile does (through links, keeping the file's
+    // permission bits); a failure changes nothing, here or on disk, and says
+    // why.
+    ReplaceFileResult saveFile(std::string_view path);
     // Whether the file at path holds other bytes than this document last
     // read from or wrote to it there; false when nothing is there, or the
     // document never had that path.

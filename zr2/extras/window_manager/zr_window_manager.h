@@ -129,8 +129,8 @@ public:
     qk::ImmutableString makeUniqueWindowSetName() const;
 
     void writeWindowSets(ZRNode& node) const;
-    // Writes through a temporary file renamed over the old one, so an
-    // interrupted write never leaves half a file; false when it failed.
+    // Saves as replaceFile does: through links, with the file's permission
+    // bits, never half a file; false when it failed.
     bool writeWindowSetsToFile(std::string_view path) const;
     void readWindowSets(ZRNode& node, bool applyActive);
     // A file that exists but cannot be read, or holds no list of sets, is

@@ -3,7 +3,7 @@
 #include "window_manager/zr_window_manager.h"
 
 #include "zr/file/file.h"
-#include "zr/file/file_path.h"
+#include "zr/file/replace_file.h"
 #include "zr/resource/parser/zr_node.h"
 
 #include <string>
@@ -36,15 +36,7 @@ bool WindowManager::writeWindowSetsToFile(std::string_view path) const {
     writeWindowSets(node);
     qk::ImmutableString text;
     node.writeString(text);
-    const std::string temporary = std::string(path) + ".tmp";
-    File file;
-    if (!file.openWrite(FilePath(temporary))) return false;
-    const bool written = file.write(text.view()) == text.size();
-    if (!file.commit() || !written || !File::rename(temporary, path, true)) {
-        File::deleteFile(temporary);
-        return false;
-    }
-    return true;
+    return replaceFile(path, text.view()).ok();
 }
 
 void WindowManager::readWindowSets(ZRNode& node, bool applyActive) {

@@ -3,6 +3,8 @@
 #include "zr/file/directory_iterator.h"
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
+#include "zr/file/file_system_file_i.h"
+#include "zr/file/virtual_file_system.h"
 #include "zr/runtime/context_services.h"
 #include "zr/runtime/zr_system.h"
 #include "zraudio/device/multi_client_thread.h"
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <ctime>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -48,6 +51,33 @@ std::string_view cleanTakeName(std::string_view name) {
     for (char const c : name)
         if (uint8_t(c) < 32 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) return {};
     return name;
+}
+
+// The most numbered names tried for one take before giving up.
+constexpr int kMaxTakeNumber = 10000;
+
+// Makes an empty file for a take at path, or at path with "_2", "_3" and so
+// on before its extension while those exist. The name is taken by creating
+// the file exclusively: another recorder starting in the same second, in
+// this process or another, can never be given the same file. Empty when no
+// file could be made (the folder cannot be written).
+qk::ImmutableString claimTakeFile(std::string_view path) {
+    FilePath const parent(FilePath(path).getParent());
+    if (!parent.empty()) makeDirTree(parent);
+    size_t const slash = path.find_last_of('/');
+    size_t const dot = path.rfind('.');
+    bool const hasExtension = dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash + 1);
+    std::string_view const stem = hasExtension ? path.substr(0, dot) : path;
+    std::string_view const extension = hasExtension ? path.substr(dot) : std::string_view();
+    VirtualFileSystem& files = VirtualFileSystem::instance();
+    std::string candidate(path);
+    for (int n = 2; n <= kMaxTakeNumber; ++n) {
+        if (std::unique_ptr<FileSystemFileI> made{files.openWriteNew(candidate)}) return qk::ImmutableString(candidate);
+        // Anything but a name in use ends the search.
+        if (!files.fileExists(candidate)) return {};
+        candidate = std::string(stem) + "_" + std::to_string(n) + std::string(extension);
+    }
+    return {};
 }
 
 std::string_view fileNameOf(std::string_view path) {
@@ -146,6 +176,11 @@ void ZRRecorderPanel::endTake() {
     runningSource->setRecorder(nullptr);
     recorder->stopRecording();
     runningSource = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(requestMutex);
+        finishedTake = runningPath;
+    }
+    runningPath = qk::ImmutableString();
     takeFinished.store(1, std::memory_order_release);
 }
 
@@ -164,12 +199,17 @@ bool ZRRecorderPanel::startTakeNow(qk::ImmutableString const& path, VisualizerAu
     if (!canRecordFrom(source)) return false;
     if (!recorder) recorder = std::make_unique<AudioRecorder>();
     recorder->onAudioStart(roundedRate(source), int(source->getNumChannels()));
-    FilePath file(path);
-    if (!recorder->startRecording(file)) return false;
-    if (!source->setRecorder(recorder.get())) {
-        recorder->stopRecording();
+    qk::ImmutableString const claimed = claimTakeFile(path.view());
+    if (claimed.empty()) return false;
+    FilePath file(claimed);
+    bool const started = recorder->startRecording(file);
+    if (!started || !source->setRecorder(recorder.get())) {
+        if (started) recorder->stopRecording();
+        // Only this take ever had the file, and it holds nothing yet.
+        File::deleteFile(claimed.view());
         return false;
     }
+    runningPath = claimed;
     runningSource = source;
     setWorkerState(Running::Recording);
     return true;
@@ -206,6 +246,11 @@ bool ZRRecorderPanel::startPlaybackNow(qk::ImmutableString const& path, Visualiz
 
 void ZRRecorderPanel::follow() {
     if (takeFinished.exchange(0, std::memory_order_acq_rel) != 0) {
+        {
+            // The worker's name for the take: the one asked for, or a numbered one.
+            std::lock_guard<std::mutex> lock(requestMutex);
+            if (!finishedTake.empty()) takePath = finishedTake;
+        }
         refreshTakes();
         selectPath(takePath);
     }
@@ -266,11 +311,9 @@ void ZRRecorderPanel::refreshTakes() {
 
 bool ZRRecorderPanel::startRecording() {
     if (recording || playing || folder.empty() || !canRecordFrom(audioSource)) return false;
-    std::string const stamp = timeStamp();
-    std::string const base = folder.toString() + "/" + takePrefix.toString() + " " + stamp;
-    std::string path = base + ".wav";
-    for (int n = 2; File::fileExists(path); ++n) path = base + "_" + std::to_string(n) + ".wav";
-    takePath = qk::ImmutableString(path);
+    // The worker makes the file when the take starts, numbering the name
+    // when this one is taken by then.
+    takePath = qk::ImmutableString(folder.toString() + "/" + takePrefix.toString() + " " + timeStamp() + ".wav");
     recording = true;
     ask(Running::Recording, takePath);
     sync();

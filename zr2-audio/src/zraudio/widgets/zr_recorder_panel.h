@@ -163,9 +163,12 @@ private:
     std::atomic<uint8_t> state{0};
     std::atomic<uint32_t> handledGeneration{0};
     std::atomic<uint8_t> takeFinished{0};
+    // The file of the take the worker closed last (under requestMutex).
+    qk::ImmutableString finishedTake;
     std::atomic<double> lengthSeconds{0.0};
 
-    // Owned by the worker while it runs a job.
+    // Owned by the worker while it runs a job. The path of the take or
+    // the file played.
     qk::ImmutableString runningPath;
     VisualizerAudioSource* runningSource = nullptr;
     std::unique_ptr<AudioRecorder> recorder;

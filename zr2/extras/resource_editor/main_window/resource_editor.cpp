@@ -437,7 +437,10 @@ void ResourceEditor::saveFile(std::string_view path) {
 }
 
 void ResourceEditor::writeFile(std::string_view path) {
-    if (!ownDocument.saveFile(path)) {
+    if (const ReplaceFileResult saved = ownDocument.saveFile(path); !saved) {
+        // The dialog names the file; the log keeps the reason.
+        ZRSystem::getLogger().logPrintf(LogLevel::Warning, "Resource editor: could not save \"{}\": {}", path,
+                                        saved.reason());
         showError("Error Saving File", "save", path);
         return;
     }

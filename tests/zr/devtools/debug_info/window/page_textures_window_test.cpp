@@ -1,6 +1,9 @@
 #include "page_window.h"
 
+#include "support/saved_file_checks.h"
+
 #include "vg/util/fons_atlas.h"
+#include "zr/containers/zr_message_dialog.h"
 #include "zr/containers/zr_popup_window.h"
 #include "zr/controls/menu/zr_menu_window.h"
 #include "zr/controls/value/zr_color_picker.h"
@@ -127,6 +130,39 @@ TEST_F(PageTexturesWindow, SavedAtlasDecodesToTheAtlasPixels) {
     std::remove(path.c_str());
 
     EXPECT_FALSE(zr::PageTextures::saveAtlas("/nonexistent-folder/atlas.png"));
+}
+
+// Saving over a picture already there: a full disk once cut a 200,000-byte
+// file to 4,096 bytes and said nothing.
+TEST_F(PageTexturesWindow, SavingTheAtlasKeepsTheFileItReplaces) {
+    zr::test::expectSaveKeepsTheUsersFile({"atlas.png", std::string(200000, 'p'),
+                                           [](const std::string& path) { return zr::PageTextures::saveAtlas(path); },
+                                           {"atlas.png.temp", "atlas.png.tmp"}});
+}
+
+TEST_F(PageTexturesWindow, AnAtlasThatCannotBeSavedIsShown) {
+    const auto shownDialog = [this]() -> zr::ZRMessageDialog* {
+        for (zr::ZRWidget* c = viewport->root->getFirstChild(); c != nullptr; c = c->getNextSibling())
+            if (auto* d = zr::typedCast<zr::ZRMessageDialog>(c); d != nullptr && !d->isDying()) return d;
+        return nullptr;
+    };
+    page->saveAtlasAndReport(::testing::TempDir() + "atlas.png");
+    settle();
+    EXPECT_EQ(shownDialog(), nullptr) << "a save that worked shows nothing";
+    std::remove((::testing::TempDir() + "atlas.png").c_str());
+
+    page->saveAtlasAndReport("/nonexistent-folder/atlas.png");
+    settle();
+    zr::ZRMessageDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr) << saveLastFrame("no_dialog");
+    auto* message = dialog->findWidget<zr::ZRLabel>(zr::ZRMessageDialog::kMessageFieldId);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->getText().toString(),
+              "Could not save the atlas to '/nonexistent-folder/atlas.png': creating the new file: No such file or "
+              "directory");
+    std::string whyNot;
+    EXPECT_FALSE(zr::PageTextures::saveAtlas("/nonexistent-folder/atlas.png", &whyNot));
+    EXPECT_EQ(whyNot, "creating the new file: No such file or directory");
 }
 
 TEST_F(PageTexturesWindow, ListFollowsTexturesMadeAndFreed) {

@@ -10,6 +10,8 @@
 #include "zr/devtools/debug_info/pages/first_selected_index.h"
 #include "zr/devtools/debug_info/pages/texture_background_button.h"
 #include "zr/devtools/debug_info/pages/texture_viewer.h"
+#include "zr/containers/message_dialog.h"
+#include "zr/file/replace_file.h"
 #include "zr/graphics/image/image_writer.h"
 #include "zr/list/zr_list_view.h"
 #include "zr/runtime/context.h"
@@ -105,13 +107,6 @@ constexpr const char* kContent = "WindowInfo\n"
                                  "\t\t\t\t\tpref-width 200\n"
                                  "\t\t\t\t\tmin-width 50\n";
 
-bool writeFile(std::string_view path, const std::vector<char>& bytes) {
-    std::FILE* file = std::fopen(std::string(path).c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
 } // namespace
 
 PageTextures::PageTextures() {
@@ -185,21 +180,42 @@ void PageTextures::selectShownTexture() {
     setFlag(wflag::kEventsSuspended, blocked);
 }
 
-bool PageTextures::saveAtlas(std::string_view path) {
+bool PageTextures::saveAtlas(std::string_view path, std::string* whyNot) {
+    auto fail = [whyNot](std::string reason) {
+        if (whyNot != nullptr) *whyNot = std::move(reason);
+        return false;
+    };
     const FonsAtlas* atlas = ZRSystem::getTextureAtlas();
-    if (atlas == nullptr || atlas->data == nullptr || atlas->width() <= 0 || atlas->height() <= 0) return false;
+    if (atlas == nullptr || atlas->data == nullptr || atlas->width() <= 0 || atlas->height() <= 0)
+        return fail("there is no texture atlas");
     const int channels = atlas->format == FonsAtlas::RGBA8 ? 4 : 1;
     std::vector<char> png;
-    if (!encodePng(atlas->data, atlas->width(), atlas->height(), channels, png, PngSpeed::Default)) return false;
-    return writeFile(path, png);
+    if (!encodePng(atlas->data, atlas->width(), atlas->height(), channels, png, PngSpeed::Default))
+        return fail("the atlas could not be encoded");
+    // Saved beside the old file and renamed over it: a full disk must not
+    // leave a cut-off picture where a whole one was.
+    const ReplaceFileResult saved = replaceFile(path, std::string_view(png.data(), png.size()));
+    return saved ? true : fail(saved.reason());
+}
+
+void PageTextures::saveAtlasAndReport(std::string_view path) {
+    std::string whyNot;
+    if (saveAtlas(path, &whyNot)) return;
+    MessageDialog dialog(MessageDialogKind::Ok);
+    dialog.title = qk::ImmutableString("Save Atlas Texture");
+    dialog.message = qk::formatImmutable("Could not save the atlas to '{}': {}", path, whyNot);
+    dialog.show(this);
 }
 
 void PageTextures::openSaveAtlasDialog() {
     FileDialog dialog(FileDialogKind::Save);
     dialog.setTitle(qk::ImmutableString("Save Atlas Texture"));
     dialog.addFilter(FileDialogFilter{qk::ImmutableString("Png files"), qk::ImmutableString("png")});
-    dialog.open(this, qk::Function<void(const qk::ImmutableString&)>(
-                          [](const qk::ImmutableString& path) { saveAtlas(path.view()); }));
+    WidgetSafePtr self(this);
+    dialog.open(this, qk::Function<void(const qk::ImmutableString&)>([self](const qk::ImmutableString& path) {
+                    if (auto* page = typedCast<PageTextures>(self.get())) page->saveAtlasAndReport(path.view());
+                    else saveAtlas(path.view());
+                }));
 }
 
 void PageTextures::setZoomFromSlider(double position, qk::Vec2T<int> anchor) {

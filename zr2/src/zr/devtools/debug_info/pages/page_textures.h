@@ -6,6 +6,7 @@
 #include "zr/devtools/debug_info/pages/texture_source.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace zr {
@@ -32,9 +33,12 @@ public:
     void updateSource();
     void setTexture(uint16_t handle);
     uint16_t getShownTexture() const { return shownTexture; }
-    // The atlas's pixels as a PNG file with one channel per stored byte;
-    // false when there is no atlas or the file cannot be written.
-    static bool saveAtlas(std::string_view path);
+    // The atlas's pixels as a PNG file with one channel per stored byte,
+    // saved as replaceFile saves; false, with the reason in whyNot, when
+    // there is no atlas or the file cannot be written (the old file stays).
+    static bool saveAtlas(std::string_view path, std::string* whyNot = nullptr);
+    // saveAtlas, telling the user in a message over the page when it fails.
+    void saveAtlasAndReport(std::string_view path);
     void openSaveAtlasDialog();
     void doubleTap();
     void pinchZoomEnded();

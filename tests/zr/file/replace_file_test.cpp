@@ -1,0 +1,251 @@
+// Saving over a file on the real disk: links stay links, permission bits
+// stay as they were, other files in the folder are never touched, and a
+// save that fails (a full disk among others) leaves the old file whole.
+#include "support/file_size_limit.h"
+#include "temp_dir.h"
+#include "zr/file/replace_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using zr::ReplaceFileResult;
+using zr::ReplaceFileStep;
+using zr::replaceFile;
+using zr::test::TempDir;
+
+mode_t permissionsOf(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : mode_t(-1);
+}
+
+// Every name under the folder, links and hidden files included.
+// Links are listed, never followed.
+void collectEntries(const fs::path& folder, const std::string& prefix, std::set<std::string>& names) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = prefix + entry.path().filename().string();
+        names.insert(name);
+        if (fs::is_directory(fs::symlink_status(entry.path()))) collectEntries(entry.path(), name + "/", names);
+    }
+}
+
+std::set<std::string> entriesUnder(const std::string& folder) {
+    std::set<std::string> names;
+    collectEntries(folder, "", names);
+    return names;
+}
+
+// The process's umask for one test.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+TEST(ReplaceFile, KeepsThePermissionBitsOfTheFileItReplaces) {
+    struct Case {
+        const char* what;
+        std::string name;
+        bool exists;
+        mode_t mode;   // of the old file
+        mode_t umask;
+        mode_t expect;
+    };
+    const Case cases[] = {
+        {"a shared file", "settings.ini", true, 0644, 022, 0644},
+        {"a private file", "settings.ini", true, 0600, 022, 0600},
+        {"bits the umask would take", "layouts.txt", true, 0664, 022, 0664},
+        {"group read only", "atlas.png", true, 0640, 077, 0640},
+        {"an executable", "run.sh", true, 0755, 022, 0755},
+        {"a name near the length limit", std::string(250, 'n'), true, 0600, 022, 0600},
+        {"a new file under a usual umask", "new.zr2", false, 0, 022, 0644},
+        {"a new file under a strict umask", "new.zr2", false, 0, 077, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir / c.name;
+        if (c.exists) {
+            dir.write(c.name, "old bytes");
+            ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        }
+        ScopedUmask mask(c.umask);
+        const ReplaceFileResult result = replaceFile(path, "new bytes");
+        ASSERT_TRUE(result.ok()) << result.reason();
+        EXPECT_EQ(dir.read(c.name), "new bytes");
+        EXPECT_EQ(permissionsOf(path), c.expect) << std::oct << permissionsOf(path);
+        EXPECT_EQ(entriesUnder(dir.path()), std::set<std::string>{c.name});
+    }
+}
+
+TEST(ReplaceFile, WritesThroughLinksAndLeavesThemLinks) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // name under the folder, link text
+        std::string saved;                                       // the path saved to
+        std::string real;                                        // the file that gets the bytes
+        bool realExists;
+    };
+    // "@" in a link text stands for the folder's absolute path.
+    const Case cases[] = {
+        {"a link beside its file", {{"a/link", "real.txt"}}, "a/link", "a/real.txt", true},
+        {"an absolute link into another folder", {{"a/link", "@/b/real.txt"}}, "a/link", "b/real.txt", true},
+        {"a relative link up a folder", {{"a/link", "../b/real.txt"}}, "a/link", "b/real.txt", true},
+        {"a chain of links", {{"a/first", "second"}, {"a/second", "../b/real.txt"}}, "a/first", "b/real.txt", true},
+        {"a link to a file still to be made", {{"a/link", "made.txt"}}, "a/link", "a/made.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.mkdir("a");
+        dir.mkdir("b");
+        if (c.realExists) {
+            dir.write(c.real, "old bytes");
+            ASSERT_EQ(::chmod((dir / c.real).c_str(), 0640), 0);
+        }
+        for (const auto& [name, text] : c.links) {
+            std::string target = text;
+            if (target.front() == '@') target = dir.path() + target.substr(1);
+            fs::create_symlink(target, dir / name);
+        }
+        const std::set<std::string> before = entriesUnder(dir.path());
+
+        const ReplaceFileResult result = replaceFile(dir / c.saved, "new bytes");
+        ASSERT_TRUE(result.ok()) << result.reason();
+        EXPECT_EQ(dir.read(c.real), "new bytes");
+        EXPECT_FALSE(fs::is_symlink(dir / c.real));
+        if (c.realExists) {
+            EXPECT_EQ(permissionsOf(dir / c.real), mode_t(0640));
+        }
+        for (const auto& [name, text] : c.links) {
+            ASSERT_TRUE(fs::is_symlink(dir / name)) << name << " was replaced by a file";
+            const std::string now = fs::read_symlink(dir / name).string();
+            EXPECT_TRUE(now == text || now == dir.path() + text.substr(1)) << now;
+        }
+        std::set<std::string> expected = before;
+        expected.insert(c.real);
+        EXPECT_EQ(entriesUnder(dir.path()), expected);
+    }
+}
+
+TEST(ReplaceFile, LeavesTheUsersOwnFilesBesideItAlone) {
+    TempDir dir;
+    // Names a save might have taken for its own file in passing.
+    const std::vector<std::string> theirs = {"settings.ini.temp", "settings.ini.tmp", ".temp.ini",
+                                             ".settings.ini.temp", "settings.ini~", ".settings.ini.part"};
+    for (const std::string& name : theirs) dir.write(name, "the user's own " + name);
+    dir.write("settings.ini", "old");
+    const std::set<std::string> before = entriesUnder(dir.path());
+    for (int round = 0; round < 3; ++round) {
+        const ReplaceFileResult result = replaceFile(dir / "settings.ini", "round " + std::to_string(round));
+        ASSERT_TRUE(result.ok()) << result.reason();
+    }
+    EXPECT_EQ(dir.read("settings.ini"), "round 2");
+    for (const std::string& name : theirs) EXPECT_EQ(dir.read(name), "the user's own " + name) << name;
+    EXPECT_EQ(entriesUnder(dir.path()), before);
+}
+
+// The child's answer packed into its exit code: the step, then errno.
+int packResult(const ReplaceFileResult& r) { return int(r.failedStep) * 32 + std::min(r.error, 31); }
+ReplaceFileResult unpackResult(int code) { return ReplaceFileResult{ReplaceFileStep(code / 32), code % 32}; }
+
+TEST(ReplaceFile, AFailedSaveLeavesTheOldFileWholeAndNothingElse) {
+    struct Case {
+        const char* what;
+        std::function<void(TempDir&)> prepare;
+        std::string saved;
+        std::function<ReplaceFileResult(const std::string& path, const std::string& bytes)> save;
+        ReplaceFileStep step;
+        int error;
+    };
+    auto plain = [](const std::string& path, const std::string& bytes) { return replaceFile(path, bytes); };
+    // A disk that fills up after 4096 bytes, in a child process.
+    auto fullDisk = [](const std::string& path, const std::string& bytes) {
+        const int code = zr::test::runWithFileSizeLimit(4096, [&] { return packResult(replaceFile(path, bytes)); });
+        EXPECT_GE(code, 0) << "the child did not exit";
+        return unpackResult(code < 0 ? 0 : code);
+    };
+    const Case cases[] = {
+        {"the disk fills up", [](TempDir&) {}, "kept.bin", fullDisk, ReplaceFileStep::Write, EFBIG},
+        {"the path is a folder", [](TempDir& d) { d.mkdir("folder"); }, "folder", plain, ReplaceFileStep::Resolve,
+         EISDIR},
+        {"the folder is missing", [](TempDir&) {}, "missing/kept.bin", plain, ReplaceFileStep::Create, ENOENT},
+        {"links in a loop",
+         [](TempDir& d) {
+             fs::create_symlink("loop-b", d / "loop-a");
+             fs::create_symlink("loop-a", d / "loop-b");
+         },
+         "loop-a", plain, ReplaceFileStep::Resolve, ELOOP},
+    };
+    const std::string old(200000, 'o');
+    const std::string replacement(200000, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("kept.bin", old);
+        ASSERT_EQ(::chmod((dir / "kept.bin").c_str(), 0600), 0);
+        c.prepare(dir);
+        const std::set<std::string> before = entriesUnder(dir.path());
+
+        const ReplaceFileResult result = c.save(dir / c.saved, replacement);
+        EXPECT_EQ(result.failedStep, c.step) << result.reason();
+        EXPECT_EQ(result.error, c.error) << result.reason();
+        EXPECT_FALSE(result.reason().empty());
+        EXPECT_EQ(dir.read("kept.bin"), old);
+        EXPECT_EQ(permissionsOf(dir / "kept.bin"), mode_t(0600));
+        EXPECT_EQ(entriesUnder(dir.path()), before);
+    }
+    EXPECT_EQ(unpackResult(packResult({ReplaceFileStep::Write, EFBIG})).reason(), "writing: File too large");
+    EXPECT_EQ(replaceFile("", "x").failedStep, ReplaceFileStep::Resolve);
+}
+
+// Writers saving the same file at once each write a file of their own, so
+// readers only ever find one writer's bytes, whole.
+TEST(ReplaceFileConcurrent, WritersSavingOneFileNeverMixTheirBytes) {
+    TempDir dir;
+    const std::string path = dir / "shared.ini";
+    constexpr int kWriters = 3;
+    constexpr int kSaves = 40;
+    constexpr size_t kBytes = 96 * 1024;
+    ASSERT_TRUE(replaceFile(path, std::string(kBytes, 'A')).ok());
+    std::atomic<int> failures{0};
+    std::atomic<int> writersLeft{kWriters};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            const std::string bytes(kBytes, char('B' + w));
+            for (int i = 0; i < kSaves; ++i)
+                if (!replaceFile(path, bytes).ok()) failures.fetch_add(1);
+            writersLeft.fetch_sub(1);
+        });
+    }
+    int torn = 0;
+    int reads = 0;
+    while (writersLeft.load() > 0 || reads == 0) {
+        const std::string now = dir.read("shared.ini");
+        ++reads;
+        if (now.size() != kBytes || std::count(now.begin(), now.end(), now.front()) != long(kBytes)) ++torn;
+    }
+    for (std::thread& t : writers) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_EQ(entriesUnder(dir.path()), std::set<std::string>{"shared.ini"});
+}
+
+} // namespace

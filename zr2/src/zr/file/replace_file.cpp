@@ -1,0 +1,189 @@
+#include "zr/file/replace_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zr {
+
+namespace {
+
+// The kernel's own limit on links followed in one lookup.
+constexpr int kMaxLinkHops = 40;
+// Room left in a file name for the unique part of the new file's name.
+constexpr size_t kMaxBaseBytes = 200;
+constexpr int kNameAttempts = 64;
+
+std::string_view folderOf(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+std::string_view nameOf(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool readLink(const std::string& path, size_t sizeHint, std::string& out) {
+    std::string text(sizeHint + 1, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
+        if (n < 0) return false;
+        if (size_t(n) < text.size()) {
+            out.assign(text.data(), size_t(n));
+            return true;
+        }
+        // The link grew since it was looked at.
+        text.resize(text.size() * 2);
+    }
+}
+
+// A name beside the target, hidden from listings; unique enough that the
+// exclusive create almost never has to try again.
+std::string candidateName(std::string_view target, unsigned attempt) {
+    static std::atomic<unsigned> counter{0};
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    char unique[64];
+    std::snprintf(unique, sizeof unique, ".%x-%x-%llx-%x.part", unsigned(::getpid()), counter.fetch_add(1),
+                  static_cast<unsigned long long>(ticks), attempt);
+    const std::string_view folder = folderOf(target);
+    std::string name;
+    if (!folder.empty()) {
+        name.append(folder);
+        if (name.back() != '/') name += '/';
+    }
+    name += '.';
+    name.append(nameOf(target).substr(0, kMaxBaseBytes));
+    name.append(unique);
+    return name;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(size_t(n));
+    }
+    return true;
+}
+
+const char* stepText(ReplaceFileStep step) {
+    switch (step) {
+    case ReplaceFileStep::Resolve: return "finding the file";
+    case ReplaceFileStep::Create: return "creating the new file";
+    case ReplaceFileStep::Write: return "writing";
+    case ReplaceFileStep::Sync: return "syncing";
+    case ReplaceFileStep::Close: return "closing";
+    case ReplaceFileStep::Rename: return "replacing the old file";
+    case ReplaceFileStep::None: break;
+    }
+    return "";
+}
+
+ReplaceFileResult failed(ReplaceFileStep step, int error) {
+    return ReplaceFileResult{step, error != 0 ? error : EIO};
+}
+
+} // namespace
+
+std::string ReplaceFileResult::reason() const {
+    if (ok()) return {};
+    return std::string(stepText(failedStep)) + ": " + std::strerror(error);
+}
+
+bool resolveSavedPath(std::string_view path, std::string& out) {
+    std::string current(path);
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat info;
+        if (::lstat(current.c_str(), &info) != 0) {
+            // Not there yet: a new file, or a link whose target is still to be made.
+            if (errno != ENOENT) return false;
+            out = std::move(current);
+            return true;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            out = std::move(current);
+            return true;
+        }
+        std::string target;
+        if (!readLink(current, size_t(info.st_size), target)) return false;
+        if (target.empty()) {
+            errno = ENOENT;
+            return false;
+        }
+        if (target.front() != '/') {
+            const std::string_view folder = folderOf(current);
+            if (!folder.empty()) target = std::string(folder) + (folder.back() == '/' ? "" : "/") + target;
+        }
+        current = std::move(target);
+    }
+    errno = ELOOP;
+    return false;
+}
+
+ReplaceFileResult replaceFile(std::string_view path, std::string_view bytes) {
+    std::string target;
+    if (path.empty()) return failed(ReplaceFileStep::Resolve, ENOENT);
+    if (!resolveSavedPath(path, target)) return failed(ReplaceFileStep::Resolve, errno);
+
+    struct stat old;
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    // Renaming over a folder, a device or a pipe would not save into it.
+    if (existed && !S_ISREG(old.st_mode))
+        return failed(ReplaceFileStep::Resolve, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+    // A new file gets what the process's umask leaves of the usual bits.
+    const mode_t mode = existed ? (old.st_mode & 07777) : 0666;
+
+    std::string temporary;
+    int fd = -1;
+    for (unsigned attempt = 0; fd < 0 && attempt < kNameAttempts; ++attempt) {
+        temporary = candidateName(target, attempt);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
+        if (fd < 0 && errno != EEXIST) return failed(ReplaceFileStep::Create, errno);
+    }
+    if (fd < 0) return failed(ReplaceFileStep::Create, EEXIST);
+
+    auto abandon = [&](ReplaceFileStep step, int error) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temporary.c_str());
+        return failed(step, error);
+    };
+    if (existed) {
+        // The umask took bits the old file had; ownership is kept where the
+        // system lets us (a user saving their own file changes nothing).
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            const int kept = ::fchown(fd, old.st_uid, old.st_gid);
+            (void)kept;
+        }
+        if (::fchmod(fd, mode) != 0) return abandon(ReplaceFileStep::Create, errno);
+    }
+    if (!writeAll(fd, bytes)) return abandon(ReplaceFileStep::Write, errno);
+    if (::fsync(fd) != 0) return abandon(ReplaceFileStep::Sync, errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return abandon(ReplaceFileStep::Close, errno);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return abandon(ReplaceFileStep::Rename, errno);
+
+    // The rename lasts through a crash only once the folder is synced; the
+    // file is saved either way, so a folder that cannot sync fails nothing.
+    const std::string folder(folderOf(target));
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+} // namespace zr
