@@ -227,10 +227,18 @@ void PageWidgetTree::updatePropertySource() {
     ZRWidget* widget = getSelectedWidget();
     stylesPanel.setWidget(widget);
     computedPanel.setWidget(widget);
-    if (header != nullptr)
-        header->setText(widget != nullptr ? css::cssFormatWidgetIdentity(*widget)
-                                          : qk::ImmutableString("(no selection)"));
+    updateHeader();
     propertySource.setPropertyListOfWidget(widget);
+}
+
+// The identity carries the widget's states (hover, active, focus...), which
+// change after it was selected: the header follows them.
+void PageWidgetTree::updateHeader() {
+    if (header == nullptr) return;
+    ZRWidget* widget = getSelectedWidget();
+    const qk::ImmutableString text =
+        widget != nullptr ? css::cssFormatWidgetIdentity(*widget) : qk::ImmutableString("(no selection)");
+    if (text.view() != header->getText().view()) header->setText(text);
 }
 
 bool PageWidgetTree::onEvent(const WidgetEvent& event) {
@@ -257,6 +265,7 @@ void PageWidgetTree::onFrame() {
     updateMouseOverWidget();
     updateOverlay();
     updateScrollToPicked();
+    if (isVisibleCombined()) updateHeader();
 }
 
 void PageWidgetTree::updateHoveredRow() {
