@@ -19,7 +19,7 @@ namespace zr {
 namespace {
 
 constexpr const char* kContent = "WindowInfo\n"
-                                 "\ttitle \"Widget Tree\"\n"
+                                 "\ttitle: \"Widget Tree\"\n"
                                  "ZRBoxLayout\n"
                                  "\taxis y\n"
                                  "\tdistribution gravity\n"
@@ -90,7 +90,7 @@ constexpr const char* kContent = "WindowInfo\n"
                                  "\t\t\t\t\t\t\t\titem\n"
                                  "\t\t\t\t\t\t\t\t\ttext Category\n"
                                  "\t\t\t\t\t\t\t\titem\n"
-                                 "\t\t\t\t\t\t\t\t\ttext \"Class Hierarchy\"\n"
+                                 "\t\t\t\t\t\t\t\t\ttext: \"Class Hierarchy\"\n"
                                  "\t\t\t\t\tZRListView\n"
                                  "\t\t\t\t\t\tid property_list\n"
                                  "\t\t\t\t\t\ttree true\n"
