@@ -3,6 +3,7 @@
 #include "zr/runtime/logger.h"
 #include "zr/runtime/message_handler_private.h"
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -179,6 +180,87 @@ TEST_F(LogSinkMemoryTest, LineFinishedInALaterDrainIsReportedEvenWhenANewLineSta
     EXPECT_EQ(entryText(1), "z");
     EXPECT_EQ(updates.seen,
               (std::vector<std::pair<Update, int>>{{Update::EntriesAdded, -1}, {Update::EntryChanged, 0}}));
+}
+
+// Lines of 64 KiB: a few hundred fill the sink's budget.
+std::string bigLine(int i) {
+    std::string text = std::to_string(i) + ":";
+    text.resize(64 * 1024, 'x');
+    return text;
+}
+int lineNumber(const std::string& text) { return std::stoi(text.substr(0, text.find(':'))); }
+int linesOverBudget() { return int(LogSinkMemory::kMaxBytes / (64 * 1024)) + 40; }
+
+TEST_F(LogSinkMemoryTest, AFloodKeepsTheNewestLinesUnderTheByteBudget) {
+    const int total = 3 * linesOverBudget();
+    for (int i = 0; i < total; ++i) {
+        logger->log(LogLevel::Info, qk::ImmutableString(bigLine(i)));
+        frame(); // drained as it comes, as a running program does
+        ASSERT_LE(sink->getEntryBytes(), LogSinkMemory::kMaxBytes) << "line " << i;
+    }
+    ASSERT_GT(sink->getEntryCount(), 0u);
+    EXPECT_EQ(lineNumber(entryText(sink->getEntryCount() - 1)), total - 1) << "the newest line is kept";
+    EXPECT_GT(lineNumber(entryText(0)), 0) << "the oldest lines went";
+    // Entries stay in order and without gaps.
+    for (uint64_t i = 1; i < sink->getEntryCount(); ++i)
+        ASSERT_EQ(lineNumber(entryText(i)), lineNumber(entryText(i - 1)) + 1);
+    // Views are told to start over at each trim.
+    const auto resets = std::count(updates.seen.begin(), updates.seen.end(), std::pair{Update::AfterClear, -1});
+    EXPECT_GE(resets, 2);
+    EXPECT_EQ(std::count(updates.seen.begin(), updates.seen.end(), std::pair{Update::BeforeClear, -1}), resets);
+}
+
+TEST_F(LogSinkMemoryTest, LinesStagedFasterThanTheyAreDrainedKeepTheNewest) {
+    const int total = 2 * linesOverBudget();
+    for (int i = 0; i < total; ++i)
+        logger->log(LogLevel::Info, qk::ImmutableString(bigLine(i)));
+    frame(); // one drain after the whole flood
+    ASSERT_GT(sink->getEntryCount(), 0u);
+    EXPECT_LE(sink->getEntryBytes(), LogSinkMemory::kMaxBytes);
+    EXPECT_EQ(lineNumber(entryText(sink->getEntryCount() - 1)), total - 1);
+    EXPECT_GT(lineNumber(entryText(0)), total / 2);
+}
+
+TEST_F(LogSinkMemoryTest, AnUnfinishedLineWhoseEntryWasTrimmedComesBackWhole) {
+    logger->logLinePrintf(LogLevel::Info, "start ");
+    frame();
+    for (int i = 0; i < linesOverBudget(); ++i) {
+        logger->log(LogLevel::Info, qk::ImmutableString(bigLine(i)));
+        frame();
+    }
+    ASSERT_NE(entryText(0).substr(0, 5), "start") << "the pending line's entry is among the trimmed";
+    logger->logLinePrintf(LogLevel::Info, "end\n");
+    frame();
+    const std::string last = entryText(sink->getEntryCount() - 1);
+    EXPECT_TRUE(last == "start end") << last.substr(0, 40);
+}
+
+TEST_F(LogSinkMemoryTest, ClearGivesTheBytesBack) {
+    for (int i = 0; i < 20; ++i)
+        logger->log(LogLevel::Info, qk::ImmutableString(bigLine(i)));
+    frame();
+    EXPECT_GT(sink->getEntryBytes(), 20u * 64 * 1024);
+    sink->clear();
+    EXPECT_EQ(sink->getEntryCount(), 0u);
+    EXPECT_EQ(sink->getEntryBytes(), 0u);
+    logger->log(LogLevel::Info, "after");
+    frame();
+    ASSERT_EQ(sink->getEntryCount(), 1u);
+    EXPECT_EQ(entryText(0), "after");
+}
+
+// The context's own logger, which the program logs through, feeds the
+// context's memory sink from the context's start.
+class ContextMemoryLog : public zr::test::RuntimeFixture {};
+
+TEST_F(ContextMemoryLog, TheProgramsLogReachesTheMemorySink) {
+    zr::ZRSystem::getLogger().log(LogLevel::Warning, "No server is running");
+    context->messages.processMessages();
+    LogSinkMemory* sink = zr::ZRSystem::getMemoryLogSink();
+    ASSERT_NE(sink, nullptr);
+    ASSERT_EQ(sink->getEntryCount(), 1u);
+    EXPECT_EQ(sink->getEntry(0).text.toString(), "No server is running");
+    EXPECT_EQ(sink->getEntry(0).level, LogLevel::Warning);
 }
 
 // Producers log while the UI thread drains; the sink must not lose or reorder

@@ -32,7 +32,7 @@ constexpr ZRID kShuffleLayouts = makeZRID("shuffle_layouts");
 constexpr ZRID kSaveLayouts = makeZRID("save_layouts");
 
 const char* const kContent = R"(WindowInfo
-	title "Window Layouts"
+	title: "Window Layouts"
 ZRBoxLayout
 	axis y
 	css-class padding
@@ -57,20 +57,20 @@ ZRBoxLayout
 				spacing 5
 				ZRButton
 					id move_up_button
-					text "Up"
+					text: "Up"
 				ZRButton
 					id move_down_button
-					text "Down"
+					text: "Down"
 				ZRMenuButton
 					id menu_button
-					text "..."
+					text: "..."
 					items
-						item "Save to File ..."
+						item: "Save to File ..."
 							id save_layouts
-						item "Load from File ..."
+						item: "Load from File ..."
 							id load_layouts
-						item "-"
-						item "Shuffle"
+						item: "-"
+						item: "Shuffle"
 							id shuffle_layouts
 		ZRTabContainer
 			gravity all
@@ -85,14 +85,14 @@ ZRBoxLayout
 				ZRBoxLayout
 					axis y
 					ZRLabel
-						text "Save Structure"
+						text: "Save Structure"
 					ZRListView
 						id save_tree
 			ZRBoxLayout
 				text Animation
 				axis y
 				ZRLabel
-					text "Time Scale"
+					text: "Time Scale"
 				ZRSlider
 					id anim_scale_slider
 				ZRLabel
@@ -108,7 +108,7 @@ ZRBoxLayout
 				ZRSlider
 					id contract_slider
 	ZRBoxLayout
-		css-class "ZRMessageDialog button-layout"
+		css-class: "ZRMessageDialog button-layout"
 		main-axis-align start
 		ZRButton
 			id rename_button
@@ -121,17 +121,17 @@ ZRBoxLayout
 		ZRButton
 			id apply_layout_button
 			css-class dialog-btn
-			text "Apply Layout"
+			text: "Apply Layout"
 		ZRCheckBox
 			id auto_apply_checkbox
-			text "Auto-Apply Layouts"
+			text: "Auto-Apply Layouts"
 		ZRBoxLayout
-			css-class "ZRMessageDialog button-layout"
+			css-class: "ZRMessageDialog button-layout"
 			main-axis-align end
 			ZRButton
 				id save_layout_button
 				css-class dialog-btn
-				text "Save Current"
+				text: "Save Current"
 			ZRButton
 				id close_button
 				css-class dialog-btn

@@ -12,7 +12,7 @@ constexpr int kPaneWidth = 280;
 } // namespace
 
 qk::ImmutableString paneResource(std::string_view title, std::string_view content) {
-    std::string text = "WindowInfo\n\ttitle \"";
+    std::string text = "WindowInfo\n\ttitle: \"";
     text += title;
     text += "\"\nZRBoxLayout\n"
             "\taxis y\n"
@@ -36,17 +36,17 @@ std::string treeToolbar(std::string_view expandId, std::string_view collapseId, 
                        "\t\tZRButton\n"
                        "\t\t\tid ";
     text += expandId;
-    text += "\n\t\t\ttooltip \"Expand All\"\n"
-            "\t\t\tcss-class \"flat narrow\"\n"
+    text += "\n\t\t\ttooltip: \"Expand All\"\n"
+            "\t\t\tcss-class: \"flat narrow\"\n"
             "\t\t\tZRIcon\n"
-            "\t\t\t\tcss-class \"icon tree expand-all\"\n"
+            "\t\t\t\tcss-class: \"icon tree expand-all\"\n"
             "\t\tZRButton\n"
             "\t\t\tid ";
     text += collapseId;
-    text += "\n\t\t\ttooltip \"Collapse All\"\n"
-            "\t\t\tcss-class \"flat narrow\"\n"
+    text += "\n\t\t\ttooltip: \"Collapse All\"\n"
+            "\t\t\tcss-class: \"flat narrow\"\n"
             "\t\t\tZRIcon\n"
-            "\t\t\t\tcss-class \"icon tree collapse-all\"\n"
+            "\t\t\t\tcss-class: \"icon tree collapse-all\"\n"
             "\t\tZRWidget\n"
             "\t\t\tgravity left right\n";
     text += trailing;

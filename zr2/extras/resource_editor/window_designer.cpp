@@ -45,7 +45,7 @@ constexpr int kPreviewCssPriority = 800;
 constexpr uint32_t kStayOnTop = 1024;
 
 const char* const kPaneResource = R"(WindowInfo
-	title "Design"
+	title: "Design"
 	pos 180 100
 	size 600 400
 ZRBoxLayout
@@ -58,63 +58,63 @@ ZRBoxLayout
 		spacing 20
 		ZRButton
 			id test
-			text "Test"
+			text: "Test"
 		ZRBoxLayout
-			css-class "ZRWidget overlay-background"
+			css-class: "ZRWidget overlay-background"
 			ZRButton
 				id auto_test
-				text "AUTO"
+				text: "AUTO"
 		ZRLabel
-			text "Sizing"
+			text: "Sizing"
 		ZRBoxLayout
 			css-class button-group
 			ZRButton
 				id sizing_button_rect
 				css-class group-button
-				text "Rect"
+				text: "Rect"
 				toggle-mode true
 			ZRButton
 				id sizing_button_min
 				css-class group-button
-				text "Min"
+				text: "Min"
 				toggle-mode true
 			ZRButton
 				id sizing_button_pref
 				css-class group-button
-				text "Pref"
+				text: "Pref"
 				toggle-mode true
 			ZRButton
 				id sizing_button_max
 				css-class group-button
-				text "Max"
+				text: "Max"
 				toggle-mode true
 		ZRButton
 			id snap_button
-			css-class "group-button group-single"
-			text "Snap"
+			css-class: "group-button group-single"
+			text: "Snap"
 			toggle-mode true
 		ZRNumberEditDropdown
 			id zoom_slider
 	ZRBoxLayout
 		main-axis-align end
 		ZRLabel
-			text "Background:"
+			text: "Background:"
 		ZRComboBox
 			id select_background
 			items
-				item "App Background"
+				item: "App Background"
 					id --app-bg
-				item "Window Background"
+				item: "Window Background"
 					id --window-bg
-				item "Container Background"
+				item: "Container Background"
 					id --container-bg
-				item "Edit Background"
+				item: "Edit Background"
 					id --edit-bg
-				item "Text Color"
+				item: "Text Color"
 					id --text
-				item "White"
+				item: "White"
 					id White
-				item "Black"
+				item: "Black"
 					id Black
 		ZRButton
 			id adapt_to_container

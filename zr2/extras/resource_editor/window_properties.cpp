@@ -38,13 +38,13 @@ ZRBoxLayout
 			type search
 		ZRComboBox
 			id grouping
-			text "..."
+			text: "..."
 			css-class ZRMenuButton
 			update-text 0
 			items
 				item Flat
 				item Category
-				item "Class Hierarchy"
+				item: "Class Hierarchy"
 	ZRTreeView
 		id property_list
 		tree true

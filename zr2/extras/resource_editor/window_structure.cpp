@@ -39,7 +39,7 @@ constexpr const char* kToolbarEnd = "\t\tZRCheckBox\n"
                                     "\t\t\tmain-axis-align end\n"
                                     "\t\t\tZRCheckBox\n"
                                     "\t\t\t\tid show_all_widgets\n"
-                                    "\t\t\t\ttext \"Show All\"\n";
+                                    "\t\t\t\ttext: \"Show All\"\n";
 constexpr const char* kTree = "\tZRTreeView\n"
                               "\t\tid tree\n"
                               "\t\tgravity all\n"

@@ -4,6 +4,7 @@
 #include "zr/devtools/debug_info/pages/page_widget_tree.h"
 #include "zr/devtools/debug_info/zr_debug.h"
 #include "zr/devtools/debug_info/zr_debug_window.h"
+#include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/context_options.h"
 #include "zr/widget/widget_event.h"
 
@@ -51,6 +52,33 @@ TEST_F(DebugWindowTest, ShortcutOpensOneCentredWindow) {
     EXPECT_EQ(vp->root->getLastChild(), window) << "topmost";
     EXPECT_TRUE(press(keyDown(Key::I, 'i', kShiftSuper)));
     EXPECT_EQ(debugWindows().size(), 1u) << "an open window is neither raised nor doubled";
+}
+
+// Every page's labels, buttons and tab titles read as their text, and CSS
+// classes as class names, never with the quotes of their resource text.
+// Returns how many widgets with a text it saw.
+int collectQuotedTexts(ZRWidget* widget, std::vector<std::string>& out) {
+    const std::string text = widget->getText().toString();
+    int texts = text.empty() ? 0 : 1;
+    if (!text.empty() && text.front() == '"') out.push_back(std::string(widget->className()) + " " + text);
+    if (widget->getCSSClassString().view().find('"') != std::string_view::npos)
+        out.push_back(std::string(widget->className()) + " class " + widget->getCSSClassString().toString());
+    for (ZRWidget* child = widget->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        texts += collectQuotedTexts(child, out);
+    return texts;
+}
+
+TEST_F(DebugWindowTest, NoPageShowsTheQuotesOfItsResourceText) {
+    registerDefaultWidgets(); // the pages' labels and buttons are built from their text
+    vp->root->setRect(0, 0, 1000, 700);
+    showDebugWindow(nullptr);
+    ASSERT_EQ(debugWindows().size(), 1u);
+    std::vector<std::string> quoted;
+    int texts = collectQuotedTexts(debugWindows()[0], quoted);
+    EXPECT_GT(texts, 40) << "the pages were built";
+    std::string list;
+    for (const std::string& q : quoted) list += q + "\n";
+    EXPECT_TRUE(quoted.empty()) << list;
 }
 
 TEST_F(DebugWindowTest, SmallRootGetsAWindowOfItsSize) {

@@ -54,6 +54,17 @@ TEST_F(PageDebugLogTest, ShowsTheContextLogAndClearHidesIt) {
     EXPECT_EQ(second.getLogWidget()->getMemLogSource().getRowCount(), shown + 1) << "a new page shows every line";
 }
 
+TEST_F(PageDebugLogTest, ShowsWhatTheProgramLoggedBeforeItOpened) {
+    ZRSystem::getLogger().log(LogLevel::Warning, qk::ImmutableString("No JACK server is running"));
+    settle();
+    PageDebugLog later;
+    const ItemSourceMemLogSink& rows = later.getLogWidget()->getMemLogSource();
+    bool found = false;
+    for (int r = 0; r < rows.getRowCount(); ++r)
+        found = found || rows.getRowText(r).view().find("No JACK server is running") != std::string_view::npos;
+    EXPECT_TRUE(found);
+}
+
 TEST_F(PageDebugLogTest, WrapStartsOnAndSwitches) {
     ZRWidget* wrap = page->findWidget<ZRWidget>(makeZRID("wrap"));
     ASSERT_NE(wrap, nullptr);

@@ -40,7 +40,7 @@ constexpr ZRID kCloseCommand = makeZRID("close");
 constexpr uint32_t kItemChecked = 4;
 
 const char* const kLayout = R"(WindowInfo
-	title "Resource Editor"
+	title: "Resource Editor"
 	pos 180 100
 	size 600 400
 ZRBoxLayout
@@ -63,10 +63,10 @@ ZRBoxLayout
 				item Save
 					id file_save
 					shortcut Ctrl+S
-				item "Save As..."
+				item: "Save As..."
 					id file_save_as
 				item -
-				item "Copy Path"
+				item: "Copy Path"
 					id file_copy_path
 				item -
 				item Recent
@@ -78,21 +78,21 @@ ZRBoxLayout
 			id menu_preview
 			text Preview
 			items
-				item "Load CSS..."
+				item: "Load CSS..."
 					id preview_load_css
-				item "Reload CSS"
+				item: "Reload CSS"
 					id preview_reload_css
-				item "Clear CSS"
+				item: "Clear CSS"
 					id preview_clear_css
 				item -
-				item "Inherit Outer CSS"
+				item: "Inherit Outer CSS"
 					id preview_inherit_css
 					check-kind checkmark
 		ZRMenuButton
 			id menu_edit
 			text Edit
 			items
-				item "Find ..."
+				item: "Find ..."
 					id find
 					shortcut Ctrl+F
 				item -
@@ -118,22 +118,22 @@ ZRBoxLayout
 			items
 				item Design
 					id Design
-				item "Source Editor"
-					id "Source Editor"
+				item: "Source Editor"
+					id: "Source Editor"
 				item Structure
 					id Structure
-				item "Document Structure"
-					id "Document Structure"
+				item: "Document Structure"
+					id: "Document Structure"
 				item Properties
 					id Properties
-				item "Registered Widgets"
-					id "Registered Widgets"
+				item: "Registered Widgets"
+					id: "Registered Widgets"
 				item -
-				item "Save Window Layout"
+				item: "Save Window Layout"
 					id save_window_layout
-				item "Apply Window Layout"
+				item: "Apply Window Layout"
 					id apply_window_layout
-				item "Edit Window Layouts"
+				item: "Edit Window Layouts"
 					id edit_window_layouts
 	ZRDockContainer
 		id dock_container
@@ -143,7 +143,7 @@ ZRBoxLayout
 		gravity left right bottom
 		ZRLabel
 			id status_text
-			text "Selected: 0"
+			text: "Selected: 0"
 )";
 
 // "<folder>/<base>.zr2" for a path with another extension.

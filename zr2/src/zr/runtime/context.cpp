@@ -78,6 +78,8 @@ Context* Context::create(ProcessEnv* env, uint16_t handle, void* userData) {
     ctx->instanceData = userData;
     ZRSystem::setCurrentContext(ctx);
     ctx->memorySink = std::make_unique<LogSinkMemory>(*ctx, LogLevel::Trace);
+    // From the first line on, so that the log page shows what came before it.
+    ctx->logger.addSink(ctx->memorySink.get(), false);
     {
         // The first UI is built without animating.
         AnimationBlocker blocker(ctx->animations);

@@ -33,10 +33,25 @@ void LogSinkMemory::commitPending(const LogMsg& message) {
     stage(message, StagedOp::Commit);
 }
 
+namespace {
+
+// Budget left free after a trim, so that a steady flood trims in batches.
+constexpr size_t kTrimTarget = LogSinkMemory::kMaxBytes / 4 * 3;
+
+} // namespace
+
 void LogSinkMemory::stage(const LogMsg& message, StagedOp op) {
     {
         std::lock_guard lock(stagedMutex);
         staged.push_back({message, op});
+        stagedBytes += bytesOf(message);
+        if (stagedBytes > kMaxBytes) {
+            // The UI thread is not keeping up (or not running): keep the newest.
+            size_t drop = 0;
+            while (drop < staged.size() && stagedBytes > kTrimTarget)
+                stagedBytes -= bytesOf(staged[drop++].message);
+            staged.erase(staged.begin(), staged.begin() + std::ptrdiff_t(drop));
+        }
     }
     if (drainPosted.exchange(true, std::memory_order_acq_rel)) return;
     postNewMessage(0, nullptr);
@@ -53,6 +68,7 @@ void LogSinkMemory::drainStaged() {
     {
         std::lock_guard lock(stagedMutex);
         staged.swap(draining);
+        stagedBytes = 0;
     }
     if (draining.empty()) return;
     // A line begun in an earlier drain: the one entry whose change the
@@ -97,6 +113,8 @@ void LogSinkMemory::drainStaged() {
         changed = pendingEntry;
     }
     draining.clear();
+    // Views start over after a trim; that covers every change of this drain.
+    if (trimOldest()) return;
     if (added) updateSignal.emit(Update::EntriesAdded, -1);
     if (changed != kNoEntry && changed != createdPending)
         updateSignal.emit(Update::EntryChanged, static_cast<int>(changed));
@@ -107,14 +125,38 @@ void LogSinkMemory::drainStaged() {
 }
 
 uint64_t LogSinkMemory::appendEntry(LogMsg&& message) {
-    if (entries.size() >= kMaxEntries) return kNoEntry;
     if (colorize) message.text = wrapWithAnsiLevelColor(message.text.view(), message.level);
-    entries.push_back(message);
+    entries.push_back(std::move(message));
+    entryBytes += bytesOf(entries.back());
     return entries.size() - 1;
 }
 
 void LogSinkMemory::setEntryText(uint64_t index, std::string_view text, LogLevel level) {
-    entries[index].text = colorize ? wrapWithAnsiLevelColor(text, level) : qk::ImmutableString(text);
+    LogMsg& entry = entries[index];
+    entryBytes -= entry.text.size();
+    entry.text = colorize ? wrapWithAnsiLevelColor(text, level) : qk::ImmutableString(text);
+    entryBytes += entry.text.size();
+}
+
+bool LogSinkMemory::trimOldest() {
+    if (entryBytes <= kMaxBytes) return false;
+    updateSignal.emit(Update::BeforeClear, -1);
+    uint64_t dropped = 0;
+    while (!entries.empty() && entryBytes > kTrimTarget) {
+        entryBytes -= bytesOf(entries.front());
+        entries.pop_front();
+        ++dropped;
+    }
+    // The unfinished line keeps its text; its entry is made again by its next
+    // fragment when it was among the dropped.
+    if (pendingEntry != kNoEntry) pendingEntry = pendingEntry < dropped ? kNoEntry : pendingEntry - dropped;
+    updateSignal.emit(Update::AfterClear, -1);
+    return true;
+}
+
+void LogSinkMemory::releaseEntries() {
+    EntryStore().swap(entries);
+    entryBytes = 0;
 }
 
 void LogSinkMemory::clear() {
@@ -122,10 +164,13 @@ void LogSinkMemory::clear() {
     deleteAllMessages();
     {
         std::lock_guard lock(stagedMutex);
-        staged.clear();
+        std::vector<StagedMsg>().swap(staged);
+        stagedBytes = 0;
         drainPosted.store(false, std::memory_order_release);
     }
-    entries.resize(0);
+    // Cleared entries give their memory back.
+    releaseEntries();
+    std::vector<StagedMsg>().swap(draining);
     pendingText.clear();
     pendingEntry = kNoEntry;
     updateSignal.emit(Update::AfterClear, -1);

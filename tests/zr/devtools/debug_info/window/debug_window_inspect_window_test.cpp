@@ -106,6 +106,12 @@ TEST_F(DebugWindowInspect, ShortcutLatchHoverAndClickPickTheWidget) {
     EXPECT_EQ(window->inspectLatch()->getValue(), 0) << "the latch lets go";
     EXPECT_EQ(page->getSelectedWidget(), target) << "the tree selects it " << saveLastFrame("picked");
     EXPECT_NE(page->getHeader()->getText().view().find(".target"), std::string_view::npos);
+    // The press that picked never reached the widget: no state of it shows.
+    pointerTo(targetRect.right() + 200, targetRect.bottom() + 100);
+    settle();
+    const std::string_view header = page->getHeader()->getText().view();
+    EXPECT_EQ(header.find(":active"), std::string_view::npos) << header;
+    EXPECT_EQ(header.find(":hover"), std::string_view::npos) << header;
     EXPECT_EQ(page->getStylesPanel().getWidget(), target);
     EXPECT_EQ(overlay->getVisibility(), zr::Visibility::Gone);
 

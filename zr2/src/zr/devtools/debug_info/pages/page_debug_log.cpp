@@ -11,7 +11,7 @@ namespace zr {
 namespace {
 
 constexpr const char* kContent = "WindowInfo\n"
-                                 "\ttitle \"Debug Log\"\n"
+                                 "\ttitle: \"Debug Log\"\n"
                                  "\tposition 180 100\n"
                                  "\tsize 550 430\n"
                                  "ZRBoxLayout\n"

@@ -11,7 +11,7 @@ namespace zr {
 namespace {
 
 constexpr const char* kContent = "WindowInfo\n"
-                                 "\ttitle \"Touch Input\"\n"
+                                 "\ttitle: \"Touch Input\"\n"
                                  "\tpos 180 100\n"
                                  "\tsize 550 430\n"
                                  "ZRBoxLayout\n"

@@ -19,7 +19,7 @@ namespace zr {
 namespace {
 
 constexpr const char* kContent = "WindowInfo\n"
-                                 "\ttitle \"Widget Tree\"\n"
+                                 "\ttitle: \"Widget Tree\"\n"
                                  "ZRBoxLayout\n"
                                  "\taxis y\n"
                                  "\tdistribution gravity\n"
@@ -90,7 +90,7 @@ constexpr const char* kContent = "WindowInfo\n"
                                  "\t\t\t\t\t\t\t\titem\n"
                                  "\t\t\t\t\t\t\t\t\ttext Category\n"
                                  "\t\t\t\t\t\t\t\titem\n"
-                                 "\t\t\t\t\t\t\t\t\ttext \"Class Hierarchy\"\n"
+                                 "\t\t\t\t\t\t\t\t\ttext: \"Class Hierarchy\"\n"
                                  "\t\t\t\t\tZRListView\n"
                                  "\t\t\t\t\t\tid property_list\n"
                                  "\t\t\t\t\t\ttree true\n"
@@ -227,10 +227,18 @@ void PageWidgetTree::updatePropertySource() {
     ZRWidget* widget = getSelectedWidget();
     stylesPanel.setWidget(widget);
     computedPanel.setWidget(widget);
-    if (header != nullptr)
-        header->setText(widget != nullptr ? css::cssFormatWidgetIdentity(*widget)
-                                          : qk::ImmutableString("(no selection)"));
+    updateHeader();
     propertySource.setPropertyListOfWidget(widget);
+}
+
+// The identity carries the widget's states (hover, active, focus...), which
+// change after it was selected: the header follows them.
+void PageWidgetTree::updateHeader() {
+    if (header == nullptr) return;
+    ZRWidget* widget = getSelectedWidget();
+    const qk::ImmutableString text =
+        widget != nullptr ? css::cssFormatWidgetIdentity(*widget) : qk::ImmutableString("(no selection)");
+    if (text.view() != header->getText().view()) header->setText(text);
 }
 
 bool PageWidgetTree::onEvent(const WidgetEvent& event) {
@@ -257,6 +265,7 @@ void PageWidgetTree::onFrame() {
     updateMouseOverWidget();
     updateOverlay();
     updateScrollToPicked();
+    if (isVisibleCombined()) updateHeader();
 }
 
 void PageWidgetTree::updateHoveredRow() {

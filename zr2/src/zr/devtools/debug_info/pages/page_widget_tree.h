@@ -70,6 +70,7 @@ private:
     void markHovered(const ItemIndex& index);
     void updateOverlay();
     void updateScrollToPicked();
+    void updateHeader();
     bool swallowPickedEvent(const WidgetEvent& event, bool& handled);
 
     qk::Slot<ZRWidget*, bool, FocusReason> focusSlot;

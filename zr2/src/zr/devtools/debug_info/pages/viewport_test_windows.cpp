@@ -12,7 +12,7 @@ namespace zr {
 namespace {
 
 constexpr const char* kTestWindowHead = "WindowInfo\n"
-                                        "\ttitle \"Test Window\"\n"
+                                        "\ttitle: \"Test Window\"\n"
                                         "ZRBoxLayout\n"
                                         "\tid background\n"
                                         "\taxis y\n"
@@ -65,7 +65,7 @@ std::string testWindowContent() {
            contentRow("start", "top bottom left",
                       "\t\tZRLabel\n"
                       "\t\tZRCheckBox\n"
-                      "\t\t\ttext \"Don't paint background\"\n"
+                      "\t\t\ttext: \"Don't paint background\"\n"
                       "\t\t\tid no_background\n");
 }
 
