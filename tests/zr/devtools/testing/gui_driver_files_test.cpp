@@ -174,10 +174,12 @@ TEST_F(GUIDriverFilesTest, RefusedCommandFilesAreAnsweredAndNotRun) {
          "#req 5\nERROR command file too large: 1048577 bytes (at most 1048576)\n"},
         {"2 GiB", head, 0600, off_t(0x7FFFFFFE),
          "#req 5\nERROR command file too large: 2147483646 bytes (at most 1048576)\n"},
-        {"a command too many", "#req 5\n" + lines(1000, "NOPE\n") + "WAIT 7\n", 0600, 0,
+        // The lines after WAIT never run, but they count.
+        {"a command too many", head + lines(1000, "NOPE\n"), 0600, 0,
          "#req 5\nERROR command file holds 1001 commands (at most 1000); not run\n"},
         {"as large as allowed", fullSize, 0600, 0, "#req 5\nOK\n"},
-        {"as many commands as allowed", "#req 5\n" + lines(999, "NOPE\n") + "WAIT 7\n", 0600, 0, "#req 5\nOK\n"},
+        {"as many commands as allowed, and blank lines that run nothing",
+         head + lines(999, "NOPE\n") + lines(5, " \t\n"), 0600, 0, "#req 5\nOK\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -51,6 +51,8 @@ public:
     static constexpr int64_t kMaxCommandFileSize = 1 << 20;
     static constexpr int kMaxCommandsPerFile = 1000;
     static constexpr int kMaxPanSteps = 1000;
+    // How much of a refused file is read for the request number at its head.
+    static constexpr size_t kRefusedHeadBytes = 4096;
     static constexpr const char* kRegistryDir = "/tmp/zr2_apps";
 
     // The process's driver, made by startIfEnabled; null before.

@@ -41,9 +41,6 @@ private:
     int64_t start;
 };
 
-// How much of a refused file is read for the request number at its head.
-constexpr size_t kRefusedHeadBytes = 4096;
-
 // The registry folder exists as this user's own real folder that only the
 // user may enter; one of the user's with a looser mode is tightened.
 bool registryFolderUsable(const char* dir) {
@@ -91,7 +88,9 @@ FileOutline outline(std::string_view text) {
     int64_t request = -1;
     for (size_t at = 0; at < text.size();) {
         const std::string_view line = takeLine(text, at);
-        if (line.empty() || directive(line, request)) continue;
+        // A line of blanks runs nothing.
+        if (line.empty() || directive(line, request) || line.find_first_not_of(" \t") == std::string_view::npos)
+            continue;
         if (out.commands++ == 0) out.headRequest = request;
     }
     if (out.commands == 0) out.headRequest = request;
