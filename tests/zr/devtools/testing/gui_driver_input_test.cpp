@@ -144,7 +144,7 @@ TEST_F(GUIDriverInputTest, BadModifiersAndButtonsAreAnsweredAndInjectNothing) {
         const char* answer;
     };
     const Case cases[] = {
-        {"KEY_PRESS i super shift", "ERROR modifiers are one word joined by + or |: super shift\n"},
+        {"KEY_PRESS i super shift \t", "ERROR modifiers are one word joined by + or |: super shift\n"},
         {"KEY_DOWN z control", "ERROR unknown modifier: \"control\" in control\n"},
         {"KEY_UP z ctrl+", "ERROR unknown modifier: \"\" in ctrl+\n"},
         {"KEY_CHAR a shift alt", "ERROR modifiers are one word joined by + or |: shift alt\n"},

@@ -91,7 +91,6 @@ GUIDriver* GUIDriver::startIfEnabled() {
     setNativeMenuDriverActive(true);
     // Lives to the end of the process.
     gDriver = new GUIDriver();
-    gDriver->privateFolder = folder;
     gDriver->start(cmd.c_str(), resp.c_str());
     gDriver->writeRegistryEntry(id);
     // The entry announces a running process, so it goes when the program

@@ -125,8 +125,6 @@ public:
     const std::string& getRegistryPath() const { return registryPath; }
     const std::string& getCmdPath() const { return cmdPath; }
     const std::string& getRespPath() const { return respPath; }
-    // The folder made for the default files; empty when none was needed.
-    const std::string& getPrivateFolder() const { return privateFolder; }
     // Where SCREENSHOT without a path writes: beside the answers.
     std::string defaultScreenshotPath() const;
     bool isPointerKnown() const { return pointerKnown; }
@@ -225,7 +223,6 @@ private:
     std::string cmdPath;
     std::string respPath;
     std::string registryPath;
-    std::string privateFolder;
     // Why the command file was last passed over, so that it is said once.
     std::string lastIgnored;
     qk::Slot<> frameHook;

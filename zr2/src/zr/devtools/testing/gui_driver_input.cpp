@@ -25,6 +25,12 @@ PlatformIO& io() {
     return ZRSystem::getIO();
 }
 
+std::string_view trimBlanks(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 bool onlyDigits(std::string_view token) {
     for (const char c : token)
         if (c < '0' || c > '9') return false;
@@ -40,18 +46,16 @@ qk::Vec2T<int> GUIDriver::readPoint(std::string_view& args) {
 }
 
 bool GUIDriver::readMods(std::string_view& args, ModifierKeys& mods) {
+    const std::string_view given = trimBlanks(args);
     std::string error;
-    std::string_view rest = args;
-    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-    const std::string_view token = nextToken(args);
-    if (!parseMods(token, mods, error)) {
+    if (!parseMods(nextToken(args), mods, error)) {
         writeResponse(error);
         return false;
     }
     if (!nextToken(args).empty()) {
-        // "shift alt" reads as a modifier and a stray word: both would be
-        // lost without a word.
-        writeResponse("ERROR modifiers are one word joined by + or |: " + std::string(rest));
+        // "super shift" reads as a modifier and a stray word, which would
+        // be dropped without notice.
+        writeResponse("ERROR modifiers are one word joined by + or |: " + std::string(given));
         return false;
     }
     return true;
