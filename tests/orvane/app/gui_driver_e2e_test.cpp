@@ -205,12 +205,18 @@ TEST_F(OrvaneAppGuiDriver, FindsDragsOpensDebugInfoAndQuits) {
     EXPECT_TRUE(reached(drag, "MouseDown")) << "the press reached the slider";
 
     EXPECT_EQ(driver.send("KEY_PRESS pgup"), "ERROR unknown key: pgup\n");
+    EXPECT_EQ(driver.send("KEY_PRESS i super shift"), "ERROR modifiers are one word joined by + or |: super shift\n");
+    // The words name the keys a Linux user presses: the logo key with
+    // Shift and I opens nothing, Ctrl+Shift+I opens Debug Info.
     EXPECT_EQ(driver.send("KEY_PRESS i shift+super"), "OK\n");
+    EXPECT_EQ(driver.send("WAIT 5"), "OK\n");
+    EXPECT_EQ(driver.send("PICK by=type val=ZRDebugWindow"), "OK null\n");
+    EXPECT_EQ(driver.send("KEY_PRESS i ctrl+shift"), "OK\n");
     std::string debug;
     EXPECT_TRUE(zrtest::eventually([&] {
         debug = driver.send("PICK by=type val=ZRDebugWindow");
         return debug.find("\"text\":\"Debug Info\"") != std::string::npos;
-    })) << "Shift+Super+I opens Debug Info: " << debug;
+    })) << "Ctrl+Shift+I opens Debug Info: " << debug;
 
     const std::string all = driver.send("EVENTS since=0");
     const int next = number(all, "\"next_seq\":");
@@ -223,8 +229,8 @@ TEST_F(OrvaneAppGuiDriver, FindsDragsOpensDebugInfoAndQuits) {
         EXPECT_TRUE(seqs.insert(std::atoi(newer.c_str() + at + 7)).second) << "no event twice";
     for (const int s : seqs) EXPECT_GT(s, next) << "only newer events";
 
-    // Shift+Super+S shows the developer tools' render statistics window.
-    EXPECT_EQ(driver.send("KEY_PRESS s shift+super"), "OK\n");
+    // Ctrl+Shift+S shows the developer tools' render statistics window.
+    EXPECT_EQ(driver.send("KEY_PRESS s ctrl+shift"), "OK\n");
     std::string stats;
     EXPECT_TRUE(zrtest::eventually([&] {
         stats = driver.send("PICK by=type val=RenderStatsWindow");
@@ -243,7 +249,57 @@ TEST_F(OrvaneAppGuiDriver, FindsDragsOpensDebugInfoAndQuits) {
     EXPECT_EQ(::stat(registry.c_str(), &st), 0) << "the registry names the process";
     EXPECT_EQ(driver.send("QUIT"), "OK\n");
     EXPECT_EQ(session.app->waitExit(20), 0) << session.app->log();
-    EXPECT_EQ(::stat(registry.c_str(), &st), 0) << "the registry file stays after the end";
+    EXPECT_NE(::stat(registry.c_str(), &st), 0) << "the registry entry goes with the program";
+    std::remove(registry.c_str());
+}
+
+// The value of a string member of a one-line JSON object, without escapes.
+std::string jsonText(const std::string& json, const std::string& key) {
+    const std::string open = "\"" + key + "\":\"";
+    const size_t at = json.find(open);
+    if (at == std::string::npos) return "";
+    const size_t from = at + open.size();
+    return json.substr(from, json.find('"', from) - from);
+}
+
+// With no paths given the driver's files live in a folder of their own that
+// only this user may enter; the registry entry names them and goes when the
+// program quits.
+TEST_F(OrvaneAppGuiDriver, DefaultFilesArePrivateAndTheEntryGoesWithTheProgram) {
+    ::unsetenv("ZR2_GUI_CMD_PATH");
+    ::unsetenv("ZR2_GUI_RESP_PATH");
+    ASSERT_TRUE(start()) << "Xvfb, the program or its window did not start";
+    const std::string registry = "/tmp/zr2_apps/" + std::to_string(session.app->processId()) + ".json";
+    std::string entry;
+    ASSERT_TRUE(zrtest::eventually([&] {
+        std::ifstream in(registry);
+        std::getline(in, entry);
+        return !entry.empty();
+    })) << session.app->log();
+    driver.cmd = jsonText(entry, "cmd");
+    driver.resp = jsonText(entry, "resp");
+    const std::string folder = driver.resp.substr(0, driver.resp.rfind('/'));
+    EXPECT_EQ(folder.rfind("/tmp/zr2_pid_" + std::to_string(session.app->processId()) + "_", 0), 0u) << entry;
+    EXPECT_EQ(driver.cmd, folder + "/cmd.txt") << entry;
+    struct stat st;
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0) << entry;
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+
+    EXPECT_EQ(driver.send("FPS off"), "OK {\"show\":false}\n");
+    ASSERT_EQ(::lstat(driver.resp.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string shot = driver.send("SCREENSHOT");
+    EXPECT_EQ(shot.rfind("OK path=" + folder + "/zr2_screenshot.png width=", 0), 0u) << shot;
+    ASSERT_EQ(::lstat((folder + "/zr2_screenshot.png").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    EXPECT_EQ(driver.send("QUIT"), "OK\n");
+    EXPECT_EQ(session.app->waitExit(20), 0) << session.app->log();
+    EXPECT_NE(::lstat(registry.c_str(), &st), 0) << "the registry entry goes with the program";
+    std::filesystem::remove_all(folder);
     std::remove(registry.c_str());
 }
 

@@ -4,12 +4,16 @@
 #include "support/temp_path.h"
 #include "zr/devtools/testing/gui_driver.h"
 #include "zr/runtime/context_options.h"
+#include "zr/runtime/log_sink.h"
+#include "zr/runtime/logger.h"
 #include "zr/runtime/process_frame_state.h"
+#include "zr/runtime/zr_system.h"
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace zr::test {
 
@@ -20,6 +24,27 @@ inline std::string readFile(const std::string& path) {
     s << in.rdbuf();
     return s.str();
 }
+
+// The warnings logged while it lives.
+class LoggedWarnings : public LogSink {
+public:
+    LoggedWarnings() : LogSink(LogLevel::Warning) { ZRSystem::getLogger().addSink(this, false); }
+    ~LoggedWarnings() override { ZRSystem::getLogger().removeSink(this); }
+    void log(const LogMsg& message) override { lines.emplace_back(message.text.view()); }
+    // How many of the lines contain part.
+    size_t count(const std::string& part) const {
+        size_t n = 0;
+        for (const std::string& line : lines) n += line.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    std::string joined() const {
+        std::string out;
+        for (const std::string& line : lines) out += line + "\n";
+        return out;
+    }
+
+    std::vector<std::string> lines;
+};
 
 // A started driver on the input fixture's context, its command and response
 // files in the test's temp folder; what it switched on is reset afterwards.

@@ -53,14 +53,40 @@ protected:
 };
 
 TEST(GUIDriverTables, ModifiersButtonsAndKeys) {
-    EXPECT_EQ(parseMods("ctrl+shift"), 3u);
-    EXPECT_EQ(parseMods("cmd|alt"), 12u);
-    EXPECT_EQ(parseMods("Meta+control+option"), 8u);
-    EXPECT_EQ(parseMods(""), 0u);
+    using namespace modifier;
+    // On Linux the words name the keys pressed: the Ctrl key is the
+    // command key, which the X11 layer reports as the Super bit.
+    struct ModCase {
+        const char* token;
+        ModifierKeys mods;
+        const char* error;
+    };
+    const ModCase mods[] = {
+        {"", kNone, ""},
+        {"ctrl", kSuper, ""},
+        {"Ctrl+Shift", kSuper | kShift, ""},
+        {"cmd|alt", kSuper | kAlt, ""},
+        {"super", kCtrl, ""},
+        {"meta+ALT", kCtrl | kAlt, ""},
+        {"shift|ctrl+super", kShift | kSuper | kCtrl, ""},
+        {"control", kNone, "ERROR unknown modifier: \"control\" in control"},
+        {"ctrl+option", kNone, "ERROR unknown modifier: \"option\" in ctrl+option"},
+        {"ctrl+", kNone, "ERROR unknown modifier: \"\" in ctrl+"},
+        {"+shift", kNone, "ERROR unknown modifier: \"\" in +shift"},
+    };
+    for (const ModCase& c : mods) {
+        ModifierKeys got = 99;
+        std::string error;
+        EXPECT_EQ(parseMods(c.token, got, error), c.error[0] == 0) << c.token;
+        EXPECT_EQ(error, c.error) << c.token;
+        if (c.error[0] == 0) {
+            EXPECT_EQ(got, c.mods) << c.token;
+        }
+    }
     EXPECT_EQ(parseButton(""), MouseButton::Left);
     EXPECT_EQ(parseButton("RIGHT"), MouseButton::Right);
     EXPECT_EQ(parseButton("middle"), MouseButton::Middle);
-    EXPECT_EQ(parseButton("ctrl"), MouseButton::Left);
+    EXPECT_EQ(parseButton("ctrl"), MouseButton::None);
     struct Case {
         const char* token;
         int key;
@@ -81,16 +107,60 @@ TEST(GUIDriverTables, ModifiersButtonsAndKeys) {
 TEST_F(GUIDriverInputTest, MouseButtonsCarryButtonAndModifiers) {
     EXPECT_EQ(run("MOUSE_DOWN 10 20 right ctrl+shift"), "OK\n");
     run("MOUSE_UP 10 20 right ctrl+shift");
-    run("MOUSE_DOWN 10 20 ctrl");
+    run("MOUSE_DOWN 10 20 left super");
     run("MOUSE_UP 10 20");
     const auto downs = ofType(EventType::MouseDown);
     ASSERT_EQ(downs.size(), 2u);
     EXPECT_EQ(downs[0]->button, MouseButton::Right);
-    EXPECT_EQ(downs[0]->modifierKeys & 3u, 3u);
+    EXPECT_EQ(downs[0]->modifierKeys, modifier::kSuper | modifier::kShift) << "Ctrl is the command key";
     EXPECT_EQ(downs[0]->targetX, 10);
     EXPECT_EQ(downs[0]->targetY, 20);
-    EXPECT_EQ(downs[1]->button, MouseButton::Left) << "a modifier word where the button goes";
-    EXPECT_EQ(downs[1]->modifierKeys, 0u);
+    EXPECT_EQ(downs[1]->button, MouseButton::Left);
+    EXPECT_EQ(downs[1]->modifierKeys, modifier::kCtrl) << "the logo key";
+}
+
+TEST_F(GUIDriverInputTest, KeysCarryTheModifiersALinuxUserNames) {
+    ZRWidget::setFocusedWidget(target, 0);
+    run("KEY_PRESS z ctrl");
+    run("KEY_PRESS i ctrl+shift");
+    run("KEY_PRESS z super");
+    run("KEY_CHAR x alt");
+    const auto downs = ofType(EventType::KeyDown);
+    ASSERT_EQ(downs.size(), 3u);
+    EXPECT_EQ(downs[0]->modifierKeys, modifier::kSuper) << "undo on Linux is Ctrl+Z";
+    EXPECT_EQ(downs[1]->modifierKeys, modifier::kSuper | modifier::kShift);
+    EXPECT_EQ(downs[2]->modifierKeys, modifier::kCtrl);
+    const auto chars = ofType(EventType::KeyChar);
+    ASSERT_FALSE(chars.empty());
+    EXPECT_EQ(chars.back()->modifierKeys, modifier::kAlt);
+}
+
+// A modifier that would be dropped is an error, and nothing of the command
+// is injected.
+TEST_F(GUIDriverInputTest, BadModifiersAndButtonsAreAnsweredAndInjectNothing) {
+    ZRWidget::setFocusedWidget(target, 0);
+    struct Case {
+        const char* line;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"KEY_PRESS i super shift \t", "ERROR modifiers are one word joined by + or |: super shift\n"},
+        {"KEY_DOWN z control", "ERROR unknown modifier: \"control\" in control\n"},
+        {"KEY_UP z ctrl+", "ERROR unknown modifier: \"\" in ctrl+\n"},
+        {"KEY_CHAR a shift alt", "ERROR modifiers are one word joined by + or |: shift alt\n"},
+        {"MOUSE_DOWN 10 20 ctrl", "ERROR unknown button: ctrl\n"},
+        {"MOUSE_CLICK 10 20 left ctrl shift", "ERROR modifiers are one word joined by + or |: ctrl shift\n"},
+        {"MOUSE_DOUBLE_CLICK 10 20 right hyper", "ERROR unknown modifier: \"hyper\" in hyper\n"},
+        {"MOUSE_UP 10 20 left option", "ERROR unknown modifier: \"option\" in option\n"},
+        {"MOUSE_MOVE 10 20 ctrl+cmd+win", "ERROR unknown modifier: \"win\" in ctrl+cmd+win\n"},
+        {"MOUSE_WHEEL 10 20 0 1 shift ctrl", "ERROR modifiers are one word joined by + or |: shift ctrl\n"},
+        {"TOUCH_DOWN 10 20 1 fn", "ERROR unknown modifier: \"fn\" in fn\n"},
+        {"TOUCH_MOVE 10 20 1 alt shift", "ERROR modifiers are one word joined by + or |: alt shift\n"},
+        {"TOUCH_UP 10 20 1 ctrl|", "ERROR unknown modifier: \"\" in ctrl|\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(c.line), c.answer) << c.line;
+    for (const WidgetEvent& e : seen) ADD_FAILURE() << "injected: " << eventName(e.type);
+    EXPECT_FALSE(driver.isPointerKnown()) << "no mouse command went through";
 }
 
 TEST_F(GUIDriverInputTest, DoubleClickCountsAsOne) {
@@ -144,6 +214,33 @@ TEST_F(GUIDriverInputTest, CharactersAndTypedText) {
     EXPECT_TRUE(ofType(EventType::KeyChar).empty());
     run("TYPE a\xff" "b");
     EXPECT_EQ(typed(), "ab") << "an invalid byte is skipped";
+}
+
+TEST_F(GUIDriverInputTest, PanStepsAreBounded) {
+    struct Case {
+        const char* line;
+        const char* answer;
+        // The pan's buffered events: start, the moves merged, release.
+        size_t events;
+        float moved;
+    };
+    const Case cases[] = {
+        {"TOUCHPAD_PAN 100 100 10 0 3", "OK\n", 3, 9.0f},
+        {"TOUCHPAD_PAN 100 100 2000 0 1000 1", "OK\n", 3, 2000.0f},
+        {"TOUCHPAD_PAN 100 100 1000 0 1001 1", "ERROR too many steps: 1001 (at most 1000)\n", 0, 0.0f},
+        {"TOUCHPAD_PAN 600 300 5 5 2000000000 1", "ERROR too many steps: 2000000000 (at most 1000)\n", 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(DriverFixture::run(c.line), c.answer);
+        const std::vector<InputEvent>& events = io().bufferedEvents();
+        ASSERT_EQ(events.size(), c.events);
+        if (c.events == 3) {
+            EXPECT_EQ(events[1].kind, InputEvent::PanMove);
+            EXPECT_FLOAT_EQ(events[1].delta.x, c.moved);
+        }
+        frame();
+    }
 }
 
 TEST_F(GUIDriverInputTest, TouchesAndPansAnswerOk) {

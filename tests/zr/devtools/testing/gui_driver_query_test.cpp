@@ -1,4 +1,5 @@
 #include "driver_fixture.h"
+#include "qk/string/utf8.h"
 #include "zr/containers/zr_window.h"
 #include "zr/controls/zr_button.h"
 #include "zr/devtools/testing/gui_driver.h"
@@ -101,6 +102,35 @@ TEST_F(GUIDriverQueryTest, TreeDumpIndentsAndCutsLongTexts) {
     const std::string whole = run("QUERY_TREE");
     EXPECT_TRUE(has(whole, "\n  ")) << "children are indented";
     EXPECT_EQ(run("QUERY_TREE nobody"), "ERROR widget not found\n");
+}
+
+// Whether text is whole UTF-8 throughout.
+bool validUtf8(const std::string& text) {
+    int at = 0;
+    while (at < int(text.size()))
+        if (qk::utf8::decodeNext(text.data(), &at, int(text.size())) == qk::utf8::kInvalid) return false;
+    return true;
+}
+
+// Answers cut texts of two-byte letters at a character, never inside one.
+TEST_F(GUIDriverQueryTest, CutTextsStayWholeUtf8) {
+    std::string cyrillic = "a";
+    for (int i = 0; i < 300; ++i) cyrillic += "\xd0\x94"; // Д
+    longText->setText(qk::ImmutableString(cyrillic.c_str()));
+    const std::string tree = run("QUERY_TREE long");
+    std::string shown = "a";
+    for (int i = 0; i < 19; ++i) shown += "\xd0\x94";
+    EXPECT_TRUE(has(tree, " text=\"" + shown + "...\"\n")) << "39 of the 40 bytes: " << tree;
+    for (const char* line : {"QUERY_TREE long", "QUERY_TREE", "QUERY_TEXT long", "QUERY_WIDGET long"}) {
+        const std::string answer = run(line);
+        EXPECT_EQ(answer.rfind("OK", 0), 0u) << line;
+        EXPECT_TRUE(validUtf8(answer)) << line << ": " << answer;
+    }
+    EXPECT_GT(run("QUERY_TEXT long").size(), 500u) << "cut near its buffer's end, not earlier";
+    // The unknown command's answer holds 232 bytes of the word: the letter
+    // at bytes 231 and 232 goes whole.
+    const std::string word = std::string(231, 'x') + "\xd0\x94\xd0\x94";
+    EXPECT_EQ(run(word), "ERROR unknown command: " + std::string(231, 'x') + "\n");
 }
 
 TEST_F(GUIDriverQueryTest, TargetsNeedAnAddress) {

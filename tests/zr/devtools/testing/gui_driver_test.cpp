@@ -87,39 +87,6 @@ TEST_F(GUIDriverTest, WaitAnswersAtOnceAndSkipsFramesAndTheRestOfTheFile) {
     }
 }
 
-TEST_F(GUIDriverTest, FilesThatMayNotBeReadAreLeftAlone) {
-    writeCommands("");
-    driver.onFrame();
-    EXPECT_TRUE(exists(cmd)) << "an empty file waits for its content";
-    EXPECT_FALSE(exists(resp));
-
-    writeCommands("NOPE\n", 0602);
-    driver.onFrame();
-    EXPECT_TRUE(exists(cmd)) << "a file others may write is not taken";
-    EXPECT_FALSE(exists(resp));
-
-    // Larger than the driver takes: left in place unread (a sparse file, so
-    // it costs no disk).
-    writeCommands("NOPE\n");
-    ASSERT_EQ(::truncate(cmd.c_str(), off_t(GUIDriver::kMaxCommandFileSize) + 1), 0);
-    driver.onFrame();
-    EXPECT_TRUE(exists(cmd)) << "a file above the size limit is not taken";
-    EXPECT_FALSE(exists(resp));
-
-    std::remove(cmd.c_str());
-    const std::string target = tempPath("elsewhere.txt");
-    {
-        std::ofstream out(target);
-        out << "NOPE\n";
-    }
-    ASSERT_EQ(::symlink(target.c_str(), cmd.c_str()), 0);
-    driver.onFrame();
-    EXPECT_TRUE(exists(cmd)) << "a link is not followed";
-    EXPECT_FALSE(exists(resp));
-    std::remove(cmd.c_str());
-    std::remove(target.c_str());
-}
-
 TEST_F(GUIDriverTest, AnswersAreFreshPrivateFilesThatReplaceLinks) {
     const std::string victim = tempPath("victim.txt");
     {

@@ -12,9 +12,13 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace zr::test {
 namespace {
@@ -38,6 +42,10 @@ protected:
         DriverFixture::TearDown();
     }
     std::string readResponse() { return readFile(resp); }
+    static void writeBytes(const std::string& path, const std::string& text) {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
     // Runs the UI thread's post list until the worker's answer is in
     // (bounded: the encoding runs on a real thread).
     void awaitScreenshot() {
@@ -88,6 +96,61 @@ TEST_F(GUIDriverWindowsTest, InlineScreenshotCarriesBase64) {
               0u)
         << answer.substr(0, 120);
     EXPECT_EQ(answer.substr(answer.size() - 3), "\"}\n");
+}
+
+// A screenshot's file is written the way answers are: whatever was at the
+// path (a link, another user's file) is replaced, never written through.
+TEST_F(GUIDriverWindowsTest, ScreenshotsReplaceWhatIsAtTheirPath) {
+    const std::string victim = tempPath("victim.txt"), alias = tempPath("alias.txt");
+    struct Case {
+        const char* what;
+        bool needsRoot;
+        std::function<void()> make;
+        // The file that must keep its bytes.
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"a link", false,
+         [&] {
+             writeBytes(victim, "keep");
+             ASSERT_EQ(::symlink(victim.c_str(), shot.c_str()), 0);
+         },
+         victim},
+        {"another user's file that anyone may write", true,
+         [&] {
+             writeBytes(shot, "keep");
+             ASSERT_EQ(::chown(shot.c_str(), 4242, 4242), 0);
+             ASSERT_EQ(::chmod(shot.c_str(), 0666), 0);
+             ASSERT_EQ(::link(shot.c_str(), alias.c_str()), 0);
+         },
+         alias},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0) continue;
+        c.make();
+        driver.dispatchScreenshot(picture(8, 8), vp, shot.c_str());
+        awaitScreenshot();
+        EXPECT_EQ(readResponse().rfind("OK path=" + shot + " width=8 height=8 ", 0), 0u) << readResponse();
+        EXPECT_EQ(readFile(c.kept), "keep");
+        struct stat st;
+        ASSERT_EQ(::lstat(shot.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(readFile(shot).substr(1, 3), "PNG");
+        for (const std::string& path : {shot, victim, alias}) std::remove(path.c_str());
+    }
+}
+
+TEST_F(GUIDriverWindowsTest, ScreenshotThatCannotBeWrittenIsLoggedWithItsReason) {
+    LoggedWarnings warnings;
+    const std::string path = tempPath("missing") + "/shot.png";
+    driver.dispatchScreenshot(picture(8, 8), vp, path.c_str());
+    awaitScreenshot();
+    EXPECT_EQ(readResponse(), "ERROR failed to write PNG\n");
+    EXPECT_EQ(warnings.lines, std::vector<std::string>{"GUI driver: screenshot not written: cannot create a file beside " +
+                                                        path + ": No such file or directory"});
 }
 
 TEST_F(GUIDriverWindowsTest, StoppingDropsAPendingScreenshot) {

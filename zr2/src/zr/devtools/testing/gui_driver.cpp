@@ -2,6 +2,7 @@
 
 #include "qk/string/format.h"
 #include "zr/controls/menu/native_menu.h"
+#include "zr/devtools/testing/gui_driver_file_ops.h"
 #include "zr/graphics/render/draw_list.h"
 #include "zr/input/input_state.h"
 #include "zr/runtime/context.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,18 +71,33 @@ GUIDriver* GUIDriver::startIfEnabled() {
         return gDriver;
     }
     if (!isEnabled()) return nullptr;
-    setNativeMenuDriverActive(true);
     char id[32];
     qk::snPrintf(id, sizeof(id), "pid_%d", int(getpid()));
-    char cmd[256], resp[256];
     const char* cmdEnv = std::getenv("ZR2_GUI_CMD_PATH");
     const char* respEnv = std::getenv("ZR2_GUI_RESP_PATH");
-    if (cmdEnv == nullptr) qk::snPrintf(cmd, sizeof(cmd), "/tmp/zr2_%s_cmd.txt", id);
-    if (respEnv == nullptr) qk::snPrintf(resp, sizeof(resp), "/tmp/zr2_%s_resp.txt", id);
+    // The default files would sit in the shared temporary folder, where
+    // anyone may create or link a name first: they get a fresh folder of
+    // their own instead.
+    std::string folder;
+    if (cmdEnv == nullptr || respEnv == nullptr) {
+        std::string error;
+        if (!gui_driver::makePrivateFolder(std::string("/tmp/zr2_") + id + "_", folder, error)) {
+            warn("GUI driver not started: %s", error.c_str());
+            return nullptr;
+        }
+    }
+    const std::string cmd = cmdEnv != nullptr ? std::string(cmdEnv) : folder + "/cmd.txt";
+    const std::string resp = respEnv != nullptr ? std::string(respEnv) : folder + "/resp.txt";
+    setNativeMenuDriverActive(true);
     // Lives to the end of the process.
     gDriver = new GUIDriver();
-    gDriver->start(cmdEnv != nullptr ? cmdEnv : cmd, respEnv != nullptr ? respEnv : resp);
+    gDriver->start(cmd.c_str(), resp.c_str());
     gDriver->writeRegistryEntry(id);
+    // The entry announces a running process, so it goes when the program
+    // ends, however it was asked to.
+    std::atexit([] {
+        if (gDriver != nullptr) gDriver->removeRegistryEntry();
+    });
     return gDriver;
 }
 
@@ -112,8 +129,18 @@ void GUIDriver::start(const char* cmd, const char* resp) {
         ProcessFrameState::instance().continuousRepaint = true;
         options.cacheDrawLists = false;
     }
-    std::remove(cmdPath.c_str());
-    std::remove(respPath.c_str());
+    removeStaleFile(cmdPath);
+    removeStaleFile(respPath);
+}
+
+void GUIDriver::removeStaleFile(const std::string& path) {
+    // An answer left by someone else would be read as this run's.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        warn("GUI driver: stale file %s not removed: %s", path.c_str(), std::strerror(errno));
+}
+
+std::string GUIDriver::defaultScreenshotPath() const {
+    return gui_driver::folderOf(respPath) + "/zr2_screenshot.png";
 }
 
 void GUIDriver::disconnectHooks() {

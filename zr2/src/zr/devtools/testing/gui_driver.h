@@ -3,6 +3,7 @@
 #include "qk/container/signal.h"
 #include "qk/math/vec2.h"
 #include "qk/string/immutable_string.h"
+#include "zr/input/input_types.h"
 #include "zr/widget/widget_enums.h"
 
 #include <cstdint>
@@ -24,7 +25,9 @@ struct Viewport;
 // (written aside and renamed into place). It announces the process in a
 // registry file, keeps a ring of recent events and focus changes and can
 // draw where its synthetic pointer is. Off unless ZR2_GUI_DRIVER or
-// "--gui-driver" asks for it.
+// "--gui-driver" asks for it. Without paths from the environment its files
+// live in a new folder that only this user may enter, which the registry
+// entry names.
 //
 // UI thread only.
 class GUIDriver {
@@ -43,7 +46,13 @@ public:
     static constexpr int kEventRingSize = 1024;
     // How often (milliseconds) an active driver looks for a command file.
     static constexpr int32_t kCommandPollMs = 16;
-    static constexpr int64_t kMaxCommandFileSize = 0x7FFFFFFE;
+    // Limits on the work one command file may ask for; past them the file
+    // is answered with an error and nothing in it runs.
+    static constexpr int64_t kMaxCommandFileSize = 1 << 20;
+    static constexpr int kMaxCommandsPerFile = 1000;
+    static constexpr int kMaxPanSteps = 1000;
+    // How much of a refused file is read for the request number at its head.
+    static constexpr size_t kRefusedHeadBytes = 4096;
     static constexpr const char* kRegistryDir = "/tmp/zr2_apps";
 
     // The process's driver, made by startIfEnabled; null before.
@@ -66,8 +75,11 @@ public:
 
     void processCommandFile();
     // Takes the command file when it may be read: a regular file of this
-    // user that others cannot write, not a link. Deleted once read.
-    bool pollCommandFile(std::vector<char>& out, size_t& length);
+    // user that nobody else can write, not a link, within the size limit.
+    // Deleted once read. A file of this user that breaks the mode or size
+    // rule is deleted too, with the error answer in refusal and its first
+    // bytes (for the request number) in out.
+    bool pollCommandFile(std::vector<char>& out, size_t& length, std::string& refusal);
     void executeCommand(std::string_view line);
     void writeResponse(std::string_view text);
     void writeResponseBytes(const char* data, size_t length, int64_t requestNumber);
@@ -113,6 +125,8 @@ public:
     const std::string& getRegistryPath() const { return registryPath; }
     const std::string& getCmdPath() const { return cmdPath; }
     const std::string& getRespPath() const { return respPath; }
+    // Where SCREENSHOT without a path writes: beside the answers.
+    std::string defaultScreenshotPath() const;
     bool isPointerKnown() const { return pointerKnown; }
     qk::Vec2T<int> getPointerPos() const { return pointerPos; }
 
@@ -123,11 +137,21 @@ private:
         Handler handler;
     };
     static const std::vector<Command>& commands();
-    bool writeFileAtomically(const std::string& path, std::string_view head, const char* data, size_t length);
+    // what names the file in the warning logged when it cannot be written.
+    bool writeFileAtomically(const std::string& path, std::string_view head, const char* data, size_t length,
+                             const char* what);
     void disconnectHooks();
+    void removeStaleFile(const std::string& path);
+    void noteIgnoredFile(const std::string& reason);
+    static void warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     // Input commands.
     qk::Vec2T<int> readPoint(std::string_view& args);
+    // The optional modifier token, which ends the arguments. On a bad one
+    // answers the error and gives false.
+    bool readMods(std::string_view& args, ModifierKeys& mods);
+    // The optional button token; as readMods.
+    bool readButton(std::string_view& args, MouseButton& button);
     void focusTextSink();
     // presses 0: one press or release (down); else that many clicks.
     void mouseButton(std::string_view args, int presses, bool down);
@@ -182,7 +206,9 @@ private:
 
     // Screenshots.
     struct ShotJob;
-    static std::string runShotJob(ShotJob& job);
+    // The answer; why the file could not be written goes to warning, to be
+    // logged on the UI thread (the logger belongs to its context).
+    static std::string runShotJob(ShotJob& job, std::string& warning);
     static void applyScreenshotResult(GUIDriver* driver, uint32_t ticket, int64_t request, const std::string& bytes);
     void forgetPendingScreenshots();
     void screenshot(std::string_view args, bool inline64);
@@ -197,6 +223,8 @@ private:
     std::string cmdPath;
     std::string respPath;
     std::string registryPath;
+    // Why the command file was last passed over, so that it is said once.
+    std::string lastIgnored;
     qk::Slot<> frameHook;
     qk::Slot<DrawList*, Viewport*> afterPaintHook;
     qk::Slot<ZRWidget*, const WidgetEvent&, bool&> widgetEventHook;

@@ -1,6 +1,7 @@
 #include "zr/devtools/testing/gui_driver_format.h"
 
 #include "qk/string/format.h"
+#include "qk/string/utf8.h"
 #include "zr/devtools/testing/gui_driver.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/styling/css/css_vocabulary.h"
@@ -236,9 +237,12 @@ void dumpWidgetTree(const ZRWidget& w, std::string& out, int depth) {
     out += line;
     const std::string_view text = w.getText().view();
     if (!text.empty()) {
+        // The first 40 bytes, less a character they would cut in two.
+        constexpr size_t kShown = 40;
+        const bool cut = text.size() > kShown;
+        const int shown = cut ? qk::utf8::wholeLength(text.data(), int(kShown)) : int(text.size());
         char piece[80];
-        qk::snPrintf(piece, sizeof(piece), " text=\"%.40s%s\"", std::string(text.substr(0, 40)).c_str(),
-                     text.size() > 40 ? "..." : "");
+        qk::snPrintf(piece, sizeof(piece), " text=\"%.*s%s\"", shown, text.data(), cut ? "..." : "");
         out += piece;
     }
     out += '\n';

@@ -25,6 +25,12 @@ PlatformIO& io() {
     return ZRSystem::getIO();
 }
 
+std::string_view trimBlanks(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 bool onlyDigits(std::string_view token) {
     for (const char c : token)
         if (c < '0' || c > '9') return false;
@@ -39,6 +45,30 @@ qk::Vec2T<int> GUIDriver::readPoint(std::string_view& args) {
     return {x, y};
 }
 
+bool GUIDriver::readMods(std::string_view& args, ModifierKeys& mods) {
+    const std::string_view given = trimBlanks(args);
+    std::string error;
+    if (!parseMods(nextToken(args), mods, error)) {
+        writeResponse(error);
+        return false;
+    }
+    if (!nextToken(args).empty()) {
+        // "super shift" reads as a modifier and a stray word, which would
+        // be dropped without notice.
+        writeResponse("ERROR modifiers are one word joined by + or |: " + std::string(given));
+        return false;
+    }
+    return true;
+}
+
+bool GUIDriver::readButton(std::string_view& args, MouseButton& button) {
+    const std::string_view token = nextToken(args);
+    button = parseButton(token);
+    if (button != MouseButton::None) return true;
+    writeResponse("ERROR unknown button: " + std::string(token));
+    return false;
+}
+
 void GUIDriver::focusTextSink() {
     Viewport* viewport = targetViewport();
     if (viewport == nullptr) return;
@@ -51,15 +81,18 @@ void GUIDriver::focusTextSink() {
 
 void GUIDriver::cmdMouseMove(std::string_view args) {
     const qk::Vec2T<int> p = readPoint(args);
-    io().invokeMouseMove(targetViewport(), p, parseMods(nextToken(args)));
+    ModifierKeys mods;
+    if (!readMods(args, mods)) return;
+    io().invokeMouseMove(targetViewport(), p, mods);
     recordPointer(p.x, p.y);
     writeResponse("OK");
 }
 
 void GUIDriver::mouseButton(std::string_view args, int presses, bool down) {
     const qk::Vec2T<int> p = readPoint(args);
-    const MouseButton button = parseButton(nextToken(args));
-    const ModifierKeys mods = parseMods(nextToken(args));
+    MouseButton button;
+    ModifierKeys mods;
+    if (!readButton(args, button) || !readMods(args, mods)) return;
     Viewport* viewport = targetViewport();
     if (presses == 0) {
         io().invokeMouseButton(viewport, p, button, down, mods);
@@ -82,7 +115,9 @@ void GUIDriver::cmdMouseWheel(std::string_view args) {
     const qk::Vec2T<int> p = readPoint(args);
     const float dx = parseFloat(nextToken(args));
     const float dy = parseFloat(nextToken(args));
-    io().invokeMouseWheel(targetViewport(), p, {dx, dy}, parseMods(nextToken(args)));
+    ModifierKeys mods;
+    if (!readMods(args, mods)) return;
+    io().invokeMouseWheel(targetViewport(), p, {dx, dy}, mods);
     recordPointer(p.x, p.y);
     writeResponse("OK");
 }
@@ -94,6 +129,13 @@ void GUIDriver::cmdTouchpadPan(std::string_view args) {
     const int steps = std::max(parseInt(nextToken(args)), 1);
     const std::string_view releaseToken = nextToken(args);
     const bool release = releaseToken.empty() || parseInt(releaseToken) != 0;
+    if (steps > kMaxPanSteps) {
+        // Every step is an event delivered within this frame.
+        char text[96];
+        qk::snPrintf(text, sizeof(text), "ERROR too many steps: %d (at most %d)", steps, kMaxPanSteps);
+        writeResponse(text);
+        return;
+    }
     Viewport* viewport = targetViewport();
     io().invokeTouchpadGesturePanStart(viewport, p, 0);
     for (int i = 0; i < steps; ++i) io().invokeTouchpadGesturePanMove(viewport, {dx / steps, dy / steps}, 0);
@@ -128,7 +170,8 @@ void GUIDriver::keyCommand(std::string_view args, bool down, bool up) {
         writeResponse(text);
         return;
     }
-    const ModifierKeys mods = parseMods(nextToken(args));
+    ModifierKeys mods;
+    if (!readMods(args, mods)) return;
     focusTextSink();
     Viewport* viewport = targetViewport();
     if (down) io().invokeKeyAtPosition(viewport, key, false, mods, true);
@@ -151,7 +194,8 @@ void GUIDriver::cmdKeyChar(std::string_view args) {
         const char* p = token.data();
         codePoint = int(qk::utf8::decode(p, token.data() + token.size()));
     }
-    const ModifierKeys mods = parseMods(nextToken(args));
+    ModifierKeys mods;
+    if (!readMods(args, mods)) return;
     focusTextSink();
     io().invokeChar(targetViewport(), codePoint, false, mods);
     writeResponse("OK");
@@ -178,7 +222,8 @@ void GUIDriver::cmdType(std::string_view args) {
 void GUIDriver::touchCommand(std::string_view args, int which) {
     const qk::Vec2T<int> p = readPoint(args);
     const uint64_t id = uint32_t(std::strtoul(std::string(nextToken(args)).c_str(), nullptr, 10));
-    const ModifierKeys mods = parseMods(nextToken(args));
+    ModifierKeys mods;
+    if (!readMods(args, mods)) return;
     Viewport* viewport = targetViewport();
     if (which == 0) io().invokeTouchDown(viewport, p, id, mods);
     else if (which == 1) io().invokeTouchUp(viewport, p, id, mods);

@@ -48,6 +48,26 @@ constexpr NamedKey kNamedKeys[] = {
     {"rightbracket", Key::RightBracket},
 };
 
+struct NamedModifier {
+    std::string_view name;
+    ModifierKeys bit;
+};
+
+#if defined(__APPLE__)
+constexpr NamedModifier kModifierWords[] = {
+    {"ctrl", modifier::kCtrl}, {"shift", modifier::kShift}, {"alt", modifier::kAlt},
+    {"super", modifier::kSuper}, {"cmd", modifier::kSuper}, {"meta", modifier::kSuper},
+};
+#else
+// The X11 layer reports the Ctrl key as the Super bit (the command key) and
+// the logo key as the Ctrl bit; the words name the keys, as a user there
+// writes them.
+constexpr NamedModifier kModifierWords[] = {
+    {"ctrl", modifier::kSuper}, {"shift", modifier::kShift}, {"alt", modifier::kAlt},
+    {"super", modifier::kCtrl}, {"cmd", modifier::kSuper},   {"meta", modifier::kCtrl},
+};
+#endif
+
 // The characters keys 13 to 36 type; 0 for keys that type none.
 constexpr char kUnshifted[] = {' ', 0,   0,   0,   0,   0,   0,   0,   0,   0,    0,   0,
                                0,   '+', '-', '[', ']', ';', '\'', ',', '.', '/', '\\', '`'};
@@ -75,26 +95,31 @@ Key keyFromCharacter(char c) {
 
 } // namespace
 
-ModifierKeys parseMods(std::string_view token) {
-    ModifierKeys mods = 0;
-    while (!token.empty()) {
+bool parseMods(std::string_view token, ModifierKeys& mods, std::string& error) {
+    mods = modifier::kNone;
+    if (token.empty()) return true;
+    const std::string_view whole = token;
+    while (true) {
         const size_t cut = token.find_first_of("+|");
         const std::string_view part = token.substr(0, cut);
-        if (same(part, "ctrl")) mods |= modifier::kCtrl;
-        else if (same(part, "shift")) mods |= modifier::kShift;
-        else if (same(part, "alt")) mods |= modifier::kAlt;
-        else if (same(part, "super") || same(part, "cmd") || same(part, "meta"))
-            mods |= modifier::kSuper;
-        if (cut == std::string_view::npos) break;
+        ModifierKeys bit = modifier::kNone;
+        for (const NamedModifier& named : kModifierWords)
+            if (same(part, named.name)) bit = named.bit;
+        if (bit == modifier::kNone) {
+            error = "ERROR unknown modifier: \"" + std::string(part) + "\" in " + std::string(whole);
+            return false;
+        }
+        mods |= bit;
+        if (cut == std::string_view::npos) return true;
         token.remove_prefix(cut + 1);
     }
-    return mods;
 }
 
 MouseButton parseButton(std::string_view token) {
+    if (token.empty() || same(token, "left")) return MouseButton::Left;
     if (same(token, "middle")) return MouseButton::Middle;
     if (same(token, "right")) return MouseButton::Right;
-    return MouseButton::Left;
+    return MouseButton::None;
 }
 
 Key parseKey(std::string_view token) {

@@ -1,14 +1,17 @@
 #include "qk/string/base64.h"
 #include "qk/string/format.h"
+#include "qk/string/utf8.h"
 #include "zr/async/event_loop.h"
 #include "zr/async/thread_pool.h"
 #include "zr/devtools/testing/gui_driver.h"
+#include "zr/devtools/testing/gui_driver_file_ops.h"
 #include "zr/graphics/image/bitmap_data.h"
 #include "zr/graphics/image/image_writer.h"
 #include "zr/graphics/render/viewport_capture.h"
 #include "zr/runtime/viewport.h"
 #include "zr/runtime/zr_system.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -43,21 +46,24 @@ struct GUIDriver::ShotJob {
     float dpr = 1.0f;
 };
 
-std::string GUIDriver::runShotJob(ShotJob& job) {
+std::string GUIDriver::runShotJob(ShotJob& job, std::string& warning) {
     const int w = job.bitmap.width, h = job.bitmap.height;
-    std::string answer;
+    std::vector<char> png;
+    const bool encoded = encodePng(job.bitmap.pixels, w, h, png, PngSpeed::Fast);
+    job.bitmap.freeData();
     if (!job.path.empty()) {
-        const bool written = writePngFile(job.path.c_str(), job.bitmap.pixels, w, h, PngSpeed::Fast);
-        job.bitmap.freeData();
-        if (!written) return "ERROR failed to write PNG\n";
+        // Written the way answers are, so a link or someone else's file at
+        // the path is replaced rather than written through.
+        std::string error = "PNG encoding failed";
+        if (!encoded || !gui_driver::replaceFile(job.path, {}, std::string_view(png.data(), png.size()), error)) {
+            warning = "GUI driver: screenshot not written: " + error;
+            return "ERROR failed to write PNG\n";
+        }
         char text[640];
         qk::snPrintf(text, sizeof(text), "OK path=%s width=%d height=%d logical_width=%d logical_height=%d dpr=%.3f\n",
                      job.path.c_str(), w, h, job.logicalWidth, job.logicalHeight, double(job.dpr));
         return text;
     }
-    std::vector<char> png;
-    const bool encoded = encodePng(job.bitmap.pixels, w, h, png, PngSpeed::Fast);
-    job.bitmap.freeData();
     if (!encoded) return "ERROR PNG encode failed\n";
     char head[192];
     qk::snPrintf(head, sizeof(head),
@@ -65,7 +71,7 @@ std::string GUIDriver::runShotJob(ShotJob& job) {
                  h, job.logicalWidth, job.logicalHeight, double(job.dpr));
     std::vector<char> encodedText;
     qk::base64EncodeTo(encodedText, reinterpret_cast<const unsigned char*>(png.data()), (unsigned long)png.size());
-    answer = head;
+    std::string answer = head;
     answer.append(encodedText.data(), encodedText.size());
     answer += "\"}\n";
     return answer;
@@ -109,16 +115,21 @@ void GUIDriver::dispatchScreenshot(BitmapData&& bitmap, Viewport* viewport, cons
     const uint32_t ticket = ++gTicketCounter;
     GUIDriver* self = this;
     const bool queued = ZRSystem::getThreadPool().enqueue([self, ticket, request, job]() mutable {
-        std::string bytes = runShotJob(*job);
+        std::string warning;
+        std::string bytes = runShotJob(*job, warning);
         job.reset();
-        async::EventLoop::postToMainThread([self, ticket, request, bytes = std::move(bytes)] {
-            applyScreenshotResult(self, ticket, request, bytes);
-        });
+        async::EventLoop::postToMainThread(
+            [self, ticket, request, bytes = std::move(bytes), warning = std::move(warning)] {
+                if (!warning.empty()) warn("%s", warning.c_str());
+                applyScreenshotResult(self, ticket, request, bytes);
+            });
         ZRSystem::wakeMsgLoop();
     });
     if (!queued) {
         // No pool: encode in this frame.
-        const std::string bytes = runShotJob(*job);
+        std::string warning;
+        const std::string bytes = runShotJob(*job, warning);
+        if (!warning.empty()) warn("%s", warning.c_str());
         writeResponseBytes(bytes.data(), bytes.size(), request);
         return;
     }
@@ -130,7 +141,9 @@ void GUIDriver::screenshot(std::string_view args, bool inline64) {
     std::string path;
     if (!inline64) {
         const std::string_view token = nextToken(args);
-        path = token.empty() ? std::string("/tmp/zr2_screenshot.png") : std::string(token.substr(0, 511));
+        // At most 511 bytes, not ending inside a character.
+        const int kept = qk::utf8::wholeLength(token.data(), int(std::min<size_t>(token.size(), 511)));
+        path = token.empty() ? defaultScreenshotPath() : std::string(token.substr(0, size_t(kept)));
     }
     RendererI* renderer = ZRSystem::getRenderer();
     Viewport* viewport = targetViewport();
