@@ -4,8 +4,10 @@
 #include "zr/graphics/image/bitmap_data.h"
 #include "zr/resource/inflate/reflection_inflater.h"
 #include "zr/resource/inflate/widgets_reader.h"
+#include "zr/resource/parser/zr_node.h"
 #include "zr/resource/property/multi_property_base.h"
 #include "zr/resource/property/property_mapped.h"
+#include "zr/resource/property/property_serializer.h"
 #include "zr/resource/property/widget_registry.h"
 
 #include "support/runtime_fixture.h"
@@ -249,6 +251,63 @@ TEST_F(ShapeTest, ReflectedPropertiesReachEveryField) {
         EXPECT_TRUE(c.holds(*made));
         delete holder;
     }
+}
+
+// The point members are shared by every point and size, so their scaling
+// comes from the composites above them in the read: the gradients' geometry
+// is in design units, the pattern's in pixels. Writing back follows the
+// same path.
+TEST_F(ShapeTest, AtUIScaleTwoOnlyTheGradientGeometryIsScaled) {
+    registerDefaultWidgets();
+    struct Case {
+        const char* path;
+        float (*stored)(const ZRShape::Fill&);
+        float expected;
+        double written;
+    };
+    const Case cases[] = {
+        {"linear-gradient>start>x", [](const ZRShape::Fill& f) { return f.linearGradient.start.x; }, 20, 10},
+        {"linear-gradient>start>y", [](const ZRShape::Fill& f) { return f.linearGradient.start.y; }, 0, 0},
+        {"linear-gradient>end>y", [](const ZRShape::Fill& f) { return f.linearGradient.end.y; }, 14, 7},
+        {"box-gradient>topLeft>x", [](const ZRShape::Fill& f) { return f.boxGradient.topLeft.x; }, 20, 10},
+        {"box-gradient>size>y", [](const ZRShape::Fill& f) { return f.boxGradient.size.y; }, 6, 3},
+        {"box-gradient>fade", [](const ZRShape::Fill& f) { return f.boxGradient.fade; }, 8, 4},
+        {"radial-gradient>center>x", [](const ZRShape::Fill& f) { return f.radialGradient.center.x; }, 20, 10},
+        {"radial-gradient>center>y", [](const ZRShape::Fill& f) { return f.radialGradient.center.y; }, -5555, -5555},
+        {"radial-gradient>outerRadius", [](const ZRShape::Fill& f) { return f.radialGradient.outerRadius; }, 30, 15},
+        {"pattern>center>x", [](const ZRShape::Fill& f) { return f.pattern.center.x; }, 10, 10},
+        {"pattern>size>y", [](const ZRShape::Fill& f) { return f.pattern.size.y; }, 7, 7},
+        {"pattern>angle", [](const ZRShape::Fill& f) { return f.pattern.angle; }, 1.5f, 1.5},
+    };
+    auto* holder = new ZRWidget();
+    holder->invokeUIScaleUpdate(2.0f, true);
+    ASSERT_TRUE(autowidgetLoadStringData(holder, "ZRShape\n"
+                                                 "\tfill\n"
+                                                 "\t\tpattern\n"
+                                                 "\t\t\tcenter\n\t\t\t\tx 10\n"
+                                                 "\t\t\tsize\n\t\t\t\ty 7\n"
+                                                 "\t\t\tangle 1.5\n"
+                                                 "\t\tlinear-gradient\n"
+                                                 "\t\t\tstart\n\t\t\t\tx 10\n\t\t\t\ty 0\n"
+                                                 "\t\t\tend\n\t\t\t\ty 7\n"
+                                                 "\t\tbox-gradient\n"
+                                                 "\t\t\ttopLeft\n\t\t\t\tx 10\n"
+                                                 "\t\t\tsize\n\t\t\t\ty 3\n"
+                                                 "\t\t\tfade 4\n"
+                                                 "\t\tradial-gradient\n"
+                                                 "\t\t\tcenter\n\t\t\t\tx 10\n\t\t\t\ty -5555\n"
+                                                 "\t\t\touterRadius 15\n"));
+    auto* made = typedCast<ZRShape>(holder->getFirstChild());
+    ASSERT_NE(made, nullptr);
+    const PropertyBase* fillProp = ZRShape::staticTypeProperties().ownProps.getProp("fill");
+    PropertySerializer serializer(made->dimConv());
+    ZRNode written;
+    serializer.setNodeValueRecursive(&written, PropertyContext(static_cast<ZRWidget*>(made), fillProp, 0));
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(c.stored(made->fill()), c.expected) << c.path;
+        EXPECT_DOUBLE_EQ(written.getValueDouble(c.path, 999), c.written) << c.path;
+    }
+    delete holder;
 }
 
 TEST_F(ShapeTest, PropertyTreeKeysHintsKeywordsAndStartingValues) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace zr::seq {
 namespace {
 
@@ -40,6 +42,56 @@ TEST(MidiEditModel, LoadLimitsRenumbersAndAttachesPoints) {
     EXPECT_EQ(m.lengthTicks, 77);
     m.load(nullptr, 5, -1, exprs.data(), 3);
     EXPECT_TRUE(m.notes.empty());
+}
+
+// Stored records are not trusted: a start before 0, a length below 1 or an
+// end past the last tick is pulled in, so that ends and the edits that add
+// spans to positions stay far from overflow.
+TEST(MidiEditModel, LoadKeepsNotesInsideTheTickRange) {
+    constexpr long long kMax = MidiEditModel::kMaxTick;
+    constexpr long long kTop = std::numeric_limits<long long>::max();
+    constexpr long long kBottom = std::numeric_limits<long long>::min();
+    struct Case {
+        long long pos, len;
+        long long wantPos, wantLen;
+    };
+    const Case cases[] = {
+        {10, 20, 10, 20},
+        {-5, 20, 0, 20},
+        {kBottom, kBottom, 0, 1},
+        {100, 0, 100, 1},
+        {100, -7, 100, 1},
+        {kTop, kTop, kMax - 1, 1},
+        {kMax - 10, kTop, kMax - 10, 10},
+        {5, kTop, 5, kMax - 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pos << " " << c.len);
+        MidiEditModel m;
+        const MidiNote record{c.pos, c.len, 60, 100, 100, 0, 0, 0, 0};
+        const MidiExpr points[] = {{kTop, 1.f, 0, 0, 0}, {kBottom, 2.f, 0, 1, 0}};
+        m.load(&record, 1, kTop, points, 2);
+        ASSERT_EQ(m.notes.size(), 1u);
+        EXPECT_EQ(m.notes[0].pos, c.wantPos);
+        EXPECT_EQ(m.notes[0].len, c.wantLen);
+        EXPECT_LE(m.notes[0].end(), kMax);
+        EXPECT_EQ(m.lengthTicks, kMax);
+        EXPECT_EQ(m.notes[0].expr, (std::vector<ExprPt>{{kMax, 1.f, 0}, {-kMax, 2.f, 1}}));
+        // Edits that add ends, spans and offsets to positions.
+        long long start = 0, end = 0;
+        EXPECT_TRUE(m.selectionSpan(start, end));
+        EXPECT_EQ(m.hitTest(60, c.wantPos), 0);
+        m.addExprPoint(m.notes[0].id, 0, kMax, 3.f, kMax);
+        m.selectAll();
+        m.duplicateSelected();
+        m.duplicateLoop();
+        m.moveSelected(0, kMax);
+        m.resizeSelected(kMax, false);
+        for (const EditNote& n : m.notes) {
+            EXPECT_GE(n.pos, 0);
+            EXPECT_GE(n.len, 1);
+        }
+    }
 }
 
 TEST(MidiEditModel, SaveWritesNotesAndPointsInOrder) {

@@ -1,6 +1,8 @@
 #include "support/property_table.h"
 #include "tabs_fixture.h"
 
+#include "zr/controls/zr_separator.h"
+#include "zr/resource/inflate/reflection_inflater.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/process_props.h"
@@ -334,6 +336,47 @@ TEST_F(TabContainerTest, ResourceTextBuildsPagesAndAppliesTheValueAfterThem) {
     EXPECT_EQ(std::string(loaded->getTabButtonAtIndex(1)->getText().view()), "Tab");
     EXPECT_EQ(std::string(loaded->getTabButtonAtIndex(2)->getText().view()), "Three");
     EXPECT_EQ(loaded->getTabButtonAtIndex(2)->getValue(), 1);
+}
+
+// Only the tab strip takes widgets from its node; "content" and "root" nodes
+// set properties of their part and build nothing inside it, whichever
+// reader builds the container.
+TEST_F(TabContainerTest, OnlyTheTabsPartBuildsTheWidgetsUnderItsNode) {
+    using Loader = bool (*)(ZRWidget*, std::string_view);
+    const Loader loaders[] = {
+        [](ZRWidget* w, std::string_view t) { return autowidgetLoadStringData(w, t); },
+        [](ZRWidget* w, std::string_view t) { return ZRSystem::getWidgetsReader()->loadStringData(w, t); },
+    };
+    struct Case {
+        const char* part;
+        ZRWidget* (*of)(ZRTabContainer&);
+        bool builds;
+    };
+    const Case cases[] = {
+        {"tabs", [](ZRTabContainer& c) -> ZRWidget* { return c.getTabButtonLayout(); }, true},
+        {"content", [](ZRTabContainer& c) { return c.getContentRoot(); }, false},
+        {"root", [](ZRTabContainer& c) -> ZRWidget* { return c.getRootLayout(); }, false},
+    };
+    for (const Loader load : loaders)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + (load == loaders[0] ? " by reflection" : " by the widgets reader"));
+        auto* holder = new ZRWidget();
+        holder->setRect(0, 0, 400, 300);
+        panel->addChildRelative(holder, WidgetZRel::Before, nullptr);
+        const std::string text = std::string("ZRTabContainer\n\t") + c.part +
+                                 "\n\t\tid part\n\t\tZRSeparator\n\t\t\tid stray\n\tZRWidget\n\t\ttab-title One\n";
+        ASSERT_TRUE(load(holder, text));
+        auto* loaded = typedCast<ZRTabContainer>(holder->getFirstChild());
+        ASSERT_NE(loaded, nullptr);
+        ZRWidget* part = c.of(*loaded);
+        EXPECT_EQ(part->getID(), makeZRID("part")) << "the node's own keys still apply";
+        int separators = 0;
+        for (ZRWidget* w = part->getFirstChild(); w != nullptr; w = w->getNextSibling())
+            separators += typedCast<ZRSeparator>(w) != nullptr && w->getID() == makeZRID("stray") ? 1 : 0;
+        EXPECT_EQ(separators, c.builds ? 1 : 0);
+        EXPECT_EQ(loaded->getNumPages(), 1);
+        holder->die();
+    }
 }
 
 TEST_F(TabContainerTest, ScrollTweenRevealsATabOnTheRenderClock) {

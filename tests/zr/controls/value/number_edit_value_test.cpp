@@ -161,6 +161,47 @@ TEST_F(NumberEditValue, EmptyValueShowsNoTextAndIsNotClamped) {
     EXPECT_EQ(changes.size(), 2u);
 }
 
+// Typed at the keyboard and committed with Enter, the empty value's own
+// text leaves the field empty each time, also once the value is no longer
+// marked empty; no event goes out for it.
+TEST_F(NumberEditValue, TypingTheEmptyValueShowsNoTextEveryTime) {
+    auto* i = makeEdit<ZRNumberEditInt>();
+    auto* d = makeEdit<ZRNumberEditFloat>({10, 100, 200, 30});
+    i->setEmptyValue(0);
+    d->setDigits(1);
+    d->setValueT(0.5);
+    d->setEmptyValue(0.5);
+    struct Case {
+        ZREditFieldCustom* edit;
+        const char* typed;
+    };
+    const Case cases[] = {{i, "0"}, {d, "0.5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ZRWidget::setFocusedWidget(c.edit, 0x02);
+        runMessages();
+        changes.clear();
+        for (int round = 0; round < 3; ++round) {
+            WidgetEvent enter(EventType::KeyDown);
+            enter.key = Key::Enter;
+            c.edit->invokeEvent(enter);
+            ASSERT_FALSE(c.edit->getReadOnly()) << "Enter starts typing";
+            for (const char* ch = c.typed; *ch != 0; ++ch) {
+                WidgetEvent typed(EventType::KeyChar);
+                typed.character = *ch;
+                c.edit->invokeEvent(typed);
+            }
+            EXPECT_EQ(textOf(c.edit), c.typed);
+            c.edit->invokeEvent(enter);
+            EXPECT_TRUE(c.edit->getReadOnly());
+            EXPECT_EQ(textOf(c.edit), "") << "round " << round;
+        }
+        EXPECT_EQ(changes, Strings{});
+    }
+    EXPECT_EQ(i->getValueT(), 0);
+    EXPECT_DOUBLE_EQ(d->getValueT(), 0.5);
+}
+
 TEST_F(NumberEditValue, EmptyDisplayWithoutAnEmptyValue) {
     auto* e = makeEdit<ZRNumberEditInt>();
     e->setValueT(7);

@@ -173,6 +173,62 @@ TEST_F(PropertyTreeRows, ValuesWriteThroughRowsIncludingArrayItemsAndMembers) {
     EXPECT_EQ(source.getString(find("w"), 1).view(), "9");
 }
 
+// Notes the calls that only the widget's own setters lead to.
+class SetterWitness : public ZRWidget {
+public:
+    void onMoved(qk::Vec2T<int>) override { calls.push_back("moved"); }
+    void onResized(qk::Vec2T<int> old) override {
+        calls.push_back("resized");
+        ZRWidget::onResized(old);
+    }
+    void onPaddingRectChanged(const qk::RectT<int>& old) override {
+        calls.push_back("padding");
+        ZRWidget::onPaddingRectChanged(old);
+    }
+    std::vector<std::string> calls;
+};
+
+// The widget lends these values by const reference: an editor's write must
+// reach the widget through its setter, which compares with the old value
+// and tells the widget. Written in place, the setter would see no change.
+TEST_F(PropertyTreeRows, MembersOfConstOwnersGoThroughTheWidgetsSetter) {
+    struct Case {
+        const char* owner;
+        const char* member;
+        int value;
+        const char* call;
+        int (*read)(const ZRWidget&);
+    };
+    const Case cases[] = {
+        {"Rect", "x", 7, "moved", [](const ZRWidget& w) { return w.getRect().x; }},
+        {"Rect", "w", 40, "resized", [](const ZRWidget& w) { return w.getRect().w; }},
+        {"Padding", "top", 3, "padding", [](const ZRWidget& w) { return int(w.getPadding().top); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.owner) + ">" + c.member);
+        SetterWitness widget;
+        widget.setRect({0, 0, 20, 10});
+        widget.calls.clear();
+        source.setPropertyListOfWidget(&widget, GroupBy::Flat);
+        const ItemIndex owner = find(c.owner);
+        ItemIndex member = ItemIndex::kInvalidIndex;
+        for (int i = 0; i < source.getNumChildren(owner); ++i) {
+            const ItemIndex child = source.getIndexChild(i, owner);
+            if (source.getString(child, 0).view() == c.member) member = child;
+        }
+        ASSERT_TRUE(member.isValid());
+        const PropertyBase* property = source.nodeOf(member).data().context.property;
+        EXPECT_TRUE(property->directRead);
+        EXPECT_FALSE(property->directWrite);
+        ZRValue value;
+        value.setInt(c.value);
+        EXPECT_TRUE(source.setVariantForNode(source.nodeOf(member), value));
+        EXPECT_EQ(c.read(widget), c.value);
+        EXPECT_EQ(widget.calls, (Lines{c.call}));
+        source.setPropertyListOfWidget(nullptr, GroupBy::Flat);
+    }
+}
+
 TEST_F(PropertyTreeRows, EditorWritesNotifyTheRowsAboveAndEmitTheSignal) {
     show(props.base, target, GroupBy::Category);
     std::vector<bool> flags;

@@ -19,6 +19,8 @@ const Field paddingLeft = [](const ComputedStyle& s) { return s.paddingLeft; };
 const Field width = [](const ComputedStyle& s) { return s.width; };
 const Field borderTopColor = [](const ComputedStyle& s) { return s.borderTopColor.value; };
 const Field borderTopWidth = [](const ComputedStyle& s) { return s.borderTopWidth; };
+const Field borderLeftStyle = [](const ComputedStyle& s) { return s.borderLeftStyle; };
+const Field borderLeftColor = [](const ComputedStyle& s) { return s.borderLeftColor.value; };
 const Field backgroundColor = [](const ComputedStyle& s) { return s.backgroundColor.value; };
 const Field explicitOwnColor = [](const ComputedStyle& s) { return s.colorExplicit * 10 + s.hasOwnColor; };
 const Field boxShadowCount = [](const ComputedStyle& s) { return s.boxShadowCount; };
@@ -72,6 +74,10 @@ TEST(Cascade, DeclaredValuesToComputedValues) {
          borderTopColor, 0},
         {"hidden border has no width", ".b { border-top-style: hidden; border-top-width: 2px }",
          borderTopWidth, 0},
+        {"border shorthand with currentColor is solid", ".b { color: red; border: 2px solid currentColor }",
+         borderLeftStyle, kKwSolid},
+        {"border shorthand with currentColor takes the text colour",
+         ".b { color: red; border: 2px solid currentColor }", borderLeftColor, kRed},
         {"universal colour is not explicit", "* { color: blue }", explicitOwnColor, 1},
         {"class colour is explicit", ".b { color: blue }", explicitOwnColor, 11},
         {"currentcolor from the parent", "Box { color: #00ff00 } .b { background-color: currentcolor }",

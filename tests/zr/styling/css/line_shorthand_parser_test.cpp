@@ -68,6 +68,15 @@ TEST(LineShorthands, WidthStyleAndColour) {
           {kBorderTopColor, CSSValue::inherit()}}},
         {"border-top: unset",
          {{kBorderTopWidth, px(3)}, {kBorderTopStyle, kw(kKwUnset)}, {kBorderTopColor, kw(kKwCurrentColor)}}},
+        // currentcolor is the one keyword that names a colour, not a style.
+        {"border-top: 1px solid currentColor",
+         {{kBorderTopWidth, px(1)}, {kBorderTopStyle, kw(kKwSolid)}, {kBorderTopColor, kw(kKwCurrentColor)}}},
+        {"outline: currentcolor dotted 2px",
+         {{kOutlineWidth, px(2)}, {kOutlineStyle, kw(kKwDotted)}, {kOutlineColor, kw(kKwCurrentColor)}}},
+        {"column-rule: currentcolor",
+         {{kColumnRuleWidth, px(0)}, {kColumnRuleStyle, kw(kKwNone)}, {kColumnRuleColor, kw(kKwCurrentColor)}}},
+        {"border-left: currentcolor solid red",
+         {{kBorderLeftWidth, px(3)}, {kBorderLeftStyle, kw(kKwSolid)}, {kBorderLeftColor, kRedValue}}},
         {"row-rule: rgb(from var(--c) r g b) 1px",
          {{kRowRuleWidth, kw(kKwUnset)}, {kRowRuleStyle, kw(kKwUnset)}, {kRowRuleColor, kw(kKwUnset)}}},
     };

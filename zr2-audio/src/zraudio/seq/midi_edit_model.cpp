@@ -9,13 +9,15 @@ void MidiEditModel::load(const MidiNote* records, int count, long long length, c
     undoStack.clear();
     redoStack.clear();
     changed = false;
-    lengthTicks = length > 0 ? length : kDefaultLength;
+    lengthTicks = length > 0 ? std::min(length, kMaxTick) : kDefaultLength;
     count = records ? std::clamp(count, 0, kMaxNotes) : 0;
     for (int i = 0; i < count; ++i) {
         const MidiNote& r = records[i];
         EditNote n;
-        n.pos = r.pos;
-        n.len = r.len;
+        // Stored data is not trusted: a start before 0, a length below 1 or
+        // an end past kMaxTick would break the arithmetic of every edit.
+        n.pos = std::clamp(r.pos, 0LL, kMaxTick - 1);
+        n.len = std::clamp(r.len, 1LL, kMaxTick - n.pos);
         n.key = r.key;
         n.vel = r.vel;
         n.chance = r.chance;
@@ -29,7 +31,8 @@ void MidiEditModel::load(const MidiNote* records, int count, long long length, c
     if (exprs && exprCount > 0) {
         for (int i = 0; i < std::min(exprCount, kMaxExprRecords); ++i)
             if (exprs[i].note < count)
-                notes[exprs[i].note].expr.push_back({exprs[i].pos, exprs[i].value, exprs[i].kind});
+                notes[exprs[i].note].expr.push_back(
+                    {std::clamp(exprs[i].pos, -kMaxTick, kMaxTick), exprs[i].value, exprs[i].kind});
     }
     sortByPos();
 }

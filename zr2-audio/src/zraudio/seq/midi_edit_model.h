@@ -67,6 +67,11 @@ public:
     static constexpr int kMaxPointsPerNote = 64;
     static constexpr int kMaxUndo = 256;
     static constexpr long long kDefaultLength = 0xC0000000LL;
+    // The latest tick a loaded note may reach, and the largest clip length
+    // and point offset taken from stored data. Far below the 64-bit limit,
+    // so ends, spans and sums of two of them cannot overflow, and exact in
+    // the double arithmetic of stretches.
+    static constexpr long long kMaxTick = 1LL << 53;
 
     struct Snapshot {
         std::vector<EditNote> notes;
@@ -92,7 +97,9 @@ public:
     bool changed = false;
 
     // Replaces the clip with fresh ids and forgets the history. Null arrays
-    // count as empty; at most 1,024 notes and 3,072 points are read.
+    // count as empty; at most 1,024 notes and 3,072 points are read. Notes
+    // are kept within 0..kMaxTick with a length of at least 1, the clip
+    // length and point offsets within kMaxTick.
     void load(const MidiNote* notes, int count, long long lengthTicks, const MidiExpr* exprs, int exprCount);
     int save(MidiNote* out, int capacity) const;
     int saveExpr(MidiExpr* out, int capacity) const;

@@ -142,7 +142,7 @@ WidgetTypeProperties& ZRTabContainer::staticTypeProperties() {
         static TabPart<ZRTabButtonLayout> tabsPart(
             "tabs", [](T& c) { return c.getTabButtonLayout(); }, true, "Tabs");
         static TabPart<ZRWidget> contentPart(
-            "content", [](T& c) { return c.getContentRoot(); }, true, "Content");
+            "content", [](T& c) { return c.getContentRoot(); }, false, "Content");
         static TabPart<ZRBoxLayout> rootPart(
             "root", [](T& c) { return c.getRootLayout(); }, false, "Root");
         built.add(tabsPart);

@@ -175,11 +175,15 @@ template <typename ValueT> bool ZRNumberEditT<ValueT>::updateValueFromText() {
         return true;
     }
     // The edit's own text of its value may be rounded (digits, format):
-    // reading it back must not move the value to the rounded one.
+    // reading it back must not move the value to the rounded one. The text
+    // is still written again, so the empty value shows as no text.
     if (!valueEmpty) {
         char own[kMaxTextBytes + 1] = {};
         valueToString({sizeof own, nullptr, own}, value);
-        if (text.view() == std::string_view(own)) return true;
+        if (text.view() == std::string_view(own)) {
+            updateTextFromValue();
+            return true;
+        }
     }
     // The evaluator reads up to a NUL; a pasted NUL would hide the rest.
     if (text.view().find('\0') != std::string_view::npos) return false;

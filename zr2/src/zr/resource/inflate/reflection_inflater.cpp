@@ -230,7 +230,10 @@ void awReadArrayProperties(const PropertyBase& property, const PropertyContext& 
 void awReadProperty(const PropertyBase& property, const PropertyContext& context, ZRNode* node,
                     const InflateInfo& info) {
     const ZRValue& value = node->getValue();
-    const bool scaled = property.isScaledDimension() || info.scaleDimensions;
+    // Scaled by its own hint or by a composite above it in this read; not by
+    // the parent link, which a member shared by several composites keeps
+    // for only one of them.
+    const bool scaled = (property.hints & HintScaledDimension) != 0 || info.scaleDimensions;
     const qk::DimensionConverter conv =
         scaled && info.target != nullptr ? info.target->dimConv() : qk::DimensionConverter{96, 96};
     switch (property.kind) {
@@ -252,7 +255,7 @@ void awReadProperty(const PropertyBase& property, const PropertyContext& context
         const PropertyList* subProps = composite != nullptr ? composite->getSubProps() : nullptr;
         if (subProps == nullptr) return;
         InflateInfo subInfo = info;
-        subInfo.scaleDimensions = property.isScaledDimension();
+        subInfo.scaleDimensions = scaled;
         awReadProperties(*subProps, context, node, subInfo);
         return;
     }

@@ -102,6 +102,10 @@ class PropertyDetailT
     using BaseClass = PropertyT<V>;
     static constexpr bool kOfClass = std::is_void_v<ParentReturnT>;
     static constexpr bool kOwnerByRef = std::is_reference_v<ParentReturnT>;
+    // Only an owner lent as a plain reference may be changed where it lies;
+    // a const one is changed on a copy handed to its parent's setter.
+    static constexpr bool kOwnerWritable =
+        kOwnerByRef && !std::is_const_v<std::remove_reference_t<ParentReturnT>>;
     static constexpr bool kDataMember = std::is_member_object_pointer_v<GetFuncT>;
     static constexpr bool kComposite = property_detail::kIsComposite<V>;
     ZR_TYPED_OBJECT(ZROBJECT_TEMPLATE(PropertyDetailT<SetFuncT, GetFuncT, ParentReturnT>), BaseClass)
@@ -114,10 +118,11 @@ public:
         this->ownerClassName = qk::ImmutableString(ownerClass);
         this->displayName = keyword;
         if constexpr (!kOfClass) {
-            // A member of an owner lent by address is read and written in
-            // place; a member of a copy only through its parent.
+            // A member of an owner lent by address is read in place, and
+            // written in place only when the owner is not const; a member of
+            // a copy is reached only through its parent.
             this->directRead = kOwnerByRef ? 1 : 0;
-            this->directWrite = kOwnerByRef ? 1 : 0;
+            this->directWrite = kOwnerWritable ? 1 : 0;
         }
         if constexpr (kComposite) RegisterTypeT<V>::registerProperties(*this);
     }
@@ -148,7 +153,7 @@ public:
         } else {
             PropertyContext parentCtx = parentContext(ctx);
             if (parentCtx.property == nullptr) return;
-            if constexpr (kOwnerByRef) {
+            if constexpr (kOwnerWritable) {
                 // A lent owner is changed in place; handing it back to the
                 // parent only tells the parent's owner of the change.
                 Owner storage{};
@@ -158,7 +163,8 @@ public:
                     return;
                 }
             }
-            // Read, change and write back the whole owner value.
+            // Read, change and write back the whole owner value: the
+            // parent's setter sees the old value beside the new one.
             Owner owner{};
             parentCtx.property->getValueToBuffer(parentCtx, &owner, false, false);
             property_detail::callSet(setter, owner, value);

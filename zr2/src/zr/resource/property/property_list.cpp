@@ -36,7 +36,7 @@ PropertyList& PropertyList::operator=(PropertyList&& other) noexcept {
     return *this;
 }
 
-void PropertyList::add(PropertyBase& property) {
+void PropertyList::adopt(PropertyBase& property, int index) {
     if (property.parent != nullptr) {
         // Added before: only note that it sits inside its own subtree.
         for (const PropertyBase* up = parent; up != nullptr; up = up->parent) {
@@ -44,12 +44,22 @@ void PropertyList::add(PropertyBase& property) {
         }
     } else {
         property.parent = parent;
-        property.index = int32_t(entries.size());
+        property.index = int32_t(index);
         property.inArray = parent != nullptr && (parent->isArray || parent->inArray);
         if (property.isArray && !property.inArray) property.topLevelArray = true;
         property.depth = parent != nullptr ? parent->depth + 1 : 1;
     }
+}
+
+void PropertyList::add(PropertyBase& property) {
+    adopt(property, int(entries.size()));
     entries.push_back(Entry{&property, kNoOverride, property.keywordHash});
+    if (parent != nullptr) parent->subPropsCache = nullptr;
+}
+
+void PropertyList::replace(int i, PropertyBase& property) {
+    adopt(property, i);
+    entries[size_t(i)] = Entry{&property, kNoOverride, property.keywordHash};
     if (parent != nullptr) parent->subPropsCache = nullptr;
 }
 

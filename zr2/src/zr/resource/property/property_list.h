@@ -31,6 +31,8 @@ public:
     PropertyList& operator=(PropertyList&& other) noexcept;
 
     void add(PropertyBase& property);
+    // Puts the property in entry i's place, with no metadata override.
+    void replace(int i, PropertyBase& property);
     void setRecursive(PropertyBase& property);
     void clearProps() { entries.clear(); }
 
@@ -47,6 +49,9 @@ public:
     qk::SmallVector<Entry, 8> entries;
     MultiPropertyBase* parent = nullptr;
     bool isChildList = false;
+
+private:
+    void adopt(PropertyBase& property, int index);
 };
 
 // The sub-property list of one composite.

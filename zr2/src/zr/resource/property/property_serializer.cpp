@@ -109,6 +109,28 @@ ZRNode* appendChild(ZRNode* parent, std::string_view name) {
     return child;
 }
 
+// Whether a value is written in design units: by its own hint, or, for a
+// number, by a composite above it on the way down from the widget. The
+// parent link cannot tell: a member shared by several composites keeps it
+// for one of them only.
+bool writtenScaled(const PropertyBase& property, bool scaledAbove) {
+    if ((property.hints & HintScaledDimension) != 0) return true;
+    return scaledAbove && (property.kind == PropertyKind::Float || property.kind == PropertyKind::Int);
+}
+
+bool holdsScaledHint(const PropertyContext& context) {
+    return context.property != nullptr && (context.property->hints & HintScaledDimension) != 0;
+}
+
+// Any of the levels [from, to) of a chain, or its root, marks its members as
+// scaled.
+bool chainScaled(const PropertyContext& root, const PropertyContext* levels, int from, int to) {
+    if (holdsScaledHint(root)) return true;
+    for (int i = from; i < to; ++i)
+        if (holdsScaledHint(levels[i])) return true;
+    return false;
+}
+
 ZRValue walkValue(const PropertyContext& root, const PropertyContext* levels, int depth) {
     ZRValue value;
     root.property->treeWalkStart(root, levels, depth, PropertyBase::GetVariant, &value);
@@ -472,7 +494,7 @@ qk::ImmutableString PropertySerializer::updatePropertyInSource(std::string_view 
     }
 
     const int below = n - 1 - nodeLevel;
-    if (below < 1) setNodeValueRecursive(node, chain[size_t(nodeLevel)]);
+    if (below < 1) writeNodeValue(node, chain[size_t(nodeLevel)], false);
     else setNodeValueRecursive(node, chain[size_t(n - 1)], &chain[size_t(nodeLevel)], below);
     writeInsertedNode(node, at, out);
     onUpdateComplete(walk == Walk::Found ? 2 : 1);
@@ -505,13 +527,21 @@ ZRValue PropertySerializer::scaledToDesignUnits(const ZRValue& value) const {
 }
 
 void PropertySerializer::setNodeValueRecursive(ZRNode* node, const PropertyContext& context) const {
+    // The level above as the context names it; a context that lost it has
+    // only the parent link left.
+    const PropertyBase* above = context.parentProperty;
+    if (above == nullptr && context.property != nullptr) above = context.property->parent;
+    writeNodeValue(node, context, above != nullptr && (above->hints & HintScaledDimension) != 0);
+}
+
+void PropertySerializer::writeNodeValue(ZRNode* node, const PropertyContext& context, bool scaledAbove) const {
     node->deleteChildren();
     const PropertyBase* p = context.property;
     if (p == nullptr) return;
     if (!writtenAsMembers(*p)) {
         ZRValue value;
         p->getVariant(context, value, false);
-        node->getValue().copy(p->isScaledDimension() ? scaledToDesignUnits(value) : value);
+        node->getValue().copy(writtenScaled(*p, scaledAbove) ? scaledToDesignUnits(value) : value);
         return;
     }
     if (context.parentProperty != nullptr) {
@@ -519,10 +549,10 @@ void PropertySerializer::setNodeValueRecursive(ZRNode* node, const PropertyConte
         return;
     }
     node->getValue().setNull();
-    setMultiChildren(node, context);
+    setMultiChildren(node, context, scaledAbove || holdsScaledHint(context));
 }
 
-void PropertySerializer::setMultiChildren(ZRNode* node, const PropertyContext& context) const {
+void PropertySerializer::setMultiChildren(ZRNode* node, const PropertyContext& context, bool scaled) const {
     const PropertyBase& p = *context.property;
     const PropertyList* subs = subPropertiesOf(p);
     if (subs == nullptr) return;
@@ -531,7 +561,7 @@ void PropertySerializer::setMultiChildren(ZRNode* node, const PropertyContext& c
             const PropertyBase* sub = subs->get(i);
             const PropertyContext subContext = owner.getChildContext(sub, 0);
             if (!isPublished(*sub, subContext) || (sub->isValueEmpty(subContext) && !sub->isArray)) continue;
-            setNodeValueRecursive(appendChild(into, sub->keyword.view()), subContext);
+            writeNodeValue(appendChild(into, sub->keyword.view()), subContext, scaled);
         }
     };
     if (!p.isArray || node->getName() == itemNameOf(p)) {
@@ -557,7 +587,8 @@ void PropertySerializer::setNodeValueRecursive(ZRNode* node, const PropertyConte
     const PropertyBase* p = levelContexts[0].property;
     if (!writtenAsMembers(*p)) {
         const ZRValue value = walkValue(rootContext, levelContexts, depth);
-        node->getValue().copy(p->isScaledDimension() ? scaledToDesignUnits(value) : value);
+        const bool scaled = writtenScaled(*p, chainScaled(rootContext, levelContexts, 1, depth));
+        node->getValue().copy(scaled ? scaledToDesignUnits(value) : value);
         return;
     }
     node->getValue().setNull();
@@ -572,6 +603,7 @@ void PropertySerializer::setChainChildren(ZRNode* node, const PropertyContext& r
     // The member's context in front of the levels above it.
     PropertyContext chain[kMaxChainDepth + 1];
     std::copy(levels, levels + depth, chain + 1);
+    const bool scaledAbove = chainScaled(rootContext, levels, 0, depth);
     const auto addMembers = [&](ZRNode* into) {
         const PropertyContext owner = chain[1];
         for (int i = 0; i < subs->count(); ++i) {
@@ -586,7 +618,7 @@ void PropertySerializer::setChainChildren(ZRNode* node, const PropertyContext& r
             if (value.isNull()) continue;
             appendChild(into, sub->keyword.view())
                 ->getValue()
-                .copy(sub->isScaledDimension() ? scaledToDesignUnits(value) : value);
+                .copy(writtenScaled(*sub, scaledAbove) ? scaledToDesignUnits(value) : value);
         }
     };
     if (!p.isArray || node->getName() == itemNameOf(p)) {

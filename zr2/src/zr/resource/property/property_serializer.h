@@ -99,7 +99,10 @@ public:
 
 private:
     ZRValue scaledToDesignUnits(const ZRValue& value) const;
-    void setMultiChildren(ZRNode* node, const PropertyContext& context) const;
+    // scaledAbove: a composite above the node's property on the way down
+    // from the widget marks its numbers as scaled.
+    void writeNodeValue(ZRNode* node, const PropertyContext& context, bool scaledAbove) const;
+    void setMultiChildren(ZRNode* node, const PropertyContext& context, bool scaled) const;
     void setChainChildren(ZRNode* node, const PropertyContext& rootContext, const PropertyContext* levels,
                           int depth) const;
 };

@@ -12,13 +12,27 @@ InflateTargetBase* InflateTargetList::getTarget(std::string_view resourceName) c
     return nullptr;
 }
 
-void WidgetTypeProperties::add(PropertyBase& property) {
-    if (property.isChild) {
-        childProps.isChildList = true;
-        childProps.add(property);
-    } else {
-        ownProps.add(property);
+namespace {
+
+// The entry of an inherited property with the same keyword and id, or -1.
+int namesakeOf(const PropertyList& list, const PropertyBase& property) {
+    for (int i = 0; i < list.count(); ++i) {
+        const PropertyBase* other = list.get(i);
+        if (other->keyword.view() == property.keyword.view() && other->id.view() == property.id.view()) return i;
     }
+    return -1;
+}
+
+} // namespace
+
+void WidgetTypeProperties::add(PropertyBase& property) {
+    PropertyList& list = property.isChild ? childProps : ownProps;
+    if (property.isChild) childProps.isChildList = true;
+    // A class's own property takes the place of the inherited one it names
+    // again: look-ups by keyword stop at the first match, so appending would
+    // leave the base class's answering for both.
+    if (const int i = namesakeOf(list, property); i >= 0) list.replace(i, property);
+    else list.add(property);
 }
 
 MetadataOverrideBuilder WidgetTypeProperties::addMetadataOverride(const qk::ImmutableString& id) {

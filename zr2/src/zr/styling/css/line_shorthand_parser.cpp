@@ -102,7 +102,9 @@ bool CSSParser::parseLineShorthand(std::string_view name) {
         const SlotRead read = readShorthandSlot(v, {order.data(), order.size()}, result);
         if (read == SlotRead::Done) return result;
         if (read == SlotRead::Skip) continue;
-        if (v.kind == ValueKind::Color) {
+        // currentcolor is a keyword but names a colour: as a style it would
+        // leave the line undrawn.
+        if (v.kind == ValueKind::Color || v.isKeyword(kKwCurrentColor)) {
             color = v;
             hasColor = true;
         } else if (v.kind == ValueKind::Keyword) {
