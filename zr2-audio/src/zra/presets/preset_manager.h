@@ -8,6 +8,7 @@
 #include "zr/model/menu_item.h"
 #include "zr/widget/widget_listener.h"
 #include "zra/presets/bank_tree_source.h"
+#include "zra/presets/confirm_click.h"
 #include "zra/presets/pm_field.h"
 #include "zra/presets/preset_drag.h"
 #include "zra/presets/preset_list_source.h"
@@ -117,10 +118,8 @@ public:
     std::vector<zr::ZRWidget*> fieldEdits; // a PmField or a ZRButton each
     std::vector<zr::ZRLabel*> fieldLabels;
     zr::MenuItemSource listMenuItems, bankMenuItems;
-    // The DELETE button waiting for its second click, and its caption.
-    zr::ZRButton* confirmButton = nullptr;
-    qk::ImmutableString confirmText;
-    double confirmUntil = 0;
+    // The DELETE button waiting for its second click.
+    ConfirmClick deleteConfirm;
 
     // The editor's links: loading a library preset by index, the index of
     // the one loaded (-1 for none), the bank renames and deletions leave

@@ -7,12 +7,6 @@
 
 namespace zra {
 
-namespace {
-
-constexpr double kConfirmSeconds = 5.0;
-
-} // namespace
-
 std::vector<int> PresetManager::selectedPresets() {
     std::vector<zr::ItemIndex> selected;
     presetList.getSelection().getSelectedIndices(selected);
@@ -152,18 +146,7 @@ void PresetManager::paste() {
 }
 
 void PresetManager::confirm(zr::ZRButton* button, void (PresetManager::*action)()) {
-    const double now = zr::ZRSystem::getTime();
-    if (button == confirmButton && now < confirmUntil) {
-        button->setText(confirmText);
-        confirmButton = nullptr;
-        (this->*action)();
-        return;
-    }
-    if (confirmButton != nullptr) confirmButton->setText(confirmText);
-    confirmText = button->getText();
-    confirmButton = button;
-    confirmUntil = now + kConfirmSeconds;
-    button->setText(qk::ImmutableString("SURE?"));
+    if (deleteConfirm.confirm(button, zr::ZRSystem::getTime())) (this->*action)();
 }
 
 void PresetManager::load(const zr::ItemIndex& item) {
