@@ -1,6 +1,7 @@
 #include "library_fixture.h"
 
 #include "support/fake_backend.h"
+#include "zr/controls/zr_button.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/zr_system.h"
@@ -322,6 +323,7 @@ protected:
         ASSERT_NE(context, nullptr);
         zr::ZRSystem::setCurrentContext(context);
         widgets = std::make_unique<Widgets>();
+        widgets->remove.setText(qk::ImmutableString("DELETE"));
         bank.field = &widgets->field;
         bank.previous = &widgets->previous;
         bank.next = &widgets->next;
@@ -347,8 +349,10 @@ protected:
 
     struct Widgets {
         PresetField field;
-        zr::ZRWidget previous, next, save, remove, browse, other;
+        zr::ZRWidget previous, next, save, browse, other;
+        zr::ZRButton remove;
     };
+    std::string removeCaption() const { return std::string(widgets->remove.getText().view()); }
     zr::test::FakeBackend backend;
     zr::Context* context = nullptr;
     std::unique_ptr<Widgets> widgets;
@@ -387,11 +391,47 @@ TEST_F(PresetBankControlsTest, DeletingTheOnlyPresetLeavesNoPresetAndEveryButton
     EXPECT_EQ(std::string(widgets->field.text.view()), "Only");
     EXPECT_FALSE(disabled(widgets->previous));
     click(&widgets->remove);
+    click(&widgets->remove);
     EXPECT_EQ(std::string(widgets->field.text.view()), "(no preset)");
     EXPECT_FALSE(widgets->field.edited);
     EXPECT_TRUE(disabled(widgets->previous));
     EXPECT_TRUE(disabled(widgets->next));
     EXPECT_TRUE(disabled(widgets->remove));
+}
+
+// The strip's DELETE asks first: one click only arms it, a second one on
+// the same preset within five seconds deletes; the clock is the backend's.
+TEST_F(PresetBankControlsTest, DeleteAsksSureAndOnlyASecondClickWithinFiveSecondsDeletes) {
+    putPreset("Alpha");
+    putPreset("Beta");
+    bank.scanUserPresets();
+    const int alpha = factory(), beta = factory() + 1;
+    bank.apply(beta);
+    click(&widgets->remove);
+    EXPECT_EQ(removeCaption(), "SURE?");
+    EXPECT_TRUE(exists("Beta.orvanepreset"));
+    EXPECT_EQ(bank.current(), beta);
+
+    // Too late: the click arms it again.
+    backend.time += 5.5;
+    click(&widgets->remove);
+    EXPECT_EQ(removeCaption(), "SURE?");
+    EXPECT_TRUE(exists("Beta.orvanepreset"));
+
+    // Armed on Beta, stepping to Alpha disarms: Alpha's first click arms.
+    click(&widgets->previous);
+    EXPECT_EQ(bank.current(), alpha);
+    EXPECT_EQ(removeCaption(), "DELETE");
+    click(&widgets->remove);
+    EXPECT_TRUE(exists("Alpha.orvanepreset"));
+    EXPECT_TRUE(exists("Beta.orvanepreset"));
+
+    backend.time += 4.5;
+    click(&widgets->remove);
+    EXPECT_FALSE(exists("Alpha.orvanepreset"));
+    EXPECT_TRUE(exists("Beta.orvanepreset"));
+    EXPECT_EQ(removeCaption(), "DELETE");
+    EXPECT_EQ(bank.current(), alpha - 1) << "the preset before it";
 }
 
 // The browser renamed the loaded file: the strip shows the new name with
