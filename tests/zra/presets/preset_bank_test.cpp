@@ -434,29 +434,49 @@ TEST_F(PresetBankControlsTest, DeleteAsksSureAndOnlyASecondClickWithinFiveSecond
     EXPECT_EQ(bank.current(), alpha - 1) << "the preset before it";
 }
 
-// The browser renamed the loaded file: the strip shows the new name with
-// its changed mark, DELETE still on, and the next start finds it.
-TEST_F(PresetBankControlsTest, TheLoadedPresetFollowsItsRename) {
-    putPreset("Before");
-    bank.scanUserPresets();
-    const std::string from(bank.userPathList().front().view());
-    ASSERT_TRUE(bank.loadPath(from));
-    instance->setParamFromUi(kTune, instance->params.plainValue(kTune) > 0.5f ? 0.1f : 0.9f);
-    bank.poll();
-    ASSERT_TRUE(widgets->field.edited);
-    const std::string to = folder + "/After.orvanepreset";
-    std::filesystem::rename(from, to);
-    bank.followRename(from, to);
-    bank.poll();
-    EXPECT_EQ(std::string(widgets->field.text.view()), "After");
-    EXPECT_TRUE(widgets->field.edited);
-    EXPECT_FALSE(disabled(widgets->remove));
+// The browser renamed the loaded file or the folder it is in, through the
+// library wired as the editor wires it: the strip shows the new place with
+// its changed mark, DELETE still on. The library's own rescan, which runs
+// right after the move, must not lose it.
+TEST_F(PresetBankControlsTest, TheLoadedPresetFollowsARenameOfItsFileOrItsBank) {
+    struct Case {
+        bool wholeBank;
+        const char* path; // the loaded file's place afterwards
+        const char* shown;
+    };
+    const Case cases[] = {{false, "/Pads/After.orvanepreset", "After"}, {true, "/Keys/Before.orvanepreset", "Before"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wholeBank ? "bank" : "file");
+        std::filesystem::remove_all(folder);
+        putPreset("Pads/Before");
+        putPreset("Pads/Other");
+        configureInstrument(library);
+        library.onChanged = [this] { bank.rescan(); };
+        library.onMoved = [this](const std::string& from, const std::string& to) { bank.followRename(from, to); };
+        bank.scanUserPresets();
+        ASSERT_TRUE(bank.loadPath(folder + "/Pads/Before.orvanepreset"));
+        instance->setParamFromUi(kTune, instance->params.plainValue(kTune) > 0.5f ? 0.1f : 0.9f);
+        bank.poll();
+        ASSERT_TRUE(widgets->field.edited);
+
+        std::string err;
+        ASSERT_TRUE(c.wholeBank ? library.renameBank(LibraryTest::bank("Pads"), "Keys", err)
+                                : library.rename(preset("Pads", "Before"), "After", err, nullptr))
+            << err;
+        bank.poll();
+        EXPECT_EQ(std::string(widgets->field.text.view()), c.shown);
+        EXPECT_TRUE(widgets->field.edited);
+        EXPECT_FALSE(disabled(widgets->remove));
+        qk::ImmutableString path;
+        bank.loadedEntry(path);
+        EXPECT_EQ(std::string(path.view()), folder + c.path);
+    }
+    // A move that is not of the loaded preset leaves the selection alone.
+    bank.followRename(folder + "/Keys/Other.orvanepreset", folder + "/Keys/Else.orvanepreset");
+    bank.followRename(folder + "/Ke", folder + "/Ko");
     qk::ImmutableString path;
     bank.loadedEntry(path);
-    EXPECT_EQ(std::string(path.view()), to);
-    // A file that is not the loaded one leaves the selection alone.
-    bank.followRename(folder + "/Other.orvanepreset", folder + "/Else.orvanepreset");
-    EXPECT_EQ(std::string(widgets->field.text.view()), "After");
+    EXPECT_EQ(std::string(path.view()), folder + "/Keys/Before.orvanepreset");
 }
 
 TEST_F(PresetBankControlsTest, TheFieldCarriesTheEditedMark) {

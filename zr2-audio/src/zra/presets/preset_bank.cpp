@@ -267,14 +267,17 @@ void PresetBank::rescan() {
 void PresetBank::followRename(std::string_view from, std::string_view to) {
     qk::ImmutableString path;
     loadedEntry(path);
-    if (path.empty() || path.view() != from) return;
+    const std::string_view loadedPath = path.view();
+    const bool inFolder = loadedPath.size() > from.size() && loadedPath.starts_with(from) &&
+                          loadedPath[from.size()] == '/';
+    if (path.empty() || (loadedPath != from && !inFolder)) return;
+    const std::string moved = std::string(to) + std::string(loadedPath.substr(from.size()));
     scanUserPresets();
     for (size_t u = 0; u < userPaths.size(); ++u) {
-        if (userPaths[u].view() != to) continue;
+        if (userPaths[u].view() != moved) continue;
         instance->presetRow = factoryCount() + int(u);
         current_ = loaded_ = instance->presetRow;
         refresh();
-        storeState();
         return;
     }
     rescan();

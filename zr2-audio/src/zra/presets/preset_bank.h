@@ -75,9 +75,9 @@ public:
     qk::ImmutableString presetBank(int index) const;
     void openMenu(zr::ZRWidget* widget);
     bool loadPath(std::string_view path);
-    // A user preset file moved from `from` to `to` (a rename in the
-    // browser): when it is the loaded one, the selection moves with it and
-    // keeps its snapshot and changed mark.
+    // A user preset file, or a folder of them, moved from `from` to `to` (a
+    // rename in the browser): when it is or holds the loaded preset, the
+    // selection moves with it and keeps its snapshot and changed mark.
     void followRename(std::string_view from, std::string_view to);
     int loadedEntry(qk::ImmutableString& path) const;
 

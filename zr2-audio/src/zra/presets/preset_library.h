@@ -53,6 +53,9 @@ public:
         factoryMeta;
     std::vector<BankFormat> formats;
     std::function<void()> onChanged;
+    // A preset file or a bank folder that a rename moved, told before
+    // onChanged, so that whoever holds the old path can follow it.
+    std::function<void(const std::string& from, const std::string& to)> onMoved;
     Config config;
     PresetIndex index;
     PluginInstance* instance = nullptr;

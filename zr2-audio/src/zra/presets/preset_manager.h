@@ -126,8 +126,6 @@ public:
     // alone, the menus' look and the layer they open in.
     std::function<void(int)> onLoad;
     std::function<int()> loadedPreset;
-    // A preset file renamed: its path before and after.
-    std::function<void(const std::string&, const std::string&)> onRenamed;
     std::function<void()> onClosed;
     std::string protectedBank;
     const kvui::StripMenuStyle* menuStyle = nullptr;
@@ -191,8 +189,7 @@ public:
     void toggleTag(int tag);
     void toggleFavorite();
     void renameSelected();
-    // Renames the preset, tells onRenamed and shows the outcome; false when
-    // refused.
+    // Renames the preset and shows the outcome; false when refused.
     bool renamePreset(int preset, const std::string& name);
     // Selects the next (+1) or previous (-1) row holding a preset.
     void stepList(int step);

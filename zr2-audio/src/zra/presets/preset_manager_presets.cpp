@@ -76,14 +76,10 @@ void PresetManager::renameSelected() {
 bool PresetManager::renamePreset(int preset, const std::string& name) {
     std::string err;
     int renamed = -1;
-    const std::string from = library->index.presets[size_t(preset)].path;
     if (!library->rename(preset, name, err, &renamed)) {
         status("not renamed: " + err);
         return false;
     }
-    const std::vector<PresetRec>& presets = library->index.presets;
-    if (onRenamed && !from.empty() && renamed >= 0 && size_t(renamed) < presets.size())
-        onRenamed(from, presets[size_t(renamed)].path);
     afterChange("renamed", renamed);
     return true;
 }
