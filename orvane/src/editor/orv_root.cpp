@@ -246,11 +246,16 @@ void OrvRoot::openSaveDialog() {
                 presets.loadPath(list[size_t(preset)].path);
             if (manager != nullptr && manager->isShown()) manager->reload();
         };
-        saveDialog->onClosed = [this] { zr::ZRWidget::setFocusedWidget(this, 2); };
+        saveDialog->onClosed = [this] { refocusAfterDialog(); };
         addChildRelative(saveDialog, zr::WidgetZRel::Before, nullptr);
     }
     if (saveDialog->isVisibleCombined()) return;
     saveDialog->open({0, 0, getRect().w, getRect().h});
+}
+
+void OrvRoot::refocusAfterDialog() {
+    if (manager != nullptr && manager->isShown()) manager->focusSearch();
+    else zr::ZRWidget::setFocusedWidget(this, 2);
 }
 
 void OrvRoot::pollPanels() {
