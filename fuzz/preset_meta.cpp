@@ -1,6 +1,6 @@
 // Reads arbitrary text as a preset metadata file into an index, writes it
-// and reads that back into a fresh index: the second reading must give the
-// same index, and writing it the same text.
+// and reads that back into a fresh index: the second reading must take
+// every line, give the same index, and writing it the same text.
 #include "zra/presets/preset_index.h"
 
 #include <cstdint>
@@ -72,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     first.loadMeta(input);
     const std::string text = first.saveMeta();
     zra::PresetIndex second = makeIndex();
-    second.loadMeta(text);
+    // What the program writes it reads back whole: a restart never reports
+    // its own file as refused.
+    if (second.loadMeta(text) != 0) fail("its own text has lines it does not read");
     if (second.saveMeta() != text) fail("the text changed on the second round");
     if (second.tags != first.tags) fail("the tag table changed");
     for (size_t i = 0; i < first.presets.size(); ++i) {

@@ -163,6 +163,9 @@ void OrvRoot::configureLibrary() {
 void OrvRoot::buildManager(kvui::StatusStrip* row) {
     (void)row;
     library.onChanged = [this] { presets.rescan(); };
+    // Before the change callback rescans: the old path still names the
+    // loaded preset then.
+    library.onMoved = [this](const std::string& from, const std::string& to) { presets.followRename(from, to); };
     presets.order = [this](std::string_view path) {
         for (const zra::PresetRec& p : library.index.presets) {
             if (p.program >= 0 || p.path != path) continue;
@@ -196,7 +199,6 @@ void OrvRoot::buildManager(kvui::StatusStrip* row) {
         }
         return -1;
     };
-    manager->onRenamed = [this](const std::string& from, const std::string& to) { presets.followRename(from, to); };
     manager->onClosed = [this] { zr::ZRWidget::setFocusedWidget(this, 2); };
     manager->library = &library;
     manager->protectedBank = library.config.userBank;
@@ -244,11 +246,16 @@ void OrvRoot::openSaveDialog() {
                 presets.loadPath(list[size_t(preset)].path);
             if (manager != nullptr && manager->isShown()) manager->reload();
         };
-        saveDialog->onClosed = [this] { zr::ZRWidget::setFocusedWidget(this, 2); };
+        saveDialog->onClosed = [this] { refocusAfterDialog(); };
         addChildRelative(saveDialog, zr::WidgetZRel::Before, nullptr);
     }
     if (saveDialog->isVisibleCombined()) return;
     saveDialog->open({0, 0, getRect().w, getRect().h});
+}
+
+void OrvRoot::refocusAfterDialog() {
+    if (manager != nullptr && manager->isShown()) manager->focusSearch();
+    else zr::ZRWidget::setFocusedWidget(this, 2);
 }
 
 void OrvRoot::pollPanels() {

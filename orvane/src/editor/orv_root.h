@@ -66,6 +66,9 @@ public:
 
 private:
     qk::RectT<int> currentManagerRect() const;
+    // Where the keys go once the save dialog closes: to the browser when it
+    // is open (the press on SAVE gave them to the root), else the root.
+    void refocusAfterDialog();
 };
 
 // Where the preset manager stands: full width less margins, bottom-aligned

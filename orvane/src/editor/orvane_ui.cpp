@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,8 +30,9 @@ constexpr double kDesignWidth = 2618, kPanelHeight = 785;
 constexpr double kBaseX = -17, kBaseY = -5;
 constexpr unsigned kOversampleParam = 42;
 // The load readout's cell, and the wider one it takes while it says why no
-// sound plays (the free middle of the strip has room for it).
-constexpr double kMeterWidth = 110, kMeterStatusWidth = 420;
+// sound plays or which file was refused and why (the free middle of the
+// strip has room for about 50 characters).
+constexpr double kMeterWidth = 110, kMeterMessageWidth = 840;
 
 constexpr const char* kKeysTip =
     "Typing keyboard: A..L are the white keys from C, W E T Y U the blacks, Z and X shift the octave";
@@ -60,6 +62,12 @@ void append(zr::ZRWidget* parent, zr::ZRWidget* child) {
     parent->addChildRelative(child, zr::WidgetZRel::Before, nullptr);
 }
 
+// "<path>: <reason>" without the path's folders. Reasons hold no '/', so
+// the last one ends the folders.
+std::string fileAndReason(const std::string& problem) {
+    return problem.substr(problem.rfind('/') + 1);
+}
+
 std::string readWhole(const char* path) {
     qk::TempBuffer file;
     if (!file.appendFile(path)) return {};
@@ -80,6 +88,7 @@ private:
     void buildStripControls();
     void fitDesign();
     void showStreamStatus();
+    void reportProblems();
     void addMeter();
     void publishAspect();
 
@@ -91,6 +100,8 @@ private:
     orvane::OrvRoot* root = nullptr;
     zra::PluginInstance* instance = nullptr;
     std::string svgText;
+    // The refusals handed to the meter so far, each one once.
+    std::vector<std::string> reportedProblems;
 };
 
 zr::ZRWidget* OrvaneUI::slotFactory(void* user, const zra::SvgSlot& slot, int index) {
@@ -196,16 +207,27 @@ void OrvaneUI::addMeter() {
 }
 
 // Without a stream the load means nothing: the meter's cell says why
-// instead. A settings file the program could not use is said there too.
+// instead.
 void OrvaneUI::showStreamStatus() {
     const zra::PluginApp* app = zra::PluginApp::current();
     std::string status;
     if (app == nullptr || !app->tryGetStreamStatus(status)) return;
-    if (status.empty() && !app->getSettingsProblem().empty())
-        status = "Settings file " + app->getSettingsProblem();
-    kvui::CpuMeter* meter = root->cpuMeter;
-    if (!meter->setStatus(status)) return;
-    strip->setCellWidth(meter, status.empty() ? kMeterWidth : kMeterStatusWidth);
+    root->cpuMeter->setStatus(status);
+}
+
+// A settings or metadata file that was there but not used: the meter names
+// it and says why for a moment; its path is in the tooltip and the log.
+void OrvaneUI::reportProblems() {
+    auto report = [this](const std::string& problem) {
+        if (problem.empty() ||
+            std::find(reportedProblems.begin(), reportedProblems.end(), problem) != reportedProblems.end())
+            return;
+        reportedProblems.push_back(problem);
+        root->cpuMeter->addNotice(fileAndReason(problem), problem);
+    };
+    if (const zra::PluginApp* app = zra::PluginApp::current())
+        for (const std::string& problem : app->getSettingsProblems()) report(problem);
+    report(root->library.metaProblem());
 }
 
 void OrvaneUI::fitDesign() {
@@ -245,14 +267,19 @@ void OrvaneUI::destroyContent() {
     zoomPanel = nullptr;
     root = nullptr;
     svgText.clear();
+    reportedProblems.clear();
 }
 
 void OrvaneUI::update() {
     if (root == nullptr) return;
     root->framePolls->pollAll();
-    if (root->cpuMeter != nullptr && root->cpuMeter->instance != nullptr) {
+    if (kvui::CpuMeter* meter = root->cpuMeter; meter != nullptr && meter->instance != nullptr) {
+        const double now = zr::ZRSystem::getTime();
         showStreamStatus();
-        root->cpuMeter->updateText(zr::ZRSystem::getTime());
+        reportProblems();
+        meter->pollNotices(now);
+        strip->setCellWidth(meter, meter->showsMessage() ? kMeterMessageWidth : kMeterWidth);
+        meter->updateText(now);
     }
     root->presets.poll();
     root->pollPanels();

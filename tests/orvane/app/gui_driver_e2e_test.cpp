@@ -1,4 +1,5 @@
 #include "app_session.h"
+#include "driver_session.h"
 #include "engine/param_table.h"
 #include "window_probe.h"
 #include "x_server.h"
@@ -21,48 +22,10 @@
 #include <vector>
 
 // orvane-app driven through the automation driver's files, without a JACK
-// server: commands are written aside and renamed into place, each headed by
-// its request number, and the answer carrying that number is awaited.
+// server.
 
 namespace orvane::e2e {
 namespace {
-
-class DriverSession {
-public:
-    explicit DriverSession(AppSession& session)
-        : cmd(session.home.path() + "/cmd.txt"), resp(session.home.path() + "/resp.txt") {
-        ::setenv("ZR2_GUI_DRIVER", "1", 1);
-        ::setenv("ZR2_GUI_CMD_PATH", cmd.c_str(), 1);
-        ::setenv("ZR2_GUI_RESP_PATH", resp.c_str(), 1);
-    }
-    ~DriverSession() {
-        ::unsetenv("ZR2_GUI_DRIVER");
-        ::unsetenv("ZR2_GUI_CMD_PATH");
-        ::unsetenv("ZR2_GUI_RESP_PATH");
-    }
-    // The answer without its "#req" line; empty when none came.
-    std::string send(const std::string& command) {
-        const int n = ++request;
-        const std::string header = "#req " + std::to_string(n) + "\n";
-        {
-            std::ofstream out(cmd + ".new");
-            out << header << command << "\n";
-        }
-        std::rename((cmd + ".new").c_str(), cmd.c_str());
-        std::string answer;
-        zrtest::eventually([&] {
-            std::ifstream in(resp);
-            std::stringstream s;
-            s << in.rdbuf();
-            answer = s.str();
-            return answer.rfind(header, 0) == 0;
-        });
-        return answer.rfind(header, 0) == 0 ? answer.substr(header.size()) : std::string();
-    }
-
-    std::string cmd, resp;
-    int request = 0;
-};
 
 // Whether an EVENTS answer holds an event of TYPE whose record contains FIELD.
 bool hasEvent(const std::string& events, const std::string& type, const std::string& field) {
@@ -73,11 +36,6 @@ bool hasEvent(const std::string& events, const std::string& type, const std::str
             return true;
     }
     return false;
-}
-
-int number(const std::string& text, const std::string& key) {
-    const size_t at = text.find(key);
-    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size());
 }
 
 // The PNG's pixels as 0xRRGGBB, row by row; empty when it cannot be read.
@@ -94,24 +52,6 @@ std::vector<uint32_t> readPng(const std::string& path, int& width, int& height) 
     for (size_t i = 0; i < out.size(); ++i)
         out[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
     return out;
-}
-
-// The widget's rectangle centre from a PICK answer, as "x y".
-std::string centreOf(const std::string& pick) {
-    return std::to_string(number(pick, "\"x\":") + number(pick, "\"w\":") / 2) + " " +
-           std::to_string(number(pick, "\"y\":") + number(pick, "\"h\":") / 2);
-}
-
-// The editor first lays itself out for its preferred size and scales down
-// once the window's real size arrives; rectangles picked before that point
-// at places the widgets have left. Waits until the root fills the window.
-bool waitForSettledLayout(DriverSession& driver, WindowProbe& probe, const std::string& title) {
-    return zrtest::eventually([&] {
-        const std::string root = driver.send("PICK by=type val=OrvRoot");
-        const WindowProbe::Shot shot = probe.capture(title);
-        return shot.windowWidth > 0 && number(root, "\"w\":") == shot.windowWidth &&
-               number(root, "\"h\":") == shot.windowHeight;
-    });
 }
 
 bool containsFileNamed(const std::string& folder, const std::string& part) {

@@ -1,6 +1,8 @@
 #include "library_fixture.h"
 
 #include <filesystem>
+#include <map>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace zra::test {
@@ -186,11 +188,52 @@ TEST_F(LibraryTest, AnUnreadableMetadataFileIsSetAsideNotOverwritten) {
     configureInstrument(library);
     fs->fails = nullptr;
     EXPECT_TRUE(library.index.presets[preset("Pads", "Warm")].meta.fields.empty());
+    EXPECT_EQ(library.metaProblem(), folder + "/.library: cannot be read");
     put(".library.bak", "older");
     ASSERT_TRUE(library.writeMeta());
     EXPECT_EQ(read(".library.bak"), "older");
     EXPECT_EQ(read(".library.bak2"), original);
     EXPECT_EQ(read(".library"), library.index.saveMeta());
+}
+
+// A metadata file with lines this program never writes is named (path and
+// reason) and put aside at the next write; what could be read stays in use.
+TEST_F(LibraryTest, AMetadataFileWithUnreadableLinesIsReportedAndSetAside) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool refused;
+        const char* author; // Warm's author as read
+    };
+    const std::string own = std::string(kHeader) + "tags=Bass\n\n[Pads/Warm.orvanepreset]\nauthor=Ann\n";
+    const Case cases[] = {
+        {"the program's own", own, false, "Ann"},
+        {"a word", "garbage\n", true, ""},
+        {"a zero byte after good lines", "[Pads/Warm.orvanepreset]\nauthor=Ann\n" + std::string(1, '\0') + "\x01\x02", true, "Ann"},
+        {"a stray line", "[Pads/Warm.orvanepreset]\nauthor=Ann\nwhat is this\n", true, "Ann"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder);
+        put("Pads/Warm.orvanepreset", "x");
+        put(".library", c.text);
+        PresetLibrary lib;
+        configureInstrument(lib);
+        int warm = -1;
+        for (size_t n = 0; n < lib.index.presets.size(); ++n)
+            if (lib.index.presets[n].name == "Warm") warm = int(n);
+        ASSERT_GE(warm, 0);
+        const std::map<std::string, std::string>& fields = lib.index.presets[size_t(warm)].meta.fields;
+        EXPECT_EQ(fields.contains("author") ? fields.at("author") : "", c.author);
+        EXPECT_EQ(lib.metaProblem(),
+                  c.refused ? folder + "/.library: not preset metadata this version reads" : std::string());
+        ASSERT_TRUE(lib.writeMeta());
+        EXPECT_EQ(read(".library"), lib.index.saveMeta());
+        EXPECT_EQ(exists(".library.bak"), c.refused);
+        if (c.refused) {
+            EXPECT_EQ(read(".library.bak"), c.text) << "the file as it was, aside";
+        }
+    }
 }
 
 TEST_F(LibraryTest, AFailedMetadataWriteKeepsTheOldFile) {

@@ -1,6 +1,7 @@
 #include "library_fixture.h"
 
 #include "support/fake_backend.h"
+#include "zr/controls/zr_button.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/zr_system.h"
@@ -322,6 +323,7 @@ protected:
         ASSERT_NE(context, nullptr);
         zr::ZRSystem::setCurrentContext(context);
         widgets = std::make_unique<Widgets>();
+        widgets->remove.setText(qk::ImmutableString("DELETE"));
         bank.field = &widgets->field;
         bank.previous = &widgets->previous;
         bank.next = &widgets->next;
@@ -347,8 +349,10 @@ protected:
 
     struct Widgets {
         PresetField field;
-        zr::ZRWidget previous, next, save, remove, browse, other;
+        zr::ZRWidget previous, next, save, browse, other;
+        zr::ZRButton remove;
     };
+    std::string removeCaption() const { return std::string(widgets->remove.getText().view()); }
     zr::test::FakeBackend backend;
     zr::Context* context = nullptr;
     std::unique_ptr<Widgets> widgets;
@@ -387,6 +391,7 @@ TEST_F(PresetBankControlsTest, DeletingTheOnlyPresetLeavesNoPresetAndEveryButton
     EXPECT_EQ(std::string(widgets->field.text.view()), "Only");
     EXPECT_FALSE(disabled(widgets->previous));
     click(&widgets->remove);
+    click(&widgets->remove);
     EXPECT_EQ(std::string(widgets->field.text.view()), "(no preset)");
     EXPECT_FALSE(widgets->field.edited);
     EXPECT_TRUE(disabled(widgets->previous));
@@ -394,29 +399,84 @@ TEST_F(PresetBankControlsTest, DeletingTheOnlyPresetLeavesNoPresetAndEveryButton
     EXPECT_TRUE(disabled(widgets->remove));
 }
 
-// The browser renamed the loaded file: the strip shows the new name with
-// its changed mark, DELETE still on, and the next start finds it.
-TEST_F(PresetBankControlsTest, TheLoadedPresetFollowsItsRename) {
-    putPreset("Before");
+// The strip's DELETE asks first: one click only arms it, a second one on
+// the same preset within five seconds deletes; the clock is the backend's.
+TEST_F(PresetBankControlsTest, DeleteAsksSureAndOnlyASecondClickWithinFiveSecondsDeletes) {
+    putPreset("Alpha");
+    putPreset("Beta");
     bank.scanUserPresets();
-    const std::string from(bank.userPathList().front().view());
-    ASSERT_TRUE(bank.loadPath(from));
-    instance->setParamFromUi(kTune, instance->params.plainValue(kTune) > 0.5f ? 0.1f : 0.9f);
-    bank.poll();
-    ASSERT_TRUE(widgets->field.edited);
-    const std::string to = folder + "/After.orvanepreset";
-    std::filesystem::rename(from, to);
-    bank.followRename(from, to);
-    bank.poll();
-    EXPECT_EQ(std::string(widgets->field.text.view()), "After");
-    EXPECT_TRUE(widgets->field.edited);
-    EXPECT_FALSE(disabled(widgets->remove));
+    const int alpha = factory(), beta = factory() + 1;
+    bank.apply(beta);
+    click(&widgets->remove);
+    EXPECT_EQ(removeCaption(), "SURE?");
+    EXPECT_TRUE(exists("Beta.orvanepreset"));
+    EXPECT_EQ(bank.current(), beta);
+
+    // Too late: the click arms it again.
+    backend.time += 5.5;
+    click(&widgets->remove);
+    EXPECT_EQ(removeCaption(), "SURE?");
+    EXPECT_TRUE(exists("Beta.orvanepreset"));
+
+    // Armed on Beta, stepping to Alpha disarms: Alpha's first click arms.
+    click(&widgets->previous);
+    EXPECT_EQ(bank.current(), alpha);
+    EXPECT_EQ(removeCaption(), "DELETE");
+    click(&widgets->remove);
+    EXPECT_TRUE(exists("Alpha.orvanepreset"));
+    EXPECT_TRUE(exists("Beta.orvanepreset"));
+
+    backend.time += 4.5;
+    click(&widgets->remove);
+    EXPECT_FALSE(exists("Alpha.orvanepreset"));
+    EXPECT_TRUE(exists("Beta.orvanepreset"));
+    EXPECT_EQ(removeCaption(), "DELETE");
+    EXPECT_EQ(bank.current(), alpha - 1) << "the preset before it";
+}
+
+// The browser renamed the loaded file or the folder it is in, through the
+// library wired as the editor wires it: the strip shows the new place with
+// its changed mark, DELETE still on. The library's own rescan, which runs
+// right after the move, must not lose it.
+TEST_F(PresetBankControlsTest, TheLoadedPresetFollowsARenameOfItsFileOrItsBank) {
+    struct Case {
+        bool wholeBank;
+        const char* path; // the loaded file's place afterwards
+        const char* shown;
+    };
+    const Case cases[] = {{false, "/Pads/After.orvanepreset", "After"}, {true, "/Keys/Before.orvanepreset", "Before"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wholeBank ? "bank" : "file");
+        std::filesystem::remove_all(folder);
+        putPreset("Pads/Before");
+        putPreset("Pads/Other");
+        configureInstrument(library);
+        library.onChanged = [this] { bank.rescan(); };
+        library.onMoved = [this](const std::string& from, const std::string& to) { bank.followRename(from, to); };
+        bank.scanUserPresets();
+        ASSERT_TRUE(bank.loadPath(folder + "/Pads/Before.orvanepreset"));
+        instance->setParamFromUi(kTune, instance->params.plainValue(kTune) > 0.5f ? 0.1f : 0.9f);
+        bank.poll();
+        ASSERT_TRUE(widgets->field.edited);
+
+        std::string err;
+        ASSERT_TRUE(c.wholeBank ? library.renameBank(LibraryTest::bank("Pads"), "Keys", err)
+                                : library.rename(preset("Pads", "Before"), "After", err, nullptr))
+            << err;
+        bank.poll();
+        EXPECT_EQ(std::string(widgets->field.text.view()), c.shown);
+        EXPECT_TRUE(widgets->field.edited);
+        EXPECT_FALSE(disabled(widgets->remove));
+        qk::ImmutableString path;
+        bank.loadedEntry(path);
+        EXPECT_EQ(std::string(path.view()), folder + c.path);
+    }
+    // A move that is not of the loaded preset leaves the selection alone.
+    bank.followRename(folder + "/Keys/Other.orvanepreset", folder + "/Keys/Else.orvanepreset");
+    bank.followRename(folder + "/Ke", folder + "/Ko");
     qk::ImmutableString path;
     bank.loadedEntry(path);
-    EXPECT_EQ(std::string(path.view()), to);
-    // A file that is not the loaded one leaves the selection alone.
-    bank.followRename(folder + "/Other.orvanepreset", folder + "/Else.orvanepreset");
-    EXPECT_EQ(std::string(widgets->field.text.view()), "After");
+    EXPECT_EQ(std::string(path.view()), folder + "/Keys/Before.orvanepreset");
 }
 
 TEST_F(PresetBankControlsTest, TheFieldCarriesTheEditedMark) {

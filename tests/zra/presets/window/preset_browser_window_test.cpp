@@ -164,7 +164,7 @@ protected:
         m->loadedPreset = [this] { return loaded; };
         m->onLoad = [this](int n) { loads.push_back(n); };
         m->onClosed = [this] { ++managerClosed; };
-        m->onRenamed = [this](const std::string& from, const std::string& to) { renames.push_back({from, to}); };
+        library.onMoved = [this](const std::string& from, const std::string& to) { renames.push_back({from, to}); };
         m->menuStyle = &kvui::kStripMenu;
         widget("host")->addChildRelative(m, zr::WidgetZRel::Before, nullptr);
         m->setRect(0, 0, 800, 600);
@@ -533,7 +533,8 @@ TEST_F(PresetBrowserWindowConcurrent, TheDetailsPaneEditsTheSelectedPresetAndF2R
     tapKey(XK_Return);
     frame(manager);
     EXPECT_EQ(text(manager->statusLabel), "renamed");
-    // The owner hears of it, so a loaded preset can follow its file.
+    // The library's owner hears of the move, so a loaded preset can follow
+    // its file.
     using Rename = std::pair<std::string, std::string>;
     EXPECT_EQ(renames, (std::vector<Rename>{{folder + "/Pads/Warm.orvanepreset", folder + "/Pads/Arctic.orvanepreset"}}));
     EXPECT_EQ(readFile(folder + "/Pads/Arctic.orvanepreset"), "old");

@@ -1,5 +1,6 @@
 #include "instrument.h"
 #include "support/runtime_fixture.h"
+#include "zr/widget/widget_event.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_entry.h"
 #include "zra/core/plugin_instance.h"
@@ -217,6 +218,48 @@ TEST_F(StripTest, LoadMeterReadsOncePerSecondWithItsAlertFromThreeQuarters) {
     instance->measureLoad = 1;
     { kvui::CpuMeter gone; gone.instance = instance.get(); }
     EXPECT_EQ(instance->measureLoad, 0);
+}
+
+// A refused file's notice stands in for the status and the load for eight
+// seconds from its first poll, or until a press on the meter; the next one
+// waiting then has its turn, each with its long form as the tooltip.
+TEST_F(StripTest, NoticesTakeTheMetersPlaceInTurnUntilTheirTimeOrAPress) {
+    kvui::CpuMeter meter;
+    meter.instance = instance.get();
+    instance->averageLoad = 0.5f;
+    meter.setStatus("No JACK server is running");
+    meter.addNotice("state.zra: empty", "/home/a/state.zra: empty");
+    meter.addNotice(".library: unread", "/home/a/.library: unread");
+    auto press = [&meter] {
+        zr::WidgetEvent e(zr::EventType::MouseDown);
+        e.target = &meter;
+        return meter.onEvent(e);
+    };
+    struct Case {
+        double at;
+        const char* text;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        {10.0, "state.zra: empty", "/home/a/state.zra: empty"},
+        {17.9, "state.zra: empty", "/home/a/state.zra: empty"},
+        {18.0, ".library: unread", "/home/a/.library: unread"}, // its own eight seconds start here
+        {25.9, ".library: unread", "/home/a/.library: unread"},
+    };
+    for (const Case& c : cases) {
+        meter.pollNotices(c.at);
+        EXPECT_STREQ(meter.text(), c.text) << "at " << c.at;
+        EXPECT_EQ(meter.getTooltipText().view(), c.tooltip) << "at " << c.at;
+    }
+    EXPECT_TRUE(press());
+    meter.pollNotices(26.0);
+    EXPECT_FALSE(meter.hasNotice());
+    EXPECT_STREQ(meter.text(), "No JACK server is running");
+    EXPECT_TRUE(meter.getTooltipText().view().empty());
+    EXPECT_FALSE(press()) << "without a notice a press is not the meter's";
+    meter.setStatus("");
+    meter.updateText(26.0);
+    EXPECT_STREQ(meter.text(), "CPU 50%");
 }
 
 TEST(FramePolled, MembersLeaveTheirListWhenTheyGoOrMove) {

@@ -1,6 +1,7 @@
 #include "zra/presets/preset_bank.h"
 
 #include "zr/model/menu_item.h"
+#include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_event.h"
 #include "zr/widget/zr_widget.h"
 #include "zra/core/patch_file.h"
@@ -36,7 +37,7 @@ bool PresetBank::handleClick(const zr::WidgetEvent& event) {
     else if (t == next) apply(current_ + 1);
     else if (t == save) {
         if (saveAction) saveAction(event);
-    } else if (t == remove) deleteCurrent();
+    } else if (t == remove) requestDelete();
     else if (t == browse) {
         if (browseAction) browseAction(event);
     } else return false;
@@ -77,6 +78,20 @@ void PresetBank::apply(int index) {
     edited_ = false;
     takeSnapshot();
     refresh();
+}
+
+qk::ImmutableString PresetBank::currentUserPath() const {
+    const int f = factoryCount();
+    if (instance == nullptr || loaded_ < 0 || current_ < f || size_t(current_ - f) >= userPaths.size()) return {};
+    return userPaths[size_t(current_ - f)];
+}
+
+void PresetBank::requestDelete() {
+    const qk::ImmutableString target = currentUserPath();
+    if (target.empty()) return;
+    if (target.view() != armedPath.view()) deleteConfirm.disarm();
+    armedPath = target;
+    if (deleteConfirm.confirm(remove, zr::ZRSystem::getTime())) deleteCurrent();
 }
 
 void PresetBank::deleteCurrent() {
@@ -207,6 +222,8 @@ void PresetBank::refresh() {
 }
 
 void PresetBank::updateButtons() {
+    // "SURE?" answers for the preset it was asked on, not for the next one.
+    if (deleteConfirm.armed() != nullptr && currentUserPath().view() != armedPath.view()) deleteConfirm.disarm();
     const int f = factoryCount();
     if (remove != nullptr) remove->setState(zr::WidgetState::Disabled, loaded_ < 0 || current_ < f);
     const bool none = total() == 0;
@@ -250,14 +267,17 @@ void PresetBank::rescan() {
 void PresetBank::followRename(std::string_view from, std::string_view to) {
     qk::ImmutableString path;
     loadedEntry(path);
-    if (path.empty() || path.view() != from) return;
+    const std::string_view loadedPath = path.view();
+    const bool inFolder = loadedPath.size() > from.size() && loadedPath.starts_with(from) &&
+                          loadedPath[from.size()] == '/';
+    if (path.empty() || (loadedPath != from && !inFolder)) return;
+    const std::string moved = std::string(to) + std::string(loadedPath.substr(from.size()));
     scanUserPresets();
     for (size_t u = 0; u < userPaths.size(); ++u) {
-        if (userPaths[u].view() != to) continue;
+        if (userPaths[u].view() != moved) continue;
         instance->presetRow = factoryCount() + int(u);
         current_ = loaded_ = instance->presetRow;
         refresh();
-        storeState();
         return;
     }
     rescan();

@@ -2,6 +2,7 @@
 
 #include "qk/string/immutable_string.h"
 #include "zr/widget/widget_listener.h"
+#include "zra/presets/confirm_click.h"
 #include "zra/widgets/strip_menu_style.h"
 
 #include <functional>
@@ -58,6 +59,8 @@ public:
     PresetBank(const PresetBank&) = delete;
     PresetBank& operator=(const PresetBank&) = delete;
 
+    // The DELETE button's click arms it; a second one within a few seconds
+    // deletes (deleteCurrent does at once).
     bool handleClick(const zr::WidgetEvent& event);
     void apply(int index);
     void deleteCurrent();
@@ -72,9 +75,9 @@ public:
     qk::ImmutableString presetBank(int index) const;
     void openMenu(zr::ZRWidget* widget);
     bool loadPath(std::string_view path);
-    // A user preset file moved from `from` to `to` (a rename in the
-    // browser): when it is the loaded one, the selection moves with it and
-    // keeps its snapshot and changed mark.
+    // A user preset file, or a folder of them, moved from `from` to `to` (a
+    // rename in the browser): when it is or holds the loaded preset, the
+    // selection moves with it and keeps its snapshot and changed mark.
     void followRename(std::string_view from, std::string_view to);
     int loadedEntry(qk::ImmutableString& path) const;
 
@@ -104,6 +107,10 @@ private:
     // Unhooks the last menu chain (it may still be fading out) from the
     // item sources before they go.
     void releaseMenuSources();
+    void requestDelete();
+    // The file of the selected user preset; empty for a factory program or
+    // none.
+    qk::ImmutableString currentUserPath() const;
 
     std::vector<qk::ImmutableString> userPaths;
     std::vector<qk::ImmutableString> userNames;
@@ -115,6 +122,9 @@ private:
     int32_t loaded_ = -1;
     bool edited_ = false;
     int32_t seenStateLoads = -1; // the instance's editor-state loads last read
+    // DELETE's arming holds for the preset it was armed on.
+    ConfirmClick deleteConfirm;
+    qk::ImmutableString armedPath;
 };
 
 // Stable sort of paths[first..] by the rank that order gives (0 without one),

@@ -39,6 +39,8 @@ public:
     void onPaint(zr::DrawList* list, zr::PaintProps& props, const qk::RectT<int>& clip) override;
 
     void show(const qk::ImmutableString& name, bool isEdited);
+    // The name, unfitted and without the changed mark.
+    qk::ImmutableString getText() const override { return text; }
     // What onPaint draws: the name fitted with its suffix.
     qk::ImmutableString shownText();
 

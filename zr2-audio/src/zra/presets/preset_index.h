@@ -52,7 +52,10 @@ public:
     // The metadata text: differences from each preset's base, plus pending.
     std::string saveMeta() const;
     // Applies a metadata text; unknown keys go to `pending`, which is reset.
-    void loadMeta(std::string_view text);
+    // Answers how many lines it could not read (neither a comment, a
+    // section nor a key with its value, or holding a zero byte): a file
+    // with any is not what this program wrote.
+    int loadMeta(std::string_view text);
     static std::string escape(std::string_view text);
     // Keys are written as they stand; one that would read back as something
     // else (a line break or "=" in it, the tag line, a comment, a section

@@ -112,7 +112,7 @@ std::string PresetIndex::saveMeta() const {
     return out;
 }
 
-void PresetIndex::loadMeta(std::string_view text) {
+int PresetIndex::loadMeta(std::string_view text) {
     pending.clear();
     // Views into the records' keys: loading adds and removes no preset.
     std::unordered_map<std::string_view, int> byKey;
@@ -120,6 +120,7 @@ void PresetIndex::loadMeta(std::string_view text) {
     for (size_t i = 0; i < presets.size(); ++i)
         byKey[presets[i].key] = int(i);
     PresetMeta* current = nullptr;
+    int unread = 0;
     size_t at = 0;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
@@ -127,6 +128,10 @@ void PresetIndex::loadMeta(std::string_view text) {
         std::string_view line = text.substr(at, end - at);
         at = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.find('\0') != std::string_view::npos) {
+            ++unread;
+            continue;
+        }
         if (line.empty() || line.front() == '#') continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             const std::string key = unescape(line.substr(1, line.size() - 2));
@@ -141,7 +146,10 @@ void PresetIndex::loadMeta(std::string_view text) {
             continue;
         }
         const size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
+        if (eq == std::string_view::npos) {
+            ++unread;
+            continue;
+        }
         const std::string_view key = line.substr(0, eq);
         const std::string_view value = line.substr(eq + 1);
         if (key == "tags") {
@@ -166,6 +174,7 @@ void PresetIndex::loadMeta(std::string_view text) {
     }
     for (size_t i = 0; i < presets.size(); ++i)
         rebuildHay(int(i));
+    return unread;
 }
 
 } // namespace zra

@@ -3,6 +3,8 @@
 #include "zr/file/directory_iterator.h"
 #include "zr/file/file_path.h"
 #include "zr/file/virtual_file_system.h"
+#include "zr/runtime/logger.h"
+#include "zr/runtime/zr_system.h"
 #include "zra/core/data_folders.h"
 #include "zra/core/patch_file.h"
 #include "zra/core/plugin_descriptor.h"
@@ -147,7 +149,9 @@ void PresetLibrary::addPaths(int32_t bank, std::vector<std::string>& paths) {
 }
 
 void PresetLibrary::rescan() {
-    const std::string metaText = index.presets.empty() ? readMetaFile() : index.saveMeta();
+    // Only the first scan reads the file; later ones carry the index over.
+    const bool fromFile = index.presets.empty();
+    const std::string metaText = fromFile ? readMetaFile() : index.saveMeta();
     index.banks.clear();
     index.presets.clear();
     index.fields = config.fields;
@@ -208,8 +212,21 @@ void PresetLibrary::rescan() {
 
     index.sortBanks();
     // loadMeta ends by rebuilding every search text; sorting changes none.
-    index.loadMeta(metaText);
+    const int unreadLines = index.loadMeta(metaText);
     index.sortBanks();
+    if (fromFile) noteMetaProblem(unreadLines);
+}
+
+void PresetLibrary::noteMetaProblem(int unreadLines) {
+    const char* reason = nullptr;
+    if (metaUnreadable_) reason = "cannot be read";
+    else if (unreadLines > 0) reason = "not preset metadata this version reads";
+    if (reason == nullptr) return;
+    // What was read stays in use; the file itself is kept aside at the
+    // next write rather than replaced.
+    metaUnreadable_ = true;
+    metaProblem_ = metaPath() + ": " + reason;
+    zr::ZRSystem::getLogger().log(zr::LogLevel::Warning, qk::ImmutableString("Preset metadata file " + metaProblem_));
 }
 
 std::string PresetLibrary::metaPath() const {

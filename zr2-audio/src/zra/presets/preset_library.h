@@ -53,6 +53,9 @@ public:
         factoryMeta;
     std::vector<BankFormat> formats;
     std::function<void()> onChanged;
+    // A preset file or a bank folder that a rename moved, told before
+    // onChanged, so that whoever holds the old path can follow it.
+    std::function<void(const std::string& from, const std::string& to)> onMoved;
     Config config;
     PresetIndex index;
     PluginInstance* instance = nullptr;
@@ -79,6 +82,9 @@ public:
     // Metadata file.
     std::string readMetaFile() const;
     bool writeMeta() const;
+    // The metadata file as the first scan found it, when it was there but
+    // not read whole: "<path>: <reason>" (also in the log); else empty.
+    const std::string& metaProblem() const { return metaProblem_; }
     bool isFavorite(int n) const;
 
     // Single presets.
@@ -129,9 +135,13 @@ private:
     std::string metaPath() const;
     bool setAsideUnreadableMeta() const;
 
-    // Set when the metadata file was there but could not be read: it is
-    // moved aside before the next write instead of being replaced.
+    // Logs and keeps the first scan's finding about the metadata file.
+    void noteMetaProblem(int unreadLines);
+
+    // Set when the metadata file was there but could not be read whole: it
+    // is moved aside before the next write instead of being replaced.
     mutable bool metaUnreadable_ = false;
+    std::string metaProblem_;
 };
 
 } // namespace zra

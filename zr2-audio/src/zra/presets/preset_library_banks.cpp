@@ -93,6 +93,7 @@ bool PresetLibrary::renameBank(int bank, const std::string& name, std::string& e
     }
     for (PresetRec& p : index.presets)
         if (startsWith(p.key, oldPrefix)) p.key = newPrefix + p.key.substr(oldPrefix.size());
+    if (onMoved) onMoved(dir, folder);
     changed();
     return true;
 }

@@ -107,6 +107,7 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
         return false;
     }
     index.presets[n].key = relKey(path);
+    if (onMoved) onMoved(p.path, path);
     changed();
     if (newIndex != nullptr) *newIndex = fileIndexOf(path);
     return true;

@@ -8,6 +8,7 @@
 #include "zr/model/menu_item.h"
 #include "zr/widget/widget_listener.h"
 #include "zra/presets/bank_tree_source.h"
+#include "zra/presets/confirm_click.h"
 #include "zra/presets/pm_field.h"
 #include "zra/presets/preset_drag.h"
 #include "zra/presets/preset_list_source.h"
@@ -117,18 +118,14 @@ public:
     std::vector<zr::ZRWidget*> fieldEdits; // a PmField or a ZRButton each
     std::vector<zr::ZRLabel*> fieldLabels;
     zr::MenuItemSource listMenuItems, bankMenuItems;
-    // The DELETE button waiting for its second click, and its caption.
-    zr::ZRButton* confirmButton = nullptr;
-    qk::ImmutableString confirmText;
-    double confirmUntil = 0;
+    // The DELETE button waiting for its second click.
+    ConfirmClick deleteConfirm;
 
     // The editor's links: loading a library preset by index, the index of
     // the one loaded (-1 for none), the bank renames and deletions leave
     // alone, the menus' look and the layer they open in.
     std::function<void(int)> onLoad;
     std::function<int()> loadedPreset;
-    // A preset file renamed: its path before and after.
-    std::function<void(const std::string&, const std::string&)> onRenamed;
     std::function<void()> onClosed;
     std::string protectedBank;
     const kvui::StripMenuStyle* menuStyle = nullptr;
@@ -192,8 +189,7 @@ public:
     void toggleTag(int tag);
     void toggleFavorite();
     void renameSelected();
-    // Renames the preset, tells onRenamed and shows the outcome; false when
-    // refused.
+    // Renames the preset and shows the outcome; false when refused.
     bool renamePreset(int preset, const std::string& name);
     // Selects the next (+1) or previous (-1) row holding a preset.
     void stepList(int step);

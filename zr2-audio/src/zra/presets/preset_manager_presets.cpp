@@ -7,12 +7,6 @@
 
 namespace zra {
 
-namespace {
-
-constexpr double kConfirmSeconds = 5.0;
-
-} // namespace
-
 std::vector<int> PresetManager::selectedPresets() {
     std::vector<zr::ItemIndex> selected;
     presetList.getSelection().getSelectedIndices(selected);
@@ -82,14 +76,10 @@ void PresetManager::renameSelected() {
 bool PresetManager::renamePreset(int preset, const std::string& name) {
     std::string err;
     int renamed = -1;
-    const std::string from = library->index.presets[size_t(preset)].path;
     if (!library->rename(preset, name, err, &renamed)) {
         status("not renamed: " + err);
         return false;
     }
-    const std::vector<PresetRec>& presets = library->index.presets;
-    if (onRenamed && !from.empty() && renamed >= 0 && size_t(renamed) < presets.size())
-        onRenamed(from, presets[size_t(renamed)].path);
     afterChange("renamed", renamed);
     return true;
 }
@@ -152,18 +142,7 @@ void PresetManager::paste() {
 }
 
 void PresetManager::confirm(zr::ZRButton* button, void (PresetManager::*action)()) {
-    const double now = zr::ZRSystem::getTime();
-    if (button == confirmButton && now < confirmUntil) {
-        button->setText(confirmText);
-        confirmButton = nullptr;
-        (this->*action)();
-        return;
-    }
-    if (confirmButton != nullptr) confirmButton->setText(confirmText);
-    confirmText = button->getText();
-    confirmButton = button;
-    confirmUntil = now + kConfirmSeconds;
-    button->setText(qk::ImmutableString("SURE?"));
+    if (deleteConfirm.confirm(button, zr::ZRSystem::getTime())) (this->*action)();
 }
 
 void PresetManager::load(const zr::ItemIndex& item) {

@@ -3,6 +3,7 @@
 #include "zr/graphics/font/font_manager.h"
 #include "zr/graphics/font/font_stash.h"
 #include "zr/runtime/process_frame_state.h"
+#include "zr/widget/widget_event.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/widgets/fit_text.h"
 
@@ -51,23 +52,64 @@ bool CpuMeter::setStatus(std::string_view status) {
     return true;
 }
 
+void CpuMeter::addNotice(std::string text, std::string tooltip) {
+    notices.push_back({std::move(text), std::move(tooltip), 0});
+    invalidate();
+}
+
+void CpuMeter::pollNotices(double now) {
+    if (!notices.empty() && notices.front().until > 0 && now >= notices.front().until) dropNotice();
+    if (notices.empty()) return;
+    Notice& shown = notices.front();
+    if (shown.until == 0) {
+        shown.until = now + kNoticeSeconds;
+        setTooltipText(qk::ImmutableString(shown.tooltip));
+        invalidate();
+    }
+    // An idle editor makes no frames of its own: one is due when it ends.
+    zr::ProcessFrameState::instance().wakeWithin(int32_t(std::ceil(std::max(shown.until - now, 0.001) * 1000.0)));
+}
+
+void CpuMeter::dropNotice() {
+    notices.pop_front();
+    setTooltipText(qk::ImmutableString());
+    invalidate();
+}
+
+bool CpuMeter::onEvent(const zr::WidgetEvent& event) {
+    // A press puts the notice away before its time: the next one, or the
+    // load, shows from the next poll.
+    if (event.type == zr::EventType::MouseDown && event.target == this && !notices.empty()) {
+        dropNotice();
+        return true;
+    }
+    return zr::ZRWidget::onEvent(event);
+}
+
+const char* CpuMeter::text() const {
+    if (!notices.empty()) return notices.front().text.c_str();
+    return status_.empty() ? text_ : status_.c_str();
+}
+
 float CpuMeter::fontSizeFor(int height) const {
     return textSize > 0 ? textSize : textSizeFactor * float(height);
 }
 
 void CpuMeter::onPaint(zr::DrawList* list, zr::PaintProps&, const qk::RectT<int>&) {
+    drawn_ = qk::ImmutableString();
     if (text()[0] == 0) return;
     zr::FontSpec spec = getFontSpec();
     spec.setFontFamily("Iosevka");
     spec.setSize(fontSizeFor(getRect().h));
     zr::FontPtr font = zr::FontManager::instance().getFont(spec, zr::FontMissAll);
     if (!font) return;
-    const zr::TextPaintConfig config = zr::FontStash::makeTextConfig(
-        font, alert_ && status_.empty() ? alertColor : normalColor, zr::AlignCenter | zr::AlignMiddle);
+    const bool alerting = hasNotice() || (alert_ && status_.empty());
+    const zr::TextPaintConfig config = zr::FontStash::makeTextConfig(font, alerting ? alertColor : normalColor,
+                                                                     zr::AlignCenter | zr::AlignMiddle);
     const float width = float(getRect().w);
     const qk::Vec2T<float> centre{width * 0.5f, float(getRect().h) * 0.5f};
-    if (status_.empty()) zr::FontStash::drawText(list, config, centre, text_);
-    else zr::FontStash::drawText(list, config, centre, zra::fitText(config, status_, "", width).view());
+    drawn_ = showsMessage() ? zra::fitText(config, text(), "", width) : qk::ImmutableString(text_);
+    zr::FontStash::drawText(list, config, centre, drawn_.view());
 }
 
 } // namespace kvui

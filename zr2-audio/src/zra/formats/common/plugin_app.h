@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zr {
 class MidiDevice;
@@ -74,9 +75,10 @@ public:
     // plug-in form), else the driver's reason. Never waits: false, with out
     // untouched, while another thread changes the device.
     bool tryGetStreamStatus(std::string& out) const;
-    // The last settings file refused at start or not written, as
-    // "<path>: <reason>" (also in the log); empty while there was none.
-    const std::string& getSettingsProblem() const { return settingsProblem; }
+    // Each settings file refused at start or not written, as
+    // "<path>: <reason>" (also in the log), in the order they came; a
+    // problem met again is not listed twice.
+    const std::vector<std::string>& getSettingsProblems() const { return settingsProblems; }
 
     // The device's per-block call: the instance on fixed lists, nothing
     // allocated, no lock taken (audio thread).
@@ -143,7 +145,7 @@ private:
     std::atomic<float> windowScale{1.0f};
     friend void standaloneSizeConstraint(void* context, int* width, int* height);
     std::string shownTitle;
-    std::string settingsProblem;
+    std::vector<std::string> settingsProblems;
     zr::WidgetSafePtr audioSettingsWindow;
 };
 

@@ -171,7 +171,8 @@ void PluginApp::restoreWindowSettings() {
 void PluginApp::noteSettingsProblem(const std::string& problem) {
     if (problem.empty()) return;
     zr::ZRSystem::getLogger().log(zr::LogLevel::Warning, qk::ImmutableString("Settings file " + problem));
-    settingsProblem = problem;
+    if (std::find(settingsProblems.begin(), settingsProblems.end(), problem) == settingsProblems.end())
+        settingsProblems.push_back(problem);
 }
 
 void PluginApp::placeMainWindow() {

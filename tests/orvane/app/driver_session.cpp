@@ -1,0 +1,78 @@
+#include "driver_session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace orvane::e2e {
+
+DriverSession::DriverSession(AppSession& session)
+    : cmd(session.home.path() + "/cmd.txt"), resp(session.home.path() + "/resp.txt") {
+    ::setenv("ZR2_GUI_DRIVER", "1", 1);
+    ::setenv("ZR2_GUI_CMD_PATH", cmd.c_str(), 1);
+    ::setenv("ZR2_GUI_RESP_PATH", resp.c_str(), 1);
+}
+
+DriverSession::~DriverSession() {
+    ::unsetenv("ZR2_GUI_DRIVER");
+    ::unsetenv("ZR2_GUI_CMD_PATH");
+    ::unsetenv("ZR2_GUI_RESP_PATH");
+}
+
+std::string DriverSession::send(const std::string& command) {
+    const int n = ++request;
+    const std::string header = "#req " + std::to_string(n) + "\n";
+    {
+        std::ofstream out(cmd + ".new");
+        out << header << command << "\n";
+    }
+    std::rename((cmd + ".new").c_str(), cmd.c_str());
+    std::string answer;
+    zrtest::eventually([&] {
+        std::ifstream in(resp);
+        std::stringstream s;
+        s << in.rdbuf();
+        answer = s.str();
+        return answer.rfind(header, 0) == 0;
+    });
+    return answer.rfind(header, 0) == 0 ? answer.substr(header.size()) : std::string();
+}
+
+int number(const std::string& text, const std::string& key) {
+    const size_t at = text.find(key);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size());
+}
+
+std::string textOf(const std::string& pick) {
+    const std::string key = "\"text\":\"";
+    const size_t at = pick.find(key);
+    if (at == std::string::npos) return {};
+    const size_t end = pick.find('"', at + key.size());
+    return pick.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+}
+
+bool enabledIn(const std::string& pick) {
+    return pick.find("\"enabled\":true") != std::string::npos;
+}
+
+std::string centreOf(const std::string& pick) {
+    return std::to_string(number(pick, "\"x\":") + number(pick, "\"w\":") / 2) + " " +
+           std::to_string(number(pick, "\"y\":") + number(pick, "\"h\":") / 2);
+}
+
+void screenCentre(const std::string& pick, const WindowProbe::Shot& window, int& x, int& y) {
+    x = window.x + number(pick, "\"x\":") + number(pick, "\"w\":") / 2;
+    y = window.y + number(pick, "\"y\":") + number(pick, "\"h\":") / 2;
+}
+
+bool waitForSettledLayout(DriverSession& driver, WindowProbe& probe, const std::string& title) {
+    return zrtest::eventually([&] {
+        const std::string root = driver.send("PICK by=type val=OrvRoot");
+        const WindowProbe::Shot shot = probe.capture(title);
+        return shot.windowWidth > 0 && number(root, "\"w\":") == shot.windowWidth &&
+               number(root, "\"h\":") == shot.windowHeight;
+    });
+}
+
+} // namespace orvane::e2e

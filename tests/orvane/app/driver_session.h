@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app_session.h"
+#include "window_probe.h"
+
+#include <string>
+
+namespace orvane::e2e {
+
+// The automation driver of an orvane-app started in `session` after this
+// object: its command and answer files live in the session's home. Commands
+// are written aside and renamed into place, each headed by its request
+// number, and the answer carrying that number is awaited.
+class DriverSession {
+public:
+    explicit DriverSession(AppSession& session);
+    ~DriverSession();
+    DriverSession(const DriverSession&) = delete;
+    DriverSession& operator=(const DriverSession&) = delete;
+
+    // The answer without its "#req" line; empty when none came.
+    std::string send(const std::string& command);
+
+    std::string cmd, resp;
+    int request = 0;
+};
+
+// The whole number after `key` in an answer, or -1.
+int number(const std::string& text, const std::string& key);
+// The text after "\"text\":\"" in a PICK answer, up to its closing quote.
+std::string textOf(const std::string& pick);
+// A PICK answer's "enabled" field.
+bool enabledIn(const std::string& pick);
+// The widget's rectangle centre from a PICK answer, as "x y".
+std::string centreOf(const std::string& pick);
+// That centre on the screen, for XTest, given the window's capture.
+void screenCentre(const std::string& pick, const WindowProbe::Shot& window, int& x, int& y);
+
+// The editor first lays itself out for its preferred size and scales down
+// once the window's real size arrives; rectangles picked before that point
+// at places the widgets have left. Waits until the root fills the window.
+bool waitForSettledLayout(DriverSession& driver, WindowProbe& probe, const std::string& title);
+
+} // namespace orvane::e2e

@@ -1,0 +1,297 @@
+#include "app_session.h"
+#include "driver_session.h"
+#include "window_probe.h"
+#include "x_server.h"
+#include "zra/core/data_folders.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/core/plugin_entry.h"
+#include "zra/core/plugin_instance.h"
+#include "zra/formats/standalone/settings_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The strip's preset row and load readout of orvane-app, and the browser
+// above it, as a musician meets them: input through XTest on the program's
+// window on the shared Xvfb, the widgets' texts and states read back through
+// the automation driver, colours from the window's pixels.
+
+namespace orvane::e2e {
+namespace {
+
+// "/resources/orvane/preset_manager.css": the wells of the browser's
+// columns and the face of a selected row.
+constexpr uint32_t kWell = 0x121211, kSelected = 0x3D3526;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class OrvaneAppStrip : public ::testing::Test {
+protected:
+    OrvaneAppStrip() : session(::testing::UnitTest::GetInstance()->current_test_info()->name()), driver(session) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
+        ASSERT_FALSE(session.home.path().empty());
+        // The test's own folder functions answer the program's paths.
+        useHomeFolders(session.home.path());
+        zra::PluginInstance probeInstance;
+        ASSERT_TRUE(probeInstance.init(zra::thisPlugin()));
+        folderName = zra::dataFolderName(*probeInstance.descriptor);
+        presets = std::string(zra::pluginPresetDir(folderName.c_str()).view());
+    }
+    void TearDown() override {
+        if (session.app && session.app->isRunning()) {
+            EXPECT_EQ(session.app->stop(), 0) << session.app->log();
+        }
+    }
+
+    // The program runs, its window is titled and its layout settled; the
+    // strip's DELETE (unarmed, the first in the tree) is found.
+    testing::AssertionResult start() {
+        if (!session.startApp() || !probe.waitForTitle(name, name))
+            return testing::AssertionFailure() << "the program or its window did not start";
+        if (!waitForSettledLayout(driver, probe, name))
+            return testing::AssertionFailure() << "no settled layout: " << session.app->log();
+        stripDelete = pick("by=text val=DELETE");
+        if (stripDelete.rfind("OK {\"type\":\"ZRButton\"", 0) != 0)
+            return testing::AssertionFailure() << "no DELETE in the strip: " << stripDelete;
+        return testing::AssertionSuccess();
+    }
+    std::string pick(const std::string& args) { return driver.send("PICK " + args); }
+    bool visible(const char* type) {
+        return pick(std::string("by=type val=") + type).find("\"visible\":true") != std::string::npos;
+    }
+    // XTest: a click on the centre of the widget a PICK answer names.
+    testing::AssertionResult clickOn(const std::string& picked) {
+        if (picked.rfind("OK {", 0) != 0) return testing::AssertionFailure() << "not found: " << picked;
+        int x = 0, y = 0;
+        screenCentre(picked, probe.capture(name), x, y);
+        probe.click(x, y);
+        return testing::AssertionSuccess();
+    }
+    // XTest: keys for lower-case letters, digits and spaces.
+    void type(const std::string& text) {
+        for (char c : text) {
+            const char key[2] = {c, 0};
+            probe.pressKey(c == ' ' ? "space" : key);
+        }
+    }
+    std::string stripName() { return textOf(pick("by=type val=PresetField")); }
+    // The strip's DELETE under either caption: the first button reading so
+    // that stands where it does (the browser's come later in the tree).
+    std::string deleteNow() {
+        const auto rectOf = [](const std::string& picked) {
+            const size_t at = picked.find("\"rect\":");
+            return at == std::string::npos ? std::string() : picked.substr(at, picked.find('}', at) - at);
+        };
+        for (const char* caption : {"DELETE", "SURE?"}) {
+            const std::string found = pick(std::string("by=text val=") + caption);
+            if (!rectOf(found).empty() && rectOf(found) == rectOf(stripDelete)) return found;
+        }
+        return {};
+    }
+    std::string meterText() { return textOf(pick("by=type val=CpuMeter")); }
+    // SAVE in the strip, then Return in the dialog: the proposed name is
+    // saved into the user bank and loaded in the strip.
+    testing::AssertionResult saveAsProposed(const std::string& expected) {
+        if (auto clicked = clickOn(pick("by=text val=SAVE")); !clicked) return clicked;
+        std::string focused;
+        if (!zrtest::eventually([&] {
+                focused = driver.send("QUERY_FOCUSED");
+                return visible("PresetSaveDialog") && focused.rfind("OK type=PmField ", 0) == 0;
+            }))
+            return testing::AssertionFailure() << "the save dialog does not take the keys: " << focused;
+        probe.pressKey("Return");
+        if (!zrtest::eventually([&] { return stripName() == expected; }))
+            return testing::AssertionFailure() << "the strip shows \"" << stripName() << "\"";
+        return testing::AssertionSuccess();
+    }
+    // The browse cap; waits until the browser stands still in its place:
+    // two captures agree from below its search field (where the caret
+    // blinks) to its bottom edge.
+    testing::AssertionResult openBrowser() {
+        if (auto clicked = clickOn(pick("by=type val=GlyphCap")); !clicked) return clicked;
+        std::vector<uint32_t> last;
+        if (!zrtest::eventually([&] {
+                const std::string panel = pick("by=type val=PresetManager");
+                const std::string search = pick("by=type val=PmField");
+                if (panel.find("\"visible\":true") == std::string::npos) return false;
+                const int top = number(search, "\"y\":") + number(search, "\"h\":");
+                const int bottom = number(panel, "\"y\":") + number(panel, "\"h\":");
+                const WindowProbe::Shot shot = probe.capture(name);
+                std::vector<uint32_t> rows;
+                for (int y = top; y < bottom; ++y)
+                    for (int x = 0; x < shot.width; ++x) rows.push_back(shot.at(x, y));
+                const bool still = !rows.empty() && rows == last;
+                last = std::move(rows);
+                return still;
+            }))
+            return testing::AssertionFailure() << "the browser did not open; " << shoot("no-browser");
+        return testing::AssertionSuccess();
+    }
+    // A pixel of a picked widget: `fromRight` in from its right edge, at its
+    // middle.
+    uint32_t pixelIn(const WindowProbe::Shot& shot, const std::string& picked, int fromRight) {
+        const int x = number(picked, "\"x\":") + number(picked, "\"w\":") - fromRight;
+        return shot.at(x, number(picked, "\"y\":") + number(picked, "\"h\":") / 2);
+    }
+    std::string shoot(const char* tag) {
+        const std::string path = std::string(ORVANE_E2E_OUTPUT "/orvane-app-strip-") + tag + ".png";
+        return writePng(path, probe.capture(name)) ? "frame saved as " + path : "";
+    }
+
+    const std::string name = zra::thisPlugin().descriptor().name;
+    AppSession session;
+    DriverSession driver;
+    WindowProbe probe;
+    std::string folderName, presets, stripDelete;
+};
+
+// One slip must not delete the user's work: the first click only arms
+// DELETE ("SURE?"), the second deletes and the strip steps to the preset
+// before, the last factory program.
+TEST_F(OrvaneAppStrip, DeleteTakesTheUsersPresetOnlyAtItsSecondClick) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(saveAsProposed("User 1"));
+    const std::string file = presets + "/User 1.orvanepreset";
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+    ASSERT_TRUE(zrtest::eventually([&] { return enabledIn(deleteNow()); })) << deleteNow();
+
+    ASSERT_TRUE(clickOn(stripDelete));
+    EXPECT_TRUE(zrtest::eventually([&] { return textOf(deleteNow()) == "SURE?"; })) << deleteNow();
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << "one click deletes nothing";
+    EXPECT_EQ(stripName(), "User 1");
+
+    ASSERT_TRUE(clickOn(stripDelete));
+    EXPECT_TRUE(zrtest::eventually([&] { return !std::filesystem::exists(file); })) << "the second click deletes";
+    const zra::PluginDescriptor& d = zra::thisPlugin().descriptor();
+    EXPECT_TRUE(zrtest::eventually([&] { return stripName() == d.presets[d.numPresets - 1].name; })) << stripName();
+    const std::string after = deleteNow();
+    EXPECT_EQ(textOf(after), "DELETE") << after;
+    EXPECT_FALSE(enabledIn(after)) << "a factory program is not deleted: " << after;
+}
+
+// The loaded preset renamed in the browser the way a musician does it:
+// saved from the strip, its row clicked, F2, a new name and Return. The
+// file is renamed and the strip follows it, DELETE still on.
+TEST_F(OrvaneAppStrip, RenamingTheLoadedPresetInTheBrowserKeepsItInTheStrip) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(saveAsProposed("User 1"));
+    ASSERT_TRUE(openBrowser());
+    // The strip's name comes first in the tree, the browser's row next.
+    const std::string row = pick("by=text val=\"User 1\" nth=1");
+    ASSERT_EQ(row.rfind("OK {\"type\":\"ZRTextArea\"", 0), 0u) << row;
+    ASSERT_TRUE(clickOn(row));
+    probe.pressKey("F2");
+    std::string focused;
+    ASSERT_TRUE(zrtest::eventually([&] {
+        focused = driver.send("QUERY_FOCUSED");
+        return focused.find(" text=\"User 1\" ") != std::string::npos && focused.rfind("OK type=PmField ", 0) == 0;
+    })) << "F2 opens the row's editor: " << focused << "; " << shoot("no-editor");
+    type("arctic");
+    probe.pressKey("Return");
+
+    EXPECT_TRUE(zrtest::eventually([&] { return std::filesystem::is_regular_file(presets + "/arctic.orvanepreset"); }))
+        << shoot("not-renamed");
+    EXPECT_FALSE(std::filesystem::exists(presets + "/User 1.orvanepreset"));
+    EXPECT_TRUE(zrtest::eventually([&] { return stripName() == "arctic"; }))
+        << "the strip shows \"" << stripName() << "\"; " << shoot("rename-lost");
+    EXPECT_TRUE(enabledIn(deleteNow())) << "DELETE stays on: " << deleteNow();
+}
+
+// Opened, the browser shows the loaded preset selected in its bank: both
+// rows wear the selection's face, their neighbours the well's.
+TEST_F(OrvaneAppStrip, TheBrowserDrawsTheSelectedBankAndPreset) {
+    ASSERT_TRUE(start());
+    const std::string loaded = stripName();
+    ASSERT_FALSE(loaded.empty());
+    ASSERT_TRUE(openBrowser());
+    const zra::PluginDescriptor& d = zra::thisPlugin().descriptor();
+    ASSERT_GE(d.numPresets, 2);
+    ASSERT_EQ(loaded, d.presets[0].name) << "a first start loads the first program";
+    struct Row {
+        const char* what;
+        std::string pick;
+        uint32_t face;
+    };
+    const Row rows[] = {
+        {"the loaded program's bank", pick("by=text val=Factory"), kSelected},
+        {"a bank above it", pick("by=text val=Favourites"), kWell},
+        {"the loaded program", pick("by=text val=\"" + loaded + "\" nth=1"), kSelected},
+        {"the program after it", pick("by=text val=\"" + std::string(d.presets[1].name) + "\""), kWell},
+    };
+    const WindowProbe::Shot shot = probe.capture(name);
+    bool drawn = true;
+    for (const Row& r : rows) {
+        ASSERT_EQ(r.pick.rfind("OK {\"type\":\"ZRTextArea\"", 0), 0u) << r.what << ": " << r.pick;
+        // Right of the text, where only the row's face shows.
+        const uint32_t pixel = pixelIn(shot, r.pick, 6);
+        drawn = drawn && nearColour(pixel, r.face, 2);
+        EXPECT_TRUE(nearColour(pixel, r.face, 2)) << r.what << ": " << std::hex << pixel << " for " << r.face;
+    }
+    if (!drawn) ADD_FAILURE() << shoot("selection");
+}
+
+// The save dialog opened over the browser and closed with Escape gives the
+// keys back to the browser: the next Escape closes it.
+TEST_F(OrvaneAppStrip, EscapeAfterTheSaveDialogClosesTheBrowser) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openBrowser());
+    ASSERT_TRUE(clickOn(pick("by=text val=SAVE")));
+    ASSERT_TRUE(zrtest::eventually([&] { return visible("PresetSaveDialog"); }));
+    probe.pressKey("Escape");
+    ASSERT_TRUE(zrtest::eventually([&] { return !visible("PresetSaveDialog"); })) << "Escape closes the dialog";
+    EXPECT_TRUE(visible("PresetManager")) << "and only the dialog";
+    probe.pressKey("Escape");
+    EXPECT_TRUE(zrtest::eventually([&] { return !visible("PresetManager"); }))
+        << "the second Escape closes the browser; the keys are at " << driver.send("QUERY_FOCUSED");
+}
+
+// Files the program found but could not use are named in the strip with
+// their reason, one after the other, each until a click on it; then the
+// load readout is back. The log holds their paths, and the refused
+// metadata file is not written over.
+TEST_F(OrvaneAppStrip, RefusedFilesAreNamedInTheStripWithTheirReasonUntilAClick) {
+    const std::string state(zra::statePath(folderName.c_str()).view());
+    std::filesystem::create_directories(state);
+    const std::string library = presets + "/.library";
+    std::filesystem::create_directories(presets);
+    std::ofstream(library, std::ios::binary) << "garbage\n";
+    if (!session.startServer()) GTEST_SKIP() << "jackd could not be started";
+    ASSERT_TRUE(start());
+
+    const char* const notices[] = {"state.zra: a folder is in its place",
+                                   ".library: not preset metadata this version reads"};
+    for (const char* notice : notices) {
+        SCOPED_TRACE(notice);
+        // Whole, not cut to the first characters.
+        EXPECT_TRUE(zrtest::eventually([&] { return meterText() == notice; }))
+            << "the strip reads \"" << meterText() << "\"; " << shoot("notice");
+        ASSERT_TRUE(clickOn(pick("by=type val=CpuMeter")));
+    }
+    EXPECT_TRUE(zrtest::eventually([&] { return meterText().rfind("CPU ", 0) == 0; }))
+        << "the load readout is back: \"" << meterText() << "\"";
+
+    ASSERT_EQ(session.app->stop(), 0) << session.app->log();
+    const std::string log = session.app->log();
+    EXPECT_NE(log.find(state + ": a folder is in its place"), std::string::npos) << log;
+    EXPECT_NE(log.find(library + ": not preset metadata this version reads"), std::string::npos) << log;
+    bool kept = false;
+    for (const auto& entry : std::filesystem::directory_iterator(presets))
+        kept = kept || (entry.path().filename().string().rfind(".library", 0) == 0 &&
+                        readFile(entry.path().string()) == "garbage\n");
+    EXPECT_TRUE(kept) << "the refused file's bytes are kept";
+}
+
+}  // namespace
+}  // namespace orvane::e2e

@@ -1,0 +1,23 @@
+#include "zra/presets/confirm_click.h"
+
+#include "zr/widget/zr_widget.h"
+
+namespace zra {
+
+bool ConfirmClick::confirm(zr::ZRWidget* button, double now) {
+    const bool confirmed = button == button_ && now < until_;
+    disarm();
+    if (confirmed) return true;
+    caption_ = button->getText();
+    button_ = button;
+    until_ = now + kSeconds;
+    button->setText(qk::ImmutableString("SURE?"));
+    return false;
+}
+
+void ConfirmClick::disarm() {
+    if (button_ != nullptr) button_->setText(caption_);
+    button_ = nullptr;
+}
+
+} // namespace zra
