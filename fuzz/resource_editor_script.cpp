@@ -4,8 +4,7 @@
 // every step the source pane's engine shows the document's text and that
 // text parses; undoing everything gives back the loaded bytes.
 #include "resource_editor/resource_editor_data.h"
-#include "zr/resource/property/widget_registry.h"
-#include "zr/runtime/context.h"
+#include "widget_context.h"
 #include "zr/runtime/zr_system.h"
 
 #include <cstddef>
@@ -17,14 +16,6 @@
 #include <vector>
 
 namespace {
-
-zr::Context* setUp() {
-    zr::Context* context = zr::ZRSystem::createContext(nullptr);
-    if (context == nullptr) std::abort();
-    zr::ZRSystem::setCurrentContext(context);
-    zr::registerDefaultWidgets();
-    return context;
-}
 
 void fail(const char* what, std::string_view text) {
     std::fprintf(stderr, "%s\n---\n%.*s\n---\n", what, int(text.size()), text.data());
@@ -51,8 +42,7 @@ void check(zr::ResourceEditorData& doc) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static zr::Context* context = setUp();
-    (void)context;
+    fuzz::widgetContext();
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const size_t split = std::min(input.find('\0'), input.size());
     const std::string text(input.substr(0, split));

@@ -4,6 +4,13 @@
 // processes are timed whole. This program is its own side: run with
 // `--filter QUERY` it filters stdin through the completion model.
 // Prints one "ratio NAME = X.XX" line per comparison (our throughput over the peer's).
+//
+// Then pasted lines: keystrokes refiltering the same candidates with a 4 MB
+// hex word as the query, and with a short query while one candidate is a
+// 4 MB hex line. Each case runs in a process of its own (`--pasted CASE`),
+// which prints the time per keystroke and its peak resident memory before
+// and after typing. No peer: fzf takes its query on the command line,
+// where one argument holds at most 128 KiB.
 
 #include "common/ratio.h"
 #include "completion/completion_model.h"
@@ -16,6 +23,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -51,21 +59,26 @@ std::string candidates() {
     return out;
 }
 
+std::vector<zr::CompletionItem> itemsOf(const std::string& lines) {
+    std::vector<zr::CompletionItem> items;
+    size_t start = 0;
+    while (start < lines.size()) {
+        size_t end = lines.find('\n', start);
+        if (end == std::string::npos) end = lines.size();
+        zr::CompletionItem item;
+        item.label = qk::ImmutableString(std::string_view(lines).substr(start, end - start));
+        items.push_back(std::move(item));
+        start = end + 1;
+    }
+    return items;
+}
+
 int filterStdin(const char* query) {
     std::string input;
     char chunk[1 << 16];
     for (ssize_t n; (n = read(STDIN_FILENO, chunk, sizeof chunk)) > 0;)
         input.append(chunk, size_t(n));
-    std::vector<zr::CompletionItem> items;
-    size_t start = 0;
-    while (start < input.size()) {
-        size_t end = input.find('\n', start);
-        if (end == std::string::npos) end = input.size();
-        zr::CompletionItem item;
-        item.label = qk::ImmutableString(std::string_view(input).substr(start, end - start));
-        items.push_back(std::move(item));
-        start = end + 1;
-    }
+    const std::vector<zr::CompletionItem> items = itemsOf(input);
     // As the controller fills it: the items arrive, then the typed query.
     zr::CompletionModel model;
     model.addItems(items);
@@ -79,12 +92,70 @@ int filterStdin(const char* query) {
     return 0;
 }
 
-// Runs argv with stdin from `in` and stdout to `out`; false when it failed.
+std::string hexLine(size_t bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out(bytes, '0');
+    unsigned x = 987654321;
+    for (char& c : out) {
+        x = x * 1664525u + 1013904223u;
+        c = digits[(x >> 20) & 15];
+    }
+    return out;
+}
+
+double peakResidentMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+constexpr size_t kPastedBytes = 4u << 20;
+constexpr int kKeystrokes = 20;
+
+// One pasted-line case: "word" types kKeystrokes more hex digits after a
+// 4 MB word, "item" types "beef" and deletes back to "b", over and over,
+// with a 4 MB hex line among the candidates. Each keystroke refilters the model as the controller does.
+int typePasted(const char* which) {
+    const bool word = std::strcmp(which, "word") == 0;
+    zr::CompletionModel model;
+    std::vector<zr::CompletionItem> items = itemsOf(candidates());
+    if (!word) {
+        zr::CompletionItem line;
+        line.label = qk::ImmutableString(hexLine(kPastedBytes));
+        items.push_back(std::move(line));
+    }
+    model.addItems(items);
+    items.clear();
+    // The query after each keystroke, as a length of `typed`.
+    const std::string typed = word ? hexLine(kPastedBytes + kKeystrokes) : std::string("beef");
+    const size_t typing[] = {1, 2, 3, 4, 3, 2};
+    std::vector<size_t> lengths;
+    for (size_t k = 0; k < size_t(kKeystrokes); ++k)
+        lengths.push_back(word ? kPastedBytes + k : typing[k % std::size(typing)]);
+    const double before = peakResidentMiB();
+    size_t matches = 0;
+    std::vector<double> seconds;
+    for (size_t n : lengths) {
+        seconds.push_back(bench::bestOf(1, [&] { model.refilter(std::string_view(typed).substr(0, n)); }));
+        matches += model.getResults().size();
+    }
+    double rest = 0;
+    for (size_t k = 1; k < seconds.size(); ++k) rest += seconds[k];
+    rest /= double(seconds.size() - 1);
+    std::printf("completion_pasted_%-5s first keystroke %8.3f ms, then %8.3f ms a keystroke; peak %7.1f MiB "
+                "(%.1f MiB before typing); %zu matches\n",
+                which, seconds[0] * 1e3, rest * 1e3, peakResidentMiB(), before, matches);
+    return 0;
+}
+
+// Runs argv with stdin from `in` and stdout to `out` (null: this program's
+// own); false when it failed.
 bool run(const char* const* argv, const std::string& in, const char* out) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out != nullptr)
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -106,6 +177,7 @@ size_t lineCount(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--filter") == 0) return filterStdin(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--pasted") == 0) return typePasted(argv[2]);
 
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bench_completion_filter";
     std::filesystem::create_directories(dir);
@@ -132,6 +204,11 @@ int main(int argc, char** argv) {
     bench::alternateBest(
         10, [&] { run(ours, items, "/dev/null"); }, [&] { run(fzf, items, "/dev/null"); }, oursSeconds, fzfSeconds);
     bench::printTimeRatio("completion_filter_vs_fzf_filter", oursSeconds, fzfSeconds, kNameWidth);
+    std::fflush(stdout);
+    for (const char* which : {"word", "item"}) {
+        const char* pasted[] = {self.c_str(), "--pasted", which, nullptr};
+        if (!run(pasted, items, nullptr)) std::fprintf(stderr, "the pasted %s case failed\n", which);
+    }
     std::filesystem::remove_all(dir);
     return 0;
 }

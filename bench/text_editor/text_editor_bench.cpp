@@ -13,6 +13,13 @@
 // view is drawn into a cairo image surface after its main loop went idle.
 // GTK runs on the tests' Xvfb.
 //
+// Long texts: 50 MiB of one letter in lines of 127, searched for that letter
+// (52 million matches: ours counts them all and marks a window of them) and
+// for 64 of it and one other letter (no match, a partial match of 64 bytes
+// at every start), and 50 MiB in lines of 4,095 of the letter searched for
+// 1,023 of it and one other. Time and the growth of the peak resident memory
+// of each search on both sides. `bench_text_editor long` runs only these.
+//
 // Resource editor: a 1 MB resource file of panels loaded as the resource
 // editor's document (its widgets built). One property write (a label's
 // opacity in the middle of the file) followed by the incremental refresh
@@ -53,6 +60,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -116,8 +124,8 @@ struct OurEditor {
         side.frame();
     }
     // The matches marked, the first after the caret selected and shown.
-    int search() {
-        searcher().findText(qk::ImmutableString(kWord));
+    int search(const char* pattern = kWord) {
+        searcher().findText(qk::ImmutableString(pattern));
         searcher().findNext(false);
         side.frame();
         return searcher().getCount();
@@ -187,11 +195,16 @@ struct GtkSourceEditor {
         gtk_text_buffer_place_cursor(GTK_TEXT_BUFFER(buffer), &start);
         draw();
     }
-    int search() {
-        gtk_source_search_settings_set_search_text(settings, kWord);
+    // -1 when the context had not counted every match within `limitSeconds`.
+    int search(const char* pattern = kWord, double limitSeconds = 1e9) {
+        gtk_source_search_settings_set_search_text(settings, pattern);
         // The context counts in idle steps: -1 until it has seen every line.
-        while (gtk_source_search_context_get_occurrences_count(context) < 0)
+        const auto start = std::chrono::steady_clock::now();
+        while (gtk_source_search_context_get_occurrences_count(context) < 0) {
             gtk_main_iteration_do(FALSE);
+            if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > limitSeconds)
+                return -1;
+        }
         GtkTextBuffer* b = GTK_TEXT_BUFFER(buffer);
         GtkTextIter caret, matchStart, matchEnd;
         gtk_text_buffer_get_iter_at_mark(b, &caret, gtk_text_buffer_get_insert(b));
@@ -240,6 +253,83 @@ void benchEditor() {
     std::printf("text_editor_search_10mb  ours %9.1f ms   peer %9.1f ms\n", search.ourSeconds * 1e3,
                 search.peerSeconds * 1e3);
     bench::printPairedRatio("text_editor_search_10mb", search);
+}
+
+// Lines of `perLine` letters a until the text has `bytes` bytes.
+std::string letterLines(size_t bytes, size_t perLine) {
+    const std::string line = std::string(perLine, 'a') + "\n";
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() + line.size() <= bytes) text += line;
+    return text;
+}
+
+// From /proc/self/status, in MiB: "VmRSS" now or "VmHWM", the peak since
+// resetPeakResident.
+double statusMiB(const char* key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::strlen(key) + 1)) / 1024.0;
+    return 0;
+}
+
+void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+struct SearchCost {
+    double seconds = 0;
+    double peakGrowthMiB = 0;
+    int matches = 0;
+};
+
+template <class Search> SearchCost measureSearch(Search&& search) {
+    resetPeakResident();
+    const double before = statusMiB("VmRSS:");
+    SearchCost cost;
+    cost.seconds = secondsOf([&] { cost.matches = search(); });
+    cost.peakGrowthMiB = statusMiB("VmHWM:") - before;
+    return cost;
+}
+
+void benchLongSearches() {
+    constexpr size_t kBytes = 50u << 20;
+    constexpr double kPeerLimitSeconds = 600;
+    const std::string a64b = std::string(64, 'a') + "b", a1023b = std::string(1023, 'a') + "b";
+    struct Case {
+        const char* name;
+        size_t perLine;
+        const char* pattern;
+    } const cases[] = {
+        {"text_editor_search_50mb_letter", 127, "a"},
+        {"text_editor_search_50mb_65_bytes", 127, a64b.c_str()},
+        {"text_editor_search_50mb_1kb_pattern", 4095, a1023b.c_str()},
+    };
+    OurEditor ours;
+    GtkSourceEditor peer;
+    zr::AnimationBlocker jump(true);
+    size_t loaded = 0;
+    for (const Case& c : cases) {
+        if (c.perLine != loaded) {
+            ours.clearSearch();
+            peer.clearSearch();
+            const std::string text = letterLines(kBytes, c.perLine);
+            ours.load(qk::ImmutableString(text));
+            peer.load(text);
+            loaded = c.perLine;
+            std::printf("%zu bytes in lines of %zu letters\n", text.size(), c.perLine);
+        }
+        ours.clearSearch();
+        peer.clearSearch();
+        const SearchCost our = measureSearch([&] { return ours.search(c.pattern); });
+        const SearchCost gtk = measureSearch([&] { return peer.search(c.pattern, kPeerLimitSeconds); });
+        std::printf("%s (pattern of %zu bytes): ours %9.1f ms, peak +%.0f MiB, %d matches (%d marked); "
+                    "GtkSourceView %9.1f ms, peak +%.0f MiB, %d matches\n",
+                    c.name, std::strlen(c.pattern), our.seconds * 1e3, our.peakGrowthMiB, our.matches,
+                    int(ours.searcher().getMarkers().getMarkers().size()), gtk.seconds * 1e3, gtk.peakGrowthMiB,
+                    gtk.matches);
+        if (gtk.matches < 0) std::printf("%s: GtkSourceView had not counted the matches after %.0f s\n", c.name,
+                                         kPeerLimitSeconds);
+        else bench::printTimeRatio(c.name, our.seconds, gtk.seconds, 36);
+    }
 }
 
 // Panels as the program writes them: a comment, a box, a label and a
@@ -420,13 +510,17 @@ void benchIni() {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool longOnly = argc > 1 && std::strcmp(argv[1], "long") == 0;
     if (!bench::startGtkOnXvfb()) return 1;
     gtk_source_init();
     const auto atlas = bench::useOnlyFontFile(kFontFile);
-    benchIni();
-    benchEditor();
-    benchResourceEditor();
+    if (!longOnly) {
+        benchIni();
+        benchEditor();
+        benchResourceEditor();
+    }
+    benchLongSearches();
     gtk_source_finalize();
     return 0;
 }

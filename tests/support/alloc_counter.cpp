@@ -7,15 +7,22 @@ namespace {
 
 thread_local bool gCounting = false;
 thread_local uint64_t gAllocations = 0;
+thread_local uint64_t gBytes = 0;
+
+void note(std::size_t size) {
+    if (!gCounting) return;
+    ++gAllocations;
+    gBytes += size;
+}
 
 void* allocate(std::size_t size) {
-    if (gCounting) ++gAllocations;
+    note(size);
     if (size == 0) size = 1;
     return std::malloc(size);
 }
 
 void* allocateAligned(std::size_t size, std::align_val_t align) {
-    if (gCounting) ++gAllocations;
+    note(size);
     std::size_t a = static_cast<std::size_t>(align);
     std::size_t rounded = (size + a - 1) / a * a;
     return std::aligned_alloc(a, rounded == 0 ? a : rounded);
@@ -37,11 +44,13 @@ void* allocateAlignedOrThrow(std::size_t size, std::align_val_t align) {
 
 namespace zr::test {
 
-AllocCounter::AllocCounter() : start_(gAllocations), wasActive_(gCounting) { gCounting = true; }
+AllocCounter::AllocCounter() : start_(gAllocations), startBytes_(gBytes), wasActive_(gCounting) { gCounting = true; }
 
 AllocCounter::~AllocCounter() { gCounting = wasActive_; }
 
 uint64_t AllocCounter::count() const { return gAllocations - start_; }
+
+uint64_t AllocCounter::bytes() const { return gBytes - startBytes_; }
 
 } // namespace zr::test
 

@@ -1,4 +1,5 @@
 #include "completion/completion_model.h"
+#include "support/alloc_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,58 @@ TEST(CompletionModel, NonAsciiBytesMatchOnlyThemselves) {
     EXPECT_EQ(rows(model), (Labels{"\xC3\xA9t\xC3\xA9"})) << "only A-Z fold; the capital E-acute stays apart";
     model.refilter("ET");
     EXPECT_EQ(rows(model), (Labels{"ete"}));
+}
+
+// Lengths a pasted line reaches: a word of 4 MB before the caret, an
+// item as long.
+constexpr size_t kPastedBytes = 4u << 20;
+
+// Two items of 4 MB, one with its match at the start and one with it at
+// the end, and two short ones.
+std::vector<CompletionItem> pastedItems() {
+    const std::string zeros(kPastedBytes, '0');
+    CompletionItem head, tail;
+    head.label = qk::ImmutableString("deadbeef" + zeros);
+    tail.label = qk::ImmutableString(zeros + "deadbeef");
+    return {tail, head, item("deadbeef"), item("beef")};
+}
+
+TEST(CompletionModel, APastedWordOrItemCostsNoScoringMatrixOfItsLength) {
+    struct Case {
+        const char* what;
+        std::string query;
+        std::vector<CompletionItem> items;
+    } cases[] = {
+        {"a 4 MB word", std::string(kPastedBytes, '0'), widgetNames()},
+        {"a 4 MB item", "deadbeef", pastedItems()},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompletionModel model;
+        model.setItems(std::move(c.items));
+        AllocCounter counter;
+        model.refilter(c.query);
+        // The query is copied and lowered; a matrix of query bytes by item
+        // bytes would take eight bytes for each pair.
+        EXPECT_LT(counter.bytes(), 4 * c.query.size() + (1u << 20));
+    }
+}
+
+TEST(CompletionModel, ALongItemIsScoredOnItsHeadAndMatchingPastItRanksLast) {
+    CompletionModel model;
+    model.setItems(pastedItems());
+    model.refilter("deadbeef");
+    ASSERT_EQ(model.getResults().size(), 3u);
+    EXPECT_EQ(model.itemOfRow(0).label.view(), "deadbeef");
+    EXPECT_EQ(model.getResults()[1].itemIndex, 1) << "the head holds the match: scored as the short one";
+    EXPECT_EQ(model.getResults()[1].score, model.getResults()[0].score);
+    EXPECT_EQ(model.getResults()[2].itemIndex, 0) << "the match lies past the head";
+    EXPECT_EQ(model.getResults()[2].score, 1);
+    std::vector<uint16_t> at;
+    model.matchPositions(1, at);
+    EXPECT_EQ(at, (std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    model.matchPositions(2, at);
+    EXPECT_TRUE(at.empty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zr::test {
@@ -29,7 +30,7 @@ protected:
         for (const auto& m : searcher->getMarkers().getMarkers()) out.push_back(m.globalStart);
         return out;
     }
-    void show(const char* text) { field->setText(qk::ImmutableString(text), CaretPosBegin); }
+    void show(std::string_view text) { field->setText(qk::ImmutableString(text), CaretPosBegin); }
 
     std::unique_ptr<Searcher> searcher;
     qk::Slot<> slot;
@@ -116,6 +117,57 @@ TEST_F(SearcherTest, ChangeSignalAndClearing) {
     EXPECT_EQ(changes, 3);
     searcher->findNext(false); // no markers: nothing
     EXPECT_EQ(searcher->getCurrent(), -1);
+}
+
+// Lines of 99 letters a: more matches of "a" than get a marker.
+constexpr int kLetterLines = 1600, kLettersPerLine = 99, kLetterMatches = kLetterLines * kLettersPerLine;
+
+int letterOffset(int match) { return match / kLettersPerLine * (kLettersPerLine + 1) + match % kLettersPerLine; }
+
+TEST_F(SearcherTest, CountsEveryMatchAndMarksAWindowThatFollowsTheSearch) {
+    std::string text;
+    for (int i = 0; i < kLetterLines; ++i) text += std::string(kLettersPerLine, 'a') + "\n";
+    show(text);
+    searcher->findText(qk::ImmutableString("A"));
+    ASSERT_EQ(searcher->getCount(), kLetterMatches);
+    EXPECT_EQ(int(searcher->getMarkers().getMarkers().size()), Searcher::kMarkerLimit);
+    EXPECT_EQ(searcher->getUnmarkedCount(), kLetterMatches - Searcher::kMarkerLimit);
+    EXPECT_EQ(searcher->getFirstMarkedMatch(), 0) << "the caret is at the start";
+
+    struct Step {
+        int caret;
+        bool backwards;
+        int match; // the one selected, counted among all
+    };
+    const int end = int(text.size());
+    const Step steps[] = {
+        {letterOffset(kLetterMatches - 10), false, kLetterMatches - 10}, // past the window: it moves there
+        {end, false, 0},                                                 // past the last: around to the first
+        {0, true, kLetterMatches - 1},                                   // before the first: around to the last
+        {letterOffset(70000), true, 69998}, // a caret at a match's end steps back over it
+        {letterOffset(70000) + 1, false, 70001},
+        {letterOffset(Searcher::kMarkerLimit) + 1, false, Searcher::kMarkerLimit + 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.match);
+        field->engine().caretSetGlobalOfs(s.caret, false, false);
+        searcher->findNext(s.backwards);
+        EXPECT_EQ(searcher->getCurrentMatch(), s.match);
+        EXPECT_EQ(selection(), std::make_pair(letterOffset(s.match), letterOffset(s.match) + 1));
+        // The markers are the consecutive matches from the first marked one.
+        const auto& markers = searcher->getMarkers().getMarkers();
+        ASSERT_LE(int(markers.size()), Searcher::kMarkerLimit);
+        EXPECT_EQ(markers.front().globalStart, letterOffset(searcher->getFirstMarkedMatch()));
+        EXPECT_EQ(markers.back().globalStart,
+                  letterOffset(searcher->getFirstMarkedMatch() + int(markers.size()) - 1));
+        EXPECT_EQ(searcher->getCount(), kLetterMatches);
+    }
+
+    // A caret moved among matches without a marker takes the window along.
+    field->engine().caretSetGlobalOfs(letterOffset(20) + 1, false, false);
+    searcher->getMarkers().onCaretChanged(&field->engine());
+    EXPECT_EQ(searcher->getCurrentMatch(), 21);
+    EXPECT_LE(searcher->getFirstMarkedMatch(), 21);
 }
 
 } // namespace

@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace zr::test {
 namespace {
 
 constexpr qk::Color kGutter(0xff262223u), kLine(0xff00ff00u), kGuide(0xffff0000u), kMatch(0xff00ffffu),
-    kActiveGuide(0xff0000ffu);
+    kActiveMatch(0xffff00ffu), kActiveGuide(0xff0000ffu);
 
 class TextEditorPixels : public WidgetRenderFixture {
 protected:
@@ -24,7 +26,8 @@ protected:
         fonts.useAtlasOf(ctx);
         useSheet(":root { font-size: 14px } ZRTextEditor { --text-editor-line-highlight-background: #00ff00; "
                  "--text-editor-indent-guide-foreground: #0000ff; "
-                 "--text-editor-find-highlight-background: #ffff00; }");
+                 "--text-editor-find-highlight-background: #ffff00; "
+                 "--text-editor-find-highlight-background-active: #ff00ff; }");
         editor = add<ZRTextEditor>({0, 0, kWidth, kHeight});
         editor->setText(qk::ImmutableString("top\n\tone\n\ttwo\nend"), CaretPosBegin);
     }
@@ -37,6 +40,22 @@ protected:
         for (int x = x0; x < x1; ++x)
             if (near(x, y, c, 8)) return true;
         return false;
+    }
+    struct Run {
+        qk::Color color;
+        int width;
+    };
+    // The runs of match colours along row y, left to right.
+    std::vector<Run> matchRuns(int y) const {
+        std::vector<Run> runs;
+        bool inRun = false;
+        for (int x = editor->engine().gutterWidth; x < kWidth; ++x) {
+            const qk::Color* hit = near(x, y, kMatch, 8) ? &kMatch : near(x, y, kActiveMatch, 8) ? &kActiveMatch : nullptr;
+            if (hit != nullptr && inRun && runs.back().color == *hit) ++runs.back().width;
+            else if (hit != nullptr) runs.push_back({*hit, 1});
+            inRun = hit != nullptr;
+        }
+        return runs;
     }
     int lineMiddle(int line) const { return line * editor->lineHeight() + editor->lineHeight() / 2; }
 
@@ -66,6 +85,35 @@ TEST_F(TextEditorPixels, SearchMatchesArePaintedBehindTheText) {
     const int gutter = editor->engine().gutterWidth;
     EXPECT_TRUE(rowHas(lineMiddle(3), gutter, gutter + 30, kMatch));
     EXPECT_FALSE(rowHas(lineMiddle(0), gutter, gutter + 30, kMatch));
+}
+
+TEST_F(TextEditorPixels, EachMatchOfALineIsPaintedOverEveryFragmentItCovers) {
+    editor->setCurrentLineHighlight(false);
+    editor->setText(qk::ImmutableString("ab ab ab ab\nxb ay\nend"), CaretPosBegin);
+    editor->showHideSearchWindow(true);
+    Searcher& searcher = editor->getSearchBox()->getSearcher();
+    // Rows near the bottom of a line, below the letters' ink.
+    const auto rowOf = [this](int line) { return (line + 1) * editor->lineHeight() - 2; };
+
+    // Several matches on one line, the one holding the caret active.
+    searcher.findText(qk::ImmutableString("ab"));
+    editor->engine().caretSetGlobalOfs(4, false, false);
+    render();
+    const std::vector<Run> line0 = matchRuns(rowOf(0));
+    ASSERT_EQ(line0.size(), 4u);
+    const qk::Color colors[] = {kMatch, kActiveMatch, kMatch, kMatch};
+    for (size_t i = 0; i < line0.size(); ++i)
+        EXPECT_EQ(line0[i].color, colors[i]) << "match " << i;
+
+    // One match over a word's end, a space and a word's start: one run,
+    // wider than the two letters "ab".
+    searcher.findText(qk::ImmutableString("b a"));
+    editor->engine().caretSetGlobalOfs(0, false, false);
+    render();
+    const std::vector<Run> line1 = matchRuns(rowOf(1));
+    ASSERT_EQ(line1.size(), 1u);
+    EXPECT_EQ(line1[0].color, kMatch);
+    EXPECT_GT(line1[0].width, line0[0].width);
 }
 
 TEST_F(TextEditorPixels, TheActiveLevelsGuideRunsAlongTheAnchorsChildren) {

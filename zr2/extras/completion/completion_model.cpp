@@ -45,26 +45,34 @@ void CompletionModel::refilter(std::string_view text) {
 void CompletionModel::scoreInto() {
     results.clear();
     const bool filtering = !query.empty();
-    if (filtering) {
-        size_t longest = 0;
-        for (const qk::ImmutableString& f : folded)
-            longest = std::max(longest, f.size());
-        scratch.ensureCapacity(unsigned(query.size()), unsigned(longest));
-    }
+    // The subsequence test first: the scratch is sized for what passes it.
+    size_t longest = 0;
     for (size_t i = 0; i < items.size(); ++i) {
-        const CompletionItem& item = items[i];
-        int32_t s = 0;
         if (filtering) {
             if (!fuzzySubsequenceMatch(queryLower.view(), folded[i].view())) continue;
-            s = fuzzyScoreUtf8(query.view(), queryLower.view(), item.textToFilter().view(), folded[i].view(), scratch,
-                               nullptr);
-            if (s < 1) continue;
+            longest = std::max(longest, std::min(folded[i].size(), kScoredBytes));
         }
-        const int32_t score = int32_t(uint32_t(s) + uint32_t(item.boost) * 1048576u);
-        const uint64_t recency = mru != nullptr ? mru->score(item.recencyId()) : 0;
-        results.push_back({int32_t(i), score, recency});
+        results.push_back({int32_t(i), 0, 0});
+    }
+    if (filtering && !results.empty())
+        scratch.ensureCapacity(unsigned(std::min(query.size(), kScoredBytes)), unsigned(longest));
+    for (Entry& e : results) {
+        const CompletionItem& item = items[size_t(e.itemIndex)];
+        const int32_t s = filtering ? scoreOf(size_t(e.itemIndex), nullptr) : 0;
+        e.score = int32_t(uint32_t(s) + uint32_t(item.boost) * 1048576u);
+        e.recency = mru != nullptr ? mru->score(item.recencyId()) : 0;
     }
     std::sort(results.begin(), results.end(), [this](const Entry& a, const Entry& b) { return comesBefore(a, b); });
+}
+
+int32_t CompletionModel::scoreOf(size_t i, std::vector<uint16_t>* positions) {
+    const size_t n = std::min(folded[i].size(), kScoredBytes);
+    const std::string_view text = items[i].textToFilter().view().substr(0, n);
+    const std::string_view lower = folded[i].view().substr(0, n);
+    // A query longer than the head, or a match that needs more of the
+    // text, scores 0 here; the subsequence test has already passed.
+    const int s = fuzzyScoreUtf8(query.view(), queryLower.view(), text, lower, scratch, positions);
+    return s > 0 ? s : 1;
 }
 
 bool CompletionModel::comesBefore(const Entry& a, const Entry& b) const {
@@ -82,8 +90,7 @@ bool CompletionModel::comesBefore(const Entry& a, const Entry& b) const {
 void CompletionModel::matchPositions(int row, std::vector<uint16_t>& out) {
     out.clear();
     if (row < 0 || size_t(row) >= results.size() || query.empty()) return;
-    const size_t i = size_t(results[size_t(row)].itemIndex);
-    fuzzyScoreUtf8(query.view(), queryLower.view(), items[i].textToFilter().view(), folded[i].view(), scratch, &out);
+    scoreOf(size_t(results[size_t(row)].itemIndex), &out);
 }
 
 } // namespace zr

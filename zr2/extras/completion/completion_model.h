@@ -14,8 +14,16 @@ namespace zr {
 // The candidates of one completion session, filtered against the typed
 // query and ranked: boost, then fuzzy score, then recency, then sort key,
 // then arrival.
+//
+// Scoring fills a matrix of query bytes by text bytes, so only items that
+// hold the query as a subsequence are scored, and only their first
+// kScoredBytes: a pasted line of megabytes before the caret, or an item as
+// long, costs no more than a text of that length. An item that matches only
+// past that head is kept with the lowest score of its boost level.
 class CompletionModel {
 public:
+    static constexpr size_t kScoredBytes = 256;
+
     struct Entry {
         int32_t itemIndex = 0;
         int32_t score = 0;
@@ -41,6 +49,9 @@ public:
 
 private:
     void foldFrom(size_t first);
+    // The fuzzy score of item i against the query, at least 1; the scratch
+    // must hold the capped lengths.
+    int32_t scoreOf(size_t i, std::vector<uint16_t>* positions);
     bool comesBefore(const Entry& a, const Entry& b) const;
 
     std::vector<CompletionItem> items;

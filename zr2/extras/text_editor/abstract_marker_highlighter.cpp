@@ -58,21 +58,25 @@ void AbstractMarkerHighlighter::onPaintBlockBackground(DrawList* list, StyleEdit
     const bool caretBlock = caret.block == block;
     qk::Region normal, active, contents;
     bool lineFilled = false;
+    const std::vector<TextFragment>& frags = block->fragments;
     int first = edit->textBlockFindFragmentIndex(*block, markers[size_t(cursor)].start.ofs, false);
-    if (first < 0) first = 0;
-    for (size_t i = size_t(first); i < block->fragments.size(); ++i) {
-        TextFragment& f = block->fragments[i];
-        for (size_t m = size_t(cursor); m < markers.size() && markers[m].start.block == block; ++m) {
-            const Marker& marker = markers[m];
-            if (!(marker.start.ofs < fragmentEnd(f) && marker.end.ofs > int(f.ofs))) continue;
-            const bool holdsCaret = caretBlock && marker.start.ofs <= caret.ofs && caret.ofs <= marker.end.ofs;
+    size_t f = size_t(std::max(first, 0));
+    // Markers and fragments both run in text order and markers never
+    // overlap, so one walk over each finds every overlap.
+    for (size_t m = size_t(cursor); m < markers.size() && markers[m].start.block == block; ++m) {
+        const Marker& marker = markers[m];
+        while (f < frags.size() && fragmentEnd(frags[f]) <= marker.start.ofs)
+            ++f;
+        const bool holdsCaret = caretBlock && marker.start.ofs <= caret.ofs && caret.ofs <= marker.end.ofs;
+        for (size_t i = f; i < frags.size() && int(frags[i].ofs) < marker.end.ofs; ++i) {
             if (caretBlock && !lineFilled) {
                 lineFilled = true;
                 const qk::RectT<int> line{0, props->translate.y, props->layoutWidth, block->height};
                 props->listener->drawRectFill(list, line, lineHighlightColor);
             }
             qk::Region& target = holdsCaret ? active : normal;
-            edit->textFragmentBuildSelectionRegion(f, props, marker.start, marker.end, target, contents);
+            edit->textFragmentBuildSelectionRegion(block->fragments[i], props, marker.start, marker.end, target,
+                                                   contents);
         }
     }
     while (cursor < int(markers.size()) && markers[size_t(cursor)].start.block == block) ++cursor;

@@ -1,6 +1,7 @@
 #include "text_editor/search_box.h"
 
 #include "qk/string/format.h"
+#include "zr/async/event_loop.h"
 #include "zr/containers/zr_toggle_container.h"
 #include "zr/controls/find_box_command.h"
 #include "zr/controls/zr_label.h"
@@ -114,6 +115,7 @@ SearchBox::SearchBox(ZREditFieldCustom& target) : searcher(target), editor(targe
 }
 
 SearchBox::~SearchBox() {
+    cancelPendingFind();
     changeSlot.disconnect();
     linkMarkers(false);
 }
@@ -135,6 +137,7 @@ void SearchBox::showHide(bool show) {
         }
         return;
     }
+    cancelPendingFind();
     if (toggle != nullptr) toggle->setValue(0);
     searcher.findClear();
     linkMarkers(false);
@@ -142,6 +145,7 @@ void SearchBox::showHide(bool show) {
 }
 
 void SearchBox::find(bool jump) {
+    cancelPendingFind();
     StyleEdit& edit = editor.engine();
     TextOfs at;
     if (edit.caret.pos == searcher.anchorPosition && searcher.anchorGlobalOffset >= 0 &&
@@ -167,14 +171,40 @@ void SearchBox::find(bool jump) {
     updateLabel();
 }
 
+void SearchBox::onFindTextChanged() {
+    if (!searcher.searchesAfterPause()) {
+        find(true);
+        return;
+    }
+    cancelPendingFind();
+    findTimer = async::EventLoop::current().setTimeout(
+        [this] {
+            findTimer = 0;
+            find(true);
+        },
+        Searcher::kPauseMs);
+}
+
+void SearchBox::cancelPendingFind() {
+    if (findTimer != 0) async::EventLoop::current().clearTimeout(findTimer);
+    findTimer = 0;
+}
+
+// Stepping right after typing steps from the typed text's first match.
+void SearchBox::flushPendingFind() {
+    if (findTimer != 0) find(true);
+}
+
 void SearchBox::cmdClose() { showHide(false); }
 
 void SearchBox::cmdFindNext() {
+    flushPendingFind();
     searcher.findNext(false);
     updateLabel();
 }
 
 void SearchBox::cmdFindPrev() {
+    flushPendingFind();
     searcher.findNext(true);
     updateLabel();
 }
@@ -193,8 +223,12 @@ void SearchBox::updateLabel() {
         countLabel->setText(qk::ImmutableString("None"));
         return;
     }
-    char text[48];
-    qk::snPrintf(text, sizeof text, "%d of %d", searcher.getCurrent() + 1, searcher.getCount());
+    char text[80];
+    const int unmarked = searcher.getUnmarkedCount();
+    if (unmarked > 0)
+        qk::snPrintf(text, sizeof text, "%d of %d (%d unmarked)", searcher.getCurrentMatch() + 1, searcher.getCount(),
+                     unmarked);
+    else qk::snPrintf(text, sizeof text, "%d of %d", searcher.getCurrentMatch() + 1, searcher.getCount());
     countLabel->setText(qk::ImmutableString(text));
 }
 
@@ -220,7 +254,7 @@ bool SearchBox::onEvent(const WidgetEvent& event) {
     case FindBoxCommand::Next: cmdFindNext(); return true;
     case FindBoxCommand::Close: cmdClose(); return true;
     case FindBoxCommand::MatchCase: cmdMatchCase(event.target->getValue() != 0); return true;
-    case FindBoxCommand::Find: find(true); return true;
+    case FindBoxCommand::Find: onFindTextChanged(); return true;
     case FindBoxCommand::None: break;
     }
     // Keys typed in the box are its own.

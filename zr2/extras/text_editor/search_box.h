@@ -15,7 +15,8 @@ class ZRToggleContainer;
 // The code editor's find box: it slides in from the editor's top edge,
 // searches as the user types (each new text from where the search began),
 // steps through the matches with Enter, Shift+Enter and its buttons, and
-// counts them. Keys typed in it never reach the editor.
+// counts them. Keys typed in it never reach the editor. In a long text the
+// search waits for a pause in the typing (see Searcher).
 class SearchBox : public ZRWidget {
     ZR_TYPED_OBJECT(SearchBox, ZRWidget)
 
@@ -42,8 +43,13 @@ public:
     bool onEvent(const WidgetEvent& event) override;
     void onProcess(const ProcessProps& props) override;
 
+    bool hasPendingFind() const { return findTimer != 0; }
+
 private:
     void onSearchChange();
+    void onFindTextChanged();
+    void cancelPendingFind();
+    void flushPendingFind();
     void linkMarkers(bool on);
 
     Searcher searcher;
@@ -53,6 +59,7 @@ private:
     ZREditField* findField = nullptr;
     ZRLabel* countLabel = nullptr;
     ZRBoxLayout* layout = nullptr;
+    uint32_t findTimer = 0;
     bool matchCase = false;
     bool labelDirty = false;
 };
