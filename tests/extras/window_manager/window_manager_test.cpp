@@ -332,6 +332,14 @@ TEST_F(WindowManagerTest, ASetThatDoesNotHoldTogetherIsNotApplied) {
         EXPECT_EQ(floating->getParent(), root);
         EXPECT_EQ(floating->getRect(), where);
         EXPECT_EQ(manager->getLastWindowSetId(), makeZRID("Now"));
+
+        // Matched on its own, the captured arrangement comes back whole.
+        WindowSet current, output;
+        manager->buildWindowSetFromCurrent(current, false);
+        const std::string before = current.toString(manager->getRegistry()).toString();
+        EXPECT_FALSE(manager->matchWindowSets(current, half, output));
+        EXPECT_EQ(current.toString(manager->getRegistry()).toString(), before);
+        EXPECT_EQ(output.rootNode().childCount(), 0);
     }
 }
 
