@@ -30,10 +30,13 @@ void WindowManager::applyWindowSet(const WindowSet& target) {
     // Refused before anything moves: a set the matcher cannot take changes
     // nothing, not even the last applied id.
     if (!WindowSetMatcher::accepts(target)) return;
+    applying = true;
     WindowSet current, output;
     buildWindowSetFromCurrent(current, false);
-    if (!WindowSetMatcher::accepts(current)) return;
-    applying = true;
+    if (!WindowSetMatcher::accepts(current)) {
+        applying = false;
+        return;
+    }
     lastWindowSetId = target.getId();
     WidgetSafePtrT<ZRWidget> focused(ZRWidget::getFocusedWidget());
     WidgetSafePtrT<ZRWidget> active(ZRBaseActivatingWidget::getActiveWindow());
