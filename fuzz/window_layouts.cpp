@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr size_t kMaxInput = 4096;
+// Layout files people keep hold dozens of sets; the matching stays quick
+// at this size.
+constexpr size_t kMaxInput = 64 * 1024;
 
 const char* const kFixed = "item DockContainer\n"
                            "\titem Layout\n"

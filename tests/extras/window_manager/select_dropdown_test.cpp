@@ -66,6 +66,45 @@ TEST_F(WindowSetDropdown, PickingAppliesAndLoadingSelectsWithoutReapplying) {
     EXPECT_EQ(manager->getLastWindowSetId(), makeZRID("Editing"));
 }
 
+// Applying a set, by the manager or by choosing its row as the menu does,
+// leaves its row selected, also when it is the set shown already; a set the
+// list does not hold selects none.
+TEST_F(WindowSetDropdown, TheAppliedSetStaysSelected) {
+    dropdown->setWindowManager(manager.get());
+    manager->saveCurrentWindowSet("Mixing");
+    manager->saveCurrentWindowSet("Editing");
+    ASSERT_EQ(dropdown->getSelectedRow(), 1);
+    const ZRID mixing = makeZRID("Mixing"), editing = makeZRID("Editing");
+    const struct {
+        const char* what;
+        bool byChoosing;
+        ZRID id;
+        int row;
+    } steps[] = {
+        {"apply the shown set", false, editing, 1},
+        {"and once more", false, editing, 1},
+        {"choose the other", true, mixing, 0},
+        {"apply that again", false, mixing, 0},
+        {"choose the first", true, editing, 1},
+        {"apply the other", false, mixing, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.byChoosing) dropdown->selectIndex(step.row, false);
+        else manager->loadWindowSet(step.id);
+        settle();
+        EXPECT_EQ(dropdown->getSelectedRow(), step.row);
+        EXPECT_EQ(dropdown->getSelectedID(), step.id);
+        EXPECT_EQ(manager->getLastWindowSetId(), step.id);
+    }
+
+    WindowSet elsewhere;
+    manager->buildWindowSetFromCurrent(elsewhere, "Elsewhere", true);
+    manager->applyWindowSet(elsewhere);
+    manager->windowSetsLoaded.emit();
+    EXPECT_EQ(dropdown->getSelectedRow(), -1);
+}
+
 TEST_F(WindowSetDropdown, SaveEntryAsksForANameAndEditOpensTheEditor) {
     dropdown->setWindowManager(manager.get());
     WidgetEvent save(EventType::Click);

@@ -1,5 +1,6 @@
 #include "window_manager/zr_window_manager.h"
 #include "window_manager/zr_windowset_builder.h"
+#include "window_manager/zr_windowset_loader.h"
 
 #include "extras/window_manager/switch_layouts.h"
 
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <fstream>
@@ -284,6 +286,108 @@ TEST_F(WindowManagerFileTest, LayoutsFileProblemsLoseNothing) {
     EXPECT_FALSE(manager->writeWindowSetsToFile(dir / "no-such-folder/layouts.txt"));
     EXPECT_TRUE(manager->readWindowSetsFromFile(path, false));
     EXPECT_EQ(slurp(path), "layouts\n");
+}
+
+// A layouts file whose second set was cut short ("item DockContainerMain"
+// where the dock should be) and whose third holds a layout inside a tab
+// group: only the sets that read whole are listed, and each applies.
+TEST_F(WindowManagerFileTest, SetsThatFailToReadAreNeitherListedNorApplied) {
+    dir.write("layouts.txt", "last_layout Half\n"
+                             "layouts\n"
+                             "\twindow_layout Editing\n"
+                             "\t\titem DockContainer\n\t\t\titem DockContainerMain\n"
+                             "\t\t\t\titem Tabs\n\t\t\t\t\titem Window\n\t\t\t\t\t\tid Design\n"
+                             "\twindow_layout Half\n"
+                             "\t\titem DockContainerMain\n"
+                             "\twindow_layout Tangled\n"
+                             "\t\titem DockContainer\n\t\t\titem DockContainerMain\n"
+                             "\t\t\t\titem Tabs\n\t\t\t\t\titem Layout\n"
+                             "\twindow_layout Mixing\n"
+                             "\t\titem DockContainer\n\t\t\titem DockContainerMain\n"
+                             "\t\t\t\titem Window\n\t\t\t\t\tid Log\n");
+    EXPECT_TRUE(manager->readWindowSetsFromFile(dir / "layouts.txt", true));
+    ASSERT_EQ(manager->getWindowSetCount(), 2);
+    EXPECT_EQ(manager->getWindowSetAt(0)->getName().toString(), "Editing");
+    EXPECT_EQ(manager->getWindowSetAt(1)->getName().toString(), "Mixing");
+    EXPECT_EQ(manager->getWindowSet(makeZRID("Half")), nullptr);
+    manager->loadWindowSet(makeZRID("Mixing"));
+    animate(1.0);
+    EXPECT_NE(manager->getOpenWindow(log), nullptr);
+    manager->loadWindowSet(makeZRID("Editing"));
+    animate(1.0);
+    EXPECT_NE(manager->getOpenWindow(design), nullptr);
+    EXPECT_EQ(manager->getOpenWindow(log), nullptr);
+}
+
+// Applied directly, a half-read set changes nothing: the windows open stay
+// where they are, no window opens, the last applied set stays.
+TEST_F(WindowManagerTest, ASetThatDoesNotHoldTogetherIsNotApplied) {
+    ZRDockWindow* docked = show(design);
+    docked->dockTo(dock);
+    ZRDockWindow* floating = show(log);
+    layout();
+    manager->saveCurrentWindowSet("Now");
+    const qk::RectT<int> where = floating->getRect();
+    for (const char* text : {"item DockContainerMain\n\titem Window\n\t\tid Properties\n",
+                             "item Window\n\tid Properties\n\titem Window\n\t\tid Log\n"}) {
+        SCOPED_TRACE(text);
+        WindowSet half;
+        EXPECT_FALSE(half.fromStringData(text, manager->getRegistry()));
+        manager->applyWindowSet(half);
+        animate(1.0);
+        EXPECT_EQ(manager->getOpenWindow(props), nullptr);
+        EXPECT_EQ(manager->getOpenWindow(design), docked);
+        EXPECT_EQ(docked->getParentRoot(), root);
+        EXPECT_TRUE(ZRDockContainer::getFirstDockContainerAncestor(docked) == dock);
+        EXPECT_EQ(floating->getParent(), root);
+        EXPECT_EQ(floating->getRect(), where);
+        EXPECT_EQ(manager->getLastWindowSetId(), makeZRID("Now"));
+
+        // Matched on its own, the captured arrangement comes back whole.
+        WindowSet current, output;
+        manager->buildWindowSetFromCurrent(current, false);
+        const std::string before = current.toString(manager->getRegistry()).toString();
+        EXPECT_FALSE(manager->matchWindowSets(current, half, output));
+        EXPECT_EQ(current.toString(manager->getRegistry()).toString(), before);
+        EXPECT_EQ(output.rootNode().childCount(), 0);
+    }
+}
+
+// A floating window stored at the ends of int comes to rest inside the dock
+// area (10 pixels in from the dock's 500 x 600), and a kept one glides there.
+TEST_F(WindowManagerTest, FloatingRectanglesAtTheEndsOfIntLandInsideTheDock) {
+    constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN;
+    const struct {
+        WindowSetNodeData::Rect stored;
+        qk::RectT<int> expected;
+    } cases[] = {
+        {{40, 60, 200, 100}, {40, 60, 200, 100}},
+        {{kMax, kMax, kMax, kMax}, {10, 10, 480, 580}},
+        {{kMax, 100, 200, 100}, {290, 100, 200, 100}},
+        {{kMin, kMin, 200, 100}, {10, 10, 200, 100}},
+        {{kMin, 0, kMax, kMax}, {10, 10, 480, 580}},
+        {{kMax, kMax, 1, 1}, {460, 560, 30, 30}}, // grown to the smallest window
+    };
+    WindowSetLoader loader(*manager);
+    ZRDockWindow window;
+    for (const auto& c : cases) {
+        WindowSet set;
+        const WindowSetNode node = set.appendNode(set.rootNode(), Kind::Window);
+        node.data().rect = c.stored;
+        EXPECT_EQ(loader.getFloatingWindowTargetRect(node, &window), c.expected)
+            << c.stored.x << " " << c.stored.y << " " << c.stored.width << " " << c.stored.height;
+    }
+
+    ZRDockWindow* floating = show(log);
+    layout();
+    WindowSet far;
+    ASSERT_TRUE(far.fromStringData("item DockContainer\n\titem DockContainerMain\n"
+                                   "item Window\n\tid Log\n\trect 2147483647 2147483647 2147483647 2147483647\n",
+                                   manager->getRegistry()));
+    manager->applyWindowSet(far);
+    animate(1.0);
+    EXPECT_EQ(manager->getOpenWindow(log), floating);
+    EXPECT_EQ(floating->getRect(), qk::RectT<int>(10, 10, 480, 580));
 }
 
 } // namespace

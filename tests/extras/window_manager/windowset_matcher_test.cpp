@@ -261,5 +261,49 @@ TEST_F(Sets, MissingDockNodesAreMadeAsNew) {
     EXPECT_EQ(window.data().expansionX, WindowSetNodeData::kUnsetExpansion);
 }
 
+// Sets that read only in part, or not as a whole, keep what came before
+// the fault; matching one would edit through nodes that are not there.
+TEST_F(Sets, SetsThatDoNotHoldTogetherAreRefusedEitherWay) {
+    const struct {
+        const char* name;
+        const char* text;
+    } broken[] = {
+        {"main area alone", "item DockContainerMain\n"},
+        {"main area outside the dock", "item Layout\n\titem DockContainerMain\nitem DockContainer\n"},
+        {"two docks", "item DockContainer\n\titem DockContainerMain\nitem DockContainer\n"},
+        {"tab with a window inside", "item DockContainer\n\titem DockContainerMain\n\t\titem Tabs\n"
+                                     "\t\t\titem Window\n\t\t\t\tid A\n\t\t\t\titem Window\n\t\t\t\t\tid B\n"},
+        {"floating window with children", "item DockContainer\n\titem DockContainerMain\nitem Window\n"
+                                          "\tid A\n\titem Window\n\t\tid B\n"},
+    };
+    WindowSet sound = read(tabs("AB"));
+    giveWidgets(sound);
+    for (const auto& c : broken) {
+        SCOPED_TRACE(c.name);
+        WindowSet half;
+        EXPECT_FALSE(half.fromStringData(c.text, registry));
+        for (bool halfIsTarget : {true, false}) {
+            WindowSetMatcher matcher(halfIsTarget ? sound : half, halfIsTarget ? half : sound, registry);
+            EXPECT_FALSE(matcher.isAccepted());
+            WindowSet output;
+            EXPECT_EQ(matcher.computeTransform(output, false), -1);
+            EXPECT_EQ(output.rootNode().childCount(), 0);
+        }
+        EXPECT_FALSE(WindowSetMatcher::accepts(half));
+    }
+    // What tidying and normalization mend is not refused: an empty layout
+    // in a tab group goes, a set without dock nodes gets them. The live
+    // widgets of the sets tested stay alive.
+    WindowSet emptyLayout;
+    EXPECT_FALSE(emptyLayout.fromStringData(
+        "item DockContainer\n\titem DockContainerMain\n\t\titem Tabs\n\t\t\titem Layout\n", registry));
+    EXPECT_TRUE(WindowSetMatcher::accepts(emptyLayout));
+    WindowSet bare;
+    EXPECT_TRUE(WindowSetMatcher::accepts(bare));
+    EXPECT_TRUE(WindowSetMatcher::accepts(sound));
+    EXPECT_TRUE(WindowSetMatcher(bare, sound, registry).isAccepted());
+    for (const auto& widget : widgets) EXPECT_FALSE(widget->isDying());
+}
+
 } // namespace
 } // namespace zr

@@ -44,13 +44,21 @@ void ZRWindowSetSelectDropdown::setWindowManager(WindowManager* manager) {
     deletedSlot.connect(manager->windowSetsDeleted);
 }
 
+int ZRWindowSetSelectDropdown::findWindowSetRow(ZRID id) {
+    if (id == 0) return -1;
+    StringItemSource& items = getItems();
+    const ItemIndex root = items.getRootIndex();
+    for (ItemIndex i = items.getIndexFirstChild(root); i.isValid() && !isSeparator(items, i); i = items.getIndexNext(i)) {
+        if (items.getID(i) == id) return i.row;
+    }
+    return -1;
+}
+
 void ZRWindowSetSelectDropdown::onWindowSetsLoaded() {
     SuppressEvents quiet(*this);
-    if (windowManager != nullptr) {
-        if (!selectById(windowManager->getLastWindowSetId(), false)) selectIndex(-1, false);
-    } else {
-        selectIndex(0, false);
-    }
+    // Unforced: the row of a set applied again is already the selected one
+    // and stays so.
+    selectIndex(windowManager != nullptr ? findWindowSetRow(windowManager->getLastWindowSetId()) : 0, false);
 }
 
 void ZRWindowSetSelectDropdown::updateWindowLayoutDropdown() {
@@ -72,8 +80,7 @@ void ZRWindowSetSelectDropdown::updateWindowLayoutDropdown() {
         const WindowSet* set = windowManager->getWindowSetAt(i);
         insertFirst(set->getName(), set->getId());
     }
-    const ZRID last = windowManager->getLastWindowSetId();
-    if (last == 0 || !selectById(last, true)) selectIndex(-1, true);
+    selectIndex(findWindowSetRow(windowManager->getLastWindowSetId()), true);
 }
 
 void ZRWindowSetSelectDropdown::loadWindowSet(ZRID id) {

@@ -35,6 +35,10 @@ public:
     bool onEvent(const WidgetEvent& event) override;
 
 private:
+    // The row of the listed set with this id, -1 when none is; id 0 names
+    // no set.
+    int findWindowSetRow(ZRID id);
+
     qk::Slot<> updatedSlot;
     qk::Slot<> loadedSlot;
     qk::Slot<> deletedSlot;

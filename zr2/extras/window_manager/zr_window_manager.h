@@ -117,7 +117,8 @@ public:
     // the difference is animated. Ignored while a switch is running.
     void applyWindowSet(const WindowSet& target);
     enum class MatchMode : int { Viewport = 0, NoViewport = 1, All = 2 };
-    void matchWindowSets(WindowSet& current, const WindowSet& target, WindowSet& output);
+    // False when the matcher refuses the sets; current is then as it came.
+    bool matchWindowSets(WindowSet& current, const WindowSet& target, WindowSet& output);
     void matchBetween(WindowSetNode& floating, WindowSet& output, MatchMode mode);
     void checkInstanceLimits(WindowSet& set);
     bool isApplying() const { return applying; }

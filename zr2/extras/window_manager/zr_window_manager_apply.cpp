@@ -27,17 +27,24 @@ void WindowManager::loadWindowSet(ZRID id) {
 
 void WindowManager::applyWindowSet(const WindowSet& target) {
     if (root.get() == nullptr || applying) return;
+    // Refused before anything moves: a set the matcher cannot take changes
+    // nothing, not even the last applied id.
+    if (!WindowSetMatcher::accepts(target)) return;
     applying = true;
+    WindowSet current, output;
+    buildWindowSetFromCurrent(current, false);
+    if (!WindowSetMatcher::accepts(current)) {
+        applying = false;
+        return;
+    }
     lastWindowSetId = target.getId();
     WidgetSafePtrT<ZRWidget> focused(ZRWidget::getFocusedWidget());
     WidgetSafePtrT<ZRWidget> active(ZRBaseActivatingWidget::getActiveWindow());
     {
         WindowSetLoader loader(*this);
-        WindowSet current, output;
-        buildWindowSetFromCurrent(current, false);
         loader.removeWidgetsFromParents(current);
-        matchWindowSets(current, target, output);
-        loader.applyWindowSet(output);
+        // Refused after all, the captured arrangement goes back as it was.
+        loader.applyWindowSet(matchWindowSets(current, target, output) ? output : current);
         if (ZRDockContainer* dock = dockContainer.get()) dock->invokeProcess();
         if (auto* window = typedCast<ZRBaseActivatingWidget>(active.get()))
             window->activate(activation::kNoRaise | activation::kFocus, 0);
@@ -46,9 +53,9 @@ void WindowManager::applyWindowSet(const WindowSet& target) {
     applying = false;
 }
 
-void WindowManager::matchWindowSets(WindowSet& current, const WindowSet& target, WindowSet& output) {
+bool WindowManager::matchWindowSets(WindowSet& current, const WindowSet& target, WindowSet& output) {
     WindowSetNode floating(&current, current.allocNode());
-    if (!floating.isValid()) return;
+    if (!floating.isValid()) return false;
     current.getData(floating.getHandle()) = WindowSetNodeData();
     for (WindowSetNode c = current.rootNode().first(); c.isValid();) {
         const WindowSetNode following = c.next();
@@ -61,6 +68,15 @@ void WindowManager::matchWindowSets(WindowSet& current, const WindowSet& target,
     }
     {
         WindowSetMatcher matcher(current, target, registry);
+        if (!matcher.isAccepted()) {
+            while (floating.last().isValid()) {
+                const WindowSetNode window = floating.last();
+                current.removeChild(floating.getHandle(), window.getHandle());
+                current.insertChildAfter(current.getRoot(), window.getHandle(), WindowSet::kNone);
+            }
+            current.deleteSubtree(floating);
+            return false;
+        }
         matcher.computeTransform(output, false);
     }
     const WindowSetNode last = output.rootNode().last();
@@ -88,11 +104,12 @@ void WindowManager::matchWindowSets(WindowSet& current, const WindowSet& target,
     }
     current.deleteSubtree(floating);
     checkInstanceLimits(output);
+    return true;
 }
 
 void WindowManager::matchBetween(WindowSetNode& floating, WindowSet& output, MatchMode mode) {
     auto centre = [](const WindowSetNodeData::Rect& r) {
-        return std::pair<int64_t, int64_t>(r.x + r.width / 2, r.y + r.height / 2);
+        return std::pair<int64_t, int64_t>(int64_t(r.x) + r.width / 2, int64_t(r.y) + r.height / 2);
     };
     for (WindowSetNode n = output.rootNode().first(); n.isValid(); n = n.next()) {
         WindowSetNodeData& d = n.data();
@@ -100,11 +117,14 @@ void WindowManager::matchBetween(WindowSetNode& floating, WindowSet& output, Mat
         if ((mode == MatchMode::Viewport && !d.viewport) || (mode == MatchMode::NoViewport && d.viewport)) continue;
         const auto [cx, cy] = centre(d.rect);
         WindowSetNode best;
-        int64_t bestDistance = std::numeric_limits<int64_t>::max();
+        // Squares of stored coordinates can pass the range of int64; a
+        // double holds every distance between real windows exactly.
+        double bestDistance = std::numeric_limits<double>::infinity();
         for (WindowSetNode f = floating.first(); f.isValid(); f = f.next()) {
             if (f.data().regId != d.regId) continue;
             const auto [fx, fy] = centre(f.data().rect);
-            const int64_t distance = (fx - cx) * (fx - cx) + (fy - cy) * (fy - cy);
+            const double dx = double(fx - cx), dy = double(fy - cy);
+            const double distance = dx * dx + dy * dy;
             if (distance < bestDistance) {
                 bestDistance = distance;
                 best = f;

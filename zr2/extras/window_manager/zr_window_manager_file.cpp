@@ -45,9 +45,10 @@ void WindowManager::readWindowSets(ZRNode& node, bool applyActive) {
     if (layouts == nullptr) return;
     for (ZRNode* child = layouts->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
         if (child->getName() != "window_layout") continue;
+        // A set that fails to read holds only what came before the fault;
+        // listed, picking it would apply that half.
         auto set = std::make_unique<WindowSet>();
-        set->readWindowSet(*child, registry);
-        windowSets.push_back(std::move(set));
+        if (set->readWindowSet(*child, registry)) windowSets.push_back(std::move(set));
     }
     lastWindowSetId = 0;
     if (applyActive) {

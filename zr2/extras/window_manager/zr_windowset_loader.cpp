@@ -18,6 +18,7 @@
 #include "zr/widget/widget_animation_manager.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace zr {
 
@@ -51,6 +52,25 @@ qk::RectT<int> innerRect(qk::RectT<int> r, const qk::DimensionConverter& dim) {
     if (r.w < minimum) r = {r.x + r.w / 2 - minimum / 2, r.y, minimum, r.h};
     if (r.h < minimum) r = {r.x, r.y + r.h / 2 - minimum / 2, r.w, minimum};
     return r;
+}
+
+// One axis of a floating window's target: at least `minimum` long, not
+// before the area, moved back so that it ends inside it, then clipped.
+// `moved` is where it stood before the clip (held in int), for a window
+// that ends up outside.
+struct Span {
+    int moved, start, length;
+};
+
+Span fitSpan(int64_t start, int64_t length, int64_t minimum, int64_t areaStart, int64_t areaLength) {
+    const int64_t areaEnd = areaStart + areaLength;
+    length = std::max(length, minimum);
+    start = std::max(start, areaStart);
+    start -= std::max<int64_t>(0, start + length - areaEnd);
+    const int moved = int(std::clamp<int64_t>(start, INT32_MIN, INT32_MAX));
+    const int64_t first = std::max(start, areaStart), end = std::min(start + length, areaEnd);
+    if (end <= first) return {moved, 0, 0};
+    return {moved, int(first), int(end - first)};
 }
 
 } // namespace
@@ -460,17 +480,13 @@ qk::RectT<int> WindowSetLoader::getFloatingWindowTargetRect(const WindowSetNode&
                            ? qk::RectT<int>(stored.x, stored.y, stored.width, stored.height)
                            : window->getRect();
     const int minimum = window->dimConv().scaleInt(kFloatingMinimum);
-    r.w = std::max(r.w, minimum);
-    r.h = std::max(r.h, minimum);
     const qk::RectT<int> inner = getInnerDockContainerRect();
-    r.x = std::max(r.x, inner.x);
-    r.y = std::max(r.y, inner.y);
-    r.x -= std::max(0, r.x + r.w - (inner.x + inner.w));
-    r.y -= std::max(0, r.y + r.h - (inner.y + inner.h));
-    const int left = std::max(r.x, inner.x), top = std::max(r.y, inner.y);
-    const int right = std::min(r.x + r.w, inner.x + inner.w), bottom = std::min(r.y + r.h, inner.y + inner.h);
-    if (right <= left || bottom <= top) return {r.x, r.y, 0, 0};
-    return {left, top, right - left, bottom - top};
+    // A stored rectangle comes from a file and may reach the ends of int:
+    // the arithmetic runs wide, and only clipped values go back to int.
+    const Span h = fitSpan(r.x, r.w, minimum, inner.x, inner.w);
+    const Span v = fitSpan(r.y, r.h, minimum, inner.y, inner.h);
+    if (h.length <= 0 || v.length <= 0) return {h.moved, v.moved, 0, 0};
+    return {h.start, v.start, h.length, v.length};
 }
 
 } // namespace zr

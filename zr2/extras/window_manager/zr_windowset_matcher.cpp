@@ -27,6 +27,11 @@ void setOpIndex(const WindowSetNode& node, int i) {
     if (node.isValid()) node.data().opIndex = i;
 }
 
+void bringIntoShape(WindowSet& set) {
+    WindowSetMatcher::cleanup(set);
+    WindowSetMatcher::normalize(set);
+}
+
 } // namespace
 
 WindowSetMatcher::WindowSetMatcher(const WindowSet& currentSet, const WindowSet& targetSet,
@@ -44,16 +49,27 @@ void WindowSetMatcher::clear() {
     currentOuter.clear();
     targetOuter.clear();
     operations.clear();
+    accepted = false;
 }
 
 void WindowSetMatcher::init(const WindowSet& currentSet, const WindowSet& targetSet) {
     clear();
     current = currentSet;
     target = targetSet;
-    cleanup(current);
-    cleanup(target);
-    normalize(current);
-    normalize(target);
+    bringIntoShape(current);
+    bringIntoShape(target);
+    // Normalization completes a set that merely lacks its dock nodes; what
+    // still fails the check would send the edits below through nodes that
+    // are not there.
+    accepted = current.testIntegrity() && target.testIntegrity();
+}
+
+bool WindowSetMatcher::accepts(const WindowSet& set) {
+    WindowSet copy = set;
+    // Tidying deletes nodes, and with them their widgets: the copy has none.
+    for (WindowSetNode n = copy.rootNode(); n.isValid(); n = n.nextPreOrder()) n.data().widget = nullptr;
+    bringIntoShape(copy);
+    return copy.testIntegrity();
 }
 
 void WindowSetMatcher::updateOutputNode(const WindowSetNode& from, const WindowSetNode& to, WindowSetNode& output) {
@@ -112,6 +128,7 @@ void WindowSetMatcher::insertNodeOrderOperationId(WindowSetNode& parent, WindowS
 }
 
 double WindowSetMatcher::computeTransform(WindowSet& output, bool keepEmpty) {
+    if (!accepted) return -1;
     output.setName(target.getName().view());
     currentCosts.calculate(current, false, *registry);
     targetCosts.calculate(target, false, *registry);

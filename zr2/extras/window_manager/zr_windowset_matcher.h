@@ -30,6 +30,13 @@ public:
     void init(const WindowSet& current, const WindowSet& target);
     void clear();
 
+    // Both copies hold together once brought into shape. A set that does
+    // not (one read only in part, say) is refused: computeTransform then
+    // leaves the output alone and answers -1.
+    bool isAccepted() const { return accepted; }
+    // Whether a matcher would accept the set; no widget of it is touched.
+    static bool accepts(const WindowSet& set);
+
     double computeTransform(WindowSet& output, bool keepEmpty);
     double transformSubtree(const WindowSetNode& from, const WindowSetNode& to, WindowSetNode& output);
     double transformSubtree(const WindowSetNode& from, const WindowSetNode& to, WindowSetNode& output,
@@ -98,6 +105,7 @@ private:
     OuterTree targetOuter;
     std::vector<TedOperation> operations;
     const WindowRegistry* registry;
+    bool accepted = false;
 };
 
 // Small edits on set nodes shared by the matcher's parts.

@@ -28,7 +28,14 @@ ScrollerManager::ScrollerManager() {
 ScrollerManager* ScrollerManager::instance(Context* context) {
     if (context == nullptr) return nullptr;
     auto& slot = managers()[context];
-    if (!slot) slot = std::make_unique<ScrollerManager>();
+    if (!slot) {
+        // A context on its way out gets none: it would outlive the context.
+        if (context->destroying) {
+            managers().erase(context);
+            return nullptr;
+        }
+        slot = std::make_unique<ScrollerManager>();
+    }
     slot->attach(context);
     return slot.get();
 }

@@ -56,7 +56,14 @@ void InputState::onWidgetDeleted(ZRWidget* widget) {
 InputState* InputState::of(Context* context) {
     if (context == nullptr) return nullptr;
     auto& slot = states()[context];
-    if (!slot) slot = std::make_unique<InputState>(*context);
+    if (!slot) {
+        // One made for a context on its way out would outlive it.
+        if (context->destroying) {
+            states().erase(context);
+            return nullptr;
+        }
+        slot = std::make_unique<InputState>(*context);
+    }
     return slot.get();
 }
 

@@ -104,16 +104,22 @@ void Context::destroy(Context* ctx) {
     if (ctx == nullptr) return;
     Context* previous = ZRSystem::getCurrentContext();
     ZRSystem::setCurrentContext(ctx);
+    ctx->destroying = true;
     ctx->signals.contextDestroyed.emit(ctx);
     delete ctx->app;
     ctx->app = nullptr;
     ctx->appBase = nullptr;
+    // Widgets still waiting for deletion go while every state of the
+    // context answers: deleting one may send events, and those look the
+    // input state up.
+    ctx->widgetAnimations.deletePendingWidgets();
+    ctx->closer.cancelClose(nullptr);
     // Viewports and input state go while the context is current; the
     // scrollers unhook from the input state first.
     ScrollerManager::forget(ctx);
     InputState::forget(ctx);
     ctx->drawLists.resetAll();
-    ctx->closer.cancelClose(nullptr);
+    // Deletes what the viewports' teardown queued; no state is made for it.
     ctx->widgetAnimations.finalize();
     ctx->animations.finalize();
     ctx->drawLists.freeAll();
@@ -165,26 +171,38 @@ ViewportMgr& Context::viewportMgr() const {
     return InputState::of(const_cast<Context*>(this))->viewports();
 }
 
+// The viewports while the input state is there: a context being destroyed
+// has none once that state is gone.
+ViewportMgr* Context::viewportsIfAny() const {
+    InputState* input = InputState::of(const_cast<Context*>(this));
+    return input != nullptr ? &input->viewports() : nullptr;
+}
+
 Viewport* Context::getMainViewport() const {
-    return viewportMgr().getMainViewport();
+    ViewportMgr* viewports = viewportsIfAny();
+    return viewports != nullptr ? viewports->getMainViewport() : nullptr;
 }
 
 Viewport* Context::findViewportOf(const ZRWidget* widget) const {
-    return viewportMgr().getContainingViewport(widget);
+    ViewportMgr* viewports = viewportsIfAny();
+    return viewports != nullptr ? viewports->getContainingViewport(widget) : nullptr;
 }
 
 bool Context::hasVisibleViewport() const {
     bool any = false;
-    viewportMgr().forEachViewport([&any](const Viewport& v) { any |= v.visible; });
+    if (ViewportMgr* viewports = viewportsIfAny())
+        viewports->forEachViewport([&any](const Viewport& v) { any |= v.visible; });
     return any;
 }
 
 void Context::markViewportsNeedPaint() {
-    viewportMgr().invalidateAllViewports();
+    if (ViewportMgr* viewports = viewportsIfAny()) viewports->invalidateAllViewports();
 }
 
 void Context::markViewportsCSSDirty() {
-    viewportMgr().forEachViewport([](Viewport& v) {
+    ViewportMgr* viewports = viewportsIfAny();
+    if (viewports == nullptr) return;
+    viewports->forEachViewport([](Viewport& v) {
         for (ZRWidget* w = v.root; w != nullptr; w = w->findNextDeep(v.root, 0))
             w->invalidateCSS();
     });

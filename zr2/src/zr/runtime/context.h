@@ -189,12 +189,16 @@ public:
     bool closeRequested = false;
     bool quitRequested = false;
     bool hadInput = false;
+    // Set for the whole of destroy: per-context states are only looked up
+    // then, never made anew.
+    bool destroying = false;
     int immediateFrames = 0;
 
 private:
     explicit Context(ProcessEnv* env);
     ~Context();
 
+    ViewportMgr* viewportsIfAny() const;
     bool viewportIsClean(const Viewport* viewport, uint32_t repaintFrames) const;
     void runRootPasses(Viewport* viewport);
     uint32_t repaintFrameCount() const;

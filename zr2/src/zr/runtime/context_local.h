@@ -16,6 +16,9 @@ template <class T> class ContextLocal {
 public:
     static T& get() {
         Context* context = ZRSystem::getCurrentContext();
+        // A context on its way out has already said so: a T made for it now
+        // would outlive it. It uses the one kept without a context.
+        if (context != nullptr && context->destroying && table().count(context) == 0) context = nullptr;
         std::unique_ptr<Entry>& slot = table()[context];
         if (!slot) {
             slot = std::make_unique<Entry>();

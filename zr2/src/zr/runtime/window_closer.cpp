@@ -169,8 +169,8 @@ void WindowCloser::cancelClose(ZRBaseWindow* window) {
     listenTo(nullptr);
     closingViewport = nullptr;
     closingAll = false;
-    // Marks live only while a close runs (and the context's teardown comes
-    // here after its viewports are gone).
+    // Marks live only while a close runs (the context's teardown comes here
+    // too, before its viewports go).
     if (idle) return;
     Viewport* main = context.getMainViewport();
     context.viewportMgr().forEachViewport([main](Viewport& v) {
