@@ -68,9 +68,10 @@ bool addStyleSheet(zr::css::StyleContext* styles, const char* path) {
     return true;
 }
 
-// The program's application object: the framework makes it before the UI
-// context exists (its context member stays null) and calls onInitialize
-// once that context is current, on the UI thread.
+// The program's application object. The framework asks the factory for one
+// for each UI context (and may ask for one more, without a context, for the
+// process) and calls onInitialize on the UI thread with that context
+// current.
 class FirstWindowApp : public zr::BaseApplication {
 public:
     using zr::BaseApplication::BaseApplication;
