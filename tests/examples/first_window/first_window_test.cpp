@@ -33,6 +33,9 @@ constexpr const char* kButtonText = "Press me";
 constexpr uint32_t kBackground = 0x1D2430, kButtonFace = 0x2F6FD0, kTrack = 0x3C4656, kRange = 0xE09A2C,
                    kThumb = 0xF4F1E8;
 constexpr int kLabelPx = 18, kButtonPx = 14;
+// Half way from the face to the text colour, in the red channel: a pixel at
+// least half covered by a glyph.
+constexpr uint32_t kLabelInk = (0x1D + 0xF4) / 2, kCaptionInk = (0x2F + 0xFF) / 2;
 
 // Waits (bounded, 20 s) for something the program does in its own time.
 bool within20s(const std::function<bool()>& done) {
@@ -111,8 +114,20 @@ protected:
         ASSERT_FALSE(scratch.path().empty());
     }
 
+    // A failing test leaves the frame it judged beside its output, as
+    // <Suite>.<Test>.failed.png.
+    void TearDown() override {
+        if (!HasFailure() || shot.width == 0) return;
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+        name = name + "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        orvane::e2e::writePng(std::string(FIRST_WINDOW_TEST_OUTPUT "/") + name + ".failed.png", shot);
+    }
+
     // The program with `env` added to the test's environment, once its
-    // window shows the example's background. Fails the test otherwise.
+    // window shows something in each of its widgets' places: light text on
+    // the background above the button, the button's face with its caption
+    // and the slider's range. Fails the test otherwise.
     void start(std::vector<std::string> env = {}) {
         // Mesa's software rasteriser would start a thread per core; under
         // the sanitizers the GL driver's allocations would fail the exit.
@@ -122,21 +137,20 @@ protected:
         ASSERT_TRUE(app->isRunning());
         const bool drawn = within20s([&] {
             shot = probe.capture(kTitle);
-            return shot.width > 0 && !boundsOf(shot, kRange, whole(shot)).empty() &&
-                   orvane::e2e::nearColour(shot.at(2, 2), kBackground, 2);
+            if (shot.width == 0 || !orvane::e2e::nearColour(shot.at(2, 2), kBackground, 2)) return false;
+            button = boundsOf(shot, kButtonFace, whole(shot));
+            return !button.empty() && !boundsOf(shot, kRange, whole(shot)).empty() &&
+                   lightInk(shot, button, kCaptionInk).count() > 0 &&
+                   lightInk(shot, {0, 0, shot.width, button.y}, kLabelInk).count() > 0;
         });
         ASSERT_TRUE(drawn) << "windows: " << probe.describeWindows() << "\nlog: " << app->log();
     }
-    // The frame the test judged, for a failing test.
-    void keepShot(const char* name) {
-        if (HasFailure())
-            orvane::e2e::writePng(std::string(FIRST_WINDOW_TEST_OUTPUT "/") + name + ".png", shot);
-    }
-
     ScratchFolder scratch{"first-window"};
     WindowProbe probe;
     std::unique_ptr<AppProcess> app;
     WindowProbe::Shot shot;
+    // The button's face in the shot.
+    Box button;
 };
 
 // The whole window as the resource text and sheet describe it: the label's
@@ -151,15 +165,14 @@ TEST_P(FirstWindowLook, ShowsLabelButtonAndSliderInItsOwnFont) {
                        : std::vector<std::string>{});
     if (HasFatalFailure()) return;
 
-    const Box button = boundsOf(shot, kButtonFace, whole(shot));
     EXPECT_NEAR(button.w, 140, 1);
     EXPECT_NEAR(button.h, 32, 1);
     EXPECT_NEAR(button.x + button.w / 2, shot.width / 2, 1) << "the button sits in the middle";
-    expectTextInShippedFont(lightInk(shot, button, 0x97), kButtonText, kButtonPx);
+    expectTextInShippedFont(lightInk(shot, button, kCaptionInk), kButtonText, kButtonPx);
 
     // Everything light above the button is the label's text.
     const Box aboveButton{0, 0, shot.width, button.y};
-    expectTextInShippedFont(lightInk(shot, aboveButton, 0x88), kLabelText, kLabelPx);
+    expectTextInShippedFont(lightInk(shot, aboveButton, kLabelInk), kLabelText, kLabelPx);
 
     const Box belowButton{0, button.y + button.h, shot.width, shot.height - button.y - button.h};
     const Box track = boundsOf(shot, kTrack, belowButton);
@@ -180,8 +193,7 @@ TEST_P(FirstWindowLook, ShowsLabelButtonAndSliderInItsOwnFont) {
     EXPECT_LE(range.x + range.w, thumb.x + thumb.w / 2);
 
     EXPECT_EQ(app->log().find("dummy font"), std::string::npos) << app->log();
-    EXPECT_EQ(app->stop(), 0) << "SIGTERM ends it as a close does\n" << app->log();
-    keepShot(withoutFonts ? "first-window-no-fonts" : "first-window");
+    EXPECT_EQ(app->stop(), 0) << "SIGTERM ends it with 0\n" << app->log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, FirstWindowLook, ::testing::Values(false, true),
@@ -250,14 +262,14 @@ TEST_F(FirstWindowExample, AnswersTheGuiDriverAndCountsPressesOfItsButton) {
     EXPECT_NE(tree.find("ZRSlider"), std::string::npos) << tree;
 
     // A real click through XTest, then one the driver injects.
-    const Box button = rectOf(driver.send("QUERY_RECT press"));
-    ASSERT_FALSE(button.empty());
-    probe.click(shot.x + button.x + button.w / 2, shot.y + button.y + button.h / 2);
+    const Box rect = rectOf(driver.send("QUERY_RECT press"));
+    ASSERT_FALSE(rect.empty());
+    probe.click(shot.x + rect.x + rect.w / 2, shot.y + rect.y + rect.h / 2);
     EXPECT_TRUE(within20s([&] {
         return driver.send("QUERY_TEXT greeting") == "OK text=\"Pressed 1 time\"\n";
     })) << driver.send("QUERY_TEXT greeting");
-    driver.send("MOUSE_CLICK " + std::to_string(button.x + button.w / 2) + " " +
-                std::to_string(button.y + button.h / 2));
+    driver.send("MOUSE_CLICK " + std::to_string(rect.x + rect.w / 2) + " " +
+                std::to_string(rect.y + rect.h / 2));
     EXPECT_TRUE(within20s([&] {
         return driver.send("QUERY_TEXT greeting") == "OK text=\"Pressed 2 times\"\n";
     })) << driver.send("QUERY_TEXT greeting");
