@@ -1,4 +1,5 @@
 #include "app_process.h"
+#include "driver_files.h"
 #include "glyph_ink.h"
 #include "window_probe.h"
 #include "x_server.h"
@@ -23,6 +24,7 @@
 namespace {
 
 using orvane::e2e::AppProcess;
+using orvane::e2e::DriverFiles;
 using orvane::e2e::ScratchFolder;
 using orvane::e2e::WindowProbe;
 
@@ -207,37 +209,6 @@ TEST_F(FirstWindowExample, ClosingTheWindowEndsTheProgram) {
     probe.requestClose(kTitle);
     EXPECT_EQ(app->waitExit(20), 0) << app->log();
 }
-
-// The driver's files in a folder of the test's own.
-class DriverFiles {
-public:
-    explicit DriverFiles(const std::string& folder) : cmd(folder + "/cmd.txt"), resp(folder + "/resp.txt") {}
-    std::vector<std::string> env() const {
-        return {"ZR2_GUI_DRIVER=1", "ZR2_GUI_CMD_PATH=" + cmd, "ZR2_GUI_RESP_PATH=" + resp};
-    }
-    // One command per file, written aside and renamed into place; the
-    // answer under its request number, without that line (empty when none
-    // came).
-    std::string send(const std::string& command) {
-        const std::string header = "#req " + std::to_string(++request) + "\n";
-        std::ofstream(cmd + ".new") << header << command << "\n";
-        chmod((cmd + ".new").c_str(), 0600);
-        std::rename((cmd + ".new").c_str(), cmd.c_str());
-        std::string answer;
-        within20s([&] {
-            std::ifstream in(resp);
-            std::stringstream text;
-            text << in.rdbuf();
-            answer = text.str();
-            return answer.rfind(header, 0) == 0;
-        });
-        return answer.rfind(header, 0) == 0 ? answer.substr(header.size()) : std::string();
-    }
-
-private:
-    std::string cmd, resp;
-    int request = 0;
-};
 
 // "rect=x,y,w,h" of an answer.
 Box rectOf(const std::string& answer) {

@@ -7,8 +7,7 @@
 
 namespace orvane::e2e {
 
-DriverSession::DriverSession(AppSession& session)
-    : cmd(session.home.path() + "/cmd.txt"), resp(session.home.path() + "/resp.txt") {
+DriverSession::DriverSession(AppSession& session) : DriverFiles(session.home.path()) {
     ::setenv("ZR2_GUI_DRIVER", "1", 1);
     ::setenv("ZR2_GUI_CMD_PATH", cmd.c_str(), 1);
     ::setenv("ZR2_GUI_RESP_PATH", resp.c_str(), 1);
@@ -18,25 +17,6 @@ DriverSession::~DriverSession() {
     ::unsetenv("ZR2_GUI_DRIVER");
     ::unsetenv("ZR2_GUI_CMD_PATH");
     ::unsetenv("ZR2_GUI_RESP_PATH");
-}
-
-std::string DriverSession::send(const std::string& command) {
-    const int n = ++request;
-    const std::string header = "#req " + std::to_string(n) + "\n";
-    {
-        std::ofstream out(cmd + ".new");
-        out << header << command << "\n";
-    }
-    std::rename((cmd + ".new").c_str(), cmd.c_str());
-    std::string answer;
-    zrtest::eventually([&] {
-        std::ifstream in(resp);
-        std::stringstream s;
-        s << in.rdbuf();
-        answer = s.str();
-        return answer.rfind(header, 0) == 0;
-    });
-    return answer.rfind(header, 0) == 0 ? answer.substr(header.size()) : std::string();
 }
 
 int number(const std::string& text, const std::string& key) {

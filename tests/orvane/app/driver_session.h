@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_session.h"
+#include "driver_files.h"
 #include "window_probe.h"
 
 #include <string>
@@ -8,21 +9,13 @@
 namespace orvane::e2e {
 
 // The automation driver of an orvane-app started in `session` after this
-// object: its command and answer files live in the session's home. Commands
-// are written aside and renamed into place, each headed by its request
-// number, and the answer carrying that number is awaited.
-class DriverSession {
+// object: its command and answer files live in the session's home.
+class DriverSession : public DriverFiles {
 public:
     explicit DriverSession(AppSession& session);
     ~DriverSession();
     DriverSession(const DriverSession&) = delete;
     DriverSession& operator=(const DriverSession&) = delete;
-
-    // The answer without its "#req" line; empty when none came.
-    std::string send(const std::string& command);
-
-    std::string cmd, resp;
-    int request = 0;
 };
 
 // The whole number after `key` in an answer, or -1.

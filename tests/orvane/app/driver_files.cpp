@@ -1,0 +1,37 @@
+#include "driver_files.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace orvane::e2e {
+
+DriverFiles::DriverFiles(const std::string& folder) : cmd(folder + "/cmd.txt"), resp(folder + "/resp.txt") {}
+
+std::vector<std::string> DriverFiles::env() const {
+    return {"ZR2_GUI_DRIVER=1", "ZR2_GUI_CMD_PATH=" + cmd, "ZR2_GUI_RESP_PATH=" + resp};
+}
+
+std::string DriverFiles::send(const std::string& command) {
+    const std::string header = "#req " + std::to_string(++request) + "\n";
+    {
+        std::ofstream out(cmd + ".new");
+        out << header << command << "\n";
+    }
+    std::rename((cmd + ".new").c_str(), cmd.c_str());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string answer;
+    for (;;) {
+        std::ifstream in(resp);
+        std::stringstream text;
+        text << in.rdbuf();
+        answer = text.str();
+        if (answer.rfind(header, 0) == 0) return answer.substr(header.size());
+        if (std::chrono::steady_clock::now() >= end) return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace orvane::e2e
