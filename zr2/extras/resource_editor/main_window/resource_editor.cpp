@@ -439,8 +439,8 @@ void ResourceEditor::saveFile(std::string_view path) {
 void ResourceEditor::writeFile(std::string_view path) {
     if (const ReplaceFileResult saved = ownDocument.saveFile(path); !saved) {
         // The dialog names the file; the log keeps the reason.
-        ZRSystem::getLogger().logPrintf(LogLevel::Warning, "Resource editor: could not save \"{}\": {}", path,
-                                        saved.reason());
+        ZRSystem::getLogger().logPrintf(LogLevel::Warning, "Resource editor: could not save \"%.*s\": %s",
+                                        int(path.size()), path.data(), saved.reason().c_str());
         showError("Error Saving File", "save", path);
         return;
     }
@@ -494,7 +494,8 @@ void ResourceEditor::previewLoadCSS() {
                     auto* editor = typedCast<ResourceEditor>(self.get());
                     if (editor == nullptr) return;
                     if (!editor->ownDocument.getBuildContainer().setPreviewCSSPath(path.view()))
-                        ZRSystem::getLogger().logPrintf(LogLevel::Warning, "Preview CSS: failed to load \"{}\"", path.view());
+                        ZRSystem::getLogger().logPrintf(LogLevel::Warning, "Preview CSS: failed to load \"%.*s\"",
+                                                        int(path.view().size()), path.view().data());
                     editor->updateStatusBar();
                 }));
 }

@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace zr {
@@ -72,9 +73,15 @@ private:
         bool owned;
     };
 
-    // Arguments travel by value, as printf expects them.
+    // Arguments travel by value, as printf expects them: numbers, enums and
+    // pointers only (a string object through "..." is undefined, and "%s"
+    // wants a terminated char pointer).
     template <typename... Args>
     static void formatInto(qk::ImmutableString& out, const char* format, Args... args) {
+        static_assert(((std::is_arithmetic_v<Args> || std::is_enum_v<Args> || std::is_pointer_v<Args> ||
+                        std::is_null_pointer_v<Args>) &&
+                       ...),
+                      "logPrintf takes printf arguments: pass text as a terminated char pointer");
         formatVarargs(out, format, args...);
     }
     static void formatVarargs(qk::ImmutableString& out, const char* format, ...);

@@ -52,8 +52,8 @@ bool readWholeFile(std::string_view path, std::string& buffer, std::string_view&
     File file;
     if (!file.openRead(FilePath(path))) {
         if (warn)
-            ZRSystem::getLogger().logPrintf(LogLevel::Warning, "CSSStyleRoot: failed to open CSS file \"{}\"",
-                                            path);
+            ZRSystem::getLogger().logPrintf(LogLevel::Warning, "CSSStyleRoot: failed to open CSS file \"%.*s\"",
+                                            int(path.size()), path.data());
         return false;
     }
     const uint64_t size = file.size();
