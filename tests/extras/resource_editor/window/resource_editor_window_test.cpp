@@ -755,6 +755,7 @@ TEST_F(ResourceEditorWindowConcurrent, TheStructureTreeDrawsTheSelectedRow) {
     const Case cases[] = {
         {"picked on the surface", [&] { pick(centreOf(panel)); }, "panel"},
         {"picked in the tree", [&] { pick(rowOf(*structure, built("inside"))); }, "inside"},
+        {"picked on the surface again", [&] { pick(centreOf(panel)); }, "panel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
