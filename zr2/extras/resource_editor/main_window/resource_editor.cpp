@@ -491,7 +491,8 @@ void ResourceEditor::previewLoadCSS() {
                     auto* editor = typedCast<ResourceEditor>(self.get());
                     if (editor == nullptr) return;
                     if (!editor->ownDocument.getBuildContainer().setPreviewCSSPath(path.view()))
-                        ZRSystem::getLogger().logPrintf(LogLevel::Warning, "Preview CSS: failed to load \"{}\"", path.view());
+                        ZRSystem::getLogger().logPrintf(LogLevel::Warning, "Preview CSS: failed to load \"%.*s\"",
+                                                        int(path.view().size()), path.view().data());
                     editor->updateStatusBar();
                 }));
 }
