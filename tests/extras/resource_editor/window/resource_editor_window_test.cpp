@@ -139,6 +139,12 @@ protected:
     }
     // A docked pane of the editor by class, or null.
     template <class P> P* pane(const char* className) { return zr::typedCast<P>(editor->findOpenPane(className)); }
+    // The source pane with its code editor; null, with a failure, without.
+    zr::WindowSourceEditor* sourcePane() {
+        auto* source = pane<zr::WindowSourceEditor>("WindowSourceEditor");
+        if (source == nullptr || source->getEditor() == nullptr) ADD_FAILURE() << frame("no-source");
+        return source != nullptr && source->getEditor() != nullptr ? source : nullptr;
+    }
     // Writes a resource file of the tree at `path` instead of the panel.
     void useFile(const char* name) {
         original = readFile(std::string(ZR_FUZZ_CORPUS) + "/widget_inflate/" + name);
@@ -202,6 +208,40 @@ protected:
         if (shift) holdKey(XK_Shift_L, false);
         holdKey(XK_Control_L, false);
         settle();
+    }
+    // Picks the widget of a node in the structure tree and finds the
+    // control of type T in the grid row of one of its properties; null, with
+    // a failure, when a step fails.
+    template <class T> T* gridControlOf(const char* nodePath, const char* keyword) {
+        auto* structure = pane<zr::WindowStructure>("WindowStructure");
+        auto* grid = pane<zr::WindowProperties>("WindowProperties");
+        zr::ResourceEditorData& doc = editor->getData();
+        zr::ZRWidget* widget = doc.getWidgetFromNode(doc.getRoot().getNode(nodePath));
+        if (structure == nullptr || grid == nullptr || widget == nullptr) {
+            ADD_FAILURE() << "no structure pane, grid or " << nodePath << " " << frame("no-pane");
+            return nullptr;
+        }
+        const qk::Vec2T<int> row = rowOf(*structure, widget);
+        if (row.x >= 0) pick(row);
+        if (doc.getPrimarySelectedWidget() != widget) {
+            ADD_FAILURE() << nodePath << " not picked " << frame("pick");
+            return nullptr;
+        }
+        grid->getTreeView()->expandAllRecursive();
+        settle();
+        const zr::ItemIndex property = propertyRow(*grid, keyword);
+        settle();
+        T* control = property.isValid() ? propertyControl<T>(*grid, property) : nullptr;
+        if (control == nullptr) ADD_FAILURE() << "no control for " << keyword << " " << frame("grid");
+        return control;
+    }
+    // The file's text with one of its lines replaced.
+    std::string originalWith(const std::string& line, const std::string& replacement) const {
+        std::string out = original;
+        const size_t at = out.find(line);
+        EXPECT_NE(at, std::string::npos) << line;
+        if (at != std::string::npos) out.replace(at, line.size(), replacement);
+        return out;
     }
     // Letters and digits as a keyboard types them, capitals with Shift.
     void typeText(std::string_view text) {
@@ -501,38 +541,15 @@ TEST_F(ResourceEditorWindowConcurrent, AGridEditRewritesOneLineAsOneUndoStep) {
     useFile("controls.zr2");
     openEditor("", path);
     if (HasFatalFailure()) return;
-    auto* structure = pane<zr::WindowStructure>("WindowStructure");
-    auto* grid = pane<zr::WindowProperties>("WindowProperties");
-    ASSERT_NE(structure, nullptr) << frame("no-structure");
-    ASSERT_NE(grid, nullptr) << frame("no-properties");
-    zr::ResourceEditorData& doc = editor->getData();
-    zr::ZRWidget* label = doc.getWidgetFromNode(doc.getRoot().getNode("ZRBoxLayout>ZRLabel"));
-    ASSERT_NE(label, nullptr);
-    const qk::Vec2T<int> row = rowOf(*structure, label);
-    ASSERT_GE(row.x, 0) << frame("no-row");
-    pick(row);
-    ASSERT_EQ(doc.getPrimarySelectedWidget(), label) << frame("pick");
-
-    grid->getTreeView()->expandAllRecursive();
-    settle();
-    const zr::ItemIndex squeezable = propertyRow(*grid, "squeezable");
-    ASSERT_TRUE(squeezable.isValid()) << frame("no-property");
-    settle();
-    zr::ZRCheckBox* box = propertyCheckBox(*grid, squeezable);
-    ASSERT_NE(box, nullptr) << frame("grid");
+    zr::ZRCheckBox* box = gridControlOf<zr::ZRCheckBox>("ZRBoxLayout>ZRLabel", "squeezable");
+    if (box == nullptr) return;
     const qk::RectT<int> r = box->getRectInRoot(false);
-    const qk::Vec2T<int> boxAt = inWindow({r.x + std::min(r.w / 2, 8), r.y + r.h / 2});
-    pick(boxAt);
+    pick(inWindow({r.x + std::min(r.w / 2, 8), r.y + r.h / 2}));
 
-    std::string expected = original;
-    const std::string was = "\t\tsqueezable true\n";
-    const size_t line = expected.find(was);
-    ASSERT_NE(line, std::string::npos);
-    expected.replace(line, was.size(), "\t\tsqueezable false\n");
-    EXPECT_EQ(text(), expected) << frame("clicked");
+    EXPECT_EQ(text(), originalWith("\t\tsqueezable true\n", "\t\tsqueezable false\n")) << frame("clicked");
     withCtrl(XK_z);
     EXPECT_EQ(text(), original) << frame("undo");
-    EXPECT_TRUE(doc.undoRedo.undos.empty()) << "the edit was one step";
+    EXPECT_TRUE(editor->getData().undoRedo.undos.empty()) << "the edit was one step";
 }
 
 // A row dragged onto another in the structure tree: the built widget moves
@@ -573,9 +590,8 @@ TEST_F(ResourceEditorWindowConcurrent, ARowDraggedInTheTreeMovesTheBuiltWidgetTh
 TEST_F(ResourceEditorWindowConcurrent, TypingInTheSourceRebuildsAfterThePauseAndSavesTheBytes) {
     openEditor("", path);
     if (HasFatalFailure()) return;
-    auto* source = pane<zr::WindowSourceEditor>("WindowSourceEditor");
-    ASSERT_NE(source, nullptr) << frame("no-source");
-    ASSERT_NE(source->getEditor(), nullptr);
+    zr::WindowSourceEditor* source = sourcePane();
+    if (source == nullptr) return;
     zr::ResourceEditorData& doc = editor->getData();
     ASSERT_NE(placePanel(), nullptr) << frame("no-panel");
     const std::string placed = text();
@@ -615,17 +631,8 @@ TEST_F(ResourceEditorWindowConcurrent, AWordTypedInTheGridIsOneUndoStepHoweverTh
     useFile("controls.zr2");
     openEditor("", path);
     if (HasFatalFailure()) return;
-    auto* structure = pane<zr::WindowStructure>("WindowStructure");
-    auto* grid = pane<zr::WindowProperties>("WindowProperties");
-    ASSERT_NE(structure, nullptr) << frame("no-structure");
-    ASSERT_NE(grid, nullptr) << frame("no-properties");
     zr::ResourceEditorData& doc = editor->getData();
-    std::string expected = original;
-    const std::string was = "\t\ttext OK\n";
-    const size_t line = expected.find(was);
-    ASSERT_NE(line, std::string::npos);
-    expected.replace(line, was.size(), "\t\ttext Apply\n");
-
+    const std::string expected = originalWith("\t\ttext OK\n", "\t\ttext Apply\n");
     struct Case {
         const char* name;
         std::function<void()> end;
@@ -641,17 +648,8 @@ TEST_F(ResourceEditorWindowConcurrent, AWordTypedInTheGridIsOneUndoStepHoweverTh
         std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
         ASSERT_TRUE(doc.loadFile(path));
         settle();
-        zr::ZRWidget* button = doc.getWidgetFromNode(doc.getRoot().getNode("ZRBoxLayout>ZRButton"));
-        ASSERT_NE(button, nullptr);
-        pick(rowOf(*structure, button));
-        ASSERT_EQ(doc.getPrimarySelectedWidget(), button) << frame("pick");
-        grid->getTreeView()->expandAllRecursive();
-        settle();
-        const zr::ItemIndex row = propertyRow(*grid, "text");
-        ASSERT_TRUE(row.isValid()) << frame("no-property");
-        settle();
-        zr::ZREditField* field = propertyControl<zr::ZREditField>(*grid, row);
-        ASSERT_NE(field, nullptr) << frame("grid");
+        zr::ZREditField* field = gridControlOf<zr::ZREditField>("ZRBoxLayout>ZRButton", "text");
+        if (field == nullptr) return;
         ASSERT_EQ(field->getText().view(), "OK");
         const qk::RectT<int> r = field->getRectInRoot(false);
         pick(inWindow({r.x + r.w / 2, r.y + r.h / 2}));
@@ -659,6 +657,8 @@ TEST_F(ResourceEditorWindowConcurrent, AWordTypedInTheGridIsOneUndoStepHoweverTh
         tapKey(XK_BackSpace);
         tapKey(XK_BackSpace);
         typeText("Apply");
+        zr::ZRWidget* button = doc.getWidgetFromNode(doc.getRoot().getNode("ZRBoxLayout>ZRButton"));
+        ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->getText().view(), "Apply") << frame("typed");
         EXPECT_EQ(text(), original) << "nothing is written while the word is typed";
 
@@ -716,9 +716,8 @@ TEST_F(ResourceEditorWindowConcurrent, TheRootRowOfTheNodesPaneSelectsTheWholeTe
 TEST_F(ResourceEditorWindowConcurrent, CtrlEndInTheSourceReachesTheEndOfTheFile) {
     openEditor("", path);
     if (HasFatalFailure()) return;
-    auto* source = pane<zr::WindowSourceEditor>("WindowSourceEditor");
-    ASSERT_NE(source, nullptr) << frame("no-source");
-    ASSERT_NE(source->getEditor(), nullptr);
+    zr::WindowSourceEditor* source = sourcePane();
+    if (source == nullptr) return;
     zr::ResourceEditorData& doc = editor->getData();
     ASSERT_EQ(original.back(), '\n');
     pick(centreOf(source->getEditor()));
