@@ -252,8 +252,6 @@ protected:
 
 #undef SUBJECT_PROPERTY
 
-constexpr int kAny = -1;
-
 TEST_F(PropertyEditorsWindowConcurrent, EveryKindIsEditedByTheUser) {
     for (size_t k = 0; k < std::size(kRows); ++k) ASSERT_NE(editors[k], nullptr) << kRows[k];
     auto* text = editor<zr::PropertyEditorString>("title");
@@ -274,13 +272,18 @@ TEST_F(PropertyEditorsWindowConcurrent, EveryKindIsEditedByTheUser) {
         std::function<void()> act;
         // What the property core reads afterwards.
         std::function<std::string()> expected;
-        int finalWrites;  // kAny: one at least
+        int finalWrites;
         bool intermediate; // whether the gesture also wrote intermediate values
     };
     const Case cases[] = {
-        {"text typed", &title,
-         [&] { typeInto(text->getControl(), "hi"); },
-         [] { return std::string("hi"); }, 2, false},
+        {"text typed and entered", &title,
+         [&] {
+             typeInto(text->getControl(), "hi");
+             EXPECT_EQ(writes.final, 0) << "each keystroke is an intermediate write";
+             tapKey(XK_Return);
+             settle(1);
+         },
+         [] { return std::string("hi"); }, 1, true},
         {"number typed and committed", &count,
          [&] {
              clickInto(typed->getEdit());
@@ -326,16 +329,22 @@ TEST_F(PropertyEditorsWindowConcurrent, EveryKindIsEditedByTheUser) {
          [] { return std::string("outline"); }, 1, false},
         {"flag toggled", &edges, [&] { clickInto(flag->getControl()); }, [] { return std::string("top"); }, 1,
          false},
-        {"path typed", &path,
-         [&] { typeInto(file->getField(), "/tmp/a.zr2"); },
-         [] { return std::string("/tmp/a.zr2"); }, 10, false},
-        {"colour typed", &tint,
+        {"path typed and entered", &path,
+         [&] {
+             typeInto(file->getField(), "/tmp/a.zr2");
+             tapKey(XK_Return);
+             settle(1);
+         },
+         [] { return std::string("/tmp/a.zr2"); }, 1, true},
+        {"colour typed and entered", &tint,
          [&] {
              clickInto(colour->getField());
              clearField();
              typeText("#0000ff");
+             tapKey(XK_Return);
+             settle(1);
          },
-         [] { return std::string("#0000FF"); }, kAny, false},
+         [] { return std::string("#0000FF"); }, 1, true},
         {"colour picked", &shade,
          [&] {
              const qk::Vec2T<int> button = at(&picked->getButton(), 8, 8);
@@ -366,11 +375,7 @@ TEST_F(PropertyEditorsWindowConcurrent, EveryKindIsEditedByTheUser) {
         }
         const std::string expected = c.expected();
         EXPECT_EQ(readBack(*c.property), expected) << frameNow(c.gesture);
-        if (c.finalWrites == kAny) {
-            EXPECT_GE(writes.final, 1);
-        } else {
-            EXPECT_EQ(writes.final, c.finalWrites);
-        }
+        EXPECT_EQ(writes.final, c.finalWrites);
         EXPECT_EQ(writes.intermediate > 0, c.intermediate) << writes.intermediate << " intermediate writes";
     }
     EXPECT_NE(subject.shade.value, 0xFF0000FFu) << "the picked colour differs from the first";

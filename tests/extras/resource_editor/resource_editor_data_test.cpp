@@ -7,14 +7,19 @@
 #include "support/temp_path.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/widget/widget_context_state.h"
+#include "zr/controls/zr_label.h"
+#include "zr/runtime/log_sink.h"
+#include "zr/runtime/zr_system.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zr {
 namespace {
@@ -477,6 +482,61 @@ TEST_F(ResourceEditorDocument, SavingKeepsTheUsersFileWhatItWas) {
     const ReplaceFileResult missing = doc->saveFile(test::tempPath("no/such/folder/x.zr2"));
     EXPECT_EQ(missing.failedStep, ReplaceFileStep::Create);
     EXPECT_EQ(missing.reason(), "creating the new file: No such file or directory");
+}
+
+// A label's text written by the editor comes back from the saved file byte
+// for byte; one holding a NUL, which the text cannot keep, is refused.
+TEST_F(ResourceEditorDocument, TextValuesComeBackFromTheSavedFileExactlyOrAreRefused) {
+    struct Sink : LogSink {
+        Sink() : LogSink(LogLevel::Warning) {}
+        void log(const LogMsg& message) override { texts.push_back(message.text.toString()); }
+        std::vector<std::string> texts;
+    } sink;
+    ZRSystem::getLogger().addSink(&sink, false);
+    const std::string path = test::tempPath("texts.zr2");
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* inFile; // how the line reads in the saved file
+    };
+    const Case cases[] = {
+        {"control bytes", std::string("a\x01\x1b[0m\x7f\tb"), "\t\ttext a\\x01\\x1b[0m\\x7f\\tb\n"},
+        {"quotes and a backslash", "say \"hi\" it's C:\\dir", "\t\ttext say \\\"hi\\\" it\\'s C:\\\\dir\n"},
+        {"a line break and a carriage return", "one\r\ntwo", "\t\ttext one\\r\\ntwo\n"},
+        {"a leading blank", " \x02 x", "\t\ttext: \" \\x02 x\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->loadFromString(kPanel);
+        auto* label = typedCast<ZRLabel>(widget("ZRWidget>ZRLabel"));
+        ASSERT_NE(label, nullptr);
+        label->setText(qk::ImmutableString(c.text));
+        ASSERT_TRUE(doc->writeChangedProperty("text", contextOf(label, "text"), nullptr, false));
+        ASSERT_TRUE(doc->saveFile(path));
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(bytes.find(c.inFile), std::string::npos) << bytes;
+
+        ResourceEditorData reopened;
+        ASSERT_TRUE(reopened.loadFile(path));
+        ZRWidget* back = reopened.getWidgetFromNode(reopened.getRoot().getNode("ZRWidget>ZRLabel"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->getText().toString(), c.text);
+    }
+    EXPECT_TRUE(sink.texts.empty());
+
+    doc->loadFromString(kPanel);
+    events->log.clear();
+    ZRWidget* label = widget("ZRWidget>ZRLabel");
+    label->setText(qk::ImmutableString(std::string_view("cut\0here", 8)));
+    EXPECT_FALSE(doc->writeChangedProperty("text", contextOf(label, "text"), nullptr, false));
+    EXPECT_EQ(text(), kPanel);
+    EXPECT_FALSE(doc->isModified());
+    EXPECT_EQ(events->log, "");
+    ASSERT_EQ(sink.texts.size(), 1u);
+    EXPECT_NE(sink.texts[0].find("\"text\" holds a NUL byte"), std::string::npos) << sink.texts[0];
+    ZRSystem::getLogger().removeSink(&sink);
+    std::remove(path.c_str());
 }
 
 TEST_F(ResourceEditorDocument, ChangesOnDiskAreNoticedAgainstWhatWasReadOrWritten) {

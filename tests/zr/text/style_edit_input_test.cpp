@@ -18,8 +18,10 @@ TEST_F(StyleEditInput, NavigationKeys) {
         int from;
         int caret;
         std::pair<int, int> selection;
+        const char* text = "alpha beta\ngamma delta\n";
     };
-    // "alpha beta\ngamma delta\n": line 2 starts at 11.
+    // "alpha beta\ngamma delta\n": line 2 starts at 11, the final break
+    // is byte 22.
     const Case cases[] = {
         {"Ctrl+Right moves by word", Key::Right, kSuper, 0, 6, {-1, -1}},
         {"Ctrl+Left moves by word", Key::Left, kSuper, 8, 6, {-1, -1}},
@@ -28,7 +30,11 @@ TEST_F(StyleEditInput, NavigationKeys) {
         {"Home goes to the line start", Key::Home, kNone, 14, 11, {-1, -1}},
         {"End goes to the line end", Key::End, kNone, 12, 22, {-1, -1}},
         {"Ctrl+Home goes to the text start", Key::Home, kSuper, 14, 0, {-1, -1}},
-        {"Ctrl+End goes to the text end", Key::End, kSuper, 2, 22, {-1, -1}},
+        {"Ctrl+End goes behind the final break", Key::End, kSuper, 2, 23, {-1, -1}},
+        {"Ctrl+Down goes behind the final break", Key::Down, kSuper, 2, 23, {-1, -1}},
+        {"Shift+Ctrl+End extends over the final break", Key::End, kShift | kSuper, 2, 23, {2, 23}},
+        {"Ctrl+End without a final break", Key::End, kSuper, 2, 9, {-1, -1}, "one\ntwo x"},
+        {"Ctrl+End behind a final CR LF", Key::End, kSuper, 0, 10, {-1, -1}, "one\r\ntwo\r\n"},
         {"Ctrl+Up goes to the text start", Key::Up, kSuper, 14, 0, {-1, -1}},
         {"Shift+End extends", Key::End, kShift, 2, 10, {2, 10}},
         {"Shift+Ctrl+Right extends by word", Key::Right, kShift | kSuper, 0, 6, {0, 6}},
@@ -37,13 +43,24 @@ TEST_F(StyleEditInput, NavigationKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        set("alpha beta\ngamma delta\n");
+        set(c.text);
         moveTo(c.from);
         edit->caretUpdateWantedX();
         EXPECT_TRUE(edit->keyDown(c.key, c.mods, 0));
         EXPECT_EQ(caret(), c.caret);
         EXPECT_EQ(sel(), c.selection);
     }
+}
+
+// What is typed after Ctrl+End lands behind the text's final break.
+TEST_F(StyleEditInput, TypingAfterCtrlEndAppendsToTheText) {
+    set("one\ntwo\n");
+    EXPECT_TRUE(edit->keyDown(Key::End, kSuper, 0));
+    EXPECT_TRUE(edit->keyChar('x', 0));
+    qk::ImmutableString text;
+    edit->getText(text);
+    EXPECT_EQ(text.view(), "one\ntwo\nx");
+    EXPECT_EQ(caret(), 9);
 }
 
 TEST_F(StyleEditInput, VerticalMovesHoldTheirColumnThroughShortLines) {

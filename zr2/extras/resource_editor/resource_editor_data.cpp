@@ -11,6 +11,8 @@
 #include "zr/model/item_source_font_list.h"
 #include "zr/resource/property/property_base.h"
 #include "zr/resource/property/widget_registry.h"
+#include "zr/runtime/logger.h"
+#include "zr/runtime/zr_system.h"
 
 #include <algorithm>
 #include <functional>
@@ -387,6 +389,40 @@ const PropertyBase* ResourceEditorData::findProperty(ZRWidget* widget, std::stri
     return nullptr;
 }
 
+namespace {
+
+bool holdsNul(const ZRValue& value) {
+    if (value.getType() == ZRValue::String) return value.stringValue().view().find('\0') != std::string_view::npos;
+    const ZRValueArray* items = value.getType() == ZRValue::Array ? value.getArray() : nullptr;
+    for (int i = 0; items != nullptr && i < items->count(); ++i)
+        if (holdsNul(*items->getValue(i))) return true;
+    return false;
+}
+
+bool subtreeHoldsNul(const ZRNode& node) {
+    if (holdsNul(node.getValue())) return true;
+    for (const ZRNode* child = node.getFirstChild(); child != nullptr; child = child->getNextSibling())
+        if (subtreeHoldsNul(*child)) return true;
+    return false;
+}
+
+// The reader ends a text at a NUL byte, however it is written, so a value
+// holding one cannot come back from the text: it is refused with a message
+// instead of being written cut short.
+bool fitsResourceText(const PropertySerializer& writer, const PropertyContext& context) {
+    ZRNode written;
+    writer.setNodeValueRecursive(&written, context);
+    if (!subtreeHoldsNul(written)) return true;
+    const std::string_view keyword = context.property->keyword.view();
+    ZRSystem::getLogger().logPrintf(LogLevel::Warning,
+                                    "The value of \"%.*s\" holds a NUL byte, which resource text cannot keep; "
+                                    "the text was left as it was.",
+                                    int(keyword.size()), keyword.data());
+    return false;
+}
+
+} // namespace
+
 template <class Update>
 bool ResourceEditorData::writePropertyOf(const PropertyContext& top, Origin origin, Update&& update) {
     ZRWidget* widget = top.getWidget();
@@ -394,6 +430,7 @@ bool ResourceEditorData::writePropertyOf(const PropertyContext& top, Origin orig
     if (node == nullptr || top.property == nullptr) return false;
     const bool existed = node->getNodeInternal(top.property->keyword.view()) != nullptr;
     PropertyWriter writer = getPropertyWriter(widget);
+    if (!fitsResourceText(writer, top)) return false;
     source = update(writer, node);
     modified = true;
     (existed ? valueChanged : nodeAdded).emit(origin);

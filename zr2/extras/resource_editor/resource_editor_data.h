@@ -164,6 +164,9 @@ public:
 
     // ---- Property writes ------------------------------------------------------------
     static const PropertyBase* findProperty(ZRWidget* widget, std::string_view name);
+    // Write a widget property's current value into the text as one undo
+    // step. False, with the text unchanged, when the widget has no node or
+    // the value holds a NUL byte (the text cannot keep one; a warning says so).
     bool writeChangedProperty(const PropertyContext& context, Origin origin, bool flag);
     bool writeChangedProperty(const PropertySerializer::ContextChain& contexts, Origin origin, bool flag);
     bool writeChangedProperty(std::string_view name, const PropertyContext& context, Origin origin, bool flag);

@@ -115,8 +115,12 @@ void WindowDocumentStructure::handleTreeSelectionChanged() {
     if (node == nullptr) return;
     if (sourcePaneOpen()) {
         const ParserPosition& at = node->getPosition();
-        document.selectionSelect(at.nameOffset, at.valueOffset + at.valueLength);
-        document.caretSetGlobalOfs(at.nameOffset, false, true);
+        // The root is made in code and has no text of its own: its row
+        // stands for the whole document.
+        const bool whole = node == nodes.getRoot();
+        if (whole) document.selectionSelectAll();
+        else document.selectionSelect(at.nameOffset, at.valueOffset + at.valueLength);
+        document.caretSetGlobalOfs(whole ? 0 : at.nameOffset, false, true);
         document.scrollIfNeeded(true, true, false);
     }
     ZRWidget::setFocusedWidget(list, FocusReason(0));

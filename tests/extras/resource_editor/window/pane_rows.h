@@ -14,11 +14,12 @@
 
 namespace e2e {
 
-inline zr::ZRCheckBox* firstCheckBox(zr::ZRWidget* w) {
+// The widget itself or its first descendant of type T, or null.
+template <class T> T* firstOfType(zr::ZRWidget* w) {
     if (w == nullptr) return nullptr;
-    if (auto* box = zr::typedCast<zr::ZRCheckBox>(w)) return box;
+    if (auto* found = zr::typedCast<T>(w)) return found;
     for (zr::ZRWidget* c = w->getFirstChild(); c != nullptr; c = c->getNextSibling())
-        if (zr::ZRCheckBox* found = firstCheckBox(c)) return found;
+        if (T* found = firstOfType<T>(c)) return found;
     return nullptr;
 }
 
@@ -52,12 +53,16 @@ inline zr::ItemIndex propertyRow(zr::WindowProperties& pane, std::string_view ke
     return shown;
 }
 
-// The check box in a property's value cell, or null.
-inline zr::ZRCheckBox* propertyCheckBox(zr::WindowProperties& pane, const zr::ItemIndex& row) {
+// The control of type T in a property's value cell, or null.
+template <class T> T* propertyControl(zr::WindowProperties& pane, const zr::ItemIndex& row) {
     zr::ZRTreeView* tree = pane.getTreeView();
     tree->validateList();
     zr::ZRVirtualTreeRow* rowWidget = tree->getRowWidget(row);
-    return rowWidget != nullptr ? firstCheckBox(tree->getCellWidget(rowWidget, 1)) : nullptr;
+    return rowWidget != nullptr ? firstOfType<T>(tree->getCellWidget(rowWidget, 1)) : nullptr;
+}
+
+inline zr::ZRCheckBox* propertyCheckBox(zr::WindowProperties& pane, const zr::ItemIndex& row) {
+    return propertyControl<zr::ZRCheckBox>(pane, row);
 }
 
 // A window app whose pointer presses on one point, moves to another in

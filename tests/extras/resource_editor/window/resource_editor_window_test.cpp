@@ -14,11 +14,15 @@
 #include "zr/async/event_loop.h"
 #include "zr/containers/zr_message_dialog.h"
 #include "zr/controls/menu/zr_menu_window.h"
+#include "zr/text/zr_edit_field.h"
+#include "zr/styling/css/css_parser.h"
+#include "zr/styling/css/style_sheet.h"
 #include "zr/containers/dock/dock_widget_registrations.h"
 #include "zr/controls/menu/menu_widget_registrations.h"
 #include "zr/controls/value/value_widget_registrations.h"
 #include "zr/file/platform_file_system.h"
 #include "zr/file/virtual_file_system.h"
+#include "zr/runtime/process_env.h"
 #include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
 
@@ -29,8 +33,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The resource editor in a real window: a resource file of the tree opened,
 // a widget picked and dragged on the design surface, nudged with Ctrl+arrow,
@@ -56,6 +63,10 @@ protected:
     void SetUp() override {
         WindowApp::SetUp();
         if (HasFatalFailure()) return;
+        // The process's frame time would step back from where the last
+        // test's clock left it to this test's new clock, and the windows'
+        // fade-in would wait out the difference.
+        zr::ProcessEnv::ms_processEnv.lastTime = 0.0;
         zr::registerDockWidgets();
         zr::registerMenuWidgets();
         zr::registerValueWidgets();
@@ -128,6 +139,12 @@ protected:
     }
     // A docked pane of the editor by class, or null.
     template <class P> P* pane(const char* className) { return zr::typedCast<P>(editor->findOpenPane(className)); }
+    // The source pane with its code editor; null, with a failure, without.
+    zr::WindowSourceEditor* sourcePane() {
+        auto* source = pane<zr::WindowSourceEditor>("WindowSourceEditor");
+        if (source == nullptr || source->getEditor() == nullptr) ADD_FAILURE() << frame("no-source");
+        return source != nullptr && source->getEditor() != nullptr ? source : nullptr;
+    }
     // Writes a resource file of the tree at `path` instead of the panel.
     void useFile(const char* name) {
         original = readFile(std::string(ZR_FUZZ_CORPUS) + "/widget_inflate/" + name);
@@ -140,6 +157,7 @@ protected:
         return nullptr;
     }
     void TearDown() override {
+        if (themeSheet != nullptr) themedContext->removeProvider(themeSheet);
         if (editor != nullptr) editor->die();
         editor = nullptr;
         settle();
@@ -191,6 +209,62 @@ protected:
         holdKey(XK_Control_L, false);
         settle();
     }
+    // Picks the widget of a node in the structure tree and finds the
+    // control of type T in the grid row of one of its properties; null, with
+    // a failure, when a step fails.
+    template <class T> T* gridControlOf(const char* nodePath, const char* keyword) {
+        auto* structure = pane<zr::WindowStructure>("WindowStructure");
+        auto* grid = pane<zr::WindowProperties>("WindowProperties");
+        zr::ResourceEditorData& doc = editor->getData();
+        zr::ZRWidget* widget = doc.getWidgetFromNode(doc.getRoot().getNode(nodePath));
+        if (structure == nullptr || grid == nullptr || widget == nullptr) {
+            ADD_FAILURE() << "no structure pane, grid or " << nodePath << " " << frame("no-pane");
+            return nullptr;
+        }
+        const qk::Vec2T<int> row = rowOf(*structure, widget);
+        if (row.x >= 0) pick(row);
+        if (doc.getPrimarySelectedWidget() != widget) {
+            ADD_FAILURE() << nodePath << " not picked " << frame("pick");
+            return nullptr;
+        }
+        grid->getTreeView()->expandAllRecursive();
+        settle();
+        const zr::ItemIndex property = propertyRow(*grid, keyword);
+        settle();
+        T* control = property.isValid() ? propertyControl<T>(*grid, property) : nullptr;
+        if (control == nullptr) ADD_FAILURE() << "no control for " << keyword << " " << frame("grid");
+        return control;
+    }
+    // The file's text with one of its lines replaced.
+    std::string originalWith(const std::string& line, const std::string& replacement) const {
+        std::string out = original;
+        const size_t at = out.find(line);
+        EXPECT_NE(at, std::string::npos) << line;
+        if (at != std::string::npos) out.replace(at, line.size(), replacement);
+        return out;
+    }
+    // Letters and digits as a keyboard types them, capitals with Shift.
+    void typeText(std::string_view text) {
+        for (char c : text) {
+            const bool upper = c >= 'A' && c <= 'Z';
+            if (upper) holdKey(XK_Shift_L, true);
+            tapKey(upper ? (unsigned long)(c - 'A' + 'a') : (unsigned long)(unsigned char)c);
+            if (upper) holdKey(XK_Shift_L, false);
+        }
+        settle();
+    }
+    // Adds a sheet to the context the editor's windows are styled by, at a
+    // theme's priority.
+    void styleEditorWith(const char* sheet) {
+        zr::css::StyleContext* themed = editor->getStyleContext();
+        ASSERT_NE(themed, nullptr);
+        auto* parsed = new zr::css::StyleSheet();
+        ASSERT_TRUE(zr::css::CSSParser::parse(sheet, *parsed, themed, nullptr, nullptr, false, nullptr));
+        themed->addProvider(parsed, zr::css::kPriorityTheme, true);
+        themeSheet = parsed;
+        themedContext = themed;
+        settle();
+    }
 
     // The editor keeps its recent files in the settings folder.
     zr::test::ScopedConfigHome config;
@@ -200,6 +274,8 @@ protected:
     std::string original;
     zr::ResourceEditor* editor = nullptr;
     zr::WindowDesigner* designer = nullptr;
+    const zr::css::StyleSheet* themeSheet = nullptr;
+    zr::css::StyleContext* themedContext = nullptr;
 };
 
 TEST_F(ResourceEditorWindowConcurrent, DragNudgeUndoRedoAndSaveKeepTheTextInStep) {
@@ -465,38 +541,15 @@ TEST_F(ResourceEditorWindowConcurrent, AGridEditRewritesOneLineAsOneUndoStep) {
     useFile("controls.zr2");
     openEditor("", path);
     if (HasFatalFailure()) return;
-    auto* structure = pane<zr::WindowStructure>("WindowStructure");
-    auto* grid = pane<zr::WindowProperties>("WindowProperties");
-    ASSERT_NE(structure, nullptr) << frame("no-structure");
-    ASSERT_NE(grid, nullptr) << frame("no-properties");
-    zr::ResourceEditorData& doc = editor->getData();
-    zr::ZRWidget* label = doc.getWidgetFromNode(doc.getRoot().getNode("ZRBoxLayout>ZRLabel"));
-    ASSERT_NE(label, nullptr);
-    const qk::Vec2T<int> row = rowOf(*structure, label);
-    ASSERT_GE(row.x, 0) << frame("no-row");
-    pick(row);
-    ASSERT_EQ(doc.getPrimarySelectedWidget(), label) << frame("pick");
-
-    grid->getTreeView()->expandAllRecursive();
-    settle();
-    const zr::ItemIndex squeezable = propertyRow(*grid, "squeezable");
-    ASSERT_TRUE(squeezable.isValid()) << frame("no-property");
-    settle();
-    zr::ZRCheckBox* box = propertyCheckBox(*grid, squeezable);
-    ASSERT_NE(box, nullptr) << frame("grid");
+    zr::ZRCheckBox* box = gridControlOf<zr::ZRCheckBox>("ZRBoxLayout>ZRLabel", "squeezable");
+    if (box == nullptr) return;
     const qk::RectT<int> r = box->getRectInRoot(false);
-    const qk::Vec2T<int> boxAt = inWindow({r.x + std::min(r.w / 2, 8), r.y + r.h / 2});
-    pick(boxAt);
+    pick(inWindow({r.x + std::min(r.w / 2, 8), r.y + r.h / 2}));
 
-    std::string expected = original;
-    const std::string was = "\t\tsqueezable true\n";
-    const size_t line = expected.find(was);
-    ASSERT_NE(line, std::string::npos);
-    expected.replace(line, was.size(), "\t\tsqueezable false\n");
-    EXPECT_EQ(text(), expected) << frame("clicked");
+    EXPECT_EQ(text(), originalWith("\t\tsqueezable true\n", "\t\tsqueezable false\n")) << frame("clicked");
     withCtrl(XK_z);
     EXPECT_EQ(text(), original) << frame("undo");
-    EXPECT_TRUE(doc.undoRedo.undos.empty()) << "the edit was one step";
+    EXPECT_TRUE(editor->getData().undoRedo.undos.empty()) << "the edit was one step";
 }
 
 // A row dragged onto another in the structure tree: the built widget moves
@@ -537,9 +590,8 @@ TEST_F(ResourceEditorWindowConcurrent, ARowDraggedInTheTreeMovesTheBuiltWidgetTh
 TEST_F(ResourceEditorWindowConcurrent, TypingInTheSourceRebuildsAfterThePauseAndSavesTheBytes) {
     openEditor("", path);
     if (HasFatalFailure()) return;
-    auto* source = pane<zr::WindowSourceEditor>("WindowSourceEditor");
-    ASSERT_NE(source, nullptr) << frame("no-source");
-    ASSERT_NE(source->getEditor(), nullptr);
+    zr::WindowSourceEditor* source = sourcePane();
+    if (source == nullptr) return;
     zr::ResourceEditorData& doc = editor->getData();
     ASSERT_NE(placePanel(), nullptr) << frame("no-panel");
     const std::string placed = text();
@@ -570,6 +622,153 @@ TEST_F(ResourceEditorWindowConcurrent, TypingInTheSourceRebuildsAfterThePauseAnd
     EXPECT_EQ(text(), edited);
     ASSERT_NE(built("panel"), nullptr);
     EXPECT_EQ(built("panel")->getRect().x, 140);
+}
+
+// "OK" changed to "Apply" in the grid: the button shows every keystroke at
+// once, the text takes the word when the entry ends, and one Ctrl+Z gives
+// "OK" back, however the entry ends.
+TEST_F(ResourceEditorWindowConcurrent, AWordTypedInTheGridIsOneUndoStepHoweverTheEntryEnds) {
+    useFile("controls.zr2");
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    zr::ResourceEditorData& doc = editor->getData();
+    const std::string expected = originalWith("\t\ttext OK\n", "\t\ttext Apply\n");
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"Enter", [&] { tapKey(XK_Return); }, false},
+        {"a click on the design surface", [&] { pick(centreOf(designer->getScrollContainer())); }, false},
+        {"Ctrl+S with the field focused", [&] { withCtrl(XK_s); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
+        ASSERT_TRUE(doc.loadFile(path));
+        settle();
+        zr::ZREditField* field = gridControlOf<zr::ZREditField>("ZRBoxLayout>ZRButton", "text");
+        if (field == nullptr) return;
+        ASSERT_EQ(field->getText().view(), "OK");
+        const qk::RectT<int> r = field->getRectInRoot(false);
+        pick(inWindow({r.x + r.w / 2, r.y + r.h / 2}));
+        tapKey(XK_End);
+        tapKey(XK_BackSpace);
+        tapKey(XK_BackSpace);
+        typeText("Apply");
+        zr::ZRWidget* button = doc.getWidgetFromNode(doc.getRoot().getNode("ZRBoxLayout>ZRButton"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->getText().view(), "Apply") << frame("typed");
+        EXPECT_EQ(text(), original) << "nothing is written while the word is typed";
+
+        c.end();
+        settle();
+        EXPECT_EQ(text(), expected) << frame("ended");
+        if (c.saves) {
+            EXPECT_EQ(readFile(path), expected) << "saved with the word";
+        }
+        zr::ZRWidget::setFocusedWidget(designer->getScrollContainer(), zr::FocusReason(0));
+        withCtrl(XK_z);
+        EXPECT_EQ(text(), original) << frame("undo");
+        EXPECT_TRUE(doc.undoRedo.undos.empty()) << "the word was one step";
+    }
+}
+
+// The Nodes pane's root row stands for the whole document: picking it
+// selects all of the text in the source pane, where a node's row selects
+// the node's name and value.
+TEST_F(ResourceEditorWindowConcurrent, TheRootRowOfTheNodesPaneSelectsTheWholeText) {
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    auto* nodes = pane<zr::WindowDocumentStructure>("WindowDocumentStructure");
+    ASSERT_NE(nodes, nullptr) << frame("no-nodes");
+    zr::ResourceEditorData& doc = editor->getData();
+    zr::ZRWidget* selected = doc.getPrimarySelectedWidget();
+    zr::ZRNode* panel = doc.getRoot().getNode("ZRWidget>ZRWindowPanel");
+    ASSERT_NE(panel, nullptr);
+    const zr::ParserPosition& p = panel->getPosition();
+    struct Case {
+        const char* name;
+        zr::ItemIndex row;
+        int start, end;
+    };
+    const Case cases[] = {
+        {"a node's row", nodes->indexOfNode(panel), p.nameOffset, p.valueOffset + p.valueLength},
+        {"the root row", nodes->getItemSource().getRootIndex(), 0, int(original.size())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(nodes->getListView()->selectIndex(c.row, zr::ItemSelectReason(2), zr::ZRListView::Select::Single));
+        settle();
+        ASSERT_TRUE(doc.selectionIsSelected()) << frame("nothing-selected");
+        const zr::StyleEdit& engine = doc;
+        EXPECT_EQ(doc.textOfsGetGlobalOfs(engine.selection.start), c.start);
+        EXPECT_EQ(doc.textOfsGetGlobalOfs(engine.selection.stop), c.end);
+        EXPECT_EQ(doc.caretGetGlobalOfs(), c.start);
+        EXPECT_EQ(doc.getPrimarySelectedWidget(), selected) << "the widget selection stays";
+    }
+    EXPECT_TRUE(doc.selectionIsAllSelected());
+}
+
+// Ctrl+End in the source pane goes behind the file's final line break, so
+// what is typed there ends the file and is saved with it.
+TEST_F(ResourceEditorWindowConcurrent, CtrlEndInTheSourceReachesTheEndOfTheFile) {
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    zr::WindowSourceEditor* source = sourcePane();
+    if (source == nullptr) return;
+    zr::ResourceEditorData& doc = editor->getData();
+    ASSERT_EQ(original.back(), '\n');
+    pick(centreOf(source->getEditor()));
+    withCtrl(XK_End);
+    EXPECT_EQ(doc.caretGetGlobalOfs(), int(original.size())) << frame("end");
+    withCtrl(XK_Home, true);
+    EXPECT_TRUE(doc.selectionIsAllSelected()) << "Shift+Ctrl+Home from the end takes in every byte";
+    withCtrl(XK_End);
+    typeText("x");
+    EXPECT_EQ(text(), original + "x") << frame("typed");
+    run(double(zr::WindowSourceEditor::kRefreshDelayMs) / 1000 + 0.1);
+    withCtrl(XK_s);
+    EXPECT_EQ(readFile(path), original + "x") << frame("save");
+}
+
+// Under a sheet that colours selected tree rows, as a theme does, the
+// structure tree shows which widget is selected, whether it was picked on
+// the surface or in the tree.
+TEST_F(ResourceEditorWindowConcurrent, TheStructureTreeDrawsTheSelectedRow) {
+    constexpr uint32_t kSelected = 0xC03030;
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    styleEditorWith("ZRVirtualTreeInnerRow:selected { background-color: #c03030 }");
+    if (HasFatalFailure()) return;
+    auto* structure = pane<zr::WindowStructure>("WindowStructure");
+    ASSERT_NE(structure, nullptr) << frame("no-structure");
+    zr::ZRWidget* panel = placePanel();
+    ASSERT_NE(panel, nullptr) << frame("no-panel");
+    struct Case {
+        const char* how;
+        std::function<void()> select;
+        const char* selected;
+    };
+    const Case cases[] = {
+        {"picked on the surface", [&] { pick(centreOf(panel)); }, "panel"},
+        {"picked in the tree", [&] { pick(rowOf(*structure, built("inside"))); }, "inside"},
+        {"picked on the surface again", [&] { pick(centreOf(panel)); }, "panel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.select();
+        ASSERT_EQ(editor->getData().getPrimarySelectedWidget(), built(c.selected)) << frame("select");
+        std::vector<std::pair<std::string, qk::Vec2T<int>>> rows;
+        for (const char* id : {"host", "panel", "inside"}) rows.emplace_back(id, rowOf(*structure, built(id)));
+        const Screenshot shot = capture();
+        for (const auto& [id, at] : rows) {
+            ASSERT_GE(at.x, 0) << id << frame("no-row");
+            EXPECT_EQ(nearColour(shot.at(at.x, at.y), kSelected, 8), id == c.selected)
+                << id << " " << saveLastFrame("rows");
+        }
+    }
 }
 
 } // namespace

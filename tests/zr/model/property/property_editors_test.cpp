@@ -69,21 +69,47 @@ protected:
 
 // ---- Text and identifiers ------------------------------------------------------------
 
-TEST_F(PropertyEditors, StringEditorWritesTheWholeTextOnEveryKeystroke) {
+// Each keystroke reaches the target at once as an intermediate value; the
+// typing ends in one final write, which is what a document records.
+TEST_F(PropertyEditors, TypedTextIsWrittenLiveAndEndsInOneFinalWrite) {
     auto* e = editor<PropertyEditorString>("title");
     ASSERT_NE(e, nullptr);
-    prepare(e->getControl());
+    ZREditField& field = e->getControl();
+    prepare(field);
     // No value: the effective value is the grey hint.
-    EXPECT_TRUE(e->getControl().getText().empty());
-    EXPECT_EQ(e->getControl().getPlaceholderText().view(), "auto");
-    std::vector<std::string> seen;
-    for (char c : std::string("abc")) {
-        typeInto(e->getControl(), std::string_view(&c, 1));
-        seen.push_back(owner.title.toString());
+    EXPECT_TRUE(field.getText().empty());
+    EXPECT_EQ(field.getPlaceholderText().view(), "auto");
+    struct Case {
+        const char* name;
+        std::function<void()> finish;
+    };
+    const Case cases[] = {
+        {"Enter", [&] { keyTo(field, Key::Enter); }},
+        {"a command key the field leaves alone", [&] { keyTo(field, Key::S, modifier::kSuper); }},
+        {"a shortcut", [&] { shortcutTo(field, "save"); }},
+        {"the focus leaving", [&] { focusOn(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        focusOn(&field);
+        field.setText(qk::ImmutableString(), CaretPosBegin);
+        finalWrites = intermediateWrites = 0;
+        std::vector<std::string> seen;
+        for (char ch : std::string("abc")) {
+            keyTo(field, Key(int(Key::A) + (ch - 'a'))); // a plain key goes on typing
+            typeInto(field, std::string_view(&ch, 1));
+            seen.push_back(owner.title.toString());
+        }
+        EXPECT_EQ(seen, (std::vector<std::string>{"a", "ab", "abc"}));
+        EXPECT_EQ(intermediateWrites, 3);
+        EXPECT_EQ(finalWrites, 0);
+        c.finish();
+        EXPECT_EQ(finalWrites, 1);
+        c.finish();
+        focusOn(nullptr);
+        EXPECT_EQ(finalWrites, 1) << "one final write per entry";
+        EXPECT_EQ(owner.title.view(), "abc");
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"a", "ab", "abc"}));
-    EXPECT_EQ(finalWrites, 3);
-    EXPECT_EQ(intermediateWrites, 0);
 }
 
 TEST_F(PropertyEditors, IdEditorStoresTheHashOfTheTextAndShowsAMarker) {
@@ -325,14 +351,17 @@ TEST_F(PropertyEditors, ColorTextAndButton) {
     finalWrites = 0;
     std::vector<uint32_t> written;
     for (char c : std::string("#00ff00")) {
-        const int before = finalWrites;
+        const int before = intermediateWrites;
         typeInto(e->getField(), std::string_view(&c, 1));
-        if (finalWrites != before) written.push_back(owner.tint.value);
+        if (intermediateWrites != before) written.push_back(owner.tint.value);
     }
     EXPECT_EQ(written, (std::vector<uint32_t>{0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u}));
     typeInto(e->getField(), "x"); // no colour: nothing written, text kept
     EXPECT_EQ(owner.tint.value, 0xFF00FF00u);
     EXPECT_EQ(e->getField().getText().view(), "#00ff00x");
+    EXPECT_EQ(finalWrites, 0);
+    keyTo(e->getField(), Key::Enter);
+    EXPECT_EQ(finalWrites, 1) << "the last colour the text read as";
 
     e->getButton().setColor(qk::Color(0xFF0000FFu)); // as the picker does
     EXPECT_EQ(owner.tint.value, 0xFF0000FFu);
@@ -364,6 +393,17 @@ TEST_F(PropertyEditors, FileEditorHighlightsDragsAndTakesTheFirstDroppedFile) {
     EXPECT_FALSE(e->getField().hasState(WidgetState::DropTarget));
     e->applyChosenPath(qk::ImmutableString("/tmp/x/./y.zr2"));
     EXPECT_EQ(owner.title.view(), "/tmp/x/y.zr2");
+    EXPECT_EQ(finalWrites, 2);
+
+    // A typed path is written live and once at the end.
+    prepare(e->getField());
+    focusOn(&e->getField());
+    e->getField().setText(qk::ImmutableString(), CaretPosBegin);
+    typeInto(e->getField(), "/z");
+    EXPECT_EQ(owner.title.view(), "/z");
+    EXPECT_EQ(finalWrites, 2);
+    focusOn(nullptr);
+    EXPECT_EQ(finalWrites, 3);
 }
 
 } // namespace

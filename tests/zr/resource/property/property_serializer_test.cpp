@@ -154,6 +154,56 @@ TEST(PropertySerializerText, ValuesAreWrittenPlainWithEscapes) {
     EXPECT_EQ(back.getValueString("name").view(), "tab\there \\ \"q\" end");
 }
 
+// Every byte but NUL comes back from the text as it was written, control
+// bytes included; none of them is written raw.
+TEST(PropertySerializerText, ControlBytesAreEscapedAndReadBackExactly) {
+    std::string everyByte;
+    for (int b = 1; b < 256; ++b)
+        everyByte += char(b);
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* starts; // how the written line begins
+    } cases[] = {
+        {"every byte from 1", everyByte, "name \\x01\\x02"},
+        {"after a leading blank, quoted", " " + everyByte, "name: \" \\x01"},
+        {"escape then a hex digit", std::string("\x1f" "f\x7f" "A"), "name \\x1ff\\x7fA"},
+        {"quotes and backslashes", "\"'\\\\\"", "name \\\"\\'\\\\\\\\\\\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZRNode node;
+        node.setName("name");
+        node.getValue().setString(qk::ImmutableString(c.text));
+        node.addChild(ZRNode::create("after"));
+        const qk::ImmutableString written = PropertySerializer::serializeNodeTree(&node);
+        const std::string_view line = written.view().substr(0, written.view().find('\n'));
+        EXPECT_EQ(line.substr(0, std::string_view(c.starts).size()), c.starts);
+        for (char b : line)
+            EXPECT_FALSE((unsigned char)b < 0x20 || b == 0x7F) << "raw byte " << int(b);
+        ZRNode back;
+        ASSERT_TRUE(back.readStringData(written.view(), NodeReadFlags::None));
+        ASSERT_NE(back.getNode("name"), nullptr);
+        EXPECT_EQ(back.getNode("name")->getValue().stringValue().toString(), c.text);
+        EXPECT_NE(back.getNode("name>after"), nullptr);
+    }
+}
+
+// No escape brings a NUL back: written as one, the text ends there but the
+// line and the lines after it stay readable.
+TEST(PropertySerializerText, ANulIsWrittenAsItsEscape) {
+    ZRNode node;
+    node.setName("name");
+    node.getValue().setString(qk::ImmutableString(std::string_view("a\0b", 3)));
+    node.addChild(ZRNode::create("after"));
+    const qk::ImmutableString written = PropertySerializer::serializeNodeTree(&node);
+    EXPECT_EQ(written.view(), "name a\\0b\n\tafter\n");
+    ZRNode back;
+    ASSERT_TRUE(back.readStringData(written.view(), NodeReadFlags::None));
+    EXPECT_EQ(back.getValueString("name").view(), "a");
+    EXPECT_NE(back.getNode("name>after"), nullptr);
+}
+
 // The plain form types what it reads and drops leading blanks: texts that
 // would come back as something else go in quotes after a colon.
 TEST(PropertySerializerText, StringsThePlainFormWouldChangeAreQuoted) {

@@ -62,7 +62,11 @@ bool StyleEdit::keyDown(Key key, ModifierKeys modifiers, int character) {
         frag = caretGetFragment();
     }
     const int lineTop = (caret.pos.block != nullptr && frag != nullptr) ? caret.pos.block->ypos + frag->lineY : 0;
-    const int docBottom = lastBlock() != nullptr ? lastBlock()->ypos + lastBlock()->height : 0;
+    // The text's end lies behind a final line break, where no point of the
+    // layout leads: the caret goes there by offset.
+    const auto placeAtTextEnd = [this] {
+        if (TextBlock* last = lastBlock()) caretPlace(last, last->length(), false, false);
+    };
     bool handled = true;
     bool keepWantedX = false;
     bool edited = false;
@@ -79,7 +83,7 @@ bool StyleEdit::keyDown(Key key, ModifierKeys modifiers, int character) {
         break;
     case Key::Down:
         if (multiline && super) {
-            placeAtPoint(kFarRight, docBottom);
+            placeAtTextEnd();
         } else if (multiline && frag != nullptr) {
             placeAtPoint(caret.wantedX, lineTop + frag->lineHeight + 1);
             keepWantedX = true;
@@ -99,7 +103,7 @@ bool StyleEdit::keyDown(Key key, ModifierKeys modifiers, int character) {
         break;
     case Key::End:
         if (super)
-            placeAtPoint(kFarRight, docBottom);
+            placeAtTextEnd();
         else
             placeAtPoint(kFarRight, caret.y);
         break;

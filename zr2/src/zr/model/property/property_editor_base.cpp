@@ -3,6 +3,7 @@
 #include "zr/resource/property/property_value_types.h"
 #include "zr/model/property/property_tree_item_source.h"
 #include "zr/runtime/animation_manager.h"
+#include "zr/widget/widget_event.h"
 
 namespace zr {
 
@@ -68,6 +69,36 @@ void PropertyEditorBase::writeRaw(const void* value, bool intermediate) {
     else rowContext.property->directAccess(rowContext, PropertyBase::SetValue, data);
     invalidateTarget();
     notifyPropertyValueWasSet(intermediate);
+}
+
+PropertyEditorBase::TextEntry::TextEntry(PropertyEditorBase& editor, ZRWidget& field) : editor(editor), field(field) {
+    field.addListener(this);
+}
+
+PropertyEditorBase::TextEntry::~TextEntry() { field.removeListener(this); }
+
+void PropertyEditorBase::TextEntry::commit() {
+    if (!pending) return;
+    pending = false;
+    // An editor on its way out no longer knows whether its row still holds.
+    if (editor.isDying() || !editor.hasTarget()) return;
+    BusyScope busy(editor);
+    editor.invalidateTarget();
+    editor.notifyPropertyValueWasSet(false);
+}
+
+void PropertyEditorBase::TextEntry::onEditorEvent(const WidgetEvent& event) {
+    // Plain keys reach the editor too, before their character is typed:
+    // only Enter and keys with a command modifier end the entry.
+    constexpr ModifierKeys kCommandKeys = modifier::kCtrl | modifier::kAlt | modifier::kSuper;
+    const bool endsEntry =
+        event.type == EventType::Shortcut ||
+        (event.type == EventType::KeyDown && (event.key == Key::Enter || (event.modifierKeys & kCommandKeys) != 0));
+    if (endsEntry) commit();
+}
+
+void PropertyEditorBase::TextEntry::onWidgetFocusChanged(ZRWidget* widget, bool focused, FocusReason) {
+    if (widget == &field && !focused) commit();
 }
 
 void PropertyEditorBase::invalidateTarget() {

@@ -4,6 +4,7 @@
 #include "zr/model/property/property_tree.h"
 #include "zr/resource/property/property_kind.h"
 #include "zr/resource/property/property_mapped.h"
+#include "zr/widget/widget_listener.h"
 
 #include <cstdint>
 #include <optional>
@@ -65,6 +66,34 @@ protected:
     private:
         PropertyEditorBase& editor;
         bool wasBusy;
+    };
+
+    // Typing in one of the editor's text fields. The editor writes each
+    // change as an intermediate value; the entry ends with one final write
+    // when Enter or a shortcut reaches the editor from the field (before the
+    // shortcut runs further up, so a save finds the value written) or when
+    // the field loses the focus. The resource editor writes its text for
+    // that final write only: a typed word is one undo step there.
+    class TextEntry : public WidgetListener {
+    public:
+        TextEntry(PropertyEditorBase& editor, ZRWidget& field);
+        ~TextEntry() override;
+        TextEntry(const TextEntry&) = delete;
+        TextEntry& operator=(const TextEntry&) = delete;
+
+        // The editor has written a typed value as an intermediate one.
+        void typed() { pending = true; }
+        // The final write of the row's current value, once per entry.
+        void commit();
+        // For every event that reaches the editor; it is never consumed.
+        void onEditorEvent(const WidgetEvent& event);
+
+    private:
+        void onWidgetFocusChanged(ZRWidget* widget, bool focused, FocusReason reason) override;
+
+        PropertyEditorBase& editor;
+        ZRWidget& field;
+        bool pending = false;
     };
 
     // No property or target: reads give nothing and writes do nothing.

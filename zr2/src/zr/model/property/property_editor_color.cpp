@@ -45,6 +45,7 @@ void PropertyEditorColor::updateFromProperty() {
 }
 
 bool PropertyEditorColor::onEvent(const WidgetEvent& event) {
+    entry.onEditorEvent(event);
     if (event.type != EventType::Changed) return ZRBoxLayout::onEvent(event);
     if (event.target == &button) {
         setPropertyValue(button.getColor(), isIntermediate(event));
@@ -55,7 +56,8 @@ bool PropertyEditorColor::onEvent(const WidgetEvent& event) {
     qk::Color color;
     // Text that is no colour yet stays as typed and writes nothing.
     if (color.setFromString(field.getText().view())) {
-        setPropertyValue(color, false);
+        setPropertyValue(color, true);
+        entry.typed();
         BusyScope busy(*this);
         button.setColor(color);
     }

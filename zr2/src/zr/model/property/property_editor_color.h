@@ -6,8 +6,9 @@
 
 namespace zr {
 
-// A Color row as hex text beside a colour button. Text is written as soon
-// as it reads as a colour; the button's picker writes on every change it
+// A Color row as hex text beside a colour button. Typed text is written, as
+// an intermediate value, as soon as it reads as a colour, and the typing
+// ends with one final write; the button's picker writes on every change it
 // reports. Without a value the field is empty and the button black.
 class PropertyEditorColor : public PropertyEditorMappedBaseT<qk::Color> {
     ZR_TYPED_OBJECT(PropertyEditorColor, PropertyEditorMappedBaseT<qk::Color>)
@@ -28,6 +29,7 @@ private:
     ZRBoxLayout row;
     ZREditField field;
     ZRColorButton button;
+    TextEntry entry{*this, field};
 };
 
 // A Color row as a colour button alone.

@@ -56,8 +56,12 @@ bool PropertyEditorFile::onDragEvent(const WidgetEvent& event) {
     case EventType::DragLeave: field.setState(WidgetState::DropTarget, false); return true;
     case EventType::DragDrop: {
         const std::vector<qk::ImmutableString>* files = drag != nullptr ? drag->getFileList() : nullptr;
-        // The field reports the new text, and that writes it.
-        if (files != nullptr && !files->empty()) field.setText(FilePath(files->front()).text(), CaretPosBegin);
+        // The field reports the new text, and that writes it; a drop is a
+        // whole entry.
+        if (files != nullptr && !files->empty()) {
+            field.setText(FilePath(files->front()).text(), CaretPosBegin);
+            entry.commit();
+        }
         field.setState(WidgetState::DropTarget, false);
         return true;
     }
@@ -66,12 +70,14 @@ bool PropertyEditorFile::onDragEvent(const WidgetEvent& event) {
 }
 
 bool PropertyEditorFile::onEvent(const WidgetEvent& event) {
+    entry.onEditorEvent(event);
     if (event.type == EventType::Click && event.target == &browse) {
         openDialog();
         return true;
     }
     if (event.type == EventType::Changed && event.target == &field) {
-        setPropertyValue(field.getText(), false);
+        setPropertyValue(field.getText(), true);
+        entry.typed();
         return true;
     }
     if (isDragEventType(event.type)) return onDragEvent(event);

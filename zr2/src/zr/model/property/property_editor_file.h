@@ -6,9 +6,10 @@
 
 namespace zr {
 
-// Edits a path held in a String row. Besides typing (written on every
-// change), the path can come from the system's file chooser behind the
-// "..." button or from a file dragged onto the field.
+// Edits a path held in a String row. Besides typing (each change written
+// as an intermediate value, the entry ending with one final write), the
+// path can come from the system's file chooser behind the "..." button or
+// from a file dragged onto the field.
 class PropertyEditorFile : public PropertyEditorMappedBaseT<qk::ImmutableString> {
     ZR_TYPED_OBJECT(PropertyEditorFile, PropertyEditorMappedBaseT<qk::ImmutableString>)
 
@@ -32,6 +33,7 @@ private:
     ZRBoxLayout row;
     ZREditField field;
     ZRButton browse;
+    TextEntry entry{*this, field};
 };
 
 } // namespace zr

@@ -23,8 +23,9 @@ template <class MappedT> MappedT fromText(const qk::ImmutableString& text) {
 }
 
 // A text field over a String or Id row. The field reports every change of
-// its text, so each keystroke is written; the dropdown forms pass on
-// whether their list is still open.
+// its text: the plain forms write each one as an intermediate value and end
+// the typing with one final write (Enter, a shortcut, the focus leaving);
+// the dropdown forms pass on whether their list is still open.
 template <class MappedT, class ControlT, CaretPos kCaret, bool kDropdown>
 class TextPropertyEditorT : public PropertyEditorMappedBaseT<MappedT> {
 public:
@@ -51,9 +52,14 @@ public:
     }
 
     bool onEvent(const WidgetEvent& event) override {
+        if constexpr (!kDropdown) entry.onEditorEvent(event);
         if (event.type != EventType::Changed || event.target != &control) return this->ZRBoxLayout::onEvent(event);
-        this->setPropertyValue(fromText<MappedT>(control.getText()),
-                               kDropdown && PropertyEditorBase::isIntermediate(event));
+        if constexpr (kDropdown) {
+            this->setPropertyValue(fromText<MappedT>(control.getText()), PropertyEditorBase::isIntermediate(event));
+        } else {
+            this->setPropertyValue(fromText<MappedT>(control.getText()), true);
+            entry.typed();
+        }
         return true;
     }
 
@@ -61,6 +67,8 @@ public:
 
 protected:
     ControlT control;
+    // After the control: it stops listening before the control goes.
+    PropertyEditorBase::TextEntry entry{*this, control};
 };
 
 // The dropdown forms: suggestions from a list the caller owns.

@@ -191,13 +191,23 @@ ZRNode* PropertySerializer::findChildByName(ZRNode* parent, std::string_view nam
 
 void PropertySerializer::escapeString(std::string_view text, qk::TempBuffer& out) {
     static constexpr char kControlLetters[] = "abtnvfr"; // bytes 7 to 13
+    static constexpr char kHex[] = "0123456789abcdef";
     for (char c : text) {
-        if (c >= 7 && c <= 13) {
-            const char escaped[2] = {'\\', kControlLetters[c - 7]};
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 7 && byte <= 13) {
+            const char escaped[2] = {'\\', kControlLetters[byte - 7]};
             out.append(escaped, 2);
         } else if (c == '"' || c == '\'' || c == '\\') {
             const char escaped[2] = {'\\', c};
             out.append(escaped, 2);
+        } else if (byte == 0) {
+            // No spelling brings a NUL back, the reader ends the text there;
+            // as an escape the file at least stays plain text.
+            out.append("\\0", 2);
+        } else if (byte < 0x20 || byte == 0x7F) {
+            // Two digits always: a hex digit after the escape stays text.
+            const char escaped[4] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+            out.append(escaped, 4);
         } else {
             out.append(&c, 1);
         }
