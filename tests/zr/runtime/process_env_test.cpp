@@ -252,6 +252,24 @@ TEST(ProcessEnv, FrameClockAndRate) {
     env.backend = nullptr;
 }
 
+TEST(ProcessEnv, AClockThatStartsAgainNeverStepsBack) {
+    zr::test::FakeBackend first;
+    ProcessEnv env;
+    env.backend = &first;
+    first.time = 500.0;
+    env.updateTime();
+    // A new backend in the same process counts from its own start.
+    zr::test::FakeBackend second;
+    env.backend = &second;
+    second.time = 1.0;
+    env.updateTime();
+    EXPECT_DOUBLE_EQ(env.deltaTime, 0.0);
+    second.time = 1.25;
+    env.updateTime();
+    EXPECT_NEAR(env.deltaTime, 0.25, 1e-9);
+    env.backend = nullptr;
+}
+
 TEST(ProcessEnv, StyleContextsBelongToTheEnvironment) {
     ProcessEnv env;
     ASSERT_NE(env.defaultStyleContext, nullptr);

@@ -17,6 +17,7 @@
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/zr_widget.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace zr {
@@ -272,7 +273,9 @@ css::SharedSheetCache* ProcessEnv::sharedSheets() {
 
 void ProcessEnv::updateTime() {
     const double now = getTime();
-    if (lastTime > 0.0) deltaTime = now - lastTime;
+    // A clock that starts again (a new backend in the same process) would
+    // give a negative step, which sets the animations' time back.
+    if (lastTime > 0.0) deltaTime = std::max(0.0, now - lastTime);
     lastTime = now;
     frameRate.frame(deltaTime);
 }
