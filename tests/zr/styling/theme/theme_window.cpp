@@ -1,0 +1,177 @@
+#include "theme_window.h"
+
+#include "register.h"
+#include "resource_editor/pane_widget_registrations.h"
+#include "zr/containers/dock/dock_widget_registrations.h"
+#include "zr/controls/compound/compound_widget_registrations.h"
+#include "zr/controls/value/panel/value_panel_registrations.h"
+#include "zr/devtools/debug_info/devtools_widget_registrations.h"
+#include "zr/file/virtual_file_system.h"
+#include "zr/runtime/framework_resources.h"
+#include "zr/resource/property/widget_registry.h"
+#include "zr/runtime/css_style_environment.h"
+#include "zr/runtime/process_env.h"
+#include "zr/styling/css/theme_sheet.h"
+#include "zr/text/text_widget_registrations.h"
+#include "zr/tree/tree_widget_registrations.h"
+
+#include <cmath>
+#include <unordered_map>
+
+namespace e2e {
+
+std::string lookName(const ThemeLook& look) {
+    const char* scheme = look.scheme == zr::css::ColorScheme::Light  ? "light"
+                         : look.scheme == zr::css::ColorScheme::Dark ? "dark"
+                                                                     : "default";
+    return std::string(scheme) + "-x" + std::to_string(look.scale);
+}
+
+void PrintTo(const ThemeLook& look, std::ostream* out) { *out << lookName(look); }
+
+std::string lookIdentifier(const ThemeLook& look) {
+    std::string name = lookName(look);
+    name[name.find('-')] = '_';
+    return name;
+}
+
+std::vector<ThemeLook> allLooks() {
+    std::vector<ThemeLook> looks;
+    for (int scale : {1, 2})
+        for (auto scheme : {zr::css::ColorScheme::Light, zr::css::ColorScheme::Dark})
+            looks.push_back({scale, scheme});
+    looks.push_back({1, zr::css::ColorScheme::NoPreference});
+    return looks;
+}
+
+void registerFrameworkWidgets() {
+    zr::registerDefaultWidgets();
+    zr::registerTextWidgets();
+    zr::registerTreeWidgets();
+    zr::registerDockWidgets();
+    zr::registerCompoundWidgets();
+    zr::registerValuePanelWidgets();
+    zr::registerDevtoolsWidgets();
+    zr::registerPaneWidgets();
+    zr::registerExtrasWidgets();
+}
+
+void ThemeWindow::openThemed(const ThemeLook& look, int width, int height) {
+    current = look;
+    setXftDpi(96 * look.scale);
+    fonts.start();
+    zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
+    if (vfs.getFileSystems().empty()) vfs.initialize();
+    zr::registerFrameworkResources("/resources");
+    // The process start-up's hooks: the theme is read through the file system.
+    zr::installCssStyleEnvironment(&zr::ProcessEnv::ms_processEnv);
+    registerFrameworkWidgets();
+    open(width * look.scale, height * look.scale, "", "");
+    if (HasFatalFailure()) return;
+    opened = true;
+    fonts.useAtlasOf(vgContext);
+    zr::css::StyleContext* shared = zr::ProcessEnv::ms_processEnv.defaultStyleContext;
+    ASSERT_TRUE(zr::css::installDefaultStyleSheet(shared));
+    ASSERT_TRUE(zr::css::installDefaultStyleSheet(&styles));
+    shared->setColorScheme(look.scheme);
+    styles.setColorScheme(look.scheme);
+    settle();
+}
+
+void ThemeWindow::TearDown() {
+    WindowApp::TearDown();
+    if (!opened) return;
+    zr::ProcessEnv::ms_processEnv.defaultStyleContext->reset();
+    zr::clearCssStyleEnvironment();
+    fonts.stop();
+    setXftDpi(0);
+    opened = false;
+}
+
+void ThemeWindow::run(double seconds) {
+    for (int i = 0; i < int(seconds * 60); ++i)
+        step(1.0 / 60);
+    settle();
+}
+
+namespace {
+
+double linear(uint32_t channel) {
+    const double c = double(channel & 0xFF) / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(uint32_t rgb) {
+    return 0.2126 * linear(rgb >> 16) + 0.7152 * linear(rgb >> 8) + 0.0722 * linear(rgb);
+}
+
+} // namespace
+
+double contrast(uint32_t a, uint32_t b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+namespace {
+
+std::unordered_map<uint32_t, int> coloursIn(const Screenshot& shot, const qk::RectT<int>& r, int& pixels) {
+    std::unordered_map<uint32_t, int> counts;
+    pixels = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            const uint32_t c = shot.at(x, y);
+            if (c == 0xFFFFFFFFu) continue;
+            ++counts[c];
+            ++pixels;
+        }
+    return counts;
+}
+
+Patch measured(const std::unordered_map<uint32_t, int>& counts, uint32_t background, int pixels) {
+    Patch patch;
+    patch.background = background;
+    patch.pixels = pixels;
+    for (const auto& [colour, n] : counts) {
+        const double c = contrast(colour, background);
+        if (c >= 4.5) patch.legible += n;
+        if (c >= 3.0) patch.inked += n;
+        if (c >= 1.2) patch.distinct += n;
+    }
+    return patch;
+}
+
+int inkHeight(const Screenshot& shot, const qk::RectT<int>& r, uint32_t background) {
+    int top = -1, bottom = -1;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            const uint32_t c = shot.at(x, y);
+            if (c == 0xFFFFFFFFu || contrast(c, background) < 4.5) continue;
+            if (top < 0) top = y;
+            bottom = y;
+            break;
+        }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+} // namespace
+
+Patch patchOf(const Screenshot& shot, const qk::RectT<int>& r, uint32_t background) {
+    int pixels = 0;
+    const auto counts = coloursIn(shot, r, pixels);
+    Patch patch = measured(counts, background, pixels);
+    patch.inkHeight = inkHeight(shot, r, background);
+    return patch;
+}
+
+Patch patchOf(const Screenshot& shot, const qk::RectT<int>& r) {
+    int pixels = 0;
+    const auto counts = coloursIn(shot, r, pixels);
+    uint32_t background = 0;
+    int best = 0;
+    for (const auto& [colour, n] : counts)
+        if (n > best) best = n, background = colour;
+    return patchOf(shot, r, background);
+}
+
+} // namespace e2e
+

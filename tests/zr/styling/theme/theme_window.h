@@ -1,0 +1,75 @@
+#pragma once
+
+#include "glyph_ink.h"
+#include "window_app.h"
+
+#include "zr/styling/css/style_context.h"
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zr {
+class ZRWidget;
+}
+
+namespace e2e {
+
+// How the framework looks with nothing but its own theme sheet: a real
+// window at a UI scale (the user's Xft.dpi) and a colour scheme, the theme
+// read from the framework's own resources and installed both into the
+// window's tree and into the process's shared style context (where windows
+// such as the debug window and the render statistics live), and no
+// application sheet at all.
+struct ThemeLook {
+    int scale = 1;
+    zr::css::ColorScheme scheme = zr::css::ColorScheme::NoPreference;
+};
+std::string lookName(const ThemeLook& look);
+// How a failing parameterised test names the look.
+void PrintTo(const ThemeLook& look, std::ostream* out);
+// The same as a test name part ("dark_x2").
+std::string lookIdentifier(const ThemeLook& look);
+// The looks every test goes through: light and dark at both scales, and
+// the scheme the platform reports when the user chose none.
+std::vector<ThemeLook> allLooks();
+
+class ThemeWindow : public WindowApp {
+protected:
+    // Opens a window of width x height design units at the look's scale.
+    void openThemed(const ThemeLook& look, int width, int height);
+    void TearDown() override;
+    // Frames of 1/60 s over `seconds`, then the tree settles.
+    void run(double seconds);
+
+    ThemeLook current;
+    ApplicationFonts fonts;
+    bool opened = false;
+};
+
+// WCAG's contrast between two colours (0xRRGGBB): 1 for equal ones, 21 for
+// black against white.
+double contrast(uint32_t a, uint32_t b);
+
+// What a rectangle of a screenshot shows: its most frequent colour (the
+// background of what is drawn there) and how many pixels stand out from it
+// by a contrast of at least 4.5 (legible text), 3 (marks of controls) and
+// 1.2 (any colour of its own).
+struct Patch {
+    uint32_t background = 0;
+    int legible = 0;
+    int inked = 0;
+    int distinct = 0;
+    int pixels = 0;
+    // How tall the legible ink stands: first to last row holding some.
+    int inkHeight = 0;
+};
+Patch patchOf(const Screenshot& shot, const qk::RectT<int>& r);
+// The same against a given background colour.
+Patch patchOf(const Screenshot& shot, const qk::RectT<int>& r, uint32_t background);
+
+// Registers every widget family the framework itself offers by name.
+void registerFrameworkWidgets();
+
+} // namespace e2e
