@@ -9,12 +9,22 @@
 #include "zr/file/virtual_file_system.h"
 #include "zr/runtime/framework_resources.h"
 #include "zr/resource/property/widget_registry.h"
+#include "zr/runtime/context.h"
 #include "zr/runtime/css_style_environment.h"
 #include "zr/runtime/process_env.h"
 #include "zr/styling/css/theme_sheet.h"
 #include "zr/text/text_widget_registrations.h"
+#include "zr/text/zr_edit_field_custom.h"
+#include "zr/controls/zr_button.h"
+#include "zr/controls/zr_icon.h"
+#include "zr/controls/zr_label.h"
+#include "zr/controls/zr_slider.h"
+#include "zr/controls/zr_switch.h"
+#include "zr/controls/zr_toggle_button.h"
 #include "zr/tree/tree_widget_registrations.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <unordered_map>
 
@@ -73,9 +83,13 @@ void ThemeWindow::openThemed(const ThemeLook& look, int width, int height) {
     zr::css::StyleContext* shared = zr::ProcessEnv::ms_processEnv.defaultStyleContext;
     ASSERT_TRUE(zr::css::installDefaultStyleSheet(shared));
     ASSERT_TRUE(zr::css::installDefaultStyleSheet(&styles));
-    shared->setColorScheme(look.scheme);
-    styles.setColorScheme(look.scheme);
+    applyScheme();
     settle();
+}
+
+void ThemeWindow::applyScheme() {
+    context->applyColorScheme(current.scheme);
+    styles.setColorScheme(current.scheme);
 }
 
 void ThemeWindow::TearDown() {
@@ -173,5 +187,80 @@ Patch patchOf(const Screenshot& shot, const qk::RectT<int>& r) {
     return patchOf(shot, r, background);
 }
 
-} // namespace e2e
+namespace {
 
+bool within(const qk::RectT<int>& inner, const qk::RectT<int>& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// Left out of a layout that scrolled it away is no fault; shown on screen
+// with no room is.
+bool onScreenWithoutRoom(const zr::ZRWidget* w, const qk::RectT<int>& area) {
+    const zr::ZRWidget* parent = w->getParent();
+    const qk::RectT<int> room = parent != nullptr ? parent->getRectInRoot(true) : qk::RectT<int>{};
+    return room.w > 0 && room.h > 0 && within(room, area);
+}
+
+// Pixels of a contrast of 3 against the widget's own face or the ground
+// around it; some widgets draw their border outside their rectangle.
+bool marked(const Screenshot& shot, const qk::RectT<int>& r, int scale) {
+    const int m = 2 * scale;
+    const qk::RectT<int> around{r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m};
+    const uint32_t ground = patchOf(shot, around).background;
+    const uint32_t face = patchOf(shot, r).background;
+    return std::max(patchOf(shot, around, ground).inked, patchOf(shot, around, face).inked) >= 4 * scale * scale;
+}
+
+void collectTextFaults(const Screenshot& shot, zr::ZRWidget* w, const qk::RectT<int>& area, int scale,
+                       std::vector<std::string>& faults) {
+    if (w->getVisibility() != zr::Visibility::Visible || w->getOpacity() <= 0.0f) return;
+    const bool showsText = zr::typedCast<zr::ZRLabel>(w) != nullptr || zr::typedCast<zr::ZREditFieldCustom>(w) != nullptr;
+    const std::string text(w->getText().view());
+    if (showsText && !text.empty() && text.find_first_not_of(" ") != std::string::npos) {
+        const qk::RectT<int> whole = w->getRectInRoot(false);
+        const std::string who = std::string(w->className()) + " \"" + text + "\"";
+        if (whole.w <= 0 || whole.h <= 0) {
+            if (onScreenWithoutRoom(w, area)) faults.push_back(who + ": no size");
+        } else if (w->getRectInRoot(true) == whole && within(whole, area)) {
+            const Patch p = patchOf(shot, whole);
+            // Marks such as "..." stand low; words stand as tall as letters.
+            const bool words = std::any_of(text.begin(), text.end(), [](char c) { return std::isalnum(uint8_t(c)) != 0; });
+            if (p.legible < 3 * scale * scale || (words && p.inkHeight < 5 * scale))
+                faults.push_back(who + ": not legible (" + std::to_string(p.legible) + " px, " +
+                                 std::to_string(p.inkHeight) + " high)");
+        }
+    }
+    // Controls without text show a mark: the box of a check, an arrow, a
+    // thumb, a latch's glyph.
+    const bool mark = zr::typedCast<zr::ZRToggleButton>(w) != nullptr || zr::typedCast<zr::ZRIcon>(w) != nullptr ||
+                      zr::typedCast<zr::ZRSlider>(w) != nullptr || zr::typedCast<zr::ZRSwitch>(w) != nullptr ||
+                      (zr::typedCast<zr::ZRButton>(w) != nullptr && text.empty());
+    if (mark) {
+        const qk::RectT<int> whole = w->getRectInRoot(false);
+        if (whole.w <= 0 || whole.h <= 0) {
+            if (onScreenWithoutRoom(w, area)) faults.push_back(std::string(w->className()) + ": no size");
+        } else if (w->getRectInRoot(true) == whole && within(whole, area) && !marked(shot, whole, scale)) {
+            faults.push_back(std::string(w->className()) + ": no visible mark");
+        }
+    }
+    // A field, empty or not, must hold a line of text.
+    if (zr::typedCast<zr::ZREditFieldCustom>(w) != nullptr) {
+        const qk::RectT<int> whole = w->getRectInRoot(false);
+        if (whole.w > 0 && w->getRectInRoot(true) == whole && within(whole, area) && whole.h < 14 * scale)
+            faults.push_back(std::string(w->className()) + " \"" + text + "\": " + std::to_string(whole.h) + " px high");
+    }
+    for (zr::ZRWidget* c = w->getFirstChild(); c != nullptr; c = c->getNextSibling())
+        collectTextFaults(shot, c, area, scale, faults);
+}
+
+} // namespace
+
+std::vector<std::string> textFaults(const Screenshot& shot, zr::ZRWidget* top, const qk::RectT<int>& area,
+                                    int scale) {
+    std::vector<std::string> faults;
+    collectTextFaults(shot, top, area, scale, faults);
+    return faults;
+}
+
+} // namespace e2e

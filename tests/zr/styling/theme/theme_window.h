@@ -42,6 +42,9 @@ protected:
     void TearDown() override;
     // Frames of 1/60 s over `seconds`, then the tree settles.
     void run(double seconds);
+    // The look's scheme on every style context, as the platform reports
+    // one, and on the window tree's own.
+    void applyScheme();
 
     ThemeLook current;
     ApplicationFonts fonts;
@@ -71,5 +74,11 @@ Patch patchOf(const Screenshot& shot, const qk::RectT<int>& r, uint32_t backgrou
 
 // Registers every widget family the framework itself offers by name.
 void registerFrameworkWidgets();
+
+// What a built tree shows in a screenshot: every visible label and edit
+// field whose whole rectangle lies on screen within `area` needs a size and
+// legible text. The faults, each naming the widget and its text.
+std::vector<std::string> textFaults(const Screenshot& shot, zr::ZRWidget* top, const qk::RectT<int>& area,
+                                    int scale);
 
 } // namespace e2e
