@@ -108,7 +108,7 @@ ZRBoxLayout
 				ZRSlider
 					id contract_slider
 	ZRBoxLayout
-		css-class "ZRMessageDialog button-layout"
+		css-class: "ZRMessageDialog button-layout"
 		main-axis-align start
 		ZRButton
 			id rename_button
@@ -126,7 +126,7 @@ ZRBoxLayout
 			id auto_apply_checkbox
 			text "Auto-Apply Layouts"
 		ZRBoxLayout
-			css-class "ZRMessageDialog button-layout"
+			css-class: "ZRMessageDialog button-layout"
 			main-axis-align end
 			ZRButton
 				id save_layout_button

@@ -37,16 +37,16 @@ std::string treeToolbar(std::string_view expandId, std::string_view collapseId, 
                        "\t\t\tid ";
     text += expandId;
     text += "\n\t\t\ttooltip \"Expand All\"\n"
-            "\t\t\tcss-class \"flat narrow\"\n"
+            "\t\t\tcss-class: \"flat narrow\"\n"
             "\t\t\tZRIcon\n"
-            "\t\t\t\tcss-class \"icon tree expand-all\"\n"
+            "\t\t\t\tcss-class: \"icon tree expand-all\"\n"
             "\t\tZRButton\n"
             "\t\t\tid ";
     text += collapseId;
     text += "\n\t\t\ttooltip \"Collapse All\"\n"
-            "\t\t\tcss-class \"flat narrow\"\n"
+            "\t\t\tcss-class: \"flat narrow\"\n"
             "\t\t\tZRIcon\n"
-            "\t\t\t\tcss-class \"icon tree collapse-all\"\n"
+            "\t\t\t\tcss-class: \"icon tree collapse-all\"\n"
             "\t\tZRWidget\n"
             "\t\t\tgravity left right\n";
     text += trailing;

@@ -60,7 +60,7 @@ ZRBoxLayout
 			id test
 			text "Test"
 		ZRBoxLayout
-			css-class "ZRWidget overlay-background"
+			css-class: "ZRWidget overlay-background"
 			ZRButton
 				id auto_test
 				text "AUTO"
@@ -90,7 +90,7 @@ ZRBoxLayout
 				toggle-mode true
 		ZRButton
 			id snap_button
-			css-class "group-button group-single"
+			css-class: "group-button group-single"
 			text "Snap"
 			toggle-mode true
 		ZRNumberEditDropdown

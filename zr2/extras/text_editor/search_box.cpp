@@ -56,37 +56,37 @@ const char* const kLayout = R"zr(ZRBoxLayout
 				ZRButton
 					padding 3 8 3 8
 					id match_case
-					css-class "group-button group-single"
+					css-class: "group-button group-single"
 					tooltip "Match Case"
 					auto-repeat 1
 					toggle-mode 1
 					toggle-on-down 1
 					focusable 0
 					ZRIcon
-						css-class "icon search case-sensitive"
+						css-class: "icon search case-sensitive"
 				ZRSeparator
 					gravity top bottom
 				ZRButton
 					id prev
-					css-class "flat narrow"
+					css-class: "flat narrow"
 					tooltip "Previous Match"
 					auto-repeat 1
 					ZRIcon
-						css-class "icon arrow prev"
+						css-class: "icon arrow prev"
 				ZRButton
 					id next
-					css-class "flat narrow"
+					css-class: "flat narrow"
 					tooltip "Next Match"
 					auto-repeat 1
 					ZRIcon
-						css-class "icon arrow next"
+						css-class: "icon arrow next"
 				ZRButton
 					id close
-					css-class "flat narrow"
+					css-class: "flat narrow"
 					tooltip "Close (Escape)"
 					focusable 0
 					ZRIcon
-						css-class "icon remove"
+						css-class: "icon remove"
 	ZRWidget
 		lp
 			width 20

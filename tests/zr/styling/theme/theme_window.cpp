@@ -194,6 +194,14 @@ bool within(const qk::RectT<int>& inner, const qk::RectT<int>& outer) {
            inner.y + inner.h <= outer.y + outer.h;
 }
 
+// A widget in a fault: its class, and its id or classes when it has them.
+std::string describe(const zr::ZRWidget* w) {
+    std::string who = w->className();
+    if (const qk::ImmutableString classes = w->getCSSClassString(); !classes.empty())
+        who += " ." + std::string(classes.view());
+    return who;
+}
+
 // Left out of a layout that scrolled it away is no fault; shown on screen
 // with no room is.
 bool onScreenWithoutRoom(const zr::ZRWidget* w, const qk::RectT<int>& area) {
@@ -214,7 +222,8 @@ bool marked(const Screenshot& shot, const qk::RectT<int>& r, int scale) {
 
 void collectTextFaults(const Screenshot& shot, zr::ZRWidget* w, const qk::RectT<int>& area, int scale,
                        std::vector<std::string>& faults) {
-    if (w->getVisibility() != zr::Visibility::Visible || w->getOpacity() <= 0.0f) return;
+    // Disabled controls are dimmed on purpose.
+    if (w->getVisibility() != zr::Visibility::Visible || w->getOpacity() <= 0.0f || !w->isEnabledCombined()) return;
     const bool showsText = zr::typedCast<zr::ZRLabel>(w) != nullptr || zr::typedCast<zr::ZREditFieldCustom>(w) != nullptr;
     const std::string text(w->getText().view());
     if (showsText && !text.empty() && text.find_first_not_of(" ") != std::string::npos) {
@@ -239,9 +248,9 @@ void collectTextFaults(const Screenshot& shot, zr::ZRWidget* w, const qk::RectT<
     if (mark) {
         const qk::RectT<int> whole = w->getRectInRoot(false);
         if (whole.w <= 0 || whole.h <= 0) {
-            if (onScreenWithoutRoom(w, area)) faults.push_back(std::string(w->className()) + ": no size");
+            if (onScreenWithoutRoom(w, area)) faults.push_back(describe(w) + ": no size");
         } else if (w->getRectInRoot(true) == whole && within(whole, area) && !marked(shot, whole, scale)) {
-            faults.push_back(std::string(w->className()) + ": no visible mark");
+            faults.push_back(describe(w) + ": no visible mark");
         }
     }
     // A field, empty or not, must hold a line of text.
