@@ -37,7 +37,8 @@ std::vector<ThemeLook> allLooks();
 
 class ThemeWindow : public WindowApp {
 protected:
-    // Opens a window of width x height design units at the look's scale.
+    // Opens a window of width x height design units at the look's scale;
+    // at scale 2 the tests' screen holds about 600 x 470 of them.
     void openThemed(const ThemeLook& look, int width, int height);
     void TearDown() override;
     // Frames of 1/60 s over `seconds`, then the tree settles.
