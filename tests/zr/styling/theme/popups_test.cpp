@@ -37,26 +37,7 @@ constexpr const char* kScene = "ZRMenuBar\n"
                                "\t\titem\n\t\t\ttext: \"Banana\"\n"
                                "\tvalue 0\n";
 
-class PopupsConcurrent : public ThemeWindow, public ::testing::WithParamInterface<ThemeLook> {
-protected:
-    // Clicks the middle of a widget through XTest and lets the popup fade in.
-    void clickOn(zr::ZRWidget* w) {
-        const qk::RectT<int> r = w->getRectInRoot(false);
-        click(r.x + r.w / 2, r.y + r.h / 2);
-        run(0.7);
-    }
-    // What is wrong with an open popup: no face of its own, or rows that
-    // cannot be read.
-    std::vector<std::string> popupFaults(zr::ZRMenuWindow* menu, uint32_t page) {
-        if (menu == nullptr) return {"no popup"};
-        const Screenshot shot = capture();
-        const qk::RectT<int> r = menu->getRectInRoot(true);
-        std::vector<std::string> faults = textFaults(shot, menu, r, current.scale);
-        if (patchOf(shot, r).background == page) faults.push_back("no face of its own");
-        if (!faults.empty()) saveLastFrame(menu->className());
-        return faults;
-    }
-};
+class PopupsConcurrent : public ThemeWindow, public ::testing::WithParamInterface<ThemeLook> {};
 
 TEST_P(PopupsConcurrent, MenusAndDropdownsHaveAFaceAndLegibleRows) {
     const ThemeLook look = GetParam();

@@ -87,6 +87,22 @@ void ThemeWindow::openThemed(const ThemeLook& look, int width, int height) {
     settle();
 }
 
+void ThemeWindow::clickOn(zr::ZRWidget* w) {
+    const qk::RectT<int> r = w->getRectInRoot(false);
+    click(r.x + r.w / 2, r.y + r.h / 2);
+    run(0.7);
+}
+
+std::vector<std::string> ThemeWindow::popupFaults(zr::ZRWidget* popup, uint32_t page) {
+    if (popup == nullptr) return {"no popup"};
+    const Screenshot shot = capture();
+    const qk::RectT<int> r = popup->getRectInRoot(true);
+    std::vector<std::string> faults = textFaults(shot, popup, r, current.scale);
+    if (patchOf(shot, r).background == page) faults.push_back("no face of its own");
+    if (!faults.empty()) saveLastFrame(popup->className());
+    return faults;
+}
+
 void ThemeWindow::applyScheme() {
     context->applyColorScheme(current.scheme);
     styles.setColorScheme(current.scheme);
@@ -210,16 +226,6 @@ bool onScreenWithoutRoom(const zr::ZRWidget* w, const qk::RectT<int>& area) {
     return room.w > 0 && room.h > 0 && within(room, area);
 }
 
-// Pixels of a contrast of 3 against the widget's own face or the ground
-// around it; some widgets draw their border outside their rectangle.
-bool marked(const Screenshot& shot, const qk::RectT<int>& r, int scale) {
-    const int m = 2 * scale;
-    const qk::RectT<int> around{r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m};
-    const uint32_t ground = patchOf(shot, around).background;
-    const uint32_t face = patchOf(shot, r).background;
-    return std::max(patchOf(shot, around, ground).inked, patchOf(shot, around, face).inked) >= 4 * scale * scale;
-}
-
 void collectTextFaults(const Screenshot& shot, zr::ZRWidget* w, const qk::RectT<int>& area, int scale,
                        std::vector<std::string>& faults) {
     // Disabled controls are dimmed on purpose.
@@ -264,6 +270,15 @@ void collectTextFaults(const Screenshot& shot, zr::ZRWidget* w, const qk::RectT<
 }
 
 } // namespace
+
+// Some widgets draw their border outside their rectangle.
+bool marked(const Screenshot& shot, const qk::RectT<int>& r, int scale) {
+    const int m = 2 * scale;
+    const qk::RectT<int> around{r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m};
+    const uint32_t ground = patchOf(shot, around).background;
+    const uint32_t face = patchOf(shot, r).background;
+    return std::max(patchOf(shot, around, ground).inked, patchOf(shot, around, face).inked) >= 4 * scale * scale;
+}
 
 std::vector<std::string> textFaults(const Screenshot& shot, zr::ZRWidget* top, const qk::RectT<int>& area,
                                     int scale) {

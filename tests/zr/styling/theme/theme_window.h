@@ -46,6 +46,11 @@ protected:
     // The look's scheme on every style context, as the platform reports
     // one, and on the window tree's own.
     void applyScheme();
+    // Clicks the middle of a widget through XTest and lets popups fade in.
+    void clickOn(zr::ZRWidget* w);
+    // What is wrong with an open popup: none open, no face of its own over
+    // the page's colour, or rows that cannot be read.
+    std::vector<std::string> popupFaults(zr::ZRWidget* popup, uint32_t page);
 
     ThemeLook current;
     ApplicationFonts fonts;
@@ -72,6 +77,10 @@ struct Patch {
 Patch patchOf(const Screenshot& shot, const qk::RectT<int>& r);
 // The same against a given background colour.
 Patch patchOf(const Screenshot& shot, const qk::RectT<int>& r, uint32_t background);
+
+// Whether a widget's rectangle shows a mark: pixels of a contrast of 3
+// against its own face or the ground around it.
+bool marked(const Screenshot& shot, const qk::RectT<int>& r, int scale);
 
 // Registers every widget family the framework itself offers by name.
 void registerFrameworkWidgets();
