@@ -1,6 +1,8 @@
 #include "theme_window.h"
 
 #include "zr/containers/tabs/zr_tab_container.h"
+#include "zr/controls/menu/zr_menu_button.h"
+#include "zr/controls/menu/zr_menu_window.h"
 #include "zr/devtools/debug_info/zr_debug.h"
 #include "zr/devtools/debug_info/zr_debug_window.h"
 #include "zr/runtime/viewport_root.h"
@@ -53,6 +55,31 @@ TEST_P(DebugWindowPagesConcurrent, EveryPageIsLegible) {
         if (!found.empty()) saveLastFrame("page" + std::to_string(i));
     }
     EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+// The tabs that do not fit go into a dropdown at the end of the bar.
+TEST_P(DebugWindowPagesConcurrent, TheTabOverflowDropdownHasAFaceAndLegibleRows) {
+    const ThemeLook look = GetParam();
+    openThemed(look, 600, 470);
+    ASSERT_FALSE(HasFatalFailure());
+    zr::showDebugWindow(viewport->root);
+    auto* window = findIn<zr::ZRDebugWindow>(viewport->root);
+    ASSERT_NE(window, nullptr);
+    window->setSizeDip({560, 400});
+    applyScheme();
+    run(0.5);
+    // The window's own tab bar's, not that of a page's tabs.
+    auto* tabs = findIn<zr::ZRTabContainer>(window);
+    ASSERT_NE(tabs, nullptr);
+    zr::ZRMenuButton* overflow = nullptr;
+    for (zr::ZRWidget* c = tabs->getFirstChild(); c != nullptr; c = c->getNextSibling())
+        if (c->getID() == zr::makeZRID("tab_overflow_menu")) overflow = zr::typedCast<zr::ZRMenuButton>(c);
+    ASSERT_NE(overflow, nullptr);
+    const Screenshot before = capture();
+    ASSERT_EQ(overflow->getVisibility(), zr::Visibility::Visible) << "the tabs fit: " << saveLastFrame("fit");
+    const uint32_t page = patchOf(before, window->getRectInRoot(true)).background;
+    clickOn(overflow);
+    EXPECT_EQ(popupFaults(overflow->findMenuWindow(), page), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, DebugWindowPagesConcurrent, ::testing::ValuesIn(allLooks()),
