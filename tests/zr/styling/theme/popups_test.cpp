@@ -2,9 +2,12 @@
 
 #include "zr/controls/menu/zr_combo_box.h"
 #include "zr/controls/menu/zr_menu_button.h"
+#include "zr/containers/message_dialog.h"
+#include "zr/containers/zr_message_dialog.h"
 #include "zr/controls/menu/zr_menu_window.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/runtime/viewport_root.h"
+#include "zr/widget/zr_tooltip.h"
 #include "zr/widget/zr_widget.h"
 
 #include <X11/keysym.h>
@@ -13,9 +16,10 @@
 #include <string>
 #include <vector>
 
-// Menus and dropdowns as the user opens them by a click, with nothing but
-// the framework's theme: the popup has a face of its own over the page and
-// its rows, shortcuts, check marks and sub-menu arrows are legible.
+// Menus and dropdowns as the user opens them by a click, a tooltip under
+// the pointer and the framework's own dialog, with nothing but the theme:
+// each has a face of its own over the page, and its rows, shortcuts, check
+// marks, sub-menu arrows, text and buttons are legible.
 
 namespace e2e {
 namespace {
@@ -30,6 +34,10 @@ constexpr const char* kScene = "ZRMenuBar\n"
                                "\t\t\titem\n\t\t\t\ttext: \"Wrap\"\n\t\t\t\tcheck-kind checkmark\n\t\t\t\tchecked true\n"
                                "\t\t\titem\n\t\t\t\ttext: \"Recent\"\n"
                                "\t\t\t\tsubmenu\n\t\t\t\t\titem\n\t\t\t\t\t\ttext: \"One\"\n"
+                               "ZRButton\n"
+                               "\tid tipped\n"
+                               "\ttext: \"Hover\"\n"
+                               "\ttooltip: \"Explains 42\"\n"
                                "ZRComboBox\n"
                                "\tid combo\n"
                                "\titems\n"
@@ -37,7 +45,16 @@ constexpr const char* kScene = "ZRMenuBar\n"
                                "\t\titem\n\t\t\ttext: \"Banana\"\n"
                                "\tvalue 0\n";
 
-class PopupsConcurrent : public ThemeWindow, public ::testing::WithParamInterface<ThemeLook> {};
+class PopupsConcurrent : public ThemeWindow, public ::testing::WithParamInterface<ThemeLook> {
+protected:
+    // The last live widget of that class among the viewport's windows.
+    template <class T> T* topmost() {
+        T* found = nullptr;
+        for (zr::ZRWidget* w = viewport->root->getFirstChild(); w != nullptr; w = w->getNextSibling())
+            if (auto* t = zr::typedCast<T>(w); t != nullptr && !w->isDying()) found = t;
+        return found;
+    }
+};
 
 TEST_P(PopupsConcurrent, MenusAndDropdownsHaveAFaceAndLegibleRows) {
     const ThemeLook look = GetParam();
@@ -59,10 +76,35 @@ TEST_P(PopupsConcurrent, MenusAndDropdownsHaveAFaceAndLegibleRows) {
     auto* combo = root->findWidget<zr::ZRComboBox>(zr::makeZRID("combo"));
     ASSERT_NE(combo, nullptr);
     clickOn(combo);
-    zr::ZRMenuWindow* dropdown = nullptr;
-    for (zr::ZRWidget* w = viewport->root->getFirstChild(); w != nullptr; w = w->getNextSibling())
-        if (auto* m = zr::typedCast<zr::ZRMenuWindow>(w); m != nullptr && !m->isDying()) dropdown = m;
-    EXPECT_EQ(popupFaults(dropdown, page), std::vector<std::string>{});
+    EXPECT_EQ(popupFaults(topmost<zr::ZRMenuWindow>(), page), std::vector<std::string>{});
+}
+
+// The framework's own dialog and a tooltip, as a program shows them.
+TEST_P(PopupsConcurrent, DialogsAndTooltipsHaveAFaceAndLegibleText) {
+    const ThemeLook look = GetParam();
+    openThemed(look, 400, 300);
+    ASSERT_FALSE(HasFatalFailure());
+    zr::WidgetsReader reader;
+    ASSERT_TRUE(reader.loadStringData(root, kScene));
+    run(0.3);
+    const Screenshot before = capture();
+    const uint32_t page = patchOf(before, {0, 0, before.width, before.height}).background;
+
+    auto* tipped = root->findWidget<zr::ZRWidget>(zr::makeZRID("tipped"));
+    ASSERT_NE(tipped, nullptr);
+    const qk::RectT<int> r = tipped->getRectInRoot(false);
+    pointerTo(r.x + r.w / 2, r.y + r.h / 2);
+    run(2.0);
+    EXPECT_EQ(popupFaults(topmost<zr::ZRTooltip>(), page), std::vector<std::string>{});
+    pointerTo(1, 1);
+    run(1.0);
+
+    zr::MessageDialog request(zr::MessageDialogKind::YesNo);
+    request.title = qk::ImmutableString("Discard 42?");
+    request.message = qk::ImmutableString("The preset has changes.");
+    request.show(root, [](zr::ZRID, zr::ZRMessageDialog*) {});
+    run(0.7);
+    EXPECT_EQ(popupFaults(topmost<zr::ZRMessageDialog>(), page), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, PopupsConcurrent, ::testing::ValuesIn(allLooks()),
