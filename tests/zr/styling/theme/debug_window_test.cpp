@@ -27,30 +27,42 @@ template <class T> T* findIn(zr::ZRWidget* in) {
     return nullptr;
 }
 
-class DebugWindowPagesConcurrent : public ThemeWindow, public ::testing::WithParamInterface<ThemeLook> {};
+class DebugWindowPagesConcurrent : public ThemeWindow, public ::testing::WithParamInterface<ThemeLook> {
+protected:
+    // Opens Debug Info on the window's root at `size` (design units), or
+    // its own size when none is given, and finds its tab container.
+    void openDebugWindow(qk::Vec2T<int> window, qk::Vec2T<int> size = {}) {
+        openThemed(GetParam(), window.x, window.y);
+        if (HasFatalFailure()) return;
+        zr::showDebugWindow(viewport->root);
+        debug = topmost<zr::ZRDebugWindow>();
+        ASSERT_NE(debug, nullptr);
+        if (size.x > 0) debug->setSizeDip(size);
+        // A scheme the host follows later reaches the window's own context too.
+        applyScheme();
+        run(0.5);
+        tabs = findIn<zr::ZRTabContainer>(debug);
+        ASSERT_NE(tabs, nullptr);
+    }
+
+    zr::ZRDebugWindow* debug = nullptr;
+    // The window's own, the first in the tree.
+    zr::ZRTabContainer* tabs = nullptr;
+};
 
 TEST_P(DebugWindowPagesConcurrent, EveryPageIsLegible) {
-    const ThemeLook look = GetParam();
     // The screen holds the window's own size only at scale 1.
-    const bool small = look.scale > 1;
-    openThemed(look, small ? 600 : 900, small ? 470 : 600);
+    const bool small = GetParam().scale > 1;
+    openDebugWindow(small ? qk::Vec2T<int>{600, 470} : qk::Vec2T<int>{900, 600},
+                    small ? qk::Vec2T<int>{580, 450} : qk::Vec2T<int>{});
     ASSERT_FALSE(HasFatalFailure());
-    zr::showDebugWindow(viewport->root);
-    auto* window = findIn<zr::ZRDebugWindow>(viewport->root);
-    ASSERT_NE(window, nullptr);
-    if (small) window->setSizeDip({580, 450});
-    // A scheme the host follows later reaches the window's own context too.
-    applyScheme();
-    run(0.5);
-    auto* tabs = findIn<zr::ZRTabContainer>(window);
-    ASSERT_NE(tabs, nullptr);
     std::vector<std::string> faults;
     for (int i = 0; i < tabs->getNumPages(); ++i) {
         tabs->setCurrentPage(i, true);
         run(0.3);
         const Screenshot shot = capture();
 
-        const std::vector<std::string> found = textFaults(shot, window, window->getRectInRoot(true), look.scale);
+        const std::vector<std::string> found = textFaults(shot, debug, debug->getRectInRoot(true), current.scale);
         for (const std::string& f : found) faults.push_back("page " + std::to_string(i) + ": " + f);
         if (!found.empty()) saveLastFrame("page" + std::to_string(i));
     }
@@ -59,25 +71,16 @@ TEST_P(DebugWindowPagesConcurrent, EveryPageIsLegible) {
 
 // The tabs that do not fit go into a dropdown at the end of the bar.
 TEST_P(DebugWindowPagesConcurrent, TheTabOverflowDropdownHasAFaceAndLegibleRows) {
-    const ThemeLook look = GetParam();
-    openThemed(look, 600, 470);
+    openDebugWindow({600, 470}, {560, 400});
     ASSERT_FALSE(HasFatalFailure());
-    zr::showDebugWindow(viewport->root);
-    auto* window = findIn<zr::ZRDebugWindow>(viewport->root);
-    ASSERT_NE(window, nullptr);
-    window->setSizeDip({560, 400});
-    applyScheme();
-    run(0.5);
     // The window's own tab bar's, not that of a page's tabs.
-    auto* tabs = findIn<zr::ZRTabContainer>(window);
-    ASSERT_NE(tabs, nullptr);
     zr::ZRMenuButton* overflow = nullptr;
     for (zr::ZRWidget* c = tabs->getFirstChild(); c != nullptr; c = c->getNextSibling())
         if (c->getID() == zr::makeZRID("tab_overflow_menu")) overflow = zr::typedCast<zr::ZRMenuButton>(c);
     ASSERT_NE(overflow, nullptr);
     const Screenshot before = capture();
     ASSERT_EQ(overflow->getVisibility(), zr::Visibility::Visible) << "the tabs fit: " << saveLastFrame("fit");
-    const uint32_t page = patchOf(before, window->getRectInRoot(true)).background;
+    const uint32_t page = patchOf(before, debug->getRectInRoot(true)).background;
     clickOn(overflow);
     EXPECT_EQ(popupFaults(overflow->findMenuWindow(), page), std::vector<std::string>{});
 }

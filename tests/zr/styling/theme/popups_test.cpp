@@ -5,8 +5,6 @@
 #include "zr/containers/message_dialog.h"
 #include "zr/containers/zr_message_dialog.h"
 #include "zr/controls/menu/zr_menu_window.h"
-#include "zr/resource/inflate/widgets_reader.h"
-#include "zr/runtime/viewport_root.h"
 #include "zr/widget/zr_tooltip.h"
 #include "zr/widget/zr_widget.h"
 
@@ -45,26 +43,12 @@ constexpr const char* kScene = "ZRMenuBar\n"
                                "\t\titem\n\t\t\ttext: \"Banana\"\n"
                                "\tvalue 0\n";
 
-class PopupsConcurrent : public ThemeWindow, public ::testing::WithParamInterface<ThemeLook> {
-protected:
-    // The last live widget of that class among the viewport's windows.
-    template <class T> T* topmost() {
-        T* found = nullptr;
-        for (zr::ZRWidget* w = viewport->root->getFirstChild(); w != nullptr; w = w->getNextSibling())
-            if (auto* t = zr::typedCast<T>(w); t != nullptr && !w->isDying()) found = t;
-        return found;
-    }
-};
+class PopupsConcurrent : public ThemeWindow, public ::testing::WithParamInterface<ThemeLook> {};
 
 TEST_P(PopupsConcurrent, MenusAndDropdownsHaveAFaceAndLegibleRows) {
-    const ThemeLook look = GetParam();
-    openThemed(look, 400, 300);
+    openScene(GetParam(), 400, 300, kScene);
     ASSERT_FALSE(HasFatalFailure());
-    zr::WidgetsReader reader;
-    ASSERT_TRUE(reader.loadStringData(root, kScene));
-    run(0.3);
-    const Screenshot before = capture();
-    const uint32_t page = patchOf(before, {0, 0, before.width, before.height}).background;
+    const uint32_t page = pageColour();
 
     auto* file = root->findWidget<zr::ZRMenuButton>(zr::makeZRID("file"));
     ASSERT_NE(file, nullptr);
@@ -81,14 +65,9 @@ TEST_P(PopupsConcurrent, MenusAndDropdownsHaveAFaceAndLegibleRows) {
 
 // The framework's own dialog and a tooltip, as a program shows them.
 TEST_P(PopupsConcurrent, DialogsAndTooltipsHaveAFaceAndLegibleText) {
-    const ThemeLook look = GetParam();
-    openThemed(look, 400, 300);
+    openScene(GetParam(), 400, 300, kScene);
     ASSERT_FALSE(HasFatalFailure());
-    zr::WidgetsReader reader;
-    ASSERT_TRUE(reader.loadStringData(root, kScene));
-    run(0.3);
-    const Screenshot before = capture();
-    const uint32_t page = patchOf(before, {0, 0, before.width, before.height}).background;
+    const uint32_t page = pageColour();
 
     auto* tipped = root->findWidget<zr::ZRWidget>(zr::makeZRID("tipped"));
     ASSERT_NE(tipped, nullptr);

@@ -1,7 +1,6 @@
 #include "theme_window.h"
 
 #include "zr/devtools/debug_info/zr_render_stats.h"
-#include "zr/resource/inflate/widgets_reader.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/render_stats_window_factory.h"
 #include "zr/widget/zr_widget.h"
@@ -34,16 +33,12 @@ protected:
 
 TEST_P(RenderStatsConcurrent, FiguresStandOnTheWindowsOwnFace) {
     const ThemeLook look = GetParam();
-    openThemed(look, 600, 400);
+    openScene(look, 600, 400, kUnder);
     ASSERT_FALSE(HasFatalFailure());
-    zr::WidgetsReader reader;
-    ASSERT_TRUE(reader.loadStringData(root, kUnder));
     zr::installRenderStatsWindow();
     context->options.showRenderStats = true;
     run(1.0);
-    zr::RenderStatsWindow* window = nullptr;
-    for (zr::ZRWidget* w = viewport->root->getFirstChild(); w != nullptr; w = w->getNextSibling())
-        if (auto* found = zr::typedCast<zr::RenderStatsWindow>(w)) window = found;
+    zr::RenderStatsWindow* window = topmost<zr::RenderStatsWindow>();
     ASSERT_NE(window, nullptr);
     const qk::RectT<int> r = window->getRectInRoot(true);
     ASSERT_GT(r.w, 0);

@@ -1,7 +1,6 @@
 #include "theme_window.h"
 
 #include "zr/controls/zr_check_box.h"
-#include "zr/resource/inflate/widgets_reader.h"
 #include "zr/widget/zr_widget.h"
 
 #include <gtest/gtest.h>
@@ -56,11 +55,8 @@ int differing(const Screenshot& shot, const qk::RectT<int>& a, const qk::RectT<i
 
 TEST_P(StatesConcurrent, OffAndOnAreDrawnAndTellApart) {
     const ThemeLook look = GetParam();
-    openThemed(look, 560, 120);
+    openScene(look, 560, 120, kScene);
     ASSERT_FALSE(HasFatalFailure());
-    zr::WidgetsReader reader;
-    ASSERT_TRUE(reader.loadStringData(root, kScene));
-    run(0.5);
     const Screenshot shot = capture();
     const int s2 = look.scale * look.scale;
     std::vector<std::string> faults;

@@ -8,6 +8,7 @@
 #include "zr/devtools/debug_info/devtools_widget_registrations.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/runtime/framework_resources.h"
+#include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/css_style_environment.h"
@@ -85,6 +86,19 @@ void ThemeWindow::openThemed(const ThemeLook& look, int width, int height) {
     ASSERT_TRUE(zr::css::installDefaultStyleSheet(&styles));
     applyScheme();
     settle();
+}
+
+void ThemeWindow::openScene(const ThemeLook& look, int width, int height, const char* scene) {
+    openThemed(look, width, height);
+    if (HasFatalFailure()) return;
+    zr::WidgetsReader reader;
+    ASSERT_TRUE(reader.loadStringData(root, scene));
+    run(0.5);
+}
+
+uint32_t ThemeWindow::pageColour() {
+    const Screenshot shot = capture();
+    return patchOf(shot, {0, 0, shot.width, shot.height}).background;
 }
 
 void ThemeWindow::clickOn(zr::ZRWidget* w) {

@@ -3,16 +3,14 @@
 #include "glyph_ink.h"
 #include "window_app.h"
 
+#include "zr/runtime/viewport_root.h"
 #include "zr/styling/css/style_context.h"
+#include "zr/widget/zr_widget.h"
 
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
-
-namespace zr {
-class ZRWidget;
-}
 
 namespace e2e {
 
@@ -40,6 +38,18 @@ protected:
     // Opens a window of width x height design units at the look's scale;
     // at scale 2 the tests' screen holds about 600 x 470 of them.
     void openThemed(const ThemeLook& look, int width, int height);
+    // The same, with the resource text inflated into the window's tree,
+    // laid out and drawn.
+    void openScene(const ThemeLook& look, int width, int height, const char* scene);
+    // The colour most of the window shows now: the page.
+    uint32_t pageColour();
+    // The last live widget of that class among the main viewport's windows.
+    template <class T> T* topmost() {
+        T* found = nullptr;
+        for (zr::ZRWidget* w = viewport->root->getFirstChild(); w != nullptr; w = w->getNextSibling())
+            if (auto* t = zr::typedCast<T>(w); t != nullptr && !w->isDying()) found = t;
+        return found;
+    }
     void TearDown() override;
     // Frames of 1/60 s over `seconds`, then the tree settles.
     void run(double seconds);
