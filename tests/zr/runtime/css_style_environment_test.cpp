@@ -4,6 +4,7 @@
 #include "zr/runtime/process_env.h"
 #include "zr/styling/css/css_variables.h"
 #include "zr/styling/css/style_context.h"
+#include "zr/styling/css/style_sheet.h"
 #include "zr/styling/css/style_environment.h"
 #include "zr/styling/css/theme_sheet.h"
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -20,6 +22,16 @@ int themeProviders(const StyleContext& ctx) {
     int n = 0;
     for (const StyleProvider& p : ctx.providers) n += p.sheet != nullptr && p.priority == kPriorityTheme ? 1 : 0;
     return n;
+}
+
+// What the parser said of the installed theme, one line per complaint.
+std::vector<std::string> themeErrors(const StyleContext& ctx) {
+    std::vector<std::string> lines;
+    for (const StyleProvider& p : ctx.providers)
+        if (p.sheet != nullptr && p.priority == kPriorityTheme)
+            for (const CSSParseError& e : p.sheet->errors())
+                lines.push_back(std::to_string(e.offset) + ": " + std::string(e.message.view()));
+    return lines;
 }
 
 // The process start-up reads the framework's own theme sheet through the
@@ -35,6 +47,8 @@ TEST(CssStyleEnvironment, StartUpInstallsTheFrameworksThemeIntoTheSharedContext)
         ASSERT_EQ(ctx, env.defaultStyleContext);
         EXPECT_TRUE(ctx->defaultSheetInstalled);
         EXPECT_EQ(themeProviders(*ctx), 1);
+        // A slip in the sheet would drop its rule without a word.
+        EXPECT_EQ(themeErrors(*ctx), std::vector<std::string>{});
         EXPECT_EQ(ctx->baseFontSize, 12);
         // The framework itself reads the theme's colours by name.
         constexpr qk::Color kNone(0, 0, 0, 0);
